@@ -1,0 +1,47 @@
+# The README's commands. Every target installs what is missing first (scripts/install-deps).
+BUILD      ?= build
+BUILD_SAN  ?= build-san
+NPROC      := $(shell nproc 2>/dev/null || echo 2)
+CMAKE_ARGS ?=
+
+.PHONY: deps configure build test test-sanitized bench demo format clean
+
+deps:
+	@bash scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD)
+
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(NPROC)
+
+# AddressSanitizer and UndefinedBehaviorSanitizer over the same tests; benchmarks are left out.
+test-sanitized: deps
+	@cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_SANITIZE=ON \
+		-DORVA_BUILD_BENCHMARKS=OFF $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BUILD_SAN)
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(NPROC)
+
+bench: build
+	@set -e; found=0; for b in $(BUILD)/bench-bin/*; do \
+		[ -x "$$b" ] || continue; found=1; echo "== $$b"; "$$b"; done; \
+		[ $$found -eq 1 ] || echo "bench: no benchmark programs are built yet"
+
+# The main job: the calculation program on the bundled sample project.
+demo: build
+	@if [ -x $(BUILD)/stage/bin/pvxsolve ] && [ -f samples/run-demo ]; then \
+		bash samples/run-demo $(BUILD)/stage/bin; \
+	else \
+		echo "demo: the calculation program pvxsolve is not built yet; there is nothing to run" >&2; exit 1; \
+	fi
+
+format:
+	@git ls-files '*.cpp' '*.h' '*.hpp' '*.c' | xargs -r clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(BUILD_SAN)

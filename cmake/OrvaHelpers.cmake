@@ -1,0 +1,50 @@
+# Shared build settings and helpers for every deliverable.
+
+# Warnings for our own code only; third-party headers come in as system includes.
+add_library(orva_warnings INTERFACE)
+target_compile_options(orva_warnings INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>
+  $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
+
+# Floating-point results are compared exactly in tests and must not depend on contraction.
+add_compile_options(-ffp-contract=off)
+
+if(ORVA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(ORVA_TEST_BIN "${CMAKE_BINARY_DIR}/tests-bin")
+set(ORVA_BENCH_BIN "${CMAKE_BINARY_DIR}/bench-bin")
+
+# orva_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
+# One GoogleTest program; its tests are discovered when CTest runs, so builds stay fast.
+function(orva_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock orva_warnings)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVA_TEST_BIN}")
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
+
+# orva_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
+function(orva_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main orva_warnings)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVA_BENCH_BIN}")
+endfunction()
+
+# orva_stage_files(<subfolder of the stage> <files...>): copies data files into the staged tree.
+function(orva_stage_files subdir)
+  foreach(f IN LISTS ARGN)
+    get_filename_component(fname "${f}" NAME)
+    configure_file("${f}" "${ORVA_STAGE_DIR}/${subdir}/${fname}" COPYONLY)
+  endforeach()
+endfunction()
