@@ -245,7 +245,7 @@ protected:
     // settings, the stage-discharge relation and the whole-section flag. The table is shared.
     void CopyForClone(const CRiverTraverseArbitrary &source);
     // Interpolates bed level, roughness, levee span, crest heights, position and offsets.
-    void InterpolateScalars(const CRiverTraverseArbitrary &self, const CRiverTraverse &other, float t);
+    void InterpolateScalars(const CRiverTraverseArbitrary &self, const CRiverTraverse &other, double t);
     void TakeTableLimits();
     void SetTable(std::shared_ptr<const CTraverseTable> table) { m_table = std::move(table); }
     bool HasTable() const { return m_table != nullptr; }

@@ -606,9 +606,9 @@ std::unique_ptr<CRiverTraverse> CRiverTraverseArbitrary::Clone() const
 }
 
 void CRiverTraverseArbitrary::InterpolateScalars(const CRiverTraverseArbitrary &self, const CRiverTraverse &other,
-                                                 float t)
+                                                 double td)
 {
-    const double td = t;
+    const float t = static_cast<float>(td);
     m_bedLevel = Lerp(self.GetBedLevel(), other.GetBedLevel(), t);
     m_roughness = Lerp(self.GetRoughness(), other.GetRoughness(), t);
     m_leveeSpan = Lerp(self.GetLeveeSpan(), other.GetLeveeSpan(), t);
@@ -628,7 +628,7 @@ std::unique_ptr<CRiverTraverse> CRiverTraverseArbitrary::InterpolateSection(cons
         // Towards a pipe the section keeps its own shape; only its scalars move.
         auto copy = std::make_unique<CRiverTraverseArbitrary>();
         copy->CopyForClone(*this);
-        copy->InterpolateScalars(*this, other, tf);
+        copy->InterpolateScalars(*this, other, t);
         copy->Build();
         return copy;
     }
@@ -636,7 +636,7 @@ std::unique_ptr<CRiverTraverse> CRiverTraverseArbitrary::InterpolateSection(cons
     assert(m_table && poly.m_table && "sections are built before they are interpolated");
     auto section = std::make_unique<CRiverTraverseArbitrary>();
     section->SetTableStep(std::min(m_step, poly.m_step));
-    section->InterpolateScalars(*this, other, tf);
+    section->InterpolateScalars(*this, other, t);
     section->m_interpolated = 1;
     section->m_mode = t >= 0.5 ? poly.m_mode : m_mode;
     if (t <= 0.0)

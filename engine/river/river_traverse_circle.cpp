@@ -191,7 +191,7 @@ std::unique_ptr<CRiverTraverse> CRiverTraverseCircle::InterpolateSection(const C
     section->CopyCircle(*this);
     section->SetTable(nullptr);
     section->m_columns.reset();
-    section->InterpolateScalars(*this, other, tf);
+    section->InterpolateScalars(*this, other, t);
     if (other.GetKind() == 2)
     {
         const auto &circle = static_cast<const CRiverTraverseCircle &>(other);
