@@ -83,9 +83,10 @@ SK_API double SkCtrl_GetDt(SkCtrlHandle ctrl);
 /* Prepares the levee-breach precedence order, grouped per river (flag set) or in one group
  * (flag 0). Does nothing when no levee-breach simulator exists. Call once after the model. */
 SK_API void SkCtrl_InitLeveeSimCtrl(SkCtrlHandle ctrl, int group_per_river);
-/* Copies the caller's table; a null table clears every entry. */
+/* Copies the caller's table; a null table clears every entry. Set before SkCtrl_Create, from
+ * one thread. */
 SK_API void SkCtrl_SetDrawHandlers(const SkDrawHandlerTable *table);
-/* Stores the log callback; null turns logging off. */
+/* Stores the log callback; null turns logging off. Set before SkCtrl_Create, from one thread. */
 SK_API void SkCtrl_SetPrintLogCallback(SkPrintLogCallbackFunc callback);
 
 /* ==== Data assimilation list ==================================================================

@@ -95,6 +95,16 @@ TEST_P(ParallelLoops, ForEachVisitsEveryElementOnce)
 
     std::list<int> empty;
     platform::parallel_for_each(empty, [](int &) { FAIL(); });
+
+    // The reducing form over a map, as the plane checks its blocks: any block voting 3 wins.
+    blocks[7 * 150] = 3;
+    const auto vote = [](int &acc, const std::pair<const std::int64_t, int> &block) {
+        acc = fold_vote(acc, block.second == 3 ? 3 : 4);
+    };
+    EXPECT_EQ(platform::parallel_reduce_each(blocks, 4, vote, fold_vote), 3);
+    blocks[7 * 150] = 1;
+    EXPECT_EQ(platform::parallel_reduce_each(blocks, 4, vote, fold_vote), 4);
+    EXPECT_EQ(platform::parallel_reduce_each(empty, 4, [](int &, int) {}, fold_vote), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreadCaps, ParallelLoops,

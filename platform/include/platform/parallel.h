@@ -5,14 +5,14 @@
 // unchanged on the calling thread; later exceptions of the same loop are dropped. A loop over
 // exactly one item calls the body directly on the calling thread, a loop over none does nothing.
 //
-// oneTBB itself stays inside parallel.cpp, so this header costs the including source only
-// <memory>, <vector> and <iterator>.
+// oneTBB itself stays inside parallel.cpp: this header brings only a few standard headers.
 #pragma once
 
 #include <cstddef>
 #include <iterator>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace platform
@@ -98,24 +98,40 @@ template <class Body> void parallel_for(std::size_t count, Body &&body)
     detail::for_chunks(count, nullptr, chunk);
 }
 
-// body(element) for every element of a container, chunks sized by the runtime. A container
-// without random access (a map, a list) is first gathered into a vector of element addresses.
-template <class Container, class Body> void parallel_for_each(Container &container, Body &&body)
+namespace detail
 {
-    using Iter = decltype(std::begin(container));
-    if constexpr (std::is_base_of_v<std::random_access_iterator_tag,
-                                    typename std::iterator_traits<Iter>::iterator_category>) {
-        const Iter first = std::begin(container);
-        parallel_for(static_cast<std::size_t>(std::end(container) - first),
-                     [&](std::size_t i) { body(first[i]); });
+template <class Container> constexpr bool has_random_access()
+{
+    using Iter = decltype(std::begin(std::declval<Container &>()));
+    return std::is_base_of_v<std::random_access_iterator_tag,
+                             typename std::iterator_traits<Iter>::iterator_category>;
+}
+
+// run(count, item) with item(i) the i-th element of the container; a container without random
+// access (a map, a list) is first gathered into a vector of element addresses.
+template <class Container, class Run> void over_elements(Container &container, Run &&run)
+{
+    if constexpr (has_random_access<Container>()) {
+        const auto first = std::begin(container);
+        run(static_cast<std::size_t>(std::end(container) - first),
+            [first](std::size_t i) -> decltype(auto) { return first[i]; });
     } else {
         using Element = std::remove_reference_t<decltype(*std::begin(container))>;
         std::vector<Element *> elements;
         elements.reserve(std::size(container));
         for (auto &element : container)
             elements.push_back(&element);
-        parallel_for(elements.size(), [&](std::size_t i) { body(*elements[i]); });
+        run(elements.size(), [&elements](std::size_t i) -> Element & { return *elements[i]; });
     }
+}
+} // namespace detail
+
+// body(element) for every element of a container, chunks sized by the runtime.
+template <class Container, class Body> void parallel_for_each(Container &container, Body &&body)
+{
+    detail::over_elements(container, [&](std::size_t count, auto item) {
+        parallel_for(count, [&](std::size_t i) { body(item(i)); });
+    });
 }
 
 // Reduction with one accumulator per thread. Each accumulator is created with `start` when its
@@ -147,6 +163,18 @@ T parallel_reduce(std::size_t count, const T &start, Body &&body, Fold &&fold)
         result = first ? fold(result, slot.value) : slot.value;
         first = &slot;
     }
+    return result;
+}
+
+// parallel_reduce over the elements of a container: body(accumulator, element).
+template <class Container, class T, class Body, class Fold>
+T parallel_reduce_each(Container &container, const T &start, Body &&body, Fold &&fold)
+{
+    T result = start;
+    detail::over_elements(container, [&](std::size_t count, auto item) {
+        result = parallel_reduce(
+            count, start, [&](T &acc, std::size_t i) { body(acc, item(i)); }, fold);
+    });
     return result;
 }
 
