@@ -47,7 +47,8 @@ typedef struct SkCtrl_t *SkCtrlHandle;
 /* Debug drawing, process-wide. Coordinates are plane coordinates in metres, colours 0xBBGGRR.
  * The engine calls point, line and flush only (also from worker threads); a null entry is
  * skipped. `user` is passed first to every entry. */
-typedef struct SkDrawHandlerTable {
+typedef struct SkDrawHandlerTable
+{
     void *user;
     void (*point)(void *user, double x, double y, int colour);
     void (*line)(void *user, double x0, double y0, double x1, double y1, int colour);
@@ -116,8 +117,7 @@ typedef struct SkEngineStream_t *SkEngineStreamHandle;
 typedef int64_t (*SkStreamCallback)(void *user, void *buffer, int64_t count);
 
 /* A stream over the caller's callbacks; a null tag callback sends tags through data. */
-SK_API SkEngineStreamHandle SkEngineStream_Connect(void *user, SkStreamCallback data,
-                                                   SkStreamCallback tag);
+SK_API SkEngineStreamHandle SkEngineStream_Connect(void *user, SkStreamCallback data, SkStreamCallback tag);
 /* Frees the stream. Null is ignored. */
 SK_API void SkEngineStream_Disconnect(SkEngineStreamHandle stream);
 

@@ -72,8 +72,14 @@ public:
 };
 
 // The common bodies of the exports that several connector kinds share under their own names.
-inline bool ConnSetSims(CBaseConn &conn, CBaseSim *a, CBaseSim *b) { return conn.SetSims(a, b); }
-inline void ConnConfigurate(CBaseConn &conn) { conn.Configurate(); }
+inline bool ConnSetSims(CBaseConn &conn, CBaseSim *a, CBaseSim *b)
+{
+    return conn.SetSims(a, b);
+}
+inline void ConnConfigurate(CBaseConn &conn)
+{
+    conn.Configurate();
+}
 inline bool ConnConfigurateAccepted(CBaseConn &conn)
 {
     conn.Configurate();

@@ -11,7 +11,8 @@ void CChainageLine::SortAndMerge()
     if (m_points.empty())
         return;
     std::size_t kept = 0;
-    for (std::size_t i = 1; i < m_points.size(); ++i) {
+    for (std::size_t i = 1; i < m_points.size(); ++i)
+    {
         if (m_points[i].key - m_points[kept].key < kMergeDistance)
             continue;
         m_points[++kept] = m_points[i];
@@ -28,15 +29,14 @@ std::int64_t CChainageLine::AppendInterpolated(double k, std::int64_t start)
     if (start > end)
         start = end;
     const auto found = std::upper_bound(m_points.begin() + start, m_points.begin() + end, k,
-                                        [](double key, const ChainagePoint &p) {
-                                            return key < p.key;
-                                        });
+                                        [](double key, const ChainagePoint &p) { return key < p.key; });
     const std::int64_t p = found - m_points.begin();
     if (p == 0 || p >= end)
         return p;
     const ChainagePoint a = m_points[p - 1];
     const ChainagePoint b = m_points[p];
-    if (b.key - a.key >= kMergeDistance) {
+    if (b.key - a.key >= kMergeDistance)
+    {
         const double t = (k - a.key) / (b.key - a.key);
         Append(k, a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
     }
@@ -87,11 +87,16 @@ MapPoint CChainageLine::OffsetPoint(double k, double d)
     if (n == 1)
         return MapPoint{m_points.front().x, m_points.front().y};
     int i;
-    if (k < m_points.front().key) {
+    if (k < m_points.front().key)
+    {
         i = 0;
-    } else if (k >= m_points.back().key) {
+    }
+    else if (k >= m_points.back().key)
+    {
         i = n - 2;
-    } else {
+    }
+    else
+    {
         i = FindSegment(k, m_segmentHint);
         m_segmentHint = i;
     }

@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <vector>
 
-struct ChainagePoint {
+struct ChainagePoint
+{
     double key; // chainage, m
     double x;
     double y;
 };
 
-struct MapPoint {
+struct MapPoint
+{
     double x;
     double y;
 };

@@ -11,7 +11,10 @@ SK_API SkCtrlHandle SkCtrl_Create(void)
     return ToHandle<SkCtrlHandle>(new (std::nothrow) CSimCtrl);
 }
 
-SK_API void SkCtrl_Destroy(SkCtrlHandle ctrl) { delete FromHandle<CSimCtrl>(ctrl); }
+SK_API void SkCtrl_Destroy(SkCtrlHandle ctrl)
+{
+    delete FromHandle<CSimCtrl>(ctrl);
+}
 
 SK_API double SkCtrl_AdvanceTime(SkCtrlHandle ctrl, double target_time)
 {
@@ -23,7 +26,10 @@ SK_API double SkCtrl_GetCurrentTime(SkCtrlHandle ctrl)
     return FromHandle<CSimCtrl>(ctrl)->GetCurrentTime();
 }
 
-SK_API double SkCtrl_GetDt(SkCtrlHandle ctrl) { return FromHandle<CSimCtrl>(ctrl)->GetDt(); }
+SK_API double SkCtrl_GetDt(SkCtrlHandle ctrl)
+{
+    return FromHandle<CSimCtrl>(ctrl)->GetDt();
+}
 
 SK_API void SkCtrl_InitLeveeSimCtrl(SkCtrlHandle ctrl, int group_per_river)
 {

@@ -29,11 +29,13 @@ void DrawCross(double x0, double y0, double x1, double y1);
 
 // Logs one line at the engine's level through the log callback, skipped while none is set. The
 // format must be a string literal: data never reaches the callback as a format.
-#define SK_LOG(format, ...)                                                                        \
-    do {                                                                                           \
-        if (const SkPrintLogCallbackFunc sk_log_ = ::SkEngine::SkPrintLogCallback) {               \
-            if (false)                                                                             \
-                ::SkEngine::CheckLogFormat(format __VA_OPT__(, ) __VA_ARGS__);                     \
-            sk_log_(::SkEngine::kLogLevel, "" format __VA_OPT__(, ) __VA_ARGS__);                  \
-        }                                                                                          \
+#define SK_LOG(format, ...)                                                                                  \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (const SkPrintLogCallbackFunc sk_log_ = ::SkEngine::SkPrintLogCallback)                           \
+        {                                                                                                    \
+            if (false)                                                                                       \
+                ::SkEngine::CheckLogFormat(format __VA_OPT__(, ) __VA_ARGS__);                               \
+            sk_log_(::SkEngine::kLogLevel, "" format __VA_OPT__(, ) __VA_ARGS__);                            \
+        }                                                                                                    \
     } while (0)

@@ -33,8 +33,7 @@ std::int64_t SkEngineStream::Read(void *bytes, std::int64_t count)
     return m_data(m_user, bytes, count);
 }
 
-SK_API SkEngineStreamHandle SkEngineStream_Connect(void *user, SkStreamCallback data,
-                                                   SkStreamCallback tag)
+SK_API SkEngineStreamHandle SkEngineStream_Connect(void *user, SkStreamCallback data, SkStreamCallback tag)
 {
     return ToHandle<SkEngineStreamHandle>(new (std::nothrow) SkEngineStream(user, data, tag));
 }

@@ -17,7 +17,8 @@
 static_assert(std::endian::native == std::endian::little,
               "stream formats are the in-memory bytes of a little-endian machine");
 
-struct SkEngineStream {
+struct SkEngineStream
+{
     SkEngineStream(void *user, SkStreamCallback data, SkStreamCallback tag)
         : m_user(user), m_data(data), m_tag(tag ? tag : data)
     {

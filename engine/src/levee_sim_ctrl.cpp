@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstddef>
 
-void CLeveeSimCtrl::AddEntry(std::int32_t groupKey, LeveeOne::CLeveeOneBreach *breach,
-                             float orderKey)
+void CLeveeSimCtrl::AddEntry(std::int32_t groupKey, LeveeOne::CLeveeOneBreach *breach, float orderKey)
 {
     m_groups[groupKey].push_back(CLeveeBreachEntry{breach, kBreachWaiting, orderKey});
 }
 
 void CLeveeSimCtrl::SortGroups()
 {
-    if (m_groupPerRiver == 0) {
+    if (m_groupPerRiver == 0)
+    {
         // Every entry, the single group's own included, in the map's order.
         EntryList merged;
         for (auto &[key, entries] : m_groups)
@@ -19,15 +19,16 @@ void CLeveeSimCtrl::SortGroups()
         m_groups.clear();
         m_groups.emplace(kSingleGroupKey, std::move(merged));
     }
-    for (auto &[groupKey, entries] : m_groups) {
+    for (auto &[groupKey, entries] : m_groups)
+    {
         std::stable_sort(entries.begin(), entries.end(),
-                         [](const CLeveeBreachEntry &a, const CLeveeBreachEntry &b) {
-                             return a.key < b.key;
-                         });
+                         [](const CLeveeBreachEntry &a, const CLeveeBreachEntry &b)
+                         { return a.key < b.key; });
         if (entries.empty())
             continue;
         const float first = entries.front().key;
-        for (auto &entry : entries) {
+        for (auto &entry : entries)
+        {
             if (entry.key != first)
                 break;
             entry.state = kBreachDue;
@@ -41,8 +42,10 @@ void ApplyToGroup(CLeveeSimCtrl::EntryList &entries)
 {
     const std::size_t n = entries.size();
     std::size_t last = n;
-    for (std::size_t i = n; i-- > 0;) {
-        if (entries[i].state == kBreachBreached) {
+    for (std::size_t i = n; i-- > 0;)
+    {
+        if (entries[i].state == kBreachBreached)
+        {
             last = i;
             break;
         }
@@ -76,13 +79,13 @@ void CLeveeSimCtrl::ApplyBreachOrder()
         ApplyToGroup(entries);
 }
 
-std::uint8_t *CLeveeSimCtrl::FindEntryState(std::int32_t groupKey,
-                                            const LeveeOne::CLeveeOneBreach *breach)
+std::uint8_t *CLeveeSimCtrl::FindEntryState(std::int32_t groupKey, const LeveeOne::CLeveeOneBreach *breach)
 {
     const auto group = m_groups.find(groupKey);
     if (group == m_groups.end())
         return nullptr;
-    for (auto &entry : group->second) {
+    for (auto &entry : group->second)
+    {
         if (entry.breach == breach)
             return &entry.state;
     }

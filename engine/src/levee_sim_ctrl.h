@@ -12,7 +12,8 @@ namespace LeveeOne
 class CLeveeOneBreach;
 }
 
-struct CLeveeBreachEntry {
+struct CLeveeBreachEntry
+{
     LeveeOne::CLeveeOneBreach *breach;
     std::uint8_t state; // kBreachWaiting, kBreachDue or kBreachBreached
     float key;          // order key: the precedence given to the breach

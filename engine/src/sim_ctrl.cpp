@@ -27,10 +27,13 @@ int CAssimCtrl::Append(std::unique_ptr<CBaseAssim> object)
 
 int CAssimCtrl::Update(double t)
 {
-    try {
+    try
+    {
         for (CBaseAssim *object : m_objects)
             object->Update(t);
-    } catch (int) {
+    }
+    catch (int)
+    {
         return -1;
     }
     return 0;
@@ -55,7 +58,8 @@ int CSimCtrl::RegisterSim(std::unique_ptr<CBaseSim> sim)
     if (!sim)
         return -1;
     m_sims.reserve(m_sims.size() + 1);
-    if (sim->GetType() == kSimTypeLeveeOne) {
+    if (sim->GetType() == kSimTypeLeveeOne)
+    {
         if (!m_levee)
             m_levee = new CLeveeSimCtrl;
         sim->SetLeveeSimCtrl(m_levee);
@@ -72,13 +76,15 @@ int CSimCtrl::AppendConn(std::unique_ptr<CBaseConn> conn)
 
 bool CSimCtrl::Step(double target)
 {
-    try {
+    try
+    {
         for (CBaseSim *sim : m_sims)
             sim->SetTargetTime(target);
         for (CBaseSim *sim : m_sims)
             sim->Step();
         double reached = kNoSimStep;
-        for (CBaseSim *sim : m_sims) {
+        for (CBaseSim *sim : m_sims)
+        {
             const double t = sim->GetCurrentTime();
             if (t < reached)
                 reached = t;
@@ -90,7 +96,9 @@ bool CSimCtrl::Step(double target)
             conn->Exchange(m_currentTime);
         for (CBaseConn *conn : m_conns)
             conn->PostStep();
-    } catch (int) {
+    }
+    catch (int)
+    {
         return false;
     }
     return true;
@@ -100,7 +108,8 @@ double CSimCtrl::GetDt() const
 {
     // Written so that a NaN step never wins the minimum.
     double dt = kNoSimStep;
-    for (const CBaseSim *sim : m_sims) {
+    for (const CBaseSim *sim : m_sims)
+    {
         const double d = sim->GetDt();
         if (d < dt)
             dt = d;
@@ -112,9 +121,11 @@ double CSimCtrl::AdvanceTime(double target)
 {
     if (!(target > m_currentTime))
         return m_currentTime;
-    while (m_currentTime < target) {
+    while (m_currentTime < target)
+    {
         const double dt = GetDt();
-        for (CBaseSim *sim : m_sims) {
+        for (CBaseSim *sim : m_sims)
+        {
             if (sim->GetType() != kSimTypePlane)
                 continue;
             // Only the first plane follows the global step, and it is only ever lowered.

@@ -58,7 +58,7 @@ std::size_t CTsRecord::Seek(float x)
     const std::size_t n = m_pairs.size();
     std::size_t c = m_cursor;
     // Written so that a NaN x restarts too.
-    if (c == 0 || !(x >= m_pairs[c - 1].x))
+    if (c == 0 || c > n || !(x >= m_pairs[c - 1].x))
         c = 0;
     while (c < n && x >= m_pairs[c].x)
         ++c;
@@ -80,12 +80,14 @@ bool CTsRecord::Evaluate(float x)
         return false;
     const std::size_t n = m_pairs.size();
     const std::size_t c = Seek(x);
-    if (c == 0) {
+    if (c == 0)
+    {
         m_cursor = 0;
         m_value = m_pairs.front().y;
         return false;
     }
-    if (c == n) {
+    if (c == n)
+    {
         m_cursor = n - 1;
         m_value = m_pairs.back().y;
         return false;
@@ -103,23 +105,34 @@ bool CTsRecordExtrap::Evaluate(float x)
     const std::size_t c = Seek(x);
     m_cursor = c;
     bool inside = false;
-    if (c == 0) {
+    if (c == 0)
+    {
         const TsPair &p0 = m_pairs[0];
-        if (n < 2 || m_pairs[1].x == p0.x) {
+        if (n < 2 || m_pairs[1].x == p0.x)
+        {
             m_value = p0.y;
-        } else {
+        }
+        else
+        {
             const TsPair &p1 = m_pairs[1];
             m_value = (p1.y - p0.y) / (p1.x - p0.x) * (x - p0.x) + p0.y;
         }
-    } else if (c == n) {
+    }
+    else if (c == n)
+    {
         const TsPair &pl = m_pairs[n - 1];
-        if (n < 2 || m_pairs[n - 2].x == pl.x) {
+        if (n < 2 || m_pairs[n - 2].x == pl.x)
+        {
             m_value = pl.y;
-        } else {
+        }
+        else
+        {
             const TsPair &pk = m_pairs[n - 2];
             m_value = (pk.y - pl.y) / (pk.x - pl.x) * (x - pl.x) + pl.y;
         }
-    } else {
+    }
+    else
+    {
         m_value = Interpolate(c, x);
         inside = true;
     }

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-struct TsPair {
+struct TsPair
+{
     float x;
     float y;
 };

@@ -60,7 +60,13 @@ protected:
 
 // The common bodies of the gauge getters that the plane and basin gauges export under their own
 // names.
-inline float GaugeGetWaterLevel(const CBaseWaterLevelGauge &gauge) { return gauge.GetWaterLevel(); }
-inline float GaugeGetWaterDepth(const CBaseWaterLevelGauge &gauge) { return gauge.GetWaterDepth(); }
+inline float GaugeGetWaterLevel(const CBaseWaterLevelGauge &gauge)
+{
+    return gauge.GetWaterLevel();
+}
+inline float GaugeGetWaterDepth(const CBaseWaterLevelGauge &gauge)
+{
+    return gauge.GetWaterDepth();
+}
 
 } // namespace SkEngine

@@ -15,8 +15,7 @@ void CXyTable::SetExplicit(const float *x, const float *values, std::int32_t n)
     m_valid = values ? 1 : 0;
 }
 
-void CXyTable::SetRegular(float firstX, float step, std::int32_t n, float lastX,
-                          const float *values)
+void CXyTable::SetRegular(float firstX, float step, std::int32_t n, float lastX, const float *values)
 {
     *this = CXyTable{};
     m_values = values;
@@ -36,7 +35,8 @@ void CXyTable::ComputeTurningRows()
     if (m_count < 1 || !m_values)
         return;
     int direction = 0;
-    for (std::int32_t r = 1; r < m_count; ++r) {
+    for (std::int32_t r = 1; r < m_count; ++r)
+    {
         const float d = m_values[r] - m_values[r - 1];
         const int now = d > 0.0f ? 1 : (d < 0.0f ? -1 : 0);
         if (now == 0)
@@ -59,20 +59,27 @@ float InterpolateXyTable(const CXyTable &table, float x, std::int32_t &hint)
     std::int32_t i = hint;
     std::int32_t lo = 0;
     std::int32_t hi = last;
-    for (;;) {
+    for (;;)
+    {
         const std::int32_t a = std::clamp(i, 0, last);
         const std::int32_t b = std::clamp(i + 1, 0, last);
         std::int32_t next;
-        if (x < X[a]) {
+        if (x < X[a])
+        {
             next = std::max(i - 1, lo);
             hi = std::max(lo, i);
-        } else if (x < X[b]) {
+        }
+        else if (x < X[b])
+        {
             break;
-        } else {
+        }
+        else
+        {
             next = std::min(hi, i + 1);
             lo = std::max(lo, i);
         }
-        if (next == i) {
+        if (next == i)
+        {
             // In range for an increasing x column; the clamp keeps any other column readable.
             hint = std::clamp(i, 0, last);
             return Y[hint];

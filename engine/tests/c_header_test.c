@@ -19,7 +19,8 @@ int main(void)
         return 1;
     SkCtrl_SetDrawHandlers(&table);
     SkCtrl_SetPrintLogCallback(NULL);
-    if (SkCtrl_GetCurrentTime(ctrl) != 0.0 || SkCtrl_GetDt(ctrl) != 3.4028234663852886e38) {
+    if (SkCtrl_GetCurrentTime(ctrl) != 0.0 || SkCtrl_GetDt(ctrl) != 3.4028234663852886e38)
+    {
         fprintf(stderr, "a new controller is not empty at time 0\n");
         return 1;
     }

@@ -38,7 +38,8 @@ TEST(ChainageLine, SortAndMergeDropsPointsCloserThanOneCentimetre)
     EXPECT_EQ(line.Points()[0].x, 4); // the first of the close pair is kept
 }
 
-struct OffsetCase {
+struct OffsetCase
+{
     double key;
     double x;
     double y;
@@ -49,7 +50,8 @@ TEST(ChainageLine, OffsetPointStaysRightOfTheLineBeforeAlongAndBeyondIt)
     CChainageLine line = Bent();
     // Offset 2 to the right: south of the eastward leg, east of the northward leg.
     const OffsetCase cases[] = {{-5, -5, -2}, {5, 5, -2}, {12, 12, 2}, {25, 12, 15}, {3, 3, -2}};
-    for (const OffsetCase &c : cases) {
+    for (const OffsetCase &c : cases)
+    {
         const MapPoint p = line.OffsetPoint(c.key, 2.0);
         EXPECT_EQ(p.x, c.x) << "chainage " << c.key;
         EXPECT_EQ(p.y, c.y) << "chainage " << c.key;
@@ -64,15 +66,16 @@ TEST(ChainageLine, FindSegmentAndInterpolate)
     EXPECT_EQ(line.FindSegment(-1, 0), -1);
     EXPECT_EQ(line.FindSegment(20, 0), 2);
     EXPECT_EQ(line.FindSegment(25, 1), 2);
-    for (int hint : {-3, 0, 1, 5}) {
+    for (int hint : {-3, 0, 1, 5})
+    {
         EXPECT_EQ(line.FindSegment(0, hint), 0) << hint;
         EXPECT_EQ(line.FindSegment(9.5, hint), 0) << hint;
         EXPECT_EQ(line.FindSegment(10, hint), 1) << hint;
         EXPECT_EQ(line.FindSegment(19.99, hint), 1) << hint;
     }
-    const OffsetCase cases[] = {{0, 0, 0}, {20, 10, 10}, {5, 5, 0}, {15, 10, 5},
-                                {-4, -4, 0}, {26, 10, 16}};
-    for (const OffsetCase &c : cases) {
+    const OffsetCase cases[] = {{0, 0, 0}, {20, 10, 10}, {5, 5, 0}, {15, 10, 5}, {-4, -4, 0}, {26, 10, 16}};
+    for (const OffsetCase &c : cases)
+    {
         const MapPoint p = line.Interpolate(c.key);
         EXPECT_EQ(p.x, c.x) << "chainage " << c.key;
         EXPECT_EQ(p.y, c.y) << "chainage " << c.key;

@@ -10,13 +10,15 @@
 namespace
 {
 
-struct Line {
+struct Line
+{
     double x0, y0, x1, y1;
     int colour;
     bool operator==(const Line &) const = default;
 };
 
-struct Drawn {
+struct Drawn
+{
     std::vector<Line> lines;
     int points = 0;
     int flushes = 0;
@@ -48,7 +50,8 @@ protected:
         table.line = [](void *u, double x0, double y0, double x1, double y1, int colour) {
             static_cast<Drawn *>(u)->lines.push_back(Line{x0, y0, x1, y1, colour});
         };
-        table.flush = [](void *u, bool force) {
+        table.flush = [](void *u, bool force)
+        {
             auto *d = static_cast<Drawn *>(u);
             ++d->flushes;
             d->lastForce = force;
@@ -69,9 +72,9 @@ TEST_F(DrawAndLog, RectAndCrossGoThroughTheLineEntryInOrder)
 {
     SkEngine::DrawRect(1, 2, 3, 4, 0x800080);
     SkEngine::DrawCross(1, 2, 3, 4);
-    const std::vector<Line> expected = {
-        {1, 2, 3, 2, 0x800080}, {3, 2, 3, 4, 0x800080}, {3, 4, 1, 4, 0x800080},
-        {1, 4, 1, 2, 0x800080}, {1, 2, 3, 4, 0},        {3, 2, 1, 4, 0}};
+    const std::vector<Line> expected = {{1, 2, 3, 2, 0x800080}, {3, 2, 3, 4, 0x800080},
+                                        {3, 4, 1, 4, 0x800080}, {1, 4, 1, 2, 0x800080},
+                                        {1, 2, 3, 4, 0},        {3, 2, 1, 4, 0}};
     EXPECT_EQ(m_drawn.lines, expected);
     SkEngine::DrawPoint(0, 0, 1);
     SkEngine::DrawFlush(true);

@@ -11,12 +11,14 @@
 namespace
 {
 
-struct Call {
+struct Call
+{
     bool tag; // through the tag callback
     std::vector<std::uint8_t> bytes;
 };
 
-struct Recorder {
+struct Recorder
+{
     std::vector<Call> calls;
     std::vector<std::uint8_t> source; // what loading reads
     std::size_t readPos = 0;
@@ -117,7 +119,8 @@ TEST(EngineStream, LoaderReadsTagsThroughTheDataCallback)
     EXPECT_EQ(std::memcmp(values, kValues, sizeof values), 0);
     ASSERT_EQ(r.calls.size(), 4u);
     const std::size_t sizes[] = {1, 8, 4, 12};
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i)
+    {
         EXPECT_FALSE(r.calls[i].tag);
         EXPECT_EQ(r.calls[i].bytes.size(), sizes[i]);
     }

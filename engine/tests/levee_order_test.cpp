@@ -13,7 +13,8 @@
 namespace
 {
 
-struct EntrySpec {
+struct EntrySpec
+{
     float key;
     std::uint8_t state;
 };
@@ -33,7 +34,8 @@ std::vector<std::uint8_t> States(const CLeveeSimCtrl::EntryList &entries)
     return states;
 }
 
-struct OrderCase {
+struct OrderCase
+{
     const char *name;
     std::vector<EntrySpec> entries; // in list order, already sorted as after initialisation
     std::vector<std::uint8_t> expected;
@@ -42,18 +44,18 @@ struct OrderCase {
 constexpr std::uint8_t W = kBreachWaiting, D = kBreachDue, B = kBreachBreached;
 
 const OrderCase kOrderCases[] = {
-    {"RunBreachedMarksNextRunDue",
-     {{1, B}, {1, B}, {2, W}, {2, W}, {3, W}},
-     {B, B, D, D, W}},
+    {"RunBreachedMarksNextRunDue", {{1, B}, {1, B}, {2, W}, {2, W}, {3, W}}, {B, B, D, D, W}},
     {"RunStillBreachingKeepsTheGroup", {{1, B}, {1, D}, {2, W}}, {B, D, W}},
     {"LastRunBreachedKeepsTheGroup", {{1, B}, {1, B}}, {B, B}},
     {"NothingBreachedKeepsTheGroup", {{1, D}, {2, W}}, {D, W}},
     {"LatestBreachedRunDecides", {{1, B}, {2, B}, {2, D}, {3, W}}, {B, B, D, W}},
-    {"LaterRunBreachedMarksItsNextRun", {{1, B}, {2, B}, {3, W}, {3, W}, {4, W}},
-     {B, B, D, D, W}},
+    {"LaterRunBreachedMarksItsNextRun", {{1, B}, {2, B}, {3, W}, {3, W}, {4, W}}, {B, B, D, D, W}},
 };
 
-void PrintTo(const OrderCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const OrderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class BreachOrder : public ::testing::TestWithParam<OrderCase>
 {
@@ -117,8 +119,8 @@ TEST_F(BreachOrderInit, WithoutGroupingEveryEntryJoinsOneGroupAndTheFirstRunIsDu
     ASSERT_EQ(order->Groups().size(), 1u);
     const auto &entries = order->Groups().at(CLeveeSimCtrl::kSingleGroupKey);
     // Map order (group 3 before group 5), then by key; equal keys keep that order.
-    const std::vector<LeveeOne::CLeveeOneBreach *> breaches = {Breach(3), Breach(4), Breach(2),
-                                                               Breach(1), Breach(0)};
+    const std::vector<LeveeOne::CLeveeOneBreach *> breaches = {Breach(3), Breach(4), Breach(2), Breach(1),
+                                                               Breach(0)};
     ASSERT_EQ(entries.size(), breaches.size());
     for (std::size_t i = 0; i < breaches.size(); ++i)
         EXPECT_EQ(entries[i].breach, breaches[i]) << i;

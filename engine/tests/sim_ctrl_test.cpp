@@ -44,10 +44,10 @@ TEST(SimCtrlStep, CallsEveryOperationInItsPhaseAndRegistrationOrder)
 
     EXPECT_EQ(ctrl.AdvanceTime(0.25), 0.375);
     const std::vector<std::string> expected = {
-        "a.GetDt",          "b.GetDt",          "a.GetType",       "b.GetType",
-        "a.SetTargetTime",  "b.SetTargetTime",  "a.Step",          "b.Step",
-        "a.GetCurrentTime", "b.GetCurrentTime", "a.ClearConnQa",   "b.ClearConnQa",
-        "c.Exchange",       "d.Exchange",       "c.PostStep",      "d.PostStep"};
+        "a.GetDt",          "b.GetDt",          "a.GetType",     "b.GetType",
+        "a.SetTargetTime",  "b.SetTargetTime",  "a.Step",        "b.Step",
+        "a.GetCurrentTime", "b.GetCurrentTime", "a.ClearConnQa", "b.ClearConnQa",
+        "c.Exchange",       "d.Exchange",       "c.PostStep",    "d.PostStep"};
     EXPECT_EQ(log.calls, expected);
     EXPECT_EQ(c->exchangeTimes, std::vector<double>{0.375});
     EXPECT_EQ(d->exchangeTimes, std::vector<double>{0.375});
@@ -55,19 +55,21 @@ TEST(SimCtrlStep, CallsEveryOperationInItsPhaseAndRegistrationOrder)
 
 // One row of the time-loop table. Simulators are given by type and GetDt; a setup advance
 // with a first step of `setupDt` puts the controller at `start` before the advance under test.
-struct SimSpec {
+struct SimSpec
+{
     char type;
     double dt;
     StepFailure failure = StepFailure::None;
 };
 
-struct AdvanceCase {
+struct AdvanceCase
+{
     const char *name;
     std::vector<SimSpec> sims;
     double start;  // current time before the advance (reached with a first step of that length)
     double target; // NaN allowed
     double expected;
-    int steps;                // Step calls on every simulator in the advance under test
+    int steps;                  // Step calls on every simulator in the advance under test
     std::vector<float> lowered; // per simulator: the step SetDt gave it, NaN when not called
 };
 
@@ -122,13 +124,7 @@ const AdvanceCase kAdvanceCases[] = {
      0.5,
      1,
      {kNotLowered, kNotLowered}},
-    {"OnlyNaNStepsGiveTheNoStepLength",
-     {{kSimTypeRiver, kNaN}},
-     0.0,
-     1.0,
-     kNoSimStep,
-     1,
-     {kNotLowered}},
+    {"OnlyNaNStepsGiveTheNoStepLength", {{kSimTypeRiver, kNaN}}, 0.0, 1.0, kNoSimStep, 1, {kNotLowered}},
     {"ZeroStepFailsAtOnce", {{kSimTypeBldgZero, 0.0}}, 0.0, 10.0, -1.0, 1, {kNotLowered}},
     {"NegativeStepFailsAtOnce",
      {{kSimTypeRiver, 1.0}, {kSimTypeRiver, -1.0}},
@@ -139,7 +135,10 @@ const AdvanceCase kAdvanceCases[] = {
      {kNotLowered, kNotLowered}},
 };
 
-void PrintTo(const AdvanceCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const AdvanceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SimCtrlAdvance : public ::testing::TestWithParam<AdvanceCase>
 {
@@ -151,16 +150,18 @@ TEST_P(SimCtrlAdvance, AdvanceTimeAndGetDt)
     CallLog log;
     CSimCtrl ctrl;
     std::vector<StandInSim *> sims;
-    for (std::size_t i = 0; i < c.sims.size(); ++i) {
+    for (std::size_t i = 0; i < c.sims.size(); ++i)
+    {
         // The setup step takes every simulator to the start time in one step.
-        auto sim = std::make_unique<StandInSim>(log, "s" + std::to_string(i), c.start,
-                                                c.sims[i].type);
+        auto sim = std::make_unique<StandInSim>(log, "s" + std::to_string(i), c.start, c.sims[i].type);
         sims.push_back(Register(ctrl, std::move(sim)));
     }
-    if (c.start > 0.0) {
+    if (c.start > 0.0)
+    {
         ASSERT_EQ(ctrl.AdvanceTime(c.start), c.start);
     }
-    for (std::size_t i = 0; i < sims.size(); ++i) {
+    for (std::size_t i = 0; i < sims.size(); ++i)
+    {
         sims[i]->SetDtValue(c.sims[i].dt);
         sims[i]->failure = c.sims[i].failure;
         sims[i]->steps = 0;
@@ -175,14 +176,19 @@ TEST_P(SimCtrlAdvance, AdvanceTimeAndGetDt)
 
     const double reached = ctrl.AdvanceTime(c.target);
     EXPECT_EQ(reached, c.expected);
-    if (c.steps == 0 && c.expected >= 0.0) {
+    if (c.steps == 0 && c.expected >= 0.0)
+    {
         EXPECT_TRUE(log.calls.empty()) << "a target not ahead of the current time ran a step";
     }
-    for (std::size_t i = 0; i < sims.size(); ++i) {
+    for (std::size_t i = 0; i < sims.size(); ++i)
+    {
         EXPECT_EQ(sims[i]->steps, c.steps) << "simulator " << i;
-        if (std::isnan(c.lowered[i])) {
+        if (std::isnan(c.lowered[i]))
+        {
             EXPECT_TRUE(std::isnan(sims[i]->loweredTo)) << "simulator " << i << " was lowered";
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(sims[i]->loweredTo, c.lowered[i]) << "simulator " << i;
         }
     }
@@ -258,8 +264,7 @@ TEST(SimCtrlRegistration, LeveeBreachSimulatorsShareOneBreachOrder)
     StandInSim *river = Register(ctrl, std::make_unique<StandInSim>(log, "r", 1.0));
     EXPECT_EQ(ctrl.GetLeveeSimCtrl(), nullptr);
     StandInSim *left = Register(ctrl, std::make_unique<StandInSim>(log, "l", 1.0, kSimTypeLeveeOne));
-    StandInSim *right =
-        Register(ctrl, std::make_unique<StandInSim>(log, "rr", 1.0, kSimTypeLeveeOne));
+    StandInSim *right = Register(ctrl, std::make_unique<StandInSim>(log, "rr", 1.0, kSimTypeLeveeOne));
     ASSERT_NE(ctrl.GetLeveeSimCtrl(), nullptr);
     EXPECT_EQ(left->levee, ctrl.GetLeveeSimCtrl());
     EXPECT_EQ(right->levee, ctrl.GetLeveeSimCtrl());

@@ -8,12 +8,18 @@
 #include <string>
 #include <vector>
 
-struct CallLog {
+struct CallLog
+{
     std::vector<std::string> calls;
     void Add(const std::string &who, const std::string &what) { calls.push_back(who + "." + what); }
 };
 
-enum class StepFailure { None, IntCode, RuntimeError };
+enum class StepFailure
+{
+    None,
+    IntCode,
+    RuntimeError
+};
 
 class StandInSim : public CBaseSim
 {

@@ -6,7 +6,8 @@ namespace
 {
 
 // A host that holds one level and takes the discharges handed to it.
-struct Host {
+struct Host
+{
     float level = 0.0f;
     float received = 0.0f;
 };

@@ -7,14 +7,16 @@
 namespace
 {
 
-struct LookupCase {
+struct LookupCase
+{
     float x;
     std::int32_t hint;
     float value;
     std::int32_t hintAfter; // -1: not checked
 };
 
-struct TableCase {
+struct TableCase
+{
     const char *name;
     std::vector<float> x;
     std::vector<float> y;
@@ -43,7 +45,10 @@ const TableCase kTableCases[] = {
     {"OnePoint", {4}, {7}, {{-1, 0, 7, 0}, {4, 0, 7, 0}, {9, 0, 7, 0}, {9, 3, 7, 0}}},
 };
 
-void PrintTo(const TableCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const TableCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class XyTableLookup : public ::testing::TestWithParam<TableCase>
 {
@@ -57,11 +62,12 @@ TEST_P(XyTableLookup, InterpolateXyTable)
     ASSERT_TRUE(table.Valid());
     EXPECT_EQ(table.FirstX(), c.x.front());
     EXPECT_EQ(table.LastX(), c.x.back());
-    for (const LookupCase &l : c.lookups) {
+    for (const LookupCase &l : c.lookups)
+    {
         std::int32_t hint = l.hint;
-        EXPECT_EQ(InterpolateXyTable(table, l.x, hint), l.value)
-            << "x = " << l.x << ", hint " << l.hint;
-        if (l.hintAfter >= 0) {
+        EXPECT_EQ(InterpolateXyTable(table, l.x, hint), l.value) << "x = " << l.x << ", hint " << l.hint;
+        if (l.hintAfter >= 0)
+        {
             EXPECT_EQ(hint, l.hintAfter) << "x = " << l.x << ", hint " << l.hint;
         }
     }
@@ -77,7 +83,8 @@ TEST(XyTable, KeptHintWalksForwardOverIncreasingX)
     CXyTable table;
     table.SetExplicit(x.data(), y.data(), 6);
     std::int32_t hint = 0;
-    for (float v = 0.0f; v < 6.0f; v += 0.25f) {
+    for (float v = 0.0f; v < 6.0f; v += 0.25f)
+    {
         std::int32_t fresh = 0;
         EXPECT_EQ(InterpolateXyTable(table, v, hint), InterpolateXyTable(table, v, fresh)) << v;
         EXPECT_EQ(hint, fresh) << v;

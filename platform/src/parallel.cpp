@@ -18,14 +18,16 @@
 namespace platform
 {
 
-struct AffinityPartitioner::State {
+struct AffinityPartitioner::State
+{
     tbb::affinity_partitioner partitioner;
 };
 
 AffinityPartitioner::AffinityPartitioner() : m_state(std::make_unique<State>()) {}
 AffinityPartitioner::~AffinityPartitioner() = default;
 
-struct ScopedThreadLimit::State {
+struct ScopedThreadLimit::State
+{
     explicit State(int threads)
         : control(tbb::global_control::max_allowed_parallelism,
                   static_cast<std::size_t>(threads < 1 ? 1 : threads))
@@ -68,22 +70,26 @@ private:
 };
 } // namespace
 
-void run_chunks(std::size_t count, AffinityPartitioner *partitioner, void *context,
-                ChunkFunction chunk)
+void run_chunks(std::size_t count, AffinityPartitioner *partitioner, void *context, ChunkFunction chunk)
 {
     if (count == 0)
         return;
-    if (count == 1) {
+    if (count == 1)
+    {
         chunk(context, 0, 1);
         return;
     }
     FirstFailure failure;
-    const auto body = [&](const tbb::blocked_range<std::size_t> &range) {
+    const auto body = [&](const tbb::blocked_range<std::size_t> &range)
+    {
         if (failure.failed())
             return;
-        try {
+        try
+        {
             chunk(context, range.begin(), range.end());
-        } catch (...) {
+        }
+        catch (...)
+        {
             failure.record();
         }
     };

@@ -22,7 +22,8 @@ int fold_vote(int a, int b)
     return (a == 4 && b == 4) ? 4 : 0;
 }
 
-struct ThreadCase {
+struct ThreadCase
+{
     int threads; // 0: no cap
 };
 
@@ -41,24 +42,31 @@ TEST_P(ParallelLoops, WorkerIntReachesCallerAsThatInt)
 {
     platform::AffinityPartitioner partitioner;
     std::atomic<int> calls{0};
-    const auto run = [&] {
-        platform::parallel_for(10000, partitioner, [&](std::size_t i) {
-            ++calls;
-            if (i == 7777)
-                throw 2;
-        });
+    const auto run = [&]
+    {
+        platform::parallel_for(10000, partitioner,
+                               [&](std::size_t i)
+                               {
+                                   ++calls;
+                                   if (i == 7777)
+                                       throw 2;
+                               });
     };
-    try {
+    try
+    {
         run();
         FAIL() << "the worker's code was lost";
-    } catch (int code) {
+    }
+    catch (int code)
+    {
         EXPECT_EQ(code, 2);
     }
     EXPECT_GE(calls.load(), 1);
 
     // Other exception types pass through unchanged too, from the automatic loop as well.
     EXPECT_THROW(platform::parallel_for(500,
-                                        [](std::size_t i) {
+                                        [](std::size_t i)
+                                        {
                                             if (i == 499)
                                                 throw std::runtime_error("late");
                                         }),
@@ -67,10 +75,10 @@ TEST_P(ParallelLoops, WorkerIntReachesCallerAsThatInt)
 
 TEST_P(ParallelLoops, VoteReductionOverUnits)
 {
-    const auto vote = [](std::size_t n, auto unit_vote) {
+    const auto vote = [](std::size_t n, auto unit_vote)
+    {
         return platform::parallel_reduce(
-            n, 4, [&](int &acc, std::size_t i) { acc = fold_vote(acc, unit_vote(i)); },
-            fold_vote);
+            n, 4, [&](int &acc, std::size_t i) { acc = fold_vote(acc, unit_vote(i)); }, fold_vote);
     };
     EXPECT_EQ(vote(0, [](std::size_t) { return 0; }), 4);
     EXPECT_EQ(vote(1000, [](std::size_t) { return 4; }), 4);
@@ -98,13 +106,14 @@ TEST_P(ParallelLoops, ForEachVisitsEveryElementOnce)
 
     // The reducing form over a map, as the plane checks its blocks: any block voting 3 wins.
     blocks[7 * 150] = 3;
-    const auto vote = [](int &acc, const std::pair<const std::int64_t, int> &block) {
-        acc = fold_vote(acc, block.second == 3 ? 3 : 4);
-    };
+    const auto vote = [](int &acc, const std::pair<const std::int64_t, int> &block)
+    { acc = fold_vote(acc, block.second == 3 ? 3 : 4); };
     EXPECT_EQ(platform::parallel_reduce_each(blocks, 4, vote, fold_vote), 3);
     blocks[7 * 150] = 1;
     EXPECT_EQ(platform::parallel_reduce_each(blocks, 4, vote, fold_vote), 4);
-    EXPECT_EQ(platform::parallel_reduce_each(empty, 4, [](int &, int) {}, fold_vote), 4);
+    EXPECT_EQ(platform::parallel_reduce_each(
+                  empty, 4, [](int &, int) {}, fold_vote),
+              4);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreadCaps, ParallelLoops,
@@ -119,10 +128,12 @@ TEST(ParallelLoopsSingle, OneItemRunsOnCallingThreadAndNoneRunsNothing)
     const std::thread::id caller = std::this_thread::get_id();
     platform::AffinityPartitioner partitioner;
     std::thread::id ran{};
-    platform::parallel_for(1, partitioner, [&](std::size_t i) {
-        EXPECT_EQ(i, 0u);
-        ran = std::this_thread::get_id();
-    });
+    platform::parallel_for(1, partitioner,
+                           [&](std::size_t i)
+                           {
+                               EXPECT_EQ(i, 0u);
+                               ran = std::this_thread::get_id();
+                           });
     EXPECT_EQ(ran, caller);
 
     ran = {};
@@ -138,20 +149,26 @@ TEST(ParallelLoopsSingle, OneItemRunsOnCallingThreadAndNoneRunsNothing)
 
 TEST(ParallelLoopsSingle, ResultsEqualWithOneAndEightThreads)
 {
-    const auto run = [](int threads) {
+    const auto run = [](int threads)
+    {
         platform::ScopedThreadLimit limit(threads);
         platform::AffinityPartitioner partitioner;
         std::vector<float> cells(4096);
-        for (int pass = 0; pass < 3; ++pass) {
-            platform::parallel_for(cells.size(), partitioner, [&](std::size_t i) {
-                float v = cells[i];
-                for (int k = 0; k < 20; ++k)
-                    v = v * 0.5f + std::sin(static_cast<float>(i + k + pass));
-                cells[i] = v;
-            });
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            platform::parallel_for(cells.size(), partitioner,
+                                   [&](std::size_t i)
+                                   {
+                                       float v = cells[i];
+                                       for (int k = 0; k < 20; ++k)
+                                           v = v * 0.5f + std::sin(static_cast<float>(i + k + pass));
+                                       cells[i] = v;
+                                   });
         }
         const double max = platform::parallel_reduce(
-            cells.size(), -1e30, [&](double &acc, std::size_t i) {
+            cells.size(), -1e30,
+            [&](double &acc, std::size_t i)
+            {
                 if (cells[i] > acc)
                     acc = cells[i];
             },

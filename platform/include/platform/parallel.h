@@ -56,8 +56,7 @@ namespace detail
 // Runs chunk(context, begin, end) over chunks covering [0, count). With a partitioner the chunks
 // follow its remembered affinity, without one the runtime sizes them automatically.
 using ChunkFunction = void (*)(void *context, std::size_t begin, std::size_t end);
-void run_chunks(std::size_t count, AffinityPartitioner *partitioner, void *context,
-                ChunkFunction chunk);
+void run_chunks(std::size_t count, AffinityPartitioner *partitioner, void *context, ChunkFunction chunk);
 
 // Number of per-thread slots a loop may use, and the slot of the thread running a chunk
 // (below slot_count(); two threads never hold the same slot at once).
@@ -78,10 +77,10 @@ void for_chunks(std::size_t count, AffinityPartitioner *partitioner, ChunkBody &
 } // namespace detail
 
 // body(i) for every i in [0, count), chunks placed by the caller's partitioner.
-template <class Body>
-void parallel_for(std::size_t count, AffinityPartitioner &partitioner, Body &&body)
+template <class Body> void parallel_for(std::size_t count, AffinityPartitioner &partitioner, Body &&body)
 {
-    auto chunk = [&body](std::size_t begin, std::size_t end) {
+    auto chunk = [&body](std::size_t begin, std::size_t end)
+    {
         for (std::size_t i = begin; i < end; ++i)
             body(i);
     };
@@ -91,7 +90,8 @@ void parallel_for(std::size_t count, AffinityPartitioner &partitioner, Body &&bo
 // body(i) for every i in [0, count), chunks sized by the runtime.
 template <class Body> void parallel_for(std::size_t count, Body &&body)
 {
-    auto chunk = [&body](std::size_t begin, std::size_t end) {
+    auto chunk = [&body](std::size_t begin, std::size_t end)
+    {
         for (std::size_t i = begin; i < end; ++i)
             body(i);
     };
@@ -111,11 +111,14 @@ template <class Container> constexpr bool has_random_access()
 // access (a map, a list) is first gathered into a vector of element addresses.
 template <class Container, class Run> void over_elements(Container &container, Run &&run)
 {
-    if constexpr (has_random_access<Container>()) {
+    if constexpr (has_random_access<Container>())
+    {
         const auto first = std::begin(container);
         run(static_cast<std::size_t>(std::end(container) - first),
             [first](std::size_t i) -> decltype(auto) { return first[i]; });
-    } else {
+    }
+    else
+    {
         using Element = std::remove_reference_t<decltype(*std::begin(container))>;
         std::vector<Element *> elements;
         elements.reserve(std::size(container));
@@ -129,9 +132,8 @@ template <class Container, class Run> void over_elements(Container &container, R
 // body(element) for every element of a container, chunks sized by the runtime.
 template <class Container, class Body> void parallel_for_each(Container &container, Body &&body)
 {
-    detail::over_elements(container, [&](std::size_t count, auto item) {
-        parallel_for(count, [&](std::size_t i) { body(item(i)); });
-    });
+    detail::over_elements(container, [&](std::size_t count, auto item)
+                          { parallel_for(count, [&](std::size_t i) { body(item(i)); }); });
 }
 
 // Reduction with one accumulator per thread. Each accumulator is created with `start` when its
@@ -143,12 +145,14 @@ template <class Container, class Body> void parallel_for_each(Container &contain
 template <class T, class Body, class Fold>
 T parallel_reduce(std::size_t count, const T &start, Body &&body, Fold &&fold)
 {
-    struct alignas(64) Slot {
+    struct alignas(64) Slot
+    {
         T value;
         bool used;
     };
     std::vector<Slot> slots(detail::slot_count(), Slot{start, false});
-    auto chunk = [&](std::size_t begin, std::size_t end) {
+    auto chunk = [&](std::size_t begin, std::size_t end)
+    {
         Slot &slot = slots[detail::current_slot()];
         slot.used = true;
         for (std::size_t i = begin; i < end; ++i)
@@ -157,7 +161,8 @@ T parallel_reduce(std::size_t count, const T &start, Body &&body, Fold &&fold)
     detail::for_chunks(count, nullptr, chunk);
     const Slot *first = nullptr;
     T result = start;
-    for (const Slot &slot : slots) {
+    for (const Slot &slot : slots)
+    {
         if (!slot.used)
             continue;
         result = first ? fold(result, slot.value) : slot.value;
@@ -171,10 +176,12 @@ template <class Container, class T, class Body, class Fold>
 T parallel_reduce_each(Container &container, const T &start, Body &&body, Fold &&fold)
 {
     T result = start;
-    detail::over_elements(container, [&](std::size_t count, auto item) {
-        result = parallel_reduce(
-            count, start, [&](T &acc, std::size_t i) { body(acc, item(i)); }, fold);
-    });
+    detail::over_elements(container,
+                          [&](std::size_t count, auto item)
+                          {
+                              result = parallel_reduce(
+                                  count, start, [&](T &acc, std::size_t i) { body(acc, item(i)); }, fold);
+                          });
     return result;
 }
 
