@@ -62,9 +62,8 @@ CRiverTraverse &CRiverSectionLayout::Add(std::unique_ptr<CRiverTraverse> section
 void CRiverSectionLayout::SortByPosition()
 {
     std::stable_sort(m_sections.begin(), m_sections.end(),
-                     [](const std::unique_ptr<CRiverTraverse> &a, const std::unique_ptr<CRiverTraverse> &b) {
-                         return a->GetPosition() < b->GetPosition();
-                     });
+                     [](const std::unique_ptr<CRiverTraverse> &a, const std::unique_ptr<CRiverTraverse> &b)
+                     { return a->GetPosition() < b->GetPosition(); });
 }
 
 void CRiverSectionLayout::PlaceFromCentreLine(CRiverTraverse &section)
@@ -90,7 +89,8 @@ void CRiverSectionLayout::CompleteSideLine(CChainageLine &line)
 void CRiverSectionLayout::BuildCentreLineFromSides()
 {
     // Each side line's points, paired with the other line at the same chainage.
-    auto addMeans = [this](const CChainageLine &line, const CChainageLine &other) {
+    auto addMeans = [this](const CChainageLine &line, const CChainageLine &other)
+    {
         for (const ChainagePoint &p : line.Points())
         {
             const MapPoint q = other.Interpolate(p.key);

@@ -19,7 +19,8 @@ namespace RiverOne
 class CRiverSectionLayout
 {
 public:
-    CRiverSectionLayout(CChainageLine &centreLine, CChainageLine &firstSideLine, CChainageLine &secondSideLine);
+    CRiverSectionLayout(CChainageLine &centreLine, CChainageLine &firstSideLine,
+                        CChainageLine &secondSideLine);
     CRiverSectionLayout(const CRiverSectionLayout &) = delete;
     CRiverSectionLayout &operator=(const CRiverSectionLayout &) = delete;
 

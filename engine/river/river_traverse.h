@@ -66,7 +66,8 @@ public:
 
     virtual std::unique_ptr<CRiverTraverse> Clone() const = 0;
     // Section between this one (t = 0) and the other (t = 1).
-    virtual std::unique_ptr<CRiverTraverse> InterpolateSection(const CRiverTraverse &other, double t) const = 0;
+    virtual std::unique_ptr<CRiverTraverse> InterpolateSection(const CRiverTraverse &other,
+                                                               double t) const = 0;
     // 1 polyline, 2 circle.
     virtual int GetKind() const = 0;
     virtual bool Build() = 0;

@@ -78,7 +78,8 @@ float Lerp(float a, float b, float t)
 }
 
 // Blends two finished tables row by row at the finer step over the longer depth range.
-std::shared_ptr<const CTraverseTable> InterpolateTables(const CTraverseTable &a, const CTraverseTable &b, float t)
+std::shared_ptr<const CTraverseTable> InterpolateTables(const CTraverseTable &a, const CTraverseTable &b,
+                                                        float t)
 {
     const int rows = std::max(a.RowCount(), b.RowCount());
     auto table = std::make_shared<CTraverseTable>(rows, std::min(a.RowStep(), b.RowStep()), false);
@@ -465,16 +466,18 @@ float CRiverTraverseArbitrary::UniformDepth(float q, float slope, float initialD
     // Manning: A R^(2/3) = n Q / sqrt(S), iterated on the area.
     const float k = q / std::sqrt(std::min(std::max(slope, 1e-5f), 0.3f));
     const CTraverseTable &table = *m_table;
-    return IterateArea(initialDepth, [&](const TraverseRowPosition &pos, float &nextArea) {
-        const float radius = table.RadiusAt(pos);
-        if (radius <= 0.0f)
-        {
-            return false;
-        }
-        const float n = table.HasRoughness() ? table.RoughnessAt(pos) : m_roughness;
-        nextArea = n * k / std::pow(radius, 2.0f / 3.0f);
-        return true;
-    });
+    return IterateArea(initialDepth,
+                       [&](const TraverseRowPosition &pos, float &nextArea)
+                       {
+                           const float radius = table.RadiusAt(pos);
+                           if (radius <= 0.0f)
+                           {
+                               return false;
+                           }
+                           const float n = table.HasRoughness() ? table.RoughnessAt(pos) : m_roughness;
+                           nextArea = n * k / std::pow(radius, 2.0f / 3.0f);
+                           return true;
+                       });
 }
 
 float CRiverTraverseArbitrary::CriticalDepth(float q, float alpha, float initialDepth) const
@@ -485,15 +488,17 @@ float CRiverTraverseArbitrary::CriticalDepth(float q, float alpha, float initial
     }
     // Critical flow: g A^3 = alpha Q^2 B, iterated on the area.
     const CTraverseTable &table = *m_table;
-    return IterateArea(initialDepth, [&](const TraverseRowPosition &pos, float &nextArea) {
-        const float width = table.WidthAt(pos);
-        if (width <= 0.0f)
-        {
-            return false;
-        }
-        nextArea = std::cbrt(alpha * q * q * width / kGravity);
-        return true;
-    });
+    return IterateArea(initialDepth,
+                       [&](const TraverseRowPosition &pos, float &nextArea)
+                       {
+                           const float width = table.WidthAt(pos);
+                           if (width <= 0.0f)
+                           {
+                               return false;
+                           }
+                           nextArea = std::cbrt(alpha * q * q * width / kGravity);
+                           return true;
+                       });
 }
 
 float CRiverTraverseArbitrary::CentroidDepthAt(float depth) const
@@ -528,7 +533,8 @@ float CRiverTraverseArbitrary::SequentDepth(float depth, float q, float alpha, f
     const float critical = CriticalDepth(q, alpha, m_depth);
     auto force = [&](float y, float a) { return beta * q * q / a + kGravity * a * CentroidDepthAt(y); };
     const float m1 = force(depth, a1);
-    auto f = [&](float y) {
+    auto f = [&](float y)
+    {
         const float a = AreaAt(y);
         return a > 0.0f ? m1 - force(y, a) : 0.0f;
     };
@@ -605,8 +611,8 @@ std::unique_ptr<CRiverTraverse> CRiverTraverseArbitrary::Clone() const
     return copy;
 }
 
-void CRiverTraverseArbitrary::InterpolateScalars(const CRiverTraverseArbitrary &self, const CRiverTraverse &other,
-                                                 double td)
+void CRiverTraverseArbitrary::InterpolateScalars(const CRiverTraverseArbitrary &self,
+                                                 const CRiverTraverse &other, double td)
 {
     const float t = static_cast<float>(td);
     m_bedLevel = Lerp(self.GetBedLevel(), other.GetBedLevel(), t);

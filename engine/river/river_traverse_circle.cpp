@@ -110,7 +110,8 @@ float CRiverTraverseCircle::UniformDepth(float q, float slope, float) const
     if (std::fabs(slope) > 1e-5f)
     {
         const float y = kCapacityDepthRatio * m_diameter;
-        const float theta = std::clamp(2.0f * std::acos(std::clamp(1.0f - y / m_radius, -1.0f, 1.0f)), 0.0f, kTwoPi);
+        const float theta =
+            std::clamp(2.0f * std::acos(std::clamp(1.0f - y / m_radius, -1.0f, 1.0f)), 0.0f, kTwoPi);
         const float area = SegmentArea(theta, m_radius);
         const float radius = theta * m_radius > 0.0f ? area / (theta * m_radius) : 0.0f;
         capacity = std::pow(radius, 2.0f / 3.0f) * (area / m_roughness) * c;
@@ -172,7 +173,6 @@ void CRiverTraverseCircle::CopyCircle(const CRiverTraverseCircle &source)
     m_slotRatio = source.m_slotRatio;
 }
 
-
 std::unique_ptr<CRiverTraverse> CRiverTraverseCircle::Clone() const
 {
     auto copy = std::make_unique<CRiverTraverseCircle>();
@@ -183,7 +183,8 @@ std::unique_ptr<CRiverTraverse> CRiverTraverseCircle::Clone() const
     return copy;
 }
 
-std::unique_ptr<CRiverTraverse> CRiverTraverseCircle::InterpolateSection(const CRiverTraverse &other, double t) const
+std::unique_ptr<CRiverTraverse> CRiverTraverseCircle::InterpolateSection(const CRiverTraverse &other,
+                                                                         double t) const
 {
     const float tf = static_cast<float>(t);
     auto section = std::make_unique<CRiverTraverseCircle>();

@@ -78,12 +78,13 @@ float LowestLevel(const float *xz, int first, int last)
 
 using namespace RiverOne;
 
-SK_API bool SkRiverTraverse_IsValidShape(const float *xz, int count, int left_levee, int right_levee, int *flags,
-                                         int *failing_level)
+SK_API bool SkRiverTraverse_IsValidShape(const float *xz, int count, int left_levee, int right_levee,
+                                         int *flags, int *failing_level)
 {
     int found = 0;
     int failing = -1;
-    auto report = [&]() {
+    auto report = [&]()
+    {
         if (flags != nullptr)
         {
             *flags = found;
@@ -153,8 +154,8 @@ SK_API bool SkRiverTraverse_IsValidShape(const float *xz, int count, int left_le
     // A level that holds water but has no free surface to speak of: a closed or undercut shape.
     for (int k = 1; k <= 101; ++k)
     {
-        const TraverseCut cut = CutSection(zmin + static_cast<float>(k) * (top - zmin) * 0.01f, xz, first, last,
-                                           nullptr);
+        const TraverseCut cut =
+            CutSection(zmin + static_cast<float>(k) * (top - zmin) * 0.01f, xz, first, last, nullptr);
         if (cut.area >= 0.01f && cut.width < 0.01f)
         {
             found |= 0x2000;
@@ -168,12 +169,14 @@ SK_API bool SkRiverTraverse_IsValidShape(const float *xz, int count, int left_le
     return report();
 }
 
-SK_API void SkRiverTraverse_SetSideOverFlowCoef(SkRiverTraverseHandle section, float coefficient, float angle_deg)
+SK_API void SkRiverTraverse_SetSideOverFlowCoef(SkRiverTraverseHandle section, float coefficient,
+                                                float angle_deg)
 {
     SectionFromHandle(section)->SetSideOverflow(coefficient, angle_deg * 0.017453292f);
 }
 
-SK_API void SkRiverTraverse_SetHqTableCoef(SkRiverTraverseHandle section, float a, float b, float qmin, float qmax)
+SK_API void SkRiverTraverse_SetHqTableCoef(SkRiverTraverseHandle section, float a, float b, float qmin,
+                                           float qmax)
 {
     SectionFromHandle(section)->SetHqCoef(a, b, qmin, qmax);
 }

@@ -146,8 +146,8 @@ void CTraverseTable::Finish(float defaultRoughness, float areaPerRowAbove)
     m_defaultRoughness = defaultRoughness;
     m_rowStep = m_depth[1] - m_depth[0];
     m_areaPerRowAbove = areaPerRowAbove;
-    m_depthAxis.SetRegular(m_depth[0], m_rowStep, m_rows,
-                           static_cast<float>(m_rows) * m_rowStep + m_depth[0], m_area.data());
+    m_depthAxis.SetRegular(m_depth[0], m_rowStep, m_rows, static_cast<float>(m_rows) * m_rowStep + m_depth[0],
+                           m_area.data());
     m_depthAxis.ComputeTurningRows();
     m_finished = 1;
 }

@@ -46,9 +46,9 @@ TEST(TraverseApi, IsValidShape)
         SCOPED_TRACE(c.name);
         int flags = 12345;
         int failing = 12345;
-        const bool valid = SkRiverTraverse_IsValidShape(c.xz.empty() ? nullptr : c.xz.data(),
-                                                        static_cast<int>(c.xz.size()), c.left, c.right, &flags,
-                                                        &failing);
+        const bool valid =
+            SkRiverTraverse_IsValidShape(c.xz.empty() ? nullptr : c.xz.data(), static_cast<int>(c.xz.size()),
+                                         c.left, c.right, &flags, &failing);
         EXPECT_EQ(valid, c.valid);
         EXPECT_EQ(flags, c.flags);
         EXPECT_EQ(failing, c.failingLevel);

@@ -63,7 +63,8 @@ TEST(TraverseCircle, NormalDepth)
     // Capacity at 0.939409 D, where Manning's discharge of a part-full pipe peaks.
     const double slope = 1e-3;
     const PipeFlow full = Pipe(d, 0.939409 * d);
-    const double capacity = full.area * std::pow(full.area / full.perimeter, 2.0 / 3.0) * std::sqrt(slope) / n;
+    const double capacity =
+        full.area * std::pow(full.area / full.perimeter, 2.0 / 3.0) * std::sqrt(slope) / n;
     EXPECT_FLOAT_EQ(pipe->UniformDepth(static_cast<float>(capacity) * 1.001f, 1e-3f, 0.0f), 0.939409f * d);
     EXPECT_FLOAT_EQ(pipe->UniformDepth(static_cast<float>(capacity) * 5.0f, 1e-3f, 0.0f), 0.939409f * d);
     for (float s : {1e-5f, 5e-6f, 0.0f})
@@ -75,7 +76,8 @@ TEST(TraverseCircle, NormalDepth)
         SCOPED_TRACE(fraction);
         const double q = fraction * capacity;
         const double exact = Root(
-            [&](double y) {
+            [&](double y)
+            {
                 const PipeFlow p = Pipe(d, y);
                 return p.area * std::pow(p.area / p.perimeter, 2.0 / 3.0) * std::sqrt(slope) / n - q;
             },
@@ -126,14 +128,15 @@ TEST(TraverseCircle, SmallPipesScaleWithTheirDiameter)
     const float scale = std::pow(0.05f, 2.5f);
     for (float q : {0.05f, 0.4f, 1.5f})
     {
-        EXPECT_NEAR(small->CriticalDepth(q * scale, 1.0f, 0.0f) / 0.05f, large->CriticalDepth(q, 1.0f, 0.0f), 0.01f);
+        EXPECT_NEAR(small->CriticalDepth(q * scale, 1.0f, 0.0f) / 0.05f, large->CriticalDepth(q, 1.0f, 0.0f),
+                    0.01f);
     }
     // Manning scales with D^(8/3) at one slope and roughness.
     const float manning = std::pow(0.05f, 8.0f / 3.0f);
     for (float q : {0.05f, 0.3f})
     {
-        EXPECT_NEAR(small->UniformDepth(q * manning, 1e-3f, 0.0f) / 0.05f, large->UniformDepth(q, 1e-3f, 0.0f),
-                    0.01f);
+        EXPECT_NEAR(small->UniformDepth(q * manning, 1e-3f, 0.0f) / 0.05f,
+                    large->UniformDepth(q, 1e-3f, 0.0f), 0.01f);
     }
 }
 

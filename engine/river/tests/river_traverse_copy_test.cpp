@@ -71,9 +71,8 @@ TEST(TraverseCopy, InterpolationAtTheEndsSharesTheTable)
     auto beforeStart = a->InterpolateSection(*b, -0.5);
     auto atEnd = a->InterpolateSection(*b, 1.0);
     auto pastEnd = a->InterpolateSection(*b, 1.5);
-    auto table = [](const std::unique_ptr<CRiverTraverse> &s) {
-        return static_cast<const CRiverTraverseArbitrary &>(*s).GetTable();
-    };
+    auto table = [](const std::unique_ptr<CRiverTraverse> &s)
+    { return static_cast<const CRiverTraverseArbitrary &>(*s).GetTable(); };
     EXPECT_EQ(table(atStart), a->GetTable());
     EXPECT_EQ(table(beforeStart), a->GetTable());
     EXPECT_EQ(table(atEnd), b->GetTable());

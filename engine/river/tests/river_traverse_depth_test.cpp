@@ -15,11 +15,23 @@ namespace
 
 // Trapezoid with a 4 m bed and sides of slope 1:2 (2 m across per metre up), 3 m deep.
 const std::vector<float> kTrapezoid = {0, 3, 6, 0, 10, 0, 16, 3};
-double TrapezoidArea(double y) { return (4.0 + 2.0 * y) * y; }
-double TrapezoidWidth(double y) { return 4.0 + 4.0 * y; }
-double TrapezoidPerimeter(double y) { return 4.0 + 2.0 * y * std::sqrt(5.0); }
+double TrapezoidArea(double y)
+{
+    return (4.0 + 2.0 * y) * y;
+}
+double TrapezoidWidth(double y)
+{
+    return 4.0 + 4.0 * y;
+}
+double TrapezoidPerimeter(double y)
+{
+    return 4.0 + 2.0 * y * std::sqrt(5.0);
+}
 // First moment of the flow area about the surface: integral of (y - eta) (4 + 4 eta).
-double TrapezoidMoment(double y) { return 2.0 * y * y + 2.0 / 3.0 * y * y * y; }
+double TrapezoidMoment(double y)
+{
+    return 2.0 * y * y + 2.0 / 3.0 * y * y * y;
+}
 
 // Rectangle 4 m wide, 5 m deep.
 const std::vector<float> kRectangle = {0, 5, 0, 0, 4, 0, 4, 5};
@@ -34,7 +46,8 @@ struct FlowCase
 };
 
 constexpr FlowCase kFlows[] = {
-    {1.0f, 1e-3f, 1.0f}, {10.0f, 1e-3f, 1.1f}, {50.0f, 1e-4f, 1.0f}, {80.0f, 5e-3f, 1.2f}, {0.2f, 0.2f, 1.0f},
+    {1.0f, 1e-3f, 1.0f},  {10.0f, 1e-3f, 1.1f}, {50.0f, 5e-3f, 1.0f},
+    {80.0f, 5e-3f, 1.2f}, {0.2f, 0.2f, 1.0f},   {3.0f, 2e-5f, 1.0f},
 };
 
 TEST(TraverseDepths, UniformDepthFollowsManning)
@@ -45,7 +58,8 @@ TEST(TraverseDepths, UniformDepthFollowsManning)
     {
         SCOPED_TRACE(c.q);
         const double exact = Root(
-            [&](double y) {
+            [&](double y)
+            {
                 const double a = TrapezoidArea(y);
                 return a * std::pow(a / TrapezoidPerimeter(y), 2.0 / 3.0) * std::sqrt(c.slope) / n - c.q;
             },
@@ -62,7 +76,8 @@ TEST(TraverseDepths, CriticalDepthBalancesInertiaAndGravity)
     {
         SCOPED_TRACE(c.q);
         const double exact = Root(
-            [&](double y) {
+            [&](double y)
+            {
                 const double a = TrapezoidArea(y);
                 return c.alpha * c.q * c.q * TrapezoidWidth(y) - kG * a * a * a;
             },
@@ -71,7 +86,8 @@ TEST(TraverseDepths, CriticalDepthBalancesInertiaAndGravity)
     }
 }
 
-// Specific force beta Q^2 / A + g (first moment); the sequent depth lies across the critical one.
+// Specific force beta Q^2 / A + g (first moment); the sequent depth lies across the critical one,
+// which is where the specific force is smallest when alpha = beta.
 TEST(TraverseDepths, SequentDepthKeepsTheSpecificForce)
 {
     struct Case
@@ -80,29 +96,33 @@ TEST(TraverseDepths, SequentDepthKeepsTheSpecificForce)
         float q;
         float beta;
     };
-    const Case cases[] = {{0.3f, 20.0f, 1.0f}, {0.5f, 25.0f, 1.05f}, {2.0f, 20.0f, 1.0f}, {2.2f, 30.0f, 1.0f}};
+    const Case cases[] = {
+        {0.3f, 20.0f, 1.0f}, {0.5f, 25.0f, 1.05f}, {2.0f, 20.0f, 1.0f}, {2.2f, 30.0f, 1.0f}};
     auto s = Built(Polyline(kTrapezoid, kStep));
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.y1);
-        auto force = [&](double y) { return c.beta * c.q * c.q / TrapezoidArea(y) + kG * TrapezoidMoment(y); };
+        auto force = [&](double y)
+        { return c.beta * c.q * c.q / TrapezoidArea(y) + kG * TrapezoidMoment(y); };
         const double yc = Root(
-            [&](double y) {
+            [&](double y)
+            {
                 const double a = TrapezoidArea(y);
-                return c.q * c.q * TrapezoidWidth(y) - kG * a * a * a;
+                return c.beta * c.q * c.q * TrapezoidWidth(y) - kG * a * a * a;
             },
             1e-6, 3.0);
         const double m1 = force(c.y1);
         const double exact = c.y1 < yc ? Root([&](double y) { return m1 - force(y); }, yc, 3.0)
                                        : Root([&](double y) { return m1 - force(y); }, 1e-3, yc);
-        EXPECT_NEAR(s->SequentDepth(c.y1, c.q, 1.0f, c.beta), exact, kStep);
+        EXPECT_NEAR(s->SequentDepth(c.y1, c.q, c.beta, c.beta), exact, kStep);
     }
     // Belanger's rectangle: y2 = y1 / 2 (sqrt(1 + 8 Fr^2) - 1).
     auto rect = Built(Polyline(kRectangle, kStep));
     const double y1 = 0.3;
     const double q = 8.0 / 4.0;
     const double fr2 = q * q / (kG * y1 * y1 * y1);
-    EXPECT_NEAR(rect->SequentDepth(0.3f, 8.0f, 1.0f, 1.0f), y1 / 2.0 * (std::sqrt(1.0 + 8.0 * fr2) - 1.0), kStep);
+    EXPECT_NEAR(rect->SequentDepth(0.3f, 8.0f, 1.0f, 1.0f), y1 / 2.0 * (std::sqrt(1.0 + 8.0 * fr2) - 1.0),
+                kStep);
 }
 
 TEST(TraverseDepths, DegenerateInputs)

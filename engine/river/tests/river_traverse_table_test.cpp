@@ -110,7 +110,8 @@ TEST(TraverseTable, SegmentRoughnessGivesTheCompositeRoughness)
     EXPECT_EQ(rect.GetRoughness(), 0.0f);
     ASSERT_TRUE(rect.GetTable()->HasRoughness());
     // At depth 1: P = 4, sum n^1.5 e = 0.02^1.5 * 2 + 2 * 0.05^1.5.
-    const float expected = std::pow((std::pow(0.02f, 1.5f) * 2 + 2 * std::pow(0.05f, 1.5f)) / 4.0f, 2.0f / 3.0f);
+    const float expected =
+        std::pow((std::pow(0.02f, 1.5f) * 2 + 2 * std::pow(0.05f, 1.5f)) / 4.0f, 2.0f / 3.0f);
     rect.SetDepth(1.0f);
     const float radius = 2.0f / 4.0f;
     EXPECT_NEAR(rect.GetFric(), 9.80665f * expected * expected * std::pow(radius, -4.0f / 3.0f), 1e-5f);
@@ -136,14 +137,29 @@ struct CodeCase
 TEST(TraverseTable, DepthCodes)
 {
     const CodeCase cases[] = {
-        {&kLowLeft, 0, -1.0f, 0}, {&kLowLeft, 0, 0.0f, 0},   {&kLowLeft, 0, 1.0f, 1},  {&kLowLeft, 0, 2.5f, 6},
-        {&kLowLeft, 0, 3.05f, 14}, {&kLowLeft, 0, 5.0f, 14}, {&kLowRight, 0, 2.5f, 10}, {&kLowRight, 0, 5.0f, 14},
+        {&kLowLeft, 0, -1.0f, 0},
+        {&kLowLeft, 0, 0.0f, 0},
+        {&kLowLeft, 0, 1.0f, 1},
+        {&kLowLeft, 0, 2.5f, 6},
+        {&kLowLeft, 0, 3.05f, 14},
+        {&kLowLeft, 0, 5.0f, 14},
+        {&kLowRight, 0, 2.5f, 10},
+        {&kLowRight, 0, 5.0f, 14},
         // Mode 3 tests no crest: above the table the code is 2.
-        {&kLowLeft, 3, -1.0f, 0}, {&kLowLeft, 3, 1.0f, 1},   {&kLowLeft, 3, 2.5f, 1},  {&kLowLeft, 3, 5.0f, 2},
-        {&kLowRight, 3, 2.5f, 1}, {&kLowRight, 3, 5.0f, 2},
+        {&kLowLeft, 3, -1.0f, 0},
+        {&kLowLeft, 3, 1.0f, 1},
+        {&kLowLeft, 3, 2.5f, 1},
+        {&kLowLeft, 3, 5.0f, 2},
+        {&kLowRight, 3, 2.5f, 1},
+        {&kLowRight, 3, 5.0f, 2},
         // Bit 1 alone drops the left crest, bit 0 alone the right one.
-        {&kLowLeft, 2, 2.5f, 1},  {&kLowLeft, 2, 5.0f, 10},  {&kLowRight, 2, 2.5f, 10}, {&kLowLeft, 1, 2.5f, 6},
-        {&kLowLeft, 1, 5.0f, 6},  {&kLowRight, 1, 2.5f, 1},  {&kLowRight, 1, 5.0f, 6},
+        {&kLowLeft, 2, 2.5f, 1},
+        {&kLowLeft, 2, 5.0f, 10},
+        {&kLowRight, 2, 2.5f, 10},
+        {&kLowLeft, 1, 2.5f, 6},
+        {&kLowLeft, 1, 5.0f, 6},
+        {&kLowRight, 1, 2.5f, 1},
+        {&kLowRight, 1, 5.0f, 6},
     };
     std::set<int> seen;
     for (const CodeCase &c : cases)
@@ -189,7 +205,8 @@ TEST(TraverseTable, DryAndNegativeStates)
 // A fresh section and one whose row hint has walked far in both directions agree exactly.
 TEST(TraverseTable, RowHintWalksBothWays)
 {
-    const float depths[] = {0.5f, 0.52f, 3.0f, 0.1f, 2.95f, 2.96f, 0.0f, 7.0f, 0.3f, 1.7f, 1.69f, -1.0f, 2.2f};
+    const float depths[] = {0.5f, 0.52f, 3.0f, 0.1f,  2.95f, 2.96f, 0.0f,
+                            7.0f, 0.3f,  1.7f, 1.69f, -1.0f, 2.2f};
     auto walked = Built(Polyline(kLowLeft, 0.05f));
     for (float y : depths)
     {
@@ -212,7 +229,10 @@ TEST(TraverseTable, RowHintWalksBothWays)
     }
 }
 
-// SetArea inverts AreaAt inside the table, above it and, for a pipe, above its crown.
+// SetArea inverts AreaAt inside the table, above it and, for a pipe, above its crown. Inside the
+// table both directions interpolate the same rows, so they agree to float rounding. Above a
+// polyline's table the inverse divides by the last area increase, which carries the rounding of two
+// table areas (about 2 eps A) where the forward rule uses B dz; a pipe uses B dz both ways.
 TEST(TraverseTable, AreaRoundTrips)
 {
     std::vector<std::unique_ptr<CRiverTraverseArbitrary>> sections;
@@ -226,12 +246,17 @@ TEST(TraverseTable, AreaRoundTrips)
     {
         const float top = s->GetTable()->Depth(s->GetTable()->RowCount() - 1);
         std::uniform_real_distribution<float> depth(0.0f, 2.0f * top);
-        const float step = s->GetTable()->RowStep();
+        const CTraverseTable &table = *s->GetTable();
+        const int last = table.RowCount() - 1;
+        const float step = table.RowStep();
+        const float slope =
+            s->GetKind() == 1 ? 4.0f * FLT_EPSILON * table.Area(last) / (table.Width(last) * step) : 0.0f;
         for (int i = 0; i < 400; ++i)
         {
             const float y = depth(random);
             s->SetArea(s->AreaAt(y));
-            EXPECT_NEAR(s->GetDepth(), y, 64.0f * FLT_EPSILON * (y + step)) << "kind " << s->GetKind() << " top " << top;
+            const float tolerance = 64.0f * FLT_EPSILON * (y + step) + std::max(y - top, 0.0f) * slope;
+            EXPECT_NEAR(s->GetDepth(), y, tolerance) << "kind " << s->GetKind() << " top " << top;
         }
     }
 }

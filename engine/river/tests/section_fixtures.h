@@ -10,8 +10,8 @@
 namespace RiverOne::test
 {
 
-inline std::unique_ptr<CRiverTraverseArbitrary> Polyline(const std::vector<float> &xz, float step,
-                                                         float roughness = 0.03f, int left = -1, int right = -1)
+inline std::unique_ptr<CRiverTraverseArbitrary>
+Polyline(const std::vector<float> &xz, float step, float roughness = 0.03f, int left = -1, int right = -1)
 {
     std::unique_ptr<CRiverTraverse> s =
         CreatePolylineSection(0.0, roughness, xz.data(), static_cast<int>(xz.size()), step);
@@ -26,7 +26,8 @@ inline std::unique_ptr<CRiverTraverseArbitrary> Built(std::unique_ptr<CRiverTrav
     return section;
 }
 
-inline std::unique_ptr<CRiverTraverseCircle> Circle(float diameter, float roughness = 0.013f, float invert = 0.0f)
+inline std::unique_ptr<CRiverTraverseCircle> Circle(float diameter, float roughness = 0.013f,
+                                                    float invert = 0.0f)
 {
     std::unique_ptr<CRiverTraverse> s = CreateCircleSection(0.0, roughness, invert, diameter);
     auto circle = std::unique_ptr<CRiverTraverseCircle>(static_cast<CRiverTraverseCircle *>(s.release()));
