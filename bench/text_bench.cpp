@@ -19,7 +19,8 @@ void BM_FormatCsvLineNarrow(benchmark::State &state)
     int i = 0;
     for (auto _ : state)
     {
-        const int n = platform::format_text(line, sizeof line, "%d,%.*g,%s", i++, 15, 12.345678901234, "gauge");
+        const int n =
+            platform::format_text(line, sizeof line, "%d,%.*g,%s", i++, 15, 12.345678901234, "gauge");
         benchmark::DoNotOptimize(n);
         benchmark::DoNotOptimize(line);
     }

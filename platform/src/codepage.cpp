@@ -15,7 +15,10 @@ namespace
 {
 std::atomic<uint32_t> g_ansi_code_page{932};
 
-uint32_t resolve(uint32_t code_page) { return code_page == CP_ACP ? get_ansi_code_page() : code_page; }
+uint32_t resolve(uint32_t code_page)
+{
+    return code_page == CP_ACP ? get_ansi_code_page() : code_page;
+}
 
 void iconv_name(uint32_t code_page, char (&name)[24])
 {
@@ -140,14 +143,18 @@ bool set_ansi_code_page(uint32_t code_page)
     return true;
 }
 
-uint32_t get_ansi_code_page() { return g_ansi_code_page.load(std::memory_order_relaxed); }
+uint32_t get_ansi_code_page()
+{
+    return g_ansi_code_page.load(std::memory_order_relaxed);
+}
 
 bool is_code_page_known(uint32_t code_page)
 {
     code_page = resolve(code_page);
     if (code_page == CP_UTF8)
         return true;
-    return t_converters.get(code_page, true) != no_converter && t_converters.get(code_page, false) != no_converter;
+    return t_converters.get(code_page, true) != no_converter &&
+           t_converters.get(code_page, false) != no_converter;
 }
 
 bool append_decoded(uint32_t code_page, std::string_view bytes, std::wstring &out)

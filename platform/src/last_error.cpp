@@ -10,9 +10,15 @@ namespace
 thread_local uint32_t t_last_error = ERROR_SUCCESS;
 }
 
-void set_last_error(uint32_t code) { t_last_error = code; }
+void set_last_error(uint32_t code)
+{
+    t_last_error = code;
+}
 
-uint32_t get_last_error() { return t_last_error; }
+uint32_t get_last_error()
+{
+    return t_last_error;
+}
 
 uint32_t win32_error_from_errno(int err, errno_target target)
 {

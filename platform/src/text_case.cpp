@@ -12,7 +12,8 @@ namespace
 locale_t utf8_locale()
 {
     // Never freed: it must outlive every static object that folds text at exit.
-    static const locale_t loc = [] {
+    static const locale_t loc = []
+    {
         locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
         return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
     }();
@@ -21,6 +22,7 @@ locale_t utf8_locale()
 
 // Half-width forms of the katakana U+30A1 to U+30FC: the base letter and the voiced (U+FF9E)
 // or semi-voiced (U+FF9F) mark that follows it; 0 where there is no half-width form.
+// clang-format off
 constexpr char16_t kHalfKatakana[][2] = {
     {0xFF67, 0}, {0xFF71, 0}, {0xFF68, 0}, {0xFF72, 0}, {0xFF69, 0}, {0xFF73, 0},           // ァアィイゥウ
     {0xFF6A, 0}, {0xFF74, 0}, {0xFF6B, 0}, {0xFF75, 0}, {0xFF76, 0}, {0xFF76, 0xFF9E},      // ェエォオカガ
@@ -39,6 +41,7 @@ constexpr char16_t kHalfKatakana[][2] = {
     {0, 0}, {0, 0}, {0xFF9C, 0xFF9E}, {0, 0}, {0, 0}, {0xFF66, 0xFF9E},                          // ヵヶヷヸヹヺ
     {0xFF65, 0}, {0xFF70, 0},                                                                    // ・ー
 };
+// clang-format on
 
 void append_half_width(std::wstring &out, wchar_t c)
 {
@@ -102,7 +105,10 @@ wchar_t to_lower(wchar_t c)
     return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), utf8_locale()));
 }
 
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 bool is_space(wchar_t c)
 {

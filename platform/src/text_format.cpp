@@ -19,7 +19,9 @@ namespace
 template <class Ch> class sink
 {
 public:
-    sink(Ch *buffer, size_t count) : m_buffer(buffer), m_room(count ? count - 1 : 0), m_has_buffer(count != 0) {}
+    sink(Ch *buffer, size_t count) : m_buffer(buffer), m_room(count ? count - 1 : 0), m_has_buffer(count != 0)
+    {
+    }
 
     void put(const Ch *s, size_t n)
     {
@@ -387,9 +389,9 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
         {
             // Pointers print as sixteen upper-case hexadecimal digits.
             char digits[20];
-            const int n = std::snprintf(digits, sizeof digits, "%016llX",
-                                        static_cast<unsigned long long>(
-                                            reinterpret_cast<uintptr_t>(va_arg(args, void *))));
+            const int n = std::snprintf(
+                digits, sizeof digits, "%016llX",
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(va_arg(args, void *))));
             Ch text[20];
             for (int i = 0; i < n; ++i)
                 text[i] = static_cast<unsigned char>(digits[i]);

@@ -8,8 +8,14 @@ namespace platform
 {
 namespace
 {
-bool is_high_surrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool is_low_surrogate(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool is_high_surrogate(uint32_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool is_low_surrogate(uint32_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 void put_utf8(std::string &out, uint32_t c)
 {

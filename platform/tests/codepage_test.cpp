@@ -33,15 +33,21 @@ TEST(CodePage, Cp932KeepsTheBackslashAndRoundTrips)
     EXPECT_EQ(encode(0, L"C:\\浸水メッシュ数"), expected); // 932 is the default ANSI code page
     EXPECT_EQ(decode(932, expected), L"C:\\浸水メッシュ数");
     // Half-width katakana are single bytes; a trail byte in the ASCII range stays with its lead.
-    EXPECT_EQ(decode(932, "\xB1\x83\x41" "A"), L"ｱアA");
+    EXPECT_EQ(decode(932, "\xB1\x83\x41"
+                          "A"),
+              L"ｱアA");
 }
 
 TEST(CodePage, MalformedBytesBecomeReplacementsAndUnmappableCharactersQuestionMarks)
 {
-    EXPECT_EQ(decode(932, "a\x82"), L"a\xFFFD");             // lead byte cut off by the end
-    EXPECT_EQ(decode(932, "\x81\x0A" "b"), L"\xFFFD\nb");     // lead byte without a trail byte
+    EXPECT_EQ(decode(932, "a\x82"), L"a\xFFFD"); // lead byte cut off by the end
+    EXPECT_EQ(decode(932, "\x81\x0A"
+                          "b"),
+              L"\xFFFD\nb"); // lead byte without a trail byte
     EXPECT_EQ(decode(65001, "\xC3\x28"), L"\xFFFD(");
-    EXPECT_EQ(encode(932, L"a\x00E9" L"b"), "a?b");
+    EXPECT_EQ(encode(932, L"a\x00E9"
+                          L"b"),
+              "a?b");
     EXPECT_EQ(encode(1252, L"\x00E9\x65E5"), "\xE9?");
     EXPECT_EQ(decode(1252, "\x80"), L"\x20AC");
 }
@@ -70,9 +76,9 @@ TEST(CodePage, LeadBytesOfTheDoubleByteCodePages)
         unsigned char byte;
         bool lead;
     };
-    constexpr row rows[] = {{932, 0x80, false}, {932, 0x81, true},  {932, 0x9F, true},  {932, 0xA0, false},
-                            {932, 0xDF, false}, {932, 0xE0, true},  {932, 0xFC, true},  {932, 0xFD, false},
-                            {936, 0x81, true},  {949, 0xFE, true},  {950, 0xFF, false}, {1252, 0x81, false},
+    constexpr row rows[] = {{932, 0x80, false},   {932, 0x81, true}, {932, 0x9F, true},  {932, 0xA0, false},
+                            {932, 0xDF, false},   {932, 0xE0, true}, {932, 0xFC, true},  {932, 0xFD, false},
+                            {936, 0x81, true},    {949, 0xFE, true}, {950, 0xFF, false}, {1252, 0x81, false},
                             {65001, 0xE6, false}, {0, 0x82, true}};
     for (const row &r : rows)
         EXPECT_EQ(platform::is_lead_byte(r.cp, r.byte), r.lead) << r.cp << " " << int(r.byte);

@@ -28,12 +28,9 @@ TEST(Console, MessageBoxAnswersAtOnceByButtonSet)
         uint32_t type;
         int answer;
     };
-    constexpr row rows[] = {{MB_OK | MB_ICONEXCLAMATION, IDOK},
-                            {MB_OKCANCEL, IDCANCEL},
-                            {MB_ABORTRETRYIGNORE, IDABORT},
-                            {MB_YESNOCANCEL | MB_ICONQUESTION, IDCANCEL},
-                            {MB_YESNO | MB_ICONQUESTION, IDNO},
-                            {MB_RETRYCANCEL, IDCANCEL},
+    constexpr row rows[] = {{MB_OK | MB_ICONEXCLAMATION, IDOK}, {MB_OKCANCEL, IDCANCEL},
+                            {MB_ABORTRETRYIGNORE, IDABORT},     {MB_YESNOCANCEL | MB_ICONQUESTION, IDCANCEL},
+                            {MB_YESNO | MB_ICONQUESTION, IDNO}, {MB_RETRYCANCEL, IDCANCEL},
                             {MB_CANCELTRYCONTINUE, IDCANCEL}};
     for (const row &r : rows)
     {

@@ -32,8 +32,8 @@ std::string nformat(const char *format, ...)
 
 TEST(TextFormat, WideDialectConvertsEachArgumentByItsConversion)
 {
-    EXPECT_EQ(wformat(L"%s|%S|%c|%I64d|%Iu|%ld|%08x|%.*g", L"日本", "ab", L'é', INT64_MIN, SIZE_MAX, int32_t(-1), 255,
-                      15, 0.1),
+    EXPECT_EQ(wformat(L"%s|%S|%c|%I64d|%Iu|%ld|%08x|%.*g", L"日本", "ab", L'é', INT64_MIN, SIZE_MAX,
+                      int32_t(-1), 255, 15, 0.1),
               L"日本|ab|é|-9223372036854775808|18446744073709551615|-1|000000ff|0.1");
 }
 
@@ -51,8 +51,10 @@ TEST(TextFormat, SizePrefixesAndExplicitWidths)
     EXPECT_EQ(wformat(L"%I32d|%I64x|%I64X|%lld|%lu|%hd|%hhu", -7, 0xABCDEF012345ull, 0xABCDEF012345ull, -1ll,
                       4294967295u, 70000, 300),
               L"-7|abcdef012345|ABCDEF012345|-1|4294967295|4464|44");
-    EXPECT_EQ(wformat(L"%lf|%5.2f|%-6d|%+d|%e", 1.5, 3.14159, 42, 5, 1e10), L"1.500000| 3.14|42    |+5|1.000000e+10");
-    EXPECT_EQ(wformat(L"[%5s][%-5s][%.2s][%*d][%%]", L"ab", L"ab", L"abcdef", -4, 7), L"[   ab][ab   ][ab][7   ][%]");
+    EXPECT_EQ(wformat(L"%lf|%5.2f|%-6d|%+d|%e", 1.5, 3.14159, 42, 5, 1e10),
+              L"1.500000| 3.14|42    |+5|1.000000e+10");
+    EXPECT_EQ(wformat(L"[%5s][%-5s][%.2s][%*d][%%]", L"ab", L"ab", L"abcdef", -4, 7),
+              L"[   ab][ab   ][ab][7   ][%]");
     EXPECT_EQ(wformat(L"%s", static_cast<const wchar_t *>(nullptr)), L"(null)");
 }
 

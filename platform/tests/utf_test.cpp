@@ -20,11 +20,14 @@ TEST(Utf8, EachIllFormedPieceBecomesOneReplacement)
         const wchar_t *text;
     };
     const row rows[] = {
-        {"\xC3\x28", L"\xFFFD("},            // second byte not a continuation
-        {"\xE6\x97", L"\xFFFD"},             // truncated at the end
-        {"\xE6\x97" "a", L"\xFFFD" L"a"},    // truncated before ASCII
-        {"\xC0\xAF", L"\xFFFD\xFFFD"},       // overlong form
-        {"\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"}, // encoded surrogate
+        {"\xC3\x28", L"\xFFFD("}, // second byte not a continuation
+        {"\xE6\x97", L"\xFFFD"},  // truncated at the end
+        {"\xE6\x97"
+         "a",
+         L"\xFFFD"
+         L"a"},                                            // truncated before ASCII
+        {"\xC0\xAF", L"\xFFFD\xFFFD"},                     // overlong form
+        {"\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},           // encoded surrogate
         {"\xF4\x90\x80\x80", L"\xFFFD\xFFFD\xFFFD\xFFFD"}, // above U+10FFFF
         {"\xF0\x9F\x98\x80", L"\x1F600"},
         {"\xFF", L"\xFFFD"},
@@ -42,6 +45,7 @@ TEST(Utf16, SplitsAndJoinsSurrogatePairs)
     const std::u16string units = platform::to_utf16(text);
     EXPECT_EQ(units, (std::u16string{u'a', 0xD83D, 0xDE00, u'z'}));
     EXPECT_EQ(platform::from_utf16(units), text);
-    EXPECT_EQ(platform::from_utf16(std::u16string{0xDC00, u'a', 0xD800}), L"\xFFFD" L"a\xFFFD");
+    EXPECT_EQ(platform::from_utf16(std::u16string{0xDC00, u'a', 0xD800}), L"\xFFFD"
+                                                                          L"a\xFFFD");
     EXPECT_EQ(platform::to_utf16(std::wstring{L'\xDC00'}), std::u16string{0xFFFD});
 }

@@ -5,7 +5,13 @@
 
 namespace ORVA
 {
-const wchar_t *GetGitCommitID() { return ORVA_GIT_COMMIT_ID; }
+const wchar_t *GetGitCommitID()
+{
+    return ORVA_GIT_COMMIT_ID;
+}
 
-const wchar_t *GetGitCommitDate() { return ORVA_GIT_COMMIT_DATE; }
+const wchar_t *GetGitCommitDate()
+{
+    return ORVA_GIT_COMMIT_DATE;
+}
 } // namespace ORVA

@@ -95,7 +95,8 @@ template <class Ch> size_t http_scheme(const Ch *text)
         return 0;
     constexpr char http[] = "http://";
     constexpr char https[] = "https://";
-    auto starts = [text](const char *prefix) {
+    auto starts = [text](const char *prefix)
+    {
         for (size_t i = 0; prefix[i]; ++i)
             if (text[i] != static_cast<Ch>(prefix[i]))
                 return false;
@@ -167,7 +168,8 @@ CStringW UrlDecode(const CStringW &text)
 CStringW LCMapStringW(uint32_t flags, const wchar_t *text, int length)
 {
     std::wstring mapped;
-    if (!platform::map_string(flags, std::wstring_view(text ? text : L"", input_length(text, length)), mapped))
+    if (!platform::map_string(flags, std::wstring_view(text ? text : L"", input_length(text, length)),
+                              mapped))
         return CStringW();
     // The result ends at its first terminator.
     const size_t end = mapped.find(L'\0');
@@ -176,17 +178,23 @@ CStringW LCMapStringW(uint32_t flags, const wchar_t *text, int length)
     return to_kernel_string(mapped);
 }
 
-size_t IsHttpScheme(const wchar_t *text) { return http_scheme(text); }
+size_t IsHttpScheme(const wchar_t *text)
+{
+    return http_scheme(text);
+}
 
-size_t IsHttpScheme(const char *text) { return http_scheme(text); }
+size_t IsHttpScheme(const char *text)
+{
+    return http_scheme(text);
+}
 
 bool IsDBCSTrailPtr(unsigned int code_page, const char *start, const char *position)
 {
     if (start == nullptr || position == nullptr || position <= start)
         return false;
     size_t leads = 0;
-    for (const char *p = position; p > start && platform::is_lead_byte(code_page, static_cast<unsigned char>(p[-1]));
-         --p)
+    for (const char *p = position;
+         p > start && platform::is_lead_byte(code_page, static_cast<unsigned char>(p[-1])); --p)
         ++leads;
     return (leads & 1) != 0;
 }

@@ -12,9 +12,15 @@ namespace ORVA
 {
 namespace
 {
-[[noreturn]] void default_no_memory() { throw prepared_no_memory_exception(); }
+[[noreturn]] void default_no_memory()
+{
+    throw prepared_no_memory_exception();
+}
 
-int default_message_box(const wchar_t *text, unsigned type) { return platform::console_message_box(text, type); }
+int default_message_box(const wchar_t *text, unsigned type)
+{
+    return platform::console_message_box(text, type);
+}
 
 // The hook record; plain values set at start-up, atomic so that late replacements are safe.
 std::atomic<no_memory_handler> g_no_memory_handler{default_no_memory};
@@ -51,11 +57,18 @@ int ORVAMessageBox(const wchar_t *text, unsigned type)
 
 HINSTANCE kernel_module_handle()
 {
-    static const HINSTANCE module = platform::module_of(reinterpret_cast<const void *>(&kernel_module_handle));
+    static const HINSTANCE module =
+        platform::module_of(reinterpret_cast<const void *>(&kernel_module_handle));
     return module;
 }
 
-bool set_ansi_code_page(uint32_t code_page) { return platform::set_ansi_code_page(code_page); }
+bool set_ansi_code_page(uint32_t code_page)
+{
+    return platform::set_ansi_code_page(code_page);
+}
 
-uint32_t get_ansi_code_page() { return platform::get_ansi_code_page(); }
+uint32_t get_ansi_code_page()
+{
+    return platform::get_ansi_code_page();
+}
 } // namespace ORVA

@@ -43,5 +43,8 @@ const bad_allocation g_no_memory_exception;
 // 12.-13. The attribution list, the tick count and the aligned block pool.
 } // namespace
 
-const bad_allocation &prepared_no_memory_exception() noexcept { return g_no_memory_exception; }
+const bad_allocation &prepared_no_memory_exception() noexcept
+{
+    return g_no_memory_exception;
+}
 } // namespace ORVA

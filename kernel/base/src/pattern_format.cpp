@@ -6,7 +6,8 @@
 
 namespace ORVA
 {
-CStringW &AppendFormatString(CStringW &target, const wchar_t *pattern, const wchar_t *const *args, unsigned count)
+CStringW &AppendFormatString(CStringW &target, const wchar_t *pattern, const wchar_t *const *args,
+                             unsigned count)
 {
     if (pattern == nullptr)
         return target;
@@ -15,7 +16,8 @@ CStringW &AppendFormatString(CStringW &target, const wchar_t *pattern, const wch
     // Characters go to the target in runs between the places where the pattern changes.
     const wchar_t *run = pattern;
     const wchar_t *p = pattern;
-    auto flush = [&](const wchar_t *end) {
+    auto flush = [&](const wchar_t *end)
+    {
         if (end > run)
             target.Append(run, static_cast<int>(end - run));
     };
@@ -55,7 +57,8 @@ CStringW FormatString(const wchar_t *pattern, const wchar_t *const *args, unsign
     return text;
 }
 
-const wchar_t *small_format(wchar_t *buffer, size_t capacity, CStringW &heap, const wchar_t *format, va_list args)
+const wchar_t *small_format(wchar_t *buffer, size_t capacity, CStringW &heap, const wchar_t *format,
+                            va_list args)
 {
     const int n = platform::vformat_text(buffer, capacity, format, args);
     if (n < 0)

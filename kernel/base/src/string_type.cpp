@@ -14,7 +14,10 @@
 
 namespace ORVA
 {
-void AtlThrow(HRESULT hr) { throw CAtlException(hr); }
+void AtlThrow(HRESULT hr)
+{
+    throw CAtlException(hr);
+}
 
 namespace
 {
@@ -76,7 +79,10 @@ private:
 
 constinit malloc_string_mgr g_default_string_mgr;
 
-IAtlStringMgr *get_default_manager() noexcept { return &g_default_string_mgr; }
+IAtlStringMgr *get_default_manager() noexcept
+{
+    return &g_default_string_mgr;
+}
 
 template <class Ch> size_t text_length(const Ch *s)
 {
@@ -120,10 +126,16 @@ int checked_sum(int a, int b)
 }
 
 // A resource id passed where a text is expected: a non-null pointer value below 0x10000.
-bool is_resource_id(const void *p) { return p != nullptr && reinterpret_cast<uintptr_t>(p) < 0x10000; }
+bool is_resource_id(const void *p)
+{
+    return p != nullptr && reinterpret_cast<uintptr_t>(p) < 0x10000;
+}
 } // namespace
 
-IAtlStringMgr *default_string_manager() noexcept { return &g_default_string_mgr; }
+IAtlStringMgr *default_string_manager() noexcept
+{
+    return &g_default_string_mgr;
+}
 
 template <> IAtlStringMgr *(*StrTraitORVA<wchar_t>::GetDefaultManager)() = get_default_manager;
 template <> IAtlStringMgr *(*StrTraitORVA<char>::GetDefaultManager)() = get_default_manager;
@@ -135,7 +147,10 @@ template <class Ch> HINSTANCE StrTraitORVA<Ch>::FindStringResourceInstance(uint3
 
 // ---- construction and assignment ----
 
-template <class Ch> CStringT<Ch>::CStringT() { Attach(current_default_manager<Ch>()->GetNilString()); }
+template <class Ch> CStringT<Ch>::CStringT()
+{
+    Attach(current_default_manager<Ch>()->GetNilString());
+}
 
 template <class Ch> CStringT<Ch>::CStringT(IAtlStringMgr *manager)
 {
@@ -177,7 +192,10 @@ template <class Ch> CStringT<Ch>::CStringT(PCYSTR text) : CStringT()
         AssignConverted(text, text ? checked_length(text_length(text)) : 0);
 }
 
-template <class Ch> CStringT<Ch>::CStringT(PCXSTR text, int length) : CStringT() { SetString(text, length); }
+template <class Ch> CStringT<Ch>::CStringT(PCXSTR text, int length) : CStringT()
+{
+    SetString(text, length);
+}
 
 template <class Ch> CStringT<Ch>::CStringT(PCYSTR text, int length) : CStringT()
 {
@@ -190,12 +208,16 @@ template <class Ch> CStringT<Ch>::CStringT(PCXSTR text, IAtlStringMgr *manager) 
         SetString(text);
 }
 
-template <class Ch> CStringT<Ch>::CStringT(PCXSTR text, int length, IAtlStringMgr *manager) : CStringT(manager)
+template <class Ch>
+CStringT<Ch>::CStringT(PCXSTR text, int length, IAtlStringMgr *manager) : CStringT(manager)
 {
     SetString(text, length);
 }
 
-template <class Ch> CStringT<Ch>::~CStringT() { GetData()->Release(); }
+template <class Ch> CStringT<Ch>::~CStringT()
+{
+    GetData()->Release();
+}
 
 template <class Ch> CStringT<Ch> &CStringT<Ch>::operator=(const CStringT &other)
 {
@@ -273,9 +295,11 @@ template <class Ch> void CStringT<Ch>::AssignConverted(PCYSTR text, int length)
     }
     std::basic_string<Ch> converted;
     if constexpr (std::is_same_v<Ch, wchar_t>)
-        platform::append_decoded(platform::CP_ACP, std::string_view(text, static_cast<size_t>(length)), converted);
+        platform::append_decoded(platform::CP_ACP, std::string_view(text, static_cast<size_t>(length)),
+                                 converted);
     else
-        platform::append_encoded(platform::CP_ACP, std::wstring_view(text, static_cast<size_t>(length)), converted);
+        platform::append_encoded(platform::CP_ACP, std::wstring_view(text, static_cast<size_t>(length)),
+                                 converted);
     SetString(converted.data(), checked_length(converted.size()));
 }
 
@@ -331,7 +355,8 @@ template <class Ch> typename CStringT<Ch>::PXSTR CStringT<Ch>::PrepareWrite(int 
         int capacity = length;
         if (old->nAllocLength < length)
         {
-            const int grown = old->nAllocLength > INT_MAX / 3 * 2 ? INT_MAX - 1 : old->nAllocLength + old->nAllocLength / 2;
+            const int grown =
+                old->nAllocLength > INT_MAX / 3 * 2 ? INT_MAX - 1 : old->nAllocLength + old->nAllocLength / 2;
             if (grown > capacity)
                 capacity = grown;
         }
@@ -368,7 +393,8 @@ template <class Ch> void CStringT<Ch>::Splice(int start, int count, PCXSTR text,
         return;
     }
     PXSTR p = PrepareWrite(new_length);
-    std::memmove(p + start + length, p + start + count, static_cast<size_t>(old_length - start - count) * sizeof(Ch));
+    std::memmove(p + start + length, p + start + count,
+                 static_cast<size_t>(old_length - start - count) * sizeof(Ch));
     if (length > 0)
         std::memcpy(p + start, text, static_cast<size_t>(length) * sizeof(Ch));
     SetLength(new_length);
@@ -429,7 +455,10 @@ template <class Ch> void CStringT<Ch>::AppendChar(Ch c)
     SetLength(length + 1);
 }
 
-template <class Ch> int CStringT<Ch>::Insert(int index, Ch c) { return Insert(index, CStringT(&c, 1).GetString()); }
+template <class Ch> int CStringT<Ch>::Insert(int index, Ch c)
+{
+    return Insert(index, CStringT(&c, 1).GetString());
+}
 
 template <class Ch> int CStringT<Ch>::Insert(int index, PCXSTR text)
 {
@@ -554,7 +583,10 @@ template <class Ch> CStringT<Ch> CStringT<Ch>::Left(int count) const
     return CStringT(m_pszData, count, GetManager());
 }
 
-template <class Ch> CStringT<Ch> CStringT<Ch>::Mid(int first) const { return Mid(first, INT_MAX); }
+template <class Ch> CStringT<Ch> CStringT<Ch>::Mid(int first) const
+{
+    return Mid(first, INT_MAX);
+}
 
 template <class Ch> CStringT<Ch> CStringT<Ch>::Mid(int first, int count) const
 {
@@ -858,7 +890,10 @@ template <class Ch> bool CStringT<Ch>::LoadString(HINSTANCE module, uint32_t id)
 
 // ---- buffers ----
 
-template <class Ch> typename CStringT<Ch>::PXSTR CStringT<Ch>::GetBuffer() { return PrepareWrite(GetLength()); }
+template <class Ch> typename CStringT<Ch>::PXSTR CStringT<Ch>::GetBuffer()
+{
+    return PrepareWrite(GetLength());
+}
 
 template <class Ch> typename CStringT<Ch>::PXSTR CStringT<Ch>::GetBuffer(int min_length)
 {
@@ -927,7 +962,10 @@ template <class Ch> void CStringT<Ch>::SetString(PCXSTR text, int length)
     Splice(0, GetLength(), text, length);
 }
 
-template <class Ch> IAtlStringMgr *CStringT<Ch>::GetManager() const noexcept { return GetData()->pStringMgr->Clone(); }
+template <class Ch> IAtlStringMgr *CStringT<Ch>::GetManager() const noexcept
+{
+    return GetData()->pStringMgr->Clone();
+}
 
 template <class Ch> CStringT<Ch> CStringT<Ch>::concat(const CStringT &a, PCXSTR b, int length)
 {

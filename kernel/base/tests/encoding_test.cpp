@@ -12,7 +12,10 @@ using ORVA::CStringW;
 
 namespace
 {
-std::string bytes(const CStringA &s) { return std::string(s.GetString(), static_cast<size_t>(s.GetLength())); }
+std::string bytes(const CStringA &s)
+{
+    return std::string(s.GetString(), static_cast<size_t>(s.GetLength()));
+}
 } // namespace
 
 TEST(Encoding, Utf8ConversionsTakeInputLengthsAndReplaceMalformedInput)
@@ -39,8 +42,8 @@ TEST(Encoding, UrlDecodeLeavesIncompleteEscapes)
         const char *in;
         const wchar_t *out;
     };
-    constexpr row rows[] = {{"a+b%26c%7E", L"a b&c~"}, {"%zz", L"%zz"},   {"100%", L"100%"},
-                            {"%c3%a9", L"é"},          {"%4", L"%4"},     {"%%41", L"%A"},
+    constexpr row rows[] = {{"a+b%26c%7E", L"a b&c~"}, {"%zz", L"%zz"}, {"100%", L"100%"},
+                            {"%c3%a9", L"é"},          {"%4", L"%4"},   {"%%41", L"%A"},
                             {"%e6%97", L"\xFFFD"}};
     for (const row &r : rows)
     {
@@ -54,7 +57,8 @@ TEST(Encoding, UrlDecodeLeavesIncompleteEscapes)
 TEST(Encoding, LocaleMappingForSearchText)
 {
     using namespace platform;
-    EXPECT_EQ(ORVA::LCMapStringW(LCMAP_UPPERCASE | LCMAP_KATAKANA | LCMAP_HALFWIDTH, L"ひらがなカタカナ１２３ａｂｃ", -1),
+    EXPECT_EQ(ORVA::LCMapStringW(LCMAP_UPPERCASE | LCMAP_KATAKANA | LCMAP_HALFWIDTH,
+                                 L"ひらがなカタカナ１２３ａｂｃ", -1),
               L"ﾋﾗｶﾞﾅｶﾀｶﾅ123ABC");
     EXPECT_EQ(ORVA::LCMapStringW(LCMAP_UPPERCASE, L"abc", 2), L"AB");
     EXPECT_EQ(ORVA::LCMapStringW(LCMAP_UPPERCASE, std::wstring(L"a\0b", 3).c_str(), 3), L"A");

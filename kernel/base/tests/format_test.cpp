@@ -19,11 +19,11 @@ struct pattern_case
 const wchar_t *const kArgs[] = {L"X", L"Y", nullptr};
 
 constexpr pattern_case kPatterns[] = {
-    {L"a{0}b", 1, L"aXb"},    {L"a{0}b", 0, L"ab"},     {L"{{0}}", 1, L"{0}"},  {L"{1}", 1, L""},
-    {L"{0x}", 1, L"X"},       {L"{a}", 1, L"{a}"},      {L"}", 1, L"}"},        {L"abc{5", 1, L"abc{5"},
-    {L"{12}", 2, L"Y"},       {L"<{2}>", 3, L"<>"},     {L"{1}{0}", 2, L"YX"},  {L"{0 and more}!", 1, L"X!"},
-    {L"{{}}", 0, L"{}"},      {L"{0{1}", 2, L"X"},      {L"", 1, L""},          {L"{", 1, L"{"},
-    {L"a{9}b}c", 2, L"ab}c"},  {L"{0}}", 1, L"X}"},
+    {L"a{0}b", 1, L"aXb"},    {L"a{0}b", 0, L"ab"}, {L"{{0}}", 1, L"{0}"}, {L"{1}", 1, L""},
+    {L"{0x}", 1, L"X"},       {L"{a}", 1, L"{a}"},  {L"}", 1, L"}"},       {L"abc{5", 1, L"abc{5"},
+    {L"{12}", 2, L"Y"},       {L"<{2}>", 3, L"<>"}, {L"{1}{0}", 2, L"YX"}, {L"{0 and more}!", 1, L"X!"},
+    {L"{{}}", 0, L"{}"},      {L"{0{1}", 2, L"X"},  {L"", 1, L""},         {L"{", 1, L"{"},
+    {L"a{9}b}c", 2, L"ab}c"}, {L"{0}}", 1, L"X}"},
 };
 } // namespace
 
@@ -49,7 +49,8 @@ TEST(SmallFormatBuffer, StaysInlineUntilTheTextAndTerminatorDoNotFit)
     EXPECT_EQ(std::wstring(spills.text), L"1234567890123456");
 
     // Formatting again into the same object goes back to the inline buffer.
-    auto again = [&spills](const wchar_t *format, ...) {
+    auto again = [&spills](const wchar_t *format, ...)
+    {
         va_list args;
         va_start(args, format);
         const wchar_t *text = spills.vformat(format, args);
@@ -66,7 +67,9 @@ TEST(SmallFormatBuffer, StaysInlineUntilTheTextAndTerminatorDoNotFit)
 
 TEST(FormatFixedString, FormatsShortAndLongTexts)
 {
-    EXPECT_EQ(ORVA::format_fixed_string(L"%.*g,%d,%Iu", 15, 1.0 / 3.0, -4, size_t(12)), L"0.333333333333333,-4,12");
+    EXPECT_EQ(ORVA::format_fixed_string(L"%.*g,%d,%Iu", 15, 1.0 / 3.0, -4, size_t(12)),
+              L"0.333333333333333,-4,12");
     const std::wstring long_text(1000, L'z');
-    EXPECT_EQ(std::wstring(ORVA::format_fixed_string(L"<%s>", long_text.c_str()).GetString()), L"<" + long_text + L">");
+    EXPECT_EQ(std::wstring(ORVA::format_fixed_string(L"<%s>", long_text.c_str()).GetString()),
+              L"<" + long_text + L">");
 }

@@ -14,8 +14,14 @@
 namespace
 {
 int g_calls = 0;
-void counting_handler() { ++g_calls; }
-[[noreturn]] void throwing_handler() { throw 42; }
+void counting_handler()
+{
+    ++g_calls;
+}
+[[noreturn]] void throwing_handler()
+{
+    throw 42;
+}
 
 std::wstring g_box_text;
 unsigned g_box_type = 0;
@@ -58,8 +64,10 @@ TEST(KernelFrame, ReplacedOutOfMemoryHandlers)
 TEST(KernelFrame, MessageBoxGoesThroughTheHook)
 {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ORVA::ORVAMessageBox(L"続けますか", platform::MB_YESNO | platform::MB_ICONQUESTION), platform::IDNO);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\xE7\xB6\x9A\xE3\x81\x91\xE3\x81\xBE\xE3\x81\x99\xE3\x81\x8B\n");
+    EXPECT_EQ(ORVA::ORVAMessageBox(L"続けますか", platform::MB_YESNO | platform::MB_ICONQUESTION),
+              platform::IDNO);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "\xE7\xB6\x9A\xE3\x81\x91\xE3\x81\xBE\xE3\x81\x99\xE3\x81\x8B\n");
 
     const ORVA::message_box_handler previous = ORVA::set_message_box_handler(recording_box);
     EXPECT_EQ(ORVA::ORVAMessageBox(L"text", 0x24), platform::IDYES);

@@ -9,10 +9,13 @@ namespace
 bool try_from_another_thread(const ORVA::ex_lock::object &o)
 {
     bool entered = false;
-    std::thread([&] {
-        ORVA::ex_try_lock attempt(o);
-        entered = static_cast<bool>(attempt);
-    }).join();
+    std::thread(
+        [&]
+        {
+            ORVA::ex_try_lock attempt(o);
+            entered = static_cast<bool>(attempt);
+        })
+        .join();
     return entered;
 }
 } // namespace

@@ -71,10 +71,19 @@ private:
 };
 
 counting_mgr *g_counting = nullptr;
-ORVA::IAtlStringMgr *counting_manager() { return g_counting; }
-ORVA::IAtlStringMgr *no_manager() { return nullptr; }
+ORVA::IAtlStringMgr *counting_manager()
+{
+    return g_counting;
+}
+ORVA::IAtlStringMgr *no_manager()
+{
+    return nullptr;
+}
 
-int refs(const CStringW &s) { return (reinterpret_cast<const CStringData *>(s.GetString()) - 1)->nRefs.load(); }
+int refs(const CStringW &s)
+{
+    return (reinterpret_cast<const CStringData *>(s.GetString()) - 1)->nRefs.load();
+}
 
 template <class Fn> HRESULT thrown_code(Fn fn)
 {
@@ -126,16 +135,18 @@ TEST(KernelString, CopiesOnEightThreadsKeepTheCountExact)
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
     {
-        threads.emplace_back([&original, t] {
-            for (int i = 0; i < 20000; ++i)
+        threads.emplace_back(
+            [&original, t]
             {
-                CStringW copy(original);
-                CStringW other;
-                other = copy;
-                if (i % 100 == t)
-                    other.AppendChar(L'!');
-            }
-        });
+                for (int i = 0; i < 20000; ++i)
+                {
+                    CStringW copy(original);
+                    CStringW other;
+                    other = copy;
+                    if (i % 100 == t)
+                        other.AppendChar(L'!');
+                }
+            });
     }
     for (std::thread &t : threads)
         t.join();
@@ -178,7 +189,13 @@ TEST_F(StringManagerTest, FailuresRaiseTheirResultCodes)
     EXPECT_EQ(thrown_code([&] { CStringW(s).GetBuffer(-1); }), invalid);
     EXPECT_EQ(thrown_code([&] { CStringW(s).Append(nullptr, 2); }), invalid);
     EXPECT_EQ(thrown_code([&] { CStringW(L"x", -1); }), invalid);
-    EXPECT_EQ(thrown_code([&] { CStringW t; t.Format(L"%n", nullptr); }), invalid);
+    EXPECT_EQ(thrown_code(
+                  [&]
+                  {
+                      CStringW t;
+                      t.Format(L"%n", nullptr);
+                  }),
+              invalid);
 
     ORVA::set_string_manager(no_manager);
     EXPECT_EQ(thrown_code([] { CStringW t; }), static_cast<HRESULT>(0x80004005u));
@@ -292,11 +309,17 @@ TEST(KernelString, WidthsConvertThroughTheAnsiCodePage)
     EXPECT_EQ(assigned, "ab");
 
     // Narrow case folding never touches the trail byte of a double-byte character.
-    CStringA mixed("\x83\x61" "b\x83\x41" "C");
+    CStringA mixed("\x83\x61"
+                   "b\x83\x41"
+                   "C");
     mixed.MakeUpper();
-    EXPECT_EQ(std::string(mixed.GetString()), "\x83\x61" "B\x83\x41" "C");
+    EXPECT_EQ(std::string(mixed.GetString()), "\x83\x61"
+                                              "B\x83\x41"
+                                              "C");
     mixed.MakeLower();
-    EXPECT_EQ(std::string(mixed.GetString()), "\x83\x61" "b\x83\x41" "c");
+    EXPECT_EQ(std::string(mixed.GetString()), "\x83\x61"
+                                              "b\x83\x41"
+                                              "c");
 }
 
 TEST(KernelString, FormatsTheDialectAndAppends)

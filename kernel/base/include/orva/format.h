@@ -14,14 +14,16 @@ namespace ORVA
 // everything up to the next "}" anywhere later, for argument of that number, which is appended
 // when it is below count and not null (nothing otherwise); "{{" and "}}" give single braces; any
 // other "{" or "}", and a "{" and digit without a later "}", are copied. target is not cleared.
-CStringW &AppendFormatString(CStringW &target, const wchar_t *pattern, const wchar_t *const *args, unsigned count);
+CStringW &AppendFormatString(CStringW &target, const wchar_t *pattern, const wchar_t *const *args,
+                             unsigned count);
 
 // AppendFormatString applied to a new empty string.
 CStringW FormatString(const wchar_t *pattern, const wchar_t *const *args, unsigned count);
 
 // Formats into buffer (capacity characters, terminator included) when the text fits, else into
 // heap; returns the text.
-const wchar_t *small_format(wchar_t *buffer, size_t capacity, CStringW &heap, const wchar_t *format, va_list args);
+const wchar_t *small_format(wchar_t *buffer, size_t capacity, CStringW &heap, const wchar_t *format,
+                            va_list args);
 
 // printf-style formatting into an inline buffer of N wide characters, spilling to a heap string
 // only when the text (with its terminator) does not fit. The text is read through text, which
@@ -34,7 +36,8 @@ public:
 
     small_format_buffer() : text(buffer), inline_buffer(buffer), capacity(N) { buffer[0] = 0; }
 
-    explicit small_format_buffer(const wchar_t *format, ...) : text(buffer), inline_buffer(buffer), capacity(N)
+    explicit small_format_buffer(const wchar_t *format, ...)
+        : text(buffer), inline_buffer(buffer), capacity(N)
     {
         buffer[0] = 0;
         va_list args;

@@ -200,7 +200,10 @@ public:
 
     IAtlStringMgr *GetManager() const noexcept;
 
-    friend CStringT operator+(const CStringT &a, const CStringT &b) { return concat(a, b.GetString(), b.GetLength()); }
+    friend CStringT operator+(const CStringT &a, const CStringT &b)
+    {
+        return concat(a, b.GetString(), b.GetLength());
+    }
     friend CStringT operator+(const CStringT &a, PCXSTR b) { return concat(a, b, -1); }
     friend CStringT operator+(PCXSTR a, const CStringT &b)
     {
