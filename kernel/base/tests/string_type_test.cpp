@@ -169,9 +169,14 @@ TEST_F(StringManagerTest, StringsAreFreedByTheManagerThatMadeThem)
         EXPECT_EQ(after.GetManager(), &m_mgr);
         EXPECT_EQ(after, before);
     }
+    auto *survivor = new CStringW(L"outlives its manager's reign");
+    ORVA::set_string_manager(ORVA::default_string_manager);
+    EXPECT_LT(m_mgr.freed.load(), m_mgr.allocated.load());
+    survivor->Append(L"!"); // grows within its own manager
+    EXPECT_EQ(survivor->GetManager(), &m_mgr);
+    delete survivor;
     EXPECT_GT(m_mgr.allocated.load(), 0);
     EXPECT_EQ(m_mgr.allocated.load(), m_mgr.freed.load());
-    ORVA::set_string_manager(ORVA::default_string_manager);
     before.Append(L"!");
     EXPECT_EQ(before, L"made by the default manager!");
 }
