@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 class CTsRecord;
 struct SkEngineStream;
@@ -29,6 +30,8 @@ struct StructureSideRecord
     uint16_t available;    // bit k: the k-th float field above is supplied; bit 8: the wet flag
 };
 
+static_assert(std::is_standard_layout_v<StructureSideRecord> &&
+              std::is_trivially_copyable_v<StructureSideRecord>);
 static_assert(sizeof(StructureSideRecord) == 36);
 static_assert(offsetof(StructureSideRecord, waterLevel) == 0);
 static_assert(offsetof(StructureSideRecord, depth) == 4);

@@ -374,6 +374,14 @@ const StationCase kStationCases[] = {
      .ld = 2.0f,
      .status = 2,
      .state = 1},
+    {.name = "open sluice without a head",
+     .mode = 1,
+     .rule = 0,
+     .oneway = 0,
+     .lu = 1.0f,
+     .ld = 1.0f,
+     .status = 9,
+     .state = 1},
     {.name = "one-way sluice, drained side dry",
      .mode = 1,
      .rule = 0,
@@ -573,6 +581,14 @@ TEST(DrainagePump, LatchedBreaksAndTransitions)
         s.pump.SetStatus(0);
         EXPECT_EQ(s.Run(1.0f, 1, 1.0f, 1), 0);
         EXPECT_TRUE(s.pump.IsPumpBroken());
+    }
+    {
+        SCOPED_TRACE("the owner's status 8 does not latch");
+        Station s;
+        SkBldgZeroDrainagePump_SetMode(s.h, 0);
+        s.pump.SetStatus(8);
+        EXPECT_EQ(SkBldgZeroDrainagePump_GetStatus(s.h), 8);
+        EXPECT_EQ(s.Run(1.0f, 1, 1.0f, 1), 3);
     }
     {
         SCOPED_TRACE("sluice break latches");
