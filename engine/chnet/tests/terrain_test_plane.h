@@ -2,8 +2,8 @@
 // cell, and it counts how often each block was requested.
 #pragma once
 
-#include "pit_flood.h"
-#include "terrain_unit.h"
+#include "chnet/pit_flood.h"
+#include "chnet/terrain_unit.h"
 
 #include <functional>
 #include <map>
