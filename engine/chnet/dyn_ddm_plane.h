@@ -58,6 +58,17 @@ public:
     static constexpr int32_t CellI(int32_t ux, int32_t pos) { return kInterior * ux - kHalo + pos % kSize; }
     static constexpr int32_t CellJ(int32_t uy, int32_t pos) { return kInterior * uy - kHalo + pos / kSize; }
 
+    // The lower-left corner of a unit's whole block (halo included) in plane coordinates, where
+    // the caller's data for the unit begin.
+    static constexpr double BlockX0(int32_t ux, double dx)
+    {
+        return static_cast<double>(kInterior * ux - kHalo) * dx;
+    }
+    static constexpr double BlockY0(int32_t uy, double dy)
+    {
+        return static_cast<double>(kInterior * uy - kHalo) * dy;
+    }
+
     static constexpr bool IsInterior(int32_t pos)
     {
         const int32_t c = pos % kSize, r = pos / kSize;

@@ -44,6 +44,8 @@ TEST(DynDdmPlaneGeometry, PositionsAndGlobalCellsConvertBothWays)
             ASSERT_EQ(TerrainUid::CellJ(TerrainUid::UnitY(id), pos), j);
         }
     }
+    EXPECT_EQ(TerrainUid::BlockX0(-1, 10.0), -300.0);
+    EXPECT_EQ(TerrainUid::BlockY0(2, 0.5), 27.0);
     // Every position of a unit's block, halo included, names the global cell it holds.
     for (int32_t pos = 0; pos < 1024; ++pos)
     {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -56,6 +59,45 @@ protected:
     Ground ground;
     TestPlane plane;
 };
+
+TEST(TerrainUnitArrays, StartWithTheirInitialValuesAndReservedLists)
+{
+    CTerrainUnit u;
+    for (int32_t pos : {0, 66, 500, 1023})
+    {
+        EXPECT_EQ(u.m_valid[pos], 1);
+        EXPECT_EQ(u.m_precipId[pos], -1);
+        EXPECT_EQ(u.m_effPrecipRate[pos], 0.7f);
+        EXPECT_EQ(u.m_ebot[pos], 0.1f);
+        EXPECT_EQ(u.m_soil[pos], 1);
+        EXPECT_EQ(u.m_glev[pos], 1.0f);
+        EXPECT_EQ(u.m_fillLevel[pos], -3.4028235e38f);
+        EXPECT_EQ(u.m_slope[pos], -1.0f);
+        EXPECT_EQ(u.m_flags[pos], 0);
+        EXPECT_EQ(u.m_direction[pos] | u.m_steepestMask[pos] | u.m_networkMask[pos] | u.m_inflowMask[pos], 0);
+        EXPECT_EQ(u.m_pendingInflow[pos], 0);
+        for (const int32_t *ids :
+             {u.m_drainId, u.m_floodId, u.m_channelId, u.m_channelPos, u.m_catchmentIndex})
+        {
+            EXPECT_EQ(ids[pos], -1);
+        }
+        EXPECT_EQ(u.m_upstreamCount[pos], 1);
+        EXPECT_EQ(u.m_catchmentCount[pos], 0);
+        EXPECT_EQ(u.m_longestPath[pos], 0);
+        EXPECT_EQ(u.m_marks[0][pos] | u.m_marks[1][pos], 0);
+    }
+    EXPECT_EQ(u.m_activity, 2);
+    EXPECT_EQ(u.m_idle, 0);
+    EXPECT_EQ(u.m_curMarks, u.m_marks[0]);
+    EXPECT_GE(u.m_current.capacity(), 784u);
+    EXPECT_GE(u.m_next.capacity(), 784u);
+
+    PitFlood flood;
+    EXPECT_GE(flood.m_heap.capacity(), 4096u);
+    EXPECT_GE(flood.m_cells.capacity(), 4096u);
+    EXPECT_GE(flood.m_walk.capacity(), 4096u);
+    EXPECT_GE(flood.m_outlets.capacity(), 20u);
+}
 
 TEST_F(UnitPasses, EquallySteepNeighboursKeepBothBitsAndNorthIsChosen)
 {
@@ -699,6 +741,56 @@ TEST_F(PitFloods, AFloodAtTheEdgeOfTheLoadedGroundCreatesAndPreparesTheNextUnit)
     // A second call finds no pit left.
     ASSERT_TRUE(flood.FloodPits(plane, counter));
     EXPECT_EQ(counter, 1);
+}
+
+TEST_F(PitFloods, ABasinOverNineUnitsDrainsAlongShortestPaths)
+{
+    // A flat square floor at 0 around (13, 13), Chebyshev radius 16, in a rim at 5 one cell
+    // wide, on lower ground at -1. Only unit (0, 0) exists when the flood starts.
+    auto cheb = [](int32_t i, int32_t j) { return std::max(std::abs(i - 13), std::abs(j - 13)); };
+    ground.base = [cheb](int32_t i, int32_t j) {
+        return cheb(i, j) <= 16 ? 0.0f : cheb(i, j) == 17 ? 5.0f : -1.0f;
+    };
+    CTerrainUnit &centre = *plane.Get(0, 0);
+    centre.VisitCell(Pos(13, 13), 2.0f);
+    ASSERT_TRUE(flood.FloodPits(plane, counter));
+    EXPECT_EQ(plane.Units().size(), 9u);
+
+    int flattened = 0;
+    for (int32_t j = -4; j <= 30; ++j)
+    {
+        for (int32_t i = -4; i <= 30; ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "cell " << i << ", " << j);
+            const auto [u, pos] = plane.Cell(i, j);
+            ASSERT_NE(u, nullptr);
+            ASSERT_EQ(u->m_floodId[pos], 0);
+            ASSERT_EQ(u->m_glev[pos], 5.0f);
+            ASSERT_EQ(u->m_flags[pos] & (kCellFlattened | kCellPit), kCellFlattened);
+            ++flattened;
+            // Following the directions leaves the flat after as many steps as the cell lies
+            // from the lower ground.
+            int32_t ci = i, cj = j, steps = 0;
+            for (;;)
+            {
+                const auto [cu, cpos] = plane.Cell(ci, cj);
+                if (cu->m_floodId[cpos] != 0)
+                {
+                    break;
+                }
+                const int k = std::countr_zero(static_cast<unsigned>(cu->m_steepestMask[cpos]));
+                ASSERT_LT(k, 8);
+                ASSERT_EQ(cu->m_slope[cpos], 0.0f);
+                ci += kD8Di[k];
+                cj += kD8Dj[k];
+                ++steps;
+            }
+            EXPECT_EQ(steps, 18 - cheb(i, j));
+        }
+    }
+    EXPECT_EQ(flattened, 35 * 35);
+    EXPECT_EQ(flood.m_keptItems.size(), 35u * 35u);
+    EXPECT_EQ(flood.m_mergeArmed, 1);
 }
 
 TEST_F(PitFloods, ACancelledUnitRequestEndsTheFloods)
