@@ -62,6 +62,15 @@ int64_t from_fields(const dt &f, int64_t bias)
     return from_fields(f.year, f.month, f.day, f.hour, f.minute, f.second, f.millisecond, bias);
 }
 
+int64_t standard_zone_bias(bool *known)
+{
+    int64_t bias = 0;
+    const bool ok = platform::standard_time_bias(bias);
+    if (known)
+        *known = ok;
+    return ok ? bias : 0;
+}
+
 dt to_dt(int64_t value)
 {
     const auto v = static_cast<uint64_t>(value);
@@ -90,11 +99,7 @@ dt to_dt(int64_t value)
 
 } // namespace detail
 
-milliseconds systime::g_timezone = []
-{
-    int64_t bias = 0;
-    return platform::standard_time_bias(bias) ? bias : 0;
-}();
+milliseconds systime::g_timezone = detail::standard_zone_bias(nullptr);
 
 dt dt::from_systemtime(const SYSTEMTIME &st)
 {
@@ -149,7 +154,10 @@ systime &systime::init(const FILETIME &ft)
 
 systime &systime::init(const SYSTEMTIME &st, milliseconds bias)
 {
-    return init(dt::from_systemtime(st), bias);
+    // The unsigned fields go in as they are, so a year above 32767 does not turn negative.
+    m_value = detail::from_fields(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond,
+                                  st.wMilliseconds, bias);
+    return *this;
 }
 
 systime &systime::init(const dt &f, milliseconds bias)
@@ -192,9 +200,8 @@ dt systime::zone_time(milliseconds bias) const
 
 bool systime::reset_timezone()
 {
-    int64_t bias = 0;
-    const bool known = platform::standard_time_bias(bias);
-    g_timezone = known ? bias : 0;
+    bool known = false;
+    g_timezone = detail::standard_zone_bias(&known);
     return known;
 }
 

@@ -16,4 +16,8 @@ int64_t from_fields(const dt &fields, int64_t bias);
 // The fields of a time point as they are (the caller subtracts a bias first).
 dt to_dt(int64_t value);
 
+// The zone's standard-time bias in milliseconds as the kernel takes it, when it loads and in
+// reset_timezone: 0 (UTC) when the system cannot say, which *known (when not null) reports.
+int64_t standard_zone_bias(bool *known);
+
 } // namespace ORVA::detail

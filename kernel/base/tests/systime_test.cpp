@@ -281,6 +281,16 @@ TEST_F(SystimeZone, StandardBiasOfTz)
     EXPECT_EQ(int64_t(systime::g_timezone), 0);
 }
 
+// Runs as its own CTest case with TZ set before the program starts (see the test list): the bias
+// the kernel read while it loaded, before any test code ran.
+TEST(SystimeLoad, BiasReadWhileTheKernelLoads)
+{
+    const char *expected = std::getenv("ORVA_TEST_LOAD_BIAS_MS");
+    if (expected == nullptr)
+        GTEST_SKIP() << "run with TZ and ORVA_TEST_LOAD_BIAS_MS set";
+    EXPECT_EQ(int64_t(systime::g_timezone), std::atoll(expected));
+}
+
 struct date_case
 {
     ymd_hms fields;
