@@ -99,8 +99,6 @@ dt to_dt(int64_t value)
 
 } // namespace detail
 
-milliseconds systime::g_timezone = detail::standard_zone_bias(nullptr);
-
 dt dt::from_systemtime(const SYSTEMTIME &st)
 {
     return dt{static_cast<int16_t>(st.wYear),      static_cast<int16_t>(st.wMonth),
