@@ -8,9 +8,10 @@
 // bias (UTC = local time + bias; UTC+9 is -9 h), read when the library loads, and never applies
 // daylight saving time. Every operation without a bias argument uses it.
 //
-// All operations are reentrant and allocate nothing, except the pattern formatter, which returns
-// a new kernel string. The bias is a plain value: reset_timezone() while other threads convert
-// gives them either the old or the new bias.
+// Every text operation has a narrow and a wide form with one behaviour. All operations are
+// reentrant and allocate nothing, except the pattern formatter, which returns a new kernel
+// string. The bias is a plain value: reset_timezone() while other threads convert gives them
+// either the old or the new bias.
 #pragma once
 
 #include <cstddef>
@@ -111,7 +112,7 @@ using dtfmt = int;
 class systime
 {
 public:
-    // The process-wide standard-time bias.
+    // The process-wide standard-time bias, read when the kernel library loads.
     static milliseconds g_timezone;
 
     // Value 0.
