@@ -281,14 +281,19 @@ TEST_F(SystimeZone, StandardBiasOfTz)
     EXPECT_EQ(int64_t(systime::g_timezone), 0);
 }
 
-// Runs as its own CTest case with TZ set before the program starts (see the test list): the bias
-// the kernel read while it loaded, before any test code ran.
+// The bias the kernel read while it loaded, before any test code ran. It also runs as its own
+// CTest case with TZ set before the program starts (see the test list), which names the value;
+// otherwise the process's own zone is asked again.
 TEST(SystimeLoad, BiasReadWhileTheKernelLoads)
 {
-    const char *expected = std::getenv("ORVA_TEST_LOAD_BIAS_MS");
-    if (expected == nullptr)
-        GTEST_SKIP() << "run with TZ and ORVA_TEST_LOAD_BIAS_MS set";
-    EXPECT_EQ(int64_t(systime::g_timezone), std::atoll(expected));
+    if (const char *expected = std::getenv("ORVA_TEST_LOAD_BIAS_MS"))
+    {
+        EXPECT_EQ(int64_t(systime::g_timezone), std::atoll(expected));
+        return;
+    }
+    int64_t bias = 0;
+    ASSERT_TRUE(platform::standard_time_bias(bias));
+    EXPECT_EQ(int64_t(systime::g_timezone), bias);
 }
 
 struct date_case
