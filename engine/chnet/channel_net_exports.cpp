@@ -34,7 +34,8 @@ const CDrain *Drain(SkChannelNetDrainHandle h)
 }
 int32_t ListLength(int64_t n)
 {
-    return n > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(n);
+    return n > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                   : static_cast<int32_t>(n);
 }
 // Getters of per-cell arrays start at the first active cell.
 int32_t First(const CChannel *ch)
@@ -47,7 +48,8 @@ SkChannelNetSimHandle Load(SkEngineStreamHandle stream)
         return nullptr;
     try
     {
-        return ToHandle<SkChannelNetSimHandle>(CChannelNetSim::LoadEnv(*FromHandle<SkEngineStream>(stream)).release());
+        return ToHandle<SkChannelNetSimHandle>(
+            CChannelNetSim::LoadEnv(*FromHandle<SkEngineStream>(stream)).release());
     }
     catch (const std::exception &)
     {
@@ -70,13 +72,14 @@ SK_API void SkChannelNetSim_SetCallbackUserData(SkChannelNetSimHandle sim, void 
     Sim(sim)->SetCallbackUserData(user);
 }
 
-SK_API void SkChannelNetSim_SetCallbackGetPrecip(SkChannelNetSimHandle sim, SkChannelNetPrecipCallback callback)
+SK_API void SkChannelNetSim_SetCallbackGetPrecip(SkChannelNetSimHandle sim,
+                                                 SkChannelNetPrecipCallback callback)
 {
     Sim(sim)->SetCallbackGetPrecip(callback);
 }
 
 SK_API void SkChannelNetSim_SetCallbackIsUpdatedPrecip(SkChannelNetSimHandle sim,
-                                                      SkChannelNetIsUpdatedPrecipCallback callback)
+                                                       SkChannelNetIsUpdatedPrecipCallback callback)
 {
     Sim(sim)->SetCallbackIsUpdatedPrecip(callback);
 }
@@ -91,16 +94,17 @@ SK_API void SkChannelNetSim_SetEquationMode(SkChannelNetSimHandle sim, int32_t m
     Sim(sim)->SetEquationMode(mode);
 }
 
-SK_API void SkChannelNetSim_SetEntireChannelParametersTachikawa2004(SkChannelNetSimHandle sim, float n, float dm,
-                                                                  float da, float ka, float beta)
+SK_API void SkChannelNetSim_SetEntireChannelParametersTachikawa2004(SkChannelNetSimHandle sim, float n,
+                                                                    float dm, float da, float ka, float beta)
 {
     Sim(sim)->SetTachikawa2004(n, dm, da, ka, beta);
 }
 
 SK_API void SkChannelNetSim_SetParametersTachikawa2004ToChannelsFromDrain(SkChannelNetSimHandle sim,
-                                                                         int32_t first_drain, int32_t last_drain,
-                                                                         float n, float dm, float da, float ka,
-                                                                         float beta)
+                                                                          int32_t first_drain,
+                                                                          int32_t last_drain, float n,
+                                                                          float dm, float da, float ka,
+                                                                          float beta)
 {
     Sim(sim)->SetTachikawa2004FromDrains(first_drain, last_drain, n, dm, da, ka, beta);
 }
@@ -127,8 +131,8 @@ SK_API void SkChannelNetSim_SetSumpWater(SkChannelNetSimHandle sim, int32_t firs
     Sim(sim)->SetSumpWater(first_drain, last_drain, q0);
 }
 
-SK_API void SkChannelNetSim_SetEffPrecipRate(SkChannelNetSimHandle sim, int32_t first_drain, int32_t last_drain,
-                                             float rate)
+SK_API void SkChannelNetSim_SetEffPrecipRate(SkChannelNetSimHandle sim, int32_t first_drain,
+                                             int32_t last_drain, float rate)
 {
     Sim(sim)->SetEffPrecipRate(first_drain, last_drain, rate);
 }

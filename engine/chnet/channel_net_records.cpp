@@ -165,7 +165,8 @@ void CChannel::SetEquationMode(int32_t mode)
     }
 }
 
-void CChannel::SetTachikawaParameters(float nValue, float dmValue, float daValue, float kaValue, float betaValue)
+void CChannel::SetTachikawaParameters(float nValue, float dmValue, float daValue, float kaValue,
+                                      float betaValue)
 {
     n = nValue;
     dm = dmValue;
@@ -434,7 +435,8 @@ bool CNetworkBuilder::DownCell(int32_t downId, int32_t downSeq, int32_t upstream
     return true;
 }
 
-void CNetworkBuilder::LinkChannelDown(int32_t channelId, int32_t downId, int32_t downSeq, int32_t upstreamCount)
+void CNetworkBuilder::LinkChannelDown(int32_t channelId, int32_t downId, int32_t downSeq,
+                                      int32_t upstreamCount)
 {
     CChannel *ch = m_lists.ChannelAt(channelId);
     if (!ch || !DownCell(downId, downSeq, upstreamCount, ch->downI, ch->downJ))
@@ -490,7 +492,8 @@ void CNetworkBuilder::AddCatchmentCell(int32_t catchmentId, const CellSource &ce
     ca->downCj[k] = cell.j + D8DecodeDj(code);
 }
 
-void CNetworkBuilder::LinkCatchmentDown(int32_t catchmentId, int32_t downId, int32_t downSeq, int32_t upstreamCount)
+void CNetworkBuilder::LinkCatchmentDown(int32_t catchmentId, int32_t downId, int32_t downSeq,
+                                        int32_t upstreamCount)
 {
     CCatchment *ca = m_lists.FindCatchment(catchmentId);
     if (!ca || !DownCell(downId, downSeq, upstreamCount, ca->downI, ca->downJ))

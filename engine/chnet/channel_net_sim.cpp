@@ -16,7 +16,8 @@ constexpr int64_t kDrainColourStep = 15;
 
 CChannelNetSim::CChannelNetSim(double dx, double dy) : m_grid(dx, dy) {}
 
-CChannelNetSim::CChannelNetSim(double dx, double dy, NetworkLists &&lists) : m_grid(dx, dy), m_lists(std::move(lists))
+CChannelNetSim::CChannelNetSim(double dx, double dy, NetworkLists &&lists)
+    : m_grid(dx, dy), m_lists(std::move(lists))
 {
     lists = NetworkLists{};
 }
@@ -67,8 +68,8 @@ void CChannelNetSim::SetTachikawa2004(float n, float dm, float da, float ka, flo
     }
 }
 
-void CChannelNetSim::SetTachikawa2004FromDrains(int32_t firstDrain, int32_t lastDrain, float n, float dm, float da,
-                                                float ka, float beta)
+void CChannelNetSim::SetTachikawa2004FromDrains(int32_t firstDrain, int32_t lastDrain, float n, float dm,
+                                                float da, float ka, float beta)
 {
     for (int64_t d = std::max<int64_t>(firstDrain, 0); d <= lastDrain; ++d)
     {
@@ -187,7 +188,8 @@ void CChannelNetSim::Configurate()
     int64_t colour = kFirstDrainColour;
     for (const auto &drain : m_lists.drains)
     {
-        SkEngine::DrawPoint((drain->i + 0.5) * dx, (drain->j + 0.5) * dy, static_cast<int>(colour & 0xFFFFFF));
+        SkEngine::DrawPoint((drain->i + 0.5) * dx, (drain->j + 0.5) * dy,
+                            static_cast<int>(colour & 0xFFFFFF));
         colour += kDrainColourStep;
     }
 }
@@ -223,7 +225,8 @@ void CChannelNetSim::Initialize(float q0)
         ch->InitDepth(q0);
 }
 
-std::vector<uint8_t> CChannelNetSim::MarkChannels(int32_t firstDrain, int32_t lastDrain, bool initDepth, float q0)
+std::vector<uint8_t> CChannelNetSim::MarkChannels(int32_t firstDrain, int32_t lastDrain, bool initDepth,
+                                                  float q0)
 {
     std::vector<uint8_t> marked(m_lists.channels.size(), 0);
     for (int64_t d = std::max<int64_t>(firstDrain, 0); d <= lastDrain; ++d)
@@ -278,9 +281,11 @@ void CChannelNetSim::ClearConnQa()
 {
     auto &catchments = m_lists.catchments;
     auto &channels = m_lists.channels;
-    platform::parallel_for(catchments.size(), m_catchmentParts, [&](std::size_t c) { catchments[c]->exchange = 0.0f; });
+    platform::parallel_for(catchments.size(), m_catchmentParts,
+                           [&](std::size_t c) { catchments[c]->exchange = 0.0f; });
     platform::parallel_for(channels.size(), m_channelParts,
-                           [&](std::size_t c) { std::fill(channels[c]->exchange.begin(), channels[c]->exchange.end(), 0.0f); });
+                           [&](std::size_t c)
+                           { std::fill(channels[c]->exchange.begin(), channels[c]->exchange.end(), 0.0f); });
 }
 
 void CChannelNetSim::Step()
@@ -290,10 +295,12 @@ void CChannelNetSim::Step()
     auto &channels = m_lists.channels;
     while (m_targetTime > m_currentTime)
     {
-        platform::parallel_for(drains.size(), m_drainParts, [&](std::size_t d) { drains[d]->outletQa = 0.0f; });
+        platform::parallel_for(drains.size(), m_drainParts,
+                               [&](std::size_t d) { drains[d]->outletQa = 0.0f; });
         platform::parallel_for(channels.size(), m_channelParts,
-                               [&](std::size_t c)
-                               { std::fill(channels[c]->lateral.begin(), channels[c]->lateral.end(), 0.0f); });
+                               [&](std::size_t c) {
+                                   std::fill(channels[c]->lateral.begin(), channels[c]->lateral.end(), 0.0f);
+                               });
         if (m_isUpdated && m_isUpdated(m_user))
             platform::parallel_for(catchments.size(), m_catchmentParts,
                                    [&](std::size_t c) { catchments[c]->UpdatePrecipInflow(); });
@@ -309,22 +316,24 @@ void CChannelNetSim::Step()
                                    for (const CChannel *up : drain.inChannels)
                                        drain.outletQa += up->outflow;
                                });
+        platform::parallel_for(
+            channels.size(), m_channelParts,
+            [&](std::size_t c)
+            {
+                CChannel &ch = *channels[c];
+                for (int32_t k = 0; k < ch.capacity; ++k)
+                {
+                    for (int32_t a = ch.inCatchmentStart[k]; a < ch.inCatchmentStart[k + 1]; ++a)
+                        ch.lateral[k] += ch.inCatchments[a]->precipInflow + ch.inCatchments[a]->exchange;
+                }
+                for (int32_t k = 0; k < ch.capacity; ++k)
+                {
+                    for (int32_t a = ch.inChannelStart[k]; a < ch.inChannelStart[k + 1]; ++a)
+                        ch.lateral[k] += ch.inChannels[a]->outflow;
+                }
+            });
         platform::parallel_for(channels.size(), m_channelParts,
-                               [&](std::size_t c)
-                               {
-                                   CChannel &ch = *channels[c];
-                                   for (int32_t k = 0; k < ch.capacity; ++k)
-                                   {
-                                       for (int32_t a = ch.inCatchmentStart[k]; a < ch.inCatchmentStart[k + 1]; ++a)
-                                           ch.lateral[k] += ch.inCatchments[a]->precipInflow + ch.inCatchments[a]->exchange;
-                                   }
-                                   for (int32_t k = 0; k < ch.capacity; ++k)
-                                   {
-                                       for (int32_t a = ch.inChannelStart[k]; a < ch.inChannelStart[k + 1]; ++a)
-                                           ch.lateral[k] += ch.inChannels[a]->outflow;
-                                   }
-                               });
-        platform::parallel_for(channels.size(), m_channelParts, [&](std::size_t c) { channels[c]->RunKernel(); });
+                               [&](std::size_t c) { channels[c]->RunKernel(); });
 
         bool unstable = false;
         bool calm = true;
@@ -342,7 +351,8 @@ void CChannelNetSim::Step()
             SetDt(m_dt * 0.5f);
             continue;
         }
-        platform::parallel_for(channels.size(), m_channelParts, [&](std::size_t c) { channels[c]->Commit(); });
+        platform::parallel_for(channels.size(), m_channelParts,
+                               [&](std::size_t c) { channels[c]->Commit(); });
         m_currentTime += m_dt;
         if (calm)
             SetDt(m_dt * 2.0f);

@@ -68,8 +68,8 @@ public:
     // Modes other than 1 and 2 are ignored.
     void SetEquationMode(int32_t mode);
     void SetTachikawa2004(float n, float dm, float da, float ka, float beta);
-    void SetTachikawa2004FromDrains(int32_t firstDrain, int32_t lastDrain, float n, float dm, float da, float ka,
-                                    float beta);
+    void SetTachikawa2004FromDrains(int32_t firstDrain, int32_t lastDrain, float n, float dm, float da,
+                                    float ka, float beta);
 
     // First configuration of an analysed network; draws the drains.
     void Configurate();

@@ -265,7 +265,8 @@ std::unique_ptr<CChannelNetSim> CChannelNetSim::LoadEnv(SkEngineStream &stream)
     r.Value(smallest);
     r.Value(mode);
     r.Value(modeFlag);
-    if (!r.Check(FinitePositive(largest) && FinitePositive(smallest) && largest >= smallest && ValidMode(mode)))
+    if (!r.Check(FinitePositive(largest) && FinitePositive(smallest) && largest >= smallest &&
+                 ValidMode(mode)))
         return nullptr;
 
     double dx = 0.0;

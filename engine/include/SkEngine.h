@@ -310,11 +310,12 @@ SK_API void SkChannelNetSim_SetCallbackUserData(SkChannelNetSimHandle sim, void 
  * engine's worker threads, several at the same time, while the controller advances (and only
  * then, apart from SkChannelNetSim_Initialize and SkChannelNetSim_SetSumpWater on the caller's
  * thread): it must be safe to call concurrently. */
-SK_API void SkChannelNetSim_SetCallbackGetPrecip(SkChannelNetSimHandle sim, SkChannelNetPrecipCallback callback);
+SK_API void SkChannelNetSim_SetCallbackGetPrecip(SkChannelNetSimHandle sim,
+                                                 SkChannelNetPrecipCallback callback);
 /* Without it, the precipitation inflow set by SkChannelNetSim_Initialize or
  * SkChannelNetSim_SetSumpWater stays constant. */
 SK_API void SkChannelNetSim_SetCallbackIsUpdatedPrecip(SkChannelNetSimHandle sim,
-                                                      SkChannelNetIsUpdatedPrecipCallback callback);
+                                                       SkChannelNetIsUpdatedPrecipCallback callback);
 /* Sub-step range (s), largest first; 1.0 and 0.1 by default. Takes effect at configuration and
  * with the next change of sub-step. */
 SK_API void SkChannelNetSim_SetDtRange(SkChannelNetSimHandle sim, float largest, float smallest);
@@ -323,13 +324,14 @@ SK_API void SkChannelNetSim_SetEquationMode(SkChannelNetSimHandle sim, int32_t m
 /* Tachikawa2004 parameters of every channel: roughness n of the surface flow (n <= 0: each cell
  * keeps its own), depths dm and da (m) at which the capillary and the whole soil layer are full,
  * saturated conductivity ka (m/s) and exponent beta. Defaults 0.1, 0.037, 0.081, 0.065, 6.0. */
-SK_API void SkChannelNetSim_SetEntireChannelParametersTachikawa2004(SkChannelNetSimHandle sim, float n, float dm,
-                                                                  float da, float ka, float beta);
+SK_API void SkChannelNetSim_SetEntireChannelParametersTachikawa2004(SkChannelNetSimHandle sim, float n,
+                                                                    float dm, float da, float ka, float beta);
 /* The same for the channels of drains first_drain .. last_drain (ids, both included). */
 SK_API void SkChannelNetSim_SetParametersTachikawa2004ToChannelsFromDrain(SkChannelNetSimHandle sim,
-                                                                         int32_t first_drain, int32_t last_drain,
-                                                                         float n, float dm, float da, float ka,
-                                                                         float beta);
+                                                                          int32_t first_drain,
+                                                                          int32_t last_drain, float n,
+                                                                          float dm, float da, float ka,
+                                                                          float beta);
 /* Configures a network built by the terrain analysis and draws its drains. A largest step
  * below the smallest leaves the sub-step unchanged. */
 SK_API void SkChannelNetSim_Configurate(SkChannelNetSimHandle sim);
@@ -345,8 +347,8 @@ SK_API void SkChannelNetSim_SetSumpWater(SkChannelNetSimHandle sim, int32_t firs
                                          float q0);
 /* Effective precipitation rate of every cell of the catchments of drains first_drain ..
  * last_drain, from the next precipitation update on. */
-SK_API void SkChannelNetSim_SetEffPrecipRate(SkChannelNetSimHandle sim, int32_t first_drain, int32_t last_drain,
-                                             float rate);
+SK_API void SkChannelNetSim_SetEffPrecipRate(SkChannelNetSimHandle sim, int32_t first_drain,
+                                             int32_t last_drain, float rate);
 SK_API int32_t SkChannelNetSim_GetChannelNum(SkChannelNetSimHandle sim);
 /* Channel k; null when k < 0 or k >= the channel count. */
 SK_API SkChannelNetChannelHandle SkChannelNetSim_FetchChannel(SkChannelNetSimHandle sim, int32_t k);
