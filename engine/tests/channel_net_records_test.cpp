@@ -171,3 +171,76 @@ TEST(ChannelNetRecords, UnitPositionsMapToGlobalCells)
 }
 
 } // namespace
+
+namespace
+{
+
+struct DrawnPoint
+{
+    double x, y;
+    int colour;
+};
+std::vector<DrawnPoint> g_points;
+
+void RecordPoint(void *, double x, double y, int colour)
+{
+    g_points.push_back({x, y, colour});
+}
+
+TEST(ChannelNetRecords, ConfigurationDrawsEveryDrainAtItsCellCentre)
+{
+    NetworkLists lists;
+    CNetworkBuilder b(lists, 10.0, 20.0, kSmallestSlope);
+    b.SetDrain(15.0, 45.0, 1);
+    b.SetDrain(-3.0, 5.0, 1);
+    b.SetDrain(0.0, 0.0, 1);
+    CChannelNetSim sim(10.0, 20.0, std::move(lists));
+    SkDrawHandlerTable table{};
+    table.point = &RecordPoint;
+    SkCtrl_SetDrawHandlers(&table);
+    g_points.clear();
+    sim.Configurate();
+    sim.Reconfigurate(nullptr, nullptr);
+    SkCtrl_SetDrawHandlers(nullptr);
+    ASSERT_EQ(g_points.size(), 3u);
+    EXPECT_EQ(g_points[0].x, 15.0);
+    EXPECT_EQ(g_points[0].y, 50.0);
+    EXPECT_EQ(g_points[1].x, -5.0);
+    EXPECT_EQ(g_points[0].colour, 0x0F0F0F);
+    EXPECT_EQ(g_points[1].colour, 0x0F0F1E);
+    EXPECT_EQ(g_points[2].colour, 0x0F0F2D);
+}
+
+// A soil cell from which an exchange took more than it held: no flow, not a NaN power.
+TEST(ChannelNetRecords, TachikawaKernelGivesNoFlowForAnEmptiedSoilCell)
+{
+    CChannel ch(0, 2);
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        ch.slope[k] = 0.01f;
+        ch.roughness[k] = 0.1f;
+        ch.alpha[k] = 1.0f;
+    }
+    ch.start = 0;
+    ch.FixRange();
+    ch.cellArea = 100.0f;
+    ch.invCellArea = 0.01f;
+    ch.length = ch.width = 10.0f;
+    ch.invLength = 0.1f;
+    ch.SetTachikawaParameters(0.1f, 0.037f, 0.081f, 0.065f, 2.5f);
+    ch.SetEquationMode(kModeTachikawa2004);
+    ch.SetDt(1.0f);
+    ch.h = {0.01f, 0.01f};
+    ch.exchange = {-5.0f, 0.0f};
+    ch.RunKernel();
+    EXPECT_LT(ch.hNew[0], 0.0f);
+    EXPECT_EQ(ch.qNew[0], 0.0f);
+    EXPECT_EQ(ch.cNew[0], 0.0f);
+    // The capillary branch: q = vm dm (h/dm)^beta, celerity beta vm (h/dm)^(beta-1).
+    const float r = ch.hNew[1] / 0.037f;
+    EXPECT_NEAR(ch.qNew[1], ch.vmdm[1] * std::pow(r, 2.5f), 1e-6f * ch.vmdm[1]);
+    EXPECT_NEAR(ch.cNew[1], 2.5f * ch.vm[1] * std::pow(r, 1.5f), 1e-5f * ch.vm[1]);
+    EXPECT_FALSE(ch.IsUnstable());
+}
+
+} // namespace
