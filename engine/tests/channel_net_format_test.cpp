@@ -41,6 +41,7 @@ NetRec RichNetwork()
 {
     NetRec net;
     net.mode = 2;
+    net.modeFlag = 1; // nothing reads it, but it must come back as read
     net.drains.resize(2);
     net.drains[0].id = 0;
     net.drains[0].x = 25.0;
@@ -73,7 +74,7 @@ NetRec RichNetwork()
     trib.downSeq = 3;
     trib.downI = 2;
     trib.downJ = 6;
-    trib.modeFlag = 0;
+    trib.modeFlag = 7;
     net.channels = {main, trib};
 
     net.slots = 4;
