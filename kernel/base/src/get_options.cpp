@@ -27,8 +27,8 @@ void report(const wchar_t *format, ...)
 
 } // namespace
 
-CGetOptions::CGetOptions(int32_t argument_count, const wchar_t *const *arguments, const wchar_t *short_options,
-                         const Option *long_options, int32_t *long_index)
+CGetOptions::CGetOptions(int32_t argument_count, const wchar_t *const *arguments,
+                         const wchar_t *short_options, const Option *long_options, int32_t *long_index)
     : m_program_name(arguments && argument_count > 0 ? arguments[0] : L""), m_argument_count(argument_count),
       m_arguments(arguments), m_short_options(short_options ? short_options : L""), m_in_order(false),
       m_long_options(long_options), m_long_index(long_index)
@@ -215,7 +215,8 @@ int32_t CGetOptions::LongOption(const wchar_t *text)
     return option->value;
 }
 
-const CGetOptions::Option *CGetOptions::FindLongOption(const wchar_t *text, size_t length, int32_t &matches) const
+const CGetOptions::Option *CGetOptions::FindLongOption(const wchar_t *text, size_t length,
+                                                       int32_t &matches) const
 {
     matches = 0;
     const Option *found = nullptr;

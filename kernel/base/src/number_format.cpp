@@ -2,13 +2,13 @@
 // GUID text and bit counts.
 #include <orva/number_format.h>
 
-#include <orva/text_scan.h>
 #include <orva/format.h>
+#include <orva/text_scan.h>
 #include <platform/text_format.h>
 
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 
 namespace ORVA
 {
@@ -96,9 +96,9 @@ template <class Ch> void format_guid(Ch *buffer, size_t size, const Ch *format, 
 {
     if (size == 0)
         return;
-    platform::format_text(buffer, size, format, static_cast<unsigned>(g.Data1), static_cast<unsigned>(g.Data2),
-                          static_cast<unsigned>(g.Data3), g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4],
-                          g.Data4[5], g.Data4[6], g.Data4[7]);
+    platform::format_text(buffer, size, format, static_cast<unsigned>(g.Data1),
+                          static_cast<unsigned>(g.Data2), static_cast<unsigned>(g.Data3), g.Data4[0],
+                          g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
 }
 
 template <class Ch> void format_guid(CStringT<Ch> &text, const Ch *format, const GUID &g)
@@ -136,7 +136,10 @@ bool hex_field(const wchar_t *text, int count, uint32_t &value)
 
 } // namespace
 
-char *format_comma(unsigned int value, char *buffer, size_t size) { return comma_digits(value, false, buffer, size); }
+char *format_comma(unsigned int value, char *buffer, size_t size)
+{
+    return comma_digits(value, false, buffer, size);
+}
 char *format_comma(int value, char *buffer, size_t size)
 {
     return comma_digits(magnitude_of(value), value < 0, buffer, size);
@@ -160,17 +163,44 @@ CStringT<wchar_t> format_area(double square_metres, bool with_unit)
     return metric(square_metres, 1000000.0, L"m\u00B2", L"km\u00B2", with_unit);
 }
 
-CStringT<wchar_t> FloatString(double value, int places) { return float_string(value, places, 308); }
-CStringT<wchar_t> FloatString(float value, int places) { return float_string(value, places, 38); }
+CStringT<wchar_t> FloatString(double value, int places)
+{
+    return float_string(value, places, 308);
+}
+CStringT<wchar_t> FloatString(float value, int places)
+{
+    return float_string(value, places, 38);
+}
 
-void canonicalize_number(float &value) { round_through_text(value, L"%.*g", 6); }
-void canonicalize_number(float &value, int decimals) { round_through_text(value, L"%.*f", decimals); }
-void canonicalize_number(double &value, int decimals) { round_through_text(value, L"%.*f", decimals); }
+void canonicalize_number(float &value)
+{
+    round_through_text(value, L"%.*g", 6);
+}
+void canonicalize_number(float &value, int decimals)
+{
+    round_through_text(value, L"%.*f", decimals);
+}
+void canonicalize_number(double &value, int decimals)
+{
+    round_through_text(value, L"%.*f", decimals);
+}
 
-void FormatGuid(wchar_t *buffer, size_t size, const GUID &guid) { format_guid(buffer, size, kGuidFormatW, guid); }
-void FormatGuid(char *buffer, size_t size, const GUID &guid) { format_guid(buffer, size, kGuidFormatA, guid); }
-void FormatGuid(CStringT<wchar_t> &text, const GUID &guid) { format_guid(text, kGuidFormatW, guid); }
-void FormatGuid(CStringT<char> &text, const GUID &guid) { format_guid(text, kGuidFormatA, guid); }
+void FormatGuid(wchar_t *buffer, size_t size, const GUID &guid)
+{
+    format_guid(buffer, size, kGuidFormatW, guid);
+}
+void FormatGuid(char *buffer, size_t size, const GUID &guid)
+{
+    format_guid(buffer, size, kGuidFormatA, guid);
+}
+void FormatGuid(CStringT<wchar_t> &text, const GUID &guid)
+{
+    format_guid(text, kGuidFormatW, guid);
+}
+void FormatGuid(CStringT<char> &text, const GUID &guid)
+{
+    format_guid(text, kGuidFormatA, guid);
+}
 
 bool ParseGuid(const wchar_t *text, GUID &guid)
 {
@@ -198,7 +228,10 @@ bool ParseGuid(const wchar_t *text, GUID &guid)
     return true;
 }
 
-int calc_digits10(int value) { return calc_digits10(magnitude_of(value)) + 1; }
+int calc_digits10(int value)
+{
+    return calc_digits10(magnitude_of(value)) + 1;
+}
 
 int calc_digits10(unsigned int value)
 {
@@ -211,8 +244,17 @@ int calc_digits10(unsigned int value)
     return digits;
 }
 
-int bitcount(unsigned int value) { return std::popcount(value); }
-int count_leading_zeros(unsigned int value) { return std::countl_zero(value); }
-int count_trailing_zeros(unsigned int value) { return std::countr_zero(value); }
+int bitcount(unsigned int value)
+{
+    return std::popcount(value);
+}
+int count_leading_zeros(unsigned int value)
+{
+    return std::countl_zero(value);
+}
+int count_trailing_zeros(unsigned int value)
+{
+    return std::countr_zero(value);
+}
 
 } // namespace ORVA

@@ -1,8 +1,9 @@
 // Number, point and string lists, integer sets and splitting.
 #include <orva/number_list.h>
 
-#include "number_scan.h"
 #include <orva/geometry/values.h>
+
+#include "number_scan.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -28,11 +29,17 @@ template <class Ch> size_t text_length(const Ch *text)
 // One item reader per list kind, so the list loops below serve numbers and points alike.
 template <class T> struct number_item
 {
-    template <class Ch> static status read(const Ch *p, const Ch **end, T &v) { return scan::read_value(p, end, v, 10); }
+    template <class Ch> static status read(const Ch *p, const Ch **end, T &v)
+    {
+        return scan::read_value(p, end, v, 10);
+    }
 };
 template <class P> struct point_item
 {
-    template <class Ch> static status read(const Ch *p, const Ch **end, P &v) { return scan::read_point(p, end, v); }
+    template <class Ch> static status read(const Ch *p, const Ch **end, P &v)
+    {
+        return scan::read_point(p, end, v);
+    }
 };
 struct fast_item
 {
@@ -47,7 +54,8 @@ struct fast_item
 };
 
 // The white-space list loop; sink(value) stores one item.
-template <class Item, class T, class Ch, class Sink> size_t read_white_list(const Ch *text, size_t max, Sink sink)
+template <class Item, class T, class Ch, class Sink>
+size_t read_white_list(const Ch *text, size_t max, Sink sink)
 {
     if (!text)
         return 0;
@@ -76,7 +84,8 @@ template <class Item, class T, class Ch> size_t read_white_array(const Ch *text,
     return read_white_list<Item, T>(text, max, [&](const T &v) { values[i++] = v; });
 }
 
-template <class Item, class T, class Ch> size_t read_white_vector(const Ch *text, std::vector<T> &values, size_t max)
+template <class Item, class T, class Ch>
+size_t read_white_vector(const Ch *text, std::vector<T> &values, size_t max)
 {
     if (!text)
         return 0;
@@ -176,7 +185,8 @@ void set_list_bit(bitvec &bits, int64_t bit)
     bits.data()[bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
 }
 
-template <class Ch> bool int_list(const Ch *text, int32_t minimum, int32_t maximum, bitvec &bits, int32_t offset)
+template <class Ch>
+bool int_list(const Ch *text, int32_t minimum, int32_t maximum, bitvec &bits, int32_t offset)
 {
     if (!text)
         return true;
@@ -263,8 +273,14 @@ size_t xparse_separated_numbers(const wchar_t *text, double *values, size_t max,
     return read_separated<fast_item>(text, values, max, allow_rest, separator);
 }
 
-size_t parse_strings(const char *text, std::vector<CStringT<char>> &strings) { return tokens(text, strings); }
-size_t parse_strings(const wchar_t *text, std::vector<CStringT<wchar_t>> &strings) { return tokens(text, strings); }
+size_t parse_strings(const char *text, std::vector<CStringT<char>> &strings)
+{
+    return tokens(text, strings);
+}
+size_t parse_strings(const wchar_t *text, std::vector<CStringT<wchar_t>> &strings)
+{
+    return tokens(text, strings);
+}
 size_t parse_strings(const char *text, std::vector<CStringT<char>> &strings, int separator)
 {
     return separated_strings(text, strings, static_cast<char>(separator));
@@ -383,7 +399,8 @@ template size_t parse_points<point_2<double>>(const wchar_t *, std::vector<point
 template size_t parse_separated_numbers<short>(const char *, short *, size_t, bool, char);
 template size_t parse_separated_numbers<short>(const wchar_t *, short *, size_t, bool, wchar_t);
 template size_t parse_separated_numbers<unsigned short>(const char *, unsigned short *, size_t, bool, char);
-template size_t parse_separated_numbers<unsigned short>(const wchar_t *, unsigned short *, size_t, bool, wchar_t);
+template size_t parse_separated_numbers<unsigned short>(const wchar_t *, unsigned short *, size_t, bool,
+                                                        wchar_t);
 template size_t parse_separated_numbers<int>(const char *, int *, size_t, bool, char);
 template size_t parse_separated_numbers<int>(const wchar_t *, int *, size_t, bool, wchar_t);
 template size_t parse_separated_numbers<unsigned int>(const char *, unsigned int *, size_t, bool, char);
@@ -391,12 +408,14 @@ template size_t parse_separated_numbers<unsigned int>(const wchar_t *, unsigned 
 template size_t parse_separated_numbers<long>(const char *, long *, size_t, bool, char);
 template size_t parse_separated_numbers<long>(const wchar_t *, long *, size_t, bool, wchar_t);
 template size_t parse_separated_numbers<unsigned long>(const char *, unsigned long *, size_t, bool, char);
-template size_t parse_separated_numbers<unsigned long>(const wchar_t *, unsigned long *, size_t, bool, wchar_t);
+template size_t parse_separated_numbers<unsigned long>(const wchar_t *, unsigned long *, size_t, bool,
+                                                       wchar_t);
 template size_t parse_separated_numbers<long long>(const char *, long long *, size_t, bool, char);
 template size_t parse_separated_numbers<long long>(const wchar_t *, long long *, size_t, bool, wchar_t);
-template size_t parse_separated_numbers<unsigned long long>(const char *, unsigned long long *, size_t, bool, char);
-template size_t parse_separated_numbers<unsigned long long>(const wchar_t *, unsigned long long *, size_t, bool,
-                                                            wchar_t);
+template size_t parse_separated_numbers<unsigned long long>(const char *, unsigned long long *, size_t, bool,
+                                                            char);
+template size_t parse_separated_numbers<unsigned long long>(const wchar_t *, unsigned long long *, size_t,
+                                                            bool, wchar_t);
 template size_t parse_separated_numbers<float>(const char *, float *, size_t, bool, char);
 template size_t parse_separated_numbers<float>(const wchar_t *, float *, size_t, bool, wchar_t);
 template size_t parse_separated_numbers<double>(const char *, double *, size_t, bool, char);

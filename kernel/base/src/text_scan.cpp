@@ -1,9 +1,10 @@
 // White space, single numbers and points, bounded copies, counted fields and natural order.
 #include <orva/text_scan.h>
 
-#include "number_scan.h"
 #include <orva/geometry/values.h>
 #include <platform/codepage.h>
+
+#include "number_scan.h"
 
 #include <cstring>
 
@@ -292,31 +293,88 @@ template <class Ch> size_t strlcat_impl(Ch *destination, const Ch *source, size_
 
 } // namespace
 
-const char *skip_white(const char *text) { return scan::skip_white(text); }
-char *skip_white(char *text) { return const_cast<char *>(scan::skip_white<char>(text)); }
-const wchar_t *skip_white(const wchar_t *text) { return scan::skip_white(text); }
-wchar_t *skip_white(wchar_t *text) { return const_cast<wchar_t *>(scan::skip_white<wchar_t>(text)); }
-const char *skip_white(const char *first, const char *last) { return skip_white_in(first, last); }
-char *skip_white(char *first, char *last) { return skip_white_in(first, last); }
-const wchar_t *skip_white(const wchar_t *first, const wchar_t *last) { return skip_white_in(first, last); }
-wchar_t *skip_white(wchar_t *first, wchar_t *last) { return skip_white_in(first, last); }
+const char *skip_white(const char *text)
+{
+    return scan::skip_white(text);
+}
+char *skip_white(char *text)
+{
+    return const_cast<char *>(scan::skip_white<char>(text));
+}
+const wchar_t *skip_white(const wchar_t *text)
+{
+    return scan::skip_white(text);
+}
+wchar_t *skip_white(wchar_t *text)
+{
+    return const_cast<wchar_t *>(scan::skip_white<wchar_t>(text));
+}
+const char *skip_white(const char *first, const char *last)
+{
+    return skip_white_in(first, last);
+}
+char *skip_white(char *first, char *last)
+{
+    return skip_white_in(first, last);
+}
+const wchar_t *skip_white(const wchar_t *first, const wchar_t *last)
+{
+    return skip_white_in(first, last);
+}
+wchar_t *skip_white(wchar_t *first, wchar_t *last)
+{
+    return skip_white_in(first, last);
+}
 
-const char *skip_non_white(const char *text) { return skip_non_white_z(text); }
-char *skip_non_white(char *text) { return skip_non_white_z(text); }
-const wchar_t *skip_non_white(const wchar_t *text) { return skip_non_white_z(text); }
-wchar_t *skip_non_white(wchar_t *text) { return skip_non_white_z(text); }
-const char *skip_non_white(const char *first, const char *last) { return skip_non_white_in(first, last); }
-char *skip_non_white(char *first, char *last) { return skip_non_white_in(first, last); }
+const char *skip_non_white(const char *text)
+{
+    return skip_non_white_z(text);
+}
+char *skip_non_white(char *text)
+{
+    return skip_non_white_z(text);
+}
+const wchar_t *skip_non_white(const wchar_t *text)
+{
+    return skip_non_white_z(text);
+}
+wchar_t *skip_non_white(wchar_t *text)
+{
+    return skip_non_white_z(text);
+}
+const char *skip_non_white(const char *first, const char *last)
+{
+    return skip_non_white_in(first, last);
+}
+char *skip_non_white(char *first, char *last)
+{
+    return skip_non_white_in(first, last);
+}
 const wchar_t *skip_non_white(const wchar_t *first, const wchar_t *last)
 {
     return skip_non_white_in(first, last);
 }
-wchar_t *skip_non_white(wchar_t *first, wchar_t *last) { return skip_non_white_in(first, last); }
+wchar_t *skip_non_white(wchar_t *first, wchar_t *last)
+{
+    return skip_non_white_in(first, last);
+}
 
-const char *rskip_white(const char *text) { return rskip_white_narrow(text); }
-char *rskip_white(char *text) { return const_cast<char *>(rskip_white_narrow(text)); }
-const wchar_t *rskip_white(const wchar_t *text) { return rskip_white_wide(text); }
-wchar_t *rskip_white(wchar_t *text) { return const_cast<wchar_t *>(rskip_white_wide(text)); }
+const char *rskip_white(const char *text)
+{
+    return rskip_white_narrow(text);
+}
+char *rskip_white(char *text)
+{
+    return const_cast<char *>(rskip_white_narrow(text));
+}
+const wchar_t *rskip_white(const wchar_t *text)
+{
+    return rskip_white_wide(text);
+}
+wchar_t *rskip_white(wchar_t *text)
+{
+    return const_cast<wchar_t *>(rskip_white_wide(text));
+}
 
 char *erase_trailing_spaces(char *text)
 {
@@ -404,8 +462,14 @@ size_t wcslcat(wchar_t *destination, const wchar_t *source, size_t size)
 {
     return strlcat_impl(destination, source, size);
 }
-size_t strllen(const char *text, size_t max) { return strllen_impl(text, max); }
-size_t wcsllen(const wchar_t *text, size_t max) { return strllen_impl(text, max); }
+size_t strllen(const char *text, size_t max)
+{
+    return strllen_impl(text, max);
+}
+size_t wcsllen(const wchar_t *text, size_t max)
+{
+    return strllen_impl(text, max);
+}
 
 template <scanned_number T> bool parse_number(const char *text, T &value, int radix)
 {
@@ -443,24 +507,72 @@ template bool parse_number<float>(const wchar_t *, float &, int);
 template bool parse_number<double>(const char *, double &, int);
 template bool parse_number<double>(const wchar_t *, double &, int);
 
-bool parse_point(const char *text, point_2<float> &point) { return parse_point_impl(text, point); }
-bool parse_point(const char *text, point_2<double> &point) { return parse_point_impl(text, point); }
-bool parse_point(const wchar_t *text, point_2<float> &point) { return parse_point_impl(text, point); }
-bool parse_point(const wchar_t *text, point_2<double> &point) { return parse_point_impl(text, point); }
+bool parse_point(const char *text, point_2<float> &point)
+{
+    return parse_point_impl(text, point);
+}
+bool parse_point(const char *text, point_2<double> &point)
+{
+    return parse_point_impl(text, point);
+}
+bool parse_point(const wchar_t *text, point_2<float> &point)
+{
+    return parse_point_impl(text, point);
+}
+bool parse_point(const wchar_t *text, point_2<double> &point)
+{
+    return parse_point_impl(text, point);
+}
 
-int32_t xstrtol(const char *text, const char **end) { return xstrtol_impl(text, end); }
-int32_t xstrtol(const wchar_t *text, const wchar_t **end) { return xstrtol_impl(text, end); }
-double xstrtod(const char *text, const char **end) { return xstrtod_impl(text, end); }
-double xstrtod(const wchar_t *text, const wchar_t **end) { return xstrtod_impl(text, end); }
-bool xparse_number(const char *text, double &value) { return xparse_number_impl(text, value); }
-bool xparse_number(const wchar_t *text, double &value) { return xparse_number_impl(text, value); }
+int32_t xstrtol(const char *text, const char **end)
+{
+    return xstrtol_impl(text, end);
+}
+int32_t xstrtol(const wchar_t *text, const wchar_t **end)
+{
+    return xstrtol_impl(text, end);
+}
+double xstrtod(const char *text, const char **end)
+{
+    return xstrtod_impl(text, end);
+}
+double xstrtod(const wchar_t *text, const wchar_t **end)
+{
+    return xstrtod_impl(text, end);
+}
+bool xparse_number(const char *text, double &value)
+{
+    return xparse_number_impl(text, value);
+}
+bool xparse_number(const wchar_t *text, double &value)
+{
+    return xparse_number_impl(text, value);
+}
 
-int natoi(const char *text, unsigned length) { return natoi_impl(text, length); }
-int natoi(const wchar_t *text, unsigned length) { return natoi_impl(text, length); }
-unsigned natoui(const char *text, unsigned length) { return natoui_impl(text, length); }
-unsigned natoui(const wchar_t *text, unsigned length) { return natoui_impl(text, length); }
-bool natoui(const char *text, unsigned length, unsigned &value) { return natoui_all(text, length, value); }
-bool natoui(const wchar_t *text, unsigned length, unsigned &value) { return natoui_all(text, length, value); }
+int natoi(const char *text, unsigned length)
+{
+    return natoi_impl(text, length);
+}
+int natoi(const wchar_t *text, unsigned length)
+{
+    return natoi_impl(text, length);
+}
+unsigned natoui(const char *text, unsigned length)
+{
+    return natoui_impl(text, length);
+}
+unsigned natoui(const wchar_t *text, unsigned length)
+{
+    return natoui_impl(text, length);
+}
+bool natoui(const char *text, unsigned length, unsigned &value)
+{
+    return natoui_all(text, length, value);
+}
+bool natoui(const wchar_t *text, unsigned length, unsigned &value)
+{
+    return natoui_all(text, length, value);
+}
 
 bool natoi(const wchar_t *text, unsigned length, int &value)
 {
@@ -477,8 +589,14 @@ bool natoi(const wchar_t *text, unsigned length, int &value)
     return all;
 }
 
-double natof(const char *text, unsigned length) { return natof_impl(text, length); }
-double natof(const wchar_t *text, unsigned length) { return natof_impl(text, length); }
+double natof(const char *text, unsigned length)
+{
+    return natof_impl(text, length);
+}
+double natof(const wchar_t *text, unsigned length)
+{
+    return natof_impl(text, length);
+}
 
 int digit_char(int character)
 {

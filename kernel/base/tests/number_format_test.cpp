@@ -29,8 +29,9 @@ TEST(FormatComma, RightAlignedInTheCallersBuffer)
         int value;
         const char *text;
     };
-    constexpr Case kCases[] = {{0, "0"},         {999, "999"},          {1000, "1,000"},
-                               {-999, "-999"},   {-1234567, "-1,234,567"}, {100000, "100,000"}};
+    constexpr Case kCases[] = {
+        {0, "0"},           {999, "999"}, {1000, "1,000"}, {-999, "-999"}, {-1234567, "-1,234,567"},
+        {100000, "100,000"}};
     for (const Case &c : kCases)
     {
         // The characters before the result are left as they were.
@@ -75,9 +76,17 @@ TEST(FloatString, SignificantPlacesWithoutTrailingZeros)
         const wchar_t *text;
     };
     constexpr Case kCases[] = {
-        {123.4567, 3, L"123.5"}, {12.3456, 3, L"12.35"}, {0.5, 3, L"0.5"},    {0.012345, 3, L"0.0123"},
-        {0, 3, L"0"},            {100, 2, L"100"},       {1.5, 3, L"1.5"},    {12345.678, 2, L"12346"},
-        {-0.25, 1, L"-0.2"},     {2.0, 0, L"2"},         {0.0001234, 2, L"0.00012"},
+        {123.4567, 3, L"123.5"},
+        {12.3456, 3, L"12.35"},
+        {0.5, 3, L"0.5"},
+        {0.012345, 3, L"0.0123"},
+        {0, 3, L"0"},
+        {100, 2, L"100"},
+        {1.5, 3, L"1.5"},
+        {12345.678, 2, L"12346"},
+        {-0.25, 1, L"-0.2"},
+        {2.0, 0, L"2"},
+        {0.0001234, 2, L"0.00012"},
     };
     for (const Case &c : kCases)
         EXPECT_STREQ(FloatString(c.value, c.places).GetString(), c.text) << c.value << " " << c.places;
@@ -142,10 +151,11 @@ TEST(GuidText, FormatAndParse)
     ASSERT_TRUE(ParseGuid(wide.GetString(), back));
     EXPECT_EQ(back, high);
 
-    for (const wchar_t *bad : {L"{01234567-89ab-cdef-0123-456789abcdef}", L"01234567-89ab-cdef-0123-456789abcde",
-                               L"01234567-89ab-cdef-0123-456789abcdef0", L"01234567+89ab-cdef-0123-456789abcdef",
-                               L"0123456-789ab-cdef-0123-456789abcdef", L"01234567-89ab-cdef-0123-456789abcdeg",
-                               L"01234567-89ab-cdef-01-3-456789abcdef", L""})
+    for (const wchar_t *bad :
+         {L"{01234567-89ab-cdef-0123-456789abcdef}", L"01234567-89ab-cdef-0123-456789abcde",
+          L"01234567-89ab-cdef-0123-456789abcdef0", L"01234567+89ab-cdef-0123-456789abcdef",
+          L"0123456-789ab-cdef-0123-456789abcdef", L"01234567-89ab-cdef-0123-456789abcdeg",
+          L"01234567-89ab-cdef-01-3-456789abcdef", L""})
         EXPECT_FALSE(ParseGuid(bad, back)) << testing::PrintToString(bad);
     EXPECT_FALSE(ParseGuid(nullptr, back));
 }
@@ -167,8 +177,8 @@ TEST(GuidText, BufferFormsTruncate)
 
 TEST(Counts, DigitsAndBits)
 {
-    constexpr std::pair<int, int> kSigned[] = {{0, 2}, {99, 3}, {-5, 2}, {-10, 3}, {2147483647, 11},
-                                               {std::numeric_limits<int>::min(), 11}};
+    constexpr std::pair<int, int> kSigned[] = {
+        {0, 2}, {99, 3}, {-5, 2}, {-10, 3}, {2147483647, 11}, {std::numeric_limits<int>::min(), 11}};
     for (auto [v, n] : kSigned)
         EXPECT_EQ(calc_digits10(v), n) << v;
     constexpr std::pair<unsigned, int> kUnsigned[] = {{0u, 1}, {9u, 1}, {10u, 2}, {4294967295u, 10}};

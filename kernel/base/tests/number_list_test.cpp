@@ -41,8 +41,15 @@ struct IntListCase
 TEST(ParseNumbers, WhiteSpaceListOfInts)
 {
     const IntListCase kCases[] = {
-        {"1 2 3", 3, {1, 2, 3}}, {"", 0, {}},   {"   ", 0, {}},       {"1 2 x", 0, {}}, {"1 2 3 4 5", 0, {}},
-        {"1 99999999999", 0, {}}, {"1-2", 2, {1, -2}}, {" 4\t5\n", 2, {4, 5}}, {"1 2 3 4", 4, {1, 2, 3, 4}},
+        {"1 2 3", 3, {1, 2, 3}},
+        {"", 0, {}},
+        {"   ", 0, {}},
+        {"1 2 x", 0, {}},
+        {"1 2 3 4 5", 0, {}},
+        {"1 99999999999", 0, {}},
+        {"1-2", 2, {1, -2}},
+        {" 4\t5\n", 2, {4, 5}},
+        {"1 2 3 4", 4, {1, 2, 3, 4}},
     };
     for (const IntListCase &c : kCases)
     {
@@ -113,14 +120,15 @@ TEST(SeparatedNumbers, OneOptionalSeparatorAfterEachItem)
         size_t count;
     };
     constexpr Case kVersions[] = {
-        {"3.6.3.0", false, 4}, {"3.6", false, 2},     {"3.6.3.0.1", false, 0}, {"3.6.3.0.1", true, 4},
-        {"3. 6 .3", false, 3}, {"3..6", false, 0},    {"3..6", true, 1},       {"3.6.", false, 2},
-        {"", false, 0},        {"-1", false, 0},       {"65536", true, 0},       {"1.x", true, 1},
+        {"3.6.3.0", false, 4}, {"3.6", false, 2},  {"3.6.3.0.1", false, 0}, {"3.6.3.0.1", true, 4},
+        {"3. 6 .3", false, 3}, {"3..6", false, 0}, {"3..6", true, 1},       {"3.6.", false, 2},
+        {"", false, 0},        {"-1", false, 0},   {"65536", true, 0},      {"1.x", true, 1},
     };
     for (const Case &c : kVersions)
     {
         unsigned short v[4] = {};
-        EXPECT_EQ(parse_separated_numbers(c.text, v, 4, c.allow_rest, '.'), c.count) << c.text << " " << c.allow_rest;
+        EXPECT_EQ(parse_separated_numbers(c.text, v, 4, c.allow_rest, '.'), c.count)
+            << c.text << " " << c.allow_rest;
     }
     unsigned short version[4] = {};
     ASSERT_EQ(parse_separated_numbers(L"3.6.3.0", version, 4, false, L'.'), 4u);
@@ -185,9 +193,18 @@ TEST(ParseIntList, RangesIntoBits)
         std::vector<size_t> bits;
     };
     const Case kCases[] = {
-        {L"0", false, {}},      {L"3-13", false, {}},      {L"5-3", true, {}},     {L"1;2", false, {0}},
-        {L"", true, {}},        {L"1,", true, {0}},        {L" 2 - 4 ", true, {1, 2, 3}}, {L"2,,3", false, {1}},
-        {L"x", false, {}},      {L"99999999999", false, {}}, {L"12", true, {11}},  {L"4-", false, {}},
+        {L"0", false, {}},
+        {L"3-13", false, {}},
+        {L"5-3", true, {}},
+        {L"1;2", false, {0}},
+        {L"", true, {}},
+        {L"1,", true, {0}},
+        {L" 2 - 4 ", true, {1, 2, 3}},
+        {L"2,,3", false, {1}},
+        {L"x", false, {}},
+        {L"99999999999", false, {}},
+        {L"12", true, {11}},
+        {L"4-", false, {}},
     };
     for (const Case &c : kCases)
     {

@@ -98,8 +98,9 @@ TEST(ParseNumber, RadixAsTheCLibrary)
 template <class T> class ParseNumberEveryType : public testing::Test
 {
 };
-using AllNumberTypes = testing::Types<char, signed char, unsigned char, short, unsigned short, int, unsigned int,
-                                      long, unsigned long, long long, unsigned long long, float, double>;
+using AllNumberTypes =
+    testing::Types<char, signed char, unsigned char, short, unsigned short, int, unsigned int, long,
+                   unsigned long, long long, unsigned long long, float, double>;
 TYPED_TEST_SUITE(ParseNumberEveryType, AllNumberTypes);
 
 TYPED_TEST(ParseNumberEveryType, WhiteSpaceAndTrailingText)
@@ -150,9 +151,12 @@ struct FastRealCase
 };
 
 constexpr FastRealCase kFastReals[] = {
-    {"12.5e3x", 12500.0, 6}, {"1e", 1.0, 1},  {"1e 2", 100.0, 4}, {"-.5", -0.5, 3}, {".", 0.0, 0},
-    {"", 0.0, 0},            {" 5", 0.0, 0},  {"5.", 5.0, 2},     {"1e+", 1.0, 1},  {"-", 0.0, 0},
-    {"+3E-1", 3 * 1e-1, 5}, // scaled by multiplying with the table's 1e-1, not by dividing       {"42abc", 42.0, 2}, {"2e20", 2e20, 4}, {"7E+0", 7.0, 4},
+    {"12.5e3x", 12500.0, 6}, {"1e", 1.0, 1}, {"1e 2", 100.0, 4},     {"-.5", -0.5, 3},
+    {".", 0.0, 0},           {"", 0.0, 0},   {" 5", 0.0, 0},         {"5.", 5.0, 2},
+    {"1e+", 1.0, 1},         {"-", 0.0, 0},  {"+3E-1", 3 * 1e-1, 5}, // scaled by multiplying with the table's
+                                                                     // 1e-1, not by dividing {"42abc", 42.0,
+                                                                     // 2}, {"2e20", 2e20, 4}, {"7E+0", 7.0,
+                                                                     // 4},
 };
 
 TEST(FastReader, ReadsTheKernelDecimalForm)
@@ -272,9 +276,9 @@ struct OrderCase
 };
 
 constexpr OrderCase kNaturalOrder[] = {
-    {L"file9", L"file10", -1}, {L"a2", L"a10", -1},  {L"a10", L"b1", -1}, {L"x", L"x1", -1},
-    {L"A", L"a", -1},          {L"007", L"7", 1},    {L"abc", L"abd", -1}, {L"x10", L"x9", 1},
-    {L"abc", L"abc", 0},       {L"a12b", L"a12c", -1}, {L"", L"", 0},     {L"", L"a", -1},
+    {L"file9", L"file10", -1}, {L"a2", L"a10", -1},    {L"a10", L"b1", -1},  {L"x", L"x1", -1},
+    {L"A", L"a", -1},          {L"007", L"7", 1},      {L"abc", L"abd", -1}, {L"x10", L"x9", 1},
+    {L"abc", L"abc", 0},       {L"a12b", L"a12c", -1}, {L"", L"", 0},        {L"", L"a", -1},
     {L"v1.10", L"v1.9", 1},    {L"a1", L"a01", -1},
 };
 
@@ -370,7 +374,7 @@ TEST(WhiteSpace, SkipAndTrim)
 
 TEST(Digits, ValueOfACharacterAndCountedRadixRead)
 {
-    constexpr std::pair<int, int> kDigits[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'Z', 35}, {'a', 10},
+    constexpr std::pair<int, int> kDigits[] = {{'0', 0},  {'9', 9},  {'A', 10}, {'Z', 35}, {'a', 10},
                                                {'z', 35}, {'@', 36}, {'[', 36}, {'`', 36}, {0, 36}};
     for (auto [c, v] : kDigits)
         EXPECT_EQ(digit_char(c), v) << c;

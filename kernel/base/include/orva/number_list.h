@@ -21,9 +21,9 @@ template <class T> struct point_2;
 
 // Value types of the white-space lists (and, with short, of the separated lists).
 template <class T>
-concept listed_number = scanned_number<T> && (sizeof(T) >= sizeof(int) || std::is_floating_point_v<T>);
+concept listed_number = scanned_number<T> &&(sizeof(T) >= sizeof(int) || std::is_floating_point_v<T>);
 template <class T>
-concept separated_number = scanned_number<T> && (sizeof(T) >= sizeof(short) || std::is_floating_point_v<T>);
+concept separated_number = scanned_number<T> &&(sizeof(T) >= sizeof(short) || std::is_floating_point_v<T>);
 template <class T>
 concept listed_point = std::is_same_v<T, point_2<float>> || std::is_same_v<T, point_2<double>>;
 
@@ -48,9 +48,11 @@ template <listed_point P> size_t parse_points(const wchar_t *text, std::vector<P
 template <separated_number T>
 size_t parse_separated_numbers(const char *text, T *values, size_t max, bool allow_rest, char separator);
 template <separated_number T>
-size_t parse_separated_numbers(const wchar_t *text, T *values, size_t max, bool allow_rest, wchar_t separator);
+size_t parse_separated_numbers(const wchar_t *text, T *values, size_t max, bool allow_rest,
+                               wchar_t separator);
 // The same with the kernel's fast decimal reader (xstrtod).
-size_t xparse_separated_numbers(const char *text, double *values, size_t max, bool allow_rest, char separator);
+size_t xparse_separated_numbers(const char *text, double *values, size_t max, bool allow_rest,
+                                char separator);
 size_t xparse_separated_numbers(const wchar_t *text, double *values, size_t max, bool allow_rest,
                                 wchar_t separator);
 

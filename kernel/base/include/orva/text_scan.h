@@ -84,10 +84,10 @@ size_t wcsllen(const wchar_t *text, size_t max);
 
 // The value types parse_number reads: every standard integer type and float/double.
 template <class T>
-concept scanned_number =
-    (std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, wchar_t> &&
-     !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>) ||
-    std::is_same_v<T, float> || std::is_same_v<T, double>;
+concept scanned_number = (std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, wchar_t> &&
+                          !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> &&
+                          !std::is_same_v<T, char32_t>) ||
+                         std::is_same_v<T, float> || std::is_same_v<T, double>;
 
 // True only when the text, after optional white space, is one whole number in range followed by
 // nothing but white space. Integers use the radix as the C library does (0 detects "0x" and "0");
