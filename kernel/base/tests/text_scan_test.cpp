@@ -117,6 +117,10 @@ TYPED_TEST(ParseNumberEveryType, WhiteSpaceAndTrailingText)
     EXPECT_FALSE(parse_number(L"\u00A04", v));
     EXPECT_FALSE(parse_number(L"4\u3000", v));
     EXPECT_EQ(v, TypeParam(3));
+    // Kernel strings pass as texts of their width.
+    EXPECT_TRUE(parse_number(CStringT<wchar_t>(L" 9 "), v));
+    EXPECT_TRUE(parse_number(CStringT<char>("8"), v, 16));
+    EXPECT_EQ(v, TypeParam(8));
 }
 
 TEST(ParsePoint, WhiteSpaceSeparatesTheCoordinates)
