@@ -343,8 +343,12 @@ SK_API void SkPlane_SetCallbackGetPaddyDamData(SkPlaneHandle plane, SkPlanePaddy
 SK_API void SkPlane_SetDtRange(SkPlaneHandle plane, float largest, float smallest);
 /* Starts the step at the largest step and the clock at 0, and chooses the step kernels. */
 SK_API void SkPlane_Configurate(SkPlaneHandle plane);
-/* Equation mode 0, 1, 2, 6 or 14 (see the README); the kernels are chosen again. Another value
- * is stored but changes no kernel. */
+/* Equation mode, and the kernels chosen again: 0 and 1 scalar momentum over four neighbours
+ * (1 with building drag), 2 pressure and friction, 6 with momentum advection, 14 with advection,
+ * face porosity and building drag (6 and 14 over eight neighbours). 2, 6 and 14 are stored with
+ * the instruction-set variant added: +32 for the 4-lane kernels, +64 for the 8-lane kernels on
+ * processors with AVX2 and FMA. The environment variable SKENGINE_PLANE_LANES (1 scalar, 4, 8)
+ * overrides that choice for tests and benchmarks. Another mode is stored but changes no kernel. */
 SK_API void SkPlane_SetEquationMode(SkPlaneHandle plane, int mode);
 /* Rain storage in the blocks created from now on, and rain in the step. */
 SK_API void SkPlane_EnablePrecip(SkPlaneHandle plane, int enable);
