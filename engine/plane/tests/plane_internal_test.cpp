@@ -720,6 +720,10 @@ TEST_F(PlaneInternalTest, DefaultsOfANewPlane)
     SkPlane_SetTimeOfStopCallingCalcEqMotAnyMore(handle, 3600.5);
     EXPECT_EQ(plane->GetStopEqMotTime(), 3600.5);
     EXPECT_EQ(plane->GetType(), 0x16);
+    // The cell size of the fixture, in the mesh and as the floats new blocks take.
+    EXPECT_EQ(plane->Mesh().GetDx(), 10.0);
+    EXPECT_EQ(plane->Mesh().GetInvDy(), 0.1);
+    EXPECT_EQ(plane->GetDxF(), 10.0f);
 }
 
 // ---- Kernel choice ------------------------------------------------------------------------
