@@ -309,6 +309,145 @@ SK_API uint8_t SkBldgZeroDrainagePump_GetStatus(SkBldgZeroDrainagePumpHandle sta
 /* ==== Plane simulator, boundary conditions, gauges and paddy dams =============================
  * The two-dimensional plane on blocks created on demand. */
 
+typedef struct SkPlane_t *SkPlaneHandle;
+
+/* Cells are (i, j) with i along x and j along y, negative indices allowed; cell (i, j) spans
+ * x from i*dx to (i+1)*dx and y from j*dy to (j+1)*dy. The plane stores blocks of 30 x 30 cells
+ * in 32 x 32 arrays ("units"): element k = 32 * row + column, rows along j, the ring of rows and
+ * columns 0 and 31 mirroring the neighbouring blocks. Element (0, 0) of block (bi, bj) is cell
+ * (30 bi - 1, 30 bj - 1). A block is created, and filled by the ground-data callback, the first
+ * time anything touches one of its cells. */
+
+/* The nine arrays of a new block that the ground-data callback fills, 1024 elements each, halo
+ * included, for the cells whose centres are ((i + 0.5) dx, (j + 0.5) dy). */
+typedef struct SkPlaneGroundDataTable
+{
+    float *glev;          /* ground level (m) */
+    float *manningN;      /* Manning roughness, 0.03 on entry */
+    uint8_t *validS;      /* 1 for a cell of the computation area, 0 outside; stored as 0 or 1 */
+    uint8_t *groundAttr;  /* attribute bits, 7 on entry; bit 3 marks a cell without ground data */
+    float *buildingRatio; /* share of the cell covered by buildings */
+    float *gammaX;        /* porosity of the x face (towards i - 1) */
+    float *gammaY;        /* porosity of the y face (towards j - 1) */
+    float *sourceRate;    /* per-area source (m/s, negative for losses), zeros on entry */
+    float *lossCapacity;  /* depth (m) the ground absorbs before the loss rate alone applies */
+} SkPlaneGroundDataTable;
+
+SK_STATIC_ASSERT(sizeof(SkPlaneGroundDataTable) == 9 * sizeof(void *),
+                 "the ground-data table is nine pointers");
+
+/* The arrays of a new block that the paddy-dam-data callback fills: the share of each cell
+ * covered by paddy type t (null for the types absent from the block) and, per cell, the paddy
+ * drainage its water flows to (-1 for none). */
+typedef struct SkPlanePaddyDamDataTable
+{
+    float **paddyDamRatio; /* eight pointers */
+    int32_t *paddyDrainageIndex;
+} SkPlanePaddyDamDataTable;
+
+/* Callbacks of block creation, on the caller's thread; x0, y0 (m) is the lower-left corner of
+ * element (0, 0). Their results are ignored. A callback may call the plane's settings and
+ * getters; it must not edit cells. */
+typedef bool (*SkPlaneGroundDataCallback)(void *user, double x0, double y0, SkPlaneGroundDataTable *table);
+/* Sets flags[t] to 1 when paddy type t may lie in the block, else 0. */
+typedef bool (*SkPlanePaddyDamExistsCallback)(void *user, double x0, double y0, uint8_t flags[8]);
+typedef bool (*SkPlanePaddyDamDataCallback)(void *user, double x0, double y0, SkPlanePaddyDamDataTable *table);
+
+/* A new plane registered with the controller (simulator type 0x16); step 1 s in [0.125, 1]. */
+SK_API SkPlaneHandle SkPlane_Create(SkCtrlHandle ctrl);
+/* Cell size (m). Blocks take it when they are created: set it before any cell is touched. */
+SK_API void SkPlane_SetDxy(SkPlaneHandle plane, double dx, double dy);
+/* Smallest depth counted as wet (m, 0.001), and whether SkPlane_GetDep, GetU and GetV return
+ * copies masked by it (on). The masking changes at once; blocks take the depth at creation. */
+SK_API void SkPlane_SetDepthValidMin(SkPlaneHandle plane, float depth, int mask);
+/* Largest velocity (m/s, 10) of the blocks created from now on. */
+SK_API void SkPlane_SetSpeedMax(SkPlaneHandle plane, float speed);
+/* Building drag coefficient (0.383) of the blocks created from now on. */
+SK_API void SkPlane_SetCoefDragBuilding(SkPlaneHandle plane, float coef);
+/* Whether new blocks take the face porosities from the ground data (off: all 1). */
+SK_API void SkPlane_SetEnableIndependentGammaXY(SkPlaneHandle plane, int enable);
+/* Smallest porosity (0.1) for which a cell or face of a new block stays open. */
+SK_API void SkPlane_SetGammaValidMin(SkPlaneHandle plane, float gamma);
+/* The word passed first to every plane callback; true. */
+SK_API bool SkPlane_SetCallbackUserData(SkPlaneHandle plane, void *user);
+/* The ground-data callback of new blocks (null: new blocks keep the arrays' initial values);
+ * true. */
+SK_API bool SkPlane_SetCallbackGetGroundData(SkPlaneHandle plane, SkPlaneGroundDataCallback callback);
+SK_API void SkPlane_SetCallbackPaddyDamExists(SkPlaneHandle plane, SkPlanePaddyDamExistsCallback callback);
+SK_API void SkPlane_SetCallbackGetPaddyDamData(SkPlaneHandle plane, SkPlanePaddyDamDataCallback callback);
+
+/* Time step range (s), largest first. */
+SK_API void SkPlane_SetDtRange(SkPlaneHandle plane, float largest, float smallest);
+/* Starts the step at the largest step and the clock at 0, and chooses the step kernels. */
+SK_API void SkPlane_Configurate(SkPlaneHandle plane);
+/* Equation mode, and the kernels chosen again: 0 and 1 scalar momentum over four neighbours
+ * (1 with building drag), 2 pressure and friction, 6 with momentum advection, 14 with advection,
+ * face porosity and building drag (6 and 14 over eight neighbours). 2, 6 and 14 are stored with
+ * the instruction-set variant added: +32 for the 4-lane kernels, +64 for the 8-lane kernels on
+ * processors with AVX2 and FMA. The environment variable SKENGINE_PLANE_LANES (1 scalar, 4, 8)
+ * overrides that choice for tests and benchmarks. Another mode is stored but changes no kernel. */
+SK_API void SkPlane_SetEquationMode(SkPlaneHandle plane, int mode);
+/* Rain storage in the blocks created from now on, and rain in the step. */
+SK_API void SkPlane_EnablePrecip(SkPlaneHandle plane, int enable);
+/* Negative sources (sinks) handled by the step; the kernels change only when the value does. */
+SK_API void SkPlane_EnableQaEnvMinus(SkPlaneHandle plane, int enable);
+/* In the blocks that exist now: a block fails its step when a connector would empty a cell in
+ * fewer steps than v, and may double it only above 2v. Blocks created later start with the
+ * check off. */
+SK_API void SkPlane_SetCflMinStepsToZero(SkPlaneHandle plane, float v);
+/* From time t (s) on the momentum equations are no longer solved. */
+SK_API void SkPlane_SetTimeOfStopCallingCalcEqMotAnyMore(SkPlaneHandle plane, double t);
+
+/* Cell edits. Each creates the cell's block when it is missing, except SkPlane_SetQaVar with a
+ * q that is not positive. Ground level, sources, closed cells and faces keep the block from
+ * being dropped when it dries; positive sources and rain keep it computing. */
+SK_API void SkPlane_SetGroundLevel(SkPlaneHandle plane, int32_t i, int32_t j, float z);
+/* Depth (m) of the current time level. */
+SK_API void SkPlane_SetDepth(SkPlaneHandle plane, int32_t i, int32_t j, float depth);
+/* Opens (non-zero) or closes (0) the cell, its x face or its y face; true. */
+SK_API bool SkPlane_ActivateCell(SkPlaneHandle plane, int32_t i, int32_t j, int valid);
+SK_API bool SkPlane_ActivateCellU(SkPlaneHandle plane, int32_t i, int32_t j, int valid);
+SK_API bool SkPlane_ActivateCellV(SkPlaneHandle plane, int32_t i, int32_t j, int valid);
+/* Lateral flow (m3/s): inflow max(q, 0), outflow min(q, 0); Set replaces, Add adds. An outflow
+ * turns negative sources on. */
+SK_API void SkPlane_SetQaVar(SkPlaneHandle plane, int32_t i, int32_t j, float q);
+SK_API void SkPlane_AddQaVar(SkPlaneHandle plane, int32_t i, int32_t j, float q);
+/* Per-area source (m/s), applied times the cell area; Set replaces, Add adds. A sink turns
+ * negative sources on; nothing here turns them off. */
+SK_API void SkPlane_SetQmEnv(SkPlaneHandle plane, int32_t i, int32_t j, float rate);
+SK_API void SkPlane_AddQmEnv(SkPlaneHandle plane, int32_t i, int32_t j, float rate);
+/* Rain intensity (mm/h), stored in m/s. */
+SK_API void SkPlane_SetPrecip(SkPlaneHandle plane, int32_t i, int32_t j, float intensity);
+
+/* Output iteration over the blocks. The arrays stay valid until the next step or the next
+ * SkPlane_SetFirstUnit; without a current block the getters return null. */
+SK_API int32_t SkPlane_GetUnitNum(SkPlaneHandle plane);
+/* false when there is no block; else the first block is current. */
+SK_API bool SkPlane_SetFirstUnit(SkPlaneHandle plane);
+/* false when there is no block or the iteration is past the last; else moves on and tells
+ * whether a block is current. */
+SK_API bool SkPlane_SetNextUnit(SkPlaneHandle plane);
+SK_API const float *SkPlane_GetWlev(SkPlaneHandle plane);
+SK_API const float *SkPlane_GetGlev(SkPlaneHandle plane);
+SK_API const float *SkPlane_GetDepthMax(SkPlaneHandle plane);
+SK_API const uint8_t *SkPlane_GetIsSlopeUV(SkPlaneHandle plane);
+SK_API const uint8_t *SkPlane_GetValidS(SkPlaneHandle plane);
+SK_API const uint8_t *SkPlane_GetValidU(SkPlaneHandle plane);
+SK_API const uint8_t *SkPlane_GetValidV(SkPlaneHandle plane);
+/* Depth, x velocity (x faces) and y velocity (y faces); with masking on, copies that hold 0
+ * where the cell's depth is not above the smallest wet depth. */
+SK_API const float *SkPlane_GetDep(SkPlaneHandle plane);
+SK_API const float *SkPlane_GetU(SkPlaneHandle plane);
+SK_API const float *SkPlane_GetV(SkPlaneHandle plane);
+/* The current block keeps computing (a positive source, or touched in the last step); false
+ * without a current block. */
+SK_API bool SkPlane_IsActive(SkPlaneHandle plane);
+/* The global cell of element (0, 0) of the current block; nothing is written without one. */
+SK_API void SkPlane_GetIj0(SkPlaneHandle plane, int32_t *i0, int32_t *j0);
+/* The array sides: 32. */
+SK_API int32_t SkPlane_GetIm(SkPlaneHandle plane);
+SK_API int32_t SkPlane_GetJm(SkPlaneHandle plane);
+
 /* ==== Channel-network terrain and simulator ===================================================
  * Terrain analysis into a channel network, and its runoff simulator. */
 
