@@ -308,3 +308,43 @@ TEST(RiverStep, ARiverWithoutAStepRangeFailsAtOnce)
 
 } // namespace
 } // namespace RiverOne::test
+
+namespace RiverOne::test
+{
+namespace
+{
+
+// Outside the passes a cell with a stage-discharge relation shows the level of its relation at
+// the cell's discharge: the mean of both faces' absolute discharges, or the signed discharge of
+// its upstream face in the older mode.
+TEST(RiverStep, StageDischargeRelationShowsItsLevel)
+{
+    for (int atFace : {0, 1})
+    {
+        RiverModel m;
+        m.Build(6, 10.0, 0.5f, 0.01f);
+        SkRiver_EnableBackwardCompatiblemUseHq(m.river, atFace);
+        const float inflow[2] = {0.0f, 5.0f};
+        SkRiver_AddBCondInletQTs(m.river, 0, inflow, 1);
+        // Q = (h + 0)^2 for 0 <= Q <= 1e6: the level is the root of the discharge.
+        SkRiverTraverse_SetHqTableCoef(SkRiver_GetTr(m.river, 2), 1.0f, 0.0f, 0.0f, 1e6f);
+        SkRiver_Configurate(m.river);
+        ASSERT_TRUE(m.Cell(2).unit->UseHq());
+        for (int c = 0; c < 6; ++c)
+            m.SetDepth(c, 1.0f);
+        ASSERT_GT(SkCtrl_AdvanceTime(m.ctrl, 20.0), 0.0);
+        const std::vector<float> q(SkRiver_GetQ(m.river), SkRiver_GetQ(m.river) + 6);
+        const float *w = SkRiver_GetWlev(m.river);
+        ASSERT_GT(q[2], 0.1f);
+        const float shown = atFace ? q[2] : 0.5f * (std::fabs(q[2]) + std::fabs(q[3]));
+        EXPECT_NEAR(w[2], std::sqrt(shown), 0.01f) << atFace;
+        // The cell's own state keeps the scheme's level; a cell without a relation shows its own.
+        const CellRef c2 = m.Cell(2);
+        EXPECT_NE(c2.unit->Cur().Wlev[c2.slot], w[2]);
+        const CellRef c1 = m.Cell(1);
+        EXPECT_EQ(w[1], c1.unit->Cur().Wlev[c1.slot]);
+    }
+}
+
+} // namespace
+} // namespace RiverOne::test
