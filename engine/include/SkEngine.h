@@ -124,6 +124,90 @@ SK_API void SkEngineStream_Disconnect(SkEngineStreamHandle stream);
 /* ==== River simulator =========================================================================
  * One-dimensional river reaches: lines, cells, step ranges, results and state. */
 
+/* A river reach (simulator type 7): one cell per cross section, cell 0 upstream. Distances s
+ * along the river (m) increase downstream; results are read per cell through the getters.
+ * Build order: create, settings, lines and sections, SkRiver_FinishLgTr, boundary conditions,
+ * SkRiver_Configurate; the controller then steps the river. Cell indices run 0..N-1 and are not
+ * checked. */
+
+typedef struct SkRiver_t *SkRiverHandle;
+typedef struct SkRiverTraverse_t *SkRiverTraverseHandle;
+
+/* Creates a river, registers it with the controller (which owns it) and returns it. Defaults:
+ * river id -1, depth and area counted as wet above 0.01 m and 0.003 m2, no largest cell length,
+ * steady-flow alpha and beta 1. */
+SK_API SkRiverHandle SkRiver_Create(SkCtrlHandle ctrl);
+SK_API void SkRiver_SetRiverId(SkRiverHandle river, int id);
+/* Largest and smallest time step (s), largest first; required before SkRiver_Configurate. A river
+ * configured without a positive largest step fails its first advance. */
+SK_API void SkRiver_SetDtRange(SkRiverHandle river, float dt_max, float dt_min);
+/* Sections farther apart than this (m) get interpolated sections between them. */
+SK_API void SkRiver_SetDxMax(SkRiverHandle river, float dx_max);
+/* Wet limits; they take effect only when set before SkRiver_FinishLgTr. */
+SK_API void SkRiver_SetDepthValidMin(SkRiverHandle river, float depth);
+SK_API void SkRiver_SetAreaValidMin(SkRiverHandle river, float area);
+/* Non-zero: the stage-discharge relation is applied with the signed discharge of each cell's
+ * upstream face instead of the mean of both faces' absolute discharges. */
+SK_API void SkRiver_EnableBackwardCompatiblemUseHq(SkRiverHandle river, int enable);
+/* Centre-line point at distance s, plane coordinates x, y (m). */
+SK_API void SkRiver_AddLg(SkRiverHandle river, double s, double x, double y);
+/* Side-line point: the first side line (non-zero, right bank) or the second (0, left bank). */
+SK_API void SkRiver_AddSideLg(SkRiverHandle river, int first, double s, double x, double y);
+/* Polyline section at s from count floats of (x, z) pairs; roughness (Manning's n) and table
+ * step (m) are limited to [0.001, 10]. The river owns the section. */
+SK_API SkRiverTraverseHandle SkRiver_AddTr(SkRiverHandle river, double s, float roughness, const float *xz,
+                                           int count, float step);
+/* As SkRiver_AddTr with one roughness per point (serving the segment to the next point) and the
+ * indexes of the left and right levee points. */
+SK_API SkRiverTraverseHandle SkRiver_AddTrDistributedRoughness(SkRiverHandle river, double s, const float *xz,
+                                                               const float *roughness, int count,
+                                                               int left_levee, int right_levee, float step);
+/* Circular pipe of the given diameter (m) with its invert at invert_level (m). */
+SK_API SkRiverTraverseHandle SkRiver_AddTrCircle(SkRiverHandle river, double s, float roughness,
+                                                 float invert_level, float diameter);
+/* Orders and places the sections and builds one dry cell per section. False, building nothing,
+ * with fewer than two sections. */
+SK_API bool SkRiver_FinishLgTr(SkRiverHandle river);
+SK_API int SkRiver_GetTrN(SkRiverHandle river);
+SK_API int SkRiver_GetCellNum(SkRiverHandle river);
+SK_API SkRiverTraverseHandle SkRiver_GetTr(SkRiverHandle river, int cell);
+/* s of a cell. */
+SK_API double SkRiver_IToS(SkRiverHandle river, int cell);
+/* The cell nearest to s: 0 below the first cell (or for NaN), N-1 beyond the last; half way
+ * between two cells gives the downstream one. */
+SK_API int SkRiver_SToI(SkRiverHandle river, double s);
+/* N (x, y) pairs of cell centres and N distances s, valid while the river lives. */
+SK_API const double *SkRiver_GetOg(SkRiverHandle river);
+SK_API const double *SkRiver_GetOgs(SkRiverHandle river);
+/* Velocity-head and momentum coefficients of the steady-flow start; set alpha before adding
+ * boundary conditions, which copy it. */
+SK_API void SkRiver_SetSteadyFlowAlpha(SkRiverHandle river, float alpha);
+SK_API void SkRiver_SetSteadyFlowBeta(SkRiverHandle river, float beta);
+/* Records a stretch [s_from, s_to] of one bank (side 1 or 0) where overflow is enabled or not. */
+SK_API void SkRiver_SetEnableOverflowSection(SkRiverHandle river, double s_from, double s_to, uint8_t side,
+                                             uint8_t enable);
+/* Only the value 1 is stored: once on, reverse overflow stays on. */
+SK_API void SkRiver_SetEnableReverseOverflow(SkRiverHandle river, int enable);
+/* Lengths, step thresholds and output buffers; the river starts at time 0 with its largest step. */
+SK_API void SkRiver_Configurate(SkRiverHandle river);
+/* Process-wide for all rivers: a step halves when a connector withdrawal would empty a cell in
+ * fewer than v steps (and may double only beyond 2v). The handle is not used and may be null. */
+SK_API void SkRiver_SetCflMinStepsToZero(SkRiverHandle river, float v);
+/* Cells 0..N-1 of the current state: area (m2), discharge through the upstream face (m3/s),
+ * water level and depth (m; from the stage-discharge relation where a section has one), velocity
+ * (m/s), bed level (m). All six share one buffer, overwritten by the next of them: copy each
+ * result first. Null before SkRiver_Configurate. */
+SK_API const float *SkRiver_GetA(SkRiverHandle river);
+SK_API const float *SkRiver_GetQ(SkRiverHandle river);
+SK_API const float *SkRiver_GetWlev(SkRiverHandle river);
+SK_API const float *SkRiver_GetDep(SkRiverHandle river);
+SK_API const float *SkRiver_GetU(SkRiverHandle river);
+SK_API const float *SkRiver_GetBedz(SkRiverHandle river);
+/* Overflow flags and depth codes per cell, each in a buffer of its own (the caller may change it);
+ * null before SkRiver_Configurate. */
+SK_API uint8_t *SkRiver_GetIsOver(SkRiverHandle river);
+SK_API uint8_t *SkRiver_GetDepthCode(SkRiverHandle river);
+
 /* ==== River cross sections, boundary conditions and structures ================================
  * Sections, stage-discharge tables, boundary conditions and movable weirs of a river. */
 
@@ -163,6 +247,26 @@ SK_API int SkRiverTraverse_EnableBackwardCompatibleLeveeIndexes(SkRiverTraverseH
 /* Bit 0 set: exceeding the right crest is not reported; bit 1 set: the left crest. A pipe
  * starts with 3. */
 SK_API void SkRiverTraverse_SetMode(SkRiverTraverseHandle section, int mode);
+
+/* ---- Boundary conditions --------------------------------------------------------------------
+ * Each sits on one cell of a river; the result is the condition's index. A condition other
+ * than a lateral series replaces one already at its cell and takes its index; lateral series
+ * stack. Series are count (time s, value) float pairs, time first; a series without pairs keeps
+ * the value 0. */
+
+/* Inflow (m3/s) through the upstream face of the cell (cell 0 for the river's upstream end). */
+SK_API int SkRiver_AddBCondInletQTs(SkRiverHandle river, int cell, const float *pairs, int count);
+/* Lateral inflow (m3/s) into the cell; negative values withdraw, never more than the cell holds. */
+SK_API int SkRiver_AddBCondQaTs(SkRiverHandle river, int cell, const float *pairs, int count);
+/* Closes the face below the cell. */
+SK_API int SkRiver_AddBCondClose(SkRiverHandle river, int cell);
+/* Free outlet below the cell: uniform flow on the bed slope (low byte of mode 0) or critical flow
+ * (non-zero). A slope not >= 1e-5 is taken from the beds of the cell and its upstream neighbour;
+ * *slope_used gets the slope, *valid whether the outlet is usable (either may be null). */
+SK_API int SkRiver_AddBCondSemiperU(SkRiverHandle river, int cell, int mode, float slope, bool *valid,
+                                    float *slope_used);
+/* Water level (m) series below the cell, as at a sea or a main river. */
+SK_API int SkRiver_AddBCondEstuary(SkRiverHandle river, int cell, const float *pairs, int count);
 
 /* ==== Storage basins, gauges and structures ===================================================
  * Zero-dimensional storage basins, their gauges, weirs, sluices, intakes and pump stations. */
