@@ -1,0 +1,281 @@
+/*
+ * SkEngine: the hydraulic simulation engine, as plain exported functions.
+ *
+ * This header is plain C (C11) and C++. Every engine object is handed out as an opaque handle,
+ * one pointer type per object kind; the caller never looks inside. Functions are named
+ * Sk<Object>_<Operation> and take the handle they work on first.
+ *
+ * Conventions of every export:
+ * - Times are double seconds of simulated time; physical values are 32-bit floats (m, m2, m3,
+ *   m3/s). Flags go in as int (non-zero is true) and come back as one-byte bool.
+ * - Simulators and connectors are created with the controller handle and owned by it; child
+ *   objects (gauges, structures, breaches, cross sections, boundary conditions) are owned by
+ *   their parent. The caller frees only the controller, streams and channel-network terrains.
+ * - Null handles are accepted only where a function says so; nothing else checks its handle.
+ * - Time-step ranges are given largest step first, smallest second.
+ * - All calls come from one thread at a time. The debug-drawing table and the log callback are
+ *   process-wide and written without a lock: set both before SkCtrl_Create, from one thread.
+ *
+ * Each family of objects keeps its own section below. A section may repeat a handle typedef of
+ * another family that it needs (C11 and C++ both allow an identical typedef twice).
+ */
+#ifndef SKENGINE_H
+#define SKENGINE_H
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+#define SK_EXTERN_C extern "C"
+#define SK_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
+#else
+#define SK_EXTERN_C
+#define SK_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#endif
+
+/* Marks an exported function: C linkage, visible from the shared library. */
+#define SK_API SK_EXTERN_C __attribute__((visibility("default")))
+
+/* ==== Controller, debug drawing and logging ==================================================
+ * The controller owns every simulator and connector and advances them together in global time
+ * steps. A step that fails (a simulator's step fell below its smallest step, or a level or
+ * volume became non-finite) makes SkCtrl_AdvanceTime return -1.0; any result below 0 ends the
+ * run. */
+
+typedef struct SkCtrl_t *SkCtrlHandle;
+
+/* Debug drawing, process-wide. Coordinates are plane coordinates in metres, colours 0xBBGGRR.
+ * The engine calls point, line and flush only (also from worker threads); a null entry is
+ * skipped. `user` is passed first to every entry. */
+typedef struct SkDrawHandlerTable
+{
+    void *user;
+    void (*point)(void *user, double x, double y, int colour);
+    void (*line)(void *user, double x0, double y0, double x1, double y1, int colour);
+    void (*rect)(void *user, double x0, double y0, double x1, double y1, int colour);
+    void (*crossed_rect)(void *user, double x0, double y0, double x1, double y1, int colour);
+    void (*flush)(void *user, bool force);
+    void (*clear_all)(void *user);
+    void (*clear_points)(void *user);
+    void (*clear_lines)(void *user);
+    void (*select_set)(void *user, bool flag);
+    const char *(*host)(void *user);
+} SkDrawHandlerTable;
+
+SK_STATIC_ASSERT(sizeof(SkDrawHandlerTable) == 11 * sizeof(void *),
+                 "the draw table is eleven pointer-sized entries");
+
+/* Log callback, process-wide: a printf-style function. The engine logs at level 5 and passes
+ * only its own constant format strings. */
+typedef void (*SkPrintLogCallbackFunc)(int level, const char *format, ...);
+
+/* A new empty controller at time 0; null only when memory runs out. */
+SK_API SkCtrlHandle SkCtrl_Create(void);
+/* Frees the controller and everything it owns. Null is ignored. */
+SK_API void SkCtrl_Destroy(SkCtrlHandle ctrl);
+/* Runs global steps until the current time reaches target_time (s) and returns the time
+ * reached, which may lie past the target; -1.0 when a step failed or made no progress. A target
+ * not above the current time (or NaN) returns the current time and runs nothing. */
+SK_API double SkCtrl_AdvanceTime(SkCtrlHandle ctrl, double target_time);
+SK_API double SkCtrl_GetCurrentTime(SkCtrlHandle ctrl);
+/* The smallest stable step (s) over all simulators; the largest float widened
+ * (3.4028234663852886e38) when there is none. */
+SK_API double SkCtrl_GetDt(SkCtrlHandle ctrl);
+/* Prepares the levee-breach precedence order, grouped per river (flag set) or in one group
+ * (flag 0). Does nothing when no levee-breach simulator exists. Call once after the model. */
+SK_API void SkCtrl_InitLeveeSimCtrl(SkCtrlHandle ctrl, int group_per_river);
+/* Copies the caller's table; a null table clears every entry. Set before SkCtrl_Create, from
+ * one thread. */
+SK_API void SkCtrl_SetDrawHandlers(const SkDrawHandlerTable *table);
+/* Stores the log callback; null turns logging off. Set before SkCtrl_Create, from one thread. */
+SK_API void SkCtrl_SetPrintLogCallback(SkPrintLogCallbackFunc callback);
+
+/* ==== Data assimilation list ==================================================================
+ * The assimilation objects of one controller, applied before each advance. */
+
+typedef struct SkAssimCtrl_t *SkAssimCtrlHandle;
+typedef struct SkRiverAssim_t *SkRiverAssimHandle;
+
+/* Creates the empty list and attaches it to the controller, which owns it. A second call
+ * attaches a new list; the previous one keeps its objects until SkCtrl_Destroy. */
+SK_API SkAssimCtrlHandle SkAssimCtrl_Create(SkCtrlHandle ctrl);
+/* Updates every object in list order at time (s): 0, or -1 when one of them failed. */
+SK_API int SkAssimCtrl_Update(SkAssimCtrlHandle assim, double time);
+/* Called after the observation points of a river assimilation are registered; does nothing. */
+SK_API void SkRiverAssim_FinishRegister(SkRiverAssimHandle assim);
+
+/* ==== Engine streams ==========================================================================
+ * The engine opens no file: savers and loaders move raw little-endian bytes through the
+ * caller's callbacks. Saving sends each one-byte record tag alone (count 1) through the tag
+ * callback and each field or array through one data call; loading reads everything, tags
+ * included, through the data callback. The engine does not look at callback results. */
+
+typedef struct SkEngineStream_t *SkEngineStreamHandle;
+
+/* Moves count bytes: consumes them from buffer when saving, fills buffer when loading. Returns
+ * the count on success, -1 on failure, by the caller's own convention. */
+typedef int64_t (*SkStreamCallback)(void *user, void *buffer, int64_t count);
+
+/* A stream over the caller's callbacks; a null tag callback sends tags through data. */
+SK_API SkEngineStreamHandle SkEngineStream_Connect(void *user, SkStreamCallback data, SkStreamCallback tag);
+/* Frees the stream. Null is ignored. */
+SK_API void SkEngineStream_Disconnect(SkEngineStreamHandle stream);
+
+/* ==== River simulator =========================================================================
+ * One-dimensional river reaches: lines, cells, step ranges, results and state. */
+
+/* ==== River cross sections, boundary conditions and structures ================================
+ * Sections, stage-discharge tables, boundary conditions and movable weirs of a river. */
+
+/* ==== Storage basins, gauges and structures ===================================================
+ * Zero-dimensional storage basins, their gauges, weirs, sluices, intakes and pump stations. */
+
+typedef struct SkBldgZeroSim_t *SkBldgZeroSimHandle;
+typedef struct SkBldgZeroWaterLevelGauge_t *SkBldgZeroWaterLevelGaugeHandle;
+typedef struct SkBldgZeroWeir_t *SkBldgZeroWeirHandle;
+typedef struct SkBldgZeroSluice_t *SkBldgZeroSluiceHandle;
+typedef struct SkBldgZeroIntake_t *SkBldgZeroIntakeHandle;
+typedef struct SkBldgZeroDrainagePump_t *SkBldgZeroDrainagePumpHandle;
+
+/* Storage basin (simulator type 0x15): a volume of water (m3) without a flow field. Its
+ * gauges take the exchange discharges of connectors and structures (m3/s, positive into the
+ * basin) and show the level that follows from the volume. Each step integrates the exchange of
+ * the previous global step up to exactly the step's target time, in internal steps of at most
+ * its own step (1 s by default; 0 or less takes each interval at once). A non-finite volume
+ * change fails the advance. */
+
+/* Creates a basin, registers it with the controller (which owns it) and returns it. */
+SK_API SkBldgZeroSimHandle SkBldgZero_CreateSim(SkCtrlHandle ctrl);
+/* The basin's internal step (s); also the step it reports to the controller. */
+SK_API void SkBldgZeroSim_SetDt(SkBldgZeroSimHandle basin, float dt);
+/* Non-zero (the default): the gauges bound inflow by their largest volume. Taken over by
+ * SkBldgZeroSim_Configurate. */
+SK_API void SkBldgZeroSim_SetHasCeil(SkBldgZeroSimHandle basin, int flag);
+/* Sets the volume (m3) and every gauge's level from it. */
+SK_API void SkBldgZeroSim_SetWaterVolume(SkBldgZeroSimHandle basin, float volume);
+SK_API float SkBldgZeroSim_GetWaterVolume(SkBldgZeroSimHandle basin);
+/* The net exchange (m3/s) handed in since the last step cleared it. */
+SK_API float SkBldgZeroSim_GetConnQa(SkBldgZeroSimHandle basin);
+/* Sums of the positive and of the negative exchange discharges (m3/s) of the last step. */
+SK_API float SkBldgZeroSim_GetDischargeIn(SkBldgZeroSimHandle basin);
+SK_API float SkBldgZeroSim_GetDischargeOut(SkBldgZeroSimHandle basin);
+/* Appends a gauge (no level relation, ground level 0) and returns its index. */
+SK_API int SkBldgZeroSim_AddWaterLevelGauge(SkBldgZeroSimHandle basin);
+/* Gauge `index`, owned by the basin; null when the index is negative or not below the count. */
+SK_API SkBldgZeroWaterLevelGaugeHandle SkBldgZeroSim_GetWaterLevelGauge(SkBldgZeroSimHandle basin, int index);
+SK_API int SkBldgZeroSim_GetWaterLevelGaugeNum(SkBldgZeroSimHandle basin);
+/* Gives every gauge the basin's ceiling flag and sets its level to its ground level (the first
+ * step then sets it from the volume). Call once the gauges are set up. */
+SK_API void SkBldgZeroSim_Configurate(SkBldgZeroSimHandle basin);
+
+/* Ground level (m); the water level moves with it, keeping the depth. */
+SK_API void SkBldgZeroWaterLevelGauge_SetGroundLevel(SkBldgZeroWaterLevelGaugeHandle gauge, float level);
+/* Level of the basin's top (m); with a bottom area it gives the largest volume. */
+SK_API void SkBldgZeroWaterLevelGauge_SetGroundLevelTop(SkBldgZeroWaterLevelGaugeHandle gauge, float level);
+/* Level = ground level + volume / area (m2; not positive counts as 0). */
+SK_API void SkBldgZeroWaterLevelGauge_SetBottomArea(SkBldgZeroWaterLevelGaugeHandle gauge, float area);
+/* Largest volume (m3) for the inflow bound. */
+SK_API void SkBldgZeroWaterLevelGauge_SetMaxWaterVolume(SkBldgZeroWaterLevelGaugeHandle gauge, float volume);
+/* The volume no longer moves the level. */
+SK_API void SkBldgZeroWaterLevelGauge_Invalidate(SkBldgZeroWaterLevelGaugeHandle gauge);
+/* Level from a volume-level table extrapolated beyond its ends (count pairs of the two arrays);
+ * the ground level becomes the table's level at volume 0. Null arrays or a count below 1
+ * change nothing. */
+SK_API void SkBldgZeroWaterLevelGauge_SetVolumeWaterLevelTable(SkBldgZeroWaterLevelGaugeHandle gauge,
+                                                               const float *volumes, const float *levels,
+                                                               int count);
+SK_API float SkBldgZeroWaterLevelGauge_GetWaterLevel(SkBldgZeroWaterLevelGaugeHandle gauge);
+SK_API float SkBldgZeroWaterLevelGauge_GetWaterDepth(SkBldgZeroWaterLevelGaugeHandle gauge);
+
+/* Structures are created by the connectors and river structures that own them; these set them
+ * up. Levels in m, widths in m, discharges in m3/s. */
+
+/* Weir: discharge = formula x C x width over the highest of the crest and both bed levels. */
+SK_API void SkBldgZeroWeir_SetWidth(SkBldgZeroWeirHandle weir, float width);
+SK_API void SkBldgZeroWeir_SetGroundLevel(SkBldgZeroWeirHandle weir, float crest_level);
+/* Free and submerged overflow coefficients (1.55 and 4.03) and the multiplier C (1.0). */
+SK_API void SkBldgZeroWeir_SetCoef(SkBldgZeroWeirHandle weir, float cf, float cs, float c);
+
+/* Sluice: a gate over its sill. Until a height is set it calculates nothing; a height of 0 or
+ * less shuts it for good. */
+SK_API void SkBldgZeroSluice_SetWidth(SkBldgZeroSluiceHandle sluice, float width);
+SK_API void SkBldgZeroSluice_SetHeight(SkBldgZeroSluiceHandle sluice, float height);
+SK_API void SkBldgZeroSluice_SetGroundLevel(SkBldgZeroSluiceHandle sluice, float sill_level);
+/* c1 the free-weir coefficient, c2..c4 the orifice and weir coefficients (stored; the gate
+ * formula keeps its fixed ones), c5 the discharge multiplier, which the calculation uses. */
+SK_API void SkBldgZeroSluice_SetCoef(SkBldgZeroSluiceHandle sluice, float c1, float c2, float c3, float c4,
+                                     float c5);
+
+/* Intake: the withdrawal, clamped to [lower limit, upper limit]. Each setter selects a mode.
+ * The tables take count (x, y) pairs from two arrays; null arrays or a count below 1 leave the
+ * intake unchanged. */
+SK_API void SkBldgZeroIntake_SetFixedRate(SkBldgZeroIntakeHandle intake, float rate);
+SK_API void SkBldgZeroIntake_SetFixedQuantity(SkBldgZeroIntakeHandle intake, float discharge);
+SK_API void SkBldgZeroIntake_SetFunctionOfUpperDischarge(SkBldgZeroIntakeHandle intake, const float *x,
+                                                         const float *y, int count);
+SK_API void SkBldgZeroIntake_SetFunctionOfUpperWaterVolume(SkBldgZeroIntakeHandle intake, const float *x,
+                                                           const float *y, int count);
+SK_API void SkBldgZeroIntake_SetFunctionOfUpperWaterLevel(SkBldgZeroIntakeHandle intake, const float *x,
+                                                          const float *y, int count);
+SK_API void SkBldgZeroIntake_SetFunctionOfTime(SkBldgZeroIntakeHandle intake, const float *x, const float *y,
+                                               int count);
+SK_API void SkBldgZeroIntake_SetRateFunctionOfUpperDischarge(SkBldgZeroIntakeHandle intake, const float *x,
+                                                             const float *y, int count);
+/* At or above this upstream level the intake takes the whole river discharge. */
+SK_API void SkBldgZeroIntake_SetWaterLevelOfExceptionalOperation(SkBldgZeroIntakeHandle intake, float level);
+SK_API void SkBldgZeroIntake_SetUpperLimitDischarge(SkBldgZeroIntakeHandle intake, float discharge);
+SK_API void SkBldgZeroIntake_SetLowerLimitDischarge(SkBldgZeroIntakeHandle intake, float discharge);
+
+/* Drainage pump station between a receiving (upstream) and a drained (downstream) side.
+ * Mode 0 pump only, 1 sluice, 2 pump and sluice by operation rule (0, 1 or 2), 3 weir. Levels
+ * left unused are best set to 3.4028235e38: the breaking levels default to 0. */
+SK_API void SkBldgZeroDrainagePump_SetMode(SkBldgZeroDrainagePumpHandle station, uint8_t mode);
+SK_API void SkBldgZeroDrainagePump_SetOperationRule(SkBldgZeroDrainagePumpHandle station, uint8_t rule);
+SK_API void SkBldgZeroDrainagePump_SetPumpDischargeMax(SkBldgZeroDrainagePumpHandle station, float discharge);
+/* count (time s, value) float pairs, replacing the previous series; sorted when configured. */
+SK_API void SkBldgZeroDrainagePump_SetPumpDischargeTimeseries(SkBldgZeroDrainagePumpHandle station,
+                                                              const float *pairs, int count);
+SK_API void SkBldgZeroDrainagePump_SetPumpStoppingWaterLevel(SkBldgZeroDrainagePumpHandle station,
+                                                             float level);
+SK_API void SkBldgZeroDrainagePump_SetPumpBreakingWaterLevel(SkBldgZeroDrainagePumpHandle station,
+                                                             float level);
+SK_API void SkBldgZeroDrainagePump_SetSluiceOpenRateTimeseries(SkBldgZeroDrainagePumpHandle station,
+                                                               const float *pairs, int count);
+SK_API void SkBldgZeroDrainagePump_SetSluiceStoppingWaterLevel(SkBldgZeroDrainagePumpHandle station,
+                                                               float level);
+SK_API void SkBldgZeroDrainagePump_SetSluiceClosingWaterLevel(SkBldgZeroDrainagePumpHandle station,
+                                                              float level);
+SK_API void SkBldgZeroDrainagePump_SetSluiceOpeningWaterLevel(SkBldgZeroDrainagePumpHandle station,
+                                                              float level);
+SK_API void SkBldgZeroDrainagePump_SetSluiceBreakingWaterLevel(SkBldgZeroDrainagePumpHandle station,
+                                                               float level);
+SK_API void SkBldgZeroDrainagePump_SetSluiceWidth(SkBldgZeroDrainagePumpHandle station, float width);
+SK_API void SkBldgZeroDrainagePump_SetSluiceGroundLevel(SkBldgZeroDrainagePumpHandle station, float level);
+SK_API void SkBldgZeroDrainagePump_SetSluiceDischargeLowerBound(SkBldgZeroDrainagePumpHandle station,
+                                                                float discharge);
+SK_API void SkBldgZeroDrainagePump_SetSluiceHeight(SkBldgZeroDrainagePumpHandle station, float height);
+/* Non-zero (the default): the sluice only lets water out of the drained side. */
+SK_API void SkBldgZeroDrainagePump_SetSluiceEnableOneway(SkBldgZeroDrainagePumpHandle station, int flag);
+SK_API void SkBldgZeroDrainagePump_SetWeirWidth(SkBldgZeroDrainagePumpHandle station, float width);
+SK_API void SkBldgZeroDrainagePump_SetWeirGroundLevel(SkBldgZeroDrainagePumpHandle station, float level);
+/* Non-zero (the default): sill and crest are the own levels; 0: the highest of the own level
+ * and both bed levels. */
+SK_API void SkBldgZeroDrainagePump_SetWeirGlevMode(SkBldgZeroDrainagePumpHandle station, int flag);
+/* 0 pump broken, 1 pump stopped, 2 sluice shut, 3 pumping, 4 sluice open, 5 sluice broken,
+ * 6 weir overflowing, 8 pumping with nothing to pump, 9 sluice open without flow, 10 weir
+ * without flow. */
+SK_API uint8_t SkBldgZeroDrainagePump_GetStatus(SkBldgZeroDrainagePumpHandle station);
+
+/* ==== Levee breaches ==========================================================================
+ * Levee-breach simulators of a river bank and their breaches. */
+
+/* ==== Plane simulator, boundary conditions, gauges and paddy dams =============================
+ * The two-dimensional plane on blocks created on demand. */
+
+/* ==== Channel-network terrain and simulator ===================================================
+ * Terrain analysis into a channel network, and its runoff simulator. */
+
+/* ==== Connectors ==============================================================================
+ * Connectors that move water between two simulators, and their units. */
+
+#endif /* SKENGINE_H */

@@ -1,0 +1,50 @@
+// The kernel library's static objects, in the one order in which they are built when the library
+// is loaded (and destroyed in reverse when it is unloaded). Objects of one translation unit are
+// built in definition order, so they all live here; each service fills its slot when it joins the
+// library, and other code reaches them through accessors.
+#include "kernel_statics.h"
+
+#include <orva/frame.h>
+
+#include <platform/string_resources.h>
+
+#include <clocale>
+
+namespace ORVA
+{
+namespace
+{
+// 1. The platform's objects (the string-resource registry) are function-local statics, built
+//    on first use.
+
+// 2. The process-wide system log: the first kernel object built, so the last destroyed.
+
+// 3. The kernel's own string-resource table, registered first so that resource lookups search
+//    the kernel before any other module. Its table is empty for now.
+struct kernel_string_table
+{
+    kernel_string_table() { platform::add_string_resources(kernel_module_handle(), nullptr, 0); }
+};
+const kernel_string_table g_kernel_string_table;
+
+// 4. The C run time's locale: only the character classes are set, to UTF-8. Numbers keep the
+//    "C" form, so "%.*g" and strtod read and write a decimal point whatever the user's language.
+struct ctype_locale
+{
+    ctype_locale() { std::setlocale(LC_CTYPE, "C.UTF-8"); }
+};
+const ctype_locale g_ctype_locale;
+
+// 5.-10. Objects of the geodata, path configuration, projection, time and download services.
+
+// 11. The prepared out-of-memory exception of the hook record.
+const bad_allocation g_no_memory_exception;
+
+// 12.-13. The attribution list, the tick count and the aligned block pool.
+} // namespace
+
+const bad_allocation &prepared_no_memory_exception() noexcept
+{
+    return g_no_memory_exception;
+}
+} // namespace ORVA

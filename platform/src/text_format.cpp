@@ -1,0 +1,620 @@
+// One engine for the narrow and the wide formatter: it parses the format itself, formats each
+// number with the C library's narrow snprintf, and copies or converts string arguments itself,
+// so that the result never depends on the C library's wide-printf rules or on the locale.
+#include <platform/codepage.h>
+#include <platform/text_format.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <type_traits>
+
+namespace platform
+{
+namespace
+{
+template <class Ch> class sink
+{
+public:
+    sink(Ch *buffer, size_t count) : m_buffer(buffer), m_room(count ? count - 1 : 0), m_has_buffer(count != 0)
+    {
+    }
+
+    void put(const Ch *s, size_t n)
+    {
+        if (m_length < m_room)
+        {
+            const size_t k = n < m_room - m_length ? n : m_room - m_length;
+            std::memcpy(m_buffer + m_length, s, k * sizeof(Ch));
+        }
+        m_length += n;
+    }
+
+    void put_ascii(const char *s, size_t n)
+    {
+        if constexpr (std::is_same_v<Ch, char>)
+        {
+            put(s, n);
+        }
+        else
+        {
+            for (size_t i = 0; i < n; ++i)
+            {
+                if (m_length + i < m_room)
+                    m_buffer[m_length + i] = static_cast<unsigned char>(s[i]);
+            }
+            m_length += n;
+        }
+    }
+
+    void fill(Ch c, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            if (m_length + i < m_room)
+                m_buffer[m_length + i] = c;
+        m_length += n;
+    }
+
+    int finish()
+    {
+        if (m_has_buffer)
+            m_buffer[m_length < m_room ? m_length : m_room] = 0;
+        return m_length > static_cast<size_t>(INT_MAX) ? -1 : static_cast<int>(m_length);
+    }
+
+private:
+    Ch *m_buffer;
+    size_t m_room;
+    bool m_has_buffer;
+    size_t m_length = 0;
+};
+
+enum class size_mod
+{
+    none,
+    hh,
+    h,
+    l,
+    ll,
+    L,
+    i64,
+    i32,
+    isize,
+    w,
+    z,
+    j,
+    t
+};
+
+// Reads the size prefix at f and advances past it.
+template <class Ch> size_mod parse_size(const Ch *&f)
+{
+    switch (*f)
+    {
+    case 'h':
+        ++f;
+        if (*f == 'h')
+        {
+            ++f;
+            return size_mod::hh;
+        }
+        return size_mod::h;
+    case 'l':
+        ++f;
+        if (*f == 'l')
+        {
+            ++f;
+            return size_mod::ll;
+        }
+        return size_mod::l;
+    case 'L':
+        ++f;
+        return size_mod::L;
+    case 'w':
+        ++f;
+        return size_mod::w;
+    case 'z':
+        ++f;
+        return size_mod::z;
+    case 'j':
+        ++f;
+        return size_mod::j;
+    case 't':
+        ++f;
+        return size_mod::t;
+    case 'I':
+        if (f[1] == '6' && f[2] == '4')
+        {
+            f += 3;
+            return size_mod::i64;
+        }
+        if (f[1] == '3' && f[2] == '2')
+        {
+            f += 3;
+            return size_mod::i32;
+        }
+        ++f;
+        return size_mod::isize;
+    default:
+        return size_mod::none;
+    }
+}
+
+// Whether a string or character conversion takes a wide argument, for a format of width Ch.
+template <class Ch> bool wide_argument(Ch conv, size_mod size)
+{
+    if (size == size_mod::l || size == size_mod::w)
+        return true;
+    if (size == size_mod::h)
+        return false;
+    const bool same_width = conv == 's' || conv == 'c' || conv == '[';
+    return same_width == std::is_same_v<Ch, wchar_t>;
+}
+
+template <class T> int c_format(char *out, size_t n, const char *spec, int width, int precision, T value)
+{
+    return precision >= 0 ? std::snprintf(out, n, spec, width, precision, value)
+                          : std::snprintf(out, n, spec, width, value);
+}
+
+// Formats one number through snprintf into the sink; false when snprintf fails.
+template <class Ch, class T>
+bool put_number(sink<Ch> &out, const char *spec, int width, int precision, T value)
+{
+    char local[128];
+    const int n = c_format(local, sizeof local, spec, width, precision, value);
+    if (n < 0)
+        return false;
+    if (static_cast<size_t>(n) < sizeof local)
+    {
+        out.put_ascii(local, static_cast<size_t>(n));
+        return true;
+    }
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    c_format(big.data(), big.size(), spec, width, precision, value);
+    out.put_ascii(big.data(), static_cast<size_t>(n));
+    return true;
+}
+
+template <class Ch> void put_padded(sink<Ch> &out, const Ch *s, size_t n, int width, bool left)
+{
+    const size_t pad = width > 0 && static_cast<size_t>(width) > n ? static_cast<size_t>(width) - n : 0;
+    if (!left)
+        out.fill(' ', pad);
+    out.put(s, n);
+    if (left)
+        out.fill(' ', pad);
+}
+
+// Puts a text of either width into a sink of width Ch, converting through the ANSI code page.
+template <class Ch, class Arg> void put_text(sink<Ch> &out, const Arg *s, size_t n, int width, bool left)
+{
+    if constexpr (std::is_same_v<Ch, Arg>)
+    {
+        put_padded(out, s, n, width, left);
+    }
+    else if constexpr (std::is_same_v<Ch, wchar_t>)
+    {
+        std::wstring converted;
+        append_decoded(CP_ACP, std::string_view(s, n), converted);
+        put_padded(out, converted.data(), converted.size(), width, left);
+    }
+    else
+    {
+        std::string converted;
+        append_encoded(CP_ACP, std::wstring_view(s, n), converted);
+        put_padded(out, converted.data(), converted.size(), width, left);
+    }
+}
+
+template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_list args)
+{
+    sink<Ch> out(buffer, count);
+    if (f == nullptr)
+        return -1;
+    while (*f)
+    {
+        if (*f != '%')
+        {
+            const Ch *run = f;
+            while (*f && *f != '%')
+                ++f;
+            out.put(run, static_cast<size_t>(f - run));
+            continue;
+        }
+        ++f;
+        if (*f == '%')
+        {
+            out.put(f, 1);
+            ++f;
+            continue;
+        }
+
+        // Flags, width and precision, kept as a narrow snprintf specification.
+        char spec[24] = "%";
+        size_t spec_len = 1;
+        bool left = false;
+        while (*f == '-' || *f == '+' || *f == ' ' || *f == '#' || *f == '0')
+        {
+            if (*f == '-')
+                left = true;
+            if (spec_len < 8)
+                spec[spec_len++] = static_cast<char>(*f);
+            ++f;
+        }
+        int width = 0;
+        if (*f == '*')
+        {
+            width = va_arg(args, int);
+            if (width < 0)
+            {
+                left = true;
+                width = width == INT_MIN ? INT_MAX : -width;
+                spec[spec_len++] = '-';
+            }
+            ++f;
+        }
+        else
+        {
+            while (*f >= '0' && *f <= '9')
+            {
+                width = width > (INT_MAX - 9) / 10 ? INT_MAX : width * 10 + (*f - '0');
+                ++f;
+            }
+        }
+        int precision = -1;
+        if (*f == '.')
+        {
+            ++f;
+            precision = 0;
+            if (*f == '*')
+            {
+                precision = va_arg(args, int);
+                if (precision < 0)
+                    precision = -1;
+                ++f;
+            }
+            else
+            {
+                while (*f >= '0' && *f <= '9')
+                {
+                    precision = precision > (INT_MAX - 9) / 10 ? INT_MAX : precision * 10 + (*f - '0');
+                    ++f;
+                }
+            }
+        }
+        spec[spec_len++] = '*';
+        if (precision >= 0)
+        {
+            spec[spec_len++] = '.';
+            spec[spec_len++] = '*';
+        }
+        const size_mod size = parse_size(f);
+        const Ch conv = *f;
+        if (conv == 0)
+            return -1;
+        ++f;
+
+        switch (conv)
+        {
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'o':
+        case 'x':
+        case 'X':
+        {
+            const bool is_signed = conv == 'd' || conv == 'i';
+            long long sv = 0;
+            unsigned long long uv = 0;
+            switch (size)
+            {
+            case size_mod::i64:
+            case size_mod::ll:
+            case size_mod::j:
+            case size_mod::L:
+                if (is_signed)
+                    sv = va_arg(args, long long);
+                else
+                    uv = va_arg(args, unsigned long long);
+                break;
+            case size_mod::isize:
+            case size_mod::z:
+            case size_mod::t:
+                if (is_signed)
+                    sv = va_arg(args, ptrdiff_t);
+                else
+                    uv = va_arg(args, size_t);
+                break;
+            case size_mod::hh:
+                if (is_signed)
+                    sv = static_cast<signed char>(va_arg(args, int));
+                else
+                    uv = static_cast<unsigned char>(va_arg(args, unsigned int));
+                break;
+            case size_mod::h:
+                if (is_signed)
+                    sv = static_cast<short>(va_arg(args, int));
+                else
+                    uv = static_cast<unsigned short>(va_arg(args, unsigned int));
+                break;
+            default: // none, l, I32, w: 32 bits
+                if (is_signed)
+                    sv = va_arg(args, int);
+                else
+                    uv = va_arg(args, unsigned int);
+                break;
+            }
+            spec[spec_len++] = 'l';
+            spec[spec_len++] = 'l';
+            spec[spec_len++] = static_cast<char>(conv);
+            spec[spec_len] = 0;
+            const bool ok = is_signed ? put_number(out, spec, width, precision, sv)
+                                      : put_number(out, spec, width, precision, uv);
+            if (!ok)
+                return -1;
+            break;
+        }
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A':
+        {
+            bool ok;
+            if (size == size_mod::L)
+            {
+                spec[spec_len++] = 'L';
+                spec[spec_len++] = static_cast<char>(conv);
+                spec[spec_len] = 0;
+                ok = put_number(out, spec, width, precision, va_arg(args, long double));
+            }
+            else
+            {
+                spec[spec_len++] = static_cast<char>(conv);
+                spec[spec_len] = 0;
+                ok = put_number(out, spec, width, precision, va_arg(args, double));
+            }
+            if (!ok)
+                return -1;
+            break;
+        }
+        case 'p':
+        {
+            // Pointers print as sixteen upper-case hexadecimal digits.
+            char digits[20];
+            const int n = std::snprintf(
+                digits, sizeof digits, "%016llX",
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(va_arg(args, void *))));
+            Ch text[20];
+            for (int i = 0; i < n; ++i)
+                text[i] = static_cast<unsigned char>(digits[i]);
+            put_padded(out, text, static_cast<size_t>(n), width, left);
+            break;
+        }
+        case 's':
+        case 'S':
+            if (wide_argument(conv, size))
+            {
+                const wchar_t *s = va_arg(args, const wchar_t *);
+                if (s == nullptr)
+                    s = L"(null)";
+                const size_t n = precision >= 0 ? wcsnlen(s, static_cast<size_t>(precision)) : std::wcslen(s);
+                put_text(out, s, n, width, left);
+            }
+            else
+            {
+                const char *s = va_arg(args, const char *);
+                if (s == nullptr)
+                    s = "(null)";
+                const size_t n = precision >= 0 ? strnlen(s, static_cast<size_t>(precision)) : std::strlen(s);
+                put_text(out, s, n, width, left);
+            }
+            break;
+        case 'c':
+        case 'C':
+            if (wide_argument(conv, size))
+            {
+                const wchar_t c = static_cast<wchar_t>(va_arg(args, wint_t));
+                put_text(out, &c, 1, width, left);
+            }
+            else
+            {
+                const char c = static_cast<char>(va_arg(args, int));
+                put_text(out, &c, 1, width, left);
+            }
+            break;
+        default:
+            // "%n" and every unknown conversion refuse the whole format.
+            return -1;
+        }
+    }
+    return out.finish();
+}
+
+// Rewrites a format of the dialect into the C library's scanf format.
+template <class Ch> bool translate_scan_format(const Ch *f, std::basic_string<Ch> &out)
+{
+    while (*f)
+    {
+        if (*f != '%')
+        {
+            out.push_back(*f++);
+            continue;
+        }
+        out.push_back(*f++);
+        if (*f == '%')
+        {
+            out.push_back(*f++);
+            continue;
+        }
+        if (*f == '*')
+            out.push_back(*f++);
+        while (*f >= '0' && *f <= '9')
+            out.push_back(*f++);
+        const size_mod size = parse_size(f);
+        const Ch conv = *f;
+        if (conv == 0)
+            return false;
+        ++f;
+        switch (conv)
+        {
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'o':
+        case 'x':
+        case 'X':
+            switch (size)
+            {
+            case size_mod::i64:
+            case size_mod::ll:
+            case size_mod::j:
+            case size_mod::L:
+                out.append({'l', 'l'});
+                break;
+            case size_mod::isize:
+            case size_mod::z:
+            case size_mod::t:
+                out.push_back('z');
+                break;
+            case size_mod::hh:
+                out.append({'h', 'h'});
+                break;
+            case size_mod::h:
+                out.push_back('h');
+                break;
+            default: // "%ld" reads an int32_t
+                break;
+            }
+            out.push_back(conv);
+            break;
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A':
+            if (size == size_mod::l)
+                out.push_back('l');
+            else if (size == size_mod::L)
+                out.push_back('L');
+            out.push_back(conv);
+            break;
+        case 'p':
+            out.push_back(conv);
+            break;
+        case 's':
+        case 'S':
+        case 'c':
+        case 'C':
+        case '[':
+        {
+            if (wide_argument(conv, size))
+                out.push_back('l');
+            out.push_back(conv == 'S' ? 's' : conv == 'C' ? 'c' : conv);
+            if (conv == '[')
+            {
+                if (*f == '^')
+                    out.push_back(*f++);
+                if (*f == ']')
+                    out.push_back(*f++);
+                while (*f && *f != ']')
+                    out.push_back(*f++);
+                if (*f != ']')
+                    return false;
+                out.push_back(*f++);
+            }
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+namespace
+{
+// The caller's list stays usable: every pass reads its own copy.
+template <class Ch> int format_copy(Ch *buffer, size_t count, const Ch *format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int n = format_engine(buffer, count, format, copy);
+    va_end(copy);
+    return n;
+}
+} // namespace
+
+int vformat_text(wchar_t *buffer, size_t count, const wchar_t *format, va_list args)
+{
+    return format_copy(buffer, count, format, args);
+}
+
+int vformat_text(char *buffer, size_t count, const char *format, va_list args)
+{
+    return format_copy(buffer, count, format, args);
+}
+
+int format_text(wchar_t *buffer, size_t count, const wchar_t *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = vformat_text(buffer, count, format, args);
+    va_end(args);
+    return n;
+}
+
+int format_text(char *buffer, size_t count, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = vformat_text(buffer, count, format, args);
+    va_end(args);
+    return n;
+}
+
+int vscan_text(const wchar_t *text, const wchar_t *format, va_list args)
+{
+    std::wstring translated;
+    if (text == nullptr || format == nullptr || !translate_scan_format(format, translated))
+        return EOF;
+    return std::vswscanf(text, translated.c_str(), args);
+}
+
+int vscan_text(const char *text, const char *format, va_list args)
+{
+    std::string translated;
+    if (text == nullptr || format == nullptr || !translate_scan_format(format, translated))
+        return EOF;
+    return std::vsscanf(text, translated.c_str(), args);
+}
+
+int scan_text(const wchar_t *text, const wchar_t *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = vscan_text(text, format, args);
+    va_end(args);
+    return n;
+}
+
+int scan_text(const char *text, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = vscan_text(text, format, args);
+    va_end(args);
+    return n;
+}
+} // namespace platform
