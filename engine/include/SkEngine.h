@@ -127,6 +127,43 @@ SK_API void SkEngineStream_Disconnect(SkEngineStreamHandle stream);
 /* ==== River cross sections, boundary conditions and structures ================================
  * Sections, stage-discharge tables, boundary conditions and movable weirs of a river. */
 
+/* ---- Cross sections -------------------------------------------------------------------------
+ * A cross section describes the channel at one chainage of a river: a polyline of (x, z) points
+ * (x across the river, positive to the right of increasing chainage) or a circular pipe. It is
+ * created and owned by its river; the handle is borrowed and stays valid while the river lives.
+ * Levee indexes and the whole-section flag take effect when the river lays out its sections;
+ * the mode, side overflow and stage-discharge settings are read while it runs. */
+
+typedef struct SkRiverTraverse_t *SkRiverTraverseHandle;
+
+/* Checks a polyline of count floats ((x, z) pairs) between the levee points left_levee and
+ * right_levee before it is added; touches no section. Returns true when it is sound; otherwise
+ * *flags holds the reasons OR-ed: 0x4 fewer than 3 points, 0x40 left index out of range, 0x80
+ * right index out of range, 0x100 left not before right, 0x8 fewer than two segments between
+ * them, 0x2 any of those (nothing else checked), 0x20 a levee point not above the lowest point,
+ * 0x200 less than 0.01 m deep, 0x400 more than 200 m deep, 0x800 less than 0.01 m2 of flow area
+ * at the levee levels, 0x1000 more than 1e6 m2, 0x2000 a level with flow area but (almost) no
+ * top width, whose step (1..101 hundredths of the depth) goes to *failing_level (else -1). */
+SK_API bool SkRiverTraverse_IsValidShape(const float *xz, int count, int left_levee, int right_levee,
+                                         int *flags, int *failing_level);
+/* Side overflow towards the plane: coefficient and bank angle in degrees (negative: none). */
+SK_API void SkRiverTraverse_SetSideOverFlowCoef(SkRiverTraverseHandle section, float coefficient,
+                                                float angle_deg);
+/* Makes the section's stage-discharge relation Q = a (h + b)^2 for qmin <= Q <= qmax (m3/s);
+ * a table given with SkRiverTraverse_RegisterHqTable takes the formula's place. */
+SK_API void SkRiverTraverse_SetHqTableCoef(SkRiverTraverseHandle section, float a, float b, float qmin,
+                                           float qmax);
+/* Copies count levels (m) over increasing discharges (m3/s) into the section's relation; without
+ * a relation one is made with a = 1, b = 0 and no discharge bounds. */
+SK_API void SkRiverTraverse_RegisterHqTable(SkRiverTraverseHandle section, const float *levels,
+                                            const float *discharges, int count);
+/* Non-zero: a polyline section takes its first and last points as levee points, whatever its
+ * levee indexes. Returns the section's kind (1 polyline, 2 circle); a circle ignores the flag. */
+SK_API int SkRiverTraverse_EnableBackwardCompatibleLeveeIndexes(SkRiverTraverseHandle section, int enable);
+/* Bit 0 set: exceeding the right crest is not reported; bit 1 set: the left crest. A pipe
+ * starts with 3. */
+SK_API void SkRiverTraverse_SetMode(SkRiverTraverseHandle section, int mode);
+
 /* ==== Storage basins, gauges and structures ===================================================
  * Zero-dimensional storage basins, their gauges, weirs, sluices, intakes and pump stations. */
 
