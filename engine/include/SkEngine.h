@@ -312,6 +312,132 @@ SK_API uint8_t SkBldgZeroDrainagePump_GetStatus(SkBldgZeroDrainagePumpHandle sta
 /* ==== Channel-network terrain and simulator ===================================================
  * Terrain analysis into a channel network, and its runoff simulator. */
 
+typedef struct SkEngineStream_t *SkEngineStreamHandle;
+typedef struct SkChannelNetSim_t *SkChannelNetSimHandle;
+typedef struct SkChannelNetChannel_t *SkChannelNetChannelHandle;
+typedef struct SkChannelNetCatchment_t *SkChannelNetCatchmentHandle;
+typedef struct SkChannelNetDrain_t *SkChannelNetDrainHandle;
+
+/* Channel-network runoff simulator (type 2). Rain falls on catchments; each catchment delivers
+ * its runoff into one channel cell or one drain, and channels route it toward their drains by
+ * a kinematic wave (equation mode 1: Manning; mode 2: Tachikawa2004, with soil flow). Each
+ * global step is split into sub-steps of largest/2^k seconds: a sub-step breaking the CFL
+ * limit is repeated at half the length, and a failed halving below the smallest step fails the
+ * advance. A catchment's runoff reaches its drain in the same sub-step, a channel's outflow one
+ * sub-step later. Cells are (i, j) of the network's grid, i along x, j along y.
+ *
+ * Set-up: callbacks, step range and mode, then SkChannelNetSim_Configurate (an analysed
+ * network) or SkChannelNetSim_Reconfigurate (one loaded from a stream), then
+ * SkChannelNetSim_Register, which hands the simulator to the controller. */
+
+/* Precipitation intensity (m/s) of area precip_id at the caller's current time. */
+typedef double (*SkChannelNetPrecipCallback)(void *user, int32_t precip_id);
+/* True when the precipitation changed since the previous call; asked once per sub-step on the
+ * thread that advances the controller. */
+typedef bool (*SkChannelNetIsUpdatedPrecipCallback)(void *user);
+/* The precipitation area id of cell (i, j). */
+typedef int32_t (*SkChannelNetPrecipIdCallback)(void *user, int32_t i, int32_t j);
+
+/* Registers the simulator with the controller, which owns it from now on; its index. */
+SK_API int32_t SkChannelNetSim_Register(SkCtrlHandle ctrl, SkChannelNetSimHandle sim);
+/* The user data passed first to both precipitation callbacks (catchments take it at
+ * configuration). */
+SK_API void SkChannelNetSim_SetCallbackUserData(SkChannelNetSimHandle sim, void *user);
+/* The precipitation callback, also given to every catchment present. It is called from the
+ * engine's worker threads, several at the same time, while the controller advances (and only
+ * then, apart from SkChannelNetSim_Initialize and SkChannelNetSim_SetSumpWater on the caller's
+ * thread): it must be safe to call concurrently. */
+SK_API void SkChannelNetSim_SetCallbackGetPrecip(SkChannelNetSimHandle sim,
+                                                 SkChannelNetPrecipCallback callback);
+/* Without it, the precipitation inflow set by SkChannelNetSim_Initialize or
+ * SkChannelNetSim_SetSumpWater stays constant. */
+SK_API void SkChannelNetSim_SetCallbackIsUpdatedPrecip(SkChannelNetSimHandle sim,
+                                                       SkChannelNetIsUpdatedPrecipCallback callback);
+/* Sub-step range (s), largest first; 1.0 and 0.1 by default. Takes effect at configuration and
+ * with the next change of sub-step. */
+SK_API void SkChannelNetSim_SetDtRange(SkChannelNetSimHandle sim, float largest, float smallest);
+/* 1 Manning, 2 Tachikawa2004 on every channel; other values are ignored. */
+SK_API void SkChannelNetSim_SetEquationMode(SkChannelNetSimHandle sim, int32_t mode);
+/* Tachikawa2004 parameters of every channel: roughness n of the surface flow (n <= 0: each cell
+ * keeps its own), depths dm and da (m) at which the capillary and the whole soil layer are full,
+ * saturated conductivity ka (m/s) and exponent beta. Defaults 0.1, 0.037, 0.081, 0.065, 6.0. */
+SK_API void SkChannelNetSim_SetEntireChannelParametersTachikawa2004(SkChannelNetSimHandle sim, float n,
+                                                                    float dm, float da, float ka, float beta);
+/* The same for the channels of drains first_drain .. last_drain (ids, both included). */
+SK_API void SkChannelNetSim_SetParametersTachikawa2004ToChannelsFromDrain(SkChannelNetSimHandle sim,
+                                                                          int32_t first_drain,
+                                                                          int32_t last_drain, float n,
+                                                                          float dm, float da, float ka,
+                                                                          float beta);
+/* Configures a network built by the terrain analysis and draws its drains. A largest step
+ * below the smallest leaves the sub-step unchanged. */
+SK_API void SkChannelNetSim_Configurate(SkChannelNetSimHandle sim);
+/* Configures a network loaded from a stream; precip_id(user, i, j) names each catchment cell's
+ * precipitation area. Draws nothing. */
+SK_API void SkChannelNetSim_Reconfigurate(SkChannelNetSimHandle sim, void *user,
+                                          SkChannelNetPrecipIdCallback precip_id);
+/* Base inflow of every catchment and steady channel depths for the specific discharge q0
+ * (m3/s per km2); 0 empties the network. */
+SK_API void SkChannelNetSim_Initialize(SkChannelNetSimHandle sim, float q0);
+/* The same for the catchments and channels of drains first_drain .. last_drain. */
+SK_API void SkChannelNetSim_SetSumpWater(SkChannelNetSimHandle sim, int32_t first_drain, int32_t last_drain,
+                                         float q0);
+/* Effective precipitation rate of every cell of the catchments of drains first_drain ..
+ * last_drain, from the next precipitation update on. */
+SK_API void SkChannelNetSim_SetEffPrecipRate(SkChannelNetSimHandle sim, int32_t first_drain,
+                                             int32_t last_drain, float rate);
+SK_API int32_t SkChannelNetSim_GetChannelNum(SkChannelNetSimHandle sim);
+/* Channel k; null when k < 0 or k >= the channel count. */
+SK_API SkChannelNetChannelHandle SkChannelNetSim_FetchChannel(SkChannelNetSimHandle sim, int32_t k);
+/* Catchment slots, empty ones included. */
+SK_API int32_t SkCatchmentNetSim_GetCatchmentNum(SkChannelNetSimHandle sim);
+/* Catchment k; null for an empty slot and when k < 0 or k >= the slot count. */
+SK_API SkChannelNetCatchmentHandle SkChannelNetSim_FetchCatchment(SkChannelNetSimHandle sim, int32_t k);
+SK_API int32_t SkChannelNetSim_GetDrainNum(SkChannelNetSimHandle sim);
+/* Drain k; null when k < 0 or k >= the drain count. */
+SK_API SkChannelNetDrainHandle SkChannelNetSim_FetchDrain(SkChannelNetSimHandle sim, int32_t k);
+
+/* The network (settings, grid, drains, catchments, channels; no flow state) through a stream,
+ * in a fixed byte layout that cache files keep. */
+SK_API void SkChannelNetSim_SaveEnv(SkChannelNetSimHandle sim, SkEngineStreamHandle stream);
+/* A new, unregistered simulator read from the stream, without callbacks; null when the stream
+ * is short, altered or inconsistent. Configure it with SkChannelNetSim_Reconfigurate. */
+SK_API SkChannelNetSimHandle SkChannelNetSim_LoadEnv(SkEngineStreamHandle stream);
+/* The same writer and reader, stream first; the reader also stores its result (null on
+ * failure) through sim. */
+SK_API void SkEngineFormmatter_Save(SkEngineStreamHandle stream, SkChannelNetSimHandle sim);
+SK_API SkChannelNetSimHandle SkEngineFormmatter_Load(SkEngineStreamHandle stream, SkChannelNetSimHandle *sim);
+
+/* Channel results. Arrays start at the head cell (most upstream) and run toward the outlet.
+ * Depth (m), unit discharge (m2/s) and celerity (m/s) hold until the next committed sub-step;
+ * the other arrays until the simulator is freed. */
+SK_API int32_t SkChannelNetChannel_GetChannelCellNum(SkChannelNetChannelHandle channel);
+SK_API const int32_t *SkChannelNetChannel_GetI(SkChannelNetChannelHandle channel);
+SK_API const int32_t *SkChannelNetChannel_GetJ(SkChannelNetChannelHandle channel);
+SK_API const float *SkChannelNetChannel_GetDep(SkChannelNetChannelHandle channel);
+SK_API const float *SkChannelNetChannel_GetMa(SkChannelNetChannelHandle channel);
+SK_API const float *SkChannelNetChannel_GetUa(SkChannelNetChannelHandle channel);
+/* The channel (down seq >= 0: its cell down seq, counted in that channel's arrays) or drain
+ * (down seq < 0) this channel flows into, and the cell where it joins. */
+SK_API int32_t SkChannelNetChannel_GetDownChannelId(SkChannelNetChannelHandle channel);
+SK_API int32_t SkChannelNetChannel_GetDownChannelSeq(SkChannelNetChannelHandle channel);
+SK_API int32_t SkChannelNetChannel_GetDownChannelI(SkChannelNetChannelHandle channel);
+SK_API int32_t SkChannelNetChannel_GetDownChannelJ(SkChannelNetChannelHandle channel);
+
+/* Catchment cells and the neighbour each drains to; down links as for channels. */
+SK_API int32_t SkChannelNetCatchment_GetCellNum(SkChannelNetCatchmentHandle catchment);
+SK_API const int32_t *SkChannelNetCatchment_GetI(SkChannelNetCatchmentHandle catchment);
+SK_API const int32_t *SkChannelNetCatchment_GetJ(SkChannelNetCatchmentHandle catchment);
+SK_API const int32_t *SkChannelNetCatchment_GetDownI(SkChannelNetCatchmentHandle catchment);
+SK_API const int32_t *SkChannelNetCatchment_GetDownJ(SkChannelNetCatchmentHandle catchment);
+SK_API int32_t SkChannelNetCatchment_GetDownChannelId(SkChannelNetCatchmentHandle catchment);
+SK_API int32_t SkChannelNetCatchment_GetDownChannelSeq(SkChannelNetCatchmentHandle catchment);
+
+/* The drain cell, and what reached the drain in the last sub-step (m3/s). */
+SK_API int32_t SkChannelNetDrain_GetI(SkChannelNetDrainHandle drain);
+SK_API int32_t SkChannelNetDrain_GetJ(SkChannelNetDrainHandle drain);
+SK_API float SkChannelNetDrain_GetOutletQa(SkChannelNetDrainHandle drain);
+
 /* ==== Connectors ==============================================================================
  * Connectors that move water between two simulators, and their units. */
 
