@@ -126,6 +126,11 @@ inline constexpr double latlon_pi = 3.141592653589793;
 inline constexpr double latlon_2pi = 6.283185307179586;
 inline constexpr double latlon_pi_2 = 1.5707963267948966;
 
+// Rounds a value to 15 significant digits in place through its "%.*g" text form, so that a value
+// written with 15 digits reads back equal to the one in memory. A value whose text does not read
+// back (an overflow) is left as it is; infinities and NaNs stay.
+void canonicalize_number(double &value);
+
 struct latlon
 {
     double latitude;
@@ -216,6 +221,12 @@ struct latlon
         return *this;
     }
 
+    void canonicalize()
+    {
+        canonicalize_number(latitude);
+        canonicalize_number(longitude);
+    }
+
 private:
     // Written with "greater than" so that a NaN falls to the southern limit; std::max would keep it.
     static constexpr double clamp_latitude(double lat)
@@ -266,6 +277,12 @@ struct latlonalt : latlon
     constexpr latlonalt operator-(const latlonalt &o) const { return latlonalt(*this) -= o; }
     constexpr latlonalt operator*(double f) const { return latlonalt(*this) *= f; }
     constexpr latlonalt operator/(double d) const { return latlonalt(*this) /= d; }
+
+    void canonicalize()
+    {
+        latlon::canonicalize();
+        canonicalize_number(altitude);
+    }
 };
 
 // A position with a 32-bit colour; the element of coloured lines.
@@ -465,6 +482,14 @@ struct latlon_range
         return latlon(std::min(std::max(p.latitude, south), north),
                       std::min(std::max(p.longitude, west), east));
     }
+
+    void canonicalize()
+    {
+        canonicalize_number(south);
+        canonicalize_number(west);
+        canonicalize_number(north);
+        canonicalize_number(east);
+    }
 };
 
 // A place along a polyline or ring: the index of the segment's first vertex and the fraction along
@@ -530,6 +555,8 @@ struct latlon_position
     {
         set(i, segment_length != 0 ? distance / segment_length : 0);
     }
+
+    void canonicalize() { canonicalize_number(fraction); }
 
 private:
     // A fraction that is not finite or below 0 becomes 0, one above 1 becomes 1.
