@@ -528,6 +528,53 @@ TEST_F(TerrainTest, PitAcrossAUnitBorderIsFilledToItsSpillLevelAndDrains)
     EXPECT_GT(above, 10);
 }
 
+// --- Record builders ----------------------------------------------------------------------------
+
+TEST(TerrainBuilders, ImpossibleRequestsFailTheAnalysisInsteadOfWriting)
+{
+    using Step = std::function<void(ChannelNet::CTerrain &, ChannelNet::CTerrainUnit &)>;
+    auto channelCell = [](ChannelNet::CTerrain &t, ChannelNet::CTerrainUnit &u)
+    { u.m_builders.AddChannelCell(&t, 0, &u, 66); };
+    auto catchmentCell = [](ChannelNet::CTerrain &t, ChannelNet::CTerrainUnit &u)
+    { u.m_builders.AddCatchmentCell(&t, 0, &u, 66); };
+    auto catchment = [](int32_t slot)
+    {
+        return [slot](ChannelNet::CTerrain &t, ChannelNet::CTerrainUnit &u)
+        { u.m_builders.CreateCatchment(&t, slot, 1); };
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Step> steps; // all but the last succeed
+    };
+    const Case cases[] = {
+        {"channel cell beyond the capacity", {channelCell, channelCell}},
+        {"catchment cell beyond the capacity", {catchment(0), catchmentCell, catchmentCell}},
+        {"catchment in a slot never reserved", {catchment(1)}},
+        {"catchment slot filled twice", {catchment(0), catchment(0)}},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ChannelNet::CTerrain t;
+        t.SetResol(kDx);
+        ChannelNet::CTerrainUnit u;
+        t.SetUnitParameters(0, &u);
+        const int32_t drain = t.SetDrain(5.0, 5.0, 1);
+        ASSERT_EQ(u.m_builders.CreateChannel(&t, 1, drain), 0);
+        ASSERT_EQ(u.m_builders.ReserveCatchments(&t, 1), 0);
+        for (size_t k = 0; k < c.steps.size(); ++k)
+        {
+            EXPECT_FALSE(t.m_buildFailed) << k;
+            c.steps[k](t, u);
+        }
+        EXPECT_TRUE(t.m_buildFailed);
+        const ChannelNet::CCatchment *ca = t.Lists().FindCatchment(0);
+        EXPECT_TRUE(ca == nullptr || ca->last <= 0);
+        EXPECT_GE(t.Lists().channels[0]->start, 0);
+    }
+}
+
 // --- Cancel -----------------------------------------------------------------------------------
 
 TEST_F(TerrainTest, ClearedCancelByteStopsTheAnalysisAndRestoresThePointer)
@@ -546,6 +593,73 @@ TEST_F(TerrainTest, ClearedCancelByteStopsTheAnalysisAndRestoresThePointer)
     // A null cancel pointer is never read.
     ChannelNet::CTerrain fresh;
     EXPECT_TRUE(fresh.Configurate(nullptr));
+}
+
+// --- Drawing --------------------------------------------------------------------------------------
+
+struct Drawn
+{
+    std::vector<std::pair<std::pair<double, double>, int>> points;
+    int lines = 0, flushes = 0, forcedFlushes = 0;
+};
+
+TEST_F(TerrainTest, AnimationModesDrawTheGrowthAndFlushEveryPass)
+{
+    TiltedPlane(m_ground, -10, 10, -5, 20);
+    for (int mode : {0, 1, 2})
+    {
+        SCOPED_TRACE(mode);
+        Drawn drawn;
+        SkDrawHandlerTable table{};
+        table.user = &drawn;
+        table.point = [](void *u, double x, double y, int colour) {
+            static_cast<Drawn *>(u)->points.push_back({{x, y}, colour});
+        };
+        table.line = [](void *u, double, double, double, double, int colour)
+        {
+            EXPECT_EQ(colour, 0);
+            ++static_cast<Drawn *>(u)->lines;
+        };
+        table.flush = [](void *u, bool force)
+        {
+            ++static_cast<Drawn *>(u)->flushes;
+            static_cast<Drawn *>(u)->forcedFlushes += force ? 1 : 0;
+        };
+        SkCtrl_SetDrawHandlers(&table);
+        SkChannelNetTerrainHandle t = SkChannelNetTerrain_Create();
+        SkChannelNetTerrain_SetResol(t, kDx);
+        SkChannelNetTerrain_SetAnimationMode(t, mode);
+        SkChannelNetTerrain_SetCallbackUserData(t, &m_ground);
+        SkChannelNetTerrain_SetCallbackGetGroundData(t, &GroundData);
+        SkChannelNetSim_SetDrain(t, 5.5 * kDx, 0.5 * kDx, 1);
+        EXPECT_TRUE(SkChannelNetTerrain_Configurate(t, nullptr));
+        SkChannelNetTerrain_Destroy(t);
+        SkCtrl_SetDrawHandlers(nullptr);
+
+        const int units = static_cast<int>(m_ground.requests.size());
+        m_ground.requests.clear();
+        // Four lines and a plain flush per new unit in modes 1 and 2; a forced flush per pass always.
+        EXPECT_EQ(drawn.lines, mode == 0 ? 0 : 4 * units);
+        EXPECT_EQ(drawn.flushes - drawn.forcedFlushes, mode == 0 ? 0 : units);
+        EXPECT_GT(drawn.forcedFlushes, 20);
+        std::set<std::pair<double, double>> green;
+        for (const auto &[at, colour] : drawn.points)
+        {
+            EXPECT_TRUE(colour == 0x00FF00 || colour == 0 || colour == 0xFF0000) << colour;
+            if (colour == 0x00FF00)
+            {
+                green.insert(at);
+            }
+        }
+        if (mode != 2)
+        {
+            EXPECT_TRUE(drawn.points.empty());
+            continue;
+        }
+        // Column 5 from the drain up to the row below the top, at the cells' lower-left corners.
+        EXPECT_EQ(green.size(), 19u);
+        EXPECT_TRUE(green.count({50.0, 0.0}) && green.count({50.0, 180.0}));
+    }
 }
 
 // --- Synthetic grounds ---------------------------------------------------------------------------
