@@ -681,6 +681,84 @@ SK_API int32_t SkChannelNetDrain_GetI(SkChannelNetDrainHandle drain);
 SK_API int32_t SkChannelNetDrain_GetJ(SkChannelNetDrainHandle drain);
 SK_API float SkChannelNetDrain_GetOutletQa(SkChannelNetDrainHandle drain);
 
+/* Channel-network terrain analysis. It turns the caller's ground into a channel network: from
+ * each drain it grows the watershed upstream along steepest descents (filling the depressions
+ * that would trap water), accumulates the flow and builds the drain, channel and catchment
+ * records, downstream first. Ground is requested through the callbacks in 32 x 32-cell blocks,
+ * each once, only where the watersheds reach. Cell (i, j) covers [i dx, (i + 1) dx) x
+ * [j dy, (j + 1) dy).
+ *
+ * Order of use: SkChannelNetTerrain_Create; SkChannelNetTerrain_SetResol (and
+ * SkChannelNetTerrain_EnableAnisotropicCell); the other settings and the callbacks; one
+ * SkChannelNetSim_SetDrain per outlet; SkChannelNetTerrain_Configurate;
+ * SkChannelNetTerrain_CreateSim; SkChannelNetTerrain_Destroy, which the caller always calls. */
+typedef struct SkChannelNetTerrain_t *SkChannelNetTerrainHandle;
+
+/* Fill one array of a new block: (user data, x0, y0, 1,024 destinations), (x0, y0) the plane
+ * point of the block's lower-left corner, the destinations row by row from y0 upward, 32 cells
+ * of a row from x0 rightward. The results are ignored. */
+typedef bool (*SkChannelNetTerrainByteCallback)(void *user, double x0, double y0, uint8_t *dest);
+typedef bool (*SkChannelNetTerrainFloatCallback)(void *user, double x0, double y0, float *dest);
+typedef bool (*SkChannelNetTerrainIntCallback)(void *user, double x0, double y0, int32_t *dest);
+/* The same for six arrays at once, dest[0..5]: ground level (float), ebot, the channels'
+ * roughness (float), soil flag (uint8_t), effective precipitation rate (float), validity
+ * (uint8_t, 1 where the ground is known) and precipitation area id (int32_t). When set, it is
+ * the only callback called. */
+typedef bool (*SkChannelNetTerrainGroundDataCallback)(void *user, double x0, double y0, void **dest);
+
+SK_API SkChannelNetTerrainHandle SkChannelNetTerrain_Create(void);
+/* Frees the terrain and whatever records it still holds; null is ignored. */
+SK_API void SkChannelNetTerrain_Destroy(SkChannelNetTerrainHandle terrain);
+/* Cell size (m) along x; along y it is size * ratio with anisotropic cells, else size. */
+SK_API void SkChannelNetTerrain_SetResol(SkChannelNetTerrainHandle terrain, double size);
+/* Anisotropic cells (flag stored as a byte) of y/x ratio in [0.1, 10]; false and no change
+ * outside that range. Recomputes the y cell size from the x one. */
+SK_API bool SkChannelNetTerrain_EnableAnisotropicCell(SkChannelNetTerrainHandle terrain, int flag, double ratio);
+/* 0 draws nothing, 1 (the default) unit outlines, 2 also the cells of the watershed growth. */
+SK_API void SkChannelNetTerrain_SetAnimationMode(SkChannelNetTerrainHandle terrain, int mode);
+/* Cells with more upstream cells than this (default 400) are channel cells. */
+SK_API void SkChannelNetTerrain_SetMaxCatchmentCellNum(SkChannelNetTerrainHandle terrain, int count);
+/* Smallest slope of a channel cell; 0.005 by default. */
+SK_API void SkChannelNetTerrain_SetMinSlopeGrad(SkChannelNetTerrainHandle terrain, float gradient);
+/* Non-zero: ground below the lowest drain's ground level is left out of the watersheds. */
+SK_API void SkChannelNetTerrain_SetTruncateByDrainGlev(SkChannelNetTerrainHandle terrain, int flag);
+/* How far (m) below a watershed's edge the depression search still follows the ground; 300. */
+SK_API void SkChannelNetTerrain_SetWatershedGlevError(SkChannelNetTerrainHandle terrain, float error);
+/* Used where the ebot callback is missing; 0.7 by default. */
+SK_API void SkChannelNetTerrain_SetDefaultEbot(SkChannelNetTerrainHandle terrain, float value);
+/* Used where the effective-precipitation-rate callback is missing; 1.0 by default (soil flags
+ * default to 1). */
+SK_API void SkChannelNetTerrain_SetDefaultEffPrecipRate(SkChannelNetTerrainHandle terrain, float rate);
+SK_API void SkChannelNetTerrain_SetCallbackUserData(SkChannelNetTerrainHandle terrain, void *user);
+SK_API void SkChannelNetTerrain_SetCallbackGetValid(SkChannelNetTerrainHandle terrain,
+                                                    SkChannelNetTerrainByteCallback callback);
+SK_API void SkChannelNetTerrain_SetCallbackGetPrecipId(SkChannelNetTerrainHandle terrain,
+                                                       SkChannelNetTerrainIntCallback callback);
+SK_API void SkChannelNetTerrain_SetCallbackGetGlev(SkChannelNetTerrainHandle terrain,
+                                                   SkChannelNetTerrainFloatCallback callback);
+SK_API void SkChannelNetTerrain_SetCallbackGetEbot(SkChannelNetTerrainHandle terrain,
+                                                   SkChannelNetTerrainFloatCallback callback);
+SK_API void SkChannelNetTerrain_SetCallbackGetIsSoil(SkChannelNetTerrainHandle terrain,
+                                                     SkChannelNetTerrainByteCallback callback);
+SK_API void SkChannelNetTerrain_SetCallbackGetEffPrecipRate(SkChannelNetTerrainHandle terrain,
+                                                            SkChannelNetTerrainFloatCallback callback);
+SK_API void SkChannelNetTerrain_SetCallbackGetGroundData(SkChannelNetTerrainHandle terrain,
+                                                         SkChannelNetTerrainGroundDataCallback callback);
+/* A drain at plane point (x, y), in cell (floor(x / dx), floor(y / dy)); flag (low byte kept):
+ * 0 claims the watershed without building records for it. Set after the settings, before
+ * SkChannelNetTerrain_Configurate. Returns the drain's id, counted from 0. A later drain in
+ * the cell of an earlier one is merged into it. */
+SK_API int32_t SkChannelNetSim_SetDrain(SkChannelNetTerrainHandle terrain, double x, double y, int flag);
+/* Runs the analysis on the calling thread. While it runs, a 0 in the byte behind cancel stops it
+ * (null: it never stops). False when stopped, or when the records could not be built. */
+SK_API bool SkChannelNetTerrain_Configurate(SkChannelNetTerrainHandle terrain, const uint8_t *cancel);
+/* A new simulator that takes over the records (the terrain keeps none), to be configured and
+ * registered. */
+SK_API SkChannelNetSimHandle SkChannelNetTerrain_CreateSim(SkChannelNetTerrainHandle terrain);
+/* 32: the width and the height of a block in cells. */
+SK_API int32_t SkChannelNetTerrain_GetIm(SkChannelNetTerrainHandle terrain);
+SK_API int32_t SkChannelNetTerrain_GetJm(SkChannelNetTerrainHandle terrain);
+
 /* ==== Connectors ==============================================================================
  * Connectors that move water between two simulators, and their units. */
 
