@@ -3,6 +3,7 @@
 // built in definition order, so they all live here; each service fills its slot when it joins the
 // library, and other code reaches them through accessors.
 #include "kernel_statics.h"
+#include "systime_fields.h"
 
 #include <orva/frame.h>
 
@@ -35,7 +36,15 @@ struct ctype_locale
 };
 const ctype_locale g_ctype_locale;
 
-// 5.-10. Objects of the geodata, path configuration, projection, time and download services.
+// 5.-8. Objects of the geodata, path configuration and projection services.
+} // namespace
+
+// 9. The zone's standard-time bias.
+milliseconds systime::g_timezone = detail::standard_zone_bias(nullptr);
+
+namespace
+{
+// 10. Objects of the download service.
 
 // 11. The prepared out-of-memory exception of the hook record.
 const bad_allocation g_no_memory_exception;
