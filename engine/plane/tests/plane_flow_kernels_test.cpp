@@ -1006,3 +1006,71 @@ TEST(PlaneLaneAgreement, EveryFormWritesTheSameBits)
 }
 
 } // namespace
+
+namespace
+{
+
+// ---- Kernel table ----------------------------------------------------------------------------
+
+TEST(PlaneKernelBinding, EveryModeGetsARunnableTableOfItsForms)
+{
+    using PlaneTwo::PlaneKernelSwitches;
+    using PlaneTwo::PlaneKernelTable;
+    std::vector<int> modes = {0, 1, 34, 38, 46};
+    if (Runs8Lanes())
+        modes.insert(modes.end(), {66, 70, 78});
+    for (int mode : modes)
+    {
+        for (int bits = 0; bits < 4; ++bits)
+        {
+            PlaneKernelSwitches switches;
+            switches.negativeSources = (bits & 1) != 0;
+            switches.precipitation = (bits & 2) != 0;
+            PlaneKernelTable table;
+            ASSERT_TRUE(PlaneTwo::BuildPlaneKernelTable(mode, switches, 0, table));
+            EXPECT_TRUE(table.Runnable()) << mode << " " << bits;
+        }
+    }
+    struct Case
+    {
+        int mode;
+        bool negativeSources;
+        int laneOverride;
+        PlaneTwo::UnitKernelFn continuity, face, momentum, precip;
+        PlaneTwo::UnitCheckFn check;
+    };
+    std::vector<Case> cases = {
+        {0, false, 0, PlaneTwo::CalcEqContSse, PlaneTwo::CalcFaceActiveSse, PlaneTwo::CalcEqMot0,
+         PlaneTwo::AddPrecipSse, PlaneTwo::CheckDtSse},
+        {1, true, 1, PlaneTwo::CalcEqContQaMinus, PlaneTwo::CalcFaceActive, PlaneTwo::CalcEqMot1,
+         PlaneTwo::AddPrecip, PlaneTwo::CheckDt},
+        {34, false, 0, PlaneTwo::CalcEqContSse, PlaneTwo::CalcFaceActiveSse, PlaneTwo::CalcEqMot2Sse,
+         PlaneTwo::AddPrecipSse, PlaneTwo::CheckDtSse},
+        {38, true, 0, PlaneTwo::CalcEqContQaMinusSse, PlaneTwo::CalcFaceActiveAdvSse, PlaneTwo::CalcEqMot6Sse,
+         PlaneTwo::AddPrecipSse, PlaneTwo::CheckDtSse},
+        {46, true, 1, PlaneTwo::CalcEqContGammaQaMinus, PlaneTwo::CalcFaceActiveAdvGamma,
+         PlaneTwo::CalcEqMot14, PlaneTwo::AddPrecip, PlaneTwo::CheckDt},
+    };
+    if (Runs8Lanes())
+    {
+        cases.push_back({66, true, 0, PlaneTwo::CalcEqContQaMinusAvx, PlaneTwo::CalcFaceActiveAvx,
+                         PlaneTwo::CalcEqMot2Avx, PlaneTwo::AddPrecipAvx, PlaneTwo::CheckDtAvx});
+        cases.push_back({78, false, 0, PlaneTwo::CalcEqContGammaAvx, PlaneTwo::CalcFaceActiveAdvGammaAvx,
+                         PlaneTwo::CalcEqMot14Avx, PlaneTwo::AddPrecipAvx, PlaneTwo::CheckDtAvx});
+    }
+    for (const Case &cs : cases)
+    {
+        PlaneKernelSwitches switches;
+        switches.negativeSources = cs.negativeSources;
+        switches.precipitation = true;
+        PlaneKernelTable table;
+        ASSERT_TRUE(PlaneTwo::BuildPlaneKernelTable(cs.mode, switches, cs.laneOverride, table));
+        EXPECT_EQ(table.continuityKernel.run, cs.continuity) << cs.mode;
+        EXPECT_EQ(table.faceKernel.run, cs.face) << cs.mode;
+        EXPECT_EQ(table.momentumKernel.run, cs.momentum) << cs.mode;
+        EXPECT_EQ(table.precipKernel.run, cs.precip) << cs.mode;
+        EXPECT_EQ(table.checkKernel.check, cs.check) << cs.mode;
+    }
+}
+
+} // namespace
