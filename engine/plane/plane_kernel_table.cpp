@@ -1,5 +1,6 @@
 #include "plane/plane_kernel_table.h"
 
+#include "plane/plane_flow_kernels.h"
 #include "plane/plane_unit.h"
 
 #include <cstdlib>
@@ -156,10 +157,10 @@ bool BuildPlaneKernelTable(int storedMode, const PlaneKernelSwitches &switches, 
     return true;
 }
 
-UnitKernelFn BindPlaneKernel(PlaneKernel kernel, int, bool corners)
+UnitKernelFn BindPlaneKernel(PlaneKernel kernel, int lanes, bool corners)
 {
-    // The numerical kernels are bound here by kernel and lane width as their forms are built; a
-    // kernel without a form stays null, and a table holding it cannot be run.
+    // The numerical kernels are bound by kernel and lane width; a kernel without a form in this
+    // build stays null, and a table holding it cannot be run.
     switch (kernel)
     {
     case PlaneKernel::HaloAfterContinuity:
@@ -169,13 +170,13 @@ UnitKernelFn BindPlaneKernel(PlaneKernel kernel, int, bool corners)
     case PlaneKernel::HaloAfterMomentum:
         return corners ? HaloAfterMomentumAll : HaloAfterMomentumEdges;
     default:
-        return nullptr;
+        return FindFlowKernel(kernel, lanes);
     }
 }
 
-UnitCheckFn BindPlaneCheck(int)
+UnitCheckFn BindPlaneCheck(int lanes)
 {
-    return nullptr;
+    return FindCheckKernel(lanes);
 }
 
 } // namespace PlaneTwo
