@@ -268,6 +268,57 @@ SK_API int SkRiver_AddBCondSemiperU(SkRiverHandle river, int cell, int mode, flo
 /* Water level (m) series below the cell, as at a sea or a main river. */
 SK_API int SkRiver_AddBCondEstuary(SkRiverHandle river, int cell, const float *pairs, int count);
 
+/* ---- River structures -----------------------------------------------------------------------
+ * A weir, sluice, intake or movable weir at the upstream face of the cell, between the cell
+ * before it and the cell. Each returns the condition's index and writes the structure, owned by
+ * the river, to *structure (when not null). Every SkRiver_Configurate puts a weir back at its
+ * base level (the cell's bed) and clears a movable weir's action depths: set movable weirs up
+ * after the last SkRiver_Configurate. A plain weir or sluice stays at its base level and does not
+ * act. */
+
+typedef struct SkRiverStructure_t *SkRiverStructureHandle;
+
+SK_API int SkRiver_AddBcondWeir(SkRiverHandle river, int cell, SkRiverStructureHandle *structure);
+SK_API int SkRiver_AddBcondSluice(SkRiverHandle river, int cell, SkRiverStructureHandle *structure);
+SK_API int SkRiver_AddBcondIntake(SkRiverHandle river, int cell, SkRiverStructureHandle *structure);
+SK_API int SkRiver_AddBcondMovableWeir(SkRiverHandle river, int cell, SkRiverStructureHandle *structure);
+/* Movable weirs only (other structures are left alone). Above base + b (m) of the upstream level
+ * the weir lowers, below base + a it rises, between the two it keeps moving until down or up. */
+SK_API void SkRiverBCondMovableWeir_SetActionWaterDepth(SkRiverStructureHandle weir, float a, float b);
+/* Rising and lowering speeds of the crest (m/s). */
+SK_API void SkRiverBCondMovableWeir_SetSpeed(SkRiverStructureHandle weir, float rising, float lowering);
+/* Crest height above the base when fully raised (m); the crest is set there. */
+SK_API void SkRiverBCondMovableWeir_SetUsualHeight(SkRiverStructureHandle weir, float height);
+SK_API void SkRiverBCondMovableWeir_SetWidth(SkRiverStructureHandle weir, float width);
+/* The crest level (m); 0 for a structure that is not a movable weir. */
+SK_API float SkRiverBCondMovableWeir_GetElevation(SkRiverStructureHandle weir);
+
+/* ---- River state files ----------------------------------------------------------------------
+ * The hydraulic state of a river (time, steps, the current arrays of every unit and the records
+ * of its conditions) through an engine stream. A state loads only into a river built, configured
+ * and given its conditions exactly as the one that saved it; nothing in the stream says which
+ * river it came from, so a caller checks the layout itself (for instance by saving against it
+ * with a comparing tag callback). Loading restarts the river's clock at 0. */
+
+SK_API void SkRiver_SaveVar(SkRiverHandle river, SkEngineStreamHandle stream);
+SK_API void SkRiver_LoadVar(SkRiverHandle river, SkEngineStreamHandle stream);
+
+/* ---- River discharge assimilation -----------------------------------------------------------
+ * Observed depths at gauge cells pull the river's discharge toward observed discharges: the
+ * difference enters the cell as an inflow during the controller step after each
+ * SkAssimCtrl_Update. The river must outlive the run. */
+
+/* Creates the object for a configured river and appends it to the list, which owns it. */
+SK_API SkRiverAssimHandle SkRiver_CreateAssim(SkAssimCtrlHandle list, SkRiverHandle river);
+/* Adds an observation point at a cell (0..N-1) and returns its index; kind is stored only. */
+SK_API int SkRiverAssim_Register(SkRiverAssimHandle assim, int cell, int kind);
+/* Gives the point a rating of count (level m, discharge m3/s) pairs, extrapolated beyond its
+ * ends and never below 0; replaces an earlier one. */
+SK_API void SkRiverAssim_RegisterHQTable(SkRiverAssimHandle assim, int point, const float *levels,
+                                         const float *discharges, int count);
+/* A new observation: the water depth (m) above the bed of the cell's section. */
+SK_API void SkRiverAssim_UpdateObservation(SkRiverAssimHandle assim, int point, float depth);
+
 /* ==== Storage basins, gauges and structures ===================================================
  * Zero-dimensional storage basins, their gauges, weirs, sluices, intakes and pump stations. */
 

@@ -11,6 +11,8 @@
 #include <cfloat>
 #include <cstdint>
 
+struct SkEngineStream;
+
 namespace RiverOne
 {
 
@@ -53,6 +55,9 @@ public:
     // Resolves the neighbour references and prepares the kind. The argument is not used.
     virtual void Configurate(int unitIndex);
     virtual void Apply(int phase) = 0;
+    // The condition's state record in the river's state file; empty for most kinds.
+    virtual void SaveVar(SkEngineStream *) const {}
+    virtual void LoadVar(SkEngineStream *) {}
 
     // Set by the factory before the condition is bound.
     void Init(int index, int cell, float alpha, CRiverOneSim *river);
@@ -159,6 +164,9 @@ public:
     int GetType() const override { return kBCondConfluence; }
     void Configurate(int unitIndex) override;
     void Apply(int phase) override;
+    // Main-river wet flag and level (5 bytes); loading clears the result discharge.
+    void SaveVar(SkEngineStream *stream) const override;
+    void LoadVar(SkEngineStream *stream) override;
 
     // Written by the river-river connector (and the estuary's series).
     float mainWaterLevel = 0.0f;

@@ -1,4 +1,5 @@
 #include "river_one_sim.h"
+#include "river_structure.h"
 
 #include "river_traverse.h"
 
@@ -295,7 +296,10 @@ int CRiverOneSim::AddBCond(int cell, int type, const float *pairs, int count)
         bc = std::make_unique<CInletQaTs>();
         break;
     default:
-        return -1;
+        bc = MakeRiverStructure(type);
+        if (!bc)
+            return -1;
+        break;
     }
     const int index = static_cast<int>(m_bconds.size());
     bc->Init(index, cell, m_steadyAlpha, this);

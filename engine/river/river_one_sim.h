@@ -148,6 +148,20 @@ public:
     const std::uint8_t *GetIsOvers();
     const std::uint8_t *GetDepthCodes();
 
+    // Steady-flow start, in this order: discharges at time 0 along the river; the downstream end
+    // from its condition; the profile into both states (throws int 2 for a non-finite depth).
+    void PrepareSteadyInflow();
+    void PrepareSteadyEnds();
+    void SolveSteadyFlow();
+    // Head loss (m) over the link from cell u to cell d.
+    float SteadyFrictionLoss(float sfu, float sfd, float link, float q, float fd, float fu, float ad, float au,
+                             float invLink) const;
+
+    // State file: the records of the river, its units and its conditions. Loading reads only as
+    // many records as this river has and restarts its clock at 0.
+    void SaveVar(SkEngineStream *stream) const;
+    void LoadVar(SkEngineStream *stream);
+
 private:
     bool StepAttempt();
     void ApplyBConds(int phase);

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 
+struct SkEngineStream;
+
 namespace RiverOne
 {
 
@@ -153,6 +155,14 @@ public:
     alignas(64) Bytes HasLink;
     alignas(64) Bytes HasBCond;
     std::uint8_t AnyOver = 0;
+
+    // Steady-flow start: one code per slot, made by the first accumulation and kept.
+    std::unique_ptr<std::uint8_t[]> SteadyCode;
+    // Q[k] = Q[k - 1] + QaBc[k] over the unit's cells, mirrored.
+    void AccumulateSteadyQ();
+    // The unit's step and current arrays; loading rebuilds IsOver, IsWet and the thresholds.
+    void SaveVar(SkEngineStream *stream) const;
+    void LoadVar(SkEngineStream *stream);
 
 private:
     template <bool Withdrawal> void ContinuityPass();
