@@ -124,6 +124,90 @@ SK_API void SkEngineStream_Disconnect(SkEngineStreamHandle stream);
 /* ==== River simulator =========================================================================
  * One-dimensional river reaches: lines, cells, step ranges, results and state. */
 
+/* A river reach (simulator type 7): one cell per cross section, cell 0 upstream. Distances s
+ * along the river (m) increase downstream; results are read per cell through the getters.
+ * Build order: create, settings, lines and sections, SkRiver_FinishLgTr, boundary conditions,
+ * SkRiver_Configurate; the controller then steps the river. Cell indices run 0..N-1 and are not
+ * checked. */
+
+typedef struct SkRiver_t *SkRiverHandle;
+typedef struct SkRiverTraverse_t *SkRiverTraverseHandle;
+
+/* Creates a river, registers it with the controller (which owns it) and returns it. Defaults:
+ * river id -1, depth and area counted as wet above 0.01 m and 0.003 m2, no largest cell length,
+ * steady-flow alpha and beta 1. */
+SK_API SkRiverHandle SkRiver_Create(SkCtrlHandle ctrl);
+SK_API void SkRiver_SetRiverId(SkRiverHandle river, int id);
+/* Largest and smallest time step (s), largest first; required before SkRiver_Configurate. A river
+ * configured without a positive largest step fails its first advance. */
+SK_API void SkRiver_SetDtRange(SkRiverHandle river, float dt_max, float dt_min);
+/* Sections farther apart than this (m) get interpolated sections between them. */
+SK_API void SkRiver_SetDxMax(SkRiverHandle river, float dx_max);
+/* Wet limits; they take effect only when set before SkRiver_FinishLgTr. */
+SK_API void SkRiver_SetDepthValidMin(SkRiverHandle river, float depth);
+SK_API void SkRiver_SetAreaValidMin(SkRiverHandle river, float area);
+/* Non-zero: the stage-discharge relation is applied with the signed discharge of each cell's
+ * upstream face instead of the mean of both faces' absolute discharges. */
+SK_API void SkRiver_EnableBackwardCompatiblemUseHq(SkRiverHandle river, int enable);
+/* Centre-line point at distance s, plane coordinates x, y (m). */
+SK_API void SkRiver_AddLg(SkRiverHandle river, double s, double x, double y);
+/* Side-line point: the first side line (non-zero, right bank) or the second (0, left bank). */
+SK_API void SkRiver_AddSideLg(SkRiverHandle river, int first, double s, double x, double y);
+/* Polyline section at s from count floats of (x, z) pairs; roughness (Manning's n) and table
+ * step (m) are limited to [0.001, 10]. The river owns the section. */
+SK_API SkRiverTraverseHandle SkRiver_AddTr(SkRiverHandle river, double s, float roughness, const float *xz,
+                                           int count, float step);
+/* As SkRiver_AddTr with one roughness per point (serving the segment to the next point) and the
+ * indexes of the left and right levee points. */
+SK_API SkRiverTraverseHandle SkRiver_AddTrDistributedRoughness(SkRiverHandle river, double s, const float *xz,
+                                                               const float *roughness, int count,
+                                                               int left_levee, int right_levee, float step);
+/* Circular pipe of the given diameter (m) with its invert at invert_level (m). */
+SK_API SkRiverTraverseHandle SkRiver_AddTrCircle(SkRiverHandle river, double s, float roughness,
+                                                 float invert_level, float diameter);
+/* Orders and places the sections and builds one dry cell per section. False, building nothing,
+ * with fewer than two sections. */
+SK_API bool SkRiver_FinishLgTr(SkRiverHandle river);
+SK_API int SkRiver_GetTrN(SkRiverHandle river);
+SK_API int SkRiver_GetCellNum(SkRiverHandle river);
+SK_API SkRiverTraverseHandle SkRiver_GetTr(SkRiverHandle river, int cell);
+/* s of a cell. */
+SK_API double SkRiver_IToS(SkRiverHandle river, int cell);
+/* The cell nearest to s: 0 below the first cell (or for NaN), N-1 beyond the last; half way
+ * between two cells gives the downstream one. */
+SK_API int SkRiver_SToI(SkRiverHandle river, double s);
+/* N (x, y) pairs of cell centres and N distances s, valid while the river lives. */
+SK_API const double *SkRiver_GetOg(SkRiverHandle river);
+SK_API const double *SkRiver_GetOgs(SkRiverHandle river);
+/* Velocity-head and momentum coefficients of the steady-flow start; set alpha before adding
+ * boundary conditions, which copy it. */
+SK_API void SkRiver_SetSteadyFlowAlpha(SkRiverHandle river, float alpha);
+SK_API void SkRiver_SetSteadyFlowBeta(SkRiverHandle river, float beta);
+/* Records a stretch [s_from, s_to] of one bank (side 1 or 0) where overflow is enabled or not. */
+SK_API void SkRiver_SetEnableOverflowSection(SkRiverHandle river, double s_from, double s_to, uint8_t side,
+                                             uint8_t enable);
+/* Only the value 1 is stored: once on, reverse overflow stays on. */
+SK_API void SkRiver_SetEnableReverseOverflow(SkRiverHandle river, int enable);
+/* Lengths, step thresholds and output buffers; the river starts at time 0 with its largest step. */
+SK_API void SkRiver_Configurate(SkRiverHandle river);
+/* Process-wide for all rivers: a step halves when a connector withdrawal would empty a cell in
+ * fewer than v steps (and may double only beyond 2v). The handle is not used and may be null. */
+SK_API void SkRiver_SetCflMinStepsToZero(SkRiverHandle river, float v);
+/* Cells 0..N-1 of the current state: area (m2), discharge through the upstream face (m3/s),
+ * water level and depth (m; from the stage-discharge relation where a section has one), velocity
+ * (m/s), bed level (m). All six share one buffer, overwritten by the next of them: copy each
+ * result first. Null before SkRiver_Configurate. */
+SK_API const float *SkRiver_GetA(SkRiverHandle river);
+SK_API const float *SkRiver_GetQ(SkRiverHandle river);
+SK_API const float *SkRiver_GetWlev(SkRiverHandle river);
+SK_API const float *SkRiver_GetDep(SkRiverHandle river);
+SK_API const float *SkRiver_GetU(SkRiverHandle river);
+SK_API const float *SkRiver_GetBedz(SkRiverHandle river);
+/* Overflow flags and depth codes per cell, each in a buffer of its own (the caller may change it);
+ * null before SkRiver_Configurate. */
+SK_API uint8_t *SkRiver_GetIsOver(SkRiverHandle river);
+SK_API uint8_t *SkRiver_GetDepthCode(SkRiverHandle river);
+
 /* ==== River cross sections, boundary conditions and structures ================================
  * Sections, stage-discharge tables, boundary conditions and movable weirs of a river. */
 
@@ -163,6 +247,26 @@ SK_API int SkRiverTraverse_EnableBackwardCompatibleLeveeIndexes(SkRiverTraverseH
 /* Bit 0 set: exceeding the right crest is not reported; bit 1 set: the left crest. A pipe
  * starts with 3. */
 SK_API void SkRiverTraverse_SetMode(SkRiverTraverseHandle section, int mode);
+
+/* ---- Boundary conditions --------------------------------------------------------------------
+ * Each sits on one cell of a river; the result is the condition's index. A condition other
+ * than a lateral series replaces one already at its cell and takes its index; lateral series
+ * stack. Series are count (time s, value) float pairs, time first; a series without pairs keeps
+ * the value 0. */
+
+/* Inflow (m3/s) through the upstream face of the cell (cell 0 for the river's upstream end). */
+SK_API int SkRiver_AddBCondInletQTs(SkRiverHandle river, int cell, const float *pairs, int count);
+/* Lateral inflow (m3/s) into the cell; negative values withdraw, never more than the cell holds. */
+SK_API int SkRiver_AddBCondQaTs(SkRiverHandle river, int cell, const float *pairs, int count);
+/* Closes the face below the cell. */
+SK_API int SkRiver_AddBCondClose(SkRiverHandle river, int cell);
+/* Free outlet below the cell: uniform flow on the bed slope (low byte of mode 0) or critical flow
+ * (non-zero). A slope not >= 1e-5 is taken from the beds of the cell and its upstream neighbour;
+ * *slope_used gets the slope, *valid whether the outlet is usable (either may be null). */
+SK_API int SkRiver_AddBCondSemiperU(SkRiverHandle river, int cell, int mode, float slope, bool *valid,
+                                    float *slope_used);
+/* Water level (m) series below the cell, as at a sea or a main river. */
+SK_API int SkRiver_AddBCondEstuary(SkRiverHandle river, int cell, const float *pairs, int count);
 
 /* ==== Storage basins, gauges and structures ===================================================
  * Zero-dimensional storage basins, their gauges, weirs, sluices, intakes and pump stations. */
@@ -309,8 +413,273 @@ SK_API uint8_t SkBldgZeroDrainagePump_GetStatus(SkBldgZeroDrainagePumpHandle sta
 /* ==== Plane simulator, boundary conditions, gauges and paddy dams =============================
  * The two-dimensional plane on blocks created on demand. */
 
+typedef struct SkPlane_t *SkPlaneHandle;
+
+/* Cells are (i, j) with i along x and j along y, negative indices allowed; cell (i, j) spans
+ * x from i*dx to (i+1)*dx and y from j*dy to (j+1)*dy. The plane stores blocks of 30 x 30 cells
+ * in 32 x 32 arrays ("units"): element k = 32 * row + column, rows along j, the ring of rows and
+ * columns 0 and 31 mirroring the neighbouring blocks. Element (0, 0) of block (bi, bj) is cell
+ * (30 bi - 1, 30 bj - 1). A block is created, and filled by the ground-data callback, the first
+ * time anything touches one of its cells. */
+
+/* The nine arrays of a new block that the ground-data callback fills, 1024 elements each, halo
+ * included, for the cells whose centres are ((i + 0.5) dx, (j + 0.5) dy). */
+typedef struct SkPlaneGroundDataTable
+{
+    float *glev;          /* ground level (m) */
+    float *manningN;      /* Manning roughness, 0.03 on entry */
+    uint8_t *validS;      /* 1 for a cell of the computation area, 0 outside; stored as 0 or 1 */
+    uint8_t *groundAttr;  /* attribute bits, 7 on entry; bit 3 marks a cell without ground data */
+    float *buildingRatio; /* share of the cell covered by buildings */
+    float *gammaX;        /* porosity of the x face (towards i - 1) */
+    float *gammaY;        /* porosity of the y face (towards j - 1) */
+    float *sourceRate;    /* per-area source (m/s, negative for losses), zeros on entry */
+    float *lossCapacity;  /* depth (m) the ground absorbs before the loss rate alone applies */
+} SkPlaneGroundDataTable;
+
+SK_STATIC_ASSERT(sizeof(SkPlaneGroundDataTable) == 9 * sizeof(void *),
+                 "the ground-data table is nine pointers");
+
+/* The arrays of a new block that the paddy-dam-data callback fills: the share of each cell
+ * covered by paddy type t (null for the types absent from the block) and, per cell, the paddy
+ * drainage its water flows to (-1 for none). */
+typedef struct SkPlanePaddyDamDataTable
+{
+    float **paddyDamRatio; /* eight pointers */
+    int32_t *paddyDrainageIndex;
+} SkPlanePaddyDamDataTable;
+
+/* Callbacks of block creation, on the caller's thread; x0, y0 (m) is the lower-left corner of
+ * element (0, 0). Their results are ignored. A callback may call the plane's settings and
+ * getters; it must not edit cells. */
+typedef bool (*SkPlaneGroundDataCallback)(void *user, double x0, double y0, SkPlaneGroundDataTable *table);
+/* Sets flags[t] to 1 when paddy type t may lie in the block, else 0. */
+typedef bool (*SkPlanePaddyDamExistsCallback)(void *user, double x0, double y0, uint8_t flags[8]);
+typedef bool (*SkPlanePaddyDamDataCallback)(void *user, double x0, double y0, SkPlanePaddyDamDataTable *table);
+
+/* A new plane registered with the controller (simulator type 0x16); step 1 s in [0.125, 1]. */
+SK_API SkPlaneHandle SkPlane_Create(SkCtrlHandle ctrl);
+/* Cell size (m). Blocks take it when they are created: set it before any cell is touched. */
+SK_API void SkPlane_SetDxy(SkPlaneHandle plane, double dx, double dy);
+/* Smallest depth counted as wet (m, 0.001), and whether SkPlane_GetDep, GetU and GetV return
+ * copies masked by it (on). The masking changes at once; blocks take the depth at creation. */
+SK_API void SkPlane_SetDepthValidMin(SkPlaneHandle plane, float depth, int mask);
+/* Largest velocity (m/s, 10) of the blocks created from now on. */
+SK_API void SkPlane_SetSpeedMax(SkPlaneHandle plane, float speed);
+/* Building drag coefficient (0.383) of the blocks created from now on. */
+SK_API void SkPlane_SetCoefDragBuilding(SkPlaneHandle plane, float coef);
+/* Whether new blocks take the face porosities from the ground data (off: all 1). */
+SK_API void SkPlane_SetEnableIndependentGammaXY(SkPlaneHandle plane, int enable);
+/* Smallest porosity (0.1) for which a cell or face of a new block stays open. */
+SK_API void SkPlane_SetGammaValidMin(SkPlaneHandle plane, float gamma);
+/* The word passed first to every plane callback; true. */
+SK_API bool SkPlane_SetCallbackUserData(SkPlaneHandle plane, void *user);
+/* The ground-data callback of new blocks (null: new blocks keep the arrays' initial values);
+ * true. */
+SK_API bool SkPlane_SetCallbackGetGroundData(SkPlaneHandle plane, SkPlaneGroundDataCallback callback);
+SK_API void SkPlane_SetCallbackPaddyDamExists(SkPlaneHandle plane, SkPlanePaddyDamExistsCallback callback);
+SK_API void SkPlane_SetCallbackGetPaddyDamData(SkPlaneHandle plane, SkPlanePaddyDamDataCallback callback);
+
+/* Time step range (s), largest first. */
+SK_API void SkPlane_SetDtRange(SkPlaneHandle plane, float largest, float smallest);
+/* Starts the step at the largest step and the clock at 0, and chooses the step kernels. */
+SK_API void SkPlane_Configurate(SkPlaneHandle plane);
+/* Equation mode, and the kernels chosen again: 0 and 1 scalar momentum over four neighbours
+ * (1 with building drag), 2 pressure and friction, 6 with momentum advection, 14 with advection,
+ * face porosity and building drag (6 and 14 over eight neighbours). 2, 6 and 14 are stored with
+ * the instruction-set variant added: +32 for the 4-lane kernels, +64 for the 8-lane kernels on
+ * processors with AVX2 and FMA. The environment variable SKENGINE_PLANE_LANES (1 scalar, 4, 8)
+ * overrides that choice for tests and benchmarks. Another mode is stored but changes no kernel. */
+SK_API void SkPlane_SetEquationMode(SkPlaneHandle plane, int mode);
+/* Rain storage in the blocks created from now on, and rain in the step. */
+SK_API void SkPlane_EnablePrecip(SkPlaneHandle plane, int enable);
+/* Negative sources (sinks) handled by the step; the kernels change only when the value does. */
+SK_API void SkPlane_EnableQaEnvMinus(SkPlaneHandle plane, int enable);
+/* In the blocks that exist now: a block fails its step when a connector would empty a cell in
+ * fewer steps than v, and may double it only above 2v. Blocks created later start with the
+ * check off. */
+SK_API void SkPlane_SetCflMinStepsToZero(SkPlaneHandle plane, float v);
+/* From time t (s) on the momentum equations are no longer solved. */
+SK_API void SkPlane_SetTimeOfStopCallingCalcEqMotAnyMore(SkPlaneHandle plane, double t);
+
+/* Cell edits. Each creates the cell's block when it is missing, except SkPlane_SetQaVar with a
+ * q that is not positive. Ground level, sources, closed cells and faces keep the block from
+ * being dropped when it dries; positive sources and rain keep it computing. */
+SK_API void SkPlane_SetGroundLevel(SkPlaneHandle plane, int32_t i, int32_t j, float z);
+/* Depth (m) of the current time level. */
+SK_API void SkPlane_SetDepth(SkPlaneHandle plane, int32_t i, int32_t j, float depth);
+/* Opens (non-zero) or closes (0) the cell, its x face or its y face; true. */
+SK_API bool SkPlane_ActivateCell(SkPlaneHandle plane, int32_t i, int32_t j, int valid);
+SK_API bool SkPlane_ActivateCellU(SkPlaneHandle plane, int32_t i, int32_t j, int valid);
+SK_API bool SkPlane_ActivateCellV(SkPlaneHandle plane, int32_t i, int32_t j, int valid);
+/* Lateral flow (m3/s): inflow max(q, 0), outflow min(q, 0); Set replaces, Add adds. An outflow
+ * turns negative sources on. */
+SK_API void SkPlane_SetQaVar(SkPlaneHandle plane, int32_t i, int32_t j, float q);
+SK_API void SkPlane_AddQaVar(SkPlaneHandle plane, int32_t i, int32_t j, float q);
+/* Per-area source (m/s), applied times the cell area; Set replaces, Add adds. A sink turns
+ * negative sources on; nothing here turns them off. */
+SK_API void SkPlane_SetQmEnv(SkPlaneHandle plane, int32_t i, int32_t j, float rate);
+SK_API void SkPlane_AddQmEnv(SkPlaneHandle plane, int32_t i, int32_t j, float rate);
+/* Rain intensity (mm/h), stored in m/s. */
+SK_API void SkPlane_SetPrecip(SkPlaneHandle plane, int32_t i, int32_t j, float intensity);
+
+/* Output iteration over the blocks. The arrays stay valid until the next step or the next
+ * SkPlane_SetFirstUnit; without a current block the getters return null. */
+SK_API int32_t SkPlane_GetUnitNum(SkPlaneHandle plane);
+/* false when there is no block; else the first block is current. */
+SK_API bool SkPlane_SetFirstUnit(SkPlaneHandle plane);
+/* false when there is no block or the iteration is past the last; else moves on and tells
+ * whether a block is current. */
+SK_API bool SkPlane_SetNextUnit(SkPlaneHandle plane);
+SK_API const float *SkPlane_GetWlev(SkPlaneHandle plane);
+SK_API const float *SkPlane_GetGlev(SkPlaneHandle plane);
+SK_API const float *SkPlane_GetDepthMax(SkPlaneHandle plane);
+SK_API const uint8_t *SkPlane_GetIsSlopeUV(SkPlaneHandle plane);
+SK_API const uint8_t *SkPlane_GetValidS(SkPlaneHandle plane);
+SK_API const uint8_t *SkPlane_GetValidU(SkPlaneHandle plane);
+SK_API const uint8_t *SkPlane_GetValidV(SkPlaneHandle plane);
+/* Depth, x velocity (x faces) and y velocity (y faces); with masking on, copies that hold 0
+ * where the cell's depth is not above the smallest wet depth. */
+SK_API const float *SkPlane_GetDep(SkPlaneHandle plane);
+SK_API const float *SkPlane_GetU(SkPlaneHandle plane);
+SK_API const float *SkPlane_GetV(SkPlaneHandle plane);
+/* The current block keeps computing (a positive source, or touched in the last step); false
+ * without a current block. */
+SK_API bool SkPlane_IsActive(SkPlaneHandle plane);
+/* The global cell of element (0, 0) of the current block; nothing is written without one. */
+SK_API void SkPlane_GetIj0(SkPlaneHandle plane, int32_t *i0, int32_t *j0);
+/* The array sides: 32. */
+SK_API int32_t SkPlane_GetIm(SkPlaneHandle plane);
+SK_API int32_t SkPlane_GetJm(SkPlaneHandle plane);
+
 /* ==== Channel-network terrain and simulator ===================================================
  * Terrain analysis into a channel network, and its runoff simulator. */
+
+typedef struct SkEngineStream_t *SkEngineStreamHandle;
+typedef struct SkChannelNetSim_t *SkChannelNetSimHandle;
+typedef struct SkChannelNetChannel_t *SkChannelNetChannelHandle;
+typedef struct SkChannelNetCatchment_t *SkChannelNetCatchmentHandle;
+typedef struct SkChannelNetDrain_t *SkChannelNetDrainHandle;
+
+/* Channel-network runoff simulator (type 2). Rain falls on catchments; each catchment delivers
+ * its runoff into one channel cell or one drain, and channels route it toward their drains by
+ * a kinematic wave (equation mode 1: Manning; mode 2: Tachikawa2004, with soil flow). Each
+ * global step is split into sub-steps of largest/2^k seconds: a sub-step breaking the CFL
+ * limit is repeated at half the length, and a failed halving below the smallest step fails the
+ * advance. A catchment's runoff reaches its drain in the same sub-step, a channel's outflow one
+ * sub-step later. Cells are (i, j) of the network's grid, i along x, j along y.
+ *
+ * Set-up: callbacks, step range and mode, then SkChannelNetSim_Configurate (an analysed
+ * network) or SkChannelNetSim_Reconfigurate (one loaded from a stream), then
+ * SkChannelNetSim_Register, which hands the simulator to the controller. */
+
+/* Precipitation intensity (m/s) of area precip_id at the caller's current time. */
+typedef double (*SkChannelNetPrecipCallback)(void *user, int32_t precip_id);
+/* True when the precipitation changed since the previous call; asked once per sub-step on the
+ * thread that advances the controller. */
+typedef bool (*SkChannelNetIsUpdatedPrecipCallback)(void *user);
+/* The precipitation area id of cell (i, j). */
+typedef int32_t (*SkChannelNetPrecipIdCallback)(void *user, int32_t i, int32_t j);
+
+/* Registers the simulator with the controller, which owns it from now on; its index. */
+SK_API int32_t SkChannelNetSim_Register(SkCtrlHandle ctrl, SkChannelNetSimHandle sim);
+/* The user data passed first to both precipitation callbacks (catchments take it at
+ * configuration). */
+SK_API void SkChannelNetSim_SetCallbackUserData(SkChannelNetSimHandle sim, void *user);
+/* The precipitation callback, also given to every catchment present. It is called from the
+ * engine's worker threads, several at the same time, while the controller advances (and only
+ * then, apart from SkChannelNetSim_Initialize and SkChannelNetSim_SetSumpWater on the caller's
+ * thread): it must be safe to call concurrently. */
+SK_API void SkChannelNetSim_SetCallbackGetPrecip(SkChannelNetSimHandle sim,
+                                                 SkChannelNetPrecipCallback callback);
+/* Without it, the precipitation inflow set by SkChannelNetSim_Initialize or
+ * SkChannelNetSim_SetSumpWater stays constant. */
+SK_API void SkChannelNetSim_SetCallbackIsUpdatedPrecip(SkChannelNetSimHandle sim,
+                                                       SkChannelNetIsUpdatedPrecipCallback callback);
+/* Sub-step range (s), largest first; 1.0 and 0.1 by default. Takes effect at configuration and
+ * with the next change of sub-step. */
+SK_API void SkChannelNetSim_SetDtRange(SkChannelNetSimHandle sim, float largest, float smallest);
+/* 1 Manning, 2 Tachikawa2004 on every channel; other values are ignored. */
+SK_API void SkChannelNetSim_SetEquationMode(SkChannelNetSimHandle sim, int32_t mode);
+/* Tachikawa2004 parameters of every channel: roughness n of the surface flow (n <= 0: each cell
+ * keeps its own), depths dm and da (m) at which the capillary and the whole soil layer are full,
+ * saturated conductivity ka (m/s) and exponent beta. Defaults 0.1, 0.037, 0.081, 0.065, 6.0. */
+SK_API void SkChannelNetSim_SetEntireChannelParametersTachikawa2004(SkChannelNetSimHandle sim, float n,
+                                                                    float dm, float da, float ka, float beta);
+/* The same for the channels of drains first_drain .. last_drain (ids, both included). */
+SK_API void SkChannelNetSim_SetParametersTachikawa2004ToChannelsFromDrain(SkChannelNetSimHandle sim,
+                                                                          int32_t first_drain,
+                                                                          int32_t last_drain, float n,
+                                                                          float dm, float da, float ka,
+                                                                          float beta);
+/* Configures a network built by the terrain analysis and draws its drains. A largest step
+ * below the smallest leaves the sub-step unchanged. */
+SK_API void SkChannelNetSim_Configurate(SkChannelNetSimHandle sim);
+/* Configures a network loaded from a stream; precip_id(user, i, j) names each catchment cell's
+ * precipitation area. Draws nothing. */
+SK_API void SkChannelNetSim_Reconfigurate(SkChannelNetSimHandle sim, void *user,
+                                          SkChannelNetPrecipIdCallback precip_id);
+/* Base inflow of every catchment and steady channel depths for the specific discharge q0
+ * (m3/s per km2); 0 empties the network. */
+SK_API void SkChannelNetSim_Initialize(SkChannelNetSimHandle sim, float q0);
+/* The same for the catchments and channels of drains first_drain .. last_drain. */
+SK_API void SkChannelNetSim_SetSumpWater(SkChannelNetSimHandle sim, int32_t first_drain, int32_t last_drain,
+                                         float q0);
+/* Effective precipitation rate of every cell of the catchments of drains first_drain ..
+ * last_drain, from the next precipitation update on. */
+SK_API void SkChannelNetSim_SetEffPrecipRate(SkChannelNetSimHandle sim, int32_t first_drain,
+                                             int32_t last_drain, float rate);
+SK_API int32_t SkChannelNetSim_GetChannelNum(SkChannelNetSimHandle sim);
+/* Channel k; null when k < 0 or k >= the channel count. */
+SK_API SkChannelNetChannelHandle SkChannelNetSim_FetchChannel(SkChannelNetSimHandle sim, int32_t k);
+/* Catchment slots, empty ones included. */
+SK_API int32_t SkCatchmentNetSim_GetCatchmentNum(SkChannelNetSimHandle sim);
+/* Catchment k; null for an empty slot and when k < 0 or k >= the slot count. */
+SK_API SkChannelNetCatchmentHandle SkChannelNetSim_FetchCatchment(SkChannelNetSimHandle sim, int32_t k);
+SK_API int32_t SkChannelNetSim_GetDrainNum(SkChannelNetSimHandle sim);
+/* Drain k; null when k < 0 or k >= the drain count. */
+SK_API SkChannelNetDrainHandle SkChannelNetSim_FetchDrain(SkChannelNetSimHandle sim, int32_t k);
+
+/* The network (settings, grid, drains, catchments, channels; no flow state) through a stream,
+ * in a fixed byte layout that cache files keep. */
+SK_API void SkChannelNetSim_SaveEnv(SkChannelNetSimHandle sim, SkEngineStreamHandle stream);
+/* A new, unregistered simulator read from the stream, without callbacks; null when the stream
+ * is short, altered or inconsistent. Configure it with SkChannelNetSim_Reconfigurate. */
+SK_API SkChannelNetSimHandle SkChannelNetSim_LoadEnv(SkEngineStreamHandle stream);
+/* The same writer and reader, stream first; the reader also stores its result (null on
+ * failure) through sim. */
+SK_API void SkEngineFormmatter_Save(SkEngineStreamHandle stream, SkChannelNetSimHandle sim);
+SK_API SkChannelNetSimHandle SkEngineFormmatter_Load(SkEngineStreamHandle stream, SkChannelNetSimHandle *sim);
+
+/* Channel results. Arrays start at the head cell (most upstream) and run toward the outlet.
+ * Depth (m), unit discharge (m2/s) and celerity (m/s) hold until the next committed sub-step;
+ * the other arrays until the simulator is freed. */
+SK_API int32_t SkChannelNetChannel_GetChannelCellNum(SkChannelNetChannelHandle channel);
+SK_API const int32_t *SkChannelNetChannel_GetI(SkChannelNetChannelHandle channel);
+SK_API const int32_t *SkChannelNetChannel_GetJ(SkChannelNetChannelHandle channel);
+SK_API const float *SkChannelNetChannel_GetDep(SkChannelNetChannelHandle channel);
+SK_API const float *SkChannelNetChannel_GetMa(SkChannelNetChannelHandle channel);
+SK_API const float *SkChannelNetChannel_GetUa(SkChannelNetChannelHandle channel);
+/* The channel (down seq >= 0: its cell down seq, counted in that channel's arrays) or drain
+ * (down seq < 0) this channel flows into, and the cell where it joins. */
+SK_API int32_t SkChannelNetChannel_GetDownChannelId(SkChannelNetChannelHandle channel);
+SK_API int32_t SkChannelNetChannel_GetDownChannelSeq(SkChannelNetChannelHandle channel);
+SK_API int32_t SkChannelNetChannel_GetDownChannelI(SkChannelNetChannelHandle channel);
+SK_API int32_t SkChannelNetChannel_GetDownChannelJ(SkChannelNetChannelHandle channel);
+
+/* Catchment cells and the neighbour each drains to; down links as for channels. */
+SK_API int32_t SkChannelNetCatchment_GetCellNum(SkChannelNetCatchmentHandle catchment);
+SK_API const int32_t *SkChannelNetCatchment_GetI(SkChannelNetCatchmentHandle catchment);
+SK_API const int32_t *SkChannelNetCatchment_GetJ(SkChannelNetCatchmentHandle catchment);
+SK_API const int32_t *SkChannelNetCatchment_GetDownI(SkChannelNetCatchmentHandle catchment);
+SK_API const int32_t *SkChannelNetCatchment_GetDownJ(SkChannelNetCatchmentHandle catchment);
+SK_API int32_t SkChannelNetCatchment_GetDownChannelId(SkChannelNetCatchmentHandle catchment);
+SK_API int32_t SkChannelNetCatchment_GetDownChannelSeq(SkChannelNetCatchmentHandle catchment);
+
+/* The drain cell, and what reached the drain in the last sub-step (m3/s). */
+SK_API int32_t SkChannelNetDrain_GetI(SkChannelNetDrainHandle drain);
+SK_API int32_t SkChannelNetDrain_GetJ(SkChannelNetDrainHandle drain);
+SK_API float SkChannelNetDrain_GetOutletQa(SkChannelNetDrainHandle drain);
 
 /* ==== Connectors ==============================================================================
  * Connectors that move water between two simulators, and their units. */

@@ -1,0 +1,705 @@
+#include "plane/plane_sim.h"
+
+#include "plane/plane_bcond.h"
+#include "plane/plane_paddy.h"
+#include "water_level_gauge.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace PlaneTwo
+{
+
+namespace
+{
+
+constexpr std::size_t kOutputFloats = kUnitElements;
+constexpr float kRainPerMmPerHour = 2.777778e-7f;
+
+float Max0(float x)
+{
+    return x > 0.0f ? x : 0.0f;
+}
+
+float Min0(float x)
+{
+    return x < 0.0f ? x : 0.0f;
+}
+
+// An open face takes its reciprocal porosity and building drag; a closed one counts as fully
+// open with no drag, so that nothing divides by its porosity.
+void FinishFace(std::uint8_t open, float &gamma, float &invGamma, float &drag, float coef)
+{
+    if (open)
+    {
+        invGamma = 1.0f / gamma;
+        drag = coef * 0.5f * (1.0f - gamma) / gamma;
+    }
+    else
+    {
+        gamma = 1.0f;
+        invGamma = 1.0f;
+        drag = 0.0f;
+    }
+}
+
+// Neighbour offsets in the order west, east, south, north, south-west, south-east, north-west,
+// north-east.
+constexpr std::int32_t kNeighbourDi[8] = {-1, 1, 0, 0, -1, 1, -1, 1};
+constexpr std::int32_t kNeighbourDj[8] = {0, 0, -1, 1, -1, -1, 1, 1};
+
+CPlaneTwoSimUnit *CPlaneTwoSimUnit::*const kNeighbourLink[8] = {
+    &CPlaneTwoSimUnit::west,      &CPlaneTwoSimUnit::east,      &CPlaneTwoSimUnit::south,
+    &CPlaneTwoSimUnit::north,     &CPlaneTwoSimUnit::southWest, &CPlaneTwoSimUnit::southEast,
+    &CPlaneTwoSimUnit::northWest, &CPlaneTwoSimUnit::northEast};
+// The link of the opposite direction, by the same index.
+constexpr int kOpposite[8] = {1, 0, 3, 2, 7, 6, 5, 4};
+
+std::uint64_t NeighbourUid(std::uint64_t uid, int direction)
+{
+    return MakeUnitUid(UnitIndexI(uid) + kNeighbourDi[direction], UnitIndexJ(uid) + kNeighbourDj[direction]);
+}
+
+} // namespace
+
+CPlaneTwoSim::CPlaneTwoSim()
+{
+    m_unitIndex.max_load_factor(1.0f);
+    m_unitIndex.rehash(8);
+}
+
+CPlaneTwoSim::~CPlaneTwoSim()
+{
+    for (CPlaneTwoSimUnit *unit : m_units)
+        CPlaneTwoSimUnit::Free(unit);
+    for (float *block : m_outputAllocations)
+        std::free(block);
+}
+
+// ---- CBaseSim ------------------------------------------------------------------------------
+
+void CPlaneTwoSim::SetTargetTime(double t)
+{
+    m_targetTime = t;
+    if (m_currentTime == 0.0)
+    {
+        for (const auto &bcond : m_bconds)
+            bcond->InitialiseAtStart();
+    }
+}
+
+void CPlaneTwoSim::ClearConnQa()
+{
+    // Resting blocks too: a rate a connector left in a resting block would be applied again
+    // when the block wakes.
+    for (CPlaneTwoSimUnit *unit : m_units)
+        std::memset(unit->connQa, 0, kUnitElements * sizeof(float));
+    for (const auto &[key, border] : m_angledBorders)
+        border->ClearExchange();
+}
+
+void CPlaneTwoSim::SetDt(float x)
+{
+    m_dt = x;
+    const float r = 1.0f / x;
+    for (CPlaneTwoSimUnit *unit : m_units)
+        unit->SetDt(x, r);
+}
+
+// ---- Settings ------------------------------------------------------------------------------
+
+void CPlaneTwoSim::SetDxy(double dx, double dy)
+{
+    m_mesh.SetCellSize(dx, dy);
+    m_dxF = static_cast<float>(dx);
+    m_dyF = static_cast<float>(dy);
+}
+
+void CPlaneTwoSim::SetDepthValidMin(float depth, bool mask)
+{
+    m_depthValidMin = depth;
+    m_maskOutputs = mask ? 1 : 0;
+}
+
+void CPlaneTwoSim::SetDtRange(float largest, float smallest)
+{
+    m_dtMax = largest;
+    m_dtMin = smallest;
+}
+
+void CPlaneTwoSim::Configurate()
+{
+    SetDt(m_dtMax);
+    m_currentTime = 0.0;
+    SelectKernels(m_equationMode);
+}
+
+void CPlaneTwoSim::EnablePrecip(bool on)
+{
+    m_precipEnabled = on ? 1 : 0;
+    SelectKernels(m_equationMode);
+}
+
+void CPlaneTwoSim::EnableNegativeSources(bool on)
+{
+    const std::uint8_t value = on ? 1 : 0;
+    if (value == m_negSourcesEnabled)
+        return;
+    m_negSourcesEnabled = value;
+    SelectKernels(m_equationMode);
+}
+
+void CPlaneTwoSim::SwitchOnNegativeSources()
+{
+    EnableNegativeSources(true);
+}
+
+void CPlaneTwoSim::SetCflMinStepsToZero(float v)
+{
+    for (CPlaneTwoSimUnit *unit : m_units)
+    {
+        unit->cflMinStepsToZero = v;
+        unit->cflMinStepsToZero2 = v + v;
+    }
+}
+
+void CPlaneTwoSim::SetSweptAwayIndexEnabled(bool on)
+{
+    m_sweptAwayIndexEnabled = on ? 1 : 0;
+    SelectKernels(m_equationMode);
+}
+
+CPaddyDamType *CPlaneTwoSim::AddPaddyDamType()
+{
+    if (m_paddyDamTypes.size() >= kMaxPaddyDamTypes)
+        return nullptr;
+    m_paddyDamTypes.push_back(std::make_unique<CPaddyDamType>());
+    CPaddyDamType *type = m_paddyDamTypes.back().get();
+    if (m_paddyDamTypes.size() == 1)
+        SelectKernels(m_equationMode);
+    return type;
+}
+
+CPaddyDamDrainage *CPlaneTwoSim::AddPaddyDamDrainage()
+{
+    m_paddyDrainages.push_back(std::make_unique<CPaddyDamDrainage>());
+    return m_paddyDrainages.back().get();
+}
+
+void CPlaneTwoSim::SelectKernels(int mode)
+{
+    const int override = PlaneLaneOverride();
+    m_equationMode = StoredEquationMode(mode, ProcessorRuns8Lanes(), override);
+    PlaneKernelSwitches switches;
+    switches.negativeSources = m_negSourcesEnabled != 0;
+    switches.precipitation = m_precipEnabled != 0;
+    switches.paddyTypes = !m_paddyDamTypes.empty();
+    switches.sweptAwayIndex = m_sweptAwayIndexEnabled != 0;
+    BuildPlaneKernelTable(m_equationMode, switches, override, m_kernels);
+}
+
+// ---- Blocks ----------------------------------------------------------------------------------
+
+CPlaneTwoSimUnit *CPlaneTwoSim::FindUnit(std::uint64_t uid) const
+{
+    const auto it = m_unitIndex.find(uid);
+    return it == m_unitIndex.end() ? nullptr : it->second;
+}
+
+CellRef CPlaneTwoSim::FindCell(std::int32_t i, std::int32_t j) const
+{
+    return {FindUnit(CalcUnitUid(i, j)), CalcCellElement(i, j)};
+}
+
+CPlaneTwoSimUnit *CPlaneTwoSim::FindOrCreateUnit(std::uint64_t uid)
+{
+    if (CPlaneTwoSimUnit *unit = FindUnit(uid))
+    {
+        unit->Touch();
+        return unit;
+    }
+    return CreateUnit(uid);
+}
+
+CPlaneTwoSimUnit *CPlaneTwoSim::CreateUnit(std::uint64_t uid)
+{
+    const bool eight = IsEightNeighbourMode();
+    CPlaneTwoSimUnit *found[8] = {};
+    for (int d = 0; d < (eight ? 8 : 4); ++d)
+        found[d] = FindUnit(NeighbourUid(uid, d));
+
+    CPlaneTwoSimUnit *unit = CPlaneTwoSimUnit::Allocate(this, uid, m_dt, m_dxF, m_dyF);
+    try
+    {
+        m_units.push_back(unit);
+    }
+    catch (...)
+    {
+        CPlaneTwoSimUnit::Free(unit);
+        throw;
+    }
+    try
+    {
+        m_unitIndex.emplace(uid, unit);
+    }
+    catch (...)
+    {
+        m_units.pop_back();
+        CPlaneTwoSimUnit::Free(unit);
+        throw;
+    }
+
+    const double x0 = static_cast<double>(unit->FirstCellI()) * m_mesh.GetDx();
+    const double y0 = static_cast<double>(unit->FirstCellJ()) * m_mesh.GetDy();
+    float rates[kUnitElements] = {};
+
+    if (m_precipEnabled)
+        PrepareRainAndPaddy(*unit, x0, y0);
+
+    if (m_groundDataCallback)
+    {
+        SkPlaneGroundDataTable table{unit->glev,          unit->manningN, unit->validS,
+                                     unit->groundAttr,    unit->buildingRatio, unit->gammaX,
+                                     unit->gammaY,        rates,          unit->lossCapacity};
+        m_groundDataCallback(m_callbackUserData, x0, y0, &table);
+        // The kernels combine the validity bytes bitwise: only 0 and 1 may be stored.
+        for (std::int32_t k = 0; k < kUnitElements; ++k)
+            unit->validS[k] = unit->validS[k] != 0 ? 1 : 0;
+    }
+
+    unit->speedMax = m_speedMax;
+    unit->depthValidMin = m_depthValidMin;
+    if (m_calcSweptAwayRate)
+        unit->AllocateSweptAwayRate();
+
+    PrepareFaces(*unit);
+    ApplyPorosity(*unit);
+    if (ApplyAreaSources(*unit, rates) && !m_negSourcesEnabled)
+        SwitchOnNegativeSources();
+
+    LinkNeighbours(*unit, found);
+    ExchangeHaloAround(*unit, HaloBundleState(), eight);
+    ExchangeHaloAround(*unit, HaloBundleGeometry(), eight);
+    return unit;
+}
+
+void CPlaneTwoSim::PrepareRainAndPaddy(CPlaneTwoSimUnit &unit, double x0, double y0)
+{
+    if (m_paddyDamTypes.empty())
+    {
+        unit.AllocatePlainRain();
+        return;
+    }
+    std::uint8_t flags[kPaddySlots] = {};
+    if (m_paddyDamExistsCallback)
+        m_paddyDamExistsCallback(m_callbackUserData, x0, y0, flags);
+    // Only the types that exist can lie in the block.
+    bool any = false;
+    for (std::size_t t = 0; t < kPaddySlots; ++t)
+    {
+        flags[t] = (t < m_paddyDamTypes.size() && flags[t] != 0) ? 1 : 0;
+        any = any || flags[t] != 0;
+    }
+    unit.AllocateRainPaddy(flags);
+    if (!any)
+        return;
+    if (m_paddyDamDataCallback)
+    {
+        SkPlanePaddyDamDataTable table{unit.paddyDamRatio, unit.paddyDrainageIndex};
+        m_paddyDamDataCallback(m_callbackUserData, x0, y0, &table);
+    }
+    for (std::size_t t = 0; t < kPaddySlots; ++t)
+    {
+        if (!unit.paddyDamDepth[t])
+            continue;
+        const float initial = m_paddyDamTypes[t]->initialDepth;
+        for (std::int32_t c = kFirstRowElement; c < kEndRowElement; ++c)
+            unit.paddyDamDepth[t][c] = unit.paddyDamRatio[t][c] > 0.0f ? initial : 0.0f;
+    }
+}
+
+void CPlaneTwoSim::PrepareFaces(CPlaneTwoSimUnit &unit)
+{
+    std::memcpy(unit.wlev, unit.glev, kUnitElements * sizeof(float));
+    bool anyValid = false;
+    for (std::int32_t c = kFirstRowElement; c < kEndRowElement; ++c)
+    {
+        unit.validU[c] = unit.validU[c] & unit.validS[c] & unit.validS[c - 1];
+        unit.validV[c] = unit.validV[c] & unit.validS[c] & unit.validS[c - kUnitSide];
+        const float nu = unit.manningN[c] + unit.manningN[c - 1];
+        const float nv = unit.manningN[c] + unit.manningN[c - kUnitSide];
+        unit.gn2U[c] = 2.4516625f * (nu * nu);
+        unit.gn2V[c] = 2.4516625f * (nv * nv);
+        anyValid = anyValid || unit.validS[c] != 0;
+    }
+    if (!anyValid)
+        unit.flags |= kEmpty;
+    if (unit.paddyDrainageIndex && unit.paddyDrainVolume)
+    {
+        for (std::int32_t c = kFirstRowElement; c < kEndRowElement; ++c)
+        {
+            const std::int32_t d = unit.paddyDrainageIndex[c];
+            if (unit.interior[c] && unit.validS[c] && d >= 0)
+                unit.paddyDrainVolume->try_emplace(d, 0.0f);
+        }
+    }
+}
+
+void CPlaneTwoSim::ApplyPorosity(CPlaneTwoSimUnit &unit)
+{
+    const float gmin = m_gammaValidMin;
+    const float coef = m_coefDragBuilding;
+    if (!m_independentGammaXY)
+    {
+        for (std::int32_t c = kFirstRowElement; c < kEndRowElement; ++c)
+        {
+            unit.gammaX[c] = 1.0f;
+            unit.gammaY[c] = 1.0f;
+        }
+    }
+    for (std::int32_t c = kFirstRowElement; c < kEndRowElement; ++c)
+    {
+        if (!(unit.buildingRatio[c] <= 1.0f - gmin))
+            unit.validS[c] = 0;
+    }
+    for (std::int32_t c = kFirstRowElement; c < kEndRowElement; ++c)
+    {
+        if (!(unit.validS[c] && unit.validS[c - 1] && unit.gammaX[c] >= gmin))
+            unit.validU[c] = 0;
+        if (!(unit.validS[c] && unit.validS[c - kUnitSide] && unit.gammaY[c] >= gmin))
+            unit.validV[c] = 0;
+    }
+    for (std::int32_t c = kFirstRowElement; c < kEndRowElement; ++c)
+    {
+        FinishFace(unit.validU[c], unit.gammaX[c], unit.invGammaU[c], unit.dragU[c], coef);
+        FinishFace(unit.validV[c], unit.gammaY[c], unit.invGammaV[c], unit.dragV[c], coef);
+    }
+}
+
+bool CPlaneTwoSim::ApplyAreaSources(CPlaneTwoSimUnit &unit, const float *rates)
+{
+    bool negative = false;
+    for (std::int32_t c = 0; c < kUnitElements; ++c)
+    {
+        const float r = rates[c];
+        if (r != 0.0f)
+        {
+            const float x = r * unit.dx * unit.dy;
+            unit.qmPlus[c] = Max0(x);
+            unit.qmMinus[c] = Min0(x);
+            if (r > 0.0f)
+            {
+                unit.SetKept();
+                unit.ClearRemovable();
+            }
+            else if (r < 0.0f)
+            {
+                unit.ClearRemovable();
+                negative = true;
+            }
+        }
+        if (unit.lossCapacity[c] > 0.0f)
+        {
+            unit.ClearRemovable();
+            negative = true;
+        }
+    }
+    return negative;
+}
+
+void CPlaneTwoSim::LinkNeighbours(CPlaneTwoSimUnit &unit, CPlaneTwoSimUnit *const (&found)[8])
+{
+    for (int d = 0; d < 8; ++d)
+    {
+        if (!found[d])
+            continue;
+        unit.*kNeighbourLink[d] = found[d];
+        found[d]->*kNeighbourLink[kOpposite[d]] = &unit;
+    }
+}
+
+void CPlaneTwoSim::RemoveUnit(CPlaneTwoSimUnit *unit)
+{
+    for (int d = 0; d < 8; ++d)
+    {
+        if (CPlaneTwoSimUnit *n = unit->*kNeighbourLink[d]; n && n->*kNeighbourLink[kOpposite[d]] == unit)
+            n->*kNeighbourLink[kOpposite[d]] = nullptr;
+    }
+    m_unitIndex.erase(unit->uid);
+    m_units.erase(std::find(m_units.begin(), m_units.end(), unit));
+    CPlaneTwoSimUnit::Free(unit);
+}
+
+// ---- Cells -----------------------------------------------------------------------------------
+
+CPlaneTwoSimUnit *CPlaneTwoSim::CellUnit(std::int32_t i, std::int32_t j, std::int32_t &k)
+{
+    k = CalcCellElement(i, j);
+    return FindOrCreateUnit(CalcUnitUid(i, j));
+}
+
+float CPlaneTwoSim::GetCellDepth(std::int32_t i, std::int32_t j) const
+{
+    const CellRef c = FindCell(i, j);
+    return c.unit ? c.unit->dep[c.k] : 0.0f;
+}
+
+float CPlaneTwoSim::GetCellU(std::int32_t i, std::int32_t j) const
+{
+    const CellRef c = FindCell(i, j);
+    return c.unit ? c.unit->u[c.k] : 0.0f;
+}
+
+float CPlaneTwoSim::GetCellV(std::int32_t i, std::int32_t j) const
+{
+    const CellRef c = FindCell(i, j);
+    return c.unit ? c.unit->v[c.k] : 0.0f;
+}
+
+std::uint8_t CPlaneTwoSim::GetCellStateFlag(std::int32_t i, std::int32_t j) const
+{
+    const CellRef c = FindCell(i, j);
+    return c.unit ? c.unit->wet[c.k] : 0;
+}
+
+std::uint8_t CPlaneTwoSim::GetCellValid(std::int32_t i, std::int32_t j)
+{
+    std::int32_t k = 0;
+    return CellUnit(i, j, k)->validS[k];
+}
+
+bool CPlaneTwoSim::GetCellGroundFlag(std::int32_t i, std::int32_t j)
+{
+    std::int32_t k = 0;
+    return (CellUnit(i, j, k)->groundAttr[k] & 0x08) != 0;
+}
+
+bool CPlaneTwoSim::Activate(std::int32_t i, std::int32_t j, std::uint8_t *CPlaneTwoSimUnit::*array, bool valid)
+{
+    std::int32_t k = 0;
+    CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
+    m_cellsChanged = 1;
+    (unit->*array)[k] = valid ? 1 : 0;
+    if (valid)
+        unit->flags = static_cast<std::uint8_t>(unit->flags & ~kEmpty);
+    else
+        unit->ClearRemovable();
+    return true;
+}
+
+bool CPlaneTwoSim::ActivateCell(std::int32_t i, std::int32_t j, bool valid)
+{
+    return Activate(i, j, &CPlaneTwoSimUnit::validS, valid);
+}
+
+bool CPlaneTwoSim::ActivateCellU(std::int32_t i, std::int32_t j, bool valid)
+{
+    return Activate(i, j, &CPlaneTwoSimUnit::validU, valid);
+}
+
+bool CPlaneTwoSim::ActivateCellV(std::int32_t i, std::int32_t j, bool valid)
+{
+    return Activate(i, j, &CPlaneTwoSimUnit::validV, valid);
+}
+
+void CPlaneTwoSim::AddCellQa(std::int32_t i, std::int32_t j, float q)
+{
+    std::int32_t k = 0;
+    CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
+    unit->ClearRemovable();
+    unit->Touch();
+    unit->connQa[k] += q;
+}
+
+void CPlaneTwoSim::TouchEdgeNeighbours(std::uint64_t uid, std::uint8_t edgeFlags)
+{
+    auto touch = [&](int direction)
+    {
+        FindOrCreateUnit(NeighbourUid(uid, direction))->ClearRemovable();
+    };
+    if (edgeFlags & 0x10)
+        touch(0);
+    else if (edgeFlags & 0x01)
+        touch(1);
+    if (edgeFlags & 0x40)
+        touch(2);
+    else if (edgeFlags & 0x04)
+        touch(3);
+    if (!IsEightNeighbourMode())
+        return;
+    if (edgeFlags & 0x20)
+        touch(4);
+    else if (edgeFlags & 0x80)
+        touch(5);
+    else if (edgeFlags & 0x08)
+        touch(6);
+    else if (edgeFlags & 0x02)
+        touch(7);
+}
+
+void CPlaneTwoSim::SetGroundLevel(std::int32_t i, std::int32_t j, float z)
+{
+    std::int32_t k = 0;
+    CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
+    m_cellsChanged = 1;
+    unit->glev[k] = z;
+    unit->ClearRemovable();
+}
+
+void CPlaneTwoSim::SetDepth(std::int32_t i, std::int32_t j, float h)
+{
+    std::int32_t k = 0;
+    CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
+    m_cellsChanged = 1;
+    unit->dep[k] = h;
+}
+
+void CPlaneTwoSim::SetQaVar(std::int32_t i, std::int32_t j, float q)
+{
+    if (!(q > 0.0f) && !FindUnit(CalcUnitUid(i, j)))
+        return;
+    std::int32_t k = 0;
+    CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
+    unit->qaPlus[k] = Max0(q);
+    unit->qaMinus[k] = Min0(q);
+    if (q < 0.0f && !m_negSourcesEnabled)
+        SwitchOnNegativeSources();
+    unit->ClearRemovable();
+    if (q > 0.0f)
+        unit->SetKept();
+}
+
+void CPlaneTwoSim::AddQaVar(std::int32_t i, std::int32_t j, float q)
+{
+    std::int32_t k = 0;
+    CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
+    unit->qaPlus[k] += Max0(q);
+    unit->qaMinus[k] += Min0(q);
+    if (unit->qaMinus[k] != 0.0f && !m_negSourcesEnabled)
+        SwitchOnNegativeSources();
+    unit->ClearRemovable();
+    if (unit->qaPlus[k] > 0.0f)
+        unit->SetKept();
+}
+
+void CPlaneTwoSim::SetQmEnv(std::int32_t i, std::int32_t j, float r)
+{
+    std::int32_t k = 0;
+    CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
+    const float x = m_dxF * r * m_dyF;
+    unit->qmPlus[k] = Max0(x);
+    unit->qmMinus[k] = Min0(x);
+    unit->ClearRemovable();
+    if (x > 0.0f)
+        unit->SetKept();
+    if (x < 0.0f && !m_negSourcesEnabled)
+        SwitchOnNegativeSources();
+}
+
+void CPlaneTwoSim::AddQmEnv(std::int32_t i, std::int32_t j, float r)
+{
+    std::int32_t k = 0;
+    CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
+    const float x = m_dxF * r * m_dyF;
+    unit->qmPlus[k] += Max0(x);
+    unit->qmMinus[k] += Min0(x);
+    unit->ClearRemovable();
+    if (unit->qmPlus[k] > 0.0f)
+        unit->SetKept();
+    // Only ever on: one cell without a sink must not stop the sinks of every other cell.
+    if (unit->qmMinus[k] < 0.0f && !m_negSourcesEnabled)
+        SwitchOnNegativeSources();
+}
+
+void CPlaneTwoSim::SetPrecip(std::int32_t i, std::int32_t j, float mmPerHour)
+{
+    std::int32_t k = 0;
+    CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
+    // A block made while rain was off gets the plain rain storage, so that the value is kept.
+    if (!unit->precip)
+        unit->AllocatePlainRain();
+    unit->precip[k] = mmPerHour * kRainPerMmPerHour;
+    if (mmPerHour > 0.0f)
+    {
+        unit->ClearRemovable();
+        unit->SetKept();
+    }
+}
+
+// ---- Output iteration ------------------------------------------------------------------------
+
+void CPlaneTwoSim::ReserveOutputBuffers(std::size_t blocks)
+{
+    while (m_outputBuffers.size() < 3 * blocks)
+    {
+        auto *group = static_cast<float *>(std::aligned_alloc(32, 3 * kOutputFloats * sizeof(float)));
+        if (!group)
+            throw std::bad_alloc();
+        m_outputAllocations.push_back(group);
+        for (std::size_t b = 0; b < 3; ++b)
+            m_outputBuffers.push_back(group + b * kOutputFloats);
+    }
+}
+
+bool CPlaneTwoSim::SetFirstUnit()
+{
+    if (m_units.empty())
+        return false;
+    m_iterUnit = 0;
+    m_iterOrdinal = 0;
+    ReserveOutputBuffers(m_units.size());
+    return true;
+}
+
+bool CPlaneTwoSim::SetNextUnit()
+{
+    if (m_units.empty() || m_iterUnit >= m_units.size())
+        return false;
+    ++m_iterUnit;
+    ++m_iterOrdinal;
+    return m_iterUnit < m_units.size();
+}
+
+CPlaneTwoSimUnit *CPlaneTwoSim::CurrentUnit() const
+{
+    return m_iterUnit < m_units.size() ? m_units[m_iterUnit] : nullptr;
+}
+
+const float *CPlaneTwoSim::MaskedOutput(const float *values, std::size_t slot)
+{
+    const CPlaneTwoSimUnit *unit = CurrentUnit();
+    // Blocks created since the iteration started have no buffers yet.
+    ReserveOutputBuffers(static_cast<std::size_t>(m_iterOrdinal) + 1);
+    float *out = m_outputBuffers[3 * static_cast<std::size_t>(m_iterOrdinal) + slot];
+    const float dvm = m_depthValidMin;
+    for (std::int32_t k = 0; k < kUnitElements; ++k)
+        out[k] = unit->dep[k] > dvm ? values[k] : 0.0f;
+    return out;
+}
+
+const float *CPlaneTwoSim::Output(float *CPlaneTwoSimUnit::*array, std::size_t slot)
+{
+    CPlaneTwoSimUnit *unit = CurrentUnit();
+    if (!unit)
+        return nullptr;
+    return m_maskOutputs ? MaskedOutput(unit->*array, slot) : unit->*array;
+}
+
+const float *CPlaneTwoSim::GetDep()
+{
+    return Output(&CPlaneTwoSimUnit::dep, 0);
+}
+
+const float *CPlaneTwoSim::GetU()
+{
+    return Output(&CPlaneTwoSimUnit::u, 1);
+}
+
+const float *CPlaneTwoSim::GetV()
+{
+    return Output(&CPlaneTwoSimUnit::v, 2);
+}
+
+} // namespace PlaneTwo

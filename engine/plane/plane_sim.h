@@ -1,0 +1,259 @@
+// The two-dimensional inundation simulator: an unbounded plane of dx x dy cells stored as blocks
+// of 30 x 30 cells that exist only where something was configured or water reached.
+//
+// Blocks are created on demand (the first cell operation that touches one, or water reaching
+// an edge), filled by the caller's ground-data callback, and dropped again when they stay dry
+// and unconfigured. Everything here runs on the caller's thread; only the kernels of a step run
+// in parallel, each on its own block.
+#pragma once
+
+#include "base_sim.h"
+#include "mesh/coord_mesh2.h"
+#include "plane/plane_kernel_table.h"
+#include "plane/plane_unit.h"
+#include "SkEngine.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace SkEngine
+{
+class CBaseWaterLevelGauge;
+}
+
+namespace PlaneTwoBCond
+{
+class CBCond;
+class CAngledBorder;
+} // namespace PlaneTwoBCond
+
+namespace PlaneTwo
+{
+
+struct CPaddyDamType;
+struct CPaddyDamDrainage;
+
+inline constexpr float kLargestFloat = 3.4028235e38f;
+inline constexpr std::size_t kMaxPaddyDamTypes = 8;
+
+// FNV-1a over the eight little-endian bytes of a block key.
+struct UnitUidHash
+{
+    std::size_t operator()(std::uint64_t key) const
+    {
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        for (int b = 0; b < 8; ++b)
+        {
+            h ^= (key >> (8 * b)) & 0xffu;
+            h *= 0x100000001b3ull;
+        }
+        return static_cast<std::size_t>(h);
+    }
+};
+
+// A cell found without creating its block.
+struct CellRef
+{
+    CPlaneTwoSimUnit *unit = nullptr;
+    std::int32_t k = 0;
+};
+
+class CPlaneTwoSim : public CBaseSim
+{
+public:
+    CPlaneTwoSim();
+    ~CPlaneTwoSim() override;
+    CPlaneTwoSim(const CPlaneTwoSim &) = delete;
+    CPlaneTwoSim &operator=(const CPlaneTwoSim &) = delete;
+
+    // ---- CBaseSim ----
+    int GetIndex() const override { return m_index; }
+    void SetIndex(int index) override { m_index = index; }
+    // At time 0 every call also runs the boundary conditions' InitialiseAtStart.
+    void SetTargetTime(double t) override;
+    void Step() override;
+    double GetCurrentTime() const override { return m_currentTime; }
+    double GetDt() const override { return static_cast<double>(m_dt); }
+    // Zeroes connQa of every block and the exchange of every angled border.
+    void ClearConnQa() override;
+    char GetType() const override { return kSimTypePlane; }
+    // The step x in the plane and in every block, with the blocks' wave-speed limits.
+    void SetDt(float x) override;
+
+    // ---- Settings ----
+    void SetDxy(double dx, double dy);
+    void SetDepthValidMin(float depth, bool mask);
+    void SetSpeedMax(float v) { m_speedMax = v; }
+    void SetCoefDragBuilding(float v) { m_coefDragBuilding = v; }
+    void SetIndependentGammaXY(bool on) { m_independentGammaXY = on ? 1 : 0; }
+    void SetGammaValidMin(float v) { m_gammaValidMin = v; }
+    void SetCallbackUserData(void *user) { m_callbackUserData = user; }
+    void SetGroundDataCallback(SkPlaneGroundDataCallback cb) { m_groundDataCallback = cb; }
+    void SetPaddyDamExistsCallback(SkPlanePaddyDamExistsCallback cb) { m_paddyDamExistsCallback = cb; }
+    void SetPaddyDamDataCallback(SkPlanePaddyDamDataCallback cb) { m_paddyDamDataCallback = cb; }
+
+    void SetDtRange(float largest, float smallest);
+    // SetDt(dtMax), the clock at 0, the kernels for the stored mode.
+    void Configurate();
+    void SetEquationMode(int mode) { SelectKernels(mode); }
+    void EnablePrecip(bool on);
+    // Reselects the kernels only when the value changes.
+    void EnableNegativeSources(bool on);
+    void SetCflMinStepsToZero(float v);
+    void SetStopEqMotTime(double t) { m_stopEqMotTime = t; }
+    // Switches that the kernel choice depends on.
+    void SetSweptAwayIndexEnabled(bool on);
+    void SetCalcSweptAwayRate(bool on) { m_calcSweptAwayRate = on ? 1 : 0; }
+    void SetDtCap(float cap) { m_dtCap = cap; }
+    // A new paddy dam type, or null when eight exist; the first one reselects the kernels.
+    CPaddyDamType *AddPaddyDamType();
+    CPaddyDamDrainage *AddPaddyDamDrainage();
+
+    // The kernel table for mode (2, 6 and 14 get their instruction-set variant); always called
+    // with the stored mode by the switches.
+    void SelectKernels(int mode);
+
+    // ---- Cells ----
+    CellRef FindCell(std::int32_t i, std::int32_t j) const;
+    CPlaneTwoSimUnit *FindUnit(std::uint64_t uid) const;
+    // The block, created when missing; an existing block is touched (computing, keep-alive 5).
+    CPlaneTwoSimUnit *FindOrCreateUnit(std::uint64_t uid);
+    float GetCellDepth(std::int32_t i, std::int32_t j) const;
+    float GetCellU(std::int32_t i, std::int32_t j) const;
+    float GetCellV(std::int32_t i, std::int32_t j) const;
+    std::uint8_t GetCellStateFlag(std::int32_t i, std::int32_t j) const;
+    std::uint8_t GetCellValid(std::int32_t i, std::int32_t j);
+    bool GetCellGroundFlag(std::int32_t i, std::int32_t j);
+    bool ActivateCell(std::int32_t i, std::int32_t j, bool valid);
+    bool ActivateCellU(std::int32_t i, std::int32_t j, bool valid);
+    bool ActivateCellV(std::int32_t i, std::int32_t j, bool valid);
+    // Connector exchange q (m3/s, positive into the cell) until the next ClearConnQa.
+    void AddCellQa(std::int32_t i, std::int32_t j, float q);
+    // Creates or touches the blocks across the edges that edgeFlags (ClassifyUnitCell) name.
+    void TouchEdgeNeighbours(std::uint64_t uid, std::uint8_t edgeFlags);
+
+    void SetGroundLevel(std::int32_t i, std::int32_t j, float z);
+    void SetDepth(std::int32_t i, std::int32_t j, float h);
+    void SetQaVar(std::int32_t i, std::int32_t j, float q);
+    void AddQaVar(std::int32_t i, std::int32_t j, float q);
+    void SetQmEnv(std::int32_t i, std::int32_t j, float r);
+    void AddQmEnv(std::int32_t i, std::int32_t j, float r);
+    void SetPrecip(std::int32_t i, std::int32_t j, float mmPerHour);
+
+    // ---- Output iteration ----
+    std::int32_t GetUnitNum() const { return static_cast<std::int32_t>(m_units.size()); }
+    bool SetFirstUnit();
+    bool SetNextUnit();
+    // The current block, null when there is none.
+    CPlaneTwoSimUnit *CurrentUnit() const;
+    const float *GetDep();
+    const float *GetU();
+    const float *GetV();
+
+    // ---- Block review, once per accepted internal step before the swap ----
+    // Pass 1: blocks without water in their own cells (or not computing) count down and rest.
+    void ReviewRestUnits();
+    // Pass 2: water at an own edge row or column creates or wakes the block beyond it.
+    void ReviewGrowUnits();
+    // Pass 3: unconfigured blocks whose count reached 0 are dropped.
+    void ReviewDropUnits();
+
+    // Every halo of every block: geometry first, then the current time level.
+    void RefreshAllHalos();
+
+    // ---- State for the step, the connectors and tests ----
+    bool IsEightNeighbourMode() const { return (m_equationMode & 6) == 6; }
+    int GetEquationMode() const { return m_equationMode; }
+    const PlaneKernelTable &GetKernelTable() const { return m_kernels; }
+    const std::vector<CPlaneTwoSimUnit *> &Units() const { return m_units; }
+    const CCoordMesh2 &Mesh() const { return m_mesh; }
+    CCoordMesh2 &Mesh() { return m_mesh; }
+    float GetDtMax() const { return m_dtMax; }
+    float GetDtMin() const { return m_dtMin; }
+    float GetDtCap() const { return m_dtCap; }
+    float GetDxF() const { return m_dxF; }
+    float GetDyF() const { return m_dyF; }
+    float GetSpeedMax() const { return m_speedMax; }
+    float GetDepthValidMin() const { return m_depthValidMin; }
+    bool IsMaskingOutputs() const { return m_maskOutputs != 0; }
+    float GetGammaValidMin() const { return m_gammaValidMin; }
+    float GetCoefDragBuilding() const { return m_coefDragBuilding; }
+    bool NegativeSourcesEnabled() const { return m_negSourcesEnabled != 0; }
+    bool PrecipEnabled() const { return m_precipEnabled != 0; }
+    bool SweptAwayIndexEnabled() const { return m_sweptAwayIndexEnabled != 0; }
+    double GetStopEqMotTime() const { return m_stopEqMotTime; }
+    bool CellsChanged() const { return m_cellsChanged != 0; }
+    std::int32_t GetComputingUnitCount() const { return m_computingUnitCount; }
+    const std::vector<std::unique_ptr<CPaddyDamType>> &PaddyDamTypes() const { return m_paddyDamTypes; }
+
+    // Boundary conditions (owned, in creation order) and gauges (owned, updated after each Step).
+    std::vector<std::unique_ptr<PlaneTwoBCond::CBCond>> &BConds() { return m_bconds; }
+    std::vector<std::unique_ptr<SkEngine::CBaseWaterLevelGauge>> &Gauges() { return m_gauges; }
+    // Angled borders by cell key (i << 32 | j); the conditions themselves live in BConds.
+    std::unordered_map<std::uint64_t, PlaneTwoBCond::CAngledBorder *> &AngledBorders() { return m_angledBorders; }
+
+private:
+    CPlaneTwoSimUnit *CreateUnit(std::uint64_t uid);
+    void PrepareRainAndPaddy(CPlaneTwoSimUnit &unit, double x0, double y0);
+    void PrepareFaces(CPlaneTwoSimUnit &unit);
+    void ApplyPorosity(CPlaneTwoSimUnit &unit);
+    bool ApplyAreaSources(CPlaneTwoSimUnit &unit, const float *rates);
+    void LinkNeighbours(CPlaneTwoSimUnit &unit, CPlaneTwoSimUnit *const (&found)[8]);
+    void RemoveUnit(CPlaneTwoSimUnit *unit);
+    // The block of cell (i, j), created when missing, and the cell's element.
+    CPlaneTwoSimUnit *CellUnit(std::int32_t i, std::int32_t j, std::int32_t &k);
+    void SwitchOnNegativeSources();
+    // Opens or closes a cell or face flag (stored as 0 or 1).
+    bool Activate(std::int32_t i, std::int32_t j, std::uint8_t *CPlaneTwoSimUnit::*array, bool valid);
+    const float *MaskedOutput(const float *values, std::size_t slot);
+    const float *Output(float *CPlaneTwoSimUnit::*array, std::size_t slot);
+    void ReserveOutputBuffers(std::size_t blocks);
+
+    std::unordered_map<std::uint64_t, CPlaneTwoSimUnit *, UnitUidHash> m_unitIndex;
+    std::vector<CPlaneTwoSimUnit *> m_units; // creation order; every walk uses it
+    std::vector<std::unique_ptr<PlaneTwoBCond::CBCond>> m_bconds;
+    std::vector<std::unique_ptr<SkEngine::CBaseWaterLevelGauge>> m_gauges;
+    std::unordered_map<std::uint64_t, PlaneTwoBCond::CAngledBorder *> m_angledBorders;
+    std::size_t m_iterUnit = 0;
+    std::int64_t m_iterOrdinal = 0;
+    CCoordMesh2 m_mesh;
+    SkPlaneGroundDataCallback m_groundDataCallback = nullptr;
+    SkPlanePaddyDamExistsCallback m_paddyDamExistsCallback = nullptr;
+    SkPlanePaddyDamDataCallback m_paddyDamDataCallback = nullptr;
+    void *m_callbackUserData = nullptr;
+    int m_index = 0;
+    std::int32_t m_computingUnitCount = 0;
+    double m_currentTime = 0.0;
+    double m_targetTime = 0.0;
+    double m_stopEqMotTime = 3.4028234663852886e38;
+    float m_dt = 1.0f;
+    float m_dtMax = 1.0f;
+    float m_dtMin = 0.125f;
+    float m_dtCap = kLargestFloat;
+    float m_dxF = 0.0f;
+    float m_dyF = 0.0f;
+    float m_speedMax = 10.0f;
+    float m_depthValidMin = 0.001f;
+    std::uint8_t m_maskOutputs = 1;
+    float m_gammaValidMin = 0.1f;
+    float m_coefDragBuilding = 0.383f;
+    int m_equationMode = 2;
+    std::uint8_t m_independentGammaXY = 0;
+    std::uint8_t m_eqMotStopped = 0;
+    std::uint8_t m_cellsChanged = 0;
+    std::uint8_t m_negSourcesEnabled = 0;
+    std::uint8_t m_sweptAwayIndexEnabled = 0;
+    std::uint8_t m_logSweptAway = 0;
+    std::uint8_t m_calcSweptAwayRate = 0;
+    PlaneKernelTable m_kernels;
+    std::vector<float *> m_outputBuffers;       // three per iteration ordinal: depth, u, v
+    std::vector<float *> m_outputAllocations;   // the 12 KB blocks they are carved from
+    std::uint8_t m_precipEnabled = 0;
+    double m_lastRainTime = 0.0;
+    std::vector<std::unique_ptr<CPaddyDamType>> m_paddyDamTypes;
+    std::vector<std::unique_ptr<CPaddyDamDrainage>> m_paddyDrainages;
+};
+
+} // namespace PlaneTwo

@@ -1,0 +1,233 @@
+// One block of the plane: 30 x 30 cells of the plane held in 32 x 32 arrays, the ring around them
+// mirroring the neighbouring blocks, so that every stencil of the step reads its neighbours
+// inside the block.
+//
+// Element k = 32 * row + column; rows run along j, columns along i. Rows and columns 1..30 are the
+// block's own cells, 0 and 31 the halo. The x face of cell k lies between cells k - 1 and k, the
+// y face between k - 32 and k; face arrays are indexed like cells.
+//
+// A block is one 32-byte-aligned allocation that never moves: the header below, then the 1024-
+// element arrays, floats 4 KB apart and bytes 1 KB apart, in a fixed order. Time levels change by
+// swapping the header's pointers, never by copying.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
+
+namespace PlaneTwo
+{
+
+class CPlaneTwoSim;
+
+inline constexpr std::int32_t kUnitCells = 30;  // own cells along each side
+inline constexpr std::int32_t kUnitSide = 32;   // array side, halo included
+inline constexpr std::int32_t kUnitElements = 1024;
+inline constexpr std::int32_t kFirstRowElement = 32; // first element of row 1
+inline constexpr std::int32_t kEndRowElement = 992;  // one past the last element of row 30
+inline constexpr std::int32_t kPaddySlots = 8;
+
+// Block index of a cell coordinate: floor(c / 30), also for negative c.
+inline std::int32_t CalcUnitIndex(std::int32_t c)
+{
+    std::int32_t q = c / kUnitCells;
+    if (c % kUnitCells < 0)
+        --q;
+    return q;
+}
+
+// Position of a cell coordinate inside its block, 0..29.
+inline std::int32_t CalcLocalIndex(std::int32_t c)
+{
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(c) -
+                                     static_cast<std::int64_t>(kUnitCells) * CalcUnitIndex(c));
+}
+
+// Key of block (ui, uj): ui in the high 32 bits, uj as an unsigned pattern in the low ones.
+inline std::uint64_t MakeUnitUid(std::int32_t ui, std::int32_t uj)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(ui)) << 32) | static_cast<std::uint32_t>(uj);
+}
+
+// Key of the block holding cell (i, j).
+inline std::uint64_t CalcUnitUid(std::int32_t i, std::int32_t j)
+{
+    return MakeUnitUid(CalcUnitIndex(i), CalcUnitIndex(j));
+}
+
+inline std::int32_t UnitIndexI(std::uint64_t uid)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(uid >> 32));
+}
+
+inline std::int32_t UnitIndexJ(std::uint64_t uid)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(uid));
+}
+
+// Array element of cell (i, j) in its block.
+inline std::int32_t CalcCellElement(std::int32_t i, std::int32_t j)
+{
+    return (CalcLocalIndex(j) + 1) * kUnitSide + CalcLocalIndex(i) + 1;
+}
+
+// Edge flags of an own cell, in the engine's 8-direction code: 0x01 column 30 (east), 0x10
+// column 1 (west), 0x04 row 30 (north), 0x40 row 1 (south), and for the four corner cells
+// 0x20 (33, south-west), 0x80 (62, south-east), 0x08 (961, north-west), 0x02 (990, north-east).
+// Halo elements and inner cells give 0.
+std::uint8_t ClassifyUnitCell(std::int32_t k);
+
+enum UnitFlags : std::uint8_t
+{
+    kRemovable = 0x01, // nothing was configured in the block: it may be dropped once dry
+    kKept = 0x02,      // a positive source or rain: the block never rests
+    kEmpty = 0x04,     // no own cell is valid: every kernel skips the block
+};
+
+enum UnitState : std::int32_t
+{
+    kComputing = 0,
+    kResting = 1,
+    kRemovableState = 2,
+};
+
+inline constexpr std::int32_t kKeepAliveTouched = 5;
+inline constexpr float kCflCheckOff = -3.4028235e38f;
+
+class CPlaneTwoSimUnit
+{
+public:
+    // Allocates and initialises a block (header and every array at its initial value, no
+    // neighbours, no rain storage). Throws std::bad_alloc.
+    static CPlaneTwoSimUnit *Allocate(CPlaneTwoSim *sim, std::uint64_t uid, float dt, float dx, float dy);
+    // Frees the block with its rain-and-paddy storage, paddy map and swept-away array.
+    static void Free(CPlaneTwoSimUnit *unit);
+
+    // Byte size of one block allocation, and the offset of every array from the block's start.
+    static std::size_t AllocationSize();
+    static std::size_t HeaderSize();
+
+    // Step and the two squared wave-speed limits for step x.
+    void SetDt(float x, float reciprocal);
+
+    // The rain storage of a block without paddy fields: 1024 zeroed floats. Throws std::bad_alloc.
+    void AllocatePlainRain();
+    // The rain-and-paddy storage for the paddy slots whose flag is set. Throws std::bad_alloc.
+    void AllocateRainPaddy(const std::uint8_t (&present)[kPaddySlots]);
+    // Allocates the zeroed swept-away rate array. Throws std::bad_alloc.
+    void AllocateSweptAwayRate();
+
+    bool Has(std::uint8_t flag) const { return (flags & flag) != 0; }
+    bool IsEmpty() const { return Has(kEmpty); }
+    bool IsKept() const { return Has(kKept); }
+    // Kept, or touched in the current step.
+    bool IsFullyActive() const { return IsKept() || keepAlive == kKeepAliveTouched; }
+    // Clearing Removable and setting Kept leave an Empty block as it is.
+    void ClearRemovable()
+    {
+        if (!IsEmpty())
+            flags = static_cast<std::uint8_t>(flags & ~kRemovable);
+    }
+    void SetKept()
+    {
+        if (!IsEmpty())
+            flags = static_cast<std::uint8_t>(flags | kKept);
+    }
+    // Computing again, with a full keep-alive count.
+    void Touch()
+    {
+        keepAlive = kKeepAliveTouched;
+        state = kComputing;
+    }
+
+    // Block index along i and j, and the global indices of element (0, 0).
+    std::int32_t UnitI() const { return UnitIndexI(uid); }
+    std::int32_t UnitJ() const { return UnitIndexJ(uid); }
+    std::int32_t FirstCellI() const { return UnitI() * kUnitCells - 1; }
+    std::int32_t FirstCellJ() const { return UnitJ() * kUnitCells - 1; }
+
+    // Header.
+    float cflMinStepsToZero;
+    float cflMinStepsToZero2;
+    float speedMax;
+    float depthValidMin;
+    float cflLimitSq;
+    float cflDoubleLimitSq;
+    std::int32_t keepAlive;
+    std::int32_t state;
+    CPlaneTwoSim *sim;
+    std::uint64_t uid;
+    float dt, dx, dy, invDt, invDx, invDy;
+    CPlaneTwoSimUnit *west, *east, *south, *north, *southWest, *southEast, *northWest, *northEast;
+    std::uint8_t flags;
+    float *dep, *fluxM, *fluxN, *u, *v;
+    float *depNext, *fluxMNext, *fluxNNext, *uNext, *vNext;
+    float *buildingSweptAwayRate;
+
+    // The fixed arrays, at their places in the block (set once at allocation).
+    float *wlev, *glev, *manningN, *buildingRatio, *gammaX, *gammaY;
+    float *qaPlus, *qaMinus, *qmPlus, *qmMinus;
+    float *drainQ, *drainVolStep, *drainVolSum, *connQa, *lossCapacity;
+    std::uint8_t *isSlopeUV, *validS, *wet, *validU, *validV, *groundAttr;
+    float *levels[10]; // the ten time-level arrays, which dep .. vNext designate
+    std::uint8_t *interior, *activeU, *activeV;
+    float *gn2U, *gn2V, *invGammaU, *invGammaV, *depthMax, *dragU, *dragV;
+    float *advMU, *advMV, *advNU, *advNV;
+
+    // Rain and paddy fields: null unless the block has rain storage; precip starts it.
+    float *precip;
+    float *paddyDamDepth[kPaddySlots];
+    float *paddyDamRatio[kPaddySlots];
+    float *paddyRatioSum;
+    std::int32_t *paddyDrainageIndex;
+    std::map<std::int32_t, float> *paddyDrainVolume;
+    std::int32_t paddyTypeCount;
+
+private:
+    CPlaneTwoSimUnit() = default;
+    ~CPlaneTwoSimUnit() = default;
+    void Initialise(CPlaneTwoSim *owner, std::uint64_t key, float step, float cellDx, float cellDy);
+    void FreeRainPaddy();
+    void ForgetRainPaddy();
+};
+
+// One array of a block, named by its header pointer, so that an exchange reaches whatever array
+// a time-level pointer designates at the moment.
+struct UnitArray
+{
+    float *CPlaneTwoSimUnit::*f32 = nullptr;
+    std::uint8_t *CPlaneTwoSimUnit::*u8 = nullptr;
+};
+
+// The array bundles that halo exchanges move, each in its fixed order.
+std::span<const UnitArray> HaloBundleAfterContinuity();
+std::span<const UnitArray> HaloBundleAfterFaces(bool eightNeighbours);
+std::span<const UnitArray> HaloBundleAfterMomentum();
+std::span<const UnitArray> HaloBundleGeometry();
+std::span<const UnitArray> HaloBundleState();
+
+// Copies between block b and its north neighbour: b's row 30 to n's row 0, then n's row 1 to b's
+// row 31 (whole rows). And between b and its east neighbour: for rows 1..30 b's column 30 to e's
+// column 0, then e's column 1 to b's column 31. A null neighbour is skipped.
+void CopyHaloF32(float *b, float *north, float *east);
+void CopyHaloU8(std::uint8_t *b, std::uint8_t *north, std::uint8_t *east);
+
+// The exchange of one block with its north and east neighbours (and, with corners, north-east
+// and north-west). A neighbour takes part when it exists and it or the block is fully active.
+void ExchangeHaloEdges(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle);
+void ExchangeHaloAll(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle);
+
+// A new block and its linked neighbours on every side exchange the bundle both ways: the column
+// copies first, then the whole rows, then (with corners) the diagonal elements.
+void ExchangeHaloAround(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle, bool corners);
+
+// The halo entries of the kernel table.
+void HaloAfterContinuityEdges(CPlaneTwoSimUnit &unit);
+void HaloAfterContinuityAll(CPlaneTwoSimUnit &unit);
+void HaloAfterFacesEdges(CPlaneTwoSimUnit &unit);
+void HaloAfterFacesAll(CPlaneTwoSimUnit &unit);
+void HaloAfterMomentumEdges(CPlaneTwoSimUnit &unit);
+void HaloAfterMomentumAll(CPlaneTwoSimUnit &unit);
+
+} // namespace PlaneTwo
