@@ -1,5 +1,6 @@
 // Path text, comparison, separators, name parts, formatting and file-name checks.
 #include <orva/pathname.h>
+#include <orva/shared_pathname.h>
 
 #include <platform/os_path.h>
 #include <platform/text_case.h>
@@ -785,5 +786,11 @@ pathname &pathname::replace_invalid_chars(wchar_t replacement)
             p[i] = replacement;
     m_str.ReleaseBuffer(n);
     return *this;
+}
+
+// Out of line, so the object is always freed by the kernel library's own heap.
+void shared_pathname_impl::delete_self()
+{
+    delete this;
 }
 } // namespace ORVA
