@@ -173,36 +173,54 @@ private:
 
 // The zone systems as free functions over one projection each; the zone's origin travels with the
 // call, so any thread may call them.
-#define ORVA_TM_ZONE_FUNCTIONS                                                                                  \
-    bool origin(unsigned zone, latlon &origin);                                                                 \
-    bool bl2xy(unsigned zone, const latlon &position, point_2<double> &xy);                                     \
-    bool xy2bl(unsigned zone, const point_2<double> &xy, latlon &position);                                     \
-    bool bl2xy(unsigned zone, const latlon_line_t &line, std::vector<point_2<double>> &xy);                     \
-    bool xy2bl(unsigned zone, const std::vector<point_2<double>> &xy, latlon_line_t &line);                     \
-    void _bl2xy(const latlon &origin, const latlon &position, point_2<double> &xy);                             \
-    void _xy2bl(const latlon &origin, const point_2<double> &xy, latlon &position);                             \
-    void bl2xy(const latlon &origin, const latlon_line_t &line, std::vector<point_2<double>> &xy);              \
-    void xy2bl(const latlon &origin, const std::vector<point_2<double>> &xy, latlon_line_t &line);              \
-    double calc_scale_factor(const latlon &position, const point_2<double> &xy);                                \
-    double calc_max_scale_factor(const std::vector<point_2<double>> &xy, const latlon_line_t &positions);
-
+// UTM on GRS80 (k0 0.9996, false easting 500000); southern northings come out negative here.
 namespace UTM
 {
-ORVA_TM_ZONE_FUNCTIONS
+bool origin(unsigned zone, latlon &origin);
+bool bl2xy(unsigned zone, const latlon &position, point_2<double> &xy);
+bool xy2bl(unsigned zone, const point_2<double> &xy, latlon &position);
+bool bl2xy(unsigned zone, const latlon_line_t &line, std::vector<point_2<double>> &xy);
+bool xy2bl(unsigned zone, const std::vector<point_2<double>> &xy, latlon_line_t &line);
+void _bl2xy(const latlon &origin, const latlon &position, point_2<double> &xy);
+void _xy2bl(const latlon &origin, const point_2<double> &xy, latlon &position);
+void bl2xy(const latlon &origin, const latlon_line_t &line, std::vector<point_2<double>> &xy);
+void xy2bl(const latlon &origin, const std::vector<point_2<double>> &xy, latlon_line_t &line);
+double calc_scale_factor(const latlon &position, const point_2<double> &xy);
+double calc_max_scale_factor(const std::vector<point_2<double>> &xy, const latlon_line_t &positions);
 } // namespace UTM
 
+// The Japan plane zones 1-19 on GRS80 (JGD2000).
 namespace JGD
 {
-ORVA_TM_ZONE_FUNCTIONS
+bool origin(unsigned zone, latlon &origin);
+bool bl2xy(unsigned zone, const latlon &position, point_2<double> &xy);
+bool xy2bl(unsigned zone, const point_2<double> &xy, latlon &position);
+bool bl2xy(unsigned zone, const latlon_line_t &line, std::vector<point_2<double>> &xy);
+bool xy2bl(unsigned zone, const std::vector<point_2<double>> &xy, latlon_line_t &line);
+void _bl2xy(const latlon &origin, const latlon &position, point_2<double> &xy);
+void _xy2bl(const latlon &origin, const point_2<double> &xy, latlon &position);
+void bl2xy(const latlon &origin, const latlon_line_t &line, std::vector<point_2<double>> &xy);
+void xy2bl(const latlon &origin, const std::vector<point_2<double>> &xy, latlon_line_t &line);
+double calc_scale_factor(const latlon &position, const point_2<double> &xy);
+double calc_max_scale_factor(const std::vector<point_2<double>> &xy, const latlon_line_t &positions);
 latlon _to_tky(const latlon &jgd);
 } // namespace JGD
 
+// The Japan plane zones 1-19 on Bessel (Tokyo datum).
 namespace TKY
 {
-ORVA_TM_ZONE_FUNCTIONS
+bool origin(unsigned zone, latlon &origin);
+bool bl2xy(unsigned zone, const latlon &position, point_2<double> &xy);
+bool xy2bl(unsigned zone, const point_2<double> &xy, latlon &position);
+bool bl2xy(unsigned zone, const latlon_line_t &line, std::vector<point_2<double>> &xy);
+bool xy2bl(unsigned zone, const std::vector<point_2<double>> &xy, latlon_line_t &line);
+void _bl2xy(const latlon &origin, const latlon &position, point_2<double> &xy);
+void _xy2bl(const latlon &origin, const point_2<double> &xy, latlon &position);
+void bl2xy(const latlon &origin, const latlon_line_t &line, std::vector<point_2<double>> &xy);
+void xy2bl(const latlon &origin, const std::vector<point_2<double>> &xy, latlon_line_t &line);
+double calc_scale_factor(const latlon &position, const point_2<double> &xy);
+double calc_max_scale_factor(const std::vector<point_2<double>> &xy, const latlon_line_t &positions);
 latlon _to_jgd(const latlon &tokyo);
 } // namespace TKY
-
-#undef ORVA_TM_ZONE_FUNCTIONS
 
 } // namespace ORVA
