@@ -172,7 +172,9 @@ TEST(TransverseMercator, SplitAndRectangles)
 
     EXPECT_TRUE(tm.CheckValid(square, corners));
     EXPECT_FALSE(tm.CheckValid(rect_2<double>{10, 0, 0, 10}, corners)) << "x min above x max";
-    EXPECT_FALSE(tm.CheckValid(rect_2<double>{-1000, 0, 1000, 7000000}, corners)) << "past the pole";
+    // A zero-width strip keeps its corner longitudes in order, so only the latitude can reject it.
+    EXPECT_FALSE(tm.CheckValid(rect_2<double>{0, 0, 0, 7000000}, corners)) << "past the pole";
+    EXPECT_TRUE(tm.CheckValid(rect_2<double>{0, 0, 0, 5000000}, corners));
     EXPECT_FALSE(tm.CheckValid(rect_2<double>{0, 0, 3000000, 1000}, corners)) << "scale factor above 1.1";
     const CTmUTM utm(54, false);
     EXPECT_FALSE(utm.CheckValid(rect_2<double>{-5000000, 9000000, 6000000, 9990000}, corners))
