@@ -176,6 +176,10 @@ void canonicalize_number(float &value)
 {
     round_through_text(value, L"%.*g", 6);
 }
+void canonicalize_number(double &value)
+{
+    round_through_text(value, L"%.*g", 15);
+}
 void canonicalize_number(float &value, int decimals)
 {
     round_through_text(value, L"%.*f", decimals);

@@ -32,9 +32,11 @@ CStringT<wchar_t> format_area(double square_metres, bool with_unit);
 CStringT<wchar_t> FloatString(double value, int places);
 CStringT<wchar_t> FloatString(float value, int places);
 
-// Round through the text form and read back: "%.*g" with 6 digits, or "%.*f" with the decimals.
-// The value changes only when the text reads back, so infinities and NaN of a float stay.
+// Round through the text form and read back: "%.*g" with 6 digits (15 for the double form without
+// decimals, which the geometry values use), or "%.*f" with the decimals. The value changes only when
+// the text reads back, so infinities and NaN of a float stay.
 void canonicalize_number(float &value);
+void canonicalize_number(double &value);
 void canonicalize_number(float &value, int decimals);
 void canonicalize_number(double &value, int decimals);
 
