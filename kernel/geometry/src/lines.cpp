@@ -4,8 +4,6 @@
 #include "line_walk.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace ORVA
 {
@@ -41,13 +39,6 @@ double evaluate(const triplet<double> &line, const latlon &p)
 
 int side(double d) { return std::fabs(d) < on_line ? 0 : (d < 0 ? -1 : 1); }
 
-double round15(double v)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%.*g", 15, v);
-    return std::strtod(text, nullptr);
-}
-
 // Vertex interpolation for the element types; a coloured vertex keeps the colour of its start.
 latlon interpolate(const latlon &a, const latlon &b, double f) { return a + (b - a) * f; }
 latlonalt interpolate(const latlonalt &a, const latlonalt &b, double f) { return a + (b - a) * f; }
@@ -57,18 +48,6 @@ latloncolor interpolate(const latloncolor &a, const latloncolor &b, double f)
     static_cast<latlon &>(r) = static_cast<const latlon &>(a) + (b - a) * f;
     return r;
 }
-
-void round_element(latlon &v)
-{
-    v.latitude = round15(v.latitude);
-    v.longitude = round15(v.longitude);
-}
-void round_element(latlonalt &v)
-{
-    round_element(static_cast<latlon &>(v));
-    v.altitude = round15(v.altitude);
-}
-void round_element(latloncolor &v) { round_element(static_cast<latlon &>(v)); }
 
 template <class T> bool ring_contains(const T *first, const T *last, const latlon &p)
 {
@@ -174,7 +153,7 @@ template <class T> latlon_range basic_latlon_line<T>::get_bounds() const
 template <class T> void basic_latlon_line<T>::canonicalize()
 {
     for (T &v : *this)
-        round_element(v);
+        v.canonicalize();
 }
 
 template <class T> double basic_latlon_line<T>::length() const

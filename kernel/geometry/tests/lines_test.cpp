@@ -28,6 +28,9 @@ TEST(Lines, AccessAndMeasures)
     EXPECT_EQ((latlon_line_t{{0, 0}, {1, 1}}.latlon_area()), 0.0);
     EXPECT_EQ(open_line().end_pos(), latlon_position(3, 1.0));
     EXPECT_EQ(latlon_line_t().end_pos(), latlon_position(0, 0.0));
+    latlonalt_line_t rounded{{0.1 + 0.2, 1.0 / 3.0, 0.1 + 0.7}};
+    rounded.canonicalize();
+    EXPECT_EQ(rounded[0], (latlonalt(0.3, 0.333333333333333, 0.8))) << "15 significant digits, altitude too";
     const latlon_range b = open_line().get_bounds();
     EXPECT_EQ(b, (latlon_range(0, 0, 1, 3)));
 }
