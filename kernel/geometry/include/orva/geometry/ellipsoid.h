@@ -1,0 +1,127 @@
+// Reference ellipsoids: the defining parameters, every derived constant the projection formulas
+// need and the precomputed meridian-arc series. Two process-wide instances exist, GRS80 (JGD2000 and
+// UTM) and Bessel 1841 (Tokyo datum); both are read-only, so any thread may use them.
+//
+// Angles are radians, latitude first; lengths metres, areas square metres.
+#pragma once
+
+#include "orva/geometry/lines.h"
+#include "orva/geometry/values.h"
+
+#include <cstddef>
+
+namespace ORVA
+{
+
+class CSpheroid
+{
+public:
+    // All zero: not a usable ellipsoid.
+    constexpr CSpheroid()
+        : m_a(0), m_b(0), m_c(0), m_f(0), m_inverse_flattening(0), m_e(0), m_ep(0), m_e2(0), m_ep2(0),
+          m_one_minus_e2(0), m_arc{}
+    {
+    }
+    explicit CSpheroid(double semi_major_axis, double inverse_flattening) { Init(semi_major_axis, inverse_flattening); }
+
+    void Init(double semi_major_axis, double inverse_flattening);
+
+    explicit operator bool() const { return m_inverse_flattening > 0; }
+    // Only the two defining numbers are compared; everything else derives from them.
+    bool operator==(const CSpheroid &o) const
+    {
+        return m_a == o.m_a && m_inverse_flattening == o.m_inverse_flattening;
+    }
+    bool operator!=(const CSpheroid &o) const { return !(*this == o); }
+
+    double a() const { return m_a; }
+    double b() const { return m_b; }
+    double c() const { return m_c; }
+    double f() const { return m_f; }
+    double inverse_flattening() const { return m_inverse_flattening; }
+    double e() const { return m_e; }
+    double ep() const { return m_ep; }
+    double e2() const { return m_e2; }
+    double ep2() const { return m_ep2; }
+    double one_minus_e2() const { return m_one_minus_e2; }
+    // The meridian-arc coefficients A..I (0..8), with k, the sign and 1/(2j) folded in.
+    double arc_coefficient(size_t j) const { return m_arc[j]; }
+
+    double calc_W2(double lat) const;
+    double calc_W(double lat) const;
+    double calc_V2(double lat) const;
+    double calc_V(double lat) const;
+    double calc_M(double lat) const;
+    double calc_N(double lat) const;
+    double calc_R(double lat) const;
+    // Meridian arc length from the equator.
+    double calc_S(double lat) const;
+
+    void bla2xyz(const latlonalt &position, point_3<double> &xyz) const;
+    void xyz2bla(const point_3<double> &xyz, latlonalt &position) const;
+
+    // Robbins' inverse formula; good to about a metre up to some 3,600 km.
+    double GeodeticDistance(const latlon &p1, const latlon &p2) const;
+    double GeodeticDistance(const latlon *points, size_t count) const;
+    double GeodeticDistance(const latlon_line_t &line) const;
+    double GeodeticDistance(const latlon_line_t &line, const latlon_position &a, const latlon_position &b,
+                            bool closed) const;
+    double GeodeticDistance(const latlon_line_t &line, const latlon_position &pos, bool closed) const;
+
+    // Area of a ring through a transverse Mercator plane at the centre of its bounds; the flag (when
+    // asked for) tells whether the ring reaches where that plane's scale error exceeds 0.02%.
+    double GeodeticArea(const latlon_line_t &ring, bool *imprecise) const;
+
+    // Spherical initial azimuth from north through east; the ellipsoid is not used.
+    double CalcAzimuthSimple(const latlon &p1, const latlon &p2) const;
+
+    static constexpr const CSpheroid &GRS80() { return m_GRS80; }
+    static constexpr const CSpheroid &Bessel() { return m_Bessel; }
+
+    // Approximate shift between the Tokyo datum and JGD2000; the two are not exact inverses.
+    static latlon bsl2grs(const latlon &tokyo);
+    static void bsl2grs(const latlon &tokyo, latlon &jgd);
+    static latlon grs2bsl(const latlon &jgd);
+    static void grs2bsl(const latlon &jgd, latlon &tokyo);
+
+private:
+    double m_a;
+    double m_b;
+    double m_c;
+    double m_f;
+    double m_inverse_flattening;
+    double m_e;
+    double m_ep;
+    double m_e2;
+    double m_ep2;
+    double m_one_minus_e2;
+    double m_arc[9];
+
+    static const CSpheroid m_GRS80;
+    static const CSpheroid m_Bessel;
+};
+
+namespace GRS80
+{
+void bla2xyz(const latlonalt &position, point_3<double> &xyz);
+void xyz2bla(const point_3<double> &xyz, latlonalt &position);
+double geodetic_distance(const latlon &p1, const latlon &p2);
+double geodetic_distance(const latlon *points, size_t count);
+double geodetic_distance(const latlon_line_t &line);
+double geodetic_distance(const latlon_line_t &line, const latlon_position &a, const latlon_position &b,
+                         bool closed);
+double geodetic_area(const latlon_line_t &ring, bool *imprecise);
+} // namespace GRS80
+
+namespace BESSEL
+{
+void bla2xyz(const latlonalt &position, point_3<double> &xyz);
+void xyz2bla(const point_3<double> &xyz, latlonalt &position);
+double geodetic_distance(const latlon &p1, const latlon &p2);
+double geodetic_distance(const latlon *points, size_t count);
+double geodetic_distance(const latlon_line_t &line);
+double geodetic_distance(const latlon_line_t &line, const latlon_position &a, const latlon_position &b,
+                         bool closed);
+} // namespace BESSEL
+
+} // namespace ORVA
