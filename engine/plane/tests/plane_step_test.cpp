@@ -111,6 +111,15 @@ protected:
         plane->Step();
     }
 
+    // Step range 1 .. 0.125, one block holding water, the stand-in kernels without rain.
+    void PrepareOneWetBlock()
+    {
+        SkPlane_SetDtRange(handle, 1.0f, 0.125f);
+        SkPlane_Configurate(handle);
+        SkPlane_SetDepth(handle, 3, 3, 0.5f);
+        plane->SetKernelTable(StandInTable(false));
+    }
+
     CPlaneTwoSimUnit *Block(std::int32_t bi, std::int32_t bj) { return plane->FindUnit(MakeUnitUid(bi, bj)); }
 
     SkCtrlHandle ctrl = nullptr;
@@ -120,10 +129,7 @@ protected:
 
 TEST_F(PlaneStepTest, FailingChecksHalveToTheSmallestStepThenFailTheAdvance)
 {
-    SkPlane_SetDtRange(handle, 1.0f, 0.125f);
-    SkPlane_Configurate(handle);
-    SkPlane_SetDepth(handle, 3, 3, 0.5f);
-    plane->SetKernelTable(StandInTable(false));
+    PrepareOneWetBlock();
     g_standIn.checkAnswer = 3;
 
     EXPECT_EQ(SkCtrl_AdvanceTime(ctrl, 10.0), -1.0);
@@ -135,10 +141,7 @@ TEST_F(PlaneStepTest, FailingChecksHalveToTheSmallestStepThenFailTheAdvance)
 
 TEST_F(PlaneStepTest, AcceptedStepsDoubleUpToTheLargestAndATargetReachedRunsNothing)
 {
-    SkPlane_SetDtRange(handle, 1.0f, 0.125f);
-    SkPlane_Configurate(handle);
-    SkPlane_SetDepth(handle, 3, 3, 0.5f);
-    plane->SetKernelTable(StandInTable(false));
+    PrepareOneWetBlock();
     plane->SetDt(0.25f);
 
     const std::pair<double, double> expected[] = {{0.25, 0.5}, {0.75, 1.0}, {1.75, 1.0}, {2.75, 1.0}};
@@ -158,10 +161,7 @@ TEST_F(PlaneStepTest, AcceptedStepsDoubleUpToTheLargestAndATargetReachedRunsNoth
 
 TEST_F(PlaneStepTest, ARiverCapLowersTheStepOnlyWithinTheRange)
 {
-    SkPlane_SetDtRange(handle, 1.0f, 0.125f);
-    SkPlane_Configurate(handle);
-    SkPlane_SetDepth(handle, 3, 3, 0.5f);
-    plane->SetKernelTable(StandInTable(false));
+    PrepareOneWetBlock();
     g_standIn.checkAnswer = 0;
     plane->SetDtCap(0.05f);
     Advance(1.0);
