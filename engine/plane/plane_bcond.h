@@ -37,6 +37,12 @@ public:
     virtual void InitialiseAtStart() {}
     // Every internal step before ApplyBeforeContinuity, when HasTimeSeries.
     virtual void SetTime(float) {}
+    // Every internal step after SetTime, for every condition: a fixed level follows its time
+    // window.
+    virtual void UpdateFixedLevel(float) {}
+    // Every internal step after the momentum halo exchange, when active: a fixed level imposes
+    // itself again.
+    virtual void ImposeFixedLevel() {}
 
     std::int32_t index = -1;
     std::int32_t i = 0;

@@ -101,17 +101,8 @@ void CPlaneTwoSim::ReviewDropUnits()
 
 void CPlaneTwoSim::RefreshAllHalos()
 {
-    const bool corners = IsEightNeighbourMode();
-    for (std::span<const UnitArray> bundle : {HaloBundleGeometry(), HaloBundleState()})
-    {
-        for (CPlaneTwoSimUnit *unit : m_units)
-        {
-            if (corners)
-                ExchangeHaloAll(*unit, bundle);
-            else
-                ExchangeHaloEdges(*unit, bundle);
-        }
-    }
+    ExchangeHalos(HaloBundleGeometry());
+    ExchangeHalos(HaloBundleState());
 }
 
 } // namespace PlaneTwo

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -162,11 +163,18 @@ public:
 
     // Every halo of every block: geometry first, then the current time level.
     void RefreshAllHalos();
+    // One exchange of the bundle over all blocks: the column copies of every block first, then
+    // the whole rows, then the corners that no row copy carries (their edge neighbour is
+    // missing) straight from the diagonal block. Every halo element of a block taking part then
+    // mirrors the current value of its cell, whatever the order of the blocks.
+    void ExchangeHalos(std::span<const UnitArray> bundle);
 
     // ---- State for the step, the connectors and tests ----
     bool IsEightNeighbourMode() const { return (m_equationMode & 6) == 6; }
     int GetEquationMode() const { return m_equationMode; }
     const PlaneKernelTable &GetKernelTable() const { return m_kernels; }
+    // Installs a table as it is (tests and benchmarks run their own per-block functions).
+    void SetKernelTable(const PlaneKernelTable &table) { m_kernels = table; }
     const std::vector<CPlaneTwoSimUnit *> &Units() const { return m_units; }
     const CCoordMesh2 &Mesh() const { return m_mesh; }
     CCoordMesh2 &Mesh() { return m_mesh; }
@@ -210,6 +218,19 @@ private:
     const float *MaskedOutput(const float *values, std::size_t slot);
     const float *Output(float *CPlaneTwoSimUnit::*array, std::size_t slot);
     void ReserveOutputBuffers(std::size_t blocks);
+    // ---- Internal steps ----
+    // The phases of one internal step up to its check; returns the combined check result.
+    int RunPhasesToCheck(int rainCallsToRedo, int &rainCalls);
+    // The accepted internal step: swept-away, review, swap, count, clock and doubling.
+    void FinishInternalStep(int checkResult);
+    void StopEquationsOfMotion();
+    void CallRain();
+    void RedoOpenCellRain();
+    void MovePaddyDrainVolumes();
+    void RunKernel(UnitKernelFn kernel);
+    int RunCheckKernel(UnitCheckFn check);
+    void RunHaloEntry(const PlaneKernelEntry &entry);
+    CPlaneTwoSimUnit *DiagonalUnit(const CPlaneTwoSimUnit &unit, std::int32_t di, std::int32_t dj) const;
 
     std::unordered_map<std::uint64_t, CPlaneTwoSimUnit *, UnitUidHash> m_unitIndex;
     std::vector<CPlaneTwoSimUnit *> m_units; // creation order; every walk uses it

@@ -1,0 +1,276 @@
+// The plane's internal steps with stand-in kernels: the step protocol, rain timing across a
+// rejected attempt, the halo exchange over any block layout and the block lifecycle.
+#include "SkEngine.h"
+
+#include "handles.h"
+#include "plane/plane_kernel_table.h"
+#include "plane/plane_sim.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using PlaneTwo::CPlaneTwoSim;
+using PlaneTwo::CPlaneTwoSimUnit;
+using PlaneTwo::MakeUnitUid;
+using PlaneTwo::PlaneKernel;
+using PlaneTwo::PlaneKernelEntry;
+using PlaneTwo::PlaneKernelTable;
+
+// What the stand-in kernels see and answer; one test at a time.
+struct StandIn
+{
+    int checkAnswer = 4;
+    int rejectOnce = 0; // the next checks that answer 3 before checkAnswer applies
+    std::vector<float> checkedDt;
+    int rainCalls = 0;
+};
+StandIn g_standIn;
+
+void Keep(CPlaneTwoSimUnit &unit)
+{
+    if (unit.state != PlaneTwo::kComputing || unit.IsEmpty())
+        return;
+    std::memcpy(unit.depNext, unit.dep, PlaneTwo::kUnitElements * sizeof(float));
+}
+
+void Nothing(CPlaneTwoSimUnit &) {}
+
+int Check(CPlaneTwoSimUnit &unit)
+{
+    g_standIn.checkedDt.push_back(unit.dt);
+    if (g_standIn.rejectOnce > 0)
+    {
+        --g_standIn.rejectOnce;
+        return 3;
+    }
+    return g_standIn.checkAnswer;
+}
+
+void Rain(CPlaneTwoSimUnit &unit)
+{
+    ++g_standIn.rainCalls;
+    if (!unit.precip)
+        return;
+    for (std::int32_t k = PlaneTwo::kFirstRowElement; k < PlaneTwo::kEndRowElement; ++k)
+    {
+        if (unit.validS[k] & unit.interior[k])
+            unit.depNext[k] = unit.depNext[k] + 16.0f * unit.precip[k];
+    }
+}
+
+PlaneKernelEntry Run(PlaneKernel kernel, PlaneTwo::UnitKernelFn fn, bool corners = false)
+{
+    PlaneKernelEntry e;
+    e.kernel = kernel;
+    e.lanes = 1;
+    e.corners = corners;
+    e.run = fn;
+    return e;
+}
+
+PlaneKernelTable StandInTable(bool rain)
+{
+    PlaneKernelTable t;
+    t.continuityKernel = Run(PlaneKernel::CalcEqCont, Keep);
+    t.haloAfterContinuity = Run(PlaneKernel::HaloAfterContinuity, Nothing);
+    t.faceKernel = Run(PlaneKernel::CalcFaceActive, Nothing);
+    t.haloAfterFaces = Run(PlaneKernel::HaloAfterFaces, Nothing);
+    t.momentumKernel = Run(PlaneKernel::CalcEqMot0, Nothing);
+    t.haloAfterMomentum = Run(PlaneKernel::HaloAfterMomentum, Nothing);
+    t.checkKernel.kernel = PlaneKernel::CheckDt;
+    t.checkKernel.lanes = 1;
+    t.checkKernel.check = Check;
+    if (rain)
+        t.precipKernel = Run(PlaneKernel::AddPrecip, Rain);
+    return t;
+}
+
+class PlaneStepTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_standIn = StandIn{};
+        ctrl = SkCtrl_Create();
+        handle = SkPlane_Create(ctrl);
+        plane = FromHandle<CPlaneTwoSim>(handle);
+        plane->SetDxy(10.0, 10.0);
+    }
+    void TearDown() override { SkCtrl_Destroy(ctrl); }
+
+    void Advance(double target)
+    {
+        plane->SetTargetTime(target);
+        plane->Step();
+    }
+
+    // Step range 1 .. 0.125, one block holding water, the stand-in kernels without rain.
+    void PrepareOneWetBlock()
+    {
+        SkPlane_SetDtRange(handle, 1.0f, 0.125f);
+        SkPlane_Configurate(handle);
+        SkPlane_SetDepth(handle, 3, 3, 0.5f);
+        plane->SetKernelTable(StandInTable(false));
+    }
+
+    CPlaneTwoSimUnit *Block(std::int32_t bi, std::int32_t bj) { return plane->FindUnit(MakeUnitUid(bi, bj)); }
+
+    SkCtrlHandle ctrl = nullptr;
+    SkPlaneHandle handle = nullptr;
+    CPlaneTwoSim *plane = nullptr;
+};
+
+TEST_F(PlaneStepTest, FailingChecksHalveToTheSmallestStepThenFailTheAdvance)
+{
+    PrepareOneWetBlock();
+    g_standIn.checkAnswer = 3;
+
+    EXPECT_EQ(SkCtrl_AdvanceTime(ctrl, 10.0), -1.0);
+    EXPECT_EQ(g_standIn.checkedDt, (std::vector<float>{1.0f, 0.5f, 0.25f, 0.125f}));
+    EXPECT_EQ(plane->GetDt(), 0.0625);
+    EXPECT_EQ(plane->GetCurrentTime(), 0.0);
+    EXPECT_EQ(plane->GetCellDepth(3, 3), 0.5f);
+}
+
+TEST_F(PlaneStepTest, AcceptedStepsDoubleUpToTheLargestAndATargetReachedRunsNothing)
+{
+    PrepareOneWetBlock();
+    plane->SetDt(0.25f);
+
+    const std::pair<double, double> expected[] = {{0.25, 0.5}, {0.75, 1.0}, {1.75, 1.0}, {2.75, 1.0}};
+    double target = 0.0;
+    for (const auto &[time, dt] : expected)
+    {
+        target = time;
+        Advance(target);
+        EXPECT_EQ(plane->GetCurrentTime(), time);
+        EXPECT_EQ(plane->GetDt(), dt);
+    }
+    const std::size_t checks = g_standIn.checkedDt.size();
+    Advance(target - 1.0);
+    Advance(target);
+    EXPECT_EQ(g_standIn.checkedDt.size(), checks);
+}
+
+TEST_F(PlaneStepTest, ARiverCapLowersTheStepOnlyWithinTheRange)
+{
+    PrepareOneWetBlock();
+    g_standIn.checkAnswer = 0;
+    plane->SetDtCap(0.05f);
+    Advance(1.0);
+    EXPECT_EQ(g_standIn.checkedDt.front(), 1.0f);
+    plane->SetDtCap(0.5f);
+    Advance(2.0);
+    EXPECT_EQ(g_standIn.checkedDt.back(), 0.5f);
+}
+
+TEST_F(PlaneStepTest, RainComesOncePerSixteenSecondsAlsoAcrossARejectedAttempt)
+{
+    SkPlane_SetDtRange(handle, 1.0f, 0.125f);
+    plane->EnablePrecip(true);
+    SkPlane_Configurate(handle);
+    const float mmPerHour = 3.6f;
+    SkPlane_SetPrecip(handle, 4, 4, mmPerHour);
+    plane->SetKernelTable(StandInTable(true));
+    const float rate = plane->FindCell(4, 4).unit->precip[plane->FindCell(4, 4).k];
+    ASSERT_GT(rate, 0.0f);
+
+    // Calls at 16 and 32 s; the attempt at 32 s is rejected once and redone at 0.5 s.
+    Advance(31.5);
+    EXPECT_EQ(g_standIn.rainCalls, 1);
+    g_standIn.rejectOnce = 1;
+    Advance(49.0);
+    EXPECT_EQ(g_standIn.rainCalls, 3);
+    float expected = 0.0f;
+    for (int n = 0; n < 3; ++n)
+        expected = expected + 16.0f * rate;
+    EXPECT_EQ(plane->GetCellDepth(4, 4), expected);
+}
+
+// Each own cell of a block holds its cell's code; after the exchange every halo element whose
+// cell's block exists holds that cell's code.
+float Code(std::int32_t i, std::int32_t j)
+{
+    return static_cast<float>((i + 100) * 1000 + (j + 100));
+}
+
+struct HaloCase
+{
+    int mode;
+    std::vector<std::pair<int, int>> blocks;
+};
+
+TEST_F(PlaneStepTest, EveryHaloElementMirrorsItsCellWhateverTheOrderAndMissingEdges)
+{
+    // Diagonal pairs without the edge block between them, a full 2 x 2 and a row, in both
+    // neighbour counts and in two creation orders.
+    const std::vector<std::pair<int, int>> layout = {{0, 0}, {1, 1}, {-1, -1}, {2, 0}, {2, 1}, {3, 0},
+                                                     {3, 1}, {-1, 1}, {0, 3}, {1, 2}, {-2, 0}};
+    for (int mode : {0, 6})
+    {
+        for (bool reversed : {false, true})
+        {
+            CPlaneTwoSim sim;
+            sim.SetDxy(10.0, 10.0);
+            sim.SetEquationMode(mode);
+            std::vector<std::pair<int, int>> order = layout;
+            if (reversed)
+                order.assign(layout.rbegin(), layout.rend());
+            for (const auto &[bi, bj] : order)
+            {
+                CPlaneTwoSimUnit *unit = sim.FindOrCreateUnit(MakeUnitUid(bi, bj));
+                for (std::int32_t row = 1; row <= 30; ++row)
+                    for (std::int32_t col = 1; col <= 30; ++col)
+                        unit->depNext[row * 32 + col] =
+                            Code(unit->FirstCellI() + col, unit->FirstCellJ() + row);
+            }
+            sim.ExchangeHalos(PlaneTwo::HaloBundleAfterContinuity());
+            for (CPlaneTwoSimUnit *unit : sim.Units())
+            {
+                for (std::int32_t k = 0; k < 1024; ++k)
+                {
+                    const std::int32_t row = k / 32;
+                    const std::int32_t col = k % 32;
+                    if (row >= 1 && row <= 30 && col >= 1 && col <= 30)
+                        continue;
+                    const std::int32_t i = unit->FirstCellI() + col;
+                    const std::int32_t j = unit->FirstCellJ() + row;
+                    if (!sim.FindUnit(PlaneTwo::CalcUnitUid(i, j)))
+                        continue;
+                    EXPECT_EQ(unit->depNext[k], Code(i, j))
+                        << "mode " << mode << " block " << unit->UnitI() << "," << unit->UnitJ() << " k " << k;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(PlaneStepTest, DryUnconfiguredBlocksGoOnTheFifthStepEditedOnesRestSourcesKeepComputing)
+{
+    SkPlane_SetDtRange(handle, 1.0f, 0.125f);
+    SkPlane_Configurate(handle);
+    SkPlane_SetGroundLevel(handle, 45, 45, 1.0f); // block (1, 1), edited
+    SkPlane_SetQaVar(handle, 105, 105, 0.5f);     // block (3, 3), a source
+    plane->SetKernelTable(StandInTable(false));
+    plane->FindOrCreateUnit(MakeUnitUid(-5, -5)); // unconfigured, dry
+    ASSERT_EQ(plane->GetUnitNum(), 3);
+
+    for (int n = 1; n <= 6; ++n)
+    {
+        Advance(static_cast<double>(n));
+        EXPECT_EQ(Block(-5, -5) != nullptr, n < 5) << "step " << n;
+        ASSERT_NE(Block(1, 1), nullptr);
+        EXPECT_EQ(Block(1, 1)->state, PlaneTwo::kResting) << "step " << n;
+        EXPECT_EQ(Block(3, 3)->state, PlaneTwo::kComputing);
+        EXPECT_EQ(plane->GetComputingUnitCount(), 1);
+    }
+}
+
+} // namespace
