@@ -6,6 +6,8 @@
 #include "systime_fields.h"
 
 #include <orva/frame.h>
+#include <orva/path_conf.h>
+#include <orva/syslog.h>
 
 #include <platform/string_resources.h>
 
@@ -18,7 +20,10 @@ namespace
 // 1. The platform's objects (the string-resource registry) are function-local statics, built
 //    on first use.
 
-// 2. The process-wide system log: the first kernel object built, so the last destroyed.
+// 2. The process-wide system log: the first kernel object built, so the last destroyed. Its
+//    file is "<program>.log" in the per-user log folder that the compatibility marker picks; the
+//    previous run's file is deleted here.
+syslog g_syslog(CPathConf::GetAppPathCSIDL(), syslog::option_program_name, nullptr, L".log");
 
 // 3. The kernel's own string-resource table, registered first so that resource lookups search
 //    the kernel before any other module. Its table is empty for now.
@@ -51,6 +56,11 @@ const bad_allocation g_no_memory_exception;
 
 // 12.-13. The attribution list, the tick count and the aligned block pool.
 } // namespace
+
+syslog &ORVAGetSysLog()
+{
+    return g_syslog;
+}
 
 const bad_allocation &prepared_no_memory_exception() noexcept
 {

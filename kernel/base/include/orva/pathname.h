@@ -289,6 +289,67 @@ public:
     // when the roots differ.
     pathname make_relative(const pathname &base) const;
 
+    // --- File system (operations that touch files) -----------------------------------------
+    // Every path goes through platform/os_path.h; a failure sets the thread's last error. The
+    // retrying operations try up to 10 times, 50 ms apart, and block the calling thread.
+    // Attributes come from stat: read-only means no write bit; the last-write time is st_mtim.
+    bool exists() const;
+    bool is_directory() const;
+    bool is_regular_file() const;
+    bool is_read_only() const;
+    // False when this path has no attributes, true when the other has none, else whether this
+    // path was written later.
+    bool is_newer(const pathname &other) const;
+    // Same device and inode; folders never compare identical.
+    bool is_identical(const pathname &other) const;
+    // 0 when the existing file can be opened for writing, else the Win32 code (29 for a file
+    // that is not a regular file).
+    uint32_t check_writable() const;
+
+    // True when the path is a folder already; otherwise creates this one folder.
+    bool mkdir() const;
+    // Creates every missing folder of the path; whether the path is a folder afterwards.
+    bool mkdirheir() const;
+    // mkdirheir of the folder of this file path; true at once when it is ".".
+    bool file_mkdirheir() const;
+    // Leaves this path ending in exactly one '/' and creates every folder of it, ignoring the
+    // results; false only for an incomplete UNC root.
+    bool mkdirheir1();
+    // Removes the empty folder with retries; a missing folder counts as removed.
+    bool remove_directory() const;
+    // Deletes a file, or a folder with its contents down to depth levels (negative: all).
+    // Symbolic links are removed as links and never entered.
+    bool delete_files(int depth) const;
+
+    // Deletes the file with retries; a missing file counts as deleted.
+    bool delete_file() const;
+    // Moves the file; without replace an existing target is never replaced. Across file systems
+    // the file is copied and the source removed.
+    bool rename_file(const pathname &target, bool replace) const;
+    // Copies the bytes, the mode and the modification time; without replace an existing target
+    // fails at once (80).
+    bool copy_file(const pathname &target, bool replace) const;
+
+    // Sets this path to the temporary folder ($TMPDIR or /tmp, ending in a separator).
+    bool get_temp_path();
+    // Creates a new empty file "tvt<base 36>.<suffix>" in the temporary folder (empty near), in
+    // near when it is a folder, else in near's folder, and sets this path to it. Created
+    // exclusively and without following links, so a name planted in a shared folder is never
+    // taken over. False and empty on failure.
+    bool temporary_file_name(const wchar_t *near, const wchar_t *suffix);
+    // Creates a new folder prefix + 16 hexadecimal digits in parent (or, with fallback, in the
+    // temporary folder when that fails) and sets this path to it.
+    bool create_temporary_directory(const wchar_t *prefix, const wchar_t *parent, bool fallback);
+    // Moves source to a new name prefix + 16 hexadecimal digits in folder and sets this path to
+    // it.
+    bool move_to_temporary_file(const wchar_t *prefix, const wchar_t *source, const wchar_t *folder);
+
+    // The folder of a CSIDL number (platform/special_folder.h), created when missing, ending in
+    // exactly one '\'; empty for a number without a folder.
+    static pathname get_special_folder(int csidl);
+    // Empty: there is no media folder setting here.
+    static pathname get_media_folder();
+
 private:
     CStringW m_str;
 };

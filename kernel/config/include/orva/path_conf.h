@@ -1,0 +1,24 @@
+// The path configuration of a program. The compatibility marker: an installation that has the
+// file "appcompat.path" beside its programs keeps its per-user files under the roaming folder in
+// "KTW\Rivora\", any other under the local data folder in "Kestrow\Rivora\". The system log asks
+// while the kernel library loads, before any path configuration exists, so the answer is static.
+#pragma once
+
+namespace ORVA
+{
+class CPathConf
+{
+public:
+    // Whether the marker lies in the folder of the running executable; tested once, at the first
+    // call (the kernel's load, on the starting thread), and kept for the process.
+    static bool IsCompatPath();
+    // "KTW\Rivora\" with the marker, "Kestrow\Rivora\" without.
+    static const wchar_t *GetAppPathFragment();
+    // 26 (the roaming folder) with the marker, 28 (the local data folder) without.
+    static int GetAppPathCSIDL();
+
+private:
+    static bool g_compatMode;
+    static bool g_compatModeInitialized;
+};
+} // namespace ORVA
