@@ -302,12 +302,14 @@ TEST_F(PlaneInterfaceTest, RegistersAsAPlaneWithItsStepRange)
     EXPECT_EQ(SkCtrl_GetDt(ctrl), 0.5);
 }
 
-TEST_F(PlaneInterfaceTest, APlaneWithoutRunnableKernelsFailsTheAdvance)
+// With the default equation mode the kernel table is runnable, so a dry plane steps through to
+// the target (a table that cannot run is covered by the step tests with stand-in tables).
+TEST_F(PlaneInterfaceTest, ADryPlaneWithTheDefaultKernelsAdvancesToTheTarget)
 {
     SkPlane_SetDxy(plane, 10.0, 10.0);
     SkPlane_Configurate(plane);
     SkPlane_SetGroundLevel(plane, 0, 0, 0.0f);
-    EXPECT_EQ(SkCtrl_AdvanceTime(ctrl, 10.0), -1.0);
+    EXPECT_EQ(SkCtrl_AdvanceTime(ctrl, 10.0), 10.0);
 }
 
 } // namespace
