@@ -119,6 +119,11 @@ void CSpheroid::xyz2bla(const point_3<double> &xyz, latlonalt &p) const
         p.altitude = pr / std::cos(next) - calc_N(next);
 }
 
+double latlon::distance(const latlon &o, const CSpheroid &spheroid) const
+{
+    return spheroid.GeodeticDistance(*this, o);
+}
+
 double CSpheroid::GeodeticDistance(const latlon &p1, const latlon &p2) const
 {
     if (p1 == p2)

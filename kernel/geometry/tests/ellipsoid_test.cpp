@@ -66,6 +66,7 @@ TEST(Spheroid, RobbinsDistance)
     {
         EXPECT_NEAR(g.GeodeticDistance(c.p1, c.p2), c.metres, 1e-3);
         EXPECT_NEAR(g.GeodeticDistance(c.p2, c.p1), c.metres, 1e-3);
+        EXPECT_NEAR(c.p1.distance(c.p2, g), c.metres, 1e-3);
     }
     const latlon p(35 * deg, 139 * deg);
     EXPECT_EQ(g.GeodeticDistance(p, p), 0.0);

@@ -24,6 +24,8 @@
 namespace ORVA
 {
 
+class CSpheroid;
+
 // A plane point: x (easting, or screen x) then y (northing, or screen y).
 template <class T> struct point_2
 {
@@ -191,6 +193,8 @@ struct latlon
         return dlat * dlat + dlon * dlon;
     }
     double distance(const latlon &o) const { return std::sqrt(distance_sqr(o)); }
+    // Geodetic distance on the ellipsoid, in metres.
+    double distance(const latlon &o, const CSpheroid &spheroid) const;
 
     // Latitude clamped to [-pi/2, pi/2] (a NaN becomes -pi/2), longitude brought into (-pi, pi].
     // A longitude already in range keeps its exact bits.
