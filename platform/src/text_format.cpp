@@ -154,18 +154,18 @@ template <class Ch> bool wide_argument(Ch conv, size_mod size)
     return same_width == std::is_same_v<Ch, wchar_t>;
 }
 
-template <class T> int c_format(char *out, size_t n, const char *spec, int width, int precision, T value)
+template <class T> int c_format(char *out, size_t n, const char *conversion, int width, int precision, T value)
 {
-    return precision >= 0 ? std::snprintf(out, n, spec, width, precision, value)
-                          : std::snprintf(out, n, spec, width, value);
+    return precision >= 0 ? std::snprintf(out, n, conversion, width, precision, value)
+                          : std::snprintf(out, n, conversion, width, value);
 }
 
 // Formats one number through snprintf into the sink; false when snprintf fails.
 template <class Ch, class T>
-bool put_number(sink<Ch> &out, const char *spec, int width, int precision, T value)
+bool put_number(sink<Ch> &out, const char *conversion, int width, int precision, T value)
 {
     char local[128];
-    const int n = c_format(local, sizeof local, spec, width, precision, value);
+    const int n = c_format(local, sizeof local, conversion, width, precision, value);
     if (n < 0)
         return false;
     if (static_cast<size_t>(n) < sizeof local)
@@ -174,7 +174,7 @@ bool put_number(sink<Ch> &out, const char *spec, int width, int precision, T val
         return true;
     }
     std::string big(static_cast<size_t>(n) + 1, '\0');
-    c_format(big.data(), big.size(), spec, width, precision, value);
+    c_format(big.data(), big.size(), conversion, width, precision, value);
     out.put_ascii(big.data(), static_cast<size_t>(n));
     return true;
 }
@@ -234,7 +234,7 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
         }
 
         // Flags, width and precision, kept as a narrow snprintf specification.
-        char spec[24] = "%";
+        char conversion[24] = "%";
         size_t spec_len = 1;
         bool left = false;
         while (*f == '-' || *f == '+' || *f == ' ' || *f == '#' || *f == '0')
@@ -242,7 +242,7 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
             if (*f == '-')
                 left = true;
             if (spec_len < 8)
-                spec[spec_len++] = static_cast<char>(*f);
+                conversion[spec_len++] = static_cast<char>(*f);
             ++f;
         }
         int width = 0;
@@ -253,7 +253,7 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
             {
                 left = true;
                 width = width == INT_MIN ? INT_MAX : -width;
-                spec[spec_len++] = '-';
+                conversion[spec_len++] = '-';
             }
             ++f;
         }
@@ -286,11 +286,11 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
                 }
             }
         }
-        spec[spec_len++] = '*';
+        conversion[spec_len++] = '*';
         if (precision >= 0)
         {
-            spec[spec_len++] = '.';
-            spec[spec_len++] = '*';
+            conversion[spec_len++] = '.';
+            conversion[spec_len++] = '*';
         }
         const size_mod size = parse_size(f);
         const Ch conv = *f;
@@ -348,12 +348,12 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
                     uv = va_arg(args, unsigned int);
                 break;
             }
-            spec[spec_len++] = 'l';
-            spec[spec_len++] = 'l';
-            spec[spec_len++] = static_cast<char>(conv);
-            spec[spec_len] = 0;
-            const bool ok = is_signed ? put_number(out, spec, width, precision, sv)
-                                      : put_number(out, spec, width, precision, uv);
+            conversion[spec_len++] = 'l';
+            conversion[spec_len++] = 'l';
+            conversion[spec_len++] = static_cast<char>(conv);
+            conversion[spec_len] = 0;
+            const bool ok = is_signed ? put_number(out, conversion, width, precision, sv)
+                                      : put_number(out, conversion, width, precision, uv);
             if (!ok)
                 return -1;
             break;
@@ -370,16 +370,16 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
             bool ok;
             if (size == size_mod::L)
             {
-                spec[spec_len++] = 'L';
-                spec[spec_len++] = static_cast<char>(conv);
-                spec[spec_len] = 0;
-                ok = put_number(out, spec, width, precision, va_arg(args, long double));
+                conversion[spec_len++] = 'L';
+                conversion[spec_len++] = static_cast<char>(conv);
+                conversion[spec_len] = 0;
+                ok = put_number(out, conversion, width, precision, va_arg(args, long double));
             }
             else
             {
-                spec[spec_len++] = static_cast<char>(conv);
-                spec[spec_len] = 0;
-                ok = put_number(out, spec, width, precision, va_arg(args, double));
+                conversion[spec_len++] = static_cast<char>(conv);
+                conversion[spec_len] = 0;
+                ok = put_number(out, conversion, width, precision, va_arg(args, double));
             }
             if (!ok)
                 return -1;

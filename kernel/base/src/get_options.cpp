@@ -112,15 +112,15 @@ int32_t CGetOptions::GetNext()
         ++m_errors;
         return L':';
     }
-    const wchar_t *spec = std::wcschr(m_short_options, c);
-    if (!spec)
+    const wchar_t *entry = std::wcschr(m_short_options, c);
+    if (!entry)
     {
         UnrecognizedOption(static_cast<int32_t>(c));
         AdvanceCluster();
         ++m_errors;
         return L'?';
     }
-    if (spec[1] == L':')
+    if (entry[1] == L':')
     {
         if (m_cluster[1] != 0)
         {

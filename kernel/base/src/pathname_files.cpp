@@ -6,7 +6,7 @@
 #include <platform/clock.h>
 #include <platform/last_error.h>
 #include <platform/os_path.h>
-#include <platform/special_folder.h>
+#include <platform/xdg_folders.h>
 #include <platform/win32_codes.h>
 
 #include <fcntl.h>

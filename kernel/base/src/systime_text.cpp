@@ -37,7 +37,7 @@ struct form_entry
 {
     const wchar_t *represent;
     int length;
-    int spec;
+    int layout;
 };
 
 constexpr form_entry kForms[] = {
@@ -98,11 +98,11 @@ bool known_form(dtfmt form)
     return form >= 0 && form < kFormCount;
 }
 
-dtfmt form_of_spec(int spec)
+dtfmt form_of_spec(int layout)
 {
     for (int i = 0; i < kFormCount; ++i)
     {
-        if (kForms[i].spec == spec)
+        if (kForms[i].layout == layout)
             return i;
     }
     return -1;
@@ -230,18 +230,18 @@ template <class Ch> bool format_form(dtfmt form, const dt &f, Ch *buffer, size_t
     bounded_text<Ch> out(buffer, size);
     if (!known_form(form))
         return false;
-    const int spec = kForms[form].spec;
-    const char separator = (spec & 1) ? '/' : (spec & 2) ? '-' : '\0';
-    const int width = (spec & kUnfilled) ? 1 : 2;
-    const bool compact = (spec & kSeparatorMask) == 0;
-    if (spec & kYear)
+    const int layout = kForms[form].layout;
+    const char separator = (layout & 1) ? '/' : (layout & 2) ? '-' : '\0';
+    const int width = (layout & kUnfilled) ? 1 : 2;
+    const bool compact = (layout & kSeparatorMask) == 0;
+    if (layout & kYear)
         out.year(f.year);
     for (const form_piece &piece : kFormPieces)
     {
-        if (!(spec & piece.bit))
+        if (!(layout & piece.bit))
             continue;
         const char prefix = piece.time ? (compact ? '\0' : piece.prefix) : separator;
-        if (prefix && (spec & piece.after))
+        if (prefix && (layout & piece.after))
             out.put(prefix);
         out.number(unsigned_field(f.*piece.field), piece.bit == kMillisecond ? 3 : width);
     }
@@ -528,29 +528,29 @@ template <class Ch> dtfmt read_compact(const Ch *p, dtEx &out)
             return -1;
         count += time_digits;
     }
-    int spec = 0;
+    int layout = 0;
     switch (count)
     {
     case 4:
-        spec = kHour | kMinute;
+        layout = kHour | kMinute;
         break;
     case 6:
-        spec = kHour | kMinute | kSecond;
+        layout = kHour | kMinute | kSecond;
         break;
     case 8:
-        spec = kDateFields;
+        layout = kDateFields;
         break;
     case 9:
-        spec = kHour | kMinute | kSecond | kMillisecond;
+        layout = kHour | kMinute | kSecond | kMillisecond;
         break;
     case 12:
-        spec = kDateFields | kHour | kMinute;
+        layout = kDateFields | kHour | kMinute;
         break;
     case 14:
-        spec = kDateFields | kHour | kMinute | kSecond;
+        layout = kDateFields | kHour | kMinute | kSecond;
         break;
     case 17:
-        spec = kDateFields | kTimeFields;
+        layout = kDateFields | kTimeFields;
         break;
     default:
         return -1;
@@ -562,7 +562,7 @@ template <class Ch> dtfmt read_compact(const Ch *p, dtEx &out)
             value = value * 10 + (digits[i] - '0');
         return static_cast<int16_t>(value);
     };
-    if (spec & kYear)
+    if (layout & kYear)
     {
         out.dt.year = number(0, 4);
         out.dt.month = number(4, 2);
@@ -570,34 +570,34 @@ template <class Ch> dtfmt read_compact(const Ch *p, dtEx &out)
     }
     // The time is taken from the end of the digits.
     int end = count;
-    if (spec & kMillisecond)
+    if (layout & kMillisecond)
     {
         end -= 3;
         out.dt.millisecond = number(end, 3);
         out.fraction = out.dt.millisecond / 1000.0;
     }
-    if (spec & kSecond)
+    if (layout & kSecond)
     {
         end -= 2;
         out.dt.second = number(end, 2);
     }
-    if (spec & kHour)
+    if (layout & kHour)
     {
         out.dt.minute = number(end - 2, 2);
         out.dt.hour = number(end - 4, 2);
     }
-    if ((spec & kYear) && (spec & kHour))
+    if ((layout & kYear) && (layout & kHour))
     {
         const int zone = read_zone(p, out);
         if (zone < 0)
             return -1;
-        spec |= zone;
+        layout |= zone;
     }
     else if (*skip_space(p) != Ch(0))
     {
         return -1;
     }
-    return form_of_spec(spec);
+    return form_of_spec(layout);
 }
 
 // Groups of digits with separators: a date "M/D" or "Y/M/D" ('/' or '-'), optionally followed by
@@ -621,12 +621,12 @@ template <class Ch> dtfmt read_separated(const Ch *p, dtEx &out, bool &short_yea
         return form_of_spec(3 | bits);
     }
 
-    int spec = first == '/' ? 1 : 2;
+    int layout = first == '/' ? 1 : 2;
     const digit_group *month = &list.groups[0];
     const digit_group *day = &list.groups[1];
     if (list.count == 2)
     {
-        spec |= kMonth | kDay;
+        layout |= kMonth | kDay;
     }
     else if (list.count == 3)
     {
@@ -636,7 +636,7 @@ template <class Ch> dtfmt read_separated(const Ch *p, dtEx &out, bool &short_yea
         short_year = list.groups[0].digits < 3;
         month = &list.groups[1];
         day = &list.groups[2];
-        spec |= kDateFields;
+        layout |= kDateFields;
     }
     else
     {
@@ -645,7 +645,7 @@ template <class Ch> dtfmt read_separated(const Ch *p, dtEx &out, bool &short_yea
     if (month->digits > 2 || day->digits > 2)
         return -1;
     if (month->digits != 2 || day->digits != 2)
-        spec |= kUnfilled;
+        layout |= kUnfilled;
     out.dt.month = static_cast<int16_t>(month->value);
     out.dt.day = static_cast<int16_t>(day->value);
 
@@ -657,7 +657,7 @@ template <class Ch> dtfmt read_separated(const Ch *p, dtEx &out, bool &short_yea
     {
         p = skip_space(p);
         if (*p == Ch(0))
-            return form_of_spec(spec);
+            return form_of_spec(layout);
     }
     p = read_groups(p, ":.,", list);
     if (list.count < 2)
@@ -670,7 +670,7 @@ template <class Ch> dtfmt read_separated(const Ch *p, dtEx &out, bool &short_yea
     const int zone = read_zone(p, out);
     if (zone < 0)
         return -1;
-    return form_of_spec(spec | bits | zone);
+    return form_of_spec(layout | bits | zone);
 }
 
 template <class Ch> dtfmt parse_text(const Ch *text, dtEx &out, int64_t bias)
@@ -696,23 +696,23 @@ template <class Ch> dtfmt parse_text(const Ch *text, dtEx &out, int64_t bias)
 
     // Checked before the year is completed, so a date without a year is checked as year 0 (a leap
     // year) and "02/29" gets as far as the completion.
-    const int spec = kForms[form].spec;
-    const bool has_date = (spec & kDateFields) != 0;
+    const int layout = kForms[form].layout;
+    const bool has_date = (layout & kDateFields) != 0;
     if (has_date && !systime::validate_date(out.dt))
         return -1;
-    if ((spec & kTimeFields) && !systime::validate_time(out.dt))
+    if ((layout & kTimeFields) && !systime::validate_time(out.dt))
         return -1;
 
     if (negative)
     {
-        if (!(spec & kYear) || out.dt.year > 4712)
+        if (!(layout & kYear) || out.dt.year > 4712)
             return -1;
         out.dt.year = static_cast<int16_t>(-out.dt.year);
     }
-    else if (has_date && (!(spec & kYear) || short_year))
+    else if (has_date && (!(layout & kYear) || short_year))
     {
         const int year_now = detail::to_dt(systime::current_time().value() - bias).year;
-        if (!(spec & kYear))
+        if (!(layout & kYear))
         {
             out.dt.year = static_cast<int16_t>(year_now);
         }
@@ -766,7 +766,7 @@ template <class Ch> dtfmt parse_into(const Ch *text, int64_t bias, int64_t &valu
     const dtfmt form = parse_text(text, f, bias);
     if (form < 0)
         return -1;
-    if (kForms[form].spec & kDateFields)
+    if (kForms[form].layout & kDateFields)
         value = detail::from_fields(f, bias);
     else
         value = static_cast<int64_t>(f.hour) * 3600000 + static_cast<int64_t>(f.minute) * 60000 +
@@ -877,12 +877,12 @@ dtfmt systime::parse_interval(const wchar_t *text, dtEx &fields)
 
 int systime::get_dtfmt_spec(dtfmt form)
 {
-    return known_form(form) ? kForms[form].spec : 0;
+    return known_form(form) ? kForms[form].layout : 0;
 }
 
-dtfmt systime::dtspec2dtfmt(int spec)
+dtfmt systime::dtspec2dtfmt(int layout)
 {
-    return form_of_spec(spec);
+    return form_of_spec(layout);
 }
 
 const wchar_t *systime::represent_string(dtfmt form)

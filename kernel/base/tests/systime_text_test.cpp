@@ -434,12 +434,12 @@ TEST(SystimeForms, Lookups)
 
     for (int a = 0; a < 48; ++a)
     {
-        const int spec = systime::get_dtfmt_spec(a);
-        EXPECT_EQ(systime::dtspec2dtfmt(spec), a);
+        const int layout = systime::get_dtfmt_spec(a);
+        EXPECT_EQ(systime::dtspec2dtfmt(layout), a);
         EXPECT_EQ(systime::from_represent_string(systime::represent_string(a)), a);
         EXPECT_EQ(systime::represent_string_length(a), int(std::wcslen(systime::represent_string(a)))) << a;
         for (int b = a + 1; b < 48; ++b)
-            EXPECT_NE(spec, systime::get_dtfmt_spec(b)) << a << " " << b;
+            EXPECT_NE(layout, systime::get_dtfmt_spec(b)) << a << " " << b;
     }
 }
 
@@ -450,23 +450,23 @@ TYPED_TEST(SystimeText, EveryFormReadsBack)
     this->set_now(2024, 8, 1);
     for (int form = 0; form < 48; ++form)
     {
-        const int spec = systime::get_dtfmt_spec(form);
+        const int layout = systime::get_dtfmt_spec(form);
         auto text = this->format(form, kSample);
-        if (spec & 0x400)
+        if (layout & 0x400)
             text += text_of<TypeParam>(" Z");
         dtEx f;
         ASSERT_EQ(systime::parse(text.c_str(), f, 0), form) << form;
         const dt &p = f.dt;
-        if (spec & 0x38)
+        if (layout & 0x38)
         {
             EXPECT_EQ(p.year, kSample.year) << form;
             EXPECT_EQ(p.month, kSample.month) << form;
             EXPECT_EQ(p.day, kSample.day) << form;
         }
-        EXPECT_EQ(p.hour, (spec & 0x40) ? kSample.hour : 0) << form;
-        EXPECT_EQ(p.minute, (spec & 0x80) ? kSample.minute : 0) << form;
-        EXPECT_EQ(p.second, (spec & 0x100) ? kSample.second : 0) << form;
-        EXPECT_EQ(p.millisecond, (spec & 0x200) ? kSample.millisecond : 0) << form;
+        EXPECT_EQ(p.hour, (layout & 0x40) ? kSample.hour : 0) << form;
+        EXPECT_EQ(p.minute, (layout & 0x80) ? kSample.minute : 0) << form;
+        EXPECT_EQ(p.second, (layout & 0x100) ? kSample.second : 0) << form;
+        EXPECT_EQ(p.millisecond, (layout & 0x200) ? kSample.millisecond : 0) << form;
         EXPECT_EQ(f.zone, 0) << form;
     }
 }

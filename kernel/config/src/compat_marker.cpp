@@ -1,7 +1,7 @@
 #include <orva/path_conf.h>
 #include <orva/pathname.h>
 
-#include <platform/special_folder.h>
+#include <platform/xdg_folders.h>
 
 namespace ORVA
 {

@@ -344,7 +344,7 @@ public:
     // it.
     bool move_to_temporary_file(const wchar_t *prefix, const wchar_t *source, const wchar_t *folder);
 
-    // The folder of a CSIDL number (platform/special_folder.h), created when missing, ending in
+    // The folder of a CSIDL number (platform/xdg_folders.h), created when missing, ending in
     // exactly one '\'; empty for a number without a folder.
     static pathname get_special_folder(int csidl);
     // Empty: there is no media folder setting here.

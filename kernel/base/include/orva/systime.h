@@ -264,7 +264,7 @@ public:
 
     // The field-flag word of a form (0 outside 0 to 47), and the form of a word (-1 when none).
     static int get_dtfmt_spec(dtfmt form);
-    static dtfmt dtspec2dtfmt(int spec);
+    static dtfmt dtspec2dtfmt(int layout);
     // The display string of a form ("YYYY/MM/DD hh:mm"; empty outside 0 to 47), its length, and
     // the form whose display string equals a text exactly (-1 when none).
     static const wchar_t *represent_string(dtfmt form);

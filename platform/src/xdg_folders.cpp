@@ -1,5 +1,5 @@
 #include <platform/last_error.h>
-#include <platform/special_folder.h>
+#include <platform/xdg_folders.h>
 #include <platform/win32_codes.h>
 
 #include <pwd.h>
