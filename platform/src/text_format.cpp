@@ -233,7 +233,7 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
             continue;
         }
 
-        // Flags, width and precision, kept as a narrow snprintf specification.
+        // Flags, width and precision, kept as a narrow snprintf conversion text.
         char conversion[24] = "%";
         size_t spec_len = 1;
         bool left = false;
