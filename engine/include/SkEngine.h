@@ -603,6 +603,42 @@ SK_API void SkPlane_GetIj0(SkPlaneHandle plane, int32_t *i0, int32_t *j0);
 SK_API int32_t SkPlane_GetIm(SkPlaneHandle plane);
 SK_API int32_t SkPlane_GetJm(SkPlaneHandle plane);
 
+/* Boundary conditions, numbered in the order they are added; pairs take two consecutive numbers,
+ * entry or intake first. Each puts its cells' blocks into the plane for good. Conditions on a
+ * cell (or beside a face) that is not valid when the run starts stay switched off. */
+/* A tunnel or culvert from (x0, y0) to (x1, y1) (m), width and height (m): the entry's number
+ * (the exit's is one more), or -1 when both points lie in one cell. It starts in mode 2, the
+ * gate formula over the higher of the two ground levels. */
+SK_API int32_t SkPlane_AddBCondTunnel(SkPlaneHandle plane, double x0, double y0, double x1, double y1, float width,
+                                      float height);
+/* 1 weir, 2 gate formula, 3 orifice, 4 circular siphon, 5 rectangular siphon; false for another
+ * mode, a number outside the conditions or one that is no tunnel. Set it on both ends. */
+SK_API bool SkPlane_SetBCondTunnelEquationMode(SkPlaneHandle plane, int32_t index, int32_t mode);
+/* Makes the numbered tunnel end a siphon (mode 4 when circular, else 5) of the given length (m),
+ * diameter (m, circular only), Manning n and minor-loss coefficient; false as above. */
+SK_API bool SkPlane_SetBCondTunnelParameterForSiphon(SkPlaneHandle plane, int32_t index, float length, int circular,
+                                                     float diameter, float manningN, float lossCoefficient);
+/* A pump from the cell of (x0, y0) to the cell of (x1, y1) (m) with count (time s, discharge
+ * m3/s) pairs, held at its end values outside them; it never takes more than the intake holds.
+ * The intake's number (the outlet's is one more). No pairs (count <= 0) pump nothing. */
+SK_API int32_t SkPlane_AddBCondPumpTs(SkPlaneHandle plane, double x0, double y0, double x1, double y1,
+                                      const float *pairs, int32_t count);
+/* Holds cell (i, j) at a level: face flags bit 0 the cell's level, bit 1 its x face, bit 2 its
+ * y face. Time-dependent (non-zero): follows the points given by SkPlane_UpdateBCondFixedWaterLevel,
+ * interpolated between the last two; otherwise the cell shows constLevel (m) and holds no water.
+ * Returns its number. */
+SK_API int32_t SkPlane_AddBCondFixedWaterLevel(SkPlaneHandle plane, int32_t i, int32_t j, float constLevel,
+                                               int faceFlags, int timeDependent);
+/* Appends a point (time s, level and depth m, u and v m/s) to a fixed-level condition; the last
+ * two are kept. Any other number is ignored. */
+SK_API void SkPlane_UpdateBCondFixedWaterLevel(SkPlaneHandle plane, int32_t index, double time, float level,
+                                               float depth, float u, float v);
+/* A wall along count (x, y, height) points (m): every open face on the line is closed and
+ * passes water over its crest (the higher of the height and both ground levels) by the weir
+ * laws. Points all on grid corners close the faces along each horizontal or vertical pair;
+ * otherwise the faces the line crosses are closed. Returns the number of conditions. */
+SK_API int32_t SkPlane_AddBCondWall(SkPlaneHandle plane, const double *points, int32_t count);
+
 /* ==== Channel-network terrain and simulator ===================================================
  * Terrain analysis into a channel network, and its runoff simulator. */
 

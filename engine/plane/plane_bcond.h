@@ -43,6 +43,9 @@ public:
     // Every internal step after the momentum halo exchange, when active: a fixed level imposes
     // itself again.
     virtual void ImposeFixedLevel() {}
+    // By the plane's ClearConnQa, after connQa was zeroed: a tunnel or pump forgets what it put
+    // there, an angled border zeroes its exchange.
+    virtual void ClearConnQa() {}
 
     std::int32_t index = -1;
     std::int32_t i = 0;
@@ -55,11 +58,19 @@ public:
 };
 
 // The border through which the plane-river connector writes face velocities and discharges; it
-// accumulates the exchange of its x face and y face until the plane's ClearConnQa.
+// accumulates the exchange of its x face and y face until the plane's ClearConnQa. One border per
+// cell: the plane finds it by cell and adds new face flags to it.
 class CAngledBorder : public CBCond
 {
 public:
     int GetType() const override { return kTypeAngledBorder; }
+    // Chooses the halo form of its face writes.
+    void Configurate() override;
+    // A face with an exchange starts the continuity update without flow of its own.
+    void ApplyBeforeContinuity() override;
+    // A face with an exchange takes the exchanged velocity and discharge.
+    void ApplyAfterContinuity() override;
+    void ClearConnQa() override { ClearExchange(); }
     void ClearExchange()
     {
         fluxMValue = 0.0f;
@@ -74,6 +85,9 @@ public:
     float fluxNValue = 0.0f;
     float vValue = 0.0f;
     std::uint8_t eightNeighbour = 0;
+    // Halo forms of the x-face and y-face writes (SetterEdges).
+    std::uint8_t xEdges = 0;
+    std::uint8_t yEdges = 0;
 };
 
 } // namespace PlaneTwoBCond

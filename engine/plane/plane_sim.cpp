@@ -96,8 +96,9 @@ void CPlaneTwoSim::ClearConnQa()
     // when the block wakes.
     for (CPlaneTwoSimUnit *unit : m_units)
         std::memset(unit->connQa, 0, kUnitElements * sizeof(float));
-    for (const auto &[key, border] : m_angledBorders)
-        border->ClearExchange();
+    // Tunnels and pumps forget what they put there; angled borders zero their exchange.
+    for (const auto &bcond : m_bconds)
+        bcond->ClearConnQa();
 }
 
 void CPlaneTwoSim::SetDt(float x)

@@ -77,7 +77,8 @@ public:
     void Step() override;
     double GetCurrentTime() const override { return m_currentTime; }
     double GetDt() const override { return static_cast<double>(m_dt); }
-    // Zeroes connQa of every block and the exchange of every angled border.
+    // Zeroes connQa of every block; then every boundary condition forgets what it put there and
+    // every angled border zeroes its exchange.
     void ClearConnQa() override;
     char GetType() const override { return kSimTypePlane; }
     // The step x in the plane and in every block, with the blocks' wave-speed limits.
@@ -199,8 +200,20 @@ public:
     // Boundary conditions (owned, in creation order) and gauges (owned, updated after each Step).
     std::vector<std::unique_ptr<PlaneTwoBCond::CBCond>> &BConds() { return m_bconds; }
     std::vector<std::unique_ptr<SkEngine::CBaseWaterLevelGauge>> &Gauges() { return m_gauges; }
-    // Angled borders by cell key (i << 32 | j); the conditions themselves live in BConds.
+    // Angled borders by cell, keyed like the blocks (i in the high 32 bits, j as an unsigned
+    // pattern in the low ones); the conditions themselves live in BConds.
     std::unordered_map<std::uint64_t, PlaneTwoBCond::CAngledBorder *> &AngledBorders() { return m_angledBorders; }
+
+    // ---- Boundary conditions ----
+    // Puts the condition on its cell (the block is created when missing and never dropped while
+    // the condition points at it), copies the cell size, runs its Configurate and appends it.
+    // Returns the new number of conditions.
+    std::int32_t AddBCond(std::unique_ptr<PlaneTwoBCond::CBCond> bcond);
+    // The angled border of cell (i, j) with the face flags (bit 1 x face, bit 2 y face), made when
+    // the cell has none; an existing one takes the flags too. Returns its index.
+    std::int32_t AddAngledBorder(std::int32_t i, std::int32_t j, std::uint8_t flags);
+    // The angled border of cell (i, j) when it has a face of mask, else null.
+    PlaneTwoBCond::CAngledBorder *FindAngledBorder(std::int32_t i, std::int32_t j, std::uint8_t mask) const;
 
 private:
     CPlaneTwoSimUnit *CreateUnit(std::uint64_t uid);
