@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -42,8 +43,12 @@ void Keep(CPlaneTwoSimUnit &unit)
 
 void Nothing(CPlaneTwoSimUnit &) {}
 
+// The check runs on the step's workers, one call per block at once.
+std::mutex g_checkLock;
+
 int Check(CPlaneTwoSimUnit &unit)
 {
+    const std::lock_guard<std::mutex> hold(g_checkLock);
     g_standIn.checkedDt.push_back(unit.dt);
     if (g_standIn.rejectOnce > 0)
     {
