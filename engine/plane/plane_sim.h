@@ -202,8 +202,7 @@ public:
     // With true also creates the log lock (a second call keeps the one there is).
     void SetLogSweptAway(bool on);
     bool LogsSweptAway() const { return m_logSweptAway != 0; }
-    bool HasSweptAwayLock() const { return m_sweptAwayLock != nullptr; }
-    bool CalcsSweptAwayRate() const { return m_calcSweptAwayRate != 0; }
+    const std::mutex *SweptAwayLock() const { return m_sweptAwayLock.get(); }
     // After the swept-away kernel: gathers the blocks' records in block order, prints them when
     // logging is on and empties the log.
     void PrintSweptAwayLog();
