@@ -1,5 +1,6 @@
-// Building swept-away evaluation: the criterion and the index around both thresholds on both
-// sides of the switch-over depth in every kernel form, and through the flat interface a dam
+// Building swept-away evaluation: the kernel table's forms of it (and of rain with paddies), the
+// criterion and the index around both thresholds on both sides of the switch-over depth in every
+// kernel form, and through the flat interface a dam
 // break whose marks, index and log are checked against each other, for the modes that evaluate
 // and those that do not, and for one worker against all.
 #include "SkEngine.h"
@@ -69,6 +70,44 @@ void Sweep(int lanes, CPlaneTwoSimUnit &unit)
 constexpr int Element(int row, int col)
 {
     return row * 32 + col;
+}
+
+TEST(PlaneKernelBinding, RainWithPaddiesAndSweptAwayAreBoundInTheirWidth)
+{
+    struct Row
+    {
+        int mode;
+        int laneOverride;
+        PlaneTwo::UnitKernelFn sweep; // null: the mode does not evaluate
+        PlaneTwo::UnitKernelFn paddyRain;
+    };
+    std::vector<Row> rows = {
+        {0, 0, PlaneTwo::CalcSweptAwaySse, PlaneTwo::AddPrecipPaddySse},
+        {0, 1, PlaneTwo::CalcSweptAway, PlaneTwo::AddPrecipPaddy},
+        {1, 0, nullptr, PlaneTwo::AddPrecipPaddySse},
+        {34, 0, nullptr, PlaneTwo::AddPrecipPaddySse},
+        {38, 0, nullptr, PlaneTwo::AddPrecipPaddySse},
+        {46, 0, PlaneTwo::CalcSweptAwaySse, PlaneTwo::AddPrecipPaddySse},
+        {46, 1, PlaneTwo::CalcSweptAway, PlaneTwo::AddPrecipPaddy},
+    };
+    if (PlaneTwo::ProcessorRuns8Lanes())
+    {
+        rows.push_back({66, 0, nullptr, PlaneTwo::AddPrecipPaddyAvx});
+        rows.push_back({78, 0, PlaneTwo::CalcSweptAwayAvx, PlaneTwo::AddPrecipPaddyAvx});
+    }
+    for (const Row &row : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << "mode " << row.mode << " override " << row.laneOverride);
+        PlaneTwo::PlaneKernelSwitches switches;
+        switches.precipitation = true;
+        switches.paddyTypes = true;
+        switches.sweptAwayIndex = true;
+        PlaneTwo::PlaneKernelTable table;
+        ASSERT_TRUE(PlaneTwo::BuildPlaneKernelTable(row.mode, switches, row.laneOverride, table));
+        EXPECT_TRUE(table.Runnable());
+        EXPECT_EQ(table.sweptAwayKernel.run, row.sweep);
+        EXPECT_EQ(table.precipKernel.run, row.paddyRain);
+    }
 }
 
 TEST(PlaneSweptAway, CriterionAndIndexAroundBothThresholds)
