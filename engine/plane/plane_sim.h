@@ -105,8 +105,9 @@ public:
     void EnableNegativeSources(bool on);
     void SetCflMinStepsToZero(float v);
     void SetStopEqMotTime(double t) { m_stopEqMotTime = t; }
-    // Switches that the kernel choice depends on.
-    void SetSweptAwayIndexEnabled(bool on);
+    // Switches that the kernel choice depends on. The swept-away switch takes effect at the next
+    // kernel choice, not at the call.
+    void SetSweptAwayIndexEnabled(bool on) { m_sweptAwayIndexEnabled = on ? 1 : 0; }
     void SetCalcSweptAwayRate(bool on) { m_calcSweptAwayRate = on ? 1 : 0; }
     void SetDtCap(float cap) { m_dtCap = cap; }
     // A new paddy dam type, or null when eight exist; the first one reselects the kernels.

@@ -263,6 +263,22 @@ TEST(PlaneSweptAway, EveryFormMarksIndexesAndRecordsTheSame)
     }
 }
 
+TEST(PlaneSweptAway, EnablingTakesEffectAtTheNextKernelChoice)
+{
+    SkCtrlHandle ctrl = SkCtrl_Create();
+    SkPlaneHandle plane = SkPlane_Create(ctrl);
+    const CPlaneTwoSim *sim = FromHandle<CPlaneTwoSim>(plane);
+    SkPlane_SetEquationMode(plane, 0);
+    SkPlane_SetEnableBuildingSweptAwayIndex(plane, 1);
+    EXPECT_EQ(sim->GetKernelTable().sweptAwayKernel.kernel, PlaneKernel::None);
+    SkPlane_EnablePrecip(plane, 0);
+    EXPECT_EQ(sim->GetKernelTable().sweptAwayKernel.kernel, PlaneKernel::CalcSweptAway);
+    SkPlane_SetEnableBuildingSweptAwayIndex(plane, 0);
+    SkPlane_Configurate(plane);
+    EXPECT_EQ(sim->GetKernelTable().sweptAwayKernel.kernel, PlaneKernel::None);
+    SkCtrl_Destroy(ctrl);
+}
+
 TEST(PlaneSweptAway, LoggingCreatesItsLockOnce)
 {
     CPlaneTwoSim sim;
