@@ -18,7 +18,8 @@ constexpr float kWeirFactor = -1.55f;
 
 } // namespace
 
-CPlaneTwoWaterLevelGauge::CPlaneTwoWaterLevelGauge(CPlaneTwoSim &plane, std::int32_t cellI, std::int32_t cellJ)
+CPlaneTwoWaterLevelGauge::CPlaneTwoWaterLevelGauge(CPlaneTwoSim &plane, std::int32_t cellI,
+                                                   std::int32_t cellJ)
     : sim(&plane), i(cellI), j(cellJ)
 {
 }

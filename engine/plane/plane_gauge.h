@@ -36,10 +36,10 @@ public:
     CPlaneTwoSim *sim;
     std::int32_t i;
     std::int32_t j;
-    float cellArea = 0.0f;        // m2
-    std::uint8_t weirMode = 0;    // 1: the outflow limit also follows a weir law
-    float weirWidth = 0.0f;       // width factor of that weir law
-    float drainRate = 0.0f;       // m3/s, the last extraction rate set
+    float cellArea = 0.0f;     // m2
+    std::uint8_t weirMode = 0; // 1: the outflow limit also follows a weir law
+    float weirWidth = 0.0f;    // width factor of that weir law
+    float drainRate = 0.0f;    // m3/s, the last extraction rate set
     std::uint8_t suppressApplyQa = 0;
 
 private:

@@ -61,7 +61,8 @@ void PaddyOutflow(CPlaneTwoSimUnit &unit)
             const std::int32_t x = unit.paddyDrainageIndex[c];
             if (x < 0 || x >= drainageCount)
                 continue;
-            if (type.waterLevelEvaluation && !(drainages[static_cast<std::size_t>(x)]->receivingLevel < d + unit.glev[c]))
+            if (type.waterLevelEvaluation &&
+                !(drainages[static_cast<std::size_t>(x)]->receivingLevel < d + unit.glev[c]))
                 continue;
             const float o = std::min(InterpolateXyTable(type.weirFunc, d, hint) * kRainCallInterval, d);
             const float e = std::min(evaporation, d - o);

@@ -70,8 +70,8 @@ SK_API void SkPlaneTwoPaddyDam_SetIsWaterLevelEvaluationEnabled(SkPlaneTwoPaddyD
     Dam(dam)->waterLevelEvaluation = enable != 0 ? 1 : 0;
 }
 
-SK_API void SkPlaneTwoPaddyDam_SetWeirFunc(SkPlaneTwoPaddyDamHandle dam, const float *depths, const float *rates,
-                                           int count)
+SK_API void SkPlaneTwoPaddyDam_SetWeirFunc(SkPlaneTwoPaddyDamHandle dam, const float *depths,
+                                           const float *rates, int count)
 {
     Dam(dam)->SetWeirFunc(depths, rates, count);
 }

@@ -28,7 +28,8 @@ void CPlaneTwoSim::PrintSweptAwayLog()
 {
     for (CPlaneTwoSimUnit *unit : m_units)
     {
-        m_sweptAwayLog.insert(m_sweptAwayLog.end(), unit->sweptAwayRecords.begin(), unit->sweptAwayRecords.end());
+        m_sweptAwayLog.insert(m_sweptAwayLog.end(), unit->sweptAwayRecords.begin(),
+                              unit->sweptAwayRecords.end());
         unit->sweptAwayRecords.clear();
     }
     if (m_logSweptAway)
@@ -41,7 +42,8 @@ void CPlaneTwoSim::PrintSweptAwayLog()
             const std::int64_t column = r.k % kUnitSide;
             const std::int64_t row = r.k / kUnitSide;
             const double x =
-                static_cast<double>(static_cast<std::int64_t>(UnitIndexI(r.uid)) * kUnitCells + column - 1) * dx;
+                static_cast<double>(static_cast<std::int64_t>(UnitIndexI(r.uid)) * kUnitCells + column - 1) *
+                dx;
             const double y =
                 static_cast<double>(static_cast<std::int64_t>(UnitIndexJ(r.uid)) * kUnitCells + row - 1) * dy;
             SK_LOG("Set dzoneFlag, t=%lf, x=%lf, y=%lf, depth=%f, uMean=%f, vMean=%f\n", m_currentTime, x, y,

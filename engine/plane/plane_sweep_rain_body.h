@@ -21,7 +21,7 @@ namespace
 constexpr float kSweptDepthOffset = 1.65f;
 constexpr float kSweptLimitDeep = 5.83f;
 constexpr float kSweptLimitShallow = 35.76f;
-constexpr float kSweptIndexDeep = 0.17152658f;    // 1 / 5.83
+constexpr float kSweptIndexDeep = 0.17152658f;     // 1 / 5.83
 constexpr float kSweptIndexShallow = 0.027964206f; // 1 / 35.76
 constexpr float kSweptSwitchDepth = 1.9714f;
 

@@ -94,6 +94,7 @@ enum UnitState : std::int32_t
 };
 
 inline constexpr std::int32_t kKeepAliveTouched = 5;
+inline constexpr float kCflCheckOff = -3.4028235e38f;
 
 // Bit of isSlopeUV that marks a cell whose buildings were swept away; never cleared.
 inline constexpr std::uint8_t kDzoneFlag = 0x04;
@@ -107,7 +108,6 @@ struct SweptAwayRecord
     float uMean; // m/s, mean of the two x faces
     float vMean; // m/s, mean of the two y faces
 };
-inline constexpr float kCflCheckOff = -3.4028235e38f;
 
 class CPlaneTwoSimUnit
 {

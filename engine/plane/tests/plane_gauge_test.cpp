@@ -69,8 +69,9 @@ protected:
 TEST_F(PlaneGaugeTest, ConfigurateTakesTheGroundSortsTheDrainCellsAndDrawsTheCell)
 {
     SkDrawHandlerTable table{};
-    table.line = [](void *, double x0, double y0, double x1, double y1, int colour)
-    { g_lines.push_back({x0, y0, x1, y1, colour}); };
+    table.line = [](void *, double x0, double y0, double x1, double y1, int colour) {
+        g_lines.push_back({x0, y0, x1, y1, colour});
+    };
     SkCtrl_SetDrawHandlers(&table);
     g_lines.clear();
 
@@ -245,8 +246,8 @@ TEST_F(PlaneGaugeTest, BlocksHoldingDrainCellsAreNeverDroppedEmptyOnesIncluded)
     SkPlane_Configurate(handle);
     SkPlane_SetGroundLevel(handle, 3, 4, 1.0f);
     CPlaneTwoWaterLevelGauge &gauge = PlaneTwo::AddWaterLevelGauge(*plane, 3, 4);
-    gauge.AddDrainCell(65, 3);  // block (2, 0), Empty
-    gauge.AddDrainCell(100, 3); // block (3, 0), dry and unconfigured
+    gauge.AddDrainCell(65, 3);                  // block (2, 0), Empty
+    gauge.AddDrainCell(100, 3);                 // block (3, 0), dry and unconfigured
     plane->FindOrCreateUnit(MakeUnitUid(4, 0)); // Empty, no drain cell
     gauge.Configurate();
     CPlaneTwoSimUnit *empty = plane->FindUnit(MakeUnitUid(2, 0));

@@ -226,10 +226,10 @@ TEST(PlanePaddy, OutflowAndEvaporationNeverTakeMoreThanThePaddyHolds)
     struct Case
     {
         const char *name;
-        float weirRate;  // m/s
-        int weirCount;   // 2: the constant weir; otherwise passed as the count of that table
+        float weirRate;    // m/s
+        int weirCount;     // 2: the constant weir; otherwise passed as the count of that table
         float evaporation; // mm/h
-        float initial;   // m
+        float initial;     // m
         std::int32_t drainage;
         bool evaluation;
         float receivingLevel; // m, when evaluation is on
@@ -431,7 +431,8 @@ TEST(PlanePaddy, EveryRainKernelFormGivesTheSameBits)
                 kernel(*unit);
             const std::size_t floats = 3072 + 2048 * 3;
             results.push_back({std::vector<float>(unit->precip, unit->precip + floats),
-                               std::vector<float>(unit->depNext, unit->depNext + 1024), *unit->paddyDrainVolume});
+                               std::vector<float>(unit->depNext, unit->depNext + 1024),
+                               *unit->paddyDrainVolume});
         }
         for (std::size_t n = 1; n < results.size(); ++n)
         {
@@ -439,7 +440,8 @@ TEST(PlanePaddy, EveryRainKernelFormGivesTheSameBits)
             EXPECT_EQ(std::memcmp(results[n].storage.data(), results[0].storage.data(),
                                   results[0].storage.size() * sizeof(float)),
                       0);
-            EXPECT_EQ(std::memcmp(results[n].depNext.data(), results[0].depNext.data(), 1024 * sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(results[n].depNext.data(), results[0].depNext.data(), 1024 * sizeof(float)),
+                      0);
             EXPECT_EQ(results[n].collected, results[0].collected);
         }
         // The paddies did drain and fill, the drainages 0 .. 2 collected.

@@ -126,10 +126,14 @@ TEST(PlaneSweptAway, CriterionAndIndexAroundBothThresholds)
     const Case cases[] = {
         {"shallow, just above", Element(5, 1), 1.0f, 6.0f, 6.0f, false, true, true, 1.0067114f},
         {"shallow, just below", Element(5, 3), 1.0f, 5.9f, 5.9f, false, true, false, 0.9734340f},
-        {"below the switch-over, just above", Element(5, 5), 1.9f, 4.36f, 4.36f, false, true, true, 1.0100179f},
-        {"below the switch-over, just below", Element(5, 7), 1.9f, 4.31f, 4.31f, false, true, false, 0.9869852f},
-        {"above the switch-over, just above", Element(5, 9), 2.0f, 4.13f, 4.13f, false, true, true, 1.0239991f},
-        {"above the switch-over, just below", Element(5, 11), 2.0f, 4.05f, 4.05f, false, true, false, 0.9847127f},
+        {"below the switch-over, just above", Element(5, 5), 1.9f, 4.36f, 4.36f, false, true, true,
+         1.0100179f},
+        {"below the switch-over, just below", Element(5, 7), 1.9f, 4.31f, 4.31f, false, true, false,
+         0.9869852f},
+        {"above the switch-over, just above", Element(5, 9), 2.0f, 4.13f, 4.13f, false, true, true,
+         1.0239991f},
+        {"above the switch-over, just below", Element(5, 11), 2.0f, 4.05f, 4.05f, false, true, false,
+         0.9847127f},
         {"deep, just above", Element(5, 13), 3.0f, 2.12f, 2.12f, false, true, true, 1.0407273f},
         {"deep, just below", Element(5, 15), 3.0f, 2.05f, 2.05f, false, true, false, 0.9731346f},
         {"mean of two unequal y faces", Element(20, 5), 1.0f, 4.0f, 8.0f, true, true, true, 1.0067114f},
@@ -172,7 +176,8 @@ TEST(PlaneSweptAway, CriterionAndIndexAroundBothThresholds)
             unit->u[k] = unit->v[k] = 0.0f;
         Sweep(lanes, *unit);
         EXPECT_EQ(std::vector<std::uint8_t>(unit->isSlopeUV, unit->isSlopeUV + 1024), marksBefore);
-        EXPECT_EQ(std::vector<float>(unit->buildingSweptAwayRate, unit->buildingSweptAwayRate + 1024), indexBefore);
+        EXPECT_EQ(std::vector<float>(unit->buildingSweptAwayRate, unit->buildingSweptAwayRate + 1024),
+                  indexBefore);
         if (firstMarks.empty())
         {
             firstMarks = marksBefore;
@@ -411,8 +416,9 @@ TEST(PlaneSweptAway, DamBreakLogsEachMarkedCellOnceAtItsCorner)
         for (const std::string &line : all.lines)
         {
             double t, x, y, depth, uMean, vMean;
-            ASSERT_EQ(std::sscanf(line.c_str(), "Set dzoneFlag, t=%lf, x=%lf, y=%lf, depth=%lf, uMean=%lf, vMean=%lf",
-                                  &t, &x, &y, &depth, &uMean, &vMean),
+            ASSERT_EQ(std::sscanf(line.c_str(),
+                                  "Set dzoneFlag, t=%lf, x=%lf, y=%lf, depth=%lf, uMean=%lf, vMean=%lf", &t,
+                                  &x, &y, &depth, &uMean, &vMean),
                       6)
                 << line;
             // Printed again with the format, the values give the line back.
