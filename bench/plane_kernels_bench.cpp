@@ -26,6 +26,7 @@ std::unique_ptr<CPlaneTwoSimUnit, UnitFree> WetUnit()
     unit->depthValidMin = 0.001f;
     unit->speedMax = 10.0f;
     unit->AllocatePlainRain();
+    unit->AllocateSweptAwayRate();
     for (int k = 0; k < PlaneTwo::kUnitElements; ++k)
     {
         const float x = static_cast<float>(k % 32), y = static_cast<float>(k / 32);
@@ -93,3 +94,6 @@ BENCHMARK_CAPTURE(BM_Kernel, CalcEqMot1, PlaneKernel::CalcEqMot1)->Arg(1);
 BENCHMARK_CAPTURE(BM_Kernel, CalcEqMot2, PlaneKernel::CalcEqMot2)->Arg(1)->Arg(4)->Arg(8);
 BENCHMARK_CAPTURE(BM_Kernel, CalcEqMot14, PlaneKernel::CalcEqMot14)->Arg(1)->Arg(4)->Arg(8);
 BENCHMARK(BM_CheckDt)->Arg(1)->Arg(4)->Arg(8);
+// The cost of every internal step: the criterion and the index of all 960 elements (the bench
+// block's water is too slow to sweep anything away, as almost everywhere in a real run).
+BENCHMARK_CAPTURE(BM_Kernel, CalcSweptAway, PlaneKernel::CalcSweptAway)->Arg(1)->Arg(4)->Arg(8);

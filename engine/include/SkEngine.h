@@ -639,6 +639,64 @@ SK_API void SkPlane_UpdateBCondFixedWaterLevel(SkPlaneHandle plane, int32_t inde
  * otherwise the faces the line crosses are closed. Returns the number of conditions. */
 SK_API int32_t SkPlane_AddBCondWall(SkPlaneHandle plane, const double *points, int32_t count);
 
+/* ---- Plane gauges, paddy dams and building swept-away evaluation ---- */
+
+typedef struct SkPlaneTwoWaterLevelGauge_t *SkPlaneTwoWaterLevelGaugeHandle;
+typedef struct SkPlaneTwoPaddyDam_t *SkPlaneTwoPaddyDamHandle;
+typedef struct SkPlaneTwoPaddyDamDrainage_t *SkPlaneTwoPaddyDamDrainageHandle;
+
+/* A plane gauge (made by a basin-plane connector): water level (m) and depth (m) of its cell at
+ * the end of the plane's last step. */
+SK_API float SkPlaneTwoWaterLevelGauge_GetWaterLevel(SkPlaneTwoWaterLevelGaugeHandle gauge);
+SK_API float SkPlaneTwoWaterLevelGauge_GetWaterDepth(SkPlaneTwoWaterLevelGaugeHandle gauge);
+
+/* Paddy dam types, owned by the plane; null when eight exist. Define them before any block
+ * exists: a block learns its types (through the paddy callbacks, with precipitation on) only
+ * when it is created. Their position 0..7 is the slot of the paddy callbacks. Every rain call
+ * (16 s of rain) first lets each paddy that holds water and drains into a drainage release
+ * 16 s of its weir outflow and evaporation, never more than it holds; then the paddies below
+ * their upper limit take the rain of their share of the cell, and the cell the rest. */
+SK_API SkPlaneTwoPaddyDamHandle SkPlane_AddPaddyDam(SkPlaneHandle plane);
+/* Depth (m) the paddies of a new block start with. */
+SK_API void SkPlaneTwoPaddyDam_SetInitialDepth(SkPlaneTwoPaddyDamHandle dam, float depth);
+/* Depth (m) up to which a paddy stores rain. */
+SK_API void SkPlaneTwoPaddyDam_SetUpperLimitDepth(SkPlaneTwoPaddyDamHandle dam, float depth);
+/* Evaporation (mm/h), stored in m/s. */
+SK_API void SkPlaneTwoPaddyDam_SetEvaporatingSpeedInDepth(SkPlaneTwoPaddyDamHandle dam, float mmPerHour);
+/* When on, a paddy drains only while the receiving river's level is below the paddy's. */
+SK_API void SkPlaneTwoPaddyDam_SetIsWaterLevelEvaluationEnabled(SkPlaneTwoPaddyDamHandle dam, int enable);
+/* The weir function, copied: count points of paddy depth (m, increasing) and outflow rate
+ * (m/s), held at its end values outside them. Without points (a count below 1) nothing drains. */
+SK_API void SkPlaneTwoPaddyDam_SetWeirFunc(SkPlaneTwoPaddyDamHandle dam, const float *depths, const float *rates,
+                                           int count);
+/* A paddy drainage, owned by the plane; its position is the index the paddy-data callback
+ * writes. A cell whose index the plane does not hold (at the time of a rain call) keeps its
+ * paddy water. */
+SK_API SkPlaneTwoPaddyDamDrainageHandle SkPlane_AddPaddyDamDrainage(SkPlaneHandle plane);
+SK_API void SkPlaneTwoPaddyDamDrainage_SetRiver(SkPlaneTwoPaddyDamDrainageHandle drainage, int32_t riverId,
+                                                int32_t riverCell);
+/* Volume (m3) drained since the last SkPlaneTwoPaddyDamDrainage_SetOutVolumeToZero. */
+SK_API float SkPlaneTwoPaddyDamDrainage_GetOutVolume(SkPlaneTwoPaddyDamDrainageHandle drainage);
+SK_API void SkPlaneTwoPaddyDamDrainage_SetOutVolumeToZero(SkPlaneTwoPaddyDamDrainageHandle drainage);
+/* Paddy depths (m, 1024 elements) of type `type` in the current block; null for a type outside
+ * 0..7, a type absent from the block, or no current block. */
+SK_API const float *SkPlane_GetPaddyDamDepth(SkPlaneHandle plane, int type);
+
+/* Building swept-away evaluation, in equation modes 0 and 14 only, after every accepted
+ * internal step: a wet own cell whose depth h (m) and mean velocity V (m/s) at the start of the
+ * step give (h - 1.65) V^2 >= 5.83 or h V^2 >= 35.76 is marked once (bit 2 of
+ * SkPlane_GetIsSlopeUV). Enabling takes effect at the next kernel choice (equation mode,
+ * precipitation, negative sources, configuration). */
+SK_API void SkPlane_SetEnableBuildingSweptAwayIndex(SkPlaneHandle plane, int enable);
+/* Each newly marked cell is logged at level 5 as "Set dzoneFlag, t=..., x=..., y=..., depth=...,
+ * uMean=..., vMean=...", x and y its lower-left corner, in block order and then element order. */
+SK_API void SkPlane_SetLogBuildingSweptAwayIndex(SkPlaneHandle plane, int enable);
+/* Blocks created from now on keep, per element, the largest index reached: the larger ratio of
+ * the two terms above to their thresholds, 1 where the criterion is met. */
+SK_API void SkPlane_SetCalcBuildingSweptAwayRate(SkPlaneHandle plane, int enable);
+/* The index array (1024 elements) of the current block; null when it has none. */
+SK_API const float *SkPlane_GetBuildingSweptAwayRate(SkPlaneHandle plane);
+
 /* ==== Channel-network terrain and simulator ===================================================
  * Terrain analysis into a channel network, and its runoff simulator. */
 

@@ -145,6 +145,10 @@ UnitKernelFn FindFlowKernel(PlaneKernel kernel, int lanes)
         return ByLanes<UnitKernelFn>(lanes, CalcEqMot14, CalcEqMot14Sse, CalcEqMot14Avx);
     case PlaneKernel::AddPrecip:
         return ByLanes<UnitKernelFn>(lanes, AddPrecip, AddPrecipSse, AddPrecipAvx);
+    case PlaneKernel::AddPrecipPaddy:
+        return ByLanes<UnitKernelFn>(lanes, AddPrecipPaddy, AddPrecipPaddySse, AddPrecipPaddyAvx);
+    case PlaneKernel::CalcSweptAway:
+        return ByLanes<UnitKernelFn>(lanes, CalcSweptAway, CalcSweptAwaySse, CalcSweptAwayAvx);
     default:
         return nullptr;
     }

@@ -1,5 +1,6 @@
 // The per-block numerical kernels of the plane: continuity, face activity, advection fluxes,
-// momentum, the time-step check and rain.
+// momentum, the time-step check, rain (also with paddy fields) and the building swept-away
+// evaluation.
 //
 // The scheme is explicit on a staggered grid: depths at cell centres, unit-width discharges and
 // velocities on the faces. Continuity updates the depths from the face discharges; momentum then
@@ -36,7 +37,9 @@ class CPlaneTwoSimUnit;
     void CalcEqMot6##suffix(CPlaneTwoSimUnit &unit);                                                         \
     void CalcEqMot14##suffix(CPlaneTwoSimUnit &unit);                                                        \
     int CheckDt##suffix(CPlaneTwoSimUnit &unit);                                                             \
-    void AddPrecip##suffix(CPlaneTwoSimUnit &unit);
+    void AddPrecip##suffix(CPlaneTwoSimUnit &unit);                                                          \
+    void AddPrecipPaddy##suffix(CPlaneTwoSimUnit &unit);                                                     \
+    void CalcSweptAway##suffix(CPlaneTwoSimUnit &unit);
 
 SKENGINE_PLANE_FLOW_KERNELS()
 SKENGINE_PLANE_FLOW_KERNELS(Sse)

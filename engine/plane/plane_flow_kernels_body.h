@@ -385,6 +385,8 @@ template <class F> void Rain(CPlaneTwoSimUnit &unit)
 } // namespace
 } // namespace PlaneTwo
 
+#include "plane/plane_sweep_rain_body.h"
+
 // The named forms of one lane type.
 #define SKENGINE_DEFINE_PLANE_FLOW_KERNELS(suffix, F)                                                        \
     void CalcEqCont##suffix(CPlaneTwoSimUnit &unit)                                                          \
@@ -434,4 +436,12 @@ template <class F> void Rain(CPlaneTwoSimUnit &unit)
     void AddPrecip##suffix(CPlaneTwoSimUnit &unit)                                                           \
     {                                                                                                        \
         Rain<F>(unit);                                                                                       \
+    }                                                                                                        \
+    void AddPrecipPaddy##suffix(CPlaneTwoSimUnit &unit)                                                      \
+    {                                                                                                        \
+        PaddyRain<F>(unit);                                                                                  \
+    }                                                                                                        \
+    void CalcSweptAway##suffix(CPlaneTwoSimUnit &unit)                                                       \
+    {                                                                                                        \
+        SweptAway<F>(unit);                                                                                  \
     }

@@ -166,11 +166,6 @@ void CPlaneTwoSim::SetCflMinStepsToZero(float v)
     }
 }
 
-void CPlaneTwoSim::SetSweptAwayIndexEnabled(bool on)
-{
-    m_sweptAwayIndexEnabled = on ? 1 : 0;
-    SelectKernels(m_equationMode);
-}
 
 CPaddyDamType *CPlaneTwoSim::AddPaddyDamType()
 {

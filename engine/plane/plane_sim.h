@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -105,8 +106,9 @@ public:
     void EnableNegativeSources(bool on);
     void SetCflMinStepsToZero(float v);
     void SetStopEqMotTime(double t) { m_stopEqMotTime = t; }
-    // Switches that the kernel choice depends on.
-    void SetSweptAwayIndexEnabled(bool on);
+    // Switches that the kernel choice depends on. The swept-away switch takes effect at the next
+    // kernel choice, not at the call.
+    void SetSweptAwayIndexEnabled(bool on) { m_sweptAwayIndexEnabled = on ? 1 : 0; }
     void SetCalcSweptAwayRate(bool on) { m_calcSweptAwayRate = on ? 1 : 0; }
     void SetDtCap(float cap) { m_dtCap = cap; }
     // A new paddy dam type, or null when eight exist; the first one reselects the kernels.
@@ -196,6 +198,18 @@ public:
     bool CellsChanged() const { return m_cellsChanged != 0; }
     std::int32_t GetComputingUnitCount() const { return m_computingUnitCount; }
     const std::vector<std::unique_ptr<CPaddyDamType>> &PaddyDamTypes() const { return m_paddyDamTypes; }
+    const std::vector<std::unique_ptr<CPaddyDamDrainage>> &PaddyDrainages() const { return m_paddyDrainages; }
+
+    // ---- Building swept-away log ----
+    // With true also creates the log lock (a second call keeps the one there is).
+    void SetLogSweptAway(bool on);
+    bool LogsSweptAway() const { return m_logSweptAway != 0; }
+    const std::mutex *SweptAwayLock() const { return m_sweptAwayLock.get(); }
+    // After the swept-away kernel: gathers the blocks' records in block order, prints them when
+    // logging is on and empties the log.
+    void PrintSweptAwayLog();
+    // A rejected internal step: its records are dropped.
+    void ClearSweptAwayLog();
 
     // Boundary conditions (owned, in creation order) and gauges (owned, updated after each Step).
     std::vector<std::unique_ptr<PlaneTwoBCond::CBCond>> &BConds() { return m_bconds; }
@@ -281,6 +295,10 @@ private:
     std::uint8_t m_sweptAwayIndexEnabled = 0;
     std::uint8_t m_logSweptAway = 0;
     std::uint8_t m_calcSweptAwayRate = 0;
+    std::vector<SweptAwayRecord> m_sweptAwayLog;
+    // Kept for the callers that switch logging on; each block collects its own records, so no
+    // kernel shares the log.
+    std::unique_ptr<std::mutex> m_sweptAwayLock;
     PlaneKernelTable m_kernels;
     std::vector<float *> m_outputBuffers;       // three per iteration ordinal: depth, u, v
     std::vector<float *> m_outputAllocations;   // the 12 KB blocks they are carved from

@@ -296,7 +296,10 @@ int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
 void CPlaneTwoSim::FinishInternalStep(int checkResult)
 {
     if (m_kernels.sweptAwayKernel.run)
+    {
         RunKernel(m_kernels.sweptAwayKernel.run);
+        PrintSweptAwayLog();
+    }
 
     ReviewRestUnits();
     const std::size_t before = m_units.size();
@@ -350,6 +353,7 @@ void CPlaneTwoSim::Step()
             SetDt(m_dt * 0.5f);
             if (m_dtMin > m_dt)
                 throw kStepTooShort;
+            ClearSweptAwayLog();
         }
     }
     for (const auto &gauge : m_gauges)

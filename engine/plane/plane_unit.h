@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <vector>
 
 namespace PlaneTwo
 {
@@ -94,6 +95,19 @@ enum UnitState : std::int32_t
 
 inline constexpr std::int32_t kKeepAliveTouched = 5;
 inline constexpr float kCflCheckOff = -3.4028235e38f;
+
+// Bit of isSlopeUV that marks a cell whose buildings were swept away; never cleared.
+inline constexpr std::uint8_t kDzoneFlag = 0x04;
+
+// A cell the swept-away evaluation marked in the current internal step.
+struct SweptAwayRecord
+{
+    std::uint64_t uid; // its block
+    std::int32_t k;
+    float depth; // m
+    float uMean; // m/s, mean of the two x faces
+    float vMean; // m/s, mean of the two y faces
+};
 
 class CPlaneTwoSimUnit
 {
@@ -183,6 +197,10 @@ public:
     std::int32_t *paddyDrainageIndex;
     std::map<std::int32_t, float> *paddyDrainVolume;
     std::int32_t paddyTypeCount;
+
+    // Cells this block marked as swept away in the current internal step, in increasing k; the
+    // step prints them block by block, so the log does not depend on the thread schedule.
+    std::vector<SweptAwayRecord> sweptAwayRecords;
 
 private:
     CPlaneTwoSimUnit() = default;
