@@ -137,6 +137,8 @@ TEST(BRConn, RiverIsLowerSwapsTheSidesAndTheSign)
         EXPECT_EQ(unit.GetBasinRecord().waterLevel, lower ? 2.0f : 3.5f);
         EXPECT_EQ(unit.GetRiverRecord().availableVolume, lower ? 100.0f : 200.0f);
         EXPECT_EQ(unit.GetRiverRecord().riverDischarge, lower ? SkBldgZeroSim_GetDischargeIn(basin) : 0.0f);
+        EXPECT_EQ(unit.GetRiverRecord().available, 0x1C5);
+        EXPECT_EQ(unit.GetBasinRecord().available, 0x185);
         EXPECT_EQ(unit.GetRate(), lower ? -3.0f : 3.0f);
         EXPECT_EQ(GaugeQa(basin), unit.GetRate());
         EXPECT_NEAR(Model::QaSum(river), -unit.GetRate(), 1e-6);

@@ -290,6 +290,8 @@ TEST(RRConnDiversion, StructuresTakeTheirDischargeIntoTheBranch)
         EXPECT_EQ(SkRRConn_GetRiver0CurrentDepth(n.conn), 0.0f);
         EXPECT_EQ(SkRRConn_GetRiver1CurrentDepth(n.conn), 0.0f);
         EXPECT_EQ(SkRRConn_GetCurrentConnQa(n.conn), 0.0f);
+        EXPECT_EQ(n.Unit().GetUpstreamSide().available, 0x1C5);
+        EXPECT_EQ(n.Unit().GetDownstreamSide().available, 0x105);
     }
 }
 
@@ -455,6 +457,39 @@ TEST(RRConnPumpConfluence, GravityFlowsBySluiceAndStatusesWithoutFlow)
     }
 }
 
+TEST(RRConnPumpConfluence, SidesFollowUseHqWhileTheConditionTakesTheComputedLevel)
+{
+    Model m;
+    SkRiverHandle main = m.River(6, 10.0, 0.0f, 0.0f, 0.5f, true);
+    SkRiverHandle trib = m.River(4, 10.0, 0.5f);
+    Model::CloseAndConfigure(main);
+    const float none[2] = {0.0f, 0.0f};
+    SkRiver_AddBCondInletQTs(trib, 0, none, 1);
+    SkRiver_Configurate(trib);
+    Model::Fill(main, 2.0f);
+    Model::Fill(trib, 1.5f);
+    SkRRConnHandle conn = SkRRConn_Create(m.ctrl);
+    SkRRConn_SetSims(conn, main, trib);
+    SkBldgZeroDrainagePumpHandle station;
+    SkRRConn_ConnectAsConfluenceWithDrainagePump(conn, 3, &station);
+    EXPECT_FALSE(Conn(conn).GetUnit()->GetUseHq());
+    NeverStopOrBreak(station);
+    SkBldgZeroDrainagePump_SetMode(station, 0);
+    SkBldgZeroDrainagePump_SetPumpDischargeMax(station, 1.0f);
+    SkRRConn_SetUseMainRiverWaterLevelWithHq(conn, 1);
+    SkRRConn_Configurate(conn);
+    ASSERT_GT(m.Advance(0.5), 0.0);
+
+    const CellRef k = Model::Cell(main, 3);
+    ASSERT_NE(k.unit->GetShadow()->WlevHq[k.slot], Model::Wlev(main, 3));
+    EXPECT_EQ(SkRRConn_GetRiver0CurrentWaterLevel(conn), k.unit->GetShadow()->WlevHq[k.slot]);
+    EXPECT_EQ(SkRRConn_GetRiver0CurrentDepth(conn), k.unit->GetShadow()->DepHq[k.slot]);
+    const CConfluence &bc = ConfluenceOf(trib, conn);
+    EXPECT_EQ(bc.mainWaterLevel, Model::Wlev(main, 3));
+    EXPECT_EQ(bc.mainDepth, k.Cur().Dep[k.slot]);
+    EXPECT_EQ(bc.mainIsWet, 1);
+}
+
 TEST(RRConnPumpConfluence, WithoutAMainRiverPumpsOutAgainstTheEstuary)
 {
     struct Case
@@ -475,6 +510,11 @@ TEST(RRConnPumpConfluence, WithoutAMainRiverPumpsOutAgainstTheEstuary)
         const CConfluence &outer = ConfluenceOf(n.trib, n.conn);
         EXPECT_EQ(outer.GetType(), RiverOne::kBCondEstuary);
         EXPECT_EQ(outer.mode, 3);
+        const auto &unit = static_cast<const CRRConnUnitDiversion &>(*Conn(n.conn).GetUnit());
+        EXPECT_EQ(unit.GetUpstreamSide().bedLevel, -3.4028235e38f);
+        EXPECT_EQ(unit.GetUpstreamSide().wet, 1);
+        EXPECT_EQ(unit.GetUpstreamSide().available, 0x1C5);
+        EXPECT_EQ(unit.GetDownstreamSide().available, 0x11);
         const double v0 = Model::Volume(n.trib);
         const int steps = 10;
         for (int step = 0; step < steps; ++step)
