@@ -50,12 +50,23 @@ struct Model
         SkRiver_FinishLgTr(river);
         return river;
     }
-    // Constant inflow at cell 0 and a closed last cell, then Configurate.
+    // A constant inflow at cell 0.
+    static void Inflow(SkRiverHandle river, float q)
+    {
+        const float pairs[2] = {0.0f, q};
+        SkRiver_AddBCondInletQTs(river, 0, pairs, 1);
+    }
+    // The inflow and a closed last cell, then Configurate.
     static void CloseAndConfigure(SkRiverHandle river, float inflow = 0.0f)
     {
-        const float pairs[2] = {0.0f, inflow};
-        SkRiver_AddBCondInletQTs(river, 0, pairs, 1);
+        Inflow(river, inflow);
         SkRiver_AddBCondClose(river, SkRiver_GetCellNum(river) - 1);
+        SkRiver_Configurate(river);
+    }
+    // The inflow, the last cell left to a confluence, then Configurate.
+    static void OpenAndConfigure(SkRiverHandle river, float inflow = 0.0f)
+    {
+        Inflow(river, inflow);
         SkRiver_Configurate(river);
     }
 

@@ -37,8 +37,7 @@ std::vector<std::tuple<int, int, int>> Conditions(SkRiverHandle river)
 SkRiverHandle Reach(Model &m, int n, float bed0, float q, float outlet = kNoLevel)
 {
     SkRiverHandle river = m.River(n, 100.0, bed0, 0.001f, 1.0f);
-    const float inflow[2] = {0.0f, q};
-    SkRiver_AddBCondInletQTs(river, 0, inflow, 1);
+    Model::Inflow(river, q);
     if (outlet != kNoLevel)
     {
         const float level[2] = {0.0f, outlet};

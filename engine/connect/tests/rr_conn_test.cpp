@@ -48,9 +48,7 @@ TEST(RRConnConfluence, PassesTheMainRiverAndTakesTheTributaryOutflow)
     SkRiverHandle main = m.River(6, 10.0, 0.0f);
     SkRiverHandle trib = m.River(4, 10.0, 1.0f);
     Model::CloseAndConfigure(main);
-    const float pairs[2] = {0.0f, 0.0f};
-    SkRiver_AddBCondInletQTs(trib, 0, pairs, 1);
-    SkRiver_Configurate(trib);
+    Model::OpenAndConfigure(trib);
     Model::Fill(main, 2.0f);
     Model::Fill(trib, 2.6f);
     const std::size_t before = Model::Sim(trib).GetBCondNum();
@@ -123,9 +121,7 @@ TEST(RRConnConfluence, TwoTributariesConserveWater)
     Model::CloseAndConfigure(main, q0);
     for (auto [trib, q] : {std::pair{trib1, q1}, std::pair{trib2, q2}})
     {
-        const float pairs[2] = {0.0f, q};
-        SkRiver_AddBCondInletQTs(trib, 0, pairs, 1);
-        SkRiver_Configurate(trib);
+        Model::OpenAndConfigure(trib, q);
         Model::Fill(trib, 1.0f);
     }
     Model::Fill(main, 1.0f);
@@ -352,8 +348,7 @@ struct PumpNet
         main = m.River(6, 10.0, 0.0f);
         trib = m.River(4, 10.0, 0.5f);
         Model::CloseAndConfigure(main);
-        const float none[2] = {0.0f, 0.0f};
-        SkRiver_AddBCondInletQTs(trib, 0, none, 1);
+        Model::Inflow(trib, 0.0f);
         const float outer[2] = {0.0f, 3.0f};
         SkRiver_AddBCondEstuary(trib, 3, outer, 1);
         SkRiver_Configurate(trib);
@@ -463,9 +458,7 @@ TEST(RRConnPumpConfluence, SidesFollowUseHqWhileTheConditionTakesTheComputedLeve
     SkRiverHandle main = m.River(6, 10.0, 0.0f, 0.0f, 0.5f, true);
     SkRiverHandle trib = m.River(4, 10.0, 0.5f);
     Model::CloseAndConfigure(main);
-    const float none[2] = {0.0f, 0.0f};
-    SkRiver_AddBCondInletQTs(trib, 0, none, 1);
-    SkRiver_Configurate(trib);
+    Model::OpenAndConfigure(trib);
     Model::Fill(main, 2.0f);
     Model::Fill(trib, 1.5f);
     SkRRConnHandle conn = SkRRConn_Create(m.ctrl);
