@@ -44,6 +44,13 @@ public:
 
     // Keeps the depth: the level moves with the ground.
     void SetGroundLevel(float level);
+    // The level and wet flag of a water body the basin stands level with (a direct connection to
+    // a river); the next Update derives depth and wet flag again from the level.
+    void FollowLevel(float level, bool wet)
+    {
+        m_waterLevel = level;
+        m_wet = wet ? 1 : 0;
+    }
     void SetGroundLevelTop(float level) { m_topGroundLevel = level; }
     void SetBottomArea(float area);
     void SetMaxWaterVolume(float volume) { m_maxVolume = volume; }

@@ -81,6 +81,12 @@ SK_API double SkCtrl_GetCurrentTime(SkCtrlHandle ctrl);
 /* The smallest stable step (s) over all simulators; the largest float widened
  * (3.4028234663852886e38) when there is none. */
 SK_API double SkCtrl_GetDt(SkCtrlHandle ctrl);
+/* Gives every river a steady-flow initial state before the first step: discharges accumulate
+ * down the river network through its confluence connectors (plain and pump confluences; not
+ * diversions), profiles are solved from the outlets up, each tributary starting from the level of
+ * the river it joins. Every river ends with the boundary conditions it had. Call once, after the
+ * model is built and configured. */
+SK_API void SkCtrl_InitByRiverSteadyFlow(SkCtrlHandle ctrl);
 /* Prepares the levee-breach precedence order, grouped per river (flag set) or in one group
  * (flag 0). Does nothing when no levee-breach simulator exists. Call once after the model. */
 SK_API void SkCtrl_InitLeveeSimCtrl(SkCtrlHandle ctrl, int group_per_river);
@@ -906,5 +912,104 @@ SK_API int32_t SkChannelNetTerrain_GetJm(SkChannelNetTerrainHandle terrain);
 
 /* ==== Connectors ==============================================================================
  * Connectors that move water between two simulators, and their units. */
+
+/* The plane-river connector, which the basin-river connector can take priority over. */
+typedef struct SkPRConn_t *SkPRConnHandle;
+
+/* ---- River-river connector ------------------------------------------------------------------
+ * Joins river 0 (the main river) and river 1 (tributary or branch) at one place, through one unit
+ * made by a Connect call (each replaces the previous unit):
+ * - SkRRConn_Connect: a plain confluence; river 1's last cell ends in a confluence condition that
+ *   takes river 0's level at cell k, and river 1's outflow enters cell k;
+ * - SkRRConn_ConnectAsDiversionWith*: water leaves the stretch [s_start, s_end] of river 0 (m,
+ *   along river 0, fitted into it without changing its length) through the structure and enters
+ *   river 1's cell 0; at most the water held in the stretch leaves it in one step; the int flag is
+ *   not used;
+ * - SkRRConn_ConnectAsConfluenceWithDrainagePump: river 1's last cell drains into cell k of river
+ *   0 through a drainage pump station, by pumping or through the station's sluice or weir; with
+ *   no river 0 the station pumps water out of river 1 against the level of river 1's estuary
+ *   condition on that cell.
+ * Structures are handed out through the out parameter (when not null), owned by the connector,
+ * and set up with the SkBldgZero* setters before SkRRConn_Configurate. Order: create, SetSims,
+ * Connect, structure setters, SkRRConn_SetUseMainRiverWaterLevelWithHq, Configurate. Exchanges
+ * act in the rivers' next step. */
+
+typedef struct SkRRConn_t *SkRRConnHandle;
+
+/* Creates a connector, owned by the controller. */
+SK_API SkRRConnHandle SkRRConn_Create(SkCtrlHandle ctrl);
+/* River 0 (may be null for a pump confluence) and river 1; true. */
+SK_API bool SkRRConn_SetSims(SkRRConnHandle conn, SkRiverHandle river0, SkRiverHandle river1);
+/* A plain confluence of river 1's last cell into cell k of river 0; true. */
+SK_API bool SkRRConn_Connect(SkRRConnHandle conn, int cell);
+/* A diversion around point s (m, clamped into river 0). False when s_start >= s_end (the previous
+ * unit stays; the structure is still handed out, attached to nothing) or when the point or the
+ * stretch could not be set (the new unit stays). */
+SK_API bool SkRRConn_ConnectAsDiversionWithWeir(SkRRConnHandle conn, double s, double s_start, double s_end,
+                                                int flag, SkBldgZeroWeirHandle *weir);
+SK_API bool SkRRConn_ConnectAsDiversionWithSluice(SkRRConnHandle conn, double s, double s_start, double s_end,
+                                                  int flag, SkBldgZeroSluiceHandle *sluice);
+SK_API bool SkRRConn_ConnectAsDiversionWithIntake(SkRRConnHandle conn, double s, double s_start, double s_end,
+                                                  int flag, SkBldgZeroIntakeHandle *intake);
+/* A confluence of river 1's last cell into cell k of river 0 through a new pump station; true. */
+SK_API bool SkRRConn_ConnectAsConfluenceWithDrainagePump(SkRRConnHandle conn, int cell,
+                                                         SkBldgZeroDrainagePumpHandle *station);
+/* Levels and depths of the rivers taken from their stage-discharge shadow where a river unit has
+ * one (stored as a byte). Acts on the current unit: call after Connect. Set by SkRRConn_Connect,
+ * clear for the other kinds. */
+SK_API void SkRRConn_SetUseMainRiverWaterLevelWithHq(SkRRConnHandle conn, int flag);
+/* Adds the confluence condition to river 1 or sets up the structure's sides; the result carries
+ * no meaning. */
+SK_API bool SkRRConn_Configurate(SkRRConnHandle conn);
+/* Discharge (m3/s) of a pump confluence, positive from river 1 into river 0; 0 for the others. */
+SK_API float SkRRConn_GetCurrentConnQa(SkRRConnHandle conn);
+/* Level and depth (m) of each river at the connection: at the joined cells for a plain
+ * confluence, as last handed to the structure otherwise (a diversion's depths stay 0). */
+SK_API float SkRRConn_GetRiver0CurrentWaterLevel(SkRRConnHandle conn);
+SK_API float SkRRConn_GetRiver0CurrentDepth(SkRRConnHandle conn);
+SK_API float SkRRConn_GetRiver1CurrentWaterLevel(SkRRConnHandle conn);
+SK_API float SkRRConn_GetRiver1CurrentDepth(SkRRConnHandle conn);
+
+/* ---- Basin-river connector ------------------------------------------------------------------
+ * Joins a storage basin and a river. Each unit puts a weir, sluice or intake between a point s of
+ * the river and one basin gauge (the first gauge when the number is not one of the basin's); the
+ * discharge, positive from the river into the basin, leaves or enters the river over the unit's
+ * stretch [s_start, s_end] (m, s_start <= s < s_end, clamped into the river), each cell taking the
+ * share of the stretch that lies in it. A unit whose stretch is empty, inverted or does not hold
+ * the point exchanges nothing. Flow out of the basin is bounded by what the gauge holds over one
+ * step; flow into it is not bounded. With the river lower, the structure sees the basin as the
+ * side the water leaves. A direct connection (SkBRConn_DirectConnect, in place of units) lets the
+ * gauge stand at the river's level and passes everything that entered the basin in the previous
+ * step on to the river; the gauge's ground level becomes the river bed there. Structures are owned
+ * by the connector and set up with the SkBldgZero* setters. Order: create, SetSims, units (or the
+ * direct connection), SkBRConn_SetUseMainRiverWaterLevelWithHq, Configurate. */
+
+typedef struct SkBRConn_t *SkBRConnHandle;
+typedef struct SkBRConnUnit_t *SkBRConnUnitHandle;
+
+SK_API SkBRConnHandle SkBRConn_Create(SkCtrlHandle ctrl);
+SK_API bool SkBRConn_SetSims(SkBRConnHandle conn, SkBldgZeroSimHandle basin, SkRiverHandle river);
+/* A new unit with its structure; the unit's index goes to *unit (when not null). The flag is kept
+ * with the unit and not used. */
+SK_API SkBldgZeroWeirHandle SkBRConn_CreateWeir(SkBRConnHandle conn, double s, double s_start, double s_end,
+                                                uint8_t flag, int gauge, int *unit);
+SK_API SkBldgZeroSluiceHandle SkBRConn_CreateSluice(SkBRConnHandle conn, double s, double s_start, double s_end,
+                                                    uint8_t flag, int gauge, int *unit);
+SK_API SkBldgZeroIntakeHandle SkBRConn_CreateIntake(SkBRConnHandle conn, double s, double s_start, double s_end,
+                                                    uint8_t flag, int gauge, int *unit);
+/* Direct connection at river distance s (m) through gauge number `gauge`. */
+SK_API void SkBRConn_DirectConnect(SkBRConnHandle conn, double s, uint8_t flag, int gauge);
+/* The plane-river connector's units whose river cell lies within a unit's stretch cells give way
+ * to the unit (every unit of the connector, or one unit). */
+SK_API void SkBRConn_SetPriorityThanPRConn(SkBRConnHandle conn, SkPRConnHandle pr);
+SK_API void SkBRConnUnit_SetPriorityThanPRConn(SkBRConnUnitHandle unit, SkPRConnHandle pr);
+/* River levels at the points taken from the stage-discharge shadow where a river unit has one. */
+SK_API void SkBRConn_SetUseMainRiverWaterLevelWithHq(SkBRConnHandle conn, uint8_t flag);
+/* Sets up every unit's structure sides; nothing until basin and river are set. True. */
+SK_API bool SkBRConn_Configurate(SkBRConnHandle conn);
+/* Unit k, owned by the connector; null when k is not a unit index. */
+SK_API SkBRConnUnitHandle SkBRConn_GetUnit(SkBRConnHandle conn, int k);
+SK_API int SkBRConn_GetUnitNum(SkBRConnHandle conn);
+SK_API void SkBRConnUnit_SetRiverIsLower(SkBRConnUnitHandle unit, uint8_t flag);
 
 #endif /* SKENGINE_H */

@@ -1,4 +1,5 @@
 #include "river_one_sim.h"
+#include "river_point_locator.h"
 #include "river_structure.h"
 
 #include "river_traverse.h"
@@ -350,6 +351,32 @@ int CRiverOneSim::FindEstuaryBCond(int cell) const
             return bc->GetIndex();
     }
     return -1;
+}
+
+bool CRiverOneSim::RemoveBCond(int index)
+{
+    for (auto it = m_bconds.begin(); it != m_bconds.end(); ++it)
+    {
+        if ((*it)->GetIndex() == index)
+        {
+            m_bconds.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+int CRiverOneSim::AddPointLocator()
+{
+    m_locators.push_back(std::make_unique<CRiverPointLocator>(this));
+    return static_cast<int>(m_locators.size()) - 1;
+}
+
+CRiverPointLocator *CRiverOneSim::GetPointLocator(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_locators.size())
+        return nullptr;
+    return m_locators[static_cast<std::size_t>(index)].get();
 }
 
 const float *CRiverOneSim::GatherFloats(Field field)

@@ -22,6 +22,8 @@
 namespace RiverOne
 {
 
+class CRiverPointLocator;
+
 struct OverflowSection
 {
     std::uint8_t Enable;
@@ -132,6 +134,14 @@ public:
     CBCond *GetBCond(int index) const;
     std::size_t GetBCondNum() const { return m_bconds.size(); }
     int FindEstuaryBCond(int cell) const;
+    // Destroys the first condition whose own index is the given one and closes the gap; the
+    // others keep their indices. False when there is none.
+    bool RemoveBCond(int index);
+
+    // Appends a new, unplaced locator owned by the river and returns its index.
+    int AddPointLocator();
+    CRiverPointLocator *GetPointLocator(int index) const;
+    std::size_t GetPointLocatorNum() const { return m_locators.size(); }
 
     // Gatherers of the getters: cells 0..N-1 into the shared output buffers; null before
     // Configurate.
@@ -206,6 +216,7 @@ private:
     std::uint8_t m_configured = 0;
     std::vector<std::unique_ptr<CRiverOneSimUnit>> m_units;
     std::vector<std::unique_ptr<CBCond>> m_bconds;
+    std::vector<std::unique_ptr<CRiverPointLocator>> m_locators;
     platform::AffinityPartitioner m_partitioner;
     // One vote per unit, folded in unit order after the pass.
     std::vector<int> m_votes;
