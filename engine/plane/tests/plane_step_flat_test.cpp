@@ -173,6 +173,37 @@ double StoredVolume(const Blocks &blocks, double area)
 
 // ---- A controller with one plane on a Terrain -------------------------------------------
 
+constexpr float kDepthValidMin = 0.01f;
+
+// A plane of the controller whose new blocks take their ground from `terrain`, which must outlive
+// it; masking off, the step range set and configured, then the equation mode.
+SkPlaneHandle CreatePlane(SkCtrlHandle ctrl, Terrain &terrain, int mode, float dtMax, float dtMin)
+{
+    SkPlaneHandle plane = SkPlane_Create(ctrl);
+    SkPlane_SetDxy(plane, terrain.dx, terrain.dy);
+    SkPlane_SetDepthValidMin(plane, kDepthValidMin, 0);
+    SkPlane_SetCallbackUserData(plane, &terrain);
+    SkPlane_SetCallbackGetGroundData(plane, FillGround);
+    SkPlane_SetDtRange(plane, dtMax, dtMin);
+    SkPlane_Configurate(plane);
+    SkPlane_SetEquationMode(plane, mode);
+    return plane;
+}
+
+// Depth h on every valid cell of the rectangle [i0, i1) x [j0, j1) of cells relative to the
+// terrain's shift.
+void FillDepth(SkPlaneHandle plane, const Terrain &t, int i0, int i1, int j0, int j1, float h)
+{
+    for (int j = j0; j < j1; ++j)
+    {
+        for (int i = i0; i < i1; ++i)
+        {
+            if (t.Valid(i + t.si, j + t.sj))
+                SkPlane_SetDepth(plane, i + t.si, j + t.sj, h);
+        }
+    }
+}
+
 class Plane
 {
 public:
@@ -180,14 +211,7 @@ public:
         : m_terrain(terrain)
     {
         ctrl = SkCtrl_Create();
-        plane = SkPlane_Create(ctrl);
-        SkPlane_SetDxy(plane, m_terrain.dx, m_terrain.dy);
-        SkPlane_SetDepthValidMin(plane, kDepthValidMin, 0);
-        SkPlane_SetCallbackUserData(plane, &m_terrain);
-        SkPlane_SetCallbackGetGroundData(plane, FillGround);
-        SkPlane_SetDtRange(plane, dtMax, dtMin);
-        SkPlane_Configurate(plane);
-        SkPlane_SetEquationMode(plane, mode);
+        plane = CreatePlane(ctrl, m_terrain, mode, dtMax, dtMin);
     }
     ~Plane() { SkCtrl_Destroy(ctrl); }
     Plane(const Plane &) = delete;
@@ -201,20 +225,7 @@ public:
     Blocks Snap() const { return Snapshot(plane); }
     const Terrain &Ground() const { return m_terrain; }
 
-    // Depth h on every valid cell of the relative rectangle [i0, i1) x [j0, j1).
-    void Fill(int i0, int i1, int j0, int j1, float h)
-    {
-        for (int j = j0; j < j1; ++j)
-        {
-            for (int i = i0; i < i1; ++i)
-            {
-                if (m_terrain.Valid(i + m_terrain.si, j + m_terrain.sj))
-                    SkPlane_SetDepth(plane, i + m_terrain.si, j + m_terrain.sj, h);
-            }
-        }
-    }
-
-    static constexpr float kDepthValidMin = 0.01f;
+    void Fill(int i0, int i1, int j0, int j1, float h) { FillDepth(plane, m_terrain, i0, i1, j0, j1, h); }
 
     SkCtrlHandle ctrl = nullptr;
     SkPlaneHandle plane = nullptr;
@@ -539,6 +550,319 @@ TEST(PlaneStepFlatTest, OneWorkerAndAllWorkersGiveTheSameBits)
     }
 }
 
+
+// ---- The step protocol -----------------------------------------------------------------------
+
+// On cells of 10 m the check lets still water of depth h pass while 4 g h stays below
+// (0.9 * 100 / sqrt(200) / dt)^2 (40.5 at 1 s, 2592 at 0.125 s) and lets the step double while
+// it stays below a sixteenth of that (2.53 at 1 s, 10.1 at 0.5 s, 40.5 at 0.25 s).
+Terrain TenMetreCells()
+{
+    Terrain t;
+    t.dx = 10.0;
+    t.dy = 10.0;
+    return t;
+}
+
+TEST(PlaneStepFlatTest, AStepTooLongAtEveryLengthFailsTheAdvanceAtTheLastAcceptedState)
+{
+    Plane p(TenMetreCells(), 2, 1.0f, 0.125f);
+    p.Fill(5, 15, 5, 15, 0.1f);
+    for (int n = 0; n < 3; ++n)
+        ASSERT_TRUE(p.StepOnce());
+    ASSERT_EQ(p.Time(), 3.0);
+    ASSERT_EQ(p.Dt(), 1.0);
+    SkPlane_SetDepth(p.plane, 10, 10, 100.0f); // fails down to 0.125 s
+    const Blocks before = p.Snap();
+
+    EXPECT_EQ(SkCtrl_AdvanceTime(p.ctrl, 10.0), -1.0);
+    // Attempts at 1, 0.5, 0.25 and 0.125 s, each halving the step: 0.0625 s is below the range.
+    EXPECT_EQ(p.Dt(), 0.0625);
+    EXPECT_EQ(p.Time(), 3.0);
+    EXPECT_EQ(FromHandle<PlaneTwo::CPlaneTwoSim>(p.plane)->GetCurrentTime(), 3.0);
+    const Blocks after = p.Snap();
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto &[key, b] : before)
+    {
+        const Block &a = after.at(key);
+        for (int k = 0; k < kElements; ++k)
+        {
+            if (!OwnElement(k))
+                continue;
+            ASSERT_EQ(a.dep[k], b.dep[k]) << "element " << k;
+            ASSERT_EQ(a.u[k], b.u[k]) << "element " << k;
+            ASSERT_EQ(a.v[k], b.v[k]) << "element " << k;
+        }
+    }
+}
+
+// A closed basin of cells 5..24 in block (0, 0) with 2 cm of still water (4 g h = 0.78, below a
+// sixteenth of the limit at every step up to 1 s), and two edited dry blocks elsewhere that rest
+// from their first internal step on.
+Terrain CalmBasin()
+{
+    Terrain t = TenMetreCells();
+    t.areas = {{5, 25, 5, 25}, {100, 101, 100, 101}, {-50, -49, 5, 6}};
+    return t;
+}
+
+void MakeCalmBasin(Plane &p)
+{
+    p.Fill(5, 25, 5, 25, 0.02f);
+    SkPlane_SetGroundLevel(p.plane, 100, 100, 0.0f);
+    SkPlane_SetGroundLevel(p.plane, -50, 5, 0.0f);
+}
+
+int RestingBlocks(const Plane &p)
+{
+    int resting = 0;
+    for (const auto &[key, b] : p.Snap())
+        resting += b.active ? 0 : 1;
+    return resting;
+}
+
+TEST(PlaneStepFlatTest, ACalmStepDoublesToTheLargestWhileRestingBlocksExist)
+{
+    {
+        SCOPED_TRACE("from 0.25 s");
+        Plane p(CalmBasin(), 2, 0.25f, 0.125f);
+        SkPlane_SetDtRange(p.plane, 1.0f, 0.125f);
+        MakeCalmBasin(p);
+        const std::pair<double, double> expected[] = {{0.25, 0.5}, {0.75, 1.0}, {1.75, 1.0}, {2.75, 1.0}};
+        for (const auto &[time, dt] : expected)
+        {
+            ASSERT_TRUE(p.StepOnce());
+            EXPECT_EQ(p.Time(), time);
+            EXPECT_EQ(p.Dt(), dt);
+            EXPECT_EQ(RestingBlocks(p), 2);
+        }
+    }
+    {
+        SCOPED_TRACE("halved by a rejected internal step");
+        Plane p(CalmBasin(), 2, 1.0f, 0.125f);
+        MakeCalmBasin(p);
+        ASSERT_TRUE(p.StepOnce());
+        ASSERT_EQ(p.Dt(), 1.0);
+        SkPlane_SetDepth(p.plane, 15, 15, 1.1f); // 4 g h = 43.1: rejected at 1 s, not doubled at 0.5 s
+        ASSERT_TRUE(p.StepOnce());
+        ASSERT_EQ(p.Dt(), 0.5);
+        int steps = 0;
+        while (p.Dt() < 1.0 && steps < 200)
+        {
+            ASSERT_TRUE(p.StepOnce());
+            ++steps;
+        }
+        EXPECT_EQ(p.Dt(), 1.0);
+        EXPECT_EQ(RestingBlocks(p), 2);
+    }
+}
+
+TEST(PlaneStepFlatTest, AfterTheMomentumEquationsStopOnlySourcesAndRainChangeDepths)
+{
+    // Cells of 8 m (so that dt / (dx dy) is exact), a closed basin of cells 5..24 half filled by
+    // a dam break that keeps the step at 0.5 s (a sixteenth of the limit there is 6.48, the mean
+    // depth alone gives 15.7), a source and rain on a patch.
+    Terrain t;
+    t.dx = 8.0;
+    t.dy = 8.0;
+    t.areas = {{5, 25, 5, 25}};
+    Plane p(t, 2, 0.5f, 1.0f / 64.0f);
+    SkPlane_SetDtRange(p.plane, 8.0f, 1.0f / 64.0f);
+    SkPlane_EnablePrecip(p.plane, 1);
+    p.Fill(5, 15, 5, 25, 0.8f);
+    constexpr float kQ = 0.5f;
+    SkPlane_SetQaVar(p.plane, 20, 20, kQ);
+    for (int j = 8; j < 12; ++j)
+    {
+        for (int i = 18; i < 22; ++i)
+            SkPlane_SetPrecip(p.plane, i, j, 36.0f);
+    }
+    const float rainPerCall = 16.0f * 1.0000001e-5f; // 36 mm/h
+    const double stop = 20.25;
+    SkPlane_SetTimeOfStopCallingCalcEqMotAnyMore(p.plane, stop);
+
+    double start = 0.0; // of the last internal step
+    while (p.Time() < stop)
+    {
+        start = p.Time();
+        ASSERT_TRUE(p.StepOnce());
+        ASSERT_EQ(p.Dt(), 0.5);
+    }
+    Blocks before = p.Snap();
+    float speed = 0.0f;
+    ForOwnCells(before, [&](int, int, const Block &b, int k) { speed = std::max(speed, std::fabs(b.u[k])); });
+    ASSERT_GT(speed, 0.01f);
+
+    double dt = 0.5;
+    for (int n = 0; n < 8; ++n)
+    {
+        const double previousStart = start;
+        start = p.Time();
+        ASSERT_TRUE(p.StepOnce());
+        EXPECT_EQ(p.Time(), start + dt);
+        dt = std::min(2.0 * dt, 8.0);
+        EXPECT_EQ(p.Dt(), dt);
+        const bool rained = std::floor(start / 16.0) > std::floor(previousStart / 16.0);
+        const float sourceDepth = kQ * static_cast<float>(p.Time() - start) / 64.0f;
+        const Blocks after = p.Snap();
+        for (const auto &[key, b] : after)
+        {
+            const Block &was = before.at(key);
+            for (int k = 0; k < kElements; ++k)
+            {
+                ASSERT_EQ(b.u[k], 0.0f);
+                ASSERT_EQ(b.v[k], 0.0f);
+                if (!OwnElement(k))
+                    continue;
+                const int i = b.i0 + k % kSide;
+                const int j = b.j0 + k / kSide;
+                float expected = was.dep[k];
+                if (i == 20 && j == 20)
+                    expected = sourceDepth + expected;
+                if (rained && i >= 18 && i < 22 && j >= 8 && j < 12)
+                    expected = expected + rainPerCall;
+                ASSERT_EQ(b.dep[k], expected) << "cell " << i << "," << j << " from t = " << start;
+            }
+        }
+        before = after;
+    }
+}
+
+TEST(PlaneStepFlatTest, APlaneAlreadyAtOrPastTheTargetRunsNoInternalStep)
+{
+    // The controller follows the first plane, 0.25 s at a time; the second steps 1 s at once, so
+    // after the first global step it stands at 1 s while the next targets are 0.5, 0.75 and 1 s.
+    Terrain t = TenMetreCells();
+    SkCtrlHandle ctrl = SkCtrl_Create();
+    CreatePlane(ctrl, t, 2, 0.25f, 0.125f);
+    SkPlaneHandle second = CreatePlane(ctrl, t, 2, 1.0f, 0.125f);
+    FillDepth(second, t, 5, 10, 5, 10, 0.3f);
+    ASSERT_EQ(SkCtrl_AdvanceTime(ctrl, 0.25), 0.25);
+    const Blocks at1 = Snapshot(second);
+    for (double target : {0.5, 0.75, 1.0})
+    {
+        ASSERT_EQ(SkCtrl_AdvanceTime(ctrl, target), target);
+        const Blocks now = Snapshot(second);
+        ASSERT_EQ(now.size(), at1.size());
+        for (const auto &[key, b] : at1)
+            EXPECT_TRUE(b.SameArrays(now.at(key))) << "target " << target;
+    }
+    ASSERT_EQ(SkCtrl_AdvanceTime(ctrl, 1.25), 1.25);
+    EXPECT_FALSE(at1.begin()->second.SameArrays(Snapshot(second).begin()->second));
+    SkCtrl_Destroy(ctrl);
+}
+
+TEST(PlaneStepFlatTest, RainBringsOneCallPerSixteenSecondsAlsoAcrossRejectedInternalSteps)
+{
+    // Cells of 10 m, a closed basin of cells 1..58 over four blocks, 36 mm/h on every cell and
+    // no other water: the step stays at 4 s, nothing flows, and after an internal step that
+    // started at s every cell holds floor(s / 16) calls of 16 s of rain, added one call at a time.
+    Terrain t = TenMetreCells();
+    t.areas = {{1, 59, 1, 59}};
+    Plane p(t, 2, 4.0f, 1.0f / 64.0f);
+    SkPlane_EnablePrecip(p.plane, 1);
+    for (int j = 1; j < 59; ++j)
+    {
+        for (int i = 1; i < 59; ++i)
+            SkPlane_SetPrecip(p.plane, i, j, 36.0f);
+    }
+    const float rainPerCall = 16.0f * 1.0000001e-5f;
+    constexpr double kCellArea = 100.0;
+    constexpr int kValidCells = 58 * 58;
+    auto rainDepth = [&](double start)
+    {
+        float d = 0.0f;
+        for (int n = 0; n < static_cast<int>(std::floor(start / 16.0)); ++n)
+            d = d + rainPerCall;
+        return d;
+    };
+
+    while (p.Time() < 32.0)
+    {
+        const double start = p.Time();
+        ASSERT_TRUE(p.StepOnce());
+        ASSERT_EQ(p.Dt(), 4.0);
+        const float d = rainDepth(start);
+        ForOwnCells(p.Snap(),
+                    [&](int i, int j, const Block &b, int k)
+                    { ASSERT_EQ(b.dep[k], t.Valid(i, j) ? d : 0.0f) << "cell " << i << "," << j; });
+    }
+
+    // One metre in one cell: the internal step from 32 s, which brings the second call, is
+    // rejected at 4 s and at 2 s, and the moving water halves it further. From here on the water flows; an internal
+    // step rounds each cell's update at most about ten times, each time by 2^-24 of the larger of
+    // its depth and its exchanges, which the wave-speed check keeps below 0.64 of the depths of
+    // the cell and its four neighbours: at most 64 * 2^-24 of the stored volume per internal
+    // step, and no internal step is shorter than 1/64 s. One call is 53.8 m3.
+    const float before = rainDepth(28.0);
+    SkPlane_SetDepth(p.plane, 30, 30, 1.0f);
+    const double added = (1.0 - static_cast<double>(before)) * kCellArea;
+    ASSERT_TRUE(p.StepOnce());
+    EXPECT_EQ(p.Time(), 36.0);
+    EXPECT_LE(p.Dt(), 1.0);
+    int checked = 0;
+    while (p.Time() < 100.0)
+    {
+        const double from = p.Time();
+        ASSERT_TRUE(p.StepOnce());
+        if (std::floor(from / 16.0) != std::floor(std::nextafter(p.Time(), 0.0) / 16.0))
+            continue; // the last internal step may or may not have started after a call
+        const double expected = kValidCells * kCellArea * rainDepth(from) + added;
+        const double bound = 64.0 * kUnitRoundoff * expected * 64.0 * (p.Time() - 32.0);
+        EXPECT_NEAR(StoredVolume(p.Snap(), kCellArea), expected, bound) << "t = " << p.Time();
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+}
+
+// ---- Lifecycle and an unusable kernel table -------------------------------------------------
+
+TEST(PlaneStepFlatTest, BlocksRestAndGoAsTheirConfigurationSays)
+{
+    Plane p(TenMetreCells(), 2, 1.0f, 0.125f);
+    SkPlane_SetDepth(p.plane, 160, 160, 0.0f);       // block (5, 5): nothing configured, dry
+    SkPlane_SetGroundLevel(p.plane, -140, 10, 0.0f); // block (-5, 0): an edited ground level
+    SkPlane_SetQaVar(p.plane, 15, 15, 0.01f);        // block (0, 0): a source
+    ASSERT_EQ(p.Units(), 3);
+    for (int n = 1; n <= 7; ++n)
+    {
+        SCOPED_TRACE(::testing::Message() << "internal step " << n);
+        ASSERT_TRUE(p.StepOnce());
+        const Blocks blocks = p.Snap();
+        const auto dry = blocks.find({5, 5});
+        EXPECT_EQ(dry != blocks.end(), n < 5);
+        if (dry != blocks.end())
+        {
+            EXPECT_FALSE(dry->second.active);
+        }
+        ASSERT_TRUE(blocks.count({-5, 0}));
+        EXPECT_FALSE(blocks.at({-5, 0}).active);
+        ASSERT_TRUE(blocks.count({0, 0}));
+        EXPECT_TRUE(blocks.at({0, 0}).active);
+        EXPECT_EQ(p.Units(), n < 5 ? 3 : 2);
+    }
+}
+
+TEST(PlaneStepFlatTest, APlaneWhoseKernelTableWasNeverFilledFailsTheAdvance)
+{
+    for (bool withBlock : {false, true})
+    {
+        SCOPED_TRACE(withBlock ? "with a block" : "without blocks");
+        SkCtrlHandle ctrl = SkCtrl_Create();
+        SkPlaneHandle plane = SkPlane_Create(ctrl);
+        SkPlane_SetDxy(plane, 10.0, 10.0);
+        SkPlane_SetEquationMode(plane, 3);
+        SkPlane_Configurate(plane);
+        if (withBlock)
+            SkPlane_SetDepth(plane, 5, 5, 0.5f);
+        EXPECT_EQ(SkCtrl_AdvanceTime(ctrl, 10.0), -1.0);
+        EXPECT_EQ(SkCtrl_GetCurrentTime(ctrl), 0.0);
+        // A supported mode fills the table, and the plane runs.
+        SkPlane_SetEquationMode(plane, 2);
+        EXPECT_EQ(SkCtrl_AdvanceTime(ctrl, 10.0), 10.0);
+        SkCtrl_Destroy(ctrl);
+    }
+}
 
 // ---- A block made by the review after the faces -----------------------------------------
 
