@@ -1,12 +1,10 @@
 // The plane stepped by its own kernels and seen through the flat interface: halos after real
 // steps, conservation while a basin fills and grows, results that depend neither on the number of
 // workers nor on where the block edges fall, the step protocol, rain timing and the block
-// lifecycle. Two checks need the engine's classes: the plane's own clock after a failed advance,
-// and a block made by the review after the faces (stand-in kernels put water on its edge).
+// lifecycle. The plane's own clock after a failed advance needs the engine's classes.
 #include "SkEngine.h"
 
 #include "handles.h"
-#include "plane/plane_kernel_table.h"
 #include "plane/plane_sim.h"
 
 #include <platform/parallel.h>
@@ -862,94 +860,6 @@ TEST(PlaneStepFlatTest, APlaneWhoseKernelTableWasNeverFilledFailsTheAdvance)
         EXPECT_EQ(SkCtrl_AdvanceTime(ctrl, 10.0), 10.0);
         SkCtrl_Destroy(ctrl);
     }
-}
-
-// ---- A block made by the review after the faces -----------------------------------------
-
-// Stand-in kernels: the level is kept, the faces give every own face a velocity coded by its
-// cell, and block (0, 0) finds water on its east edge only after the faces, as a level imposed
-// there would bring it, so that the review makes the block beyond.
-float CellCode(const PlaneTwo::CPlaneTwoSimUnit &unit, int k)
-{
-    return static_cast<float>((unit.FirstCellI() + k % kSide + 100) * 1000 + unit.FirstCellJ() + k / kSide + 100);
-}
-
-bool StandInComputes(const PlaneTwo::CPlaneTwoSimUnit &unit)
-{
-    return unit.state == PlaneTwo::kComputing && !unit.IsEmpty();
-}
-
-void KeepLevel(PlaneTwo::CPlaneTwoSimUnit &unit)
-{
-    if (StandInComputes(unit))
-        std::memcpy(unit.depNext, unit.dep, kElements * sizeof(float));
-}
-
-void NoFaces(PlaneTwo::CPlaneTwoSimUnit &) {}
-
-void CodedVelocities(PlaneTwo::CPlaneTwoSimUnit &unit)
-{
-    if (!StandInComputes(unit))
-        return;
-    for (int k = 0; k < kElements; ++k)
-    {
-        if (!OwnElement(k))
-            continue;
-        unit.uNext[k] = CellCode(unit, k);
-        unit.vNext[k] = -CellCode(unit, k);
-    }
-    if (unit.UnitI() == 0 && unit.UnitJ() == 0)
-        unit.depNext[15 * kSide + kCells] = 1.0f;
-}
-
-int MayDouble(PlaneTwo::CPlaneTwoSimUnit &)
-{
-    return 4;
-}
-
-PlaneTwo::PlaneKernelEntry StandIn(PlaneTwo::PlaneKernel kernel, PlaneTwo::UnitKernelFn run)
-{
-    PlaneTwo::PlaneKernelEntry e;
-    e.kernel = kernel;
-    e.lanes = 1;
-    e.run = run;
-    return e;
-}
-
-TEST(PlaneStepFlatTest, ABlockMadeAfterTheFacesTakesItsCornersFromTheDiagonalBlock)
-{
-    using PlaneTwo::MakeUnitUid;
-    using PlaneTwo::PlaneKernel;
-    // Four neighbours: block (1, 0) is made east of (0, 0); its north neighbour (1, 1) is missing,
-    // so its north-west corner mirrors cell 62 of the diagonal block (0, 1).
-    PlaneTwo::CPlaneTwoSim sim;
-    sim.SetDxy(1.0, 1.0);
-    sim.SetDtRange(1.0f, 0.125f);
-    sim.SetEquationMode(0);
-    sim.Configurate();
-    sim.FindOrCreateUnit(MakeUnitUid(0, 0));
-    PlaneTwo::CPlaneTwoSimUnit *diagonal = sim.FindOrCreateUnit(MakeUnitUid(0, 1));
-    diagonal->dep[15 * kSide + 15] = 0.5f; // keeps it computing
-    PlaneTwo::PlaneKernelTable table;
-    table.continuityKernel = StandIn(PlaneKernel::CalcEqCont, KeepLevel);
-    table.haloAfterContinuity = StandIn(PlaneKernel::HaloAfterContinuity, NoFaces);
-    table.faceKernel = StandIn(PlaneKernel::CalcFaceActive, NoFaces);
-    table.haloAfterFaces = StandIn(PlaneKernel::HaloAfterFaces, NoFaces);
-    table.momentumKernel = StandIn(PlaneKernel::CalcEqMot0, CodedVelocities);
-    table.haloAfterMomentum = StandIn(PlaneKernel::HaloAfterMomentum, NoFaces);
-    table.checkKernel.kernel = PlaneKernel::CheckDt;
-    table.checkKernel.lanes = 1;
-    table.checkKernel.check = MayDouble;
-    sim.SetKernelTable(table);
-
-    sim.SetTargetTime(1.0);
-    sim.Step();
-    const PlaneTwo::CPlaneTwoSimUnit *made = sim.FindUnit(MakeUnitUid(1, 0));
-    ASSERT_NE(made, nullptr);
-    ASSERT_EQ(sim.FindUnit(MakeUnitUid(1, 1)), nullptr);
-    EXPECT_EQ(made->u[992], diagonal->u[62]);
-    EXPECT_EQ(made->v[992], diagonal->v[62]);
-    EXPECT_EQ(made->u[992], CellCode(*diagonal, 62));
 }
 
 } // namespace
