@@ -60,9 +60,9 @@ void CPlaneTwoSim::ReviewRestUnits()
     }
 }
 
-void CPlaneTwoSim::ReviewGrowUnits()
+template <class Visit> void CPlaneTwoSim::ForEachWetEdgeNeighbour(Visit visit)
 {
-    // Growth appends blocks (and may run the caller's callbacks): walk by index over the blocks
+    // Visiting may create blocks (and run the caller's callbacks): walk by index over the blocks
     // present at the start, holding no reference into the containers across a creation.
     const std::size_t count = m_units.size();
     for (std::size_t n = 0; n < count; ++n)
@@ -77,14 +77,26 @@ void CPlaneTwoSim::ReviewGrowUnits()
         const std::int32_t ui = unit->UnitI();
         const std::int32_t uj = unit->UnitJ();
         if (west)
-            FindOrCreateUnit(MakeUnitUid(ui - 1, uj));
+            visit(MakeUnitUid(ui - 1, uj));
         if (east)
-            FindOrCreateUnit(MakeUnitUid(ui + 1, uj));
+            visit(MakeUnitUid(ui + 1, uj));
         if (south)
-            FindOrCreateUnit(MakeUnitUid(ui, uj - 1));
+            visit(MakeUnitUid(ui, uj - 1));
         if (north)
-            FindOrCreateUnit(MakeUnitUid(ui, uj + 1));
+            visit(MakeUnitUid(ui, uj + 1));
     }
+}
+
+void CPlaneTwoSim::ReviewGrowUnits()
+{
+    ForEachWetEdgeNeighbour([this](std::uint64_t uid) { FindOrCreateUnit(uid); });
+}
+
+std::vector<std::uint64_t> CPlaneTwoSim::WetEdgeNeighbourKeys()
+{
+    std::vector<std::uint64_t> keys;
+    ForEachWetEdgeNeighbour([&keys](std::uint64_t uid) { keys.push_back(uid); });
+    return keys;
 }
 
 void CPlaneTwoSim::ReviewDropUnits()

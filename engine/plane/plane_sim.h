@@ -254,9 +254,19 @@ private:
     void CallRain();
     void RedoOpenCellRain();
     void MovePaddyDrainVolumes();
+    // Before the faces: the blocks beyond wet own edges are made or woken and take this
+    // internal step's continuity.
+    void JoinUnitsAcrossWetEdges();
+    // Calls visit(key) for the block beyond every wet own edge of every computing block, in
+    // block order and west, east, south, north; visit may create blocks.
+    template <class Visit> void ForEachWetEdgeNeighbour(Visit visit);
+    std::vector<std::uint64_t> WetEdgeNeighbourKeys();
     void RunKernel(UnitKernelFn kernel);
     int RunCheckKernel(UnitCheckFn check);
     void RunHaloEntry(const PlaneKernelEntry &entry);
+    // The corners of a block whose row neighbour (south or north) is missing, from the diagonal
+    // block when it takes part.
+    void PullUncarriedCorners(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle);
     CPlaneTwoSimUnit *DiagonalUnit(const CPlaneTwoSimUnit &unit, std::int32_t di, std::int32_t dj) const;
 
     std::unordered_map<std::uint64_t, CPlaneTwoSimUnit *, UnitUidHash> m_unitIndex;

@@ -127,18 +127,56 @@ void CPlaneTwoSim::ExchangeHalos(std::span<const UnitArray> bundle)
             ForBundle(*unit, *north, bundle, [](auto *b, auto *n) { CopyHalo(b, n, static_cast<decltype(b)>(nullptr)); });
     }
     for (CPlaneTwoSimUnit *unit : m_units)
+        PullUncarriedCorners(*unit, bundle);
+}
+
+void CPlaneTwoSim::PullUncarriedCorners(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle)
+{
+    if (!unit.south)
     {
-        if (!unit->south)
-        {
-            PullCorner(*unit, DiagonalUnit(*unit, -1, -1), bundle, 0, 990);
-            PullCorner(*unit, DiagonalUnit(*unit, 1, -1), bundle, 31, 961);
-        }
-        if (!unit->north)
-        {
-            PullCorner(*unit, DiagonalUnit(*unit, -1, 1), bundle, 992, 62);
-            PullCorner(*unit, DiagonalUnit(*unit, 1, 1), bundle, 1023, 33);
-        }
+        PullCorner(unit, DiagonalUnit(unit, -1, -1), bundle, 0, 990);
+        PullCorner(unit, DiagonalUnit(unit, 1, -1), bundle, 31, 961);
     }
+    if (!unit.north)
+    {
+        PullCorner(unit, DiagonalUnit(unit, -1, 1), bundle, 992, 62);
+        PullCorner(unit, DiagonalUnit(unit, 1, 1), bundle, 1023, 33);
+    }
+}
+
+void CPlaneTwoSim::JoinUnitsAcrossWetEdges()
+{
+    // The faces on a block's east and north edges belong to the block beyond. Water that reached
+    // such an edge in this continuity must cross it in this internal step, as it would between
+    // two cells of one block, so that results do not depend on where the block edges fall: the
+    // block beyond takes part from here on. The edges are read before anything joins, from the
+    // blocks that computed this continuity.
+    std::vector<CPlaneTwoSimUnit *> joined;
+    for (const std::uint64_t uid : WetEdgeNeighbourKeys())
+    {
+        CPlaneTwoSimUnit *unit = FindUnit(uid);
+        if (unit && unit->state == kComputing)
+            continue;
+        if (unit)
+        {
+            // A resting block's latest level is the one it computed last, in its next arrays,
+            // whose halos its active neighbours kept current.
+            unit->Touch();
+            SwapTimeLevels(*unit);
+        }
+        else
+        {
+            unit = CreateUnit(uid);
+        }
+        joined.push_back(unit);
+    }
+    if (joined.empty())
+        return;
+    // A creation may have changed the kernel table: read it now.
+    const UnitKernelFn continuity = m_kernels.continuityKernel.run;
+    for (CPlaneTwoSimUnit *unit : joined)
+        continuity(*unit);
+    ExchangeHalos(HaloBundleAfterContinuity());
 }
 
 void CPlaneTwoSim::RunKernel(UnitKernelFn kernel)
@@ -271,6 +309,7 @@ int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
 
     if (!m_eqMotStopped)
     {
+        JoinUnitsAcrossWetEdges();
         for (const auto &bcond : m_bconds)
         {
             if (bcond->active)
@@ -313,7 +352,13 @@ void CPlaneTwoSim::FinishInternalStep(int checkResult)
     // next level: it takes the accepted level again, and its neighbours see its own cells.
     const bool eight = IsEightNeighbourMode();
     for (CPlaneTwoSimUnit *unit : created)
+    {
         ExchangeHaloAround(*unit, kTimeLevel, eight);
+        // The four-neighbour modes link no diagonal block: a corner whose row neighbour is
+        // missing comes straight from the diagonal block, as in every other exchange.
+        if (!eight)
+            PullUncarriedCorners(*unit, kTimeLevel);
+    }
 
     m_computingUnitCount = platform::parallel_reduce(
         m_units.size(), 0, [this](int &acc, std::size_t n) { acc += m_units[n]->IsFullyActive() ? 1 : 0; },

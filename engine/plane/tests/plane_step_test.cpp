@@ -80,14 +80,14 @@ PlaneKernelEntry Run(PlaneKernel kernel, PlaneTwo::UnitKernelFn fn, bool corners
     return e;
 }
 
-PlaneKernelTable StandInTable(bool rain)
+PlaneKernelTable StandInTable(bool rain, PlaneTwo::UnitKernelFn momentum = Nothing)
 {
     PlaneKernelTable t;
     t.continuityKernel = Run(PlaneKernel::CalcEqCont, Keep);
     t.haloAfterContinuity = Run(PlaneKernel::HaloAfterContinuity, Nothing);
     t.faceKernel = Run(PlaneKernel::CalcFaceActive, Nothing);
     t.haloAfterFaces = Run(PlaneKernel::HaloAfterFaces, Nothing);
-    t.momentumKernel = Run(PlaneKernel::CalcEqMot0, Nothing);
+    t.momentumKernel = Run(PlaneKernel::CalcEqMot0, momentum);
     t.haloAfterMomentum = Run(PlaneKernel::HaloAfterMomentum, Nothing);
     t.checkKernel.kernel = PlaneKernel::CheckDt;
     t.checkKernel.lanes = 1;
@@ -255,6 +255,47 @@ TEST_F(PlaneStepTest, EveryHaloElementMirrorsItsCellWhateverTheOrderAndMissingEd
             }
         }
     }
+}
+
+// Every own face gets a velocity coded by its cell; block (0, 0) also finds water on its east
+// edge only after the faces, as a level imposed there would bring it, so that the review after
+// the check makes the block beyond.
+void CodedVelocitiesAndLateWater(CPlaneTwoSimUnit &unit)
+{
+    if (unit.state != PlaneTwo::kComputing || unit.IsEmpty())
+        return;
+    for (std::int32_t row = 1; row <= 30; ++row)
+    {
+        for (std::int32_t col = 1; col <= 30; ++col)
+        {
+            const std::int32_t k = row * 32 + col;
+            unit.uNext[k] = Code(unit.FirstCellI() + col, unit.FirstCellJ() + row);
+            unit.vNext[k] = -unit.uNext[k];
+        }
+    }
+    if (unit.UnitI() == 0 && unit.UnitJ() == 0)
+        unit.depNext[15 * 32 + 30] = 1.0f;
+}
+
+TEST_F(PlaneStepTest, ABlockMadeByTheReviewTakesItsUncarriedCornersFromTheDiagonalBlock)
+{
+    // Four neighbours: block (1, 0) is made east of (0, 0); its north neighbour (1, 1) is
+    // missing, so its north-west corner mirrors cell 62 of the diagonal block (0, 1).
+    SkPlane_SetDtRange(handle, 1.0f, 0.125f);
+    SkPlane_SetEquationMode(handle, 0);
+    SkPlane_Configurate(handle);
+    plane->FindOrCreateUnit(MakeUnitUid(0, 0));
+    CPlaneTwoSimUnit *diagonal = plane->FindOrCreateUnit(MakeUnitUid(0, 1));
+    diagonal->dep[15 * 32 + 15] = 0.5f; // keeps it computing
+    plane->SetKernelTable(StandInTable(false, CodedVelocitiesAndLateWater));
+    Advance(1.0);
+
+    const CPlaneTwoSimUnit *made = Block(1, 0);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(Block(1, 1), nullptr);
+    EXPECT_EQ(made->u[992], Code(29, 30));
+    EXPECT_EQ(made->v[992], -Code(29, 30));
+    EXPECT_EQ(diagonal->u[62], Code(29, 30));
 }
 
 TEST_F(PlaneStepTest, DryUnconfiguredBlocksGoOnTheFifthStepEditedOnesRestSourcesKeepComputing)
