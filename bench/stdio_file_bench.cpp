@@ -44,7 +44,9 @@ private:
     std::string m_path;
 };
 
-void BM_StdioFileLines(benchmark::State &state, const wchar_t *mode)
+// Writes kLines lines per iteration into a new file opened with mode.
+template <class File, class WriteLine>
+void write_lines(benchmark::State &state, const wchar_t *mode, WriteLine line)
 {
     bench_folder folder;
     if (!folder.ok())
@@ -54,42 +56,31 @@ void BM_StdioFileLines(benchmark::State &state, const wchar_t *mode)
     }
     for (auto _ : state)
     {
-        ORVA::stdio_file f;
+        File f;
         if (!f.open(folder.wide_file().c_str(), mode))
         {
             state.SkipWithError("cannot open the file");
             return;
         }
         for (int i = 0; i < kLines; ++i)
-            std::fputs("cell,depth,velocity\n", f);
+            line(f, i);
         f.close();
     }
     state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+void BM_StdioFileLines(benchmark::State &state, const wchar_t *mode)
+{
+    write_lines<ORVA::stdio_file>(state, mode,
+                                  [](ORVA::stdio_file &f, int) { std::fputs("cell,depth,velocity\n", f); });
 }
 BENCHMARK_CAPTURE(BM_StdioFileLines, text, L"w")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StdioFileLines, binary, L"wb")->Unit(benchmark::kMillisecond);
 
 void BM_StdioFileExPrintf(benchmark::State &state, const wchar_t *mode)
 {
-    bench_folder folder;
-    if (!folder.ok())
-    {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    for (auto _ : state)
-    {
-        ORVA::stdio_file_ex f;
-        if (!f.open(folder.wide_file().c_str(), mode))
-        {
-            state.SkipWithError("cannot open the file");
-            return;
-        }
-        for (int i = 0; i < kLines; ++i)
-            f.printf("%d,%.3f,%s\n", i, i * 0.001, "wet");
-        f.close();
-    }
-    state.SetItemsProcessed(state.iterations() * kLines);
+    write_lines<ORVA::stdio_file_ex>(
+        state, mode, [](ORVA::stdio_file_ex &f, int i) { f.printf("%d,%.3f,%s\n", i, i * 0.001, "wet"); });
 }
 BENCHMARK_CAPTURE(BM_StdioFileExPrintf, text, L"w")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StdioFileExPrintf, binary, L"wb")->Unit(benchmark::kMillisecond);

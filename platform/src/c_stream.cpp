@@ -240,7 +240,9 @@ int open_descriptor(const std::string &os_name, int open_flags, int permission)
     const int fd = ::open(os_name.c_str(), open_flags | O_CLOEXEC, permission);
     if (fd < 0)
         return -1;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
     {
         ::close(fd);
@@ -320,7 +322,9 @@ int64_t stream_file_length(std::FILE *stream)
         errno = EBADF;
         return -1;
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0)
         return -1;
     return static_cast<int64_t>(st.st_size);

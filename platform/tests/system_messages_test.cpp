@@ -13,9 +13,9 @@ using namespace platform;
 
 TEST(SystemMessages, EveryCodeThePlatformProducesHasALineEndedText)
 {
-    const uint32_t codes[] = {0,   2,   3,   4,   5,   6,   8,   10,  11,  14,   17,   20,   29,   32,   33,  53,
-                              80,  87,  89,  109, 112, 117, 120, 128, 132, 145, 170, 183, 206, 487, 1117, 1142,
-                              1155, 1157, 4317, 31,  122, 123, 234, 1223};
+    const uint32_t codes[] = {0,   2,   3,    4,    5,    6,    8,    10,  11,  14,  17,  20,  29,  32,
+                              33,  53,  80,   87,   89,   109,  112,  117, 120, 128, 132, 145, 170, 183,
+                              206, 487, 1117, 1142, 1155, 1157, 4317, 31,  122, 123, 234, 1223};
     for (const uint32_t code : codes)
     {
         const wchar_t *text = system_message_text(code);

@@ -57,7 +57,8 @@ void CHugeFileReader::CBuffer::deallocate() noexcept
 
 void CHugeFileReader::UpdateErrorMessage(uint32_t code, uint32_t fallback) const
 {
-    m_message.Format(L"%s\n%s", m_filename.c_str(), ORVAGetWin32ErrorMessage(code ? code : fallback, 0).GetString());
+    m_message.Format(L"%s\n%s", m_filename.c_str(),
+                     ORVAGetWin32ErrorMessage(code ? code : fallback, 0).GetString());
 }
 
 bool CHugeFileReader::Open(const pathname &path, uint32_t block_size)
@@ -69,7 +70,8 @@ bool CHugeFileReader::Open(const wchar_t *name, uint32_t block_size)
 {
     Close();
     m_filename = name ? name : L"";
-    auto fail = [this](uint32_t code) {
+    auto fail = [this](uint32_t code)
+    {
         m_last_error = code;
         platform::set_last_error(code);
         UpdateErrorMessage(code, 0);
@@ -87,7 +89,9 @@ bool CHugeFileReader::Open(const wchar_t *name, uint32_t block_size)
         fd = ::open(os_name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return fail(platform::win32_error_from_errno(errno));
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
     {
         ::close(fd);
@@ -113,7 +117,9 @@ void CHugeFileReader::Close()
 
 int64_t CHugeFileReader::GetFileSize() const
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (m_file < 0 || ::fstat(m_file, &st) != 0)
         return -1;
     return static_cast<int64_t>(st.st_size);
@@ -142,7 +148,8 @@ bool CHugeFileReader::read_block() const
         if (errno == EINTR)
             continue;
         const int flags = m_file >= 0 ? ::fcntl(m_file, F_GETFL) : -1;
-        if (errno == EINVAL && flags >= 0 && (flags & O_DIRECT) && ::fcntl(m_file, F_SETFL, flags & ~O_DIRECT) == 0)
+        if (errno == EINVAL && flags >= 0 && (flags & O_DIRECT) &&
+            ::fcntl(m_file, F_SETFL, flags & ~O_DIRECT) == 0)
             continue;
         m_last_error = platform::win32_error_from_errno(errno);
         m_state |= state_failed;
@@ -164,7 +171,8 @@ uint64_t CHugeFileReader::ReadBytes(void *destination, uint64_t count) const
         if (m_offset >= block_start && m_offset < m_block_end)
         {
             const uint64_t n = std::min(m_block_end - m_offset, count);
-            std::memcpy(out, static_cast<const char *>(static_cast<void *>(m_block)) + (m_offset - block_start), n);
+            std::memcpy(
+                out, static_cast<const char *>(static_cast<void *>(m_block)) + (m_offset - block_start), n);
             m_offset += n;
             out += n;
             count -= n;

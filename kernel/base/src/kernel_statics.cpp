@@ -2,8 +2,8 @@
 // is loaded (and destroyed in reverse when it is unloaded). Objects of one translation unit are
 // built in definition order, so they all live here; each service fills its slot when it joins the
 // library, and other code reaches them through accessors.
-#include "aligned_block_cache.h"
 #include "kernel_statics.h"
+#include "aligned_block_cache.h"
 #include "systime_fields.h"
 
 #include <orva/frame.h>

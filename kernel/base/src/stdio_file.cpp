@@ -83,7 +83,8 @@ stdio_file::~stdio_file()
         std::fclose(m_stream);
 }
 
-bool stdio_file::open(const pathname &path, const wchar_t *mode, int open_flags, int permission, int share_flags)
+bool stdio_file::open(const pathname &path, const wchar_t *mode, int open_flags, int permission,
+                      int share_flags)
 {
     return open(path.c_str(), mode, open_flags, permission, share_flags);
 }

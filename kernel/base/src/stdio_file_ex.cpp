@@ -174,21 +174,30 @@ bool stdio_file_ex::open(const wchar_t *name, const wchar_t *mode, bool ask, int
 
 // --- Items ----------------------------------------------------------------------------------
 
-bool stdio_file_ex::read(void *buffer, size_t item_size, size_t count)
+bool stdio_file_ex::items_total(size_t item_size, size_t count, size_t &total)
 {
+    total = 0;
     if (item_size == 0 || count == 0)
         return true;
-    size_t total;
     if (__builtin_mul_overflow(item_size, count, &total))
     {
+        total = 0;
         set_crt_error(EINVAL);
         return false;
     }
-    if (m_stream == nullptr)
-    {
-        set_crt_error(EBADF);
+    if (m_stream != nullptr)
+        return true;
+    set_crt_error(EBADF);
+    return false;
+}
+
+bool stdio_file_ex::read(void *buffer, size_t item_size, size_t count)
+{
+    size_t total = 0;
+    if (!items_total(item_size, count, total))
         return false;
-    }
+    if (total == 0)
+        return true;
     if (std::fread(buffer, item_size, count, m_stream) == count)
         return true;
     if (std::ferror(m_stream))
@@ -200,19 +209,11 @@ bool stdio_file_ex::read(void *buffer, size_t item_size, size_t count)
 
 bool stdio_file_ex::write(const void *buffer, size_t item_size, size_t count)
 {
-    if (item_size == 0 || count == 0)
+    size_t total = 0;
+    if (!items_total(item_size, count, total))
+        return false;
+    if (total == 0)
         return true;
-    size_t total;
-    if (__builtin_mul_overflow(item_size, count, &total))
-    {
-        set_crt_error(EINVAL);
-        return false;
-    }
-    if (m_stream == nullptr)
-    {
-        set_crt_error(EBADF);
-        return false;
-    }
     const char *bytes = static_cast<const char *>(buffer);
     size_t written = 0;
     while (written < total)

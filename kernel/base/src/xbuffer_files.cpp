@@ -87,7 +87,9 @@ bool xbuffer::load(int fd)
         ~closer() { ::close(fd); }
     } const owned{fd};
 
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0)
         return fail_errno();
     if (S_ISDIR(st.st_mode))

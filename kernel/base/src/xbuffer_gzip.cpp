@@ -28,8 +28,8 @@ constexpr uint64_t kMaxStatedRatio = 50;
 
 uint32_t read_le32(const unsigned char *p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 void write_le32(char *p, uint32_t v)
@@ -78,48 +78,41 @@ void next_input(z_stream &zs, const unsigned char *&next, const unsigned char *e
     next += n;
 }
 
-struct inflate_stream
+// A raw zlib stream, ended on every path; end() reports whether ending succeeded.
+template <int (*End)(z_streamp)> struct raw_stream
 {
     z_stream zs{};
     bool active = false;
-    ~inflate_stream()
+    ~raw_stream()
     {
         if (active)
-            inflateEnd(&zs);
+            End(&zs);
     }
     bool end()
     {
         active = false;
-        return inflateEnd(&zs) == Z_OK;
+        return End(&zs) == Z_OK;
     }
 };
 
-struct deflate_stream
+// Hands the stream the next output window of out from handed on, first growing out by up to
+// 256 bytes when every byte has been handed out; false when out would outgrow a buffer.
+bool next_output(xbuffer &out, z_stream &zs, uint64_t &handed)
 {
-    z_stream zs{};
-    bool active = false;
-    ~deflate_stream()
+    if (handed == out.size())
     {
-        if (active)
-            deflateEnd(&zs);
+        const uint64_t step = std::min<uint64_t>(std::max<uint64_t>(out.size(), 1), kWindow);
+        if (out.size() + step >= kMaxBufferSize)
+            return false;
+        out.resize(out.size() + step);
     }
-    bool end()
-    {
-        active = false;
-        return deflateEnd(&zs) == Z_OK;
-    }
-};
-} // namespace
-
-bool xbuffer::grow_window()
-{
-    const uint64_t step = std::min<uint64_t>(std::max<uint64_t>(size(), 1), kWindow);
-    // Data that would outgrow a buffer fail here rather than in the out-of-memory handler.
-    if (size() + step >= kMaxBufferSize)
-        return false;
-    resize(size() + step);
+    const size_t n = std::min<uint64_t>(out.size() - handed, kWindow);
+    zs.next_out = reinterpret_cast<Bytef *>(out.data() + handed);
+    zs.avail_out = static_cast<uInt>(n);
+    handed += n;
     return true;
 }
+} // namespace
 
 bool xbuffer::is_gzipped() const
 {
@@ -154,23 +147,14 @@ bool xbuffer::inflate(const void *bytes, size_t count)
     }
     data();
 
-    inflate_stream s;
+    raw_stream<inflateEnd> s;
     if (inflateInit2(&s.zs, -MAX_WBITS) != Z_OK)
         return false;
     s.active = true;
     const unsigned char *next = start;
     uint64_t handed = 0;
-    auto next_output = [&]() {
-        if (handed == size() && !grow_window())
-            return false;
-        const size_t n = std::min<uint64_t>(size() - handed, kWindow);
-        s.zs.next_out = reinterpret_cast<Bytef *>(m_rep->bytes() + handed);
-        s.zs.avail_out = static_cast<uInt>(n);
-        handed += n;
-        return true;
-    };
     next_input(s.zs, next, end);
-    if (!next_output())
+    if (!next_output(*this, s.zs, handed))
         return false;
     for (;;)
     {
@@ -181,7 +165,7 @@ bool xbuffer::inflate(const void *bytes, size_t count)
             return false;
         if (s.zs.avail_in == 0)
             next_input(s.zs, next, end);
-        if (s.zs.avail_out == 0 && !next_output())
+        if (s.zs.avail_out == 0 && !next_output(*this, s.zs, handed))
             return false;
     }
     const uint64_t produced = s.zs.total_out;
@@ -191,7 +175,8 @@ bool xbuffer::inflate(const void *bytes, size_t count)
     resize(produced);
     if (static_cast<size_t>(end - trailer) < kTrailerSize)
         return false;
-    const uint32_t crc = static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef *>(cdata()), produced));
+    const uint32_t crc =
+        static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef *>(cdata()), produced));
     return crc == read_le32(trailer) && static_cast<uint32_t>(produced) == read_le32(trailer + 4);
 }
 
@@ -209,24 +194,15 @@ bool xbuffer::deflate(const void *bytes, size_t count, int level)
     std::memcpy(data(), kHeader, kHeaderSize);
     level = level < 0 ? Z_DEFAULT_COMPRESSION : std::min(level, 9);
 
-    deflate_stream s;
+    raw_stream<deflateEnd> s;
     if (deflateInit2(&s.zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
     s.active = true;
     const unsigned char *next = static_cast<const unsigned char *>(bytes);
     const unsigned char *end = next + count;
     uint64_t handed = kHeaderSize;
-    auto next_output = [&]() {
-        if (handed == size() && !grow_window())
-            return false;
-        const size_t n = std::min<uint64_t>(size() - handed, kWindow);
-        s.zs.next_out = reinterpret_cast<Bytef *>(m_rep->bytes() + handed);
-        s.zs.avail_out = static_cast<uInt>(n);
-        handed += n;
-        return true;
-    };
     next_input(s.zs, next, end);
-    if (!next_output())
+    if (!next_output(*this, s.zs, handed))
         return false;
     for (;;)
     {
@@ -238,7 +214,7 @@ bool xbuffer::deflate(const void *bytes, size_t count, int level)
             return false;
         if (s.zs.avail_in == 0)
             next_input(s.zs, next, end);
-        if (s.zs.avail_out == 0 && !next_output())
+        if (s.zs.avail_out == 0 && !next_output(*this, s.zs, handed))
             return false;
     }
     const uint64_t produced = kHeaderSize + s.zs.total_out;

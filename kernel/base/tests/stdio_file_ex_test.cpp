@@ -54,15 +54,29 @@ TEST_F(FilesWithErrors, CErrorNumbersBecomeWin32Codes)
         uint32_t code;
         std::wstring text;
     } cases[] = {
-        {ESRCH, 0, L"<5>"},          // not in the run time's table
-        {ENOENT, 2, system_text(2)}, {EPERM, 4317, system_text(4317)}, {EIO, 1117, system_text(1117)},
-        {E2BIG, 10, system_text(10)}, {EBADF, 6, system_text(6)},     {ECHILD, 128, system_text(128)},
-        {EAGAIN, 89, system_text(89)}, {ENOMEM, 8, L"<3>"},            {EACCES, 5, system_text(5)},
-        {EFAULT, 487, system_text(487)}, {EBUSY, 170, system_text(170)}, {EEXIST, 80, system_text(80)},
-        {ENOTDIR, 5, system_text(5)}, {EISDIR, 5, system_text(5)},     {EINVAL, 87, system_text(87)},
-        {EMFILE, 4, system_text(4)},  {ENOTTY, 117, system_text(117)}, {ESPIPE, 132, system_text(132)},
-        {EMLINK, 1142, system_text(1142)}, {EPIPE, 109, system_text(109)},
-        {ENAMETOOLONG, 206, system_text(206)}, {ENOSYS, 120, system_text(120)},
+        {ESRCH, 0, L"<5>"}, // not in the run time's table
+        {ENOENT, 2, system_text(2)},
+        {EPERM, 4317, system_text(4317)},
+        {EIO, 1117, system_text(1117)},
+        {E2BIG, 10, system_text(10)},
+        {EBADF, 6, system_text(6)},
+        {ECHILD, 128, system_text(128)},
+        {EAGAIN, 89, system_text(89)},
+        {ENOMEM, 8, L"<3>"},
+        {EACCES, 5, system_text(5)},
+        {EFAULT, 487, system_text(487)},
+        {EBUSY, 170, system_text(170)},
+        {EEXIST, 80, system_text(80)},
+        {ENOTDIR, 5, system_text(5)},
+        {EISDIR, 5, system_text(5)},
+        {EINVAL, 87, system_text(87)},
+        {EMFILE, 4, system_text(4)},
+        {ENOTTY, 117, system_text(117)},
+        {ESPIPE, 132, system_text(132)},
+        {EMLINK, 1142, system_text(1142)},
+        {EPIPE, 109, system_text(109)},
+        {ENAMETOOLONG, 206, system_text(206)},
+        {ENOSYS, 120, system_text(120)},
         {ENOTEMPTY, 145, system_text(145)},
     };
     for (const auto &c : cases)
@@ -269,9 +283,19 @@ TEST_F(FilesWithErrors, SharingViolationsAskAbortRetryIgnore)
         std::vector<int> shares;
     } cases[] = {
         // Retry tries again; Ignore drops the sharing restriction and asks Retry/Cancel.
-        {9, -1, true, {platform::IDRETRY, platform::IDIGNORE, platform::IDCANCEL}, false, {ari, ari, rc},
+        {9,
+         -1,
+         true,
+         {platform::IDRETRY, platform::IDIGNORE, platform::IDCANCEL},
+         false,
+         {ari, ari, rc},
          {0x80, 0x80, 0x40}},
-        {9, -1, true, {platform::IDIGNORE, platform::IDRETRY, platform::IDABORT}, false, {ari, rc, rc},
+        {9,
+         -1,
+         true,
+         {platform::IDIGNORE, platform::IDRETRY, platform::IDABORT},
+         false,
+         {ari, rc, rc},
          {0x80, 0x40, 0x40}},
         {2, -1, true, {platform::IDRETRY, platform::IDRETRY}, true, {ari, ari}, {0x80, 0x80, 0x80}},
         {1, 0x10, true, {platform::IDRETRY}, true, {rc}, {0x10, 0x10}},

@@ -146,7 +146,9 @@ TEST_F(StreamFiles, DescriptorOpenUsesTheFlagsAndKeepsTheErrorNumber)
     ASSERT_TRUE(f.open(wat("new").c_str(), L"w", O_WRONLY | O_CREAT | O_EXCL, 0640, 0));
     std::fputs("1\n", f);
     ASSERT_TRUE(f.close());
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(at("new").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u & ~0022u);
     EXPECT_EQ(read_file(at("new")), "1\r\n");
@@ -211,12 +213,8 @@ TEST_F(StreamFiles, NamesAndModesGoThroughThePlatform)
         const wchar_t *mode;
         int error;
     } failures[] = {
-        {L"C:\\x.txt", L"w", ENOENT},
-        {wat("missing"), L"r", ENOENT},
-        {wat("dir"), L"r", EACCES},
-        {wat("x"), L"rq", EINVAL},
-        {wat("x"), L"w\u00E9", EINVAL},
-        {L"", L"w", ENOENT},
+        {L"C:\\x.txt", L"w", ENOENT}, {wat("missing"), L"r", ENOENT}, {wat("dir"), L"r", EACCES},
+        {wat("x"), L"rq", EINVAL},    {wat("x"), L"w\u00E9", EINVAL}, {L"", L"w", ENOENT},
     };
     for (const auto &c : failures)
     {

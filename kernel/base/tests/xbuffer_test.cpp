@@ -313,14 +313,14 @@ TEST(XBufferGzip, ReadsTheHeaderFieldsItMaySkip)
         std::string fields;
         bool accepted;
     } cases[] = {
-        {0x01, "", true},                                       // FTEXT
-        {0x04, std::string("\x04\0abcd", 6), true},             // FEXTRA
-        {0x18, std::string("name.txt\0comment\0", 17), true},   // FNAME, FCOMMENT
-        {0x1C, std::string("\x01\0Zn\0c\0", 7), true},          // all three
-        {0x02, std::string("\x12\x34", 2), false},              // FHCRC
-        {0x20, "", false},                                      // reserved
-        {0x80, "", false},                                      // reserved
-        {0x04, std::string("\xFF\xFF", 2), false},              // FEXTRA beyond the end
+        {0x01, "", true},                                     // FTEXT
+        {0x04, std::string("\x04\0abcd", 6), true},           // FEXTRA
+        {0x18, std::string("name.txt\0comment\0", 17), true}, // FNAME, FCOMMENT
+        {0x1C, std::string("\x01\0Zn\0c\0", 7), true},        // all three
+        {0x02, std::string("\x12\x34", 2), false},            // FHCRC
+        {0x20, "", false},                                    // reserved
+        {0x80, "", false},                                    // reserved
+        {0x04, std::string("\xFF\xFF", 2), false},            // FEXTRA beyond the end
     };
     for (const auto &c : cases)
     {
@@ -353,8 +353,9 @@ TEST(XBufferGzip, DamagedMembersFailWithoutHarm)
     // A small member that states an output of nearly 4 GiB.
     std::string huge_claim = member_of("abc");
     huge_claim.replace(huge_claim.size() - 4, 4, "\xF0\xFF\xFF\xFF");
-    const std::string cases[] = {bad_crc, bad_length, bad_stream, m.substr(0, m.size() - 4),
-                                 m.substr(0, m.size() / 2), m.substr(0, 19), huge_claim};
+    const std::string cases[] = {
+        bad_crc,         bad_length, bad_stream, m.substr(0, m.size() - 4), m.substr(0, m.size() / 2),
+        m.substr(0, 19), huge_claim};
     for (const std::string &damaged : cases)
     {
         xbuffer out;
@@ -530,7 +531,9 @@ TEST(XBufferText, ConvertsBetweenCodePagesAndWideUnits)
 TEST(XBufferText, UndecodableBytesAreReplacedAndUnknownCodePagesFail)
 {
     xbuffer out;
-    ASSERT_TRUE(buffer_of("a\xFF" "b").towcs(out, 65001));
+    ASSERT_TRUE(buffer_of("a\xFF"
+                          "b")
+                    .towcs(out, 65001));
     EXPECT_EQ(units(out), L"a\uFFFDb");
 
     out = buffer_of("stale");
@@ -556,10 +559,8 @@ TEST(BinaryResource, FindsTheProgramsResourcesByNameOrId)
     const platform::HMODULE self = platform::module_of(reinterpret_cast<const void *>(&bytes));
     EXPECT_EQ(self, platform::main_module());
     const binary_resource cases[] = {
-        binary_resource(nullptr, L"GREETING", L"RCDATA"),
-        binary_resource(self, L"greeting", L"RcData"),
-        binary_resource(self, "Greeting", "rcdata"),
-        binary_resource(nullptr, 42, L"TEXT"),
+        binary_resource(nullptr, L"GREETING", L"RCDATA"), binary_resource(self, L"greeting", L"RcData"),
+        binary_resource(self, "Greeting", "rcdata"),      binary_resource(nullptr, 42, L"TEXT"),
         binary_resource(nullptr, 42 + 0x10000, "text"),
     };
     for (const binary_resource &r : cases)

@@ -22,7 +22,7 @@ struct stream_mode
 {
     int open_flags = 0; // O_RDONLY, O_WRONLY | O_CREAT | O_TRUNC, ... of the mode
     bool text = true;
-    char base[3] = {};  // "r", "w", "a", "r+", "w+" or "a+"
+    char base[3] = {}; // "r", "w", "a", "r+", "w+" or "a+"
 };
 
 // Reads a mode; false (errno EINVAL) for a null or refused mode.

@@ -33,10 +33,12 @@ public:
     // Every open closes first through close, so a derived close runs; the pathname forms call
     // the wide-name forms through the table, so an override of a wide-name form serves both.
     virtual ~stdio_file();
-    virtual bool open(const pathname &path, const wchar_t *mode, int open_flags, int permission, int share_flags);
+    virtual bool open(const pathname &path, const wchar_t *mode, int open_flags, int permission,
+                      int share_flags);
     // Opens a descriptor, then a stream on it with the mode; when the stream cannot be made the
     // descriptor is closed and errno kept.
-    virtual bool open(const wchar_t *name, const wchar_t *mode, int open_flags, int permission, int share_flags);
+    virtual bool open(const wchar_t *name, const wchar_t *mode, int open_flags, int permission,
+                      int share_flags);
     virtual bool open(const pathname &path, const wchar_t *mode, int share_flags);
     virtual bool open(const wchar_t *name, const wchar_t *mode, int share_flags);
     virtual bool open(const pathname &path, const wchar_t *mode);

@@ -87,6 +87,9 @@ public:
 
 private:
     void set_kernel_error(unsigned text_id, uint32_t code);
+    // The byte count of items; false (recorded) when it overflows or nothing is open. A count of
+    // 0 bytes is true whether or not a stream is open.
+    bool items_total(size_t item_size, size_t count, size_t &total);
     // Writes formatted bytes; units is the count printf reports.
     int put_formatted(const char *bytes, size_t count, int units);
 

@@ -172,8 +172,6 @@ private:
     void tidy1();
     // Inflate and deflate start on an output of size 0: a private block keeps its capacity.
     void empty_output() noexcept;
-    // Grows the size by up to 256 bytes for the next window of a stream; false at the limit.
-    bool grow_window();
 };
 
 inline void swap(xbuffer &a, xbuffer &b) noexcept
