@@ -96,9 +96,13 @@ bool gzip_file::open(const char *name, const char *mode, bool direct)
     if (!stream_os_name(name, os_name))
         return false;
     if (direct)
+    {
         m_handle = platform::open_stream(os_name, mode);
-    else
-        m_handle = gzopen(os_name.c_str(), mode ? mode : "");
+        return m_handle != nullptr;
+    }
+    // "e": the descriptor zlib opens is not inherited by child processes either.
+    const std::string letters = std::string(mode ? mode : "") + "e";
+    m_handle = gzopen(os_name.c_str(), letters.c_str());
     return m_handle != nullptr;
 }
 
