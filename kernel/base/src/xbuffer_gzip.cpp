@@ -112,6 +112,28 @@ bool next_output(xbuffer &out, z_stream &zs, uint64_t &handed)
     handed += n;
     return true;
 }
+// Runs a stream to its end through windows of input from next and of output into out; step
+// makes one inflate or deflate call. False for any result but Z_OK and Z_STREAM_END.
+template <class Step>
+bool run_windows(xbuffer &out, z_stream &zs, const unsigned char *&next, const unsigned char *end,
+                 uint64_t &handed, Step step)
+{
+    next_input(zs, next, end);
+    if (!next_output(out, zs, handed))
+        return false;
+    for (;;)
+    {
+        const int r = step();
+        if (r == Z_STREAM_END)
+            return true;
+        if (r != Z_OK)
+            return false;
+        if (zs.avail_in == 0)
+            next_input(zs, next, end);
+        if (zs.avail_out == 0 && !next_output(out, zs, handed))
+            return false;
+    }
+}
 } // namespace
 
 bool xbuffer::is_gzipped() const
@@ -153,21 +175,8 @@ bool xbuffer::inflate(const void *bytes, size_t count)
     s.active = true;
     const unsigned char *next = start;
     uint64_t handed = 0;
-    next_input(s.zs, next, end);
-    if (!next_output(*this, s.zs, handed))
+    if (!run_windows(*this, s.zs, next, end, handed, [&] { return ::inflate(&s.zs, Z_NO_FLUSH); }))
         return false;
-    for (;;)
-    {
-        const int r = ::inflate(&s.zs, Z_NO_FLUSH);
-        if (r == Z_STREAM_END)
-            break;
-        if (r != Z_OK)
-            return false;
-        if (s.zs.avail_in == 0)
-            next_input(s.zs, next, end);
-        if (s.zs.avail_out == 0 && !next_output(*this, s.zs, handed))
-            return false;
-    }
     const uint64_t produced = s.zs.total_out;
     const unsigned char *trailer = start + s.zs.total_in;
     if (!s.end())
@@ -201,22 +210,11 @@ bool xbuffer::deflate(const void *bytes, size_t count, int level)
     const unsigned char *next = static_cast<const unsigned char *>(bytes);
     const unsigned char *end = next + count;
     uint64_t handed = kHeaderSize;
-    next_input(s.zs, next, end);
-    if (!next_output(*this, s.zs, handed))
+    // Z_FINISH once every input byte has been consumed.
+    const auto step = [&]
+    { return ::deflate(&s.zs, s.zs.avail_in == 0 && next == end ? Z_FINISH : Z_NO_FLUSH); };
+    if (!run_windows(*this, s.zs, next, end, handed, step))
         return false;
-    for (;;)
-    {
-        const int flush = (s.zs.avail_in == 0 && next == end) ? Z_FINISH : Z_NO_FLUSH;
-        const int r = ::deflate(&s.zs, flush);
-        if (r == Z_STREAM_END)
-            break;
-        if (r != Z_OK)
-            return false;
-        if (s.zs.avail_in == 0)
-            next_input(s.zs, next, end);
-        if (s.zs.avail_out == 0 && !next_output(*this, s.zs, handed))
-            return false;
-    }
     const uint64_t produced = kHeaderSize + s.zs.total_out;
     if (!s.end() || produced + kTrailerSize >= kMaxBufferSize)
         return false;
