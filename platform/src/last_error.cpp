@@ -8,7 +8,8 @@ namespace platform
 namespace
 {
 thread_local uint32_t t_last_error = ERROR_SUCCESS;
-}
+thread_local uint32_t t_crt_dos_error = ERROR_SUCCESS;
+} // namespace
 
 void set_last_error(uint32_t code)
 {
@@ -18,6 +19,16 @@ void set_last_error(uint32_t code)
 uint32_t get_last_error()
 {
     return t_last_error;
+}
+
+void set_crt_dos_error(uint32_t code)
+{
+    t_crt_dos_error = code;
+}
+
+uint32_t get_crt_dos_error()
+{
+    return t_crt_dos_error;
 }
 
 uint32_t win32_error_from_errno(int err, errno_target target)

@@ -3,6 +3,7 @@
 // built in definition order, so they all live here; each service fills its slot when it joins the
 // library, and other code reaches them through accessors.
 #include "kernel_statics.h"
+#include "aligned_block_cache.h"
 #include "systime_fields.h"
 
 #include <orva/frame.h>
@@ -54,7 +55,15 @@ namespace
 // 11. The prepared out-of-memory exception of the hook record.
 const bad_allocation g_no_memory_exception;
 
-// 12.-13. The attribution list, the tick count and the aligned block pool.
+// 12. The attribution list and the tick count.
+
+// 13. The block pool of the aligned buffers: its lists and lock need no construction, and what
+//     it holds goes back to the system when the library unloads.
+struct aligned_block_pool
+{
+    ~aligned_block_pool() { detail::close_aligned_block_cache(); }
+};
+const aligned_block_pool g_aligned_block_pool;
 } // namespace
 
 syslog &ORVAGetSysLog()

@@ -22,4 +22,10 @@ uint32_t win32_error_from_errno(int err, errno_target target = errno_target::fil
 
 // Records the code for errno value err as the thread's last error and returns it.
 uint32_t set_last_error_from_errno(int err, errno_target target = errno_target::file);
+
+// The C run time's own "DOS error" of the thread, beside errno: the Win32 code of the system
+// failure behind the last failed run-time call. Linux calls have no such code, so the platform's
+// stream and descriptor opens set it to 0; layers built on them may set it.
+void set_crt_dos_error(uint32_t code);
+uint32_t get_crt_dos_error();
 } // namespace platform
