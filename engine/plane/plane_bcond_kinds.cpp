@@ -263,8 +263,18 @@ void CFixedWaterLevel::UpdateFixedLevel(float t)
     const double now = static_cast<double>(t);
     const Point &a = points[0];
     const Point &b = points[1];
-    if (pointCount != 2 || !(a.time < b.time) || !(a.time <= now && now <= b.time))
+    if (pointCount != 2 || !(a.time < b.time) || !(a.time <= now))
         return;
+    // Past the window the last point holds until a new one arrives, also when no step landed
+    // exactly on its time.
+    if (now > b.time)
+    {
+        level = b.level;
+        depth = b.depth;
+        u = b.u;
+        v = b.v;
+        return;
+    }
     const auto f = static_cast<float>((now - a.time) / (b.time - a.time));
     level = a.level + (b.level - a.level) * f;
     depth = a.depth + (b.depth - a.depth) * f;

@@ -536,6 +536,21 @@ TEST(PlaneFixedLevel, FollowsTheWindowOfItsLastTwoPoints)
     EXPECT_FLOAT_EQ(m.Wlev(5, 5), 3.0f);
 }
 
+TEST(PlaneFixedLevel, PastItsLastPointItHoldsThatPointWhereNoStepLandsOnIt)
+{
+    Model m;
+    m.Cells({{5, 5, 0.3f}});
+    const int32_t fixed = SkPlane_AddBCondFixedWaterLevel(m.plane, 5, 5, 0.0f, 1, 1);
+    SkPlane_UpdateBCondFixedWaterLevel(m.plane, fixed, 0.0, 1.0f, 0.25f, 0.0f, 0.0f);
+    SkPlane_UpdateBCondFixedWaterLevel(m.plane, fixed, 100.5, 2.0f, 0.5f, 0.0f, 0.0f);
+    // Steps start at whole seconds: the last one inside the window starts at 100 s.
+    m.Advance(101.0);
+    EXPECT_LT(m.Wlev(5, 5), 2.0f);
+    m.Advance(102.0);
+    EXPECT_EQ(m.Wlev(5, 5), 2.0f);
+    EXPECT_EQ(m.Dep(5, 5), 0.5f);
+}
+
 TEST(PlaneFixedLevel, WithoutTimeSeriesTheCellShowsItsLevelAndHoldsNoWater)
 {
     Model m;
