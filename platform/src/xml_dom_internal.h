@@ -64,7 +64,11 @@ template <class P> P handle_of(xmlNodePtr node);
 // null), or, with a null parent, out of its tree to become a detached root (freed when no handle
 // refers into it). Both are in one document. An attribute moves into parent's attribute list.
 void move_node(xmlNodePtr node, xmlNodePtr parent, xmlNodePtr before);
-// Makes every child of the document a detached root.
+// Links a node that is in no list as a child of parent (an attribute into an element's
+// attributes) before the given sibling, or last; no count changes.
+void link_child(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before) noexcept;
+void link_attribute(xmlNodePtr element, xmlAttrPtr attribute, xmlAttrPtr before) noexcept;
+// Makes every child of parent a detached root.
 void clear_children(xmlNodePtr parent);
 // Calls fn on the node and every node under it, its attributes and their texts included
 // (never the inside of entity references or document types).

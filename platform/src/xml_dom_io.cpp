@@ -175,29 +175,8 @@ void flatten_namespaces(xmlDocPtr doc)
                 }
                 a->children = a->last = text;
                 text->parent = reinterpret_cast<xmlNodePtr>(a);
-                // Linked by hand: xmlAddChild would free an attribute of the same name.
-                a->parent = n;
-                a->next = first;
-                if (first != nullptr)
-                {
-                    a->prev = first->prev;
-                    if (first->prev != nullptr)
-                        first->prev->next = a;
-                    else
-                        n->properties = a;
-                    first->prev = a;
-                }
-                else
-                {
-                    xmlAttrPtr last = n->properties;
-                    while (last != nullptr && last->next != nullptr)
-                        last = last->next;
-                    a->prev = last;
-                    if (last != nullptr)
-                        last->next = a;
-                    else
-                        n->properties = a;
-                }
+                // Not xmlAddChild, which would free an attribute of the same name.
+                link_attribute(n, a, first);
             }
             xmlFreeNsList(n->nsDef);
             n->nsDef = nullptr;
@@ -259,14 +238,7 @@ void take_content(xmlDocPtr doc, xmlDocPtr parsed)
         xmlNodePtr node = parsed->children;
         xmlUnlinkNode(node);
         xmlSetTreeDoc(node, doc);
-        node->parent = reinterpret_cast<xmlNodePtr>(doc);
-        node->next = nullptr;
-        node->prev = doc->last;
-        if (doc->last != nullptr)
-            doc->last->next = node;
-        else
-            doc->children = node;
-        doc->last = node;
+        link_child(reinterpret_cast<xmlNodePtr>(doc), node, nullptr);
         if (node->type == XML_DTD_NODE)
             doc->intSubset = reinterpret_cast<xmlDtdPtr>(node);
     }

@@ -45,57 +45,6 @@ void drop_detached(doc_state &state, xmlNodePtr top) noexcept
     xmlFreeNode(top);
 }
 
-void link_child(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before) noexcept
-{
-    node->parent = parent;
-    if (before != nullptr)
-    {
-        node->next = before;
-        node->prev = before->prev;
-        if (before->prev != nullptr)
-            before->prev->next = node;
-        else
-            parent->children = node;
-        before->prev = node;
-        return;
-    }
-    node->next = nullptr;
-    node->prev = parent->last;
-    if (parent->last != nullptr)
-        parent->last->next = node;
-    else
-        parent->children = node;
-    parent->last = node;
-}
-
-void link_attribute(xmlNodePtr element, xmlAttrPtr attribute, xmlAttrPtr before) noexcept
-{
-    attribute->parent = element;
-    if (before != nullptr)
-    {
-        attribute->next = before;
-        attribute->prev = before->prev;
-        if (before->prev != nullptr)
-            before->prev->next = attribute;
-        else
-            element->properties = attribute;
-        before->prev = attribute;
-        return;
-    }
-    attribute->next = nullptr;
-    attribute->prev = nullptr;
-    if (element->properties == nullptr)
-    {
-        element->properties = attribute;
-        return;
-    }
-    xmlAttrPtr last = element->properties;
-    while (last->next != nullptr)
-        last = last->next;
-    last->next = attribute;
-    attribute->prev = last;
-}
-
 bool is_ancestor_or_self(const xmlNode *candidate, const xmlNode *node) noexcept
 {
     for (; node != nullptr; node = node->parent)
@@ -283,6 +232,57 @@ std::wstring attribute_value(xmlNodePtr attribute)
     return out;
 }
 } // namespace
+
+void link_child(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before) noexcept
+{
+    node->parent = parent;
+    if (before != nullptr)
+    {
+        node->next = before;
+        node->prev = before->prev;
+        if (before->prev != nullptr)
+            before->prev->next = node;
+        else
+            parent->children = node;
+        before->prev = node;
+        return;
+    }
+    node->next = nullptr;
+    node->prev = parent->last;
+    if (parent->last != nullptr)
+        parent->last->next = node;
+    else
+        parent->children = node;
+    parent->last = node;
+}
+
+void link_attribute(xmlNodePtr element, xmlAttrPtr attribute, xmlAttrPtr before) noexcept
+{
+    attribute->parent = element;
+    if (before != nullptr)
+    {
+        attribute->next = before;
+        attribute->prev = before->prev;
+        if (before->prev != nullptr)
+            before->prev->next = attribute;
+        else
+            element->properties = attribute;
+        before->prev = attribute;
+        return;
+    }
+    attribute->next = nullptr;
+    attribute->prev = nullptr;
+    if (element->properties == nullptr)
+    {
+        element->properties = attribute;
+        return;
+    }
+    xmlAttrPtr last = element->properties;
+    while (last->next != nullptr)
+        last = last->next;
+    last->next = attribute;
+    attribute->prev = last;
+}
 
 void acquire(_xmlNode *node)
 {

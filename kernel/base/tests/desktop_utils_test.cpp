@@ -1,32 +1,15 @@
+#include "installed_font.h"
+
 #include <orva/desktop_utils.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace
 {
 using ORVA::CheckFontInstalled;
-
-// The first family fc-list reports that is short enough to be a face name; empty when none is.
-std::wstring installed_family()
-{
-    std::string family;
-    if (FILE *list = ::popen("fc-list : family 2>/dev/null", "r"))
-    {
-        char line[512];
-        while (family.empty() && std::fgets(line, sizeof line, list) != nullptr)
-        {
-            std::string name(line);
-            name = name.substr(0, name.find_first_of(",\n"));
-            if (!name.empty() && name.size() < 32)
-                family = name;
-        }
-        ::pclose(list);
-    }
-    return std::wstring(family.begin(), family.end());
-}
+using font_test::installed_family;
 
 TEST(CheckFontInstalled, NamesThatCannotBeFacesAreNotAsked)
 {

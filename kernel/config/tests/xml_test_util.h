@@ -1,5 +1,4 @@
-// Helpers of the XML tests: documents from text, the kernel log captured in a private folder,
-// and a font family that is installed.
+// Helpers of the XML tests: documents from text and the kernel log captured in a private folder.
 #pragma once
 
 #include "files_test_util.h"
@@ -10,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,24 +56,4 @@ private:
     ORVA::syslog_priority m_priority;
     bool m_ok = false;
 };
-
-// The first family fc-list reports that is short enough to be a face name and holds no list
-// separator; empty when there is none.
-inline std::string installed_family()
-{
-    std::string family;
-    if (FILE *list = ::popen("fc-list : family 2>/dev/null", "r"))
-    {
-        char line[512];
-        while (family.empty() && std::fgets(line, sizeof line, list) != nullptr)
-        {
-            std::string name(line);
-            name = name.substr(0, name.find_first_of(",\n"));
-            if (!name.empty() && name.size() < 32 && name.find(';') == std::string::npos)
-                family = name;
-        }
-        ::pclose(list);
-    }
-    return family;
-}
 } // namespace xml_test

@@ -1,3 +1,4 @@
+#include "installed_font.h"
 #include "xml_test_util.h"
 
 #include <orva/number_format.h>
@@ -445,10 +446,9 @@ TEST(XmlValueText, FontFacesAreTheFirstInstalledOfTheList)
     EXPECT_FALSE(textNodeValue(node_ptr(missing.element)).getFontFace(face));
     EXPECT_EQ(face, L"kept");
 
-    const std::string family = xml_test::installed_family();
-    if (family.empty())
+    const std::wstring name = font_test::installed_family();
+    if (name.empty())
         GTEST_SKIP() << "no font family is installed";
-    const std::wstring name(family.begin(), family.end());
     holder list((L" ;NoSuchFont; " + name + L" ;Other").c_str());
     ASSERT_TRUE(textNodeValue(node_ptr(list.element)).getFontFace(face));
     EXPECT_EQ(face, name.c_str());
