@@ -153,6 +153,43 @@ TEST(XmlDomOwnership, RemoveReplaceAndReleaseSequences)
     EXPECT_EQ(doc->documentElement()->firstChild()->nodeName(), L"z");
 }
 
+TEST(XmlDomOwnership, ValuesMapsListsAndCopiesOutliveWhatMadeThem)
+{
+    node_ptr old_text;
+    attribute_ptr removed;
+    node_list_ptr selected;
+    node_ptr copy;
+    {
+        document_ptr doc = parsed("<r a='1' b='2'><e/><e/></r>");
+        named_node_map_ptr map = doc->documentElement()->attributes();
+        attribute_ptr a = map->getNamedItem(L"a");
+        old_text = a->firstChild();
+        a->put_nodeValue(L"new");
+        removed = map->removeNamedItem(L"b");
+        selected = doc->selectNodes(L"//e");
+        copy = doc->cloneNode(true);
+        EXPECT_EQ(*a->nodeValue(), L"new");
+    }
+    // The old text of the attribute is detached now, the removed attribute too.
+    EXPECT_EQ(*old_text->nodeValue(), L"1");
+    EXPECT_FALSE(old_text->parentNode());
+    EXPECT_EQ(*removed->nodeValue(), L"2");
+    EXPECT_EQ(selected->item(1)->parentNode()->nodeName(), L"r");
+    // The copy of the document is a document of its own.
+    document_ptr other(copy);
+    ASSERT_TRUE(other);
+    element_ptr root = other->documentElement();
+    EXPECT_EQ(*root->attributes()->getNamedItem(L"a")->nodeValue(), L"new");
+    EXPECT_FALSE(root->attributes()->getNamedItem(L"b"));
+    root->removeChild(root->firstChild());
+    EXPECT_EQ(child_names(selected->item(0)->parentNode()), (std::vector<std::wstring>{L"e", L"e"}));
+    EXPECT_EQ(child_names(root), std::vector<std::wstring>{L"e"});
+    // A shallow copy of an element keeps its attributes and no children.
+    node_ptr shallow = selected->item(0)->parentNode()->cloneNode(false);
+    EXPECT_FALSE(shallow->firstChild());
+    EXPECT_EQ(shallow->attributes()->length(), 1);
+}
+
 TEST(XmlDomOwnership, FragmentsAndTextNodes)
 {
     document_ptr doc = create_document();
