@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -74,21 +75,36 @@ void clear_children(xmlNodePtr parent);
 // (never the inside of entity references or document types).
 template <class Fn> void for_each_in_subtree(xmlNodePtr root, Fn fn);
 
-// Text in and out.
+[[noreturn]] void throw_no_memory();
+
+// Text in and out; a copy that cannot be made raises E_OUTOFMEMORY.
 inline std::string utf8(const wchar_t *text)
 {
-    return text ? to_utf8(text) : std::string();
+    try
+    {
+        return text ? to_utf8(text) : std::string();
+    }
+    catch (const std::bad_alloc &)
+    {
+        throw_no_memory();
+    }
 }
 inline std::wstring wide(const xmlChar *text)
 {
-    return text ? from_utf8(reinterpret_cast<const char *>(text)) : std::wstring();
+    try
+    {
+        return text ? from_utf8(reinterpret_cast<const char *>(text)) : std::wstring();
+    }
+    catch (const std::bad_alloc &)
+    {
+        throw_no_memory();
+    }
 }
 inline const xmlChar *xml_text(const std::string &text) noexcept
 {
     return reinterpret_cast<const xmlChar *>(text.c_str());
 }
 
-[[noreturn]] void throw_no_memory();
 [[noreturn]] void throw_failure(const wchar_t *message);
 [[noreturn]] void throw_failure(const std::string &message);
 template <class T> T *checked(T *allocated)
