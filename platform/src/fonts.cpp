@@ -47,7 +47,8 @@ bool is_font_family_installed(std::wstring_view family)
     for (int i = 0; fonts != nullptr && i < fonts->nfont && !found; ++i)
     {
         FcChar8 *value = nullptr;
-        for (int k = 0; !found && FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &value) == FcResultMatch; ++k)
+        for (int k = 0; !found && FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &value) == FcResultMatch;
+             ++k)
             found = equal_ignoring_ascii_case(reinterpret_cast<const char *>(value), name);
     }
     if (fonts != nullptr)

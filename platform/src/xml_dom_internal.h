@@ -158,7 +158,10 @@ struct access
         return handle;
     }
     static xmlNodePtr node(const node_ref &ref) noexcept { return ref.m_node; }
-    template <class T> static xmlNodePtr node(const dom_ptr<T> &handle) noexcept { return handle.m_ref.m_node; }
+    template <class T> static xmlNodePtr node(const dom_ptr<T> &handle) noexcept
+    {
+        return handle.m_ref.m_node;
+    }
     static node_list_ptr list(std::vector<node_ptr> items);
 };
 
@@ -180,8 +183,8 @@ template <class Fn> void for_each_in_subtree(xmlNodePtr root, Fn fn)
                 for (xmlNodePtr t = a->children; t != nullptr; t = t->next)
                     fn(t);
             }
-        const bool enter = node->children != nullptr && node->type != XML_ENTITY_REF_NODE &&
-                           node->type != XML_DTD_NODE;
+        const bool enter =
+            node->children != nullptr && node->type != XML_ENTITY_REF_NODE && node->type != XML_DTD_NODE;
         if (enter)
         {
             node = node->children;

@@ -144,43 +144,47 @@ std::string qualified_name(const xmlNs *ns, const xmlChar *name)
 void flatten_namespaces(xmlDocPtr doc)
 {
     for (xmlNodePtr top = doc->children; top != nullptr; top = top->next)
-        for_each_in_subtree(top, [](xmlNodePtr n) {
-            if (n->type != XML_ELEMENT_NODE && n->type != XML_ATTRIBUTE_NODE)
-                return;
-            if (n->ns != nullptr && n->ns->prefix != nullptr)
-            {
-                const std::string name = qualified_name(n->ns, n->name);
-                xmlNodeSetName(n, xml_text(name));
-                if (n->name == nullptr)
-                    throw_no_memory();
-            }
-            n->ns = nullptr;
-        });
+        for_each_in_subtree(top,
+                            [](xmlNodePtr n)
+                            {
+                                if (n->type != XML_ELEMENT_NODE && n->type != XML_ATTRIBUTE_NODE)
+                                    return;
+                                if (n->ns != nullptr && n->ns->prefix != nullptr)
+                                {
+                                    const std::string name = qualified_name(n->ns, n->name);
+                                    xmlNodeSetName(n, xml_text(name));
+                                    if (n->name == nullptr)
+                                        throw_no_memory();
+                                }
+                                n->ns = nullptr;
+                            });
     for (xmlNodePtr top = doc->children; top != nullptr; top = top->next)
-        for_each_in_subtree(top, [doc](xmlNodePtr n) {
-            if (n->type != XML_ELEMENT_NODE || n->nsDef == nullptr)
-                return;
-            xmlAttrPtr first = n->properties;
-            for (xmlNsPtr ns = n->nsDef; ns != nullptr; ns = ns->next)
-            {
-                std::string name = "xmlns";
-                if (ns->prefix != nullptr)
-                    name.append(":").append(reinterpret_cast<const char *>(ns->prefix));
-                xmlAttrPtr a = checked(xmlNewDocProp(doc, xml_text(name), nullptr));
-                xmlNodePtr text = xmlNewDocText(doc, ns->href);
-                if (text == nullptr)
-                {
-                    xmlFreeProp(a);
-                    throw_no_memory();
-                }
-                a->children = a->last = text;
-                text->parent = reinterpret_cast<xmlNodePtr>(a);
-                // Not xmlAddChild, which would free an attribute of the same name.
-                link_attribute(n, a, first);
-            }
-            xmlFreeNsList(n->nsDef);
-            n->nsDef = nullptr;
-        });
+        for_each_in_subtree(top,
+                            [doc](xmlNodePtr n)
+                            {
+                                if (n->type != XML_ELEMENT_NODE || n->nsDef == nullptr)
+                                    return;
+                                xmlAttrPtr first = n->properties;
+                                for (xmlNsPtr ns = n->nsDef; ns != nullptr; ns = ns->next)
+                                {
+                                    std::string name = "xmlns";
+                                    if (ns->prefix != nullptr)
+                                        name.append(":").append(reinterpret_cast<const char *>(ns->prefix));
+                                    xmlAttrPtr a = checked(xmlNewDocProp(doc, xml_text(name), nullptr));
+                                    xmlNodePtr text = xmlNewDocText(doc, ns->href);
+                                    if (text == nullptr)
+                                    {
+                                        xmlFreeProp(a);
+                                        throw_no_memory();
+                                    }
+                                    a->children = a->last = text;
+                                    text->parent = reinterpret_cast<xmlNodePtr>(a);
+                                    // Not xmlAddChild, which would free an attribute of the same name.
+                                    link_attribute(n, a, first);
+                                }
+                                xmlFreeNsList(n->nsDef);
+                                n->nsDef = nullptr;
+                            });
 }
 
 bool is_blank(const xmlChar *text) noexcept
@@ -196,8 +200,8 @@ bool is_blank(const xmlChar *text) noexcept
 int space_setting(const xmlNode *element) noexcept
 {
     for (const xmlAttr *a = element->properties; a != nullptr; a = a->next)
-        if (std::strcmp(reinterpret_cast<const char *>(a->name), "xml:space") == 0 && a->children != nullptr &&
-            a->children->type == XML_TEXT_NODE && a->children->next == nullptr)
+        if (std::strcmp(reinterpret_cast<const char *>(a->name), "xml:space") == 0 &&
+            a->children != nullptr && a->children->type == XML_TEXT_NODE && a->children->next == nullptr)
         {
             const char *value = reinterpret_cast<const char *>(a->children->content);
             if (value != nullptr && std::strcmp(value, "preserve") == 0)
@@ -311,8 +315,9 @@ std::string serialise(xmlDocPtr doc)
 {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     error_capture capture;
-    xmlSaveCtxtPtr saver = xmlSaveToIO(write_to_string, nullptr, &out, "UTF-8",
-                                       XML_SAVE_FORMAT | XML_SAVE_NO_DECL | XML_SAVE_NO_XHTML | XML_SAVE_AS_XML);
+    xmlSaveCtxtPtr saver =
+        xmlSaveToIO(write_to_string, nullptr, &out, "UTF-8",
+                    XML_SAVE_FORMAT | XML_SAVE_NO_DECL | XML_SAVE_NO_XHTML | XML_SAVE_AS_XML);
     if (saver == nullptr)
         throw_no_memory();
     bool failed = false;
@@ -428,7 +433,8 @@ error_capture::error_capture()
     : m_previous(xmlStructuredError), m_previous_context(xmlStructuredErrorContext),
       m_previous_generic(xmlGenericError), m_previous_generic_context(xmlGenericErrorContext)
 {
-    xmlSetStructuredErrorFunc(this, [](void *self, auto error) { static_cast<error_capture *>(self)->record(error); });
+    xmlSetStructuredErrorFunc(this, [](void *self, auto error)
+                              { static_cast<error_capture *>(self)->record(error); });
     xmlSetGenericErrorFunc(nullptr, ignore_message);
 }
 
@@ -462,14 +468,17 @@ void error_capture::record(const xmlError *error) noexcept
 
 void initialise_library()
 {
-    std::call_once(g_initialised, [] {
-        xmlInitParser();
-        // The Shift_JIS names go to Microsoft's code page 932: the plain Shift_JIS of the C
-        // library turns 0x5C into a yen sign (every backslash of a path) and refuses the
-        // extension characters that files made on Windows hold.
-        for (const char *alias : {"Shift_JIS", "SHIFT-JIS", "SJIS", "x-sjis", "MS_Kanji", "csShiftJIS", "Windows-31J"})
-            xmlAddEncodingAlias("CP932", alias);
-    });
+    std::call_once(g_initialised,
+                   []
+                   {
+                       xmlInitParser();
+                       // The Shift_JIS names go to Microsoft's code page 932: the plain Shift_JIS of the C
+                       // library turns 0x5C into a yen sign (every backslash of a path) and refuses the
+                       // extension characters that files made on Windows hold.
+                       for (const char *alias : {"Shift_JIS", "SHIFT-JIS", "SJIS", "x-sjis", "MS_Kanji",
+                                                 "csShiftJIS", "Windows-31J"})
+                           xmlAddEncodingAlias("CP932", alias);
+                   });
 }
 } // namespace detail
 
@@ -509,10 +518,12 @@ node_list_ptr dom_node::selectNodes(const wchar_t *expression) const
 {
     const detail::xpath_result result(m_node, expression);
     std::vector<node_ptr> items;
-    result.for_each([&items](xmlNodePtr n) {
-        items.push_back(detail::handle_of<node_ptr>(n));
-        return true;
-    });
+    result.for_each(
+        [&items](xmlNodePtr n)
+        {
+            items.push_back(detail::handle_of<node_ptr>(n));
+            return true;
+        });
     return access::list(std::move(items));
 }
 
@@ -520,10 +531,12 @@ node_ptr dom_node::selectSingleNode(const wchar_t *expression) const
 {
     const detail::xpath_result result(m_node, expression);
     node_ptr first;
-    result.for_each([&first](xmlNodePtr n) {
-        first = detail::handle_of<node_ptr>(n);
-        return false;
-    });
+    result.for_each(
+        [&first](xmlNodePtr n)
+        {
+            first = detail::handle_of<node_ptr>(n);
+            return false;
+        });
     return first;
 }
 

@@ -570,7 +570,8 @@ void dom_node::put_nodeValue(const wchar_t *value) const
         return;
     case XML_ATTRIBUTE_NODE:
     {
-        const node_ptr child = detail::fresh_node(checked(xmlNewDocText(m_node->doc, detail::xml_text(text))));
+        const node_ptr child =
+            detail::fresh_node(checked(xmlNewDocText(m_node->doc, detail::xml_text(text))));
         detail::clear_children(m_node);
         detail::move_node(access::node(child), m_node, nullptr);
         return;
@@ -748,21 +749,24 @@ element_ptr dom_document::createElement(const wchar_t *name) const
 {
     const std::string text = utf8(name);
     detail::check_name(text);
-    xmlNodePtr node = checked(xmlNewDocNode(reinterpret_cast<xmlDocPtr>(m_node), nullptr, detail::xml_text(text), nullptr));
+    xmlNodePtr node =
+        checked(xmlNewDocNode(reinterpret_cast<xmlDocPtr>(m_node), nullptr, detail::xml_text(text), nullptr));
     return element_ptr(detail::fresh_node(node));
 }
 
 node_ptr dom_document::createTextNode(const wchar_t *text) const
 {
     const std::string content = utf8(text);
-    return detail::fresh_node(checked(xmlNewDocText(reinterpret_cast<xmlDocPtr>(m_node), detail::xml_text(content))));
+    return detail::fresh_node(
+        checked(xmlNewDocText(reinterpret_cast<xmlDocPtr>(m_node), detail::xml_text(content))));
 }
 
 attribute_ptr dom_document::createAttribute(const wchar_t *name) const
 {
     const std::string text = utf8(name);
     detail::check_name(text);
-    xmlAttrPtr attribute = checked(xmlNewDocProp(reinterpret_cast<xmlDocPtr>(m_node), detail::xml_text(text), nullptr));
+    xmlAttrPtr attribute =
+        checked(xmlNewDocProp(reinterpret_cast<xmlDocPtr>(m_node), detail::xml_text(text), nullptr));
     return attribute_ptr(detail::fresh_node(reinterpret_cast<xmlNodePtr>(attribute)));
 }
 

@@ -272,20 +272,20 @@ TEST(XmlDomNodes, FailuresRaiseTheirCodes)
     auto not_a_child = [](const document_ptr &d) { d->documentElement()->removeChild(d->documentElement()); };
     auto second_root = [](const document_ptr &d) { d->appendChild(d->createElement(L"other")); };
     auto text_in_document = [](const document_ptr &d) { d->appendChild(d->createTextNode(L"x")); };
-    auto own_ancestor = [](const document_ptr &d) {
+    auto own_ancestor = [](const document_ptr &d)
+    {
         element_ptr root = d->documentElement();
         root->firstChild()->appendChild(root);
     };
-    auto attribute_as_child = [](const document_ptr &d) {
-        d->documentElement()->appendChild(d->createAttribute(L"a"));
-    };
+    auto attribute_as_child = [](const document_ptr &d)
+    { d->documentElement()->appendChild(d->createAttribute(L"a")); };
     auto value_of_element = [](const document_ptr &d) { d->documentElement()->put_nodeValue(L"x"); };
     auto bad_expression = [](const document_ptr &d) { d->selectNodes(L"/r["); };
     auto no_node_set = [](const document_ptr &d) { d->selectNodes(L"count(/r)"); };
-    auto not_an_attribute = [](const document_ptr &d) {
-        d->documentElement()->attributes()->setNamedItem(d->createElement(L"e"));
-    };
-    auto attribute_in_use = [](const document_ptr &d) {
+    auto not_an_attribute = [](const document_ptr &d)
+    { d->documentElement()->attributes()->setNamedItem(d->createElement(L"e")); };
+    auto attribute_in_use = [](const document_ptr &d)
+    {
         node_ptr a = d->documentElement()->attributes()->getNamedItem(L"k");
         d->documentElement()->firstChild()->attributes()->setNamedItem(a);
     };
@@ -463,11 +463,13 @@ TEST_F(XmlDomFiles, NamespacesStayAsWritten)
 TEST_F(XmlDomFiles, ShiftJisNamesReadAsCodePage932)
 {
     // "C:\a" and the circled digit one, 0x87 0x40 in code page 932.
-    for (const char *name : {"Shift_JIS", "SHIFT-JIS", "SJIS", "x-sjis", "MS_Kanji", "csShiftJIS", "Windows-31J"})
+    for (const char *name :
+         {"Shift_JIS", "SHIFT-JIS", "SJIS", "x-sjis", "MS_Kanji", "csShiftJIS", "Windows-31J"})
     {
         SCOPED_TRACE(name);
-        const std::string bytes =
-            std::string("<?xml version=\"1.0\" encoding=\"") + name + "\"?><a>C:\x5c" "a \x87\x40</a>";
+        const std::string bytes = std::string("<?xml version=\"1.0\" encoding=\"") + name +
+                                  "\"?><a>C:\x5c"
+                                  "a \x87\x40</a>";
         document_ptr doc = parsed(bytes);
         ASSERT_TRUE(doc->documentElement());
         EXPECT_EQ(*doc->documentElement()->firstChild()->nodeValue(), L"C:\\a \u2460");
@@ -522,8 +524,8 @@ TEST_F(XmlDomFiles, LoadFailuresLeaveAnEmptyDocumentAndTheirPosition)
 TEST_F(XmlDomFiles, ExternalEntitiesAreNeverRead)
 {
     write_file(file("secret.txt"), "classified content");
-    const std::string text = "<!DOCTYPE a [<!ENTITY x SYSTEM \"file://" + file("secret.txt") +
-                             "\">]><a>&x;<b v='&#65;'/></a>";
+    const std::string text =
+        "<!DOCTYPE a [<!ENTITY x SYSTEM \"file://" + file("secret.txt") + "\">]><a>&x;<b v='&#65;'/></a>";
     document_ptr doc = parsed(text);
     ASSERT_TRUE(doc->documentElement());
     EXPECT_EQ(doc->firstChild()->nodeType(), NODE_DOCUMENT_TYPE);
@@ -554,7 +556,8 @@ TEST_F(XmlDomFiles, RootElementNameFromTheStartOfAFile)
 {
     write_file(file("good.xml"), "<?xml version=\"1.0\"?>\n<!-- c --><p:configuration><x/>");
     write_file(file("bad.xml"), "<?xml version=\"1.0\"?><<configuration/>");
-    EXPECT_EQ(read_root_element_name(wide(file("good.xml")).c_str()), std::optional<std::wstring>(L"p:configuration"));
+    EXPECT_EQ(read_root_element_name(wide(file("good.xml")).c_str()),
+              std::optional<std::wstring>(L"p:configuration"));
     EXPECT_FALSE(read_root_element_name(wide(file("bad.xml")).c_str()));
     EXPECT_FALSE(read_root_element_name(wide(file("missing.xml")).c_str()));
 }

@@ -8,8 +8,8 @@
 
 namespace
 {
-using ORVA::CheckFontInstalled;
 using font_test::installed_family;
+using ORVA::CheckFontInstalled;
 
 TEST(CheckFontInstalled, NamesThatCannotBeFacesAreNotAsked)
 {

@@ -248,7 +248,8 @@ bool textNodeValue::getColor(COLORREF &value) const noexcept
     uint32_t r, g, b;
     if (!scan(*this, L"%u , %u , %u", &r, &g, &b))
         return false;
-    value = low_byte(r) | (static_cast<COLORREF>(low_byte(g)) << 8) | (static_cast<COLORREF>(low_byte(b)) << 16);
+    value =
+        low_byte(r) | (static_cast<COLORREF>(low_byte(g)) << 8) | (static_cast<COLORREF>(low_byte(b)) << 16);
     return true;
 }
 

@@ -102,7 +102,9 @@ TEST_F(XmlDocumentFiles, FailedSavesLeaveTheTargetAsItWas)
 
     // The write stops midway: the file-size limit is lower than the document.
     write_file(file("target.xml"), "<old/>");
-    struct rlimit previous{};
+    struct rlimit previous
+    {
+    };
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
     const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limited = previous;
@@ -134,7 +136,8 @@ TEST_F(XmlDocumentFiles, FailedSavesLeaveTheTargetAsItWas)
 
 TEST_F(XmlDocumentFiles, RecognizedDocumentsByTheirRootName)
 {
-    write_file(file("conf.xml"), "<?xml version=\"1.0\"?>\n<!-- settings -->\n<configuration><a/></configuration>");
+    write_file(file("conf.xml"),
+               "<?xml version=\"1.0\"?>\n<!-- settings -->\n<configuration><a/></configuration>");
     write_file(file("broken.xml"), "<configuration");
     EXPECT_TRUE(isRecognizedDocument(path("conf.xml"), L"configuration"));
     EXPECT_FALSE(isRecognizedDocument(path("conf.xml"), L"Configuration"));

@@ -32,8 +32,8 @@ public:
         m_priority = log.get_priority();
         log.set_priority(ORVA::syslog_plain);
         m_ok = !m_folder.path().empty() &&
-               log.init_path(ORVA::pathname(files_test::wide(m_folder.path()).c_str()), ORVA::syslog::option_quiet,
-                             L"xml", L".log");
+               log.init_path(ORVA::pathname(files_test::wide(m_folder.path()).c_str()),
+                             ORVA::syslog::option_quiet, L"xml", L".log");
     }
     ~captured_log() { ORVA::ORVAGetSysLog().set_priority(m_priority); }
     captured_log(const captured_log &) = delete;

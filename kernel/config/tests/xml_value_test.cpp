@@ -68,105 +68,243 @@ TEST(XmlValueForms, WrittenFormsReadBack)
         std::wstring text;
         std::function<bool(const textNodeValue &)> reads_back;
     } rows[] = {
-        {"bool", L"true", [](const textNodeValue &v) { bool b = false; return v.getBool(b) && b; }},
-        {"bool false", L"false", [](const textNodeValue &v) { bool b = true; return v.getBool(b) && !b; }},
-        {"char", written(L"%d", -128), [](const textNodeValue &v) { char c = 0; return v.getChar(c) && c == -128; }},
+        {"bool", L"true",
+         [](const textNodeValue &v)
+         {
+             bool b = false;
+             return v.getBool(b) && b;
+         }},
+        {"bool false", L"false",
+         [](const textNodeValue &v)
+         {
+             bool b = true;
+             return v.getBool(b) && !b;
+         }},
+        {"char", written(L"%d", -128),
+         [](const textNodeValue &v)
+         {
+             char c = 0;
+             return v.getChar(c) && c == -128;
+         }},
         {"signed char", written(L"%d", 127),
-         [](const textNodeValue &v) { signed char c = 0; return v.getSChar(c) && c == 127; }},
+         [](const textNodeValue &v)
+         {
+             signed char c = 0;
+             return v.getSChar(c) && c == 127;
+         }},
         {"unsigned char", written(L"%u", 255u),
-         [](const textNodeValue &v) { unsigned char c = 0; return v.getUChar(c) && c == 255; }},
+         [](const textNodeValue &v)
+         {
+             unsigned char c = 0;
+             return v.getUChar(c) && c == 255;
+         }},
         {"short", written(L"%d", -32768),
-         [](const textNodeValue &v) { short s = 0; return v.getShort(s) && s == -32768; }},
+         [](const textNodeValue &v)
+         {
+             short s = 0;
+             return v.getShort(s) && s == -32768;
+         }},
         {"unsigned short", written(L"%u", 65535u),
-         [](const textNodeValue &v) { unsigned short s = 0; return v.getUShort(s) && s == 65535; }},
+         [](const textNodeValue &v)
+         {
+             unsigned short s = 0;
+             return v.getUShort(s) && s == 65535;
+         }},
         {"int", written(L"%d", INT32_MIN),
-         [](const textNodeValue &v) { int32_t i = 0; return v.getInt(i) && i == INT32_MIN; }},
+         [](const textNodeValue &v)
+         {
+             int32_t i = 0;
+             return v.getInt(i) && i == INT32_MIN;
+         }},
         {"unsigned int", written(L"%u", UINT32_MAX),
-         [](const textNodeValue &v) { uint32_t i = 0; return v.getUInt(i) && i == UINT32_MAX; }},
+         [](const textNodeValue &v)
+         {
+             uint32_t i = 0;
+             return v.getUInt(i) && i == UINT32_MAX;
+         }},
         {"long", written(L"%ld", int32_t(-7)),
-         [](const textNodeValue &v) { int32_t i = 0; return v.getLong(i) && i == -7; }},
+         [](const textNodeValue &v)
+         {
+             int32_t i = 0;
+             return v.getLong(i) && i == -7;
+         }},
         {"unsigned long", written(L"%lu", uint32_t(4000000000u)),
-         [](const textNodeValue &v) { uint32_t i = 0; return v.getULong(i) && i == 4000000000u; }},
+         [](const textNodeValue &v)
+         {
+             uint32_t i = 0;
+             return v.getULong(i) && i == 4000000000u;
+         }},
         {"int64", written(L"%I64d", INT64_MIN),
-         [](const textNodeValue &v) { int64_t i = 0; return v.getInt64(i) && i == INT64_MIN; }},
+         [](const textNodeValue &v)
+         {
+             int64_t i = 0;
+             return v.getInt64(i) && i == INT64_MIN;
+         }},
         {"uint64", written(L"%I64u", UINT64_MAX),
-         [](const textNodeValue &v) { uint64_t i = 0; return v.getUInt64(i) && i == UINT64_MAX; }},
+         [](const textNodeValue &v)
+         {
+             uint64_t i = 0;
+             return v.getUInt64(i) && i == UINT64_MAX;
+         }},
         {"size_t", written(L"%Iu", SIZE_MAX),
-         [](const textNodeValue &v) { size_t i = 0; return v.getSizeT(i) && i == SIZE_MAX; }},
+         [](const textNodeValue &v)
+         {
+             size_t i = 0;
+             return v.getSizeT(i) && i == SIZE_MAX;
+         }},
         {"float", written(L"%.*g", 6, double(0.1f)),
-         [](const textNodeValue &v) { float f = 0; return v.getFloat(f) && f == 0.1f; }},
+         [](const textNodeValue &v)
+         {
+             float f = 0;
+             return v.getFloat(f) && f == 0.1f;
+         }},
         {"float small", written(L"%.*g", 6, double(-2.5e-7f)),
-         [](const textNodeValue &v) { float f = 0; return v.getFloat(f) && f == -2.5e-7f; }},
+         [](const textNodeValue &v)
+         {
+             float f = 0;
+             return v.getFloat(f) && f == -2.5e-7f;
+         }},
         {"double", written(L"%.*g", 15, 0.1),
-         [](const textNodeValue &v) { double d = 0; return v.getDouble(d) && d == 0.1; }},
+         [](const textNodeValue &v)
+         {
+             double d = 0;
+             return v.getDouble(d) && d == 0.1;
+         }},
         {"double large", written(L"%.*g", 15, -1.23456789012345e300),
-         [](const textNodeValue &v) { double d = 0; return v.getDouble(d) && d == -1.23456789012345e300; }},
+         [](const textNodeValue &v)
+         {
+             double d = 0;
+             return v.getDouble(d) && d == -1.23456789012345e300;
+         }},
         {"colour word", written(L"%u,%u,%u", 17u, 34u, 51u),
-         [](const textNodeValue &v) { COLORREF c = 0xFF000000u; return v.getColor(c) && c == 0x00332211u; }},
+         [](const textNodeValue &v)
+         {
+             COLORREF c = 0xFF000000u;
+             return v.getColor(c) && c == 0x00332211u;
+         }},
         {"color_3 bytes", written(L"%u,%u,%u", 1u, 2u, 255u),
-         [](const textNodeValue &v) {
+         [](const textNodeValue &v)
+         {
              color_3<unsigned char> c{};
              return v.getColor3ub(c) && c.r == 1 && c.g == 2 && c.b == 255;
          }},
         {"color_4 bytes", written(L"%u,%u,%u,%u", 1u, 2u, 3u, 4u),
-         [](const textNodeValue &v) {
+         [](const textNodeValue &v)
+         {
              color_4<unsigned char> c{};
              return v.getColor4ub(c) && c.r == 1 && c.g == 2 && c.b == 3 && c.a == 4;
          }},
         {"color_4 as RGB", written(L"%u,%u,%u", 9u, 8u, 7u),
-         [](const textNodeValue &v) {
+         [](const textNodeValue &v)
+         {
              color_4<unsigned char> c{0, 0, 0, 200};
              return v.getColor4RGB(c) && c.r == 9 && c.g == 8 && c.b == 7 && c.a == 200;
          }},
         {"color_3 floats", written(L"%.*g,%.*g,%.*g", 6, 0.5, 6, double(0.3f), 6, 1.0),
-         [](const textNodeValue &v) {
+         [](const textNodeValue &v)
+         {
              color_3<float> c{};
              return v.getColor3f(c) && c.r == 0.5f && c.g == 0.3f && c.b == 1.0f;
          }},
         {"color_4 floats", written(L"%.*g,%.*g,%.*g,%.*g", 6, 0.0, 6, 0.25, 6, double(0.7f), 6, 1.0),
-         [](const textNodeValue &v) {
+         [](const textNodeValue &v)
+         {
              color_4<float> c{};
              return v.getColor4f(c) && c.r == 0 && c.g == 0.25f && c.b == 0.7f && c.a == 1;
          }},
         {"line style", written(L"%u,%u,%u,%u,%u,%u", 2u, 3u, 10u, 20u, 30u, 255u),
-         [](const textNodeValue &v) {
+         [](const textNodeValue &v)
+         {
              shape_line_style s{};
-             return v.getLineStyle(s) && s.style == 2 && s.width == 3 && s.colour.r == 10 && s.colour.g == 20 &&
-                    s.colour.b == 30 && s.colour.a == 255;
+             return v.getLineStyle(s) && s.style == 2 && s.width == 3 && s.colour.r == 10 &&
+                    s.colour.g == 20 && s.colour.b == 30 && s.colour.a == 255;
          }},
         {"fill style", written(L"%u,%u,%u,%u,%u,%u", 2u, 41u, 1u, 2u, 3u, 4u),
-         [](const textNodeValue &v) {
+         [](const textNodeValue &v)
+         {
              shape_fill_style s{};
              return v.getFillStyle(s) && s.kind == 2 && s.pattern == 41 && s.colour.a == 4;
          }},
-        {"latlon",
-         written(L"%.*g,%.*g", 15, position.latitude * kRadian, 15, position.longitude * kRadian),
-         [position](const textNodeValue &v) { latlon p(0, 0); return v.getLatLon(p) && p == position; }},
+        {"latlon", written(L"%.*g,%.*g", 15, position.latitude * kRadian, 15, position.longitude * kRadian),
+         [position](const textNodeValue &v)
+         {
+             latlon p(0, 0);
+             return v.getLatLon(p) && p == position;
+         }},
         {"latlonalt",
          written(L"%.*g,%.*g,%.*g", 15, place.latitude * kRadian, 15, place.longitude * kRadian, 15,
                  place.altitude),
-         [place](const textNodeValue &v) { latlonalt p; return v.getLatLonAlt(p) && p == place; }},
+         [place](const textNodeValue &v)
+         {
+             latlonalt p;
+             return v.getLatLonAlt(p) && p == place;
+         }},
         {"angle", written(L"%.*g", 15, (-12.5 * kDegree) * kRadian),
-         [](const textNodeValue &v) { angle_2<double> a{}; return v.getAngle2d(a) && a.value == -12.5 * kDegree; }},
+         [](const textNodeValue &v)
+         {
+             angle_2<double> a{};
+             return v.getAngle2d(a) && a.value == -12.5 * kDegree;
+         }},
         {"degrees", written(L"%.*g", 15, 359.125),
-         [](const textNodeValue &v) { degree_2<double> a{}; return v.getDegree2d(a) && a.value == 359.125; }},
+         [](const textNodeValue &v)
+         {
+             degree_2<double> a{};
+             return v.getDegree2d(a) && a.value == 359.125;
+         }},
         {"coordinate system", written(L"%d,%u", 4, 54u),
-         [](const textNodeValue &v) { CoordinateSystem c; return v.getCoordinateSystem(c) && c.type == 4 && c.zone == 54; }},
+         [](const textNodeValue &v)
+         {
+             CoordinateSystem c;
+             return v.getCoordinateSystem(c) && c.type == 4 && c.zone == 54;
+         }},
         {"geographic system", written(L"%d,%u", 1, 0u),
-         [](const textNodeValue &v) { CoordinateSystem c; return v.getCoordinateSystem(c) && c.type == 1 && c.zone == 0; }},
+         [](const textNodeValue &v)
+         {
+             CoordinateSystem c;
+             return v.getCoordinateSystem(c) && c.type == 1 && c.zone == 0;
+         }},
         {"point", written(L"%ld,%ld", int32_t(-3), int32_t(INT32_MAX)),
-         [](const textNodeValue &v) { POINT p{}; return v.getPoint(p) && p.x == -3 && p.y == INT32_MAX; }},
+         [](const textNodeValue &v)
+         {
+             POINT p{};
+             return v.getPoint(p) && p.x == -3 && p.y == INT32_MAX;
+         }},
         {"size", written(L"%ld,%ld", int32_t(640), int32_t(480)),
-         [](const textNodeValue &v) { SIZE s{}; return v.getSize(s) && s.cx == 640 && s.cy == 480; }},
+         [](const textNodeValue &v)
+         {
+             SIZE s{};
+             return v.getSize(s) && s.cx == 640 && s.cy == 480;
+         }},
         {"point_2", written(L"%.*g,%.*g", 15, -1234.5678, 15, 1e-9),
-         [](const textNodeValue &v) { point_2<double> p{}; return v.getPoint2d(p) && p.x == -1234.5678 && p.y == 1e-9; }},
-        {"guid", guid_text, [guid](const textNodeValue &v) { GUID g{}; return v.getGuid(g) && g == guid; }},
+         [](const textNodeValue &v)
+         {
+             point_2<double> p{};
+             return v.getPoint2d(p) && p.x == -1234.5678 && p.y == 1e-9;
+         }},
+        {"guid", guid_text,
+         [guid](const textNodeValue &v)
+         {
+             GUID g{};
+             return v.getGuid(g) && g == guid;
+         }},
         {"time", when_text,
-         [when](const textNodeValue &v) { systime t; return v.getSysTime(t, 0, 0, 0) && t == when; }},
+         [when](const textNodeValue &v)
+         {
+             systime t;
+             return v.getSysTime(t, 0, 0, 0) && t == when;
+         }},
         {"path", L"data\\dem\\tile.bin",
-         [](const textNodeValue &v) { pathname p; return v.getPathName(p) && p.string() == L"data\\dem\\tile.bin"; }},
+         [](const textNodeValue &v)
+         {
+             pathname p;
+             return v.getPathName(p) && p.string() == L"data\\dem\\tile.bin";
+         }},
         {"address", L"https://example.org/a/b?c=d",
-         [](const textNodeValue &v) { pathname p; return v.getUrl(p) && p.string() == L"https://example.org/a/b?c=d"; }},
+         [](const textNodeValue &v)
+         {
+             pathname p;
+             return v.getUrl(p) && p.string() == L"https://example.org/a/b?c=d";
+         }},
         {"string", L"any text", [](const textNodeValue &v) { return v == L"any text"; }},
     };
     for (const auto &r : rows)
@@ -188,8 +326,8 @@ TEST(XmlValueForms, BooleansAndIntegers)
         bool ok;
         bool value;
     } booleans[] = {
-        {L" TRUE ", true, true}, {L"False", true, false}, {L"1", true, true},   {L"\t0\n", true, false},
-        {L"yes", false, false},  {L"2", false, false},    {L"10", false, false}, {L"t", false, false},
+        {L" TRUE ", true, true}, {L"False", true, false},  {L"1", true, true},    {L"\t0\n", true, false},
+        {L"yes", false, false},  {L"2", false, false},     {L"10", false, false}, {L"t", false, false},
         {L"", false, false},     {L"true1", false, false},
     };
     for (const auto &c : booleans)
@@ -209,19 +347,98 @@ TEST(XmlValueForms, BooleansAndIntegers)
         std::function<bool(const textNodeValue &)> reads;
         bool ok;
     } numbers[] = {
-        {L" 12 ", [](const textNodeValue &v) { int32_t i = 0; return v.getInt(i) && i == 12; }, true},
-        {L"0x10", [](const textNodeValue &v) { int32_t i = 5; return v.getInt(i) || i != 5; }, false},
-        {L"12abc", [](const textNodeValue &v) { int32_t i = 5; return v.getInt(i) || i != 5; }, false},
-        {L"2147483648", [](const textNodeValue &v) { int32_t i = 5; return v.getInt(i) || i != 5; }, false},
-        {L"ff", [](const textNodeValue &v) { int32_t i = 0; return v.getInt(i, 16) && i == 255; }, true},
-        {L"-1", [](const textNodeValue &v) { uint32_t i = 5; return v.getUInt(i) || i != 5; }, false},
-        {L"+7", [](const textNodeValue &v) { uint32_t i = 0; return v.getUInt(i) && i == 7; }, true},
-        {L"256", [](const textNodeValue &v) { unsigned char c = 5; return v.getUChar(c) || c != 5; }, false},
-        {L"-129", [](const textNodeValue &v) { signed char c = 5; return v.getSChar(c) || c != 5; }, false},
-        {L"32768", [](const textNodeValue &v) { short s = 5; return v.getShort(s) || s != 5; }, false},
-        {L"1e39", [](const textNodeValue &v) { float f = 5; return v.getFloat(f) || f != 5; }, false},
-        {L"1e39", [](const textNodeValue &v) { double d = 0; return v.getDouble(d) && d == 1e39; }, true},
-        {L"\u3000" L"1", [](const textNodeValue &v) { double d = 5; return v.getDouble(d) || d != 5; }, false},
+        {L" 12 ",
+         [](const textNodeValue &v)
+         {
+             int32_t i = 0;
+             return v.getInt(i) && i == 12;
+         },
+         true},
+        {L"0x10",
+         [](const textNodeValue &v)
+         {
+             int32_t i = 5;
+             return v.getInt(i) || i != 5;
+         },
+         false},
+        {L"12abc",
+         [](const textNodeValue &v)
+         {
+             int32_t i = 5;
+             return v.getInt(i) || i != 5;
+         },
+         false},
+        {L"2147483648",
+         [](const textNodeValue &v)
+         {
+             int32_t i = 5;
+             return v.getInt(i) || i != 5;
+         },
+         false},
+        {L"ff",
+         [](const textNodeValue &v)
+         {
+             int32_t i = 0;
+             return v.getInt(i, 16) && i == 255;
+         },
+         true},
+        {L"-1",
+         [](const textNodeValue &v)
+         {
+             uint32_t i = 5;
+             return v.getUInt(i) || i != 5;
+         },
+         false},
+        {L"+7",
+         [](const textNodeValue &v)
+         {
+             uint32_t i = 0;
+             return v.getUInt(i) && i == 7;
+         },
+         true},
+        {L"256",
+         [](const textNodeValue &v)
+         {
+             unsigned char c = 5;
+             return v.getUChar(c) || c != 5;
+         },
+         false},
+        {L"-129",
+         [](const textNodeValue &v)
+         {
+             signed char c = 5;
+             return v.getSChar(c) || c != 5;
+         },
+         false},
+        {L"32768",
+         [](const textNodeValue &v)
+         {
+             short s = 5;
+             return v.getShort(s) || s != 5;
+         },
+         false},
+        {L"1e39",
+         [](const textNodeValue &v)
+         {
+             float f = 5;
+             return v.getFloat(f) || f != 5;
+         },
+         false},
+        {L"1e39",
+         [](const textNodeValue &v)
+         {
+             double d = 0;
+             return v.getDouble(d) && d == 1e39;
+         },
+         true},
+        {L"\u3000"
+         L"1",
+         [](const textNodeValue &v)
+         {
+             double d = 5;
+             return v.getDouble(d) || d != 5;
+         },
+         false},
     };
     for (const auto &c : numbers)
     {
@@ -277,7 +494,8 @@ TEST(XmlValueForms, ScannedFormsAndTheirLimits)
         int32_t kind;
         uint32_t width;
         unsigned char alpha;
-    } lines[] = {{L"9,20,0,0,0,255", 5, 10, 255}, {L"-3,4,0,0,0,255", 0, 4, 255}, {L"1,10,0,0,0,256", 1, 10, 0}};
+    } lines[] = {
+        {L"9,20,0,0,0,255", 5, 10, 255}, {L"-3,4,0,0,0,255", 0, 4, 255}, {L"1,10,0,0,0,256", 1, 10, 0}};
     for (const auto &c : lines)
     {
         holder h = value(c.text);
@@ -320,8 +538,8 @@ TEST(XmlValueForms, ScannedFormsAndTheirLimits)
     {
         const wchar_t *text;
         bool ok;
-    } systems[] = {{L"2,0", false},  {L"4,61", false}, {L"6,1", false}, {L"-1,0", false}, {L"2,20", false},
-                   {L"0,99", true},  {L"3,19", true},  {L"5,60", true}, {L"2,1", true},   {L"4", false}};
+    } systems[] = {{L"2,0", false}, {L"4,61", false}, {L"6,1", false}, {L"-1,0", false}, {L"2,20", false},
+                   {L"0,99", true}, {L"3,19", true},  {L"5,60", true}, {L"2,1", true},   {L"4", false}};
     for (const auto &c : systems)
     {
         SCOPED_TRACE(std::string(c.text, c.text + std::wcslen(c.text)));
@@ -341,8 +559,9 @@ TEST(XmlValueForms, ScannedFormsAndTheirLimits)
         EXPECT_EQ(s.zone, 99u);
     }
 
-    for (const wchar_t *text : {L"{0123abcd-4567-89ef-fedc-ba9876543210}", L" 0123abcd-4567-89ef-fedc-ba9876543210",
-                                L"0123abcd-4567-89ef-fedc-ba9876543210 ", L"0123abcd-4567-89ef-fedc-ba987654321"})
+    for (const wchar_t *text :
+         {L"{0123abcd-4567-89ef-fedc-ba9876543210}", L" 0123abcd-4567-89ef-fedc-ba9876543210",
+          L"0123abcd-4567-89ef-fedc-ba9876543210 ", L"0123abcd-4567-89ef-fedc-ba987654321"})
     {
         holder h = value(text);
         GUID g{};

@@ -236,22 +236,18 @@ public:
     dom_ptr(dom_ptr &&other) noexcept : dom_ptr() { std::swap(m_ref.m_node, other.m_ref.m_node); }
     // A handle of a more specific kind converts implicitly.
     template <class U>
-        requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
-    dom_ptr(const dom_ptr<U> &other)
+    requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>) dom_ptr(const dom_ptr<U> &other)
     {
         attach(other.m_ref.m_node);
     }
     template <class U>
-        requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
-    dom_ptr(dom_ptr<U> &&other) noexcept
-    {
-        std::swap(m_ref.m_node, other.m_ref.m_node);
-    }
+    requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>) dom_ptr(dom_ptr<U> &&other)
+    noexcept { std::swap(m_ref.m_node, other.m_ref.m_node); }
     // A node handle converts explicitly to a more specific kind; null when the node is of
     // another kind.
     template <class U>
-        requires(std::is_base_of_v<U, T> && !std::is_same_v<T, U> && std::is_base_of_v<dom_node, U>)
-    explicit dom_ptr(const dom_ptr<U> &other)
+    requires(std::is_base_of_v<U, T> && !std::is_same_v<T, U> &&
+             std::is_base_of_v<dom_node, U>) explicit dom_ptr(const dom_ptr<U> &other)
     {
         if (other.m_ref.m_node != nullptr && T::accepts(other.m_ref.m_node))
             attach(other.m_ref.m_node);

@@ -97,7 +97,10 @@ private:
 class CXmlAttributeWriter : public CXmlAttributeReader, public CXmlCommonWriter<CXmlAttributeWriter>
 {
 public:
-    CXmlAttributeWriter(xml::document_ptr &doc, const xml::node_ptr &node) : CXmlAttributeReader(node), m_doc(doc) {}
+    CXmlAttributeWriter(xml::document_ptr &doc, const xml::node_ptr &node)
+        : CXmlAttributeReader(node), m_doc(doc)
+    {
+    }
     CXmlAttributeWriter(xml::document_ptr &doc, const xml::named_node_map_ptr &attributes)
         : CXmlAttributeReader(attributes), m_doc(doc)
     {
