@@ -1,0 +1,25 @@
+// Small services the desktop programs and libraries share.
+#include <orva/desktop_utils.h>
+
+#include <platform/fonts.h>
+
+#include <cwchar>
+
+namespace ORVA
+{
+namespace
+{
+// A face name holds at most 31 characters.
+constexpr size_t longest_face_name = 31;
+} // namespace
+
+CheckFontInstalled::CheckFontInstalled(const wchar_t *face_name)
+{
+    if (face_name == nullptr || face_name[0] == 0)
+        return;
+    const size_t length = std::wcslen(face_name);
+    if (length > longest_face_name)
+        return;
+    m_installed = platform::is_font_family_installed(std::wstring_view(face_name, length));
+}
+} // namespace ORVA

@@ -1,0 +1,23 @@
+// The small drawing records of the interfaces the system was first written for, which settings
+// and window code pass as plain values: a point, a size and a colour word.
+#pragma once
+
+#include <cstdint>
+
+namespace platform
+{
+// Red in bits 0-7, green in 8-15, blue in 16-23.
+using COLORREF = uint32_t;
+
+struct POINT
+{
+    int32_t x;
+    int32_t y;
+};
+
+struct SIZE
+{
+    int32_t cx;
+    int32_t cy;
+};
+} // namespace platform

@@ -1,0 +1,571 @@
+// The DOM's way in and out: parsing files and bytes, saving, XPath selection, the root-element
+// test, and the library's error messages and encoding names.
+#include "xml_dom_internal.h"
+
+#include <platform/last_error.h>
+#include <platform/os_path.h>
+
+#include <libxml/encoding.h>
+#include <libxml/parser.h>
+#include <libxml/xmlreader.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xpath.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace platform::xml
+{
+namespace detail
+{
+namespace
+{
+// Loading takes no network, no entity substitution, no DTD and no XInclude; the library's
+// limits on sizes and depths stay in force. Names are not shared through a dictionary, so
+// nodes can move between documents.
+constexpr int parse_options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+bool is_white(char c) noexcept
+{
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+
+std::string trimmed(const char *text)
+{
+    if (text == nullptr)
+        return std::string();
+    const char *first = text;
+    while (is_white(*first))
+        ++first;
+    const char *last = first + std::strlen(first);
+    while (last > first && is_white(last[-1]))
+        --last;
+    return std::string(first, last);
+}
+
+std::wstring errno_text(int err)
+{
+    char buffer[256];
+    return from_utf8(strerror_r(err, buffer, sizeof buffer));
+}
+
+HRESULT hresult_from_errno(int err)
+{
+    return static_cast<HRESULT>(0x80070000u | (win32_error_from_errno(err) & 0xFFFFu));
+}
+
+class file_descriptor
+{
+public:
+    explicit file_descriptor(int fd) noexcept : m_fd(fd) {}
+    ~file_descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    file_descriptor(const file_descriptor &) = delete;
+    file_descriptor &operator=(const file_descriptor &) = delete;
+
+    int get() const noexcept { return m_fd; }
+    // The result of close, for a descriptor that was written.
+    int close() noexcept
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+// Opens a path of the system for reading; -1 with errno set when it cannot.
+int open_for_reading(const wchar_t *path)
+{
+    std::string name;
+    if (!to_os_name(path ? path : L"", name))
+    {
+        errno = ENOENT;
+        return -1;
+    }
+    int fd;
+    do
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int read_descriptor(void *context, char *buffer, int length)
+{
+    const int fd = *static_cast<const int *>(context);
+    ssize_t n;
+    do
+        n = ::read(fd, buffer, static_cast<size_t>(length));
+    while (n < 0 && errno == EINTR);
+    return n < 0 ? -1 : static_cast<int>(n);
+}
+
+struct memory_source
+{
+    const char *next;
+    size_t left;
+};
+
+int read_memory(void *context, char *buffer, int length)
+{
+    memory_source &source = *static_cast<memory_source *>(context);
+    const size_t n = source.left < static_cast<size_t>(length) ? source.left : static_cast<size_t>(length);
+    std::memcpy(buffer, source.next, n);
+    source.next += n;
+    source.left -= n;
+    return static_cast<int>(n);
+}
+
+// --- after a parse -------------------------------------------------------------------------------
+
+std::string qualified_name(const xmlNs *ns, const xmlChar *name)
+{
+    std::string out;
+    if (ns != nullptr && ns->prefix != nullptr)
+    {
+        out = reinterpret_cast<const char *>(ns->prefix);
+        out += ':';
+    }
+    out += reinterpret_cast<const char *>(name);
+    return out;
+}
+
+// Namespaces are not interpreted: every prefixed name is written into the node's name and each
+// declaration becomes an attribute, in front of the element's other attributes.
+void flatten_namespaces(xmlDocPtr doc)
+{
+    for (xmlNodePtr top = doc->children; top != nullptr; top = top->next)
+        for_each_in_subtree(top,
+                            [](xmlNodePtr n)
+                            {
+                                if (n->type != XML_ELEMENT_NODE && n->type != XML_ATTRIBUTE_NODE)
+                                    return;
+                                if (n->ns != nullptr && n->ns->prefix != nullptr)
+                                {
+                                    const std::string name = qualified_name(n->ns, n->name);
+                                    xmlNodeSetName(n, xml_text(name));
+                                    if (n->name == nullptr)
+                                        throw_no_memory();
+                                }
+                                n->ns = nullptr;
+                            });
+    for (xmlNodePtr top = doc->children; top != nullptr; top = top->next)
+        for_each_in_subtree(top,
+                            [doc](xmlNodePtr n)
+                            {
+                                if (n->type != XML_ELEMENT_NODE || n->nsDef == nullptr)
+                                    return;
+                                xmlAttrPtr first = n->properties;
+                                for (xmlNsPtr ns = n->nsDef; ns != nullptr; ns = ns->next)
+                                {
+                                    std::string name = "xmlns";
+                                    if (ns->prefix != nullptr)
+                                        name.append(":").append(reinterpret_cast<const char *>(ns->prefix));
+                                    xmlAttrPtr a = checked(xmlNewDocProp(doc, xml_text(name), nullptr));
+                                    xmlNodePtr text = xmlNewDocText(doc, ns->href);
+                                    if (text == nullptr)
+                                    {
+                                        xmlFreeProp(a);
+                                        throw_no_memory();
+                                    }
+                                    a->children = a->last = text;
+                                    text->parent = reinterpret_cast<xmlNodePtr>(a);
+                                    // Not xmlAddChild, which would free an attribute of the same name.
+                                    link_attribute(n, a, first);
+                                }
+                                xmlFreeNsList(n->nsDef);
+                                n->nsDef = nullptr;
+                            });
+}
+
+bool is_blank(const xmlChar *text) noexcept
+{
+    if (text != nullptr)
+        for (; *text != 0; ++text)
+            if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r')
+                return false;
+    return true;
+}
+
+// The xml:space setting an element gives its content: 1 preserve, 0 default, -1 inherited.
+int space_setting(const xmlNode *element) noexcept
+{
+    for (const xmlAttr *a = element->properties; a != nullptr; a = a->next)
+        if (std::strcmp(reinterpret_cast<const char *>(a->name), "xml:space") == 0 &&
+            a->children != nullptr && a->children->type == XML_TEXT_NODE && a->children->next == nullptr)
+        {
+            const char *value = reinterpret_cast<const char *>(a->children->content);
+            if (value != nullptr && std::strcmp(value, "preserve") == 0)
+                return 1;
+            if (value != nullptr && std::strcmp(value, "default") == 0)
+                return 0;
+        }
+    return -1;
+}
+
+void drop_blank_text(xmlNodePtr element, bool preserve)
+{
+    const int setting = space_setting(element);
+    if (setting >= 0)
+        preserve = setting == 1;
+    xmlNodePtr child = element->children;
+    while (child != nullptr)
+    {
+        xmlNodePtr next = child->next;
+        if (child->type == XML_ELEMENT_NODE)
+        {
+            drop_blank_text(child, preserve);
+        }
+        else if (!preserve && child->type == XML_TEXT_NODE && is_blank(child->content))
+        {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        }
+        child = next;
+    }
+}
+
+// Moves the parsed content into doc (whose own content has been made detached).
+void take_content(xmlDocPtr doc, xmlDocPtr parsed)
+{
+    while (parsed->children != nullptr)
+    {
+        xmlNodePtr node = parsed->children;
+        xmlUnlinkNode(node);
+        xmlSetTreeDoc(node, doc);
+        link_child(reinterpret_cast<xmlNodePtr>(doc), node, nullptr);
+        if (node->type == XML_DTD_NODE)
+            doc->intSubset = reinterpret_cast<xmlDtdPtr>(node);
+    }
+}
+
+// Parses from the reader into doc, replacing its content; records the failure.
+bool parse_into(xmlDocPtr doc, xmlInputReadCallback reader, void *context, const char *url)
+{
+    doc_state &state = state_of(doc);
+    state.error = parse_error();
+    clear_children(reinterpret_cast<xmlNodePtr>(doc));
+    xmlParserCtxtPtr parser = checked(xmlNewParserCtxt());
+    xmlDocPtr parsed = nullptr;
+    {
+        error_capture capture;
+        parsed = xmlCtxtReadIO(parser, reader, nullptr, context, url, nullptr, parse_options);
+        if (parsed == nullptr || !parser->wellFormed)
+        {
+            if (parsed != nullptr)
+                xmlFreeDoc(parsed);
+            parsed = nullptr;
+            state.error.errorCode = capture.has_error() ? capture.code() : XML_ERR_DOCUMENT_EMPTY;
+            state.error.line = capture.line();
+            state.error.linepos = capture.column();
+            state.error.reason = from_utf8(capture.has_error() ? capture.message() : "Document is empty");
+        }
+    }
+    xmlFreeParserCtxt(parser);
+    if (parsed == nullptr)
+        return false;
+    try
+    {
+        flatten_namespaces(parsed);
+        for (xmlNodePtr top = parsed->children; top != nullptr; top = top->next)
+            if (top->type == XML_ELEMENT_NODE)
+                drop_blank_text(top, false);
+    }
+    catch (...)
+    {
+        xmlFreeDoc(parsed);
+        throw;
+    }
+    take_content(doc, parsed);
+    xmlFreeDoc(parsed);
+    return true;
+}
+
+// --- saving --------------------------------------------------------------------------------------
+
+int write_to_string(void *context, const char *bytes, int length)
+{
+    try
+    {
+        static_cast<std::string *>(context)->append(bytes, static_cast<size_t>(length));
+        return length;
+    }
+    catch (...)
+    {
+        return -1;
+    }
+}
+
+bool is_declaration(const xmlNode *node) noexcept
+{
+    return node->type == XML_PI_NODE && node->name != nullptr &&
+           xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar *>("xml")) == 0;
+}
+
+std::string serialise(xmlDocPtr doc)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    error_capture capture;
+    xmlSaveCtxtPtr saver =
+        xmlSaveToIO(write_to_string, nullptr, &out, "UTF-8",
+                    XML_SAVE_FORMAT | XML_SAVE_NO_DECL | XML_SAVE_NO_XHTML | XML_SAVE_AS_XML);
+    if (saver == nullptr)
+        throw_no_memory();
+    bool failed = false;
+    for (xmlNodePtr child = doc->children; child != nullptr && !failed; child = child->next)
+    {
+        if (is_declaration(child))
+            continue;
+        failed = xmlSaveTree(saver, child) < 0 || xmlSaveFlush(saver) < 0;
+        if (!failed)
+            out += '\n';
+    }
+    if (xmlSaveClose(saver) < 0 || failed)
+    {
+        if (capture.has_error())
+            throw_failure(capture.message());
+        throw_no_memory();
+    }
+    return out;
+}
+
+void write_file(const wchar_t *path, const std::string &bytes)
+{
+    std::string name;
+    if (!to_os_name(path ? path : L"", name))
+    {
+        const uint32_t code = get_last_error();
+        throw dom_error(static_cast<HRESULT>(0x80070000u | (code & 0xFFFFu)), L"The path cannot be written.");
+    }
+    int fd;
+    do
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+    {
+        const int err = errno;
+        throw dom_error(hresult_from_errno(err), errno_text(err));
+    }
+    file_descriptor file(fd);
+    const char *next = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0)
+    {
+        const ssize_t n = ::write(fd, next, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            const int err = n < 0 ? errno : ENOSPC;
+            throw dom_error(hresult_from_errno(err), errno_text(err));
+        }
+        next += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (file.close() != 0)
+    {
+        const int err = errno;
+        throw dom_error(hresult_from_errno(err), errno_text(err));
+    }
+}
+
+// --- selection -----------------------------------------------------------------------------------
+
+class xpath_result
+{
+public:
+    xpath_result(xmlNodePtr node, const wchar_t *expression)
+    {
+        if (expression == nullptr)
+            throw_null_handle();
+        const std::string text = utf8(expression);
+        xmlXPathContextPtr context = checked(xmlXPathNewContext(node->doc));
+        context->node = node;
+        error_capture capture;
+        m_object = xmlXPathEvalExpression(xml_text(text), context);
+        xmlXPathFreeContext(context);
+        if (m_object == nullptr)
+        {
+            if (capture.has_error())
+                throw_failure(capture.message());
+            throw_no_memory();
+        }
+        if (m_object->type != XPATH_NODESET)
+        {
+            xmlXPathFreeObject(m_object);
+            throw_failure(L"The expression does not select nodes.");
+        }
+    }
+    ~xpath_result() { xmlXPathFreeObject(m_object); }
+    xpath_result(const xpath_result &) = delete;
+    xpath_result &operator=(const xpath_result &) = delete;
+
+    // The nodes the DOM shows (namespace nodes are left out), in document order.
+    template <class Fn> void for_each(Fn fn) const
+    {
+        const xmlNodeSet *set = m_object->nodesetval;
+        if (set == nullptr)
+            return;
+        for (int i = 0; i < set->nodeNr; ++i)
+            if (set->nodeTab[i]->type != XML_NAMESPACE_DECL && !fn(set->nodeTab[i]))
+                return;
+    }
+
+private:
+    xmlXPathObjectPtr m_object;
+};
+
+void ignore_message(void *, const char *, ...) {}
+
+std::once_flag g_initialised;
+} // namespace
+
+error_capture::error_capture()
+    : m_previous(xmlStructuredError), m_previous_context(xmlStructuredErrorContext),
+      m_previous_generic(xmlGenericError), m_previous_generic_context(xmlGenericErrorContext)
+{
+    xmlSetStructuredErrorFunc(this, [](void *self, auto error)
+                              { static_cast<error_capture *>(self)->record(error); });
+    xmlSetGenericErrorFunc(nullptr, ignore_message);
+}
+
+error_capture::~error_capture()
+{
+    xmlSetStructuredErrorFunc(m_previous_context, m_previous);
+    xmlSetGenericErrorFunc(m_previous_generic_context, m_previous_generic);
+}
+
+void error_capture::record(const xmlError *error) noexcept
+{
+    if (error == nullptr || error->level < XML_ERR_ERROR || error->domain == XML_FROM_NAMESPACE)
+        return;
+    const bool fatal = error->level == XML_ERR_FATAL;
+    if (m_has_error && (m_fatal || !fatal))
+        return;
+    try
+    {
+        m_message = trimmed(error->message);
+    }
+    catch (...)
+    {
+        m_message.clear();
+    }
+    m_has_error = true;
+    m_fatal = fatal;
+    m_code = error->code;
+    m_line = error->line;
+    m_column = error->int2;
+}
+
+void initialise_library()
+{
+    std::call_once(g_initialised,
+                   []
+                   {
+                       xmlInitParser();
+                       // The Shift_JIS names go to Microsoft's code page 932: the plain Shift_JIS of the C
+                       // library turns 0x5C into a yen sign (every backslash of a path) and refuses the
+                       // extension characters that files made on Windows hold.
+                       for (const char *alias : {"Shift_JIS", "SHIFT-JIS", "SJIS", "x-sjis", "MS_Kanji",
+                                                 "csShiftJIS", "Windows-31J"})
+                           xmlAddEncodingAlias("CP932", alias);
+                   });
+}
+} // namespace detail
+
+using detail::access;
+
+bool dom_document::load(const wchar_t *path) const
+{
+    xmlDocPtr doc = reinterpret_cast<xmlDocPtr>(m_node);
+    detail::file_descriptor file(detail::open_for_reading(path));
+    if (file.get() < 0)
+    {
+        const int err = errno;
+        detail::doc_state &state = detail::state_of(doc);
+        detail::clear_children(m_node);
+        state.error = parse_error();
+        state.error.errorCode = XML_IO_LOAD_ERROR;
+        state.error.reason = detail::errno_text(err);
+        return false;
+    }
+    int fd = file.get();
+    const std::string url = detail::utf8(path);
+    return detail::parse_into(doc, detail::read_descriptor, &fd, url.c_str());
+}
+
+bool dom_document::load(const void *bytes, size_t length) const
+{
+    detail::memory_source source{static_cast<const char *>(bytes), bytes != nullptr ? length : 0};
+    return detail::parse_into(reinterpret_cast<xmlDocPtr>(m_node), detail::read_memory, &source, nullptr);
+}
+
+void dom_document::save(const wchar_t *path) const
+{
+    detail::write_file(path, detail::serialise(reinterpret_cast<xmlDocPtr>(m_node)));
+}
+
+node_list_ptr dom_node::selectNodes(const wchar_t *expression) const
+{
+    const detail::xpath_result result(m_node, expression);
+    std::vector<node_ptr> items;
+    result.for_each(
+        [&items](xmlNodePtr n)
+        {
+            items.push_back(detail::handle_of<node_ptr>(n));
+            return true;
+        });
+    return access::list(std::move(items));
+}
+
+node_ptr dom_node::selectSingleNode(const wchar_t *expression) const
+{
+    const detail::xpath_result result(m_node, expression);
+    node_ptr first;
+    result.for_each(
+        [&first](xmlNodePtr n)
+        {
+            first = detail::handle_of<node_ptr>(n);
+            return false;
+        });
+    return first;
+}
+
+std::optional<std::wstring> read_root_element_name(const wchar_t *path)
+{
+    detail::initialise_library();
+    detail::file_descriptor file(detail::open_for_reading(path));
+    if (file.get() < 0)
+        return std::nullopt;
+    detail::error_capture capture;
+    xmlTextReaderPtr reader = xmlReaderForFd(file.get(), nullptr, nullptr, detail::parse_options);
+    if (reader == nullptr)
+        return std::nullopt;
+    std::optional<std::wstring> name;
+    try
+    {
+        while (xmlTextReaderRead(reader) == 1)
+            if (xmlTextReaderNodeType(reader) == XML_READER_TYPE_ELEMENT)
+            {
+                name = detail::wide(xmlTextReaderConstName(reader));
+                break;
+            }
+    }
+    catch (...)
+    {
+        xmlFreeTextReader(reader);
+        throw;
+    }
+    xmlFreeTextReader(reader);
+    return name;
+}
+} // namespace platform::xml
