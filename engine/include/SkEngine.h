@@ -1011,5 +1011,94 @@ SK_API bool SkBRConn_Configurate(SkBRConnHandle conn);
 SK_API SkBRConnUnitHandle SkBRConn_GetUnit(SkBRConnHandle conn, int k);
 SK_API int SkBRConn_GetUnitNum(SkBRConnHandle conn);
 SK_API void SkBRConnUnit_SetRiverIsLower(SkBRConnUnitHandle unit, uint8_t flag);
+/* ---- Plane-river connector ------------------------------------------------------------------
+ * Couples one river with the plane (connector type 0x13). Configurate lays the river onto the
+ * plane grid: with expression 0 as two bank lines, the plane cells between them taken out of the
+ * plane and lateral units on the outer side of each bank; with expression 1 as a path of closed
+ * cell faces with a unit on each side of every face. Terminal cells join the river's first or
+ * last cell with the plane cell beyond that end. After every global step each unit adds the
+ * volume it moved (m3, positive from the river to the plane) to its sum, which the caller reads
+ * and clears. The connector also keeps the river's and the plane's steps at the shorter of the
+ * two.
+ *
+ * Order of use: SkPRConn_Create; SkPRConn_SetSims (river, plane); the settings; SkPRConn_Configurate
+ * once, after the river and the plane are configured; SkPRConn_SetEnable. Units and terminal
+ * cells are owned by the connector and live as long as the controller. */
+
+typedef struct SkRiver_t *SkRiverHandle;
+typedef struct SkPlane_t *SkPlaneHandle;
+typedef struct SkPRConnUnit_t *SkPRConnUnitHandle;
+typedef struct SkPRConnUnitTerminalCell_t *SkPRConnUnitTerminalCellHandle;
+
+/* Where a lateral unit sits: river cell, 1 on the right bank (0 left), plane cell i and j. */
+typedef struct tagPRConnUnitState
+{
+    int32_t riverCell;
+    int32_t isRight;
+    int32_t planeI;
+    int32_t planeJ;
+} tagPRConnUnitState;
+
+SK_STATIC_ASSERT(sizeof(tagPRConnUnitState) == 16, "the unit state is four 32-bit integers");
+
+/* A new connector with the defaults (one-way, no river width, expression 0, link update
+ * interval 0: relinked at every step), appended to the controller's connectors. */
+SK_API SkPRConnHandle SkPRConn_Create(SkCtrlHandle ctrl);
+/* Stores the river and the plane; always false. */
+SK_API bool SkPRConn_SetSims(SkPRConnHandle conn, SkRiverHandle river, SkPlaneHandle plane);
+/* Non-zero (the default): units whose plane cell takes water only spill from the river. */
+SK_API void SkPRConn_SetOnewayRToP(SkPRConnHandle conn, int oneway);
+/* Non-zero: the right bank line runs through the sections' right bank points and the river's
+ * ends without a terminal cell are closed on the plane. */
+SK_API void SkPRConn_SetEnableRiverWidth(SkPRConnHandle conn, int enable);
+/* Seconds between rebuilds of the list of units that take part in the exchange. */
+SK_API void SkPRConn_SetLinkUpdateInterval(SkPRConnHandle conn, double seconds);
+/* 0: bank lines get midpoints between the cells; 1: the river's line vertices instead; others
+ * neither. */
+SK_API void SkPRConn_SetRiverConnectionMode(SkPRConnHandle conn, int mode);
+/* Stored only. */
+SK_API void SkPRConn_SetSideOverFlowCoefThetaMode(SkPRConnHandle conn, int mode);
+/* 0: bank lines (also sets river width and both banks' units on); 1: a face path (river width
+ * and the left bank's units off, the right bank's on); other values set nothing else. */
+SK_API void SkPRConn_SetExpressionOfRiverLine(SkPRConnHandle conn, int expression);
+/* Bank 1 the right bank, any other the left. */
+SK_API void SkPRConn_SetEnableLateralUnits(SkPRConnHandle conn, uint8_t bank, uint8_t enable);
+/* A terminal cell at the front (front 1) or the back end on plane cell (i, j); the connection is
+ * dx wide when side_flag is set, else dy. */
+SK_API void SkPRConn_SetEnableTerminalUnit(SkPRConnHandle conn, uint8_t front, int i, int j, uint8_t side_flag);
+/* Lays the river onto the plane; true. Does nothing without both simulators. */
+SK_API bool SkPRConn_Configurate(SkPRConnHandle conn);
+/* A disabled connector exchanges nothing and adds nothing to the sums. */
+SK_API void SkPRConn_SetEnable(SkPRConnHandle conn, int enable);
+SK_API int SkPRConn_GetUnitNum(SkPRConnHandle conn);
+/* Unit iteration: the first unit, then each following one; null past the last (and without
+ * units). */
+SK_API SkPRConnUnitHandle SkPRConn_GetFirstConnUnit(SkPRConnHandle conn);
+SK_API SkPRConnUnitHandle SkPRConn_GetNextConnUnit(SkPRConnHandle conn);
+/* Fills *state for unit k and returns true; false, leaving *state alone, when k is no unit. */
+SK_API bool SkPRConn_GetState(SkPRConnHandle conn, int k, tagPRConnUnitState *state);
+/* The first terminal cell made (null when none was); the second when a front terminal cell was
+ * set, else the first. */
+SK_API SkPRConnUnitTerminalCellHandle SkPRConn_GetTerminalUnitAtFront(SkPRConnHandle conn);
+SK_API SkPRConnUnitTerminalCellHandle SkPRConn_GetTerminalUnitAtBack(SkPRConnHandle conn);
+
+SK_API void SkPRConnUnit_SetEnable(SkPRConnUnitHandle unit, int enable);
+/* Length of bank the unit stands for (m); river bed level, levee crest and plane ground level
+ * (m). */
+SK_API float SkPRConnUnit_GetLength(SkPRConnUnitHandle unit);
+SK_API float SkPRConnUnit_GetRiverGlev(SkPRConnUnitHandle unit);
+SK_API float SkPRConnUnit_GetLeveelev(SkPRConnUnitHandle unit);
+SK_API float SkPRConnUnit_GetPlaneGlev(SkPRConnUnitHandle unit);
+SK_API bool SkPRConnUnit_GetIsRight(SkPRConnUnitHandle unit);
+SK_API int SkPRConnUnit_GetPlaneI(SkPRConnUnitHandle unit);
+SK_API int SkPRConnUnit_GetPlaneJ(SkPRConnUnitHandle unit);
+SK_API int SkPRConnUnit_GetRiverI(SkPRConnUnitHandle unit);
+/* The volume moved since the last clear (m3), summed in double and returned as float. */
+SK_API float SkPRConnUnit_GetSumQa(SkPRConnUnitHandle unit);
+SK_API void SkPRConnUnit_ClearSumQa(SkPRConnUnitHandle unit);
+/* A terminal cell keeps no sum: 0 until some exchange adds to it. */
+SK_API float SkPRConnUnitTerminalCell_GetSumQa(SkPRConnUnitTerminalCellHandle terminal);
+SK_API void SkPRConnUnitTerminalCell_ClearSumQa(SkPRConnUnitTerminalCellHandle terminal);
+SK_API int SkPRConnUnitTerminalCell_GetRiverI(SkPRConnUnitTerminalCellHandle terminal);
 
 #endif /* SKENGINE_H */

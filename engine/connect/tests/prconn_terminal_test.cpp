@@ -1,0 +1,225 @@
+// Terminal cells: the river's end face against the plane cell beyond it, in each of the four
+// cases of the exchange, and the slots through which the caller finds them.
+#include "prconn_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace prconn::test
+{
+namespace
+{
+
+// The plane cell one step beyond the river's last point (x = 93, y = 53), and the one before its
+// first.
+constexpr int kBackI = 10;
+constexpr int kFrontI = -1;
+constexpr int kEndJ = 5;
+// Cell 9 lives in slot 11 of the river's first unit; beyond it lies slot 12, inward slots 10
+// and 9.
+constexpr int kLastSlot = 11;
+
+using State = RiverOne::CRiverOneSimUnit::State;
+
+// A narrow channel: no lateral units and no river width, a terminal cell at the back on a plane
+// cell of its own ground level.
+struct TerminalModel : Model
+{
+    explicit TerminalModel(float terminalGround, float inflow = 0.0f)
+    {
+        ground.specialI = kBackI;
+        ground.specialJ = kEndJ;
+        ground.specialGlev = terminalGround;
+        BuildRiver({.closeEnds = false});
+        const float series[2] = {0.0f, inflow};
+        SkRiver_AddBCondInletQTs(river, 0, series, 1);
+        Connect(1,
+                [](SkPRConnHandle c)
+                {
+                    SkPRConn_SetEnableTerminalUnit(c, 0, kBackI, kEndJ, 1);
+                    SkPRConn_SetEnableLateralUnits(c, 0, 0);
+                    SkPRConn_SetEnableLateralUnits(c, 1, 0);
+                    SkPRConn_SetEnableRiverWidth(c, 0);
+                });
+        terminal = FromHandle<CPRConnUnitTerminalCell>(SkPRConn_GetTerminalUnitAtBack(conn));
+        unit = River().Locate(kCells - 1).unit;
+    }
+
+    const State &Cur() const { return unit->Cur(); }
+    RiverOne::CRiverTraverse &Section() { return *River().GetTr(kCells - 1); }
+    float PlaneDepth() { return Plane().GetCellDepth(kBackI, kEndJ); }
+
+    CPRConnUnitTerminalCell *terminal;
+    RiverOne::CRiverOneSimUnit *unit;
+};
+
+TEST(PRConnTerminal, ItKnowsTheSlotsAroundTheEndAndItsCrest)
+{
+    TerminalModel m(0.5f);
+    ASSERT_NE(m.terminal, nullptr);
+    EXPECT_EQ(m.terminal->riverSlot, kLastSlot);
+    EXPECT_EQ(m.terminal->boundarySlot, kLastSlot + 1);
+    EXPECT_EQ(m.terminal->innerSlot, kLastSlot - 1);
+    EXPECT_EQ(m.terminal->secondSlot, kLastSlot - 2);
+    EXPECT_EQ(m.terminal->spansUnits, 0);
+    EXPECT_EQ(m.terminal->sign, 1.0f);
+    EXPECT_EQ(m.terminal->side, static_cast<float>(kDx));
+    EXPECT_EQ(m.terminal->planeGroundLevel, 0.5f);
+    EXPECT_EQ(m.terminal->crest, 0.5f);
+    EXPECT_EQ(SkPRConnUnitTerminalCell_GetRiverI(SkPRConn_GetTerminalUnitAtBack(m.conn)), kCells - 1);
+    // No lateral units, no cells taken out of the plane.
+    EXPECT_EQ(SkPRConn_GetUnitNum(m.conn), 0);
+    EXPECT_EQ(m.Plane().GetCellValid(0, 4), 1);
+}
+
+TEST(PRConnTerminal, FreeOutflowIntoALowerPlaneSetsTheCriticalDepthAtTheEnd)
+{
+    TerminalModel m(-5.0f, 2.0f);
+    m.SetRiverDepth(1.0f);
+    for (int slot = 2; slot <= kLastSlot + 1; ++slot)
+        m.unit->SetFloat(RiverOne::CRiverOneSimUnit::Set::Current, &State::Q, slot, 2.0f);
+    ASSERT_EQ(SkCtrl_AdvanceTime(m.ctrl, 1.0), 1.0);
+
+    const float qin = m.Cur().Q[kLastSlot - 1];
+    ASSERT_GT(qin, 1.0f);
+    const float hb = m.Section().CriticalDepth(qin, 1.0f, 0.0f);
+    EXPECT_EQ(m.terminal->previousBoundaryDepth, hb);
+    // Critical depth of a 30 m wide rectangle: (Q^2 / (g B^2))^(1/3).
+    EXPECT_NEAR(hb, std::cbrt(qin * qin / (9.80665 * 900.0)), 0.02 * hb);
+    EXPECT_EQ(m.Cur().Q[kLastSlot + 1], qin);
+    EXPECT_EQ(m.Cur().U[kLastSlot + 1], m.Cur().U[kLastSlot - 1]);
+    EXPECT_EQ(m.unit->New().A[kLastSlot], m.Section().AreaAt(hb));
+    EXPECT_EQ(m.PlaneConnQa(kBackI, kEndJ), qin);
+}
+
+TEST(PRConnTerminal, AHigherWetPlaneFallsFreelyIntoTheRiverEnd)
+{
+    TerminalModel m(3.0f);
+    m.SetRiverDepth(1.0f);
+    SkPlane_SetDepth(m.plane, kBackI, kEndJ, 0.5f);
+    ASSERT_EQ(SkCtrl_AdvanceTime(m.ctrl, 1.0), 1.0);
+
+    const float d = m.PlaneDepth();
+    ASSERT_TRUE(m.PlaneWet(kBackI, kEndJ));
+    // min(flow area up to the plane's level, depth x side) x 1.55 sqrt(depth).
+    const float q = std::min(m.Section().AreaAt(3.0f + d), d * 10.0f) * 1.55f * std::sqrt(d);
+    EXPECT_EQ(m.unit->QaConn[kLastSlot], q);
+    EXPECT_EQ(m.PlaneConnQa(kBackI, kEndJ), -q);
+    EXPECT_EQ(m.Cur().Q[kLastSlot + 1], 0.0f);
+    EXPECT_EQ(m.Cur().U[kLastSlot + 1], 0.0f);
+}
+
+TEST(PRConnTerminal, AHigherRiverOverflowsThroughTheEndFace)
+{
+    TerminalModel m(0.5f);
+    m.SetRiverDepth(2.0f);
+    ASSERT_EQ(SkCtrl_AdvanceTime(m.ctrl, 1.0), 1.0);
+
+    const float w = SkRiver_GetWlev(m.river)[kCells - 1];
+    ASSERT_FALSE(m.PlaneWet(kBackI, kEndJ));
+    // Complete overflow over the crest 0.5 m, the plane side dry.
+    const float v = 1.55f * std::sqrt(w - 0.5f);
+    const float qb = m.Section().GetArea() * v;
+    EXPECT_EQ(m.Cur().Q[kLastSlot + 1], qb);
+    EXPECT_EQ(m.Cur().U[kLastSlot + 1], v);
+    EXPECT_EQ(m.PlaneConnQa(kBackI, kEndJ), qb);
+    EXPECT_EQ(m.unit->QaConn[kLastSlot], 0.0f);
+}
+
+TEST(PRConnTerminal, AHigherPlaneOverflowsIntoTheRiver)
+{
+    TerminalModel m(0.5f);
+    m.SetRiverDepth(1.0f);
+    SkPlane_SetDepth(m.plane, kBackI, kEndJ, 2.0f);
+    ASSERT_EQ(SkCtrl_AdvanceTime(m.ctrl, 1.0), 1.0);
+
+    const float w = SkRiver_GetWlev(m.river)[kCells - 1];
+    const float p = 0.5f + m.PlaneDepth();
+    const float h1 = p - 0.5f;
+    const float h2 = w - 0.5f;
+    ASSERT_LT(1.5f * h2, h1);
+    // Complete overflow towards the river, over a width of depth x side at most.
+    const float v = -1.55f * std::sqrt(h1);
+    const float q = std::min(m.Section().AreaAt(p), h1 * 10.0f) * v;
+    EXPECT_EQ(m.unit->QaConn[kLastSlot], -q);
+    EXPECT_EQ(m.PlaneConnQa(kBackI, kEndJ), q);
+    EXPECT_EQ(m.Cur().Q[kLastSlot + 1], 0.0f);
+    EXPECT_EQ(m.Cur().U[kLastSlot + 1], 0.0f);
+}
+
+TEST(PRConnTerminal, OtherwiseOnlyTheEndFaceIsClosed)
+{
+    // A wet pit below the bed beside an almost empty river: neither side flows.
+    TerminalModel m(-1.0f);
+    m.SetRiverDepth(0.005f);
+    SkPlane_SetDepth(m.plane, kBackI, kEndJ, 1.0f);
+    ASSERT_EQ(SkCtrl_AdvanceTime(m.ctrl, 1.0), 1.0);
+
+    ASSERT_TRUE(m.PlaneWet(kBackI, kEndJ));
+    ASSERT_EQ(m.Cur().IsWet[kLastSlot], 0);
+    EXPECT_EQ(m.unit->QaConn[kLastSlot], 0.0f);
+    EXPECT_EQ(m.PlaneConnQa(kBackI, kEndJ), 0.0f);
+    EXPECT_EQ(m.Cur().Q[kLastSlot + 1], 0.0f);
+    EXPECT_EQ(m.Cur().U[kLastSlot + 1], 0.0f);
+}
+
+struct SlotCase
+{
+    bool front;
+    bool back;
+    int atFront; // river cell behind each getter, -1 for null
+    int atBack;
+};
+
+class PRConnTerminalSlots : public testing::TestWithParam<SlotCase>
+{
+};
+
+TEST_P(PRConnTerminalSlots, GettersFollowTheOrderOfMaking)
+{
+    const SlotCase &c = GetParam();
+    Model m;
+    m.BuildRiver();
+    m.Connect(1,
+              [&c](SkPRConnHandle conn)
+              {
+                  if (c.front)
+                      SkPRConn_SetEnableTerminalUnit(conn, 1, kFrontI, kEndJ, 1);
+                  if (c.back)
+                      SkPRConn_SetEnableTerminalUnit(conn, 0, kBackI, kEndJ, 0);
+              });
+    auto cell = [](SkPRConnUnitTerminalCellHandle t) { return t ? SkPRConnUnitTerminalCell_GetRiverI(t) : -1; };
+    EXPECT_EQ(cell(SkPRConn_GetTerminalUnitAtFront(m.conn)), c.atFront);
+    EXPECT_EQ(cell(SkPRConn_GetTerminalUnitAtBack(m.conn)), c.atBack);
+    if (SkPRConnUnitTerminalCellHandle t = SkPRConn_GetTerminalUnitAtBack(m.conn))
+    {
+        EXPECT_EQ(SkPRConnUnitTerminalCell_GetSumQa(t), 0.0f);
+        SkPRConnUnitTerminalCell_ClearSumQa(t);
+        EXPECT_EQ(SkPRConnUnitTerminalCell_GetSumQa(t), 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PRConnTerminalSlots,
+                         testing::Values(SlotCase{false, true, kCells - 1, kCells - 1},
+                                         SlotCase{true, true, 0, kCells - 1}, SlotCase{true, false, 0, -1},
+                                         SlotCase{false, false, -1, -1}));
+
+TEST(PRConnTerminal, OneOnAnInvalidCellInsideTheGroundDataIsDisabledAtTheFirstExchange)
+{
+    Model m;
+    m.BuildRiver({.closeEnds = false});
+    m.Connect(1,
+              [](SkPRConnHandle c)
+              {
+                  // Beyond the valid window (i <= 24), but with ground data.
+                  SkPRConn_SetEnableTerminalUnit(c, 0, 30, kEndJ, 1);
+                  SkPRConn_SetEnableTerminalUnit(c, 1, kFrontI, kEndJ, 1);
+              });
+    ASSERT_EQ(SkCtrl_AdvanceTime(m.ctrl, 1.0), 1.0);
+    EXPECT_EQ(FromHandle<CPRConnUnitTerminalCell>(SkPRConn_GetTerminalUnitAtBack(m.conn))->enabled, 0);
+    EXPECT_EQ(FromHandle<CPRConnUnitTerminalCell>(SkPRConn_GetTerminalUnitAtFront(m.conn))->enabled, 1);
+}
+
+} // namespace
+} // namespace prconn::test
