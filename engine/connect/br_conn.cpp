@@ -1,4 +1,5 @@
 #include "br_conn.h"
+#include "prconn.h"
 
 #include "basin/bldg_zero_sim.h"
 #include "river/river_one_sim.h"
@@ -46,6 +47,17 @@ bool CBRConnUnit::GetStretchCells(int &first, int &last) const
     first = m_locator->GetStretchCells().front();
     last = m_locator->GetStretchCells().back();
     return true;
+}
+
+void CBRConnUnit::SetPriorityThan(CPRConn *pr)
+{
+    if (!pr)
+        return;
+    m_priorityOver.push_back(pr);
+    int first = 0;
+    int last = 0;
+    if (GetStretchCells(first, last))
+        pr->DisableUnitsInRiverCells(m_river, first, last);
 }
 
 void CBRConnUnit::Configurate()

@@ -53,8 +53,9 @@ public:
     bool IsPlaced() const;
     // The first and the last cell of the intake stretch; false for an unplaced unit.
     bool GetStretchCells(int &first, int &last) const;
-    // Records the plane-river connector that gives way to this unit over its stretch cells.
-    void SetPriorityThan(CPRConn *pr) { m_priorityOver.push_back(pr); }
+    // The plane-river connector gives way to this unit: its units whose river cell lies in the
+    // intake stretch cells, both ends included, are disabled now; the connector is recorded.
+    void SetPriorityThan(CPRConn *pr);
     const std::vector<CPRConn *> &GetPriorityOver() const { return m_priorityOver; }
 
     void SetLocator(RiverOne::CRiverPointLocator *locator) { m_locator = locator; }

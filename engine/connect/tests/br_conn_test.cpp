@@ -271,19 +271,11 @@ TEST(BRConn, PriorityStretchCellsAndUseHqOfTheUnits)
         }
     }
 
-    int a = 0;
-    int b = 0;
-    const auto prA = reinterpret_cast<SkPRConnHandle>(&a);
-    const auto prB = reinterpret_cast<SkPRConnHandle>(&b);
-    SkBRConn_SetPriorityThanPRConn(conn, prA);
-    SkBRConnUnit_SetPriorityThanPRConn(SkBRConn_GetUnit(conn, 1), prB);
+    // Without a plane-river connector nothing is recorded (the disabling itself is checked with
+    // the plane-river connector's tests).
+    SkBRConn_SetPriorityThanPRConn(conn, nullptr);
     for (int k = 0; k < 3; ++k)
-    {
-        std::vector<CPRConn *> over = {FromHandle<CPRConn>(prA)};
-        if (k == 1)
-            over.push_back(FromHandle<CPRConn>(prB));
-        EXPECT_EQ(UnitOf(conn, k).GetPriorityOver(), over) << k;
-    }
+        EXPECT_TRUE(UnitOf(conn, k).GetPriorityOver().empty()) << k;
 
     SkBRConn_SetUseMainRiverWaterLevelWithHq(conn, 1);
     SkBRConn_Configurate(conn);

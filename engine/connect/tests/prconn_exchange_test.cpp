@@ -2,6 +2,7 @@
 // connector's coupling of the two steps and its active list, stepped by the controller.
 #include "prconn_fixture.h"
 
+#include "connect/br_conn.h"
 #include "plane/plane_bcond.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,9 @@ TEST_P(PRConnExchange, MovesWhatTheWeirFormulaGivesAndTheRiverLosesWhatThePlaneG
         EXPECT_EQ(SkPRConnUnit_GetSumQa(u), 0.0f);
     }
     if (c.fromRiver != 0)
+    {
         ASSERT_EQ(m.PlaneLevel(5, 2), planeLevel);
+    }
 
     // One global step.
     const double t2 = SkCtrl_AdvanceTime(m.ctrl, t1 + 1e-6);
@@ -486,6 +489,53 @@ TEST(PRConnPriority, DisablesExactlyTheUnitsOfTheGivenRiverCells)
         const bool disabled = SkPRConnUnit_GetRiverI(u) >= 3 && SkPRConnUnit_GetRiverI(u) <= 5;
         EXPECT_EQ(m.UnitOf(u).enabled, disabled ? 0 : 1);
         EXPECT_EQ(SkPRConnUnit_GetSumQa(u) > 0.0f, !disabled);
+    }
+}
+
+// A basin-river unit that takes priority disables exactly the units of its intake stretch cells,
+// for the whole connector or for one unit; an unplaced unit disables nothing.
+TEST(PRConnPriority, ABasinRiverUnitDisablesTheUnitsOfItsStretchCells)
+{
+    for (const bool wholeConnector : {true, false})
+    {
+        SCOPED_TRACE(wholeConnector ? "connector" : "unit");
+        Model m;
+        m.BuildRiver();
+        m.Connect();
+        SkBldgZeroSimHandle basin = SkBldgZero_CreateSim(m.ctrl);
+        SkBldgZeroSim_SetDt(basin, 1.0f);
+        SkBldgZeroSim_AddWaterLevelGauge(basin);
+        SkBRConnHandle br = SkBRConn_Create(m.ctrl);
+        ASSERT_TRUE(SkBRConn_SetSims(br, basin, m.river));
+        int placed = -1;
+        int unplaced = -1;
+        SkBRConn_CreateWeir(br, 40.0, 32.0, 58.0, 0, 0, &placed);
+        SkBRConn_CreateWeir(br, 5.0, 20.0, 30.0, 0, 0, &unplaced); // point outside its stretch
+        int first = -1;
+        int last = -1;
+        ASSERT_TRUE(FromHandle<CBRConnUnit>(SkBRConn_GetUnit(br, placed))->GetStretchCells(first, last));
+        ASSERT_FALSE(FromHandle<CBRConnUnit>(SkBRConn_GetUnit(br, unplaced))->GetStretchCells(first, last));
+        ASSERT_LT(first, last);
+        if (wholeConnector)
+        {
+            SkBRConn_SetPriorityThanPRConn(br, m.conn);
+        }
+        else
+        {
+            SkBRConnUnit_SetPriorityThanPRConn(SkBRConn_GetUnit(br, unplaced), m.conn);
+            for (SkPRConnUnitHandle u : m.Units())
+                EXPECT_EQ(m.UnitOf(u).enabled, 1);
+            SkBRConnUnit_SetPriorityThanPRConn(SkBRConn_GetUnit(br, placed), m.conn);
+        }
+        int disabled = 0;
+        for (SkPRConnUnitHandle u : m.Units())
+        {
+            const int cell = SkPRConnUnit_GetRiverI(u);
+            const bool inStretch = cell >= first && cell <= last;
+            EXPECT_EQ(m.UnitOf(u).enabled, inStretch ? 0 : 1) << cell;
+            disabled += inStretch ? 1 : 0;
+        }
+        EXPECT_GT(disabled, 0);
     }
 }
 
