@@ -90,6 +90,11 @@ void CDrainagePump::SetTime(double t)
     }
 }
 
+float CDrainagePump::GetCurrentPumpDischarge() const
+{
+    return m_pumpSeries ? m_pumpSeries->Value() : m_pumpDischargeMax;
+}
+
 uint8_t CDrainagePump::Decide(float ld, bool wd, float lu, bool wu)
 {
     if (m_mode == 2)

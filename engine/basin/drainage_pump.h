@@ -68,6 +68,9 @@ public:
     void SetWeirWidth(float width) { m_weirWidth = width; }
     void SetWeirCrestLevel(float level) { m_weirCrestLevel = level; }
     void SetCrestFromOwnLevelOnly(bool on) { m_crestFromOwnLevel = on ? 1 : 0; }
+    // Ground level of the drained side where the station stands (a plane cell), for the owner's
+    // side record.
+    void SetDownstreamGroundLevel(float level) { m_downstreamGroundLevel = level; }
 
     uint8_t GetStatus() const { return m_status; }
     // The owner marks pumping without water (status 8).
@@ -77,6 +80,9 @@ public:
     float GetPumpDischargeMax() const { return m_pumpDischargeMax; }
     // Null while no series was given.
     const CTsRecord *GetPumpDischargeSeries() const { return m_pumpSeries.get(); }
+    // What the owner pumps: the series' value at the last SetTime, else the largest discharge.
+    float GetCurrentPumpDischarge() const;
+    float GetDownstreamGroundLevel() const { return m_downstreamGroundLevel; }
     float GetSluiceOpening() const { return m_sluiceOpening; }
     bool IsPumpBroken() const { return m_pumpBroken != 0; }
     bool IsSluiceBroken() const { return m_sluiceBroken != 0; }
@@ -111,6 +117,7 @@ private:
     float m_weirWidth = 0.0f;
     float m_weirCrestLevel = 0.0f;
     uint8_t m_crestFromOwnLevel = 1;
+    float m_downstreamGroundLevel = 0.0f;
 };
 
 } // namespace BldgZero

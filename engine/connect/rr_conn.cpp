@@ -263,8 +263,7 @@ void CRRConnUnitConfluenceWithBaseHydraulicStructure::Exchange()
     const std::uint8_t status = station.GetStatus();
     if (status == BldgZero::kPumping)
     {
-        const CTsRecord *series = station.GetPumpDischargeSeries();
-        const float qp = series ? series->Value() : station.GetPumpDischargeMax();
+        const float qp = station.GetCurrentPumpDischarge();
         const float q = std::min(PerStep(std::max(CellVolume(m_ref1), 0.0f)), qp);
         if (q == 0.0f)
             station.SetStatus(BldgZero::kPumpingNothing);

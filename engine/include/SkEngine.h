@@ -1101,4 +1101,31 @@ SK_API float SkPRConnUnitTerminalCell_GetSumQa(SkPRConnUnitTerminalCellHandle te
 SK_API void SkPRConnUnitTerminalCell_ClearSumQa(SkPRConnUnitTerminalCellHandle terminal);
 SK_API int SkPRConnUnitTerminalCell_GetRiverI(SkPRConnUnitTerminalCellHandle terminal);
 
+/* ---- Basin-plane connector ------------------------------------------------------------------
+ * Drains a set of plane cells into a storage basin through one drainage pump station standing on
+ * plane cell (i, j), its drained side, with the basin gauge as its receiving side. Pumping takes
+ * the station's current pump discharge, and its sluice or weir the gravity discharge, spread
+ * evenly over the drain cells that are wet (none taken from a dry one, never more than a cell
+ * holds); with no wet drain cell the station turns to status 8 (pumping), 9 (sluice) or 10 (weir)
+ * and takes nothing. What the plane removed in one step reaches the basin in the next. The
+ * station is owned by the connector and set up with the SkBldgZeroDrainagePump_* setters.
+ * Order: create, SetSims, CreateDrainagePump, AddPlaneCell for every drained cell, station
+ * setters, Configurate. */
+
+typedef struct SkBPConn_t *SkBPConnHandle;
+
+SK_API SkBPConnHandle SkBPConn_Create(SkCtrlHandle ctrl);
+SK_API bool SkBPConn_SetSims(SkBPConnHandle conn, SkBldgZeroSimHandle basin, SkPlaneHandle plane);
+/* The station between basin gauge number `gauge` and a new plane gauge on cell (i, j); null when
+ * the basin has no such gauge or no plane is set. */
+SK_API SkBldgZeroDrainagePumpHandle SkBPConn_CreateDrainagePump(SkBPConnHandle conn, int gauge, int i, int j);
+/* Cell (i, j) joins the drained cells (its block is created when missing and kept from then
+ * on); nothing before a station exists. True. */
+SK_API bool SkBPConn_AddPlaneCell(SkBPConnHandle conn, int i, int j);
+/* Sets up the station's two sides; nothing until basin, plane and station exist. True. */
+SK_API bool SkBPConn_Configurate(SkBPConnHandle conn);
+/* The station's plane gauge and basin gauge; null without a station. */
+SK_API SkPlaneTwoWaterLevelGaugeHandle SkBPConn_GetPlaneTwoWaterLevelGauge(SkBPConnHandle conn);
+SK_API SkBldgZeroWaterLevelGaugeHandle SkBPConn_GetBldgZeroWaterLevelGauge(SkBPConnHandle conn);
+
 #endif /* SKENGINE_H */

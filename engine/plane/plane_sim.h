@@ -195,6 +195,8 @@ public:
     bool PrecipEnabled() const { return m_precipEnabled != 0; }
     bool SweptAwayIndexEnabled() const { return m_sweptAwayIndexEnabled != 0; }
     double GetStopEqMotTime() const { return m_stopEqMotTime; }
+    // Set once the equations of motion stopped: only sources, sinks and rain change depths.
+    bool IsEqMotStopped() const { return m_eqMotStopped != 0; }
     bool CellsChanged() const { return m_cellsChanged != 0; }
     std::int32_t GetComputingUnitCount() const { return m_computingUnitCount; }
     const std::vector<std::unique_ptr<CPaddyDamType>> &PaddyDamTypes() const { return m_paddyDamTypes; }
