@@ -45,20 +45,20 @@ TEST(ImageBuffer, CreateWritesTheBmpLayout)
     ASSERT_TRUE(im.create24({3, 2}));
     EXPECT_EQ(im.scanline_bytes(), 12u);
     EXPECT_EQ(im.buffer().size(), 78u);
-    EXPECT_EQ(im.bf()->bfType, BM);
-    EXPECT_EQ(im.bf()->bfSize, 78u);
-    EXPECT_EQ(im.bf()->bfOffBits, 54u);
-    EXPECT_EQ(im.bi()->biSize, 40u);
-    EXPECT_EQ(im.bi()->biWidth, 3);
-    EXPECT_EQ(im.bi()->biHeight, 2);
-    EXPECT_EQ(im.bi()->biPlanes, 1);
-    EXPECT_EQ(im.bi()->biBitCount, 24);
-    EXPECT_EQ(im.bi()->biClrUsed, 0u);
+    EXPECT_EQ(+im.bf()->bfType, BM);
+    EXPECT_EQ(+im.bf()->bfSize, 78u);
+    EXPECT_EQ(+im.bf()->bfOffBits, 54u);
+    EXPECT_EQ(+im.bi()->biSize, 40u);
+    EXPECT_EQ(+im.bi()->biWidth, 3);
+    EXPECT_EQ(+im.bi()->biHeight, 2);
+    EXPECT_EQ(+im.bi()->biPlanes, 1);
+    EXPECT_EQ(+im.bi()->biBitCount, 24);
+    EXPECT_EQ(+im.bi()->biClrUsed, 0u);
 
     ASSERT_TRUE(im.create8({3, 2}));
     EXPECT_EQ(im.scanline_bytes(), 4u);
     EXPECT_EQ(im.buffer().size(), 1086u);
-    EXPECT_EQ(im.bf()->bfOffBits, 1078u);
+    EXPECT_EQ(+im.bf()->bfOffBits, 1078u);
     const unsigned char *ramp = reinterpret_cast<const unsigned char *>(im.buffer().cdata()) + 54;
     for (int i : {0, 1, 127, 255})
         EXPECT_EQ(std::vector<int>(ramp + 4 * i, ramp + 4 * i + 4), (std::vector<int>{i, i, i, 0}));
@@ -72,7 +72,7 @@ TEST(ImageBuffer, CreateWritesTheBmpLayout)
     EXPECT_FALSE(im.create({3, 1}, 5));
     EXPECT_FALSE(im.create({-1, 1}, 3));
     EXPECT_FALSE(im.create({0x10000, 0x10000}, 4));
-    EXPECT_EQ(im.bi()->biBitCount, 32);
+    EXPECT_EQ(+im.bi()->biBitCount, 32);
 }
 
 TEST(ImageBuffer, SharedBlocksSplitOnWrite)
@@ -194,10 +194,10 @@ TEST(ImageLoad, BmpResultsByFlags)
         {
             image_buffer im;
             ASSERT_TRUE(im.load(r.file.data(), r.file.size(), flags[i])) << r.name << " flags " << flags[i];
-            EXPECT_EQ(im.bi()->biBitCount, r.by_flags[i].bits) << r.name << " flags " << flags[i];
-            EXPECT_EQ(im.bf()->bfType, r.by_flags[i].type) << r.name << " flags " << flags[i];
-            EXPECT_EQ(im.bi()->biWidth, 4);
-            EXPECT_EQ(im.bi()->biHeight, 2);
+            EXPECT_EQ(+im.bi()->biBitCount, r.by_flags[i].bits) << r.name << " flags " << flags[i];
+            EXPECT_EQ(+im.bf()->bfType, r.by_flags[i].type) << r.name << " flags " << flags[i];
+            EXPECT_EQ(+im.bi()->biWidth, 4);
+            EXPECT_EQ(+im.bi()->biHeight, 2);
         }
 }
 
@@ -303,7 +303,7 @@ TEST(ImageLoad, RunLengthBmps)
     const std::string rle8 = {2, 1, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 2, 0, 1, 3, 0, 1};
     const std::string file8 = bmp(5, 2, 8, 1, pal, rle8, 4);
     ASSERT_TRUE(im.load(file8.data(), file8.size(), 0));
-    EXPECT_EQ(im.bi()->biBitCount, 24);
+    EXPECT_EQ(+im.bi()->biBitCount, 24);
     const std::vector<std::vector<int>> bottom = {
         {255, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 0, 0}};
     for (int x = 0; x < 5; ++x)
@@ -363,16 +363,16 @@ TEST(ImageLoad, IconChoosesTheNearestSizeThenTheDeepestImage)
     image_buffer im;
     const std::string sizes = icon({icon8(16, 0x0000FF), icon8(32, 0x00FF00), icon8(48, 0xFF0000)});
     ASSERT_TRUE(im.load(sizes.data(), sizes.size(), size2i{30, 30}, 0));
-    EXPECT_EQ(im.bi()->biWidth, 32);
-    EXPECT_EQ(im.bi()->biHeight, 32);
+    EXPECT_EQ(+im.bi()->biWidth, 32);
+    EXPECT_EQ(+im.bi()->biHeight, 32);
     EXPECT_EQ(pixel(im, 0, 0), (std::vector<int>{0, 255, 0, 255}));
     // Without a size the standard icon width of 32 applies.
     ASSERT_TRUE(im.load(sizes.data(), sizes.size(), 0));
-    EXPECT_EQ(im.bi()->biWidth, 32);
+    EXPECT_EQ(+im.bi()->biWidth, 32);
     ASSERT_TRUE(im.load(sizes.data(), sizes.size(), size2i{48, 0}, 0));
-    EXPECT_EQ(im.bi()->biWidth, 32) << "dw 16 + dh 0 beats dw 0 + dh 32";
+    EXPECT_EQ(+im.bi()->biWidth, 32) << "dw 16 + dh 0 beats dw 0 + dh 32";
     ASSERT_TRUE(im.load(sizes.data(), sizes.size(), size2i{48, 48}, 0));
-    EXPECT_EQ(im.bi()->biWidth, 48);
+    EXPECT_EQ(+im.bi()->biWidth, 48);
 
     const std::string depths = icon({icon8(32, 0x0000FF), icon_truecolour(32, 32), icon_truecolour(32, 24)});
     ASSERT_TRUE(im.load(depths.data(), depths.size(), size2i{32, 32}, 0));
@@ -404,8 +404,8 @@ TEST(ImageLoad, IconResultsAndMasks)
         {
             image_buffer im;
             ASSERT_TRUE(im.load(file.data(), file.size(), flags[i])) << r.name << " flags " << flags[i];
-            EXPECT_EQ(im.bi()->biBitCount, r.by_flags[i].bits) << r.name << " flags " << flags[i];
-            EXPECT_EQ(im.bf()->bfType, r.by_flags[i].type) << r.name;
+            EXPECT_EQ(+im.bi()->biBitCount, r.by_flags[i].bits) << r.name << " flags " << flags[i];
+            EXPECT_EQ(+im.bf()->bfType, r.by_flags[i].type) << r.name;
         }
     }
     // The AND mask's bit 7 of the bottom row clears the alpha of the bottom-left pixel only.

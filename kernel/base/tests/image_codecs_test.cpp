@@ -41,8 +41,8 @@ void expect_results(const char *name, const std::string &file, const result (&by
     {
         image_buffer im;
         ASSERT_TRUE(load(im, file, kFlags[i])) << name << " flags " << kFlags[i];
-        EXPECT_EQ(im.bi()->biBitCount, by_flags[i].bits) << name << " flags " << kFlags[i];
-        EXPECT_EQ(im.bf()->bfType, by_flags[i].type) << name << " flags " << kFlags[i];
+        EXPECT_EQ(+im.bi()->biBitCount, by_flags[i].bits) << name << " flags " << kFlags[i];
+        EXPECT_EQ(+im.bf()->bfType, by_flags[i].type) << name << " flags " << kFlags[i];
     }
 }
 
@@ -119,8 +119,8 @@ TEST(PngDecoder, TextureSizesInterlacingAndDamage)
     image_buffer im;
     const std::string big = png(256, 128, 8, PNG_COLOR_TYPE_RGB_ALPHA, sample_rows(4, 256, 128));
     ASSERT_TRUE(load(im, big, 13));
-    EXPECT_EQ(im.bi()->biBitCount, 32);
-    EXPECT_EQ(im.bf()->bfType, MB);
+    EXPECT_EQ(+im.bi()->biBitCount, 32);
+    EXPECT_EQ(+im.bf()->bfType, MB);
     EXPECT_EQ(pixel(im, 3, 0), (std::vector<int>{31, 71, 111, 151}));
 
     platform::set_last_error(0);
@@ -165,7 +165,7 @@ TEST(JpegDecoder, ResultsAndSamples)
     EXPECT_TRUE(near(g, {100, 100, 100}));
     EXPECT_TRUE(g[0] == g[1] && g[1] == g[2]);
     ASSERT_TRUE(load(im, grey, ORVA::load_gray8));
-    EXPECT_EQ(im.bf()->bfOffBits, 1078u);
+    EXPECT_EQ(+im.bf()->bfOffBits, 1078u);
     EXPECT_TRUE(near(pixel(im, 5, 6), {100}));
     ASSERT_TRUE(load(im, colour, 0));
     EXPECT_TRUE(near(pixel(im, 1, 1), {50, 100, 200}));
@@ -186,8 +186,8 @@ TEST(JpegDecoder, TruncatedAndEmptyStreams)
     image_buffer im;
     // The missing tail gets an end marker; the picture keeps its size.
     ASSERT_TRUE(load(im, grey.substr(0, grey.size() - 40), 0));
-    EXPECT_EQ(im.bi()->biWidth, 16);
-    EXPECT_EQ(im.bi()->biHeight, 16);
+    EXPECT_EQ(+im.bi()->biWidth, 16);
+    EXPECT_EQ(+im.bi()->biHeight, 16);
 
     platform::set_last_error(0);
     EXPECT_FALSE(load(im, std::string("\xFF\xD8") + std::string(64, '\0'), 0));
@@ -256,8 +256,8 @@ TEST(TiffDecoder, SampleMappings)
     ASSERT_TRUE(load(im, four_samples, 0));
     EXPECT_EQ(pixel(im, 1, 1), (std::vector<int>{91, 51, 11, 131}));
     ASSERT_TRUE(load(im, four_samples, ORVA::load_no_alpha | ORVA::load_rgb_order));
-    EXPECT_EQ(im.bi()->biBitCount, 24);
-    EXPECT_EQ(im.bf()->bfType, BM);
+    EXPECT_EQ(+im.bi()->biBitCount, 24);
+    EXPECT_EQ(+im.bf()->bfType, BM);
     EXPECT_EQ(pixel(im, 1, 1), (std::vector<int>{91, 51, 11}));
 }
 
