@@ -13,13 +13,6 @@ namespace ORVA
 {
 namespace
 {
-[[noreturn]] void fatal(j_compress_ptr cinfo, int code)
-{
-    cinfo->err->msg_code = code;
-    (*cinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(cinfo));
-    throw jpeg_error_mgr(*cinfo->err);
-}
-
 // The stored masks after the info header with compression 3, else the defaults; normalised to a
 // shift, a shifted mask and a channel maximum.
 void read_masks(j_compress_ptr cinfo, dib_source *s, uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha)
@@ -41,7 +34,7 @@ void read_masks(j_compress_ptr cinfo, dib_source *s, uint32_t red, uint32_t gree
         s->maxima[i] = s->masks[i];
     }
     if (!s->masks[0] || !s->masks[1] || !s->masks[2])
-        fatal(cinfo, msg_dib_masks);
+        source_fatal(cinfo, msg_dib_masks);
     if (s->maxima[3] == 0)
         s->maxima[3] = 1;
 }
@@ -55,7 +48,7 @@ JSAMPLE field(const dib_source *s, uint32_t pixel, int channel)
 const unsigned char *next_row(j_compress_ptr cinfo, dib_source *s)
 {
     if (s->source_row == 0)
-        fatal(cinfo, msg_input_eof);
+        source_fatal(cinfo, msg_input_eof);
     --s->source_row;
     return s->bits + static_cast<uint64_t>(s->source_row) * s->row_stride;
 }
@@ -120,7 +113,7 @@ void start_input(j_compress_ptr cinfo, jpeg_source_module *module)
     // The rows must lie in the bytes given.
     if (width <= 0 || height <= 0 || s->row_stride < (bits * static_cast<uint64_t>(width) + 7) / 8 ||
         uint64_t{s->row_stride} * static_cast<uint64_t>(height) > s->bits_size)
-        fatal(cinfo, msg_input_eof);
+        source_fatal(cinfo, msg_input_eof);
 
     JDIMENSION samples;
     switch (bits)
@@ -151,7 +144,7 @@ void start_input(j_compress_ptr cinfo, jpeg_source_module *module)
     case 8: {
         const uint32_t full = 1u << bits;
         if (info->biClrUsed > full)
-            fatal(cinfo, msg_dib_colors);
+            source_fatal(cinfo, msg_dib_colors);
         const int entries = static_cast<int>(info->biClrUsed ? info->biClrUsed : full);
         s->colormap = (*cinfo->mem->alloc_sarray)(common, JPOOL_IMAGE, static_cast<JDIMENSION>(entries), 3);
         s->colormap_entries = entries;
@@ -169,7 +162,7 @@ void start_input(j_compress_ptr cinfo, jpeg_source_module *module)
         break;
     }
     default:
-        fatal(cinfo, JERR_BAD_PRECISION);
+        source_fatal(cinfo, JERR_BAD_PRECISION);
     }
     cinfo->in_color_space = JCS_RGB;
     cinfo->image_width = static_cast<JDIMENSION>(width);

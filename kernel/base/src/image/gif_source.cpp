@@ -17,13 +17,6 @@ namespace
 constexpr int kMaxLzwBits = 12;
 constexpr int kLzwTableSize = 1 << kMaxLzwBits;
 
-[[noreturn]] void fatal(j_compress_ptr cinfo, int code)
-{
-    cinfo->err->msg_code = code;
-    (*cinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(cinfo));
-    throw jpeg_error_mgr(*cinfo->err); // an exit that returns must not resume reading
-}
-
 void warn(j_compress_ptr cinfo, int code)
 {
     cinfo->err->msg_code = code;
@@ -43,14 +36,14 @@ int read_byte(gif_source *s)
 {
     const int c = std::getc(s->input_file);
     if (c == EOF)
-        fatal(s->cinfo, msg_input_eof);
+        source_fatal(s->cinfo, msg_input_eof);
     return c;
 }
 
 void read_exact(gif_source *s, unsigned char *buf, size_t count)
 {
     if (std::fread(buf, 1, count, s->input_file) != count)
-        fatal(s->cinfo, msg_input_eof);
+        source_fatal(s->cinfo, msg_input_eof);
 }
 
 // One data sub-block into buf; its length (0 for the terminator).
@@ -280,7 +273,7 @@ void start_input(j_compress_ptr cinfo, jpeg_source_module *module)
 
     unsigned char header[10];
     if (std::fread(header, 1, 6, s->input_file) != 6 || std::memcmp(header, "GIF", 3) != 0)
-        fatal(cinfo, msg_gif_not);
+        source_fatal(cinfo, msg_gif_not);
     if (std::memcmp(header + 3, "87a", 3) != 0 && std::memcmp(header + 3, "89a", 3) != 0)
         trace(cinfo, msg_gif_version, header[3], header[4], header[5]);
 
@@ -300,9 +293,9 @@ void start_input(j_compress_ptr cinfo, jpeg_source_module *module)
     {
         const int c = std::getc(s->input_file);
         if (c == EOF)
-            fatal(cinfo, msg_input_eof);
+            source_fatal(cinfo, msg_input_eof);
         if (c == ';')
-            fatal(cinfo, msg_gif_no_image);
+            source_fatal(cinfo, msg_gif_no_image);
         if (c == '!')
         {
             const int label = read_byte(s);
@@ -338,10 +331,10 @@ void start_input(j_compress_ptr cinfo, jpeg_source_module *module)
 
     const int code_size = std::getc(s->input_file);
     if (code_size < 2 || code_size > 11)
-        fatal(cinfo, msg_gif_codesize);
+        source_fatal(cinfo, msg_gif_codesize);
     s->input_code_size = code_size;
     if (width == 0 || height == 0)
-        fatal(cinfo, msg_gif_empty);
+        source_fatal(cinfo, msg_gif_empty);
 
     s->symbol_head = static_cast<uint16_t *>(
         (*cinfo->mem->alloc_small)(common, JPOOL_IMAGE, kLzwTableSize * sizeof(uint16_t)));

@@ -17,6 +17,13 @@ jpeg_error_mgr *kernel_jpeg_error(jpeg_error_mgr &err)
     return &err;
 }
 
+void source_fatal(j_compress_ptr cinfo, int code)
+{
+    cinfo->err->msg_code = code;
+    (*cinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(cinfo));
+    throw jpeg_error_mgr(*cinfo->err); // an exit that returns must not resume reading
+}
+
 jpeg_host::jpeg_host()
 {
     cinfo.err = kernel_jpeg_error(err);

@@ -36,6 +36,9 @@ enum jpeg_source_message : int
     msg_gif_no_blocks = 1026,
 };
 
+// Reports a fatal condition of an input module through the host's error exit; never returns.
+[[noreturn]] void source_fatal(j_compress_ptr cinfo, int code);
+
 // A compression object that only hosts an input module: error manager and memory manager.
 struct jpeg_host
 {
