@@ -35,8 +35,9 @@ node_ptr CConfigHelper::selectNode(const wchar_t *section, const wchar_t *name) 
     return m_default != nullptr ? m_default->selectNode(section, name) : nullptr;
 }
 
-// An operation read through the document's getter with a found flag and the default.
-#define ORVA_IO_BY_GETTER(Name, Type, Param, Put, Get)                                                          \
+// The write direction stores with the putter and answers true whatever the document reports; the
+// read direction takes the document, then the default document, then the default.
+#define ORVA_IO(Name, Type, Param, Put, Read)                                                                   \
     bool CConfigHelper::Name(const wchar_t *section, const wchar_t *name, Type &value, Param def) const        \
     {                                                                                                           \
         if (m_write)                                                                                            \
@@ -44,30 +45,23 @@ node_ptr CConfigHelper::selectNode(const wchar_t *section, const wchar_t *name) 
             m_conf.Put(section, name, value);                                                                   \
             return true;                                                                                        \
         }                                                                                                       \
-        return read(value, static_cast<const Type &>(def), [&](const CConfiguration &conf, Type &out)           \
-                    {                                                                                           \
-                        bool found = false;                                                                     \
-                        out = conf.Get(section, name, &found, def);                                             \
-                        return found;                                                                           \
-                    });                                                                                         \
+        return read(value, static_cast<const Type &>(def), [&](const CConfiguration &conf, Type &out) { return Read; }); \
     }
 
-// An operation read from the entry's text by the value reader; text that does not convert counts
-// as missing.
+// Read through the document's getter, which decides what counts as found.
+#define ORVA_IO_BY_GETTER(Name, Type, Param, Put, Get)                                                          \
+    ORVA_IO(Name, Type, Param, Put, [&] {                                                                       \
+        bool found = false;                                                                                     \
+        out = conf.Get(section, name, &found, def);                                                             \
+        return found;                                                                                           \
+    }())
+
+// Read from the entry's text by the value reader; a text that does not convert counts as missing.
 #define ORVA_IO_BY_TEXT(Name, Type, Param, Put, Read)                                                           \
-    bool CConfigHelper::Name(const wchar_t *section, const wchar_t *name, Type &value, Param def) const        \
-    {                                                                                                           \
-        if (m_write)                                                                                            \
-        {                                                                                                       \
-            m_conf.Put(section, name, value);                                                                   \
-            return true;                                                                                        \
-        }                                                                                                       \
-        return read(value, static_cast<const Type &>(def), [&](const CConfiguration &conf, Type &out)           \
-                    {                                                                                           \
-                        textNodeValue text;                                                                     \
-                        return conf.getNode(section, name, text) && text.Read;                                  \
-                    });                                                                                         \
-    }
+    ORVA_IO(Name, Type, Param, Put, [&] {                                                                       \
+        textNodeValue text;                                                                                     \
+        return conf.getNode(section, name, text) && text.Read;                                                  \
+    }())
 
 ORVA_IO_BY_GETTER(ioPathName, pathname, const pathname &, putPathName, getPathName)
 ORVA_IO_BY_GETTER(ioUrl, pathname, const pathname &, putUrl, getUrl)
@@ -106,6 +100,7 @@ ORVA_IO_BY_TEXT(ioSize, SIZE, const SIZE &, putSize, getSize(out))
 ORVA_IO_BY_TEXT(ioPoint2d, point_2<double>, const point_2<double> &, putPoint2d, getPoint2d(out))
 ORVA_IO_BY_TEXT(ioGuid, GUID, const GUID &, putGuid, getGuid(out))
 
+#undef ORVA_IO
 #undef ORVA_IO_BY_GETTER
 #undef ORVA_IO_BY_TEXT
 
