@@ -370,3 +370,42 @@ TEST_F(ConfigFiles, SafeSaveFailures)
     EXPECT_EQ(temporaries, 1);
 }
 } // namespace
+
+namespace
+{
+TEST(Configuration, DomFailuresAreLoggedWithTheirOperation)
+{
+    xml_test::captured_log log;
+    ASSERT_TRUE(log.ok());
+    struct
+    {
+        bool (*run)(CConfiguration &);
+        const char *line;
+    } const cases[] = {
+        {[](CConfiguration &c) { return c.createDocument(pathname(L"n.xml"), nullptr, L"1bad"); },
+         "Error: createDocument: n.xml: "},
+        {[](CConfiguration &c) { return c.loadDocument(pathname(L"/nonexistent/n.xml"), nullptr, true, true, L"1bad"); },
+         "Error: loadXml: /nonexistent/n.xml: "},
+        {[](CConfiguration &c) { return c.getString(L"s", L"e[", L"d") != CStringW(L"d"); }, "Error: getNode: s: e[: "},
+        {[](CConfiguration &c) { return c.deleteChildren(L"s["); }, "Error: deleteChildNodes: /configuration/s[: "},
+        {[](CConfiguration &c) { return c.deleteSection(L"s["); }, "Error: deleteNode: /configuration/s[: "},
+        {[](CConfiguration &c)
+         {
+             std::vector<CStringW> list;
+             return c.getStrings(L"s", L"e[", list, true);
+         },
+         "Error: queryNodes: /configuration/s/e[: "},
+    };
+    size_t count = 0;
+    for (const auto &c : cases)
+    {
+        CConfiguration conf;
+        load_text(conf, "<configuration><s><e>1</e></s></configuration>");
+        EXPECT_FALSE(c.run(conf)) << c.line;
+        const std::vector<std::string> lines = log.lines();
+        ASSERT_EQ(lines.size(), ++count) << c.line;
+        EXPECT_EQ(lines.back().rfind(c.line, 0), 0u) << lines.back();
+        EXPECT_GT(lines.back().size(), std::string(c.line).size()) << c.line;
+    }
+}
+} // namespace
