@@ -7,9 +7,12 @@
 
 namespace ORVA
 {
-// The numbers of the kernel texts used by the base services.
+// The numbers of the kernel texts used by the base services and the configuration documents.
 enum kernel_string_id : unsigned
 {
+    kstr_unexpectedRootElement = 0,
+    kstr_loadXmlError = 1,
+    kstr_parseXmlError = 2,
     kstr_notEnoughMemory = 3,
     kstr_win32Error = 4,
     kstr_unknownError = 5,
