@@ -45,7 +45,8 @@ text_file_reader::~text_file_reader() = default;
 
 void text_file_reader::reset_buffer() noexcept
 {
-    m_cursor = m_buffer + 1;
+    // Nothing has been read: unget has nothing to step back to.
+    m_cursor = m_buffer;
     m_remaining = 0;
     m_approximate_bytes = 0;
     m_carried_lead = 0;
@@ -431,7 +432,7 @@ wchar_t text_file_reader::convert_eol(int n)
     }
     if (n == 0)
     {
-        m_cursor = p;
+        m_cursor = m_buffer;
         m_remaining = 0;
         return end_of_text;
     }

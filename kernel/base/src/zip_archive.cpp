@@ -160,7 +160,7 @@ bool CZip::create(xbuffer &buffer)
 }
 
 bool CZip::open_entry(const char *entry_name, bool folder, uint32_t attributes, const FILETIME *time, int method,
-                      const char *password, unsigned long crc, bool zip64)
+                      bool zip64)
 {
     CStringA name;
     if (!make_entry_name(entry_name, name, folder, m_code_page))
@@ -171,14 +171,8 @@ bool CZip::open_entry(const char *entry_name, bool folder, uint32_t attributes, 
     info.internal_fa = 0;
     info.external_fa = external_attributes(attributes);
     const int level = method == 0 ? 0 : Z_DEFAULT_COMPRESSION;
-    int result;
-    if (password != nullptr)
-        result = zipOpenNewFileInZip3_64(zip_of(m_handle), name, &info, nullptr, 0, nullptr, 0, nullptr, method,
-                                         level, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, password, crc, zip64);
-    else
-        result = zipOpenNewFileInZip64(zip_of(m_handle), name, &info, nullptr, 0, nullptr, 0, nullptr, method,
-                                       level, zip64);
-    return result == ZIP_OK;
+    return zipOpenNewFileInZip64(zip_of(m_handle), name, &info, nullptr, 0, nullptr, 0, nullptr, method, level,
+                                 zip64) == ZIP_OK;
 }
 
 bool CZip::add(const char *entry_name, const pathname &path)
@@ -197,7 +191,7 @@ bool CZip::add(const char *entry_name, const pathname &path)
         attributes |= kReadOnly;
     const FILETIME time = platform::make_file_time(platform::file_time_from_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
     const bool zip64 = static_cast<uint64_t>(st.st_size) > kZip64Size;
-    if (!open_entry(entry_name, false, attributes, &time, Z_DEFLATED, nullptr, 0, zip64))
+    if (!open_entry(entry_name, false, attributes, &time, Z_DEFLATED, zip64))
         return false;
     bool ok = true;
     unsigned char block[kFileBlock];
@@ -227,18 +221,14 @@ bool CZip::add(const char *entry_name, const wchar_t *path)
 bool CZip::add(const char *entry_name, const void *bytes, size_t count, const ZipFileAttribute *attribute,
                const char *password)
 {
-    if (m_handle == nullptr || bytes == nullptr)
+    // Debian's minizip writes traditional encryption with a CRC table of the wrong width on 64-bit
+    // systems, so no reader accepts the entry; a password is refused rather than stored that way.
+    if (m_handle == nullptr || bytes == nullptr || password != nullptr)
         return false;
     const uint32_t attributes = attribute != nullptr ? attribute->attributes : kArchive;
     const FILETIME *time = attribute != nullptr ? &attribute->time : nullptr;
     const auto *data = static_cast<const unsigned char *>(bytes);
-    unsigned long crc = 0;
-    if (password != nullptr)
-    {
-        crc = crc32_z(0, nullptr, 0);
-        crc = crc32_z(crc, data, count);
-    }
-    if (!open_entry(entry_name, false, attributes, time, Z_DEFLATED, password, crc, count > kZip64Size))
+    if (!open_entry(entry_name, false, attributes, time, Z_DEFLATED, count > kZip64Size))
         return false;
     bool ok = true;
     for (size_t done = 0; done < count;)
@@ -266,7 +256,7 @@ bool CZip::add_folder(const char *entry_name, const ZipFileAttribute *attribute)
         return false;
     const uint32_t attributes = (attribute != nullptr ? attribute->attributes : 0) | kDirectory;
     const FILETIME *time = attribute != nullptr ? &attribute->time : nullptr;
-    if (!open_entry(entry_name, true, attributes, time, 0, nullptr, 0, false))
+    if (!open_entry(entry_name, true, attributes, time, 0, false))
         return false;
     return zipCloseFileInZip(zip_of(m_handle)) == ZIP_OK;
 }

@@ -60,7 +60,7 @@ public:
     // The next unit, or end_of_text.
     wchar_t get();
     // Steps back one unit (the unit given is not stored: the one last read comes again); false at
-    // the very start of the buffer.
+    // the very start of the buffer, before anything was read and after the end.
     bool unget(wchar_t unit);
     // The next line without its LF; false only when the text has ended and nothing was read.
     bool read_line(CStringW &text);
@@ -118,7 +118,7 @@ private:
     decoder m_fill = decoder::code_page;
     // Unit 0 is reserved for a carried CR; decoded text goes to units 1 to 4,096.
     wchar_t m_buffer[buffer_units + 1] = {};
-    wchar_t *m_cursor = m_buffer + 1;
+    wchar_t *m_cursor = m_buffer;
     int32_t m_remaining = 0;
     uint64_t m_approximate_bytes = 0;
     uint8_t m_flags = 0;
