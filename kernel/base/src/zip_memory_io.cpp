@@ -164,27 +164,11 @@ int ZCALLBACK output_close(voidpf, voidpf stream)
 
 zlib_filefunc64_def memory_input_functions()
 {
-    zlib_filefunc64_def functions{};
-    functions.zopen64_file = input_open;
-    functions.zread_file = input_read;
-    functions.zwrite_file = input_write;
-    functions.ztell64_file = input_tell;
-    functions.zseek64_file = input_seek;
-    functions.zclose_file = input_close;
-    functions.zerror_file = stream_error;
-    return functions;
+    return {input_open, input_read, input_write, input_tell, input_seek, input_close, stream_error, nullptr};
 }
 
 zlib_filefunc64_def memory_output_functions()
 {
-    zlib_filefunc64_def functions{};
-    functions.zopen64_file = output_open;
-    functions.zread_file = output_read;
-    functions.zwrite_file = output_write;
-    functions.ztell64_file = output_tell;
-    functions.zseek64_file = output_seek;
-    functions.zclose_file = output_close;
-    functions.zerror_file = stream_error;
-    return functions;
+    return {output_open, output_read, output_write, output_tell, output_seek, output_close, stream_error, nullptr};
 }
 } // namespace ORVA::detail
