@@ -1,0 +1,35 @@
+// What every case of the suite shares: float rounding, the names of mode instances, and one line
+// per checked or recorded quantity on standard output, so that a run of the suite
+// (`ctest -L validation -V`) shows the errors found next to their tolerances.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <limits>
+#include <string>
+
+namespace validation
+{
+
+inline constexpr double kFloatEps = std::numeric_limits<float>::epsilon();
+
+// Names the instances of a test over equation modes.
+inline std::string ModeName(const ::testing::TestParamInfo<int> &info)
+{
+    return "mode" + std::to_string(info.param);
+}
+
+// A checked quantity: the error found and the tolerance it was held to.
+inline void ReportChecked(const char *caseName, const char *quantity, double found, double tolerance)
+{
+    std::printf("[ checked  ] %s | %s | %.3g | %.3g\n", caseName, quantity, found, tolerance);
+}
+
+// A quantity recorded for comparison only, where the mode's equations do not model the case.
+inline void ReportRecorded(const char *caseName, const char *quantity, double found)
+{
+    std::printf("[ recorded ] %s | %s | %.3g\n", caseName, quantity, found);
+}
+
+} // namespace validation
