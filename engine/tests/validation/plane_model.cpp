@@ -140,7 +140,8 @@ ScopedEnvironment::~ScopedEnvironment()
 
 bool SameBits(const PlaneField &a, const PlaneField &b, CellKey shift, std::string *where)
 {
-    const auto describe = [&](const CellKey &key, const char *what)
+    const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+    const auto differ = [&](const CellKey &key, const char *what)
     {
         if (where)
         {
@@ -150,26 +151,32 @@ bool SameBits(const PlaneField &a, const PlaneField &b, CellKey shift, std::stri
         }
         return false;
     };
-    if (a.size() != b.size())
-    {
-        if (where)
-            *where = "different cell counts " + std::to_string(a.size()) + " and " + std::to_string(b.size());
-        return false;
-    }
+    const auto dryAtRest = [&](const CellState &c)
+    { return bits(c.dep) == 0 && bits(c.u) == 0 && bits(c.v) == 0; };
     for (const auto &[key, x] : a)
     {
         const auto it = b.find({key.first + shift.first, key.second + shift.second});
         if (it == b.end())
-            return describe(key, "missing");
+        {
+            if (!dryAtRest(x))
+                return differ(key, "missing in the second field while wet or moving in the first");
+            continue;
+        }
         const CellState &y = it->second;
-        if (std::bit_cast<std::uint32_t>(x.dep) != std::bit_cast<std::uint32_t>(y.dep))
-            return describe(key, "depth differs");
-        if (std::bit_cast<std::uint32_t>(x.u) != std::bit_cast<std::uint32_t>(y.u))
-            return describe(key, "u differs");
-        if (std::bit_cast<std::uint32_t>(x.v) != std::bit_cast<std::uint32_t>(y.v))
-            return describe(key, "v differs");
-        if (std::bit_cast<std::uint32_t>(x.wlev) != std::bit_cast<std::uint32_t>(y.wlev))
-            return describe(key, "level differs");
+        if (bits(x.dep) != bits(y.dep))
+            return differ(key, "depth differs");
+        if (bits(x.u) != bits(y.u))
+            return differ(key, "u differs");
+        if (bits(x.v) != bits(y.v))
+            return differ(key, "v differs");
+        if (bits(x.wlev) != bits(y.wlev))
+            return differ(key, "level differs");
+    }
+    for (const auto &[key, y] : b)
+    {
+        if (!a.count({key.first - shift.first, key.second - shift.second}) && !dryAtRest(y))
+            return differ({key.first - shift.first, key.second - shift.second},
+                          "missing in the first field while wet or moving in the second");
     }
     return true;
 }

@@ -100,8 +100,9 @@ private:
     std::optional<std::string> m_previous;
 };
 
-// Whether two fields hold the same cells with bit-identical values; `shift` is added to the keys
-// of `a` before they are looked up in `b`. Reports the first difference through `where`.
+// Whether two fields agree bit for bit; `shift` is added to the keys of `a` before they are looked
+// up in `b`. A cell that only one field holds (its block exists in one layout only) must be dry
+// and at rest there: depth, u and v all +0. Reports the first difference through `where`.
 bool SameBits(const PlaneField &a, const PlaneField &b, CellKey shift, std::string *where);
 
 // The 8-lane kernels run only on processors with AVX2 and FMA.
