@@ -133,14 +133,26 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, ShiftInvariance, ::testing::Values(0, 1, 2, 
 
 // ---- Workers ------------------------------------------------------------------------------------
 
-TEST(WorkerInvariance, OneWorkerAndAllWorkersAgree)
+TEST(WorkerInvariance, PlaneColumnInBox)
 {
     for (const int mode : {2, 14})
     {
         SCOPED_TRACE(mode);
         ExpectSameBits(RunColumnInBox(mode, {0, 0}, 1), RunColumnInBox(mode, {0, 0}));
+    }
+}
+
+TEST(WorkerInvariance, PlaneGrowingBasin)
+{
+    for (const int mode : {2, 14})
+    {
+        SCOPED_TRACE(mode);
         ExpectSameBits(RunGrowingBasin(mode, 1), RunGrowingBasin(mode, 0));
     }
+}
+
+TEST(WorkerInvariance, RiverBackwater)
+{
     const auto one = RunBackwater(1);
     const auto all = RunBackwater(0);
     for (std::size_t a = 0; a < one.size(); ++a)

@@ -583,8 +583,7 @@ TEST_P(PlaneNormalDepth, MatchesManningWithinTheFrictionBand)
         worst = std::fabs(e) > std::fabs(worst) ? e : worst;
     }
     const std::string name = "normal depth on the plane, mode " + std::to_string(mode);
-    ReportChecked(name.c_str(), "depth / Manning - 1 (band low)", worst, low);
-    ReportChecked(name.c_str(), "depth / Manning - 1 (band high)", worst, high);
+    ReportBand(name.c_str(), "depth / Manning - 1, 800 m to 1200 m", worst, low, high);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, PlaneNormalDepth, ::testing::Values(0, 1, 2, 6, 14), ModeName);

@@ -26,6 +26,12 @@ inline void ReportChecked(const char *caseName, const char *quantity, double fou
     std::printf("[ checked  ] %s | %s | %.3g | %.3g\n", caseName, quantity, found, tolerance);
 }
 
+// A checked quantity held to the band [low, high].
+inline void ReportBand(const char *caseName, const char *quantity, double found, double low, double high)
+{
+    std::printf("[ checked  ] %s | %s | %.3g | [%.3g, %.3g]\n", caseName, quantity, found, low, high);
+}
+
 // A quantity recorded for comparison only, where the mode's equations do not model the case.
 inline void ReportRecorded(const char *caseName, const char *quantity, double found)
 {
