@@ -146,8 +146,8 @@ TEST_P(PlaneClosedBasin, StoredVolumeEqualsInflowAcrossGrowingBlocks)
         });
     EXPECT_GE(wetBlocks.size(), 9u);
     EXPECT_TRUE(negative);
-    ReportChecked(("closed basin, mode " + std::to_string(mode)).c_str(), "stored / inflowed volume - 1",
-                  worst, 6.0 * kFloatEps * volumeSteps / (kInflow * model.Time()));
+    ReportChecked("closed basin, mode " + std::to_string(mode), "stored / inflowed volume - 1", worst,
+                  6.0 * kFloatEps * volumeSteps / (kInflow * model.Time()));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothContinuityForms, PlaneClosedBasin, ::testing::Values(2, 14), ModeName);
@@ -232,12 +232,10 @@ TEST_P(PlaneRainOnTiltedPlane, OutflowFollowsTheKinematicWave)
     const int mode = GetParam();
     const RainErrors coarse = RunRainOnPlane(mode, 20.0);
     const RainErrors fine = RunRainOnPlane(mode, 10.0);
-    EXPECT_LT(fine.rising, coarse.rising);
-    EXPECT_LT(fine.equilibrium, coarse.equilibrium);
     const std::string name = "rain on a tilted plane, mode " + std::to_string(mode);
-    ReportChecked(name.c_str(), "rising limb, 20 m -> 10 m cells", fine.rising, coarse.rising);
-    ReportChecked(name.c_str(), "equilibrium outflow, 20 m -> 10 m cells", fine.equilibrium,
-                  coarse.equilibrium);
+    ExpectFallsWithRefinement(name, "rising limb, 20 m -> 10 m cells", fine.rising, coarse.rising);
+    ExpectFallsWithRefinement(name, "equilibrium outflow, 20 m -> 10 m cells", fine.equilibrium,
+                              coarse.equilibrium);
 }
 
 INSTANTIATE_TEST_SUITE_P(ExactAndFastPower, PlaneRainOnTiltedPlane, ::testing::Values(0, 2), ModeName);
@@ -340,31 +338,22 @@ TEST_P(PlaneDamBreak, MatchesRitterWhereTheModeModelsIt)
     const std::string name = "dam break, mode " + std::to_string(mode);
     for (int n = 0; n < 2; ++n)
     {
-        const char *when = n == 0 ? "at 5 s" : "at 10 s";
+        const std::string when = n == 0 ? ", at 5 s" : ", at 10 s";
         if (mode != 2)
         {
-            EXPECT_LT(fine.depth[n], coarse.depth[n]) << when;
-            EXPECT_LT(fine.velocity[n], coarse.velocity[n]) << when;
-            ReportChecked(name.c_str(),
-                          (std::string("subcritical fan depth, 2 m -> 1 m cells, ") + when).c_str(),
-                          fine.depth[n], coarse.depth[n]);
-            ReportChecked(name.c_str(),
-                          (std::string("subcritical fan velocity, 2 m -> 1 m cells, ") + when).c_str(),
-                          fine.velocity[n], coarse.velocity[n]);
+            ExpectFallsWithRefinement(name, "subcritical fan depth, 2 m -> 1 m cells" + when, fine.depth[n],
+                                      coarse.depth[n]);
+            ExpectFallsWithRefinement(name, "subcritical fan velocity, 2 m -> 1 m cells" + when,
+                                      fine.velocity[n], coarse.velocity[n]);
         }
         else
         {
-            ReportRecorded(name.c_str(), (std::string("subcritical fan depth, 1 m cells, ") + when).c_str(),
-                           fine.depth[n]);
+            ReportRecorded(name, "subcritical fan depth, 1 m cells" + when, fine.depth[n]);
         }
-        ReportRecorded(name.c_str(), (std::string("0.05-m front offset, 2 m cells, ") + when).c_str(),
-                       coarse.front[n]);
-        ReportRecorded(name.c_str(), (std::string("0.05-m front offset, 1 m cells, ") + when).c_str(),
-                       fine.front[n]);
-        ReportRecorded(name.c_str(), (std::string("supercritical depth, 2 m cells, ") + when).c_str(),
-                       coarse.supercritical[n]);
-        ReportRecorded(name.c_str(), (std::string("supercritical depth, 1 m cells, ") + when).c_str(),
-                       fine.supercritical[n]);
+        ReportRecorded(name, "0.05-m front offset, 2 m cells" + when, coarse.front[n]);
+        ReportRecorded(name, "0.05-m front offset, 1 m cells" + when, fine.front[n]);
+        ReportRecorded(name, "supercritical depth, 2 m cells" + when, coarse.supercritical[n]);
+        ReportRecorded(name, "supercritical depth, 1 m cells" + when, fine.supercritical[n]);
     }
 }
 
@@ -470,13 +459,10 @@ TEST_P(PlaneThackerBasin, OscillatesWithThePlanarSolution)
     const int mode = GetParam();
     const ThackerErrors coarse = RunThacker(mode, 20.0);
     const ThackerErrors fine = RunThacker(mode, 10.0);
-    EXPECT_LT(fine.period, coarse.period);
-    EXPECT_LT(fine.surface, coarse.surface);
-    EXPECT_LT(fine.shoreline, coarse.shoreline);
     const std::string name = "Thacker basin, mode " + std::to_string(mode);
-    ReportChecked(name.c_str(), "period (s), 20 m -> 10 m cells", fine.period, coarse.period);
-    ReportChecked(name.c_str(), "surface RMS (m), 20 m -> 10 m cells", fine.surface, coarse.surface);
-    ReportChecked(name.c_str(), "shoreline (m), 20 m -> 10 m cells", fine.shoreline, coarse.shoreline);
+    ExpectFallsWithRefinement(name, "period (s), 20 m -> 10 m cells", fine.period, coarse.period);
+    ExpectFallsWithRefinement(name, "surface RMS (m), 20 m -> 10 m cells", fine.surface, coarse.surface);
+    ExpectFallsWithRefinement(name, "shoreline (m), 20 m -> 10 m cells", fine.shoreline, coarse.shoreline);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAdvection, PlaneThackerBasin, ::testing::Values(6, 14), ModeName);
@@ -490,9 +476,9 @@ TEST_P(PlaneThackerBasinRecorded, KeepsItsVolume)
 {
     const ThackerErrors e = RunThacker(GetParam(), 10.0);
     const std::string name = "Thacker basin, mode " + std::to_string(GetParam());
-    ReportRecorded(name.c_str(), "period (s), 10 m cells", e.period);
-    ReportRecorded(name.c_str(), "surface RMS (m), 10 m cells", e.surface);
-    ReportRecorded(name.c_str(), "shoreline (m), 10 m cells", e.shoreline);
+    ReportRecorded(name, "period (s), 10 m cells", e.period);
+    ReportRecorded(name, "surface RMS (m), 10 m cells", e.surface);
+    ReportRecorded(name, "shoreline (m), 10 m cells", e.shoreline);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithoutAdvection, PlaneThackerBasinRecorded, ::testing::Values(0, 1, 2), ModeName);
@@ -583,7 +569,7 @@ TEST_P(PlaneNormalDepth, MatchesManningWithinTheFrictionBand)
         worst = std::fabs(e) > std::fabs(worst) ? e : worst;
     }
     const std::string name = "normal depth on the plane, mode " + std::to_string(mode);
-    ReportBand(name.c_str(), "depth / Manning - 1, 800 m to 1200 m", worst, low, high);
+    ReportBand(name, "depth / Manning - 1, 800 m to 1200 m", worst, low, high);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, PlaneNormalDepth, ::testing::Values(0, 1, 2, 6, 14), ModeName);

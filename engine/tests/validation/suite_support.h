@@ -21,21 +21,33 @@ inline std::string ModeName(const ::testing::TestParamInfo<int> &info)
 }
 
 // A checked quantity: the error found and the tolerance it was held to.
-inline void ReportChecked(const char *caseName, const char *quantity, double found, double tolerance)
+inline void ReportChecked(const std::string &caseName, const std::string &quantity, double found,
+                          double tolerance)
 {
-    std::printf("[ checked  ] %s | %s | %.3g | %.3g\n", caseName, quantity, found, tolerance);
+    std::printf("[ checked  ] %s | %s | %.3g | %.3g\n", caseName.c_str(), quantity.c_str(), found, tolerance);
+}
+
+// A two-resolution check: an error that must fall when the cells are refined, reported with the
+// coarse error as its bound.
+inline void ExpectFallsWithRefinement(const std::string &caseName, const std::string &quantity, double fine,
+                                      double coarse)
+{
+    EXPECT_LT(fine, coarse) << caseName << ": " << quantity;
+    ReportChecked(caseName, quantity, fine, coarse);
 }
 
 // A checked quantity held to the band [low, high].
-inline void ReportBand(const char *caseName, const char *quantity, double found, double low, double high)
+inline void ReportBand(const std::string &caseName, const std::string &quantity, double found, double low,
+                       double high)
 {
-    std::printf("[ checked  ] %s | %s | %.3g | [%.3g, %.3g]\n", caseName, quantity, found, low, high);
+    std::printf("[ checked  ] %s | %s | %.3g | [%.3g, %.3g]\n", caseName.c_str(), quantity.c_str(), found,
+                low, high);
 }
 
 // A quantity recorded for comparison only, where the mode's equations do not model the case.
-inline void ReportRecorded(const char *caseName, const char *quantity, double found)
+inline void ReportRecorded(const std::string &caseName, const std::string &quantity, double found)
 {
-    std::printf("[ recorded ] %s | %s | %.3g\n", caseName, quantity, found);
+    std::printf("[ recorded ] %s | %s | %.3g\n", caseName.c_str(), quantity.c_str(), found);
 }
 
 } // namespace validation
