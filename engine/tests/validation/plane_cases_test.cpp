@@ -137,7 +137,8 @@ TEST_P(PlaneClosedBasin, StoredVolumeEqualsInflowAcrossGrowingBlocks)
         {
             for (int k = 33; k < 991; ++k)
             {
-                if (dep[k] > 0.001f)
+                const bool interior = k % 32 >= 1 && k % 32 <= 30;
+                if (interior && dep[k] > 0.001f)
                 {
                     wetBlocks.insert({i0, j0});
                     negative = negative || i0 + 1 < 0 || j0 + 1 < 0;
