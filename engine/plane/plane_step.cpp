@@ -343,8 +343,9 @@ void CPlaneTwoSim::Step()
         for (;;)
         {
             ++m_stepCounts.attempts;
-            m_stepCounts.cellUpdates += kInteriorCells * std::count_if(m_units.begin(), m_units.end(),
-                                                                       [](const U *unit) { return Computes(*unit); });
+            const auto computing =
+                std::count_if(m_units.begin(), m_units.end(), [](const U *unit) { return Computes(*unit); });
+            m_stepCounts.cellUpdates += kInteriorCells * computing;
             int rainCalls = 0;
             const int result = RunPhasesToCheck(rainCallsToRedo, rainCalls);
             rainCallsToRedo += rainCalls;
