@@ -1,5 +1,6 @@
 // River steps over several thousand cells: each iteration advances a wet river by one step of
-// the controller, the passes running over the units in parallel (or on one thread).
+// the controller, the passes running over the units in parallel (or on one worker); the counters
+// give river cell updates per second.
 #include "SkEngine.h"
 
 #include <platform/parallel.h>
@@ -39,6 +40,9 @@ SkCtrlHandle BuildRiver(int cells)
     return ctrl;
 }
 
+// A river cell update is one cell in one step of the river. The filled river flows steadily, so
+// every controller step is one accepted river step at an unchanged step length; `dt_changes`
+// counts the steps after which that length was different (a halved attempt would show there).
 void BM_RiverStep(benchmark::State &state)
 {
     const int cells = static_cast<int>(state.range(0));
@@ -46,16 +50,32 @@ void BM_RiverStep(benchmark::State &state)
     if (state.range(1) > 0)
         limit = std::make_unique<platform::ScopedThreadLimit>(static_cast<int>(state.range(1)));
     SkCtrlHandle ctrl = BuildRiver(cells);
+    const double start = SkCtrl_GetCurrentTime(ctrl);
+    double changes = 0.0;
     for (auto _ : state)
     {
         const double t = SkCtrl_GetCurrentTime(ctrl);
-        benchmark::DoNotOptimize(SkCtrl_AdvanceTime(ctrl, t + SkCtrl_GetDt(ctrl)));
+        const double dt = SkCtrl_GetDt(ctrl);
+        benchmark::DoNotOptimize(SkCtrl_AdvanceTime(ctrl, t + dt));
+        changes += SkCtrl_GetDt(ctrl) != dt ? 1.0 : 0.0;
     }
+    const auto steps = static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * cells);
+    state.counters["cell_updates"] = benchmark::Counter(steps * cells, benchmark::Counter::kIsRate);
+    state.counters["sub_steps"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
+    state.counters["mean_dt"] = (SkCtrl_GetCurrentTime(ctrl) - start) / steps;
+    state.counters["dt_changes"] = changes;
     SkCtrl_Destroy(ctrl);
 }
 
 } // namespace
 
-// Cells, thread cap (0: all threads).
-BENCHMARK(BM_RiverStep)->Args({5000, 0})->Args({5000, 1})->Args({20000, 0})->Unit(benchmark::kMicrosecond);
+// Cells, worker cap (0: all workers).
+BENCHMARK(BM_RiverStep)
+    ->ArgNames({"cells", "workers"})
+    ->Args({5000, 1})
+    ->Args({5000, 0})
+    ->Args({20000, 1})
+    ->Args({20000, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();

@@ -37,11 +37,15 @@ function(orva_add_test name)
     PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
-# orva_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
+# orva_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>] [OWN_MAIN])
+# OWN_MAIN: the program has its own main (extra modes beside the benchmarks).
 function(orva_add_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main orva_warnings)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark orva_warnings)
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE benchmark::benchmark_main)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVA_BENCH_BIN}")
 endfunction()
 

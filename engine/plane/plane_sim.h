@@ -62,6 +62,15 @@ struct CellRef
     std::int32_t k = 0;
 };
 
+// What the internal steps did since the plane was created, for benchmarks and diagnostics.
+struct PlaneStepCounts
+{
+    std::int64_t attempts = 0;    // internal steps run up to their check
+    std::int64_t rejected = 0;    // attempts whose check asked for half the step
+    std::int64_t cellUpdates = 0; // interior cells of computing blocks, summed over the attempts
+    double acceptedTime = 0.0;    // plane time covered by the accepted steps (s)
+};
+
 class CPlaneTwoSim : public CBaseSim
 {
 public:
@@ -199,6 +208,7 @@ public:
     bool IsEqMotStopped() const { return m_eqMotStopped != 0; }
     bool CellsChanged() const { return m_cellsChanged != 0; }
     std::int32_t GetComputingUnitCount() const { return m_computingUnitCount; }
+    const PlaneStepCounts &GetStepCounts() const { return m_stepCounts; }
     const std::vector<std::unique_ptr<CPaddyDamType>> &PaddyDamTypes() const { return m_paddyDamTypes; }
     const std::vector<std::unique_ptr<CPaddyDamDrainage>> &PaddyDrainages() const { return m_paddyDrainages; }
 
@@ -285,6 +295,7 @@ private:
     void *m_callbackUserData = nullptr;
     int m_index = 0;
     std::int32_t m_computingUnitCount = 0;
+    PlaneStepCounts m_stepCounts;
     double m_currentTime = 0.0;
     double m_targetTime = 0.0;
     double m_stopEqMotTime = 3.4028234663852886e38;

@@ -32,6 +32,9 @@ constexpr int kCheckKeep = 0;
 constexpr int kCheckTooLong = 3;
 constexpr int kCheckMayDouble = 4;
 
+// The cells a computing block updates in one internal step: its 30 x 30 interior.
+constexpr std::int64_t kInteriorCells = 900;
+
 // Every rain call brings this much plane time of rain.
 constexpr double kRainInterval = 16.0;
 constexpr float kRainIntervalF = 16.0f;
@@ -387,14 +390,20 @@ void CPlaneTwoSim::Step()
         int rainCallsToRedo = 0;
         for (;;)
         {
+            ++m_stepCounts.attempts;
+            const auto computing =
+                std::count_if(m_units.begin(), m_units.end(), [](const U *unit) { return Computes(*unit); });
+            m_stepCounts.cellUpdates += kInteriorCells * computing;
             int rainCalls = 0;
             const int result = RunPhasesToCheck(rainCallsToRedo, rainCalls);
             rainCallsToRedo += rainCalls;
             if (result != kCheckTooLong)
             {
+                m_stepCounts.acceptedTime += static_cast<double>(m_dt);
                 FinishInternalStep(result);
                 break;
             }
+            ++m_stepCounts.rejected;
             SetDt(m_dt * 0.5f);
             if (m_dtMin > m_dt)
                 throw kStepTooShort;
