@@ -19,9 +19,12 @@ test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(NPROC)
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over the same tests; benchmarks are left out.
+# The sanitizers want -O1 with line tables, which also builds a third faster than -O2 -g.
+SAN_FLAGS := -O1 -g1 -DNDEBUG
 test-sanitized: deps
 	@cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_SANITIZE=ON \
-		-DORVA_BUILD_BENCHMARKS=OFF $(CMAKE_ARGS) >/dev/null
+		-DORVA_BUILD_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SAN_FLAGS)" \
+		"-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(SAN_FLAGS)" $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD_SAN)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
