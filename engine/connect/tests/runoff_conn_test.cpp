@@ -211,6 +211,57 @@ TEST(CatchmentRiverConn, KeepsTheUnitWithMostUpstreamCellsAndPassesExcessRunoff)
     EXPECT_FLOAT_EQ(SkCaRConnUnit_GetSumQa(kept), 0.0f);
 }
 
+TEST(CatchmentRiverConn, ChannelUnitTakesExcessOfTheCellsUnitDischarge)
+{
+    Model m;
+    SkRiverHandle river = m.River(4, 100.0, 0.0f, 0.0f, 1.0f);
+    Model::CloseAndConfigure(river);
+    // Channel 0: cells (3, 0) (5 upstream cells) and (4, 0) (6, the outlet) into drain 0; a
+    // catchment at (3, 1) feeds its upper cell.
+    NetworkLists lists;
+    CNetworkBuilder b(lists, kCell, kCell, 0.001f);
+    b.SetDrain(45.0, 15.0, 0);
+    const int ch = b.CreateChannel(2, 0);
+    b.AddChannelCell(ch, Cell(4, 0, 6));
+    b.AddChannelCell(ch, Cell(3, 0, 5));
+    b.LinkChannelDown(ch, 0, -1, 7);
+    b.FinishChannel(ch);
+    const int ca = b.ReserveCatchments(1);
+    b.CreateCatchment(ca, 1);
+    b.AddCatchmentCell(ca, Cell(3, 1, 1));
+    b.LinkCatchmentDown(ca, ch, 0, 5);
+    auto owned = std::make_unique<CChannelNetSim>(kCell, kCell, std::move(lists));
+    CChannelNetSim *net = owned.get();
+    auto handle = ToHandle<SkChannelNetSimHandle>(owned.release());
+    SkChannelNetSim_SetDtRange(handle, 1.0f, 0.1f);
+    SkChannelNetSim_Configurate(handle);
+    SkChannelNetSim_Register(m.ctrl, handle);
+    net->Lists().catchments[0]->precipInflow = 3.0f;
+
+    SkCaRConnHandle conn = SkCaRConn_Create(m.ctrl);
+    ASSERT_TRUE(SkCaRConn_SetSims(conn, river, handle));
+    // The channel is searched first; the same cell twice leaves the first unit.
+    const float loss = 1e-4f;
+    EXPECT_EQ(SkCaRConn_Connect(conn, 35.0, 5.0, 1, loss, 0.5f, 1, 1), 0);
+    EXPECT_EQ(SkCaRConn_Connect(conn, 35.0, 5.0, 2, loss, 0.5f, 0, 1), 1);
+    ASSERT_TRUE(SkCaRConn_Configurate(conn));
+    EXPECT_EQ(SkCaRConn_GetUnitNum(conn), 1);
+    ASSERT_NE(SkCaRConn_GetUnit(conn, 0), nullptr);
+    EXPECT_EQ(SkCaRConn_GetUnit(conn, 1), nullptr);
+
+    const ChannelNet::CChannel &channel = *net->Lists().channels[0];
+    for (int step = 0; step < 5; ++step)
+        m.Advance(1.0);
+    ASSERT_GT(channel.q[0], 0.0f);
+    // max(q / length / n - loss, 0) x area x (n x factor), n the cell's 5 upstream cells.
+    const float rate = (channel.q[0] / static_cast<float>(kCell) / 5.0f - loss) * 100.0f * (5.0f * 0.5f);
+    ASSERT_GT(rate, 0.0f);
+    EXPECT_NEAR(Model::Qa(river, 1), rate, 1e-5f);
+    EXPECT_NEAR(channel.exchange[0], -rate, 1e-5f);
+    EXPECT_FLOAT_EQ(channel.exchange[1], 0.0f);
+    EXPECT_FLOAT_EQ(Model::Qa(river, 2), 0.0f);
+}
+
 TEST(PaddyRiverConn, DrainedVolumeEntersTheRiverAsARate)
 {
     Model m;
