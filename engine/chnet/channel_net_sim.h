@@ -82,6 +82,8 @@ public:
     void SetEffPrecipRate(int32_t firstDrain, int32_t lastDrain, float rate);
 
     const NetworkLists &Lists() const { return m_lists; }
+    double GetGridDx() const { return m_grid.GetDx(); }
+    double GetGridDy() const { return m_grid.GetDy(); }
     float GetLargestDt() const { return m_largestDt; }
     float GetSmallestDt() const { return m_smallestDt; }
     int32_t GetEquationMode() const { return m_mode; }

@@ -1128,4 +1128,65 @@ SK_API bool SkBPConn_Configurate(SkBPConnHandle conn);
 SK_API SkPlaneTwoWaterLevelGaugeHandle SkBPConn_GetPlaneTwoWaterLevelGauge(SkBPConnHandle conn);
 SK_API SkBldgZeroWaterLevelGaugeHandle SkBPConn_GetBldgZeroWaterLevelGauge(SkBPConnHandle conn);
 
+/* ---- Drain-river, catchment-river, drain-plane and paddy-river connectors ----------------------
+ * Pass water that the channel network or the plane's paddy dams produced on to a river cell or a
+ * plane cell, once per global step. Each unit keeps the volume it passed (m3, summed in double,
+ * returned as float) until cleared. Order: create, SetSims, Connect per drain or inflow point,
+ * Configurate. The paddy-river connector is made once, after the plane, the rivers and the paddy
+ * drainages exist, and needs nothing more. */
+
+typedef struct SkDRConn_t *SkDRConnHandle;
+typedef struct SkDRConnUnit_t *SkDRConnUnitHandle;
+typedef struct SkCaRConn_t *SkCaRConnHandle;
+typedef struct SkCaRConnUnit_t *SkCaRConnUnitHandle;
+typedef struct SkDPConn_t *SkDPConnHandle;
+typedef struct SkDPConnUnit_t *SkDPConnUnitHandle;
+typedef struct SkPdRConn_t *SkPdRConnHandle;
+
+SK_API SkDRConnHandle SkDRConn_Create(SkCtrlHandle ctrl);
+SK_API bool SkDRConn_SetSims(SkDRConnHandle conn, SkRiverHandle river, SkChannelNetSimHandle network);
+/* A unit passing the outlet discharge of the network's drain `drain_id` to the river cell; drains
+ * merged into one cell share their representative's outlet discharge equally. Null when the
+ * network has no such drain. */
+SK_API SkDRConnUnitHandle SkDRConn_Connect(SkDRConnHandle conn, int drain_id, int river_cell);
+SK_API bool SkDRConn_Configurate(SkDRConnHandle conn);
+SK_API int SkDRConn_GetUnitNum(SkDRConnHandle conn);
+SK_API SkDRConnUnitHandle SkDRConn_GetFirstConnUnit(SkDRConnHandle conn);
+SK_API SkDRConnUnitHandle SkDRConn_GetNextConnUnit(SkDRConnHandle conn);
+SK_API float SkDRConnUnit_GetSumQa(SkDRConnUnitHandle unit);
+SK_API void SkDRConnUnit_ClearSumQa(SkDRConnUnitHandle unit);
+
+SK_API SkCaRConnHandle SkCaRConn_Create(SkCtrlHandle ctrl);
+SK_API bool SkCaRConn_SetSims(SkCaRConnHandle conn, SkRiverHandle river, SkChannelNetSimHandle network);
+/* A unit taking the runoff above `loss_rate` (m/s) of the network cell holding plane point (x, y)
+ * into the river cell: of a channel cell (searched first, when `channel_flag` is set) or of a
+ * catchment (when `catchment_flag` is set), scaled by the cell's upstream cell count x `factor`.
+ * Returns the unit's key, -1 when no allowed cell holds the point. Configurate keeps one unit per
+ * catchment or channel cell: the one whose cell has the most upstream cells. */
+SK_API int SkCaRConn_Connect(SkCaRConnHandle conn, double x, double y, int river_cell, float loss_rate,
+                             float factor, uint8_t catchment_flag, uint8_t channel_flag);
+SK_API bool SkCaRConn_Configurate(SkCaRConnHandle conn);
+SK_API int SkCaRConn_GetUnitNum(SkCaRConnHandle conn);
+/* Null when no unit has the key (also for a unit Configurate removed). */
+SK_API SkCaRConnUnitHandle SkCaRConn_GetUnit(SkCaRConnHandle conn, int key);
+SK_API float SkCaRConnUnit_GetSumQa(SkCaRConnUnitHandle unit);
+SK_API void SkCaRConnUnit_ClearSumQa(SkCaRConnUnitHandle unit);
+
+SK_API SkDPConnHandle SkDPConn_Create(SkCtrlHandle ctrl);
+SK_API bool SkDPConn_SetSims(SkDPConnHandle conn, SkPlaneHandle plane, SkChannelNetSimHandle network);
+/* A unit passing the drain's own outlet discharge to plane cell (i, j), whose block is created
+ * when missing and kept from then on. Null when the network has no such drain. */
+SK_API SkDPConnUnitHandle SkDPConn_Connect(SkDPConnHandle conn, int drain_id, int i, int j);
+SK_API bool SkDPConn_Configurate(SkDPConnHandle conn);
+SK_API int SkDPConn_GetUnitNum(SkDPConnHandle conn);
+SK_API SkDPConnUnitHandle SkDPConn_GetFirstConnUnit(SkDPConnHandle conn);
+SK_API SkDPConnUnitHandle SkDPConn_GetNextConnUnit(SkDPConnHandle conn);
+SK_API float SkDPConnUnit_GetSumQa(SkDPConnUnitHandle unit);
+SK_API void SkDPConnUnit_ClearSumQa(SkDPConnUnitHandle unit);
+
+/* Units for every paddy drainage of the plane whose river id names a river present (the last
+ * river registered with that id) and whose river cell lies within it; the connector joins the
+ * controller's connectors without an index. */
+SK_API SkPdRConnHandle SkPdRConn_Create(SkCtrlHandle ctrl);
+
 #endif /* SKENGINE_H */
