@@ -222,6 +222,24 @@ size_t section_end(const ini_text &ini, size_t header)
     return i;
 }
 
+// The entry lines of the section's first header, pointing into ini's lines; none when the file
+// or the section is missing.
+std::vector<parsed_line> section_entries(const std::optional<ini_text> &ini, const wchar_t *section)
+{
+    std::vector<parsed_line> entries;
+    size_t header = ini && section ? find_section(*ini, section) : std::wstring::npos;
+    if (header == std::wstring::npos)
+        return entries;
+    size_t end = section_end(*ini, header);
+    for (size_t i = header + 1; i < end; ++i)
+    {
+        parsed_line p = parse_line(ini->lines[i]);
+        if (p.kind == line_kind::entry)
+            entries.push_back(p);
+    }
+    return entries;
+}
+
 // Copies a single value cut to the buffer; returns the characters copied.
 uint32_t copy_value(std::wstring_view value, wchar_t *buffer, uint32_t size)
 {
@@ -373,63 +391,38 @@ uint32_t GetPrivateProfileStringW(const wchar_t *section, const wchar_t *key, co
                                   wchar_t *buffer, uint32_t size, const wchar_t *file)
 {
     std::optional<ini_text> ini = read_file(file);
-    if (section == nullptr || key == nullptr)
+    if (section == nullptr)
     {
-        std::vector<std::wstring> items;
-        if (ini)
+        std::vector<std::wstring> names;
+        for (size_t i = 0; ini && i < ini->lines.size(); ++i)
         {
-            size_t begin = 0, end = ini->lines.size();
-            if (section != nullptr)
-            {
-                size_t header = find_section(*ini, section);
-                begin = header == std::wstring::npos ? end : header + 1;
-                end = header == std::wstring::npos ? end : section_end(*ini, header);
-            }
-            for (size_t i = begin; i < end; ++i)
-            {
-                parsed_line p = parse_line(ini->lines[i]);
-                if (p.kind == (section == nullptr ? line_kind::section : line_kind::entry))
-                    items.emplace_back(p.name);
-            }
+            parsed_line p = parse_line(ini->lines[i]);
+            if (p.kind == line_kind::section)
+                names.emplace_back(p.name);
         }
-        return copy_list(items, buffer, size);
+        return copy_list(names, buffer, size);
     }
-    if (ini)
+    std::vector<parsed_line> entries = section_entries(ini, section);
+    if (key == nullptr)
     {
-        size_t header = find_section(*ini, section);
-        if (header != std::wstring::npos)
-        {
-            size_t end = section_end(*ini, header);
-            for (size_t i = header + 1; i < end; ++i)
-            {
-                parsed_line p = parse_line(ini->lines[i]);
-                if (p.kind == line_kind::entry && same_name(p.name, key))
-                    return copy_value(p.value, buffer, size);
-            }
-        }
+        std::vector<std::wstring> names;
+        for (const parsed_line &p : entries)
+            names.emplace_back(p.name);
+        return copy_list(names, buffer, size);
     }
+    for (const parsed_line &p : entries)
+        if (same_name(p.name, key))
+            return copy_value(p.value, buffer, size);
     return copy_value(trim(fallback ? fallback : L""), buffer, size);
 }
 
 uint32_t GetPrivateProfileSectionW(const wchar_t *section, wchar_t *buffer, uint32_t size, const wchar_t *file)
 {
-    std::vector<std::wstring> items;
     std::optional<ini_text> ini = section ? read_file(file) : std::nullopt;
-    if (ini)
-    {
-        size_t header = find_section(*ini, section);
-        if (header != std::wstring::npos)
-        {
-            size_t end = section_end(*ini, header);
-            for (size_t i = header + 1; i < end; ++i)
-            {
-                parsed_line p = parse_line(ini->lines[i]);
-                if (p.kind == line_kind::entry)
-                    items.push_back(std::wstring(p.name) + L"=" + std::wstring(p.value));
-            }
-        }
-    }
-    return copy_list(items, buffer, size);
+    std::vector<std::wstring> lines;
+    for (const parsed_line &p : section_entries(ini, section))
+        lines.push_back(std::wstring(p.name) + L"=" + std::wstring(p.value));
+    return copy_list(lines, buffer, size);
 }
 
 uint32_t GetPrivateProfileIntW(const wchar_t *section, const wchar_t *key, int32_t fallback, const wchar_t *file)

@@ -27,6 +27,15 @@ int write_string(const wchar_t *file, const wchar_t *section, const wchar_t *key
     return platform::WritePrivateProfileStringW(section, key, text, file);
 }
 
+// The value's text read by a one-field format; the default when it does not read.
+template <class T>
+T scan_value(const wchar_t *file, const wchar_t *section, const wchar_t *key, const wchar_t *format, T def)
+{
+    T value{};
+    CStringW text = read_string(file, section, key, L"");
+    return platform::scan_text(text.GetString(), format, &value) == 1 ? value : def;
+}
+
 // Grows the buffer while the listing is cut (a count of at least size - 2).
 template <class Read> CStringW read_list(Read read)
 {
@@ -63,9 +72,7 @@ int WriteLocalProfileInt(const wchar_t *file, const wchar_t *section, const wcha
 
 int64_t GetLocalProfileInt64(const wchar_t *file, const wchar_t *section, const wchar_t *key, int64_t def)
 {
-    int64_t value = 0;
-    CStringW text = read_string(file, section, key, L"");
-    return platform::scan_text(text.GetString(), L"%I64d", &value) == 1 ? value : def;
+    return scan_value<int64_t>(file, section, key, L"%I64d", def);
 }
 
 int WriteLocalProfileInt64(const wchar_t *file, const wchar_t *section, const wchar_t *key, int64_t value)
@@ -109,9 +116,7 @@ int WriteLocalProfilePathName(const wchar_t *file, const wchar_t *section, const
 
 double GetLocalProfileDouble(const wchar_t *file, const wchar_t *section, const wchar_t *key, double def)
 {
-    double value = 0;
-    CStringW text = read_string(file, section, key, L"");
-    return platform::scan_text(text.GetString(), L"%lf", &value) == 1 ? value : def;
+    return scan_value<double>(file, section, key, L"%lf", def);
 }
 
 int WriteLocalProfileDouble(const wchar_t *file, const wchar_t *section, const wchar_t *key, double value)
@@ -132,9 +137,7 @@ int WriteLocalProfileDouble(const wchar_t *file, const wchar_t *section, const w
 
 float GetLocalProfileFloat(const wchar_t *file, const wchar_t *section, const wchar_t *key, float def)
 {
-    float value = 0;
-    CStringW text = read_string(file, section, key, L"");
-    return platform::scan_text(text.GetString(), L"%f", &value) == 1 ? value : def;
+    return scan_value<float>(file, section, key, L"%f", def);
 }
 
 int WriteLocalProfileFloat(const wchar_t *file, const wchar_t *section, const wchar_t *key, float value)
