@@ -362,11 +362,11 @@ bool replace_file(const std::string &name, const std::string &bytes, mode_t mode
 
 // Opens and exclusively locks the file itself, not a file that a writer has already renamed
 // away: after the lock is granted the descriptor must still be the one the name points to.
-int open_locked(const std::string &name)
+int open_locked(const std::string &name, bool create)
 {
     for (;;)
     {
-        int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        int fd = open(name.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
         if (fd < 0)
         {
             set_last_error_from_errno(errno);
@@ -464,9 +464,11 @@ int WritePrivateProfileStringW(const wchar_t *section, const wchar_t *key, const
     }
     if (!to_os_name(file, name))
         return 0;
-    int fd = open_locked(name);
+    // A deletion from a missing file has nothing to do and creates no file.
+    bool adds = key != nullptr && value != nullptr;
+    int fd = open_locked(name, adds);
     if (fd < 0)
-        return 0;
+        return !adds && get_last_error() == ERROR_FILE_NOT_FOUND ? 1 : 0;
     std::string bytes;
     bool ok = read_fd(fd, bytes);
     if (ok)

@@ -116,6 +116,9 @@ TEST_F(ProfileFile, ChangesKeepUnknownLinesAndDelete)
     ASSERT_NE(WritePrivateProfileStringW(L"new", L"k", L"v", L"c.ini"), 0);
     EXPECT_EQ(read_bytes("c.ini"), "; note\r\n[a]\r\nX=10\r\nstray line\r\nw=4\r\n\r\n[new]\r\nk=v\r\n");
     EXPECT_EQ(WritePrivateProfileStringW(nullptr, L"k", L"v", L"c.ini"), 0);
+    EXPECT_NE(WritePrivateProfileStringW(L"a", L"k", nullptr, L"absent.ini"), 0);
+    EXPECT_NE(WritePrivateProfileStringW(L"a", nullptr, nullptr, L"absent.ini"), 0);
+    EXPECT_NE(access("absent.ini", F_OK), 0);
 }
 
 TEST_F(ProfileFile, ListingsAreNulSeparated)
