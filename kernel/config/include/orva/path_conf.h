@@ -6,9 +6,17 @@
 
 namespace ORVA
 {
+// The length of a user-interface language code such as "JPN" or "ENG".
+inline constexpr int LANG_CODE_LEN = 3;
+
 class CPathConf
 {
 public:
+    // The current user-interface language code, initially "JPN".
+    static const wchar_t *GetUILanguageCode();
+    // Accepts exactly three ASCII capital letters; anything else returns false and keeps the code.
+    static bool SetUILanguageCode(const wchar_t *code);
+
     // Whether the marker lies in the folder of the running executable; tested once, at the first
     // call (the kernel's load, on the starting thread), and kept for the process.
     static bool IsCompatPath();
@@ -18,6 +26,7 @@ public:
     static int GetAppPathCSIDL();
 
 private:
+    static wchar_t g_langCode[LANG_CODE_LEN + 1];
     static bool g_compatMode;
     static bool g_compatModeInitialized;
 };
