@@ -1,11 +1,40 @@
-// The path configuration of a program: the user-interface language code.
+// The path configuration of a program: the process-wide folders and the user-interface language.
 #include <orva/path_conf.h>
 
 #include <cwchar>
 
 namespace ORVA
 {
+pathname CPathConf::g_confPath;
+pathname CPathConf::g_langPath;
 wchar_t CPathConf::g_langCode[LANG_CODE_LEN + 1] = L"JPN";
+
+pathname CPathConf::LangSpecificConfigFileName(const pathname &conf, const pathname &lang, const wchar_t *name)
+{
+    if (!lang.empty())
+    {
+        pathname specific = lang + name;
+        if (specific.exists() && !specific.is_directory())
+            return specific;
+    }
+    return conf + name;
+}
+
+pathname CPathConf::GetLangSpecificConfigFileName(const wchar_t *name)
+{
+    return LangSpecificConfigFileName(g_confPath, g_langPath, name ? name : L"");
+}
+
+bool CPathConf::InitLangSpecificConfigPath(const pathname &conf, const pathname &lang)
+{
+    if (conf.empty())
+        return false;
+    g_confPath = conf;
+    g_confPath.append_sepchar(L'\\');
+    g_langPath = lang;
+    g_langPath.append_sepchar_gracefully(L'\\');
+    return true;
+}
 
 const wchar_t *CPathConf::GetUILanguageCode() { return g_langCode; }
 

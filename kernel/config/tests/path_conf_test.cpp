@@ -1,7 +1,13 @@
-// The path configuration: the user-interface language code.
+// The path configuration: the user-interface language and the language-specific files.
 #include <orva/path_conf.h>
 
+#include <platform/os_path.h>
+
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace ORVA;
 
@@ -16,4 +22,20 @@ TEST(PathConfLanguage, CodeIsThreeAsciiCapitals)
     ASSERT_TRUE(CPathConf::SetUILanguageCode(L"ENG"));
     EXPECT_STREQ(CPathConf::GetUILanguageCode(), L"ENG");
     EXPECT_TRUE(CPathConf::SetUILanguageCode(L"JPN"));
+}
+
+TEST(PathConfFolders, LanguageFileFirstThenTheConfigurationFolder)
+{
+    platform_test::scratch_folder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    ASSERT_EQ(system("mkdir -p conf lang/ENG/folder.xml && touch lang/ENG/both.xml conf/both.xml"), 0);
+    pathname root(platform::from_os_name(scratch.path()).c_str());
+    root.append_sepchar(L'\\');
+    EXPECT_FALSE(CPathConf::InitLangSpecificConfigPath(pathname(), root + L"lang"));
+    ASSERT_TRUE(CPathConf::InitLangSpecificConfigPath(root + L"conf//", root + L"lang\\ENG"));
+    EXPECT_EQ(CPathConf::GetLangSpecificConfigFileName(L"both.xml"), root + L"lang\\ENG\\both.xml");
+    EXPECT_EQ(CPathConf::GetLangSpecificConfigFileName(L"folder.xml"), root + L"conf\\folder.xml");
+    EXPECT_EQ(CPathConf::GetLangSpecificConfigFileName(L"none.xml"), root + L"conf\\none.xml");
+    ASSERT_TRUE(CPathConf::InitLangSpecificConfigPath(root + L"conf", pathname()));
+    EXPECT_EQ(CPathConf::GetLangSpecificConfigFileName(L"both.xml"), root + L"conf\\both.xml");
 }

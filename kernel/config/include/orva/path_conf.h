@@ -4,6 +4,8 @@
 // while the kernel library loads, before any path configuration exists, so the answer is static.
 #pragma once
 
+#include <orva/pathname.h>
+
 namespace ORVA
 {
 // The length of a user-interface language code such as "JPN" or "ENG".
@@ -12,6 +14,13 @@ inline constexpr int LANG_CODE_LEN = 3;
 class CPathConf
 {
 public:
+    // The language folder's file when it exists there (and is no folder), else the configuration
+    // folder's, whether it exists or not; the folders are those of InitLangSpecificConfigPath.
+    static pathname GetLangSpecificConfigFileName(const wchar_t *name);
+    // False, changing nothing, when conf is empty; otherwise sets both folders, each ending in
+    // one separator (an empty language folder stays empty).
+    static bool InitLangSpecificConfigPath(const pathname &conf, const pathname &lang);
+
     // The current user-interface language code, initially "JPN".
     static const wchar_t *GetUILanguageCode();
     // Accepts exactly three ASCII capital letters; anything else returns false and keeps the code.
@@ -26,6 +35,10 @@ public:
     static int GetAppPathCSIDL();
 
 private:
+    static pathname LangSpecificConfigFileName(const pathname &conf, const pathname &lang, const wchar_t *name);
+
+    static pathname g_confPath;
+    static pathname g_langPath;
     static wchar_t g_langCode[LANG_CODE_LEN + 1];
     static bool g_compatMode;
     static bool g_compatModeInitialized;
