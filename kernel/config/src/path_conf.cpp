@@ -36,6 +36,16 @@ bool CPathConf::InitLangSpecificConfigPath(const pathname &conf, const pathname 
     return true;
 }
 
+bool CPathConf::InitDefaultConfigPath()
+{
+    pathname program = pathname(platform::HMODULE(nullptr)).dirname();
+    program.append_sepchar(L'\\');
+    pathname lang = program + L"..\\lang\\";
+    lang += g_langCode;
+    lang += L'\\';
+    return InitLangSpecificConfigPath((program + L"..\\conf").get_full_pathname(), lang.get_full_pathname());
+}
+
 const wchar_t *CPathConf::GetUILanguageCode() { return g_langCode; }
 
 bool CPathConf::SetUILanguageCode(const wchar_t *code)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 using namespace ORVA;
 
@@ -38,4 +40,19 @@ TEST(PathConfFolders, LanguageFileFirstThenTheConfigurationFolder)
     EXPECT_EQ(CPathConf::GetLangSpecificConfigFileName(L"none.xml"), root + L"conf\\none.xml");
     ASSERT_TRUE(CPathConf::InitLangSpecificConfigPath(root + L"conf", pathname()));
     EXPECT_EQ(CPathConf::GetLangSpecificConfigFileName(L"both.xml"), root + L"conf\\both.xml");
+}
+
+TEST(PathConfFolders, DefaultFoldersLieBesideTheProgramFolder)
+{
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    std::string root(exe, size_t(n));
+    root.resize(root.rfind('/'));
+    root.resize(root.rfind('/') + 1);
+    platform_test::scratch_folder scratch; // the files are looked up from a foreign working folder
+    ASSERT_FALSE(scratch.path().empty());
+    ASSERT_TRUE(CPathConf::InitDefaultConfigPath());
+    const pathname expected(platform::from_os_name(root + "conf/x.xml").c_str());
+    EXPECT_EQ(CPathConf::GetLangSpecificConfigFileName(L"x.xml"), expected);
 }

@@ -21,6 +21,10 @@ public:
     // one separator (an empty language folder stays empty).
     static bool InitLangSpecificConfigPath(const pathname &conf, const pathname &lang);
 
+    // For a program without a full start-up: the folders from the executable's folder +
+    // "..\conf" and + "..\lang\<code>\" with the current code, both made full.
+    static bool InitDefaultConfigPath();
+
     // The current user-interface language code, initially "JPN".
     static const wchar_t *GetUILanguageCode();
     // Accepts exactly three ASCII capital letters; anything else returns false and keeps the code.
