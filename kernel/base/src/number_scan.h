@@ -105,6 +105,14 @@ template <class T, class Ch> status read_value(const Ch *p, const Ch **end, T &v
     *end = p;
     if (crt_would_skip(*p))
         return status::none;
+    // A radix the C library does not take reads nothing. It is refused here rather than handed on:
+    // the C library leaves the end pointer unset then, and wrappers around it (the sanitizers'
+    // among them) may fill it with anything.
+    if constexpr (!std::is_floating_point_v<T>)
+    {
+        if (radix != 0 && (radix < 2 || radix > 36))
+            return status::none;
+    }
     errno = 0;
     const Ch *e = p;
     if constexpr (std::is_floating_point_v<T>)
