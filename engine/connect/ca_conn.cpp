@@ -1,4 +1,5 @@
 #include "ca_conn.h"
+#include "unit_sums.h"
 
 #include "chnet/channel_net_sim.h"
 #include "dr_conn.h"
@@ -147,16 +148,7 @@ void CCaRConn::Configurate()
 
 void CCaRConn::Exchange(double t)
 {
-    const double dt = t - m_lastExchange;
-    m_lastExchange = t;
-    if (dt != m_lastStepLength)
-    {
-        for (auto &unit : m_units)
-            unit->stepLength = dt;
-        m_lastStepLength = dt;
-    }
-    for (auto &unit : m_units)
-        unit->sumQa += static_cast<double>(unit->rate) * unit->stepLength;
+    AccumulateUnitSums(m_units, t, m_lastExchange, m_lastStepLength);
 }
 
 void CCaRConn::PostStep()

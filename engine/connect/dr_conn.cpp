@@ -1,4 +1,5 @@
 #include "dr_conn.h"
+#include "unit_sums.h"
 
 #include "chnet/channel_net_sim.h"
 #include "river/river_one_sim.h"
@@ -78,16 +79,7 @@ void CDRConn::Configurate()
 
 void CDRConn::Exchange(double t)
 {
-    const double dt = t - m_lastExchange;
-    m_lastExchange = t;
-    if (dt != m_lastStepLength)
-    {
-        for (auto &unit : m_units)
-            unit->stepLength = dt;
-        m_lastStepLength = dt;
-    }
-    for (auto &unit : m_units)
-        unit->sumQa += static_cast<double>(unit->rate) * unit->stepLength;
+    AccumulateUnitSums(m_units, t, m_lastExchange, m_lastStepLength);
 }
 
 void CDRConn::PostStep()
