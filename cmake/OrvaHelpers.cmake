@@ -28,6 +28,12 @@ function(orva_add_test name)
   # assertion macros, which compile a third faster at -O1 with line tables only. Results do not
   # change: floating point is SSE2 without contraction at every level.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+  # In the sanitizer pass the code under test carries both sanitizers; the test programs' own
+  # sources keep AddressSanitizer only, since the undefined-behaviour checks on the assertion
+  # macros nearly double their compile time and guard nothing of the system.
+  if(ORVA_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+  endif()
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
