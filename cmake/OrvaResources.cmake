@@ -18,16 +18,16 @@ function(orva_add_resources target)
   set_property(TARGET ${target} PROPERTY ORVA_RESOURCE_TABLE ON)
 
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources")
-  set(spec "")
+  set(listing "")
   set(files "")
   set(args ${ARGN})
   while(args)
     list(POP_FRONT args type name file)
     get_filename_component(path "${file}" ABSOLUTE)
-    string(APPEND spec "${type}\t${name}\t${path}\n")
+    string(APPEND listing "${type}\t${name}\t${path}\n")
     list(APPEND files "${path}")
   endwhile()
-  file(WRITE "${base}.list" "${spec}")
+  file(WRITE "${base}.list" "${listing}")
   add_custom_command(OUTPUT "${base}.cpp"
     COMMAND "${CMAKE_COMMAND}" -DSPEC=${base}.list -DOUTPUT=${base}.cpp
       -P "${ORVA_RESOURCE_TABLE_SCRIPT}"

@@ -70,7 +70,7 @@ inline bool FillGround(void *user, double x0, double y0, SkPlaneGroundDataTable 
     return true;
 }
 
-struct RiverSpec
+struct RiverSetup
 {
     float dtMax = 1.0f;
     // Section mode bits: 1 hides the right crest's excess from the depth code, 2 the left's.
@@ -100,21 +100,21 @@ public:
     Model(const Model &) = delete;
     Model &operator=(const Model &) = delete;
 
-    void BuildRiver(const RiverSpec &spec = {})
+    void BuildRiver(const RiverSetup &setup = {})
     {
-        SkRiver_SetDtRange(river, spec.dtMax, 0.01f);
+        SkRiver_SetDtRange(river, setup.dtMax, 0.01f);
         for (int k = 0; k < kCells; ++k)
         {
             const float xz[8] = {-kHalfWidth, kCrest, -kHalfWidth, 0.0f, kHalfWidth, 0.0f, kHalfWidth, kCrest};
             SkRiverTraverseHandle section = SkRiver_AddTr(river, k * kCellSpacing, 0.03f, xz, 8, 0.01f);
-            SkRiverTraverse_SetSideOverFlowCoef(section, spec.coefficient, spec.angleDeg);
-            SkRiverTraverse_SetMode(section, spec.sectionMode);
+            SkRiverTraverse_SetSideOverFlowCoef(section, setup.coefficient, setup.angleDeg);
+            SkRiverTraverse_SetMode(section, setup.sectionMode);
         }
         const double last = (kCells - 1) * kCellSpacing;
         SkRiver_AddLg(river, 0.0, kRiverX0, kRiverY);
         SkRiver_AddLg(river, last, kRiverX0 + last, kRiverY);
         SkRiver_FinishLgTr(river);
-        if (spec.closeEnds)
+        if (setup.closeEnds)
         {
             const float none[2] = {0.0f, 0.0f};
             SkRiver_AddBCondInletQTs(river, 0, none, 1);

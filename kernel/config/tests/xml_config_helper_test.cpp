@@ -81,7 +81,7 @@ TEST_F(ConfigExchange, UnloadedDefaultsCountAsNone)
 TEST_F(ConfigExchange, TimesNeedEveryRequestedField)
 {
     const CConfigHelper io(user, false);
-    // Form 0 and a date-only form: find the spec bits through the form the parser recognises.
+    // Form 0 and a date-only form: find the field bits through the form the parser recognises.
     systime date;
     const dtfmt date_form = date.parse(L"2024-03-05", milliseconds(0));
     const dtfmt minute_form = date.parse(L"2024-03-05 10:20", milliseconds(0));
