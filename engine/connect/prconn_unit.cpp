@@ -332,22 +332,9 @@ void CPRConnUnitTerminalCell::Step()
         river->SetNeedsHaloSync();
 }
 
-namespace
-{
-// Grid coordinates beyond this do not fit a cell index with room for its neighbours.
-constexpr double kGridLimit = 2147483000.0;
-
-std::int32_t CellIndex(double c)
-{
-    if (std::isnan(c))
-        return 0;
-    return static_cast<std::int32_t>(std::floor(std::clamp(c, -kGridLimit, kGridLimit)));
-}
-} // namespace
-
 PlaneCell PlaneCellAt(const PlaneTwo::CPlaneTwoSim &plane, double x, double y)
 {
-    return {CellIndex(x / plane.Mesh().GetDx()), CellIndex(y / plane.Mesh().GetDy())};
+    return {PlaneTwo::GridCellIndex(x / plane.Mesh().GetDx()), PlaneTwo::GridCellIndex(y / plane.Mesh().GetDy())};
 }
 
 void RemovePlaneCell(PlaneTwo::CPlaneTwoSim &plane, std::int32_t i, std::int32_t j)

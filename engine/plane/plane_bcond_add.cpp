@@ -86,26 +86,15 @@ constexpr double kCellMarkInset = 0.05;
 // A wall point lies on a grid corner when both its grid coordinates are this close to a whole
 // number.
 constexpr double kCornerTolerance = 1e-5;
-// Grid coordinates beyond this do not fit a 32-bit cell index.
-constexpr double kGridLimit = 2147483000.0;
-
 struct Cell
 {
     std::int32_t i;
     std::int32_t j;
 };
 
-// floor(c), held inside the 32-bit cell range (NaN gives 0).
-std::int32_t CellIndex(double c)
-{
-    if (std::isnan(c))
-        return 0;
-    return static_cast<std::int32_t>(std::floor(std::clamp(c, -kGridLimit, kGridLimit)));
-}
-
 Cell CellAt(const CPlaneTwoSim &plane, double x, double y)
 {
-    return {CellIndex(x / plane.Mesh().GetDx()), CellIndex(y / plane.Mesh().GetDy())};
+    return {PlaneTwo::GridCellIndex(x / plane.Mesh().GetDx()), PlaneTwo::GridCellIndex(y / plane.Mesh().GetDy())};
 }
 
 bool EightNeighbour(const CPlaneTwoSim &plane)
@@ -156,7 +145,7 @@ struct WallPoint
 
 bool NearWholeNumber(double c)
 {
-    if (!(std::fabs(c) < kGridLimit))
+    if (!(std::fabs(c) < PlaneTwo::kGridLimit))
         return false;
     const double f = c - std::floor(c);
     return f < kCornerTolerance || f > 1.0 - kCornerTolerance;

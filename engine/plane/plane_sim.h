@@ -13,6 +13,8 @@
 #include "plane/plane_unit.h"
 #include "SkEngine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,6 +35,17 @@ class CAngledBorder;
 
 namespace PlaneTwo
 {
+
+// Grid coordinates beyond this do not fit a 32-bit cell index with room for its neighbours.
+inline constexpr double kGridLimit = 2147483000.0;
+
+// The cell of grid coordinate c: floor(c), held inside the 32-bit cell range (NaN gives 0).
+inline std::int32_t GridCellIndex(double c)
+{
+    if (std::isnan(c))
+        return 0;
+    return static_cast<std::int32_t>(std::floor(std::clamp(c, -kGridLimit, kGridLimit)));
+}
 
 struct CPaddyDamType;
 struct CPaddyDamDrainage;
