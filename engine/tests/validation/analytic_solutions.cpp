@@ -259,6 +259,32 @@ double WeirLaw::FreeHead(double q) const
     return std::pow(q / cf, 2.0 / 3.0);
 }
 
+// ---- Draining basin ------------------------------------------------------------------------------
+
+double WeirDrainingBasin::LevelRate(double y) const
+{
+    return -width * law.Discharge(y - crest, tailwater - crest) / area;
+}
+
+double WeirDrainingBasin::Level(double y0, double t) const
+{
+    const double h0 = y0 - crest;
+    const double h2 = tailwater - crest;
+    if (h2 <= 0.0)
+    {
+        if (h0 <= 0.0)
+            return y0;
+        const double k = width * law.cf / area;
+        const double r = 1.0 / std::sqrt(h0) + 0.5 * k * t;
+        return crest + 1.0 / (r * r);
+    }
+    if (!law.Submerged(h0, h2))
+        return std::nan("");
+    const double k = width * law.cs * h2 / area;
+    const double root = std::max(std::sqrt(std::max(y0 - tailwater, 0.0)) - 0.5 * k * t, 0.0);
+    return tailwater + root * root;
+}
+
 // ---- Fast arithmetic -----------------------------------------------------------------------------
 
 float FastLength(float b)

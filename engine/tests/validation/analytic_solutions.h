@@ -159,6 +159,33 @@ struct WeirLaw
     double FreeHead(double q) const;
 };
 
+// ---- A prismatic basin draining over a weir -----------------------------------------------------
+//
+// A basin of constant plan area A whose level y falls through a weir of width B and crest z into
+// water held at the level w. Its volume balance is A dy/dt = -B q(y - z, w - z), q the weir law
+// above per metre of crest.
+// - Free overflow with the tailwater at or below the crest: h = y - z, dh/dt = -k h^(3/2),
+//   k = B Cf / A. Separating, h^(-3/2) dh = -k dt, so h^(-1/2) = h0^(-1/2) + k t / 2.
+// - Submerged overflow (1.5 (w - z) >= y - z at the start, which stays so while y falls towards
+//   w): H = y - w, dH/dt = -k sqrt(H), k = B Cs (w - z) / A, so sqrt(H) = sqrt(H0) - k t / 2,
+//   until the levels meet at t = 2 sqrt(H0) / k.
+// (The storage equation of level-pool routing, Chow, Maidment and Mays 1988, "Applied
+// Hydrology", 8.2, without inflow and with the two regimes of the law above, solved in closed form.)
+struct WeirDrainingBasin
+{
+    double area = 1.0;
+    double width = 1.0;
+    double crest = 0.0;
+    double tailwater = 0.0;
+    WeirLaw law;
+
+    // dy/dt at the level y: the right-hand side of the volume balance.
+    double LevelRate(double y) const;
+    // The level at time t after starting at y0; NaN unless the tailwater is at or below the crest
+    // or the start is submerged (a free start above a higher tailwater changes regime on the way).
+    double Level(double y0, double t) const;
+};
+
 // ---- The fast arithmetic of the plane's momentum kernels --------------------------------------
 //
 // The engine's vector momentum kernels replace the square root and the 4/3 power by bit-pattern

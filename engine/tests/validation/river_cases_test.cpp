@@ -18,12 +18,6 @@ constexpr float kInflow = 50.0f;
 // The rows of every section's depth table.
 constexpr double kTableStep = 0.01;
 
-// One float ulp of a level of a few metres: the resolution of every level the river reports.
-double LevelUlp(double level)
-{
-    return std::nextafter(static_cast<float>(level), HUGE_VALF) - static_cast<float>(level);
-}
-
 // ---- Normal depth -------------------------------------------------------------------------------
 
 // 5 km of trapezoidal channel (20 m bed, 1:1 sides) on a slope of 0.001 with n 0.03, 50 m3/s,
@@ -147,7 +141,7 @@ WeirRun RunWeir(bool submerged)
     r.h2 = level[weir] - crest;
     r.drop = level[weir - 1] - level[weir];
     r.unsteadiness = river.Unsteadiness();
-    r.levelUlp = LevelUlp(level[weir - 1]);
+    r.levelUlp = FloatUlp(level[weir - 1]);
 
     // Submerged, the weir face keeps the channel's momentum balance over the flow above the
     // crest: at steady state Q (U_w - U_up) + g n^2 R^(-4/3) U_w Q dx = g (A - Ac) drop, with

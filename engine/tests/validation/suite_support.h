@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -13,6 +14,13 @@ namespace validation
 {
 
 inline constexpr double kFloatEps = std::numeric_limits<float>::epsilon();
+
+// One float ulp at x: the resolution of a level or depth the engine reports.
+inline double FloatUlp(double x)
+{
+    const auto f = static_cast<float>(x);
+    return std::nextafter(f, HUGE_VALF) - f;
+}
 
 // Names the instances of a test over equation modes.
 inline std::string ModeName(const ::testing::TestParamInfo<int> &info)
