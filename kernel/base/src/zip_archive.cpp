@@ -1,6 +1,9 @@
 // CZip and CUnzip: entry names, entry times and attributes, adding and extracting entries, over
 // minizip's archive code (files through its 64-bit fopen functions with UTF-8 names, memory
-// through the kernel's own tables).
+// through the kernel's own tables). Debian's minizip can neither write nor read traditional
+// encryption, so encrypted entries pass through it raw: deflated, encrypted, decrypted and
+// inflated here.
+#include "zip_cipher.h"
 #include "zip_memory_io.h"
 
 #include <orva/pathname.h>
@@ -21,7 +24,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <random>
 #include <string>
 
 namespace ORVA
@@ -42,6 +47,11 @@ constexpr uint64_t kZip64Size = 0xFFFFFFFFull;
 // The largest expansion deflate can reach, and room for the stream's own bytes.
 constexpr uint64_t kDeflateRatio = 1032;
 constexpr uint64_t kDeflateSlack = 1024;
+// General purpose flags: the entry is encrypted; its CRC and sizes follow the data.
+constexpr uLong kFlagEncrypted = 0x0001;
+constexpr uLong kFlagDataDescriptor = 0x0008;
+// "Version made by" as minizip writes it for every entry.
+constexpr uLong kVersionMadeBy = 0;
 
 zipFile zip_of(void *handle)
 {
@@ -85,6 +95,224 @@ uLong external_attributes(uint32_t attributes)
 bool os_name_of(const pathname &path, std::string &name)
 {
     return !path.empty() && platform::to_os_name(path.c_str(), name);
+}
+
+// The header's first 11 bytes only need to differ between entries; they hide nothing.
+void fill_header_noise(unsigned char *bytes, size_t count)
+{
+    uint32_t seed;
+    try
+    {
+        seed = std::random_device{}();
+    }
+    catch (...)
+    {
+        seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+    std::minstd_rand noise(seed);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<unsigned char>(noise() >> 7);
+}
+
+// A raw deflate stream that is ended on every path.
+struct deflate_stream
+{
+    z_stream z{};
+    bool ready = false;
+    deflate_stream()
+    {
+        ready = deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~deflate_stream()
+    {
+        if (ready)
+            deflateEnd(&z);
+    }
+    deflate_stream(const deflate_stream &) = delete;
+    deflate_stream &operator=(const deflate_stream &) = delete;
+};
+
+// The current entry opened for reading. Plain entries are minizip's work; an encrypted one is
+// read raw, its header tested against the password, then decrypted, inflated when deflated, and
+// its CRC and size checked when it is closed.
+class entry_reader
+{
+public:
+    explicit entry_reader(unzFile handle) noexcept : m_handle(handle) {}
+    ~entry_reader();
+    entry_reader(const entry_reader &) = delete;
+    entry_reader &operator=(const entry_reader &) = delete;
+
+    // False when the entry cannot be opened, is encrypted and the password is missing or wrong,
+    // or is encrypted with a method other than store and deflate. A password is ignored for an
+    // entry that is not encrypted.
+    bool open(const char *password);
+    // As unzReadCurrentFile: the count of bytes, 0 at the end, negative on an error.
+    int read(void *bytes, unsigned count);
+    // True when closing found no error: minizip's CRC test, or for an encrypted entry a whole
+    // stream of the recorded size and CRC.
+    bool close();
+
+private:
+    bool open_encrypted(const char *password);
+    int read_raw(unsigned char *bytes, unsigned count);
+    int inflate_into(unsigned char *bytes, unsigned count);
+    int fail()
+    {
+        m_failed = true;
+        return UNZ_BADZIPFILE;
+    }
+
+    unzFile m_handle;
+    bool m_open = false;
+    bool m_encrypted = false;
+    bool m_failed = false;
+    bool m_ended = false;
+    unz_file_info64 m_info{};
+    detail::zip_cipher m_cipher{nullptr};
+    z_stream m_inflate{};
+    bool m_inflating = false;
+    uint32_t m_crc = 0;
+    uint64_t m_total = 0;
+    unsigned char m_input[16384];
+};
+
+entry_reader::~entry_reader()
+{
+    close();
+}
+
+bool entry_reader::open(const char *password)
+{
+    if (unzGetCurrentFileInfo64(m_handle, &m_info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    m_encrypted = (m_info.flag & kFlagEncrypted) != 0;
+    if (!m_encrypted)
+    {
+        m_open = unzOpenCurrentFile(m_handle) == UNZ_OK;
+        return m_open;
+    }
+    if (password == nullptr || (m_info.compression_method != 0 && m_info.compression_method != Z_DEFLATED))
+        return false;
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile2(m_handle, &method, &level, 1) != UNZ_OK)
+        return false;
+    m_open = true;
+    if (!open_encrypted(password))
+    {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool entry_reader::open_encrypted(const char *password)
+{
+    m_cipher = detail::zip_cipher(password);
+    unsigned char header[detail::kZipCipherHeader];
+    if (read_raw(header, sizeof header) != static_cast<int>(sizeof header))
+        return false;
+    m_cipher.decrypt(header, sizeof header);
+    // The check byte is the CRC's high byte, or the time's high byte when the CRC follows the
+    // data and was unknown when the header was made.
+    const auto check = static_cast<unsigned char>((m_info.flag & kFlagDataDescriptor) != 0 ? m_info.dosDate >> 8
+                                                                                            : m_info.crc >> 24);
+    if (header[sizeof header - 1] != check)
+        return false;
+    if (m_info.compression_method == Z_DEFLATED)
+    {
+        if (inflateInit2(&m_inflate, -MAX_WBITS) != Z_OK)
+            return false;
+        m_inflating = true;
+    }
+    return true;
+}
+
+// Raw bytes of the entry until count is reached or the entry's stored bytes end.
+int entry_reader::read_raw(unsigned char *bytes, unsigned count)
+{
+    unsigned got = 0;
+    while (got < count)
+    {
+        const int n = unzReadCurrentFile(m_handle, bytes + got, count - got);
+        if (n < 0)
+            return n;
+        if (n == 0)
+            break;
+        got += static_cast<unsigned>(n);
+    }
+    return static_cast<int>(got);
+}
+
+int entry_reader::inflate_into(unsigned char *bytes, unsigned count)
+{
+    m_inflate.next_out = bytes;
+    m_inflate.avail_out = count;
+    while (m_inflate.avail_out > 0 && !m_ended)
+    {
+        if (m_inflate.avail_in == 0)
+        {
+            const int n = unzReadCurrentFile(m_handle, m_input, sizeof m_input);
+            // Stored bytes that end before the deflate stream does are a cut entry.
+            if (n <= 0)
+                return fail();
+            m_cipher.decrypt(m_input, static_cast<size_t>(n));
+            m_inflate.next_in = m_input;
+            m_inflate.avail_in = static_cast<uInt>(n);
+        }
+        const int result = inflate(&m_inflate, Z_NO_FLUSH);
+        if (result == Z_STREAM_END)
+            m_ended = true;
+        else if (result != Z_OK)
+            return fail();
+    }
+    return static_cast<int>(count - m_inflate.avail_out);
+}
+
+int entry_reader::read(void *bytes, unsigned count)
+{
+    if (!m_open)
+        return UNZ_PARAMERROR;
+    if (!m_encrypted)
+        return unzReadCurrentFile(m_handle, bytes, count);
+    if (m_failed)
+        return UNZ_BADZIPFILE;
+    auto *out = static_cast<unsigned char *>(bytes);
+    int n;
+    if (m_inflating)
+        n = inflate_into(out, count);
+    else
+    {
+        n = read_raw(out, count);
+        if (n < 0)
+            return fail();
+        m_cipher.decrypt(out, static_cast<size_t>(n));
+    }
+    if (n > 0)
+    {
+        m_crc = static_cast<uint32_t>(crc32(m_crc, out, static_cast<uInt>(n)));
+        m_total += static_cast<uint64_t>(n);
+    }
+    return n;
+}
+
+bool entry_reader::close()
+{
+    if (!m_open)
+        return false;
+    m_open = false;
+    const bool closed = unzCloseCurrentFile(m_handle) == UNZ_OK;
+    if (!m_encrypted)
+        return closed;
+    if (m_inflating)
+    {
+        inflateEnd(&m_inflate);
+        m_inflating = false;
+    }
+    else
+        m_ended = true; // a stored entry ends with its stored bytes
+    return closed && !m_failed && m_ended && m_crc == m_info.crc && m_total == m_info.uncompressed_size;
 }
 } // namespace
 
@@ -160,7 +388,7 @@ bool CZip::create(xbuffer &buffer)
 }
 
 bool CZip::open_entry(const char *entry_name, bool folder, uint32_t attributes, const FILETIME *time, int method,
-                      bool zip64)
+                      bool zip64, bool encrypted)
 {
     CStringA name;
     if (!make_entry_name(entry_name, name, folder, m_code_page))
@@ -171,8 +399,11 @@ bool CZip::open_entry(const char *entry_name, bool folder, uint32_t attributes, 
     info.internal_fa = 0;
     info.external_fa = external_attributes(attributes);
     const int level = method == 0 ? 0 : Z_DEFAULT_COMPRESSION;
-    return zipOpenNewFileInZip64(zip_of(m_handle), name, &info, nullptr, 0, nullptr, 0, nullptr, method, level,
-                                 zip64) == ZIP_OK;
+    // An encrypted entry is written raw: its bytes come deflated and encrypted, and minizip only
+    // marks it encrypted.
+    return zipOpenNewFileInZip4_64(zip_of(m_handle), name, &info, nullptr, 0, nullptr, 0, nullptr, method, level,
+                                   encrypted ? 1 : 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy,
+                                   encrypted ? kFlagEncrypted : 0, zip64) == ZIP_OK;
 }
 
 bool CZip::add(const char *entry_name, const pathname &path)
@@ -191,7 +422,7 @@ bool CZip::add(const char *entry_name, const pathname &path)
         attributes |= kReadOnly;
     const FILETIME time = platform::make_file_time(platform::file_time_from_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
     const bool zip64 = static_cast<uint64_t>(st.st_size) > kZip64Size;
-    if (!open_entry(entry_name, false, attributes, &time, Z_DEFLATED, zip64))
+    if (!open_entry(entry_name, false, attributes, &time, Z_DEFLATED, zip64, false))
         return false;
     bool ok = true;
     unsigned char block[kFileBlock];
@@ -221,14 +452,14 @@ bool CZip::add(const char *entry_name, const wchar_t *path)
 bool CZip::add(const char *entry_name, const void *bytes, size_t count, const ZipFileAttribute *attribute,
                const char *password)
 {
-    // Debian's minizip writes traditional encryption with a CRC table of the wrong width on 64-bit
-    // systems, so no reader accepts the entry; a password is refused rather than stored that way.
-    if (m_handle == nullptr || bytes == nullptr || password != nullptr)
+    if (m_handle == nullptr || bytes == nullptr)
         return false;
     const uint32_t attributes = attribute != nullptr ? attribute->attributes : kArchive;
     const FILETIME *time = attribute != nullptr ? &attribute->time : nullptr;
     const auto *data = static_cast<const unsigned char *>(bytes);
-    if (!open_entry(entry_name, false, attributes, time, Z_DEFLATED, count > kZip64Size))
+    if (password != nullptr)
+        return add_encrypted(entry_name, data, count, attributes, time, password);
+    if (!open_entry(entry_name, false, attributes, time, Z_DEFLATED, count > kZip64Size, false))
         return false;
     bool ok = true;
     for (size_t done = 0; done < count;)
@@ -245,6 +476,59 @@ bool CZip::add(const char *entry_name, const void *bytes, size_t count, const Zi
     return ok && closed;
 }
 
+bool CZip::add_encrypted(const char *entry_name, const unsigned char *data, size_t count, uint32_t attributes,
+                         const FILETIME *time, const char *password)
+{
+    uLong crc = crc32(0, nullptr, 0);
+    for (size_t done = 0; done < count;)
+    {
+        const size_t piece = std::min(count - done, kMemoryPiece);
+        crc = crc32(crc, data + done, static_cast<uInt>(piece));
+        done += piece;
+    }
+    deflate_stream stream;
+    if (!stream.ready || !open_entry(entry_name, false, attributes, time, Z_DEFLATED, count > kZip64Size, true))
+        return false;
+    const auto write = [&](unsigned char *bytes, size_t n) {
+        return n == 0 || zipWriteInFileInZip(zip_of(m_handle), bytes, static_cast<unsigned>(n)) == ZIP_OK;
+    };
+    // The header ends in the CRC's high byte, the form for an entry whose CRC is known before
+    // its data is written.
+    detail::zip_cipher cipher(password);
+    unsigned char header[detail::kZipCipherHeader];
+    fill_header_noise(header, sizeof header - 1);
+    header[sizeof header - 1] = static_cast<unsigned char>(crc >> 24);
+    cipher.encrypt(header, sizeof header);
+    bool ok = write(header, sizeof header);
+    z_stream &z = stream.z;
+    unsigned char out[16384];
+    for (size_t done = 0; ok;)
+    {
+        const size_t piece = std::min(count - done, kMemoryPiece);
+        z.next_in = const_cast<unsigned char *>(data + done);
+        z.avail_in = static_cast<uInt>(piece);
+        done += piece;
+        const int flush = done == count ? Z_FINISH : Z_NO_FLUSH;
+        int result = Z_OK;
+        do
+        {
+            z.next_out = out;
+            z.avail_out = sizeof out;
+            result = deflate(&z, flush);
+            const size_t produced = sizeof out - z.avail_out;
+            cipher.encrypt(out, produced);
+            ok = result != Z_STREAM_ERROR && write(out, produced);
+        } while (ok && z.avail_out == 0);
+        if (flush == Z_FINISH)
+        {
+            ok = ok && result == Z_STREAM_END;
+            break;
+        }
+    }
+    const bool closed = zipCloseFileInZipRaw64(zip_of(m_handle), count, crc) == ZIP_OK;
+    return ok && closed;
+}
+
 bool CZip::add(const char *entry_name, const xbuffer &bytes, const ZipFileAttribute *attribute, const char *password)
 {
     return add(entry_name, bytes.cdata(), bytes.size(), attribute, password);
@@ -256,7 +540,7 @@ bool CZip::add_folder(const char *entry_name, const ZipFileAttribute *attribute)
         return false;
     const uint32_t attributes = (attribute != nullptr ? attribute->attributes : 0) | kDirectory;
     const FILETIME *time = attribute != nullptr ? &attribute->time : nullptr;
-    if (!open_entry(entry_name, true, attributes, time, 0, false))
+    if (!open_entry(entry_name, true, attributes, time, 0, false, false))
         return false;
     return zipCloseFileInZip(zip_of(m_handle)) == ZIP_OK;
 }
@@ -354,7 +638,10 @@ bool CUnzip::find_item(const char *name, UnzipEntry &entry, bool ignore_case)
 
 bool CUnzip::extract(const UnzipEntry &, const pathname &path, const char *password)
 {
-    if (m_handle == nullptr || unzOpenCurrentFilePassword(unzip_of(m_handle), password) != UNZ_OK)
+    if (m_handle == nullptr)
+        return false;
+    entry_reader reader(unzip_of(m_handle));
+    if (!reader.open(password))
         return false;
     bool ok = false;
     stdio_file file;
@@ -363,7 +650,7 @@ bool CUnzip::extract(const UnzipEntry &, const pathname &path, const char *passw
         unsigned char block[kFileBlock];
         for (;;)
         {
-            const int n = unzReadCurrentFile(unzip_of(m_handle), block, sizeof block);
+            const int n = reader.read(block, sizeof block);
             if (n == 0)
             {
                 ok = true;
@@ -376,7 +663,7 @@ bool CUnzip::extract(const UnzipEntry &, const pathname &path, const char *passw
         if (!file.close())
             ok = false;
     }
-    const bool closed = unzCloseCurrentFile(unzip_of(m_handle)) == UNZ_OK;
+    const bool closed = reader.close();
     return ok && closed;
 }
 
@@ -404,7 +691,8 @@ bool CUnzip::extract(const UnzipEntry &entry, xbuffer &buffer, const char *passw
     {
         return false;
     }
-    if (unzOpenCurrentFilePassword(unzip_of(m_handle), password) != UNZ_OK)
+    entry_reader reader(unzip_of(m_handle));
+    if (!reader.open(password))
         return false;
     bool ok = true;
     size_t filled = 0;
@@ -412,7 +700,7 @@ bool CUnzip::extract(const UnzipEntry &entry, xbuffer &buffer, const char *passw
     while (filled < size)
     {
         const auto piece = static_cast<unsigned>(std::min<uint64_t>(size - filled, kMemoryPiece));
-        const int n = unzReadCurrentFile(unzip_of(m_handle), bytes + filled, piece);
+        const int n = reader.read(bytes + filled, piece);
         if (n < 0)
         {
             ok = false;
@@ -423,9 +711,9 @@ bool CUnzip::extract(const UnzipEntry &entry, xbuffer &buffer, const char *passw
             break;
     }
     char extra = 0;
-    if (filled < size || unzReadCurrentFile(unzip_of(m_handle), &extra, 1) != 0)
+    if (filled < size || reader.read(&extra, 1) != 0)
         ok = false;
-    const bool closed = unzCloseCurrentFile(unzip_of(m_handle)) == UNZ_OK;
+    const bool closed = reader.close();
     return ok && closed;
 }
 

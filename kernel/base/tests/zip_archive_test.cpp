@@ -44,6 +44,7 @@ void put_le32(char *p, uint32_t v)
 struct central_record
 {
     size_t offset = 0; // of the record in the archive
+    uint16_t flags = 0;
     uint16_t method = 0;
     uint32_t external = 0;
     uint16_t dos_time = 0, dos_date = 0;
@@ -61,7 +62,7 @@ bool find_central(const std::string &archive, const std::string &name, central_r
         };
         if (archive.compare(at + 46, u16(28), name) == 0 && u16(28) == name.size())
         {
-            out = {at, u16(10), le32(r + 38), u16(12), u16(14)};
+            out = {at, u16(8), u16(10), le32(r + 38), u16(12), u16(14)};
             return true;
         }
     }
@@ -153,8 +154,6 @@ TEST_F(ZipArchives, MemoryArchiveRoundTrip)
         const ZipFileAttribute stamp = attribute_at(0x21, unix_time(2020, 6, 15, 3, 4, 6));
         ASSERT_TRUE(zip.add("\\docs\\Read Me.txt", text.data(), text.size(), &stamp));
         ASSERT_TRUE(zip.add_folder("docs\\images"));
-        // Debian's minizip has no working traditional encryption: a password adds nothing.
-        EXPECT_FALSE(zip.add("locked.bin", "hidden", 6, nullptr, "pw"));
         ASSERT_TRUE(zip.add("secret.bin", "hidden", 6));
         EXPECT_FALSE(zip.add("//", "x", 1));
         ASSERT_TRUE(zip.close());
@@ -267,7 +266,7 @@ TEST_F(ZipArchives, ArchivesOfTheZipToolReadBack)
     write_file(at("a.txt"), "alpha\n");
     ASSERT_EQ(::mkdir(at("d").c_str(), 0755), 0);
     write_file(at("d/b.txt"), std::string(5000, 'b'));
-    ASSERT_EQ(shell("zip -qr plain.zip a.txt d && zip -q -P pw locked.zip a.txt"), 0);
+    ASSERT_EQ(shell("zip -qr plain.zip a.txt d && zip -q -P pw locked.zip a.txt d/b.txt"), 0);
 
     CUnzip plain;
     ASSERT_TRUE(plain.open(ORVA::pathname(wat("plain.zip").c_str())));
@@ -279,38 +278,122 @@ TEST_F(ZipArchives, ArchivesOfTheZipToolReadBack)
     ASSERT_TRUE(plain.extract(entry, out));
     EXPECT_EQ(archive_bytes(out), std::string(5000, 'b'));
 
+    // The tool's encrypted entries carry their CRC after the data, so the header's check byte is
+    // the time's; a.txt is stored, d/b.txt deflated.
     CUnzip locked;
     ASSERT_TRUE(locked.open(wat("locked.zip").c_str()));
-    ASSERT_TRUE(locked.get_first_item(entry));
-    EXPECT_STREQ(entry.name, "a.txt");
-    // Debian's minizip is built without decryption: an encrypted entry fails, with or without
-    // its password, instead of giving its encrypted bytes.
-    EXPECT_FALSE(locked.extract(entry, out, "pw"));
+    ASSERT_TRUE(locked.find_item("a.txt", entry, false));
     EXPECT_FALSE(locked.extract(entry, out));
-    EXPECT_FALSE(locked.extract(entry, ORVA::pathname(wat("a-out.txt").c_str()), "pw"));
-    EXPECT_FALSE(locked.get_next_item(entry));
+    EXPECT_FALSE(locked.extract(entry, out, "pW"));
+    ASSERT_TRUE(locked.extract(entry, out, "pw"));
+    EXPECT_EQ(archive_bytes(out), "alpha\n");
+    // A changed byte of the stored a.txt decrypts to a wrong byte that only the CRC reveals.
+    std::string damaged = read_file(at("locked.zip"));
+    const auto u16 = [&](size_t at) { return static_cast<unsigned char>(damaged[at]) | static_cast<unsigned char>(damaged[at + 1]) << 8; };
+    damaged[30 + u16(26) + u16(28) + 12 + 2] ^= 0x01;
+    CUnzip changed;
+    ASSERT_TRUE(changed.open(damaged.data(), damaged.size()));
+    ASSERT_TRUE(changed.find_item("a.txt", entry, false));
+    EXPECT_FALSE(changed.extract(entry, out, "pw"));
+    EXPECT_FALSE(changed.extract(entry, ORVA::pathname(wat("a-out.txt").c_str()), "pw"));
+    ASSERT_TRUE(locked.find_item("d/b.txt", entry, false));
+    EXPECT_FALSE(locked.extract(entry, ORVA::pathname(wat("b-out.txt").c_str()), "wrong"));
+    ASSERT_TRUE(locked.extract(entry, ORVA::pathname(wat("b-out.txt").c_str()), "pw"));
+    EXPECT_EQ(read_file(at("b-out.txt")), std::string(5000, 'b'));
+}
+
+// Text that deflates into several output blocks and is written in several pieces.
+std::string mixed_text()
+{
+    std::string text;
+    uint32_t noise = 12345;
+    for (int i = 0; i < 150000; ++i)
+    {
+        noise = noise * 1103515245u + 12345u;
+        text += i % 3 == 0 ? static_cast<char>(noise >> 24) : static_cast<char>('a' + i % 26);
+    }
+    return text;
+}
+
+TEST_F(ZipArchives, EncryptedEntriesNeedTheirPassword)
+{
+    const std::string text = mixed_text();
+    const ZipFileAttribute stamp = attribute_at(0x20, unix_time(2021, 3, 4, 5, 6, 8));
+    const auto fill = [&](CZip &zip) {
+        ASSERT_TRUE(zip.add("locked.txt", text.data(), text.size(), &stamp, "pw"));
+        ASSERT_TRUE(zip.add("empty.bin", "", 0, nullptr, "pw"));
+        ASSERT_TRUE(zip.add("plain.txt", "open", 4));
+        ASSERT_TRUE(zip.close());
+    };
+    xbuffer archive;
+    {
+        CZip zip;
+        ASSERT_TRUE(zip.create(archive));
+        fill(zip);
+    }
+    {
+        CZip zip;
+        ASSERT_TRUE(zip.create(wat("locked.zip").c_str()));
+        fill(zip);
+    }
+    const std::string bytes = archive_bytes(archive);
+    write_file(at("memory.zip"), bytes);
+    central_record record;
+    ASSERT_TRUE(find_central(bytes, "locked.txt", record));
+    EXPECT_EQ(record.flags & 1, 1);
+    EXPECT_EQ(record.method, 8);
+    EXPECT_EQ(record.external, 0x81800020u);
+    ASSERT_TRUE(find_central(bytes, "plain.txt", record));
+    EXPECT_EQ(record.flags & 1, 0);
+
+    for (const char *name : {"memory.zip", "locked.zip"})
+    {
+        const std::string zip = name;
+        EXPECT_EQ(shell("unzip -tqq -P pw " + zip), 0) << name;
+        EXPECT_NE(shell("unzip -tqq -P wrong " + zip + " locked.txt >/dev/null 2>&1"), 0) << name;
+        EXPECT_EQ(shell("unzip -p -P pw " + zip + " locked.txt > out-" + zip + ".txt"), 0) << name;
+        EXPECT_EQ(read_file(at("out-" + zip + ".txt")), text) << name;
+    }
+
+    CUnzip unzip;
+    ASSERT_TRUE(unzip.open(archive));
+    UnzipEntry entry;
+    ASSERT_TRUE(unzip.find_item("locked.txt", entry, false));
+    EXPECT_EQ(entry.uncompressed_size, text.size());
+    xbuffer out;
+    // A wrong password fails at the header's check byte or, when that matches by chance, at the
+    // data or its CRC.
+    for (const char *wrong : {static_cast<const char *>(nullptr), "", "pW", "pw ", "p", "wrong", "secret"})
+    {
+        EXPECT_FALSE(unzip.extract(entry, out, wrong)) << (wrong ? wrong : "(none)");
+        EXPECT_FALSE(unzip.extract(entry, ORVA::pathname(wat("wrong.txt").c_str()), wrong))
+            << (wrong ? wrong : "(none)");
+    }
+    ASSERT_TRUE(unzip.extract(entry, out, "pw"));
+    EXPECT_TRUE(archive_bytes(out) == text);
+    ASSERT_TRUE(unzip.extract(entry, ORVA::pathname(wat("locked-out.txt").c_str()), "pw"));
+    EXPECT_TRUE(read_file(at("locked-out.txt")) == text);
+    ASSERT_TRUE(unzip.get_next_item(entry));
+    EXPECT_STREQ(entry.name, "empty.bin");
+    ASSERT_TRUE(unzip.extract(entry, out, "pw"));
+    EXPECT_EQ(out.size(), 0u);
+    // A password does not stand in the way of an entry that has none.
+    ASSERT_TRUE(unzip.get_next_item(entry));
+    ASSERT_TRUE(unzip.extract(entry, out, "pw"));
+    EXPECT_EQ(archive_bytes(out), "open");
+    ASSERT_TRUE(unzip.close());
+
+    // One changed byte of encrypted data fails the extraction.
+    std::string damaged = bytes;
+    damaged[30 + std::strlen("locked.txt") + 5000] ^= 0x20;
+    ASSERT_TRUE(unzip.open(damaged.data(), damaged.size()));
+    ASSERT_TRUE(unzip.get_first_item(entry));
+    EXPECT_FALSE(unzip.extract(entry, out, "pw"));
 }
 
 TEST_F(ZipArchives, CraftedSizesAndNonArchivesFail)
 {
     const std::string text = "hello world, hello world, hello world";
-    xbuffer archive;
-    {
-        CZip zip;
-        ASSERT_TRUE(zip.create(archive));
-        ASSERT_TRUE(zip.add("t.txt", text.data(), text.size()));
-        ASSERT_TRUE(zip.close());
-    }
-    const std::string good = archive_bytes(archive);
-    central_record record;
-    ASSERT_TRUE(find_central(good, "t.txt", record));
-    const auto with_size = [&](uint32_t size) {
-        std::string bytes = good;
-        put_le32(&bytes[record.offset + 24], size); // central directory
-        put_le32(&bytes[22], size);                 // local header
-        return bytes;
-    };
-
     const struct
     {
         uint32_t declared;
@@ -320,20 +403,49 @@ TEST_F(ZipArchives, CraftedSizesAndNonArchivesFail)
         {0xC0000000u, "3 GiB"},
         {0x40000000u, "more than the stored bytes can give"},
     };
-    for (const auto &c : cases)
+    // Plain entries and encrypted ones, whose sizes and CRC are checked outside minizip.
+    for (const char *password : {static_cast<const char *>(nullptr), "pw"})
     {
-        const std::string bytes = with_size(c.declared);
-        CUnzip unzip;
-        ASSERT_TRUE(unzip.open(bytes.data(), bytes.size())) << c.what;
-        UnzipEntry entry;
-        ASSERT_TRUE(unzip.get_first_item(entry)) << c.what;
-        EXPECT_EQ(entry.uncompressed_size, c.declared);
-        xbuffer out;
-        EXPECT_FALSE(unzip.extract(entry, out)) << c.what;
-        if (c.declared > 5)
+        SCOPED_TRACE(password != nullptr ? "encrypted" : "plain");
+        xbuffer archive;
         {
-            EXPECT_FALSE(static_cast<bool>(out)) << c.what << ": nothing is allocated";
+            CZip zip;
+            ASSERT_TRUE(zip.create(archive));
+            ASSERT_TRUE(zip.add("t.txt", text.data(), text.size(), nullptr, password));
+            ASSERT_TRUE(zip.close());
         }
+        const std::string good = archive_bytes(archive);
+        central_record record;
+        ASSERT_TRUE(find_central(good, "t.txt", record));
+        const auto with_size = [&](uint32_t size) {
+            std::string bytes = good;
+            put_le32(&bytes[record.offset + 24], size); // central directory
+            put_le32(&bytes[22], size);                 // local header
+            return bytes;
+        };
+        for (const auto &c : cases)
+        {
+            const std::string bytes = with_size(c.declared);
+            CUnzip unzip;
+            ASSERT_TRUE(unzip.open(bytes.data(), bytes.size())) << c.what;
+            UnzipEntry entry;
+            ASSERT_TRUE(unzip.get_first_item(entry)) << c.what;
+            EXPECT_EQ(entry.uncompressed_size, c.declared);
+            xbuffer out;
+            EXPECT_FALSE(unzip.extract(entry, out, password)) << c.what;
+            if (c.declared > 5)
+            {
+                EXPECT_FALSE(static_cast<bool>(out)) << c.what << ": nothing is allocated";
+            }
+            // minizip tests a plain entry's CRC only when the recorded size was reached, so a plain
+            // entry recorded larger than its data extracts whole to a file.
+            if (password != nullptr || c.declared == 5)
+            {
+                EXPECT_FALSE(unzip.extract(entry, ORVA::pathname(wat("t.txt").c_str()), password)) << c.what;
+            }
+        }
+        // An archive cut before its end record is refused as well.
+        EXPECT_FALSE(CUnzip().open(good.data(), good.size() / 2));
     }
 
     CUnzip unzip;
@@ -347,7 +459,5 @@ TEST_F(ZipArchives, CraftedSizesAndNonArchivesFail)
     EXPECT_FALSE(unzip.open(L""));
     UnzipEntry entry;
     EXPECT_FALSE(unzip.get_first_item(entry));
-    // An archive cut before its end record is refused as well.
-    EXPECT_FALSE(unzip.open(good.data(), good.size() / 2));
 }
 } // namespace

@@ -64,8 +64,7 @@ public:
     bool add(const char *entry_name, const pathname &path);
     bool add(const char *entry_name, const wchar_t *path);
     // A block of memory, deflated; without a record the entry has attributes 0x20 and
-    // 1980-01-01 00:00:00. Debian's minizip has no working traditional encryption, so a password
-    // is refused (false, nothing added).
+    // 1980-01-01 00:00:00. A password encrypts the entry with traditional zip encryption.
     bool add(const char *entry_name, const void *bytes, size_t count, const ZipFileAttribute *attribute = nullptr,
              const char *password = nullptr);
     bool add(const char *entry_name, const xbuffer &bytes, const ZipFileAttribute *attribute = nullptr,
@@ -83,7 +82,9 @@ public:
 
 private:
     bool open_entry(const char *entry_name, bool folder, uint32_t attributes, const FILETIME *time, int method,
-                    bool zip64);
+                    bool zip64, bool encrypted);
+    bool add_encrypted(const char *entry_name, const unsigned char *data, size_t count, uint32_t attributes,
+                       const FILETIME *time, const char *password);
 
     void *m_handle = nullptr;
     int32_t m_code_page;
@@ -110,8 +111,9 @@ public:
     // Makes the named entry the current one; ignore_case compares ASCII letters of any case.
     bool find_item(const char *name, UnzipEntry &entry, bool ignore_case);
 
-    // The current entry to a file (a partial file stays on failure). Debian's minizip is built
-    // without decryption: a password makes the extraction fail.
+    // The current entry to a file (a partial file stays on failure). An encrypted entry needs its
+    // password: without it, or with a wrong one, the extraction fails; an entry that is not
+    // encrypted ignores a password.
     bool extract(const UnzipEntry &entry, const pathname &path, const char *password = nullptr);
     // The current entry into the buffer, sized by the entry record. A size the archive cannot
     // hold for that entry, or one a buffer cannot hold, fails before anything is allocated.
