@@ -56,12 +56,14 @@ bool CInclusion::CContext::IsProcessing(const CInclusion *level, const node_ptr 
 // --- level -----------------------------------------------------------------------------------------
 
 CInclusion::CInclusion(CContext &context, const document_ptr &document, const pathname &path)
-    : m_document(document), m_path(path.get_full_pathname()), m_context(context), m_outer(context.Push(this))
+    : m_document(document), m_path(path.get_full_pathname()), m_context(context), m_outer(nullptr)
 {
     m_context.Add(m_path, m_document);
     const pathname folder = m_path.dirname();
     if (!folder.empty())
         m_folder = folder.string() + L'\\';
+    // Pushed last, so that a constructor that raises leaves no dead level as the head.
+    m_outer = m_context.Push(this);
 }
 
 CInclusion::CInclusion(CContext &context, const CConfiguration &configuration)
@@ -70,8 +72,8 @@ CInclusion::CInclusion(CContext &context, const CConfiguration &configuration)
 }
 
 CInclusion::CInclusion(const CInclusion &other)
-    : m_document(other.m_document), m_path(other.m_path), m_folder(other.m_folder), m_context(other.m_context),
-      m_outer(other.m_outer), m_current(other.m_current)
+    : m_document(other.m_document), m_path(other.m_path), m_folder(other.m_folder),
+      m_context(other.m_context), m_outer(other.m_outer), m_current(other.m_current)
 {
 }
 

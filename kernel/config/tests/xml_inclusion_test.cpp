@@ -100,7 +100,8 @@ TEST_F(XmlInclusion, HrefWithoutPointerTakesTheRootOfTheFileBeside)
     const node_ptr root = expand("sub/main.xml");
     ASSERT_TRUE(root) << std::string(message.begin(), message.end());
     EXPECT_EQ(root, node_ptr(main.document()->documentElement()));
-    EXPECT_EQ(markup(main.document(), file("out.xml")), "<main><common a=\"1\"><x>t</x></common><tail/></main>");
+    EXPECT_EQ(markup(main.document(), file("out.xml")),
+              "<main><common a=\"1\"><x>t</x></common><tail/></main>");
     EXPECT_EQ(std::system(("xmllint --noout " + file("out.xml")).c_str()), 0);
 }
 
@@ -154,7 +155,8 @@ TEST_F(XmlInclusion, CircularReferencesFail)
         {"pointer to an element around the include", "<r><a><include pointer='/r/a'/></a></r>", nullptr,
          L"//r/a/include"},
         {"pointers at each other's elements",
-         "<r><a><include pointer='/r/b'/></a><b><include pointer='/r/a'/></b></r>", nullptr, L"//r/a/include"},
+         "<r><a><include pointer='/r/b'/></a><b><include pointer='/r/a'/></b></r>", nullptr,
+         L"//r/a/include"},
         {"files including each other's roots", "<r><include href='other.xml'/></r>",
          "<o><include href='main.xml'/></o>", L"//r/include"},
         {"the same after a same-document include",
@@ -183,11 +185,13 @@ TEST_F(XmlInclusion, PointerFailuresNameThePointer)
         std::wstring expected;
     } const cases[] = {
         {"<include/>", kernel_message(kstr_pointerUnspecified, full("main.xml").c_str(), L"//r/include")},
-        {"<include pointer='  '/>", kernel_message(kstr_pointerUnspecified, full("main.xml").c_str(), L"//r/include")},
+        {"<include pointer='  '/>",
+         kernel_message(kstr_pointerUnspecified, full("main.xml").c_str(), L"//r/include")},
         {"<include pointer='/r/@x'/>", kernel_message(kstr_pointerReferenceIsNotAnElement, L"/r/@x")},
         {"<include pointer='/r/text()'/>", kernel_message(kstr_pointerReferenceIsNotAnElement, L"/r/text()")},
         {"<include pointer='/r/none'/>", kernel_message(kstr_pointerReferenceNotFound, L"/r/none")},
-        {"<include href='main.xml' pointer='/r/none'/>", kernel_message(kstr_pointerReferenceNotFound, L"/r/none")},
+        {"<include href='main.xml' pointer='/r/none'/>",
+         kernel_message(kstr_pointerReferenceNotFound, L"/r/none")},
         {"<include pointer='/r/['/>", kernel_message(kstr_invalidPointer, L"/r/[")},
     };
     for (const auto &c : cases)
