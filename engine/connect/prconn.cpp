@@ -345,14 +345,6 @@ void CPRConn::Exchange(double t)
     }
 }
 
-void CPRConn::StepLevee(BankSlot &slot)
-{
-    // Breach-driven units are set up by the levee coupling of the bank; without a levee-breach
-    // simulator the slot has nothing to do.
-    if (slot.levee == nullptr || slot.units.empty())
-        return;
-}
-
 void CPRConn::PostStep()
 {
     if (!m_enabled)

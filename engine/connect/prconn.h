@@ -31,6 +31,12 @@ class CPlaneTwoSim;
 class CPlaneTwoSimUnit;
 } // namespace PlaneTwo
 
+namespace LeveeOne
+{
+class CLeveeOneSim;
+class CLeveeOneBreach;
+} // namespace LeveeOne
+
 class CPRConn : public CBaseConn
 {
 public:
@@ -63,11 +69,29 @@ public:
         std::int32_t id;
     };
 
-    // The levee coupling of one bank. The levee-breach simulators fill it; until then a slot
-    // holds no simulator and its step does nothing.
+    // What the connector remembers of one breach of a bank: the state it last turned into unit
+    // rates, the bank-unit entries it drives (none yet while covers is 0) and the unit at its
+    // centre, whose river and plane cells stand for the breach.
+    struct BreachRecord
+    {
+        LeveeOne::CLeveeOneBreach *breach;
+        std::uint8_t lastActive = 0;
+        double lastStart = 0.0;
+        double lastEnd = 0.0;
+        std::uint8_t covers = 0;
+        std::int32_t first = 0;
+        std::int32_t last = 0;
+        CPRConnUnit *centreUnit;
+        std::int32_t centreEntry;
+        float lastQ = 0.0f;
+    };
+
+    // The levee coupling of one bank. Until a levee-breach simulator is added and configured a
+    // slot holds nothing and its step does nothing.
     struct BankSlot
     {
-        CBaseSim *levee = nullptr;
+        LeveeOne::CLeveeOneSim *levee = nullptr;
+        std::vector<BreachRecord> records;
         std::vector<BankEntry> units;
     };
 
@@ -110,6 +134,17 @@ public:
     void SetLateralUnits(std::uint8_t bank, bool on);
     void SetTerminalUnit(bool front, std::int32_t i, std::int32_t j, std::uint8_t sideFlag);
     void SetEnabled(bool on) { m_enabled = on ? 1 : 0; }
+
+    RiverOne::CRiverOneSim *GetRiver() const { return m_river; }
+    PlaneTwo::CPlaneTwoSim *GetPlane() const { return m_plane; }
+
+    // ---- Levee breaches ----
+    // Takes a simulator of type 0x17 into the slot of its bank; false for any other.
+    bool AddLeveeOneSim(CBaseSim *sim);
+    // Couples the breaches of the simulator's bank with the bank's units; false when that slot
+    // holds no simulator or the simulator has no breach.
+    bool ConfigurateWithLeveeOneSim(const LeveeOne::CLeveeOneSim &sim);
+    const BankSlot &GetBankSlot(bool right) const { return right ? m_rightSlot : m_leftSlot; }
 
     bool IsOneWay() const { return m_oneWay != 0; }
     bool UsesRiverWidth() const { return m_riverWidth != 0; }
@@ -157,6 +192,7 @@ private:
     void BuildIndexes();
     void RebuildActiveList();
     void Join(CPRConnUnit &unit);
+    bool ConfigurateLevee(BankSlot &slot, bool right);
     void StepLevee(BankSlot &slot);
 
     int m_index = -1;

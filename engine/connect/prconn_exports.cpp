@@ -1,6 +1,7 @@
 // The flat interface of the plane-river connector, its lateral units and its terminal cells.
 #include "SkEngine.h"
 
+#include "connect/levee_one.h"
 #include "connect/prconn.h"
 #include "handles.h"
 #include "plane/plane_sim.h"
@@ -129,6 +130,16 @@ SK_API SkPRConnUnitTerminalCellHandle SkPRConn_GetTerminalUnitAtFront(SkPRConnHa
 SK_API SkPRConnUnitTerminalCellHandle SkPRConn_GetTerminalUnitAtBack(SkPRConnHandle conn)
 {
     return ToHandle<SkPRConnUnitTerminalCellHandle>(Conn(conn).TerminalAtBack());
+}
+
+SK_API bool SkPRConn_AddLeveeOneSim(SkPRConnHandle conn, SkLeveeOneSimHandle sim)
+{
+    return Conn(conn).AddLeveeOneSim(FromHandle<LeveeOne::CLeveeOneSim>(sim));
+}
+
+SK_API bool SkPRConn_ConfigurateWithLeveeOneSim(SkPRConnHandle conn, SkLeveeOneSimHandle sim)
+{
+    return Conn(conn).ConfigurateWithLeveeOneSim(*FromHandle<LeveeOne::CLeveeOneSim>(sim));
 }
 
 SK_API void SkPRConnUnit_SetEnable(SkPRConnUnitHandle unit, int enable)

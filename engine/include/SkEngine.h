@@ -467,6 +467,63 @@ SK_API uint8_t SkBldgZeroDrainagePump_GetStatus(SkBldgZeroDrainagePumpHandle sta
 /* ==== Levee breaches ==========================================================================
  * Levee-breach simulators of a river bank and their breaches. */
 
+/* One simulator per bank of a plane-river connector (simulator type 0x17), stepping in fixed 1 s
+ * steps. Each breach opens once its trigger level is exceeded on a wet side (the river side only
+ * with breaching one-way), no earlier than its protection time and only when its precedence turn
+ * has come; the first breach to open claims its largest stretch along the river, and a later
+ * breach whose largest stretch overlaps a claimed one never opens. An open breach follows its
+ * length and crest series over the time since opening, which advances only while water flows;
+ * its discharge per metre follows the overflow over the crest max(breach crest, river bed,
+ * plane ground), or a discharge series. A breach without both series stays closed.
+ *
+ * Order of use: the river-river connectors of the model; per bank SkRiver_CreateLeveeOneSim,
+ * then per breach SkLeveeOneSim_AddBreach and its setters; SkLeveeOneSim_Configurate,
+ * SkPRConn_AddLeveeOneSim, SkPRConn_ConfigurateWithLeveeOneSim; after the whole model
+ * SkCtrl_InitLeveeSimCtrl. Simulators and breaches live as long as the controller. */
+
+typedef struct SkPRConn_t *SkPRConnHandle;
+typedef struct SkLeveeOneSim_t *SkLeveeOneSimHandle;
+typedef struct SkLeveeOneBreach_t *SkLeveeOneBreachHandle;
+
+/* The simulator of one bank (1 right, 0 left) of the connector's river; it takes the
+ * confluences of the river-river connectors made so far. */
+SK_API SkLeveeOneSimHandle SkRiver_CreateLeveeOneSim(SkCtrlHandle ctrl, SkPRConnHandle conn, int bank);
+/* A breach centred at distance `position` (m) along the river. */
+SK_API SkLeveeOneBreachHandle SkLeveeOneSim_AddBreach(SkLeveeOneSimHandle sim, double position);
+/* Sets the breaches' river levels to their beds and updates every breach once at time 0. */
+SK_API void SkLeveeOneSim_Configurate(SkLeveeOneSimHandle sim);
+/* 1 when the breach lies within two river widths of a confluence with a tributary at least 0.3
+ * times as wide, or of where this river joins another. */
+SK_API int SkLeveeOneBreach_CalcPwriEqIsConfluenceZone(SkLeveeOneBreachHandle breach);
+SK_API void SkLeveeOneBreach_SetPwriEqIsConfluenceZone(SkLeveeOneBreachHandle breach, int flag);
+/* Factor on the overflow, and the overflow angle in degrees (negative: none). */
+SK_API void SkLeveeOneBreach_SetSideOverFlowCoef(SkLeveeOneBreachHandle breach, float coefficient, float angle_deg);
+/* count (time since opening s, length m) pairs. */
+SK_API void SkLeveeOneBreach_SetBreachLengthTs(SkLeveeOneBreachHandle breach, const float *pairs, int count);
+/* count (time since opening s, crest level m) pairs. */
+SK_API void SkLeveeOneBreach_SetBreachedLeveeGlevTs(SkLeveeOneBreachHandle breach, const float *pairs, int count);
+/* count (time s, discharge m3/s) pairs; the breach then passes at most the river's discharge. */
+SK_API void SkLeveeOneBreach_SetBreachQaTs(SkLeveeOneBreachHandle breach, const float *pairs, int count);
+SK_API void SkLeveeOneBreach_SetBreachingRiverWlev(SkLeveeOneBreachHandle breach, float level);
+/* Overflow as if the plane were empty and dry. */
+SK_API void SkLeveeOneBreach_SetOnewayRToP(SkLeveeOneBreachHandle breach, int flag);
+/* Only the river side triggers the breach. */
+SK_API void SkLeveeOneBreach_SetBreachingOnewayRToP(SkLeveeOneBreachHandle breach, int flag);
+/* Without it the connector takes the ground level of the plane cell at the breach. */
+SK_API void SkLeveeOneBreach_SetPlaneGlev(SkLeveeOneBreachHandle breach, float level);
+SK_API void SkLeveeOneBreach_SetProtectionTimeUntil(SkLeveeOneBreachHandle breach, double time);
+/* Files one entry of this order key (smaller first) in the breach order of the river. */
+SK_API void SkLeveeOneBreach_SetPrecedence(SkLeveeOneBreachHandle breach, float precedence);
+SK_API bool SkLeveeOneBreach_GetIsBreachedAndActive(SkLeveeOneBreachHandle breach);
+SK_API double SkLeveeOneBreach_GetCurrentBreachLength(SkLeveeOneBreachHandle breach);
+SK_API float SkLeveeOneBreach_GetCurrentBreachedLeveeGlev(SkLeveeOneBreachHandle breach);
+/* Length x discharge per metre (m3/s, positive from river to plane). */
+SK_API double SkLeveeOneBreach_GetBreachQa(SkLeveeOneBreachHandle breach);
+SK_API float SkLeveeOneBreach_GetCurrentRiverWlev(SkLeveeOneBreachHandle breach);
+SK_API float SkLeveeOneBreach_GetRiverBedGlev(SkLeveeOneBreachHandle breach);
+SK_API float SkLeveeOneBreach_GetCurrentPlaneWlev(SkLeveeOneBreachHandle breach);
+SK_API float SkLeveeOneBreach_GetPlaneGlev(SkLeveeOneBreachHandle breach);
+
 /* ==== Plane simulator, boundary conditions, gauges and paddy dams =============================
  * The two-dimensional plane on blocks created on demand. */
 
@@ -1029,6 +1086,7 @@ typedef struct SkRiver_t *SkRiverHandle;
 typedef struct SkPlane_t *SkPlaneHandle;
 typedef struct SkPRConnUnit_t *SkPRConnUnitHandle;
 typedef struct SkPRConnUnitTerminalCell_t *SkPRConnUnitTerminalCellHandle;
+typedef struct SkLeveeOneSim_t *SkLeveeOneSimHandle;
 
 /* Where a lateral unit sits: river cell, 1 on the right bank (0 left), plane cell i and j. */
 typedef struct tagPRConnUnitState
@@ -1081,6 +1139,13 @@ SK_API bool SkPRConn_GetState(SkPRConnHandle conn, int k, tagPRConnUnitState *st
  * set, else the first. */
 SK_API SkPRConnUnitTerminalCellHandle SkPRConn_GetTerminalUnitAtFront(SkPRConnHandle conn);
 SK_API SkPRConnUnitTerminalCellHandle SkPRConn_GetTerminalUnitAtBack(SkPRConnHandle conn);
+/* Takes a levee-breach simulator into the slot of its bank; false for any other simulator. */
+SK_API bool SkPRConn_AddLeveeOneSim(SkPRConnHandle conn, SkLeveeOneSimHandle sim);
+/* Couples the breaches of the simulator's bank with the bank's units: from then on each step
+ * feeds every breach the river and plane state at its centre and drives the units under its
+ * stretch at its discharge per metre. False when the slot holds no simulator or it has no
+ * breach. Logs each breach's place at level 5. */
+SK_API bool SkPRConn_ConfigurateWithLeveeOneSim(SkPRConnHandle conn, SkLeveeOneSimHandle sim);
 
 SK_API void SkPRConnUnit_SetEnable(SkPRConnUnitHandle unit, int enable);
 /* Length of bank the unit stands for (m); river bed level, levee crest and plane ground level

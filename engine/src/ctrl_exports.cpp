@@ -2,6 +2,7 @@
 #include "SkEngine.h"
 
 #include "handles.h"
+#include "levee_sim_ctrl.h"
 #include "sim_ctrl.h"
 
 #include <new>
@@ -33,7 +34,10 @@ SK_API double SkCtrl_GetDt(SkCtrlHandle ctrl)
 
 SK_API void SkCtrl_InitLeveeSimCtrl(SkCtrlHandle ctrl, int group_per_river)
 {
-    FromHandle<CSimCtrl>(ctrl)->InitLeveeSimCtrl(group_per_river);
+    CSimCtrl &controller = *FromHandle<CSimCtrl>(ctrl);
+    controller.InitLeveeSimCtrl(group_per_river);
+    if (CLeveeSimCtrl *order = controller.GetLeveeSimCtrl())
+        LeveeOne::HandOutPrecedenceStates(*order);
 }
 
 SK_API SkAssimCtrlHandle SkAssimCtrl_Create(SkCtrlHandle ctrl)

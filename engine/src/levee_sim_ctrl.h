@@ -7,10 +7,16 @@
 #include <deque>
 #include <map>
 
+class CLeveeSimCtrl;
+
 namespace LeveeOne
 {
 class CLeveeOneBreach;
-}
+// Gives every breach of the order the address of the state byte of its first entry in its
+// group (null when it has none). Entries no longer move once sorted, so the addresses hold for
+// the rest of the run.
+void HandOutPrecedenceStates(CLeveeSimCtrl &order);
+} // namespace LeveeOne
 
 struct CLeveeBreachEntry
 {

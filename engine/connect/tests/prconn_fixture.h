@@ -79,6 +79,8 @@ struct RiverSetup
     // Degrees; negative: no side-overflow angle.
     float angleDeg = -1.0f;
     bool closeEnds = true;
+    // The line the river runs along, east from x = 3 m.
+    double y = kRiverY;
 };
 
 class Model
@@ -100,7 +102,8 @@ public:
     Model(const Model &) = delete;
     Model &operator=(const Model &) = delete;
 
-    void BuildRiver(const RiverSetup &setup = {})
+    void BuildRiver(const RiverSetup &setup = {}) { BuildRiver(river, setup); }
+    void BuildRiver(SkRiverHandle river, const RiverSetup &setup)
     {
         SkRiver_SetDtRange(river, setup.dtMax, 0.01f);
         for (int k = 0; k < kCells; ++k)
@@ -111,8 +114,8 @@ public:
             SkRiverTraverse_SetMode(section, setup.sectionMode);
         }
         const double last = (kCells - 1) * kCellSpacing;
-        SkRiver_AddLg(river, 0.0, kRiverX0, kRiverY);
-        SkRiver_AddLg(river, last, kRiverX0 + last, kRiverY);
+        SkRiver_AddLg(river, 0.0, kRiverX0, setup.y);
+        SkRiver_AddLg(river, last, kRiverX0 + last, setup.y);
         SkRiver_FinishLgTr(river);
         if (setup.closeEnds)
         {
@@ -124,10 +127,11 @@ public:
 
     // The connector in the calculation program's order; `before` adjusts settings before
     // Configurate.
-    template <class Before> void Connect(int oneway, Before before)
+    template <class Before> void Connect(int oneway, Before before) { conn = Connect(river, oneway, before); }
+    template <class Before> SkPRConnHandle Connect(SkRiverHandle river, int oneway, Before before)
     {
         SkRiver_Configurate(river);
-        conn = SkPRConn_Create(ctrl);
+        SkPRConnHandle conn = SkPRConn_Create(ctrl);
         SkPRConn_SetSims(conn, river, plane);
         SkPRConn_SetOnewayRToP(conn, oneway);
         SkPRConn_SetEnableRiverWidth(conn, 1);
@@ -138,6 +142,7 @@ public:
         before(conn);
         SkPRConn_Configurate(conn);
         SkPRConn_SetEnable(conn, 1);
+        return conn;
     }
     void Connect(int oneway = 1)
     {
