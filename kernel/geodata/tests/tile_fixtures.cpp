@@ -162,9 +162,11 @@ public:
     void create(intrusive_ptr<data_source_interface> &result, data_source_interface *, const pathname &location,
                 metadata_impl *) override
     {
-        pathname base = location;
-        base.append_sepchar(L'/');
-        result = new test_source(base);
+        // Like a folder path, "x/." names x.
+        std::wstring base = location.c_str();
+        if (base.size() >= 2 && base.compare(base.size() - 2, 2, L"/.") == 0)
+            base.pop_back();
+        result = new test_source(pathname(base.c_str()).append_sepchar(L'/'));
     }
     bool accepts(const pathname &location) override { return has_test_scheme(location); }
     bool is_absolute(const pathname &location) override { return has_test_scheme(location); }
