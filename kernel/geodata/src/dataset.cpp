@@ -10,7 +10,10 @@
 
 namespace ORVA
 {
-datum::datum(const datum_id &id, const intrusive_ptr<metadata_impl> &metadata) : m_id(id), m_metadata(metadata) {}
+datum::datum(const datum_id &id, const intrusive_ptr<metadata_impl> &metadata)
+    : m_id(id), m_metadata(metadata)
+{
+}
 
 datum::~datum() = default;
 
@@ -149,7 +152,8 @@ const bool g_factories_registered = (register_data_source_factories(), true);
 
 // --- display attributes ------------------------------------------------------------------------------
 
-void dataset_attributes::modify_attributes(ORVA::data_type type, category_id category, uint32_t clear, uint32_t set)
+void dataset_attributes::modify_attributes(ORVA::data_type type, category_id category, uint32_t clear,
+                                           uint32_t set)
 {
     auto [it, inserted] = m_attributes.try_emplace({type, category}, set);
     if (!inserted)

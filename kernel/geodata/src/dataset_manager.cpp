@@ -105,7 +105,8 @@ bool dataset_mgr_impl::load_file(data_source_interface *parent, const pathname &
                                  world_notify_handler *handler, std::vector<pathname> &open_files)
 {
     pathname name;
-    const intrusive_ptr<data_source_interface> source = data_source_factory::create(parent, location, name, nullptr);
+    const intrusive_ptr<data_source_interface> source =
+        data_source_factory::create(parent, location, name, nullptr);
     if (!source)
         return false;
     pathname shown = source->location() + name;

@@ -245,7 +245,8 @@ void loader::worker::run()
     }
     catch (...)
     {
-        ORVASysLog(syslog_info, "%u: %s: %s\n", thread_id(), "ORVA::loader::worker::thread_entry", "exception");
+        ORVASysLog(syslog_info, "%u: %s: %s\n", thread_id(), "ORVA::loader::worker::thread_entry",
+                   "exception");
         // A tile left current here would keep cancel waiting for ever.
         ex_lock thread_guard(lock);
         current = nullptr;

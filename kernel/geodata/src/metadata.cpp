@@ -50,7 +50,8 @@ void read_size(const wchar_t *value, size2i &size)
 {
     int32_t a = 0;
     int32_t b = 0;
-    if (platform::scan_text(value, L"%ld , %ld", &a, &b) == 2 || platform::scan_text(value, L"%ld x %ld", &a, &b) == 2)
+    if (platform::scan_text(value, L"%ld , %ld", &a, &b) == 2 ||
+        platform::scan_text(value, L"%ld x %ld", &a, &b) == 2)
         size = {a, b};
 }
 
@@ -71,7 +72,8 @@ bool metadata_impl::exists(uint32_t x, uint32_t y) const noexcept
 {
     const int64_t left = m_bounds.left;
     const int64_t top = m_bounds.top;
-    if (int64_t(x) < left || int64_t(x) >= m_bounds.right || int64_t(y) < top || int64_t(y) >= m_bounds.bottom)
+    if (int64_t(x) < left || int64_t(x) >= m_bounds.right || int64_t(y) < top ||
+        int64_t(y) >= m_bounds.bottom)
         return false;
     if (!m_sparse)
         return true;
@@ -121,8 +123,8 @@ const wchar_t *metadata_impl::translate_category(const wchar_t *name, const wcha
     return def;
 }
 
-intrusive_ptr<metadata_impl> metadata_impl::create(dataset_manager_interface &manager, data_source_interface *parent,
-                                                   const profile &definition)
+intrusive_ptr<metadata_impl> metadata_impl::create(dataset_manager_interface &manager,
+                                                   data_source_interface *parent, const profile &definition)
 {
     const profile::section_data *section = definition.find_section(L"metadata");
     if (section == nullptr)
@@ -134,8 +136,9 @@ intrusive_ptr<metadata_impl> metadata_impl::create(dataset_manager_interface &ma
     return set;
 }
 
-intrusive_ptr<metadata_impl> metadata_impl::create(dataset_manager_interface &manager, data_source_interface *parent,
-                                                   const profile &definition, const wchar_t *section_name)
+intrusive_ptr<metadata_impl> metadata_impl::create(dataset_manager_interface &manager,
+                                                   data_source_interface *parent, const profile &definition,
+                                                   const wchar_t *section_name)
 {
     const profile::section_data *section = definition.find_section(section_name);
     if (section == nullptr)
@@ -175,7 +178,8 @@ bool metadata_impl::load(const profile &definition, const profile::section_data 
                          const wchar_t *sparse_map, bool base)
 {
     auto text = [&](const wchar_t *key) { return definition.get_string(section, key, nullptr); };
-    auto take = [&](const wchar_t *key, const wchar_t *&field) {
+    auto take = [&](const wchar_t *key, const wchar_t *&field)
+    {
         if (const wchar_t *value = text(key))
             field = value;
     };
@@ -367,8 +371,8 @@ void local_data_source_factory::create(intrusive_ptr<data_source_interface> &res
     if (base.empty())
         return;
     const int length = base.length();
-    const bool one_separator =
-        length >= 1 && pathname::is_sepchar(base[length - 1]) && (length == 1 || !pathname::is_sepchar(base[length - 2]));
+    const bool one_separator = length >= 1 && pathname::is_sepchar(base[length - 1]) &&
+                               (length == 1 || !pathname::is_sepchar(base[length - 2]));
     if (!one_separator && length != 1)
     {
         base.remove_trail_sepchars();

@@ -45,8 +45,8 @@ protected:
         {
             const std::wstring n = std::wstring(category) + L"L" + std::to_wstring(k);
             list += n + L"\n";
-            sections += L"[" + n + L"]\ndataType = test\nlevel = " + std::to_wstring(k) + L"\nbounds = whole\n" +
-                        L"location = test:" + n + L"\ncategory = " + category + L"\n";
+            sections += L"[" + n + L"]\ndataType = test\nlevel = " + std::to_wstring(k) +
+                        L"\nbounds = whole\n" + L"location = test:" + n + L"\ncategory = " + category + L"\n";
         }
         return list + sections;
     }
@@ -67,9 +67,10 @@ protected:
     intrusive_ptr<test_dataset> dataset;
 };
 
-const std::wstring two_sets = L"[metadataList]\na\nb\n"
-                              L"[a]\nname = A\ndataType = test\nlevel = 3\nbounds = 0, 0, 8, 8\nlocation = test:a\n"
-                              L"[b]\nname = B\ndataType = test\nlevel = 3\nbounds = 0, 0, 8, 8\nlocation = test:b\n";
+const std::wstring two_sets =
+    L"[metadataList]\na\nb\n"
+    L"[a]\nname = A\ndataType = test\nlevel = 3\nbounds = 0, 0, 8, 8\nlocation = test:a\n"
+    L"[b]\nname = B\ndataType = test\nlevel = 3\nbounds = 0, 0, 8, 8\nlocation = test:b\n";
 
 TEST_F(TiledDataset, RequestsQueueOnceAndFailedTilesStayUntilPurged)
 {
@@ -171,9 +172,9 @@ TEST_F(TiledDataset, PositionsSelectRowsFromTheNorthAndColumnsFromTheAntimeridia
         double latitude, longitude;
         const wchar_t *file;
     } const cases[] = {
-        {90 * degree, 180 * degree, L"test:L0/9_0"},    {-90 * degree, -180 * degree, L"test:L0/9_4"},
+        {90 * degree, 180 * degree, L"test:L0/9_0"},     {-90 * degree, -180 * degree, L"test:L0/9_4"},
         {-90 * degree, -179.9 * degree, L"test:L0/0_4"}, {0.0, 0.0, L"test:L0/5_2"},
-        {10 * degree, 190 * degree, L"test:L0/0_2"},    {100 * degree, 0.0, L"test:L0/5_0"},
+        {10 * degree, 190 * degree, L"test:L0/0_2"},     {100 * degree, 0.0, L"test:L0/5_0"},
     };
     for (const auto &c : cases)
     {
@@ -209,8 +210,9 @@ TEST_F(TiledDataset, LookupsDescendToTheLowestLevel)
     // The finest tile found wins.
     dataset->clear();
     blob_store::get().reset();
-    blob_store::get().put(L"test:L10/" + std::to_wstring(int(std::floor(10240 * (0.5 + latlon_pi) / latlon_2pi))) + L"_" +
-                              std::to_wstring(int(std::floor(5120 * (latlon_pi_2 - 0.5) / latlon_pi))),
+    blob_store::get().put(L"test:L10/" +
+                              std::to_wstring(int(std::floor(10240 * (0.5 + latlon_pi) / latlon_2pi))) +
+                              L"_" + std::to_wstring(int(std::floor(5120 * (latlon_pi_2 - 0.5) / latlon_pi))),
                           "TILE");
     const intrusive_ptr<test_data> found = dataset->datum_at(0, latlon(0.5, 0.5), 12, nullptr, -1, false);
     ASSERT_TRUE(found);
@@ -256,12 +258,16 @@ TEST_F(TiledDataset, QuarterRangeHoldsThePosition)
         double latitude, longitude;
         double south, west;
     } const cases[] = {
-        {9, 9, 0, 0}, {9, 27, 0, 18}, {-9, 9, -18, 0}, {-9, 27, -18, 18},
+        {9, 9, 0, 0},
+        {9, 27, 0, 18},
+        {-9, 9, -18, 0},
+        {-9, 27, -18, 18},
     };
     for (const auto &c : cases)
     {
         latlon_range quarter{};
-        ASSERT_TRUE(dataset->datum_at(0, latlon(c.latitude * degree, c.longitude * degree), 0, &quarter, 0, false));
+        ASSERT_TRUE(
+            dataset->datum_at(0, latlon(c.latitude * degree, c.longitude * degree), 0, &quarter, 0, false));
         EXPECT_NEAR(quarter.south, c.south * degree, 1e-12) << c.latitude << " " << c.longitude;
         EXPECT_NEAR(quarter.west, c.west * degree, 1e-12);
         EXPECT_NEAR(quarter.north, (c.south + 18) * degree, 1e-12);

@@ -7,13 +7,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <future>
-#include <regex>
 
 namespace tile_test
 {
 namespace
 {
+// Whether the log holds the line "Info: <thread id>: ORVA::loader::load: <rest>".
+bool has_loader_line(const std::string &log, const std::string &rest)
+{
+    const std::string tail = ": ORVA::loader::load: " + rest;
+    for (size_t at = log.find(tail); at != std::string::npos; at = log.find(tail, at + 1))
+    {
+        size_t digits = at;
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(log[digits - 1])))
+            --digits;
+        const char end = at + tail.size() < log.size() ? log[at + tail.size()] : 0;
+        if (digits < at && digits >= 6 && log.compare(digits - 6, 6, "Info: ") == 0 &&
+            (end == '\r' || end == '\n'))
+            return true;
+    }
+    return false;
+}
+
 class TileLoader : public ::testing::Test
 {
 protected:
@@ -21,12 +38,8 @@ protected:
     {
         blob_store::get().reset();
         ASSERT_TRUE(manager->initialize());
-        const std::wstring text = L"[s]\ndataType = test\nlevel = 3\nlocation = test:q\n";
-        xbuffer units;
-        units.append(text.data(), text.size() * sizeof(wchar_t));
-        profile p;
-        p.load(units);
-        set = metadata_impl::create(*manager, nullptr, p, L"s");
+        set = metadata_impl::create(
+            *manager, nullptr, parse_profile(L"[s]\ndataType = test\nlevel = 3\nlocation = test:q\n"), L"s");
         ASSERT_TRUE(set);
     }
 
@@ -34,7 +47,10 @@ protected:
     {
         return intrusive_ptr<test_data>(new test_data(datum_id(3, x, y), set, nullptr));
     }
-    static std::wstring name(uint32_t x, uint32_t y) { return L"test:q/" + std::to_wstring(x) + L"_" + std::to_wstring(y); }
+    static std::wstring name(uint32_t x, uint32_t y)
+    {
+        return L"test:q/" + std::to_wstring(x) + L"_" + std::to_wstring(y);
+    }
 
     scratch folder;
     intrusive_ptr<dataset_mgr_impl> manager{new dataset_mgr_impl(nullptr)};
@@ -76,6 +92,7 @@ TEST_F(TileLoader, QueueWithoutThreadsAndReadInTheCallersThread)
 TEST_F(TileLoader, WorkersReadQueuedTilesAndLogFailures)
 {
     ASSERT_EQ(ld.start_threads(), loader::thread_count);
+    blob_store::get().throw_on(name(9, 2));
     std::vector<intrusive_ptr<test_data>> tiles;
     for (uint32_t x = 0; x < 12; ++x)
     {
@@ -84,7 +101,6 @@ TEST_F(TileLoader, WorkersReadQueuedTilesAndLogFailures)
         tiles.push_back(tile(x, 2));
         ld.request(tiles.back().get());
     }
-    blob_store::get().throw_on(name(9, 2));
     ASSERT_TRUE(eventually([&] { return !ld.is_busy(); }));
     for (uint32_t x = 0; x < 12; ++x)
     {
@@ -94,10 +110,8 @@ TEST_F(TileLoader, WorkersReadQueuedTilesAndLogFailures)
     EXPECT_NE(blob_store::get().reader(name(0, 2)), std::this_thread::get_id());
 
     const std::string log = folder.log();
-    EXPECT_TRUE(std::regex_search(log, std::regex(R"(Info: \d+: ORVA::loader::load: load failed: test:q/: 3 7 2\r?\n)")))
-        << log;
-    EXPECT_TRUE(std::regex_search(log, std::regex(R"(Info: \d+: ORVA::loader::load: exception: test:q/: 3 9 2\r?\n)")))
-        << log;
+    EXPECT_TRUE(has_loader_line(log, "load failed: test:q/: 3 7 2")) << log;
+    EXPECT_TRUE(has_loader_line(log, "exception: test:q/: 3 9 2")) << log;
 }
 
 TEST_F(TileLoader, RunningTileIsNeitherQueuedAgainNorReadTwice)

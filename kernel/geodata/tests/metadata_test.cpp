@@ -14,15 +14,6 @@ namespace tile_test
 {
 namespace
 {
-profile parse(const std::wstring &text)
-{
-    xbuffer units;
-    units.append(text.data(), text.size() * sizeof(wchar_t));
-    profile p;
-    p.load(units);
-    return p;
-}
-
 class TileSetDefinition : public ::testing::Test
 {
 protected:
@@ -37,7 +28,7 @@ protected:
     // The set of section "s" of the text, read after its "common" base.
     intrusive_ptr<metadata_impl> set_from(const std::wstring &text)
     {
-        const profile p = parse(text);
+        const profile p = parse_profile(text);
         return metadata_impl::create(*manager, parent.get(), p, L"s");
     }
 
@@ -55,7 +46,8 @@ TEST_F(TileSetDefinition, RulesOfTheSectionKeys)
         check expect;
     } const cases[] = {
         {L"level = 3\nbounds = whole", true,
-         [](const metadata_impl &m) {
+         [](const metadata_impl &m)
+         {
              EXPECT_EQ(m.tiles().width, 80);
              EXPECT_EQ(m.tiles().height, 40);
              EXPECT_EQ(m.bounds().right, 80);
@@ -66,12 +58,16 @@ TEST_F(TileSetDefinition, RulesOfTheSectionKeys)
              EXPECT_EQ(m.name(), L"unknown");
              EXPECT_EQ(m.category_id(), 0);
          }},
-        {L"level = 3\ntiles = 16 x 8", true, [](const metadata_impl &m) { EXPECT_EQ(m.tiles().width * 100 + m.tiles().height, 1608); }},
-        {L"level = 3\ntiles = 16 , 8", true, [](const metadata_impl &m) { EXPECT_EQ(m.tiles().width * 100 + m.tiles().height, 1608); }},
-        {L"level = 3\ntiles = 16", true, [](const metadata_impl &m) { EXPECT_EQ(m.tiles().width * 100 + m.tiles().height, 8040); }},
+        {L"level = 3\ntiles = 16 x 8", true,
+         [](const metadata_impl &m) { EXPECT_EQ(m.tiles().width * 100 + m.tiles().height, 1608); }},
+        {L"level = 3\ntiles = 16 , 8", true,
+         [](const metadata_impl &m) { EXPECT_EQ(m.tiles().width * 100 + m.tiles().height, 1608); }},
+        {L"level = 3\ntiles = 16", true,
+         [](const metadata_impl &m) { EXPECT_EQ(m.tiles().width * 100 + m.tiles().height, 8040); }},
         {L"level = 3\nbounds = 1, 2", true, [](const metadata_impl &m) { EXPECT_EQ(m.bounds().right, 0); }},
         {L"level = 3\nbounds = Whole", true, [](const metadata_impl &m) { EXPECT_EQ(m.bounds().right, 0); }},
-        {L"level = 3\ncompress = GZIP", true, [](const metadata_impl &m) { EXPECT_EQ(m.compress_type(), compress_gzip); }},
+        {L"level = 3\ncompress = GZIP", true,
+         [](const metadata_impl &m) { EXPECT_EQ(m.compress_type(), compress_gzip); }},
         {L"level = 3\ncompress = zip", false, nullptr},
         {L"level = 3\ndirDiv = 100", true, [](const metadata_impl &m) { EXPECT_EQ(m.dirdiv(), 100u); }},
         {L"level = 3\ndirDiv = 101", false, nullptr},
@@ -81,11 +77,14 @@ TEST_F(TileSetDefinition, RulesOfTheSectionKeys)
         {L"name = no level", false, nullptr},
         {L"level = 3\nbounds = 5, 0, 4, 1", false, nullptr},
         {L"level = 3\ntiles = 0 x 8", false, nullptr},
-        {L"level = 3\nextension = dem.gz", true, [](const metadata_impl &m) { EXPECT_EQ(m.extension(), L".dem.gz"); }},
-        {L"level = 3\nenableLighting = Yes", true, [](const metadata_impl &m) { EXPECT_TRUE(m.is_lighting_enabled()); }},
+        {L"level = 3\nextension = dem.gz", true,
+         [](const metadata_impl &m) { EXPECT_EQ(m.extension(), L".dem.gz"); }},
+        {L"level = 3\nenableLighting = Yes", true,
+         [](const metadata_impl &m) { EXPECT_TRUE(m.is_lighting_enabled()); }},
         {L"level = 3\nlocation = sub/", true,
          [](const metadata_impl &m) { EXPECT_STREQ(m.location().c_str(), L"test:defs/sub/"); }},
-        {L"level = 3", true, [](const metadata_impl &m) { EXPECT_STREQ(m.location().c_str(), L"test:defs/"); }},
+        {L"level = 3", true,
+         [](const metadata_impl &m) { EXPECT_STREQ(m.location().c_str(), L"test:defs/"); }},
         {L"level = 3\nlocation = test:elsewhere", true,
          [](const metadata_impl &m) { EXPECT_STREQ(m.location().c_str(), L"test:elsewhere/"); }},
     };
@@ -100,7 +99,8 @@ TEST_F(TileSetDefinition, RulesOfTheSectionKeys)
 
 TEST_F(TileSetDefinition, SparseMapsCoverTheListedColumnsOnly)
 {
-    const std::wstring base = L"[s]\ndataType = test\nlevel = 3\nbounds = 2, 0, 6, 2\nsparse = yes\nsparseMap = m\n";
+    const std::wstring base =
+        L"[s]\ndataType = test\nlevel = 3\nbounds = 2, 0, 6, 2\nsparse = yes\nsparseMap = m\n";
     const intrusive_ptr<metadata_impl> set = set_from(base + L"[m]\n0 = 2-3\n1 = 5\n");
     ASSERT_TRUE(set);
     EXPECT_TRUE(set->is_sparse());
@@ -114,14 +114,16 @@ TEST_F(TileSetDefinition, SparseMapsCoverTheListedColumnsOnly)
 
     EXPECT_FALSE(set_from(base + L"[m]\n0 = 1\n")) << "column outside the bounds";
     EXPECT_FALSE(set_from(base + L"[m]\n0 = 2;3\n")) << "malformed list";
-    EXPECT_FALSE(set_from(L"[s]\ndataType = test\nlevel = 3\nbounds = 2, 0, 6, 2\nsparse = yes\n")) << "no map";
+    EXPECT_FALSE(set_from(L"[s]\ndataType = test\nlevel = 3\nbounds = 2, 0, 6, 2\nsparse = yes\n"))
+        << "no map";
     // Bounds beyond the level's 80 x 40 grid are refused before a map is sized for them.
     EXPECT_FALSE(set_from(L"[s]\ndataType = test\nlevel = 3\nbounds = 0, 0, 2000000000, 40\nsparse = yes\n"
                           L"sparseMap = m\n[m]\n"));
 
     // A base section makes its users sparse, unless they say otherwise.
-    const std::wstring common = L"[c]\ndataType = test\nlevel = 3\nbounds = 2, 0, 6, 2\nsparse = yes\nsparseMap = m\n"
-                                L"[m]\n0 = 2\n";
+    const std::wstring common =
+        L"[c]\ndataType = test\nlevel = 3\nbounds = 2, 0, 6, 2\nsparse = yes\nsparseMap = m\n"
+        L"[m]\n0 = 2\n";
     const intrusive_ptr<metadata_impl> user = set_from(common + L"[s]\ncommon = c\n");
     ASSERT_TRUE(user);
     EXPECT_TRUE(user->exists(2, 0));
@@ -152,15 +154,17 @@ TEST_F(TileSetDefinition, TileFileNamesFollowTheDivisor)
 {
     blob_store::get().put(L"test:tiles/4/12/123_45.dem.gz", gzip("TILE"));
     blob_store::get().put(L"test:flat/123_45.dem", "TILE");
-    blob_store::get().put(L"test:flat/1_1.dem", gzip("TILE")); // gzip bytes in a plain set
+    blob_store::get().put(L"test:flat/1_1.dem", gzip("TILE"));       // gzip bytes in a plain set
     blob_store::get().put(L"test:tiles/4/12/124_45.dem.gz", "TILE"); // plain bytes in a gzip set
-    const intrusive_ptr<metadata_impl> divided = set_from(
-        L"[s]\ndataType = test\nlevel = 7\ndirDiv = 10\nextension = dem.gz\ncompress = gzip\nlocation = test:tiles\n");
+    const intrusive_ptr<metadata_impl> divided =
+        set_from(L"[s]\ndataType = test\nlevel = 7\ndirDiv = 10\nextension = dem.gz\ncompress = "
+                 L"gzip\nlocation = test:tiles\n");
     const intrusive_ptr<metadata_impl> flat =
         set_from(L"[s]\ndataType = test\nlevel = 7\nextension = dem\nlocation = test:flat/\n");
     ASSERT_TRUE(divided && flat);
 
-    auto read = [](const intrusive_ptr<metadata_impl> &set, uint32_t x, uint32_t y) {
+    auto read = [](const intrusive_ptr<metadata_impl> &set, uint32_t x, uint32_t y)
+    {
         intrusive_ptr<test_data> tile(new test_data(datum_id(7, x, y), set, nullptr));
         return loader::load(tile.get()) && tile->is_initialized() && tile->payload == "TILE";
     };
@@ -182,8 +186,9 @@ TEST(LocalDataSource, FactoryAcceptsFoldersAndJoinsRelativeLocations)
         bool accepts;
         bool absolute;
     } const cases[] = {
-        {L"C:/data", true, true}, {L"rel/dir", true, false}, {L"/abs", true, true}, {L"\\abs", true, true},
-        {L"http://host/x", false, false}, {L"1:/x", false, false}, {L"", true, false},
+        {L"C:/data", true, true}, {L"rel/dir", true, false},        {L"/abs", true, true},
+        {L"\\abs", true, true},   {L"http://host/x", false, false}, {L"1:/x", false, false},
+        {L"", true, false},
     };
     for (const auto &c : cases)
     {
@@ -196,11 +201,13 @@ TEST(LocalDataSource, FactoryAcceptsFoldersAndJoinsRelativeLocations)
     const intrusive_ptr<data_source_interface> parent = data_source_factory::create(root + L"//", nullptr);
     ASSERT_TRUE(parent);
     EXPECT_EQ(parent->location(), root + L"/");
-    const intrusive_ptr<data_source_interface> child = data_source_factory::create(parent.get(), L"sub", nullptr);
+    const intrusive_ptr<data_source_interface> child =
+        data_source_factory::create(parent.get(), L"sub", nullptr);
     ASSERT_TRUE(child);
     EXPECT_EQ(child->location(), root + L"/sub/");
     // A drive letter stands on its own (and on Linux names no folder that opens).
-    const intrusive_ptr<data_source_interface> drive = data_source_factory::create(parent.get(), L"D:/x", nullptr);
+    const intrusive_ptr<data_source_interface> drive =
+        data_source_factory::create(parent.get(), L"D:/x", nullptr);
     ASSERT_TRUE(drive);
     EXPECT_EQ(std::wstring(drive->location().c_str()).find(root.c_str()), std::wstring::npos);
 

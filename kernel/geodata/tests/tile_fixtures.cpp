@@ -159,8 +159,8 @@ bool has_test_scheme(const pathname &location)
 class test_source_factory : public data_source_factory
 {
 public:
-    void create(intrusive_ptr<data_source_interface> &result, data_source_interface *, const pathname &location,
-                metadata_impl *) override
+    void create(intrusive_ptr<data_source_interface> &result, data_source_interface *,
+                const pathname &location, metadata_impl *) override
     {
         // Like a folder path, "x/." names x.
         std::wstring base = location.c_str();
@@ -192,6 +192,15 @@ intrusive_ptr<test_dataset> test_dataset_of(dataset_manager_interface &manager)
     return intrusive_ptr<test_dataset>(static_cast<test_dataset *>(dataset.get()));
 }
 
+profile parse_profile(const std::wstring &text)
+{
+    xbuffer units;
+    units.append(text.data(), text.size() * sizeof(wchar_t));
+    profile p;
+    p.load(units);
+    return p;
+}
+
 std::string cp932(const std::wstring &text)
 {
     std::string out;
@@ -215,7 +224,8 @@ scratch::scratch()
     char pattern[] = "/tmp/orva_tiles_XXXXXX";
     if (mkdtemp(pattern) != nullptr)
         m_path = pattern;
-    ORVAGetSysLog().init_path(pathname(m_path.wstring().c_str()) + L"/", syslog::option_quiet, L"kernel", L".log");
+    ORVAGetSysLog().init_path(pathname(m_path.wstring().c_str()) + L"/", syslog::option_quiet, L"kernel",
+                              L".log");
 }
 
 scratch::~scratch()

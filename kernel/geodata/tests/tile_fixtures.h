@@ -6,6 +6,7 @@
 
 #include <orva/geodata/dataset.h>
 #include <orva/geodata/dataset_impl.h>
+#include <orva/profile.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -35,7 +36,8 @@ using test_dataset = dataset_impl<test_data, test_dataset_interface>;
 class test_data : public datum
 {
 public:
-    test_data(const datum_id &id, const intrusive_ptr<metadata_impl> &metadata, test_dataset_interface *dataset)
+    test_data(const datum_id &id, const intrusive_ptr<metadata_impl> &metadata,
+              test_dataset_interface *dataset)
         : datum(id, metadata), m_dataset(dataset)
     {
     }
@@ -85,6 +87,9 @@ private:
     std::map<std::wstring, std::thread::id> m_readers;
 };
 
+// The profile of a wide text.
+profile parse_profile(const std::wstring &text);
+
 // Bytes of a text in code page 932.
 std::string cp932(const std::wstring &text);
 std::string gzip(const std::string &bytes);
@@ -116,7 +121,8 @@ struct recording_handler : world_notify_handler
     };
     void notify(const wchar_t *title, const wchar_t *message, bool) override
     {
-        notices.push_back({title == nullptr, title != nullptr ? title : L"", message != nullptr ? message : L""});
+        notices.push_back(
+            {title == nullptr, title != nullptr ? title : L"", message != nullptr ? message : L""});
     }
     std::vector<notice> notices;
 };

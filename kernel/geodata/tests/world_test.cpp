@@ -45,12 +45,14 @@ TEST_F(WorldLoad, DefinitionFolderWithGzipTilesAndAttributes)
     const std::wstring definition =
         L"; tile sets of the test folder\r\n"
         L"[metadataList]\r\na\r\ns\r\nphoto\r\n"
-        L"[c]\r\ndataType = test\r\nlevel = 3\r\ncompress = gzip\r\nextension = tst.gz\r\nlocation = tiles/\r\n"
+        L"[c]\r\ndataType = test\r\nlevel = 3\r\ncompress = gzip\r\nextension = tst.gz\r\nlocation = "
+        L"tiles/\r\n"
         L"[a]\r\ncommon = c\r\nname = 全体\r\nbounds = whole\r\n"
         L"[s]\r\ncommon = c\r\nname = sparse\r\ncategory = sparse\r\nbounds = 2, 0, 6, 2\r\nsparse = yes\r\n"
         L"sparseMap = m\r\n"
         L"[m]\r\n0 = 2-3\r\n1 = 5\r\n"
-        L"[photo]\r\ndataType = texture\r\ncategory = 衛星写真\r\nlevel = 2\r\nacknowledgement = 写真\\n提供\r\n"
+        L"[photo]\r\ndataType = texture\r\ncategory = 衛星写真\r\nlevel = 2\r\nacknowledgement = "
+        L"写真\\n提供\r\n"
         L"[datasetAttributes]\r\ntexture.衛星写真 = overlay, invisible\r\ntest.nosuch = invisible\r\n"
         L"nosuch.default = invisible\r\ntest.sparse = Uneditable , bogus\r\n";
     folder.write("main.def", cp932(definition));
@@ -69,7 +71,8 @@ TEST_F(WorldLoad, DefinitionFolderWithGzipTilesAndAttributes)
     {
         const wchar_t *name;
         data_type type;
-    } const names[] = {{L"dem", 1}, {L"DEM", 1}, {L"Texture", 2}, {L"vector", 3}, {L"drm", 4}, {L"", 0}, {nullptr, 0}, {L"nosuch", 0}};
+    } const names[] = {{L"dem", 1}, {L"DEM", 1}, {L"Texture", 2}, {L"vector", 3},
+                       {L"drm", 4}, {L"", 0},    {nullptr, 0},    {L"nosuch", 0}};
     for (const auto &n : names)
         EXPECT_EQ(manager->find_dataset(n.name), n.type) << (n.name ? n.name : L"(null)");
     const data_type test_type = manager->find_dataset(L"test");
@@ -98,7 +101,8 @@ TEST_F(WorldLoad, DefinitionFolderWithGzipTilesAndAttributes)
     const category_id sparse = dataset->find_category(L"sparse");
     for (uint32_t x = 0; x < 8; ++x)
         for (uint32_t y = 0; y < 3; ++y)
-            EXPECT_EQ(dataset->is_covered(sparse, datum_id(3, x, y)), (y == 0 && (x == 2 || x == 3)) || (y == 1 && x == 5))
+            EXPECT_EQ(dataset->is_covered(sparse, datum_id(3, x, y)),
+                      (y == 0 && (x == 2 || x == 3)) || (y == 1 && x == 5))
                 << x << " " << y;
 }
 
@@ -160,10 +164,13 @@ TEST_F(WorldLoad, FailedLoadsLeaveNoThreadBehind)
 
     world fresh;
     EXPECT_FALSE(fresh.load_dataset(L"test:w/missing.def", nullptr));
-    for (const wchar_t *name : {L"test:w/missing.def", L"test:w/empty.def", L"test:w/bad.def", L"test:w/none.def"})
+    EXPECT_EQ(thread_count(), threads) << "before initialize";
+    for (const wchar_t *name :
+         {L"test:w/missing.def", L"test:w/empty.def", L"test:w/bad.def", L"test:w/none.def"})
     {
         EXPECT_FALSE(earth.load_dataset(name, &handler)) << name;
-        EXPECT_EQ(thread_count(), threads) << name;
+        // A joined thread may linger in the task list for a moment after its join.
+        EXPECT_TRUE(eventually([&] { return thread_count() == threads; })) << name;
     }
     EXPECT_EQ(notified().size(), 4u) << "no end notice after a failure";
 }
@@ -182,7 +189,8 @@ TEST_F(WorldLoad, EveryLoadHasItsOwnCache)
     EXPECT_FALSE(b->cached_datum(0, datum_id(1, 3, 3)));
     ASSERT_TRUE(b->get_datum(0, datum_id(1, 3, 3)));
     EXPECT_EQ(blob_store::get().reads(L"test:t/3_3"), 2);
-    EXPECT_TRUE(first->purge_dataset(first->find_dataset(L"test"), systime::current_time() + hours(1), false));
+    EXPECT_TRUE(
+        first->purge_dataset(first->find_dataset(L"test"), systime::current_time() + hours(1), false));
     EXPECT_FALSE(first->purge_dataset(0, systime::current_time(), false));
     EXPECT_FALSE(a->cached_datum(0, datum_id(1, 3, 3)));
     EXPECT_TRUE(b->cached_datum(0, datum_id(1, 3, 3)));
@@ -227,7 +235,8 @@ TEST_F(WorldLoad, ManyThreadsRequestGetAndPurgeWhileTheWorkersLoad)
                         dataset->purge_datum(0, key, random() % 2 == 0);
                         break;
                     default:
-                        manager->purge(systime::current_time() - milliseconds(random() % 5), random() % 2 == 0);
+                        manager->purge(systime::current_time() - milliseconds(random() % 5),
+                                       random() % 2 == 0);
                         break;
                     }
                 }

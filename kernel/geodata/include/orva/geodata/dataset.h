@@ -15,6 +15,7 @@
 #include <orva/systime.h>
 #include <orva/xbuffer.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -67,7 +68,10 @@ public:
     uint32_t x() const noexcept { return m_x; }
     uint32_t y() const noexcept { return m_y; }
 
-    bool operator==(const datum_id &o) const noexcept { return m_level == o.m_level && m_x == o.m_x && m_y == o.m_y; }
+    bool operator==(const datum_id &o) const noexcept
+    {
+        return m_level == o.m_level && m_x == o.m_x && m_y == o.m_y;
+    }
     bool operator!=(const datum_id &o) const noexcept { return !(*this == o); }
 
 private:
@@ -115,9 +119,9 @@ public:
     const intrusive_ptr<metadata_impl> &metadata() const noexcept { return m_metadata; }
     const systime &referred_timestamp() const noexcept { return m_referred; }
     void update_referred_timestamp(const systime &t) noexcept { m_referred = t; }
-    bool is_initialized() const noexcept { return (m_flags & flag_initialized) != 0; }
-    bool is_modified() const noexcept { return (m_flags & flag_modified) != 0; }
-    bool is_purgable() const noexcept { return (m_flags & (flag_modified | flag_nopurge)) == 0; }
+    bool is_initialized() const noexcept { return (flags() & flag_initialized) != 0; }
+    bool is_modified() const noexcept { return (flags() & flag_modified) != 0; }
+    bool is_purgable() const noexcept { return (flags() & (flag_modified | flag_nopurge)) == 0; }
 
     // The loader's queue link.
     intrusive_node<datum> &node() noexcept { return m_node; }
@@ -134,13 +138,22 @@ private:
     static constexpr uint32_t flag_modified = 2;
     static constexpr uint32_t flag_nopurge = 4;
 
-    void update_flags(uint32_t bits, bool on) noexcept { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
+    // A worker thread sets the bits while other threads read them: whoever sees a tile initialized
+    // also sees what its load filled in.
+    uint32_t flags() const noexcept { return m_flags.load(std::memory_order_acquire); }
+    void update_flags(uint32_t bits, bool on) noexcept
+    {
+        if (on)
+            m_flags.fetch_or(bits, std::memory_order_release);
+        else
+            m_flags.fetch_and(~bits, std::memory_order_release);
+    }
 
     intrusive_node<datum> m_node;
     datum_id m_id;
     intrusive_ptr<metadata_impl> m_metadata;
     systime m_referred;
-    uint32_t m_flags = 0;
+    std::atomic<uint32_t> m_flags{0};
 };
 
 // Where tile and definition files come from.
@@ -194,8 +207,10 @@ public:
     virtual uint32_t level_count(category_id category) const = 0;
     virtual uint32_t clamp_level(category_id category, uint32_t level) const = 0;
     virtual intrusive_ptr<metadata_impl> find_metadata(category_id category, const datum_id &id) const = 0;
-    virtual intrusive_ptr<metadata_impl> get_metadata(category_id category, uint32_t level, size_t index) const = 0;
-    virtual intrusive_ptr<metadata_impl> find_metadata_by_name(const wchar_t *name, category_id category) const = 0;
+    virtual intrusive_ptr<metadata_impl> get_metadata(category_id category, uint32_t level,
+                                                      size_t index) const = 0;
+    virtual intrusive_ptr<metadata_impl> find_metadata_by_name(const wchar_t *name,
+                                                               category_id category) const = 0;
     virtual void clear() = 0;
     virtual bool is_covered(category_id category, const datum_id &id) = 0;
     virtual bool find_covered(category_id category, const datum_id &id, datum_id &covered) = 0;
@@ -220,8 +235,9 @@ public:
     virtual intrusive_ptr<dem_data> datum_at(category_id category, const latlon &position, uint32_t level,
                                              latlon_range *quarter, int32_t lowest, bool no_fallback) = 0;
     virtual intrusive_ptr<dem_data> get_datum(category_id category, const datum_id &id) = 0;
-    virtual intrusive_ptr<dem_data> named_datum_at(const wchar_t *name, category_id category, const latlon &position,
-                                                   uint32_t level, latlon_range *quarter, int32_t lowest) = 0;
+    virtual intrusive_ptr<dem_data> named_datum_at(const wchar_t *name, category_id category,
+                                                   const latlon &position, uint32_t level,
+                                                   latlon_range *quarter, int32_t lowest) = 0;
 };
 
 class texture_dataset_interface : public dataset_interface
@@ -339,13 +355,14 @@ public:
     static intrusive_ptr<data_source_interface> create(const pathname &location, metadata_impl *set);
     // With a parent, a location that no factory calls absolute is taken relative to the parent's
     // location (the two texts joined directly).
-    static intrusive_ptr<data_source_interface> create(data_source_interface *parent, const pathname &location,
-                                                       metadata_impl *set);
+    static intrusive_ptr<data_source_interface> create(data_source_interface *parent,
+                                                       const pathname &location, metadata_impl *set);
     // The source of the location's folder (before its last separator, "." without one); the
     // file name goes to name.
-    static intrusive_ptr<data_source_interface> create(const pathname &location, pathname &name, metadata_impl *set);
-    static intrusive_ptr<data_source_interface> create(data_source_interface *parent, const pathname &location,
-                                                       pathname &name, metadata_impl *set);
+    static intrusive_ptr<data_source_interface> create(const pathname &location, pathname &name,
+                                                       metadata_impl *set);
+    static intrusive_ptr<data_source_interface>
+    create(data_source_interface *parent, const pathname &location, pathname &name, metadata_impl *set);
     // Whether the object exists, asked of the factory that would make its source; a null parent is
     // the parentless form (a factory's own exists has that one's place).
     static bool exists(data_source_interface *parent, const pathname &location);

@@ -120,7 +120,8 @@ public:
         return covering_set(category, id);
     }
 
-    intrusive_ptr<metadata_impl> get_metadata(category_id category, uint32_t level, size_t index) const override
+    intrusive_ptr<metadata_impl> get_metadata(category_id category, uint32_t level,
+                                              size_t index) const override
     {
         const set_list *sets = sets_of(category, level);
         if (sets == nullptr || index >= sets->size())
@@ -128,7 +129,8 @@ public:
         return (*sets)[index];
     }
 
-    intrusive_ptr<metadata_impl> find_metadata_by_name(const wchar_t *name, category_id category) const override
+    intrusive_ptr<metadata_impl> find_metadata_by_name(const wchar_t *name,
+                                                       category_id category) const override
     {
         if (name == nullptr)
             AtlThrow(platform::E_INVALIDARG);
@@ -235,7 +237,8 @@ public:
 
     const wchar_t *acknowledgement(category_id category) const override
     {
-        if (category < 0 || size_t(category) >= m_acknowledgements.size() || m_acknowledgements[category].IsEmpty())
+        if (category < 0 || size_t(category) >= m_acknowledgements.size() ||
+            m_acknowledgements[category].IsEmpty())
             return nullptr;
         return m_acknowledgements[category].GetString();
     }
@@ -309,12 +312,14 @@ public:
     virtual intrusive_ptr<T> datum_at(category_id category, const latlon &position, uint32_t level,
                                       latlon_range *quarter, int32_t lowest, bool no_fallback)
     {
-        return lookup(position, level, quarter, lowest, [&](const datum_id &id) {
-            intrusive_ptr<T> tile = get_datum(category, id);
-            if (!tile && !no_fallback && category != 0)
-                tile = get_datum(0, id);
-            return tile;
-        });
+        return lookup(position, level, quarter, lowest,
+                      [&](const datum_id &id)
+                      {
+                          intrusive_ptr<T> tile = get_datum(category, id);
+                          if (!tile && !no_fallback && category != 0)
+                              tile = get_datum(0, id);
+                          return tile;
+                      });
     }
 
     virtual intrusive_ptr<T> named_datum_at(const wchar_t *name, category_id category, const latlon &position,
@@ -352,8 +357,14 @@ protected:
     using tile_map = std::map<key, intrusive_ptr<T>>;
     using set_list = std::vector<intrusive_ptr<metadata_impl>>;
 
-    bool is_category(category_id category) const { return category >= 0 && size_t(category) < m_categories.size(); }
-    bool has_category(category_id category) const { return category >= 0 && size_t(category) < m_sets.size(); }
+    bool is_category(category_id category) const
+    {
+        return category >= 0 && size_t(category) < m_categories.size();
+    }
+    bool has_category(category_id category) const
+    {
+        return category >= 0 && size_t(category) < m_sets.size();
+    }
 
     const set_list *sets_of(category_id category, uint32_t level) const
     {
@@ -376,7 +387,8 @@ protected:
 
     // Tries the tiles that contain the position from level down to the lowest level.
     template <class Get>
-    intrusive_ptr<T> lookup(const latlon &position, uint32_t level, latlon_range *quarter, int32_t lowest, Get get)
+    intrusive_ptr<T> lookup(const latlon &position, uint32_t level, latlon_range *quarter, int32_t lowest,
+                            Get get)
     {
         double latitude = wrap(position.latitude);
         double longitude = wrap(position.longitude);

@@ -71,19 +71,20 @@ public:
 
     // The set of the section "metadata" (sparse map "sparseMap"), checked against the manager's
     // datasets, reading through a source made relative to parent; null when it is rejected.
-    static intrusive_ptr<metadata_impl> create(dataset_manager_interface &manager, data_source_interface *parent,
-                                               const profile &definition);
+    static intrusive_ptr<metadata_impl> create(dataset_manager_interface &manager,
+                                               data_source_interface *parent, const profile &definition);
     // The set of the named section, read after the base section its "common" key names.
-    static intrusive_ptr<metadata_impl> create(dataset_manager_interface &manager, data_source_interface *parent,
-                                               const profile &definition, const wchar_t *section);
+    static intrusive_ptr<metadata_impl> create(dataset_manager_interface &manager,
+                                               data_source_interface *parent, const profile &definition,
+                                               const wchar_t *section);
     // Takes the values as they are; neither lit nor sparse, and without a data source.
     static intrusive_ptr<metadata_impl> create(const METADATA_DATA &values);
 
 protected:
     metadata_impl() = default;
 
-    bool load(const profile &definition, const profile::section_data *section, metadata_data &data, const wchar_t *sparse_map,
-              bool base);
+    bool load(const profile &definition, const profile::section_data *section, metadata_data &data,
+              const wchar_t *sparse_map, bool base);
     bool verify(dataset_manager_interface &manager, data_source_interface *parent, const metadata_data &data);
 
 private:

@@ -24,7 +24,8 @@ public:
     // A manager with its loader threads running and every tile set of the definition filed; null
     // before initialize and when the threads, the reading or the checking of the tile sets fail.
     // handler, when given, is told about each definition file and, with two empty texts, the end.
-    intrusive_ptr<dataset_manager_interface> load_dataset(const pathname &definition, world_notify_handler *handler);
+    intrusive_ptr<dataset_manager_interface> load_dataset(const pathname &definition,
+                                                          world_notify_handler *handler);
 
 private:
     bool m_initialized = false;
