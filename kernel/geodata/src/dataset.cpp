@@ -41,10 +41,8 @@ dataset_factory::dataset_factory() noexcept : m_next(g_dataset_factories)
     g_dataset_factories = this;
 }
 
-dataset_factory::dataset_factory(const dataset_factory &) noexcept : m_next(g_dataset_factories)
-{
-    g_dataset_factories = this;
-}
+// A copy takes the original's link and is not itself in the chain.
+dataset_factory::dataset_factory(const dataset_factory &other) noexcept : m_next(other.m_next) {}
 
 dataset_factory::~dataset_factory()
 {
