@@ -31,7 +31,8 @@ struct dem_spec
 inline ORVA::xbuffer write_dem(const dem_spec &s)
 {
     const size_t count = size_t{s.width} * s.height;
-    ORVA::xbuffer b(64 + count * (s.bits / 8) + (s.flags ? count : 0), 1);
+    const size_t stride = s.bits == 16 ? 2 : 4; // other widths are refused, whatever the size
+    ORVA::xbuffer b(64 + count * stride + (s.flags ? count : 0), 1);
     std::memset(b.data(), 0, b.size());
     put<uint32_t>(b, 0, 0x4D454421);
     put<uint16_t>(b, 4, s.height);
@@ -53,7 +54,7 @@ inline ORVA::xbuffer write_dem(const dem_spec &s)
             else
                 put<uint32_t>(b, 64 + 4 * index, r);
             if (s.flags)
-                put<unsigned char>(b, 64 + count * (s.bits / 8) + index, s.flag ? s.flag(i, j) : 0);
+                put<unsigned char>(b, 64 + count * stride + index, s.flag ? s.flag(i, j) : 0);
         }
     return b;
 }
