@@ -7,7 +7,9 @@
 #include "systime_fields.h"
 
 #include <orva/frame.h>
+#include <orva/kernel_strings.h>
 #include <orva/path_conf.h>
+#include <orva/resource_mgr.h>
 #include <orva/syslog.h>
 
 #include <platform/string_resources.h>
@@ -27,12 +29,39 @@ namespace
 syslog g_syslog(CPathConf::GetAppPathCSIDL(), syslog::option_program_name, nullptr, L".log");
 
 // 3. The kernel's own string-resource table, registered first so that resource lookups search
-//    the kernel before any other module. Its table is empty for now.
+//    the kernel before any other module (its platform table is empty). Then the kernel's table
+//    of localised texts: the first resource_mgr made, so it creates the registry and stays its
+//    oldest entry; kernel strings read it from here on.
 struct kernel_string_table
 {
     kernel_string_table() { platform::add_string_resources(kernel_module_handle(), nullptr, 0); }
 };
 const kernel_string_table g_kernel_string_table;
+
+resource_mgr g_kernel_resources(L"orvacore.res.xml", kernel_resource_table());
+
+CStringW kernel_resource_text(unsigned id)
+{
+    return g_kernel_resources.getString(id);
+}
+bool kernel_resources_loaded()
+{
+    return static_cast<bool>(g_kernel_resources);
+}
+constexpr kernel_string_source kKernelResourceSource{kernel_resource_text, kernel_resources_loaded};
+
+struct kernel_strings_attachment
+{
+    kernel_strings_attachment() { attach_kernel_strings(&kKernelResourceSource); }
+    ~kernel_strings_attachment()
+    {
+        // Detached only when nobody has put another source in its place.
+        const kernel_string_source *current = attach_kernel_strings(nullptr);
+        if (current != &kKernelResourceSource)
+            attach_kernel_strings(current);
+    }
+};
+const kernel_strings_attachment g_kernel_strings_attachment;
 
 // 4. The C run time's locale: only the character classes are set, to UTF-8. Numbers keep the
 //    "C" form, so "%.*g" and strtod read and write a decimal point whatever the user's language.
