@@ -8,14 +8,14 @@
 
 namespace ORVA
 {
-using dem_detail::clamp_index;
-using dem_detail::get_field;
-using dem_detail::grid;
-using dem_detail::put_field;
-using dem_detail::two_pi;
-using dem_detail::wrap_offset;
+using tile_detail::clamp_index;
+using tile_detail::get_field;
+using tile_detail::grid;
+using tile_detail::put_field;
+using tile_detail::two_pi;
+using tile_detail::wrap_offset;
 
-namespace dem_detail
+namespace tile_detail
 {
 double wrap_offset(double v, double start, double end)
 {
@@ -74,7 +74,7 @@ uint32_t centimetre_raw(double e)
         return 0;
     return static_cast<uint32_t>(clamp_to<int64_t>(100 * e + 0.5, -4e18, 4e18) + 999900);
 }
-} // namespace dem_detail
+} // namespace tile_detail
 
 dem_header dem_header::read(const char *b)
 {
@@ -136,7 +136,7 @@ bool dem_data::verify(const xbuffer &bytes)
     const uint64_t samples = uint64_t{h.width} * h.height * (h.bits / 8);
     if (bytes.size() < dem_header::size + samples)
         return false;
-    constexpr double pi = dem_detail::pi;
+    constexpr double pi = tile_detail::pi;
     return h.south < h.north && h.west < h.east && h.south > -pi && h.north < pi && h.west > -two_pi &&
            h.east < two_pi;
 }
@@ -341,7 +341,7 @@ bool dem_data::set_elevation(const array_2<double> &elevations)
             const double v = elevations(j, i);
             uint32_t r = 0;
             if (v != dem_no_data)
-                r = static_cast<uint32_t>(dem_detail::clamp_to<int64_t>(std::floor(steps * v + 0.5), -4e18, 4e18) +
+                r = static_cast<uint32_t>(tile_detail::clamp_to<int64_t>(std::floor(steps * v + 0.5), -4e18, 4e18) +
                                           h.base_value);
             const size_t index = static_cast<size_t>(i) + static_cast<size_t>(j) * h.width;
             if (h.bits == 16)
@@ -349,7 +349,7 @@ bool dem_data::set_elevation(const array_2<double> &elevations)
             else
                 put_field(b, dem_header::size + 4 * index, r);
         }
-    dem_detail::compute_bounding_values(b);
+    tile_detail::compute_bounding_values(b);
     return true;
 }
 
@@ -373,11 +373,11 @@ intrusive_ptr<dem_data> dem_data::generate_scale(double factor) const
             if (g.raw(i, j) != 0) {
                 const double e = g.elevation(i, j);
                 if (e != dem_no_data)
-                    r = dem_detail::centimetre_raw(e * factor);
+                    r = tile_detail::centimetre_raw(e * factor);
             }
             put_field(b, dem_header::size + 4 * (static_cast<size_t>(i) + static_cast<size_t>(j) * h.width), r);
         }
-    dem_detail::compute_bounding_values(b);
+    tile_detail::compute_bounding_values(b);
     intrusive_ptr<dem_data> tile(new dem_data());
     if (!tile->load(out))
         return nullptr;

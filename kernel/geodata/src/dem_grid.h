@@ -2,26 +2,15 @@
 // derived tiles: field access at header offsets, raw samples, positions and the bounding values.
 #pragma once
 
+#include "tile_fields.h"
+
 #include <orva/geodata/dem_data.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
-namespace ORVA::dem_detail
+namespace ORVA::tile_detail
 {
-inline constexpr double two_pi = 6.283185307179586;
-inline constexpr double pi = 3.141592653589793;
-
-template <class T> T get_field(const char *bytes, size_t offset)
-{
-    T v;
-    std::memcpy(&v, bytes + offset, sizeof v);
-    return v;
-}
-
-template <class T> void put_field(char *bytes, size_t offset, T v) { std::memcpy(bytes + offset, &v, sizeof v); }
-
 // Offset of a position from start along a span, where the span may lie anywhere on the circle:
 // outside the span the nearer edge around the circle wins, and on a tie the offset before start.
 double wrap_offset(double v, double start, double end);
@@ -85,4 +74,4 @@ void compute_bounding_values(char *bytes);
 
 // truncate(100 e + 0.5) + 999900: the centimetre raw value of derived tiles; no data is raw 0.
 uint32_t centimetre_raw(double e);
-} // namespace ORVA::dem_detail
+} // namespace ORVA::tile_detail
