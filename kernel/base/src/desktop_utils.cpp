@@ -22,4 +22,25 @@ CheckFontInstalled::CheckFontInstalled(const wchar_t *face_name)
         return;
     m_installed = platform::is_font_family_installed(std::wstring_view(face_name, length));
 }
+
+CStringW Unescape(const CStringW &text)
+{
+    if (text.Find(L'\\') < 0)
+        return text;
+    CStringW out;
+    const int length = text.GetLength();
+    out.Preallocate(length);
+    for (int i = 0; i < length; ++i)
+    {
+        wchar_t c = text[i];
+        if (c == L'\\')
+        {
+            if (++i == length)
+                break;
+            c = text[i] == L'n' ? L'\n' : text[i];
+        }
+        out.AppendChar(c);
+    }
+    return out;
+}
 } // namespace ORVA

@@ -33,3 +33,16 @@ TEST(CheckFontInstalled, NamesThatCannotBeFacesAreNotAsked)
     EXPECT_TRUE(copy);
 }
 } // namespace
+
+TEST(Unescape, BackslashTakesTheNextCharacterAndNGivesALineFeed)
+{
+    struct
+    {
+        const wchar_t *text;
+        const wchar_t *expected;
+    } const cases[] = {
+        {L"a\\nb", L"a\nb"}, {L"a\\\\b", L"a\\b"}, {L"ab\\", L"ab"}, {L"\\x\\\"", L"x\""}, {L"plain", L"plain"}, {L"", L""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ORVA::Unescape(c.text), c.expected) << c.text;
+}

@@ -1,6 +1,7 @@
 // Elevation tiles: header checks, sample lookups and averages.
 #include "dem_grid.h"
 
+#include <orva/geodata/dataset_impl.h>
 #include <orva/geodata/dem_data.h>
 
 #include <cfloat>
@@ -116,8 +117,19 @@ void dem_header::write(char *b) const
     put_field(b, 56, east);
 }
 
-dem_data::dem_data() = default;
+dem_data::dem_data(const datum_id &id, const intrusive_ptr<metadata_impl> &metadata, dem_dataset_interface *dataset)
+    : datum(id, metadata), m_dataset(dataset)
+{
+}
+
 dem_data::~dem_data() = default;
+
+intrusive_ptr<dataset_interface> dem_data::dataset() const { return m_dataset; }
+
+intrusive_ptr<dem_dataset_interface> create_dem_dataset(data_loader &loader)
+{
+    return new dataset_impl<dem_data, dem_dataset_interface>(L"DEM", data_type_dem, loader);
+}
 
 // Sizes are computed in 64 bits: a 32-bit product wraps for the largest grids and would let a short
 // buffer pass. Grids below 5 x 5 are refused: 3 samples leave no inner cell and a zero spacing
@@ -147,7 +159,7 @@ bool dem_data::load(const xbuffer &bytes)
         return false;
     m_buffer = bytes;
     derive();
-    m_initialized = true;
+    initialized(true);
     return true;
 }
 
@@ -217,7 +229,7 @@ unsigned char dem_data::IsLandside(int i, int j) const
 
 double dem_data::elevation(const latlon &position, bool *landside) const
 {
-    if (!m_initialized) {
+    if (!is_initialized()) {
         if (landside)
             *landside = false;
         return dem_no_data;
@@ -247,7 +259,7 @@ double dem_data::elevation(const latlon &position, bool *landside) const
 
 double dem_data::elevation_nearest(const latlon &position, bool *landside) const
 {
-    if (!m_initialized) {
+    if (!is_initialized()) {
         if (landside)
             *landside = false;
         return dem_no_data;
@@ -262,7 +274,7 @@ double dem_data::elevation_nearest(const latlon &position, bool *landside) const
 
 double dem_data::elevation_max(const latlon &position, bool *landside) const
 {
-    if (!m_initialized) {
+    if (!is_initialized()) {
         if (landside)
             *landside = false;
         return dem_no_data;
@@ -310,7 +322,7 @@ void window(double first, double last, int n, int &lo, int &hi)
 
 double dem_data::average() const
 {
-    if (!m_initialized)
+    if (!is_initialized())
         return 0.0;
     const grid g(m_buffer.cdata());
     return window_mean(g, 0, g.width, 0, g.height);
@@ -318,7 +330,7 @@ double dem_data::average() const
 
 double dem_data::average(const latlon_range &range) const
 {
-    if (!m_initialized)
+    if (!is_initialized())
         return 0.0;
     const grid g(m_buffer.cdata());
     const double iw = std::trunc(position_fx(range.west) + 1.0), ie = std::trunc(position_fx(range.east) + 1.0);
@@ -332,7 +344,7 @@ double dem_data::average(const latlon_range &range) const
 bool dem_data::set_elevation(const array_2<double> &elevations)
 {
     const dem_header h = cheader();
-    if (!m_initialized || elevations.rows != h.height || elevations.columns != h.width)
+    if (!is_initialized() || elevations.rows != h.height || elevations.columns != h.width)
         return false;
     char *b = m_buffer.data();
     const double steps = h.steps_per_metre;
@@ -355,7 +367,7 @@ bool dem_data::set_elevation(const array_2<double> &elevations)
 
 intrusive_ptr<dem_data> dem_data::generate_scale(double factor) const
 {
-    if (!m_initialized)
+    if (!is_initialized())
         return nullptr;
     const dem_header h = cheader();
     const grid g(m_buffer.cdata());
@@ -378,7 +390,7 @@ intrusive_ptr<dem_data> dem_data::generate_scale(double factor) const
             put_field(b, dem_header::size + 4 * (static_cast<size_t>(i) + static_cast<size_t>(j) * h.width), r);
         }
     tile_detail::compute_bounding_values(b);
-    intrusive_ptr<dem_data> tile(new dem_data());
+    intrusive_ptr<dem_data> tile(new dem_data(id(), metadata(), m_dataset.get()));
     if (!tile->load(out))
         return nullptr;
     return tile;

@@ -42,8 +42,15 @@ landuse_header landuse_header::read(const char *b)
     return h;
 }
 
-landuse_data::landuse_data() = default;
+landuse_data::landuse_data(const datum_id &id, const intrusive_ptr<metadata_impl> &metadata,
+                           landuse_dataset_interface *dataset)
+    : datum(id, metadata), m_dataset(dataset)
+{
+}
+
 landuse_data::~landuse_data() = default;
+
+intrusive_ptr<dataset_interface> landuse_data::dataset() const { return m_dataset; }
 
 bool landuse_data::verify(const xbuffer &bytes)
 {
@@ -64,7 +71,7 @@ bool landuse_data::load(const xbuffer &bytes)
     if (!verify(bytes))
         return false;
     m_buffer = bytes;
-    m_initialized = true;
+    initialized(true);
     return true;
 }
 
@@ -87,7 +94,7 @@ unsigned char landuse_data::value(int i, int j) const
 
 unsigned char landuse_data::value(const latlon &position) const
 {
-    if (!m_initialized)
+    if (!is_initialized())
         return 0;
     const landuse_header h = header();
     const int c = cell_index((position.longitude - h.west) * h.width / (h.east - h.west), h.width);

@@ -23,7 +23,7 @@ constexpr double pi = 3.141592653589793;
 
 intrusive_ptr<dem_data> loaded(const dem_spec &s)
 {
-    intrusive_ptr<dem_data> t(new dem_data());
+    intrusive_ptr<dem_data> t(new dem_data(ORVA::datum_id(), nullptr, nullptr));
     EXPECT_TRUE(t->load(write_dem(s)));
     return t;
 }
@@ -69,7 +69,7 @@ TEST(DemData, VerifyTable)
         c.change(s);
         xbuffer b = write_dem(s);
         b.resize(b.size() + c.size_change, 1);
-        dem_data t;
+        dem_data t(ORVA::datum_id(), nullptr, nullptr);
         EXPECT_EQ(dem_data::verify(b), c.valid) << c.name;
         EXPECT_EQ(t.load(b), c.valid) << c.name;
         EXPECT_EQ(t.is_initialized(), c.valid) << c.name;
@@ -102,7 +102,7 @@ TEST(DemData, LandsideFlagsPresentExactlyWithTheirBytes)
 {
     dem_spec s;
     xbuffer plain = write_dem(s);
-    dem_data t;
+    dem_data t(ORVA::datum_id(), nullptr, nullptr);
     ASSERT_TRUE(t.load(plain));
     EXPECT_FALSE(t.HasLandsideFlags());
     EXPECT_EQ(t.IsLandside(1, 1), 0);
@@ -110,14 +110,14 @@ TEST(DemData, LandsideFlagsPresentExactlyWithTheirBytes)
     s.flags = true;
     s.flag = [](int i, int j) { return static_cast<unsigned char>(i == 2 && j == 3 ? 7 : 0); };
     xbuffer flagged = write_dem(s);
-    dem_data f;
+    dem_data f(ORVA::datum_id(), nullptr, nullptr);
     ASSERT_TRUE(f.load(flagged));
     EXPECT_TRUE(f.HasLandsideFlags());
     EXPECT_EQ(f.IsLandside(2, 3), 7);
     EXPECT_EQ(f.IsLandside(3, 2), 0);
 
     flagged.resize(flagged.size() - 1, 1);
-    dem_data g;
+    dem_data g(ORVA::datum_id(), nullptr, nullptr);
     ASSERT_TRUE(g.load(flagged));
     EXPECT_FALSE(g.HasLandsideFlags());
 }
@@ -296,7 +296,7 @@ TEST(DemData, SetElevationChecksTheShapeAndKeepsTheFormat)
     EXPECT_DOUBLE_EQ(t->elevation(0, 0), 2.5);
     EXPECT_EQ(t->header().steps_per_metre, 100);
 
-    dem_data unloaded;
+    dem_data unloaded(ORVA::datum_id(), nullptr, nullptr);
     EXPECT_FALSE(unloaded.set_elevation(ORVA::array_2<double>(values.data(), 11, 11)));
 }
 

@@ -1,11 +1,9 @@
 #include "dem_tile_writer.h"
 #include "scratch_folder.h"
 
-#include <orva/geodata/landuse_data.h>
-#include <orva/path_conf.h>
-#include <orva/resource_mgr.h>
+#include "kernel_strings_fixture.h"
 
-#include <platform/os_path.h>
+#include <orva/geodata/landuse_data.h>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +44,7 @@ TEST(LanduseData, VerifyTable)
         c.change(s);
         xbuffer b = write_lus(s);
         b.resize(b.size() + c.size_change, 1);
-        landuse_data t;
+        landuse_data t(ORVA::datum_id(), nullptr, nullptr);
         EXPECT_EQ(t.load(b), c.valid) << c.name;
         EXPECT_EQ(t.is_initialized(), c.valid) << c.name;
     }
@@ -59,7 +57,7 @@ TEST(LanduseData, VerifyTable)
 TEST(LanduseData, ValueOfTheCellHoldingThePosition)
 {
     lus_spec s;
-    landuse_data t;
+    landuse_data t(ORVA::datum_id(), nullptr, nullptr);
     ASSERT_TRUE(t.load(write_lus(s)));
     EXPECT_EQ(t.header().classification, 100);
     const double dw = (s.east - s.west) / 4, dh = (s.north - s.south) / 4;
@@ -91,11 +89,7 @@ TEST(LanduseData, TranslateTable)
 TEST(LanduseData, LabelsComeFromTheKernelStrings)
 {
     platform_test::scratch_folder scratch;
-    ORVA::resource_mgr::cleanup_instances();
-    const ORVA::pathname root(platform::from_os_name(scratch.path() + "/").c_str());
-    const ORVA::pathname lang(platform::from_os_name(std::string(ORVA_DATA_LANG_DIR "/ENG/")).c_str());
-    ASSERT_TRUE(ORVA::CPathConf::InitLangSpecificConfigPath(root, lang));
-    ASSERT_TRUE(ORVA::resource_mgr::initialize_instances(nullptr));
+    ASSERT_TRUE(terrain_test::load_english_kernel_strings(scratch.path()));
     auto text = [](const ORVA::CStringW &s) { return std::wstring(s.GetString(), s.GetLength()); };
     EXPECT_EQ(text(landuse_data::get_landuse_label(1)), L"Paddy field");
     EXPECT_EQ(text(landuse_data::get_landuse_label(16)), L"Outside the area");
@@ -105,6 +99,76 @@ TEST(LanduseData, LabelsComeFromTheKernelStrings)
     EXPECT_EQ(text(landuse_data::get_glcc_label(24)), L"Snow or ice");
     EXPECT_EQ(text(landuse_data::get_glcc_label(25)), L"");
     EXPECT_EQ(text(landuse_data::get_glcc_label(-1)), L"");
-    ORVA::resource_mgr::cleanup_instances();
+    terrain_test::release_kernel_strings();
+}
+} // namespace
+
+#include "terrain_test_util.h"
+
+namespace
+{
+using namespace terrain_test;
+using ORVA::intrusive_ptr;
+
+// The land-use dataset comes from the kernel library's own factory, found by walking the chain.
+TEST(LanduseDataset, TheKernelsFactoryMakesIt)
+{
+    memory_loader loader;
+    intrusive_ptr<ORVA::dataset_interface> found;
+    for (ORVA::dataset_factory *f = ORVA::dataset_factory::root(); f != nullptr && !found; f = f->next()) {
+        intrusive_ptr<ORVA::dataset_interface> made;
+        f->create(made, 5, loader);
+        if (made && std::wstring(made->name()) == L"landuse")
+            found = made;
+    }
+    ASSERT_TRUE(found);
+    EXPECT_NE(dynamic_cast<ORVA::landuse_dataset_interface *>(found.get()), nullptr);
+    EXPECT_EQ(found->data_type(), 5);
+    ASSERT_EQ(found->category_count(), 1u);
+    EXPECT_EQ(std::wstring(found->category_name(0)), L"default");
+    EXPECT_EQ(std::wstring(found->category_caption(0)), L"default");
+}
+
+TEST(LanduseCache, RemembersTheQuarterOfTheSameQuestion)
+{
+    EXPECT_FALSE(ORVA::landuse_cache());
+    EXPECT_FALSE(ORVA::landuse_cache().get(latlon(0.6, 2.4), 0, 12, 5));
+
+    memory_loader loader;
+    intrusive_ptr<recording_landuse_dataset> ds(new recording_landuse_dataset(L"landuse", 5, loader));
+    const latlon p(0.6, 2.4);
+    for (uint32_t level : {9u, 12u}) {
+        const std::wstring name = L"lu" + std::to_wstring(level);
+        ds->add_metadata(tile_set(name.c_str(), 5, 0, level));
+        const datum_id k = key_at(level, p);
+        lus_spec s;
+        s.width = s.height = 8;
+        bounds_of(k, s.south, s.north, s.west, s.east);
+        const int l = level;
+        s.code = [l](int i, int j) { return static_cast<unsigned char>(l * 10 + (i + j) % 7); };
+        loader.put(name.c_str(), k, write_lus(s));
+    }
+    ORVA::landuse_cache cache(ds);
+    ASSERT_TRUE(cache);
+    const intrusive_ptr<ORVA::landuse_data> fine = cache.get(p, 0, 12, 5);
+    ASSERT_TRUE(fine);
+    EXPECT_EQ(fine->value(p) / 10, 12);
+    EXPECT_EQ(ds->lookups, (std::vector<lookup>{{0, 12, 5, false}}));
+    EXPECT_EQ(cache.get(p, 0, 12, 5), fine);
+    EXPECT_EQ(ds->lookups.size(), 1u);
+    // The other level of the same place is asked for, and answered by its own tile.
+    const intrusive_ptr<ORVA::landuse_data> coarse = cache.get(p, 0, 9, 5);
+    ASSERT_TRUE(coarse);
+    EXPECT_EQ(coarse->value(p) / 10, 9);
+    EXPECT_EQ(cache.get(p, 0, 12, 5), fine);
+    EXPECT_EQ(ds->lookups.size(), 3u);
+
+    // The quarter's north edge asks again.
+    const datum_id k = key_at(12, p);
+    const double h = latlon_pi / (5 << 12);
+    const double qnorth = latlon_pi_2 - k.y() * h - ((latlon_pi_2 - p.latitude) > k.y() * h + h / 2 ? h / 2 : 0.0);
+    cache.get(latlon(qnorth, p.longitude), 0, 12, 5);
+    EXPECT_EQ(ds->lookups.size(), 4u);
+    ds->clear();
 }
 } // namespace

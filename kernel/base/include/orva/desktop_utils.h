@@ -1,6 +1,8 @@
 // Small services the desktop programs and libraries share.
 #pragma once
 
+#include <orva/string_type.h>
+
 namespace ORVA
 {
 // Whether a font family of the face name is installed. A null or empty name, and one of 32 or
@@ -18,4 +20,9 @@ public:
 private:
     bool m_installed = false;
 };
+
+// Undoes the kernel's escapes: a backslash and "n" give a line feed, a backslash and any other
+// character give that character, and a backslash at the end is dropped. A text without a
+// backslash comes back as it is.
+CStringW Unescape(const CStringW &text);
 } // namespace ORVA

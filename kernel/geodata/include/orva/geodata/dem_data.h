@@ -13,7 +13,8 @@
 #pragma once
 
 #include <orva/geodata/array_2.h>
-#include <orva/geodata/intrusive_ptr.h>
+#include <orva/geodata/dataset.h>
+#include <orva/geodata/metadata.h>
 #include <orva/geometry/values.h>
 #include <orva/xbuffer.h>
 
@@ -50,19 +51,24 @@ struct dem_header
     void write(char *bytes) const;
 };
 
-class dem_data : public reference_counter_impl<dem_data>
+// One tile of the elevation dataset. Tiles are shared read-only once loaded; set_elevation writes
+// a private copy of the bytes.
+class dem_data : public datum
 {
 public:
-    dem_data();
-    virtual ~dem_data();
+    // An unloaded tile; takes a reference to the tile set and one to the dataset (may be null).
+    dem_data(const datum_id &id, const intrusive_ptr<metadata_impl> &metadata, dem_dataset_interface *dataset);
+    ~dem_data() override;
+
+    intrusive_ptr<dataset_interface> dataset() const override;
+    const intrusive_ptr<dem_dataset_interface> &dem_dataset() const noexcept { return m_dataset; }
 
     // The checks a tile file passes before it is used: size, signature, an odd grid of at least
     // 5 x 5, 16 or 32 bits, a non-zero step, room for every sample, and bounds within the globe
     // with south < north and west < east (a NaN bound fails).
     static bool verify(const xbuffer &bytes);
     // verify, then share the bytes; a failing buffer leaves the tile as it was.
-    virtual bool load(const xbuffer &bytes);
-    bool is_initialized() const { return m_initialized; }
+    bool load(const xbuffer &bytes) override;
 
     dem_header header() const { return cheader(); }
     dem_header cheader() const;
@@ -92,6 +98,11 @@ public:
     // Mean of the present samples covering the range; 0.0 when none.
     double average(const latlon_range &range) const;
 
+    // A tile of a finer level resampled from this one (bilinear), in 32-bit centimetre samples with
+    // at least 17 samples a side (fewer only when this tile has fewer), bounded by the grid of the
+    // dataset's first tile set of that category and level. Null when the level is not finer, there
+    // is no such tile set, or the result fails its checks. The new tile enters no cache.
+    intrusive_ptr<dem_data> generate(category_id category, const datum_id &target) const;
     // A tile with the same grid and bounds, 32-bit centimetre samples, every elevation multiplied
     // by factor; null when it cannot be made.
     intrusive_ptr<dem_data> generate_scale(double factor) const;
@@ -104,9 +115,6 @@ public:
     // The flag byte of sample (i, j); 0 on a tile without flags.
     unsigned char IsLandside(int i, int j) const;
 
-protected:
-    xbuffer m_buffer;
-
 private:
     // Rereads the fields derived from a verified header.
     void derive();
@@ -116,12 +124,15 @@ private:
     size_t flag_index(int i, int j) const;
     bool landside_at(int i, int j) const;
 
+    intrusive_ptr<dem_dataset_interface> m_dataset;
+    xbuffer m_buffer;
     double m_scale = 0;
     double m_gridw = 0;
     double m_gridh = 0;
     double m_igridw = 0;
     double m_igridh = 0;
     uint32_t m_landside_offset = 0;
-    bool m_initialized = false;
 };
+
+intrusive_ptr<dem_dataset_interface> create_dem_dataset(data_loader &loader);
 } // namespace ORVA

@@ -7,7 +7,8 @@
 // 1000 GLCC classes (0 to 24), anything else land-use classes (0 to 16, 1 to 16 labelled).
 #pragma once
 
-#include <orva/geodata/intrusive_ptr.h>
+#include <orva/geodata/dataset.h>
+#include <orva/geodata/metadata.h>
 #include <orva/geometry/values.h>
 #include <orva/string_type.h>
 #include <orva/xbuffer.h>
@@ -35,18 +36,21 @@ struct landuse_header
     static landuse_header read(const char *bytes);
 };
 
-class landuse_data : public reference_counter_impl<landuse_data>
+// One tile of the land-use dataset, shared read-only once loaded.
+class landuse_data : public datum
 {
 public:
-    landuse_data();
-    virtual ~landuse_data();
+    // An unloaded tile; takes a reference to the tile set and one to the dataset (may be null).
+    landuse_data(const datum_id &id, const intrusive_ptr<metadata_impl> &metadata, landuse_dataset_interface *dataset);
+    ~landuse_data() override;
+
+    intrusive_ptr<dataset_interface> dataset() const override;
 
     // Size, signature, a grid of at least 4 x 4 with a code for every cell, and bounds within the
     // globe with south < north and west < east (a NaN bound fails).
     static bool verify(const xbuffer &bytes);
     // verify, then share the bytes; a failing buffer leaves the tile as it was.
-    virtual bool load(const xbuffer &bytes);
-    bool is_initialized() const { return m_initialized; }
+    bool load(const xbuffer &bytes) override;
 
     landuse_header header() const;
     const xbuffer &buffer() const { return m_buffer; }
@@ -66,7 +70,40 @@ public:
     static CStringW get_glcc_label(int glcc_class);
 
 private:
+    intrusive_ptr<landuse_dataset_interface> m_dataset;
     xbuffer m_buffer;
-    bool m_initialized = false;
+};
+
+// The land-use lookup at arbitrary positions, remembering the last tile found and the quarter of
+// it within which that answer holds. One thread at a time uses a cache; each user keeps its own.
+class landuse_cache
+{
+public:
+    landuse_cache() = default;
+    explicit landuse_cache(const intrusive_ptr<landuse_dataset_interface> &dataset) : dataset(dataset) {}
+
+    explicit operator bool() const noexcept { return static_cast<bool>(dataset); }
+
+    // The tile holding the position, searched from level down to lowest with fallback to category
+    // 0; none without a dataset or tile. The remembered tile answers only a lookup of the same
+    // category and levels inside its quarter (south <= lat < north, west <= lon < east).
+    intrusive_ptr<landuse_data> get(const latlon &position, category_id category, int level, int lowest) const;
+
+private:
+    intrusive_ptr<landuse_dataset_interface> dataset;
+    mutable intrusive_ptr<landuse_data> last_tile;
+    mutable latlon_range last_range{0, 0, 0, 0};
+    // What last_tile was found for: one cache may serve lookups of several levels.
+    mutable category_id m_last_category = 0;
+    mutable int m_last_level = 0;
+    mutable int m_last_lowest = 0;
+};
+
+// Makes the dataset "landuse" with its one category "default"; one static instance joins the
+// factory chain when the kernel library starts.
+class landuse_dataset_factory : public dataset_factory
+{
+public:
+    void create(intrusive_ptr<dataset_interface> &result, data_type type, data_loader &loader) override;
 };
 } // namespace ORVA

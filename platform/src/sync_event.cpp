@@ -1,0 +1,34 @@
+#include <platform/sync_event.h>
+
+namespace platform
+{
+void auto_reset_event::set()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_state = true;
+    }
+    m_signalled.notify_one();
+}
+
+void auto_reset_event::reset()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_state = false;
+}
+
+void auto_reset_event::wait()
+{
+    std::unique_lock<std::mutex> guard(m_mutex);
+    m_signalled.wait(guard, [this] { return m_state; });
+    m_state = false;
+}
+
+bool auto_reset_event::try_wait()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    const bool was = m_state;
+    m_state = false;
+    return was;
+}
+} // namespace platform
