@@ -172,3 +172,25 @@ TEST(LanduseCache, RemembersTheQuarterOfTheSameQuestion)
     ds->clear();
 }
 } // namespace
+
+#include <orva/geodata/texture_data.h>
+
+namespace
+{
+TEST(TextureData, LoadsTextureSizedImagesOnly)
+{
+    for (int side : {4, 5}) {
+        ORVA::image_buffer picture;
+        ASSERT_TRUE(picture.create24({side, side}));
+        std::memset(picture.pixels(), 0x7F, picture.scanline_bytes() * side);
+        ORVA::texture_data tile(ORVA::datum_id(), nullptr, nullptr);
+        EXPECT_EQ(tile.load(picture.buffer()), side == 4) << side;
+        EXPECT_EQ(tile.is_initialized(), side == 4) << side;
+        if (side == 4)
+            EXPECT_EQ(tile.image().bi()->biWidth, 4);
+    }
+    ORVA::texture_data tile(ORVA::datum_id(), nullptr, nullptr);
+    EXPECT_FALSE(tile.load(dem_test::write_lus(lus_spec())));
+    EXPECT_TRUE(tile.image().empty());
+}
+} // namespace
