@@ -148,9 +148,7 @@ bool dem_data::verify(const xbuffer &bytes)
     const uint64_t samples = uint64_t{h.width} * h.height * (h.bits / 8);
     if (bytes.size() < dem_header::size + samples)
         return false;
-    constexpr double pi = tile_detail::pi;
-    return h.south < h.north && h.west < h.east && h.south > -pi && h.north < pi && h.west > -two_pi &&
-           h.east < two_pi;
+    return tile_detail::bounds_within_globe(h.south, h.north, h.west, h.east);
 }
 
 bool dem_data::load(const xbuffer &bytes)
@@ -227,16 +225,33 @@ unsigned char dem_data::IsLandside(int i, int j) const
     return m_landside_offset == 0 ? 0 : static_cast<unsigned char>(m_buffer.cdata()[flag_index(i, j)]);
 }
 
+bool dem_data::sample_at(const latlon &position, double shift, int &i, int &j, bool *landside, double *fx,
+                         double *fy) const
+{
+    if (landside)
+        *landside = false;
+    if (!is_initialized())
+        return false;
+    const grid g(m_buffer.cdata());
+    const double x = position_fx(position.longitude), y = position_fy(position.latitude);
+    i = clamp_index(x + shift, g.width - 2);
+    j = clamp_index(y + shift, g.height - 2);
+    if (fx)
+        *fx = x;
+    if (fy)
+        *fy = y;
+    if (landside)
+        *landside = landside_at(i, j);
+    return true;
+}
+
 double dem_data::elevation(const latlon &position, bool *landside) const
 {
-    if (!is_initialized()) {
-        if (landside)
-            *landside = false;
+    int i, j;
+    double fx, fy;
+    if (!sample_at(position, 1.0, i, j, landside, &fx, &fy))
         return dem_no_data;
-    }
     const grid g(m_buffer.cdata());
-    const double fx = position_fx(position.longitude), fy = position_fy(position.latitude);
-    const int i = clamp_index(fx + 1.0, g.width - 2), j = clamp_index(fy + 1.0, g.height - 2);
     const double tx = fx - (i - 1), ty = fy - (j - 1);
     double e[4] = {g.elevation(i, j), g.elevation(i + 1, j), g.elevation(i, j + 1), g.elevation(i + 1, j + 1)};
     int present = 0;
@@ -246,8 +261,6 @@ double dem_data::elevation(const latlon &position, bool *landside) const
             ++present;
             sum += v;
         }
-    if (landside)
-        *landside = landside_at(i, j);
     if (present == 0)
         return dem_no_data;
     if (present < 4)
@@ -259,31 +272,18 @@ double dem_data::elevation(const latlon &position, bool *landside) const
 
 double dem_data::elevation_nearest(const latlon &position, bool *landside) const
 {
-    if (!is_initialized()) {
-        if (landside)
-            *landside = false;
+    int i, j;
+    if (!sample_at(position, 1.5, i, j, landside))
         return dem_no_data;
-    }
-    const grid g(m_buffer.cdata());
-    const int i = clamp_index(position_fx(position.longitude) + 1.5, g.width - 2);
-    const int j = clamp_index(position_fy(position.latitude) + 1.5, g.height - 2);
-    if (landside)
-        *landside = landside_at(i, j);
-    return g.elevation(i, j);
+    return grid(m_buffer.cdata()).elevation(i, j);
 }
 
 double dem_data::elevation_max(const latlon &position, bool *landside) const
 {
-    if (!is_initialized()) {
-        if (landside)
-            *landside = false;
+    int i, j;
+    if (!sample_at(position, 1.0, i, j, landside))
         return dem_no_data;
-    }
     const grid g(m_buffer.cdata());
-    const int i = clamp_index(position_fx(position.longitude) + 1.0, g.width - 2);
-    const int j = clamp_index(position_fy(position.latitude) + 1.0, g.height - 2);
-    if (landside)
-        *landside = landside_at(i, j);
     return std::max(std::max(g.elevation(i, j), g.elevation(i + 1, j)),
                     std::max(g.elevation(i, j + 1), g.elevation(i + 1, j + 1)));
 }

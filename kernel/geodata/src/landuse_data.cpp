@@ -61,9 +61,7 @@ bool landuse_data::verify(const xbuffer &bytes)
         return false;
     if (bytes.size() < landuse_header::size + uint64_t{h.width} * h.height)
         return false;
-    constexpr double pi = tile_detail::pi, two_pi = tile_detail::two_pi;
-    return h.south < h.north && h.west < h.east && h.south > -pi && h.north < pi && h.west > -two_pi &&
-           h.east < two_pi;
+    return tile_detail::bounds_within_globe(h.south, h.north, h.west, h.east);
 }
 
 bool landuse_data::load(const xbuffer &bytes)

@@ -18,4 +18,11 @@ template <class T> T get_field(const char *bytes, size_t offset)
 }
 
 template <class T> void put_field(char *bytes, size_t offset, T v) { std::memcpy(bytes + offset, &v, sizeof v); }
+
+// south < north and west < east, latitudes inside (-pi, pi) and longitudes inside (-2 pi, 2 pi).
+// Each test is written so that a NaN fails it.
+inline bool bounds_within_globe(double south, double north, double west, double east)
+{
+    return south < north && west < east && south > -pi && north < pi && west > -two_pi && east < two_pi;
+}
 } // namespace ORVA::tile_detail

@@ -186,8 +186,9 @@ TEST(TextureData, LoadsTextureSizedImagesOnly)
         ORVA::texture_data tile(ORVA::datum_id(), nullptr, nullptr);
         EXPECT_EQ(tile.load(picture.buffer()), side == 4) << side;
         EXPECT_EQ(tile.is_initialized(), side == 4) << side;
-        if (side == 4)
+        if (side == 4) {
             EXPECT_EQ(tile.image().bi()->biWidth, 4);
+        }
     }
     ORVA::texture_data tile(ORVA::datum_id(), nullptr, nullptr);
     EXPECT_FALSE(tile.load(dem_test::write_lus(lus_spec())));

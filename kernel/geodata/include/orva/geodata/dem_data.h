@@ -121,6 +121,10 @@ private:
     uint32_t raw(int i, int j) const;
     double position_fx(double longitude) const;
     double position_fy(double latitude) const;
+    // The sample (i, j) of a lookup: the fractional grid position (fx, fy) plus shift, clamped;
+    // false, with the flag cleared, on an unloaded tile.
+    bool sample_at(const latlon &position, double shift, int &i, int &j, bool *landside, double *fx = nullptr,
+                   double *fy = nullptr) const;
     size_t flag_index(int i, int j) const;
     bool landside_at(int i, int j) const;
 
