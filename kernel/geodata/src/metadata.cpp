@@ -244,9 +244,13 @@ bool metadata_impl::load(const profile &definition, const profile::section_data 
 bool metadata_impl::load_sparse_map(const profile &definition, const profile::section_data *map)
 {
     const rect2i b = m_bounds;
-    // Bounds outside the level's grid would size a map for tiles that do not exist.
-    if (b.left < 0 || b.top < 0 || b.left > b.right || b.top > b.bottom || b.right > m_tiles.width ||
-        b.bottom > m_tiles.height)
+    // Bounds outside the level's grid would size a map for tiles that do not exist. A base section
+    // has no grid of its own yet: the level's full grid stands for it.
+    size2i grid = m_tiles;
+    if (grid.width == 0 && grid.height == 0 && m_level <= highest_level)
+        grid = {int32_t(10) << m_level, int32_t(5) << m_level};
+    if (b.left < 0 || b.top < 0 || b.left > b.right || b.top > b.bottom || b.right > grid.width ||
+        b.bottom > grid.height)
         return false;
     const uint64_t columns = uint64_t(b.right - b.left);
     const uint64_t bit_count = columns * uint64_t(b.bottom - b.top);
