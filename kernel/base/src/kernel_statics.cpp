@@ -71,8 +71,16 @@ struct ctype_locale
 };
 const ctype_locale g_ctype_locale;
 
-// 5.-8. Objects of the geodata, path configuration and projection services.
+// 5.-6. Objects of the geodata services.
 } // namespace
+
+// 7. The path configuration's process-wide folders (empty until a program sets them) and its list
+//    of offered user-interface languages (empty).
+pathname CPathConf::g_confPath;
+pathname CPathConf::g_langPath;
+std::vector<CStringW> CPathConf::g_uiLanguages;
+
+// 8. Objects of the projection services.
 
 // 9. The zone's standard-time bias.
 milliseconds systime::g_timezone = detail::standard_zone_bias(nullptr);
