@@ -70,24 +70,24 @@ template <class T> xml::node_ptr CXmlCommonWriter<T>::put(const wchar_t *name, c
 }
 
 // The If and IfNot forms of a put, which compare before anything is formatted.
-#define ORVA_XML_PUT_CONDITIONS(Name, Param, Equal)                                                                   \
-    template <class T>                                                                                                \
-    xml::node_ptr CXmlCommonWriter<T>::Name##If(const wchar_t *name, Param value, Param comparand) const             \
-    {                                                                                                                 \
-        return Equal(value, comparand) ? Name(name, value) : nullptr;                                                 \
-    }                                                                                                                 \
-    template <class T>                                                                                                \
-    xml::node_ptr CXmlCommonWriter<T>::Name##IfNot(const wchar_t *name, Param value, Param def) const                \
-    {                                                                                                                 \
-        return Equal(value, def) ? nullptr : Name(name, value);                                                       \
+#define ORVA_XML_PUT_CONDITIONS(Name, Param, Equal)                                                          \
+    template <class T>                                                                                       \
+    xml::node_ptr CXmlCommonWriter<T>::Name##If(const wchar_t *name, Param value, Param comparand) const     \
+    {                                                                                                        \
+        return Equal(value, comparand) ? Name(name, value) : nullptr;                                        \
+    }                                                                                                        \
+    template <class T>                                                                                       \
+    xml::node_ptr CXmlCommonWriter<T>::Name##IfNot(const wchar_t *name, Param value, Param def) const        \
+    {                                                                                                        \
+        return Equal(value, def) ? nullptr : Name(name, value);                                              \
     }
 
 // A put that formats into an inline buffer of that capacity, with its If and IfNot forms.
-#define ORVA_XML_PUT_FORMATTED(Name, Param, Capacity, ...)                                                            \
-    template <class T> xml::node_ptr CXmlCommonWriter<T>::Name(const wchar_t *name, Param value) const               \
-    {                                                                                                                 \
-        return put(name, small_format_buffer<Capacity>(__VA_ARGS__));                                                 \
-    }                                                                                                                 \
+#define ORVA_XML_PUT_FORMATTED(Name, Param, Capacity, ...)                                                   \
+    template <class T> xml::node_ptr CXmlCommonWriter<T>::Name(const wchar_t *name, Param value) const       \
+    {                                                                                                        \
+        return put(name, small_format_buffer<Capacity>(__VA_ARGS__));                                        \
+    }                                                                                                        \
     ORVA_XML_PUT_CONDITIONS(Name, Param, same)
 
 ORVA_XML_PUT_FORMATTED(putChar, char, 16, L"%d", static_cast<int>(static_cast<signed char>(value)))
@@ -105,12 +105,13 @@ ORVA_XML_PUT_FORMATTED(putSizeT, size_t, 32, L"%Iu", value)
 ORVA_XML_PUT_FORMATTED(putDouble, double, 64, L"%.*g", 15, value)
 ORVA_XML_PUT_FORMATTED(putFloat, float, 64, L"%.*g", 6, static_cast<double>(value))
 ORVA_XML_PUT_FORMATTED(putDegree2d, const degree_2<double> &, 256, L"%.*g", 15, value.value)
-ORVA_XML_PUT_FORMATTED(putAngle2d, const angle_2<double> &, 256, L"%.*g", 15, value.value * kDegreesPerRadian)
+ORVA_XML_PUT_FORMATTED(putAngle2d, const angle_2<double> &, 256, L"%.*g", 15,
+                       (value.value * kDegreesPerRadian))
 ORVA_XML_PUT_FORMATTED(putPoint2d, const point_2<double> &, 256, L"%.*g,%.*g", 15, value.x, 15, value.y)
-ORVA_XML_PUT_FORMATTED(putLatLon, const latlon &, 256, L"%.*g,%.*g", 15, value.latitude * kDegreesPerRadian, 15,
-                       value.longitude * kDegreesPerRadian)
+ORVA_XML_PUT_FORMATTED(putLatLon, const latlon &, 256, L"%.*g,%.*g", 15, (value.latitude * kDegreesPerRadian),
+                       15, (value.longitude * kDegreesPerRadian))
 ORVA_XML_PUT_FORMATTED(putLatLonAlt, const latlonalt &, 256, L"%.*g,%.*g,%.*g", 15,
-                       value.latitude * kDegreesPerRadian, 15, value.longitude * kDegreesPerRadian, 15,
+                       (value.latitude * kDegreesPerRadian), 15, (value.longitude * kDegreesPerRadian), 15,
                        value.altitude)
 ORVA_XML_PUT_FORMATTED(putColor, xml::COLORREF, 256, L"%u,%u,%u", value & 0xFFu, (value >> 8) & 0xFFu,
                        (value >> 16) & 0xFFu)
@@ -120,18 +121,19 @@ ORVA_XML_PUT_FORMATTED(putColor4ub, const color_4<unsigned char> &, 256, L"%u,%u
                        byte(value.g), byte(value.b), byte(value.a))
 ORVA_XML_PUT_FORMATTED(putColor4RGB, const color_4<unsigned char> &, 256, L"%u,%u,%u", byte(value.r),
                        byte(value.g), byte(value.b))
-ORVA_XML_PUT_FORMATTED(putColor3f, const color_3<float> &, 256, L"%.*g,%.*g,%.*g", 6, static_cast<double>(value.r),
-                       6, static_cast<double>(value.g), 6, static_cast<double>(value.b))
+ORVA_XML_PUT_FORMATTED(putColor3f, const color_3<float> &, 256, L"%.*g,%.*g,%.*g", 6,
+                       static_cast<double>(value.r), 6, static_cast<double>(value.g), 6,
+                       static_cast<double>(value.b))
 ORVA_XML_PUT_FORMATTED(putColor4f, const color_4<float> &, 256, L"%.*g,%.*g,%.*g,%.*g", 6,
                        static_cast<double>(value.r), 6, static_cast<double>(value.g), 6,
                        static_cast<double>(value.b), 6, static_cast<double>(value.a))
 // Line and fill styles share one form: the kind, the width or pattern, then the colour bytes.
 ORVA_XML_PUT_FORMATTED(putLineStyle, const shape_line_style &, 256, L"%u,%u,%u,%u,%u,%u",
-                       static_cast<uint32_t>(value.style), value.width, byte(value.colour.r), byte(value.colour.g),
-                       byte(value.colour.b), byte(value.colour.a))
-ORVA_XML_PUT_FORMATTED(putFillStyle, const shape_fill_style &, 256, L"%u,%u,%u,%u,%u,%u",
-                       static_cast<uint32_t>(value.kind), static_cast<uint32_t>(value.pattern), byte(value.colour.r),
+                       static_cast<uint32_t>(value.style), value.width, byte(value.colour.r),
                        byte(value.colour.g), byte(value.colour.b), byte(value.colour.a))
+ORVA_XML_PUT_FORMATTED(putFillStyle, const shape_fill_style &, 256, L"%u,%u,%u,%u,%u,%u",
+                       static_cast<uint32_t>(value.kind), static_cast<uint32_t>(value.pattern),
+                       byte(value.colour.r), byte(value.colour.g), byte(value.colour.b), byte(value.colour.a))
 
 template <class T> xml::node_ptr CXmlCommonWriter<T>::putBool(const wchar_t *name, bool value) const
 {
@@ -139,7 +141,8 @@ template <class T> xml::node_ptr CXmlCommonWriter<T>::putBool(const wchar_t *nam
 }
 ORVA_XML_PUT_CONDITIONS(putBool, bool, same)
 
-template <class T> xml::node_ptr CXmlCommonWriter<T>::putGuid(const wchar_t *name, const xml::GUID &value) const
+template <class T>
+xml::node_ptr CXmlCommonWriter<T>::putGuid(const wchar_t *name, const xml::GUID &value) const
 {
     wchar_t text[37];
     FormatGuid(text, 37, value);
@@ -147,7 +150,8 @@ template <class T> xml::node_ptr CXmlCommonWriter<T>::putGuid(const wchar_t *nam
 }
 ORVA_XML_PUT_CONDITIONS(putGuid, const xml::GUID &, same)
 
-template <class T> xml::node_ptr CXmlCommonWriter<T>::putString(const wchar_t *name, const wchar_t *value) const
+template <class T>
+xml::node_ptr CXmlCommonWriter<T>::putString(const wchar_t *name, const wchar_t *value) const
 {
     return put(name, value != nullptr ? value : L"");
 }
@@ -156,12 +160,14 @@ ORVA_XML_PUT_CONDITIONS(putString, const wchar_t *, streq)
 #undef ORVA_XML_PUT_FORMATTED
 #undef ORVA_XML_PUT_CONDITIONS
 
-template <class T> xml::node_ptr CXmlCommonWriter<T>::putPoint(const wchar_t *name, const xml::POINT &value) const
+template <class T>
+xml::node_ptr CXmlCommonWriter<T>::putPoint(const wchar_t *name, const xml::POINT &value) const
 {
     return put(name, small_format_buffer<64>(L"%ld,%ld", value.x, value.y));
 }
 
-template <class T> xml::node_ptr CXmlCommonWriter<T>::putSize(const wchar_t *name, const xml::SIZE &value) const
+template <class T>
+xml::node_ptr CXmlCommonWriter<T>::putSize(const wchar_t *name, const xml::SIZE &value) const
 {
     return putPoint(name, xml::POINT{value.cx, value.cy});
 }
@@ -172,7 +178,8 @@ xml::node_ptr CXmlCommonWriter<T>::putNonEmptyString(const wchar_t *name, const 
     return text != nullptr && *text != 0 ? put(name, text) : nullptr;
 }
 
-template <class T> xml::node_ptr CXmlCommonWriter<T>::putPathName(const wchar_t *name, const pathname &value) const
+template <class T>
+xml::node_ptr CXmlCommonWriter<T>::putPathName(const wchar_t *name, const pathname &value) const
 {
     return put(name, value.c_str());
 }
@@ -218,11 +225,11 @@ template <class T> bool CXmlCommonReader<T>::hasValue(const wchar_t *name) const
 }
 
 // A get that hands the text to the text value's reading of that name.
-#define ORVA_XML_GET(Name, Param, ...)                                                                                \
-    template <class T> bool CXmlCommonReader<T>::Name(const wchar_t *name, Param &value) const                       \
-    {                                                                                                                 \
-        xml::textNodeValue text;                                                                                      \
-        return self()._Init(text, name).Name(value __VA_OPT__(, ) __VA_ARGS__);                                       \
+#define ORVA_XML_GET(Name, Param, ...)                                                                       \
+    template <class T> bool CXmlCommonReader<T>::Name(const wchar_t *name, Param &value) const               \
+    {                                                                                                        \
+        xml::textNodeValue text;                                                                             \
+        return self()._Init(text, name).Name(value __VA_OPT__(, ) __VA_ARGS__);                              \
     }
 
 ORVA_XML_GET(getBool, bool)

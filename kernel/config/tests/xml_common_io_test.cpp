@@ -1,5 +1,6 @@
 // The typed puts and gets of the node and attribute carriers: every case runs on both carriers of
 // its kind, and every writer form is read back by the matching reader.
+#include "installed_font.h"
 #include "xml_test_util.h"
 
 #include <orva/xml_node_io.h>
@@ -144,25 +145,55 @@ TYPED_TEST(XmlCommonIo, WriterForms)
          L"45,-90,12.5"},
         {"angle", [](const W &w) { return w.putAngle2d(L"v", angle_2<double>{kPi}); }, L"180"},
         {"degree", [](const W &w) { return w.putDegree2d(L"v", degree_2<double>{180}); }, L"180"},
-        {"point_2", [](const W &w) { return w.putPoint2d(L"v", point_2<double>{-1.5, 1e-9}); }, L"-1.5,1e-09"},
-        {"point", [](const W &w) { return w.putPoint(L"v", POINT{-3, 4}); }, L"-3,4"},
-        {"size", [](const W &w) { return w.putSize(L"v", SIZE{640, 480}); }, L"640,480"},
+        {"point_2",
+         [](const W &w) {
+             return w.putPoint2d(L"v", point_2<double>{-1.5, 1e-9});
+         },
+         L"-1.5,1e-09"},
+        {"point",
+         [](const W &w) {
+             return w.putPoint(L"v", POINT{-3, 4});
+         },
+         L"-3,4"},
+        {"size",
+         [](const W &w) {
+             return w.putSize(L"v", SIZE{640, 480});
+         },
+         L"640,480"},
         {"colour word", [](const W &w) { return w.putColor(L"v", 0xFF332211u); }, L"17,34,51"},
-        {"color_3ub", [](const W &w) { return w.putColor3ub(L"v", color_3<unsigned char>{1, 2, 255}); },
+        {"color_3ub",
+         [](const W &w) {
+             return w.putColor3ub(L"v", color_3<unsigned char>{1, 2, 255});
+         },
          L"1,2,255"},
-        {"color_4ub", [](const W &w) { return w.putColor4ub(L"v", color_4<unsigned char>{1, 2, 3, 4}); },
+        {"color_4ub",
+         [](const W &w) {
+             return w.putColor4ub(L"v", color_4<unsigned char>{1, 2, 3, 4});
+         },
          L"1,2,3,4"},
-        {"color_4 as RGB", [](const W &w) { return w.putColor4RGB(L"v", color_4<unsigned char>{1, 2, 3, 4}); },
+        {"color_4 as RGB",
+         [](const W &w) {
+             return w.putColor4RGB(L"v", color_4<unsigned char>{1, 2, 3, 4});
+         },
          L"1,2,3"},
-        {"color_3f", [](const W &w) { return w.putColor3f(L"v", color_3<float>{0.1f, 0.5f, 1}); }, L"0.1,0.5,1"},
-        {"color_4f", [](const W &w) { return w.putColor4f(L"v", color_4<float>{0, 0.25f, 0.5f, 1}); },
+        {"color_3f",
+         [](const W &w) {
+             return w.putColor3f(L"v", color_3<float>{0.1f, 0.5f, 1});
+         },
+         L"0.1,0.5,1"},
+        {"color_4f",
+         [](const W &w) {
+             return w.putColor4f(L"v", color_4<float>{0, 0.25f, 0.5f, 1});
+         },
          L"0,0.25,0.5,1"},
         {"line style", [line](const W &w) { return w.putLineStyle(L"v", line); }, L"2,3,10,20,30,255"},
         {"fill style", [fill](const W &w) { return w.putFillStyle(L"v", fill); }, L"2,41,1,2,3,4"},
-        {"guid", [guid](const W &w) { return w.putGuid(L"v", guid); }, L"0123abcd-4567-89ef-fedc-ba9876543210"},
+        {"guid", [guid](const W &w) { return w.putGuid(L"v", guid); },
+         L"0123abcd-4567-89ef-fedc-ba9876543210"},
         {"string", [](const W &w) { return w.putString(L"v", L" a<b "); }, L" a<b "},
         {"null string", [](const W &w) { return w.putString(L"v", nullptr); }, L""},
-        {"path as held", [](const W &w) { return w.putPathName(L"v", pathname(L"data/a\\b")); }, L"data/a\\b"},
+        {"path as held", [](const W &w) { return w.putPathName(L"v", pathname(L"data/a\\b")); },
+         L"data/a\\b"},
         {"url", [](const W &w) { return w.putUrl(L"v", pathname(L"http://x/y")); }, L"http://x/y"},
         {"time", [when, form](const W &w) { return w.putSysTime(L"v", when, milliseconds(0), form); },
          L"2024/02/29 23:59:58.123"},
@@ -213,15 +244,17 @@ TYPED_TEST(XmlCommonIo, ConditionsCompareBeforeWriting)
         {"-0 is the default 0", [](const W &w) { return w.putDoubleIfNot(L"v", -0.0, 0.0); }, nullptr},
         {"-0 equals 0", [](const W &w) { return w.putDoubleIf(L"v", -0.0, 0.0); }, L"-0"},
         {"float NaN", [](const W &w) { return w.putFloatIf(L"v", NAN, NAN); }, nullptr},
-        {"latlon -0", [](const W &w) { return w.putLatLonIfNot(L"v", latlon(-0.0, 0), latlon(0, 0)); }, nullptr},
+        {"latlon -0", [](const W &w) { return w.putLatLonIfNot(L"v", latlon(-0.0, 0), latlon(0, 0)); },
+         nullptr},
         {"angle NaN", [](const W &w) { return w.putAngle2dIfNot(L"v", {kNaN}, {kNaN}); }, L"nan"},
-        {"color_4 RGB, alpha differs",
-         [&](const W &w) { return w.putColor4RGBIfNot(L"v", clear, opaque); }, L"1,2,3"},
+        {"color_4 RGB, alpha differs", [&](const W &w) { return w.putColor4RGBIfNot(L"v", clear, opaque); },
+         L"1,2,3"},
         {"color_4 RGB, alpha differs, If", [&](const W &w) { return w.putColor4RGBIf(L"v", clear, opaque); },
          nullptr},
         {"colour word, top byte differs",
          [](const W &w) { return w.putColorIfNot(L"v", 0xFF332211u, 0x00332211u); }, L"17,34,51"},
-        {"colour word equal", [](const W &w) { return w.putColorIf(L"v", 0x00030201u, 0x00030201u); }, L"1,2,3"},
+        {"colour word equal", [](const W &w) { return w.putColorIf(L"v", 0x00030201u, 0x00030201u); },
+         L"1,2,3"},
         {"line style, alpha differs",
          [&](const W &w) { return w.putLineStyleIfNot(L"v", line, other_alpha); }, L"0,0,1,2,3,4"},
         {"guid, last byte differs", [&](const W &w) { return w.putGuidIfNot(L"v", a, b); },
@@ -336,9 +369,10 @@ TYPED_TEST(XmlCommonIo, ReaderForms)
 {
     using R = typename TypeParam::reader;
     const auto integer = [](auto v) { return std::to_wstring(v); };
-    const auto get_int = reading<R>(int32_t(-5), [](const R &r, int32_t &v) { return r.getInt(L"v", v); }, integer);
-    const auto get_uchar =
-        reading<R>((unsigned char)(7), [](const R &r, unsigned char &v) { return r.getUChar(L"v", v); }, integer);
+    const auto get_int = reading<R>(
+        int32_t(-5), [](const R &r, int32_t &v) { return r.getInt(L"v", v); }, integer);
+    const auto get_uchar = reading<R>(
+        (unsigned char)(7), [](const R &r, unsigned char &v) { return r.getUChar(L"v", v); }, integer);
     const auto get_bool = reading<R>(
         false, [](const R &r, bool &v) { return r.getBool(L"v", v); },
         [](bool v) { return std::wstring(v ? L"true" : L"false"); });
@@ -356,7 +390,8 @@ TYPED_TEST(XmlCommonIo, ReaderForms)
         [](const shape_line_style &v) { return std::to_wstring(v.style) + L"," + std::to_wstring(v.width); });
     const auto get_fill = reading<R>(
         shape_fill_style{}, [](const R &r, shape_fill_style &v) { return r.getFillStyle(L"v", v); },
-        [](const shape_fill_style &v) { return std::to_wstring(v.kind) + L"," + std::to_wstring(v.pattern); });
+        [](const shape_fill_style &v)
+        { return std::to_wstring(v.kind) + L"," + std::to_wstring(v.pattern); });
     const auto show_colour = [](const auto &v)
     {
         std::wstring text = std::to_wstring(v.r) + L"," + std::to_wstring(v.g) + L"," + std::to_wstring(v.b);
@@ -365,8 +400,8 @@ TYPED_TEST(XmlCommonIo, ReaderForms)
         return text;
     };
     const auto get_color3 = reading<R>(
-        color_3<unsigned char>{}, [](const R &r, color_3<unsigned char> &v) { return r.getColor3ub(L"v", v); },
-        show_colour);
+        color_3<unsigned char>{},
+        [](const R &r, color_3<unsigned char> &v) { return r.getColor3ub(L"v", v); }, show_colour);
     const auto get_color4rgb = reading<R>(
         color_4<unsigned char>{9, 9, 9, 128},
         [](const R &r, color_4<unsigned char> &v) { return r.getColor4RGB(L"v", v); }, show_colour);
@@ -444,6 +479,17 @@ TYPED_TEST(XmlCommonIo, ReaderForms)
     // The two decimal figures the radian values must match.
     EXPECT_DOUBLE_EQ(35.5 * kDegree, 0.619591884457987);
     EXPECT_DOUBLE_EQ(139.5 * kDegree, 2.4347343065320897);
+
+    // The first installed face of a list.
+    const std::wstring face = font_test::installed_family();
+    if (face.empty())
+        GTEST_SKIP() << "no font family is installed";
+    holder h;
+    const std::wstring list = L"No Such Face; " + face;
+    const R reader = TypeParam::make_reader(h, list.c_str());
+    CStringW found(L"kept");
+    ASSERT_TRUE(reader.getFontFace(L"v", found));
+    EXPECT_EQ(std::wstring(found.GetString()), face);
 }
 
 TEST(XmlCommonReader, NodeReaderNamesArePathsFromItsNode)
@@ -492,15 +538,16 @@ template <class IO> struct round_trip
         ASSERT_TRUE(get(reader, read)) << "text: " << std::string(IO::seen(h).begin(), IO::seen(h).end());
         EXPECT_TRUE(equal(read, value));
     }
-    template <class V, class Put, class Get> static void check(const char *what, const V &value, Put put, Get get)
+    template <class V, class Put, class Get>
+    static void check(const char *what, const V &value, Put put, Get get)
     {
         check(what, value, V{}, put, get, [](const V &a, const V &b) { return same_value(a, b); });
     }
 };
 
-#define ORVA_ROUND_TRIP(Name, value)                                                                                  \
-    T::check(                                                                                                         \
-        #Name, value, [](const W &w, const auto &v) { return w.put##Name(L"v", v); },                                 \
+#define ORVA_ROUND_TRIP(Name, value)                                                                         \
+    T::check(                                                                                                \
+        #Name, value, [](const W &w, const auto &v) { return w.put##Name(L"v", v); },                        \
         [](const R &r, auto &v) { return r.get##Name(L"v", v); })
 
 TYPED_TEST(XmlCommonIo, EveryWrittenValueReadsBackEqual)
@@ -538,22 +585,24 @@ TYPED_TEST(XmlCommonIo, EveryWrittenValueReadsBackEqual)
     ORVA_ROUND_TRIP(Color4f, (color_4<float>{0, 0.25f, 0.7f, 1}));
     ORVA_ROUND_TRIP(LineStyle, (shape_line_style{4, 10, {1, 2, 3, 4}}));
     ORVA_ROUND_TRIP(FillStyle, (shape_fill_style{2, 41, {5, 6, 7, 8}}));
-    ORVA_ROUND_TRIP(Guid, (GUID{0x0123ABCD, 0x4567, 0x89EF, {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10}}));
+    ORVA_ROUND_TRIP(Guid,
+                    (GUID{0x0123ABCD, 0x4567, 0x89EF, {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10}}));
 
     const auto same_path = [](const pathname &a, const pathname &b) { return a.string() == b.string(); };
     T::check(
-        "path", pathname(L"data\\dem\\tile.bin"), pathname(), [](const W &w, const pathname &v)
-        { return w.putPathName(L"v", v); }, [](const R &r, pathname &v) { return r.getPathName(L"v", v); },
-        same_path);
+        "path", pathname(L"data\\dem\\tile.bin"), pathname(),
+        [](const W &w, const pathname &v) { return w.putPathName(L"v", v); },
+        [](const R &r, pathname &v) { return r.getPathName(L"v", v); }, same_path);
     T::check(
-        "url", pathname(L"https://example.org/a/b?c=1"), pathname(), [](const W &w, const pathname &v)
-        { return w.putUrl(L"v", v); }, [](const R &r, pathname &v) { return r.getUrl(L"v", v); }, same_path);
+        "url", pathname(L"https://example.org/a/b?c=1"), pathname(),
+        [](const W &w, const pathname &v) { return w.putUrl(L"v", v); },
+        [](const R &r, pathname &v) { return r.getUrl(L"v", v); }, same_path);
 
     const dtfmt form = systime::from_represent_string(L"YYYY/MM/DD hh:mm:ss.SSS");
     const milliseconds bias = hours(-9);
     T::check(
-        "time", systime(2024, 2, 29, 23, 59, 58, 123, bias), systime(5), [&](const W &w, const systime &v)
-        { return w.putSysTime(L"v", v, bias, form); },
+        "time", systime(2024, 2, 29, 23, 59, 58, 123, bias), systime(5),
+        [&](const W &w, const systime &v) { return w.putSysTime(L"v", v, bias, form); },
         [&](const R &r, systime &v) { return r.getSysTime(L"v", v, bias, 0x3F8, 0x3F8); },
         [](const systime &a, const systime &b) { return a.value() == b.value(); });
 

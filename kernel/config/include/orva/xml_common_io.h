@@ -76,9 +76,9 @@ private:
 };
 
 // Declares the put operation of a value type with its If and IfNot forms.
-#define ORVA_XML_PUT_FAMILY(Name, Param)                                                                              \
-    xml::node_ptr Name(const wchar_t *name, Param value) const;                                                       \
-    xml::node_ptr Name##If(const wchar_t *name, Param value, Param comparand) const;                                 \
+#define ORVA_XML_PUT_FAMILY(Name, Param)                                                                     \
+    xml::node_ptr Name(const wchar_t *name, Param value) const;                                              \
+    xml::node_ptr Name##If(const wchar_t *name, Param value, Param comparand) const;                         \
     xml::node_ptr Name##IfNot(const wchar_t *name, Param value, Param def) const;
 
 template <class T> class CXmlCommonWriter
