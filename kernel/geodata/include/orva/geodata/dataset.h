@@ -257,6 +257,9 @@ public:
 class landuse_dataset_interface : public dataset_interface
 {
 public:
+    // Defined in the kernel library, so the class's type information is one object across shared
+    // libraries and a dataset found by name casts to this interface everywhere.
+    ~landuse_dataset_interface() override;
     virtual intrusive_ptr<landuse_data> cached_datum(category_id category, const datum_id &id) = 0;
     virtual intrusive_ptr<landuse_data> datum_at(category_id category, const latlon &position, uint32_t level,
                                                  latlon_range *quarter, int32_t lowest, bool no_fallback) = 0;
