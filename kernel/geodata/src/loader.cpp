@@ -44,26 +44,10 @@ loader::~loader()
 
 datum *loader::pop_front()
 {
-    datum *tile = m_first;
+    datum *tile = m_queue.head();
     if (tile != nullptr)
-        unlink(tile);
+        m_queue.remove(tile);
     return tile;
-}
-
-void loader::unlink(datum *tile)
-{
-    intrusive_node<datum> &node = tile->node();
-    if (node.prev() != nullptr)
-        node.prev()->node().chain_next(node.next());
-    else
-        m_first = node.next();
-    if (node.next() != nullptr)
-        node.next()->node().chain_prev(node.prev());
-    else
-        m_last = node.prev();
-    node.chain(nullptr, nullptr);
-    node.set_cookie(nullptr);
-    --m_count;
 }
 
 bool loader::request(datum *tile)
@@ -77,14 +61,7 @@ bool loader::request(datum *tile)
     }
     if (is_queued(tile))
         return true;
-    tile->node().chain(m_last, nullptr);
-    tile->node().set_cookie(this);
-    if (m_last != nullptr)
-        m_last->node().chain_next(tile);
-    else
-        m_first = tile;
-    m_last = tile;
-    ++m_count;
+    m_queue.push_back(tile);
     for (worker &w : m_threads)
         w.wake.set();
     return true;
@@ -118,7 +95,7 @@ int loader::cancel(datum *tile, bool no_wait, bool &was_running)
     }
     if (is_queued(tile))
     {
-        unlink(tile);
+        m_queue.remove(tile);
         return 0;
     }
     return 1;
@@ -141,7 +118,7 @@ bool loader::is_busy()
 size_t loader::pending_count()
 {
     ex_lock guard(m_lock);
-    size_t count = static_cast<size_t>(m_count);
+    size_t count = m_queue.size();
     for (worker &w : m_threads)
     {
         ex_lock thread_guard(w.lock);

@@ -57,6 +57,20 @@ public:
         ++m_count;
     }
 
+    void push_back(T *item) noexcept
+    {
+        intrusive_node<T> &n = item->*m_node;
+        n.next = nullptr;
+        n.prev = m_tail;
+        n.list = this;
+        if (m_tail != nullptr)
+            (m_tail->*m_node).next = item;
+        else
+            m_head = item;
+        m_tail = item;
+        ++m_count;
+    }
+
     // Unlinks the item when it belongs to this list; anything else is left alone.
     void remove(T *item) noexcept
     {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <orva/geodata/intrusive_ptr.h>
+#include <orva/intrusive_list.h>
 #include <orva/geometry/values.h>
 #include <orva/pathname.h>
 #include <orva/string_type.h>
@@ -80,31 +81,6 @@ private:
     uint32_t m_y;
 };
 
-// The link that lets a list hold an object without allocating: the cookie names the list that
-// holds the node (null when unlinked).
-template <class T> class intrusive_node
-{
-public:
-    intrusive_node() noexcept = default;
-
-    T *prev() const noexcept { return m_prev; }
-    T *next() const noexcept { return m_next; }
-    void *cookie() const noexcept { return m_cookie; }
-    void chain(T *prev, T *next) noexcept
-    {
-        m_prev = prev;
-        m_next = next;
-    }
-    void chain_prev(T *prev) noexcept { m_prev = prev; }
-    void chain_next(T *next) noexcept { m_next = next; }
-    void set_cookie(void *cookie) noexcept { m_cookie = cookie; }
-
-private:
-    T *m_prev = nullptr;
-    T *m_next = nullptr;
-    void *m_cookie = nullptr;
-};
-
 // The base of every tile. Only the dataset and the tile itself write the flags; a tile becomes
 // initialized inside its own load.
 class datum : public reference_counter_impl<datum>
@@ -124,7 +100,7 @@ public:
     bool is_purgable() const noexcept { return (flags() & (flag_modified | flag_nopurge)) == 0; }
 
     // The loader's queue link.
-    intrusive_node<datum> &node() noexcept { return m_node; }
+    const intrusive_node<datum> &node() const noexcept { return m_node; }
 
 protected:
     datum(const datum_id &id, const intrusive_ptr<metadata_impl> &metadata);
@@ -149,6 +125,7 @@ private:
             m_flags.fetch_and(~bits, std::memory_order_release);
     }
 
+    friend class loader;
     intrusive_node<datum> m_node;
     datum_id m_id;
     intrusive_ptr<metadata_impl> m_metadata;

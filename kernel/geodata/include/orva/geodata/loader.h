@@ -62,13 +62,9 @@ private:
     int cancel(datum *tile, bool no_wait, bool &was_running);
     // Under the loader's lock.
     datum *pop_front();
-    void unlink(datum *tile);
-    bool is_queued(datum *tile) { return tile->node().cookie() == this; }
+    bool is_queued(const datum *tile) const { return tile->node().list == &m_queue; }
 
-    // The queue's ends; both null when it is empty.
-    datum *m_first = nullptr;
-    datum *m_last = nullptr;
-    uint64_t m_count = 0;
+    intrusive_list<datum> m_queue{&datum::m_node};
     ex_lock::object m_lock;
     worker m_threads[thread_count];
 };
