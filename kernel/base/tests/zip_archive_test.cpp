@@ -459,12 +459,7 @@ TEST_F(ZipArchives, CraftedSizesAndNonArchivesFail)
             {
                 EXPECT_FALSE(static_cast<bool>(out)) << c.what << ": nothing is allocated";
             }
-            // minizip tests a plain entry's CRC only when the recorded size was reached, so a plain
-            // entry recorded larger than its data extracts whole to a file.
-            if (password != nullptr || c.declared == 5)
-            {
-                EXPECT_FALSE(unzip.extract(entry, ORVA::pathname(wat("t.txt").c_str()), password)) << c.what;
-            }
+            EXPECT_FALSE(unzip.extract(entry, ORVA::pathname(wat("t.txt").c_str()), password)) << c.what;
         }
         // An archive cut before its end record is refused as well.
         EXPECT_FALSE(CUnzip().open(good.data(), good.size() / 2));
