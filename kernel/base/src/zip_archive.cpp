@@ -149,8 +149,8 @@ public:
     bool open(const char *password);
     // As unzReadCurrentFile: the count of bytes, 0 at the end, negative on an error.
     int read(void *bytes, unsigned count);
-    // True when closing found no error: minizip's CRC test, or for an encrypted entry a whole
-    // stream of the recorded size and CRC.
+    // True when the entry gave its recorded size and closing found no error: minizip's CRC
+    // test, or for an encrypted entry a whole stream of the recorded CRC.
     bool close();
 
 private:
@@ -275,7 +275,12 @@ int entry_reader::read(void *bytes, unsigned count)
     if (!m_open)
         return UNZ_PARAMERROR;
     if (!m_encrypted)
-        return unzReadCurrentFile(m_handle, bytes, count);
+    {
+        const int n = unzReadCurrentFile(m_handle, bytes, count);
+        if (n > 0)
+            m_total += static_cast<uint64_t>(n);
+        return n;
+    }
     if (m_failed)
         return UNZ_BADZIPFILE;
     auto *out = static_cast<unsigned char *>(bytes);
@@ -303,8 +308,10 @@ bool entry_reader::close()
         return false;
     m_open = false;
     const bool closed = unzCloseCurrentFile(m_handle) == UNZ_OK;
+    // minizip tests the CRC only once the recorded size was read: an entry whose data ends
+    // before that would pass untested.
     if (!m_encrypted)
-        return closed;
+        return closed && m_total == m_info.uncompressed_size;
     if (m_inflating)
     {
         inflateEnd(&m_inflate);

@@ -287,9 +287,11 @@ TEST(CsvFiles, RecordsSplitIntoFields)
         {L" a b ,\"c,d\",e\"f\"g\n", L',', {L"a b", L"c,d", L"efg"}},
         {L"a\tb c\t\n", L'\t', {L"a", L"b c", L""}},
         {L"\" a \"\n", L',', {L" a "}},
-        // A space or quote as separator keeps its own meaning.
+        // A space, quote, CR or LF as separator keeps its own meaning.
         {L"a b\n", L' ', {L"a b"}},
         {L"a\"b\"c\n", L'"', {L"abc"}},
+        {L"a\rb,c\n", L'\r', {L"ab,c"}},
+        {L"a\nb", L'\n', {L"a"}},
     };
     for (const auto &c : cases)
     {

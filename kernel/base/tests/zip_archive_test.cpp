@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -239,6 +240,18 @@ TEST_F(ZipArchives, FilesKeepTheirPermissionsAndPassUnzip)
     write_file(at("ro.txt"), "read only\n");
     write_file(at("rw.txt"), std::string(10000, 'w'));
     ASSERT_EQ(::chmod(at("ro.txt").c_str(), 0444), 0);
+    // Last written before and after what an entry time can hold.
+    const struct
+    {
+        const char *name;
+        int64_t written;
+    } out_of_range[] = {{"1975.txt", unix_time(1975, 5, 1, 12, 0, 0)}, {"2050.txt", unix_time(2050, 5, 1, 12, 0, 0)}};
+    for (const auto &f : out_of_range)
+    {
+        write_file(at(f.name), f.name);
+        const timespec times[2] = {{f.written, 0}, {f.written, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, at(f.name).c_str(), times, 0), 0) << f.name;
+    }
     {
         CZip zip;
         EXPECT_FALSE(zip.add("x", wat("rw.txt").c_str()));
@@ -247,9 +260,18 @@ TEST_F(ZipArchives, FilesKeepTheirPermissionsAndPassUnzip)
         ASSERT_TRUE(zip.add("sub\\rw.txt", ORVA::pathname(wat("rw.txt").c_str())));
         EXPECT_FALSE(zip.add("gone.txt", wat("gone.txt").c_str()));
         ASSERT_TRUE(zip.add_folder("sub"));
+        for (const auto &f : out_of_range)
+            ASSERT_TRUE(zip.add(f.name, wat(f.name).c_str())) << f.name;
         ASSERT_TRUE(zip.close());
     }
     const std::string bytes = read_file(at("kernel.zip"));
+    for (const auto &f : out_of_range)
+    {
+        central_record record;
+        ASSERT_TRUE(find_central(bytes, f.name, record)) << f.name;
+        EXPECT_EQ(record.dos_date, (0 << 9) | (1 << 5) | 1) << f.name; // 1980-01-01
+        EXPECT_EQ(record.dos_time, 0) << f.name;
+    }
     central_record ro, rw;
     ASSERT_TRUE(find_central(bytes, "ro.txt", ro));
     ASSERT_TRUE(find_central(bytes, "sub/rw.txt", rw));
@@ -437,12 +459,7 @@ TEST_F(ZipArchives, CraftedSizesAndNonArchivesFail)
             {
                 EXPECT_FALSE(static_cast<bool>(out)) << c.what << ": nothing is allocated";
             }
-            // minizip tests a plain entry's CRC only when the recorded size was reached, so a plain
-            // entry recorded larger than its data extracts whole to a file.
-            if (password != nullptr || c.declared == 5)
-            {
-                EXPECT_FALSE(unzip.extract(entry, ORVA::pathname(wat("t.txt").c_str()), password)) << c.what;
-            }
+            EXPECT_FALSE(unzip.extract(entry, ORVA::pathname(wat("t.txt").c_str()), password)) << c.what;
         }
         // An archive cut before its end record is refused as well.
         EXPECT_FALSE(CUnzip().open(good.data(), good.size() / 2));

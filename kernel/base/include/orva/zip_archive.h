@@ -121,8 +121,8 @@ public:
     bool close();
 
     // Whether a stored name can be made a path below a folder: not empty, no leading separator
-    // or drive letter, no "." or ".." component (both separators count; trail bytes of the code
-    // page do not).
+    // or drive letter, no ".." component (both separators count; trail bytes of the code page
+    // do not).
     static bool is_safe_entry_name(const char *name, int32_t code_page = 0);
 
 private:
