@@ -107,7 +107,7 @@ double dem_cache::get_elevation_interpolation(const latlon &p, const dem_pitch_i
     return get_elevation_interpolation(p, pitch.category, pitch.level);
 }
 
-dem_pitch_info dem_cache::get_pitch_info(float metres)
+const dem_pitch_info &dem_cache::get_pitch_info(float metres)
 {
     for (const dem_pitch_info &row : pitch_table)
         if (!(static_cast<float>(row.pitch) < metres))
@@ -115,7 +115,7 @@ dem_pitch_info dem_cache::get_pitch_info(float metres)
     return pitch_table[std::size(pitch_table) - 1];
 }
 
-dem_pitch_info dem_cache::get_pitch_info(int metres) { return get_pitch_info(static_cast<float>(metres)); }
+const dem_pitch_info &dem_cache::get_pitch_info(int metres) { return get_pitch_info(static_cast<float>(metres)); }
 } // namespace ORVA
 
 namespace ORVA

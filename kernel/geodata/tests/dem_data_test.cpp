@@ -226,6 +226,17 @@ TEST(DemData, PositionsWrapAroundTheCircle)
     // Just east of the tile (one step out): the east margin, not a wrap to the west.
     EXPECT_NEAR(t->elevation(at(s, 3.5, 1)), 3.5 + 10.0, 1e-6);
     EXPECT_NEAR(t->elevation_nearest(at(s, -0.4, 1)), 10.0, 1e-9);
+    // Equally far from both edges around the circle: the offset before the start wins, so the
+    // position reads the west column; a little nearer the east edge it reads the east one.
+    dem_spec w;
+    w.west = 0;
+    w.east = 1.0;
+    w.raw = [&](int i, int j) { return static_cast<uint32_t>(w.base + 100 * i + 1000 * j); };
+    auto circle = loaded(w);
+    const double tie = (2 * pi + 1.0) / 2; // 2 pi - tie == tie - 1 exactly
+    const double row1 = at(w, 1, 1).latitude;
+    EXPECT_NEAR(circle->elevation_nearest(latlon(row1, tie)), 0 + 10.0, 1e-9);
+    EXPECT_NEAR(circle->elevation_nearest(latlon(row1, tie - 1e-9)), 3 + 10.0, 1e-9);
     // A NaN position stays defined: the indices are clamped before conversion.
     t->elevation_nearest(latlon(nan, nan));
     t->elevation(latlon(nan, 1e300));
@@ -243,6 +254,10 @@ TEST(DemData, Averages)
     // 2.5 to 3.6 covers columns 1 to 3 of rows 2 and 3.
     EXPECT_NEAR(t->average(ORVA::latlon_range(at(s, 2.2, 2.2), at(s, 2.8, 2.8))), 22.0, 1e-9);
     EXPECT_NEAR(t->average(ORVA::latlon_range(at(s, 1.5, 2.5), at(s, 3.2, 3.6))), 2.0 + 25, 1e-9);
+    // West one column past east (iw = ie + 1): the window widens to columns ie to iw.
+    const latlon sw = at(s, 2.5, 2.2), ne = at(s, 1.5, 2.8);
+    EXPECT_NEAR(t->average(ORVA::latlon_range(sw.latitude, sw.longitude, ne.latitude, ne.longitude)), 1.5 + 20,
+                1e-9);
     s.raw = [](int, int) { return 0u; };
     EXPECT_EQ(loaded(s)->average(), 0.0);
 }
@@ -273,6 +288,14 @@ TEST(DemData, GenerateScaleMakesCentimetreTiles)
             EXPECT_NEAR(doubled->elevation(i, j), e == dem_no_data ? e : 2 * e, 1e-9);
         }
     EXPECT_EQ(same->data32()[3 + 5], 0u);
+
+    // Centimetres are truncated toward zero: -12.34 m becomes -1233.5 before truncation.
+    dem_spec low;
+    low.raw = [&](int, int) { return static_cast<uint32_t>(low.base - 1234); };
+    auto below = loaded(low)->generate_scale(1.0);
+    ASSERT_TRUE(below);
+    EXPECT_EQ(below->data32()[0], 999900u - 1233);
+    EXPECT_NEAR(below->elevation(2, 2), -12.33, 1e-9);
 }
 
 TEST(DemData, SetElevationChecksTheShapeAndKeepsTheFormat)

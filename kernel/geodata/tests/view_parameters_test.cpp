@@ -159,14 +159,18 @@ TEST(ViewParameters, FiveElementsFillFourAndThePaneStyleDefaultsToZero)
 {
     std::string entries;
     for (int i = 0; i < 5; ++i)
-        entries += std::string("<viewParameter ") + full + " demLevel2=\"" + std::to_string(i) + "\"/>";
+        entries += R"(<viewParameter location="1,2,3" tilt="0" heading="0" fovy="60" textureCategory="" )"
+                   R"(vectorCategory="" demLevel=")" +
+                   std::to_string(i) + "\"/>";
     for (const char *style : {"", R"( paneStyle="x")"}) {
         xml::document_ptr doc = parse(std::string("<viewParameters") + style + ">" + entries + "</viewParameters>");
         CORVAViewParameters list;
         list.set_pane_style(7);
         ASSERT_TRUE(list.Load(doc->documentElement()));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             EXPECT_TRUE(list[i]) << i;
+            EXPECT_EQ(list[i].dem_level(), i) << "entry i reads the i-th element";
+        }
         EXPECT_EQ(list.pane_style(), 0) << style;
     }
 }

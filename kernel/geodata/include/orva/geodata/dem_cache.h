@@ -45,8 +45,8 @@ public:
     double get_elevation_interpolation(const latlon &position, const dem_pitch_info &pitch) const;
 
     // The first row whose pitch, as a float, is not below the argument; else the last row.
-    static dem_pitch_info get_pitch_info(int metres);
-    static dem_pitch_info get_pitch_info(float metres);
+    static const dem_pitch_info &get_pitch_info(int metres);
+    static const dem_pitch_info &get_pitch_info(float metres);
     static const dem_pitch_info &get_default_pitch_info() noexcept { return m_default_pitch_info; }
 
 private:
