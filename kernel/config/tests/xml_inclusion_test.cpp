@@ -93,15 +93,19 @@ protected:
 
 TEST_F(XmlInclusion, HrefWithoutPointerTakesTheRootOfTheFileBeside)
 {
-    ASSERT_EQ(std::system(("mkdir " + file("sub")).c_str()), 0);
+    ASSERT_EQ(std::system(("mkdir -p " + file("sub/inner")).c_str()), 0);
     write("sub/main.xml", "<main><include href='common.xml'/><tail/></main>");
-    write("sub/common.xml", "<common a='1'><x>t</x></common>");
+    // An included file's own hrefs are relative to its folder, not to the including file's.
+    write("sub/common.xml", "<common a='1'><x>t</x><include href='inner/leaf.xml'/></common>");
+    write("sub/inner/leaf.xml", "<leaf><include href='../../top.xml'/></leaf>");
+    write("top.xml", "<top/>");
     write("common.xml", "<wrong/>");
+    write("sub/top.xml", "<wrong/>");
     const node_ptr root = expand("sub/main.xml");
     ASSERT_TRUE(root) << std::string(message.begin(), message.end());
     EXPECT_EQ(root, node_ptr(main.document()->documentElement()));
     EXPECT_EQ(markup(main.document(), file("out.xml")),
-              "<main><common a=\"1\"><x>t</x></common><tail/></main>");
+              "<main><common a=\"1\"><x>t</x><leaf><top/></leaf></common><tail/></main>");
     EXPECT_EQ(std::system(("xmllint --noout " + file("out.xml")).c_str()), 0);
 }
 
