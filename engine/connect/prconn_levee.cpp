@@ -92,8 +92,9 @@ void CPRConn::StepLevee(BankSlot &slot)
         unit.width = static_cast<float>(width);
         if (direction)
             unit.SetDirection(angle);
-        // A unit the breach reaches exchanges from this step on, not from the next relinking.
-        if (!unit.listed)
+        // A unit the breach reaches exchanges from this step on, not from the next relinking;
+        // which units may take part is the relinking's rule, so a disabled unit stays out here too.
+        if (!unit.listed && (unit.enabled || unit.widthSelect != 0))
             Join(unit);
     };
     for (BreachRecord &record : slot.records)

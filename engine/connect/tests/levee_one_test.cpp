@@ -376,6 +376,49 @@ INSTANTIATE_TEST_SUITE_P(Flags, LeveeGrouping, testing::Values(0, 1));
 
 // ---- Breach flow ---------------------------------------------------------------------------
 
+// The overflow rule on levels whose heads are known: the coefficients are the floats 1.55 and
+// 4.03 widened, and the one-way breach sees the plane at the lowest double.
+struct OverflowCase
+{
+    const char *name;
+    double crest, hr, zr;
+    bool wr;
+    double hp, zp;
+    bool wp;
+    double expected;
+};
+
+class LeveeOverflowRule : public testing::TestWithParam<OverflowCase>
+{
+};
+
+TEST_P(LeveeOverflowRule, HeadsOverTheHighestCrest)
+{
+    const OverflowCase &c = GetParam();
+    EXPECT_DOUBLE_EQ(LeveeOne::Overflow(c.crest, c.hr, c.zr, c.wr, c.hp, c.zp, c.wp), c.expected);
+}
+
+constexpr double kLowest = -1.7976931348623157e308;
+constexpr double kFree = 1.5499999523162842;
+constexpr double kSubmerged = 4.0300002098083496;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeveeOverflowRule,
+    testing::Values(
+        OverflowCase{"FreeOneWay", 0.0, 1.0, -1.0, true, kLowest, kLowest, false, kFree},
+        OverflowCase{"Submerged", 0.0, 1.0, -1.0, true, 0.8, -1.0, true, kSubmerged * 0.8 * std::sqrt(1.0 - 0.8)},
+        // 1.5 h2 = h1 is already submerged.
+        OverflowCase{"SubmergedAtTheLimit", 0.0, 1.5, -1.0, true, 1.0, -1.0, true, kSubmerged * std::sqrt(0.5)},
+        // A dry plane below counts as no tail water.
+        OverflowCase{"DryTailWater", 0.0, 1.0, -1.0, true, 0.8, -1.0, false, kFree},
+        OverflowCase{"FromThePlane", 0.0, 0.8, -1.0, true, 1.0, -1.0, true, -kSubmerged * 0.8 * std::sqrt(1.0 - 0.8)},
+        OverflowCase{"OverTheRiverBed", -2.0, 1.5, 0.5, true, kLowest, kLowest, false, kFree},
+        OverflowCase{"OverThePlaneGround", -2.0, 1.5, -1.0, true, -3.0, 0.5, false, kFree},
+        OverflowCase{"DryRiver", 0.0, 1.0, -1.0, false, kLowest, kLowest, false, 0.0},
+        OverflowCase{"CrestAtTheLevel", 1.0, 1.0, -1.0, true, kLowest, kLowest, false, 0.0},
+        OverflowCase{"EqualLevels", 0.0, 1.0, -1.0, true, 1.0, -1.0, true, 0.0}),
+    [](const testing::TestParamInfo<OverflowCase> &info) { return std::string(info.param.name); });
+
 struct FlowCase
 {
     const char *name;
@@ -543,6 +586,21 @@ TEST(LeveeCoupling, ABreachDrivesTheUnitsUnderItsStretchByTheirOverlaps)
     for (SkPRConnUnitHandle u : lm.m.Units())
         all += SkPRConnUnit_GetSumQa(u);
     EXPECT_EQ(all, moved);
+}
+
+// A disabled unit under the stretch takes no part, in the breach's first step as at relinking.
+TEST(LeveeCoupling, ADisabledUnitUnderTheStretchPassesNothing)
+{
+    LeveeModel lm;
+    SkLeveeOneBreachHandle b = lm.Add({.s = 12.0, .length = 8.0f});
+    SkPRConnUnit_SetEnable(lm.UnitAt(10.0), 0);
+    lm.Start(1.5f);
+    for (int k = 0; k < 4; ++k)
+        lm.Step();
+    ASSERT_TRUE(Open(b));
+    EXPECT_EQ(SkPRConnUnit_GetSumQa(lm.UnitAt(10.0)), 0.0f);
+    EXPECT_GT(SkPRConnUnit_GetSumQa(lm.UnitAt(7.0)), 0.0f);
+    EXPECT_GT(SkPRConnUnit_GetSumQa(lm.UnitAt(15.0)), 0.0f);
 }
 
 TEST(LeveeCoupling, UnitsOnceDrivenKeepAZeroFixedRateWhenTheStretchMovesOff)
