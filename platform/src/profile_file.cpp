@@ -19,6 +19,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace platform
@@ -29,10 +30,20 @@ constexpr uint32_t kUtf16Le = 1200;
 // A larger file is not an INI file; reading it would only exhaust memory.
 constexpr off_t kMaxFileBytes = off_t(1) << 30;
 
+// One line of a file without its line end. While a line is unchanged it keeps the bytes it was
+// read from and is written back as those, so that bytes the encoding does not map survive a
+// change of another line.
+struct ini_line
+{
+    ini_line(std::wstring text_) : text(std::move(text_)) {}
+    std::wstring text;
+    std::optional<std::string> bytes;
+};
+
 struct ini_text
 {
     bool utf16 = false;
-    std::vector<std::wstring> lines;
+    std::vector<ini_line> lines;
 };
 
 enum class line_kind
@@ -98,21 +109,6 @@ bool same_name(std::wstring_view a, std::wstring_view b)
     return true;
 }
 
-void split_lines(std::wstring_view text, ini_text &out)
-{
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t lf = text.find(L'\n', start);
-        size_t end = lf == std::wstring_view::npos ? text.size() : lf;
-        std::wstring_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == L'\r')
-            line.remove_suffix(1);
-        out.lines.emplace_back(line);
-        start = end + 1;
-    }
-}
-
 // Reads the descriptor's whole content; false on a read error or an oversized file.
 bool read_fd(int fd, std::string &bytes)
 {
@@ -147,35 +143,52 @@ bool read_fd(int fd, std::string &bytes)
     }
 }
 
+// Splits the bytes into lines and decodes each. A line feed is one byte in the ANSI code pages
+// (never a trail byte of a double-byte character) and one 16-bit unit in UTF-16LE.
 void decode(const std::string &bytes, ini_text &out)
 {
-    std::wstring text;
-    if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE)
+    std::string_view rest(bytes);
+    uint32_t code_page = CP_ACP;
+    size_t unit = 1;
+    if (rest.size() >= 2 && uint8_t(rest[0]) == 0xFF && uint8_t(rest[1]) == 0xFE)
     {
         out.utf16 = true;
-        append_decoded(kUtf16Le, std::string_view(bytes).substr(2), text);
+        code_page = kUtf16Le;
+        unit = 2;
+        rest.remove_prefix(2);
     }
-    else
-        append_decoded(CP_ACP, bytes, text);
-    split_lines(text, out);
+    auto is_unit = [unit](std::string_view s, size_t at, char c)
+    { return s[at] == c && (unit == 1 || s[at + 1] == '\0'); };
+    while (!rest.empty())
+    {
+        size_t end = 0;
+        while (end + unit <= rest.size() && !is_unit(rest, end, '\n'))
+            end += unit;
+        const size_t next = end + unit <= rest.size() ? end + unit : rest.size();
+        std::string_view line = rest.substr(0, end + unit <= rest.size() ? end : rest.size());
+        if (line.size() >= unit && line.size() % unit == 0 && is_unit(line, line.size() - unit, '\r'))
+            line.remove_suffix(unit);
+        std::wstring text;
+        append_decoded(code_page, line, text);
+        out.lines.emplace_back(std::move(text)).bytes.emplace(line);
+        rest.remove_prefix(next);
+    }
 }
 
 std::string encode(const ini_text &ini)
 {
-    std::wstring text;
-    for (const std::wstring &line : ini.lines)
+    const uint32_t code_page = ini.utf16 ? kUtf16Le : CP_ACP;
+    std::string line_end;
+    append_encoded(code_page, L"\r\n", line_end);
+    std::string bytes = ini.utf16 ? "\xFF\xFE" : "";
+    for (const ini_line &line : ini.lines)
     {
-        text += line;
-        text += L"\r\n";
+        if (line.bytes)
+            bytes += *line.bytes;
+        else
+            append_encoded(code_page, line.text, bytes);
+        bytes += line_end;
     }
-    std::string bytes;
-    if (ini.utf16)
-    {
-        bytes = "\xFF\xFE";
-        append_encoded(kUtf16Le, text, bytes);
-    }
-    else
-        append_encoded(CP_ACP, text, bytes);
     return bytes;
 }
 
@@ -206,7 +219,7 @@ size_t find_section(const ini_text &ini, std::wstring_view section)
 {
     for (size_t i = 0; i < ini.lines.size(); ++i)
     {
-        parsed_line p = parse_line(ini.lines[i]);
+        parsed_line p = parse_line(ini.lines[i].text);
         if (p.kind == line_kind::section && same_name(p.name, section))
             return i;
     }
@@ -217,7 +230,7 @@ size_t find_section(const ini_text &ini, std::wstring_view section)
 size_t section_end(const ini_text &ini, size_t header)
 {
     size_t i = header + 1;
-    while (i < ini.lines.size() && parse_line(ini.lines[i]).kind != line_kind::section)
+    while (i < ini.lines.size() && parse_line(ini.lines[i].text).kind != line_kind::section)
         ++i;
     return i;
 }
@@ -233,7 +246,7 @@ std::vector<parsed_line> section_entries(const std::optional<ini_text> &ini, con
     size_t end = section_end(*ini, header);
     for (size_t i = header + 1; i < end; ++i)
     {
-        parsed_line p = parse_line(ini->lines[i]);
+        parsed_line p = parse_line(ini->lines[i].text);
         if (p.kind == line_kind::entry)
             entries.push_back(p);
     }
@@ -251,8 +264,8 @@ uint32_t copy_value(std::wstring_view value, wchar_t *buffer, uint32_t size)
     return uint32_t(n);
 }
 
-// Copies NUL-terminated items closed by one more NUL; a listing that does not fit is cut to
-// size - 2 characters and closed by two NULs.
+// Copies NUL-terminated items closed by one more NUL (no items: two NULs, a count of 0); a
+// listing that does not fit is cut to size - 2 characters and closed by two NULs.
 uint32_t copy_list(const std::vector<std::wstring> &items, wchar_t *buffer, uint32_t size)
 {
     if (buffer == nullptr || size == 0)
@@ -264,7 +277,12 @@ uint32_t copy_list(const std::vector<std::wstring> &items, wchar_t *buffer, uint
         all += L'\0';
     }
     if (all.empty())
-        all += L'\0';
+    {
+        buffer[0] = L'\0';
+        if (size > 1)
+            buffer[1] = L'\0';
+        return 0;
+    }
     all += L'\0';
     if (all.size() <= size)
     {
@@ -307,16 +325,16 @@ bool apply_change(ini_text &ini, const wchar_t *section, const wchar_t *key, con
     size_t last = header;
     for (size_t i = header + 1; i < end; ++i)
     {
-        parsed_line p = parse_line(ini.lines[i]);
+        parsed_line p = parse_line(ini.lines[i].text);
         if (p.kind == line_kind::entry && same_name(p.name, key))
         {
             if (value == nullptr)
                 ini.lines.erase(ini.lines.begin() + std::ptrdiff_t(i));
             else
-                ini.lines[i] = line;
+                ini.lines[i] = ini_line(std::move(line));
             return true;
         }
-        if (!trim(ini.lines[i]).empty())
+        if (!trim(ini.lines[i].text).empty())
             last = i;
     }
     if (value == nullptr)
@@ -396,7 +414,7 @@ uint32_t GetPrivateProfileStringW(const wchar_t *section, const wchar_t *key, co
         std::vector<std::wstring> names;
         for (size_t i = 0; ini && i < ini->lines.size(); ++i)
         {
-            parsed_line p = parse_line(ini->lines[i]);
+            parsed_line p = parse_line(ini->lines[i].text);
             if (p.kind == line_kind::section)
                 names.emplace_back(p.name);
         }

@@ -121,13 +121,29 @@ TEST_F(ProfileFile, ChangesKeepUnknownLinesAndDelete)
     EXPECT_NE(access("absent.ini", F_OK), 0);
 }
 
+TEST_F(ProfileFile, UnchangedLinesKeepTheirBytes)
+{
+    // Bytes the code page does not map, and a lone UTF-16 surrogate, survive a change of another
+    // line; every line end becomes CR LF.
+    write_bytes("r.ini", "[a]\nraw=\xFD\xFE x\n\xA0\xFF\r\n");
+    ASSERT_NE(WritePrivateProfileStringW(L"a", L"b", L"1", L"r.ini"), 0);
+    EXPECT_EQ(read_bytes("r.ini"), "[a]\r\nraw=\xFD\xFE x\r\n\xA0\xFF\r\nb=1\r\n");
+    const std::string lone_surrogate("\x00\xD8", 2);
+    write_bytes("s.ini", "\xFF\xFE" + iconv_to("UTF-16LE", "[a]\nk=") + lone_surrogate);
+    ASSERT_NE(WritePrivateProfileStringW(L"a", L"b", L"1", L"s.ini"), 0);
+    EXPECT_EQ(read_bytes("s.ini"),
+              "\xFF\xFE" + iconv_to("UTF-16LE", "[a]\r\nk=") + lone_surrogate + iconv_to("UTF-16LE", "\r\nb=1\r\n"));
+}
+
 TEST_F(ProfileFile, ListingsAreNulSeparated)
 {
     write_bytes("l.ini", "[one]\na=1\nb = 2\n[two]\n");
     EXPECT_EQ(get(nullptr, nullptr, L"l.ini"), std::wstring(L"one\0two\0", 8));
     EXPECT_EQ(get(L"ONE", nullptr, L"l.ini"), std::wstring(L"a\0b\0", 4));
-    EXPECT_EQ(get(L"two", nullptr, L"l.ini"), std::wstring(L"\0", 1));
-    EXPECT_EQ(get(L"three", nullptr, L"l.ini"), std::wstring(L"\0", 1));
+    // An empty listing has the count 0.
+    EXPECT_EQ(get(L"two", nullptr, L"l.ini"), L"");
+    EXPECT_EQ(get(L"three", nullptr, L"l.ini"), L"");
+    EXPECT_EQ(get(nullptr, nullptr, L"absent.ini"), L"");
     wchar_t buffer[16];
     uint32_t n = GetPrivateProfileSectionW(L"one", buffer, 16, L"l.ini");
     EXPECT_EQ(std::wstring(buffer, n), std::wstring(L"a=1\0b=2\0", 8));

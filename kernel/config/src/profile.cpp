@@ -5,6 +5,8 @@
 #include <platform/text_case.h>
 #include <platform/text_format.h>
 
+#include <algorithm>
+#include <climits>
 #include <cwchar>
 
 namespace ORVA
@@ -190,7 +192,10 @@ const wchar_t *profile::get_string(const section_data *section, const wchar_t *k
 int profile::get_int(const section_data *section, const wchar_t *key, int def) const
 {
     const wchar_t *value = find_nonempty(section, key);
-    return value != nullptr ? int(wcstol(value, nullptr, 10)) : def;
+    if (value == nullptr)
+        return def;
+    // Out-of-range numbers saturate, as the run time's decimal conversion does.
+    return int(std::clamp<long long>(wcstoll(value, nullptr, 10), INT_MIN, INT_MAX));
 }
 
 double profile::get_double(const section_data *section, const wchar_t *key, double def) const

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -47,10 +48,12 @@ TEST(Profile, TypedGetters)
 {
     profile p;
     p.load(wide(L"[s]\nk=\nc=300,0,0\nc2=1,2\nc3= 1 , 2 , 3\nr=1, 2,3 ,4\nsz1=640 x 480\nsz2=640,480\n"
-                L"b1=Yes\nb2=1\nb3=FALSE\nd=2.5e1\nn=-12abc\n=empty\n"));
+                L"b1=Yes\nb2=1\nb3=FALSE\nd=2.5e1\nn=-12abc\n=empty\nbig=99999999999\nsmall=-99999999999\n"));
     EXPECT_STREQ(p.get_string(L"s", L"k", L"-"), L"");
     EXPECT_EQ(p.get_int(L"s", L"k", 7), 7);
     EXPECT_EQ(p.get_int(L"s", L"n", 7), -12);
+    EXPECT_EQ(p.get_int(L"s", L"big", 7), INT_MAX);
+    EXPECT_EQ(p.get_int(L"s", L"small", 7), INT_MIN);
     EXPECT_DOUBLE_EQ(p.get_double(L"s", L"d", 0), 25.0);
     EXPECT_DOUBLE_EQ(p.get_double(L"s", L"k", 1.5), 1.5);
     EXPECT_EQ(p.get_color(L"s", L"c", 5), 44u);

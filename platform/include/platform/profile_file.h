@@ -1,7 +1,8 @@
 // INI files on disk, in place of the platform's private-profile functions.
 //
 // A file that begins with FF FE is UTF-16LE; any other file, and a new one, is in the ANSI code
-// page. A file is written back in the encoding it was read in, every line ending in CR LF.
+// page. A file is written back in the encoding it was read in, every line ending in CR LF; the
+// lines a change does not touch keep their bytes.
 // Section and key names match without regard to case; blanks and tabs around names and values
 // are ignored; a value in a matching pair of double or single quotes loses them on reading.
 // Lines beginning with ';' are comments; lines the layer does not understand are kept as they are.
@@ -17,9 +18,9 @@ namespace platform
 {
 // The value of the key, cut to size - 1 characters and terminated; the default (null: empty)
 // when the file, section or key is missing. With a null section: the section names, with a null
-// key: the section's key names, each NUL-terminated and closed by one more NUL; a listing that
-// does not fit is cut to size - 2 characters and closed by two NULs. Returns the characters
-// written, the final NUL left out.
+// key: the section's key names, each NUL-terminated and closed by one more NUL (no names: two
+// NULs and 0); a listing that does not fit is cut to size - 2 characters and closed by two NULs.
+// Returns the characters written, the final NUL left out.
 uint32_t GetPrivateProfileStringW(const wchar_t *section, const wchar_t *key, const wchar_t *fallback,
                                   wchar_t *buffer, uint32_t size, const wchar_t *file);
 
