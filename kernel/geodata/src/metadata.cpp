@@ -249,10 +249,14 @@ bool metadata_impl::load_sparse_map(const profile &definition, const profile::se
 {
     const rect2i b = m_bounds;
     // Bounds outside the level's grid would size a map for tiles that do not exist. A base section
-    // has no grid of its own yet: the level's full grid stands for it.
+    // has no grid of its own yet: the level's full grid stands for it, and before the level is
+    // known (the sets that use the base give it) the grid of the deepest level a set may have.
     size2i grid = m_tiles;
-    if (grid.width == 0 && grid.height == 0 && m_level <= highest_level)
-        grid = {int32_t(10) << m_level, int32_t(5) << m_level};
+    if (grid.width == 0 && grid.height == 0)
+    {
+        const uint32_t level = m_level <= highest_level ? m_level : highest_level;
+        grid = {int32_t(10) << level, int32_t(5) << level};
+    }
     if (b.left < 0 || b.top < 0 || b.left > b.right || b.top > b.bottom || b.right > grid.width ||
         b.bottom > grid.height)
         return false;

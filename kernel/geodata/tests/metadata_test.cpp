@@ -132,6 +132,14 @@ TEST_F(TileSetDefinition, SparseMapsCoverTheListedColumnsOnly)
     ASSERT_TRUE(dense);
     EXPECT_FALSE(dense->is_sparse());
     EXPECT_TRUE(dense->exists(3, 1));
+    // The base may leave the level to its users.
+    const intrusive_ptr<metadata_impl> leveled = set_from(
+        L"[c]\ndataType = test\nbounds = 2, 0, 6, 2\nsparse = yes\nsparseMap = m\n[m]\n1 = 4\n[s]\ncommon = c\n"
+        L"level = 5\n");
+    ASSERT_TRUE(leveled);
+    EXPECT_EQ(leveled->level(), 5u);
+    EXPECT_TRUE(leveled->exists(4, 1));
+    EXPECT_FALSE(leveled->exists(2, 0));
     EXPECT_FALSE(set_from(L"[s]\ncommon = missing\ndataType = test\nlevel = 3\n"));
 }
 

@@ -108,7 +108,8 @@ TEST_F(WorldLoad, DefinitionFolderWithGzipTilesAndAttributes)
 
 TEST_F(WorldLoad, DefinitionsListOtherDefinitionsInOrderButNotThemselves)
 {
-    put(L"test:w/top.def", L"[dataset]\na.def\nsub/b.def\na.def\n");
+    // A backslash in a code-page-932 definition stays a separator.
+    put(L"test:w/top.def", L"[dataset]\na.def\nsub\\b.def\na.def\n");
     put(L"test:w/a.def", L"[metadata]\ndataType = test\nlevel = 2\nname = A\n");
     put(L"test:w/sub/b.def", L"[metadataList]\nb\n[b]\ndataType = test\nlevel = 4\nname = B\n");
     const intrusive_ptr<dataset_manager_interface> manager = earth.load_dataset(L"test:w/top.def", &handler);
