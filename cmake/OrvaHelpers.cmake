@@ -37,7 +37,10 @@ function(orva_add_test name)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
+  # Test names without the printed parameter: values without a printer print as byte dumps
+  # (pointers included, so the names changed from run to run) and widened every line of the log.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${ARG_LABELS}")
