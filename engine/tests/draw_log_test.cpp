@@ -1,9 +1,8 @@
 #include "draw_log.h"
+#include "log_capture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,20 +24,6 @@ struct Drawn
     bool lastForce = false;
 };
 
-std::vector<std::string> g_logged;
-std::vector<int> g_levels;
-
-void CaptureLog(int level, const char *format, ...)
-{
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    g_levels.push_back(level);
-    g_logged.emplace_back(text);
-}
-
 class DrawAndLog : public ::testing::Test
 {
 protected:
@@ -57,13 +42,12 @@ protected:
             d->lastForce = force;
         };
         SkCtrl_SetDrawHandlers(&table);
-        g_logged.clear();
-        g_levels.clear();
+        engine_test::LogCapture::Clear();
     }
     void TearDown() override
     {
         SkCtrl_SetDrawHandlers(nullptr);
-        SkCtrl_SetPrintLogCallback(nullptr);
+        engine_test::LogCapture::Stop();
     }
     Drawn m_drawn;
 };
@@ -95,11 +79,18 @@ TEST_F(DrawAndLog, NullEntriesAndNullLogCallbackAreSkipped)
     EXPECT_TRUE(m_drawn.lines.empty());
     SK_LOG("dropped %d", 1);
 
-    SkCtrl_SetPrintLogCallback(CaptureLog);
+    engine_test::LogCapture::Start();
     SK_LOG("%d cells swept, index %.2f", 3, 0.5);
     SK_LOG("no arguments");
-    EXPECT_EQ(g_logged, (std::vector<std::string>{"3 cells swept, index 0.50", "no arguments"}));
-    EXPECT_EQ(g_levels, (std::vector<int>{5, 5}));
+    std::vector<std::string> logged;
+    std::vector<int> levels;
+    for (const engine_test::LoggedLine &line : engine_test::LogCapture::Logged())
+    {
+        logged.push_back(line.text);
+        levels.push_back(line.level);
+    }
+    EXPECT_EQ(logged, (std::vector<std::string>{"3 cells swept, index 0.50", "no arguments"}));
+    EXPECT_EQ(levels, (std::vector<int>{5, 5}));
 }
 
 } // namespace

@@ -5,13 +5,13 @@
 // global step.
 #include "prconn_fixture.h"
 
+#include "../../tests/log_capture.h"
+
 #include "connect/levee_one.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <utility>
@@ -626,18 +626,6 @@ TEST(LeveeCoupling, UnitsOnceDrivenKeepAZeroFixedRateWhenTheStretchMovesOff)
     EXPECT_EQ(lm.m.UnitOf(lm.UnitAt(10.0)).width, 2.0f);
 }
 
-std::vector<std::pair<int, std::string>> g_log;
-
-void Capture(int level, const char *format, ...)
-{
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    g_log.emplace_back(level, line);
-}
-
 struct GlevCase
 {
     float given;
@@ -654,8 +642,7 @@ class LeveePlaneGlev : public testing::TestWithParam<GlevCase>
 TEST_P(LeveePlaneGlev, ABreachWithoutAPlaneGroundTakesItsCentreCellsAndLogsItsPlace)
 {
     const GlevCase &c = GetParam();
-    g_log.clear();
-    SkCtrl_SetPrintLogCallback(Capture);
+    engine_test::LogCapture::Start();
     {
         Model m;
         m.ground.specialI = 1;
@@ -670,14 +657,15 @@ TEST_P(LeveePlaneGlev, ABreachWithoutAPlaneGroundTakesItsCentreCellsAndLogsItsPl
             SkLeveeOneBreach_SetPlaneGlev(b, c.given);
         SkLeveeOneSim_Configurate(sim);
         SkPRConn_AddLeveeOneSim(m.conn, sim);
-        g_log.clear();
+        engine_test::LogCapture::Clear();
         EXPECT_TRUE(SkPRConn_ConfigurateWithLeveeOneSim(m.conn, sim));
         EXPECT_EQ(SkLeveeOneBreach_GetPlaneGlev(b), c.expected);
     }
-    SkCtrl_SetPrintLogCallback(nullptr);
-    ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_EQ(g_log[0].first, 5);
-    EXPECT_EQ(g_log[0].second, c.line);
+    engine_test::LogCapture::Stop();
+    const std::vector<engine_test::LoggedLine> log = engine_test::LogCapture::Logged();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].level, 5);
+    EXPECT_EQ(log[0].text, c.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,10 +2,10 @@
 // face paths, overflow sections and the bound of the closing fill.
 #include "prconn_fixture.h"
 
+#include "../../tests/log_capture.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -236,27 +236,14 @@ INSTANTIATE_TEST_SUITE_P(
         SectionCase{"MissingEveryUnit", 1, 200.0, 210.0, 0, {{87.0, 3.0f, 3, 1}}}),
     [](const testing::TestParamInfo<SectionCase> &info) { return std::string(info.param.name); });
 
-std::vector<std::string> g_log;
-
-void CaptureLog(int level, const char *format, ...)
-{
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    g_log.push_back(std::to_string(level) + " " + text);
-}
-
 class PRConnOutline : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        g_log.clear();
-        SkCtrl_SetPrintLogCallback(CaptureLog);
+        engine_test::LogCapture::Start();
     }
-    void TearDown() override { SkCtrl_SetPrintLogCallback(nullptr); }
+    void TearDown() override { engine_test::LogCapture::Stop(); }
 };
 
 TEST_F(PRConnOutline, AClosedOutlineLogsNothing)
@@ -264,7 +251,7 @@ TEST_F(PRConnOutline, AClosedOutlineLogsNothing)
     Model m;
     m.BuildRiver();
     m.Connect();
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(engine_test::LogCapture::Logged().empty());
 }
 
 TEST_F(PRConnOutline, AnOpenEndRemovesNothingOutsideTheBoxOfItsCrossings)
@@ -285,9 +272,11 @@ TEST_F(PRConnOutline, AnOpenEndRemovesNothingOutsideTheBoxOfItsCrossings)
             EXPECT_EQ(m.Plane().GetCellValid(i, j), river ? 0 : 1) << i << ", " << j;
         }
     }
-    ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_EQ(g_log[0], "5 Plane-river connector, riverId=7: the river's outline is not closed; cells are removed only "
-                        "within i=0..9, j=3..6\n");
+    const std::vector<engine_test::LoggedLine> log = engine_test::LogCapture::Logged();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].level, 5);
+    EXPECT_EQ(log[0].text, "Plane-river connector, riverId=7: the river's outline is not closed; cells are removed only "
+                           "within i=0..9, j=3..6\n");
 }
 
 struct DrawCapture

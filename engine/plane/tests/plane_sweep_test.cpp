@@ -11,12 +11,13 @@
 #include "plane/plane_sim.h"
 #include "plane/plane_unit.h"
 
+#include "../../tests/log_capture.h"
+
 #include <platform/parallel.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -303,20 +304,6 @@ TEST(PlaneSweptAway, LoggingCreatesItsLockOnce)
 constexpr double kCell = 20.0;
 constexpr char kFormat[] = "Set dzoneFlag, t=%lf, x=%lf, y=%lf, depth=%f, uMean=%f, vMean=%f\n";
 
-std::vector<std::string> g_lines;
-std::vector<int> g_levels;
-
-void CaptureLog(int level, const char *format, ...)
-{
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    g_levels.push_back(level);
-    g_lines.emplace_back(text);
-}
-
 // A channel of cells 0 <= i < 90, -10 <= j < 20 on flat ground (over two rows of blocks);
 // everything else is outside.
 bool Channel(void *, double x0, double y0, SkPlaneGroundDataTable *t)
@@ -349,9 +336,7 @@ struct DamBreak
 // blocks; the step starts at 2 s so that the first attempts are rejected.
 DamBreak RunDamBreak(int mode, bool log, int threads)
 {
-    g_lines.clear();
-    g_levels.clear();
-    SkCtrl_SetPrintLogCallback(CaptureLog);
+    engine_test::LogCapture::Start();
     SkCtrlHandle ctrl = SkCtrl_Create();
     SkPlaneHandle plane = SkPlane_Create(ctrl);
     SkPlane_SetDxy(plane, kCell, kCell);
@@ -373,9 +358,11 @@ DamBreak RunDamBreak(int mode, bool log, int threads)
     }
 
     DamBreak result;
-    result.lines = g_lines;
-    for (int level : g_levels)
-        EXPECT_EQ(level, 5);
+    for (const engine_test::LoggedLine &line : engine_test::LogCapture::Logged())
+    {
+        EXPECT_EQ(line.level, 5);
+        result.lines.push_back(line.text);
+    }
     for (bool more = SkPlane_SetFirstUnit(plane); more; more = SkPlane_SetNextUnit(plane))
     {
         int32_t i0 = 0, j0 = 0;
@@ -397,7 +384,7 @@ DamBreak RunDamBreak(int mode, bool log, int threads)
         }
     }
     SkCtrl_Destroy(ctrl);
-    SkCtrl_SetPrintLogCallback(nullptr);
+    engine_test::LogCapture::Stop();
     return result;
 }
 
