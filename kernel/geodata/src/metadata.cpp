@@ -24,27 +24,6 @@ bool equal_nocase(const wchar_t *a, const wchar_t *b)
     return a != nullptr && b != nullptr && ::wcscasecmp(a, b) == 0;
 }
 
-// Leading decimal digits after optional blanks and a sign; no digits give 0, and the value
-// saturates at the 32-bit limits.
-int32_t leading_int(const wchar_t *text)
-{
-    while (*text == L' ' || *text == L'\t')
-        ++text;
-    bool negative = false;
-    if (*text == L'+' || *text == L'-')
-        negative = *text++ == L'-';
-    int64_t value = 0;
-    for (; *text >= L'0' && *text <= L'9'; ++text)
-    {
-        value = value * 10 + (*text - L'0');
-        if (value > int64_t(INT32_MAX) + 1)
-            value = int64_t(INT32_MAX) + 1;
-    }
-    if (negative)
-        return static_cast<int32_t>(-value);
-    return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
-}
-
 // "%ld , %ld", else "%ld x %ld"; a value giving fewer numbers leaves the size.
 void read_size(const wchar_t *value, size2i &size)
 {
@@ -190,12 +169,10 @@ bool metadata_impl::load(const profile &definition, const profile::section_data 
     data.category = translate_category(data.category, data.category);
     take(L"location", data.location);
 
-    const wchar_t *value = text(L"dirDiv");
-    if (value != nullptr && *value != 0)
-        m_dirdiv = static_cast<uint32_t>(leading_int(value));
-    value = text(L"level");
-    if (value != nullptr && *value != 0)
-        m_level = static_cast<uint32_t>(leading_int(value));
+    // Leading decimal digits, saturating at the 32-bit limits; a missing or empty value keeps the field.
+    m_dirdiv = static_cast<uint32_t>(definition.get_int(section, L"dirDiv", static_cast<int>(m_dirdiv)));
+    m_level = static_cast<uint32_t>(definition.get_int(section, L"level", static_cast<int>(m_level)));
+    const wchar_t *value = nullptr;
 
     // Without a level (or with one verify rejects) the default grid is left for verify to refuse.
     if (!base && m_tiles.width == 0 && m_tiles.height == 0 && m_level <= highest_level)
