@@ -1,5 +1,4 @@
-// Loads the kernel's English resource strings from the source tree for the label tests. Kept in a
-// source of its own: the resource table's header and the dataset headers are not included together.
+// Loads the kernel's English resource strings from the source tree for the label tests.
 #include "kernel_strings_fixture.h"
 #include "scratch_folder.h"
 
