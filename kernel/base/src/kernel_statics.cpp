@@ -7,6 +7,7 @@
 #include "systime_fields.h"
 
 #include <orva/frame.h>
+#include <orva/geodata/handler.h>
 #include <orva/kernel_strings.h>
 #include <orva/path_conf.h>
 #include <orva/resource_mgr.h>
@@ -73,6 +74,11 @@ const ctype_locale g_ctype_locale;
 
 // 5.-6. Objects of the geodata services.
 } // namespace
+
+// The map tools' registered window messages, registered before any other name so that they get
+// the first two numbers of the process.
+extern const unsigned g_msgTerminateController = RegisterWindowMessageW(L"ORVA::TerminateController");
+extern const unsigned g_msgPostStartController = RegisterWindowMessageW(L"ORVA::PostStartController");
 
 // 7. The path configuration's process-wide folders (empty until a program sets them) and its list
 //    of offered user-interface languages (empty).

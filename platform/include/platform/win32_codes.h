@@ -12,6 +12,14 @@ using HRESULT = int32_t;
 // A loaded module, identified by its load address.
 using HINSTANCE = void *;
 using HMODULE = void *;
+// A window of the user interface, known to the kernel only as an identity.
+struct window_tag;
+using HWND = window_tag *;
+// The two message parameters, a message result and a timer identifier: pointer-sized.
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+using UINT_PTR = uintptr_t;
 
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT S_FALSE = 1;
@@ -98,4 +106,30 @@ inline constexpr int IDCONTINUE = 11;
 inline constexpr uint32_t LCMAP_UPPERCASE = 0x00000200;
 inline constexpr uint32_t LCMAP_KATAKANA = 0x00200000;
 inline constexpr uint32_t LCMAP_HALFWIDTH = 0x00400000;
+// Window messages and virtual keys that the map tools decode. The user interface sends the same
+// numbers, so they are the ones of the platform the system was first written for.
+inline constexpr unsigned WM_CANCELMODE = 0x001F;
+inline constexpr unsigned WM_SETCURSOR = 0x0020;
+inline constexpr unsigned WM_NCHITTEST = 0x0084;
+inline constexpr unsigned WM_KEYDOWN = 0x0100;
+inline constexpr unsigned WM_KEYUP = 0x0101;
+inline constexpr unsigned WM_CHAR = 0x0102;
+inline constexpr unsigned WM_TIMER = 0x0113;
+inline constexpr unsigned WM_MOUSEMOVE = 0x0200;
+inline constexpr unsigned WM_LBUTTONDOWN = 0x0201;
+inline constexpr unsigned WM_LBUTTONUP = 0x0202;
+inline constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr unsigned WM_RBUTTONDOWN = 0x0204;
+inline constexpr unsigned WM_RBUTTONUP = 0x0205;
+inline constexpr unsigned WM_RBUTTONDBLCLK = 0x0206;
+inline constexpr unsigned WM_MOUSEWHEEL = 0x020A;
+inline constexpr int VK_SHIFT = 0x10;
+inline constexpr int VK_CONTROL = 0x11;
+
+constexpr uint16_t LOWORD(uintptr_t v) noexcept { return static_cast<uint16_t>(v & 0xFFFF); }
+constexpr uint16_t HIWORD(uintptr_t v) noexcept { return static_cast<uint16_t>((v >> 16) & 0xFFFF); }
+constexpr LPARAM MAKELPARAM(uint16_t low, uint16_t high) noexcept
+{
+    return static_cast<LPARAM>(static_cast<uint32_t>(low) | (static_cast<uint32_t>(high) << 16));
+}
 } // namespace platform
