@@ -4,10 +4,14 @@
 #include <orva/xml_common_io.h>
 #include <orva/xml_node_io.h>
 
+#include "xml_trimmed_text.h"
+
 namespace ORVA
 {
 namespace
 {
+using geodata_xml::get_trimmed;
+
 constexpr double radians_per_degree = 0.017453292519943295;
 constexpr double degrees_per_radian = 57.29577951308232;
 
@@ -17,15 +21,6 @@ bool get_angle(const CXmlAttributeReader &reader, const wchar_t *name, double &r
     if (!reader.getDouble(name, degrees))
         return false;
     radians = degrees * radians_per_degree;
-    return true;
-}
-
-bool get_trimmed(const CXmlAttributeReader &reader, const wchar_t *name, CStringW &text)
-{
-    xml::textNodeValue value;
-    if (!static_cast<const wchar_t *>(reader._Init(value, name)))
-        return false;
-    text = value.trimmedString();
     return true;
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "files_test_util.h"
 #include "scratch_folder.h"
+#include "xml_fixture.h"
 
 #include <orva/geodata/view_parameters.h>
 #include <orva/xml_document.h>
@@ -13,18 +14,8 @@ namespace
 {
 using namespace ORVA;
 
-xml::document_ptr parse(const std::string &text)
-{
-    xml::document_ptr doc = xml::createDocument(nullptr);
-    EXPECT_TRUE(doc->load(text.data(), text.size())) << text;
-    return doc;
-}
-
-std::wstring attr(const xml::node_ptr &node, const wchar_t *name)
-{
-    const auto t = xml::getAttributeText(node->attributes(), name);
-    return t ? std::wstring(static_cast<const wchar_t *>(*t)) : L"<none>";
-}
+using geodata_test::attr;
+using geodata_test::parse;
 
 const char *const full =
     R"(location="35.5,139.25,1200" tilt="45" heading="-90" fovy="30" textureCategory=" photo "

@@ -1,0 +1,155 @@
+// Legend XML: the "legendPattern" element with its "item" children, the element of a legend value,
+// and legend files.
+#include <orva/geodata/legend_pattern.h>
+#include <orva/geodata/legend_value.h>
+
+#include <orva/xml_common_io.h>
+#include <orva/xml_node_io.h>
+
+#include "xml_trimmed_text.h"
+
+#include <platform/win32_codes.h>
+
+namespace ORVA
+{
+namespace
+{
+using geodata_xml::get_trimmed;
+
+constexpr const wchar_t *pattern_element = L"legendPattern";
+constexpr const wchar_t *item_element = L"item";
+
+template <class E> bool get_enum(const CXmlAttributeReader &reader, const wchar_t *name, E &target)
+{
+    int32_t value;
+    if (!reader.getInt(name, value))
+        return false;
+    target = static_cast<E>(value);
+    return true;
+}
+
+bool is_element(const xml::node_ptr &node)
+{
+    return node && node->nodeType() == platform::xml::NODE_ELEMENT;
+}
+
+void require(const xml::node_ptr &node)
+{
+    if (!node)
+        throw xml::dom_error(platform::E_POINTER, L"legend: no element");
+}
+} // namespace
+
+xml::element_ptr CLegendPatternImpl::save(const xml::document_ptr &doc) const
+{
+    xml::document_ptr document = doc;
+    const xml::element_ptr element = document->createElement(pattern_element);
+    const CXmlAttributeWriter attributes(document, element);
+    attributes.putString(L"name", m_name);
+    attributes.putInt(L"style", m_type);
+    attributes.putInt(L"valueType", m_value_type);
+    attributes.putString(L"unit", m_unit);
+    attributes.putString(L"fieldName", m_fieldname);
+    attributes.putInt(L"boundary", m_boundary);
+    attributes.putBool(L"interpolation", m_interpolation);
+
+    const CXmlNodeWriter children(document, element);
+    for (const value_item &item : m_items)
+    {
+        const CXmlAttributeWriter writer(document, children.appendNode(item_element));
+        writer.putString(L"value", item.get_value());
+        writer.putString(L"displayText", item.display_text);
+        writer.putLineStyle(L"lineStyle", item.line_style);
+        writer.putFillStyle(L"fillStyle", item.fill_style);
+        writer.putInt(L"valueClass", item.value_class);
+    }
+    return element;
+}
+
+bool CLegendPatternImpl::load(const xml::element_ptr &element)
+{
+    require(element);
+    // Texts of items already held belong to the value type they were made under.
+    clear();
+
+    // Each attribute is kept as soon as it is read; the first one missing ends the load.
+    const CXmlAttributeReader reader(element);
+    if (!get_trimmed(reader, L"name", m_name) || !get_enum(reader, L"style", m_type) ||
+        !get_enum(reader, L"valueType", m_value_type) || !get_trimmed(reader, L"unit", m_unit) ||
+        !get_trimmed(reader, L"fieldName", m_fieldname) || !get_enum(reader, L"boundary", m_boundary) ||
+        !reader.getBool(L"interpolation", m_interpolation))
+        return false;
+
+    // The items are the leading run of element children: a text or comment ends them.
+    for (xml::node_ptr node = element->firstChild(); is_element(node); node = node->nextSibling())
+    {
+        if (node->nodeName() != item_element)
+            continue;
+        const CXmlAttributeReader attributes(node);
+        CStringW value;
+        value_item item(this);
+        int32_t value_class;
+        if (!get_trimmed(attributes, L"value", value) || !get_trimmed(attributes, L"displayText", item.display_text) ||
+            !attributes.getLineStyle(L"lineStyle", item.line_style) ||
+            !attributes.getFillStyle(L"fillStyle", item.fill_style) || !attributes.getInt(L"valueClass", value_class))
+            continue;
+        if (value_class != lvc_minimum && value_class != lvc_maximum)
+            value_class = lvc_value;
+        append_parsed(value, item, static_cast<ORVALegendValueClass>(value_class));
+    }
+    return true;
+}
+
+bool CLegendPatternImpl::load(const pathname &path)
+{
+    const xml::document_ptr doc = xml::createDocument(L"UTF-8");
+    if (!doc->load(path.c_str()))
+        return false;
+    const xml::element_ptr root = doc->documentElement();
+    if (!root || root->nodeName() != pattern_element)
+        return false;
+    return load(root);
+}
+
+bool CLegendValue::save(const xml::document_ptr &doc, const xml::element_ptr &parent, const wchar_t *name) const
+{
+    xml::document_ptr document = doc;
+    const xml::element_ptr element = xml::createChildElement(document, parent, name);
+    const CXmlAttributeWriter attributes(document, element);
+    attributes.putSizeT(L"active", m_active);
+    attributes.putBool(L"hasBorders", m_borders);
+    for (const pattern_ptr &pattern : m_patterns)
+        if (pattern)
+            element->appendChild(pattern->save(document));
+    return true;
+}
+
+bool CLegendValue::load(const xml::element_ptr &parent, const wchar_t *name)
+{
+    require(parent);
+    const xml::element_ptr element = xml::findElement(parent, name);
+    if (!element)
+        return false;
+
+    m_patterns.clear();
+    // Missing or unreadable, the index and the flag stay as they were.
+    const CXmlAttributeReader reader(element);
+    reader.getSizeT(L"active", m_active);
+    reader.getBool(L"hasBorders", m_borders);
+
+    for (xml::node_ptr node = element->firstChild(); is_element(node); node = node->nextSibling())
+    {
+        if (node->nodeName() != pattern_element)
+            continue;
+        const pattern_ptr pattern(new CLegendPatternImpl);
+        if (pattern->load(xml::element_ptr(node)))
+            m_patterns.push_back(pattern);
+    }
+
+    if (m_patterns.empty())
+        m_active = 0;
+    else if (m_active >= m_patterns.size())
+        m_active = m_patterns.size() - 1;
+    return true;
+}
+} // namespace ORVA
