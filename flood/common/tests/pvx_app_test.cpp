@@ -41,7 +41,7 @@ public:
     bool ran = false;
 };
 
-class Frame : public ::testing::Test
+class PvxFrame : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -65,7 +65,7 @@ protected:
     platform_test::scratch_folder scratch;
 };
 
-TEST_F(Frame, FirstExitCodeWinsAlsoAcrossThreads)
+TEST_F(PvxFrame, FirstExitCodeWinsAlsoAcrossThreads)
 {
     TestApp app;
     EXPECT_EQ(app.GetExitCode(), 0);
@@ -92,14 +92,14 @@ TEST_F(Frame, FirstExitCodeWinsAlsoAcrossThreads)
     EXPECT_LT(raced.GetExitCode(), 19);
 }
 
-TEST_F(Frame, KernelMessageBoxBecomesOneErrorLine)
+TEST_F(PvxFrame, KernelMessageBoxBecomesOneErrorLine)
 {
     TestApp app;
     EXPECT_EQ(ORVA::ORVAMessageBox(L"a\nb", 0), -1);
     EXPECT_EQ(lines(), (std::vector<std::string>{"Error: a; b"}));
 }
 
-TEST_F(Frame, FailedPathConfigurationSkipsRunAndStillLogsTheEnd)
+TEST_F(PvxFrame, FailedPathConfigurationSkipsRunAndStillLogsTheEnd)
 {
     // The test program's folder has no language folder beside it, so the kernel's texts cannot
     // be read and the configuration fails.
@@ -113,7 +113,7 @@ TEST_F(Frame, FailedPathConfigurationSkipsRunAndStillLogsTheEnd)
     EXPECT_EQ(logged.back(), "Info: " + pvx_test::utf8(app.ProgramName()) + " terminated.");
 }
 
-TEST_F(Frame, OutOfMemoryInRunGivesExitCodeOneAndItsMessage)
+TEST_F(PvxFrame, OutOfMemoryInRunGivesExitCodeOneAndItsMessage)
 {
     TestApp app;
     app.init = [] { return true; };
@@ -132,7 +132,7 @@ TEST_F(Frame, OutOfMemoryInRunGivesExitCodeOneAndItsMessage)
     EXPECT_EQ(PvxRunApp(1, nullptr), 7);
 }
 
-TEST_F(Frame, EntryRunsEachStepOnceAndEndsWithTheEndLine)
+TEST_F(PvxFrame, EntryRunsEachStepOnceAndEndsWithTheEndLine)
 {
     TestApp app;
     std::vector<std::string> order;
@@ -143,14 +143,14 @@ TEST_F(Frame, EntryRunsEachStepOnceAndEndsWithTheEndLine)
     EXPECT_EQ(lines().back(), "Info: " + pvx_test::utf8(app.ProgramName()) + " terminated.");
 }
 
-TEST_F(Frame, MessagesAreFormattedFromTheProgramTable)
+TEST_F(PvxFrame, MessagesAreFormattedFromTheProgramTable)
 {
     EXPECT_EQ(pvx_test::utf8(PvxFormatMessage(1, L"x", L"y")), "Hello x and y.");
     PvxLogMessage(ORVA::syslog_warning, 1, L"p", L"q");
     EXPECT_EQ(lines(), (std::vector<std::string>{"Warning: Hello p and q."}));
 }
 
-TEST_F(Frame, QuietLinesReachTheFileButNotTheConsoleEvenFromManyThreads)
+TEST_F(PvxFrame, QuietLinesReachTheFileButNotTheConsoleEvenFromManyThreads)
 {
     ::testing::internal::CaptureStdout();
     constexpr int kThreads = 4;

@@ -37,7 +37,7 @@ bool same(const std::vector<CLanduseParam> &a, const std::vector<CLanduseParam> 
     return true;
 }
 
-class Settings : public ::testing::Test
+class PvxsolveSettings : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { pvx_test::load_messages("ENG"); }
@@ -85,7 +85,7 @@ protected:
     CPvxCalcSettings settings;
 };
 
-TEST_F(Settings, DefaultsAndBuiltInTables)
+TEST_F(PvxsolveSettings, DefaultsAndBuiltInTables)
 {
     const CPvxCalcSettings &s = settings;
     EXPECT_EQ(s.logInterval, 60);
@@ -137,7 +137,7 @@ TEST_F(Settings, DefaultsAndBuiltInTables)
         EXPECT_TRUE(same(row.table[size_t(row.index)], row.values)) << row.index;
 }
 
-TEST_F(Settings, AnotherRootOrABrokenFileIsRefusedWithWhereAndWhy)
+TEST_F(PvxsolveSettings, AnotherRootOrABrokenFileIsRefusedWithWhereAndWhy)
 {
     const std::string path = scratch.path() + "/settings.xml";
     EXPECT_FALSE(load("<settings><calcTime>60</calcTime></settings>", "settings"));
@@ -153,7 +153,7 @@ TEST_F(Settings, AnotherRootOrABrokenFileIsRefusedWithWhereAndWhy)
     EXPECT_GT(std::stoi(match[1].str()), 0) << "a parse error names its line";
 }
 
-TEST_F(Settings, RootAloneKeepsEveryDefault)
+TEST_F(PvxsolveSettings, RootAloneKeepsEveryDefault)
 {
     ASSERT_TRUE(load(""));
     const CPvxCalcSettings defaults;
@@ -169,7 +169,7 @@ TEST_F(Settings, RootAloneKeepsEveryDefault)
     EXPECT_TRUE(lines().empty());
 }
 
-TEST_F(Settings, EveryKindOfKeyIsReadFromItsSection)
+TEST_F(PvxsolveSettings, EveryKindOfKeyIsReadFromItsSection)
 {
     ASSERT_TRUE(load("<settings><dataSet> /d/w.def </dataSet><appLogPrefix>day</appLogPrefix>"
                      "<logInterval>30</logInterval><calcTime>7200</calcTime><meshSize>10</meshSize>"
@@ -198,7 +198,7 @@ TEST_F(Settings, EveryKindOfKeyIsReadFromItsSection)
     EXPECT_EQ(settings.layer1Depth, 0.037);
 }
 
-TEST_F(Settings, LanduseRecordsTakeOnlyValuesInRange)
+TEST_F(PvxsolveSettings, LanduseRecordsTakeOnlyValuesInRange)
 {
     settings.landuse.current[2].roughness = 0.3; // the copy of the built-in table follows the current one
     ASSERT_TRUE(load("<landuse>"
@@ -223,7 +223,7 @@ TEST_F(Settings, LanduseRecordsTakeOnlyValuesInRange)
     EXPECT_TRUE(same(settings.glcc.current, expected_glcc));
 }
 
-TEST_F(Settings, LogIntervalIsClampedToTenMinutes)
+TEST_F(PvxsolveSettings, LogIntervalIsClampedToTenMinutes)
 {
     for (const auto &[given, kept] : {std::pair{0, 1}, {-5, 1}, {3600, 600}, {60, 60}, {600, 600}})
     {
@@ -234,7 +234,7 @@ TEST_F(Settings, LogIntervalIsClampedToTenMinutes)
     }
 }
 
-TEST_F(Settings, ValidationChecksAndTheirMessages)
+TEST_F(PvxsolveSettings, ValidationChecksAndTheirMessages)
 {
     struct Case
     {
@@ -308,7 +308,7 @@ TEST_F(Settings, ValidationChecksAndTheirMessages)
     }
 }
 
-TEST_F(Settings, MissingCalcTimeStopsBeforeTheFoldersAreCompleted)
+TEST_F(PvxsolveSettings, MissingCalcTimeStopsBeforeTheFoldersAreCompleted)
 {
     complete();
     settings.calcTime = CPvxCalcSettings::kCalcTimeUnset;
@@ -319,7 +319,7 @@ TEST_F(Settings, MissingCalcTimeStopsBeforeTheFoldersAreCompleted)
     EXPECT_EQ(utf8(settings.dataSet), "/d/w.def");
 }
 
-TEST_F(Settings, ValidationCompletesFoldersAndSeparators)
+TEST_F(PvxsolveSettings, ValidationCompletesFoldersAndSeparators)
 {
     complete();
     settings.dataSet = L"http://h/a\\b";
@@ -360,7 +360,7 @@ TEST_F(Settings, ValidationCompletesFoldersAndSeparators)
     EXPECT_EQ(utf8(local.dataFolder), "given\\");
 }
 
-TEST_F(Settings, ObservationAreaIsClampedOnlyWhenComplete)
+TEST_F(PvxsolveSettings, ObservationAreaIsClampedOnlyWhenComplete)
 {
     const CPvxNerimArea wide_area{10000, 400000, 200000, 600000};
     struct Case
@@ -407,7 +407,7 @@ TEST_F(Settings, ObservationAreaIsClampedOnlyWhenComplete)
     }
 }
 
-TEST_F(Settings, FileNamesThatCarryAFolderAreSplit)
+TEST_F(PvxsolveSettings, FileNamesThatCarryAFolderAreSplit)
 {
     const pathname here(wide(scratch.path()).c_str()); // the working folder
     struct Case

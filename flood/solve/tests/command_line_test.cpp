@@ -33,7 +33,7 @@ struct Case
     std::function<void(const CPvxsolveApp &)> check;
 };
 
-class CommandLine : public ::testing::Test
+class PvxsolveCommandLine : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { pvx_test::load_messages("ENG"); }
@@ -110,7 +110,7 @@ protected:
     platform_test::scratch_folder scratch;
 };
 
-TEST_F(CommandLine, OptionsAndArguments)
+TEST_F(PvxsolveCommandLine, OptionsAndArguments)
 {
     const std::string err = "Error: ";
     const std::string usage_text = usage();
@@ -202,7 +202,7 @@ TEST_F(CommandLine, OptionsAndArguments)
     }
 }
 
-TEST_F(CommandLine, VersionPrintsTheBuildOnStandardOutput)
+TEST_F(PvxsolveCommandLine, VersionPrintsTheBuildOnStandardOutput)
 {
     CPvxsolveApp app;
     const wchar_t *argv[] = {L"pvxsolve", L"--version", nullptr};
@@ -213,7 +213,7 @@ TEST_F(CommandLine, VersionPrintsTheBuildOnStandardOutput)
     EXPECT_EQ(app.GetExitCode(), 4);
 }
 
-TEST_F(CommandLine, SettingsFileLiesUnderTheOptionsAndOnlyTheLastOneIsRead)
+TEST_F(PvxsolveCommandLine, SettingsFileLiesUnderTheOptionsAndOnlyTheLastOneIsRead)
 {
     pvx_test::write_file(scratch.path() + "/wrong.xml", "<other/>");
     pvx_test::write_file(scratch.path() + "/good.xml",
@@ -234,7 +234,7 @@ TEST_F(CommandLine, SettingsFileLiesUnderTheOptionsAndOnlyTheLastOneIsRead)
         run(c);
 }
 
-TEST_F(CommandLine, LogFileStartsAfterTheOptionsAndLocalLogSwitchesToTheKernelLog)
+TEST_F(PvxsolveCommandLine, LogFileStartsAfterTheOptionsAndLocalLogSwitchesToTheKernelLog)
 {
     const std::string name = utf8(CPvxsolveApp().ProgramName());
     run({"own log", accepted({}), 7, {}, {},
@@ -258,7 +258,7 @@ TEST_F(CommandLine, LogFileStartsAfterTheOptionsAndLocalLogSwitchesToTheKernelLo
          }});
 }
 
-TEST_F(CommandLine, LoadedDatasetLogsItsNoticesAndTheRunStopsAtTheCalculation)
+TEST_F(PvxsolveCommandLine, LoadedDatasetLogsItsNoticesAndTheRunStopsAtTheCalculation)
 {
     pvx_test::write_file(scratch.path() + "/world.def", "[metadataList]\r\n");
     run({"dataset", {"-L", "@/logs", "-d", "@/world.def", "-t", "60", "-o", "run", "p.xml"}, 10, {}, {},
@@ -273,7 +273,7 @@ TEST_F(CommandLine, LoadedDatasetLogsItsNoticesAndTheRunStopsAtTheCalculation)
          }});
 }
 
-TEST(NotifyHandler, LogsEachNoticeWithAnAbsentTextAsEmpty)
+TEST(PvxNotifyHandler, LogsEachNoticeWithAnAbsentTextAsEmpty)
 {
     platform_test::scratch_folder scratch;
     ASSERT_TRUE(PvxOwnSysLog().init_path(wide(scratch.path()).c_str(), 0, L"notices", L".log"));

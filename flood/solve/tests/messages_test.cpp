@@ -10,13 +10,13 @@
 
 namespace
 {
-class Messages : public ::testing::TestWithParam<const char *>
+class PvxsolveTexts : public ::testing::TestWithParam<const char *>
 {
 protected:
     void TearDown() override { pvx_test::load_messages("ENG"); }
 };
 
-TEST_P(Messages, EveryIdentifierHasItsOwnTextAndUsageListsEveryOption)
+TEST_P(PvxsolveTexts, EveryIdentifierHasItsOwnTextAndUsageListsEveryOption)
 {
     pvx_test::load_messages(GetParam());
     const CPvxMessageTable &table = PvxsolveMessages();
@@ -46,5 +46,5 @@ TEST_P(Messages, EveryIdentifierHasItsOwnTextAndUsageListsEveryOption)
         EXPECT_NE(usage.find(std::string("  ") + letter), std::string::npos) << letter;
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, Messages, ::testing::Values("ENG", "JPN"));
+INSTANTIATE_TEST_SUITE_P(Languages, PvxsolveTexts, ::testing::Values("ENG", "JPN"));
 } // namespace

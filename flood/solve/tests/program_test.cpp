@@ -47,7 +47,7 @@ std::string quoted(const std::string &text)
     return q + "'";
 }
 
-class Program : public ::testing::Test
+class PvxsolveProgram : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -94,7 +94,7 @@ protected:
     std::string root;
 };
 
-TEST_F(Program, VersionHelpAndUnknownOptions)
+TEST_F(PvxsolveProgram, VersionHelpAndUnknownOptions)
 {
     Result version = run("--version");
     EXPECT_EQ(version.exit_code, 4);
@@ -114,7 +114,7 @@ TEST_F(Program, VersionHelpAndUnknownOptions)
     EXPECT_GT(unknown.err.find("pvxsolve ["), complaint);
 }
 
-TEST_F(Program, WithoutItsConfigurationTheProgramStopsBeforeTheCommandLine)
+TEST_F(PvxsolveProgram, WithoutItsConfigurationTheProgramStopsBeforeTheCommandLine)
 {
     ASSERT_EQ(std::system(("mkdir -p " + root + "tree/bin").c_str()), 0);
     const std::string copy = root + "tree/bin/pvxsolve";
@@ -126,7 +126,7 @@ TEST_F(Program, WithoutItsConfigurationTheProgramStopsBeforeTheCommandLine)
     EXPECT_NE(result.out.find("orvacore.res.xml"), std::string::npos) << result.out;
 }
 
-TEST_F(Program, StartAndEndLinesGoToTheLogFileOnly)
+TEST_F(PvxsolveProgram, StartAndEndLinesGoToTheLogFileOnly)
 {
     const Result result = run(options("-L logs"));
     EXPECT_EQ(result.exit_code, 7) << result.out << result.err;
@@ -139,7 +139,7 @@ TEST_F(Program, StartAndEndLinesGoToTheLogFileOnly)
     EXPECT_EQ(lines.back(), "Info: pvxsolve terminated.");
 }
 
-TEST_F(Program, UndatedLogStartsAnewAtEachRun)
+TEST_F(PvxsolveProgram, UndatedLogStartsAnewAtEachRun)
 {
     ASSERT_EQ(std::system(("mkdir -p " + root + "logs").c_str()), 0);
     pvx_test::write_file(root + "logs/pvxsolve.log", "an older run\n");
@@ -150,7 +150,7 @@ TEST_F(Program, UndatedLogStartsAnewAtEachRun)
     EXPECT_EQ(count(text, "pvxsolve start."), 1u);
 }
 
-TEST_F(Program, DatedLogIsAppendedToAndOldDatedLogsArePurged)
+TEST_F(PvxsolveProgram, DatedLogIsAppendedToAndOldDatedLogsArePurged)
 {
     ASSERT_EQ(std::system(("mkdir -p " + root + "logs").c_str()), 0);
     pvx_test::write_file(root + "settings.xml",
@@ -174,7 +174,7 @@ TEST_F(Program, DatedLogIsAppendedToAndOldDatedLogsArePurged)
     EXPECT_TRUE(present(root + "logs/xy20000101.log"));
 }
 
-TEST_F(Program, WithoutAnyFolderTheLogGoesToTheUsersDataFolder)
+TEST_F(PvxsolveProgram, WithoutAnyFolderTheLogGoesToTheUsersDataFolder)
 {
     EXPECT_EQ(run(options("")).exit_code, 7);
     const std::vector<std::string> lines = log("data/Kestrow/Rivora/log/pvxsolve.log");
