@@ -74,7 +74,7 @@ void OutOfMemory(CPvxApp &app)
     app.SetExitCode(1);
     try
     {
-        PvxLogMessage(ORVA::syslog_error, app.OutOfMemoryMessageId(), nullptr, 0);
+        PvxLogMessage(ORVA::syslog_error, app.OutOfMemoryMessageId());
     }
     catch (...)
     {

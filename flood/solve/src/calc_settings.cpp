@@ -351,10 +351,10 @@ bool CPvxCalcSettings::Validate()
         if (argument != nullptr)
             PvxLogMessage(ORVA::syslog_error, id, argument);
         else
-            PvxLogMessage(ORVA::syslog_error, id, nullptr, 0);
+            PvxLogMessage(ORVA::syslog_error, id);
         valid = false;
     };
-    const auto missing = [&fail](uint32_t noun) { fail(msg::isNotSpecified, PvxFormatMessage(noun, nullptr, 0).GetString()); };
+    const auto missing = [&fail](uint32_t noun) { fail(msg::isNotSpecified, PvxFormatMessage(noun).GetString()); };
 
     if (dataSet.empty())
         missing(msg::dataSetFileName);

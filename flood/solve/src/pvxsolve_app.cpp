@@ -236,7 +236,7 @@ bool CPvxsolveApp::ParseCommandLine(int argc, const wchar_t *const *argv)
         m_settings.projectFileName = argv[parser.GetIndex()];
     else if (rest > 1)
     {
-        PvxLogMessage(ORVA::syslog_error, msg::tooManyArguments, nullptr, 0);
+        PvxLogMessage(ORVA::syslog_error, msg::tooManyArguments);
         PrintUsage();
         SetExitCode(exit_code::commandLine);
         return false;

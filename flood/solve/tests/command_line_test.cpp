@@ -202,6 +202,26 @@ TEST_F(PvxsolveCommandLine, OptionsAndArguments)
     }
 }
 
+TEST(PvxsolveOptionTable, ShortAndLongFormsComeFromTheOneTable)
+{
+    EXPECT_EQ(utf8(CPvxsolveApp::ShortOptions()), "c:d:vhl:L:o:O:I:t:m:r:");
+    std::vector<std::string> names;
+    int32_t next_long_only = 256;
+    for (const ORVA::CGetOptions::Option *option = CPvxsolveApp::LongOptions(); option->name != nullptr; ++option)
+    {
+        names.push_back(utf8(option->name));
+        EXPECT_EQ(option->flag, nullptr);
+        if (option->value >= 256)
+        {
+            EXPECT_EQ(option->value, next_long_only++) << names.back();
+        }
+    }
+    EXPECT_EQ(names.size(), 31u);
+    EXPECT_EQ(names.front(), "config-file");
+    EXPECT_EQ(names.back(), "local-syslog");
+    EXPECT_EQ(next_long_only, 279);
+}
+
 TEST_F(PvxsolveCommandLine, VersionPrintsTheBuildOnStandardOutput)
 {
     CPvxsolveApp app;

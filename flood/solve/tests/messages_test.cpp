@@ -37,6 +37,10 @@ TEST_P(PvxsolveTexts, EveryIdentifierHasItsOwnTextAndUsageListsEveryOption)
     }
     for (uint32_t id = 0; id < kPvxsolveMessageCount; ++id)
         EXPECT_EQ(named[id], id < 49 || id > 52) << id;
+    for (const auto &[id, key] : {std::pair{21u, "outOfMemory"}, {43u, "isNotSpecified"}, {55u, "usage"},
+                                  {87u, "noRailfallScenarios"}, {93u, "meshCoordinateMismatch"}})
+        EXPECT_EQ(pvx_test::utf8(table.getString(pvx_test::wide(key).c_str())), pvx_test::utf8(table.getString(id)))
+            << key;
 
     const std::string usage = pvx_test::utf8(table.formatString(pvxsolve_msg::usage, L"prog-name"));
     EXPECT_NE(usage.find("prog-name"), std::string::npos);
