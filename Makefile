@@ -39,8 +39,10 @@ bench: build
 demo: build
 	@if [ -x $(BUILD)/stage/bin/pvxsolve ] && [ -f samples/run-demo ]; then \
 		bash samples/run-demo $(BUILD)/stage/bin; \
+	elif [ -x $(BUILD)/stage/bin/pvxsolve ]; then \
+		echo "demo: pvxsolve is built, but it cannot run a calculation yet and there is no bundled sample project; there is nothing to run" >&2; exit 1; \
 	else \
-		echo "demo: the calculation program pvxsolve is not built yet; there is nothing to run" >&2; exit 1; \
+		echo "demo: the calculation program pvxsolve is not built; there is nothing to run" >&2; exit 1; \
 	fi
 
 format:
