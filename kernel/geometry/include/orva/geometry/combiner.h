@@ -7,6 +7,11 @@
 // The tolerance (default 1e-10, in the units of the coordinates) is the coordinate tolerance of point
 // equality, the distance below which a vertex counts as on a line or segment, and, taken as radians,
 // the angle tolerance for opposite directions. A combiner is used by one thread at a time.
+//
+// At a vertex where several remaining edges start, the trace takes the one that turns most to the
+// positive side of the (x, y) plane. Rings that are counter-clockwise in that plane (for latlon
+// rings, x = latitude and y = longitude: orientation +1 on the map) therefore come back apart where
+// they only touch at a corner; rings of the other sense are joined there into one outline.
 #pragma once
 
 #include "orva/geometry/lines.h"
