@@ -5,6 +5,7 @@
 
 #include "planar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -195,6 +196,17 @@ void meet(vertex_list &first, vertex_list &second, node *a0, node *a1, node *b0,
     }
 }
 
+// Edges whose boxes lie farther apart than this neither touch nor cross, so the pair tests are
+// skipped for them. This leaves out only the "crossings" that the line tests alone would report
+// between nearly parallel edges far from each other, whose point lies off one of them.
+constexpr double box_margin = 1e-9;
+
+latlon_range box_of(const latlon &a, const latlon &b)
+{
+    return latlon_range(std::min(a.latitude, b.latitude), std::min(a.longitude, b.longitude),
+                        std::max(a.latitude, b.latitude), std::max(a.longitude, b.longitude));
+}
+
 node *next_input(node *n)
 {
     node *m = n->next;
@@ -210,6 +222,7 @@ void find_meetings(vertex_list &first, vertex_list &second, bool second_is_ring,
     do
     {
         node *a1 = next_input(a0);
+        const latlon_range near_a = box_of(a0->point, a1->point).inflate(box_margin, box_margin);
         node *b0 = second.head();
         while (b0)
         {
@@ -221,7 +234,8 @@ void find_meetings(vertex_list &first, vertex_list &second, bool second_is_ring,
                     b0->flags |= f_overlap;
                 break;
             }
-            meet(first, second, a0, a1, b0, b1, negative);
+            if (near_a.intersects_close(box_of(b0->point, b1->point)))
+                meet(first, second, a0, a1, b0, b1, negative);
             // The part from the meeting point on to b1 is not tested again against this edge.
             b0 = b1;
             if (second_is_ring && b0 == second.head())
