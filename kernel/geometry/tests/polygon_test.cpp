@@ -116,6 +116,11 @@ TEST(PolygonPredicates, RingAgainstBox)
     EXPECT_TRUE(inside);
     EXPECT_FALSE(within.contains_polygon(box));
 
+    // Only the closing segment runs through the box: the form with the inside flag leaves it out.
+    const latlon_line_t closing_only{{0.5, 2}, {3, 3}, {0.5, -1}};
+    EXPECT_TRUE(closing_only.intersects_polygon(box));
+    EXPECT_FALSE(closing_only.intersects_polygon(box, inside));
+
     const latlon_line_t away = square(5, 5, 6, 6);
     EXPECT_FALSE(away.intersects_polygon(box));
     EXPECT_FALSE(away.intersects_polygon(box, inside));
