@@ -234,12 +234,17 @@ void trim_polygon(const latlon *points, size_t count, const latlon_range &box, s
 
 void trim_polygon(const latlonedge *points, size_t count, const latlon_range &box, std::vector<latlonedge> &out)
 {
-    out.clear();
+    // The input may be a ring trimmed before into out itself, so it is read before out changes.
     if (count <= 2 || !may_overlap_range(points, count, box))
+    {
+        out.clear();
         return;
-    out.reserve(2 * count);
-    out.assign(points, points + count);
-    clip_ring(out, box);
+    }
+    std::vector<latlonedge> ring;
+    ring.reserve(2 * count);
+    ring.assign(points, points + count);
+    clip_ring(ring, box);
+    out.swap(ring);
 }
 
 void trim_polygon(const latlon *points, size_t count, const latlon_range &box, std::vector<latlon> &out,

@@ -90,6 +90,10 @@ TEST(Trimming, PolygonOverlappingCorner)
         ASSERT_NE(it, flagged.end());
         EXPECT_EQ(again[i].edge, it->edge) << i;
     }
+    // Trimming a ring in place, to a smaller box.
+    trim_polygon(again.data(), again.size(), latlon_range(0, 0, 0.25, 0.25), again);
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(latlon_line_t(again.begin(), again.end()).latlon_area(), 0.0625);
 }
 
 TEST(Trimming, RejectionAndTooFew)
