@@ -2,6 +2,7 @@
 #include "orva/geometry/lines.h"
 
 #include "line_walk.h"
+#include "planar.h"
 
 #include <cmath>
 
@@ -11,9 +12,10 @@ namespace ORVA
 namespace
 {
 
-constexpr double on_line = 1e-10;
+using planar::evaluate;
+using planar::on_line;
 
-double planar(const latlon &a, const latlon &b) { return a.distance(b); }
+double planar_length(const latlon &a, const latlon &b) { return a.distance(b); }
 
 // (a, b, c) divided by the length of its normal, unless that is too short to give a direction.
 triplet<double> normalised(double a, double b, double c)
@@ -30,11 +32,6 @@ triplet<double> perpendicular(const latlon *segment, const latlon &point)
     const double a = segment[1].latitude - segment[0].latitude;
     const double b = segment[1].longitude - segment[0].longitude;
     return normalised(a, b, -a * point.latitude - b * point.longitude);
-}
-
-double evaluate(const triplet<double> &line, const latlon &p)
-{
-    return line.first * p.latitude + line.second * p.longitude + line.third;
 }
 
 int side(double d) { return std::fabs(d) < on_line ? 0 : (d < 0 ? -1 : 1); }
@@ -214,7 +211,7 @@ double basic_latlon_line<T>::distance(const latlon &point, latlon_position &pos,
 template <class T>
 double basic_latlon_line<T>::distance(const latlon_position &a, const latlon_position &b, bool closed) const
 {
-    return line_walk::distance(this->data(), this->size(), a, b, closed, planar);
+    return line_walk::distance(this->data(), this->size(), a, b, closed, planar_length);
 }
 
 template <class T> double basic_latlon_line<T>::distance(const latlon_position &pos, bool closed) const
@@ -224,7 +221,7 @@ template <class T> double basic_latlon_line<T>::distance(const latlon_position &
 
 template <class T> bool basic_latlon_line<T>::advance(latlon_position &pos, double distance) const
 {
-    return line_walk::advance(this->data(), this->size(), pos, distance, planar);
+    return line_walk::advance(this->data(), this->size(), pos, distance, planar_length);
 }
 
 template <class T>

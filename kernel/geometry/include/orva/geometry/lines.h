@@ -13,12 +13,14 @@
 #include "orva/geometry/values.h"
 
 #include <cstddef>
+#include <list>
 #include <vector>
 
 namespace ORVA
 {
 
 class CSpheroid;
+class CTransverseMercator;
 
 // Straight-line helpers. A segment is two consecutive latlon values (start, end); a line is
 // (a, b, c) with a*lat + b*lon + c = 0. Values within 1e-10 of a line count as on it.
@@ -104,6 +106,85 @@ public:
 
     bool contains(const latlon &point) const;
 
+    // Classification of one segment against a box, a bit value; see judge_polygon.
+    enum judge_flag : int32_t
+    {
+        judge_zero = 0,     // both ends exactly equal
+        judge_outside = 1,  // wholly beyond one edge
+        judge_touch = 2,    // one end on an edge, the other beyond it
+        judge_cross = 4,    // crosses an edge
+        judge_on_edge = 8,  // one end on an edge and the other inside, or both on it
+        judge_inside = 16,  // both ends strictly inside
+    };
+
+    // Ring predicates, planar in latitude and longitude (orientation -1 is counter-clockwise with
+    // east to the right and north up).
+    sign_type orientation() const;
+    void normalize_ccw();
+    void normalize_cw();
+    sign_type is_convex() const;
+    bool is_simple() const;
+    bool is_points_duplicated() const;
+
+    // The ring (or line) against a box whose edges belong to it.
+    bool intersects_polygon(const latlon_range &box) const;
+    bool intersects_polygon(const latlon_range &box, bool &inside) const;
+    bool intersects_polyline(const latlon_range &box) const;
+    bool contains_polygon(const latlon_range &box) const;
+
+    // Checks while a ring is drawn: whether the point may be appended, whether the closing segment
+    // crosses no other, and the whole ring as if drawn vertex by vertex.
+    bool check_polygon(const latlon &point, double min_distance) const;
+    bool check_polygon() const;
+    bool check_polygon_full(double min_distance) const;
+
+    // Where the segment start-end meets the line or ring: mode 0 the first meeting found, -1 the one
+    // nearest start, any other the one nearest end. out is written only when the result is true.
+    bool intersection(const latlon &start, const latlon &end, latlon &out, sign_type mode, bool closed) const;
+
+    // Ear-clipping triangulation; sense is the ring's orientation. The box form first splits a ring cut
+    // to that box where its boundary edges touch other vertices; it is false when a piece failed
+    // (that piece gives no triangles) or for fewer than 3 vertices.
+    bool triangulation(sign_type sense, std::vector<triplet<size_t>> &out) const;
+    bool triangulation(sign_type sense, const latlon_range &box, std::vector<triplet<size_t>> &out) const;
+
+    // Douglas-Peucker reduction into out (emptied first). axis_length >= 0 also keeps both ends of
+    // every meridian or parallel segment longer than it; a negative value turns that off.
+    void simplify(latlon_line_t &out, double tolerance, double axis_length) const;
+    void simplify_polygon(latlon_line_t &out, double tolerance, double axis_length) const;
+
+    // Densification: points every step (radians, or metres in the projection's plane) along straight
+    // segments. The segment forms append start and the inner points, not end; the line forms add the
+    // last vertex of an open line, or the closing segment of a ring. A step that is not finite and
+    // positive, or a count that does not fit, throws std::length_error before anything is appended.
+    static void linearize(latlon_line_t &out, const latlon &start, const latlon &end, double step);
+    static void linearize(latlon_line_t &out, const point_2<double> &start, const point_2<double> &end,
+                          const CTransverseMercator &tm, double step);
+    static latlon_line_t linearize(const latlon *points, size_t count, bool closed, double step);
+    static latlon_line_t linearize(const latlon *points, size_t count, const CTransverseMercator &tm, bool closed,
+                                   double step);
+    static latlon_line_t linearize(const latlon_line_t &line, bool closed, double step);
+    static latlon_line_t linearize(const latlon_line_t &line, const CTransverseMercator &tm, bool closed,
+                                   double step);
+    latlon_line_t linearize(bool closed, double step) const;
+    latlon_line_t linearize(const CTransverseMercator &tm, bool closed, double step) const;
+
+    // Cutting to a box (see trimming.h).
+    void trim_polyline(const latlon_range &box, std::vector<latlonedge> &out, bool closed) const;
+    void trim_polygon(const latlon_range &box, std::vector<latlonedge> &out) const;
+    void trim_polygon(const latlon_range &box, std::vector<latlon> &out) const;
+    void trim_polygon(const latlon_range &box, std::vector<latlon> &out, std::vector<bool> &flags) const;
+
+    // Combining with another ring or a polyline (see clipping.h); every output list is emptied first.
+    // For rings of orientation -1 and sense -1: intersection, union, both, and the polyline's pieces
+    // inside this ring (outside it for a ring of orientation 1 and sense 1).
+    bool clip_polygon(const latlon_line_t &other, std::list<latlon_line_t> &out, sign_type sense) const;
+    bool merge_polygon(const latlon_line_t &other, std::list<latlon_line_t> &out, sign_type sense) const;
+    bool clip_merge_polygon(const latlon_line_t &other, std::list<latlon_line_t> &clipped,
+                            std::list<latlon_line_t> &merged, sign_type sense) const;
+    bool clip_polyline(const latlon_line_t &polyline, std::list<latlon_line_t> &out, sign_type sense) const;
+    bool split_polygon(const latlon_line_t &polyline, std::list<latlon_line_t> &out) const;
+
     // Geodetic forms, in metres on the ellipsoid.
     double length(const CSpheroid &spheroid) const;
     double distance(const latlon_position &a, const latlon_position &b, const CSpheroid &spheroid,
@@ -114,6 +195,18 @@ public:
     {
         return advance(pos, -distance, spheroid);
     }
+
+private:
+    friend class latlon_line_test_access;
+
+    // The classification of the segment p1-p2, and its step for one lower (south or west) or upper
+    // (north or east) bound: c is the coordinate across the bound and o the other one; the ends are
+    // clipped in place.
+    static judge_flag judge_polygon(const latlon_range &box, const latlon &p1, const latlon &p2);
+    static judge_flag judge_polygon_lower(double bound, double &c1, double &o1, double &c2, double &o2);
+    static judge_flag judge_polygon_upper(double bound, double &c1, double &o1, double &c2, double &o2);
+    static double interpolate(double x0, double y0, double x1, double y1, double x);
+    int judge_segments(const latlon_range &box, bool closing) const;
 };
 
 class latlonalt_line_t : public basic_latlon_line<latlonalt>
@@ -129,6 +222,17 @@ public:
     }
 
     bool contains(const latlon &point) const;
+
+    // As on latlon_line_t, over latitude and longitude.
+    sign_type orientation() const;
+    bool triangulation(sign_type sense, std::vector<triplet<size_t>> &out) const;
+    bool triangulation(sign_type sense, const latlon_range &box, std::vector<triplet<size_t>> &out) const;
+
+    // Douglas-Peucker reduction; with three_d the altitude takes part, scaled to radians of a sphere
+    // of 6,370,000 m, and axis_length is not used. Without it the reduction is the planar one and the
+    // kept vertices keep their altitudes.
+    void simplify(latlonalt_line_t &out, double tolerance, bool three_d, double axis_length) const;
+    void simplify_polygon(latlonalt_line_t &out, double tolerance, bool three_d, double axis_length) const;
 };
 
 class latloncolor_line_t : public basic_latlon_line<latloncolor>

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace ORVA
 {
@@ -295,6 +296,17 @@ struct latloncolor : latlon
     uint32_t colour;
 };
 
+// A vertex of a line or ring cut to a box, with whether the edge leaving it belongs to the input:
+// false where a polyline piece ends here or where a ring's edge runs along the box's boundary. It is
+// read wherever a latlon is.
+struct latlonedge : latlon
+{
+    bool edge;
+
+    latlonedge() : edge(false) {}
+    constexpr latlonedge(const latlon &ll, bool flag) : latlon(ll), edge(flag) {}
+};
+
 // A box in latitude/longitude: south, west, north, east. It does not wrap around the antimeridian.
 //
 // Two states have a meaning of their own: the null box (all four 0, from clear() or from zero points)
@@ -486,6 +498,11 @@ struct latlon_range
         return latlon(std::min(std::max(p.latitude, south), north),
                       std::min(std::max(p.longitude, west), east));
     }
+
+    // Appends the part of the segment start-end inside the box (edges included): the start with
+    // flag true, the end with flag false. A start equal to the last vertex of out continues that
+    // piece instead of repeating it; nothing is appended when the segment misses the box.
+    void clip_segment(const latlon &start, const latlon &end, std::vector<latlonedge> &out) const;
 
     void canonicalize()
     {
