@@ -24,7 +24,6 @@ using ORVA::image_buffer;
 using ORVA::RGBQUAD;
 using files_test::present;
 using files_test::read_file;
-using files_test::wide;
 using files_test::write_file;
 
 namespace
@@ -104,10 +103,12 @@ int max_difference(const image_buffer &im, const bmp_io &b, int bytes)
     return worst;
 }
 
+// A block of exactly the bytes' size, so that AddressSanitizer sees any read beyond the data.
 ORVA::xbuffer buffer_of(const std::string &bytes)
 {
-    ORVA::xbuffer b;
-    b.append(bytes.data(), bytes.size());
+    ORVA::xbuffer b(bytes.size(), 1);
+    if (!bytes.empty())
+        std::memcpy(b.data(), bytes.data(), bytes.size());
     return b;
 }
 } // namespace
@@ -282,7 +283,6 @@ TEST(BmpIo, CraftedFilesFailAndLeaveTheBitmapEmpty)
     {
         bmp_io b;
         b.create_rgb(2, 2);
-        // Exact-size heap copies, so that AddressSanitizer sees any read beyond the data.
         EXPECT_FALSE(b.open(buffer_of(c.bytes))) << c.name;
         EXPECT_FALSE(b) << c.name;
         EXPECT_EQ(b.bf(), nullptr) << c.name;
