@@ -1,6 +1,8 @@
 // Short lines written through the kernel's C stream file: 10^6 lines per iteration in text mode
 // (each LF becomes CR LF on its way to the file) and in binary mode, as plain lines and as
 // formatted CSV lines.
+#include "bench_folder.h"
+
 #include <orva/stdio_file_ex.h>
 
 #include <benchmark/benchmark.h>
@@ -15,40 +17,13 @@ namespace
 {
 constexpr int kLines = 1000000;
 
-class bench_folder
-{
-public:
-    bench_folder()
-    {
-        char pattern[] = "/tmp/orva_bench_XXXXXX";
-        if (mkdtemp(pattern) != nullptr)
-            m_path = pattern;
-    }
-    ~bench_folder()
-    {
-        if (!m_path.empty())
-        {
-            unlink(file().c_str());
-            rmdir(m_path.c_str());
-        }
-    }
-    bool ok() const { return !m_path.empty(); }
-    std::string file() const { return m_path + "/lines.txt"; }
-    std::wstring wide_file() const
-    {
-        const std::string f = file();
-        return std::wstring(f.begin(), f.end());
-    }
-
-private:
-    std::string m_path;
-};
+using bench::bench_folder;
 
 // Writes kLines lines per iteration into a new file opened with mode.
 template <class File, class WriteLine>
 void write_lines(benchmark::State &state, const wchar_t *mode, WriteLine line)
 {
-    bench_folder folder;
+    bench_folder folder("lines.txt");
     if (!folder.ok())
     {
         state.SkipWithError("no temporary folder");

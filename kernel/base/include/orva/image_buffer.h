@@ -11,6 +11,8 @@
 #include <orva/geometry/values.h>
 #include <orva/xbuffer.h>
 
+#include <platform/icons.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -139,6 +141,31 @@ public:
     // Recognises the format of the view and runs its decoder into target; false with the
     // thread's last error set. size may be null.
     static bool decode(image_buffer &target, const encoded_view &view, const size2i *size, int flags);
+
+    // --- Transforms ---------------------------------------------------------------------------
+    // New images; this one is not changed. A new image begins with this image's headers and
+    // palette (the bytes before the pixels), in which only the width and the height change; its
+    // rows have the stride of the new width. Images of 8, 16, 24 and 32 bits are resampled
+    // bilinearly, every byte of a pixel as a channel of its own. Failures give the empty image;
+    // a result too large for a buffer raises the out-of-memory exception (ORVA::no_memory).
+
+    // The whole image scaled to the size.
+    image_buffer resize_image(uint32_t width, uint32_t height) const;
+    // The rectangle with its top-left corner at x, y (from the picture's top-left) scaled to the
+    // new size; pixels next to the rectangle blend into its edges.
+    image_buffer resize_image(int x, int y, uint32_t width, uint32_t height, uint32_t new_width,
+                              uint32_t new_height) const;
+    // The rectangle (from the picture's top-left) cut out unscaled, clipped to the image; one
+    // starting at or beyond the right or bottom edge gives a width or height of 0 (headers only).
+    image_buffer trim(int x, int y, uint32_t width, uint32_t height) const;
+    // Rotated about the centre (a positive angle turns counter-clockwise) onto a canvas that
+    // holds the whole picture; uncovered pixels are zero bytes, so the colour is not used. A
+    // non-finite angle gives the empty image.
+    image_buffer rotate(angle_2<double> angle, color_4<unsigned char> color) const;
+    // An icon of the size through the icon factory of platform/icons.h (scaled when the size
+    // differs, with an opaque mask unless the image has 32 bits); null on every failure.
+    platform::HICON create_icon(uint32_t size) const { return create_icon(size, size); }
+    platform::HICON create_icon(uint32_t width, uint32_t height) const;
 
 private:
     friend struct image_codec;

@@ -50,4 +50,12 @@ inline uint64_t stride_of(uint64_t bits, uint64_t width) noexcept
 {
     return ((bits * width + 7) / 8 + 3) & ~uint64_t{3};
 }
+
+// header + stride x rows, saturating at UINT64_MAX instead of wrapping.
+inline uint64_t block_length(uint64_t header, uint64_t stride, uint64_t rows) noexcept
+{
+    if (stride != 0 && rows > (UINT64_MAX - header) / stride)
+        return UINT64_MAX;
+    return header + stride * rows;
+}
 } // namespace ORVA

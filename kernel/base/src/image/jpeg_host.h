@@ -39,7 +39,8 @@ enum jpeg_source_message : int
 // Reports a fatal condition of an input module through the host's error exit; never returns.
 [[noreturn]] void source_fatal(j_compress_ptr cinfo, int code);
 
-// A compression object that only hosts an input module: error manager and memory manager.
+// A compression object with the throwing error manager: the host of the kernel's input modules
+// and the JPEG writer.
 struct jpeg_host
 {
     jpeg_compress_struct cinfo;
