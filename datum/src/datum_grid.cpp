@@ -205,8 +205,8 @@ outcome read_grid(const pathname &path, grid_table &table, CStringW &reason)
     {
         if (errno == ENOENT || errno == ENOTDIR)
             return outcome::missing;
-        const int error = errno;
-        reason.Format(L"cannot be opened (%S)", strerrordesc_np(error));
+        const char *text = strerrordesc_np(errno);
+        reason.Format(L"cannot be opened (%S)", text != nullptr ? text : "unknown error");
         return outcome::refused;
     }
     // The size is judged before a byte is read, so a huge file costs nothing.

@@ -1,10 +1,10 @@
 // Tokyo datum <-> JGD2000: the grid correction where the grid has one, else the three-parameter shift;
 // and the same for plane points through a pair of transverse Mercator systems.
 //
-// The shift moves the Tokyo datum's geocentre to JGD2000's by (-146.414, +507.337, +680.507) m, the
-// Geospatial Information Authority of Japan's three-parameter transformation from the Tokyo datum
-// (Bessel 1841) to the ITRF-based datum: a position at altitude 0 goes to geocentric X, Y, Z on one
-// ellipsoid, is translated, and comes back on the other; the altitude found there is dropped.
+// The shift is the published three-parameter transformation of the Tokyo datum (Bessel 1841) for
+// Japan, a translation of (-146.414, +507.337, +680.507) m in geocentric X, Y, Z: a position at
+// altitude 0 goes to X, Y, Z on one ellipsoid, is translated, and comes back on the other; the
+// altitude found there is dropped.
 #include "datum_grid.h"
 
 #include <orva/geometry/ellipsoid.h>
