@@ -222,7 +222,10 @@ CPRConnUnitTerminalCell::CPRConnUnitTerminalCell(RiverOne::CRiverOneSim *river_,
     riverSlot = own.slot;
     riverBedLevel = riverUnit->Bedz[riverSlot];
     const int outward = backEnd ? 1 : -1;
-    const RiverOne::CellRef boundary = Along(own, outward);
+    // A slot's Q is its upstream face: the back end's face belongs to the slot beyond, the front
+    // end's to the terminal cell itself. The ghost slot before the front holds no face of the
+    // river, and the front face written there would stay open and drain the river out of the model.
+    const RiverOne::CellRef boundary = backEnd ? Along(own, outward) : own;
     const RiverOne::CellRef inner = Along(own, -outward);
     const RiverOne::CellRef second = Along(inner, -outward);
     boundaryUnit = boundary.unit;

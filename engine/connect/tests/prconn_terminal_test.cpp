@@ -164,6 +164,62 @@ TEST(PRConnTerminal, OtherwiseOnlyTheEndFaceIsClosed)
     EXPECT_EQ(m.Cur().U[kLastSlot + 1], 0.0f);
 }
 
+// The same channel with its terminal cell at either end on a pit 5 m below the bed, the other
+// end closed. The water enters at the closed end: through the upstream face of cell 0 when the
+// terminal is at the back, as a lateral inflow into the last cell when it is at the front.
+struct EndModel : Model
+{
+    EndModel(bool front, float inflow)
+    {
+        const int i = front ? kFrontI : kBackI;
+        ground.specialI = i;
+        ground.specialJ = kEndJ;
+        ground.specialGlev = -5.0f;
+        BuildRiver({.closeEnds = false});
+        const float series[2] = {0.0f, inflow};
+        if (front)
+        {
+            SkRiver_AddBCondQaTs(river, kCells - 1, series, 1);
+            SkRiver_AddBCondClose(river, kCells - 1);
+        }
+        else
+        {
+            SkRiver_AddBCondInletQTs(river, 0, series, 1);
+        }
+        Connect(1,
+                [front, i](SkPRConnHandle c)
+                {
+                    SkPRConn_SetEnableTerminalUnit(c, front ? 1 : 0, i, kEndJ, 1);
+                    SkPRConn_SetEnableLateralUnits(c, 0, 0);
+                    SkPRConn_SetEnableLateralUnits(c, 1, 0);
+                    SkPRConn_SetEnableRiverWidth(c, 0);
+                });
+    }
+    double Water() { return RiverVolume() + PlaneVolume(); }
+};
+
+class PRConnTerminalEnds : public testing::TestWithParam<bool>
+{
+};
+
+TEST_P(PRConnTerminalEnds, WhatTheRiverGivesThePlaneGainsAtEitherEnd)
+{
+    // 2 m3/s for 600 s into a channel that runs out into the pit; each side of the balance is
+    // summed in double from float cells, so it holds to a few float steps of the stored water.
+    EndModel m(GetParam(), 2.0f);
+    m.SetRiverDepth(0.5f);
+    const double river0 = m.RiverVolume();
+    const double plane0 = m.PlaneVolume();
+    ASSERT_EQ(SkCtrl_AdvanceTime(m.ctrl, 600.0), 600.0);
+    const double riverGain = m.RiverVolume() - river0;
+    const double planeGain = m.PlaneVolume() - plane0;
+    EXPECT_GT(planeGain, 0.0);
+    EXPECT_NEAR(riverGain + planeGain, 1200.0, 1e-4 * 1200.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PRConnTerminalEnds, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "Front" : "Back"; });
+
 struct SlotCase
 {
     bool front;
