@@ -89,8 +89,12 @@ TEST(PRConnTerminal, FreeOutflowIntoALowerPlaneSetsTheCriticalDepthAtTheEnd)
     EXPECT_NEAR(hb, std::cbrt(qin * qin / (9.80665 * 900.0)), 0.02 * hb);
     EXPECT_EQ(m.Cur().Q[kLastSlot + 1], qin);
     EXPECT_EQ(m.Cur().U[kLastSlot + 1], m.Cur().U[kLastSlot - 1]);
-    EXPECT_EQ(m.unit->New().A[kLastSlot], m.Section().AreaAt(hb));
-    EXPECT_EQ(m.PlaneConnQa(kBackI, kEndJ), qin);
+    // What the end cell holds above the critical area leaves it over the river's next step.
+    const double excess = m.Cur().A[kLastSlot] - m.Section().AreaAt(hb);
+    ASSERT_GT(excess, 0.0);
+    const auto drain = static_cast<float>(excess * m.unit->DxCell[kLastSlot] / m.River().GetDt());
+    EXPECT_EQ(m.unit->QaConn[kLastSlot], -drain);
+    EXPECT_EQ(m.PlaneConnQa(kBackI, kEndJ), qin + drain);
 }
 
 TEST(PRConnTerminal, AHigherWetPlaneFallsFreelyIntoTheRiverEnd)
@@ -215,6 +219,19 @@ TEST_P(PRConnTerminalEnds, WhatTheRiverGivesThePlaneGainsAtEitherEnd)
     const double planeGain = m.PlaneVolume() - plane0;
     EXPECT_GT(planeGain, 0.0);
     EXPECT_NEAR(riverGain + planeGain, 1200.0, 1e-4 * 1200.0);
+}
+
+TEST_P(PRConnTerminalEnds, ARestingRiverDrainsIntoALowerPlane)
+{
+    EndModel m(GetParam(), 0.0f);
+    m.SetRiverDepth(1.0f);
+    const double river0 = m.RiverVolume();
+    const double water0 = m.Water();
+    ASSERT_EQ(SkCtrl_AdvanceTime(m.ctrl, 300.0), 300.0);
+    // The end cell is lowered to the critical depth of its inflow at every step, so the river
+    // runs out into the pit (without that it would rest for ever).
+    EXPECT_LT(m.RiverVolume(), 0.9 * river0);
+    EXPECT_NEAR(m.Water(), water0, 1e-4 * water0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, PRConnTerminalEnds, testing::Values(false, true),
