@@ -387,6 +387,9 @@ void CPlaneTwoSim::Step()
         // time that never comes.
         if (!m_kernels.Runnable())
             throw kStepTooShort;
+        // Likewise a step too small for the time reached.
+        if (!(m_currentTime + static_cast<double>(m_dt) > m_currentTime))
+            throw kStepTooShort;
         int rainCallsToRedo = 0;
         for (;;)
         {
