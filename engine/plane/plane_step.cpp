@@ -189,15 +189,14 @@ void CPlaneTwoSim::RunKernel(UnitKernelFn kernel)
 
 int CPlaneTwoSim::RunCheckKernel(UnitCheckFn check)
 {
-    // A block that does not compute has nothing to say about the step: it counts as the neutral
-    // "may double", so that dry blocks resting for good do not pin the step at its smallest.
+    // A block that does not compute reports "keep": while a resting or Empty block exists the
+    // step may be kept or halved, never doubled.
     return platform::parallel_reduce(
         m_units.size(), kCheckMayDouble,
         [this, check](int &acc, std::size_t n)
         {
             CPlaneTwoSimUnit &unit = *m_units[n];
-            if (Computes(unit))
-                acc = FoldCheck(acc, check(unit));
+            acc = FoldCheck(acc, Computes(unit) ? check(unit) : kCheckKeep);
         },
         FoldCheck);
 }

@@ -619,19 +619,22 @@ int RestingBlocks(const Plane &p)
     return resting;
 }
 
-TEST(PlaneStepFlatTest, ACalmStepDoublesToTheLargestWhileRestingBlocksExist)
+TEST(PlaneStepFlatTest, ACalmStepKeepsItsLengthWhileRestingBlocksExist)
 {
+    // A resting block reports "keep" to the step check, so the calm basin's step never doubles
+    // while its two resting blocks exist; it still halves when the computing block asks for it.
     {
         SCOPED_TRACE("from 0.25 s");
         Plane p(CalmBasin(), 2, 0.25f, 0.125f);
         SkPlane_SetDtRange(p.plane, 1.0f, 0.125f);
         MakeCalmBasin(p);
-        const std::pair<double, double> expected[] = {{0.25, 0.5}, {0.75, 1.0}, {1.75, 1.0}, {2.75, 1.0}};
-        for (const auto &[time, dt] : expected)
+        // The first internal step checks before its review rests the two blocks: it doubles.
+        const double expected[] = {0.25, 0.75, 1.25, 1.75};
+        for (const double time : expected)
         {
             ASSERT_TRUE(p.StepOnce());
             EXPECT_EQ(p.Time(), time);
-            EXPECT_EQ(p.Dt(), dt);
+            EXPECT_EQ(p.Dt(), 0.5);
             EXPECT_EQ(RestingBlocks(p), 2);
         }
     }
@@ -644,13 +647,9 @@ TEST(PlaneStepFlatTest, ACalmStepDoublesToTheLargestWhileRestingBlocksExist)
         SkPlane_SetDepth(p.plane, 15, 15, 1.1f); // 4 g h = 43.1: rejected at 1 s, not doubled at 0.5 s
         ASSERT_TRUE(p.StepOnce());
         ASSERT_EQ(p.Dt(), 0.5);
-        int steps = 0;
-        while (p.Dt() < 1.0 && steps < 200)
-        {
+        for (int steps = 0; steps < 50; ++steps)
             ASSERT_TRUE(p.StepOnce());
-            ++steps;
-        }
-        EXPECT_EQ(p.Dt(), 1.0);
+        EXPECT_EQ(p.Dt(), 0.5);
         EXPECT_EQ(RestingBlocks(p), 2);
     }
 }
