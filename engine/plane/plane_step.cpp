@@ -147,41 +147,6 @@ void CPlaneTwoSim::PullUncarriedCorners(CPlaneTwoSimUnit &unit, std::span<const 
     }
 }
 
-void CPlaneTwoSim::JoinUnitsAcrossWetEdges()
-{
-    // The faces on a block's east and north edges belong to the block beyond. Water that reached
-    // such an edge in this continuity must cross it in this internal step, as it would between
-    // two cells of one block, so that results do not depend on where the block edges fall: the
-    // block beyond takes part from here on. The edges are read before anything joins, from the
-    // blocks that computed this continuity.
-    std::vector<CPlaneTwoSimUnit *> joined;
-    for (const std::uint64_t uid : WetEdgeNeighbourKeys())
-    {
-        CPlaneTwoSimUnit *unit = FindUnit(uid);
-        if (unit && unit->state == kComputing)
-            continue;
-        if (unit)
-        {
-            // A resting block's latest level is the one it computed last, in its next arrays,
-            // whose halos its active neighbours kept current.
-            unit->Touch();
-            SwapTimeLevels(*unit);
-        }
-        else
-        {
-            unit = CreateUnit(uid);
-        }
-        joined.push_back(unit);
-    }
-    if (joined.empty())
-        return;
-    // A creation may have changed the kernel table: read it now.
-    const UnitKernelFn continuity = m_kernels.continuityKernel.run;
-    for (CPlaneTwoSimUnit *unit : joined)
-        continuity(*unit);
-    ExchangeHalos(HaloBundleAfterContinuity());
-}
-
 void CPlaneTwoSim::RunKernel(UnitKernelFn kernel)
 {
     platform::parallel_for(m_units.size(), [this, kernel](std::size_t n) { kernel(*m_units[n]); });
@@ -311,7 +276,6 @@ int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
 
     if (!m_eqMotStopped)
     {
-        JoinUnitsAcrossWetEdges();
         for (const auto &bcond : m_bconds)
         {
             if (bcond->active)
