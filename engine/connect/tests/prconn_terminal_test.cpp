@@ -173,12 +173,12 @@ TEST(PRConnTerminal, OtherwiseOnlyTheEndFaceIsClosed)
 // terminal is at the back, as a lateral inflow into the last cell when it is at the front.
 struct EndModel : Model
 {
-    EndModel(bool front, float inflow)
+    EndModel(bool front, float inflow, float terminalGround = -5.0f)
     {
         const int i = front ? kFrontI : kBackI;
         ground.specialI = i;
         ground.specialJ = kEndJ;
-        ground.specialGlev = -5.0f;
+        ground.specialGlev = terminalGround;
         BuildRiver({.closeEnds = false});
         const float series[2] = {0.0f, inflow};
         if (front)
@@ -236,6 +236,54 @@ TEST_P(PRConnTerminalEnds, ARestingRiverDrainsIntoALowerPlane)
 
 INSTANTIATE_TEST_SUITE_P(Ends, PRConnTerminalEnds, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool> &info) { return info.param ? "Front" : "Back"; });
+
+// The front end mirrors the back: its end face is the first cell's own upstream face (slot 2 of
+// the first unit, cell 0), its inner face the next one, and outflow runs against the river's
+// downstream-positive discharge.
+TEST(PRConnTerminal, AtTheFrontTheExchangeWritesTheFirstCellsOwnFace)
+{
+    constexpr int kFirstSlot = 2;
+    {
+        SCOPED_TRACE("free outflow into a lower plane");
+        EndModel m(true, 0.0f);
+        const CPRConnUnitTerminalCell &t = *FromHandle<CPRConnUnitTerminalCell>(SkPRConn_GetTerminalUnitAtFront(m.conn));
+        ASSERT_EQ(t.riverSlot, kFirstSlot);
+        ASSERT_EQ(t.boundarySlot, kFirstSlot);
+        ASSERT_EQ(t.innerSlot, kFirstSlot + 1);
+        ASSERT_EQ(t.sign, -1.0f);
+        RiverOne::CRiverOneSimUnit &unit = *m.River().Locate(0).unit;
+        m.SetRiverDepth(1.0f);
+        for (int slot = kFirstSlot; slot <= kLastSlot; ++slot)
+            unit.SetFloat(RiverOne::CRiverOneSimUnit::Set::Current, &State::Q, slot, -2.0f);
+        ASSERT_EQ(SkCtrl_AdvanceTime(m.ctrl, 1.0), 1.0);
+        const float qin = -unit.Cur().Q[kFirstSlot + 1];
+        ASSERT_GT(qin, 1.0f);
+        EXPECT_EQ(unit.Cur().Q[kFirstSlot], -qin);
+        EXPECT_EQ(unit.Cur().U[kFirstSlot], unit.Cur().U[kFirstSlot + 1]);
+        const float hb = m.River().GetTr(0)->CriticalDepth(qin, 1.0f, 0.0f);
+        const double excess = unit.Cur().A[kFirstSlot] - m.River().GetTr(0)->AreaAt(hb);
+        ASSERT_GT(excess, 0.0);
+        const auto drain = static_cast<float>(excess * unit.DxCell[kFirstSlot] / m.River().GetDt());
+        EXPECT_EQ(unit.QaConn[kFirstSlot], -drain);
+        EXPECT_EQ(m.PlaneConnQa(kFrontI, kEndJ), qin + drain);
+    }
+    {
+        SCOPED_TRACE("a higher river overflows through the end face");
+        EndModel m(true, 0.0f, 0.5f);
+        RiverOne::CRiverOneSimUnit &unit = *m.River().Locate(0).unit;
+        m.SetRiverDepth(2.0f);
+        ASSERT_EQ(SkCtrl_AdvanceTime(m.ctrl, 1.0), 1.0);
+        const float w = SkRiver_GetWlev(m.river)[0];
+        ASSERT_FALSE(m.PlaneWet(kFrontI, kEndJ));
+        const float v = 1.55f * std::sqrt(w - 0.5f);
+        const float qb = m.River().GetTr(0)->GetArea() * v;
+        EXPECT_EQ(unit.Cur().Q[kFirstSlot], -qb);
+        EXPECT_EQ(unit.Cur().U[kFirstSlot], -v);
+        EXPECT_EQ(m.PlaneConnQa(kFrontI, kEndJ), qb);
+        // The ghost slot before the first cell is left alone.
+        EXPECT_EQ(unit.Cur().Q[kFirstSlot - 1], 0.0f);
+    }
+}
 
 struct SlotCase
 {
