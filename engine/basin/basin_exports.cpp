@@ -1,6 +1,7 @@
 // The flat interface of storage basins, their gauges and the hydraulic structures.
 #include "SkEngine.h"
 
+#include "draw_log.h"
 #include "bldg_zero_sim.h"
 #include "drainage_pump.h"
 #include "handles.h"
@@ -140,6 +141,8 @@ SK_API void SkBldgZeroWaterLevelGauge_SetVolumeWaterLevelTable(SkBldgZeroWaterLe
                                                                const float *volumes, const float *levels,
                                                                int count)
 {
+    if (!SkEngine::ArrayGiven(volumes, count, __func__) || !SkEngine::ArrayGiven(levels, count, __func__))
+        return;
     Gauge(gauge)->SetVolumeWaterLevelTable(volumes, levels, count);
 }
 
@@ -206,30 +209,40 @@ SK_API void SkBldgZeroIntake_SetFixedQuantity(SkBldgZeroIntakeHandle intake, flo
 SK_API void SkBldgZeroIntake_SetFunctionOfUpperDischarge(SkBldgZeroIntakeHandle intake, const float *x,
                                                          const float *y, int count)
 {
+    if (!SkEngine::ArrayGiven(x, count, __func__) || !SkEngine::ArrayGiven(y, count, __func__))
+        return;
     Intake(intake)->SetTable(CIntake::kModeUpperDischarge, x, y, count);
 }
 
 SK_API void SkBldgZeroIntake_SetFunctionOfUpperWaterVolume(SkBldgZeroIntakeHandle intake, const float *x,
                                                            const float *y, int count)
 {
+    if (!SkEngine::ArrayGiven(x, count, __func__) || !SkEngine::ArrayGiven(y, count, __func__))
+        return;
     Intake(intake)->SetTable(CIntake::kModeUpperVolume, x, y, count);
 }
 
 SK_API void SkBldgZeroIntake_SetFunctionOfUpperWaterLevel(SkBldgZeroIntakeHandle intake, const float *x,
                                                           const float *y, int count)
 {
+    if (!SkEngine::ArrayGiven(x, count, __func__) || !SkEngine::ArrayGiven(y, count, __func__))
+        return;
     Intake(intake)->SetTable(CIntake::kModeUpperWaterLevel, x, y, count);
 }
 
 SK_API void SkBldgZeroIntake_SetFunctionOfTime(SkBldgZeroIntakeHandle intake, const float *x, const float *y,
                                                int count)
 {
+    if (!SkEngine::ArrayGiven(x, count, __func__) || !SkEngine::ArrayGiven(y, count, __func__))
+        return;
     Intake(intake)->SetTable(CIntake::kModeTime, x, y, count);
 }
 
 SK_API void SkBldgZeroIntake_SetRateFunctionOfUpperDischarge(SkBldgZeroIntakeHandle intake, const float *x,
                                                              const float *y, int count)
 {
+    if (!SkEngine::ArrayGiven(x, count, __func__) || !SkEngine::ArrayGiven(y, count, __func__))
+        return;
     Intake(intake)->SetTable(CIntake::kModeRateUpperDischarge, x, y, count);
 }
 
@@ -268,6 +281,8 @@ SK_API void SkBldgZeroDrainagePump_SetPumpDischargeMax(SkBldgZeroDrainagePumpHan
 SK_API void SkBldgZeroDrainagePump_SetPumpDischargeTimeseries(SkBldgZeroDrainagePumpHandle station,
                                                               const float *pairs, int count)
 {
+    if (!SkEngine::ArrayGiven(pairs, 2LL * count, __func__))
+        return;
     Station(station)->SetPumpDischargeSeries(pairs, count);
 }
 
@@ -286,6 +301,8 @@ SK_API void SkBldgZeroDrainagePump_SetPumpBreakingWaterLevel(SkBldgZeroDrainageP
 SK_API void SkBldgZeroDrainagePump_SetSluiceOpenRateTimeseries(SkBldgZeroDrainagePumpHandle station,
                                                                const float *pairs, int count)
 {
+    if (!SkEngine::ArrayGiven(pairs, 2LL * count, __func__))
+        return;
     Station(station)->SetSluiceOpenRateSeries(pairs, count);
 }
 

@@ -295,6 +295,9 @@ void CChannelNetSim::Step()
     auto &channels = m_lists.channels;
     while (m_targetTime > m_currentTime)
     {
+        // A sub-step too small for the time reached would never bring the target.
+        if (!(m_currentTime + static_cast<double>(m_dt) > m_currentTime))
+            throw 1;
         platform::parallel_for(drains.size(), m_drainParts,
                                [&](std::size_t d) { drains[d]->outletQa = 0.0f; });
         platform::parallel_for(channels.size(), m_channelParts,

@@ -119,6 +119,17 @@ bool FinitePositive(double x)
     return std::isfinite(x) && x > 0.0;
 }
 
+// The sub-steps a cache may ask for. A larger one makes a global step of that length, which the
+// network must then cover in stable sub-steps; a smaller one creeps. The lower bound is the
+// calculation program's own smallest step, the upper one a day.
+constexpr float kShortestCachedStep = 1e-6f;
+constexpr float kLongestCachedStep = 86400.0f;
+
+bool ValidStepRange(float largest, float smallest)
+{
+    return smallest >= kShortestCachedStep && largest <= kLongestCachedStep && largest >= smallest;
+}
+
 bool ValidMode(int32_t mode)
 {
     return mode == kModeManning || mode == kModeTachikawa2004;
@@ -265,8 +276,7 @@ std::unique_ptr<CChannelNetSim> CChannelNetSim::LoadEnv(SkEngineStream &stream)
     r.Value(smallest);
     r.Value(mode);
     r.Value(modeFlag);
-    if (!r.Check(FinitePositive(largest) && FinitePositive(smallest) && largest >= smallest &&
-                 ValidMode(mode)))
+    if (!r.Check(ValidStepRange(largest, smallest) && ValidMode(mode)))
         return nullptr;
 
     double dx = 0.0;

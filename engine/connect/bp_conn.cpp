@@ -54,6 +54,8 @@ CDrainagePump *CBPConn::CreateDrainagePump(int n, std::int32_t i, std::int32_t j
     pump->station = std::make_unique<CDrainagePump>();
     pump->station->SetDownstreamGroundLevel(planeGauge.GetGroundLevel());
     pump->station->Configurate();
+    if (m_pump)
+        m_replaced.push_back(std::move(m_pump));
     m_pump = std::move(pump);
     return m_pump->station.get();
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace BldgZero
 {
@@ -58,7 +59,9 @@ public:
     int GetSim1Index() const override;
 
     // A station between basin gauge n and a new plane gauge on cell (i, j); null (and nothing
-    // changed) when the basin has no gauge n or no plane is set.
+    // changed) when the basin has no gauge n or no plane is set. A second station takes the
+    // first one's place; the first stays allocated, idle, until the connector goes, so that the
+    // caller's handle of it never dangles.
     BldgZero::CDrainagePump *CreateDrainagePump(int n, std::int32_t i, std::int32_t j);
     // Cell (i, j) joins the drain cells of the plane gauge, its block kept from then on; nothing
     // without a station.
@@ -86,5 +89,6 @@ private:
     PlaneTwo::CPlaneTwoSim *m_plane = nullptr;
     PlaneTwo::CPlaneTwoWaterLevelGauge *m_planeGauge = nullptr;
     std::unique_ptr<PumpRecord> m_pump;
+    std::vector<std::unique_ptr<PumpRecord>> m_replaced;
     std::uint8_t m_mode = 0; // 2 once a station exists
 };

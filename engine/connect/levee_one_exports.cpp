@@ -1,6 +1,7 @@
 // The flat interface of the levee-breach simulators and their breaches.
 #include "SkEngine.h"
 
+#include "draw_log.h"
 #include "connect/levee_one.h"
 #include "connect/prconn.h"
 #include "handles.h"
@@ -64,16 +65,22 @@ SK_API void SkLeveeOneBreach_SetSideOverFlowCoef(SkLeveeOneBreachHandle breach, 
 
 SK_API void SkLeveeOneBreach_SetBreachLengthTs(SkLeveeOneBreachHandle breach, const float *pairs, int count)
 {
+    if (!SkEngine::ArrayGiven(pairs, 2LL * count, __func__))
+        return;
     Breach(breach).SetLengthSeries(pairs, count);
 }
 
 SK_API void SkLeveeOneBreach_SetBreachedLeveeGlevTs(SkLeveeOneBreachHandle breach, const float *pairs, int count)
 {
+    if (!SkEngine::ArrayGiven(pairs, 2LL * count, __func__))
+        return;
     Breach(breach).SetCrestSeries(pairs, count);
 }
 
 SK_API void SkLeveeOneBreach_SetBreachQaTs(SkLeveeOneBreachHandle breach, const float *pairs, int count)
 {
+    if (!SkEngine::ArrayGiven(pairs, 2LL * count, __func__))
+        return;
     Breach(breach).SetDischargeSeries(pairs, count);
 }
 

@@ -222,7 +222,10 @@ CPRConnUnitTerminalCell::CPRConnUnitTerminalCell(RiverOne::CRiverOneSim *river_,
     riverSlot = own.slot;
     riverBedLevel = riverUnit->Bedz[riverSlot];
     const int outward = backEnd ? 1 : -1;
-    const RiverOne::CellRef boundary = Along(own, outward);
+    // A slot's Q is its upstream face: the back end's face belongs to the slot beyond, the front
+    // end's to the terminal cell itself. The ghost slot before the front holds no face of the
+    // river, and the front face written there would stay open and drain the river out of the model.
+    const RiverOne::CellRef boundary = backEnd ? Along(own, outward) : own;
     const RiverOne::CellRef inner = Along(own, -outward);
     const RiverOne::CellRef second = Along(inner, -outward);
     boundaryUnit = boundary.unit;
@@ -271,8 +274,19 @@ void CPRConnUnitTerminalCell::Step()
         SetBoundaryFace(innerUnit->Cur().Q[innerSlot], innerUnit->Cur().U[innerSlot]);
         const float area = hb > secondUnit->ShownDep(secondSlot) ? secondUnit->Cur().A[secondSlot]
                                                                   : section.AreaAt(hb);
-        riverUnit->SetNewArea(riverSlot, area);
-        plane->AddCellQa(planeI, planeJ, qin);
+        // The end cell is lowered to that area by the river's next step: what it holds above it
+        // leaves as a lateral outflow over the river's step and enters the plane at the same
+        // rate, so both sides move the same water however long the interval turns out (it is
+        // never longer than the river's step). The river's step has already swapped its states,
+        // so an area written into the next state would be overwritten unread; and a lower plane
+        // cannot fill the end cell up to the area, so the end is only ever lowered.
+        const float excess = riverUnit->Cur().A[riverSlot] - area;
+        const double dt = river->GetDt();
+        float drain = 0.0f;
+        if (excess > 0.0f && dt > 0.0)
+            drain = static_cast<float>(static_cast<double>(excess) * riverUnit->DxCell[riverSlot] / dt);
+        riverUnit->AddCellQa(riverSlot, -drain);
+        plane->AddCellQa(planeI, planeJ, qin + drain);
     }
     else if (g >= w && wetP)
     {

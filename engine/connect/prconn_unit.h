@@ -121,6 +121,7 @@ public:
     RiverOne::CRiverOneSimUnit *riverUnit = nullptr;
     std::int32_t riverSlot = 0;
     float riverBedLevel = 0.0f;
+    // The end face: the slot beyond the last cell at the back, the terminal cell itself at the front.
     RiverOne::CRiverOneSimUnit *boundaryUnit = nullptr;
     std::int32_t boundarySlot = 0;
     RiverOne::CRiverOneSimUnit *innerUnit = nullptr;

@@ -12,6 +12,8 @@
  *   objects (gauges, structures, breaches, cross sections, boundary conditions) are owned by
  *   their parent. The caller frees only the controller, streams and channel-network terrains.
  * - Null handles are accepted only where a function says so; nothing else checks its handle.
+ * - A series or table given as a null array with a count above 0 is refused: the function logs
+ *   one line, sets nothing and returns its failure value (-1 for an index, nothing for void).
  * - Time-step ranges are given largest step first, smallest second.
  * - All calls come from one thread at a time. The debug-drawing table and the log callback are
  *   process-wide and written without a lock: set both before SkCtrl_Create, from one thread.

@@ -1,6 +1,7 @@
 // The flat interface of the plane's boundary conditions.
 #include "SkEngine.h"
 
+#include "draw_log.h"
 #include "handles.h"
 #include "plane/plane_bcond_kinds.h"
 #include "plane/plane_sim.h"
@@ -37,6 +38,8 @@ SK_API bool SkPlane_SetBCondTunnelParameterForSiphon(SkPlaneHandle plane, int32_
 SK_API int32_t SkPlane_AddBCondPumpTs(SkPlaneHandle plane, double x0, double y0, double x1, double y1,
                                       const float *pairs, int32_t count)
 {
+    if (!SkEngine::ArrayGiven(pairs, 2LL * count, __func__))
+        return -1;
     return PlaneTwoBCond::AddPumpTs(Plane(plane), x0, y0, x1, y1, pairs, count);
 }
 

@@ -1,6 +1,7 @@
 // The flat interface of the plane's gauges, paddy dams and building swept-away evaluation.
 #include "SkEngine.h"
 
+#include "draw_log.h"
 #include "handles.h"
 #include "plane/plane_gauge.h"
 #include "plane/plane_paddy.h"
@@ -73,6 +74,8 @@ SK_API void SkPlaneTwoPaddyDam_SetIsWaterLevelEvaluationEnabled(SkPlaneTwoPaddyD
 SK_API void SkPlaneTwoPaddyDam_SetWeirFunc(SkPlaneTwoPaddyDamHandle dam, const float *depths,
                                            const float *rates, int count)
 {
+    if (!SkEngine::ArrayGiven(depths, count, __func__) || !SkEngine::ArrayGiven(rates, count, __func__))
+        return;
     Dam(dam)->SetWeirFunc(depths, rates, count);
 }
 

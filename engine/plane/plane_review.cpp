@@ -92,13 +92,6 @@ void CPlaneTwoSim::ReviewGrowUnits()
     ForEachWetEdgeNeighbour([this](std::uint64_t uid) { FindOrCreateUnit(uid); });
 }
 
-std::vector<std::uint64_t> CPlaneTwoSim::WetEdgeNeighbourKeys()
-{
-    std::vector<std::uint64_t> keys;
-    ForEachWetEdgeNeighbour([&keys](std::uint64_t uid) { keys.push_back(uid); });
-    return keys;
-}
-
 void CPlaneTwoSim::ReviewDropUnits()
 {
     std::vector<CPlaneTwoSimUnit *> dropped;

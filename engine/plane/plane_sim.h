@@ -279,13 +279,9 @@ private:
     void CallRain();
     void RedoOpenCellRain();
     void MovePaddyDrainVolumes();
-    // Before the faces: the blocks beyond wet own edges are made or woken and take this
-    // internal step's continuity.
-    void JoinUnitsAcrossWetEdges();
     // Calls visit(key) for the block beyond every wet own edge of every computing block, in
     // block order and west, east, south, north; visit may create blocks.
     template <class Visit> void ForEachWetEdgeNeighbour(Visit visit);
-    std::vector<std::uint64_t> WetEdgeNeighbourKeys();
     void RunKernel(UnitKernelFn kernel);
     int RunCheckKernel(UnitCheckFn check);
     void RunHaloEntry(const PlaneKernelEntry &entry);

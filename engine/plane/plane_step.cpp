@@ -147,41 +147,6 @@ void CPlaneTwoSim::PullUncarriedCorners(CPlaneTwoSimUnit &unit, std::span<const 
     }
 }
 
-void CPlaneTwoSim::JoinUnitsAcrossWetEdges()
-{
-    // The faces on a block's east and north edges belong to the block beyond. Water that reached
-    // such an edge in this continuity must cross it in this internal step, as it would between
-    // two cells of one block, so that results do not depend on where the block edges fall: the
-    // block beyond takes part from here on. The edges are read before anything joins, from the
-    // blocks that computed this continuity.
-    std::vector<CPlaneTwoSimUnit *> joined;
-    for (const std::uint64_t uid : WetEdgeNeighbourKeys())
-    {
-        CPlaneTwoSimUnit *unit = FindUnit(uid);
-        if (unit && unit->state == kComputing)
-            continue;
-        if (unit)
-        {
-            // A resting block's latest level is the one it computed last, in its next arrays,
-            // whose halos its active neighbours kept current.
-            unit->Touch();
-            SwapTimeLevels(*unit);
-        }
-        else
-        {
-            unit = CreateUnit(uid);
-        }
-        joined.push_back(unit);
-    }
-    if (joined.empty())
-        return;
-    // A creation may have changed the kernel table: read it now.
-    const UnitKernelFn continuity = m_kernels.continuityKernel.run;
-    for (CPlaneTwoSimUnit *unit : joined)
-        continuity(*unit);
-    ExchangeHalos(HaloBundleAfterContinuity());
-}
-
 void CPlaneTwoSim::RunKernel(UnitKernelFn kernel)
 {
     platform::parallel_for(m_units.size(), [this, kernel](std::size_t n) { kernel(*m_units[n]); });
@@ -189,15 +154,14 @@ void CPlaneTwoSim::RunKernel(UnitKernelFn kernel)
 
 int CPlaneTwoSim::RunCheckKernel(UnitCheckFn check)
 {
-    // A block that does not compute has nothing to say about the step: it counts as the neutral
-    // "may double", so that dry blocks resting for good do not pin the step at its smallest.
+    // A block that does not compute reports "keep": while a resting or Empty block exists the
+    // step may be kept or halved, never doubled.
     return platform::parallel_reduce(
         m_units.size(), kCheckMayDouble,
         [this, check](int &acc, std::size_t n)
         {
             CPlaneTwoSimUnit &unit = *m_units[n];
-            if (Computes(unit))
-                acc = FoldCheck(acc, check(unit));
+            acc = FoldCheck(acc, Computes(unit) ? check(unit) : kCheckKeep);
         },
         FoldCheck);
 }
@@ -312,7 +276,6 @@ int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
 
     if (!m_eqMotStopped)
     {
-        JoinUnitsAcrossWetEdges();
         for (const auto &bcond : m_bconds)
         {
             if (bcond->active)
@@ -386,6 +349,9 @@ void CPlaneTwoSim::Step()
         // A plane whose table cannot run fails, rather than leave the controller waiting for a
         // time that never comes.
         if (!m_kernels.Runnable())
+            throw kStepTooShort;
+        // Likewise a step too small for the time reached.
+        if (!(m_currentTime + static_cast<double>(m_dt) > m_currentTime))
             throw kStepTooShort;
         int rainCallsToRedo = 0;
         for (;;)

@@ -1,6 +1,7 @@
 // The flat interface of the river simulator and its boundary conditions.
 #include "SkEngine.h"
 
+#include "draw_log.h"
 #include "handles.h"
 #include "river_bcond.h"
 #include "river_one_sim.h"
@@ -208,11 +209,15 @@ SK_API uint8_t *SkRiver_GetDepthCode(SkRiverHandle river)
 
 SK_API int SkRiver_AddBCondInletQTs(SkRiverHandle river, int cell, const float *pairs, int count)
 {
+    if (!SkEngine::ArrayGiven(pairs, 2LL * count, __func__))
+        return -1;
     return River(river)->AddBCond(cell, kBCondInletQTs, pairs, count);
 }
 
 SK_API int SkRiver_AddBCondQaTs(SkRiverHandle river, int cell, const float *pairs, int count)
 {
+    if (!SkEngine::ArrayGiven(pairs, 2LL * count, __func__))
+        return -1;
     return River(river)->AddBCond(cell, kBCondInletQaTs, pairs, count);
 }
 
@@ -237,5 +242,7 @@ SK_API int SkRiver_AddBCondSemiperU(SkRiverHandle river, int cell, int mode, flo
 
 SK_API int SkRiver_AddBCondEstuary(SkRiverHandle river, int cell, const float *pairs, int count)
 {
+    if (!SkEngine::ArrayGiven(pairs, 2LL * count, __func__))
+        return -1;
     return River(river)->AddBCond(cell, kBCondEstuary, pairs, count);
 }

@@ -4,6 +4,9 @@
 #include "engine_stream.h"
 #include "river_one_sim.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace RiverOne
 {
 
@@ -34,6 +37,8 @@ void CRiverOneSimUnit::LoadVar(SkEngineStream *stream)
 {
     State &s = *m_cur;
     stream->ReadTag();
+    // The unit's step is read past: every unit steps with the river's step, which the river
+    // sets after loading its units.
     float dt = m_dt;
     stream->ReadValue(dt);
     stream->ReadArray(s.Q, kUnitSlots);
@@ -50,7 +55,6 @@ void CRiverOneSimUnit::LoadVar(SkEngineStream *stream)
         IsOver[k] = (DepthCode[k] & kOverBit) != 0 ? 1 : 0;
         s.IsWet[k] = s.Dep[k] > DepthValidMin && s.A[k] > AreaValidMin ? 1 : 0;
     }
-    SetDt(dt);
 }
 
 void CRiverOneSim::SaveVar(SkEngineStream *stream) const
@@ -69,11 +73,18 @@ void CRiverOneSim::LoadVar(SkEngineStream *stream)
     stream->ReadTag();
     double savedTime = 0.0;
     stream->ReadValue(savedTime);
-    stream->ReadValue(m_dt);
+    float dt = m_dt;
+    stream->ReadValue(dt);
     for (auto &unit : m_units)
         unit->LoadVar(stream);
     for (auto &bc : m_bconds)
         bc->LoadVar(stream);
+    // A stored step outside the river's own range would make one global step span it (a huge
+    // one) or never reach the next target (a tiny one): it is clamped into the range, and a
+    // step that is not a number starts again at the largest step, as after Configurate.
+    if (m_dtMin <= m_dtMax)
+        dt = std::isnan(dt) ? m_dtMax : std::clamp(dt, m_dtMin, m_dtMax);
+    SetDt(dt);
     // A loaded river starts its clock again with the loaded state.
     m_currentTime = 0.0;
 }

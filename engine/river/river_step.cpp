@@ -145,8 +145,9 @@ void CRiverOneSim::Step()
         SetDt(m_dtCap);
     while (m_targetTime > m_currentTime)
     {
-        // Without a positive step (no step range, or a zero one) time would never move on.
-        if (!(m_dt > 0.0f))
+        // Without a step that moves the time (no step range, a zero one, or one too small for
+        // the time reached) the target would never come.
+        if (!(m_currentTime + static_cast<double>(m_dt) > m_currentTime))
             throw 1;
         StepAttempt();
     }

@@ -1,6 +1,7 @@
 // The flat interface of the river structures, the river state files and river assimilation.
 #include "SkEngine.h"
 
+#include "draw_log.h"
 #include "engine_stream.h"
 #include "handles.h"
 #include "river_assim.h"
@@ -127,6 +128,8 @@ SK_API int SkRiverAssim_Register(SkRiverAssimHandle assim, int cell, int kind)
 SK_API void SkRiverAssim_RegisterHQTable(SkRiverAssimHandle assim, int point, const float *levels,
                                          const float *discharges, int count)
 {
+    if (!SkEngine::ArrayGiven(levels, count, __func__) || !SkEngine::ArrayGiven(discharges, count, __func__))
+        return;
     Assim(assim)->RegisterHqTable(point, levels, discharges, count);
 }
 

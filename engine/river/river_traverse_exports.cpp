@@ -1,6 +1,7 @@
 // The flat interface of the cross sections, and the creating functions behind the river's exports.
 #include "SkEngine.h"
 
+#include "draw_log.h"
 #include "handles.h"
 #include "river_traverse.h"
 #include "river_traverse_create.h"
@@ -184,6 +185,8 @@ SK_API void SkRiverTraverse_SetHqTableCoef(SkRiverTraverseHandle section, float 
 SK_API void SkRiverTraverse_RegisterHqTable(SkRiverTraverseHandle section, const float *levels,
                                             const float *discharges, int count)
 {
+    if (!SkEngine::ArrayGiven(levels, count, __func__) || !SkEngine::ArrayGiven(discharges, count, __func__))
+        return;
     // Without a relation made first the table gets one with unit coefficients and no bounds.
     SectionFromHandle(section)->SetHqTable(levels, discharges, count);
 }

@@ -38,6 +38,14 @@ void DrawCross(double x0, double y0, double x1, double y1)
     DrawLine(x1, y0, x0, y1, 0);
 }
 
+bool ArrayGiven(const void *values, long long count, const char *exportName)
+{
+    if (values != nullptr || count <= 0)
+        return true;
+    SK_LOG("%s: no array for %lld values; nothing is set\n", exportName, count);
+    return false;
+}
+
 } // namespace SkEngine
 
 SK_API void SkCtrl_SetDrawHandlers(const SkDrawHandlerTable *table)

@@ -22,6 +22,10 @@ void DrawRect(double x0, double y0, double x1, double y1, int colour);
 // The two diagonals (x0,y0)-(x1,y1) and (x1,y0)-(x0,y1), in colour 0.
 void DrawCross(double x0, double y0, double x1, double y1);
 
+// Whether an export may read `count` values from a caller's array: not when the count is
+// positive and the array null. A refused array is logged with the export's name.
+bool ArrayGiven(const void *values, long long count, const char *exportName);
+
 // Lets the compiler check SK_LOG's arguments against its format.
 [[gnu::format(printf, 1, 2)]] inline void CheckLogFormat(const char *, ...) {}
 

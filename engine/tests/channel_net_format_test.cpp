@@ -378,4 +378,53 @@ TEST_F(ChannelNetFormat, HeadAtTheEdgeOfTheGridIsRefusedWhenThePathLeavesIt)
     EXPECT_NE(LoadOwned(Encode(net).bytes), nullptr);
 }
 
+// A cached step range outside 1e-6 s .. 86,400 s (or smallest above largest) is refused: a
+// cache saying 2.6e20 s would make one global step of that length, a 6e-39 s step would creep.
+// A range inside the bounds loads, and its first advance covers the interval.
+struct CachedRangeCase
+{
+    const char *name;
+    float largest;
+    float smallest;
+    bool loads;
+    friend void PrintTo(const CachedRangeCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class ChannelNetCachedRange : public ChannelNetFormat, public testing::WithParamInterface<CachedRangeCase>
+{
+};
+
+TEST_P(ChannelNetCachedRange, IsCheckedAgainstTheBounds)
+{
+    const CachedRangeCase &c = GetParam();
+    NetRec net = RichNetwork();
+    net.largest = c.largest;
+    net.smallest = c.smallest;
+    SkChannelNetSimHandle sim = LoadOwned(Encode(net).bytes);
+    if (!c.loads)
+    {
+        EXPECT_EQ(sim, nullptr);
+        return;
+    }
+    ASSERT_NE(sim, nullptr);
+    SkChannelNetSim_Reconfigurate(sim, nullptr, &SameCellId);
+    SkChannelNetSim_Initialize(sim, 1.0f);
+    const double reached = SkCtrl_AdvanceTime(m_ctrl, 1.0);
+    EXPECT_GE(reached, 1.0);
+    EXPECT_LE(reached, static_cast<double>(c.largest));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, ChannelNetCachedRange,
+    testing::Values(CachedRangeCase{"CalculationProgramDefault", 64.0f, 1e-6f, true},
+                    CachedRangeCase{"ADay", 86400.0f, 1e-6f, true},
+                    CachedRangeCase{"Huge", 2.6e20f, 0.1f, false},
+                    CachedRangeCase{"JustAboveADay", 86400.01f, 1.0f, false},
+                    CachedRangeCase{"Tiny", 6e-39f, 6e-39f, false},
+                    CachedRangeCase{"SmallestTooSmall", 1.0f, 1e-7f, false},
+                    CachedRangeCase{"SmallestAboveLargest", 1.0f, 2.0f, false},
+                    CachedRangeCase{"Infinite", INFINITY, 1.0f, false},
+                    CachedRangeCase{"NotANumber", std::nanf(""), 1.0f, false}),
+    [](const testing::TestParamInfo<CachedRangeCase> &info) { return info.param.name; });
+
 } // namespace

@@ -89,8 +89,12 @@ TEST(PRConnTerminal, FreeOutflowIntoALowerPlaneSetsTheCriticalDepthAtTheEnd)
     EXPECT_NEAR(hb, std::cbrt(qin * qin / (9.80665 * 900.0)), 0.02 * hb);
     EXPECT_EQ(m.Cur().Q[kLastSlot + 1], qin);
     EXPECT_EQ(m.Cur().U[kLastSlot + 1], m.Cur().U[kLastSlot - 1]);
-    EXPECT_EQ(m.unit->New().A[kLastSlot], m.Section().AreaAt(hb));
-    EXPECT_EQ(m.PlaneConnQa(kBackI, kEndJ), qin);
+    // What the end cell holds above the critical area leaves it over the river's next step.
+    const double excess = m.Cur().A[kLastSlot] - m.Section().AreaAt(hb);
+    ASSERT_GT(excess, 0.0);
+    const auto drain = static_cast<float>(excess * m.unit->DxCell[kLastSlot] / m.River().GetDt());
+    EXPECT_EQ(m.unit->QaConn[kLastSlot], -drain);
+    EXPECT_EQ(m.PlaneConnQa(kBackI, kEndJ), qin + drain);
 }
 
 TEST(PRConnTerminal, AHigherWetPlaneFallsFreelyIntoTheRiverEnd)
@@ -162,6 +166,123 @@ TEST(PRConnTerminal, OtherwiseOnlyTheEndFaceIsClosed)
     EXPECT_EQ(m.PlaneConnQa(kBackI, kEndJ), 0.0f);
     EXPECT_EQ(m.Cur().Q[kLastSlot + 1], 0.0f);
     EXPECT_EQ(m.Cur().U[kLastSlot + 1], 0.0f);
+}
+
+// The same channel with its terminal cell at either end on a pit 5 m below the bed, the other
+// end closed. The water enters at the closed end: through the upstream face of cell 0 when the
+// terminal is at the back, as a lateral inflow into the last cell when it is at the front.
+struct EndModel : Model
+{
+    EndModel(bool front, float inflow, float terminalGround = -5.0f)
+    {
+        const int i = front ? kFrontI : kBackI;
+        ground.specialI = i;
+        ground.specialJ = kEndJ;
+        ground.specialGlev = terminalGround;
+        BuildRiver({.closeEnds = false});
+        const float series[2] = {0.0f, inflow};
+        if (front)
+        {
+            SkRiver_AddBCondQaTs(river, kCells - 1, series, 1);
+            SkRiver_AddBCondClose(river, kCells - 1);
+        }
+        else
+        {
+            SkRiver_AddBCondInletQTs(river, 0, series, 1);
+        }
+        Connect(1,
+                [front, i](SkPRConnHandle c)
+                {
+                    SkPRConn_SetEnableTerminalUnit(c, front ? 1 : 0, i, kEndJ, 1);
+                    SkPRConn_SetEnableLateralUnits(c, 0, 0);
+                    SkPRConn_SetEnableLateralUnits(c, 1, 0);
+                    SkPRConn_SetEnableRiverWidth(c, 0);
+                });
+    }
+    double Water() { return RiverVolume() + PlaneVolume(); }
+};
+
+class PRConnTerminalEnds : public testing::TestWithParam<bool>
+{
+};
+
+TEST_P(PRConnTerminalEnds, WhatTheRiverGivesThePlaneGainsAtEitherEnd)
+{
+    // 2 m3/s for 600 s into a channel that runs out into the pit; each side of the balance is
+    // summed in double from float cells, so it holds to a few float steps of the stored water.
+    EndModel m(GetParam(), 2.0f);
+    m.SetRiverDepth(0.5f);
+    const double river0 = m.RiverVolume();
+    const double plane0 = m.PlaneVolume();
+    ASSERT_EQ(SkCtrl_AdvanceTime(m.ctrl, 600.0), 600.0);
+    const double riverGain = m.RiverVolume() - river0;
+    const double planeGain = m.PlaneVolume() - plane0;
+    EXPECT_GT(planeGain, 0.0);
+    EXPECT_NEAR(riverGain + planeGain, 1200.0, 1e-4 * 1200.0);
+}
+
+TEST_P(PRConnTerminalEnds, ARestingRiverDrainsIntoALowerPlane)
+{
+    EndModel m(GetParam(), 0.0f);
+    m.SetRiverDepth(1.0f);
+    const double river0 = m.RiverVolume();
+    const double water0 = m.Water();
+    ASSERT_EQ(SkCtrl_AdvanceTime(m.ctrl, 300.0), 300.0);
+    // The end cell is lowered to the critical depth of its inflow at every step, so the river
+    // runs out into the pit (without that it would rest for ever).
+    EXPECT_LT(m.RiverVolume(), 0.9 * river0);
+    EXPECT_NEAR(m.Water(), water0, 1e-4 * water0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PRConnTerminalEnds, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "Front" : "Back"; });
+
+// The front end mirrors the back: its end face is the first cell's own upstream face (slot 2 of
+// the first unit, cell 0), its inner face the next one, and outflow runs against the river's
+// downstream-positive discharge.
+TEST(PRConnTerminal, AtTheFrontTheExchangeWritesTheFirstCellsOwnFace)
+{
+    constexpr int kFirstSlot = 2;
+    {
+        SCOPED_TRACE("free outflow into a lower plane");
+        EndModel m(true, 0.0f);
+        const CPRConnUnitTerminalCell &t = *FromHandle<CPRConnUnitTerminalCell>(SkPRConn_GetTerminalUnitAtFront(m.conn));
+        ASSERT_EQ(t.riverSlot, kFirstSlot);
+        ASSERT_EQ(t.boundarySlot, kFirstSlot);
+        ASSERT_EQ(t.innerSlot, kFirstSlot + 1);
+        ASSERT_EQ(t.sign, -1.0f);
+        RiverOne::CRiverOneSimUnit &unit = *m.River().Locate(0).unit;
+        m.SetRiverDepth(1.0f);
+        for (int slot = kFirstSlot; slot <= kLastSlot; ++slot)
+            unit.SetFloat(RiverOne::CRiverOneSimUnit::Set::Current, &State::Q, slot, -2.0f);
+        ASSERT_EQ(SkCtrl_AdvanceTime(m.ctrl, 1.0), 1.0);
+        const float qin = -unit.Cur().Q[kFirstSlot + 1];
+        ASSERT_GT(qin, 1.0f);
+        EXPECT_EQ(unit.Cur().Q[kFirstSlot], -qin);
+        EXPECT_EQ(unit.Cur().U[kFirstSlot], unit.Cur().U[kFirstSlot + 1]);
+        const float hb = m.River().GetTr(0)->CriticalDepth(qin, 1.0f, 0.0f);
+        const double excess = unit.Cur().A[kFirstSlot] - m.River().GetTr(0)->AreaAt(hb);
+        ASSERT_GT(excess, 0.0);
+        const auto drain = static_cast<float>(excess * unit.DxCell[kFirstSlot] / m.River().GetDt());
+        EXPECT_EQ(unit.QaConn[kFirstSlot], -drain);
+        EXPECT_EQ(m.PlaneConnQa(kFrontI, kEndJ), qin + drain);
+    }
+    {
+        SCOPED_TRACE("a higher river overflows through the end face");
+        EndModel m(true, 0.0f, 0.5f);
+        RiverOne::CRiverOneSimUnit &unit = *m.River().Locate(0).unit;
+        m.SetRiverDepth(2.0f);
+        ASSERT_EQ(SkCtrl_AdvanceTime(m.ctrl, 1.0), 1.0);
+        const float w = SkRiver_GetWlev(m.river)[0];
+        ASSERT_FALSE(m.PlaneWet(kFrontI, kEndJ));
+        const float v = 1.55f * std::sqrt(w - 0.5f);
+        const float qb = m.River().GetTr(0)->GetArea() * v;
+        EXPECT_EQ(unit.Cur().Q[kFirstSlot], -qb);
+        EXPECT_EQ(unit.Cur().U[kFirstSlot], -v);
+        EXPECT_EQ(m.PlaneConnQa(kFrontI, kEndJ), qb);
+        // The ghost slot before the first cell is left alone.
+        EXPECT_EQ(unit.Cur().Q[kFirstSlot - 1], 0.0f);
+    }
 }
 
 struct SlotCase

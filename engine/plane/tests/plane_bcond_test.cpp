@@ -503,6 +503,36 @@ TEST(PlaneWall, OverflowFollowsTheFreeAndSubmergedWeirLaws)
     }
 }
 
+// The wall stands on the west face of block (1, 0), between cell (29, 0) of block (0, 0) and
+// cell (30, 0); one of them holds 1 m of water above a 0.5 m crest, and the block of the other
+// one is not made yet (or rests) when the first water goes over. What leaves one cell over the
+// wall must reach the other: the two depths always sum to 1 m.
+class PlaneWallIntoNewBlock : public testing::TestWithParam<bool>
+{
+};
+
+TEST_P(PlaneWallIntoNewBlock, LosesNoWater)
+{
+    const bool fromEast = GetParam();
+    Model m;
+    const int32_t wet = fromEast ? 30 : 29;
+    const int32_t dry = fromEast ? 29 : 30;
+    m.ground.cells[{dry, 0}] = 0.0f;
+    m.Cells({{wet, 0, 0.0f, 1.0f}});
+    const double xyh[] = {30 * kDx, 0.0, 0.5, 30 * kDx, kDy, 0.5};
+    ASSERT_EQ(SkPlane_AddBCondWall(m.plane, xyh, 2), 1);
+    for (int n = 1; n <= 5; ++n)
+    {
+        m.StepOnce(1.0);
+        SCOPED_TRACE(n);
+        EXPECT_NEAR(m.Dep(29, 0) + m.Dep(30, 0), 1.0f, 4e-7f);
+    }
+    EXPECT_GT(m.Dep(dry, 0), 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, PlaneWallIntoNewBlock, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "FromEast" : "FromWest"; });
+
 // ---- Fixed water levels -----------------------------------------------------------------------
 
 TEST(PlaneFixedLevel, FollowsTheWindowOfItsLastTwoPoints)

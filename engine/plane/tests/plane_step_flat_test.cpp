@@ -453,71 +453,28 @@ TEST(PlaneStepFlatTest, AFillingBasinHoldsWhatItsSourceBroughtAcrossBlockCreatio
     EXPECT_GE(stepsWithCreation, 4);
 }
 
-// Every own cell of every block by relative cell.
-struct Field
+TEST(PlaneStepFlatTest, WaterWaitsOneInternalStepAtTheEdgeOfAMissingBlock)
 {
-    float dep = 0.0f, wlev = 0.0f, u = 0.0f, v = 0.0f, depthMax = 0.0f;
-    bool operator==(const Field &) const = default;
-};
-using Fields = std::map<std::pair<int, int>, Field>;
-
-Fields RelativeFields(const Blocks &blocks, int si, int sj)
-{
-    Fields f;
-    ForOwnCells(blocks,
-                [&](int i, int j, const Block &b, int k)
-                { f[{i - si, j - sj}] = Field{b.dep[k], b.wlev[k], b.u[k], b.v[k], b.depthMax[k]}; });
-    return f;
-}
-
-// A cell of a block that one case has and the other has not must hold nothing in the first.
-void ExpectSameFields(const Fields &a, const Fields &b, const char *what)
-{
-    auto same = [&](const Fields &x, const Fields &y)
-    {
-        for (const auto &[cell, value] : x)
-        {
-            const auto it = y.find(cell);
-            const Field other = it == y.end() ? Field{} : it->second;
-            if (!(other == value))
-            {
-                ADD_FAILURE() << what << ": cell " << cell.first << "," << cell.second << " dep " << value.dep
-                              << " vs " << other.dep << ", u " << value.u << " vs " << other.u << ", v " << value.v
-                              << " vs " << other.v;
-                return false;
-            }
-        }
-        return true;
-    };
-    if (same(a, b))
-        same(b, a);
-}
-
-TEST(PlaneStepFlatTest, TheFillingCaseShiftedAcrossBlockEdgesGivesTheSameBits)
-{
-    // The block edges fall 15 and 7 cells, then 15 and 29 cells away from where they fall in the
-    // first case; the steps grow and shrink on their own.
+    // A water column on cells 27..29 of block (0, 0) spreads west into cell 26 and east into
+    // cell 30 of block (1, 0), which does not exist: the block is made by the review after the
+    // first internal step, so the east side lags the west side by one internal step.
     for (int mode : {2, 14})
     {
         SCOPED_TRACE(::testing::Message() << "mode " << mode);
-        const std::pair<int, int> shifts[] = {{0, 0}, {15, 7}, {-45, -61}};
-        std::vector<Fields> fields;
-        std::vector<double> times;
-        for (const auto &[si, sj] : shifts)
-        {
-            Plane p(Basin(si, sj), mode, 1.0f);
-            StartFilling(p);
-            for (int n = 0; n < 300; ++n)
-                ASSERT_TRUE(p.StepOnce());
-            EXPECT_GE(p.Units(), 4);
-            fields.push_back(RelativeFields(p.Snap(), si, sj));
-            times.push_back(p.Time());
-        }
-        for (std::size_t c = 1; c < fields.size(); ++c)
-        {
-            EXPECT_EQ(times[c], times[0]);
-            ExpectSameFields(fields[0], fields[c], c == 1 ? "shifted by (15, 7)" : "shifted by (-45, -61)");
-        }
+        Terrain t;
+        t.areas = {{0, 60, 0, 30}};
+        Plane p(t, mode, 0.125f, 0.125f);
+        p.Fill(27, 30, 4, 7, 1.0f);
+        ASSERT_EQ(Owner(p.Snap(), 30, 5), nullptr);
+        auto depth = [](const Blocks &b, int i) { return Owner(b, i, 5)->dep[ElementOfCell(i, 5)]; };
+        ASSERT_TRUE(p.StepOnce());
+        ASSERT_NE(Owner(p.Snap(), 30, 5), nullptr);
+        ASSERT_TRUE(p.StepOnce());
+        const Blocks second = p.Snap();
+        EXPECT_GT(depth(second, 26), 0.0f);
+        EXPECT_EQ(depth(second, 30), 0.0f);
+        ASSERT_TRUE(p.StepOnce());
+        EXPECT_GT(depth(p.Snap(), 30), 0.0f);
     }
 }
 
@@ -619,19 +576,22 @@ int RestingBlocks(const Plane &p)
     return resting;
 }
 
-TEST(PlaneStepFlatTest, ACalmStepDoublesToTheLargestWhileRestingBlocksExist)
+TEST(PlaneStepFlatTest, ACalmStepKeepsItsLengthWhileRestingBlocksExist)
 {
+    // A resting block reports "keep" to the step check, so the calm basin's step never doubles
+    // while its two resting blocks exist; it still halves when the computing block asks for it.
     {
         SCOPED_TRACE("from 0.25 s");
         Plane p(CalmBasin(), 2, 0.25f, 0.125f);
         SkPlane_SetDtRange(p.plane, 1.0f, 0.125f);
         MakeCalmBasin(p);
-        const std::pair<double, double> expected[] = {{0.25, 0.5}, {0.75, 1.0}, {1.75, 1.0}, {2.75, 1.0}};
-        for (const auto &[time, dt] : expected)
+        // The first internal step checks before its review rests the two blocks: it doubles.
+        const double expected[] = {0.25, 0.75, 1.25, 1.75};
+        for (const double time : expected)
         {
             ASSERT_TRUE(p.StepOnce());
             EXPECT_EQ(p.Time(), time);
-            EXPECT_EQ(p.Dt(), dt);
+            EXPECT_EQ(p.Dt(), 0.5);
             EXPECT_EQ(RestingBlocks(p), 2);
         }
     }
@@ -644,13 +604,9 @@ TEST(PlaneStepFlatTest, ACalmStepDoublesToTheLargestWhileRestingBlocksExist)
         SkPlane_SetDepth(p.plane, 15, 15, 1.1f); // 4 g h = 43.1: rejected at 1 s, not doubled at 0.5 s
         ASSERT_TRUE(p.StepOnce());
         ASSERT_EQ(p.Dt(), 0.5);
-        int steps = 0;
-        while (p.Dt() < 1.0 && steps < 200)
-        {
+        for (int steps = 0; steps < 50; ++steps)
             ASSERT_TRUE(p.StepOnce());
-            ++steps;
-        }
-        EXPECT_EQ(p.Dt(), 1.0);
+        EXPECT_EQ(p.Dt(), 0.5);
         EXPECT_EQ(RestingBlocks(p), 2);
     }
 }

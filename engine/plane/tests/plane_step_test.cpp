@@ -176,6 +176,32 @@ TEST_F(PlaneStepTest, ARiverCapLowersTheStepOnlyWithinTheRange)
     EXPECT_EQ(g_standIn.checkedDt.back(), 0.5f);
 }
 
+TEST_F(PlaneStepTest, AStepThatNoLongerMovesTheTimeFails)
+{
+    // At 2^40 s a step of 2^-20 s leaves the time where it is: the step throws 1 at once instead
+    // of looping (or doubling its way out) while the target waits.
+    SkPlane_SetDtRange(handle, 1099511627776.0f, 0x1p-30f);
+    SkPlane_Configurate(handle);
+    SkPlane_SetDepth(handle, 3, 3, 0.5f);
+    plane->SetKernelTable(StandInTable(false));
+    Advance(1099511627776.0);
+    ASSERT_EQ(plane->GetCurrentTime(), 1099511627776.0);
+    const std::size_t checks = g_standIn.checkedDt.size();
+    plane->SetDtCap(0x1p-20f);
+    int code = 0;
+    try
+    {
+        Advance(1099511627777.0);
+    }
+    catch (int thrown)
+    {
+        code = thrown;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(plane->GetCurrentTime(), 1099511627776.0);
+    EXPECT_EQ(g_standIn.checkedDt.size(), checks);
+}
+
 TEST_F(PlaneStepTest, RainComesOncePerSixteenSecondsAlsoAcrossARejectedAttempt)
 {
     SkPlane_SetDtRange(handle, 1.0f, 0.125f);

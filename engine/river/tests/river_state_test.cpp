@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace RiverOne::test
@@ -163,6 +164,57 @@ TEST(RiverState, ContinuedRunsAreBitIdentical)
     EXPECT_EQ(std::memcmp(SkRiver_GetA(a.river), SkRiver_GetA(b.river), sizeof(float) * n), 0);
     EXPECT_EQ(std::memcmp(SkRiver_GetU(a.river), SkRiver_GetU(b.river), sizeof(float) * n), 0);
 }
+
+struct StoredStepCase
+{
+    const char *name;
+    float step;
+    bool inUnits; // in the unit records only, the river's own step left as saved
+    float expected;
+    friend void PrintTo(const StoredStepCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class RiverStoredStep : public testing::TestWithParam<StoredStepCase>
+{
+};
+
+// A stored step outside the river's own range (0.01 s to 2 s here) is clamped into it, and every
+// unit steps with the river's step, so the next advance covers its interval in a bounded number
+// of steps.
+TEST_P(RiverStoredStep, IsClampedIntoTheRiversRange)
+{
+    const StoredStepCase &c = GetParam();
+    RiverModel a;
+    RiverModel b;
+    Build(a, 150);
+    Build(b, 150);
+    ASSERT_EQ(SkCtrl_AdvanceTime(a.ctrl, 60.0), 60.0);
+    const float saved = static_cast<float>(a.Sim().GetDt());
+    std::vector<std::uint8_t> bytes = SaveRiver(a.river);
+    if (!c.inUnits)
+        std::memcpy(&bytes[1 + 8], &c.step, sizeof(float));
+    for (std::size_t u = 0; u < a.Sim().GetUnitNum(); ++u)
+        std::memcpy(&bytes[kHead + u * kUnitRecord + 1], &c.step, sizeof(float));
+    LoadRiver(b.river, bytes);
+
+    const float expected = c.inUnits ? saved : c.expected;
+    ASSERT_EQ(static_cast<float>(b.Sim().GetDt()), expected);
+    for (std::size_t u = 0; u < b.Sim().GetUnitNum(); ++u)
+        ASSERT_EQ(b.Sim().GetUnit(u).GetDt(), expected);
+    const double reached = SkCtrl_AdvanceTime(b.ctrl, 60.0);
+    EXPECT_GE(reached, 60.0);
+    EXPECT_LE(reached, 62.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, RiverStoredStep,
+                         testing::Values(StoredStepCase{"Huge", 1e12f, false, 2.0f},
+                                         StoredStepCase{"Tiny", 3.6e-43f, false, 0.01f},
+                                         StoredStepCase{"Negative", -1.0f, false, 0.01f},
+                                         StoredStepCase{"NotANumber", std::nanf(""), false, 2.0f},
+                                         StoredStepCase{"Infinite", INFINITY, false, 2.0f},
+                                         StoredStepCase{"HugeInTheUnits", 1e12f, true, 0.0f},
+                                         StoredStepCase{"TinyInTheUnits", 3.6e-43f, true, 0.0f}),
+                         [](const testing::TestParamInfo<StoredStepCase> &info) { return info.param.name; });
 
 } // namespace
 } // namespace RiverOne::test

@@ -26,6 +26,20 @@ void StepTo(CRiverOneSim &sim, double target)
     sim.Step();
 }
 
+// The code a Step towards the target throws, 0 when it returns.
+int StepFailure(CRiverOneSim &sim, double target)
+{
+    try
+    {
+        StepTo(sim, target);
+    }
+    catch (int code)
+    {
+        return code;
+    }
+    return 0;
+}
+
 struct StepCase
 {
     const char *name;
@@ -290,16 +304,7 @@ TEST(RiverStep, ARiverWithoutAStepRangeFailsAtOnce)
     SkRiver_Configurate(m.river);
     EXPECT_EQ(SkCtrl_AdvanceTime(m.ctrl, 10.0), -1.0);
     // Stepped on its own towards a later target it throws 1 rather than loop for ever.
-    m.Sim().SetTargetTime(1.0);
-    try
-    {
-        m.Sim().Step();
-        ADD_FAILURE() << "no failure";
-    }
-    catch (int code)
-    {
-        EXPECT_EQ(code, 1);
-    }
+    EXPECT_EQ(StepFailure(m.Sim(), 1.0), 1);
     RiverModel zero;
     zero.Build(5, 10.0, 0.0f, 0.0f);
     SkRiver_Configurate(zero.river);
@@ -344,6 +349,20 @@ TEST(RiverStep, StageDischargeRelationShowsItsLevel)
         const CellRef c1 = m.Cell(1);
         EXPECT_EQ(w[1], c1.unit->Cur().Wlev[c1.slot]);
     }
+}
+
+TEST(RiverStep, AStepThatNoLongerMovesTheTimeFails)
+{
+    // A dry river stepped to 2^40 s at its largest step, then capped to a step that the time can
+    // no longer take in (2^40 + 2^-20 is 2^40 in double): the step throws 1 instead of looping.
+    RiverModel m;
+    m.Build(5, 10.0, 1099511627776.0f, 1e-9f);
+    SkRiver_Configurate(m.river);
+    StepTo(m.Sim(), 1099511627776.0);
+    ASSERT_EQ(m.Sim().GetCurrentTime(), 1099511627776.0);
+    m.Sim().SetDtCap(0x1p-20f);
+    EXPECT_EQ(StepFailure(m.Sim(), 1099511627777.0), 1);
+    EXPECT_EQ(m.Sim().GetCurrentTime(), 1099511627776.0);
 }
 
 } // namespace

@@ -248,11 +248,24 @@ INSTANTIATE_TEST_SUITE_P(ExactAndFastPower, PlaneRainOnTiltedPlane, ::testing::V
 // 12.6 m/s, so the wave-speed check allows up to 0.64 dx / 12.6 = dx / 20), which keeps every
 // run self-similar and makes the number of sub-steps known for the volume bound.
 //
-// Modes 6 and 14 carry momentum advection and are checked on the part of the fan that is
-// subcritical (x0 - c0 t < x < x0). Modes 0 to 2 have no advection and cannot form the fan
-// (the wave there is a local-inertia one): mode 2 is recorded. Downstream of the dam the fan is
-// supercritical, and there the upwind advection of the scheme does not converge as the cells are
-// refined (oscillations grow behind the front); the front and that part are recorded only.
+// Modes 6 and 14 carry momentum advection and are checked on the fan at first order: on its
+// subcritical part (x0 - c0 t < x < x0) and on its supercritical part downstream of the dam
+// (0 < x < 2 c0 t), both as the error falling from 2 m to 1 m cells. Modes 0 to 2 have no
+// advection and cannot form the fan (the wave there is a local-inertia one); mode 2 is run for
+// its front.
+//
+// The 0.05-m front is held to the band that the characteristics give: Ritter's 0.05-m contour
+// runs at 2 c0 - 3 sqrt(0.05 g) (4.16 m/s), so a front behind it by more than 4.16 t would still
+// stand at the dam, and one ahead of it by more than 3 sqrt(0.05 g) t (2.10 t) would have
+// passed the fan's tip 2 c0 t, which no signal passes. Without advection the wave is slower than
+// the fan: mode 2's front must lag. In modes 6 and 14 the front runs ahead of Ritter's contour
+// by more as the cells are refined (0.16 m, 1.3 m, 1.9 m at 5 s for 2, 1 and 0.5 m cells). That
+// comes from the scheme, not from the set-up: with a step of dx / 128 instead of dx / 32 the
+// front lies further ahead still (0.97 m, 1.7 m, 2.7 m), a validity depth of 1e-4 m instead of
+// 1e-3 m moves it by at most 0.7 m, a tenfold speed limit not at all, and the contour's first
+// crossing is its last (no oscillation is taken for the front); in every combination the error
+// grows with refinement. The wet tip stays behind 2 c0 t (25 m of 31 m at 5 s): the upwind
+// advection steepens the thin tail of the fan into a bore-like front that holds too much water.
 struct RitterErrors
 {
     double depth[2] = {};         // mean |h - Ritter| over the subcritical fan at 5 s and 10 s
@@ -337,6 +350,10 @@ TEST_P(PlaneDamBreak, MatchesRitterWhereTheModeModelsIt)
     const RitterErrors coarse = RunRitter(mode, 2.0);
     const RitterErrors fine = RunRitter(mode, 1.0);
     const std::string name = "dam break, mode " + std::to_string(mode);
+    const RitterDamBreak ritter;
+    const double tipLead = 3.0 * std::sqrt(kG * 0.05);
+    const double contourSpeed = 2.0 * ritter.Celerity0() - tipLead;
+    const double times[2] = {5.0, 10.0};
     for (int n = 0; n < 2; ++n)
     {
         const std::string when = n == 0 ? ", at 5 s" : ", at 10 s";
@@ -346,15 +363,17 @@ TEST_P(PlaneDamBreak, MatchesRitterWhereTheModeModelsIt)
                                       coarse.depth[n]);
             ExpectFallsWithRefinement(name, "subcritical fan velocity, 2 m -> 1 m cells" + when,
                                       fine.velocity[n], coarse.velocity[n]);
+            ExpectFallsWithRefinement(name, "supercritical fan depth, 2 m -> 1 m cells" + when,
+                                      fine.supercritical[n], coarse.supercritical[n]);
         }
-        else
+        const double low = -contourSpeed * times[n];
+        const double high = mode == 2 ? 0.0 : tipLead * times[n];
+        for (const auto &[cells, front] : {std::pair{"2 m", coarse.front[n]}, std::pair{"1 m", fine.front[n]}})
         {
-            ReportRecorded(name, "subcritical fan depth, 1 m cells" + when, fine.depth[n]);
+            EXPECT_GT(front, low) << name << when;
+            EXPECT_LT(front, high) << name << when;
+            ReportBand(name, std::string("0.05-m front offset (m), ") + cells + " cells" + when, front, low, high);
         }
-        ReportRecorded(name, "0.05-m front offset, 2 m cells" + when, coarse.front[n]);
-        ReportRecorded(name, "0.05-m front offset, 1 m cells" + when, fine.front[n]);
-        ReportRecorded(name, "supercritical depth, 2 m cells" + when, coarse.supercritical[n]);
-        ReportRecorded(name, "supercritical depth, 1 m cells" + when, fine.supercritical[n]);
     }
 }
 
@@ -468,21 +487,34 @@ TEST_P(PlaneThackerBasin, OscillatesWithThePlanarSolution)
 
 INSTANTIATE_TEST_SUITE_P(WithAdvection, PlaneThackerBasin, ::testing::Values(6, 14), ModeName);
 
-// The modes without advection run the same basin for the record (their volume is still checked).
-class PlaneThackerBasinRecorded : public ::testing::TestWithParam<int>
+// The modes without advection run the same basin. Mode 2 still converges at first order in its
+// period and shoreline, though not in its surface (the missing term bends it). Modes 0 and 1
+// converge to another oscillation: their period error grows as the cells are refined and at
+// 10 m cells lies above that of the advection modes at 20 m cells, which is the bound shown.
+class PlaneThackerBasinWithoutAdvection : public ::testing::TestWithParam<int>
 {
 };
 
-TEST_P(PlaneThackerBasinRecorded, KeepsItsVolume)
+TEST_P(PlaneThackerBasinWithoutAdvection, OscillatesAsItsEquationAllows)
 {
-    const ThackerErrors e = RunThacker(GetParam(), 10.0);
-    const std::string name = "Thacker basin, mode " + std::to_string(GetParam());
-    ReportRecorded(name, "period (s), 10 m cells", e.period);
-    ReportRecorded(name, "surface RMS (m), 10 m cells", e.surface);
-    ReportRecorded(name, "shoreline (m), 10 m cells", e.shoreline);
+    const int mode = GetParam();
+    const ThackerErrors coarse = RunThacker(mode, 20.0);
+    const ThackerErrors fine = RunThacker(mode, 10.0);
+    const std::string name = "Thacker basin, mode " + std::to_string(mode);
+    if (mode == 2)
+    {
+        ExpectFallsWithRefinement(name, "period (s), 20 m -> 10 m cells", fine.period, coarse.period);
+        ExpectFallsWithRefinement(name, "shoreline (m), 20 m -> 10 m cells", fine.shoreline, coarse.shoreline);
+        return;
+    }
+    const ThackerErrors advected = RunThacker(6, 20.0);
+    EXPECT_GT(fine.period, coarse.period) << name;
+    EXPECT_GT(fine.period, advected.period) << name;
+    ReportBand(name, "period (s), 10 m cells, above mode 6 at 20 m cells", fine.period, advected.period, HUGE_VAL);
 }
 
-INSTANTIATE_TEST_SUITE_P(WithoutAdvection, PlaneThackerBasinRecorded, ::testing::Values(0, 1, 2), ModeName);
+INSTANTIATE_TEST_SUITE_P(WithoutAdvection, PlaneThackerBasinWithoutAdvection, ::testing::Values(0, 1, 2),
+                         ModeName);
 
 // ---- Manning normal depth ---------------------------------------------------------------------
 
