@@ -117,11 +117,16 @@ TEST_F(PvxsolveConditionTree, GetRangeSkipsEmptyGeometry)
     add(manager, "b")->m_range = {0.55, 1.9, 0.7, 2.05};
     EXPECT_EQ(manager.GetRange(), ORVA::latlon_range(0.5, 1.9, 0.7, 2.1));
 
-    // A polyline's range is the bounds of its points; none gives the all-zero box.
-    CPvxAnalysisDomain domain(nullptr);
-    EXPECT_TRUE(domain.GetRange().is_null());
-    domain.m_pts.points = {ORVA::latlon(0.6, 2.4), ORVA::latlon(0.5, 2.45), ORVA::latlon(0.55, 2.3)};
-    EXPECT_EQ(domain.GetRange(), ORVA::latlon_range(0.5, 2.3, 0.6, 2.45));
+    // A polyline's range is the bounds of its points; none gives the all-zero box, which its
+    // manager leaves out.
+    CPvxAnalysisDomainMgr domains(nullptr);
+    auto empty = std::make_unique<CPvxAnalysisDomain>(nullptr);
+    EXPECT_TRUE(empty->GetRange().is_null());
+    auto domain = std::make_unique<CPvxAnalysisDomain>(nullptr);
+    domain->m_pts.points = {ORVA::latlon(0.6, 2.4), ORVA::latlon(0.5, 2.45), ORVA::latlon(0.55, 2.3)};
+    domains.Children().push_back(std::move(domain));
+    domains.Children().push_back(std::move(empty));
+    EXPECT_EQ(domains.GetRange(), ORVA::latlon_range(0.5, 2.3, 0.6, 2.45));
 }
 
 // A source of watershed delineation that counts the questions it gets.
