@@ -318,6 +318,7 @@ TEST(PvxsolveXmlIo, CoordinateListsNeedTwoGoodPoints)
     } latlon_cases[] = {
         {"one coord", coords({"0.5 2.4"}), 0},
         {"two coords", coords({"0.5 2.4", " 0.6\t2.5 "}), 2},
+        {"a ring keeps its closing point", coords({"0.5 2.4", "0.6 2.5", "0.6 2.4", "0.5 2.4"}), 4},
         {"a bad last coord", coords({"0.5 2.4", "0.5 2.5", "0.6 2.5", "0.7"}), 0},
         {"three numbers", coords({"0.5 2.4", "0.5 2.5 1"}), 0},
         {"no list", "<e/>", 0},
