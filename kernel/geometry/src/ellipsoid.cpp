@@ -51,6 +51,15 @@ void CSpheroid::Init(double semi_major_axis, double inverse_flattening)
     m_arc[6] = k / 12.0 * (3003.0 / 2097152.0 * e12 + 315315.0 / 58720256.0 * e14 + 11486475.0 / 939524096.0 * e16);
     m_arc[7] = -k / 14.0 * (45045.0 / 117440512.0 * e14 + 765765.0 / 469762048.0 * e16);
     m_arc[8] = k / 16.0 * (765765.0 / 7516192768.0 * e16);
+
+    // The inverse of the arc series, in the third flattening n: latitude from rectifying latitude.
+    const double n = m_f / (2.0 - m_f);
+    const double n2 = n * n, n3 = n2 * n, n4 = n2 * n2, n5 = n4 * n;
+    m_foot[0] = 3.0 / 2.0 * n - 27.0 / 32.0 * n3 + 269.0 / 512.0 * n5;
+    m_foot[1] = 21.0 / 16.0 * n2 - 55.0 / 32.0 * n4;
+    m_foot[2] = 151.0 / 96.0 * n3 - 417.0 / 128.0 * n5;
+    m_foot[3] = 1097.0 / 512.0 * n4;
+    m_foot[4] = 8011.0 / 2560.0 * n5;
 }
 
 double CSpheroid::calc_W2(double lat) const
@@ -81,10 +90,9 @@ double CSpheroid::calc_R(double lat) const { return m_b / calc_W2(lat); }
 
 double CSpheroid::calc_S(double lat) const
 {
-    double s = m_arc[0] * lat;
-    for (int j = 1; j <= 8; ++j)
-        s += m_arc[j] * std::sin(2.0 * j * lat);
-    return s;
+    double s = 0, c = 0;
+    ::sincos(lat, &s, &c);
+    return calc_S(lat, s, c);
 }
 
 void CSpheroid::bla2xyz(const latlonalt &p, point_3<double> &xyz) const

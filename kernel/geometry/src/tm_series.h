@@ -10,4 +10,12 @@ namespace ORVA::detail
 // method from the origin latitude; `steps` (when given) receives the number of steps taken.
 double footpoint_latitude(const CSpheroid &spheroid, double origin_latitude, double arc, int *steps);
 
+// The same with the origin's arc given: the latitude whose meridian arc is origin_arc + arc, by
+// Halley's method from the closed-form guess of the rectifying-latitude series (from the origin
+// itself for an arc of 0, which is then the exact answer). The sine and cosine of the result are
+// stored where asked for.
+double footpoint_latitude_from_arc(const CSpheroid &spheroid, double origin_latitude, double origin_arc,
+                                   double arc, int *steps, double *sin_result = nullptr,
+                                   double *cos_result = nullptr);
+
 } // namespace ORVA::detail

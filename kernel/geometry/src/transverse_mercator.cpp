@@ -22,11 +22,13 @@ constexpr latlon japan_zone(int lat_deg, int lat_min, int lon_deg, int lon_min)
 }
 
 constexpr latlon japan_zones[19] = {
-    japan_zone(33, 0, 129, 30), japan_zone(33, 0, 131, 0),  japan_zone(36, 0, 132, 10), japan_zone(33, 0, 133, 30),
-    japan_zone(36, 0, 134, 20), japan_zone(36, 0, 136, 0),  japan_zone(36, 0, 137, 10), japan_zone(36, 0, 138, 30),
-    japan_zone(36, 0, 139, 50), japan_zone(40, 0, 140, 50), japan_zone(44, 0, 140, 15), japan_zone(44, 0, 142, 15),
-    japan_zone(44, 0, 144, 15), japan_zone(26, 0, 142, 0),  japan_zone(26, 0, 127, 30), japan_zone(26, 0, 124, 0),
-    japan_zone(26, 0, 131, 0),  japan_zone(20, 0, 136, 0),  japan_zone(26, 0, 154, 0),
+    japan_zone(33, 0, 129, 30), japan_zone(33, 0, 131, 0),  japan_zone(36, 0, 132, 10),
+    japan_zone(33, 0, 133, 30), japan_zone(36, 0, 134, 20), japan_zone(36, 0, 136, 0),
+    japan_zone(36, 0, 137, 10), japan_zone(36, 0, 138, 30), japan_zone(36, 0, 139, 50),
+    japan_zone(40, 0, 140, 50), japan_zone(44, 0, 140, 15), japan_zone(44, 0, 142, 15),
+    japan_zone(44, 0, 144, 15), japan_zone(26, 0, 142, 0),  japan_zone(26, 0, 127, 30),
+    japan_zone(26, 0, 124, 0),  japan_zone(26, 0, 131, 0),  japan_zone(20, 0, 136, 0),
+    japan_zone(26, 0, 154, 0),
 };
 
 constexpr double utm_scale_factor = 0.9996;
@@ -34,7 +36,10 @@ constexpr double utm_false_easting = 500000.0;
 constexpr double utm_false_northing_south = 10000000.0;
 constexpr double japan_scale_factor = 0.9999;
 
-latlon utm_origin(unsigned zone) { return latlon(0, (6.0 * zone - 183.0) * degree); }
+latlon utm_origin(unsigned zone)
+{
+    return latlon(0, (6.0 * zone - 183.0) * degree);
+}
 
 // The origin is written only for a zone in range, so that a failing call leaves no output.
 bool utm_zone_origin(unsigned zone, latlon &o)
@@ -53,6 +58,18 @@ bool japan_zone_origin(unsigned zone, latlon &o)
     return true;
 }
 
+// Turns the sine and cosine of an angle into those of the angle plus a small one (at most a few
+// thousandths of a radian, where the series below are exact to rounding).
+[[gnu::always_inline]] inline void rotate(double &s, double &c, double small)
+{
+    const double d2 = small * small;
+    const double sin_small = small * (1.0 - d2 * (1.0 / 6.0) * (1.0 - d2 * (1.0 / 20.0)));
+    const double cos_small = 1.0 - d2 * 0.5 * (1.0 - d2 * (1.0 / 12.0) * (1.0 - d2 * (1.0 / 30.0)));
+    const double s1 = s * cos_small + c * sin_small;
+    const double c1 = c * cos_small - s * sin_small;
+    s = s1;
+    c = c1;
+}
 
 } // namespace
 
@@ -61,24 +78,58 @@ namespace detail
 
 double footpoint_latitude(const CSpheroid &sp, double origin_latitude, double arc, int *steps)
 {
-    const double s0 = sp.calc_S(origin_latitude);
-    const double two_a_one_minus_e2 = 2.0 * sp.a() * sp.one_minus_e2();
+    return footpoint_latitude_from_arc(sp, origin_latitude, sp.calc_S(origin_latitude), arc, steps);
+}
+
+double footpoint_latitude_from_arc(const CSpheroid &sp, double origin_latitude, double s0, double arc,
+                                   int *steps, double *sin_result, double *cos_result)
+{
+    // The rectifying latitude and its series put the first guess within about 1e-16 of the root,
+    // so one Halley step usually ends the search. The guess's sine and cosine follow from those of
+    // the rectifying latitude by a rotation through the series' small correction, and those of each
+    // step's result from the step before in the same way, so one sine and cosine serve them all.
     double phi = origin_latitude;
+    double s = 0, c = 0;
+    if (arc == 0)
+        ::sincos(phi, &s, &c);
+    else
+    {
+        const double mu = (s0 + arc) / sp.arc_coefficient(0);
+        ::sincos(mu, &s, &c);
+        double sines[8];
+        CSpheroid::even_multiple_sines(s, c, sines);
+        double correction = 0.0;
+#pragma GCC unroll 5
+        for (size_t j = 1; j <= 5; ++j)
+            correction += sp.footpoint_coefficient(j) * sines[j - 1];
+        phi = mu + correction;
+        rotate(s, c, correction);
+    }
+
+    const double two_a_one_minus_e2 = 2.0 * sp.a() * sp.one_minus_e2();
     double next = phi;
     int step = 0;
     while (step < 32)
     {
         ++step;
-        const double r = sp.calc_S(phi) - s0 - arc;
-        const double s = std::sin(phi), c = std::cos(phi);
+        const double r = sp.calc_S(phi, s, c) - s0 - arc;
         const double w = std::sqrt(1.0 - sp.e2() * s * s);
         next = phi - 2.0 * r * w * w * w / (two_a_one_minus_e2 - 3.0 * sp.e2() * r * s * c * w);
-        if (std::fabs(next - phi) < 9.696273622190721e-11)
+        const double delta = next - phi;
+        if (std::fabs(delta) < 9.696273622190721e-11)
+        {
+            rotate(s, c, delta);
             break;
+        }
         phi = next;
+        ::sincos(phi, &s, &c);
     }
     if (steps)
         *steps = step;
+    if (sin_result)
+        *sin_result = s;
+    if (cos_result)
+        *cos_result = c;
     return next;
 }
 
@@ -97,27 +148,39 @@ bool CTransverseMercator::operator==(const CTransverseMercator &o) const
 void CTransverseMercator::bl2xy(const latlon &origin, const latlon &p, point_2<double> &xy,
                                 double *convergence) const
 {
+    forward(origin, origin_arc(origin), p, xy, convergence);
+}
+
+// One sine and cosine of the latitude serve the tangent, the radius of curvature and the arc.
+void CTransverseMercator::forward(const latlon &origin, double origin_arc, const latlon &p,
+                                  point_2<double> &xy, double *convergence) const
+{
     const CSpheroid &sp = *m_spheroid;
     const double phi = p.latitude;
     const double dl = p.longitude - origin.longitude;
-    const double t = std::tan(phi), c = std::cos(phi);
+    double s = 0, c = 0;
+    ::sincos(phi, &s, &c);
+    const double t = s / c;
     const double t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
     const double n2 = sp.ep2() * c * c, n4 = n2 * n2;
-    const double n = sp.calc_N(phi);
+    const double n = sp.a() / std::sqrt(1.0 - sp.e2() * s * s);
     const double c2 = c * c, c3 = c2 * c, c4 = c2 * c2, c5 = c4 * c, c6 = c4 * c2, c7 = c6 * c, c8 = c4 * c4;
-    const double l2 = dl * dl, l3 = l2 * dl, l4 = l2 * l2, l5 = l4 * dl, l6 = l4 * l2, l7 = l6 * dl, l8 = l4 * l4;
+    const double l2 = dl * dl, l3 = l2 * dl, l4 = l2 * l2, l5 = l4 * dl, l6 = l4 * l2, l7 = l6 * dl,
+                 l8 = l4 * l4;
 
-    const double y = sp.calc_S(phi) - sp.calc_S(origin.latitude) + n * c2 * t * l2 / 2.0 +
-                     n * c4 * t * (5.0 - t2 + 9.0 * n2 + 4.0 * n4) * l4 / 24.0 -
-                     n * c6 * t * (-61.0 + 58.0 * t2 - t4 - 270.0 * n2 + 330.0 * t2 * n2) * l6 / 720.0 -
-                     n * c8 * t * (-1385.0 + 3111.0 * t2 - 543.0 * t4 + t6) * l8 / 40320.0;
-    const double x = n * c * dl - n * c3 * (-1.0 + t2 - n2) * l3 / 6.0 -
-                     n * c5 * (-5.0 + 18.0 * t2 - t4 - 14.0 * n2 + 58.0 * t2 * n2) * l5 / 120.0 -
-                     n * c7 * (-61.0 + 479.0 * t2 - 179.0 * t4 + t6) * l7 / 5040.0;
+    const double y =
+        sp.calc_S(phi, s, c) - origin_arc + n * c2 * t * l2 / 2.0 +
+        n * c4 * t * (5.0 - t2 + 9.0 * n2 + 4.0 * n4) * l4 * (1.0 / 24.0) -
+        n * c6 * t * (-61.0 + 58.0 * t2 - t4 - 270.0 * n2 + 330.0 * t2 * n2) * l6 * (1.0 / 720.0) -
+        n * c8 * t * (-1385.0 + 3111.0 * t2 - 543.0 * t4 + t6) * l8 * (1.0 / 40320.0);
+    const double x = n * c * dl - n * c3 * (-1.0 + t2 - n2) * l3 * (1.0 / 6.0) -
+                     n * c5 * (-5.0 + 18.0 * t2 - t4 - 14.0 * n2 + 58.0 * t2 * n2) * l5 * (1.0 / 120.0) -
+                     n * c7 * (-61.0 + 479.0 * t2 - 179.0 * t4 + t6) * l7 * (1.0 / 5040.0);
     xy.x = m_scale_factor * x + m_offset.x;
     xy.y = m_scale_factor * y + m_offset.y;
     if (convergence)
-        *convergence = t * c * dl + t * c3 * (1.0 + 3.0 * n2 + 2.0 * n4) * l3 / 3.0 + t * c5 * (2.0 - t2) * l5 / 15.0;
+        *convergence = t * c * dl + t * c3 * (1.0 + 3.0 * n2 + 2.0 * n4) * l3 * (1.0 / 3.0) +
+                       t * c5 * (2.0 - t2) * l5 * (1.0 / 15.0);
 }
 
 void CTransverseMercator::bl2xy(const latlon &p, point_2<double> &xy, double *convergence) const
@@ -134,37 +197,54 @@ point_2<double> CTransverseMercator::bl2xy(const latlon &p) const
 
 void CTransverseMercator::bl2xy(const latlon_line_t &line, std::vector<point_2<double>> &xy) const
 {
+    bl2xy(m_origin, line, xy);
+}
+
+void CTransverseMercator::bl2xy(const latlon &origin, const latlon_line_t &line,
+                                std::vector<point_2<double>> &xy) const
+{
     xy.resize(line.size());
+    const double arc0 = origin_arc(origin);
     for (size_t i = 0; i < line.size(); ++i)
-        bl2xy(m_origin, line[i], xy[i], nullptr);
+        forward(origin, arc0, line[i], xy[i], nullptr);
 }
 
 void CTransverseMercator::xy2bl(const latlon &origin, const point_2<double> &xy, latlon &p,
                                 double *convergence) const
 {
+    inverse(origin, origin_arc(origin), xy, p, convergence);
+}
+
+void CTransverseMercator::inverse(const latlon &origin, double origin_arc, const point_2<double> &xy,
+                                  latlon &p, double *convergence) const
+{
     const CSpheroid &sp = *m_spheroid;
     const double y1 = (xy.x - m_offset.x) / m_scale_factor;
-    const double phi1 =
-        detail::footpoint_latitude(sp, origin.latitude, (xy.y - m_offset.y) / m_scale_factor, nullptr);
-    const double t = std::tan(phi1), c = std::cos(phi1);
+    double s = 0, c = 0;
+    const double phi1 = detail::footpoint_latitude_from_arc(
+        sp, origin.latitude, origin_arc, (xy.y - m_offset.y) / m_scale_factor, nullptr, &s, &c);
+    // The series run in q, the easting over the radius of curvature, and divide by the cosine once.
+    const double inverse_c = 1.0 / c;
+    const double t = s * inverse_c;
     const double t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
     const double n2 = sp.ep2() * c * c, n4 = n2 * n2;
-    const double n = sp.calc_N(phi1);
-    const double y2 = y1 * y1, y3 = y2 * y1, y4 = y2 * y2, y5 = y4 * y1, y6 = y4 * y2, y7 = y6 * y1, y8 = y4 * y4;
-    const double nn2 = n * n, nn3 = nn2 * n, nn4 = nn2 * nn2, nn5 = nn4 * n, nn6 = nn4 * nn2, nn7 = nn6 * n,
-                 nn8 = nn4 * nn4;
+    const double q = y1 * std::sqrt(1.0 - sp.e2() * s * s) / sp.a();
+    const double q2 = q * q, q3 = q2 * q, q4 = q2 * q2, q5 = q4 * q, q6 = q4 * q2, q7 = q6 * q, q8 = q4 * q4;
 
-    p.latitude = phi1 - t * (1.0 + n2) * y2 / (2.0 * nn2) +
-                 t * (5.0 + 3.0 * t2 + 6.0 * n2 - 6.0 * t2 * n2 - 3.0 * n4 - 9.0 * t2 * n4) * y4 / (24.0 * nn4) -
-                 t * (61.0 + 90.0 * t2 + 45.0 * t4 + 107.0 * n2 - 162.0 * t2 * n2 - 45.0 * t4 * n2) * y6 /
-                     (720.0 * nn6) +
-                 t * (1385.0 + 3633.0 * t2 + 4095.0 * t4 + 1575.0 * t6) * y8 / (40320.0 * nn8);
-    p.longitude = origin.longitude + y1 / (n * c) - (1.0 + 2.0 * t2 + n2) * y3 / (6.0 * nn3 * c) +
-                  (5.0 + 28.0 * t2 + 24.0 * t4 + 6.0 * n2 + 8.0 * t2 * n2) * y5 / (120.0 * nn5 * c) -
-                  (61.0 + 662.0 * t2 + 1320.0 * t4 + 720.0 * t6) * y7 / (5040.0 * nn7 * c);
+    p.latitude =
+        phi1 - t * (1.0 + n2) * q2 / 2.0 +
+        t * (5.0 + 3.0 * t2 + 6.0 * n2 - 6.0 * t2 * n2 - 3.0 * n4 - 9.0 * t2 * n4) * q4 * (1.0 / 24.0) -
+        t * (61.0 + 90.0 * t2 + 45.0 * t4 + 107.0 * n2 - 162.0 * t2 * n2 - 45.0 * t4 * n2) * q6 *
+            (1.0 / 720.0) +
+        t * (1385.0 + 3633.0 * t2 + 4095.0 * t4 + 1575.0 * t6) * q8 * (1.0 / 40320.0);
+    p.longitude =
+        origin.longitude + (q - (1.0 + 2.0 * t2 + n2) * q3 * (1.0 / 6.0) +
+                            (5.0 + 28.0 * t2 + 24.0 * t4 + 6.0 * n2 + 8.0 * t2 * n2) * q5 * (1.0 / 120.0) -
+                            (61.0 + 662.0 * t2 + 1320.0 * t4 + 720.0 * t6) * q7 * (1.0 / 5040.0)) *
+                               inverse_c;
     if (convergence)
-        *convergence = t * y1 / n - t * (1.0 + t2 - n2) * y3 / (3.0 * nn3) +
-                       t * (1.0 + t2) * (2.0 + 3.0 * t2) * y5 / (15.0 * nn5);
+        *convergence = t * q - t * (1.0 + t2 - n2) * q3 * (1.0 / 3.0) +
+                       t * (1.0 + t2) * (2.0 + 3.0 * t2) * q5 * (1.0 / 15.0);
 }
 
 void CTransverseMercator::xy2bl(const point_2<double> &xy, latlon &p, double *convergence) const
@@ -181,9 +261,16 @@ latlon CTransverseMercator::xy2bl(const point_2<double> &xy) const
 
 void CTransverseMercator::xy2bl(const std::vector<point_2<double>> &xy, latlon_line_t &line) const
 {
+    xy2bl(m_origin, xy, line);
+}
+
+void CTransverseMercator::xy2bl(const latlon &origin, const std::vector<point_2<double>> &xy,
+                                latlon_line_t &line) const
+{
     line.resize(xy.size());
+    const double arc0 = origin_arc(origin);
     for (size_t i = 0; i < xy.size(); ++i)
-        xy2bl(m_origin, xy[i], line[i], nullptr);
+        inverse(origin, arc0, xy[i], line[i], nullptr);
 }
 
 namespace
@@ -282,7 +369,8 @@ void CTransverseMercator::split(latlon_line_t &line, const point_2<double> &star
     for (size_t r = first; r <= n; ++r)
     {
         const double f = static_cast<double>(r) / static_cast<double>(n);
-        line.push_back(xy2bl(point_2<double>{start.x + f * (end.x - start.x), start.y + f * (end.y - start.y)}));
+        line.push_back(
+            xy2bl(point_2<double>{start.x + f * (end.x - start.x), start.y + f * (end.y - start.y)}));
     }
 }
 
@@ -305,7 +393,10 @@ latlon_line_t CTransverseMercator::split(const rect_2<double> &rect) const
     return line;
 }
 
-CTmUTM::CTmUTM(unsigned zone, bool southern) { Init(zone, southern); }
+CTmUTM::CTmUTM(unsigned zone, bool southern)
+{
+    Init(zone, southern);
+}
 
 bool CTmUTM::Init(unsigned zone, bool southern)
 {
@@ -334,7 +425,10 @@ unsigned CTmUTM::NearestZone(const latlon &position)
     return (whole / 6 + 30) % 60 + 1;
 }
 
-latlon CTmUTM::NearestOrigin(const latlon &position) { return GetOrigin(NearestZone(position)); }
+latlon CTmUTM::NearestOrigin(const latlon &position)
+{
+    return GetOrigin(NearestZone(position));
+}
 
 latlon CTmUTM::GetOrigin(unsigned zone)
 {
@@ -387,6 +481,7 @@ CTmGeneric &CTmGeneric::operator=(const CTmGeneric &o)
     m_origin = o.m_origin;
     m_scale_factor = o.m_scale_factor;
     m_offset = o.m_offset;
+    m_origin_arc = o.m_origin_arc;
     return *this;
 }
 
@@ -416,15 +511,11 @@ template <bool (*Origin)(unsigned, latlon &)> struct zone_system
     }
     void bl2xy(const latlon &o, const latlon_line_t &line, std::vector<point_2<double>> &xy) const
     {
-        xy.resize(line.size());
-        for (size_t i = 0; i < line.size(); ++i)
-            tm.bl2xy(o, line[i], xy[i], nullptr);
+        tm.bl2xy(o, line, xy);
     }
     void xy2bl(const latlon &o, const std::vector<point_2<double>> &xy, latlon_line_t &line) const
     {
-        line.resize(xy.size());
-        for (size_t i = 0; i < xy.size(); ++i)
-            tm.xy2bl(o, xy[i], line[i], nullptr);
+        tm.xy2bl(o, xy, line);
     }
     bool bl2xy(unsigned zone, const latlon_line_t &line, std::vector<point_2<double>> &xy) const
     {
@@ -446,42 +537,60 @@ template <bool (*Origin)(unsigned, latlon &)> struct zone_system
 
 } // namespace
 
-#define ORVA_TM_ZONE_DEFINITIONS(origin_function, projection)                                                  \
-    bool origin(unsigned zone, latlon &o) { return origin_function(zone, o); }                                 \
-    bool bl2xy(unsigned zone, const latlon &p, point_2<double> &xy) { return sys().bl2xy(zone, p, xy); }       \
-    bool xy2bl(unsigned zone, const point_2<double> &xy, latlon &p) { return sys().xy2bl(zone, xy, p); }       \
-    bool bl2xy(unsigned zone, const latlon_line_t &line, std::vector<point_2<double>> &xy)                     \
-    {                                                                                                          \
-        return sys().bl2xy(zone, line, xy);                                                                    \
-    }                                                                                                          \
-    bool xy2bl(unsigned zone, const std::vector<point_2<double>> &xy, latlon_line_t &line)                     \
-    {                                                                                                          \
-        return sys().xy2bl(zone, xy, line);                                                                    \
-    }                                                                                                          \
-    void _bl2xy(const latlon &o, const latlon &p, point_2<double> &xy) { projection.bl2xy(o, p, xy, nullptr); } \
-    void _xy2bl(const latlon &o, const point_2<double> &xy, latlon &p) { projection.xy2bl(o, xy, p, nullptr); } \
-    void bl2xy(const latlon &o, const latlon_line_t &line, std::vector<point_2<double>> &xy)                   \
-    {                                                                                                          \
-        sys().bl2xy(o, line, xy);                                                                              \
-    }                                                                                                          \
-    void xy2bl(const latlon &o, const std::vector<point_2<double>> &xy, latlon_line_t &line)                   \
-    {                                                                                                          \
-        sys().xy2bl(o, xy, line);                                                                              \
-    }                                                                                                          \
-    double calc_scale_factor(const latlon &p, const point_2<double> &xy)                                       \
-    {                                                                                                          \
-        return projection.CalcScaleFactor(xy, p);                                                              \
-    }                                                                                                          \
-    double calc_max_scale_factor(const std::vector<point_2<double>> &xy, const latlon_line_t &positions)       \
-    {                                                                                                          \
-        return projection.CalcMaxScaleFactor(xy, positions);                                                   \
+#define ORVA_TM_ZONE_DEFINITIONS(origin_function, projection)                                                \
+    bool origin(unsigned zone, latlon &o)                                                                    \
+    {                                                                                                        \
+        return origin_function(zone, o);                                                                     \
+    }                                                                                                        \
+    bool bl2xy(unsigned zone, const latlon &p, point_2<double> &xy)                                          \
+    {                                                                                                        \
+        return sys().bl2xy(zone, p, xy);                                                                     \
+    }                                                                                                        \
+    bool xy2bl(unsigned zone, const point_2<double> &xy, latlon &p)                                          \
+    {                                                                                                        \
+        return sys().xy2bl(zone, xy, p);                                                                     \
+    }                                                                                                        \
+    bool bl2xy(unsigned zone, const latlon_line_t &line, std::vector<point_2<double>> &xy)                   \
+    {                                                                                                        \
+        return sys().bl2xy(zone, line, xy);                                                                  \
+    }                                                                                                        \
+    bool xy2bl(unsigned zone, const std::vector<point_2<double>> &xy, latlon_line_t &line)                   \
+    {                                                                                                        \
+        return sys().xy2bl(zone, xy, line);                                                                  \
+    }                                                                                                        \
+    void _bl2xy(const latlon &o, const latlon &p, point_2<double> &xy)                                       \
+    {                                                                                                        \
+        projection.bl2xy(o, p, xy, nullptr);                                                                 \
+    }                                                                                                        \
+    void _xy2bl(const latlon &o, const point_2<double> &xy, latlon &p)                                       \
+    {                                                                                                        \
+        projection.xy2bl(o, xy, p, nullptr);                                                                 \
+    }                                                                                                        \
+    void bl2xy(const latlon &o, const latlon_line_t &line, std::vector<point_2<double>> &xy)                 \
+    {                                                                                                        \
+        sys().bl2xy(o, line, xy);                                                                            \
+    }                                                                                                        \
+    void xy2bl(const latlon &o, const std::vector<point_2<double>> &xy, latlon_line_t &line)                 \
+    {                                                                                                        \
+        sys().xy2bl(o, xy, line);                                                                            \
+    }                                                                                                        \
+    double calc_scale_factor(const latlon &p, const point_2<double> &xy)                                     \
+    {                                                                                                        \
+        return projection.CalcScaleFactor(xy, p);                                                            \
+    }                                                                                                        \
+    double calc_max_scale_factor(const std::vector<point_2<double>> &xy, const latlon_line_t &positions)     \
+    {                                                                                                        \
+        return projection.CalcMaxScaleFactor(xy, positions);                                                 \
     }
 
 namespace UTM
 {
 namespace
 {
-zone_system<utm_zone_origin> sys() { return {detail::utm_projection}; }
+zone_system<utm_zone_origin> sys()
+{
+    return {detail::utm_projection};
+}
 } // namespace
 ORVA_TM_ZONE_DEFINITIONS(utm_zone_origin, detail::utm_projection)
 } // namespace UTM
@@ -490,20 +599,32 @@ namespace JGD
 {
 namespace
 {
-zone_system<japan_zone_origin> sys() { return {detail::jgd_projection}; }
+zone_system<japan_zone_origin> sys()
+{
+    return {detail::jgd_projection};
+}
 } // namespace
 ORVA_TM_ZONE_DEFINITIONS(japan_zone_origin, detail::jgd_projection)
-latlon _to_tky(const latlon &jgd) { return CSpheroid::grs2bsl(jgd); }
+latlon _to_tky(const latlon &jgd)
+{
+    return CSpheroid::grs2bsl(jgd);
+}
 } // namespace JGD
 
 namespace TKY
 {
 namespace
 {
-zone_system<japan_zone_origin> sys() { return {detail::tky_projection}; }
+zone_system<japan_zone_origin> sys()
+{
+    return {detail::tky_projection};
+}
 } // namespace
 ORVA_TM_ZONE_DEFINITIONS(japan_zone_origin, detail::tky_projection)
-latlon _to_jgd(const latlon &tokyo) { return CSpheroid::bsl2grs(tokyo); }
+latlon _to_jgd(const latlon &tokyo)
+{
+    return CSpheroid::bsl2grs(tokyo);
+}
 } // namespace TKY
 
 #undef ORVA_TM_ZONE_DEFINITIONS

@@ -19,10 +19,13 @@ public:
     // All zero: not a usable ellipsoid.
     constexpr CSpheroid()
         : m_a(0), m_b(0), m_c(0), m_f(0), m_inverse_flattening(0), m_e(0), m_ep(0), m_e2(0), m_ep2(0),
-          m_one_minus_e2(0), m_arc{}
+          m_one_minus_e2(0), m_arc{}, m_foot{}
     {
     }
-    explicit CSpheroid(double semi_major_axis, double inverse_flattening) { Init(semi_major_axis, inverse_flattening); }
+    explicit CSpheroid(double semi_major_axis, double inverse_flattening)
+    {
+        Init(semi_major_axis, inverse_flattening);
+    }
 
     void Init(double semi_major_axis, double inverse_flattening);
 
@@ -56,6 +59,42 @@ public:
     double calc_R(double lat) const;
     // Meridian arc length from the equator.
     double calc_S(double lat) const;
+    // The same arc from the latitude's sine and cosine, taken together by the caller. The terms are
+    // added in the order of the series, largest first.
+    double calc_S(double lat, double sin_lat, double cos_lat) const
+    {
+        double sines[8];
+        even_multiple_sines(sin_lat, cos_lat, sines);
+        double s = m_arc[0] * lat;
+#pragma GCC unroll 8
+        for (int j = 1; j <= 8; ++j)
+            s += m_arc[j] * sines[j - 1];
+        return s;
+    }
+    // sin (2 j x) for j = 1..8 from sin x and cos x, by double-angle and sum formulas in a few short
+    // steps rather than one long recurrence.
+    static void even_multiple_sines(double sin_x, double cos_x, double sines[8])
+    {
+        const double s2 = 2.0 * sin_x * cos_x, c2 = (cos_x - sin_x) * (cos_x + sin_x);
+        const double s4 = 2.0 * s2 * c2, c4 = 1.0 - 2.0 * s2 * s2;
+        const double s6 = s4 * c2 + c4 * s2, c6 = c4 * c2 - s4 * s2;
+        const double s8 = 2.0 * s4 * c4, c8 = 1.0 - 2.0 * s4 * s4;
+        const double s12 = 2.0 * s6 * c6, c12 = 1.0 - 2.0 * s6 * s6;
+        sines[0] = s2;
+        sines[1] = s4;
+        sines[2] = s6;
+        sines[3] = s8;
+        sines[4] = s8 * c2 + c8 * s2;
+        sines[5] = s12;
+        sines[6] = s12 * c2 + c12 * s2;
+        sines[7] = 2.0 * s8 * c8;
+    }
+    // Coefficients of the latitude series in the rectifying latitude (the arc over the first arc
+    // coefficient), 1..5: a first guess of the latitude of an arc, good to about 1e-16.
+    double footpoint_coefficient(size_t j) const
+    {
+        return m_foot[j - 1];
+    }
 
     void bla2xyz(const latlonalt &position, point_3<double> &xyz) const;
     void xyz2bla(const point_3<double> &xyz, latlonalt &position) const;
@@ -75,8 +114,14 @@ public:
     // Spherical initial azimuth from north through east; the ellipsoid is not used.
     double CalcAzimuthSimple(const latlon &p1, const latlon &p2) const;
 
-    static constexpr const CSpheroid &GRS80() { return m_GRS80; }
-    static constexpr const CSpheroid &Bessel() { return m_Bessel; }
+    static constexpr const CSpheroid &GRS80()
+    {
+        return m_GRS80;
+    }
+    static constexpr const CSpheroid &Bessel()
+    {
+        return m_Bessel;
+    }
 
     // Approximate shift between the Tokyo datum and JGD2000; the two are not exact inverses.
     static latlon bsl2grs(const latlon &tokyo);
@@ -96,6 +141,7 @@ private:
     double m_ep2;
     double m_one_minus_e2;
     double m_arc[9];
+    double m_foot[5];
 
     static const CSpheroid m_GRS80;
     static const CSpheroid m_Bessel;

@@ -12,6 +12,8 @@
 #include "orva/geometry/lines.h"
 #include "orva/geometry/values.h"
 
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace ORVA
@@ -22,10 +24,14 @@ class CTmGeneric;
 class CTransverseMercator
 {
 public:
-    constexpr CTransverseMercator() : m_spheroid(nullptr), m_origin(0, 0), m_scale_factor(0), m_offset{0, 0} {}
+    constexpr CTransverseMercator()
+        : m_spheroid(nullptr), m_origin(0, 0), m_scale_factor(0), m_offset{0, 0}, m_origin_arc(unknown_arc())
+    {
+    }
     constexpr CTransverseMercator(const CSpheroid &spheroid, const latlon &origin, double scale_factor,
                                   const point_2<double> &offset)
-        : m_spheroid(&spheroid), m_origin(origin), m_scale_factor(scale_factor), m_offset(offset)
+        : m_spheroid(&spheroid), m_origin(origin), m_scale_factor(scale_factor), m_offset(offset),
+          m_origin_arc(arc_of(spheroid, origin.latitude))
     {
     }
     CTransverseMercator(const CTransverseMercator &) = default;
@@ -34,11 +40,16 @@ public:
     CTransverseMercator(const CTmGeneric &) = delete;
     CTransverseMercator &operator=(const CTmGeneric &) = delete;
 
-    void Init(const CSpheroid &spheroid, const latlon &origin, double scale_factor, const point_2<double> &offset)
+    void Init(const CSpheroid &spheroid, const latlon &origin, double scale_factor,
+              const point_2<double> &offset)
     {
         *this = CTransverseMercator(spheroid, origin, scale_factor, offset);
     }
-    void SetOrigin(const latlon &origin) { m_origin = origin; }
+    void SetOrigin(const latlon &origin)
+    {
+        m_origin = origin;
+        m_origin_arc = m_spheroid ? arc_of(*m_spheroid, origin.latitude) : unknown_arc();
+    }
     void SetOffset(const point_2<double> &offset) { m_offset = offset; }
     void SetFalseEasting(double x) { m_offset.x = x; }
     void SetFalseNorthing(double y) { m_offset.y = y; }
@@ -58,12 +69,15 @@ public:
     point_2<double> bl2xy(const latlon &position) const;
     void bl2xy(const latlon &origin, const latlon &position, point_2<double> &xy, double *convergence) const;
     void bl2xy(const latlon_line_t &line, std::vector<point_2<double>> &xy) const;
+    // A whole line about another origin of the same projection (the zone systems' free functions).
+    void bl2xy(const latlon &origin, const latlon_line_t &line, std::vector<point_2<double>> &xy) const;
 
     // Inverse.
     void xy2bl(const point_2<double> &xy, latlon &position, double *convergence = nullptr) const;
     latlon xy2bl(const point_2<double> &xy) const;
     void xy2bl(const latlon &origin, const point_2<double> &xy, latlon &position, double *convergence) const;
     void xy2bl(const std::vector<point_2<double>> &xy, latlon_line_t &line) const;
+    void xy2bl(const latlon &origin, const std::vector<point_2<double>> &xy, latlon_line_t &line) const;
     // The rectangle's corners: (min x, min y), (max x, min y), (max x, max y), (min x, max y).
     void xy2bl(const rect_2<double> &rect, latlon *corners) const;
     void xy2bl(const rect_2<double> &rect, latlon_line_t &line) const;
@@ -92,6 +106,28 @@ protected:
     latlon m_origin;
     double m_scale_factor;
     point_2<double> m_offset;
+    // The meridian arc at the origin's latitude, which every point of the zone needs; NaN where it
+    // is not known yet (a projection made at compile time away from the equator).
+    double m_origin_arc;
+
+private:
+    static constexpr double unknown_arc() { return std::numeric_limits<double>::quiet_NaN(); }
+    static constexpr double arc_of(const CSpheroid &spheroid, double latitude)
+    {
+        if (std::is_constant_evaluated())
+            return latitude == 0 ? 0.0 : unknown_arc();
+        return spheroid.calc_S(latitude);
+    }
+    double origin_arc(const latlon &origin) const
+    {
+        return origin.latitude == m_origin.latitude && m_origin_arc == m_origin_arc
+                   ? m_origin_arc
+                   : m_spheroid->calc_S(origin.latitude);
+    }
+    void forward(const latlon &origin, double origin_arc, const latlon &position, point_2<double> &xy,
+                 double *convergence) const;
+    void inverse(const latlon &origin, double origin_arc, const point_2<double> &xy, latlon &position,
+                 double *convergence) const;
 };
 
 class CTmUTM : public CTransverseMercator
@@ -159,7 +195,8 @@ class CTmGeneric : public CTransverseMercator
 {
 public:
     CTmGeneric() = default;
-    CTmGeneric(const CSpheroid &spheroid, const latlon &origin, double scale_factor, const point_2<double> &offset)
+    CTmGeneric(const CSpheroid &spheroid, const latlon &origin, double scale_factor,
+               const point_2<double> &offset)
         : m_own(spheroid)
     {
         CTransverseMercator::Init(m_own, origin, scale_factor, offset);
