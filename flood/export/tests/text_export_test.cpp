@@ -229,4 +229,35 @@ TEST_F(TextExport, AWatchedEventIsLeftSignalledAfterANormalEnd)
     EXPECT_EQ(count, 1u);
     ::close(mine);
 }
+TEST(ConvContext, TheWatcherSetsTheCodeOnlyForTheParentsSignal)
+{
+    for (const bool parent_signals : {false, true})
+    {
+        const int event = ::eventfd(0, EFD_CLOEXEC);
+        ASSERT_GE(event, 0);
+        const int mine = ::dup(event);
+        char value[48];
+        std::snprintf(value, sizeof value, "%x:%x", static_cast<unsigned>(::getpid()), event);
+        CConvContext context;
+        ASSERT_TRUE(context.SetAbortEvent(pvx_test::wide(value).c_str()));
+        ASSERT_EQ(context.StartWatcher(), 0);
+        ASSERT_EQ(context.StartWatcher(), 0) << "a second start keeps the one watcher";
+        if (parent_signals)
+        {
+            const uint64_t one = 1;
+            ASSERT_EQ(::write(mine, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+            for (int i = 0; i < 1000 && context.AbortCode() == 0; ++i)
+                ::usleep(1000);
+        }
+        EXPECT_EQ(context.SetTotal(5), parent_signals ? 3 : 0);
+        context.Close();
+        context.Close();
+        // Closing wakes the watcher with the stop flag set: the code stays as it was.
+        EXPECT_EQ(context.AbortCode(), parent_signals ? 3 : 0);
+        EXPECT_EQ(context.AbortEvent(), -1);
+        uint64_t count = 0;
+        EXPECT_EQ(::read(mine, &count, sizeof count), static_cast<ssize_t>(sizeof count));
+        ::close(mine);
+    }
+}
 } // namespace
