@@ -70,7 +70,8 @@ int take_over_event(uint64_t handle)
     char target[64] = {};
     const ssize_t n = ::readlink(link, target, sizeof target - 1);
     static constexpr char kEventfd[] = "anon_inode:[eventfd]";
-    if (n != static_cast<ssize_t>(sizeof kEventfd - 1) || std::memcmp(target, kEventfd, sizeof kEventfd - 1) != 0)
+    if (n != static_cast<ssize_t>(sizeof kEventfd - 1) ||
+        std::memcmp(target, kEventfd, sizeof kEventfd - 1) != 0)
         return fail(EINVAL);
     const int flags = ::fcntl(fd, F_GETFD);
     if (flags == -1 || ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC) == -1)
@@ -105,13 +106,15 @@ int wait_any(const int *fds, size_t count, int timeout_ms)
     for (size_t i = 0; i < count; ++i)
         list[i] = pollfd{fds[i], POLLIN, 0};
     using clock = std::chrono::steady_clock;
-    const clock::time_point deadline = clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+    const clock::time_point deadline =
+        clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
     for (;;)
     {
         int wait = timeout_ms;
         if (timeout_ms > 0)
         {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
             wait = left > 0 ? static_cast<int>(left) : 0;
         }
         const int n = ::poll(list.data(), list.size(), wait);
@@ -158,8 +161,8 @@ int progress_descriptor(uint64_t handle)
 bool post_progress(int fd, uint32_t message, int64_t wparam, int64_t lparam)
 {
     char line[80];
-    const int length = std::snprintf(line, sizeof line, "%u %lld %lld\n", message, static_cast<long long>(wparam),
-                                     static_cast<long long>(lparam));
+    const int length = std::snprintf(line, sizeof line, "%u %lld %lld\n", message,
+                                     static_cast<long long>(wparam), static_cast<long long>(lparam));
     static_assert(sizeof line < PIPE_BUF);
     pollfd ready{fd, POLLOUT, 0};
     int n;

@@ -35,5 +35,6 @@ ORVA::CStringW PvxErrnoText(int error)
 
 void PvxLogDeleteFailed(const ORVA::pathname &path, uint32_t code)
 {
-    ORVA::ORVASysLog(ORVA::syslog_warning, L"Delete %s failed: %s\n", path.c_str(), PvxSystemErrorText(code).GetString());
+    ORVA::ORVASysLog(ORVA::syslog_warning, L"Delete %s failed: %s\n", path.c_str(),
+                     PvxSystemErrorText(code).GetString());
 }

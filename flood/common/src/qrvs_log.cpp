@@ -51,7 +51,8 @@ template <class OpenOnce> bool OpenWithRetries(const ORVA::pathname &path, int &
             break;
         std::this_thread::sleep_for(kOpenRetryDelay);
     }
-    ORVA::ORVASysLog(ORVA::syslog_error, L"Open %s failed: %S\n", path.c_str(), PvxCrtErrorText(error).c_str());
+    ORVA::ORVASysLog(ORVA::syslog_error, L"Open %s failed: %S\n", path.c_str(),
+                     PvxCrtErrorText(error).c_str());
     return false;
 }
 
@@ -88,9 +89,10 @@ void QrvsRecordHeader::Encode(uint8_t (&b)[kQrvsRecordHeaderSize]) const
     PutI64(b + 0, time);
     PutI64(b + 8, elapsed);
     PutF32(b + 16, timeStep);
-    const uint32_t counts[] = {blocks,          riverBlocks,    points,    lines,       channels,     planeRiverUnits,
-                               drainRiverUnits, extraValues,    detentionBasins, riverDams, movableWeirs, frameKind,
-                               breaches,        pumpStations,   riverDams2, paddyCanals, paddyDams};
+    const uint32_t counts[] = {blocks,          riverBlocks,     points,      lines,           channels,
+                               planeRiverUnits, drainRiverUnits, extraValues, detentionBasins, riverDams,
+                               movableWeirs,    frameKind,       breaches,    pumpStations,    riverDams2,
+                               paddyCanals,     paddyDams};
     static_assert(20 + sizeof counts == kQrvsRecordHeaderSize);
     for (size_t i = 0; i < std::size(counts); ++i)
         PutU32(b + 20 + 4 * i, counts[i]);
@@ -102,10 +104,11 @@ QrvsRecordHeader QrvsRecordHeader::Decode(const uint8_t (&b)[kQrvsRecordHeaderSi
     h.time = GetI64(b + 0);
     h.elapsed = GetI64(b + 8);
     h.timeStep = GetF32(b + 16);
-    uint32_t *counts[] = {&h.blocks,          &h.riverBlocks, &h.points,          &h.lines,     &h.channels,
-                          &h.planeRiverUnits, &h.drainRiverUnits, &h.extraValues, &h.detentionBasins,
-                          &h.riverDams,       &h.movableWeirs, &h.frameKind,      &h.breaches,  &h.pumpStations,
-                          &h.riverDams2,      &h.paddyCanals, &h.paddyDams};
+    uint32_t *counts[] = {&h.blocks,          &h.riverBlocks,     &h.points,          &h.lines,
+                          &h.channels,        &h.planeRiverUnits, &h.drainRiverUnits, &h.extraValues,
+                          &h.detentionBasins, &h.riverDams,       &h.movableWeirs,    &h.frameKind,
+                          &h.breaches,        &h.pumpStations,    &h.riverDams2,      &h.paddyCanals,
+                          &h.paddyDams};
     for (size_t i = 0; i < std::size(counts); ++i)
         *counts[i] = GetU32(b + 20 + 4 * i);
     return h;
@@ -182,7 +185,8 @@ void CQrvsLogFile::Failed(const wchar_t *operation, int error)
 {
     m_flags |= kError;
     m_position = -1;
-    ORVA::ORVASysLog(ORVA::syslog_error, L"pluvix log file: %s error: %S\n", operation, PvxCrtErrorText(error).c_str());
+    ORVA::ORVASysLog(ORVA::syslog_error, L"pluvix log file: %s error: %S\n", operation,
+                     PvxCrtErrorText(error).c_str());
 }
 
 bool CQrvsLogFile::Read(void *buffer, size_t length)
@@ -257,7 +261,8 @@ bool CQrvsLogFile::Flush()
         return true;
     const int error = m_stream == nullptr ? EBADF : errno;
     m_flags |= kError;
-    ORVA::ORVASysLog(ORVA::syslog_error, L"pluvix log file: %s error: %S\n", L"flush", PvxCrtErrorText(error).c_str());
+    ORVA::ORVASysLog(ORVA::syslog_error, L"pluvix log file: %s error: %S\n", L"flush",
+                     PvxCrtErrorText(error).c_str());
     return false;
 }
 
@@ -451,7 +456,8 @@ bool CQrvsLogReader::ReadHeaders(bool withExtension)
 
     uint8_t index[kQrvsIndexHeaderSize];
     uint8_t extension[kQrvsExtensionHeaderSize];
-    if (!m_files[kDataFile].Read(m_dataHeader, sizeof m_dataHeader) || !m_files[kIndexFile].Read(index, sizeof index))
+    if (!m_files[kDataFile].Read(m_dataHeader, sizeof m_dataHeader) ||
+        !m_files[kIndexFile].Read(index, sizeof index))
         return false;
     if (withExtension && !m_files[kExtensionFile].Read(extension, sizeof extension))
         return false;
@@ -475,7 +481,8 @@ bool CQrvsLogReader::SeekRecord(int64_t n)
     if (n != m_currentRecord)
     {
         uint8_t entry[8];
-        if (!m_files[kIndexFile].SetPos(kQrvsIndexHeaderSize + 8 * n) || !m_files[kIndexFile].Read(entry, sizeof entry))
+        if (!m_files[kIndexFile].SetPos(kQrvsIndexHeaderSize + 8 * n) ||
+            !m_files[kIndexFile].Read(entry, sizeof entry))
             return false;
         m_recordOffset = GetI64(entry);
         m_currentRecord = n;

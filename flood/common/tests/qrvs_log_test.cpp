@@ -34,7 +34,9 @@ constexpr int64_t kUnixEpochOnKernelClock = 210866803200000;
 
 bool present(const std::string &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -72,8 +74,8 @@ Record make_record(int n, size_t body_size)
 
 bool write_record(CQrvsLogWriter &writer, const Record &r)
 {
-    return writer.BeginRecord() && writer.WriteRecordHeader(r.header) && writer.WriteData(r.body.data(), r.body.size()) &&
-           writer.EndRecord();
+    return writer.BeginRecord() && writer.WriteRecordHeader(r.header) &&
+           writer.WriteData(r.body.data(), r.body.size()) && writer.EndRecord();
 }
 
 // Reads record n and compares its header bytes and body with what was written.
@@ -217,7 +219,8 @@ TEST_F(QrvsLogSet, RefusedAndOddFiles)
         bool opens;
         int64_t records;
     };
-    auto patched = [](Bytes bytes, size_t at, uint32_t value) {
+    auto patched = [](Bytes bytes, size_t at, uint32_t value)
+    {
         pvx_bytes::PutU32(bytes.data() + at, value);
         return bytes;
     };
@@ -354,7 +357,8 @@ TEST_F(QrvsLogSet, CreationReplacesAnOldSetAndRemovesOnClose)
         pvx_test::write_file(root + "other.zvqdat", "");
         CQrvsLogWriter writer;
         int error = 0;
-        EXPECT_FALSE(writer.CreateFiles(ORVA::pathname(pvx_test::wide(root + "other").c_str()), false, error));
+        EXPECT_FALSE(
+            writer.CreateFiles(ORVA::pathname(pvx_test::wide(root + "other").c_str()), false, error));
         EXPECT_EQ(error, 17);
     }
 

@@ -88,7 +88,8 @@ bool CConvContext::SetAbortEvent(const wchar_t *text)
     {
         const int error = open_error == ENOSYS ? errno : open_error;
         const ORVA::CStringW id = ORVA::format_fixed_string(L"%u", pid);
-        PvxLogMessage(ORVA::syslog_error, msg::openProcessFailed, id.GetString(), PvxErrnoText(error).GetString());
+        PvxLogMessage(ORVA::syslog_error, msg::openProcessFailed, id.GetString(),
+                      PvxErrnoText(error).GetString());
         return false;
     }
     const int event = platform::take_over_event(handle);
@@ -130,15 +131,18 @@ int32_t CConvContext::StartWatcher()
     m_stopWatcher.store(false);
     try
     {
-        m_watcher = std::thread([this] {
-            const int fd = m_abortEvent;
-            if (platform::wait_any(&fd, 1, platform::kWaitInfinite) == 0 && !m_stopWatcher.load())
-                m_abortCode.store(pvxexport_result::aborted);
-        });
+        m_watcher = std::thread(
+            [this]
+            {
+                const int fd = m_abortEvent;
+                if (platform::wait_any(&fd, 1, platform::kWaitInfinite) == 0 && !m_stopWatcher.load())
+                    m_abortCode.store(pvxexport_result::aborted);
+            });
     }
     catch (const std::system_error &error)
     {
-        PvxLogMessage(ORVA::syslog_error, msg::createThreadFailed, PvxErrnoText(error.code().value()).GetString());
+        PvxLogMessage(ORVA::syslog_error, msg::createThreadFailed,
+                      PvxErrnoText(error.code().value()).GetString());
         return pvxexport_result::watcherThread;
     }
     return pvxexport_result::success;
@@ -190,6 +194,7 @@ int32_t CConvContext::ReportStep(int64_t step)
     if (m_progressFd >= 0)
         Post(step + 1, m_total);
     else if (m_consoleProgress)
-        PvxConsolePrint(stdout, L"[%Id/%Id]\r", static_cast<intptr_t>(step + 1), static_cast<intptr_t>(m_total));
+        PvxConsolePrint(stdout, L"[%Id/%Id]\r", static_cast<intptr_t>(step + 1),
+                        static_cast<intptr_t>(m_total));
     return AbortCode();
 }

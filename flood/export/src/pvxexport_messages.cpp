@@ -89,7 +89,13 @@ constinit const ORVA::resource_id_name_pair kPvxexportStrings[] = {
 };
 
 constinit const ORVA::resource_initialize_data kPvxexportTable = {
-    kPvxexportStrings, static_cast<int>(std::size(kPvxexportStrings)), kPvxexportMessageCount, nullptr, 0, nullptr, 0,
+    kPvxexportStrings,
+    static_cast<int>(std::size(kPvxexportStrings)),
+    kPvxexportMessageCount,
+    nullptr,
+    0,
+    nullptr,
+    0,
 };
 
 // Built while the program starts, before the path configuration loads every module's texts.

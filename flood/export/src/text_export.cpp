@@ -48,8 +48,9 @@ bool PutTime(ORVA::stdio_file_ex &out, int64_t time, const char *end)
 bool PutHeader(ORVA::stdio_file_ex &out, const QrvsDataHeader &h)
 {
     return PutDms(out, h.run.originLatitude) && PutDms(out, h.run.originLongitude) &&
-           out.printf("%u,%u,%.*g,%.*g,%u,", h.tileWidth, h.tileHeight, 6, static_cast<double>(h.run.meshSize), 6,
-                      static_cast<double>(h.run.meshSize), static_cast<uint32_t>(h.run.logInterval)) >= 0 &&
+           out.printf("%u,%u,%.*g,%.*g,%u,", h.tileWidth, h.tileHeight, 6,
+                      static_cast<double>(h.run.meshSize), 6, static_cast<double>(h.run.meshSize),
+                      static_cast<uint32_t>(h.run.logInterval)) >= 0 &&
            PutTime(out, h.run.startTime, ",") && PutTime(out, h.creationTime, "\n");
 }
 
@@ -88,7 +89,9 @@ int32_t CConvContext::ExportText(int argc, const wchar_t *const *argv)
             output = parser.GetArgument();
             output.slash_to_backsl();
             break;
-        case L'v': SetVerbose(); break;
+        case L'v':
+            SetVerbose();
+            break;
         case L'$':
             if (!SetProgressWindow(parser.GetArgument()))
                 return result::usage;
@@ -97,7 +100,8 @@ int32_t CConvContext::ExportText(int argc, const wchar_t *const *argv)
             if (!SetAbortEvent(parser.GetArgument()))
                 return result::usage;
             break;
-        default: return result::usage;
+        default:
+            return result::usage;
         }
     }
     const int rest = argc - parser.GetIndex();
@@ -140,7 +144,8 @@ int32_t CConvContext::ExportTextFile(const wchar_t *input, const wchar_t *output
         PvxLogMessage(ORVA::syslog_error, msg::createOutputFileFailed, output);
         return result::createOutput;
     }
-    auto write_failed = [&] {
+    auto write_failed = [&]
+    {
         PvxLogMessage(ORVA::syslog_error, msg::saveOutputFileFailed, output);
         return result::writeOutput;
     };

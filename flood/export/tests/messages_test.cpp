@@ -36,12 +36,18 @@ TEST_P(PvxexportTexts, EveryKeyHasItsOwnTextAndUsagesNameTheProgram)
     }
     for (uint32_t id = 0; id < kPvxexportMessageCount; ++id)
         EXPECT_TRUE(named[id]) << id;
-    for (const auto &[id, key] : {std::pair{0u, "outOfMemory"}, {13u, "unknownOption"}, {30u, "invalidWindowMessageFormat"},
-                                  {34u, "createThreadFailed"}, {78u, "invalidFloodWaterDurationThreshold"}})
-        EXPECT_EQ(pvx_test::utf8(table.getString(pvx_test::wide(key).c_str())), pvx_test::utf8(table.getString(id)))
+    for (const auto &[id, key] : {std::pair{0u, "outOfMemory"},
+                                  {13u, "unknownOption"},
+                                  {30u, "invalidWindowMessageFormat"},
+                                  {34u, "createThreadFailed"},
+                                  {78u, "invalidFloodWaterDurationThreshold"}})
+        EXPECT_EQ(pvx_test::utf8(table.getString(pvx_test::wide(key).c_str())),
+                  pvx_test::utf8(table.getString(id)))
             << key;
     for (uint32_t usage = pvxexport_msg::mainUsage; usage <= pvxexport_msg::mccUsage; ++usage)
-        EXPECT_NE(pvx_test::utf8(table.formatString(usage, L"prog-name")).find("prog-name"), std::string::npos) << usage;
+        EXPECT_NE(pvx_test::utf8(table.formatString(usage, L"prog-name")).find("prog-name"),
+                  std::string::npos)
+            << usage;
     const std::string txt = pvx_test::utf8(table.formatString(pvxexport_msg::txtUsage, L"p"));
     for (const char *option : {"-o", "-v", "-$", "-#"})
         EXPECT_NE(txt.find(option), std::string::npos) << option;

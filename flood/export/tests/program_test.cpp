@@ -47,13 +47,17 @@ std::string hex(long value)
 
 bool present(const std::string &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::lstat(path.c_str(), &st) == 0;
 }
 
 off_t size_of(const std::string &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
@@ -83,15 +87,16 @@ protected:
         static_cast<void>(PvxexportMessages());
         // The console programs speak the product's default language.
         pvx_test::load_language("JPN");
-        environment = {"HOME=" + root + "home", "XDG_DATA_HOME=" + root + "data", "XDG_CONFIG_HOME=" + root + "config",
-                       "LANG=C.UTF-8"};
+        environment = {"HOME=" + root + "home", "XDG_DATA_HOME=" + root + "data",
+                       "XDG_CONFIG_HOME=" + root + "config", "LANG=C.UTF-8"};
         for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char *value = std::getenv(name))
                 environment.push_back(std::string(name) + "=" + value);
     }
 
     // In the child: the working folder, the inherited descriptors and the program.
-    [[noreturn]] void exec_child(const std::vector<std::string> &arguments, const std::vector<int> &inherited) const
+    [[noreturn]] void exec_child(const std::vector<std::string> &arguments,
+                                 const std::vector<int> &inherited) const
     {
         if (::chdir(root.c_str()) != 0)
             ::_exit(126);
@@ -152,7 +157,10 @@ protected:
         return finish(start(arguments, inherited));
     }
 
-    std::vector<std::string> log() const { return pvx_test::log_lines(root + "data/Kestrow/Rivora/log/pvxexport.log"); }
+    std::vector<std::string> log() const
+    {
+        return pvx_test::log_lines(root + "data/Kestrow/Rivora/log/pvxexport.log");
+    }
 
     bool logged(const std::string &line) const
     {
@@ -160,7 +168,10 @@ protected:
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
-    static std::string usage(uint32_t key) { return pvx_test::utf8(PvxFormatMessage(key, L"pvxexport")) + "\n"; }
+    static std::string usage(uint32_t key)
+    {
+        return pvx_test::utf8(PvxFormatMessage(key, L"pvxexport")) + "\n";
+    }
 
     static std::string error(uint32_t key) { return "Error: " + pvx_test::utf8(PvxFormatMessage(key)); }
     template <class... Args> static std::string error(uint32_t key, const Args &...args)
@@ -174,8 +185,9 @@ protected:
         LogSpec spec;
         const export_test::Bytes tile = export_test::fixture_tile(1, 1);
         for (int n = 0; n < records; ++n)
-            spec.records.push_back(LogRecord{export_test::kStartTime + n * 60000, std::vector<export_test::Bytes>(
-                                                                                      static_cast<size_t>(tiles), tile)});
+            spec.records.push_back(
+                LogRecord{export_test::kStartTime + n * 60000,
+                          std::vector<export_test::Bytes>(static_cast<size_t>(tiles), tile)});
         export_test::write_log_set(root + "run", spec);
     }
 
@@ -205,7 +217,7 @@ TEST_F(PvxexportProgram, UsageAndTheLogsPlace)
     EXPECT_EQ(local.err, usage(pvxexport_msg::mainUsage));
     const std::vector<std::string> lines = pvx_test::log_lines(root + "pvxexport.log");
     EXPECT_EQ(lines, (std::vector<std::string>{"Info: pvxexport start.", "Info: Using local syslog.",
-                                                "Info: pvxexport terminated."}));
+                                               "Info: pvxexport terminated."}));
     ASSERT_EQ(std::remove((root + "pvxexport.log").c_str()), 0);
 
     // Anywhere else it is an ordinary argument: an option "txt" does not know.
@@ -300,20 +312,23 @@ TEST_F(PvxexportProgram, RefusedFrontEndValues)
         {"-$", closed + ":8001", ""},
         {"-#", me, ""},
         {"-#", me + ":" + closed, error(pvxexport_msg::openAbortEventFailed, pvx_test::wide(ebadf).c_str())},
-        {"-#", me + ":" + hex(pipe_fds[1]), error(pvxexport_msg::openAbortEventFailed, pvx_test::wide(einval).c_str())},
+        {"-#", me + ":" + hex(pipe_fds[1]),
+         error(pvxexport_msg::openAbortEventFailed, pvx_test::wide(einval).c_str())},
         {"-#", "7fffffff:" + hex(event),
          error(pvxexport_msg::openProcessFailed, L"2147483647", pvx_test::wide(esrch).c_str())},
     };
     for (const Case &c : cases)
     {
         const std::string value = c.value;
-        const Result result = run({"txt", c.option, value, "-o", "t.txt", "run"}, {pipe_fds[0], pipe_fds[1], event});
+        const Result result =
+            run({"txt", c.option, value, "-o", "t.txt", "run"}, {pipe_fds[0], pipe_fds[1], event});
         EXPECT_EQ(result.exit_code, 4) << c.option << " " << value;
         EXPECT_NE(result.err.find(usage(pvxexport_msg::txtUsage)), std::string::npos) << value;
         const std::string expected =
             !c.line.empty() ? c.line
-            : c.option == "-$" ? error(pvxexport_msg::invalidWindowMessageFormat, pvx_test::wide(value).c_str())
-                               : error(pvxexport_msg::invalidAbortEventFormat, pvx_test::wide(value).c_str());
+            : c.option == "-$"
+                ? error(pvxexport_msg::invalidWindowMessageFormat, pvx_test::wide(value).c_str())
+                : error(pvxexport_msg::invalidAbortEventFormat, pvx_test::wide(value).c_str());
         EXPECT_EQ(log().back().substr(0, 6), "Info: ");
         const std::vector<std::string> lines = log();
         EXPECT_EQ(lines[lines.size() - 2], expected) << value;
@@ -330,8 +345,8 @@ TEST_F(PvxexportProgram, TheParentsEventStopsALongExport)
     ASSERT_EQ(::pipe2(progress, O_CLOEXEC), 0);
     const int event = ::eventfd(0, EFD_CLOEXEC);
     ASSERT_GE(event, 0);
-    const pid_t pid = start({"txt", "-$", hex(progress[1]) + ":8001", "-#", hex(::getpid()) + ":" + hex(event), "-o",
-                             "t.txt", "run"},
+    const pid_t pid = start({"txt", "-$", hex(progress[1]) + ":8001", "-#",
+                             hex(::getpid()) + ":" + hex(event), "-o", "t.txt", "run"},
                             {progress[1], event});
     ::close(progress[1]);
     std::string lines;
@@ -358,7 +373,8 @@ TEST_F(PvxexportProgram, ANormalEndLeavesTheParentsEventSignalled)
     write_set(3);
     const int event = ::eventfd(0, EFD_CLOEXEC);
     ASSERT_GE(event, 0);
-    const Result result = run({"txt", "-#", hex(::getpid()) + ":" + hex(event), "-o", "t.txt", "run"}, {event});
+    const Result result =
+        run({"txt", "-#", hex(::getpid()) + ":" + hex(event), "-o", "t.txt", "run"}, {event});
     EXPECT_EQ(result.exit_code, 0) << result.err;
     pollfd p{event, POLLIN, 0};
     EXPECT_EQ(::poll(&p, 1, 0), 1);

@@ -116,8 +116,8 @@ TEST_F(TextExport, OriginsAsDegreesMinutesSecondsAndMilliseconds)
         const char *text;
     };
     const Case cases[] = {
-        {-0.5, "-0,30,0,0,"},     {0.5, "0,30,0,0,"},         {0, "0,0,0,0,"},
-        {-10.25, "-10,15,0,0,"},  {35.6812345, "35,40,52,444,"}, {-0.0000001, "-0,0,0,0,"},
+        {-0.5, "-0,30,0,0,"},          {0.5, "0,30,0,0,"},        {0, "0,0,0,0,"}, {-10.25, "-10,15,0,0,"},
+        {35.6812345, "35,40,52,444,"}, {-0.0000001, "-0,0,0,0,"},
     };
     for (const Case &c : cases)
     {
@@ -125,7 +125,8 @@ TEST_F(TextExport, OriginsAsDegreesMinutesSecondsAndMilliseconds)
         spec.latitude = c.latitude_deg * export_test::kDegree;
         export_test::write_log_set(root + "run", spec);
         ASSERT_EQ(run({"-o", root + "out.txt", root + "run"}), 0) << c.text;
-        EXPECT_EQ(first_line(pvx_test::read_file(root + "out.txt")).substr(0, std::string(c.text).size()), c.text);
+        EXPECT_EQ(first_line(pvx_test::read_file(root + "out.txt")).substr(0, std::string(c.text).size()),
+                  c.text);
     }
 }
 
@@ -148,7 +149,8 @@ TEST_F(TextExport, RefusedCommandLines)
         {{"-#", "5", "-o", "out.txt", "run"}, 4, message(pvxexport_msg::invalidAbortEventFormat, L"5")},
         {{"-#", "x:5", "-o", "out.txt", "run"}, 4, message(pvxexport_msg::invalidAbortEventFormat, L"x:5")},
         {{"-o", "out.txt", "none"}, 30, message(pvxexport_msg::openSimulationLogFileFailed, L"none")},
-        {{"-o", root + "no/such/out.txt", root + "run"}, 31,
+        {{"-o", root + "no/such/out.txt", root + "run"},
+         31,
          message(pvxexport_msg::createOutputFileFailed, kernel_path(root + "no/such/out.txt").c_str())},
     };
     for (const Case &c : cases)

@@ -22,8 +22,14 @@ inline void PutU64(uint8_t *p, uint64_t v)
     for (int i = 0; i < 8; ++i)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
-inline void PutI32(uint8_t *p, int32_t v) { PutU32(p, static_cast<uint32_t>(v)); }
-inline void PutI64(uint8_t *p, int64_t v) { PutU64(p, static_cast<uint64_t>(v)); }
+inline void PutI32(uint8_t *p, int32_t v)
+{
+    PutU32(p, static_cast<uint32_t>(v));
+}
+inline void PutI64(uint8_t *p, int64_t v)
+{
+    PutU64(p, static_cast<uint64_t>(v));
+}
 inline void PutF32(uint8_t *p, float v)
 {
     uint32_t bits;
@@ -37,7 +43,10 @@ inline void PutF64(uint8_t *p, double v)
     PutU64(p, bits);
 }
 
-inline uint16_t GetU16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint16_t GetU16(const uint8_t *p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 inline uint32_t GetU32(const uint8_t *p)
 {
     uint32_t v = 0;
@@ -52,8 +61,14 @@ inline uint64_t GetU64(const uint8_t *p)
         v = (v << 8) | p[i];
     return v;
 }
-inline int32_t GetI32(const uint8_t *p) { return static_cast<int32_t>(GetU32(p)); }
-inline int64_t GetI64(const uint8_t *p) { return static_cast<int64_t>(GetU64(p)); }
+inline int32_t GetI32(const uint8_t *p)
+{
+    return static_cast<int32_t>(GetU32(p));
+}
+inline int64_t GetI64(const uint8_t *p)
+{
+    return static_cast<int64_t>(GetU64(p));
+}
 inline float GetF32(const uint8_t *p)
 {
     const uint32_t bits = GetU32(p);

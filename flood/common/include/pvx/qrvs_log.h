@@ -29,8 +29,8 @@
 #include <cstdint>
 #include <memory>
 
-inline constexpr uint32_t kQrvsLogVersion = 0x01000006;     // written
-inline constexpr uint32_t kQrvsLogVersionMin = 0x01000001;  // oldest read
+inline constexpr uint32_t kQrvsLogVersion = 0x01000006;    // written
+inline constexpr uint32_t kQrvsLogVersionMin = 0x01000001; // oldest read
 inline constexpr uint32_t kQrvsIndexHeaderSize = 16;
 inline constexpr uint32_t kQrvsDataHeaderSize = 76;
 inline constexpr uint32_t kQrvsExtensionHeaderSize = 16;
@@ -45,24 +45,24 @@ inline constexpr size_t kQrvsDataBufferSize = 0x100000;
 // The 88-byte header of a record; every count is 0 until its writer fills it in.
 struct QrvsRecordHeader
 {
-    int64_t time = 0;              // run time of the record, ms on the kernel's clock
-    int64_t elapsed = 0;           // wall-clock time since the calculation started, ms
-    float timeStep = 0;            // engine time step at the record, s
-    uint32_t blocks = 0;           // 15,316-byte block records at the start of the body
+    int64_t time = 0;    // run time of the record, ms on the kernel's clock
+    int64_t elapsed = 0; // wall-clock time since the calculation started, ms
+    float timeStep = 0;  // engine time step at the record, s
+    uint32_t blocks = 0; // 15,316-byte block records at the start of the body
     uint32_t riverBlocks = 0;
-    uint32_t points = 0;           // drawing points
-    uint32_t lines = 0;            // drawing line segments
-    uint32_t channels = 0;         // channel-network channels
-    uint32_t planeRiverUnits = 0;  // plane-river connector units
-    uint32_t drainRiverUnits = 0;  // drain-river connector units
-    uint32_t extraValues = 0;      // 4-byte values after the connector units
+    uint32_t points = 0;          // drawing points
+    uint32_t lines = 0;           // drawing line segments
+    uint32_t channels = 0;        // channel-network channels
+    uint32_t planeRiverUnits = 0; // plane-river connector units
+    uint32_t drainRiverUnits = 0; // drain-river connector units
+    uint32_t extraValues = 0;     // 4-byte values after the connector units
     uint32_t detentionBasins = 0;
     uint32_t riverDams = 0;
     uint32_t movableWeirs = 0;
-    uint32_t frameKind = 0;        // display set: 1 regular frame, 0 forced
-    uint32_t breaches = 0;         // breach status entries
+    uint32_t frameKind = 0; // display set: 1 regular frame, 0 forced
+    uint32_t breaches = 0;  // breach status entries
     uint32_t pumpStations = 0;
-    uint32_t riverDams2 = 0;       // the same value as riverDams
+    uint32_t riverDams2 = 0; // the same value as riverDams
     uint32_t paddyCanals = 0;
     uint32_t paddyDams = 0;
 
@@ -73,15 +73,15 @@ struct QrvsRecordHeader
 // The run description, bytes 28 to 75 of the data header: the set copies it unchanged.
 struct QrvsRunDescription
 {
-    float meshSize = 0;          // m
-    float terrainResolX = 0;     // m
-    float terrainResolY = 0;     // m
-    int32_t logInterval = 0;     // s
-    uint32_t calcTime = 0;       // s
-    int64_t startTime = 0;       // ms on the kernel's clock
-    double originLatitude = 0;   // rad
-    double originLongitude = 0;  // rad
-    uint16_t flags = 0;          // bit 0 watershed, 1 river breach, 2 swept-away index, 3 lat/lon mesh
+    float meshSize = 0;         // m
+    float terrainResolX = 0;    // m
+    float terrainResolY = 0;    // m
+    int32_t logInterval = 0;    // s
+    uint32_t calcTime = 0;      // s
+    int64_t startTime = 0;      // ms on the kernel's clock
+    double originLatitude = 0;  // rad
+    double originLongitude = 0; // rad
+    uint16_t flags = 0;         // bit 0 watershed, 1 river breach, 2 swept-away index, 3 lat/lon mesh
     uint8_t utmZone = 0;
 
     void Encode(uint8_t (&bytes)[kQrvsRunDescriptionSize]) const;
@@ -181,8 +181,8 @@ public:
     // Deletes the set's old files (unless another writer holds the set), creates the files,
     // gives the data file its 1 MiB buffer and writes and flushes the headers with the current
     // time as creation time. False on any failure, the C error number in error.
-    bool Create(const ORVA::pathname &base, const uint8_t (&description)[kQrvsRunDescriptionSize], bool display,
-                int &error);
+    bool Create(const ORVA::pathname &base, const uint8_t (&description)[kQrvsRunDescriptionSize],
+                bool display, int &error);
 
     bool WriteData(const void *buffer, size_t length);
     bool WriteExtension(const void *buffer, size_t length);
