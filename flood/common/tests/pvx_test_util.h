@@ -3,6 +3,13 @@
 
 #include <platform/utf.h>
 
+#ifdef ORVA_DATA_LANG_DIR
+#include <orva/path_conf.h>
+#include <orva/resource_mgr.h>
+
+#include <gtest/gtest.h>
+#endif
+
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -47,4 +54,16 @@ inline std::vector<std::string> log_lines(const std::string &path)
     }
     return lines;
 }
+
+#ifdef ORVA_DATA_LANG_DIR
+// Loads the message texts of every module in the language ("ENG" or "JPN") from the source tree.
+inline void load_language(const char *language)
+{
+    const ORVA::pathname folder(wide(std::string(ORVA_DATA_LANG_DIR "/") + language + "/").c_str());
+    ASSERT_TRUE(ORVA::CPathConf::InitLangSpecificConfigPath(folder, folder));
+    ORVA::resource_mgr::cleanup_instances();
+    ORVA::xml::LoadErrorInfo info;
+    ASSERT_TRUE(ORVA::resource_mgr::initialize_instances(&info)) << utf8(info.getMessage());
+}
+#endif
 } // namespace pvx_test

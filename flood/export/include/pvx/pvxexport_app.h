@@ -1,0 +1,29 @@
+// The conversion program pvxexport: its start-up, the sub-command table and the usage output.
+//
+// The first argument names the sub-command, compared whole and case-sensitively; "--local-syslog"
+// before it puts the log into the current folder. The exit code is the sub-command's result
+// (pvxexport_result): 0 success, 1 memory exhausted, 2 path configuration, 3 aborted by the parent
+// or a signal, 4 usage error (the usage text is printed), 18 abort watcher, 30 to 33 log and
+// output files.
+#pragma once
+
+#include <pvx/conv_context.h>
+#include <pvx/pvx_app.h>
+
+#include <cstdint>
+
+class CPvxexportApp : public CPvxApp
+{
+public:
+    CPvxexportApp();
+
+    // True when the sub-command's result is 0; the result is always stored as the exit code.
+    bool Run(int argc, const wchar_t *const *argv) override;
+    uint32_t OutOfMemoryMessageId() const override;
+
+private:
+    // The usage key's text with the program name, on standard error.
+    void PrintUsage(uint32_t key) const;
+    // The sub-command at argv[0] with its arguments; the result code.
+    int32_t RunSubCommand(int argc, const wchar_t *const *argv);
+};

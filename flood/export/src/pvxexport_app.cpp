@@ -1,0 +1,99 @@
+// The start-up and the sub-command dispatch of pvxexport.
+#include <pvx/pvxexport_app.h>
+#include <pvx/pvxexport_messages.h>
+
+#include <orva/path_conf.h>
+
+#include <cwchar>
+
+namespace
+{
+namespace msg = pvxexport_msg;
+namespace result = pvxexport_result;
+
+// The sub-commands and the usage key each prints on a usage error. Only "txt" is built into the
+// program so far; the others are refused like unknown ones until their readers and writers are.
+struct SubCommand
+{
+    const wchar_t *name;
+    uint32_t usage;
+    bool built;
+};
+constexpr SubCommand kSubCommands[] = {
+    {L"txt", msg::txtUsage, true},
+    {L"csv", msg::csvUsage, false},
+    {L"nc", msg::ncUsage, false},
+    {L"max2nc", msg::max2ncUsage, false},
+    {L"max2csv", msg::max2csvUsage, false},
+    {L"mcc2nc", msg::mcc2ncUsage, false},
+    {L"mcc2csv", msg::mcc2csvUsage, false},
+    // The table has no usage text of its own for this one.
+    {L"mcc2mcc", msg::mcc2ncUsage, false},
+    {L"mcc", msg::mccUsage, false},
+};
+
+constexpr int kLogOptions = 0x40; // named after the program
+} // namespace
+
+CPvxexportApp::CPvxexportApp()
+{
+    // The message table must exist before the path configuration loads the texts.
+    static_cast<void>(PvxexportMessages());
+}
+
+uint32_t CPvxexportApp::OutOfMemoryMessageId() const
+{
+    return msg::outOfMemory;
+}
+
+void CPvxexportApp::PrintUsage(uint32_t key) const
+{
+    PvxConsolePrint(stderr, L"%s\n", PvxFormatMessage(key, ProgramName().c_str()).GetString());
+}
+
+int32_t CPvxexportApp::RunSubCommand(int argc, const wchar_t *const *argv)
+{
+    const SubCommand *command = nullptr;
+    for (const SubCommand &row : kSubCommands)
+        if (row.built && std::wcscmp(row.name, argv[0]) == 0)
+            command = &row;
+    if (command == nullptr)
+    {
+        PvxLogMessage(ORVA::syslog_error, msg::unknownOption, argv[0]);
+        PrintUsage(msg::mainUsage);
+        return result::usage;
+    }
+    CConvContext context;
+    const int32_t code = context.ExportText(argc, argv);
+    context.Close();
+    if (code == result::usage)
+        PrintUsage(command->usage);
+    return code;
+}
+
+bool CPvxexportApp::Run(int argc, const wchar_t *const *argv)
+{
+    ORVA::syslog &log = *PvxGetSysLog();
+    const bool local = argc >= 2 && std::wcscmp(argv[1], L"--local-syslog") == 0;
+    if (local)
+    {
+        // The dropped argument takes the place of the program name.
+        --argc;
+        ++argv;
+        log.init_path(ORVA::pathname(L"."), kLogOptions, nullptr, L".log");
+    }
+    else
+        log.init_path(ORVA::CPathConf::GetAppPathCSIDL(), kLogOptions, nullptr, L".log");
+    log.set_priority(ORVA::syslog_debug);
+    PvxSysLogQuiet(ORVA::syslog_info, L"%s start.\n", ProgramName().c_str());
+    if (local)
+        PvxSysLog(ORVA::syslog_info, "Using local syslog.\n");
+
+    int32_t code = result::usage;
+    if (argc < 2)
+        PrintUsage(msg::mainUsage);
+    else
+        code = RunSubCommand(argc - 1, argv + 1);
+    SetExitCode(code);
+    return code == result::success;
+}
