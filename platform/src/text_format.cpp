@@ -190,7 +190,10 @@ template <class Ch> void put_padded(sink<Ch> &out, const Ch *s, size_t n, int wi
 }
 
 // Puts a text of either width into a sink of width Ch, converting through the ANSI code page.
-template <class Ch, class Arg> void put_text(sink<Ch> &out, const Arg *s, size_t n, int width, bool left)
+// limit, when not negative, is the most characters of the text to put; for a narrow text in a
+// wide sink it counts decoded characters, so a double-byte character is never cut.
+template <class Ch, class Arg>
+void put_text(sink<Ch> &out, const Arg *s, size_t n, int width, bool left, int limit = -1)
 {
     if constexpr (std::is_same_v<Ch, Arg>)
     {
@@ -200,6 +203,8 @@ template <class Ch, class Arg> void put_text(sink<Ch> &out, const Arg *s, size_t
     {
         std::wstring converted;
         append_decoded(CP_ACP, std::string_view(s, n), converted);
+        if (limit >= 0 && converted.size() > static_cast<size_t>(limit))
+            converted.resize(static_cast<size_t>(limit));
         put_padded(out, converted.data(), converted.size(), width, left);
     }
     else
@@ -209,6 +214,9 @@ template <class Ch, class Arg> void put_text(sink<Ch> &out, const Arg *s, size_t
         put_padded(out, converted.data(), converted.size(), width, left);
     }
 }
+
+// The longest byte sequence of one character in any code page (UTF-8, GB18030).
+constexpr size_t kMaxBytesPerCharacter = 4;
 
 template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_list args)
 {
@@ -413,8 +421,13 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
                 const char *s = va_arg(args, const char *);
                 if (s == nullptr)
                     s = "(null)";
-                const size_t n = precision >= 0 ? strnlen(s, static_cast<size_t>(precision)) : std::strlen(s);
-                put_text(out, s, n, width, left);
+                // The precision counts characters of the output: a narrow text converted to wide
+                // is decoded from as many bytes as that many characters can take (no code page
+                // needs more than four) and then cut.
+                size_t bytes = precision >= 0 ? static_cast<size_t>(precision) : SIZE_MAX;
+                if constexpr (std::is_same_v<Ch, wchar_t>)
+                    bytes = bytes > SIZE_MAX / kMaxBytesPerCharacter ? SIZE_MAX : bytes * kMaxBytesPerCharacter;
+                put_text(out, s, strnlen(s, bytes), width, left, precision);
             }
             break;
         case 'c':
