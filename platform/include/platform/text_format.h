@@ -23,9 +23,11 @@ int format_text(wchar_t *buffer, size_t count, const wchar_t *format, ...);
 int format_text(char *buffer, size_t count, const char *format, ...);
 
 // Reads text by format like sscanf, with the same dialect: "%ld"/"%lu" read int32_t/uint32_t,
-// "%I64d" 64 bits, "%lf" a double, "%s" and "%c" wide targets in wide scans. Returns the number
-// of fields assigned, or -1 (EOF) at the end of input before the first conversion and for a
-// refused format ("%n").
+// "%I64d" 64 bits, "%lf" a double, "%s" and "%c" wide targets in wide scans. Targets of the other
+// width ("%S" and "%C", or "%hs" in wide scans and "%ls" in narrow ones) are converted through the
+// ANSI code page; their width bounds the units written to the target (terminator aside), and a
+// character that would not fit is left unread. Returns the number of fields assigned, or -1
+// (EOF) at the end of input before the first conversion and for a refused format ("%n").
 int vscan_text(const wchar_t *text, const wchar_t *format, va_list args);
 int vscan_text(const char *text, const char *format, va_list args);
 int scan_text(const wchar_t *text, const wchar_t *format, ...);
