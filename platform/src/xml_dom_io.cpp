@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <cwchar>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
@@ -311,8 +312,62 @@ bool is_declaration(const xmlNode *node) noexcept
            xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar *>("xml")) == 0;
 }
 
+// The first character in UTF-8 text that XML 1.0 cannot hold: a C0 control other than tab, line
+// feed and carriage return, U+FFFE or U+FFFF (the text is well formed: the DOM makes it from wide
+// text). 0 when there is none.
+uint32_t first_unwritable(const xmlChar *text) noexcept
+{
+    for (const xmlChar *p = text; p != nullptr && *p != 0; ++p)
+    {
+        if (*p < 0x20 && *p != 0x09 && *p != 0x0A && *p != 0x0D)
+            return *p;
+        if (p[0] == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))
+            return p[2] == 0xBE ? 0xFFFE : 0xFFFF;
+    }
+    return 0;
+}
+
+// "/a/b/c": the element and its ancestors, for messages.
+std::wstring element_path(const xmlNode *node)
+{
+    std::wstring path;
+    for (; node != nullptr && node->type == XML_ELEMENT_NODE; node = node->parent)
+        path = L"/" + wide(node->name) + path;
+    return path.empty() ? L"/" : path;
+}
+
+// A file that XML cannot read back must never be written: a character it cannot hold, in a
+// text, an attribute, a comment or a processing instruction, refuses the save and names the
+// node.
+void check_writable(xmlNodePtr top)
+{
+    for_each_in_subtree(top, [](xmlNodePtr node) {
+        if (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE)
+            return;
+        const uint32_t c = first_unwritable(node->content);
+        if (c == 0)
+            return;
+        const xmlNode *parent = node->parent;
+        std::wstring where;
+        if (parent != nullptr && parent->type == XML_ATTRIBUTE_NODE)
+            where = L"The attribute \"" + wide(parent->name) + L"\" of " + element_path(parent->parent);
+        else if (node->type == XML_COMMENT_NODE)
+            where = L"A comment in " + element_path(parent);
+        else if (node->type == XML_PI_NODE)
+            where = L"A processing instruction in " + element_path(parent);
+        else
+            where = L"The text of " + element_path(parent);
+        wchar_t code[16];
+        std::swprintf(code, 16, L"U+%04X", c);
+        throw dom_error(E_FAIL, where + L" holds the character " + code +
+                                    L", which an XML file cannot hold; the document is not saved.");
+    });
+}
+
 std::string serialise(xmlDocPtr doc)
 {
+    for (xmlNodePtr child = doc->children; child != nullptr; child = child->next)
+        check_writable(child);
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     error_capture capture;
     xmlSaveCtxtPtr saver =

@@ -186,7 +186,10 @@ public:
     // Writes the document to the path (created or truncated) as UTF-8, beginning with
     // <?xml version="1.0" encoding="UTF-8"?> and indented by two spaces with LF line ends; an
     // "xml" processing instruction of the document is not written again. Raises on failure,
-    // with the error code of the system for a file that cannot be written.
+    // with the error code of the system for a file that cannot be written. A text, attribute,
+    // comment or processing instruction holding a character XML 1.0 cannot hold (a control
+    // character other than tab, line feed and carriage return, U+FFFE, U+FFFF) raises E_FAIL
+    // with a message naming the node, before anything is written.
     void save(const wchar_t *path) const;
     parse_error parseError() const;
 
