@@ -2,8 +2,10 @@
 // test, and the library's error messages and encoding names.
 #include "xml_dom_internal.h"
 
+#include <platform/file_replace.h>
 #include <platform/last_error.h>
 #include <platform/os_path.h>
+#include <platform/system_messages.h>
 
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
@@ -54,9 +56,14 @@ std::wstring errno_text(int err)
     return from_utf8(strerror_r(err, buffer, sizeof buffer));
 }
 
-HRESULT hresult_from_errno(int err)
+// The system's text of a Win32 code, without its line end.
+std::wstring system_text(uint32_t code)
 {
-    return static_cast<HRESULT>(0x80070000u | (win32_error_from_errno(err) & 0xFFFFu));
+    const wchar_t *text = system_message_text(code);
+    std::wstring out = text != nullptr ? text : L"The file cannot be written.";
+    while (!out.empty() && (out.back() == L'\n' || out.back() == L'\r'))
+        out.pop_back();
+    return out;
 }
 
 class file_descriptor
@@ -393,7 +400,8 @@ std::string serialise(xmlDocPtr doc)
     return out;
 }
 
-void write_file(const wchar_t *path, const std::string &bytes)
+// Replaces the file with the bytes; a failure raises with the system's code and text.
+void write_file(const wchar_t *path, const std::string &bytes, int move_attempts)
 {
     std::string name;
     if (!to_os_name(path ? path : L"", name))
@@ -401,35 +409,10 @@ void write_file(const wchar_t *path, const std::string &bytes)
         const uint32_t code = get_last_error();
         throw dom_error(static_cast<HRESULT>(0x80070000u | (code & 0xFFFFu)), L"The path cannot be written.");
     }
-    int fd;
-    do
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+    if (!replace_file(name, bytes, move_attempts))
     {
-        const int err = errno;
-        throw dom_error(hresult_from_errno(err), errno_text(err));
-    }
-    file_descriptor file(fd);
-    const char *next = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0)
-    {
-        const ssize_t n = ::write(fd, next, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            const int err = n < 0 ? errno : ENOSPC;
-            throw dom_error(hresult_from_errno(err), errno_text(err));
-        }
-        next += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (file.close() != 0)
-    {
-        const int err = errno;
-        throw dom_error(hresult_from_errno(err), errno_text(err));
+        const uint32_t code = get_last_error();
+        throw dom_error(static_cast<HRESULT>(0x80070000u | (code & 0xFFFFu)), system_text(code));
     }
 }
 
@@ -564,9 +547,9 @@ bool dom_document::load(const void *bytes, size_t length) const
     return detail::parse_into(reinterpret_cast<xmlDocPtr>(m_node), detail::read_memory, &source, nullptr);
 }
 
-void dom_document::save(const wchar_t *path) const
+void dom_document::save(const wchar_t *path, int move_attempts) const
 {
-    detail::write_file(path, detail::serialise(reinterpret_cast<xmlDocPtr>(m_node)));
+    detail::write_file(path, detail::serialise(reinterpret_cast<xmlDocPtr>(m_node)), move_attempts);
 }
 
 node_list_ptr dom_node::selectNodes(const wchar_t *expression) const

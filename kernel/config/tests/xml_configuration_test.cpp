@@ -382,15 +382,13 @@ TEST_F(ConfigFiles, SafeSaveFailures)
     EXPECT_FALSE(conf.saveDocument());
 
     // A folder in the target's place refuses every move: ten attempts 50 ms apart, and the
-    // written temporary file is kept.
+    // temporary file goes again; the document stays modified.
     std::filesystem::create_directory(file("taken.xml"));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(conf.saveDocument(path("taken.xml")));
     EXPECT_GE(files_test::elapsed_ms(start), 450);
-    int temporaries = 0;
-    for (const std::string &name : files_in(folder.path()))
-        temporaries += name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0;
-    EXPECT_EQ(temporaries, 1);
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"taken.xml"});
+    EXPECT_TRUE(conf.is_modified());
 }
 } // namespace
 
