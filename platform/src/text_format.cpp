@@ -692,6 +692,9 @@ template <class Ch> int scan_engine(const Ch *text, const Ch *format, va_list ar
     std::vector<scan_piece<Ch>> pieces;
     if (text == nullptr || format == nullptr || !split_scan_format(format, pieces))
         return EOF;
+    // A format of literal text alone ("%%" included) means the same to the C library.
+    if (pieces.empty())
+        return c_scan(text, format);
     int assigned = 0;
     bool converted = false;
     for (const scan_piece<Ch> &piece : pieces)
