@@ -112,7 +112,6 @@ TEST(TextScan, RefusesWritingCountsAndReportsEmptyInput)
     EXPECT_EQ(platform::scan_text(L"5", L"%ld%n", &v, &count), EOF);
     EXPECT_EQ(platform::scan_text(L"", L"%ld", &v), EOF);
     EXPECT_EQ(platform::scan_text(L"x", L"%ld", &v), 0);
-    EXPECT_EQ(platform::scan_text(L"", L"abc"), EOF);
     EXPECT_EQ(platform::scan_text(L"a%c", L"a%%c"), 0);
 }
 

@@ -13,16 +13,46 @@ void tile_test::fail_allocations_on_this_thread(int count)
     g_failing_allocations = count;
 }
 
-void *operator new(std::size_t size)
+// Every plain allocation function is replaced, so that each pair of new and delete meets the same
+// allocator; the aligned ones stay the library's, with their own deletes.
+namespace
+{
+void *allocate(std::size_t size)
 {
     if (g_failing_allocations > 0)
     {
         --g_failing_allocations;
-        throw std::bad_alloc();
+        return nullptr;
     }
-    if (void *p = std::malloc(size != 0 ? size : 1))
+    return std::malloc(size != 0 ? size : 1);
+}
+
+void *allocate_or_throw(std::size_t size)
+{
+    if (void *p = allocate(size))
         return p;
     throw std::bad_alloc();
+}
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    return allocate_or_throw(size);
+}
+
+void *operator new[](std::size_t size)
+{
+    return allocate_or_throw(size);
+}
+
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    return allocate(size);
+}
+
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+{
+    return allocate(size);
 }
 
 void operator delete(void *p) noexcept
@@ -30,7 +60,27 @@ void operator delete(void *p) noexcept
     std::free(p);
 }
 
+void operator delete[](void *p) noexcept
+{
+    std::free(p);
+}
+
 void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, const std::nothrow_t &) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void *p, const std::nothrow_t &) noexcept
 {
     std::free(p);
 }
