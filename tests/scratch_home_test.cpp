@@ -35,7 +35,8 @@ TEST(TestFrame, PerUserFoldersAreScratchFoldersOutsideTheRealHome)
     ASSERT_NE(user, nullptr);
     const fs::path real_home = user->pw_dir != nullptr ? user->pw_dir : "";
     const fs::path scratch = fs::path(env("HOME")).parent_path();
-    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"})
+    for (const char *name :
+         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"})
     {
         const fs::path folder = env(name);
         ASSERT_TRUE(folder.is_absolute()) << name << "=" << folder;

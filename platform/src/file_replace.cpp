@@ -41,7 +41,9 @@ std::string resolve_links(const std::string &name)
     std::string path = name;
     for (int hop = 0; hop <= kMaxLinks; ++hop)
     {
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
         std::string target(static_cast<size_t>(PATH_MAX), '\0');
@@ -129,7 +131,9 @@ bool replace_file(const std::string &name, std::string_view bytes, int move_atte
     const std::string folder = folder_of(target);
 
     // The replacement keeps the permission bits of the file it replaces.
-    struct stat st{};
+    struct stat st
+    {
+    };
     const bool replaces = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     std::string temporary;
     int fd = -1;

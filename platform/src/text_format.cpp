@@ -4,8 +4,8 @@
 #include <platform/codepage.h>
 #include <platform/text_format.h>
 
-#include <climits>
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>

@@ -52,7 +52,9 @@ std::vector<std::string> entries(const std::string &folder)
 
 mode_t mode_of(const std::string &name)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(name.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
@@ -88,7 +90,7 @@ TEST_F(FileReplace, LinksAreWrittenThrough)
     ASSERT_EQ(::mkdir("real", 0700), 0);
     write_bytes("real/a.xml", "old");
     ASSERT_EQ(::symlink("real/a.xml", "one"), 0);
-    ASSERT_EQ(::symlink("one", "two"), 0);        // a chain, relative to each link's folder
+    ASSERT_EQ(::symlink("one", "two"), 0);             // a chain, relative to each link's folder
     ASSERT_EQ(::symlink("b.xml", "real/dangling"), 0); // leads to a file not yet there
     EXPECT_TRUE(replace_file("two", "new"));
     EXPECT_EQ(read_bytes("real/a.xml"), "new");
@@ -96,7 +98,9 @@ TEST_F(FileReplace, LinksAreWrittenThrough)
     EXPECT_EQ(read_bytes("real/b.xml"), "made");
     for (const char *link : {"one", "two", "real/dangling"})
     {
-        struct stat st{};
+        struct stat st
+        {
+        };
         ASSERT_EQ(::lstat(link, &st), 0) << link;
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
     }
@@ -123,7 +127,9 @@ TEST_F(FileReplace, FailuresLeaveTheTargetAndRemoveTheTemporaryFile)
 
     // The write stops midway: the file-size limit is lower than the bytes.
     write_bytes("target.txt", "good");
-    struct rlimit previous{};
+    struct rlimit previous
+    {
+    };
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
     const auto previous_handler = signal(SIGXFSZ, SIG_IGN);
     struct rlimit limited = previous;

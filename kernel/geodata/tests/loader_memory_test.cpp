@@ -53,10 +53,12 @@ TEST(TileLoaderWorker, LoopThatRaisesClearsItsTileAndSignalsDone)
     ASSERT_TRUE(blob_store::get().wait_blocked());
 
     // The synchronous request waits for the worker's read, which ends in the thread's handler.
-    auto waiting = std::async(std::launch::async, [&] {
-        g_caller = std::this_thread::get_id();
-        return ld.load_now(tile.get());
-    });
+    auto waiting = std::async(std::launch::async,
+                              [&]
+                              {
+                                  g_caller = std::this_thread::get_id();
+                                  return ld.load_now(tile.get());
+                              });
     EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
     blob_store::get().release();
     ASSERT_EQ(waiting.wait_for(std::chrono::seconds(20)), std::future_status::ready);
