@@ -15,6 +15,18 @@ if(ORVA_SANITIZE)
 endif()
 
 set(ORVA_TEST_BIN "${CMAKE_BINARY_DIR}/tests-bin")
+
+# Every test program runs through this command, which gives it a fresh HOME and XDG folders of its
+# own: "${ORVA_SCRATCH_HOME}" [NAME=VALUE...] <program> <arguments>. Test programs made with
+# orva_add_test run through it by themselves; tests added otherwise put it before their command,
+# or call orva_scratch_home(<target>) for a COMMAND that names the target.
+set(ORVA_SCRATCH_HOME sh "${CMAKE_CURRENT_LIST_DIR}/scratch_home.sh")
+
+# orva_scratch_home(<target> [NAME=VALUE...]): the target runs under CTest (discovery included)
+# through the scratch-home command, with the extra variables.
+function(orva_scratch_home target)
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ORVA_SCRATCH_HOME};${ARGN}")
+endfunction()
 set(ORVA_BENCH_BIN "${CMAKE_BINARY_DIR}/bench-bin")
 
 # orva_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
@@ -34,6 +46,7 @@ function(orva_add_test name)
   if(ORVA_SANITIZE)
     target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
   endif()
+  orva_scratch_home(${name})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()

@@ -71,6 +71,8 @@ public:
                 return c.cd;
         char name[24];
         iconv_name(code_page, name);
+        // The room comes first: a descriptor opened and then not kept would never be closed.
+        m_items.reserve(m_items.size() + 1);
         const iconv_t cd = to_wide ? iconv_open("WCHAR_T", name) : iconv_open(name, "WCHAR_T");
         m_items.push_back({code_page, to_wide, cd});
         return cd;

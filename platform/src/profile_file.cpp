@@ -2,6 +2,7 @@
 #include <platform/profile_file.h>
 
 #include <platform/codepage.h>
+#include <platform/file_replace.h>
 #include <platform/last_error.h>
 #include <platform/os_path.h>
 #include <platform/text_case.h>
@@ -343,41 +344,6 @@ bool apply_change(ini_text &ini, const wchar_t *section, const wchar_t *key, con
     return true;
 }
 
-// Writes bytes to a new temporary file beside name and renames it over name.
-bool replace_file(const std::string &name, const std::string &bytes, mode_t mode)
-{
-    std::string temp = name + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-    {
-        set_last_error_from_errno(errno);
-        return false;
-    }
-    fchmod(fd, mode);
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            set_last_error_from_errno(n < 0 ? errno : ENOSPC);
-            close(fd);
-            unlink(temp.c_str());
-            return false;
-        }
-        done += size_t(n);
-    }
-    if (close(fd) != 0 || rename(temp.c_str(), name.c_str()) != 0)
-    {
-        set_last_error_from_errno(errno);
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 // Opens and exclusively locks the file itself, not a file that a writer has already renamed
 // away: after the lock is granted the descriptor must still be the one the name points to.
 int open_locked(const std::string &name, bool create)
@@ -493,10 +459,9 @@ int WritePrivateProfileStringW(const wchar_t *section, const wchar_t *key, const
     {
         ini_text ini;
         decode(bytes, ini);
-        struct stat st{};
-        fstat(fd, &st);
+        // The replaced file keeps its permission bits, and a link to it stays a link.
         if (apply_change(ini, section, key, value))
-            ok = replace_file(name, encode(ini), st.st_mode & 07777);
+            ok = replace_file(name, encode(ini));
     }
     close(fd);
     return ok ? 1 : 0;

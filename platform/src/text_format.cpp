@@ -4,6 +4,7 @@
 #include <platform/codepage.h>
 #include <platform/text_format.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <cwchar>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace platform
 {
@@ -190,7 +192,10 @@ template <class Ch> void put_padded(sink<Ch> &out, const Ch *s, size_t n, int wi
 }
 
 // Puts a text of either width into a sink of width Ch, converting through the ANSI code page.
-template <class Ch, class Arg> void put_text(sink<Ch> &out, const Arg *s, size_t n, int width, bool left)
+// limit, when not negative, is the most characters of the text to put; for a narrow text in a
+// wide sink it counts decoded characters, so a double-byte character is never cut.
+template <class Ch, class Arg>
+void put_text(sink<Ch> &out, const Arg *s, size_t n, int width, bool left, int limit = -1)
 {
     if constexpr (std::is_same_v<Ch, Arg>)
     {
@@ -200,6 +205,8 @@ template <class Ch, class Arg> void put_text(sink<Ch> &out, const Arg *s, size_t
     {
         std::wstring converted;
         append_decoded(CP_ACP, std::string_view(s, n), converted);
+        if (limit >= 0 && converted.size() > static_cast<size_t>(limit))
+            converted.resize(static_cast<size_t>(limit));
         put_padded(out, converted.data(), converted.size(), width, left);
     }
     else
@@ -209,6 +216,9 @@ template <class Ch, class Arg> void put_text(sink<Ch> &out, const Arg *s, size_t
         put_padded(out, converted.data(), converted.size(), width, left);
     }
 }
+
+// The longest byte sequence of one character in any code page (UTF-8, GB18030).
+constexpr size_t kMaxBytesPerCharacter = 4;
 
 template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_list args)
 {
@@ -413,8 +423,13 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
                 const char *s = va_arg(args, const char *);
                 if (s == nullptr)
                     s = "(null)";
-                const size_t n = precision >= 0 ? strnlen(s, static_cast<size_t>(precision)) : std::strlen(s);
-                put_text(out, s, n, width, left);
+                // The precision counts characters of the output: a narrow text converted to wide
+                // is decoded from as many bytes as that many characters can take (no code page
+                // needs more than four) and then cut.
+                size_t bytes = precision >= 0 ? static_cast<size_t>(precision) : SIZE_MAX;
+                if constexpr (std::is_same_v<Ch, wchar_t>)
+                    bytes = bytes > SIZE_MAX / kMaxBytesPerCharacter ? SIZE_MAX : bytes * kMaxBytesPerCharacter;
+                put_text(out, s, strnlen(s, bytes), width, left, precision);
             }
             break;
         case 'c':
@@ -438,31 +453,54 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
     return out.finish();
 }
 
-// Rewrites a format of the dialect into the C library's scanf format.
-template <class Ch> bool translate_scan_format(const Ch *f, std::basic_string<Ch> &out)
+// One conversion of a scan format, with the literal text before it, in the C library's scanf
+// form and followed by "%n", so that each conversion reports how much input it took.
+template <class Ch> struct scan_piece
 {
+    std::basic_string<Ch> format;
+    bool assigns = true;
+    // A text or character conversion whose target has the other width: it is read in the
+    // format's own width and converted through the ANSI code page.
+    bool other_width = false;
+    bool counted = false; // "%c": no terminator
+    size_t width = 0;     // 0: none given
+};
+
+// Splits a format of the dialect into pieces of one conversion each; false for a refused format.
+// Literal text after the last conversion is left out: it cannot change the result.
+template <class Ch> bool split_scan_format(const Ch *f, std::vector<scan_piece<Ch>> &pieces)
+{
+    constexpr bool wide = std::is_same_v<Ch, wchar_t>;
+    scan_piece<Ch> piece;
     while (*f)
     {
         if (*f != '%')
         {
-            out.push_back(*f++);
+            piece.format.push_back(*f++);
             continue;
         }
-        out.push_back(*f++);
+        piece.format.push_back(*f++);
         if (*f == '%')
         {
-            out.push_back(*f++);
+            piece.format.push_back(*f++);
             continue;
         }
         if (*f == '*')
-            out.push_back(*f++);
+        {
+            piece.assigns = false;
+            piece.format.push_back(*f++);
+        }
         while (*f >= '0' && *f <= '9')
-            out.push_back(*f++);
+        {
+            piece.width = piece.width > (SIZE_MAX - 9) / 10 ? SIZE_MAX : piece.width * 10 + (*f - '0');
+            piece.format.push_back(*f++);
+        }
         const size_mod size = parse_size(f);
         const Ch conv = *f;
         if (conv == 0)
             return false;
         ++f;
+        std::basic_string<Ch> &out = piece.format;
         switch (conv)
         {
         case 'd':
@@ -518,7 +556,11 @@ template <class Ch> bool translate_scan_format(const Ch *f, std::basic_string<Ch
         case 'C':
         case '[':
         {
-            if (wide_argument(conv, size))
+            // Always read in the format's own width; the C library would convert the other
+            // width through the locale, not through the ANSI code page.
+            piece.other_width = piece.assigns && wide_argument(conv, size) != wide;
+            piece.counted = conv == 'c' || conv == 'C';
+            if (wide)
                 out.push_back('l');
             out.push_back(conv == 'S' ? 's' : conv == 'C' ? 'c' : conv);
             if (conv == '[')
@@ -538,8 +580,143 @@ template <class Ch> bool translate_scan_format(const Ch *f, std::basic_string<Ch
         default:
             return false;
         }
+        out.append({'%', 'n'});
+        pieces.push_back(std::move(piece));
+        piece = scan_piece<Ch>();
     }
     return true;
+}
+
+int c_scan(const wchar_t *text, const wchar_t *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = std::vswscanf(text, format, args);
+    va_end(args);
+    return n;
+}
+
+int c_scan(const char *text, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsscanf(text, format, args);
+    va_end(args);
+    return n;
+}
+
+// Converts a field read in wide text into a narrow target. The width, when given, bounds the
+// bytes written (terminator aside); characters that would not fit are left unread. Returns how
+// many characters of the field were taken, 0 when not even the first fits.
+size_t put_other_width(const std::wstring_view field, const scan_piece<wchar_t> &piece, void *target)
+{
+    std::string bytes;
+    append_encoded(CP_ACP, field, bytes);
+    size_t taken = field.size();
+    if (piece.width != 0 && bytes.size() > piece.width)
+    {
+        bytes.clear();
+        std::string one;
+        for (taken = 0; taken < field.size(); ++taken)
+        {
+            one.clear();
+            append_encoded(CP_ACP, field.substr(taken, 1), one);
+            if (bytes.size() + one.size() > piece.width)
+                break;
+            bytes += one;
+        }
+    }
+    if (taken == 0)
+        return 0;
+    char *out = static_cast<char *>(target);
+    std::memcpy(out, bytes.data(), bytes.size());
+    if (!piece.counted)
+        out[bytes.size()] = 0;
+    return taken;
+}
+
+// Converts a field read in narrow text into a wide target, which receives at most one character
+// per byte. A double-byte character that the width cut in two is left unread.
+size_t put_other_width(std::string_view field, const scan_piece<char> &piece, void *target, bool cut)
+{
+    if (cut && !field.empty())
+    {
+        const uint32_t code_page = get_ansi_code_page();
+        size_t i = 0;
+        while (i + 1 < field.size())
+            i += is_lead_byte(code_page, static_cast<unsigned char>(field[i])) ? 2 : 1;
+        if (i + 1 == field.size() && is_lead_byte(code_page, static_cast<unsigned char>(field[i])))
+            field.remove_suffix(1);
+    }
+    if (field.empty())
+        return 0;
+    std::wstring text;
+    append_decoded(CP_ACP, field, text);
+    wchar_t *out = static_cast<wchar_t *>(target);
+    std::wmemcpy(out, text.data(), text.size());
+    if (!piece.counted)
+        out[text.size()] = 0;
+    return field.size();
+}
+
+// Reads one other-width conversion at text into target; returns the units of input used, or -1
+// when the conversion failed (scanned is then the C library's answer).
+template <class Ch> int scan_other_width(const Ch *text, const scan_piece<Ch> &piece, void *target, int &scanned)
+{
+    size_t room = std::char_traits<Ch>::length(text);
+    if (piece.counted)
+        room = std::min(room, piece.width == 0 ? size_t(1) : piece.width);
+    std::basic_string<Ch> field(room + 1, Ch(0));
+    int used = -1;
+    scanned = c_scan(text, piece.format.c_str(), field.data(), &used);
+    if (used < 0)
+        return -1;
+    const size_t length = std::char_traits<Ch>::length(field.c_str());
+    size_t taken;
+    if constexpr (std::is_same_v<Ch, wchar_t>)
+        taken = put_other_width(std::wstring_view(field.data(), length), piece, target);
+    else
+        taken = put_other_width(std::string_view(field.data(), length), piece, target,
+                                piece.width != 0 && length == piece.width && text[used] != 0);
+    if (taken == 0)
+    {
+        scanned = 0;
+        return -1;
+    }
+    return used - static_cast<int>(length - taken);
+}
+
+// Scans conversion by conversion, so that targets of the other width can be converted here.
+template <class Ch> int scan_engine(const Ch *text, const Ch *format, va_list args)
+{
+    std::vector<scan_piece<Ch>> pieces;
+    if (text == nullptr || format == nullptr || !split_scan_format(format, pieces))
+        return EOF;
+    // A format of literal text alone ("%%" included) means the same to the C library.
+    if (pieces.empty())
+        return c_scan(text, format);
+    int assigned = 0;
+    bool converted = false;
+    for (const scan_piece<Ch> &piece : pieces)
+    {
+        void *target = piece.assigns ? va_arg(args, void *) : nullptr;
+        int used = -1;
+        int scanned;
+        if (piece.other_width)
+            used = scan_other_width(text, piece, target, scanned);
+        else if (piece.assigns)
+            scanned = c_scan(text, piece.format.c_str(), target, &used);
+        else
+            scanned = c_scan(text, piece.format.c_str(), &used);
+        // An input failure before the first conversion is EOF, as in the C library.
+        if (used < 0)
+            return scanned == EOF && !converted ? EOF : assigned;
+        converted = true;
+        if (piece.assigns)
+            ++assigned;
+        text += used;
+    }
+    return assigned;
 }
 } // namespace
 
@@ -586,18 +763,20 @@ int format_text(char *buffer, size_t count, const char *format, ...)
 
 int vscan_text(const wchar_t *text, const wchar_t *format, va_list args)
 {
-    std::wstring translated;
-    if (text == nullptr || format == nullptr || !translate_scan_format(format, translated))
-        return EOF;
-    return std::vswscanf(text, translated.c_str(), args);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = scan_engine(text, format, copy);
+    va_end(copy);
+    return n;
 }
 
 int vscan_text(const char *text, const char *format, va_list args)
 {
-    std::string translated;
-    if (text == nullptr || format == nullptr || !translate_scan_format(format, translated))
-        return EOF;
-    return std::vsscanf(text, translated.c_str(), args);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = scan_engine(text, format, copy);
+    va_end(copy);
+    return n;
 }
 
 int scan_text(const wchar_t *text, const wchar_t *format, ...)

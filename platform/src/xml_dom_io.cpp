@@ -2,8 +2,10 @@
 // test, and the library's error messages and encoding names.
 #include "xml_dom_internal.h"
 
+#include <platform/file_replace.h>
 #include <platform/last_error.h>
 #include <platform/os_path.h>
+#include <platform/system_messages.h>
 
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
@@ -14,6 +16,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <cwchar>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
@@ -53,9 +56,14 @@ std::wstring errno_text(int err)
     return from_utf8(strerror_r(err, buffer, sizeof buffer));
 }
 
-HRESULT hresult_from_errno(int err)
+// The system's text of a Win32 code, without its line end.
+std::wstring system_text(uint32_t code)
 {
-    return static_cast<HRESULT>(0x80070000u | (win32_error_from_errno(err) & 0xFFFFu));
+    const wchar_t *text = system_message_text(code);
+    std::wstring out = text != nullptr ? text : L"The file cannot be written.";
+    while (!out.empty() && (out.back() == L'\n' || out.back() == L'\r'))
+        out.pop_back();
+    return out;
 }
 
 class file_descriptor
@@ -311,8 +319,62 @@ bool is_declaration(const xmlNode *node) noexcept
            xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar *>("xml")) == 0;
 }
 
+// The first character in UTF-8 text that XML 1.0 cannot hold: a C0 control other than tab, line
+// feed and carriage return, U+FFFE or U+FFFF (the text is well formed: the DOM makes it from wide
+// text). 0 when there is none.
+uint32_t first_unwritable(const xmlChar *text) noexcept
+{
+    for (const xmlChar *p = text; p != nullptr && *p != 0; ++p)
+    {
+        if (*p < 0x20 && *p != 0x09 && *p != 0x0A && *p != 0x0D)
+            return *p;
+        if (p[0] == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))
+            return p[2] == 0xBE ? 0xFFFE : 0xFFFF;
+    }
+    return 0;
+}
+
+// "/a/b/c": the element and its ancestors, for messages.
+std::wstring element_path(const xmlNode *node)
+{
+    std::wstring path;
+    for (; node != nullptr && node->type == XML_ELEMENT_NODE; node = node->parent)
+        path = L"/" + wide(node->name) + path;
+    return path.empty() ? L"/" : path;
+}
+
+// A file that XML cannot read back must never be written: a character it cannot hold, in a
+// text, an attribute, a comment or a processing instruction, refuses the save and names the
+// node.
+void check_writable(xmlNodePtr top)
+{
+    for_each_in_subtree(top, [](xmlNodePtr node) {
+        if (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE)
+            return;
+        const uint32_t c = first_unwritable(node->content);
+        if (c == 0)
+            return;
+        const xmlNode *parent = node->parent;
+        std::wstring where;
+        if (parent != nullptr && parent->type == XML_ATTRIBUTE_NODE)
+            where = L"The attribute \"" + wide(parent->name) + L"\" of " + element_path(parent->parent);
+        else if (node->type == XML_COMMENT_NODE)
+            where = L"A comment in " + element_path(parent);
+        else if (node->type == XML_PI_NODE)
+            where = L"A processing instruction in " + element_path(parent);
+        else
+            where = L"The text of " + element_path(parent);
+        wchar_t code[16];
+        std::swprintf(code, 16, L"U+%04X", c);
+        throw dom_error(E_FAIL, where + L" holds the character " + code +
+                                    L", which an XML file cannot hold; the document is not saved.");
+    });
+}
+
 std::string serialise(xmlDocPtr doc)
 {
+    for (xmlNodePtr child = doc->children; child != nullptr; child = child->next)
+        check_writable(child);
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     error_capture capture;
     xmlSaveCtxtPtr saver =
@@ -338,7 +400,8 @@ std::string serialise(xmlDocPtr doc)
     return out;
 }
 
-void write_file(const wchar_t *path, const std::string &bytes)
+// Replaces the file with the bytes; a failure raises with the system's code and text.
+void write_file(const wchar_t *path, const std::string &bytes, int move_attempts)
 {
     std::string name;
     if (!to_os_name(path ? path : L"", name))
@@ -346,35 +409,10 @@ void write_file(const wchar_t *path, const std::string &bytes)
         const uint32_t code = get_last_error();
         throw dom_error(static_cast<HRESULT>(0x80070000u | (code & 0xFFFFu)), L"The path cannot be written.");
     }
-    int fd;
-    do
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+    if (!replace_file(name, bytes, move_attempts))
     {
-        const int err = errno;
-        throw dom_error(hresult_from_errno(err), errno_text(err));
-    }
-    file_descriptor file(fd);
-    const char *next = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0)
-    {
-        const ssize_t n = ::write(fd, next, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            const int err = n < 0 ? errno : ENOSPC;
-            throw dom_error(hresult_from_errno(err), errno_text(err));
-        }
-        next += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (file.close() != 0)
-    {
-        const int err = errno;
-        throw dom_error(hresult_from_errno(err), errno_text(err));
+        const uint32_t code = get_last_error();
+        throw dom_error(static_cast<HRESULT>(0x80070000u | (code & 0xFFFFu)), system_text(code));
     }
 }
 
@@ -509,9 +547,9 @@ bool dom_document::load(const void *bytes, size_t length) const
     return detail::parse_into(reinterpret_cast<xmlDocPtr>(m_node), detail::read_memory, &source, nullptr);
 }
 
-void dom_document::save(const wchar_t *path) const
+void dom_document::save(const wchar_t *path, int move_attempts) const
 {
-    detail::write_file(path, detail::serialise(reinterpret_cast<xmlDocPtr>(m_node)));
+    detail::write_file(path, detail::serialise(reinterpret_cast<xmlDocPtr>(m_node)), move_attempts);
 }
 
 node_list_ptr dom_node::selectNodes(const wchar_t *expression) const

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <dirent.h>
 #include <iconv.h>
+#include <sys/stat.h>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
@@ -175,4 +177,32 @@ TEST_F(ProfileFile, TwoProcessesWritingOneFileKeepBothKeys)
         EXPECT_EQ(GetPrivateProfileIntW(L"s", (L"child" + std::to_wstring(i)).c_str(), 0, L"shared.ini"), 1u) << i;
         EXPECT_EQ(GetPrivateProfileIntW(L"s", (L"parent" + std::to_wstring(i)).c_str(), 0, L"shared.ini"), 1u) << i;
     }
+}
+
+// A change through a symbolic link replaces the file the link leads to; the link stays a link,
+// the file keeps its permission bits, and no temporary file is left beside either.
+TEST_F(ProfileFile, ChangeThroughALinkKeepsTheLink)
+{
+    ASSERT_EQ(mkdir("real", 0700), 0);
+    write_bytes("real/settings.ini", "[a]\r\nx=1\r\n");
+    ASSERT_EQ(chmod("real/settings.ini", 0600), 0);
+    ASSERT_EQ(symlink("real/settings.ini", "link.ini"), 0);
+    ASSERT_NE(WritePrivateProfileStringW(L"a", L"y", L"2", L"link.ini"), 0);
+
+    struct stat st{};
+    ASSERT_EQ(lstat("link.ini", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_bytes("real/settings.ini"), "[a]\r\nx=1\r\ny=2\r\n");
+    ASSERT_EQ(stat("real/settings.ini", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(get(L"a", L"y", L"link.ini"), L"2");
+    int entries = 0;
+    for (const char *folder : {".", "real"})
+        if (DIR *d = opendir(folder))
+        {
+            while (const dirent *e = readdir(d))
+                entries += e->d_name[0] != '.';
+            closedir(d);
+        }
+    EXPECT_EQ(entries, 3); // real, link.ini, real/settings.ini
 }

@@ -112,4 +112,33 @@ TEST(TextScan, RefusesWritingCountsAndReportsEmptyInput)
     EXPECT_EQ(platform::scan_text(L"5", L"%ld%n", &v, &count), EOF);
     EXPECT_EQ(platform::scan_text(L"", L"%ld", &v), EOF);
     EXPECT_EQ(platform::scan_text(L"x", L"%ld", &v), 0);
+    EXPECT_EQ(platform::scan_text(L"a%c", L"a%%c"), 0);
+}
+
+// Targets of the other width are converted through the ANSI code page (932 here), as formatting
+// converts its arguments; a width bounds the units the target receives.
+TEST(TextScan, OtherWidthTargetsGoThroughTheAnsiCodePage)
+{
+    char narrow[8] = {};
+    int32_t n = 0;
+    EXPECT_EQ(platform::scan_text(L"浸水 7", L"%S %ld", narrow, &n), 2);
+    EXPECT_EQ(std::string(narrow), "\x90\x5A\x90\x85");
+    EXPECT_EQ(n, 7);
+
+    // A width counts the bytes of a narrow target; a character that would not fit stays in the input.
+    char cut[4] = {};
+    wchar_t rest[4] = {};
+    EXPECT_EQ(platform::scan_text(L"a浸水", L"%3S%s", cut, rest), 2);
+    EXPECT_EQ(std::string(cut), "a\x90\x5A");
+    EXPECT_EQ(std::wstring(rest), L"水");
+
+    wchar_t wide[8] = {};
+    EXPECT_EQ(platform::scan_text("\x90\x5A\x90\x85 x", "%S", wide), 1);
+    EXPECT_EQ(std::wstring(wide), L"浸水");
+    wchar_t set[8] = {};
+    EXPECT_EQ(platform::scan_text("\x93\xfa\x96\x7b,", "%l[^,]", set), 1);
+    EXPECT_EQ(std::wstring(set), L"日本");
+
+    EXPECT_EQ(platform::scan_text(L"", L"%S", narrow), EOF);
+    EXPECT_EQ(platform::scan_text(L"x", L"y%S", narrow), 0);
 }

@@ -79,62 +79,107 @@ bool date_field(const wchar_t *p, const capture &cap, int &width, int16_t *&targ
     return true;
 }
 
+// Where matching resumes after a mismatch: the pattern after a star, and the text unit that the
+// star takes next.
+struct resume_point
+{
+    const wchar_t *p = nullptr;
+    const wchar_t *t = nullptr;
+};
+
+// Every unit but a star matches a fixed number of text units, so each star needs only one place
+// to resume from: after a mismatch the last single star takes one more unit, and when it cannot
+// (a separator, or the end of the text) the last double star does, which gives up the single
+// stars after it. A double star can take any unit, so the stars before it never need to move
+// again; and a single star cannot take a separator, so neither does an earlier single star, which
+// is confined to its own component. The work is the pattern's length for each unit a star takes.
 bool match_from(const wchar_t *p, const wchar_t *t, const capture &cap) noexcept
 {
+    resume_point any; // the last double star
+    resume_point one; // the last single star after it
     for (;;)
     {
         const wchar_t pc = *p;
-        if (pc == 0)
-            return *t == 0;
-        if (pc == L'?')
-        {
-            if (*t == 0 || pathname::is_sepchar_or_colon(*t))
-                return false;
-            ++p, ++t;
-            continue;
-        }
         if (pc == L'*')
         {
             int stars = 0;
             while (*p == L'*')
                 ++p, ++stars;
-            const bool any = stars >= 2; // a double star also crosses separators
-            if (*p == 0)
-                return any || pathname::find_sepchar_or_colon(t) == nullptr;
-            for (;; ++t)
+            if (stars >= 2) // a double star also crosses separators
             {
-                if (match_from(p, t, cap))
-                    return true;
-                if (*t == 0 || (!any && pathname::is_sepchar_or_colon(*t)))
-                    return false;
+                any = {p, t};
+                one = {};
             }
+            else
+                one = {p, t};
+            continue;
         }
-        if (pc == L'%' && cap.fields != nullptr)
+        bool matched;
+        if (pc == 0)
         {
-            if (p[1] == 0)
-                return *t == 0;
+            if (*t == 0)
+                return true;
+            matched = false;
+        }
+        else if (pc == L'?')
+        {
+            matched = *t != 0 && !pathname::is_sepchar_or_colon(*t);
+            if (matched)
+                ++p, ++t;
+        }
+        else
+        {
+            matched = true;
             int width = 0, code_length = 2;
             int16_t *target = nullptr;
-            if (date_field(p, cap, width, target, code_length))
+            if (pc == L'%' && cap.fields != nullptr && p[1] == 0)
             {
-                if (width <= 0)
-                    return false;
-                unsigned value = 0;
-                for (int i = 0; i < width; ++i, ++t)
-                {
-                    if (!is_digit(*t))
-                        return false;
-                    value = value * 10u + static_cast<unsigned>(*t - L'0');
-                }
-                *target = static_cast<int16_t>(value);
-                p += code_length;
-                continue;
+                // '%' at the end stands for the end of the text.
+                if (*t == 0)
+                    return true;
+                matched = false;
             }
-            ++p; // '%' and another unit: that unit, folded
+            else if (pc == L'%' && cap.fields != nullptr && date_field(p, cap, width, target, code_length))
+            {
+                unsigned value = 0;
+                matched = width > 0;
+                for (int i = 0; matched && i < width; ++i)
+                {
+                    matched = is_digit(t[i]);
+                    value = value * 10u + static_cast<unsigned>(t[i] - L'0');
+                }
+                if (matched)
+                {
+                    *target = static_cast<int16_t>(value);
+                    p += code_length;
+                    t += width;
+                }
+            }
+            else
+            {
+                if (pc == L'%' && cap.fields != nullptr)
+                    ++p; // '%' and another unit: that unit, folded
+                matched = *t != 0 && pathname::fold(*p) == pathname::fold(*t);
+                if (matched)
+                    ++p, ++t;
+            }
         }
-        if (*t == 0 || pathname::fold(*p) != pathname::fold(*t))
-            return false;
-        ++p, ++t;
+        if (matched)
+            continue;
+        if (one.p != nullptr && *one.t != 0 && !pathname::is_sepchar_or_colon(*one.t))
+        {
+            p = one.p;
+            t = ++one.t;
+            continue;
+        }
+        if (any.p != nullptr && *any.t != 0)
+        {
+            p = any.p;
+            t = ++any.t;
+            one = {};
+            continue;
+        }
+        return false;
     }
 }
 

@@ -60,7 +60,8 @@ CStringW FormatString(const wchar_t *pattern, const wchar_t *const *args, unsign
 const wchar_t *small_format(wchar_t *buffer, size_t capacity, CStringW &heap, const wchar_t *format,
                             va_list args)
 {
-    const int n = platform::vformat_text(buffer, capacity, format, args);
+    const int n = platform::vformat_growing(
+        buffer, capacity, [&heap](size_t length) { return heap.GetBuffer(static_cast<int>(length)); }, format, args);
     if (n < 0)
     {
         buffer[0] = 0;
@@ -72,8 +73,6 @@ const wchar_t *small_format(wchar_t *buffer, size_t capacity, CStringW &heap, co
         heap.Empty();
         return buffer;
     }
-    wchar_t *p = heap.GetBuffer(n);
-    platform::vformat_text(p, static_cast<size_t>(n) + 1, format, args);
     heap.ReleaseBuffer(n);
     return heap.GetString();
 }

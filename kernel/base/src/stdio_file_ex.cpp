@@ -64,26 +64,7 @@ constexpr crt_error_entry kCrtErrors[] = {
 // Formats into text by the kernel's dialect; the length, or -1 when the format is refused.
 template <class Ch> int format_to(std::basic_string<Ch> &text, const Ch *format, va_list args)
 {
-    if (format == nullptr)
-        return -1;
-    Ch small[512];
-    va_list copy;
-    va_copy(copy, args);
-    const int n = platform::vformat_text(small, 512, format, copy);
-    va_end(copy);
-    if (n < 0)
-        return -1;
-    if (n < 512)
-    {
-        text.assign(small, static_cast<size_t>(n));
-        return n;
-    }
-    text.resize(static_cast<size_t>(n) + 1);
-    va_copy(copy, args);
-    platform::vformat_text(text.data(), text.size(), format, copy);
-    va_end(copy);
-    text.resize(static_cast<size_t>(n));
-    return n;
+    return platform::vformat_string(text, format, args) ? static_cast<int>(text.size()) : -1;
 }
 } // namespace
 

@@ -845,7 +845,16 @@ template <class Ch> void CStringT<Ch>::AppendFormatV(PCXSTR format, va_list args
     // Most texts fit the stack buffer, which also keeps arguments that point into this string
     // valid while they are read.
     Ch local[256];
-    const int n = platform::vformat_text(local, sizeof local / sizeof local[0], format, args);
+    const int length = GetLength();
+    CStringT result(GetManager());
+    const int n = platform::vformat_growing(
+        local, sizeof local / sizeof local[0],
+        [&](size_t added) {
+            PXSTR p = result.GetBuffer(checked_sum(length, static_cast<int>(added)));
+            std::memcpy(p, m_pszData, static_cast<size_t>(length) * sizeof(Ch));
+            return p + length;
+        },
+        format, args);
     if (n < 0)
         AtlThrow(platform::E_INVALIDARG);
     if (static_cast<size_t>(n) < sizeof local / sizeof local[0])
@@ -853,11 +862,6 @@ template <class Ch> void CStringT<Ch>::AppendFormatV(PCXSTR format, va_list args
         Append(local, n);
         return;
     }
-    const int length = GetLength();
-    CStringT result(GetManager());
-    PXSTR p = result.GetBuffer(checked_sum(length, n));
-    std::memcpy(p, m_pszData, static_cast<size_t>(length) * sizeof(Ch));
-    platform::vformat_text(p + length, static_cast<size_t>(n) + 1, format, args);
     result.ReleaseBuffer(length + n);
     *this = std::move(result);
 }

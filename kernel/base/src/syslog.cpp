@@ -45,47 +45,15 @@ void append_escaped(CStringW &out, const wchar_t *text)
 
 bool format_wide(std::wstring &out, const wchar_t *format, va_list args)
 {
-    if (format == nullptr)
-        return false;
-    va_list copy;
-    va_copy(copy, args);
-    wchar_t small[512];
-    const int n = platform::vformat_text(small, 512, format, copy);
-    va_end(copy);
-    if (n < 0)
-        return false;
-    if (n < 512)
-    {
-        out.assign(small, static_cast<size_t>(n));
-        return true;
-    }
-    out.resize(static_cast<size_t>(n) + 1);
-    platform::vformat_text(out.data(), out.size(), format, args);
-    out.resize(static_cast<size_t>(n));
-    return true;
+    return platform::vformat_string(out, format, args);
 }
 
 // Narrow formats and arguments are ANSI-code-page text; the message continues as wide text.
 bool format_narrow(std::wstring &out, const char *format, va_list args)
 {
-    if (format == nullptr)
-        return false;
-    va_list copy;
-    va_copy(copy, args);
-    char small[512];
-    const int n = platform::vformat_text(small, 512, format, copy);
-    va_end(copy);
-    if (n < 0)
-        return false;
     std::string bytes;
-    if (n < 512)
-        bytes.assign(small, static_cast<size_t>(n));
-    else
-    {
-        bytes.resize(static_cast<size_t>(n) + 1);
-        platform::vformat_text(bytes.data(), bytes.size(), format, args);
-        bytes.resize(static_cast<size_t>(n));
-    }
+    if (!platform::vformat_string(bytes, format, args))
+        return false;
     out.clear();
     return platform::append_decoded(platform::CP_ACP, bytes, out);
 }

@@ -4,12 +4,12 @@
 #include <orva/pathname.h>
 #include <orva/xbuffer.h>
 
+#include <platform/file_replace.h>
 #include <platform/last_error.h>
 #include <platform/os_path.h>
 #include <platform/win32_codes.h>
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,10 +29,10 @@ bool fail_errno()
     return false;
 }
 
-// Creates or truncates the file and writes every byte; extra_flags are added to the open.
-bool write_file(const std::string &name, int extra_flags, const char *bytes, uint64_t size)
+// Creates or truncates the file and writes every byte.
+bool write_file(const std::string &name, const char *bytes, uint64_t size)
 {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | extra_flags, 0666);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return fail_errno();
     uint64_t written = 0;
@@ -136,7 +136,7 @@ bool xbuffer::save_direct(const wchar_t *path) const
     std::string name;
     if (!platform::to_os_name(path ? path : L"", name))
         return false;
-    return write_file(name, 0, cdata(), size());
+    return write_file(name, cdata(), size());
 }
 
 bool xbuffer::save(const pathname &path) const
@@ -149,22 +149,6 @@ bool xbuffer::save(const wchar_t *path) const
     std::string target;
     if (!platform::to_os_name(path ? path : L"", target))
         return false;
-    pathname temporary;
-    if (!temporary.temporary_file_name(path, L".tmp"))
-        return false;
-    std::string name;
-    if (!platform::to_os_name(temporary.c_str(), name))
-        return false;
-    // The temporary file was created exclusively; it is reopened without following a link that
-    // might have taken its place.
-    bool ok = write_file(name, O_NOFOLLOW, cdata(), size());
-    if (ok && ::rename(name.c_str(), target.c_str()) != 0)
-        ok = platform::set_last_error_from_errno(errno, platform::errno_target::folder_or_move) == 0;
-    if (ok)
-        return true;
-    const uint32_t code = platform::get_last_error();
-    ::unlink(name.c_str());
-    platform::set_last_error(code);
-    return false;
+    return platform::replace_file(target, std::string_view(cdata(), size()));
 }
 } // namespace ORVA

@@ -679,20 +679,26 @@ bool CUnzip::extract(const UnzipEntry &entry, xbuffer &buffer, const char *passw
     if (m_handle == nullptr)
         return false;
     // The size comes from the archive: it must fit a buffer and be what the entry's stored bytes
-    // can give, or a crafted entry would make one huge allocation.
+    // can give, or a crafted entry would make one huge allocation. Only stored and deflated
+    // entries can be read at all, so any other method is refused before anything is allocated.
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(unzip_of(m_handle), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
     const uint64_t size = entry.uncompressed_size;
     if (size >= kMaxBufferSize || info.compressed_size > m_archive_size)
         return false;
-    if (info.compression_method == 0 && size > info.compressed_size)
+    uint64_t most;
+    if (info.compression_method == 0)
+        most = info.compressed_size;
+    else if (info.compression_method == Z_DEFLATED)
+        most = info.compressed_size * kDeflateRatio + kDeflateSlack;
+    else
         return false;
-    if (info.compression_method == Z_DEFLATED && size > info.compressed_size * kDeflateRatio + kDeflateSlack)
+    if (size > most)
         return false;
     try
     {
-        buffer.resize(size, 0);
+        buffer.resize(size, 1);
     }
     catch (...)
     {

@@ -73,3 +73,14 @@ TEST(FormatFixedString, FormatsShortAndLongTexts)
     EXPECT_EQ(std::wstring(ORVA::format_fixed_string(L"<%s>", long_text.c_str()).GetString()),
               L"<" + long_text + L">");
 }
+
+// A narrow argument's precision counts the characters it decodes to in the ANSI code page (932 by
+// default), so a double-byte character is never cut into a replacement character.
+TEST(FormatFixedString, PrecisionOfANarrowArgumentCountsDecodedCharacters)
+{
+    const char *nihon = "\x93\xfa\x96\x7b"; // "日本" in CP932
+    const auto text = [](const CStringW &s) { return std::wstring(s.GetString()); };
+    EXPECT_EQ(text(ORVA::format_fixed_string(L"[%.1S]", nihon)), L"[日]");
+    EXPECT_EQ(text(ORVA::format_fixed_string(L"[%.3S|%.0S|%5.1S]", nihon, nihon, nihon)), L"[日本||    日]");
+    EXPECT_EQ(text(ORVA::format_fixed_string(L"[%.2S]", "a\x93\xfa\x96\x7b")), L"[a日]");
+}

@@ -380,6 +380,34 @@ TEST(GifSource, LzwCodesAndEarlyEnds)
     }
 }
 
+// A size the image data cannot code (no LZW code gives more than 4096 pixels, none is shorter than
+// 3 bits) is refused before the picture is made; data that ends early is not decoded pixel by
+// pixel for the rest of the picture.
+TEST(GifSource, SizesBeyondTheDataAndEarlyEndsCostNothing)
+{
+    gif_options o;
+    o.global_entries = 4;
+    const std::string no_data = std::string(1, '\x02') + lzw_blocks({});
+    EXPECT_EQ(fatal_code(gif(24576, 18176, o, no_data)), ORVA::msg_input_eof);
+    EXPECT_EQ(fatal_code(gif(2000, 2000, o, std::string(1, '\x02') + lzw_blocks({{4, 3}, {2, 3}}))),
+              ORVA::msg_input_eof);
+    image_buffer im;
+    EXPECT_FALSE(load(im, gif(24576, 18176, gif_options{}, no_data), 0));
+    EXPECT_FALSE(load(im, gif(65535, 65535, o, literal_lzw({1, 2, 3})), 0));
+
+    // Within what the data could code, an early end still gives zero indices, and the reader warns
+    // of it once instead of for every missing pixel.
+    gif_reader r(gif(64, 64, o, std::string(1, '\x02') + lzw_blocks({{4, 3}, {2, 3}, {3, 3}})));
+    std::vector<int> first = r.next_row();
+    EXPECT_EQ(first[0], 2);
+    EXPECT_EQ(first[1], 3);
+    first.erase(first.begin(), first.begin() + 2);
+    EXPECT_EQ(first, std::vector<int>(62, 0));
+    for (int y = 1; y < 64; ++y)
+        ASSERT_EQ(r.next_row(), std::vector<int>(64, 0)) << y;
+    EXPECT_LE(r.host.err.num_warnings, 2);
+}
+
 TEST(GifSource, InterlacedRowsComeInPictureOrder)
 {
     std::vector<uint8_t> indices;

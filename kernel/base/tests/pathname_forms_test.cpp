@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using ORVA::dt;
 using ORVA::glob_nums;
@@ -50,6 +51,64 @@ TEST(PathnamePatterns, WildcardMatch)
     for (const row &r : kRows)
         EXPECT_EQ(pathname::match(r.pattern, r.text), r.matches) << r.pattern << L" / " << r.text;
     EXPECT_TRUE(pathname(L"a.TXT").match(L"*.txt"));
+}
+
+// Many stars against long texts that almost match: each star keeps one place to resume from, so
+// these end at once instead of trying every split of the text between the stars.
+TEST(PathnamePatterns, ManyStarsAgainstLongTexts)
+{
+    const std::wstring as(80, L'a');
+    EXPECT_FALSE(pathname::match(L"*a*a*a*a*a*a*b", as.c_str()));
+    EXPECT_TRUE(pathname::match(L"*a*a*a*a*a*a*a", as.c_str()));
+    EXPECT_FALSE(pathname::match(L"**a**a**a**a**a**a**b", (as + L"/" + as + L":" + as).c_str()));
+    EXPECT_TRUE(pathname::match(L"**a**a**a**a**a**a**a", (as + L"/" + as).c_str()));
+    EXPECT_FALSE(pathname::match(L"**a*a*a*a*a*a*b", (as + L"/" + as + L"\\" + as).c_str()));
+    EXPECT_FALSE(pathname::match(L"*?*?*?*?*?*?*?*?/", as.c_str()));
+    dt f{};
+    EXPECT_FALSE(pathname::glob(L"*%d*%d*%d*%d*%d*x", std::wstring(80, L'1').c_str(), f, nullptr));
+}
+
+// The matcher against a plain recursive one that tries every split, on every pattern and every
+// text of up to five units over alphabets that hold separators.
+bool reference_match(const wchar_t *p, const wchar_t *t)
+{
+    if (*p == 0)
+        return *t == 0;
+    if (*p == L'*')
+    {
+        int stars = 0;
+        while (*p == L'*')
+            ++p, ++stars;
+        for (;; ++t)
+        {
+            if (reference_match(p, t))
+                return true;
+            if (*t == 0 || (stars == 1 && pathname::is_sepchar_or_colon(*t)))
+                return false;
+        }
+    }
+    if (*t == 0)
+        return false;
+    if (*p == L'?')
+        return !pathname::is_sepchar_or_colon(*t) && reference_match(p + 1, t + 1);
+    return pathname::fold(*p) == pathname::fold(*t) && reference_match(p + 1, t + 1);
+}
+
+TEST(PathnamePatterns, SameResultsAsTryingEverySplit)
+{
+    const std::wstring pattern_units = L"*?a/";
+    const std::wstring text_units = L"aA/b:";
+    std::vector<std::wstring> patterns{L""}, texts{L""};
+    for (size_t i = 0; patterns[i].size() < 5; ++i)
+        for (wchar_t u : pattern_units)
+            patterns.push_back(patterns[i] + u);
+    for (size_t i = 0; texts[i].size() < 5; ++i)
+        for (wchar_t u : text_units)
+            texts.push_back(texts[i] + u);
+    for (const std::wstring &p : patterns)
+        for (const std::wstring &t : texts)
+            ASSERT_EQ(pathname::match(p.c_str(), t.c_str()), reference_match(p.c_str(), t.c_str()))
+                << p << L" / " << t;
 }
 
 TEST(PathnamePatterns, GlobCapturesDateFields)

@@ -419,11 +419,15 @@ TEST_F(ZipArchives, CraftedSizesAndNonArchivesFail)
     const struct
     {
         uint32_t declared;
+        uint16_t method; // 0: as written
         const char *what;
     } cases[] = {
-        {5, "stored data longer than the recorded size"},
-        {0xC0000000u, "3 GiB"},
-        {0x40000000u, "more than the stored bytes can give"},
+        {5, 0, "stored data longer than the recorded size"},
+        {0xC0000000u, 0, "3 GiB"},
+        {0x40000000u, 0, "more than the stored bytes can give"},
+        {838860810u, 12, "a method the reader does not know"},
+        {838860810u, 99, "an AES-marked method"},
+        {38, 14, "a method the reader does not know, small"},
     };
     // Plain entries and encrypted ones, whose sizes and CRC are checked outside minizip.
     for (const char *password : {static_cast<const char *>(nullptr), "pw"})
@@ -439,15 +443,20 @@ TEST_F(ZipArchives, CraftedSizesAndNonArchivesFail)
         const std::string good = archive_bytes(archive);
         central_record record;
         ASSERT_TRUE(find_central(good, "t.txt", record));
-        const auto with_size = [&](uint32_t size) {
+        const auto with_size = [&](uint32_t size, uint16_t method) {
             std::string bytes = good;
             put_le32(&bytes[record.offset + 24], size); // central directory
             put_le32(&bytes[22], size);                 // local header
+            if (method != 0)
+            {
+                bytes[record.offset + 10] = static_cast<char>(method);
+                bytes[8] = static_cast<char>(method);
+            }
             return bytes;
         };
         for (const auto &c : cases)
         {
-            const std::string bytes = with_size(c.declared);
+            const std::string bytes = with_size(c.declared, c.method);
             CUnzip unzip;
             ASSERT_TRUE(unzip.open(bytes.data(), bytes.size())) << c.what;
             UnzipEntry entry;
@@ -458,9 +467,19 @@ TEST_F(ZipArchives, CraftedSizesAndNonArchivesFail)
             if (c.declared > 5)
             {
                 EXPECT_FALSE(static_cast<bool>(out)) << c.what << ": nothing is allocated";
+                EXPECT_EQ(out.capacity(), 0u) << c.what;
             }
             EXPECT_FALSE(unzip.extract(entry, ORVA::pathname(wat("t.txt").c_str()), password)) << c.what;
         }
+        // A good entry is read into a buffer of exactly its size.
+        CUnzip unzip;
+        ASSERT_TRUE(unzip.open(good.data(), good.size()));
+        UnzipEntry entry;
+        ASSERT_TRUE(unzip.get_first_item(entry));
+        xbuffer out;
+        ASSERT_TRUE(unzip.extract(entry, out, password));
+        EXPECT_EQ(std::string(out.cdata(), out.size()), text);
+        EXPECT_EQ(out.capacity(), text.size());
         // An archive cut before its end record is refused as well.
         EXPECT_FALSE(CUnzip().open(good.data(), good.size() / 2));
     }

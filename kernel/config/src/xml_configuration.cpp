@@ -14,6 +14,8 @@ namespace
 {
 // The white space of the value texts.
 constexpr const wchar_t *kWhiteSpace = L" \t\n\v\f\r";
+// Settings files may be held for a moment by another program: the move is tried this often.
+constexpr int kMoveAttempts = 10;
 
 // Running out of memory is never swallowed as a failed operation.
 void rethrow_memory(const dom_error &error)
@@ -239,7 +241,7 @@ bool CConfiguration::saveDocument(const pathname &path)
 {
     if (!m_document)
         return false;
-    // The temporary file must lie in the target's own folder, so the move is a rename there; a
+    // The temporary file lies in the target's own folder, so the move is a rename there; a
     // missing folder fails here rather than leaving the file elsewhere.
     pathname folder = path.dirname();
     if (folder.empty())
@@ -249,23 +251,21 @@ bool CConfiguration::saveDocument(const pathname &path)
         platform::set_last_error(platform::ERROR_PATH_NOT_FOUND);
         return false;
     }
-    pathname temporary;
-    if (!temporary.temporary_file_name(folder, L".tmp"))
-        return false;
+    // The document replaces the file whole, with up to ten attempts at the move 50 ms apart
+    // (another program may hold the file for a moment); the attempts end early when the folder
+    // has gone. A failure leaves the file as it was and removes the temporary file: the
+    // document stays modified, so nothing written is lost.
     try
     {
-        m_document->save(temporary);
+        m_document->save(path, kMoveAttempts);
+        return true;
     }
     catch (const dom_error &error)
     {
         rethrow_memory(error);
         log_error(L"saveXml: %s: %s\n", path.c_str(), error.message.c_str());
-        temporary.delete_file();
         return false;
     }
-    // Up to ten attempts 50 ms apart, ending early when the file or its folder went away; a
-    // temporary file that could not be moved stays, so the written settings are not lost.
-    return temporary.rename_file(path, true);
 }
 
 // --- Nodes and queries -----------------------------------------------------------------------

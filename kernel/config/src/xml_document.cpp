@@ -6,8 +6,6 @@
 #include <orva/syslog.h>
 #include <orva/xml_value.h>
 
-#include <platform/last_error.h>
-
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -16,15 +14,6 @@ namespace ORVA::xml
 {
 namespace
 {
-// A failed file operation as the DOM reports its failures: the system code as a result code.
-[[noreturn]] void throw_file_failure(const wchar_t *what, const pathname &path)
-{
-    const uint32_t code = platform::get_last_error();
-    std::wstring message = what;
-    message += path.c_str();
-    throw dom_error(static_cast<platform::HRESULT>(0x80070000u | (code & 0xFFFFu)), std::move(message));
-}
-
 // A failing query is a log line and a null result; running out of memory still raises.
 template <class Result, class Query>
 Result logged_query(const node_ptr &node, const wchar_t *xpath, const wchar_t *format, Query query)
@@ -78,25 +67,18 @@ document_ptr createDocument(const wchar_t *encoding)
 
 void saveDocument(const document_ptr &doc, const pathname &path)
 {
-    const dom_document *document = doc.operator->();
-    pathname temporary;
-    if (!temporary.temporary_file_name(path, L".tmp"))
-        throw_file_failure(L"No temporary file can be made beside ", path);
+    // The DOM replaces the file whole, so a failed save leaves the target as it was. A file
+    // that cannot be written (a system code) is named in the message.
     try
     {
-        document->save(temporary);
+        doc->save(path);
     }
-    catch (...)
+    catch (const dom_error &error)
     {
-        temporary.delete_file();
-        throw;
-    }
-    if (!temporary.rename_file(path, true))
-    {
-        const uint32_t code = platform::get_last_error();
-        temporary.delete_file();
-        platform::set_last_error(code);
-        throw_file_failure(L"The saved file cannot replace ", path);
+        const auto code = static_cast<uint32_t>(error.code);
+        if ((code & 0xFFFF0000u) != 0x80070000u || error.code == platform::E_OUTOFMEMORY)
+            throw;
+        throw dom_error(error.code, std::wstring(path.c_str()) + L": " + error.message);
     }
 }
 

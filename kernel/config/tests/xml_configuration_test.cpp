@@ -346,6 +346,29 @@ TEST_F(ConfigFiles, SafeSaveWritesIndentedDocumentAndLeavesNoTemporaryFile)
     EXPECT_FALSE(loaded.saveDocument(path("other.xml"))); // no document after a close
 }
 
+TEST_F(ConfigFiles, ValueXmlCannotCarryFailsTheSaveAndKeepsTheFile)
+{
+    CConfiguration conf;
+    ASSERT_TRUE(conf.createDocument(path("conf.xml"), nullptr, L"configuration"));
+    ASSERT_TRUE(conf.putString(L"window", L"title", L"good"));
+    ASSERT_TRUE(conf.saveDocument());
+    const std::string saved = read_file(file("conf.xml"));
+
+    ASSERT_TRUE(conf.putString(L"window", L"title", L"bad\u0001"));
+    EXPECT_FALSE(conf.saveDocument());
+    EXPECT_TRUE(conf.is_modified());
+    EXPECT_EQ(read_file(file("conf.xml")), saved);
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"conf.xml"});
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Error: saveXml: " + file("conf.xml") + ": ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("/configuration/window/title"), std::string::npos) << lines[0];
+
+    CConfiguration loaded;
+    ASSERT_TRUE(loaded.loadDocument(path("conf.xml"), nullptr, false, true, L"configuration"));
+    EXPECT_EQ(loaded.getString(L"window", L"title", L""), CStringW(L"good"));
+}
+
 TEST_F(ConfigFiles, SafeSaveFailures)
 {
     CConfiguration conf;
@@ -359,15 +382,13 @@ TEST_F(ConfigFiles, SafeSaveFailures)
     EXPECT_FALSE(conf.saveDocument());
 
     // A folder in the target's place refuses every move: ten attempts 50 ms apart, and the
-    // written temporary file is kept.
+    // temporary file goes again; the document stays modified.
     std::filesystem::create_directory(file("taken.xml"));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(conf.saveDocument(path("taken.xml")));
     EXPECT_GE(files_test::elapsed_ms(start), 450);
-    int temporaries = 0;
-    for (const std::string &name : files_in(folder.path()))
-        temporaries += name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0;
-    EXPECT_EQ(temporaries, 1);
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"taken.xml"});
+    EXPECT_TRUE(conf.is_modified());
 }
 } // namespace
 

@@ -134,6 +134,60 @@ TEST_F(XmlDocumentFiles, FailedSavesLeaveTheTargetAsItWas)
     EXPECT_THROW(saveDocument(nullptr, path("x.xml")), dom_error);
 }
 
+// A text or attribute holding a character that XML 1.0 cannot carry would make a file that never
+// loads again: the save is refused with a message naming the node, and the good file stays.
+TEST_F(XmlDocumentFiles, CharactersXmlCannotCarryRefuseTheSave)
+{
+    struct bad_value
+    {
+        const wchar_t *text;
+        bool in_attribute;
+        const wchar_t *named;
+    };
+    const bad_value cases[] = {
+        {L"a\u0001b", false, L"/settings/window/title"},
+        {L"\u001f", false, L"/settings/window/title"},
+        {L"x\uFFFE", false, L"/settings/window/title"},
+        {L"\u0008", true, L"\"id\" of /settings/window"},
+    };
+    const std::string good = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings><window/></settings>\n";
+    for (const bad_value &c : cases)
+    {
+        write_file(file("settings.xml"), good);
+        document_ptr doc = createDocument(L"UTF-8");
+        element_ptr root = doc->createElement(L"settings");
+        appendRootElement(doc, root);
+        element_ptr window = createChildElement(doc, root, L"window");
+        if (c.in_attribute)
+            window->attributes()->setNamedItem(createAttribute(doc, L"id", c.text));
+        else
+            window->appendChild(createTextElement(doc, L"title", c.text));
+        try
+        {
+            saveDocument(doc, path("settings.xml"));
+            ADD_FAILURE() << "saved";
+        }
+        catch (const dom_error &e)
+        {
+            EXPECT_NE(e.message.find(c.named), std::wstring::npos) << e.message;
+        }
+        EXPECT_EQ(read_file(file("settings.xml")), good);
+        EXPECT_TRUE(createDocument(nullptr)->load(path("settings.xml")));
+        int entries = 0;
+        for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder.path()))
+            ++entries;
+        EXPECT_EQ(entries, 1);
+    }
+
+    // Tab, line feed and carriage return, and characters beyond the basic plane, are carried.
+    document_ptr doc = createDocument(L"UTF-8");
+    appendRootElement(doc, createTextElement(doc, L"settings", L"\t\n\r\U0001F30A"));
+    saveDocument(doc, path("settings.xml"));
+    document_ptr back = createDocument(nullptr);
+    ASSERT_TRUE(back->load(path("settings.xml")));
+    EXPECT_EQ(*back->documentElement()->firstChild()->nodeValue(), L"\t\n\r\U0001F30A");
+}
+
 TEST_F(XmlDocumentFiles, RecognizedDocumentsByTheirRootName)
 {
     write_file(file("conf.xml"),

@@ -183,11 +183,16 @@ public:
     // failure in parseError, when the file cannot be read or is not well formed.
     bool load(const wchar_t *path) const;
     bool load(const void *bytes, size_t length) const;
-    // Writes the document to the path (created or truncated) as UTF-8, beginning with
+    // Writes the document to the path as UTF-8, beginning with
     // <?xml version="1.0" encoding="UTF-8"?> and indented by two spaces with LF line ends; an
-    // "xml" processing instruction of the document is not written again. Raises on failure,
-    // with the error code of the system for a file that cannot be written.
-    void save(const wchar_t *path) const;
+    // "xml" processing instruction of the document is not written again. The file is replaced
+    // whole (platform/file_replace.h, with move_attempts tries of the rename), so a failed save
+    // leaves it as it was. Raises on failure, with the error code and text of the system for a
+    // file that cannot be written. A text, attribute,
+    // comment or processing instruction holding a character XML 1.0 cannot hold (a control
+    // character other than tab, line feed and carriage return, U+FFFE, U+FFFF) raises E_FAIL
+    // with a message naming the node, before anything is written.
+    void save(const wchar_t *path, int move_attempts = 1) const;
     parse_error parseError() const;
 
     element_ptr documentElement() const;

@@ -97,6 +97,7 @@ int get_code(gif_source *s)
     {
         if (s->out_of_blocks)
         {
+            s->data_ended = true;
             warn(s->cinfo, msg_gif_no_blocks);
             return s->end_code;
         }
@@ -106,6 +107,7 @@ int get_code(gif_source *s)
         if (count == 0)
         {
             s->out_of_blocks = true;
+            s->data_ended = true;
             warn(s->cinfo, msg_gif_no_blocks);
             return s->end_code;
         }
@@ -201,8 +203,31 @@ int lzw_read_byte(gif_source *s)
 
 void read_row(gif_source *s, JSAMPROW row)
 {
-    for (JDIMENSION x = 0; x < s->cinfo->image_width; ++x)
+    const JDIMENSION width = s->cinfo->image_width;
+    for (JDIMENSION x = 0; x < width; ++x)
+    {
+        // Once the codes have run out with the data and the stack is empty, every further index
+        // is 0: the rest of the picture is filled instead of decoded pixel by pixel.
+        if (s->data_ended && s->sp == s->symbol_stack)
+        {
+            std::memset(row + x, 0, width - x);
+            return;
+        }
         row[x] = static_cast<JSAMPLE>(lzw_read_byte(s));
+    }
+}
+
+// The bytes left in the stream from its position, or -1 when it cannot tell.
+int64_t bytes_left(gif_source *s)
+{
+    std::FILE *file = s->input_file;
+    const long at = std::ftell(file);
+    if (at < 0 || std::fseek(file, 0, SEEK_END) != 0)
+        return -1;
+    const long end = std::ftell(file);
+    if (std::fseek(file, at, SEEK_SET) != 0)
+        source_fatal(s->cinfo, msg_input_eof);
+    return end >= at ? end - at : -1;
 }
 
 JDIMENSION get_pixel_row(j_compress_ptr, jpeg_source_module *module)
@@ -335,6 +360,15 @@ void start_input(j_compress_ptr cinfo, jpeg_source_module *module)
     s->input_code_size = code_size;
     if (width == 0 || height == 0)
         source_fatal(cinfo, msg_gif_empty);
+    // No code is shorter than code_size + 1 bits and none stands for more than 4096 pixels, so
+    // a picture larger than the remaining bytes can code is refused before it is made.
+    const int64_t left = bytes_left(s);
+    if (left >= 0)
+    {
+        const uint64_t codes = static_cast<uint64_t>(left) * 8 / static_cast<uint64_t>(code_size + 1) + 1;
+        if (uint64_t{width} * height > codes * kLzwTableSize)
+            source_fatal(cinfo, msg_input_eof);
+    }
 
     s->symbol_head = static_cast<uint16_t *>(
         (*cinfo->mem->alloc_small)(common, JPOOL_IMAGE, kLzwTableSize * sizeof(uint16_t)));
@@ -346,6 +380,7 @@ void start_input(j_compress_ptr cinfo, jpeg_source_module *module)
     reset_decoder(s);
 
     s->interlaced_image = nullptr;
+    s->data_ended = false;
     if (s->is_interlaced)
     {
         if (cinfo->progress)

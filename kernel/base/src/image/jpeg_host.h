@@ -93,6 +93,8 @@ struct gif_source : jpeg_source_module
     JDIMENSION pass2_offset;
     JDIMENSION pass3_offset;
     JDIMENSION pass4_offset;
+    // The codes ran out with the data: every further index is 0.
+    bool data_ended;
 };
 
 // A GIF reader in the host's image pool; the caller sets input_file.
