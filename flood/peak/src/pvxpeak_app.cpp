@@ -332,8 +332,9 @@ bool CPvxpeakApp::Run(int argc, const wchar_t *const *argv)
         return false;
     }
 
+    // An empty folder is the working folder, never the root.
     ORVA::pathname base(argv[parser.GetIndex()]);
-    base.append_sepchar(L'\\');
+    base.append_sepchar_gracefully(L'\\');
     base.append(L"MAXALL\\");
     const ORVA::pathname csv_folder = base + L"MAXALL_CSV\\";
 

@@ -356,6 +356,9 @@ TEST_F(PvxpeakProgram, FileFailuresPrintTheirMessage)
     pvx_test::ProgramResult result = run("result");
     EXPECT_EQ(result.exit_code, 3);
     EXPECT_EQ(result.err, message(pvxpeak_msg::openFileFailed, csv + "Maxall_Interpolated.csv"));
+    // An empty folder names the working folder.
+    result = run("''");
+    EXPECT_EQ(result.err, message(pvxpeak_msg::openFileFailed, "MAXALL\\MAXALL_CSV\\Maxall_Interpolated.csv"));
 
     write_interpolated(kInterpolatedRows);
     result = run("result");
