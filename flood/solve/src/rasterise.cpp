@@ -28,6 +28,18 @@ int32_t round_node(double v, bool tie_down)
     return PvxCellIndex(r, 1.0);
 }
 
+bool usable_cell_size(double dx, double dy)
+{
+    return std::isfinite(dx) && std::isfinite(dy) && dx > 0 && dy > 0;
+}
+
+// A segment to rasterise: finite ends on a usable cell size.
+bool usable_segment(const PvxPlanePoint &p, const PvxPlanePoint &q, double dx, double dy)
+{
+    return usable_cell_size(dx, dy) && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(q.x) &&
+           std::isfinite(q.y);
+}
+
 // Along x when the segment runs further in x than in y (|b| > |a| of its line).
 bool runs_along_x(const PvxPlanePoint &p, const PvxPlanePoint &q)
 {
@@ -39,6 +51,9 @@ bool runs_along_x(const PvxPlanePoint &p, const PvxPlanePoint &q)
 // counting the steps; the samples lie at from + k x size in the direction of `to`.
 template <class F> void for_each_step(double from, double to, double size, F f)
 {
+    // An end that is not finite would walk the whole int32 range.
+    if (!std::isfinite(from) || !std::isfinite(to))
+        return;
     const int64_t first = PvxCellIndex(from, size);
     const int64_t last = PvxCellIndex(to, size);
     const int64_t step = last >= first ? 1 : -1;
@@ -51,7 +66,7 @@ template <class F> void for_each_step(double from, double to, double size, F f)
 void segment_cells(const PvxPlanePoint &p, const PvxPlanePoint &q, double dx, double dy, CPvxCellSet &cells)
 {
     const CPvxLineEquation line = CPvxLineEquation::Through(p, q);
-    if (line.a == 0 && line.b == 0)
+    if ((line.a == 0 && line.b == 0) || !usable_segment(p, q, dx, dy))
         return;
     if (std::fabs(line.b) > std::fabs(line.a))
         for_each_step(p.x, q.x, dx, [&](int64_t, int64_t, int32_t column, double x) {
@@ -128,7 +143,7 @@ void PolylineToCells(const Projection::IProjection &projection, double dx, doubl
 void SegmentToCells(const PvxPlanePoint &p, const PvxPlanePoint &q, double dx, double dy, CPvxCellEntryList &out)
 {
     const CPvxLineEquation line = CPvxLineEquation::Through(p, q);
-    if (line.a == 0 && line.b == 0)
+    if ((line.a == 0 && line.b == 0) || !usable_segment(p, q, dx, dy))
         return;
     const bool along_x = std::fabs(line.b) > std::fabs(line.a);
     int32_t last = 0;
@@ -158,8 +173,14 @@ void PolygonToCells(const ORVA::latlon_line_t &polygon, const Projection::IProje
     out.clear();
     if (polygon.size() < 3)
         return;
+    if (!usable_cell_size(dx, dy))
+        return;
     PvxPlaneLine ring;
     const CPvxCellBox cells = project_polygon(polygon, projection, dx, dy, ring);
+    // A point that is not finite would span the whole int32 range.
+    const CPvxPlaneBounds bounds = PlaneBoundsOf(ring);
+    if (!usable_segment({bounds.minX, bounds.minY}, {bounds.maxX, bounds.maxY}, dx, dy))
+        return;
     for (int64_t j = cells.j0; j <= cells.j1; ++j)
         for (int64_t i = cells.i0; i <= cells.i1; ++i)
             if (centre_inside(ring, {int32_t(i), int32_t(j)}, dx, dy))
@@ -273,13 +294,21 @@ void LineToSegmentFaces(const Projection::IProjection &projection, double dx, do
 {
     // Every record is made anew, so a list handed in again never keeps entries of an earlier line.
     out.clear();
-    if (line.size() < 2)
+    if (line.size() < 2 || !usable_cell_size(dx, dy))
         return;
     out.resize(line.size() - 1);
     PvxPlaneLine points;
     ProjectLineToPlane(projection, line, points);
     for (PvxPlanePoint &point : points)
+    {
         point = {point.x / dx, point.y / dy};
+        // A walk to a point that is not finite would never end.
+        if (!std::isfinite(point.x) || !std::isfinite(point.y))
+        {
+            out.clear();
+            return;
+        }
+    }
 
     CPvxNode node = CPvxCellLine::RoundToNode(points[0], points[1].x > points[0].x, points[1].y > points[0].y);
     for (size_t k = 0; k + 1 < points.size(); ++k)
@@ -413,7 +442,7 @@ void FillToCells(const Projection::IProjection &projection, double dx, double dy
         if (line.empty() || line.back().xy.x != moved.xy.x || line.back().xy.y != moved.xy.y)
             line.push_back(moved);
     }
-    if (line.size() < 2)
+    if (line.size() < 2 || !usable_cell_size(dx, dy) || !std::isfinite(width) || width < 0)
         return;
 
     std::map<CPvxCell, double> levels;
@@ -425,6 +454,8 @@ void FillToCells(const Projection::IProjection &projection, double dx, double dy
     {
         const fill_point &p = line[k];
         const fill_point &q = line[k + 1];
+        if (!usable_segment(p.xy, q.xy, dx, dy))
+            continue;
         const bool along_x = runs_along_x(p.xy, q.xy);
         // The band: H cells across the line at each step along it.
         const double along_from = along_x ? p.xy.x : p.xy.y;
@@ -456,6 +487,8 @@ void FillToCells(const Projection::IProjection &projection, double dx, double dy
             const PvxPlanePoint &p0 = line[k - 1].xy;
             const PvxPlanePoint &p1 = line[k].xy;
             const PvxPlanePoint &p2 = line[k + 1].xy;
+            if (!usable_segment(p0, p1, dx, dy) || !usable_segment(p1, p2, dx, dy))
+                continue;
             const bool first_x = runs_along_x(p0, p1);
             if (first_x == runs_along_x(p1, p2))
                 continue;

@@ -191,6 +191,39 @@ TEST(PvxRasterise, FillBandsAndCorners)
     EXPECT_TRUE(fill.empty());
 }
 
+TEST(PvxRasterise, SizesAndPointsThatAreNotFiniteGiveNothing)
+{
+    const ORVA::latlon_line_t square = line_of({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+    const ORVA::latlon_line_t far = line_of({{0, 0}, {INFINITY, 5}});
+    for (const double size : {0.0, -1.0, double(NAN), double(INFINITY)})
+    {
+        CPvxCellList cells{{9, 9}};
+        PolylineToCells(kPlane, size, 1, square, cells);
+        EXPECT_TRUE(cells.empty()) << size;
+        PolygonToCells(square, kPlane, 1, size, cells);
+        EXPECT_TRUE(cells.empty()) << size;
+        std::vector<CPvxSegmentFaces> faces;
+        LineToSegmentFaces(kPlane, size, 1, square, faces);
+        EXPECT_TRUE(faces.empty()) << size;
+        std::vector<CPvxFillEntry> fill;
+        FillToCells(kPlane, 1, size, fill_line({{{0, 0}, 1}, {{5, 0}, 1}}), 2, fill);
+        EXPECT_TRUE(fill.empty()) << size;
+        FillToCells(kPlane, 1, 1, fill_line({{{0, 0}, 1}, {{5, 0}, 1}}), size == 0 ? -1 : size, fill);
+        EXPECT_TRUE(fill.empty()) << size;
+    }
+    CPvxCellList cells;
+    PolylineToCells(kPlane, 1, 1, far, cells);
+    EXPECT_TRUE(cells.empty());
+    std::vector<CPvxSegmentFaces> faces;
+    LineToSegmentFaces(kPlane, 1, 1, far, faces);
+    EXPECT_TRUE(faces.empty());
+    PolygonToCells(line_of({{0, 0}, {INFINITY, 0}, {5, 5}}), kPlane, 1, 1, cells);
+    EXPECT_TRUE(cells.empty());
+    std::vector<CPvxFillEntry> fill;
+    FillToCells(kPlane, 1, 1, fill_line({{{0, 0}, 1}, {{INFINITY, 0}, 1}}), 2, fill);
+    EXPECT_TRUE(fill.empty());
+}
+
 TEST(PvxRasterise, InvariantsOverRandomPolylines)
 {
     std::mt19937 random(56);
