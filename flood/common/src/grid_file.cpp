@@ -50,7 +50,8 @@ bool CPvxFloatGrid::Load(ORVA::stdio_file_ex &file, int32_t identifier)
     if (ok)
     {
         const int64_t length = file.file_length();
-        if (length < 0 || 12 + rows * columns * 4 > length)
+        // rows x columns stays below 2^62 here; times 4 it could pass the 64-bit range.
+        if (length < 12 || rows * columns > (length - 12) / 4)
         {
             file.set_read_error();
             ok = false;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -155,6 +156,14 @@ TEST_F(PvxGridFile, RefusesForeignAndMismatchedFilesWithTheFilesText)
 
     // A missing file fails too.
     EXPECT_FALSE(grid_3x4()->Load(files, L"missing.bin", CPvxFloatGrid::kMeshIdentifier));
+
+    // A header as large as int32 allows is checked against the file's size before allocating.
+    const int32_t first[2] = {0, 0};
+    const int32_t end[2] = {INT32_MAX, INT32_MAX};
+    CPvxFloatGridPtr huge(new CPvxFloatGrid(first, end, 1, 1));
+    write("huge.bin", CPvxFloatGrid::kMeshIdentifier, INT32_MAX, INT32_MAX, {1, 2, 3});
+    EXPECT_FALSE(huge->Load(files, L"huge.bin", CPvxFloatGrid::kMeshIdentifier));
+    EXPECT_EQ(huge->Values().CellCount(), 0u);
 }
 
 TEST_F(PvxGridFile, CacheKeyIsTheRectangleAndTheDigestOfTheValues)
