@@ -198,6 +198,8 @@ public:
     explicit CPvxCalcDomainMgr(CPvxProject *project) : CPvxConditionMgr(L"calcDomains", project) {}
     void CollectValid(CPvxConditionList &list) override;
     void IoAttributes(const CPvxXmlIo &io) override;
+    // A "calcDomain" (calc_domain.h).
+    std::unique_ptr<CPvxCondition> CreateChild() override;
 
     CPvxAttr<ORVA::CStringW> m_lineStyle{L"lineStyle", {}};
     CPvxAttr<ORVA::CStringW> m_gridLineStyle{L"gridLineStyle", {}};
@@ -230,6 +232,9 @@ class CPvxAnalysisDomain : public CPvxPolyLine
 public:
     explicit CPvxAnalysisDomain(CPvxProject *project) : CPvxPolyLine(L"analysisDomain", project) {}
     void IoAttributes(const CPvxXmlIo &io) override;
+    // Appends the polygon's plane form to the context's analysis polygons; false for fewer than
+    // three points.
+    bool Register(CPvxSimulation &simulation) override;
 };
 
 class CPvxAnalysisDomainMgr : public CPvxPolyLineMgr

@@ -1,7 +1,9 @@
 // The interfaces through which the run and the simulation context reach some condition kinds:
 // managers that may ask for watershed delineation, river-like conditions that take part in it,
-// precipitation handlers, and the byte sink that cache keys are written to.
+// precipitation handlers (the byte sink of cache keys is the grid files' CCacheUpdater).
 #pragma once
+
+#include <pvx/grid_file.h>
 
 #include <orva/geometry/values.h>
 
@@ -21,15 +23,6 @@ struct CPvxCell
     auto operator<=>(const CPvxCell &) const = default;
 };
 using CPvxCellSet = std::set<CPvxCell>;
-
-// Takes the bytes of a cache key: a digest, a file being written, or a file being compared.
-class CCacheUpdater
-{
-public:
-    virtual ~CCacheUpdater() = default;
-    // Adds n bytes; a writer or comparer that fails throws.
-    virtual void Update(const void *data, size_t n) = 0;
-};
 
 // A manager whose conditions may ask for watershed delineation (precipitation and rainfall).
 class IWatershedDelineationSource

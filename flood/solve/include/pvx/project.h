@@ -9,6 +9,7 @@
 #include <pvx/calc_settings.h>
 #include <pvx/condition.h>
 #include <pvx/condition_folder.h>
+#include <pvx/grid_file.h>
 #include <pvx/xml_io.h>
 
 #include <orva/geodata/view_parameters.h>
@@ -26,7 +27,7 @@ class CQrvsLogWriter;
 // Run-state objects whose types belong to the run: the run that creates one hands in its deleter.
 template <class T> using CPvxRunOwned = std::unique_ptr<T, void (*)(T *)>;
 
-class CPvxProject : public CPvxConditionMgr
+class CPvxProject : public CPvxConditionMgr, public IPvxDataFiles
 {
 public:
     // The settings are not owned and must outlive the project.
@@ -48,7 +49,7 @@ public:
     // Opens a data file named by the project, for reading ("rb"): from the work data folder when
     // one is set, else from the data folder. A name that is empty, absolute or steps up with ".."
     // is refused (message 31), a file that does not open is reported (message 29); both false.
-    bool OpenDataFile(ORVA::stdio_file_ex &file, const wchar_t *dataName) const;
+    bool OpenDataFile(ORVA::stdio_file_ex &file, const wchar_t *dataName) const override;
     bool OpenGzDataFile(ORVA::gzip_file &file, const wchar_t *dataName) const;
     // Whether a name from the project may be looked up below a data folder: not empty, not
     // beginning with a separator or a drive, no ".." component (either separator).

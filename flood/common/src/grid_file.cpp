@@ -1,0 +1,88 @@
+// Reading grid data files and the cache key of a grid.
+#include <pvx/grid_file.h>
+#include <pvx/pvx_app.h>
+
+#include <orva/md5.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "grid values are read in place as little-endian int32");
+
+void CPvxIntGrid::Resize(int32_t rows, int32_t columns, int32_t fill)
+{
+    rows = std::max(rows, 0);
+    columns = std::max(columns, 0);
+    if (rows == m_rows && columns == m_columns)
+        return;
+    m_rows = rows;
+    m_columns = columns;
+    m_cells.resize(size_t(rows) * size_t(columns), fill);
+}
+
+CPvxFloatGrid::CPvxFloatGrid(const int32_t first[2], const int32_t end[2], double cellSizeX, double cellSizeY,
+                             uint8_t flag)
+    : m_first{first[0], first[1]}, m_end{end[0], end[1]}, m_cellSize{cellSizeX, cellSizeY}, m_flag(flag)
+{
+}
+
+bool CPvxFloatGrid::Load(const IPvxDataFiles &files, const wchar_t *dataName, int32_t identifier)
+{
+    ORVA::stdio_file_ex file;
+    if (!files.OpenDataFile(file, dataName))
+        return false;
+    return Load(file, identifier);
+}
+
+bool CPvxFloatGrid::Load(ORVA::stdio_file_ex &file, int32_t identifier)
+{
+    const int64_t rows = int64_t(m_end[0]) - m_first[0];
+    const int64_t columns = int64_t(m_end[1]) - m_first[1];
+    int32_t header[3] = {};
+    bool ok = file.read(header, sizeof header, 1);
+    if (ok && (header[0] != identifier || header[1] != rows || header[2] != columns || rows < 0 || columns < 0))
+    {
+        file.set_invalid_format();
+        ok = false;
+    }
+    // The values are allocated only once the file is known to hold them all.
+    if (ok)
+    {
+        const int64_t length = file.file_length();
+        // rows x columns stays below 2^62 here; times 4 it could pass the 64-bit range.
+        if (length < 12 || rows * columns > (length - 12) / 4)
+        {
+            file.set_read_error();
+            ok = false;
+        }
+    }
+    if (ok)
+    {
+        m_digestDone = false;
+        m_values.Resize(int32_t(rows), int32_t(columns), 0);
+        for (int64_t row = 0; ok && row < rows; ++row)
+            ok = file.read(m_values.Data() + row * columns, sizeof(int32_t), size_t(columns));
+    }
+    if (!ok)
+    {
+        PvxSysLog(ORVA::syslog_error, L"%s\n", file.get_error_message().GetString());
+        return false;
+    }
+    return true;
+}
+
+void CPvxFloatGrid::WriteCacheKey(CCacheUpdater &stream)
+{
+    if (!m_digestDone)
+    {
+        ORVA::MD5_CTX context;
+        ORVA::MD5Init(&context);
+        ORVA::MD5Update(&context, m_values.Data(), m_values.CellCount() * sizeof(int32_t));
+        ORVA::MD5Final(m_digest, &context);
+        m_digestDone = true;
+    }
+    stream.Update(m_first, sizeof m_first);
+    stream.Update(m_end, sizeof m_end);
+    stream.Update(m_digest, sizeof m_digest);
+}
