@@ -45,58 +45,30 @@ const char *text_of(const GLubyte *text)
     return text != nullptr ? reinterpret_cast<const char *>(text) : "(null)";
 }
 
-template <class F> void resolve(F &entry, const char *name)
+template <class F> void resolve(F &entry, const char *name, bool listed)
 {
-    entry = reinterpret_cast<F>(g_platform.get_proc_address(name));
+    entry = listed ? reinterpret_cast<F>(g_platform.get_proc_address(name)) : nullptr;
 }
 
 // Resolves one group's entry points when the group's extension is listed, and nulls them
 // otherwise: the driver gives a non-null stub for any name, listed or not.
-#define ORVA_GL_RESOLVE(result, name, params, args) resolve(table.name, listed ? #name : nullptr);
-#define ORVA_GL_NULL(result, name, params, args) table.name = nullptr;
+#define ORVA_GL_RESOLVE(result, name, params, args) resolve(table.name, #name, listed);
+#define ORVA_GL_RESOLVE_GROUP(GROUP, token)                                                        \
+    {                                                                                              \
+        const bool listed = find_extension(extensions, token);                                     \
+        GROUP(ORVA_GL_RESOLVE)                                                                     \
+    }
 
 void resolve_entry_points(const char *extensions)
 {
     gl_api &table = real_gl();
-    bool listed = find_extension(extensions, "GL_ARB_shader_objects");
-    if (listed)
-    {
-        ORVA_GL_SHADER_FUNCTIONS(ORVA_GL_RESOLVE)
-    }
-    else
-    {
-        ORVA_GL_SHADER_FUNCTIONS(ORVA_GL_NULL)
-    }
-    listed = find_extension(extensions, "GL_EXT_framebuffer_object");
-    if (listed)
-    {
-        ORVA_GL_FRAMEBUFFER_FUNCTIONS(ORVA_GL_RESOLVE)
-    }
-    else
-    {
-        ORVA_GL_FRAMEBUFFER_FUNCTIONS(ORVA_GL_NULL)
-    }
-    listed = find_extension(extensions, "GL_ARB_multitexture");
-    if (listed)
-    {
-        ORVA_GL_MULTITEXTURE_FUNCTIONS(ORVA_GL_RESOLVE)
-    }
-    else
-    {
-        ORVA_GL_MULTITEXTURE_FUNCTIONS(ORVA_GL_NULL)
-    }
-    listed = find_extension(extensions, "GL_ARB_vertex_buffer_object");
-    if (listed)
-    {
-        ORVA_GL_BUFFER_FUNCTIONS(ORVA_GL_RESOLVE)
-    }
-    else
-    {
-        ORVA_GL_BUFFER_FUNCTIONS(ORVA_GL_NULL)
-    }
+    ORVA_GL_RESOLVE_GROUP(ORVA_GL_SHADER_FUNCTIONS, "GL_ARB_shader_objects")
+    ORVA_GL_RESOLVE_GROUP(ORVA_GL_FRAMEBUFFER_FUNCTIONS, "GL_EXT_framebuffer_object")
+    ORVA_GL_RESOLVE_GROUP(ORVA_GL_MULTITEXTURE_FUNCTIONS, "GL_ARB_multitexture")
+    ORVA_GL_RESOLVE_GROUP(ORVA_GL_BUFFER_FUNCTIONS, "GL_ARB_vertex_buffer_object")
 }
+#undef ORVA_GL_RESOLVE_GROUP
 #undef ORVA_GL_RESOLVE
-#undef ORVA_GL_NULL
 } // namespace
 
 gl_capabilities &capabilities() noexcept
