@@ -7,6 +7,7 @@
 #include <EGL/eglext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace platform::gl
@@ -34,6 +35,8 @@ namespace
 EGLDisplay g_display = EGL_NO_DISPLAY;
 std::once_flag g_display_once;
 thread_local context *t_current = nullptr;
+std::atomic<int> g_live_surfaces{0};
+std::atomic<int> g_live_contexts{0};
 
 EGLDisplay display()
 {
@@ -153,6 +156,7 @@ surface *create_window_surface(const config &chosen, HWND window, int &error)
         delete s;
         return nullptr;
     }
+    ++g_live_surfaces;
     return s;
 }
 
@@ -176,6 +180,7 @@ surface *create_bitmap_surface(const config &chosen, int width, int height, int 
         delete s;
         return nullptr;
     }
+    ++g_live_surfaces;
     return s;
 }
 
@@ -185,6 +190,7 @@ void destroy_surface(surface *s)
         return;
     eglDestroySurface(g_display, s->egl);
     delete s;
+    --g_live_surfaces;
 }
 
 bool describe(const surface *s, pixel_format_record &out)
@@ -241,6 +247,7 @@ context *create_context(surface *s, int &error)
     auto *c = new context;
     c->egl = egl;
     c->target = s;
+    ++g_live_contexts;
     return c;
 }
 
@@ -292,6 +299,17 @@ void release_context(context *c)
         make_none();
     eglDestroyContext(g_display, c->egl);
     delete c;
+    --g_live_contexts;
+}
+
+int live_surfaces() noexcept
+{
+    return g_live_surfaces.load();
+}
+
+int live_contexts() noexcept
+{
+    return g_live_contexts.load();
 }
 
 void *get_proc_address(const char *name)

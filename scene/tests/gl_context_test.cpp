@@ -9,9 +9,9 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace ORVA::detail;
 using scene_test::gl_recorder;
@@ -30,6 +30,32 @@ std::string read_log()
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The texts of the log's lines, each checked for its "yyyy/mm/dd hh:mm:ss.fff Info: " opening
+// and CR LF end.
+std::vector<std::string> log_lines(const std::string &log)
+{
+    std::vector<std::string> texts;
+    const std::string pattern = "0000/00/00 00:00:00.000 Info: ";
+    size_t at = 0;
+    while (at < log.size())
+    {
+        size_t end = log.find("\r\n", at);
+        if (end == std::string::npos)
+        {
+            ADD_FAILURE() << "line without CR LF: " << log.substr(at);
+            break;
+        }
+        const std::string line = log.substr(at, end - at);
+        bool stamped = line.size() >= pattern.size();
+        for (size_t i = 0; stamped && i < pattern.size(); ++i)
+            stamped = pattern[i] == '0' ? (line[i] >= '0' && line[i] <= '9') : line[i] == pattern[i];
+        EXPECT_TRUE(stamped) << line;
+        texts.push_back(stamped ? line.substr(pattern.size()) : line);
+        at = end + 2;
+    }
+    return texts;
 }
 
 // Truncates the file so that a test sees its own lines only.
@@ -90,16 +116,20 @@ TEST_F(GlContext, ViewStartWritesTheDriverReport)
     ASSERT_TRUE(view.ready());
     load_gl_extensions(0);
 
-    const std::string log = read_log();
-    const std::string stamp = R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{3} Info: )";
-    const std::regex expected(
-        stamp + R"(Selected PixelFormat: \(\d+\) VER  1: FLG       24: PXTYPE 0: Colorbits 32: )"
-                R"(RGBA \( 8/ 8/ 8/ 8\) \[16/ 8/ 0/24\]: AccumBits  0: RGBA \( 0/ 0/ 0/ 0\): )"
-                R"(DepthBits 24: StencilBits  8: Aux 0: Layer 0: LayerMask 0: VisibleMask 0: DamageMask 0\r\n)" +
-        stamp + R"(GL_VENDOR = [^\r]+\r\n)" + stamp + R"(GL_RENDERER = [^\r]*llvmpipe[^\r]*\r\n)" + stamp +
-        R"(GL_VERSION = [^\r]+\r\n)" + stamp + R"(GL_EXTENSIONS = [^\r]*GL_ARB_vertex_buffer_object[^\r]*\r\n)" +
-        stamp + R"(GL_STENCIL_BITS = 8\r\n)" + stamp + R"(GL_ALPHA_BITS = 8\r\n)");
-    EXPECT_TRUE(std::regex_match(log, expected)) << log;
+    const std::vector<std::string> lines = log_lines(read_log());
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0].substr(lines[0].find(')')),
+              ") VER  1: FLG       24: PXTYPE 0: Colorbits 32: RGBA ( 8/ 8/ 8/ 8) [16/ 8/ 0/24]: AccumBits  0: "
+              "RGBA ( 0/ 0/ 0/ 0): DepthBits 24: StencilBits  8: Aux 0: Layer 0: LayerMask 0: VisibleMask 0: "
+              "DamageMask 0");
+    EXPECT_EQ(lines[0].rfind("Selected PixelFormat: (", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("GL_VENDOR = ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("GL_RENDERER = llvmpipe", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3].rfind("GL_VERSION = ", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4].rfind("GL_EXTENSIONS = ", 0), 0u);
+    EXPECT_NE(lines[4].find(" GL_ARB_vertex_buffer_object"), std::string::npos);
+    EXPECT_EQ(lines[5], "GL_STENCIL_BITS = 8");
+    EXPECT_EQ(lines[6], "GL_ALPHA_BITS = 8");
     EXPECT_EQ(view.context().pixel_format.nSize, 40);
     EXPECT_EQ(view.context().pixel_format.dwFlags, 0x24u);
 
@@ -240,7 +270,11 @@ TEST_F(GlContext, FramebufferProbe)
 {
     output_switch off(true);
     platform::gl::context *before = platform::gl::current_context();
+    const int surfaces = platform::gl::live_surfaces();
+    const int contexts = platform::gl::live_contexts();
     EXPECT_TRUE(test_framebuffer_support());
+    EXPECT_EQ(platform::gl::live_surfaces(), surfaces);
+    EXPECT_EQ(platform::gl::live_contexts(), contexts);
     // The scratch context is gone and none is current; the fixture's context is made current again.
     EXPECT_EQ(platform::gl::current_context(), nullptr);
     ASSERT_TRUE(make_current(win().context()));
@@ -252,6 +286,8 @@ TEST_F(GlContext, FramebufferProbe)
     gl_platform().choose_config = &failing_choice;
     EXPECT_FALSE(test_framebuffer_support());
     gl_platform().choose_config = saved;
+    EXPECT_EQ(platform::gl::live_surfaces(), surfaces);
+    EXPECT_EQ(platform::gl::live_contexts(), contexts);
     // The scratch context never became current, so the fixture's context still is.
     EXPECT_EQ(platform::gl::current_context(), before);
     const std::string log = read_log();

@@ -99,6 +99,10 @@ bool swap(context *c);
 // Null is ignored; a current context is made not current first.
 void release_context(context *c);
 
+// The surfaces and contexts that exist now, for checks that a set-up left nothing behind.
+int live_surfaces() noexcept;
+int live_contexts() noexcept;
+
 // An entry point by name; backends give non-null stubs for names they do not know, so callers
 // also check the extension string.
 void *get_proc_address(const char *name);
