@@ -29,10 +29,13 @@ function(orva_scratch_home target)
 endfunction()
 set(ORVA_BENCH_BIN "${CMAKE_BINARY_DIR}/bench-bin")
 
-# orva_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
+# orva_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
+#               [LAUNCHER <command...>])
 # One GoogleTest program; its tests are discovered when CTest runs, so builds stay fast.
+# LAUNCHER runs the program, discovery included, through a command (such as env(1) with variables
+# set), since variables do not pass through the discovery's test properties.
 function(orva_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;LAUNCHER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock orva_warnings)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVA_TEST_BIN}")
@@ -49,6 +52,9 @@ function(orva_add_test name)
   orva_scratch_home(${name})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
+  endif()
+  if(ARG_LAUNCHER)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
   endif()
   # Test names without the printed parameter: values without a printer print as byte dumps
   # (pointers included, so the names changed from run to run) and widened every line of the log.

@@ -1,5 +1,5 @@
 // The small drawing records of the interfaces the system was first written for, which settings
-// and window code pass as plain values: a point, a size and a colour word.
+// and window code pass as plain values: a point, a size, a rectangle and a colour word.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +19,14 @@ struct SIZE
 {
     int32_t cx;
     int32_t cy;
+};
+
+// Left and top inside, right and bottom just outside.
+struct RECT
+{
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
 };
 } // namespace platform

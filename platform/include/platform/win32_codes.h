@@ -106,14 +106,21 @@ inline constexpr int IDCONTINUE = 11;
 inline constexpr uint32_t LCMAP_UPPERCASE = 0x00000200;
 inline constexpr uint32_t LCMAP_KATAKANA = 0x00200000;
 inline constexpr uint32_t LCMAP_HALFWIDTH = 0x00400000;
-// Window messages and virtual keys that the map tools decode. The user interface sends the same
-// numbers, so they are the ones of the platform the system was first written for.
+// Window messages, virtual keys and mouse-key bits that the map tools and the renderer decode.
+// The user interface sends the same numbers, so they are the ones of the platform the system was
+// first written for.
+inline constexpr unsigned WM_DESTROY = 0x0002;
+inline constexpr unsigned WM_SIZE = 0x0005;
+inline constexpr unsigned WM_PAINT = 0x000F;
+inline constexpr unsigned WM_ERASEBKGND = 0x0014;
 inline constexpr unsigned WM_CANCELMODE = 0x001F;
 inline constexpr unsigned WM_SETCURSOR = 0x0020;
+inline constexpr unsigned WM_NCDESTROY = 0x0082;
 inline constexpr unsigned WM_NCHITTEST = 0x0084;
 inline constexpr unsigned WM_KEYDOWN = 0x0100;
 inline constexpr unsigned WM_KEYUP = 0x0101;
 inline constexpr unsigned WM_CHAR = 0x0102;
+inline constexpr unsigned WM_COMMAND = 0x0111;
 inline constexpr unsigned WM_TIMER = 0x0113;
 inline constexpr unsigned WM_MOUSEMOVE = 0x0200;
 inline constexpr unsigned WM_LBUTTONDOWN = 0x0201;
@@ -122,12 +129,43 @@ inline constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr unsigned WM_RBUTTONDOWN = 0x0204;
 inline constexpr unsigned WM_RBUTTONUP = 0x0205;
 inline constexpr unsigned WM_RBUTTONDBLCLK = 0x0206;
+inline constexpr unsigned WM_MBUTTONDOWN = 0x0207;
+inline constexpr unsigned WM_MBUTTONUP = 0x0208;
+inline constexpr unsigned WM_MBUTTONDBLCLK = 0x0209;
 inline constexpr unsigned WM_MOUSEWHEEL = 0x020A;
+inline constexpr unsigned WM_XBUTTONDOWN = 0x020B;
+inline constexpr unsigned WM_XBUTTONUP = 0x020C;
+inline constexpr unsigned WM_XBUTTONDBLCLK = 0x020D;
+inline constexpr unsigned WM_MOUSEHWHEEL = 0x020E;
 inline constexpr int VK_SHIFT = 0x10;
 inline constexpr int VK_CONTROL = 0x11;
+inline constexpr int VK_ESCAPE = 0x1B;
+inline constexpr int VK_F1 = 0x70;
+inline constexpr int VK_F2 = 0x71;
+inline constexpr int VK_F3 = 0x72;
+inline constexpr int VK_F4 = 0x73;
+inline constexpr int VK_F5 = 0x74;
+inline constexpr int VK_F6 = 0x75;
+inline constexpr int VK_F7 = 0x76;
+inline constexpr int VK_F8 = 0x77;
+inline constexpr int VK_F9 = 0x78;
+inline constexpr int VK_F10 = 0x79;
+inline constexpr int VK_F11 = 0x7A;
+inline constexpr int VK_F12 = 0x7B;
+// Keys and buttons held during a mouse message, in its WPARAM.
+inline constexpr unsigned MK_LBUTTON = 0x0001;
+inline constexpr unsigned MK_RBUTTON = 0x0002;
+inline constexpr unsigned MK_SHIFT = 0x0004;
+inline constexpr unsigned MK_CONTROL = 0x0008;
+inline constexpr unsigned MK_MBUTTON = 0x0010;
+inline constexpr unsigned MK_XBUTTON1 = 0x0020;
+inline constexpr unsigned MK_XBUTTON2 = 0x0040;
 
 constexpr uint16_t LOWORD(uintptr_t v) noexcept { return static_cast<uint16_t>(v & 0xFFFF); }
 constexpr uint16_t HIWORD(uintptr_t v) noexcept { return static_cast<uint16_t>((v >> 16) & 0xFFFF); }
+// Mouse positions in an LPARAM are signed 16-bit client coordinates.
+constexpr int GET_X_LPARAM(LPARAM v) noexcept { return static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(v))); }
+constexpr int GET_Y_LPARAM(LPARAM v) noexcept { return static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(v))); }
 constexpr LPARAM MAKELPARAM(uint16_t low, uint16_t high) noexcept
 {
     return static_cast<LPARAM>(static_cast<uint32_t>(low) | (static_cast<uint32_t>(high) << 16));
