@@ -130,9 +130,9 @@ uint64_t add_saturated(uint64_t a, uint64_t b)
 uint64_t cache_expiry(const std::vector<std::string> &headers)
 {
     std::string control;
-    if (find_header(headers, "Cache-Control", control))
+    // A Cache-Control text longer than the system reads is taken as absent.
+    if (find_header(headers, "Cache-Control", control) && control.size() <= kMaxCacheControl)
     {
-        control.resize(std::min(control.size(), kMaxCacheControl));
         const size_t at = control.find("max-age=");
         if (at != std::string::npos)
         {

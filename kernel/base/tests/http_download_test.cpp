@@ -217,6 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
         expiry_case{"UpperCaseMaxAge", {"Cache-Control: MAX-AGE=600"}, kHour, true, true},
         expiry_case{"Overflow", {"Cache-Control: max-age=99999999999999999999"}, kHour, true, true},
         expiry_case{"BadExpires", {"Expires: soon"}, kHour, true, true},
+        expiry_case{"OverlongCacheControl",
+                    {"Cache-Control: " + std::string(2100, 'x') + " max-age=600", "Expires: Wed, 21 Oct 2026 07:28:00 GMT"},
+                    kExpiresDate, false, false},
         expiry_case{"Nothing", {}, kHour, true, true}),
     [](const ::testing::TestParamInfo<expiry_case> &info) { return std::string(info.param.name); });
 
