@@ -1,5 +1,7 @@
 #include <platform/sync_event.h>
 
+#include <chrono>
+
 namespace platform
 {
 void auto_reset_event::set()
@@ -30,5 +32,26 @@ bool auto_reset_event::try_wait()
     const bool was = m_state;
     m_state = false;
     return was;
+}
+
+void manual_reset_event::set()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_state = true;
+    }
+    m_signalled.notify_all();
+}
+
+void manual_reset_event::reset()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_state = false;
+}
+
+bool manual_reset_event::wait_for(uint32_t timeout_ms)
+{
+    std::unique_lock<std::mutex> guard(m_mutex);
+    return m_signalled.wait_for(guard, std::chrono::milliseconds(timeout_ms), [this] { return m_state; });
 }
 } // namespace platform

@@ -93,6 +93,11 @@ std::string special_folder_path(int csidl)
     }
 }
 
+std::string user_cache_folder_path()
+{
+    return per_user("XDG_CACHE_HOME", "/.cache");
+}
+
 std::string temp_folder_path()
 {
     std::string path = absolute_env("TMPDIR");

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 TEST(PlatformAutoResetEvent, OneSignalReleasesOneWaitAndResetWithdrawsIt)
 {
@@ -37,4 +39,23 @@ TEST(PlatformAutoResetEvent, WaitReturnsWhenAnotherThreadSets)
     back.wait();
     partner.join();
     EXPECT_FALSE(go.try_wait());
+}
+
+TEST(PlatformManualResetEvent, SignalWakesEveryWaiterAndStaysUntilReset)
+{
+    platform::manual_reset_event event;
+    EXPECT_FALSE(event.wait_for(1));
+
+    std::atomic<int> woken{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back([&] { woken += event.wait_for(10000) ? 1 : 0; });
+    event.set();
+    for (std::thread &t : waiters)
+        t.join();
+    EXPECT_EQ(woken.load(), 4);
+    // A wait that begins after the signal still sees it.
+    EXPECT_TRUE(event.wait_for(0));
+    event.reset();
+    EXPECT_FALSE(event.wait_for(1));
 }

@@ -4,6 +4,7 @@
 // library, and other code reaches them through accessors.
 #include "kernel_statics.h"
 #include "aligned_block_cache.h"
+#include "http_service.h"
 #include "systime_fields.h"
 
 #include <orva/frame.h>
@@ -93,7 +94,10 @@ milliseconds systime::g_timezone = detail::standard_zone_bias(nullptr);
 
 namespace
 {
-// 10. Objects of the download service.
+// 10. Objects of the download service: the URL-cache mutex, the in-flight list with its lock and
+//     count, the connection gate, and the libcurl session, whose share object and global state
+//     are released when the library unloads.
+detail::download_service g_download_service;
 
 // 11. The prepared out-of-memory exception of the hook record.
 const bad_allocation g_no_memory_exception;
@@ -108,6 +112,11 @@ struct aligned_block_pool
 };
 const aligned_block_pool g_aligned_block_pool;
 } // namespace
+
+detail::download_service &detail::the_download_service()
+{
+    return g_download_service;
+}
 
 syslog &ORVAGetSysLog()
 {

@@ -17,6 +17,10 @@ inline constexpr int CSIDL_COMMON_APPDATA = 0x23; // /var/lib
 // cannot be made. Only absolute XDG values count, as the XDG rules say.
 std::string special_folder_path(int csidl);
 
+// $XDG_CACHE_HOME, else ~/.cache (no trailing '/'), created with its parents when missing; empty
+// when no home folder is known or the folder cannot be made.
+std::string user_cache_folder_path();
+
 // $TMPDIR when it is set to an absolute folder, else "/tmp"; always ending in '/'.
 std::string temp_folder_path();
 } // namespace platform

@@ -19,7 +19,9 @@ namespace ORVA
 {
 class pathname;
 class binary_resource;
+struct DownloadDetail;
 using platform::HMODULE;
+using platform::HWND;
 
 namespace detail
 {
@@ -142,6 +144,13 @@ public:
     bool load(HMODULE module, int id, const char *type);
     bool load(HMODULE module, int id, const wchar_t *type);
     bool load(const binary_resource &resource);
+
+    // --- Web addresses ------------------------------------------------------------------------
+    // Downloads the address into this buffer through wininet_download (orva/http_download.h),
+    // with no expiry output; the first form drops the detail.
+    bool load_http(const wchar_t *address, HWND window, bool use_cache, bool remember_missing);
+    bool load_http(const wchar_t *address, DownloadDetail &detail, HWND window, bool use_cache,
+                   bool remember_missing);
 
     // --- gzip members -------------------------------------------------------------------------
     // Whether the bytes begin with a gzip member header this buffer can decode (deflate, no
