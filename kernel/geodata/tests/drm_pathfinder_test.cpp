@@ -437,12 +437,11 @@ TEST(DrmPathfinder, LengthIsGeodesicAndTimeFollowsTheSpeedClass)
     const int d = net.add(east_tile, in_tile(east_tile, 0.001, 0.5));
     const int e = net.add(east_tile, in_tile(east_tile, 0.3, 0.5));
     net.road(a, b).speed = 0;
-    net_road &bc = net.road(b, c);
-    bc.speed = 7;
-    bc.middle = {latlon(0.7770, 2.3605), latlon(0.7765, 2.3615)};
+    net.road(b, c).speed = 7;
+    const std::vector<latlon> bend = {latlon(0.7770, 2.3605), latlon(0.7765, 2.3615)};
+    net.roads.back().middle = bend;
     net.road(c, a, 80000);
-    net_road &de = net.road(d, e);
-    de.speed = 3;
+    net.road(d, e).speed = 3;
     net.join(c, 1u << 9, d);
     road_world world;
     net.publish(world);
@@ -454,7 +453,7 @@ TEST(DrmPathfinder, LengthIsGeodesicAndTimeFollowsTheSpeedClass)
     const ORVA::CSpheroid &grs80 = ORVA::CSpheroid::GRS80();
     ORVA::latlon_line_t ab, bcl, del;
     ab = {net.nodes[a].position, net.nodes[b].position};
-    bcl = {net.nodes[b].position, bc.middle[0], bc.middle[1], net.nodes[c].position};
+    bcl = {net.nodes[b].position, bend[0], bend[1], net.nodes[c].position};
     del = {net.nodes[d].position, net.nodes[e].position};
     const double lab = grs80.GeodeticDistance(ab), lbc = grs80.GeodeticDistance(bcl),
                  lde = grs80.GeodeticDistance(del);

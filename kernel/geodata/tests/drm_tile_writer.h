@@ -152,6 +152,8 @@ public:
         : m_drm(ORVA::create_drm_dataset(loader)), m_attributes(*this)
     {
     }
+    // Tiles hold their dataset, so the cache is emptied as the real manager does.
+    ~drm_manager() override { m_drm->clear(); }
 
     bool initialize() override { return true; }
     bool terminate() override { return true; }
