@@ -58,15 +58,21 @@ function(orva_add_test_pch)
     <functional> <limits> <map> <memory> <optional> <set> <string> <thread> <utility> <vector>)
 endfunction()
 
-# orva_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
+# orva_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
+#               [ENVIRONMENT <VAR=value...>])
 # One GoogleTest program; its tests are discovered when CTest runs, so builds stay fast.
+# ENVIRONMENT: the program runs through env(1) with these variables set, for the discovery and
+# every test, since a list of variables does not pass through the discovery's test properties.
 function(orva_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock orva_warnings)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVA_TEST_BIN}")
   _orva_test_compile_options(${name})
   target_precompile_headers(${name} REUSE_FROM orva_test_pch)
+  if(ARG_ENVIRONMENT)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${ARG_ENVIRONMENT}")
+  endif()
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
