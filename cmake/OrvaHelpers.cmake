@@ -42,7 +42,9 @@ endfunction()
 # the standard headers most tests include; parsing them took about half the compile time of a small
 # test source. It is built once and reused by each program that orva_add_test makes.
 function(orva_add_test_pch)
-  file(WRITE "${CMAKE_BINARY_DIR}/orva_test_pch.cpp" "// The owner of the test programs' precompiled header.\n")
+  # Written only when missing or changed, so that configuring again rebuilds nothing.
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/orva_test_pch.cpp"
+    CONTENT "// The owner of the test programs' precompiled header.\n")
   add_library(orva_test_pch OBJECT "${CMAKE_BINARY_DIR}/orva_test_pch.cpp")
   target_link_libraries(orva_test_pch PRIVATE GTest::gtest GTest::gmock orva_warnings)
   _orva_test_compile_options(orva_test_pch)
