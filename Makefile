@@ -4,7 +4,7 @@ BUILD_SAN  ?= build-san
 NPROC      := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: deps configure build test test-sanitized bench demo format clean
+.PHONY: deps configure build test configure-sanitized build-sanitized test-sanitized bench demo format clean
 
 deps:
 	@bash scripts/install-deps
@@ -21,11 +21,15 @@ test: build
 # AddressSanitizer and UndefinedBehaviorSanitizer over the same tests; benchmarks are left out.
 # The sanitizers want -O1 with line tables, which also builds a third faster than -O2 -g.
 SAN_FLAGS := -O1 -g1 -DNDEBUG
-test-sanitized: deps
+configure-sanitized: deps
 	@cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_SANITIZE=ON \
 		-DORVA_BUILD_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SAN_FLAGS)" \
 		"-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(SAN_FLAGS)" $(CMAKE_ARGS) >/dev/null
+
+build-sanitized: configure-sanitized
 	@cmake --build $(BUILD_SAN)
+
+test-sanitized: build-sanitized
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(NPROC)

@@ -29,32 +29,68 @@ function(orva_scratch_home target)
 endfunction()
 set(ORVA_BENCH_BIN "${CMAKE_BINARY_DIR}/bench-bin")
 
-# orva_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
-#               [LAUNCHER <command...>])
-# One GoogleTest program; its tests are discovered when CTest runs, so builds stay fast.
-# LAUNCHER runs the program, discovery included, through a command (such as env(1) with variables
-# set), since variables do not pass through the discovery's test properties.
-function(orva_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;LAUNCHER" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock orva_warnings)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVA_TEST_BIN}")
+# The compile options of the test programs' own sources, shared with their precompiled header so
+# that the compiler accepts it.
+function(_orva_test_compile_options target)
   # The code under test keeps the build's optimisation; the test programs' own sources are mostly
   # assertion macros, which compile a third faster at -O1 with line tables only. Results do not
   # change: floating point is SSE2 without contraction at every level.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
   # In the sanitizer pass the code under test carries both sanitizers; the test programs' own
   # sources keep AddressSanitizer only, since the undefined-behaviour checks on the assertion
   # macros nearly double their compile time and guard nothing of the system.
   if(ORVA_SANITIZE)
-    target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
-  orva_scratch_home(${name})
-  if(NOT ARG_LABELS)
-    set(ARG_LABELS unit)
+  # The compiler cache, when it preprocesses a source, sees the precompiled header named instead of
+  # its text, and hashes the header's build in place of every file it holds.
+  target_compile_options(${target} PRIVATE -fpch-preprocess)
+  if(ORVA_TEST_COMPILER_LAUNCHER)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${ORVA_TEST_COMPILER_LAUNCHER}")
   endif()
+endfunction()
+
+# orva_add_test_pch(): the one precompiled header of every test program, GoogleTest, GoogleMock and
+# the standard headers most tests include; parsing them took about half the compile time of a small
+# test source. It is built once and reused by each program that orva_add_test makes.
+function(orva_add_test_pch)
+  # Written only when missing or changed, so that configuring again rebuilds nothing.
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/orva_test_pch.cpp"
+    CONTENT "// The owner of the test programs' precompiled header.\n")
+  add_library(orva_test_pch OBJECT "${CMAKE_BINARY_DIR}/orva_test_pch.cpp")
+  target_link_libraries(orva_test_pch PRIVATE GTest::gtest GTest::gmock orva_warnings)
+  _orva_test_compile_options(orva_test_pch)
+  # The header is compiled as the test programs compile their sources: as code of an executable,
+  # position-independent when they are, since the compiler refuses a header built otherwise.
+  set_target_properties(orva_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  if(CMAKE_POSITION_INDEPENDENT_CODE)
+    target_compile_options(orva_test_pch PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+  endif()
+  target_precompile_headers(orva_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <atomic> <cfloat> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <fstream>
+    <functional> <limits> <map> <memory> <optional> <set> <string> <thread> <utility> <vector>)
+endfunction()
+
+# orva_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
+#               [ENVIRONMENT <VAR=value...>] [LAUNCHER <command...>])
+# One GoogleTest program; its tests are discovered when CTest runs, so builds stay fast. The
+# program runs, discovery included, through the scratch-home command with the ENVIRONMENT
+# variables set (a list of variables does not pass through the discovery's test properties), or
+# through LAUNCHER in its place.
+function(orva_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;LAUNCHER" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock orva_warnings)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVA_TEST_BIN}")
+  _orva_test_compile_options(${name})
+  target_precompile_headers(${name} REUSE_FROM orva_test_pch)
+  orva_scratch_home(${name} ${ARG_ENVIRONMENT})
   if(ARG_LAUNCHER)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
+  endif()
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
   endif()
   # Test names without the printed parameter: values without a printer print as byte dumps
   # (pointers included, so the names changed from run to run) and widened every line of the log.

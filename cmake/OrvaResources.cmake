@@ -27,7 +27,8 @@ function(orva_add_resources target)
     string(APPEND listing "${type}\t${name}\t${path}\n")
     list(APPEND files "${path}")
   endwhile()
-  file(WRITE "${base}.list" "${listing}")
+  # Generated files are rewritten only when their text changes, so configuring again rebuilds nothing.
+  file(GENERATE OUTPUT "${base}.list" CONTENT "${listing}")
   add_custom_command(OUTPUT "${base}.cpp"
     COMMAND "${CMAKE_COMMAND}" -DSPEC=${base}.list -DOUTPUT=${base}.cpp
       -P "${ORVA_RESOURCE_TABLE_SCRIPT}"
