@@ -114,7 +114,8 @@ public:
         if (!BeginRecord(reader, index, header) || !FindRiverRecord(reader, header, m_riverId, record) ||
             static_cast<size_t>(record.n) < m_distances.size())
             return ReportMessage(msg::cellIndexOutOfRange, Decimal(m_riverId), Index(m_distances.size() - 1));
-        WriteRows(writer, record, header.time - startTime);
+        if (!WriteRows(writer, record, header.time - startTime))
+            return false;
         ++m_records;
         return true;
     }
