@@ -7,9 +7,14 @@
 #include <orva/path_conf.h>
 #include <orva/resource_mgr.h>
 
+#include <platform/codepage.h>
+
 #include <gtest/gtest.h>
 #endif
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -55,7 +60,59 @@ inline std::vector<std::string> log_lines(const std::string &path)
     return lines;
 }
 
+// The staged programs are run as their own processes with only the variables given.
+inline std::string shell_quoted(const std::string &text)
+{
+    std::string q = "'";
+    for (char c : text)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct ProgramResult
+{
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program in the folder (which ends in '/') with HOME and the XDG folders below it,
+// its output kept in "out.txt" and "err.txt" there.
+inline ProgramResult run_program(const std::string &folder, const std::string &program, const std::string &arguments,
+                                 const std::string &libraries = "")
+{
+    std::string command = "cd " + shell_quoted(folder) + " && env -i HOME=" + folder + "home XDG_DATA_HOME=" + folder +
+                          "data XDG_CONFIG_HOME=" + folder + "config LANG=C.UTF-8";
+    if (!libraries.empty())
+        command += " LD_LIBRARY_PATH=" + libraries;
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char *value = std::getenv(name))
+            command += std::string(" ") + name + "=" + shell_quoted(value);
+    command += " " + program + " " + arguments + " >" + folder + "out.txt 2>" + folder + "err.txt";
+    ProgramResult result;
+    const int status = std::system(command.c_str());
+    if (WIFEXITED(status))
+        result.exit_code = WEXITSTATUS(status);
+    result.out = read_file(folder + "out.txt");
+    result.err = read_file(folder + "err.txt");
+    return result;
+}
 #ifdef ORVA_DATA_LANG_DIR
+// The text in Shift-JIS with CR LF line ends, as the programs write their files.
+inline std::string cp932(const std::wstring &text)
+{
+    std::wstring crlf;
+    for (wchar_t c : text)
+    {
+        if (c == L'\n')
+            crlf += L'\r';
+        crlf += c;
+    }
+    std::string bytes;
+    EXPECT_TRUE(platform::append_encoded(932, crlf, bytes));
+    return bytes;
+}
+
 // Loads the message texts of every module in the language ("ENG" or "JPN") from the source tree.
 inline void load_language(const char *language)
 {

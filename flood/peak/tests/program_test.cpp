@@ -3,8 +3,6 @@
 #include "peak_test_util.h"
 #include "scratch_folder.h"
 
-#include <platform/codepage.h>
-
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
@@ -20,21 +18,6 @@ bool present(const std::string &path)
 {
     struct stat st{};
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-// The text in Shift-JIS with CR LF line ends, as the program writes its files.
-std::string cp932(const std::wstring &text)
-{
-    std::wstring crlf;
-    for (wchar_t c : text)
-    {
-        if (c == L'\n')
-            crlf += L'\r';
-        crlf += c;
-    }
-    std::string bytes;
-    EXPECT_TRUE(platform::append_encoded(932, crlf, bytes));
-    return bytes;
 }
 
 // One cell of the fixture's netCDF file.
@@ -100,7 +83,7 @@ protected:
 
     void write_interpolated(const std::wstring &rows) const
     {
-        pvx_test::write_file(csv_folder + "Maxall_Interpolated.csv", cp932(kInterpolatedHeader + rows));
+        pvx_test::write_file(csv_folder + "Maxall_Interpolated.csv", pvx_test::cp932(kInterpolatedHeader + rows));
     }
 
     // "MAXALL.nc" as the conversion tool writes it; mesh_planes 1 gives a "meshcode" that lacks
@@ -216,7 +199,7 @@ TEST_F(PvxpeakProgram, ShortDepthsAreUpdatedInPlaceWithBackupAndLog)
     backup.erase(0, backup.find('\n'));
     EXPECT_EQ(updated, backup);
 
-    EXPECT_EQ(log_text(), cp932(kExpectedLog));
+    EXPECT_EQ(log_text(), pvx_test::cp932(kExpectedLog));
 }
 
 TEST_F(PvxpeakProgram, FloatDepthsHoldTheNewDepthInMetres)
@@ -247,21 +230,21 @@ TEST_F(PvxpeakProgram, MeshCodesThatDoNotCoverEveryCellLeaveTheDepthsAlone)
 TEST_F(PvxpeakProgram, CsvRowsAreRewrittenRemovedOrKept)
 {
     write_interpolated(kInterpolatedRows);
-    const std::string original = cp932(kMaxallHeader + maxall_rows());
+    const std::string original = pvx_test::cp932(kMaxallHeader + maxall_rows());
     pvx_test::write_file(csv_folder + "MAXALL.CSV", original);
 
     const pvx_test::ProgramResult result = run("result");
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
     EXPECT_EQ(pvx_test::read_file(csv_folder + "MAXALL.CSV.bak"), original);
     EXPECT_EQ(pvx_test::read_file(csv_folder + "MAXALL.CSV"),
-              cp932(L"浸水メッシュ数\n5\nメッシュコード,標高,浸水深,流速,P1経度,P1緯度,P2経度,P2緯度,P3経度,P3緯度,P4経度,"
+              pvx_test::cp932(L"浸水メッシュ数\n5\nメッシュコード,標高,浸水深,流速,P1経度,P1緯度,P2経度,P2緯度,P3経度,P3緯度,P4経度,"
                     L"P4緯度\n"
                     L"533945771,10.00,1.23,0.10,139.1,35.1,139.2,35.1,139.2,35.2,139.1,35.2\n"
                     L"533945772,50.00,350.00,0.20,139.1,35.1,139.2,35.1,139.2,35.2,139.1,35.2\n"
                     L"533945776,10.00,0.5,0.60,139.1,35.1,139.2,35.1,139.2,35.2,139.1,35.2\n"
                     L"53394577,1.00,2.00,0.70,139.1,35.1,139.2,35.1,139.2,35.2,139.1,35.2\n"
                     L"533945778,2.00,0.77,0.80,139.1,35.1,139.2,35.1,139.2,35.2,139.1,35.2\n"));
-    EXPECT_EQ(log_text(), cp932(kExpectedLog));
+    EXPECT_EQ(log_text(), pvx_test::cp932(kExpectedLog));
 }
 
 TEST_F(PvxpeakProgram, DecimalsOfTheGroundChoosePrecisionAndTolerance)
@@ -279,20 +262,20 @@ TEST_F(PvxpeakProgram, DecimalsOfTheGroundChoosePrecisionAndTolerance)
         write_interpolated(std::wstring(L"533945771,53394577,10.503,") + c.ground + L",1\n");
         const std::wstring row_tail = L",0.10,139.1,35.1,139.2,35.1,139.2,35.2,139.1,35.2\n";
         pvx_test::write_file(csv_folder + "MAXALL.CSV",
-                             cp932(std::wstring(kMaxallHeader).replace(8, 1, L"1") +
+                             pvx_test::cp932(std::wstring(kMaxallHeader).replace(8, 1, L"1") +
                                    L"533945771,10.00,0.500" + row_tail));
         EXPECT_EQ(run("result").exit_code, 0);
         const std::wstring depth = c.depth != nullptr ? c.depth : L"0.500";
         EXPECT_EQ(pvx_test::read_file(csv_folder + "MAXALL.CSV"),
-                  cp932(std::wstring(kMaxallHeader).replace(8, 1, L"1") + L"533945771,10.00," + depth + row_tail));
-        EXPECT_EQ(log_text(), c.depth != nullptr ? cp932(L"533945771: 更新しました。0.500 -> 0.503\n") : "");
+                  pvx_test::cp932(std::wstring(kMaxallHeader).replace(8, 1, L"1") + L"533945771,10.00," + depth + row_tail));
+        EXPECT_EQ(log_text(), c.depth != nullptr ? pvx_test::cp932(L"533945771: 更新しました。0.500 -> 0.503\n") : "");
     }
 }
 
 TEST_F(PvxpeakProgram, HeaderOnlyInterpolatedFileRewritesTheSameRows)
 {
     write_interpolated(L"");
-    const std::string original = cp932(kMaxallHeader + maxall_rows());
+    const std::string original = pvx_test::cp932(kMaxallHeader + maxall_rows());
     pvx_test::write_file(csv_folder + "MAXALL.CSV", original);
     const pvx_test::ProgramResult result = run("result");
     EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -312,7 +295,7 @@ TEST_F(PvxpeakProgram, BadRowsStopTheUpdateBeforeAnyFileChanges)
     {
         SCOPED_TRACE(pvx_test::utf8(bad));
         write_interpolated(kInterpolatedRows);
-        const std::string original = cp932(kMaxallHeader + (L"533945772,50.00,1.00,0.20,139.1,35.1,139.2,35.1,139.2,"
+        const std::string original = pvx_test::cp932(kMaxallHeader + (L"533945772,50.00,1.00,0.20,139.1,35.1,139.2,35.1,139.2,"
                                                             L"35.2,139.1,35.2\n" +
                                                             std::wstring(bad)));
         pvx_test::write_file(csv_folder + "MAXALL.CSV", original);
@@ -377,7 +360,7 @@ TEST_F(PvxpeakProgram, FileFailuresPrintTheirMessage)
     EXPECT_EQ(result.err, message(pvxpeak_msg::createFileFailed, csv + "pvxpeak.log"));
     ASSERT_EQ(::rmdir((csv_folder + "pvxpeak.log").c_str()), 0);
 
-    pvx_test::write_file(csv_folder + "MAXALL.CSV", cp932(kMaxallHeader + maxall_rows()));
+    pvx_test::write_file(csv_folder + "MAXALL.CSV", pvx_test::cp932(kMaxallHeader + maxall_rows()));
     ASSERT_EQ(std::system(("mkdir -p " + csv_folder + "MAXALL.CSV.bak/x").c_str()), 0);
     result = run("result");
     EXPECT_EQ(result.exit_code, 3);
