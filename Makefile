@@ -36,11 +36,12 @@ test-sanitized: deps
 BUILD_FUZZ   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
+FUZZ_JOBS    ?= 3
 fuzz: deps
 	@cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_FUZZ=ON \
 		-DORVA_BUILD_BENCHMARKS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" $(CMAKE_ARGS) >/dev/null
-	@cmake --build $(BUILD_FUZZ) --target fuzz_all
+	@cmake --build $(BUILD_FUZZ) -j $(FUZZ_JOBS) --target fuzz_all
 	@set -e; failed=""; \
 	for p in $(BUILD_FUZZ)/fuzz-bin/fuzz_*; do \
 		t=$${p##*/fuzz_}; \

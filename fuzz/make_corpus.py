@@ -229,3 +229,39 @@ seed("flood_settings", "settings.xml",
 with open(os.path.join(ROOT, "..", "flood", "solve", "tests", "cases", "project_roundtrip.xml"), "rb") as f:
     seed("flood_project", "project.xml", f.read())
 seed("flood_project", "minimal.xml", "<pluvix><conditions/></pluvix>")
+
+# --- Simulation log file sets: index length, data length (16 bits each), index, data, extension --
+def log_set(records, record_header_size=88, extension=True):
+    version = 0x01000006
+    creation = 1766000000
+    data = b"QrvD" + struct.pack("<Iq", version, creation) + struct.pack("<III", 30, 30, record_header_size)
+    data += bytes(range(48))
+    index = b"QrvI" + struct.pack("<Iq", version, creation)
+    for r in range(records):
+        index += struct.pack("<q", len(data))
+        data += bytes((r + i) & 0xFF for i in range(record_header_size)) + bytes(30 * 30 * 4)
+    ext = b"QrvE" + struct.pack("<Iq", version, creation) + bytes(16 * records) if extension else b""
+    return struct.pack("<HH", len(index), len(data)) + index + data + ext
+
+
+seed("log_set", "two-records.bin", log_set(2))
+seed("log_set", "short-record-headers.bin", log_set(1, 40, extension=False))
+
+# --- Datum correction grid: two rows of three cells around 36 N 139.76 E ---------------------------
+def datum_grid(rows_with_data):
+    first_row, row_count = 2884, 2580
+    records, cells, running = b"", b"", 0
+    for i in range(row_count):
+        if first_row + i in rows_with_data:
+            first, last = 3180, 3182
+            records += struct.pack("<HHI", first, last, running)
+            for c in range(last - first + 1):
+                cells += struct.pack("<ff", 1.0e-5 + c * 1e-8, -2.0e-5 if c != 1 else -9999.0)
+            running += last - first + 1
+        else:
+            records += struct.pack("<HHI", 1, 0, 0)
+    return b"ODGR" + struct.pack("<III", 1, row_count, running) + records + cells
+
+
+seed("datum_grid", "two-rows.grid", datum_grid({4320, 4321}))
+seed("datum_grid", "empty.grid", datum_grid(set()))

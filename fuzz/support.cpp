@@ -51,20 +51,37 @@ struct scratch_folder
         std::filesystem::remove_all(folder, ec);
     }
 };
-} // namespace
 
-const std::string &scratch_file(const uint8_t *data, size_t size, const char *suffix)
+const std::filesystem::path &folder()
 {
     static scratch_folder scratch;
-    static std::string path;
-    path = (scratch.folder / (std::string("input") + suffix)).string();
+    return scratch.folder;
+}
+
+void write_file(const std::string &path, const uint8_t *data, size_t size)
+{
     FILE *f = std::fopen(path.c_str(), "wb");
     if (f == nullptr || (size != 0 && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0)
     {
         std::perror(path.c_str());
         std::abort();
     }
+}
+} // namespace
+
+const std::string &scratch_file(const uint8_t *data, size_t size, const char *suffix)
+{
+    static std::string path;
+    path = (folder() / (std::string("input") + suffix)).string();
+    write_file(path, data, size);
     return path;
+}
+
+std::wstring scratch_named(const char *name, const uint8_t *data, size_t size)
+{
+    write_file((folder() / name).string(), data, size);
+    const std::string f = folder().string() + "/";
+    return std::wstring(f.begin(), f.end());
 }
 
 std::wstring scratch_file_wide(const uint8_t *data, size_t size, const char *suffix)

@@ -20,4 +20,7 @@ const std::string &scratch_file(const uint8_t *data, size_t size, const char *su
 // The same file's path in wide units, as the kernel's paths take it (the scratch folder's path is
 // plain ASCII unless TMPDIR says otherwise).
 std::wstring scratch_file_wide(const uint8_t *data, size_t size, const char *suffix = "");
+// Writes the bytes as the named file of the scratch folder; returns the folder's path with a final
+// separator, in wide units.
+std::wstring scratch_named(const char *name, const uint8_t *data, size_t size);
 } // namespace orva_fuzz
