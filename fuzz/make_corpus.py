@@ -265,3 +265,8 @@ def datum_grid(rows_with_data):
 
 seed("datum_grid", "two-rows.grid", datum_grid({4320, 4321}))
 seed("datum_grid", "empty.grid", datum_grid(set()))
+
+# --- Scanner ---------------------------------------------------------------------------------------
+seed("scan_text", "numbers.txt", "-12 4000000000 -9000000000000 2.5e3 word xyz")
+seed("scan_text", "wide.txt", wide("7,1.5 \u65e5\u672c\u8a9e\u30c6\u30ad\u30b9\u30c8 \u00e9\u00e9\u00e9"))
+seed("scan_text", "bracket.txt", "skip first,42")
