@@ -25,9 +25,10 @@ struct input
     }
 };
 
+// Unsigned arithmetic: a cache may name any cell, and the id only has to be one of three.
 int32_t cell_id(void *, int32_t i, int32_t j)
 {
-    return (i + 2 * j) % 3;
+    return static_cast<int32_t>((static_cast<uint32_t>(i) + 2u * static_cast<uint32_t>(j)) % 3u);
 }
 } // namespace
 
