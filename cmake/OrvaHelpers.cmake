@@ -14,6 +14,18 @@ if(ORVA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzzing build (clang only): everything carries the fuzzer's coverage hooks and both
+# sanitizers; the fuzz programs add the libFuzzer driver when they link (fuzz/).
+option(ORVA_FUZZ "Build the libFuzzer programs under fuzz/ (clang)" OFF)
+if(ORVA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ORVA_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++ CMAKE_C_COMPILER=clang)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 set(ORVA_TEST_BIN "${CMAKE_BINARY_DIR}/tests-bin")
 
 # Every test program runs through this command, which gives it a fresh HOME and XDG folders of its

@@ -1,0 +1,28 @@
+// Legend XML: a "legendPattern" element read alone, and a "legend" list of them under any root,
+// as the legend files and the saved views hold them.
+#include "support.h"
+
+#include <orva/geodata/legend_value.h>
+#include <platform/xml_dom.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    ORVA::xml::document_ptr doc = platform::xml::create_document();
+    if (!doc->load(data, size))
+        return 0;
+    const ORVA::xml::element_ptr root = doc->documentElement();
+    if (!root)
+        return 0;
+    try
+    {
+        ORVA::intrusive_ptr<ORVA::CLegendPatternImpl> pattern(new ORVA::CLegendPatternImpl);
+        (void)pattern->load(root);
+        ORVA::CLegendValue value;
+        (void)value.load(root, L"legend");
+    }
+    catch (const ORVA::xml::dom_error &)
+    {
+        // The DOM's own failures are raised by design; only crashes and hangs are findings.
+    }
+    return 0;
+}

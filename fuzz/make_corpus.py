@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed corpora (corpus/<target>/) and the inputs that once failed
+(regressions/<target>/): small valid files and their known bad variants, made here so that no
+binary is kept by hand. Run it again after changing it; the files it writes are committed."""
+
+import gzip
+import io
+import os
+import struct
+import sys
+import zipfile
+import zlib
+
+ROOT = os.path.dirname(os.path.abspath(__file__))
+
+
+def put(kind, target, name, data):
+    folder = os.path.join(ROOT, kind, target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def seed(target, name, data):
+    put("corpus", target, name, data)
+
+
+def regression(target, name, data):
+    put("regressions", target, name, data)
+
+
+def wide(text):
+    """The fuzz support's wide form: ASCII as one byte a unit, others as two bytes (15 bits)."""
+    out = bytearray()
+    for ch in text:
+        c = ord(ch)
+        if c < 0x80:
+            out.append(c)
+        else:
+            out += bytes([0x80 | ((c >> 8) & 0x7F), c & 0xFF])
+    return bytes(out)
+
+
+# --- XML documents -----------------------------------------------------------------------------
+seed("xml_document", "settings.xml",
+     '<?xml version="1.0" encoding="UTF-8"?>\n<Settings>\n  <General Name="Demo" Count="3">\n'
+     '    <Path>/data/x</Path>\n  </General>\n  <List><Item>1</Item><Item>2</Item></List>\n'
+     '</Settings>\n')
+seed("xml_document", "utf16.xml", '<?xml version="1.0" encoding="UTF-16"?><a b="&#x20AC;"><!-- c --><b/></a>'
+     .encode("utf-16"))
+seed("xml_document", "entities.xml", '<!DOCTYPE a [<!ENTITY e "x">]><a>&e;&amp;<?pi data?><![CDATA[<z>]]></a>')
+# Saves once wrote control characters that made a file that never loaded again.
+regression("xml_document", "control-character-reference.xml", '<a b="&#x1;">&#xFFFE;</a>')
+regression("xml_document", "raw-control-character.xml", b'<a>\x01\x0b</a>')
+
+# --- INI profiles ------------------------------------------------------------------------------
+seed("profile", "profile.ini", wide(
+    "[General]\nName=Demo\nCount=12\nScale=0.25\nColor=255,128,0\nRect=1,2,3,4\nSize=640,480\nOn=yes\n"
+    ";comment\n[Empty]\n[Wide \u00e9\u20ac]\nKey = value with spaces \nKey=second\n"))
+seed("profile", "no-section.ini", wide("a=1\r\nb\r\n[x\r\n=y\r\n"))
+
+# --- Text and CSV files: first byte picks encoding (low bits) and CSV (0x10), ';' (0x20) -------
+TEXT = "Name,Value\n\"quoted, \"\"field\"\"\",1.5\r\n  blank  ,\u00e9\u20ac\n"
+seed("text_file", "utf8-detect.txt", bytes([0x00]) + b"\xef\xbb\xbf" + TEXT.encode("utf-8"))
+seed("text_file", "csv-utf8.csv", bytes([0x12]) + TEXT.encode("utf-8"))
+seed("text_file", "csv-utf16le.csv", bytes([0x14]) + b"\xff\xfe" + TEXT.encode("utf-16-le"))
+seed("text_file", "csv-semicolon-utf16be.csv", bytes([0x37]) + TEXT.replace(",", ";").encode("utf-16-be"))
+seed("text_file", "cp1252.txt", bytes([0x08]) + "line \u00e9\nsecond\r\n".encode("cp1252"))
+seed("text_file", "cp932.txt", bytes([0x09]) + "\u65e5\u672c\nx\n".encode("cp932"))
+
+# --- Zip archives ------------------------------------------------------------------------------
+def zip_bytes(method, entries):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", method) as z:
+        for name, data in entries:
+            z.writestr(name, data)
+    return buf.getvalue()
+
+
+stored = zip_bytes(zipfile.ZIP_STORED, [("t.txt", "hello zip\n")])
+seed("zip_archive", "stored.zip", stored)
+seed("zip_archive", "deflated.zip", zip_bytes(zipfile.ZIP_DEFLATED, [("a/b.txt", "abc" * 40), ("c.bin", bytes(range(64)))]))
+
+
+def patched(data, size, method):
+    data = bytearray(data)
+    central = data.rfind(b"PK\x01\x02")
+    struct.pack_into("<I", data, central + 24, size)
+    struct.pack_into("<I", data, 22, size)
+    if method is not None:
+        data[central + 10] = method
+        data[8] = method
+    return bytes(data)
+
+
+# Sizes beyond what the entry holds, and unknown methods with huge sizes, once made huge buffers.
+for size, method, name in [(5, None, "stored-longer-than-recorded"), (0xC0000000, None, "3GiB"),
+                           (0x40000000, None, "beyond-the-stored-bytes"), (838860810, 12, "method-12-huge"),
+                           (838860810, 99, "aes-method-huge"), (38, 14, "method-14-small")]:
+    regression("zip_archive", name + ".zip", patched(stored, size, method))
+regression("zip_archive", "cut-before-end-record.zip", stored[: len(stored) // 2])
+
+# --- gzip ----------------------------------------------------------------------------------------
+seed("gzip", "text.gz", gzip.compress(b"gzip member text\n" * 8, mtime=0))
+seed("gzip", "empty.gz", gzip.compress(b"", mtime=0))
+regression("gzip", "truncated.gz", gzip.compress(b"x" * 4000, mtime=0)[:20])
+
+# --- Images --------------------------------------------------------------------------------------
+def png(width, height, colour_type, depth, rows):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    raw = b"".join(b"\x00" + r for r in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def bmp(width, height, bits):
+    stride = ((width * bits + 31) // 32) * 4
+    palette = b"".join(bytes([i, i, i, 0]) for i in range(1 << bits)) if bits <= 8 else b""
+    pixels = bytes((x * 37 + y) & 0xFF for y in range(height) for x in range(stride))
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(pixels), 2835, 2835, 0, 0)
+    offset = 14 + len(info) + len(palette)
+    return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + palette + pixels
+
+
+def tiff(width, height):
+    pixels = bytes((i * 7) & 0xFF for i in range(width * height * 3))
+    entries = [(256, 3, 1, width), (257, 3, 1, height), (258, 3, 3, 8 + 0), (259, 3, 1, 1), (262, 3, 1, 2),
+               (273, 4, 1, 0), (277, 3, 1, 3), (278, 3, 1, height), (279, 4, 1, len(pixels))]
+    ifd_offset = 8
+    ifd_size = 2 + 12 * len(entries) + 4
+    bits_offset = ifd_offset + ifd_size
+    data_offset = bits_offset + 6
+    out = b"II*\x00" + struct.pack("<I", ifd_offset) + struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        if tag == 258:
+            value = bits_offset
+        if tag == 273:
+            value = data_offset
+        if kind == 3 and count == 1:
+            out += struct.pack("<HHIHH", tag, kind, count, value, 0)
+        else:
+            out += struct.pack("<HHII", tag, kind, count, value)
+    return out + struct.pack("<I", 0) + struct.pack("<HHH", 8, 8, 8) + pixels
+
+
+seed("image", "rgb.png", png(4, 3, 2, 8, [bytes(range(12))] * 3))
+seed("image", "palette-less-grey.png", png(5, 2, 0, 1, [b"\xa8"] * 2))
+seed("image", "rgba.png", png(2, 2, 6, 8, [bytes(range(8))] * 2))
+seed("image", "grey8.bmp", bmp(5, 3, 8))
+seed("image", "rgb24.bmp", bmp(3, 2, 24))
+seed("image", "mono.bmp", bmp(9, 2, 1))
+seed("image", "rgb.tif", tiff(3, 2))
+seed("image", "one-pixel.gif",
+     b"GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00"
+     b",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;")
+bmp_body = bmp(4, 4, 24)[14:]
+bmp_body = bmp_body[:8] + struct.pack("<i", 8) + bmp_body[12:]  # an icon's height counts the mask too
+icon = (struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", 4, 4, 0, 0, 1, 24, len(bmp_body) + 16, 22)
+        + bmp_body + bytes(16))
+seed("image", "icon.ico", icon)
+seed("image", "jpeg-header-only.jpg", b"\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xd9")
+# A 25-byte GIF claiming 24576 x 18176 pixels once made a 1.3 GB picture and decoded every
+# missing pixel.
+regression("image", "gif-huge-size-no-data.gif",
+           b"GIF89a" + struct.pack("<HHBBB", 16, 16, 0x81, 0, 0) + bytes(12)
+           + b"," + struct.pack("<HHHHB", 0, 0, 24576, 18176, 0) + b"\x02\x00;")
+regression("image", "gif-65535-square.gif",
+           b"GIF89a" + struct.pack("<HHBBB", 1, 1, 0, 0, 0)
+           + b"," + struct.pack("<HHHHB", 0, 0, 65535, 65535, 0) + b"\x02\x02D\x01\x00;")
+
+# --- Number, list and time texts -----------------------------------------------------------------
+for i, text in enumerate(["1 2.5 -3e4 0x10 inf nan", "1,2;3 4", "1-5,7,10-12", "(1 2) (3.5,4)", "a;b ; \"c d\"",
+                          "2026-12-17 08:30:00", "17.12.2026 08:30:00.125+01:00", "123:45:06.789",
+                          "1.7976931348623157e308 4.9e-324 " + "9" * 400]):
+    seed("number_text", "text-%d.txt" % i, text)
+
+# --- Path patterns: pattern, NUL, text -----------------------------------------------------------
+seed("path_pattern", "star.bin", b"*.txt\x00notes.txt")
+seed("path_pattern", "glob-date.bin", b"rain_%y%m%d_%H%M.asc\x00rain_20261217_0830.asc")
+seed("path_pattern", "double-star.bin", b"data/**/x?.bin\x00data/a/b/x1.bin")
+# A recursive matcher took exponential time on many stars that almost match.
+regression("path_pattern", "many-stars.bin", b"*a*a*a*a*a*a*b\x00" + b"a" * 60)
+regression("path_pattern", "many-double-stars.bin", b"**a**a**a**a**a**a**b\x00" + b"a/" * 40)
+
+print("corpora written under", ROOT, file=sys.stderr)
+
+# --- Elevation and land-use tiles: first byte 0 elevation, 1 land use ---------------------------
+def dem_tile(width, height, bits):
+    head = struct.pack("<IHHHHIhhiii", 0x4D454421, height, width, 10, bits, 0, 120, -5, 0, 0, 1000)
+    head += struct.pack("<dddd", 35.0, 35.1, 139.0, 139.1)
+    sample = "<H" if bits == 16 else "<I"
+    samples = b"".join(struct.pack(sample, 1000 + (i * 13) % 900) for i in range(width * height))
+    return b"\x00" + head + samples
+
+
+def landuse_tile(width, height, classification):
+    head = struct.pack("<IHHiI", 0x53554C21, height, width, classification, 0)
+    head += struct.pack("<dddd", 35.0, 35.1, 139.0, 139.1)
+    return b"\x01" + head + bytes((i * 3) % 17 for i in range(width * height))
+
+
+seed("tile", "dem-16bit.bin", dem_tile(5, 5, 16))
+seed("tile", "dem-32bit.bin", dem_tile(7, 5, 32))
+seed("tile", "landuse.bin", landuse_tile(4, 4, 0))
+seed("tile", "landuse-glcc.bin", landuse_tile(5, 4, 1000))
+
+# --- Legends -------------------------------------------------------------------------------------
+PATTERN = ('<legendPattern name=" depth " style="1" valueType="5" unit="m" fieldName="code" boundary="2"'
+           ' interpolation="true">%s</legendPattern>')
+ITEM = ('<item value="%s" displayText=" label " lineStyle="0,1,255,0,0,255" fillStyle="0,40,255,0,0,255"'
+        ' valueClass="0"/>')
+seed("legend", "pattern.xml", PATTERN % (ITEM % "0.5" + ITEM % "1" + ITEM % "max"))
+seed("legend", "legend.xml", '<r><legend active="1" hasBorders="0">%s%s</legend></r>'
+     % (PATTERN % (ITEM % "1"), PATTERN % (ITEM % "min" + ITEM % "2")))
+
+# --- Flood settings and project files ------------------------------------------------------------
+seed("flood_settings", "settings.xml",
+     '<?xml version="1.0"?>\n<pluvixSettings><settings><dataSet> /d/w.def </dataSet>'
+     '<appLogPrefix>day</appLogPrefix><logInterval>30</logInterval><calcTime>7200</calcTime>'
+     '<meshSize>10</meshSize><calcInitialState>true</calcInitialState><extraPrecip>1.5</extraPrecip>'
+     '</settings><nerim><referenceTime>202001020304</referenceTime><nHours>3</nHours>'
+     '<sw>35/0/0 139/0/0</sw><ne>36/30/15 140/0/0</ne></nerim>'
+     '<threeLayerParam><layer2Depth>0.5</layer2Depth></threeLayerParam>'
+     '<landuse><landuse index="3" roughness="0.5" isSoil="true"/></landuse>'
+     '<glcc><landuse index="24" roughness="0.5"/></glcc></pluvixSettings>\n')
+with open(os.path.join(ROOT, "..", "flood", "solve", "tests", "cases", "project_roundtrip.xml"), "rb") as f:
+    seed("flood_project", "project.xml", f.read())
+seed("flood_project", "minimal.xml", "<pluvix><conditions/></pluvix>")
+
+# --- Simulation log file sets: index length, data length (16 bits each), index, data, extension --
+def log_set(records, record_header_size=88, extension=True):
+    version = 0x01000006
+    creation = 1766000000
+    data = b"QrvD" + struct.pack("<Iq", version, creation) + struct.pack("<III", 30, 30, record_header_size)
+    data += bytes(range(48))
+    index = b"QrvI" + struct.pack("<Iq", version, creation)
+    for r in range(records):
+        index += struct.pack("<q", len(data))
+        data += bytes((r + i) & 0xFF for i in range(record_header_size)) + bytes(30 * 30 * 4)
+    ext = b"QrvE" + struct.pack("<Iq", version, creation) + bytes(16 * records) if extension else b""
+    return struct.pack("<HH", len(index), len(data)) + index + data + ext
+
+
+seed("log_set", "two-records.bin", log_set(2))
+seed("log_set", "short-record-headers.bin", log_set(1, 40, extension=False))
+
+# --- Datum correction grid: two rows of three cells around 36 N 139.76 E ---------------------------
+def datum_grid(rows_with_data):
+    first_row, row_count = 2884, 2580
+    records, cells, running = b"", b"", 0
+    for i in range(row_count):
+        if first_row + i in rows_with_data:
+            first, last = 3180, 3182
+            records += struct.pack("<HHI", first, last, running)
+            for c in range(last - first + 1):
+                cells += struct.pack("<ff", 1.0e-5 + c * 1e-8, -2.0e-5 if c != 1 else -9999.0)
+            running += last - first + 1
+        else:
+            records += struct.pack("<HHI", 1, 0, 0)
+    return b"ODGR" + struct.pack("<III", 1, row_count, running) + records + cells
+
+
+seed("datum_grid", "two-rows.grid", datum_grid({4320, 4321}))
+seed("datum_grid", "empty.grid", datum_grid(set()))
+
+# --- Scanner ---------------------------------------------------------------------------------------
+seed("scan_text", "numbers.txt", "-12 4000000000 -9000000000000 2.5e3 word xyz")
+seed("scan_text", "wide.txt", wide("7,1.5 \u65e5\u672c\u8a9e\u30c6\u30ad\u30b9\u30c8 \u00e9\u00e9\u00e9"))
+seed("scan_text", "bracket.txt", "skip first,42")
