@@ -26,7 +26,7 @@ struct LogRecord
     std::vector<Bytes> tiles;
 };
 
-struct LogSpec
+struct LogSetContents
 {
     double latitude = -0.5 * kDegree;
     double longitude = 139.75 * kDegree;
@@ -65,7 +65,7 @@ inline void put_header(Bytes &out, const char *magic)
 }
 
 // Writes base + ".zvqidx", ".zvqdat" and ".zvqext" (an extension without sections).
-inline void write_log_set(const std::string &base, const LogSpec &spec)
+inline void write_log_set(const std::string &base, const LogSetContents &contents)
 {
     Bytes index, data, extension;
     put_header(index, "QrvI");
@@ -75,15 +75,15 @@ inline void write_log_set(const std::string &base, const LogSpec &spec)
     pvx_bytes::PutU32(data.data() + 16, 30);
     pvx_bytes::PutU32(data.data() + 20, 30);
     pvx_bytes::PutU32(data.data() + 24, 88);
-    pvx_bytes::PutF32(data.data() + 28, spec.meshSize);
-    pvx_bytes::PutF32(data.data() + 32, spec.meshSize);
-    pvx_bytes::PutF32(data.data() + 36, spec.meshSize);
-    pvx_bytes::PutI32(data.data() + 40, spec.logInterval);
+    pvx_bytes::PutF32(data.data() + 28, contents.meshSize);
+    pvx_bytes::PutF32(data.data() + 32, contents.meshSize);
+    pvx_bytes::PutF32(data.data() + 36, contents.meshSize);
+    pvx_bytes::PutI32(data.data() + 40, contents.logInterval);
     pvx_bytes::PutU32(data.data() + 44, 3600);
     pvx_bytes::PutI64(data.data() + 48, kStartTime);
-    pvx_bytes::PutF64(data.data() + 56, spec.latitude);
-    pvx_bytes::PutF64(data.data() + 64, spec.longitude);
-    for (const LogRecord &record : spec.records)
+    pvx_bytes::PutF64(data.data() + 56, contents.latitude);
+    pvx_bytes::PutF64(data.data() + 64, contents.longitude);
+    for (const LogRecord &record : contents.records)
     {
         const size_t entry = index.size();
         index.resize(entry + 8);

@@ -29,7 +29,7 @@
 namespace
 {
 using export_test::LogRecord;
-using export_test::LogSpec;
+using export_test::LogSetContents;
 
 struct Result
 {
@@ -182,13 +182,13 @@ protected:
     // A set of records without tiles, or a long one of many tiles.
     void write_set(int records, int tiles = 0) const
     {
-        LogSpec spec;
+        LogSetContents contents;
         const export_test::Bytes tile = export_test::fixture_tile(1, 1);
         for (int n = 0; n < records; ++n)
-            spec.records.push_back(
+            contents.records.push_back(
                 LogRecord{export_test::kStartTime + n * 60000,
                           std::vector<export_test::Bytes>(static_cast<size_t>(tiles), tile)});
-        export_test::write_log_set(root + "run", spec);
+        export_test::write_log_set(root + "run", contents);
     }
 
     platform_test::scratch_folder scratch;

@@ -21,7 +21,7 @@
 namespace
 {
 using export_test::LogRecord;
-using export_test::LogSpec;
+using export_test::LogSetContents;
 
 std::string crlf(const std::string &text)
 {
@@ -94,11 +94,11 @@ protected:
 
 TEST_F(TextExport, OutputEqualsTheGoldenFile)
 {
-    LogSpec spec;
-    spec.records = {LogRecord{export_test::kStartTime, {export_test::fixture_tile(31, 61)}},
+    LogSetContents contents;
+    contents.records = {LogRecord{export_test::kStartTime, {export_test::fixture_tile(31, 61)}},
                     LogRecord{export_test::kStartTime + 61500, {}},
                     LogRecord{export_test::kStartTime - 1500, {}}};
-    export_test::write_log_set(root + "run", spec);
+    export_test::write_log_set(root + "run", contents);
     // The extension file is not read.
     ASSERT_EQ(std::remove((root + "run.zvqext").c_str()), 0);
     ASSERT_EQ(run({"-o", root + "out.txt", root + "run"}), 0);
@@ -121,9 +121,9 @@ TEST_F(TextExport, OriginsAsDegreesMinutesSecondsAndMilliseconds)
     };
     for (const Case &c : cases)
     {
-        LogSpec spec;
-        spec.latitude = c.latitude_deg * export_test::kDegree;
-        export_test::write_log_set(root + "run", spec);
+        LogSetContents contents;
+        contents.latitude = c.latitude_deg * export_test::kDegree;
+        export_test::write_log_set(root + "run", contents);
         ASSERT_EQ(run({"-o", root + "out.txt", root + "run"}), 0) << c.text;
         EXPECT_EQ(first_line(pvx_test::read_file(root + "out.txt")).substr(0, std::string(c.text).size()),
                   c.text);
@@ -132,7 +132,7 @@ TEST_F(TextExport, OriginsAsDegreesMinutesSecondsAndMilliseconds)
 
 TEST_F(TextExport, RefusedCommandLines)
 {
-    export_test::write_log_set(root + "run", LogSpec{});
+    export_test::write_log_set(root + "run", LogSetContents{});
     struct Case
     {
         std::vector<std::string> arguments;
@@ -171,10 +171,10 @@ TEST_F(TextExport, RefusedCommandLines)
 
 TEST_F(TextExport, ACutTileEndsTheExportWithWhatCameBefore)
 {
-    LogSpec spec;
-    spec.records = {LogRecord{export_test::kStartTime, {export_test::fixture_tile(1, 1)}},
+    LogSetContents contents;
+    contents.records = {LogRecord{export_test::kStartTime, {export_test::fixture_tile(1, 1)}},
                     LogRecord{export_test::kStartTime + 60000, {export_test::fixture_tile(31, 1)}}};
-    export_test::write_log_set(root + "run", spec);
+    export_test::write_log_set(root + "run", contents);
     // The second record claims a hostile number of tiles, of which only the first is there.
     std::string data = pvx_test::read_file(root + "run.zvqdat");
     const size_t second = 76 + 88 + export_test::kTileBytes;
@@ -189,9 +189,9 @@ TEST_F(TextExport, ACutTileEndsTheExportWithWhatCameBefore)
 
 TEST_F(TextExport, ProgressLinesOnAPipe)
 {
-    LogSpec spec;
-    spec.records.resize(3);
-    export_test::write_log_set(root + "run", spec);
+    LogSetContents contents;
+    contents.records.resize(3);
+    export_test::write_log_set(root + "run", contents);
     int fds[2];
     ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
     char value[32];
@@ -215,9 +215,9 @@ TEST_F(TextExport, ProgressLinesOnAPipe)
 
 TEST_F(TextExport, AWatchedEventIsLeftSignalledAfterANormalEnd)
 {
-    LogSpec spec;
-    spec.records.resize(2);
-    export_test::write_log_set(root + "run", spec);
+    LogSetContents contents;
+    contents.records.resize(2);
+    export_test::write_log_set(root + "run", contents);
     const int event = ::eventfd(0, EFD_CLOEXEC);
     ASSERT_GE(event, 0);
     // The context closes the descriptor it took over; the test keeps a duplicate of its own.
