@@ -1,6 +1,6 @@
-# Writes the C++ table of binary resources listed in SPEC (lines of type, name and file separated
-# by tabs) to OUTPUT; run by orva_add_resources at build time.
-file(STRINGS "${SPEC}" lines)
+# Writes the C++ table of binary resources listed in RESOURCE_LIST (lines of type, name and file
+# separated by tabs) to OUTPUT; run by orva_add_resources at build time.
+file(STRINGS "${RESOURCE_LIST}" lines)
 
 function(resource_key text out)
   if(text MATCHES "^[0-9]+$")
@@ -33,7 +33,7 @@ foreach(line IN LISTS lines)
   math(EXPR index "${index} + 1")
 endforeach()
 
-set(text "// Generated from ${SPEC}.
+set(text "// Generated from ${RESOURCE_LIST}.
 #include <platform/binary_resources.h>
 #include <platform/string_resources.h>
 

@@ -1,5 +1,6 @@
 // The pixel-format choice, the extension loader with its flags and entry points, the framebuffer
 // probe and the support log, on llvmpipe through the headless host.
+#include <orva_test_paths.h>
 #include "gl_recorder.h"
 #include "gl_test_kit.h"
 
@@ -346,7 +347,7 @@ TEST_F(GlContext, WindowSurfaceFollowsTheClientSize)
 // The file is made afresh when the library loads: of two runs only the second one's lines stay.
 TEST(SupportLog, EachLoadStartsAFreshFile)
 {
-    const std::string program = ORVA_SUPPORT_LOG_PROGRAM;
+    const std::string program = orva_test::build_path("ORVA_SUPPORT_LOG_PROGRAM");
     ASSERT_EQ(std::system((program + " first-run").c_str()), 0);
     EXPECT_NE(read_log().find("first-run"), std::string::npos);
     ASSERT_EQ(std::system((program + " second-run").c_str()), 0);

@@ -1,5 +1,6 @@
 // Grid data files written by the test: loading, the refusals with the file's error text, the cache
 // key and resizing.
+#include <orva_test_paths.h>
 #include "pvx_test_util.h"
 #include "scratch_folder.h"
 
@@ -64,7 +65,7 @@ class PvxGridFile : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        const ORVA::pathname folder(wide(ORVA_DATA_LANG_DIR "/ENG/").c_str());
+        const ORVA::pathname folder(wide(orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/").c_str());
         ASSERT_TRUE(ORVA::CPathConf::InitLangSpecificConfigPath(folder, folder));
         ORVA::resource_mgr::cleanup_instances();
         ORVA::xml::LoadErrorInfo info;

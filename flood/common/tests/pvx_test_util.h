@@ -1,16 +1,15 @@
 // Helpers of the flood program tests: log files read back as messages, wide and narrow texts.
 #pragma once
 
+#include <orva_test_paths.h>
 #include <platform/utf.h>
 
-#ifdef ORVA_DATA_LANG_DIR
 #include <orva/path_conf.h>
 #include <orva/resource_mgr.h>
 
 #include <platform/codepage.h>
 
 #include <gtest/gtest.h>
-#endif
 
 #include <sys/wait.h>
 
@@ -97,7 +96,6 @@ inline ProgramResult run_program(const std::string &folder, const std::string &p
     result.err = read_file(folder + "err.txt");
     return result;
 }
-#ifdef ORVA_DATA_LANG_DIR
 // The text in Shift-JIS with CR LF line ends, as the programs write their files.
 inline std::string cp932(const std::wstring &text)
 {
@@ -116,11 +114,10 @@ inline std::string cp932(const std::wstring &text)
 // Loads the message texts of every module in the language ("ENG" or "JPN") from the source tree.
 inline void load_language(const char *language)
 {
-    const ORVA::pathname folder(wide(std::string(ORVA_DATA_LANG_DIR "/") + language + "/").c_str());
+    const ORVA::pathname folder(wide(orva_test::build_path("ORVA_DATA_LANG_DIR") + "/" + language + "/").c_str());
     ASSERT_TRUE(ORVA::CPathConf::InitLangSpecificConfigPath(folder, folder));
     ORVA::resource_mgr::cleanup_instances();
     ORVA::xml::LoadErrorInfo info;
     ASSERT_TRUE(ORVA::resource_mgr::initialize_instances(&info)) << utf8(info.getMessage());
 }
-#endif
 } // namespace pvx_test

@@ -1,6 +1,7 @@
 // The staged pvxexport program as its own process: the frame's usage and log placement, console
 // progress on a pseudo-terminal, and the front-end protocol driven as a front end drives it, with
 // eventfds and pipes that the program inherits.
+#include <orva_test_paths.h>
 #include "export_test_util.h"
 #include "scratch_folder.h"
 
@@ -102,7 +103,8 @@ protected:
             ::_exit(126);
         for (int fd : inherited)
             ::fcntl(fd, F_SETFD, 0);
-        std::vector<std::string> texts{PVXEXPORT_PROGRAM};
+        const std::string program = orva_test::build_path("PVXEXPORT_PROGRAM");
+        std::vector<std::string> texts{program};
         texts.insert(texts.end(), arguments.begin(), arguments.end());
         std::vector<char *> argv, envp;
         for (const std::string &t : texts)
@@ -111,7 +113,7 @@ protected:
         for (const std::string &e : environment)
             envp.push_back(const_cast<char *>(e.c_str()));
         envp.push_back(nullptr);
-        ::execve(PVXEXPORT_PROGRAM, argv.data(), envp.data());
+        ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
 

@@ -1,5 +1,6 @@
 // The conversion context in the test process: the text export against its golden file, the sign
 // of small negative origins, its refusals and failures, and progress lines on a pipe.
+#include <orva_test_paths.h>
 #include "export_test_util.h"
 #include "scratch_folder.h"
 
@@ -102,7 +103,7 @@ TEST_F(TextExport, OutputEqualsTheGoldenFile)
     // The extension file is not read.
     ASSERT_EQ(std::remove((root + "run.zvqext").c_str()), 0);
     ASSERT_EQ(run({"-o", root + "out.txt", root + "run"}), 0);
-    const std::string golden = pvx_test::read_file(PVXEXPORT_TEST_DIR "/text_export_golden.txt");
+    const std::string golden = pvx_test::read_file(orva_test::build_path("PVXEXPORT_TEST_DIR") + "/text_export_golden.txt");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(pvx_test::read_file(root + "out.txt"), crlf(golden));
     EXPECT_TRUE(log().empty());

@@ -1,5 +1,6 @@
 // The staged pvxjournal program run as its own process on log sets and projects written here:
 // the three extractions, the command line, and damaged or hostile log and project files.
+#include <orva_test_paths.h>
 #include "pvx_test_util.h"
 #include "scratch_folder.h"
 
@@ -156,7 +157,7 @@ protected:
 
     pvx_test::ProgramResult run(const std::string &arguments) const
     {
-        return pvx_test::run_program(root, PVXJOURNAL_PROGRAM, arguments);
+        return pvx_test::run_program(root, orva_test::build_path("PVXJOURNAL_PROGRAM"), arguments);
     }
 
     // The set "log" of the records and the extension chunks, with the data file's version.

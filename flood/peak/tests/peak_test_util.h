@@ -1,6 +1,7 @@
 // Helpers of the pvxpeak tests: the program's texts from the source tree.
 #pragma once
 
+#include <orva_test_paths.h>
 #include "pvx_test_util.h"
 
 #include <pvx/pvxpeak_messages.h>
@@ -16,7 +17,7 @@ namespace pvx_test
 // Loads the kernel's and pvxpeak's texts of the language ("ENG" or "JPN") from the source tree.
 inline void load_peak_messages(const char *language)
 {
-    const ORVA::pathname folder(wide(std::string(ORVA_DATA_LANG_DIR "/") + language + "/").c_str());
+    const ORVA::pathname folder(wide(orva_test::build_path("ORVA_DATA_LANG_DIR") + "/" + language + "/").c_str());
     ASSERT_TRUE(ORVA::CPathConf::InitLangSpecificConfigPath(folder, folder));
     ORVA::resource_mgr::cleanup_instances();
     ORVA::xml::LoadErrorInfo info;

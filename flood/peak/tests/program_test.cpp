@@ -1,5 +1,6 @@
 // The staged pvxpeak program run as its own process on a result folder written here: the netCDF
 // and the CSV update, the change log, the backups, the command line and the failures.
+#include <orva_test_paths.h>
 #include "peak_test_util.h"
 #include "scratch_folder.h"
 
@@ -75,7 +76,7 @@ protected:
                   0);
     }
 
-    pvx_test::ProgramResult run(const std::string &arguments, const std::string &program = PVXPEAK_PROGRAM,
+    pvx_test::ProgramResult run(const std::string &arguments, const std::string &program = orva_test::build_path("PVXPEAK_PROGRAM"),
                                 const std::string &libraries = "") const
     {
         return pvx_test::run_program(root, program, arguments, libraries);
@@ -378,11 +379,11 @@ TEST_F(PvxpeakProgram, WithoutItsConfigurationTheProgramStopsAtStartUp)
 {
     ASSERT_EQ(std::system(("mkdir -p " + root + "tree/bin").c_str()), 0);
     const std::string copy = root + "tree/bin/pvxpeak";
-    pvx_test::write_file(copy, pvx_test::read_file(PVXPEAK_PROGRAM));
+    pvx_test::write_file(copy, pvx_test::read_file(orva_test::build_path("PVXPEAK_PROGRAM")));
     ASSERT_EQ(::chmod(copy.c_str(), 0755), 0);
     write_interpolated(kInterpolatedRows);
     write_netcdf(NC_SHORT);
-    const pvx_test::ProgramResult result = run("-n result", copy, PVXPEAK_LIBRARY_DIR);
+    const pvx_test::ProgramResult result = run("-n result", copy, orva_test::build_path("ORVA_LIB_DIR"));
     EXPECT_EQ(result.exit_code, 2) << result.out << result.err;
     EXPECT_FALSE(present(nc_path + ".bak"));
 }

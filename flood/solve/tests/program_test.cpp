@@ -1,5 +1,6 @@
 // The staged pvxsolve program run as its own process, with only the variables given: its exit
 // codes, its console output and the files of its application log.
+#include <orva_test_paths.h>
 #include "scratch_folder.h"
 #include "solve_test_util.h"
 
@@ -57,7 +58,7 @@ protected:
         ASSERT_EQ(std::system(("mkdir -p " + root + "home " + root + "data " + root + "config").c_str()), 0);
     }
 
-    Result run(const std::string &arguments, const std::string &program = PVXSOLVE_PROGRAM,
+    Result run(const std::string &arguments, const std::string &program = orva_test::build_path("PVXSOLVE_PROGRAM"),
                const std::string &libraries = "") const
     {
         std::string command = "cd " + quoted(root) + " && env -i HOME=" + root + "home XDG_DATA_HOME=" + root +
@@ -118,9 +119,9 @@ TEST_F(PvxsolveProgram, WithoutItsConfigurationTheProgramStopsBeforeTheCommandLi
 {
     ASSERT_EQ(std::system(("mkdir -p " + root + "tree/bin").c_str()), 0);
     const std::string copy = root + "tree/bin/pvxsolve";
-    pvx_test::write_file(copy, pvx_test::read_file(PVXSOLVE_PROGRAM));
+    pvx_test::write_file(copy, pvx_test::read_file(orva_test::build_path("PVXSOLVE_PROGRAM")));
     ASSERT_EQ(::chmod(copy.c_str(), 0755), 0);
-    const Result result = run("--version", copy, PVXSOLVE_LIBRARY_DIR);
+    const Result result = run("--version", copy, orva_test::build_path("ORVA_LIB_DIR"));
     EXPECT_EQ(result.exit_code, 2) << result.out << result.err;
     EXPECT_EQ(result.out.find("Build "), std::string::npos);
     EXPECT_NE(result.out.find("orvacore.res.xml"), std::string::npos) << result.out;

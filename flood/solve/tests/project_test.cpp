@@ -5,6 +5,7 @@
 // The golden file is what the saver writes for cases/project_roundtrip.xml; after a deliberate
 // change of the file form, run the test with PVX_WRITE_GOLDEN=1 to write it again, and read the
 // difference before committing it.
+#include <orva_test_paths.h>
 #include "project_test_util.h"
 #include "scratch_folder.h"
 #include "solve_test_util.h"
@@ -30,7 +31,7 @@ namespace msg = pvxsolve_msg;
 
 namespace
 {
-const std::string kCases = PVX_TEST_CASES_DIR;
+const std::string kCases = orva_test::build_path("PVX_TEST_CASES_DIR");
 
 class PvxsolveProject : public ::testing::Test
 {

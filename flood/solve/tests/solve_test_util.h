@@ -2,6 +2,7 @@
 // as a wide path.
 #pragma once
 
+#include <orva_test_paths.h>
 #include "pvx_test_util.h"
 
 #include <pvx/pvxsolve_messages.h>
@@ -15,7 +16,7 @@ namespace pvx_test
 // Loads the kernel's and pvxsolve's texts of the language ("ENG" or "JPN") from the source tree.
 inline void load_messages(const char *language)
 {
-    const ORVA::pathname folder(wide(std::string(ORVA_DATA_LANG_DIR "/") + language + "/").c_str());
+    const ORVA::pathname folder(wide(orva_test::build_path("ORVA_DATA_LANG_DIR") + "/" + language + "/").c_str());
     ASSERT_TRUE(ORVA::CPathConf::InitLangSpecificConfigPath(folder, folder));
     ORVA::resource_mgr::cleanup_instances();
     ORVA::xml::LoadErrorInfo info;

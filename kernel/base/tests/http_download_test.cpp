@@ -1,3 +1,4 @@
+#include <orva_test_paths.h>
 #include "http_service.h"
 #include "http_test_util.h"
 
@@ -487,7 +488,7 @@ TEST_F(HttpDownload, AnotherProcessReadsACommittedEntry)
 {
     server.set("/shared-file", route{200, {"Cache-Control: max-age=600"}, "between processes"});
     ASSERT_TRUE(get("/shared-file", true).ok);
-    const std::string command = std::string(ORVA_URL_CACHE_READER) + " '" + server.url("/shared-file") + "'";
+    const std::string command = orva_test::build_path("ORVA_URL_CACHE_READER") + " '" + server.url("/shared-file") + "'";
     std::string out;
     if (FILE *p = ::popen(command.c_str(), "r"))
     {

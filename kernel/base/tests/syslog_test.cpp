@@ -1,3 +1,4 @@
+#include <orva_test_paths.h>
 #include "files_test_util.h"
 #include "scratch_folder.h"
 
@@ -261,7 +262,7 @@ int run(const std::string &program, const char *argument, std::string &output)
         argv.push_back(const_cast<char *>(argument));
     argv.push_back(nullptr);
     // The copies lie outside the build tree, where their relative library path finds nothing.
-    ::setenv("LD_LIBRARY_PATH", ORVA_LIB_DIR, 1);
+    ::setenv("LD_LIBRARY_PATH", orva_test::build_path("ORVA_LIB_DIR").c_str(), 1);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -276,7 +277,7 @@ int run(const std::string &program, const char *argument, std::string &output)
 std::string copy_program(const std::string &folder, const std::string &name)
 {
     const std::string target = folder + "/" + name;
-    write_file(target, read_file(ORVA_LOG_PROGRAM));
+    write_file(target, read_file(orva_test::build_path("ORVA_LOG_PROGRAM")));
     ::chmod(target.c_str(), 0755);
     return target;
 }

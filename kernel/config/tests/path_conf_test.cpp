@@ -1,5 +1,6 @@
 // The path configuration: the user-interface language, the language-specific files and the
 // start-up of a program in an installation.
+#include <orva_test_paths.h>
 #include <orva/path_conf.h>
 
 #include <platform/os_path.h>
@@ -76,12 +77,12 @@ protected:
         root = scratch.path() + "/";
         ASSERT_EQ(system("mkdir -p bin conf lang/ENG lang/JPN home data config docs"), 0);
         program = root + "bin/start_program";
-        files_test::write_file(program, files_test::read_file(ORVA_PATH_CONF_PROGRAM));
+        files_test::write_file(program, files_test::read_file(orva_test::build_path("ORVA_PATH_CONF_PROGRAM")));
         ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
         for (const char *code : {"ENG", "JPN"})
             files_test::write_file(
                 root + "lang/" + code + "/orvacore.res.xml",
-                files_test::read_file(std::string(ORVA_DATA_LANG_DIR "/") + code + "/orvacore.res.xml"));
+                files_test::read_file(orva_test::build_path("ORVA_DATA_LANG_DIR") + "/" + code + "/orvacore.res.xml"));
     }
 
     static std::string settings(const std::string &entries)
@@ -98,7 +99,7 @@ protected:
     // The program's "name=value" lines.
     std::map<std::string, std::string> run(const std::string &lang, const char *argument = "") const
     {
-        std::string command = "env -i LD_LIBRARY_PATH=" ORVA_LIB_DIR " HOME=" + root +
+        std::string command = "env -i LD_LIBRARY_PATH=" + orva_test::build_path("ORVA_LIB_DIR") + " HOME=" + root +
                               "home XDG_DATA_HOME=" + root + "data XDG_CONFIG_HOME=" + root +
                               "config XDG_DOCUMENTS_DIR=" + docs + " LANG=" + lang;
         for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})

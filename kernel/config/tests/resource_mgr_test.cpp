@@ -1,5 +1,6 @@
 // The modules' tables of localised texts, their registry, and the kernel's own table with its
 // resource files in both languages.
+#include <orva_test_paths.h>
 #include <orva/format.h>
 #include <orva/kernel_strings.h>
 #include <orva/message_texts.h>
@@ -33,7 +34,7 @@ std::string resource_file(const std::string &strings)
 // The source tree's language folder of the code, ending in '\'.
 pathname data_lang_folder(const char *code)
 {
-    return pathname(platform::from_os_name(std::string(ORVA_DATA_LANG_DIR "/") + code + "/").c_str());
+    return pathname(platform::from_os_name(orva_test::build_path("ORVA_DATA_LANG_DIR") + "/" + code + "/").c_str());
 }
 
 // Every test starts with the registry's tables released and ends so.
@@ -56,7 +57,7 @@ protected:
     void provide_kernel_file() const
     {
         files_test::write_file(scratch.path() + "/conf/orvacore.res.xml",
-                               files_test::read_file(ORVA_DATA_LANG_DIR "/ENG/orvacore.res.xml"));
+                               files_test::read_file(orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/orvacore.res.xml"));
     }
 
     platform_test::scratch_folder scratch;

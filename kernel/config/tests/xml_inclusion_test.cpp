@@ -1,4 +1,5 @@
 // Expansion of include elements over files of a private folder, with the kernel's English texts.
+#include <orva_test_paths.h>
 #include "config_test_util.h"
 
 #include <orva/format.h>
@@ -61,7 +62,7 @@ protected:
     {
         ConfigFiles::SetUp();
         resource_mgr::cleanup_instances();
-        const pathname lang(platform::from_os_name(ORVA_DATA_LANG_DIR "/ENG/").c_str());
+        const pathname lang(platform::from_os_name(orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/").c_str());
         ASSERT_TRUE(CPathConf::InitLangSpecificConfigPath(path(""), lang));
         ASSERT_TRUE(resource_mgr::initialize_instances(nullptr));
         ASSERT_TRUE(kernel_strings_loaded());

@@ -1,4 +1,5 @@
 // Loads the kernel's English resource strings from the source tree for the label tests.
+#include <orva_test_paths.h>
 #include "kernel_strings_fixture.h"
 #include "scratch_folder.h"
 
@@ -15,7 +16,7 @@ bool load_english_kernel_strings(const std::string &scratch)
 {
     ORVA::resource_mgr::cleanup_instances();
     const ORVA::pathname root(platform::from_os_name(scratch + "/").c_str());
-    const ORVA::pathname lang(platform::from_os_name(std::string(ORVA_DATA_LANG_DIR "/ENG/")).c_str());
+    const ORVA::pathname lang(platform::from_os_name(orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/").c_str());
     return ORVA::CPathConf::InitLangSpecificConfigPath(root, lang) &&
            ORVA::resource_mgr::initialize_instances(nullptr);
 }

@@ -1,3 +1,4 @@
+#include <orva_test_paths.h>
 #include "gl_test_kit.h"
 
 #include <orva/bmp_io.h>
@@ -175,7 +176,7 @@ golden_result compare_images(const image &actual, const image &golden, int delta
 
 golden_result compare_golden(const image &actual, const std::string &name)
 {
-    const std::string path = std::string(ORVA_GOLDEN_DIR) + "/" + name + ".png";
+    const std::string path = orva_test::build_path("ORVA_GOLDEN_DIR") + "/" + name + ".png";
     const char *regenerate = std::getenv("ORVA_REGENERATE_GOLDENS");
     if (regenerate != nullptr && std::string(regenerate) == "1")
     {
