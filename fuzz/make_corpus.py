@@ -266,6 +266,17 @@ def datum_grid(rows_with_data):
 seed("datum_grid", "two-rows.grid", datum_grid({4320, 4321}))
 seed("datum_grid", "empty.grid", datum_grid(set()))
 
+# --- Web-map sources ------------------------------------------------------------------------------
+def web_map(zoom, x, y, level, location, tile):
+    return bytes([zoom, x, y, level]) + location.encode("ascii") + b"\n" + tile
+
+
+web_tile = png(256, 256, 2, 8, [bytes((i * 7 + j) & 0xFF for i in range(768)) for j in range(256)])
+seed("web_map", "zoom3.bin", web_map(3, 5, 1, 0, "gmt:t:3:http://127.0.0.1:1/t/:%z/%x/%y/%q/%l/%s/%j/%Y%%", web_tile))
+seed("web_map", "world.bin", web_map(0, 5, 1, 1, "gmt:w:0:tiles/:%z_%x_%y.png", web_tile))
+seed("web_map", "nested.bin", web_map(6, 0, 4, 0, "gmt:a:2:gmt:b:1:x/:%x:%y%", png(4, 3, 2, 8, [bytes(range(12))] * 3)))
+seed("web_map", "refused.bin", web_map(2, 9, 4, 1, "gmt:c: 7x:/etc/:%r", b"not an image"))
+
 # --- Scanner ---------------------------------------------------------------------------------------
 seed("scan_text", "numbers.txt", "-12 4000000000 -9000000000000 2.5e3 word xyz")
 seed("scan_text", "wide.txt", wide("7,1.5 \u65e5\u672c\u8a9e\u30c6\u30ad\u30b9\u30c8 \u00e9\u00e9\u00e9"))

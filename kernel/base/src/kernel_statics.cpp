@@ -9,6 +9,8 @@
 
 #include <orva/frame.h>
 #include <orva/geodata/handler.h>
+#include <orva/geodata/landuse_data.h>
+#include <orva/geodata/web_source.h>
 #include <orva/kernel_strings.h>
 #include <orva/path_conf.h>
 #include <orva/resource_mgr.h>
@@ -73,13 +75,27 @@ struct ctype_locale
 };
 const ctype_locale g_ctype_locale;
 
-// 5.-6. Objects of the geodata services.
+// 5. Objects of the geodata services: the data-source factories join their chain, and the blank
+//    tile of the web-map sources waits, empty, until the first of them prepares it.
+struct data_source_registration
+{
+    data_source_registration() { register_data_source_factories(); }
+};
+const data_source_registration g_data_source_registration;
+
+detail::web_blank_tile_slot g_web_blank_tile;
 } // namespace
 
 // The map tools' registered window messages, registered before any other name so that they get
 // the first two numbers of the process.
 extern const unsigned g_msgTerminateController = RegisterWindowMessageW(L"ORVA::TerminateController");
 extern const unsigned g_msgPostStartController = RegisterWindowMessageW(L"ORVA::PostStartController");
+
+namespace
+{
+// 6. The remaining dataset factories of the geodata services: the land-use dataset.
+landuse_dataset_factory g_landuse_dataset_factory;
+} // namespace
 
 // 7. The path configuration's process-wide folders (empty until a program sets them) and its list
 //    of offered user-interface languages (empty).
@@ -116,6 +132,11 @@ const aligned_block_pool g_aligned_block_pool;
 detail::download_service &detail::the_download_service()
 {
     return g_download_service;
+}
+
+detail::web_blank_tile_slot &detail::the_web_blank_tile_slot()
+{
+    return g_web_blank_tile;
 }
 
 syslog &ORVAGetSysLog()

@@ -2,9 +2,11 @@
 // attributes of a dataset manager.
 #include <orva/geodata/dataset.h>
 #include <orva/geodata/metadata.h>
+#include <orva/geodata/web_source.h>
 
 #include <orva/number_list.h>
 #include <orva/profile.h>
+#include <orva/syslog.h>
 
 #include <cwchar>
 
@@ -81,6 +83,22 @@ intrusive_ptr<data_source_interface> data_source_factory::create(const pathname 
     return result;
 }
 
+namespace
+{
+// Definitions, layer lists and symbol files read from a server are the server's content: a local
+// path in them would let the server make the program read any file of this machine (devices and
+// FIFOs included), so under a web source only relative locations and web addresses are followed.
+bool refused_under(data_source_interface *parent, data_source_factory *factory, const pathname &location)
+{
+    if (dynamic_cast<local_data_source_factory *>(factory) == nullptr ||
+        (dynamic_cast<http_data_source_impl *>(parent) == nullptr &&
+         dynamic_cast<gmt_data_source_impl *>(parent) == nullptr))
+        return false;
+    ORVASysLog(syslog_warning, "%S: %s\n", location.c_str(), "local location refused under a web source");
+    return true;
+}
+} // namespace
+
 intrusive_ptr<data_source_interface> data_source_factory::create(data_source_interface *parent,
                                                                  const pathname &location, metadata_impl *set)
 {
@@ -90,7 +108,8 @@ intrusive_ptr<data_source_interface> data_source_factory::create(data_source_int
         if (f->is_absolute(location))
         {
             intrusive_ptr<data_source_interface> result;
-            f->create(result, parent, location, set);
+            if (!refused_under(parent, f, location))
+                f->create(result, parent, location, set);
             return result;
         }
     return create(parent->location() + location, set);
@@ -129,7 +148,7 @@ bool data_source_factory::exists(data_source_interface *parent, const pathname &
     if (parent != nullptr)
         for (data_source_factory *f = root(); f != nullptr; f = f->next())
             if (f->is_absolute(location))
-                return f->exists(location);
+                return !refused_under(parent, f, location) && f->exists(location);
     const pathname target = parent != nullptr ? parent->location() + location : location;
     for (data_source_factory *f = root(); f != nullptr; f = f->next())
         if (f->accepts(target))
@@ -139,14 +158,11 @@ bool data_source_factory::exists(data_source_interface *parent, const pathname &
 
 void register_data_source_factories()
 {
-    // The last one linked is asked first: the web sources are linked here before the local one.
+    // The last one linked is asked first, so the chain runs local, HTTP, web map.
+    static gmt_data_source_factory web_map;
+    static http_data_source_factory http;
     static local_data_source_factory local;
 }
-
-namespace
-{
-const bool g_factories_registered = (register_data_source_factories(), true);
-} // namespace
 
 // --- display attributes ------------------------------------------------------------------------------
 

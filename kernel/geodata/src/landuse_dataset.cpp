@@ -11,11 +11,6 @@ void landuse_dataset_factory::create(intrusive_ptr<dataset_interface> &result, d
     result = new dataset_impl<landuse_data, landuse_dataset_interface>(L"landuse", type, loader);
 }
 
-namespace
-{
-landuse_dataset_factory the_landuse_dataset_factory;
-} // namespace
-
 intrusive_ptr<landuse_data> landuse_cache::get(const latlon &p, category_id category, int level, int lowest) const
 {
     if (!dataset)

@@ -6,6 +6,8 @@
 
 #include <platform/text_format.h>
 
+#include "trailing_separator.h"
+
 #include <climits>
 #include <cstring>
 #include <cwchar>
@@ -351,14 +353,8 @@ void local_data_source_factory::create(intrusive_ptr<data_source_interface> &res
     pathname base = location.get_full_pathname();
     if (base.empty())
         return;
-    const int length = base.length();
-    const bool one_separator = length >= 1 && pathname::is_sepchar(base[length - 1]) &&
-                               (length == 1 || !pathname::is_sepchar(base[length - 2]));
-    if (!one_separator && length != 1)
-    {
-        base.remove_trail_sepchars();
-        base.append(L'/');
-    }
+    if (base.length() != 1) // a one-character root stays as it is
+        end_with_one_separator(base);
     result = new local_data_source_impl(base);
 }
 
