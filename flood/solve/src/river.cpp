@@ -40,6 +40,48 @@ bool CPvxBaseRiver::HasUpperRiver() const
     return m_upperRiver != nullptr;
 }
 
+bool CPvxBaseRiver::GetPointAtDistance(const CPvxSimulation &simulation, double distance,
+                                       ORVA::latlon &position) const
+{
+    return GetPointAtDistance(simulation.projection.get(), distance, position);
+}
+
+// Only a river with centre and bank lines has points at distance values; a ditch has none.
+bool CPvxBaseRiver::GetPointAtDistance(const Projection::IProjection *projection, double distance,
+                                       ORVA::latlon &position) const
+{
+    const auto *river = dynamic_cast<const CPvxRiver *>(this);
+    if (river == nullptr || projection == nullptr || !projection->IsValid())
+        return false;
+    const CPvxTransverseLineList &lines = river->m_transverseLines.value;
+    const auto line = [river](int side) -> const ORVA::latlon_line_t & { return river->Line(side); };
+    ORVA::latlon_position at;
+    if (PositionAtDistance(lines, projection, line(pvx_side::center), distance, pvx_side::center, at))
+    {
+        position = line(pvx_side::center)[at];
+        return true;
+    }
+    ORVA::latlon_position atLeft;
+    ORVA::latlon_position atRight;
+    const bool onLeft =
+        PositionAtDistance(lines, projection, line(pvx_side::left), distance, pvx_side::left, atLeft);
+    const bool onRight =
+        PositionAtDistance(lines, projection, line(pvx_side::right), distance, pvx_side::right, atRight);
+    if (!onLeft && !onRight)
+        return false;
+    if (!onRight)
+        position = line(pvx_side::left)[atLeft];
+    else if (!onLeft)
+        position = line(pvx_side::right)[atRight];
+    else
+    {
+        const PvxPlanePoint a = projection->ToPlane(line(pvx_side::left)[atLeft]);
+        const PvxPlanePoint b = projection->ToPlane(line(pvx_side::right)[atRight]);
+        position = projection->ToLatLon(PvxPlanePoint(a.x * 0.5 + b.x * 0.5, a.y * 0.5 + b.y * 0.5));
+    }
+    return true;
+}
+
 // --- CPvxRiver ----------------------------------------------------------------------------------
 
 CPvxRiver::CPvxRiver(const wchar_t *elementName, CPvxProject *project)
@@ -81,45 +123,6 @@ double CPvxRiver::GetWidth() const
             right = &point;
     }
     return left != nullptr && right != nullptr ? right->x - left->x : 0;
-}
-
-bool CPvxRiver::GetPointAtDistance(const CPvxSimulation &simulation, double distance,
-                                   ORVA::latlon &position) const
-{
-    return GetPointAtDistance(simulation.projection.get(), distance, position);
-}
-
-bool CPvxRiver::GetPointAtDistance(const Projection::IProjection *projection, double distance,
-                                   ORVA::latlon &position) const
-{
-    if (projection == nullptr || !projection->IsValid())
-        return false;
-    const CPvxTransverseLineList &lines = m_transverseLines.value;
-    ORVA::latlon_position at;
-    if (PositionAtDistance(lines, projection, Line(pvx_side::center), distance, pvx_side::center, at))
-    {
-        position = Line(pvx_side::center)[at];
-        return true;
-    }
-    ORVA::latlon_position atLeft;
-    ORVA::latlon_position atRight;
-    const bool onLeft =
-        PositionAtDistance(lines, projection, Line(pvx_side::left), distance, pvx_side::left, atLeft);
-    const bool onRight =
-        PositionAtDistance(lines, projection, Line(pvx_side::right), distance, pvx_side::right, atRight);
-    if (!onLeft && !onRight)
-        return false;
-    if (!onRight)
-        position = Line(pvx_side::left)[atLeft];
-    else if (!onLeft)
-        position = Line(pvx_side::right)[atRight];
-    else
-    {
-        const PvxPlanePoint a = projection->ToPlane(Line(pvx_side::left)[atLeft]);
-        const PvxPlanePoint b = projection->ToPlane(Line(pvx_side::right)[atRight]);
-        position = projection->ToLatLon(PvxPlanePoint(a.x * 0.5 + b.x * 0.5, a.y * 0.5 + b.y * 0.5));
-    }
-    return true;
 }
 
 void CPvxRiver::IoTransverseLines(const CPvxXmlIo &io)

@@ -38,6 +38,14 @@ public:
     virtual double GetWidth() const = 0;
     virtual bool HasUpperRiver() const;
 
+    // The point at the distance value of a river with centre and bank lines (CPvxRiver): on the
+    // centre line when it has points, otherwise the plane midpoint of the two bank lines' points (or
+    // the point of the one bank line that has points). False without a valid projection, without
+    // any line, and for a river kind without those lines.
+    bool GetPointAtDistance(const CPvxSimulation &simulation, double distance, ORVA::latlon &position) const;
+    bool GetPointAtDistance(const Projection::IProjection *projection, double distance,
+                            ORVA::latlon &position) const;
+
     CPvxBaseRiver *UpperRiver() const noexcept { return m_upperRiver; }
     CPvxBaseRiver *MainstreamRiver() const noexcept { return m_mainstreamRiver; }
 
@@ -105,13 +113,6 @@ public:
     void UpdateRange();
     // The line of the side (pvx_side).
     const ORVA::latlon_line_t &Line(int side) const { return *m_lines[static_cast<size_t>(side)]; }
-
-    // The point at the distance value: on the centre line when it has points, otherwise the plane
-    // midpoint of the two bank lines' points (or the one bank line that has points). False without a
-    // valid projection or without any line.
-    bool GetPointAtDistance(const CPvxSimulation &simulation, double distance, ORVA::latlon &position) const;
-    bool GetPointAtDistance(const Projection::IProjection *projection, double distance,
-                            ORVA::latlon &position) const;
 
     // --- attributes (member order) -------------------------------------------------------------
     // In the direction of increasing distance values.
