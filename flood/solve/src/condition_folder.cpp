@@ -13,9 +13,6 @@ CPvxBaseRiverMgr::CPvxBaseRiverMgr(const wchar_t *elementName, CPvxProject *proj
         project->AddRiverManager(this);
 }
 
-// The river conditions resolve their connections themselves; a manager without rivers has none.
-void CPvxBaseRiverMgr::ResolveConnections(const CPvxRiverMgrList &) {}
-
 void CPvxRiverMgr::IoLineStyles(const CPvxXmlIo &io, const CPvxXmlIo::map_t &map)
 {
     io.IoString(map, m_centerLineStyle);

@@ -118,6 +118,12 @@ double DistanceToSegment(const CPvxPlaneSegment &segment, const PvxPlanePoint &p
     return to_start < to_end ? to_start : to_end;
 }
 
+double DistanceToSegment(const CPvxPlaneSegment &segment, const PvxPlanePoint &point)
+{
+    PvxPlanePoint foot;
+    return DistanceToSegment(segment, point, foot);
+}
+
 PvxPlanePoint PointAlongSegment(const CPvxPlaneSegment &segment, double along)
 {
     const double length = distance(segment.start, segment.end);

@@ -13,6 +13,7 @@
 #include <pvx/project.h>
 #include <pvx/pvxsolve_app.h>
 #include <pvx/pvxsolve_messages.h>
+#include <pvx/river.h>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,12 @@ TEST_F(PvxsolveProject, RoundTripMatchesTheGoldenFile)
     EXPECT_TRUE(domains[0]->IsValid());
     EXPECT_FALSE(domains[1]->IsValid());
     EXPECT_EQ(static_cast<CPvxAnalysisDomain *>(domains[0])->m_pts.points.size(), 3u);
+    const CPvxConditions &rivers = project.Folder().FindManager<CPvxFallingRiverMgr>()->Children();
+    ASSERT_EQ(rivers.size(), 2u);
+    const auto *main = static_cast<const CPvxFallingRiver *>(rivers[0]);
+    EXPECT_EQ(main->m_transverseLines.value.size(), 2u);
+    EXPECT_EQ(main->UpperRiver(), rivers[1]);
+    EXPECT_TRUE(main->GetRange().is_valid());
 
     // Managers keep the folder's own defaults: no name, no valid flag.
     const auto doc = parse(saved);

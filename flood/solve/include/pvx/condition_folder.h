@@ -23,7 +23,7 @@ public:
     CPvxBaseRiverMgr(const wchar_t *elementName, CPvxProject *project);
 
     // Resolves the upper and mainstream rivers of every river of the manager, in order, against
-    // the managers of the list.
+    // the managers of the list (river.h).
     virtual void ResolveConnections(const CPvxRiverMgrList &managers);
 };
 
@@ -46,6 +46,8 @@ class CPvxFallingRiverMgr : public CPvxRiverMgr
 public:
     explicit CPvxFallingRiverMgr(CPvxProject *project) : CPvxRiverMgr(L"rivers", project) {}
     void IoAttributes(const CPvxXmlIo &io) override;
+    // A "river" (river.h).
+    std::unique_ptr<CPvxCondition> CreateChild() override;
 };
 
 class CPvxDiffusionalRiverMgr : public CPvxRiverMgr

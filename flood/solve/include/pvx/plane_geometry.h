@@ -74,6 +74,8 @@ bool SegmentsIntersect(const CPvxPlaneSegment &s, const CPvxPlaneSegment &t, Pvx
 // The distance from the point to the segment, with the foot point: the perpendicular foot when it
 // falls within the half-open segment, else the nearer end (the end when both are equally far).
 double DistanceToSegment(const CPvxPlaneSegment &segment, const PvxPlanePoint &point, PvxPlanePoint &foot);
+// The distance alone.
+double DistanceToSegment(const CPvxPlaneSegment &segment, const PvxPlanePoint &point);
 
 // start + distance x unit direction; the start for a segment of length 0.
 PvxPlanePoint PointAlongSegment(const CPvxPlaneSegment &segment, double distance);
