@@ -30,7 +30,7 @@ function(orva_add_resources target)
   # Generated files are rewritten only when their text changes, so configuring again rebuilds nothing.
   file(GENERATE OUTPUT "${base}.list" CONTENT "${listing}")
   add_custom_command(OUTPUT "${base}.cpp"
-    COMMAND "${CMAKE_COMMAND}" -DSPEC=${base}.list -DOUTPUT=${base}.cpp
+    COMMAND "${CMAKE_COMMAND}" -DRESOURCE_LIST=${base}.list -DOUTPUT=${base}.cpp
       -P "${ORVA_RESOURCE_TABLE_SCRIPT}"
     DEPENDS ${files} "${base}.list" "${ORVA_RESOURCE_TABLE_SCRIPT}"
     COMMENT "Resource table of ${target}"
