@@ -137,4 +137,31 @@ int32_t __wrap_SkPlane_AddBCondPumpTs(SkPlaneHandle plane, double x0, double y0,
     Record("SkPlane_AddBCondPumpTs", {x0, y0, x1, y1, double(count)});
     return __real_SkPlane_AddBCondPumpTs(plane, x0, y0, x1, y1, pairs, count);
 }
+
+bool __real_SkPlane_SetBCondTunnelParameterForSiphon(SkPlaneHandle plane, int32_t index, float length, int circular,
+                                                     float diameter, float manningN, float lossCoefficient);
+bool __wrap_SkPlane_SetBCondTunnelParameterForSiphon(SkPlaneHandle plane, int32_t index, float length, int circular,
+                                                     float diameter, float manningN, float lossCoefficient)
+{
+    Record("SkPlane_SetBCondTunnelParameterForSiphon",
+           {double(index), length, double(circular), diameter, manningN, lossCoefficient});
+    return __real_SkPlane_SetBCondTunnelParameterForSiphon(plane, index, length, circular, diameter, manningN,
+                                                           lossCoefficient);
+}
+
+void __real_SkPlane_UpdateBCondFixedWaterLevel(SkPlaneHandle plane, int32_t index, double time, float level,
+                                               float depth, float u, float v);
+void __wrap_SkPlane_UpdateBCondFixedWaterLevel(SkPlaneHandle plane, int32_t index, double time, float level,
+                                               float depth, float u, float v)
+{
+    Record("SkPlane_UpdateBCondFixedWaterLevel", {double(index), time, level, depth, u, v});
+    __real_SkPlane_UpdateBCondFixedWaterLevel(plane, index, time, level, depth, u, v);
+}
+
+void __real_SkPlane_SetPrecip(SkPlaneHandle plane, int32_t i, int32_t j, float intensity);
+void __wrap_SkPlane_SetPrecip(SkPlaneHandle plane, int32_t i, int32_t j, float intensity)
+{
+    Record("SkPlane_SetPrecip", {double(i), double(j), intensity});
+    __real_SkPlane_SetPrecip(plane, i, j, intensity);
+}
 }

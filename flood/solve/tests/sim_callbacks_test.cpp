@@ -442,3 +442,110 @@ TEST(EnginePrintLog, FormatsTheEnginesLineIntoTheProgramLog)
     EXPECT_NE(lines[1].find("full%"), std::string::npos) << lines[1];
 }
 } // namespace
+
+namespace
+{
+using namespace pvx_test;
+
+// A cell without ground data among land is a sea cell of the coast unless the finer DEM of the
+// default category knows its ground; a water sample is sea unless water counts as land.
+TEST_F(GroundData, SurgeClassifiesCellsWithoutGroundOrWithWater)
+{
+    // Cells 2..4 x 3..5 around the no-data cell, and 4..6 x 4..6 around the water cell.
+    const ORVA::latlon_line_t aroundNoData = {context->projection->ToLatLon({100, 150}),
+                                              context->projection->ToLatLon({250, 150}),
+                                              context->projection->ToLatLon({250, 300}),
+                                              context->projection->ToLatLon({100, 300})};
+    const ORVA::latlon_line_t aroundWater = {context->projection->ToLatLon({200, 200}),
+                                             context->projection->ToLatLon({350, 200}),
+                                             context->projection->ToLatLon({350, 350}),
+                                             context->projection->ToLatLon({200, 350})};
+    const struct
+    {
+        const char *name;
+        const ORVA::latlon_line_t &polygon;
+        bool finerDem, waterIsLand;
+        ORVA::category_id category;
+        std::vector<EngineCall> boundaries;
+    } cases[] = {
+        {"no data is sea", aroundNoData, false, false, 0, {{"SkPlane_AddBCondFixedWaterLevel", {3, 4, 0.5, 1, 0}}}},
+        {"the default category has nothing finer", aroundNoData, true, false, 0,
+         {{"SkPlane_AddBCondFixedWaterLevel", {3, 4, 0.5, 1, 0}}}},
+        {"finer DEM", aroundNoData, true, false, 1, {}},
+        {"water is sea", aroundWater, false, false, 0, {{"SkPlane_AddBCondFixedWaterLevel", {5, 5, 0.5, 1, 0}}}},
+        {"water is land", aroundWater, false, true, 0, {}},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reset();
+        context->demLevelMesh = {50, 12, c.category};
+        EXPECT_TRUE(context->ActivateFacesAlongLine(c.polygon, c.finerDem, c.waterIsLand, false, 0.5f, nullptr,
+                                                    nullptr, nullptr));
+        EXPECT_EQ(RecordedEngineCalls("SkPlane_AddBCondFixedWaterLevel"), c.boundaries);
+        // Land on all four sides: no face of the sea cell is closed.
+        EXPECT_EQ(CountEngineCalls("SkPlane_ActivateCellU") + CountEngineCalls("SkPlane_ActivateCellV"), 0u);
+    }
+}
+
+// The datasets of a loaded definition, as the run hands them over.
+class StubDatasets : public ORVA::dataset_manager_interface
+{
+public:
+    bool initialize() override { return true; }
+    bool terminate() override { return true; }
+    void *cookie() const override { return nullptr; }
+    ORVA::intrusive_ptr<ORVA::dem_dataset_interface> dem_dataset() const override { return dem; }
+    ORVA::intrusive_ptr<ORVA::texture_dataset_interface> texture_dataset() const override { return {}; }
+    ORVA::intrusive_ptr<ORVA::vector_dataset_interface> vector_dataset() const override { return {}; }
+    ORVA::intrusive_ptr<ORVA::drm_dataset_interface> drm_dataset() const override { return {}; }
+    bool load(const ORVA::pathname &, ORVA::world_notify_handler *) override { return false; }
+    bool is_busy() override { return false; }
+    size_t pending_count() override { return 0; }
+    ORVA::data_type find_dataset(const wchar_t *name) const override
+    {
+        for (size_t k = 0; k < others.size(); ++k)
+            if (std::wstring(others[k]->name()) == name)
+                return ORVA::data_type(k + 1);
+        return ORVA::data_type_none;
+    }
+    ORVA::intrusive_ptr<ORVA::dataset_interface> get_dataset(ORVA::data_type type) const override
+    {
+        return type >= 1 && size_t(type) <= others.size() ? others[size_t(type) - 1] : nullptr;
+    }
+    size_t dataset_count() const override { return others.size(); }
+    bool purge_dataset(ORVA::data_type, const ORVA::systime &, bool) override { return false; }
+    void purge(const ORVA::systime &, bool) override {}
+    ORVA::dataset_attributes &attributes() override { return m_attributes; }
+    const ORVA::dataset_attributes &attributes() const override { return m_attributes; }
+
+    ORVA::intrusive_ptr<ORVA::dem_dataset_interface> dem;
+    std::vector<ORVA::intrusive_ptr<ORVA::dataset_interface>> others;
+
+private:
+    ORVA::dataset_attributes m_attributes{*this};
+};
+
+TEST_F(GroundData, TheContextReadsTheElevationAndTheLandUseOfTheDataset)
+{
+    terrain_test::memory_loader loader;
+    ORVA::intrusive_ptr<terrain_test::recording_landuse_dataset> landuse(
+        new terrain_test::recording_landuse_dataset(L"landuse", 5, loader));
+    ORVA::intrusive_ptr<terrain_test::recording_landuse_dataset> other(
+        new terrain_test::recording_landuse_dataset(L"other", 6, loader));
+    ORVA::intrusive_ptr<StubDatasets> datasets(new StubDatasets);
+    datasets->dem = dataset;
+    datasets->others = {other, landuse};
+    const CPvxSimulation s(datasets, 1, dem.P, settings, nullptr, nullptr);
+    EXPECT_EQ(s.demCache.dem_dataset(), dataset);
+    ASSERT_TRUE(s.landuseCache);
+    EXPECT_TRUE(s.landuseCache.get(dem.P, 0, 9, 5) == nullptr);
+    EXPECT_EQ(landuse->lookups.size(), 1u) << "the dataset named landuse is asked";
+    EXPECT_TRUE(other->lookups.empty());
+    EXPECT_EQ(s.landuseRows, &settings.landuse);
+    EXPECT_EQ(s.glccRows, &settings.glcc);
+
+    datasets->others = {other};
+    EXPECT_FALSE(CPvxSimulation(datasets, 1, dem.P, settings, nullptr, nullptr).landuseCache);
+}
+} // namespace

@@ -52,6 +52,18 @@ TEST(PvxSimulation, DefaultsOfARun)
     EXPECT_EQ(s.drawList->ActiveSet(), CPvxDrawList::kFirstSet);
 }
 
+TEST(PvxSimulation, RunningIsTheByteTheTerrainAnalysisPolls)
+{
+    const CPvxCalcSettings settings;
+    CPvxSimulation s(nullptr, 1, ORVA::latlon(0.6, 2.4), settings, nullptr, nullptr);
+    EXPECT_FALSE(s.IsRunning());
+    s.SetRunning(true);
+    EXPECT_TRUE(s.IsRunning());
+    EXPECT_EQ(*s.CancelByte(), 1);
+    s.SetRunning(false);
+    EXPECT_EQ(*s.CancelByte(), 0);
+}
+
 TEST(PvxSimulation, CoordinateModeChoosesTheProjection)
 {
     const CPvxCalcSettings settings;

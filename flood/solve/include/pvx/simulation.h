@@ -484,6 +484,10 @@ public:
     // it (release store); the calculation thread and the terrain analysis load it with acquire
     // order. Its address is the terrain analysis's cancel byte.
     std::atomic<uint8_t> running{0};
+    void SetRunning(bool on) noexcept { running.store(on ? 1 : 0, std::memory_order_release); }
+    bool IsRunning() const noexcept { return running.load(std::memory_order_acquire) != 0; }
+    // The byte the terrain analysis polls (0 abandons it); it must read it atomically.
+    const uint8_t *CancelByte() const noexcept { return reinterpret_cast<const uint8_t *>(&running); }
 
 private:
     // The plane point of cell corner (n, m).
