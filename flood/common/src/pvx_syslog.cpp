@@ -46,6 +46,11 @@ void WriteV(ORVA::syslog_priority priority, bool quiet, const Char *format, va_l
 }
 } // namespace
 
+void PvxSysLogV(ORVA::syslog_priority priority, const char *format, va_list args)
+{
+    WriteV(priority, false, format, args);
+}
+
 ORVA::syslog &PvxOwnSysLog()
 {
     static ORVA::syslog log;

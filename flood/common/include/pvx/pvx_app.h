@@ -19,6 +19,7 @@
 #include <orva/syslog.h>
 
 #include <concepts>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
@@ -77,6 +78,8 @@ void PvxSetSysLog(ORVA::syslog *log);
 
 void PvxSysLog(ORVA::syslog_priority priority, const wchar_t *format, ...);
 void PvxSysLog(ORVA::syslog_priority priority, const char *format, ...);
+// The same with the arguments of a caller's own variadic function.
+void PvxSysLogV(ORVA::syslog_priority priority, const char *format, va_list args);
 // The same without console echo for this one line.
 void PvxSysLogQuiet(ORVA::syslog_priority priority, const wchar_t *format, ...);
 void PvxSysLogQuiet(ORVA::syslog_priority priority, const char *format, ...);
