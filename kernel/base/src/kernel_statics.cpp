@@ -11,6 +11,7 @@
 #include <orva/geodata/handler.h>
 #include <orva/geodata/landuse_data.h>
 #include <orva/geodata/web_source.h>
+#include <orva/geometry/ellipsoid.h>
 #include <orva/kernel_strings.h>
 #include <orva/path_conf.h>
 #include <orva/resource_mgr.h>
@@ -103,7 +104,10 @@ pathname CPathConf::g_confPath;
 pathname CPathConf::g_langPath;
 std::vector<CStringW> CPathConf::g_uiLanguages;
 
-// 8. Objects of the projection services.
+// 8. Objects of the projection services: the GRS80 and Bessel 1841 ellipsoids. Nothing built
+//    before them reads them; the zone projections only hold their addresses.
+const CSpheroid CSpheroid::m_GRS80(6378137.0, 298.257222101);
+const CSpheroid CSpheroid::m_Bessel(6377397.155, 299.152813);
 
 // 9. The zone's standard-time bias.
 milliseconds systime::g_timezone = detail::standard_zone_bias(nullptr);

@@ -1,13 +1,10 @@
-// The process-wide ellipsoids and zone projections, all in this one file so that their order of
-// initialisation is the order written here: the ellipsoids first, then the projections, which only
-// take their addresses. No other static initialiser reads any of them.
+// The process-wide zone projections. They only take the addresses of the two ellipsoids, which
+// are built with the kernel's other static objects (kernel_statics.cpp), so they are constant
+// initialised and no start-up code sees them unset. No static initialiser reads any of them.
 #include "geodetic_instances.h"
 
 namespace ORVA
 {
-
-const CSpheroid CSpheroid::m_GRS80(6378137.0, 298.257222101);
-const CSpheroid CSpheroid::m_Bessel(6377397.155, 299.152813);
 
 namespace detail
 {
