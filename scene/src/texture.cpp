@@ -121,7 +121,7 @@ gl_texture::~gl_texture()
 
 void gl_texture::release(gl_texture **holder) noexcept
 {
-    if (holder == nullptr || *holder == nullptr)
+    if (holder == nullptr || *holder == nullptr || (*holder)->get_ref_count() <= 0)
         return;
     gl_texture *texture = *holder;
     *holder = nullptr;

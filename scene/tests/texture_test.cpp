@@ -286,6 +286,31 @@ TEST_F(Texture, RawTexturesTakeTheirTables)
     EXPECT_TRUE(win().read().near(80, 60, rgba{200, 40, 90, 255}, 2));
 }
 
+TEST_F(Texture, ReleaseDropsOneReference)
+{
+    const unsigned char pixels[16] = {};
+    intrusive_ptr<gl_texture> kept = create_gl_texture(3, 8, 1, 4, 2, 2, pixels);
+    ASSERT_TRUE(kept);
+    intrusive_ptr<gl_texture> copy(kept);
+    gl_texture *raw = copy.release();
+    gl_texture::release(&raw);
+    EXPECT_EQ(raw, nullptr);
+    EXPECT_EQ(kept->get_ref_count(), 1);
+
+    gl_texture *uncounted = new gl_texture;
+    gl_texture *same = uncounted;
+    gl_texture::release(&same);
+    EXPECT_EQ(same, uncounted) << "a count of 0: nothing at all";
+    delete uncounted;
+    gl_texture::release(nullptr);
+
+    const GLuint name = kept->name;
+    ASSERT_TRUE(glIsTexture(name));
+    raw = kept.release();
+    gl_texture::release(&raw);
+    EXPECT_FALSE(glIsTexture(name)) << "the last reference deletes the texture";
+}
+
 TEST_F(Texture, CellTexturesScaleOneCellToTheWhole)
 {
     // 4 x 4 cells of 64 pixels, each its own colour by column and row from the top.

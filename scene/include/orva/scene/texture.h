@@ -30,8 +30,8 @@ public:
     gl_texture &operator=(const gl_texture &) = delete;
     ~gl_texture();
 
-    // Drops the reference *holder owns and nulls it: nothing for a null pointer or a count of 0
-    // or less; at the last reference the texture is deleted and the holder freed.
+    // Drops the reference *holder owns and nulls the pointer; nothing at all for a null pointer or
+    // a count of 0 or less. At the last reference the texture is deleted and the holder freed.
     static void release(gl_texture **holder) noexcept;
 
     uint32_t name = 0;
