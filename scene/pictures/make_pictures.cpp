@@ -21,12 +21,19 @@ enum class kind
     gz_bmp,
 };
 
+struct picture;
+// The value of channel c (0 blue, 1 green, 2 red, 3 alpha; an 8-bit picture has channel 0 only)
+// of pixel (x, y), rows counted from the bottom.
+using pattern = uint8_t (*)(const picture &p, int x, int y, int c);
+uint8_t placeholder(const picture &p, int x, int y, int c);
+
 struct picture
 {
     kind type;
     int id;
     int size;
     int bits; // 8, 24 or 32
+    pattern draw = placeholder;
 };
 
 const picture kPictures[] = {
@@ -63,9 +70,9 @@ double soft_noise(double x, double y, int seed)
     return a + (b - a) * sy;
 }
 
-// Channel c of pixel (x, y): a diagonal gradient tinted by the id with soft noise over it,
-// quantised to steps of 8 so that the gzip-compressed files stay small.
-uint8_t channel(const picture &p, int x, int y, int c)
+// A diagonal gradient tinted by the id with soft noise over it, quantised to steps of 8 so that
+// the gzip-compressed files stay small.
+uint8_t placeholder(const picture &p, int x, int y, int c)
 {
     const double u = static_cast<double>(x) / p.size;
     const double v = static_cast<double>(y) / p.size;
@@ -106,7 +113,7 @@ bool draw(const picture &p, ORVA::bmp_io &bitmap)
         unsigned char *row = bitmap.bits() + static_cast<size_t>(y) * stride;
         for (int x = 0; x < p.size; ++x)
             for (int c = 0; c < bytes; ++c)
-                row[x * bytes + c] = channel(p, x, y, c);
+                row[x * bytes + c] = p.draw(p, x, y, c);
     }
     return true;
 }
