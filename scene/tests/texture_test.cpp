@@ -8,6 +8,7 @@
 #include <orva/scene/texture.h>
 #include <orva/scene/view_resources.h>
 
+#include <orva/bmp_io.h>
 #include <orva/pathname.h>
 #include <orva/syslog.h>
 
@@ -183,6 +184,34 @@ TEST_F(Texture, BitmapsOfEachDepthDrawTheirColours)
         EXPECT_TRUE(img.near(80, 60, r.expected, 2))
             << r.name << ": " << int(img.at(80, 60).r) << "," << int(img.at(80, 60).g) << "," << int(img.at(80, 60).b);
     }
+}
+
+TEST_F(Texture, DecodedRedGreenBlueBitmap)
+{
+    // The PNG decoder marks a picture decoded in red-green-blue order "MB".
+    ORVA::bmp_io source;
+    ASSERT_TRUE(source.create_rgb(4, 4));
+    for (int i = 0; i < source.size(); i += 3)
+    {
+        source.bits()[i] = 10;      // blue
+        source.bits()[i + 1] = 120; // green
+        source.bits()[i + 2] = 230; // red
+    }
+    const std::string path = scene_test::output_dir() + "/texture_test_rgb.png";
+    ASSERT_TRUE(source.save_png(path_of(path)));
+    image_buffer decoded;
+    ASSERT_TRUE(decoded.load(path_of(path), ORVA::load_rgb_order));
+    ASSERT_EQ(decoded.bf()->bfType, ORVA::kBitmapTypeRGB);
+    gl_recorder recorder;
+    intrusive_ptr<gl_texture> texture = create_texture_from_bitmap(decoded, 4);
+    ASSERT_TRUE(texture);
+    ASSERT_EQ(recorder.count("glTexImage2D"), 1u);
+    EXPECT_EQ(recorder.calls_of("glTexImage2D")[0].args[6], GL_RGB);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw_textured_quad();
+    const scene_test::image img = win().read();
+    const rgba p = img.at(80, 60);
+    EXPECT_TRUE(img.near(80, 60, rgba{230, 120, 10, 255}, 2)) << int(p.r) << "," << int(p.g) << "," << int(p.b);
 }
 
 TEST_F(Texture, BitmapsThatCannotBeTexturesGiveNull)
