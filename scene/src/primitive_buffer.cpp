@@ -70,13 +70,7 @@ struct bound_buffers
 {
     bool vertices = false;
     bool indices = false;
-    ~bound_buffers()
-    {
-        if (vertices)
-            gl().glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-        if (indices)
-            gl().glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-    }
+    ~bound_buffers() { unbind_buffer_objects(vertices, indices); }
 };
 // Enables and points the arrays of the layout at the records.
 void enable_layout_arrays(const vertex_layout &l, const char *records)
@@ -131,6 +125,14 @@ buffer_object::~buffer_object()
 {
     if (name != 0)
         gl().glDeleteBuffersARB(1, &name);
+}
+
+void unbind_buffer_objects(bool vertices_bound, bool indices_bound)
+{
+    if (vertices_bound)
+        gl().glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    if (indices_bound)
+        gl().glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
 }
 
 bool buffer_objects_available() noexcept

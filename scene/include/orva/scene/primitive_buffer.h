@@ -245,6 +245,8 @@ public:
 // Binds the holder's buffer to target, uploading the bytes (GL_STATIC_DRAW_ARB) the first time.
 // False for more than 2,147,483,647 bytes, when no name comes or when GL reports an error.
 bool upload_buffer_object(intrusive_ptr<buffer_object> &holder, uint32_t target, const void *bytes, size_t length);
+// Unbinds the array and element buffers a draw bound.
+void unbind_buffer_objects(bool vertices_bound, bool indices_bound);
 // Whether the loader resolved the buffer-object entry points.
 bool buffer_objects_available() noexcept;
 
