@@ -39,7 +39,44 @@ namespace ORVA::detail
     X(void, glColor4fv, (const GLfloat *v), (v))                                                    \
     X(void, glMaterialfv, (GLenum face, GLenum pname, const GLfloat *params), (face, pname, params)) \
     X(void, glMaterialf, (GLenum face, GLenum pname, GLfloat param), (face, pname, param))          \
-    X(void, glGetMaterialfv, (GLenum face, GLenum pname, GLfloat * params), (face, pname, params))
+    X(void, glGetMaterialfv, (GLenum face, GLenum pname, GLfloat * params), (face, pname, params)) \
+    ORVA_GL_TEXTURE_FUNCTIONS(X)                                                                    \
+    ORVA_GL_ARRAY_FUNCTIONS(X)
+
+// Textures, and the pixel and matrix calls of off-screen passes.
+#define ORVA_GL_TEXTURE_FUNCTIONS(X)                                                                \
+    X(void, glGenTextures, (GLsizei n, GLuint * textures), (n, textures))                           \
+    X(void, glDeleteTextures, (GLsizei n, const GLuint *textures), (n, textures))                   \
+    X(void, glBindTexture, (GLenum target, GLuint texture), (target, texture))                      \
+    X(void, glPixelStorei, (GLenum pname, GLint param), (pname, param))                             \
+    X(void, glTexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))    \
+    X(void, glTexEnvi, (GLenum target, GLenum pname, GLint param), (target, pname, param))          \
+    X(void, glTexImage2D,                                                                           \
+      (GLenum target, GLint level, GLint internal, GLsizei width, GLsizei height, GLint border,      \
+       GLenum format, GLenum type, const void *pixels),                                             \
+      (target, level, internal, width, height, border, format, type, pixels))                       \
+    X(void, glMatrixMode, (GLenum mode), (mode))                                                    \
+    X(void, glPushMatrix, (), ())                                                                   \
+    X(void, glPopMatrix, (), ())                                                                    \
+    X(void, glTranslated, (GLdouble x, GLdouble y, GLdouble z), (x, y, z))                          \
+    X(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))   \
+    X(void, glClearColor, (GLclampf r, GLclampf g, GLclampf b, GLclampf a), (r, g, b, a))           \
+    X(void, glClearDepth, (GLclampd depth), (depth))                                                \
+    X(void, glClear, (GLbitfield mask), (mask))
+
+// Vertex arrays.
+#define ORVA_GL_ARRAY_FUNCTIONS(X)                                                                  \
+    X(void, glEnableClientState, (GLenum array), (array))                                           \
+    X(void, glDisableClientState, (GLenum array), (array))                                          \
+    X(void, glVertexPointer, (GLint size, GLenum type, GLsizei stride, const void *pointer),        \
+      (size, type, stride, pointer))                                                                \
+    X(void, glNormalPointer, (GLenum type, GLsizei stride, const void *pointer), (type, stride, pointer)) \
+    X(void, glTexCoordPointer, (GLint size, GLenum type, GLsizei stride, const void *pointer),      \
+      (size, type, stride, pointer))                                                                \
+    X(void, glColorPointer, (GLint size, GLenum type, GLsizei stride, const void *pointer),         \
+      (size, type, stride, pointer))                                                                \
+    X(void, glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void *indices),         \
+      (mode, count, type, indices))
 
 // The 25 extension entry points, in the loader's group order: shader objects, framebuffer
 // objects, multitexture, buffer objects.

@@ -1,6 +1,10 @@
 # Compares the dynamic symbols that LIBRARY defines with the names listed in ABI_DIR/*.symbols
 # (one per line, one file per object family), so that no export appears or vanishes unnoticed.
+# Every export must also match NAME_PATTERN (by default the engine's flat interface, "Sk...").
 cmake_minimum_required(VERSION 3.25)
+if(NOT DEFINED NAME_PATTERN)
+  set(NAME_PATTERN "^Sk[A-Za-z0-9_]*$")
+endif()
 find_program(NM_PROGRAM nm REQUIRED)
 execute_process(COMMAND "${NM_PROGRAM}" -D --defined-only "${LIBRARY}"
   OUTPUT_VARIABLE nm_out RESULT_VARIABLE nm_rc)
@@ -27,8 +31,8 @@ list(SORT expected)
 
 set(failed FALSE)
 foreach(name IN LISTS exported)
-  if(NOT name MATCHES "^Sk[A-Za-z0-9_]*$")
-    message(SEND_ERROR "exported name outside the flat interface: ${name}")
+  if(NOT name MATCHES "${NAME_PATTERN}")
+    message(SEND_ERROR "exported name outside the interface: ${name}")
     set(failed TRUE)
   elseif(NOT name IN_LIST expected)
     message(SEND_ERROR "exported but not listed in ${ABI_DIR}: ${name}")
