@@ -203,6 +203,8 @@ TEST_F(VectorDataset, CreationChecksAndResults)
     }
 
     text_info text;
+    EXPECT_EQ(dataset->create_text(at(30, 10), L"abc", 3, text, info, key), orvaerr_rejected) << "first parameter 0";
+    text.param1 = 1;
     text.param3 = 3600;
     EXPECT_EQ(dataset->create_text(at(30, 10), L"abc", 3, text, info, key), orvaerr_rejected);
     text.param3 = 3599;

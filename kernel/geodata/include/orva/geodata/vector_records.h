@@ -97,7 +97,7 @@ struct area_info : element_info
 // The five text parameters; stored as one byte, one byte (the font), 16 bits, one byte, one byte.
 struct text_info
 {
-    int32_t param1 = 1; // positive
+    int32_t param1 = 0; // positive
     int32_t font = 0;   // 0 the layer's font, 1 to 9 a font type; up to 10 accepted
     int32_t param3 = 0; // below 3600
     int32_t param4 = 0;
