@@ -281,3 +281,48 @@ seed("web_map", "refused.bin", web_map(2, 9, 4, 1, "gmt:c: 7x:/etc/:%r", b"not a
 seed("scan_text", "numbers.txt", "-12 4000000000 -9000000000000 2.5e3 word xyz")
 seed("scan_text", "wide.txt", wide("7,1.5 \u65e5\u672c\u8a9e\u30c6\u30ad\u30b9\u30c8 \u00e9\u00e9\u00e9"))
 seed("scan_text", "bracket.txt", "skip first,42")
+
+# --- Vector tiles --------------------------------------------------------------------------------
+def vector_header(version=112):
+    return struct.pack("<Iddddi", 0x43655640, 0.1, 0.2, 0.3, 0.4, version)
+
+
+def vector_points(count, flags=False):
+    data = struct.pack("<I", count) + b"".join(struct.pack("<dd", 0.15, 0.35) for _ in range(count))
+    if flags:
+        data += b"\x01" * count + b"\x00" * ((4 - count % 4) % 4)
+    return data
+
+
+def vector_record(kind_type, flags, piece, header=112, tiles=0, whole=b"", kind=0):
+    main = flags & 1
+    block = 40 + 8 * tiles if main else 0
+    size = header + block + len(piece) + (len(whole) if main else 0)
+    head = struct.pack("<IHHII", size, kind_type, kind, flags, header + block)
+    head += struct.pack("<dddd", 0.1, 0.3, 0.2, 0.4) + struct.pack("<IIII", 5, 6, 7, 1)
+    head += b"\x00" * (header - len(head))
+    if main:
+        head += struct.pack("<dddd", 0.1, 0.3, 0.2, 0.4)
+        head += struct.pack("<IHH", header + block + len(piece), 0, tiles)
+        head += b"".join(struct.pack("<II", i, 1) for i in range(tiles))
+    return head + piece + (whole if main else b"")
+
+
+TEXT = struct.pack("<HBBHBB", 2, 1, 0, 100, 0, 0) + "ab".encode("utf-16-le")
+seed("vector_tile", "header.vec", vector_header())
+seed("vector_tile", "objects.vec", vector_header() + vector_record(1, 0, vector_points(2)) +
+     vector_record(3, 0, vector_points(3, True), kind=1) + vector_record(6, 0, TEXT) +
+     vector_record(2, 1, vector_points(2), tiles=2, whole=vector_points(4)))
+seed("vector_tile", "old.vec", vector_header(84) + vector_record(5, 0, b"CODE" + b"\x00" * 12 + vector_points(3), 84))
+
+# --- Layers: first byte 0 text layer, 1 XML layer, 2 text symbols, 3 XML symbols, 4 layer list ---
+seed("layer", "text.bin", b"\x00" + b"1,0,1,0,40,2,0,0,1,000000ff,0000ff00,road\n"
+     b"2, 6 , 9 , 3 , 42 , 12 , 0 , 0 , 5 , 0 , 0\n")
+seed("layer", "xml.bin", b"\x01" + b'<configuration><layers id="x" name="x"><layer no="1" lineStyle="0,2,1,2,3,4"'
+     b' fillStyle="2,41,0,0,0,255" fontType="3" scaleMin="0" scaleMax="100" visible="true">road</layer>'
+     b'</layers></configuration>')
+seed("layer", "symbols.bin", b"\x02" + b"1,16,16,t.txt\n2,4,100,x.xml\n")
+seed("layer", "symbols-xml.bin", b"\x03" + b'<configuration><symbols><symbol no="1" cx="16" cy="16" file="s.txt"/>'
+     b'</symbols></configuration>')
+seed("layer", "list.bin", b"\x04" + b"[layers]\nroad=t.txt\nrail=x.xml\n[datasetLayers]\nvector.roads=road\n"
+     b"[symbols]\nroad=s.txt\n")

@@ -38,7 +38,7 @@ public:
         m_list.remove(mgr);
     }
     resource_mgr *oldest() const noexcept { return m_list.tail(); }
-    static resource_mgr *newer(const resource_mgr *mgr) noexcept { return mgr->m_links.prev; }
+    static resource_mgr *newer(const resource_mgr *mgr) noexcept { return mgr->m_links.prev(); }
 
 private:
     resource_registry() : m_list(&resource_mgr::m_links) {}

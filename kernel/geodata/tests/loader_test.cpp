@@ -81,7 +81,7 @@ TEST_F(TileLoader, QueueWithoutThreadsAndReadInTheCallersThread)
     EXPECT_TRUE(a->is_initialized());
     EXPECT_EQ(blob_store::get().reader(name(1, 1)), std::this_thread::get_id());
     EXPECT_EQ(ld.pending_count(), 0u);
-    EXPECT_EQ(a->node().list, nullptr);
+    EXPECT_EQ(a->node().cookie(), nullptr);
 
     // A loaded tile is not read again; a failing one reports the failure.
     EXPECT_TRUE(ld.load_now(a.get()));

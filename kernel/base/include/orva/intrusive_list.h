@@ -1,5 +1,5 @@
 // A doubly linked list threaded through its elements: each element holds an intrusive_node with
-// its neighbours and the list it belongs to, so linking and unlinking never allocate. The list
+// its neighbours and a cookie naming the list it belongs to, so linking and unlinking never allocate. The list
 // does not own its elements and takes no lock; its user guards it.
 #pragma once
 
@@ -9,23 +9,34 @@ namespace ORVA
 {
 template <class T> class intrusive_list;
 
-template <class T> struct intrusive_node
+// The link of one element: its neighbours and the cookie, an untyped pointer naming the list that
+// holds it (null while unlinked).
+template <class T> class intrusive_node
 {
-    T *next = nullptr;
-    T *prev = nullptr;
-    intrusive_list<T> *list = nullptr;
+public:
+    intrusive_node() noexcept = default;
+    // Copies the three fields as they are; neither the list nor the neighbours are relinked.
+    intrusive_node(const intrusive_node &other) noexcept = default;
+    intrusive_node &operator=(const intrusive_node &other) noexcept = default;
+    intrusive_node &operator=(intrusive_node &&other) noexcept = default;
 
-    intrusive_node() = default;
-    intrusive_node(const intrusive_node &) = delete;
-    intrusive_node &operator=(const intrusive_node &) = delete;
-    // Copies the three links as they are; neither the list nor the neighbours are relinked.
-    intrusive_node &operator=(intrusive_node &&other) noexcept
+    T *prev() const noexcept { return m_prev; }
+    T *next() const noexcept { return m_next; }
+    void *cookie() const noexcept { return m_cookie; }
+
+    void chain(T *prev, T *next) noexcept
     {
-        next = other.next;
-        prev = other.prev;
-        list = other.list;
-        return *this;
+        m_prev = prev;
+        m_next = next;
     }
+    void chain_prev(T *prev) noexcept { m_prev = prev; }
+    void chain_next(T *next) noexcept { m_next = next; }
+    void set_cookie(void *cookie) noexcept { m_cookie = cookie; }
+
+private:
+    T *m_prev = nullptr;
+    T *m_next = nullptr;
+    void *m_cookie = nullptr;
 };
 
 // Node is the member of T that holds its links.
@@ -46,11 +57,10 @@ public:
     void push_front(T *item) noexcept
     {
         intrusive_node<T> &n = item->*m_node;
-        n.prev = nullptr;
-        n.next = m_head;
-        n.list = this;
+        n.chain(nullptr, m_head);
+        n.set_cookie(this);
         if (m_head != nullptr)
-            (m_head->*m_node).prev = item;
+            (m_head->*m_node).chain_prev(item);
         else
             m_tail = item;
         m_head = item;
@@ -60,11 +70,10 @@ public:
     void push_back(T *item) noexcept
     {
         intrusive_node<T> &n = item->*m_node;
-        n.next = nullptr;
-        n.prev = m_tail;
-        n.list = this;
+        n.chain(m_tail, nullptr);
+        n.set_cookie(this);
         if (m_tail != nullptr)
-            (m_tail->*m_node).next = item;
+            (m_tail->*m_node).chain_next(item);
         else
             m_head = item;
         m_tail = item;
@@ -75,18 +84,18 @@ public:
     void remove(T *item) noexcept
     {
         intrusive_node<T> &n = item->*m_node;
-        if (n.list != this)
+        if (n.cookie() != this)
             return;
-        if (n.prev != nullptr)
-            (n.prev->*m_node).next = n.next;
+        if (n.prev() != nullptr)
+            (n.prev()->*m_node).chain_next(n.next());
         else
-            m_head = n.next;
-        if (n.next != nullptr)
-            (n.next->*m_node).prev = n.prev;
+            m_head = n.next();
+        if (n.next() != nullptr)
+            (n.next()->*m_node).chain_prev(n.prev());
         else
-            m_tail = n.prev;
-        n.next = n.prev = nullptr;
-        n.list = nullptr;
+            m_tail = n.prev();
+        n.chain(nullptr, nullptr);
+        n.set_cookie(nullptr);
         --m_count;
     }
 

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <orva/geodata/intrusive_ptr.h>
+#include <orva/geodata/vector_records.h>
+#include <orva/geodata/view3d_port.h>
 #include <orva/intrusive_list.h>
 #include <orva/geometry/values.h>
 #include <orva/pathname.h>
@@ -33,6 +35,9 @@ class texture_data;
 class vector_data;
 class drm_data;
 class landuse_data;
+class latlon_line_t;
+class vector_dataset_changed_handler;
+class vector_element_enumerator;
 
 // The 1-based position of a dataset in its manager; 0 is no dataset.
 using data_type = int32_t;
@@ -243,11 +248,39 @@ public:
     virtual intrusive_ptr<landuse_data> get_datum(category_id category, const datum_id &id) = 0;
 };
 
+// The map objects of all vector categories (vector_data.h gives the tiles and the enumerator).
 class vector_dataset_interface : public dataset_interface
 {
 public:
     virtual intrusive_ptr<vector_data> cached_datum(category_id category, const datum_id &id) = 0;
     virtual intrusive_ptr<vector_data> get_datum(category_id category, const datum_id &id) = 0;
+
+    // The category of the name (added when new) made drawable in memory: one whole-world tile of
+    // level 0 that is never purged. The category index, -1 for an empty name or when the tile set
+    // cannot be made.
+    virtual int make_drawable_category(const wchar_t *category, const wchar_t *metadata) = 0;
+    // At least 2 points (3 when closed, the low byte of closed) and no vertex repeated.
+    virtual bool check_polyline(const latlon_line_t &line, unsigned closed) = 0;
+    // At least 3 points, orientation -1, a simple ring that triangulates.
+    virtual bool check_polygon(const latlon_line_t &ring) = 0;
+    virtual bool check_text(const wchar_t *text, size_t length, const text_info &info) = 0;
+    // Create an object in memory over every tile it touches and tell the changed handler; key
+    // receives where it lives. Results: orvaerr_*.
+    virtual orvaerr create_polyline(const latlon_line_t &line, unsigned closed, const element_info &info,
+                                    vector_object_key &key) = 0;
+    virtual orvaerr create_polygon(const latlon_line_t &ring, const area_info &info, vector_object_key &key) = 0;
+    // The narrow text is in the ANSI code page; length counts bytes.
+    virtual orvaerr create_text(const latlon &anchor, const char *text, size_t length, const text_info &parameters,
+                                const element_info &info, vector_object_key &key) = 0;
+    // length counts wide characters.
+    virtual orvaerr create_text(const latlon &anchor, const wchar_t *text, size_t length,
+                                const text_info &parameters, const element_info &info, vector_object_key &key) = 0;
+    // The object as one standalone record (the whole object for one that spans several tiles).
+    virtual bool get_object(const vector_object_key &key, xbuffer &out) = 0;
+    // One handler at most; null clears it. False when another is set.
+    virtual bool set_changed_handler(vector_dataset_changed_handler *handler) = 0;
+    // The objects of the category over the tiles of the range; level -1 is the deepest level.
+    virtual vector_element_enumerator enumerate(category_id category, int32_t level, const latlon_range &range) = 0;
 };
 
 // Display attributes per dataset and category.
@@ -268,6 +301,11 @@ public:
     // Reads the section "datasetAttributes": keys "dataset.category", values lists of the
     // attribute names; entries naming a missing dataset or category are skipped.
     bool load(const profile &definition);
+    // Shows or hides vector categories (-1: all) in one pane of the view: "overlay" categories on
+    // their own, the others one at a time with category 0 in place of a hidden one. Through the
+    // installed view port; without one, or without a view, nothing changes. True.
+    bool show_vector(const intrusive_ptr<view3d> &view, category_id category, svflags flags, view3d_pane_id pane,
+                     bool redraw);
 
 private:
     dataset_manager_interface &m_manager;

@@ -62,7 +62,7 @@ private:
     int cancel(datum *tile, bool no_wait, bool &was_running);
     // Under the loader's lock.
     datum *pop_front();
-    bool is_queued(const datum *tile) const { return tile->node().list == &m_queue; }
+    bool is_queued(const datum *tile) const { return tile->node().cookie() == &m_queue; }
 
     intrusive_list<datum> m_queue{&datum::m_node};
     ex_lock::object m_lock;
