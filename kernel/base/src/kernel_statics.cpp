@@ -102,7 +102,9 @@ detail::download_service g_download_service;
 // 11. The prepared out-of-memory exception of the hook record.
 const bad_allocation g_no_memory_exception;
 
-// 12. The attribution list and the tick count.
+// 12. The attribution list and the tick count. Linux always has a 64-bit count of its own, so
+//     the reader is bound to it and no wrap-counting fallback is needed.
+const detail::tick_count_reader g_tick_count = detail::boot_time_ms;
 
 // 13. The block pool of the aligned buffers: its lists and lock need no construction, and what
 //     it holds goes back to the system when the library unloads.
@@ -126,5 +128,10 @@ syslog &ORVAGetSysLog()
 const bad_allocation &prepared_no_memory_exception() noexcept
 {
     return g_no_memory_exception;
+}
+
+detail::tick_count_reader detail::tick_count_source() noexcept
+{
+    return g_tick_count;
 }
 } // namespace ORVA

@@ -14,4 +14,12 @@ public:
 
 // The prepared out-of-memory exception of the hook record.
 const bad_allocation &prepared_no_memory_exception() noexcept;
+
+namespace detail
+{
+// Milliseconds of CLOCK_BOOTTIME, and the tick-count reader the kernel bound at load.
+unsigned long long boot_time_ms() noexcept;
+using tick_count_reader = unsigned long long (*)() noexcept;
+tick_count_reader tick_count_source() noexcept;
+} // namespace detail
 } // namespace ORVA
