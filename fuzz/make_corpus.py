@@ -270,3 +270,14 @@ seed("datum_grid", "empty.grid", datum_grid(set()))
 seed("scan_text", "numbers.txt", "-12 4000000000 -9000000000000 2.5e3 word xyz")
 seed("scan_text", "wide.txt", wide("7,1.5 \u65e5\u672c\u8a9e\u30c6\u30ad\u30b9\u30c8 \u00e9\u00e9\u00e9"))
 seed("scan_text", "bracket.txt", "skip first,42")
+
+# --- Socket stream: lines, long lines and bytes without an end of line -----------------------------
+seed("sock_stream", "lines.txt", "HELLO\r\nfirst line\nsecond line that is longer than the buffers\n\nlast")
+seed("sock_stream", "binary.bin", bytes(range(256)) * 3)
+
+# --- Desktop texts: shortcut names, versions, variables, message inserts ---------------------------
+seed("desktop_text", "shortcut.txt", "Ctrl+Shift+F5")
+seed("desktop_text", "version.txt", "3.6.3.0")
+seed("desktop_text", "variables.txt", "v${ ver }! ${x} $5 ${unclosed")
+seed("desktop_text", "message.txt", "%1 of %2!d!%n%3!5s! %12!I64x! 100%% done%0 rest")
+seed("desktop_text", "escape.txt", wide("a\\\"b\\ \u2190"))
