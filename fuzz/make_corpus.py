@@ -326,3 +326,14 @@ seed("layer", "symbols-xml.bin", b"\x03" + b'<configuration><symbols><symbol no=
      b'</symbols></configuration>')
 seed("layer", "list.bin", b"\x04" + b"[layers]\nroad=t.txt\nrail=x.xml\n[datasetLayers]\nvector.roads=road\n"
      b"[symbols]\nroad=s.txt\n")
+
+# --- Socket stream: lines, long lines and bytes without an end of line -----------------------------
+seed("sock_stream", "lines.txt", "HELLO\r\nfirst line\nsecond line that is longer than the buffers\n\nlast")
+seed("sock_stream", "binary.bin", bytes(range(256)) * 3)
+
+# --- Desktop texts: shortcut names, versions, variables, message inserts ---------------------------
+seed("desktop_text", "shortcut.txt", "Ctrl+Shift+F5")
+seed("desktop_text", "version.txt", "3.6.3.0")
+seed("desktop_text", "variables.txt", "v${ ver }! ${x} $5 ${unclosed")
+seed("desktop_text", "message.txt", "%1 of %2!d!%n%3!5s! %12!I64x! 100%% done%0 rest")
+seed("desktop_text", "escape.txt", wide("a\\\"b\\ \u2190"))

@@ -1,39 +1,19 @@
 #include <platform/string_resources.h>
 
+#include "module_texts.h"
+
 #include <dlfcn.h>
-#include <mutex>
-#include <unordered_map>
-#include <vector>
+#include <utility>
 
 namespace platform
 {
 namespace
 {
-struct module_table
-{
-    HINSTANCE module;
-    std::unordered_map<uint32_t, std::wstring> texts;
-};
-
-struct registry
-{
-    std::mutex lock;
-    std::vector<module_table> modules;
-
-    module_table *find(HINSTANCE module)
-    {
-        for (module_table &m : modules)
-            if (m.module == module)
-                return &m;
-        return nullptr;
-    }
-};
-
 // Modules join while their static objects are built, before main, so the registry must exist
 // on first use.
-registry &the_registry()
+module_texts &the_registry()
 {
-    static registry r;
+    static module_texts r;
     return r;
 }
 } // namespace
@@ -48,56 +28,25 @@ HINSTANCE module_of(const void *address)
 
 void add_string_resources(HINSTANCE module, const string_resource *entries, size_t count)
 {
-    registry &r = the_registry();
-    const std::lock_guard<std::mutex> guard(r.lock);
-    module_table *m = r.find(module);
-    if (m == nullptr)
-    {
-        r.modules.push_back({module, {}});
-        m = &r.modules.back();
-    }
-    for (size_t i = 0; i < count; ++i)
-        m->texts[entries[i].id] = entries[i].text ? entries[i].text : L"";
+    the_registry().add(module, entries, count);
 }
 
 void remove_string_resources(HINSTANCE module)
 {
-    registry &r = the_registry();
-    const std::lock_guard<std::mutex> guard(r.lock);
-    for (auto it = r.modules.begin(); it != r.modules.end(); ++it)
-    {
-        if (it->module == module)
-        {
-            r.modules.erase(it);
-            return;
-        }
-    }
+    the_registry().remove(module);
 }
 
 HINSTANCE find_string_resource_module(uint32_t id)
 {
-    registry &r = the_registry();
-    const std::lock_guard<std::mutex> guard(r.lock);
-    for (const module_table &m : r.modules)
-    {
-        const auto it = m.texts.find(id);
-        if (it != m.texts.end() && !it->second.empty())
-            return m.module;
-    }
-    return nullptr;
+    return the_registry().first_module_with(id);
 }
 
 bool load_string_resource(HINSTANCE module, uint32_t id, std::wstring &out)
 {
-    registry &r = the_registry();
-    const std::lock_guard<std::mutex> guard(r.lock);
-    const module_table *m = r.find(module);
-    if (m == nullptr)
+    std::optional<std::wstring> text = the_registry().text(module, id);
+    if (!text || text->empty())
         return false;
-    const auto it = m->texts.find(id);
-    if (it == m->texts.end() || it->second.empty())
-        return false;
-    out = it->second;
+    out = std::move(*text);
     return true;
 }
 } // namespace platform

@@ -2,6 +2,7 @@
 // test, and the library's error messages and encoding names.
 #include "xml_dom_internal.h"
 
+#include <platform/com_stream.h>
 #include <platform/file_replace.h>
 #include <platform/last_error.h>
 #include <platform/os_path.h>
@@ -13,6 +14,7 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -547,9 +549,40 @@ bool dom_document::load(const void *bytes, size_t length) const
     return detail::parse_into(reinterpret_cast<xmlDocPtr>(m_node), detail::read_memory, &source, nullptr);
 }
 
+bool dom_document::load(IStream *stream) const
+{
+    xmlInputReadCallback read = [](void *context, char *buffer, int length) -> int {
+        uint32_t done = 0;
+        const HRESULT hr = static_cast<IStream *>(context)->Read(buffer, static_cast<uint32_t>(length), &done);
+        return hr < 0 ? -1 : static_cast<int>(done);
+    };
+    if (stream == nullptr)
+        throw dom_error(E_POINTER, L"No stream to read from.");
+    return detail::parse_into(reinterpret_cast<xmlDocPtr>(m_node), read, stream, nullptr);
+}
+
 void dom_document::save(const wchar_t *path, int move_attempts) const
 {
     detail::write_file(path, detail::serialise(reinterpret_cast<xmlDocPtr>(m_node)), move_attempts);
+}
+
+void dom_document::save(IStream *stream) const
+{
+    if (stream == nullptr)
+        throw dom_error(E_POINTER, L"No stream to write to.");
+    const std::string bytes = detail::serialise(reinterpret_cast<xmlDocPtr>(m_node));
+    size_t written = 0;
+    while (written < bytes.size())
+    {
+        const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(bytes.size() - written, 0x40000000u));
+        uint32_t done = 0;
+        const HRESULT hr = stream->Write(bytes.data() + written, piece, &done);
+        if (hr < 0)
+            throw dom_error(hr, L"The stream cannot be written.");
+        if (hr != S_OK || done != piece)
+            throw dom_error(E_FAIL, L"The stream cannot be written.");
+        written += piece;
+    }
 }
 
 node_list_ptr dom_node::selectNodes(const wchar_t *expression) const

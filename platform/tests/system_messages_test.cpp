@@ -28,13 +28,14 @@ TEST(SystemMessages, EveryCodeThePlatformProducesHasALineEndedText)
     EXPECT_EQ(system_message_text(12345), nullptr);
 }
 
-TEST(SystemMessages, FormatsFromTheSystemTableOnly)
+TEST(SystemMessages, FormatsFromTheSystemTable)
 {
     wchar_t buffer[256];
     const uint32_t n = format_message(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 2, 0, buffer, 256, nullptr);
     EXPECT_EQ(std::wstring(buffer, n), system_message_text(2));
 
-    for (const uint32_t flags : {FORMAT_MESSAGE_FROM_HMODULE, FORMAT_MESSAGE_FROM_STRING, 0u})
+    // No source named, or a module without a message table.
+    for (const uint32_t flags : {FORMAT_MESSAGE_FROM_HMODULE, 0u})
     {
         set_last_error(0);
         EXPECT_EQ(format_message(flags, L"text", 2, 0, buffer, 256, nullptr), 0u);

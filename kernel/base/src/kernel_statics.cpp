@@ -34,12 +34,17 @@ namespace
 syslog g_syslog(CPathConf::GetAppPathCSIDL(), syslog::option_program_name, nullptr, L".log");
 
 // 3. The kernel's own string-resource table, registered first so that resource lookups search
-//    the kernel before any other module (its platform table is empty). Then the kernel's table
+//    the kernel before any other module (its platform table holds the notices' brief lines). Then the kernel's table
 //    of localised texts: the first resource_mgr made, so it creates the registry and stays its
 //    oldest entry; kernel strings read it from here on.
 struct kernel_string_table
 {
-    kernel_string_table() { platform::add_string_resources(kernel_module_handle(), nullptr, 0); }
+    kernel_string_table()
+    {
+        size_t count = 0;
+        const platform::string_resource *briefs = detail::kernel_brief_strings(count);
+        platform::add_string_resources(kernel_module_handle(), briefs, count);
+    }
 };
 const kernel_string_table g_kernel_string_table;
 
@@ -122,7 +127,10 @@ detail::download_service g_download_service;
 // 11. The prepared out-of-memory exception of the hook record.
 const bad_allocation g_no_memory_exception;
 
-// 12. The attribution list and the tick count.
+// 12. The attribution list and the tick count. Linux always has a 64-bit count of its own, so
+//     the reader is bound to it and no wrap-counting fallback is needed.
+std::vector<LicenseData> g_added_notices;
+const detail::tick_count_reader g_tick_count = detail::boot_time_ms;
 
 // 13. The block pool of the aligned buffers: its lists and lock need no construction, and what
 //     it holds goes back to the system when the library unloads.
@@ -151,5 +159,15 @@ syslog &ORVAGetSysLog()
 const bad_allocation &prepared_no_memory_exception() noexcept
 {
     return g_no_memory_exception;
+}
+
+std::vector<LicenseData> &detail::added_notices() noexcept
+{
+    return g_added_notices;
+}
+
+detail::tick_count_reader detail::tick_count_source() noexcept
+{
+    return g_tick_count;
 }
 } // namespace ORVA

@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace ORVA
 {
@@ -163,7 +164,7 @@ template <class Ch> CStringT<Ch>::CStringT(const CStringT &other)
 {
     CStringData *src = other.GetData();
     IAtlStringMgr *manager = src->pStringMgr->Clone();
-    if (manager == src->pStringMgr)
+    if (manager == src->pStringMgr && !src->IsLocked())
     {
         src->AddRef();
         Attach(src);
@@ -317,11 +318,14 @@ template <class Ch> void CStringT<Ch>::Fork(int capacity)
 {
     CStringData *old = GetData();
     const int length = old->nDataLength;
+    const bool locked = old->IsLocked();
     CStringData *data = allocate(old->pStringMgr->Clone(), capacity, sizeof(Ch));
     const int keep = length < capacity ? length : capacity;
     std::memcpy(data->data(), m_pszData, static_cast<size_t>(keep) * sizeof(Ch));
     static_cast<Ch *>(data->data())[keep] = 0;
     data->nDataLength = keep;
+    if (locked)
+        data->Lock(); // a locked empty block that grows stays locked
     old->Release();
     Attach(data);
 }
@@ -574,6 +578,95 @@ template <class Ch> int CStringT<Ch>::ReverseFind(Ch c) const noexcept
     return -1;
 }
 
+namespace
+{
+// The units of the character at p[i]: 2 for a narrow double-byte character whose trail byte is
+// there, else 1, so that narrow sets and reversals never split such a character.
+template <class Ch> int char_units(const Ch *p, int i, int length)
+{
+    if constexpr (std::is_same_v<Ch, char>)
+        if (i + 1 < length && platform::is_lead_byte(platform::CP_ACP, static_cast<unsigned char>(p[i])))
+            return 2;
+    return 1;
+}
+
+// Whether the character of n units at c is one of the set's characters.
+template <class Ch> bool in_char_set(const Ch *c, int n, const Ch *set)
+{
+    if (set == nullptr)
+        return false;
+    const int set_length = static_cast<int>(text_length(set));
+    for (int j = 0; j < set_length;)
+    {
+        const int m = char_units(set, j, set_length);
+        if (m == n && std::memcmp(set + j, c, static_cast<size_t>(n) * sizeof(Ch)) == 0)
+            return true;
+        j += m;
+    }
+    return false;
+}
+
+// The units of the leading run of p whose characters are (including) or are not in the set.
+template <class Ch> int char_span(const Ch *p, int length, const Ch *set, bool including)
+{
+    int i = 0;
+    while (i < length)
+    {
+        const int n = char_units(p, i, length);
+        if (in_char_set(p + i, n, set) != including)
+            break;
+        i += n;
+    }
+    return i;
+}
+} // namespace
+
+template <class Ch> int CStringT<Ch>::FindOneOf(PCXSTR char_set) const noexcept
+{
+    const int length = GetLength();
+    const int at = char_span(m_pszData, length, char_set, false);
+    return at < length ? at : -1;
+}
+
+template <class Ch> CStringT<Ch> CStringT<Ch>::SpanIncluding(PCXSTR char_set) const
+{
+    return Left(char_span(m_pszData, GetLength(), char_set, true));
+}
+
+template <class Ch> CStringT<Ch> CStringT<Ch>::SpanExcluding(PCXSTR char_set) const
+{
+    return Left(char_span(m_pszData, GetLength(), char_set, false));
+}
+
+template <class Ch> CStringT<Ch> CStringT<Ch>::Tokenize(PCXSTR tokens, int &start) const
+{
+    if (start < 0)
+        AtlThrow(platform::E_INVALIDARG);
+    const int length = GetLength();
+    if (tokens == nullptr || tokens[0] == 0)
+    {
+        if (start < length)
+        {
+            CStringT rest = Mid(start);
+            start = length;
+            return rest;
+        }
+    }
+    else if (start < length)
+    {
+        const int from = start + char_span(m_pszData + start, length - start, tokens, true);
+        if (from < length)
+        {
+            const int run = char_span(m_pszData + from, length - from, tokens, false);
+            const int end = from + run;
+            start = end < length ? end + char_units(m_pszData, end, length) : length + 1;
+            return Mid(from, run);
+        }
+    }
+    start = -1;
+    return CStringT(GetManager());
+}
+
 template <class Ch> CStringT<Ch> CStringT<Ch>::Left(int count) const
 {
     if (count < 0)
@@ -761,6 +854,30 @@ template <class Ch> CStringT<Ch> &CStringT<Ch>::MakeLower()
     return *this;
 }
 
+template <class Ch> CStringT<Ch> &CStringT<Ch>::MakeReverse()
+{
+    const int length = GetLength();
+    if (length < 2)
+        return *this;
+    Ch *p = GetBuffer(length);
+    if constexpr (std::is_same_v<Ch, char>)
+    {
+        // Swapping the bytes of each double-byte character first brings them back in order
+        // when the whole text is reversed.
+        for (int i = 0; i < length;)
+        {
+            const int n = char_units(p, i, length);
+            if (n == 2)
+                std::swap(p[i], p[i + 1]);
+            i += n;
+        }
+    }
+    for (int i = 0, j = length - 1; i < j; ++i, --j)
+        std::swap(p[i], p[j]);
+    ReleaseBuffer(length);
+    return *this;
+}
+
 template <class Ch> int CStringT<Ch>::Compare(PCXSTR text) const noexcept
 {
     static constexpr Ch no_text[1] = {0};
@@ -931,6 +1048,29 @@ template <class Ch> void CStringT<Ch>::ReleaseBuffer(int new_length)
     if (data->nAllocLength == 0)
         return; // the shared empty block is never written
     SetLength(new_length);
+}
+
+template <class Ch> void CStringT<Ch>::ReleaseBufferSetLength(int new_length)
+{
+    if (new_length < 0 || new_length > GetAllocLength())
+        AtlThrow(platform::E_INVALIDARG);
+    ReleaseBuffer(new_length);
+}
+
+template <class Ch> typename CStringT<Ch>::PXSTR CStringT<Ch>::LockBuffer()
+{
+    PXSTR p = GetBuffer();
+    CStringData *data = GetData();
+    if (!data->IsLocked())
+        data->Lock();
+    return p;
+}
+
+template <class Ch> void CStringT<Ch>::UnlockBuffer() noexcept
+{
+    CStringData *data = GetData();
+    if (data->IsLocked())
+        data->Unlock();
 }
 
 template <class Ch> void CStringT<Ch>::Preallocate(int length)

@@ -368,3 +368,137 @@ TEST(KernelString, LoadsStringResourcesByIdOrByPointerValue)
     EXPECT_TRUE(CStringW(static_cast<const wchar_t *>(nullptr)).IsEmpty());
     platform::remove_string_resources(&fake_module);
 }
+
+namespace
+{
+// The same literal in the width under test.
+template <class Ch> const Ch *pick(const char *narrow, const wchar_t *wide)
+{
+    if constexpr (std::is_same_v<Ch, char>)
+        return narrow;
+    else
+        return wide;
+}
+#define TXT(x) pick<TypeParam>(x, L##x)
+
+template <class Ch> class StringMembers : public ::testing::Test
+{
+};
+using BothWidths = ::testing::Types<char, wchar_t>;
+TYPED_TEST_SUITE(StringMembers, BothWidths);
+} // namespace
+
+TYPED_TEST(StringMembers, TokenizeWalksTheRunsBetweenTokens)
+{
+    using S = ORVA::CStringT<TypeParam>;
+    const S text(TXT("  a,,b ,"));
+    std::vector<S> runs;
+    int start = 0;
+    for (S run = text.Tokenize(TXT(" ,"), start); start != -1; run = text.Tokenize(TXT(" ,"), start))
+        runs.push_back(run);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_TRUE(runs[0] == TXT("a"));
+    EXPECT_TRUE(runs[1] == TXT("b"));
+
+    // Without tokens the rest comes once, and the next call ends the loop.
+    start = 2;
+    EXPECT_TRUE(text.Tokenize(TXT(""), start) == TXT("a,,b ,"));
+    EXPECT_EQ(start, text.GetLength());
+    EXPECT_TRUE(text.Tokenize(nullptr, start).IsEmpty());
+    EXPECT_EQ(start, -1);
+
+    // A run closed by the end leaves start one past the length.
+    start = 0;
+    EXPECT_TRUE(S(TXT("ab")).Tokenize(TXT(","), start) == TXT("ab"));
+    EXPECT_EQ(start, 3);
+
+    start = -1;
+    try
+    {
+        text.Tokenize(TXT(","), start);
+        FAIL() << "a negative start must raise";
+    }
+    catch (const CAtlException &e)
+    {
+        EXPECT_EQ(e.m_hr, platform::E_INVALIDARG);
+    }
+}
+
+TYPED_TEST(StringMembers, SetsFindAndSpan)
+{
+    using S = ORVA::CStringT<TypeParam>;
+    EXPECT_EQ(S(TXT("abc")).FindOneOf(TXT("xb")), 1);
+    EXPECT_EQ(S(TXT("abc")).FindOneOf(TXT("")), -1);
+    EXPECT_EQ(S(TXT("abc")).FindOneOf(TXT("xyz")), -1);
+    EXPECT_TRUE(S(TXT("abcab")).SpanIncluding(TXT("ab")) == TXT("ab"));
+    EXPECT_TRUE(S(TXT("abcab")).SpanExcluding(TXT("c")) == TXT("ab"));
+    EXPECT_TRUE(S(TXT("abcab")).SpanIncluding(TXT("")).IsEmpty());
+    EXPECT_TRUE(S(TXT("abcab")).SpanExcluding(TXT("")) == TXT("abcab"));
+}
+
+TYPED_TEST(StringMembers, MakeReverseWritesItsOwnBlock)
+{
+    using S = ORVA::CStringT<TypeParam>;
+    const S original(TXT("abc"));
+    S copy(original);
+    EXPECT_TRUE(copy.MakeReverse() == TXT("cba"));
+    EXPECT_TRUE(original == TXT("abc"));
+    EXPECT_TRUE(S().MakeReverse().IsEmpty());
+}
+
+TYPED_TEST(StringMembers, LockedBlocksAreNeverShared)
+{
+    using S = ORVA::CStringT<TypeParam>;
+    S s(TXT("locked"));
+    TypeParam *p = s.LockBuffer();
+    const S copy(s);
+    EXPECT_NE(copy.GetString(), s.GetString());
+    p[0] = 'L';
+    EXPECT_TRUE(copy == TXT("locked"));
+    S assigned;
+    assigned = s;
+    EXPECT_NE(assigned.GetString(), s.GetString());
+    EXPECT_TRUE(assigned == TXT("Locked"));
+
+    s.UnlockBuffer();
+    const S shared(s);
+    EXPECT_EQ(shared.GetString(), s.GetString());
+
+    // A locked string that is dropped frees its block (the leak checker sees it otherwise).
+    S dropped(TXT("gone"));
+    dropped.LockBuffer();
+}
+
+TYPED_TEST(StringMembers, AllocLengthBoundsReleaseBufferSetLength)
+{
+    using S = ORVA::CStringT<TypeParam>;
+    S s(TXT("abc"));
+    s.Preallocate(100);
+    EXPECT_GE(s.GetAllocLength(), 100);
+    EXPECT_EQ(s.GetLength(), 3);
+    TypeParam *p = s.GetBuffer(10);
+    p[3] = 'd';
+    s.ReleaseBufferSetLength(4);
+    EXPECT_TRUE(s == TXT("abcd"));
+    s.GetBuffer();
+    try
+    {
+        s.ReleaseBufferSetLength(s.GetAllocLength() + 1);
+        FAIL() << "a length beyond the block must raise";
+    }
+    catch (const CAtlException &e)
+    {
+        EXPECT_EQ(e.m_hr, platform::E_INVALIDARG);
+    }
+}
+#undef TXT
+
+TEST(KernelString, WideReverseAndNarrowDoubleByteCharacters)
+{
+    EXPECT_TRUE(CStringW(L"日本").MakeReverse() == L"本日");
+    // In the ANSI code page (932) "日本" is two double-byte characters; each keeps its bytes.
+    const char sjis[] = "\x93\xfa\x96\x7b";
+    EXPECT_TRUE(CStringA(sjis).MakeReverse() == "\x96\x7b\x93\xfa");
+    // The trail byte 0x7B is "{", which must not count as a member of the set.
+    EXPECT_EQ(CStringA(sjis).FindOneOf("{"), -1);
+}

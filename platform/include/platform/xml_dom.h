@@ -34,6 +34,11 @@
 
 struct _xmlNode;
 
+namespace platform
+{
+class IStream;
+}
+
 namespace platform::xml
 {
 class dom_error
@@ -183,6 +188,9 @@ public:
     // failure in parseError, when the file cannot be read or is not well formed.
     bool load(const wchar_t *path) const;
     bool load(const void *bytes, size_t length) const;
+    // The same from what the stream's Read gives until it gives no more bytes; a failed Read is a
+    // failed load.
+    bool load(IStream *stream) const;
     // Writes the document to the path as UTF-8, beginning with
     // <?xml version="1.0" encoding="UTF-8"?> and indented by two spaces with LF line ends; an
     // "xml" processing instruction of the document is not written again. The file is replaced
@@ -193,6 +201,8 @@ public:
     // character other than tab, line feed and carriage return, U+FFFE, U+FFFF) raises E_FAIL
     // with a message naming the node, before anything is written.
     void save(const wchar_t *path, int move_attempts = 1) const;
+    // The same bytes through the stream's Write; a stream that takes fewer raises E_FAIL.
+    void save(IStream *stream) const;
     parse_error parseError() const;
 
     element_ptr documentElement() const;

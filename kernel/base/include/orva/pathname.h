@@ -306,6 +306,16 @@ public:
     // that is not a regular file).
     uint32_t check_writable() const;
 
+    // Asks and tells the user through the message-box hook, in the kernel's strings. Whether the
+    // file may be written: a file that is not there yet may; one that cannot be written is
+    // refused after a warning that names it (display_name, or the path when that is empty) and
+    // says why; an existing file is overwritten without asking unless ask is set, and then only
+    // when the user answers Yes.
+    bool query_write_file(bool ask, const wchar_t *display_name) const;
+    // Whether the path is a folder: a missing one is created when the user agrees; a path that is
+    // something else, or a folder that cannot be made, is refused after a warning.
+    bool ensure_directory() const;
+
     // True when the path is a folder already; otherwise creates this one folder.
     bool mkdir() const;
     // Creates every missing folder of the path; whether the path is a folder afterwards.

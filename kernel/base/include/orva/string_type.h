@@ -44,12 +44,16 @@ struct CStringData
     IAtlStringMgr *pStringMgr; // the manager that allocated the block and frees it
     int nDataLength;           // characters in use, without the terminator
     int nAllocLength;          // characters the block holds, without the terminator
-    std::atomic<int> nRefs;    // strings sharing the block
+    std::atomic<int> nRefs;    // strings sharing the block; -1 while the block is locked
 
     void *data() noexcept { return this + 1; }
     void AddRef() noexcept { nRefs.fetch_add(1, std::memory_order_relaxed); }
     inline void Release() noexcept;
     bool IsShared() const noexcept { return nRefs.load(std::memory_order_acquire) > 1; }
+    // A locked block belongs to one string only: copies of that string get blocks of their own.
+    bool IsLocked() const noexcept { return nRefs.load(std::memory_order_acquire) < 0; }
+    void Lock() noexcept { nRefs.store(-1, std::memory_order_release); }
+    void Unlock() noexcept { nRefs.store(1, std::memory_order_release); }
 };
 
 // A string manager. Allocate and Reallocate return a block for at least nAllocLength characters
@@ -150,6 +154,18 @@ public:
     int Find(Ch c, int start = 0) const noexcept;
     int Find(PCXSTR text, int start = 0) const noexcept;
     int ReverseFind(Ch c) const noexcept;
+    // Index of the first character that is in the set, -1 when none is (or the set is empty).
+    int FindOneOf(PCXSTR char_set) const noexcept;
+    // The leading run of characters that are in, or not in, the set.
+    CStringT SpanIncluding(PCXSTR char_set) const;
+    CStringT SpanExcluding(PCXSTR char_set) const;
+
+    // The next token from start: characters of the token set are skipped, and the run up to the
+    // next token character (or the end) is returned, with start set one past that character.
+    // When nothing is left the result is empty and start becomes -1. A null or empty token set
+    // returns the rest of the text and sets start to the length, so that a loop ends on the next
+    // call. A negative start raises E_INVALIDARG.
+    CStringT Tokenize(PCXSTR tokens, int &start) const;
 
     CStringT Left(int count) const;
     CStringT Mid(int first) const;
@@ -171,6 +187,8 @@ public:
     // never the trail byte of a double-byte character.
     CStringT &MakeUpper();
     CStringT &MakeLower();
+    // Reverses the characters in place; a narrow double-byte character keeps its two bytes in order.
+    CStringT &MakeReverse();
 
     // Ordinal comparison: negative, 0 or positive.
     int Compare(PCXSTR text) const noexcept;
@@ -192,8 +210,18 @@ public:
     PXSTR GetBuffer(int min_length);
     PXSTR GetBufferSetLength(int length);
     void ReleaseBuffer(int new_length = -1);
+    // ReleaseBuffer with a length that must lie in 0 to GetAllocLength(), else E_INVALIDARG.
+    void ReleaseBufferSetLength(int new_length);
     void Preallocate(int length);
     void Truncate(int length);
+    // The characters the block holds, without the terminator.
+    int GetAllocLength() const noexcept { return GetData()->nAllocLength; }
+
+    // Makes the block private and locks it, so that the characters stay where they are while the
+    // caller writes them: copies of a locked string get blocks of their own. UnlockBuffer lets
+    // copies share the block again.
+    PXSTR LockBuffer();
+    void UnlockBuffer() noexcept;
 
     void SetString(PCXSTR text);
     void SetString(PCXSTR text, int length);

@@ -1,0 +1,11 @@
+#include <orva/nv_profile.h>
+
+namespace ORVA
+{
+bool NvCreateProfile(const wchar_t *, const wchar_t *, bool *created)
+{
+    if (created != nullptr)
+        *created = false;
+    return false;
+}
+} // namespace ORVA
