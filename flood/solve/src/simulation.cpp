@@ -144,6 +144,8 @@ CPvxSimulation::~CPvxSimulation()
     // The controller owns every simulator and connector registered with it.
     if (ctrl != nullptr)
         SkCtrl_Destroy(ctrl);
+    if (m_drawHandlersSet)
+        SkCtrl_SetDrawHandlers(nullptr);
     ctrl = nullptr;
     plane = nullptr;
     channelNet = nullptr;

@@ -117,6 +117,44 @@ void CPvxPairTable::PadEnds()
     push_back({-1, 0});
 }
 
+int32_t CPvxPairTable::Split(const CPvxPairTable &table, std::vector<float> &x, std::vector<float> &y, bool pad)
+{
+    x.clear();
+    y.clear();
+    x.reserve(std::max<size_t>(table.size(), 2));
+    y.reserve(std::max<size_t>(table.size(), 2));
+    for (const ORVA::point_2<float> &row : table)
+    {
+        if (!x.empty() && row.x == x.back())
+            continue;
+        x.push_back(row.x);
+        y.push_back(row.y);
+    }
+    if (x.empty())
+    {
+        x.push_back(0);
+        y.push_back(0);
+    }
+    if (pad && x.size() < 2)
+    {
+        x.push_back(x.back() + 1);
+        y.push_back(y.back());
+    }
+    return int32_t(x.size());
+}
+
+const CPvxPairTable &CPvxPairTable::PadToEven(const CPvxPairTable &pairs, CPvxPairTable &scratch)
+{
+    if (!pairs.empty() && pairs.size() % 2 == 0)
+        return pairs;
+    scratch = pairs;
+    if (scratch.empty())
+        scratch.push_back({0, 0});
+    if (scratch.size() % 2 != 0)
+        scratch.push_back({scratch.back().x + 1, scratch.back().y});
+    return scratch;
+}
+
 // --- CPvxXmlIo ----------------------------------------------------------------------------------
 
 CPvxXmlIo::CPvxXmlIo(xml::document_ptr document, xml::element_ptr element, bool save)

@@ -81,3 +81,25 @@ public:
 protected:
     ~IPvxPrecipHandler() = default;
 };
+
+// --- Storage basins on the engine -------------------------------------------------------------------
+
+struct CPvxStorageEntry;
+
+// What the assembly asks of a storage basin's condition (detention basins and river dams): the
+// build of its engine basin and the values of its static section.
+class IPvxStorageBasin
+{
+public:
+    // Builds the entry's engine basin and gauge; false drops the basin from the run.
+    virtual bool CreateEngineBasin(CPvxSimulation &context, CPvxStorageEntry &entry) = 0;
+    // The condition's "id".
+    virtual int32_t StorageId() const = 0;
+    virtual float MaxWaterLevel() const = 0;
+    virtual float MinWaterLevel() const = 0;
+    // The volume (m3) the basin holds up to the level.
+    virtual double CapacityVolumeAt(float level) const = 0;
+
+protected:
+    ~IPvxStorageBasin() = default;
+};

@@ -18,6 +18,7 @@
 #include <pvx/projection.h>
 #include <pvx/qrvs_log.h>
 #include <pvx/rasterise.h>
+#include <pvx/river_blocks.h>
 
 #include <SkEngine.h>
 
@@ -39,7 +40,7 @@
 
 class CPvxBaseSimRiver;
 class CPvxBoundaryOutput;
-class CPvxReservoirBase;
+class CTerrainFactory;
 class CPvxWaterGauge;
 
 // The cell faces one boundary closes, as plane segments keyed by their start point (x, then y).
@@ -130,7 +131,7 @@ struct CPvxActiveMask
 // One storage basin of the run: its condition, its engine basin and the basin's gauge.
 struct CPvxStorageEntry
 {
-    CPvxReservoirBase *condition = nullptr;
+    IPvxStorageBasin *condition = nullptr;
     SkBldgZeroSimHandle basin = nullptr;
     SkBldgZeroWaterLevelGaugeHandle gauge = nullptr;
 };
@@ -344,6 +345,26 @@ public:
     // Writes the ground-level section (type 10) of the unit at (i0, j0) from its 1024 values.
     bool WriteGroundSection(int32_t i0, int32_t j0, const float *values);
 
+    // --- Building the engine and result frames ---------------------------------------------------
+
+    // The controller and the plane with their settings and callbacks, before the conditions
+    // register; false when the engine cannot make them.
+    bool CreateEngine();
+    // The whole-project steps after the conditions registered, in their fixed order, ending with
+    // the static tiles; false at the first step that fails.
+    bool Assemble();
+    // The channel network of the rivers that asked for watershed delineation.
+    bool BuildChannelNetwork(CTerrainFactory &factory);
+    // The engine basins of both storage lists and their static sections.
+    bool BuildStorageBasins();
+    // Sections 10 and 14 of every block and plane unit that exists now; sets staticFrameWritten.
+    bool WriteStaticTiles();
+    // One frame of the simulation log at run time t (ms), elapsed wall-clock ms since the start.
+    bool WriteResults(int64_t time, int64_t elapsed);
+
+    // The river blocks of the falling rivers and the wet plane units of the current frame.
+    CPvxRiverBlockMap riverBlocks;
+
     // --- Tile index table ------------------------------------------------------------------------
 
     // Element r x 32 + c of a 32 x 32 unit array to (r - 1) x 30 + (c - 1) of the 30 x 30 tile,
@@ -490,6 +511,9 @@ public:
     const uint8_t *CancelByte() const noexcept { return reinterpret_cast<const uint8_t *>(&running); }
 
 private:
+    // Whether CreateEngine handed the engine the draw-handler table, whose user data is this
+    // context: the destructor then takes it back, so no later controller draws into a freed one.
+    bool m_drawHandlersSet = false;
     // The plane point of cell corner (n, m).
     PvxPlanePoint Node(int32_t n, int32_t m) const;
     void DrawFace(const PvxPlanePoint &p, const PvxPlanePoint &q, CPvxSegmentCollector *collector);
@@ -509,5 +533,8 @@ double PvxCatchmentPrecip(void *context, int32_t index);
 bool PvxIsUpdatedPrecip(void *context);
 int32_t PvxReconfigureCell(void *context, int32_t i, int32_t j);
 void PvxEnginePrintLog(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// The paddy-dam callbacks of the plane.
+bool PvxPaddyDamExists(void *context, double x0, double y0, uint8_t flags[8]);
+bool PvxPaddyDamData(void *context, double x0, double y0, SkPlanePaddyDamDataTable *table);
 // The draw handlers of the context, in the engine's table order.
 SkDrawHandlerTable PvxDrawHandlers(CPvxSimulation &context);

@@ -63,6 +63,14 @@ public:
     // when the first x is above 0, (0, 0) and (first x - 1, 0); (0, 0) alone for an empty table;
     // (-1, 0) always last. The appended rows stay unsorted.
     void PadEnds();
+
+    // The engine's two arrays of the table: x and y in row order, a row whose x repeats the last
+    // x taken dropped (never the first); one (0, 0) for an empty table; with pad, fewer than two
+    // values get (last x + 1, last y). The number of x values.
+    static int32_t Split(const CPvxPairTable &table, std::vector<float> &x, std::vector<float> &y, bool pad);
+    // The pairs with an even, non-zero count: themselves when they have one, else a copy in
+    // scratch with (0, 0) for no pairs and (last x + 1, last y) appended to an odd count.
+    static const CPvxPairTable &PadToEven(const CPvxPairTable &pairs, CPvxPairTable &scratch);
 };
 
 class CPvxXmlIo
