@@ -63,6 +63,11 @@ public:
     // when the first x is above 0, (0, 0) and (first x - 1, 0); (0, 0) alone for an empty table;
     // (-1, 0) always last. The appended rows stay unsorted.
     void PadEnds();
+
+    // The pairs the engine takes as a series of even length: a non-empty table of an even count
+    // itself; otherwise a copy in scratch, (0, 0) for an empty table and (last x + 1, last y)
+    // appended to an odd count.
+    static const CPvxPairTable &PadToEven(const CPvxPairTable &pairs, CPvxPairTable &scratch);
 };
 
 class CPvxXmlIo
