@@ -231,6 +231,23 @@ with open(os.path.join(ROOT, "..", "flood", "solve", "tests", "cases", "project_
 seed("flood_project", "minimal.xml", "<pluvix><conditions/></pluvix>")
 
 # --- Simulation log file sets: index length, data length (16 bits each), index, data, extension --
+# --- Rain grid files -----------------------------------------------------------------------------
+def rain_grid(rows, columns, times, frames, magic=0x032F990C, rect=(0.6, 2.4, 0.61, 2.42)):
+    out = struct.pack("<II4diiii", magic, 0, *rect, rows, columns, len(times), 0)
+    out += struct.pack("<%dq" % len(times), *times)
+    for frame in frames:
+        out += struct.pack("<%df" % len(frame), *frame)
+    return out
+
+
+seed("rain_grid", "two-frames.bin", rain_grid(2, 3, [212500001200000, 212500001800000],
+                                              [[1, 2, 3, -4, 5, 6], [85, 0.5, 0, 10, 20, 30]]))
+seed("rain_grid", "three-frames.bin", rain_grid(1, 2, [0, 600000, 1200000], [[0.5, 1], [2, 3], [40, 90]]))
+# A header whose counts claim more than the file holds.
+regression("rain_grid", "counts-beyond-file.bin", rain_grid(0x7FFFFFFF, 0x7FFFFFFF, [0, 600000], []))
+regression("rain_grid", "single-frame.bin", rain_grid(1, 1, [0], [[5]]))
+
+
 def log_set(records, record_header_size=88, extension=True):
     version = 0x01000006
     creation = 1766000000

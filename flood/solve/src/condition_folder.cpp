@@ -40,22 +40,6 @@ void CPvxDitchMgr::IoAttributes(const CPvxXmlIo &io)
 
 // --- managers with behaviour of their own -------------------------------------------------------
 
-// Only a valid precipitation area or rainfall with "watershedDelineation" set asks for
-// delineation; neither kind is loaded yet (their managers create no child), so nothing asks.
-bool CPvxPrecipMgr::WantsWatershedDelineation() const
-{
-    return false;
-}
-
-bool CPvxRainfallMgr::WantsWatershedDelineation() const
-{
-    return false;
-}
-
-// The rainfall conditions take their extra period themselves; until they are loaded there is none
-// to switch.
-void CPvxRainfallMgr::StartExtraPeriod(float, int64_t) {}
-
 bool CPvxFloodAreaMgr::NeedsPlanePrecip() const
 {
     return CPvxConditionMgr::NeedsPlanePrecip() && Project() != nullptr &&

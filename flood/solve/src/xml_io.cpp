@@ -94,6 +94,18 @@ template <class Line, class Text> void write_coords(const CPvxXmlIo &io, const w
 
 // --- CPvxPairTable ------------------------------------------------------------------------------
 
+const CPvxPairTable &CPvxPairTable::PadToEven(const CPvxPairTable &pairs, CPvxPairTable &scratch)
+{
+    if (!pairs.empty() && pairs.size() % 2 == 0)
+        return pairs;
+    scratch = pairs;
+    if (scratch.empty())
+        scratch.push_back({0, 0});
+    if (scratch.size() % 2 != 0)
+        scratch.push_back({scratch.back().x + 1, scratch.back().y});
+    return scratch;
+}
+
 void CPvxPairTable::PadEnds()
 {
     std::sort(begin(), end(), [](const ORVA::point_2<float> &a, const ORVA::point_2<float> &b) {
@@ -141,18 +153,6 @@ int32_t CPvxPairTable::Split(const CPvxPairTable &table, std::vector<float> &x, 
         y.push_back(y.back());
     }
     return int32_t(x.size());
-}
-
-const CPvxPairTable &CPvxPairTable::PadToEven(const CPvxPairTable &pairs, CPvxPairTable &scratch)
-{
-    if (!pairs.empty() && pairs.size() % 2 == 0)
-        return pairs;
-    scratch = pairs;
-    if (scratch.empty())
-        scratch.push_back({0, 0});
-    if (scratch.size() % 2 != 0)
-        scratch.push_back({scratch.back().x + 1, scratch.back().y});
-    return scratch;
 }
 
 // --- CPvxXmlIo ----------------------------------------------------------------------------------

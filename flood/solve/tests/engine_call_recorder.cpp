@@ -134,7 +134,11 @@ int32_t __real_SkPlane_AddBCondPumpTs(SkPlaneHandle plane, double x0, double y0,
 int32_t __wrap_SkPlane_AddBCondPumpTs(SkPlaneHandle plane, double x0, double y0, double x1, double y1,
                                       const float *pairs, int32_t count)
 {
-    Record("SkPlane_AddBCondPumpTs", {x0, y0, x1, y1, double(count)});
+    // The points and the count, then every (time, discharge) pair.
+    std::vector<double> args{x0, y0, x1, y1, double(count)};
+    for (int32_t k = 0; pairs != nullptr && k < 2 * count; ++k)
+        args.push_back(pairs[k]);
+    Record("SkPlane_AddBCondPumpTs", std::move(args));
     return __real_SkPlane_AddBCondPumpTs(plane, x0, y0, x1, y1, pairs, count);
 }
 
@@ -163,5 +167,13 @@ void __wrap_SkPlane_SetPrecip(SkPlaneHandle plane, int32_t i, int32_t j, float i
 {
     Record("SkPlane_SetPrecip", {double(i), double(j), intensity});
     __real_SkPlane_SetPrecip(plane, i, j, intensity);
+}
+
+// --- the sewerage's sinks ---
+void __real_SkPlane_AddQmEnv(SkPlaneHandle plane, int32_t i, int32_t j, float rate);
+void __wrap_SkPlane_AddQmEnv(SkPlaneHandle plane, int32_t i, int32_t j, float rate)
+{
+    Record("SkPlane_AddQmEnv", {double(i), double(j), rate});
+    __real_SkPlane_AddQmEnv(plane, i, j, rate);
 }
 }

@@ -13,6 +13,7 @@
 #include <pvx/project.h>
 #include <pvx/pvxsolve_app.h>
 #include <pvx/pvxsolve_messages.h>
+#include <pvx/plane_structures.h>
 #include <pvx/river.h>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,19 @@ TEST_F(PvxsolveProject, RoundTripMatchesTheGoldenFile)
     EXPECT_EQ(main->m_transverseLines.value.size(), 2u);
     EXPECT_EQ(main->UpperRiver(), rivers[1]);
     EXPECT_TRUE(main->GetRange().is_valid());
+
+    // The plane conditions, breaches under their embankment.
+    const auto *embank =
+        static_cast<const CPvxEmbank *>(project.Folder().FindManager<CPvxEmbankMgr>()->Children().front());
+    ASSERT_EQ(embank->Breaks().size(), 2u);
+    const auto *breach = static_cast<const CPvxEmbankBreak *>(embank->Breaks()[0]);
+    EXPECT_EQ(breach->Parent(), embank);
+    EXPECT_EQ(breach->m_pos1.value.index, 1u);
+    EXPECT_EQ(breach->m_pos1.value.fraction, 0.75);
+    EXPECT_FALSE(breach->m_isLeft.value);
+    const auto *fill = static_cast<const CPvxFill *>(project.Folder().FindManager<CPvxFillMgr>()->Children().front());
+    EXPECT_EQ(fill->m_line.points, (CPvxLatLonPairLine{{0.61, 2.43, 5.5, 1}, {0.6101, 2.4301, 6.25, 2}}));
+    EXPECT_TRUE(project.Folder().WantsWatershedDelineation());
 
     // Managers keep the folder's own defaults: no name, no valid flag.
     const auto doc = parse(saved);

@@ -73,12 +73,14 @@ class CPvxColumnMgr : public CPvxPolyLineMgr
 {
 public:
     explicit CPvxColumnMgr(CPvxProject *project) : CPvxPolyLineMgr(L"columns", project) {}
+    std::unique_ptr<CPvxCondition> CreateChild() override;
 };
 
 class CPvxSwampMgr : public CPvxPolyLineMgr
 {
 public:
     explicit CPvxSwampMgr(CPvxProject *project) : CPvxPolyLineMgr(L"swamps", project) {}
+    std::unique_ptr<CPvxCondition> CreateChild() override;
 };
 
 class CPvxWaterDepthMgr : public CPvxPolyLineMgr
@@ -97,6 +99,7 @@ class CPvxEmbankMgr : public CPvxPolyLineMgr
 {
 public:
     explicit CPvxEmbankMgr(CPvxProject *project) : CPvxPolyLineMgr(L"embanks", project) {}
+    std::unique_ptr<CPvxCondition> CreateChild() override;
 };
 
 class CPvxDomainBoundaryMgr : public CPvxPolyLineMgr
@@ -128,12 +131,14 @@ class CPvxTunnelMgr : public CPvxTunnelMgrBase
 {
 public:
     explicit CPvxTunnelMgr(CPvxProject *project) : CPvxTunnelMgrBase(L"tunnels", project) {}
+    std::unique_ptr<CPvxCondition> CreateChild() override;
 };
 
 class CPvxCulvertMgr : public CPvxTunnelMgrBase
 {
 public:
     explicit CPvxCulvertMgr(CPvxProject *project) : CPvxTunnelMgrBase(L"culverts", project) {}
+    std::unique_ptr<CPvxCondition> CreateChild() override;
 };
 
 // Precipitation areas and rainfalls may ask for watershed delineation.
@@ -141,6 +146,7 @@ class CPvxPrecipMgr : public CPvxPolyLineMgr, public IWatershedDelineationSource
 {
 public:
     explicit CPvxPrecipMgr(CPvxProject *project) : CPvxPolyLineMgr(L"precips", project) {}
+    std::unique_ptr<CPvxCondition> CreateChild() override;
     bool WantsWatershedDelineation() const override;
 };
 
@@ -148,6 +154,7 @@ class CPvxRainfallMgr : public CPvxPolyLineMgr, public IWatershedDelineationSour
 {
 public:
     explicit CPvxRainfallMgr(CPvxProject *project) : CPvxPolyLineMgr(L"rainfalls", project) {}
+    std::unique_ptr<CPvxCondition> CreateChild() override;
     bool WantsWatershedDelineation() const override;
     // Switches the first rainfall to the extra rainfall period after the reference time (ms):
     // a constant rain of precip mm/h.
@@ -167,6 +174,7 @@ class CPvxPumpMgr : public CPvxConditionMgr
 {
 public:
     explicit CPvxPumpMgr(CPvxProject *project) : CPvxConditionMgr(L"pumps", project) {}
+    std::unique_ptr<CPvxCondition> CreateChild() override;
     void IoAttributes(const CPvxXmlIo &io) override;
 
     CPvxAttr<ORVA::CStringW> m_overflowGateDefaultColor{L"overflowGateDefaultColor", {}};
@@ -177,6 +185,7 @@ class CPvxSewerageMgr : public CPvxConditionMgr
 {
 public:
     explicit CPvxSewerageMgr(CPvxProject *project) : CPvxConditionMgr(L"sewerages", project) {}
+    std::unique_ptr<CPvxCondition> CreateChild() override;
     void IoAttributes(const CPvxXmlIo &io) override;
 
     CPvxAttr<ORVA::CStringW> m_defaultLineStyle{L"defaultLineStyle", {}};
@@ -186,6 +195,7 @@ class CPvxFillMgr : public CPvxConditionMgr
 {
 public:
     explicit CPvxFillMgr(CPvxProject *project) : CPvxConditionMgr(L"fills", project) {}
+    std::unique_ptr<CPvxCondition> CreateChild() override;
     void IoAttributes(const CPvxXmlIo &io) override;
 
     CPvxAttr<double> m_defaultHeight{L"defaultHeight", 5.0};
