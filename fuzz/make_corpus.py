@@ -264,6 +264,35 @@ def log_set(records, record_header_size=88, extension=True):
 seed("log_set", "two-records.bin", log_set(2))
 seed("log_set", "short-record-headers.bin", log_set(1, 40, extension=False))
 
+# --- Surge data files: header, five UTF-16 strings, frame times, frames of (level, depth, u, v) ---
+def surge_file(ny, nx, frames, values_per_cell=4, axis=0.0):
+    head = struct.pack("<IiiiiI", 0x1F0944F3, ny, nx, values_per_cell, frames, 0)
+    head += struct.pack("<12d", 25, 25, 50, 50, axis, 1 / 298.257222101 if axis else 0, 0.6, 2.4, 0.9999, 0, 0, 0)
+    strings = b"".join(("s%d" % k).encode("utf-16-le") + b"\0\0" for k in range(5))
+    times = b"".join(struct.pack("<q", 600000 * k) for k in range(frames))
+    cells = b"".join(struct.pack("<4f", 1.0 + k, 1001.0 + k, 0.5, -0.25) for k in range(ny * nx))
+    return head + strings + times + cells * frames
+
+
+seed("surge_file", "latlon.gz", gzip.compress(surge_file(2, 3, 2), mtime=0))
+seed("surge_file", "tm-plain.bin", surge_file(2, 2, 1, axis=6378137.0))
+seed("surge_file", "three-values.bin", surge_file(1, 1, 1, values_per_cell=3))
+
+
+# --- Domain-boundary sources: sections length (16 bits), block count (32 bits), sections, body ---
+def domain_source():
+    ground = struct.pack("<iIii", 10, 3608, 0, 0) + struct.pack("<900f", *([1.0] * 900))
+    validity = struct.pack("<iIii", 14, 908, 0, 0) + bytes([7] * 900)
+    other = struct.pack("<iI", 5, 4) + bytes(4)
+    sections = ground + validity + other
+    block = struct.pack("<4i", 0, 0, 30, 30) + bytes(900) + struct.pack("<900f", *([0.5] * 900))
+    block += struct.pack("<900f", *([1.5] * 900)) + struct.pack("<1800f", *([0.1] * 1800))
+    return struct.pack("<HI", len(sections), 1) + sections + block
+
+
+seed("domain_source", "one-tile.bin", domain_source())
+seed("domain_source", "wrong-chunk.bin", struct.pack("<HI", 12, 0) + struct.pack("<iIi", 10, 4, 0))
+
 # --- Datum correction grid: two rows of three cells around 36 N 139.76 E ---------------------------
 def datum_grid(rows_with_data):
     first_row, row_count = 2884, 2580

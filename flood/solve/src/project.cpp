@@ -204,3 +204,15 @@ bool CPvxProject::OpenGzDataFile(ORVA::gzip_file &file, const wchar_t *dataName)
 {
     return OpenInDataFolders(dataName, [&](const ORVA::pathname &path) { return file.open(path, L"rb"); });
 }
+
+bool CPvxProject::OpenGzDataFile(ORVA::gzip_file &file, const wchar_t *dataName, int64_t *storedSize) const
+{
+    return OpenInDataFolders(dataName, [&](const ORVA::pathname &path) {
+        ORVA::stdio_file_ex stored;
+        if (!stored.open(path, L"rb", false))
+            return false;
+        *storedSize = stored.file_length();
+        stored.close();
+        return file.open(path, L"rb");
+    });
+}

@@ -87,12 +87,16 @@ class CPvxWaterDepthMgr : public CPvxPolyLineMgr
 {
 public:
     explicit CPvxWaterDepthMgr(CPvxProject *project) : CPvxPolyLineMgr(L"waterDepths", project) {}
+    // A "waterDepth" (boundary.h).
+    std::unique_ptr<CPvxCondition> CreateChild() override;
 };
 
 class CPvxSurgeMgr : public CPvxPolyLineMgr
 {
 public:
     explicit CPvxSurgeMgr(CPvxProject *project) : CPvxPolyLineMgr(L"surges", project) {}
+    // A "surge" (boundary.h).
+    std::unique_ptr<CPvxCondition> CreateChild() override;
 };
 
 class CPvxEmbankMgr : public CPvxPolyLineMgr
@@ -106,6 +110,8 @@ class CPvxDomainBoundaryMgr : public CPvxPolyLineMgr
 {
 public:
     explicit CPvxDomainBoundaryMgr(CPvxProject *project) : CPvxPolyLineMgr(L"domainBoundaries", project) {}
+    // A "domainBoundary" (boundary.h).
+    std::unique_ptr<CPvxCondition> CreateChild() override;
 };
 
 class CPvxDetentionBasinMgr : public CPvxPolygonMgr

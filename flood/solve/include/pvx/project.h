@@ -51,6 +51,9 @@ public:
     // is refused (message 31), a file that does not open is reported (message 29); both false.
     bool OpenDataFile(ORVA::stdio_file_ex &file, const wchar_t *dataName) const override;
     bool OpenGzDataFile(ORVA::gzip_file &file, const wchar_t *dataName) const;
+    // The same, also giving the size of the file as stored (compressed), which bounds what its
+    // counts may claim.
+    bool OpenGzDataFile(ORVA::gzip_file &file, const wchar_t *dataName, int64_t *storedSize) const;
     // Whether a name from the project may be looked up below a data folder: not empty, not
     // beginning with a separator or a drive, no ".." component (either separator).
     static bool IsSafeDataName(const wchar_t *dataName);
