@@ -248,6 +248,10 @@ bool CPvxSimulation::WriteResults(int64_t time, int64_t elapsed)
 {
     if (writeFailed || logWriter == nullptr)
         return false;
+    // The rain sources draw their state into the frame's shapes before those are counted.
+    for (IPvxPrecipHandler *handler : precipHandlers)
+        if (handler->IsActive())
+            handler->Draw(*this);
     CQrvsLogWriter &writer = *logWriter;
     if (!writer.BeginRecord())
         return false;

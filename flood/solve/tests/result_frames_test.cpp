@@ -134,6 +134,32 @@ TEST_F(Frames, WetUnitRecordAndShapesFollowTheHeader)
     EXPECT_FALSE(r.ReadData(&more, 1));
 }
 
+// Each active rain source draws into the frame before its shapes are counted; an inactive one is
+// not asked.
+TEST_F(Frames, ActiveRainSourcesDrawBeforeTheShapesAreCounted)
+{
+    TestPrecipHandler active([](const ORVA::latlon &) { return 0; });
+    TestPrecipHandler inactive([](const ORVA::latlon &) { return 0; });
+    active.drawPoint = inactive.drawPoint = true;
+    inactive.active = false;
+    context->precipHandlers = {&inactive, &active};
+    ASSERT_TRUE(context->WriteResults(60000, 0));
+    EXPECT_EQ(active.draws, 1);
+    EXPECT_EQ(inactive.draws, 0);
+
+    CQrvsLogReader &r = Reader();
+    ASSERT_TRUE(r.SeekRecord(0));
+    uint8_t raw[kQrvsRecordHeaderSize];
+    ASSERT_TRUE(r.ReadRecordHeader(raw));
+    const std::string header(reinterpret_cast<const char *>(raw), sizeof raw);
+    EXPECT_EQ(I32At(header, 28), 1);
+    EXPECT_EQ(I32At(header, 32), 0);
+    std::string point(20, '\0');
+    ASSERT_TRUE(r.ReadData(point.data(), point.size()));
+    EXPECT_EQ(F64At(point, 0), 0.125);
+    EXPECT_EQ(I32At(point, 16), 0x33);
+}
+
 // The engine sets only the swept-away bit of the slope flags; every bit's place in the flag byte
 // on arrays of the test's own.
 TEST(PvxPlaneUnitRef, FlagByteTakesOwnAndNeighbourBits)

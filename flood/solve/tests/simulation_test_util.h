@@ -151,11 +151,18 @@ public:
     double ValueTime(double) const override { return 0; }
     bool IsActive() const override { return active; }
     void WriteKey(CCacheUpdater &) const override {}
-    void Draw(CPvxSimulation &) override {}
+    void Draw(CPvxSimulation &context) override
+    {
+        ++draws;
+        if (drawPoint)
+            context.drawList->AddPoint(ORVA::latlon(0.125, 0.375), 0x33);
+    }
     void CellsWithin(CPvxSimulation &, const CPvxCellSet &) override {}
 
     std::map<int, float> values;
     bool active = true;
+    int draws = 0;
+    bool drawPoint = false;
     mutable std::vector<ORVA::latlon> asked;
 
 private:
