@@ -82,6 +82,7 @@ struct PlaneStepCounts
     std::int64_t rejected = 0;    // attempts whose check asked for half the step
     std::int64_t cellUpdates = 0; // interior cells of computing blocks, summed over the attempts
     double acceptedTime = 0.0;    // plane time covered by the accepted steps (s)
+    std::int64_t parallelPasses = 0; // fork-join passes over the blocks (each ends in a join)
 };
 
 class CPlaneTwoSim : public CBaseSim

@@ -149,6 +149,7 @@ void CPlaneTwoSim::PullUncarriedCorners(CPlaneTwoSimUnit &unit, std::span<const 
 
 void CPlaneTwoSim::RunKernel(UnitKernelFn kernel)
 {
+    ++m_stepCounts.parallelPasses;
     platform::parallel_for(m_units.size(), [this, kernel](std::size_t n) { kernel(*m_units[n]); });
 }
 
@@ -156,6 +157,7 @@ int CPlaneTwoSim::RunCheckKernel(UnitCheckFn check)
 {
     // A block that does not compute reports "keep": while a resting or Empty block exists the
     // step may be kept or halved, never doubled.
+    ++m_stepCounts.parallelPasses;
     return platform::parallel_reduce(
         m_units.size(), kCheckMayDouble,
         [this, check](int &acc, std::size_t n)
@@ -312,6 +314,7 @@ void CPlaneTwoSim::FinishInternalStep(int checkResult)
     std::vector<CPlaneTwoSimUnit *> created(m_units.begin() + static_cast<std::ptrdiff_t>(before), m_units.end());
     ReviewDropUnits();
 
+    m_stepCounts.parallelPasses += 2; // the swap and the count
     platform::parallel_for(m_units.size(), [this](std::size_t n) { SwapTimeLevels(*m_units[n]); });
 
     // A block made by growth copied its neighbours' levels before the swap turned them into its
