@@ -341,6 +341,7 @@ int RunEvents(const std::vector<int> &workers, double end)
     {
         runs.push_back(RunEvent(w, end));
         PrintRun(runs.back(), end);
+        std::fflush(stdout);
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

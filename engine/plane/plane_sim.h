@@ -290,7 +290,7 @@ private:
     template <class Body> void RunPass(Body &&body)
     {
         ++m_stepCounts.parallelPasses;
-        platform::parallel_for(m_units.size(), m_partitioner, [this, &body](std::size_t n) { body(*m_units[n], n); });
+        platform::parallel_for(m_units.size(), [this, &body](std::size_t n) { body(*m_units[n], n); });
     }
     void RunKernel(UnitKernelFn kernel);
     // The halo bundle of a halo entry of the table; empty for any other entry.
@@ -367,10 +367,10 @@ private:
     double m_lastRainTime = 0.0;
     std::vector<std::unique_ptr<CPaddyDamType>> m_paddyDamTypes;
     std::vector<std::unique_ptr<CPaddyDamDrainage>> m_paddyDrainages;
-    // Kept for the plane's life, so that the passes neither allocate nor forget which worker
-    // held which blocks.
-    platform::AffinityPartitioner m_partitioner;
-    std::vector<int> m_blockChecks;           // by block position, the last check pass
+    // The passes use the runtime's automatic chunks, not a remembered affinity: under a worker
+    // cap below the processor count, affinity hands chunks to slots no thread serves, whose
+    // queues then grow without end (1.5 GB over the benchmark's event) and slow every join.
+    std::vector<int> m_blockChecks;          // by block position, the last check pass
     std::vector<std::uint8_t> m_reviewScans; // by block position, the last review scan
     std::uint8_t m_reviewScanned = 0;        // the scan belongs to the current attempt
     std::uint8_t m_drainStepsWritten = 0;    // a continuity form with sinks has run
