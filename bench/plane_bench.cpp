@@ -7,10 +7,12 @@
 // plain for 3600 s at 20 m3/s (not timed), then times one controller step per iteration while
 // the flood goes on growing, block creation and review included.
 //
-// `plane_bench --event` runs the whole flood once with all workers instead: the inflow rises from
-// 0 to 20 m3/s over the first 600 s, holds to 16,200 s and falls to 0 at 18,000 s (336,000 m3 in
-// all); it prints the wall time, the sub-steps, the stored and the inflowed volume, and the peak
-// memory.
+// `plane_bench --event` runs the whole flood instead, once with one worker and once with all of
+// them (`--workers 1,2,4,8` chooses the counts, `--end 3600` stops the event early): the inflow
+// rises from 0 to 20 m3/s over the first 600 s, holds to 16,200 s and falls to 0 at 18,000 s
+// (336,000 m3 in all). Each run prints its wall time, sub-steps, joins per sub-step, processor
+// time, the stored and the inflowed volume, the maximum depth and a checksum of every cell; the
+// end compares the runs, bit for bit, and prints the speed-ups and the peak memory.
 #include "SkEngine.h"
 
 #include "plane/plane_sim.h"
@@ -20,8 +22,10 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <sys/time.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -190,65 +195,215 @@ double EventInflowVolume(double t)
     return held + q * s - 0.5 * q * s * s / fall;
 }
 
-// The whole event. Before each controller step the inflow is set so that the volume brought in
-// so far follows the hydrograph's integral; the step's actual length (the plane may run past the
-// target) is then counted in the inflowed volume.
-int RunEvent()
+// What one run of the event leaves and what it cost.
+struct EventRun
 {
-    constexpr double kEnd = 18000.0;
+    int workers = 0;
+    double wall = 0.0;       // s
+    double cpu = 0.0;        // processor time of the whole process (s), user and system
+    double system = 0.0;     // of it, system time (s)
+    double callerCpu = 0.0;  // processor time of the calling thread (s)
+    double planeTime = 0.0;  // s
+    double inflowed = 0.0;   // m3
+    double roundingBound = 0.0;
+    double stored = 0.0;     // m3
+    float maxDepth = 0.0f;   // m
+    std::uint64_t checksum = 0;
+    int blocks = 0;
+    PlaneTwo::PlaneStepCounts counts;
+};
+
+double Seconds(const timeval &t)
+{
+    return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+}
+
+// FNV-1a over the bits of every own cell's depth and two discharges, block by block in key order,
+// so that it does not depend on the order the blocks were created in.
+std::uint64_t FieldChecksum(const PlaneTwo::CPlaneTwoSim &sim, float &maxDepth)
+{
+    std::vector<const PlaneTwo::CPlaneTwoSimUnit *> units(sim.Units().begin(), sim.Units().end());
+    std::sort(units.begin(), units.end(), [](const auto *a, const auto *b) { return a->uid < b->uid; });
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    auto add = [&h](std::uint64_t word)
+    {
+        for (int b = 0; b < 8; ++b)
+        {
+            h ^= (word >> (8 * b)) & 0xffu;
+            h *= 0x100000001b3ull;
+        }
+    };
+    maxDepth = 0.0f;
+    for (const PlaneTwo::CPlaneTwoSimUnit *unit : units)
+    {
+        add(unit->uid);
+        for (int k = PlaneTwo::kFirstRowElement; k < PlaneTwo::kEndRowElement; ++k)
+        {
+            if (!unit->interior[k])
+                continue;
+            add(std::bit_cast<std::uint32_t>(unit->dep[k]));
+            add(std::bit_cast<std::uint32_t>(unit->fluxM[k]));
+            add(std::bit_cast<std::uint32_t>(unit->fluxN[k]));
+            if (unit->validS[k])
+                maxDepth = std::max(maxDepth, unit->dep[k]);
+        }
+    }
+    return h;
+}
+
+// The whole event up to `end` (18,000 s: all of it) with `workers` threads. Before each
+// controller step the inflow is set so that the volume brought in so far follows the
+// hydrograph's integral; the step's actual length (the plane may run past the target) is then
+// counted in the inflowed volume.
+EventRun RunEvent(int workers, double end)
+{
+    const platform::ScopedThreadLimit limit(workers);
+    EventRun run;
+    run.workers = workers;
     Floodplain f;
-    double inflowed = 0.0;
     // Each sub-step may round the stored volume by 6 float eps of itself (its cells round their
     // flux differences and depths independently); the volume never exceeds what came in.
-    double roundingBound = 0.0;
+    rusage selfBefore{};
+    rusage threadBefore{};
+    getrusage(RUSAGE_SELF, &selfBefore);
+    getrusage(RUSAGE_THREAD, &threadBefore);
     const auto start = std::chrono::steady_clock::now();
     double t = SkCtrl_GetCurrentTime(f.ctrl);
-    while (t < kEnd)
+    while (t < end)
     {
         const double dt = SkCtrl_GetDt(f.ctrl);
-        const auto rate = static_cast<float>(std::max(0.0, (EventInflowVolume(t + dt) - inflowed) / dt));
+        const auto rate = static_cast<float>(std::max(0.0, (EventInflowVolume(t + dt) - run.inflowed) / dt));
         SkPlane_SetQaVar(f.plane, kInflowI, kInflowJ, rate);
         const std::int64_t attempts = f.Counts().attempts;
         const double reached = SkCtrl_AdvanceTime(f.ctrl, t + dt);
         if (reached < 0.0)
         {
             std::fprintf(stderr, "plane_bench: the event failed at %.3f s\n", t);
-            return 1;
+            std::exit(1);
         }
-        inflowed += static_cast<double>(rate) * (reached - t);
-        roundingBound += 6.0 * 1.1920929e-7 * inflowed * static_cast<double>(f.Counts().attempts - attempts);
+        run.inflowed += static_cast<double>(rate) * (reached - t);
+        run.roundingBound +=
+            6.0 * 1.1920929e-7 * run.inflowed * static_cast<double>(f.Counts().attempts - attempts);
         t = reached;
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double stored = f.StoredVolume();
-    const PlaneTwo::PlaneStepCounts &counts = f.Counts();
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage selfAfter{};
+    rusage threadAfter{};
+    getrusage(RUSAGE_SELF, &selfAfter);
+    getrusage(RUSAGE_THREAD, &threadAfter);
+    run.cpu = Seconds(selfAfter.ru_utime) + Seconds(selfAfter.ru_stime) - Seconds(selfBefore.ru_utime) -
+              Seconds(selfBefore.ru_stime);
+    run.system = Seconds(selfAfter.ru_stime) - Seconds(selfBefore.ru_stime);
+    run.callerCpu = Seconds(threadAfter.ru_utime) + Seconds(threadAfter.ru_stime) - Seconds(threadBefore.ru_utime) -
+                    Seconds(threadBefore.ru_stime);
+    run.planeTime = t;
+    run.stored = f.StoredVolume();
+    run.counts = f.Counts();
+    run.blocks = SkPlane_GetUnitNum(f.plane);
+    run.checksum = FieldChecksum(*reinterpret_cast<const PlaneTwo::CPlaneTwoSim *>(f.plane), run.maxDepth);
+    return run;
+}
+
+void PrintRun(const EventRun &r, double end)
+{
+    const PlaneTwo::PlaneStepCounts &c = r.counts;
+    const auto attempts = static_cast<double>(c.attempts);
+    std::printf("-- %d worker%s\n", r.workers, r.workers == 1 ? "" : "s");
+    std::printf("wall time          %.2f s for %.1f s of plane time\n", r.wall, r.planeTime);
+    std::printf("sub-steps          %lld accepted, %lld rejected, mean dt %.4f s\n",
+                static_cast<long long>(c.attempts - c.rejected), static_cast<long long>(c.rejected),
+                c.acceptedTime / static_cast<double>(c.attempts - c.rejected));
+    std::printf("cell updates       %.4g (%.4g per second)\n", static_cast<double>(c.cellUpdates),
+                static_cast<double>(c.cellUpdates) / r.wall);
+    std::printf("joins              %.2f parallel passes per sub-step attempt\n",
+                static_cast<double>(c.parallelPasses) / attempts);
+    std::printf("processor time     %.2f s (%.2f s system), %.2f s of it on the calling thread\n", r.cpu, r.system,
+                r.callerCpu);
+    std::printf("blocks             %d at the end\n", r.blocks);
+    std::printf("stored volume      %.3f m3\n", r.stored);
+    std::printf("inflowed volume    %.3f m3 (the hydrograph: %.3f m3)\n", r.inflowed, EventInflowVolume(end));
+    std::printf("stored - inflowed  %.3g m3 (%.3g of it; float rounding allows %.3g m3)\n", r.stored - r.inflowed,
+                (r.stored - r.inflowed) / r.inflowed, r.roundingBound);
+    std::printf("maximum depth      %.6f m\n", static_cast<double>(r.maxDepth));
+    std::printf("checksum           %016llx (depth and discharges of every cell)\n",
+                static_cast<unsigned long long>(r.checksum));
+}
+
+// `--event [--workers 1,2,4,8] [--end SECONDS]`: the event once for each worker count (by default
+// one worker and all of them), then the speed-ups against the first count and whether every run
+// ended with the same bits.
+int RunEvents(const std::vector<int> &workers, double end)
+{
+    std::printf("event: 1000 m x 2000 m floodplain, 5 m cells, to %.0f s; %u processors\n", end,
+                std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<EventRun> runs;
+    for (const int w : workers)
+    {
+        runs.push_back(RunEvent(w, end));
+        PrintRun(runs.back(), end);
+        std::fflush(stdout);
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("event: 1000 m x 2000 m floodplain, 5 m cells, %d workers\n",
-                static_cast<int>(std::max<std::size_t>(1, std::thread::hardware_concurrency())));
-    std::printf("wall time          %.2f s for %.1f s of plane time\n", wall, t);
-    std::printf("sub-steps          %lld accepted, %lld rejected, mean dt %.4f s\n",
-                static_cast<long long>(counts.attempts - counts.rejected), static_cast<long long>(counts.rejected),
-                counts.acceptedTime / static_cast<double>(counts.attempts - counts.rejected));
-    std::printf("cell updates       %.4g (%.4g per second)\n", static_cast<double>(counts.cellUpdates),
-                static_cast<double>(counts.cellUpdates) / wall);
-    std::printf("blocks             %d at the end\n", SkPlane_GetUnitNum(f.plane));
-    std::printf("stored volume      %.3f m3\n", stored);
-    std::printf("inflowed volume    %.3f m3 (the hydrograph: %.3f m3)\n", inflowed, EventInflowVolume(kEnd));
-    std::printf("stored - inflowed  %.3g m3 (%.3g of it; float rounding allows %.3g m3)\n", stored - inflowed,
-                (stored - inflowed) / inflowed, roundingBound);
-    std::printf("peak memory        %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
-    return 0;
+    const double blockBytes = static_cast<double>(PlaneTwo::CPlaneTwoSimUnit::AllocationSize());
+    std::printf("-- all runs\n");
+    std::printf("peak memory        %.1f MB; the block arrays take %.0f bytes per own cell (%.0f KB a block)\n",
+                static_cast<double>(usage.ru_maxrss) / 1024.0, blockBytes / 900.0, blockBytes / 1024.0);
+    std::printf("workers  wall (s)  cell updates/s  speed-up  efficiency\n");
+    bool same = true;
+    for (const EventRun &r : runs)
+    {
+        const double speedUp = runs.front().wall / r.wall * runs.front().workers;
+        std::printf("%7d  %8.2f  %14.4g  %8.2f  %9.0f%%\n", r.workers, r.wall,
+                    static_cast<double>(r.counts.cellUpdates) / r.wall, speedUp, 100.0 * speedUp / r.workers);
+        same = same && r.checksum == runs.front().checksum && r.stored == runs.front().stored &&
+               r.maxDepth == runs.front().maxDepth && r.counts.attempts == runs.front().counts.attempts;
+    }
+    std::printf("results            %s\n", same ? "bit for bit the same in every run" : "DIFFER between runs");
+    return same ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    bool event = false;
+    std::vector<int> workers;
+    double end = 18000.0;
     for (int a = 1; a < argc; ++a)
     {
         if (std::strcmp(argv[a], "--event") == 0)
-            return RunEvent();
+            event = true;
+        else if (std::strcmp(argv[a], "--workers") == 0 && a + 1 < argc)
+        {
+            for (const char *p = argv[++a]; *p;)
+            {
+                char *next = nullptr;
+                const long w = std::strtol(p, &next, 10);
+                if (next == p || w < 1 || w > 1024)
+                {
+                    std::fprintf(stderr, "plane_bench: --workers takes a list such as 1,2,4,8\n");
+                    return 2;
+                }
+                workers.push_back(static_cast<int>(w));
+                p = *next == ',' ? next + 1 : next;
+            }
+        }
+        else if (std::strcmp(argv[a], "--end") == 0 && a + 1 < argc)
+        {
+            end = std::strtod(argv[++a], nullptr);
+            if (!(end > 0.0 && end <= 18000.0))
+            {
+                std::fprintf(stderr, "plane_bench: --end takes a plane time in (0, 18000] s\n");
+                return 2;
+            }
+        }
+    }
+    if (event)
+    {
+        if (workers.empty())
+            workers = {1, static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))};
+        return RunEvents(workers, end);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

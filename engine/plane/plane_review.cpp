@@ -1,5 +1,7 @@
 // The block review after an accepted internal step (before its time levels are swapped), and
-// the full halo refresh after cell edits.
+// the full halo refresh after cell edits. What the review reads of the blocks' next depths is
+// scanned in parallel first (the step does it in its check pass); only the walk that rests,
+// wakes, creates and drops blocks runs on the calling thread, in block order.
 #include "plane/plane_sim.h"
 
 #include <algorithm>
@@ -45,13 +47,57 @@ bool ColumnWet(const CPlaneTwoSimUnit &unit, std::int32_t col)
     return false;
 }
 
+// What the review reads of a block's next depths.
+enum ReviewScan : std::uint8_t
+{
+    kScanHolds = 0x01, // some own cell above 0 (computing blocks only)
+    kScanWest = 0x02,  // an own edge line above the validity depth
+    kScanEast = 0x04,
+    kScanSouth = 0x08,
+    kScanNorth = 0x10,
+};
+
 } // namespace
+
+std::uint8_t CPlaneTwoSim::ScanForReview(const CPlaneTwoSimUnit &unit)
+{
+    // Every edge line is scanned whatever the block's state: growth may wake a resting block
+    // before the walk reaches it, and then reads its edges as they are.
+    if (unit.IsEmpty())
+        return 0;
+    std::uint8_t scan = 0;
+    if (unit.state == kComputing && AnyOwnCellAbove(unit, 0.0f))
+        scan |= kScanHolds;
+    if (ColumnWet(unit, 1))
+        scan |= kScanWest;
+    if (ColumnWet(unit, kUnitCells))
+        scan |= kScanEast;
+    if (RowWet(unit, 1))
+        scan |= kScanSouth;
+    if (RowWet(unit, kUnitCells))
+        scan |= kScanNorth;
+    return scan;
+}
+
+void CPlaneTwoSim::ScanBlocksForReview()
+{
+    m_reviewScans.resize(m_units.size());
+    RunPass([this](CPlaneTwoSimUnit &unit, std::size_t n) { m_reviewScans[n] = ScanForReview(unit); });
+    m_reviewScanned = 1;
+}
 
 void CPlaneTwoSim::ReviewRestUnits()
 {
-    for (CPlaneTwoSimUnit *unit : m_units)
+    ScanBlocksForReview();
+    RestUnits();
+}
+
+void CPlaneTwoSim::RestUnits()
+{
+    for (std::size_t n = 0; n < m_units.size(); ++n)
     {
-        if (unit->state == kComputing && !unit->IsEmpty() && AnyOwnCellAbove(*unit, 0.0f))
+        CPlaneTwoSimUnit *unit = m_units[n];
+        if (unit->state == kComputing && !unit->IsEmpty() && (m_reviewScans[n] & kScanHolds))
             continue;
         if (unit->IsKept())
             continue;
@@ -70,10 +116,11 @@ template <class Visit> void CPlaneTwoSim::ForEachWetEdgeNeighbour(Visit visit)
         CPlaneTwoSimUnit *unit = m_units[n];
         if (unit->state != kComputing || unit->IsEmpty())
             continue;
-        const bool west = ColumnWet(*unit, 1);
-        const bool east = ColumnWet(*unit, kUnitCells);
-        const bool south = RowWet(*unit, 1);
-        const bool north = RowWet(*unit, kUnitCells);
+        const std::uint8_t scan = m_reviewScans[n];
+        const bool west = (scan & kScanWest) != 0;
+        const bool east = (scan & kScanEast) != 0;
+        const bool south = (scan & kScanSouth) != 0;
+        const bool north = (scan & kScanNorth) != 0;
         const std::int32_t ui = unit->UnitI();
         const std::int32_t uj = unit->UnitJ();
         if (west)
@@ -89,7 +136,14 @@ template <class Visit> void CPlaneTwoSim::ForEachWetEdgeNeighbour(Visit visit)
 
 void CPlaneTwoSim::ReviewGrowUnits()
 {
+    ScanBlocksForReview();
+    GrowUnits();
+}
+
+void CPlaneTwoSim::GrowUnits()
+{
     ForEachWetEdgeNeighbour([this](std::uint64_t uid) { FindOrCreateUnit(uid); });
+    m_reviewScanned = 0;
 }
 
 void CPlaneTwoSim::ReviewDropUnits()

@@ -95,7 +95,12 @@ void CPlaneTwoSim::ClearConnQa()
     // Resting blocks too: a rate a connector left in a resting block would be applied again
     // when the block wakes.
     for (CPlaneTwoSimUnit *unit : m_units)
+    {
+        if (!unit->connQaWritten)
+            continue;
         std::memset(unit->connQa, 0, kUnitElements * sizeof(float));
+        unit->connQaWritten = 0;
+    }
     // Tunnels and pumps forget what they put there; angled borders zero their exchange.
     for (const auto &bcond : m_bconds)
         bcond->ClearConnQa();
@@ -507,6 +512,7 @@ void CPlaneTwoSim::AddCellQa(std::int32_t i, std::int32_t j, float q)
     unit->ClearRemovable();
     unit->Touch();
     unit->connQa[k] += q;
+    unit->connQaWritten = 1;
 }
 
 void CPlaneTwoSim::TouchEdgeNeighbours(std::uint64_t uid, std::uint8_t edgeFlags)

@@ -3,8 +3,9 @@
 //
 // Blocks are created on demand (the first cell operation that touches one, or water reaching
 // an edge), filled by the caller's ground-data callback, and dropped again when they stay dry
-// and unconfigured. Everything here runs on the caller's thread; only the kernels of a step run
-// in parallel, each on its own block.
+// and unconfigured. Everything here runs on the caller's thread; only the per-block passes of a
+// step (kernels, halo exchanges, swaps, clears, the review's scan) run in parallel, each piece
+// writing its own block only.
 #pragma once
 
 #include "base_sim.h"
@@ -12,6 +13,8 @@
 #include "plane/plane_kernel_table.h"
 #include "plane/plane_unit.h"
 #include "SkEngine.h"
+
+#include <platform/parallel.h>
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +85,7 @@ struct PlaneStepCounts
     std::int64_t rejected = 0;    // attempts whose check asked for half the step
     std::int64_t cellUpdates = 0; // interior cells of computing blocks, summed over the attempts
     double acceptedTime = 0.0;    // plane time covered by the accepted steps (s)
+    std::int64_t parallelPasses = 0; // fork-join passes over the blocks (each ends in a join)
 };
 
 class CPlaneTwoSim : public CBaseSim
@@ -180,6 +184,7 @@ public:
 
     // ---- Block review, once per accepted internal step before the swap ----
     // Pass 1: blocks without water in their own cells (or not computing) count down and rest.
+    // Called on its own, each pass first scans the blocks' next depths afresh.
     void ReviewRestUnits();
     // Pass 2: water at an own edge row or column creates or wakes the block beyond it.
     void ReviewGrowUnits();
@@ -188,10 +193,9 @@ public:
 
     // Every halo of every block: geometry first, then the current time level.
     void RefreshAllHalos();
-    // One exchange of the bundle over all blocks: the column copies of every block first, then
-    // the whole rows, then the corners that no row copy carries (their edge neighbour is
-    // missing) straight from the diagonal block. Every halo element of a block taking part then
-    // mirrors the current value of its cell, whatever the order of the blocks.
+    // One exchange of the bundle over all blocks, in one parallel pass: each block pulls its own
+    // halo (PullHalo). Every halo element of a block taking part then mirrors the current value
+    // of its cell, whatever the order of the blocks.
     void ExchangeHalos(std::span<const UnitArray> bundle);
 
     // ---- State for the step, the connectors and tests ----
@@ -282,9 +286,34 @@ private:
     // Calls visit(key) for the block beyond every wet own edge of every computing block, in
     // block order and west, east, south, north; visit may create blocks.
     template <class Visit> void ForEachWetEdgeNeighbour(Visit visit);
+    // body(block, index) for every block, in parallel with one join; counted in the step counts.
+    template <class Body> void RunPass(Body &&body)
+    {
+        ++m_stepCounts.parallelPasses;
+        platform::parallel_for(m_units.size(), [this, &body](std::size_t n) { body(*m_units[n], n); });
+    }
     void RunKernel(UnitKernelFn kernel);
-    int RunCheckKernel(UnitCheckFn check);
-    void RunHaloEntry(const PlaneKernelEntry &entry);
+    // The halo bundle of a halo entry of the table; empty for any other entry.
+    std::span<const UnitArray> HaloBundleOf(const PlaneKernelEntry &entry) const;
+    // One pass: each block pulls the halo of the entry, then runs the kernel. The kernel writes
+    // none of the bundle's arrays, so the neighbours read nothing it changes.
+    void RunHaloThenKernel(const PlaneKernelEntry &halo, UnitKernelFn kernel);
+    // One pass: each block pulls the halo, runs the check (a block that does not compute reports
+    // "keep") and scans its next depths for the review; the results fold in block order.
+    int RunHaloThenCheck(const PlaneKernelEntry &halo, UnitCheckFn check);
+    void ImposeFixedLevels();
+    // The exchange of one block as a pull: its west and east halo columns from the column
+    // partners' edge columns; its whole south and north halo rows from the row partners' edge
+    // rows, their end elements as the partners' own column copies leave them; where a row
+    // neighbour is missing, its corners from the diagonal blocks. The same values the exchange's
+    // column, row and corner copies give, written into this block only.
+    void PullHalo(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle) const;
+    // The review's reading of every block's next depths (a parallel pass), and of one block.
+    void ScanBlocksForReview();
+    static std::uint8_t ScanForReview(const CPlaneTwoSimUnit &unit);
+    // The review's first two passes over the last scan.
+    void RestUnits();
+    void GrowUnits();
     // The corners of a block whose row neighbour (south or north) is missing, from the diagonal
     // block when it takes part.
     void PullUncarriedCorners(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle);
@@ -338,6 +367,13 @@ private:
     double m_lastRainTime = 0.0;
     std::vector<std::unique_ptr<CPaddyDamType>> m_paddyDamTypes;
     std::vector<std::unique_ptr<CPaddyDamDrainage>> m_paddyDrainages;
+    // The passes use the runtime's automatic chunks, not a remembered affinity: under a worker
+    // cap below the processor count, affinity hands chunks to slots no thread serves, whose
+    // queues then grow without end (1.5 GB over the benchmark's event) and slow every join.
+    std::vector<int> m_blockChecks;          // by block position, the last check pass
+    std::vector<std::uint8_t> m_reviewScans; // by block position, the last review scan
+    std::uint8_t m_reviewScanned = 0;        // the scan belongs to the current attempt
+    std::uint8_t m_drainStepsWritten = 0;    // a continuity form with sinks has run
 };
 
 } // namespace PlaneTwo

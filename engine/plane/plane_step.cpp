@@ -1,11 +1,15 @@
 // The plane's step: the step cap of a coupled river, the halo refresh after cell edits, the
 // internal steps over the kernel table, and the gauges.
 //
-// Each internal step runs its phases in a fixed order. The kernels run in parallel over the
-// block vector, each writing only its own block, and every parallel phase joins before the next
-// starts. Everything whose result depends on order (boundary conditions, rain, halo exchanges,
-// the block review) runs on the calling thread in block-vector order, and the reductions fold
-// ints in an order-free way, so the results do not depend on the number of threads.
+// Each internal step runs its phases in a fixed order, in as few parallel passes over the block
+// vector as the data allow. Every per-block piece writes only its own block: a kernel its own
+// arrays, a halo exchange its own halo (it pulls the neighbours' edge cells, which nothing writes
+// during the exchange). So an exchange and the kernel that reads it share one pass, each block
+// pulling its halo right before its kernel, and a join separates only a kernel from the exchange
+// that reads its results in the neighbours. Whatever depends on order (boundary conditions, rain,
+// the block review's creations and drops) runs on the calling thread in block-vector order
+// between passes, and per-block results (the check, the review's scan) are kept per block and
+// folded in block order, so the results do not depend on the number of threads.
 #include "plane/plane_bcond.h"
 #include "plane/plane_paddy.h"
 #include "plane/plane_sim.h"
@@ -76,16 +80,6 @@ template <class Visit> void ForBundle(CPlaneTwoSimUnit &b, CPlaneTwoSimUnit &x, 
     }
 }
 
-void CopyHalo(float *b, float *north, float *east)
-{
-    CopyHaloF32(b, north, east);
-}
-
-void CopyHalo(std::uint8_t *b, std::uint8_t *north, std::uint8_t *east)
-{
-    CopyHaloU8(b, north, east);
-}
-
 // The corner element of b at `own` takes the diagonal block's element `mirrored`.
 void PullCorner(CPlaneTwoSimUnit &b, CPlaneTwoSimUnit *diagonal, std::span<const UnitArray> bundle,
                 std::int32_t own, std::int32_t mirrored)
@@ -95,17 +89,84 @@ void PullCorner(CPlaneTwoSimUnit &b, CPlaneTwoSimUnit *diagonal, std::span<const
     ForBundle(b, *diagonal, bundle, [own, mirrored](auto *bb, auto *dd) { bb[own] = dd[mirrored]; });
 }
 
-void SwapTimeLevels(CPlaneTwoSimUnit &unit)
+void SwapPointers(CPlaneTwoSimUnit &unit)
 {
-    if (!Computes(unit))
-        return;
     std::swap(unit.dep, unit.depNext);
     std::swap(unit.fluxM, unit.fluxMNext);
     std::swap(unit.fluxN, unit.fluxNNext);
     std::swap(unit.u, unit.uNext);
     std::swap(unit.v, unit.vNext);
+}
+
+void SwapTimeLevels(CPlaneTwoSimUnit &unit)
+{
+    if (!Computes(unit))
+        return;
+    SwapPointers(unit);
     for (std::int32_t k = kFirstRowElement; k < kEndRowElement; ++k)
         unit.drainVolSum[k] += unit.drainVolStep[k];
+}
+
+// The continuity forms that never write drainVolStep.
+bool LeavesDrainStepsAlone(const PlaneKernelEntry &continuity)
+{
+    return continuity.kernel == PlaneKernel::CalcEqCont || continuity.kernel == PlaneKernel::CalcEqContGamma;
+}
+
+// The neighbours an exchange pulls from, each only when its pair takes part.
+struct PullSources
+{
+    CPlaneTwoSimUnit *west = nullptr, *east = nullptr, *south = nullptr, *north = nullptr;
+    // The row neighbours' own column partners, whose edge cells the column copies put into the
+    // ends of the rows that the row copies carry.
+    CPlaneTwoSimUnit *southWest = nullptr, *southEast = nullptr, *northWest = nullptr, *northEast = nullptr;
+    // Where a row neighbour is missing, the diagonal blocks found by key.
+    CPlaneTwoSimUnit *cornerSW = nullptr, *cornerSE = nullptr, *cornerNW = nullptr, *cornerNE = nullptr;
+};
+
+template <class T> void PullArray(T *CPlaneTwoSimUnit::*array, CPlaneTwoSimUnit &b, const PullSources &p)
+{
+    T *own = b.*array;
+    if (p.west)
+    {
+        const T *w = p.west->*array;
+        for (std::int32_t row = 1; row <= kUnitCells; ++row)
+            own[row * kUnitSide] = w[row * kUnitSide + 30];
+    }
+    if (p.east)
+    {
+        const T *e = p.east->*array;
+        for (std::int32_t row = 1; row <= kUnitCells; ++row)
+            own[row * kUnitSide + 31] = e[row * kUnitSide + 1];
+    }
+    if (p.south)
+    {
+        const T *s = p.south->*array;
+        own[0] = p.southWest ? (p.southWest->*array)[990] : s[960];
+        std::memcpy(own + 1, s + 961, kUnitCells * sizeof(T));
+        own[31] = p.southEast ? (p.southEast->*array)[961] : s[991];
+    }
+    else
+    {
+        if (p.cornerSW)
+            own[0] = (p.cornerSW->*array)[990];
+        if (p.cornerSE)
+            own[31] = (p.cornerSE->*array)[961];
+    }
+    if (p.north)
+    {
+        const T *n = p.north->*array;
+        own[992] = p.northWest ? (p.northWest->*array)[62] : n[32];
+        std::memcpy(own + 993, n + 33, kUnitCells * sizeof(T));
+        own[1023] = p.northEast ? (p.northEast->*array)[33] : n[63];
+    }
+    else
+    {
+        if (p.cornerNW)
+            own[992] = (p.cornerNW->*array)[62];
+        if (p.cornerNE)
+            own[1023] = (p.cornerNE->*array)[33];
+    }
 }
 
 } // namespace
@@ -116,21 +177,47 @@ CPlaneTwoSimUnit *CPlaneTwoSim::DiagonalUnit(const CPlaneTwoSimUnit &unit, std::
     return FindUnit(MakeUnitUid(unit.UnitI() + di, unit.UnitJ() + dj));
 }
 
+void CPlaneTwoSim::PullHalo(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle) const
+{
+    if (bundle.empty())
+        return;
+    PullSources p;
+    p.west = Partner(unit, unit.west);
+    p.east = Partner(unit, unit.east);
+    p.south = Partner(unit, unit.south);
+    p.north = Partner(unit, unit.north);
+    if (p.south)
+    {
+        p.southWest = Partner(*p.south, p.south->west);
+        p.southEast = Partner(*p.south, p.south->east);
+    }
+    else if (!unit.south)
+    {
+        p.cornerSW = Partner(unit, DiagonalUnit(unit, -1, -1));
+        p.cornerSE = Partner(unit, DiagonalUnit(unit, 1, -1));
+    }
+    if (p.north)
+    {
+        p.northWest = Partner(*p.north, p.north->west);
+        p.northEast = Partner(*p.north, p.north->east);
+    }
+    else if (!unit.north)
+    {
+        p.cornerNW = Partner(unit, DiagonalUnit(unit, -1, 1));
+        p.cornerNE = Partner(unit, DiagonalUnit(unit, 1, 1));
+    }
+    for (const UnitArray &a : bundle)
+    {
+        if (a.f32)
+            PullArray(a.f32, unit, p);
+        else
+            PullArray(a.u8, unit, p);
+    }
+}
+
 void CPlaneTwoSim::ExchangeHalos(std::span<const UnitArray> bundle)
 {
-    // The whole rows carry the halo columns' ends, so they go only after every column is current.
-    for (CPlaneTwoSimUnit *unit : m_units)
-    {
-        if (CPlaneTwoSimUnit *east = Partner(*unit, unit->east))
-            ForBundle(*unit, *east, bundle, [](auto *b, auto *e) { CopyHalo(b, static_cast<decltype(b)>(nullptr), e); });
-    }
-    for (CPlaneTwoSimUnit *unit : m_units)
-    {
-        if (CPlaneTwoSimUnit *north = Partner(*unit, unit->north))
-            ForBundle(*unit, *north, bundle, [](auto *b, auto *n) { CopyHalo(b, n, static_cast<decltype(b)>(nullptr)); });
-    }
-    for (CPlaneTwoSimUnit *unit : m_units)
-        PullUncarriedCorners(*unit, bundle);
+    RunPass([this, bundle](CPlaneTwoSimUnit &unit, std::size_t) { PullHalo(unit, bundle); });
 }
 
 void CPlaneTwoSim::PullUncarriedCorners(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle)
@@ -149,50 +236,67 @@ void CPlaneTwoSim::PullUncarriedCorners(CPlaneTwoSimUnit &unit, std::span<const 
 
 void CPlaneTwoSim::RunKernel(UnitKernelFn kernel)
 {
-    platform::parallel_for(m_units.size(), [this, kernel](std::size_t n) { kernel(*m_units[n]); });
+    RunPass([kernel](CPlaneTwoSimUnit &unit, std::size_t) { kernel(unit); });
 }
 
-int CPlaneTwoSim::RunCheckKernel(UnitCheckFn check)
-{
-    // A block that does not compute reports "keep": while a resting or Empty block exists the
-    // step may be kept or halved, never doubled.
-    return platform::parallel_reduce(
-        m_units.size(), kCheckMayDouble,
-        [this, check](int &acc, std::size_t n)
-        {
-            CPlaneTwoSimUnit &unit = *m_units[n];
-            acc = FoldCheck(acc, Computes(unit) ? check(unit) : kCheckKeep);
-        },
-        FoldCheck);
-}
-
-void CPlaneTwoSim::RunHaloEntry(const PlaneKernelEntry &entry)
+std::span<const UnitArray> CPlaneTwoSim::HaloBundleOf(const PlaneKernelEntry &entry) const
 {
     switch (entry.kernel)
     {
     case PlaneKernel::HaloAfterContinuity:
-        ExchangeHalos(HaloBundleAfterContinuity());
-        break;
+        return HaloBundleAfterContinuity();
     case PlaneKernel::HaloAfterFaces:
-        ExchangeHalos(HaloBundleAfterFaces(entry.corners));
-        break;
+        return HaloBundleAfterFaces(entry.corners);
     case PlaneKernel::HaloAfterMomentum:
-        ExchangeHalos(HaloBundleAfterMomentum());
-        break;
+        return HaloBundleAfterMomentum();
     default:
-        break;
+        return {};
     }
+}
+
+void CPlaneTwoSim::RunHaloThenKernel(const PlaneKernelEntry &halo, UnitKernelFn kernel)
+{
+    const std::span<const UnitArray> bundle = HaloBundleOf(halo);
+    RunPass(
+        [this, bundle, kernel](CPlaneTwoSimUnit &unit, std::size_t)
+        {
+            PullHalo(unit, bundle);
+            kernel(unit);
+        });
+}
+
+int CPlaneTwoSim::RunHaloThenCheck(const PlaneKernelEntry &halo, UnitCheckFn check)
+{
+    // A block that does not compute reports "keep": while a resting or Empty block exists the
+    // step may be kept or halved, never doubled. The review's scan of the next depths, final
+    // here, rides along; a rejected attempt only wastes it.
+    const std::span<const UnitArray> bundle = HaloBundleOf(halo);
+    m_blockChecks.resize(m_units.size());
+    m_reviewScans.resize(m_units.size());
+    RunPass(
+        [this, bundle, check](CPlaneTwoSimUnit &unit, std::size_t n)
+        {
+            PullHalo(unit, bundle);
+            m_blockChecks[n] = Computes(unit) ? check(unit) : kCheckKeep;
+            m_reviewScans[n] = ScanForReview(unit);
+        });
+    m_reviewScanned = 1;
+    int result = kCheckMayDouble;
+    for (const int c : m_blockChecks)
+        result = FoldCheck(result, c);
+    return result;
 }
 
 void CPlaneTwoSim::StopEquationsOfMotion()
 {
     m_eqMotStopped = 1;
-    for (CPlaneTwoSimUnit *unit : m_units)
-    {
-        for (float *a : {unit->u, unit->v, unit->fluxM, unit->fluxN, unit->uNext, unit->vNext, unit->fluxMNext,
-                         unit->fluxNNext})
-            std::memset(a, 0, kUnitElements * sizeof(float));
-    }
+    RunPass(
+        [](CPlaneTwoSimUnit &unit, std::size_t)
+        {
+            for (float *a : {unit.u, unit.v, unit.fluxM, unit.fluxN, unit.uNext, unit.vNext, unit.fluxMNext,
+                             unit.fluxNNext})
+                std::memset(a, 0, kUnitElements * sizeof(float));
+        });
 }
 
 void CPlaneTwoSim::MovePaddyDrainVolumes()
@@ -243,6 +347,7 @@ void CPlaneTwoSim::RedoOpenCellRain()
 
 int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
 {
+    m_reviewScanned = 0;
     if (!m_eqMotStopped && m_currentTime >= m_stopEqMotTime)
         StopEquationsOfMotion();
 
@@ -255,7 +360,17 @@ int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
         if (bcond->active)
             bcond->ApplyBeforeContinuity();
     }
+    // Conditions that run between two phases keep those phases in separate passes.
+    bool anyActive = false;
+    bool anyFixedLevel = false;
+    for (const auto &bcond : m_bconds)
+    {
+        anyActive = anyActive || bcond->active;
+        anyFixedLevel = anyFixedLevel || (bcond->active && bcond->GetType() == PlaneTwoBCond::kTypeFixedWaterLevel);
+    }
 
+    if (!LeavesDrainStepsAlone(m_kernels.continuityKernel))
+        m_drainStepsWritten = 1;
     RunKernel(m_kernels.continuityKernel.run);
 
     // Every 16 s of plane time bring one call of 16 s of rain.
@@ -272,30 +387,42 @@ int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
     for (int n = 0; n < rainCallsToRedo; ++n)
         RedoOpenCellRain();
 
-    RunHaloEntry(m_kernels.haloAfterContinuity);
-
-    if (!m_eqMotStopped)
+    if (m_eqMotStopped)
     {
+        ExchangeHalos(HaloBundleOf(m_kernels.haloAfterContinuity));
+        ImposeFixedLevels();
+        return kCheckMayDouble;
+    }
+
+    if (anyActive)
+    {
+        ExchangeHalos(HaloBundleOf(m_kernels.haloAfterContinuity));
         for (const auto &bcond : m_bconds)
         {
             if (bcond->active)
                 bcond->ApplyAfterContinuity();
         }
         RunKernel(m_kernels.faceKernel.run);
-        RunHaloEntry(m_kernels.haloAfterFaces);
-        RunKernel(m_kernels.momentumKernel.run);
-        RunHaloEntry(m_kernels.haloAfterMomentum);
     }
+    else
+    {
+        RunHaloThenKernel(m_kernels.haloAfterContinuity, m_kernels.faceKernel.run);
+    }
+    RunHaloThenKernel(m_kernels.haloAfterFaces, m_kernels.momentumKernel.run);
+    if (!anyFixedLevel)
+        return RunHaloThenCheck(m_kernels.haloAfterMomentum, m_kernels.checkKernel.check);
+    ExchangeHalos(HaloBundleOf(m_kernels.haloAfterMomentum));
+    ImposeFixedLevels();
+    return RunHaloThenCheck(PlaneKernelEntry{}, m_kernels.checkKernel.check);
+}
 
+void CPlaneTwoSim::ImposeFixedLevels()
+{
     for (const auto &bcond : m_bconds)
     {
         if (bcond->active && bcond->GetType() == PlaneTwoBCond::kTypeFixedWaterLevel)
             bcond->ImposeFixedLevel();
     }
-
-    if (m_eqMotStopped)
-        return kCheckMayDouble;
-    return RunCheckKernel(m_kernels.checkKernel.check);
 }
 
 void CPlaneTwoSim::FinishInternalStep(int checkResult)
@@ -306,13 +433,28 @@ void CPlaneTwoSim::FinishInternalStep(int checkResult)
         PrintSweptAwayLog();
     }
 
-    ReviewRestUnits();
+    if (!m_reviewScanned)
+        ScanBlocksForReview();
+    RestUnits();
     const std::size_t before = m_units.size();
-    ReviewGrowUnits();
+    GrowUnits();
     std::vector<CPlaneTwoSimUnit *> created(m_units.begin() + static_cast<std::ptrdiff_t>(before), m_units.end());
     ReviewDropUnits();
 
-    platform::parallel_for(m_units.size(), [this](std::size_t n) { SwapTimeLevels(*m_units[n]); });
+    // Until a continuity form with sinks has run, every drainVolStep is 0 and adding it changes
+    // no sum: the swap is then five pointer pairs a block, too little for a pass.
+    if (m_drainStepsWritten)
+    {
+        RunPass([](CPlaneTwoSimUnit &unit, std::size_t) { SwapTimeLevels(unit); });
+    }
+    else
+    {
+        for (CPlaneTwoSimUnit *unit : m_units)
+        {
+            if (Computes(*unit))
+                SwapPointers(*unit);
+        }
+    }
 
     // A block made by growth copied its neighbours' levels before the swap turned them into its
     // next level: it takes the accepted level again, and its neighbours see its own cells.
@@ -326,9 +468,8 @@ void CPlaneTwoSim::FinishInternalStep(int checkResult)
             PullUncarriedCorners(*unit, kTimeLevel);
     }
 
-    m_computingUnitCount = platform::parallel_reduce(
-        m_units.size(), 0, [this](int &acc, std::size_t n) { acc += m_units[n]->IsFullyActive() ? 1 : 0; },
-        [](int a, int b) { return a + b; });
+    m_computingUnitCount = static_cast<std::int32_t>(
+        std::count_if(m_units.begin(), m_units.end(), [](const U *unit) { return unit->IsFullyActive(); }));
 
     m_currentTime += static_cast<double>(m_dt);
     if (checkResult == kCheckMayDouble && 2.0f * m_dt <= m_dtMax)

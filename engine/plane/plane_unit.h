@@ -175,6 +175,9 @@ public:
     float dt, dx, dy, invDt, invDx, invDy;
     CPlaneTwoSimUnit *west, *east, *south, *north, *southWest, *southEast, *northWest, *northEast;
     std::uint8_t flags;
+    // Set by every write to connQa, cleared when ClearConnQa zeroes it: the blocks no connector
+    // or condition reached need no clearing.
+    std::uint8_t connQaWritten;
     float *dep, *fluxM, *fluxN, *u, *v;
     float *depNext, *fluxMNext, *fluxNNext, *uNext, *vNext;
     float *buildingSweptAwayRate;
