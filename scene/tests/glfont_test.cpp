@@ -28,16 +28,21 @@ namespace
 void use_packaged_fonts()
 {
     static const bool done = [] {
-        const std::string dir = scene_test::output_dir() + "/fonts-" + std::to_string(::getpid());
+        // One folder and one cache for every test process; the file is replaced whole, since
+        // processes running side by side write it at the same time.
+        const std::string dir = scene_test::output_dir() + "/fonts";
         std::filesystem::create_directories(dir);
-        std::ofstream conf(dir + "/fonts.conf");
+        const std::string file = dir + "/fonts.conf";
+        const std::string part = file + "." + std::to_string(::getpid());
+        std::ofstream conf(part);
         conf << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
                 "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
                 "  <dir>/usr/share/fonts/opentype/noto</dir>\n"
                 "  <cachedir>"
              << dir << "/cache</cachedir>\n</fontconfig>\n";
         conf.close();
-        ::setenv("FONTCONFIG_FILE", (dir + "/fonts.conf").c_str(), 1);
+        std::filesystem::rename(part, file);
+        ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
         return true;
     }();
     (void)done;
