@@ -4,8 +4,6 @@
 
 namespace ORVA
 {
-glfont_impl::~glfont_impl() = default;
-
 template class reference_counter_impl<glfont_impl>;
 template class intrusive_ptr<glfont_impl>;
 } // namespace ORVA

@@ -62,7 +62,20 @@ namespace ORVA::detail
     X(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))   \
     X(void, glClearColor, (GLclampf r, GLclampf g, GLclampf b, GLclampf a), (r, g, b, a))           \
     X(void, glClearDepth, (GLclampd depth), (depth))                                                \
-    X(void, glClear, (GLbitfield mask), (mask))
+    X(void, glClear, (GLbitfield mask), (mask))                                                    \
+    ORVA_GL_RASTER_FUNCTIONS(X)
+
+// Bitmap text and pixel rectangles at the raster position.
+#define ORVA_GL_RASTER_FUNCTIONS(X)                                                                 \
+    X(void, glRasterPos3d, (GLdouble x, GLdouble y, GLdouble z), (x, y, z))                         \
+    X(void, glRasterPos2i, (GLint x, GLint y), (x, y))                                              \
+    X(void, glBitmap,                                                                               \
+      (GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove,   \
+       const GLubyte *bitmap),                                                                      \
+      (width, height, xorig, yorig, xmove, ymove, bitmap))                                          \
+    X(void, glPixelZoom, (GLfloat xfactor, GLfloat yfactor), (xfactor, yfactor))                    \
+    X(void, glDrawPixels, (GLsizei width, GLsizei height, GLenum format, GLenum type, const void *pixels), \
+      (width, height, format, type, pixels))
 
 // Vertex arrays.
 #define ORVA_GL_ARRAY_FUNCTIONS(X)                                                                  \
