@@ -173,32 +173,3 @@ void PvxWriteBoundaryFeature(ORVA::text_file_writer *writer, const Projection::I
     }
     writer->put(L"]}}");
 }
-
-// --- CPvxTableCursor -----------------------------------------------------------------------------------
-
-void CPvxTableCursor::Reset(const CPvxPairTable &table)
-{
-    m_rows = table;
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [](const ORVA::point_2<float> &a, const ORVA::point_2<float> &b) { return a.x < b.x; });
-    m_rows.erase(std::unique(m_rows.begin(), m_rows.end(),
-                             [](const ORVA::point_2<float> &a, const ORVA::point_2<float> &b) { return a.x == b.x; }),
-                 m_rows.end());
-    m_cursor = 0;
-    m_lastFed = FLT_MAX;
-}
-
-bool CPvxTableCursor::Next(double t, float &time, float &value)
-{
-    while (m_cursor < m_rows.size() && t > double(m_rows[m_cursor].x))
-        ++m_cursor;
-    if (m_cursor >= m_rows.size())
-        return false;
-    const ORVA::point_2<float> &row = m_rows[m_cursor];
-    if (row.x == m_lastFed)
-        return false;
-    m_lastFed = row.x;
-    time = row.x;
-    value = row.y;
-    return true;
-}

@@ -30,35 +30,6 @@ bool PositionBefore(const ORVA::latlon_position &a, const ORVA::latlon_position 
 }
 } // namespace
 
-// --- table cursor -------------------------------------------------------------------------------
-
-void CPvxTableCursor::Reset(const CPvxPairTable &table)
-{
-    m_rows = table;
-    std::sort(m_rows.begin(), m_rows.end(), [](const auto &a, const auto &b) { return a.x < b.x; });
-    m_rows.erase(std::unique(m_rows.begin(), m_rows.end(), [](const auto &a, const auto &b) { return a.x == b.x; }),
-                 m_rows.end());
-    m_cursor = 0;
-}
-
-bool CPvxTableCursor::Lookup(double t, float &value, bool floatTime)
-{
-    const auto reached = [&](float rowTime) { return floatTime ? float(t) >= rowTime : t >= double(rowTime); };
-    while (m_cursor < m_rows.size() && reached(m_rows[m_cursor].x))
-        ++m_cursor;
-    if (m_cursor == 0)
-        return false;
-    if (m_cursor == m_rows.size())
-    {
-        value = m_rows.back().y;
-        return true;
-    }
-    const auto &prev = m_rows[m_cursor - 1];
-    const auto &cur = m_rows[m_cursor];
-    value = float((double(prev.y) - cur.y) * (t - cur.x) / (double(prev.x) - cur.x) + cur.y);
-    return true;
-}
-
 // --- cells of timed conditions ------------------------------------------------------------------
 
 void CPvxTimedCells::Clear(CPvxSimulation &simulation) const

@@ -9,6 +9,7 @@
 #include <pvx/condition.h>
 #include <pvx/qrvs_log.h>
 #include <pvx/simulation.h>
+#include <pvx/table_cursor.h>
 
 #include <orva/pathname.h>
 #include <orva/stdio_file.h>
@@ -47,25 +48,6 @@ private:
 // as one MultiLineString feature in degrees; empties the collector. Nothing without a writer.
 void PvxWriteBoundaryFeature(ORVA::text_file_writer *writer, const Projection::IProjection &projection,
                              CPvxSegmentCollector &collector);
-
-// --- Time tables ---------------------------------------------------------------------------------------
-
-// A padded time table read forward by the run: each update feeds the first row at or after the
-// current time, once.
-class CPvxTableCursor
-{
-public:
-    // Sorted by time, rows of a time already seen dropped, cursor on the first row.
-    void Reset(const CPvxPairTable &table);
-    // Advances while t is later than the cursor row; false past the last row or when the row was
-    // already fed, else the row (remembered as fed).
-    bool Next(double t, float &time, float &value);
-
-private:
-    CPvxPairTable m_rows;
-    size_t m_cursor = 0;
-    float m_lastFed = FLT_MAX;
-};
 
 // --- Surge data files ---------------------------------------------------------------------------------
 

@@ -10,32 +10,13 @@
 
 #include <pvx/condition.h>
 #include <pvx/rasterise.h>
+#include <pvx/table_cursor.h>
 #include <pvx/xml_io.h>
 
 #include <orva/geometry/lines.h>
 
 #include <cstddef>
 #include <vector>
-
-// A cursor over a (time s, value) table: breaches, swamps, the sewerage and the precipitation
-// areas look their values up the same way.
-class CPvxTableCursor
-{
-public:
-    // A copy of the rows sorted by time with every repeated time dropped (which row of an equal
-    // time survives is not fixed), the cursor on the first row. The condition's own table stays as
-    // it was loaded, so a project saved after a run is the project that was loaded.
-    void Reset(const CPvxPairTable &table);
-    // Moves past every row whose time is at or before t (compared as a float when floatTime is
-    // set); false while the cursor is on the first row (t before the first time, or no rows).
-    // Otherwise the last row's value past the end, else the value interpolated between the row
-    // before the cursor and the cursor's row.
-    bool Lookup(double t, float &value, bool floatTime = false);
-
-private:
-    CPvxPairTable m_rows;
-    size_t m_cursor = 0;
-};
 
 // The cells a timed condition feeds, with its table cursor. The plane keeps a cell's lateral flow
 // or sink until it is set again, so the cells are cleared before every step and once more before
