@@ -228,10 +228,10 @@ void update_frustum(camera_state &state, double near_distance)
     for (int i = 0; i < 3; ++i)
     {
         const double *r = rows[i];
-        state.view_frustum.planes[2 * i] = plane(r3[0] - r[0], r3[1] - r[1], r3[2] - r[2], r3[3] - r[3]);
-        state.view_frustum.planes[2 * i + 1] = plane(r3[0] + r[0], r3[1] + r[1], r3[2] + r[2], r3[3] + r[3]);
+        state.frustum.planes[2 * i] = plane(r3[0] - r[0], r3[1] - r[1], r3[2] - r[2], r3[3] - r[3]);
+        state.frustum.planes[2 * i + 1] = plane(r3[0] + r[0], r3[1] + r[1], r3[2] + r[2], r3[3] + r[3]);
     }
-    state.view_frustum.count = 6;
+    state.frustum.count = 6;
 }
 
 void camera_setup(camera_state &state)

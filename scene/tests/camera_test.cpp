@@ -200,7 +200,7 @@ TEST_F(camera_test, constructor_values_and_frame_preparation)
     EXPECT_EQ(fresh.flags, 0x27Fu);
     EXPECT_EQ(fresh.globe_radius, R);
     EXPECT_EQ(fresh.bookmarks[3].pose.radius, 19110000);
-    EXPECT_EQ(fresh.view_frustum.count, 0);
+    EXPECT_EQ(fresh.frustum.count, 0);
 
     // After the fixture's first frame of 160 x 120.
     EXPECT_DOUBLE_EQ(s.aspect, 4.0 / 3);

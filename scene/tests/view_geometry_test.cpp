@@ -373,9 +373,9 @@ TEST_F(view_geometry_gl, camera_setup_centres_the_scene_on_the_target)
     const point_3<double> back = s.window_to_world.transform(centre);
     EXPECT_NEAR(back.y, 0, 1e-3);
     EXPECT_NEAR(back.z, 0, 1e-3);
-    EXPECT_EQ(s.view_frustum.count, 6);
-    EXPECT_FALSE(s.view_frustum.outside(s.target, 0));
-    EXPECT_TRUE(s.view_frustum.outside({4 * R, 0, 0}, 0)); // behind the eye
+    EXPECT_EQ(s.frustum.count, 6);
+    EXPECT_FALSE(s.frustum.outside(s.target, 0));
+    EXPECT_TRUE(s.frustum.outside({4 * R, 0, 0}, 0)); // behind the eye
 }
 
 TEST_F(view_geometry_gl, f5_diagram_draws_the_view_axis_top_left)

@@ -140,7 +140,7 @@ public:
     double peak_radius = 0;
     unsigned flags = 0x27F;
     double globe_radius = 6370000.0;
-    frustum view_frustum;
+    detail::frustum frustum;
     matrix4 world_to_window;
     matrix4 window_to_world;
     matrix4 world_to_viewport;
