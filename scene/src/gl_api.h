@@ -41,7 +41,21 @@ namespace ORVA::detail
     X(void, glMaterialf, (GLenum face, GLenum pname, GLfloat param), (face, pname, param))          \
     X(void, glGetMaterialfv, (GLenum face, GLenum pname, GLfloat * params), (face, pname, params)) \
     ORVA_GL_TEXTURE_FUNCTIONS(X)                                                                    \
-    ORVA_GL_ARRAY_FUNCTIONS(X)
+    ORVA_GL_ARRAY_FUNCTIONS(X)                                                                      \
+    ORVA_GL_VIEW_FUNCTIONS(X)
+
+// The camera set-up, the orthographic overlay and the immediate-mode lines of debug diagrams.
+#define ORVA_GL_VIEW_FUNCTIONS(X)                                                                   \
+    X(void, glLoadIdentity, (), ())                                                                 \
+    X(void, glOrtho, (GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f),       \
+      (l, r, b, t, n, f))                                                                           \
+    X(void, glGetDoublev, (GLenum pname, GLdouble * data), (pname, data))                           \
+    X(void, glPushAttrib, (GLbitfield mask), (mask))                                                \
+    X(void, glPopAttrib, (), ())                                                                    \
+    X(void, glBegin, (GLenum mode), (mode))                                                         \
+    X(void, glEnd, (), ())                                                                          \
+    X(void, glColor3d, (GLdouble r, GLdouble g, GLdouble b), (r, g, b))                             \
+    X(void, glVertex3d, (GLdouble x, GLdouble y, GLdouble z), (x, y, z))
 
 // Textures, and the pixel and matrix calls of off-screen passes.
 #define ORVA_GL_TEXTURE_FUNCTIONS(X)                                                                \

@@ -137,5 +137,115 @@ void matrix4::transform_vector(vector_3<double> &out, const vector_3<double> &in
     out.z = (m[8] * in.x + m[9] * in.y + m[10] * in.z) / w;
 }
 
+
+matrix4 matrix4::identity()
+{
+    return matrix4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+}
+
+matrix4 matrix4::product(const matrix4 &a, const matrix4 &b)
+{
+    matrix4 r;
+    a.multiply(r, b);
+    return r;
+}
+
+point_3<double> matrix4::transform(const point_3<double> &p) const
+{
+    const double w = m[12] * p.x + m[13] * p.y + m[14] * p.z + m[15];
+    if (w < 1e-10)
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        return point_3<double>{nan, nan, nan};
+    }
+    return point_3<double>{(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3]) / w,
+                           (m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7]) / w,
+                           (m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]) / w};
+}
+
+bool matrix4::inverse(matrix4 &destination, double *determinant) const
+{
+    const double *a = m;
+    double inv[16];
+    inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
+             a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+    inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
+             a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+    inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
+             a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+    inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] -
+              a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+    inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] -
+             a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+    inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
+             a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+    inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -
+             a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+    inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] +
+              a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
+             a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+    inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] -
+             a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+    inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] +
+              a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+    inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] -
+              a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+    inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] -
+             a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
+             a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
+              a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
+              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    const double det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+    if (determinant)
+        *determinant = det;
+    const double f = 1.0 / det;
+    if (!std::isfinite(f))
+        return false;
+    for (int i = 0; i < 16; ++i)
+        destination.m[i] = inv[i] * f;
+    return true;
+}
+
+namespace
+{
+vector_3<double> unit(double x, double y, double z)
+{
+    return vector_3<double>{x, y, z}.normalized();
+}
+} // namespace
+
+matrix4 matrix4::look_at(const point_3<double> &eye, const point_3<double> &target, const vector_3<double> &up)
+{
+    const vector_3<double> f = unit(target.x - eye.x, target.y - eye.y, target.z - eye.z);
+    const vector_3<double> s = unit(f.y * up.z - f.z * up.y, f.z * up.x - f.x * up.z, f.x * up.y - f.y * up.x);
+    const vector_3<double> u{s.y * f.z - s.z * f.y, s.z * f.x - s.x * f.z, s.x * f.y - s.y * f.x};
+    matrix4 r{{s.x, s.y, s.z, 0, u.x, u.y, u.z, 0, -f.x, -f.y, -f.z, 0, 0, 0, 0, 1}};
+    // Times the translation by -eye.
+    for (int row = 0; row < 3; ++row)
+        r.m[4 * row + 3] = -(r.m[4 * row] * eye.x + r.m[4 * row + 1] * eye.y + r.m[4 * row + 2] * eye.z);
+    return r;
+}
+
+matrix4 matrix4::perspective(double angle, double aspect, double near_distance, double far_distance)
+{
+    const double half = angle / 2;
+    const double depth = far_distance - near_distance;
+    const double sine = std::sin(half);
+    if (angle == 0 || aspect == 0 || depth == 0 || sine == 0)
+        return identity();
+    const double cot = std::cos(half) / sine;
+    matrix4 r{{0}};
+    r.m[0] = cot / aspect;
+    r.m[5] = cot;
+    r.m[10] = -(near_distance + far_distance) / depth;
+    r.m[11] = -2 * near_distance * far_distance / depth;
+    r.m[14] = -1;
+    return r;
+}
+
 } // namespace detail
 } // namespace ORVA

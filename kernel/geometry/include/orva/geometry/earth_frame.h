@@ -47,6 +47,22 @@ struct matrix4
     // The direction transform: the rotation and scale part divided by the fourth row's w, with no
     // translation added. A w below 1e-10 gives three quiet NaNs.
     void transform_vector(vector_3<double> &out, const vector_3<double> &in) const;
+
+    // The renderer's view matrices.
+    static matrix4 identity();
+    // The plain product a . b.
+    static matrix4 product(const matrix4 &a, const matrix4 &b);
+    // The point transform with the homogeneous coordinate 1 and the divide by w; a w below 1e-10
+    // (a point on or behind the eye plane) gives three quiet NaNs.
+    point_3<double> transform(const point_3<double> &p) const;
+    // The inverse by cofactors into destination (which may be this matrix); false, destination
+    // untouched, when 1 / determinant is not finite.
+    bool inverse(matrix4 &destination, double *determinant = nullptr) const;
+    // The gluLookAt matrix of an eye, a target and an up direction.
+    static matrix4 look_at(const point_3<double> &eye, const point_3<double> &target, const vector_3<double> &up);
+    // The gluPerspective matrix of a vertical angle in radians; the identity when the angle, the
+    // aspect, far - near or sin(angle / 2) is 0.
+    static matrix4 perspective(double angle, double aspect, double near_distance, double far_distance);
 };
 } // namespace detail
 

@@ -56,6 +56,15 @@ template <class T> struct vector_3
     T x;
     T y;
     T z;
+
+    // A unit-length copy; a vector of length 0 comes back unchanged.
+    vector_3 normalized() const
+    {
+        const T l = static_cast<T>(std::sqrt(x * x + y * y + z * z));
+        if (l == 0)
+            return *this;
+        return vector_3{x / l, y / l, z / l};
+    }
 };
 
 // An angle in radians, passed where its text form is in degrees.
