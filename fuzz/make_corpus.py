@@ -4,6 +4,7 @@
 binary is kept by hand. Run it again after changing it; the files it writes are committed."""
 
 import gzip
+import hashlib
 import io
 import os
 import struct
@@ -230,13 +231,13 @@ with open(os.path.join(ROOT, "..", "flood", "solve", "tests", "cases", "project_
 seed("flood_project", "minimal.xml", "<pluvix><conditions/></pluvix>")
 
 # --- Simulation log file sets: index length, data length (16 bits each), index, data, extension --
-def log_set(records, record_header_size=88, extension=True, bodies=None, ext_chunks=None):
+def log_set(records, record_header_size=88, extension=True, bodies=None, ext_chunks=None, run=None):
     """bodies: the (record header, body) of each record instead of patterned bytes; ext_chunks: the
-    extension file's bytes after its header."""
+    extension file's bytes after its header; run: the 48-byte run description."""
     version = 0x01000006
     creation = 1766000000
     data = b"QrvD" + struct.pack("<Iq", version, creation) + struct.pack("<III", 30, 30, record_header_size)
-    data += bytes(range(48))
+    data += bytes(range(48)) if run is None else run
     index = b"QrvI" + struct.pack("<Iq", version, creation)
     for r in range(records):
         index += struct.pack("<q", len(data))
@@ -307,6 +308,11 @@ for flag, name in [(0, "through-zlib"), (1, "direct"), (2, "whole")]:
 seed("bmp_stream", "grey8-direct.bmp", b"\x01" + bmp(7, 3, 8))
 seed("bmp_stream", "gzipped.bmp.gz", b"\x00" + gzip.compress(bmp(6, 5, 24), mtime=0))
 seed("bmp_stream", "mono-whole.bmp", b"\x02" + bmp(9, 2, 1))
+# A header of 245 MB one-bit rows in a 109-byte file once had a row's buffer allocated in full.
+claims = bytearray(bmp(8, 2, 1))
+struct.pack_into("<ii", claims, 18, 1962868741, 262144)
+regression("bmp_stream", "rows-beyond-the-file-direct.bmp", b"\x01" + bytes(claims))
+regression("bmp_stream", "rows-beyond-the-file-zlib.bmp", b"\x00" + bytes(claims))
 
 # --- The gzip file stream: first byte bit 0 direct, the other bits the read size ---------------
 seed("gzip_file", "member.gz", b"\x08" + gzip.compress(b"gzip stream text\n" * 20, mtime=0))
@@ -384,6 +390,9 @@ seed("grid_file", "mesh-2x3.dat", b"\x00" + struct.pack("<iii", 0x701C2337, 2, 3
      + struct.pack("<6i", 1000, -2500, 0, 7, 123456, -1))
 seed("grid_file", "paddy-1x1.dat", b"\x01" + struct.pack("<iii", 0x032F990D, 1, 1) + struct.pack("<i", 500))
 seed("grid_file", "empty-grid.dat", b"\x00" + struct.pack("<iii", 0x701C2337, 0, 4))
+# Two billion rows of no columns were once read row by row: a 20-byte file took minutes.
+regression("grid_file", "two-billion-empty-rows.dat", b"\x01" + struct.pack("<iii", 0x032F990D, 2046885888, 0)
+           + b"\x01\x00\x00?")
 
 # --- pvxpeak's CSV files (Shift-JIS): the interpolated file, NUL, the result file ---------------
 PEAK_COUNT = "\u6d78\u6c34\u30e1\u30c3\u30b7\u30e5\u6570"
@@ -434,6 +443,12 @@ tails = [1, 2, 0, 0]
 seed("peak_netcdf", "short-depths.nc", netcdf(3, [150, 50, 20, 7], heads, tails))
 seed("peak_netcdf", "float-depths.nc", netcdf(5, [1.5, 0.5, 0.2, 0.07], heads, tails))
 seed("peak_netcdf", "rows-and-cells.nc", netcdf(3, [150, 50, 20, 7], heads, tails, extra_dim=2))
+# 65,024 variables, the first named by 2.9 GB: libnetcdf asks for the name's memory before reading
+# it, so the target leaves such headers out (they are the library's).
+huge_names = bytearray(netcdf(3, [150, 50, 20, 7], heads, tails))
+at = huge_names.index(b"\x00\x00\x00\x0b")
+struct.pack_into(">iI", huge_names, at + 4, 0xFE00, 0xAC032EBC)
+regression("peak_netcdf", "names-beyond-the-file.nc", bytes(huge_names))
 
 # --- pvxjournal: a log set with river shapes and dams in its extension file, and projects -----------
 def record_header(time, counts):
@@ -488,6 +503,19 @@ seed("export_text", "two-tiles.bin", log_set(1, extension=False, bodies=[
     (record_header(90000, {0: 2}), plane_tile(0, 0) + plane_tile(30, 0))]))
 seed("export_text", "empty-record.bin", log_set(1, extension=False, bodies=[(record_header(0, {}), b"")]))
 
+
+def run_description(latitude, longitude, start=0):
+    return struct.pack("<fffiIqddHBB", 10, 10, 10, 60, 3600, start, latitude, longitude, 0, 54, 0)
+
+
+# An origin of 1e91 radians once overflowed the conversion to milliseconds of arc; tile bounds of
+# INT32_MIN and a record time far before the start overflowed their differences.
+regression("export_text", "origin-beyond-any-angle.bin", log_set(1, extension=False, run=run_description(1e91, 0.5),
+                                                                 bodies=[(record_header(0, {}), b"")]))
+regression("export_text", "bounds-and-time-at-the-limits.bin", log_set(
+    1, extension=False, run=run_description(0.6, 2.4, 10 ** 15),
+    bodies=[(record_header(-2 ** 63, {0: 1}), struct.pack("<i", -2 ** 31) + plane_tile(0, 0)[4:])]))
+
 # --- INI files on disk ------------------------------------------------------------------------------
 INI = "; settings\r\n[General]\r\nName = \"quoted value\"\r\nCount=0x1F\r\n\r\n[Second]\r\nKey='single'\r\nodd line\r\n"
 seed("profile_file", "ansi.ini", INI.encode("cp932"))
@@ -500,5 +528,12 @@ seed("xml_inclusion", "href-self.xml", '<settings><x><include href="settings.xml
      '<y><z/></y></settings>')
 seed("xml_inclusion", "circular.xml", '<settings><a><include pointer="/settings/b"/></a>'
      '<b><include pointer="/settings/a"/></b></settings>')
+
+# --- URL-cache metadata of the key "k", whose data file "<md5>-data" exists ------------------------
+K = hashlib.md5(b"k").hexdigest().upper()
+seed("url_cache", "entry.txt", "Rivora URL cache entry 1\nexpire=133900000000000000\nmodified=133800000000000000\n"
+     "file=%s-data\nkey=k" % K)
+seed("url_cache", "other-digest.txt", "Rivora URL cache entry 1\nexpire=1\nmodified=1\nfile=0123-data\nkey=k")
+seed("url_cache", "no-key.txt", "Rivora URL cache entry 1\nexpire=99999999999999999999\nfile=%s-data\n" % K)
 
 print("corpora written under", ROOT, file=sys.stderr)
