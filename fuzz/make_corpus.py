@@ -450,6 +450,10 @@ at = huge_names.index(b"\x00\x00\x00\x0b")
 struct.pack_into(">iI", huge_names, at + 4, 0xFE00, 0xAC032EBC)
 regression("peak_netcdf", "names-beyond-the-file.nc", bytes(huge_names))
 
+def run_description(latitude, longitude, start=0):
+    return struct.pack("<fffiIqddHBB", 10, 10, 10, 60, 3600, start, latitude, longitude, 0, 54, 0)
+
+
 # --- pvxjournal: a log set with river shapes and dams in its extension file, and projects -----------
 def record_header(time, counts):
     """counts: the header's 4-byte counts by position (1 river blocks, 9 river dams, 14 river dams again)."""
@@ -483,6 +487,12 @@ seed("journal_log", "river-and-dams.bin",
 seed("journal_log", "unknown-chunk.bin",
      log_set(1, bodies=journal_bodies[:1], ext_chunks=struct.pack("<ii", 99, 4) + b"skip" + river_shapes(3, [0.0])))
 
+# Record times far from the start once overflowed the elapsed time of the exports.
+far_bodies = [(record_header(-2 ** 63 + 120000, {1: 1, 9: 2, 14: 2}), journal_bodies[0][1])]
+regression("journal_log", "record-time-far-before-the-start.bin",
+           log_set(1, bodies=far_bodies, run=run_description(0.6, 2.4, 1952900979675763988),
+                   ext_chunks=river_shapes(3, [0.0, -10.0, -20.0]) + dams))
+
 PROJECT = ('<?xml version="1.0" encoding="UTF-8"?>\n<pluvix><conditions><riverDams>'
            '<riverDam name="dam" id="4"/><riverDam name="other" id="5"/></riverDams><diffusionalRivers>'
            '<diffusionalRiver riverId="3"><waterGauges><waterGauge stationCode="s1" pointCode="p1" distance="12.5"/>'
@@ -502,10 +512,6 @@ def plane_tile(column, row):
 seed("export_text", "two-tiles.bin", log_set(1, extension=False, bodies=[
     (record_header(90000, {0: 2}), plane_tile(0, 0) + plane_tile(30, 0))]))
 seed("export_text", "empty-record.bin", log_set(1, extension=False, bodies=[(record_header(0, {}), b"")]))
-
-
-def run_description(latitude, longitude, start=0):
-    return struct.pack("<fffiIqddHBB", 10, 10, 10, 60, 3600, start, latitude, longitude, 0, 54, 0)
 
 
 # An origin of 1e91 radians once overflowed the conversion to milliseconds of arc; tile bounds of

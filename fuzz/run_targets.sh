@@ -1,6 +1,6 @@
 #!/bin/bash
 # Runs the libFuzzer programs of a fuzz build: run_targets.sh <build folder> <seconds> <jobs>
-# [targets...]. At most <jobs> targets run at a time, each for <seconds> from its seed corpus and
+# [targets...]. At most <jobs> targets run at a time (those named in their order, else all), each for <seconds> from its seed corpus and
 # regression inputs; what a target finds new is kept in <build>/corpus/<target>, and a crash, leak,
 # hang or oversized allocation is written as <build>/findings/<target>/crash-* (or leak-*, timeout-*,
 # oom-*) beside the target's log. Prints each target's executions as it ends; fails when any found
@@ -8,7 +8,6 @@
 set -u
 build=$1 seconds=$2 jobs=$3
 shift 3
-wanted=" $* "
 here=$(dirname "$0")
 status=$(mktemp -d)
 trap 'rm -rf "$status"' EXIT
@@ -33,10 +32,21 @@ run_one() {
 	[ "$result" = ok ] || tail -n 30 "$build/findings/$t/log.txt"
 }
 
+# The targets named, in their order; else every one built.
+if [ $# -gt 0 ]; then
+	programs=()
+	for t in "$@"; do
+		programs+=("$build/fuzz-bin/fuzz_$t")
+	done
+else
+	programs=("$build"/fuzz-bin/fuzz_*)
+fi
 running=0
-for program in "$build"/fuzz-bin/fuzz_*; do
+for program in "${programs[@]}"; do
 	t=${program##*/fuzz_}
-	if [ "$wanted" != "  " ] && ! echo "$wanted" | grep -q " $t "; then
+	if [ ! -x "$program" ]; then
+		echo "== fuzz $t: no such target in $build/fuzz-bin" >&2
+		touch "$status/$t"
 		continue
 	fi
 	if [ "$running" -ge "$jobs" ]; then

@@ -183,10 +183,7 @@ int32_t CConvContext::ExportTextFile(const wchar_t *input, const wchar_t *output
             PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed);
             return result::readLog;
         }
-        // The difference wraps as in two's complement instead of overflowing: both times are the file's.
-        const int64_t seconds =
-            static_cast<int64_t>(static_cast<uint64_t>(record.time) - static_cast<uint64_t>(header.run.startTime)) /
-            1000;
+        const int64_t seconds = QrvsElapsedMs(record.time, header.run.startTime) / 1000;
         if (out.printf("%I64u,%u\n", static_cast<uint64_t>(seconds), record.blocks) < 0)
             return write_failed();
         for (uint32_t i = 0; i < record.blocks; ++i)
