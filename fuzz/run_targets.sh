@@ -28,7 +28,11 @@ run_one() {
 	fi
 	runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/findings/$t/log.txt")
 	rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$build/findings/$t/log.txt")
-	echo "== fuzz $t: $result, ${runs:-?} executions in $seconds s, peak RSS ${rss:-?} MB"
+	if [ "$result" = ok ]; then
+		echo "== fuzz $t: ok, ${runs:-?} executions in $seconds s, peak RSS ${rss:-?} MB"
+	else
+		echo "== fuzz $t: FOUND after ${runs:-?} executions, peak RSS ${rss:-?} MB"
+	fi
 	[ "$result" = ok ] || tail -n 30 "$build/findings/$t/log.txt"
 }
 
