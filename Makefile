@@ -35,8 +35,9 @@ test-sanitized: build-sanitized
 		ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(NPROC)
 
 # libFuzzer over every reader of outside input: each target runs FUZZ_SECONDS from its seed corpus
-# and regression inputs; what it finds new is kept in $(BUILD_FUZZ)/corpus/<target>, and a crash,
-# leak, hang or oversized allocation is written as $(BUILD_FUZZ)/findings/<target>/crash-*.
+# and regression inputs, FUZZ_JOBS targets at a time (fuzz/run_targets.sh); what it finds new is
+# kept in $(BUILD_FUZZ)/corpus/<target>, and a crash, leak, hang or oversized allocation is written
+# to $(BUILD_FUZZ)/findings/<target>/.
 BUILD_FUZZ   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
@@ -46,22 +47,7 @@ fuzz: deps
 		-DORVA_BUILD_BENCHMARKS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD_FUZZ) -j $(FUZZ_JOBS) --target fuzz_all
-	@set -e; failed=""; \
-	for p in $(BUILD_FUZZ)/fuzz-bin/fuzz_*; do \
-		t=$${p##*/fuzz_}; \
-		if [ -n "$(FUZZ_TARGETS)" ] && ! echo " $(FUZZ_TARGETS) " | grep -q " $$t "; then continue; fi; \
-		mkdir -p $(BUILD_FUZZ)/corpus/$$t $(BUILD_FUZZ)/findings/$$t; \
-		echo "== fuzz $$t for $(FUZZ_SECONDS) s"; \
-		if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-			"$$p" -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=10 \
-			-print_final_stats=1 -artifact_prefix=$(BUILD_FUZZ)/findings/$$t/ \
-			$(BUILD_FUZZ)/corpus/$$t fuzz/corpus/$$t $$( [ -d fuzz/regressions/$$t ] && echo fuzz/regressions/$$t ) \
-			> $(BUILD_FUZZ)/findings/$$t/log.txt 2>&1; then \
-			failed="$$failed $$t"; tail -n 30 $(BUILD_FUZZ)/findings/$$t/log.txt; \
-		fi; \
-		grep -E "stat::number_of_executed_units|stat::peak_rss_mb" $(BUILD_FUZZ)/findings/$$t/log.txt || true; \
-	done; \
-	if [ -n "$$failed" ]; then echo "fuzz: findings in:$$failed (see $(BUILD_FUZZ)/findings/)" >&2; exit 1; fi
+	@fuzz/run_targets.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
 bench: build
 	@set -e; found=0; for b in $(BUILD)/bench-bin/*; do \

@@ -4,6 +4,7 @@
 binary is kept by hand. Run it again after changing it; the files it writes are committed."""
 
 import gzip
+import hashlib
 import io
 import os
 import struct
@@ -75,7 +76,8 @@ def zip_bytes(method, entries):
     buf = io.BytesIO()
     with zipfile.ZipFile(buf, "w", method) as z:
         for name, data in entries:
-            z.writestr(name, data)
+            # A fixed time keeps the written archives the same on every run.
+            z.writestr(zipfile.ZipInfo(name, date_time=(2026, 12, 17, 0, 0, 0)), data, compress_type=method)
     return buf.getvalue()
 
 
@@ -161,7 +163,7 @@ bmp_body = bmp_body[:8] + struct.pack("<i", 8) + bmp_body[12:]  # an icon's heig
 icon = (struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", 4, 4, 0, 0, 1, 24, len(bmp_body) + 16, 22)
         + bmp_body + bytes(16))
 seed("image", "icon.ico", icon)
-seed("image", "jpeg-header-only.jpg", b"\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xd9")
+# The JPEG seeds are real pictures written by the kernel's own encoder (fuzz_image_seeds).
 # A 25-byte GIF claiming 24576 x 18176 pixels once made a 1.3 GB picture and decoded every
 # missing pixel.
 regression("image", "gif-huge-size-no-data.gif",
@@ -184,8 +186,6 @@ seed("path_pattern", "double-star.bin", b"data/**/x?.bin\x00data/a/b/x1.bin")
 # A recursive matcher took exponential time on many stars that almost match.
 regression("path_pattern", "many-stars.bin", b"*a*a*a*a*a*a*b\x00" + b"a" * 60)
 regression("path_pattern", "many-double-stars.bin", b"**a**a**a**a**a**a**b\x00" + b"a/" * 40)
-
-print("corpora written under", ROOT, file=sys.stderr)
 
 # --- Elevation and land-use tiles: first byte 0 elevation, 1 land use ---------------------------
 def dem_tile(width, height, bits):
@@ -248,16 +248,24 @@ regression("rain_grid", "counts-beyond-file.bin", rain_grid(0x7FFFFFFF, 0x7FFFFF
 regression("rain_grid", "single-frame.bin", rain_grid(1, 1, [0], [[5]]))
 
 
-def log_set(records, record_header_size=88, extension=True):
+def log_set(records, record_header_size=88, extension=True, bodies=None, ext_chunks=None, run=None):
+    """bodies: the (record header, body) of each record instead of patterned bytes; ext_chunks: the
+    extension file's bytes after its header; run: the 48-byte run description."""
     version = 0x01000006
     creation = 1766000000
     data = b"QrvD" + struct.pack("<Iq", version, creation) + struct.pack("<III", 30, 30, record_header_size)
-    data += bytes(range(48))
+    data += bytes(range(48)) if run is None else run
     index = b"QrvI" + struct.pack("<Iq", version, creation)
     for r in range(records):
         index += struct.pack("<q", len(data))
-        data += bytes((r + i) & 0xFF for i in range(record_header_size)) + bytes(30 * 30 * 4)
-    ext = b"QrvE" + struct.pack("<Iq", version, creation) + bytes(16 * records) if extension else b""
+        if bodies is None:
+            data += bytes((r + i) & 0xFF for i in range(record_header_size)) + bytes(30 * 30 * 4)
+        else:
+            data += bodies[r][0] + bodies[r][1]
+    ext = b""
+    if extension:
+        ext = b"QrvE" + struct.pack("<Iq", version, creation)
+        ext += bytes(16 * records) if ext_chunks is None else ext_chunks
     return struct.pack("<HH", len(index), len(data)) + index + data + ext
 
 
@@ -383,3 +391,267 @@ seed("desktop_text", "version.txt", "3.6.3.0")
 seed("desktop_text", "variables.txt", "v${ ver }! ${x} $5 ${unclosed")
 seed("desktop_text", "message.txt", "%1 of %2!d!%n%3!5s! %12!I64x! 100%% done%0 rest")
 seed("desktop_text", "escape.txt", wide("a\\\"b\\ \u2190"))
+# --- Dataset definitions: up to eight CP932 files separated by NUL, "0.def" loaded first ----------
+def definitions(*files):
+    return b"\x00".join(f.encode("cp932") for f in files)
+
+
+seed("dataset_definition", "one-set.def", definitions(
+    "[metadata]\nname = Photo\ndataType = texture\ncategory = photo\nlevel = 3\nbounds = whole\n"
+    "pixels = 256 x 256\nlocation = tiles/photo\nextension = jpg\ncompress = none\n"
+    "[datasetAttributes]\ntexture.photo = invisible, overlay\n"))
+seed("dataset_definition", "list-of-definitions.def", definitions(
+    "[dataset]\n1.def\n2.def\n",
+    "[metadataList]\na\nb\n[common]\ndataType = DEM\nlevel = 5\ndirDiv = 10\n"
+    "[a]\ncommon = common\nname = A\ncategory = demLevel1\nbounds = 0, 0, 8, 8\nlocation = dem/a\nextension = dem.gz\n"
+    "compress = gzip\n[b]\ncommon = common\nname = B\ncategory = demLevel2\nlevel = 6\ntiles = 16 x 8\n",
+    "[metadata]\nname = Roads\ndataType = drm\nlevel = 5\nsparse = yes\nsparseMap = m\nbounds = 2, 0, 6, 2\n"
+    "[m]\n0 = 2-3\n1 = 5\n[datasetAttributes]\ndrm.unknown = uneditable\n"))
+seed("dataset_definition", "japanese-category.def", definitions(
+    "[metadata]\nname = \u5730\u5f62\u56f3\ndataType = texture\ncategory = \u5730\u5f62\u56f3\nlevel = 4\n"
+    "pixels = 256\nenableLighting = Yes\nacknowledgement = a\\nb\n"
+    "[datasetAttributes]\ntexture.\u5730\u5f62\u56f3 = overlay\n"))
+# A definition that lists itself, directly or through another, is refused instead of read for ever.
+seed("dataset_definition", "lists-itself.def", definitions("[dataset]\n1.def\n", "[dataset]\n0.def\n"))
+
+# --- BMP rows: first byte bit 0 direct stream, bit 1 the whole-file reader ------------------------
+for flag, name in [(0, "through-zlib"), (1, "direct"), (2, "whole")]:
+    seed("bmp_stream", "rgb24-%s.bmp" % name, bytes([flag]) + bmp(5, 4, 24))
+seed("bmp_stream", "grey8-direct.bmp", b"\x01" + bmp(7, 3, 8))
+seed("bmp_stream", "gzipped.bmp.gz", b"\x00" + gzip.compress(bmp(6, 5, 24), mtime=0))
+seed("bmp_stream", "mono-whole.bmp", b"\x02" + bmp(9, 2, 1))
+# A header of 245 MB one-bit rows in a 109-byte file once had a row's buffer allocated in full.
+claims = bytearray(bmp(8, 2, 1))
+struct.pack_into("<ii", claims, 18, 1962868741, 262144)
+regression("bmp_stream", "rows-beyond-the-file-direct.bmp", b"\x01" + bytes(claims))
+regression("bmp_stream", "rows-beyond-the-file-zlib.bmp", b"\x00" + bytes(claims))
+
+# --- The gzip file stream: first byte bit 0 direct, the other bits the read size ---------------
+seed("gzip_file", "member.gz", b"\x08" + gzip.compress(b"gzip stream text\n" * 20, mtime=0))
+seed("gzip_file", "two-members.gz", b"\x02" + gzip.compress(b"first\n", mtime=0) + gzip.compress(b"second\n", mtime=0))
+seed("gzip_file", "plain-through-zlib.txt", b"\x04plain bytes are read as they are\n")
+seed("gzip_file", "direct.bin", b"\x01" + bytes(range(200)))
+
+# --- Saved views ---------------------------------------------------------------------------------
+VIEW = ('<viewParameter location="35.5,139.25,1200" tilt="45" heading="-90" fovy="30"'
+        ' textureCategory=" photo " vectorCategory="roads" demLevel="13"%s/>')
+seed("saved_view", "layout.xml", '<view paneStyle="2">%s%s</view>'
+     % (VIEW % ' surfaceAlpha="0.5" zScale="3"', VIEW % ""))
+seed("saved_view", "one-pane.xml", VIEW % ' surfaceAlpha="1" zScale="1"')
+seed("saved_view", "stops-at-malformed.xml", '<view paneStyle="x"><viewParameter location="1,2" tilt="a"/>'
+     '<viewParameter/><viewParameter/><viewParameter/><viewParameter demLevel="1"/></view>')
+
+# --- Road-network tiles: header, node records, geometry records ---------------------------------
+def drm_tile(nodes, geometries):
+    """nodes: (key, lat, lon, [(target, geometry index)]); geometries: (a, b, [(lat, lon)])."""
+    at = 80
+    node_at = []
+    for n in nodes:
+        node_at.append(at)
+        at += 48 + 16 * len(n[3])
+    link_offset = at
+    geometry_at = []
+    for g in geometries:
+        geometry_at.append(at)
+        at += 56 + 16 * len(g[2])
+    b = bytearray(at)
+    struct.pack_into("<I", b, 0, 0x204D5244)
+    struct.pack_into("<IIII", b, 56, len(nodes), len(geometries), 80, 0)
+    struct.pack_into("<I", b, 72, link_offset)
+    for (key, lat, lon, links), o in zip(nodes, node_at):
+        struct.pack_into("<IIddI", b, o, key, 0, lat, lon, len(links) << 3)
+        for k, (target, geometry) in enumerate(links):
+            struct.pack_into("<IIII", b, o + 48 + 16 * k, target, 400 << 14, (1 << 8) | (90 << 23),
+                             geometry_at[geometry] << 1)
+    for (a, bb, points), o in zip(geometries, geometry_at):
+        lats = [p[0] for p in points]
+        lons = [p[1] for p in points]
+        struct.pack_into("<ddddIIIi", b, o + 8, min(lats), min(lons), max(lats), max(lons), a, bb, 0, len(points))
+        for p, (lat, lon) in enumerate(points):
+            struct.pack_into("<dd", b, o + 56 + 16 * p, lat, lon)
+    return bytes(b)
+
+
+seed("road_tile", "three-nodes.drm", drm_tile(
+    [(10, 0.78, 2.36, [(1, 0)]), (11, 0.781, 2.36, [(0, 0), (2, 1)]), (12, 0.782, 2.361, [])],
+    [(0, 1, [(0.78, 2.36), (0.7805, 2.3605), (0.781, 2.36)]), (1, 2, [(0.781, 2.36), (0.782, 2.361)])]))
+seed("road_tile", "empty.drm", drm_tile([], []))
+
+# --- HTTP answers: first byte bit 0 the file stream, else wininet_download ------------------------
+def answer(status, headers, body, reader=0):
+    head = "HTTP/1.1 %s\r\n" % status + "".join(h + "\r\n" for h in headers) + "\r\n"
+    return bytes([reader]) + head.encode("latin-1") + body
+
+
+seed("http_answer", "ok-max-age.http", answer("200 OK", ["Content-Length: 5", "Cache-Control: max-age=60",
+                                                         "Last-Modified: Wed, 16 Dec 2026 07:00:00 GMT"], b"hello"))
+seed("http_answer", "expires.http", answer("200 OK", ["Expires: Thu, 17 Dec 2026 08:00:00 GMT",
+                                                      "Cache-Control: public"], b"body until the end"))
+seed("http_answer", "chunked.http", answer("200 OK", ["Transfer-Encoding: chunked"], b"4\r\nwiki\r\n0\r\n\r\n"))
+seed("http_answer", "gzip-coded.http", answer("200 OK", ["Content-Encoding: gzip"],
+                                              gzip.compress(b"decoded by libcurl\n" * 4, mtime=0)))
+seed("http_answer", "not-found.http", answer("404 Not Found", ["Content-Length: 3"], b"404"))
+seed("http_answer", "redirect.http", answer("302 Found", ["Location: /elsewhere", "Content-Length: 0"], b""))
+seed("http_answer", "stream-ok.http", answer("200 OK", ["Content-Length: 11"], b"stream data", 1))
+seed("http_answer", "stream-unauthorised.http", answer("401 Unauthorized", ['WWW-Authenticate: Basic realm="x"'],
+                                                       b"", 1))
+seed("http_answer", "continue-then-ok.http", answer("100 Continue", [], b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"))
+
+# --- Grid data files: first byte bit 0 paddy dams, else mesh values --------------------------------
+seed("grid_file", "mesh-2x3.dat", b"\x00" + struct.pack("<iii", 0x701C2337, 2, 3)
+     + struct.pack("<6i", 1000, -2500, 0, 7, 123456, -1))
+seed("grid_file", "paddy-1x1.dat", b"\x01" + struct.pack("<iii", 0x032F990D, 1, 1) + struct.pack("<i", 500))
+seed("grid_file", "empty-grid.dat", b"\x00" + struct.pack("<iii", 0x701C2337, 0, 4))
+# Two billion rows of no columns were once read row by row: a 20-byte file took minutes.
+regression("grid_file", "two-billion-empty-rows.dat", b"\x01" + struct.pack("<iii", 0x032F990D, 2046885888, 0)
+           + b"\x01\x00\x00?")
+
+# --- pvxpeak's CSV files (Shift-JIS): the interpolated file, NUL, the result file ---------------
+PEAK_COUNT = "\u6d78\u6c34\u30e1\u30c3\u30b7\u30e5\u6570"
+INTERPOLATED = ("5m\u30e1\u30c3\u30b7\u30e5\u30b3\u30fc\u30c9,25m\u30e1\u30c3\u30b7\u30e5\u30b3\u30fc\u30c9,"
+                "\u6d78\u6c34\u4f4d,5m\u30e1\u30c3\u30b7\u30e5\u6a19\u9ad8,\u88dc\u9593\u30d5\u30e9\u30b0")
+MAXALL = ("\u30e1\u30c3\u30b7\u30e5\u30b3\u30fc\u30c9,\u6a19\u9ad8,\u6d78\u6c34\u6df1,\u6d41\u901f,"
+          "P1\u7d4c\u5ea6,P1\u7def\u5ea6,P2\u7d4c\u5ea6,P2\u7def\u5ea6,P3\u7d4c\u5ea6,P3\u7def\u5ea6,"
+          "P4\u7d4c\u5ea6,P4\u7def\u5ea6")
+interpolated = "%s\r\n3\r\n%s\r\n533945771,53394577,12.50,10.25,1\r\n533945772,53394577,9.0,10.0,0\r\n" \
+               "53394578,53394578,3.0,-9999,1\r\n" % (PEAK_COUNT, INTERPOLATED)
+corners = ",139.0,35.0,139.1,35.0,139.1,35.1,139.0,35.1"
+maxall = "%s\r\n3\r\n%s\r\n533945771,10.25,1.50,0.1%s\r\n533945772,10.0,0.30,0%s\r\n533945779,5,1,0%s\r\n" \
+         % (PEAK_COUNT, MAXALL, corners, corners, corners)
+seed("peak_csv", "interpolated-and-maxall.csv", (interpolated + "\x00" + maxall).encode("cp932"))
+seed("peak_csv", "three-decimals.csv", (interpolated.replace("10.25", "10.255") + "\x00" + maxall).encode("cp932"))
+
+# --- pvxpeak's netCDF file: classic format, "meshcode" (2 x cells) and "depthMax" (cells) ----------
+def netcdf(depth_type, depths, heads, tails, extra_dim=None):
+    """A CDF-1 file of dimensions "two" and "cell" (and "row" before "cell" when extra_dim), the int
+    variable meshcode(two, [row,] cell) and depthMax([row,] cell) of type 3 (short) or 5 (float)."""
+    def name(text):
+        raw = text.encode()
+        return struct.pack(">i", len(raw)) + raw + bytes((4 - len(raw) % 4) % 4)
+    cells = len(depths)
+    dims = [("two", 2)] + ([("row", extra_dim)] if extra_dim else []) + [("cell", cells // (extra_dim or 1))]
+    cell_dims = list(range(1, len(dims)))
+    code_bytes = b"".join(struct.pack(">i", v) for v in heads + tails)
+    depth_bytes = b"".join(struct.pack(">h" if depth_type == 3 else ">f", v) for v in depths)
+    depth_bytes += bytes((4 - len(depth_bytes) % 4) % 4)
+    variables = [("meshcode", [0] + cell_dims, 4, code_bytes), ("depthMax", cell_dims, depth_type, depth_bytes)]
+
+    def header(begins):
+        out = b"CDF\x01" + struct.pack(">i", 0)
+        out += struct.pack(">ii", 10, len(dims)) + b"".join(name(n) + struct.pack(">i", v) for n, v in dims)
+        out += struct.pack(">ii", 0, 0)
+        out += struct.pack(">ii", 11, len(variables))
+        for (n, ids, t, body), begin in zip(variables, begins):
+            out += name(n) + struct.pack(">i", len(ids)) + b"".join(struct.pack(">i", i) for i in ids)
+            out += struct.pack(">ii", 0, 0) + struct.pack(">iii", t, len(body), begin)
+        return out
+    size = len(header([0, 0]))
+    begins = [size, size + len(variables[0][3])]
+    return header(begins) + b"".join(v[3] for v in variables)
+
+
+heads = [53394577, 53394577, 53394578, 53394579]
+tails = [1, 2, 0, 0]
+seed("peak_netcdf", "short-depths.nc", netcdf(3, [150, 50, 20, 7], heads, tails))
+seed("peak_netcdf", "float-depths.nc", netcdf(5, [1.5, 0.5, 0.2, 0.07], heads, tails))
+seed("peak_netcdf", "rows-and-cells.nc", netcdf(3, [150, 50, 20, 7], heads, tails, extra_dim=2))
+# 65,024 variables, the first named by 2.9 GB: libnetcdf asks for the name's memory before reading
+# it, so the target leaves such headers out (they are the library's).
+huge_names = bytearray(netcdf(3, [150, 50, 20, 7], heads, tails))
+at = huge_names.index(b"\x00\x00\x00\x0b")
+struct.pack_into(">iI", huge_names, at + 4, 0xFE00, 0xAC032EBC)
+regression("peak_netcdf", "names-beyond-the-file.nc", bytes(huge_names))
+
+def run_description(latitude, longitude, start=0):
+    return struct.pack("<fffiIqddHBB", 10, 10, 10, 60, 3600, start, latitude, longitude, 0, 54, 0)
+
+
+# --- pvxjournal: a log set with river shapes and dams in its extension file, and projects -----------
+def record_header(time, counts):
+    """counts: the header's 4-byte counts by position (1 river blocks, 9 river dams, 14 river dams again)."""
+    values = [0] * 17
+    for k, v in counts.items():
+        values[k] = v
+    return struct.pack("<qqf", time, time // 2, 1.0) + struct.pack("<17I", *values)
+
+
+def river_block(river, levels):
+    n = len(levels)
+    out = struct.pack("<iii", river, n, 0)
+    for block in range(4):
+        out += b"".join(struct.pack("<f", v + block) for v in levels)
+    return out + bytes(range(n))
+
+
+def river_shapes(river, distances):
+    cells = b"".join(struct.pack("<d", d) + bytes(64) for d in distances)
+    body = struct.pack("<iii", river, len(distances), 0) + cells
+    return struct.pack("<ii", 1, len(body)) + body
+
+
+dams = struct.pack("<ii", 7, 24) + bytes(range(24))
+journal_bodies = [(record_header(60000 * (r + 1), {1: 1, 9: 2, 14: 2}),
+                   river_block(3, [1.0 + r, 2.0, 3.0]) + struct.pack("<4f", 1, 2, 3, 4) + struct.pack("<4f", 5, 6, 7, 8))
+                  for r in range(2)]
+seed("journal_log", "river-and-dams.bin",
+     log_set(2, bodies=journal_bodies, ext_chunks=river_shapes(3, [0.0, -10.0, -20.0]) + dams
+             + struct.pack("<ii", 4, 12) + struct.pack("<iii", 9, 0, 0) + struct.pack("<ii", 0, 0)))
+seed("journal_log", "unknown-chunk.bin",
+     log_set(1, bodies=journal_bodies[:1], ext_chunks=struct.pack("<ii", 99, 4) + b"skip" + river_shapes(3, [0.0])))
+
+# Record times far from the start once overflowed the elapsed time of the exports.
+far_bodies = [(record_header(-2 ** 63 + 120000, {1: 1, 9: 2, 14: 2}), journal_bodies[0][1])]
+regression("journal_log", "record-time-far-before-the-start.bin",
+           log_set(1, bodies=far_bodies, run=run_description(0.6, 2.4, 1952900979675763988),
+                   ext_chunks=river_shapes(3, [0.0, -10.0, -20.0]) + dams))
+
+PROJECT = ('<?xml version="1.0" encoding="UTF-8"?>\n<pluvix><conditions><riverDams>'
+           '<riverDam name="dam" id="4"/><riverDam name="other" id="5"/></riverDams><diffusionalRivers>'
+           '<diffusionalRiver riverId="3"><waterGauges><waterGauge stationCode="s1" pointCode="p1" distance="12.5"/>'
+           '</waterGauges></diffusionalRiver></diffusionalRivers></conditions></pluvix>\n')
+seed("journal_project", "project.xml", PROJECT)
+seed("journal_project", "two-dams.xml", PROJECT.replace('name="other"', 'name="dam"'))
+seed("journal_project", "wrong-root.xml", "<project/>")
+
+# --- pvxexport's text export: a log set of one record with two plane tiles ---------------------------
+def plane_tile(column, row):
+    cells = 30 * 30
+    out = struct.pack("<iiii", column + 1, row + 1, column + 31, row + 31) + bytes(i % 3 for i in range(cells))
+    out += b"".join(struct.pack("<f", (i % 7) * 0.25 - 0.5) for i in range(2 * cells))
+    return out + b"".join(struct.pack("<f", (i % 5) * 0.1) for i in range(2 * cells))
+
+
+seed("export_text", "two-tiles.bin", log_set(1, extension=False, bodies=[
+    (record_header(90000, {0: 2}), plane_tile(0, 0) + plane_tile(30, 0))]))
+seed("export_text", "empty-record.bin", log_set(1, extension=False, bodies=[(record_header(0, {}), b"")]))
+
+
+# An origin of 1e91 radians once overflowed the conversion to milliseconds of arc; tile bounds of
+# INT32_MIN and a record time far before the start overflowed their differences.
+regression("export_text", "origin-beyond-any-angle.bin", log_set(1, extension=False, run=run_description(1e91, 0.5),
+                                                                 bodies=[(record_header(0, {}), b"")]))
+regression("export_text", "bounds-and-time-at-the-limits.bin", log_set(
+    1, extension=False, run=run_description(0.6, 2.4, 10 ** 15),
+    bodies=[(record_header(-2 ** 63, {0: 1}), struct.pack("<i", -2 ** 31) + plane_tile(0, 0)[4:])]))
+
+# --- INI files on disk ------------------------------------------------------------------------------
+INI = "; settings\r\n[General]\r\nName = \"quoted value\"\r\nCount=0x1F\r\n\r\n[Second]\r\nKey='single'\r\nodd line\r\n"
+seed("profile_file", "ansi.ini", INI.encode("cp932"))
+seed("profile_file", "utf16.ini", b"\xff\xfe" + (INI + "[\u65e5\u672c]\r\n\u540d\u524d=\u5024\r\n").encode("utf-16-le"))
+
+# --- Settings includes: pointers into the document and hrefs to the file itself ---------------------
+seed("xml_inclusion", "pointer.xml", '<settings><parts><part name="a"><v>1</v></part></parts>'
+     '<use><include pointer="/settings/parts/part[@name=\'a\']"/></use></settings>')
+seed("xml_inclusion", "href-self.xml", '<settings><x><include href="settings.xml" pointer="/settings/y"/></x>'
+     '<y><z/></y></settings>')
+seed("xml_inclusion", "circular.xml", '<settings><a><include pointer="/settings/b"/></a>'
+     '<b><include pointer="/settings/a"/></b></settings>')
+
+# --- URL-cache metadata of the key "k", whose data file "<md5>-data" exists ------------------------
+K = hashlib.md5(b"k").hexdigest().upper()
+seed("url_cache", "entry.txt", "Rivora URL cache entry 1\nexpire=133900000000000000\nmodified=133800000000000000\n"
+     "file=%s-data\nkey=k" % K)
+seed("url_cache", "other-digest.txt", "Rivora URL cache entry 1\nexpire=1\nmodified=1\nfile=0123-data\nkey=k")
+seed("url_cache", "no-key.txt", "Rivora URL cache entry 1\nexpire=99999999999999999999\nfile=%s-data\n" % K)
+
+print("corpora written under", ROOT, file=sys.stderr)

@@ -89,4 +89,23 @@ std::wstring scratch_file_wide(const uint8_t *data, size_t size, const char *suf
     const std::string &path = scratch_file(data, size, suffix);
     return std::wstring(path.begin(), path.end());
 }
+
+bool scratch_log_set(const uint8_t *data, size_t size, std::wstring &base, bool &with_extension)
+{
+    if (size < 4)
+        return false;
+    size_t index_size = data[0] | (data[1] << 8);
+    size_t data_size = data[2] | (data[3] << 8);
+    const uint8_t *p = data + 4;
+    size_t left = size - 4;
+    index_size = index_size < left ? index_size : left;
+    left -= index_size;
+    data_size = data_size < left ? data_size : left;
+    left -= data_size;
+    scratch_named("run.zvqidx", p, index_size);
+    scratch_named("run.zvqdat", p + index_size, data_size);
+    base = scratch_named("run.zvqext", p + index_size + data_size, left) + L"run";
+    with_extension = left != 0;
+    return true;
+}
 } // namespace orva_fuzz

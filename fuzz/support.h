@@ -23,4 +23,9 @@ std::wstring scratch_file_wide(const uint8_t *data, size_t size, const char *suf
 // Writes the bytes as the named file of the scratch folder; returns the folder's path with a final
 // separator, in wide units.
 std::wstring scratch_named(const char *name, const uint8_t *data, size_t size);
+// A simulation log file set "run.zvqidx", "run.zvqdat" and "run.zvqext" in the scratch folder from
+// one input: the index and data files' lengths (two little-endian 16-bit numbers), the index, the
+// data and, when anything is left, the extension file. False for an input shorter than the two
+// lengths; base takes the set's path without extension, with_extension whether bytes were left.
+bool scratch_log_set(const uint8_t *data, size_t size, std::wstring &base, bool &with_extension);
 } // namespace orva_fuzz

@@ -61,8 +61,10 @@ bool CPvxFloatGrid::Load(ORVA::stdio_file_ex &file, int32_t identifier)
     {
         m_digestDone = false;
         m_values.Resize(int32_t(rows), int32_t(columns), 0);
-        for (int64_t row = 0; ok && row < rows; ++row)
-            ok = file.read(m_values.Data() + row * columns, sizeof(int32_t), size_t(columns));
+        // The rows follow each other in the file as in the array: one read takes them all (a
+        // header of two billion empty rows must not cost two billion reads).
+        if (rows * columns != 0)
+            ok = file.read(m_values.Data(), sizeof(int32_t), size_t(rows * columns));
     }
     if (!ok)
     {

@@ -165,6 +165,13 @@ TEST_F(PvxGridFile, RefusesForeignAndMismatchedFilesWithTheFilesText)
     write("huge.bin", CPvxFloatGrid::kMeshIdentifier, INT32_MAX, INT32_MAX, {1, 2, 3});
     EXPECT_FALSE(huge->Load(files, L"huge.bin", CPvxFloatGrid::kMeshIdentifier));
     EXPECT_EQ(huge->Values().CellCount(), 0u);
+
+    // Two billion rows of no columns hold no values: loaded at once, not row by row.
+    const int32_t wide_end[2] = {2046885888, 0};
+    CPvxFloatGridPtr empty_rows(new CPvxFloatGrid(first, wide_end, 1, 1));
+    write("empty-rows.bin", CPvxFloatGrid::kMeshIdentifier, 2046885888, 0, {});
+    EXPECT_TRUE(empty_rows->Load(files, L"empty-rows.bin", CPvxFloatGrid::kMeshIdentifier));
+    EXPECT_EQ(empty_rows->Values().CellCount(), 0u);
 }
 
 TEST_F(PvxGridFile, CacheKeyIsTheRectangleAndTheDigestOfTheValues)

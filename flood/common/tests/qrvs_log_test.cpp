@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -467,3 +469,13 @@ TEST_F(QrvsLogSet, ReadersOpeningWhileTheSetIsWrittenSeeWholeRecords)
     EXPECT_TRUE(writer.Close());
 }
 } // namespace
+
+TEST(QrvsElapsed, RecordTimesFarFromTheStartWrapInsteadOfOverflowing)
+{
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    EXPECT_EQ(QrvsElapsedMs(90000, 30000), 60000);
+    EXPECT_EQ(QrvsElapsedMs(30000, 90000), -60000);
+    EXPECT_EQ(QrvsElapsedMs(kMin, 1), kMax);
+    EXPECT_EQ(QrvsElapsedMs(kMax, -1), kMin);
+}

@@ -28,8 +28,16 @@ constexpr size_t kDepthOffset = 16 + kTileCells;
 constexpr size_t kVelocityOffset = kDepthOffset + 2 * 4 * kTileCells;
 static_assert(kVelocityOffset + 8 * kTileCells == kTileBytes);
 
-// An angle as "degrees,minutes,seconds,milliseconds,". The sign goes with the degrees, also when
-// they are 0, so that -0.5 degrees is not read back as +0.5.
+// Whether the angle has a text form: finite, and its milliseconds of arc within 32 bits (about
+// 1,193 degrees either way). The log comes from outside, so its origin may be anything.
+bool IsPrintableAngle(double radians)
+{
+    const double milliseconds = std::fabs(radians * 57.29577951308232) * 3600000 + 0.5;
+    return std::isfinite(milliseconds) && milliseconds < 4294967296.0;
+}
+
+// An angle (printable) as "degrees,minutes,seconds,milliseconds,". The sign goes with the degrees,
+// also when they are 0, so that -0.5 degrees is not read back as +0.5.
 bool PutDms(ORVA::stdio_file_ex &out, double radians)
 {
     const double d = radians * 57.29577951308232;
@@ -71,7 +79,8 @@ bool PutGrid(ORVA::stdio_file_ex &out, const uint8_t *first, size_t stride, bool
 
 bool PutTile(ORVA::stdio_file_ex &out, const uint8_t *tile)
 {
-    return out.printf("%d,%d\n", GetI32(tile) - 1, GetI32(tile + 4) - 1) >= 0 &&
+    // In 64 bits: the stored bounds are anything the file holds, INT32_MIN too.
+    return out.printf("%I64d,%I64d\n", int64_t{GetI32(tile)} - 1, int64_t{GetI32(tile + 4)} - 1) >= 0 &&
            PutGrid(out, tile + kDepthOffset, 4, true) && PutGrid(out, tile + kVelocityOffset, 8, false) &&
            PutGrid(out, tile + kVelocityOffset + 4, 8, false);
 }
@@ -154,6 +163,11 @@ int32_t CConvContext::ExportTextFile(const wchar_t *input, const wchar_t *output
     if (const int32_t code = SetTotal(records))
         return code;
     const QrvsDataHeader header = log.DataHeader();
+    if (!IsPrintableAngle(header.run.originLatitude) || !IsPrintableAngle(header.run.originLongitude))
+    {
+        PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed);
+        return result::readLog;
+    }
     if (!PutHeader(out, header))
         return write_failed();
 
@@ -169,7 +183,7 @@ int32_t CConvContext::ExportTextFile(const wchar_t *input, const wchar_t *output
             PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed);
             return result::readLog;
         }
-        const int64_t seconds = (record.time - header.run.startTime) / 1000;
+        const int64_t seconds = QrvsElapsedMs(record.time, header.run.startTime) / 1000;
         if (out.printf("%I64u,%u\n", static_cast<uint64_t>(seconds), record.blocks) < 0)
             return write_failed();
         for (uint32_t i = 0; i < record.blocks; ++i)

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,40 @@ TEST_F(TextExport, OriginsAsDegreesMinutesSecondsAndMilliseconds)
         EXPECT_EQ(first_line(pvx_test::read_file(root + "out.txt")).substr(0, std::string(c.text).size()),
                   c.text);
     }
+}
+
+TEST_F(TextExport, AnOriginWithoutATextFormIsAnUnreadableLog)
+{
+    const double cases[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                            1194 * export_test::kDegree, -1e91};
+    for (const double latitude : cases)
+    {
+        LogSetContents contents;
+        contents.latitude = latitude;
+        export_test::write_log_set(root + "run", contents);
+        EXPECT_EQ(run({"-o", root + "out.txt", root + "run"}), 32) << latitude;
+        EXPECT_EQ(log().back(), message(pvxexport_msg::readLogFileFailed));
+    }
+    // The largest origin the text holds is still written.
+    LogSetContents contents;
+    contents.longitude = -1193 * export_test::kDegree;
+    export_test::write_log_set(root + "run", contents);
+    EXPECT_EQ(run({"-o", root + "out.txt", root + "run"}), 0);
+    EXPECT_NE(first_line(pvx_test::read_file(root + "out.txt")).find(",-1193,0,0,0,"), std::string::npos);
+}
+
+TEST_F(TextExport, TileBoundsAndTimesAtTheLimitsOfTheirFields)
+{
+    LogSetContents contents;
+    // Written as the first cell minus one, in 64 bits; the record time wraps against the start.
+    contents.records = {LogRecord{std::numeric_limits<int64_t>::min(),
+                                  {export_test::fixture_tile(std::numeric_limits<int32_t>::min(), 1)}}};
+    export_test::write_log_set(root + "run", contents);
+    ASSERT_EQ(run({"-o", root + "out.txt", root + "run"}), 0);
+    const uint64_t wrapped = uint64_t(std::numeric_limits<int64_t>::min()) - uint64_t(export_test::kStartTime);
+    const std::string seconds = std::to_string(int64_t(wrapped) / 1000);
+    EXPECT_NE(pvx_test::read_file(root + "out.txt").find("\r\n" + seconds + ",1\r\n-2147483649,0\r\n"),
+              std::string::npos);
 }
 
 TEST_F(TextExport, RefusedCommandLines)

@@ -114,7 +114,7 @@ public:
         if (!BeginRecord(reader, index, header) || !FindRiverRecord(reader, header, m_riverId, record) ||
             static_cast<size_t>(record.n) < m_distances.size())
             return ReportMessage(msg::cellIndexOutOfRange, Decimal(m_riverId), Index(m_distances.size() - 1));
-        if (!WriteRows(writer, record, header.time - startTime))
+        if (!WriteRows(writer, record, QrvsElapsedMs(header.time, startTime)))
             return false;
         ++m_records;
         return true;
@@ -298,7 +298,7 @@ bool ReadDamRecord(CQrvsLogReader &reader, int64_t index, QrvsRecordHeader &head
 
 int64_t ElapsedSeconds(int64_t recordTime, int64_t startTime)
 {
-    return (recordTime - startTime) / 1000;
+    return QrvsElapsedMs(recordTime, startTime) / 1000;
 }
 
 bool OpenCsv(ORVA::csv_file_writer &writer, const ORVA::pathname &path)
@@ -392,7 +392,7 @@ bool WriteGaugeSeries(CQrvsLogReader &reader, const ORVA::pathname &output, int3
             ok = false;
             break;
         }
-        ok = WriteRiverRow(writer, cell, distance, record, header.time - startTime);
+        ok = WriteRiverRow(writer, cell, distance, record, QrvsElapsedMs(header.time, startTime));
     }
     return writer.close() && ok;
 }

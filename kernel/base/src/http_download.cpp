@@ -67,7 +67,6 @@ download_service::~download_service()
 namespace
 {
 constexpr int kAttempts = 5;
-constexpr auto kRetryPause = std::chrono::milliseconds(50);
 constexpr uint32_t kJoinWaitMs = 30000;
 constexpr uint64_t kOneHour = 36000000000ULL;
 constexpr uint64_t kTicksPerSecond = 10000000ULL;
@@ -429,7 +428,7 @@ bool download_cached(const wchar_t *address, xbuffer &buffer, uint64_t *expiry, 
     for (int attempt = 0; attempt < kAttempts; ++attempt)
     {
         if (attempt > 0)
-            std::this_thread::sleep_for(kRetryPause);
+            std::this_thread::sleep_for(std::chrono::milliseconds(detail::get_transfer_limits().retry_pause_ms));
         switch (download_once(address, buffer, expiry, use_cache, detail))
         {
         case outcome_done:

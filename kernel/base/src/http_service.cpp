@@ -4,7 +4,10 @@
 #include <platform/utf.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace ORVA::detail
 {
@@ -12,6 +15,8 @@ namespace
 {
 std::atomic<uint64_t> g_max_body_size{kDefaultTransferLimits.max_body_size};
 std::atomic<uint32_t> g_max_transfer_ms{kDefaultTransferLimits.max_transfer_ms};
+std::atomic<uint32_t> g_retry_pause_ms{kDefaultTransferLimits.retry_pause_ms};
+std::atomic<uint16_t> g_loopback_port{0};
 
 // The lengths of the parts of an address that the system accepts.
 constexpr size_t kMaxScheme = 32;
@@ -145,13 +150,19 @@ void server_gate::leave(const std::string &server)
 
 transfer_limits get_transfer_limits() noexcept
 {
-    return {g_max_body_size.load(), g_max_transfer_ms.load()};
+    return {g_max_body_size.load(), g_max_transfer_ms.load(), g_retry_pause_ms.load()};
 }
 
 void set_transfer_limits(const transfer_limits &limits) noexcept
 {
     g_max_body_size.store(limits.max_body_size);
     g_max_transfer_ms.store(limits.max_transfer_ms);
+    g_retry_pause_ms.store(limits.retry_pause_ms);
+}
+
+void set_loopback_port(uint16_t port) noexcept
+{
+    g_loopback_port.store(port);
 }
 
 curl_slist *accept_headers()
@@ -186,6 +197,23 @@ bool configure_transfer(CURL *easy, const std::string &url, curl_slist *headers)
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (CURLSH *share = the_download_service().session.share())
         set(CURLOPT_SHARE, share);
+    // The list must outlive the handle: one per port, kept for the process.
+    if (const uint16_t port = g_loopback_port.load())
+    {
+        static std::mutex lock;
+        static std::map<uint16_t, std::unique_ptr<curl_slist, void (*)(curl_slist *)>> lists;
+        curl_slist *any_host = nullptr;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            auto &list = lists.try_emplace(port, nullptr, &curl_slist_free_all).first->second;
+            if (!list)
+                list.reset(curl_slist_append(nullptr, ("::127.0.0.1:" + std::to_string(port)).c_str()));
+            any_host = list.get();
+        }
+        ok = ok && any_host != nullptr;
+        set(CURLOPT_CONNECT_TO, any_host);
+        set(CURLOPT_PROXY, "");
+    }
     return ok;
 }
 

@@ -78,16 +78,22 @@ struct download_service
 };
 download_service &the_download_service();
 
-// The bounds of one transfer. Tests lower them; the defaults are the byte buffer's limit and
-// 300 s for a whole transfer.
+// The bounds of one transfer. Tests lower them; the defaults are the byte buffer's limit, 300 s
+// for a whole transfer and 50 ms between the attempts of one download.
 struct transfer_limits
 {
     uint64_t max_body_size;  // the first body size refused
     uint32_t max_transfer_ms; // one attempt or one file-stream download, in all
+    uint32_t retry_pause_ms = 50;
 };
 inline constexpr transfer_limits kDefaultTransferLimits{0x7FFFFFDE, 300000};
 transfer_limits get_transfer_limits() noexcept;
 void set_transfer_limits(const transfer_limits &limits) noexcept;
+
+// Where transfers connect. 0 (the default): to the servers their addresses name. Otherwise every
+// transfer, its redirects too, connects to that port of 127.0.0.1 without a proxy, so no name is
+// resolved and nothing leaves the machine: the fuzz targets answer there from memory.
+void set_loopback_port(uint16_t port) noexcept;
 
 // The settings of every transfer: GET of the address with "Accept: */*" and gzip and deflate
 // decoding, http and https only (also for redirects, at most 10), 20 s to connect, failure under

@@ -552,6 +552,44 @@ TEST(BmpIstream, ReadsChosenRowsOfPlainAndGzipFiles)
     }
 }
 
+TEST(BmpIstream, RowsBeyondTheFileCostNoMemoryAndLongReadsArriveWhole)
+{
+    platform_test::scratch_folder dir;
+    ASSERT_FALSE(dir.path().empty());
+    // A header whose one-bit rows are 245 MB each, in a file of a few dozen bytes.
+    write_file("claims.bmp", image_fixtures::bmp(1962868741, 262144, 1, 0, "", std::string(40, 'r')));
+    // 3 MB of rows, read in several pieces.
+    std::string rows(3000 * 1000, '\0');
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = static_cast<char>(i * 7 + i / 3000);
+    const std::string big = image_fixtures::bmp(1000, 1000, 24, 0, "", rows);
+    write_file("big.bmp", big);
+    ORVA::xbuffer plain, packed;
+    plain.append(big.data(), big.size());
+    ASSERT_TRUE(plain.deflate(packed));
+    ASSERT_TRUE(packed.save(L"big.bmp.gz"));
+    for (bool direct : {true, false})
+    {
+        ORVA::bmp_istream claims;
+        ASSERT_TRUE(claims.open(L"claims.bmp", direct));
+        ORVA::xbuffer out;
+        EXPECT_FALSE(claims.read_rows(out, 0, 1));
+        EXPECT_LE(out.capacity(), size_t{2} << 20) << direct;
+
+        for (const wchar_t *name : {L"big.bmp", L"big.bmp.gz"})
+        {
+            if (direct && std::wstring(name).ends_with(L".gz"))
+                continue;
+            ORVA::bmp_istream in;
+            ASSERT_TRUE(in.open(name, direct));
+            ASSERT_TRUE(in.read_rows(out, 0, 1000));
+            EXPECT_TRUE(std::string(out.cdata(), out.size()) == rows) << direct;
+            ASSERT_TRUE(in.read_rows(out, 600, 400));
+            EXPECT_TRUE(std::string(out.cdata(), out.size()) == rows.substr(600 * 3000)) << direct;
+        }
+    }
+}
+
 TEST(BmpIstream, OpenRefusesOtherFiles)
 {
     platform_test::scratch_folder dir;

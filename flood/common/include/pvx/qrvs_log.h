@@ -42,6 +42,13 @@ inline constexpr uint32_t kQrvsRecordHeaderSizeMax = 4096;
 // The data file's write buffer.
 inline constexpr size_t kQrvsDataBufferSize = 0x100000;
 
+// The milliseconds from a log's start time to a record's time. Both come from the file, so the
+// difference wraps as in two's complement instead of overflowing.
+inline int64_t QrvsElapsedMs(int64_t recordTime, int64_t startTime)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(recordTime) - static_cast<uint64_t>(startTime));
+}
+
 // The 88-byte header of a record; every count is 0 until its writer fills it in.
 struct QrvsRecordHeader
 {

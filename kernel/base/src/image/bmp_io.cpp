@@ -285,11 +285,22 @@ bool bmp_istream::read_rows(xbuffer &out, int first, int count) const
     if (bytes > INT_MAX)
         return false;
     const uint64_t offset = stride * static_cast<uint64_t>(first) + m_bf->bfOffBits;
-    out.resize(static_cast<size_t>(bytes), 1);
+    out.resize(0, 1);
     if (!m_file.seek64(static_cast<int64_t>(offset), SEEK_SET))
         return false;
-    if (bytes == 0)
-        return true;
-    return m_file.read(out.data(), static_cast<unsigned>(bytes)) == static_cast<int>(bytes);
+    // The header's width and height are the file's word only: the buffer grows with the bytes
+    // that arrive (pieces of 1 MiB, then as large as what has arrived), so rows the file does not
+    // hold cost no memory. A zlib stream cannot tell its length before it is read.
+    constexpr uint64_t first_piece = uint64_t{1} << 20;
+    uint64_t done = 0;
+    while (done < bytes)
+    {
+        const uint64_t piece = std::min(bytes - done, std::max(first_piece, done));
+        char *data = out.resize(static_cast<size_t>(done + piece), 1);
+        if (m_file.read(data + done, static_cast<unsigned>(piece)) != static_cast<int>(piece))
+            return false;
+        done += piece;
+    }
+    return true;
 }
 } // namespace ORVA
