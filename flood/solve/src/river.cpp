@@ -77,7 +77,7 @@ bool CPvxBaseRiver::GetPointAtDistance(const Projection::IProjection *projection
     {
         const PvxPlanePoint a = projection->ToPlane(line(pvx_side::left)[atLeft]);
         const PvxPlanePoint b = projection->ToPlane(line(pvx_side::right)[atRight]);
-        position = projection->ToLatLon(PvxPlanePoint(a.x * 0.5 + b.x * 0.5, a.y * 0.5 + b.y * 0.5));
+        position = projection->ToLatLon(PvxPlanePoint{a.x * 0.5 + b.x * 0.5, a.y * 0.5 + b.y * 0.5});
     }
     return true;
 }

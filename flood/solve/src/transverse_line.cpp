@@ -113,7 +113,7 @@ void CPvxTransverseLine::WriteProfile(const ORVA::CXmlNodeWriter &writer) const
     for (const CPvxProfilePoint &point : m_profile)
     {
         const ORVA::CXmlAttributeWriter attributes(
-            writer.doc(), writer.putPoint2d(L"point", ORVA::point_2<double>(point.x, point.y)));
+            writer.doc(), writer.putPoint2d(L"point", ORVA::point_2<double>{point.x, point.y}));
         attributes.putInt(L"type", point.type);
         attributes.putFloat(L"roughness", point.roughness);
     }
@@ -196,7 +196,7 @@ void split_part(const CPvxProfile &profile, std::pair<size_t, size_t> part, PvxP
     values.clear();
     for (size_t k = part.first; k < part.second; ++k)
     {
-        points.emplace_back(profile[k].x, profile[k].y);
+        points.push_back({profile[k].x, profile[k].y});
         values.push_back(profile[k].roughness);
     }
 }
@@ -245,8 +245,8 @@ PvxPlanePoint point_after(const PvxPlaneLine &points, double total, size_t v, do
     if (segment < 1e-10)
         return points[v];
     const double f = std::min(std::max(d / segment, 0.0), 1.0);
-    return PvxPlanePoint(points[v].x + (points[v + 1].x - points[v].x) * f,
-                         points[v].y + (points[v + 1].y - points[v].y) * f);
+    return PvxPlanePoint{points[v].x + (points[v + 1].x - points[v].x) * f,
+                         points[v].y + (points[v + 1].y - points[v].y) * f};
 }
 } // namespace
 
@@ -300,7 +300,7 @@ bool StitchPolylines(const PvxPlaneLine &pointsA, const std::vector<float> &valu
             a = b;
         if (!hasB && lastB == nullptr)
             b = a;
-        pointsOut.emplace_back(a.x * (1 - ratio) + b.x * ratio, a.y * (1 - ratio) + b.y * ratio);
+        pointsOut.push_back({a.x * (1 - ratio) + b.x * ratio, a.y * (1 - ratio) + b.y * ratio});
         if (hasA)
             lastA = &r;
         if (hasB)
@@ -364,7 +364,7 @@ void RemoveRedundantPoints(CPvxProfile &profile)
         const CPvxProfilePoint &next = profile[k + 1];
         const bool redundant = q.type == p.type && q.roughness == p.roughness &&
                                DistanceToSegment(CPvxPlaneSegment{{p.x, p.y}, {next.x, next.y}},
-                                                 PvxPlanePoint(q.x, q.y)) < 0.001;
+                                                 PvxPlanePoint{q.x, q.y}) < 0.001;
         if (!redundant)
             kept.push_back(q);
     }
