@@ -246,6 +246,9 @@ seed("rain_grid", "three-frames.bin", rain_grid(1, 2, [0, 600000, 1200000], [[0.
 # A header whose counts claim more than the file holds.
 regression("rain_grid", "counts-beyond-file.bin", rain_grid(0x7FFFFFFF, 0x7FFFFFFF, [0, 600000], []))
 regression("rain_grid", "single-frame.bin", rain_grid(1, 1, [0], [[5]]))
+# Frame times whose interval does not fit in 64 bits.
+regression("rain_grid", "interval-overflow.bin", rain_grid(2, 3, [-8142295626284656768, 8142647484436635202],
+                                                           [[1, 2, 3, -4, 5, 6], [85, 0.5, 0, 10, 20, 30]]))
 
 
 def log_set(records, record_header_size=88, extension=True, bodies=None, ext_chunks=None, run=None):
@@ -653,5 +656,8 @@ seed("url_cache", "entry.txt", "Rivora URL cache entry 1\nexpire=133900000000000
      "file=%s-data\nkey=k" % K)
 seed("url_cache", "other-digest.txt", "Rivora URL cache entry 1\nexpire=1\nmodified=1\nfile=0123-data\nkey=k")
 seed("url_cache", "no-key.txt", "Rivora URL cache entry 1\nexpire=99999999999999999999\nfile=%s-data\n" % K)
+
+# An empty message text after an earlier call left "insufficient buffer" as the last error.
+regression("desktop_text", "empty-after-insufficient-buffer.bin", bytes(32) + b"\x00\x90")
 
 print("corpora written under", ROOT, file=sys.stderr)

@@ -236,9 +236,20 @@ bool CPvxRainfall::Prepare(CPvxSimulation &simulation)
     m_frameTimes.resize(size_t(header.frames));
     for (size_t k = 0; k < m_frameTimes.size(); ++k)
         m_frameTimes[k] = pvx_bytes::GetI64(times.data() + k * 8);
+    // The rain starts one frame interval before the first frame; times whose interval does not fit
+    // in 64 bits are no rain data.
+    int64_t interval = 0;
+    int64_t appear = 0;
+    if (__builtin_sub_overflow(m_frameTimes[1], m_frameTimes[0], &interval) ||
+        __builtin_sub_overflow(m_frameTimes[0], interval, &appear))
+    {
+        m_file.set_invalid_format();
+        LogFileError();
+        return false;
+    }
     m_values.assign(size_t(header.rows) * size_t(header.columns), 0.0f);
 
-    m_appearTime.value = m_frameTimes[0] - (m_frameTimes[1] - m_frameTimes[0]);
+    m_appearTime.value = appear;
     if (!m_extraOn)
         m_disappearTime.value = m_frameTimes.back();
     if (m_watershedDelineation.value)

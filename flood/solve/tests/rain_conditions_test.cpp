@@ -253,6 +253,10 @@ TEST_F(RainConditions, RainfallRefusesMalformedFiles)
              f.frames.resize(1);
          }},
         {"header cut short", [](RainFile &f) { f.cut = f.Bytes().size() - 40; }},
+        {"frame interval beyond 64 bits", [](RainFile &f) {
+             f.times[0] = -8142295626284656768;
+             f.times[1] = 8142647484436635202;
+         }},
     };
     for (const Case &c : cases)
     {

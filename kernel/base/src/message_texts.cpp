@@ -37,6 +37,9 @@ CStringW ORVAFormatWin32Message(uint32_t flags, const void *source, uint32_t mes
 {
     if (args == nullptr)
         flags |= platform::FORMAT_MESSAGE_IGNORE_INSERTS;
+    // An empty text formats to 0 characters without an error of its own, so an error left over from
+    // an earlier call must not read as "the buffer is too small" (the loop would never end).
+    platform::set_last_error(0);
     wchar_t first[kFirstBuffer];
     if (platform::format_message(flags, source, message_id, language_id, first, kFirstBuffer, args) != 0)
         return CStringW(first);
@@ -44,6 +47,7 @@ CStringW ORVAFormatWin32Message(uint32_t flags, const void *source, uint32_t mes
     for (uint32_t size = 2 * kFirstBuffer; platform::get_last_error() == platform::ERROR_INSUFFICIENT_BUFFER;
          size += kFirstBuffer)
     {
+        platform::set_last_error(0);
         wchar_t *buffer = text.GetBuffer(static_cast<int>(size));
         if (platform::format_message(flags, source, message_id, language_id, buffer, size, args) != 0)
         {

@@ -132,6 +132,15 @@ TEST(Win32FormatMessage, LongTextsComeBackWhole)
               long_text + L"!");
 }
 
+// An empty text is an empty message, also when an earlier call left "the buffer is too small" as
+// the thread's last error (the growing loop used to take that for its own and never end).
+TEST(Win32FormatMessage, EmptyTextAfterAnInsufficientBufferEndsAtOnce)
+{
+    platform::set_last_error(platform::ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_TRUE(ORVAFormatWin32Message(platform::FORMAT_MESSAGE_FROM_STRING, L"", 0, 0, nullptr).IsEmpty());
+    EXPECT_TRUE(ORVAFormatWin32Message(platform::FORMAT_MESSAGE_FROM_STRING, L"%0text", 0, 0, nullptr).IsEmpty());
+}
+
 TEST(Win32FormatMessage, ModuleTablesBeforeTheSystemTable)
 {
     static int test_module;
