@@ -659,5 +659,7 @@ seed("url_cache", "no-key.txt", "Rivora URL cache entry 1\nexpire=99999999999999
 
 # An empty message text after an earlier call left "insufficient buffer" as the last error.
 regression("desktop_text", "empty-after-insufficient-buffer.bin", bytes(32) + b"\x00\x90")
+# An insert whose width asks for gigabytes.
+regression("desktop_text", "huge-insert-width.bin", b" %\xfdof%n%2!563477777x! 1/ne%1 rmst")
 
 print("corpora written under", ROOT, file=sys.stderr)

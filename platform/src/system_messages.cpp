@@ -260,8 +260,31 @@ void append_formatted(std::wstring &out, const wchar_t *format, ...)
     va_end(args);
 }
 
+// Message output is bounded as the system's own messages are (64 KB): a width or precision
+// beyond it would only ask for gigabytes.
+constexpr unsigned long kMaxInsertField = 65535;
+
+bool fields_within_bounds(const std::wstring &conversion)
+{
+    unsigned long field = 0;
+    for (const wchar_t c : conversion)
+    {
+        if (c < L'0' || c > L'9')
+        {
+            field = 0;
+            continue;
+        }
+        field = field * 10 + unsigned(c - L'0');
+        if (field > kMaxInsertField)
+            return false;
+    }
+    return true;
+}
+
 bool append_insert(std::wstring &out, const std::wstring &conversion, uintptr_t value)
 {
+    if (!fields_within_bounds(conversion))
+        return false;
     const std::wstring format = L"%" + conversion;
     switch (classify(conversion))
     {

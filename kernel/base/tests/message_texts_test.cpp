@@ -108,7 +108,7 @@ TEST(Win32FormatMessage, IgnoredInsertsAndRefusedFormats)
 
     // Straight to the platform: no arguments, an unterminated or a floating-point conversion.
     wchar_t buffer[64];
-    for (const wchar_t *message : {L"%1", L"%1!d", L"%1!f!", L"%1!*d!"})
+    for (const wchar_t *message : {L"%1", L"%1!d", L"%1!f!", L"%1!*d!", L"%1!563477777x!", L"%1!.70000s!"})
     {
         uintptr_t one[] = {1};
         va_list *args = message[1] == L'1' && message[2] == 0 ? nullptr : reinterpret_cast<va_list *>(one);
