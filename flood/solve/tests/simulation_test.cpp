@@ -170,11 +170,11 @@ TEST(PvxSimulation, LanduseDataIsReadByTheTilesCodeSystem)
             const std::wstring name = L"lu" + std::to_wstring(level);
             dataset->add_metadata(terrain_test::tile_set(name.c_str(), 5, 0, level));
             const ORVA::datum_id k = terrain_test::key_at(level, p);
-            dem_test::lus_spec spec;
-            spec.classification = c.classification;
-            terrain_test::bounds_of(k, spec.south, spec.north, spec.west, spec.east);
-            spec.code = [&](int, int) { return static_cast<unsigned char>(level == 9 ? c.code : 0); };
-            loader.put(name.c_str(), k, dem_test::write_lus(spec));
+            dem_test::lus_layout layout;
+            layout.classification = c.classification;
+            terrain_test::bounds_of(k, layout.south, layout.north, layout.west, layout.east);
+            layout.code = [&](int, int) { return static_cast<unsigned char>(level == 9 ? c.code : 0); };
+            loader.put(name.c_str(), k, dem_test::write_lus(layout));
         }
         CPvxSimulation s(nullptr, 1, p, settings, nullptr, nullptr);
         s.landuseCache = ORVA::landuse_cache(dataset);

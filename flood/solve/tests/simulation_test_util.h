@@ -93,16 +93,16 @@ struct DemFixture
         ORVA::intrusive_ptr<terrain_test::recording_dem_dataset> dataset(
             new terrain_test::recording_dem_dataset(loader));
         dataset->add_metadata(terrain_test::tile_set(L"dem12", ORVA::data_type_dem, 0, 12));
-        dem_test::dem_spec spec;
-        spec.width = spec.height = kSide;
-        spec.south = south;
-        spec.north = north;
-        spec.west = west;
-        spec.east = east;
-        spec.raw = raw;
-        spec.flags = true;
-        spec.flag = [water](int i, int j) { return static_cast<unsigned char>(water(i, j) ? 1 : 0); };
-        loader.put(L"dem12", key, dem_test::write_dem(spec));
+        dem_test::dem_layout layout;
+        layout.width = layout.height = kSide;
+        layout.south = south;
+        layout.north = north;
+        layout.west = west;
+        layout.east = east;
+        layout.raw = raw;
+        layout.flags = true;
+        layout.flag = [water](int i, int j) { return static_cast<unsigned char>(water(i, j) ? 1 : 0); };
+        loader.put(L"dem12", key, dem_test::write_dem(layout));
         return dataset;
     }
 

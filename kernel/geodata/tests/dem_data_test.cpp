@@ -10,7 +10,7 @@
 
 namespace
 {
-using dem_test::dem_spec;
+using dem_test::dem_layout;
 using dem_test::write_dem;
 using ORVA::dem_data;
 using ORVA::dem_no_data;
@@ -21,7 +21,7 @@ using ORVA::xbuffer;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double pi = 3.141592653589793;
 
-intrusive_ptr<dem_data> loaded(const dem_spec &s)
+intrusive_ptr<dem_data> loaded(const dem_layout &s)
 {
     intrusive_ptr<dem_data> t(new dem_data(ORVA::datum_id(), nullptr, nullptr));
     EXPECT_TRUE(t->load(write_dem(s)));
@@ -29,7 +29,7 @@ intrusive_ptr<dem_data> loaded(const dem_spec &s)
 }
 
 // The position of grid column i and row j (fractional), margin included.
-latlon at(const dem_spec &s, double i, double j)
+latlon at(const dem_layout &s, double i, double j)
 {
     return latlon(s.south + (j - 1) * (s.north - s.south) / (s.height - 3),
                   s.west + (i - 1) * (s.east - s.west) / (s.width - 3));
@@ -38,34 +38,34 @@ latlon at(const dem_spec &s, double i, double j)
 struct verify_case
 {
     const char *name;
-    void (*change)(dem_spec &);
+    void (*change)(dem_layout &);
     long size_change; // bytes added to (or cut from) the written buffer
     bool valid;
 };
 
 const verify_case verify_cases[] = {
-    {"smallest 5x5", [](dem_spec &) {}, 0, true},
-    {"16 bits", [](dem_spec &s) { s.bits = 16; }, 0, true},
-    {"one byte short", [](dem_spec &) {}, -1, false},
-    {"3x3", [](dem_spec &s) { s.width = s.height = 3; }, 0, false},
-    {"4x5", [](dem_spec &s) { s.width = 4; }, 0, false},
-    {"6x7", [](dem_spec &s) { s.width = 6, s.height = 7; }, 0, false},
-    {"bits 24", [](dem_spec &s) { s.bits = 24; }, 0, false},
-    {"steps 0", [](dem_spec &s) { s.steps = 0; }, 0, false},
-    {"NaN south", [](dem_spec &s) { s.south = nan; }, 0, false},
-    {"NaN north", [](dem_spec &s) { s.north = nan; }, 0, false},
-    {"NaN west", [](dem_spec &s) { s.west = nan; }, 0, false},
-    {"NaN east", [](dem_spec &s) { s.east = nan; }, 0, false},
-    {"south = north", [](dem_spec &s) { s.south = s.north; }, 0, false},
-    {"west > east", [](dem_spec &s) { s.west = 2.5; }, 0, false},
-    {"south at -pi", [](dem_spec &s) { s.south = -pi; }, 0, false},
-    {"east at 2 pi", [](dem_spec &s) { s.east = 2 * pi; }, 0, false},
+    {"smallest 5x5", [](dem_layout &) {}, 0, true},
+    {"16 bits", [](dem_layout &s) { s.bits = 16; }, 0, true},
+    {"one byte short", [](dem_layout &) {}, -1, false},
+    {"3x3", [](dem_layout &s) { s.width = s.height = 3; }, 0, false},
+    {"4x5", [](dem_layout &s) { s.width = 4; }, 0, false},
+    {"6x7", [](dem_layout &s) { s.width = 6, s.height = 7; }, 0, false},
+    {"bits 24", [](dem_layout &s) { s.bits = 24; }, 0, false},
+    {"steps 0", [](dem_layout &s) { s.steps = 0; }, 0, false},
+    {"NaN south", [](dem_layout &s) { s.south = nan; }, 0, false},
+    {"NaN north", [](dem_layout &s) { s.north = nan; }, 0, false},
+    {"NaN west", [](dem_layout &s) { s.west = nan; }, 0, false},
+    {"NaN east", [](dem_layout &s) { s.east = nan; }, 0, false},
+    {"south = north", [](dem_layout &s) { s.south = s.north; }, 0, false},
+    {"west > east", [](dem_layout &s) { s.west = 2.5; }, 0, false},
+    {"south at -pi", [](dem_layout &s) { s.south = -pi; }, 0, false},
+    {"east at 2 pi", [](dem_layout &s) { s.east = 2 * pi; }, 0, false},
 };
 
 TEST(DemData, VerifyTable)
 {
     for (const verify_case &c : verify_cases) {
-        dem_spec s;
+        dem_layout s;
         c.change(s);
         xbuffer b = write_dem(s);
         b.resize(b.size() + c.size_change, 1);
@@ -75,7 +75,7 @@ TEST(DemData, VerifyTable)
         EXPECT_EQ(t.is_initialized(), c.valid) << c.name;
         EXPECT_EQ(t.buffer() == b, c.valid) << c.name << ": a failed load takes no buffer";
     }
-    xbuffer wrong = write_dem(dem_spec());
+    xbuffer wrong = write_dem(dem_layout());
     wrong[0] = 'X';
     EXPECT_FALSE(dem_data::verify(wrong));
     EXPECT_FALSE(dem_data::verify(xbuffer()));
@@ -100,7 +100,7 @@ TEST(DemData, VerifyComputesSizesIn64Bits)
 
 TEST(DemData, LandsideFlagsPresentExactlyWithTheirBytes)
 {
-    dem_spec s;
+    dem_layout s;
     xbuffer plain = write_dem(s);
     dem_data t(ORVA::datum_id(), nullptr, nullptr);
     ASSERT_TRUE(t.load(plain));
@@ -124,7 +124,7 @@ TEST(DemData, LandsideFlagsPresentExactlyWithTheirBytes)
 
 TEST(DemData, SampleValues)
 {
-    dem_spec s;
+    dem_layout s;
     s.bits = 16;
     s.base = 1000;
     s.steps = 4;
@@ -142,7 +142,7 @@ TEST(DemData, SampleValues)
 // and on the east and north bounds.
 TEST(DemData, BilinearIsExactOnALinearSurface)
 {
-    dem_spec s;
+    dem_layout s;
     s.width = 9;
     s.height = 7;
     s.raw = [&](int i, int j) { return static_cast<uint32_t>(s.base + 37 * i + 5 * j); };
@@ -158,7 +158,7 @@ TEST(DemData, BilinearIsExactOnALinearSurface)
 
 TEST(DemData, MissingCornersTakeTheMeanOfThePresentOnes)
 {
-    dem_spec s;
+    dem_layout s;
     s.raw = [&](int i, int j) { return i == 2 && j == 2 ? 0u : static_cast<uint32_t>(s.base + 100 * i + 300 * j); };
     auto t = loaded(s);
     // Cell (1, 1)-(2, 2) with corner (2, 2) missing: it takes the mean of 4, 5 and 7 metres.
@@ -176,7 +176,7 @@ TEST(DemData, MissingCornersTakeTheMeanOfThePresentOnes)
 
 TEST(DemData, NearestAndMaximum)
 {
-    dem_spec s;
+    dem_layout s;
     s.width = 7;
     s.raw = [&](int i, int j) { return static_cast<uint32_t>(s.base + 100 * i + 1000 * j); };
     auto t = loaded(s);
@@ -193,7 +193,7 @@ TEST(DemData, NearestAndMaximum)
 
 TEST(DemData, LandsideFlagOfTheChosenSample)
 {
-    dem_spec s;
+    dem_layout s;
     s.flags = true;
     s.flag = [](int i, int j) { return static_cast<unsigned char>(i == 1 && j == 1); };
     auto t = loaded(s);
@@ -215,7 +215,7 @@ TEST(DemData, LandsideFlagOfTheChosenSample)
 // Outside the span the nearer edge around the circle wins.
 TEST(DemData, PositionsWrapAroundTheCircle)
 {
-    dem_spec s;
+    dem_layout s;
     s.west = 3.1;
     s.east = 3.13;
     s.raw = [&](int i, int j) { return static_cast<uint32_t>(s.base + 100 * i + 1000 * j); };
@@ -228,7 +228,7 @@ TEST(DemData, PositionsWrapAroundTheCircle)
     EXPECT_NEAR(t->elevation_nearest(at(s, -0.4, 1)), 10.0, 1e-9);
     // Equally far from both edges around the circle: the offset before the start wins, so the
     // position reads the west column; a little nearer the east edge it reads the east one.
-    dem_spec w;
+    dem_layout w;
     w.west = 0;
     w.east = 1.0;
     w.raw = [&](int i, int j) { return static_cast<uint32_t>(w.base + 100 * i + 1000 * j); };
@@ -245,7 +245,7 @@ TEST(DemData, PositionsWrapAroundTheCircle)
 
 TEST(DemData, Averages)
 {
-    dem_spec s;
+    dem_layout s;
     s.raw = [&](int i, int j) { return i == 0 ? 0u : static_cast<uint32_t>(s.base + 100 * i + 1000 * j); };
     auto t = loaded(s);
     // Columns 1 to 4 present: mean of i is 2.5, of 10 j is 20.
@@ -264,7 +264,7 @@ TEST(DemData, Averages)
 
 TEST(DemData, GenerateScaleMakesCentimetreTiles)
 {
-    dem_spec s;
+    dem_layout s;
     s.bits = 16;
     s.steps = 100;
     s.base = 1000;
@@ -290,7 +290,7 @@ TEST(DemData, GenerateScaleMakesCentimetreTiles)
     EXPECT_EQ(same->data32()[3 + 5], 0u);
 
     // Centimetres are truncated toward zero: -12.34 m becomes -1233.5 before truncation.
-    dem_spec low;
+    dem_layout low;
     low.raw = [&](int, int) { return static_cast<uint32_t>(low.base - 1234); };
     auto below = loaded(low)->generate_scale(1.0);
     ASSERT_TRUE(below);
@@ -300,7 +300,7 @@ TEST(DemData, GenerateScaleMakesCentimetreTiles)
 
 TEST(DemData, SetElevationChecksTheShapeAndKeepsTheFormat)
 {
-    dem_spec s;
+    dem_layout s;
     s.width = s.height = 11;
     auto t = loaded(s);
     const xbuffer before = t->buffer();
@@ -326,7 +326,7 @@ TEST(DemData, SetElevationChecksTheShapeAndKeepsTheFormat)
 // Every inner sample counts, the last inner row and column included; the margin does not.
 TEST(DemData, BoundingValuesCoverEveryInnerSample)
 {
-    dem_spec s;
+    dem_layout s;
     s.width = s.height = 7;
     auto t = loaded(s);
     std::vector<double> v(49, 5.0);

@@ -12,7 +12,7 @@ namespace dem_test
 {
 template <class T> void put(ORVA::xbuffer &b, size_t offset, T v) { std::memcpy(b.data() + offset, &v, sizeof v); }
 
-struct dem_spec
+struct dem_layout
 {
     uint16_t width = 5;
     uint16_t height = 5;
@@ -28,7 +28,7 @@ struct dem_spec
     std::function<unsigned char(int i, int j)> flag;
 };
 
-inline ORVA::xbuffer write_dem(const dem_spec &s)
+inline ORVA::xbuffer write_dem(const dem_layout &s)
 {
     const size_t count = size_t{s.width} * s.height;
     const size_t stride = s.bits == 16 ? 2 : 4; // other widths are refused, whatever the size
@@ -59,7 +59,7 @@ inline ORVA::xbuffer write_dem(const dem_spec &s)
     return b;
 }
 
-struct lus_spec
+struct lus_layout
 {
     uint16_t width = 4;
     uint16_t height = 4;
@@ -69,7 +69,7 @@ struct lus_spec
     std::function<unsigned char(int i, int j)> code;
 };
 
-inline ORVA::xbuffer write_lus(const lus_spec &s)
+inline ORVA::xbuffer write_lus(const lus_layout &s)
 {
     ORVA::xbuffer b(48 + size_t{s.width} * s.height, 1);
     std::memset(b.data(), 0, b.size());

@@ -12,7 +12,7 @@
 
 namespace
 {
-using dem_test::lus_spec;
+using dem_test::lus_layout;
 using dem_test::write_lus;
 using ORVA::landuse_data;
 using ORVA::latlon;
@@ -25,22 +25,22 @@ TEST(LanduseData, VerifyTable)
     struct
     {
         const char *name;
-        void (*change)(lus_spec &);
+        void (*change)(lus_layout &);
         long size_change;
         bool valid;
     } cases[] = {
-        {"4x4 in 64 bytes", [](lus_spec &) {}, 0, true},
-        {"63 bytes", [](lus_spec &) {}, -1, false},
-        {"3 rows", [](lus_spec &s) { s.height = 3; }, 0, false},
-        {"3 columns", [](lus_spec &s) { s.width = 3; }, 0, false},
-        {"NaN south", [](lus_spec &s) { s.south = nan; }, 0, false},
-        {"NaN east", [](lus_spec &s) { s.east = nan; }, 0, false},
-        {"south = north", [](lus_spec &s) { s.north = s.south; }, 0, false},
-        {"north at pi", [](lus_spec &s) { s.north = 3.141592653589793; }, 0, false},
-        {"west at -2 pi", [](lus_spec &s) { s.west = -6.283185307179586; }, 0, false},
+        {"4x4 in 64 bytes", [](lus_layout &) {}, 0, true},
+        {"63 bytes", [](lus_layout &) {}, -1, false},
+        {"3 rows", [](lus_layout &s) { s.height = 3; }, 0, false},
+        {"3 columns", [](lus_layout &s) { s.width = 3; }, 0, false},
+        {"NaN south", [](lus_layout &s) { s.south = nan; }, 0, false},
+        {"NaN east", [](lus_layout &s) { s.east = nan; }, 0, false},
+        {"south = north", [](lus_layout &s) { s.north = s.south; }, 0, false},
+        {"north at pi", [](lus_layout &s) { s.north = 3.141592653589793; }, 0, false},
+        {"west at -2 pi", [](lus_layout &s) { s.west = -6.283185307179586; }, 0, false},
     };
     for (const auto &c : cases) {
-        lus_spec s;
+        lus_layout s;
         c.change(s);
         xbuffer b = write_lus(s);
         b.resize(b.size() + c.size_change, 1);
@@ -48,7 +48,7 @@ TEST(LanduseData, VerifyTable)
         EXPECT_EQ(t.load(b), c.valid) << c.name;
         EXPECT_EQ(t.is_initialized(), c.valid) << c.name;
     }
-    xbuffer wrong = write_lus(lus_spec());
+    xbuffer wrong = write_lus(lus_layout());
     wrong[3] = 'X';
     EXPECT_FALSE(landuse_data::verify(wrong));
     EXPECT_FALSE(landuse_data::verify(xbuffer(47)));
@@ -56,7 +56,7 @@ TEST(LanduseData, VerifyTable)
 
 TEST(LanduseData, ValueOfTheCellHoldingThePosition)
 {
-    lus_spec s;
+    lus_layout s;
     landuse_data t(ORVA::datum_id(), nullptr, nullptr);
     ASSERT_TRUE(t.load(write_lus(s)));
     EXPECT_EQ(t.header().classification, 100);
@@ -141,7 +141,7 @@ TEST(LanduseCache, RemembersTheQuarterOfTheSameQuestion)
         const std::wstring name = L"lu" + std::to_wstring(level);
         ds->add_metadata(tile_set(name.c_str(), 5, 0, level));
         const datum_id k = key_at(level, p);
-        lus_spec s;
+        lus_layout s;
         s.width = s.height = 8;
         bounds_of(k, s.south, s.north, s.west, s.east);
         const int l = level;
@@ -191,7 +191,7 @@ TEST(TextureData, LoadsTextureSizedImagesOnly)
         }
     }
     ORVA::texture_data tile(ORVA::datum_id(), nullptr, nullptr);
-    EXPECT_FALSE(tile.load(dem_test::write_lus(lus_spec())));
+    EXPECT_FALSE(tile.load(dem_test::write_lus(lus_layout())));
     EXPECT_TRUE(tile.image().empty());
 }
 } // namespace

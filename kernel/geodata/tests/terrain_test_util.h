@@ -132,7 +132,7 @@ using recording_landuse_dataset = recording_dataset<ORVA::landuse_data, ORVA::la
 // in centimetres of raw value.
 inline ORVA::xbuffer dem_tile(const datum_id &k, int32_t offset_cm, uint16_t side = 9)
 {
-    dem_test::dem_spec s;
+    dem_test::dem_layout s;
     s.width = s.height = side;
     bounds_of(k, s.south, s.north, s.west, s.east);
     s.raw = [&](int i, int j) { return static_cast<uint32_t>(s.base + offset_cm + 3 * i + 7 * j); };

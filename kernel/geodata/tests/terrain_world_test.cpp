@@ -103,13 +103,13 @@ protected:
             const datum_id k(level, std::get<1>(t), std::get<2>(t));
             ORVA::xbuffer plain;
             if (landuse) {
-                dem_test::lus_spec s;
+                dem_test::lus_layout s;
                 s.width = s.height = lus_side;
                 bounds_of(k, s.south, s.north, s.west, s.east);
                 s.code = [&](int i, int j) { return code_of(k, i, j); };
                 plain = dem_test::write_lus(s);
             } else {
-                dem_test::dem_spec s;
+                dem_test::dem_layout s;
                 s.width = s.height = dem_side;
                 bounds_of(k, s.south, s.north, s.west, s.east);
                 const grid g(k, dem_side);

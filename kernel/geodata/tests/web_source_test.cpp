@@ -255,8 +255,8 @@ TEST_F(WebSources, HttpReadsShareDownloadsAndServeTheCacheWithItsExpiry)
 
 TEST_F(WebSources, DatasetServedOverHttpLoadsThroughTheWorld)
 {
-    dem_test::dem_spec spec;
-    const xbuffer tile = dem_test::write_dem(spec);
+    dem_test::dem_layout layout;
+    const xbuffer tile = dem_test::write_dem(layout);
     server.set("/data/dem/100_200.dem", {200, {}, text_of(tile)});
     const std::string definition = "[metadata]\r\nname=served\r\ndataType=DEM\r\nlevel=12\r\n"
                                    "bounds=whole\r\nextension=dem\r\nlocation=";
