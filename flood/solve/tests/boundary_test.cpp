@@ -238,6 +238,21 @@ TEST_F(Boundaries, GeoJsonJoinsStraightRunsAndWritesDegrees)
     EXPECT_EQ(text, kHeader + kFeature + "[[139.50000000,35.25000000]," + end + "]]}}]}");
 }
 
+TEST_F(Boundaries, ShoreLineAlongTenFacesOfARowIsOneLineOfTwoPoints)
+{
+    CPvxBoundaryOutput output(ORVA::pathname(wide(Path("shore.geojson")).c_str()));
+    context->segmentCollector = &output;
+    CPvxWaterDepth shore(&project);
+    shore.m_isShore.value = true;
+    // Along the grid line y = 600 from x = 400 to 900: the lower faces of the cells (8..17, 12).
+    shore.m_pts.points = line_of({{400, 600}, {900, 600}});
+    ASSERT_TRUE(shore.Register(*context));
+    EXPECT_EQ(CountEngineCalls("SkPlane_ActivateCellV"), 10u);
+    ASSERT_TRUE(output.Close());
+    const std::string text = read_file(Path("shore.geojson"));
+    EXPECT_EQ(text, kHeader + kFeature + "[" + Point(400, 600) + "," + Point(900, 600) + "]]}}]}");
+}
+
 TEST_F(Boundaries, NoGeoJsonFileWithoutTheOptionOrWithOnlyAnOrdinaryDepth)
 {
     auto depth = std::make_unique<CPvxWaterDepth>(&project);
@@ -504,6 +519,84 @@ TEST_F(Boundaries, TransverseMercatorGridRotatesTheFlowsOntoThePlane)
     // A point off the grid gets no mapping.
     header.x0 += 1e6;
     EXPECT_TRUE(CPvxSurge::MapCells(utm, header, valid, {7}, cells).empty());
+}
+
+TEST_F(Boundaries, TransverseMercatorSurgeFeedsTheGridFlowsTurnedOntoThePlane)
+{
+    // A UTM plane (zone 54) with the fixture's sea at the cells (ci..ci + 2, cj..cj + 3) near the
+    // origin, and a surge grid of 1 km cells on a transverse Mercator system whose central meridian
+    // lies 20 degrees west: its axes are turned about 12 degrees against the plane's.
+    const ORVA::latlon origin(35.5 / kDegree, 140.5 / kDegree);
+    CPvxSimulation utm(0, origin);
+    utm.cellSizeX = utm.cellSizeY = 50;
+    utm.ctrl = SkCtrl_Create();
+    utm.plane = SkPlane_Create(utm.ctrl);
+    SkPlane_SetDxy(utm.plane, 50, 50);
+    const PvxPlanePoint at = utm.projection->ToPlane(origin);
+    const auto ci = int32_t(std::floor(at.x / 50)), cj = int32_t(std::floor(at.y / 50));
+    utm.planeLayers[pvx_layer::terrain].push_back(MakeGrid(ci - 5, cj - 5, ci + 20, cj + 20, [&](int32_t i, int32_t j) {
+        return i >= ci && i <= ci + 2 && j >= cj && j <= cj + 3 ? kPvxDemNoData : 10.0;
+    }));
+
+    const ORVA::CTmGeneric grid(ORVA::CSpheroid(6378137, 298.257222101), ORVA::latlon(35.5 / kDegree, 120.5 / kDegree),
+                                0.9999, {0, 0});
+    const ORVA::point_2<double> centre = grid.bl2xy(utm.projection->ToLatLon({(ci + 0.5) * 50, (cj + 0.5) * 50}));
+    SurgeFile file;
+    file.axis = 6378137;
+    file.flattening = 1 / 298.257222101;
+    file.originLat = 35.5 / kDegree;
+    file.originLon = 120.5 / kDegree;
+    file.scale = 0.9999;
+    file.dx = file.dy = 1000;
+    file.x0 = centre.x - 1000;
+    file.y0 = centre.y - 1000;
+    // Frame 0 flows along the grid's x, frame 1 along its y.
+    file.frameCount = 2;
+    file.times = {0, 600000};
+    file.Fill(1, 1001, 0, 0);
+    for (int32_t c = 0; c < 16; ++c)
+        file.frames[0][size_t(4 * c + 2)] = 1, file.frames[1][size_t(4 * c + 3)] = 1;
+    file.Write(Path("tm.gz"));
+    CPvxSurge surge(&project);
+    surge.m_pts.points.clear();
+    for (const PvxPlanePoint &p : {PvxPlanePoint{0, 0}, {300, 0}, {300, 300}, {0, 300}})
+        surge.m_pts.points.push_back(utm.projection->ToLatLon({ci * 50 + p.x, cj * 50 + p.y}));
+    surge.m_closeBoundary.value = false;
+    surge.m_data.value = L"tm.gz";
+    surge.m_useData = {L"useData", true, true};
+    ASSERT_TRUE(surge.Prepare(utm));
+    ASSERT_TRUE(surge.Register(utm));
+    ASSERT_EQ(surge.Mappings().size(), surge.BoundaryIndexes().size());
+    ASSERT_EQ(surge.Mappings().size(), 13u);
+
+    // The grid's axis as a direction on the plane, from the inverse projection: a step of 10 m
+    // along it from the grid point of the cell's centre (both ends through the inverse, whose
+    // error this far from the central meridian is smooth).
+    const auto axis = [&](const PvxPlanePoint &cell, double gx, double gy) {
+        const ORVA::point_2<double> p = grid.bl2xy(utm.projection->ToLatLon(cell));
+        const PvxPlanePoint a = utm.projection->ToPlane(grid.xy2bl(p));
+        const PvxPlanePoint b = utm.projection->ToPlane(grid.xy2bl({p.x + 10 * gx, p.y + 10 * gy}));
+        const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+        return std::make_pair(dx / length, dy / length);
+    };
+    surge.Activate(utm);
+    surge.Update(utm, 0);
+    std::map<int32_t, CPvxCell> cells;
+    for (const EngineCall &call : RecordedEngineCalls("SkPlane_AddBCondFixedWaterLevel"))
+        cells.emplace(int32_t(cells.size()), CPvxCell{int32_t(call.args[0]), int32_t(call.args[1])});
+    const std::vector<Fed> series = FedSeries();
+    ASSERT_EQ(series.size(), 2 * cells.size());
+    for (const Fed &f : series)
+    {
+        const CPvxCell &cell = cells.at(f.index);
+        const bool alongX = f.time == 0;
+        const auto [ex, ey] = axis({(cell.i + 0.5) * 50, (cell.j + 0.5) * 50}, alongX ? 1 : 0, alongX ? 0 : 1);
+        SCOPED_TRACE(testing::Message() << cell.i - ci << "," << cell.j - cj << (alongX ? " x" : " y"));
+        EXPECT_NEAR(f.u, ex, 1e-4);
+        EXPECT_NEAR(f.v, ey, 1e-4);
+        // The turn is the grid's, not a small one.
+        EXPECT_GT(std::fabs(alongX ? f.v : f.u), 0.15);
+    }
 }
 
 TEST_F(Boundaries, NearestValidCellByRingThenAngle)
