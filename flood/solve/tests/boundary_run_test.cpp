@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <set>
 
 namespace
@@ -110,20 +109,37 @@ double CoastGround(int32_t i, int32_t j)
     return 20.0;
 }
 
-// The numbers of the file's coordinate pairs, back in plane units (the identity projection) and
-// grouped by line.
+// The coordinate pairs of the file's features, back in plane units (the identity projection) and
+// grouped by line: the arrays three levels inside "coordinates" are points.
 std::vector<std::vector<PvxPlanePoint>> GeoJsonLines(const std::string &text)
 {
     std::vector<std::vector<PvxPlanePoint>> lines;
-    const std::regex line(R"(\[(\[[-0-9.]+,[-0-9.]+\](,\[[-0-9.]+,[-0-9.]+\])*)\])");
-    const std::regex point(R"(\[([-0-9.]+),([-0-9.]+)\])");
-    for (auto l = std::sregex_iterator(text.begin(), text.end(), line); l != std::sregex_iterator(); ++l)
+    const std::string key = "\"coordinates\":";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
     {
-        const std::string body = (*l)[1];
-        std::vector<PvxPlanePoint> points;
-        for (auto p = std::sregex_iterator(body.begin(), body.end(), point); p != std::sregex_iterator(); ++p)
-            points.push_back({std::stod((*p)[1]) / kRadianInDegrees, std::stod((*p)[2]) / kRadianInDegrees});
-        lines.push_back(points);
+        at += key.size();
+        int depth = 0;
+        do
+        {
+            const char c = text[at];
+            if (c == '[')
+            {
+                ++depth;
+                if (depth == 2)
+                    lines.emplace_back();
+                if (depth == 3)
+                {
+                    char *end = nullptr;
+                    const double x = std::strtod(text.c_str() + at + 1, &end);
+                    const double y = std::strtod(end + 1, &end);
+                    lines.back().push_back({x / kRadianInDegrees, y / kRadianInDegrees});
+                    at = size_t(end - text.c_str()) - 1;
+                }
+            }
+            else if (c == ']')
+                --depth;
+            ++at;
+        } while (depth > 0 && at < text.size());
     }
     return lines;
 }
