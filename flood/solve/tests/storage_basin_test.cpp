@@ -14,6 +14,11 @@
 
 #include <cfloat>
 
+namespace pvx_test
+{
+extern SkBRConnHandle lastBasinRiverConnector;
+}
+
 using namespace pvx_test;
 using pvx_bytes::GetF64;
 using pvx_bytes::GetI32;
@@ -215,11 +220,18 @@ TEST_F(PvxDetentionBasin, CreateEngineBasinCallsInOrder)
     ASSERT_TRUE(basin->CreateEngineBasin(*context, entry));
     ASSERT_NE(entry.basin, nullptr);
     ASSERT_NE(entry.gauge, nullptr);
+    // Both weirs of the one river share one connector.
+    ASSERT_NE(lastBasinRiverConnector, nullptr);
+    EXPECT_EQ(SkBRConn_GetUnitNum(lastBasinRiverConnector), 2);
+    EXPECT_NE(SkBRConn_GetUnit(lastBasinRiverConnector, 1), nullptr);
+    EXPECT_EQ(SkBRConn_GetUnit(lastBasinRiverConnector, 2), nullptr);
 
     std::vector<EngineCall> calls;
     for (EngineCall &call : RecordedEngineCalls())
         if (call.name.rfind("SkRiver", 0) != 0)
             calls.push_back(call);
+    // The unit lookups of the checks above.
+    calls.resize(calls.size() - 2);
     const auto f = [](double v) { return double(float(v)); };
     const std::vector<EngineCall> expected{
         {"SkBldgZero_CreateSim", {}},
