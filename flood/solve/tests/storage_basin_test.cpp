@@ -176,6 +176,16 @@ TEST_F(PvxDetentionBasin, GetDistancesOrdersThePositionsOnTheBankLine)
     EXPECT_EQ(lower2, lower);
     EXPECT_EQ(upper2, upper);
 
+    // In a run on UTM, the zone of the river's centre measures.
+    CPvxSimulation utm(0, ORVA::latlon(0.6, 2.4));
+    ASSERT_EQ(utm.projection->Kind(), 0);
+    ASSERT_TRUE(Weir(0).GetDistances(utm, lower, upper));
+    const Projection::CUtm zone(river->GetRange().center());
+    PvxPlaneLine points;
+    ProjectLineToPlane(zone, river->Line(pvx_side::left), points);
+    EXPECT_DOUBLE_EQ(lower, DistanceAtPosition({}, &zone, points, river->Line(pvx_side::left), pvx_side::left, {0, 0.2}));
+    EXPECT_DOUBLE_EQ(upper, DistanceAtPosition({}, &zone, points, river->Line(pvx_side::left), pvx_side::left, {0, 0.8}));
+
     // The last point itself is on the line; positions that are not are refused untouched.
     Weir(0).m_pos1.value = {2, 0};
     EXPECT_TRUE(Weir(0).GetDistances(*context, lower, upper));
