@@ -200,6 +200,10 @@ TEST_F(PvxDetentionBasin, GetDistancesOrdersThePositionsOnTheBankLine)
         EXPECT_EQ(lower, 42);
         EXPECT_EQ(upper, 42);
     }
+    // A bank line of one point has nothing to measure along.
+    Weir(0).m_pos0.value = Weir(0).m_pos1.value = {0, 0};
+    river->m_leftLine.points.resize(1);
+    EXPECT_FALSE(Weir(0).GetDistances(*context, lower, upper));
 }
 
 TEST_F(PvxDetentionBasin, RegisterAppendsToTheContextLists)
