@@ -4,12 +4,14 @@
 // Each internal step runs its phases in a fixed order, in as few parallel passes over the block
 // vector as the data allow. Every per-block piece writes only its own block: a kernel its own
 // arrays, a halo exchange its own halo (it pulls the neighbours' edge cells, which nothing writes
-// during the exchange). So an exchange and the kernel that reads it share one pass, each block
-// pulling its halo right before its kernel, and a join separates only a kernel from the exchange
-// that reads its results in the neighbours. Whatever depends on order (boundary conditions, rain,
-// the block review's creations and drops) runs on the calling thread in block-vector order
-// between passes, and per-block results (the check, the review's scan) are kept per block and
-// folded in block order, so the results do not depend on the number of threads.
+// during the exchange). So an exchange and the kernel that reads it share one piece, each block
+// pulling its halo right before its kernel. When nothing has to run on the calling thread between
+// the phases, all four run in one pass, a block starting a phase as soon as it and the blocks
+// around it finished the one before; otherwise a join separates a kernel from the exchange that
+// reads its results in the neighbours. Whatever depends on order (boundary conditions, rain, the
+// block review's creations and drops) runs on the calling thread in block-vector order between
+// passes, and per-block results (the check, the review's scan) are kept per block and folded in
+// block order, so the results do not depend on the number of threads.
 #include "plane/plane_bcond.h"
 #include "plane/plane_paddy.h"
 #include "plane/plane_sim.h"
@@ -19,7 +21,10 @@
 #include <platform/parallel.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <thread>
 #include <utility>
 
 namespace PlaneTwo
@@ -56,6 +61,28 @@ int FoldCheck(int a, int b)
     if (a == kCheckMayDouble && b == kCheckMayDouble)
         return kCheckMayDouble;
     return kCheckKeep;
+}
+
+// The check results of the blocks, folded in block order.
+int FoldBlockChecks(const std::vector<int> &checks)
+{
+    int result = kCheckMayDouble;
+    for (const int c : checks)
+        result = FoldCheck(result, c);
+    return result;
+}
+
+// The phases of an internal step that RunPhasesInOnePass runs.
+constexpr std::uint32_t kFusedPhases = 4;
+
+// A worker waiting for a neighbour's phase spins this often before it yields its processor.
+constexpr unsigned kSpinsBeforeYield = 256;
+
+void SpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 bool Computes(const CPlaneTwoSimUnit &unit)
@@ -277,14 +304,159 @@ int CPlaneTwoSim::RunHaloThenCheck(const PlaneKernelEntry &halo, UnitCheckFn che
         [this, bundle, check](CPlaneTwoSimUnit &unit, std::size_t n)
         {
             PullHalo(unit, bundle);
-            m_blockChecks[n] = Computes(unit) ? check(unit) : kCheckKeep;
-            m_reviewScans[n] = ScanForReview(unit);
+            CheckAndScan(unit, n, check);
         });
     m_reviewScanned = 1;
-    int result = kCheckMayDouble;
-    for (const int c : m_blockChecks)
-        result = FoldCheck(result, c);
-    return result;
+    return FoldBlockChecks(m_blockChecks);
+}
+
+void CPlaneTwoSim::CheckAndScan(CPlaneTwoSimUnit &unit, std::size_t n, UnitCheckFn check)
+{
+    m_blockChecks[n] = Computes(unit) ? check(unit) : kCheckKeep;
+    m_reviewScans[n] = ScanForReview(unit);
+}
+
+void CPlaneTwoSim::PrepareNeighbourhoods()
+{
+    const std::size_t count = m_units.size();
+    bool same = !m_hoodStale && m_hoodKeys.size() == count;
+    for (std::size_t n = 0; same && n < count; ++n)
+        same = m_hoodKeys[n] == m_units[n]->uid;
+    if (same)
+        return;
+    std::unordered_map<std::uint64_t, std::uint32_t, UnitUidHash> positions;
+    positions.reserve(count);
+    m_hoodKeys.resize(count);
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        m_hoodKeys[n] = m_units[n]->uid;
+        positions.emplace(m_units[n]->uid, static_cast<std::uint32_t>(n));
+    }
+    m_hoodStart.assign(count + 1, 0);
+    m_hoodPositions.clear();
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        const CPlaneTwoSimUnit &unit = *m_units[n];
+        m_hoodStart[n] = static_cast<std::uint32_t>(m_hoodPositions.size());
+        m_hoodPositions.push_back(static_cast<std::uint32_t>(n));
+        for (std::int32_t dj = -1; dj <= 1; ++dj)
+        {
+            for (std::int32_t di = -1; di <= 1; ++di)
+            {
+                if (di == 0 && dj == 0)
+                    continue;
+                const auto it = positions.find(MakeUnitUid(unit.UnitI() + di, unit.UnitJ() + dj));
+                if (it != positions.end())
+                    m_hoodPositions.push_back(it->second);
+            }
+        }
+    }
+    m_hoodStart[count] = static_cast<std::uint32_t>(m_hoodPositions.size());
+    if (m_phaseProgressSize < count)
+    {
+        m_phaseProgress = std::make_unique<PhaseProgress[]>(count);
+        m_phaseProgressSize = count;
+    }
+    for (std::size_t n = 0; n < count; ++n)
+        m_phaseProgress[n].done.store(m_phaseBase, std::memory_order_relaxed);
+    m_hoodStale = 0;
+}
+
+void CPlaneTwoSim::RunBlockPhase(std::uint32_t phase, std::size_t n, const std::span<const UnitArray> (&bundles)[3])
+{
+    CPlaneTwoSimUnit &unit = *m_units[n];
+    switch (phase)
+    {
+    case 0:
+        m_kernels.continuityKernel.run(unit);
+        break;
+    case 1:
+        PullHalo(unit, bundles[0]);
+        m_kernels.faceKernel.run(unit);
+        break;
+    case 2:
+        PullHalo(unit, bundles[1]);
+        m_kernels.momentumKernel.run(unit);
+        break;
+    default:
+        PullHalo(unit, bundles[2]);
+        CheckAndScan(unit, n, m_kernels.checkKernel.check);
+        break;
+    }
+}
+
+int CPlaneTwoSim::RunPhasesInOnePass()
+{
+    // Each worker takes the next (phase, block) ticket, phase by phase in block order, and waits
+    // until the block and its neighbours finished the phase before. A ticket only ever waits for
+    // earlier tickets, which workers already hold and run to the end, so the pass cannot stall,
+    // whatever the number of threads. Two neighbours are never more than one phase apart and
+    // run the same phase only when a pull of the one reads nothing the kernel of the other
+    // writes (the same phases that shared a pass before), so every block computes exactly what
+    // it computed in four passes.
+    const std::size_t count = m_units.size();
+    PrepareNeighbourhoods();
+    m_blockChecks.resize(count);
+    m_reviewScans.resize(count);
+    const std::span<const UnitArray> bundles[3] = {HaloBundleOf(m_kernels.haloAfterContinuity),
+                                                   HaloBundleOf(m_kernels.haloAfterFaces),
+                                                   HaloBundleOf(m_kernels.haloAfterMomentum)};
+    const std::uint64_t base = m_phaseBase;
+    const std::size_t tickets = kFusedPhases * count;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    const auto ready = [this, &failed](std::size_t n, std::uint64_t need)
+    {
+        for (std::uint32_t h = m_hoodStart[n]; h < m_hoodStart[n + 1]; ++h)
+        {
+            const std::atomic<std::uint64_t> &done = m_phaseProgress[m_hoodPositions[h]].done;
+            for (unsigned spins = 0; done.load(std::memory_order_acquire) < need; ++spins)
+            {
+                if (failed.load(std::memory_order_relaxed))
+                    return false;
+                if (spins < kSpinsBeforeYield)
+                    SpinPause();
+                else
+                    std::this_thread::yield();
+            }
+        }
+        return true;
+    };
+    ++m_stepCounts.parallelPasses;
+    platform::parallel_for(platform::detail::slot_count(),
+                           [&](std::size_t)
+                           {
+                               for (;;)
+                               {
+                                   const std::size_t t = next.fetch_add(1, std::memory_order_relaxed);
+                                   if (t >= tickets)
+                                       return;
+                                   const auto phase = static_cast<std::uint32_t>(t / count);
+                                   const std::size_t n = t % count;
+                                   if (phase > 0 && !ready(n, base + phase))
+                                       return;
+                                   try
+                                   {
+                                       RunBlockPhase(phase, n, bundles);
+                                   }
+                                   catch (...)
+                                   {
+                                       if (!failed.exchange(true))
+                                           failure = std::current_exception();
+                                       return;
+                                   }
+                                   m_phaseProgress[n].done.store(base + phase + 1, std::memory_order_release);
+                               }
+                           });
+    if (failure)
+    {
+        m_hoodStale = 1;
+        std::rethrow_exception(failure);
+    }
+    m_phaseBase = base + kFusedPhases;
+    m_reviewScanned = 1;
+    return FoldBlockChecks(m_blockChecks);
 }
 
 void CPlaneTwoSim::StopEquationsOfMotion()
@@ -371,10 +543,16 @@ int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
 
     if (!LeavesDrainStepsAlone(m_kernels.continuityKernel))
         m_drainStepsWritten = 1;
+
+    // Nothing runs on the calling thread between the phases: one pass for all four.
+    rainCalls = 0;
+    const bool rainDue = m_kernels.precipKernel.run && m_currentTime - m_lastRainTime >= kRainInterval;
+    if (!m_eqMotStopped && !anyActive && !rainDue && rainCallsToRedo == 0 && m_units.size() > 1)
+        return RunPhasesInOnePass();
+
     RunKernel(m_kernels.continuityKernel.run);
 
     // Every 16 s of plane time bring one call of 16 s of rain.
-    rainCalls = 0;
     if (m_kernels.precipKernel.run)
     {
         while (m_currentTime - m_lastRainTime >= kRainInterval)
