@@ -391,15 +391,21 @@ private:
     std::vector<std::uint64_t> m_hoodKeys;
     std::vector<std::uint32_t> m_hoodStart;
     std::vector<std::uint32_t> m_hoodPositions;
-    // Phases finished by the block at each position, counted over the plane's life (a pass
-    // starts at m_phaseBase), one cache line each: the workers wait on their neighbours' lines.
-    struct alignas(64) PhaseProgress
+    // For phases 1 to 3 of every block position (phase-major), how many of its neighbourhood
+    // finished the phase before, summed over the passes since the neighbourhoods were taken
+    // (m_hoodPasses); one cache line each, as the neighbours' workers count on them.
+    struct alignas(64) PhaseCount
     {
-        std::atomic<std::uint64_t> done{0};
+        std::atomic<std::uint64_t> finished{0};
     };
-    std::unique_ptr<PhaseProgress[]> m_phaseProgress;
-    std::size_t m_phaseProgressSize = 0;
-    std::uint64_t m_phaseBase = 0;
+    std::unique_ptr<PhaseCount[]> m_phaseCounts;
+    std::size_t m_phaseCountSize = 0;
+    std::uint64_t m_hoodPasses = 0;
+    // The (phase, block) pieces that became ready, in the order they did; each slot tagged with
+    // the pass that wrote it (m_passTag), so that no pass has to clear them.
+    std::unique_ptr<std::atomic<std::uint64_t>[]> m_readyPieces;
+    std::size_t m_readyPieceSize = 0;
+    std::uint32_t m_passTag = 0;
     std::uint8_t m_hoodStale = 1; // a failed pass left the counts behind
     std::uint8_t m_drainStepsWritten = 0;    // a continuity form with sinks has run
 };

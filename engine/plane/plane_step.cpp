@@ -75,8 +75,9 @@ int FoldBlockChecks(const std::vector<int> &checks)
 // The phases of an internal step that RunPhasesInOnePass runs.
 constexpr std::uint32_t kFusedPhases = 4;
 
-// A worker waiting for a neighbour's phase spins this often before it yields its processor.
-constexpr unsigned kSpinsBeforeYield = 256;
+// A worker with no piece to run spins this often (some 30 us) before it sleeps until one is
+// listed: a piece takes about a microsecond, and a sleeping worker needs a system call to wake.
+constexpr unsigned kSpinsBeforeSleep = 1024;
 
 void SpinPause()
 {
@@ -352,13 +353,22 @@ void CPlaneTwoSim::PrepareNeighbourhoods()
         }
     }
     m_hoodStart[count] = static_cast<std::uint32_t>(m_hoodPositions.size());
-    if (m_phaseProgressSize < count)
+    const std::size_t counts = (kFusedPhases - 1) * count;
+    if (m_phaseCountSize < counts)
     {
-        m_phaseProgress = std::make_unique<PhaseProgress[]>(count);
-        m_phaseProgressSize = count;
+        m_phaseCounts = std::make_unique<PhaseCount[]>(counts);
+        m_phaseCountSize = counts;
     }
-    for (std::size_t n = 0; n < count; ++n)
-        m_phaseProgress[n].done.store(m_phaseBase, std::memory_order_relaxed);
+    for (std::size_t c = 0; c < counts; ++c)
+        m_phaseCounts[c].finished.store(0, std::memory_order_relaxed);
+    m_hoodPasses = 0;
+    if (m_readyPieceSize < kFusedPhases * count)
+    {
+        m_readyPieces = std::make_unique<std::atomic<std::uint64_t>[]>(kFusedPhases * count);
+        m_readyPieceSize = kFusedPhases * count;
+        for (std::size_t c = 0; c < m_readyPieceSize; ++c)
+            m_readyPieces[c].store(0, std::memory_order_relaxed);
+    }
     m_hoodStale = 0;
 }
 
@@ -387,13 +397,15 @@ void CPlaneTwoSim::RunBlockPhase(std::uint32_t phase, std::size_t n, const std::
 
 int CPlaneTwoSim::RunPhasesInOnePass()
 {
-    // Each worker takes the next (phase, block) ticket, phase by phase in block order, and waits
-    // until the block and its neighbours finished the phase before. A ticket only ever waits for
-    // earlier tickets, which workers already hold and run to the end, so the pass cannot stall,
-    // whatever the number of threads. Two neighbours are never more than one phase apart and
-    // run the same phase only when a pull of the one reads nothing the kernel of the other
-    // writes (the same phases that shared a pass before), so every block computes exactly what
-    // it computed in four passes.
+    // A piece is one phase of one block. The continuity pieces are ready at the start; a later
+    // piece of a block becomes ready once the block and every block around it finished the phase
+    // before. The worker that finishes the last of those runs the piece next itself (the block's
+    // own next phase first, whose arrays it holds in its cache) and puts any other piece it made
+    // ready at the end of a list that idle workers take pieces from in order. A worker therefore
+    // only ever holds a piece it can run, and waits only while no piece is ready. Two neighbours
+    // are never more than one phase apart and run the same phase only when a pull of the one
+    // reads nothing the kernel of the other writes (the phases that shared a pass before), so
+    // every block computes exactly what it computed in four passes.
     const std::size_t count = m_units.size();
     PrepareNeighbourhoods();
     m_blockChecks.resize(count);
@@ -401,52 +413,151 @@ int CPlaneTwoSim::RunPhasesInOnePass()
     const std::span<const UnitArray> bundles[3] = {HaloBundleOf(m_kernels.haloAfterContinuity),
                                                    HaloBundleOf(m_kernels.haloAfterFaces),
                                                    HaloBundleOf(m_kernels.haloAfterMomentum)};
-    const std::uint64_t base = m_phaseBase;
-    const std::size_t tickets = kFusedPhases * count;
-    std::atomic<std::size_t> next{0};
+    const std::size_t pieces = kFusedPhases * count;
+    if (++m_passTag == 0)
+    {
+        // The tags wrapped: slots last written 2^32 passes ago must not pass for this pass's.
+        for (std::size_t c = 0; c < m_readyPieceSize; ++c)
+            m_readyPieces[c].store(0, std::memory_order_relaxed);
+        m_passTag = 1;
+    }
+    const std::uint64_t tag = static_cast<std::uint64_t>(m_passTag) << 32;
+    const std::uint64_t passes = m_hoodPasses;
+    constexpr std::size_t kNoPiece = ~std::size_t{0};
+    struct alignas(64) Counter
+    {
+        std::atomic<std::size_t> value;
+    };
+    Counter taken{{0}};      // list entries handed to workers
+    Counter listed{{count}}; // list entries; the first `count` are the continuity pieces
+    Counter done{{0}};       // pieces finished, added by each worker when it runs out of pieces
     std::atomic<bool> failed{false};
     std::exception_ptr failure;
-    const auto ready = [this, &failed](std::size_t n, std::uint64_t need)
+    // Workers asleep for want of a piece, and the word they sleep on.
+    std::atomic<std::uint32_t> sleepers{0};
+    std::atomic<std::uint32_t> wake{0};
+    const auto wakeAll = [&]()
     {
+        if (sleepers.load(std::memory_order_seq_cst) == 0)
+            return;
+        wake.fetch_add(1, std::memory_order_seq_cst);
+        wake.notify_all();
+    };
+
+    // The pieces that finishing `piece` makes ready: one returned to run next, the rest listed.
+    const auto finish = [&](std::size_t piece)
+    {
+        const std::size_t phase = piece / count;
+        const std::size_t n = piece % count;
+        std::size_t next = kNoPiece;
+        if (phase + 1 == kFusedPhases)
+            return next;
         for (std::uint32_t h = m_hoodStart[n]; h < m_hoodStart[n + 1]; ++h)
         {
-            const std::atomic<std::uint64_t> &done = m_phaseProgress[m_hoodPositions[h]].done;
-            for (unsigned spins = 0; done.load(std::memory_order_acquire) < need; ++spins)
+            const std::size_t m = m_hoodPositions[h];
+            const std::uint64_t size = m_hoodStart[m + 1] - m_hoodStart[m];
+            PhaseCount &c = m_phaseCounts[phase * count + m];
+            if (c.finished.fetch_add(1, std::memory_order_acq_rel) + 1 != (passes + 1) * size)
+                continue;
+            const std::size_t ready = (phase + 1) * count + m;
+            if (next == kNoPiece)
             {
-                if (failed.load(std::memory_order_relaxed))
-                    return false;
-                if (spins < kSpinsBeforeYield)
-                    SpinPause();
-                else
-                    std::this_thread::yield();
+                next = ready; // the block itself comes first in its neighbourhood
+                continue;
             }
+            const std::size_t slot = listed.value.fetch_add(1, std::memory_order_seq_cst);
+            m_readyPieces[slot].store(tag | ready, std::memory_order_release);
+            wakeAll();
         }
-        return true;
+        return next;
     };
+    // The next listed piece; kNoPiece when none is listed or the pass failed.
+    const auto take = [&](unsigned &spins)
+    {
+        std::size_t t = taken.value.load(std::memory_order_relaxed);
+        for (;;)
+        {
+            if (t >= listed.value.load(std::memory_order_acquire))
+                return kNoPiece;
+            if (taken.value.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel))
+                break;
+        }
+        if (t < count)
+            return t;
+        // Its lister is between two stores: spin, never sleep.
+        std::uint64_t entry = 0;
+        while (((entry = m_readyPieces[t].load(std::memory_order_acquire)) & ~0xffffffffull) != tag)
+        {
+            if (failed.load(std::memory_order_relaxed))
+                return kNoPiece;
+            if (++spins < kSpinsBeforeSleep)
+                SpinPause();
+            else
+                std::this_thread::yield();
+        }
+        return static_cast<std::size_t>(entry & 0xffffffffull);
+    };
+    // Waiting with nothing to run: spin, then sleep until a piece is listed, the last piece is
+    // done or the pass fails. A sleeper checks again after announcing itself, so that whatever
+    // happened meanwhile either is seen or wakes it.
+    const auto idle = [&](unsigned &spins)
+    {
+        if (++spins < kSpinsBeforeSleep)
+        {
+            SpinPause();
+            return;
+        }
+        const std::uint32_t seen = wake.load(std::memory_order_seq_cst);
+        sleepers.fetch_add(1, std::memory_order_seq_cst);
+        if (taken.value.load(std::memory_order_seq_cst) >= listed.value.load(std::memory_order_seq_cst) &&
+            done.value.load(std::memory_order_seq_cst) < pieces && !failed.load(std::memory_order_seq_cst))
+            wake.wait(seen, std::memory_order_seq_cst);
+        sleepers.fetch_sub(1, std::memory_order_seq_cst);
+        spins = 0;
+    };
+
     ++m_stepCounts.parallelPasses;
     platform::parallel_for(platform::detail::slot_count(),
                            [&](std::size_t)
                            {
+                               unsigned spins = 0;
+                               std::size_t finished = 0;
+                               std::size_t piece = kNoPiece;
                                for (;;)
                                {
-                                   const std::size_t t = next.fetch_add(1, std::memory_order_relaxed);
-                                   if (t >= tickets)
-                                       return;
-                                   const auto phase = static_cast<std::uint32_t>(t / count);
-                                   const std::size_t n = t % count;
-                                   if (phase > 0 && !ready(n, base + phase))
-                                       return;
+                                   if (piece == kNoPiece)
+                                       piece = take(spins);
+                                   if (piece == kNoPiece)
+                                   {
+                                       if (finished)
+                                       {
+                                           const std::size_t all =
+                                               done.value.fetch_add(finished, std::memory_order_seq_cst) + finished;
+                                           finished = 0;
+                                           if (all == pieces)
+                                               wakeAll();
+                                       }
+                                       if (failed.load(std::memory_order_relaxed) ||
+                                           done.value.load(std::memory_order_acquire) == pieces)
+                                           return;
+                                       idle(spins);
+                                       continue;
+                                   }
+                                   spins = 0;
                                    try
                                    {
-                                       RunBlockPhase(phase, n, bundles);
+                                       RunBlockPhase(static_cast<std::uint32_t>(piece / count), piece % count,
+                                                     bundles);
                                    }
                                    catch (...)
                                    {
                                        if (!failed.exchange(true))
                                            failure = std::current_exception();
+                                       wakeAll();
                                        return;
                                    }
-                                   m_phaseProgress[n].done.store(base + phase + 1, std::memory_order_release);
+                                   ++finished;
+                                   piece = finish(piece);
                                }
                            });
     if (failure)
@@ -454,7 +565,7 @@ int CPlaneTwoSim::RunPhasesInOnePass()
         m_hoodStale = 1;
         std::rethrow_exception(failure);
     }
-    m_phaseBase = base + kFusedPhases;
+    m_hoodPasses = passes + 1;
     m_reviewScanned = 1;
     return FoldBlockChecks(m_blockChecks);
 }
