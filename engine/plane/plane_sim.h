@@ -311,6 +311,9 @@ private:
     int RunPhasesInOnePass();
     // Phase `phase` of the block at position n, as RunPhasesInOnePass runs it.
     void RunBlockPhase(std::uint32_t phase, std::size_t n, const std::span<const UnitArray> (&bundles)[3]);
+    // PullHalo of the block at position n inside RunPhasesInOnePass, its diagonal blocks taken
+    // from the neighbourhood rather than looked up by key.
+    void PullHaloInPass(std::size_t n, std::span<const UnitArray> bundle);
     // The positions of every block and of the blocks around it (the 3 x 3 keys a halo pull reads
     // from and that read from it), rebuilt when the block vector changed.
     void PrepareNeighbourhoods();
@@ -391,6 +394,12 @@ private:
     std::vector<std::uint64_t> m_hoodKeys;
     std::vector<std::uint32_t> m_hoodStart;
     std::vector<std::uint32_t> m_hoodPositions;
+    // The diagonal blocks of each position: south-west, south-east, north-west, north-east.
+    struct HoodDiagonals
+    {
+        CPlaneTwoSimUnit *units[4] = {};
+    };
+    std::vector<HoodDiagonals> m_hoodDiagonals;
     // For phases 1 to 3 of every block position (phase-major), how many of its neighbourhood
     // finished the phase before, summed over the passes since the neighbourhoods were taken
     // (m_hoodPasses); one cache line each, as the neighbours' workers count on them.

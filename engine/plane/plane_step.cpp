@@ -205,10 +205,11 @@ CPlaneTwoSimUnit *CPlaneTwoSim::DiagonalUnit(const CPlaneTwoSimUnit &unit, std::
     return FindUnit(MakeUnitUid(unit.UnitI() + di, unit.UnitJ() + dj));
 }
 
-void CPlaneTwoSim::PullHalo(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle) const
+namespace
 {
-    if (bundle.empty())
-        return;
+// The partners a block pulls from; diagonal(di, dj) finds a diagonal block or gives null.
+template <class Diagonal> PullSources SourcesOf(CPlaneTwoSimUnit &unit, Diagonal diagonal)
+{
     PullSources p;
     p.west = Partner(unit, unit.west);
     p.east = Partner(unit, unit.east);
@@ -221,8 +222,8 @@ void CPlaneTwoSim::PullHalo(CPlaneTwoSimUnit &unit, std::span<const UnitArray> b
     }
     else if (!unit.south)
     {
-        p.cornerSW = Partner(unit, DiagonalUnit(unit, -1, -1));
-        p.cornerSE = Partner(unit, DiagonalUnit(unit, 1, -1));
+        p.cornerSW = Partner(unit, diagonal(-1, -1));
+        p.cornerSE = Partner(unit, diagonal(1, -1));
     }
     if (p.north)
     {
@@ -231,9 +232,14 @@ void CPlaneTwoSim::PullHalo(CPlaneTwoSimUnit &unit, std::span<const UnitArray> b
     }
     else if (!unit.north)
     {
-        p.cornerNW = Partner(unit, DiagonalUnit(unit, -1, 1));
-        p.cornerNE = Partner(unit, DiagonalUnit(unit, 1, 1));
+        p.cornerNW = Partner(unit, diagonal(-1, 1));
+        p.cornerNE = Partner(unit, diagonal(1, 1));
     }
+    return p;
+}
+
+void PullBundle(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle, const PullSources &p)
+{
     for (const UnitArray &a : bundle)
     {
         if (a.f32)
@@ -241,6 +247,25 @@ void CPlaneTwoSim::PullHalo(CPlaneTwoSimUnit &unit, std::span<const UnitArray> b
         else
             PullArray(a.u8, unit, p);
     }
+}
+} // namespace
+
+void CPlaneTwoSim::PullHalo(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle) const
+{
+    if (bundle.empty())
+        return;
+    PullBundle(unit, bundle,
+               SourcesOf(unit, [this, &unit](std::int32_t di, std::int32_t dj) { return DiagonalUnit(unit, di, dj); }));
+}
+
+void CPlaneTwoSim::PullHaloInPass(std::size_t n, std::span<const UnitArray> bundle)
+{
+    if (bundle.empty())
+        return;
+    CPlaneTwoSimUnit *const(&diagonals)[4] = m_hoodDiagonals[n].units;
+    PullBundle(*m_units[n], bundle,
+               SourcesOf(*m_units[n], [&diagonals](std::int32_t di, std::int32_t dj)
+                         { return diagonals[(dj > 0 ? 2 : 0) + (di > 0 ? 1 : 0)]; }));
 }
 
 void CPlaneTwoSim::ExchangeHalos(std::span<const UnitArray> bundle)
@@ -335,9 +360,16 @@ void CPlaneTwoSim::PrepareNeighbourhoods()
     }
     m_hoodStart.assign(count + 1, 0);
     m_hoodPositions.clear();
+    m_hoodDiagonals.assign(count, HoodDiagonals{});
     for (std::size_t n = 0; n < count; ++n)
     {
         const CPlaneTwoSimUnit &unit = *m_units[n];
+        for (int d = 0; d < 4; ++d)
+        {
+            const auto it =
+                positions.find(MakeUnitUid(unit.UnitI() + (d & 1 ? 1 : -1), unit.UnitJ() + (d & 2 ? 1 : -1)));
+            m_hoodDiagonals[n].units[d] = it != positions.end() ? m_units[it->second] : nullptr;
+        }
         m_hoodStart[n] = static_cast<std::uint32_t>(m_hoodPositions.size());
         m_hoodPositions.push_back(static_cast<std::uint32_t>(n));
         for (std::int32_t dj = -1; dj <= 1; ++dj)
@@ -381,15 +413,15 @@ void CPlaneTwoSim::RunBlockPhase(std::uint32_t phase, std::size_t n, const std::
         m_kernels.continuityKernel.run(unit);
         break;
     case 1:
-        PullHalo(unit, bundles[0]);
+        PullHaloInPass(n, bundles[0]);
         m_kernels.faceKernel.run(unit);
         break;
     case 2:
-        PullHalo(unit, bundles[1]);
+        PullHaloInPass(n, bundles[1]);
         m_kernels.momentumKernel.run(unit);
         break;
     default:
-        PullHalo(unit, bundles[2]);
+        PullHaloInPass(n, bundles[2]);
         CheckAndScan(unit, n, m_kernels.checkKernel.check);
         break;
     }
