@@ -75,9 +75,10 @@ int FoldBlockChecks(const std::vector<int> &checks)
 // The phases of an internal step that RunPhasesInOnePass runs.
 constexpr std::uint32_t kFusedPhases = 4;
 
-// A worker with no piece to run spins this often (some 30 us) before it sleeps until one is
-// listed: a piece takes about a microsecond, and a sleeping worker needs a system call to wake.
-constexpr unsigned kSpinsBeforeSleep = 1024;
+// A worker with no piece to run spins this often (some 6 us, a few pieces) before it sleeps
+// until one is listed: spinning longer takes processors from the workers that hold pieces when
+// the machine is busy, sleeping sooner costs a system call to wake.
+constexpr unsigned kSpinsBeforeSleep = 256;
 
 void SpinPause()
 {
