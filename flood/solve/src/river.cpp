@@ -1,4 +1,5 @@
 // The river condition bases, the falling river and the resolution of river connections.
+#include <pvx/diffusional_river.h>
 #include <pvx/river.h>
 #include <pvx/sim_river.h>
 #include <pvx/simulation.h>
@@ -9,22 +10,35 @@ namespace xml = ORVA::xml;
 
 // --- CPvxBaseRiver ------------------------------------------------------------------------------
 
-void CPvxBaseRiver::Resolve(const CPvxRiverMgrList &managers, int32_t id, CPvxBaseRiver *&reference) const
+CPvxBaseRiver *PvxFindRiverById(const CPvxRiverMgrList &managers, int32_t riverId)
 {
-    if (id == -1)
-        return;
-    reference = nullptr;
     for (const CPvxBaseRiverMgr *manager : managers)
         for (CPvxCondition *child : manager->Children())
         {
             auto *river = dynamic_cast<CPvxBaseRiver *>(child);
-            if (river == nullptr || river->m_riverId.value != id)
-                continue;
-            // The first river of the id decides, whether or not it can take the connection.
-            if (river->IsValid() && river->AcceptsConnectionFrom(*this))
-                reference = river;
-            return;
+            if (river != nullptr && river->m_riverId.value == riverId)
+                return river;
         }
+    return nullptr;
+}
+
+CPvxBaseSimRiver *PvxFindRiverSimulation(const CPvxSimulation &simulation, const CPvxBaseRiver *river)
+{
+    if (river == nullptr)
+        return nullptr;
+    for (const std::unique_ptr<CPvxBaseSimRiver> &sim : simulation.rivers)
+        if (sim->condition == river)
+            return sim.get();
+    return nullptr;
+}
+
+void CPvxBaseRiver::Resolve(const CPvxRiverMgrList &managers, int32_t id, CPvxBaseRiver *&reference) const
+{
+    if (id == -1)
+        return;
+    // The first river of the id decides, whether or not it can take the connection.
+    CPvxBaseRiver *river = PvxFindRiverById(managers, id);
+    reference = river != nullptr && river->IsValid() && river->AcceptsConnectionFrom(*this) ? river : nullptr;
 }
 
 void CPvxBaseRiver::ResolveConnections(const CPvxRiverMgrList &managers)
@@ -189,9 +203,11 @@ void CPvxFallingRiver::IoAttributes(const CPvxXmlIo &io)
     io.IoFloat(map, m_steadyFlowBeta);
 }
 
+// Another falling river, or a ditch flowing into this one.
 bool CPvxFallingRiver::AcceptsConnectionFrom(const CPvxBaseRiver &river) const
 {
-    return &river != this && dynamic_cast<const CPvxFallingRiver *>(&river) != nullptr;
+    return &river != this && (dynamic_cast<const CPvxFallingRiver *>(&river) != nullptr ||
+                              dynamic_cast<const CPvxDitch *>(&river) != nullptr);
 }
 
 // --- the managers -------------------------------------------------------------------------------

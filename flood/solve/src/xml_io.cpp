@@ -329,6 +329,35 @@ void CPvxXmlIo::IoOptionalUInt(const map_t &map, CPvxOptAttr<uint32_t> &attr) co
     read_optional(GetXmlAttribute(attr.name, map), attr, read_number<uint32_t>);
 }
 
+void CPvxXmlIo::IoOptionalInt(const map_t &map, CPvxOptAttr<int32_t> &attr) const
+{
+    if (m_save)
+        return SetAttribute(map, attr.name, attr.set ? number_text(L"%d", attr.value) : CStringW());
+    read_optional(GetXmlAttribute(attr.name, map), attr, read_number<int32_t>);
+}
+
+void CPvxXmlIo::IoDoubles(const map_t &map, const wchar_t *name, double *values, size_t count,
+                          double fallback) const
+{
+    if (m_save)
+    {
+        CStringW text;
+        for (size_t k = 0; k < count; ++k)
+            text += (k == 0 ? CStringW() : CStringW(L" ")) + DoubleText(values[k]);
+        return SetAttribute(map, name, text);
+    }
+    const auto text = GetXmlAttribute(name, map);
+    if (!text)
+        return;
+    std::vector<CStringW> tokens;
+    std::vector<double> read(count);
+    bool ok = size_t(ORVA::parse_strings(text->GetString(), tokens)) == count;
+    for (size_t k = 0; ok && k < count; ++k)
+        ok = ORVA::parse_number(tokens[k].GetString(), read[k]);
+    for (size_t k = 0; k < count; ++k)
+        values[k] = ok ? read[k] : fallback;
+}
+
 void CPvxXmlIo::IoOptionalFloat(const map_t &map, CPvxOptAttr<float> &attr) const
 {
     if (m_save)

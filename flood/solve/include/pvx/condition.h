@@ -89,6 +89,14 @@ private:
     bool m_active = false;
 };
 
+// The box of a condition without geometry of its own.
+inline ORVA::latlon_range PvxInvalidRange()
+{
+    ORVA::latlon_range range;
+    range.invalidate();
+    return range;
+}
+
 // Creates one child condition of its manager's kind, with the manager's project; null when the
 // kind creates nothing.
 class IPvxFactory

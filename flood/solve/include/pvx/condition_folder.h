@@ -54,6 +54,8 @@ class CPvxDiffusionalRiverMgr : public CPvxRiverMgr
 {
 public:
     explicit CPvxDiffusionalRiverMgr(CPvxProject *project) : CPvxRiverMgr(L"diffusionalRivers", project) {}
+    // A "diffusionalRiver" (diffusional_river.h).
+    std::unique_ptr<CPvxCondition> CreateChild() override;
     void IoAttributes(const CPvxXmlIo &io) override;
 
     CPvxAttr<ORVA::CStringW> m_riverWallLineStyle{L"riverWallLineStyle", {}};
@@ -63,6 +65,8 @@ class CPvxDitchMgr : public CPvxBaseRiverMgr
 {
 public:
     explicit CPvxDitchMgr(CPvxProject *project) : CPvxBaseRiverMgr(L"ditches", project) {}
+    // A "ditch" (diffusional_river.h).
+    std::unique_ptr<CPvxCondition> CreateChild() override;
     void IoAttributes(const CPvxXmlIo &io) override;
 
     CPvxAttr<ORVA::CStringW> m_defaultLineStyle{L"defaultLineStyle", {}};
@@ -118,12 +122,16 @@ class CPvxDetentionBasinMgr : public CPvxPolygonMgr
 {
 public:
     explicit CPvxDetentionBasinMgr(CPvxProject *project) : CPvxPolygonMgr(L"detentionBasins", project) {}
+    // A "detentionBasin" (storage_basin.h).
+    std::unique_ptr<CPvxCondition> CreateChild() override;
 };
 
 class CPvxRiverDamMgr : public CPvxPolygonMgr
 {
 public:
     explicit CPvxRiverDamMgr(CPvxProject *project) : CPvxPolygonMgr(L"riverDams", project) {}
+    // A "riverDam" (storage_basin.h).
+    std::unique_ptr<CPvxCondition> CreateChild() override;
 };
 
 // The common base of the tunnel and culvert managers.
@@ -171,6 +179,8 @@ class CPvxFloodAreaMgr : public CPvxPolyLineMgr
 {
 public:
     explicit CPvxFloodAreaMgr(CPvxProject *project) : CPvxPolyLineMgr(L"floodAreas", project) {}
+    // A "floodArea" (area_conditions.h).
+    std::unique_ptr<CPvxCondition> CreateChild() override;
     // A flood area rains on the plane only where the catchment model hands over its rain, so the
     // plane needs rain only when some precipitation manager asks for watershed delineation.
     bool NeedsPlanePrecip() const override;
@@ -227,6 +237,8 @@ class CPvxPaddyFieldDamMgr : public CPvxPolygonMgr
 {
 public:
     explicit CPvxPaddyFieldDamMgr(CPvxProject *project) : CPvxPolygonMgr(L"paddyFieldDams", project) {}
+    // A "paddyFieldDam" (area_conditions.h).
+    std::unique_ptr<CPvxCondition> CreateChild() override;
     void IoAttributes(const CPvxXmlIo &io) override;
 
     CPvxAttr<ORVA::CStringW> m_defaultGridLineStyle{L"defaultGridLineStyle", {}};
@@ -239,6 +251,8 @@ public:
         : CPvxPolyLineMgr(L"paddyFieldDrainageCanals", project)
     {
     }
+    // A "paddyFieldDrainageCanal" (area_conditions.h).
+    std::unique_ptr<CPvxCondition> CreateChild() override;
     void IoAttributes(const CPvxXmlIo &io) override;
 
     CPvxAttr<ORVA::CStringW> m_defaultLinkLineStyle{L"defaultLinkLineStyle", {}};

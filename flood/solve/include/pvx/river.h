@@ -20,6 +20,8 @@
 #include <array>
 #include <cstdint>
 
+class CPvxBaseSimRiver;
+
 class CPvxBaseRiver : public CPvxCondition
 {
 public:
@@ -141,6 +143,12 @@ private:
     const std::array<const ORVA::latlon_line_t *, 3> m_lines;
 };
 
+// The first river with the id, taking the managers in list order and each manager's rivers in
+// document order; null when none has it.
+CPvxBaseRiver *PvxFindRiverById(const CPvxRiverMgrList &managers, int32_t riverId);
+// The engine-side simulation of the river in the context's river list; null when it has none.
+CPvxBaseSimRiver *PvxFindRiverSimulation(const CPvxSimulation &simulation, const CPvxBaseRiver *river);
+
 // The falling river, element "river".
 class CPvxFallingRiver : public CPvxRiver
 {
@@ -152,6 +160,6 @@ public:
     // The "river" attributes; a river keeps the defaults of "appearTime", "disappearTime",
     // "onewayRtoP" and "prConnExpressionOfRiverLine".
     void IoAttributes(const CPvxXmlIo &io) override;
-    // Another falling river.
+    // Another falling river or a ditch.
     bool AcceptsConnectionFrom(const CPvxBaseRiver &river) const override;
 };

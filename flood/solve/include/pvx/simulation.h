@@ -14,6 +14,7 @@
 #include <pvx/calc_settings.h>
 #include <pvx/condition_interfaces.h>
 #include <pvx/grid_file.h>
+#include <pvx/paddy_registry.h>
 #include <pvx/plane_geometry.h>
 #include <pvx/projection.h>
 #include <pvx/qrvs_log.h>
@@ -472,6 +473,9 @@ public:
     std::array<CPvxLayerList, pvx_layer::count> terrainLayers;
     std::vector<CPvxPlanePolygon> analysisPolygons;
     CPvxActiveMask activeMask;
+    // The flood-area polygons and their drains; the paddy dams and drainages.
+    CPvxFloodAreaDrains floodAreaDrains;
+    CPvxPaddyRegistry paddy;
 
     // Precipitation: the handlers in registration order, the source lists by index, the choice
     // per index, the gauges.

@@ -99,9 +99,13 @@ public:
     void IoIntPair(const map_t &map, CPvxAttr<ORVA::point_2<int32_t>> &attr) const;
     void IoOptionalInt64(const map_t &map, CPvxOptAttr<int64_t> &attr) const;
     void IoOptionalUInt(const map_t &map, CPvxOptAttr<uint32_t> &attr) const;
+    void IoOptionalInt(const map_t &map, CPvxOptAttr<int32_t> &attr) const;
     void IoOptionalFloat(const map_t &map, CPvxOptAttr<float> &attr) const;
     void IoOptionalDouble(const map_t &map, CPvxOptAttr<double> &attr) const;
     void IoOptionalBool(const map_t &map, CPvxOptAttr<bool> &attr) const;
+    // count doubles separated by single blanks; a text that does not hold exactly count numbers
+    // reads as count times the fallback, a missing attribute leaves the values.
+    void IoDoubles(const map_t &map, const wchar_t *name, double *values, size_t count, double fallback) const;
     void IoLinePosition(const map_t &map, CPvxAttr<ORVA::latlon_position> &attr) const;
     void IoTable(const map_t &map, CPvxAttr<CPvxPairTable> &attr) const;
 
