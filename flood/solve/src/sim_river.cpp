@@ -28,19 +28,9 @@ int32_t CPvxBaseSimRiver::NearestCellIndex(const double *s, int32_t n, double ta
     return s[k] - target < target - s[k - 1] ? k : k - 1;
 }
 
-CPvxBaseSimRiver *CPvxBaseSimRiver::SimulationOf(CPvxSimulation &context, const CPvxBaseRiver *condition)
-{
-    if (condition == nullptr)
-        return nullptr;
-    for (const std::unique_ptr<CPvxBaseSimRiver> &river : context.rivers)
-        if (river->condition == condition)
-            return river.get();
-    return nullptr;
-}
-
 std::pair<CPvxBaseSimRiver *, int32_t> CPvxBaseSimRiver::FindTargetRiver(CPvxSimulation &context) const
 {
-    CPvxBaseSimRiver *upper = condition != nullptr ? SimulationOf(context, condition->UpperRiver()) : nullptr;
+    CPvxBaseSimRiver *upper = condition != nullptr ? PvxFindRiverSimulation(context, condition->UpperRiver()) : nullptr;
     if (upper == nullptr || upper->engineRiver == nullptr)
         return {nullptr, -1};
     const int32_t n = SkRiver_GetCellNum(upper->engineRiver);
@@ -81,7 +71,7 @@ bool CPvxBaseSimRiver::ConnectRivers(CPvxAssemblyState &state)
 
 void CPvxBaseSimRiver::ConnectDistributary(CPvxSimulation &context)
 {
-    CPvxBaseSimRiver *mainstream = SimulationOf(context, condition->MainstreamRiver());
+    CPvxBaseSimRiver *mainstream = PvxFindRiverSimulation(context, condition->MainstreamRiver());
     if (mainstream == nullptr || mainstream->engineRiver == nullptr)
         return;
     const SkRiverHandle main = mainstream->engineRiver;

@@ -34,18 +34,6 @@ protected:
         return it == context->riverBlocks.blocks.end() ? nullptr : it->second.get();
     }
 
-    // The log set's first record, its header read.
-    bool OpenFirstRecord(CQrvsLogReader &reader, std::string &header)
-    {
-        log.writer.File(CQrvsLogFileSet::kIndexFile).Flush();
-        int error = 0;
-        uint8_t raw[kQrvsRecordHeaderSize];
-        if (!reader.Open(log.base, false, error) || !reader.SeekRecord(0) || !reader.ReadRecordHeader(raw))
-            return false;
-        header.assign(reinterpret_cast<const char *>(raw), sizeof raw);
-        return true;
-    }
-
     static int32_t Index(const CPvxRiverBlock &block, int32_t c, int32_t r)
     {
         return (r - block.originRow) * 32 + (c - block.originColumn);

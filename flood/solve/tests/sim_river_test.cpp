@@ -130,6 +130,22 @@ TEST_F(SimRiver, EngineRiverSettingsComeInTheirOrder)
     EXPECT_FLOAT_EQ(float(section->args[4]), 0.1f);
 }
 
+TEST_F(SimRiver, UtmRunHandsTheEngineItsOwnPlaneCoordinates)
+{
+    context->projection = std::make_unique<Projection::CUtm>(OffsetProjection::Base());
+    CPvxSimFallingRiver *sim = Register(AddFlatRiver(1, {0, 100}));
+    ASSERT_NE(sim, nullptr);
+    ExpectCells(Cells(*sim), {-100, 0});
+    const std::vector<EngineCall> sides = RecordedEngineCalls("SkRiver_AddSideLg");
+    ASSERT_FALSE(sides.empty());
+    const EngineCall &last = sides.back();
+    const Projection::PlanePoint expected = context->projection->ToPlane(sim->traverses[0].leftCrossing);
+    EXPECT_EQ(last.args[0], 0);
+    EXPECT_EQ(last.args[1], 0);
+    EXPECT_NEAR(last.args[2], expected.x, 1e-6);
+    EXPECT_NEAR(last.args[3], expected.y, 1e-6);
+}
+
 TEST_F(SimRiver, BankPointsTakeTheNegatedDistanceOfTheirPositions)
 {
     // The lines run from x = -10 to 110 between sections at 0 and 100.

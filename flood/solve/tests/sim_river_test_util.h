@@ -146,6 +146,18 @@ protected:
         return true;
     }
 
+    // The log set's first record, its header read.
+    bool OpenFirstRecord(CQrvsLogReader &reader, std::string &header)
+    {
+        log.writer.File(CQrvsLogFileSet::kIndexFile).Flush();
+        int error = 0;
+        uint8_t raw[kQrvsRecordHeaderSize];
+        if (!reader.Open(log.base, false, error) || !reader.SeekRecord(0) || !reader.ReadRecordHeader(raw))
+            return false;
+        header.assign(reinterpret_cast<const char *>(raw), sizeof raw);
+        return true;
+    }
+
     std::vector<std::string> Lines() const { return log_lines(scratch.path() + "/river.log"); }
     std::vector<std::string> Errors() const
     {

@@ -22,10 +22,13 @@
 class CPvxBaseRiver;
 class CPvxRiver;
 class CPvxRiverBlockMap;
+class CPvxRiverDam;
 class CPvxSimulation;
 class CTerrainFactory;
 
 // One point where a channel-network drain may meet the river.
+struct CPvxStorageEntry;
+
 struct CPvxRiverDrainPoint
 {
     // -1 when collected; after ConnectRivers the drain index the engine returned.
@@ -89,8 +92,6 @@ public:
     // The intake through which this river branches off its mainstream river, when that river has
     // a simulation.
     void ConnectDistributary(CPvxSimulation &context);
-    // The simulation of the context's list that belongs to the condition; null when none does.
-    static CPvxBaseSimRiver *SimulationOf(CPvxSimulation &context, const CPvxBaseRiver *condition);
 
     SkRiverHandle engineRiver = nullptr;
     SkPRConnHandle planeConnector = nullptr;
@@ -182,4 +183,21 @@ public:
     std::vector<float> depthSnapshot;
     std::vector<float> levelSnapshot;
     std::vector<float> velocitySnapshot;
+};
+
+// --- River dams ------------------------------------------------------------------------------------
+
+// The engine storage basin of one river dam with its intakes from and to the linked rivers, built
+// into the dam's entry of the context's river-dam list once every river simulation exists.
+class CPvxRiverDamBasin
+{
+public:
+    CPvxRiverDamBasin(const CPvxRiverDam &dam, CPvxStorageEntry &entry);
+
+    // False, building nothing, when the dam has no valid link: the dam then leaves the run. Links
+    // to no river or to a river of fewer than two cells are skipped.
+    bool CreateRiverDamBasin(CPvxSimulation &context);
+
+    const CPvxRiverDam &dam;
+    CPvxStorageEntry &entry;
 };
