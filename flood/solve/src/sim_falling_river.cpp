@@ -21,6 +21,12 @@ int32_t FloorCell(double value, double size)
     return int32_t(std::floor(value / size));
 }
 
+// Whether the cell of the coordinate, with a margin of a cell, is an int32 index.
+bool CellIndexable(double value, double size)
+{
+    return std::fabs(value / size) < double(1 << 30);
+}
+
 // The stored ground of one block cell: no tile or an excluded water cell is missing, and the DEM's
 // no-data value counts as sea level unless waters are excluded.
 float BlockGround(CPvxSimulation &context, int32_t column, int32_t row)
@@ -67,6 +73,10 @@ bool CPvxSimFallingRiver::MapOntoPlane(CPvxSimulation &context)
         const CPvxPlaneSegment e1{quad[0], quad[1]};
         const CPvxPlaneSegment e2{quad[3], quad[2]};
         const CPvxPlaneBounds bounds = PlaneBoundsOf(quad);
+        // Sections from a project that lie beyond every cell index of the plane take no cells.
+        if (!CellIndexable(bounds.minX, dx) || !CellIndexable(bounds.maxX, dx) || !CellIndexable(bounds.minY, dy) ||
+            !CellIndexable(bounds.maxY, dy))
+            continue;
         const int32_t c0 = FloorCell(bounds.minX, dx) - 1;
         const int32_t c1 = FloorCell(bounds.maxX, dx) + 1;
         const int32_t r0 = FloorCell(bounds.minY, dy) - 1;
