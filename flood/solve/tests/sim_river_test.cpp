@@ -60,12 +60,28 @@ TEST_F(SimRiver, InterpolatedSectionsFillGapsBeyondTheInterval)
     {
         CPvxFallingRiver &river = AddFlatRiver(id++, {0, c.gap});
         river.m_maxTransverseInterval.value = c.interval;
+        CPvxTransverseLineInfo &later = river.m_transverseLines.value[1]->m_info;
+        later.dischargeCoefTheta = 25;
+        later.dischargeCoefAlpha = 0.7;
+        later.invDesignedGradient = 300;
+        later.hqCoefA = 2;
         CPvxSimFallingRiver *sim = Register(river);
         ASSERT_NE(sim, nullptr) << c.gap << " " << c.interval;
         ExpectCells(Cells(*sim), Negated(c.distances));
-        // The interpolated lines are marked so and take the later line's coefficients.
+        // The interpolated lines are marked so and take the later line's side-overflow values only.
         for (const CPvxRiverTraverse &t : sim->traverses)
-            EXPECT_EQ(t.line->m_info.interpolated, t.line->m_info.distance != 0 && t.line->m_info.distance != c.gap);
+        {
+            const CPvxTransverseLineInfo &info = t.line->m_info;
+            const bool interpolated = info.distance != 0 && info.distance != c.gap;
+            EXPECT_EQ(info.interpolated, interpolated);
+            if (!interpolated)
+                continue;
+            EXPECT_EQ(info.dischargeCoefTheta, 25);
+            EXPECT_EQ(info.dischargeCoefAlpha, 0.7);
+            EXPECT_EQ(info.invDesignedGradient, 300);
+            EXPECT_TRUE(std::isnan(info.hqCoefA));
+            EXPECT_EQ(t.line->m_profile.size(), 4u);
+        }
     }
 }
 
