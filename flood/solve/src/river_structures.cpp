@@ -64,8 +64,9 @@ bool CPvxDeversoir::GetDistances(const CPvxSimulation &simulation, double &lower
         return false;
     const int side = m_isLeft.value ? pvx_side::left : pvx_side::right;
     const ORVA::latlon_line_t &line = m_river->Line(side);
-    // The positions come from the file and index the line.
-    if (!on_line(m_pos0.value, line.size()) || !on_line(m_pos1.value, line.size()))
+    // The positions come from the file and index the line; a line without a segment has no length
+    // to measure along.
+    if (line.size() < 2 || !on_line(m_pos0.value, line.size()) || !on_line(m_pos1.value, line.size()))
         return false;
 
     std::unique_ptr<Projection::IProjection> projection;

@@ -9,6 +9,12 @@
 
 using pvx_test::Record;
 
+namespace pvx_test
+{
+// The connector the last SkBRConn_Create made, for the tests that look at its units.
+SkBRConnHandle lastBasinRiverConnector = nullptr;
+} // namespace pvx_test
+
 namespace
 {
 std::vector<double> Values(const float *values, int count)
@@ -38,7 +44,13 @@ PVX_WRAP(void, SkBldgZeroWaterLevelGauge_SetGroundLevel, (SkBldgZeroWaterLevelGa
          (gauge, level), level)
 PVX_WRAP(void, SkBldgZeroSim_SetWaterVolume, (SkBldgZeroSimHandle basin, float volume), (basin, volume), volume)
 PVX_WRAP(void, SkBldgZeroSim_Configurate, (SkBldgZeroSimHandle basin), (basin), )
-PVX_WRAP(SkBRConnHandle, SkBRConn_Create, (SkCtrlHandle ctrl), (ctrl), )
+SkBRConnHandle __real_SkBRConn_Create(SkCtrlHandle ctrl);
+SkBRConnHandle __wrap_SkBRConn_Create(SkCtrlHandle ctrl)
+{
+    Record("SkBRConn_Create", {});
+    pvx_test::lastBasinRiverConnector = __real_SkBRConn_Create(ctrl);
+    return pvx_test::lastBasinRiverConnector;
+}
 PVX_WRAP(bool, SkBRConn_SetSims, (SkBRConnHandle conn, SkBldgZeroSimHandle basin, SkRiverHandle river),
          (conn, basin, river), )
 PVX_WRAP(SkBldgZeroWeirHandle, SkBRConn_CreateWeir,

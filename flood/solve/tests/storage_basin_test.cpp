@@ -14,6 +14,11 @@
 
 #include <cfloat>
 
+namespace pvx_test
+{
+extern SkBRConnHandle lastBasinRiverConnector;
+}
+
 using namespace pvx_test;
 using pvx_bytes::GetF64;
 using pvx_bytes::GetI32;
@@ -171,6 +176,16 @@ TEST_F(PvxDetentionBasin, GetDistancesOrdersThePositionsOnTheBankLine)
     EXPECT_EQ(lower2, lower);
     EXPECT_EQ(upper2, upper);
 
+    // In a run on UTM, the zone of the river's centre measures.
+    CPvxSimulation utm(0, ORVA::latlon(0.6, 2.4));
+    ASSERT_EQ(utm.projection->Kind(), 0);
+    ASSERT_TRUE(Weir(0).GetDistances(utm, lower, upper));
+    const Projection::CUtm zone(river->GetRange().center());
+    PvxPlaneLine points;
+    ProjectLineToPlane(zone, river->Line(pvx_side::left), points);
+    EXPECT_DOUBLE_EQ(lower, DistanceAtPosition({}, &zone, points, river->Line(pvx_side::left), pvx_side::left, {0, 0.2}));
+    EXPECT_DOUBLE_EQ(upper, DistanceAtPosition({}, &zone, points, river->Line(pvx_side::left), pvx_side::left, {0, 0.8}));
+
     // The last point itself is on the line; positions that are not are refused untouched.
     Weir(0).m_pos1.value = {2, 0};
     EXPECT_TRUE(Weir(0).GetDistances(*context, lower, upper));
@@ -185,6 +200,10 @@ TEST_F(PvxDetentionBasin, GetDistancesOrdersThePositionsOnTheBankLine)
         EXPECT_EQ(lower, 42);
         EXPECT_EQ(upper, 42);
     }
+    // A bank line of one point has nothing to measure along.
+    Weir(0).m_pos0.value = Weir(0).m_pos1.value = {0, 0};
+    river->m_leftLine.points.resize(1);
+    EXPECT_FALSE(Weir(0).GetDistances(*context, lower, upper));
 }
 
 TEST_F(PvxDetentionBasin, RegisterAppendsToTheContextLists)
@@ -215,11 +234,18 @@ TEST_F(PvxDetentionBasin, CreateEngineBasinCallsInOrder)
     ASSERT_TRUE(basin->CreateEngineBasin(*context, entry));
     ASSERT_NE(entry.basin, nullptr);
     ASSERT_NE(entry.gauge, nullptr);
+    // Both weirs of the one river share one connector.
+    ASSERT_NE(lastBasinRiverConnector, nullptr);
+    EXPECT_EQ(SkBRConn_GetUnitNum(lastBasinRiverConnector), 2);
+    EXPECT_NE(SkBRConn_GetUnit(lastBasinRiverConnector, 1), nullptr);
+    EXPECT_EQ(SkBRConn_GetUnit(lastBasinRiverConnector, 2), nullptr);
 
     std::vector<EngineCall> calls;
     for (EngineCall &call : RecordedEngineCalls())
         if (call.name.rfind("SkRiver", 0) != 0)
             calls.push_back(call);
+    // The unit lookups of the checks above.
+    calls.resize(calls.size() - 2);
     const auto f = [](double v) { return double(float(v)); };
     const std::vector<EngineCall> expected{
         {"SkBldgZero_CreateSim", {}},

@@ -28,8 +28,9 @@ public:
     // The weir's distance values on its river, the lower first: the two positions on the chosen
     // bank line ordered along it, measured in a plane of the run (the run's latitude/longitude
     // plane, else the UTM zone of the river's centre). False, touching neither value, for a
-    // position that does not lie on the line: unset, an index past the last point, a fraction
-    // above 0 on the last point, or a fraction outside [0, 1].
+    // position that does not lie on the line (unset, an index past the last point, a fraction
+    // above 0 on the last point, or a fraction outside [0, 1]) and for a line of fewer than two
+    // points.
     bool GetDistances(const CPvxSimulation &simulation, double &lower, double &upper) const;
 
     CPvxRiver *River() const noexcept { return m_river; }
