@@ -3,6 +3,7 @@
 #include <pvx/area_conditions.h>
 
 #include <pvx/condition_folder.h>
+#include <pvx/grid_file.h>
 #include <pvx/plane_geometry.h>
 #include <pvx/project.h>
 #include <pvx/pvxsolve_app.h>
@@ -69,8 +70,8 @@ bool CPvxPaddyFieldDam::Prepare(CPvxSimulation &simulation)
     // anything is allocated.
     int32_t first[2];
     int32_t end[2];
-    if (!PvxCellSpan(origin.y, simulation.cellSizeY, m_dims.value.x, first[0], end[0]) ||
-        !PvxCellSpan(origin.x, simulation.cellSizeX, m_dims.value.y, first[1], end[1]))
+    if (!CPvxFloatGrid::CellSpan(origin.y, simulation.cellSizeY, m_dims.value.x, first[0], end[0]) ||
+        !CPvxFloatGrid::CellSpan(origin.x, simulation.cellSizeX, m_dims.value.y, first[1], end[1]))
     {
         PvxLogMessage(ORVA::syslog_error, msg::invalidDataFileFormat, static_cast<const wchar_t *>(m_data.value));
         set_data_file_exit_code();

@@ -8,7 +8,6 @@
 #include <pvx/simulation.h>
 
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 namespace msg = pvxsolve_msg;
@@ -140,8 +139,8 @@ CPvxFloatGridPtr CPvxMesh::LoadGrid(int meshType, double cellSizeX, double cellS
     int32_t end[2];
     // The origin and the counts come from the project: a rectangle beyond int32 is refused before
     // anything is allocated.
-    if (!PvxCellSpan(resolution.m_meshOrigin.value.y, cellSizeY, resolution.m_dims.value.x, first[0], end[0]) ||
-        !PvxCellSpan(resolution.m_meshOrigin.value.x, cellSizeX, resolution.m_dims.value.y, first[1], end[1]))
+    if (!CPvxFloatGrid::CellSpan(resolution.m_meshOrigin.value.y, cellSizeY, resolution.m_dims.value.x, first[0], end[0]) ||
+        !CPvxFloatGrid::CellSpan(resolution.m_meshOrigin.value.x, cellSizeX, resolution.m_dims.value.y, first[1], end[1]))
     {
         PvxLogMessage(ORVA::syslog_error, msg::invalidDataFileFormat, static_cast<const wchar_t *>(m_data.value));
         set_exit_code(ExitCodeOf(meshType));

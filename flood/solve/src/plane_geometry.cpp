@@ -285,17 +285,3 @@ int InterpolateTransverseLines(const Projection::IProjection &projection, const 
     }
     return 0;
 }
-
-bool PvxCellSpan(double origin, double cellSize, uint32_t count, int32_t &first, int32_t &end)
-{
-    if (!std::isfinite(origin) || !std::isfinite(cellSize) || !(cellSize > 0))
-        return false;
-    const double index = RoundHalfEven(origin / cellSize);
-    constexpr double kMin = std::numeric_limits<int32_t>::min();
-    constexpr double kMax = std::numeric_limits<int32_t>::max();
-    if (!(index >= kMin && index + double(count) <= kMax))
-        return false;
-    first = int32_t(index);
-    end = int32_t(int64_t(first) + count);
-    return true;
-}

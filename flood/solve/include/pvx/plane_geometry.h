@@ -60,10 +60,6 @@ CPvxPlaneBounds PlaneBoundsOf(const PvxPlaneLine &points);
 
 // The nearest integer, an exact half going to the even neighbour (whatever the rounding mode).
 double RoundHalfEven(double value);
-// The first cell of a grid origin on one axis (origin / cellSize rounded half to even) and its
-// end cell, count cells on; false when the origin or the size is not usable or either cell falls
-// outside int32.
-bool PvxCellSpan(double origin, double cellSize, uint32_t count, int32_t &first, int32_t &end);
 
 // out[k] = ToPlane(line[k]).
 void ProjectLineToPlane(const Projection::IProjection &projection, const ORVA::latlon_line_t &line, PvxPlaneLine &out);
