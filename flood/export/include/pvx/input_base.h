@@ -53,6 +53,9 @@ struct MeshCode
 
     // Fills character and kind from the size; false (kind 0, character 0) for an unknown size.
     bool Set(int32_t meshSize);
+    // The text of the position (radians): the 8-digit third-level square and the suffix of this
+    // code's division; empty south of the equator, west of 100 deg E or for an unknown size.
+    ORVA::CStringW &Format(const ORVA::latlon &position, ORVA::CStringW &text) const;
 };
 
 // The known size whose cell (1000 / size metres) is nearest to the cell size; on equal distance
