@@ -231,7 +231,7 @@ platform::LRESULT view3d_impl_base::trampoline(platform::HWND hwnd, unsigned mes
 
 glview_impl::glview_impl(handler_manager &manager)
     : handlers(manager), frame_time(systime().init()), view_time_value(systime().init()), drawn_view_time(),
-      resources(nullptr /*LAYER_SINK_PENDING*/), tiles(&datasets, resources), sky(night_sky::create()), clouds(new cloud_effect),
+      resources(&layer_sink), tiles(&datasets, resources), sky(night_sky::create()), clouds(new cloud_effect),
       transport(new transport_effect), weather_effect(new glweather_effect_impl), water(new water_effect),
       counter_frequency(platform::get_tick_clock().performance_frequency()),
       last_frame_tick(platform::GetTickCount())
@@ -370,7 +370,7 @@ bool glview_impl::initialize(platform::HWND hwnd, const intrusive_ptr<dataset_ma
         vector->set_changed_handler(this);
 
     report(progress, nullptr, L"loading layers");
-    (void)layers; // LAYER_SINK_PENDING layer_sink.set_manager(layers);
+    layer_sink.set_manager(layers);
     colors = new_colors;
     h->set_timer(window, kClockTimer, 1000);
 

@@ -5,6 +5,7 @@
 #include <orva/geodata/vector_data.h>
 #include <orva/scene/camera.h>
 #include <orva/scene/gl_context.h>
+#include <orva/scene/layer_style.h>
 #include <orva/scene/glshape.h>
 #include <orva/scene/mesh_sheet.h>
 #include <orva/scene/view3d.h>
@@ -402,7 +403,7 @@ public:
     int32_t capture_pane = -1;
     int32_t layout = 0;
     platform::RECT client_rect{0, 0, 0, 0};
-    // LAYER_SINK_PENDING detail::layer_table layer_sink;
+    detail::layer_table layer_sink;
     detail::view_resources resources;
     tile_loader tiles;
     detail::shape_list<glshape_impl> shape_lists[16];

@@ -3,6 +3,7 @@
 #include <orva/scene/view_resources.h>
 
 #include "gl_api.h"
+#include "line_stipple.h"
 
 #include <orva/binary_resource.h>
 #include <orva/xbuffer.h>
@@ -145,23 +146,6 @@ void set_blending(render_state &s, bool blend) noexcept
         c.on(kCapBlend).depth_writes(false);
     else
         c.off(kCapBlend).depth_writes(true);
-}
-
-uint16_t stipple_of_line_type(int32_t type) noexcept
-{
-    switch (type)
-    {
-    case 1:
-        return 0xEEEE;
-    case 2:
-        return 0xAAAA;
-    case 3:
-        return 0xEB5A;
-    case 4:
-        return 0xEAEA;
-    default:
-        return 0xFFFF;
-    }
 }
 
 platform::HMODULE resource_module()
