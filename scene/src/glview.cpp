@@ -266,10 +266,14 @@ glview_impl::~glview_impl()
     effect_parameter = nullptr;
     m_weather = nullptr;
     m_transport_manager = nullptr;
-    if (gl.hglrc != nullptr)
-        gl.release();
-    release_device(dc);
     detail::standin_record("view.destroyed");
+}
+
+glview_impl::context_keeper::~context_keeper()
+{
+    if (view->gl.hglrc != nullptr)
+        view->gl.release();
+    release_device(view->dc);
 }
 
 void glview_impl::release_shapes()
@@ -312,6 +316,7 @@ bool glview_impl::initialize(platform::HWND hwnd, const intrusive_ptr<dataset_ma
         return false;
     if (!attach_window(hwnd, sets))
         return false;
+    // The framebuffer probe makes its scratch surface without a window class of its own here.
 
     // The framebuffer decision comes before the log is switched on: the probe reports into it
     // only when it was on already.

@@ -387,6 +387,13 @@ public:
     // --- members, in order ---
     detail::gl_device dc;
     detail::gl_context gl;
+    // Deletes a rendering context that is still there once every later member (the resources
+    // with their GL objects among them) is gone.
+    struct context_keeper
+    {
+        glview_impl *view;
+        ~context_keeper();
+    } context_guard{this};
     handler_manager &handlers;
     view3d_colors colors;
     systime frame_time;

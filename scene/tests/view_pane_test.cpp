@@ -251,6 +251,13 @@ TEST_F(PaneTest, SelectorsAndSelections)
     EXPECT_EQ(view->get_pane_vector_layers(0), 0);
     EXPECT_FALSE(view->set_pane_vector_layer(0, true, 5));
     EXPECT_FALSE(view->set_pane_vector_layer(0, true, -3));
+    // The kernel reaches the same switches through its port.
+    const view3d_vector_port &port = get_view3d_vector_port();
+    ASSERT_NE(port.set_pane_vector_layer, nullptr);
+    EXPECT_TRUE(port.set_pane_vector_layer(view.get(), 2, true, view3d_pane_0));
+    EXPECT_TRUE(port.get_pane_vector_layer(view.get(), 2, view3d_pane_0));
+    EXPECT_TRUE(port.update_all_panes(view.get()));
+    EXPECT_TRUE(view->set_pane_vector_layer(-1, true, 0));
 
     EXPECT_FALSE(view->set_pane_elevation_category(5, 0));
     EXPECT_FALSE(view->set_pane_elevation_category(-2, 0));

@@ -425,6 +425,8 @@ TEST_F(ViewTest, ShutdownTwice)
 
 TEST_F(ViewTest, DestroyedWindowReleasesTheView)
 {
+    const int contexts = platform::gl::live_contexts();
+    const int surfaces = platform::gl::live_surfaces();
     ASSERT_TRUE(init());
     EXPECT_EQ(view->get_ref_count(), 2); // the test and the window binding
     ASSERT_TRUE(host->destroy_window(window));
@@ -438,6 +440,9 @@ TEST_F(ViewTest, DestroyedWindowReleasesTheView)
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[calls.size() - 2], "view.destroyed");
     EXPECT_EQ(calls.back(), "view.base_destroyed");
+    // The context outlived the window's destruction and went with the view.
+    EXPECT_EQ(platform::gl::live_contexts(), contexts);
+    EXPECT_EQ(platform::gl::live_surfaces(), surfaces);
 }
 
 TEST_F(ViewTest, ExceptionInTheWindowProcedureGivesZero)
