@@ -173,6 +173,9 @@ constexpr int32_t kLevelDistances[17] = {10000000, 6000000, 3000000, 1000000, 50
 view_resources::view_resources(layer_table *layers_)
     : layers(layers_), level_distances(std::begin(kLevelDistances), std::end(kLevelDistances))
 {
+    // Draw contexts merge against the defaults from the start, also before set-up.
+    default_material.set_defaults();
+    default_state.set_defaults();
     set_colour_tables();
 }
 
