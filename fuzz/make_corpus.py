@@ -662,4 +662,33 @@ regression("desktop_text", "empty-after-insufficient-buffer.bin", bytes(32) + b"
 # An insert whose width asks for gigabytes.
 regression("desktop_text", "huge-insert-width.bin", b" %\xfdof%n%2!563477777x! 1/ne%1 rmst")
 
+# --- pvxexport's log input: breach sections in the extension file, records with river parts -------
+def breach_section(kind, definitions):
+    size = 33 if kind == 15 else 25
+    body = struct.pack("<i", 3)
+    for lat, lon, distance, bank in definitions:
+        body += struct.pack("<ddd", lat, lon, distance) + bytes(size - 25) + bytes([bank])
+    return struct.pack("<iI", kind, len(body)) + body
+
+
+def event_record(time, tiles, blocks, channels, units, breaches):
+    """blocks: cell counts of river blocks; channels: value counts; units: connector values;
+    breaches: the breach lengths of 28-byte status entries."""
+    head = record_header(time, {0: len(tiles), 1: len(blocks), 4: len(channels), 5: units, 12: len(breaches)})
+    body = b"".join(tiles)
+    body += b"".join(struct.pack("<iIi", 3, n, 0) + bytes(17 * n) for n in blocks)
+    body += b"".join(struct.pack("<I", n) + bytes(4 * n) for n in channels)
+    body += bytes(4 * units) + b"".join(struct.pack("<d", b) + bytes(20) for b in breaches)
+    return head, body
+
+
+event_sections = (breach_section(11, [(0.62, 2.44, 12500.0, 1), (0.62, 2.45, 300.0, 0)])
+                  + struct.pack("<iI", 10, 8) + bytes(8) + breach_section(15, [(0.63, 2.44, 4000.0, 1)])
+                  + struct.pack("<iI", 0, 0))
+seed("log_event", "breach-in-second-record.bin", log_set(2, ext_chunks=event_sections, bodies=[
+    event_record(60000, [plane_tile(0, 0)], [2], [3, 0], 2, [-1.0, -1.0]),
+    event_record(120000, [plane_tile(0, 0), plane_tile(30, 0)], [1, 4], [1], 1, [-1.0, 0.0, 2.5])]))
+seed("log_event", "status-beyond-definitions.bin", log_set(1, ext_chunks=breach_section(11, []), bodies=[
+    event_record(60000, [], [], [], 0, [1.0])]))
+
 print("corpora written under", ROOT, file=sys.stderr)

@@ -1,0 +1,86 @@
+// The CSV writer of pvxexport: per output time a file of the wet cells with their ground, depth,
+// speed and corners, and after the last time the maximum CSV, the time-of-maximum CSV and the
+// breach-point list of the event.
+//
+// Files are text-mode streams (CR LF) in the ANSI code page (CP932); fields are separated by ","
+// and never quoted. For the output folder O and the output name X the per-breach products are
+// "O\X\X_CSV\X_00060m.CSV" (one per output time), "O\X\X_CSV\X_max.CSV",
+// "O\KENSAKU\TIME_CSV\X_TIME.CSV" and "O\X\BREAK_POINT.CSV".
+#pragma once
+
+#include <pvx/export_base.h>
+
+#include <orva/stdio_file_ex.h>
+#include <orva/string_type.h>
+
+#include <cstddef>
+#include <functional>
+
+class CExportCSV : public CExportBase
+{
+public:
+    static constexpr int32_t kSecondsOption = 259;
+
+    CExportCSV(CInputBase &reader, CConvContext &context);
+    ~CExportCSV() override;
+
+    // The base's options followed by "S:n:R"; the long option "seconds".
+    ORVA::CStringW &GetOptions(ORVA::CStringW &options, LongOptions &longOptions) override;
+    // "R", "S" and "seconds"; every other option goes to the base.
+    int32_t OnOption(ORVA::CGetOptions &parser, int32_t option) override;
+    // The base's checks, then the CSV folders and file names.
+    int32_t Prepare() override;
+    // Keeps the mark; 1 to 4 give 0, any other 6 with key 29 logged.
+    int32_t SetSymbolMark(int32_t mark) override;
+    bool AcceptsZeroDivision() const override;
+    bool SupportsInterpolationExport() const override;
+    int32_t Export() override;
+
+    // Deletes the regular files of the folder whose names are the literal prefix followed by
+    // anything and ".CSV", compared in letter case as the kernel's patterns compare; folders,
+    // links and other names stay. Failures are silent.
+    void RemoveOldFiles(const ORVA::pathname &folder, const wchar_t *prefix);
+
+    int32_t SymbolMark() const noexcept { return m_symbolMark; }
+    const ORVA::CStringW &ValueFormat() const noexcept { return m_valueFormat; }
+    bool TimesInSeconds() const noexcept { return m_timesInSeconds; }
+    const ORVA::pathname &CsvFolder() const noexcept { return m_csvFolder; }
+    // The settings that the second pass of "max2csv" takes over.
+    void CopySettings(const CExportCSV &other);
+
+private:
+    using CellFilter = std::function<bool(size_t cell)>;
+    using CellLine = std::function<void(ORVA::CStringW &line, int32_t row, int32_t column, size_t cell)>;
+
+    // Writes one cell list: the title, the count of the selected cells, the column names (with
+    // the corner names appended), then a line per selected cell. 0, 3 (abort), 31 or 33.
+    int32_t WriteCellList(const ORVA::pathname &path, const wchar_t *title, const ORVA::CStringW &names,
+                          const CellFilter &selected, const CellLine &line);
+    // Closes a written file: 0, or 33 with key 18 logged when the close or an earlier write
+    // failed; key 60 when verbose.
+    int32_t CloseFile(ORVA::stdio_file_ex &out, const ORVA::pathname &path, bool written);
+
+    int32_t WriteStepCsv(size_t step);
+    int32_t WriteMaxCsv(const ORVA::pathname &path);
+    int32_t WriteTimeCsv();
+    int32_t WriteBreakPointCsv();
+
+    // One coordinate in degrees in the corner format of the format version.
+    void AppendCoordinate(ORVA::CStringW &line, double radians) const;
+    // ",lon,lat" of the four corners of the cell: south-west, south-east, north-east, north-west.
+    void AppendCorners(ORVA::CStringW &line, int32_t row, int32_t column) const;
+    void AppendMeshCode(ORVA::CStringW &line, int32_t row, int32_t column) const;
+    void AppendValue(ORVA::CStringW &line, double value) const;
+    // ",%d" of the time, or "," alone when the time columns are off.
+    void AppendTime(ORVA::CStringW &line, int32_t time) const;
+
+    ValueGrid m_values;
+    MaxGrid m_maxima;
+    ORVA::pathname m_csvFolder;
+    ORVA::pathname m_stepPrefix;
+    ORVA::pathname m_timeCsvPath;
+    ORVA::pathname m_dangerZonePath;
+    int32_t m_symbolMark = 4;
+    ORVA::CStringW m_valueFormat = L",%.2f";
+    bool m_timesInSeconds = false;
+};

@@ -1,0 +1,418 @@
+// The CSV writer: options, folders, the export loop and the per-breach cell lists.
+#include <pvx/export_csv.h>
+#include <pvx/pvxexport_messages.h>
+
+#include <orva/find_file.h>
+#include <orva/text_scan.h>
+
+#include <cmath>
+#include <cwchar>
+
+namespace msg = pvxexport_msg;
+namespace result = pvxexport_result;
+
+namespace
+{
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// The corner column names ",P1経度,P1緯度" to ",P4経度,P4緯度".
+ORVA::CStringW CornerNames()
+{
+    ORVA::CStringW names;
+    for (int i = 1; i <= 4; ++i)
+        names.AppendFormat(L",P%d経度,P%d緯度", i, i);
+    return names;
+}
+
+// Whether the name is the prefix, then anything, then ".CSV", in the pattern match's letter case.
+bool IsOldFile(const wchar_t *name, const wchar_t *prefix)
+{
+    const size_t length = std::wcslen(name);
+    const size_t head = std::wcslen(prefix);
+    constexpr size_t kTail = 4;
+    if (length < head + kTail)
+        return false;
+    for (size_t i = 0; i < head; ++i)
+        if (ORVA::pathname::fold(name[i]) != ORVA::pathname::fold(prefix[i]))
+            return false;
+    return ORVA::pathname::compare(name + length - kTail, L".CSV") == 0;
+}
+} // namespace
+
+CExportCSV::CExportCSV(CInputBase &reader, CConvContext &context) : CExportBase(reader, context)
+{
+}
+
+CExportCSV::~CExportCSV() = default;
+
+ORVA::CStringW &CExportCSV::GetOptions(ORVA::CStringW &options, LongOptions &longOptions)
+{
+    CExportBase::GetOptions(options, longOptions);
+    options += L"S:n:R";
+    longOptions.push_back(ORVA::CGetOptions::Option{L"seconds", 0, nullptr, kSecondsOption});
+    return options;
+}
+
+int32_t CExportCSV::OnOption(ORVA::CGetOptions &parser, int32_t option)
+{
+    switch (option)
+    {
+    case L'R':
+        m_valueFormat = L",%.3f";
+        return result::success;
+    case L'S':
+    {
+        int32_t mark = 0;
+        if (parser.GetArgument() != nullptr && ORVA::parse_number(parser.GetArgument(), mark) && mark >= 1 &&
+            mark <= 4)
+        {
+            m_symbolMark = mark;
+            return result::success;
+        }
+        PvxLogMessage(ORVA::syslog_error, msg::invalidSymbolMark);
+        return result::usage;
+    }
+    case kSecondsOption:
+        m_timesInSeconds = true;
+        return result::success;
+    default:
+        return CExportBase::OnOption(parser, option);
+    }
+}
+
+int32_t CExportCSV::Prepare()
+{
+    if (const int32_t code = CExportBase::Prepare())
+        return code;
+    const wchar_t *folderName = m_productKind == product_kind::maxAllTime ? L"MAXALL" : m_outputName.c_str();
+    m_csvFolder.format(L"%s%s\\%s_CSV\\", m_outputFolder.c_str(), folderName, folderName);
+    if (const int32_t code = MakeOutputFolder(m_csvFolder))
+        return code;
+    if (m_productKind == product_kind::maxAllTime)
+        m_timeCsvPath = m_csvFolder + L"MAXALL_TIME.CSV";
+    else if (m_productKind == product_kind::perBreach)
+    {
+        m_stepPrefix.format(L"%s%s_", m_csvFolder.c_str(), m_outputName.c_str());
+        ORVA::pathname timeFolder;
+        timeFolder.format(L"%sKENSAKU\\TIME_CSV\\", m_outputFolder.c_str());
+        if (const int32_t code = MakeOutputFolder(timeFolder))
+            return code;
+        m_timeCsvPath = timeFolder;
+        m_timeCsvPath.append_format(L"%s_TIME.CSV", m_outputName.c_str());
+    }
+    if ((m_productKind & product_kind::dangerZones) != 0)
+    {
+        ORVA::pathname zoneFolder;
+        zoneFolder.format(L"%sDZONE\\DZONE_CSV\\", m_outputFolder.c_str());
+        if (const int32_t code = MakeOutputFolder(zoneFolder))
+            return code;
+        m_dangerZonePath = zoneFolder + L"DZONE.CSV";
+    }
+    if (m_formatVersion >= 4)
+        m_valueFormat = L",%.3f";
+    return result::success;
+}
+
+int32_t CExportCSV::SetSymbolMark(int32_t mark)
+{
+    m_symbolMark = mark;
+    if (mark >= 1 && mark <= 4)
+        return result::success;
+    PvxLogMessage(ORVA::syslog_error, msg::invalidSymbolMark);
+    return export_result::symbolMark;
+}
+
+bool CExportCSV::AcceptsZeroDivision() const
+{
+    return true;
+}
+
+bool CExportCSV::SupportsInterpolationExport() const
+{
+    return true;
+}
+
+void CExportCSV::CopySettings(const CExportCSV &other)
+{
+    m_outputFolder = other.m_outputFolder;
+    m_formatVersion = other.m_formatVersion;
+    SetFloodWaterThreshold(other.m_floodWaterThreshold, other.m_thresholdIndex);
+    m_symbolMark = other.m_symbolMark;
+    m_valueFormat = other.m_valueFormat;
+    m_timesInSeconds = other.m_timesInSeconds;
+}
+
+void CExportCSV::RemoveOldFiles(const ORVA::pathname &folder, const wchar_t *prefix)
+{
+    // The name goes into no pattern: a '*', '?' or '[' in it would widen what is deleted.
+    ORVA::find_dir entries;
+    for (bool found = entries.find_first(folder.c_str(), L"*"); found; found = entries.find_next())
+    {
+        if (entries.is_dots() || entries.is_directory() || entries.is_link() ||
+            !IsOldFile(entries.get_filename(), prefix))
+            continue;
+        const ORVA::pathname path = entries.get_pathname();
+        if (!path.is_regular_file())
+            continue;
+        if (path.delete_file() && Context().Verbose())
+            PvxLogMessage(ORVA::syslog_info, msg::fileRemoved, path.c_str());
+    }
+}
+
+int32_t CExportCSV::Export()
+{
+    if (const int32_t code = Context().StartWatcher())
+        return code;
+    if (const int32_t code = m_reader.Open(true, m_timesInSeconds))
+        return code;
+    if (m_productKind == product_kind::perBreach)
+    {
+        ORVA::pathname prefix;
+        prefix.format(L"%s_", m_outputName.c_str());
+        RemoveOldFiles(m_csvFolder, prefix);
+    }
+    m_maxima.lastTime = -1;
+    m_maxima.lastStep = 1;
+    m_maxima.Resize(m_reader.groundGrid.rows, m_reader.groundGrid.columns, MaxCell{});
+    m_values = ValueGrid{};
+    if (const int32_t code = m_reader.ReadFirst(m_values, m_maxima))
+        return code;
+
+    const std::vector<int32_t> &times = m_reader.outputTimes;
+    if (const int32_t code = Context().SetTotal(static_cast<int64_t>(times.size())))
+        return code;
+    for (size_t i = 0; i < times.size(); ++i)
+    {
+        if (const int32_t code = Context().ReportStep(static_cast<int64_t>(i)))
+            return code;
+        if (const int32_t code = m_reader.ReadStep(static_cast<int32_t>(i), m_values, m_maxima))
+            return code;
+        if (const int32_t code = WriteStepCsv(i))
+            return code;
+    }
+    if (const int32_t code = m_reader.ReadFinal(m_maxima))
+        return code;
+
+    if (m_productKind == product_kind::perBreach)
+    {
+        ORVA::pathname maxPath;
+        maxPath.format(L"%smax.CSV", m_stepPrefix.c_str());
+        if (const int32_t code = WriteMaxCsv(maxPath))
+            return code;
+        if (const int32_t code = WriteTimeCsv())
+            return code;
+        if (const int32_t code = WriteBreakPointCsv())
+            return code;
+        // The station list only gains the breach time; the export stands without it.
+        static_cast<void>(m_reader.SaveStations(m_outputName));
+    }
+    return result::success;
+}
+
+// --- Cell lists ------------------------------------------------------------------------------
+
+void CExportCSV::AppendCoordinate(ORVA::CStringW &line, double radians) const
+{
+    const double degrees = radians * kDegreesPerRadian;
+    if (m_formatVersion <= 3)
+        line.AppendFormat(L"%.*g", 15, degrees);
+    else
+        line.AppendFormat(L"%.8f", degrees);
+}
+
+void CExportCSV::AppendCorners(ORVA::CStringW &line, int32_t row, int32_t column) const
+{
+    static constexpr int32_t kCorner[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}}; // (row, column) steps
+    for (const auto &step : kCorner)
+    {
+        ORVA::latlon corner{0, 0};
+        m_reader.GetCellCorner(corner, row + step[0], column + step[1]);
+        line.AppendChar(L',');
+        AppendCoordinate(line, corner.longitude);
+        line.AppendChar(L',');
+        AppendCoordinate(line, corner.latitude);
+    }
+}
+
+void CExportCSV::AppendMeshCode(ORVA::CStringW &line, int32_t row, int32_t column) const
+{
+    ORVA::latlon centre{0, 0};
+    m_reader.GetCellCenter(centre, row, column);
+    ORVA::CStringW code;
+    line += m_reader.grid.meshCode.Format(centre, code);
+}
+
+void CExportCSV::AppendValue(ORVA::CStringW &line, double value) const
+{
+    line.AppendFormat(m_valueFormat.GetString(), value);
+}
+
+void CExportCSV::AppendTime(ORVA::CStringW &line, int32_t time) const
+{
+    if ((m_productKind & product_kind::timeVariables) != 0)
+        line.AppendFormat(L",%d", time);
+    else
+        line.AppendChar(L',');
+}
+
+int32_t CExportCSV::CloseFile(ORVA::stdio_file_ex &out, const ORVA::pathname &path, bool written)
+{
+    // A line that could not be written is a failed file as much as a failed close.
+    if (!out.close() || !written)
+    {
+        PvxLogMessage(ORVA::syslog_error, msg::saveOutputFileFailed, path.c_str());
+        return result::writeOutput;
+    }
+    if (Context().Verbose())
+        PvxLogMessage(ORVA::syslog_info, msg::fileSaved, path.c_str());
+    return result::success;
+}
+
+int32_t CExportCSV::WriteCellList(const ORVA::pathname &path, const wchar_t *title, const ORVA::CStringW &names,
+                                  const CellFilter &selected, const CellLine &line)
+{
+    ORVA::stdio_file_ex out;
+    if (!out.open(path, L"w"))
+    {
+        PvxLogMessage(ORVA::syslog_error, msg::createOutputFileFailed, path.c_str());
+        return result::createOutput;
+    }
+    const GroundGrid &ground = m_reader.groundGrid;
+    const size_t cells = size_t(ground.rows) * size_t(ground.columns);
+    size_t count = 0;
+    for (size_t cell = 0; cell < cells; ++cell)
+        count += selected(cell) ? 1 : 0;
+    bool written = out.wprintf(L"%s\n%Iu\n%s%s\n", title, count, names.GetString(), CornerNames().GetString()) >= 0;
+
+    ORVA::CStringW text;
+    for (int32_t row = 0; row < ground.rows; ++row)
+    {
+        if (const int32_t code = Context().AbortCode())
+            return code; // the stream closes with the object; the partial file stays
+        for (int32_t column = 0; column < ground.columns; ++column)
+        {
+            const size_t cell = size_t(row) * size_t(ground.columns) + size_t(column);
+            if (!selected(cell))
+                continue;
+            text.Empty();
+            line(text, row, column, cell);
+            AppendCorners(text, row, column);
+            text.AppendChar(L'\n');
+            written = out.wprintf(L"%s", text.GetString()) >= 0 && written;
+        }
+    }
+    return CloseFile(out, path, written);
+}
+
+int32_t CExportCSV::WriteStepCsv(size_t step)
+{
+    ORVA::pathname path;
+    path.format(L"%s%05d%c.CSV", m_stepPrefix.c_str(), m_reader.outputTimes[step], m_timesInSeconds ? L's' : L'm');
+    const GroundGrid &ground = m_reader.groundGrid;
+    return WriteCellList(
+        path, L"浸水メッシュ数", L"メッシュコード,標高,浸水深,流速",
+        [this](size_t cell) { return cell < m_values.cells.size() && m_values.cells[cell].depth >= 0; },
+        [this, &ground](ORVA::CStringW &text, int32_t row, int32_t column, size_t cell)
+        {
+            const ValueCell &v = m_values.cells[cell];
+            AppendMeshCode(text, row, column);
+            AppendValue(text, ground.cells[cell].elevation);
+            AppendValue(text, v.depth);
+            AppendValue(text, std::sqrt(v.u * v.u + v.v * v.v));
+        });
+}
+
+int32_t CExportCSV::WriteMaxCsv(const ORVA::pathname &path)
+{
+    const GroundGrid &ground = m_reader.groundGrid;
+    return WriteCellList(
+        path, L"浸水メッシュ数", L"メッシュコード,標高,浸水深,流速",
+        [this](size_t cell) { return m_maxima.cells[cell].maxDepth >= 0; },
+        [this, &ground](ORVA::CStringW &text, int32_t row, int32_t column, size_t cell)
+        {
+            const MaxCell &m = m_maxima.cells[cell];
+            AppendMeshCode(text, row, column);
+            AppendValue(text, ground.cells[cell].elevation);
+            AppendValue(text, m.maxDepth);
+            if ((m_productKind & product_kind::maxSpeed) != 0)
+                AppendValue(text, m.maxSpeed);
+            else
+                text += L",0.0";
+        });
+}
+
+int32_t CExportCSV::WriteTimeCsv()
+{
+    ORVA::CStringW names = L"メッシュコード,浸水開始時間,最大浸水深,最大浸水深発生時間,0.5m排水時間,0.3m排水時間,"
+                           L"0.05m排水時間,0.01m排水時間";
+    names.AppendFormat(L",%.1fm浸水継続時間", m_floodWaterThreshold);
+    names += L",最大流速,X方向最大流速,Y方向最大流速";
+    const size_t index = static_cast<size_t>(m_thresholdIndex);
+    return WriteCellList(
+        m_timeCsvPath, L"浸水メッシュ数", names,
+        [this](size_t cell)
+        {
+            const MaxCell &m = m_maxima.cells[cell];
+            return m.maxDepth >= 0 && static_cast<int8_t>(m.sourceAtMaxDepth) < 0;
+        },
+        [this, index](ORVA::CStringW &text, int32_t row, int32_t column, size_t cell)
+        {
+            const MaxCell &m = m_maxima.cells[cell];
+            AppendMeshCode(text, row, column);
+            AppendTime(text, m.firstTime);
+            AppendValue(text, m.maxDepth);
+            AppendTime(text, m.timeOfMaxDepth);
+            for (int32_t fall : m.fall)
+            {
+                if (fall < 0)
+                    text.AppendChar(L',');
+                else
+                    AppendTime(text, fall);
+            }
+            if (m.rise[index] < 0)
+                text.AppendChar(L',');
+            else
+                text.AppendFormat(L",%d", m.fall[index] - m.rise[index]);
+            AppendValue(text, m.maxSpeed);
+            if (m_productKind == product_kind::perBreach && (m.uAtMaxSpeed != kNoVelocity || m.vAtMaxSpeed != kNoVelocity))
+            {
+                AppendValue(text, m.uAtMaxSpeed);
+                AppendValue(text, m.vAtMaxSpeed);
+            }
+            else
+                text += L",,";
+        });
+}
+
+int32_t CExportCSV::WriteBreakPointCsv()
+{
+    ORVA::pathname path;
+    path.format(L"%s%s\\BREAK_POINT.CSV", m_outputFolder.c_str(), m_outputName.c_str());
+    ORVA::stdio_file_ex out;
+    if (!out.open(path, L"w"))
+    {
+        PvxLogMessage(ORVA::syslog_error, msg::createOutputFileFailed, path.c_str());
+        return result::createOutput;
+    }
+    static constexpr const wchar_t *kNames = L"名称,レイヤー名,浸水深流速データファイル名\n";
+    const ORVA::latlon &event = m_reader.eventPosition;
+    ORVA::CStringW text = L"破堤点座標_経度,破堤点座標_緯度,シンボルマーク番号\n";
+    AppendCoordinate(text, event.longitude);
+    text.AppendChar(L',');
+    AppendCoordinate(text, event.latitude);
+    text.AppendFormat(L",%d\n", m_symbolMark);
+    text += kNames;
+    text.AppendFormat(L"最大値,MAX,%s_max.CSV\n", m_outputName.c_str());
+    const std::vector<int32_t> &times = m_reader.outputTimes;
+    text.AppendFormat(L"浸水深データ数,,\n%Iu,,\n", times.size());
+    text += kNames;
+    bool written = out.wprintf(L"%s", text.GetString()) >= 0;
+
+    const wchar_t *word = m_timesInSeconds ? L"秒" : L"分";
+    const wchar_t unit = m_timesInSeconds ? L's' : L'm';
+    for (int32_t t : times)
+        written = out.wprintf(L"%s_%03d%s,%s_%03d%c,%s_%05d%c.CSV\n", m_reader.seriesTitle.GetString(), t,
+                              word, m_reader.eventCode.GetString(), t, unit, m_outputName.c_str(), t, unit) >= 0 &&
+                  written;
+    return CloseFile(out, path, written);
+}
