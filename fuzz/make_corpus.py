@@ -662,6 +662,51 @@ regression("desktop_text", "empty-after-insufficient-buffer.bin", bytes(32) + b"
 # An insert whose width asks for gigabytes.
 regression("desktop_text", "huge-insert-width.bin", b" %\xfdof%n%2!563477777x! 1/ne%1 rmst")
 
+# --- pvxexport's input framework: log grids and tiles, project terrains, side tables ----------------
+def export_run(flags, mesh=5.0):
+    return struct.pack("<fffiIqddHBB", mesh, mesh, mesh, 60, 3600, 0, 0.6, 2.4, flags, 54, 0)
+
+
+def wet_tile(column, row, swept=False):
+    cells = 30 * 30
+    out = struct.pack("<iiii", column, row, column + 30, row + 30)
+    out += bytes((0x30 if swept and i % 7 == 0 else 0x10) if i % 3 else 0 for i in range(cells))
+    out += b"".join(struct.pack("<f", (i % 5) * 0.1) for i in range(cells))
+    out += b"".join(struct.pack("<f", 10 + (i % 5) * 0.1) for i in range(cells))
+    return out + b"".join(struct.pack("<ff", 0.25, -0.5) for i in range(cells))
+
+
+def ext_record(kind, body):
+    return struct.pack("<iI", kind, len(body)) + body
+
+
+ground_record = ext_record(10, struct.pack("<ii", 0, 0) + b"".join(
+    struct.pack("<f", 100000.0 if i == 0 else 9.5) for i in range(900)))
+validity_record = ext_record(14, struct.pack("<ii", 30, 0) + bytes(0 if i % 11 == 0 else 7 for i in range(900)))
+grid_bodies = [(record_header(60000 * (r + 10), {0: 2}), wet_tile(0, 0, r == 1) + wet_tile(30, 0)) for r in range(2)]
+seed("export_log_grid", "latlon-two-records.bin",
+     log_set(2, bodies=grid_bodies, run=export_run(8), ext_chunks=ground_record + validity_record + ext_record(0, b"")))
+seed("export_log_grid", "utm-one-record.bin",
+     log_set(1, bodies=grid_bodies[:1], run=export_run(0, 10.0), ext_chunks=validity_record + ground_record))
+# A record 68 years after the first once made the guideline report every missing day on its way.
+regression("export_log_grid", "record-68-years-on.bin",
+           log_set(2, bodies=[grid_bodies[0], (record_header((2 ** 31 - 1) * 1000, {}), b"")], run=export_run(8),
+                   ext_chunks=ext_record(0, b"")))
+
+TERRAIN_PROJECT = ('<pluvix><conditions><calcDomains><calcDomain valid="True">'
+                   '<meshResolution coordMode="0" centerLatitude="0" utmZone="54" meshSize="10" meshOrigin="15 25" '
+                   'dims="2 3"><mesh type="terrain" valid="True" data="terrain.dat"/></meshResolution>'
+                   '<meshResolution coordMode="1" centerLatitude="35" utmZone="0" meshSize="500" meshOrigin="0 0" '
+                   'dims="2 3"><mesh type="terrain" valid="True" data="terrain.dat"/></meshResolution>'
+                   '</calcDomain></calcDomains></conditions></pluvix>').encode()
+terrain_grid = struct.pack("<iii", 0x701C2337, 2, 3) + struct.pack("<6i", 1000, 2000, -3000, 4000, 5000, 6000)
+seed("export_project_terrain", "two-terrains.bin", struct.pack("<H", len(TERRAIN_PROJECT)) + TERRAIN_PROJECT
+     + terrain_grid)
+seed("export_project_terrain", "short-grid.bin", struct.pack("<H", len(TERRAIN_PROJECT)) + TERRAIN_PROJECT
+     + terrain_grid[:20])
+
+seed("export_side_tables", "stations.csv", "破堤点No,名称,緯度,経度,a,b\r\nst1,one,1,2,3,4\r\nshort,1\r\n".encode("cp932"))
+seed("export_side_tables", "metadata.csv", "title,main,流域\r\na,b,c,d,e\r\nx\r\n".encode("cp932"))
 # --- pvxexport's log input: breach sections in the extension file, records with river parts -------
 def breach_section(kind, definitions):
     size = 33 if kind == 15 else 25

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 static_assert(std::endian::native == std::endian::little, "grid values are read in place as little-endian int32");
 
@@ -19,6 +21,45 @@ void CPvxIntGrid::Resize(int32_t rows, int32_t columns, int32_t fill)
     m_rows = rows;
     m_columns = columns;
     m_cells.resize(size_t(rows) * size_t(columns), fill);
+}
+
+bool PvxIsSafeDataName(const wchar_t *dataName)
+{
+    if (dataName == nullptr || *dataName == 0 || *dataName == L'/' || *dataName == L'\\')
+        return false;
+    const wchar_t first = dataName[0] | 0x20;
+    if (first >= L'a' && first <= L'z' && dataName[1] == L':')
+        return false;
+    const wchar_t *component = dataName;
+    for (const wchar_t *p = dataName;; ++p)
+    {
+        if (*p != 0 && *p != L'/' && *p != L'\\')
+            continue;
+        if (p - component == 2 && component[0] == L'.' && component[1] == L'.')
+            return false;
+        if (*p == 0)
+            return true;
+        component = p + 1;
+    }
+}
+
+bool CPvxFloatGrid::CellSpan(double origin, double cellSize, uint32_t count, int32_t &first, int32_t &end)
+{
+    if (!std::isfinite(origin) || !std::isfinite(cellSize) || !(cellSize > 0))
+        return false;
+    const double exact = origin / cellSize;
+    const double below = std::floor(exact);
+    const double fraction = exact - below;
+    double index = fraction > 0.5 ? below + 1 : below;
+    if (fraction == 0.5 && std::fmod(below, 2.0) != 0)
+        index = below + 1;
+    constexpr double kMin = std::numeric_limits<int32_t>::min();
+    constexpr double kMax = std::numeric_limits<int32_t>::max();
+    if (!(index >= kMin && index + double(count) <= kMax))
+        return false;
+    first = int32_t(index);
+    end = int32_t(int64_t(first) + count);
+    return true;
 }
 
 CPvxFloatGrid::CPvxFloatGrid(const int32_t first[2], const int32_t end[2], double cellSizeX, double cellSizeY,

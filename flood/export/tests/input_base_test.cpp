@@ -1,5 +1,6 @@
 // The reader base: mesh codes, the maxima and threshold times of the output cells, and the
 // station and metadata tables of an output case folder.
+#include "input_test_util.h"
 #include "pvx_test_util.h"
 #include "scratch_folder.h"
 
@@ -218,12 +219,7 @@ protected:
     {
         ASSERT_FALSE(scratch.path().empty());
         root = scratch.path() + "/";
-        static_cast<void>(PvxexportMessages());
-        pvx_test::load_language("ENG");
-        ORVA::syslog &log = PvxOwnSysLog();
-        log.set_quiet_mode(true);
-        log.set_priority(ORVA::syslog_debug);
-        ASSERT_TRUE(log.init_path(ORVA::pathname(pvx_test::wide(root).c_str()), 0, L"tables", L".log"));
+        input_test::OpenTestLog(root, L"tables");
         input.outputFolder = ORVA::pathname(pvx_test::wide(root).c_str());
         input.outputFolder.slash_to_backsl();
         bias = ORVA::systime::g_timezone;

@@ -8,7 +8,6 @@
 #include <pvx/simulation.h>
 
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 namespace msg = pvxsolve_msg;
@@ -19,21 +18,6 @@ void set_exit_code(int32_t code)
 {
     if (CPvxApp *app = PvxGetApp())
         app->SetExitCode(code);
-}
-
-// The first cell of an origin on one axis and its end cell, when both fit in int32.
-bool cell_span(double origin, double cellSize, uint32_t count, int32_t &first, int32_t &end)
-{
-    if (!std::isfinite(origin) || !std::isfinite(cellSize) || !(cellSize > 0))
-        return false;
-    const double index = RoundHalfEven(origin / cellSize);
-    constexpr double kMin = std::numeric_limits<int32_t>::min();
-    constexpr double kMax = std::numeric_limits<int32_t>::max();
-    if (!(index >= kMin && index + double(count) <= kMax))
-        return false;
-    first = int32_t(index);
-    end = int32_t(int64_t(first) + count);
-    return true;
 }
 } // namespace
 
@@ -155,8 +139,8 @@ CPvxFloatGridPtr CPvxMesh::LoadGrid(int meshType, double cellSizeX, double cellS
     int32_t end[2];
     // The origin and the counts come from the project: a rectangle beyond int32 is refused before
     // anything is allocated.
-    if (!cell_span(resolution.m_meshOrigin.value.y, cellSizeY, resolution.m_dims.value.x, first[0], end[0]) ||
-        !cell_span(resolution.m_meshOrigin.value.x, cellSizeX, resolution.m_dims.value.y, first[1], end[1]))
+    if (!CPvxFloatGrid::CellSpan(resolution.m_meshOrigin.value.y, cellSizeY, resolution.m_dims.value.x, first[0], end[0]) ||
+        !CPvxFloatGrid::CellSpan(resolution.m_meshOrigin.value.x, cellSizeX, resolution.m_dims.value.y, first[1], end[1]))
     {
         PvxLogMessage(ORVA::syslog_error, msg::invalidDataFileFormat, static_cast<const wchar_t *>(m_data.value));
         set_exit_code(ExitCodeOf(meshType));

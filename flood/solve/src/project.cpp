@@ -162,22 +162,7 @@ xml::element_ptr CPvxProject::Save(const xml::document_ptr &document)
 
 bool CPvxProject::IsSafeDataName(const wchar_t *dataName)
 {
-    if (dataName == nullptr || *dataName == 0 || *dataName == L'/' || *dataName == L'\\')
-        return false;
-    const wchar_t first = dataName[0] | 0x20;
-    if (first >= L'a' && first <= L'z' && dataName[1] == L':')
-        return false;
-    const wchar_t *component = dataName;
-    for (const wchar_t *p = dataName;; ++p)
-    {
-        if (*p != 0 && *p != L'/' && *p != L'\\')
-            continue;
-        if (p - component == 2 && component[0] == L'.' && component[1] == L'.')
-            return false;
-        if (*p == 0)
-            return true;
-        component = p + 1;
-    }
+    return PvxIsSafeDataName(dataName);
 }
 
 template <class Open> bool CPvxProject::OpenInDataFolders(const wchar_t *dataName, Open open) const

@@ -27,6 +27,11 @@ protected:
     ~IPvxDataFiles() = default;
 };
 
+// Whether a data name from a project may be looked up below a data folder: not empty, not
+// beginning with a separator or a drive, no ".." component (either separator). A project thus
+// reads only inside its data folders.
+bool PvxIsSafeDataName(const wchar_t *dataName);
+
 // Takes the bytes of a cache key: a digest, a file being written, or a file being compared.
 class CCacheUpdater
 {
@@ -64,6 +69,11 @@ public:
     static constexpr int32_t kMeshIdentifier = 0x701C2337;
     static constexpr int32_t kPaddyDamIdentifier = 0x032F990D;
     static constexpr double kDefaultScale = 1000.0;
+
+    // The first cell of a grid whose origin lies at the plane coordinate on one axis (the origin
+    // over the cell size, halves rounded to even) and its end cell count cells later; false when
+    // either is not finite or does not fit in int32. The origin and the count come from projects.
+    static bool CellSpan(double origin, double cellSize, uint32_t count, int32_t &first, int32_t &end);
 
     // The rectangle is given as first cell and end cell (one past the last), each (row, column).
     CPvxFloatGrid(const int32_t first[2], const int32_t end[2], double cellSizeX, double cellSizeY, uint8_t flag = 0);

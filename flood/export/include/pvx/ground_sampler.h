@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <utility>
 
 // One terrain grid of a project: the coordinate system, placement and values of a mesh resolution
 // and its terrain mesh.
@@ -53,6 +54,15 @@ public:
     double scale = kDefaultScale;
     bool loaded = false;
 };
+
+// The terrains of a project by (zone, mesh size).
+using ProjectTerrainKey = std::pair<int32_t, float>;
+using ProjectTerrainMap = std::map<ProjectTerrainKey, ProjectTerrain>;
+
+// Reads, under the project's root element "pluvix", the first valid terrain mesh of every
+// mesh resolution of the valid calculation domains into the map; a later resolution replaces an
+// earlier one of the same key, and one that does not read is left out.
+void ReadProjectTerrains(const ORVA::xml::node_ptr &root, ProjectTerrainMap &terrains);
 
 // The validity tiles of a log that hold at least one cell outside the calculation: per tile key
 // the 908-byte record (key, then one flag byte per cell; bit 0 set: a valid cell).
