@@ -132,16 +132,6 @@ bool CExportCSV::SupportsInterpolationExport() const
     return true;
 }
 
-void CExportCSV::CopySettings(const CExportCSV &other)
-{
-    m_outputFolder = other.m_outputFolder;
-    m_formatVersion = other.m_formatVersion;
-    SetFloodWaterThreshold(other.m_floodWaterThreshold, other.m_thresholdIndex);
-    m_symbolMark = other.m_symbolMark;
-    m_valueFormat = other.m_valueFormat;
-    m_timesInSeconds = other.m_timesInSeconds;
-}
-
 void CExportCSV::RemoveOldFiles(const ORVA::pathname &folder, const wchar_t *prefix)
 {
     // The name goes into no pattern: a '*', '?' or '[' in it would widen what is deleted.

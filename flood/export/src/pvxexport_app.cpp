@@ -1,4 +1,6 @@
 // The start-up and the sub-command dispatch of pvxexport.
+#include <pvx/export_csv.h>
+#include <pvx/input_log.h>
 #include <pvx/pvxexport_app.h>
 #include <pvx/pvxexport_messages.h>
 
@@ -11,25 +13,42 @@ namespace
 namespace msg = pvxexport_msg;
 namespace result = pvxexport_result;
 
-// The sub-commands and the usage key each prints on a usage error. Only "txt" is built into the
-// program so far; the others are refused like unknown ones until their readers and writers are.
+// The pair pipeline of a reader and a writer: argv[0] is the program, argv[1] the sub-command.
+// The writer is destroyed before the reader, and the caller closes the context after both.
+template <class Reader, class Writer> int32_t RunPair(CConvContext &context, int argc, const wchar_t *const *argv)
+{
+    Reader reader(context);
+    Writer writer(reader, context);
+    int32_t code = ParseWriterOptions(writer, argc, argv);
+    if (code == result::success)
+        code = writer.Export();
+    return code;
+}
+
+int32_t RunText(CConvContext &context, int argc, const wchar_t *const *argv)
+{
+    return context.ExportText(argc - 1, argv + 1);
+}
+
+// The sub-commands, the usage key each prints on a usage error and how each runs. Those without
+// a runner are refused like unknown ones until their readers and writers are built.
 struct SubCommand
 {
     const wchar_t *name;
     uint32_t usage;
-    bool built;
+    int32_t (*run)(CConvContext &context, int argc, const wchar_t *const *argv);
 };
 constexpr SubCommand kSubCommands[] = {
-    {L"txt", msg::txtUsage, true},
-    {L"csv", msg::csvUsage, false},
-    {L"nc", msg::ncUsage, false},
-    {L"max2nc", msg::max2ncUsage, false},
-    {L"max2csv", msg::max2csvUsage, false},
-    {L"mcc2nc", msg::mcc2ncUsage, false},
-    {L"mcc2csv", msg::mcc2csvUsage, false},
+    {L"txt", msg::txtUsage, RunText},
+    {L"csv", msg::csvUsage, RunPair<CInputLog, CExportCSV>},
+    {L"nc", msg::ncUsage, nullptr},
+    {L"max2nc", msg::max2ncUsage, nullptr},
+    {L"max2csv", msg::max2csvUsage, nullptr},
+    {L"mcc2nc", msg::mcc2ncUsage, nullptr},
+    {L"mcc2csv", msg::mcc2csvUsage, nullptr},
     // The table has no usage text of its own for this one.
-    {L"mcc2mcc", msg::mcc2ncUsage, false},
-    {L"mcc", msg::mccUsage, false},
+    {L"mcc2mcc", msg::mcc2ncUsage, nullptr},
+    {L"mcc", msg::mccUsage, nullptr},
 };
 
 constexpr int kLogOptions = 0x40; // named after the program
@@ -55,16 +74,16 @@ int32_t CPvxexportApp::RunSubCommand(int argc, const wchar_t *const *argv)
 {
     const SubCommand *command = nullptr;
     for (const SubCommand &row : kSubCommands)
-        if (row.built && std::wcscmp(row.name, argv[0]) == 0)
+        if (row.run != nullptr && std::wcscmp(row.name, argv[1]) == 0)
             command = &row;
     if (command == nullptr)
     {
-        PvxLogMessage(ORVA::syslog_error, msg::unknownOption, argv[0]);
+        PvxLogMessage(ORVA::syslog_error, msg::unknownOption, argv[1]);
         PrintUsage(msg::mainUsage);
         return result::usage;
     }
     CConvContext context;
-    const int32_t code = context.ExportText(argc, argv);
+    const int32_t code = command->run(context, argc, argv);
     context.Close();
     if (code == result::usage)
         PrintUsage(command->usage);
@@ -93,7 +112,7 @@ bool CPvxexportApp::Run(int argc, const wchar_t *const *argv)
     if (argc < 2)
         PrintUsage(msg::mainUsage);
     else
-        code = RunSubCommand(argc - 1, argv + 1);
+        code = RunSubCommand(argc, argv);
     SetExitCode(code);
     return code == result::success;
 }

@@ -86,6 +86,23 @@ bool PutTile(ORVA::stdio_file_ex &out, const uint8_t *tile)
 }
 } // namespace
 
+int32_t TakeInputArgument(const ORVA::CGetOptions &parser, ORVA::pathname &input)
+{
+    const int32_t rest = parser.GetArgumentCount() - parser.GetIndex();
+    if (rest < 1)
+    {
+        PvxLogMessage(ORVA::syslog_error, msg::noInputName);
+        return result::usage;
+    }
+    if (rest > 1)
+    {
+        PvxLogMessage(ORVA::syslog_error, msg::tooManyParameters);
+        return result::usage;
+    }
+    input = parser.WholeArguments()[parser.GetIndex()];
+    return result::success;
+}
+
 int32_t CConvContext::ExportText(int argc, const wchar_t *const *argv)
 {
     ORVA::CGetOptions parser(argc, argv, L"o:v$:#:h");
@@ -113,23 +130,14 @@ int32_t CConvContext::ExportText(int argc, const wchar_t *const *argv)
             return result::usage;
         }
     }
-    const int rest = argc - parser.GetIndex();
-    if (rest < 1)
-    {
-        PvxLogMessage(ORVA::syslog_error, msg::noInputName);
-        return result::usage;
-    }
-    if (rest > 1)
-    {
-        PvxLogMessage(ORVA::syslog_error, msg::tooManyParameters);
-        return result::usage;
-    }
+    ORVA::pathname input;
+    if (const int32_t code = TakeInputArgument(parser, input))
+        return code;
     if (output.empty())
     {
         PvxLogMessage(ORVA::syslog_error, msg::noOutputName);
         return result::usage;
     }
-    ORVA::pathname input(argv[parser.GetIndex()]);
     input.slash_to_backsl();
     return ExportTextFile(input.c_str(), output.c_str());
 }

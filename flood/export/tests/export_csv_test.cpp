@@ -1,6 +1,7 @@
 // The writer base and the CSV writer on a reader of fixed values: the option pass, the folders
 // and names of the per-breach products, the exact lines of every file in CP932 with CR LF, the
 // counting rules, the removal of old files, and the regional mesh-code texts.
+#include "log_input_builder.h"
 #include "pvx_test_util.h"
 #include "scratch_folder.h"
 
@@ -22,7 +23,7 @@
 
 namespace
 {
-constexpr double kDegree = 3.14159265358979323846 / 180;
+using log_input_test::kDegree;
 constexpr double kArcSecond = kDegree / 3600;
 
 // Four cells (2 rows x 2 columns, 30" x 45" each from 35.68 N 139.76 E) over two output times:
@@ -101,19 +102,13 @@ protected:
     // The option pass of "csv" with the arguments, then the export when it passed.
     int32_t run(const std::vector<std::string> &arguments, bool exportToo = true)
     {
-        std::vector<std::wstring> texts{L"pvxexport", L"csv"};
-        for (const std::string &a : arguments)
-            texts.push_back(pvx_test::wide(a));
-        std::vector<const wchar_t *> argv;
-        for (const std::wstring &t : texts)
-            argv.push_back(t.c_str());
-        argv.push_back(nullptr);
+        const log_input_test::CsvArguments args(arguments);
         CConvContext context;
         FixedInput reader(context);
         customise(reader);
         CExportCSV writer(reader, context);
         EXPECT_EQ(reader.writer, &writer);
-        int32_t code = ParseWriterOptions(writer, static_cast<int>(texts.size()), argv.data());
+        int32_t code = ParseWriterOptions(writer, args.count(), args.argv());
         valueFormat = pvx_test::utf8(writer.ValueFormat());
         if (code == 0 && exportToo)
             code = writer.Export();

@@ -3,8 +3,16 @@
 // values and breach status tables, and extension files with breach sections.
 #pragma once
 
+#include "terrain_test_util.h"
+
 #include <pvx/pvx_bytes.h>
 #include <pvx/qrvs_log.h>
+
+#include <orva/xbuffer.h>
+
+#include <sys/stat.h>
+
+#include <platform/utf.h>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +39,25 @@ struct TileCell
     float u = 0;
     float v = 0;
     uint8_t flags = 0;
+};
+
+// The argument vector of "pvxexport csv" followed by the arguments, as the frame hands it on.
+struct CsvArguments
+{
+    explicit CsvArguments(const std::vector<std::string> &arguments)
+    {
+        texts = {L"pvxexport", L"csv"};
+        for (const std::string &a : arguments)
+            texts.push_back(platform::from_utf8(a));
+        for (const std::wstring &t : texts)
+            pointers.push_back(t.c_str());
+        pointers.push_back(nullptr);
+    }
+    int count() const { return static_cast<int>(texts.size()); }
+    const wchar_t *const *argv() const { return pointers.data(); }
+
+    std::vector<std::wstring> texts;
+    std::vector<const wchar_t *> pointers;
 };
 
 // A plane tile whose first own cell is (column, row), counted from 0; the header stores them as
@@ -197,5 +224,36 @@ inline void write_log(const std::string &base, const LogSet &s)
         std::fwrite(v, 1, 4, f);
         std::fclose(f);
     }
+}
+// A data set definition "<folder>/dataset.def" with one elevation set of level 12 (the level the
+// ground sampling reads for cells of 50 m), flat at the elevation (metres, whole centimetres),
+// over the level-12 tiles from south-west to north-east (degrees).
+inline void write_flat_dataset(const std::string &folder, double south, double west, double north, double east,
+                               double elevation)
+{
+    ASSERT_EQ(::mkdir((folder + "/dem12").c_str(), 0777), 0);
+    const ORVA::datum_id sw = terrain_test::key_at(12, ORVA::latlon(south * kDegree, west * kDegree));
+    const ORVA::datum_id ne = terrain_test::key_at(12, ORVA::latlon(north * kDegree, east * kDegree));
+    for (uint32_t x = sw.x(); x <= ne.x(); ++x)
+        for (uint32_t y = ne.y(); y <= sw.y(); ++y)
+        {
+            const ORVA::datum_id k(12, x, y);
+            dem_test::dem_layout d;
+            d.width = d.height = 9;
+            terrain_test::bounds_of(k, d.south, d.north, d.west, d.east);
+            const int32_t cm = static_cast<int32_t>(elevation * 100);
+            d.raw = [&](int, int) { return static_cast<uint32_t>(d.base + cm); };
+            ORVA::xbuffer packed;
+            ASSERT_TRUE(dem_test::write_dem(d).deflate(packed, 6));
+            const std::string path = folder + "/dem12/" + std::to_string(x) + "_" + std::to_string(y) + ".dem.gz";
+            ASSERT_TRUE(packed.save(ORVA::pathname(platform::from_utf8(path).c_str())));
+        }
+    const std::string definition = "[metadataList]\r\ndem12\r\n[dem12]\r\nname = dem\r\ndataType = DEM\r\n"
+                                   "location = dem12/\r\nlevel = 12\r\nbounds = whole\r\ncompress = gzip\r\n"
+                                   "extension = dem.gz\r\n";
+    std::FILE *f = std::fopen((folder + "/dataset.def").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(definition.data(), 1, definition.size(), f);
+    std::fclose(f);
 }
 } // namespace log_input_test

@@ -209,9 +209,15 @@ TEST_F(PvxexportProgram, UsageAndTheLogsPlace)
     EXPECT_EQ(upper.exit_code, 4);
     EXPECT_EQ(upper.err, usage(pvxexport_msg::mainUsage));
     EXPECT_TRUE(logged(error(pvxexport_msg::unknownOption, L"TXT")));
-    // Not built yet, and so unknown.
-    EXPECT_EQ(run({"csv"}).exit_code, 4);
-    EXPECT_TRUE(logged(error(pvxexport_msg::unknownOption, L"csv")));
+    // "csv" without input prints its own usage; "Csv" is unknown, and so is one not built yet.
+    Result csv = run({"csv", "-s", "d.def", "-o", "out", "-d", "20"});
+    EXPECT_EQ(csv.exit_code, 4);
+    EXPECT_EQ(csv.err, usage(pvxexport_msg::csvUsage));
+    EXPECT_TRUE(logged(error(pvxexport_msg::noInputName)));
+    EXPECT_EQ(run({"Csv"}).exit_code, 4);
+    EXPECT_TRUE(logged(error(pvxexport_msg::unknownOption, L"Csv")));
+    EXPECT_EQ(run({"nc"}).exit_code, 4);
+    EXPECT_TRUE(logged(error(pvxexport_msg::unknownOption, L"nc")));
     EXPECT_FALSE(present(root + "pvxexport.log"));
 
     Result local = run({"--local-syslog"});

@@ -37,6 +37,16 @@ enum : int32_t
 };
 } // namespace pvxexport_result
 
+namespace ORVA
+{
+class CGetOptions;
+class pathname;
+} // namespace ORVA
+
+// The one argument left after the options, the input: 0, or 4 with key 14 (none) or 16 (more
+// than one) logged.
+int32_t TakeInputArgument(const ORVA::CGetOptions &parser, ORVA::pathname &input);
+
 class CConvContext
 {
 public:

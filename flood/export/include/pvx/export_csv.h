@@ -45,8 +45,16 @@ public:
     const ORVA::CStringW &ValueFormat() const noexcept { return m_valueFormat; }
     bool TimesInSeconds() const noexcept { return m_timesInSeconds; }
     const ORVA::pathname &CsvFolder() const noexcept { return m_csvFolder; }
-    // The settings that the second pass of "max2csv" takes over.
-    void CopySettings(const CExportCSV &other);
+    // The files of Export, after Prepare: the cells with water of output time step, the cells
+    // with a maximum (at path), the times of the maxima, and the breach-point list. 0, 3 (abort),
+    // 31 or 33.
+    int32_t WriteStepCsv(size_t step);
+    int32_t WriteMaxCsv(const ORVA::pathname &path);
+    int32_t WriteTimeCsv();
+    int32_t WriteBreakPointCsv();
+    // The grids Export fills through the reader.
+    ValueGrid &Values() noexcept { return m_values; }
+    MaxGrid &Maxima() noexcept { return m_maxima; }
 
 private:
     using CellFilter = std::function<bool(size_t cell)>;
@@ -59,11 +67,6 @@ private:
     // Closes a written file: 0, or 33 with key 18 logged when the close or an earlier write
     // failed; key 60 when verbose.
     int32_t CloseFile(ORVA::stdio_file_ex &out, const ORVA::pathname &path, bool written);
-
-    int32_t WriteStepCsv(size_t step);
-    int32_t WriteMaxCsv(const ORVA::pathname &path);
-    int32_t WriteTimeCsv();
-    int32_t WriteBreakPointCsv();
 
     // One coordinate in degrees in the corner format of the format version.
     void AppendCoordinate(ORVA::CStringW &line, double radians) const;

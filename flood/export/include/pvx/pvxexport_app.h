@@ -24,6 +24,6 @@ public:
 private:
     // The usage key's text with the program name, on standard error.
     void PrintUsage(uint32_t key) const;
-    // The sub-command at argv[0] with its arguments; the result code.
+    // The sub-command at argv[1] with its arguments (argv[0] is the program); the result code.
     int32_t RunSubCommand(int argc, const wchar_t *const *argv);
 };
