@@ -53,9 +53,10 @@ public:
     }
 
     CQrvsLogWriter writer;
+    // The set's path without suffix.
+    std::string base() const { return m_folder + "/run"; }
 
 private:
-    std::string base() const { return m_folder + "/run"; }
 
     std::string m_folder;
     size_t m_records_per_set;

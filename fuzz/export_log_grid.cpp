@@ -2,43 +2,16 @@
 // (header, tile extents, box, ground sampling with the extension file's ground tiles), the output
 // times with and without guideline, and every record's tiles sampled, with the validity tiles'
 // boundary fill, into the maxima. The input's layout is that of orva_fuzz::scratch_log_set.
+#include "input_fixtures.h"
 #include "support.h"
 
 #include <pvx/ground_sampler.h>
 #include <pvx/log_grid.h>
 
-#include <orva/geodata/dataset.h>
-
 #include <vector>
 
 namespace
 {
-// No datasets: the elevation data answers no-ground everywhere.
-class NoDatasets : public ORVA::dataset_manager_interface
-{
-public:
-    bool initialize() override { return true; }
-    bool terminate() override { return true; }
-    void *cookie() const override { return nullptr; }
-    ORVA::intrusive_ptr<ORVA::dem_dataset_interface> dem_dataset() const override { return {}; }
-    ORVA::intrusive_ptr<ORVA::texture_dataset_interface> texture_dataset() const override { return {}; }
-    ORVA::intrusive_ptr<ORVA::vector_dataset_interface> vector_dataset() const override { return {}; }
-    ORVA::intrusive_ptr<ORVA::drm_dataset_interface> drm_dataset() const override { return {}; }
-    bool load(const ORVA::pathname &, ORVA::world_notify_handler *) override { return false; }
-    bool is_busy() override { return false; }
-    size_t pending_count() override { return 0; }
-    ORVA::data_type find_dataset(const wchar_t *) const override { return ORVA::data_type_none; }
-    ORVA::intrusive_ptr<ORVA::dataset_interface> get_dataset(ORVA::data_type) const override { return {}; }
-    size_t dataset_count() const override { return 0; }
-    bool purge_dataset(ORVA::data_type, const ORVA::systime &, bool) override { return false; }
-    void purge(const ORVA::systime &, bool) override {}
-    ORVA::dataset_attributes &attributes() override { return m_attributes; }
-    const ORVA::dataset_attributes &attributes() const override { return m_attributes; }
-
-private:
-    ORVA::dataset_attributes m_attributes{*this};
-};
-
 // Grids within the limit may still be 10^10 cells; the target samples the small ones.
 constexpr int64_t kMaxSampledCells = 1 << 16;
 } // namespace
@@ -50,19 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!orva_fuzz::scratch_log_set(data, size, base, extension) || !extension)
         return 0;
     CConvContext context;
-    NoDatasets datasets;
+    // No elevation data: it answers no-ground everywhere.
+    input_test::DemOnlyDatasets datasets;
     for (const bool native : {true, false})
     {
-        CQrvsLogReader log;
-        LogTileExtents extents;
-        CPlaneProjection projection;
-        Projection::PlanePoint cellSize{0, 0}, nativeCellSize{0, 0};
-        GridDescriptor descriptor;
-        PlaneExtents planeExtents;
-        descriptor.native = native;
+        input_test::LogBinding b(context);
+        b.descriptor.native = native;
         if (!native)
-            descriptor.meshCode.Set(200);
-        CLogGrid grid(context, log, extents, projection, cellSize, descriptor, nativeCellSize, planeExtents);
+            b.descriptor.meshCode.Set(200);
+        CLogGrid &grid = b.grid;
+        CQrvsLogReader &log = b.log;
         if (grid.OpenLog(ORVA::pathname(base.c_str())) != 0 || grid.ChooseGrid() != 0 || grid.ScanExtents() != 0 ||
             grid.ComputeBox() != 0)
             continue;

@@ -49,6 +49,12 @@ protected:
         root = scratch.path() + "/";
         input_test::OpenTestLog(root, L"ground");
     }
+    // The dataset's tiles refer to it: clearing breaks the cycle.
+    void TearDown() override
+    {
+        if (demSet)
+            demSet->clear();
+    }
 
     ORVA::pathname path(const std::string &name) const
     {
@@ -75,8 +81,9 @@ protected:
     // The elevation dataset: 42 m everywhere in the tile.
     void withDem()
     {
-        datasets.dem = new terrain_test::recording_dem_dataset(loader);
-        datasets.dem->add_metadata(terrain_test::tile_set(L"dem3", ORVA::data_type_dem, 3, 12));
+        demSet = new terrain_test::recording_dem_dataset(loader);
+        datasets.dem = demSet;
+        demSet->add_metadata(terrain_test::tile_set(L"dem3", ORVA::data_type_dem, 3, 12));
         dem_test::dem_layout layout;
         layout.width = layout.height = 9;
         terrain_test::bounds_of(demKey, layout.south, layout.north, layout.west, layout.east);
@@ -95,6 +102,7 @@ protected:
     input_test::LogBinding binding{context};
     const ORVA::datum_id demKey = terrain_test::key_at(12, ORVA::latlon(35 * kDegree, 139 * kDegree));
     terrain_test::memory_loader loader;
+    ORVA::intrusive_ptr<terrain_test::recording_dem_dataset> demSet;
     input_test::DemOnlyDatasets datasets;
 };
 

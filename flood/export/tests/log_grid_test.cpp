@@ -416,6 +416,70 @@ TEST_F(TileSetTest, AShortRecordIsAReadError)
     EXPECT_EQ(log().back(), Logged("Error", pvxexport_msg::readLogFileFailed));
 }
 
+// Boundary cells (mask bit 0 clear) take the values of their wet valid neighbour with the highest
+// level, a later one in the order winning a tie, and carry its direction code.
+TEST_F(TileSetTest, BoundaryCellsTakeTheirHighestWetNeighbour)
+{
+    BoundaryMask mask;
+    BoundaryMask::Record record{};
+    for (int k = 0; k < 900; ++k)
+        record[8 + k] = 1;
+    // Boundary cells: (5, 5), (10, 10) and its east neighbour (11, 10), (20, 20), and (29, 0) by the
+    // tile at (30, 0), which has no mask.
+    for (const auto &[column, row] : {std::pair{5, 5}, {10, 10}, {11, 10}, {20, 20}, {29, 0}})
+        record[8 + row * 30 + column] = 6;
+    mask.tiles[{0, 0}] = record;
+    const auto cells = [](int k) -> TileCell
+    {
+        const int column = k % 30, row = k / 30;
+        if (column == 4 && row == 5) // west of (5, 5): direction 5
+            return {0x11, 1, 12, 1, 1};
+        if (column == 6 && row == 5) // east of (5, 5), the same level: direction 1 comes later
+            return {0x12, 2, 12, 2, 2};
+        if (column == 5 && row == 4) // south, lower
+            return {0x10, 3, 11, 3, 3};
+        if (column == 11 && row == 10) // a boundary cell is no source, however high
+            return {0x10, 9, 99, 9, 9};
+        if (column == 9 && row == 11) // north-west of (10, 10): direction 6
+            return {0x14, 4, 13, 4, 4};
+        if (column == 19 && row == 19) // too shallow
+            return {0x10, 0.001f, 50, 0, 0};
+        return {0, 0, 0, 0, 0};
+    };
+    CTileSet set(0.005f, &mask);
+    load({MakeTile(0, 0, cells), MakeTile(30, 0, [](int k) { return TileCell{0x18, k == 0 ? 5.0f : 0.0f, 7, 5, 5}; })},
+         set);
+    struct
+    {
+        int32_t column, row;
+        uint8_t source;
+        float depth, level;
+        uint8_t flags;
+    } cases[] = {
+        {5, 5, 1, 2, 12, 0x12}, {10, 10, 6, 4, 13, 0x14}, {20, 20, 0, 0, 0, 0}, {29, 0, 1, 5, 7, 0x18},
+        {4, 5, 255, 1, 12, 0x11},
+    };
+    for (const auto &c : cases)
+    {
+        const CTileSet::Node *node = set.Find(c.column, c.row);
+        ASSERT_NE(node, nullptr);
+        const size_t k = size_t(c.row) * 30 + size_t(c.column);
+        EXPECT_EQ(node->source[k], c.source) << c.column << "," << c.row;
+        EXPECT_FLOAT_EQ(pvx_bytes::GetF32(node->tile + kTileDepthOffset + 4 * k), c.depth) << c.column;
+        EXPECT_FLOAT_EQ(pvx_bytes::GetF32(node->tile + kTileLevelOffset + 4 * k), c.level) << c.column;
+        EXPECT_EQ(node->tile[kTileFlagsOffset + k], c.flags) << c.column;
+    }
+    // The source byte reaches the sampled value also where the cell is dry.
+    GroundGrid ground;
+    ground.Resize(1, 1);
+    ground.cells[0] = at(20, 20, 0);
+    ValueGrid values;
+    MaxGrid maxima;
+    set.Sample(ground, values, maxima);
+    EXPECT_EQ(values.cells[0].source, 0);
+    EXPECT_FLOAT_EQ(values.cells[0].depth, -1);
+}
+
 // With a water level that is linear in the plane, bilinear sampling gives the plane's value at
 // the output cell's centre, on both axes, whichever side of its cell's centre it lies.
 TEST_F(TileSetTest, InterpolationReproducesALinearLevel)
