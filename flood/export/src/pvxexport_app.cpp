@@ -1,5 +1,6 @@
 // The start-up and the sub-command dispatch of pvxexport.
 #include <pvx/export_csv.h>
+#include <pvx/export_nc.h>
 #include <pvx/input_log.h>
 #include <pvx/pvxexport_app.h>
 #include <pvx/pvxexport_messages.h>
@@ -41,7 +42,7 @@ struct SubCommand
 constexpr SubCommand kSubCommands[] = {
     {L"txt", msg::txtUsage, RunText},
     {L"csv", msg::csvUsage, RunPair<CInputLog, CExportCSV>},
-    {L"nc", msg::ncUsage, nullptr},
+    {L"nc", msg::ncUsage, RunPair<CInputLog, CExportNC>},
     {L"max2nc", msg::max2ncUsage, nullptr},
     {L"max2csv", msg::max2csvUsage, nullptr},
     {L"mcc2nc", msg::mcc2ncUsage, nullptr},

@@ -216,8 +216,13 @@ TEST_F(PvxexportProgram, UsageAndTheLogsPlace)
     EXPECT_TRUE(logged(error(pvxexport_msg::noInputName)));
     EXPECT_EQ(run({"Csv"}).exit_code, 4);
     EXPECT_TRUE(logged(error(pvxexport_msg::unknownOption, L"Csv")));
-    EXPECT_EQ(run({"nc"}).exit_code, 4);
-    EXPECT_TRUE(logged(error(pvxexport_msg::unknownOption, L"nc")));
+    EXPECT_EQ(run({"max2nc"}).exit_code, 4);
+    EXPECT_TRUE(logged(error(pvxexport_msg::unknownOption, L"max2nc")));
+    // "nc" refuses a deflate level beyond 9 with its own usage.
+    Result nc = run({"nc", "-s", "d.def", "-o", "out", "-d", "20", "-l", "10", "run"});
+    EXPECT_EQ(nc.exit_code, 4);
+    EXPECT_EQ(nc.err, usage(pvxexport_msg::ncUsage));
+    EXPECT_TRUE(logged(error(pvxexport_msg::invalidCompressionLevel)));
     EXPECT_FALSE(present(root + "pvxexport.log"));
 
     Result local = run({"--local-syslog"});
