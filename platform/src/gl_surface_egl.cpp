@@ -139,7 +139,7 @@ bool choose_config(surface_kind kind, config &out, int &error)
 surface *create_window_surface(const config &chosen, HWND window, int &error)
 {
     window_host *host = get_window_host();
-    if (!chosen || host == nullptr || !host->is_window(window))
+    if (!chosen || host == nullptr || !host->accepts_gl_surface(window))
     {
         error = EGL_BAD_NATIVE_WINDOW;
         return nullptr;

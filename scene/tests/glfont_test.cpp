@@ -3,6 +3,7 @@
 #include "gl_recorder.h"
 #include "gl_test_kit.h"
 #include "glfont_shared.h"
+#include "packaged_fonts.h"
 
 #include <orva/scene/glfont.h>
 
@@ -25,29 +26,6 @@ using scene_test::rgba;
 
 namespace
 {
-void use_packaged_fonts()
-{
-    static const bool done = [] {
-        // One folder and one cache for every test process; the file is replaced whole, since
-        // processes running side by side write it at the same time.
-        const std::string dir = scene_test::output_dir() + "/fonts";
-        std::filesystem::create_directories(dir);
-        const std::string file = dir + "/fonts.conf";
-        const std::string part = file + "." + std::to_string(::getpid());
-        std::ofstream conf(part);
-        conf << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-                "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
-                "  <dir>/usr/share/fonts/opentype/noto</dir>\n"
-                "  <cachedir>"
-             << dir << "/cache</cachedir>\n</fontconfig>\n";
-        conf.close();
-        std::filesystem::rename(part, file);
-        ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
-        return true;
-    }();
-    (void)done;
-}
-
 // Bit (col, row) of a glyph record, row 0 the bottom row.
 bool record_bit(const glfont_impl &font, const ORVA::glyph_data &g, int col, int row)
 {
@@ -80,7 +58,7 @@ box ink_box(const scene_test::image &img)
 class glfont_test : public scene_test::gl_test
 {
 protected:
-    static void SetUpTestSuite() { use_packaged_fonts(); }
+    static void SetUpTestSuite() { scene_test::use_packaged_fonts(); }
     void SetUp() override
     {
         gl_test::SetUp();

@@ -65,6 +65,8 @@ public:
     void set_screen_dpi(int dpi) noexcept { m_dpi = dpi; }
     void set_work_area(RECT area) noexcept { m_work_area = area; }
     void set_metric(system_metric which, int value) { m_metrics[which] = value; }
+    // While set, no GL surface is made on any window, as when a window gives no device context.
+    void refuse_gl_surfaces(bool refuse) noexcept { m_refuse_surfaces = refuse; }
 
     // tick_clock: the virtual clock, in milliseconds and nanoseconds.
     uint32_t tick_count() override { return static_cast<uint32_t>(m_now); }
@@ -91,6 +93,7 @@ public:
     bool set_cursor(int resource_id) override;
     bool post_command(HWND notify, unsigned command_id) override;
     int screen_dpi() override { return m_dpi; }
+    bool accepts_gl_surface(HWND window) override { return !m_refuse_surfaces && is_window(window); }
     RECT work_area() override { return m_work_area; }
     int metric(system_metric which) override;
 
@@ -120,6 +123,7 @@ private:
     POINT m_message_pos{0, 0};
     int m_cursor = 0;
     int m_dpi = 96;
+    bool m_refuse_surfaces = false;
     RECT m_work_area{0, 0, 1920, 1080};
     window_host *m_previous_host = nullptr;
     tick_clock *m_previous_clock = nullptr;

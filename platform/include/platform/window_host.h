@@ -94,6 +94,8 @@ public:
     virtual bool post_command(HWND notify, unsigned command_id) = 0;
 
     virtual int screen_dpi() = 0;
+    // Whether a GL drawing surface may be made on the window (the device context of a window).
+    virtual bool accepts_gl_surface(HWND window) { return is_window(window); }
     // The part of the screen free of task bars.
     virtual RECT work_area() = 0;
     virtual int metric(system_metric which) = 0;

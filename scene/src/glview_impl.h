@@ -1,0 +1,456 @@
+// The view object behind view3d: the window binding of view3d_impl_base, the five panes, and
+// glview_impl with its members in their order, construction, initialise, shutdown and the slots.
+#pragma once
+
+#include <orva/geodata/vector_data.h>
+#include <orva/scene/camera.h>
+#include <orva/scene/gl_context.h>
+#include <orva/scene/glshape.h>
+#include <orva/scene/mesh_sheet.h>
+#include <orva/scene/view3d.h>
+#include <orva/scene/view_resources.h>
+
+#include "standin_effects.h"
+#include "standin_panels.h"
+#include "standin_tiles.h"
+
+#include <platform/window_host.h>
+
+#include <memory>
+#include <vector>
+
+namespace ORVA
+{
+class glview_impl;
+class view3d_impl_base;
+
+namespace detail
+{
+// The screen fade: fade-in requested on a new view, so that it fades in on its first frames.
+struct screen_fade
+{
+    int32_t state = 3;
+    platform::HWND notify = nullptr;
+    int32_t command = 0;
+    float alpha = 1.0f;
+    double dim = 1.0;
+};
+
+// What the view's window procedure is handling now.
+struct view_message
+{
+    platform::HWND window;
+    unsigned message;
+    platform::WPARAM wparam;
+    platform::LPARAM lparam;
+};
+
+// The procedure installed on the window: it reaches the view's trampoline while the view lives,
+// and the handling below it afterwards (when something else was installed over it).
+struct view_thunk
+{
+    std::shared_ptr<view3d_impl_base *> view;
+    platform::LRESULT operator()(platform::HWND window, unsigned message, platform::WPARAM wparam,
+                                 platform::LPARAM lparam) const;
+};
+
+struct attribution
+{
+    CStringW text;
+    size2i extent{0, 0};
+};
+
+// A per-pane record of shape entries: the list revision it was built for and two entry lists.
+struct pane_entry_record
+{
+    uint32_t revision = 0;
+    std::vector<void *> draw_entries;
+    std::vector<void *> object_entries;
+};
+} // namespace detail
+
+// One of the view's five panes: its camera, rectangles, what its tiles are made of, its flags and
+// anchor. It is the cameras' host.
+class view_pane final : public camera_host
+{
+public:
+    view_pane();
+    ~view_pane() override;
+    view_pane(const view_pane &) = delete;
+    view_pane &operator=(const view_pane &) = delete;
+
+    // Stores the client rectangle and the viewport derived from it; pane 4's viewport keeps 3
+    // pixels off every side.
+    void set_viewport_rect(const platform::RECT &rect, const platform::RECT &client);
+    // The rotation centre: the provider's answer when it gives one, else the stored anchor.
+    point_3<double> anchor_point(const point_3<double> &eye, const point_3<double> &target);
+    // True when the elevation dataset has root metadata; the refinement replaces it.
+    bool prepare_levels();
+    bool visible() const noexcept { return (flags & 1) != 0; }
+    bool active() const noexcept { return (flags & 2) != 0; }
+    detail::camera_state &cam() const noexcept { return *camera; }
+    bool has_cameras() const noexcept { return camera->cameras[0] != nullptr; }
+    bool contains(int x, int y) const noexcept
+    {
+        return rect.left <= x && x < rect.right && rect.top <= y && y < rect.bottom;
+    }
+    void bump_binding_revision() noexcept
+    {
+        if (++binding_revision == 0)
+            binding_revision = 1;
+    }
+
+    // camera_host
+    int pane_index() const override { return index; }
+    rect2i pane_rect() const override;
+    point_2<double> center_offset() const override { return {center_offset_value[0], center_offset_value[1]}; }
+    point2i cursor_position() const override;
+    void invalidate() override;
+    void set_camera_moved() override { camera_moved = 1; }
+    unsigned &animation_mask() override;
+    void set_timer(int id, unsigned period) override;
+    void kill_timer(int id) override;
+    void set_capture() override;
+    bool has_capture() const override;
+    void release_capture() override;
+    int &capture_pane() override;
+    void set_cursor(int resource_id) override;
+    double terrain_height(const latlon &position, int surface_flags) override;
+    bool anchor_point(const point_3<double> &eye, const point_3<double> &target, point_3<double> &centre) override;
+    bool pick(int x, int y, int flags, point_3<double> &hit) override;
+    bool landmark_ray_hit(const point_3<double> &origin, const vector_3<double> &direction,
+                          point_3<double> &hit) override;
+    double average_frame_rate() const override;
+    int frame_count() const override;
+    unsigned view_options(int word) const override;
+    unsigned drag_switches() const override;
+    bool key_down(int virtual_key) const override;
+
+    glview_impl *view = nullptr;
+    intrusive_ptr<dataset_manager_interface> *datasets = nullptr;
+    systime frame_time{int64_t(0)};
+    tile_loader *tiles = nullptr;
+    intrusive_ptr<mesh_sheet_handler> binding;
+    uint32_t binding_revision = 0;
+    uint8_t mirror_bytes[2] = {1, 0};
+    detail::camera_state camera_state;
+    detail::camera_state *camera = &camera_state;
+    std::vector<void *> level_maps;
+    std::vector<void *> *active_level_maps = &level_maps;
+    std::vector<void *> bowl_level_maps;
+    platform::RECT rect{0, 0, 0, 0};
+    platform::RECT viewport{0, 0, 0, 0}; // left, bottom, right, top
+    tile_selection selection;
+    int32_t index = 0;
+    uint32_t flags = 0;
+    uint8_t camera_moved = 0;
+    latlon_range range{0, 0, 0, 0};
+    point_3<double> anchor{0, 0, 0};
+    detail::pane_entry_record entry_records[3];
+    double center_offset_value[2] = {0, 0};
+    float alpha = 1.0f;
+    view3d_anchor_provider *anchor_provider = nullptr;
+};
+
+class view3d_impl_base : public view3d
+{
+public:
+    ~view3d_impl_base() override;
+    bool shutdown() override;
+    // Installs the view's procedure on the window and binds the datasets.
+    virtual bool attach_window(platform::HWND window,
+                               const intrusive_ptr<dataset_manager_interface> &datasets); // 151
+    virtual platform::LRESULT window_procedure(unsigned message, platform::WPARAM wparam,
+                                               platform::LPARAM lparam) = 0; // 152
+
+    // Every message of the window comes here first.
+    platform::LRESULT trampoline(platform::HWND window, unsigned message, platform::WPARAM wparam,
+                                 platform::LPARAM lparam);
+    // Reinstalls the previous procedure while the view's is still the window's; true.
+    bool give_window_back();
+    // Ends a given-back binding at once when no message is being handled (releases self).
+    void finish_detach();
+    // The handling of the procedure the view replaced, for the message being handled.
+    platform::LRESULT default_handling(unsigned message, platform::WPARAM wparam, platform::LPARAM lparam);
+
+    platform::HWND window = nullptr;
+    intrusive_ptr<dataset_manager_interface> datasets;
+    intrusive_ptr<view3d_impl_base> self;
+    // Whether a procedure was replaced, and whether that was the window's own handling.
+    bool has_previous_procedure = false;
+    detail::view_message *current_message = nullptr;
+    // Made on the first attach; emptied by the destructor.
+    std::shared_ptr<view3d_impl_base *> thunk;
+    bool detached = false;
+
+protected:
+    view3d_impl_base() = default;
+    // Whether the procedure the window runs now is this view's.
+    bool own_procedure_installed() const;
+};
+
+class glview_impl : public view3d_impl_base, public vector_dataset_changed_handler
+{
+public:
+    explicit glview_impl(handler_manager &handlers);
+    ~glview_impl() override;
+
+    // Releases every shape's reference to the view, empties all lists and stops the loaders.
+    void release_shapes();
+    bool apply_layout(int layout);
+    void link_panes();
+    bool look_at_point_in(view_pane &pane, const latlonalt &point, double x, bool animate, bool top_down);
+    void refresh_panes(uint32_t milliseconds);
+    void purge_tile_caches(view_pane &pane, const systime &time);
+    void clear_tile_caches(view_pane &pane);
+    bool assign_binding(view_pane &pane, const intrusive_ptr<mesh_sheet_handler> &handler);
+    // The pane of a selector, null for none (-3 included).
+    view_pane *pane_of(int selector) noexcept;
+    // The selector's panes: -3 gives panes 0 to 3.
+    int panes_of(int selector, view_pane *out[4]) noexcept;
+    void invalidate();
+    view_options &options() noexcept { return resources.options; }
+    platform::window_host *host() const noexcept { return platform::get_window_host(); }
+    // The water texture sizes from the screen's work area.
+    void size_water_textures();
+
+    // view3d
+    bool initialize(platform::HWND window, const intrusive_ptr<dataset_manager_interface> &datasets,
+                    const intrusive_ptr<layer_manager_impl> &layers, const view3d_colors &colors,
+                    view3d_progress *progress, bool *preload_failed) override;
+    bool shutdown() override;
+    bool is_ready() override { return ready; }
+    bool redraw() override;
+    handler_manager *get_handler_manager() override { return &handlers; }
+    bool set_focus() override;
+    bool begin_capture() override;
+    bool end_capture() override;
+    bool has_capture() override;
+    bool get_pane_rect(platform::RECT *out, int pane) override;
+    bool get_pane_viewport(platform::RECT *out, bool even_hidden, int pane) override;
+    double get_pane_scale(const latlonalt &point, int pane) override;
+    double get_distance_to(const latlonalt &point, int pane) override;
+    int get_active_pane() override;
+    int pane_from_point(const platform::POINT &point) override;
+    bool is_pane_visible(int pane) override;
+    int get_layout() override { return layout; }
+    bool set_layout(int layout) override;
+    int get_layout_panes(int out[4]) override;
+    int get_pane_texture_category(int pane) override;
+    bool set_pane_texture_category(int category, int pane) override;
+    bool set_pane_vector_layer(int bit, bool on, int pane) override;
+    bool get_pane_vector_layer(int bit, int pane) override;
+    uint16_t get_pane_vector_layers(int pane) override;
+    bool set_pane_vector_variant(int bit, bool on, int pane) override;
+    bool get_pane_vector_variant(int bit, int pane) override;
+    int get_pane_elevation_category(int pane) override;
+    bool set_pane_elevation_category(int category, int pane) override;
+    int get_pane_landuse_level(int pane) override;
+    bool set_pane_landuse_level(int level, int pane) override;
+    bool set_elevation_legend(const CLegendValue &legend) override;
+    bool get_camera_location(camera_location *out, int pane) override;
+    bool get_camera_location_ex(camera_location_ex *out, int pane) override;
+    bool set_camera_location(const camera_pose &pose, bool animate, bool direct, int duration_ms, int pane,
+                             bool reset_kind) override;
+    bool set_pane_anchor(const latlonalt &point, int pane) override;
+    bool clear_pane_anchor(int pane) override;
+    bool set_pane_anchor_provider(view3d_anchor_provider *provider, int pane) override;
+    bool set_camera_pose(const camera_place &place, bool animate, bool flag, int pane) override;
+    bool look_at_range(const latlon_range &range, double factor, bool animate, bool top_down, int pane) override;
+    bool look_at_point(const latlon &point, double height, bool animate, bool top_down, int pane) override;
+    bool camera_move_by(const double step[2], int ignored, int64_t value) override;
+    bool set_pane_binding(const intrusive_ptr<mesh_sheet_handler> &handler, int pane) override;
+    bool set_pane_flag2(bool on, int pane) override;
+    bool get_pane_flag2(int pane) override;
+    bool bump_pane_revision(int pane) override;
+    bool update_all_panes() override;
+    bool window_to_latlonalt_any(const platform::POINT &point, latlonalt *out, int *pane_out,
+                                 bool terrain_only) override;
+    bool window_to_latlonalt(const platform::POINT &point, latlonalt *out, int pane) override;
+    double terrain_height(const latlon &point, int pane) override;
+    bool pick(pick_request &request) override;
+    bool pick_all(feature_query &query) override;
+    bool hit_anchor_rect(const platform::POINT &p, const latlonalt &anchor, double factor, const platform::RECT &rect,
+                         const platform::POINT &offset, int pane) override;
+    bool hit_anchor_rect_on_terrain(const platform::POINT &p, const latlon &anchor, double height_offset,
+                                    double factor, const platform::RECT &rect, const platform::POINT &offset,
+                                    int pane) override;
+    bool hit_anchor_rect_at_terrain(const platform::POINT &p, const latlon &anchor, const platform::RECT &rect,
+                                    const platform::POINT &offset, int pane) override;
+    double ground_angle(double pixels, double height, int pane) override;
+    double ground_angle_zero_height(double pixels, int pane) override;
+    bool camera_step(unsigned command, int ignored, int64_t value) override;
+    int get_camera_flags(int pane) override;
+    bool set_camera_flags(int flags, int pane) override;
+    bool is_animating() override;
+    int get_camera_kind(int pane) override;
+    bool set_camera_kind(int kind, int pane) override;
+    void attach_shape(glshape_impl *shape) override;
+    void detach_shape(glshape_impl *shape) override;
+    bool shape_changed(glshape_impl *shape) override;
+    void invalidate_draped_range(const latlon_range &range) override;
+    bool move_shape_before(glshape_impl *shape, glshape_impl *other) override;
+    bool move_shape_to_bottom(glshape_impl *shape) override;
+    bool set_guide_text(int line, const wchar_t *text) override;
+    bool set_guide_text_n(int line, const wchar_t *text, unsigned length) override;
+    bool hide_guide_text(int line) override;
+    bool render_to(const size2i &size, const intrusive_ptr<render_bitmap_data_store> &target, offscreen_result *out,
+                   const systime *view_time, const systime *frame_time, int pane) override;
+    bool render_offscreen(void *device_context, const size2i &size, int dpi, offscreen_result *out,
+                          const systime *view_time, const systime *frame_time, int pane) override;
+    void start_fade_in(platform::HWND notify, int command, float alpha) override;
+    void start_fade_out(platform::HWND notify, int command, float alpha) override;
+    const view_options *get_view_options() override;
+    bool set_view_options(const view_options &options) override;
+    const landmark_file *get_landmark_file() override;
+    bool load_landmarks(const landmark_file &file) override;
+    const landuse_palette *get_landuse_palette() override;
+    bool set_landuse_palette(const landuse_palette &palette) override;
+    bool get_view_time(view_time *out) override;
+    bool begin_time_override(const systime &time, void *owner) override;
+    bool end_time_override(void *owner) override;
+    int *get_color_slot(int index) override;
+    void set_color_slot(int index, const int &value) override;
+    const intrusive_ptr<transport_mgr> &get_transport_mgr() override;
+    const intrusive_ptr<weather> &get_weather() override;
+    const intrusive_ptr<gleffect_parameter> &get_effect_parameter() override;
+    bool is_effect_enabled(const int &group, const int &item) override;
+    void add_location_value(glpanel_value *value) override;
+    void clear_location_values() override;
+    void refresh_location_panel() override;
+    void count_location_change() override;
+    void set_clock_flags(int bits) override;
+    void clear_clock() override;
+    void set_clock_value(int index, const systime &time) override;
+    void clear_clock_value(int index) override;
+    void set_clock_caption(int index, const wchar_t *text) override;
+    bool project_point(const latlon &point, point2i *out, int pane, bool *front) override;
+    bool project_latlon(const latlonalt &point, point2i *out, int pane, bool *front) override;
+    bool world_to_window(const point_3<double> &p, double out[2], int pane, bool *front) override;
+    bool world_to_window_int(const point_3<double> &p, platform::POINT *out, int pane, bool *front) override;
+    const view3d_colors *get_colors() override { return &colors; }
+    bool set_colors(const view3d_colors &colors) override;
+    void set_live_rendering(bool on) override;
+    void set_location_font(int font_index, bool vertical) override;
+    void begin_camera_repeat(int command) override;
+    void end_camera_repeat() override;
+    void set_status_font(int font_index, int position) override;
+    void show_status_text(const wchar_t *text, int position) override;
+    void hide_status_text(int position) override;
+    void set_status_colors(const color_4<float> &a, const color_4<float> &b, const color_4<float> &c,
+                           int position) override;
+    void clear_status_colors(int position) override;
+    bool get_status_text(int position, status_text_info *out) override;
+    void attach_overlay_shape(glshape2d_impl *shape) override;
+    void detach_overlay_shape(glshape2d_impl *shape) override;
+    bool overlay_shape_changed(glshape2d_impl *shape) override;
+    bool move_overlay_shape_before(glshape2d_impl *shape, glshape2d_impl *other) override;
+    bool terrain_points(const point_3<double> &origin, const vector_3<double> *directions,
+                        point_3<double> *out_points, char *out_hits, size_t count, int pane) override;
+    bool intersect(const point_3<double> &origin, const vector_3<double> &direction, point_3<double> *hit,
+                   int pane) override;
+    void set_overlay_handler(view3d_overlay_handler *handler) override { overlay_handler = handler; }
+    bool clip_segment(point_3<double> segment[2]) override;
+    void attach_listener(view3d_listener *listener) override;
+    void detach_listener(view3d_listener *listener) override;
+    void set_screen_dim(double value) override;
+    void clear_screen_dim() override;
+    void add_panel_value(bool first, glpanel_value *value) override;
+    void clear_panel_values(bool first) override;
+    void set_panel_font(bool first, int font_index, bool vertical) override;
+    void show_value_panel(bool first) override;
+    void hide_value_panel(bool first) override;
+    void prefetch_tiles(const camera_pose &target, int pane) override;
+    bool set_pane_center_offset(double dx, double dy, int pane) override;
+    bool get_sun_position(point_3<double> *out) override;
+    bool get_resource_image(int kind, xbuffer &out) override;
+    bool set_pane_alpha(float alpha, int pane) override;
+    float get_pane_alpha(int pane) override;
+    bool get_world_to_window_matrix(double out[16], int pane) override;
+    bool get_window_to_world_matrix(double out[16], int pane) override;
+    bool get_frustum_planes(detail::frustum *out, int pane) override;
+    view3d_context_menu_handler *set_context_menu_handler(view3d_context_menu_handler *handler) override;
+    void purge_before(const systime &time) override;
+    double get_camera_min_radius(int pane) override;
+    bool set_camera_min_radius(double radius, int pane) override;
+    bool set_zscale(unsigned zscale, int pane) override;
+    int get_zscale(int pane) override;
+    void set_zscale_changed_handler(view3d_zscale_changed_handler *handler) override { zscale_handler = handler; }
+    void purge_all() override;
+    bool set_logo_image(const image_buffer &image, const int &color) override;
+    platform::LRESULT window_procedure(unsigned message, platform::WPARAM wparam, platform::LPARAM lparam) override;
+
+    // vector_dataset_changed_handler
+    void objects_created(const std::vector<intrusive_ptr<vector_data>> &tiles, const vobj_id &id) override;
+
+    // --- members, in order ---
+    detail::gl_device dc;
+    detail::gl_context gl;
+    handler_manager &handlers;
+    view3d_colors colors;
+    systime frame_time;
+    systime view_time_value;
+    void *time_owner = nullptr;
+    uint64_t follows_clock = 1;
+    systime drawn_view_time;
+    uint32_t animation_mask = 0;
+    bool ready = false;
+    bool was_loading = false;
+    uint64_t loading_peak = 0;
+    uint64_t loading_done = 0;
+    int32_t active_pane = 0;
+    int32_t capture_pane = -1;
+    int32_t layout = 0;
+    platform::RECT client_rect{0, 0, 0, 0};
+    // LAYER_SINK_PENDING detail::layer_table layer_sink;
+    detail::view_resources resources;
+    tile_loader tiles;
+    detail::shape_list<glshape_impl> shape_lists[16];
+    view_pane panes[5];
+    uint32_t overlay_masks[2] = {0, 0};
+    detail::attribution attributions[2][32];
+    detail::screen_fade fade;
+    intrusive_ptr<night_sky> sky;
+    intrusive_ptr<cloud_effect> clouds;
+    intrusive_ptr<transport_effect> transport;
+    intrusive_ptr<glweather_effect_impl> weather_effect;
+    intrusive_ptr<water_effect> water;
+    bool water_active = false;
+    int64_t counter_frequency = 0;
+    double fps_samples[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    double fps_sum = 0;
+    int32_t fps_count = 0;
+    int32_t fps_index = 0;
+    bool input_redraw = false;
+    bool suspended = false;
+    intrusive_ptr<gleffect_parameter_impl> effect_parameter;
+    int32_t target_kind = 0;
+    glpanel_set panels;
+    std::vector<glpanel_value *> location_values;
+    uint32_t location_changes = 0;
+    uint32_t location_seen = 0;
+    bool live = true;
+    bool present = true;
+    int32_t repeat_command = -1;
+    detail::shape_list<glshape2d_impl> overlay_list;
+    view3d_overlay_handler *overlay_handler = nullptr;
+    view3d_context_menu_handler *context_menu_handler = nullptr;
+    view3d_listener *listener_first = nullptr;
+    size_t listener_count = 0;
+    ex_lock::object listener_lock;
+    std::vector<glpanel_value *> panel_values[2];
+    landmark_list landmarks[2];
+    uint32_t last_frame_tick;
+    uint32_t loading_backoff = 0;
+    view3d_zscale_changed_handler *zscale_handler = nullptr;
+    image_buffer logo;
+    int32_t logo_texture = -1;
+    int32_t logo_color = 0;
+
+private:
+    // Holders handed out by the slots that return a reference.
+    intrusive_ptr<transport_mgr> m_transport_manager;
+    intrusive_ptr<weather> m_weather;
+    intrusive_ptr<gleffect_parameter> m_effect_parameter;
+};
+} // namespace ORVA

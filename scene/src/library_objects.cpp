@@ -1,0 +1,48 @@
+// The objects the library makes when it loads, in this order after the support log: its table of
+// localised texts, the index list of the draped shapes, the empty point list of shapes without
+// points, and the weather preset table. The support log comes first because it is made in the
+// translation unit linked before this one.
+#include <orva/geometry/lines.h>
+#include <orva/resource_mgr.h>
+
+#include "standin_effects.h"
+
+#include <cstdint>
+
+namespace ORVA
+{
+namespace
+{
+// No keys yet: the library's texts come with the code that shows them.
+constexpr resource_id_name_pair kSceneStrings[] = {{0, nullptr}};
+constinit const resource_initialize_data kSceneTable = {kSceneStrings, 1, 0, nullptr, 0, nullptr, 0};
+
+resource_mgr g_scene_resources(L"orvascene.res.xml", kSceneTable);
+constexpr uint32_t kDrapedIndices[3] = {0, 1, 2};
+const latlon_line_t g_empty_line;
+glweather_effect_impl::preset g_weather_presets[6];
+} // namespace
+
+namespace detail
+{
+resource_mgr &scene_resources() noexcept
+{
+    return g_scene_resources;
+}
+
+const uint32_t *draped_index_list() noexcept
+{
+    return kDrapedIndices;
+}
+
+const latlon_line_t &empty_shape_line() noexcept
+{
+    return g_empty_line;
+}
+} // namespace detail
+
+glweather_effect_impl::preset (&glweather_effect_impl::presets())[6]
+{
+    return g_weather_presets;
+}
+} // namespace ORVA

@@ -1,0 +1,75 @@
+// Stand-ins of the tile loader and of the landmark lists. The loader keeps its level count and
+// the incomplete mark, answers no tile unless a test installs a source, and records set-up,
+// purges and stale drops in the stand-in trace. The landmark list is empty.
+#pragma once
+
+#include <orva/geodata/intrusive_ptr.h>
+#include <orva/systime.h>
+
+#include <cstdint>
+#include <functional>
+
+namespace ORVA
+{
+class dataset_manager_interface;
+class terrain_tile;
+class bowl_mesh;
+
+namespace detail
+{
+struct view_resources;
+}
+
+class tile_loader
+{
+public:
+    tile_loader(intrusive_ptr<dataset_manager_interface> *datasets, detail::view_resources &resources);
+    ~tile_loader();
+    tile_loader(const tile_loader &) = delete;
+    tile_loader &operator=(const tile_loader &) = delete;
+
+    // Sizes the per-level caches.
+    void set_level_count(uint32_t count);
+    uint32_t level_count() const noexcept { return m_level_count; }
+    terrain_tile *get_tile(int category, uint32_t level, uint32_t x, uint32_t y);
+    bowl_mesh *get_bowl_mesh(uint32_t level, uint32_t x, uint32_t y);
+    void purge(const systime &time);
+    void drop_stale();
+
+    // What get_tile answers; none by default.
+    std::function<terrain_tile *(int, uint32_t, uint32_t, uint32_t)> source;
+    bool incomplete = false;
+    intrusive_ptr<dataset_manager_interface> *datasets;
+    detail::view_resources *resources;
+    // The six per-level caches, one entry per level.
+    void *caches[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+private:
+    uint32_t m_level_count = 0;
+};
+
+class landmark_list
+{
+public:
+    landmark_list() = default;
+    landmark_list(const landmark_list &) = delete;
+    landmark_list &operator=(const landmark_list &) = delete;
+
+    size_t size() const noexcept { return 0; }
+};
+} // namespace ORVA
+
+namespace ORVA
+{
+// What a pane's tiles are made of; tiles made under another selection are cached apart.
+struct tile_selection
+{
+    int32_t texture_category = 0;
+    int32_t elevation_category = 0;
+    uint16_t layer_bits = 0;
+    uint16_t variant_bits = 0;
+    int32_t road_category = -1;
+    int32_t landuse_level = 0;
+    int32_t height_scale = 1;
+};
+} // namespace ORVA

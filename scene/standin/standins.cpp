@@ -1,0 +1,273 @@
+// The stand-ins' construction and their trace.
+#include "standin_effects.h"
+#include "standin_panels.h"
+#include "standin_tiles.h"
+#include "standin_trace.h"
+
+#include <cstdio>
+
+#include <mutex>
+
+namespace ORVA
+{
+namespace detail
+{
+namespace
+{
+std::mutex g_trace_lock;
+std::vector<std::string> g_trace;
+
+std::string number(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+void set_texture(glEffect::texture &t, int32_t resource_id, uint32_t sampler_flags)
+{
+    t.resource_id = resource_id;
+    t.sampler_flags = int32_t(sampler_flags);
+}
+} // namespace
+
+void standin_record(std::string call)
+{
+    std::lock_guard<std::mutex> guard(g_trace_lock);
+    g_trace.push_back(std::move(call));
+}
+
+std::vector<std::string> standin_calls()
+{
+    std::lock_guard<std::mutex> guard(g_trace_lock);
+    return g_trace;
+}
+
+void standin_clear()
+{
+    std::lock_guard<std::mutex> guard(g_trace_lock);
+    g_trace.clear();
+}
+} // namespace detail
+
+// --- effects ---
+
+intrusive_ptr<night_sky> night_sky::create()
+{
+    return intrusive_ptr<night_sky>(new night_sky);
+}
+
+night_sky::~night_sky() = default;
+
+void night_sky::build()
+{
+    detail::standin_record("sky.build");
+}
+
+cloud_effect::cloud_effect()
+{
+    detail::set_texture(textures[0], 100, ORVA::detail::kSamplerLinearClampToEdge);
+    detail::set_texture(textures[1], 106, ORVA::detail::kSamplerLinearClampToEdge);
+    detail::set_texture(textures[2], 107, ORVA::detail::kSamplerLinearClampToEdge);
+}
+
+cloud_effect::~cloud_effect() = default;
+
+void cloud_effect::create_clouds(int mode, const latlon_range &r, double value, const point_2<double> &size,
+                                 const point_2<double> &pair, double factor, bool flag)
+{
+    range = r;
+    using detail::number;
+    detail::standin_record("clouds.create_clouds " + std::to_string(mode) + " " + number(r.south) + " " +
+                           number(r.west) + " " + number(r.north) + " " + number(r.east) + " " + number(value) + " " +
+                           number(size.x) + " " + number(size.y) + " " + number(pair.x) + " " + number(pair.y) + " " +
+                           number(factor) + " " + (flag ? "true" : "false") + " parameter " +
+                           std::to_string(parameter));
+}
+
+transport_mgr::~transport_mgr() = default;
+
+transport_effect::transport_effect() : manager(new transport_mgr_impl)
+{
+    for (int i = 0; i < 3; ++i)
+        detail::set_texture(textures[i], 103 + i, 4);
+}
+
+transport_effect::~transport_effect() = default;
+
+void transport_effect::load(glview_impl &)
+{
+    detail::standin_record("transport.load");
+}
+
+weather::~weather() = default;
+
+void glweather_effect_impl::initialize(detail::view_resources &, glview_impl &)
+{
+    detail::standin_record("weather.initialize");
+}
+
+water_data::water_data()
+{
+    detail::set_texture(normal_texture, -1, 0x1104);
+    detail::set_texture(frame_texture, -1, 0x1104);
+}
+
+int32_t power_of_two_above(int32_t v) noexcept
+{
+    if (v <= 0)
+        return 1;
+    int bits = 0;
+    for (uint32_t u = uint32_t(v); u != 0; u >>= 1)
+        ++bits;
+    return bits >= 31 ? INT32_MAX : int32_t(1) << bits;
+}
+
+water_effect::water_effect() : data(new water_data) {}
+
+water_effect::~water_effect() = default;
+
+bool water_effect::initialize(glview_impl &, detail::view_resources &)
+{
+    detail::standin_record("water.initialize");
+    return false;
+}
+
+gleffect_parameter::~gleffect_parameter() = default;
+
+gleffect_parameter_impl::gleffect_parameter_impl()
+{
+    detail::standin_record("effect_parameter.create");
+}
+
+// --- panels ---
+
+glpanel_value::~glpanel_value() = default;
+
+glpanel::~glpanel() = default;
+bool glpanel::wants_input()
+{
+    return false;
+}
+bool glpanel::wants_ticks()
+{
+    return false;
+}
+platform::LRESULT glpanel::on_message(unsigned, platform::WPARAM, platform::LPARAM, bool &)
+{
+    return 0;
+}
+void glpanel::on_tick(uint32_t) {}
+void glpanel::on_state_change(int, int) {}
+
+namespace detail
+{
+void standin_panel::attach(glview_impl &, view_resources &)
+{
+    attached = true;
+    standin_record("panel.attach " + std::to_string(id));
+}
+
+void standin_panel::set_text(const wchar_t *t, unsigned length)
+{
+    text = t != nullptr ? CStringW(t, int(length)) : CStringW();
+}
+
+void standin_panel::set_size(int width, int height)
+{
+    size = size2i{width, height};
+    standin_record("panel.set_size " + std::to_string(id) + " " + std::to_string(width) + " " +
+                   std::to_string(height));
+}
+} // namespace detail
+
+bool glpanel_set::add(int id, const intrusive_ptr<glpanel> &panel, int window_level, int anchor_flags,
+                      int slide_flags, int stack)
+{
+    if (!panel || m_entries.count(id) != 0)
+        return false;
+    panel->owner = this;
+    m_entries.emplace(id, entry{panel, window_level, anchor_flags, slide_flags, stack});
+    detail::standin_record("panel.add " + std::to_string(id));
+    return true;
+}
+
+glpanel *glpanel_set::find(int id) const
+{
+    const auto it = m_entries.find(id);
+    return it != m_entries.end() ? it->second.panel.get() : nullptr;
+}
+
+bool glpanel_set::show(int id, bool animate)
+{
+    glpanel *p = find(id);
+    if (p == nullptr || p->state == 0)
+        return false;
+    const int old = p->state;
+    p->state = animate ? 2 : 0;
+    p->on_state_change(old, p->state);
+    return true;
+}
+
+bool glpanel_set::hide(int id)
+{
+    glpanel *p = find(id);
+    if (p == nullptr)
+        return false;
+    if (p->state == 1 || p->state == 3)
+        return true;
+    const int old = p->state;
+    p->state = 3;
+    p->on_state_change(old, 3);
+    return true;
+}
+
+void glpanel_set::set_view(glview_impl *v, detail::view_resources *r)
+{
+    view = v;
+    resources = r;
+}
+
+void glpanel_set::attach_all()
+{
+    if (view == nullptr || resources == nullptr)
+        return;
+    for (auto &[id, e] : m_entries)
+        e.panel->attach(*view, *resources);
+}
+
+// --- tiles ---
+
+tile_loader::tile_loader(intrusive_ptr<dataset_manager_interface> *sets, detail::view_resources &r)
+    : datasets(sets), resources(&r)
+{
+}
+
+tile_loader::~tile_loader() = default;
+
+void tile_loader::set_level_count(uint32_t count)
+{
+    m_level_count = count;
+    detail::standin_record("tiles.set_level_count " + std::to_string(count));
+}
+
+terrain_tile *tile_loader::get_tile(int category, uint32_t level, uint32_t x, uint32_t y)
+{
+    return source ? source(category, level, x, y) : nullptr;
+}
+
+bowl_mesh *tile_loader::get_bowl_mesh(uint32_t, uint32_t, uint32_t)
+{
+    return nullptr;
+}
+
+void tile_loader::purge(const systime &time)
+{
+    detail::standin_record("tiles.purge " + std::to_string(int64_t(time)));
+}
+
+void tile_loader::drop_stale()
+{
+    detail::standin_record("tiles.drop_stale");
+}
+} // namespace ORVA
