@@ -42,7 +42,20 @@ namespace ORVA::detail
     X(void, glGetMaterialfv, (GLenum face, GLenum pname, GLfloat * params), (face, pname, params)) \
     ORVA_GL_TEXTURE_FUNCTIONS(X)                                                                    \
     ORVA_GL_ARRAY_FUNCTIONS(X)                                                                      \
-    ORVA_GL_VIEW_FUNCTIONS(X)
+    ORVA_GL_VIEW_FUNCTIONS(X)                                                                       \
+    ORVA_GL_PRIMITIVE_FUNCTIONS(X)
+
+// The point primitives' occlusion probe and pixel transfer, and the structural primitives.
+#define ORVA_GL_PRIMITIVE_FUNCTIONS(X)                                                              \
+    X(void, glColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a), (r, g, b, a))        \
+    X(void, glStencilFunc, (GLenum func, GLint ref, GLuint mask), (func, ref, mask))                \
+    X(void, glStencilOp, (GLenum fail, GLenum zfail, GLenum zpass), (fail, zfail, zpass))           \
+    X(void, glReadPixels,                                                                           \
+      (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void *pixels),  \
+      (x, y, width, height, format, type, pixels))                                                  \
+    X(void, glPixelTransferf, (GLenum pname, GLfloat param), (pname, param))                        \
+    X(void, glRotated, (GLdouble angle, GLdouble x, GLdouble y, GLdouble z), (angle, x, y, z))      \
+    X(void, glClipPlane, (GLenum plane, const GLdouble *equation), (plane, equation))
 
 // The camera set-up, the orthographic overlay and the immediate-mode lines of debug diagrams.
 #define ORVA_GL_VIEW_FUNCTIONS(X)                                                                   \

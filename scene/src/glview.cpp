@@ -231,7 +231,7 @@ platform::LRESULT view3d_impl_base::trampoline(platform::HWND hwnd, unsigned mes
 
 glview_impl::glview_impl(handler_manager &manager)
     : handlers(manager), frame_time(systime().init()), view_time_value(systime().init()), drawn_view_time(),
-      resources(nullptr /*LAYER_SINK_PENDING*/), tiles(&datasets, resources), sky(night_sky::create()), clouds(new cloud_effect),
+      resources(&layer_sink), tiles(&datasets, resources), sky(night_sky::create()), clouds(new cloud_effect),
       transport(new transport_effect), weather_effect(new glweather_effect_impl), water(new water_effect),
       counter_frequency(platform::get_tick_clock().performance_frequency()),
       last_frame_tick(platform::GetTickCount())
@@ -266,10 +266,14 @@ glview_impl::~glview_impl()
     effect_parameter = nullptr;
     m_weather = nullptr;
     m_transport_manager = nullptr;
-    if (gl.hglrc != nullptr)
-        gl.release();
-    release_device(dc);
     detail::standin_record("view.destroyed");
+}
+
+glview_impl::context_keeper::~context_keeper()
+{
+    if (view->gl.hglrc != nullptr)
+        view->gl.release();
+    release_device(view->dc);
 }
 
 void glview_impl::release_shapes()
@@ -312,6 +316,7 @@ bool glview_impl::initialize(platform::HWND hwnd, const intrusive_ptr<dataset_ma
         return false;
     if (!attach_window(hwnd, sets))
         return false;
+    // The framebuffer probe makes its scratch surface without a window class of its own here.
 
     // The framebuffer decision comes before the log is switched on: the probe reports into it
     // only when it was on already.
@@ -370,7 +375,7 @@ bool glview_impl::initialize(platform::HWND hwnd, const intrusive_ptr<dataset_ma
         vector->set_changed_handler(this);
 
     report(progress, nullptr, L"loading layers");
-    (void)layers; // LAYER_SINK_PENDING layer_sink.set_manager(layers);
+    layer_sink.set_manager(layers);
     colors = new_colors;
     h->set_timer(window, kClockTimer, 1000);
 

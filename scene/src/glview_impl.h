@@ -5,6 +5,7 @@
 #include <orva/geodata/vector_data.h>
 #include <orva/scene/camera.h>
 #include <orva/scene/gl_context.h>
+#include <orva/scene/layer_style.h>
 #include <orva/scene/glshape.h>
 #include <orva/scene/mesh_sheet.h>
 #include <orva/scene/view3d.h>
@@ -386,6 +387,13 @@ public:
     // --- members, in order ---
     detail::gl_device dc;
     detail::gl_context gl;
+    // Deletes a rendering context that is still there once every later member (the resources
+    // with their GL objects among them) is gone.
+    struct context_keeper
+    {
+        glview_impl *view;
+        ~context_keeper();
+    } context_guard{this};
     handler_manager &handlers;
     view3d_colors colors;
     systime frame_time;
@@ -402,7 +410,7 @@ public:
     int32_t capture_pane = -1;
     int32_t layout = 0;
     platform::RECT client_rect{0, 0, 0, 0};
-    // LAYER_SINK_PENDING detail::layer_table layer_sink;
+    detail::layer_table layer_sink;
     detail::view_resources resources;
     tile_loader tiles;
     detail::shape_list<glshape_impl> shape_lists[16];

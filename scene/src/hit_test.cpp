@@ -161,25 +161,29 @@ void vertices(vertex_pick_record &record, const point_3<double> &origin, uint32_
 {
     const uint32_t n = std::min(count, record.vertex_limit);
     const point_3<double> base{record.offset.x + origin.x, record.offset.y + origin.y, record.offset.z + origin.z};
-    const double *plane = record.depth_plane;
     for (uint32_t i = 0; i < n; ++i)
     {
         const point_3<double> r = position_of<P>(static_cast<const char *>(records), record_size, i);
-        const point_3<double> p{base.x + r.x, base.y + r.y, base.z + r.z};
-        const double d = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
-        if (!(record.minimum_depth <= d && d < record.best_depth))
-            continue;
-        bool inside = true;
-        for (uint32_t k = 0; k < record.plane_count && inside; ++k)
-        {
-            const double *q = record.pick_planes[k];
-            inside = q[0] * p.x + q[1] * p.y + q[2] * p.z + q[3] >= record.minimum_depth;
-        }
-        if (inside)
-            record.best_depth = d;
+        pick_point(record, point_3<double>{base.x + r.x, base.y + r.y, base.z + r.z});
     }
 }
 } // namespace
+
+bool pick_point(vertex_pick_record &record, const point_3<double> &p)
+{
+    const double *plane = record.depth_plane;
+    const double d = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
+    if (!(record.minimum_depth <= d && d < record.best_depth))
+        return false;
+    for (uint32_t k = 0; k < record.plane_count; ++k)
+    {
+        const double *q = record.pick_planes[k];
+        if (q[0] * p.x + q[1] * p.y + q[2] * p.z + q[3] < record.minimum_depth)
+            return false;
+    }
+    record.best_depth = d;
+    return true;
+}
 
 intersection_context::intersection_context(const point_3<double> &ray_origin_,
                                            const vector_3<double> &ray_direction_,

@@ -1,11 +1,15 @@
 // The objects the library makes when it loads, in this order after the support log: its table of
 // localised texts, the index list of the draped shapes, the empty point list of shapes without
 // points, and the weather preset table. The support log comes first because it is made in the
-// translation unit linked before this one.
+// translation unit linked before this one. While loaded, the library also serves the kernel's port
+// to the view's vector layer switches.
 #include <orva/geometry/lines.h>
 #include <orva/resource_mgr.h>
 
 #include "standin_effects.h"
+
+#include <orva/geodata/view3d_port.h>
+#include <orva/scene/view3d.h>
 
 #include <cstdint>
 
@@ -21,6 +25,28 @@ resource_mgr g_scene_resources(L"orvascene.res.xml", kSceneTable);
 constexpr uint32_t kDrapedIndices[3] = {0, 1, 2};
 const latlon_line_t g_empty_line;
 glweather_effect_impl::preset g_weather_presets[6];
+
+bool port_set_layer(view3d *view, int bit, bool on, view3d_pane_id pane)
+{
+    return view != nullptr && view->set_pane_vector_layer(bit, on, pane);
+}
+
+bool port_get_layer(view3d *view, int bit, view3d_pane_id pane)
+{
+    return view != nullptr && view->get_pane_vector_layer(bit, pane);
+}
+
+bool port_update(view3d *view)
+{
+    return view != nullptr && view->update_all_panes();
+}
+
+struct vector_port_installer
+{
+    vector_port_installer() : previous(set_view3d_vector_port({&port_set_layer, &port_get_layer, &port_update})) {}
+    ~vector_port_installer() { set_view3d_vector_port(previous); }
+    view3d_vector_port previous;
+} g_vector_port;
 } // namespace
 
 namespace detail

@@ -3,6 +3,8 @@
 #include <orva/scene/primitive_buffer.h>
 #include <orva/scene/view_resources.h>
 
+#include "apply_records.h"
+
 #include <orva/frame.h>
 
 #include "gl_api.h"
@@ -39,30 +41,6 @@ uint32_t *grow_index_store(xaligned_buffer &indices, uint64_t bytes)
         no_memory();
     indices.resize(static_cast<size_t>(old + bytes));
     return reinterpret_cast<uint32_t *>(indices.data() + old);
-}
-
-// The one colour that no material has: the next set_material sends its colour again.
-void invalidate_color(draw_context &context)
-{
-    for (float &c : context.current_material.color)
-        c = -1.0f;
-    context.cache_invalid() |= 1u;
-}
-
-// Applies a shared record unless it is the one applied last; a local default is always applied.
-void apply_material(draw_context &c, const material_state *m, const material_state &local, material_state &work)
-{
-    if (m == nullptr)
-        c.set_material(local, work);
-    else if (c.applied_material != m->serial)
-        c.set_material(*m, work);
-}
-void apply_state(draw_context &c, const render_state *s, const render_state &local, render_state &work)
-{
-    if (s == nullptr)
-        c.set_render_state(local, work);
-    else if (c.applied_state != s->serial)
-        c.set_render_state(*s, work);
 }
 
 // Unbinds the buffer objects a draw bound, also when the draw is left by an exception.

@@ -3,6 +3,7 @@
 #include <orva/scene/view_resources.h>
 
 #include "gl_api.h"
+#include "line_stipple.h"
 
 #include <orva/binary_resource.h>
 #include <orva/xbuffer.h>
@@ -147,23 +148,6 @@ void set_blending(render_state &s, bool blend) noexcept
         c.off(kCapBlend).depth_writes(true);
 }
 
-uint16_t stipple_of_line_type(int32_t type) noexcept
-{
-    switch (type)
-    {
-    case 1:
-        return 0xEEEE;
-    case 2:
-        return 0xAAAA;
-    case 3:
-        return 0xEB5A;
-    case 4:
-        return 0xEAEA;
-    default:
-        return 0xFFFF;
-    }
-}
-
 platform::HMODULE resource_module()
 {
     static const char anchor = 0;
@@ -189,6 +173,9 @@ constexpr int32_t kLevelDistances[17] = {10000000, 6000000, 3000000, 1000000, 50
 view_resources::view_resources(layer_table *layers_)
     : layers(layers_), level_distances(std::begin(kLevelDistances), std::end(kLevelDistances))
 {
+    // Draw contexts merge against the defaults from the start, also before set-up.
+    default_material.set_defaults();
+    default_state.set_defaults();
     set_colour_tables();
 }
 

@@ -24,16 +24,12 @@ namespace
 constexpr double kR = 6370000.0;
 constexpr double kPi = std::numbers::pi;
 
-class PaneTest : public ::testing::Test
+class PaneTest : public scene_test::view_fixture
 {
 protected:
     void start(int width, int height)
     {
-        scene_test::select_software_gl();
-        host = std::make_unique<platform::headless_host>();
-        window = host->create_window(width, height);
-        datasets = new view_datasets;
-        detail::standin_clear();
+        open(width, height);
         view = intrusive_ptr<glview_impl>(new glview_impl(handlers));
         ASSERT_TRUE(view->initialize(window, datasets, nullptr, view3d_colors(), nullptr, nullptr));
         host->run();
@@ -43,8 +39,7 @@ protected:
         if (view)
             view->shutdown();
         view = nullptr;
-        datasets = nullptr;
-        host.reset();
+        close();
     }
     // Whether a redraw was asked since the last run.
     bool redrawn()
@@ -54,10 +49,6 @@ protected:
         return pending;
     }
 
-    handler_manager handlers;
-    std::unique_ptr<platform::headless_host> host;
-    platform::HWND window = nullptr;
-    intrusive_ptr<view_datasets> datasets;
     intrusive_ptr<glview_impl> view;
 };
 
@@ -115,8 +106,6 @@ template <class S> std::vector<S *> drawing_order(const detail::shape_list<S> &l
 TEST_F(PaneTest, LayoutsPlacePanesAndViewports)
 {
     start(801, 601);
-    const view_pane before4 = {};
-    (void)before4;
     const platform::RECT rect4 = view->panes[4].rect;
     const uint32_t flags4 = view->panes[4].flags;
     EXPECT_FALSE(view->set_layout(4));
@@ -262,6 +251,13 @@ TEST_F(PaneTest, SelectorsAndSelections)
     EXPECT_EQ(view->get_pane_vector_layers(0), 0);
     EXPECT_FALSE(view->set_pane_vector_layer(0, true, 5));
     EXPECT_FALSE(view->set_pane_vector_layer(0, true, -3));
+    // The kernel reaches the same switches through its port.
+    const view3d_vector_port &port = get_view3d_vector_port();
+    ASSERT_NE(port.set_pane_vector_layer, nullptr);
+    EXPECT_TRUE(port.set_pane_vector_layer(view.get(), 2, true, view3d_pane_0));
+    EXPECT_TRUE(port.get_pane_vector_layer(view.get(), 2, view3d_pane_0));
+    EXPECT_TRUE(port.update_all_panes(view.get()));
+    EXPECT_TRUE(view->set_pane_vector_layer(-1, true, 0));
 
     EXPECT_FALSE(view->set_pane_elevation_category(5, 0));
     EXPECT_FALSE(view->set_pane_elevation_category(-2, 0));

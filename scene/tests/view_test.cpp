@@ -81,24 +81,16 @@ public:
 
 constexpr unsigned kProbeMessage = 0x0400; // WM_USER
 
-class ViewTest : public ::testing::Test
+class ViewTest : public scene_test::view_fixture
 {
 protected:
-    void SetUp() override
-    {
-        scene_test::select_software_gl();
-        host = std::make_unique<platform::headless_host>();
-        window = host->create_window(640, 480);
-        datasets = new view_datasets;
-        detail::standin_clear();
-    }
+    void SetUp() override { open(640, 480); }
     void TearDown() override
     {
         if (view)
             view->shutdown();
         view = nullptr;
-        datasets = nullptr;
-        host.reset();
+        close();
     }
     // A new view of the recording kind.
     void make_view()
@@ -112,10 +104,6 @@ protected:
         return view->initialize(window, datasets, nullptr, view3d_colors(), progress, failed);
     }
 
-    handler_manager handlers;
-    std::unique_ptr<platform::headless_host> host;
-    platform::HWND window = nullptr;
-    intrusive_ptr<view_datasets> datasets;
     intrusive_ptr<recording_view> view;
 };
 
@@ -270,9 +258,19 @@ TEST(ViewInterface, WaterTextureSizesFollowTheWorkArea)
 TEST_F(ViewTest, InitialiseReportsProgressAndBringsUpPanesAndEffects)
 {
     empty_support_log();
+    // An attribution of the second overlay dataset (1-based index 3).
+    const intrusive_ptr<vector_dataset_interface> vector = datasets->vector_dataset();
+    const category_id roads = vector->add_category(L"roads");
+    ASSERT_GE(roads, 0);
+    ASSERT_LT(roads, 32);
+    ASSERT_TRUE(vector->set_acknowledgement(roads, L"Road data"));
     progress_recorder progress;
     bool failed = true;
     ASSERT_TRUE(init(&progress, &failed));
+    EXPECT_EQ(view->attributions[1][roads].text, L"Road data");
+    EXPECT_GT(view->attributions[1][roads].extent.width, 0);
+    EXPECT_TRUE(view->attributions[1][roads + 1].text.IsEmpty());
+    EXPECT_TRUE(view->attributions[0][0].text.IsEmpty());
     EXPECT_FALSE(failed);
     EXPECT_TRUE(view->is_ready());
 
@@ -427,6 +425,8 @@ TEST_F(ViewTest, ShutdownTwice)
 
 TEST_F(ViewTest, DestroyedWindowReleasesTheView)
 {
+    const int contexts = platform::gl::live_contexts();
+    const int surfaces = platform::gl::live_surfaces();
     ASSERT_TRUE(init());
     EXPECT_EQ(view->get_ref_count(), 2); // the test and the window binding
     ASSERT_TRUE(host->destroy_window(window));
@@ -440,6 +440,9 @@ TEST_F(ViewTest, DestroyedWindowReleasesTheView)
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[calls.size() - 2], "view.destroyed");
     EXPECT_EQ(calls.back(), "view.base_destroyed");
+    // The context outlived the window's destruction and went with the view.
+    EXPECT_EQ(platform::gl::live_contexts(), contexts);
+    EXPECT_EQ(platform::gl::live_surfaces(), surfaces);
 }
 
 TEST_F(ViewTest, ExceptionInTheWindowProcedureGivesZero)

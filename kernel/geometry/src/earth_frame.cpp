@@ -150,6 +150,56 @@ matrix4 matrix4::product(const matrix4 &a, const matrix4 &b)
     return r;
 }
 
+matrix4 &matrix4::rotation(matrix4 &result, const vector_3<double> &axis, double angle)
+{
+    result = identity();
+    double *m = result.m;
+    const auto at = [m](int row, int column) -> double & { return m[4 * row + column]; };
+    const double s = std::sin(angle);
+    const double c = std::cos(angle);
+    const double x = axis.x;
+    const double y = axis.y;
+    const double z = axis.z;
+    if (y == 0 && z == 0 && x != 0)
+    {
+        at(1, 1) = at(2, 2) = c;
+        at(2, 1) = x > 0 ? s : -s;
+        at(1, 2) = x > 0 ? -s : s;
+        return result;
+    }
+    if (x == 0 && z == 0 && y != 0)
+    {
+        at(0, 0) = at(2, 2) = c;
+        at(0, 2) = y > 0 ? s : -s;
+        at(2, 0) = y > 0 ? -s : s;
+        return result;
+    }
+    if (x == 0 && y == 0 && z != 0)
+    {
+        at(0, 0) = at(1, 1) = c;
+        at(1, 0) = z > 0 ? s : -s;
+        at(0, 1) = z > 0 ? -s : s;
+        return result;
+    }
+    const double inverse_length = 1.0 / std::sqrt(x * x + y * y + z * z);
+    if (!std::isfinite(inverse_length))
+        return result;
+    const double ux = x * inverse_length;
+    const double uy = y * inverse_length;
+    const double uz = z * inverse_length;
+    const double k = 1 - c;
+    at(0, 0) = ux * ux * k + c;
+    at(0, 1) = uy * ux * k - uz * s;
+    at(1, 0) = uy * ux * k + uz * s;
+    at(0, 2) = uz * ux * k + uy * s;
+    at(2, 0) = uz * ux * k - uy * s;
+    at(2, 2) = uz * uz * k + c;
+    at(1, 1) = uy * uy * k + c;
+    at(2, 1) = uz * uy * k + ux * s;
+    at(1, 2) = uz * uy * k - ux * s;
+    return result;
+}
+
 point_3<double> matrix4::transform(const point_3<double> &p) const
 {
     const double w = m[12] * p.x + m[13] * p.y + m[14] * p.z + m[15];

@@ -11,6 +11,12 @@
 #include <orva/geodata/vector_data.h>
 #include <orva/scene/view3d.h>
 
+#include <platform/headless_host.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -113,5 +119,18 @@ struct progress_recorder : ORVA::view3d_progress
                          detail != nullptr ? detail : L"", value});
     }
     std::vector<call> calls;
+};
+
+// A headless window of the host and the world a view is given; the stand-in trace starts empty.
+class view_fixture : public ::testing::Test
+{
+protected:
+    void open(int width, int height);
+    void close();
+
+    ORVA::handler_manager handlers;
+    std::unique_ptr<platform::headless_host> host;
+    platform::HWND window = nullptr;
+    ORVA::intrusive_ptr<view_datasets> datasets;
 };
 } // namespace scene_test

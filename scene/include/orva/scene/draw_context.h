@@ -30,6 +30,7 @@ class water_effect;
 namespace ORVA::detail
 {
 struct view_resources;
+class camera_state;
 
 class draw_context
 {
@@ -57,7 +58,8 @@ public:
     uint32_t applied_material = 0;
     render_state current_state{uncounted};
     uint32_t applied_state = 0;
-    glcamera_impl *camera = nullptr;
+    // The pane's camera: its eye, frame pose, frustum and window matrices.
+    camera_state *camera = nullptr;
     const platform::RECT *client_rect = nullptr;
     int32_t dpi = 96;
     double scale_factor = 1.0;

@@ -66,6 +66,10 @@ struct vertex_pick_record
     double minimum_depth;
 };
 
+// One point (offset already added): a depth between the minimum and the best, inside every pick
+// plane, lowers the best depth; true then.
+bool pick_point(vertex_pick_record &record, const point_3<double> &p);
+
 // The ray against the triangle (v0, v1, v2) with the culling sign (0 two-sided, -1 or +1 the sign
 // det must have) and the barycentric tolerance; true with the distance along the ray in units of
 // the direction's length when it is hit at t >= 0.

@@ -63,6 +63,10 @@ struct matrix4
     // The gluPerspective matrix of a vertical angle in radians; the identity when the angle, the
     // aspect, far - near or sin(angle / 2) is 0.
     static matrix4 perspective(double angle, double aspect, double near_distance, double far_distance);
+    // The right-handed rotation by an angle in radians about an axis, into result (which it
+    // returns). An axis along a coordinate axis turns about it (by -angle for its negative
+    // direction) whatever its length; an axis of length 0 gives the identity.
+    static matrix4 &rotation(matrix4 &result, const vector_3<double> &axis, double angle);
 };
 } // namespace detail
 
