@@ -39,8 +39,9 @@ public:
     void clear_elevation_cache();
     void clear_landuse_cache();
 
-    // What get_tile answers; none by default.
+    // What get_tile and get_bowl_mesh answer; none by default.
     std::function<terrain_tile *(int, uint32_t, uint32_t, uint32_t)> source;
+    std::function<bowl_mesh *(uint32_t, uint32_t, uint32_t)> bowl_source;
     bool incomplete = false;
     intrusive_ptr<dataset_manager_interface> *datasets;
     detail::view_resources *resources;

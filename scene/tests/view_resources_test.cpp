@@ -38,6 +38,13 @@ protected:
     }
 };
 
+// Set-up loads the fonts: the packaged faces only, as everywhere in these tests.
+class ViewResourcesStates : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { scene_test::use_packaged_fonts(); }
+};
+
 const ORVA::point_3<double> kOrigin{0, 0, 0};
 
 GLint get_int(GLenum name)
@@ -235,7 +242,7 @@ TEST_F(ViewResources, FontsTakeTheirHeightFromTheResolution)
     EXPECT_EQ(r.panel_fonts[2].sets[1], nullptr);
 }
 
-TEST(ViewResourcesStates, PaneAlphaSwitchesTheTerrainStatesToBlending)
+TEST_F(ViewResourcesStates, PaneAlphaSwitchesTheTerrainStatesToBlending)
 {
     view_resources r;
     r.set_up();
@@ -269,7 +276,7 @@ TEST(ViewResourcesStates, PaneAlphaSwitchesTheTerrainStatesToBlending)
     EXPECT_TRUE(r.state_4.enable_bits & kCapColorMaterial);
 }
 
-TEST(ViewResourcesStates, LineStateClampsTheWidthAndPicksTheStipple)
+TEST_F(ViewResourcesStates, LineStateClampsTheWidthAndPicksTheStipple)
 {
     view_resources r;
     r.set_up();
