@@ -276,26 +276,27 @@ void glview_impl::refresh_location_panel()
         redraw();
 }
 
-void glview_impl::set_location_font(int font_index, bool vertical)
+// Gives a location or value panel the text font of a row, vertical or horizontal, of the current
+// font set. A row outside the ten of the table changes nothing.
+static void give_panel_font(glview_impl &view, int id, int font_index, bool vertical)
 {
-    detail::standin_panel *panel = panel_of(panels, kLocationPanel);
+    detail::standin_panel *panel = panel_of(view.panels, id);
     if (panel == nullptr || font_index < 0 || font_index >= detail::view_resources::kFontRows)
         return;
-    const detail::font_row &row = resources.fonts[font_index];
-    panel->set_font((vertical ? row.vertical : row.horizontal).sets[resources.current_set & 1].get(),
-                    &resources, font_index);
-    redraw();
+    detail::view_resources &r = view.resources;
+    const detail::font_row &row = r.fonts[font_index];
+    panel->set_font((vertical ? row.vertical : row.horizontal).sets[r.current_set & 1].get(), &r, font_index);
+    view.redraw();
+}
+
+void glview_impl::set_location_font(int font_index, bool vertical)
+{
+    give_panel_font(*this, kLocationPanel, font_index, vertical);
 }
 
 void glview_impl::set_panel_font(bool first, int font_index, bool vertical)
 {
-    detail::standin_panel *panel = panel_of(panels, first ? 15 : 16);
-    if (panel == nullptr || font_index < 0 || font_index >= detail::view_resources::kFontRows)
-        return;
-    const detail::font_row &row = resources.fonts[font_index];
-    panel->set_font((vertical ? row.vertical : row.horizontal).sets[resources.current_set & 1].get(),
-                    &resources, font_index);
-    redraw();
+    give_panel_font(*this, first ? 15 : 16, font_index, vertical);
 }
 
 void glview_impl::show_value_panel(bool first)
