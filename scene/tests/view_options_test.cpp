@@ -457,6 +457,10 @@ TEST_F(OptionsTest, LandmarksPaletteAndSun)
     EXPECT_EQ(view->get_landuse_palette()->table25[24], palette.table25[24]);
     EXPECT_TRUE(redrawn());
 
+    // A change of vector datasets redraws the view.
+    view->objects_created({}, vobj_id{});
+    EXPECT_TRUE(redrawn());
+
     view->sky->sun_position = point_3<double>{1.5e11, -2.0e10, 3.0e9};
     point_3<double> sun{0, 0, 0};
     ASSERT_TRUE(view->get_sun_position(&sun));
