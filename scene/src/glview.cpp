@@ -488,5 +488,9 @@ platform::LRESULT glview_impl::window_procedure(unsigned message, platform::WPAR
     return default_handling(message, wparam, lparam);
 }
 
-void glview_impl::objects_created(const std::vector<intrusive_ptr<vector_data>> &, const vobj_id &) {}
+void glview_impl::objects_created(const std::vector<intrusive_ptr<vector_data>> &, const vobj_id &)
+{
+    // Each tile's vector overlay takes the change with the overlays themselves; the view shows it.
+    invalidate();
+}
 } // namespace ORVA

@@ -8,6 +8,7 @@
 #include <orva/scene/layer_style.h>
 #include <orva/scene/glshape.h>
 #include <orva/scene/mesh_sheet.h>
+#include <orva/scene/primitive_buffer.h>
 #include <orva/scene/view3d.h>
 #include <orva/scene/view_resources.h>
 
@@ -68,6 +69,10 @@ struct pane_entry_record
     std::vector<void *> draw_entries;
     std::vector<void *> object_entries;
 };
+
+// The column and row of a level's tile grid (c columns from longitude -180 degrees, r rows from
+// the north pole) under a position; latitude and longitude wrap into (-pi, pi] first.
+void tile_cell_of(const latlon &position, uint32_t columns, uint32_t rows, int32_t &x, int32_t &y);
 } // namespace detail
 
 // One of the view's five panes: its camera, rectangles, what its tiles are made of, its flags and
@@ -151,6 +156,39 @@ public:
     double center_offset_value[2] = {0, 0};
     float alpha = 1.0f;
     view3d_anchor_provider *anchor_provider = nullptr;
+
+    // --- pane geometry, camera placement and coordinate queries ---
+    // Clears the pane: black with its depth reset, or for the inset pane the view's panel fill at
+    // 0.45 of its alpha, blended.
+    void draw_background(detail::draw_context &context, bool inset);
+    // The same black clear over one rectangle of GL window coordinates (left, bottom, right, top).
+    void clear_subviewport(detail::draw_context &context, const platform::RECT &rect);
+    // The pane's own camera and level maps in use again.
+    void reset_camera_and_tiles();
+    // The height of the highest loaded elevation tile under a position, with the tile's ground
+    // resolution; 0 and 0 when no level has a tile there.
+    double terrain_height(const latlon &position, double *resolution, int surface_flags);
+    // The angle on the globe that n pixels of the pane cover at a ground height.
+    double ground_angle(double pixels, double height) const;
+    // The map-scale denominator at the pane centre; -1 for an empty viewport.
+    double view_scale();
+    // Whether a window point lies on the rectangle anchored at the window projection of a point.
+    bool hit_anchor_rect(const platform::POINT &p, const latlonalt &anchor, const platform::RECT &rect,
+                         const platform::POINT &offset);
+    bool hit_anchor_rect_on_terrain(const platform::POINT &p, const latlon &anchor, double height_offset,
+                                    double resolution_factor, const platform::RECT &rect,
+                                    const platform::POINT &offset);
+    // The ground point under a window point; false over the sky.
+    bool window_to_latlonalt(const platform::POINT &p, latlonalt &out);
+    // Moves the camera to look at the location from the view's angles and distance.
+    void set_camera(const camera_place &place, bool animate, bool flag);
+    // Rewrites the corners of the background quad and the border ring from the viewport.
+    void place_pane_buffers();
+
+    // Corners at z = -1: the pane's clear.
+    static_fixed_primitive_buffer_vf<4, 4, 1> background_quad;
+    // The bevelled ring of the pane border: outer corners, then the corners 3 pixels inwards.
+    static_fixed_primitive_buffer_vnf<8, 10, 1> border_ring;
 };
 
 class view3d_impl_base : public view3d

@@ -153,14 +153,6 @@ bool glview_impl::set_pane_landuse_level(int level, int pane)
     return true;
 }
 
-bool glview_impl::set_elevation_legend(const CLegendValue &legend)
-{
-    // Tile builders read the legend shared; the surfaces are rebuilt with the view options' work.
-    oneapi::tbb::spin_rw_mutex::scoped_lock lock(resources.elevation_lock, true);
-    resources.elevation_legend = legend;
-    return true;
-}
-
 // --- cameras ---
 
 bool glview_impl::get_camera_location(camera_location *out, int pane)
@@ -196,11 +188,6 @@ bool glview_impl::set_camera_location(const camera_pose &pose, bool animate, boo
     s.camera().move_to(s, pose, animate, direct, duration_ms, reset_kind);
     invalidate();
     return true;
-}
-
-bool glview_impl::set_camera_pose(const camera_place &, bool, bool, int)
-{
-    return false;
 }
 
 bool glview_impl::camera_move_by(const double step[2], int, int64_t)
@@ -367,17 +354,6 @@ bool glview_impl::window_to_latlonalt_any(const platform::POINT &point, latlonal
     return false;
 }
 
-bool glview_impl::window_to_latlonalt(const platform::POINT &, latlonalt *, int)
-{
-    return false;
-}
-
-double glview_impl::terrain_height(const latlon &point, int pane)
-{
-    view_pane *p = ready ? pane_of(pane) : nullptr;
-    return p != nullptr ? p->terrain_height(point, 6) : 0.0;
-}
-
 bool glview_impl::pick(pick_request &)
 {
     return false;
@@ -388,27 +364,10 @@ bool glview_impl::pick_all(feature_query &)
     return false;
 }
 
-bool glview_impl::hit_anchor_rect(const platform::POINT &, const latlonalt &, double, const platform::RECT &,
-                                  const platform::POINT &, int)
-{
-    return false;
-}
-
-bool glview_impl::hit_anchor_rect_on_terrain(const platform::POINT &, const latlon &, double, double,
-                                             const platform::RECT &, const platform::POINT &, int)
-{
-    return false;
-}
-
 bool glview_impl::hit_anchor_rect_at_terrain(const platform::POINT &p, const latlon &anchor,
                                              const platform::RECT &rect, const platform::POINT &offset, int pane)
 {
     return hit_anchor_rect_on_terrain(p, anchor, 0.0, 1.0, rect, offset, pane);
-}
-
-double glview_impl::ground_angle(double, double, int)
-{
-    return 0.0;
 }
 
 double glview_impl::ground_angle_zero_height(double pixels, int pane)
@@ -445,16 +404,6 @@ bool glview_impl::set_guide_text(int line, const wchar_t *text)
     return set_guide_text_n(line, text, text != nullptr ? unsigned(std::wcslen(text)) : 0u);
 }
 
-bool glview_impl::set_guide_text_n(int, const wchar_t *, unsigned)
-{
-    return false;
-}
-
-bool glview_impl::hide_guide_text(int)
-{
-    return false;
-}
-
 void glview_impl::add_location_value(glpanel_value *value)
 {
     location_values.push_back(value);
@@ -465,28 +414,9 @@ void glview_impl::clear_location_values()
     location_values.clear();
 }
 
-void glview_impl::refresh_location_panel() {}
-
 void glview_impl::count_location_change()
 {
     ++location_changes;
-}
-
-void glview_impl::set_clock_flags(int) {}
-void glview_impl::clear_clock() {}
-void glview_impl::set_clock_value(int, const systime &) {}
-void glview_impl::clear_clock_value(int) {}
-void glview_impl::set_clock_caption(int, const wchar_t *) {}
-void glview_impl::set_location_font(int, bool) {}
-void glview_impl::set_status_font(int, int) {}
-void glview_impl::show_status_text(const wchar_t *, int) {}
-void glview_impl::hide_status_text(int) {}
-void glview_impl::set_status_colors(const color_4<float> &, const color_4<float> &, const color_4<float> &, int) {}
-void glview_impl::clear_status_colors(int) {}
-
-bool glview_impl::get_status_text(int, status_text_info *)
-{
-    return false;
 }
 
 void glview_impl::add_panel_value(bool first, glpanel_value *value)
@@ -498,10 +428,6 @@ void glview_impl::clear_panel_values(bool first)
 {
     panel_values[first ? 0 : 1].clear();
 }
-
-void glview_impl::set_panel_font(bool, int, bool) {}
-void glview_impl::show_value_panel(bool) {}
-void glview_impl::hide_value_panel(bool) {}
 
 // --- frames, fades, off-screen rendering (built with the frame loop) ---
 
@@ -533,46 +459,14 @@ const view_options *glview_impl::get_view_options()
     return &resources.options;
 }
 
-bool glview_impl::set_view_options(const view_options &o)
-{
-    // What a change of each switch does follows with the view options' work.
-    resources.options = o;
-    return true;
-}
-
 const landmark_file *glview_impl::get_landmark_file()
 {
     return &resources.landmarks;
 }
 
-bool glview_impl::load_landmarks(const landmark_file &)
-{
-    return false;
-}
-
 const landuse_palette *glview_impl::get_landuse_palette()
 {
     return &resources.landuse_colors;
-}
-
-bool glview_impl::set_landuse_palette(const landuse_palette &)
-{
-    return false;
-}
-
-bool glview_impl::get_view_time(view_time *)
-{
-    return false;
-}
-
-bool glview_impl::begin_time_override(const systime &, void *)
-{
-    return false;
-}
-
-bool glview_impl::end_time_override(void *)
-{
-    return false;
 }
 
 int *glview_impl::get_color_slot(int index)
@@ -640,16 +534,6 @@ bool glview_impl::set_pane_center_offset(double dx, double dy, int pane)
     p->center_offset_value[0] = dx;
     p->center_offset_value[1] = dy;
     return true;
-}
-
-bool glview_impl::get_sun_position(point_3<double> *)
-{
-    return false;
-}
-
-bool glview_impl::get_resource_image(int, xbuffer &)
-{
-    return false;
 }
 
 bool glview_impl::set_pane_alpha(float a, int pane)

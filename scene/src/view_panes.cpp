@@ -37,13 +37,17 @@ point_3<double> on_globe(const latlonalt &p)
 
 // --- the pane ---
 
-view_pane::view_pane() = default;
+view_pane::view_pane()
+{
+    place_pane_buffers();
+}
 view_pane::~view_pane() = default;
 
 void view_pane::set_viewport_rect(const platform::RECT &r, const platform::RECT &client)
 {
     rect = r;
     viewport = platform::RECT{r.left, client.bottom - r.bottom, r.right, client.bottom - r.top};
+    place_pane_buffers();
     if (index == 4)
     {
         viewport.left += 3;
@@ -159,11 +163,6 @@ void view_pane::set_cursor(int resource_id)
 {
     if (platform::window_host *host = platform::get_window_host())
         host->set_cursor(resource_id);
-}
-
-double view_pane::terrain_height(const latlon &, int)
-{
-    return 0.0;
 }
 
 bool view_pane::pick(int, int, int, point_3<double> &)

@@ -32,6 +32,8 @@ public:
 
     // The two time values the sky computed last.
     double time_values[2] = {0, 0};
+    // The sun's geocentric position for the view time, as the environment update computed it.
+    point_3<double> sun_position{0, 0, 0};
 
 private:
     night_sky() = default;

@@ -7,6 +7,7 @@
 #include <orva/geodata/intrusive_ptr.h>
 #include <orva/geometry/values.h>
 #include <orva/string_type.h>
+#include <orva/systime.h>
 
 #include <platform/win32_codes.h>
 
@@ -18,6 +19,7 @@ namespace ORVA
 {
 class glview_impl;
 class glpanel_set;
+class glfont_impl;
 
 namespace detail
 {
@@ -77,6 +79,23 @@ public:
     CStringW text;
     size2i size{0, 0};
     bool attached = false;
+
+    // --- what the view's text, status, value and clock operations give a panel ---
+    // The font the panel draws its text with, and the resources it belongs to.
+    void set_font(glfont_impl *font, view_resources *resources, int font_index);
+    glfont_impl *font = nullptr;
+    view_resources *font_resources = nullptr;
+    int32_t font_index = 0;
+    // The status panels' own colours; the view's colours while own_colors is 0.
+    color_4<float> colors[3] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    uint8_t own_colors = 0;
+    // The clock panel's operations.
+    void set_clock_flags(int bits);
+    void clear_clock();
+    void set_clock_value(int index, const systime &time);
+    void clear_clock_value(int index);
+    void set_clock_caption(int index, const wchar_t *caption);
+    int32_t clock_flags = 0;
 };
 } // namespace detail
 

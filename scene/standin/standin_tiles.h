@@ -35,6 +35,9 @@ public:
     bowl_mesh *get_bowl_mesh(uint32_t level, uint32_t x, uint32_t y);
     void purge(const systime &time);
     void drop_stale();
+    // Empty every level map of the elevation or the land-use cache.
+    void clear_elevation_cache();
+    void clear_landuse_cache();
 
     // What get_tile and get_bowl_mesh answer; none by default.
     std::function<terrain_tile *(int, uint32_t, uint32_t, uint32_t)> source;
@@ -57,6 +60,11 @@ public:
     landmark_list &operator=(const landmark_list &) = delete;
 
     size_t size() const noexcept { return 0; }
+
+    // Empties the list (a new list).
+    void reset();
+    // Reads a landmark text file into the two lists.
+    static void load(landmark_list (&lists)[2], const wchar_t *path);
 };
 } // namespace ORVA
 

@@ -179,6 +179,50 @@ void standin_panel::set_size(int width, int height)
     standin_record("panel.set_size " + std::to_string(id) + " " + std::to_string(width) + " " +
                    std::to_string(height));
 }
+void standin_panel::set_font(glfont_impl *f, view_resources *r, int index)
+{
+    font = f;
+    font_resources = r;
+    font_index = index;
+    standin_record("panel.set_font " + std::to_string(id) + " " + std::to_string(index));
+}
+
+namespace
+{
+std::string narrow(const wchar_t *text)
+{
+    std::string out;
+    for (const wchar_t *c = text; c != nullptr && *c != 0; ++c)
+        out += *c < 128 ? char(*c) : '?';
+    return out;
+}
+} // namespace
+
+void standin_panel::set_clock_flags(int bits)
+{
+    clock_flags |= bits;
+    standin_record("clock.set_flags " + std::to_string(bits));
+}
+
+void standin_panel::clear_clock()
+{
+    standin_record("clock.clear");
+}
+
+void standin_panel::set_clock_value(int index, const systime &time)
+{
+    standin_record("clock.set_value " + std::to_string(index) + " " + std::to_string(int64_t(time)));
+}
+
+void standin_panel::clear_clock_value(int index)
+{
+    standin_record("clock.clear_value " + std::to_string(index));
+}
+
+void standin_panel::set_clock_caption(int index, const wchar_t *caption)
+{
+    standin_record("clock.set_caption " + std::to_string(index) + " " + narrow(caption));
+}
 } // namespace detail
 
 bool glpanel_set::add(int id, const intrusive_ptr<glpanel> &panel, int window_level, int anchor_flags,
@@ -200,6 +244,7 @@ glpanel *glpanel_set::find(int id) const
 
 bool glpanel_set::show(int id, bool animate)
 {
+    detail::standin_record("panel.show " + std::to_string(id) + (animate ? " animated" : ""));
     glpanel *p = find(id);
     if (p == nullptr || p->state == 0)
         return false;
@@ -211,6 +256,7 @@ bool glpanel_set::show(int id, bool animate)
 
 bool glpanel_set::hide(int id)
 {
+    detail::standin_record("panel.hide " + std::to_string(id));
     glpanel *p = find(id);
     if (p == nullptr)
         return false;
@@ -269,5 +315,25 @@ void tile_loader::purge(const systime &time)
 void tile_loader::drop_stale()
 {
     detail::standin_record("tiles.drop_stale");
+}
+
+void tile_loader::clear_elevation_cache()
+{
+    detail::standin_record("tiles.clear_cache elevation");
+}
+
+void tile_loader::clear_landuse_cache()
+{
+    detail::standin_record("tiles.clear_cache landuse");
+}
+
+void landmark_list::reset()
+{
+    detail::standin_record("landmarks.create");
+}
+
+void landmark_list::load(landmark_list (&)[2], const wchar_t *path)
+{
+    detail::standin_record("landmarks.load " + detail::narrow(path));
 }
 } // namespace ORVA
