@@ -17,7 +17,6 @@
 #include <platform/parallel.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -302,21 +301,6 @@ private:
     // One pass: each block pulls the halo, runs the check (a block that does not compute reports
     // "keep") and scans its next depths for the review; the results fold in block order.
     int RunHaloThenCheck(const PlaneKernelEntry &halo, UnitCheckFn check);
-    // The check of block n at position n (a block that does not compute reports "keep") and the
-    // review's scan of its next depths, kept by position for the fold in block order.
-    void CheckAndScan(CPlaneTwoSimUnit &unit, std::size_t n, UnitCheckFn check);
-    // The four phases of an internal step (continuity; halo and faces; halo and momentum; halo,
-    // check and scan) in one parallel pass with one join: block n starts a phase once it and the
-    // blocks around it finished the phase before, instead of every block waiting for all.
-    int RunPhasesInOnePass();
-    // Phase `phase` of the block at position n, as RunPhasesInOnePass runs it.
-    void RunBlockPhase(std::uint32_t phase, std::size_t n, const std::span<const UnitArray> (&bundles)[3]);
-    // PullHalo of the block at position n inside RunPhasesInOnePass, its diagonal blocks taken
-    // from the neighbourhood rather than looked up by key.
-    void PullHaloInPass(std::size_t n, std::span<const UnitArray> bundle);
-    // The positions of every block and of the blocks around it (the 3 x 3 keys a halo pull reads
-    // from and that read from it), rebuilt when the block vector changed.
-    void PrepareNeighbourhoods();
     void ImposeFixedLevels();
     // The exchange of one block as a pull: its west and east halo columns from the column
     // partners' edge columns; its whole south and north halo rows from the row partners' edge
@@ -389,33 +373,6 @@ private:
     std::vector<int> m_blockChecks;          // by block position, the last check pass
     std::vector<std::uint8_t> m_reviewScans; // by block position, the last review scan
     std::uint8_t m_reviewScanned = 0;        // the scan belongs to the current attempt
-    // The one-pass schedule: for every block position, the key it had when its neighbourhood was
-    // taken, and its neighbourhood (itself first) as a range of m_hoodPositions.
-    std::vector<std::uint64_t> m_hoodKeys;
-    std::vector<std::uint32_t> m_hoodStart;
-    std::vector<std::uint32_t> m_hoodPositions;
-    // The diagonal blocks of each position: south-west, south-east, north-west, north-east.
-    struct HoodDiagonals
-    {
-        CPlaneTwoSimUnit *units[4] = {};
-    };
-    std::vector<HoodDiagonals> m_hoodDiagonals;
-    // For phases 1 to 3 of every block position (phase-major), how many of its neighbourhood
-    // finished the phase before, summed over the passes since the neighbourhoods were taken
-    // (m_hoodPasses); one cache line each, as the neighbours' workers count on them.
-    struct alignas(64) PhaseCount
-    {
-        std::atomic<std::uint64_t> finished{0};
-    };
-    std::unique_ptr<PhaseCount[]> m_phaseCounts;
-    std::size_t m_phaseCountSize = 0;
-    std::uint64_t m_hoodPasses = 0;
-    // The (phase, block) pieces that became ready, in the order they did; each slot tagged with
-    // the pass that wrote it (m_passTag), so that no pass has to clear them.
-    std::unique_ptr<std::atomic<std::uint64_t>[]> m_readyPieces;
-    std::size_t m_readyPieceSize = 0;
-    std::uint32_t m_passTag = 0;
-    std::uint8_t m_hoodStale = 1; // a failed pass left the counts behind
     std::uint8_t m_drainStepsWritten = 0;    // a continuity form with sinks has run
 };
 

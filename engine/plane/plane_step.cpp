@@ -4,14 +4,12 @@
 // Each internal step runs its phases in a fixed order, in as few parallel passes over the block
 // vector as the data allow. Every per-block piece writes only its own block: a kernel its own
 // arrays, a halo exchange its own halo (it pulls the neighbours' edge cells, which nothing writes
-// during the exchange). So an exchange and the kernel that reads it share one piece, each block
-// pulling its halo right before its kernel. When nothing has to run on the calling thread between
-// the phases, all four run in one pass, a block starting a phase as soon as it and the blocks
-// around it finished the one before; otherwise a join separates a kernel from the exchange that
-// reads its results in the neighbours. Whatever depends on order (boundary conditions, rain, the
-// block review's creations and drops) runs on the calling thread in block-vector order between
-// passes, and per-block results (the check, the review's scan) are kept per block and folded in
-// block order, so the results do not depend on the number of threads.
+// during the exchange). So an exchange and the kernel that reads it share one pass, each block
+// pulling its halo right before its kernel, and a join separates only a kernel from the exchange
+// that reads its results in the neighbours. Whatever depends on order (boundary conditions, rain,
+// the block review's creations and drops) runs on the calling thread in block-vector order
+// between passes, and per-block results (the check, the review's scan) are kept per block and
+// folded in block order, so the results do not depend on the number of threads.
 #include "plane/plane_bcond.h"
 #include "plane/plane_paddy.h"
 #include "plane/plane_sim.h"
@@ -21,10 +19,7 @@
 #include <platform/parallel.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <exception>
-#include <thread>
 #include <utility>
 
 namespace PlaneTwo
@@ -61,30 +56,6 @@ int FoldCheck(int a, int b)
     if (a == kCheckMayDouble && b == kCheckMayDouble)
         return kCheckMayDouble;
     return kCheckKeep;
-}
-
-// The check results of the blocks, folded in block order.
-int FoldBlockChecks(const std::vector<int> &checks)
-{
-    int result = kCheckMayDouble;
-    for (const int c : checks)
-        result = FoldCheck(result, c);
-    return result;
-}
-
-// The phases of an internal step that RunPhasesInOnePass runs.
-constexpr std::uint32_t kFusedPhases = 4;
-
-// A worker with no piece to run spins this often (some 6 us, a few pieces) before it sleeps
-// until one is listed: spinning longer takes processors from the workers that hold pieces when
-// the machine is busy, sleeping sooner costs a system call to wake.
-constexpr unsigned kSpinsBeforeSleep = 256;
-
-void SpinPause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
 }
 
 bool Computes(const CPlaneTwoSimUnit &unit)
@@ -206,11 +177,10 @@ CPlaneTwoSimUnit *CPlaneTwoSim::DiagonalUnit(const CPlaneTwoSimUnit &unit, std::
     return FindUnit(MakeUnitUid(unit.UnitI() + di, unit.UnitJ() + dj));
 }
 
-namespace
+void CPlaneTwoSim::PullHalo(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle) const
 {
-// The partners a block pulls from; diagonal(di, dj) finds a diagonal block or gives null.
-template <class Diagonal> PullSources SourcesOf(CPlaneTwoSimUnit &unit, Diagonal diagonal)
-{
+    if (bundle.empty())
+        return;
     PullSources p;
     p.west = Partner(unit, unit.west);
     p.east = Partner(unit, unit.east);
@@ -223,8 +193,8 @@ template <class Diagonal> PullSources SourcesOf(CPlaneTwoSimUnit &unit, Diagonal
     }
     else if (!unit.south)
     {
-        p.cornerSW = Partner(unit, diagonal(-1, -1));
-        p.cornerSE = Partner(unit, diagonal(1, -1));
+        p.cornerSW = Partner(unit, DiagonalUnit(unit, -1, -1));
+        p.cornerSE = Partner(unit, DiagonalUnit(unit, 1, -1));
     }
     if (p.north)
     {
@@ -233,14 +203,9 @@ template <class Diagonal> PullSources SourcesOf(CPlaneTwoSimUnit &unit, Diagonal
     }
     else if (!unit.north)
     {
-        p.cornerNW = Partner(unit, diagonal(-1, 1));
-        p.cornerNE = Partner(unit, diagonal(1, 1));
+        p.cornerNW = Partner(unit, DiagonalUnit(unit, -1, 1));
+        p.cornerNE = Partner(unit, DiagonalUnit(unit, 1, 1));
     }
-    return p;
-}
-
-void PullBundle(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle, const PullSources &p)
-{
     for (const UnitArray &a : bundle)
     {
         if (a.f32)
@@ -248,25 +213,6 @@ void PullBundle(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle, const
         else
             PullArray(a.u8, unit, p);
     }
-}
-} // namespace
-
-void CPlaneTwoSim::PullHalo(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle) const
-{
-    if (bundle.empty())
-        return;
-    PullBundle(unit, bundle,
-               SourcesOf(unit, [this, &unit](std::int32_t di, std::int32_t dj) { return DiagonalUnit(unit, di, dj); }));
-}
-
-void CPlaneTwoSim::PullHaloInPass(std::size_t n, std::span<const UnitArray> bundle)
-{
-    if (bundle.empty())
-        return;
-    CPlaneTwoSimUnit *const(&diagonals)[4] = m_hoodDiagonals[n].units;
-    PullBundle(*m_units[n], bundle,
-               SourcesOf(*m_units[n], [&diagonals](std::int32_t di, std::int32_t dj)
-                         { return diagonals[(dj > 0 ? 2 : 0) + (di > 0 ? 1 : 0)]; }));
 }
 
 void CPlaneTwoSim::ExchangeHalos(std::span<const UnitArray> bundle)
@@ -331,276 +277,14 @@ int CPlaneTwoSim::RunHaloThenCheck(const PlaneKernelEntry &halo, UnitCheckFn che
         [this, bundle, check](CPlaneTwoSimUnit &unit, std::size_t n)
         {
             PullHalo(unit, bundle);
-            CheckAndScan(unit, n, check);
+            m_blockChecks[n] = Computes(unit) ? check(unit) : kCheckKeep;
+            m_reviewScans[n] = ScanForReview(unit);
         });
     m_reviewScanned = 1;
-    return FoldBlockChecks(m_blockChecks);
-}
-
-void CPlaneTwoSim::CheckAndScan(CPlaneTwoSimUnit &unit, std::size_t n, UnitCheckFn check)
-{
-    m_blockChecks[n] = Computes(unit) ? check(unit) : kCheckKeep;
-    m_reviewScans[n] = ScanForReview(unit);
-}
-
-void CPlaneTwoSim::PrepareNeighbourhoods()
-{
-    const std::size_t count = m_units.size();
-    bool same = !m_hoodStale && m_hoodKeys.size() == count;
-    for (std::size_t n = 0; same && n < count; ++n)
-        same = m_hoodKeys[n] == m_units[n]->uid;
-    if (same)
-        return;
-    std::unordered_map<std::uint64_t, std::uint32_t, UnitUidHash> positions;
-    positions.reserve(count);
-    m_hoodKeys.resize(count);
-    for (std::size_t n = 0; n < count; ++n)
-    {
-        m_hoodKeys[n] = m_units[n]->uid;
-        positions.emplace(m_units[n]->uid, static_cast<std::uint32_t>(n));
-    }
-    m_hoodStart.assign(count + 1, 0);
-    m_hoodPositions.clear();
-    m_hoodDiagonals.assign(count, HoodDiagonals{});
-    for (std::size_t n = 0; n < count; ++n)
-    {
-        const CPlaneTwoSimUnit &unit = *m_units[n];
-        for (int d = 0; d < 4; ++d)
-        {
-            const auto it =
-                positions.find(MakeUnitUid(unit.UnitI() + (d & 1 ? 1 : -1), unit.UnitJ() + (d & 2 ? 1 : -1)));
-            m_hoodDiagonals[n].units[d] = it != positions.end() ? m_units[it->second] : nullptr;
-        }
-        m_hoodStart[n] = static_cast<std::uint32_t>(m_hoodPositions.size());
-        m_hoodPositions.push_back(static_cast<std::uint32_t>(n));
-        for (std::int32_t dj = -1; dj <= 1; ++dj)
-        {
-            for (std::int32_t di = -1; di <= 1; ++di)
-            {
-                if (di == 0 && dj == 0)
-                    continue;
-                const auto it = positions.find(MakeUnitUid(unit.UnitI() + di, unit.UnitJ() + dj));
-                if (it != positions.end())
-                    m_hoodPositions.push_back(it->second);
-            }
-        }
-    }
-    m_hoodStart[count] = static_cast<std::uint32_t>(m_hoodPositions.size());
-    const std::size_t counts = (kFusedPhases - 1) * count;
-    if (m_phaseCountSize < counts)
-    {
-        m_phaseCounts = std::make_unique<PhaseCount[]>(counts);
-        m_phaseCountSize = counts;
-    }
-    for (std::size_t c = 0; c < counts; ++c)
-        m_phaseCounts[c].finished.store(0, std::memory_order_relaxed);
-    m_hoodPasses = 0;
-    if (m_readyPieceSize < kFusedPhases * count)
-    {
-        m_readyPieces = std::make_unique<std::atomic<std::uint64_t>[]>(kFusedPhases * count);
-        m_readyPieceSize = kFusedPhases * count;
-        for (std::size_t c = 0; c < m_readyPieceSize; ++c)
-            m_readyPieces[c].store(0, std::memory_order_relaxed);
-    }
-    m_hoodStale = 0;
-}
-
-void CPlaneTwoSim::RunBlockPhase(std::uint32_t phase, std::size_t n, const std::span<const UnitArray> (&bundles)[3])
-{
-    CPlaneTwoSimUnit &unit = *m_units[n];
-    switch (phase)
-    {
-    case 0:
-        m_kernels.continuityKernel.run(unit);
-        break;
-    case 1:
-        PullHaloInPass(n, bundles[0]);
-        m_kernels.faceKernel.run(unit);
-        break;
-    case 2:
-        PullHaloInPass(n, bundles[1]);
-        m_kernels.momentumKernel.run(unit);
-        break;
-    default:
-        PullHaloInPass(n, bundles[2]);
-        CheckAndScan(unit, n, m_kernels.checkKernel.check);
-        break;
-    }
-}
-
-int CPlaneTwoSim::RunPhasesInOnePass()
-{
-    // A piece is one phase of one block. The continuity pieces are ready at the start; a later
-    // piece of a block becomes ready once the block and every block around it finished the phase
-    // before. The worker that finishes the last of those runs the piece next itself (the block's
-    // own next phase first, whose arrays it holds in its cache) and puts any other piece it made
-    // ready at the end of a list that idle workers take pieces from in order. A worker therefore
-    // only ever holds a piece it can run, and waits only while no piece is ready. Two neighbours
-    // are never more than one phase apart and run the same phase only when a pull of the one
-    // reads nothing the kernel of the other writes (the phases that shared a pass before), so
-    // every block computes exactly what it computed in four passes.
-    const std::size_t count = m_units.size();
-    PrepareNeighbourhoods();
-    m_blockChecks.resize(count);
-    m_reviewScans.resize(count);
-    const std::span<const UnitArray> bundles[3] = {HaloBundleOf(m_kernels.haloAfterContinuity),
-                                                   HaloBundleOf(m_kernels.haloAfterFaces),
-                                                   HaloBundleOf(m_kernels.haloAfterMomentum)};
-    const std::size_t pieces = kFusedPhases * count;
-    if (++m_passTag == 0)
-    {
-        // The tags wrapped: slots last written 2^32 passes ago must not pass for this pass's.
-        for (std::size_t c = 0; c < m_readyPieceSize; ++c)
-            m_readyPieces[c].store(0, std::memory_order_relaxed);
-        m_passTag = 1;
-    }
-    const std::uint64_t tag = static_cast<std::uint64_t>(m_passTag) << 32;
-    const std::uint64_t passes = m_hoodPasses;
-    constexpr std::size_t kNoPiece = ~std::size_t{0};
-    struct alignas(64) Counter
-    {
-        std::atomic<std::size_t> value;
-    };
-    Counter taken{{0}};      // list entries handed to workers
-    Counter listed{{count}}; // list entries; the first `count` are the continuity pieces
-    Counter done{{0}};       // pieces finished, added by each worker when it runs out of pieces
-    std::atomic<bool> failed{false};
-    std::exception_ptr failure;
-    // Workers asleep for want of a piece, and the word they sleep on.
-    std::atomic<std::uint32_t> sleepers{0};
-    std::atomic<std::uint32_t> wake{0};
-    const auto wakeAll = [&]()
-    {
-        if (sleepers.load(std::memory_order_seq_cst) == 0)
-            return;
-        wake.fetch_add(1, std::memory_order_seq_cst);
-        wake.notify_all();
-    };
-
-    // The pieces that finishing `piece` makes ready: one returned to run next, the rest listed.
-    const auto finish = [&](std::size_t piece)
-    {
-        const std::size_t phase = piece / count;
-        const std::size_t n = piece % count;
-        std::size_t next = kNoPiece;
-        if (phase + 1 == kFusedPhases)
-            return next;
-        for (std::uint32_t h = m_hoodStart[n]; h < m_hoodStart[n + 1]; ++h)
-        {
-            const std::size_t m = m_hoodPositions[h];
-            const std::uint64_t size = m_hoodStart[m + 1] - m_hoodStart[m];
-            PhaseCount &c = m_phaseCounts[phase * count + m];
-            if (c.finished.fetch_add(1, std::memory_order_acq_rel) + 1 != (passes + 1) * size)
-                continue;
-            const std::size_t ready = (phase + 1) * count + m;
-            if (next == kNoPiece)
-            {
-                next = ready; // the block itself comes first in its neighbourhood
-                continue;
-            }
-            const std::size_t slot = listed.value.fetch_add(1, std::memory_order_seq_cst);
-            m_readyPieces[slot].store(tag | ready, std::memory_order_release);
-            wakeAll();
-        }
-        return next;
-    };
-    // The next listed piece; kNoPiece when none is listed or the pass failed.
-    const auto take = [&](unsigned &spins)
-    {
-        std::size_t t = taken.value.load(std::memory_order_relaxed);
-        for (;;)
-        {
-            if (t >= listed.value.load(std::memory_order_acquire))
-                return kNoPiece;
-            if (taken.value.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel))
-                break;
-        }
-        if (t < count)
-            return t;
-        // Its lister is between two stores: spin, never sleep.
-        std::uint64_t entry = 0;
-        while (((entry = m_readyPieces[t].load(std::memory_order_acquire)) & ~0xffffffffull) != tag)
-        {
-            if (failed.load(std::memory_order_relaxed))
-                return kNoPiece;
-            if (++spins < kSpinsBeforeSleep)
-                SpinPause();
-            else
-                std::this_thread::yield();
-        }
-        return static_cast<std::size_t>(entry & 0xffffffffull);
-    };
-    // Waiting with nothing to run: spin, then sleep until a piece is listed, the last piece is
-    // done or the pass fails. A sleeper checks again after announcing itself, so that whatever
-    // happened meanwhile either is seen or wakes it.
-    const auto idle = [&](unsigned &spins)
-    {
-        if (++spins < kSpinsBeforeSleep)
-        {
-            SpinPause();
-            return;
-        }
-        const std::uint32_t seen = wake.load(std::memory_order_seq_cst);
-        sleepers.fetch_add(1, std::memory_order_seq_cst);
-        if (taken.value.load(std::memory_order_seq_cst) >= listed.value.load(std::memory_order_seq_cst) &&
-            done.value.load(std::memory_order_seq_cst) < pieces && !failed.load(std::memory_order_seq_cst))
-            wake.wait(seen, std::memory_order_seq_cst);
-        sleepers.fetch_sub(1, std::memory_order_seq_cst);
-        spins = 0;
-    };
-
-    ++m_stepCounts.parallelPasses;
-    platform::parallel_for(platform::detail::slot_count(),
-                           [&](std::size_t)
-                           {
-                               unsigned spins = 0;
-                               std::size_t finished = 0;
-                               std::size_t piece = kNoPiece;
-                               for (;;)
-                               {
-                                   if (piece == kNoPiece)
-                                       piece = take(spins);
-                                   if (piece == kNoPiece)
-                                   {
-                                       if (finished)
-                                       {
-                                           const std::size_t all =
-                                               done.value.fetch_add(finished, std::memory_order_seq_cst) + finished;
-                                           finished = 0;
-                                           if (all == pieces)
-                                               wakeAll();
-                                       }
-                                       if (failed.load(std::memory_order_relaxed) ||
-                                           done.value.load(std::memory_order_acquire) == pieces)
-                                           return;
-                                       idle(spins);
-                                       continue;
-                                   }
-                                   spins = 0;
-                                   try
-                                   {
-                                       RunBlockPhase(static_cast<std::uint32_t>(piece / count), piece % count,
-                                                     bundles);
-                                   }
-                                   catch (...)
-                                   {
-                                       if (!failed.exchange(true))
-                                           failure = std::current_exception();
-                                       wakeAll();
-                                       return;
-                                   }
-                                   ++finished;
-                                   piece = finish(piece);
-                               }
-                           });
-    if (failure)
-    {
-        m_hoodStale = 1;
-        std::rethrow_exception(failure);
-    }
-    m_hoodPasses = passes + 1;
-    m_reviewScanned = 1;
-    return FoldBlockChecks(m_blockChecks);
+    int result = kCheckMayDouble;
+    for (const int c : m_blockChecks)
+        result = FoldCheck(result, c);
+    return result;
 }
 
 void CPlaneTwoSim::StopEquationsOfMotion()
@@ -687,16 +371,10 @@ int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
 
     if (!LeavesDrainStepsAlone(m_kernels.continuityKernel))
         m_drainStepsWritten = 1;
-
-    // Nothing runs on the calling thread between the phases: one pass for all four.
-    rainCalls = 0;
-    const bool rainDue = m_kernels.precipKernel.run && m_currentTime - m_lastRainTime >= kRainInterval;
-    if (!m_eqMotStopped && !anyActive && !rainDue && rainCallsToRedo == 0 && m_units.size() > 1)
-        return RunPhasesInOnePass();
-
     RunKernel(m_kernels.continuityKernel.run);
 
     // Every 16 s of plane time bring one call of 16 s of rain.
+    rainCalls = 0;
     if (m_kernels.precipKernel.run)
     {
         while (m_currentTime - m_lastRainTime >= kRainInterval)

@@ -6,11 +6,8 @@
 #include "plane/plane_kernel_table.h"
 #include "plane/plane_sim.h"
 
-#include <platform/parallel.h>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -71,15 +68,6 @@ void Rain(CPlaneTwoSimUnit &unit)
         if (unit.validS[k] & unit.interior[k])
             unit.depNext[k] = unit.depNext[k] + 16.0f * unit.precip[k];
     }
-}
-
-// While armed, the momentum of block (1, 1) fails with 7.
-std::atomic<bool> g_momentumFails{false};
-
-void FailingMomentum(CPlaneTwoSimUnit &unit)
-{
-    if (g_momentumFails.load() && unit.uid == MakeUnitUid(1, 1))
-        throw 7;
 }
 
 PlaneKernelEntry Run(PlaneKernel kernel, PlaneTwo::UnitKernelFn fn, bool corners = false)
@@ -355,48 +343,6 @@ TEST_F(PlaneStepTest, DryUnconfiguredBlocksGoOnTheFifthStepEditedOnesRestSources
         EXPECT_EQ(Block(3, 3)->state, PlaneTwo::kComputing);
         EXPECT_EQ(plane->GetComputingUnitCount(), 1);
     }
-}
-
-TEST_F(PlaneStepTest, ASubStepIsOneJoinAndAFailingKernelStopsItOnAnyWorkerCount)
-{
-    // Nine wet blocks, so that the workers wait on each other's phases.
-    SkPlane_SetDtRange(handle, 1.0f, 0.125f);
-    SkPlane_Configurate(handle);
-    for (int bj = 0; bj < 3; ++bj)
-        for (int bi = 0; bi < 3; ++bi)
-            SkPlane_SetDepth(handle, 30 * bi + 3, 30 * bj + 3, 0.5f);
-    plane->SetKernelTable(StandInTable(false, FailingMomentum));
-    ASSERT_EQ(plane->GetUnitNum(), 9);
-    double target = 1.0;
-    Advance(target); // the halo refresh after the edits
-    for (const int workers : {1, 2, 8})
-    {
-        SCOPED_TRACE(::testing::Message() << workers << " workers");
-        const platform::ScopedThreadLimit limit(workers);
-        const PlaneTwo::PlaneStepCounts before = plane->GetStepCounts();
-        target += 4.0;
-        Advance(target);
-        const PlaneTwo::PlaneStepCounts after = plane->GetStepCounts();
-        EXPECT_EQ(after.attempts - before.attempts, 4);
-        EXPECT_EQ(after.parallelPasses - before.parallelPasses, after.attempts - before.attempts);
-
-        g_momentumFails = true;
-        int code = 0;
-        try
-        {
-            Advance(target + 4.0);
-        }
-        catch (int thrown)
-        {
-            code = thrown;
-        }
-        g_momentumFails = false;
-        EXPECT_EQ(code, 7);
-        EXPECT_EQ(plane->GetCurrentTime(), target);
-    }
-    // The failed passes leave nothing behind that the next step waits for.
-    Advance(target + 2.0);
-    EXPECT_EQ(plane->GetCurrentTime(), target + 2.0);
 }
 
 } // namespace
