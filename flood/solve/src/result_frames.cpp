@@ -176,7 +176,26 @@ int32_t CPvxRiverBlockMap::UpdateBlocks(SkPlaneHandle plane)
         std::fill(std::begin(block->depth), std::end(block->depth), 0.0f);
         std::fill(std::begin(block->velocity), std::end(block->velocity), 0.0f);
         block->hasData = block->planeUnit != nullptr;
-        // The falling rivers' values of the registered cells come here.
+        // The level starts at 0, so a river level at or below 0 is never shown, and where several
+        // rivers or segments cover one cell the highest level wins.
+        for (const CPvxRiverCellLink &link : block->registrations)
+        {
+            const CPvxSimFallingRiver &river = *link.simulation;
+            const size_t k = size_t(link.segment);
+            if (!(river.depthSnapshot[k] > 0) && !(river.depthSnapshot[k + 1] > 0))
+                continue;
+            const float w = link.weight;
+            const float level = (1 - w) * river.levelSnapshot[k + 1] + w * river.levelSnapshot[k];
+            const size_t a = size_t(link.index);
+            const float ground = block->ground[a];
+            if (level > block->level[a] && ground > float(kPvxDemNoData) && level - ground > 0)
+            {
+                block->level[a] = level;
+                block->depth[a] = level - ground;
+                block->velocity[a] = (1 - w) * river.velocitySnapshot[k + 1] + w * river.velocitySnapshot[k];
+                block->hasData = true;
+            }
+        }
         if (block->hasData)
             ++count;
     }

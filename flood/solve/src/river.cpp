@@ -4,6 +4,8 @@
 #include <pvx/sim_river.h>
 #include <pvx/simulation.h>
 
+#include <memory>
+
 namespace xml = ORVA::xml;
 
 // --- CPvxBaseRiver ------------------------------------------------------------------------------
@@ -150,11 +152,15 @@ void CPvxRiver::IoTransverseLines(const CPvxXmlIo &io)
 
 // --- CPvxFallingRiver ---------------------------------------------------------------------------
 
-// The engine-side falling river is not built yet. A run with a valid falling river therefore stops
-// at registration, rather than running as if the river were not there.
-bool CPvxFallingRiver::Register(CPvxSimulation &)
+// The context owns the simulation once its engine river is built; one that cannot be built is
+// destroyed at once and the registration fails.
+bool CPvxFallingRiver::Register(CPvxSimulation &simulation)
 {
-    return false;
+    auto river = std::make_unique<CPvxSimFallingRiver>(this);
+    if (!river->CreateEngineRiver(simulation))
+        return false;
+    simulation.rivers.push_back(std::move(river));
+    return true;
 }
 
 void CPvxFallingRiver::IoAttributes(const CPvxXmlIo &io)

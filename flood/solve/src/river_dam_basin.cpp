@@ -1,9 +1,9 @@
-// The engine basin of a river dam. Its intakes sit on the engine-side rivers' cells, which this
-// build does not make yet: without them a dam has nothing to exchange water with, so it leaves the
-// run at assembly (the entry is removed) rather than holding water that nothing reaches.
+// The engine basin of a river dam is the engine-side rivers' (sim_river_dam.cpp): its intakes sit
+// on their cells.
+#include <pvx/sim_river.h>
 #include <pvx/storage_basin.h>
 
-bool CPvxRiverDam::CreateEngineBasin(CPvxSimulation &, CPvxStorageEntry &)
+bool CPvxRiverDam::CreateEngineBasin(CPvxSimulation &context, CPvxStorageEntry &entry)
 {
-    return false;
+    return CPvxRiverDamBasin(*this, entry).CreateRiverDamBasin(context);
 }

@@ -15,14 +15,6 @@ double Given(const void *pointer)
 }
 } // namespace
 
-#define PVX_WRAP_VOID(name, params, args, ...)                                                               \
-    void __real_##name params;                                                                                   \
-    void __wrap_##name params                                                                                    \
-    {                                                                                                            \
-        Record(#name, {__VA_ARGS__});                                                                                   \
-        __real_##name args;                                                                                      \
-    }
-
 extern "C" {
 void __real_SkCtrl_SetPrintLogCallback(SkPrintLogCallbackFunc callback);
 void __wrap_SkCtrl_SetPrintLogCallback(SkPrintLogCallbackFunc callback)

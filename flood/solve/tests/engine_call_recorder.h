@@ -28,3 +28,12 @@ size_t CountEngineCalls(const std::string &name);
 // Appends a call; the wrappers' own.
 void Record(const char *name, std::vector<double> args);
 } // namespace pvx_test
+
+// The wrapper of a void engine function: records the listed values, then calls the real function.
+#define PVX_WRAP_VOID(name, params, args, ...)                                                                   \
+    void __real_##name params;                                                                                   \
+    void __wrap_##name params                                                                                    \
+    {                                                                                                            \
+        pvx_test::Record(#name, {__VA_ARGS__});                                                                  \
+        __real_##name args;                                                                                      \
+    }

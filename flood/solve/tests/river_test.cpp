@@ -482,7 +482,8 @@ TEST(PvxsolveRiver, RangeIsTheUnionOfTheThreeLines)
     EXPECT_DOUBLE_EQ(river.GetRange().west, degrees(0, 139.01).longitude);
 }
 
-TEST(PvxsolveRiver, AValidFallingRiverCannotRegisterYet)
+// Without two sections there is no engine river to build.
+TEST(PvxsolveRiver, AFallingRiverWithoutSectionsDoesNotRegister)
 {
     CPvxSimulation simulation(1, degrees(35, 139));
     CPvxFallingRiver river(nullptr);

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <pvx/grid_file.h>
+#include <pvx/projection.h>
 #include <pvx/qrvs_log.h>
+#include <pvx/transverse_line.h>
 
 #include <SkEngine.h>
 
@@ -14,13 +16,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <utility>
 #include <vector>
 
 class CPvxBaseRiver;
+class CPvxRiver;
+class CPvxRiverBlockMap;
+class CPvxRiverDam;
 class CPvxSimulation;
 class CTerrainFactory;
 
 // One point where a channel-network drain may meet the river.
+struct CPvxStorageEntry;
+
 struct CPvxRiverDrainPoint
 {
     // -1 when collected; after ConnectRivers the drain index the engine returned.
@@ -75,10 +83,121 @@ public:
     // 12. The downstream boundary of a river without an upper river.
     virtual bool AddDownstreamBoundary(int32_t cellCount);
 
+    // The cell of ascending coordinates s[0..n-1] nearest to the target: the first cell not below
+    // it or the one before, the upstream one of two equally near; n - 1 beyond the last cell.
+    static int32_t NearestCellIndex(const double *s, int32_t n, double target);
+    // The simulation of the river this one flows into and the cell there nearest to its
+    // "upperRiverDistance"; (null, -1) when that river has no simulation.
+    std::pair<CPvxBaseSimRiver *, int32_t> FindTargetRiver(CPvxSimulation &context) const;
+    // The intake through which this river branches off its mainstream river, when that river has
+    // a simulation.
+    void ConnectDistributary(CPvxSimulation &context);
+
     SkRiverHandle engineRiver = nullptr;
     SkPRConnHandle planeConnector = nullptr;
     SkDRConnHandle drainConnector = nullptr;
     std::vector<CPvxRiverDrainPoint> drainPoints;
     // Not owned.
     CPvxBaseRiver *condition;
+};
+
+// --- Rivers with bank lines and cross sections ---------------------------------------------------
+
+// One cross section of an engine-side river: the shared transverse line and where it crosses the
+// left and the right bank line.
+struct CPvxRiverTraverse
+{
+    CPvxTransverseLinePtr line;
+    ORVA::latlon leftCrossing;
+    ORVA::latlon rightCrossing;
+};
+
+// A point of a bank line with its engine coordinate (s = -distance).
+struct CPvxBankPoint
+{
+    double s;
+    double latitude;
+    double longitude;
+};
+
+// A river drawn as bank lines and transverse lines, turned into the engine's 1-D river: bank
+// points, one cross section per transverse line (the user's and interpolated ones), the inflow at
+// the upstream end and the downstream boundary.
+class CPvxSimRiver : public CPvxBaseSimRiver
+{
+public:
+    explicit CPvxSimRiver(CPvxRiver *river);
+    ~CPvxSimRiver() override;
+
+    // Tags 1 and 12, then the base records.
+    bool WriteStaticLog(CPvxSimulation &context, CQrvsLogWriter &writer) override;
+    // The base digest, then every traverse's profile and bank indexes.
+    size_t AddToDigest(ORVA::MD5_CTX &digest) override;
+
+    // Builds the engine river; false (the caller destroys the simulation) when it cannot be built.
+    bool CreateEngineRiver(CPvxSimulation &context);
+    bool AddCrossSection(CPvxSimulation &context, const CPvxRiverTraverse &traverse);
+    // Appends the lines interpolated between a and b where they stand farther apart than the
+    // river's "maxTransverseInterval".
+    bool InterpolateTraverses(const Projection::IProjection &local, const CPvxTransverseLine &a,
+                              const CPvxTransverseLine &b);
+
+    CPvxRiver &River() const;
+
+    // Sorted by ascending distance once the sections are added: engine cell k is traverse
+    // count - 1 - k.
+    std::vector<CPvxRiverTraverse> traverses;
+    // Each side sorted by ascending s.
+    std::vector<CPvxBankPoint> leftBankPoints;
+    std::vector<CPvxBankPoint> rightBankPoints;
+
+private:
+    bool BuildTraverses(const Projection::IProjection &local);
+    bool WriteSectionTable(CQrvsLogWriter &writer) const;
+    bool WriteBankLines(CQrvsLogWriter &writer) const;
+};
+
+// A river whose water is also shown on the plane: the area between its transverse lines is mapped
+// onto the plane blocks of the context, and each record writes the river's values there.
+class CPvxSimFallingRiver : public CPvxSimRiver
+{
+public:
+    using CPvxSimRiver::CPvxSimRiver;
+    ~CPvxSimFallingRiver() override;
+
+    // The base connections, then the mapping onto the plane.
+    bool ConnectRivers(CPvxAssemblyState &state) override;
+    // The base counts and one river block; takes the snapshots the record shows.
+    void CountLogItems(QrvsRecordHeader &header) override;
+    bool WriteCellLog(CQrvsLogWriter &writer) override;
+
+    // The river's engine river, then snapshots of one value per cell.
+    bool CreateEngineRiver(CPvxSimulation &context);
+    // Registers every plane cell between consecutive sections with the block map; false when the
+    // run is stopped meanwhile.
+    bool MapOntoPlane(CPvxSimulation &context);
+    // Appends one contribution to the cell's block, creating the block (and its ground) first.
+    static void RegisterCell(CPvxSimulation &context, CPvxRiverBlockMap &map, int32_t column, int32_t row,
+                             CPvxSimFallingRiver *simulation, int32_t segment, float weight);
+
+    std::vector<float> depthSnapshot;
+    std::vector<float> levelSnapshot;
+    std::vector<float> velocitySnapshot;
+};
+
+// --- River dams ------------------------------------------------------------------------------------
+
+// The engine storage basin of one river dam with its intakes from and to the linked rivers, built
+// into the dam's entry of the context's river-dam list once every river simulation exists.
+class CPvxRiverDamBasin
+{
+public:
+    CPvxRiverDamBasin(const CPvxRiverDam &dam, CPvxStorageEntry &entry);
+
+    // False, building nothing, when the dam has no valid link: the dam then leaves the run. Links
+    // to no river or to a river of fewer than two cells are skipped.
+    bool CreateRiverDamBasin(CPvxSimulation &context);
+
+    const CPvxRiverDam &dam;
+    CPvxStorageEntry &entry;
 };
