@@ -2,6 +2,7 @@
 // sequences of its plane connector and structures (recorded, diffusional_river_recorder.cpp), the
 // water gauges' observation feed and assimilation, the rainfall record, and its log parts.
 #include "sim_river_test_util.h"
+#include "../src/river_log_bytes.h"
 
 #include <pvx/diffusional_river.h>
 #include <pvx/pvx_bytes.h>
@@ -598,5 +599,65 @@ TEST_F(DiffusionalRiver, RecordCountsAndStructureValues)
     ASSERT_TRUE(sim->WriteWeirLog(writer));
     ASSERT_TRUE(quiet->WriteCellLog(writer));
     EXPECT_EQ(writer.File(CQrvsLogFileSet::kDataFile).Position() - before, 28u + 24u + 4u);
+}
+} // namespace
+
+namespace
+{
+using namespace pvx_test;
+
+// A river whose water stands above the breaching level from the start: once the breach opens,
+// the records carry its entry as an active breach (a length of 0 or more and a discharge).
+TEST_F(DiffusionalRiver, OpenBreachIsWrittenAsActiveInTheRecords)
+{
+    context->planeLayers[pvx_layer::terrain].push_back(
+        MakeGrid(-60, -60, 60, 60, [](int32_t, int32_t) { return 0.0; }));
+    CPvxDiffusionalRiver &river = AddDiffusional(1, {0, 100, 200, 300, 400});
+    for (CPvxTransverseLinePtr &line : river.m_transverseLines.value)
+        line->m_profile = RectangularProfile(-2, 20, 3);
+    river.m_inflow.value = {{0, 100}, {1e7f, 100}};
+    river.m_downstreamToeWaterLevel.value = {{0, 0.8f}, {1e7f, 0.8f}};
+    CPvxRiverBreach &breach = Add<CPvxRiverBreach>(river.m_riverBreaches, river);
+    breach.m_distance.value = 200;
+    breach.m_wlev.value = -1.5;
+    breach.m_length.value = {{0, 10}, {1e6f, 10}};
+    breach.m_leveeGlev.value = {{0, -1.0f}, {1e6f, -1.0f}};
+    CPvxSimDiffusionalRiver *sim = RegisterDiffusional(river);
+    ASSERT_NE(sim, nullptr);
+    ASSERT_TRUE(context->Assemble());
+    ASSERT_EQ(sim->breaches.size(), 1u);
+    const SkLeveeOneBreachHandle handle = sim->breaches[0].breach;
+    double t = 0;
+    while (t < 3600 && !(SkLeveeOneBreach_GetIsBreachedAndActive(handle) && SkLeveeOneBreach_GetBreachQa(handle) != 0))
+    {
+        t += 10;
+        ASSERT_GE(SkCtrl_AdvanceTime(context->ctrl, t), t);
+    }
+    ASSERT_TRUE(SkLeveeOneBreach_GetIsBreachedAndActive(handle)) << "after " << t << " s";
+    ASSERT_NE(SkLeveeOneBreach_GetBreachQa(handle), 0);
+    ASSERT_TRUE(context->WriteResults(int64_t(t * 1000), 0));
+
+    CQrvsLogReader reader;
+    std::string header;
+    ASSERT_TRUE(OpenFirstRecord(reader, header));
+    EXPECT_EQ(I32At(header, 24), 1);
+    EXPECT_EQ(I32At(header, 40), SkPRConn_GetUnitNum(sim->planeConnector));
+    EXPECT_EQ(I32At(header, 68), 1);
+    EXPECT_EQ(I32At(header, 72), 0);
+    EXPECT_EQ(I32At(header, 60), 0);
+    std::string record;
+    char chunk[1];
+    while (reader.ReadData(chunk, 1))
+        record.push_back(chunk[0]);
+    // The breach entry, as the engine tells it now.
+    CPvxRiverLogBytes expected;
+    expected.F64(std::max(SkLeveeOneBreach_GetCurrentBreachLength(handle), 0.0));
+    expected.F64(SkLeveeOneBreach_GetBreachQa(handle));
+    expected.F32(SkLeveeOneBreach_GetCurrentRiverWlev(handle));
+    expected.F32(SkLeveeOneBreach_GetCurrentPlaneWlev(handle));
+    expected.F32(SkLeveeOneBreach_GetCurrentBreachedLeveeGlev(handle));
+    const std::string entry(expected.bytes.begin(), expected.bytes.end());
+    EXPECT_NE(record.find(entry), std::string::npos);
+    EXPECT_GE(F64At(entry, 0), 0.0);
 }
 } // namespace
