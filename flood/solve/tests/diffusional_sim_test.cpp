@@ -661,3 +661,35 @@ TEST_F(DiffusionalRiver, OpenBreachIsWrittenAsActiveInTheRecords)
     EXPECT_GE(F64At(entry, 0), 0.0);
 }
 } // namespace
+
+namespace
+{
+using namespace pvx_test;
+
+// The pump at plane (130, -70) sits in cell (2, -2); its polygon over x 0..100, y 0..100 holds the
+// centres of the cells (0..1, 0..1), of which the domain leaves (0..1, 0) active.
+TEST_F(DiffusionalRiver, PlanePumpTakesTheActiveCellsOfItsPolygonUpToModeThree)
+{
+    context->activeMask = {0, 0, 2, 1, 2, {0x03}};
+    CPvxDiffusionalRiver &river = AddDiffusional(1, {0, 100, 200});
+    for (int32_t mode : {3, 4})
+    {
+        CPvxDrainagePump &pump = Add<CPvxDrainagePump>(river.m_drainagePumps, river);
+        pump.m_operationMode.value = mode;
+        pump.m_distance.value = 100;
+        const ORVA::latlon at = At(130, -70);
+        pump.m_pumpPos.value = {at.latitude, at.longitude};
+        for (const auto &[x, y] : std::vector<std::pair<double, double>>{{0, 0}, {100, 0}, {100, 100}, {0, 100}})
+            pump.m_pts.points.push_back(At(x, y));
+    }
+    ASSERT_NE(RegisterDiffusional(river), nullptr);
+    ClearEngineCalls();
+    ASSERT_TRUE(Connect());
+    const std::vector<EngineCall> created = RecordedEngineCalls("SkBPConn_CreateDrainagePump");
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(created[0].args, (std::vector<double>{0, 2, -2}));
+    const std::vector<EngineCall> cells = RecordedEngineCalls("SkBPConn_AddPlaneCell");
+    const std::vector<EngineCall> expected{{"SkBPConn_AddPlaneCell", {0, 0}}, {"SkBPConn_AddPlaneCell", {1, 0}}};
+    EXPECT_EQ(cells, expected);
+}
+} // namespace
