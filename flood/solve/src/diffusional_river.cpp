@@ -3,9 +3,12 @@
 // their managers' factories.
 #include <pvx/condition_folder.h>
 #include <pvx/diffusional_river.h>
+#include <pvx/sim_diffusional_river.h>
+#include <pvx/simulation.h>
 
 #include <orva/xml_node_io.h>
 
+#include <memory>
 #include <utility>
 
 namespace xml = ORVA::xml;
@@ -131,7 +134,13 @@ bool CPvxDiffusionalRiver::Register(CPvxSimulation &simulation)
 {
     if (!CPvxSubItemListContainer<CPvxRiver>::Register(simulation))
         return false;
-    return false;
+    // The context owns the simulation once its engine river is built.
+    auto river = std::make_unique<CPvxSimDiffusionalRiver>(this);
+    if (!river->CreateEngineRiver(simulation))
+        return false;
+    river->CreateAssimilation(simulation);
+    simulation.rivers.push_back(std::move(river));
+    return true;
 }
 
 void CPvxDiffusionalRiver::IoAttributes(const CPvxXmlIo &io)

@@ -41,8 +41,8 @@ public:
     explicit CPvxDiffusionalRiver(CPvxProject *project);
     ~CPvxDiffusionalRiver() override;
 
-    // The sub-items first; the engine-side diffusional river is not built yet, so a valid river
-    // stops the run here rather than running as if it were not there.
+    // The sub-items first, then the engine-side river with its assimilation; false when the
+    // engine river cannot be built.
     bool Register(CPvxSimulation &simulation) override;
     void IoAttributes(const CPvxXmlIo &io) override;
     // Another diffusional river, or a ditch flowing into this one.

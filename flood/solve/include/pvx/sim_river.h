@@ -92,6 +92,9 @@ public:
     // The intake through which this river branches off its mainstream river, when that river has
     // a simulation.
     void ConnectDistributary(CPvxSimulation &context);
+    // The plane-river connector of the river (none when the run has "enablePRConn" false); with
+    // allowOnewayDisabling false a river that only gives water to the plane starts disabled.
+    bool CreatePlaneConnector(CPvxSimulation &context, bool allowOnewayDisabling);
 
     SkRiverHandle engineRiver = nullptr;
     SkPRConnHandle planeConnector = nullptr;

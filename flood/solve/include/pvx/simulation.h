@@ -337,6 +337,9 @@ public:
     // the first of its sources whose handler is active.
     void RefreshPrecipSelection();
     void AddGaugePrecipSources(CPvxWaterGauge *gauge, const ORVA::latlon &position);
+    // When precipitation changed: one rainfall sample for every gauge with a selected source, at
+    // simTime (ms) plus the source's own time of the engine's current time.
+    void RecordGaugeRainfall(int64_t simTime);
 
     // --- Display -------------------------------------------------------------------------------
 

@@ -9,8 +9,21 @@
 #include <pvx/xml_io.h>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 class CPvxRiver;
+class CPvxSimDiffusionalRiver;
+
+// One sample of a gauge's rainfall record: run-clock milliseconds, the rain source's value.
+struct CPvxGaugeRainSample
+{
+    int64_t time;
+    float value;
+    uint32_t zero;
+};
+static_assert(sizeof(CPvxGaugeRainSample) == 16, "a rainfall sample is 16 bytes");
 
 class CPvxWaterGauge : public CPvxCondition
 {
@@ -23,7 +36,23 @@ public:
     ORVA::latlon_range GetRange() const override;
     void IoAttributes(const CPvxXmlIo &io) override;
 
+    // The observation cursor back to the first entry.
+    void Activate(CPvxSimulation &simulation) override;
+    // Feeds the observed level at the elapsed time to the river's assimilation.
+    void Update(CPvxSimulation &simulation, double elapsed) override;
+
     CPvxRiver *River() const noexcept { return m_river; }
+    // The observed value the cursor gives at t (s), moving it forward; false before the first
+    // observation time.
+    bool ObservedAt(float t, float &value);
+
+    // --- run state -----------------------------------------------------------------------------
+    // The river simulation that registered the gauge for its assimilation; null when none did.
+    CPvxSimDiffusionalRiver *assimRiver = nullptr;
+    int32_t observationIndex = -1;
+    float bedElevation = 0;
+    size_t cursor = 0;
+    std::vector<CPvxGaugeRainSample> rainfall;
 
     CPvxAttr<double> m_distance{L"distance", 0};
     CPvxAttr<double> m_baseElevation{L"baseElevation", 0};
@@ -49,4 +78,9 @@ class CPvxWaterGaugeList : public CPvxSubItemList
 {
 public:
     explicit CPvxWaterGaugeList(CPvxRiver *river);
+
+    // Registers the valid gauges (the registration of the list's items).
+    bool RegisterValid(CPvxSimulation &simulation) override;
+    // Registers each valid gauge, then binds every gauge to the rain sources at its position.
+    bool RegisterGauges(CPvxSimulation &simulation);
 };
