@@ -20,8 +20,10 @@ using namespace pvx_bytes;
 
 namespace
 {
-// A plane block record of the log: four int32 bounds (first column and row plus one, end column
-// and row plus one), a flag byte per cell, then depths, water levels and (u, v) pairs of floats.
+// A plane block record of the log: four int32 bounds (column and row of the first own cell, a
+// multiple of 30, then one past the last), a flag byte per cell, then depths, water levels and
+// (u, v) pairs of floats. The text names a tile by the cell one column and row before its first
+// own cell, where the calculation's unit array with its ring of outer cells begins.
 constexpr size_t kTileBytes = 15316;
 constexpr size_t kTileCells = kQrvsTileSize * kQrvsTileSize;
 constexpr size_t kDepthOffset = 16 + kTileCells;

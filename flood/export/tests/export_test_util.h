@@ -35,7 +35,8 @@ struct LogSetContents
     std::vector<LogRecord> records;
 };
 
-// A plane block record at the first own cell (column, row), both counted from 1 as stored, with
+// A plane block record whose header holds (column, row) as the first own cell, stored as given
+// (the calculation itself stores multiples of 30), with
 // the values of the golden file: depth ((k % 9) - 2) * 0.05 + 0.0001, u (k % 13) * 0.01 - 0.05,
 // v (k % 11) * -0.02 + 0.1 for cell k in tile order.
 inline Bytes fixture_tile(int32_t column, int32_t row)
