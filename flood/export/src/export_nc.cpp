@@ -133,18 +133,18 @@ CExportNC::CExportNC(CInputBase &reader, CConvContext &context) : CExportBase(re
     for (int i = 0; i < kVariableCount; ++i)
     {
         const Row &row = kRows[i];
-        NcVarSpec &spec = m_specs[i];
-        spec.name = row.name;
-        spec.type = row.type;
-        spec.units = row.units;
-        spec.longName = row.longName;
-        spec.standardName = row.standardName;
-        spec.validMin = row.validMin;
-        spec.validMax = row.validMax;
+        NcVarSpec &var = m_vars[i];
+        var.name = row.name;
+        var.type = row.type;
+        var.units = row.units;
+        var.longName = row.longName;
+        var.standardName = row.standardName;
+        var.validMin = row.validMin;
+        var.validMax = row.validMax;
         if (row.packed)
         {
-            spec.scaleFactor = kHundredth;
-            spec.attributeType = NC_FLOAT;
+            var.scaleFactor = kHundredth;
+            var.attributeType = NC_FLOAT;
         }
     }
 }
@@ -286,15 +286,15 @@ void CExportNC::AdjustTypes()
     const int32_t columns = m_reader.groundGrid.columns;
     if (rows <= 32768)
     {
-        m_specs[vY].type = NC_SHORT;
+        m_vars[vY].type = NC_SHORT;
         if (geographic)
-            m_specs[vLat].type = NC_SHORT;
+            m_vars[vLat].type = NC_SHORT;
     }
     if (columns <= 32768)
     {
-        m_specs[vX].type = NC_SHORT;
+        m_vars[vX].type = NC_SHORT;
         if (geographic)
-            m_specs[vLon].type = NC_SHORT;
+            m_vars[vLon].type = NC_SHORT;
     }
     // Fall times and durations reach the last time plus the last step, so only that bound lets
     // them be short; "time" itself ends at the last time.
@@ -306,34 +306,34 @@ void CExportNC::AdjustTypes()
         const int64_t previous = times.size() > 1 ? times[times.size() - 2] : 0;
         derivedShort = last + (last - previous) <= kShortTop;
         if (last <= kShortTop)
-            m_specs[vTime].type = NC_SHORT;
+            m_vars[vTime].type = NC_SHORT;
         if (derivedShort)
             for (Variable v : {vArrival, vTimeOfMax, vT50, vT30, vT05, vT01, vDuration})
-                m_specs[v].type = NC_SHORT;
+                m_vars[v].type = NC_SHORT;
     }
     if (m_rawFloats)
         for (int v = vDepth; v <= vVMax; ++v)
         {
-            m_specs[v].type = NC_FLOAT;
-            m_specs[v].scaleFactor = 1;
-            m_specs[v].addOffset = 0;
-            m_specs[v].attributeType = NC_FLOAT;
+            m_vars[v].type = NC_FLOAT;
+            m_vars[v].scaleFactor = 1;
+            m_vars[v].addOffset = 0;
+            m_vars[v].attributeType = NC_FLOAT;
         }
     if (m_typeProfile == 2)
     {
-        m_specs[vTime].type = NC_INT;
-        m_specs[vDangerZone].type = NC_SHORT;
+        m_vars[vTime].type = NC_INT;
+        m_vars[vDangerZone].type = NC_SHORT;
         // Without output times there is no last time to bound the durations by.
         if (derivedShort || times.empty())
-            m_specs[vDurationLongest].type = NC_SHORT;
-        m_specs[vArrival].type = NC_INT;
-        m_specs[vTimeOfMax].type = NC_INT;
+            m_vars[vDurationLongest].type = NC_SHORT;
+        m_vars[vArrival].type = NC_INT;
+        m_vars[vTimeOfMax].type = NC_INT;
     }
     const int number = static_cast<int>(m_floodWaterThreshold * 100 + 0.5);
-    m_specs[vDuration].name.Format(L"t%dduration", number);
-    m_specs[vDurationLongest].name.Format(L"t%ddurationLongest", number);
-    m_specs[vDuration].longName.Format(L"%.1fm浸水継続時間%s", m_floodWaterThreshold, L"");
-    m_specs[vDurationLongest].longName.Format(L"%.1fm浸水継続時間%s", m_floodWaterThreshold, L"（最大）");
+    m_vars[vDuration].name.Format(L"t%dduration", number);
+    m_vars[vDurationLongest].name.Format(L"t%ddurationLongest", number);
+    m_vars[vDuration].longName.Format(L"%.1fm浸水継続時間%s", m_floodWaterThreshold, L"");
+    m_vars[vDurationLongest].longName.Format(L"%.1fm浸水継続時間%s", m_floodWaterThreshold, L"（最大）");
 }
 
 ORVA::CStringW CExportNC::TimeUnits() const
@@ -355,9 +355,9 @@ int32_t CExportNC::CreateFile(ORVA::pathname &path)
     AdjustTypes();
     const ORVA::CStringW units = TimeUnits();
     for (Variable v : {vTime, vArrival, vTimeOfMax, vT50, vT30, vT05, vT01})
-        m_specs[v].units = units;
+        m_vars[v].units = units;
     for (Variable v : {vDuration, vDurationLongest})
-        m_specs[v].units = m_timesInSeconds ? L"seconds" : L"minutes";
+        m_vars[v].units = m_timesInSeconds ? L"seconds" : L"minutes";
 
     ORVA::pathname folder;
     if (m_productKind == product_kind::maxAllTime)
@@ -390,11 +390,11 @@ int32_t CExportNC::CreateFile(ORVA::pathname &path)
     if (!utm)
     {
         const GridDescriptor &grid = m_reader.grid;
-        NcVarSpec &lat = m_specs[vLat];
+        NcVarSpec &lat = m_vars[vLat];
         lat.scaleFactor = grid.deltaLatitude * kDegreesPerRadian;
         lat.addOffset = (grid.box.south + grid.deltaLatitude / 2) * kDegreesPerRadian;
         lat.Define(*m_file, m_dimY, m_deflateLevel);
-        NcVarSpec &lon = m_specs[vLon];
+        NcVarSpec &lon = m_vars[vLon];
         lon.scaleFactor = grid.deltaLongitude * kDegreesPerRadian;
         lon.addOffset = (grid.box.west + grid.deltaLongitude / 2) * kDegreesPerRadian;
         lon.Define(*m_file, m_dimX, m_deflateLevel);
@@ -405,22 +405,22 @@ int32_t CExportNC::CreateFile(ORVA::pathname &path)
         for (const auto &[v, packing] :
              {std::pair{vLat, m_latitudePacking}, std::pair{vLon, m_longitudePacking}})
         {
-            NcVarSpec &spec = m_specs[v];
-            spec.type = NC_INT;
-            spec.scaleFactor = packing[0];
-            spec.addOffset = packing[1];
-            spec.attributeType = NC_DOUBLE;
-            spec.Define(*m_file, {m_dimY, m_dimX}, m_deflateLevel);
+            NcVarSpec &var = m_vars[v];
+            var.type = NC_INT;
+            var.scaleFactor = packing[0];
+            var.addOffset = packing[1];
+            var.attributeType = NC_DOUBLE;
+            var.Define(*m_file, {m_dimY, m_dimX}, m_deflateLevel);
         }
-        NcVarSpec &x = m_specs[vX];
+        NcVarSpec &x = m_vars[vX];
         x.Define(*m_file, m_dimX, m_deflateLevel);
         x.variable.putAtt("axis", "X");
-        NcVarSpec &y = m_specs[vY];
+        NcVarSpec &y = m_vars[vY];
         y.Define(*m_file, m_dimY, m_deflateLevel);
         y.variable.putAtt("axis", "Y");
     }
     if ((kind & product_kind::timeDimension) != 0)
-        m_specs[vTime].Define(*m_file, m_dimTime, m_deflateLevel);
+        m_vars[vTime].Define(*m_file, m_dimTime, m_deflateLevel);
 
     const bool perTime = (kind & product_kind::timeDimension) != 0;
     if (perTime && (kind & product_kind::perTimeDepth) != 0)
@@ -461,32 +461,32 @@ int32_t CExportNC::CreateFile(ORVA::pathname &path)
 
 void CExportNC::DefineData(Variable v, const netCDF::NcDim *first)
 {
-    NcVarSpec &spec = m_specs[v];
+    NcVarSpec &var = m_vars[v];
     std::vector<netCDF::NcDim> dimensions;
     if (first != nullptr)
         dimensions.push_back(*first);
     dimensions.push_back(m_dimY);
     dimensions.push_back(m_dimX);
-    spec.Define(*m_file, dimensions, m_deflateLevel);
+    var.Define(*m_file, dimensions, m_deflateLevel);
     if (v == vDangerZone)
     {
-        const netCDF::NcType type(spec.type);
-        if (spec.type == NC_SHORT)
+        const netCDF::NcType type(var.type);
+        if (var.type == NC_SHORT)
         {
             const short masks[2] = {1, 2};
-            spec.variable.putAtt("flag_masks", type, 2, masks);
+            var.variable.putAtt("flag_masks", type, 2, masks);
         }
         else
         {
             const signed char masks[2] = {1, 2};
-            spec.variable.putAtt("flag_masks", type, 2, masks);
+            var.variable.putAtt("flag_masks", type, 2, masks);
         }
-        spec.variable.putAtt("flag_meanings", "swept_away undermined");
+        var.variable.putAtt("flag_meanings", "swept_away undermined");
     }
     if (m_reader.grid.zone >= 0)
     {
-        spec.variable.putAtt("coordinates", "lat lon");
-        spec.variable.putAtt("grid_mapping", m_gridMappingName.GetString());
+        var.variable.putAtt("coordinates", "lat lon");
+        var.variable.putAtt("grid_mapping", m_gridMappingName.GetString());
     }
 }
 
@@ -507,10 +507,10 @@ void CExportNC::DefineGridMapping()
     mapping.putAtt("semi_major_axis", d, utm.Spheroid().a());
     mapping.putAtt("inverse_flattening", d, utm.Spheroid().inverse_flattening());
 
-    NcVarSpec &x = m_specs[vX];
+    NcVarSpec &x = m_vars[vX];
     x.scaleFactor = m_reader.nativeCellSize.x;
     x.addOffset = m_reader.planeExtents.x0;
-    NcVarSpec &y = m_specs[vY];
+    NcVarSpec &y = m_vars[vY];
     y.scaleFactor = m_reader.nativeCellSize.y;
     y.addOffset = m_reader.planeExtents.y0 + utm.Offset().y;
 }

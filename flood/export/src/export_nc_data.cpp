@@ -34,10 +34,10 @@ template <class Value>
 void CExportNC::PutValues(Variable v, const std::vector<size_t> &start, const std::vector<size_t> &count,
                           size_t n, const Value &value)
 {
-    const NcVarSpec &spec = m_specs[v];
+    const NcVarSpec &var = m_vars[v];
     if (n == 0)
         return;
-    const int32_t type = spec.type;
+    const int32_t type = var.type;
     // A value the type cannot hold would make the library refuse the whole write with a bare
     // range error: name the variable instead.
     if (type != NC_FLOAT && type != NC_DOUBLE)
@@ -46,7 +46,7 @@ void CExportNC::PutValues(Variable v, const std::vector<size_t> &start, const st
             {
                 ORVA::CStringA text;
                 text.Format("The value %.15g of the variable \"%s\" does not fit its type %s.", x,
-                            Utf8(spec.name).c_str(), TypeName(type));
+                            Utf8(var.name).c_str(), TypeName(type));
                 throw ValueRangeError{text.GetString()};
             }
     m_buffer.resize(n * TypeBytes(type));
@@ -55,19 +55,19 @@ void CExportNC::PutValues(Variable v, const std::vector<size_t> &start, const st
     {
     case NC_BYTE:
         Convert(static_cast<signed char *>(data), n, value);
-        spec.variable.putVar(start, count, static_cast<const signed char *>(data));
+        var.variable.putVar(start, count, static_cast<const signed char *>(data));
         break;
     case NC_SHORT:
         Convert(static_cast<short *>(data), n, value);
-        spec.variable.putVar(start, count, static_cast<const short *>(data));
+        var.variable.putVar(start, count, static_cast<const short *>(data));
         break;
     case NC_INT:
         Convert(static_cast<int *>(data), n, value);
-        spec.variable.putVar(start, count, static_cast<const int *>(data));
+        var.variable.putVar(start, count, static_cast<const int *>(data));
         break;
     default:
         Convert(static_cast<float *>(data), n, value);
-        spec.variable.putVar(start, count, static_cast<const float *>(data));
+        var.variable.putVar(start, count, static_cast<const float *>(data));
         break;
     }
 }
@@ -87,9 +87,11 @@ void CExportNC::WriteCoordinates()
     {
         indices(vY, rows);
         indices(vX, columns);
-        for (auto [v, values, packing] : {std::tuple{vLat, &m_latitudes, m_latitudePacking},
-                                          std::tuple{vLon, &m_longitudes, m_longitudePacking}})
+        for (auto [v, valueList, packing] : {std::tuple{vLat, &m_latitudes, m_latitudePacking},
+                                             std::tuple{vLon, &m_longitudes, m_longitudePacking}})
         {
+            // A plain variable for the lambda: clang 14 cannot capture a structured binding.
+            const auto *values = valueList;
             const double scale = packing[0];
             const double offset = packing[1];
             // A grid of one value has no span: every packed value decodes to the offset.
@@ -224,11 +226,11 @@ int32_t CExportNC::WriteMaxima()
                                                    {
                                                        const float m = max(i).maxDepth;
                                                        const float g = elevation(i);
-                                                       double code = 0;
+                                                       double groundCode = 0;
                                                        if (m < 0)
                                                            return nc_packing::kGroundNoDataCode;
-                                                       if (nc_packing::GroundCode(g, code))
-                                                           return code;
+                                                       if (nc_packing::GroundCode(g, groundCode))
+                                                           return groundCode;
                                                        const float level = g + m;
                                                        return raw ? double(level)
                                                                   : nc_packing::PackLevel(level);

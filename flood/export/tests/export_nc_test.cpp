@@ -501,13 +501,13 @@ TEST_F(NcWriter, LargeGridsHaveChunksOfAtMostFourMebibytes)
     for (const Case &c : cases)
     {
         const std::string suffix = std::to_string(n++);
-        NcVarSpec spec;
-        spec.name = pvx_test::wide("v" + suffix).c_str();
-        spec.type = c.type;
-        spec.Define(file, {time, file.addDim("r" + suffix, c.rows), file.addDim("c" + suffix, c.columns)}, 9);
+        NcVarSpec var;
+        var.name = pvx_test::wide("v" + suffix).c_str();
+        var.type = c.type;
+        var.Define(file, {time, file.addDim("r" + suffix, c.rows), file.addDim("c" + suffix, c.columns)}, 9);
         netCDF::NcVar::ChunkMode mode;
         std::vector<size_t> chunks(3);
-        spec.variable.getChunkingParameters(mode, chunks);
+        var.variable.getChunkingParameters(mode, chunks);
         EXPECT_EQ(chunks, c.chunks) << suffix;
     }
 }

@@ -29,9 +29,9 @@ ORVA::intrusive_ptr<drm_data> load(const written_tile &w, bool *ok = nullptr)
 }
 
 // Three nodes: 0 -> 1 and 1 -> 0 along geometry 0 of three points, 2 alone.
-tile_spec small_tile()
+tile_layout small_tile()
 {
-    tile_spec s;
+    tile_layout s;
     s.nodes.resize(3);
     for (uint32_t i = 0; i < 3; ++i)
     {
@@ -62,7 +62,7 @@ TEST(DrmData, SignatureDecidesTheLoadAndAFailedTileKeepsItsBytes)
 
 TEST(DrmData, RecordsArePackedByTheirLinkAndPointCounts)
 {
-    tile_spec s = small_tile();
+    tile_layout s = small_tile();
     s.nodes[1].links.assign(15, {.target = 2, .geometry = 1});
     const written_tile w = write_drm(s);
     bool ok = false;
@@ -86,7 +86,7 @@ TEST(DrmData, RecordsArePackedByTheirLinkAndPointCounts)
 
 TEST(DrmData, TheIndexSortsKeysByFirstThenSecondWordUnsigned)
 {
-    tile_spec s;
+    tile_layout s;
     const std::vector<ORVADRM::key> keys = {{2, 1}, {1, 5}, {1, 2}, {0x80000000u, 0}, {0, 0xFFFFFFFFu}};
     for (const ORVADRM::key &k : keys)
         s.nodes.push_back({.key = k});
@@ -161,7 +161,7 @@ TEST(DrmData, CounterpartKindIsExactlyOneOfItsBits)
     };
     for (const auto &[flags, kind] : cases)
     {
-        tile_spec s;
+        tile_layout s;
         s.nodes.push_back({.flags = flags});
         EXPECT_EQ(load(write_drm(s))->node(0).counterpart(), kind) << flags;
     }
@@ -169,7 +169,7 @@ TEST(DrmData, CounterpartKindIsExactlyOneOfItsBits)
 
 TEST(DrmData, LinkWordsAreReadAtTheirBits)
 {
-    tile_spec s = small_tile();
+    tile_layout s = small_tile();
     s.nodes[0].links[0] = {.target = 1,
                            .attributes = 0x9A,
                            .length = 0x3FFFF,
@@ -234,7 +234,7 @@ TEST(DrmHandles, EmptyHandlesGiveZeros)
 
 TEST(DrmHandles, LinkDataNamesItsRecordAndFindsItsLinks)
 {
-    tile_spec s = small_tile();
+    tile_layout s = small_tile();
     s.geometries[1] = {.a = 1, .b = 2, .points = {{0.781, 2.36}, {0.782, 2.36}}};
     s.nodes[1].links.push_back({.target = 2, .attributes = 1, .geometry = 1});
     const written_tile w = write_drm(s);

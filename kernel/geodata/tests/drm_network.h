@@ -86,11 +86,11 @@ public:
 
     std::map<std::tuple<uint32_t, uint32_t, uint32_t>, written_tile> tiles() const
     {
-        std::map<std::tuple<uint32_t, uint32_t, uint32_t>, tile_spec> specs;
+        std::map<std::tuple<uint32_t, uint32_t, uint32_t>, tile_layout> layouts;
         for (size_t i = 0; i < nodes.size(); ++i)
         {
             const net_node &n = nodes[i];
-            tile_spec &s = specs[key_of(n.tile)];
+            tile_layout &s = layouts[key_of(n.tile)];
             s.nodes.resize(std::max<size_t>(s.nodes.size(), n.local + 1));
             s.nodes[n.local] = {.key = key(int(i)),
                                 .position = n.position,
@@ -102,7 +102,7 @@ public:
         {
             const net_node &a = nodes[r.a];
             const net_node &b = nodes[r.b];
-            tile_spec &s = specs[key_of(a.tile)];
+            tile_layout &s = layouts[key_of(a.tile)];
             geometry_spec g{.a = a.local, .b = b.local};
             g.points.push_back(a.position);
             g.points.insert(g.points.end(), r.middle.begin(), r.middle.end());
@@ -129,7 +129,7 @@ public:
             entry(b, a, r.closed_ba, r.closed_ab, r.bearing_ba);
         }
         std::map<std::tuple<uint32_t, uint32_t, uint32_t>, written_tile> out;
-        for (const auto &[k, s] : specs)
+        for (const auto &[k, s] : layouts)
             out[k] = write_drm(s);
         return out;
     }

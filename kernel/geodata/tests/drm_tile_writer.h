@@ -54,7 +54,7 @@ struct geometry_spec
     uint32_t class_word = 0;
 };
 
-struct tile_spec
+struct tile_layout
 {
     std::vector<node_spec> nodes;
     std::vector<geometry_spec> geometries;
@@ -77,7 +77,7 @@ struct written_tile
 };
 
 // Header, then the node records, then the geometry records.
-inline written_tile write_drm(const tile_spec &s)
+inline written_tile write_drm(const tile_layout &s)
 {
     written_tile w;
     uint32_t at = header_bytes;

@@ -113,7 +113,7 @@ public:
     // netCDF settings; the format version stays.
     void CopySettings(const CExportNC &other);
 
-    const NcVarSpec &Spec(Variable v) const { return m_specs[v]; }
+    const NcVarSpec &VarOf(Variable v) const { return m_vars[v]; }
     const ORVA::CStringW &Comment() const noexcept { return m_comment; }
     bool TimesInSeconds() const noexcept { return m_timesInSeconds; }
     bool RawFloats() const noexcept { return m_rawFloats; }
@@ -154,7 +154,7 @@ private:
     int32_t m_typeProfile = 0;
     std::unique_ptr<netCDF::NcFile> m_file;
     int32_t m_deflateLevel = 9;
-    NcVarSpec m_specs[kVariableCount];
+    NcVarSpec m_vars[kVariableCount];
     std::vector<double> m_latitudes; // UTM grids: degrees of every cell centre, row-major
     std::vector<double> m_longitudes;
     double m_latitudePacking[2] = {1, 0}; // scale, offset
