@@ -1,4 +1,4 @@
-// The CF netCDF writer: options, the variable specifications and their types, the definitions of
+// The CF netCDF writer: options, the variable descriptions and their types, the definitions of
 // the file, the coordinates, and the packed per-time and maximum values.
 #include "export_nc_detail.h"
 
@@ -29,7 +29,7 @@ namespace result = pvxexport_result;
 
 using namespace nc_detail;
 
-// --- Variable specifications ------------------------------------------------------------------
+// --- Variable descriptions --------------------------------------------------------------------
 
 void NcVarSpec::Define(netCDF::NcFile &file, const netCDF::NcDim &dimension, int32_t deflateLevel)
 {

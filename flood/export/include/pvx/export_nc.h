@@ -54,7 +54,7 @@ struct NcVarSpec
 class CExportNC : public CExportBase
 {
 public:
-    // The variables, in the order of their specifications.
+    // The variables, in the order of their descriptions.
     enum Variable : int
     {
         vLat,
