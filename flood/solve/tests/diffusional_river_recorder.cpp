@@ -6,6 +6,7 @@
 
 #include <SkEngine.h>
 
+#include <utility>
 #include <vector>
 
 using pvx_test::Record;
@@ -14,19 +15,10 @@ namespace
 {
 std::vector<double> WithPairs(std::vector<double> args, const float *pairs, int count)
 {
-    for (int k = 0; pairs != nullptr && k < 2 * count; ++k)
-        args.push_back(pairs[k]);
-    return args;
+    return pvx_test::WithValues(std::move(args), pairs, 2 * count);
 }
 } // namespace
 
-#define PVX_WRAP_RESULT(type, name, params, args, ...)                                                           \
-    type __real_##name params;                                                                                   \
-    type __wrap_##name params                                                                                    \
-    {                                                                                                            \
-        Record(#name, {__VA_ARGS__});                                                                            \
-        return __real_##name args;                                                                               \
-    }
 // A series setter of (pairs, count): the count, then the pairs.
 #define PVX_WRAP_SERIES(name, handle)                                                                            \
     void __real_##name(handle h, const float *pairs, int count);                                                 \

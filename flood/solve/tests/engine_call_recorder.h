@@ -27,6 +27,13 @@ std::vector<EngineCall> RecordedEngineCalls(const std::string &name);
 size_t CountEngineCalls(const std::string &name);
 // Appends a call; the wrappers' own.
 void Record(const char *name, std::vector<double> args);
+// The scalar arguments, then every value of an array (none when it is null).
+inline std::vector<double> WithValues(std::vector<double> args, const float *values, int count)
+{
+    for (int k = 0; values != nullptr && k < count; ++k)
+        args.push_back(values[k]);
+    return args;
+}
 } // namespace pvx_test
 
 // The wrapper of a void engine function: records the listed values, then calls the real function.
@@ -36,4 +43,12 @@ void Record(const char *name, std::vector<double> args);
     {                                                                                                            \
         pvx_test::Record(#name, {__VA_ARGS__});                                                                  \
         __real_##name args;                                                                                      \
+    }
+// The same for an engine function with a result (or void): the real function's result is returned.
+#define PVX_WRAP_RESULT(type, name, params, args, ...)                                                           \
+    type __real_##name params;                                                                                   \
+    type __wrap_##name params                                                                                    \
+    {                                                                                                            \
+        pvx_test::Record(#name, {__VA_ARGS__});                                                                  \
+        return __real_##name args;                                                                               \
     }

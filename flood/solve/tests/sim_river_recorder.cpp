@@ -9,30 +9,14 @@
 
 using pvx_test::Record;
 
-namespace
-{
-// The scalar arguments, then every value of the arrays.
-std::vector<double> With(std::vector<double> args, const float *values, int count)
-{
-    for (int k = 0; values != nullptr && k < count; ++k)
-        args.push_back(values[k]);
-    return args;
-}
-} // namespace
+using pvx_test::WithValues;
 
-#define PVX_WRAP_RESULT(type, name, params, args, ...)                                                           \
-    type __real_##name params;                                                                                   \
-    type __wrap_##name params                                                                                    \
-    {                                                                                                            \
-        Record(#name, {__VA_ARGS__});                                                                            \
-        return __real_##name args;                                                                               \
-    }
 // A table setter of (x, y, count): the count, then the x values, then the y values.
 #define PVX_WRAP_TABLE(name, handle)                                                                             \
     void __real_##name(handle h, const float *x, const float *y, int count);                                     \
     void __wrap_##name(handle h, const float *x, const float *y, int count)                                      \
     {                                                                                                            \
-        Record(#name, With(With({double(count)}, x, count), y, count));                                          \
+        Record(#name, WithValues(WithValues({double(count)}, x, count), y, count));                                          \
         __real_##name(h, x, y, count);                                                                           \
     }
 
@@ -60,7 +44,7 @@ SkRiverTraverseHandle __wrap_SkRiver_AddTrDistributedRoughness(SkRiverHandle r, 
                                                                int right, float step)
 {
     Record("SkRiver_AddTrDistributedRoughness",
-           With(With({s, double(count), double(left), double(right), step}, xz, count), roughness, count / 2));
+           WithValues(WithValues({s, double(count), double(left), double(right), step}, xz, count), roughness, count / 2));
     return __real_SkRiver_AddTrDistributedRoughness(r, s, xz, roughness, count, left, right, step);
 }
 
@@ -69,7 +53,7 @@ PVX_WRAP_VOID(SkRiverTraverse_SetHqTableCoef, (SkRiverTraverseHandle t, float a,
 void __real_SkRiverTraverse_RegisterHqTable(SkRiverTraverseHandle t, const float *levels, const float *q, int count);
 void __wrap_SkRiverTraverse_RegisterHqTable(SkRiverTraverseHandle t, const float *levels, const float *q, int count)
 {
-    Record("SkRiverTraverse_RegisterHqTable", With(With({double(count)}, levels, count), q, count));
+    Record("SkRiverTraverse_RegisterHqTable", WithValues(WithValues({double(count)}, levels, count), q, count));
     __real_SkRiverTraverse_RegisterHqTable(t, levels, q, count);
 }
 PVX_WRAP_VOID(SkRiverTraverse_SetSideOverFlowCoef, (SkRiverTraverseHandle t, float c, float angle), (t, c, angle), c,
@@ -81,13 +65,13 @@ PVX_WRAP_RESULT(int, SkRiverTraverse_EnableBackwardCompatibleLeveeIndexes, (SkRi
 int __real_SkRiver_AddBCondInletQTs(SkRiverHandle r, int cell, const float *pairs, int count);
 int __wrap_SkRiver_AddBCondInletQTs(SkRiverHandle r, int cell, const float *pairs, int count)
 {
-    Record("SkRiver_AddBCondInletQTs", With({double(cell), double(count)}, pairs, 2 * count));
+    Record("SkRiver_AddBCondInletQTs", WithValues({double(cell), double(count)}, pairs, 2 * count));
     return __real_SkRiver_AddBCondInletQTs(r, cell, pairs, count);
 }
 int __real_SkRiver_AddBCondEstuary(SkRiverHandle r, int cell, const float *pairs, int count);
 int __wrap_SkRiver_AddBCondEstuary(SkRiverHandle r, int cell, const float *pairs, int count)
 {
-    Record("SkRiver_AddBCondEstuary", With({double(cell), double(count)}, pairs, 2 * count));
+    Record("SkRiver_AddBCondEstuary", WithValues({double(cell), double(count)}, pairs, 2 * count));
     return __real_SkRiver_AddBCondEstuary(r, cell, pairs, count);
 }
 PVX_WRAP_RESULT(int, SkRiver_AddBCondClose, (SkRiverHandle r, int cell), (r, cell), double(cell))
@@ -122,7 +106,7 @@ void __real_SkBldgZeroWaterLevelGauge_SetVolumeWaterLevelTable(SkBldgZeroWaterLe
 void __wrap_SkBldgZeroWaterLevelGauge_SetVolumeWaterLevelTable(SkBldgZeroWaterLevelGaugeHandle g, const float *v,
                                                                const float *l, int count)
 {
-    Record("SkBldgZeroWaterLevelGauge_SetVolumeWaterLevelTable", With(With({double(count)}, v, count), l, count));
+    Record("SkBldgZeroWaterLevelGauge_SetVolumeWaterLevelTable", WithValues(WithValues({double(count)}, v, count), l, count));
     __real_SkBldgZeroWaterLevelGauge_SetVolumeWaterLevelTable(g, v, l, count);
 }
 PVX_WRAP_VOID(SkBldgZeroWaterLevelGauge_SetMaxWaterVolume, (SkBldgZeroWaterLevelGaugeHandle g, float v), (g, v), v)
