@@ -385,6 +385,9 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
     uint8_t description[kQrvsRunDescriptionSize];
     run.Encode(description);
 
+    // From here a stop signal takes the abort path, so no log set is ever left open by one.
+    PvxInstallStopSignals();
+
     // 13. The log sets; the display set lives only as long as the run.
     const ORVA::pathname base = s.simLogFolder + s.simLogFileName.GetString();
     if (!project.m_simLogWriter->CreateForRun(base, description, false))
@@ -400,10 +403,9 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
         project.m_displayLogWriter->SetRemoveOnClose(true);
     }
 
-    // 14. The calculation thread, with the stop signals taking the abort path from now on.
+    // 14. The calculation thread.
     context.SetRunning(true);
     project.m_threadResult = false;
-    PvxInstallStopSignals();
     CPvxCalcThread thread;
     try
     {
