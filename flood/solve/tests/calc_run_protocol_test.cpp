@@ -259,15 +259,25 @@ TEST_F(CalcRunProtocol, TheParentsDeathStopsTheRun)
 
 TEST_F(CalcRunProtocol, InterruptAndTerminateSignalsTakeTheAbortPath)
 {
-    for (const int signal : {SIGINT, SIGTERM})
+    // With a front end, and from a console, where no protocol option is given.
+    struct Case
     {
-        SCOPED_TRACE(signal);
+        int signal;
+        bool frontEnd;
+    };
+    for (const Case &c : {Case{SIGINT, true}, Case{SIGTERM, true}, Case{SIGINT, false}})
+    {
+        SCOPED_TRACE(c.signal);
+        SCOPED_TRACE(c.frontEnd);
         SetUp();
         const Event resume;
-        const pid_t child = Start({Pid(::getpid()), "--resume-event-handle=" + resume.Handle()});
-        ASSERT_TRUE(resume.Await(child));
+        const pid_t child =
+            Start(c.frontEnd ? std::vector<std::string>{Pid(::getpid()), "--resume-event-handle=" + resume.Handle()}
+                             : std::vector<std::string>{});
+        if (c.frontEnd)
+            ASSERT_TRUE(resume.Await(child));
         ASSERT_TRUE(AwaitLoop(child));
-        ASSERT_EQ(::kill(child, signal), 0);
+        ASSERT_EQ(::kill(child, c.signal), 0);
         EXPECT_EQ(Finish(child), 0) << Output();
         EXPECT_TRUE(shows_message(Output(), msg::simulationInterrupted)) << Output();
         ExpectReadableSet();
