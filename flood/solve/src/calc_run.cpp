@@ -280,9 +280,9 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
         origin = ORVA::CTmUTM::NearestOrigin(range.center());
 
     // 7. The context, over the writers the project owns.
+    project.m_simulation.reset();
     project.m_simLogWriter = run_owned(new CQrvsLogWriter);
     project.m_displayLogWriter = run_owned(new CQrvsLogWriter);
-    project.m_simulation.reset();
     project.m_simulation = run_owned(new CPvxSimulation(m_dataset, coordMode, origin, s, project.m_simLogWriter.get(),
                                                         project.m_displayLogWriter.get()));
     CPvxSimulation &context = *project.m_simulation;

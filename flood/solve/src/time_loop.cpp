@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <new>
 
 namespace
@@ -48,6 +49,12 @@ void CPvxProject::RunTimeLoop()
         m_threadResult = false;
         set_exit_code(exit_code::outOfMemory);
         PvxLogMessage(ORVA::syslog_error, msg::outOfMemory);
+    }
+    catch (const std::exception &error)
+    {
+        // Nothing may leave the thread: the run then fails with the error's text in the log.
+        m_threadResult = false;
+        PvxSysLog(ORVA::syslog_error, "%s\n", error.what());
     }
 }
 
