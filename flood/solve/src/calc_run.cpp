@@ -92,21 +92,24 @@ bool has_valid_river_breach(const CPvxProject &project)
 void log_latlon_mesh(double meshSize, double centerLatitude, const ORVA::latlon &origin)
 {
     if (meshSize < 1000)
-        PvxSysLog(ORVA::syslog_info, L"基準地域メッシュの分割地域メッシュ(1/%.*g), centerLat=%.*g (degree)\n", 15,
-                  1000.0 / meshSize, 15, centerLatitude);
+        PvxSysLog(ORVA::syslog_info, L"基準地域メッシュの分割地域メッシュ(1/%.*g), centerLat=%.*g (degree)\n",
+                  15, 1000.0 / meshSize, 15, centerLatitude);
     else if (meshSize == 1000)
         PvxSysLog(ORVA::syslog_info, L"基準地域メッシュ, centerLat=%.*g (degree)\n", 15, centerLatitude);
     else
-        PvxSysLog(ORVA::syslog_info, L"第2次地域区画の分割地域メッシュ(1/%.*g), centerLat=%.*g (degree)\n", 15,
-                  10000.0 / meshSize, 15, centerLatitude);
+        PvxSysLog(ORVA::syslog_info, L"第2次地域区画の分割地域メッシュ(1/%.*g), centerLat=%.*g (degree)\n",
+                  15, 10000.0 / meshSize, 15, centerLatitude);
     const ORVA::CSpheroid &grs80 = ORVA::CSpheroid::GRS80();
     const double arcSecond = kRadiansPerDegree / 3600.0;
     const double perDegreeLatitude =
-        120.0 * grs80.GeodeticDistance(origin, ORVA::latlon(origin.latitude + 30 * arcSecond, origin.longitude));
+        120.0 *
+        grs80.GeodeticDistance(origin, ORVA::latlon(origin.latitude + 30 * arcSecond, origin.longitude));
     const double perDegreeLongitude =
-        80.0 * grs80.GeodeticDistance(origin, ORVA::latlon(origin.latitude, origin.longitude + 45 * arcSecond));
+        80.0 *
+        grs80.GeodeticDistance(origin, ORVA::latlon(origin.latitude, origin.longitude + 45 * arcSecond));
     PvxSysLog(ORVA::syslog_info, L"Coordinate conversion equation:\n");
-    PvxSysLog(ORVA::syslog_info, L"  lat = y / %.*g + %.*g, units=degree\n", 15, perDegreeLatitude, 15, centerLatitude);
+    PvxSysLog(ORVA::syslog_info, L"  lat = y / %.*g + %.*g, units=degree\n", 15, perDegreeLatitude, 15,
+              centerLatitude);
     PvxSysLog(ORVA::syslog_info, L"  lon = x / %.*g, units=degree\n", 15, perDegreeLongitude);
 }
 } // namespace
@@ -132,10 +135,12 @@ void CPvxCalcThread::Start(std::function<void()> body)
     if (!m_done)
         throw std::system_error(errno, std::generic_category(), "eventfd");
     const int done = m_done.Get();
-    m_thread = std::thread([done, body = std::move(body)] {
-        body();
-        platform::signal_event(done);
-    });
+    m_thread = std::thread(
+        [done, body = std::move(body)]
+        {
+            body();
+            platform::signal_event(done);
+        });
 }
 
 void CPvxCalcThread::Join()
@@ -157,7 +162,8 @@ CPvxWaitSeam &PvxWaitSeam()
 
 int PvxStopSignalEvent()
 {
-    static const int fd = [] {
+    static const int fd = []
+    {
         const int made = ::eventfd(0, EFD_CLOEXEC);
         g_stopEvent.store(made, std::memory_order_relaxed);
         return made;
@@ -169,7 +175,9 @@ void PvxInstallStopSignals()
 {
     if (PvxStopSignalEvent() < 0)
         return;
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = stop_signal_handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_RESTART;
@@ -179,8 +187,8 @@ void PvxInstallStopSignals()
 
 // --- Log sets ---------------------------------------------------------------------------------------
 
-bool CQrvsLogWriter::CreateForRun(const ORVA::pathname &base, const uint8_t (&description)[kQrvsRunDescriptionSize],
-                                  bool display)
+bool CQrvsLogWriter::CreateForRun(const ORVA::pathname &base,
+                                  const uint8_t (&description)[kQrvsRunDescriptionSize], bool display)
 {
     int error = 0;
     if (Create(base, description, display, error))
@@ -267,9 +275,8 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
         return false;
     }
     std::stable_sort(project.m_validConditions.begin(), project.m_validConditions.end(),
-                     [](const CPvxCondition *a, const CPvxCondition *b) {
-                         return a->m_appearTime.value < b->m_appearTime.value;
-                     });
+                     [](const CPvxCondition *a, const CPvxCondition *b)
+                     { return a->m_appearTime.value < b->m_appearTime.value; });
 
     // 6. The projection origin.
     const int coordMode = project.m_coordMode.value;
@@ -283,8 +290,8 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
     project.m_simulation.reset();
     project.m_simLogWriter = run_owned(new CQrvsLogWriter);
     project.m_displayLogWriter = run_owned(new CQrvsLogWriter);
-    project.m_simulation = run_owned(new CPvxSimulation(m_dataset, coordMode, origin, s, project.m_simLogWriter.get(),
-                                                        project.m_displayLogWriter.get()));
+    project.m_simulation = run_owned(new CPvxSimulation(
+        m_dataset, coordMode, origin, s, project.m_simLogWriter.get(), project.m_displayLogWriter.get()));
     CPvxSimulation &context = *project.m_simulation;
 
     // 8. The run parameters.
@@ -359,7 +366,8 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
         if (coordMode == 1)
             log_latlon_mesh(s.meshSize, project.m_centerLatitude.value, origin);
         else
-            PvxSysLog(ORVA::syslog_info, L"Coordinate: WGS 84 / UTM zone %uN\n", ORVA::CTmUTM::NearestZone(origin));
+            PvxSysLog(ORVA::syslog_info, L"Coordinate: WGS 84 / UTM zone %uN\n",
+                      ORVA::CTmUTM::NearestZone(origin));
     }
 
     // 11. A saved project records the run.
@@ -378,9 +386,9 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
     run.startTime = project.m_simTime.value;
     run.originLatitude = origin.latitude;
     run.originLongitude = origin.longitude;
-    run.flags = uint16_t((context.watershedDelineation ? 1u : 0u) | (has_valid_river_breach(project) ? 2u : 0u) |
-                         (project.m_calcBuildingSweptAwayIndex.value ? 4u : 0u) |
-                         (context.projection->Kind() == 1 ? 8u : 0u));
+    run.flags = uint16_t(
+        (context.watershedDelineation ? 1u : 0u) | (has_valid_river_breach(project) ? 2u : 0u) |
+        (project.m_calcBuildingSweptAwayIndex.value ? 4u : 0u) | (context.projection->Kind() == 1 ? 8u : 0u));
     run.utmZone = uint8_t(ORVA::CTmUTM::NearestZone(range.center()));
     uint8_t description[kQrvsRunDescriptionSize];
     run.Encode(description);
@@ -414,7 +422,8 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
     catch (const std::system_error &error)
     {
         set_exit_code(exit_code::calculationThread);
-        PvxLogMessage(ORVA::syslog_error, msg::createSimulationThreadFailed, ORVA::CStringW(error.what()).GetString());
+        PvxLogMessage(ORVA::syslog_error, msg::createSimulationThreadFailed,
+                      ORVA::CStringW(error.what()).GetString());
         project.m_simLogWriter->SetRemoveOnClose(true);
         project.m_simLogWriter->Close();
         project.m_displayLogWriter->Close();
@@ -490,7 +499,8 @@ bool CPvxsolveApp::WaitForCalculation(CPvxProject &project, CPvxCalcThread &thre
     else
     {
         const bool isAbort = size_t(ready) == signalIndex || handles[size_t(ready)] == abort;
-        PvxLogMessage(ORVA::syslog_warning, isAbort ? msg::simulationInterrupted : msg::parentProcessTerminated);
+        PvxLogMessage(ORVA::syslog_warning,
+                      isAbort ? msg::simulationInterrupted : msg::parentProcessTerminated);
         second = ready == 1 || size_t(ready) == signalIndex;
     }
 

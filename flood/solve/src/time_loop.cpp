@@ -140,10 +140,11 @@ void CPvxProject::RunTimeLoopBody()
     CPvxConditionList active;
     size_t pending = 0;
     const auto wallStart = std::chrono::steady_clock::now();
-    const auto elapsedMs = [&] {
-        return int64_t(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wallStart)
-                .count());
+    const auto elapsedMs = [&]
+    {
+        return int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - wallStart)
+                           .count());
     };
 
     // 11. to 13. The optional steady-flow start and the first record.
@@ -204,9 +205,9 @@ void CPvxProject::RunTimeLoopBody()
             }
             if (switched)
             {
-                std::stable_sort(active.begin(), active.end(), [](const CPvxCondition *a, const CPvxCondition *b) {
-                    return a->m_disappearTime.value < b->m_disappearTime.value;
-                });
+                std::stable_sort(active.begin(), active.end(),
+                                 [](const CPvxCondition *a, const CPvxCondition *b)
+                                 { return a->m_disappearTime.value < b->m_disappearTime.value; });
                 context.RefreshPrecipSelection();
             }
 
@@ -239,7 +240,8 @@ void CPvxProject::RunTimeLoopBody()
             if (console)
             {
                 if (s.calcTime > 0)
-                    PvxConsolePrint(stdout, L"\r%.0f/%d[s]", std::min(now, double(s.calcTime)), int(s.calcTime));
+                    PvxConsolePrint(stdout, L"\r%.0f/%d[s]", std::min(now, double(s.calcTime)),
+                                    int(s.calcTime));
                 else
                     PvxConsolePrint(stdout, L"\r%.0f[s]", now);
             }

@@ -1,10 +1,10 @@
 // Whole calculation runs of the staged pvxsolve program on a dataset and projects of the tests'
 // own: the water balance of rain on a closed bowl, the failures of a run and their exit codes,
 // the project saved after the run, and what the console shows.
-#include <orva_test_paths.h>
 #include "run_test_util.h"
 #include "scratch_folder.h"
 #include "solve_test_util.h"
+#include <orva_test_paths.h>
 
 #include <pvx/projection.h>
 #include <pvx/qrvs_log.h>
@@ -57,8 +57,8 @@ protected:
     {
         const std::string command = "cd " + pvx_test::shell_quoted(root) + " && exec env -i HOME=" + root +
                                     "home XDG_DATA_HOME=" + root + "data XDG_CONFIG_HOME=" + root +
-                                    "config LANG=C.UTF-8 " + orva_test::build_path("PVXSOLVE_PROGRAM") + " -d " +
-                                    bowl_dataset() + "/dataset.def " + options + " p.xml";
+                                    "config LANG=C.UTF-8 " + orva_test::build_path("PVXSOLVE_PROGRAM") +
+                                    " -d " + bowl_dataset() + "/dataset.def " + options + " p.xml";
         int master = -1;
         const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
         if (child == 0)
@@ -97,7 +97,8 @@ TEST_F(CalcRunProgram, RainOnAClosedBowlStaysInItsRecords)
 
     CQrvsLogReader reader;
     int error = 0;
-    ASSERT_TRUE(reader.Open(ORVA::pathname(pvx_test::wide(root + "logs/bowl").c_str()), true, error)) << error;
+    ASSERT_TRUE(reader.Open(ORVA::pathname(pvx_test::wide(root + "logs/bowl").c_str()), true, error))
+        << error;
     ASSERT_EQ(reader.RecordCount(), 3);
 
     // The cells the rasteriser gives the rain, in the run's plane.
@@ -136,13 +137,17 @@ TEST_F(CalcRunProgram, FailedRunsEndWithTheirCodeAndMessage)
     const Case cases[] = {
         {"missing project", [] {}, "", 8, msg::openProjectFileFailed},
         {"no valid condition",
-         [&] {
-             write_project("<pluvix simTime=\"0\"><conditions><precips><precip valid=\"False\" precip=\"1 0 1\">"
-                             "<pts>" + coords(square(100)) + "</pts></precip></precips></conditions></pluvix>");
+         [&]
+         {
+             write_project(
+                 "<pluvix simTime=\"0\"><conditions><precips><precip valid=\"False\" precip=\"1 0 1\">"
+                 "<pts>" +
+                 coords(square(100)) + "</pts></precip></precips></conditions></pluvix>");
          },
          "", 15, msg::noValidBoundaryConditions},
         {"log folder below a file",
-         [&] {
+         [&]
+         {
              write_project(rain);
              pvx_test::write_file(root + "file", "");
          },
@@ -150,13 +155,15 @@ TEST_F(CalcRunProgram, FailedRunsEndWithTheirCodeAndMessage)
         {"not a flood project", [&] { write_project("<Pluvix><conditions/></Pluvix>"); }, "", 8,
          msg::loadProjectFileFailed},
         {"save over a folder",
-         [&] {
+         [&]
+         {
              write_project(rain);
              ASSERT_EQ(std::system(("mkdir -p " + root + "saved.xml").c_str()), 0);
          },
          "--save-project=saved.xml", 9, msg::saveProjectFileFailed},
         {"save folder below a file",
-         [&] {
+         [&]
+         {
              write_project(rain);
              pvx_test::write_file(root + "file", "");
          },
@@ -179,7 +186,8 @@ TEST_F(CalcRunProgram, ASetWhoseWriterIsAliveIsNotReplaced)
     CQrvsLogWriter alive;
     int error = 0;
     const uint8_t description[kQrvsRunDescriptionSize] = {};
-    ASSERT_TRUE(alive.Create(ORVA::pathname(pvx_test::wide(root + "logs/bowl").c_str()), description, false, error));
+    ASSERT_TRUE(
+        alive.Create(ORVA::pathname(pvx_test::wide(root + "logs/bowl").c_str()), description, false, error));
     const pvx_test::ProgramResult result = run("-o bowl -O logs -t 120 -I 60");
     EXPECT_EQ(result.exit_code, 17) << result.out;
     EXPECT_TRUE(shows_message(result.out, msg::createSimulationLogFileFailed)) << result.out;
@@ -190,14 +198,16 @@ TEST_F(CalcRunProgram, AnEngineStepThatFailsKeepsTheRecordsAndSavesNoProject)
 {
     // A downpour that a fixed step of one second cannot follow.
     write_project(rain_project(square(300), 3.6e6));
-    const pvx_test::ProgramResult result = run("-o bowl -O logs -t 600 -I 60 --timestep=1 --save-project=saved.xml");
+    const pvx_test::ProgramResult result =
+        run("-o bowl -O logs -t 600 -I 60 --timestep=1 --save-project=saved.xml");
     EXPECT_EQ(result.exit_code, 26) << result.out;
     EXPECT_TRUE(shows_message(result.out, msg::arithmeticError)) << result.out;
     EXPECT_FALSE(present(root + "saved.xml"));
 
     CQrvsLogReader reader;
     int error = 0;
-    ASSERT_TRUE(reader.Open(ORVA::pathname(pvx_test::wide(root + "logs/bowl").c_str()), true, error)) << error;
+    ASSERT_TRUE(reader.Open(ORVA::pathname(pvx_test::wide(root + "logs/bowl").c_str()), true, error))
+        << error;
     ASSERT_GE(reader.RecordCount(), 1);
     ASSERT_LT(reader.RecordCount(), 11);
     for (int64_t n = 0; n < reader.RecordCount(); ++n)
@@ -215,7 +225,8 @@ TEST_F(CalcRunProgram, SavedProjectRecordsTheRunsSettings)
         run("-o bowl -O logs -t 90 -I 60 -m 50 -r 30.7 --save-project=out/saved.xml");
     ASSERT_EQ(result.exit_code, 0) << result.out;
     const std::string saved = pvx_test::read_file(root + "out/saved.xml");
-    for (const char *attribute : {"calcSeconds=\"90\"", "meshSize=\"50\"", "terrainResol=\"30 30\"", "saveInterval=\"60\""})
+    for (const char *attribute :
+         {"calcSeconds=\"90\"", "meshSize=\"50\"", "terrainResol=\"30 30\"", "saveInterval=\"60\""})
         EXPECT_NE(saved.find(attribute), std::string::npos) << attribute << "\n" << saved;
     EXPECT_NE(saved.find("<precip "), std::string::npos);
 

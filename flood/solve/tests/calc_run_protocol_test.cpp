@@ -2,10 +2,10 @@
 // staged pvxsolve with them inherited and its own process id (or one of a stand-in parent that it
 // can end), follows the drawing and resume events, and stops the run by abort, by the parent's
 // death or by a signal; and it hands over descriptors that are closed or of the wrong kind.
-#include <orva_test_paths.h>
 #include "run_test_util.h"
 #include "scratch_folder.h"
 #include "solve_test_util.h"
+#include <orva_test_paths.h>
 
 #include <pvx/qrvs_log.h>
 
@@ -122,8 +122,17 @@ protected:
     // of the test are inherited.
     pid_t Start(const std::vector<std::string> &protocol)
     {
-        std::vector<std::string> args{orva_test::build_path("PVXSOLVE_PROGRAM"), "-d", bowl_dataset() + "/dataset.def",
-                                      "-o", "run", "-O", root + "logs", "-t", "0", "-I", "60"};
+        std::vector<std::string> args{orva_test::build_path("PVXSOLVE_PROGRAM"),
+                                      "-d",
+                                      bowl_dataset() + "/dataset.def",
+                                      "-o",
+                                      "run",
+                                      "-O",
+                                      root + "logs",
+                                      "-t",
+                                      "0",
+                                      "-I",
+                                      "60"};
         args.insert(args.end(), protocol.begin(), protocol.end());
         args.push_back("p.xml");
         std::vector<std::string> env{"HOME=" + root + "home", "XDG_DATA_HOME=" + root + "data",
@@ -169,7 +178,9 @@ protected:
         bool looping = false;
         for (int waited = 0; !looping && waited < kPatienceMs; waited += 10)
         {
-            struct stat st{};
+            struct stat st
+            {
+            };
             looping = ::stat(Logs(".zvqidx").c_str(), &st) == 0 && st.st_size >= 16 + 2 * 8;
             pollfd p{process, POLLIN, 0};
             if (!looping && ::poll(&p, 1, 10) != 0)
@@ -207,8 +218,9 @@ protected:
 TEST_F(CalcRunProtocol, DrawingAndResumeComeOnceAndAbortEndsTheRunCleanly)
 {
     const Event abort, resume, drawing;
-    const pid_t child = Start({Pid(::getpid()), "--abort-event-handle=" + abort.Handle(),
-                               "--resume-event-handle=" + resume.Handle(), "--drawing-event-handle=" + drawing.Handle()});
+    const pid_t child =
+        Start({Pid(::getpid()), "--abort-event-handle=" + abort.Handle(),
+               "--resume-event-handle=" + resume.Handle(), "--drawing-event-handle=" + drawing.Handle()});
 
     // The display set exists when the drawing event comes.
     ASSERT_TRUE(drawing.Await(child));
@@ -271,9 +283,9 @@ TEST_F(CalcRunProtocol, InterruptAndTerminateSignalsTakeTheAbortPath)
         SCOPED_TRACE(c.frontEnd);
         SetUp();
         const Event resume;
-        const pid_t child =
-            Start(c.frontEnd ? std::vector<std::string>{Pid(::getpid()), "--resume-event-handle=" + resume.Handle()}
-                             : std::vector<std::string>{});
+        const pid_t child = Start(
+            c.frontEnd ? std::vector<std::string>{Pid(::getpid()), "--resume-event-handle=" + resume.Handle()}
+                       : std::vector<std::string>{});
         if (c.frontEnd)
             ASSERT_TRUE(resume.Await(child));
         ASSERT_TRUE(AwaitLoop(child));

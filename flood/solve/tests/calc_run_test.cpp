@@ -1,9 +1,9 @@
 // The calculation run in the test process, with conditions of the tests' own that record what the
 // time loop asks of them: the order of switching and stepping, the records of the log set, a
 // refused verification, the time limit of the wait with its dataset purges, and the stop signals.
+#include "run_test_util.h"
 #include "scratch_folder.h"
 #include "solve_test_util.h"
-#include "run_test_util.h"
 
 #include <pvx/calc_run.h>
 #include <pvx/project.h>
@@ -37,17 +37,15 @@ constexpr int64_t kSecond = 1000;
 class Recorder : public CPvxCondition
 {
 public:
-    Recorder(CPvxProject *project, std::vector<std::string> &log, const char *name, double appear, double disappear)
+    Recorder(CPvxProject *project, std::vector<std::string> &log, const char *name, double appear,
+             double disappear)
         : CPvxCondition(L"recorder", project), m_log(log), m_text(name)
     {
         m_appearTime.value = project->m_simTime.value + int64_t(appear * kSecond);
         m_disappearTime.value = project->m_simTime.value + int64_t(disappear * kSecond);
     }
 
-    ORVA::latlon_range GetRange() const override
-    {
-        return ORVA::latlon_range(kCentre, 0.0001, 0.0001);
-    }
+    ORVA::latlon_range GetRange() const override { return ORVA::latlon_range(kCentre, 0.0001, 0.0001); }
     bool Verify() override { return verifies; }
     bool Prepare(CPvxSimulation &) override { return Note("Prepare"), prepares; }
     bool Register(CPvxSimulation &) override { return Note("Register"), true; }
@@ -123,7 +121,8 @@ protected:
     // The entries of the log from the first one that starts with the text, up to count of them.
     std::vector<std::string> Entries(size_t from, size_t count) const
     {
-        return {log.begin() + std::ptrdiff_t(from), log.begin() + std::ptrdiff_t(std::min(log.size(), from + count))};
+        return {log.begin() + std::ptrdiff_t(from),
+                log.begin() + std::ptrdiff_t(std::min(log.size(), from + count))};
     }
     size_t IndexOf(const std::string &entry, size_t from = 0) const
     {
@@ -150,10 +149,10 @@ TEST_F(CalcRun, ConditionsSwitchByTheirWindowsInPendingAndDisappearOrder)
 
     const size_t first = IndexOf("Activate A");
     ASSERT_LT(first, log.size());
-    EXPECT_EQ(Entries(first, 12), (std::vector<std::string>{"Activate A", "Activate B", "Activate D", "Activate E",
-                                                             "BeforeStep B", "BeforeStep D", "BeforeStep E",
-                                                             "BeforeStep A", "Update B", "Update D", "Update E",
-                                                             "Update A"}));
+    EXPECT_EQ(Entries(first, 12),
+              (std::vector<std::string>{"Activate A", "Activate B", "Activate D", "Activate E",
+                                        "BeforeStep B", "BeforeStep D", "BeforeStep E", "BeforeStep A",
+                                        "Update B", "Update D", "Update E", "Update A"}));
     // Every condition prepared and registered before any switched on.
     EXPECT_LT(IndexOf("Register C"), first);
 
@@ -206,7 +205,8 @@ TEST_F(CalcRun, FailuresOnTheCalculationThreadEndTheRunWithTheirCode)
         bool exhausts;
         int exitCode;
     };
-    for (const Case &c : {Case{"refused preparation", false, false, 23}, Case{"memory exhausted", true, true, 1}})
+    for (const Case &c :
+         {Case{"refused preparation", false, false, 23}, Case{"memory exhausted", true, true, 1}})
     {
         SCOPED_TRACE(c.name);
         CPvxsolveApp run;
@@ -228,7 +228,8 @@ TEST_F(CalcRun, ALatitudeLongitudeMeshLogsItsRegionalMeshAndConversion)
     // GRS80: the meridian and the parallel radii of curvature at 35.25° give the metres per
     // degree that the conversion lines print.
     const double a = 6378137.0, f = 1 / 298.257222101, e2 = f * (2 - f);
-    const auto perDegree = [&](double latitude, bool meridian) {
+    const auto perDegree = [&](double latitude, bool meridian)
+    {
         const double w = std::sqrt(1 - e2 * std::sin(latitude) * std::sin(latitude));
         return (meridian ? a * (1 - e2) / (w * w * w) : a / w * std::cos(latitude)) * kDegree;
     };
@@ -246,7 +247,8 @@ TEST_F(CalcRun, ALatitudeLongitudeMeshLogsItsRegionalMeshAndConversion)
     {
         SCOPED_TRACE(c.meshSize);
         const std::string name = "latlon" + std::to_string(int(c.meshSize));
-        ASSERT_TRUE(PvxOwnSysLog().init_path(pvx_test::wide(scratch.path()).c_str(), 0, pvx_test::wide(name).c_str(), L".log"));
+        ASSERT_TRUE(PvxOwnSysLog().init_path(pvx_test::wide(scratch.path()).c_str(), 0,
+                                             pvx_test::wide(name).c_str(), L".log"));
         CPvxsolveApp run;
         run.Settings() = app.Settings();
         run.Settings().meshSize = c.meshSize;
@@ -266,9 +268,12 @@ TEST_F(CalcRun, ALatitudeLongitudeMeshLogsItsRegionalMeshAndConversion)
         EXPECT_EQ(at[1], std::string("Info: ") + c.meshLine);
         EXPECT_EQ(at[2], "Info: Coordinate conversion equation:");
         double latitudeScale = 0, centre = 0, longitudeScale = 0;
-        ASSERT_EQ(std::sscanf(at[3].c_str(), "Info:   lat = y / %lf + %lf, units=degree", &latitudeScale, &centre), 2)
+        ASSERT_EQ(
+            std::sscanf(at[3].c_str(), "Info:   lat = y / %lf + %lf, units=degree", &latitudeScale, &centre),
+            2)
             << at[3];
-        ASSERT_EQ(std::sscanf(at[4].c_str(), "Info:   lon = x / %lf, units=degree", &longitudeScale), 1) << at[4];
+        ASSERT_EQ(std::sscanf(at[4].c_str(), "Info:   lon = x / %lf, units=degree", &longitudeScale), 1)
+            << at[4];
         // The distances run over 30" and 45": the radii at the middle of the arc.
         const double expectedLatitude = perDegree((35.25 + 15.0 / 3600) * kDegree, true);
         EXPECT_NEAR(latitudeScale, expectedLatitude, expectedLatitude * 1e-7);
@@ -279,7 +284,8 @@ TEST_F(CalcRun, ALatitudeLongitudeMeshLogsItsRegionalMeshAndConversion)
         // The log header says the mesh is latitude/longitude; the zone byte is that of the range.
         CQrvsLogReader reader;
         int error = 0;
-        ASSERT_TRUE(reader.Open(run.Settings().simLogFolder + run.Settings().simLogFileName.GetString(), true, error));
+        ASSERT_TRUE(reader.Open(run.Settings().simLogFolder + run.Settings().simLogFileName.GetString(), true,
+                                error));
         EXPECT_EQ(reader.DataHeader().run.flags, 8);
         EXPECT_EQ(reader.DataHeader().run.utmZone, 54);
         EXPECT_EQ(reader.DataHeader().run.originLatitude, 35.25 * kDegree);
@@ -324,7 +330,9 @@ TEST(CalcStopSignals, OneSignalIsTheStopEventASecondHasItsDefaultEffect)
         uint64_t count = 0;
         ASSERT_EQ(::read(event, &count, sizeof count), ssize_t(sizeof count));
         EXPECT_EQ(count, 1u);
-        struct sigaction now{};
+        struct sigaction now
+        {
+        };
         ASSERT_EQ(::sigaction(signal, nullptr, &now), 0);
         EXPECT_EQ(now.sa_handler, SIG_DFL);
     }

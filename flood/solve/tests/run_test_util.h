@@ -4,9 +4,9 @@
 #pragma once
 
 #include "dem_tile_writer.h"
+#include "pvx_test_util.h"
 #include "scratch_folder.h"
 #include "solve_test_util.h"
-#include "pvx_test_util.h"
 #include "terrain_test_util.h"
 
 #include <pvx/projection.h>
@@ -25,9 +25,9 @@
 #include <algorithm>
 
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <set>
@@ -78,8 +78,10 @@ inline void write_dataset(const std::string &folder, double halfSide,
         terrain_test::bounds_of(key, tile.south, tile.north, tile.west, tile.east);
         const double stepX = (tile.east - tile.west) / (kSide - 3);
         const double stepY = (tile.north - tile.south) / (kSide - 3);
-        tile.raw = [&](int i, int j) {
-            const auto [east, north] = offset_of(ORVA::latlon(tile.south + (j - 1) * stepY, tile.west + (i - 1) * stepX));
+        tile.raw = [&](int i, int j)
+        {
+            const auto [east, north] =
+                offset_of(ORVA::latlon(tile.south + (j - 1) * stepY, tile.west + (i - 1) * stepX));
             return uint32_t(tile.base + std::llround(100 * elevation(east, north)));
         };
         ORVA::xbuffer packed;
@@ -106,7 +108,8 @@ inline double bowl(double east, double north)
 inline const std::string &bowl_dataset()
 {
     static platform_test::scratch_folder folder;
-    static const bool written = [] {
+    static const bool written = []
+    {
         static_cast<void>(PvxsolveMessages());
         pvx_test::load_messages("JPN");
         write_dataset(folder.path(), 1500, bowl);
@@ -125,7 +128,8 @@ inline int64_t start_time()
 // The ring of a square of the half side (m) around the centre, as the project's "pts".
 inline std::vector<ORVA::latlon> square(double half)
 {
-    return {position_at(-half, -half), position_at(half, -half), position_at(half, half), position_at(-half, half)};
+    return {position_at(-half, -half), position_at(half, -half), position_at(half, half),
+            position_at(-half, half)};
 }
 
 inline std::string coords(const std::vector<ORVA::latlon> &ring)
@@ -148,9 +152,11 @@ inline std::string rain_project(const std::vector<ORVA::latlon> &ring, double in
     char rain[64];
     std::snprintf(rain, sizeof rain, "1 0 %.15g", intensity);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pluvix name=\"bowl\" simTime=\"" +
-           std::to_string(start_time()) + "\" planeDepthValidMin=\"\" speedMax=\"\" coordMode=\"0\" utmZone=\"54\" " +
-           attributes + ">\n<conditions>\n<precips>\n<precip name=\"Rain\" valid=\"True\" watershedDelineation=\"False\" "
-           "precip=\"" + rain + "\"><pts>" + coords(ring) + "</pts></precip>\n</precips>\n</conditions>\n</pluvix>\n";
+           std::to_string(start_time()) +
+           "\" planeDepthValidMin=\"\" speedMax=\"\" coordMode=\"0\" utmZone=\"54\" " + attributes +
+           ">\n<conditions>\n<precips>\n<precip name=\"Rain\" valid=\"True\" watershedDelineation=\"False\" "
+           "precip=\"" +
+           rain + "\"><pts>" + coords(ring) + "</pts></precip>\n</precips>\n</conditions>\n</pluvix>\n";
 }
 
 // Whether the output holds the message's text around its arguments, whatever they are.
@@ -177,7 +183,8 @@ inline bool present(const std::string &path)
 }
 
 // The water of a record: depth times cell area over the record's block records.
-inline double record_volume(CQrvsLogReader &reader, int64_t record, double cellArea, QrvsRecordHeader *out = nullptr)
+inline double record_volume(CQrvsLogReader &reader, int64_t record, double cellArea,
+                            QrvsRecordHeader *out = nullptr)
 {
     QrvsRecordHeader header;
     if (!reader.SeekRecord(record) || !reader.ReadRecordHeader(header))
