@@ -212,12 +212,16 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
     // 1. The front end's parent process and events.
     CPvxRunDescriptor parent;
     CPvxRunDescriptor abort;
+    // On a kernel without pidfds the parent is followed by its id, probed at each time-out.
+    uint32_t probedParent = 0;
     if (m_abortEvent != 0 || m_resumeEvent != 0 || m_drawingEvent != 0)
     {
         parent.Reset(platform::open_process(m_parentProcessId));
-        if (!parent)
+        const int error = errno;
+        if (!parent && error == ENOSYS && platform::process_exists(m_parentProcessId))
+            probedParent = m_parentProcessId;
+        else if (!parent)
         {
-            const int error = errno;
             set_exit_code(exit_code::openProcess);
             wchar_t id[16];
             std::swprintf(id, std::size(id), L"%u", m_parentProcessId);
@@ -431,7 +435,7 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
     }
 
     // 15. The wait; the post-run outputs read the closed set.
-    if (!WaitForCalculation(project, thread, abort.Get(), parent.Get()))
+    if (!WaitForCalculation(project, thread, abort.Get(), parent.Get(), probedParent))
         return false;
     project.m_simLogWriter->Close();
     project.m_displayLogWriter->Close();
@@ -445,16 +449,18 @@ void CalcThreadProc(CPvxProject &project)
     project.RunTimeLoop();
 }
 
-bool CPvxsolveApp::WaitForCalculation(CPvxProject &project, CPvxCalcThread &thread, int abort, int parent)
+bool CPvxsolveApp::WaitForCalculation(CPvxProject &project, CPvxCalcThread &thread, int abort, int parent,
+                                      uint32_t probedParent)
 {
     const CPvxWaitSeam &seam = PvxWaitSeam();
     // The thread, the abort event and the parent when given, then the stop signals, which count as
-    // the abort event.
+    // the abort event. A probed parent holds its place with -1, which poll passes over.
     std::vector<int> handles{thread.DoneEvent()};
     if (abort >= 0)
         handles.push_back(abort);
-    if (parent >= 0)
-        handles.push_back(parent);
+    const size_t parentIndex = handles.size();
+    if (parent >= 0 || probedParent != 0)
+        handles.push_back(parent >= 0 ? parent : -1);
     const size_t signalIndex = handles.size();
     if (PvxStopSignalEvent() >= 0)
         handles.push_back(PvxStopSignalEvent());
@@ -472,6 +478,11 @@ bool CPvxsolveApp::WaitForCalculation(CPvxProject &project, CPvxCalcThread &thre
         const int64_t now = seam.Now();
         if (m_dataset)
             m_dataset->purge(ORVA::systime(now - 10000), false);
+        if (probedParent != 0 && !platform::process_exists(probedParent))
+        {
+            ready = int(parentIndex);
+            break;
+        }
         if (limit > 0 && now > deadline)
         {
             expired = true;
@@ -498,7 +509,7 @@ bool CPvxsolveApp::WaitForCalculation(CPvxProject &project, CPvxCalcThread &thre
     }
     else
     {
-        const bool isAbort = size_t(ready) == signalIndex || handles[size_t(ready)] == abort;
+        const bool isAbort = size_t(ready) == signalIndex || (abort >= 0 && handles[size_t(ready)] == abort);
         PvxLogMessage(ORVA::syslog_warning,
                       isAbort ? msg::simulationInterrupted : msg::parentProcessTerminated);
         second = ready == 1 || size_t(ready) == signalIndex;

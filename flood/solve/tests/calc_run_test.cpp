@@ -16,13 +16,16 @@
 
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -316,6 +319,41 @@ TEST_F(CalcRun, TheTimeLimitStopsAnEndlessRunAndEveryTimeOutPurgesTheDataset)
     int error = 0;
     ASSERT_TRUE(reader.Open(app.Settings().simLogFolder + L"loop", true, error));
     EXPECT_GE(reader.RecordCount(), 1);
+}
+
+TEST_F(CalcRun, AParentWithoutAPidfdIsProbedAtEachTimeOut)
+{
+    // The parent's id outlives it: a child that ended and was reaped.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    PvxWaitSeam().timeoutMs = 100;
+
+    // Without an abort event the parent is the second entry: its death stops the thread, whose
+    // result decides; with one it is the third and the wait fails.
+    for (const bool withAbort : {false, true})
+    {
+        SCOPED_TRACE(withAbort);
+        CPvxsolveApp run;
+        CPvxProject waiting(&run.Settings());
+        waiting.m_simulation =
+            CPvxRunOwned<CPvxSimulation>(new CPvxSimulation(0, kCentre), [](CPvxSimulation *p) { delete p; });
+        CPvxSimulation &context = *waiting.m_simulation;
+        context.SetRunning(true);
+        CPvxCalcThread thread;
+        thread.Start(
+            [&]
+            {
+                while (context.IsRunning())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                waiting.m_threadResult = true;
+            });
+        const CPvxRunDescriptor abort(withAbort ? ::eventfd(0, EFD_CLOEXEC) : -1);
+        EXPECT_EQ(run.WaitForCalculation(waiting, thread, abort.Get(), -1, uint32_t(gone)), !withAbort);
+        EXPECT_FALSE(context.IsRunning());
+        EXPECT_EQ(run.GetExitCode(), 0);
+    }
 }
 
 TEST(CalcStopSignals, OneSignalIsTheStopEventASecondHasItsDefaultEffect)

@@ -105,9 +105,11 @@ public:
     // the log sets, the calculation thread and the wait. False with the exit code set on the way.
     bool RunSimulation(CPvxProject &project);
     // Waits for the thread, the abort event and the parent (either -1 when not given) and the
-    // stop signals; purges the dataset at each time-out and enforces the time limit. The thread
-    // result, or false.
-    bool WaitForCalculation(CPvxProject &project, CPvxCalcThread &thread, int abort, int parent);
+    // stop signals; purges the dataset at each time-out and enforces the time limit. A parent
+    // without a pidfd is given by its id instead and probed at each time-out. The thread result,
+    // or false.
+    bool WaitForCalculation(CPvxProject &project, CPvxCalcThread &thread, int abort, int parent,
+                            uint32_t probedParent = 0);
 
     // The short option string and the long option list, both made from the one option table.
     static const wchar_t *ShortOptions();
