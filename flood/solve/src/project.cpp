@@ -30,8 +30,8 @@ CPvxProject::CPvxProject(CPvxCalcSettings *settings) : CPvxConditionMgr(L"pluvix
 CPvxProject::~CPvxProject()
 {
     m_simulation.reset();
-    m_resumeEvent.reset();
-    m_drawingEvent.reset();
+    m_resumeEvent.Reset();
+    m_drawingEvent.Reset();
     m_simLogWriter.reset();
     m_displayLogWriter.reset();
 }

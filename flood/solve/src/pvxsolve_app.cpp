@@ -2,10 +2,12 @@
 // application log and the dataset.
 #include <pvx/pvxsolve_app.h>
 
+#include <pvx/project.h>
 #include <pvx/pvxsolve_messages.h>
 
 #include <orva/frame.h>
 #include <orva/text_scan.h>
+#include <orva/xml_document.h>
 
 #include <clocale>
 #include <iterator>
@@ -126,6 +128,12 @@ CPvxsolveApp::CPvxsolveApp()
 {
     // The message table must exist before the path configuration loads the texts.
     static_cast<void>(PvxsolveMessages());
+}
+
+// The project's run state refers to the dataset: it goes first.
+CPvxsolveApp::~CPvxsolveApp()
+{
+    m_project.reset();
 }
 
 uint32_t CPvxsolveApp::OutOfMemoryMessageId() const
@@ -293,14 +301,76 @@ bool CPvxsolveApp::LoadDataset()
     return true;
 }
 
+bool CPvxsolveApp::LoadProject(CPvxProject &project, const ORVA::pathname &path)
+{
+    PvxSysLog(ORVA::syslog_info, L"Load %s.\n", path.c_str());
+    try
+    {
+        const ORVA::xml::document_ptr document = ORVA::xml::createDocument(L"UTF-8");
+        if (!document->load(path.c_str()))
+        {
+            PvxLogMessage(ORVA::syslog_error, msg::openProjectFileFailed, path.c_str());
+            return false;
+        }
+        if (!project.Load(document))
+        {
+            PvxLogMessage(ORVA::syslog_error, msg::loadProjectFileFailed, path.c_str(), L"");
+            return false;
+        }
+    }
+    catch (const ORVA::xml::dom_error &error)
+    {
+        PvxLogMessage(ORVA::syslog_error, msg::loadProjectFileFailed, path.c_str(), error.message.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CPvxsolveApp::SaveProject(CPvxProject &project, const ORVA::pathname &path)
+{
+    const ORVA::pathname folder = path.dirname();
+    if (!folder.empty() && !folder.mkdirheir())
+    {
+        PvxLogMessage(ORVA::syslog_error, msg::createOutputFolderFailed, folder.c_str());
+        return false;
+    }
+    try
+    {
+        const ORVA::xml::document_ptr document = ORVA::xml::createDocument(L"UTF-8");
+        ORVA::xml::appendRootElement(document, project.Save(document));
+        ORVA::xml::saveDocument(document, path);
+    }
+    catch (const ORVA::xml::dom_error &error)
+    {
+        PvxLogMessage(ORVA::syslog_error, msg::saveProjectFileFailed, path.c_str(), error.message.c_str());
+        return false;
+    }
+    PvxSysLog(ORVA::syslog_info, L"Save %s.\n", path.c_str());
+    return true;
+}
+
 bool CPvxsolveApp::RunCalculation()
 {
-    // The project, its calculation and its save come with the calculation run; until then no run
-    // may look like a success.
-    PvxSysLog(ORVA::syslog_error, L"%s: the calculation is not built into this program yet.\n",
-              m_settings.projectFileName.c_str());
-    SetExitCode(exit_code::calculation);
-    return false;
+    // 14. and 15. A new project, loaded.
+    m_project = std::make_unique<CPvxProject>(&m_settings);
+    if (!LoadProject(*m_project, m_settings.projectFileName))
+    {
+        SetExitCode(exit_code::projectLoad);
+        return false;
+    }
+    // 16. The calculation; a failure without a more precise code is 10.
+    if (!RunSimulation(*m_project))
+    {
+        SetExitCode(exit_code::calculation);
+        return false;
+    }
+    // 17. The project with the run's settings, when asked.
+    if (!m_settings.outputFileName.empty() && !SaveProject(*m_project, m_settings.outputFileName))
+    {
+        SetExitCode(exit_code::projectSave);
+        return false;
+    }
+    return true;
 }
 
 bool CPvxsolveApp::Run(int argc, const wchar_t *const *argv)

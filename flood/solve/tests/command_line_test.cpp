@@ -278,10 +278,10 @@ TEST_F(PvxsolveCommandLine, LogFileStartsAfterTheOptionsAndLocalLogSwitchesToThe
          }});
 }
 
-TEST_F(PvxsolveCommandLine, LoadedDatasetLogsItsNoticesAndTheRunStopsAtTheCalculation)
+TEST_F(PvxsolveCommandLine, LoadedDatasetLogsItsNoticesAndTheRunGoesOnToTheProject)
 {
     pvx_test::write_file(scratch.path() + "/world.def", "[metadataList]\r\n");
-    run({"dataset", {"-L", "@/logs", "-d", "@/world.def", "-t", "60", "-o", "run", "p.xml"}, 10, {}, {},
+    run({"dataset", {"-L", "@/logs", "-d", "@/world.def", "-t", "60", "-o", "run", "p.xml"}, 8, {}, {},
          [&](const CPvxsolveApp &a)
          {
              EXPECT_TRUE(a.Dataset());
@@ -289,7 +289,9 @@ TEST_F(PvxsolveCommandLine, LoadedDatasetLogsItsNoticesAndTheRunStopsAtTheCalcul
              ASSERT_GE(lines.size(), 4u);
              EXPECT_EQ(lines[1], "Info: Load " + backslashed() + "\\world.def.");
              EXPECT_EQ(lines[2], "Info: : " + scratch.path() + "/world.def");
-             EXPECT_EQ(lines[3].rfind("Error: ", 0), 0u) << lines[3];
+             EXPECT_EQ(lines[3], "Info: Load p.xml.");
+             ASSERT_GE(lines.size(), 5u);
+             EXPECT_EQ(lines[4].rfind("Error: ", 0), 0u) << lines[4];
          }});
 }
 

@@ -191,6 +191,13 @@ public:
     bool Create(const ORVA::pathname &base, const uint8_t (&description)[kQrvsRunDescriptionSize],
                 bool display, int &error);
 
+    // Create for a calculation run, reported as the calculation program reports it: "create
+    // <base>: <display flag>" on success; on failure the set is removed and closed, the exit code
+    // becomes 17 (a writer still holds the set) or 16 and the failure is logged. Defined by the
+    // calculation program, whose messages and exit codes these are.
+    bool CreateForRun(const ORVA::pathname &base, const uint8_t (&description)[kQrvsRunDescriptionSize],
+                      bool display);
+
     bool WriteData(const void *buffer, size_t length);
     bool WriteExtension(const void *buffer, size_t length);
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 class CPvxPaddyFieldDam;
+class CPvxSimulation;
 class CPvxPaddyFieldDrainageCanal;
 
 // A drain of the catchment model onto one plane cell.
@@ -63,6 +64,10 @@ class CPvxPaddyRegistry
 public:
     // The plane's paddy callbacks know eight dam types.
     static constexpr size_t kMaxDams = 8;
+
+    // Gives every paddy cell the canal it drains into, before the conditions register. The
+    // paddy fields do not drain into canals on the engine yet, so no cell has one.
+    void AssignCanals(CPvxSimulation & /*context*/) {}
 
     std::vector<CPvxPaddyDrainageEntry> drainages;
     std::vector<CPvxPaddyDamEntry> dams;

@@ -6,6 +6,7 @@
 // at most once. Load and Save let the DOM's dom_error pass to the caller, which reports it.
 #pragma once
 
+#include <pvx/calc_run.h>
 #include <pvx/calc_settings.h>
 #include <pvx/condition.h>
 #include <pvx/condition_folder.h>
@@ -108,19 +109,29 @@ public:
     CPvxOptAttr<float> m_planeDepthValidMin{L"planeDepthValidMin", 0.001f, true};
     CPvxAttr<bool> m_assessingPrecedenceForEachRiver{L"assessingPrecedenceForEachRiver", false};
 
+    // The calculation thread's work: prepares and registers the conditions, assembles the
+    // engine and runs the time loop over the pending conditions. Leaves the thread result.
+    void RunTimeLoop();
+
     // --- run state, filled by the run ----------------------------------------------------------
-    // The valid timed conditions, in tree order (CollectValid).
+    // The pending conditions: the valid ones, by appear time (stable), taken in order by the loop.
     CPvxConditionList m_validConditions;
     CPvxRunOwned<CPvxSimulation> m_simulation{nullptr, nullptr};
-    // The front end's two events, closed with the project.
-    CPvxRunOwned<void> m_resumeEvent{nullptr, nullptr};
-    CPvxRunOwned<void> m_drawingEvent{nullptr, nullptr};
+    // The front end's two events (eventfds), closed with the project.
+    CPvxRunDescriptor m_resumeEvent;
+    CPvxRunDescriptor m_drawingEvent;
     // The writers of the simulation log set and of the display log set.
     CPvxRunOwned<CQrvsLogWriter> m_simLogWriter{nullptr, nullptr};
     CPvxRunOwned<CQrvsLogWriter> m_displayLogWriter{nullptr, nullptr};
     bool m_completed = false;
+    // True from the thread's start until the first record is written.
+    bool m_initialising = false;
+    // True when the thread ended normally or on request; read after it ended.
+    bool m_threadResult = false;
 
 private:
+    // RunTimeLoop without its catch of memory exhaustion.
+    void RunTimeLoopBody();
     // The real-time steps of loading; false stops the load.
     bool LoadRealTimeInputs();
     bool StartExtraPeriod();

@@ -9,12 +9,16 @@
 // 51 a condition's data file.
 #pragma once
 
+#include <pvx/calc_run.h>
 #include <pvx/calc_settings.h>
 #include <pvx/pvx_app.h>
 
 #include <orva/geodata/world.h>
 
 #include <cstdint>
+#include <memory>
+
+class CPvxProject;
 
 namespace pvxsolve_exit
 {
@@ -73,6 +77,7 @@ class CPvxsolveApp : public CPvxApp
 {
 public:
     CPvxsolveApp();
+    ~CPvxsolveApp() override;
 
     // Command line, settings, application log, dataset, then the calculation.
     bool Run(int argc, const wchar_t *const *argv) override;
@@ -86,6 +91,23 @@ public:
     uint64_t ResumeEvent() const noexcept { return m_resumeEvent; }
     uint64_t DrawingEvent() const noexcept { return m_drawingEvent; }
     bool NoBuffering() const noexcept { return m_noBuffering; }
+    CPvxProject *Project() const noexcept { return m_project.get(); }
+    // The dataset of a run that is driven without Run.
+    void UseDataset(ORVA::intrusive_ptr<ORVA::dataset_manager_interface> dataset) { m_dataset = std::move(dataset); }
+
+    // Reads the project file into the project: "Load <path>." first; a file that cannot be read or
+    // parsed, a document the project refuses and a failure of the XML layer are logged; false.
+    bool LoadProject(CPvxProject &project, const ORVA::pathname &path);
+    // Writes the project to the path through the XML layer's temporary file, its folder made
+    // first; false, logged, when either fails.
+    bool SaveProject(CPvxProject &project, const ORVA::pathname &path);
+    // Runs the loaded project: the front end's descriptors, the checks, the context, the engine,
+    // the log sets, the calculation thread and the wait. False with the exit code set on the way.
+    bool RunSimulation(CPvxProject &project);
+    // Waits for the thread, the abort event and the parent (either -1 when not given) and the
+    // stop signals; purges the dataset at each time-out and enforces the time limit. The thread
+    // result, or false.
+    bool WaitForCalculation(CPvxProject &project, CPvxCalcThread &thread, int abort, int parent);
 
     // The short option string and the long option list, both made from the one option table.
     static const wchar_t *ShortOptions();
@@ -101,6 +123,8 @@ private:
     bool LoadDataset();
     // Loads the project, runs the calculation and saves the project when asked.
     bool RunCalculation();
+    // The gauge series, the alert log and the pladu data of a run with a reference time.
+    void WritePostRunOutputs(CPvxProject &project);
 
     ORVA::world m_world;
     ORVA::intrusive_ptr<ORVA::dataset_manager_interface> m_dataset;
@@ -110,4 +134,5 @@ private:
     uint64_t m_resumeEvent = 0;
     uint64_t m_drawingEvent = 0;
     bool m_noBuffering = false;
+    std::unique_ptr<CPvxProject> m_project;
 };

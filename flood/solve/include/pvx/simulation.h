@@ -365,6 +365,9 @@ public:
     bool WriteStaticTiles();
     // One frame of the simulation log at run time t (ms), elapsed wall-clock ms since the start.
     bool WriteResults(int64_t time, int64_t elapsed);
+    // Keeps the rivers' final states for the next run's start. River states are not kept between
+    // runs yet, so this writes nothing.
+    void SaveRiverStates() {}
 
     // The river blocks of the falling rivers and the wet plane units of the current frame.
     CPvxRiverBlockMap riverBlocks;

@@ -1,0 +1,284 @@
+// Whole calculation runs of the staged pvxsolve program on a dataset and projects of the tests'
+// own: the water balance of rain on a closed bowl, the failures of a run and their exit codes,
+// the project saved after the run, and what the console shows.
+#include <orva_test_paths.h>
+#include "run_test_util.h"
+#include "scratch_folder.h"
+#include "solve_test_util.h"
+
+#include <pvx/projection.h>
+#include <pvx/qrvs_log.h>
+#include <pvx/rasterise.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace
+{
+using namespace run_test;
+
+// A bowl: 5 m at the centre, rising 5 m per 100 m... squared, so every drop runs to the middle.
+double bowl(double east, double north)
+{
+    return 5 + (east * east + north * north) / 20000.0;
+}
+
+namespace msg = pvxsolve_msg;
+
+class CalcRunProgram : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        pvx_test::load_messages("JPN");
+        dataset = new platform_test::scratch_folder;
+        write_dataset(dataset->path(), 1500, bowl);
+    }
+    static void TearDownTestSuite()
+    {
+        delete dataset;
+        dataset = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(scratch.path().empty());
+        root = scratch.path() + "/";
+        ASSERT_EQ(std::system(("mkdir -p " + root + "home " + root + "data " + root + "config").c_str()), 0);
+    }
+
+    // pvxsolve on the bowl's dataset; the options come before the project file.
+    pvx_test::ProgramResult run(const std::string &options, const std::string &project = "p.xml") const
+    {
+        return pvx_test::run_program(root, orva_test::build_path("PVXSOLVE_PROGRAM"),
+                                     "-d " + dataset->path() + "/dataset.def " + options + " " + project);
+    }
+
+    void write_project(const std::string &text, const std::string &name = "p.xml") const
+    {
+        pvx_test::write_file(root + name, text);
+    }
+
+    // Whether the output holds the message's text around its arguments, whatever they are.
+    static bool shows_message(const std::string &out, uint32_t id)
+    {
+        const std::string text = pvx_test::message(id, L"\x01", L"\x01");
+        size_t at = 0;
+        for (size_t begin = 0; begin <= text.size();)
+        {
+            const size_t end = std::min(text.find('\x01', begin), text.size());
+            const std::string part = text.substr(begin, end - begin);
+            if (!part.empty() && (at = out.find(part, at)) == std::string::npos)
+                return false;
+            begin = end + 1;
+        }
+        return true;
+    }
+
+    static bool present(const std::string &path) { return ::access(path.c_str(), F_OK) == 0; }
+
+    // pvxsolve on a pseudo-terminal of its own: what it showed there, and its exit status.
+    std::string on_terminal(const std::string &options, int &status) const
+    {
+        const std::string command = "cd " + pvx_test::shell_quoted(root) + " && exec env -i HOME=" + root +
+                                    "home XDG_DATA_HOME=" + root + "data XDG_CONFIG_HOME=" + root +
+                                    "config LANG=C.UTF-8 " + orva_test::build_path("PVXSOLVE_PROGRAM") + " -d " +
+                                    dataset->path() + "/dataset.def " + options + " p.xml";
+        int master = -1;
+        const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+        if (child == 0)
+        {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        std::string shown;
+        char buffer[4096];
+        for (;;)
+        {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break; // EIO once the terminal's last writer has gone
+            shown.append(buffer, size_t(n));
+        }
+        ::close(master);
+        int raw = 0;
+        ::waitpid(child, &raw, 0);
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return shown;
+    }
+
+    static platform_test::scratch_folder *dataset;
+    platform_test::scratch_folder scratch;
+    std::string root;
+};
+platform_test::scratch_folder *CalcRunProgram::dataset = nullptr;
+
+TEST_F(CalcRunProgram, RainOnAClosedBowlStaysInItsRecords)
+{
+    // 36 mm/h over a square of 600 m, ten minutes, a record every five.
+    const double intensity = 36;
+    const std::vector<ORVA::latlon> ring = square(300);
+    write_project(rain_project(ring, intensity));
+    const pvx_test::ProgramResult result = run("-o bowl -O logs -t 600 -I 300 -m 50 -r 50");
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+
+    CQrvsLogReader reader;
+    int error = 0;
+    ASSERT_TRUE(reader.Open(ORVA::pathname(pvx_test::wide(root + "logs/bowl").c_str()), true, error)) << error;
+    ASSERT_EQ(reader.RecordCount(), 3);
+
+    // The cells the rasteriser gives the rain, in the run's plane.
+    const Projection::CUtm plane(ORVA::CTmUTM::GetOrigin(54));
+    CPvxCellList cells;
+    PolygonToCells(ORVA::latlon_line_t(ring.begin(), ring.end()), plane, 50, 50, cells);
+    ASSERT_GT(cells.size(), 100u);
+
+    // The plane adds 16 s of rain at a time, in the step after each 16 s.
+    for (int64_t record = 0; record < 3; ++record)
+    {
+        QrvsRecordHeader header;
+        const double volume = record_volume(reader, record, 2500, &header);
+        EXPECT_EQ(header.time, start_time() + record * 300000);
+        const int64_t seconds = record * 300;
+        const int64_t windows = seconds > 0 ? (seconds - 1) / 16 : 0;
+        const double expected = intensity / 3600000.0 * 16.0 * double(windows) * double(cells.size()) * 2500;
+        if (expected == 0)
+            EXPECT_EQ(volume, 0);
+        else
+            EXPECT_NEAR(volume, expected, expected * 1e-3) << record;
+    }
+}
+
+TEST_F(CalcRunProgram, FailedRunsEndWithTheirCodeAndMessage)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> setUp;
+        std::string options;
+        int exitCode;
+        uint32_t message;
+    };
+    const std::string rain = rain_project(square(300), 36);
+    const Case cases[] = {
+        {"missing project", [] {}, "", 8, msg::openProjectFileFailed},
+        {"no valid condition",
+         [&] {
+             write_project("<pluvix simTime=\"0\"><conditions><precips><precip valid=\"False\" precip=\"1 0 1\">"
+                             "<pts>" + coords(square(100)) + "</pts></precip></precips></conditions></pluvix>");
+         },
+         "", 15, msg::noValidBoundaryConditions},
+        {"log folder below a file",
+         [&] {
+             write_project(rain);
+             pvx_test::write_file(root + "file", "");
+         },
+         "-O file/logs", 14, msg::createDirectoryFailed},
+        {"save folder below a file",
+         [&] {
+             write_project(rain);
+             pvx_test::write_file(root + "file", "");
+         },
+         "--save-project=file/saved.xml", 9, msg::createOutputFolderFailed},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        const pvx_test::ProgramResult result = run("-o bowl -t 120 -I 60 " + c.options);
+        EXPECT_EQ(result.exit_code, c.exitCode) << result.out << result.err;
+        EXPECT_TRUE(shows_message(result.out, c.message)) << result.out;
+    }
+}
+
+TEST_F(CalcRunProgram, ASetWhoseWriterIsAliveIsNotReplaced)
+{
+    write_project(rain_project(square(300), 36));
+    ASSERT_EQ(std::system(("mkdir -p " + root + "logs").c_str()), 0);
+    CQrvsLogWriter alive;
+    int error = 0;
+    const uint8_t description[kQrvsRunDescriptionSize] = {};
+    ASSERT_TRUE(alive.Create(ORVA::pathname(pvx_test::wide(root + "logs/bowl").c_str()), description, false, error));
+    const pvx_test::ProgramResult result = run("-o bowl -O logs -t 120 -I 60");
+    EXPECT_EQ(result.exit_code, 17) << result.out;
+    EXPECT_TRUE(shows_message(result.out, msg::createSimulationLogFileFailed)) << result.out;
+    EXPECT_TRUE(alive.Close());
+}
+
+TEST_F(CalcRunProgram, AnEngineStepThatFailsKeepsTheRecordsAndSavesNoProject)
+{
+    // A downpour that a fixed step of one second cannot follow.
+    write_project(rain_project(square(300), 3.6e6));
+    const pvx_test::ProgramResult result = run("-o bowl -O logs -t 600 -I 60 --timestep=1 --save-project=saved.xml");
+    EXPECT_EQ(result.exit_code, 26) << result.out;
+    EXPECT_TRUE(shows_message(result.out, msg::arithmeticError)) << result.out;
+    EXPECT_FALSE(present(root + "saved.xml"));
+
+    CQrvsLogReader reader;
+    int error = 0;
+    ASSERT_TRUE(reader.Open(ORVA::pathname(pvx_test::wide(root + "logs/bowl").c_str()), true, error)) << error;
+    ASSERT_GE(reader.RecordCount(), 1);
+    ASSERT_LT(reader.RecordCount(), 11);
+    for (int64_t n = 0; n < reader.RecordCount(); ++n)
+    {
+        QrvsRecordHeader header;
+        ASSERT_TRUE(reader.SeekRecord(n) && reader.ReadRecordHeader(header));
+        EXPECT_EQ(header.time, start_time() + n * 60000);
+    }
+}
+
+TEST_F(CalcRunProgram, SavedProjectRecordsTheRunsSettings)
+{
+    write_project(rain_project(square(300), 36));
+    const pvx_test::ProgramResult result =
+        run("-o bowl -O logs -t 90 -I 60 -m 50 -r 30.7 --save-project=out/saved.xml");
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+    const std::string saved = pvx_test::read_file(root + "out/saved.xml");
+    for (const char *attribute : {"calcSeconds=\"90\"", "meshSize=\"50\"", "terrainResol=\"30 30\"", "saveInterval=\"60\""})
+        EXPECT_NE(saved.find(attribute), std::string::npos) << attribute << "\n" << saved;
+    EXPECT_NE(saved.find("<precip "), std::string::npos);
+
+    // A calcTime that is not a multiple of the interval runs on to the next record.
+    CQrvsLogReader reader;
+    int error = 0;
+    ASSERT_TRUE(reader.Open(ORVA::pathname(pvx_test::wide(root + "logs/bowl").c_str()), true, error));
+    EXPECT_EQ(reader.RecordCount(), 3);
+    const QrvsRunDescription run = reader.DataHeader().run;
+    EXPECT_EQ(run.calcTime, 90u);
+    EXPECT_EQ(run.logInterval, 60);
+    EXPECT_EQ(run.meshSize, 50.0f);
+    EXPECT_EQ(run.terrainResolX, 30.7f);
+    EXPECT_EQ(run.startTime, start_time());
+    EXPECT_EQ(run.utmZone, 54);
+    EXPECT_EQ(run.flags, 0);
+    EXPECT_NEAR(run.originLongitude, 141 * kDegree, 1e-12);
+    EXPECT_EQ(run.originLatitude, 0);
+}
+
+TEST_F(CalcRunProgram, ProgressShowsOnATerminalOnly)
+{
+    write_project(rain_project(square(300), 36, "logBuildingSweptAwayIndex=\"True\""));
+    const std::string options = "-o bowl -O logs -t 600 -I 300 --timestep=0.25";
+    const pvx_test::ProgramResult piped = run(options);
+    ASSERT_EQ(piped.exit_code, 0) << piped.out;
+    EXPECT_EQ(piped.out.find('\r'), std::string::npos) << piped.out;
+    EXPECT_NE(piped.out.find(pvx_test::message(msg::usingTimestep, L"0.25")), std::string::npos) << piped.out;
+    EXPECT_NE(piped.out.find("Coordinate: WGS 84 / UTM zone 54N\n"), std::string::npos) << piped.out;
+
+    int status = -1;
+    const std::string shown = on_terminal(options, status);
+    EXPECT_EQ(status, 0) << shown;
+    // The terminal turns each line end into CR LF.
+    EXPECT_NE(shown.find("\r300/600[s]\r600/600[s]\r\n"), std::string::npos) << shown;
+}
+} // namespace
