@@ -323,12 +323,18 @@ TEST(Demo, RunsTheValleySampleEndToEnd)
     ASSERT_FALSE(scratch.path().empty());
     DemoRun demo;
     demo.out = scratch.path() + "/demo";
-    // English texts whatever the machine's language; HOME and the XDG folders are the test
-    // program's scratch folders already.
+    // HOME and the XDG folders lie in the same temporary folder; the programs speak the machine's
+    // language.
+    const std::string home = scratch.path() + "/home";
+    for (const char *folder : {"/home", "/data", "/config", "/cache"})
+        fs::create_directories(scratch.path() + folder);
     demo.console =
-        Shell("LC_ALL=C.UTF-8 bash " + shell_quoted(orva_test::build_path("ORVA_SAMPLES_DIR") + "/run-demo") +
-              " " + shell_quoted(orva_test::build_path("ORVA_STAGE_DIR") + "/bin") + " " +
-              shell_quoted(demo.out) + " 2>&1");
+        Shell("HOME=" + shell_quoted(home) + " XDG_DATA_HOME=" + shell_quoted(scratch.path() + "/data") +
+              " XDG_CONFIG_HOME=" + shell_quoted(scratch.path() + "/config") +
+              " XDG_CACHE_HOME=" + shell_quoted(scratch.path() + "/cache") + " bash " +
+              shell_quoted(orva_test::build_path("ORVA_SAMPLES_DIR") + "/run-demo") + " " +
+              shell_quoted(orva_test::build_path("ORVA_STAGE_DIR") + "/bin") + " " + shell_quoted(demo.out) +
+              " 2>&1");
     ASSERT_EQ(demo.console.status, 0) << demo.console.out;
     for (const auto &[name, check] : {std::pair{"console", &CheckConsole},
                                       {"log set", &CheckLogSet},
