@@ -27,32 +27,15 @@ namespace
 {
 using namespace run_test;
 
-// A bowl: 5 m at the centre, rising 5 m per 100 m... squared, so every drop runs to the middle.
-double bowl(double east, double north)
-{
-    return 5 + (east * east + north * north) / 20000.0;
-}
-
 namespace msg = pvxsolve_msg;
 
 class CalcRunProgram : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        pvx_test::load_messages("JPN");
-        dataset = new platform_test::scratch_folder;
-        write_dataset(dataset->path(), 1500, bowl);
-    }
-    static void TearDownTestSuite()
-    {
-        delete dataset;
-        dataset = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_FALSE(scratch.path().empty());
+        ASSERT_FALSE(bowl_dataset().empty());
         root = scratch.path() + "/";
         ASSERT_EQ(std::system(("mkdir -p " + root + "home " + root + "data " + root + "config").c_str()), 0);
     }
@@ -61,7 +44,7 @@ protected:
     pvx_test::ProgramResult run(const std::string &options, const std::string &project = "p.xml") const
     {
         return pvx_test::run_program(root, orva_test::build_path("PVXSOLVE_PROGRAM"),
-                                     "-d " + dataset->path() + "/dataset.def " + options + " " + project);
+                                     "-d " + bowl_dataset() + "/dataset.def " + options + " " + project);
     }
 
     void write_project(const std::string &text, const std::string &name = "p.xml") const
@@ -69,31 +52,13 @@ protected:
         pvx_test::write_file(root + name, text);
     }
 
-    // Whether the output holds the message's text around its arguments, whatever they are.
-    static bool shows_message(const std::string &out, uint32_t id)
-    {
-        const std::string text = pvx_test::message(id, L"\x01", L"\x01");
-        size_t at = 0;
-        for (size_t begin = 0; begin <= text.size();)
-        {
-            const size_t end = std::min(text.find('\x01', begin), text.size());
-            const std::string part = text.substr(begin, end - begin);
-            if (!part.empty() && (at = out.find(part, at)) == std::string::npos)
-                return false;
-            begin = end + 1;
-        }
-        return true;
-    }
-
-    static bool present(const std::string &path) { return ::access(path.c_str(), F_OK) == 0; }
-
     // pvxsolve on a pseudo-terminal of its own: what it showed there, and its exit status.
     std::string on_terminal(const std::string &options, int &status) const
     {
         const std::string command = "cd " + pvx_test::shell_quoted(root) + " && exec env -i HOME=" + root +
                                     "home XDG_DATA_HOME=" + root + "data XDG_CONFIG_HOME=" + root +
                                     "config LANG=C.UTF-8 " + orva_test::build_path("PVXSOLVE_PROGRAM") + " -d " +
-                                    dataset->path() + "/dataset.def " + options + " p.xml";
+                                    bowl_dataset() + "/dataset.def " + options + " p.xml";
         int master = -1;
         const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
         if (child == 0)
@@ -117,11 +82,9 @@ protected:
         return shown;
     }
 
-    static platform_test::scratch_folder *dataset;
     platform_test::scratch_folder scratch;
     std::string root;
 };
-platform_test::scratch_folder *CalcRunProgram::dataset = nullptr;
 
 TEST_F(CalcRunProgram, RainOnAClosedBowlStaysInItsRecords)
 {

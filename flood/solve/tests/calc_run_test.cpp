@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,14 @@ public:
         return ORVA::latlon_range(kCentre, 0.0001, 0.0001);
     }
     bool Verify() override { return verifies; }
-    bool Prepare(CPvxSimulation &) override { return Note("Prepare"), true; }
+    bool Prepare(CPvxSimulation &) override { return Note("Prepare"), prepares; }
     bool Register(CPvxSimulation &) override { return Note("Register"), true; }
-    void Activate(CPvxSimulation &) override { Note("Activate"); }
+    void Activate(CPvxSimulation &) override
+    {
+        Note("Activate");
+        if (exhausts)
+            throw std::bad_alloc();
+    }
     void Deactivate(CPvxSimulation &) override { Note("Deactivate"); }
     void BeforeStep(CPvxSimulation &) override { Note("BeforeStep"); }
     void Update(CPvxSimulation &, double elapsed) override
@@ -58,6 +64,8 @@ public:
     }
 
     bool verifies = true;
+    bool prepares = true;
+    bool exhausts = false;
     std::vector<double> updates;
 
 private:
@@ -185,6 +193,32 @@ TEST_F(CalcRun, ARefusedVerificationStopsBeforeAnyFile)
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(project.m_simulation);
     EXPECT_NE(::access((scratch.path() + "/logs/loop.zvqdat").c_str(), F_OK), 0);
+}
+
+TEST_F(CalcRun, FailuresOnTheCalculationThreadEndTheRunWithTheirCode)
+{
+    struct Case
+    {
+        const char *name;
+        bool prepares;
+        bool exhausts;
+        int exitCode;
+    };
+    for (const Case &c : {Case{"refused preparation", false, false, 23}, Case{"memory exhausted", true, true, 1}})
+    {
+        SCOPED_TRACE(c.name);
+        CPvxsolveApp run;
+        run.Settings() = app.Settings();
+        CPvxProject failing(&run.Settings());
+        failing.m_simTime.value = start_time();
+        auto recorder = std::make_unique<Recorder>(&failing, log, "A", 0, 30);
+        recorder->prepares = c.prepares;
+        recorder->exhausts = c.exhausts;
+        failing.Children().push_back(std::move(recorder));
+        EXPECT_FALSE(run.RunSimulation(failing));
+        EXPECT_EQ(run.GetExitCode(), c.exitCode);
+        EXPECT_FALSE(failing.m_threadResult);
+    }
 }
 
 TEST_F(CalcRun, TheTimeLimitStopsAnEndlessRunAndEveryTimeOutPurgesTheDataset)

@@ -1,7 +1,7 @@
 // pvxsolve's run driver in the test process: the command line in its two passes, the settings
 // file under the options, the application log and the dataset. Each case runs Run on a new
 // application object and reads the settings it ended with; every run that passes the command
-// line stops at the dataset or at the calculation, which this program does not run yet.
+// line stops at the dataset or at the project, which these cases never provide.
 #include "scratch_folder.h"
 #include "solve_test_util.h"
 

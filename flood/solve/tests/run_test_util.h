@@ -4,10 +4,13 @@
 #pragma once
 
 #include "dem_tile_writer.h"
+#include "scratch_folder.h"
+#include "solve_test_util.h"
 #include "pvx_test_util.h"
 #include "terrain_test_util.h"
 
 #include <pvx/projection.h>
+#include <pvx/pvx_app.h>
 #include <pvx/pvx_bytes.h>
 #include <pvx/qrvs_log.h>
 #include <pvx/river_blocks.h>
@@ -17,7 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -85,6 +93,29 @@ inline void write_dataset(const std::string &folder, double halfSide,
                                                   "compress = gzip\r\nextension = dem.gz\r\n");
 }
 
+// A closed bowl: 5 m at the centre, rising with the square of the distance (55 m at 1 km), so
+// every drop runs to the middle.
+inline double bowl(double east, double north)
+{
+    return 5 + (east * east + north * north) / 20000.0;
+}
+
+// The program tests' shared part: pvxsolve's message table with the texts it shows under
+// LANG=C.UTF-8, and the bowl's dataset over 1.5 km around the centre, written once per test
+// program; its folder.
+inline const std::string &bowl_dataset()
+{
+    static platform_test::scratch_folder folder;
+    static const bool written = [] {
+        static_cast<void>(PvxsolveMessages());
+        pvx_test::load_messages("JPN");
+        write_dataset(folder.path(), 1500, bowl);
+        return true;
+    }();
+    static_cast<void>(written);
+    return folder.path();
+}
+
 // The project's start time: 2024-07-01 00:00 UTC on the kernel's clock.
 inline int64_t start_time()
 {
@@ -120,6 +151,29 @@ inline std::string rain_project(const std::vector<ORVA::latlon> &ring, double in
            std::to_string(start_time()) + "\" planeDepthValidMin=\"\" speedMax=\"\" coordMode=\"0\" utmZone=\"54\" " +
            attributes + ">\n<conditions>\n<precips>\n<precip name=\"Rain\" valid=\"True\" watershedDelineation=\"False\" "
            "precip=\"" + rain + "\"><pts>" + coords(ring) + "</pts></precip>\n</precips>\n</conditions>\n</pluvix>\n";
+}
+
+// Whether the output holds the message's text around its arguments, whatever they are.
+inline bool shows_message(const std::string &out, uint32_t id)
+{
+    const std::string text = pvx_test::utf8(PvxFormatMessage(id, L"\x01", L"\x01"));
+    if (text.empty() || text == "\x01")
+        return false; // no table, or no text of its own
+    size_t at = 0;
+    for (size_t begin = 0; begin <= text.size();)
+    {
+        const size_t end = std::min(text.find('\x01', begin), text.size());
+        const std::string part = text.substr(begin, end - begin);
+        if (!part.empty() && (at = out.find(part, at)) == std::string::npos)
+            return false;
+        begin = end + 1;
+    }
+    return true;
+}
+
+inline bool present(const std::string &path)
+{
+    return ::access(path.c_str(), F_OK) == 0;
 }
 
 // The water of a record: depth times cell area over the record's block records.
