@@ -92,12 +92,12 @@ bool has_valid_river_breach(const CPvxProject &project)
 void log_latlon_mesh(double meshSize, double centerLatitude, const ORVA::latlon &origin)
 {
     if (meshSize < 1000)
-        PvxSysLog(ORVA::syslog_info, "基準地域メッシュの分割地域メッシュ(1/%.*g), centerLat=%.*g (degree)\n", 15,
+        PvxSysLog(ORVA::syslog_info, L"基準地域メッシュの分割地域メッシュ(1/%.*g), centerLat=%.*g (degree)\n", 15,
                   1000.0 / meshSize, 15, centerLatitude);
     else if (meshSize == 1000)
-        PvxSysLog(ORVA::syslog_info, "基準地域メッシュ, centerLat=%.*g (degree)\n", 15, centerLatitude);
+        PvxSysLog(ORVA::syslog_info, L"基準地域メッシュ, centerLat=%.*g (degree)\n", 15, centerLatitude);
     else
-        PvxSysLog(ORVA::syslog_info, "第2次地域区画の分割地域メッシュ(1/%.*g), centerLat=%.*g (degree)\n", 15,
+        PvxSysLog(ORVA::syslog_info, L"第2次地域区画の分割地域メッシュ(1/%.*g), centerLat=%.*g (degree)\n", 15,
                   10000.0 / meshSize, 15, centerLatitude);
     const ORVA::CSpheroid &grs80 = ORVA::CSpheroid::GRS80();
     const double arcSecond = kRadiansPerDegree / 3600.0;
@@ -105,9 +105,9 @@ void log_latlon_mesh(double meshSize, double centerLatitude, const ORVA::latlon 
         120.0 * grs80.GeodeticDistance(origin, ORVA::latlon(origin.latitude + 30 * arcSecond, origin.longitude));
     const double perDegreeLongitude =
         80.0 * grs80.GeodeticDistance(origin, ORVA::latlon(origin.latitude, origin.longitude + 45 * arcSecond));
-    PvxSysLog(ORVA::syslog_info, "Coordinate conversion equation:\n");
-    PvxSysLog(ORVA::syslog_info, "  lat = y / %.*g + %.*g, units=degree\n", 15, perDegreeLatitude, 15, centerLatitude);
-    PvxSysLog(ORVA::syslog_info, "  lon = x / %.*g, units=degree\n", 15, perDegreeLongitude);
+    PvxSysLog(ORVA::syslog_info, L"Coordinate conversion equation:\n");
+    PvxSysLog(ORVA::syslog_info, L"  lat = y / %.*g + %.*g, units=degree\n", 15, perDegreeLatitude, 15, centerLatitude);
+    PvxSysLog(ORVA::syslog_info, L"  lon = x / %.*g, units=degree\n", 15, perDegreeLongitude);
 }
 } // namespace
 
@@ -355,11 +355,11 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
     // 10. How plane positions turn geographic.
     if (project.m_logBuildingSweptAwayIndex.value)
     {
-        PvxSysLog(ORVA::syslog_info, "Enable log dzoneFlag setting\n");
+        PvxSysLog(ORVA::syslog_info, L"Enable log dzoneFlag setting\n");
         if (coordMode == 1)
             log_latlon_mesh(s.meshSize, project.m_centerLatitude.value, origin);
         else
-            PvxSysLog(ORVA::syslog_info, "Coordinate: WGS 84 / UTM zone %uN\n", ORVA::CTmUTM::NearestZone(origin));
+            PvxSysLog(ORVA::syslog_info, L"Coordinate: WGS 84 / UTM zone %uN\n", ORVA::CTmUTM::NearestZone(origin));
     }
 
     // 11. A saved project records the run.
@@ -385,6 +385,9 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
     uint8_t description[kQrvsRunDescriptionSize];
     run.Encode(description);
 
+    // From here a stop signal takes the abort path, so no log set is ever left open by one.
+    PvxInstallStopSignals();
+
     // 13. The log sets; the display set lives only as long as the run.
     const ORVA::pathname base = s.simLogFolder + s.simLogFileName.GetString();
     if (!project.m_simLogWriter->CreateForRun(base, description, false))
@@ -400,10 +403,9 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
         project.m_displayLogWriter->SetRemoveOnClose(true);
     }
 
-    // 14. The calculation thread, with the stop signals taking the abort path from now on.
+    // 14. The calculation thread.
     context.SetRunning(true);
     project.m_threadResult = false;
-    PvxInstallStopSignals();
     CPvxCalcThread thread;
     try
     {

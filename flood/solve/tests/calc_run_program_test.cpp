@@ -147,6 +147,14 @@ TEST_F(CalcRunProgram, FailedRunsEndWithTheirCodeAndMessage)
              pvx_test::write_file(root + "file", "");
          },
          "-O file/logs", 14, msg::createDirectoryFailed},
+        {"not a flood project", [&] { write_project("<Pluvix><conditions/></Pluvix>"); }, "", 8,
+         msg::loadProjectFileFailed},
+        {"save over a folder",
+         [&] {
+             write_project(rain);
+             ASSERT_EQ(std::system(("mkdir -p " + root + "saved.xml").c_str()), 0);
+         },
+         "--save-project=saved.xml", 9, msg::saveProjectFileFailed},
         {"save folder below a file",
          [&] {
              write_project(rain);

@@ -18,6 +18,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
@@ -218,6 +220,70 @@ TEST_F(CalcRun, FailuresOnTheCalculationThreadEndTheRunWithTheirCode)
         EXPECT_FALSE(run.RunSimulation(failing));
         EXPECT_EQ(run.GetExitCode(), c.exitCode);
         EXPECT_FALSE(failing.m_threadResult);
+    }
+}
+
+TEST_F(CalcRun, ALatitudeLongitudeMeshLogsItsRegionalMeshAndConversion)
+{
+    // GRS80: the meridian and the parallel radii of curvature at 35.25° give the metres per
+    // degree that the conversion lines print.
+    const double a = 6378137.0, f = 1 / 298.257222101, e2 = f * (2 - f);
+    const auto perDegree = [&](double latitude, bool meridian) {
+        const double w = std::sqrt(1 - e2 * std::sin(latitude) * std::sin(latitude));
+        return (meridian ? a * (1 - e2) / (w * w * w) : a / w * std::cos(latitude)) * kDegree;
+    };
+    struct Case
+    {
+        float meshSize;
+        const char *meshLine;
+    };
+    const Case cases[] = {
+        {500, "基準地域メッシュの分割地域メッシュ(1/2), centerLat=35.25 (degree)"},
+        {1000, "基準地域メッシュ, centerLat=35.25 (degree)"},
+        {2000, "第2次地域区画の分割地域メッシュ(1/5), centerLat=35.25 (degree)"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.meshSize);
+        const std::string name = "latlon" + std::to_string(int(c.meshSize));
+        ASSERT_TRUE(PvxOwnSysLog().init_path(pvx_test::wide(scratch.path()).c_str(), 0, pvx_test::wide(name).c_str(), L".log"));
+        CPvxsolveApp run;
+        run.Settings() = app.Settings();
+        run.Settings().meshSize = c.meshSize;
+        run.Settings().simLogFileName = pvx_test::wide(name).c_str();
+        CPvxProject latlon(&run.Settings());
+        latlon.m_simTime.value = start_time();
+        latlon.m_coordMode.value = 1;
+        latlon.m_centerLatitude.value = 35.25;
+        latlon.m_logBuildingSweptAwayIndex.value = true;
+        latlon.Children().push_back(std::make_unique<Recorder>(&latlon, log, "A", 0, 30));
+        ASSERT_TRUE(run.RunSimulation(latlon));
+
+        const std::vector<std::string> lines = pvx_test::log_lines(scratch.path() + "/" + name + ".log");
+        const auto at = std::find(lines.begin(), lines.end(), "Info: Enable log dzoneFlag setting");
+        ASSERT_LE(lines.end() - at, std::ptrdiff_t(lines.size()));
+        ASSERT_GE(lines.end() - at, 5);
+        EXPECT_EQ(at[1], std::string("Info: ") + c.meshLine);
+        EXPECT_EQ(at[2], "Info: Coordinate conversion equation:");
+        double latitudeScale = 0, centre = 0, longitudeScale = 0;
+        ASSERT_EQ(std::sscanf(at[3].c_str(), "Info:   lat = y / %lf + %lf, units=degree", &latitudeScale, &centre), 2)
+            << at[3];
+        ASSERT_EQ(std::sscanf(at[4].c_str(), "Info:   lon = x / %lf, units=degree", &longitudeScale), 1) << at[4];
+        // The distances run over 30" and 45": the radii at the middle of the arc.
+        const double expectedLatitude = perDegree((35.25 + 15.0 / 3600) * kDegree, true);
+        EXPECT_NEAR(latitudeScale, expectedLatitude, expectedLatitude * 1e-7);
+        EXPECT_EQ(centre, 35.25);
+        const double expectedLongitude = perDegree(35.25 * kDegree, false);
+        EXPECT_NEAR(longitudeScale, expectedLongitude, expectedLongitude * 1e-7);
+
+        // The log header says the mesh is latitude/longitude; the zone byte is that of the range.
+        CQrvsLogReader reader;
+        int error = 0;
+        ASSERT_TRUE(reader.Open(run.Settings().simLogFolder + run.Settings().simLogFileName.GetString(), true, error));
+        EXPECT_EQ(reader.DataHeader().run.flags, 8);
+        EXPECT_EQ(reader.DataHeader().run.utmZone, 54);
+        EXPECT_EQ(reader.DataHeader().run.originLatitude, 35.25 * kDegree);
+        EXPECT_EQ(reader.DataHeader().run.originLongitude, 0);
     }
 }
 
