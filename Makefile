@@ -54,15 +54,10 @@ bench: build
 		[ -x "$$b" ] || continue; found=1; echo "== $$b"; "$$b"; done; \
 		[ $$found -eq 1 ] || echo "bench: no benchmark programs are built yet"
 
-# The main job: the calculation program on the bundled sample project.
+# The main job: the calculation program on the bundled sample project, its results converted to
+# CSV and netCDF in $(BUILD)/demo (samples/run-demo).
 demo: build
-	@if [ -x $(BUILD)/stage/bin/pvxsolve ] && [ -f samples/run-demo ]; then \
-		bash samples/run-demo $(BUILD)/stage/bin; \
-	elif [ -x $(BUILD)/stage/bin/pvxsolve ]; then \
-		echo "demo: pvxsolve is built, but it cannot run a calculation yet and there is no bundled sample project; there is nothing to run" >&2; exit 1; \
-	else \
-		echo "demo: the calculation program pvxsolve is not built; there is nothing to run" >&2; exit 1; \
-	fi
+	@bash samples/run-demo $(BUILD)/stage/bin
 
 format:
 	@git ls-files '*.cpp' '*.h' '*.hpp' '*.c' | xargs -r clang-format -i
