@@ -496,10 +496,17 @@ void glparts_impl::draw(detail::draw_context &context)
         return;
     if (context.camera != nullptr && detail::all_outside(context.camera->frustum, placed_bounds, 8))
         return;
+    const rotation_step turn{rotation_angle, rotation_axis};
+    draw_placed(context, &turn, 1);
+}
+
+void glparts_impl::draw_placed(detail::draw_context &context, const rotation_step *turns, int count)
+{
     detail::gl_api &api = detail::gl();
     api.glPushMatrix();
     api.glTranslated(position.x - context.origin.x, position.y - context.origin.y, position.z - context.origin.z);
-    api.glRotated(rotation_angle, rotation_axis.x, rotation_axis.y, rotation_axis.z);
+    for (int i = 0; i < count; ++i)
+        api.glRotated(turns[i].degrees, turns[i].axis.x, turns[i].axis.y, turns[i].axis.z);
     const bool scaled = scale[0] != 1 || scale[1] != 1 || scale[2] != 1;
     if (scaled)
     {
@@ -532,21 +539,8 @@ void glparts_impl::draw(detail::draw_context &context, const point_3<double> &wh
         placed_bounds[k] = add(rotate(r2, rotate(r1, as_vector(model_bounds[k]))), position);
     if (context.camera != nullptr && detail::all_outside(context.camera->frustum, placed_bounds, 8))
         return;
-    detail::gl_api &api = detail::gl();
-    api.glPushMatrix();
-    api.glTranslated(position.x - context.origin.x, position.y - context.origin.y, position.z - context.origin.z);
-    api.glRotated(theta2 * kRadianDegrees, a2.x, a2.y, a2.z);
-    api.glRotated(theta1 * kRadianDegrees, a1.x, a1.y, a1.z);
-    const bool scaled = scale[0] != 1 || scale[1] != 1 || scale[2] != 1;
-    if (scaled)
-    {
-        api.glScaled(scale[0], scale[1], scale[2]);
-        api.glEnable(GL_NORMALIZE);
-    }
-    draw_blocks(context);
-    if (scaled)
-        api.glDisable(GL_NORMALIZE);
-    api.glPopMatrix();
+    const rotation_step turns[2] = {{theta2 * kRadianDegrees, a2}, {theta1 * kRadianDegrees, a1}};
+    draw_placed(context, turns, 2);
 }
 
 void glparts_impl::hittest(detail::intersection_context &context)

@@ -92,6 +92,13 @@ public:
     vector_3<double> define_vector2{0, 0, 1};
 
 private:
+    struct rotation_step
+    {
+        double degrees;
+        vector_3<double> axis;
+    };
+    // Draws at the position, turned by the steps in order and scaled.
+    void draw_placed(detail::draw_context &context, const rotation_step *turns, int count);
     // Applies the alpha rules to the parts and draws the blocks at the current matrix.
     void draw_blocks(detail::draw_context &context);
 
