@@ -35,10 +35,11 @@ constexpr double kDeg = 0.017453292519943295;
 struct route_bytes
 {
     std::string bytes;
-    route_bytes &record(int32_t id, const std::vector<latlonalt> &points, uint32_t count = 0xFFFFFFFFu)
+    // count: the point count written, the number of points when negative.
+    route_bytes &record(int32_t id, const std::vector<latlonalt> &points, int64_t count = -1)
     {
         put(id);
-        put(count == 0xFFFFFFFFu ? static_cast<uint32_t>(points.size()) : count);
+        put(count < 0 ? static_cast<uint32_t>(points.size()) : static_cast<uint32_t>(count));
         for (const latlonalt &p : points)
         {
             put(p.latitude);
@@ -103,7 +104,7 @@ TEST(RouteFile, ReadingTable)
 
     // A count of 0xFFFFFFFF before two points: what is there, and no reservation beyond it.
     route_bytes huge;
-    huge.record(7, east(0.6, 2.4, step, {1, 2}), 0xFFFFFFFEu);
+    huge.record(7, east(0.6, 2.4, step, {1, 2}), 0xFFFFFFFFu);
     r = huge.parse();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].points.size(), 2u);
