@@ -1,10 +1,12 @@
 // The route file on synthetic bytes and files: reading, altitude smoothing, the offset lines, the
 // sections and track lines, the arch outline, the ground boxes' cut, and the track pass.
+#include "dem_tile_writer.h"
 #include "gl_recorder.h"
 #include "gl_test_kit.h"
 #include "objects/transport/route_file.h"
 #include "objects/transport/track_section.h"
 
+#include <orva/geodata/dem_data.h>
 #include <orva/geometry/earth_frame.h>
 #include <orva/pathname.h>
 #include <orva/scene/camera.h>
@@ -384,5 +386,43 @@ TEST_F(TrackPass, NearSectionDrawsTexturedFarOrCulledNothing)
         scene_test::gl_recorder recorder;
         route.draw_sections(p);
         EXPECT_EQ(recorder.count("glDrawElements"), 0u) << c.name;
+    }
+}
+
+TEST_F(TrackPass, GroundPassOfCoveredTrackOnly)
+{
+    // A tile of 17 x 17 samples around the line, its ground 12 m up: inside the covered track's
+    // boxes, which stand on the line at 10 m (its ends raised for want of neighbours).
+    dem_test::dem_layout layout;
+    layout.width = layout.height = 17;
+    layout.south = -1e-4;
+    layout.north = 1e-4;
+    layout.west = -1e-4;
+    layout.east = 1e-4;
+    layout.raw = [&layout](int, int) { return static_cast<uint32_t>(layout.base + 12 * layout.steps); };
+    dem_data dem(datum_id(), nullptr, nullptr);
+    ASSERT_TRUE(dem.load(dem_test::write_dem(layout)));
+    const ground_tile tile{dem, layout.south, layout.north, layout.west, layout.east, 17, 17};
+
+    const double step = 40.0 / earth_radius;
+    auto covered = route_bytes().record(7, east(0, -step, step, {0, 0, 0})).parse();
+    prepare_route_records(covered);
+    train_route tunnel;
+    tunnel.build_sections(covered);
+    const transport_draw_parameters p = parameters({earth_radius + 50, 0, 0});
+    for (train_route *r : {&route, &tunnel})
+    {
+        scene_test::gl_recorder recorder;
+        r->draw_ground(tile, *p.context);
+        const auto draws = recorder.calls_of("glDrawElements");
+        if (r == &route)
+        {
+            EXPECT_TRUE(draws.empty()) << "open track has no ground pass";
+            continue;
+        }
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0].args[0], GL_TRIANGLES);
+        EXPECT_GT(draws[0].args[1], 0);
+        EXPECT_EQ(static_cast<int>(draws[0].args[1]) % 3, 0);
     }
 }
