@@ -736,4 +736,52 @@ seed("log_event", "breach-in-second-record.bin", log_set(2, ext_chunks=event_sec
 seed("log_event", "status-beyond-definitions.bin", log_set(1, ext_chunks=breach_section(11, []), bodies=[
     event_record(60000, [], [], [], 0, [1.0])]))
 
+# --- 3-D models: header, blocks with their group streams, image table, pictures, part table --------
+def model_file(blocks, images, parts):
+    """blocks: (layout, vertex count, floats, [(mode, part, indices)]); parts: (image, flags)."""
+    out = bytearray(struct.pack("<HHIIII", 0x5044, 0, 0, 0, 0, len(blocks)) + bytes(4 * len(blocks)))
+    for b, (layout, count, floats, groups) in enumerate(blocks):
+        at = len(out)
+        struct.pack_into("<I", out, 20 + 4 * b, at)
+        words = sum(3 + len(g[2]) for g in groups)
+        out += struct.pack("<IIII", layout, count, words, 0) + struct.pack("<%df" % len(floats), *floats)
+        struct.pack_into("<I", out, at + 12, len(out))
+        for mode, part, indices in groups:
+            out += struct.pack("<III", mode, len(indices), part) + struct.pack("<%dI" % len(indices), *indices)
+    struct.pack_into("<I", out, 8, len(out))
+    table = len(out)
+    out += struct.pack("<I", len(images)) + bytes(8 * len(images))
+    for i, picture in enumerate(images):
+        struct.pack_into("<II", out, table + 4 + 8 * i, len(out), len(picture))
+        out += picture + bytes(-len(picture) % 4)
+    struct.pack_into("<I", out, 12, len(out))
+    out += struct.pack("<I", len(parts))
+    for image, flags in parts:
+        out += struct.pack("<I16f f I 4B f", image, *([1.0] * 4 + [0.8] * 4 + [0.0] * 4 + [0.0] * 4), 10.0, flags,
+                           4, 5, 4, 3, 0.5)
+    return bytes(out)
+
+
+seed("model", "triangle.gmo", model_file([(0, 3, [0, 0, 0, 1, 0, 0, 0, 1, 0], [(6, 0, [0, 2, 1])])], [], [(0xFFFFFFFF, 8)]))
+seed("model", "textured-quad.gmo", model_file(
+    [(4, 4, [c for x, y in ((0, 0), (1, 0), (1, 1), (0, 1)) for c in (x, y, 0, 0, 0, 1, x, y)],
+      [(8, 0, [0, 3, 2, 1]), (1, 5, [0, 1])]),
+     (6, 1, [9, 9, 9], []),
+     (5, 1, [0.5] * 12, [(0, 0, [0])])],
+    [bmp(2, 2, 24)], [(0, 0x100B), (7, 2)]))
+
+# --- The transport route file: records of an id, a point count and the points --------------------
+def route_record(kind, points):
+    return struct.pack("<iI", kind, len(points)) + b"".join(struct.pack("<ddd", *p) for p in points)
+
+
+seed("route_file", "three-kinds.bin",
+     route_record(189, [(0.6, 2.4 + i * 3e-6, 10.0 + i) for i in range(4)])
+     + route_record(190, [(0.6, 2.40002 + i * 3e-6, 12.0 + 8 * (i % 2)) for i in range(5)])
+     + route_record(191, [(0.6 + i * 3e-6, 2.40004, 14.0) for i in range(3)])
+     + route_record(7, [(0.6, 2.40006, 14.0)]))
+seed("route_file", "cut-and-huge-count.bin",
+     route_record(7, [(0.6, 2.4, 1.0), (0.6, 2.4 + 1e-5, 2.0)]) + struct.pack("<iI", 190, 0xFFFFFFFF)
+     + struct.pack("<ddd", 0.6, 2.40002, 3.0) + struct.pack("<dd", 0.6, 2.40003))
+
 print("corpora written under", ROOT, file=sys.stderr)

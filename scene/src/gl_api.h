@@ -55,6 +55,7 @@ namespace ORVA::detail
       (x, y, width, height, format, type, pixels))                                                  \
     X(void, glPixelTransferf, (GLenum pname, GLfloat param), (pname, param))                        \
     X(void, glRotated, (GLdouble angle, GLdouble x, GLdouble y, GLdouble z), (angle, x, y, z))      \
+    X(void, glScaled, (GLdouble x, GLdouble y, GLdouble z), (x, y, z))                              \
     X(void, glClipPlane, (GLenum plane, const GLdouble *equation), (plane, equation))
 
 // The camera set-up, the orthographic overlay and the immediate-mode lines of debug diagrams.
