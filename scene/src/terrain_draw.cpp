@@ -215,7 +215,7 @@ void surface_elevation::draw(detail::draw_context &context, const intrusive_ptr<
     detail::view_resources &resources = *context.resources;
     const datum_id &id = dem->id();
     wchar_t text[128];
-    const int length = detail::format_text128(text, L"%d_%d_%d", int(id.level()), int(id.x()), int(id.y()));
+    const int length = detail::format_tile_label(id, text);
     const double clat = (north + south) / 2, clon = (east + west) / 2;
     const point_3<double> anchor = detail::terrain::at(clat, clon, max_elevation);
     detail::material_state label_material{detail::uncounted};
@@ -346,6 +346,11 @@ void surface_elevation::draw_depth_gauge(detail::draw_context &context)
 
 namespace detail
 {
+int format_tile_label(const datum_id &id, wchar_t (&text)[128])
+{
+    return format_text128(text, L"%d_%d_%d", int(id.level()), int(id.x()), int(id.y()));
+}
+
 void build_surface_walls(const meshed_surface_impl &s, get_elevation_color_interface &colours,
                          primitive_buffer2<vertex_c4ubf>::inner &w, view_resources &resources, int32_t R, int32_t C,
                          double alpha, uint32_t mask)

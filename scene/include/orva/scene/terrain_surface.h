@@ -103,6 +103,9 @@ void build_surface_walls(const meshed_surface_impl &s, get_elevation_color_inter
                          primitive_buffer2<vertex_c4ubf>::inner &w, view_resources &resources, int32_t rows,
                          int32_t columns, double alpha, uint32_t mask);
 
+// The tile debug overlay's label of a tile, "level_x_y"; the count of characters.
+int format_tile_label(const datum_id &id, wchar_t (&text)[128]);
+
 // An empty lit textured buffer (count 0, no texture, environment 1, word limit all ones) in target,
 // the previous one released.
 void new_lit_textured_buffer(intrusive_ptr<primitive_buffer3<vertex_ntf>::inner> &target);
