@@ -133,21 +133,22 @@ struct segment_box
     double south, north, west, east;
 };
 
+// A sort key that orders a NaN after every number, so that positions from broken shape data
+// still sort by a strict weak order.
+double sort_key(double v)
+{
+    return std::isnan(v) ? HUGE_VAL : v;
+}
+
 void order_points(latlonalt_line_t &out, const latlon &start, const latlon &end, const segment_box &box)
 {
-    if (box.east - box.west > box.north - box.south)
-    {
-        if (end.longitude > start.longitude)
-            std::sort(out.begin(), out.end(),
-                      [](const latlonalt &a, const latlonalt &b) { return a.longitude < b.longitude; });
-        else
-            std::sort(out.begin(), out.end(),
-                      [](const latlonalt &a, const latlonalt &b) { return a.longitude > b.longitude; });
-    }
-    else if (end.latitude > start.latitude)
-        std::sort(out.begin(), out.end(), [](const latlonalt &a, const latlonalt &b) { return a.latitude < b.latitude; });
+    const bool by_longitude = box.east - box.west > box.north - box.south;
+    const bool ascending = by_longitude ? end.longitude > start.longitude : end.latitude > start.latitude;
+    auto key = [by_longitude](const latlonalt &p) { return sort_key(by_longitude ? p.longitude : p.latitude); };
+    if (ascending)
+        std::sort(out.begin(), out.end(), [&key](const latlonalt &a, const latlonalt &b) { return key(a) < key(b); });
     else
-        std::sort(out.begin(), out.end(), [](const latlonalt &a, const latlonalt &b) { return a.latitude > b.latitude; });
+        std::sort(out.begin(), out.end(), [&key](const latlonalt &a, const latlonalt &b) { return key(a) > key(b); });
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
