@@ -133,6 +133,31 @@ struct segment_box
     double south, north, west, east;
 };
 
+// The crossings of the segment with the grid lines of one axis (columns: lines of longitude, rows:
+// lines of latitude): emit(k, at, across) for line k at coordinate at, where the segment's other
+// coordinate is across. Nothing when the segment runs along the axis' lines.
+template <class Emit>
+void grid_crossings(const grid_view &g, const latlon &start, const latlon &end, bool columns, Emit emit)
+{
+    auto along = [columns](const latlon &p) { return columns ? p.longitude : p.latitude; };
+    auto across = [columns](const latlon &p) { return columns ? p.latitude : p.longitude; };
+    const double a0 = along(start), a1 = along(end);
+    if (a0 == a1)
+        return;
+    const double low = std::min(a0, a1), high = std::max(a0, a1);
+    const double slope = (across(end) - across(start)) / (a1 - a0);
+    const double across_low = a0 <= a1 ? across(start) : across(end);
+    const double origin = columns ? g.header.west : g.header.south;
+    const double spacing = columns ? g.gridw : g.gridh, inverse = columns ? g.igridw : g.igridh;
+    const int32_t lines = columns ? g.cols - 3 : g.rows - 3;
+    const int32_t last = last_line((high - origin) * inverse, lines);
+    for (int32_t k = first_line((low - origin) * inverse, lines); k <= last; ++k)
+    {
+        const double at = origin + k * spacing;
+        emit(k, at, (at - low) * slope + across_low);
+    }
+}
+
 // A sort key that orders a NaN after every number, so that positions from broken shape data
 // still sort by a strict weak order.
 double sort_key(double v)
@@ -257,44 +282,26 @@ void surface_elevation::sample_line(const latlon *start_p, const latlon *end_p, 
             out[n++] = latlonalt(lat, lon, height);
     };
 
-    if (box.west != box.east)
-    {
-        const double slope = (end.latitude - start.latitude) / (end.longitude - start.longitude);
-        const double west_lat = start.longitude <= end.longitude ? start.latitude : end.latitude;
-        const int32_t last = last_line((box.east - h.west) * g.igridw, C - 3);
-        for (int32_t k = first_line((box.west - h.west) * g.igridw, C - 3); k <= last; ++k)
+    grid_crossings(g, start, end, true, [&](int32_t k, double o, double u) {
+        double height = offset;
+        if (!flat_tile)
         {
-            const double o = h.west + k * g.gridw;
-            const double u = (o - box.west) * slope + west_lat;
-            double height = offset;
-            if (!flat_tile)
-            {
-                const int32_t w = clamped_index((u - h.south) * g.igridh + g.gridh / 2, R - 3);
-                const double a = g.sample(k + 1, w + 1), b = g.sample(k + 1, w + 2);
-                height = (u - h.south - w * g.gridh) * (b - a) * g.igridh + a + offset;
-            }
-            store(u, o, height);
+            const int32_t w = clamped_index((u - h.south) * g.igridh + g.gridh / 2, R - 3);
+            const double a = g.sample(k + 1, w + 1), b = g.sample(k + 1, w + 2);
+            height = (u - h.south - w * g.gridh) * (b - a) * g.igridh + a + offset;
         }
-    }
-    if (box.south != box.north)
-    {
-        const double slope = (end.longitude - start.longitude) / (end.latitude - start.latitude);
-        const double south_lon = start.latitude <= end.latitude ? start.longitude : end.longitude;
-        const int32_t last = last_line((box.north - h.south) * g.igridh, R - 3);
-        for (int32_t k = first_line((box.south - h.south) * g.igridh, R - 3); k <= last; ++k)
+        store(u, o, height);
+    });
+    grid_crossings(g, start, end, false, [&](int32_t k, double u, double w) {
+        double height = offset;
+        if (!flat_tile)
         {
-            const double u = h.south + k * g.gridh;
-            const double w = (u - box.south) * slope + south_lon;
-            double height = offset;
-            if (!flat_tile)
-            {
-                const int32_t b = clamped_index((w - h.west) * g.igridw + g.gridw / 2, C - 3);
-                const double a0 = g.sample(b + 1, k + 1), b0 = g.sample(b + 2, k + 1);
-                height = (w - h.west - b * g.gridw) * (b0 - a0) * g.igridw + a0 + offset;
-            }
-            store(u, w, height);
+            const int32_t b = clamped_index((w - h.west) * g.igridw + g.gridw / 2, C - 3);
+            const double a = g.sample(b + 1, k + 1), e = g.sample(b + 2, k + 1);
+            height = (w - h.west - b * g.gridw) * (e - a) * g.igridw + a + offset;
         }
-    }
+        store(u, w, height);
+    });
     {
         const int32_t top = std::min(first_line((box.north - h.south) * g.igridh, R - 3), R - 3);
         const int32_t bottom = clamped_index((box.south - h.south) * g.igridh, R - 3);
@@ -356,38 +363,16 @@ void surface_elevation::sample_line_fast(const latlon *start_p, const latlon *en
     const dem_header &h = g.header;
     const int32_t C = g.cols, R = g.rows;
     const segment_box box(start, end);
-    const int32_t col_first = first_line((box.west - h.west) * g.igridw, C - 3);
-    const int32_t col_last = last_line((box.east - h.west) * g.igridw, C - 3);
-    const int32_t row_first = first_line((box.south - h.south) * g.igridh, R - 3);
-    const int32_t row_last = last_line((box.north - h.south) * g.igridh, R - 3);
-    const bool columns = box.west != box.east, rows = box.south != box.north;
     out.clear();
-    out.reserve(size_t(columns ? std::max(0, col_last - col_first + 1) : 0) +
-                size_t(rows ? std::max(0, row_last - row_first + 1) : 0) + 1);
-    if (columns)
-    {
-        const double slope = (end.latitude - start.latitude) / (end.longitude - start.longitude);
-        const double west_lat = start.longitude <= end.longitude ? start.latitude : end.latitude;
-        for (int32_t k = col_first; k <= col_last; ++k)
-        {
-            const double o = h.west + k * g.gridw;
-            const double u = (o - box.west) * slope + west_lat;
-            const int32_t w = clamped_index((u - h.south) * g.igridh + g.gridh / 2, R - 3);
-            out.push_back(latlonalt(u, o, flat_tile ? offset : max_around(g, k + 1, w + 1) + offset));
-        }
-    }
-    if (rows)
-    {
-        const double slope = (end.longitude - start.longitude) / (end.latitude - start.latitude);
-        const double south_lon = start.latitude <= end.latitude ? start.longitude : end.longitude;
-        for (int32_t k = row_first; k <= row_last; ++k)
-        {
-            const double u = h.south + k * g.gridh;
-            const double w = (u - box.south) * slope + south_lon;
-            const int32_t b = clamped_index((w - h.west) * g.igridw + g.gridw / 2, C - 3);
-            out.push_back(latlonalt(u, w, flat_tile ? offset : max_around(g, b + 1, k + 1) + offset));
-        }
-    }
+    out.reserve(size_t(R) + size_t(C));
+    grid_crossings(g, start, end, true, [&](int32_t k, double o, double u) {
+        const int32_t w = clamped_index((u - h.south) * g.igridh + g.gridh / 2, R - 3);
+        out.push_back(latlonalt(u, o, flat_tile ? offset : max_around(g, k + 1, w + 1) + offset));
+    });
+    grid_crossings(g, start, end, false, [&](int32_t k, double u, double w) {
+        const int32_t b = clamped_index((w - h.west) * g.igridw + g.gridw / 2, C - 3);
+        out.push_back(latlonalt(u, w, flat_tile ? offset : max_around(g, b + 1, k + 1) + offset));
+    });
     out.push_back(latlonalt(end, height_at(end, offset)));
     order_points(out, start, end, box);
 }
