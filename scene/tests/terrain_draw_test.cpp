@@ -265,6 +265,17 @@ TEST_F(TerrainDraw, UndergroundCutAway)
     detail::camera_state &cam = place(c, 50, world(c.latitude + 0.001, c.longitude, 0), up_at(c), 2);
     small->draw(*context(cam), nullptr);
     EXPECT_TRUE(small->cut_away);
+
+    // With the depth-gauge option a cut-away tile draws the gauge's crosses under its centre.
+    view->resources.options.flags |= 0x10000000;
+    detail::camera_state &over = place(c, 50, world(c.latitude, c.longitude, -1000), north_at(c), 2);
+    clear();
+    small->draw(*context(over), nullptr);
+    const scene_test::image gauge = read();
+    save(gauge, "_gauge");
+    EXPECT_TRUE(small->cut_away);
+    EXPECT_GT(160 * 120 - gauge.count({0, 0, 0, 255}, 0), 40);
+    view->resources.options.flags &= ~0x10000000u;
     view->resources.options.cutaway_distance = 10000;
 }
 
