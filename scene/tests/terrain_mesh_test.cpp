@@ -70,6 +70,18 @@ point_3<double> terrain_mid(const point_3<double> &a, const point_3<double> &b)
     return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
 }
 
+// Counts its queries; never asked for a refused grid.
+struct color_source_stub final : get_elevation_color_interface
+{
+    double query(int32_t, int32_t, color_4<unsigned char> &c) override
+    {
+        ++queries;
+        c = {0, 0, 0, 255};
+        return 0;
+    }
+    int queries = 0;
+};
+
 double altitude(const point_3<double> &p)
 {
     return len(p) - kR;
@@ -385,6 +397,24 @@ TEST(MeshLayout, FiveByFiveGridAndRecordStrides)
         EXPECT_EQ(s->surface_index_length, 2 * columns * (rows - 3)) << rows << "x" << columns;
         EXPECT_EQ(s->mesh->word_count(), uint32_t(2 * (columns * (rows - 1) + 2 * (rows - 2) - 2)));
     }
+}
+
+TEST(MeshLayout, GridsTooLargeOrTooSmallAreRefused)
+{
+    // The sizes are taken in 64 bits before anything is reserved or read: a store beyond
+    // 0xFFFFFFFF bytes (11000 x 11000 records of 36 bytes; 65535 x 65535 words) is not made, and
+    // the surface keeps the mesh it had.
+    auto s = make_surface(make_dem(5, 5, [](int, int) { return 1.0; }));
+    detail::view_resources resources;
+    ASSERT_TRUE(s->build(resources));
+    const base_primitive_buffer_impl *before = s->mesh.get();
+    color_source_stub colours;
+    EXPECT_FALSE(detail::build_mesh_lit_coloured(*s, nullptr, nullptr, 11001, 11001, -100, colours));
+    EXPECT_FALSE(detail::build_mesh_textured(*s, nullptr, nullptr, 65535, 65535, -100));
+    EXPECT_FALSE(detail::build_mesh_lit(*s, nullptr, nullptr, 3, 9, -100));
+    EXPECT_FALSE(detail::build_mesh_coloured(*s, nullptr, nullptr, 9, 4, 0, colours));
+    EXPECT_EQ(s->mesh.get(), before);
+    EXPECT_EQ(colours.queries, 0);
 }
 
 namespace
