@@ -207,6 +207,21 @@ seed("tile", "dem-32bit.bin", dem_tile(7, 5, 32))
 seed("tile", "landuse.bin", landuse_tile(4, 4, 0))
 seed("tile", "landuse-glcc.bin", landuse_tile(5, 4, 1000))
 
+# --- Terrain meshes: mode byte, two positions (four doubles, radians), then an elevation tile --------
+def terrain_input(mode, positions, width, height, bits, bounds=(0.6, 0.61, 2.4, 2.41)):
+    tile = dem_tile(width, height, bits)[1:]
+    tile = tile[:32] + struct.pack("<dddd", *bounds) + tile[64:]
+    return bytes([mode]) + struct.pack("<dddd", *positions) + tile
+
+
+seed("terrain_mesh", "textured.bin", terrain_input(0, (0.602, 2.403, 0.608, 2.409), 9, 7, 32))
+seed("terrain_mesh", "lit-coloured.bin", terrain_input(4, (0.609, 2.409, 0.601, 2.401), 5, 5, 16))
+seed("terrain_mesh", "flat-outside.bin", terrain_input(5, (0.5, 2.0, 0.7, 3.0), 7, 9, 32))
+seed("terrain_mesh", "polar.bin", terrain_input(1, (1.566, 1.0, 1.569, 1.005), 5, 7, 32,
+                                                 (1.565, 1.5707963267948966, 1.0, 1.01)))
+seed("terrain_mesh", "nan-position.bin", terrain_input(3, (float("nan"), 2.405, 0.605, float("inf")), 7, 7, 32))
+
+
 # --- Legends -------------------------------------------------------------------------------------
 PATTERN = ('<legendPattern name=" depth " style="1" valueType="5" unit="m" fieldName="code" boundary="2"'
            ' interpolation="true">%s</legendPattern>')

@@ -13,7 +13,7 @@ namespace ORVA
 {
 class dataset_manager_interface;
 class terrain_tile;
-class bowl_mesh;
+class bowel_mesh;
 
 namespace detail
 {
@@ -32,7 +32,7 @@ public:
     void set_level_count(uint32_t count);
     uint32_t level_count() const noexcept { return m_level_count; }
     terrain_tile *get_tile(int category, uint32_t level, uint32_t x, uint32_t y);
-    bowl_mesh *get_bowl_mesh(uint32_t level, uint32_t x, uint32_t y);
+    bowel_mesh *get_bowl_mesh(uint32_t level, uint32_t x, uint32_t y);
     void purge(const systime &time);
     void drop_stale();
     // Empty every level map of the elevation or the land-use cache.
@@ -41,7 +41,7 @@ public:
 
     // What get_tile and get_bowl_mesh answer; none by default.
     std::function<terrain_tile *(int, uint32_t, uint32_t, uint32_t)> source;
-    std::function<bowl_mesh *(uint32_t, uint32_t, uint32_t)> bowl_source;
+    std::function<bowel_mesh *(uint32_t, uint32_t, uint32_t)> bowl_source;
     bool incomplete = false;
     intrusive_ptr<dataset_manager_interface> *datasets;
     detail::view_resources *resources;

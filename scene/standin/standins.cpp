@@ -302,7 +302,7 @@ terrain_tile *tile_loader::get_tile(int category, uint32_t level, uint32_t x, ui
     return source ? source(category, level, x, y) : nullptr;
 }
 
-bowl_mesh *tile_loader::get_bowl_mesh(uint32_t level, uint32_t x, uint32_t y)
+bowel_mesh *tile_loader::get_bowl_mesh(uint32_t level, uint32_t x, uint32_t y)
 {
     return bowl_source ? bowl_source(level, x, y) : nullptr;
 }
