@@ -133,6 +133,11 @@ public:
     // Makes grid 0 or 1 the one the base's fields describe.
     void SelectGrid(int32_t index);
 
+    // The cache of the entry (its path, wanted grids and interpolate flag set): the header, then
+    // the grids when the log has data. False, with a warning or an error logged, when it is not
+    // usable.
+    bool ReadCache(LogEntry &entry) { return LoadCacheHeader(entry) && (!entry.hasData || LoadCacheGrids(entry)); }
+
     const std::vector<std::unique_ptr<LogEntry>> &Logs() const noexcept { return m_logs; }
     const std::vector<ORVA::pathname> &LogPaths() const noexcept { return m_logPaths; }
     const MaxGridSet &GridSet() const noexcept { return m_set; }
