@@ -308,8 +308,9 @@ int32_t CExportCSV::CloseFile(ORVA::stdio_file_ex &out, const ORVA::pathname &pa
     return result::success;
 }
 
-int32_t CExportCSV::WriteCellList(const ORVA::pathname &path, const wchar_t *title, const ORVA::CStringW &names,
-                                  const CellFilter &selected, const CellLine &line, bool withCorners)
+int32_t CExportCSV::WriteCellList(const ORVA::pathname &path, const wchar_t *title,
+                                  const ORVA::CStringW &names, const CellFilter &selected,
+                                  const CellLine &line, bool withCorners)
 {
     ORVA::stdio_file_ex out;
     if (!out.open(path, L"w"))
@@ -469,7 +470,8 @@ int32_t MappedSource(uint8_t source)
 }
 
 // The (column, row) step to the neighbour a source byte 1 to 8 names.
-constexpr int32_t kSourceStep[9][2] = {{0, 0}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+constexpr int32_t kSourceStep[9][2] = {{0, 0},  {1, 0},  {1, -1}, {0, -1}, {-1, -1},
+                                       {-1, 0}, {-1, 1}, {0, 1},  {1, 1}};
 
 // A cell with a maximum, or one whose values came from a neighbour.
 bool InInterpolationList(const MaxCell &m)
@@ -481,7 +483,10 @@ bool InInterpolationList(const MaxCell &m)
 // addresses).
 struct TextLess
 {
-    bool operator()(const ORVA::CStringW &a, const ORVA::CStringW &b) const noexcept { return a.Compare(b) < 0; }
+    bool operator()(const ORVA::CStringW &a, const ORVA::CStringW &b) const noexcept
+    {
+        return a.Compare(b) < 0;
+    }
 };
 
 // A record's field that takes part in the merge: present, and neither empty nor a "0..." text.

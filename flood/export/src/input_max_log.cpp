@@ -55,7 +55,9 @@ GridDescriptor DescriptorOfSize(int32_t divisions)
 bool FileTimeAndSize(const ORVA::pathname &path, uint64_t &time, uint64_t &size)
 {
     std::string name;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (!platform::to_os_name(path.c_str(), name) || ::stat(name.c_str(), &st) != 0)
         return false;
     time = platform::file_time_from_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
@@ -143,8 +145,8 @@ static_assert(offsetof(GroundCell, column) == 0 && offsetof(GroundCell, row) == 
 static_assert(offsetof(MaxCell, maxDepth) == 0 && offsetof(MaxCell, maxSpeed) == 4 &&
               offsetof(MaxCell, uAtMaxSpeed) == 8 && offsetof(MaxCell, vAtMaxSpeed) == 12 &&
               offsetof(MaxCell, firstTime) == 16 && offsetof(MaxCell, timeOfMaxDepth) == 20 &&
-              offsetof(MaxCell, rise) == 24 && offsetof(MaxCell, fall) == 40 && offsetof(MaxCell, flags) == 56 &&
-              offsetof(MaxCell, sourceAtMaxDepth) == 57);
+              offsetof(MaxCell, rise) == 24 && offsetof(MaxCell, fall) == 40 &&
+              offsetof(MaxCell, flags) == 56 && offsetof(MaxCell, sourceAtMaxDepth) == 57);
 
 void EncodeHeader(const Header &h, uint8_t (&b)[kHeaderBytes])
 {
@@ -269,9 +271,7 @@ namespace cache = max_log_cache;
 
 // --- Options and arguments --------------------------------------------------------------------
 
-CInputMaxLog::CInputMaxLog(CConvContext &context) : CInputBase(context)
-{
-}
+CInputMaxLog::CInputMaxLog(CConvContext &context) : CInputBase(context) {}
 
 CInputMaxLog::~CInputMaxLog()
 {
@@ -413,8 +413,9 @@ ORVA::latlon &CInputMaxLog::GetCellCenter(ORVA::latlon &position, int32_t row, i
 {
     if (!grid.native)
         return CInputBase::GetCellCenter(position, row, column);
-    position = m_set.projection->ToLatLon({(double(m_set.extents.firstColumn) + column + 0.5) * m_set.cellSize.x,
-                                           (double(m_set.extents.firstRow) + row + 0.5) * m_set.cellSize.y});
+    position =
+        m_set.projection->ToLatLon({(double(m_set.extents.firstColumn) + column + 0.5) * m_set.cellSize.x,
+                                    (double(m_set.extents.firstRow) + row + 0.5) * m_set.cellSize.y});
     return position;
 }
 
@@ -504,7 +505,8 @@ int32_t CInputMaxLog::ReadProject()
     }
     catch (const ORVA::xml::dom_error &error)
     {
-        PvxLogMessage(ORVA::syslog_error, msg::loadProjectFileFailed, m_projectPath.c_str(), error.message.c_str());
+        PvxLogMessage(ORVA::syslog_error, msg::loadProjectFileFailed, m_projectPath.c_str(),
+                      error.message.c_str());
         return max_log_result::projectNotLoaded;
     }
     return result::success;
@@ -667,8 +669,8 @@ int32_t CInputMaxLog::SampleLog(LogEntry &entry, ORVA::dataset_manager_interface
     MaxGridSet &s = entry.set;
     for (int32_t g = 0; g < 2 && code == result::success; ++g)
     {
-        CLogGrid binding(Context(), entry.log, s.extents, s.projection, s.cellSize, s.grids[g], s.nativeCellSize,
-                         s.planeExtents);
+        CLogGrid binding(Context(), entry.log, s.extents, s.projection, s.cellSize, s.grids[g],
+                         s.nativeCellSize, s.planeExtents);
         code = binding.SampleGround(datasets, entry.ground[g], m_terrainOverride[g], entry.interpolate);
     }
     for (int32_t g = 0; g < 2 && code == result::success; ++g)
@@ -762,7 +764,8 @@ bool CInputMaxLog::LoadCacheHeader(LogEntry &entry)
         const GridDescriptor &stored = header.set.grids[g];
         const GridDescriptor &wanted = entry.set.grids[g];
         int64_t rows = 0, columns = 0;
-        usable = stored.native == wanted.native && (stored.native || stored.meshCode.size == wanted.meshCode.size) &&
+        usable = stored.native == wanted.native &&
+                 (stored.native || stored.meshCode.size == wanted.meshCode.size) &&
                  (!header.hasData || GridSizeOf(Context(), header.set, g, rows, columns));
     }
     if (!usable)
@@ -796,7 +799,8 @@ bool CInputMaxLog::LoadCacheGrids(LogEntry &entry)
         return false;
     ORVA::gzip_file in;
     uint8_t bytes[cache::kHeaderBytes];
-    if (!in.open(entry.cachePath, L"rb") || !ReadAll(in, bytes, sizeof bytes) || GetU32(bytes) != cache::kMagic)
+    if (!in.open(entry.cachePath, L"rb") || !ReadAll(in, bytes, sizeof bytes) ||
+        GetU32(bytes) != cache::kMagic)
     {
         PvxLogMessage(ORVA::syslog_warning, msg::loadCacheFailed, entry.cachePath.c_str());
         return false;
@@ -824,7 +828,8 @@ bool CInputMaxLog::LoadCacheGrids(LogEntry &entry)
         {
             read = ReadAll(in, row.data(), size_t(columns) * cache::kMaxCellBytes);
             for (int64_t j = 0; j < columns && read; ++j)
-                cache::DecodeMaxCell(row.data() + size_t(j) * cache::kMaxCellBytes, maxima.cells.emplace_back());
+                cache::DecodeMaxCell(row.data() + size_t(j) * cache::kMaxCellBytes,
+                                     maxima.cells.emplace_back());
         }
         if (!read)
         {
@@ -880,13 +885,15 @@ int32_t CInputMaxLog::WriteCache(const LogEntry &entry, bool withGrids)
         for (int32_t i = 0; i < ground.rows && written; ++i)
         {
             for (size_t j = 0; j < columns; ++j)
-                cache::EncodeGroundCell(ground.cells[size_t(i) * columns + j], row.data() + j * cache::kGroundCellBytes);
+                cache::EncodeGroundCell(ground.cells[size_t(i) * columns + j],
+                                        row.data() + j * cache::kGroundCellBytes);
             written = WriteAll(out, row.data(), columns * cache::kGroundCellBytes);
         }
         for (int32_t i = 0; i < ground.rows && written; ++i)
         {
             for (size_t j = 0; j < columns; ++j)
-                cache::EncodeMaxCell(maxima.cells[size_t(i) * columns + j], row.data() + j * cache::kMaxCellBytes);
+                cache::EncodeMaxCell(maxima.cells[size_t(i) * columns + j],
+                                     row.data() + j * cache::kMaxCellBytes);
             written = WriteAll(out, row.data(), columns * cache::kMaxCellBytes);
         }
     }

@@ -354,7 +354,8 @@ int32_t CLogGrid::SampleGround(ORVA::dataset_manager_interface &datasets, Ground
     return result::success;
 }
 
-int32_t LoadElevationDataSet(CConvContext &context, const ORVA::pathname &path, std::unique_ptr<ORVA::world> &world,
+int32_t LoadElevationDataSet(CConvContext &context, const ORVA::pathname &path,
+                             std::unique_ptr<ORVA::world> &world,
                              ORVA::intrusive_ptr<ORVA::dataset_manager_interface> &datasets)
 {
     world = std::make_unique<ORVA::world>();

@@ -222,14 +222,15 @@ TEST_F(MaxCsv, TheMergeChecksFieldCountsAndFlags)
     ASSERT_EQ(ParseWriterOptions(writer, args.count(), args.argv()), 0);
     const std::string csv = out + "/MAXALL/MAXALL_CSV/";
     pvx_test::write_file(csv + "Maxall_InterpInfo25m.csv", "t\r\n9\r\nh\r\nA,1.5,,7\r\nB,2.5,,07\r\nC,3.5\r\n"
-                                                          "D,4.5,,\r\nE,5.5,x,3,extra\r\n");
-    pvx_test::write_file(csv + "Maxall_Interpolated.tmp", "t\r\n9\r\nh,A,x,y,1\r\na,A,9,9,1\r\nb,B,9,9,1\r\n"
-                                                          "c,C,9,9,1\r\nd,D,9,9,1\r\ne,E,9,9,01\r\nf,E,9,9\r\n"
-                                                          "g,E,9,9,2,more\r\nh,Z,9,9,1\r\n");
+                                                           "D,4.5,,\r\nE,5.5,x,3,extra\r\n");
+    pvx_test::write_file(csv + "Maxall_Interpolated.tmp",
+                         "t\r\n9\r\nh,A,x,y,1\r\na,A,9,9,1\r\nb,B,9,9,1\r\n"
+                         "c,C,9,9,1\r\nd,D,9,9,1\r\ne,E,9,9,01\r\nf,E,9,9\r\n"
+                         "g,E,9,9,2,more\r\nh,Z,9,9,1\r\n");
     ASSERT_EQ(writer.MergeInterpolation(), 0);
-    const std::vector<std::wstring> expected = {L"t",         L"9",         L"h,A,x,y,1", L"a,A,1.5,9,7",
-                                                L"b,B,9,9,1", L"c,C,9,9,1", L"d,D,9,9,1", L"e,E,9,9,01",
-                                                L"f,E,9,9",   L"g,E,5.5,9,3,more", L"h,Z,9,9,1"};
+    const std::vector<std::wstring> expected = {
+        L"t",         L"9",          L"h,A,x,y,1", L"a,A,1.5,9,7",      L"b,B,9,9,1", L"c,C,9,9,1",
+        L"d,D,9,9,1", L"e,E,9,9,01", L"f,E,9,9",   L"g,E,5.5,9,3,more", L"h,Z,9,9,1"};
     EXPECT_EQ(lines(csv + "Maxall_Interpolated.csv"), expected);
 
     EXPECT_FALSE(Exists(csv + "Maxall_Interpolated.tmp")) << "deleted once merged";
@@ -277,7 +278,7 @@ TEST_F(MaxCsv, AMergeThatCannotBeWrittenWholeKeepsTheTmp)
     EXPECT_EQ(code, 33);
     const std::wstring merged = Backslashed(csv + "Maxall_Interpolated.csv");
     EXPECT_EQ(log().back(), "Error: " + pvx_test::utf8(PvxFormatMessage(pvxexport_msg::saveOutputFileFailed,
-                                                                          merged.c_str())));
+                                                                        merged.c_str())));
     EXPECT_EQ(pvx_test::read_file(csv + "Maxall_Interpolated.tmp"), tmp);
 }
 } // namespace

@@ -126,7 +126,8 @@ protected:
 
     std::string base(const std::string &name) const { return root + "/" + name; }
     // A log set of 50 m latitude/longitude cells from 35.68 N 139.76 E.
-    void writeLog(const std::string &name, const Records &records, std::vector<ExtensionSection> sections = {})
+    void writeLog(const std::string &name, const Records &records,
+                  std::vector<ExtensionSection> sections = {})
     {
         LogSet set;
         set.meshSize = 50;
@@ -169,7 +170,8 @@ protected:
         return code;
     }
     // The driver of "max2csv" or "max2nc" with the data set and the output folder.
-    int32_t convert(bool csv, const std::string &output, std::vector<std::string> arguments, bool withDataSet = true)
+    int32_t convert(bool csv, const std::string &output, std::vector<std::string> arguments,
+                    bool withDataSet = true)
     {
         arguments.insert(arguments.begin(), {"-o", output});
         if (withDataSet)
@@ -196,7 +198,8 @@ protected:
 // The tile (0 or 1) of a calculation cell of the two-tile logs, -1 outside them.
 int TileOf(const std::pair<int64_t, int64_t> &cell)
 {
-    return cell.second >= 0 && cell.second < 30 && cell.first >= 0 && cell.first < 60 ? int(cell.first / 30) : -1;
+    return cell.second >= 0 && cell.second < 30 && cell.first >= 0 && cell.first < 60 ? int(cell.first / 30)
+                                                                                      : -1;
 }
 
 TEST_F(MaxLog, TheEnvelopeOfSeveralLogsCellByCell)
@@ -277,7 +280,8 @@ TEST_F(MaxLog, OptionsGridsAndCacheNames)
         {
             EXPECT_EQ(entry.set.grids[1].meshCode.size, c.coarse) << c.suffix;
         }
-        EXPECT_EQ(pvx_test::utf8(entry.cachePath), pvx_test::utf8(Backslashed(root + "/logs/a").c_str()) + c.suffix);
+        EXPECT_EQ(pvx_test::utf8(entry.cachePath),
+                  pvx_test::utf8(Backslashed(root + "/logs/a").c_str()) + c.suffix);
         EXPECT_EQ(pvx_test::utf8(writer.OutputName()), "MAXALL") << "replaces -n";
         EXPECT_EQ(writer.ProductKind(), 258);
         context.Close();
@@ -309,7 +313,8 @@ TEST_F(MaxLog, OptionsGridsAndCacheNames)
              {{"-d", "20", "a"}, Logged("Error", msg::noDataSetPath)},
              {{"-s", def, "-d", "20"}, Logged("Error", msg::noInputName)},
              {{"-s", def, "a"}, Logged("Error", msg::noDivCount)},
-             {{"-s", def, "-d", "20", "-I", missing, "a"}, Logged("Error", msg::openFileFailed, pvx_test::wide(missing))},
+             {{"-s", def, "-d", "20", "-I", missing, "a"},
+              Logged("Error", msg::openFileFailed, pvx_test::wide(missing))},
          })
     {
         EXPECT_EQ(convert(true, root + "/out", c.arguments, false), 4) << c.message;
@@ -345,8 +350,8 @@ TEST_F(MaxLog, CachesServeLaterRunsUntilTheirLogChanges)
         options.insert(options.end(), logs.begin(), logs.end());
         return options;
     };
-    const std::vector<std::string> products = {"/MAXALL/MAXALL_CSV/MAXALL.CSV", "/MAXALL/MAXALL_CSV/MAXALL_TIME.CSV",
-                                               "/DZONE/DZONE_CSV/DZONE.CSV"};
+    const std::vector<std::string> products = {
+        "/MAXALL/MAXALL_CSV/MAXALL.CSV", "/MAXALL/MAXALL_CSV/MAXALL_TIME.CSV", "/DZONE/DZONE_CSV/DZONE.CSV"};
     ASSERT_EQ(convert(true, root + "/plain", with({})), 0);
     for (const std::string &p : products)
         ASSERT_TRUE(Exists(root + "/plain" + p)) << p;
@@ -360,7 +365,8 @@ TEST_F(MaxLog, CachesServeLaterRunsUntilTheirLogChanges)
     const auto sameProducts = [&](const std::string &folder)
     {
         for (const std::string &p : products)
-            EXPECT_EQ(pvx_test::read_file(root + folder + p), pvx_test::read_file(root + "/plain" + p)) << folder << p;
+            EXPECT_EQ(pvx_test::read_file(root + folder + p), pvx_test::read_file(root + "/plain" + p))
+                << folder << p;
     };
     ASSERT_EQ(convert(true, root + "/cached", with({"-v"})), 0);
     for (const char *name : {"a", "b", "c"})
@@ -425,7 +431,8 @@ TEST_F(MaxLog, TheCacheLayout)
     EXPECT_EQ(GetI32(b + 20), 1) << "geographic";
     EXPECT_EQ(GetF64(b + 24), 35.68 * kDegree);
     EXPECT_EQ(GetF64(b + 32), 139.76 * kDegree);
-    const Projection::PlanePoint cell = Projection::CLatLon(ORVA::latlon(35.68 * kDegree, 139.76 * kDegree)).CellSize(50, 50);
+    const Projection::PlanePoint cell =
+        Projection::CLatLon(ORVA::latlon(35.68 * kDegree, 139.76 * kDegree)).CellSize(50, 50);
     EXPECT_EQ(GetF64(b + 40), cell.x);
     EXPECT_EQ(GetF64(b + 48), cell.y);
     EXPECT_EQ(GetF64(b + 56), 50);
@@ -434,7 +441,9 @@ TEST_F(MaxLog, TheCacheLayout)
     EXPECT_EQ(GetF64(b + 80), 0.5 * cell.y);
     EXPECT_EQ(GetF64(b + 88), 60.5 * cell.x);
     EXPECT_EQ(GetF64(b + 96), 30.5 * cell.y);
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat((base("a") + ".zvqdat").c_str(), &st), 0);
     EXPECT_EQ(GetU64(b + 104), platform::file_time_from_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
     EXPECT_EQ(GetU32(b + 112), 0u);
@@ -494,7 +503,8 @@ TEST_F(MaxLog, BoundaryFillOnGridZeroUnlessInterpolationIsExported)
         const char *option;
         uint8_t source[2]; // at (5, 5) on grid 0 and grid 1
     };
-    for (const Case &c : {Case{"", {255, 255}}, Case{"--fill-boundary", {1, 255}}, Case{"--export-interpolation", {1, 1}}})
+    for (const Case &c :
+         {Case{"", {255, 255}}, Case{"--fill-boundary", {1, 255}}, Case{"--export-interpolation", {1, 1}}})
     {
         std::vector<std::string> arguments = {"-N", "-d", "20", base("a")};
         if (*c.option)
@@ -503,7 +513,8 @@ TEST_F(MaxLog, BoundaryFillOnGridZeroUnlessInterpolationIsExported)
         ASSERT_EQ(read(arguments, &e), 0) << c.option;
         for (int g = 0; g < 2; ++g)
         {
-            const auto at = std::find(e.cells[g].begin(), e.cells[g].end(), std::pair<int64_t, int64_t>{5, 5});
+            const auto at =
+                std::find(e.cells[g].begin(), e.cells[g].end(), std::pair<int64_t, int64_t>{5, 5});
             ASSERT_NE(at, e.cells[g].end());
             const MaxCell &m = e.maxima[g].cells[size_t(at - e.cells[g].begin())];
             EXPECT_EQ(m.sourceAtMaxDepth, c.source[g]) << c.option << " grid " << g;
@@ -559,7 +570,8 @@ TEST_F(MaxLog, GroundFromTheTerrainOfAProject)
     }
 
     EXPECT_EQ(read({"-N", "-d", "20", "-P", base("none.xml"), base("a")}), 8);
-    EXPECT_EQ(log().back(), Logged("Error", msg::loadProjectFileFailed, pvx_test::wide(base("none.xml")), L""));
+    EXPECT_EQ(log().back(),
+              Logged("Error", msg::loadProjectFileFailed, pvx_test::wide(base("none.xml")), L""));
     const std::string lacking = project("lacking.xml", "missing.dat");
     EXPECT_EQ(read({"-N", "-d", "20", "-P", lacking, base("a")}), 44);
 }
@@ -577,7 +589,8 @@ bool HasVariable(const std::string &header, const std::string &declaration)
 
 TEST_F(MaxLog, Max2ncWritesTheEnvelopeAndTheEnvelopeWithDurations)
 {
-    writeLog("a", {{0, {Uniform(0, 0.6f, 0.3f, 0.4f, 0x20), Uniform(30, 0.2f)}}, {2, {Uniform(0, 0.1f), Dry(30)}}});
+    writeLog("a", {{0, {Uniform(0, 0.6f, 0.3f, 0.4f, 0x20), Uniform(30, 0.2f)}},
+                   {2, {Uniform(0, 0.1f), Dry(30)}}});
     const std::string out = root + "/nc";
     ASSERT_EQ(convert(false, out, {"-N", "-d", "20", "-g", "5", base("a")}), 0) << log().back();
     const std::string all = NcHeader(out + "/MAXALL/MAXALL.nc");
@@ -601,11 +614,13 @@ TEST_F(MaxLog, Max2ncWritesTheEnvelopeAndTheEnvelopeWithDurations)
 
 TEST_F(MaxLog, Max2csvProductsWithAndWithoutTheSecondPass)
 {
-    writeLog("a", {{0, {Uniform(0, 0.6f, 0.3f, 0.4f, 0x20), Uniform(30, 0.2f)}}, {2, {Uniform(0, 0.1f), Dry(30)}}});
+    writeLog("a", {{0, {Uniform(0, 0.6f, 0.3f, 0.4f, 0x20), Uniform(30, 0.2f)}},
+                   {2, {Uniform(0, 0.1f), Dry(30)}}});
     const std::string out = root + "/csv";
     ASSERT_EQ(convert(true, out, {"-N", "-d", "20", "--export-interpolation", base("a")}), 0) << log().back();
     const std::string csv = out + "/MAXALL/MAXALL_CSV/";
-    for (const char *file : {"MAXALL.CSV", "MAXALL_TIME.CSV", "Maxall_InterpInfo25m.csv", "Maxall_Interpolated.csv"})
+    for (const char *file :
+         {"MAXALL.CSV", "MAXALL_TIME.CSV", "Maxall_InterpInfo25m.csv", "Maxall_Interpolated.csv"})
         EXPECT_TRUE(Exists(csv + file)) << file;
     EXPECT_FALSE(Exists(csv + "Maxall_Interpolated.tmp"));
     // Tile 0 was swept away: its cells are danger zones of flag 1.

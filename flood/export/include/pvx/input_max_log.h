@@ -136,7 +136,10 @@ public:
     // The cache of the entry (its path, wanted grids and interpolate flag set): the header, then
     // the grids when the log has data. False, with a warning or an error logged, when it is not
     // usable.
-    bool ReadCache(LogEntry &entry) { return LoadCacheHeader(entry) && (!entry.hasData || LoadCacheGrids(entry)); }
+    bool ReadCache(LogEntry &entry)
+    {
+        return LoadCacheHeader(entry) && (!entry.hasData || LoadCacheGrids(entry));
+    }
 
     const std::vector<std::unique_ptr<LogEntry>> &Logs() const noexcept { return m_logs; }
     const std::vector<ORVA::pathname> &LogPaths() const noexcept { return m_logPaths; }

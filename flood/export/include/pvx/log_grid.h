@@ -139,7 +139,8 @@ int32_t SelectTimes(CConvContext &context, CQrvsLogReader &log, int64_t firstRec
 
 // Loads the elevation data set of a ground sampling into a world of its own (both released by the
 // caller, the data set first). 0, or 7 with key 26 logged; key 61 when verbose.
-int32_t LoadElevationDataSet(CConvContext &context, const ORVA::pathname &path, std::unique_ptr<ORVA::world> &world,
+int32_t LoadElevationDataSet(CConvContext &context, const ORVA::pathname &path,
+                             std::unique_ptr<ORVA::world> &world,
                              ORVA::intrusive_ptr<ORVA::dataset_manager_interface> &datasets);
 
 // The plain or interpolated values of one output cell in the loaded tiles.
