@@ -4,12 +4,15 @@
 // project's terrain, and the products of both drivers.
 #include "input_test_util.h"
 #include "log_input_builder.h"
+#include "project_test_util.h"
 #include "pvx_test_util.h"
 #include "scratch_folder.h"
 
+#include <pvx/calc_settings.h>
 #include <pvx/export_csv.h>
 #include <pvx/export_nc.h>
 #include <pvx/input_max_log.h>
+#include <pvx/project.h>
 #include <pvx/pvxexport_app.h>
 #include <pvx/pvxexport_messages.h>
 
@@ -531,17 +534,23 @@ TEST_F(MaxLog, GroundFromTheTerrainOfAProject)
     plane.Set(true, ORVA::latlon(35.68 * kDegree, 0));
     const Projection::PlanePoint corner = plane->ToPlane(ORVA::latlon(35.675 * kDegree, 139.755 * kDegree));
     const int32_t rows = 60, columns = 80;
+    // The project as pvxsolve saves it: read through the project document and written back.
     const auto project = [&](const std::string &name, const char *data)
     {
         char text[1024];
         std::snprintf(text, sizeof text,
-                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pluvix><conditions><calcDomains>"
-                      "<calcDomain valid=\"True\"><meshResolution coordMode=\"1\" centerLatitude=\"35.68\" "
-                      "utmZone=\"0\" meshSize=\"50\" meshOrigin=\"%.3f %.3f\" dims=\"%d %d\">"
-                      "<mesh type=\"terrain\" valid=\"True\" data=\"%s\"/></meshResolution></calcDomain>"
-                      "</calcDomains></conditions></pluvix>\n",
+                      "<pluvix><conditions><calcDomains><calcDomain name=\"D\" valid=\"True\"><pts>"
+                      "<coord>0.6226 2.4392</coord><coord>0.6231 2.4392</coord><coord>0.6231 2.4400</coord>"
+                      "</pts><meshResolution name=\"R\" coordMode=\"1\" centerLatitude=\"35.68\" "
+                      "meshSize=\"50\" meshOrigin=\"%.3f %.3f\" dims=\"%d %d\"><mesh name=\"T\" "
+                      "type=\"terrain\" data=\"%s\"/></meshResolution></calcDomain></calcDomains>"
+                      "</conditions></pluvix>",
                       corner.x, corner.y, rows, columns, data);
-        pvx_test::write_file(base(name), text);
+        CPvxCalcSettings settings;
+        CPvxProject document(&settings);
+        EXPECT_TRUE(document.Load(pvx_test::parse(text)));
+        const std::string saved = pvx_test::save_project(document, base(name));
+        EXPECT_NE(saved.find("valid=\"True\""), std::string::npos);
         return base(name);
     };
     const std::string good = project("good.xml", "terrain.dat");
