@@ -799,4 +799,33 @@ seed("route_file", "cut-and-huge-count.bin",
      route_record(7, [(0.6, 2.4, 1.0), (0.6, 2.4 + 1e-5, 2.0)]) + struct.pack("<iI", 190, 0xFFFFFFFF)
      + struct.pack("<ddd", 0.6, 2.40002, 3.0) + struct.pack("<dd", 0.6, 2.40003))
 
+
+# --- pvxexport's maximum-log caches: a 256-byte header, then ground cells and maxima per grid -----
+def max_cache(has_data=True, magic=0x56DA0076, rows=1, columns=1, cells=None):
+    arc = 3.141592653589793 / 180 / 3600
+    header = struct.pack("<IiiiiI", magic, 0, 0, 30, 30, 1)
+    header += struct.pack("<10d", 0.6227, 2.4393, 50.0, 50.0, 50.0, 50.0, 25.0, 25.0, 1525.0, 1525.0)
+    header += struct.pack("<IIII", 0, 0, 0, 0) + bytes([1 if has_data else 0, 0]) + bytes(6)
+    for divisions in (200, 40):
+        dlat, dlon = 30.0 / divisions * arc, 45.0 / divisions * arc
+        header += struct.pack("<6diiB", dlat, dlon, 0.6227, 2.4393, 0.6227 + rows * dlat, 2.4393 + columns * dlon,
+                              -1, divisions, 0) + bytes(7)
+    assert len(header) == 256
+    body = b""
+    count = rows * columns if cells is None else cells
+    if has_data:
+        for _ in range(2):
+            body += struct.pack("<iifiiffB", 3, 4, 12.5, 2, 3, 0.25, 0.5, 1).ljust(32, b"\0") * count
+            body += (struct.pack("<4f2i4i4iBB", 0.7, 1.2, 0.3, -0.4, 10, 20, 10, 12, 15, 18, 40, 35, 30, 25, 1, 255)
+                     .ljust(60, b"\0")) * count
+    return header + body
+
+
+seed("max_log_cache", "two-by-three.bin", max_cache(rows=2, columns=3))
+seed("max_log_cache", "two-by-three.gz", gzip.compress(max_cache(rows=2, columns=3), mtime=0))
+seed("max_log_cache", "header-only.bin", max_cache(has_data=False))
+seed("max_log_cache", "cut-grids.bin", max_cache(rows=2, columns=3)[:400])
+seed("max_log_cache", "huge-claim.bin", max_cache(rows=100000, columns=100000, cells=1))
+seed("max_log_cache", "wrong-magic.bin", max_cache(magic=0x56DA0077))
+
 print("corpora written under", ROOT, file=sys.stderr)

@@ -3,10 +3,14 @@
 #include <pvx/pvxexport_messages.h>
 
 #include <orva/find_file.h>
+#include <orva/text_file.h>
 #include <orva/text_scan.h>
 
 #include <cmath>
 #include <cwchar>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace msg = pvxexport_msg;
 namespace result = pvxexport_result;
@@ -122,6 +126,16 @@ int32_t CExportCSV::SetSymbolMark(int32_t mark)
     return export_result::symbolMark;
 }
 
+void CExportCSV::CopySettings(const CExportCSV &other)
+{
+    m_outputFolder = other.m_outputFolder;
+    m_formatVersion = other.m_formatVersion;
+    SetFloodWaterThreshold(other.m_floodWaterThreshold, other.m_thresholdIndex);
+    m_symbolMark = other.m_symbolMark;
+    m_valueFormat = other.m_valueFormat;
+    m_timesInSeconds = other.m_timesInSeconds;
+}
+
 bool CExportCSV::AcceptsZeroDivision() const
 {
     return true;
@@ -196,6 +210,26 @@ int32_t CExportCSV::Export()
         // The station list only gains the breach time; the export stands without it.
         static_cast<void>(m_reader.SaveStations(m_outputName));
     }
+    else if (m_productKind == product_kind::maxAll)
+    {
+        if (const int32_t code = WriteMaxCsv(m_csvFolder + L"MAXALL.CSV"))
+            return code;
+        if (m_reader.WantsInterpolationExport())
+            return WriteInterpolationList();
+    }
+    else if (m_productKind == product_kind::maxAllTime)
+    {
+        if (const int32_t code = WriteTimeCsv())
+            return code;
+        if (const int32_t code = WriteDangerZoneCsv())
+            return code;
+        if (m_reader.WantsInterpolationExport())
+        {
+            if (const int32_t code = WriteInterpolationInfo())
+                return code;
+            return MergeInterpolation();
+        }
+    }
     return result::success;
 }
 
@@ -237,6 +271,22 @@ void CExportCSV::AppendValue(ORVA::CStringW &line, double value) const
     line.AppendFormat(m_valueFormat.GetString(), value);
 }
 
+void CExportCSV::AppendDuration(ORVA::CStringW &line, const MaxCell &cell) const
+{
+    const size_t index = static_cast<size_t>(m_thresholdIndex);
+    if (cell.rise[index] < 0)
+        line.AppendChar(L',');
+    else
+        line.AppendFormat(L",%d", cell.fall[index] - cell.rise[index]);
+}
+
+ORVA::CStringW CExportCSV::DurationTitle() const
+{
+    ORVA::CStringW title;
+    title.Format(L"%.1fm浸水継続時間", m_floodWaterThreshold);
+    return title;
+}
+
 void CExportCSV::AppendTime(ORVA::CStringW &line, int32_t time) const
 {
     if ((m_productKind & product_kind::timeVariables) != 0)
@@ -258,8 +308,9 @@ int32_t CExportCSV::CloseFile(ORVA::stdio_file_ex &out, const ORVA::pathname &pa
     return result::success;
 }
 
-int32_t CExportCSV::WriteCellList(const ORVA::pathname &path, const wchar_t *title, const ORVA::CStringW &names,
-                                  const CellFilter &selected, const CellLine &line)
+int32_t CExportCSV::WriteCellList(const ORVA::pathname &path, const wchar_t *title,
+                                  const ORVA::CStringW &names, const CellFilter &selected,
+                                  const CellLine &line, bool withCorners)
 {
     ORVA::stdio_file_ex out;
     if (!out.open(path, L"w"))
@@ -272,7 +323,8 @@ int32_t CExportCSV::WriteCellList(const ORVA::pathname &path, const wchar_t *tit
     size_t count = 0;
     for (size_t cell = 0; cell < cells; ++cell)
         count += selected(cell) ? 1 : 0;
-    bool written = out.wprintf(L"%s\n%Iu\n%s%s\n", title, count, names.GetString(), CornerNames().GetString()) >= 0;
+    bool written = out.wprintf(L"%s\n%Iu\n%s%s\n", title, count, names.GetString(),
+                               withCorners ? CornerNames().GetString() : L"") >= 0;
 
     ORVA::CStringW text;
     for (int32_t row = 0; row < ground.rows; ++row)
@@ -286,7 +338,8 @@ int32_t CExportCSV::WriteCellList(const ORVA::pathname &path, const wchar_t *tit
                 continue;
             text.Empty();
             line(text, row, column, cell);
-            AppendCorners(text, row, column);
+            if (withCorners)
+                AppendCorners(text, row, column);
             text.AppendChar(L'\n');
             written = out.wprintf(L"%s", text.GetString()) >= 0 && written;
         }
@@ -335,9 +388,9 @@ int32_t CExportCSV::WriteTimeCsv()
 {
     ORVA::CStringW names = L"メッシュコード,浸水開始時間,最大浸水深,最大浸水深発生時間,0.5m排水時間,0.3m排水時間,"
                            L"0.05m排水時間,0.01m排水時間";
-    names.AppendFormat(L",%.1fm浸水継続時間", m_floodWaterThreshold);
+    names += L",";
+    names += DurationTitle();
     names += L",最大流速,X方向最大流速,Y方向最大流速";
-    const size_t index = static_cast<size_t>(m_thresholdIndex);
     return WriteCellList(
         m_timeCsvPath, L"浸水メッシュ数", names,
         [this](size_t cell)
@@ -345,7 +398,7 @@ int32_t CExportCSV::WriteTimeCsv()
             const MaxCell &m = m_maxima.cells[cell];
             return m.maxDepth >= 0 && static_cast<int8_t>(m.sourceAtMaxDepth) < 0;
         },
-        [this, index](ORVA::CStringW &text, int32_t row, int32_t column, size_t cell)
+        [this](ORVA::CStringW &text, int32_t row, int32_t column, size_t cell)
         {
             const MaxCell &m = m_maxima.cells[cell];
             AppendMeshCode(text, row, column);
@@ -359,10 +412,7 @@ int32_t CExportCSV::WriteTimeCsv()
                 else
                     AppendTime(text, fall);
             }
-            if (m.rise[index] < 0)
-                text.AppendChar(L',');
-            else
-                text.AppendFormat(L",%d", m.fall[index] - m.rise[index]);
+            AppendDuration(text, m);
             AppendValue(text, m.maxSpeed);
             if (m_productKind == product_kind::perBreach && (m.uAtMaxSpeed != kNoVelocity || m.vAtMaxSpeed != kNoVelocity))
             {
@@ -405,4 +455,182 @@ int32_t CExportCSV::WriteBreakPointCsv()
                               word, m_reader.eventCode.GetString(), t, unit, m_outputName.c_str(), t, unit) >= 0 &&
                   written;
     return CloseFile(out, path, written);
+}
+
+// --- Maximum-log products ----------------------------------------------------------------------
+
+namespace
+{
+// The interpolation flag printed for a source byte: the direction codes mirrored, 255 (the cell's
+// own value) and anything unknown 0.
+int32_t MappedSource(uint8_t source)
+{
+    static constexpr int32_t kMapped[9] = {0, 1, 8, 7, 6, 5, 4, 3, 2};
+    return source <= 8 ? kMapped[source] : 0;
+}
+
+// The (column, row) step to the neighbour a source byte 1 to 8 names.
+constexpr int32_t kSourceStep[9][2] = {{0, 0},  {1, 0},  {1, -1}, {0, -1}, {-1, -1},
+                                       {-1, 0}, {-1, 1}, {0, 1},  {1, 1}};
+
+// A cell with a maximum, or one whose values came from a neighbour.
+bool InInterpolationList(const MaxCell &m)
+{
+    return m.maxDepth >= 0 || static_cast<int8_t>(m.sourceAtMaxDepth) >= 0;
+}
+
+// Keys compared case-sensitively by their texts (the string's pointer conversion would compare
+// addresses).
+struct TextLess
+{
+    bool operator()(const ORVA::CStringW &a, const ORVA::CStringW &b) const noexcept
+    {
+        return a.Compare(b) < 0;
+    }
+};
+
+// A record's field that takes part in the merge: present, and neither empty nor a "0..." text.
+bool MergeField(const std::vector<ORVA::CStringW> &fields, size_t index)
+{
+    return fields.size() > index && !fields[index].IsEmpty() && fields[index][0] != L'0';
+}
+} // namespace
+
+int32_t CExportCSV::WriteDangerZoneCsv()
+{
+    return WriteCellList(
+        m_dangerZonePath, L"危険区域等メッシュ数", L"メッシュコード,区域種別",
+        [this](size_t cell) { return m_maxima.cells[cell].flags != 0; },
+        [this](ORVA::CStringW &text, int32_t row, int32_t column, size_t cell)
+        {
+            AppendMeshCode(text, row, column);
+            text.AppendFormat(L",%d", int32_t(m_maxima.cells[cell].flags));
+        });
+}
+
+int32_t CExportCSV::WriteInterpolationList()
+{
+    const GroundGrid &ground = m_reader.groundGrid;
+    const MeshCode coarse = m_reader.GetMeshCode();
+    return WriteCellList(
+        m_csvFolder + L"Maxall_Interpolated.tmp", L"浸水メッシュ数",
+        L"5mメッシュコード,25mメッシュコード,浸水位,5mメッシュ標高,補間フラグ",
+        [this](size_t cell) { return InInterpolationList(m_maxima.cells[cell]); },
+        [this, &ground, coarse](ORVA::CStringW &text, int32_t row, int32_t column, size_t cell)
+        {
+            const MaxCell &m = m_maxima.cells[cell];
+            const float elevation = ground.cells[cell].elevation;
+            AppendMeshCode(text, row, column);
+            ORVA::latlon centre{0, 0};
+            m_reader.GetCellCenter(centre, row, column);
+            ORVA::CStringW code;
+            text.AppendChar(L',');
+            text += coarse.Format(centre, code);
+            AppendValue(text, m.sourceAtMaxDepth == 0 ? -1.0 : double(elevation + m.maxDepth));
+            AppendValue(text, elevation);
+            text.AppendFormat(L",%d", MappedSource(m.sourceAtMaxDepth));
+        },
+        false);
+}
+
+int32_t CExportCSV::WriteInterpolationInfo()
+{
+    const GroundGrid &ground = m_reader.groundGrid;
+    ORVA::CStringW names = L"25mメッシュコード,浸水位,";
+    names += DurationTitle();
+    names += L",補間フラグ";
+    return WriteCellList(
+        m_csvFolder + L"Maxall_InterpInfo25m.csv", L"浸水メッシュ数", names,
+        [this](size_t cell) { return InInterpolationList(m_maxima.cells[cell]); },
+        [this, &ground](ORVA::CStringW &text, int32_t row, int32_t column, size_t cell)
+        {
+            const MaxCell &m = m_maxima.cells[cell];
+            AppendMeshCode(text, row, column);
+            const int8_t s = static_cast<int8_t>(m.sourceAtMaxDepth);
+            if (s < 0)
+            {
+                AppendValue(text, ground.cells[cell].elevation + m.maxDepth);
+                AppendDuration(text, m);
+            }
+            else
+            {
+                const int64_t r = s >= 1 && s <= 8 ? int64_t(row) + kSourceStep[s][1] : -1;
+                const int64_t c = s >= 1 && s <= 8 ? int64_t(column) + kSourceStep[s][0] : -1;
+                if (r < 0 || r >= ground.rows || c < 0 || c >= ground.columns)
+                {
+                    AppendValue(text, -1);
+                    text.AppendChar(L',');
+                }
+                else
+                {
+                    const size_t k = size_t(r) * size_t(ground.columns) + size_t(c);
+                    AppendValue(text, ground.cells[k].elevation + m_maxima.cells[k].maxDepth);
+                    AppendDuration(text, m_maxima.cells[k]);
+                }
+            }
+            text.AppendFormat(L",%d", MappedSource(m.sourceAtMaxDepth));
+        },
+        false);
+}
+
+int32_t CExportCSV::MergeInterpolation()
+{
+    const ORVA::pathname infoPath = m_csvFolder + L"Maxall_InterpInfo25m.csv";
+    const ORVA::pathname listPath = m_csvFolder + L"Maxall_Interpolated.tmp";
+    const ORVA::pathname outPath = m_csvFolder + L"Maxall_Interpolated.csv";
+    std::map<ORVA::CStringW, std::pair<ORVA::CStringW, ORVA::CStringW>, TextLess> coarse;
+    std::vector<ORVA::CStringW> fields;
+    {
+        ORVA::csv_file_reader info;
+        if (!info.open(ORVA::text_encoding::ansi, infoPath, false, -1))
+        {
+            PvxLogMessage(ORVA::syslog_error, msg::openFileFailed, infoPath.c_str());
+            return result::openLog;
+        }
+        // The three header lines are skipped; the field counts are checked before any field is used.
+        for (int64_t line = 1; info.get_fields(fields); ++line)
+            if (line >= 4 && MergeField(fields, 3))
+                coarse[fields[0]] = {fields[1], fields[3]};
+    }
+    ORVA::csv_file_reader list;
+    if (!list.open(ORVA::text_encoding::ansi, listPath, false, -1))
+    {
+        PvxLogMessage(ORVA::syslog_error, msg::openFileFailed, listPath.c_str());
+        return result::openLog;
+    }
+    ORVA::stdio_file_ex out;
+    if (!out.open(outPath, L"w"))
+    {
+        PvxLogMessage(ORVA::syslog_error, msg::createOutputFileFailed, outPath.c_str());
+        return result::createOutput;
+    }
+    bool written = true;
+    ORVA::CStringW text;
+    for (int64_t line = 1; list.get_fields(fields); ++line)
+    {
+        if (line >= 4 && MergeField(fields, 4))
+        {
+            const auto found = coarse.find(fields[1]);
+            if (found != coarse.end())
+            {
+                fields[2] = found->second.first;
+                fields[4] = found->second.second;
+            }
+        }
+        text.Empty();
+        for (size_t k = 0; k < fields.size(); ++k)
+        {
+            if (k > 0)
+                text.AppendChar(L',');
+            text += fields[k];
+        }
+        text.AppendChar(L'\n');
+        written = out.wprintf(L"%s", text.GetString()) >= 0 && written;
+    }
+    list.close();
+    // A cut list would pass for the whole one: the .tmp, the only complete source, stays then.
+    if (const int32_t code = CloseFile(out, outPath, written))
+        return code;
+    listPath.delete_file();
+    return result::success;
 }

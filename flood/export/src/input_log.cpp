@@ -204,17 +204,10 @@ int32_t CInputLog::PrepareLog()
         return code;
 
     // The world and its data set serve the ground sampling alone and go right after it.
-    auto world = std::make_unique<ORVA::world>();
+    std::unique_ptr<ORVA::world> world;
     ORVA::intrusive_ptr<ORVA::dataset_manager_interface> datasets;
-    if (world->initialize())
-        datasets = world->load_dataset(m_dataSetPath, nullptr);
-    if (!datasets)
-    {
-        PvxLogMessage(ORVA::syslog_error, msg::loadDatasetFailed, m_dataSetPath.c_str());
-        return result::dataset;
-    }
-    if (Context().Verbose())
-        PvxLogMessage(ORVA::syslog_info, msg::fileLoaded, m_dataSetPath.c_str());
+    if (const int32_t code = LoadElevationDataSet(Context(), m_dataSetPath, world, datasets))
+        return code;
     const int32_t code = logGrid.SampleGround(*datasets, groundGrid, nullptr, m_interpolate);
     datasets = nullptr;
     world.reset();

@@ -7,6 +7,7 @@
 
 #include <orva/format.h>
 #include <orva/geodata/dem_cache.h>
+#include <orva/geodata/world.h>
 #include <orva/systime.h>
 
 #include <time.h>
@@ -350,6 +351,24 @@ int32_t CLogGrid::SampleGround(ORVA::dataset_manager_interface &datasets, Ground
             cell.fy = fy;
             cell.interpolate = fx != 0 || fy != 0;
         }
+    return result::success;
+}
+
+int32_t LoadElevationDataSet(CConvContext &context, const ORVA::pathname &path,
+                             std::unique_ptr<ORVA::world> &world,
+                             ORVA::intrusive_ptr<ORVA::dataset_manager_interface> &datasets)
+{
+    world = std::make_unique<ORVA::world>();
+    datasets = nullptr;
+    if (world->initialize())
+        datasets = world->load_dataset(path, nullptr);
+    if (!datasets)
+    {
+        PvxLogMessage(ORVA::syslog_error, msg::loadDatasetFailed, path.c_str());
+        return result::dataset;
+    }
+    if (context.Verbose())
+        PvxLogMessage(ORVA::syslog_info, msg::fileLoaded, path.c_str());
     return result::success;
 }
 

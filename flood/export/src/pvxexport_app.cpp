@@ -2,6 +2,7 @@
 #include <pvx/export_csv.h>
 #include <pvx/export_nc.h>
 #include <pvx/input_log.h>
+#include <pvx/input_max_log.h>
 #include <pvx/pvxexport_app.h>
 #include <pvx/pvxexport_messages.h>
 
@@ -43,8 +44,8 @@ constexpr SubCommand kSubCommands[] = {
     {L"txt", msg::txtUsage, RunText},
     {L"csv", msg::csvUsage, RunPair<CInputLog, CExportCSV>},
     {L"nc", msg::ncUsage, RunPair<CInputLog, CExportNC>},
-    {L"max2nc", msg::max2ncUsage, nullptr},
-    {L"max2csv", msg::max2csvUsage, nullptr},
+    {L"max2nc", msg::max2ncUsage, RunMaxToNetCdf},
+    {L"max2csv", msg::max2csvUsage, RunMaxToCsv},
     {L"mcc2nc", msg::mcc2ncUsage, nullptr},
     {L"mcc2csv", msg::mcc2csvUsage, nullptr},
     // The table has no usage text of its own for this one.
@@ -53,7 +54,41 @@ constexpr SubCommand kSubCommands[] = {
 };
 
 constexpr int kLogOptions = 0x40; // named after the program
+
+// Both passes of a maximum-value sub-command; B is made only after A succeeded, on A's settings.
+template <class Writer> int32_t RunMaxPasses(CConvContext &context, int argc, const wchar_t *const *argv)
+{
+    CInputMaxLog reader(context);
+    int32_t code = result::success;
+    {
+        Writer first(reader, context);
+        code = ParseWriterOptions(first, argc, argv);
+        if (code == result::success)
+            code = first.Export();
+        if (code == result::success)
+        {
+            Writer second(reader, context);
+            second.CopySettings(first);
+            second.SetName(L"MAXALL_TIME");
+            reader.SelectGrid(1);
+            code = second.Prepare();
+            if (code == result::success)
+                code = second.Export();
+        }
+    }
+    return code == max_log_result::cachesBuilt ? int32_t(result::success) : code;
+}
 } // namespace
+
+int32_t RunMaxToNetCdf(CConvContext &context, int argc, const wchar_t *const *argv)
+{
+    return RunMaxPasses<CExportNC>(context, argc, argv);
+}
+
+int32_t RunMaxToCsv(CConvContext &context, int argc, const wchar_t *const *argv)
+{
+    return RunMaxPasses<CExportCSV>(context, argc, argv);
+}
 
 CPvxexportApp::CPvxexportApp()
 {

@@ -216,8 +216,17 @@ TEST_F(PvxexportProgram, UsageAndTheLogsPlace)
     EXPECT_TRUE(logged(error(pvxexport_msg::noInputName)));
     EXPECT_EQ(run({"Csv"}).exit_code, 4);
     EXPECT_TRUE(logged(error(pvxexport_msg::unknownOption, L"Csv")));
-    EXPECT_EQ(run({"max2nc"}).exit_code, 4);
-    EXPECT_TRUE(logged(error(pvxexport_msg::unknownOption, L"max2nc")));
+    EXPECT_EQ(run({"mcc2nc"}).exit_code, 4);
+    EXPECT_TRUE(logged(error(pvxexport_msg::unknownOption, L"mcc2nc")));
+    // "max2nc" and "max2csv" print their own usage texts.
+    for (const auto &[command, key] :
+         {std::pair{"max2nc", pvxexport_msg::max2ncUsage}, {"max2csv", pvxexport_msg::max2csvUsage}})
+    {
+        Result max = run({command, "-o", "out", "-d", "20", "run"});
+        EXPECT_EQ(max.exit_code, 4) << command;
+        EXPECT_EQ(max.err, usage(key)) << command;
+    }
+    EXPECT_TRUE(logged(error(pvxexport_msg::noDataSetPath)));
     // "nc" refuses a deflate level beyond 9 with its own usage.
     Result nc = run({"nc", "-s", "d.def", "-o", "out", "-d", "20", "-l", "10", "run"});
     EXPECT_EQ(nc.exit_code, 4);

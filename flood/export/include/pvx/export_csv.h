@@ -1,6 +1,8 @@
 // The CSV writer of pvxexport: per output time a file of the wet cells with their ground, depth,
 // speed and corners, and after the last time the maximum CSV, the time-of-maximum CSV and the
-// breach-point list of the event.
+// breach-point list of the event; for the maximum-log reader the envelope products of its two
+// grids: "O\MAXALL\MAXALL_CSV\MAXALL.CSV", "O\MAXALL\MAXALL_CSV\MAXALL_TIME.CSV",
+// "O\DZONE\DZONE_CSV\DZONE.CSV" and the interpolation lists beside the first two.
 //
 // Files are text-mode streams (CR LF) in the ANSI code page (CP932); fields are separated by ","
 // and never quoted. For the output folder O and the output name X the per-breach products are
@@ -41,6 +43,10 @@ public:
     // links and other names stay. Failures are silent.
     void RemoveOldFiles(const ORVA::pathname &folder, const wchar_t *prefix);
 
+    // The settings that the second pass of "max2csv" takes over: output folder, format version,
+    // threshold, symbol mark, value format and times in seconds.
+    void CopySettings(const CExportCSV &other);
+
     int32_t SymbolMark() const noexcept { return m_symbolMark; }
     const ORVA::CStringW &ValueFormat() const noexcept { return m_valueFormat; }
     bool TimesInSeconds() const noexcept { return m_timesInSeconds; }
@@ -52,6 +58,15 @@ public:
     int32_t WriteMaxCsv(const ORVA::pathname &path);
     int32_t WriteTimeCsv();
     int32_t WriteBreakPointCsv();
+    // The maximum-log products: the cells with danger-zone flags, and the interpolation lists of
+    // the fine grid ("Maxall_Interpolated.tmp") and of the coarse grid
+    // ("Maxall_InterpInfo25m.csv"), and the fine list with the coarse grid's water levels and
+    // durations merged in ("Maxall_Interpolated.csv", the .tmp deleted once it is written whole).
+    // 0, 3, 30, 31 or 33.
+    int32_t WriteDangerZoneCsv();
+    int32_t WriteInterpolationList();
+    int32_t WriteInterpolationInfo();
+    int32_t MergeInterpolation();
     // The grids Export fills through the reader.
     ValueGrid &Values() noexcept { return m_values; }
     MaxGrid &Maxima() noexcept { return m_maxima; }
@@ -61,9 +76,10 @@ private:
     using CellLine = std::function<void(ORVA::CStringW &line, int32_t row, int32_t column, size_t cell)>;
 
     // Writes one cell list: the title, the count of the selected cells, the column names (with
-    // the corner names appended), then a line per selected cell. 0, 3 (abort), 31 or 33.
+    // the corner names appended), then a line per selected cell (with its corners). 0, 3
+    // (abort), 31 or 33.
     int32_t WriteCellList(const ORVA::pathname &path, const wchar_t *title, const ORVA::CStringW &names,
-                          const CellFilter &selected, const CellLine &line);
+                          const CellFilter &selected, const CellLine &line, bool withCorners = true);
     // Closes a written file: 0, or 33 with key 18 logged when the close or an earlier write
     // failed; key 60 when verbose.
     int32_t CloseFile(ORVA::stdio_file_ex &out, const ORVA::pathname &path, bool written);
@@ -76,6 +92,10 @@ private:
     void AppendValue(ORVA::CStringW &line, double value) const;
     // ",%d" of the time, or "," alone when the time columns are off.
     void AppendTime(ORVA::CStringW &line, int32_t time) const;
+    // ",%d" of the period above the flood-water threshold, or "," alone when it never rose.
+    void AppendDuration(ORVA::CStringW &line, const MaxCell &cell) const;
+    // The threshold's column name, "0.5m浸水継続時間" for example.
+    ORVA::CStringW DurationTitle() const;
 
     ValueGrid m_values;
     MaxGrid m_maxima;

@@ -21,6 +21,10 @@
 #include <utility>
 #include <vector>
 
+namespace ORVA
+{
+class world;
+}
 class ProjectTerrain;
 class BoundaryMask;
 
@@ -132,6 +136,12 @@ private:
 // abort, 32 on a read error.
 int32_t SelectTimes(CConvContext &context, CQrvsLogReader &log, int64_t firstRecord, int64_t referenceTime,
                     std::vector<int32_t> &times, std::vector<int32_t> &records, bool inSeconds, int32_t guideline);
+
+// Loads the elevation data set of a ground sampling into a world of its own (both released by the
+// caller, the data set first). 0, or 7 with key 26 logged; key 61 when verbose.
+int32_t LoadElevationDataSet(CConvContext &context, const ORVA::pathname &path,
+                             std::unique_ptr<ORVA::world> &world,
+                             ORVA::intrusive_ptr<ORVA::dataset_manager_interface> &datasets);
 
 // The plain or interpolated values of one output cell in the loaded tiles.
 struct TileSample

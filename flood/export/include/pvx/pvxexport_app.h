@@ -12,6 +12,13 @@
 
 #include <cstdint>
 
+// The two-pass drivers of "max2nc" and "max2csv" (argv[0] the program, argv[1] the sub-command):
+// the first writer takes the options and writes "MAXALL" from the reader's fine grid; when it
+// succeeded a second writer of its settings writes "MAXALL_TIME" from the coarse grid. The
+// result code; building caches (42) gives 0. The caller closes the context.
+int32_t RunMaxToNetCdf(CConvContext &context, int argc, const wchar_t *const *argv);
+int32_t RunMaxToCsv(CConvContext &context, int argc, const wchar_t *const *argv);
+
 class CPvxexportApp : public CPvxApp
 {
 public:
