@@ -183,6 +183,15 @@ bool headless_host::invalidate(HWND window)
     return true;
 }
 
+bool headless_host::validate(HWND window)
+{
+    window_record *record = find(window);
+    if (record == nullptr)
+        return false;
+    record->paint = false;
+    return true;
+}
+
 window_procedure headless_host::set_procedure(HWND window, window_procedure procedure)
 {
     window_record *record = find(window);

@@ -728,6 +728,9 @@ platform::LRESULT glview_impl::window_procedure(unsigned message, platform::WPAR
                 handlers.update_effect();
             }
         }
+        // Painting begins: what was asked so far, the linking's requests among them, is drawn now.
+        if (host() != nullptr)
+            host()->validate(window);
         paint(present);
         return 0;
     case platform::WM_ERASEBKGND:

@@ -60,6 +60,9 @@ public:
     virtual bool client_rect(HWND window, RECT &rect) = 0;
     // Asks for one WM_PAINT; requests pending together give one message.
     virtual bool invalidate(HWND window) = 0;
+    // Takes back a pending request, as painting does when it begins: what was asked before it
+    // is painted now.
+    virtual bool validate(HWND window) { return is_window(window); }
 
     // Installs a message procedure and returns the one it replaces; procedures installed later
     // see messages first. An empty procedure is refused (returns empty).
