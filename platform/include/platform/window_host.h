@@ -99,6 +99,10 @@ public:
     virtual int screen_dpi() = 0;
     // Whether a GL drawing surface may be made on the window (the device context of a window).
     virtual bool accepts_gl_surface(HWND window) { return is_window(window); }
+    // The X display and the X window behind a window, for GL surfaces that draw into real windows;
+    // null and 0 on a host without a display.
+    virtual void *native_display() { return nullptr; }
+    virtual unsigned long native_window(HWND) { return 0; }
     // The part of the screen free of task bars.
     virtual RECT work_area() = 0;
     virtual int metric(system_metric which) = 0;
