@@ -402,6 +402,11 @@ bool glview_impl::render_frame()
 
 // --- the screen overlay ---
 
+bool glview_impl::drawing_overlay_handler() noexcept
+{
+    return g_in_overlay_handler;
+}
+
 bool glview_impl::draw_screen_overlay(detail::draw_context &context)
 {
     const int w = client_rect.right - client_rect.left;

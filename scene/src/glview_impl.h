@@ -468,6 +468,8 @@ public:
     void resize_guide_panels();
     // The view's own handling of F1 to F3.
     bool handle_function_key(int key);
+    // True while the overlay draw handler runs, for what it calls back into.
+    static bool drawing_overlay_handler() noexcept;
     // The sidereal rotation of the sky, in degrees, at a view time in milliseconds.
     static double sidereal_angle(int64_t view_time_ms);
 

@@ -71,6 +71,7 @@ struct test_overlay_handler : view3d_overlay_handler
     bool draw_overlay(const platform::RECT &) override
     {
         ++calls;
+        inside = glview_impl::drawing_overlay_handler();
         if (throws)
             throw std::runtime_error("overlay failed");
         return answer;
@@ -78,6 +79,7 @@ struct test_overlay_handler : view3d_overlay_handler
     int calls = 0;
     bool answer = false;
     bool throws = false;
+    bool inside = false;
 };
 
 // A 24-bit bitmap of one colour.
@@ -411,6 +413,8 @@ TEST_F(FrameTest, OverlayHandlerAnswersKeepThePanelBit)
     paint();
     EXPECT_EQ(view->animation_mask & 2u, 0u);
     EXPECT_EQ(handler.calls, 2);
+    EXPECT_TRUE(handler.inside);
+    EXPECT_FALSE(glview_impl::drawing_overlay_handler()) << "lowered also after a throw";
     view->set_overlay_handler(nullptr);
 }
 
@@ -574,6 +578,18 @@ TEST_F(FrameTest, PaintWithInputRedrawAndAToolRendersOnceMore)
     EXPECT_EQ(int64_t(view->frame_time), before + 1);
     EXPECT_EQ(manager.effects, 0);
     EXPECT_FALSE(view->input_redraw);
+    // With a tool running, one frame without presenting and the tool's effect come first.
+    ASSERT_TRUE(manager.start(new scene_test::waiting_tool));
+    scene_test::gl_recorder gl;
+    view->input_redraw = true;
+    const int64_t with_tool = int64_t(view->frame_time);
+    send(platform::WM_PAINT);
+    EXPECT_EQ(int64_t(view->frame_time), with_tool + 2);
+    EXPECT_EQ(manager.effects, 1);
+    EXPECT_EQ(gl.count("glFlush"), 1u) << "only the second frame is presented";
+    send(platform::WM_PAINT);
+    EXPECT_EQ(manager.effects, 1);
+
     // A camera that moved during input asks for the redraw.
     view->panes[0].camera_moved = 1;
     send(platform::WM_MOUSEMOVE, 0, at(5, 5));

@@ -81,19 +81,6 @@ struct menu_handler : view3d_context_menu_handler
     bool throws = false;
 };
 
-// A tool that waits in a controller until the manager ends it.
-struct waiting_controller : controller
-{
-};
-struct waiting_tool : handler
-{
-    void handler_main() override
-    {
-        waiting_controller step;
-        start(step);
-    }
-};
-
 class InputTest : public scene_test::frame_fixture
 {
 protected:
@@ -116,7 +103,6 @@ protected:
     }
     void TearDown() override
     {
-        manager.terminate();
         frame_fixture::TearDown();
         g_camera_calls.clear();
     }
@@ -280,7 +266,7 @@ TEST_F(InputTest, RightReleaseOpensTheContextMenuWhenNoToolRuns)
     }
 
     // With a tool running the release goes to the camera, never to the menu.
-    ASSERT_TRUE(manager.start(new waiting_tool));
+    ASSERT_TRUE(manager.start(new scene_test::waiting_tool));
     ASSERT_NE(manager.active_handler(), nullptr);
     menu.calls.clear();
     g_camera_calls.clear();

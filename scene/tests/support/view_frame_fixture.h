@@ -49,6 +49,19 @@ struct counting_manager : ORVA::handler_manager
     int effects = 0;
 };
 
+// A tool that waits in a controller until the manager ends it: while it runs, a tool is active.
+struct waiting_controller : ORVA::controller
+{
+};
+struct waiting_tool : ORVA::handler
+{
+    void handler_main() override
+    {
+        waiting_controller step;
+        start(step);
+    }
+};
+
 // A dataset manager whose loader is busy with a number of pending requests.
 class loading_datasets : public view_datasets
 {
@@ -91,6 +104,7 @@ protected:
     }
     void TearDown() override
     {
+        manager.terminate();
         if (view)
             view->shutdown();
         view = nullptr;
