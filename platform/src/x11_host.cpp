@@ -241,7 +241,7 @@ x11_host::window_record *x11_host::find(HWND window) const
     return it == m_windows.end() ? nullptr : it->second.get();
 }
 
-HWND x11_host::create_window(int width, int height)
+HWND x11_host::create_window(int width, int height, int left, int top)
 {
     if (m_display == nullptr || width <= 0 || height <= 0)
         return nullptr;
@@ -252,7 +252,7 @@ HWND x11_host::create_window(int width, int height)
     a.background_pixmap = None;
     a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                    KeyPressMask | EnterWindowMask;
-    const Window w = XCreateWindow(d, RootWindow(d, m_screen), 0, 0, static_cast<unsigned>(width),
+    const Window w = XCreateWindow(d, RootWindow(d, m_screen), left, top, static_cast<unsigned>(width),
                                    static_cast<unsigned>(height), 0, m_depth, InputOutput,
                                    static_cast<Visual *>(m_visual),
                                    CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &a);

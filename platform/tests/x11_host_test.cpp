@@ -2,6 +2,8 @@
 // arrive by their signed ids, cursors and screen metrics. Skipped when no display answers.
 #include <platform/x11_host.h>
 
+#include "x11_test_display.h"
+
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -27,6 +29,7 @@ class X11Host : public ::testing::Test
 protected:
     void SetUp() override
     {
+        orva_test::keep_gl_driver_loaded();
         host = std::make_unique<x11_host>();
         if (!host->open())
             GTEST_SKIP() << "no X display answers (DISPLAY=" << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")

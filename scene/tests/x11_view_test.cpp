@@ -10,6 +10,8 @@
 
 #include <platform/x11_host.h>
 
+#include "x11_test_display.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -17,6 +19,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 using namespace ORVA;
 
@@ -29,11 +32,16 @@ protected:
     {
         scene_test::select_software_gl();
         scene_test::use_packaged_fonts();
+        orva_test::keep_gl_driver_loaded();
         host = std::make_unique<platform::x11_host>();
         if (!host->open())
             GTEST_SKIP() << "no X display answers (DISPLAY=" << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
                          << ")";
-        window = host->create_window(160, 120);
+        // Each test its own place on the screen: tests running side by side must not cover the
+        // windows whose pixels they read back.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const int place = name.rfind("Paints", 0) == 0 ? 0 : name.rfind("Click", 0) == 0 ? 1 : 2;
+        window = host->create_window(160, 120, 250 * place, 300);
         ASSERT_NE(window, nullptr);
         datasets = new scene_test::view_datasets;
         view = intrusive_ptr<glview_impl>(new glview_impl(handlers));

@@ -38,8 +38,9 @@ public:
     x11_host &operator=(const x11_host &) = delete;
 
     bool open() const noexcept { return m_display != nullptr; }
-    // A mapped top-level window of this client size; null when no window could be made.
-    HWND create_window(int width, int height);
+    // A mapped top-level window of this client size at (left, top) of the screen; null when no
+    // window could be made.
+    HWND create_window(int width, int height, int left = 0, int top = 0);
     // Destroys the X window; its WM_DESTROY and WM_NCDESTROY arrive with the event.
     bool destroy_window(HWND window);
     // Asks the window manager (or the server) for a new client size.
