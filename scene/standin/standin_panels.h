@@ -9,22 +9,26 @@
 #include <orva/string_type.h>
 #include <orva/systime.h>
 
+#include <platform/gdi_records.h>
 #include <platform/win32_codes.h>
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ORVA
 {
 class glview_impl;
 class glpanel_set;
 class glfont_impl;
+struct view3d_colors;
 
 namespace detail
 {
 struct view_resources;
 struct panel_draw_info;
+class draw_context;
 } // namespace detail
 
 // A source of rows for the location panels; the user interface derives its value classes.
@@ -96,6 +100,11 @@ public:
     void clear_clock_value(int index);
     void set_clock_caption(int index, const wchar_t *caption);
     int32_t clock_flags = 0;
+
+    // The guides' minimum and wrap widths, and the layout of their text at those widths.
+    int32_t min_width = 0;
+    int32_t max_width = 0;
+    void layout_text();
 };
 } // namespace detail
 
@@ -117,6 +126,16 @@ public:
     // Attaches every panel in ascending id order.
     void attach_all();
     size_t size() const noexcept { return m_entries.size(); }
+    // Draws the shown panels over the client rectangle; true while one of them animates.
+    bool draw(glview_impl &view, detail::draw_context &context, const view3d_colors &colors,
+              const platform::RECT &client);
+
+    // The panels that asked for input, in the order they are offered it, and those that receive
+    // the animation tick.
+    std::vector<glpanel *> input_panels;
+    std::vector<glpanel *> tick_panels;
+    // What draw answers: whether a panel animates.
+    bool animating = false;
 
     detail::view_resources *resources = nullptr;
     bool redraw_requested = false;

@@ -133,11 +133,25 @@ bool water_effect::initialize(glview_impl &, detail::view_resources &)
     return false;
 }
 
-gleffect_parameter::~gleffect_parameter() = default;
-
-gleffect_parameter_impl::gleffect_parameter_impl()
+void night_sky::update(double rotation_degrees, int64_t view_time_ms)
 {
-    detail::standin_record("effect_parameter.create");
+    rotation = rotation_degrees;
+    detail::standin_record("sky.update " + detail::number(rotation_degrees) + " " + std::to_string(view_time_ms));
+}
+
+void water_effect::update_wave_maps(detail::draw_context &)
+{
+    detail::standin_record("water.update_wave_maps");
+}
+
+void glweather_effect_impl::apply_target()
+{
+    detail::standin_record("weather.apply_target");
+}
+
+void glweather_effect_impl::apply_blend(double parameter)
+{
+    detail::standin_record("weather.apply_blend " + detail::number(parameter));
 }
 
 // --- panels ---
@@ -166,6 +180,12 @@ void standin_panel::attach(glview_impl &, view_resources &)
 {
     attached = true;
     standin_record("panel.attach " + std::to_string(id));
+}
+
+void standin_panel::layout_text()
+{
+    standin_record("panel.layout_text " + std::to_string(id) + " " + std::to_string(min_width) + " " +
+                   std::to_string(max_width));
 }
 
 void standin_panel::set_text(const wchar_t *t, unsigned length)
@@ -272,6 +292,11 @@ void glpanel_set::set_view(glview_impl *v, detail::view_resources *r)
 {
     view = v;
     resources = r;
+}
+
+bool glpanel_set::draw(glview_impl &, detail::draw_context &, const view3d_colors &, const platform::RECT &)
+{
+    return animating;
 }
 
 void glpanel_set::attach_all()

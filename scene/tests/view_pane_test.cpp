@@ -484,8 +484,10 @@ TEST_F(PaneTest, ClipSegment)
 TEST_F(PaneTest, PurgeAndCaptureOperations)
 {
     start(160, 120);
+    // Painted frames purge too.
+    const int purges = datasets->purges;
     view->purge_before(systime(int64_t(1000)));
-    EXPECT_EQ(datasets->purges, 1);
+    EXPECT_EQ(datasets->purges, purges + 1);
     view->purge_all();
     ASSERT_EQ(datasets->purged_types.size(), 1u);
     EXPECT_EQ(datasets->purged_types[0], 1);

@@ -76,6 +76,7 @@ public:
     bool is_window(HWND window) override;
     bool client_rect(HWND window, RECT &rect) override;
     bool invalidate(HWND window) override;
+    bool validate(HWND window) override;
     window_procedure set_procedure(HWND window, window_procedure procedure) override;
     bool restore_procedure(HWND window) override;
     LRESULT default_handling(HWND window, unsigned id, WPARAM wparam, LPARAM lparam) override;
