@@ -12,6 +12,7 @@
 #include <pvx/input_mcc.h>
 #include <pvx/pvxexport_messages.h>
 
+#include <orva/find_file.h>
 #include <orva/profile.h>
 
 #include <platform/codepage.h>
@@ -21,6 +22,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -28,6 +30,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -537,5 +540,225 @@ TEST_F(MccWriter, AllCellsFlagsAndOnlyFloodedCells)
     ASSERT_EQ(Convert({"-r"}), 0);
     EXPECT_EQ(Out("domain.dat"),
               Columns({"1", "1", "1", "10.000"}) + "\r\n" + Columns({"2", "2", "1", "11.000"}) + "\r\n");
+}
+// One log set, a flat 5 m data set and the four sub-commands: "mcc" then "mcc2mcc" give the same
+// files, and "mcc2csv" and "mcc2nc" of the folder the values of "csv" and "nc" of the log.
+class MccOnALog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(scratch.path().empty());
+        root = scratch.path();
+        static_cast<void>(PvxexportMessages());
+        pvx_test::load_language("ENG");
+        ORVA::syslog &log = PvxOwnSysLog();
+        log.set_quiet_mode(true);
+        ASSERT_TRUE(log.init_path(ORVA::pathname(pvx_test::wide(root).c_str()), 0, L"mcclog", L".log"));
+        log_input_test::write_flat_dataset(root, 35.67, 139.75, 35.70, 139.80, 5);
+        log_input_test::LogSet set;
+        set.meshSize = 50;
+        set.flags = 8;
+        // Depths and velocities of whole thousandths, away from the halves of the hundredths the
+        // CSV and the netCDF packing round to; some cells swept away.
+        const auto wet = [](float depth, bool swept)
+        {
+            log_input_test::TileCell c;
+            c.depth = depth;
+            c.level = 5 + depth;
+            c.u = 0.3f;
+            c.v = -0.4f;
+            c.flags = swept ? kTileSweptAway : 0;
+            return c;
+        };
+        for (int r = 0; r < 4; ++r)
+        {
+            log_input_test::Record rec;
+            rec.minutes = 10 * r;
+            rec.tiles = {
+                log_input_test::make_tile(0, 0,
+                                          [&](int k)
+                                          {
+                                              const int fall = r == 3 ? 0 : r;
+                                              return wet(r == 0 ? 0.0f
+                                                                : 0.01f * float(k % 97) * fall + 0.002f,
+                                                         k % 7 == 0 && r == 2);
+                                          }),
+                log_input_test::make_tile(
+                    30, 0,
+                    [&](int k) { return wet(r == 0 ? 0.0f : 1.502f - 0.01f * float(k % 140), false); })};
+            rec.breachLengths = {-1, -1};
+            set.records.push_back(rec);
+        }
+        log_input_test::write_log(root + "/run", set);
+    }
+
+    template <class Reader, class Writer>
+    int32_t Run(const char *command, const std::vector<std::string> &arguments)
+    {
+        const CsvArguments args(arguments);
+        std::vector<const wchar_t *> argv(args.argv(), args.argv() + args.count() + 1);
+        const std::wstring name = pvx_test::wide(command);
+        argv[1] = name.c_str();
+        CConvContext context;
+        Reader reader(context);
+        Writer writer(reader, context);
+        int32_t code = ParseWriterOptions(writer, args.count(), argv.data());
+        if (code == 0)
+            code = writer.Export();
+        if constexpr (std::is_same_v<Writer, CExportNC>)
+        {
+            rows = reader.groundGrid.rows;
+            columns = reader.groundGrid.columns;
+            times = reader.outputTimes;
+        }
+        context.Close();
+        return code;
+    }
+    // The log reader's options, then the others.
+    std::vector<std::string> LogOptions(const std::vector<std::string> &others) const
+    {
+        std::vector<std::string> all = {"-s", root + "/dataset.def", "-d", "20"};
+        all.insert(all.end(), others.begin(), others.end());
+        return all;
+    }
+
+    platform_test::scratch_folder scratch;
+    std::string root;
+    int32_t rows = 0;
+    int32_t columns = 0;
+    std::vector<int32_t> times;
+};
+
+// The data lines of a CSV file, split at ",".
+std::vector<std::vector<std::string>> CsvRows(const std::string &path)
+{
+    std::wstring text;
+    EXPECT_TRUE(platform::append_decoded(932, pvx_test::read_file(path), text)) << path;
+    std::vector<std::vector<std::string>> out;
+    std::istringstream in(pvx_test::utf8(text.c_str()));
+    std::string line;
+    for (int n = 0; std::getline(in, line); ++n)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::vector<std::string> fields;
+        std::stringstream fs(line);
+        for (std::string f; std::getline(fs, f, ',');)
+            fields.push_back(f);
+        out.push_back(fields);
+    }
+    return out;
+}
+
+// Equal fields, numbers within the tolerance.
+void ExpectSameCsv(const std::string &a, const std::string &b, double tolerance)
+{
+    SCOPED_TRACE(a + " ~ " + b);
+    const auto left = CsvRows(a);
+    const auto right = CsvRows(b);
+    ASSERT_EQ(left.size(), right.size());
+    ASSERT_GT(left.size(), 100u);
+    for (size_t r = 0; r < left.size(); ++r)
+    {
+        ASSERT_EQ(left[r].size(), right[r].size()) << r;
+        for (size_t f = 0; f < left[r].size(); ++f)
+        {
+            char *end = nullptr;
+            const double x = std::strtod(left[r][f].c_str(), &end);
+            if (left[r][f].empty() || *end != 0 || f == 0)
+                EXPECT_EQ(left[r][f], right[r][f]) << r << "," << f;
+            else
+                EXPECT_NEAR(x, std::stod(right[r][f]), tolerance * std::max(1.0, std::fabs(x)))
+                    << r << "," << f;
+        }
+    }
+}
+
+std::vector<double> NcValues(const std::string &path, const char *name)
+{
+    int id = -1, var = -1, dims = 0;
+    EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &id), NC_NOERR) << path;
+    EXPECT_EQ(nc_inq_varid(id, name, &var), NC_NOERR) << name;
+    nc_inq_varndims(id, var, &dims);
+    std::vector<int> dimensions(size_t(dims > 0 ? dims : 1));
+    nc_inq_vardimid(id, var, dimensions.data());
+    size_t count = 1;
+    for (int d = 0; d < dims; ++d)
+    {
+        size_t length = 0;
+        nc_inq_dimlen(id, dimensions[size_t(d)], &length);
+        count *= length;
+    }
+    std::vector<double> out(count);
+    EXPECT_EQ(nc_get_var_double(id, var, out.data()), NC_NOERR) << name;
+    nc_close(id);
+    return out;
+}
+
+TEST_F(MccOnALog, RoundTripsThroughTheFolder)
+{
+    const std::vector<std::string> mcc = LogOptions({"-o", root + "/a", "-u", "-c", root + "/run"});
+    ASSERT_EQ((Run<CInputLog, CExportMCC>("mcc", mcc)), 0);
+    ASSERT_EQ((Run<CInputMCC, CExportMCC>("mcc2mcc",
+                                          {"-L", root + "/a", "-o", root + "/b", "-u", "-c", root + "/a"})),
+              0);
+    std::vector<std::string> names;
+    ORVA::find_dir entries;
+    for (bool more = entries.find_first(pvx_test::wide(root + "/a").c_str(), L"*"); more;
+         more = entries.find_next())
+        if (!entries.is_dots())
+            names.push_back(pvx_test::utf8(entries.get_filename()));
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 7u);
+    EXPECT_EQ(names.front(), "0010min.dat");
+    for (const std::string &name : names)
+        EXPECT_EQ(pvx_test::read_file(root + "/a/" + name), pvx_test::read_file(root + "/b/" + name)) << name;
+    // Some cells were swept away.
+    EXPECT_NE(pvx_test::read_file(root + "/a/DZone.asc").find(" 1"), std::string::npos);
+
+    // The per-time and the maximum CSV with three decimals, and the netCDF values.
+    const std::vector<std::string> csv = LogOptions({"-o", root + "/c", "-n", "X", "-R", root + "/run"});
+    ASSERT_EQ((Run<CInputLog, CExportCSV>("csv", csv)), 0);
+    ASSERT_EQ((Run<CInputMCC, CExportCSV>(
+                  "mcc2csv", {"-L", root + "/a", "-o", root + "/d", "-n", "X", "-R", root + "/a"})),
+              0);
+    const std::vector<std::string> nc = LogOptions({"-o", root + "/c", "-n", "X", root + "/run"});
+    ASSERT_EQ((Run<CInputLog, CExportNC>("nc", nc)), 0);
+    const std::vector<int32_t> logTimes = times;
+    ASSERT_EQ(
+        (Run<CInputMCC, CExportNC>("mcc2nc", {"-L", root + "/a", "-o", root + "/d", "-n", "X", root + "/a"})),
+        0);
+    EXPECT_EQ(times, logTimes);
+    for (int32_t t : times)
+    {
+        char file[64];
+        std::snprintf(file, sizeof file, "/X/X_CSV/X_%05dm.CSV", t);
+        ExpectSameCsv(root + "/c" + file, root + "/d" + file, 1e-12);
+    }
+    ExpectSameCsv(root + "/c/X/X_CSV/X_max.CSV", root + "/d/X/X_CSV/X_max.CSV", 1e-12);
+    for (const char *variable : {"lat", "lon", "time", "depth", "glev", "speed", "u", "v", "depthMax",
+                                 "speedMax", "tArrival", "tMax", "meshcode"})
+    {
+        SCOPED_TRACE(variable);
+        const std::vector<double> fromLog = NcValues(root + "/c/X/X.nc", variable);
+        const std::vector<double> fromFolder = NcValues(root + "/d/X/X.nc", variable);
+        ASSERT_EQ(fromLog.size(), fromFolder.size());
+        size_t different = 0;
+        for (size_t i = 0; i < fromLog.size(); ++i)
+            different += fromLog[i] != fromFolder[i] ? 1 : 0;
+        EXPECT_EQ(different, 0u);
+    }
+}
+
+// "-d 0" asks the log reader for the native grid, which the MCC writer does not take.
+TEST_F(MccOnALog, TheNativeGridIsRefused)
+{
+    std::vector<std::string> mcc = {"-s", root + "/dataset.def", "-d", "0", "-o", root + "/a", root + "/run"};
+    EXPECT_EQ((Run<CInputLog, CExportMCC>("mcc", mcc)), 4);
+    bool logged = false;
+    for (const std::string &line : pvx_test::log_lines(root + "/mcclog.log"))
+        logged = logged || line == "Error: " + pvx_test::utf8(PvxFormatMessage(msg::invalidDivCount, L"0"));
+    EXPECT_TRUE(logged);
 }
 } // namespace
