@@ -409,4 +409,28 @@ TEST_F(PvxexportProgram, InterruptStopsAnExportWithItsOutputClosed)
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "the output ends with a whole line";
     EXPECT_LT(text.size(), 300u * 10 * 8000);
 }
+// The MCC sub-commands print their usage texts; "mcc2mcc" has none of its own and prints
+// "mcc2ncUsage".
+TEST_F(PvxexportProgram, MccSubCommandsPrintTheirUsage)
+{
+    struct Case
+    {
+        const char *command;
+        uint32_t usage;
+    };
+    for (const Case &c : {Case{"mcc2mcc", pvxexport_msg::mcc2ncUsage}, Case{"mcc2nc", pvxexport_msg::mcc2ncUsage},
+                          Case{"mcc2csv", pvxexport_msg::mcc2csvUsage}, Case{"mcc", pvxexport_msg::mccUsage}})
+    {
+        const Result bad = run({c.command, "-Q", "folder"});
+        EXPECT_EQ(bad.exit_code, 4) << c.command;
+        // The option parser's own complaint comes first.
+        const std::string text = usage(c.usage);
+        ASSERT_GE(bad.err.size(), text.size()) << c.command;
+        EXPECT_EQ(bad.err.substr(bad.err.size() - text.size()), text) << c.command;
+    }
+    // Without a location folder the reader refuses before anything is read.
+    const Result noLocation = run({"mcc2mcc", "-o", "out", "folder"});
+    EXPECT_EQ(noLocation.exit_code, 4);
+    EXPECT_TRUE(logged(error(pvxexport_msg::noLocationFolder)));
+}
 } // namespace
