@@ -405,7 +405,7 @@ TEST_F(MccFolder, RefusesWhatIsWrongWithItsKeyAndResult)
     }
 }
 
-TEST_F(MccFolder, TheBreachPointIsChecked)
+TEST_F(MccFolder, ChecksTheBreachPointAndTakesZonesByTheirCentre)
 {
     struct Case
     {
