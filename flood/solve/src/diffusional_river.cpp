@@ -138,6 +138,8 @@ bool CPvxDiffusionalRiver::Register(CPvxSimulation &simulation)
     auto river = std::make_unique<CPvxSimDiffusionalRiver>(this);
     if (!river->CreateEngineRiver(simulation))
         return false;
+    if (m_enableConnectionToDrain.value && simulation.watershedDelineation)
+        river->CollectBankDrains(simulation);
     river->CreateAssimilation(simulation);
     simulation.rivers.push_back(std::move(river));
     return true;

@@ -61,13 +61,15 @@ bool CPvxSimulation::Assemble()
     // 1. The key builder of the terrain cache; the context's part of the key goes first.
     CTerrainFactory factory(*this);
     CPvxAssemblyState state{*this, factory, {}};
+    CacheKey(factory);
 
     const auto assemble = [&]() -> bool {
         // 2. River connections, each river's static records right after its own connections.
         for (const std::unique_ptr<CPvxBaseSimRiver> &river : rivers)
             if (!river->ConnectRivers(state) || logWriter == nullptr || !river->WriteStaticLog(*this, *logWriter))
                 return false;
-        // 3. The flood-area drains join the rivers' drains here.
+        // 3. The flood-area drains join the rivers' drains.
+        floodAreaDrains.CreateDrains(state);
         // 4. The levee-breach precedence, once every breach exists.
         SkCtrl_InitLeveeSimCtrl(ctrl, assessingPrecedenceForEachRiver);
         // 5. The registered cells of the river blocks.
@@ -77,7 +79,8 @@ bool CPvxSimulation::Assemble()
             for (const CPvxRiverCellLink &link : block->registrations)
                 block->registered[link.index] = 1;
         }
-        // 6. The saved river states of an initial-state run are loaded here.
+        // 6. The river states an initial-state run saved.
+        LoadRiverStates();
         // 7. The channel network.
         if (!BuildChannelNetwork(factory))
             return false;
@@ -97,13 +100,6 @@ bool CPvxSimulation::Assemble()
         SkChannelNetTerrain_Destroy(factory.terrain);
     factory.terrain = nullptr;
     return ok;
-}
-
-bool CPvxSimulation::BuildChannelNetwork(CTerrainFactory &factory)
-{
-    // Without a river that asked for watershed delineation there is no terrain and no network;
-    // a terrain this build cannot analyse yet is a failure, not a run without runoff.
-    return factory.terrain == nullptr;
 }
 
 namespace

@@ -353,6 +353,43 @@ bool CPvxSimDiffusionalRiver::AddDownstreamBoundary(int32_t cellCount)
     return true;
 }
 
+// --- Conditional inflows -------------------------------------------------------------------------------
+
+void CPvxSimDiffusionalRiver::ConnectCatchments(CPvxSimulation &context)
+{
+    const CPvxDiffusionalRiver &river = Diffusional();
+    const std::vector<CPvxConditionalInflow> &records = river.m_conditionalInflowData.value;
+    if (drainPoints.empty() || river.m_watershedDelineationOnly.value || !river.m_conditionalInflow.value ||
+        records.empty())
+        return;
+    const int32_t n = SkRiver_GetCellNum(engineRiver);
+    if (n < 1)
+        return;
+    catchmentConnector = SkCaRConn_Create(context.ctrl);
+    SkCaRConn_SetSims(catchmentConnector, engineRiver, context.channelNet);
+    const double *s = SkRiver_GetOgs(engineRiver);
+    // The records' losses are mm/h; the engine takes m/s.
+    constexpr float kMillimetresPerHour = float(1.0 / 3600000.0);
+    for (CPvxRiverDrainPoint &point : drainPoints)
+    {
+        const auto record = std::find_if(records.begin(), records.end(),
+                                         [&](const CPvxConditionalInflow &r) {
+                                             return r.kpStart <= point.distance && point.distance <= r.kpEnd;
+                                         });
+        if (record == records.end())
+            continue;
+        point.catchmentUnit =
+            SkCaRConn_Connect(catchmentConnector, point.x, point.y, NearestCellIndex(s, n, -point.distance),
+                              record->precip * kMillimetresPerHour, record->rate, record->catchment ? 1 : 0,
+                              record->channel ? 1 : 0);
+    }
+    SkCaRConn_Configurate(catchmentConnector);
+    // The points whose inflow survived the configuration, in opaque green.
+    for (const CPvxRiverDrainPoint &point : drainPoints)
+        if (point.catchmentUnit >= 0 && SkCaRConn_GetUnit(catchmentConnector, point.catchmentUnit) != nullptr)
+            context.drawList->AddPlanePoint(point.x, point.y, int32_t(0xFF008000u));
+}
+
 // --- Data assimilation ----------------------------------------------------------------------------------
 
 void CPvxSimDiffusionalRiver::CreateAssimilation(CPvxSimulation &context)

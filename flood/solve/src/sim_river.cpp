@@ -7,6 +7,7 @@
 #include <pvx/river.h>
 #include <pvx/sim_river.h>
 #include <pvx/simulation.h>
+#include <pvx/terrain_factory.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -65,8 +66,49 @@ bool CPvxBaseSimRiver::ConnectRivers(CPvxAssemblyState &state)
         }
     }
     ConnectDistributary(context);
-    // The drains of the channel network join the rivers with the channel network itself.
+    if (drainPoints.empty())
+        return true;
+    IWatershedDelineationSink *sink = DelineationSink();
+    if (sink == nullptr)
+        return true;
+    // A river that only delineates claims its watersheds without taking their water.
+    state.factory.Create();
+    const int flag = sink->DelineationOnlyFlag() ? 0 : 1;
+    for (CPvxRiverDrainPoint &point : drainPoints)
+        point.drainIndex = SkChannelNetSim_SetDrain(state.factory.terrain, point.x, point.y, flag);
+    AddDrainsToDigest(state.factory);
     return true;
+}
+
+IWatershedDelineationSink *CPvxBaseSimRiver::DelineationSink() const
+{
+    auto *sink = dynamic_cast<IWatershedDelineationSink *>(condition);
+    return sink != nullptr && sink->UsesDelineationDrains() ? sink : nullptr;
+}
+
+void CPvxBaseSimRiver::ConnectDrains(CPvxSimulation &context)
+{
+    IWatershedDelineationSink *sink = drainPoints.empty() ? nullptr : DelineationSink();
+    if (sink == nullptr)
+        return;
+    const int32_t n = engineRiver != nullptr ? SkRiver_GetCellNum(engineRiver) : 0;
+    if (n >= 1)
+    {
+        drainConnector = SkDRConn_Create(context.ctrl);
+        SkDRConn_SetSims(drainConnector, engineRiver, context.channelNet);
+        const double *s = SkRiver_GetOgs(engineRiver);
+        for (const CPvxRiverDrainPoint &point : drainPoints)
+            SkDRConn_Connect(drainConnector, point.drainIndex, NearestCellIndex(s, n, -point.distance));
+        SkDRConn_Configurate(drainConnector);
+    }
+    const int32_t first = drainPoints.front().drainIndex;
+    const int32_t last = drainPoints.back().drainIndex;
+    // An unset river value reads 0 (no sump water); only a negative one takes the project's.
+    const double sump = sink->InitialPrecip() >= 0 ? sink->InitialPrecip() : context.initialPrecip;
+    SkChannelNetSim_SetSumpWater(context.channelNet, first, last, float(sump / 3.6));
+    const double rate =
+        sink->PrecipCorrectionFactor() >= 0 ? sink->PrecipCorrectionFactor() : context.precipCorrectionFactor;
+    SkChannelNetSim_SetEffPrecipRate(context.channelNet, first, last, float(rate));
 }
 
 void CPvxBaseSimRiver::ConnectDistributary(CPvxSimulation &context)
@@ -147,8 +189,18 @@ void CPvxBaseSimRiver::ConnectCatchments(CPvxSimulation &)
 {
 }
 
-bool CPvxBaseSimRiver::AddDrainsToDigest(CCacheUpdater &)
+bool CPvxBaseSimRiver::AddDrainsToDigest(CCacheUpdater &sink)
 {
+    IWatershedDelineationSink *delineation = drainPoints.empty() ? nullptr : DelineationSink();
+    if (delineation == nullptr)
+        return true;
+    const uint8_t only = delineation->DelineationOnlyFlag() ? 1 : 0;
+    sink.Update(&only, 1);
+    for (const CPvxRiverDrainPoint &point : drainPoints)
+    {
+        const double xy[2] = {point.x, point.y};
+        sink.Update(xy, sizeof xy);
+    }
     return true;
 }
 

@@ -371,3 +371,29 @@ size_t CPvxSimRiver::AddToDigest(ORVA::MD5_CTX &digest)
     }
     return bytes;
 }
+
+void CPvxSimRiver::CollectBankDrains(CPvxSimulation &context)
+{
+    for (const bool left : {true, false})
+    {
+        PvxPlanePoint previous{};
+        for (size_t k = 0; k < traverses.size(); ++k)
+        {
+            const CPvxRiverTraverse &traverse = traverses[k];
+            const PvxPlanePoint point =
+                context.projection->ToPlane(left ? traverse.leftCrossing : traverse.rightCrossing);
+            if (k > 0)
+            {
+                const double d0 = traverses[k - 1].line->m_info.distance;
+                const double d1 = traverse.line->m_info.distance;
+                CPvxCellEntryList cells;
+                SegmentToCells(previous, point, context.terrainCellX, context.terrainCellY, cells);
+                for (const CPvxCellEntry &entry : cells)
+                    drainPoints.push_back({-1, d0 + entry.position * (d1 - d0),
+                                           (entry.cell.i + 0.5) * context.terrainCellX,
+                                           (entry.cell.j + 0.5) * context.terrainCellY, -1});
+            }
+            previous = point;
+        }
+    }
+}

@@ -29,9 +29,16 @@ struct CPvxAreaDrain
     int32_t row;
 };
 
+struct CPvxAssemblyState;
+
 class CPvxFloodAreaDrains
 {
 public:
+    // The ring of plane cells just outside the flood areas becomes drains of the catchment model
+    // onto those cells; the precipitation handlers learn the cells inside the areas. Nothing
+    // without a flood area.
+    void CreateDrains(CPvxAssemblyState &state);
+
     // The flood-area polygons of a run with watershed delineation, in registration order.
     std::vector<ORVA::latlon_line_t> floodAreaPolygons;
     std::vector<CPvxAreaDrain> drains;
