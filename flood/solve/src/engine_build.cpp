@@ -2,6 +2,7 @@
 // register, then the whole-project steps after they have, in an order where each step finds the
 // engine objects and cell marks of the steps before it. Also the storage basins' engine objects
 // and static sections.
+#include <pvx/area_conditions.h>
 #include <pvx/pvx_bytes.h>
 #include <pvx/sim_river.h>
 #include <pvx/simulation.h>
@@ -90,7 +91,18 @@ bool CPvxSimulation::Assemble()
         // 9. Storage basins.
         if (!BuildStorageBasins())
             return false;
-        // 10. The paddy-field drainages join their rivers here.
+        // 10. The paddy-field drainages join their rivers, each with its section 17.
+        for (const CPvxPaddyDrainageEntry &entry : paddy.drainages)
+        {
+            entry.ConnectRiver(*this);
+            uint8_t id[4];
+            PutI32(id, entry.canal->m_id.value);
+            if (!PvxWriteSectionHeader(*logWriter, 17, sizeof id) ||
+                !logWriter->WriteExtension(id, sizeof id))
+                return false;
+        }
+        if (!paddy.drainages.empty())
+            SkPdRConn_Create(ctrl);
         // 11. The ground and validity of everything that exists now.
         return WriteStaticTiles();
     };
@@ -155,15 +167,15 @@ bool CPvxSimulation::BuildStorageBasins()
 
 // --- Paddy callbacks ---------------------------------------------------------------------------------
 
-// The paddy-dam registry answers through these two; without paddy fields no block holds a paddy
-// type.
-bool PvxPaddyDamExists(void *, double, double, uint8_t flags[8])
+bool PvxPaddyDamExists(void *context, double x0, double y0, uint8_t flags[8])
 {
-    std::fill(flags, flags + 8, uint8_t(0));
+    static_cast<const CPvxSimulation *>(context)->paddy.DamExists(x0, y0, flags);
     return true;
 }
 
-bool PvxPaddyDamData(void *, double, double, SkPlanePaddyDamDataTable *)
+bool PvxPaddyDamData(void *context, double x0, double y0, SkPlanePaddyDamDataTable *table)
 {
+    if (table != nullptr)
+        static_cast<const CPvxSimulation *>(context)->paddy.DamData(x0, y0, *table);
     return true;
 }

@@ -496,24 +496,7 @@ bool CPvxSimDiffusionalRiver::WriteCellLog(CQrvsLogWriter &writer)
 {
     if (Diffusional().m_watershedDelineationOnly.value)
         return true;
-    const int32_t cells = std::max(SkRiver_GetCellNum(engineRiver), 0);
-    const size_t n = size_t(cells);
-    CPvxRiverLogBytes block;
-    block.bytes.reserve(12 + 17 * n);
-    block.I32(River().m_riverId.value);
-    block.I32(cells);
-    block.I32(0);
-    // The engine's getters share one buffer: each array is written before the next call.
-    for (const float *(*get)(SkRiverHandle) : {SkRiver_GetDep, SkRiver_GetWlev, SkRiver_GetU, SkRiver_GetQ})
-    {
-        const float *values = get(engineRiver);
-        for (size_t k = 0; k < n; ++k)
-            block.F32(values != nullptr ? values[k] : 0.0f);
-    }
-    const uint8_t *codes = SkRiver_GetDepthCode(engineRiver);
-    for (size_t k = 0; k < n; ++k)
-        block.Byte(codes != nullptr ? uint8_t((codes[k] >> 2) & 3) : 0);
-    return block.WriteData(writer);
+    return WriteRiverBlock(writer, River().m_riverId.value);
 }
 
 bool CPvxSimDiffusionalRiver::WriteBreachLog(CQrvsLogWriter &writer)

@@ -170,6 +170,56 @@ void CPvxBaseSimRiver::CountLogItems(QrvsRecordHeader &header)
         header.drainRiverUnits += uint32_t(std::max(SkDRConn_GetUnitNum(drainConnector), 0));
 }
 
+bool CPvxBaseSimRiver::AddEndsAndConfigure(const CPvxPairTable &inflow, int32_t cells)
+{
+    CPvxPairTable scratch;
+    const CPvxPairTable &even = CPvxPairTable::PadToEven(inflow, scratch);
+    std::vector<float> pairs;
+    for (const auto &row : even)
+        pairs.insert(pairs.end(), {row.x, row.y});
+    SkRiver_AddBCondInletQTs(engineRiver, 0, pairs.data(), int(even.size()));
+    // A river with an upper river ends in the confluence that ConnectRivers makes.
+    if (!condition->HasUpperRiver() && !AddDownstreamBoundary(cells))
+        return false;
+    SkRiver_Configurate(engineRiver);
+    return true;
+}
+
+bool PvxCellCountMatches(size_t sections, int32_t cells)
+{
+    if (cells >= 0 && size_t(cells) == sections)
+        return true;
+    ORVA::CStringW sectionText;
+    ORVA::CStringW cellText;
+    sectionText.Format(L"%Iu", sections);
+    cellText.Format(L"%d", cells);
+    PvxLogMessage(ORVA::syslog_error, msg::riverCellCountMismatch, static_cast<const wchar_t *>(sectionText),
+                  static_cast<const wchar_t *>(cellText));
+    return false;
+}
+
+bool CPvxBaseSimRiver::WriteRiverBlock(CQrvsLogWriter &writer, int32_t riverId) const
+{
+    const int32_t cells = std::max(SkRiver_GetCellNum(engineRiver), 0);
+    const size_t n = size_t(cells);
+    CPvxRiverLogBytes block;
+    block.bytes.reserve(12 + 17 * n);
+    block.I32(riverId);
+    block.I32(cells);
+    block.I32(0);
+    // The engine's getters share one buffer: each array is written before the next call.
+    for (const float *(*get)(SkRiverHandle) : {SkRiver_GetDep, SkRiver_GetWlev, SkRiver_GetU, SkRiver_GetQ})
+    {
+        const float *values = get(engineRiver);
+        for (size_t k = 0; k < n; ++k)
+            block.F32(values != nullptr ? values[k] : 0.0f);
+    }
+    const uint8_t *codes = SkRiver_GetDepthCode(engineRiver);
+    for (size_t k = 0; k < n; ++k)
+        block.Byte(codes != nullptr ? uint8_t((codes[k] >> 2) & 3) : 0);
+    return block.WriteData(writer);
+}
+
 bool CPvxBaseSimRiver::WriteBreachLog(CQrvsLogWriter &)
 {
     return true;

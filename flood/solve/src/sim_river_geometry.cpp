@@ -128,29 +128,10 @@ bool CPvxSimRiver::CreateEngineRiver(CPvxSimulation &context)
     SkRiver_SetSteadyFlowBeta(engineRiver, river.m_steadyFlowBeta.value);
 
     const int32_t cells = SkRiver_GetCellNum(engineRiver);
-    if (cells < 0 || size_t(cells) != traverses.size())
-    {
-        ORVA::CStringW traverseText;
-        ORVA::CStringW cellText;
-        traverseText.Format(L"%Iu", traverses.size());
-        cellText.Format(L"%d", cells);
-        PvxLogMessage(ORVA::syslog_error, msg::riverCellCountMismatch, static_cast<const wchar_t *>(traverseText),
-                      static_cast<const wchar_t *>(cellText));
+    if (!PvxCellCountMatches(traverses.size(), cells))
         return false;
-    }
 
-    CPvxPairTable scratch;
-    const CPvxPairTable &inflow = CPvxPairTable::PadToEven(river.m_inflow.value, scratch);
-    std::vector<float> pairs;
-    for (const auto &row : inflow)
-        pairs.insert(pairs.end(), {row.x, row.y});
-    SkRiver_AddBCondInletQTs(engineRiver, 0, pairs.data(), int(inflow.size()));
-
-    // A river with an upper river ends in the confluence that ConnectRivers makes.
-    if (!river.HasUpperRiver() && !AddDownstreamBoundary(cells))
-        return false;
-    SkRiver_Configurate(engineRiver);
-    return true;
+    return AddEndsAndConfigure(river.m_inflow.value, cells);
 }
 
 bool CPvxSimRiver::BuildTraverses(const Projection::IProjection &local)

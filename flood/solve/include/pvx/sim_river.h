@@ -101,6 +101,12 @@ public:
     void ConnectDrains(CPvxSimulation &context);
     // The condition as a watershed-delineation sink that takes the drains; null otherwise.
     IWatershedDelineationSink *DelineationSink() const;
+    // The inflow table at cell 0, for a river without an upper river the downstream boundary,
+    // then the river's configuration; false when the boundary cannot be made.
+    bool AddEndsAndConfigure(const CPvxPairTable &inflow, int32_t cells);
+    // The river block of a record: the id, the cell count, 0, then per cell depth, level,
+    // velocity and discharge of the engine river and the depth class.
+    bool WriteRiverBlock(CQrvsLogWriter &writer, int32_t riverId) const;
 
     SkRiverHandle engineRiver = nullptr;
     SkPRConnHandle planeConnector = nullptr;
@@ -109,6 +115,9 @@ public:
     // Not owned.
     CPvxBaseRiver *condition;
 };
+
+// Whether the engine made one cell per section; otherwise logs message 28 with both counts.
+bool PvxCellCountMatches(size_t sections, int32_t cells);
 
 // --- Rivers with bank lines and cross sections ---------------------------------------------------
 

@@ -504,7 +504,7 @@ public:
     CPvxActiveMask activeMask;
     // The flood-area polygons and their drains; the paddy dams and drainages.
     CPvxFloodAreaDrains floodAreaDrains;
-    CPvxPaddyRegistry paddy;
+    CPvxPaddyRegistry paddy{*this};
 
     // Precipitation: the handlers in registration order, the source lists by index, the choice
     // per index, the gauges.
