@@ -866,5 +866,12 @@ seed("mcc_folder", "repeated-id.bin", mcc_folder(domain=columns(1, 1, 1, "1.0") 
                                                  + "\r\n"))
 seed("mcc_folder", "row-out-of-range.bin", mcc_folder(domain=columns(1, 1, 3, "1.0") + "\r\n"))
 
+# --- River state files of a calculation run: the engine target's stored state (the same river) --
+with open(os.path.join(ROOT, "corpus", "river_state", "after-a-minute.bin"), "rb") as f:
+    river_state = f.read()
+# An even first byte gets the river's own head put before the rest; an odd one is read as it is.
+seed("river_state_file", "state-behind-the-head.bin", b"\x00" + river_state)
+seed("river_state_file", "state-one-byte-over.bin", b"\x00" + river_state + b"\x00")
+seed("river_state_file", "head-of-another-river.bin", b"\x01ZENV" + struct.pack("<iq", 3, 200) + bytes(16) + river_state)
 
 print("corpora written under", ROOT, file=sys.stderr)
