@@ -1,0 +1,185 @@
+// The draped tile terrain and the per-tile shape passes.
+#include "draping_passes.h"
+
+#include <orva/geometry/earth_frame.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ORVA::detail
+{
+// --- tile terrain ---
+
+drape_surface::drape_surface(uint16_t rows, uint16_t columns, const latlon_range &range, uint32_t level)
+    : m_rows(std::max<uint16_t>(rows, 4)), m_columns(std::max<uint16_t>(columns, 4)), m_range(range), m_level(level),
+      m_dlat(range.height() / (m_rows - 3)), m_dlon(range.width() / (m_columns - 3)),
+      m_heights(size_t(m_rows) * m_columns, 0.0)
+{
+}
+
+drape_surface::~drape_surface() = default;
+
+namespace
+{
+// The cell of a fractional grid position, clamped so that the cell and its far corner exist.
+int cell_of(double f, int samples)
+{
+    if (!(f >= 0))
+        return 0;
+    if (f >= samples - 2)
+        return samples - 2;
+    return int(f);
+}
+
+double corner(double h)
+{
+    return std::isnan(h) ? 0.0 : h;
+}
+} // namespace
+
+double drape_surface::height(const latlon &p, double offset) const
+{
+    const double fx = (p.longitude - m_range.west) / m_dlon + 1;
+    const double fy = (p.latitude - m_range.south) / m_dlat + 1;
+    const int i = cell_of(fx, m_columns), j = cell_of(fy, m_rows);
+    const double u = std::isfinite(fx) ? fx - i : 0, v = std::isfinite(fy) ? fy - j : 0;
+    const double h00 = corner(sample(i, j)), h10 = corner(sample(i + 1, j));
+    const double h01 = corner(sample(i, j + 1)), h11 = corner(sample(i + 1, j + 1));
+    const double h = u >= v ? h00 + u * (h10 - h00) + v * (h11 - h10) : h00 + v * (h01 - h00) + u * (h11 - h01);
+    return h + offset;
+}
+
+void drape_surface::sample_line(const latlon &start, const latlon &end, std::vector<latlonalt> &out,
+                                double offset) const
+{
+    out.clear();
+    if (start == end)
+        return;
+    const double pole_margin = 0.1 * latlon_pi / 180;
+    const bool finite = std::isfinite(start.latitude) && std::isfinite(start.longitude) &&
+                        std::isfinite(end.latitude) && std::isfinite(end.longitude);
+    if (m_range.north >= latlon_pi_2 - pole_margin || m_range.south <= -latlon_pi_2 + pole_margin || !finite)
+    {
+        if (finite)
+            out.emplace_back(start, drape_height(start, offset));
+        out.emplace_back(end, drape_height(end, offset));
+        return;
+    }
+    std::vector<double> cuts;
+    cuts.reserve(size_t(m_rows) + m_columns);
+    const double dlat = end.latitude - start.latitude, dlon = end.longitude - start.longitude;
+    if (dlat != 0)
+        for (int j = 0; j < m_rows; ++j)
+            if (const double t = (row_latitude(j) - start.latitude) / dlat; t > 0 && t < 1)
+                cuts.push_back(t);
+    if (dlon != 0)
+        for (int i = 0; i < m_columns; ++i)
+            if (const double t = (column_longitude(i) - start.longitude) / dlon; t > 0 && t < 1)
+                cuts.push_back(t);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    out.reserve(cuts.size() + 1);
+    for (double t : cuts)
+    {
+        const latlon p(start.latitude + t * dlat, start.longitude + t * dlon);
+        out.emplace_back(p, drape_height(p, offset));
+    }
+    out.emplace_back(end, drape_height(end, offset));
+}
+
+point_3<double> sphere_point(const latlon &p, double height)
+{
+    vector_3<double> u;
+    bl2g(p, u);
+    const double r = kSphereRadius + height;
+    return {u.x * r, u.y * r, u.z * r};
+}
+
+// --- passes ---
+
+void fill_tile_context(tile_overlay_context &c, const draped_tile &tile, draw_context &context,
+                       tile_overlay_slot *slot)
+{
+    const latlon_range &r = tile.surface->range();
+    c.context = &context;
+    c.surface = tile.surface;
+    c.range = r;
+    c.centre = sphere_point(r.center(), 0);
+    if (slot != nullptr)
+    {
+        c.entries = &slot->entries;
+        c.late_entries = &slot->late_entries;
+    }
+    c.float_scale = r.width() * kFloatScalePerRadian;
+    c.pixel_scale = 1;
+}
+
+namespace
+{
+bool meets_tile(const glshape_impl &s, int pane, const latlon_range &range, uint32_t level)
+{
+    return s.visible && pane >= 0 && pane < 32 && (uint32_t(s.pane_mask) >> pane & 1) != 0 &&
+           s.bounds.intersects_close(range) && s.level_min <= level && level <= s.level_max;
+}
+
+// The shapes in drawing order: the list links new shapes at its front and draws from its back.
+template <class F> void walk_list(shape_list<glshape_impl> &list, F &&f)
+{
+    ex_lock guard(list.lock);
+    for (glshape_impl *s = list.last; s != nullptr; s = s->list_prev)
+        f(*s);
+}
+} // namespace
+
+void build_tile_overlays(draped_tile &tile, int pane, shape_list<glshape_impl> &list, int order,
+                         draw_context &context, time_budget &budget)
+{
+    if (budget.check() || !tile.surface || order < 0 || order > 2)
+        return;
+    tile_overlay_slot &slot = tile.slots[order];
+    if (slot.revision == list.revision)
+        return;
+    const uint32_t level = tile.surface->level();
+    tile_overlay_context c;
+    fill_tile_context(c, tile, context, &slot);
+    slot.revision = list.revision;
+    slot.clear();
+    walk_list(list, [&](glshape_impl &s) {
+        if (meets_tile(s, pane, c.range, level))
+            s.build_tile_overlay(c);
+    });
+}
+
+void draw_tile_shapes(draped_tile &tile, int pane, shape_list<glshape_impl> &list, draw_context &context,
+                      time_budget &budget)
+{
+    if (budget.check() || !tile.surface)
+        return;
+    const uint32_t level = tile.surface->level();
+    tile_overlay_slot scratch;
+    tile_overlay_context c;
+    fill_tile_context(c, tile, context, &scratch);
+    walk_list(list, [&](glshape_impl &s) {
+        if (meets_tile(s, pane, c.range, level))
+            s.draw(c);
+    });
+}
+
+void draw_tile_entries(draped_tile &tile, int order, draw_context &context, time_budget &budget, bool every_phase)
+{
+    if (budget.check() || order < 0 || order > 2)
+        return;
+    for (overlay_entry &e : tile.slots[order].entries)
+        if (e.primitive && (every_phase || e.phase == 0 || e.phase == context.pass))
+            e.primitive->draw(context);
+}
+
+void draw_tile_late_entries(draped_tile &tile, int order, draw_context &context, time_budget &budget)
+{
+    if (budget.check() || order < 0 || order > 2)
+        return;
+    for (auto &p : tile.slots[order].late_entries)
+        if (p)
+            p->draw(context);
+}
+} // namespace ORVA::detail

@@ -1,0 +1,123 @@
+// The per-tile passes through which the view builds and draws the map shapes on the terrain, and
+// the records they hand the shapes: the tile overlay context, the kept entries of a tile and the
+// terrain of a tile as the shapes drape on it.
+#pragma once
+
+#include <orva/geodata/intrusive_ptr.h>
+#include <orva/geometry/values.h>
+#include <orva/scene/draw_context.h>
+#include <orva/scene/glshape.h>
+#include <orva/scene/primitive_buffer.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace ORVA::detail
+{
+// The lift of draped geometry per radian of tile width: a tile's float scale is its longitude span
+// times this, in metres.
+inline constexpr double kFloatScalePerRadian = 9549.29658551372;
+inline constexpr double kSphereRadius = 6370000.0;
+
+// The terrain of one tile as the shapes read it: an elevation grid of rows x columns samples with a
+// margin of one sample on every side (column i lies at west + (i - 1) (east - west) / (columns - 3)),
+// the tile level, the surface mode (2 and 5 carry no heights) and the height factor.
+class drape_surface : public reference_counter_impl<drape_surface>
+{
+public:
+    drape_surface(uint16_t rows, uint16_t columns, const latlon_range &range, uint32_t level);
+    virtual ~drape_surface();
+
+    uint16_t rows() const noexcept { return m_rows; }
+    uint16_t columns() const noexcept { return m_columns; }
+    const latlon_range &range() const noexcept { return m_range; }
+    uint32_t level() const noexcept { return m_level; }
+    bool has_heights() const noexcept { return mode != 2 && mode != 5; }
+    // Sample (i, j): column i, row j from the south.
+    double &sample(int i, int j) { return m_heights[size_t(j) * m_columns + size_t(i)]; }
+    double sample(int i, int j) const { return m_heights[size_t(j) * m_columns + size_t(i)]; }
+    double column_longitude(int i) const { return m_range.west + (i - 1) * m_dlon; }
+    double row_latitude(int j) const { return m_range.south + (j - 1) * m_dlat; }
+
+    // The terrain height at a position plus offset: the cell clamped into the grid, split along its
+    // south-west to north-east diagonal, missing (NaN) corners read as 0.
+    double height(const latlon &p, double offset) const;
+    // The height a draped vertex takes: the offset alone in modes 2 and 5.
+    double drape_height(const latlon &p, double offset) const { return has_heights() ? height(p, offset) : offset; }
+    // The points where start-end crosses the grid's lines, then end, each at drape height plus the
+    // offset; nothing for equal ends; on a tile within 0.1 degree of a pole just the two ends.
+    void sample_line(const latlon &start, const latlon &end, std::vector<latlonalt> &out, double offset) const;
+
+    int32_t mode = 3;
+    int32_t height_factor = 1;
+
+private:
+    uint16_t m_rows;
+    uint16_t m_columns;
+    latlon_range m_range;
+    uint32_t m_level;
+    double m_dlat;
+    double m_dlon;
+    std::vector<double> m_heights;
+};
+
+// A kept primitive of a tile: drawn in phase 1 (opaque), 2 (translucent) or in every phase (0).
+struct overlay_entry
+{
+    int32_t phase = 0;
+    intrusive_ptr<primitive_impl> primitive;
+};
+
+// A tile's kept shape geometry of one render order, for the list revision it was built from.
+struct tile_overlay_slot
+{
+    uint32_t revision = 0;
+    std::vector<overlay_entry> entries;
+    std::vector<intrusive_ptr<primitive_impl>> late_entries;
+
+    void clear() noexcept
+    {
+        entries.clear();
+        late_entries.clear();
+    }
+};
+
+// What a pass hands a shape for one tile (or, at pane level, for one pane).
+struct tile_overlay_context
+{
+    draw_context *context = nullptr;
+    intrusive_ptr<drape_surface> surface;
+    latlon_range range{0, 0, 0, 0};
+    point_3<double> centre{0, 0, 0};
+    std::vector<overlay_entry> *entries = nullptr;
+    std::vector<intrusive_ptr<primitive_impl>> *late_entries = nullptr;
+    double float_scale = 0;
+    int32_t pixel_scale = 1;
+};
+
+// A terrain tile as the passes see it: its terrain and its three kept slots (render orders 0 to 2).
+struct draped_tile
+{
+    intrusive_ptr<drape_surface> surface;
+    tile_overlay_slot slots[3];
+};
+
+// The earth-centred point of a position at a height above the sphere.
+point_3<double> sphere_point(const latlon &p, double height);
+
+// Fills the context of a tile (the slot's lists, when given, receive what the shapes append).
+void fill_tile_context(tile_overlay_context &c, const draped_tile &tile, draw_context &context,
+                       tile_overlay_slot *slot);
+
+// The per-tile passes over one shape list of the view. Each returns at once once the budget is spent.
+// Rebuilds the tile's slot of that order from the list's cached shapes when the list changed.
+void build_tile_overlays(draped_tile &tile, int pane, shape_list<glshape_impl> &list, int order,
+                         draw_context &context, time_budget &budget);
+// Lets the list's uncached shapes draw themselves for the tile.
+void draw_tile_shapes(draped_tile &tile, int pane, shape_list<glshape_impl> &list, draw_context &context,
+                      time_budget &budget);
+// Draws the slot's entries of the draw context's phase (and of phase 0); every_phase draws all.
+void draw_tile_entries(draped_tile &tile, int order, draw_context &context, time_budget &budget,
+                       bool every_phase = false);
+void draw_tile_late_entries(draped_tile &tile, int order, draw_context &context, time_budget &budget);
+} // namespace ORVA::detail

@@ -1,0 +1,85 @@
+// A view for the shape tests: a real view that logs the shape calls it receives (shape_changed,
+// redraw, invalidate_draped_range) with their arguments and then forwards them; and a small shape
+// family that counts what the passes ask of it.
+#pragma once
+
+#include "glview_impl.h"
+#include "view_test_world.h"
+
+#include <orva/scene/glshape.h>
+
+#include <string>
+#include <vector>
+
+namespace scene_test
+{
+class recording_view : public ORVA::glview_impl
+{
+public:
+    using glview_impl::glview_impl;
+
+    struct call
+    {
+        std::string name;
+        const ORVA::glshape_impl *shape;
+        ORVA::latlon_range range;
+    };
+
+    bool shape_changed(ORVA::glshape_impl *shape) override
+    {
+        calls.push_back({"shape_changed", shape, {0, 0, 0, 0}});
+        return glview_impl::shape_changed(shape);
+    }
+    bool redraw() override
+    {
+        calls.push_back({"redraw", nullptr, {0, 0, 0, 0}});
+        return glview_impl::redraw();
+    }
+    void invalidate_draped_range(const ORVA::latlon_range &range) override
+    {
+        calls.push_back({"invalidate_draped_range", nullptr, range});
+        glview_impl::invalidate_draped_range(range);
+    }
+
+    size_t count(const std::string &name) const
+    {
+        size_t n = 0;
+        for (const call &c : calls)
+            n += c.name == name;
+        return n;
+    }
+    // The names of the calls, in order, joined by spaces.
+    std::string names() const
+    {
+        std::string s;
+        for (const call &c : calls)
+            s += (s.empty() ? "" : " ") + c.name;
+        return s;
+    }
+
+    std::vector<call> calls;
+};
+
+// A fixture with a ready recording view on a 160 x 120 headless window.
+class shape_view_fixture : public view_fixture
+{
+protected:
+    void SetUp() override
+    {
+        open(160, 120);
+        view = ORVA::intrusive_ptr<recording_view>(new recording_view(handlers));
+        ASSERT_TRUE(view->initialize(window, datasets, nullptr, ORVA::view3d_colors(), nullptr, nullptr));
+        view->calls.clear();
+    }
+    void TearDown() override
+    {
+        if (view)
+            view->shutdown();
+        view = nullptr;
+        close();
+    }
+    ORVA::intrusive_ptr<ORVA::view3d> as_view() const { return view; }
+
+    ORVA::intrusive_ptr<recording_view> view;
+};
+} // namespace scene_test
