@@ -174,6 +174,134 @@ void draw_tile_entries(draped_tile &tile, int order, draw_context &context, time
             e.primitive->draw(context);
 }
 
+namespace
+{
+void fill_pane_context(tile_overlay_context &c, const point_3<double> &eye, draw_context &context,
+                       tile_overlay_slot &slot)
+{
+    c.context = &context;
+    c.surface = nullptr;
+    c.range = latlon_range{0, 0, 0, 0};
+    c.centre = eye;
+    c.entries = &slot.entries;
+    c.late_entries = &slot.late_entries;
+    c.float_scale = 0;
+    c.pixel_scale = 1;
+}
+
+bool in_pane(const glshape_impl &s, int pane)
+{
+    return s.visible && pane >= 0 && pane < 32 && (uint32_t(s.pane_mask) >> pane & 1) != 0;
+}
+} // namespace
+
+void build_pane_overlays(tile_overlay_slot &slot, int pane, shape_list<glshape_impl> &list,
+                         const point_3<double> &eye, draw_context &context)
+{
+    if (slot.revision == list.revision)
+        return;
+    tile_overlay_context c;
+    fill_pane_context(c, eye, context, slot);
+    slot.revision = list.revision;
+    slot.clear();
+    walk_list(list, [&](glshape_impl &s) {
+        if (in_pane(s, pane))
+            s.build_tile_overlay(c);
+    });
+}
+
+void draw_pane_shapes(int pane, shape_list<glshape_impl> &list, const point_3<double> &eye, draw_context &context)
+{
+    tile_overlay_slot scratch;
+    tile_overlay_context c;
+    fill_pane_context(c, eye, context, scratch);
+    walk_list(list, [&](glshape_impl &s) {
+        if (in_pane(s, pane))
+            s.draw(c);
+    });
+}
+
+void draw_pane_entries(tile_overlay_slot &slot, draw_context &context)
+{
+    for (overlay_entry &e : slot.entries)
+        if (e.primitive && (e.phase == 0 || e.phase == context.pass))
+            e.primitive->draw(context);
+}
+
+void run_shape_passes(shape_pass_frame &f)
+{
+    shape_list<glshape_impl> *lists = f.lists;
+    draw_context &dc = *f.context;
+    time_budget &budget = *f.budget;
+    auto has = [&](int list) { return lists[list].count != 0; };
+    auto build = [&](int list, int order) {
+        if (has(list))
+            for (draped_tile *t : f.tiles)
+                build_tile_overlays(*t, f.pane, lists[list], order, dc, budget);
+    };
+    auto shapes = [&](int list) {
+        if (has(list))
+            for (draped_tile *t : f.tiles)
+                draw_tile_shapes(*t, f.pane, lists[list], dc, budget);
+    };
+    auto entries = [&](int list, int order, bool every_phase = false) {
+        if (has(list))
+            for (draped_tile *t : f.tiles)
+                draw_tile_entries(*t, order, dc, budget, every_phase);
+    };
+    auto late = [&](int list, int order) {
+        if (has(list))
+            for (draped_tile *t : f.tiles)
+                draw_tile_late_entries(*t, order, dc, budget);
+    };
+    auto pane_entries = [&] {
+        if (has(12) && f.pane_slot != nullptr)
+            draw_pane_entries(*f.pane_slot, dc);
+    };
+    auto pane_shapes = [&](int list) {
+        if (has(list))
+            draw_pane_shapes(f.pane, lists[list], f.eye, dc);
+    };
+
+    build(9, 1);
+    if (has(12) && f.pane_slot != nullptr)
+        build_pane_overlays(*f.pane_slot, f.pane, lists[12], f.eye, dc);
+    build(8, 0);
+    build(10, 2);
+
+    dc.pass = 1;
+    shapes(1);
+    entries(9, 1);
+    pane_entries();
+    pane_shapes(4);
+    entries(8, 0);
+    shapes(0);
+
+    if (f.hook != nullptr)
+        f.hook(f.hook_data, 3);
+
+    dc.pass = 2;
+    shapes(1);
+    entries(9, 1);
+    late(9, 1);
+    pane_entries();
+    pane_shapes(4);
+    entries(8, 0);
+    shapes(0);
+    late(8, 0);
+
+    // Cached shapes of order 2 give entries of the translucent phase, which this pass would never
+    // draw; so here every entry of list 10 is drawn whatever its phase.
+    dc.pass = 0;
+    pane_shapes(6);
+    shapes(2);
+    entries(10, 2, true);
+    late(10, 2);
+
+    if (f.hook != nullptr)
+        f.hook(f.hook_data, 6);
+}
+
 void draw_tile_late_entries(draped_tile &tile, int order, draw_context &context, time_budget &budget)
 {
     if (budget.check() || order < 0 || order > 2)

@@ -120,4 +120,29 @@ void draw_tile_shapes(draped_tile &tile, int pane, shape_list<glshape_impl> &lis
 void draw_tile_entries(draped_tile &tile, int order, draw_context &context, time_budget &budget,
                        bool every_phase = false);
 void draw_tile_late_entries(draped_tile &tile, int order, draw_context &context, time_budget &budget);
+
+// The pane-level passes of the 3-D shapes: one context for the whole pane (no terrain, centre at the
+// eye, float scale 0). The build keeps the cached list's entries in the pane's slot.
+void build_pane_overlays(tile_overlay_slot &slot, int pane, shape_list<glshape_impl> &list,
+                         const point_3<double> &eye, draw_context &context);
+void draw_pane_shapes(int pane, shape_list<glshape_impl> &list, const point_3<double> &eye, draw_context &context);
+void draw_pane_entries(tile_overlay_slot &slot, draw_context &context);
+
+// The shape passes of one pane's frame in their order: build (lists 9, 12, 8, 10), the opaque pass
+// (phase 1), the terrain's own overlays (hook step 3), the translucent pass (phase 2), the single pass
+// (phase 0) and the data sheet (hook step 6). Empty lists are skipped.
+struct shape_pass_frame
+{
+    shape_list<glshape_impl> *lists = nullptr; // the view's 16
+    std::vector<draped_tile *> tiles;
+    int pane = 0;
+    tile_overlay_slot *pane_slot = nullptr; // the pane's kept entries of list 12
+    point_3<double> eye{0, 0, 0};
+    draw_context *context = nullptr;
+    time_budget *budget = nullptr;
+    // Called with 3 after the opaque pass and with 6 at the end.
+    void (*hook)(void *data, int step) = nullptr;
+    void *hook_data = nullptr;
+};
+void run_shape_passes(shape_pass_frame &frame);
 } // namespace ORVA::detail

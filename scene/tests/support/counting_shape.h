@@ -7,6 +7,8 @@
 
 #include <orva/scene/glshape.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace scene_test
@@ -15,10 +17,17 @@ namespace scene_test
 class counting_primitive : public ORVA::detail::primitive_impl
 {
 public:
-    void draw(ORVA::detail::draw_context &) override { ++draws; }
+    void draw(ORVA::detail::draw_context &c) override
+    {
+        ++draws;
+        if (log != nullptr)
+            log->push_back(name + " pass " + std::to_string(c.pass));
+    }
     void intersect(ORVA::detail::intersection_context &) override {}
     void intersect_vertices(ORVA::detail::vertex_pick_record &) override {}
     int draws = 0;
+    std::vector<std::string> *log = nullptr;
+    std::string name;
 };
 
 class counting_shape_impl : public ORVA::glshape_impl
@@ -28,10 +37,16 @@ public:
     void draw(ORVA::detail::tile_overlay_context &c) override
     {
         draws.push_back(c.surface ? c.surface->level() : 0xFFFFFFFFu);
+        if (log != nullptr)
+            log->push_back(name + " draw pass " + std::to_string(c.context->pass));
+        if (on_draw)
+            on_draw();
     }
     void build_tile_overlay(ORVA::detail::tile_overlay_context &c) override
     {
-        builds.push_back(c.surface->level());
+        builds.push_back(c.surface ? c.surface->level() : 0xFFFFFFFFu);
+        if (log != nullptr)
+            log->push_back(name + " build");
         if (entry_phase >= 0)
             c.entries->push_back({entry_phase, ORVA::intrusive_ptr<ORVA::detail::primitive_impl>(primitive)});
         if (late)
@@ -42,6 +57,9 @@ public:
     int entry_phase = -1;
     bool late = false;
     counting_primitive *primitive = nullptr;
+    std::vector<std::string> *log = nullptr;
+    std::string name;
+    std::function<void()> on_draw;
 };
 
 class counting_shape : public ORVA::glshape

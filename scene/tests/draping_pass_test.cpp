@@ -1,0 +1,222 @@
+// The per-tile shape passes with counting shapes over synthetic tiles: level and range selection,
+// rebuilds only on list changes, the order of a pane's passes and the time budget.
+#include "counting_shape.h"
+#include "recording_view.h"
+
+#include <orva/geometry/earth_frame.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ORVA;
+using scene_test::counting_shape;
+
+namespace
+{
+// Tiles of 0.1 rad side along the equator, one per level given.
+detail::draped_tile make_tile(uint32_t level, double west, double size = 0.1)
+{
+    detail::draped_tile t;
+    t.surface = new detail::drape_surface(19, 19, {0, west, size, west + size}, level);
+    return t;
+}
+
+class DrapingPasses : public scene_test::shape_view_fixture
+{
+protected:
+    void SetUp() override
+    {
+        shape_view_fixture::SetUp();
+        dc = std::make_unique<detail::draw_context>(&view->resources, point_3<double>{0, 0, 0}, false);
+    }
+    void TearDown() override
+    {
+        dc.reset();
+        shape_view_fixture::TearDown();
+    }
+    detail::shape_list<glshape_impl> &list(int i) { return view->shape_lists[i]; }
+    detail::time_budget unlimited() const { return {0, 0, 0}; }
+
+    std::unique_ptr<detail::draw_context> dc;
+};
+} // namespace
+
+TEST_F(DrapingPasses, LevelsRangesAndRebuilds)
+{
+    counting_shape ranged, touching, elsewhere, hidden, other_pane;
+    for (counting_shape *s : {&ranged, &touching, &elsewhere, &hidden, &other_pane})
+        ASSERT_TRUE(s->create(true, 0));
+    ASSERT_TRUE(ranged.set_level(3, 5));
+    ASSERT_TRUE(ranged.set_bounds(as_view(), {0.01, 0.01, 0.02, 0.02}));
+    // Bounds that touch only the east edge of the first tile (and the west edge of the second).
+    ASSERT_TRUE(touching.set_bounds(as_view(), {0.05, 0.1, 0.06, 0.1}));
+    ASSERT_TRUE(elsewhere.set_bounds(as_view(), {0.5, 0.5, 0.6, 0.6}));
+    ASSERT_TRUE(hidden.set_bounds(as_view(), {0.01, 0.01, 0.02, 0.02}));
+    ASSERT_TRUE(hidden.set_visible(false));
+    ASSERT_TRUE(other_pane.set_bounds(as_view(), {0.01, 0.01, 0.02, 0.02}));
+    ASSERT_TRUE(other_pane.set_pane_mask(1 << 4));
+
+    std::vector<detail::draped_tile> tiles;
+    for (uint32_t level = 0; level < 8; ++level)
+        tiles.push_back(make_tile(level, 0));
+    tiles.push_back(make_tile(4, 0.1));
+    tiles.push_back(make_tile(4, 0.2));
+    auto budget = unlimited();
+    for (auto &t : tiles)
+        detail::build_tile_overlays(t, 0, list(8), 0, *dc, budget);
+    EXPECT_EQ(ranged.get()->builds, (std::vector<uint32_t>{3, 4, 5}));
+    EXPECT_EQ(touching.get()->builds, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 4}));
+    EXPECT_TRUE(elsewhere.get()->builds.empty());
+    EXPECT_TRUE(hidden.get()->builds.empty());
+    EXPECT_TRUE(other_pane.get()->builds.empty());
+    EXPECT_EQ(tiles[0].slots[0].revision, list(8).revision);
+
+    // A second frame without change builds nothing.
+    for (auto &t : tiles)
+        detail::build_tile_overlays(t, 0, list(8), 0, *dc, budget);
+    EXPECT_EQ(touching.get()->builds.size(), 9u);
+
+    // A colour change of an uncached shape moves no cached list: nothing is rebuilt, it draws anew.
+    counting_shape loose;
+    ASSERT_TRUE(loose.create(false, 0));
+    ASSERT_TRUE(loose.set_bounds(as_view(), {0.01, 0.01, 0.02, 0.02}));
+    ASSERT_TRUE(loose.set_color({0, 1, 0, 1}));
+    for (auto &t : tiles)
+    {
+        detail::build_tile_overlays(t, 0, list(8), 0, *dc, budget);
+        detail::draw_tile_shapes(t, 0, list(0), *dc, budget);
+    }
+    EXPECT_EQ(touching.get()->builds.size(), 9u);
+    EXPECT_EQ(loose.get()->draws.size(), 8u);
+
+    // A change of a cached shape rebuilds its list on every tile.
+    ASSERT_TRUE(touching.set_color({0, 0, 1, 1}));
+    for (auto &t : tiles)
+        detail::build_tile_overlays(t, 0, list(8), 0, *dc, budget);
+    EXPECT_EQ(touching.get()->builds.size(), 18u);
+}
+
+TEST_F(DrapingPasses, OrderOfAPanesPasses)
+{
+    std::vector<std::string> log;
+    struct member
+    {
+        const char *name;
+        uint8_t byte;
+        int phase;
+        bool late;
+    };
+    const member members[] = {{"c1", 9, 2, true},  {"c0", 8, 1, true},  {"c2", 10, 2, true}, {"p3", 12, 1, false},
+                              {"u1", 1, -1, false}, {"u0", 0, -1, false}, {"u2", 2, -1, false}, {"s4", 4, -1, false},
+                              {"s6", 6, -1, false}};
+    std::vector<counting_shape> shapes(std::size(members));
+    std::vector<intrusive_ptr<scene_test::counting_primitive>> primitives;
+    for (size_t i = 0; i < std::size(members); ++i)
+    {
+        ASSERT_TRUE(shapes[i].create_with_byte(members[i].byte));
+        auto *impl = shapes[i].get();
+        impl->name = members[i].name;
+        impl->log = &log;
+        impl->entry_phase = members[i].phase;
+        impl->late = members[i].late;
+        primitives.push_back(new scene_test::counting_primitive);
+        primitives[i]->log = &log;
+        primitives[i]->name = std::string(members[i].name) + " entry";
+        impl->primitive = primitives[i].get();
+        ASSERT_TRUE(shapes[i].set_bounds(as_view(), {0.01, 0.01, 0.02, 0.02}));
+    }
+
+    detail::draped_tile tile = make_tile(2, 0);
+    detail::tile_overlay_slot pane_slot;
+    auto budget = unlimited();
+    detail::shape_pass_frame frame;
+    frame.lists = view->shape_lists;
+    frame.tiles = {&tile};
+    frame.pane = 0;
+    frame.pane_slot = &pane_slot;
+    frame.context = dc.get();
+    frame.budget = &budget;
+    frame.hook_data = &log;
+    frame.hook = [](void *data, int step) {
+        static_cast<std::vector<std::string> *>(data)->push_back("hook " + std::to_string(step));
+    };
+    detail::run_shape_passes(frame);
+    const std::vector<std::string> expected = {
+        "c1 build", "p3 build", "c0 build", "c2 build",
+        // opaque
+        "u1 draw pass 1", "p3 entry pass 1", "s4 draw pass 1", "c0 entry pass 1", "u0 draw pass 1", "hook 3",
+        // translucent (c0's entry is of the opaque phase; its late entry comes after list 0)
+        "u1 draw pass 2", "c1 entry pass 2", "c1 entry pass 2", "s4 draw pass 2", "u0 draw pass 2",
+        "c0 entry pass 2",
+        // single pass: the order-2 entry of phase 2 is drawn too
+        "s6 draw pass 0", "u2 draw pass 0", "c2 entry pass 0", "c2 entry pass 0", "hook 6"};
+    EXPECT_EQ(log, expected);
+
+    // Empty lists are skipped: with only list 0 left, nothing else is called.
+    log.clear();
+    for (size_t i = 0; i < shapes.size(); ++i)
+        if (members[i].byte != 0)
+            shapes[i].detach();
+    detail::run_shape_passes(frame);
+    EXPECT_EQ(log, (std::vector<std::string>{"u0 draw pass 1", "hook 3", "u0 draw pass 2", "hook 6"}));
+}
+
+TEST_F(DrapingPasses, SpentBudgetStopsEveryLaterCall)
+{
+    counting_shape s;
+    ASSERT_TRUE(s.create(false, 0));
+    ASSERT_TRUE(s.set_bounds(as_view(), {0, 0, 1, 1}));
+    std::vector<detail::draped_tile> tiles;
+    for (int i = 0; i < 4; ++i)
+        tiles.push_back(make_tile(1, 0.1 * i));
+    detail::time_budget budget{platform::GetTickCount(), 5, 0};
+    // The second tile's draw takes 6 ms of the host's clock.
+    s.get()->on_draw = [&] {
+        if (s.get()->draws.size() == 2)
+            host->advance(6);
+    };
+    for (auto &t : tiles)
+        detail::draw_tile_shapes(t, 0, list(0), *dc, budget);
+    EXPECT_EQ(s.get()->draws.size(), 2u);
+    EXPECT_TRUE(budget.expired);
+    // Once spent, it stays spent (also for the other passes).
+    host->set_time(0);
+    budget.start = 0;
+    detail::draw_tile_shapes(tiles[0], 0, list(0), *dc, budget);
+    detail::build_tile_overlays(tiles[0], 0, list(0), 0, *dc, budget);
+    EXPECT_EQ(s.get()->draws.size(), 2u);
+}
+
+TEST(DrapeSurface, HeightsAndGridCrossings)
+{
+    // A plane h = 1000 lat + 500 lon is reproduced exactly by the split-triangle interpolation.
+    const latlon_range r{0.0, 0.0, 0.16, 0.16};
+    detail::drape_surface s(19, 19, r, 5);
+    for (int j = 0; j < 19; ++j)
+        for (int i = 0; i < 19; ++i)
+            s.sample(i, j) = 1000 * s.row_latitude(j) + 500 * s.column_longitude(i);
+    for (const latlon p : {latlon(0.013, 0.071), latlon(0.15, 0.002), latlon(0.08, 0.08)})
+        EXPECT_NEAR(s.height(p, 2.0), 1000 * p.latitude + 500 * p.longitude + 2.0, 1e-9);
+    // A missing corner reads as 0: the cell's height is pulled towards it.
+    s.sample(1, 1) = std::nan("");
+    EXPECT_NEAR(s.height({0, 0}, 0), 0.0, 1e-12);
+
+    std::vector<latlonalt> out;
+    s.sample_line({0.005, 0.005}, {0.005, 0.035}, out, 1.0);
+    // Grid columns every 0.01 rad: crossings at 0.01, 0.02, 0.03 and the end.
+    ASSERT_EQ(out.size(), 4u);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(out[k].longitude, 0.01 * (k + 1), 1e-15);
+    EXPECT_EQ(out[3], latlonalt(0.005, 0.035, s.height({0.005, 0.035}, 1.0)));
+    s.sample_line({0.005, 0.005}, {0.005, 0.005}, out, 1.0);
+    EXPECT_TRUE(out.empty());
+    // Surface modes 2 and 5 carry no heights: the offset alone.
+    s.mode = 2;
+    s.sample_line({0.005, 0.005}, {0.025, 0.005}, out, 7.0);
+    for (const latlonalt &p : out)
+        EXPECT_EQ(p.altitude, 7.0);
+    // A NaN end ends at once with that end alone.
+    s.sample_line({0.005, 0.005}, {std::nan(""), 0.005}, out, 0);
+    EXPECT_EQ(out.size(), 1u);
+}
