@@ -1,5 +1,5 @@
 // The draped tile terrain and the per-tile shape passes.
-#include "draping_passes.h"
+#include "shapes/draping_passes.h"
 
 #include <orva/geometry/earth_frame.h>
 
@@ -10,46 +10,40 @@ namespace ORVA::detail
 {
 // --- tile terrain ---
 
-drape_surface::drape_surface(uint16_t rows, uint16_t columns, const latlon_range &range, uint32_t level)
-    : m_rows(std::max<uint16_t>(rows, 4)), m_columns(std::max<uint16_t>(columns, 4)), m_range(range), m_level(level),
-      m_dlat(range.height() / (m_rows - 3)), m_dlon(range.width() / (m_columns - 3)),
-      m_heights(size_t(m_rows) * m_columns, 0.0)
+tile_surface::tile_surface(const intrusive_ptr<dem_data> &dem, uint32_t level)
+    : m_dem(dem), m_header(dem->cheader()), m_level(level)
 {
 }
 
-drape_surface::~drape_surface() = default;
+tile_surface::~tile_surface() = default;
 
 namespace
 {
-// The cell of a fractional grid position, clamped so that the cell and its far corner exist.
-int cell_of(double f, int samples)
+// The cell of a fractional grid position, clamped to 0 .. cells (the last one in the margin; a
+// NaN takes 0), in double before the conversion.
+int cell_of(double f, int cells)
 {
-    if (!(f >= 0))
-        return 0;
-    if (f >= samples - 2)
-        return samples - 2;
-    return int(f);
-}
-
-double corner(double h)
-{
-    return std::isnan(h) ? 0.0 : h;
+    return f > 0 ? int(std::min(f, double(cells))) : 0;
 }
 } // namespace
 
-double drape_surface::height(const latlon &p, double offset) const
+double tile_surface::height(const latlon &p, double offset) const
 {
-    const double fx = (p.longitude - m_range.west) / m_dlon + 1;
-    const double fy = (p.latitude - m_range.south) / m_dlat + 1;
-    const int i = cell_of(fx, m_columns), j = cell_of(fy, m_rows);
-    const double u = std::isfinite(fx) ? fx - i : 0, v = std::isfinite(fy) ? fy - j : 0;
-    const double h00 = corner(sample(i, j)), h10 = corner(sample(i + 1, j));
-    const double h01 = corner(sample(i, j + 1)), h11 = corner(sample(i + 1, j + 1));
+    const int cells_x = std::max(0, int(m_header.width) - 3), cells_y = std::max(0, int(m_header.height) - 3);
+    const double x = (p.longitude - m_header.west) * m_dem->igridw();
+    const double y = (p.latitude - m_header.south) * m_dem->igridh();
+    const int cx = cell_of(x, cells_x), cy = cell_of(y, cells_y);
+    const double u = std::isfinite(x) ? x - cx : 0, v = std::isfinite(y) ? y - cy : 0;
+    const auto z = [this](int c, int r) {
+        const double e = m_dem->elevation(c + 1, r + 1);
+        return e == dem_no_data || std::isnan(e) ? 0.0 : e;
+    };
+    const double h00 = z(cx, cy), h10 = z(cx + 1, cy), h01 = z(cx, cy + 1), h11 = z(cx + 1, cy + 1);
     const double h = u >= v ? h00 + u * (h10 - h00) + v * (h11 - h10) : h00 + v * (h01 - h00) + u * (h11 - h01);
     return h + offset;
 }
 
-void drape_surface::sample_line(const latlon &start, const latlon &end, std::vector<latlonalt> &out,
+void tile_surface::sample_line(const latlon &start, const latlon &end, std::vector<latlonalt> &out,
                                 double offset) const
 {
     out.clear();
@@ -58,7 +52,7 @@ void drape_surface::sample_line(const latlon &start, const latlon &end, std::vec
     const double pole_margin = 0.1 * latlon_pi / 180;
     const bool finite = std::isfinite(start.latitude) && std::isfinite(start.longitude) &&
                         std::isfinite(end.latitude) && std::isfinite(end.longitude);
-    if (m_range.north >= latlon_pi_2 - pole_margin || m_range.south <= -latlon_pi_2 + pole_margin || !finite)
+    if (m_header.north >= latlon_pi_2 - pole_margin || m_header.south <= -latlon_pi_2 + pole_margin || !finite)
     {
         if (finite)
             out.emplace_back(start, drape_height(start, offset));
@@ -66,14 +60,14 @@ void drape_surface::sample_line(const latlon &start, const latlon &end, std::vec
         return;
     }
     std::vector<double> cuts;
-    cuts.reserve(size_t(m_rows) + m_columns);
+    cuts.reserve(size_t(rows()) + columns());
     const double dlat = end.latitude - start.latitude, dlon = end.longitude - start.longitude;
     if (dlat != 0)
-        for (int j = 0; j < m_rows; ++j)
+        for (int j = 0; j < rows(); ++j)
             if (const double t = (row_latitude(j) - start.latitude) / dlat; t > 0 && t < 1)
                 cuts.push_back(t);
     if (dlon != 0)
-        for (int i = 0; i < m_columns; ++i)
+        for (int i = 0; i < columns(); ++i)
             if (const double t = (column_longitude(i) - start.longitude) / dlon; t > 0 && t < 1)
                 cuts.push_back(t);
     std::sort(cuts.begin(), cuts.end());
@@ -100,7 +94,7 @@ point_3<double> sphere_point(const latlon &p, double height)
 void fill_tile_context(tile_overlay_context &c, const draped_tile &tile, draw_context &context,
                        tile_overlay_slot *slot)
 {
-    const latlon_range &r = tile.surface->range();
+    const latlon_range r = tile.surface->range();
     c.context = &context;
     c.surface = tile.surface;
     c.range = r;

@@ -9,6 +9,8 @@
 #include <orva/scene/glshape.h>
 #include <orva/scene/primitive_buffer.h>
 
+#include "shapes/draping.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -19,28 +21,28 @@ namespace ORVA::detail
 inline constexpr double kFloatScalePerRadian = 9549.29658551372;
 inline constexpr double kSphereRadius = 6370000.0;
 
-// The terrain of one tile as the shapes read it: an elevation grid of rows x columns samples with a
-// margin of one sample on every side (column i lies at west + (i - 1) (east - west) / (columns - 3)),
-// the tile level, the surface mode (2 and 5 carry no heights) and the height factor.
-class drape_surface : public reference_counter_impl<drape_surface>
+// The terrain of one tile as the shapes read it: its elevation tile (rows x columns samples with a
+// margin of one sample on every side), the tile level, the surface mode (2 and 5 carry no heights)
+// and the integer height factor.
+class tile_surface : public reference_counter_impl<tile_surface>
 {
 public:
-    drape_surface(uint16_t rows, uint16_t columns, const latlon_range &range, uint32_t level);
-    virtual ~drape_surface();
+    tile_surface(const intrusive_ptr<dem_data> &dem, uint32_t level);
+    virtual ~tile_surface();
 
-    uint16_t rows() const noexcept { return m_rows; }
-    uint16_t columns() const noexcept { return m_columns; }
-    const latlon_range &range() const noexcept { return m_range; }
+    const dem_data &dem() const noexcept { return *m_dem; }
+    uint16_t rows() const noexcept { return m_header.height; }
+    uint16_t columns() const noexcept { return m_header.width; }
+    latlon_range range() const noexcept { return {m_header.south, m_header.west, m_header.north, m_header.east}; }
     uint32_t level() const noexcept { return m_level; }
     bool has_heights() const noexcept { return mode != 2 && mode != 5; }
-    // Sample (i, j): column i, row j from the south.
-    double &sample(int i, int j) { return m_heights[size_t(j) * m_columns + size_t(i)]; }
-    double sample(int i, int j) const { return m_heights[size_t(j) * m_columns + size_t(i)]; }
-    double column_longitude(int i) const { return m_range.west + (i - 1) * m_dlon; }
-    double row_latitude(int j) const { return m_range.south + (j - 1) * m_dlat; }
+    // What the triangle draping reads of it.
+    drape_surface drape() const noexcept { return {*m_dem, mode}; }
+    double column_longitude(int i) const { return m_header.west + (i - 1) * m_dem->gridw(); }
+    double row_latitude(int j) const { return m_header.south + (j - 1) * m_dem->gridh(); }
 
     // The terrain height at a position plus offset: the cell clamped into the grid, split along its
-    // south-west to north-east diagonal, missing (NaN) corners read as 0.
+    // south-west to north-east diagonal, missing or NaN corners read as 0.
     double height(const latlon &p, double offset) const;
     // The height a draped vertex takes: the offset alone in modes 2 and 5.
     double drape_height(const latlon &p, double offset) const { return has_heights() ? height(p, offset) : offset; }
@@ -52,13 +54,9 @@ public:
     int32_t height_factor = 1;
 
 private:
-    uint16_t m_rows;
-    uint16_t m_columns;
-    latlon_range m_range;
+    intrusive_ptr<dem_data> m_dem;
+    dem_header m_header;
     uint32_t m_level;
-    double m_dlat;
-    double m_dlon;
-    std::vector<double> m_heights;
 };
 
 // A kept primitive of a tile: drawn in phase 1 (opaque), 2 (translucent) or in every phase (0).
@@ -86,7 +84,7 @@ struct tile_overlay_slot
 struct tile_overlay_context
 {
     draw_context *context = nullptr;
-    intrusive_ptr<drape_surface> surface;
+    intrusive_ptr<tile_surface> surface;
     latlon_range range{0, 0, 0, 0};
     point_3<double> centre{0, 0, 0};
     std::vector<overlay_entry> *entries = nullptr;
@@ -98,7 +96,7 @@ struct tile_overlay_context
 // A terrain tile as the passes see it: its terrain and its three kept slots (render orders 0 to 2).
 struct draped_tile
 {
-    intrusive_ptr<drape_surface> surface;
+    intrusive_ptr<tile_surface> surface;
     tile_overlay_slot slots[3];
 };
 

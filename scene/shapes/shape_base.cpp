@@ -1,6 +1,6 @@
 // The shape base: the handle members, the change protocol, binding to a view, the style copy of the
 // highlight shapes and the animation timer.
-#include "shape_base.h"
+#include "shapes/shape_base.h"
 
 #include "glview_impl.h"
 

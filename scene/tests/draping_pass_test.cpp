@@ -5,6 +5,8 @@
 
 #include <orva/geometry/earth_frame.h>
 
+#include "dem_tile_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,11 +16,30 @@ using scene_test::counting_shape;
 
 namespace
 {
-// Tiles of 0.1 rad side along the equator, one per level given.
+// An elevation tile of n x n samples (a margin of one on each side) over the range, heights h(i, j).
+intrusive_ptr<dem_data> make_dem(int n, const latlon_range &r, const std::function<double(int, int)> &h)
+{
+    dem_test::dem_layout s;
+    s.width = s.height = uint16_t(n);
+    s.south = r.south;
+    s.north = r.north;
+    s.west = r.west;
+    s.east = r.east;
+    s.raw = [&h, &s](int i, int j) {
+        const double v = h(i, j);
+        return v == dem_no_data ? 0u : uint32_t(s.base + std::lround(v * s.steps));
+    };
+    intrusive_ptr<dem_data> d(new dem_data(datum_id(), nullptr, nullptr));
+    EXPECT_TRUE(d->load(dem_test::write_dem(s)));
+    return d;
+}
+
+// A flat tile of 0.1 rad side at the equator.
 detail::draped_tile make_tile(uint32_t level, double west, double size = 0.1)
 {
     detail::draped_tile t;
-    t.surface = new detail::drape_surface(19, 19, {0, west, size, west + size}, level);
+    t.surface = new detail::tile_surface(make_dem(19, {0, west, size, west + size}, [](int, int) { return 0.0; }),
+                                         level);
     return t;
 }
 
@@ -190,30 +211,35 @@ TEST_F(DrapingPasses, SpentBudgetStopsEveryLaterCall)
 
 TEST(DrapeSurface, HeightsAndGridCrossings)
 {
-    // A plane h = 1000 lat + 500 lon is reproduced exactly by the split-triangle interpolation.
+    // Samples of the plane h = 100 + 2 i + 3 j (i columns, j rows) are reproduced exactly by the
+    // split-triangle interpolation, also outside the tile.
     const latlon_range r{0.0, 0.0, 0.16, 0.16};
-    detail::drape_surface s(19, 19, r, 5);
-    for (int j = 0; j < 19; ++j)
-        for (int i = 0; i < 19; ++i)
-            s.sample(i, j) = 1000 * s.row_latitude(j) + 500 * s.column_longitude(i);
-    for (const latlon p : {latlon(0.013, 0.071), latlon(0.15, 0.002), latlon(0.08, 0.08)})
-        EXPECT_NEAR(s.height(p, 2.0), 1000 * p.latitude + 500 * p.longitude + 2.0, 1e-9);
-    // A missing corner reads as 0: the cell's height is pulled towards it.
-    s.sample(1, 1) = std::nan("");
-    EXPECT_NEAR(s.height({0, 0}, 0), 0.0, 1e-12);
+    detail::tile_surface s(make_dem(19, r, [](int i, int j) { return 100.0 + 2 * i + 3 * j; }), 5);
+    const double cell = 0.01;
+    for (const latlon p : {latlon(0.013, 0.071), latlon(0.15, 0.002), latlon(0.08, 0.08), latlon(0.2, -0.01)})
+        EXPECT_NEAR(s.height(p, 2.0), 100 + 2 * (p.longitude / cell + 1) + 3 * (p.latitude / cell + 1) + 2.0, 1e-6)
+            << p.latitude << " " << p.longitude;
+    // A missing corner reads as 0.
+    detail::tile_surface hole(make_dem(19, r, [](int i, int j) { return i == 1 && j == 1 ? dem_no_data : 10.0; }), 5);
+    EXPECT_NEAR(hole.height({0, 0}, 0), 0.0, 1e-12);
+    EXPECT_NEAR(hole.height({0, 0.005}, 0), 5.0, 1e-9);
 
     std::vector<latlonalt> out;
     s.sample_line({0.005, 0.005}, {0.005, 0.035}, out, 1.0);
     // Grid columns every 0.01 rad: crossings at 0.01, 0.02, 0.03 and the end.
     ASSERT_EQ(out.size(), 4u);
     for (size_t k = 0; k < 3; ++k)
-        EXPECT_NEAR(out[k].longitude, 0.01 * (k + 1), 1e-15);
+    {
+        EXPECT_NEAR(out[k].longitude, cell * double(k + 1), 1e-15);
+        EXPECT_EQ(out[k].altitude, s.height(out[k], 1.0));
+    }
     EXPECT_EQ(out[3], latlonalt(0.005, 0.035, s.height({0.005, 0.035}, 1.0)));
     s.sample_line({0.005, 0.005}, {0.005, 0.005}, out, 1.0);
     EXPECT_TRUE(out.empty());
     // Surface modes 2 and 5 carry no heights: the offset alone.
     s.mode = 2;
     s.sample_line({0.005, 0.005}, {0.025, 0.005}, out, 7.0);
+    EXPECT_EQ(out.size(), 3u);
     for (const latlonalt &p : out)
         EXPECT_EQ(p.altitude, 7.0);
     // A NaN end ends at once with that end alone.

@@ -2,8 +2,8 @@
 // level, and appends one marker entry per build.
 #pragma once
 
-#include "draping_passes.h"
-#include "shape_base.h"
+#include "shapes/draping_passes.h"
+#include "shapes/shape_base.h"
 
 #include <orva/scene/glshape.h>
 
