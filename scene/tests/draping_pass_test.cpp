@@ -5,7 +5,7 @@
 
 #include <orva/geometry/earth_frame.h>
 
-#include "dem_tile_writer.h"
+#include "shape_tiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,31 +16,10 @@ using scene_test::counting_shape;
 
 namespace
 {
-// An elevation tile of n x n samples (a margin of one on each side) over the range, heights h(i, j).
-intrusive_ptr<dem_data> make_dem(int n, const latlon_range &r, const std::function<double(int, int)> &h)
-{
-    dem_test::dem_layout s;
-    s.width = s.height = uint16_t(n);
-    s.south = r.south;
-    s.north = r.north;
-    s.west = r.west;
-    s.east = r.east;
-    s.raw = [&h, &s](int i, int j) {
-        const double v = h(i, j);
-        return v == dem_no_data ? 0u : uint32_t(s.base + std::lround(v * s.steps));
-    };
-    intrusive_ptr<dem_data> d(new dem_data(datum_id(), nullptr, nullptr));
-    EXPECT_TRUE(d->load(dem_test::write_dem(s)));
-    return d;
-}
-
 // A flat tile of 0.1 rad side at the equator.
 detail::draped_tile make_tile(uint32_t level, double west, double size = 0.1)
 {
-    detail::draped_tile t;
-    t.surface = new detail::tile_surface(make_dem(19, {0, west, size, west + size}, [](int, int) { return 0.0; }),
-                                         level);
-    return t;
+    return scene_test::make_tile(level, {0, west, size, west + size});
 }
 
 class DrapingPasses : public scene_test::shape_view_fixture
@@ -214,13 +193,13 @@ TEST(DrapeSurface, HeightsAndGridCrossings)
     // Samples of the plane h = 100 + 2 i + 3 j (i columns, j rows) are reproduced exactly by the
     // split-triangle interpolation, also outside the tile.
     const latlon_range r{0.0, 0.0, 0.16, 0.16};
-    detail::tile_surface s(make_dem(19, r, [](int i, int j) { return 100.0 + 2 * i + 3 * j; }), 5);
+    detail::tile_surface s(scene_test::make_dem(19, r, [](int i, int j) { return 100.0 + 2 * i + 3 * j; }), 5);
     const double cell = 0.01;
     for (const latlon p : {latlon(0.013, 0.071), latlon(0.15, 0.002), latlon(0.08, 0.08), latlon(0.2, -0.01)})
         EXPECT_NEAR(s.height(p, 2.0), 100 + 2 * (p.longitude / cell + 1) + 3 * (p.latitude / cell + 1) + 2.0, 1e-6)
             << p.latitude << " " << p.longitude;
     // A missing corner reads as 0.
-    detail::tile_surface hole(make_dem(19, r, [](int i, int j) { return i == 1 && j == 1 ? dem_no_data : 10.0; }), 5);
+    detail::tile_surface hole(scene_test::make_dem(19, r, [](int i, int j) { return i == 1 && j == 1 ? dem_no_data : 10.0; }), 5);
     EXPECT_NEAR(hole.height({0, 0}, 0), 0.0, 1e-12);
     EXPECT_NEAR(hole.height({0, 0.005}, 0), 5.0, 1e-9);
 
