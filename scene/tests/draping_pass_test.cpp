@@ -25,20 +25,8 @@ detail::draped_tile make_tile(uint32_t level, double west, double size = 0.1)
 class DrapingPasses : public scene_test::shape_view_fixture
 {
 protected:
-    void SetUp() override
-    {
-        shape_view_fixture::SetUp();
-        dc = std::make_unique<detail::draw_context>(&view->resources, point_3<double>{0, 0, 0}, false);
-    }
-    void TearDown() override
-    {
-        dc.reset();
-        shape_view_fixture::TearDown();
-    }
     detail::shape_list<glshape_impl> &list(int i) { return view->shape_lists[i]; }
     detail::time_budget unlimited() const { return {0, 0, 0}; }
-
-    std::unique_ptr<detail::draw_context> dc;
 };
 } // namespace
 

@@ -43,16 +43,6 @@ double triangle_area(const latlon &a, const latlon &b, const latlon &c)
 class Polygons : public scene_test::shape_view_fixture
 {
 protected:
-    void SetUp() override
-    {
-        shape_view_fixture::SetUp();
-        dc = std::make_unique<detail::draw_context>(&view->resources, point_3<double>{0, 0, 0}, false);
-    }
-    void TearDown() override
-    {
-        dc.reset();
-        shape_view_fixture::TearDown();
-    }
     std::vector<detail::overlay_entry> build(glshape_impl &shape, detail::draped_tile &tile)
     {
         detail::tile_overlay_slot slot;
@@ -60,9 +50,7 @@ protected:
         detail::fill_tile_context(c, tile, *dc, &slot);
         shape.build_tile_overlay(c);
         return slot.entries;
-    }
-    std::unique_ptr<detail::draw_context> dc;
-};
+    }};
 } // namespace
 
 TEST_F(Polygons, RingsAreCleanedAndTurned)

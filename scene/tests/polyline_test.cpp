@@ -60,14 +60,8 @@ protected:
     void SetUp() override
     {
         shape_view_fixture::SetUp();
-        dc = std::make_unique<detail::draw_context>(&view->resources, point_3<double>{0, 0, 0}, false);
         dc->camera = &camera;
         camera.eye = {R + 1000, 0, 0};
-    }
-    void TearDown() override
-    {
-        dc.reset();
-        shape_view_fixture::TearDown();
     }
     tile_geometry build(glshape_impl &shape, detail::draped_tile &tile)
     {
@@ -86,9 +80,7 @@ protected:
         return g;
     }
 
-    detail::camera_state camera;
-    std::unique_ptr<detail::draw_context> dc;
-};
+    detail::camera_state camera;};
 
 latloncolor point(double lat, double lon, color_4<uint8_t> c)
 {

@@ -8,6 +8,7 @@
 
 #include <orva/scene/glshape.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,9 +71,11 @@ protected:
         view = ORVA::intrusive_ptr<recording_view>(new recording_view(handlers));
         ASSERT_TRUE(view->initialize(window, datasets, nullptr, ORVA::view3d_colors(), nullptr, nullptr));
         view->calls.clear();
+        dc = std::make_unique<ORVA::detail::draw_context>(&view->resources, ORVA::point_3<double>{0, 0, 0}, false);
     }
     void TearDown() override
     {
+        dc.reset();
         if (view)
             view->shutdown();
         view = nullptr;
@@ -81,5 +84,7 @@ protected:
     ORVA::intrusive_ptr<ORVA::view3d> as_view() const { return view; }
 
     ORVA::intrusive_ptr<recording_view> view;
+    // A draw context on the view's resources, for the passes and shapes.
+    std::unique_ptr<ORVA::detail::draw_context> dc;
 };
 } // namespace scene_test
