@@ -1,0 +1,237 @@
+// Headless renders of draped shapes, looking straight down on a flat tile: line width, stipple,
+// blending, outline over fill, hatching, and cached against uncached drawing.
+#include "gl_test_kit.h"
+#include "recording_view.h"
+#include "shape_tiles.h"
+#include "shapes/polygon_impl.h"
+
+#include <orva/geometry/earth_frame.h>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ORVA;
+using scene_test::image;
+using scene_test::rgba;
+
+namespace
+{
+constexpr int W = 160, H = 120;
+// A tile of 0.002 rad (about 12.7 km) a side; 100 m a pixel.
+const latlon_range kTile{0.3, 0.5, 0.302, 0.502};
+constexpr double kMetresPerPixel = 100;
+const rgba kClear{20, 40, 60, 255};
+
+class ShapeRender : public scene_test::shape_view_fixture
+{
+protected:
+    void SetUp() override
+    {
+        shape_view_fixture::SetUp();
+        tile = scene_test::make_tile(12, kTile);
+        tile.surface->mode = 2;
+        centre = detail::sphere_point(kTile.center(), 0);
+        const latlon c = kTile.center();
+        up = {std::cos(c.latitude) * std::cos(c.longitude), std::cos(c.latitude) * std::sin(c.longitude),
+              std::sin(c.latitude)};
+        east = {-std::sin(c.longitude), std::cos(c.longitude), 0};
+        north = {-std::sin(c.latitude) * std::cos(c.longitude), -std::sin(c.latitude) * std::sin(c.longitude),
+                 std::cos(c.latitude)};
+        dc->origin = centre;
+    }
+
+    // The window pixel (x right, y up) of a position.
+    std::pair<int, int> pixel(const latlon &p) const
+    {
+        const point_3<double> g = detail::sphere_point(p, 0);
+        const double d[3] = {g.x - centre.x, g.y - centre.y, g.z - centre.z};
+        const double e = d[0] * east.x + d[1] * east.y + d[2] * east.z;
+        const double n = d[0] * north.x + d[1] * north.y + d[2] * north.z;
+        return {int(std::floor(W / 2.0 + e / kMetresPerPixel)), int(std::floor(H / 2.0 + n / kMetresPerPixel))};
+    }
+
+    // Clears and sets a view from 20 km straight above the tile centre, north up.
+    void begin_frame()
+    {
+        glViewport(0, 0, W, H);
+        glClearColor(kClear.r / 255.0f, kClear.g / 255.0f, kClear.b / 255.0f, 1);
+        glClearDepth(1);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-W / 2.0 * kMetresPerPixel, W / 2.0 * kMetresPerPixel, -H / 2.0 * kMetresPerPixel,
+                H / 2.0 * kMetresPerPixel, 1000, 40000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(up.x * 20000, up.y * 20000, up.z * 20000, 0, 0, 0, north.x, north.y, north.z);
+        // The context's render state cache starts from what GL holds now.
+        dc = std::make_unique<detail::draw_context>(&view->resources, centre, false);
+        dc->pass = 2;
+    }
+
+    // Draws the view's lists 0 (uncached) and 8 (cached) on the tile in the translucent phase.
+    image draw()
+    {
+        begin_frame();
+        detail::time_budget budget{0, 0, 0};
+        detail::build_tile_overlays(tile, 0, view->shape_lists[8], 0, *dc, budget);
+        detail::draw_tile_entries(tile, 0, *dc, budget);
+        detail::draw_tile_shapes(tile, 0, view->shape_lists[0], *dc, budget);
+        glFinish();
+        image img;
+        img.width = W;
+        img.height = H;
+        img.pixels.resize(size_t(W) * H * 4);
+        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+        return img;
+    }
+
+    std::string save(const image &img, const char *suffix = "") const
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string path =
+            scene_test::output_dir() + "/" + info->test_suite_name() + "." + info->name() + suffix + ".png";
+        EXPECT_TRUE(scene_test::save_png(img, path)) << path;
+        return path;
+    }
+
+    detail::draped_tile tile;
+    point_3<double> centre{0, 0, 0};
+    vector_3<double> up{0, 0, 0}, east{0, 0, 0}, north{0, 0, 0};
+};
+
+bool is_red(const image &img, int x, int y)
+{
+    const rgba c = img.at(x, y);
+    return c.r > 150 && c.g < 60 && c.b < 80;
+}
+
+// A west-east line through the middle of a pixel row (half a pixel north of the tile centre).
+const latlon kWestPoint(0.301 + 50 / 6370000.0, 0.5003), kEastPoint(0.301 + 50 / 6370000.0, 0.5017);
+} // namespace
+
+TEST_F(ShapeRender, WideRedLineAndItsStipple)
+{
+    gls_polyline line;
+    ASSERT_TRUE(line.create(false, gls_render_order_default));
+    ASSERT_TRUE(line.set_use_gcr_mode(use_gcr_off));
+    ASSERT_TRUE(line.set_floating_ratio(0));
+    ASSERT_TRUE(line.set_linestyle({0, 3, {255, 0, 0, 255}}));
+    ASSERT_TRUE(line.set_line(as_view(), kWestPoint, kEastPoint));
+    image img = draw();
+    save(img);
+    const auto [x0, y] = pixel(kWestPoint);
+    const auto [x1, y1] = pixel(kEastPoint);
+    ASSERT_EQ(y, y1);
+    for (int x = x0 + 3; x < x1 - 3; x += 5)
+    {
+        EXPECT_TRUE(is_red(img, x, y)) << x << " " << int(img.at(x, y).r) << " " << int(img.at(x, y).g) << " "
+                                       << int(img.at(x, y).b);
+        EXPECT_TRUE(img.near(x, y + 4, kClear, 2)) << x;
+        EXPECT_TRUE(img.near(x, y - 4, kClear, 2)) << x;
+    }
+    // Three pixels wide: the rows next to the centre are red too.
+    EXPECT_TRUE(is_red(img, (x0 + x1) / 2, y + 1) || is_red(img, (x0 + x1) / 2, y - 1));
+
+    // Width 1 with 0xAAAA: neighbouring pixels along the line alternate.
+    ASSERT_TRUE(line.set_width(1));
+    ASSERT_TRUE(line.set_stipple(0xAAAA));
+    img = draw();
+    save(img, ".stipple");
+    // (Smoothing spreads a dash over the pixels it touches: the alternation is of brighter and
+    // darker neighbours.)
+    // Where the dashes slip against the pixel grid a triple may run one way; a solid line has none.
+    int alternations = 0, triples = 0, bright = 0, dark = 0;
+    for (int x = x0 + 4; x + 2 < x1 - 4; ++x)
+    {
+        const int a = img.at(x, y).r, b = img.at(x + 1, y).r, c = img.at(x + 2, y).r;
+        alternations += (a > b) == (c > b) && a != b && c != b;
+        ++triples;
+        bright += a > 200;
+        dark += a < 40;
+    }
+    EXPECT_GT(alternations, triples * 9 / 10);
+    EXPECT_GT(bright, 5);
+    EXPECT_GT(dark, 5);
+}
+
+TEST_F(ShapeRender, TranslucentFillOpaqueOutlineAndHatch)
+{
+    gls_polygon p;
+    ASSERT_TRUE(p.create(false));
+    ASSERT_TRUE(p.set_floating_ratio(0));
+    const latlon ring[4] = {{0.3005, 0.5005}, {0.3005, 0.5015}, {0.3015, 0.5015}, {0.3015, 0.5005}};
+    ASSERT_TRUE(p.set_points(as_view(), ring, 4));
+    ASSERT_TRUE(p.set_fillstyle({0, 0, {0, 0, 255, 128}}));
+    ASSERT_TRUE(p.set_linestyle({0, 3, {255, 255, 255, 255}}));
+    image img = draw();
+    save(img);
+    const auto [xa, ya] = pixel(ring[0]);
+    const auto [xb, yb] = pixel(ring[2]);
+    // Inside: blue at alpha 128 over the clear colour.
+    const rgba blended{uint8_t(kClear.r * 127 / 255), uint8_t(kClear.g * 127 / 255),
+                       uint8_t((255 * 128 + kClear.b * 127) / 255), 255};
+    EXPECT_TRUE(img.near((xa + xb) / 2, (ya + yb) / 2, blended, 3))
+        << int(img.at((xa + xb) / 2, (ya + yb) / 2).b);
+    // The outline, drawn over the fill, is white; outside is clear.
+    const rgba white{255, 255, 255, 255};
+    EXPECT_TRUE(img.near((xa + xb) / 2, ya, white, 10));
+    EXPECT_TRUE(img.near(xa, (ya + yb) / 2, white, 10));
+    EXPECT_TRUE(img.near(xa - 6, (ya + yb) / 2, kClear, 2));
+
+    // A hatched fill shows its pattern: both the fill and the clear colour inside.
+    ASSERT_TRUE(p.set_fillstyle({2, 9, {0, 0, 255, 255}}));
+    ASSERT_TRUE(p.set_alpha(0));
+    img = draw();
+    save(img, ".hatch");
+    int filled = 0, clear = 0;
+    for (int y = ya + 3; y < yb - 3; ++y)
+        for (int x = xa + 3; x < xb - 3; ++x)
+        {
+            filled += img.near(x, y, {0, 0, 255, 255}, 3);
+            clear += img.near(x, y, kClear, 2);
+        }
+    EXPECT_GT(filled, 20);
+    EXPECT_GT(clear, 20);
+}
+
+TEST_F(ShapeRender, CachedAndUncachedDrawAlike)
+{
+    const latlon ring[4] = {{0.3005, 0.5005}, {0.3005, 0.5015}, {0.3015, 0.5015}, {0.3015, 0.5005}};
+    const auto scene = [&](bool cached) {
+        gls_polygon p;
+        gls_polyline l;
+        EXPECT_TRUE(p.create(cached));
+        EXPECT_TRUE(l.create(cached, gls_render_order_default));
+        EXPECT_TRUE(p.set_floating_ratio(0));
+        EXPECT_TRUE(l.set_floating_ratio(0));
+        EXPECT_TRUE(l.set_use_gcr_mode(use_gcr_off));
+        EXPECT_TRUE(p.set_points(as_view(), ring, 4));
+        EXPECT_TRUE(p.set_fillstyle({0, 0, {0, 200, 0, 160}}));
+        EXPECT_TRUE(p.set_linestyle({0, 2, {255, 255, 0, 255}}));
+        EXPECT_TRUE(l.set_linestyle({0, 3, {255, 0, 0, 255}}));
+        EXPECT_TRUE(l.set_line(as_view(), kWestPoint, kEastPoint));
+        return draw();
+    };
+    const image uncached = scene(false);
+    const image cached = scene(true);
+    save(uncached, ".uncached");
+    save(cached, ".cached");
+    const auto [xa, ya] = pixel(ring[0]);
+    const auto [xb, yb] = pixel(ring[2]);
+    const auto [x0, y0] = pixel(kWestPoint);
+    const std::pair<int, int> probes[] = {{(xa + xb) / 2, (ya + yb) / 2 + 5}, {(xa + xb) / 2, ya}, {x0 + 3, y0},
+                                          {(xa + xb) / 2, y0}, {xa - 5, ya - 5}, {xa + 3, ya + 3}};
+    for (const auto &[x, y] : probes)
+    {
+        const rgba a = uncached.at(x, y), b = cached.at(x, y);
+        EXPECT_TRUE(cached.near(x, y, a, 3)) << x << "," << y << ": " << int(a.r) << " " << int(a.g) << " "
+                                             << int(a.b) << " against " << int(b.r) << " " << int(b.g) << " "
+                                             << int(b.b);
+    }
+}
