@@ -296,6 +296,183 @@ void run_shape_passes(shape_pass_frame &f)
         f.hook(f.hook_data, 6);
 }
 
+// --- data sheet ---
+
+sheet_source::~sheet_source() = default;
+
+void tile_sheet_record::reset(uint32_t new_revision)
+{
+    for (base_primitive_buffer_impl *b : {static_cast<base_primitive_buffer_impl *>(&colored),
+                                          static_cast<base_primitive_buffer_impl *>(&colored_second),
+                                          static_cast<base_primitive_buffer_impl *>(&textured),
+                                          static_cast<base_primitive_buffer_impl *>(&fourth)})
+    {
+        b->clear();
+        b->vertex_store.clear();
+        b->index_store.clear();
+    }
+    revision = new_revision;
+}
+
+sheet_grid sheet_grid_of(uint16_t rows, uint16_t columns) noexcept
+{
+    const uint32_t k = columns / 20 > 3 ? 1 : 4 - columns / 20;
+    return {k, k * uint32_t(std::max(rows, uint16_t(3)) - 3), k * uint32_t(std::max(columns, uint16_t(3)) - 3)};
+}
+
+namespace
+{
+constexpr double kTexturePeriod = 1.44e-4;
+
+tile_sheet_record *sheet_of(draped_tile &tile, const sheet_pane &pane, bool make = false)
+{
+    if (pane.index < 0 || pane.index >= 5)
+        return nullptr;
+    std::unique_ptr<tile_sheet_record> &s = tile.sheets[pane.index];
+    if (!s && make)
+        s = std::make_unique<tile_sheet_record>();
+    return s.get();
+}
+
+// The common steps of both builders; write_vertex(buffer-relative position, grid point, column,
+// row) appends one vertex.
+template <class Buffer, class Write>
+void build_sheet(draped_tile &tile, const sheet_pane &pane, Buffer tile_sheet_record::*which, Write &&write_vertex)
+{
+    tile_sheet_record *record = sheet_of(tile, pane, (pane.flags & 4) != 0);
+    if (record == nullptr)
+        return;
+    if ((pane.flags & 4) == 0)
+    {
+        record->reset(0);
+        return;
+    }
+    if (record->revision == pane.sheet_revision)
+        return;
+    record->reset(pane.sheet_revision);
+    record->drawn = &(record->*which);
+    sheet_source *source = pane.source;
+    if (!tile.surface || source == nullptr || source->empty())
+        return;
+    const tile_surface &surface = *tile.surface;
+    const latlon_range r = surface.range();
+    if (!source->meets(r))
+        return;
+    const sheet_grid g = sheet_grid_of(surface.rows(), surface.columns());
+    if (g.rows_of_quads == 0 || g.columns_of_quads == 0)
+        return;
+    const uint32_t n = g.columns_of_quads + 1, rows = g.rows_of_quads + 1;
+    const double dlat = r.height() / g.rows_of_quads, dlon = r.width() / g.columns_of_quads;
+    if (!source->prepare(n, rows))
+        return;
+    const auto grid_point = [&](uint32_t j, uint32_t i) { return latlon(r.south + i * dlat, r.west + j * dlon); };
+    for (uint32_t i = 0; i < rows; ++i)
+        for (uint32_t j = 0; j < n; ++j)
+        {
+            const latlon p = grid_point(j, i);
+            source->set_point(j, i, p, surface.height(p, 0));
+        }
+    if (!source->finalise(pane.options[0], pane.options[1]))
+        return;
+
+    Buffer &buffer = record->*which;
+    const point_3<double> centre = sphere_point(r.center(), 0);
+    buffer.origin = centre;
+    buffer.state = pane.state;
+    const double lift = r.width() * kFloatScalePerRadian;
+    const double scale = surface.has_heights() ? surface.height_factor : 0;
+    const auto put = [&](uint32_t j, uint32_t i) {
+        const latlon p = grid_point(j, i);
+        const point_3<double> v = sphere_point(p, source->value(j, i) * scale + lift);
+        write_vertex(buffer, {v.x - centre.x, v.y - centre.y, v.z - centre.z}, p, source->color(j, i));
+    };
+    if (pane.options[0] != 0)
+    {
+        for (uint32_t i = 0; i < rows; ++i)
+            for (uint32_t j = 0; j < n; ++j)
+                put(j, i);
+        std::vector<uint32_t> strip(2 * size_t(n));
+        for (uint32_t i = 0; i < g.rows_of_quads; ++i)
+        {
+            for (uint32_t j = 0; j < n; ++j)
+            {
+                strip[2 * j] = (i + 1) * n + j;
+                strip[2 * j + 1] = i * n + j;
+            }
+            group_builder b = buffer.begin_group(mode_triangle_strip, 0);
+            append_indices(b, strip.data(), uint32_t(strip.size()));
+        }
+    }
+    else
+    {
+        for (uint32_t i = 0; i < g.rows_of_quads; ++i)
+        {
+            const uint32_t first = buffer.vertex_count();
+            for (uint32_t j = 0; j < n; ++j)
+            {
+                put(j, i + 1);
+                put(j, i);
+            }
+            group_builder b = buffer.begin_group(mode_triangle_strip, 0);
+            append_sequential_indices(b, first, 2 * n);
+        }
+    }
+}
+
+void put_color(uint8_t (&out)[4], uint32_t word)
+{
+    out[0] = uint8_t(word);
+    out[1] = uint8_t(word >> 8);
+    out[2] = uint8_t(word >> 16);
+    out[3] = uint8_t(word >> 24);
+}
+} // namespace
+
+void build_sheet_colored(draped_tile &tile, const sheet_pane &pane)
+{
+    build_sheet(tile, pane, &tile_sheet_record::colored,
+                [](static_primitive_buffer_vc4ubf &b, const point_3<double> &v, const latlon &, uint32_t colour) {
+                    vertex_c4ubf *out = b.add_vertices(1);
+                    out->position[0] = float(v.x);
+                    out->position[1] = float(v.y);
+                    out->position[2] = float(v.z);
+                    put_color(out->color, colour);
+                });
+}
+
+void build_sheet_textured(draped_tile &tile, const sheet_pane &pane)
+{
+    const latlon_range r = tile.surface ? tile.surface->range() : latlon_range{0, 0, 0, 0};
+    const point_3<double> centre = sphere_point(r.center(), 0);
+    build_sheet(tile, pane, &tile_sheet_record::textured,
+                [&](static_primitive_buffer_vntc4ubf &b, const point_3<double> &v, const latlon &p, uint32_t colour) {
+                    vertex_ntc4ubf *out = b.add_vertices(1);
+                    out->position[0] = float(v.x);
+                    out->position[1] = float(v.y);
+                    out->position[2] = float(v.z);
+                    const double x = v.x + centre.x, y = v.y + centre.y, z = v.z + centre.z;
+                    const double l = std::sqrt(x * x + y * y + z * z);
+                    out->normal[0] = float(x / l);
+                    out->normal[1] = float(y / l);
+                    out->normal[2] = float(z / l);
+                    out->texcoord[0] = float((p.longitude - r.west) / kTexturePeriod);
+                    out->texcoord[1] = float((p.latitude - r.south) / kTexturePeriod);
+                    put_color(out->color, colour);
+                });
+}
+
+void draw_sheet_colored(draped_tile &tile, const sheet_pane &pane, draw_context &context)
+{
+    if (tile_sheet_record *record = sheet_of(tile, pane); record != nullptr && record->colored.vertex_count() != 0)
+        record->colored.draw(context);
+}
+
+void draw_sheet_textured(draped_tile &tile, const sheet_pane &pane, draw_context &context)
+{
+    if (tile_sheet_record *record = sheet_of(tile, pane); record != nullptr && record->textured.vertex_count() != 0)
+        record->textured.draw(context);
+}
+
 void draw_tile_late_entries(draped_tile &tile, int order, draw_context &context, time_budget &budget)
 {
     if (budget.check() || order < 0 || order > 2)

@@ -12,6 +12,7 @@
 #include "shapes/draping.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ORVA::detail
@@ -93,12 +94,76 @@ struct tile_overlay_context
     int32_t pixel_scale = 1;
 };
 
-// A terrain tile as the passes see it: its terrain and its three kept slots (render orders 0 to 2).
+// The data sheet a pane lays over the terrain: values with colours at the grid points of each tile.
+class sheet_source
+{
+public:
+    virtual ~sheet_source();
+    virtual bool empty() = 0;
+    // Whether the pane draws the textured form.
+    virtual bool textured(int pane) = 0;
+    virtual bool meets(const latlon_range &tile) = 0;
+    // Prepares the tile's data for columns x rows grid points; false: nothing to fill.
+    virtual bool prepare(uint32_t columns, uint32_t rows) = 0;
+    virtual void set_point(uint32_t column, uint32_t row, const latlon &position, double terrain_height) = 0;
+    // Ends the filling with the pane's two option bytes; false: no geometry.
+    virtual bool finalise(uint8_t option_a, uint8_t option_b) = 0;
+    virtual double value(uint32_t column, uint32_t row) = 0;
+    // The colour of a grid point: red, green, blue and alpha bytes from the low byte up.
+    virtual uint32_t color(uint32_t column, uint32_t row) = 0;
+};
+
+// What the sheet builders read of a pane.
+struct sheet_pane
+{
+    int index = 0;
+    // Bit 2: the pane shows its data sheet.
+    uint32_t flags = 0;
+    uint32_t sheet_revision = 1;
+    sheet_source *source = nullptr;
+    uint8_t options[2] = {0, 0};
+    // The view's sheet state; none: the view's defaults.
+    render_state *state = nullptr;
+};
+
+// A tile's data sheet for one pane: the revision it was built for and its buffers.
+struct tile_sheet_record
+{
+    uint32_t revision = 0;
+    static_primitive_buffer_vc4ubf colored;
+    static_primitive_buffer_vc4ubf colored_second;
+    static_primitive_buffer_vntc4ubf textured;
+    static_primitive_buffer_vc4ubf fourth;
+    // The buffer that is drawn.
+    base_primitive_buffer_impl *drawn = &colored;
+
+    // Empties the buffers and stores the revision.
+    void reset(uint32_t new_revision);
+};
+
+// A terrain tile as the passes see it: its terrain, its three kept slots (render orders 0 to 2) and
+// one data sheet per pane.
 struct draped_tile
 {
     intrusive_ptr<tile_surface> surface;
     tile_overlay_slot slots[3];
+    // Made when a pane first builds its sheet on the tile.
+    std::unique_ptr<tile_sheet_record> sheets[5];
 };
+
+// The grid of a tile's data sheet: k subdivisions of each of the elevation grid's cells.
+struct sheet_grid
+{
+    uint32_t k;
+    uint32_t rows_of_quads;
+    uint32_t columns_of_quads;
+};
+sheet_grid sheet_grid_of(uint16_t rows, uint16_t columns) noexcept;
+// Brings the tile's sheet for the pane up to date (coloured or textured vertices).
+void build_sheet_colored(draped_tile &tile, const sheet_pane &pane);
+void build_sheet_textured(draped_tile &tile, const sheet_pane &pane);
+void draw_sheet_colored(draped_tile &tile, const sheet_pane &pane, draw_context &context);
+void draw_sheet_textured(draped_tile &tile, const sheet_pane &pane, draw_context &context);
 
 // The earth-centred point of a position at a height above the sphere.
 point_3<double> sphere_point(const latlon &p, double height);

@@ -213,3 +213,117 @@ TEST(DrapeSurface, HeightsAndGridCrossings)
     s.sample_line({0.005, 0.005}, {std::nan(""), 0.005}, out, 0);
     EXPECT_EQ(out.size(), 1u);
 }
+
+namespace
+{
+// A data sheet of value column + 2 row and colour (column, row, 7, 255), counting its calls.
+struct test_sheet : detail::sheet_source
+{
+    bool empty() override { return false; }
+    bool textured(int) override { return false; }
+    bool meets(const latlon_range &) override { return true; }
+    bool prepare(uint32_t c, uint32_t r) override
+    {
+        ++prepares;
+        columns = c;
+        rows = r;
+        return true;
+    }
+    void set_point(uint32_t, uint32_t, const latlon &, double h) override
+    {
+        ++points;
+        last_height = h;
+    }
+    bool finalise(uint8_t a, uint8_t) override
+    {
+        option = a;
+        return true;
+    }
+    double value(uint32_t j, uint32_t i) override { return j + 2.0 * i; }
+    uint32_t color(uint32_t j, uint32_t i) override { return j | i << 8 | 7u << 16 | 255u << 24; }
+
+    int prepares = 0;
+    uint32_t columns = 0, rows = 0, points = 0;
+    double last_height = 0;
+    uint8_t option = 0;
+};
+} // namespace
+
+TEST(DataSheet, GridStripsAndRebuilds)
+{
+    EXPECT_EQ(detail::sheet_grid_of(23, 23).k, 3u);
+    EXPECT_EQ(detail::sheet_grid_of(19, 19).k, 4u);
+    EXPECT_EQ(detail::sheet_grid_of(80, 80).k, 1u);
+    EXPECT_EQ(detail::sheet_grid_of(65, 65).k, 1u);
+    EXPECT_EQ(detail::sheet_grid_of(60, 60).k, 1u);
+    EXPECT_EQ(detail::sheet_grid_of(59, 59).k, 2u);
+
+    const latlon_range r{0.1, 0.2, 0.2, 0.3};
+    detail::draped_tile tile = scene_test::make_tile(5, r, [](int, int) { return 50.0; }, 23);
+    tile.surface->height_factor = 2;
+    test_sheet source;
+    detail::sheet_pane pane;
+    pane.index = 1;
+    pane.flags = 4;
+    pane.sheet_revision = 9;
+    pane.source = &source;
+    pane.options[0] = 1;
+    detail::build_sheet_colored(tile, pane);
+    // k = 3: 60 x 60 quads, 61 x 61 points.
+    EXPECT_EQ(source.columns, 61u);
+    EXPECT_EQ(source.rows, 61u);
+    EXPECT_EQ(source.points, 61u * 61u);
+    EXPECT_NEAR(source.last_height, 50.0, 1e-9);
+    EXPECT_EQ(source.option, 1);
+    detail::tile_sheet_record &sheet = *tile.sheets[1];
+    EXPECT_EQ(sheet.revision, 9u);
+    const auto strips = scene_test::groups_of(sheet.colored);
+    ASSERT_EQ(strips.size(), 60u);
+    EXPECT_EQ(sheet.colored.vertex_count(), 61u * 61u);
+    for (const auto &s : strips)
+    {
+        EXPECT_EQ(s.mode, detail::mode_triangle_strip);
+        EXPECT_EQ(s.indices.size(), 2u * 61u);
+    }
+    // Strip 0 alternates row 1 and row 0; a vertex stands at its value x the height factor plus the lift.
+    EXPECT_EQ(strips[0].indices[0], 61u);
+    EXPECT_EQ(strips[0].indices[1], 0u);
+    const double lift = r.width() * detail::kFloatScalePerRadian;
+    const latlonalt v = scene_test::vertex_at(sheet.colored, 61 + 5, 16); // column 5, row 1
+    EXPECT_NEAR(v.altitude, (5 + 2.0) * 2 + lift, 0.05);
+    EXPECT_NEAR(v.longitude, r.west + 5 * r.width() / 60, 1e-8);
+    const auto *bytes = reinterpret_cast<const detail::vertex_c4ubf *>(sheet.colored.vertex_store.data());
+    EXPECT_EQ(bytes[61 + 5].color[0], 5);
+    EXPECT_EQ(bytes[61 + 5].color[1], 1);
+
+    // The same revision builds nothing; a new one builds again, without the option: own vertices.
+    detail::build_sheet_colored(tile, pane);
+    EXPECT_EQ(source.prepares, 1);
+    pane.sheet_revision = 10;
+    pane.options[0] = 0;
+    detail::build_sheet_colored(tile, pane);
+    EXPECT_EQ(source.prepares, 2);
+    EXPECT_EQ(sheet.colored.vertex_count(), 60u * 2u * 61u);
+    EXPECT_EQ(scene_test::groups_of(sheet.colored).size(), 60u);
+    // Flat surface modes put the values at the lift alone.
+    tile.surface->mode = 5;
+    pane.sheet_revision = 11;
+    detail::build_sheet_colored(tile, pane);
+    EXPECT_NEAR(scene_test::vertex_at(sheet.colored, 0, 16).altitude, lift, 0.05);
+    // The sheet flag off empties the record with revision 0.
+    pane.flags = 0;
+    detail::build_sheet_colored(tile, pane);
+    EXPECT_EQ(sheet.revision, 0u);
+    EXPECT_EQ(sheet.colored.vertex_count(), 0u);
+
+    // The textured form: normals of unit length, texture coordinates in 1.44e-4 rad.
+    pane.flags = 4;
+    pane.sheet_revision = 12;
+    pane.options[0] = 1;
+    detail::build_sheet_textured(tile, pane);
+    ASSERT_EQ(sheet.textured.vertex_count(), 61u * 61u);
+    const auto *t = reinterpret_cast<const detail::vertex_ntc4ubf *>(sheet.textured.vertex_store.data());
+    EXPECT_NEAR(std::hypot(t[70].normal[0], t[70].normal[1], t[70].normal[2]), 1.0, 1e-6);
+    EXPECT_NEAR(t[61 * 61 - 1].texcoord[0], r.width() / 1.44e-4, 1e-3);
+    EXPECT_NEAR(t[61 * 61 - 1].texcoord[1], r.height() / 1.44e-4, 1e-3);
+}
