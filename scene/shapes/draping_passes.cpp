@@ -432,7 +432,7 @@ void build_sheet_colored(draped_tile &tile, const sheet_pane &pane)
 {
     build_sheet(tile, pane, &tile_sheet_record::colored,
                 [](static_primitive_buffer_vc4ubf &b, const point_3<double> &v, const latlon &, uint32_t colour) {
-                    vertex_c4ubf *out = b.add_vertices(1);
+                    vertex_c4ubf *out = add_vertices_checked(b, 1);
                     out->position[0] = float(v.x);
                     out->position[1] = float(v.y);
                     out->position[2] = float(v.z);
@@ -446,7 +446,7 @@ void build_sheet_textured(draped_tile &tile, const sheet_pane &pane)
     const point_3<double> centre = sphere_point(r.center(), 0);
     build_sheet(tile, pane, &tile_sheet_record::textured,
                 [&](static_primitive_buffer_vntc4ubf &b, const point_3<double> &v, const latlon &p, uint32_t colour) {
-                    vertex_ntc4ubf *out = b.add_vertices(1);
+                    vertex_ntc4ubf *out = add_vertices_checked(b, 1);
                     out->position[0] = float(v.x);
                     out->position[1] = float(v.y);
                     out->position[2] = float(v.z);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <orva/geodata/intrusive_ptr.h>
+#include <orva/frame.h>
 #include <orva/geometry/values.h>
 #include <orva/scene/draw_context.h>
 #include <orva/scene/glshape.h>
@@ -164,6 +165,29 @@ void build_sheet_colored(draped_tile &tile, const sheet_pane &pane);
 void build_sheet_textured(draped_tile &tile, const sheet_pane &pane);
 void draw_sheet_colored(draped_tile &tile, const sheet_pane &pane, draw_context &context);
 void draw_sheet_textured(draped_tile &tile, const sheet_pane &pane, draw_context &context);
+// The names the scene pass knows them by: with the pane's mesh-sheet flag set (the textured form)
+// and clear (the coloured form), and the draw of the coloured form.
+inline void update_mesh_sheet(draped_tile &tile, const sheet_pane &pane)
+{
+    build_sheet_textured(tile, pane);
+}
+inline void update_mesh_sheet_plain(draped_tile &tile, const sheet_pane &pane)
+{
+    build_sheet_colored(tile, pane);
+}
+inline void draw_mesh_sheet(draped_tile &tile, const sheet_pane &pane, draw_context &context)
+{
+    draw_sheet_colored(tile, pane, context);
+}
+
+// Appends count vertex records to a buffer; a vertex store that would pass 0xFFFFFFFF bytes goes to
+// no_memory (which throws), and the build stops there.
+template <class Buffer> auto *add_vertices_checked(Buffer &buffer, uint32_t count)
+{
+    if (buffer.vertex_store.size() + size_t(count) * buffer.layout().record_size > 0xFFFFFFFFu)
+        no_memory();
+    return buffer.add_vertices(count);
+}
 
 // The earth-centred point of a position at a height above the sphere.
 point_3<double> sphere_point(const latlon &p, double height);

@@ -30,11 +30,6 @@ vector_3<double> unit_of(const latlon &p)
     bl2g(p, u);
     return u;
 }
-latlon latlon_of(const point_3<double> &p)
-{
-    const double r = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-    return latlon(std::asin(p.z / r), std::atan2(p.y, p.x));
-}
 } // namespace
 
 // --- great circles ---
@@ -142,7 +137,7 @@ void put_position(float (&position)[3], const latlon &p, double height, const po
 
 void drape_emitter::write(const latlon &p, double height)
 {
-    put_position(buffer->add_vertices(1)->position, p, height, origin);
+    put_position(add_vertices_checked(*buffer, 1)->position, p, height, origin);
 }
 
 void drape_emitter::emit_strip(const latlon *points, size_t count, uint64_t group, bool closed)
@@ -434,7 +429,7 @@ void colored_drape_emitter::emit_strip(const latloncolor *points, size_t count, 
         return;
     const uint32_t start = buffer->vertex_count();
     const auto put = [&](const latlon &p, double height, const color_4<uint8_t> &c) {
-        vertex_c4ubf *v = buffer->add_vertices(1);
+        vertex_c4ubf *v = add_vertices_checked(*buffer, 1);
         put_position(v->position, p, height, origin);
         v->color[0] = c.r;
         v->color[1] = c.g;

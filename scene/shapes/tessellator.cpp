@@ -247,7 +247,7 @@ polygon_tessellator::open_group polygon_tessellator::write_fill(primitive_buffer
     if (m_error != 0)
         return group;
     const uint32_t base = buffer.vertex_count();
-    vertex_f *out = buffer.add_vertices(uint32_t(m_vertices.size()));
+    vertex_f *out = add_vertices_checked(buffer, uint32_t(m_vertices.size()));
     for (size_t i = 0; i < m_vertices.size(); ++i)
     {
         const vertex &v = m_vertices[i];
