@@ -50,7 +50,8 @@ protected:
         detail::fill_tile_context(c, tile, *dc, &slot);
         shape.build_tile_overlay(c);
         return slot.entries;
-    }};
+    }
+};
 } // namespace
 
 TEST_F(Polygons, RingsAreCleanedAndTurned)
@@ -66,9 +67,7 @@ TEST_F(Polygons, RingsAreCleanedAndTurned)
         bool result;
         std::vector<latlon> stored;
     } cases[] = {
-        {{A, A, B, C}, true, {A, B, C}},
-        {{A, B, B}, false, {}},
-        {{A, B}, false, {}},
+        {{A, A, B, C}, true, {A, B, C}},    {{A, B, B}, false, {}}, {{A, B}, false, {}},
         {{A, B, C, A}, true, {A, B, C, A}}, // a closing point equal to the first stays
         {{A, C, B}, true, {B, C, A}},       // clockwise: stored reversed
     };
@@ -79,7 +78,9 @@ TEST_F(Polygons, RingsAreCleanedAndTurned)
         EXPECT_EQ(p.set_points(as_view(), line), c.result);
         EXPECT_EQ(std::vector<latlon>(impl_of(p).points.begin(), impl_of(p).points.end()), c.stored);
         if (c.result)
+        {
             EXPECT_NE(impl_of(p).points.orientation(), sign_positive);
+        }
     }
     EXPECT_EQ(p.impl()->bounds, latlon_range(0.1, 0.1, 0.2, 0.2));
     EXPECT_TRUE(view->shape_lists[8].holds(p.impl()));
@@ -117,7 +118,8 @@ TEST_F(Polygons, HitTestWithAndWithoutFill)
     const latlon ring[4] = {{0.1, 0.1}, {0.1, 0.2}, {0.2, 0.2}, {0.2, 0.1}};
     ASSERT_TRUE(p.set_points(as_view(), ring, 4));
     const double tol = 0.001;
-    const gls_hittest_info inside{{0, 0}, {0.15, 0.15}, tol, 0}, near_edge{{0, 0}, {0.15, 0.1 - 0.9 * tol}, tol, 0};
+    const gls_hittest_info inside{{0, 0}, {0.15, 0.15}, tol, 0},
+        near_edge{{0, 0}, {0.15, 0.1 - 0.9 * tol}, tol, 0};
     ASSERT_TRUE(p.set_color({1, 0, 0, 1}));
     EXPECT_FALSE(p.hittest(inside));
     EXPECT_TRUE(p.hittest(near_edge));
@@ -177,7 +179,8 @@ TEST_F(Polygons, EllipseRing)
     ASSERT_TRUE(south.create(false));
     ASSERT_TRUE(south.set(as_view(), {-0.5, 0.1}, 300));
     const CTmUTM utm_south(detail::utm_zone_of({-0.5, 0.1}), true);
-    const point_2<double> os = utm_south.bl2xy(latlon(-0.5, 0.1)), ps = utm_south.bl2xy(impl_of(south).points[4]);
+    const point_2<double> os = utm_south.bl2xy(latlon(-0.5, 0.1)),
+                          ps = utm_south.bl2xy(impl_of(south).points[4]);
     EXPECT_NEAR(std::hypot(ps.x - os.x, ps.y - os.y), 300, 5e-6);
 }
 

@@ -104,12 +104,26 @@ TEST_F(ShapeBase, ChangeProtocol)
     const step steps[] = {
         {"visible unchanged", [](counting_shape &s) { return s.set_visible(true); }, false},
         {"visible", [](counting_shape &s) { return s.set_visible(false); }, true},
-        {"colour unchanged", [](counting_shape &s) { return s.set_color({1, 1, 1, 1}); }, false},
-        {"colour", [](counting_shape &s) { return s.set_color({1, 0, 0, 1}); }, true},
+        {"colour unchanged",
+         [](counting_shape &s) {
+             return s.set_color({1, 1, 1, 1});
+         },
+         false},
+        {"colour",
+         [](counting_shape &s) {
+             return s.set_color({1, 0, 0, 1});
+         },
+         true},
         {"colour NaN",
-         [](counting_shape &s) { return s.set_color({1, 0, 0, std::numeric_limits<float>::quiet_NaN()}); }, true},
+         [](counting_shape &s) {
+             return s.set_color({1, 0, 0, std::numeric_limits<float>::quiet_NaN()});
+         },
+         true},
         {"colour NaN again",
-         [](counting_shape &s) { return s.set_color({1, 0, 0, std::numeric_limits<float>::quiet_NaN()}); }, true},
+         [](counting_shape &s) {
+             return s.set_color({1, 0, 0, std::numeric_limits<float>::quiet_NaN()});
+         },
+         true},
         {"level unchanged", [](counting_shape &s) { return s.set_level(0, 0xFFFFFFFFu); }, false},
         {"level", [](counting_shape &s) { return s.set_level(0, 5); }, true},
         {"floating unchanged", [](counting_shape &s) { return s.set_floating_ratio(1.0); }, false},
@@ -264,7 +278,8 @@ TEST(ShapeStyles, StipplesAndTheirStyles)
     {
         int32_t style;
         uint16_t pattern;
-    } stipples[] = {{0, 0xFFFF}, {1, 0xEEEE}, {2, 0xAAAA}, {3, 0xEB5A}, {4, 0xEAEA}, {5, 0xFFFF}, {6, 0xFFFF}, {-1, 0xFFFF}};
+    } stipples[] = {{0, 0xFFFF}, {1, 0xEEEE}, {2, 0xAAAA}, {3, 0xEB5A},
+                    {4, 0xEAEA}, {5, 0xFFFF}, {6, 0xFFFF}, {-1, 0xFFFF}};
     for (const auto &c : stipples)
     {
         EXPECT_EQ(line_stipple(line_styles(c.style)), c.pattern) << c.style;
@@ -272,7 +287,9 @@ TEST(ShapeStyles, StipplesAndTheirStyles)
         s.style = c.style;
         EXPECT_EQ(line_stipple(s), c.pattern) << c.style;
         if (c.style >= 0 && c.style <= 4)
+        {
             EXPECT_EQ(line_stipple_style(c.pattern), c.style);
+        }
     }
     EXPECT_EQ(line_stipple_style(0x1234), 0);
 }
@@ -285,7 +302,7 @@ TEST(ShapeStyles, FontTable)
         double points;
         bool bold;
         int type;
-    } nearest[] = {{10.5, false, 2}, {10.5, true, 3}, {7.5, true, 0}, {11.25, false, 2}, {12.0, false, 2},
+    } nearest[] = {{10.5, false, 2}, {10.5, true, 3},  {7.5, true, 0},  {11.25, false, 2}, {12.0, false, 2},
                    {100, false, 8},  {nan, false, 10}, {nan, true, 10}, {9, true, 1},      {27, true, 9}};
     for (const auto &c : nearest)
         EXPECT_EQ(get_shape_font_type(c.points, c.bold), c.type) << c.points << " " << c.bold;
@@ -317,7 +334,8 @@ TEST(ShapeStyles, AssignLineStyle)
         EXPECT_EQ(r.colour.g, 20);
     }
     // Invisible lines: alpha 0 or style 5 are stored as style 5 with colour 0, once.
-    for (const shape_line_style &s : {shape_line_style{1, 3, {9, 9, 9, 0}}, shape_line_style{5, 3, {9, 9, 9, 9}}})
+    for (const shape_line_style &s :
+         {shape_line_style{1, 3, {9, 9, 9, 0}}, shape_line_style{5, 3, {9, 9, 9, 9}}})
     {
         detail::shape_line_record r;
         EXPECT_TRUE(detail::assign_line_style(s, r));

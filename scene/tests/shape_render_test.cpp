@@ -1,8 +1,9 @@
 // Headless renders of draped shapes, looking straight down on a flat tile: line width, stipple,
-// blending, outline over fill, hatching, and cached against uncached drawing.
+// blending, outline over fill, hatching, cached against uncached drawing, and the point markers.
 #include "gl_test_kit.h"
 #include "recording_view.h"
 #include "shape_tiles.h"
+#include "shapes/marker_impl.h"
 #include "shapes/polygon_impl.h"
 
 #include <orva/geometry/earth_frame.h>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ORVA;
@@ -51,7 +53,8 @@ protected:
         const double d[3] = {g.x - centre.x, g.y - centre.y, g.z - centre.z};
         const double e = d[0] * east.x + d[1] * east.y + d[2] * east.z;
         const double n = d[0] * north.x + d[1] * north.y + d[2] * north.z;
-        return {int(std::floor(W / 2.0 + e / kMetresPerPixel)), int(std::floor(H / 2.0 + n / kMetresPerPixel))};
+        return {int(std::floor(W / 2.0 + e / kMetresPerPixel)),
+                int(std::floor(H / 2.0 + n / kMetresPerPixel))};
     }
 
     // Clears and sets a view from 20 km straight above the tile centre, north up.
@@ -130,8 +133,8 @@ TEST_F(ShapeRender, WideRedLineAndItsStipple)
     ASSERT_EQ(y, y1);
     for (int x = x0 + 3; x < x1 - 3; x += 5)
     {
-        EXPECT_TRUE(is_red(img, x, y)) << x << " " << int(img.at(x, y).r) << " " << int(img.at(x, y).g) << " "
-                                       << int(img.at(x, y).b);
+        EXPECT_TRUE(is_red(img, x, y))
+            << x << " " << int(img.at(x, y).r) << " " << int(img.at(x, y).g) << " " << int(img.at(x, y).b);
         EXPECT_TRUE(img.near(x, y + 4, kClear, 2)) << x;
         EXPECT_TRUE(img.near(x, y - 4, kClear, 2)) << x;
     }
@@ -203,7 +206,8 @@ TEST_F(ShapeRender, TranslucentFillOpaqueOutlineAndHatch)
 TEST_F(ShapeRender, CachedAndUncachedDrawAlike)
 {
     const latlon ring[4] = {{0.3005, 0.5005}, {0.3005, 0.5015}, {0.3015, 0.5015}, {0.3015, 0.5005}};
-    const auto scene = [&](bool cached) {
+    const auto scene = [&](bool cached)
+    {
         gls_polygon p;
         gls_polyline l;
         EXPECT_TRUE(p.create(cached));
@@ -225,13 +229,161 @@ TEST_F(ShapeRender, CachedAndUncachedDrawAlike)
     const auto [xa, ya] = pixel(ring[0]);
     const auto [xb, yb] = pixel(ring[2]);
     const auto [x0, y0] = pixel(kWestPoint);
-    const std::pair<int, int> probes[] = {{(xa + xb) / 2, (ya + yb) / 2 + 5}, {(xa + xb) / 2, ya}, {x0 + 3, y0},
-                                          {(xa + xb) / 2, y0}, {xa - 5, ya - 5}, {xa + 3, ya + 3}};
+    const std::pair<int, int> probes[] = {{(xa + xb) / 2, (ya + yb) / 2 + 5},
+                                          {(xa + xb) / 2, ya},
+                                          {x0 + 3, y0},
+                                          {(xa + xb) / 2, y0},
+                                          {xa - 5, ya - 5},
+                                          {xa + 3, ya + 3}};
     for (const auto &[x, y] : probes)
     {
         const rgba a = uncached.at(x, y), b = cached.at(x, y);
-        EXPECT_TRUE(cached.near(x, y, a, 3)) << x << "," << y << ": " << int(a.r) << " " << int(a.g) << " "
-                                             << int(a.b) << " against " << int(b.r) << " " << int(b.g) << " "
-                                             << int(b.b);
+        EXPECT_TRUE(cached.near(x, y, a, 3))
+            << x << "," << y << ": " << int(a.r) << " " << int(a.g) << " " << int(a.b) << " against "
+            << int(b.r) << " " << int(b.g) << " " << int(b.b);
     }
+}
+
+namespace
+{
+struct pixel_box
+{
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1, count = 0;
+    int width() const { return x1 - x0 + 1; }
+    int height() const { return y1 - y0 + 1; }
+};
+
+// The box around the pixels within d of c, and their number.
+pixel_box box_of(const image &img, rgba c, int d, int x_from = 0, int x_to = W)
+{
+    pixel_box b;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = x_from; x < x_to; ++x)
+            if (img.near(x, y, c, d))
+            {
+                b.x0 = std::min(b.x0, x);
+                b.y0 = std::min(b.y0, y);
+                b.x1 = std::max(b.x1, x);
+                b.y1 = std::max(b.y1, y);
+                ++b.count;
+            }
+    return b;
+}
+
+const rgba kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255};
+
+// Every pixel of the ring one pixel outside the box has the colour.
+int ring_pixels(const image &img, const pixel_box &b, rgba c)
+{
+    int n = 0;
+    for (int y = b.y0 - 1; y <= b.y1 + 1; ++y)
+        for (int x = b.x0 - 1; x <= b.x1 + 1; ++x)
+            if ((x < b.x0 || x > b.x1 || y < b.y0 || y > b.y1) && img.near(x, y, c, 8))
+                ++n;
+    return n;
+}
+
+// The marker's position: the middle of a pixel near the tile centre.
+const latlon kMarker(0.301 + 50 / 6370000.0, 0.501 + 50 / (6370000.0 * std::cos(0.301)));
+} // namespace
+
+TEST_F(ShapeRender, PointMarkerFillOutlineAndWindowOffsets)
+{
+    gls_point m;
+    ASSERT_TRUE(m.create());
+    ASSERT_TRUE(m.set_point(as_view(), kMarker));
+    image img = draw();
+    save(img);
+    // The 5 x 5 fill of the 8-pixel square (image rows and columns 2 to 6) around the point's pixel,
+    // nothing beyond it.
+    const pixel_box fill = box_of(img, kWhite, 8);
+    ASSERT_EQ(fill.count, 25);
+    EXPECT_EQ(fill.width(), 5);
+    EXPECT_EQ(fill.height(), 5);
+    const auto [px, py] = pixel(kMarker);
+    EXPECT_LE(std::abs((fill.x0 + fill.x1) / 2 - px), 1) << px;
+    EXPECT_LE(std::abs((fill.y0 + fill.y1) / 2 - py), 1) << py;
+    EXPECT_EQ(ring_pixels(img, fill, kClear), 24);
+
+    // An opaque black outline: the ring of image rows and columns 1 and 7 around the fill.
+    ASSERT_TRUE(m.set_color({1, 1, 1, 1}, {0, 0, 0, 1}));
+    img = draw();
+    save(img, ".outline");
+    const pixel_box same = box_of(img, kWhite, 8);
+    EXPECT_EQ(same.count, 25);
+    EXPECT_EQ(same.x0, fill.x0);
+    EXPECT_EQ(same.y0, fill.y0);
+    EXPECT_EQ(ring_pixels(img, fill, kBlack), 24);
+    EXPECT_EQ(box_of(img, kBlack, 8).count, 24);
+
+    // A type outside 0 to 10 draws nothing; so does a cleared marker.
+    shape_marker_style style;
+    ASSERT_TRUE(m.get_style(style));
+    style.type = 11;
+    ASSERT_TRUE(m.set_style(style));
+    img = draw();
+    EXPECT_EQ(box_of(img, kClear, 2).count, W * H);
+    style.type = point_marker_square;
+    ASSERT_TRUE(m.set_style(style));
+    ASSERT_TRUE(m.clear());
+    img = draw();
+    EXPECT_EQ(box_of(img, kClear, 2).count, W * H);
+    ASSERT_TRUE(m.detach());
+
+    // Window points: the offset (0, 10) draws the same fill ten pixels higher.
+    gls_window_points w;
+    ASSERT_TRUE(w.create());
+    const point2i offsets[2] = {{0, 0}, {0, 10}};
+    ASSERT_TRUE(w.set_points(as_view(), kMarker, offsets, 2));
+    img = draw();
+    save(img, ".window");
+    const pixel_box both = box_of(img, kWhite, 8);
+    EXPECT_EQ(both.count, 50);
+    for (int y = fill.y0; y <= fill.y1; ++y)
+        for (int x = fill.x0; x <= fill.x1; ++x)
+        {
+            EXPECT_TRUE(img.near(x, y, kWhite, 8)) << x << " " << y;
+            EXPECT_TRUE(img.near(x, y + 10, kWhite, 8)) << x << " " << y + 10;
+        }
+    // Cleared: nothing even though the offsets were given before.
+    ASSERT_TRUE(w.clear());
+    ASSERT_TRUE(w.set_points(as_view(), latlon(6.283185307179586, 6.283185307179586), offsets, 2));
+    img = draw();
+    EXPECT_EQ(box_of(img, kClear, 2).count, W * H);
+}
+
+TEST_F(ShapeRender, ColouredPointsFillFromTheElementOutlineFromTheBase)
+{
+    gls_colored_points m;
+    ASSERT_TRUE(m.create());
+    // Two markers 40 pixels apart: an opaque red fill and a fill of alpha 0.
+    latloncolor e[2]{};
+    e[0].latitude = e[1].latitude = kMarker.latitude;
+    e[0].longitude = kMarker.longitude - 20 * 100 / (6370000.0 * std::cos(0.301));
+    e[1].longitude = kMarker.longitude + 20 * 100 / (6370000.0 * std::cos(0.301));
+    e[0].colour = 0xFF0000FFu;
+    e[1].colour = 0x00FFFFFFu;
+    ASSERT_TRUE(m.set_points(as_view(), e, 2));
+    image img = draw();
+    save(img);
+    const int split = W / 2;
+    const pixel_box red = box_of(img, kRed, 8, 0, split);
+    ASSERT_EQ(red.count, 25);
+    EXPECT_EQ(red.width(), 5);
+    // The base colour (white) is the outline of both.
+    EXPECT_EQ(ring_pixels(img, red, kWhite), 24);
+    EXPECT_EQ(box_of(img, kWhite, 8, 0, split).count, 24);
+    const pixel_box ring = box_of(img, kWhite, 8, split, W);
+    ASSERT_EQ(ring.count, 24);
+    EXPECT_EQ(ring.width(), 7);
+    EXPECT_EQ(ring.height(), 7);
+    EXPECT_EQ(box_of(img, kClear, 2, split, W).count, (W - split) * H - 24);
+
+    // A base alpha of 0: only the fills.
+    ASSERT_TRUE(m.set_alpha(0));
+    img = draw();
+    save(img, ".no_outline");
+    EXPECT_EQ(box_of(img, kRed, 8).count, 25);
+    EXPECT_EQ(box_of(img, kWhite, 8).count, 0);
+    EXPECT_EQ(box_of(img, kClear, 2).count, W * H - 25);
 }

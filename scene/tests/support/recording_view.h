@@ -6,8 +6,10 @@
 #include "glview_impl.h"
 #include "view_test_world.h"
 
+#include <orva/scene/draw_context.h>
 #include <orva/scene/glshape.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +32,17 @@ public:
     {
         calls.push_back({"shape_changed", shape, {0, 0, 0, 0}});
         return glview_impl::shape_changed(shape);
+    }
+    // The view's point hit test, answered by hit when it is set.
+    bool hit_anchor_rect_at_terrain(const platform::POINT &p, const ORVA::latlon &anchor,
+                                    const platform::RECT &rect, const platform::POINT &offset,
+                                    int pane) override
+    {
+        calls.push_back(
+            {"hit", nullptr, {anchor.latitude, anchor.longitude, anchor.latitude, anchor.longitude}});
+        if (hit)
+            return hit(p, anchor, rect, pane);
+        return glview_impl::hit_anchor_rect_at_terrain(p, anchor, rect, offset, pane);
     }
     bool redraw() override
     {
@@ -59,6 +72,7 @@ public:
     }
 
     std::vector<call> calls;
+    std::function<bool(const platform::POINT &, const ORVA::latlon &, const platform::RECT &, int)> hit;
 };
 
 // A fixture with a ready recording view on a 160 x 120 headless window.
@@ -71,7 +85,8 @@ protected:
         view = ORVA::intrusive_ptr<recording_view>(new recording_view(handlers));
         ASSERT_TRUE(view->initialize(window, datasets, nullptr, ORVA::view3d_colors(), nullptr, nullptr));
         view->calls.clear();
-        dc = std::make_unique<ORVA::detail::draw_context>(&view->resources, ORVA::point_3<double>{0, 0, 0}, false);
+        dc = std::make_unique<ORVA::detail::draw_context>(&view->resources, ORVA::point_3<double>{0, 0, 0},
+                                                          false);
     }
     void TearDown() override
     {
