@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ORVA;
@@ -304,4 +305,149 @@ TEST_F(Markers, HitTestsAskTheViewWithHalfTheNominalSize)
     EXPECT_FALSE(p.hittest(info));
     EXPECT_TRUE(
         std::none_of(view->calls.begin(), view->calls.end(), [](const auto &c) { return c.name == "hit"; }));
+}
+
+namespace
+{
+// A marker image as rows of '#' and '.', the top row (as shown on the screen) first.
+std::vector<std::string> picture(detail::marker_bitmap_cache &cache, int index)
+{
+    const unsigned char *bits = cache.get(index);
+    std::vector<std::string> rows;
+    if (bits == nullptr)
+        return rows;
+    const int s = cache.height();
+    for (int r = 0; r < s; ++r)
+    {
+        std::string row;
+        const unsigned char *line = bits + size_t(s - 1 - r) * size_t(cache.row_bytes());
+        for (int x = 0; x < cache.width(); ++x)
+            row += (line[x / 8] & (0x80 >> (x % 8))) != 0 ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string shown(const std::vector<std::string> &rows)
+{
+    std::string s = "\n";
+    for (const std::string &r : rows)
+        s += r + "\n";
+    return s;
+}
+} // namespace
+
+// The images whose pixels Part 14.110's table fixes, bit for bit.
+TEST(MarkerImages, TablePicturesBitForBit)
+{
+    const struct
+    {
+        int size;
+        int index;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {8,
+         0,
+         {"........", "........", "..#####.", "..#####.", "..#####.", "..#####.", "..#####.", "........"}},
+        {8,
+         1,
+         {"........", ".#######", ".#.....#", ".#.....#", ".#.....#", ".#.....#", ".#.....#", ".#######"}},
+        // Triangle: strips of two rows from row 1; the outline's apex pair, sides and bottom row.
+        {8,
+         4,
+         {"........", "...##...", "...##...", "..####..", "..####..", ".######.", ".######.", "........"}},
+        {8,
+         5,
+         {"...##...", "..#..#..", "..#..#..", ".#....#.", ".#....#.", "#......#", "#......#", "########"}},
+        // Trapezoid at 8: no strip, the single row 3; outline row 2, the sides and the row below.
+        {8,
+         8,
+         {"........", "........", "........", ".######.", "........", "........", "........", "........"}},
+        {8,
+         9,
+         {"........", "........", ".######.", "#......#", "########", "........", "........", "........"}},
+        {10,
+         8,
+         {"..........", "..........", "..........", ".########.", ".########.", "##########", "..........",
+          "..........", "..........", ".........."}},
+        {10,
+         9,
+         {"..........", "..........", ".########.", "#........#", "#........#", "..........", "##########",
+          "..........", "..........", ".........."}},
+        // Plus: one-pixel bars and their contour with three-pixel caps.
+        {8,
+         18,
+         {"........", "...#....", "...#....", ".#####..", "...#....", "...#....", "........", "........"}},
+        {8,
+         19,
+         {"..###...", "..#.#...", "###.###.", "#.....#.", "###.###.", "..#.#...", "..###...", "........"}},
+    };
+    for (const auto &c : cases)
+    {
+        detail::marker_bitmap_cache cache;
+        ASSERT_TRUE(cache.set_size(c.size, c.size));
+        EXPECT_EQ(shown(picture(cache, c.index)), shown(c.rows)) << "size " << c.size << " index " << c.index;
+    }
+}
+
+// At every class of the window set at 96 dpi: images 6, 7, 10, 11 are 4, 5, 8, 9 upside down; the
+// circles, which Cairo draws a little differently from GDI, are checked by shape.
+TEST(MarkerImages, MirroredPairsAndCircles)
+{
+    for (int size : detail::kMarkerNominal)
+    {
+        detail::marker_bitmap_cache cache;
+        ASSERT_TRUE(cache.set_size(size, size));
+        for (int index : {4, 5, 8, 9})
+        {
+            std::vector<std::string> up = picture(cache, index);
+            std::reverse(up.begin(), up.end());
+            EXPECT_EQ(shown(picture(cache, index + 2)), shown(up)) << "size " << size << " index " << index;
+        }
+        // The circle: inside the box (0, 0)-(s - 1, s - 1), whose pixels run 0 to s - 2, symmetric,
+        // the outline apart from the fill and closing it in. The double circle adds to that outline.
+        const std::vector<std::string> fill = picture(cache, 12), outline = picture(cache, 13);
+        const std::vector<std::string> fill8 = picture(cache, 16), outline8 = picture(cache, 17);
+        ASSERT_EQ(fill.size(), size_t(size));
+        EXPECT_EQ(shown(fill8), shown(fill)) << size;
+        const auto at = [&](const std::vector<std::string> &img, int x, int y)
+        { return x >= 0 && y >= 0 && x < size && y < size && img[y][x] == '#'; };
+        int fills = 0, outlines = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const bool f = at(fill, x, y), o = at(outline, x, y);
+                fills += f;
+                outlines += o;
+                EXPECT_FALSE(f && o) << size << " at " << x << "," << y;
+                if (o)
+                {
+                    EXPECT_TRUE(at(outline8, x, y)) << size << " at " << x << "," << y;
+                }
+                if (x == size - 1 || y == size - 1)
+                {
+                    EXPECT_FALSE(f || o) << size << " at " << x << "," << y;
+                    continue;
+                }
+                EXPECT_EQ(f, at(fill, size - 2 - x, y)) << size << " at " << x << "," << y;
+                EXPECT_EQ(f, at(fill, x, size - 2 - y)) << size << " at " << x << "," << y;
+                EXPECT_EQ(o, at(outline, size - 2 - x, y)) << size << " at " << x << "," << y;
+                EXPECT_EQ(o, at(outline, x, size - 2 - y)) << size << " at " << x << "," << y;
+                if (!f)
+                    continue;
+                for (const auto &[dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                {
+                    EXPECT_TRUE(at(fill, x + dx, y + dy) || at(outline, x + dx, y + dy))
+                        << size << " at " << x << "," << y;
+                }
+            }
+        EXPECT_GT(fills, 0) << size;
+        EXPECT_GT(outlines, 0) << size;
+        // The inner circle of the double circle lies on the fill.
+        int inner = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                inner += at(outline8, x, y) && at(fill, x, y);
+        EXPECT_GT(inner, 0) << size;
+    }
 }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace ORVA;
 using scene_test::image;
@@ -386,4 +387,46 @@ TEST_F(ShapeRender, ColouredPointsFillFromTheElementOutlineFromTheBase)
     EXPECT_EQ(box_of(img, kRed, 8).count, 25);
     EXPECT_EQ(box_of(img, kWhite, 8).count, 0);
     EXPECT_EQ(box_of(img, kClear, 2).count, W * H - 25);
+}
+
+TEST_F(ShapeRender, EveryMarkerTypeDrawsFillAndOutlineInItsBox)
+{
+    // Eleven 16-pixel markers in two rows, 24 pixels apart along a row and 40 between the rows.
+    std::vector<gls_point> markers(11);
+    std::vector<std::pair<int, int>> centres;
+    const double per_pixel_lon = 100 / (6370000.0 * std::cos(0.301));
+    for (int t = 0; t < 11; ++t)
+    {
+        const latlon p(kMarker.latitude + (t < 6 ? 20 : -20) * 100 / 6370000.0,
+                       kMarker.longitude + ((t % 6) * 24 - 60) * per_pixel_lon);
+        ASSERT_TRUE(markers[t].create());
+        ASSERT_TRUE(markers[t].set_marker_type(point_marker_type(t), 16));
+        ASSERT_TRUE(markers[t].set_color({1, 0, 0, 1}, {1, 1, 1, 1}));
+        ASSERT_TRUE(markers[t].set_point(as_view(), p));
+        centres.push_back(pixel(p));
+    }
+    const image img = draw();
+    save(img);
+    std::vector<int> fills(11, 0), outlines(11, 0);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+        {
+            const bool red = img.near(x, y, kRed, 8), white = img.near(x, y, kWhite, 8);
+            if (!red && !white)
+            {
+                EXPECT_TRUE(img.near(x, y, kClear, 2)) << x << "," << y;
+                continue;
+            }
+            int owner = -1;
+            for (int t = 0; t < 11; ++t)
+                if (std::abs(x - centres[t].first) <= 8 && std::abs(y - centres[t].second) <= 8)
+                    owner = t;
+            ASSERT_GE(owner, 0) << "ink outside every box at " << x << "," << y;
+            (red ? fills : outlines)[owner]++;
+        }
+    for (int t = 0; t < 11; ++t)
+    {
+        EXPECT_GT(fills[t], 0) << "type " << t;
+        EXPECT_GT(outlines[t], 0) << "type " << t;
+    }
 }
