@@ -316,6 +316,10 @@ double interpolate_dem_height(const intrusive_ptr<dem_data> *dem, const latlon *
 
 namespace detail
 {
+// interpolate_dem_height on a DEM known to be there: the drawn triangle's height under the
+// position plus the offset.
+double dem_surface_height(const dem_data &dem, const latlon &position, double offset);
+
 // Whether the segment s-e crosses the line a lat + b lon + c = 0 (or touches it at s, not at e).
 bool segment_crosses_line(const latlon &s, const latlon &e, const double line[3]);
 
