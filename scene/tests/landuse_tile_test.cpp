@@ -245,3 +245,24 @@ TEST_F(LanduseTile, DrawsTheFourCellColoursBlended)
     EXPECT_TRUE(img.near(2, 2, {0, 0, 0, 255}, 2));
 }
 } // namespace
+
+namespace
+{
+TEST_F(LanduseTile, TerrainTileOnTheEastEdgeReadsTheLastColumn)
+{
+    // The land-use tile ends where the terrain tile begins: the one boundary on the shared edge
+    // has no cell east of it and takes the colour of the last column, never a byte past the row.
+    const latlon_range t = kTile;
+    const double w = t.east - t.west;
+    const latlon_range L(t.south, t.west - 4 * w, t.north, t.west);
+    auto data =
+        make_landuse(L, 4, 4, 0, [](int r, int c) { return static_cast<unsigned char>(1 + 4 * r + c); });
+    ASSERT_TRUE(data);
+    auto tile = build(data, make_surface(make_dem(t, 9, 9, [](int, int) { return 0.0; }), 2));
+    ASSERT_TRUE(tile->buffer);
+    ASSERT_EQ(tile->buffer->vertex_count(), 8u); // four rows of one boundary
+    const auto *v = reinterpret_cast<const detail::vertex_c4ubf *>(tile->buffer->vertex_store.data());
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(v[2 * r].color[0], 1 + 4 * r + 3) << r;
+}
+} // namespace
