@@ -495,6 +495,25 @@ seed("road_tile", "three-nodes.drm", drm_tile(
     [(0, 1, [(0.78, 2.36), (0.7805, 2.3605), (0.781, 2.36)]), (1, 2, [(0.781, 2.36), (0.782, 2.361)])]))
 seed("road_tile", "empty.drm", drm_tile([], []))
 
+# --- Tile overlays: kind byte (bit 0 roads, bit 1 flat terrain), terrain bounds, then the tile ------
+def overlay_input(kind, bounds, tile):
+    return bytes([kind]) + struct.pack("<dddd", *bounds) + tile
+
+
+def landuse_over(width, height, classification, bounds):
+    head = struct.pack("<IHHiI", 0x53554C21, height, width, classification, 0) + struct.pack("<dddd", *bounds)
+    return head + bytes((i * 7) % 31 for i in range(width * height))
+
+
+LANDUSE = (0.61, 0.612, 2.426, 2.428)
+seed("tile_overlay", "landuse-inside.bin", overlay_input(0, (0.6105, 0.6115, 2.4265, 2.427),
+                                                          landuse_over(4, 4, 100, LANDUSE)))
+seed("tile_overlay", "landuse-east-edge-flat.bin", overlay_input(2, (0.611, 0.6115, 2.428, 2.43),
+                                                                 landuse_over(5, 4, 1000, LANDUSE)))
+seed("tile_overlay", "roads.bin", overlay_input(1, (0.7802, 0.7808, 2.3598, 2.3606), drm_tile(
+    [(10, 0.78, 2.36, [(1, 0)]), (11, 0.781, 2.36, [(0, 0)])],
+    [(0, 1, [(0.78, 2.36), (0.7805, 2.3605), (0.781, 2.36)])])))
+
 # --- HTTP answers: first byte bit 0 the file stream, else wininet_download ------------------------
 def answer(status, headers, body, reader=0):
     head = "HTTP/1.1 %s\r\n" % status + "".join(h + "\r\n" for h in headers) + "\r\n"
