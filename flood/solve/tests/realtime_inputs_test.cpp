@@ -4,8 +4,7 @@
 // program runs in a zone nine hours east of Greenwich (TZ=JST-9), which the local times show.
 #include "image_fixtures.h"
 #include "project_test_util.h"
-#include "scratch_folder.h"
-#include "solve_test_util.h"
+#include "forecast_test_util.h"
 
 #include <pvx/diffusional_river.h>
 #include <pvx/project.h>
@@ -59,20 +58,12 @@ std::string Tile(const std::vector<Pixel> &pixels, uint32_t width = 480)
     return image_fixtures::png(width, 480, 8, PNG_COLOR_TYPE_PALETTE, rows, false, palette);
 }
 
-class RealtimeInputs : public ::testing::Test
+class RealtimeInputs : public ForecastTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        load_messages("ENG");
-        static_cast<void>(PvxsolveMessages());
-    }
-
     void SetUp() override
     {
-        ASSERT_EQ(ORVA::systime::get_timezone(), ORVA::milliseconds(-9 * 3600000LL)) << "run with TZ=JST-9";
-        PvxSetSysLog(nullptr);
-        ASSERT_TRUE(PvxOwnSysLog().init_path(wide(scratch.path()).c_str(), 0, L"rt", L".log"));
+        ForecastTest::SetUp();
         nerim = scratch.path() + "/nerim/";
         ASSERT_EQ(mkdir(nerim.c_str(), 0755), 0);
         settings.nerimFolder = ORVA::pathname(wide(nerim).c_str());
@@ -82,9 +73,6 @@ protected:
         // 36°30' to 36°40' N, 139° to 139°15' E: 20 x 20 cells inside tile "0403".
         settings.area = {131400, 500400, 132000, 501300};
     }
-    void TearDown() override { PvxSetSysLog(nullptr); }
-
-    std::vector<std::string> Log() const { return log_lines(scratch.path() + "/rt.log"); }
 
     // A tile file of the observation folder for the UTC time (hh, mm of 1 July 2026).
     void WriteObserved(const char *stamp, const std::string &bytes, const char *code = "0403") const
@@ -92,7 +80,6 @@ protected:
         write_file(nerim + "121192-00" + code + "-0000-20260701" + stamp + "00.png", bytes);
     }
 
-    platform_test::scratch_folder scratch;
     std::string nerim;
     CPvxCalcSettings settings;
 };
