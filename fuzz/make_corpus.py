@@ -893,4 +893,41 @@ seed("river_state_file", "state-behind-the-head.bin", b"\x00" + river_state)
 seed("river_state_file", "state-one-byte-over.bin", b"\x00" + river_state + b"\x00")
 seed("river_state_file", "head-of-another-river.bin", b"\x01ZENV" + struct.pack("<iq", 3, 200) + bytes(16) + river_state)
 
+# --- pvxsolve's real-time inputs: observation files and radar rain tiles --------------------------
+seed("water_level_file", "two-points.xml",
+     '<product><prodIdInfo><stationCode>S1</stationCode></prodIdInfo>'
+     '<point errorCode="0" pointCode="P1"><observation><waterLevel errorCode="0">1.25</waterLevel>'
+     '</observation></point><point errorCode="0" pointCode="P2"><observation>'
+     '<waterLevel errorCode="2">3</waterLevel></observation></point><point errorCode="0">'
+     '<observation><waterLevel errorCode="0">x</waterLevel></observation></point></product>')
+seed("water_level_file", "no-station-code.xml", "<product><point/></product>")
+
+
+def palette_tile(width=480, height=480):
+    """An 8-bit palette PNG with rain codes in the cells of the targets' area (stored rows 60-79,
+    columns 80-99 counted from the south-west)."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    rows = []
+    for y in range(height):
+        row = bytearray(width)
+        r = height - 1 - y
+        if 60 <= r < 80:
+            for c in range(80, min(100, width)):
+                row[c] = (r * 7 + c) % 256
+        rows.append(b"\x00" + bytes(row))
+    plte = b"".join(bytes([255 - k, (7 * k) & 255, 100]) for k in range(256))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0))
+            + chunk(b"PLTE", plte) + chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+
+
+seed("radar_tile", "observed.bin", b"\x00" + palette_tile())
+seed("radar_tile", "narrow.bin", b"\x00" + palette_tile(240))
+buffer = io.BytesIO()
+with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+    info = zipfile.ZipInfo("121192-000403-0010-20260701091000.png", (2026, 7, 1, 9, 10, 0))
+    info.compress_type = zipfile.ZIP_DEFLATED
+    archive.writestr(info, palette_tile())
+seed("radar_tile", "forecast.bin", b"\x01" + buffer.getvalue())
+
 print("corpora written under", ROOT, file=sys.stderr)
