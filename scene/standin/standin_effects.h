@@ -1,4 +1,4 @@
-// Stand-ins of the environment effects the view constructs and initialises: the night sky, the
+// Stand-ins of the environment effects the view constructs and initialises: the
 // cloud field, the transport animation with its manager, the weather effect with the preset table,
 // the water effect with its data, and the effect parameter object. Each keeps the construction the
 // view relies on (its textures as effect texture records of the library's pictures) and records
@@ -11,6 +11,8 @@
 #include <orva/scene/texture.h>
 #include <orva/string_type.h>
 
+#include "night_sky.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -22,22 +24,6 @@ namespace detail
 {
 struct view_resources;
 }
-
-class night_sky : public reference_counter_impl<night_sky>
-{
-public:
-    static intrusive_ptr<night_sky> create();
-    virtual ~night_sky();
-    void build();
-
-    // The two time values the sky computed last.
-    double time_values[2] = {0, 0};
-    // The sun's geocentric position for the view time, as the environment update computed it.
-    point_3<double> sun_position{0, 0, 0};
-
-private:
-    night_sky() = default;
-};
 
 class cloud_effect : public reference_counter_impl<cloud_effect>
 {

@@ -52,18 +52,6 @@ void standin_clear()
 
 // --- effects ---
 
-intrusive_ptr<night_sky> night_sky::create()
-{
-    return intrusive_ptr<night_sky>(new night_sky);
-}
-
-night_sky::~night_sky() = default;
-
-void night_sky::build()
-{
-    detail::standin_record("sky.build");
-}
-
 cloud_effect::cloud_effect()
 {
     detail::set_texture(textures[0], 100, ORVA::detail::kSamplerLinearClampToEdge);
