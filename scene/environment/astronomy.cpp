@@ -26,9 +26,9 @@ double element_days(int64_t t)
 const orbital_elements body_elements[2] = {
     {4.895063866544676, 0.017202791695589855, 5.235987755982989e-06, 4.938187461702952, 8.217010118389304e-07,
      8.726646259971648e-06, 0.016709, -4.2e-05, 0, 0, 0, 0, 0, 1.000001},
-    {3.8103434817594524, 0.22997150212419115, -2.6179938779914945e-05, 1.4547877820733375, 0.0019443582223113533,
-     -0.00017976891295541595, 0.055546, 0, 2.1824399818393014, -0.0009242174633108725, 3.665191429188092e-05,
-     0.0900012190046664, 0, 60.11122},
+    {3.8103434817594524, 0.22997150212419115, -2.6179938779914945e-05, 1.4547877820733375,
+     0.0019443582223113533, -0.00017976891295541595, 0.055546, 0, 2.1824399818393014, -0.0009242174633108725,
+     3.665191429188092e-05, 0.0900012190046664, 0, 60.11122},
 };
 
 precession_angles &calc_precession(precession_angles &out, int64_t t)
@@ -38,7 +38,8 @@ precession_angles &calc_precession(precession_angles &out, int64_t t)
     const double T2 = T * T, T3 = T2 * T;
     out.zeta = (0.6406161388888889 * T + 8.385555555555555e-05 * T2 + 4.999444444444445e-06 * T3) * kDegToRad;
     out.z = (0.6406161388888889 * T + 0.0003040777777777778 * T2 + 5.056388888888889e-06 * T3) * kDegToRad;
-    out.theta = (0.5567530277777778 * T - 0.00011851388888888888 * T2 - 1.1620277777777778e-05 * T3) * kDegToRad;
+    out.theta =
+        (0.5567530277777778 * T - 0.00011851388888888888 * T2 - 1.1620277777777778e-05 * T3) * kDegToRad;
     out.epsilon = (23.43929111111111 - 0.013004166666666666 * T - 1.638888888888889e-07 * T2 +
                    5.036111111111111e-07 * T3) *
                   kDegToRad;
@@ -90,10 +91,11 @@ void calc_body_position(const orbital_elements &row, int64_t t, double lonlat[2]
         const orbital_elements &sun = body_elements[0];
         const double Ls = sun.L0 + sun.L1 * d + sun.L2 * T2;
         const double ws = sun.w0 + sun.w1 * d + sun.w2 * T2;
-        lambda += 0.011519173063162575 * std::sin(2 * (L - Ls)) + 0.022165681500327987 * std::sin(L - 2 * Ls + w) -
-                  0.0033161255787892262 * std::sin(Ls - ws) - 0.0019198621771937625 * std::sin(2 * (L - node)) +
-                  0.0010471975511965976 * std::sin(2 * (w - Ls)) +
-                  0.0010471975511965976 * std::sin(w + L - 3 * Ls + ws);
+        lambda +=
+            0.011519173063162575 * std::sin(2 * (L - Ls)) + 0.022165681500327987 * std::sin(L - 2 * Ls + w) -
+            0.0033161255787892262 * std::sin(Ls - ws) - 0.0019198621771937625 * std::sin(2 * (L - node)) +
+            0.0010471975511965976 * std::sin(2 * (w - Ls)) +
+            0.0010471975511965976 * std::sin(w + L - 3 * Ls + ws);
         beta += 0.0010471975511965976 * std::sin(2 * L - 2 * Ls - node + w) +
                 0.00301941960595019 * std::sin(L - 2 * Ls + node);
     }
@@ -105,7 +107,8 @@ void calc_body_position(const orbital_elements &row, int64_t t, double lonlat[2]
 double sidereal_angle(int64_t t)
 {
     const int64_t rest = (t - kSiderealReferenceMs) % kSiderealDayMs;
-    double theta = std::fmod(-(static_cast<double>(rest) * 360.0 / static_cast<double>(kSiderealDayMs)), 360.0);
+    double theta =
+        std::fmod(-(static_cast<double>(rest) * 360.0 / static_cast<double>(kSiderealDayMs)), 360.0);
     if (theta < 0)
         theta += 360.0;
     return theta;

@@ -1,8 +1,7 @@
-// Stand-ins of the environment effects the view constructs and initialises: the
-// cloud field, the transport animation with its manager, the weather effect with the preset table,
-// the water effect with its data, and the effect parameter object. Each keeps the construction the
-// view relies on (its textures as effect texture records of the library's pictures) and records
-// its calls in the stand-in trace; the drawing is not there.
+// Stand-ins of the environment effects the view constructs and initialises: the cloud field, the
+// transport animation with its manager, the water effect with its data, and the effect parameter
+// object. Each keeps the construction the view relies on (its textures as effect texture records of
+// the library's pictures) and records its calls in the stand-in trace; the drawing is not there.
 #pragma once
 
 #include <orva/geodata/intrusive_ptr.h>
@@ -12,6 +11,7 @@
 #include <orva/string_type.h>
 
 #include "night_sky.h"
+#include "weather_effect.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,26 +62,6 @@ public:
 
     glEffect::texture textures[3];
     intrusive_ptr<transport_mgr> manager;
-};
-
-class weather : public reference_counter_impl<weather>
-{
-public:
-    virtual ~weather();
-};
-
-class glweather_effect_impl : public weather
-{
-public:
-    glweather_effect_impl() = default;
-    void initialize(detail::view_resources &resources, glview_impl &view);
-
-    struct preset
-    {
-        CStringW name;
-    };
-    // The library-wide preset table: six records, empty until the weather effect fills it.
-    static preset (&presets())[6];
 };
 
 // The water effect's data, built by the view's constructor.

@@ -88,13 +88,6 @@ void transport_effect::load(glview_impl &)
     detail::standin_record("transport.load");
 }
 
-weather::~weather() = default;
-
-void glweather_effect_impl::initialize(detail::view_resources &, glview_impl &)
-{
-    detail::standin_record("weather.initialize");
-}
-
 water_data::water_data()
 {
     detail::set_texture(normal_texture, -1, 0x1104);

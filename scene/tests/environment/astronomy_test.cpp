@@ -202,8 +202,8 @@ TEST(Astronomy, MoonAtPublishedPositions)
         double elongation;
     };
     const phase phases[] = {
-        {utc(1991, 7, 11, 19, 6), 0},  {utc(1999, 8, 11, 11, 8), 0},  {utc(2000, 1, 6, 18, 14), 0},
-        {utc(2009, 7, 22, 2, 35), 0},  {utc(2017, 8, 21, 18, 30), 0}, {utc(2019, 1, 21, 5, 16), 180},
+        {utc(1991, 7, 11, 19, 6), 0},   {utc(1999, 8, 11, 11, 8), 0},  {utc(2000, 1, 6, 18, 14), 0},
+        {utc(2009, 7, 22, 2, 35), 0},   {utc(2017, 8, 21, 18, 30), 0}, {utc(2019, 1, 21, 5, 16), 180},
         {utc(2022, 11, 8, 11, 2), 180}, {utc(2024, 4, 8, 18, 21), 0},
     };
     for (const phase &ph : phases)
@@ -245,15 +245,16 @@ TEST(Astronomy, SiderealAngleAgainstGreenwichMeanSiderealTime)
 {
     // IAU 1982 GMST in degrees; it gives Meeus example 12.b, 1987 April 10 19:21:00 UT:
     // 8h34m57.0896s.
-    auto gmst = [](int64_t t) {
+    auto gmst = [](int64_t t)
+    {
         const double jd = julian_date(t), T = (jd - 2451545.0) / 36525.0;
         return 280.46061837 + 360.98564736629 * (jd - 2451545.0) + 0.000387933 * T * T - T * T * T / 38710000;
     };
     EXPECT_NEAR(wrap180(gmst(utc(1987, 4, 10, 19, 21)) - (8 + 34 / 60.0 + 57.0896 / 3600) * 15), 0, 1e-5);
 
-    const int64_t dates[] = {utc(1990, 2, 3, 4, 5),   utc(1993, 8, 1, 22, 0),  utc(1997, 12, 24, 0, 0),
-                             utc(2000, 1, 1, 17, 20), utc(2003, 4, 5, 6, 7),   utc(2008, 10, 10, 10, 10),
-                             utc(2013, 1, 31, 13, 0), utc(2019, 7, 4, 8, 30),  utc(2024, 2, 29, 12, 0),
+    const int64_t dates[] = {utc(1990, 2, 3, 4, 5),    utc(1993, 8, 1, 22, 0), utc(1997, 12, 24, 0, 0),
+                             utc(2000, 1, 1, 17, 20),  utc(2003, 4, 5, 6, 7),  utc(2008, 10, 10, 10, 10),
+                             utc(2013, 1, 31, 13, 0),  utc(2019, 7, 4, 8, 30), utc(2024, 2, 29, 12, 0),
                              utc(2030, 11, 30, 23, 59)};
     for (int64_t t : dates)
     {
@@ -263,7 +264,8 @@ TEST(Astronomy, SiderealAngleAgainstGreenwichMeanSiderealTime)
         // The 86164000 ms day is 90.5 ms short of the sidereal day: 0.14 degrees a year.
         EXPECT_LE(std::fabs(wrap180(theta_s + gmst(t))), 0.75 + 0.14 * years_from_2000(t)) << t;
     }
-    for (int64_t t : {int64_t{0}, int64_t{-1}, kSiderealReferenceMs - 1, kSiderealReferenceMs + kSiderealDayMs / 2})
+    for (int64_t t :
+         {int64_t{0}, int64_t{-1}, kSiderealReferenceMs - 1, kSiderealReferenceMs + kSiderealDayMs / 2})
     {
         EXPECT_GE(sidereal_angle(t), 0.0) << t;
         EXPECT_LT(sidereal_angle(t), 360.0) << t;
