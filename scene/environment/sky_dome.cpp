@@ -48,13 +48,10 @@ double clamp01(double v)
     return std::min(std::max(v, 0.0), 1.0);
 }
 
-double reduce_pi(double a) // into (-pi, pi]
+// Into (-pi, pi].
+double reduce_pi(double a)
 {
-    a = std::fmod(a, 2 * kPi);
-    if (a > kPi)
-        a -= 2 * kPi;
-    else if (a <= -kPi)
-        a += 2 * kPi;
+    detail::wrap_angle(a);
     return a;
 }
 

@@ -14,14 +14,12 @@ using namespace ORVA::detail;
 
 TEST(SkyGeometry, NormalisationKeepsTheZeroVector)
 {
-    vector_3<double> v{3, 0, 4};
-    v.normalize();
+    const vector_3<double> v = vector_3<double>{3, 0, 4}.normalized();
     EXPECT_DOUBLE_EQ(v.x, 0.6);
     EXPECT_DOUBLE_EQ(v.z, 0.8);
-    vector_3<double> zero{0, 0, 0};
-    zero.normalize();
+    const vector_3<double> zero = vector_3<double>{0, 0, 0}.normalized();
     EXPECT_EQ(zero.x, 0);
-    EXPECT_EQ(zero.normalized().z, 0);
+    EXPECT_EQ(zero.z, 0);
 }
 
 TEST(SkyGeometry, FrustumAllOutside)

@@ -65,8 +65,6 @@ template <class T> struct vector_3
             return *this;
         return vector_3{x / l, y / l, z / l};
     }
-    // The same in place.
-    void normalize() { *this = normalized(); }
 };
 
 // An angle in radians, passed where its text form is in degrees.
