@@ -930,4 +930,21 @@ with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
     archive.writestr(info, palette_tile())
 seed("radar_tile", "forecast.bin", b"\x01" + buffer.getvalue())
 
+# --- the sky's catalogue resources: one byte of star units, the star resource, the figures ---------
+def galaxy_input(stars, named, figures):
+    """stars: (ra hours, dec, brightness) records; figures: the words of the figure resource."""
+    star_bytes = struct.pack("<IIII", 0xCC00AA0F, len(stars), 0, named)
+    star_bytes += b"".join(struct.pack("<I24s", i, b"Star") for i in range(named))
+    star_bytes += b"".join(struct.pack("<ff4Bf", ra, dec, 200, 220, 255, 0, v) for ra, dec, v in stars)
+    star_bytes += bytes(-len(star_bytes) % 16)
+    return bytes([len(star_bytes) // 16]) + star_bytes + struct.pack("<%di" % len(figures), *figures)
+
+
+seed("galaxy_data", "two-figures.bin", galaxy_input(
+    [(6.75, -16.7, -1.46), (6.4, -52.7, -0.74), (14.26, 19.2, -0.05), (5.0, 20.0, 4.5)], 1,
+    [2, 1, 3, 0, -1, 1, 2, 1, 2, 2, 3]))
+seed("galaxy_data", "stars-only.bin", galaxy_input([(1.0, 2.0, 5.0), (3.0, 4.0, 1.0)], 0, []))
+regression("galaxy_data", "counts-beyond-data.bin", galaxy_input([(1.0, 2.0, 5.0)], 0, [1000000, 7, 99999]))
+
+
 print("corpora written under", ROOT, file=sys.stderr)

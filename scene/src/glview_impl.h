@@ -470,8 +470,6 @@ public:
     bool handle_function_key(int key);
     // True while the overlay draw handler runs, for what it calls back into.
     static bool drawing_overlay_handler() noexcept;
-    // The sidereal rotation of the sky, in degrees, at a view time in milliseconds.
-    static double sidereal_angle(int64_t view_time_ms);
 
     // --- input dispatch ---
     platform::LRESULT dispatch_input(unsigned message, platform::WPARAM wparam, platform::LPARAM lparam,

@@ -52,18 +52,6 @@ void standin_clear()
 
 // --- effects ---
 
-intrusive_ptr<night_sky> night_sky::create()
-{
-    return intrusive_ptr<night_sky>(new night_sky);
-}
-
-night_sky::~night_sky() = default;
-
-void night_sky::build()
-{
-    detail::standin_record("sky.build");
-}
-
 cloud_effect::cloud_effect()
 {
     detail::set_texture(textures[0], 100, ORVA::detail::kSamplerLinearClampToEdge);
@@ -100,13 +88,6 @@ void transport_effect::load(glview_impl &)
     detail::standin_record("transport.load");
 }
 
-weather::~weather() = default;
-
-void glweather_effect_impl::initialize(detail::view_resources &, glview_impl &)
-{
-    detail::standin_record("weather.initialize");
-}
-
 water_data::water_data()
 {
     detail::set_texture(normal_texture, -1, 0x1104);
@@ -133,25 +114,9 @@ bool water_effect::initialize(glview_impl &, detail::view_resources &)
     return false;
 }
 
-void night_sky::update(double rotation_degrees, int64_t view_time_ms)
-{
-    rotation = rotation_degrees;
-    detail::standin_record("sky.update " + detail::number(rotation_degrees) + " " + std::to_string(view_time_ms));
-}
-
 void water_effect::update_wave_maps(detail::draw_context &)
 {
     detail::standin_record("water.update_wave_maps");
-}
-
-void glweather_effect_impl::apply_target()
-{
-    detail::standin_record("weather.apply_target");
-}
-
-void glweather_effect_impl::apply_blend(double parameter)
-{
-    detail::standin_record("weather.apply_blend " + detail::number(parameter));
 }
 
 // --- panels ---

@@ -425,18 +425,16 @@ TEST_F(FrameTest, SkyTurnsOnceASiderealDay)
     const struct
     {
         int64_t time;
-        const char *call;
-    } cases[] = {{t0, "sky.update 0 211813550409600"},
-                 {t0 + 21541000, "sky.update 270 211813571950600"},
-                 {t0 - 21541000, "sky.update 90 211813528868600"}};
+        double theta_s;
+    } cases[] = {{t0, 0}, {t0 + 21541000, 270}, {t0 - 21541000, 90}};
     for (const auto &c : cases)
     {
         view->view_time_value = systime(c.time);
-        detail::standin_clear();
         paint();
-        EXPECT_TRUE(has(c.call)) << c.call << " in " << testing::PrintToString(detail::standin_calls());
+        ASSERT_TRUE(view->sky);
+        EXPECT_NEAR(view->sky->theta_s, c.theta_s, 1e-9) << c.time;
     }
-    EXPECT_DOUBLE_EQ(glview_impl::sidereal_angle(t0 + 86164000 + 43082000), 180.0);
+    EXPECT_DOUBLE_EQ(detail::sidereal_angle(t0 + 86164000 + 43082000), 180.0);
 }
 
 // --- the window procedure ---
