@@ -91,6 +91,9 @@ namespace ORVA::detail
     X(void, glClearColor, (GLclampf r, GLclampf g, GLclampf b, GLclampf a), (r, g, b, a))           \
     X(void, glClearDepth, (GLclampd depth), (depth))                                                \
     X(void, glClear, (GLbitfield mask), (mask))                                                    \
+    X(void, glClearStencil, (GLint s), (s))                                                        \
+    X(void, glHint, (GLenum target, GLenum mode), (target, mode))                                  \
+    X(void, glLightfv, (GLenum light, GLenum pname, const GLfloat *params), (light, pname, params))  \
     ORVA_GL_RASTER_FUNCTIONS(X)
 
 // Bitmap text and pixel rectangles at the raster position.
