@@ -52,7 +52,10 @@ void glpanel_value::format(CStringW &out, const wchar_t *pattern, ...)
 void glpanel_value::angle2str(CStringW &out, const angle_2<double> &angle)
 {
     const double degrees = angle.value * 57.29577951308232;
-    const auto n = static_cast<uint32_t>(std::floor(std::fabs(degrees) * 3600000.0 + 0.5));
+    // The count is 32-bit: larger angles wrap, and a non-finite angle counts 0 rather than
+    // converting out of range.
+    const double count = std::floor(std::fabs(degrees) * 3600000.0 + 0.5);
+    const auto n = std::isfinite(count) ? static_cast<uint32_t>(std::fmod(count, 4294967296.0)) : 0u;
     out.Format(L"%d\u00B0%02d\u2032%02d\u2033%03d", int(n / 3600000u), int(n / 60000u % 60u), int(n / 1000u % 60u),
                int(n % 1000u));
 }
@@ -460,9 +463,7 @@ bool glpanel_set::draw(glview_impl &v, detail::draw_context &context, const view
     {
         detail::panel_box P{0, 0, 0, 0};
         bool have_pane = false;
-        if (pane_rect_source)
-            have_pane = pane_rect_source(P);
-        else if (v.active_pane >= 0 && v.active_pane <= 4)
+        if (v.active_pane >= 0 && v.active_pane <= 4)
         {
             const platform::RECT &vp = v.panes[v.active_pane].viewport;
             P = {vp.left, vp.top, vp.right, vp.bottom};

@@ -24,10 +24,10 @@ using namespace ORVA;
 
 namespace
 {
-// A panel that records what the set does with it.
+// A panel that records what the set does with it: its size, draws and state changes.
 struct test_panel : glpanel
 {
-    void attach(glview_impl &, detail::view_resources &) override { ++attaches; }
+    void attach(glview_impl &, detail::view_resources &) override {}
     size2i get_size() override { return size; }
     void draw(detail::panel_draw_info &info) override
     {
@@ -36,21 +36,12 @@ struct test_panel : glpanel
     }
     bool wants_input() override { return input; }
     bool wants_ticks() override { return ticks; }
-    platform::LRESULT on_message(unsigned m, platform::WPARAM, platform::LPARAM, bool &handled) override
-    {
-        seen.push_back(m);
-        handled = handles;
-        return 7;
-    }
-    void on_tick(uint32_t mask) override { tick_masks.push_back(mask); }
     void on_state_change(int o, int n) override { changes.emplace_back(o, n); }
 
     size2i size{100, 40};
-    bool input = false, ticks = false, handles = false;
-    int attaches = 0, draws = 0;
+    bool input = false, ticks = false;
+    int draws = 0;
     detail::panel_draw_info last;
-    std::vector<unsigned> seen;
-    std::vector<uint32_t> tick_masks;
     std::vector<std::pair<int, int>> changes;
 };
 
@@ -245,7 +236,8 @@ TEST(PanelValue, AngleTexts)
     } rows[] = {{-0.5, L"28\u00B038\u203252\u2033403"},
                 {0, L"0\u00B000\u203200\u2033000"},
                 {std::numbers::pi, L"180\u00B000\u203200\u2033000"},
-                {1.0 / 3600000 * std::numbers::pi / 180 * 0.6, L"0\u00B000\u203200\u2033001"}};
+                {1.0 / 3600000 * std::numbers::pi / 180 * 0.6, L"0\u00B000\u203200\u2033001"},
+                {std::nan(""), L"0\u00B000\u203200\u2033000"}};
     for (const auto &r : rows)
     {
         CStringW out;

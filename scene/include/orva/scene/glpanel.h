@@ -176,9 +176,6 @@ public:
     bool redraw_requested = false;
     glview_impl *view = nullptr;
 
-    // The pane rectangle of the pane pass; the active pane's viewport unless a test sets it.
-    std::function<bool(detail::panel_box &)> pane_rect_source;
-
 private:
     std::map<int, detail::glpanel_entry> m_entries;
 };
