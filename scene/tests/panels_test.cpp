@@ -634,6 +634,23 @@ TEST_F(ViewPanels, LocationSizeFollowsTheRowCount)
     a.value_width = 0;
     a.n = 4;
     EXPECT_EQ(p.get_size().width, 160) << "a zero-width extent does not widen";
+
+    // Drawn: the caption bar spans the panel, the values stand right-aligned in their column.
+    a.value_width = 60;
+    view->panels.show(6, false);
+    const scene_test::image img = pass();
+    save(img);
+    const detail::glpanel_entry &e = *view->panels.entry(6);
+    EXPECT_EQ(e.x2, 640 - 8);
+    EXPECT_EQ(e.y2, 480 - 8);
+    int value_pixels = 0, left_of_column = 0;
+    const int first_row_top = e.y2 - 10 - fh - (fh + 5);
+    for (int y = first_row_top - fh - 2; y < first_row_top + fh; ++y)
+        for (int x = e.x1 + 8; x < e.x2; ++x)
+            if (brightness(img.at(x, y)) > 500)
+                (x >= e.x1 + p.value_column ? value_pixels : left_of_column) += 1;
+    EXPECT_GT(value_pixels, 10);
+    EXPECT_GT(left_of_column, 10) << "the caption of the row";
 }
 
 TEST_F(ViewPanels, ScaleAcknowledgementFrameRateAndStatus)
