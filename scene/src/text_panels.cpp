@@ -359,6 +359,12 @@ bool scale_panel::update_scale(double s)
     return true;
 }
 
+int scale_panel::label_count() const
+{
+    const float t = float(tick_mm) * 3.7795277f;
+    return std::min(int(std::trunc(float(300 - 30) / t)) + 1, 8);
+}
+
 void scale_panel::draw(detail::panel_draw_info &info)
 {
     double s = -1;
@@ -371,7 +377,7 @@ void scale_panel::draw(detail::panel_draw_info &info)
     info.draw_background();
     const int32_t W = 300, H = info.panel_rect.y2 - info.panel_rect.y1, fh = font->height();
     const float t = float(tick_mm) * 3.7795277f;
-    const int k = std::min(int(std::trunc(float(W - 30) / t)) + 1, 8);
+    const int k = label_count();
     const float y0 = float(H - fh) * 0.5f - 5;
     const auto xi = [t](int i) { return float(i) * t + 15; };
 

@@ -313,7 +313,9 @@ TEST(ScalePanel, UnitsStepsAndTicks)
         const wchar_t *unit;
         int step;
         double tick_mm;
-    } rows[] = {{25000, L"m", 400, 16}, {1, L"cm", 2, 20}, {0.64, L"cm", 1, 15.625}, {2e6, L"km", 30, 15}};
+        int labels;
+    } rows[] = {{25000, L"m", 400, 16, 5}, {1, L"cm", 2, 20, 4}, {0.64, L"cm", 1, 15.625, 5}, {2e6, L"km", 30, 15, 5},
+                {0.05, L"mm", 1, 20, 4}, {30, L"cm", 50, 16.666666666666668, 5}};
     for (const auto &r : rows)
     {
         scale_panel p;
@@ -321,6 +323,7 @@ TEST(ScalePanel, UnitsStepsAndTicks)
         EXPECT_EQ(std::wstring(p.unit), r.unit) << r.s;
         EXPECT_EQ(p.step, r.step) << r.s;
         EXPECT_NEAR(p.tick_mm, r.tick_mm, 1e-9) << r.s;
+        EXPECT_EQ(p.label_count(), r.labels) << r.s;
     }
     scale_panel p;
     for (double s : {0.0, -1.0, std::nan(""), double(INFINITY)})

@@ -243,6 +243,8 @@ public:
     void draw(detail::panel_draw_info &info) override;
     // The unit, step and tick spacing of a scale denominator; false when nothing is drawn.
     bool update_scale(double s);
+    // The number of ticks and labels that fit the bar at the current tick spacing (at most 8).
+    int label_count() const;
     // The scale of the active pane; a test may set it.
     std::function<double()> scale_source;
 
