@@ -495,6 +495,25 @@ seed("road_tile", "three-nodes.drm", drm_tile(
     [(0, 1, [(0.78, 2.36), (0.7805, 2.3605), (0.781, 2.36)]), (1, 2, [(0.781, 2.36), (0.782, 2.361)])]))
 seed("road_tile", "empty.drm", drm_tile([], []))
 
+# --- Tile overlays: kind byte (bit 0 roads, bit 1 flat terrain), terrain bounds, then the tile ------
+def overlay_input(kind, bounds, tile):
+    return bytes([kind]) + struct.pack("<dddd", *bounds) + tile
+
+
+def landuse_over(width, height, classification, bounds):
+    head = struct.pack("<IHHiI", 0x53554C21, height, width, classification, 0) + struct.pack("<dddd", *bounds)
+    return head + bytes((i * 7) % 31 for i in range(width * height))
+
+
+LANDUSE = (0.61, 0.612, 2.426, 2.428)
+seed("tile_overlay", "landuse-inside.bin", overlay_input(0, (0.6105, 0.6115, 2.4265, 2.427),
+                                                          landuse_over(4, 4, 100, LANDUSE)))
+seed("tile_overlay", "landuse-east-edge-flat.bin", overlay_input(2, (0.611, 0.6115, 2.428, 2.43),
+                                                                 landuse_over(5, 4, 1000, LANDUSE)))
+seed("tile_overlay", "roads.bin", overlay_input(1, (0.7802, 0.7808, 2.3598, 2.3606), drm_tile(
+    [(10, 0.78, 2.36, [(1, 0)]), (11, 0.781, 2.36, [(0, 0)])],
+    [(0, 1, [(0.78, 2.36), (0.7805, 2.3605), (0.781, 2.36)])])))
+
 # --- HTTP answers: first byte bit 0 the file stream, else wininet_download ------------------------
 def answer(status, headers, body, reader=0):
     head = "HTTP/1.1 %s\r\n" % status + "".join(h + "\r\n" for h in headers) + "\r\n"
@@ -827,5 +846,51 @@ seed("max_log_cache", "header-only.bin", max_cache(has_data=False))
 seed("max_log_cache", "cut-grids.bin", max_cache(rows=2, columns=3)[:400])
 seed("max_log_cache", "huge-claim.bin", max_cache(rows=100000, columns=100000, cells=1))
 seed("max_log_cache", "wrong-magic.bin", max_cache(magic=0x56DA0077))
+
+# --- pvxexport's MCC result folders: location.ini, domain.dat, a time file, maxvalue_2D.dat,
+# DZone.asc and bp.ini, NUL-separated ----------------------------------------------------------------
+def columns(*fields):
+    return "".join("%10s" % f for f in fields)
+
+
+def mcc_folder(location=None, domain=None, times=None, maxima=None, zones=None):
+    crlf = "\r\n"
+    location = location or ("[Location]\r\nXLLCORNER=139.75\r\nYLLCORNER=35.5\r\nNCOLS=3\r\nNROWS=2\r\n"
+                             "CELLSIZE=50\r\n")
+    domain = domain or crlf.join([columns(1, 1, 1, "10.000", 1), columns(2, 2, 1, "11.000"),
+                                  columns(3, 3, 1, "12.000", 0), columns(4, 1, 2, "13.000")]) + crlf
+    times = times or ("\r\n         3\r\n" + crlf.join([
+        columns(1, "10.000", "0.500", "10.500", "0.300", "0.400"),
+        columns(2, "11.000", "0.005", "11.005", "", "0.100"),
+        columns(4, "13.000", "", "", "", "")]) + crlf)
+    maxima = maxima or (columns("", "Hmax", "UVmax", "HUV2max", "tst", "tmax", "t50cm", "t30cm", "t5cm", "t1cm",
+                                "t50cm_ela", "umax", "vmax") + crlf
+                        + columns(1, "0.500", "0.500", "0.000", "30.4", "30.5", "120.0", "130.0", "140.0", "150.0",
+                                  "60.0", "0.300", "0.400") + crlf
+                        + columns(2, "0.005", "0.200", "0.000", "10.0", "10.0", "50.0", "0.0", "0.0", "0.0",
+                                  "80.0") + crlf)
+    zones = zones or ("NCOLS 3\r\nNROWS 2\r\nXLLCORNER 139.75\r\nYLLCORNER 35.5\r\nDX 0.000625\r\n"
+                      "DY 0.000416666666666667\r\nNODATA_VALUE -1\r\n1 0 -1\r\n3 -5 257\r\n")
+    bp = ("[BP]\r\n破堤点座標_緯度=35.501\r\n破堤点座標_経度=139.751\r\n名称_basename=右岸12.5km\r\n"
+          "レイヤー名_basename=R12_5\r\nbreakpoint_position_name=破堤点A\r\nシンボルマーク番号=3\r\n")
+    parts = [location, domain, times, maxima, zones]
+    return b"\0".join([p.encode("ascii") for p in parts] + [bp.encode("cp932")])
+
+
+seed("mcc_folder", "three-by-two.bin", mcc_folder())
+seed("mcc_folder", "zones-by-centre.bin", mcc_folder(zones=(
+    "ncols 3\r\nnrows 2\r\nxllcenter 139.7503125\r\nyllcenter 35.5002083333333\r\nCELLSIZE 50\r\n"
+    "BYTEORDER LSBFIRST\r\nNODATA_VALUE 9\r\n9 1 2\r\n0 0 1\r\n")))
+seed("mcc_folder", "repeated-id.bin", mcc_folder(domain=columns(1, 1, 1, "1.0") + "\r\n" + columns(1, 2, 1, "2.0")
+                                                 + "\r\n"))
+seed("mcc_folder", "row-out-of-range.bin", mcc_folder(domain=columns(1, 1, 3, "1.0") + "\r\n"))
+
+# --- River state files of a calculation run: the engine target's stored state (the same river) --
+with open(os.path.join(ROOT, "corpus", "river_state", "after-a-minute.bin"), "rb") as f:
+    river_state = f.read()
+# An even first byte gets the river's own head put before the rest; an odd one is read as it is.
+seed("river_state_file", "state-behind-the-head.bin", b"\x00" + river_state)
+seed("river_state_file", "state-one-byte-over.bin", b"\x00" + river_state + b"\x00")
+seed("river_state_file", "head-of-another-river.bin", b"\x01ZENV" + struct.pack("<iq", 3, 200) + bytes(16) + river_state)
 
 print("corpora written under", ROOT, file=sys.stderr)

@@ -180,7 +180,7 @@ public:
         LinkNeighbours(id, unit);
         unit->SetUnitId(id);
         LoadUnitData(id, unit);
-        if (m_cancel != nullptr && *m_cancel == 0)
+        if (m_cancel != nullptr && __atomic_load_n(m_cancel, __ATOMIC_RELAXED) == 0)
         {
             return nullptr;
         }

@@ -90,7 +90,8 @@ public:
     bool m_buildFailed = false;
 
 private:
-    bool Cancelled() const { return m_cancel != nullptr && *m_cancel == 0; }
+    // The caller's thread clears the byte while the analysis runs: an atomic load sees it.
+    bool Cancelled() const { return m_cancel != nullptr && __atomic_load_n(m_cancel, __ATOMIC_RELAXED) == 0; }
     bool RunStages();
     bool MarkDrains();
     bool GrowWatersheds();

@@ -1,7 +1,10 @@
 // GL surfaces and contexts on EGL, Mesa's surfaceless platform: every surface is a pbuffer, and a
-// window surface is made again at the window's client size whenever that changed.
+// window surface is made again at the window's client size whenever that changed. Window formats
+// of a host with an X display go to GLX (gl_surface_glx.cpp).
 #include <platform/gl_surface.h>
 #include <platform/window_host.h>
+
+#include "gl_surface_glx.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -21,12 +24,17 @@ public:
     HWND window = nullptr;
     int width = 0;
     int height = 0;
+    // A GLX window surface: the display, the X window and the FBConfig.
+    void *x_display = nullptr;
+    unsigned long x_window = 0;
+    void *glx_config = nullptr;
 };
 
 class context
 {
 public:
     EGLContext egl = EGL_NO_CONTEXT;
+    void *glx = nullptr;
     surface *target = nullptr;
 };
 
@@ -98,9 +106,9 @@ bool follow_window_size(surface &s, int &error)
     s.height = height;
     return true;
 }
-} // namespace
 
-bool choose_config(surface_kind kind, config &out, int &error)
+// A format of the surfaceless platform.
+bool choose_egl_config(surface_kind kind, config &out, int &error)
 {
     if (display() == EGL_NO_DISPLAY)
     {
@@ -135,6 +143,28 @@ bool choose_config(surface_kind kind, config &out, int &error)
     error = EGL_BAD_MATCH;
     return false;
 }
+} // namespace
+
+bool choose_config(surface_kind kind, config &out, int &error)
+{
+    window_host *host = get_window_host();
+    if (void *x = host != nullptr && kind == surface_kind::window ? host->native_display() : nullptr)
+    {
+        int id = 0;
+        void *fbconfig = glx::choose_fbconfig(x, id);
+        if (fbconfig == nullptr)
+        {
+            error = EGL_BAD_MATCH;
+            return false;
+        }
+        out.handle = fbconfig;
+        out.id = id;
+        out.kind = kind;
+        out.display = x;
+        return true;
+    }
+    return choose_egl_config(kind, out, error);
+}
 
 surface *create_window_surface(const config &chosen, HWND window, int &error)
 {
@@ -145,9 +175,23 @@ surface *create_window_surface(const config &chosen, HWND window, int &error)
         return nullptr;
     }
     auto *s = new surface;
-    s->egl_config = static_cast<EGLConfig>(chosen.handle);
     s->kind = surface_kind::window;
     s->window = window;
+    if (chosen.display != nullptr)
+    {
+        s->x_display = chosen.display;
+        s->glx_config = chosen.handle;
+        s->x_window = host->native_window(window);
+        if (s->x_window == 0 || !glx::window_size(s->x_display, s->x_window, s->width, s->height))
+        {
+            error = EGL_BAD_NATIVE_WINDOW;
+            delete s;
+            return nullptr;
+        }
+        ++g_live_surfaces;
+        return s;
+    }
+    s->egl_config = static_cast<EGLConfig>(chosen.handle);
     window_size(window, s->width, s->height);
     s->egl = make_pbuffer(s->egl_config, s->width, s->height);
     if (s->egl == EGL_NO_SURFACE)
@@ -169,6 +213,17 @@ surface *create_bitmap_surface(const config &chosen, int width, int height, int 
     }
     auto *s = new surface;
     s->egl_config = static_cast<EGLConfig>(chosen.handle);
+    // A window format of real windows has no pbuffers: the scratch window takes the EGL format.
+    if (chosen.display != nullptr)
+    {
+        config pbuffer_format;
+        if (display() == EGL_NO_DISPLAY || !choose_egl_config(surface_kind::bitmap, pbuffer_format, error))
+        {
+            delete s;
+            return nullptr;
+        }
+        s->egl_config = static_cast<EGLConfig>(pbuffer_format.handle);
+    }
     // A window config on an off-screen surface stays a window format: a scratch window.
     s->kind = chosen.kind;
     s->width = width;
@@ -188,7 +243,8 @@ void destroy_surface(surface *s)
 {
     if (s == nullptr)
         return;
-    eglDestroySurface(g_display, s->egl);
+    if (s->egl != EGL_NO_SURFACE)
+        eglDestroySurface(g_display, s->egl);
     delete s;
     --g_live_surfaces;
 }
@@ -197,6 +253,11 @@ bool describe(const surface *s, pixel_format_record &out)
 {
     if (s == nullptr)
         return false;
+    if (s->x_display != nullptr)
+    {
+        glx::describe(s->x_display, s->glx_config, out);
+        return true;
+    }
     EGLConfig c = s->egl_config;
     out = pixel_format_record{};
     out.nSize = sizeof(pixel_format_record);
@@ -236,6 +297,17 @@ context *create_context(surface *s, int &error)
         error = EGL_BAD_SURFACE;
         return nullptr;
     }
+    if (s->x_display != nullptr)
+    {
+        void *made = glx::create_context(s->x_display, s->glx_config, error);
+        if (made == nullptr)
+            return nullptr;
+        auto *c = new context;
+        c->glx = made;
+        c->target = s;
+        ++g_live_contexts;
+        return c;
+    }
     // No profile attributes: a compatibility context, since the renderer is fixed-function GL.
     eglBindAPI(EGL_OPENGL_API);
     EGLContext egl = eglCreateContext(g_display, s->egl_config, EGL_NO_CONTEXT, nullptr);
@@ -258,6 +330,23 @@ bool make_current(context *c, int &error)
         error = EGL_BAD_CONTEXT;
         return false;
     }
+    if (c->glx != nullptr)
+    {
+        // One API is current on a thread at a time.
+        if (t_current != nullptr && t_current->glx == nullptr)
+            eglMakeCurrent(g_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        surface &s = *c->target;
+        glx::window_size(s.x_display, s.x_window, s.width, s.height);
+        if (!glx::make_current(s.x_display, s.x_window, c->glx))
+        {
+            error = EGL_BAD_MATCH;
+            return false;
+        }
+        t_current = c;
+        return true;
+    }
+    if (t_current != nullptr && t_current->glx != nullptr)
+        glx::make_none(t_current->target->x_display);
     if (!follow_window_size(*c->target, error))
         return false;
     eglBindAPI(EGL_OPENGL_API);
@@ -272,6 +361,12 @@ bool make_current(context *c, int &error)
 
 bool make_none()
 {
+    if (t_current != nullptr && t_current->glx != nullptr)
+    {
+        const bool done = glx::make_none(t_current->target->x_display);
+        t_current = nullptr;
+        return done;
+    }
     if (g_display == EGL_NO_DISPLAY)
         return true;
     t_current = nullptr;
@@ -287,6 +382,11 @@ bool swap(context *c)
 {
     if (c == nullptr || c->target == nullptr)
         return false;
+    if (c->glx != nullptr)
+    {
+        glx::swap(c->target->x_display, c->target->x_window);
+        return true;
+    }
     int error = 0;
     return follow_window_size(*c->target, error);
 }
@@ -297,7 +397,10 @@ void release_context(context *c)
         return;
     if (t_current == c)
         make_none();
-    eglDestroyContext(g_display, c->egl);
+    if (c->glx != nullptr)
+        glx::destroy_context(c->target->x_display, c->glx);
+    else
+        eglDestroyContext(g_display, c->egl);
     delete c;
     --g_live_contexts;
 }
@@ -314,6 +417,8 @@ int live_contexts() noexcept
 
 void *get_proc_address(const char *name)
 {
+    if (t_current != nullptr && t_current->glx != nullptr)
+        return glx::proc_address(name);
     return reinterpret_cast<void *>(eglGetProcAddress(name));
 }
 } // namespace platform::gl

@@ -1,6 +1,8 @@
 // The headless window host of the tests.
 #include <platform/headless_host.h>
 
+#include "procedure_stack.h"
+
 #include <algorithm>
 
 namespace platform
@@ -13,9 +15,7 @@ struct headless_host::window_record
     int left;
     int top;
     bool paint = false;
-    std::vector<window_procedure> procedures;
-    // The procedure levels now handling a message, innermost last, for default_handling.
-    std::vector<size_t> running;
+    detail::procedure_stack procedures;
 };
 
 headless_host::headless_host()
@@ -80,16 +80,11 @@ bool headless_host::resize(HWND window, int width, int height)
 LRESULT headless_host::deliver(window_record &record, size_t level, unsigned id, WPARAM wparam,
                                LPARAM lparam)
 {
-    if (level == 0)
-        return 0;
-    // The procedure may replace itself or destroy the window, so it runs on a copy.
-    window_procedure procedure = record.procedures[level - 1];
-    HWND handle = record.handle;
-    record.running.push_back(level);
-    LRESULT result = procedure(handle, id, wparam, lparam);
-    if (window_record *still = find(handle))
-        still->running.pop_back();
-    return result;
+    return detail::deliver(record.procedures, record.handle, level, id, wparam, lparam,
+                           [this](HWND handle) -> detail::procedure_stack * {
+                               window_record *still = find(handle);
+                               return still != nullptr ? &still->procedures : nullptr;
+                           });
 }
 
 LRESULT headless_host::send(HWND window, unsigned id, WPARAM wparam, LPARAM lparam)
@@ -97,16 +92,15 @@ LRESULT headless_host::send(HWND window, unsigned id, WPARAM wparam, LPARAM lpar
     window_record *record = find(window);
     if (record == nullptr)
         return 0;
-    return deliver(*record, record->procedures.size(), id, wparam, lparam);
+    return deliver(*record, record->procedures.top(), id, wparam, lparam);
 }
 
 LRESULT headless_host::default_handling(HWND window, unsigned id, WPARAM wparam, LPARAM lparam)
 {
     window_record *record = find(window);
-    if (record == nullptr || record->running.empty())
+    if (record == nullptr)
         return 0;
-    size_t below = std::min(record->running.back() - 1, record->procedures.size());
-    return deliver(*record, below, id, wparam, lparam);
+    return deliver(*record, record->procedures.below_running(), id, wparam, lparam);
 }
 
 bool headless_host::post(HWND window, unsigned id, WPARAM wparam, LPARAM lparam)
@@ -183,29 +177,48 @@ bool headless_host::invalidate(HWND window)
     return true;
 }
 
+bool headless_host::validate(HWND window)
+{
+    window_record *record = find(window);
+    if (record == nullptr)
+        return false;
+    record->paint = false;
+    return true;
+}
+
 window_procedure headless_host::set_procedure(HWND window, window_procedure procedure)
 {
     window_record *record = find(window);
-    if (record == nullptr || !procedure)
+    if (record == nullptr)
         return {};
-    window_procedure previous = record->procedures.empty() ? window_procedure{} : record->procedures.back();
-    record->procedures.push_back(std::move(procedure));
-    return previous;
+    return record->procedures.push(std::move(procedure));
 }
 
 bool headless_host::restore_procedure(HWND window)
 {
     window_record *record = find(window);
-    if (record == nullptr || record->procedures.empty())
-        return false;
-    record->procedures.pop_back();
-    return true;
+    return record != nullptr && record->procedures.pop();
+}
+
+uint32_t headless_host::timer_period(HWND window, intptr_t id) const
+{
+    for (const timer &t : m_timers)
+        if (t.window == window && t.id == id)
+            return t.period;
+    return 0;
+}
+
+size_t headless_host::timer_set_count(intptr_t id) const
+{
+    const auto it = m_timer_sets.find(id);
+    return it != m_timer_sets.end() ? it->second : 0;
 }
 
 UINT_PTR headless_host::set_timer(HWND window, intptr_t id, uint32_t period_ms)
 {
     if (find(window) == nullptr)
         return 0;
+    ++m_timer_sets[id];
     // A timer that never waits would fire in every run for ever; the platform's floor is 10 ms.
     uint32_t period = std::max<uint32_t>(period_ms, 10);
     for (timer &t : m_timers)

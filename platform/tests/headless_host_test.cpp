@@ -176,3 +176,28 @@ TEST(WindowMessages, SignedCoordinates)
     EXPECT_EQ(GET_X_LPARAM(lp), -5);
     EXPECT_EQ(GET_Y_LPARAM(lp), 300);
 }
+
+TEST(HeadlessHost, ValidateTakesBackAPendingPaint)
+{
+    headless_host host;
+    HWND w = host.create_window(160, 120);
+    int paints = 0;
+    host.set_procedure(w, [&](HWND window, unsigned id, WPARAM, LPARAM) -> LRESULT {
+        if (id == WM_PAINT)
+        {
+            ++paints;
+            // A request made while painting, before painting begins, is part of this paint.
+            host.invalidate(window);
+            host.validate(window);
+        }
+        return 0;
+    });
+    EXPECT_TRUE(host.invalidate(w));
+    EXPECT_TRUE(host.validate(w));
+    EXPECT_FALSE(host.paint_pending(w));
+    EXPECT_EQ(host.run(), 0u);
+    host.invalidate(w);
+    EXPECT_EQ(host.run(), 1u);
+    EXPECT_EQ(paints, 1);
+    EXPECT_FALSE(host.validate(reinterpret_cast<HWND>(uintptr_t(0x77))));
+}

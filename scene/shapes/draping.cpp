@@ -2,6 +2,7 @@
 #include "shapes/draping.h"
 
 #include <orva/geometry/earth_frame.h>
+#include <orva/scene/terrain_surface.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,44 +19,6 @@ double sample(const dem_data &dem, int column, int row)
 {
     const double e = dem.elevation(column, row);
     return e == dem_no_data || std::isnan(e) ? 0.0 : e;
-}
-
-// The height of the drawn terrain surface at the position: the cell (clamped into the grid) is
-// split along its south-west to north-east diagonal, as the terrain meshes are, and the
-// position's triangle is interpolated linearly (outside the grid it extrapolates from the border
-// cell).
-double terrain_height(const dem_data &dem, const latlon &p, double offset)
-{
-    const dem_header h = dem.cheader();
-    const double u = p.longitude - h.west;
-    const double v = p.latitude - h.south;
-    const double cells_x = std::max(0, static_cast<int>(h.width) - 3);
-    const double cells_y = std::max(0, static_cast<int>(h.height) - 3);
-    const double tx = u * dem.igridw();
-    const double ty = v * dem.igridh();
-    // A NaN takes the lower bound, so the conversion is always defined.
-    const int cx = static_cast<int>(tx > 0 ? std::min(tx, cells_x) : 0.0);
-    const int cy = static_cast<int>(ty > 0 ? std::min(ty, cells_y) : 0.0);
-    const double fx = (u - cx * dem.gridw()) * dem.igridw();
-    const double fy = (v - cy * dem.gridh()) * dem.igridh();
-    double a, b, e, du, dv;
-    if (fx >= fy)
-    {
-        a = sample(dem, cx + 2, cy + 1);
-        b = sample(dem, cx + 1, cy + 1);
-        e = sample(dem, cx + 2, cy + 2);
-        du = 1 - fx;
-        dv = fy;
-    }
-    else
-    {
-        a = sample(dem, cx + 1, cy + 2);
-        b = sample(dem, cx + 2, cy + 2);
-        e = sample(dem, cx + 1, cy + 1);
-        du = fx;
-        dv = 1 - fy;
-    }
-    return a + offset + (b - a) * du + (e - a) * dv;
 }
 
 template <class T> struct target_traits;
@@ -170,7 +133,7 @@ void drape(Target &target, const latlon *points, uint64_t count, triangle_list t
 
     std::vector<latlonalt> heights(count);
     for (uint64_t i = 0; i < count; ++i)
-        heights[i] = latlonalt(points[i], flat ? offset : terrain_height(dem, points[i], offset));
+        heights[i] = latlonalt(points[i], flat ? offset : dem_surface_height(dem, points[i], offset));
 
     const dem_header h = dem.cheader();
     const double lat0 = h.south;

@@ -503,16 +503,6 @@ bool glview_impl::shutdown()
     return view3d_impl_base::shutdown();
 }
 
-platform::LRESULT glview_impl::window_procedure(unsigned message, platform::WPARAM wparam, platform::LPARAM lparam)
-{
-    if (message == platform::WM_DESTROY)
-    {
-        ready = false;
-        release_shapes();
-    }
-    return default_handling(message, wparam, lparam);
-}
-
 void glview_impl::objects_created(const std::vector<intrusive_ptr<vector_data>> &, const vobj_id &)
 {
     // Each tile's vector overlay takes the change with the overlays themselves; the view shows it.

@@ -4,6 +4,7 @@
 
 #include <orva/geodata/vector_data.h>
 #include <orva/scene/camera.h>
+#include <orva/scene/draw_context.h>
 #include <orva/scene/gl_context.h>
 #include <orva/scene/layer_style.h>
 #include <orva/scene/glshape.h>
@@ -12,6 +13,7 @@
 #include <orva/scene/view3d.h>
 #include <orva/scene/view_resources.h>
 
+#include "effect_parameter.h"
 #include "standin_effects.h"
 #include "standin_panels.h"
 #include "standin_tiles.h"
@@ -28,14 +30,26 @@ class view3d_impl_base;
 
 namespace detail
 {
-// The screen fade: fade-in requested on a new view, so that it fades in on its first frames.
+// The screen fade: a black overlay over the whole view, fading out or in over 1.5 s, held or
+// dimmed. A new view starts with a fade-in requested, so that it fades in on its first frames.
 struct screen_fade
 {
+    // 0 off, 1 fading in, 2 fading out or held, 3 fade-in requested, 4 fade-out requested, 5 dim.
     int32_t state = 3;
+    uint32_t start_tick = 0;
     platform::HWND notify = nullptr;
-    int32_t command = 0;
+    uint16_t command = 0;
     float alpha = 1.0f;
     double dim = 1.0;
+
+    // Supersedes the running fade (its requester is told at once) and returns the target alpha
+    // clamped to 0..1.
+    float start(int32_t new_state, platform::HWND window, uint16_t command_id, float target);
+    // Draws the overlay for this frame; true while a timed fade still runs.
+    bool draw(draw_context &context, const platform::RECT &rect);
+
+private:
+    void notify_requester() const;
 };
 
 // What the view's window procedure is handling now.
@@ -184,6 +198,14 @@ public:
     void set_camera(const camera_place &place, bool animate, bool flag);
     // Rewrites the corners of the background quad and the border ring from the viewport.
     void place_pane_buffers();
+
+    // --- the pane's share of a frame ---
+    // Makes the camera ready for this frame in the pane's viewport; false for an empty viewport
+    // or a hidden pane. Mode 2 is the window frame, mode 1 an off-screen one.
+    bool prepare_frame(detail::pane_frame &frame, const platform::RECT &pane_rect, const platform::RECT &viewport,
+                       int mode);
+    // Draws the pane's scene; false for an empty viewport or a hidden pane.
+    bool draw_scene(detail::pane_frame &frame, const platform::RECT &viewport, detail::time_budget &budget);
 
     // Corners at z = -1: the pane's clear.
     static_fixed_primitive_buffer_vf<4, 4, 1> background_quad;
@@ -419,6 +441,45 @@ public:
     bool set_logo_image(const image_buffer &image, const int &color) override;
     platform::LRESULT window_procedure(unsigned message, platform::WPARAM wparam, platform::LPARAM lparam) override;
 
+    // --- the frame loop ---
+    // One frame, presented on the window's surface when present_frame is set.
+    void paint(bool present_frame);
+    // One window frame; false when it was refused.
+    bool render_frame();
+    // True when the timer is one of the view's.
+    bool on_timer(intptr_t id);
+    // The animation mask: the first bit set starts the 1 ms timer, the last one cleared kills it.
+    void set_mask_bits(uint32_t bits);
+    void clear_mask_bits(uint32_t bits);
+    void put_mask_bits(uint32_t bits, bool on) { on ? set_mask_bits(bits) : clear_mask_bits(bits); }
+    // The sky's rotation, sun and moon for the view time, the clouds' switch and the water maps.
+    void update_environment(detail::pane_frame &frame);
+    // Orthographic projection over a w x h window with y upwards.
+    void window_projection(int width, int height);
+    // Light 0 of the overlays and borders, enabled.
+    void overlay_light();
+    // Panels, overlay shapes, marks, bars and the fade; true while one of them animates.
+    bool draw_screen_overlay(detail::draw_context &context);
+    void draw_logo(detail::draw_context &context, int width, int height);
+    void draw_center_mark(detail::draw_context &context);
+    void draw_loading_bar(detail::draw_context &context);
+    void draw_drag_arrow(detail::draw_context &context);
+    // Guide panels 0 and 1 take the minimum and wrap widths of the client width.
+    void resize_guide_panels();
+    // The view's own handling of F1 to F3.
+    bool handle_function_key(int key);
+    // True while the overlay draw handler runs, for what it calls back into.
+    static bool drawing_overlay_handler() noexcept;
+    // The sidereal rotation of the sky, in degrees, at a view time in milliseconds.
+    static double sidereal_angle(int64_t view_time_ms);
+
+    // --- input dispatch ---
+    platform::LRESULT dispatch_input(unsigned message, platform::WPARAM wparam, platform::LPARAM lparam,
+                                     bool &handled);
+    platform::LRESULT dispatch_to_pane(int pane, unsigned message, platform::WPARAM wparam, platform::LPARAM lparam,
+                                       bool hit_only, bool &handled);
+    bool show_context_menu(int pane, const point2i &screen_point);
+
     // vector_dataset_changed_handler
     void objects_created(const std::vector<intrusive_ptr<vector_data>> &tiles, const vobj_id &id) override;
 
@@ -492,6 +553,8 @@ public:
     image_buffer logo;
     int32_t logo_texture = -1;
     int32_t logo_color = 0;
+    // The animated shapes that run now; the shape animation timer runs while it is above 0.
+    uint32_t animated_shapes = 0;
 
 private:
     // Holders handed out by the slots that return a reference.

@@ -429,7 +429,7 @@ void glview_impl::clear_panel_values(bool first)
     panel_values[first ? 0 : 1].clear();
 }
 
-// --- frames, fades, off-screen rendering (built with the frame loop) ---
+// --- off-screen rendering ---
 
 bool glview_impl::render_to(const size2i &, const intrusive_ptr<render_bitmap_data_store> &, offscreen_result *,
                             const systime *, const systime *, int)
@@ -443,14 +443,7 @@ bool glview_impl::render_offscreen(void *, const size2i &, int, offscreen_result
     return false;
 }
 
-void glview_impl::start_fade_in(platform::HWND, int, float) {}
-void glview_impl::start_fade_out(platform::HWND, int, float) {}
-void glview_impl::set_screen_dim(double) {}
-void glview_impl::clear_screen_dim() {}
-void glview_impl::set_live_rendering(bool) {}
 
-void glview_impl::begin_camera_repeat(int) {}
-void glview_impl::end_camera_repeat() {}
 
 // --- the records of the resources ---
 

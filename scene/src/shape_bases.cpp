@@ -1,14 +1,11 @@
-// The shape bases' counting and their default operations, and the mesh-sheet bases.
+// The shape bases' counting, the overlay shape base's default operations and the mesh-sheet bases.
+// The map shape base's own operations are with the shapes.
 #include <orva/scene/glshape.h>
 #include <orva/scene/mesh_sheet.h>
 #include <orva/scene/view3d.h>
 
 namespace ORVA
 {
-glshape_impl::~glshape_impl() = default;
-void glshape_impl::build_tile_overlay(detail::tile_overlay_context &) {}
-void glshape_impl::release_buffers() {}
-
 glshape2d_impl::~glshape2d_impl() = default;
 
 void intrusive_ptr_add_ref(glshape_impl *shape) noexcept
@@ -33,7 +30,46 @@ void intrusive_ptr_release(glshape2d_impl *shape) noexcept
         delete shape;
 }
 
+mesh_sheet_data::mesh_sheet_data() = default;
 mesh_sheet_data::~mesh_sheet_data() = default;
+mesh_sheet_handler::mesh_sheet_handler() = default;
 mesh_sheet_handler::~mesh_sheet_handler() = default;
 void mesh_sheet_handler::on_activate() {}
+
+namespace
+{
+// The channel's bit; the channel is taken modulo 32 so that the shift stays defined.
+uint32_t channel_bit(int channel) noexcept
+{
+    return 1u << (static_cast<uint32_t>(channel) & 31u);
+}
+} // namespace
+
+bool mesh_sheet_handler::is_active() const noexcept
+{
+    return active_mask != 0;
+}
+
+bool mesh_sheet_handler::is_active(int channel) const noexcept
+{
+    return (active_mask & channel_bit(channel)) != 0;
+}
+
+void mesh_sheet_handler::activate(int channel)
+{
+    do_activate(static_cast<int>(active_mask | channel_bit(channel)));
+}
+
+void mesh_sheet_handler::deactivate(int channel)
+{
+    do_activate(static_cast<int>(active_mask & ~channel_bit(channel)));
+}
+
+void mesh_sheet_handler::do_activate(int mask)
+{
+    if (static_cast<uint32_t>(mask) == active_mask)
+        return;
+    active_mask = static_cast<uint32_t>(mask);
+    on_activate();
+}
 } // namespace ORVA

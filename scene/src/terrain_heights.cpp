@@ -198,6 +198,11 @@ double interpolate_dem_height(const intrusive_ptr<dem_data> *dem, const latlon *
     return interpolate(grid_view(**dem), *position, offset);
 }
 
+double detail::dem_surface_height(const dem_data &dem, const latlon &position, double offset)
+{
+    return interpolate(grid_view(dem), position, offset);
+}
+
 double surface_elevation::grid_height(int32_t row, int32_t column) const
 {
     if (flat())

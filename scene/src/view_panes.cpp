@@ -677,24 +677,13 @@ bool glview_impl::assign_binding(view_pane &pane, const intrusive_ptr<mesh_sheet
         return false;
     if (n.get() != pane.binding.get())
     {
-        const uint32_t bit = 1u << pane.index;
         intrusive_ptr<mesh_sheet_handler> o = pane.binding;
         if (o)
-        {
-            const uint32_t before = o->active_mask;
-            o->active_mask &= ~bit;
-            if (o->active_mask != before)
-                o->on_activate();
-        }
+            o->deactivate(pane.index);
         pane.binding = n;
         o = nullptr;
         if (n)
-        {
-            const uint32_t before = n->active_mask;
-            n->active_mask |= bit;
-            if (n->active_mask != before)
-                n->on_activate();
-        }
+            n->activate(pane.index);
     }
     pane.bump_binding_revision();
     return true;

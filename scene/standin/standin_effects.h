@@ -1,6 +1,6 @@
 // Stand-ins of the environment effects the view constructs and initialises: the night sky, the
 // cloud field, the transport animation with its manager, the weather effect with the preset table,
-// the water effect with its data, and the effect parameter object. Each keeps the construction the
+// and the water effect with its data. Each keeps the construction the
 // view relies on (its textures as effect texture records of the library's pictures) and records
 // its calls in the stand-in trace; the drawing is not there.
 #pragma once
@@ -21,6 +21,7 @@ class glview_impl;
 namespace detail
 {
 struct view_resources;
+class draw_context;
 }
 
 class night_sky : public reference_counter_impl<night_sky>
@@ -34,6 +35,9 @@ public:
     double time_values[2] = {0, 0};
     // The sun's geocentric position for the view time, as the environment update computed it.
     point_3<double> sun_position{0, 0, 0};
+    // The rotation of the star field in degrees, set by the frame's environment update.
+    double rotation = 0;
+    void update(double rotation_degrees, int64_t view_time_ms);
 
 private:
     night_sky() = default;
@@ -90,6 +94,14 @@ public:
     glweather_effect_impl() = default;
     void initialize(detail::view_resources &resources, glview_impl &view);
 
+    // A running transition between two weather states: its parameter runs from 0 to 1.
+    bool transition_running = false;
+    double transition = 0;
+    // Whether the target state has rain or snow falling (its particles keep animating).
+    bool target_falls = false;
+    void apply_target();
+    void apply_blend(double parameter);
+
     struct preset
     {
         CStringW name;
@@ -122,20 +134,9 @@ public:
     water_effect();
     virtual ~water_effect();
     virtual bool initialize(glview_impl &view, detail::view_resources &resources);
+    void update_wave_maps(detail::draw_context &context);
 
     std::unique_ptr<water_data> data;
 };
 
-class gleffect_parameter : public reference_counter_impl<gleffect_parameter>
-{
-public:
-    virtual ~gleffect_parameter();
-};
-
-// Its table of named parameters is empty until the frame loop's effect parameters are built.
-class gleffect_parameter_impl : public gleffect_parameter
-{
-public:
-    gleffect_parameter_impl();
-};
 } // namespace ORVA

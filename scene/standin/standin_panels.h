@@ -9,22 +9,26 @@
 #include <orva/string_type.h>
 #include <orva/systime.h>
 
+#include <platform/gdi_records.h>
 #include <platform/win32_codes.h>
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ORVA
 {
 class glview_impl;
 class glpanel_set;
 class glfont_impl;
+struct view3d_colors;
 
 namespace detail
 {
 struct view_resources;
 struct panel_draw_info;
+class draw_context;
 } // namespace detail
 
 namespace detail

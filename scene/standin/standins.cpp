@@ -133,11 +133,25 @@ bool water_effect::initialize(glview_impl &, detail::view_resources &)
     return false;
 }
 
-gleffect_parameter::~gleffect_parameter() = default;
-
-gleffect_parameter_impl::gleffect_parameter_impl()
+void night_sky::update(double rotation_degrees, int64_t view_time_ms)
 {
-    detail::standin_record("effect_parameter.create");
+    rotation = rotation_degrees;
+    detail::standin_record("sky.update " + detail::number(rotation_degrees) + " " + std::to_string(view_time_ms));
+}
+
+void water_effect::update_wave_maps(detail::draw_context &)
+{
+    detail::standin_record("water.update_wave_maps");
+}
+
+void glweather_effect_impl::apply_target()
+{
+    detail::standin_record("weather.apply_target");
+}
+
+void glweather_effect_impl::apply_blend(double parameter)
+{
+    detail::standin_record("weather.apply_blend " + detail::number(parameter));
 }
 
 // --- panels ---

@@ -425,11 +425,13 @@ TEST_F(OptionsTest, LocationValueAndClockPanels)
     view->set_clock_caption(2, L"JST");
     view->clear_clock_value(0);
     view->clear_clock();
+    // Read before the redraw: the frame it paints calls stand-ins too.
+    const std::vector<std::string> calls = detail::standin_calls();
     EXPECT_TRUE(redrawn());
     const std::vector<std::string> expected = {"clock.set_flags 3", "clock.set_value 1 42",
                                                "clock.set_caption 2 JST", "clock.clear_value 0",
                                                "clock.clear"};
-    EXPECT_EQ(detail::standin_calls(), expected);
+    EXPECT_EQ(calls, expected);
 }
 
 TEST_F(OptionsTest, LandmarksPaletteAndSun)

@@ -1,6 +1,7 @@
 // The panes of the view: layouts and their viewports (drawn and read back), the active pane,
 // linking, framing, vertical exaggeration, anchors, mesh-sheet binding, segment clipping and the
 // pane operations; and the shape lists.
+#include "counting_handler.h"
 #include "gl_test_kit.h"
 #include "glview_impl.h"
 #include "standin_trace.h"
@@ -52,19 +53,7 @@ protected:
     intrusive_ptr<glview_impl> view;
 };
 
-struct counting_handler : mesh_sheet_handler
-{
-    bool is_empty() override { return false; }
-    bool has_values(const latlon_range &) override { return true; }
-    float value_outside(const latlon *) override { return 0; }
-    bool make_sheet(intrusive_ptr<mesh_sheet_data> &, uint32_t, uint32_t) override { return false; }
-    void store_point(intrusive_ptr<mesh_sheet_data> &, uint32_t, uint32_t, const latlon *, float) override {}
-    bool end_sheet(intrusive_ptr<mesh_sheet_data> &, uint8_t, uint8_t) override { return false; }
-    void on_activate() override { ++activations; }
-    void reserved_8() override {}
-    bool pane_flag(int) override { return false; }
-    int activations = 0;
-};
+using scene_test::counting_handler;
 
 struct zscale_recorder : view3d_zscale_changed_handler
 {
@@ -487,8 +476,10 @@ TEST_F(PaneTest, ClipSegment)
 TEST_F(PaneTest, PurgeAndCaptureOperations)
 {
     start(160, 120);
+    // Painted frames purge too.
+    const int purges = datasets->purges;
     view->purge_before(systime(int64_t(1000)));
-    EXPECT_EQ(datasets->purges, 1);
+    EXPECT_EQ(datasets->purges, purges + 1);
     view->purge_all();
     ASSERT_EQ(datasets->purged_types.size(), 1u);
     EXPECT_EQ(datasets->purged_types[0], 1);

@@ -1,8 +1,10 @@
 // The start-up and the sub-command dispatch of pvxexport.
 #include <pvx/export_csv.h>
+#include <pvx/export_mcc.h>
 #include <pvx/export_nc.h>
 #include <pvx/input_log.h>
 #include <pvx/input_max_log.h>
+#include <pvx/input_mcc.h>
 #include <pvx/pvxexport_app.h>
 #include <pvx/pvxexport_messages.h>
 
@@ -46,11 +48,11 @@ constexpr SubCommand kSubCommands[] = {
     {L"nc", msg::ncUsage, RunPair<CInputLog, CExportNC>},
     {L"max2nc", msg::max2ncUsage, RunMaxToNetCdf},
     {L"max2csv", msg::max2csvUsage, RunMaxToCsv},
-    {L"mcc2nc", msg::mcc2ncUsage, nullptr},
-    {L"mcc2csv", msg::mcc2csvUsage, nullptr},
+    {L"mcc2nc", msg::mcc2ncUsage, RunPair<CInputMCC, CExportNC>},
+    {L"mcc2csv", msg::mcc2csvUsage, RunPair<CInputMCC, CExportCSV>},
     // The table has no usage text of its own for this one.
-    {L"mcc2mcc", msg::mcc2ncUsage, nullptr},
-    {L"mcc", msg::mccUsage, nullptr},
+    {L"mcc2mcc", msg::mcc2ncUsage, RunPair<CInputMCC, CExportMCC>},
+    {L"mcc", msg::mccUsage, RunPair<CInputLog, CExportMCC>},
 };
 
 constexpr int kLogOptions = 0x40; // named after the program

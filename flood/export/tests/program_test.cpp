@@ -209,15 +209,13 @@ TEST_F(PvxexportProgram, UsageAndTheLogsPlace)
     EXPECT_EQ(upper.exit_code, 4);
     EXPECT_EQ(upper.err, usage(pvxexport_msg::mainUsage));
     EXPECT_TRUE(logged(error(pvxexport_msg::unknownOption, L"TXT")));
-    // "csv" without input prints its own usage; "Csv" is unknown, and so is one not built yet.
+    // "csv" without input prints its own usage; "Csv" is unknown.
     Result csv = run({"csv", "-s", "d.def", "-o", "out", "-d", "20"});
     EXPECT_EQ(csv.exit_code, 4);
     EXPECT_EQ(csv.err, usage(pvxexport_msg::csvUsage));
     EXPECT_TRUE(logged(error(pvxexport_msg::noInputName)));
     EXPECT_EQ(run({"Csv"}).exit_code, 4);
     EXPECT_TRUE(logged(error(pvxexport_msg::unknownOption, L"Csv")));
-    EXPECT_EQ(run({"mcc2nc"}).exit_code, 4);
-    EXPECT_TRUE(logged(error(pvxexport_msg::unknownOption, L"mcc2nc")));
     // "max2nc" and "max2csv" print their own usage texts.
     for (const auto &[command, key] :
          {std::pair{"max2nc", pvxexport_msg::max2ncUsage}, {"max2csv", pvxexport_msg::max2csvUsage}})
@@ -417,5 +415,29 @@ TEST_F(PvxexportProgram, InterruptStopsAnExportWithItsOutputClosed)
     ASSERT_GE(text.size(), 2u);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "the output ends with a whole line";
     EXPECT_LT(text.size(), 300u * 10 * 8000);
+}
+// The MCC sub-commands print their usage texts; "mcc2mcc" has none of its own and prints
+// "mcc2ncUsage".
+TEST_F(PvxexportProgram, MccSubCommandsPrintTheirUsage)
+{
+    struct Case
+    {
+        const char *command;
+        uint32_t usage;
+    };
+    for (const Case &c : {Case{"mcc2mcc", pvxexport_msg::mcc2ncUsage}, Case{"mcc2nc", pvxexport_msg::mcc2ncUsage},
+                          Case{"mcc2csv", pvxexport_msg::mcc2csvUsage}, Case{"mcc", pvxexport_msg::mccUsage}})
+    {
+        const Result bad = run({c.command, "-Q", "folder"});
+        EXPECT_EQ(bad.exit_code, 4) << c.command;
+        // The option parser's own complaint comes first.
+        const std::string text = usage(c.usage);
+        ASSERT_GE(bad.err.size(), text.size()) << c.command;
+        EXPECT_EQ(bad.err.substr(bad.err.size() - text.size()), text) << c.command;
+    }
+    // Without a location folder the reader refuses before anything is read.
+    const Result noLocation = run({"mcc2mcc", "-o", "out", "folder"});
+    EXPECT_EQ(noLocation.exit_code, 4);
+    EXPECT_TRUE(logged(error(pvxexport_msg::noLocationFolder)));
 }
 } // namespace

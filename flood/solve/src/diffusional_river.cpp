@@ -4,6 +4,7 @@
 #include <pvx/condition_folder.h>
 #include <pvx/diffusional_river.h>
 #include <pvx/sim_diffusional_river.h>
+#include <pvx/sim_ditch.h>
 #include <pvx/simulation.h>
 
 #include <orva/xml_node_io.h>
@@ -138,6 +139,8 @@ bool CPvxDiffusionalRiver::Register(CPvxSimulation &simulation)
     auto river = std::make_unique<CPvxSimDiffusionalRiver>(this);
     if (!river->CreateEngineRiver(simulation))
         return false;
+    if (m_enableConnectionToDrain.value && simulation.watershedDelineation)
+        river->CollectBankDrains(simulation);
     river->CreateAssimilation(simulation);
     simulation.rivers.push_back(std::move(river));
     return true;
@@ -245,9 +248,14 @@ ORVA::latlon_range CPvxDitch::GetRange() const
     return m_line.points.get_bounds();
 }
 
-bool CPvxDitch::Register(CPvxSimulation &)
+bool CPvxDitch::Register(CPvxSimulation &simulation)
 {
-    return false;
+    // The context owns the simulation once its engine river is built.
+    auto ditch = std::make_unique<CPvxSimDitch>(this);
+    if (!ditch->CreateEngineRiver(simulation))
+        return false;
+    simulation.rivers.push_back(std::move(ditch));
+    return true;
 }
 
 void CPvxDitch::IoAttributes(const CPvxXmlIo &io)

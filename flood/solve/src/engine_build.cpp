@@ -2,6 +2,7 @@
 // register, then the whole-project steps after they have, in an order where each step finds the
 // engine objects and cell marks of the steps before it. Also the storage basins' engine objects
 // and static sections.
+#include <pvx/area_conditions.h>
 #include <pvx/pvx_bytes.h>
 #include <pvx/sim_river.h>
 #include <pvx/simulation.h>
@@ -61,13 +62,15 @@ bool CPvxSimulation::Assemble()
     // 1. The key builder of the terrain cache; the context's part of the key goes first.
     CTerrainFactory factory(*this);
     CPvxAssemblyState state{*this, factory, {}};
+    CacheKey(factory);
 
     const auto assemble = [&]() -> bool {
         // 2. River connections, each river's static records right after its own connections.
         for (const std::unique_ptr<CPvxBaseSimRiver> &river : rivers)
             if (!river->ConnectRivers(state) || logWriter == nullptr || !river->WriteStaticLog(*this, *logWriter))
                 return false;
-        // 3. The flood-area drains join the rivers' drains here.
+        // 3. The flood-area drains join the rivers' drains.
+        floodAreaDrains.CreateDrains(state);
         // 4. The levee-breach precedence, once every breach exists.
         SkCtrl_InitLeveeSimCtrl(ctrl, assessingPrecedenceForEachRiver);
         // 5. The registered cells of the river blocks.
@@ -77,7 +80,8 @@ bool CPvxSimulation::Assemble()
             for (const CPvxRiverCellLink &link : block->registrations)
                 block->registered[link.index] = 1;
         }
-        // 6. The saved river states of an initial-state run are loaded here.
+        // 6. The river states an initial-state run saved.
+        LoadRiverStates();
         // 7. The channel network.
         if (!BuildChannelNetwork(factory))
             return false;
@@ -87,7 +91,18 @@ bool CPvxSimulation::Assemble()
         // 9. Storage basins.
         if (!BuildStorageBasins())
             return false;
-        // 10. The paddy-field drainages join their rivers here.
+        // 10. The paddy-field drainages join their rivers, each with its section 17.
+        for (const CPvxPaddyDrainageEntry &entry : paddy.drainages)
+        {
+            entry.ConnectRiver(*this);
+            uint8_t id[4];
+            PutI32(id, entry.canal->m_id.value);
+            if (!PvxWriteSectionHeader(*logWriter, 17, sizeof id) ||
+                !logWriter->WriteExtension(id, sizeof id))
+                return false;
+        }
+        if (!paddy.drainages.empty())
+            SkPdRConn_Create(ctrl);
         // 11. The ground and validity of everything that exists now.
         return WriteStaticTiles();
     };
@@ -97,13 +112,6 @@ bool CPvxSimulation::Assemble()
         SkChannelNetTerrain_Destroy(factory.terrain);
     factory.terrain = nullptr;
     return ok;
-}
-
-bool CPvxSimulation::BuildChannelNetwork(CTerrainFactory &factory)
-{
-    // Without a river that asked for watershed delineation there is no terrain and no network;
-    // a terrain this build cannot analyse yet is a failure, not a run without runoff.
-    return factory.terrain == nullptr;
 }
 
 namespace
@@ -159,15 +167,15 @@ bool CPvxSimulation::BuildStorageBasins()
 
 // --- Paddy callbacks ---------------------------------------------------------------------------------
 
-// The paddy-dam registry answers through these two; without paddy fields no block holds a paddy
-// type.
-bool PvxPaddyDamExists(void *, double, double, uint8_t flags[8])
+bool PvxPaddyDamExists(void *context, double x0, double y0, uint8_t flags[8])
 {
-    std::fill(flags, flags + 8, uint8_t(0));
+    static_cast<const CPvxSimulation *>(context)->paddy.DamExists(x0, y0, flags);
     return true;
 }
 
-bool PvxPaddyDamData(void *, double, double, SkPlanePaddyDamDataTable *)
+bool PvxPaddyDamData(void *context, double x0, double y0, SkPlanePaddyDamDataTable *table)
 {
+    if (table != nullptr)
+        static_cast<const CPvxSimulation *>(context)->paddy.DamData(x0, y0, *table);
     return true;
 }

@@ -290,6 +290,8 @@ bool CPvxSimulation::WriteResults(int64_t time, int64_t elapsed)
     header.detentionBasins = uint32_t(detentionBasins.size());
     header.riverDams = uint32_t(riverDams.size());
     header.riverDams2 = uint32_t(riverDams.size());
+    header.paddyCanals = uint32_t(paddy.drainages.size());
+    header.paddyDams = uint32_t(paddy.dams.size());
     if (!writer.WriteRecordHeader(header))
         return false;
 
@@ -362,7 +364,17 @@ bool CPvxSimulation::WriteResults(int64_t time, int64_t elapsed)
     }
     if (!values.Write())
         return false;
-    // (l), (m) the paddy-field drainages and dams come here.
+    // (l) the volume each paddy drainage took since the last frame, (m) the paddy depths.
+    for (const CPvxPaddyDrainageEntry &entry : paddy.drainages)
+    {
+        values.Add(SkPlaneTwoPaddyDamDrainage_GetOutVolume(entry.handle));
+        SkPlaneTwoPaddyDamDrainage_SetOutVolumeToZero(entry.handle);
+    }
+    if (!values.Write())
+        return false;
+    for (size_t k = 0; k < paddy.dams.size(); ++k)
+        if (!paddy.dams[k].WriteLog(*this, writer, int32_t(k)))
+            return false;
     // (n) the shapes drawn since the last frame.
     if (!drawList->WriteFrameShapes(writer, CPvxDrawList::kFirstSet))
         return false;

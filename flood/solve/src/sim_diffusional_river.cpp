@@ -353,6 +353,43 @@ bool CPvxSimDiffusionalRiver::AddDownstreamBoundary(int32_t cellCount)
     return true;
 }
 
+// --- Conditional inflows -------------------------------------------------------------------------------
+
+void CPvxSimDiffusionalRiver::ConnectCatchments(CPvxSimulation &context)
+{
+    const CPvxDiffusionalRiver &river = Diffusional();
+    const std::vector<CPvxConditionalInflow> &records = river.m_conditionalInflowData.value;
+    if (drainPoints.empty() || river.m_watershedDelineationOnly.value || !river.m_conditionalInflow.value ||
+        records.empty())
+        return;
+    const int32_t n = SkRiver_GetCellNum(engineRiver);
+    if (n < 1)
+        return;
+    catchmentConnector = SkCaRConn_Create(context.ctrl);
+    SkCaRConn_SetSims(catchmentConnector, engineRiver, context.channelNet);
+    const double *s = SkRiver_GetOgs(engineRiver);
+    // The records' losses are mm/h; the engine takes m/s.
+    constexpr float kMillimetresPerHour = float(1.0 / 3600000.0);
+    for (CPvxRiverDrainPoint &point : drainPoints)
+    {
+        const auto record = std::find_if(records.begin(), records.end(),
+                                         [&](const CPvxConditionalInflow &r) {
+                                             return r.kpStart <= point.distance && point.distance <= r.kpEnd;
+                                         });
+        if (record == records.end())
+            continue;
+        point.catchmentUnit =
+            SkCaRConn_Connect(catchmentConnector, point.x, point.y, NearestCellIndex(s, n, -point.distance),
+                              record->precip * kMillimetresPerHour, record->rate, record->catchment ? 1 : 0,
+                              record->channel ? 1 : 0);
+    }
+    SkCaRConn_Configurate(catchmentConnector);
+    // The points whose inflow survived the configuration, in opaque green.
+    for (const CPvxRiverDrainPoint &point : drainPoints)
+        if (point.catchmentUnit >= 0 && SkCaRConn_GetUnit(catchmentConnector, point.catchmentUnit) != nullptr)
+            context.drawList->AddPlanePoint(point.x, point.y, int32_t(0xFF008000u));
+}
+
 // --- Data assimilation ----------------------------------------------------------------------------------
 
 void CPvxSimDiffusionalRiver::CreateAssimilation(CPvxSimulation &context)
@@ -459,24 +496,7 @@ bool CPvxSimDiffusionalRiver::WriteCellLog(CQrvsLogWriter &writer)
 {
     if (Diffusional().m_watershedDelineationOnly.value)
         return true;
-    const int32_t cells = std::max(SkRiver_GetCellNum(engineRiver), 0);
-    const size_t n = size_t(cells);
-    CPvxRiverLogBytes block;
-    block.bytes.reserve(12 + 17 * n);
-    block.I32(River().m_riverId.value);
-    block.I32(cells);
-    block.I32(0);
-    // The engine's getters share one buffer: each array is written before the next call.
-    for (const float *(*get)(SkRiverHandle) : {SkRiver_GetDep, SkRiver_GetWlev, SkRiver_GetU, SkRiver_GetQ})
-    {
-        const float *values = get(engineRiver);
-        for (size_t k = 0; k < n; ++k)
-            block.F32(values != nullptr ? values[k] : 0.0f);
-    }
-    const uint8_t *codes = SkRiver_GetDepthCode(engineRiver);
-    for (size_t k = 0; k < n; ++k)
-        block.Byte(codes != nullptr ? uint8_t((codes[k] >> 2) & 3) : 0);
-    return block.WriteData(writer);
+    return WriteRiverBlock(writer, River().m_riverId.value);
 }
 
 bool CPvxSimDiffusionalRiver::WriteBreachLog(CQrvsLogWriter &writer)

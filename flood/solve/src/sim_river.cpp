@@ -7,6 +7,7 @@
 #include <pvx/river.h>
 #include <pvx/sim_river.h>
 #include <pvx/simulation.h>
+#include <pvx/terrain_factory.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -65,8 +66,49 @@ bool CPvxBaseSimRiver::ConnectRivers(CPvxAssemblyState &state)
         }
     }
     ConnectDistributary(context);
-    // The drains of the channel network join the rivers with the channel network itself.
+    if (drainPoints.empty())
+        return true;
+    IWatershedDelineationSink *sink = DelineationSink();
+    if (sink == nullptr)
+        return true;
+    // A river that only delineates claims its watersheds without taking their water.
+    state.factory.Create();
+    const int flag = sink->DelineationOnlyFlag() ? 0 : 1;
+    for (CPvxRiverDrainPoint &point : drainPoints)
+        point.drainIndex = SkChannelNetSim_SetDrain(state.factory.terrain, point.x, point.y, flag);
+    AddDrainsToDigest(state.factory);
     return true;
+}
+
+IWatershedDelineationSink *CPvxBaseSimRiver::DelineationSink() const
+{
+    auto *sink = dynamic_cast<IWatershedDelineationSink *>(condition);
+    return sink != nullptr && sink->UsesDelineationDrains() ? sink : nullptr;
+}
+
+void CPvxBaseSimRiver::ConnectDrains(CPvxSimulation &context)
+{
+    IWatershedDelineationSink *sink = drainPoints.empty() ? nullptr : DelineationSink();
+    if (sink == nullptr)
+        return;
+    const int32_t n = engineRiver != nullptr ? SkRiver_GetCellNum(engineRiver) : 0;
+    if (n >= 1)
+    {
+        drainConnector = SkDRConn_Create(context.ctrl);
+        SkDRConn_SetSims(drainConnector, engineRiver, context.channelNet);
+        const double *s = SkRiver_GetOgs(engineRiver);
+        for (const CPvxRiverDrainPoint &point : drainPoints)
+            SkDRConn_Connect(drainConnector, point.drainIndex, NearestCellIndex(s, n, -point.distance));
+        SkDRConn_Configurate(drainConnector);
+    }
+    const int32_t first = drainPoints.front().drainIndex;
+    const int32_t last = drainPoints.back().drainIndex;
+    // An unset river value reads 0 (no sump water); only a negative one takes the project's.
+    const double sump = sink->InitialPrecip() >= 0 ? sink->InitialPrecip() : context.initialPrecip;
+    SkChannelNetSim_SetSumpWater(context.channelNet, first, last, float(sump / 3.6));
+    const double rate =
+        sink->PrecipCorrectionFactor() >= 0 ? sink->PrecipCorrectionFactor() : context.precipCorrectionFactor;
+    SkChannelNetSim_SetEffPrecipRate(context.channelNet, first, last, float(rate));
 }
 
 void CPvxBaseSimRiver::ConnectDistributary(CPvxSimulation &context)
@@ -128,6 +170,56 @@ void CPvxBaseSimRiver::CountLogItems(QrvsRecordHeader &header)
         header.drainRiverUnits += uint32_t(std::max(SkDRConn_GetUnitNum(drainConnector), 0));
 }
 
+bool CPvxBaseSimRiver::AddEndsAndConfigure(const CPvxPairTable &inflow, int32_t cells)
+{
+    CPvxPairTable scratch;
+    const CPvxPairTable &even = CPvxPairTable::PadToEven(inflow, scratch);
+    std::vector<float> pairs;
+    for (const auto &row : even)
+        pairs.insert(pairs.end(), {row.x, row.y});
+    SkRiver_AddBCondInletQTs(engineRiver, 0, pairs.data(), int(even.size()));
+    // A river with an upper river ends in the confluence that ConnectRivers makes.
+    if (!condition->HasUpperRiver() && !AddDownstreamBoundary(cells))
+        return false;
+    SkRiver_Configurate(engineRiver);
+    return true;
+}
+
+bool PvxCellCountMatches(size_t sections, int32_t cells)
+{
+    if (cells >= 0 && size_t(cells) == sections)
+        return true;
+    ORVA::CStringW sectionText;
+    ORVA::CStringW cellText;
+    sectionText.Format(L"%Iu", sections);
+    cellText.Format(L"%d", cells);
+    PvxLogMessage(ORVA::syslog_error, msg::riverCellCountMismatch, static_cast<const wchar_t *>(sectionText),
+                  static_cast<const wchar_t *>(cellText));
+    return false;
+}
+
+bool CPvxBaseSimRiver::WriteRiverBlock(CQrvsLogWriter &writer, int32_t riverId) const
+{
+    const int32_t cells = std::max(SkRiver_GetCellNum(engineRiver), 0);
+    const size_t n = size_t(cells);
+    CPvxRiverLogBytes block;
+    block.bytes.reserve(12 + 17 * n);
+    block.I32(riverId);
+    block.I32(cells);
+    block.I32(0);
+    // The engine's getters share one buffer: each array is written before the next call.
+    for (const float *(*get)(SkRiverHandle) : {SkRiver_GetDep, SkRiver_GetWlev, SkRiver_GetU, SkRiver_GetQ})
+    {
+        const float *values = get(engineRiver);
+        for (size_t k = 0; k < n; ++k)
+            block.F32(values != nullptr ? values[k] : 0.0f);
+    }
+    const uint8_t *codes = SkRiver_GetDepthCode(engineRiver);
+    for (size_t k = 0; k < n; ++k)
+        block.Byte(codes != nullptr ? uint8_t((codes[k] >> 2) & 3) : 0);
+    return block.WriteData(writer);
+}
+
 bool CPvxBaseSimRiver::WriteBreachLog(CQrvsLogWriter &)
 {
     return true;
@@ -147,8 +239,18 @@ void CPvxBaseSimRiver::ConnectCatchments(CPvxSimulation &)
 {
 }
 
-bool CPvxBaseSimRiver::AddDrainsToDigest(CCacheUpdater &)
+bool CPvxBaseSimRiver::AddDrainsToDigest(CCacheUpdater &sink)
 {
+    IWatershedDelineationSink *delineation = drainPoints.empty() ? nullptr : DelineationSink();
+    if (delineation == nullptr)
+        return true;
+    const uint8_t only = delineation->DelineationOnlyFlag() ? 1 : 0;
+    sink.Update(&only, 1);
+    for (const CPvxRiverDrainPoint &point : drainPoints)
+    {
+        const double xy[2] = {point.x, point.y};
+        sink.Update(xy, sizeof xy);
+    }
     return true;
 }
 

@@ -128,29 +128,10 @@ bool CPvxSimRiver::CreateEngineRiver(CPvxSimulation &context)
     SkRiver_SetSteadyFlowBeta(engineRiver, river.m_steadyFlowBeta.value);
 
     const int32_t cells = SkRiver_GetCellNum(engineRiver);
-    if (cells < 0 || size_t(cells) != traverses.size())
-    {
-        ORVA::CStringW traverseText;
-        ORVA::CStringW cellText;
-        traverseText.Format(L"%Iu", traverses.size());
-        cellText.Format(L"%d", cells);
-        PvxLogMessage(ORVA::syslog_error, msg::riverCellCountMismatch, static_cast<const wchar_t *>(traverseText),
-                      static_cast<const wchar_t *>(cellText));
+    if (!PvxCellCountMatches(traverses.size(), cells))
         return false;
-    }
 
-    CPvxPairTable scratch;
-    const CPvxPairTable &inflow = CPvxPairTable::PadToEven(river.m_inflow.value, scratch);
-    std::vector<float> pairs;
-    for (const auto &row : inflow)
-        pairs.insert(pairs.end(), {row.x, row.y});
-    SkRiver_AddBCondInletQTs(engineRiver, 0, pairs.data(), int(inflow.size()));
-
-    // A river with an upper river ends in the confluence that ConnectRivers makes.
-    if (!river.HasUpperRiver() && !AddDownstreamBoundary(cells))
-        return false;
-    SkRiver_Configurate(engineRiver);
-    return true;
+    return AddEndsAndConfigure(river.m_inflow.value, cells);
 }
 
 bool CPvxSimRiver::BuildTraverses(const Projection::IProjection &local)
@@ -370,4 +351,30 @@ size_t CPvxSimRiver::AddToDigest(ORVA::MD5_CTX &digest)
         bytes += 20 * profile.size() + sizeof banks;
     }
     return bytes;
+}
+
+void CPvxSimRiver::CollectBankDrains(CPvxSimulation &context)
+{
+    for (const bool left : {true, false})
+    {
+        PvxPlanePoint previous{};
+        for (size_t k = 0; k < traverses.size(); ++k)
+        {
+            const CPvxRiverTraverse &traverse = traverses[k];
+            const PvxPlanePoint point =
+                context.projection->ToPlane(left ? traverse.leftCrossing : traverse.rightCrossing);
+            if (k > 0)
+            {
+                const double d0 = traverses[k - 1].line->m_info.distance;
+                const double d1 = traverse.line->m_info.distance;
+                CPvxCellEntryList cells;
+                SegmentToCells(previous, point, context.terrainCellX, context.terrainCellY, cells);
+                for (const CPvxCellEntry &entry : cells)
+                    drainPoints.push_back({-1, d0 + entry.position * (d1 - d0),
+                                           (entry.cell.i + 0.5) * context.terrainCellX,
+                                           (entry.cell.j + 0.5) * context.terrainCellY, -1});
+            }
+            previous = point;
+        }
+    }
 }

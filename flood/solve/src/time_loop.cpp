@@ -86,7 +86,7 @@ void CPvxProject::RunTimeLoopBody()
     bool registered = Prepare(context);
     if (registered)
     {
-        context.paddy.AssignCanals(context);
+        context.paddy.AssignCanals();
         registered = Register(context);
     }
     if (!registered)
@@ -264,6 +264,7 @@ void CPvxProject::RunTimeLoopBody()
     {
         PvxConsolePrint(stdout, L"\n");
     }
+    // A river state that cannot be written is logged where it fails; the run still ends well.
     context.SaveRiverStates();
     PvxLogMessage(ORVA::syslog_info, msg::simulationTerminated);
     m_threadResult = true;

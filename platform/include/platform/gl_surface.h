@@ -5,7 +5,9 @@
 // without profile attributes, which gives a compatibility context: the renderer is fixed-function
 // GL. A window surface follows the client size of its host window (on the headless host it is a
 // pbuffer made again when the size changes); a bitmap surface is a pbuffer of a given size.
-// Every surface gets a context of its own, never shared.
+// When the window host has an X display (x11_host.h), window formats and window surfaces are GLX
+// instead: double-buffered, drawing into the X window, presented by swap. Every surface gets a
+// context of its own, never shared.
 //
 // Failures return false or null with an error code: the EGL error (eglGetError), or 0x3001
 // (EGL_NOT_INITIALIZED) when no display could be opened. All calls run on the thread that uses
@@ -67,6 +69,8 @@ struct config
     void *handle = nullptr;
     int id = 0;
     surface_kind kind = surface_kind::window;
+    // The X display of a window format for real windows (a GLX FBConfig); null for EGL.
+    void *display = nullptr;
     explicit operator bool() const noexcept { return handle != nullptr; }
 };
 

@@ -60,6 +60,9 @@ public:
     virtual bool client_rect(HWND window, RECT &rect) = 0;
     // Asks for one WM_PAINT; requests pending together give one message.
     virtual bool invalidate(HWND window) = 0;
+    // Takes back a pending request, as painting does when it begins: what was asked before it
+    // is painted now.
+    virtual bool validate(HWND window) { return is_window(window); }
 
     // Installs a message procedure and returns the one it replaces; procedures installed later
     // see messages first. An empty procedure is refused (returns empty).
@@ -96,6 +99,10 @@ public:
     virtual int screen_dpi() = 0;
     // Whether a GL drawing surface may be made on the window (the device context of a window).
     virtual bool accepts_gl_surface(HWND window) { return is_window(window); }
+    // The X display and the X window behind a window, for GL surfaces that draw into real windows;
+    // null and 0 on a host without a display.
+    virtual void *native_display() { return nullptr; }
+    virtual unsigned long native_window(HWND) { return 0; }
     // The part of the screen free of task bars.
     virtual RECT work_area() = 0;
     virtual int metric(system_metric which) = 0;

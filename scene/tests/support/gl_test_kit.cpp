@@ -70,13 +70,18 @@ gl_window::~gl_window()
 
 image gl_window::read() const
 {
+    return read_framebuffer(m_width, m_height);
+}
+
+image read_framebuffer(int width, int height)
+{
     image img;
-    img.width = m_width;
-    img.height = m_height;
-    img.pixels.resize(static_cast<size_t>(m_width) * m_height * 4);
+    img.width = width;
+    img.height = height;
+    img.pixels.resize(static_cast<size_t>(width) * height * 4);
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
     return img;
 }
 
@@ -100,6 +105,11 @@ std::string output_dir()
 }
 
 std::string gl_test::save(const image &img, const char *suffix) const
+{
+    return save_test_image(img, suffix);
+}
+
+std::string save_test_image(const image &img, const char *suffix)
 {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string path = output_dir() + "/" + info->test_suite_name() + "." + info->name() + suffix + ".png";

@@ -87,6 +87,10 @@ private:
 
 // The output folder of rendered images.
 std::string output_dir();
+// The colour buffer of the current context, width x height from the bottom left.
+image read_framebuffer(int width, int height);
+// Writes the image as "<suite>.<test><suffix>.png" of the running test; returns its path.
+std::string save_test_image(const image &img, const char *suffix = "");
 // Writes the image as an 8-bit RGB PNG through the kernel's image layer.
 bool save_png(const image &img, const std::string &path);
 // Decodes a PNG through the kernel's image layer; an empty image when it cannot.

@@ -84,7 +84,7 @@ public:
 
     // The bounds of "line".
     ORVA::latlon_range GetRange() const override;
-    // The engine-side ditch is not built yet: a valid ditch stops the run here.
+    // The engine-side ditch; false when its engine river cannot be built.
     bool Register(CPvxSimulation &simulation) override;
     void IoAttributes(const CPvxXmlIo &io) override;
     // The diameter of a circular section, else the width.

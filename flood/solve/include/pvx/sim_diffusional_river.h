@@ -72,6 +72,8 @@ public:
     bool WriteBreachLog(CQrvsLogWriter &writer) override;
     bool WritePumpLog(CQrvsLogWriter &writer) override;
     bool WriteWeirLog(CQrvsLogWriter &writer) override;
+    // The conditional inflows from the catchments at the river's drain points.
+    void ConnectCatchments(CPvxSimulation &context) override;
     // A flow-end pump station takes the river's end: an estuary boundary there.
     bool AddDownstreamBoundary(int32_t cellCount) override;
 

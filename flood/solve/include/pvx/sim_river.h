@@ -25,6 +25,7 @@ class CPvxRiverBlockMap;
 class CPvxRiverDam;
 class CPvxSimulation;
 class CTerrainFactory;
+class IWatershedDelineationSink;
 
 // One point where a channel-network drain may meet the river.
 struct CPvxStorageEntry;
@@ -95,6 +96,17 @@ public:
     // The plane-river connector of the river (none when the run has "enablePRConn" false); with
     // allowOnewayDisabling false a river that only gives water to the plane starts disabled.
     bool CreatePlaneConnector(CPvxSimulation &context, bool allowOnewayDisabling);
+    // The drain-river connector from the river's drain points, and the sump water and effective
+    // rain rate of their drains; only for a river that takes the catchment model's drains.
+    void ConnectDrains(CPvxSimulation &context);
+    // The condition as a watershed-delineation sink that takes the drains; null otherwise.
+    IWatershedDelineationSink *DelineationSink() const;
+    // The inflow table at cell 0, for a river without an upper river the downstream boundary,
+    // then the river's configuration; false when the boundary cannot be made.
+    bool AddEndsAndConfigure(const CPvxPairTable &inflow, int32_t cells);
+    // The river block of a record: the id, the cell count, 0, then per cell depth, level,
+    // velocity and discharge of the engine river and the depth class.
+    bool WriteRiverBlock(CQrvsLogWriter &writer, int32_t riverId) const;
 
     SkRiverHandle engineRiver = nullptr;
     SkPRConnHandle planeConnector = nullptr;
@@ -103,6 +115,9 @@ public:
     // Not owned.
     CPvxBaseRiver *condition;
 };
+
+// Whether the engine made one cell per section; otherwise logs message 28 with both counts.
+bool PvxCellCountMatches(size_t sections, int32_t cells);
 
 // --- Rivers with bank lines and cross sections ---------------------------------------------------
 
@@ -144,6 +159,9 @@ public:
     // river's "maxTransverseInterval".
     bool InterpolateTraverses(const Projection::IProjection &local, const CPvxTransverseLine &a,
                               const CPvxTransverseLine &b);
+    // Drain points on the terrain cells that the left and then the right bank crosses between
+    // consecutive sections, at the cell centres, with distances interpolated along each segment.
+    void CollectBankDrains(CPvxSimulation &context);
 
     CPvxRiver &River() const;
 

@@ -357,17 +357,40 @@ public:
     // The whole-project steps after the conditions registered, in their fixed order, ending with
     // the static tiles; false at the first step that fails.
     bool Assemble();
-    // The channel network of the rivers that asked for watershed delineation.
+    // The channel network of the rivers that asked for watershed delineation: from the terrain
+    // cache when its key matches, else analysed and cached; then the drains joined to the rivers and
+    // the plane, and sections 6 and 5. True without a terrain.
     bool BuildChannelNetwork(CTerrainFactory &factory);
+    // The callbacks, steps and equation of the channel network, then its configuration (a cached
+    // network is reconfigured for this project); the result of its registration.
+    int32_t ConfigureChannelNetwork(bool fromCache);
+    // The settings' three-layer values on the whole network, then each river's rows on its drains.
+    void ApplyThreeLayerParameters();
+    // Section 6 (the channels' cells) and section 5 (the catchment cells with their rivers).
+    bool WriteChannelSections();
+    bool WriteCatchmentSections();
+    // The byte length of section 6 for the channel count and S, the sum of (cell count + 1) over
+    // the channels; false when it does not fit the section's 32-bit length.
+    static bool ChannelSectionLength(uint64_t channels, uint64_t cellSum, uint32_t &length);
+
+    // --- Terrain cache and river states -----------------------------------------------------------
+
+    // The key of the terrain cache without the rivers' drains; false when the updater threw.
+    bool CacheKey(CCacheUpdater &updater);
+    // The same followed by every river's drain digest.
+    bool CacheKeyWithRivers(CCacheUpdater &updater);
+    // The rivers' saved initial states, in a run with watershed delineation that is not itself an
+    // initial-state run; a missing or different file leaves the river as built. Always true.
+    bool LoadRiverStates();
+    // In an initial-state run, one "river%d.xzvenv" per river; false at the first that cannot be
+    // written.
+    bool SaveRiverStates();
     // The engine basins of both storage lists and their static sections.
     bool BuildStorageBasins();
     // Sections 10 and 14 of every block and plane unit that exists now; sets staticFrameWritten.
     bool WriteStaticTiles();
     // One frame of the simulation log at run time t (ms), elapsed wall-clock ms since the start.
     bool WriteResults(int64_t time, int64_t elapsed);
-    // Keeps the rivers' final states for the next run's start. River states are not kept between
-    // runs yet, so this writes nothing.
-    void SaveRiverStates() {}
 
     // The river blocks of the falling rivers and the wet plane units of the current frame.
     CPvxRiverBlockMap riverBlocks;
@@ -481,7 +504,7 @@ public:
     CPvxActiveMask activeMask;
     // The flood-area polygons and their drains; the paddy dams and drainages.
     CPvxFloodAreaDrains floodAreaDrains;
-    CPvxPaddyRegistry paddy;
+    CPvxPaddyRegistry paddy{*this};
 
     // Precipitation: the handlers in registration order, the source lists by index, the choice
     // per index, the gauges.
@@ -534,6 +557,19 @@ static_assert(std::atomic<uint8_t>::is_always_lock_free && sizeof(std::atomic<ui
 
 // The header of an extension-file section: its type and the length of the body that follows.
 bool PvxWriteSectionHeader(CQrvsLogWriter &writer, int32_t type, uint32_t length);
+
+// Where each channel and each catchment of the network ends: (id, flag) per channel in index
+// order and per catchment in slot order. Flag 1: the chain ends at the drain id; -1: it ends at an
+// id that is no channel, or runs into itself; 0 does not remain.
+struct CPvxChannelOutlets
+{
+    std::vector<std::pair<int32_t, int32_t>> channels;
+    std::vector<std::pair<int32_t, int32_t>> catchments;
+};
+CPvxChannelOutlets BuildChannelOutlets(SkChannelNetSimHandle network);
+// The chains of the raw entries (the down id, flag 1 at a drain and 0 at a channel) followed to
+// their ends.
+void ResolveChannelOutlets(CPvxChannelOutlets &outlets);
 
 // --- Engine data callbacks (user data: the context) ------------------------------------------------
 

@@ -20,6 +20,9 @@ public:
     CTerrainFactory &operator=(const CTerrainFactory &) = delete;
 
     void Update(const void *data, size_t n) override { ORVA::MD5Update(&md5, data, n); }
+    // The terrain analysis with the run's cell size, catchment size and ground callbacks; only
+    // the first call creates it.
+    void Create();
 
     CPvxSimulation &context;
     ORVA::MD5_CTX md5;

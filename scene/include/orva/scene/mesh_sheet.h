@@ -14,6 +14,7 @@ namespace ORVA
 class ORVA_SCENE_EXPORT mesh_sheet_data : public reference_counter_impl<mesh_sheet_data>
 {
 public:
+    mesh_sheet_data();
     virtual ~mesh_sheet_data();                                                  // 0
     virtual float value(uint32_t column, uint32_t row, const latlon *position) = 0; // 1
     virtual void reserved_2() = 0;                                               // 2
@@ -28,6 +29,7 @@ public:
 class ORVA_SCENE_EXPORT mesh_sheet_handler : public reference_counter_impl<mesh_sheet_handler>
 {
 public:
+    mesh_sheet_handler();
     virtual ~mesh_sheet_handler();                                               // 0
     virtual bool is_empty() = 0;                                                 // 1
     virtual bool has_values(const latlon_range &range) = 0;                      // 2
@@ -41,7 +43,18 @@ public:
     virtual void reserved_8() = 0;                                               // 8
     virtual bool pane_flag(int pane) = 0;                                        // 9
 
-    // Bit p while the handler is bound to pane p.
+    // Whether any channel is on.
+    bool is_active() const noexcept;
+    // Whether the channel (taken modulo 32) is on.
+    bool is_active(int channel) const noexcept;
+    // Switch one channel (modulo 32) on or off; on_activate follows when the mask changed.
+    void activate(int channel);
+    void deactivate(int channel);
+
+    // Bit p while the handler is bound to pane p (channel p).
     uint32_t active_mask = 0;
+
+private:
+    void do_activate(int mask);
 };
 } // namespace ORVA

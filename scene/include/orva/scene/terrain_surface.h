@@ -22,6 +22,7 @@
 #include <oneapi/tbb/spin_rw_mutex.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace ORVA::detail
 {
@@ -219,12 +220,40 @@ public:
     void build(uint32_t level, uint32_t x, uint32_t y, detail::view_resources &resources);
 };
 
-// The road network of a tile, draped over an elevation surface (made by the road tile overlay).
+class drm_data;
+class gllayer_impl;
+class surface_elevation;
+
+// The road network of a tile: the links of its road tiles as line strips draped over an elevation
+// surface, each strip tagged with its link record and styled when drawn by the road layer. The
+// surface itself is flat at altitude 0. Built on the tile loader's road worker; the style hook and
+// draw_scale belong to the view's thread.
 class surface_drm final : public meshed_surface<surface_drm>
 {
 public:
+    // Copies the road tiles; the rectangle of the range with the radius rule at tangent altitude
+    // 100 and corner altitude 0.
+    surface_drm(const std::vector<intrusive_ptr<drm_data>> &road_tiles, const latlon_range &range);
+    ~surface_drm();
+
+    // Both 0: the surface is flat at altitude 0.
     double grid_height(int32_t row, int32_t column) const override;
     double ground_height(const latlon &position, int32_t flags) const override;
+
+    // Takes the road layer of the view's layer table and drapes every link that meets the
+    // rectangle over ground; sets the built flag.
+    bool build(detail::view_resources &resources);
+    // The group hook of the road strips: a tag 1..15 is a style code (5 to 8 draw with that style's
+    // line records), any other tag a link record, drawn by its style's plain bit and scale range.
+    static bool style_hook(detail::group_hook_record &record);
+    // The colour-only material of roads drawn without a road layer: opaque red.
+    static detail::material_state &default_material();
+
+    std::vector<intrusive_ptr<drm_data>> tiles;
+    intrusive_ptr<surface_elevation> ground;
+    intrusive_ptr<gllayer_impl> layer;
+    // The display scale of the current draw, set before the mesh is drawn.
+    double draw_scale = 0;
 };
 
 // The per-sample colour of the elevation legend.
@@ -316,6 +345,10 @@ double interpolate_dem_height(const intrusive_ptr<dem_data> *dem, const latlon *
 
 namespace detail
 {
+// interpolate_dem_height on a DEM known to be there: the drawn triangle's height under the
+// position plus the offset.
+double dem_surface_height(const dem_data &dem, const latlon &position, double offset);
+
 // Whether the segment s-e crosses the line a lat + b lon + c = 0 (or touches it at s, not at e).
 bool segment_crosses_line(const latlon &s, const latlon &e, const double line[3]);
 
