@@ -577,17 +577,7 @@ void glview_impl::draw_drag_arrow(detail::draw_context &context)
 
 void glview_impl::resize_guide_panels()
 {
-    const int w = std::clamp(int(client_rect.right - client_rect.left) - 30, 200, 400);
-    const int minimum = std::max(w * 3 / 4, 200);
-    for (int id = 0; id < 2; ++id)
-    {
-        auto *guide = dynamic_cast<detail::standin_panel *>(panels.find(id));
-        if (guide == nullptr || (guide->min_width == minimum && guide->max_width == w))
-            continue;
-        guide->min_width = minimum;
-        guide->max_width = w;
-        guide->layout_text();
-    }
+    detail::resize_guide_panels(panels, int(client_rect.right - client_rect.left));
     invalidate();
 }
 

@@ -283,8 +283,11 @@ bool glview_impl::apply_layout(int l)
         else
             panes[i].flags &= ~1u;
     }
-    if (auto *wide = dynamic_cast<detail::standin_panel *>(panels.find(18)))
-        wide->set_size((c.right - c.left) / 4, (c.bottom - c.top) / 4);
+    if (auto *wide = dynamic_cast<wide_map_panel *>(panels.find(18)))
+    {
+        wide->width = (c.right - c.left) / 4;
+        wide->height = (c.bottom - c.top) / 4;
+    }
     invalidate();
     return true;
 }

@@ -541,7 +541,7 @@ TEST_F(FrameTest, ResizingSetsTheGuideWidthsAndTheLayout)
         EXPECT_EQ(passed_count(platform::WM_SIZE), 1u);
         for (int id = 0; id < 2; ++id)
         {
-            auto *guide = dynamic_cast<detail::standin_panel *>(view->panels.find(id));
+            auto *guide = dynamic_cast<guide_panel *>(view->panels.find(id));
             ASSERT_NE(guide, nullptr);
             EXPECT_EQ(guide->min_width, c.minimum) << c.width;
             EXPECT_EQ(guide->max_width, c.wrap) << c.width;
