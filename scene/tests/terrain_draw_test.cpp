@@ -3,7 +3,6 @@
 // the side walls towards drawn neighbours with their render state, and the debug overlay.
 #include "gl_test_kit.h"
 #include "glview_impl.h"
-#include "standin_neighbours.h"
 #include "terrain_fixture.h"
 #include "view_test_world.h"
 
@@ -34,11 +33,9 @@ protected:
         view = intrusive_ptr<glview_impl>(new glview_impl(handlers));
         ASSERT_TRUE(view->initialize(window, datasets, nullptr, view3d_colors(), nullptr, nullptr));
         host->run();
-        pane_neighbour_source = nullptr;
     }
     void TearDown() override
     {
-        pane_neighbour_source = nullptr;
         if (view)
             view->shutdown();
         view = nullptr;
@@ -46,6 +43,25 @@ protected:
     }
 
     view_pane &pane() { return view->panes[0]; }
+    // Pane 0's level maps hold, drawn this frame, the neighbours of the test tile whose edge bits
+    // (1 north, 2 west, 4 east, 8 south) are in the mask, and nothing else.
+    void set_neighbours(uint32_t mask)
+    {
+        view_pane &p = pane();
+        p.level_maps.assign(kLevel + 1, {});
+        p.frame_time = systime(int64_t(5000));
+        const int32_t edges[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+        for (int i = 0; i < 4; ++i)
+            if (mask & (1u << i))
+            {
+                const uint32_t x = kX + edges[i][0], y = kY + edges[i][1];
+                intrusive_ptr<terrain_tile> t(new terrain_tile);
+                t->elevation = make_surface(make_dem(tile_rectangle(kLevel, x, y), 5, 5,
+                                                     [](int, int) { return 0.0; }, datum_id(kLevel, x, y)));
+                t->last_drawn = p.frame_time;
+                p.level_maps[kLevel][detail::tile_key{p.selection, x, y}] = t;
+            }
+    }
     // Places pane 0's camera (kind 0 over ground, 2 the underground camera) at the eye, looking at
     // the target, and sets up GL for it.
     detail::camera_state &place(const latlon &eye, double height, const point_3<double> &target,
@@ -302,7 +318,7 @@ TEST_F(TerrainDraw, WallsTowardsDrawnNeighbours)
                  {"all four", 15, false}};
     for (const wall_case &k : cases)
     {
-        pane_neighbour_source = [&k](view_pane &, const datum_id &) { return k.mask; };
+        set_neighbours(k.mask);
         detail::camera_state &cam =
             place(c, -900, world(west_of.latitude, west_of.longitude, -900), up_at(c), 2);
         clear();
@@ -332,7 +348,7 @@ TEST_F(TerrainDraw, WallsTowardsDrawnNeighbours)
         float factor;
         bool blend;
     } states[] = {{0, 0.5f, false}, {1, 0.999f, true}, {1, 1.0f, false}};
-    pane_neighbour_source = [](view_pane &, const datum_id &) { return 2u; };
+    set_neighbours(2);
     for (const state_case &k : states)
     {
         o.wall_alpha_enabled = k.enabled;
