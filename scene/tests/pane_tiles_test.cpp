@@ -5,10 +5,12 @@
 
 #include "glview_impl.h"
 #include "terrain_fixture.h"
+#include "test_tiles.h"
 #include "view_test_world.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <tuple>
 
@@ -428,5 +430,69 @@ TEST_F(PaneTiles, DrapedRangeClearsTheTilesItMeets)
     }
     for (const auto &layer : b->draped)
         EXPECT_EQ(layer.revision, 3u);
+}
+} // namespace
+
+namespace
+{
+// The terrain height comes from the deepest level holding a tile under the position, with that
+// tile's longitude span as resolution; no tile gives 0 and 0.
+TEST_F(PaneTiles, TerrainHeightFromTheDeepestLoadedTile)
+{
+    const latlon p(0.3, 0.2);
+    int32_t x0 = 0, y0 = 0, x2 = 0, y2 = 0;
+    detail::tile_cell_of(p, 10, 5, x0, y0);
+    detail::tile_cell_of(p, 40, 20, x2, y2);
+    double resolution = -1;
+    EXPECT_EQ(pane.terrain_height(p, &resolution, 6), 0.0);
+    EXPECT_EQ(resolution, 0.0);
+
+    pane.level_maps[0][detail::tile_key{pane.selection, uint32_t(x0), uint32_t(y0)}] =
+        scene_test::make_test_tile(resources, 0, x0, y0, [](const latlon &) { return 40.0; });
+    EXPECT_DOUBLE_EQ(pane.terrain_height(p, &resolution, 6), 40.0);
+    EXPECT_NEAR(resolution, 2 * kPi / 10 * 9549.29658551372, 1e-6);
+
+    pane.level_maps[2][detail::tile_key{pane.selection, uint32_t(x2), uint32_t(y2)}] =
+        scene_test::make_test_tile(resources, 2, x2, y2, [](const latlon &) { return 250.0; });
+    EXPECT_DOUBLE_EQ(pane.terrain_height(p, &resolution, 6), 250.0);
+    EXPECT_NEAR(resolution, 2 * kPi / 40 * 9549.29658551372, 1e-6);
+    EXPECT_TRUE(requests.empty());
+}
+} // namespace
+
+namespace
+{
+class PaneTilesView : public scene_test::view_fixture
+{
+protected:
+    void SetUp() override
+    {
+        open(160, 120);
+        view = intrusive_ptr<glview_impl>(new glview_impl(handlers));
+        ASSERT_TRUE(view->initialize(window, datasets, nullptr, view3d_colors(), nullptr, nullptr));
+    }
+    void TearDown() override
+    {
+        if (view)
+            view->shutdown();
+        view = nullptr;
+        close();
+    }
+    intrusive_ptr<glview_impl> view;
+};
+
+// Initialisation loads the 50 root tiles; a purge after every use keeps only the root (0, 0).
+TEST_F(PaneTilesView, PurgeKeepsTheFirstRootTile)
+{
+    view_pane &p = view->panes[0];
+    ASSERT_EQ(p.level_maps.size(), 15u);
+    EXPECT_EQ(p.level_maps[0].size(), 50u);
+    p.level_maps[3][detail::tile_key{p.selection, 5, 5}] = new terrain_tile;
+    view->purge_tile_caches(p, systime(std::numeric_limits<int64_t>::max()));
+    ASSERT_EQ(p.level_maps[0].size(), 1u);
+    EXPECT_EQ(p.level_maps[0].begin()->first.x, 0u);
+    EXPECT_EQ(p.level_maps[0].begin()->first.y, 0u);
+    for (size_t level = 1; level < p.level_maps.size(); ++level)
+        EXPECT_TRUE(p.level_maps[level].empty()) << level;
 }
 } // namespace
