@@ -393,7 +393,11 @@ bool glview_impl::intersect(const point_3<double> &, const vector_3<double> &dir
     return false;
 }
 
-void glview_impl::invalidate_draped_range(const latlon_range &) {}
+void glview_impl::invalidate_draped_range(const latlon_range &range)
+{
+    for (view_pane &p : panes)
+        p.invalidate_draped_range(range);
+}
 
 void glview_impl::prefetch_tiles(const camera_pose &, int) {}
 

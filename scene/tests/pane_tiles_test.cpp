@@ -495,4 +495,20 @@ TEST_F(PaneTilesView, PurgeKeepsTheFirstRootTile)
     for (size_t level = 1; level < p.level_maps.size(); ++level)
         EXPECT_TRUE(p.level_maps[level].empty()) << level;
 }
+
+// Slot 66 empties the draped layers of the tiles meeting the range in every pane.
+TEST_F(PaneTilesView, DrapedRangeInEveryPane)
+{
+    for (view_pane &p : view->panes)
+        for (auto &[key, tile] : p.level_maps[0])
+            tile->draped[1].revision = 7;
+    const latlon_range root = terrain_test::tile_rectangle(0, 4, 2);
+    view->invalidate_draped_range(root);
+    for (view_pane &p : view->panes)
+        for (auto &[key, tile] : p.level_maps[0])
+        {
+            const bool meets = key.x >= 3 && key.x <= 5 && key.y >= 1 && key.y <= 3;
+            EXPECT_EQ(tile->draped[1].revision, meets ? 0u : 7u) << p.index << " " << key.x << " " << key.y;
+        }
+}
 } // namespace
