@@ -217,6 +217,8 @@ public:
     // The root loop of the frame preparation; returns nearest.
     double refine_roots(double nearest, int mode, detail::time_budget &budget, bool check_budget);
     bool refine_bowls(uint32_t level, uint32_t x, uint32_t y, bowl_entry &entry);
+    // Requests the tiles a camera at the target would need, leaving the pane's camera as it was.
+    void prefetch(const camera_pose &target);
     // Empties the draped-shape layers of every tile whose rectangle meets the range.
     void invalidate_draped_range(const latlon_range &range);
     // Bit i of mask: the neighbour across edge i ((x, y - 1), (x - 1, y), (x + 1, y), (x, y + 1)),

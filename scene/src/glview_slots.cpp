@@ -399,7 +399,11 @@ void glview_impl::invalidate_draped_range(const latlon_range &range)
         p.invalidate_draped_range(range);
 }
 
-void glview_impl::prefetch_tiles(const camera_pose &, int) {}
+void glview_impl::prefetch_tiles(const camera_pose &target, int pane)
+{
+    if (window != nullptr && pane >= 0 && pane < 5)
+        panes[pane].prefetch(target);
+}
 
 // --- texts, panels, clocks and status positions (built with the view options) ---
 

@@ -374,6 +374,28 @@ bool view_pane::prepare_frame(detail::pane_frame &frame, const platform::RECT &p
     return true;
 }
 
+void view_pane::prefetch(const camera_pose &target)
+{
+    if (!has_cameras())
+        return;
+    // A camera of the same kind and pose, moved to the target at once: the requests stay queued in
+    // the loader, so the tiles are there when the pane's own camera arrives.
+    detail::camera_state *own = camera;
+    detail::camera_state temporary;
+    temporary.attach(this);
+    temporary.select_camera(own->camera_kind);
+    temporary.pose = own->pose;
+    temporary.frame_pose = own->frame_pose;
+    camera = &temporary;
+    temporary.camera().move_to(temporary, target, false, true, 1000, true);
+    const int viewport_record[4] = {viewport.left, viewport.top, viewport.right, viewport.bottom};
+    const int window_rect[4] = {rect.left, rect.top, rect.right, rect.bottom};
+    temporary.camera().prepare_frame(temporary, viewport_record, window_rect);
+    detail::time_budget budget{0, 0, 0};
+    refine_roots(temporary.near_distance, 2, budget, false);
+    camera = own;
+}
+
 void view_pane::invalidate_draped_range(const latlon_range &range)
 {
     for (detail::tile_map &map : *active_level_maps)

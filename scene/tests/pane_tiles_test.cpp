@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <tuple>
@@ -510,5 +511,44 @@ TEST_F(PaneTilesView, DrapedRangeInEveryPane)
             const bool meets = key.x >= 3 && key.x <= 5 && key.y >= 1 && key.y <= 3;
             EXPECT_EQ(tile->draped[1].revision, meets ? 0u : 7u) << p.index << " " << key.x << " " << key.y;
         }
+}
+
+// Slot 133 requests the tiles of the target pose; the pane keeps its camera and near distance.
+TEST_F(PaneTilesView, PrefetchQueuesTheTargetsTiles)
+{
+    view_pane &p = view->panes[0];
+    p.flags |= 1;
+    p.set_viewport_rect(platform::RECT{0, 0, 160, 120}, platform::RECT{0, 0, 160, 120});
+    datasets->dem_dataset()->add_metadata(scene_test::view_datasets::tile_set(1));
+    std::vector<std::array<uint32_t, 3>> asked;
+    view->tiles.source = [&](const tile_selection &, uint32_t level, uint32_t x, uint32_t y, int mode,
+                             uint8_t) -> intrusive_ptr<terrain_tile> {
+        EXPECT_EQ(mode, 2);
+        asked.push_back({level, x, y});
+        return scene_test::make_test_tile(view->resources, level, x, y, scene_test::flat_height);
+    };
+    const detail::camera_state *own = p.camera;
+    const camera_pose before = p.cam().pose;
+    const double near_before = p.cam().near_distance;
+    camera_pose target = before;
+    target.position = latlon(0.3, 0.2);
+    target.radius = kR + 500000;
+    target.tilt = 0;
+    view->prefetch_tiles(target, 0);
+    EXPECT_EQ(p.camera, own);
+    EXPECT_EQ(p.cam().pose.position.latitude, before.position.latitude);
+    EXPECT_EQ(p.cam().pose.radius, before.radius);
+    EXPECT_EQ(p.cam().near_distance, near_before);
+    // Levels 0 and 1: the root tiles near the target (the one under it among them) split, and
+    // their children are asked for; the roots were already loaded.
+    int32_t x = 0, y = 0;
+    detail::tile_cell_of(target.position, 10, 5, x, y);
+    const uint32_t cx = 2 * uint32_t(x), cy = 2 * uint32_t(y);
+    for (const std::array<uint32_t, 3> &child :
+         {std::array<uint32_t, 3>{1, cx, cy}, {1, cx + 1, cy}, {1, cx, cy + 1}, {1, cx + 1, cy + 1}})
+        EXPECT_NE(std::find(asked.begin(), asked.end(), child), asked.end()) << child[1] << "," << child[2];
+    for (const std::array<uint32_t, 3> &a : asked)
+        EXPECT_EQ(a[0], 1u);
+    EXPECT_LT(asked.size(), 200u); // not the whole level
 }
 } // namespace
