@@ -14,6 +14,7 @@ namespace ORVA
 class dataset_manager_interface;
 class terrain_tile;
 class bowel_mesh;
+struct tile_selection;
 
 namespace detail
 {
@@ -31,8 +32,10 @@ public:
     // Sizes the per-level caches.
     void set_level_count(uint32_t count);
     uint32_t level_count() const noexcept { return m_level_count; }
-    terrain_tile *get_tile(int category, uint32_t level, uint32_t x, uint32_t y);
-    bowel_mesh *get_bowl_mesh(uint32_t level, uint32_t x, uint32_t y);
+    // The tile of the key under the selection; mode 1 waits, 2 and 3 return at once.
+    intrusive_ptr<terrain_tile> get_tile(const tile_selection &selection, uint32_t level, uint32_t x, uint32_t y,
+                                         int mode, uint8_t flag);
+    intrusive_ptr<bowel_mesh> get_bowl_mesh(uint32_t level, uint32_t x, uint32_t y);
     void purge(const systime &time);
     void drop_stale();
     // Empty every level map of the elevation or the land-use cache.
@@ -40,8 +43,13 @@ public:
     void clear_landuse_cache();
 
     // What get_tile and get_bowl_mesh answer; none by default.
-    std::function<terrain_tile *(int, uint32_t, uint32_t, uint32_t)> source;
-    std::function<bowel_mesh *(uint32_t, uint32_t, uint32_t)> bowl_source;
+    std::function<intrusive_ptr<terrain_tile>(const tile_selection &, uint32_t, uint32_t, uint32_t, int, uint8_t)>
+        source;
+    std::function<intrusive_ptr<bowel_mesh>(uint32_t, uint32_t, uint32_t)> bowl_source;
+    // What every loader without a source of its own answers (tests install their tile source).
+    static std::function<intrusive_ptr<terrain_tile>(tile_loader &, const tile_selection &, uint32_t, uint32_t,
+                                                     uint32_t, int, uint8_t)>
+        default_source;
     bool incomplete = false;
     intrusive_ptr<dataset_manager_interface> *datasets;
     detail::view_resources *resources;

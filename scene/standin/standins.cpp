@@ -2,6 +2,7 @@
 #include "standin_effects.h"
 #include "standin_panels.h"
 #include "standin_tiles.h"
+#include "../src/level_maps.h"
 #include "standin_trace.h"
 
 #include <cstdio>
@@ -201,12 +202,19 @@ void tile_loader::set_level_count(uint32_t count)
     detail::standin_record("tiles.set_level_count " + std::to_string(count));
 }
 
-terrain_tile *tile_loader::get_tile(int category, uint32_t level, uint32_t x, uint32_t y)
+intrusive_ptr<terrain_tile> tile_loader::get_tile(const tile_selection &selection, uint32_t level, uint32_t x,
+                                                  uint32_t y, int mode, uint8_t flag)
 {
-    return source ? source(category, level, x, y) : nullptr;
+    if (source)
+        return source(selection, level, x, y, mode, flag);
+    return default_source ? default_source(*this, selection, level, x, y, mode, flag) : nullptr;
 }
 
-bowel_mesh *tile_loader::get_bowl_mesh(uint32_t level, uint32_t x, uint32_t y)
+std::function<intrusive_ptr<terrain_tile>(tile_loader &, const tile_selection &, uint32_t, uint32_t, uint32_t, int,
+                                          uint8_t)>
+    tile_loader::default_source;
+
+intrusive_ptr<bowel_mesh> tile_loader::get_bowl_mesh(uint32_t level, uint32_t x, uint32_t y)
 {
     return bowl_source ? bowl_source(level, x, y) : nullptr;
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -54,17 +56,22 @@ protected:
         const std::vector<std::string> calls = detail::standin_calls();
         return std::find(calls.begin(), calls.end(), call) != calls.end();
     }
-    // A marker in every pane's level maps, so that a clear of the tile caches shows.
+    // A marker tile in every pane's level maps, so that a clear of the tile caches shows (the
+    // root tiles come back when the levels are prepared again); the frames' purges keep it.
     void mark_tiles()
     {
+        marker->last_use = systime(std::numeric_limits<int64_t>::max());
         for (view_pane &p : view->panes)
-            p.level_maps.assign(1, &marker);
+        {
+            p.level_maps.resize(std::max<size_t>(p.level_maps.size(), 1));
+            p.level_maps[0][detail::tile_key{p.selection, 9999, 9999}] = marker;
+        }
     }
     int marked_panes() const
     {
         int n = 0;
         for (const view_pane &p : view->panes)
-            n += !p.level_maps.empty();
+            n += !p.level_maps.empty() && p.level_maps[0].count(detail::tile_key{p.selection, 9999, 9999}) != 0;
         return n;
     }
     int state_of(int id) const
@@ -79,7 +86,7 @@ protected:
     }
 
     intrusive_ptr<glview_impl> view;
-    int marker = 0;
+    intrusive_ptr<terrain_tile> marker{new terrain_tile};
 };
 } // namespace
 

@@ -1,0 +1,99 @@
+// The tiles a pane uses, one ordered map per quadtree level, and its bowl entries. Tiles are
+// counted atomically because the tile loader's threads hold them too; the maps themselves are
+// touched only on the view's thread.
+#pragma once
+
+#include <orva/geodata/intrusive_ptr.h>
+#include <orva/scene/terrain_surface.h>
+#include <orva/systime.h>
+
+#include "standin_tiles.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace ORVA
+{
+// One terrain tile of a pane: its elevation surface, the draped-shape layers built over it, and
+// the times the purge and the scene pass read.
+class terrain_tile final : public reference_counter_impl<terrain_tile>
+{
+public:
+    // A draped-shape layer: the list revision it was built for and its two entry lists.
+    struct draped_layer
+    {
+        uint32_t revision = 0;
+        std::vector<void *> entries[2];
+    };
+
+    terrain_tile() noexcept = default;
+    terrain_tile(const terrain_tile &) = delete;
+    terrain_tile &operator=(const terrain_tile &) = delete;
+
+    // Stamps the last-use time on the tile and everything it holds.
+    void touch(const systime &time);
+    // Empties the three draped-shape layers, so that the next scene pass rebuilds them.
+    void clear_draped_layers();
+
+    systime last_use{int64_t(0)};
+    // The frame time of the last frame that selected the tile for drawing.
+    systime last_drawn{int64_t(0)};
+    intrusive_ptr<surface_elevation> elevation;
+    draped_layer draped[3];
+};
+
+// A bowl mesh as a pane holds it, with the frame time that last selected it.
+struct bowl_entry final : reference_counter_impl<bowl_entry>
+{
+    systime last_use{int64_t(0)};
+    systime second_time{int64_t(0)};
+    systime last_drawn{int64_t(0)};
+    intrusive_ptr<bowel_mesh> mesh;
+};
+
+namespace detail
+{
+// A tile's key within its level: what the tile is made of, then its column and row.
+struct tile_key
+{
+    tile_selection selection;
+    uint32_t x = 0;
+    uint32_t y = 0;
+};
+
+// The selection's third value (vector layer and variant bits) unsigned first, then the first,
+// second, fourth, fifth and sixth, then x and y unsigned: the keys of one selection run by
+// column, then row.
+struct tile_key_less
+{
+    bool operator()(const tile_key &a, const tile_key &b) const noexcept;
+};
+
+using tile_map = std::map<tile_key, intrusive_ptr<terrain_tile>, tile_key_less>;
+using tile_level_maps = std::vector<tile_map>;
+// Per level, (x, y) to the bowl entry.
+using bowl_map = std::map<std::array<uint32_t, 2>, intrusive_ptr<bowl_entry>>;
+using bowl_level_maps = std::vector<bowl_map>;
+
+// Stores the tile under the key (dropping another tile stored there) with its last-use time now
+// and returns it; null when the level is beyond the maps.
+intrusive_ptr<terrain_tile> put_tile(tile_level_maps &maps, const tile_selection &selection, uint32_t level,
+                                     uint32_t x, uint32_t y, const intrusive_ptr<terrain_tile> &tile,
+                                     const systime &now);
+// The stored tile, its last-use time set to now; null for an absent key (nothing is inserted).
+intrusive_ptr<terrain_tile> find_tile(tile_level_maps &maps, const tile_selection &selection, uint32_t level,
+                                      uint32_t x, uint32_t y, const systime &now);
+
+// Calls f(level, key, tile) for the tiles drawn in the frame (last-drawn time not below it),
+// level by level and in key order.
+template <class F> void for_each_drawn(const tile_level_maps &maps, const systime &frame_time, F &&f)
+{
+    for (uint32_t level = 0; level < maps.size(); ++level)
+        for (const auto &[key, tile] : maps[level])
+            if (tile && int64_t(tile->last_drawn) >= int64_t(frame_time))
+                f(level, key, *tile);
+}
+} // namespace detail
+} // namespace ORVA
