@@ -200,10 +200,25 @@ bool headless_host::restore_procedure(HWND window)
     return record != nullptr && record->procedures.pop();
 }
 
+uint32_t headless_host::timer_period(HWND window, intptr_t id) const
+{
+    for (const timer &t : m_timers)
+        if (t.window == window && t.id == id)
+            return t.period;
+    return 0;
+}
+
+size_t headless_host::timer_set_count(intptr_t id) const
+{
+    const auto it = m_timer_sets.find(id);
+    return it != m_timer_sets.end() ? it->second : 0;
+}
+
 UINT_PTR headless_host::set_timer(HWND window, intptr_t id, uint32_t period_ms)
 {
     if (find(window) == nullptr)
         return 0;
+    ++m_timer_sets[id];
     // A timer that never waits would fire in every run for ever; the platform's floor is 10 ms.
     uint32_t period = std::max<uint32_t>(period_ms, 10);
     for (timer &t : m_timers)

@@ -553,6 +553,8 @@ public:
     image_buffer logo;
     int32_t logo_texture = -1;
     int32_t logo_color = 0;
+    // The animated shapes that run now; the shape animation timer runs while it is above 0.
+    uint32_t animated_shapes = 0;
 
 private:
     // Holders handed out by the slots that return a reference.

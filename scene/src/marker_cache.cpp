@@ -65,55 +65,107 @@ void cross(mono_canvas &dc, int32_t w, int32_t h, bool filled)
     dc.polygon(p, static_cast<int32_t>(sizeof p / sizeof p[0]));
 }
 
+// A run of pixels on one row, columns x0 to x1, in the background colour (outside the image: cut).
+void run(mono_canvas &dc, int32_t w, int32_t y, int32_t x0, int32_t x1)
+{
+    x0 = x0 < 0 ? 0 : x0;
+    x1 = x1 >= w ? w - 1 : x1;
+    if (x0 <= x1 && y >= 0)
+        solid(dc, x0, y, x1 + 1, y + 1);
+}
+
+// The triangle with its apex up, in strips two rows high starting at rows 1, 3, 5 ... while the
+// start row is below s - 1; strip k covers columns h - 1 - k to h + k (h = s / 2). The outline: the
+// two apex pixels, one column on each side of every strip and the whole bottom row.
 void triangle(mono_canvas &dc, int32_t w, int32_t h, bool filled)
 {
-    const int32_t left = (w - 1) / 2;
-    const int32_t right = w - 1 - left;
-    if (filled)
-    {
-        // Rows two pixels high, two pixels wider at each step down.
-        for (int32_t k = 0; 2 * k < h; ++k)
+    const int32_t s = w;
+    const int32_t half = s / 2;
+    for (int32_t k = 0, start = 1; start < s - 1 && start < h; ++k, start += 2)
+        for (int32_t y = start; y < start + 2 && y < h; ++y)
         {
-            const int32_t x0 = left - k < 0 ? 0 : left - k;
-            const int32_t x1 = right + k + 1 > w ? w : right + k + 1;
-            solid(dc, x0, 2 * k, x1, 2 * k + 2 > h ? h : 2 * k + 2);
+            if (filled)
+                run(dc, w, y, half - 1 - k, half + k);
+            else
+            {
+                run(dc, w, y, half - 2 - k, half - 2 - k);
+                run(dc, w, y, half + 1 + k, half + 1 + k);
+            }
         }
-        return;
+    if (!filled)
+    {
+        run(dc, w, 0, half - 1, half);
+        run(dc, w, h - 1, 0, w - 1);
     }
-    line(dc, left, 0, 0, h - 1);
-    line(dc, right, 0, w - 1, h - 1);
-    line(dc, 0, h - 1, w, h - 1);
-    line(dc, left, 0, right + 1, 0);
 }
 
+// The trapezoid with its narrow side up (q = s / 4): strips two rows high starting at rows q + 1,
+// q + 3 ... while the start row is below s - q - 4, strip k covering columns q - 1 - k to s - q + k,
+// then a single row one pixel wider on each side. The outline: the top edge on row q (columns q - 1
+// to s - q), one pixel outside the fill on each of its rows, and the whole row below the fill.
 void trapezoid(mono_canvas &dc, int32_t w, int32_t h, bool filled)
 {
-    const int32_t top = h / 4;
-    const int32_t inset = w / 4;
-    const POINT p[4] = {{inset, top}, {w - 1 - inset, top}, {w - 1, h - 1}, {0, h - 1}};
-    if (filled)
+    const int32_t s = w;
+    const int32_t q = s / 4;
+    int32_t k = 0;
+    int32_t y = q + 1;
+    const auto fill_row = [&](int32_t row, int32_t x0, int32_t x1)
     {
-        dc.set_pen(mono_canvas::pen_style::solid, kBlack);
-        dc.set_brush(mono_canvas::brush_style::solid, kBlack);
+        if (row >= h)
+            return;
+        if (filled)
+            run(dc, w, row, x0, x1);
+        else
+        {
+            run(dc, w, row, x0 - 1, x0 - 1);
+            run(dc, w, row, x1 + 1, x1 + 1);
+        }
+    };
+    for (; y < s - q - 4; ++k, y += 2)
+    {
+        fill_row(y, q - 1 - k, s - q + k);
+        fill_row(y + 1, q - 1 - k, s - q + k);
     }
-    dc.polygon(p, 4);
+    fill_row(y, q - 1 - k, s - q + k);
+    if (!filled)
+    {
+        run(dc, w, q, q - 1, s - q);
+        if (y + 1 < h)
+            run(dc, w, y + 1, 0, w - 1);
+    }
 }
 
+// The plus (h = s / 2): a one-pixel bar on row h - 1 (columns 1 to 2h - 3) and one on column h - 1
+// (rows 1 to 2h - 3); the outline is the contour one pixel outside the bars with three-pixel caps.
 void plus(mono_canvas &dc, int32_t w, int32_t h, bool filled)
 {
-    const int32_t cx = w / 2;
-    const int32_t cy = h / 2;
+    const int32_t half = w / 2;
+    const auto column = [&](int32_t x, int32_t y0, int32_t y1)
+    {
+        for (int32_t y = y0; y <= y1 && y < h; ++y)
+            run(dc, w, y, x, x);
+    };
     if (filled)
     {
-        solid(dc, cx, 0, cx + 1, h);
-        solid(dc, 0, cy, w, cy + 1);
+        run(dc, w, half - 1, 1, 2 * half - 3);
+        column(half - 1, 1, 2 * half - 3);
         return;
     }
-    const int32_t r = w - 1;
-    const int32_t b = h - 1;
-    const POINT p[12] = {{cx - 1, 0},  {cx + 1, 0},  {cx + 1, cy - 1}, {r, cy - 1}, {r, cy + 1}, {cx + 1, cy + 1},
-                         {cx + 1, b},  {cx - 1, b},  {cx - 1, cy + 1}, {0, cy + 1}, {0, cy - 1}, {cx - 1, cy - 1}};
-    dc.polygon(p, 12);
+    for (int32_t y : {half - 2, half})
+    {
+        run(dc, w, y, 1, half - 2);
+        run(dc, w, y, half, 2 * half - 3);
+    }
+    for (int32_t x : {half - 2, half})
+    {
+        column(x, 1, half - 2);
+        column(x, half, 2 * half - 3);
+    }
+    column(0, half - 2, half);
+    column(2 * half - 2, half - 2, half);
+    run(dc, w, 0, half - 2, half);
+    if (2 * half - 2 < h)
+        run(dc, w, 2 * half - 2, half - 2, half);
 }
 
 void diamond(mono_canvas &dc, int32_t w, int32_t h)
@@ -167,19 +219,11 @@ void paint(mono_canvas &dc, int type, bool filled, int32_t w, int32_t h, bool ow
         break;
     case 2:
     case 3:
-        ink_pen();
         triangle(dc, w, h, filled);
         break;
     case 4:
     case 5:
-        if (filled)
-            filled_tools();
-        else
-            outline_tools();
-        if (own_tools && filled)
-            trapezoid(dc, w, h, true);
-        else
-            trapezoid(dc, w, h, false);
+        trapezoid(dc, w, h, filled);
         break;
     case 6:
     case 8:
@@ -192,9 +236,6 @@ void paint(mono_canvas &dc, int type, bool filled, int32_t w, int32_t h, bool ow
             dc.ellipse(w / 4, h / 4, w - 1 - w / 4, h - 1 - h / 4);
         break;
     case 9:
-        ink_pen();
-        if (!filled)
-            outline_tools();
         plus(dc, w, h, filled);
         break;
     case 10:

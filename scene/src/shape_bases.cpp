@@ -1,14 +1,11 @@
-// The shape bases' counting and their default operations, and the mesh-sheet bases.
+// The shape bases' counting, the overlay shape base's default operations and the mesh-sheet bases.
+// The map shape base's own operations are with the shapes.
 #include <orva/scene/glshape.h>
 #include <orva/scene/mesh_sheet.h>
 #include <orva/scene/view3d.h>
 
 namespace ORVA
 {
-glshape_impl::~glshape_impl() = default;
-void glshape_impl::build_tile_overlay(detail::tile_overlay_context &) {}
-void glshape_impl::release_buffers() {}
-
 glshape2d_impl::~glshape2d_impl() = default;
 
 void intrusive_ptr_add_ref(glshape_impl *shape) noexcept

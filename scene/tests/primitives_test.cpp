@@ -425,7 +425,8 @@ TEST(MarkerCache, TwentyTwoBitmapsPerSizeWithTheirShapes)
             for (int row = 0; row < 12; ++row)
                 EXPECT_EQ(row_of(2 * pair + variant, row), row_of(2 * (pair + 1) + variant, 11 - row))
                     << "type " << pair << " variant " << variant << " row " << row;
-    // The apex of the triangle is at the top: its top row (last in the bitmap) is the narrowest.
+    // The apex of the triangle is at the top: its top filled row (image row 1, stored row 10; the
+    // fill's strips start at row 1, Part 14.110) is the narrowest.
     const auto width_of = [&](int index, int row) {
         int n = 0;
         for (unsigned char byte : row_of(index, row))
@@ -433,8 +434,8 @@ TEST(MarkerCache, TwentyTwoBitmapsPerSizeWithTheirShapes)
                 n += (byte >> bit) & 1;
         return n;
     };
-    EXPECT_LT(width_of(4, 11), width_of(4, 0));
-    EXPECT_GT(width_of(6, 11), width_of(6, 0)) << "type 3 points down";
+    EXPECT_LT(width_of(4, 10), width_of(4, 1));
+    EXPECT_GT(width_of(6, 10), width_of(6, 1)) << "type 3 points down";
     // The circle fills the box (0, 0) to (10, 10): stored row i is canvas row 11 - i.
     for (int index : {12, 16})
         for (int y = 0; y <= 10; ++y)

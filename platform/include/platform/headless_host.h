@@ -56,6 +56,10 @@ public:
     void advance(uint32_t milliseconds) noexcept { m_now += milliseconds; }
     void set_time(uint64_t milliseconds) noexcept { m_now = milliseconds; }
     bool paint_pending(HWND window) const;
+    // The period of a window's running timer (0 when it has none of that id), and how often any
+    // window set a timer of that id.
+    uint32_t timer_period(HWND window, intptr_t id) const;
+    size_t timer_set_count(intptr_t id) const;
     size_t pending_messages() const noexcept { return m_queue.size(); }
 
     void set_key_state(int virtual_key, bool down) { m_keys[virtual_key] = down; }
@@ -114,6 +118,7 @@ private:
     std::map<HWND, std::unique_ptr<window_record>> m_windows;
     std::deque<message> m_queue;
     std::vector<timer> m_timers;
+    std::map<intptr_t, size_t> m_timer_sets;
     std::map<int, bool> m_keys;
     std::map<system_metric, int> m_metrics;
     std::vector<command> m_commands;

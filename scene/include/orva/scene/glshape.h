@@ -11,6 +11,7 @@
 #include <orva/geometry/values.h>
 #include <orva/lock.h>
 #include <orva/scene/export.h>
+#include <orva/scene/view3d.h>
 
 #include <atomic>
 #include <cstdint>
@@ -164,6 +165,10 @@ private:
 };
 } // namespace detail
 
+// The base of every map shape's implementation. The flag byte (bits 0-1 render order, bit 2 a 3-D
+// shape drawn once per pane, bit 3 cached geometry kept per tile) is the index of the view's list
+// that holds the shape. Setters follow one change protocol: an equal value changes nothing; a new
+// one is stored, and a bound shape makes its list rebuild (cached shapes) and the view redraw.
 class ORVA_SCENE_EXPORT glshape_impl
 {
 public:
@@ -171,10 +176,37 @@ public:
     glshape_impl(const glshape_impl &) = delete;
     glshape_impl &operator=(const glshape_impl &) = delete;
 
+    // The flag byte of a shape of that render order (anything but 1 or 2 is 0), cached or not.
+    static uint8_t flag_byte(bool cached, int order) noexcept
+    {
+        return uint8_t((cached ? 8 : 0) | (order == 1 || order == 2 ? order : 0));
+    }
+
+    // Unlinks the shape from its view and redraws it.
     virtual ~glshape_impl();                                            // 0
     virtual void draw(detail::tile_overlay_context &context) = 0;       // 1
     virtual void build_tile_overlay(detail::tile_overlay_context &context); // 2
     virtual void release_buffers();                                     // 3
+    virtual void set_alpha(float alpha);                                // 4
+
+    bool cached() const noexcept { return (list_byte & 8) != 0; }
+    // Binds the shape to a view (or, with an empty one, unbinds it) and redraws; binding to the
+    // view it has makes a cached shape rebuild, and links it again when the view dropped it.
+    void set_view(const intrusive_ptr<view3d> &new_view);
+    // Step 4 of the change protocol: the list rebuilds (cached) and the view redraws.
+    void changed();
+    // The change protocol on one field (compared with ==, so a NaN is always a change).
+    template <class T, class V> bool change(T &field, const V &value)
+    {
+        if (field == value)
+            return true;
+        field = value;
+        changed();
+        return true;
+    }
+    bool set_color(const color_4<float> &c);
+    // Gives a highlight shape this shape's drawing properties and view, with colour c / 255.
+    void copy_style_to(glshape_impl &target, const color_4<uint8_t> &c);
 
     intrusive_ptr<view3d> view;
     float color[4] = {1, 1, 1, 1};
@@ -209,6 +241,38 @@ public:
     glshape2d_impl *list_next = nullptr;
     detail::shape_list<glshape2d_impl> *list_owner = nullptr;
     bool visible = true;
+};
+
+// The handle of a map shape: one counted reference to its implementation, empty after default
+// construction. Every member of an empty handle returns false (pane_mask -1).
+class ORVA_SCENE_EXPORT glshape
+{
+public:
+    glshape() noexcept;
+    glshape(const glshape &other) noexcept;
+    glshape(glshape &&other) noexcept;
+    glshape &operator=(const glshape &other) noexcept;
+    glshape &operator=(glshape &&other) noexcept;
+    ~glshape();
+
+    bool detach();
+    bool set_visible(bool visible);
+    bool is_visible() const;
+    bool set_color(const color_4<float> &c);
+    bool get_color(color_4<float> &c) const;
+    bool set_level(unsigned minimum, unsigned maximum);
+    bool set_floating_ratio(double ratio);
+    bool set_alpha(float alpha);
+    bool set_pane_mask(int mask);
+    int pane_mask() const;
+    // Draws this shape directly before other (an empty other: last); only within one list of one view.
+    bool modify_draw_order(const glshape &other);
+    bool modify_draw_order_bottom();
+
+    glshape_impl *impl() const noexcept { return m_impl.get(); }
+
+protected:
+    intrusive_ptr<glshape_impl> m_impl;
 };
 
 ORVA_SCENE_EXPORT void intrusive_ptr_add_ref(glshape_impl *shape) noexcept;

@@ -25,4 +25,29 @@ struct shape_fill_style
     color_4<uint8_t> colour{};
 };
 
+// The symbols of the screen-sized point markers: 0 to 10 draw, anything else draws nothing.
+enum point_marker_type : int32_t
+{
+    point_marker_square = 0,
+    point_marker_diagonal_cross = 1,
+    point_marker_triangle_up = 2,
+    point_marker_triangle_down = 3,
+    point_marker_trapezoid_up = 4,
+    point_marker_trapezoid_down = 5,
+    point_marker_circle = 6,
+    point_marker_crossed_square = 7,
+    point_marker_double_circle = 8,
+    point_marker_plus = 9,
+    point_marker_diamond = 10,
+};
+
+// A point marker's style, read and written whole: fill and outline colours, symbol, size in pixels.
+struct shape_marker_style
+{
+    color_4<float> fill{1, 1, 1, 1};
+    color_4<float> outline{0, 0, 0, 0};
+    int32_t type = point_marker_square;
+    int32_t size = 8;
+};
+
 } // namespace ORVA

@@ -1,0 +1,329 @@
+// The per-tile shape passes with counting shapes over synthetic tiles: level and range selection,
+// rebuilds only on list changes, the order of a pane's passes and the time budget.
+#include "counting_shape.h"
+#include "recording_view.h"
+
+#include <orva/geometry/earth_frame.h>
+
+#include "shape_tiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ORVA;
+using scene_test::counting_shape;
+
+namespace
+{
+// A flat tile of 0.1 rad side at the equator.
+detail::draped_tile make_tile(uint32_t level, double west, double size = 0.1)
+{
+    return scene_test::make_tile(level, {0, west, size, west + size});
+}
+
+class DrapingPasses : public scene_test::shape_view_fixture
+{
+protected:
+    detail::shape_list<glshape_impl> &list(int i) { return view->shape_lists[i]; }
+    detail::time_budget unlimited() const { return {0, 0, 0}; }
+};
+} // namespace
+
+TEST_F(DrapingPasses, LevelsRangesAndRebuilds)
+{
+    counting_shape ranged, touching, elsewhere, hidden, other_pane;
+    for (counting_shape *s : {&ranged, &touching, &elsewhere, &hidden, &other_pane})
+        ASSERT_TRUE(s->create(true, 0));
+    ASSERT_TRUE(ranged.set_level(3, 5));
+    ASSERT_TRUE(ranged.set_bounds(as_view(), {0.01, 0.01, 0.02, 0.02}));
+    // Bounds that touch only the east edge of the first tile (and the west edge of the second).
+    ASSERT_TRUE(touching.set_bounds(as_view(), {0.05, 0.1, 0.06, 0.1}));
+    ASSERT_TRUE(elsewhere.set_bounds(as_view(), {0.5, 0.5, 0.6, 0.6}));
+    ASSERT_TRUE(hidden.set_bounds(as_view(), {0.01, 0.01, 0.02, 0.02}));
+    ASSERT_TRUE(hidden.set_visible(false));
+    ASSERT_TRUE(other_pane.set_bounds(as_view(), {0.01, 0.01, 0.02, 0.02}));
+    ASSERT_TRUE(other_pane.set_pane_mask(1 << 4));
+
+    std::vector<detail::draped_tile> tiles;
+    for (uint32_t level = 0; level < 8; ++level)
+        tiles.push_back(make_tile(level, 0));
+    tiles.push_back(make_tile(4, 0.1));
+    tiles.push_back(make_tile(4, 0.2));
+    auto budget = unlimited();
+    for (auto &t : tiles)
+        detail::build_tile_overlays(t, 0, list(8), 0, *dc, budget);
+    EXPECT_EQ(ranged.get()->builds, (std::vector<uint32_t>{3, 4, 5}));
+    EXPECT_EQ(touching.get()->builds, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 4}));
+    EXPECT_TRUE(elsewhere.get()->builds.empty());
+    EXPECT_TRUE(hidden.get()->builds.empty());
+    EXPECT_TRUE(other_pane.get()->builds.empty());
+    EXPECT_EQ(tiles[0].slots[0].revision, list(8).revision);
+
+    // A second frame without change builds nothing.
+    for (auto &t : tiles)
+        detail::build_tile_overlays(t, 0, list(8), 0, *dc, budget);
+    EXPECT_EQ(touching.get()->builds.size(), 9u);
+
+    // A colour change of an uncached shape moves no cached list: nothing is rebuilt, it draws anew.
+    counting_shape loose;
+    ASSERT_TRUE(loose.create(false, 0));
+    ASSERT_TRUE(loose.set_bounds(as_view(), {0.01, 0.01, 0.02, 0.02}));
+    ASSERT_TRUE(loose.set_color({0, 1, 0, 1}));
+    for (auto &t : tiles)
+    {
+        detail::build_tile_overlays(t, 0, list(8), 0, *dc, budget);
+        detail::draw_tile_shapes(t, 0, list(0), *dc, budget);
+    }
+    EXPECT_EQ(touching.get()->builds.size(), 9u);
+    EXPECT_EQ(loose.get()->draws.size(), 8u);
+
+    // A change of a cached shape rebuilds its list on every tile.
+    ASSERT_TRUE(touching.set_color({0, 0, 1, 1}));
+    for (auto &t : tiles)
+        detail::build_tile_overlays(t, 0, list(8), 0, *dc, budget);
+    EXPECT_EQ(touching.get()->builds.size(), 18u);
+}
+
+TEST_F(DrapingPasses, OrderOfAPanesPasses)
+{
+    std::vector<std::string> log;
+    struct member
+    {
+        const char *name;
+        uint8_t byte;
+        int phase;
+        bool late;
+    };
+    const member members[] = {{"c1", 9, 2, true},  {"c0", 8, 1, true},  {"c2", 10, 2, true}, {"p3", 12, 1, false},
+                              {"u1", 1, -1, false}, {"u0", 0, -1, false}, {"u2", 2, -1, false}, {"s4", 4, -1, false},
+                              {"s6", 6, -1, false}};
+    std::vector<counting_shape> shapes(std::size(members));
+    std::vector<intrusive_ptr<scene_test::counting_primitive>> primitives;
+    for (size_t i = 0; i < std::size(members); ++i)
+    {
+        ASSERT_TRUE(shapes[i].create_with_byte(members[i].byte));
+        auto *impl = shapes[i].get();
+        impl->name = members[i].name;
+        impl->log = &log;
+        impl->entry_phase = members[i].phase;
+        impl->late = members[i].late;
+        primitives.push_back(new scene_test::counting_primitive);
+        primitives[i]->log = &log;
+        primitives[i]->name = std::string(members[i].name) + " entry";
+        impl->primitive = primitives[i].get();
+        ASSERT_TRUE(shapes[i].set_bounds(as_view(), {0.01, 0.01, 0.02, 0.02}));
+    }
+
+    detail::draped_tile tile = make_tile(2, 0);
+    detail::tile_overlay_slot pane_slot;
+    auto budget = unlimited();
+    detail::shape_pass_frame frame;
+    frame.lists = view->shape_lists;
+    frame.tiles = {&tile};
+    frame.pane = 0;
+    frame.pane_slot = &pane_slot;
+    frame.context = dc.get();
+    frame.budget = &budget;
+    frame.hook_data = &log;
+    frame.hook = [](void *data, int step) {
+        static_cast<std::vector<std::string> *>(data)->push_back("hook " + std::to_string(step));
+    };
+    detail::run_shape_passes(frame);
+    const std::vector<std::string> expected = {
+        "c1 build", "p3 build", "c0 build", "c2 build",
+        // opaque
+        "u1 draw pass 1", "p3 entry pass 1", "s4 draw pass 1", "c0 entry pass 1", "u0 draw pass 1", "hook 3",
+        // translucent (c0's entry is of the opaque phase; its late entry comes after list 0)
+        "u1 draw pass 2", "c1 entry pass 2", "c1 entry pass 2", "s4 draw pass 2", "u0 draw pass 2",
+        "c0 entry pass 2",
+        // single pass: the order-2 entry of phase 2 is drawn too
+        "s6 draw pass 0", "u2 draw pass 0", "c2 entry pass 0", "c2 entry pass 0", "hook 6"};
+    EXPECT_EQ(log, expected);
+
+    // Empty lists are skipped: with only list 0 left, nothing else is called.
+    log.clear();
+    for (size_t i = 0; i < shapes.size(); ++i)
+        if (members[i].byte != 0)
+            shapes[i].detach();
+    detail::run_shape_passes(frame);
+    EXPECT_EQ(log, (std::vector<std::string>{"u0 draw pass 1", "hook 3", "u0 draw pass 2", "hook 6"}));
+}
+
+TEST_F(DrapingPasses, SpentBudgetStopsEveryLaterCall)
+{
+    counting_shape s;
+    ASSERT_TRUE(s.create(false, 0));
+    ASSERT_TRUE(s.set_bounds(as_view(), {0, 0, 1, 1}));
+    std::vector<detail::draped_tile> tiles;
+    for (int i = 0; i < 4; ++i)
+        tiles.push_back(make_tile(1, 0.1 * i));
+    detail::time_budget budget{platform::GetTickCount(), 5, 0};
+    // The second tile's draw takes 6 ms of the host's clock.
+    s.get()->on_draw = [&] {
+        if (s.get()->draws.size() == 2)
+            host->advance(6);
+    };
+    for (auto &t : tiles)
+        detail::draw_tile_shapes(t, 0, list(0), *dc, budget);
+    EXPECT_EQ(s.get()->draws.size(), 2u);
+    EXPECT_TRUE(budget.expired);
+    // Once spent, it stays spent (also for the other passes).
+    host->set_time(0);
+    budget.start = 0;
+    detail::draw_tile_shapes(tiles[0], 0, list(0), *dc, budget);
+    detail::build_tile_overlays(tiles[0], 0, list(0), 0, *dc, budget);
+    EXPECT_EQ(s.get()->draws.size(), 2u);
+}
+
+TEST(DrapeSurface, HeightsAndGridCrossings)
+{
+    // Samples of the plane h = 100 + 2 i + 3 j (i columns, j rows) are reproduced exactly by the
+    // split-triangle interpolation, also outside the tile.
+    const latlon_range r{0.0, 0.0, 0.16, 0.16};
+    detail::tile_surface s(scene_test::make_dem(19, r, [](int i, int j) { return 100.0 + 2 * i + 3 * j; }), 5);
+    const double cell = 0.01;
+    for (const latlon p : {latlon(0.013, 0.071), latlon(0.15, 0.002), latlon(0.08, 0.08), latlon(0.2, -0.01)})
+        EXPECT_NEAR(s.height(p, 2.0), 100 + 2 * (p.longitude / cell + 1) + 3 * (p.latitude / cell + 1) + 2.0, 1e-6)
+            << p.latitude << " " << p.longitude;
+    // A missing corner reads as 0.
+    detail::tile_surface hole(scene_test::make_dem(19, r, [](int i, int j) { return i == 1 && j == 1 ? dem_no_data : 10.0; }), 5);
+    EXPECT_NEAR(hole.height({0, 0}, 0), 0.0, 1e-12);
+    EXPECT_NEAR(hole.height({0, 0.005}, 0), 5.0, 1e-9);
+
+    std::vector<latlonalt> out;
+    s.sample_line({0.005, 0.005}, {0.005, 0.035}, out, 1.0);
+    // Grid columns every 0.01 rad: crossings at 0.01, 0.02, 0.03 and the end.
+    ASSERT_EQ(out.size(), 4u);
+    for (size_t k = 0; k < 3; ++k)
+    {
+        EXPECT_NEAR(out[k].longitude, cell * double(k + 1), 1e-15);
+        EXPECT_EQ(out[k].altitude, s.height(out[k], 1.0));
+    }
+    EXPECT_EQ(out[3], latlonalt(0.005, 0.035, s.height({0.005, 0.035}, 1.0)));
+    s.sample_line({0.005, 0.005}, {0.005, 0.005}, out, 1.0);
+    EXPECT_TRUE(out.empty());
+    // Surface modes 2 and 5 carry no heights: the offset alone.
+    s.mode = 2;
+    s.sample_line({0.005, 0.005}, {0.025, 0.005}, out, 7.0);
+    EXPECT_EQ(out.size(), 3u);
+    for (const latlonalt &p : out)
+        EXPECT_EQ(p.altitude, 7.0);
+    // A NaN end ends at once with that end alone.
+    s.sample_line({0.005, 0.005}, {std::nan(""), 0.005}, out, 0);
+    EXPECT_EQ(out.size(), 1u);
+}
+
+namespace
+{
+// A data sheet of value column + 2 row and colour (column, row, 7, 255), counting its calls.
+struct test_sheet : detail::sheet_source
+{
+    bool empty() override { return false; }
+    bool textured(int) override { return false; }
+    bool meets(const latlon_range &) override { return true; }
+    bool prepare(uint32_t c, uint32_t r) override
+    {
+        ++prepares;
+        columns = c;
+        rows = r;
+        return true;
+    }
+    void set_point(uint32_t, uint32_t, const latlon &, double h) override
+    {
+        ++points;
+        last_height = h;
+    }
+    bool finalise(uint8_t a, uint8_t) override
+    {
+        option = a;
+        return true;
+    }
+    double value(uint32_t j, uint32_t i) override { return j + 2.0 * i; }
+    uint32_t color(uint32_t j, uint32_t i) override { return j | i << 8 | 7u << 16 | 255u << 24; }
+
+    int prepares = 0;
+    uint32_t columns = 0, rows = 0, points = 0;
+    double last_height = 0;
+    uint8_t option = 0;
+};
+} // namespace
+
+TEST(DataSheet, GridStripsAndRebuilds)
+{
+    EXPECT_EQ(detail::sheet_grid_of(23, 23).k, 3u);
+    EXPECT_EQ(detail::sheet_grid_of(19, 19).k, 4u);
+    EXPECT_EQ(detail::sheet_grid_of(80, 80).k, 1u);
+    EXPECT_EQ(detail::sheet_grid_of(65, 65).k, 1u);
+    EXPECT_EQ(detail::sheet_grid_of(60, 60).k, 1u);
+    EXPECT_EQ(detail::sheet_grid_of(59, 59).k, 2u);
+
+    const latlon_range r{0.1, 0.2, 0.2, 0.3};
+    detail::draped_tile tile = scene_test::make_tile(5, r, [](int, int) { return 50.0; }, 23);
+    tile.surface->height_factor = 2;
+    test_sheet source;
+    detail::sheet_pane pane;
+    pane.index = 1;
+    pane.flags = 4;
+    pane.sheet_revision = 9;
+    pane.source = &source;
+    pane.options[0] = 1;
+    detail::build_sheet_colored(tile, pane);
+    // k = 3: 60 x 60 quads, 61 x 61 points.
+    EXPECT_EQ(source.columns, 61u);
+    EXPECT_EQ(source.rows, 61u);
+    EXPECT_EQ(source.points, 61u * 61u);
+    EXPECT_NEAR(source.last_height, 50.0, 1e-9);
+    EXPECT_EQ(source.option, 1);
+    detail::tile_sheet_record &sheet = *tile.sheets[1];
+    EXPECT_EQ(sheet.revision, 9u);
+    const auto strips = scene_test::groups_of(sheet.colored);
+    ASSERT_EQ(strips.size(), 60u);
+    EXPECT_EQ(sheet.colored.vertex_count(), 61u * 61u);
+    for (const auto &s : strips)
+    {
+        EXPECT_EQ(s.mode, detail::mode_triangle_strip);
+        EXPECT_EQ(s.indices.size(), 2u * 61u);
+    }
+    // Strip 0 alternates row 1 and row 0; a vertex stands at its value x the height factor plus the lift.
+    EXPECT_EQ(strips[0].indices[0], 61u);
+    EXPECT_EQ(strips[0].indices[1], 0u);
+    const double lift = r.width() * detail::kFloatScalePerRadian;
+    const latlonalt v = scene_test::vertex_at(sheet.colored, 61 + 5, 16); // column 5, row 1
+    EXPECT_NEAR(v.altitude, (5 + 2.0) * 2 + lift, 0.05);
+    EXPECT_NEAR(v.longitude, r.west + 5 * r.width() / 60, 1e-8);
+    const auto *bytes = reinterpret_cast<const detail::vertex_c4ubf *>(sheet.colored.vertex_store.data());
+    EXPECT_EQ(bytes[61 + 5].color[0], 5);
+    EXPECT_EQ(bytes[61 + 5].color[1], 1);
+
+    // The same revision builds nothing; a new one builds again, without the option: own vertices.
+    detail::build_sheet_colored(tile, pane);
+    EXPECT_EQ(source.prepares, 1);
+    pane.sheet_revision = 10;
+    pane.options[0] = 0;
+    detail::build_sheet_colored(tile, pane);
+    EXPECT_EQ(source.prepares, 2);
+    EXPECT_EQ(sheet.colored.vertex_count(), 60u * 2u * 61u);
+    EXPECT_EQ(scene_test::groups_of(sheet.colored).size(), 60u);
+    // Flat surface modes put the values at the lift alone.
+    tile.surface->mode = 5;
+    pane.sheet_revision = 11;
+    detail::build_sheet_colored(tile, pane);
+    EXPECT_NEAR(scene_test::vertex_at(sheet.colored, 0, 16).altitude, lift, 0.05);
+    // The sheet flag off empties the record with revision 0.
+    pane.flags = 0;
+    detail::build_sheet_colored(tile, pane);
+    EXPECT_EQ(sheet.revision, 0u);
+    EXPECT_EQ(sheet.colored.vertex_count(), 0u);
+
+    // The textured form: normals of unit length, texture coordinates in 1.44e-4 rad.
+    pane.flags = 4;
+    pane.sheet_revision = 12;
+    pane.options[0] = 1;
+    detail::build_sheet_textured(tile, pane);
+    ASSERT_EQ(sheet.textured.vertex_count(), 61u * 61u);
+    const auto *t = reinterpret_cast<const detail::vertex_ntc4ubf *>(sheet.textured.vertex_store.data());
+    EXPECT_NEAR(std::hypot(t[70].normal[0], t[70].normal[1], t[70].normal[2]), 1.0, 1e-6);
+    EXPECT_NEAR(t[61 * 61 - 1].texcoord[0], r.width() / 1.44e-4, 1e-3);
+    EXPECT_NEAR(t[61 * 61 - 1].texcoord[1], r.height() / 1.44e-4, 1e-3);
+}
