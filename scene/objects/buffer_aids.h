@@ -1,5 +1,6 @@
 // The one-colour pass over a float vertex buffer: positions only, in the buffer's material (the
-// records' normals and colours unused), for the outlines and wire frames the 3-D shapes draw over their ordinary drawing.
+// records' normals and colours unused), for the outlines and wire frames the 3-D shapes draw over
+// their ordinary drawing.
 #pragma once
 
 #include <orva/scene/primitive_buffer.h>
