@@ -2,6 +2,7 @@
 // record store both shapes share, and the drawing of their leader lines.
 #pragma once
 
+#include <orva/scene/gls_bar.h>
 #include <orva/geometry/values.h>
 #include <orva/scene/glshape.h>
 #include <orva/scene/primitive_buffer.h>
@@ -9,54 +10,12 @@
 
 #include <cstdint>
 #include <list>
-#include <string>
 #include <vector>
 
 namespace ORVA::detail
 {
 struct tile_overlay_context;
 }
-
-namespace ORVA::glsBar
-{
-// A rectangle in window pixels relative to the anchor (x right, y down), before scaling.
-struct bar_item
-{
-    int32_t x0 = 0;
-    int32_t y0 = 0;
-    int32_t x1 = 0;
-    int32_t y1 = 0;
-    color_4<uint8_t> color{0, 0, 0, 0};
-};
-
-// A label at a pixel offset: h_align 1 centre, 2 right, else left; v_align 0 above the point,
-// 1 centred, else below. frame_color is the box behind the text (none with alpha 0).
-struct text_item
-{
-    int32_t x = 0;
-    int32_t y = 0;
-    std::wstring text;
-    font_type font = 0;
-    color_4<uint8_t> color{0, 0, 0, 0};
-    color_4<uint8_t> frame_color{0, 0, 0, 0};
-    int32_t h_align = 0;
-    int32_t v_align = 0;
-};
-
-// One anchor. With absolute the altitude is the anchor's; otherwise it is added to the tile's lift
-// and the terrain height. The decoration keeps its full pixel size up to the map scale
-// full_size_scale; the offsets are the leader line's end, pixels right of and below the anchor.
-template <class Item> struct bar_dataT
-{
-    latlon position{0, 0};
-    double altitude = 0;
-    bool absolute = false;
-    double full_size_scale = 0;
-    int32_t offset_x = 0;
-    int32_t offset_y = 0;
-    std::vector<Item> items;
-};
-} // namespace ORVA::glsBar
 
 namespace ORVA
 {
