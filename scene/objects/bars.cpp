@@ -12,6 +12,7 @@
 #include <orva/scene/camera.h>
 #include <orva/scene/draw_context.h>
 #include <orva/scene/glfont.h>
+#include <orva/scene/primitives.h>
 #include <orva/scene/view_geometry.h>
 
 #include <algorithm>
@@ -77,6 +78,58 @@ int32_t free_top(const std::vector<rect2i> &placed, int32_t t, int32_t u)
         }
     }
     return static_cast<int32_t>(best);
+}
+
+// A record's anchor in the overlay's pixels (y upwards), its window depth and its pixel scale.
+struct bar_anchor
+{
+    double x;
+    double y;
+    double depth;
+    double g;
+};
+
+// False for a record outside the tile.
+template <class Record>
+bool project_anchor(const tile_overlay_context &c, const Record &r, double floating_ratio, bar_anchor &out)
+{
+    if (!c.range.contains(r.position))
+        return false;
+    const draw_context &dc = *c.context;
+    const camera_state &cam = *dc.camera;
+    double altitude = r.altitude;
+    if (!r.absolute)
+    {
+        altitude += c.float_scale * floating_ratio;
+        if (c.surface && c.surface->has_heights())
+            altitude = c.surface->height(r.position, altitude);
+    }
+    vector_3<double> unit;
+    bl2g(r.position, unit);
+    const double radius = earth_radius + altitude;
+    const point_3<double> world{unit.x * radius, unit.y * radius, unit.z * radius};
+    const double w = std::hypot(world.x - cam.eye.x, world.y - cam.eye.y, world.z - cam.eye.z);
+    const point_3<double> win = cam.world_to_window.transform(world);
+    // Window pixels with y from the top of the viewport, turned into the overlay's y upwards
+    // (row Y from the top is GL row top - 1 - Y).
+    out.x = win.x - cam.window_rect[0] + cam.viewport[0];
+    out.y = cam.viewport[3] - 1 - (win.y - cam.window_rect[1]);
+    out.depth = -win.z;
+    out.g = bar_scale(dc.dpi, r.full_size_scale, w, dc.scale_factor);
+    return true;
+}
+
+// The leader from the anchor to its scaled offset, unless the style draws none or it has no length.
+template <class Record>
+void add_leader(static_primitive_buffer_vf &leaders, const shape_line_record &line, const Record &r,
+                const bar_anchor &a)
+{
+    const int32_t ox = bar_round(r.offset_x * a.g), oy = bar_round(r.offset_y * a.g);
+    if (line.style == line_none || (ox == 0 && oy == 0))
+        return;
+    vertex_f *v = leaders.add_vertices(2);
+    v[0] = {{float(a.x), float(a.y), float(a.depth)}};
+    v[1] = {{float(a.x + ox), float(a.y - oy), float(a.depth)}};
 }
 
 void fill_quad_state(render_state &s, const draw_context &c)
@@ -168,41 +221,17 @@ void gls_bar_impl::draw(detail::tile_overlay_context &c)
         return;
     draw_context &dc = *c.context;
     camera_state &cam = *dc.camera;
-    const int32_t ppi = dc.dpi;
     static_primitive_buffer_vf leaders;
     static_primitive_buffer_vc4ubf quads;
     try
     {
         for (const auto &r : records)
         {
-            if (!c.range.contains(r.position))
+            bar_anchor a;
+            if (!project_anchor(c, r, floating_ratio, a))
                 continue;
-            double altitude = r.altitude;
-            if (!r.absolute)
-            {
-                altitude += c.float_scale * floating_ratio;
-                if (c.surface && c.surface->has_heights())
-                    altitude = c.surface->height(r.position, altitude);
-            }
-            vector_3<double> unit;
-            bl2g(r.position, unit);
-            const double radius = earth_radius + altitude;
-            const point_3<double> world{unit.x * radius, unit.y * radius, unit.z * radius};
-            const double w = std::hypot(world.x - cam.eye.x, world.y - cam.eye.y, world.z - cam.eye.z);
-            const point_3<double> win = cam.world_to_window.transform(world);
-            // Window pixels with y from the top of the viewport, turned into the overlay's y upwards
-            // (row Y from the top is GL row top - 1 - Y).
-            const double x = win.x - cam.window_rect[0] + cam.viewport[0];
-            const double y = cam.viewport[3] - 1 - (win.y - cam.window_rect[1]);
-            const double depth = -win.z;
-            const double g = bar_scale(ppi, r.full_size_scale, w, dc.scale_factor);
-            const int32_t ox = bar_round(r.offset_x * g), oy = bar_round(r.offset_y * g);
-            if (line.style != line_none && (ox != 0 || oy != 0))
-            {
-                vertex_f *v = leaders.add_vertices(2);
-                v[0] = {{float(x), float(y), float(depth)}};
-                v[1] = {{float(x + ox), float(y - oy), float(depth)}};
-            }
+            const double x = a.x, y = a.y, depth = a.depth, g = a.g;
+            add_leader(leaders, line, r, a);
             for (const glsBar::bar_item &item : r.items)
             {
                 const int32_t x0 = bar_round(item.x0 * g), y0 = bar_round(item.y0 * g);
@@ -259,6 +288,89 @@ void gls_bar_impl::draw(detail::tile_overlay_context &c)
     }
     quads.state = nullptr;
     quads.material = nullptr;
+    dc.applied_state = 0;
+    dc.applied_material = 0;
+    end_ortho_overlay();
+    dc.origin = origin;
+}
+
+// --- gls_bar_text_impl ---
+
+void gls_bar_text_impl::draw(detail::tile_overlay_context &c)
+{
+    using namespace detail;
+    if (records.empty() || c.context == nullptr || c.context->camera == nullptr || c.context->resources == nullptr)
+        return;
+    draw_context &dc = *c.context;
+    camera_state &cam = *dc.camera;
+    view_resources &res = *dc.resources;
+    struct placed_label
+    {
+        const glsBar::text_item *item;
+        font_type font;
+        point_3<double> at;
+    };
+    static_primitive_buffer_vf leaders;
+    std::vector<placed_label> labels;
+    try
+    {
+        for (const auto &r : records)
+        {
+            bar_anchor a;
+            if (!project_anchor(c, r, floating_ratio, a))
+                continue;
+            add_leader(leaders, line, r, a);
+            for (const glsBar::text_item &l : r.items)
+            {
+                if (l.text.empty())
+                    continue;
+                const font_type f = shrink_font(l.font, a.g, dc.dpi);
+                if (f < 0)
+                    continue;
+                labels.push_back({&l, f,
+                                  point_3<double>{a.x + bar_round(l.x * a.g), a.y - bar_round(l.y * a.g), a.depth}});
+            }
+        }
+    }
+    catch (const std::bad_alloc &)
+    {
+        return;
+    }
+    if (labels.empty())
+        return;
+    const point_3<double> origin = dc.origin;
+    dc.origin = point_3<double>{0, 0, 0};
+    begin_ortho_overlay(cam);
+    draw_leader_lines(c, leaders);
+
+    render_state state(uncounted);
+    state.mask |= kStateDepthFunc | kStateBlendFunc;
+    state.enable_bits |= kCapDepthTest | kCapBlend;
+    state.disable_bits &= ~(kCapDepthTest | kCapBlend);
+    state.depth_func = cam.frame_pose.tilt >= kOverlayTilt ? kAlways : kLessOrEqual;
+    state.blend_src = kSrcAlpha;
+    state.blend_dst = kOneMinusSrcAlpha;
+    for (const placed_label &l : labels)
+    {
+        static_const_text_primitive text;
+        text.font = res.fonts[l.font].horizontal.sets[res.current_set & 1];
+        text.anchor = l.at;
+        text.frame_color = l.item->frame_color;
+        material_state colour(uncounted);
+        colour.mask |= kMaterialColor;
+        colour.color[0] = l.item->color.r / 255.0f;
+        colour.color[1] = l.item->color.g / 255.0f;
+        colour.color[2] = l.item->color.b / 255.0f;
+        colour.color[3] = l.item->color.a / 255.0f;
+        text.material = &colour;
+        text.state = &state;
+        text.chars = l.item->text.c_str();
+        text.count = l.item->text.size();
+        dc.applied_state = 0;
+        dc.applied_material = 0;
+        text.draw(dc);
+        text.destroy();
+    }
     dc.applied_state = 0;
     dc.applied_material = 0;
     end_ortho_overlay();

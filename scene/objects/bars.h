@@ -37,7 +37,6 @@ class gls_bar_text_impl : public gls_bar_implT<glsBar::bar_dataT<glsBar::text_it
 {
 public:
     gls_bar_text_impl() noexcept : gls_bar_implT(2) {}
-    // Labels are not drawn yet: the text drawing of the shape is still to come.
-    void draw(detail::tile_overlay_context &) override {}
+    void draw(detail::tile_overlay_context &c) override;
 };
 } // namespace ORVA

@@ -3,6 +3,7 @@
 // window's centre (40 pixels a metre, east to the right, north up).
 #include "gl_recorder.h"
 #include "gl_test_kit.h"
+#include "packaged_fonts.h"
 
 #include "objects/bars.h"
 #include "shapes/draping_passes.h"
@@ -277,4 +278,45 @@ TEST_F(Bars, OutlinesInTheGridColourAndLeaders)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     s.draw(tile(2));
     EXPECT_FALSE(green_near(win().read(), 80 + 50, 60));
+}
+
+TEST_F(Bars, LabelsAtTheirOffsetsAndShrunkAway)
+{
+    scene_test::use_packaged_fonts();
+    resources.build_fonts(96, 0);
+    gls_bar_text text;
+    ASSERT_TRUE(text.create());
+    auto &s = *static_cast<gls_bar_text_impl *>(text.impl());
+    glsBar::bar_dataT<glsBar::text_item> r;
+    r.absolute = true;
+    r.full_size_scale = 1000;
+    // Right of and above the anchor (no view: no layout, the offsets stand as given).
+    glsBar::text_item l = label(10, -30, 0, 0);
+    l.text = L"MMMM";
+    l.font = 6;
+    l.color = {255, 0, 0, 255};
+    r.items = {l, label(0, 0, 0, 0)};
+    r.items[1].text.clear();
+    ASSERT_TRUE(text.set_data(nullptr, {r}));
+
+    s.draw(tile(0));
+    scene_test::image img = win().read();
+    save(img, "_full");
+    int right_above = 0, elsewhere = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            if (img.at(x, y).r > 128 && img.at(x, y).g < 64)
+                (x >= 88 && y >= 60 ? right_above : elsewhere)++;
+    EXPECT_GT(right_above, 50) << "the label right of and above the anchor";
+    EXPECT_EQ(elsewhere, 0);
+
+    // 20 km away, G = 0.05: c = round(24 x 0.05) = 1, below half of type 0's 10 pixels: not drawn.
+    camera.eye = point_3<double>{earth_radius + 20000, 0, 0};
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    {
+        tile_overlay_context &c = tile(0);
+        scene_test::gl_recorder recorder;
+        s.draw(c);
+        EXPECT_TRUE(recorder.calls.empty()) << "no label left: nothing drawn";
+    }
 }
