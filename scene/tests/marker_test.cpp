@@ -337,7 +337,7 @@ std::string shown(const std::vector<std::string> &rows)
 }
 } // namespace
 
-// The images whose pixels Part 14.110's table fixes, bit for bit.
+// The images whose pixels the marker table fixes, bit for bit.
 TEST(MarkerImages, TablePicturesBitForBit)
 {
     const struct

@@ -426,7 +426,7 @@ TEST(MarkerCache, TwentyTwoBitmapsPerSizeWithTheirShapes)
                 EXPECT_EQ(row_of(2 * pair + variant, row), row_of(2 * (pair + 1) + variant, 11 - row))
                     << "type " << pair << " variant " << variant << " row " << row;
     // The apex of the triangle is at the top: its top filled row (image row 1, stored row 10; the
-    // fill's strips start at row 1, Part 14.110) is the narrowest.
+    // fill's strips start at row 1) is the narrowest.
     const auto width_of = [&](int index, int row) {
         int n = 0;
         for (unsigned char byte : row_of(index, row))
