@@ -7,9 +7,11 @@
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/camera.h>
 #include <orva/scene/draw_context.h>
+#include <orva/scene/primitives.h>
 #include <orva/xbuffer.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <new>
 
@@ -63,6 +65,65 @@ void gls_parts_plotter_impl::draw(detail::tile_overlay_context &c)
     }
     catch (const std::bad_alloc &)
     {
+    }
+    handler->end_plot();
+}
+
+void gls_icon_plotter_impl::draw(detail::tile_overlay_context &c)
+{
+    if (c.context == nullptr || handler == nullptr)
+        return;
+    detail::draw_context &dc = *c.context;
+    handler->begin_plot(c);
+    gls_icon_plotter::plot_request request;
+    const auto prepare = [&] {
+        request.draw = true;
+        if (dc.camera != nullptr)
+            request.eye = dc.camera->eye;
+        request.alpha = 1.0f;
+        request.picture = &picture;
+        request.always_visible = false;
+    };
+    prepare();
+    // White and opaque before the first icon of the frame.
+    if (!picture.empty())
+        std::memset(picture.pixels(), 0xFF, size_t(picture.scanline_bytes()) * uint32_t(std::abs(picture.bi()->biHeight)));
+    const float zoom = static_cast<float>(dc.dpi / 96.0);
+    while (handler->next_icon(request))
+    {
+        if (request.draw)
+        {
+            vector_3<double> unit;
+            bl2g(request.place, unit);
+            const double r = request.place.altitude + earth_radius;
+            const point_3<double> at{unit.x * r, unit.y * r, unit.z * r};
+            float fade = 1;
+            if (dc.camera != nullptr)
+            {
+                const point_3<double> &eye = dc.camera->eye;
+                fade = detail::plot_fade(std::hypot(at.x - eye.x, at.y - eye.y, at.z - eye.z), far_distance,
+                                         fade_length);
+            }
+            if (fade >= 0)
+            {
+                static_image_primitive icon;
+                icon.position = at;
+                icon.picture = picture;
+                icon.zoom_x = zoom;
+                icon.zoom_y = zoom;
+                if (!picture.empty())
+                {
+                    icon.offset_x = -float(picture.bi()->biWidth / 2);
+                    icon.offset_y = -float(std::abs(picture.bi()->biHeight) / 2);
+                }
+                const float a = std::clamp(fade * request.alpha, 0.0f, 1.0f);
+                icon.channel_scale[3] = static_cast<uint8_t>(a * 255.0f + 0.5f);
+                icon.always_shown = request.always_visible;
+                icon.draw(dc);
+                icon.destroy();
+            }
+        }
+        prepare();
     }
     handler->end_plot();
 }
@@ -154,6 +215,54 @@ bool gls_parts_plotter::clear()
         return false;
     p->models.clear();
     p->changed();
+    return true;
+}
+
+namespace
+{
+gls_icon_plotter_impl *icons_of(const intrusive_ptr<glshape_impl> &h) noexcept
+{
+    return static_cast<gls_icon_plotter_impl *>(h.get());
+}
+} // namespace
+
+bool gls_icon_plotter::create()
+{
+    return detail::create_shape<gls_icon_plotter_impl>(m_impl);
+}
+
+bool gls_icon_plotter::set_handler(const intrusive_ptr<view3d> &view, iplot_handler *handler, const size2i &size)
+{
+    gls_icon_plotter_impl *p = icons_of(m_impl);
+    if (p == nullptr)
+        return false;
+    p->set_view(view);
+    p->handler = handler;
+    p->picture_size = size;
+    image_buffer picture;
+    picture.create32(size);
+    p->picture = picture;
+    return true;
+}
+
+bool gls_icon_plotter::set_render_range(double far_distance, double fade_length)
+{
+    gls_icon_plotter_impl *p = icons_of(m_impl);
+    if (p == nullptr)
+        return false;
+    p->far_distance = far_distance;
+    p->fade_length = fade_length;
+    return true;
+}
+
+bool gls_icon_plotter::clear()
+{
+    gls_icon_plotter_impl *p = icons_of(m_impl);
+    if (p == nullptr)
+        return false;
+    p->picture = image_buffer();
+    if (p->view)
+        p->view->redraw();
     return true;
 }
 } // namespace ORVA

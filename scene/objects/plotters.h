@@ -25,4 +25,18 @@ public:
     double far_distance = 1000.0;
     double fade_length = 100.0;
 };
+
+// Drawn in the single pass of render order 2: list byte 6 (3-D, render order 2, not cached).
+class gls_icon_plotter_impl : public glshape_impl
+{
+public:
+    gls_icon_plotter_impl() noexcept : glshape_impl(6) {}
+    void draw(detail::tile_overlay_context &c) override;
+
+    gls_icon_plotter::iplot_handler *handler = nullptr;
+    double far_distance = 1000.0;
+    double fade_length = 100.0;
+    image_buffer picture;
+    size2i picture_size{0, 0};
+};
 } // namespace ORVA

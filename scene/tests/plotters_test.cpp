@@ -18,6 +18,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -218,4 +219,121 @@ TEST_F(Plotters, ModelsDrawWhereTheHandlerPlacesThem)
     EXPECT_TRUE(img.near(80 - 40, 60, kRed, 2)) << "west";
     EXPECT_FALSE(img.near(80, 60, kRed, 2));
     EXPECT_NEAR(img.count(kRed, 2), 2 * 20 * 20, 2 * 2 * 20 + 2);
+}
+
+namespace
+{
+// Paints an 8 x 8 red square into the middle of the picture for each of its places, and records what
+// every call found in the request before changing it.
+class icon_handler : public gls_icon_plotter::iplot_handler
+{
+public:
+    void begin_plot(tile_overlay_context &) override { calls += "begin "; }
+    bool next_icon(gls_icon_plotter::plot_request &request) override;
+    void end_plot() override { calls += "end"; }
+
+    struct icon
+    {
+        latlonalt place;
+        bool draw;
+        float alpha;
+    };
+    std::vector<icon> icons;
+    size_t next = 0;
+    std::string calls;
+    bool fresh_every_call = true;
+    bool white_at_first = false;
+};
+} // namespace
+
+bool icon_handler::next_icon(gls_icon_plotter::plot_request &request)
+{
+    calls += "icon ";
+    fresh_every_call = fresh_every_call && request.draw && request.alpha == 1.0f && !request.always_visible &&
+                       request.picture != nullptr;
+    if (next >= icons.size())
+        return false;
+    image_buffer &picture = *request.picture;
+    if (next == 0)
+    {
+        const unsigned char *p = picture.pixels();
+        white_at_first = std::all_of(p, p + 16 * 16 * 4, [](unsigned char b) { return b == 0xFF; });
+    }
+    unsigned char *px = picture.pixels();
+    for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 12; ++x)
+        {
+            unsigned char *q = px + y * picture.scanline_bytes() + 4 * x;
+            q[0] = 0;
+            q[1] = 0;
+            q[2] = 255;
+            q[3] = 255;
+        }
+    request.place = icons[next].place;
+    request.draw = icons[next].draw;
+    // Changes the plotter must undo before the next call.
+    request.alpha = icons[next].alpha;
+    request.always_visible = true;
+    ++next;
+    return true;
+}
+
+TEST_F(Plotters, IconsCentredOnTheirPlacesScaledByTheResolution)
+{
+    gls_icon_plotter p;
+    icon_handler h;
+    EXPECT_FALSE(p.set_handler(nullptr, &h, {16, 16}));
+    ASSERT_TRUE(p.create());
+    EXPECT_EQ(p.impl()->list_byte, 6);
+    ASSERT_TRUE(p.set_handler(nullptr, &h, {16, 16}));
+    auto &s = *static_cast<gls_icon_plotter_impl *>(p.impl());
+
+    // The centre of the window, a place refused by its draw flag, and one a metre north.
+    h.icons = {{latlonalt(0, 0, 0), true, 1}, {latlonalt(0, 1.0 / earth_radius, 0), false, 0.25f},
+               {latlonalt(1.0 / earth_radius, 0, 0), true, 1}};
+    {
+        tile_overlay_context &c = pane(0, false);
+        scene_test::gl_recorder recorder;
+        s.draw(c);
+        EXPECT_EQ(recorder.count("glDrawPixels"), 2u) << "the refused icon draws nothing";
+    }
+    EXPECT_EQ(h.calls, "begin icon icon icon icon end");
+    EXPECT_TRUE(h.fresh_every_call) << "draw true, alpha 1 and always visible false before every call";
+    EXPECT_TRUE(h.white_at_first);
+    scene_test::image img = win().read();
+    save(img, "_96");
+    EXPECT_TRUE(img.near(80, 60, kRed, 2));
+    EXPECT_TRUE(img.near(80 - 6, 60, rgba{255, 255, 255, 255}, 2)) << "the white rest of the picture";
+    EXPECT_TRUE(img.near(80, 60 + 40, kRed, 2)) << "the icon a metre north";
+    EXPECT_FALSE(img.near(80 + 40, 60, kRed, 2)) << "the refused one";
+    EXPECT_NEAR(img.count(kRed, 2), 2 * 8 * 8, 8);
+
+    // 144 dpi: one and a half times larger.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    h.icons = {{latlonalt(0, 0, 0), true, 1}};
+    h.next = 0;
+    tile_overlay_context &c = pane(0, false);
+    c.context->dpi = 144;
+    s.draw(c);
+    img = win().read();
+    save(img, "_144");
+    EXPECT_NEAR(img.count(kRed, 2), 12 * 12, 12);
+    EXPECT_TRUE(img.near(80 - 5, 60 - 5, kRed, 2));
+    EXPECT_TRUE(img.near(80 + 5, 60 + 5, kRed, 2));
+
+    // Beyond the far distance nothing reaches GL; no handler: no calls.
+    h.icons = {{latlonalt(0, 0, -2000), true, 1}};
+    h.next = 0;
+    {
+        tile_overlay_context &far = pane(0);
+        scene_test::gl_recorder recorder;
+        s.draw(far);
+        EXPECT_EQ(recorder.count("glDrawPixels"), 0u);
+    }
+    EXPECT_TRUE(p.clear());
+    EXPECT_TRUE(s.picture.empty());
+    h.calls.clear();
+    ASSERT_TRUE(p.set_handler(nullptr, nullptr, {16, 16}));
+    s.draw(pane(0));
+    EXPECT_EQ(h.calls, "");
 }
