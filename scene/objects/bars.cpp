@@ -266,15 +266,16 @@ void gls_bar_impl::draw(detail::tile_overlay_context &c)
     dc.applied_state = 0;
     dc.applied_material = 0;
     quads.draw(dc);
+    // Both live until the buffer lets go of them below.
+    render_state outline(uncounted);
+    material_state colour(uncounted);
     if (grid_color.a != 0)
     {
-        render_state outline(uncounted);
         fill_quad_state(outline, dc);
         outline.mask |= kStatePolygonModeFront | kStatePolygonModeBack | kStateLineWidth;
         outline.polygon_mode_front = kPolygonLine;
         outline.polygon_mode_back = kPolygonLine;
         outline.line_width = 1.0f;
-        material_state colour(uncounted);
         colour.mask |= kMaterialColor;
         colour.color[0] = grid_color.r / 255.0f;
         colour.color[1] = grid_color.g / 255.0f;

@@ -293,7 +293,7 @@ TEST_F(Bars, LabelsAtTheirOffsetsAndShrunkAway)
     // Right of and above the anchor (no view: no layout, the offsets stand as given).
     glsBar::text_item l = label(10, -30, 0, 0);
     l.text = L"MMMM";
-    l.font = 6;
+    l.font = 4;
     l.color = {255, 0, 0, 255};
     r.items = {l, label(0, 0, 0, 0)};
     r.items[1].text.clear();
@@ -310,7 +310,7 @@ TEST_F(Bars, LabelsAtTheirOffsetsAndShrunkAway)
     EXPECT_GT(right_above, 50) << "the label right of and above the anchor";
     EXPECT_EQ(elsewhere, 0);
 
-    // 20 km away, G = 0.05: c = round(24 x 0.05) = 1, below half of type 0's 10 pixels: not drawn.
+    // 20 km away, G = 0.05: c = round(18 x 0.05) = 1, below half of type 0's 10 pixels: not drawn.
     camera.eye = point_3<double>{earth_radius + 20000, 0, 0};
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     {
