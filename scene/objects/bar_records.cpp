@@ -19,14 +19,18 @@ constexpr uint8_t kLessOrEqual = 3;
 constexpr uint8_t kAlways = 7;
 } // namespace
 
+uint8_t overlay_depth_func(const draw_context &context) noexcept
+{
+    return context.camera != nullptr && context.camera->frame_pose.tilt >= kOverlayTilt ? kAlways : kLessOrEqual;
+}
+
 void fill_leader_state(render_state &s, const shape_line_record &line, const draw_context &context,
                        int32_t pixel_scale)
 {
     fill_line_state(s, line_pixels(line.width, pixel_scale), stipple_of_line_type(line.style), false);
     // The leaders write depth as the view does by default.
     s.mask &= ~kStateDepthMask;
-    const bool over_everything = context.camera != nullptr && context.camera->frame_pose.tilt >= kOverlayTilt;
-    s.depth_func = over_everything ? kAlways : kLessOrEqual;
+    s.depth_func = overlay_depth_func(context);
 }
 
 void draw_leader_lines(tile_overlay_context &c, static_primitive_buffer_vf &lines, const shape_line_record &line)

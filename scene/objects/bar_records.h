@@ -21,6 +21,9 @@ namespace ORVA
 {
 namespace detail
 {
+// The depth function of the screen-space decorations: always-pass from a pane tilt of pi/3 on,
+// less-or-equal below it and without a camera.
+uint8_t overlay_depth_func(const draw_context &context) noexcept;
 // The leader lines' render state: blending, depth test always-pass from a pane tilt of pi/3 on
 // (less-or-equal below it and without a camera), smoothing, the style's stipple with repeat =
 // width clamped to 1..256 (styles outside 1 to 4 solid), a negative width -w as w times the pixel

@@ -27,9 +27,6 @@ namespace detail
 {
 namespace
 {
-constexpr double kOverlayTilt = 1.0471975511965976;
-constexpr uint8_t kLessOrEqual = 3;
-constexpr uint8_t kAlways = 7;
 constexpr uint8_t kSrcAlpha = 4;
 constexpr uint8_t kOneMinusSrcAlpha = 5;
 constexpr uint8_t kSmooth = 1;
@@ -142,7 +139,7 @@ void fill_quad_state(render_state &s, const draw_context &c)
     // with the view's default back-face culling none would show.
     s.enable_bits &= ~kCapCullFace;
     s.disable_bits |= kCapCullFace;
-    s.depth_func = c.camera != nullptr && c.camera->frame_pose.tilt >= kOverlayTilt ? kAlways : kLessOrEqual;
+    s.depth_func = overlay_depth_func(c);
     s.blend_src = kSrcAlpha;
     s.blend_dst = kOneMinusSrcAlpha;
     s.polygon_offset_factor = 1.0f;
@@ -348,7 +345,7 @@ void gls_bar_text_impl::draw(detail::tile_overlay_context &c)
     state.mask |= kStateDepthFunc | kStateBlendFunc;
     state.enable_bits |= kCapDepthTest | kCapBlend;
     state.disable_bits &= ~(kCapDepthTest | kCapBlend);
-    state.depth_func = cam.frame_pose.tilt >= kOverlayTilt ? kAlways : kLessOrEqual;
+    state.depth_func = overlay_depth_func(dc);
     state.blend_src = kSrcAlpha;
     state.blend_dst = kOneMinusSrcAlpha;
     for (const placed_label &l : labels)
