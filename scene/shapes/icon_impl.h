@@ -4,6 +4,9 @@
 #include <orva/scene/gls_icon.h>
 #include <orva/scene/primitives.h>
 
+#include <string>
+#include <string_view>
+
 namespace ORVA
 {
 // Render order 2, never cached: the view draws icons per tile after the other shapes and the grid.
@@ -34,4 +37,16 @@ struct tile_overlay_context;
 // Metres above the sphere at which the icon's anchor stands in the tile: on the ground 0, floating
 // 5 x the float scale + 10; plus the terrain height unless the surface carries none.
 double icon_height(const gls_icon_impl &icon, const tile_overlay_context &c);
+// Bytes of the ANSI code page to wide text; false for a code page that cannot be read or bytes
+// that are not text in it, so nothing half-converted is stored.
+bool decode_ansi(std::string_view bytes, std::wstring &out);
+// The change protocol on a pair of fields: unchanged only when both are equal.
+template <class A, class B> void change_pair(glshape_impl &s, A &a, const A &new_a, B &b, const B &new_b)
+{
+    if (a == new_a && b == new_b)
+        return;
+    a = new_a;
+    b = new_b;
+    s.changed();
+}
 } // namespace ORVA::detail

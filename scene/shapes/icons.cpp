@@ -2,6 +2,8 @@
 // rectangle icons and the highlights.
 #include "shapes/icon_impl.h"
 
+#include "shapes/label_impl.h"
+
 #include "shapes/draping_passes.h"
 #include "shapes/shape_base.h"
 
@@ -49,19 +51,12 @@ bool one_pixel(const color_4<unsigned char> &colour, image_buffer &out)
 
 void set_scale_of(gls_icon_impl &s, float x, float y)
 {
-    if (s.scale_x == x && s.scale_y == y)
-        return;
-    s.scale_x = x;
-    s.scale_y = y;
-    s.changed();
+    change_pair(s, s.scale_x, x, s.scale_y, y);
 }
 
 void set_offset_of(gls_icon_impl &s, const point_2<float> &o)
 {
-    if (s.relative_offset.x == o.x && s.relative_offset.y == o.y)
-        return;
-    s.relative_offset = o;
-    s.changed();
+    change_pair(s, s.relative_offset.x, o.x, s.relative_offset.y, o.y);
 }
 
 // The offset and scale that make the one-pixel picture span w x h pixels with its lower left
@@ -91,8 +86,9 @@ bool store_caption(gls_icon_impl &s, const intrusive_ptr<view3d> &view, const wc
     return true;
 }
 
-// Bytes of the ANSI code page to wide text; false for a code page that cannot be read or bytes
-// that are not text in it (they would come out as U+FFFD), so nothing half-converted is stored.
+} // namespace
+
+// Ill-formed bytes come out of the decoder as U+FFFD.
 bool decode_ansi(std::string_view bytes, std::wstring &out)
 {
     if (!platform::append_decoded(platform::CP_ACP, bytes, out))
@@ -110,14 +106,6 @@ bool decode_ansi(std::string_view bytes, std::wstring &out)
         ++written;
     return written == replaced;
 }
-
-// The view's label font of the current set: the horizontal font of type 2, or its fat form.
-glfont_impl *label_font(view_resources &r, bool fat)
-{
-    font_row &row = fat ? r.alt_fonts[2] : r.fonts[2];
-    return row.horizontal.sets[r.current_set & 1].get();
-}
-} // namespace
 
 double icon_height(const gls_icon_impl &icon, const tile_overlay_context &c)
 {
@@ -172,7 +160,7 @@ void gls_icon_impl::draw(tile_overlay_context &c)
     if (count == 0 || dc.resources == nullptr)
         return;
     view_resources &r = *dc.resources;
-    glfont_impl *font = label_font(r, false);
+    glfont_impl *font = label_font(r, 2, false, false);
     if (font == nullptr)
         return;
     const wchar_t *text = reinterpret_cast<const wchar_t *>(caption.text.data());
@@ -188,7 +176,7 @@ void gls_icon_impl::draw(tile_overlay_context &c)
     caption.state = &r.overlay_text_state;
     if (back_color.a != 0)
     {
-        glfont_impl *fat = label_font(r, true);
+        glfont_impl *fat = label_font(r, 2, false, true);
         if (fat != nullptr)
         {
             std::memcpy(material.color, &back_color.r, sizeof material.color);

@@ -5,6 +5,7 @@
 #include "recording_view.h"
 #include "shape_tiles.h"
 #include "shapes/icon_impl.h"
+#include "shapes/label_impl.h"
 #include "shapes/marker_impl.h"
 #include "shapes/polygon_impl.h"
 
@@ -569,4 +570,62 @@ TEST_F(ShapeRender, RectangleIconsAndPointHighlightsFillTheirPixels)
     EXPECT_EQ(w.width(), 6);
     EXPECT_LE(std::abs((w.x0 + w.x1) / 2 - px), 1);
     EXPECT_LE(std::abs((w.y0 + w.y1) / 2 - py), 1);
+}
+
+TEST_F(ShapeRender, LabelGlyphsOverTheirHaloAtTheAnchor)
+{
+    gls_text label;
+    ASSERT_TRUE(label.create());
+    const wchar_t *text = L"Kobe";
+    ASSERT_TRUE(label.set_text(as_view(), kIconPoint, text));
+    const auto [px, py] = pixel(kIconPoint);
+    image img = draw();
+    // Aligned left and bottom without offset: the font's cell starts at the anchor's pixel.
+    glfont_impl *font = view->resources.fonts[2].horizontal.sets[0].get();
+    ASSERT_NE(font, nullptr);
+    const rect2i cell = font->get_bounds(text);
+    const pixel_box ink = box_of(img, kWhite, 60);
+    ASSERT_GT(ink.count, 0);
+    EXPECT_NEAR(ink.x0, px + std::min(cell.left, cell.right), 1);
+    EXPECT_GE(ink.y0, py + std::min(cell.top, cell.bottom));
+    EXPECT_LE(ink.y1, py + std::max(cell.top, cell.bottom) - 1);
+    EXPECT_EQ(box_of(img, kBlack, 40).count, 0);
+    // Back alpha 0: no halo, though the fat font exists.
+    ASSERT_NE(view->resources.alt_fonts[2].horizontal.sets[0].get(), nullptr);
+    ASSERT_TRUE(label.set_color({1, 1, 1, 1}, {0, 0, 0, 0}));
+    EXPECT_EQ(box_of(draw(), kBlack, 40).count, 0);
+    // An opaque black back colour: the halo around and under the glyphs, which stay on top.
+    ASSERT_TRUE(label.set_back_color({0, 0, 0, 1}));
+    img = draw();
+    save(img);
+    const pixel_box halo = box_of(img, kBlack, 40);
+    ASSERT_GT(halo.count, 0);
+    EXPECT_LE(halo.x0, ink.x0);
+    EXPECT_GE(halo.x1, ink.x1);
+    EXPECT_NEAR(box_of(img, kWhite, 60).count, ink.count, ink.count / 4);
+
+    // Right and top aligned: the cell's right edge and top meet the anchor.
+    ASSERT_TRUE(label.set_back_color({0, 0, 0, 0}));
+    ASSERT_TRUE(label.set_align(gls_text_halign_right, gls_text_valign_top));
+    img = draw();
+    save(img, ".right_top");
+    const pixel_box moved = box_of(img, kWhite, 60);
+    EXPECT_EQ(moved.x0, ink.x0 - (std::max(cell.left, cell.right) - std::min(cell.left, cell.right)));
+    EXPECT_EQ(moved.y0, ink.y0 - (std::max(cell.top, cell.bottom) - std::min(cell.top, cell.bottom)));
+}
+
+TEST_F(ShapeRender, LabelOnTheEastEdgeBelongsToTheNextTile)
+{
+    gls_text east, west;
+    ASSERT_TRUE(east.create());
+    ASSERT_TRUE(west.create());
+    ASSERT_TRUE(east.set_text(as_view(), latlon(kIconPoint.latitude, kTile.east), L"East"));
+    EXPECT_EQ(box_of(draw(), kWhite, 60).count, 0);
+    // The west edge is the tile's own.
+    ASSERT_TRUE(west.set_text(as_view(), latlon(kIconPoint.latitude, kTile.west), L"West"));
+    const image img = draw();
+    save(img);
+    const pixel_box ink = box_of(img, kWhite, 60);
+    EXPECT_GT(ink.count, 0);
+    EXPECT_NEAR(ink.x0, pixel(latlon(kIconPoint.latitude, kTile.west)).first, 1);
 }
