@@ -1,5 +1,6 @@
 // The vector tile: its build from the kernel's object records, the builds of single objects, the
 // group callbacks that style the line and building buffers, and the layout of names.
+#include "line_stipple.h"
 #include "vector_triangulation.h"
 
 #include "../shapes/draping.h"
@@ -123,22 +124,6 @@ void set_color(detail::material_state &m, const color_4<uint8_t> &c, double fade
     m.color[3] = static_cast<float>(c.a / 255.0 * fade);
 }
 
-uint16_t stipple_of(int32_t line_type) noexcept
-{
-    switch (line_type)
-    {
-    case 1:
-        return 0xEEEE;
-    case 2:
-        return 0xAAAA;
-    case 3:
-        return 0xEB5A;
-    case 4:
-        return 0xEAEA;
-    default:
-        return 0xFFFF;
-    }
-}
 } // namespace
 
 namespace detail
@@ -591,7 +576,7 @@ bool vector_tile::line_style(detail::group_hook_record &record)
         const uint32_t width = own.width >= 1 && own.width <= 5 ? own.width : 1;
         state.line_width = static_cast<float>(width);
         state.line_stipple_factor = static_cast<int16_t>(width);
-        state.line_stipple_pattern = stipple_of(own.style);
+        state.line_stipple_pattern = detail::stipple_of_line_type(own.style);
         state.mask |= detail::kStateLineStipple | detail::kStateLineWidth;
         state.enable_bits |= detail::kCapLineStipple;
         state.disable_bits &= ~detail::kCapLineStipple;
