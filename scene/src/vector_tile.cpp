@@ -1,6 +1,7 @@
 // The vector tile: its build from the kernel's object records, the builds of single objects, the
 // group callbacks that style the line and building buffers, and the layout of names.
 #include "line_stipple.h"
+#include "glview_impl.h"
 #include "vector_triangulation.h"
 
 #include "../shapes/draping.h"
@@ -11,6 +12,7 @@
 #include <orva/lock.h>
 #include <orva/scene/draw_context.h>
 #include <orva/scene/layer_style.h>
+#include <orva/scene/mesh_sheet.h>
 #include <orva/scene/terrain_surface.h>
 #include <orva/scene/vector_tile.h>
 #include <orva/scene/view_resources.h>
@@ -668,4 +670,183 @@ void vector_tile::layout_name(vector_name_record &r, uint8_t alignment) noexcept
         tx += m;
     }
 }
+
+int32_t vector_tile::category() const noexcept
+{
+    return data && data->metadata() ? int32_t(data->metadata()->category_id()) : 0;
+}
+
+uint32_t vector_tile::level() const noexcept
+{
+    return data && data->metadata() ? data->metadata()->level() : 0;
+}
+
+namespace
+{
+// The smallest distance from p to the visible segments of a point list (closed: with the closing
+// segment); the largest double when none is visible.
+double outline_distance(const latlon &p, const point_list &list, bool closed)
+{
+    double best = std::numeric_limits<double>::max();
+    const size_t n = list.points.size();
+    for (size_t k = 0; k + 1 < n || (closed && k + 1 == n && n >= 2); ++k)
+    {
+        if (list.flags != nullptr && list.flags[k] == 0)
+            continue;
+        best = std::min(best, detail::segment_distance(p, list.points[k], list.points[(k + 1) % n]));
+    }
+    return best;
+}
+
+void add_entry(std::vector<detail::vector_feature_entry> &entries, const detail::vector_feature_entry &e)
+{
+    for (const detail::vector_feature_entry &o : entries)
+        if (o.category == e.category && o.level == e.level && o.id == e.id)
+            return;
+    entries.push_back(e);
+}
+} // namespace
+
+void vector_tile::hittest(detail::vector_feature_query &query) const
+{
+    if (!built || !layer || !data || !surface || !surface->dem || query.entries == nullptr)
+        return;
+    if (query.layer_filter != -1 && query.layer_filter != category())
+        return;
+    const dem_header D = surface->dem->cheader();
+    const latlon_range range(D.south, D.west, D.north, D.east);
+    double scale = (D.east - D.west) * 30000.0 / kPi;
+    if (query.camera != nullptr)
+        scale = std::max(scale, surface->eye_distance(*query.camera) * query.pixel_size);
+    const latlon &p = query.position;
+    if (range.contains_close(p))
+    {
+        for (const vobj_header *h = data->begin(), *last = data->end(); h < last; h = h->next())
+        {
+            const uint16_t type = h->type();
+            if (type == 6 || type == 8 || h->flags() >= kHidden)
+                continue;
+            const detail::style_record *style = style_of(*h);
+            if (style == nullptr || !variant_matches(*style, variant) || !in_display_range(*style, scale) ||
+                !h->bounds().intersects_close(range))
+                continue;
+            const latlon_range b = h->bounds();
+            if (!latlon_range(b.south - query.radius, b.west - query.radius, b.north + query.radius,
+                              b.east + query.radius)
+                     .contains_close(p))
+                continue;
+            const uint64_t at = h->data_offset(), end = piece_end(*h);
+            const int32_t line_type =
+                (h->flags() & vobj_header::flag_line_style) != 0 ? h->line_style().style : style->line_type;
+            double distance = std::numeric_limits<double>::max();
+            point_list list;
+            if (type == 1 || type == 2)
+            {
+                if (line_type != int32_t(kNoLine) && read_points(*h, at, end, list))
+                    distance = outline_distance(p, list, type == 2);
+            }
+            else if (type == 3 || type == 5 || (type == 4 && (variant & 2) == 0))
+            {
+                const uint64_t prefix = type == 4 ? 4 : type == 5 ? 16 : 0;
+                if (at <= end && end - at >= prefix && read_points(*h, at + prefix, end, list) &&
+                    !list.points.empty())
+                {
+                    const int32_t fill_type = (h->flags() & vobj_header::flag_fill_style) != 0
+                                                  ? h->fill_style().kind
+                                                  : int32_t(style->fill_type);
+                    if (fill_type != kNoFill)
+                    {
+                        if (detail::point_in_ring(p, list.points.data(), list.points.size()))
+                            distance = -1;
+                    }
+                    else
+                        distance = outline_distance(p, list, true);
+                }
+            }
+            if (distance > -2 && distance <= query.radius)
+                add_entry(*query.entries, {type, distance, category(), level(), h->id()});
+        }
+    }
+    for (const vector_name_record &n : names)
+        if (const vobj_header *h = hit_name(n, query))
+            add_entry(*query.entries, {h->type(), -1, category(), level(), h->id()});
+}
+
+const vobj_header *vector_tile::hit_name(const vector_name_record &record,
+                                         const detail::vector_feature_query &query) const
+{
+    const vobj_header *h = object_at(record.object_offset);
+    const detail::style_record *style = h != nullptr ? style_of(*h) : nullptr;
+    if (style == nullptr || h->flags() >= kHidden || !variant_matches(*style, variant) || query.camera == nullptr ||
+        !record.font)
+        return nullptr;
+    const detail::camera_state &camera = *query.camera;
+    const point_3<double> &q = record.position;
+    const vector_3<double> to{q.x - camera.eye.x, q.y - camera.eye.y, q.z - camera.eye.z};
+    const double d = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z) * query.pixel_size;
+    if (!in_display_range(*style, d) || to.x * q.x + to.y * q.y + to.z * q.z >= 0 || camera.frustum.outside(q, 0))
+        return nullptr;
+    const point_3<double> w = camera.world_to_window.transform(q);
+    const double tx = record.text_offset[0] - 1 + w.x, ty = w.y - record.text_offset[1] - 1;
+    const double px = query.x, py = query.y;
+    if (record.text_bounds[0] + tx <= px && px <= record.text_bounds[2] + tx && ty - record.text_bounds[3] <= py &&
+        py <= ty - record.text_bounds[1])
+        return h;
+    return nullptr;
+}
+
+namespace detail
+{
+int depth_class(double mean) noexcept
+{
+    return mean <= 0.5 ? 1 : mean <= 1 ? 2 : mean <= 2 ? 3 : mean <= 5 ? 4 : 5;
+}
+
+void update_tile(vector_tile &tile, const view_pane &pane, const view_resources &resources, mesh_sheet_data *sheet)
+{
+    if ((resources.options.flags & 0x2000u) == 0 || (tile.variant & 2) == 0)
+    {
+        tile.object_colors.clear();
+        return;
+    }
+    if (int32_t(pane.binding_revision) == tile.source_revision)
+        return;
+    tile.object_colors.clear();
+    tile.source_revision = int32_t(pane.binding_revision);
+    mesh_sheet_handler *handler = pane.binding.get();
+    if (handler == nullptr || handler->is_empty() || sheet == nullptr || sheet->is_empty() || !tile.data ||
+        !tile.surface || !tile.surface->dem)
+        return;
+    const dem_header D = tile.surface->dem->cheader();
+    const latlon_range range(D.south, D.west, D.north, D.east);
+    const double width = D.east - D.west, height = D.north - D.south;
+    if (!(width > 0) || !(height > 0))
+        return;
+    const uint32_t columns = sheet->columns(), rows = sheet->rows();
+    for (const vobj_header *h = std::as_const(*tile.data).begin(), *last = std::as_const(*tile.data).end(); h < last;
+         h = h->next())
+    {
+        point_list list;
+        if (h->type() != 4 || !h->bounds().intersects_close(range) ||
+            !read_points(*h, uint64_t(h->data_offset()) + 4, piece_end(*h), list))
+            continue;
+        double sum = 0;
+        int count = 0;
+        for (const latlon &p : list.points)
+        {
+            const double r = std::trunc((p.latitude - D.south) * rows / height);
+            const double c = std::trunc((p.longitude - D.west) * columns / width);
+            const float v = r >= 0 && r < rows && c >= 0 && c < columns
+                                ? sheet->value(uint32_t(c), uint32_t(r), &p)
+                                : handler->value_outside(&p);
+            if (v > 0)
+                sum += v, ++count;
+        }
+        if (count == 0)
+            continue;
+        const uint32_t colour = resources.depth_class_colors[depth_class(sum / count) - 1];
+        tile.object_colors[h] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16), uint8_t(colour >> 24)};
+    }
+}
+} // namespace detail
 } // namespace ORVA

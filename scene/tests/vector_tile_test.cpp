@@ -2,6 +2,7 @@
 // checked, by the kernel), over flat and sloping DEM tiles: line strips and their visibility runs,
 // area fills and outlines, extruded buildings, name and symbol records with their data checks,
 // rebuild_object, the style callbacks and the name layout.
+#include "counting_handler.h"
 #include "terrain_view.h"
 
 #include <orva/geodata/layer.h>
@@ -9,6 +10,7 @@
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/draw_context.h>
 #include <orva/scene/layer_style.h>
+#include <orva/scene/mesh_sheet.h>
 #include <orva/scene/terrain_surface.h>
 #include <orva/scene/vector_tile.h>
 #include <orva/scene/view_resources.h>
@@ -615,6 +617,143 @@ TEST_F(VectorTile, AreaStyleUsesTheColourMap)
     EXPECT_TRUE(vector_tile::area_style(r)) << "style 1 has the plain variant too";
     t->data->begin()->set_flags(vector_tile::kHidden);
     EXPECT_FALSE(vector_tile::area_style(r));
+}
+
+TEST_F(VectorTile, HitTestByLineDistanceAndAreaInside)
+{
+    const std::vector<latlon> line = {at(0.5, 0.1), at(0.5, 0.9)};
+    object_spec road;
+    road.data = points(line);
+    road.bounds = bounds_of(line);
+    road.id = {1, 1, 1, 1};
+    const std::vector<latlon> square = {at(0.1, 0.1), at(0.1, 0.3), at(0.3, 0.3), at(0.3, 0.1)};
+    object_spec filled;
+    filled.type = 3;
+    filled.data = points(square);
+    filled.bounds = bounds_of(square);
+    filled.id = {1, 1, 1, 2};
+    // The same ring unfilled (row 2: no fill, no line) at the east: hit by its outline only.
+    const std::vector<latlon> east = {at(0.1, 0.6), at(0.1, 0.8), at(0.3, 0.8), at(0.3, 0.6)};
+    object_spec hollow = filled;
+    hollow.data = points(east);
+    hollow.bounds = bounds_of(east);
+    hollow.id = {1, 1, 2, 3};
+    auto t = build({road, filled, hollow});
+    const double span = rect().north - rect().south, tolerance = span / 50;
+    std::vector<detail::vector_feature_entry> entries;
+    auto hits = [&](const latlon &p)
+    {
+        entries.clear();
+        detail::vector_feature_query q;
+        q.position = p;
+        q.radius = tolerance;
+        q.entries = &entries;
+        t->hittest(q);
+        std::vector<uint32_t> serials;
+        for (const auto &e : entries)
+            serials.push_back(e.id.serial);
+        return serials;
+    };
+    EXPECT_EQ(hits(at(0.5 + 0.01, 0.5)), std::vector<uint32_t>{1}) << "within the tolerance of the line";
+    EXPECT_NEAR(entries[0].distance, 0.01 * span, 1e-12);
+    EXPECT_EQ(entries[0].type, 1u);
+    EXPECT_TRUE(hits(at(0.5 + 0.03, 0.5)).empty()) << "beyond the tolerance";
+    EXPECT_EQ(hits(at(0.2, 0.2)), std::vector<uint32_t>{2}) << "inside the filled area";
+    EXPECT_EQ(entries[0].distance, -1);
+    EXPECT_TRUE(hits(at(0.2, 0.7)).empty()) << "inside an unfilled area, far from its outline";
+    EXPECT_EQ(hits(at(0.2, 0.6 + 0.01)), std::vector<uint32_t>{3}) << "near the unfilled area's outline";
+    // Another filter, and a second test of the same object adds nothing.
+    hits(at(0.2, 0.2));
+    detail::vector_feature_query again;
+    again.position = at(0.2, 0.2);
+    again.radius = tolerance;
+    again.entries = &entries;
+    t->hittest(again);
+    EXPECT_EQ(entries.size(), 1u);
+    again.layer_filter = 5;
+    entries.clear();
+    t->hittest(again);
+    EXPECT_TRUE(entries.empty());
+}
+
+namespace
+{
+// A sheet of one value everywhere.
+struct constant_sheet : mesh_sheet_data
+{
+    explicit constant_sheet(float v) : level(v) {}
+    float value(uint32_t, uint32_t, const latlon *) override { return level; }
+    void reserved_2() override {}
+    void reserved_3() override {}
+    void reserved_4() override {}
+    void reserved_5() override {}
+    bool is_empty() override { return false; }
+    uint32_t columns() override { return 4; }
+    uint32_t rows() override { return 4; }
+    float level;
+};
+} // namespace
+
+TEST_F(VectorTile, UpdateTileColoursBuildingsByMeanDepth)
+{
+    view->resources.options.building_level_a = 0;
+    view->resources.options.flags |= 0x2000u;
+    const uint32_t colours[5] = {0x11111111, 0x22222222, 0x33333333, 0x44444444, 0x55555555};
+    std::copy(colours, colours + 5, view->resources.depth_class_colors);
+    const std::vector<latlon> square = {at(0.2, 0.2), at(0.2, 0.4), at(0.4, 0.4), at(0.4, 0.2)};
+    object_spec o;
+    o.type = 4;
+    append<uint16_t>(o.data, 30);
+    append<uint16_t>(o.data, 0);
+    o.data += points(square);
+    o.bounds = bounds_of(square);
+    auto t = build({o}, false, 2);
+    const vobj_header *h = t->data->begin();
+    view_pane &p = pane();
+    p.binding = intrusive_ptr<mesh_sheet_handler>(new scene_test::counting_handler, true);
+
+    struct row
+    {
+        float value;
+        int colour; // class, 0 none
+    };
+    for (const row &r : {row{0.5f, 1}, row{0.500001f, 2}, row{1.0f, 2}, row{2.0f, 3}, row{5.0f, 4}, row{5.5f, 5},
+                         row{0.0f, 0}, row{-1.0f, 0}})
+    {
+        ++p.binding_revision;
+        constant_sheet sheet(r.value);
+        detail::update_tile(*t, p, view->resources, &sheet);
+        if (r.colour == 0)
+            EXPECT_TRUE(t->object_colors.empty()) << r.value;
+        else
+        {
+            ASSERT_EQ(t->object_colors.count(h), 1u) << r.value;
+            EXPECT_EQ(t->object_colors[h].r, uint8_t(0x11 * r.colour)) << r.value;
+        }
+    }
+    for (double mean : {0.5, 1.0, 2.0, 5.0})
+        EXPECT_EQ(detail::depth_class(std::nextafter(mean, 10.0)), detail::depth_class(mean) + 1) << mean;
+
+    // Colours stay while the revision stays; switching the option off clears them; on again they
+    // come back only with a new revision.
+    constant_sheet sheet(1.5f);
+    ++p.binding_revision;
+    detail::update_tile(*t, p, view->resources, &sheet);
+    ASSERT_EQ(t->object_colors.size(), 1u);
+    view->resources.options.flags &= ~0x2000u;
+    detail::update_tile(*t, p, view->resources, &sheet);
+    EXPECT_TRUE(t->object_colors.empty());
+    view->resources.options.flags |= 0x2000u;
+    detail::update_tile(*t, p, view->resources, &sheet);
+    EXPECT_TRUE(t->object_colors.empty()) << "same revision";
+    ++p.binding_revision;
+    detail::update_tile(*t, p, view->resources, &sheet);
+    EXPECT_EQ(t->object_colors.size(), 1u);
+    // No sheet: cleared, nothing coloured.
+    ++p.binding_revision;
+    detail::update_tile(*t, p, view->resources, nullptr);
+    EXPECT_TRUE(t->object_colors.empty());
+    p.binding = nullptr;
 }
 
 TEST(VectorTileLayout, TextAndMarkOffsets)

@@ -26,12 +26,40 @@ namespace ORVA
 class gllayer_impl;
 class glfont_impl;
 class surface_elevation;
+class mesh_sheet_data;
+class view_pane;
 
 namespace detail
 {
 struct view_resources;
 struct style_record;
 struct draped_line_builder;
+class camera_state;
+
+// One answer of the feature hit test: the object's type, its distance from the pick (-1 inside
+// an area or on a name), its tile set's category and level and its id.
+struct vector_feature_entry
+{
+    uint16_t type = 0;
+    double distance = 0;
+    int32_t category = 0;
+    uint32_t level = 0;
+    vobj_id id;
+};
+
+// What picking asks of the vector tiles: the layer filter (-1 all), the window point, the ground
+// position under it, the camera, the size of a pixel at the pick and the tolerance in radians.
+struct vector_feature_query
+{
+    int32_t layer_filter = -1;
+    int32_t x = 0;
+    int32_t y = 0;
+    latlon position{0, 0};
+    const camera_state *camera = nullptr;
+    double pixel_size = 0;
+    double radius = 0;
+    std::vector<vector_feature_entry> *entries = nullptr;
+};
 } // namespace detail
 
 // The offset of an object header in group tags and records: header - object area - 24, where the
@@ -123,6 +151,11 @@ public:
     static bool line_style(detail::group_hook_record &record);
     static bool area_style(detail::group_hook_record &record);
 
+    // Appends the objects under the query's pick (names through hit_name), each object once.
+    void hittest(detail::vector_feature_query &query) const;
+    // The object header of a name whose laid-out text holds the query's window point, else null.
+    const vobj_header *hit_name(const vector_name_record &record, const detail::vector_feature_query &query) const;
+
     // Sets the text and mark offsets of a name from its bounds, mark size and alignment byte.
     static void layout_name(vector_name_record &record, uint8_t alignment) noexcept;
 
@@ -133,6 +166,10 @@ public:
     // The style of an object when its index is within the layer's table.
     const detail::style_record *style_of(const vobj_header &header) const noexcept;
     uint64_t offset_of(const vobj_header &header) const noexcept;
+
+    // The category and level of the data's tile set (0 without metadata).
+    int32_t category() const noexcept;
+    uint32_t level() const noexcept;
 
     void touch(systime now) noexcept { last_use = now; }
 
@@ -160,4 +197,14 @@ private:
     void build_extruded(detail::vector_build_context &context, detail::view_resources &resources,
                         const vobj_header &header, const char *geometry, uint64_t end, uint64_t tag);
 };
+namespace detail
+{
+// The depth class (1 to 5) of a mean depth: up to 0.5, 1, 2 and 5, and above.
+int depth_class(double mean) noexcept;
+// Colours the tile's buildings by the mean of the pane's sheet values at their points, when the
+// view's sheet colouring (options bit 0x2000) is on and the tile is extruded; recomputed only when
+// the pane's binding revision changed.
+void update_tile(vector_tile &tile, const view_pane &pane, const view_resources &resources,
+                 mesh_sheet_data *sheet);
+} // namespace detail
 } // namespace ORVA
