@@ -75,6 +75,18 @@ latlon_range bounds_of(const std::vector<latlon> &p)
     return r;
 }
 
+// A building footprint: height in metres and floor count, then the ring.
+object_spec footprint(uint16_t height, uint16_t floors, const std::vector<latlon> &ring)
+{
+    object_spec o;
+    o.type = 4;
+    append(o.data, height);
+    append(o.data, floors);
+    o.data += points(ring);
+    o.bounds = bounds_of(ring);
+    return o;
+}
+
 intrusive_ptr<vector_data> write_tile(const latlon_range &tile, const std::vector<object_spec> &objects)
 {
     std::string bytes;
@@ -340,17 +352,8 @@ TEST_F(VectorTile, BuildingsByLevelAndHeight)
     // Footprints of 25 m, of 0 m with 4 floors (12 m), of 0 m and 0 floors (3 m), in the
     // north-west corner, which the DEM tiles of levels 15 and 17 cover.
     const std::vector<latlon> square = {at(0.9, 0.02), at(0.9, 0.08), at(0.95, 0.08), at(0.95, 0.02)};
-    auto footprint = [&](uint16_t height, uint16_t floors)
-    {
-        object_spec o;
-        o.type = 4;
-        append(o.data, height);
-        append(o.data, floors);
-        o.data += points(square);
-        o.bounds = bounds_of(square);
-        return o;
-    };
-    const std::vector<object_spec> objects = {footprint(25, 0), footprint(0, 4), footprint(0, 0)};
+    const std::vector<object_spec> objects = {footprint(25, 0, square), footprint(0, 4, square),
+                                              footprint(0, 0, square)};
     struct row
     {
         uint32_t level;
@@ -396,13 +399,7 @@ TEST_F(VectorTile, WallsOnlyAlongTheFootprintsOwnEdges)
     // A footprint over the tile's east edge: of its four edges two are cut, one lies outside; the
     // cut adds an edge along the border, which gets no wall.
     const std::vector<latlon> square = {at(0.2, 0.8), at(0.2, 1.2), at(0.4, 1.2), at(0.4, 0.8)};
-    object_spec o;
-    o.type = 4;
-    append<uint16_t>(o.data, 10);
-    append<uint16_t>(o.data, 0);
-    o.data += points(square);
-    o.bounds = bounds_of(square);
-    auto t = build({o}, false, 2);
+    auto t = build({footprint(10, 0, square)}, false, 2);
     const auto *v = reinterpret_cast<const detail::vertex_ntf *>(t->buildings->vertex_store.data());
     size_t quads = 0;
     for (const group &g : groups_of(*t->buildings))
@@ -592,13 +589,7 @@ TEST_F(VectorTile, AreaStyleUsesTheColourMap)
 {
     view->resources.options.building_level_a = 0;
     const std::vector<latlon> square = {at(0.2, 0.2), at(0.2, 0.4), at(0.4, 0.4), at(0.4, 0.2)};
-    object_spec o;
-    o.type = 4;
-    append<uint16_t>(o.data, 30);
-    append<uint16_t>(o.data, 0);
-    o.data += points(square);
-    o.bounds = bounds_of(square);
-    auto t = build({o}, false, 2);
+    auto t = build({footprint(30, 0, square)}, false, 2);
     const vobj_header *h = t->data->begin();
     auto c = std::make_unique<detail::draw_context>(&view->resources, t->buildings->origin, false);
     detail::group_hook_record r{reinterpret_cast<uint64_t>(t.get()), t->offset_of(*h), nullptr, nullptr, c.get()};
@@ -701,13 +692,7 @@ TEST_F(VectorTile, UpdateTileColoursBuildingsByMeanDepth)
     const uint32_t colours[5] = {0x11111111, 0x22222222, 0x33333333, 0x44444444, 0x55555555};
     std::copy(colours, colours + 5, view->resources.depth_class_colors);
     const std::vector<latlon> square = {at(0.2, 0.2), at(0.2, 0.4), at(0.4, 0.4), at(0.4, 0.2)};
-    object_spec o;
-    o.type = 4;
-    append<uint16_t>(o.data, 30);
-    append<uint16_t>(o.data, 0);
-    o.data += points(square);
-    o.bounds = bounds_of(square);
-    auto t = build({o}, false, 2);
+    auto t = build({footprint(30, 0, square)}, false, 2);
     const vobj_header *h = t->data->begin();
     view_pane &p = pane();
     p.binding = intrusive_ptr<mesh_sheet_handler>(new scene_test::counting_handler, true);
