@@ -13,6 +13,9 @@
 #include <orva/scene/draw_context.h>
 #include <orva/scene/layer_style.h>
 #include <orva/scene/mesh_sheet.h>
+#include <orva/scene/glfont.h>
+#include <orva/scene/marker_cache.h>
+#include <orva/scene/primitives.h>
 #include <orva/scene/terrain_surface.h>
 #include <orva/scene/vector_tile.h>
 #include <orva/scene/view_resources.h>
@@ -849,4 +852,155 @@ void update_tile(vector_tile &tile, const view_pane &pane, const view_resources 
     }
 }
 } // namespace detail
+
+namespace
+{
+constexpr int32_t kFontSizes[10] = {10, 12, 14, 14, 18, 18, 24, 24, 36, 36};
+constexpr int32_t kMarkSizes[6] = {8, 10, 12, 16, 20, 24};
+
+// The fade of an object at the context's camera (1 without one); 0 or less when it is not drawn.
+double object_fade(const vector_tile &tile, const vobj_header *h, const detail::style_record *style,
+                   const point_3<double> &position, const detail::draw_context &context)
+{
+    if (h == nullptr || style == nullptr || h->flags() >= vector_tile::kHidden || !variant_matches(*style, tile.variant))
+        return 0;
+    if (context.camera == nullptr)
+        return 1;
+    const point_3<double> &eye = context.camera->eye;
+    const double d = std::hypot(position.x - eye.x, position.y - eye.y, position.z - eye.z) * context.scale_factor;
+    if (!in_display_range(*style, d))
+        return 0;
+    return style->scale.fade(d, tile.tilt_factor);
+}
+
+void set_rgba(float *out, const color_4<uint8_t> &c, double fade) noexcept
+{
+    out[0] = c.r / 255.0f;
+    out[1] = c.g / 255.0f;
+    out[2] = c.b / 255.0f;
+    out[3] = static_cast<float>(c.a / 255.0 * fade);
+}
+} // namespace
+
+int32_t vector_tile::mark_size_index_of(int32_t size_index) noexcept
+{
+    const int32_t font = size_index >= 0 && size_index < 10 ? kFontSizes[size_index] : 0;
+    for (int32_t row = 0; row < 6; ++row)
+        if (kMarkSizes[row] >= font)
+            return row;
+    return 5;
+}
+
+void vector_tile::draw_objects(vector_name_record &record, detail::draw_context &context) const
+{
+    const vobj_header *h = object_at(record.object_offset);
+    const detail::style_record *style = h != nullptr ? style_of(*h) : nullptr;
+    const double fade = object_fade(*this, h, style, record.position, context);
+    if (!(fade > 0) || context.resources == nullptr)
+        return;
+    const std::optional<vector_name_data> name = detail::read_name_data(*h);
+    if (!name)
+        return;
+    detail::view_resources &resources = *context.resources;
+    const int32_t size_index = name->size_index != 0 ? name->size_index : style->font_size;
+    if (size_index < 0 || size_index >= 10)
+    {
+        record.font = nullptr;
+        return;
+    }
+    const detail::font_row &row = resources.fonts[size_index];
+    const detail::font_slot_pair &slot = (name->alignment & 1) != 0 ? row.vertical : row.horizontal;
+    const intrusive_ptr<glfont_impl> &font = slot.sets[resources.current_set & 1];
+    if (!font)
+    {
+        record.font = nullptr;
+        return;
+    }
+    std::wstring text(name->length, L'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<wchar_t>(read<uint16_t>(name->text, 2 * i));
+    if (font != record.font)
+    {
+        if (h->type() == 8)
+        {
+            record.mark_size_index = mark_size_index_of(size_index);
+            record.mark_size = kMarkSizes[record.mark_size_index] * resources.current_dpi / 96;
+        }
+        const rect2i b = font->get_bounds(text.c_str(), text.size());
+        record.text_bounds[0] = b.left, record.text_bounds[1] = b.top;
+        record.text_bounds[2] = b.right, record.text_bounds[3] = b.bottom;
+        layout_name(record, name->alignment);
+        record.font = font;
+    }
+
+    const bool own = (h->flags() & vobj_header::flag_line_style) != 0;
+    static_const_text_primitive label;
+    label.anchor = record.position;
+    label.pixel_offset = {record.text_offset[0], record.text_offset[1]};
+    label.font = record.font;
+    label.state = &resources.state_42;
+    detail::material_state colour(detail::uncounted);
+    colour.mask = detail::kMaterialColor;
+    set_rgba(colour.color, own ? h->line_style().colour : style->line_color, fade);
+    label.material = &colour;
+    if ((style->flags & 8u) != 0)
+    {
+        label.frame_color = style->fill_color;
+        label.frame_color.a = faded_alpha(style->fill_color.a, fade);
+    }
+    label.chars = text.c_str();
+    label.count = text.size();
+    context.applied_material = 0;
+    label.draw_text(context, label.chars, label.count);
+
+    if (h->type() != 8 || name->mark_kind >= 11 || record.mark_size_index < 0 || record.mark_size_index >= 6)
+        return;
+    if (context.camera != nullptr)
+    {
+        const detail::camera_state &camera = *context.camera;
+        const point_3<double> &q = record.position;
+        const double t = (q.x - camera.eye.x) * q.x + (q.y - camera.eye.y) * q.y + (q.z - camera.eye.z) * q.z;
+        const bool centre = q.x == 0 && q.y == 0 && q.z == 0;
+        const bool low = record.height <= camera.frame_pose.radius - earth_radius;
+        if (!centre && ((low ? !(t < 0) : !(t > 0)) || camera.frustum.outside(q, 0)))
+            return;
+    }
+    const intrusive_ptr<detail::marker_bitmap_cache> &markers = resources.markers[record.mark_size_index];
+    if (!markers)
+        return;
+    static_mark_image_primitive mark;
+    mark.position = record.position;
+    mark.pixel_offset = {record.mark_offset[0], record.mark_offset[1]};
+    mark.markers = markers;
+    mark.state = &resources.state_46;
+    mark.marker_type = name->mark_kind;
+    // The filled bitmap takes the line colour, the outline bitmap the fill colour.
+    set_rgba(mark.fill_color, style->line_color, fade);
+    set_rgba(mark.outline_color, style->fill_color, fade);
+    mark.draw(context);
+}
+
+void vector_tile::draw_symbols(const vector_symbol_record &record, detail::draw_context &context) const
+{
+    const vobj_header *h = object_at(record.object_offset);
+    const detail::style_record *style = h != nullptr ? style_of(*h) : nullptr;
+    const double fade = object_fade(*this, h, style, record.position, context);
+    if (!(fade > 0) || context.resources == nullptr || !layer->layer())
+        return;
+    const std::optional<uint16_t> number = detail::read_symbol_number(*h);
+    static_image_primitive image;
+    if (!number || !layer->layer()->get_symbol_data(*number, image.picture) || image.picture.empty())
+        return;
+    detail::view_resources &resources = *context.resources;
+    image.position = record.position;
+    image.zoom_x = image.zoom_y = static_cast<float>(resources.current_dpi / 96.0);
+    image.offset_x = -static_cast<float>(image.picture.bi()->biWidth) / 2;
+    image.offset_y = -static_cast<float>(std::abs(image.picture.bi()->biHeight)) / 2;
+    image.channel_scale[3] = static_cast<uint8_t>(static_cast<int>(fade * 255));
+    image.state = &resources.state_45;
+    detail::material_state nothing(detail::uncounted);
+    nothing.mask = 0;
+    image.material = &nothing;
+    image.draw(context);
+}
 } // namespace ORVA

@@ -35,6 +35,7 @@ struct view_resources;
 struct style_record;
 struct draped_line_builder;
 class camera_state;
+class draw_context;
 
 // One answer of the feature hit test: the object's type, its distance from the pick (-1 inside
 // an area or on a name), its tile set's category and level and its id.
@@ -155,6 +156,14 @@ public:
     void hittest(detail::vector_feature_query &query) const;
     // The object header of a name whose laid-out text holds the query's window point, else null.
     const vobj_header *hit_name(const vector_name_record &record, const detail::vector_feature_query &query) const;
+
+    // Draw one name (text and, for type 8, its mark) and one point symbol at their positions,
+    // faded by the camera's distance; skipped when hidden, out of range or unstyled.
+    void draw_objects(vector_name_record &record, detail::draw_context &context) const;
+    void draw_symbols(const vector_symbol_record &record, detail::draw_context &context) const;
+    // The mark size (pixels at the resolution) of a font size index: the first mark size not
+    // below the font size, 24 when none is.
+    static int32_t mark_size_index_of(int32_t size_index) noexcept;
 
     // Sets the text and mark offsets of a name from its bounds, mark size and alignment byte.
     static void layout_name(vector_name_record &record, uint8_t alignment) noexcept;
