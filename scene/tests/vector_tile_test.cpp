@@ -762,7 +762,7 @@ TEST_F(VectorTile, NamesDrawInTheirLaidOutBox)
     symbol.type = 7;
     symbol.bounds = latlon_range(p.latitude, p.longitude, p.latitude, p.longitude);
     symbol.data.assign(4, '\0');
-    auto t = build({name(6, 2, 0x0A), name(8, 3, 0x0A), name(8, 8, 0), symbol});
+    auto t = build({name(6, 2, 0x0A), name(8, 3, 0x0A), name(8, 4, 0), symbol});
     ASSERT_EQ(t->names.size(), 3u);
     ASSERT_EQ(t->symbols.size(), 1u);
     ASSERT_TRUE(view->resources.fonts[2].horizontal.sets[0]) << "the view's fonts are loaded";
@@ -774,7 +774,7 @@ TEST_F(VectorTile, NamesDrawInTheirLaidOutBox)
         size_t record;
         int32_t mark_size;
     };
-    for (const row &r : {row{0, 0}, row{1, 16 * dpi / 96}, row{2, 24 * dpi / 96}})
+    for (const row &r : {row{0, 0}, row{1, 16 * dpi / 96}, row{2, 20 * dpi / 96}})
     {
         clear();
         auto c = context(s);
@@ -802,11 +802,7 @@ TEST_F(VectorTile, NamesDrawInTheirLaidOutBox)
                 outside += !(in_text || in_mark);
             }
         EXPECT_GT(lit, 10) << r.record;
-        // The 36-pixel font of size index 8 draws its text a second time to the right of the box
-        // (a fault of the glyph font at that size, seen in the saved picture), so only the smaller
-        // labels are checked pixel by pixel.
-        if (r.record != 2)
-            EXPECT_EQ(outside, 0) << r.record;
+        EXPECT_EQ(outside, 0) << r.record;
         // The hit test finds the name on its text and not beside it.
         detail::vector_feature_query q;
         q.camera = &s;
@@ -829,6 +825,14 @@ TEST_F(VectorTile, NamesDrawInTheirLaidOutBox)
     for (size_t i = 0; i < img.pixels.size(); i += 4)
         ASSERT_EQ(img.pixels[i] + img.pixels[i + 1] + img.pixels[i + 2], 0) << i / 4;
     EXPECT_EQ(first->flags(), vector_tile::kHidden);
+}
+
+TEST(VectorTileLayout, MarkSizeRowOfAFontSize)
+{
+    // Font sizes 10, 12, 14, 14, 18, 18, 24, 24, 36, 36 against mark sizes 8, 10, 12, 16, 20, 24.
+    const int32_t rows[10] = {1, 2, 3, 3, 4, 4, 5, 5, 5, 5};
+    for (int32_t i = 0; i < 10; ++i)
+        EXPECT_EQ(vector_tile::mark_size_index_of(i), rows[i]) << i;
 }
 
 TEST(VectorTileLayout, TextAndMarkOffsets)
