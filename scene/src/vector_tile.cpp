@@ -805,7 +805,8 @@ int depth_class(double mean) noexcept
     return mean <= 0.5 ? 1 : mean <= 1 ? 2 : mean <= 2 ? 3 : mean <= 5 ? 4 : 5;
 }
 
-void update_tile(vector_tile &tile, const view_pane &pane, const view_resources &resources, mesh_sheet_data *sheet)
+void draped_shape_tiles::update_tile(vector_tile &tile, const view_pane &pane, const view_resources &resources,
+                                     mesh_sheet_data *sheet)
 {
     if ((resources.options.flags & 0x2000u) == 0 || (tile.variant & 2) == 0)
     {

@@ -707,7 +707,7 @@ TEST_F(VectorTile, UpdateTileColoursBuildingsByMeanDepth)
     {
         ++p.binding_revision;
         constant_sheet sheet(r.value);
-        detail::update_tile(*t, p, view->resources, &sheet);
+        detail::draped_shape_tiles::update_tile(*t, p, view->resources, &sheet);
         if (r.colour == 0)
             EXPECT_TRUE(t->object_colors.empty()) << r.value;
         else
@@ -723,20 +723,20 @@ TEST_F(VectorTile, UpdateTileColoursBuildingsByMeanDepth)
     // come back only with a new revision.
     constant_sheet sheet(1.5f);
     ++p.binding_revision;
-    detail::update_tile(*t, p, view->resources, &sheet);
+    detail::draped_shape_tiles::update_tile(*t, p, view->resources, &sheet);
     ASSERT_EQ(t->object_colors.size(), 1u);
     view->resources.options.flags &= ~0x2000u;
-    detail::update_tile(*t, p, view->resources, &sheet);
+    detail::draped_shape_tiles::update_tile(*t, p, view->resources, &sheet);
     EXPECT_TRUE(t->object_colors.empty());
     view->resources.options.flags |= 0x2000u;
-    detail::update_tile(*t, p, view->resources, &sheet);
+    detail::draped_shape_tiles::update_tile(*t, p, view->resources, &sheet);
     EXPECT_TRUE(t->object_colors.empty()) << "same revision";
     ++p.binding_revision;
-    detail::update_tile(*t, p, view->resources, &sheet);
+    detail::draped_shape_tiles::update_tile(*t, p, view->resources, &sheet);
     EXPECT_EQ(t->object_colors.size(), 1u);
     // No sheet: cleared, nothing coloured.
     ++p.binding_revision;
-    detail::update_tile(*t, p, view->resources, nullptr);
+    detail::draped_shape_tiles::update_tile(*t, p, view->resources, nullptr);
     EXPECT_TRUE(t->object_colors.empty());
     p.binding = nullptr;
 }

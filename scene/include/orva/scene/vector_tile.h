@@ -12,6 +12,7 @@
 
 #include <orva/geodata/vector_data.h>
 #include <orva/geometry/values.h>
+#include <orva/scene/landuse_tile.h>
 #include <orva/scene/primitive_buffer.h>
 #include <orva/systime.h>
 
@@ -210,10 +211,5 @@ namespace detail
 {
 // The depth class (1 to 5) of a mean depth: up to 0.5, 1, 2 and 5, and above.
 int depth_class(double mean) noexcept;
-// Colours the tile's buildings by the mean of the pane's sheet values at their points, when the
-// view's sheet colouring (options bit 0x2000) is on and the tile is extruded; recomputed only when
-// the pane's binding revision changed.
-void update_tile(vector_tile &tile, const view_pane &pane, const view_resources &resources,
-                 mesh_sheet_data *sheet);
 } // namespace detail
 } // namespace ORVA
