@@ -514,6 +514,42 @@ seed("tile_overlay", "roads.bin", overlay_input(1, (0.7802, 0.7808, 2.3598, 2.36
     [(10, 0.78, 2.36, [(1, 0)]), (11, 0.781, 2.36, [(0, 0)])],
     [(0, 1, [(0.78, 2.36), (0.7805, 2.3605), (0.781, 2.36)])])))
 
+# Vector overlays (kind bit 2, bit 3 extruded): a tile in the kernel's record layout with a line
+# with visibility bytes, an area, a building footprint, a name, a name with a mark and a symbol.
+def vector_tile_bytes(bounds, objects):
+    out = struct.pack("<Idddd", 0x43655640, bounds[0], bounds[1], bounds[2], bounds[3]) + struct.pack("<I", 112)
+    for kind_type, kind, layer, data, box in objects:
+        head = bytearray(112)
+        struct.pack_into("<IHHII", head, 0, 112 + len(data), kind_type, kind, 0, 112)
+        struct.pack_into("<dddd", head, 16, box[0], box[1], box[2], box[3])
+        struct.pack_into("<IIII", head, 48, 0, 0, layer, 1)
+        out += bytes(head) + data
+    return out
+
+
+def vector_points(points, flags=None):
+    b = struct.pack("<I", len(points)) + b"".join(struct.pack("<dd", a, o) for a, o in points)
+    if flags is not None:
+        b += bytes(flags) + bytes((-len(flags)) % 4)
+    return b
+
+
+VT = (0.6105, 0.6115, 2.4265, 2.4275)
+VT_RING = [(0.6107, 2.4267), (0.6107, 2.4280), (0.6110, 2.4280), (0.6110, 2.4267)]
+VT_BOX = (0.6107, 2.4267, 0.6110, 2.4280)
+VT_NAME = struct.pack("<HBBBBBB", 2, 0, 3, 0, 0, 0, 0x0A) + "Ab".encode("utf-16-le")
+VT_MARK = struct.pack("<HBBBBBBH", 2, 0, 3, 0, 0, 0, 0x09, 4) + "Ab".encode("utf-16-le")
+VT_OBJECTS = [
+    (2, 1, 2, vector_points(VT_RING, [1, 0, 1, 1]), VT_BOX),
+    (3, 0, 0, vector_points(VT_RING), VT_BOX),
+    (4, 0, 0, struct.pack("<HH", 0, 3) + vector_points(VT_RING), VT_BOX),
+    (6, 0, 0, VT_NAME, (0.611, 2.427, 0.611, 2.427)),
+    (8, 0, 0, VT_MARK, (0.611, 2.427, 0.611, 2.427)),
+    (7, 0, 0, struct.pack("<HH", 0, 5), (0.611, 2.427, 0.611, 2.427)),
+]
+seed("tile_overlay", "vector-plain.bin", overlay_input(4, VT, vector_tile_bytes(VT, VT_OBJECTS)))
+seed("tile_overlay", "vector-extruded-flat.bin", overlay_input(4 | 8 | 2, VT, vector_tile_bytes(VT, VT_OBJECTS)))
+
 # --- HTTP answers: first byte bit 0 the file stream, else wininet_download ------------------------
 def answer(status, headers, body, reader=0):
     head = "HTTP/1.1 %s\r\n" % status + "".join(h + "\r\n" for h in headers) + "\r\n"
