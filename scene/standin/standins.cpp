@@ -307,50 +307,7 @@ void glpanel_set::attach_all()
         e.panel->attach(*view, *resources);
 }
 
-// --- tiles ---
-
-tile_loader::tile_loader(intrusive_ptr<dataset_manager_interface> *sets, detail::view_resources &r)
-    : datasets(sets), resources(&r)
-{
-}
-
-tile_loader::~tile_loader() = default;
-
-void tile_loader::set_level_count(uint32_t count)
-{
-    m_level_count = count;
-    detail::standin_record("tiles.set_level_count " + std::to_string(count));
-}
-
-terrain_tile *tile_loader::get_tile(int category, uint32_t level, uint32_t x, uint32_t y)
-{
-    return source ? source(category, level, x, y) : nullptr;
-}
-
-bowel_mesh *tile_loader::get_bowl_mesh(uint32_t level, uint32_t x, uint32_t y)
-{
-    return bowl_source ? bowl_source(level, x, y) : nullptr;
-}
-
-void tile_loader::purge(const systime &time)
-{
-    detail::standin_record("tiles.purge " + std::to_string(int64_t(time)));
-}
-
-void tile_loader::drop_stale()
-{
-    detail::standin_record("tiles.drop_stale");
-}
-
-void tile_loader::clear_elevation_cache()
-{
-    detail::standin_record("tiles.clear_cache elevation");
-}
-
-void tile_loader::clear_landuse_cache()
-{
-    detail::standin_record("tiles.clear_cache landuse");
-}
+// --- landmarks ---
 
 void landmark_list::reset()
 {
