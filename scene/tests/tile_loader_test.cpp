@@ -1,0 +1,280 @@
+// The tile loader over an in-memory elevation dataset: the three request modes, the cache and its
+// stamps, the fallbacks of a missing tile, bowl meshes, purge and the level count.
+#include "gl_test_kit.h"
+#include "terrain_fixture.h"
+
+#include <orva/geodata/dem_data.h>
+#include <orva/geodata/metadata.h>
+#include <orva/scene/tile_loader.h>
+#include <orva/scene/view_resources.h>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using namespace ORVA;
+
+// DEM tiles written on request: a synchronous load fills the tile at once; an accepted request
+// waits until the test releases it. Tiles of refused ids fail to load.
+class memory_loader : public data_loader
+{
+public:
+    bool request(datum *tile) override
+    {
+        std::lock_guard l(m);
+        ++requests;
+        pending.push_back(intrusive_ptr<datum>(tile));
+        return true;
+    }
+    int cancel(datum *, bool) override { return 1; }
+    bool load_now(datum *tile) override
+    {
+        ++loads;
+        if (refused.count(tile->id().level() * 1000 + tile->id().x()))
+            return false;
+        const datum_id id = tile->id();
+        const latlon_range r = terrain_test::tile_rectangle(id.level(), id.x(), id.y());
+        intrusive_ptr<dem_data> made = terrain_test::make_dem(r, 5, 5, [](int, int) { return 100.0; }, id);
+        return made && tile->load(bytes_of(*made));
+    }
+    bool is_busy() override { return false; }
+    size_t pending_count() override { return pending.size(); }
+
+    // Loads every accepted request.
+    void release()
+    {
+        std::vector<intrusive_ptr<datum>> now;
+        {
+            std::lock_guard l(m);
+            now.swap(pending);
+        }
+        for (auto &t : now)
+            load_now(t.get());
+    }
+
+    static xbuffer bytes_of(const dem_data &dem)
+    {
+        const dem_header h = dem.cheader();
+        xbuffer bytes(dem_header::size + 4 * size_t(h.height) * h.width, 1);
+        std::memset(bytes.data(), 0, bytes.size());
+        dem_header w = h;
+        w.bits = 32;
+        w.write(bytes.data());
+        return bytes;
+    }
+
+    std::mutex m;
+    std::vector<intrusive_ptr<datum>> pending;
+    std::set<uint32_t> refused; // level * 1000 + x
+    int requests = 0, loads = 0;
+};
+
+class memory_datasets : public dataset_manager_interface
+{
+public:
+    memory_datasets() : m_dem(create_dem_dataset(loader)), m_attributes(*this)
+    {
+        for (uint32_t level : {0u, 2u})
+        {
+            const int32_t n = 10 << level, m = 5 << level;
+            const METADATA_DATA values{L"dem", data_type_dem, 0, L"memory", 1, level, {0, 0, n, m}, {n, m},
+                                       {5, 5}, compress_none, L".dem"};
+            m_dem->add_metadata(metadata_impl::create(values));
+        }
+    }
+    ~memory_datasets() override { m_dem->clear(); }
+    bool initialize() override { return true; }
+    bool terminate() override { return true; }
+    void *cookie() const override { return nullptr; }
+    intrusive_ptr<dem_dataset_interface> dem_dataset() const override { return m_dem; }
+    intrusive_ptr<texture_dataset_interface> texture_dataset() const override { return {}; }
+    intrusive_ptr<vector_dataset_interface> vector_dataset() const override { return {}; }
+    intrusive_ptr<drm_dataset_interface> drm_dataset() const override { return {}; }
+    bool load(const pathname &, world_notify_handler *) override { return false; }
+    bool is_busy() override { return false; }
+    size_t pending_count() override { return 0; }
+    data_type find_dataset(const wchar_t *) const override { return data_type_none; }
+    intrusive_ptr<dataset_interface> get_dataset(data_type type) const override
+    {
+        return type == data_type_dem ? intrusive_ptr<dataset_interface>(m_dem) : nullptr;
+    }
+    size_t dataset_count() const override { return 1; }
+    bool purge_dataset(data_type, const systime &, bool) override { return true; }
+    void purge(const systime &, bool) override {}
+    dataset_attributes &attributes() override { return m_attributes; }
+    const dataset_attributes &attributes() const override { return m_attributes; }
+
+    memory_loader loader;
+
+private:
+    intrusive_ptr<dem_dataset_interface> m_dem;
+    dataset_attributes m_attributes;
+};
+
+class SceneTileLoader : public scene_test::gl_test
+{
+protected:
+    void SetUp() override
+    {
+        scene_test::gl_test::SetUp();
+        manager = intrusive_ptr<dataset_manager_interface>(sets = new memory_datasets);
+        loader = std::make_unique<tile_loader>(&manager, resources);
+        loader->set_level_count(15);
+        selection.texture_category = -1;
+    }
+    void TearDown() override
+    {
+        loader.reset();
+        manager = nullptr;
+        scene_test::gl_test::TearDown();
+    }
+    size_t elevation_entries() const
+    {
+        size_t n = 0;
+        for (const auto &m : loader->elevation_cache)
+            n += m.size();
+        return n;
+    }
+
+    detail::view_resources resources;
+    memory_datasets *sets = nullptr;
+    intrusive_ptr<dataset_manager_interface> manager;
+    std::unique_ptr<tile_loader> loader;
+    tile_selection selection;
+};
+
+TEST_F(SceneTileLoader, AsynchronousTileArrivesOnceLoadedAndBuiltThenComesFromTheCache)
+{
+    EXPECT_FALSE(loader->get_tile(selection, 2, 7, 3, 2, 0));
+    EXPECT_TRUE(loader->incomplete);
+    EXPECT_EQ(sets->loader.requests, 1);
+    loader->incomplete = false;
+    sets->loader.release();
+    intrusive_ptr<terrain_tile> tile;
+    while (!(tile = loader->get_tile(selection, 2, 7, 3, 2, 0)))
+        std::this_thread::yield(); // the elevation worker builds the surface
+    ASSERT_TRUE(tile->elevation);
+    EXPECT_TRUE(tile->elevation->built);
+    EXPECT_EQ(tile->elevation->mode, 0);
+    EXPECT_EQ(elevation_entries(), 1u);
+    // The same key again: the cached surface, stamped anew.
+    tile->elevation->last_use = systime(int64_t(1));
+    intrusive_ptr<terrain_tile> again = loader->get_tile(selection, 2, 7, 3, 2, 0);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->elevation, tile->elevation);
+    EXPECT_GT(int64_t(again->elevation->last_use), 1);
+    EXPECT_EQ(elevation_entries(), 1u);
+    // A new terrain tile starts empty.
+    EXPECT_EQ(int64_t(again->last_drawn), 0);
+    EXPECT_EQ(int64_t(again->second_time), 0);
+    EXPECT_EQ(again->grid_spacing[0], -1);
+    EXPECT_EQ(again->grid_spacing[1], -1);
+    for (const auto &p : again->panes)
+    {
+        EXPECT_EQ(p.revision, 0);
+        EXPECT_FALSE(p.values);
+        EXPECT_EQ(p.drawn, &p.buffers_lit);
+    }
+    for (const auto &d : again->draped)
+        EXPECT_EQ(d.revision, 0u);
+}
+
+TEST_F(SceneTileLoader, SynchronousTileComesInTheSameCallAndLookUpOnlyMakesNothing)
+{
+    EXPECT_FALSE(loader->get_tile(selection, 2, 1, 1, 3, 0)) << "look-up only";
+    EXPECT_EQ(elevation_entries(), 0u);
+    EXPECT_EQ(sets->loader.requests, 1) << "the load is still requested";
+    intrusive_ptr<terrain_tile> tile = loader->get_tile(selection, 2, 4, 2, 1, 0);
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile->elevation->built);
+    EXPECT_EQ(loader->elevation_queue.listed_count(), 0u);
+}
+
+// Surface modes: flat without elevation category; lit with light_mode; plus 3 with option 0x800000
+// and no texture category.
+TEST_F(SceneTileLoader, SurfaceModeFollowsTheSelectionAndTheOptions)
+{
+    struct row
+    {
+        int32_t elevation_category;
+        uint16_t light_mode;
+        uint32_t flags;
+        int32_t mode;
+    };
+    const row rows[] = {{-1, 0, 0, 2}, {0, 0, 0, 0}, {0, 1, 0, 1}, {0, 0, 0x800000, 3}, {-1, 0, 0x800000, 5}};
+    uint32_t x = 0;
+    for (const row &r : rows)
+    {
+        resources.options.light_mode = r.light_mode;
+        resources.options.flags = r.flags;
+        selection.elevation_category = r.elevation_category;
+        intrusive_ptr<terrain_tile> tile = loader->get_tile(selection, 2, x++, 0, 1, 0);
+        ASSERT_TRUE(tile) << r.mode;
+        EXPECT_EQ(tile->elevation->mode, r.mode);
+    }
+}
+
+TEST_F(SceneTileLoader, MissingTilesAndAncestors)
+{
+    // Level 3 has no tile set: missing in category 0 gives null without the mark.
+    EXPECT_FALSE(loader->get_tile(selection, 3, 9, 9, 2, 0));
+    EXPECT_FALSE(loader->incomplete);
+    EXPECT_FALSE(loader->get_tile(selection, 3, 9, 9, 1, 0));
+    EXPECT_FALSE(loader->incomplete);
+    // A synchronous load that fails in category 0 reports the tile missing.
+    sets->loader.refused.insert(2 * 1000 + 5);
+    EXPECT_FALSE(loader->get_tile(selection, 2, 5, 0, 1, 0));
+    EXPECT_FALSE(loader->incomplete);
+}
+
+TEST_F(SceneTileLoader, BowlMeshesAreCachedPerLevel)
+{
+    intrusive_ptr<bowel_mesh> a = loader->get_bowl_mesh(3, 1, 2);
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->built);
+    EXPECT_EQ(loader->get_bowl_mesh(3, 1, 2), a);
+    EXPECT_NE(loader->get_bowl_mesh(3, 2, 2), a);
+    EXPECT_FALSE(loader->get_bowl_mesh(15, 0, 0)) << "beyond the caches";
+}
+
+TEST_F(SceneTileLoader, PurgeAndLevelCount)
+{
+    intrusive_ptr<terrain_tile> tile = loader->get_tile(selection, 2, 4, 2, 1, 0);
+    ASSERT_TRUE(tile);
+    loader->get_bowl_mesh(2, 0, 0);
+    auto textures = [&](uint32_t level) { return loader->textures->at(level).size(); };
+    auto old_texture = [&](uint32_t level, int32_t category) {
+        intrusive_ptr<texture_tile> t(new texture_tile);
+        (*loader->textures)[level][{category, 0, 0}] = t;
+    };
+    old_texture(0, 0);
+    old_texture(0, 3);
+    old_texture(1, 0);
+    // Used after t: kept; the textures stamped 0 go, except level 0's category 0.
+    loader->purge(systime(int64_t(1)));
+    EXPECT_EQ(elevation_entries(), 1u);
+    EXPECT_EQ(loader->bowl_cache[2].size(), 1u);
+    EXPECT_EQ(textures(0), 1u);
+    EXPECT_EQ(textures(1), 0u);
+    // The largest time empties everything else; the tile keeps its own references.
+    loader->purge(systime(std::numeric_limits<int64_t>::max()));
+    EXPECT_EQ(elevation_entries(), 0u);
+    EXPECT_EQ(loader->bowl_cache[2].size(), 0u);
+    EXPECT_EQ(textures(0), 1u);
+    EXPECT_EQ(tile->elevation->get_ref_count(), 1);
+    // Levels cut away are released.
+    loader->get_bowl_mesh(4, 0, 0);
+    loader->set_level_count(3);
+    EXPECT_EQ(loader->level_count(), 3u);
+    EXPECT_EQ(loader->bowl_cache.size(), 3u);
+    EXPECT_EQ(loader->textures->size(), 3u);
+    loader->set_level_count(15);
+    EXPECT_TRUE(loader->bowl_cache[4].empty());
+}
+} // namespace
