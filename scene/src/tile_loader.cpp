@@ -6,6 +6,7 @@
 #include <orva/geodata/landuse_data.h>
 #include <orva/geodata/metadata.h>
 #include <orva/geodata/texture_data.h>
+#include <orva/scene/camera.h>
 #include <orva/scene/gl_context.h>
 #include <orva/scene/mesh_sheet.h>
 #include <orva/scene/view_resources.h>
@@ -244,7 +245,7 @@ intrusive_ptr<terrain_tile> tile_loader::get_tile(tile_selection &selection, uin
     if (!surface && missing)
         return nullptr;
     // 4.
-    if (surface && !surface->built)
+    if (surface && !elevation_queue.is_built(*surface))
         elevation_queue.submit(surface, mode);
     // 5. Asked for even when no surface came back, so that its load is under way.
     intrusive_ptr<texture_tile> texture;
@@ -252,7 +253,7 @@ intrusive_ptr<terrain_tile> tile_loader::get_tile(tile_selection &selection, uin
         texture = get_texture_tile(texture_category, found, id, mode);
 
     // 6.
-    if (surface && surface->built && (!texture_meta || texture))
+    if (surface && elevation_queue.is_built(*surface) && (!texture_meta || texture))
     {
         intrusive_ptr<terrain_tile> tile(new terrain_tile);
         const bool vectors = collect_vector_tiles(selection, surface, id, mode, *tile);
@@ -501,11 +502,11 @@ bool tile_loader::request_drm_surface(const tile_selection &selection, const int
             road_cache[id.level()][key] = roads;
     }
     roads->last_use = systime::current_time();
-    if (!roads->built)
+    if (!road_queue.is_built(*roads))
     {
-        roads->ground = surface;
+        road_queue.change_unless_current(*roads, [&](surface_drm &r) { r.ground = surface; });
         road_queue.submit(roads, mode);
-        if (mode != 1 || !roads->built)
+        if (mode != 1 || !road_queue.is_built(*roads))
             return false;
     }
     out = roads;
@@ -563,14 +564,40 @@ bool tile_loader::request_landuse_tile(const tile_selection &selection, const in
     tile->last_use = now;
     if (tile->landuse)
         tile->landuse->update_referred_timestamp(now);
-    if (!tile->built)
+    if (!landuse_queue.is_built(*tile))
     {
-        tile->ground = surface;
+        landuse_queue.change_unless_current(*tile, [&](landuse_tile &t) { t.ground = surface; });
         landuse_queue.submit(tile, mode);
-        if (mode != 1 || !tile->built)
+        if (mode != 1 || !landuse_queue.is_built(*tile))
             return false;
     }
     out = tile;
     return true;
 }
 } // namespace ORVA
+
+namespace ORVA::detail
+{
+void terrain_lod::draw_elevation(terrain_tile &tile, draw_context &context)
+{
+    if (tile.elevation)
+        tile.elevation->draw_colored(context);
+}
+
+void terrain_lod::draw_surfaces(terrain_tile &tile, view_pane &, draw_context &, uint32_t (&)[2])
+{
+    // SEAM (vector tile overlay not built yet): for each vector tile of the tile, in order, the
+    // detail is its surface's eye distance times the context's scale factor and the tilt factor
+    // comes from tilt_factor; the line buffer draws, the building buffer draws with the tile
+    // texture under texture environment 1 after update_tile, and bit (category mod 32) of
+    // masks[1] is set for a category id of 0 or more. The tile holds no vector tiles yet.
+    (void)tile;
+}
+
+double terrain_lod::tilt_factor(const camera_state *camera) noexcept
+{
+    if (camera == nullptr)
+        return 1.0;
+    return std::sin(std::max(camera->frame_pose.tilt, 0.39269908169872414));
+}
+} // namespace ORVA::detail

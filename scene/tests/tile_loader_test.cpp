@@ -5,6 +5,7 @@
 
 #include <orva/geodata/dem_data.h>
 #include <orva/geodata/metadata.h>
+#include <orva/scene/camera.h>
 #include <orva/scene/tile_loader.h>
 #include <orva/scene/view_resources.h>
 
@@ -12,6 +13,7 @@
 
 #include <limits>
 #include <mutex>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -233,6 +235,32 @@ TEST_F(SceneTileLoader, MissingTilesAndAncestors)
     EXPECT_FALSE(loader->incomplete);
 }
 
+// Random requests in every mode, mixed with purges, drops and released loads while the worker
+// builds; ends without deadlock, and the sanitizer build checks for races, leaks and misuse.
+TEST_F(SceneTileLoader, RandomRequestsPurgesAndBuildsTogether)
+{
+    std::mt19937 random(90);
+    std::vector<intrusive_ptr<terrain_tile>> held;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const int mode = int(random() % 3) + 1;
+        selection.elevation_category = random() % 4 == 0 ? -1 : 0;
+        intrusive_ptr<terrain_tile> t = loader->get_tile(selection, 2, random() % 8, random() % 4, mode, 0);
+        if (t && random() % 4 == 0)
+            held.push_back(t);
+        if (i % 10 == 0)
+            sets->loader.release();
+        if (i % 97 == 0)
+            loader->purge(random() % 2 ? systime(std::numeric_limits<int64_t>::max()) : systime::current_time());
+        if (i % 131 == 0)
+            loader->drop_stale();
+        if (i % 157 == 0)
+            loader->clear_elevation_cache();
+    }
+    for (auto &t : held)
+        EXPECT_TRUE(t->elevation && t->elevation->built);
+}
+
 TEST_F(SceneTileLoader, BowlMeshesAreCachedPerLevel)
 {
     intrusive_ptr<bowel_mesh> a = loader->get_bowl_mesh(3, 1, 2);
@@ -276,5 +304,26 @@ TEST_F(SceneTileLoader, PurgeAndLevelCount)
     EXPECT_EQ(loader->textures->size(), 3u);
     loader->set_level_count(15);
     EXPECT_TRUE(loader->bowl_cache[4].empty());
+}
+} // namespace
+
+namespace
+{
+TEST(TerrainLod, TiltFactorIsTheSineOfTheTiltRaisedToAnEighthOfPi)
+{
+    using ORVA::detail::terrain_lod;
+    EXPECT_DOUBLE_EQ(terrain_lod::tilt_factor(nullptr), 1.0);
+    const double pi = 3.141592653589793;
+    const struct
+    {
+        double tilt, factor;
+    } rows[] = {{0, 0.38268343236508978}, {-1, 0.38268343236508978}, {pi / 8, 0.38268343236508978},
+                {pi / 6, 0.5}, {pi / 2, 1.0}};
+    for (const auto &r : rows)
+    {
+        ORVA::detail::camera_state camera;
+        camera.frame_pose.tilt = r.tilt;
+        EXPECT_NEAR(terrain_lod::tilt_factor(&camera), r.factor, 1e-15) << r.tilt;
+    }
 }
 } // namespace

@@ -162,3 +162,25 @@ private:
                               const datum_id &id, int mode, intrusive_ptr<landuse_tile> &out);
 };
 } // namespace ORVA
+
+namespace ORVA
+{
+class view_pane;
+namespace detail
+{
+class draw_context;
+class camera_state;
+
+// The two per-tile steps of the scene pass that belong to the terrain tiles.
+struct terrain_lod
+{
+    // The cut-away side walls of the tile's elevation surface (nothing for a surface drawn whole).
+    static void draw_elevation(terrain_tile &tile, draw_context &context);
+    // The vector overlays of the tile: detail, tilt factor, line and building buffers, and the
+    // overlay category bits in masks[1].
+    static void draw_surfaces(terrain_tile &tile, view_pane &pane, draw_context &context, uint32_t (&masks)[2]);
+    // sin of the camera's tilt raised to at least pi/8; 1 without a camera.
+    static double tilt_factor(const camera_state *camera) noexcept;
+};
+} // namespace detail
+} // namespace ORVA

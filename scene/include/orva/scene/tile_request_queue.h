@@ -151,6 +151,25 @@ public:
         return object.built;
     }
 
+    // Runs change on an object that the worker is not building, under the lock, so that the worker
+    // cannot take it meanwhile; false when it is being built.
+    template <class F> bool change_unless_current(T &object, F change)
+    {
+        ex_lock guard(m_lock);
+        if (m_current.get() == &object)
+            return false;
+        change(object);
+        return true;
+    }
+
+    // The object's built flag, read under the lock and never while the worker builds it: the
+    // worker's writes are then visible to this thread.
+    bool is_built(const T &object) const
+    {
+        ex_lock guard(m_lock);
+        return m_current.get() != &object && object.built;
+    }
+
     bool has_worker() const noexcept { return m_thread.joinable(); }
     size_t listed_count() const
     {
