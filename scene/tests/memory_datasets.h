@@ -6,6 +6,7 @@
 
 #include <orva/geodata/dataset.h>
 #include <orva/geodata/dem_data.h>
+#include <orva/geodata/drm_data.h>
 #include <orva/geodata/metadata.h>
 
 #include <cstring>
@@ -34,6 +35,13 @@ public:
     bool load_now(datum *tile) override
     {
         ++loads;
+        if (dynamic_cast<dem_data *>(tile) == nullptr)
+        {
+            // Other kinds of tile are only recorded; they never load.
+            std::lock_guard l(m);
+            other_loads.push_back(tile->id());
+            return false;
+        }
         if (refused.count(tile->id().level() * 1000 + tile->id().x()))
             return false;
         const datum_id id = tile->id();
@@ -71,6 +79,7 @@ public:
     std::vector<intrusive_ptr<datum>> pending;
     std::set<uint32_t> refused; // level * 1000 + x
     int requests = 0, loads = 0;
+    std::vector<datum_id> other_loads;
     // Samples per side of every DEM tile.
     int samples = 5;
 };
@@ -89,14 +98,31 @@ public:
             m_dem->add_metadata(metadata_impl::create(values));
         }
     }
-    ~memory_datasets() override { m_dem->clear(); }
+    // Adds a road-network dataset with tile sets at road levels 4 to 8 on the quadtree grid.
+    void add_roads()
+    {
+        m_drm = create_drm_dataset(loader);
+        for (uint32_t level = 4; level <= 8; ++level)
+        {
+            const int32_t n = 10 << level, m = 5 << level;
+            const METADATA_DATA values{L"drm", data_type_drm, 0, L"memory", 1, level, {0, 0, n, m}, {n, m},
+                                       {1, 1}, compress_none, L".drm"};
+            m_drm->add_metadata(metadata_impl::create(values));
+        }
+    }
+    ~memory_datasets() override
+    {
+        m_dem->clear();
+        if (m_drm)
+            m_drm->clear();
+    }
     bool initialize() override { return true; }
     bool terminate() override { return true; }
     void *cookie() const override { return nullptr; }
     intrusive_ptr<dem_dataset_interface> dem_dataset() const override { return m_dem; }
     intrusive_ptr<texture_dataset_interface> texture_dataset() const override { return {}; }
     intrusive_ptr<vector_dataset_interface> vector_dataset() const override { return {}; }
-    intrusive_ptr<drm_dataset_interface> drm_dataset() const override { return {}; }
+    intrusive_ptr<drm_dataset_interface> drm_dataset() const override { return m_drm; }
     bool load(const pathname &, world_notify_handler *) override { return false; }
     bool is_busy() override { return false; }
     size_t pending_count() override { return 0; }
@@ -115,6 +141,7 @@ public:
 
 private:
     intrusive_ptr<dem_dataset_interface> m_dem;
+    intrusive_ptr<drm_dataset_interface> m_drm;
     dataset_attributes m_attributes;
 };
 } // namespace terrain_test

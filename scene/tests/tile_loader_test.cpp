@@ -166,6 +166,38 @@ TEST_F(SceneTileLoader, RandomRequestsPurgesAndBuildsTogether)
         EXPECT_TRUE(t->elevation && t->elevation->built);
 }
 
+// The road levels asked for by tile level, seen in the loads (none of them loads, so every tile
+// comes without a road surface).
+TEST_F(SceneTileLoader, RoadLevelsFollowTheTileLevel)
+{
+    loader.reset();
+    sets = new memory_datasets({0u, 2u, 5u, 9u, 12u});
+    sets->add_roads();
+    manager = intrusive_ptr<dataset_manager_interface>(sets);
+    loader = std::make_unique<tile_loader>(&manager, resources);
+    loader->set_level_count(15);
+    selection.road_category = 0;
+    const struct
+    {
+        uint32_t level;
+        std::set<uint32_t> road_levels;
+    } rows[] = {{2, {}}, {5, {4}}, {9, {5}}, {12, {5, 6, 7, 8}}};
+    for (const auto &r : rows)
+    {
+        sets->loader.other_loads.clear();
+        // The last sub-tile of its road tiles, so that each road level gives one tile.
+        const uint32_t xy = r.level >= 2 ? (1u << (r.level - 2)) - 1 : 0;
+        intrusive_ptr<terrain_tile> tile = loader->get_tile(selection, r.level, xy, xy, 1, 0);
+        ASSERT_TRUE(tile) << r.level;
+        EXPECT_FALSE(tile->roads);
+        std::set<uint32_t> seen;
+        for (const datum_id &id : sets->loader.other_loads)
+            seen.insert(id.level());
+        EXPECT_EQ(seen, r.road_levels) << r.level;
+        EXPECT_EQ(sets->loader.other_loads.size(), r.road_levels.size()) << "one road tile per level";
+    }
+}
+
 TEST_F(SceneTileLoader, BowlMeshesAreCachedPerLevel)
 {
     intrusive_ptr<bowel_mesh> a = loader->get_bowl_mesh(3, 1, 2);
