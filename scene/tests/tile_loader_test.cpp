@@ -101,6 +101,11 @@ TEST_F(SceneTileLoader, SynchronousTileComesInTheSameCallAndLookUpOnlyMakesNothi
     ASSERT_TRUE(tile);
     EXPECT_TRUE(tile->elevation->built);
     EXPECT_EQ(loader->elevation_queue.listed_count(), 0u);
+    // No "landuse" dataset: the tile comes without land use.
+    selection.landuse_level = 2;
+    tile = loader->get_tile(selection, 2, 4, 2, 1, 0);
+    ASSERT_TRUE(tile);
+    EXPECT_FALSE(tile->landuse);
 }
 
 // Surface modes: flat without elevation category; lit with light_mode; plus 3 with option 0x800000
