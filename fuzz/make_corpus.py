@@ -514,6 +514,42 @@ seed("tile_overlay", "roads.bin", overlay_input(1, (0.7802, 0.7808, 2.3598, 2.36
     [(10, 0.78, 2.36, [(1, 0)]), (11, 0.781, 2.36, [(0, 0)])],
     [(0, 1, [(0.78, 2.36), (0.7805, 2.3605), (0.781, 2.36)])])))
 
+# Vector overlays (kind bit 2, bit 3 extruded): a tile in the kernel's record layout with a line
+# with visibility bytes, an area, a building footprint, a name, a name with a mark and a symbol.
+def vector_tile_bytes(bounds, objects):
+    out = struct.pack("<Idddd", 0x43655640, bounds[0], bounds[1], bounds[2], bounds[3]) + struct.pack("<I", 112)
+    for kind_type, kind, layer, data, box in objects:
+        head = bytearray(112)
+        struct.pack_into("<IHHII", head, 0, 112 + len(data), kind_type, kind, 0, 112)
+        struct.pack_into("<dddd", head, 16, box[0], box[1], box[2], box[3])
+        struct.pack_into("<IIII", head, 48, 0, 0, layer, 1)
+        out += bytes(head) + data
+    return out
+
+
+def vector_points(points, flags=None):
+    b = struct.pack("<I", len(points)) + b"".join(struct.pack("<dd", a, o) for a, o in points)
+    if flags is not None:
+        b += bytes(flags) + bytes((-len(flags)) % 4)
+    return b
+
+
+VT = (0.6105, 0.6115, 2.4265, 2.4275)
+VT_RING = [(0.6107, 2.4267), (0.6107, 2.4280), (0.6110, 2.4280), (0.6110, 2.4267)]
+VT_BOX = (0.6107, 2.4267, 0.6110, 2.4280)
+VT_NAME = struct.pack("<HBBBBBB", 2, 0, 3, 0, 0, 0, 0x0A) + "Ab".encode("utf-16-le")
+VT_MARK = struct.pack("<HBBBBBBH", 2, 0, 3, 0, 0, 0, 0x09, 4) + "Ab".encode("utf-16-le")
+VT_OBJECTS = [
+    (2, 1, 2, vector_points(VT_RING, [1, 0, 1, 1]), VT_BOX),
+    (3, 0, 0, vector_points(VT_RING), VT_BOX),
+    (4, 0, 0, struct.pack("<HH", 0, 3) + vector_points(VT_RING), VT_BOX),
+    (6, 0, 0, VT_NAME, (0.611, 2.427, 0.611, 2.427)),
+    (8, 0, 0, VT_MARK, (0.611, 2.427, 0.611, 2.427)),
+    (7, 0, 0, struct.pack("<HH", 0, 5), (0.611, 2.427, 0.611, 2.427)),
+]
+seed("tile_overlay", "vector-plain.bin", overlay_input(4, VT, vector_tile_bytes(VT, VT_OBJECTS)))
+seed("tile_overlay", "vector-extruded-flat.bin", overlay_input(4 | 8 | 2, VT, vector_tile_bytes(VT, VT_OBJECTS)))
+
 # --- HTTP answers: first byte bit 0 the file stream, else wininet_download ------------------------
 def answer(status, headers, body, reader=0):
     head = "HTTP/1.1 %s\r\n" % status + "".join(h + "\r\n" for h in headers) + "\r\n"
@@ -892,5 +928,59 @@ with open(os.path.join(ROOT, "corpus", "river_state", "after-a-minute.bin"), "rb
 seed("river_state_file", "state-behind-the-head.bin", b"\x00" + river_state)
 seed("river_state_file", "state-one-byte-over.bin", b"\x00" + river_state + b"\x00")
 seed("river_state_file", "head-of-another-river.bin", b"\x01ZENV" + struct.pack("<iq", 3, 200) + bytes(16) + river_state)
+
+# --- pvxsolve's real-time inputs: observation files and radar rain tiles --------------------------
+seed("water_level_file", "two-points.xml",
+     '<product><prodIdInfo><stationCode>S1</stationCode></prodIdInfo>'
+     '<point errorCode="0" pointCode="P1"><observation><waterLevel errorCode="0">1.25</waterLevel>'
+     '</observation></point><point errorCode="0" pointCode="P2"><observation>'
+     '<waterLevel errorCode="2">3</waterLevel></observation></point><point errorCode="0">'
+     '<observation><waterLevel errorCode="0">x</waterLevel></observation></point></product>')
+seed("water_level_file", "no-station-code.xml", "<product><point/></product>")
+
+
+def palette_tile(width=480, height=480):
+    """An 8-bit palette PNG with rain codes in the cells of the targets' area (stored rows 60-79,
+    columns 80-99 counted from the south-west)."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    rows = []
+    for y in range(height):
+        row = bytearray(width)
+        r = height - 1 - y
+        if 60 <= r < 80:
+            for c in range(80, min(100, width)):
+                row[c] = (r * 7 + c) % 256
+        rows.append(b"\x00" + bytes(row))
+    plte = b"".join(bytes([255 - k, (7 * k) & 255, 100]) for k in range(256))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0))
+            + chunk(b"PLTE", plte) + chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+
+
+seed("radar_tile", "observed.bin", b"\x00" + palette_tile())
+seed("radar_tile", "narrow.bin", b"\x00" + palette_tile(240))
+buffer = io.BytesIO()
+with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+    info = zipfile.ZipInfo("121192-000403-0010-20260701091000.png", (2026, 7, 1, 9, 10, 0))
+    info.compress_type = zipfile.ZIP_DEFLATED
+    archive.writestr(info, palette_tile())
+seed("radar_tile", "forecast.bin", b"\x01" + buffer.getvalue())
+
+# --- the sky's catalogue resources: one byte of star units, the star resource, the figures ---------
+def galaxy_input(stars, named, figures):
+    """stars: (ra hours, dec, brightness) records; figures: the words of the figure resource."""
+    star_bytes = struct.pack("<IIII", 0xCC00AA0F, len(stars), 0, named)
+    star_bytes += b"".join(struct.pack("<I24s", i, b"Star") for i in range(named))
+    star_bytes += b"".join(struct.pack("<ff4Bf", ra, dec, 200, 220, 255, 0, v) for ra, dec, v in stars)
+    star_bytes += bytes(-len(star_bytes) % 16)
+    return bytes([len(star_bytes) // 16]) + star_bytes + struct.pack("<%di" % len(figures), *figures)
+
+
+seed("galaxy_data", "two-figures.bin", galaxy_input(
+    [(6.75, -16.7, -1.46), (6.4, -52.7, -0.74), (14.26, 19.2, -0.05), (5.0, 20.0, 4.5)], 1,
+    [2, 1, 3, 0, -1, 1, 2, 1, 2, 2, 3]))
+seed("galaxy_data", "stars-only.bin", galaxy_input([(1.0, 2.0, 5.0), (3.0, 4.0, 1.0)], 0, []))
+regression("galaxy_data", "counts-beyond-data.bin", galaxy_input([(1.0, 2.0, 5.0)], 0, [1000000, 7, 99999]))
+
 
 print("corpora written under", ROOT, file=sys.stderr)

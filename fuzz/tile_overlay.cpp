@@ -1,13 +1,18 @@
-// The land-use and road overlays of a terrain tile built from tiles that pass the kernel's checks:
-// the first byte chooses the overlay (bit 0: road network, else land use) and whether the terrain
-// is flat (bit 1); the next 32 bytes are the terrain tile's bounds (south, north, west, east as raw
+// The land-use, road and vector overlays of a terrain tile built from tiles that pass the kernel's
+// checks: the first byte chooses the overlay (bit 2: vector tile, of the extruded variant with bit
+// 3; else bit 0: road network, else land use) and whether the terrain is flat (bit 1); the vector
+// tile is also hit-tested at the terrain tile's centre and its names laid out. The next 32 bytes are the terrain tile's bounds (south, north, west, east as raw
 // doubles, so a tile that misses the overlay, or one the kernel refuses, is tried too); the rest is
 // the land-use or road tile.
 #include <orva/geodata/dem_data.h>
 #include <orva/geodata/drm_data.h>
 #include <orva/geodata/landuse_data.h>
+#include <orva/geodata/layer.h>
+#include <orva/geodata/vector_data.h>
+#include <orva/scene/layer_style.h>
 #include <orva/scene/landuse_tile.h>
 #include <orva/scene/terrain_surface.h>
+#include <orva/scene/vector_tile.h>
 #include <orva/scene/view_resources.h>
 
 #include <cstring>
@@ -42,6 +47,26 @@ ORVA::intrusive_ptr<ORVA::dem_data> terrain(const double (&b)[4])
         return nullptr;
     return dem;
 }
+
+// Styles 0 to 3 of both variants: filled with a line, unfilled without, dashed, and one with a
+// display range.
+ORVA::intrusive_ptr<ORVA::gllayer_impl> vector_layer()
+{
+    ORVA::intrusive_ptr<ORVA::layer_impl> layer(new ORVA::layer_impl, true);
+    layer->resize(4);
+    std::vector<ORVA::layer_entry> rows(4);
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        rows[i].no = i;
+        rows[i].flags = ORVA::layer_entry::visible | ORVA::layer_entry::building;
+        rows[i].line_style = {int32_t(i == 1 ? 5 : i), 1, {255, 255, 0, 255}};
+        rows[i].fill_style = {i == 1 ? 1 : 0, 0, {0, 0, 255, 128}};
+    }
+    rows[3].scale_min = 10;
+    rows[3].scale_max = 100000;
+    layer->set_layer_data(rows);
+    return ORVA::intrusive_ptr<ORVA::gllayer_impl>(new ORVA::gllayer_impl(layer), true);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -62,7 +87,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ORVA::xbuffer bytes;
     bytes.append(data + 33, size - 33);
     static ORVA::detail::view_resources resources;
-    if ((data[0] & 1) != 0)
+    if ((data[0] & 4) != 0)
+    {
+        ORVA::intrusive_ptr<ORVA::vector_data> vector(
+            new ORVA::vector_data(ORVA::datum_id(14, 1, 2), nullptr, nullptr));
+        if (!vector->load(bytes))
+            return 0;
+        resources.options.building_level_a = 0;
+        resources.options.building_level_b = 0;
+        static const ORVA::intrusive_ptr<ORVA::gllayer_impl> layer = vector_layer();
+        ORVA::intrusive_ptr<ORVA::vector_tile> tile(
+            new ORVA::vector_tile(vector, ground, (data[0] & 8) != 0 ? 2 : 1));
+        tile->build_with_layer(resources, layer);
+        std::vector<ORVA::detail::vector_feature_entry> entries;
+        ORVA::detail::vector_feature_query query;
+        query.position = ORVA::latlon((bounds[0] + bounds[1]) / 2, (bounds[2] + bounds[3]) / 2);
+        query.radius = (bounds[1] - bounds[0]) / 4;
+        query.entries = &entries;
+        tile->hittest(query);
+        for (ORVA::vector_name_record &name : tile->names)
+            if (const ORVA::vobj_header *h = tile->object_at(name.object_offset))
+                if (const auto text = ORVA::detail::read_name_data(*h))
+                    ORVA::vector_tile::layout_name(name, text->alignment);
+        tile->rebuild_object(ORVA::vobj_id{0, 0, 0, 1}, resources);
+    }
+    else if ((data[0] & 1) != 0)
     {
         ORVA::intrusive_ptr<ORVA::drm_data> tile(
             new ORVA::drm_data(ORVA::datum_id(9, 1, 2), nullptr, nullptr));

@@ -144,6 +144,16 @@ bool hit_marker(const gls_marker_impl &s, const gls_hittest_info &info, const la
 }
 
 template <class List>
+gls_icon highlight_in_list(const gls_marker_impl &s, const List &positions, unsigned index,
+                           const color_4<unsigned char> &colour)
+{
+    if (index >= positions.size())
+        return gls_icon();
+    return make_point_highlight(s.view, positions[index], kMarkerNominal[s.size_class < 6 ? s.size_class : 0],
+                                colour);
+}
+
+template <class List>
 int hit_list(const gls_marker_impl &s, const gls_hittest_info &info, const List &positions)
 {
     if (!s.view)
@@ -333,6 +343,20 @@ latlon gls_point::get_point() const
     return m_impl ? impl_of<gls_point_impl>(m_impl)->position : latlon(0, 0);
 }
 
+gls_icon gls_point::create_highlight(const color_4<unsigned char> &colour, int) const
+{
+    if (!m_impl)
+        return gls_icon();
+    const gls_point_impl &s = *impl_of<gls_point_impl>(m_impl);
+    return make_point_highlight(s.view, s.position, kMarkerNominal[s.size_class < 6 ? s.size_class : 0], colour);
+}
+
+gls_icon gls_point::create_highlight(const intrusive_ptr<view3d> &view, const latlon &position, int size,
+                                     const color_4<unsigned char> &colour, int)
+{
+    return make_point_highlight(view, position, size, colour);
+}
+
 // --- gls_points ---
 
 bool gls_points::create(glsRenderOrder order)
@@ -412,6 +436,14 @@ int gls_points::hittest(const gls_hittest_info &info) const
 const latlon_line_t &gls_points::get_points() const
 {
     return m_impl ? impl_of<gls_points_impl>(m_impl)->positions : empty_positions();
+}
+
+gls_icon gls_points::create_highlight(unsigned index, const color_4<unsigned char> &colour, int) const
+{
+    if (!m_impl)
+        return gls_icon();
+    const gls_points_impl &s = *impl_of<gls_points_impl>(m_impl);
+    return highlight_in_list(s, s.positions, index, colour);
 }
 
 // --- gls_window_points ---
@@ -561,5 +593,13 @@ int gls_colored_points::hittest(const gls_hittest_info &info) const
 unsigned gls_colored_points::count() const
 {
     return m_impl ? unsigned(impl_of<gls_colored_points_impl>(m_impl)->positions.size()) : 0u;
+}
+
+gls_icon gls_colored_points::create_highlight(unsigned index, const color_4<unsigned char> &colour, int) const
+{
+    if (!m_impl)
+        return gls_icon();
+    const gls_colored_points_impl &s = *impl_of<gls_colored_points_impl>(m_impl);
+    return highlight_in_list(s, s.positions, index, colour);
 }
 } // namespace ORVA

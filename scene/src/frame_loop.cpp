@@ -34,9 +34,6 @@ constexpr uint32_t kMaskWeather = 0x80;
 constexpr uint32_t kMaskRepeat = 0x100;
 constexpr uint32_t kMaskBudget = 0x200;
 
-// The view time of the sidereal reference and the length of a sidereal day, in milliseconds.
-constexpr int64_t kSiderealEpoch = 211813550409600;
-constexpr int64_t kSiderealDay = 86164000;
 // The drag arrow's barbs: 15 pixels at 36 degrees off the shaft.
 constexpr double kBarbLength = 15.0;
 constexpr double kBarbAngle = 0.6283185307179586;
@@ -126,21 +123,9 @@ bool glview_impl::on_timer(intptr_t id)
     {
     case kAnimationTimer:
     {
-        if ((animation_mask & kMaskWeather) != 0 && weather_effect && weather_effect->transition_running)
-        {
-            weather_effect->transition += 0.01;
-            if (weather_effect->transition > 1)
-            {
-                weather_effect->transition_running = false;
-                clear_mask_bits(kMaskWeather);
-                weather_effect->apply_target();
-                // Falling rain or snow keeps its particles moving.
-                if (weather_effect->target_falls)
-                    set_mask_bits(kMaskWeather);
-            }
-            else
-                weather_effect->apply_blend(weather_effect->transition);
-        }
+        // A running weather blend advances one step; it releases its request bit when done.
+        if ((animation_mask & kMaskWeather) != 0 && weather_effect)
+            weather_effect->animation_tick();
         if ((animation_mask & kMaskRepeat) != 0 && repeat_command >= 0)
             camera_step(unsigned(repeat_command), 0, 0);
         for (glpanel *p : panels.tick_panels)
@@ -247,22 +232,11 @@ void glview_impl::overlay_light()
     api.glEnable(GL_LIGHT0);
 }
 
-double glview_impl::sidereal_angle(int64_t t)
-{
-    // The remainder keeps the sign of the difference.
-    const int64_t r = (t - kSiderealEpoch) % kSiderealDay;
-    double a = std::fmod(-(double(r) * 360.0 / double(kSiderealDay)), 360.0);
-    if (a < 0)
-        a += 360.0;
-    // No negative zero at the reference instant.
-    return a + 0.0;
-}
-
 void glview_impl::update_environment(detail::pane_frame &frame)
 {
     const int64_t t = int64_t(*frame.view_time);
     if (sky)
-        sky->update(sidereal_angle(t), t);
+        sky->update_positions(t);
     if (clouds)
         clouds->enabled = (options().flags & 0x10000) != 0;
     if (water && water->data)
@@ -603,17 +577,7 @@ void glview_impl::draw_drag_arrow(detail::draw_context &context)
 
 void glview_impl::resize_guide_panels()
 {
-    const int w = std::clamp(int(client_rect.right - client_rect.left) - 30, 200, 400);
-    const int minimum = std::max(w * 3 / 4, 200);
-    for (int id = 0; id < 2; ++id)
-    {
-        auto *guide = dynamic_cast<detail::standin_panel *>(panels.find(id));
-        if (guide == nullptr || (guide->min_width == minimum && guide->max_width == w))
-            continue;
-        guide->min_width = minimum;
-        guide->max_width = w;
-        guide->layout_text();
-    }
+    detail::resize_guide_panels(panels, int(client_rect.right - client_rect.left));
     invalidate();
 }
 

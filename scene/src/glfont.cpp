@@ -139,7 +139,11 @@ bool glfont_impl::load(const LOGFONTW &request, bool fat)
         std::lock_guard<std::mutex> hold_shared(s.lock);
         if (s.row_bytes < width_bytes || s.rows < height + 2)
         {
-            const size_t bytes = static_cast<size_t>(width_bytes) * static_cast<size_t>(height + 2);
+            // The raster serves every font loaded so far: it only grows, in each dimension on its
+            // own, so a tall narrow font never leaves a wide one rows too short to copy from.
+            const int row_bytes = std::max(s.row_bytes, width_bytes);
+            const int rows = std::max(s.rows, height + 2);
+            const size_t bytes = static_cast<size_t>(row_bytes) * static_cast<size_t>(rows);
             s.bits.reset(new (std::nothrow) uint8_t[bytes]);
             if (!s.bits)
             {
@@ -147,8 +151,8 @@ bool glfont_impl::load(const LOGFONTW &request, bool fat)
                 return false;
             }
             std::memset(s.bits.get(), 0, bytes);
-            s.row_bytes = width_bytes;
-            s.rows = height + 2;
+            s.row_bytes = row_bytes;
+            s.rows = rows;
         }
         s.selected = raster.get();
     }

@@ -422,9 +422,34 @@ bool glview_impl::initialize(platform::HWND hwnd, const intrusive_ptr<dataset_ma
         (options().flags2 & 0x8) != 0)
         water_active = water->initialize(*this, resources);
 
+    // The panels of this library's classes; the others are stand-ins until their classes exist.
+    const auto make_panel = [this](const panel_row &row) -> intrusive_ptr<glpanel> {
+        switch (row.id)
+        {
+        case 0:
+        case 1:
+            return intrusive_ptr<glpanel>(new guide_panel);
+        case 3:
+            return intrusive_ptr<glpanel>(new scale_panel);
+        case 5:
+            return intrusive_ptr<glpanel>(new acknowledgement_panel(overlay_masks, &attributions[0][0]));
+        case 6:
+            return intrusive_ptr<glpanel>(new location_panel(&location_values));
+        case 7:
+            return intrusive_ptr<glpanel>(new FPS_panel(fps_fields{&fps_sum, &fps_count}));
+        case 15:
+        case 16:
+            return intrusive_ptr<glpanel>(new location_panel(&panel_values[row.id - 15]));
+        case 18:
+            return intrusive_ptr<glpanel>(new wide_map_panel(&panes[4]));
+        default:
+            if (row.id >= 9 && row.id <= 14)
+                return intrusive_ptr<glpanel>(new status_panel);
+            return intrusive_ptr<glpanel>(new detail::standin_panel(row.id, row.class_name));
+        }
+    };
     for (const panel_row &row : kPanelRows)
-        panels.add(row.id, intrusive_ptr<glpanel>(new detail::standin_panel(row.id, row.class_name)),
-                   row.window_level, row.anchor, row.slide, row.stack);
+        panels.add(row.id, make_panel(row), row.window_level, row.anchor, row.slide, row.stack);
     panels.set_view(this, &resources);
     panels.attach_all();
 

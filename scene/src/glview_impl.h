@@ -14,6 +14,7 @@
 #include <orva/scene/view_resources.h>
 
 #include "effect_parameter.h"
+#include "level_maps.h"
 #include "standin_effects.h"
 #include "standin_panels.h"
 #include "standin_tiles.h"
@@ -104,7 +105,8 @@ public:
     void set_viewport_rect(const platform::RECT &rect, const platform::RECT &client);
     // The rotation centre: the provider's answer when it gives one, else the stored anchor.
     point_3<double> anchor_point(const point_3<double> &eye, const point_3<double> &target);
-    // True when the elevation dataset has root metadata; the refinement replaces it.
+    // Sizes the level maps to the elevation dataset's levels and loads the root tiles, waiting;
+    // true when every root tile is there.
     bool prepare_levels();
     bool visible() const noexcept { return (flags & 1) != 0; }
     bool active() const noexcept { return (flags & 2) != 0; }
@@ -155,9 +157,9 @@ public:
     uint8_t mirror_bytes[2] = {1, 0};
     detail::camera_state camera_state;
     detail::camera_state *camera = &camera_state;
-    std::vector<void *> level_maps;
-    std::vector<void *> *active_level_maps = &level_maps;
-    std::vector<void *> bowl_level_maps;
+    detail::tile_level_maps level_maps;
+    detail::tile_level_maps *active_level_maps = &level_maps;
+    detail::bowl_level_maps bowl_level_maps;
     platform::RECT rect{0, 0, 0, 0};
     platform::RECT viewport{0, 0, 0, 0}; // left, bottom, right, top
     tile_selection selection;
@@ -204,6 +206,27 @@ public:
     // or a hidden pane. Mode 2 is the window frame, mode 1 an off-screen one.
     bool prepare_frame(detail::pane_frame &frame, const platform::RECT &pane_rect, const platform::RECT &viewport,
                        int mode);
+    // The tile of the key from the level maps, else (mode not 0) from the tile loader.
+    intrusive_ptr<terrain_tile> find_or_request_tile(uint32_t level, uint32_t x, uint32_t y, int mode,
+                                                     uint8_t flag);
+    intrusive_ptr<bowl_entry> find_or_request_bowl(uint32_t level, uint32_t x, uint32_t y);
+    // Splits the tile while the eye is near enough for its level, else stamps it drawn; false when
+    // its surface is unbuilt or outside the frustum. nearest receives the nearest drawn depth.
+    bool refine(uint32_t level, uint32_t x, uint32_t y, terrain_tile &tile, double &nearest, int mode,
+                detail::time_budget &budget, bool check_budget);
+    // The root loop of the frame preparation; returns nearest.
+    double refine_roots(double nearest, int mode, detail::time_budget &budget, bool check_budget);
+    bool refine_bowls(uint32_t level, uint32_t x, uint32_t y, bowl_entry &entry);
+    // Requests the tiles a camera at the target would need, leaving the pane's camera as it was.
+    void prefetch(const camera_pose &target);
+    // Empties the draped-shape layers of every tile whose rectangle meets the range.
+    void invalidate_draped_range(const latlon_range &range);
+    // Bit i of mask: the neighbour across edge i ((x, y - 1), (x - 1, y), (x + 1, y), (x, y + 1)),
+    // or its parent, is drawn this frame and not cut away. True when mask is neither 0 nor 15.
+    bool neighbour_tiles(uint32_t level, uint32_t x, uint32_t y, uint32_t &mask);
+    // The level distance table in use.
+    const std::vector<int32_t> &level_distances() const;
+
     // Draws the pane's scene; false for an empty viewport or a hidden pane.
     bool draw_scene(detail::pane_frame &frame, const platform::RECT &viewport, detail::time_budget &budget);
 
@@ -470,8 +493,6 @@ public:
     bool handle_function_key(int key);
     // True while the overlay draw handler runs, for what it calls back into.
     static bool drawing_overlay_handler() noexcept;
-    // The sidereal rotation of the sky, in degrees, at a view time in milliseconds.
-    static double sidereal_angle(int64_t view_time_ms);
 
     // --- input dispatch ---
     platform::LRESULT dispatch_input(unsigned message, platform::WPARAM wparam, platform::LPARAM lparam,

@@ -393,9 +393,17 @@ bool glview_impl::intersect(const point_3<double> &, const vector_3<double> &dir
     return false;
 }
 
-void glview_impl::invalidate_draped_range(const latlon_range &) {}
+void glview_impl::invalidate_draped_range(const latlon_range &range)
+{
+    for (view_pane &p : panes)
+        p.invalidate_draped_range(range);
+}
 
-void glview_impl::prefetch_tiles(const camera_pose &, int) {}
+void glview_impl::prefetch_tiles(const camera_pose &target, int pane)
+{
+    if (window != nullptr && pane >= 0 && pane < 5)
+        panes[pane].prefetch(target);
+}
 
 // --- texts, panels, clocks and status positions (built with the view options) ---
 

@@ -17,9 +17,17 @@ namespace ORVA
 {
 namespace
 {
-// No keys yet: the library's texts come with the code that shows them.
-constexpr resource_id_name_pair kSceneStrings[] = {{0, nullptr}};
-constinit const resource_initialize_data kSceneTable = {kSceneStrings, 1, 0, nullptr, 0, nullptr, 0};
+// The library's texts: the names of the Sun and the Moon and of the weather presets.
+constexpr resource_id_name_pair kSceneStrings[] = {{0, L"sun"},
+                                                   {1, L"moon"},
+                                                   {93, L"weatherFine"},
+                                                   {94, L"weatherClear"},
+                                                   {95, L"weatherSlightly"},
+                                                   {96, L"weatherCloudy"},
+                                                   {97, L"weatherRainy"},
+                                                   {98, L"weatherSnowy"},
+                                                   {0, nullptr}};
+constinit const resource_initialize_data kSceneTable = {kSceneStrings, 9, 99, nullptr, 0, nullptr, 0};
 
 resource_mgr g_scene_resources(L"orvascene.res.xml", kSceneTable);
 constexpr uint32_t kDrapedIndices[3] = {0, 1, 2};

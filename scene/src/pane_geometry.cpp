@@ -123,11 +123,17 @@ struct loaded_height
     double height = 0;
 };
 
-// The tile (level, x, y) of the pane's level maps, looked up without a request. The level maps
-// hold no tiles until the refinement fills them, so nothing is found yet.
-bool find_loaded_height(const view_pane &, uint32_t, int32_t, int32_t, const latlon &, int, loaded_height &)
+// The tile (level, x, y) of the pane's level maps, looked up without a request.
+bool find_loaded_height(view_pane &pane, uint32_t level, int32_t x, int32_t y, const latlon &position, int flags,
+                        loaded_height &out)
 {
-    return false;
+    const intrusive_ptr<terrain_tile> t = pane.find_or_request_tile(level, uint32_t(x), uint32_t(y), 0, 0);
+    if (!t || !t->elevation || !t->elevation->dem)
+        return false;
+    const dem_header h = t->elevation->dem->cheader();
+    out.longitude_span = h.east - h.west;
+    out.height = t->elevation->ground_height(position, flags);
+    return true;
 }
 } // namespace
 

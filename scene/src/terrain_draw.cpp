@@ -11,7 +11,6 @@
 
 #include "camera_math.h"
 #include "glview_impl.h"
-#include "standin_neighbours.h"
 #include "terrain_math.h"
 
 #include <algorithm>
@@ -278,7 +277,7 @@ void surface_elevation::draw_colored(detail::draw_context &context)
     if (!built || !cut_away || context.camera == nullptr || context.pane == nullptr)
         return;
     uint32_t mask = 0;
-    if (!pane_neighbour_tiles(*context.pane, dem->id(), mask))
+    if (!context.pane->neighbour_tiles(dem->id().level(), dem->id().x(), dem->id().y(), mask))
         return;
     detail::view_resources &resources = *context.resources;
     const view_options &options = resources.options;

@@ -174,6 +174,8 @@ void tile_loader::drop_stale()
 
 intrusive_ptr<bowel_mesh> tile_loader::get_bowl_mesh(uint32_t level, uint32_t x, uint32_t y)
 {
+    if (bowl_source)
+        return bowl_source(level, x, y);
     const bowl_key key{0, x, y};
     if (level < bowl_cache.size())
     {
@@ -195,9 +197,17 @@ intrusive_ptr<bowel_mesh> tile_loader::get_bowl_mesh(uint32_t level, uint32_t x,
 
 // --- get_tile ---
 
+std::function<intrusive_ptr<terrain_tile>(tile_loader &, const tile_selection &, uint32_t, uint32_t, uint32_t, int,
+                                          uint8_t)>
+    tile_loader::default_source;
+
 intrusive_ptr<terrain_tile> tile_loader::get_tile(tile_selection &selection, uint32_t level, uint32_t x, uint32_t y,
                                                   int mode, uint8_t flag)
 {
+    if (source)
+        return source(selection, level, x, y, mode, flag);
+    if (default_source)
+        return default_source(*this, selection, level, x, y, mode, flag);
     const datum_id id(level, x, y);
     dataset_manager_interface *manager = datasets ? datasets->get() : nullptr;
     if (manager == nullptr)

@@ -43,10 +43,10 @@ platform::HMODULE own_module()
 }
 } // namespace
 
-// The panels of the view's set are the stand-ins of the panel table until the panel classes exist.
-static detail::standin_panel *panel_of(const glpanel_set &panels, int id)
+// The panel of an id when it is of the class the operation addresses.
+template <class P> static P *panel_of(const glpanel_set &panels, int id)
 {
-    return dynamic_cast<detail::standin_panel *>(panels.find(id));
+    return dynamic_cast<P *>(panels.find(id));
 }
 
 // --- the view options ---
@@ -171,11 +171,10 @@ bool glview_impl::set_guide_text_n(int line, const wchar_t *text, unsigned lengt
 {
     if (!ready || unsigned(line) > 1)
         return false;
-    if (detail::standin_panel *panel = panel_of(panels, line))
+    if (guide_panel *panel = panel_of<guide_panel>(panels, line))
     {
         // The panel's text length is 32-bit.
-        panel->set_text(text, unsigned(std::min<uint64_t>(length, 0xFFFFFFFFu)));
-        if (panel->has_text())
+        if (panel->layout_text(text, uint32_t(std::min<uint64_t>(length, 0xFFFFFFFFu))))
             panels.show(line, true);
         else
             panels.hide(line);
@@ -197,22 +196,20 @@ bool glview_impl::hide_guide_text(int line)
 
 void glview_impl::set_status_font(int font_index, int position)
 {
-    detail::standin_panel *panel = panel_of(panels, status_panel_id(position));
+    status_panel *panel = panel_of<status_panel>(panels, status_panel_id(position));
     // Only the ten rows of the font table exist.
-    if (panel == nullptr || font_index < 0 || font_index >= detail::view_resources::kFontRows)
+    if (panel == nullptr || !panel->set_font_style(font_index, resources))
         return;
-    panel->set_font(resources.fonts[font_index].horizontal.sets[resources.current_set & 1].get(), &resources,
-                    font_index);
     redraw();
 }
 
 void glview_impl::show_status_text(const wchar_t *text, int position)
 {
     const int id = status_panel_id(position);
-    detail::standin_panel *panel = panel_of(panels, id);
+    status_panel *panel = panel_of<status_panel>(panels, id);
     if (panel == nullptr)
         return;
-    panel->set_text(text, text != nullptr ? unsigned(std::wcslen(text)) : 0u);
+    panel->text = text != nullptr ? CStringW(text) : CStringW();
     panels.show(id, true);
     redraw();
 }
@@ -220,38 +217,42 @@ void glview_impl::show_status_text(const wchar_t *text, int position)
 void glview_impl::hide_status_text(int position)
 {
     const int id = status_panel_id(position);
-    if (panel_of(panels, id) != nullptr)
+    if (panel_of<status_panel>(panels, id) != nullptr)
         panels.hide(id);
 }
 
 void glview_impl::set_status_colors(const color_4<float> &a, const color_4<float> &b, const color_4<float> &c,
                                     int position)
 {
-    if (detail::standin_panel *panel = panel_of(panels, status_panel_id(position)))
+    if (status_panel *panel = panel_of<status_panel>(panels, status_panel_id(position)))
     {
-        panel->colors[0] = a;
-        panel->colors[1] = b;
-        panel->colors[2] = c;
-        panel->own_colors = 1;
+        panel->fill_color = a;
+        panel->outline_color = b;
+        panel->text_color = c;
+        panel->own_colors = true;
     }
 }
 
 void glview_impl::clear_status_colors(int position)
 {
-    if (detail::standin_panel *panel = panel_of(panels, status_panel_id(position)))
-        panel->own_colors = 0;
+    if (status_panel *panel = panel_of<status_panel>(panels, status_panel_id(position)))
+        panel->own_colors = false;
 }
 
 bool glview_impl::get_status_text(int position, status_text_info *out)
 {
-    const detail::standin_panel *panel = panel_of(panels, status_panel_id(position));
+    const status_panel *panel = panel_of<status_panel>(panels, status_panel_id(position));
     if (panel == nullptr || out == nullptr)
         return false;
     out->position = position;
-    out->font_index = panel->font_index;
+    out->font_index = panel->font_style;
     out->text = panel->text;
-    if (panel->own_colors != 0)
-        std::copy(panel->colors, panel->colors + 3, out->colors);
+    if (panel->own_colors)
+    {
+        out->colors[0] = panel->fill_color;
+        out->colors[1] = panel->outline_color;
+        out->colors[2] = panel->text_color;
+    }
     else
     {
         const float *one = colors.colors[1];
@@ -268,7 +269,7 @@ bool glview_impl::get_status_text(int position, status_text_info *out)
 
 void glview_impl::refresh_location_panel()
 {
-    const detail::standin_panel *panel = panel_of(panels, kLocationPanel);
+    const glpanel *panel = panels.find(kLocationPanel);
     if (panel == nullptr || panel->state != 0 || location_changes == location_seen)
         return;
     location_seen = location_changes;
@@ -280,12 +281,12 @@ void glview_impl::refresh_location_panel()
 // font set. A row outside the ten of the table changes nothing.
 static void give_panel_font(glview_impl &view, int id, int font_index, bool vertical)
 {
-    detail::standin_panel *panel = panel_of(view.panels, id);
+    location_panel *panel = panel_of<location_panel>(view.panels, id);
     if (panel == nullptr || font_index < 0 || font_index >= detail::view_resources::kFontRows)
         return;
     detail::view_resources &r = view.resources;
     const detail::font_row &row = r.fonts[font_index];
-    panel->set_font((vertical ? row.vertical : row.horizontal).sets[r.current_set & 1].get(), &r, font_index);
+    panel->set_font((vertical ? row.vertical : row.horizontal).sets[r.current_set & 1], &r);
     view.redraw();
 }
 
@@ -314,7 +315,7 @@ void glview_impl::hide_value_panel(bool first)
 // Runs one clock operation on panel 8, then redraws unless the active camera animates.
 template <class F> static void on_clock(glview_impl &view, F operation)
 {
-    detail::standin_panel *clock = panel_of(view.panels, kClockPanel);
+    detail::standin_panel *clock = panel_of<detail::standin_panel>(view.panels, kClockPanel);
     if (clock == nullptr)
         return;
     operation(*clock);

@@ -88,14 +88,6 @@ bool view_pane::anchor_point(const point_3<double> &eye, const point_3<double> &
     return true;
 }
 
-bool view_pane::prepare_levels()
-{
-    if (datasets == nullptr || !*datasets)
-        return false;
-    const intrusive_ptr<dem_dataset_interface> dem = (*datasets)->dem_dataset();
-    return dem && dem->get_metadata(0, 0, 0);
-}
-
 rect2i view_pane::pane_rect() const
 {
     return rect2i{rect.left, rect.top, rect.right, rect.bottom};
@@ -283,8 +275,11 @@ bool glview_impl::apply_layout(int l)
         else
             panes[i].flags &= ~1u;
     }
-    if (auto *wide = dynamic_cast<detail::standin_panel *>(panels.find(18)))
-        wide->set_size((c.right - c.left) / 4, (c.bottom - c.top) / 4);
+    if (auto *wide = dynamic_cast<wide_map_panel *>(panels.find(18)))
+    {
+        wide->width = (c.right - c.left) / 4;
+        wide->height = (c.bottom - c.top) / 4;
+    }
     invalidate();
     return true;
 }
@@ -541,10 +536,20 @@ void glview_impl::refresh_panes(uint32_t milliseconds)
     }
 }
 
-void glview_impl::purge_tile_caches(view_pane &pane, const systime &)
+void glview_impl::purge_tile_caches(view_pane &pane, const systime &time)
 {
-    // The level maps stay empty until the tile loader fills them.
-    (void)pane;
+    // The root tile (0, 0) stays, so that the globe always has a tile to fall back on.
+    detail::tile_level_maps &maps = *pane.active_level_maps;
+    for (size_t level = 0; level < maps.size(); ++level)
+        std::erase_if(maps[level], [&](const auto &entry) {
+            if (level == 0 && entry.first.x == 0 && entry.first.y == 0)
+                return false;
+            return !entry.second || int64_t(entry.second->last_use) < int64_t(time);
+        });
+    for (detail::bowl_map &map : pane.bowl_level_maps)
+        std::erase_if(map, [&](const auto &entry) {
+            return !entry.second || int64_t(entry.second->last_use) < int64_t(time);
+        });
 }
 
 void glview_impl::clear_tile_caches(view_pane &pane)

@@ -170,6 +170,12 @@ constexpr int32_t kLevelDistances[17] = {10000000, 6000000, 3000000, 1000000, 50
                                          30000,    10000,   4000,    2000,    1000,    500,    300,    0};
 } // namespace
 
+const std::vector<int32_t> &default_level_distances()
+{
+    static const std::vector<int32_t> table(std::begin(kLevelDistances), std::end(kLevelDistances));
+    return table;
+}
+
 view_resources::view_resources(layer_table *layers_)
     : layers(layers_), level_distances(std::begin(kLevelDistances), std::end(kLevelDistances))
 {

@@ -1,8 +1,7 @@
-// Stand-ins of the environment effects the view constructs and initialises: the night sky, the
-// cloud field, the transport animation with its manager, the weather effect with the preset table,
-// and the water effect with its data. Each keeps the construction the
-// view relies on (its textures as effect texture records of the library's pictures) and records
-// its calls in the stand-in trace; the drawing is not there.
+// Stand-ins of the environment effects the view constructs and initialises: the cloud field, the
+// transport animation with its manager, and the water effect with its data. Each keeps the
+// construction the view relies on (its textures as effect texture records of the library's
+// pictures) and records its calls in the stand-in trace; the drawing is not there.
 #pragma once
 
 #include <orva/geodata/intrusive_ptr.h>
@@ -10,6 +9,9 @@
 #include <orva/image_buffer.h>
 #include <orva/scene/texture.h>
 #include <orva/string_type.h>
+
+#include "night_sky.h"
+#include "weather_effect.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,25 +25,6 @@ namespace detail
 struct view_resources;
 class draw_context;
 }
-
-class night_sky : public reference_counter_impl<night_sky>
-{
-public:
-    static intrusive_ptr<night_sky> create();
-    virtual ~night_sky();
-    void build();
-
-    // The two time values the sky computed last.
-    double time_values[2] = {0, 0};
-    // The sun's geocentric position for the view time, as the environment update computed it.
-    point_3<double> sun_position{0, 0, 0};
-    // The rotation of the star field in degrees, set by the frame's environment update.
-    double rotation = 0;
-    void update(double rotation_degrees, int64_t view_time_ms);
-
-private:
-    night_sky() = default;
-};
 
 class cloud_effect : public reference_counter_impl<cloud_effect>
 {
@@ -80,34 +63,6 @@ public:
 
     glEffect::texture textures[3];
     intrusive_ptr<transport_mgr> manager;
-};
-
-class weather : public reference_counter_impl<weather>
-{
-public:
-    virtual ~weather();
-};
-
-class glweather_effect_impl : public weather
-{
-public:
-    glweather_effect_impl() = default;
-    void initialize(detail::view_resources &resources, glview_impl &view);
-
-    // A running transition between two weather states: its parameter runs from 0 to 1.
-    bool transition_running = false;
-    double transition = 0;
-    // Whether the target state has rain or snow falling (its particles keep animating).
-    bool target_falls = false;
-    void apply_target();
-    void apply_blend(double parameter);
-
-    struct preset
-    {
-        CStringW name;
-    };
-    // The library-wide preset table: six records, empty until the weather effect fills it.
-    static preset (&presets())[6];
 };
 
 // The water effect's data, built by the view's constructor.

@@ -11,6 +11,7 @@ namespace ORVA
 class dataset_manager_interface;
 class terrain_tile;
 class bowel_mesh;
+struct tile_selection;
 
 namespace detail
 {

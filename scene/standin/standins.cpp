@@ -2,6 +2,7 @@
 #include "standin_effects.h"
 #include "standin_panels.h"
 #include "standin_tiles.h"
+#include "../src/level_maps.h"
 #include "standin_trace.h"
 
 #include <cstdio>
@@ -52,18 +53,6 @@ void standin_clear()
 
 // --- effects ---
 
-intrusive_ptr<night_sky> night_sky::create()
-{
-    return intrusive_ptr<night_sky>(new night_sky);
-}
-
-night_sky::~night_sky() = default;
-
-void night_sky::build()
-{
-    detail::standin_record("sky.build");
-}
-
 cloud_effect::cloud_effect()
 {
     detail::set_texture(textures[0], 100, ORVA::detail::kSamplerLinearClampToEdge);
@@ -100,13 +89,6 @@ void transport_effect::load(glview_impl &)
     detail::standin_record("transport.load");
 }
 
-weather::~weather() = default;
-
-void glweather_effect_impl::initialize(detail::view_resources &, glview_impl &)
-{
-    detail::standin_record("weather.initialize");
-}
-
 water_data::water_data()
 {
     detail::set_texture(normal_texture, -1, 0x1104);
@@ -133,46 +115,12 @@ bool water_effect::initialize(glview_impl &, detail::view_resources &)
     return false;
 }
 
-void night_sky::update(double rotation_degrees, int64_t view_time_ms)
-{
-    rotation = rotation_degrees;
-    detail::standin_record("sky.update " + detail::number(rotation_degrees) + " " + std::to_string(view_time_ms));
-}
-
 void water_effect::update_wave_maps(detail::draw_context &)
 {
     detail::standin_record("water.update_wave_maps");
 }
 
-void glweather_effect_impl::apply_target()
-{
-    detail::standin_record("weather.apply_target");
-}
-
-void glweather_effect_impl::apply_blend(double parameter)
-{
-    detail::standin_record("weather.apply_blend " + detail::number(parameter));
-}
-
 // --- panels ---
-
-glpanel_value::~glpanel_value() = default;
-
-glpanel::~glpanel() = default;
-bool glpanel::wants_input()
-{
-    return false;
-}
-bool glpanel::wants_ticks()
-{
-    return false;
-}
-platform::LRESULT glpanel::on_message(unsigned, platform::WPARAM, platform::LPARAM, bool &)
-{
-    return 0;
-}
-void glpanel::on_tick(uint32_t) {}
-void glpanel::on_state_change(int, int) {}
 
 namespace detail
 {
@@ -180,12 +128,6 @@ void standin_panel::attach(glview_impl &, view_resources &)
 {
     attached = true;
     standin_record("panel.attach " + std::to_string(id));
-}
-
-void standin_panel::layout_text()
-{
-    standin_record("panel.layout_text " + std::to_string(id) + " " + std::to_string(min_width) + " " +
-                   std::to_string(max_width));
 }
 
 void standin_panel::set_text(const wchar_t *t, unsigned length)
@@ -244,68 +186,6 @@ void standin_panel::set_clock_caption(int index, const wchar_t *caption)
     standin_record("clock.set_caption " + std::to_string(index) + " " + narrow(caption));
 }
 } // namespace detail
-
-bool glpanel_set::add(int id, const intrusive_ptr<glpanel> &panel, int window_level, int anchor_flags,
-                      int slide_flags, int stack)
-{
-    if (!panel || m_entries.count(id) != 0)
-        return false;
-    panel->owner = this;
-    m_entries.emplace(id, entry{panel, window_level, anchor_flags, slide_flags, stack});
-    detail::standin_record("panel.add " + std::to_string(id));
-    return true;
-}
-
-glpanel *glpanel_set::find(int id) const
-{
-    const auto it = m_entries.find(id);
-    return it != m_entries.end() ? it->second.panel.get() : nullptr;
-}
-
-bool glpanel_set::show(int id, bool animate)
-{
-    detail::standin_record("panel.show " + std::to_string(id) + (animate ? " animated" : ""));
-    glpanel *p = find(id);
-    if (p == nullptr || p->state == 0)
-        return false;
-    const int old = p->state;
-    p->state = animate ? 2 : 0;
-    p->on_state_change(old, p->state);
-    return true;
-}
-
-bool glpanel_set::hide(int id)
-{
-    detail::standin_record("panel.hide " + std::to_string(id));
-    glpanel *p = find(id);
-    if (p == nullptr)
-        return false;
-    if (p->state == 1 || p->state == 3)
-        return true;
-    const int old = p->state;
-    p->state = 3;
-    p->on_state_change(old, 3);
-    return true;
-}
-
-void glpanel_set::set_view(glview_impl *v, detail::view_resources *r)
-{
-    view = v;
-    resources = r;
-}
-
-bool glpanel_set::draw(glview_impl &, detail::draw_context &, const view3d_colors &, const platform::RECT &)
-{
-    return animating;
-}
-
-void glpanel_set::attach_all()
-{
-    if (view == nullptr || resources == nullptr)
-        return;
-    for (auto &[id, e] : m_entries)
-        e.panel->attach(*view, *resources);
-}
 
 // --- landmarks ---
 

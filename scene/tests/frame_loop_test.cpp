@@ -258,14 +258,16 @@ TEST_F(FrameTest, FrameTimesIncreaseAndAClockSetBackPurges)
     // The same instant and 0.4 s back: one millisecond on each time.
     paint();
     EXPECT_EQ(int64_t(view->frame_time), first + 1);
-    // Bowl meshes stamped at chosen times show which purges ran.
+    // Bowl meshes stamped at chosen times show which purges ran. They sit in a row that no pane
+    // asks for, so the panes' refinement never stamps them again.
     view->tiles.set_level_count(1);
+    constexpr uint32_t row = 1000;
     auto stamped = [&](uint32_t x, int64_t t) {
         intrusive_ptr<bowel_mesh> m(new bowel_mesh);
         m->last_use = systime(t);
-        view->tiles.bowl_cache[0][{0, x, 0}] = m;
+        view->tiles.bowl_cache[0][{0, x, row}] = m;
     };
-    auto kept = [&](uint32_t x) { return view->tiles.bowl_cache[0].count({0, x, 0}) == 1; };
+    auto kept = [&](uint32_t x) { return view->tiles.bowl_cache[0].count({0, x, row}) == 1; };
     stamped(1, first);
     stamped(2, first + 2 - 3001);
     scene_test::g_wall_ms -= 400;
@@ -437,18 +439,16 @@ TEST_F(FrameTest, SkyTurnsOnceASiderealDay)
     const struct
     {
         int64_t time;
-        const char *call;
-    } cases[] = {{t0, "sky.update 0 211813550409600"},
-                 {t0 + 21541000, "sky.update 270 211813571950600"},
-                 {t0 - 21541000, "sky.update 90 211813528868600"}};
+        double theta_s;
+    } cases[] = {{t0, 0}, {t0 + 21541000, 270}, {t0 - 21541000, 90}};
     for (const auto &c : cases)
     {
         view->view_time_value = systime(c.time);
-        detail::standin_clear();
         paint();
-        EXPECT_TRUE(has(c.call)) << c.call << " in " << testing::PrintToString(detail::standin_calls());
+        ASSERT_TRUE(view->sky);
+        EXPECT_NEAR(view->sky->theta_s, c.theta_s, 1e-9) << c.time;
     }
-    EXPECT_DOUBLE_EQ(glview_impl::sidereal_angle(t0 + 86164000 + 43082000), 180.0);
+    EXPECT_DOUBLE_EQ(detail::sidereal_angle(t0 + 86164000 + 43082000), 180.0);
 }
 
 // --- the window procedure ---
@@ -555,7 +555,7 @@ TEST_F(FrameTest, ResizingSetsTheGuideWidthsAndTheLayout)
         EXPECT_EQ(passed_count(platform::WM_SIZE), 1u);
         for (int id = 0; id < 2; ++id)
         {
-            auto *guide = dynamic_cast<detail::standin_panel *>(view->panels.find(id));
+            auto *guide = dynamic_cast<guide_panel *>(view->panels.find(id));
             ASSERT_NE(guide, nullptr);
             EXPECT_EQ(guide->min_width, c.minimum) << c.width;
             EXPECT_EQ(guide->max_width, c.wrap) << c.width;

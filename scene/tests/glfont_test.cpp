@@ -253,6 +253,27 @@ TEST_F(glfont_test, a_larger_font_replaces_the_shared_buffer_and_a_smaller_one_k
     EXPECT_GE(larger.rows, font.height() + 2);
 }
 
+// Two fonts alive at once: a vertical face swaps width and height, so it can need more rows of the
+// shared buffer while needing fewer bytes a row. The buffer must then keep the wide font's rows.
+TEST_F(glfont_test, the_shared_buffer_grows_in_each_dimension_on_its_own)
+{
+    glfont_impl wide;
+    ASSERT_TRUE(wide.load(L"Lucida Sans Unicode", -36, 0, 0, false, false));
+    glfont_impl tall;
+    ASSERT_TRUE(tall.load(L"@MS UI Gothic", -24, 128, 0, false, false));
+    const auto buffer = ORVA::detail::shared_glyph_buffer();
+    for (const glfont_impl *f : {&wide, &tall})
+    {
+        EXPECT_GE(buffer.row_bytes, f->width_bytes());
+        EXPECT_GE(buffer.rows, f->height() + 2);
+    }
+    // The wide font renders from that buffer (under the address sanitizer a short row is a read
+    // past its end) and still draws ink.
+    wide.draw(point_3<double>{2, 40, 0}, point2i{0, 0}, nullptr, L"MMMM");
+    const box ink = ink_box(win().read());
+    EXPECT_GT(ink.x1, ink.x0);
+}
+
 TEST_F(glfont_test, the_relative_offset_centres_a_text_on_a_point)
 {
     glfont_impl font;

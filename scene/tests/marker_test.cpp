@@ -451,3 +451,27 @@ TEST(MarkerImages, MirroredPairsAndCircles)
         EXPECT_GT(inner, 0) << size;
     }
 }
+
+TEST_F(Markers, AtOneHundredTwentyDpiTheImagesGrowButTheHitBoxDoesNot)
+{
+    view->resources.build_markers(120, 0);
+    ASSERT_TRUE(view->resources.markers[0]);
+    EXPECT_EQ(view->resources.markers[0]->width(), 10);
+    EXPECT_EQ(view->resources.markers[5]->width(), 30);
+    std::vector<platform::RECT> boxes;
+    view->hit = [&](const platform::POINT &, const latlon &, const platform::RECT &r, int)
+    {
+        boxes.push_back(r);
+        return true;
+    };
+    gls_point m;
+    ASSERT_TRUE(m.create());
+    ASSERT_TRUE(m.set_point(as_view(), latlon(0.3, 0.5)));
+    EXPECT_TRUE(m.hittest(gls_hittest_info{{0, 0}, {0, 0}, 0, 1}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].left, -4);
+    EXPECT_EQ(boxes[0].right, 4);
+    EXPECT_EQ(boxes[0].top, -4);
+    EXPECT_EQ(boxes[0].bottom, 4);
+    view->resources.build_markers(96, 0);
+}

@@ -41,6 +41,13 @@ protected:
         view = nullptr;
         close();
     }
+    // Empties every pane's level maps: no terrain is loaded until the next frame.
+    void unload_tiles()
+    {
+        for (view_pane &p : view->panes)
+            for (auto &level : p.level_maps)
+                level.clear();
+    }
     bool redrawn()
     {
         const bool pending = host->paint_pending(window);
@@ -259,6 +266,7 @@ TEST_F(GeometryTest, TerrainCellsWrapBeforeTheClamp)
         EXPECT_EQ(y, r.y) << r.lat << "," << r.lon;
     }
     // No level has a tile loaded: height and resolution 0.
+    unload_tiles();
     double resolution = -1;
     EXPECT_EQ(view->panes[0].terrain_height(latlon(0.6, 2.4), &resolution, 3), 0.0);
     EXPECT_EQ(resolution, 0.0);
@@ -283,6 +291,8 @@ TEST_F(GeometryTest, WindowPointsToGroundPoints)
 TEST_F(GeometryTest, AnchoredRectangles)
 {
     look_down();
+    // Without loaded terrain the anchors' resolution term is 0.
+    unload_tiles();
     view_pane &p = view->panes[0];
     // The window position of a point, y downwards.
     auto window_of = [&](const latlonalt &a)

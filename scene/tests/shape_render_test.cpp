@@ -1,8 +1,11 @@
 // Headless renders of draped shapes, looking straight down on a flat tile: line width, stipple,
-// blending, outline over fill, hatching, cached against uncached drawing, and the point markers.
+// blending, outline over fill, hatching, cached against uncached drawing, the point markers and the
+// icons with their captions.
 #include "gl_test_kit.h"
 #include "recording_view.h"
 #include "shape_tiles.h"
+#include "shapes/icon_impl.h"
+#include "shapes/label_impl.h"
 #include "shapes/marker_impl.h"
 #include "shapes/polygon_impl.h"
 
@@ -76,9 +79,11 @@ protected:
         // The context's render state cache starts from what GL holds now.
         dc = std::make_unique<detail::draw_context>(&view->resources, centre, false);
         dc->pass = 2;
+        dc->dpi = dpi;
     }
 
-    // Draws the view's lists 0 (uncached) and 8 (cached) on the tile in the translucent phase.
+    // Draws the view's lists 0 (uncached), 8 (cached) and 2 (icons, after the rest) on the tile in
+    // the translucent phase.
     image draw()
     {
         begin_frame();
@@ -86,6 +91,7 @@ protected:
         detail::build_tile_overlays(tile, 0, view->shape_lists[8], 0, *dc, budget);
         detail::draw_tile_entries(tile, 0, *dc, budget);
         detail::draw_tile_shapes(tile, 0, view->shape_lists[0], *dc, budget);
+        detail::draw_tile_shapes(tile, 0, view->shape_lists[2], *dc, budget);
         glFinish();
         image img;
         img.width = W;
@@ -105,6 +111,8 @@ protected:
     }
 
     detail::draped_tile tile;
+    // The target's resolution in the frames drawn.
+    int32_t dpi = 96;
     point_3<double> centre{0, 0, 0};
     vector_3<double> up{0, 0, 0}, east{0, 0, 0}, north{0, 0, 0};
 };
@@ -429,4 +437,195 @@ TEST_F(ShapeRender, EveryMarkerTypeDrawsFillAndOutlineInItsBox)
         EXPECT_GT(fills[t], 0) << "type " << t;
         EXPECT_GT(outlines[t], 0) << "type " << t;
     }
+}
+
+namespace
+{
+// A quarter of a pixel north-east of a pixel corner, so that a raster position moved by whole
+// pixels never falls on a pixel's centre line.
+const latlon kIconPoint(0.301 + 25 / 6370000.0, 0.501 + 25 / (6370000.0 * std::cos(0.301)));
+
+// An opaque picture of one colour.
+image_buffer solid_picture(int w, int h, rgba c)
+{
+    image_buffer p;
+    EXPECT_TRUE(p.create32({w, h}));
+    unsigned char *px = p.pixels();
+    for (int i = 0; i < w * h; ++i)
+    {
+        px[4 * i] = c.b;
+        px[4 * i + 1] = c.g;
+        px[4 * i + 2] = c.r;
+        px[4 * i + 3] = c.a;
+    }
+    return p;
+}
+} // namespace
+
+TEST_F(ShapeRender, IconPictureCaptionAndResolution)
+{
+    gls_icon icon;
+    ASSERT_TRUE(icon.create(true));
+    ASSERT_TRUE(icon.set_image(as_view(), kIconPoint, solid_picture(32, 32, kRed)));
+    const wchar_t *text = L"Tokyo";
+    ASSERT_TRUE(icon.set_text(as_view(), text));
+    const auto [px, py] = pixel(kIconPoint);
+    image img = draw();
+    save(img);
+    // The picture: its lower left corner 16 pixels left of the point, level with it.
+    const pixel_box red = box_of(img, kRed, 8);
+    EXPECT_EQ(red.count, 32 * 32);
+    EXPECT_EQ(red.x0, px - 16);
+    EXPECT_EQ(red.y0, py);
+    // The caption: its cell (the font's own bounds) starts half the text's width left of the point
+    // and 32 pixels up, and holds the ink.
+    glfont_impl *font = view->resources.fonts[2].horizontal.sets[0].get();
+    ASSERT_NE(font, nullptr);
+    const size2i extent = font->get_extent(text);
+    const rect2i bounds = font->get_bounds(text);
+    const int x = px - extent.width / 2, y = py + 32;
+    const pixel_box ink = box_of(img, kWhite, 60);
+    ASSERT_GT(ink.count, 0);
+    EXPECT_NEAR(ink.x0, x + std::min(bounds.left, bounds.right), 1);
+    EXPECT_NEAR(ink.x1, x + std::max(bounds.left, bounds.right) - 1, 1);
+    EXPECT_GE(ink.y0, y + std::min(bounds.top, bounds.bottom));
+    EXPECT_LE(ink.y1, y + std::max(bounds.top, bounds.bottom) - 1);
+    // A picture 8 pixels taller lifts the caption by 8 pixels; the offset moves the picture alone.
+    ASSERT_TRUE(icon.set_image(as_view(), kIconPoint, solid_picture(32, 40, kRed)));
+    ASSERT_TRUE(icon.set_relative_offset({0, 5}));
+    img = draw();
+    EXPECT_EQ(box_of(img, kRed, 8).y0, py + 5);
+    EXPECT_EQ(box_of(img, kWhite, 60).y0, ink.y0 + 8);
+    EXPECT_EQ(box_of(img, kWhite, 60).x0, ink.x0);
+    ASSERT_TRUE(icon.set_image(as_view(), kIconPoint, solid_picture(32, 32, kRed)));
+    ASSERT_TRUE(icon.set_relative_offset({0, 0}));
+
+    // At 192 dpi the picture doubles; the caption stays 32 pixels up.
+    dpi = 192;
+    img = draw();
+    save(img, ".192dpi");
+    const pixel_box big = box_of(img, kRed, 8);
+    EXPECT_EQ(big.width(), 64);
+    EXPECT_EQ(big.x0, px - 32);
+    EXPECT_EQ(big.y0, py);
+    // The caption is drawn over the picture: its ink box is where it was.
+    const pixel_box ink2 = box_of(img, kWhite, 60);
+    EXPECT_EQ(ink2.y0, ink.y0);
+    EXPECT_EQ(ink2.x0, ink.x0);
+
+    // A zero scale hides picture and caption alike.
+    ASSERT_TRUE(icon.set_scale(0, 1));
+    img = draw();
+    EXPECT_EQ(box_of(img, kClear, 2).count, W * H);
+}
+
+TEST_F(ShapeRender, IconHaloOnlyWithABackColour)
+{
+    gls_icon icon;
+    ASSERT_TRUE(icon.create(true));
+    ASSERT_TRUE(icon.set_image(as_view(), kIconPoint, solid_picture(4, 4, kRed)));
+    ASSERT_TRUE(icon.set_text(as_view(), L"Halo"));
+    image img = draw();
+    const int white = box_of(img, kWhite, 60).count;
+    ASSERT_GT(white, 0);
+    EXPECT_EQ(box_of(img, kBlack, 40).count, 0);
+    // Back alpha 0 draws no halo, though the fat font exists.
+    ASSERT_NE(view->resources.alt_fonts[2].horizontal.sets[0].get(), nullptr);
+    ASSERT_TRUE(icon.set_back_color({0, 0, 0, 0}));
+    EXPECT_EQ(box_of(draw(), kBlack, 40).count, 0);
+    // An opaque black back colour: the fat glyphs in black under the white ones.
+    ASSERT_TRUE(icon.set_back_color({0, 0, 0, 1}));
+    img = draw();
+    save(img);
+    const pixel_box halo = box_of(img, kBlack, 40);
+    EXPECT_GT(halo.count, 0);
+    EXPECT_NEAR(box_of(img, kWhite, 60).count, white, white / 4);
+    // The halo surrounds the glyphs.
+    const pixel_box ink = box_of(img, kWhite, 60);
+    EXPECT_LE(halo.x0, ink.x0);
+    EXPECT_GE(halo.x1, ink.x1);
+}
+
+TEST_F(ShapeRender, RectangleIconsAndPointHighlightsFillTheirPixels)
+{
+    const auto [px, py] = pixel(kIconPoint);
+    gls_icon rect;
+    ASSERT_TRUE(rect.create(true));
+    ASSERT_TRUE(rect.set_rect_image(as_view(), kIconPoint, rect2i{-5, -5, 5, 5}, {255, 0, 0, 255}));
+    image img = draw();
+    save(img);
+    const pixel_box r = box_of(img, kRed, 8);
+    EXPECT_EQ(r.count, 100);
+    EXPECT_EQ(r.x0, px - 6);
+    EXPECT_EQ(r.y0, py - 4);
+    ASSERT_TRUE(rect.detach());
+
+    // The highlight of a 7-pixel point: a 6 x 6 square.
+    gls_icon h = detail::make_point_highlight(as_view(), kIconPoint, 7, {255, 255, 255, 255});
+    ASSERT_NE(h.impl(), nullptr);
+    img = draw();
+    save(img, ".highlight");
+    const pixel_box w = box_of(img, kWhite, 8);
+    EXPECT_EQ(w.count, 36);
+    EXPECT_EQ(w.width(), 6);
+    EXPECT_LE(std::abs((w.x0 + w.x1) / 2 - px), 1);
+    EXPECT_LE(std::abs((w.y0 + w.y1) / 2 - py), 1);
+}
+
+TEST_F(ShapeRender, LabelGlyphsOverTheirHaloAtTheAnchor)
+{
+    gls_text label;
+    ASSERT_TRUE(label.create());
+    const wchar_t *text = L"Kobe";
+    ASSERT_TRUE(label.set_text(as_view(), kIconPoint, text));
+    const auto [px, py] = pixel(kIconPoint);
+    image img = draw();
+    // Aligned left and bottom without offset: the font's cell starts at the anchor's pixel.
+    glfont_impl *font = view->resources.fonts[2].horizontal.sets[0].get();
+    ASSERT_NE(font, nullptr);
+    const rect2i cell = font->get_bounds(text);
+    const pixel_box ink = box_of(img, kWhite, 60);
+    ASSERT_GT(ink.count, 0);
+    EXPECT_NEAR(ink.x0, px + std::min(cell.left, cell.right), 1);
+    EXPECT_GE(ink.y0, py + std::min(cell.top, cell.bottom));
+    EXPECT_LE(ink.y1, py + std::max(cell.top, cell.bottom) - 1);
+    EXPECT_EQ(box_of(img, kBlack, 40).count, 0);
+    // Back alpha 0: no halo, though the fat font exists.
+    ASSERT_NE(view->resources.alt_fonts[2].horizontal.sets[0].get(), nullptr);
+    ASSERT_TRUE(label.set_color({1, 1, 1, 1}, {0, 0, 0, 0}));
+    EXPECT_EQ(box_of(draw(), kBlack, 40).count, 0);
+    // An opaque black back colour: the halo around and under the glyphs, which stay on top.
+    ASSERT_TRUE(label.set_back_color({0, 0, 0, 1}));
+    img = draw();
+    save(img);
+    const pixel_box halo = box_of(img, kBlack, 40);
+    ASSERT_GT(halo.count, 0);
+    EXPECT_LE(halo.x0, ink.x0);
+    EXPECT_GE(halo.x1, ink.x1);
+    EXPECT_NEAR(box_of(img, kWhite, 60).count, ink.count, ink.count / 4);
+
+    // Right and top aligned: the cell's right edge and top meet the anchor.
+    ASSERT_TRUE(label.set_back_color({0, 0, 0, 0}));
+    ASSERT_TRUE(label.set_align(gls_text_halign_right, gls_text_valign_top));
+    img = draw();
+    save(img, ".right_top");
+    const pixel_box moved = box_of(img, kWhite, 60);
+    EXPECT_EQ(moved.x0, ink.x0 - (std::max(cell.left, cell.right) - std::min(cell.left, cell.right)));
+    EXPECT_EQ(moved.y0, ink.y0 - (std::max(cell.top, cell.bottom) - std::min(cell.top, cell.bottom)));
+}
+
+TEST_F(ShapeRender, LabelOnTheEastEdgeBelongsToTheNextTile)
+{
+    gls_text east, west;
+    ASSERT_TRUE(east.create());
+    ASSERT_TRUE(west.create());
+    ASSERT_TRUE(east.set_text(as_view(), latlon(kIconPoint.latitude, kTile.east), L"East"));
+    EXPECT_EQ(box_of(draw(), kWhite, 60).count, 0);
+    // The west edge is the tile's own.
+    ASSERT_TRUE(west.set_text(as_view(), latlon(kIconPoint.latitude, kTile.west), L"West"));
+    const image img = draw();
+    save(img);
+    const pixel_box ink = box_of(img, kWhite, 60);
+    EXPECT_GT(ink.count, 0);
+    EXPECT_NEAR(ink.x0, pixel(latlon(kIconPoint.latitude, kTile.west)).first, 1);
 }

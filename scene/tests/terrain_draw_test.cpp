@@ -3,7 +3,6 @@
 // the side walls towards drawn neighbours with their render state, and the debug overlay.
 #include "gl_test_kit.h"
 #include "glview_impl.h"
-#include "standin_neighbours.h"
 #include "terrain_fixture.h"
 #include "terrain_view.h"
 #include "view_test_world.h"
@@ -29,17 +28,25 @@ const color_4<unsigned char> kGreen{0, 200, 0, 255}, kBlue{0, 0, 220, 255};
 class TerrainDraw : public terrain_view
 {
 protected:
-    void SetUp() override
+    // Pane 0's level maps hold, drawn this frame, the neighbours of the test tile whose edge bits
+    // (1 north, 2 west, 4 east, 8 south) are in the mask, and nothing else.
+    void set_neighbours(uint32_t mask)
     {
-        terrain_view::SetUp();
-        pane_neighbour_source = nullptr;
+        view_pane &p = pane();
+        p.level_maps.assign(kLevel + 1, {});
+        p.frame_time = systime(int64_t(5000));
+        const int32_t edges[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+        for (int i = 0; i < 4; ++i)
+            if (mask & (1u << i))
+            {
+                const uint32_t x = kX + edges[i][0], y = kY + edges[i][1];
+                intrusive_ptr<terrain_tile> t(new terrain_tile);
+                t->elevation = make_surface(make_dem(tile_rectangle(kLevel, x, y), 5, 5,
+                                                     [](int, int) { return 0.0; }, datum_id(kLevel, x, y)));
+                t->last_drawn = p.frame_time;
+                p.level_maps[kLevel][detail::tile_key{p.selection, x, y}] = t;
+            }
     }
-    void TearDown() override
-    {
-        pane_neighbour_source = nullptr;
-        terrain_view::TearDown();
-    }
-
     void set_legend()
     {
         intrusive_ptr<CLegendPatternImpl> p(new CLegendPatternImpl);
@@ -216,7 +223,7 @@ TEST_F(TerrainDraw, WallsTowardsDrawnNeighbours)
                  {"all four", 15, false}};
     for (const wall_case &k : cases)
     {
-        pane_neighbour_source = [&k](view_pane &, const datum_id &) { return k.mask; };
+        set_neighbours(k.mask);
         detail::camera_state &cam =
             place(c, -900, world(west_of.latitude, west_of.longitude, -900), up_at(c), 2);
         clear();
@@ -246,7 +253,7 @@ TEST_F(TerrainDraw, WallsTowardsDrawnNeighbours)
         float factor;
         bool blend;
     } states[] = {{0, 0.5f, false}, {1, 0.999f, true}, {1, 1.0f, false}};
-    pane_neighbour_source = [](view_pane &, const datum_id &) { return 2u; };
+    set_neighbours(2);
     for (const state_case &k : states)
     {
         o.wall_alpha_enabled = k.enabled;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -54,18 +56,28 @@ protected:
         const std::vector<std::string> calls = detail::standin_calls();
         return std::find(calls.begin(), calls.end(), call) != calls.end();
     }
-    // A marker in every pane's level maps, so that a clear of the tile caches shows.
+    // A marker tile in every pane's level maps, so that a clear of the tile caches shows (the
+    // root tiles come back when the levels are prepared again); the frames' purges keep it.
     void mark_tiles()
     {
+        marker->last_use = systime(std::numeric_limits<int64_t>::max());
         for (view_pane &p : view->panes)
-            p.level_maps.assign(1, &marker);
+        {
+            p.level_maps.resize(std::max<size_t>(p.level_maps.size(), 1));
+            p.level_maps[0][detail::tile_key{p.selection, 9999, 9999}] = marker;
+        }
     }
     int marked_panes() const
     {
         int n = 0;
         for (const view_pane &p : view->panes)
-            n += !p.level_maps.empty();
+            n += !p.level_maps.empty() && p.level_maps[0].count(detail::tile_key{p.selection, 9999, 9999}) != 0;
         return n;
+    }
+    int state_of(int id) const
+    {
+        const glpanel *p = view->panels.find(id);
+        return p != nullptr ? p->state : -1;
     }
     bool shown(int id) const
     {
@@ -74,7 +86,7 @@ protected:
     }
 
     intrusive_ptr<glview_impl> view;
-    int marker = 0;
+    intrusive_ptr<terrain_tile> marker{new terrain_tile};
 };
 } // namespace
 
@@ -148,13 +160,13 @@ TEST_F(OptionsTest, WhatARebuildNeeds)
     // Bit 12 only switches the frame-rate panel.
     o.flags |= 0x1000;
     ASSERT_TRUE(view->set_view_options(o));
-    EXPECT_TRUE(traced("panel.show 7 animated"));
+    EXPECT_EQ(state_of(7), 2); // sliding in
     EXPECT_TRUE(shown(7));
     EXPECT_EQ(marked_panes(), 5);
     EXPECT_TRUE(redrawn());
     o.flags &= ~0x1000u;
     ASSERT_TRUE(view->set_view_options(o));
-    EXPECT_TRUE(traced("panel.hide 7"));
+    EXPECT_EQ(state_of(7), 3); // sliding out
     EXPECT_FALSE(shown(7));
     EXPECT_EQ(marked_panes(), 5);
 
@@ -181,7 +193,8 @@ TEST_F(OptionsTest, NotReadyStoresAndSwitchesPanelsOnly)
     o.flags |= 0x4000;
     ASSERT_TRUE(view->set_view_options(o));
     EXPECT_EQ(view->get_view_options()->building_level_a, 3);
-    EXPECT_TRUE(traced("panel.show 3 animated"));
+    EXPECT_EQ(view->get_view_options()->flags & 0x4000, 0x4000u);
+    EXPECT_EQ(state_of(3), -1); // the panels are made by initialise
     EXPECT_EQ(marked_panes(), 5);
 }
 
@@ -302,17 +315,17 @@ TEST_F(OptionsTest, GuideTexts)
     EXPECT_FALSE(view->set_guide_text(-1, L"no line"));
 
     ASSERT_TRUE(view->set_guide_text(0, L"Drag to pan"));
-    EXPECT_TRUE(traced("panel.show 0 animated"));
+    EXPECT_EQ(state_of(0), 2); // sliding in
     EXPECT_TRUE(shown(0));
     EXPECT_TRUE(redrawn());
-    auto *guide = dynamic_cast<detail::standin_panel *>(view->panels.find(0));
+    auto *guide = dynamic_cast<guide_panel *>(view->panels.find(0));
     ASSERT_NE(guide, nullptr);
-    EXPECT_EQ(std::wstring(guide->text.GetString()), L"Drag to pan");
+    EXPECT_EQ(std::wstring(guide->source_text.GetString()), L"Drag to pan");
 
     ASSERT_TRUE(view->set_guide_text_n(0, L"Drag", 2));
-    EXPECT_EQ(std::wstring(guide->text.GetString()), L"Dr");
+    EXPECT_EQ(std::wstring(guide->source_text.GetString()), L"Dr");
     ASSERT_TRUE(view->set_guide_text(0, L""));
-    EXPECT_TRUE(traced("panel.hide 0"));
+    EXPECT_EQ(state_of(0), 3); // sliding out
     EXPECT_FALSE(shown(0));
     ASSERT_TRUE(view->set_guide_text(1, nullptr));
     EXPECT_FALSE(shown(1));
@@ -333,7 +346,7 @@ TEST_F(OptionsTest, StatusTexts)
 
     view->set_status_font(3, 4);
     view->show_status_text(L"Loading", 4);
-    EXPECT_TRUE(traced("panel.show 13 animated"));
+    EXPECT_EQ(state_of(13), 2); // sliding in
     EXPECT_TRUE(redrawn());
     ASSERT_TRUE(view->get_status_text(4, &info));
     EXPECT_EQ(info.position, 4);
@@ -347,9 +360,9 @@ TEST_F(OptionsTest, StatusTexts)
     EXPECT_EQ(info.colors[1].r, two[0]);
     EXPECT_EQ(info.colors[1].a, 0.0f);
     EXPECT_EQ(info.colors[2].a, two[3]);
-    auto *panel = dynamic_cast<detail::standin_panel *>(view->panels.find(13));
+    auto *panel = dynamic_cast<status_panel *>(view->panels.find(13));
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->font, view->resources.fonts[3].horizontal.sets[0].get());
+    EXPECT_EQ(panel->font, view->resources.fonts[3].horizontal.sets[0]);
     panel->state = 0; // the slide finished
     ASSERT_TRUE(view->get_status_text(4, &info));
     EXPECT_EQ(info.shown, 1);
@@ -365,21 +378,21 @@ TEST_F(OptionsTest, StatusTexts)
     EXPECT_EQ(info.colors[1].a, 0.0f);
 
     view->hide_status_text(4);
-    EXPECT_TRUE(traced("panel.hide 13"));
+    EXPECT_EQ(state_of(13), 3); // sliding out
     ASSERT_TRUE(view->get_status_text(4, &info));
     EXPECT_EQ(info.shown, 0);
 
     // A font index outside the ten rows changes nothing.
     view->set_status_font(10, 4);
     view->set_status_font(-1, 4);
-    EXPECT_EQ(panel->font_index, 3);
+    EXPECT_EQ(panel->font_style, 3);
     EXPECT_FALSE(redrawn());
 }
 
 TEST_F(OptionsTest, LocationValueAndClockPanels)
 {
     start();
-    auto *location = dynamic_cast<detail::standin_panel *>(view->panels.find(6));
+    auto *location = dynamic_cast<location_panel *>(view->panels.find(6));
     ASSERT_NE(location, nullptr);
 
     // Slot 93: only a shown panel whose counter moved redraws.
@@ -400,14 +413,14 @@ TEST_F(OptionsTest, LocationValueAndClockPanels)
     EXPECT_FALSE(redrawn()); // the change was taken while animating
 
     view->set_location_font(5, true);
-    EXPECT_EQ(location->font, view->resources.fonts[5].vertical.sets[0].get());
-    EXPECT_EQ(location->font_resources, &view->resources);
+    EXPECT_EQ(location->font, view->resources.fonts[5].vertical.sets[0]);
+    EXPECT_EQ(location->resources, &view->resources);
     view->set_location_font(12, false);
-    EXPECT_EQ(location->font_index, 5);
+    EXPECT_EQ(location->font, view->resources.fonts[5].vertical.sets[0]);
     view->set_panel_font(false, 1, false);
-    auto *second = dynamic_cast<detail::standin_panel *>(view->panels.find(16));
+    auto *second = dynamic_cast<location_panel *>(view->panels.find(16));
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->font, view->resources.fonts[1].horizontal.sets[0].get());
+    EXPECT_EQ(second->font, view->resources.fonts[1].horizontal.sets[0]);
     view->show_value_panel(true);
     EXPECT_TRUE(shown(15));
     view->hide_value_panel(true);

@@ -115,8 +115,11 @@ TEST_F(PaneTest, LayoutsPlacePanesAndViewports)
     EXPECT_EQ(v.top, 0); // the viewport's bottom
     EXPECT_EQ(v.right, 801);
     EXPECT_EQ(v.bottom, 301); // the viewport's top
-    const std::vector<std::string> calls = detail::standin_calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "panel.set_size 18 200 150"), calls.end());
+    // The wide-map panel takes a quarter of the client area.
+    auto *wide = dynamic_cast<wide_map_panel *>(view->panels.find(18));
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->width, 200);
+    EXPECT_EQ(wide->height, 150);
 
     // From layout 3 with pane 3 active, layout 1 falls back to pane 0 and hides panes 2 and 3.
     view->panes[view->active_pane].flags &= ~2u;

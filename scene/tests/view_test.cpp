@@ -319,18 +319,17 @@ TEST_F(ViewTest, InitialiseReportsProgressAndBringsUpPanesAndEffects)
     EXPECT_TRUE(view->is_effect_enabled(0, 1)); // 8 stencil bits
     EXPECT_FALSE(view->is_effect_enabled(1, 1));
 
-    // The stand-ins, in the order initialise calls them, then the panels attached by id.
+    // The stand-ins, in the order initialise calls them, then the stand-in panels attached by id.
     std::vector<std::string> calls;
     for (const std::string &c : detail::standin_calls())
         if (c.rfind("panel.add", 0) != 0 && c.rfind("panel.set_size", 0) != 0)
             calls.push_back(c);
     std::vector<std::string> expected = {
-        "weather.initialize",
-        "sky.build",
         "clouds.create_clouds 3 -1.5707963267948966 0 1.5707963267948966 6.2831853071795862 0 10 10 0 0 1 true "
         "parameter 500",
         "transport.load"};
-    for (int id = 0; id <= 18; ++id)
+    // The stand-in panels (compass, navigation, clock, wheel slider) among them.
+    for (int id : {2, 4, 8, 17})
         expected.push_back("panel.attach " + std::to_string(id));
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(view->panels.size(), 19u);

@@ -5,6 +5,7 @@
 
 #include <pvx/condition_folder.h>
 #include <pvx/diffusional_river.h>
+#include <pvx/post_run.h>
 #include <pvx/project.h>
 #include <pvx/pvx_error_text.h>
 #include <pvx/pvxsolve_app.h>
@@ -525,8 +526,17 @@ bool CPvxsolveApp::WaitForCalculation(CPvxProject &project, CPvxCalcThread &thre
     return project.m_threadResult;
 }
 
-void CPvxsolveApp::WritePostRunOutputs(CPvxProject & /*project*/)
+void CPvxsolveApp::WritePostRunOutputs(CPvxProject &project)
 {
-    // The gauge series, the alert log and the pladu data of a real-time run are written here once
-    // their writers exist.
+    // Their failures are logged; the calculation itself succeeded.
+    const CPvxCalcSettings &s = m_settings;
+    CPvxPostRun outputs(project, project.m_referenceTime.value);
+    const bool alert = !s.alertFileName.empty();
+    const bool pladu = !s.pladuFolder.empty();
+    if (!outputs.ReadLog(s.simLogFolder + s.simLogFileName.GetString(), alert, pladu))
+        return;
+    if (alert)
+        outputs.WriteAlertLog(s.alertFileName);
+    if (pladu)
+        outputs.WritePladu(s.pladuFolder);
 }

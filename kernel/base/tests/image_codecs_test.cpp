@@ -102,6 +102,18 @@ TEST(PngDecoder, SampleOrders)
     ASSERT_TRUE(load(im, png(4, 2, 1, PNG_COLOR_TYPE_PALETTE, {"\x50", "\xA0"}, false, plte), 0));
     EXPECT_EQ(pixel(im, 0, 0), (std::vector<int>{0, 0, 255}));
     EXPECT_EQ(pixel(im, 1, 0), (std::vector<int>{0, 255, 0}));
+    // With load_palette_indices the indices stay, the palette becomes the colour table (blue,
+    // green, red, 0) and the entries beyond it are black; other kinds are not touched.
+    ASSERT_TRUE(load(im, png(4, 2, 1, PNG_COLOR_TYPE_PALETTE, {"\x50", "\xA0"}, false, plte),
+                     ORVA::load_palette_indices));
+    ASSERT_EQ(+im.bi()->biBitCount, 8);
+    EXPECT_EQ(pixel(im, 0, 0), (std::vector<int>{0}));
+    EXPECT_EQ(pixel(im, 1, 0), (std::vector<int>{1}));
+    EXPECT_EQ(pixel(im, 0, 1), (std::vector<int>{1}));
+    const unsigned char *table = reinterpret_cast<const unsigned char *>(im.bf()) + 54;
+    EXPECT_EQ(std::vector<int>(table, table + 12), (std::vector<int>{0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(load(im, png(4, 2, 8, PNG_COLOR_TYPE_RGB, sample_rows(3)), ORVA::load_palette_indices));
+    EXPECT_EQ(+im.bi()->biBitCount, 24);
 
     // Grey below 8 bits is unpacked, not rescaled.
     ASSERT_TRUE(load(im, png(4, 1, 2, PNG_COLOR_TYPE_GRAY, {"\x1B"}), ORVA::load_gray8));

@@ -40,6 +40,7 @@ public:
     {
         calls.push_back(
             {"hit", nullptr, {anchor.latitude, anchor.longitude, anchor.latitude, anchor.longitude}});
+        last_hit_offset = offset;
         if (hit)
             return hit(p, anchor, rect, pane);
         return glview_impl::hit_anchor_rect_at_terrain(p, anchor, rect, offset, pane);
@@ -73,6 +74,8 @@ public:
 
     std::vector<call> calls;
     std::function<bool(const platform::POINT &, const ORVA::latlon &, const platform::RECT &, int)> hit;
+    // The offset of the last point hit test.
+    platform::POINT last_hit_offset{0, 0};
 };
 
 // A fixture with a ready recording view on a 160 x 120 headless window.

@@ -131,6 +131,13 @@ public:
     }
 
     void push_back(std::unique_ptr<T> item) { m_items.push_back(item.release()); }
+    // Deletes every item in list order.
+    void clear()
+    {
+        for (T *item : m_items)
+            delete item;
+        m_items.clear();
+    }
     size_t size() const noexcept { return m_items.size(); }
     bool empty() const noexcept { return m_items.empty(); }
     T *front() const { return m_items.front(); }

@@ -67,6 +67,9 @@ inline constexpr int load_gray8 = 1;        // grey sources give 8-bit images wi
 inline constexpr int load_no_alpha = 2;     // no alpha channel in the result
 inline constexpr int load_texture_size = 4; // refuse sizes that fail is_texture_size
 inline constexpr int load_rgb_order = 8;    // keep red-green-blue order where the decoder can ("MB")
+// Palette PNG images give 8-bit images of their indices with the palette as the colour table (the
+// entries beyond the palette black), as an 8-bit bitmap holds them, in place of 24-bit colour.
+inline constexpr int load_palette_indices = 16;
 
 class image_buffer
 {

@@ -99,6 +99,25 @@ public:
         --m_count;
     }
 
+    // Unlinks every item from the first on, each left with no links and no list; the items
+    // themselves are not touched otherwise.
+    void clear() noexcept
+    {
+        for (T *item = m_head; item != nullptr;)
+        {
+            intrusive_node<T> &n = item->*m_node;
+            T *next = n.next();
+            if (next != nullptr)
+                (next->*m_node).chain_prev(nullptr);
+            m_head = next;
+            n.chain(nullptr, nullptr);
+            n.set_cookie(nullptr);
+            --m_count;
+            item = next;
+        }
+        m_tail = nullptr;
+    }
+
 private:
     node_member m_node;
     T *m_head = nullptr;

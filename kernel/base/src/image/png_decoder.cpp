@@ -93,8 +93,10 @@ bool image_codec::decode_png(image_buffer &image, const view &v, int flags)
             expand = !gray8;
             break;
         case PNG_COLOR_TYPE_RGB:
-        case PNG_COLOR_TYPE_PALETTE:
             bytes = 3;
+            break;
+        case PNG_COLOR_TYPE_PALETTE:
+            bytes = flags & load_palette_indices ? 1 : 3;
             break;
         case PNG_COLOR_TYPE_GRAY_ALPHA:
             bytes = 2;
@@ -151,6 +153,25 @@ bool image_codec::decode_png(image_buffer &image, const view &v, int flags)
                         dst[3] = *src++;
                 }
             }
+        }
+        else if (color_type == PNG_COLOR_TYPE_PALETTE && bytes == 1)
+        {
+            png_colorp palette = nullptr;
+            int entries = 0;
+            if (!png_get_PLTE(png, info, &palette, &entries))
+                return false;
+            // The colour table follows the two headers; its 256 entries were the grey ramp.
+            unsigned char *table = reinterpret_cast<unsigned char *>(image.bf()) + sizeof(BITMAPFILEHEADER) +
+                                   sizeof(BITMAPINFOHEADER);
+            for (int i = 0; i < 256; ++i, table += 4)
+            {
+                table[0] = i < entries ? palette[i].blue : 0;
+                table[1] = i < entries ? palette[i].green : 0;
+                table[2] = i < entries ? palette[i].red : 0;
+                table[3] = 0;
+            }
+            for (png_uint_32 y = 0; y < height; ++y)
+                png_read_row(png, row_of(y), nullptr);
         }
         else if (color_type == PNG_COLOR_TYPE_PALETTE)
         {

@@ -7,6 +7,7 @@
 #include <orva/geodata/shape_style.h>
 #include <orva/geometry/lines.h>
 #include <orva/scene/glshape.h>
+#include <orva/scene/gls_icon.h>
 #include <orva/scene/shape_styles.h>
 
 #include <vector>
@@ -46,6 +47,11 @@ public:
     bool hittest(const gls_hittest_info &info) const;
     // Latitude and longitude 0 on an empty handle.
     latlon get_point() const;
+    // A filled square of the class's nominal size on the marker, bound to its view; the int is
+    // not used. An empty icon on an empty handle.
+    gls_icon create_highlight(const color_4<unsigned char> &colour, int) const;
+    static gls_icon create_highlight(const intrusive_ptr<view3d> &view, const latlon &position, int size,
+                                     const color_4<unsigned char> &colour, int);
 };
 
 class ORVA_SCENE_EXPORT gls_points : public gls_colored_marker_base
@@ -60,6 +66,8 @@ public:
     int hittest(const gls_hittest_info &info) const;
     // An empty list on an empty handle.
     const latlon_line_t &get_points() const;
+    // The highlight of the position at the index; an empty icon when the index is not below the count.
+    gls_icon create_highlight(unsigned index, const color_4<unsigned char> &colour, int) const;
 };
 
 class ORVA_SCENE_EXPORT gls_window_points : public gls_colored_marker_base
@@ -88,5 +96,6 @@ public:
     bool clear();
     int hittest(const gls_hittest_info &info) const;
     unsigned count() const;
+    gls_icon create_highlight(unsigned index, const color_4<unsigned char> &colour, int) const;
 };
 } // namespace ORVA

@@ -15,6 +15,10 @@
 namespace ORVA
 {
 struct landuse_palette;
+class vector_tile;
+class view_pane;
+class mesh_sheet_data;
+
 namespace detail
 {
 class draw_context;
@@ -57,6 +61,11 @@ struct draped_shape_tiles
     // Draws the tile's buffer with the tile's own material and render state, attached for the
     // draw only. The second argument is unused (callers pass null).
     static void draw_with_state(landuse_tile &tile, const void *unused, draw_context &context);
+    // Colours the vector tile's buildings by the mean of the pane's sheet values at their points,
+    // when the view's sheet colouring (options bit 0x2000) is on and the tile is extruded;
+    // recomputed only when the pane's binding revision changed (defined with the vector tile).
+    static void update_tile(vector_tile &tile, const view_pane &pane, const view_resources &resources,
+                            mesh_sheet_data *sheet);
 };
 } // namespace detail
 } // namespace ORVA

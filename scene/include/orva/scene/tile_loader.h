@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -147,6 +148,15 @@ public:
     tile_request_queue<landuse_tile> landuse_queue;
     // Set when a tile could not be completed yet; the frame loop clears it before it draws.
     bool incomplete = false;
+
+    // The tests' tile source: when set, get_tile and get_bowl_mesh answer from it first and the
+    // caches and queues are not consulted. A loader's own source goes before the shared one.
+    std::function<intrusive_ptr<terrain_tile>(const tile_selection &, uint32_t, uint32_t, uint32_t, int, uint8_t)>
+        source;
+    std::function<intrusive_ptr<bowel_mesh>(uint32_t, uint32_t, uint32_t)> bowl_source;
+    static std::function<intrusive_ptr<terrain_tile>(tile_loader &, const tile_selection &, uint32_t, uint32_t,
+                                                     uint32_t, int, uint8_t)>
+        default_source;
 
 private:
     intrusive_ptr<surface_elevation> get_elevation_surface(int32_t &category, int32_t surface_mode, int32_t scale,

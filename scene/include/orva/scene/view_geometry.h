@@ -48,6 +48,9 @@ struct frustum
     // True as soon as one plane gives a value below the margin (a margin of -r tests a sphere of
     // radius r).
     bool outside(const point_3<double> &p, double margin) const;
+    // True when one plane has every point strictly outside; false for no planes. A point on a
+    // plane counts as inside. Conservative: a set outside across several planes gives false.
+    bool all_outside(const point_3<double> *points, size_t n) const;
 };
 
 // A 2-D line a x + b y + c = 0.

@@ -88,6 +88,9 @@ struct font_row
     font_slot_pair vertical;
 };
 
+// The metres per quadtree level a new view starts with.
+const std::vector<int32_t> &default_level_distances();
+
 struct view_resources
 {
     static constexpr int kFontRows = 10;

@@ -1,0 +1,87 @@
+// The view's environment on the headless context: one pane's sky dome at 320 x 240 with the Sun
+// and Moon positions of the frame, in frames per second, and the position update alone.
+#include "gl_test_kit.h"
+#include "night_sky.h"
+#include "weather_effect.h"
+
+#include <orva/geometry/earth_frame.h>
+#include <orva/scene/camera.h>
+#include <orva/scene/draw_context.h>
+#include <orva/scene/view_resources.h>
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+
+using namespace ORVA;
+using namespace ORVA::detail;
+
+namespace
+{
+constexpr int64_t kViewTime = int64_t{2460000} * 86400000 + 43200000; // a noon in 2023
+
+void place_camera(camera_state &camera, double altitude)
+{
+    camera.viewport[2] = camera.window_rect[2] = 320;
+    camera.viewport[3] = camera.window_rect[3] = 240;
+    camera.aspect = 320.0 / 240.0;
+    camera.frame_pose.position = latlon{0.62, 2.44};
+    camera.frame_pose.radius = earth_radius + altitude;
+    camera.frame_pose.fov = 45;
+    vector_3<double> up, north;
+    bl2g(camera.frame_pose.position, up);
+    bl2g(latlon{0.62 + 1.5707963267948966, 2.44}, north);
+    const double r = camera.frame_pose.radius;
+    camera.eye = {up.x * r, up.y * r, up.z * r};
+    camera.target = {camera.eye.x + north.x * 1000, camera.eye.y + north.y * 1000,
+                     camera.eye.z + north.z * 1000};
+    camera.up = up;
+}
+
+void BM_EnvironmentFrame(benchmark::State &state)
+{
+    scene_test::gl_window window(320, 240);
+    if (!window.ready())
+    {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    view_resources resources;
+    resources.options.flags |= 0x10 | 0x20;
+    camera_state camera;
+    place_camera(camera, static_cast<double>(state.range(0)));
+    intrusive_ptr<night_sky> sky = night_sky::create();
+    intrusive_ptr<glweather_effect_impl> weather(new glweather_effect_impl);
+    weather->initialize(nullptr);
+    int64_t t = kViewTime;
+    for (auto _ : state)
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        sky->update_positions(t);
+        draw_context c(&resources, camera.target, false);
+        c.camera = &camera;
+        sky->draw_horizon(sky_pass{&c, sky->precession, t, weather.get()});
+        glFinish();
+        t += 60000;
+    }
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EnvironmentFrame)->Arg(2)->Arg(1000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_SunAndMoonPositions(benchmark::State &state)
+{
+    intrusive_ptr<night_sky> sky = night_sky::create();
+    int64_t t = kViewTime;
+    for (auto _ : state)
+    {
+        sky->update_positions(t);
+        benchmark::DoNotOptimize(sky->moon_position);
+        t += 1000;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SunAndMoonPositions);
+} // namespace
