@@ -5,9 +5,8 @@
 
 #include <orva/geodata/intrusive_ptr.h>
 #include <orva/scene/terrain_surface.h>
+#include <orva/scene/tile_loader.h>
 #include <orva/systime.h>
-
-#include "standin_tiles.h"
 
 #include <array>
 #include <cstdint>
@@ -16,34 +15,6 @@
 
 namespace ORVA
 {
-// One terrain tile of a pane: its elevation surface, the draped-shape layers built over it, and
-// the times the purge and the scene pass read.
-class terrain_tile final : public reference_counter_impl<terrain_tile>
-{
-public:
-    // A draped-shape layer: the list revision it was built for and its two entry lists.
-    struct draped_layer
-    {
-        uint32_t revision = 0;
-        std::vector<void *> entries[2];
-    };
-
-    terrain_tile() noexcept = default;
-    terrain_tile(const terrain_tile &) = delete;
-    terrain_tile &operator=(const terrain_tile &) = delete;
-
-    // Stamps the last-use time on the tile and everything it holds.
-    void touch(const systime &time);
-    // Empties the three draped-shape layers, so that the next scene pass rebuilds them.
-    void clear_draped_layers();
-
-    systime last_use{int64_t(0)};
-    // The frame time of the last frame that selected the tile for drawing.
-    systime last_drawn{int64_t(0)};
-    intrusive_ptr<surface_elevation> elevation;
-    draped_layer draped[3];
-};
-
 // A bowl mesh as a pane holds it, with the frame time that last selected it.
 struct bowl_entry final : reference_counter_impl<bowl_entry>
 {

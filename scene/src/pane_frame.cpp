@@ -78,28 +78,7 @@ bool ranges_meet(const latlon_range &a, const latlon_range &b, double tolerance)
 }
 } // namespace
 
-// --- the tile and the level maps ---
-
-void terrain_tile::touch(const systime &time)
-{
-    last_use = time;
-    if (elevation)
-    {
-        elevation->last_use = time;
-        if (elevation->dem)
-            elevation->dem->update_referred_timestamp(time);
-    }
-}
-
-void terrain_tile::clear_draped_layers()
-{
-    for (draped_layer &layer : draped)
-    {
-        layer.revision = 0;
-        layer.entries[0].clear();
-        layer.entries[1].clear();
-    }
-}
+// --- the level maps ---
 
 namespace detail
 {

@@ -187,57 +187,7 @@ void standin_panel::set_clock_caption(int index, const wchar_t *caption)
 }
 } // namespace detail
 
-// --- tiles ---
-
-tile_loader::tile_loader(intrusive_ptr<dataset_manager_interface> *sets, detail::view_resources &r)
-    : datasets(sets), resources(&r)
-{
-}
-
-tile_loader::~tile_loader() = default;
-
-void tile_loader::set_level_count(uint32_t count)
-{
-    m_level_count = count;
-    detail::standin_record("tiles.set_level_count " + std::to_string(count));
-}
-
-intrusive_ptr<terrain_tile> tile_loader::get_tile(const tile_selection &selection, uint32_t level, uint32_t x,
-                                                  uint32_t y, int mode, uint8_t flag)
-{
-    if (source)
-        return source(selection, level, x, y, mode, flag);
-    return default_source ? default_source(*this, selection, level, x, y, mode, flag) : nullptr;
-}
-
-std::function<intrusive_ptr<terrain_tile>(tile_loader &, const tile_selection &, uint32_t, uint32_t, uint32_t, int,
-                                          uint8_t)>
-    tile_loader::default_source;
-
-intrusive_ptr<bowel_mesh> tile_loader::get_bowl_mesh(uint32_t level, uint32_t x, uint32_t y)
-{
-    return bowl_source ? bowl_source(level, x, y) : nullptr;
-}
-
-void tile_loader::purge(const systime &time)
-{
-    detail::standin_record("tiles.purge " + std::to_string(int64_t(time)));
-}
-
-void tile_loader::drop_stale()
-{
-    detail::standin_record("tiles.drop_stale");
-}
-
-void tile_loader::clear_elevation_cache()
-{
-    detail::standin_record("tiles.clear_cache elevation");
-}
-
-void tile_loader::clear_landuse_cache()
-{
-    detail::standin_record("tiles.clear_cache landuse");
-}
+// --- landmarks ---
 
 void landmark_list::reset()
 {

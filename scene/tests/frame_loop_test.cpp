@@ -258,19 +258,33 @@ TEST_F(FrameTest, FrameTimesIncreaseAndAClockSetBackPurges)
     // The same instant and 0.4 s back: one millisecond on each time.
     paint();
     EXPECT_EQ(int64_t(view->frame_time), first + 1);
+    // Bowl meshes stamped at chosen times show which purges ran. They sit in a row that no pane
+    // asks for, so the panes' refinement never stamps them again.
+    view->tiles.set_level_count(1);
+    constexpr uint32_t row = 1000;
+    auto stamped = [&](uint32_t x, int64_t t) {
+        intrusive_ptr<bowel_mesh> m(new bowel_mesh);
+        m->last_use = systime(t);
+        view->tiles.bowl_cache[0][{0, x, row}] = m;
+    };
+    auto kept = [&](uint32_t x) { return view->tiles.bowl_cache[0].count({0, x, row}) == 1; };
+    stamped(1, first);
+    stamped(2, first + 2 - 3001);
     scene_test::g_wall_ms -= 400;
-    detail::standin_clear();
     paint();
     EXPECT_EQ(int64_t(view->frame_time), first + 2);
-    EXPECT_FALSE(has("tiles.purge " + std::to_string(first + 1)));
+    EXPECT_TRUE(kept(1)) << "no purge at the previous frame's time";
+    EXPECT_FALSE(kept(2)) << "the every-frame purge of 3 s";
 
     // A second back: caches older than the previous frame go.
+    stamped(3, first + 1);
+    stamped(4, first + 2);
     scene_test::g_wall_ms = first - 1000;
-    detail::standin_clear();
     paint();
     EXPECT_EQ(int64_t(view->frame_time), first - 1000);
-    EXPECT_TRUE(has("tiles.purge " + std::to_string(first + 2)));
-    EXPECT_TRUE(has("tiles.purge " + std::to_string(first - 4000))) << "the every-frame purge of 3 s";
+    EXPECT_FALSE(kept(1));
+    EXPECT_FALSE(kept(3));
+    EXPECT_TRUE(kept(4));
 }
 
 TEST_F(FrameTest, WindowTargetBumpsEveryShapeListOnce)

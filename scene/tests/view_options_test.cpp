@@ -463,12 +463,15 @@ TEST_F(OptionsTest, LandmarksPaletteAndSun)
     landuse_palette palette = *view->get_landuse_palette();
     ASSERT_TRUE(view->set_landuse_palette(palette));
     EXPECT_EQ(marked_panes(), 5);
-    EXPECT_FALSE(traced("tiles.clear_cache landuse"));
+    view->tiles.set_level_count(1);
+    auto landuse_cached = [&] { return !view->tiles.landuse_cache[0].empty(); };
+    view->tiles.landuse_cache[0][{0, 1, 0, 0}] = intrusive_ptr<landuse_tile>(new landuse_tile);
+    EXPECT_TRUE(landuse_cached());
     EXPECT_FALSE(redrawn());
     palette.table25[24] ^= 0xFF;
     ASSERT_TRUE(view->set_landuse_palette(palette));
     EXPECT_EQ(marked_panes(), 0);
-    EXPECT_TRUE(traced("tiles.clear_cache landuse"));
+    EXPECT_FALSE(landuse_cached());
     EXPECT_EQ(view->get_landuse_palette()->table25[24], palette.table25[24]);
     EXPECT_TRUE(redrawn());
 
@@ -512,6 +515,8 @@ TEST_F(OptionsTest, LegendSwapsUnderTheLockWhileReadersRead)
                 ++reads;
             }
         });
+    view->tiles.set_level_count(1);
+    view->tiles.elevation_cache[0][{0, 0, 1, 0, 0}] = intrusive_ptr<surface_elevation>(new surface_elevation);
     for (int i = 0; i < 200; ++i)
         ASSERT_TRUE(view->set_elevation_legend(i % 2 != 0 ? with : without));
     while (reads.load() < 100)
@@ -522,7 +527,7 @@ TEST_F(OptionsTest, LegendSwapsUnderTheLockWhileReadersRead)
     // The last one set.
     EXPECT_TRUE(view->resources.elevation_legend.has_borders());
     EXPECT_EQ(view->resources.elevation_legend.get_active(), 1u);
-    EXPECT_TRUE(traced("tiles.clear_cache elevation"));
+    EXPECT_TRUE(view->tiles.elevation_cache[0].empty());
     EXPECT_EQ(marked_panes(), 0);
     EXPECT_TRUE(redrawn());
 }

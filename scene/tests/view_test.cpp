@@ -325,7 +325,6 @@ TEST_F(ViewTest, InitialiseReportsProgressAndBringsUpPanesAndEffects)
         if (c.rfind("panel.add", 0) != 0 && c.rfind("panel.set_size", 0) != 0)
             calls.push_back(c);
     std::vector<std::string> expected = {
-        "tiles.set_level_count 15",
         "clouds.create_clouds 3 -1.5707963267948966 0 1.5707963267948966 6.2831853071795862 0 10 10 0 0 1 true "
         "parameter 500",
         "transport.load"};
