@@ -4,6 +4,7 @@
 #include "gl_test_kit.h"
 #include "glview_impl.h"
 #include "packaged_fonts.h"
+#include "test_tiles.h"
 #include "view_test_world.h"
 
 #include <orva/geodata/handler.h>
@@ -44,6 +45,8 @@ protected:
         window = host->create_window(160, 120, 250 * place, 300);
         ASSERT_NE(window, nullptr);
         datasets = new scene_test::view_datasets;
+        // A view loads its root tiles when it starts: flat ones, as in the headless view tests.
+        scene_test::install_test_tiles(scene_test::flat_height);
         view = intrusive_ptr<glview_impl>(new glview_impl(handlers));
         ASSERT_TRUE(view->initialize(window, datasets, nullptr, view3d_colors(), nullptr, nullptr));
         view->fade.state = 0;
@@ -60,6 +63,7 @@ protected:
             view->shutdown();
         view = nullptr;
         datasets = nullptr;
+        scene_test::install_test_tiles(nullptr);
         host.reset();
     }
     // Runs the host until a frame newer than the last one was painted.
