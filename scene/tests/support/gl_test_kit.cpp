@@ -48,6 +48,10 @@ void select_software_gl()
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     setenv("LP_NUM_THREADS", "2", 1);
     setenv("EGL_PLATFORM", "surfaceless", 1);
+    // No shader cache on disk: each test program runs in a fresh home, where Mesa would otherwise
+    // start a writer thread that can still be running when the program exits (LeakSanitizer's
+    // exit-time scan then crashes on it).
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
 }
 
 gl_window::gl_window(int width, int height) : m_host(new platform::headless_host), m_width(width), m_height(height)
