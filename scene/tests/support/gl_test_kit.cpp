@@ -46,7 +46,10 @@ int image::count(rgba c, int d) const
 void select_software_gl()
 {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    // llvmpipe rasterises on the calling thread: with rasteriser threads still at work when a test
+    // program exits, LeakSanitizer's exit-time scan crashes on them, and the tiny test images gain
+    // nothing from threads.
+    setenv("LP_NUM_THREADS", "0", 1);
     setenv("EGL_PLATFORM", "surfaceless", 1);
     // No shader cache on disk: each test program runs in a fresh home, where Mesa would otherwise
     // start a writer thread that can still be running when the program exits (LeakSanitizer's
