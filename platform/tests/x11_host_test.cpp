@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -162,11 +164,16 @@ TEST_F(X11Host, MotionKeysEntryAndDestruction)
 TEST_F(X11Host, TimersPaintsAndResizing)
 {
     ASSERT_EQ(host->set_timer(window, -256, 5), static_cast<UINT_PTR>(-256));
-    host->run_until([this] { return !log.empty(); }, 2000);
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log[0].id, WM_TIMER);
-    EXPECT_EQ(static_cast<intptr_t>(log[0].wparam), -256);
+    // The window's first exposure may paint before the timer fires: look for the timer's message.
+    const auto timer = [this] {
+        return std::find_if(log.begin(), log.end(), [](const seen &s) { return s.id == WM_TIMER; });
+    };
+    host->run_until([&] { return timer() != log.end(); }, 2000);
+    ASSERT_NE(timer(), log.end());
+    EXPECT_EQ(static_cast<intptr_t>(timer()->wparam), -256);
     EXPECT_TRUE(host->kill_timer(window, -256));
+    // Let the exposure of the new window come in before the paints are counted.
+    host->run_once(0);
 
     // Requests pending together give one paint.
     log.clear();
