@@ -171,6 +171,60 @@ void widen(latlon_range &bounds, bool first, const latlon &p) noexcept
     else
         bounds |= p;
 }
+
+// The list operations that the plain and the coloured point lists share; false when memory runs
+// out, the list as it was.
+template <class Impl, class Point>
+bool assign_points(Impl &s, const intrusive_ptr<view3d> &view, const Point *positions, unsigned count)
+{
+    try
+    {
+        s.positions.assign(positions, positions + count);
+    }
+    catch (const std::bad_alloc &)
+    {
+        return false;
+    }
+    s.bounds = s.positions.get_bounds();
+    s.set_view(view);
+    return true;
+}
+
+template <class Impl, class Point>
+bool append_point(Impl &s, const intrusive_ptr<view3d> &view, const Point &position)
+{
+    try
+    {
+        s.positions.push_back(position);
+    }
+    catch (const std::bad_alloc &)
+    {
+        return false;
+    }
+    widen(s.bounds, s.positions.size() == 1, position);
+    s.set_view(view);
+    return true;
+}
+
+template <class Impl> bool reserve_points(Impl &s, unsigned count)
+{
+    try
+    {
+        s.positions.reserve(count);
+    }
+    catch (const std::exception &)
+    {
+        return false;
+    }
+    return true;
+}
+
+template <class Impl> void clear_points(Impl &s)
+{
+    s.positions.clear();
+    s.bounds = {0, 0, 0, 0};
+    s.changed();
+}
 } // namespace
 } // namespace detail
 
@@ -348,7 +402,8 @@ gls_icon gls_point::create_highlight(const color_4<unsigned char> &colour, int) 
     if (!m_impl)
         return gls_icon();
     const gls_point_impl &s = *impl_of<gls_point_impl>(m_impl);
-    return make_point_highlight(s.view, s.position, kMarkerNominal[s.size_class < 6 ? s.size_class : 0], colour);
+    return make_point_highlight(s.view, s.position, kMarkerNominal[s.size_class < 6 ? s.size_class : 0],
+                                colour);
 }
 
 gls_icon gls_point::create_highlight(const intrusive_ptr<view3d> &view, const latlon &position, int size,
@@ -368,61 +423,24 @@ bool gls_points::set_points(const intrusive_ptr<view3d> &view, const latlon *pos
 {
     if (!m_impl || (positions == nullptr && count != 0))
         return false;
-    gls_points_impl &s = *impl_of<gls_points_impl>(m_impl);
-    try
-    {
-        s.positions.assign(positions, positions + count);
-    }
-    catch (const std::bad_alloc &)
-    {
-        return false;
-    }
-    s.bounds = s.positions.get_bounds();
-    s.set_view(view);
-    return true;
+    return assign_points(*impl_of<gls_points_impl>(m_impl), view, positions, count);
 }
 
 bool gls_points::add(const intrusive_ptr<view3d> &view, const latlon &position)
 {
-    if (!m_impl)
-        return false;
-    gls_points_impl &s = *impl_of<gls_points_impl>(m_impl);
-    try
-    {
-        s.positions.push_back(position);
-    }
-    catch (const std::bad_alloc &)
-    {
-        return false;
-    }
-    widen(s.bounds, s.positions.size() == 1, position);
-    s.set_view(view);
-    return true;
+    return m_impl && append_point(*impl_of<gls_points_impl>(m_impl), view, position);
 }
 
 bool gls_points::reserve(unsigned count)
 {
-    if (!m_impl)
-        return false;
-    try
-    {
-        impl_of<gls_points_impl>(m_impl)->positions.reserve(count);
-    }
-    catch (const std::exception &)
-    {
-        return false;
-    }
-    return true;
+    return m_impl && reserve_points(*impl_of<gls_points_impl>(m_impl), count);
 }
 
 bool gls_points::clear()
 {
     if (!m_impl)
         return false;
-    gls_points_impl &s = *impl_of<gls_points_impl>(m_impl);
-    s.positions.clear();
-    s.bounds = {0, 0, 0, 0};
-    s.changed();
+    clear_points(*impl_of<gls_points_impl>(m_impl));
     return true;
 }
 
@@ -524,61 +542,24 @@ bool gls_colored_points::set_points(const intrusive_ptr<view3d> &view, const lat
 {
     if (!m_impl || (positions == nullptr && count != 0))
         return false;
-    gls_colored_points_impl &s = *impl_of<gls_colored_points_impl>(m_impl);
-    try
-    {
-        s.positions.assign(positions, positions + count);
-    }
-    catch (const std::bad_alloc &)
-    {
-        return false;
-    }
-    s.bounds = s.positions.get_bounds();
-    s.set_view(view);
-    return true;
+    return assign_points(*impl_of<gls_colored_points_impl>(m_impl), view, positions, count);
 }
 
 bool gls_colored_points::add(const intrusive_ptr<view3d> &view, const latloncolor &position)
 {
-    if (!m_impl)
-        return false;
-    gls_colored_points_impl &s = *impl_of<gls_colored_points_impl>(m_impl);
-    try
-    {
-        s.positions.push_back(position);
-    }
-    catch (const std::bad_alloc &)
-    {
-        return false;
-    }
-    widen(s.bounds, s.positions.size() == 1, position);
-    s.set_view(view);
-    return true;
+    return m_impl && append_point(*impl_of<gls_colored_points_impl>(m_impl), view, position);
 }
 
 bool gls_colored_points::reserve(unsigned count)
 {
-    if (!m_impl)
-        return false;
-    try
-    {
-        impl_of<gls_colored_points_impl>(m_impl)->positions.reserve(count);
-    }
-    catch (const std::exception &)
-    {
-        return false;
-    }
-    return true;
+    return m_impl && reserve_points(*impl_of<gls_colored_points_impl>(m_impl), count);
 }
 
 bool gls_colored_points::clear()
 {
     if (!m_impl)
         return false;
-    gls_colored_points_impl &s = *impl_of<gls_colored_points_impl>(m_impl);
-    s.positions.clear();
-    s.bounds = {0, 0, 0, 0};
-    s.changed();
+    clear_points(*impl_of<gls_colored_points_impl>(m_impl));
     return true;
 }
 
