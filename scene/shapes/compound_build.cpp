@@ -658,11 +658,10 @@ glfont_impl *font_of(view_resources &r, int32_t type, bool vertical, bool fat)
 
 void build_texts(compound_build &b, compound_primitive_impl &out)
 {
+    // Without the view's resources (no draw context) the anchors are still placed, fontless.
     view_resources *r = b.c.context != nullptr ? b.c.context->resources : nullptr;
-    if (r == nullptr)
-        return;
     const double h0 = (b.shape.floating_ratio + 1) * b.c.float_scale;
-    const int32_t dpi = r->current_dpi;
+    const int32_t dpi = r != nullptr ? r->current_dpi : 96;
     const double k = dpi == 96 ? 1.0 : dpi / 96.0;
     for (auto &[key, item] : b.shape.texts)
     {
@@ -679,13 +678,16 @@ void build_texts(compound_build &b, compound_primitive_impl &out)
         p.up = vector_3<double>{p.anchor.x, p.anchor.y, p.anchor.z};
         p.altitude = h;
         const bool translucent = item.color.a != 255 || item.halo_color.a != 255 || item.frame_color.a != 255;
-        if ((item.flags & cf::kAlternateDepth) != 0)
+        const bool vertical = (item.flags & cf::kVerticalWriting) != 0;
+        p.halo_font = nullptr;
+        p.font = nullptr;
+        if (r == nullptr)
+            p.state = nullptr;
+        else if ((item.flags & cf::kAlternateDepth) != 0)
             p.state = translucent ? &r->state_44 : &r->state_43;
         else
             p.state = translucent ? &r->state_42 : &r->overlay_text_state;
-        const bool vertical = (item.flags & cf::kVerticalWriting) != 0;
-        p.halo_font = nullptr;
-        if (item.halo_color.a != 0)
+        if (r != nullptr && item.halo_color.a != 0)
         {
             const shape_font_row *row = shape_font(item.font);
             glfont_impl *fat = row != nullptr && row->weight == 0 ? font_of(*r, item.font, vertical, true) : nullptr;
@@ -696,7 +698,8 @@ void build_texts(compound_build &b, compound_primitive_impl &out)
                     p.halo_color[i] = float((&item.halo_color.r)[i]) / 255.0f;
             }
         }
-        p.font = font_of(*r, item.font, vertical, false);
+        if (r != nullptr)
+            p.font = font_of(*r, item.font, vertical, false);
         const auto scaled = [k](int32_t v) { return int32_t(std::trunc(v * k + 0.5)); };
         if (item.halign == 3 && item.valign == 3)
             p.pixel_offset = {scaled(item.offset.x), scaled(item.offset.y)};
