@@ -413,12 +413,18 @@ TEST_F(Compound, RemovedItemsMakeTheTilesRebuild)
     ASSERT_TRUE(shape.finish(as_view(), true));
     const uint32_t revision = view->shape_lists[8].revision;
     detail::draped_tile tile = scene_test::make_tile(12, kTile);
-    built out;
-    build(tile, out);
+    detail::time_budget budget{0, 0, 0};
+    detail::build_tile_overlays(tile, 0, view->shape_lists[8], 0, *dc, budget);
+    ASSERT_FALSE(tile.slots[0].entries.empty());
     view->calls.clear();
     EXPECT_TRUE(shape.remove_polygon(&a));
     EXPECT_EQ(view->names(), "shape_changed");
     EXPECT_EQ(view->shape_lists[8].revision, revision + 1);
+    // The next frame's build replaces the tile's entries: every group left reads a live item.
+    detail::build_tile_overlays(tile, 0, view->shape_lists[8], 0, *dc, budget);
+    for (const auto &e : tile.slots[0].entries)
+        for (const group &g : scene_test::groups_of(*static_cast<detail::line_buffer *>(e.primitive.get())))
+            EXPECT_EQ(reinterpret_cast<const detail::compound_draw_unit *>(g.tag)->ident, &b);
     EXPECT_EQ(impl().polygon_order.size(), 1u);
     EXPECT_FALSE(shape.remove_polygon(&a));
     EXPECT_TRUE(shape.exists(&b));
