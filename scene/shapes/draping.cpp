@@ -209,58 +209,6 @@ line_record normalised(double a, double b, double c)
     return {a, b, c};
 }
 
-// The clip of one edge: inside tells a point's side, cross gives the crossing of a segment that
-// has one end on each side.
-template <class Inside, class Cross>
-bool clip_edge(bool closed, const latlon *points, const clip_code *codes, size_t count,
-               std::vector<latlon> &out_points, std::vector<clip_code> &out_codes, Inside inside, Cross cross)
-{
-    out_points.clear();
-    out_codes.clear();
-    if (count == 0)
-        return false;
-    const auto code = [codes](size_t i) -> clip_code { return codes != nullptr ? codes[i] : clip_code{3}; };
-    const auto put = [&](const latlon &p, clip_code c) {
-        out_points.push_back(p);
-        out_codes.push_back(c);
-    };
-    const auto segment = [&](size_t from, size_t to, bool counts) {
-        const latlon &p = points[from];
-        const latlon &q = points[to];
-        const bool in_p = inside(p);
-        const bool in_q = inside(q);
-        if (!counts)
-        {
-            if (!out_codes.empty())
-                out_codes.back() &= static_cast<clip_code>(~1u);
-            if (in_q)
-                put(q, code(to) | 1);
-            return;
-        }
-        if (in_p && in_q)
-            put(q, code(to) | 1);
-        else if (in_p)
-        {
-            if (!out_codes.empty() && (out_codes.back() & 1) != 0)
-                put(cross(p, q), 0);
-        }
-        else if (in_q)
-        {
-            put(cross(p, q), 1);
-            put(q, code(to) | 1);
-        }
-    };
-
-    const size_t first = closed ? count - 1 : 0;
-    if (inside(points[first]))
-        put(points[first], code(first) | 1);
-    if (closed)
-        segment(count - 1, 0, true);
-    for (size_t i = 0; i + 1 < count; ++i)
-        segment(i, i + 1, (code(i) & 1) != 0);
-    return out_points.size() >= 2;
-}
-
 // Crossings of a parallel (constant latitude) and of a meridian, linear in latitude/longitude.
 latlon cross_latitude(const latlon &p, const latlon &q, double latitude)
 {
@@ -375,7 +323,7 @@ bool clip_line_north(const latlon_range &range, bool closed, const latlon *point
                      size_t count, std::vector<latlon> &out_points, std::vector<clip_code> &out_codes)
 {
     const double edge = range.north;
-    return clip_edge(
+    return clip_polyline_edge(
         closed, points, codes, count, out_points, out_codes, [edge](const latlon &p) { return p.latitude < edge; },
         [edge](const latlon &p, const latlon &q) { return cross_latitude(p, q, edge); });
 }
@@ -384,7 +332,7 @@ bool clip_line_west(const latlon_range &range, bool closed, const latlon *points
                     size_t count, std::vector<latlon> &out_points, std::vector<clip_code> &out_codes)
 {
     const double edge = range.west;
-    return clip_edge(
+    return clip_polyline_edge(
         closed, points, codes, count, out_points, out_codes, [edge](const latlon &p) { return p.longitude >= edge; },
         [edge](const latlon &p, const latlon &q) { return cross_longitude(p, q, edge); });
 }
@@ -393,7 +341,7 @@ bool clip_line_south(const latlon_range &range, bool closed, const latlon *point
                      size_t count, std::vector<latlon> &out_points, std::vector<clip_code> &out_codes)
 {
     const double edge = range.south;
-    return clip_edge(
+    return clip_polyline_edge(
         closed, points, codes, count, out_points, out_codes, [edge](const latlon &p) { return p.latitude >= edge; },
         [edge](const latlon &p, const latlon &q) { return cross_latitude(p, q, edge); });
 }
@@ -402,7 +350,7 @@ bool clip_line_east(const latlon_range &range, bool closed, const latlon *points
                     size_t count, std::vector<latlon> &out_points, std::vector<clip_code> &out_codes)
 {
     const double edge = range.east;
-    return clip_edge(
+    return clip_polyline_edge(
         closed, points, codes, count, out_points, out_codes, [edge](const latlon &p) { return p.longitude < edge; },
         [edge](const latlon &p, const latlon &q) { return cross_longitude(p, q, edge); });
 }
@@ -422,20 +370,8 @@ void clip_runs_to_range(const latlon_range &range, const latlon *points, unsigne
         !clip_line_south(range, false, p2.data(), k2.data(), p2.size(), p1, k1) ||
         !clip_line_east(range, false, p1.data(), k1.data(), p1.size(), p2, k2))
         return;
-    k2.back() &= static_cast<clip_code>(~1u);
-    const size_t n = p2.size();
-    for (size_t i = 0; i < n;)
-    {
-        if ((k2[i] & 1) == 0)
-        {
-            ++i;
-            continue;
-        }
-        size_t k = i + 1;
-        while ((k2[k] & 1) != 0)
-            ++k;
-        sink(receiver, p2.data() + i, static_cast<unsigned>(k - i + 1));
-        i = k + 1;
-    }
+    for_each_clipped_run(p2, k2, [&](const latlon *run, size_t n, clip_code, clip_code) {
+        sink(receiver, run, static_cast<unsigned>(n));
+    });
 }
 } // namespace ORVA::detail

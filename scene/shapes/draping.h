@@ -12,6 +12,8 @@
 #include <orva/geometry/values.h>
 #include <orva/scene/primitive_buffer.h>
 
+#include "shapes/edge_clip.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -114,10 +116,9 @@ segment_record offset_segment(const segment_record &s, double distance, int side
 void offset_polyline_segment(const latlon *previous, const latlon &current, const latlon &next,
                              const latlon *next_but_one, double distance, int side, latlon &start, latlon &end);
 
-// One byte per point of a clipped polyline: bit 0, the segment to the next point is visible; bit
-// 1, the point is an input point and not a crossing. An inside input point comes out as 3, a
-// crossing into the box as 1 and one out of it as 0.
-using clip_code = uint8_t;
+// One byte per point of a clipped polyline (clip_code, shapes/edge_clip.h): bit 0, the segment to
+// the next point is visible; bit 1, the point is an input point and not a crossing. An inside
+// input point comes out as 3, a crossing into the box as 1 and one out of it as 0.
 
 // The edge clippers: the points (with their codes, or none for all 3) against one edge of the
 // range, with the insides latitude < north, longitude >= west, latitude >= south and longitude <

@@ -226,26 +226,6 @@ void extrude(drape_emitter &e, const P *points, size_t count, const extrude_styl
     }
 }
 
-// The runs of the joined points after the four edge clippers: each starts at a point with bit 0 and
-// takes the first point without it.
-template <class P, class F> void for_each_run(std::vector<P> &points, std::vector<uint8_t> &codes, F &&f)
-{
-    codes.back() &= uint8_t(~1u);
-    for (size_t i = 0; i < points.size();)
-    {
-        if ((codes[i] & 1) == 0)
-        {
-            ++i;
-            continue;
-        }
-        size_t k = i + 1;
-        while ((codes[k] & 1) != 0)
-            ++k;
-        f(points.data() + i, k - i + 1, codes[i], codes[k]);
-        i = k + 1;
-    }
-}
-
 bool clip_to_tile(const latlon_range &range, bool closed, const latlon *points, size_t count,
                   std::vector<latlon> &out, std::vector<uint8_t> &codes)
 {
@@ -288,7 +268,7 @@ void drape_polyline(const latlon_range &range, bool closed, const latlon *points
     std::vector<latlon> out;
     std::vector<uint8_t> codes;
     if (clip_to_tile(range, closed, points, count, out, codes))
-        for_each_run(out, codes,
+        for_each_clipped_run(out, codes,
                      [&](const latlon *run, size_t n, uint8_t, uint8_t) { e.emit_strip(run, n, group, false); });
 }
 
@@ -305,7 +285,7 @@ void drape_polyline_extruded(const latlon_range &range, bool closed, const latlo
     std::vector<latlon> out;
     std::vector<uint8_t> codes;
     if (clip_to_tile(range, closed, points, count, out, codes))
-        for_each_run(out, codes, [&](const latlon *run, size_t n, uint8_t first, uint8_t last) {
+        for_each_clipped_run(out, codes, [&](const latlon *run, size_t n, uint8_t first, uint8_t last) {
             emit_extruded(e, run, n, style, false, uint32_t(last & 2) + uint32_t((first & 2) >> 1));
         });
 }
@@ -337,73 +317,23 @@ latloncolor edge_crossing_color(double e, const latloncolor &p1, const latloncol
     return out;
 }
 
-namespace
-{
-// One edge of the coloured clipping, by the rules of the plain edge clippers.
-template <class Inside>
-bool clip_colored_edge(bool closed, const latloncolor *points, const uint8_t *codes, size_t count,
-                       std::vector<latloncolor> &out, std::vector<uint8_t> &out_codes, Inside inside, double edge,
-                       bool latitude_edge)
-{
-    out.clear();
-    out_codes.clear();
-    if (count == 0)
-        return false;
-    const auto code = [codes](size_t i) -> uint8_t { return codes != nullptr ? codes[i] : uint8_t{3}; };
-    const auto put = [&](const latloncolor &p, uint8_t c) {
-        out.push_back(p);
-        out_codes.push_back(c);
-    };
-    const auto segment = [&](size_t from, size_t to, bool counts) {
-        const latloncolor &p = points[from], &q = points[to];
-        const bool in_p = inside(p), in_q = inside(q);
-        if (!counts)
-        {
-            if (!out_codes.empty())
-                out_codes.back() &= uint8_t(~1u);
-            if (in_q)
-                put(q, code(to) | 1);
-            return;
-        }
-        if (in_p && in_q)
-            put(q, code(to) | 1);
-        else if (in_p)
-        {
-            if (!out_codes.empty() && (out_codes.back() & 1) != 0)
-                put(edge_crossing_color(edge, p, q, latitude_edge), 0);
-        }
-        else if (in_q)
-        {
-            put(edge_crossing_color(edge, p, q, latitude_edge), 1);
-            put(q, code(to) | 1);
-        }
-    };
-    const size_t first = closed ? count - 1 : 0;
-    if (inside(points[first]))
-        put(points[first], code(first) | 1);
-    if (closed)
-        segment(count - 1, 0, true);
-    for (size_t i = 0; i + 1 < count; ++i)
-        segment(i, i + 1, (code(i) & 1) != 0);
-    return out.size() >= 2;
-}
-} // namespace
-
 bool clip_colored_line_north(const latlon_range &range, bool closed, const latloncolor *points,
                              const uint8_t *codes, size_t count, std::vector<latloncolor> &out,
                              std::vector<uint8_t> &out_codes)
 {
     const double e = range.north;
-    return clip_colored_edge(
-        closed, points, codes, count, out, out_codes, [e](const latlon &p) { return p.latitude < e; }, e, true);
+    return clip_polyline_edge(
+        closed, points, codes, count, out, out_codes, [e](const latlon &p) { return p.latitude < e; },
+        [e](const latloncolor &p, const latloncolor &q) { return edge_crossing_color(e, p, q, true); });
 }
 
 bool clip_colored_line_west(const latlon_range &range, bool closed, const latloncolor *points, const uint8_t *codes,
                             size_t count, std::vector<latloncolor> &out, std::vector<uint8_t> &out_codes)
 {
     const double e = range.west;
-    return clip_colored_edge(
-        closed, points, codes, count, out, out_codes, [e](const latlon &p) { return p.longitude >= e; }, e, false);
+    return clip_polyline_edge(
+        closed, points, codes, count, out, out_codes, [e](const latlon &p) { return p.longitude >= e; },
+        [e](const latloncolor &p, const latloncolor &q) { return edge_crossing_color(e, p, q, false); });
 }
 
 bool clip_colored_line_south(const latlon_range &range, bool closed, const latloncolor *points,
@@ -411,16 +341,18 @@ bool clip_colored_line_south(const latlon_range &range, bool closed, const latlo
                              std::vector<uint8_t> &out_codes)
 {
     const double e = range.south;
-    return clip_colored_edge(
-        closed, points, codes, count, out, out_codes, [e](const latlon &p) { return p.latitude >= e; }, e, true);
+    return clip_polyline_edge(
+        closed, points, codes, count, out, out_codes, [e](const latlon &p) { return p.latitude >= e; },
+        [e](const latloncolor &p, const latloncolor &q) { return edge_crossing_color(e, p, q, true); });
 }
 
 bool clip_colored_line_east(const latlon_range &range, bool closed, const latloncolor *points, const uint8_t *codes,
                             size_t count, std::vector<latloncolor> &out, std::vector<uint8_t> &out_codes)
 {
     const double e = range.east;
-    return clip_colored_edge(
-        closed, points, codes, count, out, out_codes, [e](const latlon &p) { return p.longitude < e; }, e, false);
+    return clip_polyline_edge(
+        closed, points, codes, count, out, out_codes, [e](const latlon &p) { return p.longitude < e; },
+        [e](const latloncolor &p, const latloncolor &q) { return edge_crossing_color(e, p, q, false); });
 }
 
 void colored_drape_emitter::emit_strip(const latloncolor *points, size_t count, uint64_t group, bool closed)
@@ -490,6 +422,6 @@ void drape_colored_polyline(const latlon_range &range, bool closed, const latlon
         !clip_colored_line_south(range, false, p2.data(), k2.data(), p2.size(), p1, k1) ||
         !clip_colored_line_east(range, false, p1.data(), k1.data(), p1.size(), p2, k2))
         return;
-    for_each_run(p2, k2, [&](const latloncolor *run, size_t n, uint8_t, uint8_t) { e.emit_strip(run, n, group, false); });
+    for_each_clipped_run(p2, k2, [&](const latloncolor *run, size_t n, uint8_t, uint8_t) { e.emit_strip(run, n, group, false); });
 }
 } // namespace ORVA::detail

@@ -4,6 +4,7 @@
 #include "gl_test_kit.h"
 #include "recording_view.h"
 #include "shape_tiles.h"
+#include "shapes/compound_impl.h"
 #include "shapes/icon_impl.h"
 #include "shapes/label_impl.h"
 #include "shapes/marker_impl.h"
@@ -78,7 +79,7 @@ protected:
         gluLookAt(up.x * 20000, up.y * 20000, up.z * 20000, 0, 0, 0, north.x, north.y, north.z);
         // The context's render state cache starts from what GL holds now.
         dc = std::make_unique<detail::draw_context>(&view->resources, centre, false);
-        dc->pass = 2;
+        dc->pass = pass;
         dc->dpi = dpi;
     }
 
@@ -111,8 +112,9 @@ protected:
     }
 
     detail::draped_tile tile;
-    // The target's resolution in the frames drawn.
+    // The target's resolution in the frames drawn, and the draw phase (2 translucent, 0 single).
     int32_t dpi = 96;
+    int32_t pass = 2;
     point_3<double> centre{0, 0, 0};
     vector_3<double> up{0, 0, 0}, east{0, 0, 0}, north{0, 0, 0};
 };
@@ -628,4 +630,62 @@ TEST_F(ShapeRender, LabelOnTheEastEdgeBelongsToTheNextTile)
     const pixel_box ink = box_of(img, kWhite, 60);
     EXPECT_GT(ink.count, 0);
     EXPECT_NEAR(ink.x0, pixel(latlon(kIconPoint.latitude, kTile.west)).first, 1);
+}
+
+TEST_F(ShapeRender, CompoundLineAndHoledPolygonRestyledWithoutARebuild)
+{
+    static const int line_id = 0, area_id = 0;
+    gls_compound c;
+    ASSERT_TRUE(c.create());
+    ASSERT_TRUE(c.set_floating_ratio(0));
+    const latlon_line_t outer{{0.3004, 0.5004}, {0.3004, 0.5016}, {0.3016, 0.5016}, {0.3016, 0.5004}};
+    const std::list<latlon_line_t> holes{{{0.3008, 0.5008}, {0.3008, 0.5012}, {0.3012, 0.5012}, {0.3012, 0.5008}}};
+    __gls_compound_fill_style area{};
+    area.fill = {0, 0, {0, 0, 255, 128}};
+    area.altitude_mode = gls_altitude_clamp;
+    area.ident = &area_id;
+    area.visible = area.filled = true;
+    ASSERT_TRUE(c.add_polygon(outer, holes, area));
+    __gls_compound_line_style line{};
+    line.line = {0, 3, {255, 0, 0, 255}};
+    line.altitude_mode = gls_altitude_clamp;
+    line.ident = &line_id;
+    line.visible = true;
+    line.great_circle = 2;
+    const latlon west(0.3002 + 50 / 6370000.0, 0.5003), east(0.3002 + 50 / 6370000.0, 0.5017);
+    const latlon ends[2] = {west, east};
+    ASSERT_TRUE(c.add_polyline(ends, 2, line));
+    ASSERT_TRUE(c.finish(as_view(), false));
+    pass = 0;
+    image img = draw();
+    save(img);
+
+    const auto [xa, ya] = pixel({0.3004, 0.5004});
+    const auto [xh, yh] = pixel({0.3010, 0.5010});
+    const auto [xl, yl] = pixel(west);
+    const auto [xr, yr] = pixel(east);
+    const rgba blended{uint8_t(kClear.r * 127 / 255), uint8_t(kClear.g * 127 / 255),
+                       uint8_t((255 * 128 + kClear.b * 127) / 255), 255};
+    // Between the outer ring and the hole: blended blue; in the hole: the clear colour.
+    EXPECT_TRUE(img.near(xa + 3, ya + 3, blended, 3)) << int(img.at(xa + 3, ya + 3).b);
+    EXPECT_TRUE(img.near(xh, yh, kClear, 2)) << int(img.at(xh, yh).b);
+    for (int x = xl + 3; x < xr - 3; x += 5)
+        EXPECT_TRUE(is_red(img, x, yl)) << x;
+
+    // A new line style shows in the next frame from the same built geometry.
+    const uint32_t revision = view->shape_lists[8].revision;
+    std::vector<const detail::primitive_impl *> before;
+    for (const auto &e : tile.slots[0].entries)
+        before.push_back(e.primitive.get());
+    ASSERT_TRUE(c.set_linestyle(&line_id, {0, 3, {0, 255, 0, 255}}));
+    img = draw();
+    save(img, ".green");
+    EXPECT_EQ(view->shape_lists[8].revision, revision);
+    std::vector<const detail::primitive_impl *> after;
+    for (const auto &e : tile.slots[0].entries)
+        after.push_back(e.primitive.get());
+    EXPECT_EQ(after, before);
+    const rgba mid = img.at((xl + xr) / 2, yl);
+    EXPECT_TRUE(mid.g > 150 && mid.r < 60) << int(mid.r) << " " << int(mid.g);
+    c.detach();
 }
