@@ -126,7 +126,8 @@ TEST(TileRequestQueue, BuilderExceptionLeavesTheObjectUnbuiltAndTheWorkerGoesOn)
     q.submit(bad, 2);
     q.submit(good, 2);
     q.submit(good, 1); // waits for or performs the build of good
-    wait_until([&] { return !q.is_current(good.get()) && q.listed_count() == 0; });
+    // The worker may still hold bad with the list already empty: wait until it let it go too.
+    wait_until([&] { return !q.is_current(good.get()) && !q.is_current(bad.get()) && q.listed_count() == 0; });
     EXPECT_TRUE(good->built);
     EXPECT_FALSE(bad->built);
     EXPECT_EQ(bad->builds, 2) << "once here, once on the worker";
