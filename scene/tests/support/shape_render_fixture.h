@@ -94,23 +94,10 @@ protected:
         detail::draw_tile_entries(tile, 0, *dc, budget);
         detail::draw_tile_shapes(tile, 0, view->shape_lists[0], *dc, budget);
         detail::draw_tile_shapes(tile, 0, view->shape_lists[2], *dc, budget);
-        glFinish();
-        image img;
-        img.width = W;
-        img.height = H;
-        img.pixels.resize(size_t(W) * H * 4);
-        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
-        return img;
+        return read_framebuffer(W, H);
     }
 
-    std::string save(const image &img, const char *suffix = "") const
-    {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string path =
-            output_dir() + "/" + info->test_suite_name() + "." + info->name() + suffix + ".png";
-        EXPECT_TRUE(save_png(img, path)) << path;
-        return path;
-    }
+    std::string save(const image &img, const char *suffix = "") const { return save_test_image(img, suffix); }
 
     detail::draped_tile tile;
     // The target's resolution in the frames drawn.
