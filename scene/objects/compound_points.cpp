@@ -65,18 +65,22 @@ bool append(gls_compound_points_impl &s, const latlon &position, double altitude
 {
     if (refused_type(style.marker_type))
         return false;
-    point_item item;
-    item.ident = style.ident;
-    item.position = latlon(position.latitude, position.longitude);
-    item.altitude = has_altitude ? altitude : 0;
-    item.style = style;
-    item.size_class = marker_size_class(style.size);
-    item.has_altitude = has_altitude;
     try
     {
+        point_item item;
+        item.ident = style.ident;
+        item.position = latlon(position.latitude, position.longitude);
+        item.altitude = has_altitude ? altitude : 0;
+        item.style = style;
+        item.size_class = marker_size_class(style.size);
+        item.has_altitude = has_altitude;
         s.items.emplace(style.ident, std::move(item));
     }
     catch (const std::bad_alloc &)
+    {
+        return false;
+    }
+    catch (const CAtlException &)
     {
         return false;
     }
