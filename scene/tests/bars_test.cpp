@@ -169,6 +169,9 @@ TEST(BarRules, LabelLayout)
         // The second of two at one place (rectangle -14 to 0): the gap above gives the top -28 with
         // score |2t - u - y| = 0, the gap below the top 0 with score y - t = 14: it moves up.
         {"two at one offset", {label(0, 0, 0, 0), label(0, 0, 0, 0)}, {{2, -4}, {2, -18}}},
+        // Half overlapping (-7 to 7): the gap above gives the top -28, score |-14 - 7 + 28| = 7; the gap
+        // below the top 0, score 0 - (-7) = 7. The upper one wins the tie.
+        {"equal scores take the upper gap", {label(0, 0, 0, 0), label(0, 7, 0, 0)}, {{2, -4}, {2, -18}}},
         {"a label clear of the first stays", {label(0, 0, 0, 0), label(0, 30, 0, 0)}, {{2, -4}, {2, 26}}},
         {"a rectangle left of the new one leaves the set", {label(0, 0, 0, 0), label(30, 0, 0, 0)},
          {{2, -4}, {32, -4}}},
