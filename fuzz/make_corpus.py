@@ -982,5 +982,12 @@ seed("galaxy_data", "two-figures.bin", galaxy_input(
 seed("galaxy_data", "stars-only.bin", galaxy_input([(1.0, 2.0, 5.0), (3.0, 4.0, 1.0)], 0, []))
 regression("galaxy_data", "counts-beyond-data.bin", galaxy_input([(1.0, 2.0, 5.0)], 0, [1000000, 7, 99999]))
 
+# --- compound point labels: a mode byte (code page, offset form), then the text's bytes ---------------
+seed("compound_points_text", "cp932.bin", b"\x00" + "\u6771\u4eac\u99c5 Tokyo".encode("cp932"))
+seed("compound_points_text", "cp932-half-character.bin", b"\x04" + "\u5927\u962a".encode("cp932")[:3])
+seed("compound_points_text", "utf8.bin", b"\x01" + "Sapporo \u672d\u5e4c".encode("utf-8"))
+seed("compound_points_text", "utf8-ill-formed.bin", b"\x05\xe6\x9c\xc0\x80\xff")
+seed("compound_points_text", "cp1252.bin", b"\x02Caf\xe9 \x80")
+seed("compound_points_text", "embedded-nul.bin", b"\x03Naha\x00\x93\x8c")
 
 print("corpora written under", ROOT, file=sys.stderr)

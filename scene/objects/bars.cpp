@@ -460,9 +460,11 @@ bool gls_bar_text::set_data(const intrusive_ptr<view3d> &view,
             const intrusive_ptr<glfont_impl> &font = res.fonts[l.font].horizontal.sets[res.current_set & 1];
             if (!font)
                 return rect2i{0, 0, 0, 0};
-            // The font measures with y upwards; the layout counts y downwards.
+            // The font measures with y upwards from the reference point, the text standing on it
+            // and further lines below; the layout counts y downwards, so its top is the font's
+            // upper edge and its bottom the lower one.
             const rect2i up = font->get_bounds(l.text.c_str(), l.text.size());
-            return rect2i{up.left, -up.top, up.right, -up.bottom};
+            return rect2i{up.left, -up.bottom, up.right, -up.top};
         });
     return true;
 }

@@ -23,6 +23,14 @@ inline uint32_t marker_size_class(int n) noexcept
 }
 // The position that no tile holds: (2 pi, 2 pi).
 inline constexpr double kNoMarkerPosition = 6.283185307179586;
+
+// The markers' render state: blending with source alpha, the depth test always passing, the rest
+// the view's defaults; so markers show through the terrain wherever they are not culled.
+class render_state;
+render_state &marker_state();
+// The marker hit test of one position: the box of half the class's nominal size around its
+// projection on the terrain (whatever the resolution scaling of the images), through the view.
+bool hit_marker_box(view3d &view, const gls_hittest_info &info, const latlon &p, uint32_t size_class);
 } // namespace detail
 
 // What the four marker classes share. Their flag byte is the render order alone: never cached.

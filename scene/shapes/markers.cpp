@@ -15,10 +15,6 @@ namespace ORVA
 {
 namespace detail
 {
-namespace
-{
-// The markers' render state: blending with source alpha, the depth test always passing, the rest
-// the view's defaults; so markers show through the terrain wherever they are not culled.
 render_state &marker_state()
 {
     static render_state state(uncounted);
@@ -37,6 +33,15 @@ render_state &marker_state()
     return state;
 }
 
+bool hit_marker_box(view3d &view, const gls_hittest_info &info, const latlon &p, uint32_t size_class)
+{
+    const int32_t r = kMarkerNominal[size_class < 6 ? size_class : 0] / 2;
+    return view.hit_anchor_rect_at_terrain(platform::POINT{info.window_point.x, info.window_point.y}, p,
+                                           platform::RECT{-r, -r, r, r}, platform::POINT{0, 0}, info.pane);
+}
+
+namespace
+{
 // One marker record on the stack per draw call; only its position (and offset or fill colour)
 // changes per element. No image set for the class: nothing is drawn.
 struct marker_drawer
@@ -134,13 +139,9 @@ void store_colors(gls_marker_impl &s, const color_4<float> &fill, const color_4<
     s.changed();
 }
 
-// The marker hit test of one position: the box of half the nominal size around its projection
-// (whatever the resolution scaling of the images), through the view's point hit test.
 bool hit_marker(const gls_marker_impl &s, const gls_hittest_info &info, const latlon &p)
 {
-    const int32_t r = kMarkerNominal[s.size_class < 6 ? s.size_class : 0] / 2;
-    return s.view->hit_anchor_rect_at_terrain(platform::POINT{info.window_point.x, info.window_point.y}, p,
-                                              platform::RECT{-r, -r, r, r}, platform::POINT{0, 0}, info.pane);
+    return hit_marker_box(*s.view, info, p, s.size_class);
 }
 
 template <class List>

@@ -4,6 +4,7 @@
 #include "gl_recorder.h"
 #include "gl_test_kit.h"
 #include "packaged_fonts.h"
+#include "recording_view.h"
 
 #include "objects/bars.h"
 #include "shapes/draping_passes.h"
@@ -17,7 +18,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace ORVA;
@@ -42,26 +45,27 @@ glsBar::text_item label(int32_t x, int32_t y, int32_t h_align, int32_t v_align)
     return t;
 }
 
-class Bars : public scene_test::gl_test
+// A black 160 x 120 frame, and the pane camera that puts the anchor at latitude 0, longitude 0
+// (world (R, 0, 0)) at window (80, 60), depth 0.5, from 1000 m above it, looking down steeply.
+void begin_bar_frame(camera_state &camera)
 {
-protected:
-    void SetUp() override
-    {
-        gl_test::SetUp();
-        load_gl_extensions(0);
-        glClearColor(0, 0, 0, 1);
-        glClearDepth(1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glViewport(0, 0, 160, 120);
-        const int viewport[4] = {0, 0, 160, 120};
-        std::copy(viewport, viewport + 4, camera.viewport);
-        std::copy(viewport, viewport + 4, camera.window_rect);
-        // The anchor at latitude 0, longitude 0 (world (R, 0, 0)) at window (80, 60), depth 0.5.
-        camera.world_to_window = matrix4{{0, 40, 0, 80, 0, 0, -40, 60, 0, 0, 0, 0.5, 0, 0, 0, 1}};
-        camera.eye = point_3<double>{earth_radius + 1000, 0, 0};
-        camera.frame_pose.tilt = 1.5;
-    }
-    tile_overlay_context &tile(int phase = 2)
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(0, 0, 160, 120);
+    const int viewport[4] = {0, 0, 160, 120};
+    std::copy(viewport, viewport + 4, camera.viewport);
+    std::copy(viewport, viewport + 4, camera.window_rect);
+    camera.world_to_window = matrix4{{0, 40, 0, 80, 0, 0, -40, 60, 0, 0, 0, 0.5, 0, 0, 0, 1}};
+    camera.eye = point_3<double>{earth_radius + 1000, 0, 0};
+    camera.frame_pose.tilt = 1.5;
+}
+
+// Draw contexts on the resources with the camera, and tiles around the anchor, kept until the test ends.
+class bar_tiles
+{
+public:
+    tile_overlay_context &make(view_resources &resources, camera_state &camera, int phase)
     {
         m_contexts.push_back(std::make_unique<draw_context>(&resources, point_3<double>{earth_radius, 0, 0}, false));
         draw_context &dc = *m_contexts.back();
@@ -73,6 +77,22 @@ protected:
         c.range = latlon_range{-0.01, -0.01, 0.01, 0.01};
         return c;
     }
+
+private:
+    std::vector<std::unique_ptr<draw_context>> m_contexts;
+    std::vector<std::unique_ptr<tile_overlay_context>> m_tiles;
+};
+
+class Bars : public scene_test::gl_test
+{
+protected:
+    void SetUp() override
+    {
+        gl_test::SetUp();
+        load_gl_extensions(0);
+        begin_bar_frame(camera);
+    }
+    tile_overlay_context &tile(int phase = 2) { return m_tiles.make(resources, camera, phase); }
     // One absolute record at the centre with the items; full size up to the map scale 1000 at 1000 m.
     static bar_record record(std::vector<glsBar::bar_item> items, double full_size_scale = 1000)
     {
@@ -87,8 +107,7 @@ protected:
     camera_state camera;
 
 private:
-    std::vector<std::unique_ptr<draw_context>> m_contexts;
-    std::vector<std::unique_ptr<tile_overlay_context>> m_tiles;
+    bar_tiles m_tiles;
 };
 } // namespace
 
@@ -150,6 +169,9 @@ TEST(BarRules, LabelLayout)
         // The second of two at one place (rectangle -14 to 0): the gap above gives the top -28 with
         // score |2t - u - y| = 0, the gap below the top 0 with score y - t = 14: it moves up.
         {"two at one offset", {label(0, 0, 0, 0), label(0, 0, 0, 0)}, {{2, -4}, {2, -18}}},
+        // Half overlapping (-7 to 7): the gap above gives the top -28, score |-14 - 7 + 28| = 7; the gap
+        // below the top 0, score 0 - (-7) = 7. The upper one wins the tie.
+        {"equal scores take the upper gap", {label(0, 0, 0, 0), label(0, 7, 0, 0)}, {{2, -4}, {2, -18}}},
         {"a label clear of the first stays", {label(0, 0, 0, 0), label(0, 30, 0, 0)}, {{2, -4}, {2, 26}}},
         {"a rectangle left of the new one leaves the set", {label(0, 0, 0, 0), label(30, 0, 0, 0)},
          {{2, -4}, {32, -4}}},
@@ -319,4 +341,155 @@ TEST_F(Bars, LabelsAtTheirOffsetsAndShrunkAway)
         s.draw(c);
         EXPECT_TRUE(recorder.calls.empty()) << "no label left: nothing drawn";
     }
+}
+
+// --- labels laid out and drawn with a view's fonts ---
+
+namespace
+{
+using text_record = glsBar::bar_dataT<glsBar::text_item>;
+
+class BarTextView : public scene_test::shape_view_fixture
+{
+protected:
+    void SetUp() override
+    {
+        shape_view_fixture::SetUp();
+        begin_bar_frame(camera);
+    }
+    tile_overlay_context &tile(int phase = 0) { return m_tiles.make(view->resources, camera, phase); }
+    glfont_impl *font(font_type type) const { return view->resources.fonts[type].horizontal.sets[0].get(); }
+    // The font's bounds turned to y downwards: the text stands on its reference point.
+    rect2i cell(font_type type, const std::wstring &text) const
+    {
+        const rect2i up = font(type)->get_bounds(text.c_str(), text.size());
+        return rect2i{up.left, -up.bottom, up.right, -up.top};
+    }
+    scene_test::image frame(gls_bar_text &text)
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        static_cast<gls_bar_text_impl *>(text.impl())->draw(tile());
+        return scene_test::read_framebuffer(160, 120);
+    }
+    static text_record text_record_of(std::vector<glsBar::text_item> items)
+    {
+        text_record r;
+        r.absolute = true;
+        r.full_size_scale = 1000;
+        r.items = std::move(items);
+        return r;
+    }
+
+    camera_state camera;
+
+private:
+    bar_tiles m_tiles;
+};
+
+// The box of the pixels whose red is above 128 and green below 64 (a red label), in window rows from
+// the top.
+struct ink_box
+{
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1, count = 0;
+};
+ink_box red_ink(const scene_test::image &img, int x_from = 0, int x_to = 160)
+{
+    ink_box b;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = x_from; x < x_to; ++x)
+        {
+            const rgba c = img.at(x, y);
+            if (c.r > 128 && c.g < 64)
+            {
+                const int row = img.height - 1 - y;
+                b.x0 = std::min(b.x0, x);
+                b.x1 = std::max(b.x1, x);
+                b.y0 = std::min(b.y0, row);
+                b.y1 = std::max(b.y1, row);
+                ++b.count;
+            }
+        }
+    return b;
+}
+} // namespace
+
+TEST_F(BarTextView, LabelsOfOneRecordAvoidEachOtherWithTheViewsFonts)
+{
+    gls_bar_text text;
+    ASSERT_TRUE(text.create());
+    const std::wstring word = L"Tide";
+    glsBar::text_item l = label(0, 0, 1, 0);
+    l.text = word;
+    l.font = 4;
+    text_record a = text_record_of({l, l});
+    text_record b = text_record_of({l});
+    b.position = {0.001, 0.001};
+    ASSERT_TRUE(text.set_data(as_view(), {a, b}));
+    const auto &s = *static_cast<gls_bar_text_impl *>(text.impl());
+    ASSERT_EQ(s.records.size(), 2u);
+    // Centred above the point: the text's widened cell ends at the point.
+    const rect2i m = cell(4, word);
+    ASSERT_LT(m.top, m.bottom);
+    const int32_t x = -((m.left - 2 + m.right + 2) / 2), y = -(m.bottom + 2);
+    EXPECT_EQ(s.records[0].items[0].x, x);
+    EXPECT_EQ(s.records[0].items[0].y, y);
+    // The second one moves up by its own height: into the gap above, the nearest free place.
+    const int32_t h = m.bottom - m.top + 4;
+    EXPECT_EQ(s.records[0].items[1].x, x);
+    EXPECT_EQ(s.records[0].items[1].y, y - h);
+    // The other record's label does not see them.
+    EXPECT_EQ(s.records[1].items[0].y, y);
+}
+
+TEST_F(BarTextView, LabelsDrawWhereTheyWereLaidOutAndStepDownWhenFar)
+{
+    gls_bar_text text;
+    ASSERT_TRUE(text.create());
+    const std::wstring word = L"MMMM";
+    glsBar::text_item l = label(0, 0, 1, 0);
+    l.text = word;
+    l.font = 4;
+    l.color = {255, 0, 0, 255};
+    ASSERT_TRUE(text.set_data(as_view(), {text_record_of({l, l})}));
+    scene_test::image img = frame(text);
+    scene_test::save_test_image(img, "_stacked");
+    // The anchor is at window (80, 60), rows counted from the top. Both labels lie within 2 pixels
+    // around x = 80 and above row 60, the second over the first without touching it.
+    const rect2i m = cell(4, word);
+    const int h = m.bottom - m.top + 4;
+    const ink_box low = red_ink(img);
+    ASSERT_GT(low.count, 0);
+    EXPECT_NEAR((low.x0 + low.x1) / 2.0, 80, 2);
+    EXPECT_LE(low.y1, 60) << "above the anchor";
+    EXPECT_GE(low.y1, 60 - 2 - h / 2) << "close above it";
+    int rows_with_ink = 0;
+    for (int row = low.y0; row <= low.y1; ++row)
+    {
+        bool any = false;
+        for (int x = 0; x < 160; ++x)
+        {
+            const rgba c = img.at(x, img.height - 1 - row);
+            any = any || (c.r > 128 && c.g < 64);
+        }
+        rows_with_ink += any;
+    }
+    EXPECT_LT(rows_with_ink, low.y1 - low.y0 + 1) << "a free band between the two labels";
+    EXPECT_GE(low.y1 - low.y0, h) << "two labels stacked";
+
+    // One label of type 8 at G = 0.5 draws as type 4 at full size does.
+    l.font = 4;
+    ASSERT_TRUE(text.set_data(as_view(), {text_record_of({l})}));
+    const ink_box type4 = red_ink(frame(text));
+    l.font = 8;
+    ASSERT_TRUE(text.set_data(as_view(), {text_record_of({l})}));
+    const ink_box type8 = red_ink(frame(text));
+    camera.eye = point_3<double>{earth_radius + 2000, 0, 0};
+    img = frame(text);
+    scene_test::save_test_image(img, "_half");
+    const ink_box shrunk = red_ink(img);
+    ASSERT_GT(shrunk.count, 0);
+    EXPECT_GT(type8.x1 - type8.x0, type4.x1 - type4.x0 + 10) << "type 8 is larger";
+    EXPECT_EQ(shrunk.x1 - shrunk.x0, type4.x1 - type4.x0);
+    EXPECT_EQ(shrunk.y1 - shrunk.y0, type4.y1 - type4.y0);
+    EXPECT_EQ(shrunk.count, type4.count);
 }
