@@ -502,9 +502,13 @@ TEST(FeatureOrder, NamesFirstThenByDistanceNegativeLast)
         const E &a = many[i - 1], &b = many[i];
         ASSERT_LE(group(a), group(b)) << i;
         if (group(a) == group(b) && group(a) == 1)
+        {
             ASSERT_LE(a.distance, b.distance) << i;
+        }
         if (group(a) == group(b) && (group(a) != 1 || a.distance == b.distance))
+        {
             ASSERT_LT(a.id.serial, b.id.serial) << "equal keys keep their order";
+        }
     }
 }
 } // namespace
