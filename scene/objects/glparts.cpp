@@ -547,51 +547,41 @@ void glparts_impl::hittest(detail::intersection_context &context)
 {
     if (!loaded)
         return;
-    const point_3<double> saved_origin = context.ray_origin;
-    const vector_3<double> saved_direction = context.ray_direction;
-    const point_3<double> saved_context_origin = context.origin;
+    // The ray in model coordinates (the context's offset taken into the origin) while the model is
+    // tested; put back on every way out. The scale does not enter.
+    struct ray_scope
+    {
+        detail::intersection_context &c;
+        const point_3<double> origin = c.ray_origin;
+        const vector_3<double> direction = c.ray_direction;
+        const point_3<double> offset = c.origin;
+        ~ray_scope()
+        {
+            c.ray_origin = origin;
+            c.ray_direction = direction;
+            c.origin = offset;
+        }
+    } saved{context};
 
-    // The ray in model coordinates (the context's offset taken into the origin); the scale does
-    // not enter.
     detail::matrix4 inverse;
     detail::matrix4::rotation(inverse, rotation_axis, -rotation_angle * kDegree);
-    const vector_3<double> relative{saved_origin.x - saved_context_origin.x - position.x,
-                                    saved_origin.y - saved_context_origin.y - position.y,
-                                    saved_origin.z - saved_context_origin.z - position.z};
+    const vector_3<double> relative{saved.origin.x - saved.offset.x - position.x,
+                                    saved.origin.y - saved.offset.y - position.y,
+                                    saved.origin.z - saved.offset.z - position.z};
     const vector_3<double> o = rotate(inverse, relative);
     context.ray_origin = {o.x, o.y, o.z};
-    context.ray_direction = rotate(inverse, saved_direction).normalized();
+    context.ray_direction = rotate(inverse, saved.direction).normalized();
     context.origin = {0, 0, 0};
 
-    // The box first: a face nearer than the nearest hit so far lets the blocks be tested.
-    static constexpr int kFaces[6][4] = {{0, 4, 7, 3}, {3, 7, 6, 2}, {1, 5, 4, 0},
-                                         {2, 6, 5, 1}, {4, 5, 6, 7}, {0, 3, 2, 1}};
-    bool box_hit = false;
-    for (const auto &f : kFaces)
-        for (int t = 0; t < 2 && !box_hit; ++t)
-        {
-            double distance = 0;
-            const point_3<double> &v0 = model_bounds[f[0]];
-            const point_3<double> &v1 = model_bounds[f[t == 0 ? 1 : 2]];
-            const point_3<double> &v2 = model_bounds[f[t == 0 ? 2 : 3]];
-            // Both windings, each with the test's outward tolerance, so that a ray along a face's
-            // diagonal still meets it.
-            for (int sign : {-1, 1})
-                if (detail::intersect_ray_triangle(v0, v1, v2, context.ray_origin, context.ray_direction, sign,
-                                                   context.tolerance, distance) &&
-                    distance <= context.nearest)
-                    box_hit = true;
-        }
-    if (box_hit)
+    // The box first: only when the ray meets it nearer than the nearest hit so far are the blocks
+    // tested; the box itself never counts as a hit.
+    detail::bounding_box_pretest(context, model_bounds, [&] {
         for (block &b : blocks)
         {
             b.buffer->hit_value = reinterpret_cast<void *>(static_cast<uintptr_t>(id));
             b.buffer->intersect(context);
         }
-
-    context.ray_origin = saved_origin;
-    context.ray_direction = saved_direction;
-    context.origin = saved_context_origin;
+    });
 }
 
 glparts::glparts() : m_impl(new glparts_impl, true)

@@ -9,6 +9,7 @@
 #include <orva/scene/layer_style.h>
 #include <orva/scene/glshape.h>
 #include <orva/scene/mesh_sheet.h>
+#include <orva/scene/picking.h>
 #include <orva/scene/primitive_buffer.h>
 #include <orva/scene/view3d.h>
 #include <orva/scene/view_resources.h>
@@ -84,6 +85,10 @@ struct pane_entry_record
     std::vector<void *> draw_entries;
     std::vector<void *> object_entries;
 };
+
+// The order of collected features: names and marks (types 6 and 8) first, then the others by
+// increasing distance, negative distances last; equal keys keep their order.
+void sort_features(std::vector<vector_feature_entry> &entries);
 
 // The column and row of a level's tile grid (c columns from longitude -180 degrees, r rows from
 // the north pole) under a position; latitude and longitude wrap into (-pi, pi] first.
@@ -200,6 +205,21 @@ public:
     void set_camera(const camera_place &place, bool animate, bool flag);
     // Rewrites the corners of the background quad and the border ring from the viewport.
     void place_pane_buffers();
+
+    // --- picking, along the ray through a window point over the tiles drawn in the last frame ---
+    // The nearest landmark, terrain or feature hit: the point and distance along the ray, and the
+    // hit record (either may be null). Flags: bit 0 no landmarks, bit 1 a terrain hit answers
+    // false, bit 2 no features, bit 3 only surfaces drawn in the last frame.
+    bool pick(const platform::POINT &w, point_3<double> &point, pick_hit *record, double *distance, int flags);
+    // Appends the vector features near the window point (features of names and marks first, then
+    // by distance); true when the list is not empty.
+    bool collect_features(const feature_query &query);
+    // Ground points under rays from one origin: hits[j] 1 and points[j] for a ray that meets the
+    // terrain, the others left as they are.
+    void terrain_points(const point_3<double> &origin, const vector_3<double> *directions,
+                        point_3<double> *points, char *hits, size_t count);
+    // The terrain's nearest hit along a ray from a geocentric origin.
+    bool intersect_terrain(const point_3<double> &origin, const vector_3<double> &direction, point_3<double> &hit);
 
     // --- the pane's share of a frame ---
     // Makes the camera ready for this frame in the pane's viewport; false for an empty viewport

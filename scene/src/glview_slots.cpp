@@ -334,35 +334,7 @@ bool glview_impl::get_frustum_planes(detail::frustum *out, int pane)
     return true;
 }
 
-// --- pane geometry, picking and terrain queries (built with the pane geometry and picking) ---
-
-bool glview_impl::window_to_latlonalt_any(const platform::POINT &point, latlonalt *, int *pane_out, bool)
-{
-    if (!ready)
-        return false;
-    for (int i = 0; i < 5; ++i)
-    {
-        view_pane &p = panes[i];
-        if (!p.visible() || !p.contains(point.x, point.y))
-            continue;
-        if (pane_out != nullptr)
-            *pane_out = i;
-        point_3<double> hit{0, 0, 0};
-        // The pane's pick answers no hit until picking is built.
-        return p.pick(point.x - p.rect.left, point.y - p.rect.top, 4, hit);
-    }
-    return false;
-}
-
-bool glview_impl::pick(pick_request &)
-{
-    return false;
-}
-
-bool glview_impl::pick_all(feature_query &)
-{
-    return false;
-}
+// --- pane geometry and terrain queries (picking has its own file) ---
 
 bool glview_impl::hit_anchor_rect_at_terrain(const platform::POINT &p, const latlon &anchor,
                                              const platform::RECT &rect, const platform::POINT &offset, int pane)
@@ -373,24 +345,6 @@ bool glview_impl::hit_anchor_rect_at_terrain(const platform::POINT &p, const lat
 double glview_impl::ground_angle_zero_height(double pixels, int pane)
 {
     return ground_angle(pixels, 0, pane);
-}
-
-bool glview_impl::terrain_points(const point_3<double> &, const vector_3<double> *, point_3<double> *,
-                                 char *out_hits, size_t count, int)
-{
-    if (out_hits != nullptr)
-        std::fill(out_hits, out_hits + count, char(0));
-    return false;
-}
-
-bool glview_impl::intersect(const point_3<double> &, const vector_3<double> &direction, point_3<double> *, int pane)
-{
-    // No tile of the pane has been drawn before the scene pass exists: nothing is hit.
-    const double length =
-        std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
-    (void)length;
-    (void)pane;
-    return false;
 }
 
 void glview_impl::invalidate_draped_range(const latlon_range &range)

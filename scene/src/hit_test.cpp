@@ -283,6 +283,77 @@ bool intersect_ray_triangle(const point_3<double> &v0, const point_3<double> &v1
     return distance >= 0;
 }
 
+multiple_intersection_context::multiple_intersection_context(const point_3<double> &ray_origin_,
+                                                             const vector_3<double> *directions, size_t count,
+                                                             const render_state *default_state_,
+                                                             const point_3<double> &origin_, double tolerance_)
+    : intersection_context(ray_origin_, count > 0 ? directions[0].normalized() : vector_3<double>{0, 0, 0},
+                           default_state_, origin_, tolerance_),
+      ray_nearest(count, DBL_MAX)
+{
+    rays.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        rays.push_back({ray_origin_, directions[i].normalized()});
+}
+
+multiple_intersection_context::~multiple_intersection_context() = default;
+
+saved_draw_fields::saved_draw_fields(intersection_context *context) noexcept : m_context(context)
+{
+    context->saved_nearest = context->nearest;
+    context->saved_hit_kind = context->hit_kind;
+    context->saved_hit_object = context->hit_object;
+    context->saved_hit_index = context->hit_index;
+    context->saved_kind = context->kind;
+}
+
+saved_draw_fields::~saved_draw_fields()
+{
+    if (m_context != nullptr)
+        restore();
+}
+
+void saved_draw_fields::restore() noexcept
+{
+    if (m_context == nullptr)
+        return;
+    intersection_context &c = *m_context;
+    c.nearest = c.saved_nearest;
+    c.hit_kind = c.saved_hit_kind;
+    c.hit_object = c.saved_hit_object;
+    c.hit_index = c.saved_hit_index;
+    c.kind = c.saved_kind;
+}
+
+bool intersect_box(intersection_context &context, const point_3<double> (&corners)[8])
+{
+    static constexpr int kFaces[6][4] = {{0, 4, 7, 3}, {3, 7, 6, 2}, {1, 5, 4, 0},
+                                         {2, 6, 5, 1}, {4, 5, 6, 7}, {0, 3, 2, 1}};
+    bool hit = false;
+    for (const auto &f : kFaces)
+        for (int t = 0; t < 2; ++t)
+        {
+            const point_3<double> &v0 = corners[f[0]];
+            const point_3<double> &v1 = corners[f[t == 0 ? 1 : 2]];
+            const point_3<double> &v2 = corners[f[t == 0 ? 2 : 3]];
+            // Both windings, each with the test's outward tolerance, so that a ray along a face's
+            // diagonal still meets it.
+            for (int sign : {-1, 1})
+            {
+                double distance = 0;
+                if (intersect_ray_triangle(v0, v1, v2, context.ray_origin, context.ray_direction, sign,
+                                           context.tolerance, distance) &&
+                    distance <= context.nearest)
+                {
+                    context.nearest = distance;
+                    context.hit_kind = context.kind;
+                    hit = true;
+                }
+            }
+        }
+    return hit;
+}
+
 bool triangle_box_overlap(const point_3<double> &low, const point_3<double> &high, const point_3<double> &v0,
                           const point_3<double> &v1, const point_3<double> &v2)
 {

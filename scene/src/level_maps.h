@@ -15,6 +15,9 @@
 
 namespace ORVA
 {
+class glpanel;
+class glpanel_set;
+
 // A bowl mesh as a pane holds it, with the frame time that last selected it.
 struct bowl_entry final : reference_counter_impl<bowl_entry>
 {
@@ -26,6 +29,8 @@ struct bowl_entry final : reference_counter_impl<bowl_entry>
 
 namespace detail
 {
+class intersection_context;
+
 // A tile's key within its level: what the tile is made of, then its column and row.
 struct tile_key
 {
@@ -58,7 +63,7 @@ intrusive_ptr<terrain_tile> find_tile(tile_level_maps &maps, const tile_selectio
                                       uint32_t x, uint32_t y, const systime &now);
 
 // Calls f(level, key, tile) for the tiles drawn in the frame (last-drawn time not below it),
-// level by level and in key order.
+// level by level and in key order. The four callback forms below walk the same way.
 template <class F> void for_each_drawn(const tile_level_maps &maps, const systime &frame_time, F &&f)
 {
     for (uint32_t level = 0; level < maps.size(); ++level)
@@ -66,5 +71,36 @@ template <class F> void for_each_drawn(const tile_level_maps &maps, const systim
             if (tile && int64_t(tile->last_drawn) >= int64_t(frame_time))
                 f(level, key, *tile);
 }
+
+// The callbacks of the walks: picking's (tile, context, flag), and the scene pass's with a user
+// value and none, one or four more values.
+using pick_tile_callback = void (*)(terrain_tile &, intersection_context &, bool);
+using tile_callback = void (*)(terrain_tile &, void *);
+using tile_callback_1 = void (*)(terrain_tile &, void *, uintptr_t);
+using tile_callback_4 = void (*)(terrain_tile &, void *, uintptr_t, uintptr_t, uintptr_t, uintptr_t);
+
+inline void for_each_drawn(const tile_level_maps &maps, const systime &frame_time, pick_tile_callback f,
+                           intersection_context &context, bool flag)
+{
+    for_each_drawn(maps, frame_time, [&](uint32_t, const tile_key &, terrain_tile &t) { f(t, context, flag); });
+}
+inline void for_each_drawn(const tile_level_maps &maps, const systime &frame_time, tile_callback f, void *user)
+{
+    for_each_drawn(maps, frame_time, [&](uint32_t, const tile_key &, terrain_tile &t) { f(t, user); });
+}
+inline void for_each_drawn(const tile_level_maps &maps, const systime &frame_time, tile_callback_1 f, void *user,
+                           uintptr_t a)
+{
+    for_each_drawn(maps, frame_time, [&](uint32_t, const tile_key &, terrain_tile &t) { f(t, user, a); });
+}
+inline void for_each_drawn(const tile_level_maps &maps, const systime &frame_time, tile_callback_4 f, void *user,
+                           uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d)
+{
+    for_each_drawn(maps, frame_time,
+                   [&](uint32_t, const tile_key &, terrain_tile &t) { f(t, user, a, b, c, d); });
+}
+
+// The clock panel of the view's panel set (id 8), or null; no reference is kept.
+glpanel *clock_panel(const glpanel_set &panels);
 } // namespace detail
 } // namespace ORVA

@@ -78,6 +78,7 @@ terrain_tile::~terrain_tile()
     }
     landuse = nullptr;
     roads = nullptr;
+    vectors.clear();
     texture = nullptr;
     elevation = nullptr;
 }
@@ -89,8 +90,16 @@ void terrain_tile::touch(const systime &time)
         stamp(*elevation, time);
     if (texture)
         texture->last_use = time;
+    for (const intrusive_ptr<vector_tile> &v : vectors)
+        if (v)
+            v->touch(time);
     if (roads)
+    {
         roads->last_use = time;
+        for (const intrusive_ptr<drm_data> &d : roads->tiles)
+            if (d)
+                d->update_referred_timestamp(time);
+    }
     if (landuse)
     {
         landuse->last_use = time;

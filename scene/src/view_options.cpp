@@ -312,10 +312,15 @@ void glview_impl::hide_value_panel(bool first)
 
 // --- the clock panel ---
 
+glpanel *detail::clock_panel(const glpanel_set &panels)
+{
+    return panels.find(kClockPanel);
+}
+
 // Runs one clock operation on panel 8, then redraws unless the active camera animates.
 template <class F> static void on_clock(glview_impl &view, F operation)
 {
-    detail::standin_panel *clock = panel_of<detail::standin_panel>(view.panels, kClockPanel);
+    detail::standin_panel *clock = dynamic_cast<detail::standin_panel *>(detail::clock_panel(view.panels));
     if (clock == nullptr)
         return;
     operation(*clock);

@@ -157,16 +157,6 @@ void view_pane::set_cursor(int resource_id)
         host->set_cursor(resource_id);
 }
 
-bool view_pane::pick(int, int, int, point_3<double> &)
-{
-    return false;
-}
-
-bool view_pane::landmark_ray_hit(const point_3<double> &, const vector_3<double> &, point_3<double> &)
-{
-    return false;
-}
-
 double view_pane::average_frame_rate() const
 {
     return view != nullptr && view->fps_count > 0 ? view->fps_sum / view->fps_count : 0.0;

@@ -1,14 +1,17 @@
-// Stand-in of the landmark lists (empty). The tile loader is the real one.
+// Stand-in of the landmark lists (empty but for models tests place). The tile loader is the real one.
 #pragma once
 
+#include <orva/scene/glparts.h>
 #include <orva/scene/tile_loader.h>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace ORVA
 {
 class dataset_manager_interface;
+class view_pane;
 class terrain_tile;
 class bowel_mesh;
 struct tile_selection;
@@ -16,7 +19,8 @@ struct tile_selection;
 namespace detail
 {
 struct view_resources;
-}
+class intersection_context;
+} // namespace detail
 
 class landmark_list
 {
@@ -31,5 +35,16 @@ public:
     void reset();
     // Reads a landmark text file into the two lists.
     static void load(landmark_list (&lists)[2], const wchar_t *path);
+    // Offers the list's models to the pick ray (list 0 the early list, 1 the late one): each is
+    // given its pick id and hit-tested.
+    void hittest(view_pane &pane, detail::intersection_context &context, int list, const systime &time) const;
+
+    // What the tests place into the stand-in list: models already placed, with their pick ids.
+    struct placed_model
+    {
+        intrusive_ptr<glparts_impl> model;
+        uint32_t pick_id = 0;
+    };
+    std::vector<placed_model> models;
 };
 } // namespace ORVA

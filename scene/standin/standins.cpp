@@ -198,4 +198,15 @@ void landmark_list::load(landmark_list (&)[2], const wchar_t *path)
 {
     detail::standin_record("landmarks.load " + detail::narrow(path));
 }
+
+void landmark_list::hittest(view_pane &, detail::intersection_context &context, int list, const systime &) const
+{
+    detail::standin_record("landmarks.hittest " + std::to_string(list));
+    for (const placed_model &m : models)
+        if (m.model)
+        {
+            m.model->id = m.pick_id;
+            m.model->hittest(context);
+        }
+}
 } // namespace ORVA

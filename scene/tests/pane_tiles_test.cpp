@@ -1,5 +1,6 @@
 // The pane's level maps, tile requests and quadtree refinement, on flat test tiles made from DEMs
 // and a tile loader that answers from a table and records every request.
+#include <orva/geodata/drm_data.h>
 #include <orva/intrusive_list.h>
 #include <orva/scene/view_resources.h>
 
@@ -173,6 +174,75 @@ TEST(LevelMaps, ForEachVisitsTheFrameInLevelAndKeyOrder)
         ++calls;
     });
     EXPECT_EQ(calls, 0);
+}
+
+// The four callback forms walk the same tiles: picking's with its context and flag, the scene
+// pass's with a user value and none, one or four more values.
+TEST(LevelMaps, EveryCallbackFormSkipsOlderStamps)
+{
+    detail::tile_level_maps maps(2);
+    const tile_selection s;
+    const systime frame(int64_t(100));
+    intrusive_ptr<terrain_tile> tiles[3] = {new terrain_tile, new terrain_tile, new terrain_tile};
+    tiles[0]->last_drawn = systime(int64_t(100));
+    tiles[1]->last_drawn = systime(int64_t(99));
+    tiles[2]->last_drawn = systime(int64_t(101));
+    detail::put_tile(maps, s, 1, 0, 0, tiles[0], frame);
+    detail::put_tile(maps, s, 0, 3, 3, tiles[1], frame);
+    detail::put_tile(maps, s, 0, 4, 0, tiles[2], frame);
+
+    static std::vector<std::pair<terrain_tile *, uintptr_t>> seen;
+    seen.clear();
+    detail::for_each_drawn(
+        maps, frame, +[](terrain_tile &t, void *user, uintptr_t a) {
+            seen.push_back({&t, a + reinterpret_cast<uintptr_t>(user)});
+        },
+        reinterpret_cast<void *>(uintptr_t{1}), uintptr_t{10});
+    detail::for_each_drawn(
+        maps, frame, +[](terrain_tile &t, void *) { seen.push_back({&t, 0}); }, nullptr);
+    detail::for_each_drawn(
+        maps, frame,
+        +[](terrain_tile &t, void *, uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d) {
+            seen.push_back({&t, a + b + c + d});
+        },
+        nullptr, uintptr_t{1}, uintptr_t{2}, uintptr_t{3}, uintptr_t{4});
+    const std::vector<std::pair<terrain_tile *, uintptr_t>> expected = {
+        {tiles[2].get(), 11}, {tiles[0].get(), 11}, {tiles[2].get(), 0},
+        {tiles[0].get(), 0},  {tiles[2].get(), 10}, {tiles[0].get(), 10}};
+    EXPECT_EQ(seen, expected);
+    // A frame after every stamp calls nothing.
+    seen.clear();
+    detail::for_each_drawn(maps, systime(int64_t(102)), +[](terrain_tile &t, void *) { seen.push_back({&t, 0}); },
+                           nullptr);
+    EXPECT_TRUE(seen.empty());
+}
+
+// A tile's touch stamps everything it holds with their kernel tiles.
+TEST(LevelMaps, TouchStampsEveryPart)
+{
+    detail::view_resources resources;
+    const latlon_range r = tile_rectangle(kLevel, kX, kY);
+    intrusive_ptr<terrain_tile> t(new terrain_tile);
+    t->elevation = make_surface(make_dem(r, 5, 5, [](int, int) { return 0.0; }));
+    t->texture = new texture_tile;
+    intrusive_ptr<surface_elevation> vector_ground = make_surface(make_dem(r, 5, 5, [](int, int) { return 1.0; }));
+    intrusive_ptr<vector_data> data(new vector_data(datum_id(kLevel, kX, kY), nullptr, nullptr));
+    t->vectors.push_back(intrusive_ptr<vector_tile>(new vector_tile(data, vector_ground, 1), true));
+    t->vectors.push_back(nullptr);
+    intrusive_ptr<drm_data> road(new drm_data(datum_id(kLevel, kX, kY), nullptr, nullptr));
+    t->roads = intrusive_ptr<surface_drm>(new surface_drm({road}, r), true);
+    const systime now(int64_t(123456));
+    t->touch(now);
+    EXPECT_EQ(int64_t(t->last_use), 123456);
+    EXPECT_EQ(int64_t(t->elevation->last_use), 123456);
+    EXPECT_EQ(int64_t(t->elevation->dem->referred_timestamp()), 123456);
+    EXPECT_EQ(int64_t(t->texture->last_use), 123456);
+    EXPECT_EQ(int64_t(t->vectors[0]->last_use), 123456);
+    EXPECT_EQ(int64_t(data->referred_timestamp()), 123456);
+    EXPECT_EQ(int64_t(vector_ground->last_use), 123456);
+    EXPECT_EQ(int64_t(vector_ground->dem->referred_timestamp()), 123456);
+    EXPECT_EQ(int64_t(t->roads->last_use), 123456);
+    EXPECT_EQ(int64_t(road->referred_timestamp()), 123456);
 }
 
 struct listed
@@ -495,6 +565,18 @@ TEST_F(PaneTilesView, PurgeKeepsTheFirstRootTile)
     EXPECT_EQ(p.level_maps[0].begin()->first.y, 0u);
     for (size_t level = 1; level < p.level_maps.size(); ++level)
         EXPECT_TRUE(p.level_maps[level].empty()) << level;
+}
+
+// The clock panel is the one under key 8; without it there is none, whatever is beside it.
+TEST_F(PaneTilesView, ClockPanelLookupByKeyEight)
+{
+    glpanel *clock = detail::clock_panel(view->panels);
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock, view->panels.find(8));
+    glpanel_set others;
+    EXPECT_TRUE(others.add(7, intrusive_ptr<glpanel>(new detail::standin_panel(7, "seven")), 1, 1, 0, 0));
+    EXPECT_TRUE(others.add(9, intrusive_ptr<glpanel>(new detail::standin_panel(9, "nine")), 1, 1, 0, 0));
+    EXPECT_EQ(detail::clock_panel(others), nullptr);
 }
 
 // Slot 66 empties the draped layers of the tiles meeting the range in every pane.

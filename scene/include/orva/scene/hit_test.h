@@ -9,6 +9,7 @@
 #include <orva/scene/render_state.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace ORVA::detail
 {
@@ -51,6 +52,66 @@ public:
     uint64_t saved_hit_index = 0;
     int32_t saved_kind = 0;
 };
+
+// One origin and many rays: each ray keeps its own nearest hit; the base context holds the ray
+// under test.
+class multiple_intersection_context : public intersection_context
+{
+public:
+    struct ray
+    {
+        point_3<double> origin;
+        vector_3<double> direction;
+    };
+    // The directions are normalised; every ray's nearest starts at the largest double.
+    multiple_intersection_context(const point_3<double> &ray_origin, const vector_3<double> *directions,
+                                  size_t count, const render_state *default_state, const point_3<double> &origin,
+                                  double tolerance);
+    ~multiple_intersection_context() override;
+
+    std::vector<ray> rays;
+    std::vector<double> ray_nearest;
+};
+
+// The guard of a bounding-box pre-test: the context's nearest hit and kind as they were before the
+// box was tested come back in one step.
+class saved_draw_fields
+{
+public:
+    // Copies nearest, hit kind, hit object, hit index and kind into the context's saved fields.
+    explicit saved_draw_fields(intersection_context *context) noexcept;
+    saved_draw_fields(const saved_draw_fields &) = delete;
+    saved_draw_fields &operator=(const saved_draw_fields &) = delete;
+    // Restores when an exception leaves the guarded tests.
+    ~saved_draw_fields();
+
+    void restore() noexcept;
+    // The tests ended normally: nothing more to restore.
+    void dismiss() noexcept { m_context = nullptr; }
+
+private:
+    intersection_context *m_context;
+};
+
+// Whether the ray meets the box of eight corners (0 to 3 one face, 4 to 7 the opposite one, corner
+// i + 4 across from corner i) nearer than the nearest hit; a hit is recorded as a primitive would
+// record it, with the context's kind.
+bool intersect_box(intersection_context &context, const point_3<double> (&corners)[8]);
+
+// The pre-test of a placed model: its box is tested with kind 1 and every field restored, so a
+// box hit never counts; only when the box was hit do the parts run, with the restored kind.
+template <class Parts>
+void bounding_box_pretest(intersection_context &context, const point_3<double> (&corners)[8], Parts &&parts)
+{
+    saved_draw_fields guard(&context);
+    context.kind = 1;
+    intersect_box(context, corners);
+    const bool box_hit = context.hit_kind == 1;
+    guard.restore();
+    if (box_hit)
+        parts();
+    guard.dismiss();
+}
 
 // What the vertex pick hands each primitive.
 struct vertex_pick_record

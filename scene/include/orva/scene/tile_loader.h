@@ -12,6 +12,7 @@
 #include <orva/scene/terrain_surface.h>
 #include <orva/scene/texture.h>
 #include <orva/scene/tile_request_queue.h>
+#include <orva/scene/vector_tile.h>
 #include <orva/systime.h>
 
 #include <array>
@@ -23,6 +24,11 @@
 
 namespace ORVA
 {
+namespace detail
+{
+class intersection_context;
+class multiple_intersection_context;
+} // namespace detail
 
 // What a pane's tiles are made of; tiles made under another selection are cached apart.
 struct tile_selection
@@ -83,12 +89,23 @@ public:
     // Empties the three draped-shape layers, so that the next scene pass rebuilds them.
     void clear_draped_layers();
 
+    // Picking on the tile. The elevation surface against the context's ray when it is built and
+    // the ray meets its box (or starts inside it); drawn_only skips a surface not drawn in the
+    // last frame.
+    void intersect_surface(detail::intersection_context &context, bool drawn_only);
+    // The same for every ray of the context that has not hit behind it already.
+    void intersect_surface_many(detail::multiple_intersection_context &context);
+    // The extruded buildings of the vector tiles against the ray.
+    void intersect_features(detail::intersection_context &context);
+    // Hands the query to every vector tile, which appends the features under the pick.
+    void collect_features(detail::vector_feature_query &query);
+
     systime last_use{int64_t(0)};
     systime second_time{int64_t(0)};
     intrusive_ptr<surface_elevation> elevation;
     intrusive_ptr<texture_tile> texture;
-    // SEAM (vector tile overlay not built yet): the tile's vector tiles, in the order collected,
-    // join here as std::vector<intrusive_ptr<vector_tile>> once that class exists.
+    // The tile's vector tiles, in the order collected; an entry may be null (a layer without data).
+    std::vector<intrusive_ptr<vector_tile>> vectors;
     intrusive_ptr<surface_drm> roads;
     intrusive_ptr<landuse_tile> landuse;
     // The frame time of the last frame that selected the tile for drawing.
