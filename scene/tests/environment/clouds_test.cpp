@@ -631,3 +631,32 @@ TEST_F(CloudRender, PolarCellsGetFewerClouds)
     EXPECT_TRUE(clouds->root.children[0].children[0].layers[0]->records.empty()) << "south edge at the pole";
 }
 
+
+TEST_F(CloudRender, SunlitLightModeTakesTheSkysSunlight)
+{
+    set_weather(*weather, 1, {1, 1, 1, 1}, 0.5);
+    resources.options.light_mode = 2;
+    sky->sunlight[0] = 0.8f, sky->sunlight[1] = 0.4f, sky->sunlight[2] = 0.2f;
+    place_camera(1000, 0);
+    draw_context c(&resources, camera.target, false);
+    cloud_draw_batch batch;
+    batch.context = &c;
+    batch.sky = sky.get();
+    batch.weather = weather.get();
+    batch.camera.eye = camera.eye;
+    std::unique_ptr<cloud_base> layers[2] = {std::make_unique<cloud_Cirrus>(), std::make_unique<cloud_Altocumulus>()};
+    for (std::unique_ptr<cloud_base> &layer : layers)
+    {
+        layer->records.resize(1, cloud_base::cloud_record{});
+        layer->records[0].altitude = 6000;
+        layer->build_quads(batch);
+    }
+    ASSERT_EQ(batch.clouds.vertex_count(), 8u);
+    for (int i : {0, 7})
+    {
+        const vertex_ntc4d &v = batch.clouds.vertices()[i];
+        EXPECT_FLOAT_EQ(v.color[0], 0.4f) << i;
+        EXPECT_FLOAT_EQ(v.color[1], 0.2f) << i;
+        EXPECT_FLOAT_EQ(v.color[2], 0.1f) << i;
+    }
+}
