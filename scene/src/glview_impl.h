@@ -13,6 +13,7 @@
 #include <orva/scene/view3d.h>
 #include <orva/scene/view_resources.h>
 
+#include "cloud_field.h"
 #include "effect_parameter.h"
 #include "level_maps.h"
 #include "standin_effects.h"

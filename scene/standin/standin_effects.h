@@ -10,7 +10,6 @@
 #include <orva/scene/texture.h>
 #include <orva/string_type.h>
 
-#include "cloud_field.h"
 #include "night_sky.h"
 #include "weather_effect.h"
 
