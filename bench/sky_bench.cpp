@@ -1,5 +1,7 @@
 // The view's environment on the headless context: one pane's sky dome at 320 x 240 with the Sun
-// and Moon positions of the frame, in frames per second, and the position update alone.
+// and Moon positions of the frame, in frames per second, and the position update alone; the
+// clouds near the ground over the dome.
+#include "cloud_field.h"
 #include "gl_test_kit.h"
 #include "night_sky.h"
 #include "weather_effect.h"
@@ -12,6 +14,7 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -70,6 +73,50 @@ void BM_EnvironmentFrame(benchmark::State &state)
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EnvironmentFrame)->Arg(2)->Arg(1000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The dome and then the clouds seen from 1000 m with cloud count 1000, in the weather preset of
+// the argument (0 fine, 3 cloudy); the records are made in the first frame and drawn from then on.
+void BM_CloudFrame(benchmark::State &state)
+{
+    scene_test::gl_window window(320, 240);
+    if (!window.ready())
+    {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    view_resources resources;
+    resources.options.flags |= 0x10 | 0x20;
+    resources.options.cloud_layer_1 = 1;
+    resources.options.cloud_layer_2 = 1;
+    resources.options.cloud_parameter = 1000;
+    camera_state camera;
+    place_camera(camera, 1000);
+    camera.near_distance = 10;
+    intrusive_ptr<night_sky> sky = night_sky::create();
+    intrusive_ptr<glweather_effect_impl> weather(new glweather_effect_impl);
+    weather->initialize(nullptr);
+    const double *preset = glweather_effect_impl::presets()[state.range(0)].values;
+    std::copy(preset, preset + 21, weather->current);
+    intrusive_ptr<cloud_effect> clouds(new cloud_effect);
+    cloud_effect::create_clouds(clouds->root, 3, latlon_range(-1.5707963267948966, 0, 1.5707963267948966,
+                                                              6.2831853071795862),
+                                0, 1, true);
+    clouds->enabled = true;
+    int64_t t = kViewTime;
+    sky->update_positions(t);
+    for (auto _ : state)
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw_context c(&resources, camera.target, false);
+        c.camera = &camera;
+        sky->draw_horizon(sky_pass{&c, sky->precession, t, weather.get()});
+        clouds->draw(c, sky.get(), weather.get());
+        glFinish();
+    }
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CloudFrame)->Arg(0)->Arg(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_SunAndMoonPositions(benchmark::State &state)
 {

@@ -266,6 +266,8 @@ glview_impl::~glview_impl()
     effect_parameter = nullptr;
     m_weather = nullptr;
     m_transport_manager = nullptr;
+    if (clouds)
+        clouds->destroy();
     detail::standin_record("view.destroyed");
 }
 
@@ -412,10 +414,8 @@ bool glview_impl::initialize(platform::HWND hwnd, const intrusive_ptr<dataset_ma
     m_effect_parameter = effect_parameter;
     weather_effect->initialize(resources, *this);
     sky->build();
-    clouds->parameter = options().cloud_parameter;
     constexpr double pi = std::numbers::pi;
-    clouds->create_clouds(3, latlon_range(-pi / 2, 0, pi / 2, 2 * pi), 0.0, point_2<double>{10, 10},
-                          point_2<double>{0, 0}, 1.0, true);
+    cloud_effect::create_clouds(clouds->root, 3, latlon_range(-pi / 2, 0, pi / 2, 2 * pi), 0, 1, true);
     transport->load(*this);
     if (caps.has_framebuffer_object && caps.has_multitexture && caps.has_shader_objects && caps.has_vertex_program &&
         caps.has_vertex_shader && caps.has_fragment_program && caps.has_fragment_shader &&

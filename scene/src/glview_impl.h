@@ -14,6 +14,7 @@
 #include <orva/scene/view3d.h>
 #include <orva/scene/view_resources.h>
 
+#include "cloud_field.h"
 #include "effect_parameter.h"
 #include "level_maps.h"
 #include "standin_effects.h"
@@ -249,6 +250,8 @@ public:
 
     // Draws the pane's scene; false for an empty viewport or a hidden pane.
     bool draw_scene(detail::pane_frame &frame, const platform::RECT &viewport, detail::time_budget &budget);
+    // The passes after the terrain and the shapes: the clouds, light 0 again, the weather.
+    void draw_environment_over_scene(detail::pane_frame &frame);
 
     // Corners at z = -1: the pane's clear.
     static_fixed_primitive_buffer_vf<4, 4, 1> background_quad;

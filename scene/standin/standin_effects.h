@@ -1,5 +1,5 @@
-// Stand-ins of the environment effects the view constructs and initialises: the cloud field, the
-// transport animation with its manager, and the water effect with its data. Each keeps the
+// Stand-ins of the environment effects the view constructs and initialises: the transport
+// animation with its manager, and the water effect with its data. Each keeps the
 // construction the view relies on (its textures as effect texture records of the library's
 // pictures) and records its calls in the stand-in trace; the drawing is not there.
 #pragma once
@@ -25,20 +25,6 @@ namespace detail
 struct view_resources;
 class draw_context;
 }
-
-class cloud_effect : public reference_counter_impl<cloud_effect>
-{
-public:
-    cloud_effect();
-    virtual ~cloud_effect();
-    void create_clouds(int mode, const latlon_range &range, double value, const point_2<double> &size,
-                       const point_2<double> &pair, double factor, bool flag);
-
-    latlon_range range{0, 0, 0, 0};
-    glEffect::texture textures[3];
-    int32_t parameter = 0;
-    bool enabled = false;
-};
 
 class transport_mgr : public reference_counter_impl<transport_mgr>
 {

@@ -5,8 +5,6 @@
 #include "../src/level_maps.h"
 #include "standin_trace.h"
 
-#include <cstdio>
-
 #include <mutex>
 
 namespace ORVA
@@ -17,13 +15,6 @@ namespace
 {
 std::mutex g_trace_lock;
 std::vector<std::string> g_trace;
-
-std::string number(double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
 
 void set_texture(glEffect::texture &t, int32_t resource_id, uint32_t sampler_flags)
 {
@@ -52,27 +43,6 @@ void standin_clear()
 } // namespace detail
 
 // --- effects ---
-
-cloud_effect::cloud_effect()
-{
-    detail::set_texture(textures[0], 100, ORVA::detail::kSamplerLinearClampToEdge);
-    detail::set_texture(textures[1], 106, ORVA::detail::kSamplerLinearClampToEdge);
-    detail::set_texture(textures[2], 107, ORVA::detail::kSamplerLinearClampToEdge);
-}
-
-cloud_effect::~cloud_effect() = default;
-
-void cloud_effect::create_clouds(int mode, const latlon_range &r, double value, const point_2<double> &size,
-                                 const point_2<double> &pair, double factor, bool flag)
-{
-    range = r;
-    using detail::number;
-    detail::standin_record("clouds.create_clouds " + std::to_string(mode) + " " + number(r.south) + " " +
-                           number(r.west) + " " + number(r.north) + " " + number(r.east) + " " + number(value) + " " +
-                           number(size.x) + " " + number(size.y) + " " + number(pair.x) + " " + number(pair.y) + " " +
-                           number(factor) + " " + (flag ? "true" : "false") + " parameter " +
-                           std::to_string(parameter));
-}
 
 transport_mgr::~transport_mgr() = default;
 

@@ -607,3 +607,29 @@ TEST_F(FrameTest, PaintWithInputRedrawAndAToolRendersOnceMore)
     send(platform::WM_MOUSEMOVE, 0, at(5, 5));
     EXPECT_TRUE(view->input_redraw);
 }
+
+TEST_F(FrameTest, CloudsDrawAfterTheSceneWhileSwitchedOn)
+{
+    start();
+    // The cover pass of the far view binds the west cover's texture; the clouds' switch follows
+    // option bit 0x10000 frame by frame.
+    auto cover_bound = [this] {
+        scene_test::gl_recorder recorder;
+        paint();
+        const intrusive_ptr<detail::gl_texture> west = view->resources.textures.find(view->clouds->textures[1].slot);
+        if (!west)
+            return false;
+        for (const scene_test::gl_call &c : recorder.calls_of("glBindTexture"))
+            if (static_cast<uint32_t>(c.args[1]) == west->name)
+                return true;
+        return false;
+    };
+    ASSERT_GE(view->panes[0].cam().frame_pose.radius - earth_radius, 10000);
+    EXPECT_FALSE(cover_bound());
+    EXPECT_FALSE(view->clouds->enabled);
+    view->resources.options.flags |= 0x10000;
+    EXPECT_TRUE(cover_bound());
+    EXPECT_TRUE(view->clouds->enabled);
+    view->resources.options.flags &= ~0x10000u;
+    EXPECT_FALSE(cover_bound());
+}

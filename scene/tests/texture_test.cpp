@@ -469,11 +469,11 @@ private:
 TEST_F(Texture, EffectTexturesLoadFromFileOrResource)
 {
     static test_resources table;
-    ASSERT_EQ(table.library_entries(), 25u) << "the library's 7 JPEG and 18 gzip pictures";
+    ASSERT_EQ(table.library_entries(), 25u) << "the library's 4 JPEG, 3 PNG and 18 gzip pictures";
 
     // A missing file falls back to the resource.
     counting_texture jpeg;
-    jpeg.resource_id = 100;
+    jpeg.resource_id = 103;
     jpeg.path = path_of("/nonexistent/picture.jpg");
     intrusive_ptr<gl_texture> first = jpeg.get(resources);
     ASSERT_TRUE(first);
@@ -505,6 +505,19 @@ TEST_F(Texture, EffectTexturesLoadFromFileOrResource)
         EXPECT_EQ(uploads[0].args[6], r.format) << r.id;
     }
 
+    // The cloud pictures are 1024 x 1024 PNG with alpha, made into BGRA textures.
+    for (int id : {100, 106, 107})
+    {
+        counting_texture cloud;
+        cloud.resource_id = id;
+        gl_recorder recorder;
+        ASSERT_TRUE(cloud.get(resources)) << id;
+        EXPECT_EQ(cloud.width, 1024) << id;
+        const auto uploads = recorder.calls_of("glTexImage2D");
+        ASSERT_EQ(uploads.size(), 1u);
+        EXPECT_EQ(uploads[0].args[6], GL_BGRA_EXT) << id;
+    }
+
     counting_texture broken;
     broken.resource_id = 900;
     broken.kind = 1;
@@ -515,7 +528,7 @@ TEST_F(Texture, EffectTexturesLoadFromFileOrResource)
     EXPECT_FALSE(missing.get(resources));
     EXPECT_EQ(missing.slot, -1);
     counting_texture other_kind;
-    other_kind.resource_id = 100;
+    other_kind.resource_id = 103;
     other_kind.kind = 2;
     EXPECT_FALSE(other_kind.get(resources));
 

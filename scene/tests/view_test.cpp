@@ -177,7 +177,7 @@ TEST(ViewInterface, DefaultColoursAndMembers)
         EXPECT_EQ(p.alpha, 1.0f);
         EXPECT_EQ(p.camera, &p.camera_state);
     }
-    // The stand-ins' textures are records of the library's pictures.
+    // The effects' textures are records of the library's pictures.
     EXPECT_EQ(v->clouds->textures[0].resource_id, 100);
     EXPECT_EQ(v->clouds->textures[2].resource_id, 107);
     EXPECT_EQ(v->clouds->textures[1].sampler_flags, 0x2204);
@@ -318,16 +318,17 @@ TEST_F(ViewTest, InitialiseReportsProgressAndBringsUpPanesAndEffects)
     EXPECT_FALSE(view->is_effect_enabled(0, 0));
     EXPECT_TRUE(view->is_effect_enabled(0, 1)); // 8 stencil bits
     EXPECT_FALSE(view->is_effect_enabled(1, 1));
+    // The cloud tree over the whole globe.
+    EXPECT_EQ(view->clouds->root.level, 3);
+    EXPECT_EQ(view->clouds->root.root, 1);
+    EXPECT_EQ(view->clouds->root.children.size(), 32u);
 
     // The stand-ins, in the order initialise calls them, then the stand-in panels attached by id.
     std::vector<std::string> calls;
     for (const std::string &c : detail::standin_calls())
         if (c.rfind("panel.add", 0) != 0 && c.rfind("panel.set_size", 0) != 0)
             calls.push_back(c);
-    std::vector<std::string> expected = {
-        "clouds.create_clouds 3 -1.5707963267948966 0 1.5707963267948966 6.2831853071795862 0 10 10 0 0 1 true "
-        "parameter 500",
-        "transport.load"};
+    std::vector<std::string> expected = {"transport.load"};
     // The stand-in panels (compass, navigation, clock, wheel slider) among them.
     for (int id : {2, 4, 8, 17})
         expected.push_back("panel.attach " + std::to_string(id));
