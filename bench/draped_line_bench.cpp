@@ -18,7 +18,7 @@ namespace
 {
 const latlon_range kTile{0.6, 2.4, 0.61, 2.41};
 
-intrusive_ptr<detail::tile_surface> make_surface()
+intrusive_ptr<surface_elevation> make_surface()
 {
     dem_test::dem_layout s;
     s.width = s.height = 64;
@@ -27,9 +27,12 @@ intrusive_ptr<detail::tile_surface> make_surface()
     s.west = kTile.west;
     s.east = kTile.east;
     s.raw = [&s](int i, int j) { return uint32_t(s.base + 100 * ((i * 7 + j * 13) % 50)); };
-    intrusive_ptr<dem_data> d(new dem_data(datum_id(), nullptr, nullptr));
+    intrusive_ptr<dem_data> d(new dem_data(datum_id(12, 0, 0), nullptr, nullptr));
     d->load(dem_test::write_dem(s));
-    return intrusive_ptr<detail::tile_surface>(new detail::tile_surface(d, 12));
+    intrusive_ptr<surface_elevation> surface(new surface_elevation);
+    surface->dem = d;
+    surface->mode = 3;
+    return surface;
 }
 
 // A wandering line of n points over the tile (a few leave it and come back).
@@ -45,7 +48,7 @@ latlon_line_t wandering_line(size_t n)
     return line;
 }
 
-detail::tile_overlay_context context_for(const intrusive_ptr<detail::tile_surface> &surface,
+detail::tile_overlay_context context_for(const intrusive_ptr<surface_elevation> &surface,
                                          detail::tile_overlay_slot &slot)
 {
     detail::tile_overlay_context c;

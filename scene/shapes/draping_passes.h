@@ -9,6 +9,7 @@
 #include <orva/scene/draw_context.h>
 #include <orva/scene/glshape.h>
 #include <orva/scene/primitive_buffer.h>
+#include <orva/scene/terrain_surface.h>
 
 #include "shapes/draping.h"
 
@@ -23,43 +24,33 @@ namespace ORVA::detail
 inline constexpr double kFloatScalePerRadian = 9549.29658551372;
 inline constexpr double kSphereRadius = 6370000.0;
 
-// The terrain of one tile as the shapes read it: its elevation tile (rows x columns samples with a
-// margin of one sample on every side), the tile level, the surface mode (2 and 5 carry no heights)
-// and the integer height factor.
-class tile_surface : public reference_counter_impl<tile_surface>
+// What the shapes read of a tile's elevation surface (its DEM tile: rows x columns samples with a
+// margin of one sample on every side). A surface without an initialised DEM tile gives no tile.
+inline bool has_tile(const surface_elevation *s) noexcept
 {
-public:
-    tile_surface(const intrusive_ptr<dem_data> &dem, uint32_t level);
-    virtual ~tile_surface();
-
-    const dem_data &dem() const noexcept { return *m_dem; }
-    uint16_t rows() const noexcept { return m_header.height; }
-    uint16_t columns() const noexcept { return m_header.width; }
-    latlon_range range() const noexcept { return {m_header.south, m_header.west, m_header.north, m_header.east}; }
-    uint32_t level() const noexcept { return m_level; }
-    bool has_heights() const noexcept { return mode != 2 && mode != 5; }
-    // What the triangle draping reads of it.
-    drape_surface drape() const noexcept { return {*m_dem, mode}; }
-    double column_longitude(int i) const { return m_header.west + (i - 1) * m_dem->gridw(); }
-    double row_latitude(int j) const { return m_header.south + (j - 1) * m_dem->gridh(); }
-
-    // The terrain height at a position plus offset: the cell clamped into the grid, split along its
-    // south-west to north-east diagonal, missing or NaN corners read as 0.
-    double height(const latlon &p, double offset) const;
-    // The height a draped vertex takes: the offset alone in modes 2 and 5.
-    double drape_height(const latlon &p, double offset) const { return has_heights() ? height(p, offset) : offset; }
-    // The points where start-end crosses the grid's lines, then end, each at drape height plus the
-    // offset; nothing for equal ends; on a tile within 0.1 degree of a pole just the two ends.
-    void sample_line(const latlon &start, const latlon &end, std::vector<latlonalt> &out, double offset) const;
-
-    int32_t mode = 3;
-    int32_t height_factor = 1;
-
-private:
-    intrusive_ptr<dem_data> m_dem;
-    dem_header m_header;
-    uint32_t m_level;
-};
+    return s != nullptr && s->dem && s->dem->is_initialized();
+}
+inline latlon_range tile_range(const surface_elevation &s) noexcept
+{
+    const dem_header &h = s.dem->cheader();
+    return {h.south, h.west, h.north, h.east};
+}
+inline uint32_t tile_level(const surface_elevation &s) noexcept { return s.dem->id().level(); }
+// Surface modes 2 and 5 carry no heights.
+inline bool has_heights(const surface_elevation &s) noexcept { return !s.flat(); }
+// The height of the drawn terrain triangle under a position plus the offset; missing or NaN
+// samples read as 0.
+inline double surface_height(const surface_elevation &s, const latlon &p, double offset)
+{
+    return interpolate_dem_height(&s.dem, &p, offset);
+}
+// The height a draped vertex takes: the offset alone in modes 2 and 5.
+inline double drape_height(const surface_elevation &s, const latlon &p, double offset)
+{
+    return s.flat() ? offset : surface_height(s, p, offset);
+}
+// What the triangle draping reads of it.
+inline drape_surface drape_of(const surface_elevation &s) noexcept { return {*s.dem, s.mode}; }
 
 // A kept primitive of a tile: drawn in phase 1 (opaque), 2 (translucent) or in every phase (0).
 struct overlay_entry
@@ -86,7 +77,7 @@ struct tile_overlay_slot
 struct tile_overlay_context
 {
     draw_context *context = nullptr;
-    intrusive_ptr<tile_surface> surface;
+    intrusive_ptr<surface_elevation> surface;
     latlon_range range{0, 0, 0, 0};
     point_3<double> centre{0, 0, 0};
     std::vector<overlay_entry> *entries = nullptr;
@@ -146,7 +137,7 @@ struct tile_sheet_record
 // one data sheet per pane.
 struct draped_tile
 {
-    intrusive_ptr<tile_surface> surface;
+    intrusive_ptr<surface_elevation> surface;
     tile_overlay_slot slots[3];
     // Made when a pane first builds its sheet on the tile.
     std::unique_ptr<tile_sheet_record> sheets[5];

@@ -176,42 +176,35 @@ TEST_F(DrapingPasses, SpentBudgetStopsEveryLaterCall)
     EXPECT_EQ(s.get()->draws.size(), 2u);
 }
 
-TEST(DrapeSurface, HeightsAndGridCrossings)
+TEST(DrapeSurface, WhatTheShapesReadOfTheElevationSurface)
 {
     // Samples of the plane h = 100 + 2 i + 3 j (i columns, j rows) are reproduced exactly by the
     // split-triangle interpolation, also outside the tile.
     const latlon_range r{0.0, 0.0, 0.16, 0.16};
-    detail::tile_surface s(scene_test::make_dem(19, r, [](int i, int j) { return 100.0 + 2 * i + 3 * j; }), 5);
+    const auto s = scene_test::make_surface(
+        scene_test::make_dem(19, r, [](int i, int j) { return 100.0 + 2 * i + 3 * j; }, 5));
+    EXPECT_EQ(detail::tile_level(*s), 5u);
+    EXPECT_EQ(detail::tile_range(*s), r);
     const double cell = 0.01;
     for (const latlon p : {latlon(0.013, 0.071), latlon(0.15, 0.002), latlon(0.08, 0.08), latlon(0.2, -0.01)})
-        EXPECT_NEAR(s.height(p, 2.0), 100 + 2 * (p.longitude / cell + 1) + 3 * (p.latitude / cell + 1) + 2.0, 1e-6)
+        EXPECT_NEAR(detail::drape_height(*s, p, 2.0),
+                    100 + 2 * (p.longitude / cell + 1) + 3 * (p.latitude / cell + 1) + 2.0, 1e-6)
             << p.latitude << " " << p.longitude;
     // A missing corner reads as 0.
-    detail::tile_surface hole(scene_test::make_dem(19, r, [](int i, int j) { return i == 1 && j == 1 ? dem_no_data : 10.0; }), 5);
-    EXPECT_NEAR(hole.height({0, 0}, 0), 0.0, 1e-12);
-    EXPECT_NEAR(hole.height({0, 0.005}, 0), 5.0, 1e-9);
-
-    std::vector<latlonalt> out;
-    s.sample_line({0.005, 0.005}, {0.005, 0.035}, out, 1.0);
-    // Grid columns every 0.01 rad: crossings at 0.01, 0.02, 0.03 and the end.
-    ASSERT_EQ(out.size(), 4u);
-    for (size_t k = 0; k < 3; ++k)
-    {
-        EXPECT_NEAR(out[k].longitude, cell * double(k + 1), 1e-15);
-        EXPECT_EQ(out[k].altitude, s.height(out[k], 1.0));
-    }
-    EXPECT_EQ(out[3], latlonalt(0.005, 0.035, s.height({0.005, 0.035}, 1.0)));
-    s.sample_line({0.005, 0.005}, {0.005, 0.005}, out, 1.0);
-    EXPECT_TRUE(out.empty());
+    const auto hole = scene_test::make_surface(
+        scene_test::make_dem(19, r, [](int i, int j) { return i == 1 && j == 1 ? dem_no_data : 10.0; }));
+    EXPECT_NEAR(detail::surface_height(*hole, {0, 0}, 0), 0.0, 1e-12);
+    EXPECT_NEAR(detail::surface_height(*hole, {0, 0.005}, 0), 5.0, 1e-9);
     // Surface modes 2 and 5 carry no heights: the offset alone.
-    s.mode = 2;
-    s.sample_line({0.005, 0.005}, {0.025, 0.005}, out, 7.0);
-    EXPECT_EQ(out.size(), 3u);
-    for (const latlonalt &p : out)
-        EXPECT_EQ(p.altitude, 7.0);
-    // A NaN end ends at once with that end alone.
-    s.sample_line({0.005, 0.005}, {std::nan(""), 0.005}, out, 0);
-    EXPECT_EQ(out.size(), 1u);
+    for (int mode : {2, 5})
+    {
+        s->mode = mode;
+        EXPECT_FALSE(detail::has_heights(*s));
+        EXPECT_EQ(detail::drape_height(*s, {0.08, 0.08}, 7.0), 7.0);
+    }
+    // A surface without its DEM tile is no tile: the passes skip it.
+    EXPECT_FALSE(detail::has_tile(intrusive_ptr<surface_elevation>(new surface_elevation).get()));
+    EXPECT_TRUE(detail::has_tile(s.get()));
 }
 
 namespace
@@ -260,7 +253,7 @@ TEST(DataSheet, GridStripsAndRebuilds)
 
     const latlon_range r{0.1, 0.2, 0.2, 0.3};
     detail::draped_tile tile = scene_test::make_tile(5, r, [](int, int) { return 50.0; }, 23);
-    tile.surface->height_factor = 2;
+    tile.surface->scale = 2;
     test_sheet source;
     detail::sheet_pane pane;
     pane.index = 1;
