@@ -1,6 +1,8 @@
 // The draped tile terrain and the per-tile shape passes.
 #include "shapes/draping_passes.h"
 
+#include "glview_impl.h"
+
 #include <orva/geometry/earth_frame.h>
 
 #include <algorithm>
@@ -227,6 +229,49 @@ void run_shape_passes(shape_pass_frame &f)
 
 sheet_source::~sheet_source() = default;
 
+void mesh_sheet_source::begin_tile(tile_sheet_record &record)
+{
+    m_sheet = &record.values;
+}
+
+bool mesh_sheet_source::prepare(uint32_t columns, uint32_t rows)
+{
+    return m_sheet != nullptr && m_handler->make_sheet(*m_sheet, columns, rows);
+}
+
+void mesh_sheet_source::set_point(uint32_t column, uint32_t row, const latlon &position, double terrain_height)
+{
+    m_handler->store_point(*m_sheet, column, row, &position, float(terrain_height));
+}
+
+bool mesh_sheet_source::finalise(uint8_t option_a, uint8_t option_b)
+{
+    return m_handler->end_sheet(*m_sheet, option_a, option_b) && *m_sheet;
+}
+
+double mesh_sheet_source::value(uint32_t column, uint32_t row, const latlon &position)
+{
+    return (*m_sheet)->value(column, row, &position);
+}
+
+uint32_t mesh_sheet_source::color(uint32_t, uint32_t, double value)
+{
+    return value > 0 ? m_colors[depth_class(value) - 1] : 0u;
+}
+
+sheet_pane sheet_pane_of(const view_pane &pane, sheet_source *source, render_state *state) noexcept
+{
+    sheet_pane out;
+    out.index = pane.index;
+    out.flags = pane.flags;
+    out.sheet_revision = pane.binding_revision;
+    out.source = source;
+    out.options[0] = pane.mirror_bytes[0];
+    out.options[1] = pane.mirror_bytes[1];
+    out.state = state;
+    return out;
+}
+
 void tile_sheet_record::reset(uint32_t new_revision)
 {
     for (base_primitive_buffer_impl *b : {static_cast<base_primitive_buffer_impl *>(&colored),
@@ -281,6 +326,7 @@ void build_sheet(draped_tile &tile, const sheet_pane &pane, Buffer tile_sheet_re
     sheet_source *source = pane.source;
     if (!has_tile(tile.surface.get()) || source == nullptr || source->empty())
         return;
+    source->begin_tile(*record);
     const surface_elevation &surface = *tile.surface;
     const latlon_range r = tile_range(surface);
     if (!source->meets(r))
@@ -311,8 +357,9 @@ void build_sheet(draped_tile &tile, const sheet_pane &pane, Buffer tile_sheet_re
     const double scale = has_heights(surface) ? surface.scale : 0;
     const auto put = [&](uint32_t j, uint32_t i) {
         const latlon p = grid_point(j, i);
-        const point_3<double> v = sphere_point(p, source->value(j, i) * scale + lift);
-        write_vertex(buffer, {v.x - centre.x, v.y - centre.y, v.z - centre.z}, p, source->color(j, i));
+        const double value = source->value(j, i, p);
+        const point_3<double> v = sphere_point(p, value * scale + lift);
+        write_vertex(buffer, {v.x - centre.x, v.y - centre.y, v.z - centre.z}, p, source->color(j, i, value));
     };
     if (pane.options[0] != 0)
     {
@@ -408,5 +455,51 @@ void draw_tile_late_entries(draped_tile &tile, int order, draw_context &context,
     for (auto &p : tile.slots[order].late_entries)
         if (p)
             p->draw(context);
+}
+
+// --- the terrain's own overlays ---
+
+void draw_vector_overlays(terrain_tile &tile, const std::vector<intrusive_ptr<vector_tile>> &vector_tiles,
+                          draw_context &context)
+{
+    // Held so that the texture outlives the call, though nothing here draws with it.
+    const intrusive_ptr<texture_tile> texture = tile.texture;
+    for (const intrusive_ptr<vector_tile> &v : vector_tiles)
+    {
+        if (!v)
+            continue;
+        for (const vector_symbol_record &r : v->symbols)
+            v->draw_symbols(r, context);
+        for (vector_name_record &r : v->names)
+            v->draw_objects(r, context);
+    }
+}
+
+void draw_road_surface(terrain_tile &tile, draw_context &context)
+{
+    surface_drm *roads = tile.roads.get();
+    if (roads == nullptr || !roads->mesh)
+        return;
+    if (context.camera != nullptr)
+    {
+        const double distance = tile.elevation ? tile.elevation->eye_distance(*context.camera)
+                                               : roads->eye_distance(*context.camera);
+        roads->draw_scale = distance * context.scale_factor;
+    }
+    render_state state(uncounted);
+    state.disable_bits |= kCapLighting;
+    state.mask |= kStateShadeModel;
+    state.shade_model = 1; // GL_SMOOTH
+    base_primitive_buffer_impl &mesh = *roads->mesh;
+    intrusive_ptr<render_state> own = mesh.state;
+    mesh.state = &state;
+    mesh.draw(context);
+    mesh.state = own;
+}
+
+void draw_draped_entry(terrain_tile &tile, draw_context &context)
+{
+    if (tile.landuse)
+        draped_shape_tiles::draw_with_state(*tile.landuse, nullptr, context);
 }
 } // namespace ORVA::detail

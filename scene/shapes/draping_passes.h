@@ -8,8 +8,11 @@
 #include <orva/geometry/values.h>
 #include <orva/scene/draw_context.h>
 #include <orva/scene/glshape.h>
+#include <orva/scene/mesh_sheet.h>
 #include <orva/scene/primitive_buffer.h>
 #include <orva/scene/terrain_surface.h>
+#include <orva/scene/tile_loader.h>
+#include <orva/scene/vector_tile.h>
 
 #include "shapes/draping.h"
 
@@ -86,11 +89,15 @@ struct tile_overlay_context
     int32_t pixel_scale = 1;
 };
 
+struct tile_sheet_record;
+
 // The data sheet a pane lays over the terrain: values with colours at the grid points of each tile.
 class sheet_source
 {
 public:
     virtual ~sheet_source();
+    // The tile's record is about to be filled (the source may keep its data there).
+    virtual void begin_tile(tile_sheet_record &) {}
     virtual bool empty() = 0;
     // Whether the pane draws the textured form.
     virtual bool textured(int pane) = 0;
@@ -100,9 +107,39 @@ public:
     virtual void set_point(uint32_t column, uint32_t row, const latlon &position, double terrain_height) = 0;
     // Ends the filling with the pane's two option bytes; false: no geometry.
     virtual bool finalise(uint8_t option_a, uint8_t option_b) = 0;
-    virtual double value(uint32_t column, uint32_t row) = 0;
-    // The colour of a grid point: red, green, blue and alpha bytes from the low byte up.
-    virtual uint32_t color(uint32_t column, uint32_t row) = 0;
+    virtual double value(uint32_t column, uint32_t row, const latlon &position) = 0;
+    // The colour of a grid point with its value: red, green, blue and alpha bytes from the low
+    // byte up.
+    virtual uint32_t color(uint32_t column, uint32_t row, double value) = 0;
+};
+
+// The data sheet of a mesh-sheet handler bound to a pane: the handler makes and fills one value
+// sheet per tile (kept in the tile's record), whose values give the heights; a value above 0 takes
+// the colour of its depth class, any other value (dry ground, NaN) is fully transparent.
+class mesh_sheet_source final : public sheet_source
+{
+public:
+    // depth_colors: the view's colours of depth classes 1 to 5.
+    mesh_sheet_source(mesh_sheet_handler *handler, const uint32_t (&depth_colors)[5]) noexcept
+        : m_handler(handler), m_colors(depth_colors)
+    {
+    }
+
+    void begin_tile(tile_sheet_record &record) override;
+    bool empty() override { return m_handler == nullptr || m_handler->is_empty(); }
+    // The handler's flag for the pane (-1 for an index above 4).
+    bool textured(int pane) override { return m_handler != nullptr && m_handler->pane_flag(pane > 4 ? -1 : pane); }
+    bool meets(const latlon_range &tile) override { return m_handler->has_values(tile); }
+    bool prepare(uint32_t columns, uint32_t rows) override;
+    void set_point(uint32_t column, uint32_t row, const latlon &position, double terrain_height) override;
+    bool finalise(uint8_t option_a, uint8_t option_b) override;
+    double value(uint32_t column, uint32_t row, const latlon &position) override;
+    uint32_t color(uint32_t column, uint32_t row, double value) override;
+
+private:
+    mesh_sheet_handler *m_handler;
+    const uint32_t (&m_colors)[5];
+    intrusive_ptr<mesh_sheet_data> *m_sheet = nullptr;
 };
 
 // What the sheet builders read of a pane.
@@ -128,6 +165,8 @@ struct tile_sheet_record
     static_primitive_buffer_vc4ubf fourth;
     // The buffer that is drawn.
     base_primitive_buffer_impl *drawn = &colored;
+    // The value sheet a pane's mesh-sheet handler filled for the tile.
+    intrusive_ptr<mesh_sheet_data> values;
 
     // Empties the buffers and stores the revision.
     void reset(uint32_t new_revision);
@@ -170,6 +209,28 @@ inline void draw_mesh_sheet(draped_tile &tile, const sheet_pane &pane, draw_cont
 {
     draw_sheet_colored(tile, pane, context);
 }
+// The drawing hook of the tile's record, which the scene pass calls after the water with the
+// mesh-sheet flag set: the textured form is drawn over the water.
+inline void call_mesh_sheet_hook(draped_tile &tile, const sheet_pane &pane, draw_context &context)
+{
+    draw_sheet_textured(tile, pane, context);
+}
+// The sheet fields of a view pane (index, flags, binding revision, its two flag bytes) with a
+// source over its bound handler and the view's sheet state (none: the defaults).
+sheet_pane sheet_pane_of(const view_pane &pane, sheet_source *source, render_state *state) noexcept;
+
+// The per-tile callbacks of a pane's frame that draw the terrain's own overlays rather than shapes
+// (no budget). The point symbols, then the names, of each vector tile of the tile (null entries
+// skipped), with the tile's texture held for the call; the vector tiles' line and building buffers
+// are the terrain pass's.
+void draw_vector_overlays(terrain_tile &tile, const std::vector<intrusive_ptr<vector_tile>> &vector_tiles,
+                          draw_context &context);
+// The tile's road surface, when it has one: its display scale is the elevation surface's eye
+// distance times the context's scale factor, and it draws under a temporary state of its own
+// (lighting off, smooth shading).
+void draw_road_surface(terrain_tile &tile, draw_context &context);
+// The tile's land-use tile, when it has one, with its own material and state.
+void draw_draped_entry(terrain_tile &tile, draw_context &context);
 
 // Appends count vertex records to a buffer; a vertex store that would pass 0xFFFFFFFF bytes goes to
 // no_memory (which throws), and the build stops there.

@@ -232,8 +232,8 @@ struct test_sheet : detail::sheet_source
         option = a;
         return true;
     }
-    double value(uint32_t j, uint32_t i) override { return j + 2.0 * i; }
-    uint32_t color(uint32_t j, uint32_t i) override { return j | i << 8 | 7u << 16 | 255u << 24; }
+    double value(uint32_t j, uint32_t i, const latlon &) override { return j + 2.0 * i; }
+    uint32_t color(uint32_t j, uint32_t i, double) override { return j | i << 8 | 7u << 16 | 255u << 24; }
 
     int prepares = 0;
     uint32_t columns = 0, rows = 0, points = 0;

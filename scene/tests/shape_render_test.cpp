@@ -9,6 +9,7 @@
 #include "shapes/marker_impl.h"
 #include "shapes/polygon_impl.h"
 
+#include <orva/geodata/drm_data.h>
 #include <orva/geometry/earth_frame.h>
 
 #include <GL/gl.h>
@@ -628,4 +629,122 @@ TEST_F(ShapeRender, LabelOnTheEastEdgeBelongsToTheNextTile)
     const pixel_box ink = box_of(img, kWhite, 60);
     EXPECT_GT(ink.count, 0);
     EXPECT_NEAR(ink.x0, pixel(latlon(kIconPoint.latitude, kTile.west)).first, 1);
+}
+
+namespace
+{
+// A position's vertex relative to the buffer origin, in floats.
+void put_vertex(float (&out)[3], const latlon &p, double height, const point_3<double> &origin)
+{
+    const point_3<double> g = detail::sphere_point(p, height);
+    out[0] = float(g.x - origin.x);
+    out[1] = float(g.y - origin.y);
+    out[2] = float(g.z - origin.z);
+}
+} // namespace
+
+TEST_F(ShapeRender, TerrainOverlaysOfATile)
+{
+    terrain_tile t;
+    t.elevation = tile.surface;
+    // The land use: a green quad over the west half.
+    t.landuse = intrusive_ptr<landuse_tile>(new landuse_tile, true);
+    t.landuse->buffer = new detail::primitive_buffer2<detail::vertex_c4ubf>::inner;
+    auto &quad = *t.landuse->buffer;
+    quad.origin = centre;
+    const latlon corners[4] = {{0.3005, 0.5003}, {0.3005, 0.5009}, {0.3015, 0.5003}, {0.3015, 0.5009}};
+    for (const latlon &p : corners)
+    {
+        detail::vertex_c4ubf *v = quad.add_vertices(1);
+        put_vertex(v->position, p, 10, centre);
+        const uint8_t green[4] = {0, 200, 0, 255};
+        std::copy(green, green + 4, v->color);
+    }
+    {
+        detail::group_builder g = quad.begin_group(detail::mode_triangle_strip, 0);
+        detail::append_sequential_indices(g, 0, 4);
+    }
+    // The roads: one link across the east half, ten pixels north of the centre row, in the roads'
+    // colour without a road layer (red); the group hook notes the state the mesh draws with.
+    t.roads = intrusive_ptr<surface_drm>(new surface_drm({}, kTile), true);
+    auto *lines = new detail::primitive_buffer1<detail::vertex_f>::inner;
+    t.roads->mesh = lines;
+    lines->origin = centre;
+    struct state_probe
+    {
+        const detail::base_primitive_buffer_impl *mesh;
+        int calls = 0;
+        uint32_t serial = 0, disable_bits = 0, mask = 0;
+        uint8_t shade_model = 0;
+    } probe{lines};
+    lines->hook = [](detail::group_hook_record &r) {
+        auto &p = *reinterpret_cast<state_probe *>(r.callback_value);
+        ++p.calls;
+        if (const detail::render_state *s = p.mesh->state.get())
+        {
+            p.serial = s->serial;
+            p.disable_bits = s->disable_bits;
+            p.mask = s->mask;
+            p.shade_model = s->shade_model;
+        }
+        r.material = &surface_drm::default_material();
+        return true;
+    };
+    lines->callback_value = reinterpret_cast<uint64_t>(&probe);
+    const double road_latitude = 0.301 + (50 + 10 * kMetresPerPixel) / 6370000.0;
+    for (const latlon &p : {latlon(road_latitude, 0.5011), latlon(road_latitude, 0.5019)})
+        put_vertex(lines->add_vertices(1)->position, p, 10, centre);
+    {
+        detail::group_builder g = lines->begin_group(detail::mode_line_strip, 0);
+        detail::append_sequential_indices(g, 0, 2);
+    }
+    detail::camera_state camera;
+    camera.frame_pose.position = kTile.center();
+    camera.frame_pose.radius = detail::kSphereRadius + 20000;
+
+    begin_frame();
+    dc->camera = &camera;
+    dc->scale_factor = 0.5;
+    detail::draw_draped_entry(t, *dc);
+    detail::draw_road_surface(t, *dc);
+    glFinish();
+    image img;
+    img.width = W;
+    img.height = H;
+    img.pixels.resize(size_t(W) * H * 4);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    save(img);
+    const auto [qx0, qy0] = pixel(corners[0]);
+    const auto [qx1, qy1] = pixel(corners[3]);
+    EXPECT_TRUE(img.near((qx0 + qx1) / 2, (qy0 + qy1) / 2, {0, 200, 0, 255}, 2));
+    EXPECT_TRUE(img.near(qx1 + 3, (qy0 + qy1) / 2, kClear, 2));
+    const auto [rx0, ry] = pixel({road_latitude, 0.5011});
+    const auto [rx1, ry1] = pixel({road_latitude, 0.5019});
+    ASSERT_EQ(ry, ry1);
+    EXPECT_EQ(ry, H / 2 + 10);
+    for (int x = rx0 + 2; x < rx1 - 2; x += 7)
+    {
+        EXPECT_TRUE(img.near(x, ry, {255, 0, 0, 255}, 2)) << x << " " << int(img.at(x, ry).r);
+        EXPECT_TRUE(img.near(x, ry + 3, kClear, 2)) << x;
+    }
+    // The display scale: the elevation surface's eye distance (the eye 20 km over the tile) times
+    // the context's scale factor; the road's own state is back after the draw.
+    EXPECT_NEAR(t.roads->draw_scale, 20000 * 0.5, 1e-6);
+    EXPECT_EQ(t.roads->mesh->state.get(), nullptr);
+    // While it drew, the mesh had a state of its own: lighting off, smooth shading, a new serial.
+    ASSERT_EQ(probe.calls, 1);
+    EXPECT_EQ(probe.disable_bits, detail::kCapLighting);
+    EXPECT_EQ(probe.mask, detail::kStateShadeModel);
+    EXPECT_EQ(detail::kShadeModelEnums[probe.shade_model], GLenum(GL_SMOOTH));
+    const uint32_t first_serial = probe.serial;
+    detail::draw_road_surface(t, *dc);
+    EXPECT_NE(probe.serial, first_serial);
+
+    // Tiles without land use or roads draw nothing; vector overlays skip null entries.
+    terrain_tile bare;
+    begin_frame();
+    detail::draw_draped_entry(bare, *dc);
+    detail::draw_road_surface(bare, *dc);
+    detail::draw_vector_overlays(bare, {nullptr}, *dc);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
