@@ -93,6 +93,12 @@ protected:
         detail::draw_tile_entries(tile, 0, *dc, budget);
         detail::draw_tile_shapes(tile, 0, view->shape_lists[0], *dc, budget);
         detail::draw_tile_shapes(tile, 0, view->shape_lists[2], *dc, budget);
+        return read_frame();
+    }
+
+    // What the frame drew.
+    static image read_frame()
+    {
         glFinish();
         image img;
         img.width = W;
@@ -707,12 +713,7 @@ TEST_F(ShapeRender, TerrainOverlaysOfATile)
     dc->scale_factor = 0.5;
     detail::draw_draped_entry(t, *dc);
     detail::draw_road_surface(t, *dc);
-    glFinish();
-    image img;
-    img.width = W;
-    img.height = H;
-    img.pixels.resize(size_t(W) * H * 4);
-    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    const image img = read_frame();
     save(img);
     const auto [qx0, qy0] = pixel(corners[0]);
     const auto [qx1, qy1] = pixel(corners[3]);
