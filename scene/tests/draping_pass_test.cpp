@@ -320,3 +320,160 @@ TEST(DataSheet, GridStripsAndRebuilds)
     EXPECT_NEAR(t[61 * 61 - 1].texcoord[0], r.width() / 1.44e-4, 1e-3);
     EXPECT_NEAR(t[61 * 61 - 1].texcoord[1], r.height() / 1.44e-4, 1e-3);
 }
+
+namespace
+{
+// A value sheet of value column / 10 at every row, noting the positions it is asked for.
+struct test_values : mesh_sheet_data
+{
+    float value(uint32_t column, uint32_t, const latlon *position) override
+    {
+        last_position = *position;
+        return float(column) / 10;
+    }
+    void reserved_2() override {}
+    void reserved_3() override {}
+    void reserved_4() override {}
+    void reserved_5() override {}
+    bool is_empty() override { return false; }
+    uint32_t columns() override { return columns_; }
+    uint32_t rows() override { return rows_; }
+
+    uint32_t columns_ = 0, rows_ = 0;
+    latlon last_position{0, 0};
+};
+
+// A handler that makes test_values sheets and counts what the sheet builders ask of it.
+struct test_handler : mesh_sheet_handler
+{
+    bool is_empty() override { return empty; }
+    bool has_values(const latlon_range &r) override
+    {
+        asked = r;
+        return values;
+    }
+    float value_outside(const latlon *) override { return 0; }
+    bool make_sheet(intrusive_ptr<mesh_sheet_data> &sheet, uint32_t c, uint32_t r) override
+    {
+        ++makes;
+        if (!make)
+            return false;
+        if (!sheet)
+            sheet = new test_values;
+        auto &v = static_cast<test_values &>(*sheet);
+        v.columns_ = c;
+        v.rows_ = r;
+        return true;
+    }
+    void store_point(intrusive_ptr<mesh_sheet_data> &, uint32_t, uint32_t, const latlon *, float h) override
+    {
+        ++points;
+        last_height = h;
+    }
+    bool end_sheet(intrusive_ptr<mesh_sheet_data> &, uint8_t a, uint8_t b) override
+    {
+        flags[0] = a;
+        flags[1] = b;
+        return end;
+    }
+    void reserved_8() override {}
+    bool pane_flag(int pane) override
+    {
+        flag_asked = pane;
+        return pane == 1;
+    }
+
+    bool empty = false, values = true, make = true, end = true;
+    int makes = 0, points = 0, flag_asked = -2;
+    float last_height = 0;
+    uint8_t flags[2] = {0, 0};
+    latlon_range asked{0, 0, 0, 0};
+};
+} // namespace
+
+TEST_F(DrapingPasses, MeshSheetHandlerFillsTheTileSheet)
+{
+    const latlon_range r{0.1, 0.2, 0.2, 0.3};
+    detail::draped_tile tile = scene_test::make_tile(5, r, [](int, int) { return 50.0; }, 23);
+    intrusive_ptr<test_handler> handler(new test_handler);
+    const uint32_t colors[5] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005};
+    detail::mesh_sheet_source source(handler.get(), colors);
+
+    view_pane &p = view->panes[1];
+    p.flags |= 4;
+    p.binding_revision = 3;
+    p.mirror_bytes[0] = 1;
+    p.mirror_bytes[1] = 0;
+    const detail::sheet_pane pane = detail::sheet_pane_of(p, &source, nullptr);
+    EXPECT_EQ(pane.index, 1);
+    EXPECT_EQ(pane.sheet_revision, 3u);
+    EXPECT_TRUE(source.textured(pane.index));
+    EXPECT_EQ(handler->flag_asked, 1);
+    EXPECT_FALSE(source.textured(5));
+    EXPECT_EQ(handler->flag_asked, -1);
+
+    detail::update_mesh_sheet(tile, pane);
+    detail::tile_sheet_record &record = *tile.sheets[1];
+    EXPECT_EQ(record.revision, 3u);
+    EXPECT_EQ(handler->asked, r);
+    EXPECT_EQ(handler->makes, 1);
+    EXPECT_EQ(handler->points, 61 * 61);
+    EXPECT_NEAR(handler->last_height, 50.0f, 1e-4);
+    EXPECT_EQ(handler->flags[0], 1);
+    ASSERT_TRUE(record.values);
+    auto &values = static_cast<test_values &>(*record.values);
+    EXPECT_EQ(values.columns_, 61u);
+    EXPECT_EQ(values.rows_, 61u);
+    EXPECT_NEAR(values.last_position.latitude, r.north, 1e-12);
+    EXPECT_NEAR(values.last_position.longitude, r.east, 1e-12);
+    // Heights from the values (x the height factor, plus the lift); colours by depth class, and
+    // dry points fully transparent.
+    ASSERT_EQ(record.drawn, &record.textured);
+    ASSERT_EQ(record.textured.vertex_count(), 61u * 61u);
+    const auto *v = reinterpret_cast<const detail::vertex_ntc4ubf *>(record.textured.vertex_store.data());
+    const auto word = [&](int column) {
+        const uint8_t *c = v[column].color;
+        return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+    };
+    const std::pair<int, uint32_t> classes[] = {{0, 0u},          {3, colors[0]},  {5, colors[0]},  {6, colors[1]},
+                                                {10, colors[1]},  {15, colors[2]}, {20, colors[2]}, {40, colors[3]},
+                                                {50, colors[3]},  {51, colors[4]}, {60, colors[4]}};
+    for (const auto &[column, colour] : classes)
+        EXPECT_EQ(word(column), colour) << column;
+    const double lift = r.width() * detail::kFloatScalePerRadian;
+    EXPECT_NEAR(scene_test::vertex_at(record.textured, 20, sizeof(detail::vertex_ntc4ubf)).altitude, 2.0 + lift, 0.05);
+
+    // The same revision asks nothing; refusals of the handler leave the tile without geometry.
+    detail::update_mesh_sheet(tile, pane);
+    EXPECT_EQ(handler->makes, 1);
+    struct refusal
+    {
+        bool test_handler::*what;
+        int makes, points;
+    };
+    for (const refusal &c : {refusal{&test_handler::empty, 0, 0}, refusal{&test_handler::values, 0, 0},
+                             refusal{&test_handler::make, 1, 0}, refusal{&test_handler::end, 1, 61 * 61}})
+    {
+        handler->empty = false;
+        handler->values = handler->make = handler->end = true;
+        (*handler).*c.what = c.what == &test_handler::empty;
+        handler->makes = handler->points = 0;
+        detail::sheet_pane next = pane;
+        ++p.binding_revision;
+        next.sheet_revision = p.binding_revision;
+        detail::update_mesh_sheet_plain(tile, next);
+        EXPECT_EQ(handler->makes, c.makes);
+        EXPECT_EQ(handler->points, c.points);
+        EXPECT_EQ(record.colored.vertex_count(), 0u);
+        EXPECT_EQ(record.revision, next.sheet_revision);
+    }
+    // The plain form when the handler agrees.
+    handler->end = true;
+    detail::sheet_pane plain = pane;
+    plain.sheet_revision = 99;
+    detail::update_mesh_sheet_plain(tile, plain);
+    EXPECT_EQ(record.drawn, &record.colored);
+    EXPECT_EQ(record.colored.vertex_count(), 61u * 61u);
+    detail::draw_mesh_sheet(tile, plain, *dc);
+    detail::call_mesh_sheet_hook(tile, plain, *dc);
+}
