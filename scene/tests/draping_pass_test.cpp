@@ -83,6 +83,15 @@ TEST_F(DrapingPasses, LevelsRangesAndRebuilds)
     for (auto &t : tiles)
         detail::build_tile_overlays(t, 0, list(8), 0, *dc, budget);
     EXPECT_EQ(touching.get()->builds.size(), 18u);
+
+    // A tile whose elevation surface has no elevation tile loaded is given to no shape.
+    detail::draped_tile unloaded;
+    unloaded.surface = new surface_elevation;
+    detail::build_tile_overlays(unloaded, 0, list(8), 0, *dc, budget);
+    detail::draw_tile_shapes(unloaded, 0, list(0), *dc, budget);
+    EXPECT_EQ(unloaded.slots[0].revision, 0u);
+    EXPECT_EQ(touching.get()->builds.size(), 18u);
+    EXPECT_EQ(loose.get()->draws.size(), 8u);
 }
 
 TEST_F(DrapingPasses, OrderOfAPanesPasses)
