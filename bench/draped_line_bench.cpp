@@ -1,6 +1,6 @@
-// Draped polylines: one tile's geometry of a 1,000-point line over a tile of 64 x 64 samples, with
-// and without great circles (vertices per second), and the rebuild of 1,000 cached polylines for
-// one tile (shapes per second).
+// Draped polylines: one tile's geometry of a 1,000-point line over a tile of 65 x 65 samples (an
+// elevation tile has an odd count), with and without great circles (vertices per second), and the
+// rebuild of 1,000 cached polylines for one tile (shapes per second).
 #include "dem_tile_writer.h"
 #include "shapes/polyline_impl.h"
 
@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -18,18 +20,25 @@ namespace
 {
 const latlon_range kTile{0.6, 2.4, 0.61, 2.41};
 
-intrusive_ptr<detail::tile_surface> make_surface()
+intrusive_ptr<surface_elevation> make_surface()
 {
     dem_test::dem_layout s;
-    s.width = s.height = 64;
+    s.width = s.height = 65;
     s.south = kTile.south;
     s.north = kTile.north;
     s.west = kTile.west;
     s.east = kTile.east;
     s.raw = [&s](int i, int j) { return uint32_t(s.base + 100 * ((i * 7 + j * 13) % 50)); };
-    intrusive_ptr<dem_data> d(new dem_data(datum_id(), nullptr, nullptr));
-    d->load(dem_test::write_dem(s));
-    return intrusive_ptr<detail::tile_surface>(new detail::tile_surface(d, 12));
+    intrusive_ptr<dem_data> d(new dem_data(datum_id(12, 0, 0), nullptr, nullptr));
+    if (!d->load(dem_test::write_dem(s)))
+    {
+        std::fprintf(stderr, "draped_line_bench: the synthetic elevation tile did not load\n");
+        std::exit(1);
+    }
+    intrusive_ptr<surface_elevation> surface(new surface_elevation);
+    surface->dem = d;
+    surface->mode = 3;
+    return surface;
 }
 
 // A wandering line of n points over the tile (a few leave it and come back).
@@ -45,7 +54,7 @@ latlon_line_t wandering_line(size_t n)
     return line;
 }
 
-detail::tile_overlay_context context_for(const intrusive_ptr<detail::tile_surface> &surface,
+detail::tile_overlay_context context_for(const intrusive_ptr<surface_elevation> &surface,
                                          detail::tile_overlay_slot &slot)
 {
     detail::tile_overlay_context c;

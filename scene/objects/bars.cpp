@@ -98,8 +98,8 @@ bool project_anchor(const tile_overlay_context &c, const Record &r, double float
     if (!r.absolute)
     {
         altitude += c.float_scale * floating_ratio;
-        if (c.surface && c.surface->has_heights())
-            altitude = c.surface->height(r.position, altitude);
+        if (c.surface && has_heights(*c.surface))
+            altitude = surface_height(*c.surface, r.position, altitude);
     }
     vector_3<double> unit;
     bl2g(r.position, unit);

@@ -1,6 +1,8 @@
 // The draped tile terrain and the per-tile shape passes.
 #include "shapes/draping_passes.h"
 
+#include "glview_impl.h"
+
 #include <orva/geometry/earth_frame.h>
 
 #include <algorithm>
@@ -8,79 +10,6 @@
 
 namespace ORVA::detail
 {
-// --- tile terrain ---
-
-tile_surface::tile_surface(const intrusive_ptr<dem_data> &dem, uint32_t level)
-    : m_dem(dem), m_header(dem->cheader()), m_level(level)
-{
-}
-
-tile_surface::~tile_surface() = default;
-
-namespace
-{
-// The cell of a fractional grid position, clamped to 0 .. cells (the last one in the margin; a
-// NaN takes 0), in double before the conversion.
-int cell_of(double f, int cells)
-{
-    return f > 0 ? int(std::min(f, double(cells))) : 0;
-}
-} // namespace
-
-double tile_surface::height(const latlon &p, double offset) const
-{
-    const int cells_x = std::max(0, int(m_header.width) - 3), cells_y = std::max(0, int(m_header.height) - 3);
-    const double x = (p.longitude - m_header.west) * m_dem->igridw();
-    const double y = (p.latitude - m_header.south) * m_dem->igridh();
-    const int cx = cell_of(x, cells_x), cy = cell_of(y, cells_y);
-    const double u = std::isfinite(x) ? x - cx : 0, v = std::isfinite(y) ? y - cy : 0;
-    const auto z = [this](int c, int r) {
-        const double e = m_dem->elevation(c + 1, r + 1);
-        return e == dem_no_data || std::isnan(e) ? 0.0 : e;
-    };
-    const double h00 = z(cx, cy), h10 = z(cx + 1, cy), h01 = z(cx, cy + 1), h11 = z(cx + 1, cy + 1);
-    const double h = u >= v ? h00 + u * (h10 - h00) + v * (h11 - h10) : h00 + v * (h01 - h00) + u * (h11 - h01);
-    return h + offset;
-}
-
-void tile_surface::sample_line(const latlon &start, const latlon &end, std::vector<latlonalt> &out,
-                                double offset) const
-{
-    out.clear();
-    if (start == end)
-        return;
-    const double pole_margin = 0.1 * latlon_pi / 180;
-    const bool finite = std::isfinite(start.latitude) && std::isfinite(start.longitude) &&
-                        std::isfinite(end.latitude) && std::isfinite(end.longitude);
-    if (m_header.north >= latlon_pi_2 - pole_margin || m_header.south <= -latlon_pi_2 + pole_margin || !finite)
-    {
-        if (finite)
-            out.emplace_back(start, drape_height(start, offset));
-        out.emplace_back(end, drape_height(end, offset));
-        return;
-    }
-    std::vector<double> cuts;
-    cuts.reserve(size_t(rows()) + columns());
-    const double dlat = end.latitude - start.latitude, dlon = end.longitude - start.longitude;
-    if (dlat != 0)
-        for (int j = 0; j < rows(); ++j)
-            if (const double t = (row_latitude(j) - start.latitude) / dlat; t > 0 && t < 1)
-                cuts.push_back(t);
-    if (dlon != 0)
-        for (int i = 0; i < columns(); ++i)
-            if (const double t = (column_longitude(i) - start.longitude) / dlon; t > 0 && t < 1)
-                cuts.push_back(t);
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    out.reserve(cuts.size() + 1);
-    for (double t : cuts)
-    {
-        const latlon p(start.latitude + t * dlat, start.longitude + t * dlon);
-        out.emplace_back(p, drape_height(p, offset));
-    }
-    out.emplace_back(end, drape_height(end, offset));
-}
-
 point_3<double> sphere_point(const latlon &p, double height)
 {
     vector_3<double> u;
@@ -94,7 +23,7 @@ point_3<double> sphere_point(const latlon &p, double height)
 void fill_tile_context(tile_overlay_context &c, const draped_tile &tile, draw_context &context,
                        tile_overlay_slot *slot)
 {
-    const latlon_range r = tile.surface->range();
+    const latlon_range r = tile_range(*tile.surface);
     c.context = &context;
     c.surface = tile.surface;
     c.range = r;
@@ -128,12 +57,12 @@ template <class F> void walk_list(shape_list<glshape_impl> &list, F &&f)
 void build_tile_overlays(draped_tile &tile, int pane, shape_list<glshape_impl> &list, int order,
                          draw_context &context, time_budget &budget)
 {
-    if (budget.check() || !tile.surface || order < 0 || order > 2)
+    if (budget.check() || !has_tile(tile.surface.get()) || order < 0 || order > 2)
         return;
     tile_overlay_slot &slot = tile.slots[order];
     if (slot.revision == list.revision)
         return;
-    const uint32_t level = tile.surface->level();
+    const uint32_t level = tile_level(*tile.surface);
     tile_overlay_context c;
     fill_tile_context(c, tile, context, &slot);
     slot.revision = list.revision;
@@ -147,9 +76,9 @@ void build_tile_overlays(draped_tile &tile, int pane, shape_list<glshape_impl> &
 void draw_tile_shapes(draped_tile &tile, int pane, shape_list<glshape_impl> &list, draw_context &context,
                       time_budget &budget)
 {
-    if (budget.check() || !tile.surface)
+    if (budget.check() || !has_tile(tile.surface.get()))
         return;
-    const uint32_t level = tile.surface->level();
+    const uint32_t level = tile_level(*tile.surface);
     tile_overlay_slot scratch;
     tile_overlay_context c;
     fill_tile_context(c, tile, context, &scratch);
@@ -300,6 +229,49 @@ void run_shape_passes(shape_pass_frame &f)
 
 sheet_source::~sheet_source() = default;
 
+void mesh_sheet_source::begin_tile(tile_sheet_record &record)
+{
+    m_sheet = &record.values;
+}
+
+bool mesh_sheet_source::prepare(uint32_t columns, uint32_t rows)
+{
+    return m_sheet != nullptr && m_handler->make_sheet(*m_sheet, columns, rows);
+}
+
+void mesh_sheet_source::set_point(uint32_t column, uint32_t row, const latlon &position, double terrain_height)
+{
+    m_handler->store_point(*m_sheet, column, row, &position, float(terrain_height));
+}
+
+bool mesh_sheet_source::finalise(uint8_t option_a, uint8_t option_b)
+{
+    return m_handler->end_sheet(*m_sheet, option_a, option_b) && *m_sheet;
+}
+
+double mesh_sheet_source::value(uint32_t column, uint32_t row, const latlon &position)
+{
+    return (*m_sheet)->value(column, row, &position);
+}
+
+uint32_t mesh_sheet_source::color(uint32_t, uint32_t, double value)
+{
+    return value > 0 ? m_colors[depth_class(value) - 1] : 0u;
+}
+
+sheet_pane sheet_pane_of(const view_pane &pane, sheet_source *source, render_state *state) noexcept
+{
+    sheet_pane out;
+    out.index = pane.index;
+    out.flags = pane.flags;
+    out.sheet_revision = pane.binding_revision;
+    out.source = source;
+    out.options[0] = pane.mirror_bytes[0];
+    out.options[1] = pane.mirror_bytes[1];
+    out.state = state;
+    return out;
+}
+
 void tile_sheet_record::reset(uint32_t new_revision)
 {
     for (base_primitive_buffer_impl *b : {static_cast<base_primitive_buffer_impl *>(&colored),
@@ -352,13 +324,15 @@ void build_sheet(draped_tile &tile, const sheet_pane &pane, Buffer tile_sheet_re
     record->reset(pane.sheet_revision);
     record->drawn = &(record->*which);
     sheet_source *source = pane.source;
-    if (!tile.surface || source == nullptr || source->empty())
+    if (!has_tile(tile.surface.get()) || source == nullptr || source->empty())
         return;
-    const tile_surface &surface = *tile.surface;
-    const latlon_range r = surface.range();
+    source->begin_tile(*record);
+    const surface_elevation &surface = *tile.surface;
+    const latlon_range r = tile_range(surface);
     if (!source->meets(r))
         return;
-    const sheet_grid g = sheet_grid_of(surface.rows(), surface.columns());
+    const dem_header &header = surface.dem->cheader();
+    const sheet_grid g = sheet_grid_of(header.height, header.width);
     if (g.rows_of_quads == 0 || g.columns_of_quads == 0)
         return;
     const uint32_t n = g.columns_of_quads + 1, rows = g.rows_of_quads + 1;
@@ -370,7 +344,7 @@ void build_sheet(draped_tile &tile, const sheet_pane &pane, Buffer tile_sheet_re
         for (uint32_t j = 0; j < n; ++j)
         {
             const latlon p = grid_point(j, i);
-            source->set_point(j, i, p, surface.height(p, 0));
+            source->set_point(j, i, p, surface_height(surface, p, 0));
         }
     if (!source->finalise(pane.options[0], pane.options[1]))
         return;
@@ -380,11 +354,12 @@ void build_sheet(draped_tile &tile, const sheet_pane &pane, Buffer tile_sheet_re
     buffer.origin = centre;
     buffer.state = pane.state;
     const double lift = r.width() * kFloatScalePerRadian;
-    const double scale = surface.has_heights() ? surface.height_factor : 0;
+    const double scale = has_heights(surface) ? surface.scale : 0;
     const auto put = [&](uint32_t j, uint32_t i) {
         const latlon p = grid_point(j, i);
-        const point_3<double> v = sphere_point(p, source->value(j, i) * scale + lift);
-        write_vertex(buffer, {v.x - centre.x, v.y - centre.y, v.z - centre.z}, p, source->color(j, i));
+        const double value = source->value(j, i, p);
+        const point_3<double> v = sphere_point(p, value * scale + lift);
+        write_vertex(buffer, {v.x - centre.x, v.y - centre.y, v.z - centre.z}, p, source->color(j, i, value));
     };
     if (pane.options[0] != 0)
     {
@@ -442,7 +417,7 @@ void build_sheet_colored(draped_tile &tile, const sheet_pane &pane)
 
 void build_sheet_textured(draped_tile &tile, const sheet_pane &pane)
 {
-    const latlon_range r = tile.surface ? tile.surface->range() : latlon_range{0, 0, 0, 0};
+    const latlon_range r = has_tile(tile.surface.get()) ? tile_range(*tile.surface) : latlon_range{0, 0, 0, 0};
     const point_3<double> centre = sphere_point(r.center(), 0);
     build_sheet(tile, pane, &tile_sheet_record::textured,
                 [&](static_primitive_buffer_vntc4ubf &b, const point_3<double> &v, const latlon &p, uint32_t colour) {
@@ -480,5 +455,51 @@ void draw_tile_late_entries(draped_tile &tile, int order, draw_context &context,
     for (auto &p : tile.slots[order].late_entries)
         if (p)
             p->draw(context);
+}
+
+// --- the terrain's own overlays ---
+
+void draw_vector_overlays(terrain_tile &tile, const std::vector<intrusive_ptr<vector_tile>> &vector_tiles,
+                          draw_context &context)
+{
+    // Held so that the texture outlives the call, though nothing here draws with it.
+    const intrusive_ptr<texture_tile> texture = tile.texture;
+    for (const intrusive_ptr<vector_tile> &v : vector_tiles)
+    {
+        if (!v)
+            continue;
+        for (const vector_symbol_record &r : v->symbols)
+            v->draw_symbols(r, context);
+        for (vector_name_record &r : v->names)
+            v->draw_objects(r, context);
+    }
+}
+
+void draw_road_surface(terrain_tile &tile, draw_context &context)
+{
+    surface_drm *roads = tile.roads.get();
+    if (roads == nullptr || !roads->mesh)
+        return;
+    if (context.camera != nullptr)
+    {
+        const double distance = tile.elevation ? tile.elevation->eye_distance(*context.camera)
+                                               : roads->eye_distance(*context.camera);
+        roads->draw_scale = distance * context.scale_factor;
+    }
+    render_state state(uncounted);
+    state.disable_bits |= kCapLighting;
+    state.mask |= kStateShadeModel;
+    state.shade_model = 1; // GL_SMOOTH
+    base_primitive_buffer_impl &mesh = *roads->mesh;
+    intrusive_ptr<render_state> own = mesh.state;
+    mesh.state = &state;
+    mesh.draw(context);
+    mesh.state = own;
+}
+
+void draw_draped_entry(terrain_tile &tile, draw_context &context)
+{
+    if (tile.landuse)
+        draped_shape_tiles::draw_with_state(*tile.landuse, nullptr, context);
 }
 } // namespace ORVA::detail

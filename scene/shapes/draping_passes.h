@@ -8,7 +8,11 @@
 #include <orva/geometry/values.h>
 #include <orva/scene/draw_context.h>
 #include <orva/scene/glshape.h>
+#include <orva/scene/mesh_sheet.h>
 #include <orva/scene/primitive_buffer.h>
+#include <orva/scene/terrain_surface.h>
+#include <orva/scene/tile_loader.h>
+#include <orva/scene/vector_tile.h>
 
 #include "shapes/draping.h"
 
@@ -23,43 +27,33 @@ namespace ORVA::detail
 inline constexpr double kFloatScalePerRadian = 9549.29658551372;
 inline constexpr double kSphereRadius = 6370000.0;
 
-// The terrain of one tile as the shapes read it: its elevation tile (rows x columns samples with a
-// margin of one sample on every side), the tile level, the surface mode (2 and 5 carry no heights)
-// and the integer height factor.
-class tile_surface : public reference_counter_impl<tile_surface>
+// What the shapes read of a tile's elevation surface (its DEM tile: rows x columns samples with a
+// margin of one sample on every side). A surface without an initialised DEM tile gives no tile.
+inline bool has_tile(const surface_elevation *s) noexcept
 {
-public:
-    tile_surface(const intrusive_ptr<dem_data> &dem, uint32_t level);
-    virtual ~tile_surface();
-
-    const dem_data &dem() const noexcept { return *m_dem; }
-    uint16_t rows() const noexcept { return m_header.height; }
-    uint16_t columns() const noexcept { return m_header.width; }
-    latlon_range range() const noexcept { return {m_header.south, m_header.west, m_header.north, m_header.east}; }
-    uint32_t level() const noexcept { return m_level; }
-    bool has_heights() const noexcept { return mode != 2 && mode != 5; }
-    // What the triangle draping reads of it.
-    drape_surface drape() const noexcept { return {*m_dem, mode}; }
-    double column_longitude(int i) const { return m_header.west + (i - 1) * m_dem->gridw(); }
-    double row_latitude(int j) const { return m_header.south + (j - 1) * m_dem->gridh(); }
-
-    // The terrain height at a position plus offset: the cell clamped into the grid, split along its
-    // south-west to north-east diagonal, missing or NaN corners read as 0.
-    double height(const latlon &p, double offset) const;
-    // The height a draped vertex takes: the offset alone in modes 2 and 5.
-    double drape_height(const latlon &p, double offset) const { return has_heights() ? height(p, offset) : offset; }
-    // The points where start-end crosses the grid's lines, then end, each at drape height plus the
-    // offset; nothing for equal ends; on a tile within 0.1 degree of a pole just the two ends.
-    void sample_line(const latlon &start, const latlon &end, std::vector<latlonalt> &out, double offset) const;
-
-    int32_t mode = 3;
-    int32_t height_factor = 1;
-
-private:
-    intrusive_ptr<dem_data> m_dem;
-    dem_header m_header;
-    uint32_t m_level;
-};
+    return s != nullptr && s->dem && s->dem->is_initialized();
+}
+inline latlon_range tile_range(const surface_elevation &s) noexcept
+{
+    const dem_header &h = s.dem->cheader();
+    return {h.south, h.west, h.north, h.east};
+}
+inline uint32_t tile_level(const surface_elevation &s) noexcept { return s.dem->id().level(); }
+// Surface modes 2 and 5 carry no heights.
+inline bool has_heights(const surface_elevation &s) noexcept { return !s.flat(); }
+// The height of the drawn terrain triangle under a position plus the offset; missing or NaN
+// samples read as 0.
+inline double surface_height(const surface_elevation &s, const latlon &p, double offset)
+{
+    return interpolate_dem_height(&s.dem, &p, offset);
+}
+// The height a draped vertex takes: the offset alone in modes 2 and 5.
+inline double drape_height(const surface_elevation &s, const latlon &p, double offset)
+{
+    return s.flat() ? offset : surface_height(s, p, offset);
+}
+// What the triangle draping reads of it.
+inline drape_surface drape_of(const surface_elevation &s) noexcept { return {*s.dem, s.mode}; }
 
 // A kept primitive of a tile: drawn in phase 1 (opaque), 2 (translucent) or in every phase (0).
 struct overlay_entry
@@ -86,7 +80,7 @@ struct tile_overlay_slot
 struct tile_overlay_context
 {
     draw_context *context = nullptr;
-    intrusive_ptr<tile_surface> surface;
+    intrusive_ptr<surface_elevation> surface;
     latlon_range range{0, 0, 0, 0};
     point_3<double> centre{0, 0, 0};
     std::vector<overlay_entry> *entries = nullptr;
@@ -95,11 +89,15 @@ struct tile_overlay_context
     int32_t pixel_scale = 1;
 };
 
+struct tile_sheet_record;
+
 // The data sheet a pane lays over the terrain: values with colours at the grid points of each tile.
 class sheet_source
 {
 public:
     virtual ~sheet_source();
+    // The tile's record is about to be filled (the source may keep its data there).
+    virtual void begin_tile(tile_sheet_record &) {}
     virtual bool empty() = 0;
     // Whether the pane draws the textured form.
     virtual bool textured(int pane) = 0;
@@ -109,9 +107,39 @@ public:
     virtual void set_point(uint32_t column, uint32_t row, const latlon &position, double terrain_height) = 0;
     // Ends the filling with the pane's two option bytes; false: no geometry.
     virtual bool finalise(uint8_t option_a, uint8_t option_b) = 0;
-    virtual double value(uint32_t column, uint32_t row) = 0;
-    // The colour of a grid point: red, green, blue and alpha bytes from the low byte up.
-    virtual uint32_t color(uint32_t column, uint32_t row) = 0;
+    virtual double value(uint32_t column, uint32_t row, const latlon &position) = 0;
+    // The colour of a grid point with its value: red, green, blue and alpha bytes from the low
+    // byte up.
+    virtual uint32_t color(uint32_t column, uint32_t row, double value) = 0;
+};
+
+// The data sheet of a mesh-sheet handler bound to a pane: the handler makes and fills one value
+// sheet per tile (kept in the tile's record), whose values give the heights; a value above 0 takes
+// the colour of its depth class, any other value (dry ground, NaN) is fully transparent.
+class mesh_sheet_source final : public sheet_source
+{
+public:
+    // depth_colors: the view's colours of depth classes 1 to 5.
+    mesh_sheet_source(mesh_sheet_handler *handler, const uint32_t (&depth_colors)[5]) noexcept
+        : m_handler(handler), m_colors(depth_colors)
+    {
+    }
+
+    void begin_tile(tile_sheet_record &record) override;
+    bool empty() override { return m_handler == nullptr || m_handler->is_empty(); }
+    // The handler's flag for the pane (-1 for an index above 4).
+    bool textured(int pane) override { return m_handler != nullptr && m_handler->pane_flag(pane > 4 ? -1 : pane); }
+    bool meets(const latlon_range &tile) override { return m_handler->has_values(tile); }
+    bool prepare(uint32_t columns, uint32_t rows) override;
+    void set_point(uint32_t column, uint32_t row, const latlon &position, double terrain_height) override;
+    bool finalise(uint8_t option_a, uint8_t option_b) override;
+    double value(uint32_t column, uint32_t row, const latlon &position) override;
+    uint32_t color(uint32_t column, uint32_t row, double value) override;
+
+private:
+    mesh_sheet_handler *m_handler;
+    const uint32_t (&m_colors)[5];
+    intrusive_ptr<mesh_sheet_data> *m_sheet = nullptr;
 };
 
 // What the sheet builders read of a pane.
@@ -137,6 +165,8 @@ struct tile_sheet_record
     static_primitive_buffer_vc4ubf fourth;
     // The buffer that is drawn.
     base_primitive_buffer_impl *drawn = &colored;
+    // The value sheet a pane's mesh-sheet handler filled for the tile.
+    intrusive_ptr<mesh_sheet_data> values;
 
     // Empties the buffers and stores the revision.
     void reset(uint32_t new_revision);
@@ -146,7 +176,7 @@ struct tile_sheet_record
 // one data sheet per pane.
 struct draped_tile
 {
-    intrusive_ptr<tile_surface> surface;
+    intrusive_ptr<surface_elevation> surface;
     tile_overlay_slot slots[3];
     // Made when a pane first builds its sheet on the tile.
     std::unique_ptr<tile_sheet_record> sheets[5];
@@ -179,6 +209,28 @@ inline void draw_mesh_sheet(draped_tile &tile, const sheet_pane &pane, draw_cont
 {
     draw_sheet_colored(tile, pane, context);
 }
+// The drawing hook of the tile's record, which the scene pass calls after the water with the
+// mesh-sheet flag set: the textured form is drawn over the water.
+inline void call_mesh_sheet_hook(draped_tile &tile, const sheet_pane &pane, draw_context &context)
+{
+    draw_sheet_textured(tile, pane, context);
+}
+// The sheet fields of a view pane (index, flags, binding revision, its two flag bytes) with a
+// source over its bound handler and the view's sheet state (none: the defaults).
+sheet_pane sheet_pane_of(const view_pane &pane, sheet_source *source, render_state *state) noexcept;
+
+// The per-tile callbacks of a pane's frame that draw the terrain's own overlays rather than shapes
+// (no budget). The point symbols, then the names, of each vector tile of the tile (null entries
+// skipped), with the tile's texture held for the call; the vector tiles' line and building buffers
+// are the terrain pass's.
+void draw_vector_overlays(terrain_tile &tile, const std::vector<intrusive_ptr<vector_tile>> &vector_tiles,
+                          draw_context &context);
+// The tile's road surface, when it has one: its display scale is the elevation surface's eye
+// distance times the context's scale factor, and it draws under a temporary state of its own
+// (lighting off, smooth shading).
+void draw_road_surface(terrain_tile &tile, draw_context &context);
+// The tile's land-use tile, when it has one, with its own material and state.
+void draw_draped_entry(terrain_tile &tile, draw_context &context);
 
 // Appends count vertex records to a buffer; a vertex store that would pass 0xFFFFFFFF bytes goes to
 // no_memory (which throws), and the build stops there.

@@ -110,7 +110,7 @@ bool decode_ansi(std::string_view bytes, std::wstring &out)
 double icon_height(const gls_icon_impl &icon, const tile_overlay_context &c)
 {
     const double offset = icon.on_ground ? 0.0 : 5.0 * c.float_scale + 10.0;
-    return c.surface ? c.surface->drape_height(icon.position, offset) : offset;
+    return c.surface ? drape_height(*c.surface, icon.position, offset) : offset;
 }
 } // namespace detail
 

@@ -116,14 +116,14 @@ void gls_text_impl::draw(tile_overlay_context &c)
         c.context->resources == nullptr)
         return;
     view_resources &r = *c.context->resources;
-    const uint32_t level = c.surface ? c.surface->level() : 0;
+    const uint32_t level = c.surface ? tile_level(*c.surface) : 0;
     const font_type a = label_draw_type(type, auto_size, level);
     glfont_impl *font = label_font(r, a, bold, false);
     if (font == nullptr)
         return;
     const latlon position(bounds.south, bounds.west);
     const double offset_height = c.float_scale * floating_ratio;
-    const double h = c.surface ? c.surface->drape_height(position, offset_height) : offset_height;
+    const double h = c.surface ? drape_height(*c.surface, position, offset_height) : offset_height;
     const point_3<double> world = sphere_point(position, h);
     const double length = std::sqrt(world.x * world.x + world.y * world.y + world.z * world.z);
 

@@ -146,11 +146,11 @@ void drape_emitter::emit_strip(const latlon *points, size_t count, uint64_t grou
         return;
     const uint32_t start = buffer->vertex_count();
     const latlon &first = closed ? points[count - 1] : points[0];
-    write(first, surface ? surface->drape_height(first, offset) : offset);
-    std::vector<latlonalt> samples;
+    write(first, surface ? drape_height(*surface, first, offset) : offset);
+    latlonalt_line_t samples;
     const auto segment = [&](const latlon &a, const latlon &b) {
         if (surface)
-            surface->sample_line(a, b, samples, offset);
+            surface->sample_line(&a, &b, samples, offset);
         else
         {
             samples.clear();
@@ -368,17 +368,17 @@ void colored_drape_emitter::emit_strip(const latloncolor *points, size_t count, 
         v->color[2] = c.b;
         v->color[3] = c.a;
     };
-    const auto height = [&](const latlon &p) { return surface ? surface->drape_height(p, offset) : offset; };
+    const auto height = [&](const latlon &p) { return surface ? drape_height(*surface, p, offset) : offset; };
     const latloncolor &first = closed ? points[count - 1] : points[0];
     color_4<uint8_t> c = color_bytes(first.colour);
     c.a = uint8_t(float(c.a) / 255.0f * alpha_factor * 255.0f);
     put(first, height(first), c);
-    std::vector<latlonalt> samples;
+    latlonalt_line_t samples;
     const auto segment = [&](const latloncolor &a, const latloncolor &b) {
         if (a.latitude == b.latitude && a.longitude == b.longitude)
             return;
         if (surface)
-            surface->sample_line(a, b, samples, offset);
+            surface->sample_line(&a, &b, samples, offset);
         else
             samples.assign(1, latlonalt(b, offset));
         const color_4<uint8_t> ca = color_bytes(a.colour), cb = color_bytes(b.colour);

@@ -50,7 +50,7 @@ struct drape_emitter
 {
     line_buffer *buffer = nullptr;
     point_3<double> origin{0, 0, 0};
-    intrusive_ptr<tile_surface> surface;
+    intrusive_ptr<surface_elevation> surface;
     double offset = 0;
 
     // One line strip over the points following the terrain (closed: from the last point on).
@@ -115,7 +115,7 @@ struct colored_drape_emitter
 {
     color_line_buffer *buffer = nullptr;
     point_3<double> origin{0, 0, 0};
-    intrusive_ptr<tile_surface> surface;
+    intrusive_ptr<surface_elevation> surface;
     double offset = 0;
     float alpha_factor = 1;
 

@@ -77,7 +77,7 @@ struct marker_drawer
     void place(const latlon &p)
     {
         const double v =
-            c.surface && c.surface->has_heights() ? c.surface->height(p, float_offset) : float_offset;
+            c.surface && has_heights(*c.surface) ? surface_height(*c.surface, p, float_offset) : float_offset;
         record.position = sphere_point(p, v);
         record.up = {record.position.x, record.position.y, record.position.z};
         record.altitude = v;

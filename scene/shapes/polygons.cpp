@@ -128,7 +128,7 @@ void gls_polygon_impl::build(detail::tile_overlay_context &c, detail::line_buffe
                                             c.centre.x,
                                             c.centre.y,
                                             c.centre.z,
-                                            c.surface->drape(),
+                                            drape_of(*c.surface),
                                             c.float_scale * floating_ratio * 0.9};
                 const uint32_t first = fill.vertex_count();
                 std::vector<triplet<uint64_t>> list(triangles.size());

@@ -167,7 +167,7 @@ template <class F> bool polygon_tessellator::contour(size_t count, F &&point_at)
 bool polygon_tessellator::add_contour_on_terrain(const latlon *points, size_t count)
 {
     return contour(count, [&](size_t i) {
-        const double h = surface && surface->has_heights() ? surface->height(points[i], 0) : 0;
+        const double h = surface && has_heights(*surface) ? surface_height(*surface, points[i], 0) : 0;
         return latlonalt(points[i], h);
     });
 }
@@ -175,7 +175,7 @@ bool polygon_tessellator::add_contour_on_terrain(const latlon *points, size_t co
 bool polygon_tessellator::add_contour_above_terrain(const latlonalt *points, size_t count)
 {
     return contour(count, [&](size_t i) {
-        const double h = surface ? surface->drape_height(points[i], points[i].altitude) : points[i].altitude;
+        const double h = surface ? drape_height(*surface, points[i], points[i].altitude) : points[i].altitude;
         return latlonalt(points[i], h);
     });
 }

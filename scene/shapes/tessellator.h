@@ -66,7 +66,7 @@ public:
     // What write_fill and the terrain contours use.
     double lift = 0;
     point_3<double> origin{0, 0, 0};
-    intrusive_ptr<tile_surface> surface;
+    intrusive_ptr<surface_elevation> surface;
 
     // The GLU callbacks' way in.
     void on_begin(uint32_t type);

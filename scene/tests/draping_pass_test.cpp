@@ -83,6 +83,15 @@ TEST_F(DrapingPasses, LevelsRangesAndRebuilds)
     for (auto &t : tiles)
         detail::build_tile_overlays(t, 0, list(8), 0, *dc, budget);
     EXPECT_EQ(touching.get()->builds.size(), 18u);
+
+    // A tile whose elevation surface has no elevation tile loaded is given to no shape.
+    detail::draped_tile unloaded;
+    unloaded.surface = new surface_elevation;
+    detail::build_tile_overlays(unloaded, 0, list(8), 0, *dc, budget);
+    detail::draw_tile_shapes(unloaded, 0, list(0), *dc, budget);
+    EXPECT_EQ(unloaded.slots[0].revision, 0u);
+    EXPECT_EQ(touching.get()->builds.size(), 18u);
+    EXPECT_EQ(loose.get()->draws.size(), 8u);
 }
 
 TEST_F(DrapingPasses, OrderOfAPanesPasses)
@@ -176,42 +185,35 @@ TEST_F(DrapingPasses, SpentBudgetStopsEveryLaterCall)
     EXPECT_EQ(s.get()->draws.size(), 2u);
 }
 
-TEST(DrapeSurface, HeightsAndGridCrossings)
+TEST(DrapeSurface, WhatTheShapesReadOfTheElevationSurface)
 {
     // Samples of the plane h = 100 + 2 i + 3 j (i columns, j rows) are reproduced exactly by the
     // split-triangle interpolation, also outside the tile.
     const latlon_range r{0.0, 0.0, 0.16, 0.16};
-    detail::tile_surface s(scene_test::make_dem(19, r, [](int i, int j) { return 100.0 + 2 * i + 3 * j; }), 5);
+    const auto s = scene_test::make_surface(
+        scene_test::make_dem(19, r, [](int i, int j) { return 100.0 + 2 * i + 3 * j; }, 5));
+    EXPECT_EQ(detail::tile_level(*s), 5u);
+    EXPECT_EQ(detail::tile_range(*s), r);
     const double cell = 0.01;
     for (const latlon p : {latlon(0.013, 0.071), latlon(0.15, 0.002), latlon(0.08, 0.08), latlon(0.2, -0.01)})
-        EXPECT_NEAR(s.height(p, 2.0), 100 + 2 * (p.longitude / cell + 1) + 3 * (p.latitude / cell + 1) + 2.0, 1e-6)
+        EXPECT_NEAR(detail::drape_height(*s, p, 2.0),
+                    100 + 2 * (p.longitude / cell + 1) + 3 * (p.latitude / cell + 1) + 2.0, 1e-6)
             << p.latitude << " " << p.longitude;
     // A missing corner reads as 0.
-    detail::tile_surface hole(scene_test::make_dem(19, r, [](int i, int j) { return i == 1 && j == 1 ? dem_no_data : 10.0; }), 5);
-    EXPECT_NEAR(hole.height({0, 0}, 0), 0.0, 1e-12);
-    EXPECT_NEAR(hole.height({0, 0.005}, 0), 5.0, 1e-9);
-
-    std::vector<latlonalt> out;
-    s.sample_line({0.005, 0.005}, {0.005, 0.035}, out, 1.0);
-    // Grid columns every 0.01 rad: crossings at 0.01, 0.02, 0.03 and the end.
-    ASSERT_EQ(out.size(), 4u);
-    for (size_t k = 0; k < 3; ++k)
-    {
-        EXPECT_NEAR(out[k].longitude, cell * double(k + 1), 1e-15);
-        EXPECT_EQ(out[k].altitude, s.height(out[k], 1.0));
-    }
-    EXPECT_EQ(out[3], latlonalt(0.005, 0.035, s.height({0.005, 0.035}, 1.0)));
-    s.sample_line({0.005, 0.005}, {0.005, 0.005}, out, 1.0);
-    EXPECT_TRUE(out.empty());
+    const auto hole = scene_test::make_surface(
+        scene_test::make_dem(19, r, [](int i, int j) { return i == 1 && j == 1 ? dem_no_data : 10.0; }));
+    EXPECT_NEAR(detail::surface_height(*hole, {0, 0}, 0), 0.0, 1e-12);
+    EXPECT_NEAR(detail::surface_height(*hole, {0, 0.005}, 0), 5.0, 1e-9);
     // Surface modes 2 and 5 carry no heights: the offset alone.
-    s.mode = 2;
-    s.sample_line({0.005, 0.005}, {0.025, 0.005}, out, 7.0);
-    EXPECT_EQ(out.size(), 3u);
-    for (const latlonalt &p : out)
-        EXPECT_EQ(p.altitude, 7.0);
-    // A NaN end ends at once with that end alone.
-    s.sample_line({0.005, 0.005}, {std::nan(""), 0.005}, out, 0);
-    EXPECT_EQ(out.size(), 1u);
+    for (int mode : {2, 5})
+    {
+        s->mode = mode;
+        EXPECT_FALSE(detail::has_heights(*s));
+        EXPECT_EQ(detail::drape_height(*s, {0.08, 0.08}, 7.0), 7.0);
+    }
+    // A surface without its DEM tile is no tile: the passes skip it.
+    EXPECT_FALSE(detail::has_tile(intrusive_ptr<surface_elevation>(new surface_elevation).get()));
+    EXPECT_TRUE(detail::has_tile(s.get()));
 }
 
 namespace
@@ -239,8 +241,8 @@ struct test_sheet : detail::sheet_source
         option = a;
         return true;
     }
-    double value(uint32_t j, uint32_t i) override { return j + 2.0 * i; }
-    uint32_t color(uint32_t j, uint32_t i) override { return j | i << 8 | 7u << 16 | 255u << 24; }
+    double value(uint32_t j, uint32_t i, const latlon &) override { return j + 2.0 * i; }
+    uint32_t color(uint32_t j, uint32_t i, double) override { return j | i << 8 | 7u << 16 | 255u << 24; }
 
     int prepares = 0;
     uint32_t columns = 0, rows = 0, points = 0;
@@ -260,7 +262,7 @@ TEST(DataSheet, GridStripsAndRebuilds)
 
     const latlon_range r{0.1, 0.2, 0.2, 0.3};
     detail::draped_tile tile = scene_test::make_tile(5, r, [](int, int) { return 50.0; }, 23);
-    tile.surface->height_factor = 2;
+    tile.surface->scale = 2;
     test_sheet source;
     detail::sheet_pane pane;
     pane.index = 1;
@@ -326,4 +328,161 @@ TEST(DataSheet, GridStripsAndRebuilds)
     EXPECT_NEAR(std::hypot(t[70].normal[0], t[70].normal[1], t[70].normal[2]), 1.0, 1e-6);
     EXPECT_NEAR(t[61 * 61 - 1].texcoord[0], r.width() / 1.44e-4, 1e-3);
     EXPECT_NEAR(t[61 * 61 - 1].texcoord[1], r.height() / 1.44e-4, 1e-3);
+}
+
+namespace
+{
+// A value sheet of value column / 10 at every row, noting the positions it is asked for.
+struct test_values : mesh_sheet_data
+{
+    float value(uint32_t column, uint32_t, const latlon *position) override
+    {
+        last_position = *position;
+        return float(column) / 10;
+    }
+    void reserved_2() override {}
+    void reserved_3() override {}
+    void reserved_4() override {}
+    void reserved_5() override {}
+    bool is_empty() override { return false; }
+    uint32_t columns() override { return columns_; }
+    uint32_t rows() override { return rows_; }
+
+    uint32_t columns_ = 0, rows_ = 0;
+    latlon last_position{0, 0};
+};
+
+// A handler that makes test_values sheets and counts what the sheet builders ask of it.
+struct test_handler : mesh_sheet_handler
+{
+    bool is_empty() override { return empty; }
+    bool has_values(const latlon_range &r) override
+    {
+        asked = r;
+        return values;
+    }
+    float value_outside(const latlon *) override { return 0; }
+    bool make_sheet(intrusive_ptr<mesh_sheet_data> &sheet, uint32_t c, uint32_t r) override
+    {
+        ++makes;
+        if (!make)
+            return false;
+        if (!sheet)
+            sheet = new test_values;
+        auto &v = static_cast<test_values &>(*sheet);
+        v.columns_ = c;
+        v.rows_ = r;
+        return true;
+    }
+    void store_point(intrusive_ptr<mesh_sheet_data> &, uint32_t, uint32_t, const latlon *, float h) override
+    {
+        ++points;
+        last_height = h;
+    }
+    bool end_sheet(intrusive_ptr<mesh_sheet_data> &, uint8_t a, uint8_t b) override
+    {
+        flags[0] = a;
+        flags[1] = b;
+        return end;
+    }
+    void reserved_8() override {}
+    bool pane_flag(int pane) override
+    {
+        flag_asked = pane;
+        return pane == 1;
+    }
+
+    bool empty = false, values = true, make = true, end = true;
+    int makes = 0, points = 0, flag_asked = -2;
+    float last_height = 0;
+    uint8_t flags[2] = {0, 0};
+    latlon_range asked{0, 0, 0, 0};
+};
+} // namespace
+
+TEST_F(DrapingPasses, MeshSheetHandlerFillsTheTileSheet)
+{
+    const latlon_range r{0.1, 0.2, 0.2, 0.3};
+    detail::draped_tile tile = scene_test::make_tile(5, r, [](int, int) { return 50.0; }, 23);
+    intrusive_ptr<test_handler> handler(new test_handler);
+    const uint32_t colors[5] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005};
+    detail::mesh_sheet_source source(handler.get(), colors);
+
+    view_pane &p = view->panes[1];
+    p.flags |= 4;
+    p.binding_revision = 3;
+    p.mirror_bytes[0] = 1;
+    p.mirror_bytes[1] = 0;
+    const detail::sheet_pane pane = detail::sheet_pane_of(p, &source, nullptr);
+    EXPECT_EQ(pane.index, 1);
+    EXPECT_EQ(pane.sheet_revision, 3u);
+    EXPECT_TRUE(source.textured(pane.index));
+    EXPECT_EQ(handler->flag_asked, 1);
+    EXPECT_FALSE(source.textured(5));
+    EXPECT_EQ(handler->flag_asked, -1);
+
+    detail::update_mesh_sheet(tile, pane);
+    detail::tile_sheet_record &record = *tile.sheets[1];
+    EXPECT_EQ(record.revision, 3u);
+    EXPECT_EQ(handler->asked, r);
+    EXPECT_EQ(handler->makes, 1);
+    EXPECT_EQ(handler->points, 61 * 61);
+    EXPECT_NEAR(handler->last_height, 50.0f, 1e-4);
+    EXPECT_EQ(handler->flags[0], 1);
+    ASSERT_TRUE(record.values);
+    auto &values = static_cast<test_values &>(*record.values);
+    EXPECT_EQ(values.columns_, 61u);
+    EXPECT_EQ(values.rows_, 61u);
+    EXPECT_NEAR(values.last_position.latitude, r.north, 1e-12);
+    EXPECT_NEAR(values.last_position.longitude, r.east, 1e-12);
+    // Heights from the values (x the height factor, plus the lift); colours by depth class, and
+    // dry points fully transparent.
+    ASSERT_EQ(record.drawn, &record.textured);
+    ASSERT_EQ(record.textured.vertex_count(), 61u * 61u);
+    const auto *v = reinterpret_cast<const detail::vertex_ntc4ubf *>(record.textured.vertex_store.data());
+    const auto word = [&](int column) {
+        const uint8_t *c = v[column].color;
+        return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+    };
+    const std::pair<int, uint32_t> classes[] = {{0, 0u},          {3, colors[0]},  {5, colors[0]},  {6, colors[1]},
+                                                {10, colors[1]},  {15, colors[2]}, {20, colors[2]}, {40, colors[3]},
+                                                {50, colors[3]},  {51, colors[4]}, {60, colors[4]}};
+    for (const auto &[column, colour] : classes)
+        EXPECT_EQ(word(column), colour) << column;
+    const double lift = r.width() * detail::kFloatScalePerRadian;
+    EXPECT_NEAR(scene_test::vertex_at(record.textured, 20, sizeof(detail::vertex_ntc4ubf)).altitude, 2.0 + lift, 0.05);
+
+    // The same revision asks nothing; refusals of the handler leave the tile without geometry.
+    detail::update_mesh_sheet(tile, pane);
+    EXPECT_EQ(handler->makes, 1);
+    struct refusal
+    {
+        bool test_handler::*what;
+        int makes, points;
+    };
+    for (const refusal &c : {refusal{&test_handler::empty, 0, 0}, refusal{&test_handler::values, 0, 0},
+                             refusal{&test_handler::make, 1, 0}, refusal{&test_handler::end, 1, 61 * 61}})
+    {
+        handler->empty = false;
+        handler->values = handler->make = handler->end = true;
+        (*handler).*c.what = c.what == &test_handler::empty;
+        handler->makes = handler->points = 0;
+        detail::sheet_pane next = pane;
+        ++p.binding_revision;
+        next.sheet_revision = p.binding_revision;
+        detail::update_mesh_sheet_plain(tile, next);
+        EXPECT_EQ(handler->makes, c.makes);
+        EXPECT_EQ(handler->points, c.points);
+        EXPECT_EQ(record.colored.vertex_count(), 0u);
+        EXPECT_EQ(record.revision, next.sheet_revision);
+    }
+    // The plain form when the handler agrees.
+    handler->end = true;
+    detail::sheet_pane plain = pane;
+    plain.sheet_revision = 99;
+    detail::update_mesh_sheet_plain(tile, plain);
+    EXPECT_EQ(record.drawn, &record.colored);
+    EXPECT_EQ(record.colored.vertex_count(), 61u * 61u);
+    detail::draw_mesh_sheet(tile, plain, *dc);
+    detail::call_mesh_sheet_hook(tile, plain, *dc);
 }

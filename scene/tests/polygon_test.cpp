@@ -349,7 +349,7 @@ TEST(Tessellator, ContoursOnTheTerrain)
     ASSERT_TRUE(t.add_contour_on_terrain(ring, 3));
     ASSERT_TRUE(t.end());
     for (const auto &v : t.vertices())
-        EXPECT_NEAR(v.altitude, tile.surface->height({v.latitude, v.longitude}, 0), 1e-9);
+        EXPECT_NEAR(v.altitude, detail::surface_height(*tile.surface, {v.latitude, v.longitude}, 0), 1e-9);
     const latlonalt above[3] = {{0.12, 0.22, 5}, {0.12, 0.28, 5}, {0.18, 0.25, 5}};
     tile.surface->mode = 5;
     ASSERT_TRUE(t.begin(false));

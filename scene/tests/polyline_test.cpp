@@ -281,8 +281,8 @@ TEST_F(Polylines, TileClippingAndTerrainFollowing)
     std::vector<latlon> expected{inside[0]};
     for (int i = 1; i < 3; ++i)
     {
-        std::vector<latlonalt> s;
-        tile.surface->sample_line(inside[i - 1], inside[i], s, lift);
+        latlonalt_line_t s;
+        tile.surface->sample_line(&inside[i - 1], &inside[i], s, lift);
         expected.insert(expected.end(), s.begin(), s.end());
     }
     ASSERT_EQ(g.groups[0].indices.size(), expected.size());
@@ -291,7 +291,7 @@ TEST_F(Polylines, TileClippingAndTerrainFollowing)
         const latlonalt v = g.vertex(g.groups[0].indices[k]);
         EXPECT_NEAR(v.latitude, expected[k].latitude, 2e-8) << k;
         EXPECT_NEAR(v.longitude, expected[k].longitude, 2e-8) << k;
-        EXPECT_NEAR(v.altitude, tile.surface->height(v, lift), 0.01) << k;
+        EXPECT_NEAR(v.altitude, detail::surface_height(*tile.surface, v, lift), 0.01) << k;
     }
 
     // Across the west edge: the strip starts on the edge.
@@ -302,7 +302,7 @@ TEST_F(Polylines, TileClippingAndTerrainFollowing)
     const latlonalt start = g.vertex(g.groups[0].indices.front());
     EXPECT_NEAR(start.longitude, r.west, 2e-8);
     EXPECT_NEAR(start.latitude, 0.15 + 0.01 * 0.5, 2e-8);
-    EXPECT_NEAR(start.altitude, tile.surface->height(start, lift), 0.01);
+    EXPECT_NEAR(start.altitude, detail::surface_height(*tile.surface, start, lift), 0.01);
 
     // In and out twice: two strips.
     const latlon zigzag[4] = {{0.15, 0.15}, {0.15, 0.25}, {0.25, 0.25}, {0.15, 0.28}};
@@ -376,8 +376,11 @@ TEST_F(Polylines, SimplifiesOnlyFromHigh)
     const size_t low = count_at(50000), high = count_at(60000);
     EXPECT_EQ(low, count_at(1000));
     EXPECT_GT(low, 40u);
-    // Two points are left, with the grid crossings between them (13 over the 0.08 rad).
-    EXPECT_EQ(high, 15u);
+    // Two points are left, with the surface's crossings between them.
+    latlonalt_line_t crossings;
+    tile.surface->sample_line(&pts.front(), &pts.back(), crossings, 0);
+    EXPECT_GT(crossings.size(), 13u);
+    EXPECT_EQ(high, 1 + crossings.size());
 }
 
 TEST_F(Polylines, HitTestAndHighlight)

@@ -8,6 +8,7 @@
 #include "shapes/marker_impl.h"
 #include "shapes/polygon_impl.h"
 
+#include <orva/geodata/drm_data.h>
 #include <orva/geometry/earth_frame.h>
 
 #include <GL/gl.h>

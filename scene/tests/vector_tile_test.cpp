@@ -6,6 +6,8 @@
 #include "terrain_view.h"
 #include "vector_objects.h"
 
+#include "shapes/draping_passes.h"
+
 #include <orva/geodata/layer.h>
 #include <orva/geodata/vector_data.h>
 #include <orva/geometry/earth_frame.h>
@@ -630,23 +632,30 @@ TEST_F(VectorTile, UpdateTileColoursBuildingsByMeanDepth)
     p.binding = nullptr;
 }
 
+namespace
+{
+// A name object "Abc" at a point: type 6 (text) or 8 (text and mark), a font size index and an
+// alignment byte.
+object_spec name_object(const latlon &p, uint16_t type, uint8_t size, uint8_t alignment)
+{
+    object_spec o;
+    o.type = type;
+    o.bounds = latlon_range(p.latitude, p.longitude, p.latitude, p.longitude);
+    o.data.assign(type == 8 ? 10 : 8, '\0');
+    const uint16_t length = 3;
+    std::memcpy(o.data.data(), &length, 2);
+    o.data[3] = char(size);
+    o.data[7] = char(alignment);
+    for (char16_t ch : std::u16string(u"Abc"))
+        append(o.data, ch);
+    return o;
+}
+} // namespace
+
 TEST_F(VectorTile, NamesDrawInTheirLaidOutBox)
 {
     const latlon p = at(0.5, 0.5);
-    auto name = [&](uint16_t type, uint8_t size, uint8_t alignment)
-    {
-        object_spec o;
-        o.type = type;
-        o.bounds = latlon_range(p.latitude, p.longitude, p.latitude, p.longitude);
-        o.data.assign(type == 8 ? 10 : 8, '\0');
-        const uint16_t length = 3;
-        std::memcpy(o.data.data(), &length, 2);
-        o.data[3] = char(size);
-        o.data[7] = char(alignment);
-        for (char16_t ch : std::u16string(u"Abc"))
-            append(o.data, ch);
-        return o;
-    };
+    auto name = [&](uint16_t type, uint8_t size, uint8_t alignment) { return name_object(p, type, size, alignment); };
     object_spec symbol;
     symbol.type = 7;
     symbol.bounds = latlon_range(p.latitude, p.longitude, p.latitude, p.longitude);
@@ -771,3 +780,42 @@ TEST(VectorTileHit, SegmentDistanceAndRings)
     EXPECT_FALSE(detail::point_in_ring(latlon(1, -1), ring, 4));
 }
 } // namespace
+
+TEST_F(VectorTile, TerrainCallbackDrawsTheNamesOfEveryVectorTile)
+{
+    // Two vector tiles with one name each, west and east of the centre, and a null entry between.
+    auto west = build({name_object(at(0.5, 0.25), 6, 2, 0x0A)});
+    auto east = build({name_object(at(0.5, 0.75), 8, 3, 0x0A)});
+    ASSERT_EQ(west->names.size(), 1u);
+    ASSERT_EQ(east->names.size(), 1u);
+    detail::camera_state &s = look_down(at(0.5, 0.5), 300);
+    const auto lit_of = [](const scene_test::image &img) {
+        int lit = 0;
+        for (size_t i = 0; i < img.pixels.size(); i += 4)
+            lit += img.pixels[i] + img.pixels[i + 1] + img.pixels[i + 2] != 0;
+        return lit;
+    };
+
+    // What the names draw by themselves...
+    clear();
+    {
+        auto c = context(s);
+        west->draw_objects(west->names[0], *c);
+        east->draw_objects(east->names[0], *c);
+    }
+    const scene_test::image direct = read();
+    // ... the terrain callback draws for the tile, the tile's texture held and given back.
+    terrain_tile tile;
+    tile.elevation = west->surface;
+    tile.texture = intrusive_ptr<texture_tile>(new texture_tile, true);
+    clear();
+    {
+        auto c = context(s);
+        detail::draw_vector_overlays(tile, {west, nullptr, east}, *c);
+    }
+    const scene_test::image img = read();
+    save(img);
+    EXPECT_GT(lit_of(img), 20);
+    EXPECT_EQ(img.pixels, direct.pixels);
+    EXPECT_EQ(tile.texture->get_ref_count(), 1);
+}

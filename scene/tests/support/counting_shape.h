@@ -36,7 +36,7 @@ public:
     using glshape_impl::glshape_impl;
     void draw(ORVA::detail::tile_overlay_context &c) override
     {
-        draws.push_back(c.surface ? c.surface->level() : 0xFFFFFFFFu);
+        draws.push_back(c.surface ? ORVA::detail::tile_level(*c.surface) : 0xFFFFFFFFu);
         if (log != nullptr)
             log->push_back(name + " draw pass " + std::to_string(c.context->pass));
         if (on_draw)
@@ -44,7 +44,7 @@ public:
     }
     void build_tile_overlay(ORVA::detail::tile_overlay_context &c) override
     {
-        builds.push_back(c.surface ? c.surface->level() : 0xFFFFFFFFu);
+        builds.push_back(c.surface ? ORVA::detail::tile_level(*c.surface) : 0xFFFFFFFFu);
         if (log != nullptr)
             log->push_back(name + " build");
         if (entry_phase >= 0)

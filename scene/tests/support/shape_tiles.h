@@ -17,9 +17,10 @@
 
 namespace scene_test
 {
-// An elevation tile of n x n samples (a margin of one on each side) over the range, heights h(i, j).
+// An elevation tile of level `level` with n x n samples (a margin of one on each side) over the
+// range, heights h(i, j).
 inline ORVA::intrusive_ptr<ORVA::dem_data> make_dem(int n, const ORVA::latlon_range &r,
-                                                    const std::function<double(int, int)> &h)
+                                                    const std::function<double(int, int)> &h, uint32_t level = 0)
 {
     dem_test::dem_layout s;
     s.width = s.height = uint16_t(n);
@@ -31,9 +32,19 @@ inline ORVA::intrusive_ptr<ORVA::dem_data> make_dem(int n, const ORVA::latlon_ra
         const double v = h(i, j);
         return v == ORVA::dem_no_data ? 0u : uint32_t(s.base + std::lround(v * s.steps));
     };
-    ORVA::intrusive_ptr<ORVA::dem_data> d(new ORVA::dem_data(ORVA::datum_id(), nullptr, nullptr));
+    ORVA::intrusive_ptr<ORVA::dem_data> d(new ORVA::dem_data(ORVA::datum_id(level, 0, 0), nullptr, nullptr));
     EXPECT_TRUE(d->load(dem_test::write_dem(s)));
     return d;
+}
+
+// The elevation surface of a DEM tile, in surface mode 3 (meshed with heights), height factor 1.
+inline ORVA::intrusive_ptr<ORVA::surface_elevation> make_surface(const ORVA::intrusive_ptr<ORVA::dem_data> &dem)
+{
+    ORVA::intrusive_ptr<ORVA::surface_elevation> s(new ORVA::surface_elevation);
+    s->dem = dem;
+    s->dem_unscaled = dem;
+    s->mode = 3;
+    return s;
 }
 
 // A tile over the range with heights h (flat at 0 by default).
@@ -41,7 +52,7 @@ inline ORVA::detail::draped_tile make_tile(uint32_t level, const ORVA::latlon_ra
                                            const std::function<double(int, int)> &h = {}, int n = 19)
 {
     ORVA::detail::draped_tile t;
-    t.surface = new ORVA::detail::tile_surface(make_dem(n, r, h ? h : [](int, int) { return 0.0; }), level);
+    t.surface = make_surface(make_dem(n, r, h ? h : [](int, int) { return 0.0; }, level));
     return t;
 }
 
