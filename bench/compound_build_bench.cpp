@@ -1,7 +1,7 @@
 // The compound shape's build of one tile: 10,000 mixed items (20-point lines, polygons with one
-// hole, texts and icons, a quarter each) over an elevation tile of 64 x 64 samples, with the items
+// hole, texts and icons, a quarter each) over an elevation tile of 65 x 65 samples, with the items
 // draped (altitude mode 0) and clamped (mode 1); reported as items per second.
-#include "dem_tile_writer.h"
+#include "bench_surface.h"
 #include "shapes/compound_impl.h"
 
 #include <orva/geodata/dem_data.h>
@@ -17,18 +17,9 @@ namespace
 const latlon_range kTile{0.6, 2.4, 0.61, 2.41};
 constexpr int kItems = 10000;
 
-intrusive_ptr<detail::tile_surface> make_surface()
+intrusive_ptr<surface_elevation> make_surface()
 {
-    dem_test::dem_layout s;
-    s.width = s.height = 64;
-    s.south = kTile.south;
-    s.north = kTile.north;
-    s.west = kTile.west;
-    s.east = kTile.east;
-    s.raw = [&s](int i, int j) { return uint32_t(s.base + 100 * ((i * 7 + j * 13) % 50)); };
-    intrusive_ptr<dem_data> d(new dem_data(datum_id(), nullptr, nullptr));
-    d->load(dem_test::write_dem(s));
-    return intrusive_ptr<detail::tile_surface>(new detail::tile_surface(d, 12));
+    return bench_support::make_surface(kTile, "compound_build_bench");
 }
 
 // A point of the tile from two fractions.

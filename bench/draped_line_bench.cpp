@@ -1,7 +1,7 @@
 // Draped polylines: one tile's geometry of a 1,000-point line over a tile of 65 x 65 samples (an
 // elevation tile has an odd count), with and without great circles (vertices per second), and the
 // rebuild of 1,000 cached polylines for one tile (shapes per second).
-#include "dem_tile_writer.h"
+#include "bench_surface.h"
 #include "shapes/polyline_impl.h"
 
 #include <orva/geodata/dem_data.h>
@@ -22,23 +22,7 @@ const latlon_range kTile{0.6, 2.4, 0.61, 2.41};
 
 intrusive_ptr<surface_elevation> make_surface()
 {
-    dem_test::dem_layout s;
-    s.width = s.height = 65;
-    s.south = kTile.south;
-    s.north = kTile.north;
-    s.west = kTile.west;
-    s.east = kTile.east;
-    s.raw = [&s](int i, int j) { return uint32_t(s.base + 100 * ((i * 7 + j * 13) % 50)); };
-    intrusive_ptr<dem_data> d(new dem_data(datum_id(12, 0, 0), nullptr, nullptr));
-    if (!d->load(dem_test::write_dem(s)))
-    {
-        std::fprintf(stderr, "draped_line_bench: the synthetic elevation tile did not load\n");
-        std::exit(1);
-    }
-    intrusive_ptr<surface_elevation> surface(new surface_elevation);
-    surface->dem = d;
-    surface->mode = 3;
-    return surface;
+    return bench_support::make_surface(kTile, "draped_line_bench");
 }
 
 // A wandering line of n points over the tile (a few leave it and come back).

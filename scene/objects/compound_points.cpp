@@ -249,8 +249,8 @@ void gls_compound_points_impl::draw(tile_overlay_context &c)
         double h = lift;
         if (item.has_altitude)
             h += item.altitude;
-        else if (c.surface && c.surface->has_heights())
-            h = c.surface->height(item.position, h);
+        else if (has_tile(c.surface.get()) && has_heights(*c.surface))
+            h = surface_height(*c.surface, item.position, h);
         const point_3<double> p = sphere_point(item.position, h);
         const double length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
         const vector_3<double> n =

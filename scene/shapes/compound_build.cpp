@@ -120,8 +120,8 @@ struct compound_build
         }
         return *fills;
     }
-    bool flat() const { return !c.surface || !c.surface->has_heights(); }
-    double terrain(const latlon &p, double d) const { return c.surface ? c.surface->drape_height(p, d) : d; }
+    bool flat() const { return !c.surface || !has_heights(*c.surface); }
+    double terrain(const latlon &p, double d) const { return c.surface ? drape_height(*c.surface, p, d) : d; }
     void write(const latlon &p, double height)
     {
         drape_emitter e;
@@ -300,7 +300,7 @@ void great_circle_line(compound_build &b, compound_line_item &item, const alt_po
 {
     std::vector<point_3<double>> arc;
     compound_subdivide(points.data(), points.size(), arc);
-    const uint32_t level = b.c.surface ? b.c.surface->level() : 0xFFFFFFFFu;
+    const uint32_t level = has_tile(b.c.surface.get()) ? tile_level(*b.c.surface) : 0xFFFFFFFFu;
     if (level <= 8 && arc.size() == 2 && same_pixel_drawn(b, arc[0], arc[1]))
         return;
     const centre_plane west = meridian_plane(b.c.range.west), east = meridian_plane(b.c.range.east);
@@ -441,12 +441,12 @@ void drape_fill_triangle(compound_build &b, const latlonalt (&t)[3], double lift
         west = std::min(west, v.longitude);
         east = std::max(east, v.longitude);
     }
-    if (north == south || east == west || !b.c.surface)
+    if (north == south || east == west || !has_tile(b.c.surface.get()))
         return;
-    const tile_surface &surface = *b.c.surface;
-    const dem_data &dem = surface.dem();
-    const latlon_range tile = surface.range();
-    const int last_row = int(surface.rows()) - 4, last_column = int(surface.columns()) - 4;
+    const surface_elevation &surface = *b.c.surface;
+    const dem_data &dem = *surface.dem;
+    const latlon_range tile = tile_range(surface);
+    const int last_row = int(dem.cheader().height) - 4, last_column = int(dem.cheader().width) - 4;
     if (last_row < 0 || last_column < 0)
         return;
     // Clamped in double before the conversion, so no far-off coordinate overflows an int.
@@ -455,7 +455,7 @@ void drape_fill_triangle(compound_build &b, const latlonalt (&t)[3], double lift
     const int r1 = cell((north - tile.south) * dem.igridh(), last_row);
     const int c0 = cell((west - tile.west) * dem.igridw(), last_column);
     const int c1 = cell((east - tile.west) * dem.igridw(), last_column);
-    const bool heights = surface.has_heights();
+    const bool heights = has_heights(surface);
     const auto z = [&](int column, int row) {
         if (!heights)
             return lift;

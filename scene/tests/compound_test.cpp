@@ -772,7 +772,7 @@ TEST_F(Compound, DrapedFillsLieOnTheTerrainPlusTheirLift)
     for (uint32_t k = 0; k < n; ++k)
     {
         const latlonalt v = scene_test::vertex_at(*out.lines, k, sizeof(detail::vertex_f));
-        EXPECT_NEAR(v.altitude, tile.surface->height(v, 0) + D, 0.01) << k;
+        EXPECT_NEAR(v.altitude, detail::surface_height(*tile.surface, v, 0) + D, 0.01) << k;
     }
     // On a flat pane every vertex lies at D.
     tile.surface->mode = 2;
