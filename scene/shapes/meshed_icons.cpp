@@ -3,8 +3,7 @@
 #include <orva/scene/gls_meshed_icons.h>
 
 #include "shapes/draping_passes.h"
-#include "shapes/icon_cache.h"
-#include "shapes/shape_base.h"
+#include "shapes/meshed_icons_impl.h"
 
 #include <orva/scene/camera.h>
 #include <orva/scene/draw_context.h>
@@ -19,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <new>
 
 namespace ORVA
@@ -44,7 +44,7 @@ std::pair<int32_t, int32_t> icon_cell_of(const latlon &p) noexcept
 {
     const double c = std::floor(std::max(0.0, p.longitude + latlon_pi) / kIconCellSize);
     const double r = std::floor(std::max(0.0, latlon_pi_2 - p.latitude) / kIconCellSize);
-    // NaN compares false and goes to the last cell like a position beyond it.
+    // A NaN position falls in cell (0, 0): max(0, NaN) is 0.
     const int32_t column = c >= 0 && c < kIconColumns - 1 ? int32_t(c) : kIconColumns - 1;
     const int32_t row = r >= 0 && r < kIconRows - 1 ? int32_t(r) : kIconRows - 1;
     return {column, row};
@@ -172,54 +172,6 @@ bool check_cell(xbuffer &records)
 
 using namespace detail;
 
-class gls_meshed_icons_impl : public glshape_impl
-{
-public:
-    using cell_key = std::pair<int32_t, int32_t>;
-
-    gls_meshed_icons_impl() noexcept : glshape_impl(flag_byte(false, 0))
-    {
-        level_min = 9;
-        level_max = 15;
-    }
-    ~gls_meshed_icons_impl() override
-    {
-        if (index_loaded)
-            store_index();
-    }
-
-    void draw(tile_overlay_context &c) override;
-
-    void open_index();
-    bool store_index();
-    intrusive_ptr<icon_cell> get_cell(int32_t column, int32_t row);
-    pathname file_of(const wchar_t *name) const
-    {
-        pathname p(folder);
-        p.append(name);
-        return p;
-    }
-    pathname cell_file(int32_t column, int32_t row) const
-    {
-        wchar_t name[32];
-        std::swprintf(name, 32, L"%d_%d.imgbin", column, row);
-        return file_of(name);
-    }
-    // Saves a cell; a cell file that cannot be written is logged.
-    bool save_cell(const icon_cell &cell);
-    void append_record(icon_cell &cell, const latlon &position, short image_id, long scale_limit, vobj_id &id);
-    // The cell's records without the id's; false when none matched.
-    static bool drop_record(icon_cell &cell, const vobj_id &id);
-    void sync_bounds() { bounds = header.bounds; }
-
-    icon_index_header header;
-    pathname folder;
-    std::map<int16_t, image_buffer> images;
-    std::map<cell_key, intrusive_ptr<icon_cell>> cells;
-    double fade_factor = 1.0;
-    std::map<int32_t, int32_t> scale_limits;
-    bool index_loaded = false;
-};
 
 namespace
 {
@@ -351,7 +303,8 @@ void gls_meshed_icons_impl::draw(tile_overlay_context &c)
         const auto [first_column, north_row] = icon_cell_of({c.range.north, c.range.west});
         const auto [last_column, south_row] = icon_cell_of({c.range.south, c.range.east});
         static_image_primitive image;
-        material_state material;
+        material_state material(uncounted);
+        material.mask = 0;
         image.material = &material;
         if (c.context->resources != nullptr)
             image.state = &c.context->resources->state_45;
