@@ -2,7 +2,7 @@
 // positions, drawn once per pane from a vertex buffer rebuilt at every draw.
 #include <orva/scene/gls_compound3d.h>
 
-#include "shapes/compound_impl.h"
+#include "shapes/compound3d_impl.h"
 #include "shapes/marker_impl.h"
 #include "shapes/shape_base.h"
 
@@ -24,32 +24,6 @@ namespace
 {
 constexpr uint32_t kClosed = compound_flags::kClosed;
 
-struct polyline3d_item
-{
-    latlon_range bounds{0, 0, 0, 0};
-    std::vector<point_3<double>> points;
-    compound_draw_unit line_unit;
-    compound_draw_unit wall_unit;
-    uint32_t flags = 0;
-};
-
-struct segment3d_item
-{
-    latlon_range bounds{0, 0, 0, 0};
-    point_3<double> start{0, 0, 0};
-    point_3<double> end{0, 0, 0};
-    compound_draw_unit line_unit;
-    compound_draw_unit wall_unit;
-    uint32_t flags = 0;
-};
-
-struct points3d_item
-{
-    std::vector<point_3<double>> points;
-    __gls_compound3d_point_style style{};
-    uint32_t size_class = 0;
-};
-
 // What a reserved line item carries until it is styled: nothing shown, solid width 1, no ident.
 void reserve_units(compound_draw_unit &line, compound_draw_unit &wall)
 {
@@ -65,42 +39,29 @@ point_3<double> earth_point(const latlonalt &p)
 {
     return sphere_point(p, p.altitude);
 }
-} // namespace
 
-class gls_compound3d_impl : public glshape_impl
+// The box of the points' latitudes and longitudes.
+latlon_range geographic_box(const point_3<double> *points, size_t count)
 {
-public:
-    using key = uintptr_t;
-
-    gls_compound3d_impl() noexcept : glshape_impl(4) {}
-
-    void draw(tile_overlay_context &c) override;
-
-    template <class Item> static void apply_line_style(Item &item, const __gls_compound_line_style &style)
+    latlon_range box{0, 0, 0, 0};
+    for (size_t i = 0; i < count; ++i)
     {
-        item.flags |= (style.outline ? compound_flags::kOutline : 0) | (style.filled ? compound_flags::kFilled : 0) |
-                      (style.closed ? kClosed : 0);
-        compound_draw_unit &l = item.line_unit;
-        l.kind = compound_draw_unit::kLine;
-        l.shown = style.visible ? 1 : 0;
-        l.lod = style.lod;
-        l.ident = style.ident;
-        l.line = normalised_line(style.line);
-        compound_draw_unit &w = item.wall_unit;
-        w.kind = compound_draw_unit::kFillInSpace;
-        w.shown = style.visible ? 1 : 0;
-        w.lod = style.lod;
-        w.ident = style.ident;
-        w.fill = normalised_fill(style.fill);
+        latlonalt g;
+        g2bl(points[i], g);
+        const latlon p(g.latitude, g.longitude);
+        if (i == 0)
+            box = latlon_range(p.latitude, p.longitude, p.latitude, p.longitude);
+        else
+            box |= p;
     }
-    static bool prepare_group(group_hook_record &record);
-    void draw_points(tile_overlay_context &c);
-
-    std::multimap<key, polyline3d_item> polylines;
-    std::multimap<key, segment3d_item> segments;
-    std::map<key, points3d_item> point_sets;
-};
-
+    return box;
+}
+latlon_range segment_box(const segment3d_item &item)
+{
+    const point_3<double> ends[2] = {item.start, item.end};
+    return geographic_box(ends, 2);
+}
+} // namespace
 namespace
 {
 gls_compound3d_impl *impl_of(const intrusive_ptr<glshape_impl> &p) noexcept
@@ -279,14 +240,17 @@ bool gls_compound3d::finish(const intrusive_ptr<view3d> &view)
     gls_compound3d_impl &s = *impl_of(m_impl);
     latlon_range box{0, 0, 0, 0};
     bool first = true;
-    for (const auto &[k, item] : s.polylines)
-    {
+    const auto take = [&](const latlon_range &b) {
         if (first)
-            box = item.bounds;
+            box = b;
         else
-            box |= item.bounds;
+            box |= b;
         first = false;
-    }
+    };
+    for (const auto &[k, item] : s.polylines)
+        take(item.bounds);
+    for (const auto &[k, item] : s.segments)
+        take(item.bounds);
     s.bounds = box;
     s.set_view(view);
     return true;
@@ -421,6 +385,7 @@ bool add_line(const intrusive_ptr<glshape_impl> &impl, const P *points, unsigned
     {
         polyline3d_item &item = s.polylines.emplace(key_of(style.ident), polyline3d_item{})->second;
         item.points = std::move(v);
+        item.bounds = geographic_box(item.points.data(), item.points.size());
         gls_compound3d_impl::apply_line_style(item, style);
     }
     catch (const std::bad_alloc &)
@@ -440,6 +405,7 @@ bool add_segment(const intrusive_ptr<glshape_impl> &impl, const point_3<double> 
         segment3d_item &item = impl_of(impl)->segments.emplace(key_of(style.ident), segment3d_item{})->second;
         item.start = a;
         item.end = b;
+        item.bounds = segment_box(item);
         gls_compound3d_impl::apply_line_style(item, style);
     }
     catch (const std::bad_alloc &)
@@ -564,6 +530,7 @@ bool replace_polyline(const intrusive_ptr<glshape_impl> &impl, const void *ident
     const auto it = s.polylines.find(key_of(ident));
     if (it == s.polylines.end() || !converted(points, points != nullptr ? count : 0, it->second.points, convert))
         return false;
+    it->second.bounds = geographic_box(it->second.points.data(), it->second.points.size());
     redraw(s);
     return true;
 }
@@ -579,6 +546,7 @@ bool replace_segment(const intrusive_ptr<glshape_impl> &impl, const void *ident,
         return false;
     it->second.start = a;
     it->second.end = b;
+    it->second.bounds = segment_box(it->second);
     redraw(s);
     return true;
 }
@@ -642,6 +610,7 @@ bool gls_compound3d::add_polyline_point(const void *ident, const point_3<double>
     try
     {
         it->second.points.push_back(point);
+        it->second.bounds = geographic_box(it->second.points.data(), it->second.points.size());
     }
     catch (const std::bad_alloc &)
     {
