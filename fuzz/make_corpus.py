@@ -990,4 +990,28 @@ seed("compound_points_text", "utf8-ill-formed.bin", b"\x05\xe6\x9c\xc0\x80\xff")
 seed("compound_points_text", "cp1252.bin", b"\x02Caf\xe9 \x80")
 seed("compound_points_text", "embedded-nul.bin", b"\x03Naha\x00\x93\x8c")
 
+# --- a meshed icon set's cache: one byte of 8-byte index units, "index.bin", one cell file -------
+def icon_index(icon_count, entries, magic=0x1873FB24, bounds=(0.1, 0.2, 0.3, 0.4), entry_count=None):
+    body = struct.pack("<ii4dii", magic, 1, *bounds, icon_count, len(entries) if entry_count is None else entry_count)
+    return body + b"".join(struct.pack("<ii", i, limit) for i, limit in entries)
+
+
+def icon_cell(next_serial, serials, magic=0x1873FB24, tail=b""):
+    body = struct.pack("<iii", magic, 1, next_serial)
+    body += b"".join(struct.pack("<iiiihhidd", 3199, 1599, 0, s, 1, 1, 1000, 0.0001, -0.0001) for s in serials)
+    return body + tail
+
+
+def icon_cache(index, cell):
+    index += bytes(-len(index) % 8)
+    return bytes([len(index) // 8]) + index + cell
+
+
+seed("meshed_icon_cache", "two-icons.bin", icon_cache(icon_index(2, [(1, 1000), (2, 500)]), icon_cell(2, [0, 1])))
+seed("meshed_icon_cache", "empty-cell.bin", icon_cache(icon_index(0, []), icon_cell(0, [])))
+regression("meshed_icon_cache", "huge-entry-count.bin",
+           icon_cache(icon_index(5, [(1, 10), (2, 20)], entry_count=0x7FFFFFFF), icon_cell(0, [0, 3])))
+regression("meshed_icon_cache", "nan-bounds-partial-record.bin",
+           icon_cache(icon_index(1, [], bounds=(float("nan"), 0, 0, 0)), icon_cell(1, [0], tail=b"\xab" * 17)))
+
 print("corpora written under", ROOT, file=sys.stderr)

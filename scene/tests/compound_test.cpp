@@ -5,12 +5,16 @@
 #include "shapes/compound_impl.h"
 #include "shapes/polygon_impl.h"
 
+#include <orva/geometry/transverse_mercator.h>
+#include <orva/scene/visibility_object.h>
+
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/camera.h>
 #include <orva/scene/view_resources.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -953,4 +957,208 @@ TEST_F(Compound, HighlightsOfTheFirstItem)
     EXPECT_TRUE(shape.get_text_extent(extent, L"Ag", 2, false));
     EXPECT_GT(extent.width, 0);
     EXPECT_FALSE(shape.get_text_extent(extent, L"Ag", 10, false));
+}
+
+// --- point symbols ---
+
+namespace
+{
+// The symbol's points measured back in the transverse Mercator plane centred on its position.
+std::vector<point_2<double>> in_plane(const latlon &origin, const latlonalt_line_t &points)
+{
+    const CTmJGD plane(origin);
+    std::vector<point_2<double>> xy;
+    for (const auto &p : points)
+        xy.push_back(plane.bl2xy(latlon{p.latitude, p.longitude}));
+    return xy;
+}
+
+bool has_point(const std::vector<point_2<double>> &xy, double x, double y)
+{
+    return std::any_of(xy.begin(), xy.end(),
+                       [&](const point_2<double> &p) { return std::fabs(p.x - x) < 1e-6 && std::fabs(p.y - y) < 1e-6; });
+}
+} // namespace
+
+TEST_F(Compound, PointSymbolsAddPolygonAndLineItems)
+{
+    static const int a = 0;
+    const latlon at{0.6, 2.4};
+    const shape_line_style line{0, 2, {255, 0, 0, 255}};
+    const shape_fill_style fill{0, 0, {0, 0, 255, 255}};
+    const struct
+    {
+        int type;
+        size_t polygons, lines;
+    } counts[] = {{-1, 0, 0}, {11, 0, 0}, {0, 1, 0}, {1, 0, 2}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0},
+                  {6, 1, 0},  {7, 1, 2},  {8, 1, 1}, {9, 0, 2}, {10, 1, 0}};
+    for (const auto &c : counts)
+    {
+        glDrawPointShape(shape, point_marker_type(c.type), &a, at, 100, angle_2<double>{0.3}, line, fill);
+        EXPECT_EQ(impl().polygons.size(), c.polygons) << c.type;
+        EXPECT_EQ(impl().lines.size(), c.lines) << c.type;
+        for (const auto &[k, item] : impl().polygons)
+            EXPECT_EQ(item.flags & cf::kModeMask, 1u) << c.type;
+        for (const auto &[k, item] : impl().lines)
+            EXPECT_EQ(item.flags & cf::kModeMask, 1u) << c.type;
+        shape.remove_polygon(&a);
+        shape.remove_polyline(&a);
+        EXPECT_TRUE(impl().polygons.empty() && impl().lines.empty()) << c.type;
+    }
+}
+
+TEST_F(Compound, PointSymbolCornersLieOnTheGroundAtTheirSize)
+{
+    static const int a = 0;
+    const latlon at{0.6, 2.4};
+    const shape_line_style line{0, 1, {255, 0, 0, 255}};
+    glDrawPointShape(shape, point_marker_square, &a, at, 100, angle_2<double>{0}, line, {0, 0, {0, 0, 255, 255}});
+    auto xy = in_plane(at, impl().polygons.begin()->second.outer);
+    for (const double x : {-50.0, 50.0})
+        for (const double y : {-50.0, 50.0})
+            EXPECT_TRUE(has_point(xy, x, y)) << x << " " << y;
+    shape.remove_polygon(&a);
+
+    glDrawPointShape(shape, point_marker_square, &a, at, 100, angle_2<double>{latlon_pi / 4}, line,
+                     {0, 0, {0, 0, 255, 255}});
+    xy = in_plane(at, impl().polygons.begin()->second.outer);
+    const double d = 50 * std::sqrt(2.0);
+    EXPECT_TRUE(has_point(xy, 0, d));
+    EXPECT_TRUE(has_point(xy, d, 0));
+    EXPECT_TRUE(has_point(xy, 0, -d));
+    EXPECT_TRUE(has_point(xy, -d, 0));
+    shape.remove_polygon(&a);
+
+    // The downward triangle is the upward one turned half a turn: its tip points south.
+    glDrawPointShape(shape, point_marker_triangle_down, &a, at, 100, angle_2<double>{0}, line, {0, 0, {0, 0, 255, 255}});
+    xy = in_plane(at, impl().polygons.begin()->second.outer);
+    EXPECT_TRUE(has_point(xy, 0, -50));
+    EXPECT_TRUE(has_point(xy, 50, 50));
+    EXPECT_TRUE(has_point(xy, -50, 50));
+    shape.remove_polygon(&a);
+
+    // Circles ignore the rotation; the double circle's inner ring is closed on its first point.
+    for (const auto type : {point_marker_circle, point_marker_double_circle})
+    {
+        glDrawPointShape(shape, type, &a, at, 100, angle_2<double>{0}, line, {0, 0, {0, 0, 255, 255}});
+        glDrawPointShape(shape, type, &a, at, 100, angle_2<double>{1.1}, line, {0, 0, {0, 0, 255, 255}});
+        ASSERT_EQ(impl().polygons.size(), 2u);
+        const auto &first = impl().polygons.begin()->second.outer;
+        const auto &second = std::next(impl().polygons.begin())->second.outer;
+        ASSERT_EQ(first.size(), second.size());
+        for (size_t i = 0; i < first.size(); ++i)
+        {
+            EXPECT_EQ(first[i].latitude, second[i].latitude);
+            EXPECT_EQ(first[i].longitude, second[i].longitude);
+        }
+        if (type == point_marker_double_circle)
+        {
+            ASSERT_EQ(impl().lines.size(), 2u);
+            const auto &inner = impl().lines.begin()->second.points;
+            ASSERT_EQ(inner.size(), 33u);
+            EXPECT_EQ(inner.front().latitude, inner.back().latitude);
+            EXPECT_EQ(inner.front().longitude, inner.back().longitude);
+            // The inner ring is half the outer one: its east point lies 25 m east.
+            EXPECT_NEAR(in_plane(at, inner)[0].x, 25, 0.01);
+        }
+        shape.remove_polygon(&a);
+        shape.remove_polyline(&a);
+    }
+
+    // A fill that is "no fill" leaves the outline only.
+    glDrawPointShape(shape, point_marker_square, &a, at, 100, angle_2<double>{0}, line, {2, 41, {0, 0, 255, 255}});
+    const auto &square = impl().polygons.begin()->second;
+    EXPECT_EQ(square.fill_unit.fill.kind, 1);
+    EXPECT_EQ(square.fill_unit.fill.colour.b, 0);
+    EXPECT_EQ(square.outline_unit.line.colour.r, 255);
+}
+
+// --- visibility objects ---
+
+namespace
+{
+class counted_visibility : public IVisibilityObject
+{
+public:
+    bool GetVisibilityObjectState() const override
+    {
+        ++gets;
+        return state;
+    }
+    void SetVisibilityObjectState(bool s) override
+    {
+        ++sets;
+        state = s;
+    }
+    bool state = true;
+    mutable int gets = 0;
+    int sets = 0;
+};
+} // namespace
+
+TEST_F(Compound, VisibilityObjectsOverShapesItemsAndDelegates)
+{
+    static const int a = 0, b = 0;
+    const latlon line[2] = {{0.302, 0.502}, {0.303, 0.503}};
+    ASSERT_TRUE(shape.add_polyline(line, 2, line_style(&a)));
+    ASSERT_TRUE(shape.add_text({{0.305, 0.505}, 0}, L"label", text_style(&a)));
+    ASSERT_TRUE(shape.add_polyline(line, 2, line_style(&b)));
+    ASSERT_TRUE(shape.finish(as_view(), false));
+
+    glsVisibilityObject nothing(gls_compound{});
+    EXPECT_FALSE(nothing.GetVisibilityObjectState());
+    nothing.SetVisibilityObjectState(true);
+    EXPECT_FALSE(nothing.GetVisibilityObjectState());
+    EXPECT_FALSE(glsVisibilityObject().GetVisibilityObjectState());
+
+    // The whole shape: setting the state it has tells the view nothing.
+    glsVisibilityObject whole(shape);
+    EXPECT_TRUE(whole.GetVisibilityObjectState());
+    view->calls.clear();
+    whole.SetVisibilityObjectState(true);
+    EXPECT_TRUE(view->calls.empty());
+    {
+        glsSaveVisible hide(whole, false);
+        EXPECT_FALSE(shape.impl()->visible);
+        EXPECT_FALSE(view->calls.empty());
+        {
+            // Making a copy changes nothing; it restores the same saved state when it ends.
+            glsSaveVisible copy(hide);
+            EXPECT_FALSE(shape.impl()->visible);
+        }
+        EXPECT_TRUE(shape.impl()->visible);
+        whole.SetVisibilityObjectState(false);
+    }
+    EXPECT_TRUE(shape.impl()->visible);
+    whole.SetVisibilityObjectState(false);
+    {
+        glsSaveVisible hide(whole, false);
+    }
+    EXPECT_FALSE(shape.impl()->visible);
+    whole.SetVisibilityObjectState(true);
+
+    // The items of one key: every table, and no other key.
+    glsVisibilityObject items(shape, &a);
+    EXPECT_TRUE(items.GetVisibilityObjectState());
+    {
+        glsSaveVisible hide(shape, &a, false);
+        EXPECT_FALSE(items.GetVisibilityObjectState());
+        EXPECT_FALSE(impl().texts.begin()->second.primitive->visible);
+        EXPECT_TRUE(shape.get_first_item_visible(&b));
+        EXPECT_TRUE(shape.impl()->visible);
+    }
+    EXPECT_TRUE(items.GetVisibilityObjectState());
+    EXPECT_TRUE(impl().texts.begin()->second.primitive->visible);
+
+    // A delegate answers alone.
+    counted_visibility other;
+    glsVisibilityObject forward(&other);
+    {
+        glsSaveVisible hide(forward, false);
+        EXPECT_FALSE(other.state);
+        EXPECT_TRUE(shape.impl()->visible);
+    }
+    EXPECT_TRUE(other.state);
+    EXPECT_EQ(other.sets, 2);
+    EXPECT_EQ(other.gets, 1);
 }

@@ -167,4 +167,11 @@ public:
     bool hittest(const gls_hittest_info &info, ident_set &result) const;
     bool get_text_extent(size2i &out, const wchar_t *text, font_type type, bool vertical) const;
 };
+
+// Adds one point symbol of the marker set, size metres across and turned by the rotation
+// (counter-clockwise from east), as polygon and line items of the ident on the terrain; a type
+// above 10 adds nothing. The caller calls finish afterwards.
+ORVA_SCENE_EXPORT void glDrawPointShape(gls_compound &compound, point_marker_type type, const void *ident,
+                                        const latlon &position, double size, const angle_2<double> &rotation,
+                                        const shape_line_style &line, const shape_fill_style &fill);
 } // namespace ORVA
