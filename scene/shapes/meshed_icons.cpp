@@ -328,8 +328,8 @@ void gls_meshed_icons_impl::draw(tile_overlay_context &c)
                     if (picture == images.end() || picture->second.empty())
                         continue;
                     double h = c.float_scale;
-                    if (c.surface && c.surface->has_heights())
-                        h = c.surface->height(p, c.float_scale);
+                    if (has_tile(c.surface.get()) && has_heights(*c.surface))
+                        h = surface_height(*c.surface, p, c.float_scale);
                     const point_3<double> world = sphere_point(p, h);
                     double opacity = 1;
                     if (camera != nullptr)

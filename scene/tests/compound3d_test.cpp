@@ -2,8 +2,7 @@
 // markers drawn once per pane on the headless context, looking straight down from 20 km at 100 m
 // a pixel.
 #include "gl_recorder.h"
-#include "gl_test_kit.h"
-#include "recording_view.h"
+#include "shape_render_fixture.h"
 #include "shapes/compound3d_impl.h"
 #include "shapes/marker_impl.h"
 
@@ -24,8 +23,9 @@ using scene_test::rgba;
 
 namespace
 {
-constexpr int W = 160, H = 120;
-constexpr double kMetresPerPixel = 100;
+using scene_test::H;
+using scene_test::kMetresPerPixel;
+using scene_test::W;
 const latlon kCentre{0.301, 0.501};
 const rgba kRed{255, 0, 0, 255};
 const rgba kGreen{0, 255, 0, 255};
@@ -91,16 +91,7 @@ protected:
     // The pane pass of the phase over a cleared frame.
     image draw(int pass, scene_test::gl_recorder *recorder = nullptr)
     {
-        glViewport(0, 0, W, H);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-W / 2.0 * kMetresPerPixel, W / 2.0 * kMetresPerPixel, -H / 2.0 * kMetresPerPixel,
-                H / 2.0 * kMetresPerPixel, 1000, 40000);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(up.x * 20000, up.y * 20000, up.z * 20000, 0, 0, 0, north.x, north.y, north.z);
+        scene_test::look_down(up, north, rgba{0, 0, 0, 255});
         dc = std::make_unique<detail::draw_context>(&view->resources, centre, false);
         dc->pass = pass;
         dc->camera = &camera;

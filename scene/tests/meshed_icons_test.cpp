@@ -2,9 +2,7 @@
 // their byte offsets, damaged files read by the rules of the loader, cells that cannot be written,
 // and the per-tile draw with its scale fade and the eviction of idle cells.
 #include "gl_recorder.h"
-#include "gl_test_kit.h"
-#include "recording_view.h"
-#include "shape_tiles.h"
+#include "shape_render_fixture.h"
 #include "shapes/meshed_icons_impl.h"
 
 #include <orva/geometry/earth_frame.h>
@@ -413,8 +411,9 @@ TEST(MeshedIcons, ACellThatCannotBeWrittenRefusesTheChange)
 
 namespace
 {
-constexpr int W = 160, H = 120;
-const latlon_range kTile{0.3, 0.5, 0.302, 0.502};
+using scene_test::H;
+using scene_test::kTile;
+using scene_test::W;
 
 uint64_t g_clock = 0;
 uint64_t test_clock()
@@ -422,12 +421,12 @@ uint64_t test_clock()
     return g_clock;
 }
 
-class MeshedIconDraw : public scene_test::shape_view_fixture
+class MeshedIconDraw : public scene_test::shape_render_fixture
 {
 protected:
     void SetUp() override
     {
-        shape_view_fixture::SetUp();
+        shape_render_fixture::SetUp();
         picture = folder.dir / "red.png";
         scene_test::image red;
         red.width = red.height = 16;
@@ -440,15 +439,12 @@ protected:
         ASSERT_TRUE(set.create(pathname(icons.wstring().c_str())));
         ASSERT_TRUE(set.append_image(1, pathname(picture.wstring().c_str()), {16, 16}));
         ASSERT_TRUE(set.finish(as_view()));
-        const latlon c = kTile.center();
-        up = {std::cos(c.latitude) * std::cos(c.longitude), std::cos(c.latitude) * std::sin(c.longitude),
-              std::sin(c.latitude)};
     }
     void TearDown() override
     {
         set.detach();
         platform::set_file_time_source(nullptr);
-        shape_view_fixture::TearDown();
+        shape_render_fixture::TearDown();
     }
 
     // Draws the tile of the level from above and gives the calls made.
@@ -459,24 +455,9 @@ protected:
     };
     drawn draw(uint32_t level = 12)
     {
-        detail::draped_tile tile = scene_test::make_tile(level, kTile);
+        tile = scene_test::make_tile(level, kTile);
         tile.surface->mode = 2;
-        const point_3<double> centre = detail::sphere_point(kTile.center(), 0);
-        const latlon c = kTile.center();
-        const vector_3<double> north{-std::sin(c.latitude) * std::cos(c.longitude),
-                                     -std::sin(c.latitude) * std::sin(c.longitude), std::cos(c.latitude)};
-        glViewport(0, 0, W, H);
-        glClearColor(0, 0, 0, 1);
-        glClearStencil(0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-8000, 8000, -6000, 6000, 1000, 40000);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(up.x * 20000, up.y * 20000, up.z * 20000, 0, 0, 0, north.x, north.y, north.z);
-        dc = std::make_unique<detail::draw_context>(&view->resources, centre, false);
-        dc->pass = 2;
+        begin_frame();
         dc->camera = camera_on ? &camera : nullptr;
         detail::time_budget budget{0, 0, 0};
         scene_test::gl_recorder recorder;
@@ -514,7 +495,6 @@ protected:
     gls_meshed_icons set;
     detail::camera_state camera;
     bool camera_on = false;
-    vector_3<double> up{0, 0, 0};
 };
 } // namespace
 

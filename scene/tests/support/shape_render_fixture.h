@@ -34,6 +34,26 @@ const latlon_range kTile{0.3, 0.5, 0.302, 0.502};
 constexpr double kMetresPerPixel = 100;
 const rgba kClear{20, 40, 60, 255};
 
+// Clears the frame (colour, depth and stencil) and sets an orthographic view of W x H pixels at
+// 100 m a pixel from 20 km straight above the point whose up and north directions are given,
+// vertices relative to that point.
+inline void look_down(const vector_3<double> &up, const vector_3<double> &north, rgba clear)
+{
+    glViewport(0, 0, W, H);
+    glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, 1);
+    glClearDepth(1);
+    glClearStencil(0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-W / 2.0 * kMetresPerPixel, W / 2.0 * kMetresPerPixel, -H / 2.0 * kMetresPerPixel,
+            H / 2.0 * kMetresPerPixel, 1000, 40000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(up.x * 20000, up.y * 20000, up.z * 20000, 0, 0, 0, north.x, north.y, north.z);
+}
+
 class shape_render_fixture : public shape_view_fixture
 {
 protected:
@@ -66,18 +86,7 @@ protected:
     // Clears and sets a view from 20 km straight above the tile centre, north up.
     void begin_frame()
     {
-        glViewport(0, 0, W, H);
-        glClearColor(kClear.r / 255.0f, kClear.g / 255.0f, kClear.b / 255.0f, 1);
-        glClearDepth(1);
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-W / 2.0 * kMetresPerPixel, W / 2.0 * kMetresPerPixel, -H / 2.0 * kMetresPerPixel,
-                H / 2.0 * kMetresPerPixel, 1000, 40000);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(up.x * 20000, up.y * 20000, up.z * 20000, 0, 0, 0, north.x, north.y, north.z);
+        look_down(up, north, kClear);
         // The context's render state cache starts from what GL holds now.
         dc = std::make_unique<detail::draw_context>(&view->resources, centre, false);
         dc->pass = pass;
