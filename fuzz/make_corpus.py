@@ -983,4 +983,17 @@ seed("galaxy_data", "stars-only.bin", galaxy_input([(1.0, 2.0, 5.0), (3.0, 4.0, 
 regression("galaxy_data", "counts-beyond-data.bin", galaxy_input([(1.0, 2.0, 5.0)], 0, [1000000, 7, 99999]))
 
 
+# The xplanet star catalogue and constellation outlines (the converter reads the same text as
+# both): four stars and two outline segments.
+seed("galaxy_source", "stars-and-arcs.txt",
+     '#    Dec      RA   Mag         Name  BSN\n'
+     '-16.7161  6.7525 -1.46 "  9Alp CMa" 2491\n'
+     '-52.6958  6.3992 -0.72 "   Alp Car" 2326\n'
+     ' 19.1825 14.2610 -0.04 " 16Alp Boo" 5340\n'
+     ' -8.2017  5.2423  0.12 " 19Bet Ori" 1713\n')
+seed("galaxy_source", "arcs.txt",
+     '-16.7161  6.7525 -52.6958  6.3992 # CMa Alpha,Car Alpha\n'
+     ' 19.1825 14.2610  -8.2017  5.2423 # Boo Alpha,Ori Beta\n')
+
+
 print("corpora written under", ROOT, file=sys.stderr)
