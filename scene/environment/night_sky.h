@@ -23,6 +23,7 @@ class glweather_effect_impl;
 namespace detail
 {
 class draw_context;
+class camera_state;
 
 // What the view hands the sky passes for one pane and frame.
 struct sky_pass
@@ -76,6 +77,9 @@ public:
     // The stars pass: the celestial grid (option 0x4), the bright stars as camera-facing sprites
     // (0x2), the constellation lines (0x40000) and names (0x80000), turned by the sidereal angle.
     void draw_stars(const detail::sky_pass &pass);
+    // The bright stars turned by the sidereal angle, inside the camera's frustum, as squares
+    // facing its eye: one quads group with the star sprite's texture coordinates.
+    void make_star_sprites(const detail::camera_state &cam, static_primitive_buffer_vtc4d &sprites) const;
     // After the dome: the faint stars (0x2) where the sky is dark, the Sun with its glow (0x8),
     // and the Moon lit from the Sun's direction, so that it shows its phase.
     void draw_sun_and_moon(const detail::sky_pass &pass);

@@ -98,6 +98,36 @@ void set_square(detail::vertex_tc4d *v, const point_3<double> corners[4], const 
 }
 } // namespace
 
+void night_sky::make_star_sprites(const detail::camera_state &cam, static_primitive_buffer_vtc4d &sprites) const
+{
+    const double a = theta_s / kRadToDeg, ca = std::cos(a), sa = std::sin(a);
+    sprites.vertex_store.reserve(bright_stars.size() * 4 * sizeof(detail::vertex_tc4d));
+    const point_3<double> &e = cam.eye;
+    for (const bright_star &s : bright_stars)
+    {
+        const point_3<double> p{ca * s.x - sa * s.y, sa * s.x + ca * s.y, s.z};
+        if (cam.frustum.outside(p, 0))
+            continue;
+        const double size = (s.brightness + 0.5) * kSunRadius;
+        vector_3<double> axis;
+        double degrees;
+        turn_z_to(vector_3<double>{e.x - p.x, e.y - p.y, e.z - p.z}, axis, degrees);
+        const detail::matrix3 B = detail::matrix3::rotation(axis, degrees / kRadToDeg);
+        point_3<double> corners[4];
+        static constexpr double kCorner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int i = 0; i < 4; ++i)
+        {
+            const vector_3<double> d = B.apply(vector_3<double>{kCorner[i][0] * size, kCorner[i][1] * size, 0});
+            corners[i] = {p.x + d.x, p.y + d.y, p.z + d.z};
+        }
+        const float colour[4] = {s.colour[0] / 255.0f, s.colour[1] / 255.0f, s.colour[2] / 255.0f,
+                                 s.colour[3] / 255.0f};
+        set_square(sprites.add_vertices(4), corners, colour);
+    }
+    detail::group_builder quads = sprites.begin_group(detail::mode_quads, 0);
+    detail::append_sequential_indices(quads, 0, sprites.vertex_count());
+}
+
 void night_sky::draw_stars(const detail::sky_pass &pass)
 {
     detail::draw_context &ctx = *pass.context;
@@ -121,33 +151,8 @@ void night_sky::draw_stars(const detail::sky_pass &pass)
 
     if ((options & kOptionStars) && !bright_stars.empty())
     {
-        const double a = theta_s / kRadToDeg, ca = std::cos(a), sa = std::sin(a);
         static_primitive_buffer_vtc4d sprites;
-        sprites.vertex_store.reserve(bright_stars.size() * 4 * sizeof(detail::vertex_tc4d));
-        const point_3<double> &e = cam.eye;
-        for (const bright_star &s : bright_stars)
-        {
-            const point_3<double> p{ca * s.x - sa * s.y, sa * s.x + ca * s.y, s.z};
-            if (cam.frustum.outside(p, 0))
-                continue;
-            const double size = (s.brightness + 0.5) * kSunRadius;
-            vector_3<double> axis;
-            double degrees;
-            turn_z_to(vector_3<double>{e.x - p.x, e.y - p.y, e.z - p.z}, axis, degrees);
-            const detail::matrix3 B = detail::matrix3::rotation(axis, degrees / kRadToDeg);
-            point_3<double> corners[4];
-            static constexpr double kCorner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-            for (int i = 0; i < 4; ++i)
-            {
-                const vector_3<double> d = B.apply(vector_3<double>{kCorner[i][0] * size, kCorner[i][1] * size, 0});
-                corners[i] = {p.x + d.x, p.y + d.y, p.z + d.z};
-            }
-            const float colour[4] = {s.colour[0] / 255.0f, s.colour[1] / 255.0f, s.colour[2] / 255.0f,
-                                     s.colour[3] / 255.0f};
-            set_square(sprites.add_vertices(4), corners, colour);
-        }
-        detail::group_builder quads = sprites.begin_group(detail::mode_quads, 0);
-        detail::append_sequential_indices(quads, 0, sprites.vertex_count());
+        make_star_sprites(cam, sprites);
         sprites.texture = star_texture.get(res);
         sprites.texture_environment = kModulate;
         intrusive_ptr<detail::render_state> star_state = blended_state(kBlendSrcAlpha, kBlendOne);
