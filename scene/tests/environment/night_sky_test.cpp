@@ -157,6 +157,38 @@ bool one_star(int id, const unsigned char *&bytes, size_t &size)
     size = catalogue.size();
     return true;
 }
+
+// Three faint stars and 90 figures of one line each; the first line has a gap.
+bool ninety_figures(int id, const unsigned char *&bytes, size_t &size)
+{
+    static const std::vector<unsigned char> stars = []
+    {
+        std::vector<unsigned char> c(16 + 3 * 16, 0);
+        const uint32_t head[4] = {kGalaxyMagic, 3, 0, 0};
+        std::memcpy(c.data(), head, 16);
+        for (int i = 0; i < 3; ++i)
+        {
+            const float record[4] = {static_cast<float>(i), 10.0f * i, 0, 5};
+            std::memcpy(&c[16 + 16 * i], record, 16);
+        }
+        return c;
+    }();
+    static const std::vector<unsigned char> figures = []
+    {
+        std::vector<int32_t> w{90, 1, 3, 0, -1, 2};
+        for (int f = 1; f < 90; ++f)
+            w.insert(w.end(), {1, 2, 1, 2});
+        std::vector<unsigned char> c(w.size() * 4);
+        std::memcpy(c.data(), w.data(), c.size());
+        return c;
+    }();
+    const std::vector<unsigned char> *r = id == 100 ? &stars : id == 101 ? &figures : nullptr;
+    if (r == nullptr)
+        return false;
+    bytes = r->data();
+    size = r->size();
+    return true;
+}
 } // namespace
 
 TEST(NightSkyBuild, ShippedCatalogueSplitsAndPlacesTheStars)
@@ -338,6 +370,22 @@ TEST(NightSkyBuild, JapaneseFigureNames)
     EXPECT_EQ(text(japanese.getString(92u)), L"こぎつね座");
 }
 
+TEST(NightSkyBuild, GapsJoinAndFiguresBeyondTheNamesGetLinesOnly)
+{
+    ASSERT_TRUE(english_texts());
+    const LookupGuard guard(ninety_figures);
+    intrusive_ptr<night_sky> sky = night_sky::create();
+    sky->build();
+    EXPECT_TRUE(sky->bright_stars.empty());
+    EXPECT_EQ(sky->faint_stars.vertex_count(), 3u);
+    const std::vector<group> strips = groups_of(sky->constellation_lines);
+    ASSERT_EQ(strips.size(), 90u);
+    // Stars 0 and 2 joined across the gap.
+    EXPECT_EQ(strips[0].indices, (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(sky->constellation_lines.vertex_count(), 2u + 89 * 2);
+    EXPECT_EQ(std::wstring(sky->figure_labels[88].chars, sky->figure_labels[88].count), L"Vulpecula");
+}
+
 TEST(NightSkyBuild, WithoutResourcesTheBodiesStay)
 {
     const LookupGuard guard(no_galaxy);
@@ -473,6 +521,14 @@ TEST_F(SkyRender, MoonShowsItsPhase)
         EXPECT_EQ(brightness(img.at(80 + 40, 60)), 0);
     }
 
+    // Overcast haze near the ground hides it.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    sky->update_positions(utc(2024, 1, 25, 17, 54));
+    look_at(sky->moon_position, 2);
+    weather->current[6] = 1;
+    EXPECT_LT(brightness(draw().at(80, 60)), 10);
+    weather->current[6] = 0;
+
     // First quarter, 2024-01-18 03:53 UTC: with north up the Sun lies to the west, on the right,
     // and so does the lit half.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -482,6 +538,26 @@ TEST_F(SkyRender, MoonShowsItsPhase)
     scene_test::save_test_image(img, "_quarter");
     EXPECT_GT(brightness(img.at(80 + 8, 60)), 60);
     EXPECT_LT(brightness(img.at(80 - 8, 60)), 10);
+}
+
+TEST_F(SkyRender, SunGlowsWithTheSunOption)
+{
+    const LookupGuard guard(no_galaxy);
+    sky->build();
+    sky->update_positions(utc(2024, 6, 21, 3, 0));
+    look_at(sky->sun_position, 20);
+    resources.options.flags = 0x8;
+    scene_test::image img = draw();
+    save(img);
+    // The sphere at the centre and the glow, 4.3 degrees across its half, around it.
+    EXPECT_GT(brightness(img.at(80, 60)), 200);
+    EXPECT_GT(brightness(img.at(80 + 8, 60)), 20);
+    EXPECT_EQ(brightness(img.at(80 + 60, 60)), 0);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    resources.options.flags = 0;
+    img = draw();
+    EXPECT_EQ(brightness(img.at(80, 60)), 0);
 }
 
 namespace
