@@ -469,11 +469,11 @@ private:
 TEST_F(Texture, EffectTexturesLoadFromFileOrResource)
 {
     static test_resources table;
-    ASSERT_EQ(table.library_entries(), 25u) << "the library's 7 JPEG and 18 gzip pictures";
+    ASSERT_EQ(table.library_entries(), 25u) << "the library's 7 TEXTURE and 18 gzip pictures";
 
     // A missing file falls back to the resource.
     counting_texture jpeg;
-    jpeg.resource_id = 100;
+    jpeg.resource_id = 103;
     jpeg.path = path_of("/nonexistent/picture.jpg");
     intrusive_ptr<gl_texture> first = jpeg.get(resources);
     ASSERT_TRUE(first);
@@ -503,6 +503,19 @@ TEST_F(Texture, EffectTexturesLoadFromFileOrResource)
         const auto uploads = recorder.calls_of("glTexImage2D");
         ASSERT_EQ(uploads.size(), 1u);
         EXPECT_EQ(uploads[0].args[6], r.format) << r.id;
+    }
+
+    // The cloud pictures are PNG with alpha: 32-bit blue-green-red-alpha textures.
+    for (int id : {100, 106, 107})
+    {
+        counting_texture png;
+        png.resource_id = id;
+        gl_recorder recorder;
+        ASSERT_TRUE(png.get(resources)) << id;
+        EXPECT_EQ(png.width, 1024) << id;
+        const auto uploads = recorder.calls_of("glTexImage2D");
+        ASSERT_EQ(uploads.size(), 1u);
+        EXPECT_EQ(uploads[0].args[6], GLenum{GL_BGRA_EXT}) << id;
     }
 
     counting_texture broken;
