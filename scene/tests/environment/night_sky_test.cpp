@@ -246,6 +246,44 @@ TEST(NightSkyBuild, ShippedCatalogueSplitsAndPlacesTheStars)
     }
 }
 
+// The squares of the bright stars stand where the sky has turned them: Sirius at the longitude
+// of its right ascension less the published Greenwich mean sidereal time (IAU 1982), within the
+// sidereal angle's bound (0.75 degrees + 0.14 degrees a year from 2000), at its declination.
+TEST(NightSkyBuild, BrightStarsTurnWithTheSiderealTime)
+{
+    intrusive_ptr<night_sky> sky = night_sky::create();
+    sky->build();
+    ASSERT_FALSE(sky->bright_stars.empty());
+    const night_sky::bright_star &sirius = sky->bright_stars[0];
+    double dec, ra;
+    dec_ra(point_3<double>{sirius.x, sirius.y, sirius.z}, dec, ra);
+    for (const int64_t t : {utc(2024, 3, 20, 22, 0), utc(2026, 12, 17, 6, 30)})
+    {
+        sky->update_positions(t);
+        camera_state cam;
+        cam.frustum.count = 0;
+        cam.eye = {0, 0, 0};
+        static_primitive_buffer_vtc4d sprites;
+        sky->make_star_sprites(cam, sprites);
+        ASSERT_EQ(sprites.vertex_count(), 4 * sky->bright_stars.size());
+        point_3<double> c{0, 0, 0};
+        for (int i = 0; i < 4; ++i)
+        {
+            c.x += sprites.vertices()[i].position[0] / 4;
+            c.y += sprites.vertices()[i].position[1] / 4;
+            c.z += sprites.vertices()[i].position[2] / 4;
+        }
+        double lat, lon;
+        dec_ra(c, lat, lon);
+        const double jd = static_cast<double>(t) / 86400000.0 - 0.5, T = (jd - 2451545.0) / 36525;
+        const double gmst = 280.46061837 + 360.98564736629 * (jd - 2451545.0) + 0.000387933 * T * T -
+                            T * T * T / 38710000;
+        const double off = std::remainder(lon - (ra - gmst), 360.0);
+        EXPECT_LE(std::fabs(off), 0.75 + 0.14 * (jd - 2451545.0) / 365.25 + 0.01) << t;
+        EXPECT_NEAR(lat, dec, 1e-6);
+    }
+}
+
 TEST(NightSkyBuild, FiguresNamesSpheresAndGrid)
 {
     ASSERT_TRUE(english_texts());
