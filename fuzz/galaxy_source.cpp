@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ORVA::text_file_reader outlines;
     outlines.from_string(text.c_str(), text.size());
     // The grouping is quadratic in the input; a small outline file is enough to reach it.
-    if (read_arc_segments(outlines, "constellations", segments, error) && have_stars && segments.size() <= 256)
+    if (read_arc_segments(outlines, "constellations", segments, error) && have_stars &&
+        segments.size() <= 256)
     {
         std::vector<figure> figures;
         if (build_figures(stars, segments, "constellations", figures, error))

@@ -98,7 +98,8 @@ void set_square(detail::vertex_tc4d *v, const point_3<double> corners[4], const 
 }
 } // namespace
 
-void night_sky::make_star_sprites(const detail::camera_state &cam, static_primitive_buffer_vtc4d &sprites) const
+void night_sky::make_star_sprites(const detail::camera_state &cam,
+                                  static_primitive_buffer_vtc4d &sprites) const
 {
     const double a = theta_s / kRadToDeg, ca = std::cos(a), sa = std::sin(a);
     sprites.vertex_store.reserve(bright_stars.size() * 4 * sizeof(detail::vertex_tc4d));
@@ -117,7 +118,8 @@ void night_sky::make_star_sprites(const detail::camera_state &cam, static_primit
         static constexpr double kCorner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         for (int i = 0; i < 4; ++i)
         {
-            const vector_3<double> d = B.apply(vector_3<double>{kCorner[i][0] * size, kCorner[i][1] * size, 0});
+            const vector_3<double> d =
+                B.apply(vector_3<double>{kCorner[i][0] * size, kCorner[i][1] * size, 0});
             corners[i] = {p.x + d.x, p.y + d.y, p.z + d.z};
         }
         const float colour[4] = {s.colour[0] / 255.0f, s.colour[1] / 255.0f, s.colour[2] / 255.0f,
@@ -141,7 +143,8 @@ void night_sky::draw_stars(const detail::sky_pass &pass)
     intrusive_ptr<detail::render_state> line_state = blended_state(kBlendSrcAlpha, kBlendOne);
     line_state->enable_bits |= detail::kCapLineSmooth;
     line_state->disable_bits |= detail::kCapDepthTest;
-    const intrusive_ptr<detail::material_state> label_material = colour_material(1.0f, 0.7529412f, 0.0f, 0.5019608f);
+    const intrusive_ptr<detail::material_state> label_material =
+        colour_material(1.0f, 0.7529412f, 0.0f, 0.5019608f);
     grid.state = line_state;
     constellation_lines.state = line_state;
 
@@ -230,8 +233,10 @@ void night_sky::draw_sun_and_moon(const detail::sky_pass &pass)
     moon_state->depth_mask = 1;
     moon_state->enable_bits = detail::kCapBlend | detail::kCapLighting;
     moon_state->disable_bits = detail::kCapDepthTest;
-    const intrusive_ptr<detail::material_state> label_material = colour_material(0.2509804f, 1.0f, 0.0f, 0.5019608f);
-    glfont_impl *font = (options & kOptionLabels) ? detail::label_font(res, kLabelFontType, false, false) : nullptr;
+    const intrusive_ptr<detail::material_state> label_material =
+        colour_material(0.2509804f, 1.0f, 0.0f, 0.5019608f);
+    glfont_impl *font =
+        (options & kOptionLabels) ? detail::label_font(res, kLabelFontType, false, false) : nullptr;
 
     // Compound 1: the faint stars.
     static_compound_primitive faint;
@@ -254,9 +259,10 @@ void night_sky::draw_sun_and_moon(const detail::sky_pass &pass)
     // Compound 2: the Sun's glow, its sphere and its label, about the Sun's centre.
     static_primitive_buffer_vtc4d glow;
     {
-        const point_3<double> corners[4] = {
-            {kGlowHalfSize, -kGlowHalfSize, 0}, {kGlowHalfSize, kGlowHalfSize, 0},
-            {-kGlowHalfSize, kGlowHalfSize, 0}, {-kGlowHalfSize, -kGlowHalfSize, 0}};
+        const point_3<double> corners[4] = {{kGlowHalfSize, -kGlowHalfSize, 0},
+                                            {kGlowHalfSize, kGlowHalfSize, 0},
+                                            {-kGlowHalfSize, kGlowHalfSize, 0},
+                                            {-kGlowHalfSize, -kGlowHalfSize, 0}};
         const float colour[4] = {1.0f, 1.0f, 0.75f, static_cast<float>(g)};
         set_square(glow.add_vertices(4), corners, colour);
         detail::group_builder quads = glow.begin_group(detail::mode_quads, 0);
@@ -277,9 +283,11 @@ void night_sky::draw_sun_and_moon(const detail::sky_pass &pass)
     moon_sphere.state = moon_state;
     {
         intrusive_ptr<detail::material_state> m(new detail::material_state);
-        m->mask = detail::kMaterialAmbientFront | detail::kMaterialAmbientBack | detail::kMaterialDiffuseFront |
-                  detail::kMaterialDiffuseBack | detail::kMaterialSpecularFront | detail::kMaterialSpecularBack;
-        const float ambient[4] = {0, 0, 0, fa}, diffuse[4] = {1, 1, 1, fa}, specular[4] = {0.6f, 0.6f, 0.6f, fa};
+        m->mask = detail::kMaterialAmbientFront | detail::kMaterialAmbientBack |
+                  detail::kMaterialDiffuseFront | detail::kMaterialDiffuseBack |
+                  detail::kMaterialSpecularFront | detail::kMaterialSpecularBack;
+        const float ambient[4] = {0, 0, 0, fa}, diffuse[4] = {1, 1, 1, fa},
+                    specular[4] = {0.6f, 0.6f, 0.6f, fa};
         std::copy(ambient, ambient + 4, m->ambient_front);
         std::copy(ambient, ambient + 4, m->ambient_back);
         std::copy(diffuse, diffuse + 4, m->diffuse_front);
@@ -331,11 +339,12 @@ void night_sky::draw_sun_and_moon(const detail::sky_pass &pass)
 
     {
         // A directional light from the Sun as seen from the Moon.
-        const vector_3<double> d = vector_3<double>{moon_position.x - sun_position.x,
-                                                    moon_position.y - sun_position.y,
-                                                    moon_position.z - sun_position.z}
-                                       .normalized();
-        const float position[4] = {static_cast<float>(-d.x), static_cast<float>(-d.y), static_cast<float>(-d.z), 0};
+        const vector_3<double> d =
+            vector_3<double>{moon_position.x - sun_position.x, moon_position.y - sun_position.y,
+                             moon_position.z - sun_position.z}
+                .normalized();
+        const float position[4] = {static_cast<float>(-d.x), static_cast<float>(-d.y),
+                                   static_cast<float>(-d.z), 0};
         static constexpr float kOnes[4] = {1, 1, 1, 1};
         detail::gl_api &api = detail::gl();
         api.glLightfv(GL_LIGHT0, GL_POSITION, position);
@@ -346,7 +355,8 @@ void night_sky::draw_sun_and_moon(const detail::sky_pass &pass)
     {
         // The Moon keeps one face to the earth: its +x axis, the texture's centre, turned to the
         // earth's centre.
-        const vector_3<double> u = vector_3<double>{-moon_position.x, -moon_position.y, -moon_position.z}.normalized();
+        const vector_3<double> u =
+            vector_3<double>{-moon_position.x, -moon_position.y, -moon_position.z}.normalized();
         face.axis = {0, -u.z, u.y};
         face.angle = std::atan2(std::sqrt(u.z * u.z + u.y * u.y), u.x) * kRadToDeg;
         face.child = &moon;

@@ -13,7 +13,8 @@ using namespace ORVA::galaxy_tool;
 
 namespace
 {
-bool read_stars(const std::wstring &text, size_t limit, std::vector<catalogue_star> &stars, std::string &error)
+bool read_stars(const std::wstring &text, size_t limit, std::vector<catalogue_star> &stars,
+                std::string &error)
 {
     text_file_reader in;
     in.from_string(text.c_str(), text.size());

@@ -200,7 +200,8 @@ const std::vector<std::string> &figure_keys()
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             return s;
         };
-        std::stable_sort(k.begin(), k.end(), [&](const std::string &a, const std::string &b)
+        std::stable_sort(k.begin(), k.end(),
+                         [&](const std::string &a, const std::string &b)
                          { return lower(a.substr(0, 3)) < lower(b.substr(0, 3)); });
         return k;
     }();

@@ -20,9 +20,9 @@ inline constexpr double kMatchLimit = 0.1;
 
 struct catalogue_star
 {
-    double dec;     // degrees
-    double ra;      // hours
-    double mag;     // visual magnitude
+    double dec;       // degrees
+    double ra;        // hours
+    double mag;       // visual magnitude
     std::string name; // the catalogue's ten-character name, e.g. "  9Alp CMa"
 };
 

@@ -40,7 +40,9 @@ int main(int argc, char **argv)
     using namespace ORVA::galaxy_tool;
     if (argc != 5)
     {
-        std::fprintf(stderr, "usage: make_galaxy <stars/BSC> <arcs/constellations> <galaxy_100.bin> <galaxy_101.bin>\n");
+        std::fprintf(
+            stderr,
+            "usage: make_galaxy <stars/BSC> <arcs/constellations> <galaxy_100.bin> <galaxy_101.bin>\n");
         return 2;
     }
     ORVA::text_file_reader catalogue, outlines;

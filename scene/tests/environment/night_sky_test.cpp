@@ -9,8 +9,8 @@
 #include "weather_effect.h"
 
 #include <orva/binary_resource.h>
-#include <orva/path_conf.h>
 #include <orva/geometry/earth_frame.h>
+#include <orva/path_conf.h>
 #include <orva/resource_mgr.h>
 #include <orva/scene/camera.h>
 #include <orva/scene/draw_context.h>
@@ -228,7 +228,8 @@ TEST(NightSkyBuild, ShippedCatalogueSplitsAndPlacesTheStars)
 
     // Sirius and Canopus, the two brightest, at their published J2000 places carried to the
     // build time; the catalogue gives 0.0001 h and 0.0001 degrees.
-    const double years = (static_cast<double>(int64_t(systime::current_time())) / 86400000.0 - 2451545.5) / 365.25;
+    const double years =
+        (static_cast<double>(int64_t(systime::current_time())) / 86400000.0 - 2451545.5) / 365.25;
     struct place
     {
         double ra_hours, dec;
@@ -276,8 +277,8 @@ TEST(NightSkyBuild, BrightStarsTurnWithTheSiderealTime)
         double lat, lon;
         dec_ra(c, lat, lon);
         const double jd = static_cast<double>(t) / 86400000.0 - 0.5, T = (jd - 2451545.0) / 36525;
-        const double gmst = 280.46061837 + 360.98564736629 * (jd - 2451545.0) + 0.000387933 * T * T -
-                            T * T * T / 38710000;
+        const double gmst =
+            280.46061837 + 360.98564736629 * (jd - 2451545.0) + 0.000387933 * T * T - T * T * T / 38710000;
         const double off = std::remainder(lon - (ra - gmst), 360.0);
         EXPECT_LE(std::fabs(off), 0.75 + 0.14 * (jd - 2451545.0) / 365.25 + 0.01) << t;
         EXPECT_NEAR(lat, dec, 1e-6);
@@ -329,11 +330,12 @@ TEST(NightSkyBuild, FiguresNamesSpheresAndGrid)
     {
         int figure;
         const wchar_t *name;
-    } names[] = {{0, L"Andromeda"},      {19, L"Canis Major"},    {29, L"Canes Venatici"},
+    } names[] = {{0, L"Andromeda"},      {19, L"Canis Major"},   {29, L"Canes Venatici"},
                  {73, L"Serpens Caput"}, {74, L"Serpens Cauda"}, {80, L"Triangulum Australe"},
                  {88, L"Vulpecula"}};
     for (const auto &n : names)
-        EXPECT_EQ(std::wstring(sky->figure_labels[n.figure].chars, sky->figure_labels[n.figure].count), n.name);
+        EXPECT_EQ(std::wstring(sky->figure_labels[n.figure].chars, sky->figure_labels[n.figure].count),
+                  n.name);
     for (const group &g : strips)
         EXPECT_EQ(g.mode, uint32_t{mode_line_strip});
     EXPECT_EQ(std::wstring(sky->body_labels[0].chars, sky->body_labels[0].count), L"Sun");
@@ -367,7 +369,8 @@ TEST(NightSkyBuild, FiguresNamesSpheresAndGrid)
     EXPECT_DOUBLE_EQ(m[6 * 25 + 12].texcoord[0], 1.0);
     EXPECT_NEAR(m[6 * 25 + 13].texcoord[0], 13 / 24.0 - 0.5, 1e-12);
     EXPECT_DOUBLE_EQ(m[6 * 25].texcoord[1], 0.5);
-    EXPECT_NEAR(m[6 * 25 + 3].normal[0] * m[6 * 25 + 3].normal[0] + m[6 * 25 + 3].normal[1] * m[6 * 25 + 3].normal[1],
+    EXPECT_NEAR(m[6 * 25 + 3].normal[0] * m[6 * 25 + 3].normal[0] +
+                    m[6 * 25 + 3].normal[1] * m[6 * 25 + 3].normal[1],
                 1, 1e-12);
 
     // The grid: 13 parallels closed on their first point, then 12 meridians south to north.
@@ -472,7 +475,8 @@ protected:
             vector_3<double>{p.x - camera.eye.x, p.y - camera.eye.y, p.z - camera.eye.z}.normalized();
         camera.target = {camera.eye.x + d.x * 1000, camera.eye.y + d.y * 1000, camera.eye.z + d.z * 1000};
         // Any direction across the view as up: the pole's, or x near the poles.
-        const vector_3<double> z = std::fabs(d.z) < 0.9 ? vector_3<double>{0, 0, 1} : vector_3<double>{1, 0, 0};
+        const vector_3<double> z =
+            std::fabs(d.z) < 0.9 ? vector_3<double>{0, 0, 1} : vector_3<double>{1, 0, 0};
         const double k = z.x * d.x + z.y * d.y + z.z * d.z;
         camera.up = vector_3<double>{z.x - k * d.x, z.y - k * d.y, z.z - k * d.z}.normalized();
     }
@@ -514,7 +518,9 @@ TEST_F(SkyRender, BrightStarShowsAsSpriteWithTheStarOption)
     // The star turned by the sidereal angle lies straight ahead.
     const night_sky::bright_star &s = sky->bright_stars[0];
     const double a = 30 * kDeg;
-    look_at(point_3<double>{std::cos(a) * s.x - std::sin(a) * s.y, std::sin(a) * s.x + std::cos(a) * s.y, s.z}, 5);
+    look_at(
+        point_3<double>{std::cos(a) * s.x - std::sin(a) * s.y, std::sin(a) * s.x + std::cos(a) * s.y, s.z},
+        5);
     resources.options.flags = 0x2;
     scene_test::image img = draw();
     save(img);
