@@ -1,6 +1,7 @@
-// The view's environment on the headless context: one pane's sky dome at 320 x 240 with the Sun
-// and Moon positions of the frame, in frames per second, and the position update alone; the
-// clouds near the ground over the dome.
+// The view's environment on the headless context: one pane's sky at 320 x 240 (the stars pass,
+// the sky dome, the Sun and Moon pass, with the positions of the frame) in frames per second, the
+// bright-star rebuild alone in stars per second, the position update alone, and the clouds near
+// the ground over the dome.
 #include "cloud_field.h"
 #include "gl_test_kit.h"
 #include "night_sky.h"
@@ -9,6 +10,7 @@
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/camera.h>
 #include <orva/scene/draw_context.h>
+#include <orva/scene/view_geometry.h>
 #include <orva/scene/view_resources.h>
 
 #include <GL/gl.h>
@@ -55,7 +57,10 @@ void BM_EnvironmentFrame(benchmark::State &state)
     resources.options.flags |= 0x10 | 0x20;
     camera_state camera;
     place_camera(camera, static_cast<double>(state.range(0)));
+    // Stars, grid, Sun, dome, dome lit by the Sun, constellation lines.
+    resources.options.flags |= 0x2 | 0x4 | 0x8 | 0x40000;
     intrusive_ptr<night_sky> sky = night_sky::create();
+    sky->build();
     intrusive_ptr<glweather_effect_impl> weather(new glweather_effect_impl);
     weather->initialize(nullptr);
     int64_t t = kViewTime;
@@ -65,7 +70,10 @@ void BM_EnvironmentFrame(benchmark::State &state)
         sky->update_positions(t);
         draw_context c(&resources, camera.target, false);
         c.camera = &camera;
-        sky->draw_horizon(sky_pass{&c, sky->precession, t, weather.get()});
+        const sky_pass pass{&c, sky->precession, t, weather.get()};
+        sky->draw_stars(pass);
+        sky->draw_horizon(pass);
+        sky->draw_sun_and_moon(pass);
         glFinish();
         t += 60000;
     }
@@ -131,4 +139,35 @@ void BM_SunAndMoonPositions(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SunAndMoonPositions);
+
+// The per-frame work on the processor: every bright star turned, culled and made a facing square.
+void BM_BrightStarRebuild(benchmark::State &state)
+{
+    scene_test::gl_window window(320, 240);
+    if (!window.ready())
+    {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    camera_state camera;
+    place_camera(camera, 2);
+    // Looking up, so that most of the sky is in view.
+    camera.target = {camera.eye.x * (1 + 1e-4), camera.eye.y * (1 + 1e-4), camera.eye.z * (1 + 1e-4)};
+    camera.up = {0, 0, 1};
+    camera.far_distance = 1.6e10;
+    camera.near_distance = 6.4e6;
+    camera_setup(camera);
+    intrusive_ptr<night_sky> sky = night_sky::create();
+    sky->build();
+    for (auto _ : state)
+    {
+        static_primitive_buffer_vtc4d sprites;
+        sky->make_star_sprites(camera, sprites);
+        benchmark::DoNotOptimize(sprites.vertex_store.data());
+        sky->theta_s += 0.01;
+    }
+    state.counters["stars_per_second"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * sky->bright_stars.size()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BrightStarRebuild);
 } // namespace

@@ -1014,4 +1014,17 @@ regression("meshed_icon_cache", "huge-entry-count.bin",
 regression("meshed_icon_cache", "nan-bounds-partial-record.bin",
            icon_cache(icon_index(1, [], bounds=(float("nan"), 0, 0, 0)), icon_cell(1, [0], tail=b"\xab" * 17)))
 
+# The xplanet star catalogue and constellation outlines (the converter reads the same text as
+# both): four stars and two outline segments.
+seed("galaxy_source", "stars-and-arcs.txt",
+     '#    Dec      RA   Mag         Name  BSN\n'
+     '-16.7161  6.7525 -1.46 "  9Alp CMa" 2491\n'
+     '-52.6958  6.3992 -0.72 "   Alp Car" 2326\n'
+     ' 19.1825 14.2610 -0.04 " 16Alp Boo" 5340\n'
+     ' -8.2017  5.2423  0.12 " 19Bet Ori" 1713\n')
+seed("galaxy_source", "arcs.txt",
+     '-16.7161  6.7525 -52.6958  6.3992 # CMa Alpha,Car Alpha\n'
+     ' 19.1825 14.2610  -8.2017  5.2423 # Boo Alpha,Ori Beta\n')
+
+
 print("corpora written under", ROOT, file=sys.stderr)

@@ -96,8 +96,10 @@ void load_stars(const star_table &table, const precession_angles &p, static_prim
         if (s.value > 2)
             continue;
         const point_3<double> q = place(s, p);
-        bright.push_back(
-            {q.x, q.y, q.z, {s.r, s.g, s.b, 255}, static_cast<float>((std::fabs(a) - s.value) / (b - a))});
+        // Bright stars that all share one brightness value have no range to scale by: they are
+        // all the brightest.
+        const double brightness = b > a ? (std::fabs(a) - s.value) / (b - a) : 1.0;
+        bright.push_back({q.x, q.y, q.z, {s.r, s.g, s.b, 255}, static_cast<float>(brightness)});
     }
 }
 

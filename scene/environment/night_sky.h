@@ -4,11 +4,17 @@
 #pragma once
 
 #include "astronomy.h"
+#include "galaxy_data.h"
 
 #include <orva/geodata/intrusive_ptr.h>
 #include <orva/geometry/values.h>
+#include <orva/scene/primitive_buffer.h>
+#include <orva/scene/primitives.h>
+#include <orva/scene/texture.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace ORVA
 {
@@ -17,6 +23,7 @@ class glweather_effect_impl;
 namespace detail
 {
 class draw_context;
+class camera_state;
 
 // What the view hands the sky passes for one pane and frame.
 struct sky_pass
@@ -26,6 +33,28 @@ struct sky_pass
     int64_t view_time;
     glweather_effect_impl *weather;
 };
+
+// The 13 rows (latitude -90 to 90 degrees in 15-degree steps) of 25 points (longitude 0 to 360,
+// the last repeating the first) of the sky's spheres, with texture coordinates (longitude / 360,
+// (latitude + 90) / 180).
+inline constexpr int kSphereRows = 13;
+inline constexpr int kSphereColumns = 25;
+inline constexpr int kSpherePoints = kSphereRows * kSphereColumns;
+struct sky_sphere_point
+{
+    point_3<double> position;
+    double u, v;
+};
+struct sky_sphere
+{
+    sky_sphere_point points[kSpherePoints];
+};
+void make_sphere_points(double radius, sky_sphere &out);
+
+// Where the sky finds its "GALAXY" resources (100 the stars, 101 the figures): the library's own
+// by default. Tests install a lookup of their own; null restores the library's.
+using galaxy_lookup = bool (*)(int id, const unsigned char *&bytes, size_t &size);
+void set_galaxy_lookup(galaxy_lookup lookup) noexcept;
 } // namespace detail
 
 class night_sky : public reference_counter_impl<night_sky>
@@ -33,8 +62,27 @@ class night_sky : public reference_counter_impl<night_sky>
 public:
     static intrusive_ptr<night_sky> create();
     virtual ~night_sky();
-    // Builds the sky's retained geometry.
+    using bright_star = detail::bright_star;
+    static constexpr int kFigureLabels = 89;
+
+    // Builds the sky's retained geometry once, in celestial coordinates precessed to the present
+    // time: stars, constellation figures and names, the celestial grid, the Sun and Moon spheres
+    // and the body labels.
     void build();
+    // The stars of the catalogue resource: faint points and the bright-star list.
+    void load_stars();
+    // The constellation figures and the positions of their labels.
+    void load_constellations();
+
+    // The stars pass: the celestial grid (option 0x4), the bright stars as camera-facing sprites
+    // (0x2), the constellation lines (0x40000) and names (0x80000), turned by the sidereal angle.
+    void draw_stars(const detail::sky_pass &pass);
+    // The bright stars turned by the sidereal angle, inside the camera's frustum, as squares
+    // facing its eye: one quads group with the star sprite's texture coordinates.
+    void make_star_sprites(const detail::camera_state &cam, static_primitive_buffer_vtc4d &sprites) const;
+    // After the dome: the faint stars (0x2) where the sky is dark, the Sun with its glow (0x8),
+    // and the Moon lit from the Sun's direction, so that it shows its phase.
+    void draw_sun_and_moon(const detail::sky_pass &pass);
 
     // The Sun's direction from its uniform motion along the ecliptic, and its scene point at
     // 1.496e10 m, turned by the sidereal angle.
@@ -72,7 +120,22 @@ public:
     // The precession of the last update.
     detail::precession_angles precession{0, 0, 0, 0};
 
+    // The retained geometry of build().
+    static_primitive_buffer_vc4ubd faint_stars;
+    static_primitive_buffer_vc4ubd constellation_lines;
+    static_primitive_buffer_vc3d grid;
+    static_primitive_buffer_vd sun_sphere;
+    static_primitive_buffer_vntd moon_sphere;
+    glEffect::texture star_texture;
+    glEffect::texture moon_texture;
+    static_fixed_text_primitive<24> figure_labels[kFigureLabels];
+    static_fixed_text_primitive<16> body_labels[2];
+    std::vector<bright_star> bright_stars;
+    // The smallest and largest negated brightness values of the bright stars.
+    double brightest_a = 100;
+    double brightest_b = -100;
+
 private:
-    night_sky() = default;
+    night_sky();
 };
 } // namespace ORVA

@@ -469,7 +469,7 @@ private:
 TEST_F(Texture, EffectTexturesLoadFromFileOrResource)
 {
     static test_resources table;
-    ASSERT_EQ(table.library_entries(), 25u) << "the library's 4 JPEG, 3 PNG and 18 gzip pictures";
+    ASSERT_EQ(table.library_entries(), 25u) << "the library's 7 TEXTURE and 18 gzip pictures";
 
     // A missing file falls back to the resource.
     counting_texture jpeg;
@@ -505,17 +505,17 @@ TEST_F(Texture, EffectTexturesLoadFromFileOrResource)
         EXPECT_EQ(uploads[0].args[6], r.format) << r.id;
     }
 
-    // The cloud pictures are 1024 x 1024 PNG with alpha, made into BGRA textures.
+    // The cloud pictures are PNG with alpha: 32-bit blue-green-red-alpha textures.
     for (int id : {100, 106, 107})
     {
-        counting_texture cloud;
-        cloud.resource_id = id;
+        counting_texture png;
+        png.resource_id = id;
         gl_recorder recorder;
-        ASSERT_TRUE(cloud.get(resources)) << id;
-        EXPECT_EQ(cloud.width, 1024) << id;
+        ASSERT_TRUE(png.get(resources)) << id;
+        EXPECT_EQ(png.width, 1024) << id;
         const auto uploads = recorder.calls_of("glTexImage2D");
         ASSERT_EQ(uploads.size(), 1u);
-        EXPECT_EQ(uploads[0].args[6], GL_BGRA_EXT) << id;
+        EXPECT_EQ(uploads[0].args[6], GLenum{GL_BGRA_EXT}) << id;
     }
 
     counting_texture broken;
@@ -528,7 +528,7 @@ TEST_F(Texture, EffectTexturesLoadFromFileOrResource)
     EXPECT_FALSE(missing.get(resources));
     EXPECT_EQ(missing.slot, -1);
     counting_texture other_kind;
-    other_kind.resource_id = 103;
+    other_kind.resource_id = 100;
     other_kind.kind = 2;
     EXPECT_FALSE(other_kind.get(resources));
 

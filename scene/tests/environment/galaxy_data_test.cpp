@@ -116,6 +116,21 @@ TEST(GalaxyData, StarsSplitAtBrightnessTwo)
     EXPECT_EQ(group[1], faint.vertex_count());
 }
 
+TEST(GalaxyData, BrightStarsOfOneValueAreAllTheBrightest)
+{
+    const std::vector<unsigned char> bytes = catalogue({{1, 10, 1.5f}, {2, 20, 1.5f}, {3, 30, 4}}, 0, 3);
+    star_table table;
+    ASSERT_TRUE(read_star_table(bytes.data(), bytes.size(), table));
+    static_primitive_buffer_vc4ubd faint;
+    std::vector<bright_star> bright;
+    double a = 0, b = 0;
+    load_stars(table, kJ2000, faint, bright, a, b);
+    ASSERT_EQ(bright.size(), 2u);
+    // No range to scale by: not 0 / 0.
+    EXPECT_EQ(bright[0].brightness, 1.0f);
+    EXPECT_EQ(bright[1].brightness, 1.0f);
+}
+
 TEST(GalaxyData, OnlyRecordsInsideTheResourceAreRead)
 {
     struct row
