@@ -171,32 +171,149 @@ uint8_t moon(const picture &p, int x, int y, int)
     return byte_of(grey);
 }
 
-// The atlas of 4 x 4 cloud puffs: white, with soft alpha falling off from each cell's centre
-// under billowing noise, a different puff in every cell.
-uint8_t cloud_puffs(const picture &p, int x, int y, int c)
+// --- the cloud pictures: grey and alpha texels, white in the colour channels of the PNG ---
+
+double smoothstep(double e0, double e1, double x)
 {
-    if (c != 3)
-        return 255;
-    const int cell = p.size / 4;
-    const int index = (y / cell) * 4 + x / cell;
-    const double u = (x % cell + 0.5) / cell - 0.5, v = (y % cell + 0.5) / cell - 0.5;
-    const double r = std::hypot(u, v) * 2; // 1 at the middle of the cell's edge
-    const double billow = fractal(u + 0.5, v + 0.5, 4, 1100 + index * 7);
-    const double shape = clamp01(1 - r / (0.55 + 0.5 * billow));
-    return byte_of(shape * shape * (3 - 2 * shape));
+    const double t = std::min(std::max((x - e0) / (e1 - e0), 0.0), 1.0);
+    return t * t * (3 - 2 * t);
 }
 
-// The far cloud cover: fractal cloud amounts as alpha over white. Picture 106 holds longitudes 0
-// to pi and 107 pi to 2 pi of one field that repeats after 2 pi, so that the two join at 0, pi
+// Value noise whose lattice repeats every period cells along x.
+double wrapped_noise(double x, double y, int period, int seed)
+{
+    const int x0 = static_cast<int>(std::floor(x));
+    const int y0 = static_cast<int>(std::floor(y));
+    const double fx = x - x0, fy = y - y0;
+    const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const int xa = ((x0 % period) + period) % period, xb = (xa + 1) % period;
+    const double a = lattice(xa, y0, seed) + (lattice(xb, y0, seed) - lattice(xa, y0, seed)) * sx;
+    const double b = lattice(xa, y0 + 1, seed) + (lattice(xb, y0 + 1, seed) - lattice(xa, y0 + 1, seed)) * sx;
+    return a + (b - a) * sy;
+}
+
+// Fractal noise in 0..1 over the whole globe: u in [0, 2) is the longitude over pi, v in [0, 1]
+// the latitude from the south pole; it repeats at u = 2, so the two cover pictures join at 0, pi
 // and 2 pi.
+double globe_clouds(double u, double v)
+{
+    double sum = 0, weight = 0, amplitude = 1;
+    int cells = 8;
+    for (int octave = 0; octave < 6; ++octave)
+    {
+        sum += amplitude * wrapped_noise(u * cells, v * cells, 2 * cells, 1000 + octave);
+        weight += amplitude;
+        amplitude *= 0.5;
+        cells *= 2;
+    }
+    return sum / weight;
+}
+
+uint8_t quantise(double value, int step)
+{
+    const int level = static_cast<int>(std::min(std::max(value, 0.0), 1.0) * 255.0 + 0.5);
+    return static_cast<uint8_t>(std::min(255, (level + step / 2) / step * step));
+}
+
+// The cover: white cloud banks, a little greyer where they are dense, clear sky between them.
+// Texel x of the west picture (106) lies at u = x / (size - 1), of the east one (107) at 1 + that,
+// so the edge texels of the two pictures hold the same value.
+void cover_texel(const picture &p, int x, int y, uint8_t &grey, uint8_t &alpha)
+{
+    const double u = (p.id == 107 ? 1.0 : 0.0) + static_cast<double>(x) / (p.size - 1);
+    const double v = static_cast<double>(y) / (p.size - 1);
+    const double d = globe_clouds(u, v);
+    alpha = quantise(smoothstep(0.46, 0.72, d), 8);
+    grey = quantise(1.0 - 0.15 * smoothstep(0.6, 0.85, d), 8);
+}
+
+// A soft round blob: 1 at the centre, 0 from radius r on.
+double blob(double s, double t, double cs, double ct, double r)
+{
+    const double d2 = ((s - cs) * (s - cs) + (t - ct) * (t - ct)) / (r * r);
+    return d2 >= 1 ? 0 : (1 - d2) * (1 - d2);
+}
+
+// One tile of the atlas in its own coordinates (0..1); density in 0..1, 0 at the tile's inscribed
+// circle so that no tile bleeds into its neighbours.
+double tile_density(int tile, double s, double t)
+{
+    const double cs = s - 0.5, ct = t - 0.5;
+    const double edge = std::max(0.0, 1 - 4 * (cs * cs + ct * ct));
+    const int seed = 200 + tile * 7;
+    switch (tile)
+    {
+    case 0: // Cirrus: long fibrous streaks.
+    case 3: // Cirrus with hooked ends.
+    {
+        // The fibres run along s; the hooked kind curls up at its east end.
+        const double bend = tile == 3 ? 0.9 * cs * cs + 0.5 * std::max(0.0, cs) * std::max(0.0, cs) : 0.08 * cs;
+        const double u = ct - bend + 0.1;
+        const double envelope = std::max(0.0, 1 - (cs / 0.48) * (cs / 0.48) - (u / 0.32) * (u / 0.32));
+        const double fibres = soft_noise(s * 3, u * 16, seed);
+        const double body = soft_noise(s * 4, u * 4, seed + 1);
+        return std::min(1.0, 1.6 * std::sqrt(edge) * envelope * smoothstep(0.25, 0.7, fibres) * (0.4 + 0.6 * body));
+    }
+    case 1: // Cirrocumulus: rows of small puffs.
+    {
+        double sum = 0;
+        for (int i = 0; i < 7; ++i)
+            for (int j = 0; j < 7; ++j)
+            {
+                const double jitter_s = lattice(i, j, seed) - 0.5, jitter_t = lattice(i, j, seed + 1) - 0.5;
+                const double r = 0.05 + 0.03 * lattice(i, j, seed + 2);
+                sum += blob(s, t, (i + 0.5 + 0.5 * jitter_s) / 7, (j + 0.5 + 0.5 * jitter_t) / 7, r);
+            }
+        return edge * std::min(1.0, sum) * (0.6 + 0.4 * soft_noise(s * 8, t * 8, seed + 3));
+    }
+    case 2: // Cirrostratus: a thin veil.
+        return edge * (0.25 + 0.3 * soft_noise(s * 4, t * 4, seed));
+    default: // Heaps of puffs (Altocumulus and the spare tiles).
+    {
+        double sum = 0;
+        for (int i = 0; i < 9; ++i)
+        {
+            const double a = 6.2831853 * lattice(i, tile, seed);
+            const double r = 0.28 * lattice(i, tile, seed + 1);
+            sum += blob(s, t, 0.5 + r * std::cos(a), 0.5 + r * std::sin(a), 0.12 + 0.1 * lattice(i, tile, seed + 2));
+        }
+        const double fluff = soft_noise(s * 10, t * 10, seed + 3);
+        return edge * smoothstep(0.2, 0.9, std::min(1.0, sum) * (0.7 + 0.6 * fluff));
+    }
+    }
+}
+
+// The sprite atlas: 4 x 4 tiles of 256 x 256 pixels, tile t at the lower corner the clouds'
+// texture coordinates give it; lit from above.
+void atlas_texel(const picture &p, int x, int y, uint8_t &grey, uint8_t &alpha)
+{
+    static constexpr int kTileAt[4][4] = {
+        // [column][row from the bottom]
+        {5, 3, 0, 4},
+        {6, 7, 8, 9},
+        {10, 11, 1, 12},
+        {13, 14, 2, 15},
+    };
+    const int cell = p.size / 4;
+    const int column = x / cell, row = y / cell;
+    const double s = (x % cell + 0.5) / cell, t = (y % cell + 0.5) / cell;
+    const double d = tile_density(kTileAt[column][row], s, t);
+    alpha = quantise(d, 4);
+    grey = quantise((0.82 + 0.18 * t) * (1 - 0.12 * d), 4);
+}
+
+uint8_t cloud_puffs(const picture &p, int x, int y, int c)
+{
+    uint8_t grey = 0, alpha = 0;
+    atlas_texel(p, x, y, grey, alpha);
+    return c == 3 ? alpha : grey;
+}
+
 uint8_t cloud_cover(const picture &p, int x, int y, int c)
 {
-    if (c != 3)
-        return 255;
-    const double u = (static_cast<double>(x) / p.size + (p.id == 107 ? 1 : 0)) / 2;
-    const double v = static_cast<double>(y) / p.rows();
-    const double amount = fractal(u, v * 0.5, 6, 1200);
-    return byte_of((amount - 0.4) * 2.5);
+    uint8_t grey = 0, alpha = 0;
+    cover_texel(p, x, y, grey, alpha);
+    return c == 3 ? alpha : grey;
 }
 
 // An 8-bit-per-channel RGBA PNG of a pattern's four channels, rows from the top.
