@@ -66,5 +66,11 @@ template <class F> void for_each_drawn(const tile_level_maps &maps, const systim
             if (tile && int64_t(tile->last_drawn) >= int64_t(frame_time))
                 f(level, key, *tile);
 }
+
+// Tells a changed object to each distinct vector tile held by a tile of the maps and built from
+// one of the changed data tiles (once, though several terrain tiles share it); the count told.
+size_t rebuild_vector_objects(const std::vector<const tile_level_maps *> &maps,
+                              const std::vector<intrusive_ptr<vector_data>> &changed, const vobj_id &id,
+                              view_resources &resources);
 } // namespace detail
 } // namespace ORVA

@@ -181,7 +181,8 @@ public:
     int32_t category() const noexcept;
     uint32_t level() const noexcept;
 
-    void touch(systime now) noexcept { last_use = now; }
+    // Stamps the tile, its vector data, its elevation surface and that surface's DEM tile.
+    void touch(systime now) noexcept;
 
     systime last_use{int64_t(0)};
     std::atomic<bool> built{false};
