@@ -299,11 +299,13 @@ intrusive_ptr<terrain_tile> tile_loader::get_tile(tile_selection &selection, uin
     if (surface && elevation_queue.is_built(*surface) && (!texture_meta || texture))
     {
         intrusive_ptr<terrain_tile> tile(new terrain_tile);
+        // All three are asked each time, so that their loads and builds run side by side.
         const bool vectors = collect_vector_tiles(selection, surface, id, mode, *tile);
         intrusive_ptr<surface_drm> roads;
-        const bool road_ready = vectors && request_drm_surface(selection, surface, id, mode, roads);
+        const bool road_ready = request_drm_surface(selection, surface, id, mode, roads);
         intrusive_ptr<landuse_tile> landuse;
-        if (road_ready && request_landuse_tile(selection, surface, id, mode, landuse))
+        const bool landuse_ready = request_landuse_tile(selection, surface, id, mode, landuse);
+        if (vectors && road_ready && landuse_ready)
         {
             selection.texture_category = texture_meta ? texture_category : selection.texture_category;
             tile->elevation = surface;
@@ -610,10 +612,14 @@ bool tile_loader::request_drm_surface(const tile_selection &selection, const int
             if (!meta)
                 return;
             const double rows = meta->tiles().height, columns = meta->tiles().width;
-            const uint32_t r0 = uint32_t((kPi / 2 - range.north) / kPi * rows);
-            const uint32_t r1 = uint32_t((kPi / 2 - range.south) / kPi * rows + 0.5);
-            const uint32_t c0 = uint32_t((range.west + kPi) / (2 * kPi) * columns);
-            const uint32_t c1 = uint32_t((range.east + kPi) / (2 * kPi) * columns + 0.5);
+            // Tile edges fall on exact fractions of the road grid (a child's edge on half a road
+            // tile), which the radian bounds miss by a rounding error either way: a billionth of a
+            // road tile is taken as that edge, so that the end is not cut short.
+            auto index = [](double v) { return uint32_t(std::max(0.0, v + 1e-9)); };
+            const uint32_t r0 = index((kPi / 2 - range.north) / kPi * rows);
+            const uint32_t r1 = index((kPi / 2 - range.south) / kPi * rows + 0.5);
+            const uint32_t c0 = index((range.west + kPi) / (2 * kPi) * columns);
+            const uint32_t c1 = index((range.east + kPi) / (2 * kPi) * columns + 0.5);
             for (uint32_t r = r0; r < r1; ++r)
                 for (uint32_t c = c0; c < c1; ++c)
                 {
