@@ -180,16 +180,24 @@ TEST_F(SceneTileLoader, MissingTilesAndAncestors)
     EXPECT_FALSE(loader->incomplete);
 }
 
-// Random requests in every mode, mixed with purges, drops and released loads while the worker
-// builds; ends without deadlock, and the sanitizer build checks for races, leaks and misuse.
+// Random requests in every mode, with vector and land-use parts, mixed with purges, drops and
+// released loads while the workers build; ends without deadlock, and the sanitizer build checks
+// for races, leaks and misuse.
 TEST_F(SceneTileLoader, RandomRequestsPurgesAndBuildsTogether)
 {
+    for (int32_t c : {0, 1, 2})
+        memory_datasets::add_set(sets->vectors(), L"vec", data_type_vector, c, 0);
+    sets->add_landuse(2);
     std::mt19937 random(90);
     std::vector<intrusive_ptr<terrain_tile>> held;
+    const uint16_t layers[] = {0, 0x0001, 0x0006};
     for (int i = 0; i < 2000; ++i)
     {
         const int mode = int(random() % 3) + 1;
         selection.elevation_category = random() % 4 == 0 ? -1 : 0;
+        selection.layer_bits = layers[random() % 3];
+        selection.variant_bits = uint16_t(random() % 2 ? 0x0004 : 0);
+        selection.landuse_level = random() % 3 == 0 ? 2 : 0;
         intrusive_ptr<terrain_tile> t = loader->get_tile(selection, 2, random() % 8, random() % 4, mode, 0);
         if (t && random() % 4 == 0)
             held.push_back(t);
@@ -203,7 +211,13 @@ TEST_F(SceneTileLoader, RandomRequestsPurgesAndBuildsTogether)
             loader->clear_elevation_cache();
     }
     for (auto &t : held)
+    {
         EXPECT_TRUE(t->elevation && t->elevation->built);
+        for (const auto &v : t->vectors)
+            EXPECT_TRUE(v->built);
+        if (t->landuse)
+            EXPECT_TRUE(t->landuse->built);
+    }
 }
 
 // The road levels asked for by tile level, seen in the loads (none of them loads, so every tile
