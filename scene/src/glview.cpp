@@ -510,7 +510,8 @@ size_t rebuild_vector_objects(const std::vector<const tile_level_maps *> &maps,
                               const std::vector<intrusive_ptr<vector_data>> &changed, const vobj_id &id,
                               view_resources &resources)
 {
-    const std::set<const vector_data *> tiles = [&] {
+    const std::set<const vector_data *> tiles = [&]
+    {
         std::set<const vector_data *> s;
         for (const auto &t : changed)
             s.insert(t.get());

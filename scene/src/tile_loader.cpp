@@ -193,7 +193,8 @@ void tile_loader::drop_stale()
             vector_tile &v = *it->second;
             // The worker writes the layer while it builds; a tile is read once its build ended.
             if (vector_queue.is_built(v) && v.layer &&
-                (v.variant == 2 ? v.layer->extruded_revision() : v.layer->plain_revision()) != v.layer_revision)
+                (v.variant == 2 ? v.layer->extruded_revision() : v.layer->plain_revision()) !=
+                    v.layer_revision)
             {
                 vector_queue.remove(&v);
                 it = level_map.erase(it);
@@ -475,8 +476,9 @@ intrusive_ptr<texture_tile> tile_loader::get_texture_tile(int32_t category, cons
     return tile;
 }
 
-bool tile_loader::collect_vector_tiles(const tile_selection &selection, const intrusive_ptr<surface_elevation> &surface,
-                                       const datum_id &id, int mode, terrain_tile &out)
+bool tile_loader::collect_vector_tiles(const tile_selection &selection,
+                                       const intrusive_ptr<surface_elevation> &surface, const datum_id &id,
+                                       int mode, terrain_tile &out)
 {
     out.vectors.clear();
     if (selection.layer_bits == 0)
@@ -486,10 +488,11 @@ bool tile_loader::collect_vector_tiles(const tile_selection &selection, const in
         return true;
     const int32_t scale = surface->scale;
     bool ready = true, any = false;
-    auto ask = [&](int32_t category, bool variant) {
+    auto ask = [&](int32_t category, bool variant)
+    {
         bool found = false;
-        intrusive_ptr<vector_tile> v = request_vector_tile(*set, surface, category, selection.elevation_category,
-                                                           scale, variant, mode, id, found);
+        intrusive_ptr<vector_tile> v = request_vector_tile(
+            *set, surface, category, selection.elevation_category, scale, variant, mode, id, found);
         if (!found)
             return;
         any = true;
@@ -515,8 +518,8 @@ bool tile_loader::collect_vector_tiles(const tile_selection &selection, const in
 intrusive_ptr<vector_tile> tile_loader::request_vector_tile(vector_dataset_interface &set,
                                                             const intrusive_ptr<surface_elevation> &surface,
                                                             int32_t category, int32_t elevation_category,
-                                                            int32_t scale, bool variant, int mode, const datum_id &id,
-                                                            bool &found)
+                                                            int32_t scale, bool variant, int mode,
+                                                            const datum_id &id, bool &found)
 {
     found = false;
     const uint32_t level = std::min(set.clamp_level(category, id.level()), id.level());
@@ -551,7 +554,8 @@ intrusive_ptr<vector_tile> tile_loader::request_vector_tile(vector_dataset_inter
 }
 
 intrusive_ptr<vector_tile> tile_loader::get_vector_tile(vector_dataset_interface &set, const vector_key &key,
-                                                        const datum_id &vector_id, uint8_t variant, int mode, const datum_id &id)
+                                                        const datum_id &vector_id, uint8_t variant, int mode,
+                                                        const datum_id &id)
 {
     const systime now = systime::current_time();
     const int32_t category = std::get<0>(key);
@@ -732,19 +736,22 @@ void terrain_lod::draw_elevation(terrain_tile &tile, draw_context &context)
         tile.elevation->draw_colored(context);
 }
 
-void terrain_lod::draw_surfaces(terrain_tile &tile, view_pane &pane, draw_context &context, uint32_t (&masks)[2])
+void terrain_lod::draw_surfaces(terrain_tile &tile, view_pane &pane, draw_context &context,
+                                uint32_t (&masks)[2])
 {
     // Held for the whole walk, so that a purge meanwhile cannot delete the texture.
     const intrusive_ptr<gl_texture> texture = tile.texture ? tile.texture->texture : nullptr;
     const double tilt = tilt_factor(context.camera);
-    mesh_sheet_data *sheet =
-        pane.index >= 0 && size_t(pane.index) < tile.panes.size() ? tile.panes[size_t(pane.index)].values.get() : nullptr;
+    mesh_sheet_data *sheet = pane.index >= 0 && size_t(pane.index) < tile.panes.size()
+                                 ? tile.panes[size_t(pane.index)].values.get()
+                                 : nullptr;
     for (const intrusive_ptr<vector_tile> &v : tile.vectors)
     {
         if (!v)
             continue;
-        v->detail = context.camera != nullptr && v->surface ? v->surface->eye_distance(*context.camera) * context.scale_factor
-                                                            : 0.0;
+        v->detail = context.camera != nullptr && v->surface
+                        ? v->surface->eye_distance(*context.camera) * context.scale_factor
+                        : 0.0;
         v->tilt_factor = tilt;
         if (v->lines)
             v->lines->draw(context);

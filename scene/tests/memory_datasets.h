@@ -126,17 +126,9 @@ public:
                         uint32_t level, int32_t x0 = 0, int32_t y0 = 0, int32_t x1 = -1, int32_t y1 = -1)
     {
         const int32_t n = 10 << level, m = 5 << level;
-        const METADATA_DATA values{name,
-                                   type,
-                                   category,
-                                   L"memory",
-                                   1,
-                                   level,
-                                   {x0, y0, x1 < 0 ? n : x1, y1 < 0 ? m : y1},
-                                   {n, m},
-                                   {16, 16},
-                                   compress_none,
-                                   L".bin"};
+        const METADATA_DATA values{
+            name,   type,     category,      L"memory", 1, level, {x0, y0, x1 < 0 ? n : x1, y1 < 0 ? m : y1},
+            {n, m}, {16, 16}, compress_none, L".bin"};
         set.add_metadata(metadata_impl::create(values));
     }
     dataset_interface &dem() { return *m_dem; }
@@ -178,7 +170,8 @@ public:
         if (dynamic_cast<texture_data *>(&tile))
             return tile.load(tile_writers::cell_image_bytes(16, 4, cell_grey));
         if (dynamic_cast<vector_data *>(&tile))
-            return tile.load(tile_writers::vector_bytes(r, {tile_writers::polyline({{mid, r.west}, {mid, r.east}})}));
+            return tile.load(
+                tile_writers::vector_bytes(r, {tile_writers::polyline({{mid, r.west}, {mid, r.east}})}));
         if (dynamic_cast<landuse_data *>(&tile))
             return tile.load(tile_writers::landuse_bytes(r, 4, 4, 0, [](int, int) { return 1; }));
         if (dynamic_cast<drm_data *>(&tile) && roads_load)

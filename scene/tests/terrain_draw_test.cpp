@@ -349,7 +349,8 @@ TEST_F(TerrainDraw, LevelOfDetailPassDrawsTheWallsOfACutAwayTileOnly)
     const latlon west_of(c.latitude, dem->cheader().west - 0.01);
     set_neighbours(2);
 
-    detail::camera_state &under = place(c, -900, world(west_of.latitude, west_of.longitude, -900), up_at(c), 2);
+    detail::camera_state &under =
+        place(c, -900, world(west_of.latitude, west_of.longitude, -900), up_at(c), 2);
     clear();
     auto ctx = context(under);
     s.draw(*ctx, nullptr);

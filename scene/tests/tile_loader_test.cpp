@@ -7,8 +7,8 @@
 #include "terrain_fixture.h"
 
 #include <orva/geodata/dem_data.h>
-#include <orva/geodata/metadata.h>
 #include <orva/geodata/layer.h>
+#include <orva/geodata/metadata.h>
 #include <orva/geodata/texture_data.h>
 #include <orva/scene/camera.h>
 #include <orva/scene/layer_style.h>
@@ -590,7 +590,8 @@ template <class T> struct build_gate
     explicit build_gate(tile_request_queue<T> &queue)
     {
         std::shared_future<void> open = release.get_future().share();
-        queue.before_build = [this, open](T &) {
+        queue.before_build = [this, open](T &)
+        {
             open.wait();
             ++passed;
         };
@@ -614,11 +615,13 @@ TEST_F(SceneTileLoader, SynchronousRequestWaitsForTheHeldBuildAndCompletesTheTil
     EXPECT_FALSE(loader->get_tile(selection, 2, 4, 2, 2, 0)) << "still held";
 
     // A second thread opens the gate once this thread waits for the build.
-    std::thread opener([&] {
-        while (loader->elevation_queue.waiting_count() == 0)
-            std::this_thread::yield();
-        gate.release.set_value();
-    });
+    std::thread opener(
+        [&]
+        {
+            while (loader->elevation_queue.waiting_count() == 0)
+                std::this_thread::yield();
+            gate.release.set_value();
+        });
     intrusive_ptr<terrain_tile> tile = loader->get_tile(selection, 2, 4, 2, 1, 0);
     opener.join();
     ASSERT_TRUE(tile);
@@ -645,11 +648,13 @@ TEST_F(SceneTileLoader, DestructionWaitsForTheHeldBuildAndReleasesTheListedOnes)
     EXPECT_EQ(loader->elevation_queue.listed_count(), 1u);
 
     tile_loader *raw = loader.get();
-    std::thread opener([&gate, &queue = raw->elevation_queue] {
-        while (!queue.stopping())
-            std::this_thread::yield();
-        gate.release.set_value();
-    });
+    std::thread opener(
+        [&gate, &queue = raw->elevation_queue]
+        {
+            while (!queue.stopping())
+                std::this_thread::yield();
+            gate.release.set_value();
+        });
     loader.reset();
     opener.join();
     EXPECT_EQ(gate.passed.load(), 1) << "the held build ended before the loader was gone";
@@ -697,7 +702,8 @@ TEST_F(SceneTileLoader, DropStaleFollowsTheRevisionOfTheTilesVariant)
     loader->drop_stale();
     EXPECT_EQ(loader->vector_cache[2].size(), 2u);
 
-    auto cached = [&](const vector_tile &v) {
+    auto cached = [&](const vector_tile &v)
+    {
         for (const auto &e : loader->vector_cache[2])
             if (e.second.get() == &v)
                 return true;
@@ -752,9 +758,10 @@ TEST_F(SceneTileLoader, VectorChangeRebuildsTheObjectOnceInTheTilesOfTheChangedD
     intrusive_ptr<terrain_tile> ground = loader->get_tile(selection, 2, 4, 2, 1, 0);
     ASSERT_TRUE(ground);
     const intrusive_ptr<gllayer_impl> styles(new gllayer_impl(one_row_layer(layer_entry::visible)), true);
-    auto built = [&](const datum_id &id) {
-        intrusive_ptr<vector_tile> v(new vector_tile(sets->vector_dataset()->get_datum(0, id), ground->elevation, 1),
-                                     true);
+    auto built = [&](const datum_id &id)
+    {
+        intrusive_ptr<vector_tile> v(
+            new vector_tile(sets->vector_dataset()->get_datum(0, id), ground->elevation, 1), true);
         v->build_with_layer(resources, styles);
         return v;
     };

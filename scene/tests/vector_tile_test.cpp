@@ -824,7 +824,8 @@ TEST_F(VectorTile, LevelOfDetailPassDrawsBuildingsWithTheTileTexture)
     cam.frame_pose.tilt = 3.141592653589793 / 6;
     uint32_t masks[2] = {0x10, 0};
 
-    auto draw = [&](const char *suffix) {
+    auto draw = [&](const char *suffix)
+    {
         clear();
         auto c = context(cam);
         c->scale_factor = 2;
@@ -854,9 +855,10 @@ TEST_F(VectorTile, LevelOfDetailPassDrawsBuildingsWithTheTileTexture)
     EXPECT_EQ(masks[1], 0u) << "data without metadata has no category";
 
     // Without a layer the tile is built empty: nothing drawn, but category 37 sets bit 5.
-    const METADATA_DATA values{L"vec",  data_type_vector, 37, L"memory", 1, kLevel, {0, 0, 1, 1}, {1, 1},
-                               {1, 1}, compress_none,     L".vec"};
-    intrusive_ptr<vector_data> data(new vector_data(datum_id(kLevel, kX, kY), metadata_impl::create(values), nullptr));
+    const METADATA_DATA values{L"vec",       data_type_vector, 37,     L"memory",     1,      kLevel,
+                               {0, 0, 1, 1}, {1, 1},           {1, 1}, compress_none, L".vec"};
+    intrusive_ptr<vector_data> data(
+        new vector_data(datum_id(kLevel, kX, kY), metadata_impl::create(values), nullptr));
     ASSERT_TRUE(data->load(vector_bytes(rect(), {footprint(25, 0, square)})));
     intrusive_ptr<vector_tile> empty(new vector_tile(data, ground(false, 17), 2), true);
     empty->build_with_layer(view->resources, nullptr);

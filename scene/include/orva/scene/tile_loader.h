@@ -137,8 +137,9 @@ public:
     void drop_stale();
     // Collects the built vector tiles of the selection's layers into out.vectors; false while one
     // is still loading or building.
-    bool collect_vector_tiles(const tile_selection &selection, const intrusive_ptr<surface_elevation> &surface,
-                              const datum_id &id, int mode, terrain_tile &out);
+    bool collect_vector_tiles(const tile_selection &selection,
+                              const intrusive_ptr<surface_elevation> &surface, const datum_id &id, int mode,
+                              terrain_tile &out);
     // Empty every level map of the elevation or the land-use cache; queued requests stay.
     void clear_elevation_cache();
     void clear_landuse_cache();
@@ -178,11 +179,13 @@ private:
     // The cached or new vector tile of the category, submitted while unbuilt; found tells whether
     // the category has metadata at the tile.
     intrusive_ptr<vector_tile> request_vector_tile(vector_dataset_interface &set,
-                                                   const intrusive_ptr<surface_elevation> &surface, int32_t category,
-                                                   int32_t elevation_category, int32_t scale, bool variant, int mode,
-                                                   const datum_id &id, bool &found);
+                                                   const intrusive_ptr<surface_elevation> &surface,
+                                                   int32_t category, int32_t elevation_category,
+                                                   int32_t scale, bool variant, int mode, const datum_id &id,
+                                                   bool &found);
     intrusive_ptr<vector_tile> get_vector_tile(vector_dataset_interface &set, const vector_key &key,
-                                               const datum_id &vector_id, uint8_t variant, int mode, const datum_id &id);
+                                               const datum_id &vector_id, uint8_t variant, int mode,
+                                               const datum_id &id);
     bool request_drm_surface(const tile_selection &selection, const intrusive_ptr<surface_elevation> &surface,
                              const datum_id &id, int mode, intrusive_ptr<surface_drm> &out);
     bool request_landuse_tile(const tile_selection &selection, const intrusive_ptr<surface_elevation> &surface,
