@@ -1,8 +1,7 @@
 // The tile loader over in-memory datasets: the three request modes, the cache and its stamps, the
 // texture search and the elevation fallbacks, vector, road and land-use parts, held builds, bowl
-// meshes, purge, drop_stale, the level count and the vector change notification.
+// meshes, purge, drop_stale and the level count.
 #include "gl_test_kit.h"
-#include "level_maps.h"
 #include "memory_datasets.h"
 #include "terrain_fixture.h"
 
@@ -750,36 +749,5 @@ TEST_F(SceneTileLoader, PurgeTakesVectorTilesOutOfTheirQueueAndCache)
     // Levels cut away take the vector cache with them.
     loader->set_level_count(2);
     EXPECT_EQ(loader->vector_cache.size(), 2u);
-}
-
-TEST_F(SceneTileLoader, VectorChangeRebuildsTheObjectOnceInTheTilesOfTheChangedData)
-{
-    memory_datasets::add_set(sets->vectors(), L"vec", data_type_vector, 0, 0);
-    intrusive_ptr<terrain_tile> ground = loader->get_tile(selection, 2, 4, 2, 1, 0);
-    ASSERT_TRUE(ground);
-    const intrusive_ptr<gllayer_impl> styles(new gllayer_impl(one_row_layer(layer_entry::visible)), true);
-    auto built = [&](const datum_id &id)
-    {
-        intrusive_ptr<vector_tile> v(
-            new vector_tile(sets->vector_dataset()->get_datum(0, id), ground->elevation, 1), true);
-        v->build_with_layer(resources, styles);
-        return v;
-    };
-    // The tiles' lines lie on the object id (0, 0, 1, 1) of the datasets' writer.
-    const intrusive_ptr<vector_tile> changed = built(datum_id(0, 1, 0)), other = built(datum_id(0, 2, 0));
-    ASSERT_TRUE(changed->lines && other->lines);
-    const uint32_t before = changed->lines->vertex_count(), other_before = other->lines->vertex_count();
-    ASSERT_GT(before, 0u);
-    // Two terrain tiles share the changed one; a third holds the other.
-    detail::tile_level_maps maps(3);
-    for (uint32_t x = 0; x < 3; ++x)
-    {
-        intrusive_ptr<terrain_tile> t(new terrain_tile);
-        t->vectors.push_back(x < 2 ? changed : other);
-        detail::put_tile(maps, selection, 2, x, 0, t, systime::current_time());
-    }
-    EXPECT_EQ(detail::rebuild_vector_objects({&maps}, {changed->data}, vobj_id{0, 0, 1, 1}, resources), 1u);
-    EXPECT_EQ(changed->lines->vertex_count(), 2 * before) << "the object's lines again, once";
-    EXPECT_EQ(other->lines->vertex_count(), other_before);
 }
 } // namespace

@@ -867,3 +867,36 @@ TEST_F(VectorTile, LevelOfDetailPassDrawsBuildingsWithTheTileTexture)
     EXPECT_EQ(nothing.r + nothing.g + nothing.b, 0);
     EXPECT_EQ(masks[1], 1u << 5);
 }
+
+// A created object reaches the view's cached tiles: the vector tiles of the data tile that received
+// it rebuild it once, however many panes' tiles share them, the others not at all; the view is
+// redrawn.
+TEST_F(VectorTile, CreatedObjectIsRebuiltOnceInTheViewsTilesOfItsData)
+{
+    const vobj_id id{0, 0, 1, 1};
+    const auto changed = build({polyline({at(0.5, 0.1), at(0.5, 0.9)}, id)});
+    const auto other = build({polyline({at(0.4, 0.1), at(0.4, 0.9)}, id)});
+    ASSERT_TRUE(changed->lines && other->lines);
+    const uint32_t before = changed->lines->vertex_count(), other_before = other->lines->vertex_count();
+    ASSERT_GT(before, 0u);
+    const systime now = systime::current_time();
+    auto hold = [&](view_pane &p, uint32_t x, const intrusive_ptr<vector_tile> &v)
+    {
+        p.level_maps.resize(kLevel + 1);
+        intrusive_ptr<terrain_tile> t(new terrain_tile);
+        t->vectors.push_back(v);
+        detail::put_tile(p.level_maps, p.selection, kLevel, x, kY, t, now);
+    };
+    hold(view->panes[0], kX, changed);
+    hold(view->panes[1], kX, changed);
+    hold(view->panes[0], kX + 1, other);
+    host->run();
+    ASSERT_FALSE(host->paint_pending(window));
+
+    view->objects_created({changed->data}, id);
+    EXPECT_EQ(changed->lines->vertex_count(), 2 * before) << "the object's lines again, once";
+    EXPECT_EQ(other->lines->vertex_count(), other_before);
+    EXPECT_TRUE(host->paint_pending(window));
+    for (view_pane &p : view->panes)
+        p.level_maps.clear();
+}
