@@ -645,6 +645,10 @@ TEST_F(SceneTileLoader, DestructionWaitsForTheHeldBuildAndReleasesTheListedOnes)
     while (!loader->elevation_queue.is_current(held.get()))
         std::this_thread::yield();
     EXPECT_EQ(loader->elevation_queue.listed_count(), 1u);
+    // Clearing the cache keeps the queued request.
+    loader->clear_elevation_cache();
+    EXPECT_EQ(elevation_entries(), 0u);
+    EXPECT_EQ(loader->elevation_queue.listed_count(), 1u);
 
     tile_loader *raw = loader.get();
     std::thread opener(
