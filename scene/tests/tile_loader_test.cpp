@@ -738,14 +738,15 @@ TEST_F(SceneTileLoader, PurgeTakesVectorTilesOutOfTheirQueueAndCache)
     EXPECT_FALSE(loader->get_tile(selection, 2, 5, 2, 2, 0));
     EXPECT_FALSE(loader->get_tile(selection, 2, 6, 2, 2, 0));
     sets->loader.release();
-    while (loader->vector_queue.listed_count() == 0)
+    // Once both are made, the worker holds at most one of them: the other is listed.
+    while (entries(loader->vector_cache) < 3)
     {
         loader->get_tile(selection, 2, 5, 2, 2, 0);
         loader->get_tile(selection, 2, 6, 2, 2, 0);
         sets->loader.release();
         std::this_thread::yield();
     }
-    EXPECT_EQ(entries(loader->vector_cache), 3u);
+    EXPECT_GE(loader->vector_queue.listed_count(), 1u);
     loader->purge(systime(std::numeric_limits<int64_t>::max()));
     EXPECT_EQ(entries(loader->vector_cache), 0u);
     EXPECT_EQ(loader->vector_queue.listed_count(), 0u);
