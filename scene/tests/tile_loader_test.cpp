@@ -583,20 +583,41 @@ TEST_F(SceneTileLoader, VectorLayersAskTheirCategoriesAndCategoryZeroInTheirPlac
     EXPECT_EQ(loader->get_tile(selection, 2, 13, 6, 1, 0)->vectors[1], other->vectors[1]);
 }
 
-// Holds the builds of one queue until released; counts the builds that ended.
-template <class T> struct build_gate
+// Holds the builds of one queue until opened; counts the builds that ended. The queue's hook keeps
+// the state alive, since its worker may still be leaving the hook when the gate goes; a gate that
+// was never opened opens when it goes. Set it while the queue's worker is idle.
+template <class T> class build_gate
 {
-    explicit build_gate(tile_request_queue<T> &queue)
+public:
+    explicit build_gate(tile_request_queue<T> &queue) : m_state(std::make_shared<state>())
     {
-        std::shared_future<void> open = release.get_future().share();
-        queue.before_build = [this, open](T &)
-        {
-            open.wait();
-            ++passed;
+        m_state->opened = m_state->release.get_future().share();
+        queue.before_build = [s = m_state](T &) {
+            s->opened.wait();
+            ++s->passed;
         };
     }
-    std::promise<void> release;
-    std::atomic<int> passed{0};
+    ~build_gate() { open(); }
+    build_gate(const build_gate &) = delete;
+    build_gate &operator=(const build_gate &) = delete;
+
+    void open()
+    {
+        if (!m_open)
+            m_state->release.set_value();
+        m_open = true;
+    }
+    int passed() const { return m_state->passed.load(); }
+
+private:
+    struct state
+    {
+        std::promise<void> release;
+        std::shared_future<void> opened;
+        std::atomic<int> passed{0};
+    };
+    std::shared_ptr<state> m_state;
+    bool m_open = false;
 };
 
 TEST_F(SceneTileLoader, SynchronousRequestWaitsForTheHeldBuildAndCompletesTheTile)
@@ -619,14 +640,14 @@ TEST_F(SceneTileLoader, SynchronousRequestWaitsForTheHeldBuildAndCompletesTheTil
         {
             while (loader->elevation_queue.waiting_count() == 0)
                 std::this_thread::yield();
-            gate.release.set_value();
+            gate.open();
         });
     intrusive_ptr<terrain_tile> tile = loader->get_tile(selection, 2, 4, 2, 1, 0);
     opener.join();
     ASSERT_TRUE(tile);
     EXPECT_EQ(tile->elevation, surface);
     EXPECT_TRUE(surface->built);
-    EXPECT_EQ(gate.passed.load(), 1);
+    EXPECT_EQ(gate.passed(), 1);
     // The vector data was loaded in the same call and its tile built on this thread.
     ASSERT_EQ(tile->vectors.size(), 1u);
     EXPECT_TRUE(tile->vectors[0]->built);
@@ -656,11 +677,11 @@ TEST_F(SceneTileLoader, DestructionWaitsForTheHeldBuildAndReleasesTheListedOnes)
         {
             while (!queue.stopping())
                 std::this_thread::yield();
-            gate.release.set_value();
+            gate.open();
         });
     loader.reset();
     opener.join();
-    EXPECT_EQ(gate.passed.load(), 1) << "the held build ended before the loader was gone";
+    EXPECT_EQ(gate.passed(), 1) << "the held build ended before the loader was gone";
     EXPECT_TRUE(held->built);
     EXPECT_FALSE(listed->built) << "a listed request is never built";
     EXPECT_EQ(held->get_ref_count(), 1);
@@ -750,7 +771,7 @@ TEST_F(SceneTileLoader, PurgeTakesVectorTilesOutOfTheirQueueAndCache)
     loader->purge(systime(std::numeric_limits<int64_t>::max()));
     EXPECT_EQ(entries(loader->vector_cache), 0u);
     EXPECT_EQ(loader->vector_queue.listed_count(), 0u);
-    gate.release.set_value();
+    gate.open();
     // Levels cut away take the vector cache with them.
     loader->set_level_count(2);
     EXPECT_EQ(loader->vector_cache.size(), 2u);
