@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <set>
 
 namespace ORVA
 {
@@ -503,9 +504,42 @@ bool glview_impl::shutdown()
     return view3d_impl_base::shutdown();
 }
 
-void glview_impl::objects_created(const std::vector<intrusive_ptr<vector_data>> &, const vobj_id &)
+namespace detail
 {
-    // Each tile's vector overlay takes the change with the overlays themselves; the view shows it.
+size_t rebuild_vector_objects(const std::vector<const tile_level_maps *> &maps,
+                              const std::vector<intrusive_ptr<vector_data>> &changed, const vobj_id &id,
+                              view_resources &resources)
+{
+    const std::set<const vector_data *> tiles = [&]
+    {
+        std::set<const vector_data *> s;
+        for (const auto &t : changed)
+            s.insert(t.get());
+        return s;
+    }();
+    // A vector tile shared by several terrain tiles or panes is told once: each telling appends.
+    std::set<vector_tile *> told;
+    for (const tile_level_maps *levels : maps)
+        for (const tile_map &level : *levels)
+            for (const auto &entry : level)
+                if (entry.second)
+                    for (const intrusive_ptr<vector_tile> &v : entry.second->vectors)
+                        if (v && tiles.count(v->data.get()) != 0 && told.insert(v.get()).second)
+                            v->rebuild_object(id, resources);
+    return told.size();
+}
+} // namespace detail
+
+void glview_impl::objects_created(const std::vector<intrusive_ptr<vector_data>> &tiles, const vobj_id &id)
+{
+    std::vector<const detail::tile_level_maps *> maps;
+    for (const view_pane &pane : panes)
+    {
+        maps.push_back(&pane.level_maps);
+        if (pane.active_level_maps != nullptr && pane.active_level_maps != &pane.level_maps)
+            maps.push_back(pane.active_level_maps);
+    }
+    detail::rebuild_vector_objects(maps, tiles, id, resources);
     invalidate();
 }
 } // namespace ORVA

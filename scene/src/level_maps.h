@@ -102,5 +102,11 @@ inline void for_each_drawn(const tile_level_maps &maps, const systime &frame_tim
 
 // The clock panel of the view's panel set (id 8), or null; no reference is kept.
 glpanel *clock_panel(const glpanel_set &panels);
+
+// Tells a changed object to each distinct vector tile held by a tile of the maps and built from
+// one of the changed data tiles (once, though several terrain tiles share it); the count told.
+size_t rebuild_vector_objects(const std::vector<const tile_level_maps *> &maps,
+                              const std::vector<intrusive_ptr<vector_data>> &changed, const vobj_id &id,
+                              view_resources &resources);
 } // namespace detail
 } // namespace ORVA

@@ -6,10 +6,14 @@
 #include <orva/geodata/landuse_data.h>
 #include <orva/geodata/metadata.h>
 #include <orva/geodata/texture_data.h>
+#include <orva/geodata/vector_data.h>
 #include <orva/scene/camera.h>
+#include <orva/scene/draw_context.h>
 #include <orva/scene/gl_context.h>
 #include <orva/scene/mesh_sheet.h>
 #include <orva/scene/view_resources.h>
+
+#include "glview_impl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,6 +112,15 @@ void terrain_tile::touch(const systime &time)
     }
 }
 
+void vector_tile::touch(systime now) noexcept
+{
+    last_use = now;
+    if (data)
+        data->update_referred_timestamp(now);
+    if (surface)
+        stamp(*surface, now);
+}
+
 void terrain_tile::clear_draped_layers()
 {
     for (auto &d : draped)
@@ -121,10 +134,11 @@ void terrain_tile::clear_draped_layers()
 // --- loader life ---
 
 tile_loader::tile_loader(intrusive_ptr<dataset_manager_interface> *sets, detail::view_resources &r)
-    : datasets(sets), resources(&r), elevation_queue("elevation", r), road_queue("road network", r),
-      landuse_queue("land use", r)
+    : datasets(sets), resources(&r), elevation_queue("elevation", r), vector_queue("vector", r),
+      road_queue("road network", r), landuse_queue("land use", r)
 {
     elevation_queue.start();
+    vector_queue.start();
     road_queue.start();
     landuse_queue.start();
 }
@@ -133,9 +147,11 @@ tile_loader::~tile_loader()
 {
     landuse_queue.stop();
     road_queue.stop();
+    vector_queue.stop();
     elevation_queue.stop();
     landuse_cache.clear();
     road_cache.clear();
+    vector_cache.clear();
     bowl_cache.clear();
     textures->clear();
     elevation_cache.clear();
@@ -146,6 +162,7 @@ void tile_loader::set_level_count(uint32_t count)
     elevation_cache.resize(count);
     textures->resize(count);
     bowl_cache.resize(count);
+    vector_cache.resize(count);
     road_cache.resize(count);
     landuse_cache.resize(count);
 }
@@ -167,7 +184,7 @@ void tile_loader::purge(const systime &t)
     erase_older(elevation_cache, t, keep_none, [this](const surface_elevation *s) { elevation_queue.remove(s); });
     erase_older(*textures, t, [](size_t level, const texture_key &k) { return level == 0 && std::get<0>(k) == 0; },
                 forget_none);
-    // SEAM: vector tiles used before t leave the vector queue and their cache here.
+    erase_older(vector_cache, t, keep_none, [this](const vector_tile *v) { vector_queue.remove(v); });
     erase_older(bowl_cache, t, keep_none, forget_none);
     erase_older(landuse_cache, t, keep_none, forget_none);
     erase_older(road_cache, t, keep_none, forget_none);
@@ -175,8 +192,21 @@ void tile_loader::purge(const systime &t)
 
 void tile_loader::drop_stale()
 {
-    // SEAM: compares each cached vector tile's layer revision (extruded for variant 2, plain
-    // otherwise) with the one it was built with; there is no vector cache yet.
+    for (auto &level_map : vector_cache)
+        for (auto it = level_map.begin(); it != level_map.end();)
+        {
+            vector_tile &v = *it->second;
+            // The worker writes the layer while it builds; a tile is read once its build ended.
+            if (vector_queue.is_built(v) && v.layer &&
+                (v.variant == 2 ? v.layer->extruded_revision() : v.layer->plain_revision()) !=
+                    v.layer_revision)
+            {
+                vector_queue.remove(&v);
+                it = level_map.erase(it);
+            }
+            else
+                ++it;
+        }
 }
 
 // --- bowl ---
@@ -275,15 +305,18 @@ intrusive_ptr<terrain_tile> tile_loader::get_tile(tile_selection &selection, uin
     if (surface && elevation_queue.is_built(*surface) && (!texture_meta || texture))
     {
         intrusive_ptr<terrain_tile> tile(new terrain_tile);
+        // All three are asked each time, so that their loads and builds run side by side.
         const bool vectors = collect_vector_tiles(selection, surface, id, mode, *tile);
         intrusive_ptr<surface_drm> roads;
-        const bool road_ready = vectors && request_drm_surface(selection, surface, id, mode, roads);
+        const bool road_ready = request_drm_surface(selection, surface, id, mode, roads);
         intrusive_ptr<landuse_tile> landuse;
-        if (road_ready && request_landuse_tile(selection, surface, id, mode, landuse))
+        const bool landuse_ready = request_landuse_tile(selection, surface, id, mode, landuse);
+        if (vectors && road_ready && landuse_ready)
         {
             selection.texture_category = texture_meta ? texture_category : selection.texture_category;
             tile->elevation = surface;
             tile->texture = texture;
+            // tile->vectors was filled by collect_vector_tiles.
             tile->roads = roads;
             tile->landuse = landuse;
             return tile;
@@ -448,14 +481,115 @@ intrusive_ptr<texture_tile> tile_loader::get_texture_tile(int32_t category, cons
     return tile;
 }
 
-bool tile_loader::collect_vector_tiles(const tile_selection &selection, const intrusive_ptr<surface_elevation> &,
-                                       const datum_id &, int, terrain_tile &)
+bool tile_loader::collect_vector_tiles(const tile_selection &selection,
+                                       const intrusive_ptr<surface_elevation> &surface, const datum_id &id,
+                                       int mode, terrain_tile &out)
 {
-    // SEAM (vector tile overlay not built yet): for each layer bit i from 1 the tile of category i
-    // (variant bit i) is requested, category 0 when none has metadata. Until then layers are
-    // answered as absent, so tiles come without vector overlays.
-    (void)selection;
-    return true;
+    out.vectors.clear();
+    if (selection.layer_bits == 0)
+        return true;
+    intrusive_ptr<vector_dataset_interface> set = (*datasets)->vector_dataset();
+    if (!set || !surface)
+        return true;
+    const int32_t scale = surface->scale;
+    bool ready = true, any = false;
+    auto ask = [&](int32_t category, bool variant)
+    {
+        bool found = false;
+        intrusive_ptr<vector_tile> v = request_vector_tile(
+            *set, surface, category, selection.elevation_category, scale, variant, mode, id, found);
+        if (!found)
+            return;
+        any = true;
+        if (v && vector_queue.is_built(*v))
+        {
+            if (ready)
+                out.vectors.push_back(v);
+        }
+        else
+            ready = false;
+    };
+    // Bit 0 is not a layer of its own: category 0 stands in when no asked category has data.
+    for (int32_t i = 1; i < 16; ++i)
+        if ((selection.layer_bits >> i) & 1u)
+            ask(i, ((selection.variant_bits >> i) & 1u) != 0);
+    if (!any)
+        ask(0, false);
+    if (!ready)
+        out.vectors.clear();
+    return ready;
+}
+
+intrusive_ptr<vector_tile> tile_loader::request_vector_tile(vector_dataset_interface &set,
+                                                            const intrusive_ptr<surface_elevation> &surface,
+                                                            int32_t category, int32_t elevation_category,
+                                                            int32_t scale, bool variant, int mode,
+                                                            const datum_id &id, bool &found)
+{
+    found = false;
+    const uint32_t level = std::min(set.clamp_level(category, id.level()), id.level());
+    const uint32_t shift = id.level() - level;
+    datum_id vector_id(level, id.x() >> shift, id.y() >> shift);
+    intrusive_ptr<metadata_impl> meta = set.find_metadata(category, vector_id);
+    if (!meta)
+    {
+        vector_id = datum_id(0, 0, 0);
+        meta = set.find_metadata(category, vector_id);
+        if (!meta)
+            return nullptr;
+    }
+    found = true;
+    const view_options &options = resources->options;
+    const uint8_t kind = uint8_t(1 + (variant ? 1 : 0));
+    const vector_key key{category,
+                         elevation_category,
+                         scale,
+                         uint32_t(options.building_level_a) | uint32_t(options.building_level_b) << 16,
+                         options.min_building_height,
+                         kind,
+                         id.x(),
+                         id.y()};
+    intrusive_ptr<vector_tile> v = get_vector_tile(set, key, vector_id, kind, mode, id);
+    if (v && !vector_queue.is_built(*v))
+    {
+        vector_queue.change_unless_current(*v, [&](vector_tile &t) { t.surface = surface; });
+        vector_queue.submit(v, mode);
+    }
+    return v;
+}
+
+intrusive_ptr<vector_tile> tile_loader::get_vector_tile(vector_dataset_interface &set, const vector_key &key,
+                                                        const datum_id &vector_id, uint8_t variant, int mode,
+                                                        const datum_id &id)
+{
+    const systime now = systime::current_time();
+    const int32_t category = std::get<0>(key);
+    if (id.level() < vector_cache.size())
+    {
+        auto it = vector_cache[id.level()].find(key);
+        if (it != vector_cache[id.level()].end())
+        {
+            it->second->touch(now);
+            return it->second;
+        }
+    }
+    intrusive_ptr<vector_data> data;
+    if (mode == 1)
+        data = set.get_datum(category, vector_id);
+    else
+    {
+        data = set.cached_datum(category, vector_id);
+        if (!data)
+            set.request_datum(category, vector_id);
+    }
+    if (mode == 3 || !data)
+        return nullptr;
+    // The surface is attached by the caller, and again by each later terrain tile until built.
+    intrusive_ptr<vector_tile> v(new vector_tile(data, nullptr, variant));
+    v->touch(now);
+    if (id.level() < vector_cache.size())
+        vector_cache[id.level()][key] = v;
+    return v;
 }
 
 bool tile_loader::request_drm_surface(const tile_selection &selection, const intrusive_ptr<surface_elevation> &surface,
@@ -487,10 +621,14 @@ bool tile_loader::request_drm_surface(const tile_selection &selection, const int
             if (!meta)
                 return;
             const double rows = meta->tiles().height, columns = meta->tiles().width;
-            const uint32_t r0 = uint32_t((kPi / 2 - range.north) / kPi * rows);
-            const uint32_t r1 = uint32_t((kPi / 2 - range.south) / kPi * rows + 0.5);
-            const uint32_t c0 = uint32_t((range.west + kPi) / (2 * kPi) * columns);
-            const uint32_t c1 = uint32_t((range.east + kPi) / (2 * kPi) * columns + 0.5);
+            // Tile edges fall on exact fractions of the road grid (a child's edge on half a road
+            // tile), which the radian bounds miss by a rounding error either way: a billionth of a
+            // road tile is taken as that edge, so that the end is not cut short.
+            auto index = [](double v) { return uint32_t(std::max(0.0, v + 1e-9)); };
+            const uint32_t r0 = index((kPi / 2 - range.north) / kPi * rows);
+            const uint32_t r1 = index((kPi / 2 - range.south) / kPi * rows + 0.5);
+            const uint32_t c0 = index((range.west + kPi) / (2 * kPi) * columns);
+            const uint32_t c1 = index((range.east + kPi) / (2 * kPi) * columns + 0.5);
             for (uint32_t r = r0; r < r1; ++r)
                 for (uint32_t c = c0; c < c1; ++c)
                 {
@@ -603,14 +741,38 @@ void terrain_lod::draw_elevation(terrain_tile &tile, draw_context &context)
         tile.elevation->draw_colored(context);
 }
 
-void terrain_lod::draw_surfaces(terrain_tile &tile, view_pane &, draw_context &, uint32_t (&)[2])
+void terrain_lod::draw_surfaces(terrain_tile &tile, view_pane &pane, draw_context &context,
+                                uint32_t (&masks)[2])
 {
-    // SEAM (vector tile overlay not built yet): for each vector tile of the tile, in order, the
-    // detail is its surface's eye distance times the context's scale factor and the tilt factor
-    // comes from tilt_factor; the line buffer draws, the building buffer draws with the tile
-    // texture under texture environment 1 after update_tile, and bit (category mod 32) of
-    // masks[1] is set for a category id of 0 or more. The tile holds no vector tiles yet.
-    (void)tile;
+    // Held for the whole walk, so that a purge meanwhile cannot delete the texture.
+    const intrusive_ptr<gl_texture> texture = tile.texture ? tile.texture->texture : nullptr;
+    const double tilt = tilt_factor(context.camera);
+    mesh_sheet_data *sheet = pane.index >= 0 && size_t(pane.index) < tile.panes.size()
+                                 ? tile.panes[size_t(pane.index)].values.get()
+                                 : nullptr;
+    for (const intrusive_ptr<vector_tile> &v : tile.vectors)
+    {
+        if (!v)
+            continue;
+        v->detail = context.camera != nullptr && v->surface
+                        ? v->surface->eye_distance(*context.camera) * context.scale_factor
+                        : 0.0;
+        v->tilt_factor = tilt;
+        if (v->lines)
+            v->lines->draw(context);
+        if (v->buildings)
+        {
+            if (context.resources != nullptr)
+                draped_shape_tiles::update_tile(*v, pane, *context.resources, sheet);
+            v->buildings->texture = texture;
+            v->buildings->texture_environment = 1;
+            v->buildings->draw(context);
+            v->buildings->texture = nullptr;
+        }
+        const int32_t category = v->data && v->data->metadata() ? v->data->metadata()->category_id() : -1;
+        if (category >= 0)
+            masks[1] |= 1u << (uint32_t(category) % 32u);
+    }
 }
 
 double terrain_lod::tilt_factor(const camera_state *camera) noexcept

@@ -2,6 +2,7 @@
 // a flat and a sloping terrain tile from a land-use tile that covers more than the terrain tile, and
 // the four cell colours drawn with the tile's own blending on a 160 x 120 view.
 #include "terrain_view.h"
+#include "tile_writers.h"
 
 #include <orva/geodata/landuse_data.h>
 #include <orva/geometry/earth_frame.h>
@@ -22,20 +23,7 @@ namespace
 intrusive_ptr<landuse_data> make_landuse(const latlon_range &r, int rows, int columns, int32_t scheme,
                                          const std::function<unsigned char(int, int)> &code)
 {
-    xbuffer bytes(landuse_header::size + size_t(rows) * columns, 1);
-    char *b = bytes.data();
-    std::memset(b, 0, bytes.size());
-    const uint32_t signature = landuse_header::signature_value;
-    const uint16_t h = uint16_t(rows), w = uint16_t(columns);
-    std::memcpy(b + 0, &signature, 4);
-    std::memcpy(b + 4, &h, 2);
-    std::memcpy(b + 6, &w, 2);
-    std::memcpy(b + 8, &scheme, 4);
-    const double bounds[4] = {r.south, r.north, r.west, r.east};
-    std::memcpy(b + 16, bounds, sizeof bounds);
-    for (int row = 0; row < rows; ++row)
-        for (int c = 0; c < columns; ++c)
-            b[landuse_header::size + size_t(row) * columns + c] = char(code(row, c));
+    const xbuffer bytes = tile_writers::landuse_bytes(r, rows, columns, scheme, code);
     intrusive_ptr<landuse_data> d(new landuse_data(datum_id(kLevel - 1, kX / 2, kY / 2), nullptr, nullptr));
     return d->load(bytes) ? d : nullptr;
 }

@@ -332,3 +332,45 @@ TEST_F(TerrainDraw, DebugOverlayLabelAndPanes)
     }
     pane().index = 0;
 }
+
+// The level-of-detail pass draws a tile's side walls only where the camera has cut its surface
+// away; over a surface drawn whole it leaves every pixel as it was.
+TEST_F(TerrainDraw, LevelOfDetailPassDrawsTheWallsOfACutAwayTileOnly)
+{
+    set_legend();
+    view_options &o = view->resources.options;
+    o.wall_color[0] = 255, o.wall_color[1] = 0, o.wall_color[2] = 255;
+    o.wall_alpha_enabled = 0;
+    auto dem = make_dem(17, 17, [](int, int) { return 0.0; });
+    intrusive_ptr<terrain_tile> tile(new terrain_tile);
+    tile->elevation = built(dem, 0);
+    surface_elevation &s = *tile->elevation;
+    const latlon c = centre_of(*dem);
+    const latlon west_of(c.latitude, dem->cheader().west - 0.01);
+    set_neighbours(2);
+
+    detail::camera_state &under =
+        place(c, -900, world(west_of.latitude, west_of.longitude, -900), up_at(c), 2);
+    clear();
+    auto ctx = context(under);
+    s.draw(*ctx, nullptr);
+    ASSERT_TRUE(s.cut_away);
+    detail::terrain_lod::draw_elevation(*tile, *ctx);
+    scene_test::image img = read();
+    save(img);
+    const scene_test::rgba p = img.at(80, 60);
+    EXPECT_GT(p.r, 180);
+    EXPECT_GT(p.b, 180);
+    EXPECT_LT(p.g, 60);
+
+    detail::camera_state &above = look_down(c, 800);
+    clear();
+    auto whole = context(above);
+    s.draw(*whole, nullptr);
+    ASSERT_FALSE(s.cut_away);
+    const scene_test::image before = read();
+    detail::terrain_lod::draw_elevation(*tile, *whole);
+    img = read();
+    save(img, "_whole");
+    EXPECT_EQ(img.pixels, before.pixels);
+}

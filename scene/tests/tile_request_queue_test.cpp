@@ -84,6 +84,9 @@ TEST(TileRequestQueue, QueuesOnceAndBuildsOnceWithoutWorker)
     EXPECT_EQ(a->builds, 1);
     EXPECT_EQ(q.listed_count(), 1u);
     EXPECT_EQ(a->get_ref_count(), 1);
+    // Built already (its build may end between a caller's check and its submission): not queued.
+    q.submit(a, 2);
+    EXPECT_EQ(q.listed_count(), 1u);
     q.stop();
     EXPECT_EQ(b->builds, 0) << "entries still listed are released unbuilt";
     EXPECT_EQ(b->get_ref_count(), 1);

@@ -6,15 +6,20 @@
 #include "terrain_view.h"
 #include "vector_objects.h"
 
+#include "tile_writers.h"
+
 #include "shapes/draping_passes.h"
 
 #include <orva/geodata/layer.h>
+#include <orva/geodata/metadata.h>
 #include <orva/geodata/vector_data.h>
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/draw_context.h>
 #include <orva/scene/layer_style.h>
 #include <orva/scene/mesh_sheet.h>
 #include <orva/scene/terrain_surface.h>
+#include <orva/scene/texture.h>
+#include <orva/scene/tile_loader.h>
 #include <orva/scene/vector_tile.h>
 #include <orva/scene/view_resources.h>
 
@@ -27,6 +32,7 @@
 using namespace ORVA;
 using namespace terrain_test;
 using namespace scene_test;
+using namespace tile_writers;
 
 namespace
 {
@@ -818,4 +824,99 @@ TEST_F(VectorTile, TerrainCallbackDrawsTheNamesOfEveryVectorTile)
     EXPECT_GT(lit_of(img), 20);
     EXPECT_EQ(img.pixels, direct.pixels);
     EXPECT_EQ(tile.texture->get_ref_count(), 1);
+}
+
+// The terrain tiles' vector pass: detail and tilt factor per frame, the building roof modulated
+// by the tile's texture (the plain material without one), the texture taken away after the draw,
+// and the category bit of a tile that draws nothing.
+TEST_F(VectorTile, LevelOfDetailPassDrawsBuildingsWithTheTileTexture)
+{
+    view->resources.options.building_level_a = 14;
+    view->resources.options.building_level_b = 16;
+    view->resources.options.min_building_height = 0;
+    const std::vector<latlon> square = {at(0.9, 0.02), at(0.9, 0.08), at(0.95, 0.08), at(0.95, 0.02)};
+    intrusive_ptr<terrain_tile> tile(new terrain_tile);
+    tile->vectors.push_back(build({footprint(25, 0, square)}, false, 2, 17));
+    vector_tile &v = *tile->vectors[0];
+    ASSERT_TRUE(v.buildings);
+    const latlon roof = at(0.925, 0.05);
+    detail::camera_state &cam = look_down(roof, kGround + 60);
+    cam.frame_pose.tilt = 3.141592653589793 / 6;
+    uint32_t masks[2] = {0x10, 0};
+
+    auto draw = [&](const char *suffix)
+    {
+        clear();
+        auto c = context(cam);
+        c->scale_factor = 2;
+        detail::terrain_lod::draw_surfaces(*tile, pane(), *c, masks);
+        const scene_test::image img = read();
+        save(img, suffix);
+        return img.at(80, 60);
+    };
+    const scene_test::rgba plain = draw("_plain");
+    EXPECT_NEAR(v.detail, v.surface->eye_distance(cam) * 2, 1e-9);
+    EXPECT_NEAR(v.tilt_factor, 0.5, 1e-12);
+    EXPECT_GT(int(plain.r) + plain.g + plain.b, 60) << "the roof in its material";
+
+    // A mid-grey texture halves every channel of the roof.
+    image_buffer grey;
+    ASSERT_TRUE(grey.create24(size2i{4, 4}));
+    std::memset(grey.pixels(), 128, size_t(grey.scanline_bytes()) * 4);
+    tile->texture = intrusive_ptr<texture_tile>(new texture_tile);
+    tile->texture->texture = detail::create_texture_from_image(grey, {1, 0, 0});
+    ASSERT_TRUE(tile->texture->texture);
+    const scene_test::rgba textured = draw("");
+    EXPECT_NEAR(textured.r, plain.r * 128 / 255.0, 3);
+    EXPECT_NEAR(textured.g, plain.g * 128 / 255.0, 3);
+    EXPECT_NEAR(textured.b, plain.b * 128 / 255.0, 3);
+    EXPECT_FALSE(v.buildings->texture) << "taken away after the draw";
+    EXPECT_EQ(masks[0], 0x10u);
+    EXPECT_EQ(masks[1], 0u) << "data without metadata has no category";
+
+    // Without a layer the tile is built empty: nothing drawn, but category 37 sets bit 5.
+    const METADATA_DATA values{L"vec",       data_type_vector, 37,     L"memory",     1,      kLevel,
+                               {0, 0, 1, 1}, {1, 1},           {1, 1}, compress_none, L".vec"};
+    intrusive_ptr<vector_data> data(
+        new vector_data(datum_id(kLevel, kX, kY), metadata_impl::create(values), nullptr));
+    ASSERT_TRUE(data->load(vector_bytes(rect(), {footprint(25, 0, square)})));
+    intrusive_ptr<vector_tile> empty(new vector_tile(data, ground(false, 17), 2), true);
+    empty->build_with_layer(view->resources, nullptr);
+    tile->vectors = {nullptr, empty};
+    const scene_test::rgba nothing = draw("_empty");
+    EXPECT_EQ(nothing.r + nothing.g + nothing.b, 0);
+    EXPECT_EQ(masks[1], 1u << 5);
+}
+
+// A created object reaches the view's cached tiles: the vector tiles of the data tile that received
+// it rebuild it once, however many panes' tiles share them, the others not at all; the view is
+// redrawn.
+TEST_F(VectorTile, CreatedObjectIsRebuiltOnceInTheViewsTilesOfItsData)
+{
+    const vobj_id id{0, 0, 1, 1};
+    const auto changed = build({polyline({at(0.5, 0.1), at(0.5, 0.9)}, id)});
+    const auto other = build({polyline({at(0.4, 0.1), at(0.4, 0.9)}, id)});
+    ASSERT_TRUE(changed->lines && other->lines);
+    const uint32_t before = changed->lines->vertex_count(), other_before = other->lines->vertex_count();
+    ASSERT_GT(before, 0u);
+    const systime now = systime::current_time();
+    auto hold = [&](view_pane &p, uint32_t x, const intrusive_ptr<vector_tile> &v)
+    {
+        p.level_maps.resize(kLevel + 1);
+        intrusive_ptr<terrain_tile> t(new terrain_tile);
+        t->vectors.push_back(v);
+        detail::put_tile(p.level_maps, p.selection, kLevel, x, kY, t, now);
+    };
+    hold(view->panes[0], kX, changed);
+    hold(view->panes[1], kX, changed);
+    hold(view->panes[0], kX + 1, other);
+    host->run();
+    ASSERT_FALSE(host->paint_pending(window));
+
+    view->objects_created({changed->data}, id);
+    EXPECT_EQ(changed->lines->vertex_count(), 2 * before) << "the object's lines again, once";
+    EXPECT_EQ(other->lines->vertex_count(), other_before);
+    EXPECT_TRUE(host->paint_pending(window));
+    for (view_pane &p : view->panes)
+        p.level_maps.clear();
 }

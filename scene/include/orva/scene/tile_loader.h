@@ -125,6 +125,9 @@ public:
     using texture_key = std::tuple<int32_t, uint32_t, uint32_t>;
     using bowl_key = std::tuple<int32_t, uint32_t, uint32_t>;
     using part_key = std::tuple<int32_t, int32_t, uint32_t, uint32_t>;
+    // Vector category, elevation category, height scale, building levels (A | B << 16), minimum
+    // building height, variant byte, x, y.
+    using vector_key = std::tuple<int32_t, int32_t, int32_t, uint32_t, uint16_t, uint8_t, uint32_t, uint32_t>;
     template <class K, class V> using cache = std::vector<std::map<K, intrusive_ptr<V>>>;
     using texture_cache = cache<texture_key, texture_tile>;
 
@@ -145,7 +148,14 @@ public:
     intrusive_ptr<bowel_mesh> get_bowl_mesh(uint32_t level, uint32_t x, uint32_t y);
     // Drops what was last used before time (the largest time keeps level 0's category-0 textures).
     void purge(const systime &time);
+    // Drops the vector tiles whose layer revision (extruded for variant 2, plain otherwise) moved
+    // since they were built.
     void drop_stale();
+    // Collects the built vector tiles of the selection's layers into out.vectors; false while one
+    // is still loading or building.
+    bool collect_vector_tiles(const tile_selection &selection,
+                              const intrusive_ptr<surface_elevation> &surface, const datum_id &id, int mode,
+                              terrain_tile &out);
     // Empty every level map of the elevation or the land-use cache; queued requests stay.
     void clear_elevation_cache();
     void clear_landuse_cache();
@@ -154,13 +164,14 @@ public:
     cache<elevation_key, surface_elevation> elevation_cache;
     texture_cache texture_cache_own;
     cache<bowl_key, bowel_mesh> bowl_cache;
+    cache<vector_key, vector_tile> vector_cache;
     // The texture cache in use: the loader's own, or an off-screen render's while it runs.
     texture_cache *textures = &texture_cache_own;
     cache<part_key, surface_drm> road_cache;
     cache<part_key, landuse_tile> landuse_cache;
     detail::view_resources *resources;
     tile_request_queue<surface_elevation> elevation_queue;
-    // SEAM: the vector queue goes here, between the elevation and the road-network queues.
+    tile_request_queue<vector_tile> vector_queue;
     tile_request_queue<surface_drm> road_queue;
     tile_request_queue<landuse_tile> landuse_queue;
     // Set when a tile could not be completed yet; the frame loop clears it before it draws.
@@ -181,8 +192,16 @@ private:
                                                            bool allow_ancestor);
     intrusive_ptr<texture_tile> get_texture_tile(int32_t category, const datum_id &found, const datum_id &id,
                                                  int mode);
-    bool collect_vector_tiles(const tile_selection &selection, const intrusive_ptr<surface_elevation> &surface,
-                              const datum_id &id, int mode, terrain_tile &out);
+    // The cached or new vector tile of the category, submitted while unbuilt; found tells whether
+    // the category has metadata at the tile.
+    intrusive_ptr<vector_tile> request_vector_tile(vector_dataset_interface &set,
+                                                   const intrusive_ptr<surface_elevation> &surface,
+                                                   int32_t category, int32_t elevation_category,
+                                                   int32_t scale, bool variant, int mode, const datum_id &id,
+                                                   bool &found);
+    intrusive_ptr<vector_tile> get_vector_tile(vector_dataset_interface &set, const vector_key &key,
+                                               const datum_id &vector_id, uint8_t variant, int mode,
+                                               const datum_id &id);
     bool request_drm_surface(const tile_selection &selection, const intrusive_ptr<surface_elevation> &surface,
                              const datum_id &id, int mode, intrusive_ptr<surface_drm> &out);
     bool request_landuse_tile(const tile_selection &selection, const intrusive_ptr<surface_elevation> &surface,

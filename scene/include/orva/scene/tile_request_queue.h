@@ -70,7 +70,7 @@ public:
     }
 
     // Mode 1 waits for a build in progress or builds on this thread; any other mode queues the
-    // object once (never while it is being built) and wakes the worker.
+    // object once (never while it is being built, nor once built) and wakes the worker.
     void submit(const intrusive_ptr<T> &object, int mode)
     {
         if (!object)
@@ -78,7 +78,9 @@ public:
         if (mode != 1)
         {
             ex_lock guard(m_lock);
-            if (m_current == object || listed(object.get()))
+            // The build may have ended since the caller saw the object unbuilt; queued again, it
+            // would be rebuilt while the view draws it.
+            if (m_current == object || object->built || listed(object.get()))
                 return;
             m_list.push_back(object);
             m_wake.set();
