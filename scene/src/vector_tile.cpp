@@ -710,19 +710,6 @@ void add_entry(std::vector<detail::vector_feature_entry> &entries, const detail:
 }
 } // namespace
 
-void vector_tile::touch(systime now) noexcept
-{
-    last_use = now;
-    if (data)
-        data->update_referred_timestamp(now);
-    if (surface)
-    {
-        surface->last_use = now;
-        if (surface->dem)
-            surface->dem->update_referred_timestamp(now);
-    }
-}
-
 void vector_tile::hittest(detail::vector_feature_query &query) const
 {
     if (!built || !layer || !data || !surface || !surface->dem || query.entries == nullptr)

@@ -4,9 +4,8 @@
 // rebuild_object, the style callbacks and the name layout.
 #include "counting_handler.h"
 #include "terrain_view.h"
-#include "vector_objects.h"
-
 #include "tile_writers.h"
+#include "vector_objects.h"
 
 #include "shapes/draping_passes.h"
 
