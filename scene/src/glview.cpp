@@ -420,7 +420,17 @@ bool glview_impl::initialize(platform::HWND hwnd, const intrusive_ptr<dataset_ma
     if (caps.has_framebuffer_object && caps.has_multitexture && caps.has_shader_objects && caps.has_vertex_program &&
         caps.has_vertex_shader && caps.has_fragment_program && caps.has_fragment_shader &&
         (options().flags2 & 0x8) != 0)
-        water_active = water->initialize(*this, resources);
+    {
+        water_active = false;
+        try
+        {
+            water_active = water->initialize(*this, resources);
+        }
+        catch (const std::exception &)
+        {
+            // No program object: the view runs without water.
+        }
+    }
 
     // The panels of this library's classes; the others are stand-ins until their classes exist.
     const auto make_panel = [this](const panel_row &row) -> intrusive_ptr<glpanel> {

@@ -16,6 +16,7 @@
 #include "effect_parameter.h"
 #include "level_maps.h"
 #include "standin_effects.h"
+#include "water.h"
 #include "standin_panels.h"
 #include "standin_tiles.h"
 

@@ -1,5 +1,5 @@
-// Stand-ins of the environment effects the view constructs and initialises: the cloud field, the
-// transport animation with its manager, and the water effect with its data. Each keeps the
+// Stand-ins of the environment effects the view constructs and initialises: the cloud field and
+// the transport animation with its manager. Each keeps the
 // construction the view relies on (its textures as effect texture records of the library's
 // pictures) and records its calls in the stand-in trace; the drawing is not there.
 #pragma once
@@ -63,35 +63,6 @@ public:
 
     glEffect::texture textures[3];
     intrusive_ptr<transport_mgr> manager;
-};
-
-// The water effect's data, built by the view's constructor.
-struct water_data
-{
-    latlon_range range{0, 0, 0, 0};
-    void *programs[3] = {nullptr, nullptr, nullptr};
-    glEffect::texture normal_texture;
-    detail::frame_buffer frame_buffers[2];
-    glEffect::texture frame_texture;
-    image_buffer images[2];
-    int32_t texture_width = 0;
-    int32_t texture_height = 0;
-
-    water_data();
-};
-
-// 2 to the bit length of v: the smallest power of two above v, 1 for 0.
-int32_t power_of_two_above(int32_t v) noexcept;
-
-class water_effect : public reference_counter_impl<water_effect>
-{
-public:
-    water_effect();
-    virtual ~water_effect();
-    virtual bool initialize(glview_impl &view, detail::view_resources &resources);
-    void update_wave_maps(detail::draw_context &context);
-
-    std::unique_ptr<water_data> data;
 };
 
 } // namespace ORVA
