@@ -17,6 +17,7 @@
 #include "level_maps.h"
 #include "standin_effects.h"
 #include "water.h"
+#include "objects/transport/transport_effect.h"
 #include "standin_panels.h"
 #include "standin_tiles.h"
 

@@ -17,9 +17,12 @@ namespace ORVA
 {
 namespace
 {
-// The library's texts: the names of the Sun and the Moon and of the weather presets.
+// The library's texts: the names of the Sun and the Moon, of the two ride modes of the transport
+// animation and of the weather presets.
 constexpr resource_id_name_pair kSceneStrings[] = {{0, L"sun"},
                                                    {1, L"moon"},
+                                                   {2, L"driversSeat"},
+                                                   {3, L"demoView"},
                                                    {93, L"weatherFine"},
                                                    {94, L"weatherClear"},
                                                    {95, L"weatherSlightly"},
@@ -27,7 +30,7 @@ constexpr resource_id_name_pair kSceneStrings[] = {{0, L"sun"},
                                                    {97, L"weatherRainy"},
                                                    {98, L"weatherSnowy"},
                                                    {0, nullptr}};
-constinit const resource_initialize_data kSceneTable = {kSceneStrings, 9, 99, nullptr, 0, nullptr, 0};
+constinit const resource_initialize_data kSceneTable = {kSceneStrings, 11, 99, nullptr, 0, nullptr, 0};
 
 resource_mgr g_scene_resources(L"orvascene.res.xml", kSceneTable);
 constexpr uint32_t kDrapedIndices[3] = {0, 1, 2};

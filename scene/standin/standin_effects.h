@@ -1,7 +1,6 @@
-// Stand-ins of the environment effects the view constructs and initialises: the cloud field and
-// the transport animation with its manager. Each keeps the
-// construction the view relies on (its textures as effect texture records of the library's
-// pictures) and records its calls in the stand-in trace; the drawing is not there.
+// The stand-in of the cloud field, an environment effect the view constructs and initialises: it
+// keeps the construction the view relies on (its textures as effect texture records of the
+// library's pictures) and records its calls in the stand-in trace; the drawing is not there.
 #pragma once
 
 #include <orva/geodata/intrusive_ptr.h>
@@ -38,31 +37,6 @@ public:
     glEffect::texture textures[3];
     int32_t parameter = 0;
     bool enabled = false;
-};
-
-class transport_mgr : public reference_counter_impl<transport_mgr>
-{
-public:
-    virtual ~transport_mgr();
-};
-
-class transport_mgr_impl : public transport_mgr
-{
-public:
-    transport_mgr_impl() = default;
-    size_t route_count = 0;
-    void *route_slots[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
-};
-
-class transport_effect : public reference_counter_impl<transport_effect>
-{
-public:
-    transport_effect();
-    virtual ~transport_effect();
-    void load(glview_impl &view);
-
-    glEffect::texture textures[3];
-    intrusive_ptr<transport_mgr> manager;
 };
 
 } // namespace ORVA

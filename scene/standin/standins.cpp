@@ -74,21 +74,6 @@ void cloud_effect::create_clouds(int mode, const latlon_range &r, double value, 
                            std::to_string(parameter));
 }
 
-transport_mgr::~transport_mgr() = default;
-
-transport_effect::transport_effect() : manager(new transport_mgr_impl)
-{
-    for (int i = 0; i < 3; ++i)
-        detail::set_texture(textures[i], 103 + i, 4);
-}
-
-transport_effect::~transport_effect() = default;
-
-void transport_effect::load(glview_impl &)
-{
-    detail::standin_record("transport.load");
-}
-
 // --- panels ---
 
 namespace detail

@@ -273,7 +273,9 @@ TEST_F(ViewTest, WaterNeedsFramebuffersAndItsOption)
         EXPECT_EQ(view->is_effect_enabled(0, 0), c.enabled) << c.flags << " " << c.flags2;
         EXPECT_EQ(view->water->data->water_program != nullptr, c.enabled);
         if (c.enabled)
+        {
             EXPECT_DOUBLE_EQ(view->get_effect_parameter()->get("height_scale"), 38);
+        }
         view->shutdown();
         view = nullptr;
     }
@@ -350,8 +352,7 @@ TEST_F(ViewTest, InitialiseReportsProgressAndBringsUpPanesAndEffects)
             calls.push_back(c);
     std::vector<std::string> expected = {
         "clouds.create_clouds 3 -1.5707963267948966 0 1.5707963267948966 6.2831853071795862 0 10 10 0 0 1 true "
-        "parameter 500",
-        "transport.load"};
+        "parameter 500"};
     // The stand-in panels (compass, navigation, clock, wheel slider) among them.
     for (int id : {2, 4, 8, 17})
         expected.push_back("panel.attach " + std::to_string(id));
