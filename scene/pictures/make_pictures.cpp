@@ -26,6 +26,9 @@ struct picture;
 // of pixel (x, y), rows counted from the bottom.
 using pattern = uint8_t (*)(const picture &p, int x, int y, int c);
 uint8_t placeholder(const picture &p, int x, int y, int c);
+uint8_t track_bed(const picture &p, int x, int y, int c);
+uint8_t track_wall(const picture &p, int x, int y, int c);
+uint8_t track_end(const picture &p, int x, int y, int c);
 
 struct picture
 {
@@ -37,8 +40,12 @@ struct picture
 };
 
 const picture kPictures[] = {
-    {kind::texture_jpeg, 100, 256, 24}, {kind::texture_jpeg, 102, 256, 24}, {kind::texture_jpeg, 103, 256, 24},
-    {kind::texture_jpeg, 104, 256, 24}, {kind::texture_jpeg, 105, 256, 24}, {kind::texture_jpeg, 106, 256, 24},
+    {kind::texture_jpeg, 100, 256, 24}, {kind::texture_jpeg, 102, 256, 24},
+    // The transport animation's track: bed, side wall and lining, end face.
+    {kind::texture_jpeg, 103, 256, 24, track_bed},
+    {kind::texture_jpeg, 104, 256, 24, track_wall},
+    {kind::texture_jpeg, 105, 64, 24, track_end},
+    {kind::texture_jpeg, 106, 256, 24},
     {kind::texture_jpeg, 107, 256, 24}, {kind::gz_bmp, 100, 256, 32},       {kind::gz_bmp, 101, 256, 8},
     {kind::gz_bmp, 102, 256, 32},       {kind::gz_bmp, 103, 256, 32},       {kind::gz_bmp, 104, 256, 32},
     {kind::gz_bmp, 105, 64, 8},         {kind::gz_bmp, 106, 128, 32},       {kind::gz_bmp, 107, 128, 32},
@@ -84,6 +91,48 @@ uint8_t placeholder(const picture &p, int x, int y, int c)
         value = 0.5 + 0.5 * noise;
     const int level = static_cast<int>(value * 255.0 + 0.5) & ~7;
     return static_cast<uint8_t>(level < 0 ? 0 : level > 255 ? 255 : level);
+}
+
+uint8_t clamp_level(double value)
+{
+    const int level = static_cast<int>(value * 255.0 + 0.5);
+    return static_cast<uint8_t>(level < 0 ? 0 : level > 255 ? 255 : level);
+}
+
+// Grey ballast, dark sleepers across the picture and two light rails along it.
+uint8_t track_bed(const picture &p, int x, int y, int c)
+{
+    const double u = static_cast<double>(x) / p.size;
+    const double v = static_cast<double>(y) / p.size;
+    const double grain = soft_noise(u * 48, v * 48, 11) * 0.5 + soft_noise(u * 12, v * 12, 12) * 0.5;
+    double value = 0.42 + 0.18 * grain;
+    const double tint[3] = {0.96, 1.0, 1.03}; // blue, green, red: a warm grey
+    const bool sleeper = std::fmod(v * 8, 1.0) < 0.35 && u > 0.18 && u < 0.82;
+    const bool rail = std::fabs(u - 0.33) < 0.015 || std::fabs(u - 0.67) < 0.015;
+    if (sleeper)
+        value = 0.28 + 0.05 * grain;
+    if (rail)
+        return clamp_level(0.78 + 0.04 * grain);
+    return clamp_level(value * (sleeper ? (c == 2 ? 1.15 : c == 1 ? 1.0 : 0.85) : tint[c]));
+}
+
+// Concrete: light grey with a fine grain and the joints of cast panels.
+uint8_t track_wall(const picture &p, int x, int y, int c)
+{
+    const double u = static_cast<double>(x) / p.size;
+    const double v = static_cast<double>(y) / p.size;
+    const double grain = soft_noise(u * 40, v * 40, 21) * 0.6 + soft_noise(u * 6, v * 6, 22) * 0.4;
+    const bool joint = std::fmod(u * 4, 1.0) < 0.012 || std::fmod(v * 2, 1.0) < 0.012;
+    const double value = (joint ? 0.45 : 0.66) + 0.1 * grain;
+    return clamp_level(value * (c == 0 ? 1.02 : 1.0));
+}
+
+// The end face: dark concrete.
+uint8_t track_end(const picture &p, int x, int y, int c)
+{
+    const double u = static_cast<double>(x) / p.size;
+    const double v = static_cast<double>(y) / p.size;
+    return clamp_level(0.3 + 0.12 * soft_noise(u * 10, v * 10, 31) + (c == 2 ? 0.01 : 0));
 }
 
 bool draw(const picture &p, ORVA::bmp_io &bitmap)
