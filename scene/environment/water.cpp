@@ -403,6 +403,7 @@ void water_effect::render_height_map(detail::view_resources &)
         return;
     }
 
+    api.glActiveTextureARB(GL_TEXTURE0_ARB);
     s.height_buffer.begin();
     frame_unit_square();
     const glsl_program &p = *s.height_program;
@@ -412,8 +413,8 @@ void water_effect::render_height_map(detail::view_resources &)
     set_float(p, "tex2_scale", s.parameters ? s.parameters->get("height_tex2_scale") : 0);
     set_int(p, "N0", 0);
     set_int(p, "N1", 1);
+    // Texturing is switched on and off on unit 0; unit 1 only holds its texture for the sampler.
     api.glEnable(GL_TEXTURE_2D);
-    api.glActiveTextureARB(GL_TEXTURE0_ARB);
     api.glBindTexture(GL_TEXTURE_2D, t0->name);
     api.glActiveTextureARB(GL_TEXTURE1_ARB);
     api.glBindTexture(GL_TEXTURE_2D, t1->name);

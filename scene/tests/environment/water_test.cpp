@@ -295,6 +295,13 @@ TEST_F(Water, ConstantHeightsGiveAnUpwardNormal)
     EXPECT_EQ(viewport[3], 120);
     EXPECT_EQ(framebuffer, 0);
     EXPECT_EQ(program, 0);
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(active, GL_TEXTURE0);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glActiveTexture(GL_TEXTURE1);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glActiveTexture(GL_TEXTURE0);
 }
 
 TEST_F(Water, BeginDrawBindsTheProgramTexturesAndSunTerms)
