@@ -10,6 +10,7 @@
 #include <orva/binary_resource.h>
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/draw_context.h>
+#include <orva/scene/gl_context.h>
 #include <orva/scene/render_state.h>
 #include <orva/scene/view_geometry.h>
 #include <orva/scene/view_resources.h>
@@ -210,6 +211,19 @@ double &water_time_step() noexcept
 {
     static double step = 0;
     return step;
+}
+
+bool water_effect::extensions_available() noexcept
+{
+    const detail::gl_capabilities &c = detail::capabilities();
+    if (!(c.has_framebuffer_object && c.has_multitexture && c.has_shader_objects && c.has_vertex_program &&
+          c.has_vertex_shader && c.has_fragment_program && c.has_fragment_shader))
+        return false;
+    const gl_api &t = detail::real_gl();
+#define ORVA_WATER_ENTRY(result, name, params, args) &&t.name != nullptr
+    return true ORVA_GL_SHADER_FUNCTIONS(ORVA_WATER_ENTRY) ORVA_GL_FRAMEBUFFER_FUNCTIONS(ORVA_WATER_ENTRY)
+        ORVA_GL_MULTITEXTURE_FUNCTIONS(ORVA_WATER_ENTRY);
+#undef ORVA_WATER_ENTRY
 }
 
 water_effect::state::state()

@@ -84,6 +84,11 @@ public:
         intrusive_ptr<gleffect_parameter> parameters;
     };
 
+    // Whether the GL context offers what the effect needs: framebuffer objects, multitexture, and
+    // the ARB shader-object, vertex and fragment program and shader extensions, each listed by
+    // the driver and with the entry points the loader resolved for it.
+    static bool extensions_available() noexcept;
+
     water_effect();
     water_effect(const water_effect &) = delete;
     water_effect &operator=(const water_effect &) = delete;

@@ -417,9 +417,7 @@ bool glview_impl::initialize(platform::HWND hwnd, const intrusive_ptr<dataset_ma
     clouds->create_clouds(3, latlon_range(-pi / 2, 0, pi / 2, 2 * pi), 0.0, point_2<double>{10, 10},
                           point_2<double>{0, 0}, 1.0, true);
     transport->load(*this);
-    if (caps.has_framebuffer_object && caps.has_multitexture && caps.has_shader_objects && caps.has_vertex_program &&
-        caps.has_vertex_shader && caps.has_fragment_program && caps.has_fragment_shader &&
-        (options().flags2 & 0x8) != 0)
+    if (water_effect::extensions_available() && (options().flags2 & 0x8) != 0)
     {
         water_active = false;
         try

@@ -7,6 +7,7 @@
 #include "weather_effect.h"
 
 #include "effect_parameter.h"
+#include "gl_api.h"
 
 #include <orva/scene/camera.h>
 #include <orva/scene/draw_context.h>
@@ -122,6 +123,29 @@ TEST_F(Water, InitializeWritesTheParametersAndBuildsProgramsAndFrameBuffers)
     EXPECT_EQ(s.frame_texture.slot, -1);
     EXPECT_EQ(s.frame_texture.sampler_flags, 0x1104);
     EXPECT_EQ(u16_at(s.images[0], 0), 0x4D42); // "BM"
+}
+
+// The seven extensions count only when listed and with their entry points.
+TEST_F(Water, ExtensionsNeedTheirTokensAndEntryPoints)
+{
+    EXPECT_TRUE(water_effect::extensions_available());
+    gl_api &real = real_gl();
+    const auto active = real.glActiveTextureARB;
+    real.glActiveTextureARB = nullptr;
+    EXPECT_FALSE(water_effect::extensions_available());
+    real.glActiveTextureARB = active;
+    const auto uniform = real.glUniform2fARB;
+    real.glUniform2fARB = nullptr;
+    EXPECT_FALSE(water_effect::extensions_available());
+    real.glUniform2fARB = uniform;
+    EXPECT_TRUE(water_effect::extensions_available());
+    for (unsigned hidden : {kDisableFramebufferObject, kDisableFragmentShader, kDisableVertexProgram})
+    {
+        load_gl_extensions(hidden);
+        EXPECT_FALSE(water_effect::extensions_available()) << hidden;
+    }
+    load_gl_extensions(0);
+    EXPECT_TRUE(water_effect::extensions_available());
 }
 
 TEST_F(Water, NoiseVolumeIsTheSmoothedGeneratorSequence)
