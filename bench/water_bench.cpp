@@ -28,7 +28,6 @@ void BM_WaveMapUpdate(benchmark::State &state)
     support_log().set_disable_output(true);
     load_gl_extensions(0);
     view_resources resources;
-    resources.set_up();
     intrusive_ptr<gleffect_parameter_impl> parameters(new gleffect_parameter_impl);
     intrusive_ptr<water_effect> water(new water_effect);
     if (!water->initialize(*parameters, resources))

@@ -338,7 +338,6 @@ protected:
     void SetUp() override
     {
         gl_test::SetUp();
-        resources.set_up();
         ASSERT_TRUE(surface.create());
         add_reach(surface, 3, {{0, 10}, {20, 0}, {40, 10}}, idents);
         handler.depths = {{&idents[0], 5}, {&idents[1], 5}, {&idents[2], 5}};

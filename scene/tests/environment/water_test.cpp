@@ -57,7 +57,6 @@ protected:
         const gl_capabilities &c = capabilities();
         ASSERT_TRUE(c.has_framebuffer_object && c.has_multitexture && c.has_shader_objects && c.has_vertex_program &&
                     c.has_vertex_shader && c.has_fragment_program && c.has_fragment_shader);
-        resources.set_up();
         effect->data->texture_width = 256;
         effect->data->texture_height = 128;
         water_time_step() = 0;
