@@ -271,9 +271,9 @@ TEST_F(Transport, WithoutAnActivePaneNothingIsBound)
 class TransportDraw : public Transport
 {
 protected:
-    // A camera 40 m east of and 12 m above the track line at the distance along it, looking at
+    // A camera 25 m east of and 8 m above the track line at the distance along it, looking at
     // the track there.
-    void place_camera(double along, double height = 12)
+    void place_camera(double along, double height = 8)
     {
         const std::vector<point_3<double>> &line = route().track_line1;
         const point_3<double> on = point_along(line, along);
@@ -287,8 +287,8 @@ protected:
         camera.aspect = 160.0 / 120.0;
         camera.frame_pose.fov = 50;
         camera.target = {on.x + up.x * 2, on.y + up.y * 2, on.z + up.z * 2};
-        camera.eye = {on.x + east.x * 40 + up.x * height, on.y + east.y * 40 + up.y * height,
-                      on.z + east.z * 40 + up.z * height};
+        camera.eye = {on.x + east.x * 25 + up.x * height, on.y + east.y * 25 + up.y * height,
+                      on.z + east.z * 25 + up.z * height};
         camera.up = up;
         camera.near_distance = 1;
         camera.far_distance = 3000;
