@@ -36,6 +36,9 @@ uint8_t star_sprite(const picture &p, int x, int y, int c);
 uint8_t moon(const picture &p, int x, int y, int c);
 uint8_t cloud_puffs(const picture &p, int x, int y, int c);
 uint8_t cloud_cover(const picture &p, int x, int y, int c);
+uint8_t track_bed(const picture &p, int x, int y, int c);
+uint8_t track_wall(const picture &p, int x, int y, int c);
+uint8_t track_end(const picture &p, int x, int y, int c);
 
 struct picture
 {
@@ -51,9 +54,10 @@ struct picture
 const picture kPictures[] = {
     {kind::texture_png, 100, 1024, 32, cloud_puffs},
     {kind::texture_jpeg, 102, 128, 24, moon, 64},
-    {kind::texture_jpeg, 103, 256, 24},
-    {kind::texture_jpeg, 104, 256, 24},
-    {kind::texture_jpeg, 105, 256, 24},
+    // The transport animation's track: bed, side wall and lining, end face.
+    {kind::texture_jpeg, 103, 256, 24, track_bed},
+    {kind::texture_jpeg, 104, 256, 24, track_wall},
+    {kind::texture_jpeg, 105, 64, 24, track_end},
     {kind::texture_png, 106, 1024, 32, cloud_cover},
     {kind::texture_png, 107, 1024, 32, cloud_cover},
     {kind::gz_bmp, 100, 256, 32},       {kind::gz_bmp, 101, 256, 8},
@@ -179,19 +183,6 @@ double smoothstep(double e0, double e1, double x)
     return t * t * (3 - 2 * t);
 }
 
-// Value noise whose lattice repeats every period cells along x.
-double wrapped_noise(double x, double y, int period, int seed)
-{
-    const int x0 = static_cast<int>(std::floor(x));
-    const int y0 = static_cast<int>(std::floor(y));
-    const double fx = x - x0, fy = y - y0;
-    const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    const int xa = ((x0 % period) + period) % period, xb = (xa + 1) % period;
-    const double a = lattice(xa, y0, seed) + (lattice(xb, y0, seed) - lattice(xa, y0, seed)) * sx;
-    const double b = lattice(xa, y0 + 1, seed) + (lattice(xb, y0 + 1, seed) - lattice(xa, y0 + 1, seed)) * sx;
-    return a + (b - a) * sy;
-}
-
 // Fractal noise in 0..1 over the whole globe: u in [0, 2) is the longitude over pi, v in [0, 1]
 // the latitude from the south pole; it repeats at u = 2, so the two cover pictures join at 0, pi
 // and 2 pi.
@@ -201,7 +192,7 @@ double globe_clouds(double u, double v)
     int cells = 8;
     for (int octave = 0; octave < 6; ++octave)
     {
-        sum += amplitude * wrapped_noise(u * cells, v * cells, 2 * cells, 1000 + octave);
+        sum += amplitude * periodic_noise(u * cells, v * cells, 2 * cells, 1000 + octave);
         weight += amplitude;
         amplitude *= 0.5;
         cells *= 2;
@@ -341,6 +332,42 @@ bool write_png(const picture &p, const std::string &path)
         return false;
     }
     return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+// Grey ballast, dark sleepers across the picture and two light rails along it.
+uint8_t track_bed(const picture &p, int x, int y, int c)
+{
+    const double u = static_cast<double>(x) / p.size;
+    const double v = static_cast<double>(y) / p.size;
+    const double grain = soft_noise(u * 48, v * 48, 11) * 0.5 + soft_noise(u * 12, v * 12, 12) * 0.5;
+    double value = 0.42 + 0.18 * grain;
+    const double tint[3] = {0.96, 1.0, 1.03}; // blue, green, red: a warm grey
+    const bool sleeper = std::fmod(v * 8, 1.0) < 0.35 && u > 0.18 && u < 0.82;
+    const bool rail = std::fabs(u - 0.33) < 0.015 || std::fabs(u - 0.67) < 0.015;
+    if (sleeper)
+        value = 0.28 + 0.05 * grain;
+    if (rail)
+        return byte_of(0.78 + 0.04 * grain);
+    return byte_of(value * (sleeper ? (c == 2 ? 1.15 : c == 1 ? 1.0 : 0.85) : tint[c]));
+}
+
+// Concrete: light grey with a fine grain and the joints of cast panels.
+uint8_t track_wall(const picture &p, int x, int y, int c)
+{
+    const double u = static_cast<double>(x) / p.size;
+    const double v = static_cast<double>(y) / p.size;
+    const double grain = soft_noise(u * 40, v * 40, 21) * 0.6 + soft_noise(u * 6, v * 6, 22) * 0.4;
+    const bool joint = std::fmod(u * 4, 1.0) < 0.012 || std::fmod(v * 2, 1.0) < 0.012;
+    const double value = (joint ? 0.45 : 0.66) + 0.1 * grain;
+    return byte_of(value * (c == 0 ? 1.02 : 1.0));
+}
+
+// The end face: dark concrete.
+uint8_t track_end(const picture &p, int x, int y, int c)
+{
+    const double u = static_cast<double>(x) / p.size;
+    const double v = static_cast<double>(y) / p.size;
+    return byte_of(0.3 + 0.12 * soft_noise(u * 10, v * 10, 31) + (c == 2 ? 0.01 : 0));
 }
 
 bool draw(const picture &p, ORVA::bmp_io &bitmap)

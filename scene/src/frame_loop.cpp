@@ -239,7 +239,7 @@ void glview_impl::update_environment(detail::pane_frame &frame)
         sky->update_positions(t);
     if (clouds)
         clouds->enabled = (options().flags & 0x10000) != 0;
-    if (water && water->data)
+    if (water_active && water)
         water->update_wave_maps(*frame.context);
 }
 

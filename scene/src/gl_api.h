@@ -56,7 +56,18 @@ namespace ORVA::detail
     X(void, glPixelTransferf, (GLenum pname, GLfloat param), (pname, param))                        \
     X(void, glRotated, (GLdouble angle, GLdouble x, GLdouble y, GLdouble z), (angle, x, y, z))      \
     X(void, glScaled, (GLdouble x, GLdouble y, GLdouble z), (x, y, z))                              \
-    X(void, glClipPlane, (GLenum plane, const GLdouble *equation), (plane, equation))
+    X(void, glClipPlane, (GLenum plane, const GLdouble *equation), (plane, equation))                \
+    ORVA_GL_EFFECT_FUNCTIONS(X)
+
+// The water effect's quads and its copy of the frame.
+#define ORVA_GL_EFFECT_FUNCTIONS(X)                                                                 \
+    X(void, glCopyTexImage2D,                                                                       \
+      (GLenum target, GLint level, GLenum internal, GLint x, GLint y, GLsizei width, GLsizei height, \
+       GLint border),                                                                               \
+      (target, level, internal, x, y, width, height, border))                                       \
+    X(void, glTexCoord2d, (GLdouble s, GLdouble t), (s, t))                                         \
+    X(void, glNormal3d, (GLdouble x, GLdouble y, GLdouble z), (x, y, z))                            \
+    X(void, glColor4d, (GLdouble r, GLdouble g, GLdouble b, GLdouble a), (r, g, b, a))
 
 // The camera set-up, the orthographic overlay and the immediate-mode lines of debug diagrams.
 #define ORVA_GL_VIEW_FUNCTIONS(X)                                                                   \

@@ -418,10 +418,18 @@ bool glview_impl::initialize(platform::HWND hwnd, const intrusive_ptr<dataset_ma
     constexpr double pi = std::numbers::pi;
     cloud_effect::create_clouds(clouds->root, 3, latlon_range(-pi / 2, 0, pi / 2, 2 * pi), 0, 1, true);
     transport->load(*this);
-    if (caps.has_framebuffer_object && caps.has_multitexture && caps.has_shader_objects && caps.has_vertex_program &&
-        caps.has_vertex_shader && caps.has_fragment_program && caps.has_fragment_shader &&
-        (options().flags2 & 0x8) != 0)
-        water_active = water->initialize(*this, resources);
+    if (water_effect::extensions_available() && (options().flags2 & 0x8) != 0)
+    {
+        water_active = false;
+        try
+        {
+            water_active = water->initialize(*this, resources);
+        }
+        catch (const std::exception &)
+        {
+            // No program object: the view runs without water.
+        }
+    }
 
     // The panels of this library's classes; the others are stand-ins until their classes exist.
     const auto make_panel = [this](const panel_row &row) -> intrusive_ptr<glpanel> {

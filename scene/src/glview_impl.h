@@ -17,7 +17,10 @@
 #include "cloud_field.h"
 #include "effect_parameter.h"
 #include "level_maps.h"
-#include "standin_effects.h"
+#include "night_sky.h"
+#include "weather_effect.h"
+#include "water.h"
+#include "objects/transport/transport_effect.h"
 #include "standin_panels.h"
 #include "standin_tiles.h"
 

@@ -6,7 +6,6 @@
 #include <orva/geometry/lines.h>
 #include <orva/resource_mgr.h>
 
-#include "standin_effects.h"
 
 #include <orva/geodata/view3d_port.h>
 #include <orva/scene/view3d.h>
@@ -17,10 +16,12 @@ namespace ORVA
 {
 namespace
 {
-// The library's texts: the names of the Sun and the Moon, of the 89 constellation figures in
-// figure order and of the weather presets.
+// The library's texts: the names of the Sun and the Moon, of the two ride modes of the transport
+// animation, of the 89 constellation figures in figure order and of the weather presets.
 constexpr resource_id_name_pair kSceneStrings[] = {{0, L"sun"},
                                                    {1, L"moon"},
+                                                   {2, L"driversSeat"},
+                                                   {3, L"demoView"},
                                                    {4, L"constellationAnd"},
                                                    {5, L"constellationAnt"},
                                                    {6, L"constellationAps"},
@@ -117,7 +118,7 @@ constexpr resource_id_name_pair kSceneStrings[] = {{0, L"sun"},
                                                    {97, L"weatherRainy"},
                                                    {98, L"weatherSnowy"},
                                                    {0, nullptr}};
-constinit const resource_initialize_data kSceneTable = {kSceneStrings, 98, 99, nullptr, 0, nullptr, 0};
+constinit const resource_initialize_data kSceneTable = {kSceneStrings, 100, 99, nullptr, 0, nullptr, 0};
 
 resource_mgr g_scene_resources(L"orvascene.res.xml", kSceneTable);
 constexpr uint32_t kDrapedIndices[3] = {0, 1, 2};

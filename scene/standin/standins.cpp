@@ -1,5 +1,4 @@
 // The stand-ins' construction and their trace.
-#include "standin_effects.h"
 #include "standin_panels.h"
 #include "standin_tiles.h"
 #include "../src/level_maps.h"
@@ -41,54 +40,6 @@ void standin_clear()
     g_trace.clear();
 }
 } // namespace detail
-
-// --- effects ---
-
-transport_mgr::~transport_mgr() = default;
-
-transport_effect::transport_effect() : manager(new transport_mgr_impl)
-{
-    for (int i = 0; i < 3; ++i)
-        detail::set_texture(textures[i], 103 + i, 4);
-}
-
-transport_effect::~transport_effect() = default;
-
-void transport_effect::load(glview_impl &)
-{
-    detail::standin_record("transport.load");
-}
-
-water_data::water_data()
-{
-    detail::set_texture(normal_texture, -1, 0x1104);
-    detail::set_texture(frame_texture, -1, 0x1104);
-}
-
-int32_t power_of_two_above(int32_t v) noexcept
-{
-    if (v <= 0)
-        return 1;
-    int bits = 0;
-    for (uint32_t u = uint32_t(v); u != 0; u >>= 1)
-        ++bits;
-    return bits >= 31 ? INT32_MAX : int32_t(1) << bits;
-}
-
-water_effect::water_effect() : data(new water_data) {}
-
-water_effect::~water_effect() = default;
-
-bool water_effect::initialize(glview_impl &, detail::view_resources &)
-{
-    detail::standin_record("water.initialize");
-    return false;
-}
-
-void water_effect::update_wave_maps(detail::draw_context &)
-{
-    detail::standin_record("water.update_wave_maps");
-}
 
 // --- panels ---
 

@@ -4,7 +4,7 @@
 #include "gl_recorder.h"
 #include "gl_test_kit.h"
 #include "objects/transport/route_file.h"
-#include "objects/transport/track_section.h"
+#include "objects/transport/transport_effect.h"
 
 #include <orva/geodata/dem_data.h>
 #include <orva/geometry/earth_frame.h>

@@ -251,8 +251,34 @@ TEST(ViewInterface, WaterTextureSizesFollowTheWorkArea)
     {
         int32_t in, out;
     };
-    for (const row r : {row{0, 1}, row{-5, 1}, row{1, 2}, row{2, 4}, row{1023, 1024}, row{1024, 2048}})
+    for (const row r : {row{0, 1}, row{-5, 1}, row{1, 2}, row{2, 4}, row{1016, 1024}, row{1023, 1024}, row{1024, 2048}})
         EXPECT_EQ(power_of_two_above(r.in), r.out) << r.in;
+}
+
+// The water effect runs only with working framebuffer objects (option bit 0x8, which lets the
+// probe run) and its own option; otherwise it is never initialised.
+TEST_F(ViewTest, WaterNeedsFramebuffersAndItsOption)
+{
+    const struct
+    {
+        uint32_t flags, flags2;
+        bool enabled;
+    } cases[] = {{0x8, 0x8, true}, {0x8, 0, false}, {0, 0x8, false}};
+    for (const auto &c : cases)
+    {
+        make_view();
+        view->options().flags = (view->options().flags & ~0x8u) | c.flags;
+        view->options().flags2 = c.flags2;
+        ASSERT_TRUE(init());
+        EXPECT_EQ(view->is_effect_enabled(0, 0), c.enabled) << c.flags << " " << c.flags2;
+        EXPECT_EQ(view->water->data->water_program != nullptr, c.enabled);
+        if (c.enabled)
+        {
+            EXPECT_DOUBLE_EQ(view->get_effect_parameter()->get("height_scale"), 38);
+        }
+        view->shutdown();
+        view = nullptr;
+    }
 }
 
 TEST_F(ViewTest, InitialiseReportsProgressAndBringsUpPanesAndEffects)
@@ -328,7 +354,7 @@ TEST_F(ViewTest, InitialiseReportsProgressAndBringsUpPanesAndEffects)
     for (const std::string &c : detail::standin_calls())
         if (c.rfind("panel.add", 0) != 0 && c.rfind("panel.set_size", 0) != 0)
             calls.push_back(c);
-    std::vector<std::string> expected = {"transport.load"};
+    std::vector<std::string> expected;
     // The stand-in panels (compass, navigation, clock, wheel slider) among them.
     for (int id : {2, 4, 8, 17})
         expected.push_back("panel.attach " + std::to_string(id));

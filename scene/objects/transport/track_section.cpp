@@ -400,37 +400,3 @@ void track_section::draw_ground(const ground_tile &tile, draw_context &context)
     ground.draw(context);
 }
 } // namespace ORVA::detail
-
-namespace ORVA
-{
-void train_route::build_sections(const std::vector<detail::route_record> &records)
-{
-    track_line1.clear();
-    track_line2.clear();
-    for (const detail::route_record &r : records)
-    {
-        // A record of fewer than two points only lends its altitudes to its neighbours.
-        if (r.points.size() < 2)
-            continue;
-        auto section = std::make_unique<detail::track_section>(r);
-        for (const point_3<double> &p : r.track_line_left)
-            track_line2.push_back({r.origin.x + p.x, r.origin.y + p.y, r.origin.z + p.z});
-        for (const point_3<double> &p : r.track_line_right)
-            track_line1.push_back({r.origin.x + p.x, r.origin.y + p.y, r.origin.z + p.z});
-        section->build_meshes();
-        sections.push_back(std::move(section));
-    }
-}
-
-void train_route::draw_sections(const detail::transport_draw_parameters &parameters)
-{
-    for (const auto &s : sections)
-        s->draw(parameters);
-}
-
-void train_route::draw_ground(const detail::ground_tile &tile, detail::draw_context &context)
-{
-    for (const auto &s : sections)
-        s->draw_ground(tile, context);
-}
-} // namespace ORVA

@@ -1,7 +1,8 @@
 // The track sections of a route: one per route record, with the textured meshes of its bed, its
 // side walls (arched linings for the covered kinds) and its end walls, the box the view culls it
 // by, and, for the covered kinds, the boxes through which a terrain tile's ground is cut away.
-// The route joins the sections' 2.25 m lines into the two track lines the trains run on.
+// The route (objects/transport/transport_effect.h) joins the sections' 2.25 m lines into the two
+// track lines the trains run on.
 #pragma once
 
 #include "objects/transport/route_file.h"
@@ -112,21 +113,4 @@ public:
 std::array<point_3<double>, 12> arch_outline(const point_3<double> &p, const point_3<double> &q,
                                              const vector_3<double> &up);
 } // namespace detail
-
-// A railway route: its track sections in file order and the two earth-centred track lines.
-class train_route
-{
-public:
-    // Empties both track lines, then makes one section per record, appends each section's 2.25 m
-    // lines (origin added) to the track lines and builds its meshes.
-    void build_sections(const std::vector<detail::route_record> &records);
-    // The track pass of every section, in order.
-    void draw_sections(const detail::transport_draw_parameters &parameters);
-    // The ground pass of every section, in order.
-    void draw_ground(const detail::ground_tile &tile, detail::draw_context &context);
-
-    std::vector<std::unique_ptr<detail::track_section>> sections;
-    std::vector<point_3<double>> track_line1;
-    std::vector<point_3<double>> track_line2;
-};
 } // namespace ORVA
