@@ -6,6 +6,7 @@
 #include <orva/geometry/lines.h>
 #include <orva/resource_mgr.h>
 
+#include "weather_effect.h"
 
 #include <orva/geodata/view3d_port.h>
 #include <orva/scene/view3d.h>
