@@ -56,7 +56,10 @@ namespace ORVA::detail
     X(void, glPixelTransferf, (GLenum pname, GLfloat param), (pname, param))                        \
     X(void, glRotated, (GLdouble angle, GLdouble x, GLdouble y, GLdouble z), (angle, x, y, z))      \
     X(void, glScaled, (GLdouble x, GLdouble y, GLdouble z), (x, y, z))                              \
-    X(void, glClipPlane, (GLenum plane, const GLdouble *equation), (plane, equation))
+    X(void, glClipPlane, (GLenum plane, const GLdouble *equation), (plane, equation))                \
+    X(void, glCopyTexImage2D,                                                                       \
+      (GLenum target, GLint level, GLenum format, GLint x, GLint y, GLsizei w, GLsizei h, GLint b), \
+      (target, level, format, x, y, w, h, b))
 
 // The camera set-up, the orthographic overlay and the immediate-mode lines of debug diagrams.
 #define ORVA_GL_VIEW_FUNCTIONS(X)                                                                   \

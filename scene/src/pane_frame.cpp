@@ -419,14 +419,4 @@ bool view_pane::neighbour_tiles(uint32_t level, uint32_t x, uint32_t y, uint32_t
     return mask != 0 && mask != 15;
 }
 
-bool view_pane::draw_scene(detail::pane_frame &frame, const platform::RECT &vp, detail::time_budget &)
-{
-    if (!visible() || empty_viewport(vp) || !has_cameras())
-        return false;
-    frame_time = *frame.frame_time;
-    detail::camera_setup(cam());
-    frame.context->camera = &cam();
-    frame.context->pane = this;
-    return true;
-}
 } // namespace ORVA

@@ -10,6 +10,8 @@
 #include <orva/scene/texture.h>
 #include <orva/string_type.h>
 
+#include <platform/gdi_records.h>
+
 #include "night_sky.h"
 #include "weather_effect.h"
 
@@ -25,6 +27,8 @@ namespace detail
 struct view_resources;
 class draw_context;
 }
+class night_sky;
+class glweather_effect_impl;
 
 class cloud_effect : public reference_counter_impl<cloud_effect>
 {
@@ -33,6 +37,8 @@ public:
     virtual ~cloud_effect();
     void create_clouds(int mode, const latlon_range &range, double value, const point_2<double> &size,
                        const point_2<double> &pair, double factor, bool flag);
+    // The scene pass's cloud step (recorded only).
+    void draw(detail::draw_context &context, int64_t view_time, night_sky *sky, glweather_effect_impl *weather);
 
     latlon_range range{0, 0, 0, 0};
     glEffect::texture textures[3];
@@ -60,6 +66,8 @@ public:
     transport_effect();
     virtual ~transport_effect();
     void load(glview_impl &view);
+    // The scene pass's transport step (recorded only).
+    void draw(detail::draw_context &context, int64_t view_time);
 
     glEffect::texture textures[3];
     intrusive_ptr<transport_mgr> manager;
@@ -90,8 +98,19 @@ public:
     virtual ~water_effect();
     virtual bool initialize(glview_impl &view, detail::view_resources &resources);
     void update_wave_maps(detail::draw_context &context);
+    // The scene pass's water step (recorded only); true when the tiles' drawing hooks are to run.
+    bool draw(detail::draw_context &context, const platform::RECT &viewport, const float (&light_position)[4],
+              glweather_effect_impl *weather);
 
     std::unique_ptr<water_data> data;
+    // What the scene pass reads and advances: the switch, the frame copy's texture table slot (-1
+    // until first used), its size and internal format, and the animation phase.
+    bool enabled = false;
+    int32_t frame_texture_slot = -1;
+    int32_t frame_width = 0;
+    int32_t frame_height = 0;
+    int32_t frame_format = 0x1908; // GL_RGBA
+    double phase = 0;
 };
 
 } // namespace ORVA

@@ -74,6 +74,11 @@ void cloud_effect::create_clouds(int mode, const latlon_range &r, double value, 
                            std::to_string(parameter));
 }
 
+void cloud_effect::draw(detail::draw_context &, int64_t view_time, night_sky *, glweather_effect_impl *)
+{
+    detail::standin_record("clouds.draw " + std::to_string(view_time));
+}
+
 transport_mgr::~transport_mgr() = default;
 
 transport_effect::transport_effect() : manager(new transport_mgr_impl)
@@ -87,6 +92,11 @@ transport_effect::~transport_effect() = default;
 void transport_effect::load(glview_impl &)
 {
     detail::standin_record("transport.load");
+}
+
+void transport_effect::draw(detail::draw_context &, int64_t view_time)
+{
+    detail::standin_record("transport.draw " + std::to_string(view_time));
 }
 
 water_data::water_data()
@@ -118,6 +128,25 @@ bool water_effect::initialize(glview_impl &, detail::view_resources &)
 void water_effect::update_wave_maps(detail::draw_context &)
 {
     detail::standin_record("water.update_wave_maps");
+}
+
+bool water_effect::draw(detail::draw_context &, const platform::RECT &, const float (&light_position)[4],
+                        glweather_effect_impl *)
+{
+    detail::standin_record("water.draw w " + detail::number(light_position[3]));
+    return false;
+}
+
+// --- the sky passes around the dome ---
+
+void night_sky::draw_stars(const detail::sky_pass &pass)
+{
+    detail::standin_record("sky.draw_stars " + std::to_string(pass.view_time));
+}
+
+void night_sky::draw_sun_and_moon(const detail::sky_pass &pass)
+{
+    detail::standin_record("sky.draw_sun_and_moon " + std::to_string(pass.view_time));
 }
 
 // --- panels ---
@@ -192,6 +221,11 @@ void standin_panel::set_clock_caption(int index, const wchar_t *caption)
 void landmark_list::reset()
 {
     detail::standin_record("landmarks.create");
+}
+
+void landmark_list::draw(detail::draw_context &, int64_t view_time) const
+{
+    detail::standin_record("landmarks.draw " + std::to_string(view_time));
 }
 
 void landmark_list::load(landmark_list (&)[2], const wchar_t *path)

@@ -18,11 +18,16 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <vector>
 
 namespace ORVA
 {
+namespace detail
+{
+struct tile_shape_records;
+}
 
 // What a pane's tiles are made of; tiles made under another selection are cached apart.
 struct tile_selection
@@ -72,7 +77,7 @@ public:
         intrusive_ptr<mesh_sheet_data> values;
     };
 
-    terrain_tile() noexcept = default;
+    terrain_tile() noexcept;
     terrain_tile(const terrain_tile &) = delete;
     terrain_tile &operator=(const terrain_tile &) = delete;
     // The per-tile records go before the shared parts.
@@ -82,6 +87,8 @@ public:
     void touch(const systime &time);
     // Empties the three draped-shape layers, so that the next scene pass rebuilds them.
     void clear_draped_layers();
+    // The elevation surface with the texture of the texture tile (none without one).
+    void draw_surface(detail::draw_context &context);
 
     systime last_use{int64_t(0)};
     systime second_time{int64_t(0)};
@@ -98,6 +105,9 @@ public:
     static_primitive_buffer_vc4ubf grid_lines;
     int32_t grid_spacing[2] = {-1, -1};
     draped_layer draped[3];
+    // What the scene pass keeps of the map shapes on the tile (kept slots, data sheets, grid
+    // lines); made on the first pass that draws the tile.
+    std::unique_ptr<detail::tile_shape_records> shapes;
 };
 
 class tile_loader
