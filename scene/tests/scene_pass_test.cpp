@@ -14,6 +14,7 @@
 #include <orva/scene/glshape.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -198,6 +199,38 @@ TEST_F(ScenePass, EmptyViewportDrawsNothing)
     EXPECT_TRUE(p.draw_scene(frame, p.viewport, budget));
     EXPECT_EQ(int64_t(p.frame_time), int64_t(later));
     EXPECT_EQ(context.pass, 0);
+}
+
+int g_weather_throws = 0;
+bool throwing_hook(detail::group_hook_record &)
+{
+    ++g_weather_throws;
+    throw std::runtime_error("weather");
+}
+
+TEST_F(ScenePass, AThrowingWeatherDrawLeavesTheCachedIdsAtZero)
+{
+    camera_pose pose = pane(0).cam().pose;
+    pose.radius = kR + 100;
+    ASSERT_TRUE(view->set_camera_location(pose, false, true, 0, 0, true));
+    paint();
+    glweather_effect_impl &weather = *view->weather_effect;
+    weather.current[19] = 1;
+    weather.flags = weather_flag_rain;
+    view_pane &p = pane(0);
+    detail::draw_context context(&view->resources, point_3<double>{0, 0, 0}, false);
+    uint32_t masks[2] = {0, 0};
+    const systime later(int64_t(p.frame_time) + 1);
+    detail::pane_frame frame{&context,     &later,          &view->view_time_value, &masks, &view->sky,
+                             &view->clouds, &view->transport, &view->weather_effect,  &view->water};
+    detail::time_budget budget{0, 0, 0};
+    weather.rain_buffer.hook = &throwing_hook;
+    context.applied_material = context.applied_state = 7;
+    EXPECT_TRUE(p.draw_scene(frame, p.viewport, budget));
+    EXPECT_GT(g_weather_throws, 0);
+    EXPECT_EQ(context.applied_material, 0u);
+    EXPECT_EQ(context.applied_state, 0u);
+    weather.rain_buffer.hook = nullptr;
 }
 
 // --- light ---
