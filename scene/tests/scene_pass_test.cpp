@@ -138,8 +138,21 @@ TEST_F(ScenePass, StepsRunInTheirOrder)
     detail::standin_clear();
     paint();
     const std::vector<std::string> again = folded(detail::standin_calls(), scene_call);
-    EXPECT_EQ(std::count_if(again.begin(), again.end(), [](const std::string &c) { return c.find("build") != c.npos; }),
-              0);
+    auto builds = [](const std::vector<std::string> &calls) {
+        return std::count_if(calls.begin(), calls.end(), [](const std::string &c) { return c.find("build") != c.npos; });
+    };
+    EXPECT_EQ(builds(again), 0);
+    // Slot 66 over the whole globe: the draped lists rebuild on every tile, list 12 (per pane) does not.
+    view->invalidate_draped_range(latlon_range(-latlon_pi_2, -latlon_pi, latlon_pi_2, latlon_pi));
+    detail::standin_clear();
+    paint();
+    const std::vector<std::string> rebuilt = folded(detail::standin_calls(), scene_call);
+    const std::vector<std::string> want = {"list9 build", "list8 build", "list10 build"};
+    std::vector<std::string> seen;
+    for (const std::string &c : rebuilt)
+        if (c.find("build") != c.npos)
+            seen.push_back(c);
+    EXPECT_EQ(seen, want);
 }
 
 TEST_F(ScenePass, InsetPaneDrawsTerrainAndShapesButNoEnvironment)
