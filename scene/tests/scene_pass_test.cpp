@@ -1,6 +1,7 @@
 // The scene pass of a pane on a headless view over flat test tiles: the order of its steps as the
 // stand-ins and test shapes record them, the inset pane, an empty viewport, pane masks, light
 // modes, the regions' level of detail, the grid step and a render of the grid.
+#include "counting_handler.h"
 #include "gl_recorder.h"
 #include "view_frame_fixture.h"
 
@@ -244,6 +245,42 @@ TEST_F(ScenePass, AThrowingWeatherDrawLeavesTheCachedIdsAtZero)
     EXPECT_EQ(context.applied_material, 0u);
     EXPECT_EQ(context.applied_state, 0u);
     weather.rain_buffer.hook = nullptr;
+}
+
+// The handler's own sheet form: the water draws with the frame's light (head light, w = 1).
+struct sheet_handler : scene_test::counting_handler
+{
+    bool pane_flag(int pane) override
+    {
+        asked.push_back(pane);
+        return own_form;
+    }
+    std::vector<int> asked;
+    bool own_form = true;
+};
+
+TEST_F(ScenePass, MeshSheetFlagDrawsTheWater)
+{
+    view->water->enabled = true;
+    view->water->frame_width = view->water->frame_height = 8;
+    intrusive_ptr<sheet_handler> handler(new sheet_handler, true);
+    pane(0).binding = handler;
+    pane(0).flags |= 4;
+    detail::standin_clear();
+    paint();
+    auto water_draws = [] {
+        const std::vector<std::string> calls = detail::standin_calls();
+        return std::count(calls.begin(), calls.end(), std::string("water.draw w 1"));
+    };
+    EXPECT_EQ(water_draws(), 1);
+    ASSERT_FALSE(handler->asked.empty());
+    EXPECT_EQ(handler->asked.back(), 0);
+    handler->own_form = false;
+    detail::standin_clear();
+    paint();
+    EXPECT_EQ(water_draws(), 0);
+    EXPECT_DOUBLE_EQ(view->water->phase, 0.002);
+    pane(0).binding = nullptr;
 }
 
 // --- light ---
