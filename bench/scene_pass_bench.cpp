@@ -2,8 +2,8 @@
 // 320 x 240 from 1000 km, refinement, scene passes and overlay included, in frames per second; and
 // one pane's refinement near the ground.
 #include "gl_test_kit.h"
-#include "packaged_fonts.h"
 #include "glview_impl.h"
+#include "packaged_fonts.h"
 #include "test_tiles.h"
 #include "view_test_world.h"
 
@@ -101,7 +101,8 @@ void BM_Refinement(benchmark::State &state)
         benchmark::DoNotOptimize(p.refine_roots(p.cam().near_distance, 2, budget, false));
     }
     size_t drawn = 0;
-    detail::for_each_drawn(p.level_maps, p.frame_time, [&](uint32_t, const auto &, terrain_tile &) { ++drawn; });
+    detail::for_each_drawn(p.level_maps, p.frame_time,
+                           [&](uint32_t, const auto &, terrain_tile &) { ++drawn; });
     state.counters["tiles_drawn"] = double(drawn);
 }
 BENCHMARK(BM_Refinement)->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -31,7 +31,8 @@ void bump_all_lists(glview_impl &v)
 
 // --- the store ---
 
-render_bitmap_data_store::render_bitmap_data_store(platform::bitmap_context *bitmap, int d, glview_impl *v) noexcept
+render_bitmap_data_store::render_bitmap_data_store(platform::bitmap_context *bitmap, int d,
+                                                   glview_impl *v) noexcept
     : view(v), device(bitmap), dpi(d)
 {
 }
@@ -181,7 +182,8 @@ render_bitmap_context::render_bitmap_context(platform::bitmap_context *bitmap, i
 
 render_bitmap_context::render_bitmap_context(const render_bitmap_context &other) noexcept = default;
 render_bitmap_context::render_bitmap_context(render_bitmap_context &&other) noexcept = default;
-render_bitmap_context &render_bitmap_context::operator=(const render_bitmap_context &other) noexcept = default;
+render_bitmap_context &
+render_bitmap_context::operator=(const render_bitmap_context &other) noexcept = default;
 render_bitmap_context &render_bitmap_context::operator=(render_bitmap_context &&other) noexcept = default;
 render_bitmap_context::~render_bitmap_context() = default;
 
@@ -199,8 +201,8 @@ bool render_bitmap_context::init(platform::bitmap_context *bitmap, int dpi, cons
 
 // --- a pane into a store ---
 
-bool view_pane::draw_offscreen(render_bitmap_data_store &store, detail::pane_frame &frame, offscreen_entry &entry,
-                               const platform::RECT &vp)
+bool view_pane::draw_offscreen(render_bitmap_data_store &store, detail::pane_frame &frame,
+                               offscreen_entry &entry, const platform::RECT &vp)
 {
     if (index >= 0 && index < 5)
         active_level_maps = &store.pane_tiles[index];
@@ -233,7 +235,8 @@ void glview_impl::offscreen_projection(int width, int height)
 }
 
 bool glview_impl::render_offscreen_frame(int selector, const size2i &size, render_bitmap_data_store &store,
-                                         offscreen_result *out, const systime *view_time, const systime *given_time)
+                                         offscreen_result *out, const systime *view_time,
+                                         const systime *given_time)
 {
     offscreen_result result;
     if (out != nullptr)
@@ -276,11 +279,12 @@ bool glview_impl::render_offscreen_frame(int selector, const size2i &size, rende
     context.dpi = store.dpi;
     offscreen_projection(W, H);
     uint32_t masks[2] = {0, 0};
-    detail::pane_frame frame{&context, &frame_now, &shown_time, &masks, &sky, &clouds, &transport, &weather_effect,
-                             &water};
+    detail::pane_frame frame{&context, &frame_now, &shown_time,     &masks, &sky,
+                             &clouds,  &transport, &weather_effect, &water};
 
     // The entries: one pane on the whole bitmap, or the layout's panes on their parts of it.
-    auto add = [&](int pane, int l, int t, int r, int b) {
+    auto add = [&](int pane, int l, int t, int r, int b)
+    {
         offscreen_entry &e = result.entries[result.count++];
         e.pane = pane;
         e.rect = {l, t, r, b};

@@ -111,17 +111,19 @@ namespace
 // without an elevation tile.
 template <class F> void each_drawn(view_pane &p, F &&f)
 {
-    detail::for_each_drawn(*p.active_level_maps, p.frame_time, [&](uint32_t level, const auto &, terrain_tile &t) {
-        f(level, t, detail::shape_records(t, level));
-    });
+    detail::for_each_drawn(*p.active_level_maps, p.frame_time,
+                           [&](uint32_t level, const auto &, terrain_tile &t)
+                           { f(level, t, detail::shape_records(t, level)); });
 }
 
 template <class F> void each_draped(view_pane &p, F &&f)
 {
-    each_drawn(p, [&](uint32_t, terrain_tile &, detail::tile_shape_records *r) {
-        if (r != nullptr)
-            f(r->draped);
-    });
+    each_drawn(p,
+               [&](uint32_t, terrain_tile &, detail::tile_shape_records *r)
+               {
+                   if (r != nullptr)
+                       f(r->draped);
+               });
 }
 
 detail::tile_overlay_slot &list12_entries(view_pane &p)
@@ -136,12 +138,14 @@ detail::tile_overlay_slot &list12_entries(view_pane &p)
 
 void view_pane::build_tile_shapes(detail::draw_context &c, detail::time_budget &b)
 {
-    auto rebuild = [&](int list, int order) {
+    auto rebuild = [&](int list, int order)
+    {
         detail::shape_list<glshape_impl> &l = view->shape_lists[list];
         ex_lock guard(l.lock);
         if (l.count == 0)
             return;
-        each_draped(*this, [&](detail::draped_tile &t) { detail::build_tile_overlays(t, index, l, order, c, b); });
+        each_draped(*this,
+                    [&](detail::draped_tile &t) { detail::build_tile_overlays(t, index, l, order, c, b); });
     };
     rebuild(9, 1);
     {
@@ -178,18 +182,21 @@ namespace
 {
 // The tiles' kept entries of one draped list: the draw entries of the context's pass (and of pass
 // 0), or the object entries.
-void draw_draped(view_pane &p, int list, int order, bool objects, detail::draw_context &c, detail::time_budget &b)
+void draw_draped(view_pane &p, int list, int order, bool objects, detail::draw_context &c,
+                 detail::time_budget &b)
 {
     detail::shape_list<glshape_impl> &l = p.view->shape_lists[list];
     ex_lock guard(l.lock);
     if (l.count == 0)
         return;
-    each_draped(p, [&](detail::draped_tile &t) {
-        if (objects)
-            detail::draw_tile_late_entries(t, order, c, b);
-        else
-            detail::draw_tile_entries(t, order, c, b);
-    });
+    each_draped(p,
+                [&](detail::draped_tile &t)
+                {
+                    if (objects)
+                        detail::draw_tile_late_entries(t, order, c, b);
+                    else
+                        detail::draw_tile_entries(t, order, c, b);
+                });
 }
 } // namespace
 
@@ -303,12 +310,14 @@ void view_pane::draw_graticule(detail::draw_context &c)
 
     const detail::graticule_choice g = detail::choose_graticule(cs, index);
     const detail::grid_style style{res.grid_color, res.grid_color_zero, &res.panel_text_state};
-    each_drawn(*this, [&](uint32_t, terrain_tile &, detail::tile_shape_records *records) {
-        if (records == nullptr)
-            return;
-        detail::latlon_grid::draw(records->grid, records->draped.surface->range(), index, c, style, clip, label,
-                                  g.labels ? &g.anchor : nullptr, g.step, g.lon_step);
-    });
+    each_drawn(*this,
+               [&](uint32_t, terrain_tile &, detail::tile_shape_records *records)
+               {
+                   if (records == nullptr)
+                       return;
+                   detail::latlon_grid::draw(records->grid, records->draped.surface->range(), index, c, style,
+                                             clip, label, g.labels ? &g.anchor : nullptr, g.step, g.lon_step);
+               });
     label.material = nullptr;
     label.font = nullptr;
 }
@@ -321,7 +330,8 @@ bool view_pane::draw_scene(detail::pane_frame &f, const platform::RECT &vp, deta
         return false;
     detail::draw_context &c = *f.context;
     frame_time = *f.frame_time;
-    auto set_camera = [&] {
+    auto set_camera = [&]
+    {
         c.camera = camera;
         c.scale_factor = c.dpi * camera->pixel_factor;
     };
@@ -350,8 +360,8 @@ bool view_pane::draw_scene(detail::pane_frame &f, const platform::RECT &vp, deta
 
     for (uint32_t level = 0; level < bowl_level_maps.size(); ++level)
         for (auto &[key, entry] : bowl_level_maps[level])
-            if (entry && int64_t(entry->last_drawn) >= int64_t(frame_time) && entry->mesh && entry->mesh->built &&
-                entry->mesh->mesh)
+            if (entry && int64_t(entry->last_drawn) >= int64_t(frame_time) && entry->mesh &&
+                entry->mesh->built && entry->mesh->mesh)
                 entry->mesh->mesh->draw(c);
 
     if (!inset && (options & kOptionLandmarks) != 0)
@@ -373,23 +383,25 @@ bool view_pane::draw_scene(detail::pane_frame &f, const platform::RECT &vp, deta
     {
         if ((flags & kPaneSheet) != 0 && binding && !binding->is_empty())
             sheet_flag = binding->pane_flag(index > 4 ? -1 : index);
-        each_draped(*this, [&](detail::draped_tile &t) {
-            sheet_flag ? detail::update_mesh_sheet(t, sheet) : detail::update_mesh_sheet_plain(t, sheet);
-        });
+        each_draped(*this,
+                    [&](detail::draped_tile &t) {
+                        sheet_flag ? detail::update_mesh_sheet(t, sheet)
+                                   : detail::update_mesh_sheet_plain(t, sheet);
+                    });
     }
 
     uint32_t(&masks)[2] = *f.overlay_masks;
-    each_drawn(*this, [&](uint32_t, terrain_tile &t, detail::tile_shape_records *) {
-        t.draw_surface(c);
-        if (t.texture && t.texture->category >= 0 && t.texture->category < 32)
-            masks[0] |= 1u << t.texture->category;
-    });
-    each_drawn(*this, [&](uint32_t, terrain_tile &t, detail::tile_shape_records *) {
-        detail::terrain_lod::draw_elevation(t, c);
-    });
-    each_drawn(*this, [&](uint32_t, terrain_tile &t, detail::tile_shape_records *) {
-        detail::terrain_lod::draw_surfaces(t, *this, c, masks);
-    });
+    each_drawn(*this,
+               [&](uint32_t, terrain_tile &t, detail::tile_shape_records *)
+               {
+                   t.draw_surface(c);
+                   if (t.texture && t.texture->category >= 0 && t.texture->category < 32)
+                       masks[0] |= 1u << t.texture->category;
+               });
+    each_drawn(*this, [&](uint32_t, terrain_tile &t, detail::tile_shape_records *)
+               { detail::terrain_lod::draw_elevation(t, c); });
+    each_drawn(*this, [&](uint32_t, terrain_tile &t, detail::tile_shape_records *)
+               { detail::terrain_lod::draw_surfaces(t, *this, c, masks); });
     // The vector tiles' labels and symbols, the road surface and the land use of each tile drawn
     // this frame join here, in that order (terrain_lod::draw_vector_tiles, draw_roads,
     // draw_landuse), with the map shapes' terrain callbacks.
@@ -431,7 +443,8 @@ bool view_pane::draw_scene(detail::pane_frame &f, const platform::RECT &vp, deta
             if (frame)
             {
                 api.glBindTexture(GL_TEXTURE_2D, frame->name);
-                api.glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, water->frame_width, water->frame_height, 0);
+                api.glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, water->frame_width, water->frame_height,
+                                     0);
             }
             if (sheet_flag && water->draw(c, vp, c.light_position, weather))
             {

@@ -68,8 +68,8 @@ protected:
     void save(const scene_test::image &img, const char *suffix)
     {
         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        scene_test::save_png(img, scene_test::output_dir() + "/" + info->test_suite_name() + "." + info->name() +
-                                      suffix + ".png");
+        scene_test::save_png(img, scene_test::output_dir() + "/" + info->test_suite_name() + "." +
+                                      info->name() + suffix + ".png");
     }
 };
 
@@ -142,7 +142,8 @@ TEST_F(Offscreen, FourPaneLayoutEntries)
     ASSERT_TRUE(view->render_offscreen(&target.record, size2i{160, 120}, 96, &result, nullptr, nullptr, -3));
     save(target.image(), "");
     ASSERT_EQ(result.count, 4);
-    const platform::RECT quadrants[4] = {{0, 0, 80, 60}, {80, 0, 160, 60}, {0, 60, 80, 120}, {80, 60, 160, 120}};
+    const platform::RECT quadrants[4] = {
+        {0, 0, 80, 60}, {80, 0, 160, 60}, {0, 60, 80, 120}, {80, 60, 160, 120}};
     for (int i = 0; i < 4; ++i)
     {
         const offscreen_entry &e = result.entries[i];
@@ -204,6 +205,8 @@ TEST_F(Offscreen, ActiveStoreSwapsFontsTexturesAndRefusesWindowFrames)
         const int64_t before = int64_t(view->frame_time);
         send(platform::WM_PAINT);
         send(platform::WM_TIMER, platform::WPARAM(intptr_t(-255)));
+        send(platform::WM_TIMER, platform::WPARAM(intptr_t(-253)));
+        EXPECT_EQ(view->resources.blink_tick, 0u);
         EXPECT_EQ(int64_t(view->frame_time), before);
         EXPECT_FALSE(redrawn());
         ASSERT_TRUE(view->render_to(size2i{160, 120}, handle.store(), nullptr, nullptr, nullptr, 0));

@@ -15,8 +15,8 @@
 #include <orva/scene/glshape.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,7 +30,10 @@ constexpr double kR = 6370000.0;
 struct trace_primitive : detail::primitive_impl
 {
     explicit trace_primitive(std::string n) : name(std::move(n)) {}
-    void draw(detail::draw_context &c) override { detail::standin_record(name + " pass " + std::to_string(c.pass)); }
+    void draw(detail::draw_context &c) override
+    {
+        detail::standin_record(name + " pass " + std::to_string(c.pass));
+    }
     void intersect(detail::intersection_context &) override {}
     void intersect_vertices(detail::vertex_pick_record &) override {}
     std::string name;
@@ -42,8 +45,8 @@ class trace_shape_impl : public glshape_impl
 {
 public:
     explicit trace_shape_impl(uint8_t list)
-        : glshape_impl(list), name("list" + std::to_string(list)), entry(new trace_primitive(name + " entry")),
-          late(new trace_primitive(name + " late"))
+        : glshape_impl(list), name("list" + std::to_string(list)),
+          entry(new trace_primitive(name + " entry")), late(new trace_primitive(name + " late"))
     {
         bounds = latlon_range(-latlon_pi_2, -latlon_pi, latlon_pi_2, latlon_pi);
     }
@@ -87,7 +90,8 @@ std::vector<std::string> folded(const std::vector<std::string> &calls, bool (*ke
 bool scene_call(const std::string &c)
 {
     return c.rfind("list", 0) == 0 || c.rfind("sky.", 0) == 0 || c.rfind("landmarks.draw", 0) == 0 ||
-           c.rfind("clouds.draw", 0) == 0 || c.rfind("transport.draw", 0) == 0 || c.rfind("water.draw", 0) == 0;
+           c.rfind("clouds.draw", 0) == 0 || c.rfind("transport.draw", 0) == 0 ||
+           c.rfind("water.draw", 0) == 0;
 }
 
 class ScenePass : public scene_test::frame_fixture
@@ -118,15 +122,33 @@ TEST_F(ScenePass, StepsRunInTheirOrder)
     ASSERT_GT(drawn_tiles(), 0u);
     const std::string t = time_text();
     const std::vector<std::string> expected = {
-        "sky.draw_stars " + t,        "sky.draw_sun_and_moon " + t, "landmarks.draw " + t,
-        "list9 build",                "list12 build",               "list8 build",
-        "list10 build",               "list1 draw pass 1 pane 0",   "list9 entry pass 1",
-        "list12 entry pass 1",        "list4 draw pass 1 pane 0",   "list8 entry pass 1",
-        "list0 draw pass 1 pane 0",   "list1 draw pass 2 pane 0",   "list9 entry pass 2",
-        "list9 late pass 0",          "list12 entry pass 2",        "list4 draw pass 2 pane 0",
-        "list8 entry pass 2",         "list0 draw pass 2 pane 0",   "list8 late pass 0",
-        "list6 draw pass 0 pane 0",   "list2 draw pass 0 pane 0",   "list10 entry pass 0",
-        "list10 late pass 0",         "clouds.draw " + t,           "transport.draw " + t,
+        "sky.draw_stars " + t,
+        "sky.draw_sun_and_moon " + t,
+        "landmarks.draw " + t,
+        "list9 build",
+        "list12 build",
+        "list8 build",
+        "list10 build",
+        "list1 draw pass 1 pane 0",
+        "list9 entry pass 1",
+        "list12 entry pass 1",
+        "list4 draw pass 1 pane 0",
+        "list8 entry pass 1",
+        "list0 draw pass 1 pane 0",
+        "list1 draw pass 2 pane 0",
+        "list9 entry pass 2",
+        "list9 late pass 0",
+        "list12 entry pass 2",
+        "list4 draw pass 2 pane 0",
+        "list8 entry pass 2",
+        "list0 draw pass 2 pane 0",
+        "list8 late pass 0",
+        "list6 draw pass 0 pane 0",
+        "list2 draw pass 0 pane 0",
+        "list10 entry pass 0",
+        "list10 late pass 0",
+        "clouds.draw " + t,
+        "transport.draw " + t,
         "landmarks.draw " + t,
     };
     EXPECT_EQ(folded(detail::standin_calls(), scene_call), expected);
@@ -139,8 +161,10 @@ TEST_F(ScenePass, StepsRunInTheirOrder)
     detail::standin_clear();
     paint();
     const std::vector<std::string> again = folded(detail::standin_calls(), scene_call);
-    auto builds = [](const std::vector<std::string> &calls) {
-        return std::count_if(calls.begin(), calls.end(), [](const std::string &c) { return c.find("build") != c.npos; });
+    auto builds = [](const std::vector<std::string> &calls)
+    {
+        return std::count_if(calls.begin(), calls.end(),
+                             [](const std::string &c) { return c.find("build") != c.npos; });
     };
     EXPECT_EQ(builds(again), 0);
     // Slot 66 over the whole globe: the draped lists rebuild on every tile, list 12 (per pane) does not.
@@ -201,7 +225,7 @@ TEST_F(ScenePass, EmptyViewportDrawsNothing)
     detail::draw_context context(&view->resources, point_3<double>{0, 0, 0}, false);
     uint32_t masks[2] = {0, 0};
     const systime later(int64_t(before) + 100);
-    detail::pane_frame frame{&context,     &later,          &view->view_time_value, &masks, &view->sky,
+    detail::pane_frame frame{&context,      &later,           &view->view_time_value, &masks,      &view->sky,
                              &view->clouds, &view->transport, &view->weather_effect,  &view->water};
     detail::time_budget budget{0, 0, 0};
     scene_test::gl_recorder gl;
@@ -235,7 +259,7 @@ TEST_F(ScenePass, AThrowingWeatherDrawLeavesTheCachedIdsAtZero)
     detail::draw_context context(&view->resources, point_3<double>{0, 0, 0}, false);
     uint32_t masks[2] = {0, 0};
     const systime later(int64_t(p.frame_time) + 1);
-    detail::pane_frame frame{&context,     &later,          &view->view_time_value, &masks, &view->sky,
+    detail::pane_frame frame{&context,      &later,           &view->view_time_value, &masks,      &view->sky,
                              &view->clouds, &view->transport, &view->weather_effect,  &view->water};
     detail::time_budget budget{0, 0, 0};
     weather.rain_buffer.hook = &throwing_hook;
@@ -268,7 +292,8 @@ TEST_F(ScenePass, MeshSheetFlagDrawsTheWater)
     pane(0).flags |= 4;
     detail::standin_clear();
     paint();
-    auto water_draws = [] {
+    auto water_draws = []
+    {
         const std::vector<std::string> calls = detail::standin_calls();
         return std::count(calls.begin(), calls.end(), std::string("water.draw w 1"));
     };
@@ -291,8 +316,9 @@ TEST_F(ScenePass, LightModes)
     view_pane &p = pane(0);
     detail::draw_context context(&view->resources, point_3<double>{0, 0, 0}, false);
     uint32_t masks[2] = {0, 0};
-    detail::pane_frame frame{&context,     &view->frame_time, &view->view_time_value, &masks, &view->sky,
-                             &view->clouds, &view->transport,  &view->weather_effect,  &view->water};
+    detail::pane_frame frame{&context,    &view->frame_time, &view->view_time_value, &masks,
+                             &view->sky,  &view->clouds,     &view->transport,       &view->weather_effect,
+                             &view->water};
     const detail::camera_state &s = p.cam();
     context.camera = p.camera;
 
@@ -326,11 +352,13 @@ TEST_F(ScenePass, LightModes)
         return v3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
     };
     auto dot = [](const v3 &a, const v3 &b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-    auto turn = [&](const v3 &v, v3 k, double angle) {
+    auto turn = [&](const v3 &v, v3 k, double angle)
+    {
         k = k.normalized();
         const v3 kv = cross(k, v);
         const double c = std::cos(angle), sn = std::sin(angle), kd = dot(k, v) * (1 - c);
-        return v3{v.x * c + kv.x * sn + k.x * kd, v.y * c + kv.y * sn + k.y * kd, v.z * c + kv.z * sn + k.z * kd};
+        return v3{v.x * c + kv.x * sn + k.x * kd, v.y * c + kv.y * sn + k.y * kd,
+                  v.z * c + kv.z * sn + k.z * kd};
     };
     const v3 v{s.target.x - s.eye.x, s.target.y - s.eye.y, s.target.z - s.eye.z};
     const v3 side = cross(v, s.up), axis = cross(v, side);
@@ -357,7 +385,8 @@ TEST_F(ScenePass, RegionsThroughTheScenePass)
     const point_3<double> eye = p.cam().eye;
     const double eye_r = std::sqrt(eye.x * eye.x + eye.y * eye.y + eye.z * eye.z);
     // A location on the line from the eye to the centre, at map scale d from the eye.
-    auto location_at = [&](double d) {
+    auto location_at = [&](double d)
+    {
         const double f = 1 - d / scale / eye_r;
         return point_3<double>{eye.x * f, eye.y * f, eye.z * f};
     };
@@ -372,10 +401,14 @@ TEST_F(ScenePass, RegionsThroughTheScenePass)
         double d;
         bool shown;
     } cases[] = {
-        {50000, 0, 50000 * (1 - 1e-9), true}, {50000, 0, 50000 * (1 + 1e-9), false},
-        {0, 0, 1e9, true},                    {0, 0, 1, true},
-        {5000, 0, 4999.999, true},            {5000, 0, 5001, false},
-        {0, 5000, 5001, true},                {0, 5000, 4999, false},
+        {50000, 0, 50000 * (1 - 1e-9), true},
+        {50000, 0, 50000 * (1 + 1e-9), false},
+        {0, 0, 1e9, true},
+        {0, 0, 1, true},
+        {5000, 0, 4999.999, true},
+        {5000, 0, 5001, false},
+        {0, 5000, 5001, true},
+        {0, 5000, 4999, false},
     };
     for (const auto &c : cases)
     {
@@ -397,7 +430,8 @@ TEST_F(ScenePass, GridStepFromTheEyeRadius)
     s.view_direction = {0, 0, -1};
     s.frustum.count = 0;
     s.view_extent_angle = 0.2;
-    auto at = [&](double r, int pane = 0) {
+    auto at = [&](double r, int pane = 0)
+    {
         s.eye = {r, 0, 0};
         return detail::choose_graticule(s, pane);
     };
@@ -432,7 +466,8 @@ TEST_F(ScenePass, GridStepFromTheEyeRadius)
 TEST_F(ScenePass, GridAsTheViewDrawsIt)
 {
     view->resources.options.flags |= 0x40;
-    const scene_test::image without = [&] {
+    const scene_test::image without = [&]
+    {
         view->resources.options.flags &= ~0x40u;
         return paint();
     }();
@@ -448,7 +483,8 @@ TEST_F(ScenePass, GridAsTheViewDrawsIt)
     const detail::graticule_choice g = detail::choose_graticule(pane(0).cam(), 0);
     size_t tiles = 0;
     detail::for_each_drawn(*pane(0).active_level_maps, pane(0).frame_time,
-                           [&](uint32_t, const auto &, terrain_tile &t) {
+                           [&](uint32_t, const auto &, terrain_tile &t)
+                           {
                                ASSERT_TRUE(t.shapes);
                                EXPECT_EQ(t.shapes->grid.lat_spacing, g.step);
                                EXPECT_EQ(t.shapes->grid.lon_spacing, g.lon_step);
