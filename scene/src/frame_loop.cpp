@@ -452,7 +452,10 @@ void glview_impl::draw_logo(detail::draw_context &context, int width, int height
             return;
         logo_texture = int32_t(slot);
     }
-    const intrusive_ptr<detail::gl_texture> texture = resources.textures.find(logo_texture);
+    intrusive_ptr<detail::gl_texture> texture = resources.textures.find(logo_texture);
+    // The slot is empty in a texture set that has not made it yet (an off-screen context's).
+    if (!texture)
+        texture = resources.textures.store_image(logo_texture, logo, detail::kSamplerLinearClamp);
     if (!texture)
         return;
     const int iw = logo.bi()->biWidth;

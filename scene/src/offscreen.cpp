@@ -343,6 +343,7 @@ bool glview_impl::render_offscreen_frame(int selector, const size2i &size, rende
     result.overlay_masks[0] = masks[0];
     result.overlay_masks[1] = masks[1];
     offscreen_projection(W, H);
+    context.origin = {0, 0, 0};
     draw_logo(context, W, H);
     api.glFlush();
     store.read_back(W, H);

@@ -4,11 +4,13 @@
 #include "offscreen.h"
 #include "view_frame_fixture.h"
 
+#include <orva/image_buffer.h>
 #include <orva/scene/camera.h>
 #include <orva/scene/gl_context.h>
 #include <orva/scene/glfont.h>
 #include <orva/scene/render_bitmap.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -95,6 +97,24 @@ TEST_F(Offscreen, TemporaryStoreMatchesTheWindowFrame)
     // The window draws again after the temporary store went.
     const scene_test::image after = paint();
     EXPECT_TRUE(scene_test::compare_images(after, window).passed);
+}
+
+TEST_F(Offscreen, LogoIsMadeInTheBitmapsContextToo)
+{
+    view->options().flags &= ~0x4000000u;
+    image_buffer white;
+    ASSERT_TRUE(white.create24(size2i{32, 32}));
+    std::fill(white.pixels(), white.pixels() + 32 * white.scanline_bytes(), uint8_t(255));
+    ASSERT_TRUE(view->set_logo_image(white, int(0xFFFFFFFF)));
+    const scene_test::image window = paint();
+    bitmap target(160, 120);
+    ASSERT_TRUE(view->render_offscreen(&target.record, size2i{160, 120}, 96, nullptr, nullptr, nullptr, 0));
+    const scene_test::image drawn = target.image();
+    save(drawn, "");
+    // Bottom left at (32, 48), as in the window.
+    EXPECT_TRUE(window.near(33, 49, {255, 255, 255, 255}, 8));
+    EXPECT_TRUE(drawn.near(33, 49, {255, 255, 255, 255}, 8));
+    EXPECT_TRUE(drawn.near(30, 49, {26, 51, 102, 255}, 3));
 }
 
 TEST_F(Offscreen, KeptContextRendersSeveralFramesAndBottomUpRows)
