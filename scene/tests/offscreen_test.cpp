@@ -136,6 +136,19 @@ TEST_F(Offscreen, KeptContextRendersSeveralFramesAndBottomUpRows)
         frames.push_back(target.image());
     }
     save(frames.back(), "");
+    // The store keeps tile maps of its own; a changed vertical exaggeration empties the pane's.
+    render_bitmap_data_store &store = *handle.store();
+    EXPECT_EQ(store.pane_height_scales[0], view->panes[0].selection.height_scale);
+    ASSERT_FALSE(store.pane_tiles[0].empty());
+    const intrusive_ptr<terrain_tile> marker(new terrain_tile);
+    store.pane_tiles[0][5][detail::tile_key{view->panes[0].selection, 1000, 1000}] = marker;
+    EXPECT_TRUE(view->render_to(size2i{160, 120}, handle.store(), nullptr, nullptr, nullptr, 0));
+    EXPECT_EQ(store.pane_tiles[0][5].count(detail::tile_key{view->panes[0].selection, 1000, 1000}), 1u);
+    view->panes[0].selection.height_scale = 3;
+    EXPECT_TRUE(view->render_to(size2i{160, 120}, handle.store(), nullptr, nullptr, nullptr, 0));
+    EXPECT_EQ(store.pane_height_scales[0], 3);
+    EXPECT_EQ(marker->get_ref_count(), 1);
+    view->panes[0].selection.height_scale = 1;
     // Each frame shows the scene over the background (not an empty bitmap).
     const scene_test::rgba background{26, 51, 102, 255};
     EXPECT_LT(frames[0].count(background, 3), 160 * 120);
