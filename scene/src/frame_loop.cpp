@@ -243,19 +243,37 @@ void glview_impl::update_environment(detail::pane_frame &frame)
         water->update_wave_maps(*frame.context);
 }
 
+void glview_impl::poll_layer_changes()
+{
+    if (!layer_sink.poll_changed())
+        return;
+    tiles.drop_stale();
+    for (view_pane &p : panes)
+    {
+        clear_tile_caches(p);
+        p.prepare_levels();
+    }
+}
+
+void glview_impl::clear_setup(int width, int height)
+{
+    detail::gl_api &api = detail::gl();
+    api.glViewport(0, 0, width, height);
+    const float *background = colors.colors[0];
+    api.glClearColor(background[0], background[1], background[2], background[3]);
+    api.glClearDepth(1);
+    api.glDepthMask(GL_TRUE);
+    api.glClearStencil(0);
+    api.glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    api.glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+    api.glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+}
+
 bool glview_impl::render_frame()
 {
     if (suspended)
         return false;
-    if (layer_sink.poll_changed())
-    {
-        tiles.drop_stale();
-        for (view_pane &p : panes)
-        {
-            clear_tile_caches(p);
-            p.prepare_levels();
-        }
-    }
+    poll_layer_changes();
     const systime previous = frame_time;
     systime now;
     now.init();
@@ -300,15 +318,7 @@ bool glview_impl::render_frame()
     detail::gl_api &api = detail::gl();
     const int w = client_rect.right - client_rect.left;
     const int h = client_rect.bottom - client_rect.top;
-    api.glViewport(0, 0, w, h);
-    const float *background = colors.colors[0];
-    api.glClearColor(background[0], background[1], background[2], background[3]);
-    api.glClearDepth(1);
-    api.glDepthMask(GL_TRUE);
-    api.glClearStencil(0);
-    api.glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    api.glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
-    api.glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+    clear_setup(w, h);
 
     for (view_pane &p : panes)
         if (p.visible())
@@ -442,7 +452,10 @@ void glview_impl::draw_logo(detail::draw_context &context, int width, int height
             return;
         logo_texture = int32_t(slot);
     }
-    const intrusive_ptr<detail::gl_texture> texture = resources.textures.find(logo_texture);
+    intrusive_ptr<detail::gl_texture> texture = resources.textures.find(logo_texture);
+    // The slot is empty in a texture set that has not made it yet (an off-screen context's).
+    if (!texture)
+        texture = resources.textures.store_image(logo_texture, logo, detail::kSamplerLinearClamp);
     if (!texture)
         return;
     const int iw = logo.bi()->biWidth;

@@ -11,6 +11,7 @@
 #include <orva/scene/mesh_sheet.h>
 #include <orva/scene/picking.h>
 #include <orva/scene/primitive_buffer.h>
+#include <orva/scene/render_bitmap.h>
 #include <orva/scene/view3d.h>
 #include <orva/scene/view_resources.h>
 
@@ -82,13 +83,24 @@ struct attribution
     size2i extent{0, 0};
 };
 
-// A per-pane record of shape entries: the list revision it was built for and two entry lists.
-struct pane_entry_record
+struct tile_overlay_slot;
+
+// Light mode 3's direction: the view vector turned by (pi - a1) about view x (view x up), then by
+// a2 about the side vector turned the same way.
+vector_3<double> camera_light_direction(const vector_3<double> &view, const vector_3<double> &up, double a1,
+                                        double a2);
+
+// The grid step of a pane's camera: the spacing in degrees from the eye's radius, the meridians'
+// spacing (10 while the pole the camera faces is in view), and the label anchor with whether
+// labels are drawn.
+struct graticule_choice
 {
-    uint32_t revision = 0;
-    std::vector<void *> draw_entries;
-    std::vector<void *> object_entries;
+    int32_t step = 10;
+    int32_t lon_step = 10;
+    bool labels = false;
+    latlon anchor{0, 0};
 };
+graticule_choice choose_graticule(const camera_state &camera, int pane);
 
 // The order of collected features: names and marks (types 6 and 8) first, then the others by
 // increasing distance, negative distances last; equal keys keep their order.
@@ -177,7 +189,8 @@ public:
     uint8_t camera_moved = 0;
     latlon_range range{0, 0, 0, 0};
     point_3<double> anchor{0, 0, 0};
-    detail::pane_entry_record entry_records[3];
+    // The pane's kept entries of the list-12 shapes (the first), and two more records.
+    std::unique_ptr<detail::tile_overlay_slot> entry_records[3];
     double center_offset_value[2] = {0, 0};
     float alpha = 1.0f;
     view3d_anchor_provider *anchor_provider = nullptr;
@@ -251,10 +264,24 @@ public:
     // The level distance table in use.
     const std::vector<int32_t> &level_distances() const;
 
+    // --- the scene pass ---
     // Draws the pane's scene; false for an empty viewport or a hidden pane.
     bool draw_scene(detail::pane_frame &frame, const platform::RECT &viewport, detail::time_budget &budget);
-    // The passes after the terrain and the shapes: the clouds, light 0 again, the weather.
-    void draw_environment_over_scene(detail::pane_frame &frame);
+    // Light 0 of the pane by the view's light mode, into the draw context and GL.
+    void setup_light(detail::pane_frame &frame);
+    // The draped lists (9, 8, 10) rebuild their tiles' entries, and list 12 the pane's.
+    void build_tile_shapes(detail::draw_context &context, detail::time_budget &budget);
+    // Every tile drawn this frame lets shape list 0, 1 or 2 draw on it.
+    void draw_tile_shape_list(detail::draw_context &context, int list, detail::time_budget &budget);
+    // The shapes of list (order | 4) draw themselves once for the pane.
+    void draw_whole_shape_list(detail::draw_context &context, int order);
+    void draw_order0_shapes(detail::draw_context &context, int pass, detail::time_budget &budget);
+    void draw_order1_shapes(detail::draw_context &context, int pass, detail::time_budget &budget);
+    // The latitude/longitude grid of every tile drawn this frame.
+    void draw_graticule(detail::draw_context &context);
+    // The scene pass into an off-screen store's level maps; fills the entry's three values.
+    bool draw_offscreen(render_bitmap_data_store &store, detail::pane_frame &frame, offscreen_entry &entry,
+                        const platform::RECT &viewport);
 
     // Corners at z = -1: the pane's clear.
     static_fixed_primitive_buffer_vf<4, 4, 1> background_quad;
@@ -495,6 +522,16 @@ public:
     void paint(bool present_frame);
     // One window frame; false when it was refused.
     bool render_frame();
+    // One frame into an active off-screen store: the selected pane (or, for -3, the layout's panes)
+    // on the bitmap's size, read back into the store's bitmap.
+    bool render_offscreen_frame(int pane, const size2i &size, render_bitmap_data_store &store, offscreen_result *out,
+                                const systime *view_time, const systime *frame_time);
+    // The window's 2-D projection for a bitmap of width x height.
+    void offscreen_projection(int width, int height);
+    // A changed layer style: stale tiles go and every pane loads its levels again.
+    void poll_layer_changes();
+    // The clear colour, depth and stencil and the smoothing hints for a w x h target.
+    void clear_setup(int width, int height);
     // True when the timer is one of the view's.
     bool on_timer(intptr_t id);
     // The animation mask: the first bit set starts the 1 ms timer, the last one cleared kills it.

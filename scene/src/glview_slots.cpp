@@ -391,22 +391,6 @@ void glview_impl::clear_panel_values(bool first)
     panel_values[first ? 0 : 1].clear();
 }
 
-// --- off-screen rendering ---
-
-bool glview_impl::render_to(const size2i &, const intrusive_ptr<render_bitmap_data_store> &, offscreen_result *,
-                            const systime *, const systime *, int)
-{
-    return false;
-}
-
-bool glview_impl::render_offscreen(void *, const size2i &, int, offscreen_result *, const systime *, const systime *,
-                                   int)
-{
-    return false;
-}
-
-
-
 // --- the records of the resources ---
 
 const view_options *glview_impl::get_view_options()

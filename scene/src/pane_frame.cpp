@@ -420,31 +420,4 @@ bool view_pane::neighbour_tiles(uint32_t level, uint32_t x, uint32_t y, uint32_t
     return mask != 0 && mask != 15;
 }
 
-bool view_pane::draw_scene(detail::pane_frame &frame, const platform::RECT &vp, detail::time_budget &)
-{
-    if (!visible() || empty_viewport(vp) || !has_cameras())
-        return false;
-    frame_time = *frame.frame_time;
-    detail::camera_setup(cam());
-    frame.context->camera = &cam();
-    frame.context->pane = this;
-    draw_environment_over_scene(frame);
-    return true;
-}
-
-void view_pane::draw_environment_over_scene(detail::pane_frame &frame)
-{
-    detail::draw_context &context = *frame.context;
-    night_sky *sky = frame.sky != nullptr ? frame.sky->get() : nullptr;
-    glweather_effect_impl *weather = frame.weather != nullptr ? frame.weather->get() : nullptr;
-    // After the terrain and the shapes: the clouds, then light 0 where the scene put it (the
-    // clouds' passes load their own view matrices), and the weather last.
-    if (frame.clouds != nullptr && *frame.clouds)
-    {
-        (*frame.clouds)->draw(context, sky, weather);
-        detail::gl().glLightfv(GL_LIGHT0, GL_POSITION, context.light_position);
-    }
-    if (weather != nullptr)
-        detail::draw_weather_guarded(*weather, context, 0);
-}
 } // namespace ORVA

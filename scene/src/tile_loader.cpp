@@ -14,6 +14,7 @@
 #include <orva/scene/view_resources.h>
 
 #include "glview_impl.h"
+#include "tile_shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,8 +67,11 @@ void stamp(surface_elevation &s, const systime &time)
 
 // --- terrain tile ---
 
+terrain_tile::terrain_tile() noexcept = default;
+
 terrain_tile::~terrain_tile()
 {
+    shapes.reset();
     for (auto &d : draped)
         for (auto &e : d.entries)
             e.clear();
@@ -129,7 +133,37 @@ void terrain_tile::clear_draped_layers()
         d.entries[0].clear();
         d.entries[1].clear();
     }
+    if (shapes)
+        for (detail::tile_overlay_slot &slot : shapes->draped.slots)
+        {
+            slot.revision = 0;
+            slot.clear();
+        }
 }
+
+void terrain_tile::draw_surface(detail::draw_context &context)
+{
+    if (elevation)
+        elevation->draw(context, texture ? texture->texture : intrusive_ptr<detail::gl_texture>());
+}
+
+namespace detail
+{
+tile_shape_records *shape_records(terrain_tile &tile, uint32_t level)
+{
+    if (!tile.elevation || !tile.elevation->dem)
+        return nullptr;
+    std::unique_ptr<tile_shape_records> &r = tile.shapes;
+    if (!r || !r->draped.surface || &r->draped.surface->dem() != tile.elevation->dem.get())
+    {
+        r = std::make_unique<tile_shape_records>();
+        r->draped.surface = new tile_surface(tile.elevation->dem, level);
+        r->draped.surface->mode = tile.elevation->mode;
+        r->draped.surface->height_factor = tile.elevation->scale;
+    }
+    return r.get();
+}
+} // namespace detail
 
 // --- loader life ---
 

@@ -3,6 +3,8 @@
 // and the shape lists.
 #include "glview_impl.h"
 
+#include "shapes/draping_passes.h"
+
 #include <orva/geodata/dataset.h>
 #include <orva/geodata/dem_data.h>
 #include <orva/geometry/earth_frame.h>

@@ -19,6 +19,7 @@ struct tile_selection;
 namespace detail
 {
 struct view_resources;
+class draw_context;
 class intersection_context;
 } // namespace detail
 
@@ -33,6 +34,8 @@ public:
 
     // Empties the list (a new list).
     void reset();
+    // Draws the list's landmarks for the view time (recorded only).
+    void draw(detail::draw_context &context, int64_t view_time) const;
     // Reads a landmark text file into the two lists.
     static void load(landmark_list (&lists)[2], const wchar_t *path);
     // Offers the list's models to the pick ray (list 0 the early list, 1 the late one): each is

@@ -115,6 +115,11 @@ void landmark_list::reset()
     detail::standin_record("landmarks.create");
 }
 
+void landmark_list::draw(detail::draw_context &, int64_t view_time) const
+{
+    detail::standin_record("landmarks.draw " + std::to_string(view_time));
+}
+
 void landmark_list::load(landmark_list (&)[2], const wchar_t *path)
 {
     detail::standin_record("landmarks.load " + detail::narrow(path));

@@ -3,6 +3,7 @@
 // centre mark, logo, overlay handler, drag arrow, sky), pane activation, the function keys, the
 // guide widths on resizing and a view that is not ready.
 #include "gl_recorder.h"
+#include "test_tiles.h"
 #include "view_frame_fixture.h"
 
 #include <orva/scene/camera.h>
@@ -47,6 +48,13 @@ protected:
         const int64_t before = int64_t(view->frame_time);
         host->run();
         return int64_t(view->frame_time) != before;
+    }
+    // No terrain: the frames show only the clear, the borders and the overlay.
+    void without_terrain()
+    {
+        scene_test::install_test_tiles(nullptr);
+        for (view_pane &p : view->panes)
+            view->clear_tile_caches(p);
     }
     bool has(const std::string &call)
     {
@@ -208,6 +216,7 @@ TEST_F(FrameTest, BlinkTickCountsAtMostOncePer200Milliseconds)
 TEST_F(FrameTest, PaintClearsToViewColourZero)
 {
     start();
+    without_terrain();
     set_background(1, 0, 0);
     view->options().flags &= ~0x4000000u; // no centre mark
     const image img = paint();
@@ -304,6 +313,7 @@ TEST_F(FrameTest, WindowTargetBumpsEveryShapeListOnce)
 TEST_F(FrameTest, SplitLayoutDrawsBorderRingsInActiveAndInactiveMaterial)
 {
     start();
+    without_terrain();
     view->options().flags &= ~0x4000000u;
     ASSERT_TRUE(view->set_layout(1));
     scene_test::gl_recorder gl;
@@ -373,6 +383,7 @@ TEST_F(FrameTest, LoadingBarShowsTheDoneShareAndBacksOff)
 TEST_F(FrameTest, CentreMarkLogoAndDragArrow)
 {
     start();
+    without_terrain();
     // The centre mark is on by default: its colour is red at a quarter alpha.
     image img = paint();
     scene_test::save_test_image(img, ".mark");

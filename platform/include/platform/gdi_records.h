@@ -29,4 +29,16 @@ struct RECT
     int32_t right;
     int32_t bottom;
 };
+
+// A caller's bitmap that a renderer draws into: 32-bit pixels in blue, green, red, alpha byte
+// order, rows of stride bytes, the last row first when bottom_up, at dpi dots per inch.
+struct bitmap_context
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t stride = 0;
+    bool bottom_up = false;
+    uint8_t *pixels = nullptr;
+    int32_t dpi = 96;
+};
 } // namespace platform

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -28,6 +29,7 @@ namespace detail
 {
 class intersection_context;
 class multiple_intersection_context;
+struct tile_shape_records;
 } // namespace detail
 
 // What a pane's tiles are made of; tiles made under another selection are cached apart.
@@ -78,7 +80,7 @@ public:
         intrusive_ptr<mesh_sheet_data> values;
     };
 
-    terrain_tile() noexcept = default;
+    terrain_tile() noexcept;
     terrain_tile(const terrain_tile &) = delete;
     terrain_tile &operator=(const terrain_tile &) = delete;
     // The per-tile records go before the shared parts.
@@ -88,6 +90,8 @@ public:
     void touch(const systime &time);
     // Empties the three draped-shape layers, so that the next scene pass rebuilds them.
     void clear_draped_layers();
+    // The elevation surface with the texture of the texture tile (none without one).
+    void draw_surface(detail::draw_context &context);
 
     // Picking on the tile. The elevation surface against the context's ray when it is built and
     // the ray meets its box (or starts inside it); drawn_only skips a surface not drawn in the
@@ -115,6 +119,9 @@ public:
     static_primitive_buffer_vc4ubf grid_lines;
     int32_t grid_spacing[2] = {-1, -1};
     draped_layer draped[3];
+    // What the scene pass keeps of the map shapes on the tile (kept slots, data sheets, grid
+    // lines); made on the first pass that draws the tile.
+    std::unique_ptr<detail::tile_shape_records> shapes;
 };
 
 class tile_loader
