@@ -106,9 +106,6 @@ public:
     // above it, coloured by the weather near the ground and, with view option 0x20, by the Sun.
     // Runs only with view option 0x10; it leaves the light and sky colours of the frame below.
     void draw_horizon(const detail::sky_pass &pass);
-    // The stars and the Sun and Moon passes, before and after the dome (recording stand-ins).
-    void draw_stars(const detail::sky_pass &pass);
-    void draw_sun_and_moon(const detail::sky_pass &pass);
 
     // The dome's horizon ring in its own frame (N + 1 points, N the segment count).
     point_3<double> horizon_ring[181];

@@ -54,17 +54,6 @@ int64_t view_time_of(const detail::pane_frame &f)
     return f.view_time != nullptr ? int64_t(*f.view_time) : 0;
 }
 
-// What the data-sheet passes read of the pane.
-detail::sheet_pane sheet_pane_of(const view_pane &p)
-{
-    detail::sheet_pane s;
-    s.index = p.index;
-    s.flags = p.flags;
-    s.sheet_revision = p.binding_revision;
-    // The pane's mesh-sheet handler joins here as the sheet's source once its adapter exists.
-    s.source = nullptr;
-    return s;
-}
 } // namespace
 
 namespace detail
@@ -113,7 +102,7 @@ template <class F> void each_drawn(view_pane &p, F &&f)
 {
     detail::for_each_drawn(*p.active_level_maps, p.frame_time,
                            [&](uint32_t level, const auto &, terrain_tile &t)
-                           { f(level, t, detail::shape_records(t, level)); });
+                           { f(level, t, detail::shape_records(t)); });
 }
 
 template <class F> void each_draped(view_pane &p, F &&f)
@@ -313,9 +302,10 @@ void view_pane::draw_graticule(detail::draw_context &c)
     each_drawn(*this,
                [&](uint32_t, terrain_tile &, detail::tile_shape_records *records)
                {
-                   if (records == nullptr)
+                   if (records == nullptr || !detail::has_tile(records->draped.surface.get()))
                        return;
-                   detail::latlon_grid::draw(records->grid, records->draped.surface->range(), index, c, style,
+                   detail::latlon_grid::draw(records->grid, detail::tile_range(*records->draped.surface), index, c,
+                                             style,
                                              clip, label, g.labels ? &g.anchor : nullptr, g.step, g.lon_step);
                });
     label.material = nullptr;
@@ -378,7 +368,9 @@ bool view_pane::draw_scene(detail::pane_frame &f, const platform::RECT &vp, deta
 
     // The mesh sheet: the handler's own form when it asks for it, else the coloured one.
     bool sheet_flag = false;
-    const detail::sheet_pane sheet = sheet_pane_of(*this);
+    // The pane's mesh-sheet handler is the data sheet's source; the sheets use the view's state.
+    detail::mesh_sheet_source sheet_source(binding.get(), view->resources.depth_class_colors);
+    const detail::sheet_pane sheet = detail::sheet_pane_of(*this, &sheet_source, nullptr);
     if (!inset)
     {
         if ((flags & kPaneSheet) != 0 && binding && !binding->is_empty())
@@ -402,9 +394,15 @@ bool view_pane::draw_scene(detail::pane_frame &f, const platform::RECT &vp, deta
                { detail::terrain_lod::draw_elevation(t, c); });
     each_drawn(*this, [&](uint32_t, terrain_tile &t, detail::tile_shape_records *)
                { detail::terrain_lod::draw_surfaces(t, *this, c, masks); });
-    // The vector tiles' labels and symbols, the road surface and the land use of each tile drawn
-    // this frame join here, in that order (terrain_lod::draw_vector_tiles, draw_roads,
-    // draw_landuse), with the map shapes' terrain callbacks.
+    // The vector tiles' symbols and names, the road surface and the land use of each tile drawn
+    // this frame, in that order.
+    each_drawn(*this,
+               [&](uint32_t, terrain_tile &t, detail::tile_shape_records *)
+               {
+                   detail::draw_vector_overlays(t, t.vectors, c);
+                   detail::draw_road_surface(t, c);
+                   detail::draw_draped_entry(t, c);
+               });
 
     if ((options & kOptionGraticule) != 0)
         draw_graticule(c);
@@ -421,43 +419,35 @@ bool view_pane::draw_scene(detail::pane_frame &f, const platform::RECT &vp, deta
     {
         detail::gl_api &api = detail::gl();
         if (f.clouds != nullptr && *f.clouds)
-            (*f.clouds)->draw(c, time, sky, weather);
+            (*f.clouds)->draw(c, sky, weather);
         api.glLightfv(GL_LIGHT0, GL_AMBIENT, c.light_diffuse);
         if (f.transport != nullptr && *f.transport)
-            (*f.transport)->draw(c, time);
+            (*f.transport)->draw(c, int32_t(time));
         detail::camera_setup(*camera);
         if ((options & kOptionLandmarks) != 0)
             view->landmarks[1].draw(c, time);
         if (!sheet_flag)
             each_draped(*this, [&](detail::draped_tile &t) { detail::draw_mesh_sheet(t, sheet, c); });
         water_effect *water = f.water != nullptr ? f.water->get() : nullptr;
-        if (water != nullptr && water->enabled)
+        if (water != nullptr && view->water_active)
         {
-            detail::texture_cache &table = view->resources.textures;
-            if (water->frame_texture_slot < 0)
-                water->frame_texture_slot = int32_t(table.next_slot());
-            intrusive_ptr<detail::gl_texture> frame = table.find(water->frame_texture_slot);
-            if (!frame)
-                frame = table.create(water->frame_texture_slot, water->frame_width, water->frame_height,
-                                     detail::kSamplerLinearClamp);
+            // The refraction copy of the frame drawn so far.
+            const intrusive_ptr<detail::gl_texture> frame = water->frame_texture(view->resources);
             if (frame)
             {
                 api.glBindTexture(GL_TEXTURE_2D, frame->name);
-                api.glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, water->frame_width, water->frame_height,
-                                     0);
+                api.glCopyTexImage2D(GL_TEXTURE_2D, 0, water_effect::kFramePixelFormat, 0, 0,
+                                     water->data->texture_width, water->data->texture_height, 0);
             }
-            if (sheet_flag && water->draw(c, vp, c.light_position, weather))
-            {
-                // Each tile drawn this frame calls its mesh-sheet record's drawing hook here
-                // (terrain_lod::call_mesh_sheet_hook), which comes with the sheet's adapter.
-            }
+            if (sheet_flag && water->draw(c, vp, weather))
+                each_draped(*this, [&](detail::draped_tile &t) { detail::call_mesh_sheet_hook(t, sheet, c); });
             api.glDisable(GL_TEXTURE_1D);
             api.glDisable(GL_TEXTURE_2D);
             if (api.glUseProgramObjectARB != nullptr)
                 api.glUseProgramObjectARB(0);
             if (api.glActiveTextureARB != nullptr)
                 api.glActiveTextureARB(GL_TEXTURE0);
-            water->phase += 0.001;
+            water->advance_phase(0.001);
         }
         if (weather != nullptr)
             detail::draw_weather_guarded(*weather, c, uintptr_t(time));

@@ -149,17 +149,16 @@ void terrain_tile::draw_surface(detail::draw_context &context)
 
 namespace detail
 {
-tile_shape_records *shape_records(terrain_tile &tile, uint32_t level)
+tile_shape_records *shape_records(terrain_tile &tile)
 {
     if (!tile.elevation || !tile.elevation->dem)
         return nullptr;
+    // The shapes read the tile's own elevation surface; a new surface starts new records.
     std::unique_ptr<tile_shape_records> &r = tile.shapes;
-    if (!r || !r->draped.surface || &r->draped.surface->dem() != tile.elevation->dem.get())
+    if (!r || r->draped.surface != tile.elevation)
     {
         r = std::make_unique<tile_shape_records>();
-        r->draped.surface = new tile_surface(tile.elevation->dem, level);
-        r->draped.surface->mode = tile.elevation->mode;
-        r->draped.surface->height_factor = tile.elevation->scale;
+        r->draped.surface = tile.elevation;
     }
     return r.get();
 }

@@ -19,5 +19,5 @@ struct tile_shape_records
 
 // The tile's records, made on first use and whenever the tile's elevation tile changed; null
 // while the tile has no elevation tile.
-tile_shape_records *shape_records(terrain_tile &tile, uint32_t level);
+tile_shape_records *shape_records(terrain_tile &tile);
 } // namespace ORVA::detail

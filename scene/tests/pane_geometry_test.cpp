@@ -276,6 +276,8 @@ TEST_F(GeometryTest, TerrainCellsWrapBeforeTheClamp)
 TEST_F(GeometryTest, WindowPointsToGroundPoints)
 {
     look_down();
+    // On the sphere: the test tiles' terrain would be hit first now that the pass draws them.
+    unload_tiles();
     latlonalt g;
     ASSERT_TRUE(view->window_to_latlonalt(platform::POINT{80, 60}, &g, 0));
     EXPECT_NEAR(g.latitude, 35 * kDegree, 2e-5);

@@ -107,6 +107,14 @@ protected:
         return n;
     }
     std::string time_text() const { return std::to_string(int64_t(view->view_time_value)); }
+    // Turns the view's water effect on, as the view does when the context allows it.
+    bool start_water()
+    {
+        if (!water_effect::extensions_available() || !view->water)
+            return false;
+        view->water_active = view->water->initialize(*view, view->resources);
+        return view->water_active;
+    }
 };
 
 TEST_F(ScenePass, StepsRunInTheirOrder)
@@ -115,15 +123,13 @@ TEST_F(ScenePass, StepsRunInTheirOrder)
     std::vector<std::unique_ptr<trace_shape>> shapes;
     for (uint8_t list : {0, 1, 2, 4, 6, 8, 9, 10, 12})
         shapes.push_back(std::make_unique<trace_shape>(list, view));
-    view->water->enabled = true;
-    view->water->frame_width = view->water->frame_height = 16;
+    // The real water effect, when the context offers what it needs.
+    const bool water = start_water();
     detail::standin_clear();
     paint();
     ASSERT_GT(drawn_tiles(), 0u);
     const std::string t = time_text();
     const std::vector<std::string> expected = {
-        "sky.draw_stars " + t,
-        "sky.draw_sun_and_moon " + t,
         "landmarks.draw " + t,
         "list9 build",
         "list12 build",
@@ -147,15 +153,15 @@ TEST_F(ScenePass, StepsRunInTheirOrder)
         "list2 draw pass 0 pane 0",
         "list10 entry pass 0",
         "list10 late pass 0",
-        "clouds.draw " + t,
-        "transport.draw " + t,
         "landmarks.draw " + t,
     };
     EXPECT_EQ(folded(detail::standin_calls(), scene_call), expected);
     // The water's frame copy: its texture made on first use, the phase advanced once.
-    EXPECT_GE(view->water->frame_texture_slot, 0);
-    EXPECT_TRUE(view->resources.textures.find(view->water->frame_texture_slot));
-    EXPECT_DOUBLE_EQ(view->water->phase, 0.001);
+    if (water)
+    {
+        EXPECT_GE(view->water->data->frame_texture.slot, 0);
+        EXPECT_DOUBLE_EQ(view->water->data->phase, 0.001);
+    }
 
     // A second frame rebuilds nothing: every list kept its revision.
     detail::standin_clear();
@@ -285,26 +291,28 @@ struct sheet_handler : scene_test::counting_handler
 
 TEST_F(ScenePass, MeshSheetFlagDrawsTheWater)
 {
-    view->water->enabled = true;
-    view->water->frame_width = view->water->frame_height = 8;
+    if (!start_water())
+        GTEST_SKIP() << "the context lacks the water effect's extensions";
     intrusive_ptr<sheet_handler> handler(new sheet_handler, true);
     pane(0).binding = handler;
     pane(0).flags |= 4;
-    detail::standin_clear();
-    paint();
-    auto water_draws = []
+    // The water program is bound only by the water draw.
+    auto water_draws = [&]
     {
-        const std::vector<std::string> calls = detail::standin_calls();
-        return std::count(calls.begin(), calls.end(), std::string("water.draw w 1"));
+        scene_test::gl_recorder gl;
+        paint();
+        const uint32_t program = view->water->data->water_program->handle;
+        size_t n = 0;
+        for (const auto &c : gl.calls_of("glUseProgramObjectARB"))
+            n += c.args[0] == double(program);
+        return n;
     };
-    EXPECT_EQ(water_draws(), 1);
+    EXPECT_EQ(water_draws(), 1u);
     ASSERT_FALSE(handler->asked.empty());
     EXPECT_EQ(handler->asked.back(), 0);
     handler->own_form = false;
-    detail::standin_clear();
-    paint();
-    EXPECT_EQ(water_draws(), 0);
-    EXPECT_DOUBLE_EQ(view->water->phase, 0.002);
+    EXPECT_EQ(water_draws(), 0u);
+    EXPECT_DOUBLE_EQ(view->water->data->phase, 0.002);
     pane(0).binding = nullptr;
 }
 
