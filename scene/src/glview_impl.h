@@ -210,6 +210,9 @@ public:
     double ground_angle(double pixels, double height) const;
     // The map-scale denominator at the pane centre; -1 for an empty viewport.
     double view_scale();
+    // The distance from the eye to the first terrain the ray towards the camera's target meets on
+    // the tiles drawn this frame, or to the target when it meets none.
+    double centre_ground_distance();
     // Whether a window point lies on the rectangle anchored at the window projection of a point.
     bool hit_anchor_rect(const platform::POINT &p, const latlonalt &anchor, const platform::RECT &rect,
                          const platform::POINT &offset);

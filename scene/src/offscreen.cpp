@@ -211,9 +211,7 @@ bool view_pane::draw_offscreen(render_bitmap_data_store &store, detail::pane_fra
     if (drawn)
     {
         const detail::camera_state &s = *camera;
-        // The ground under the viewport centre: the camera's target, which sits on the globe.
-        const double dx = s.target.x - s.eye.x, dy = s.target.y - s.eye.y, dz = s.target.z - s.eye.z;
-        entry.distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        entry.distance = centre_ground_distance();
         entry.half_fov = s.frame_pose.fov * latlon_pi / 360;
         entry.heading = s.frame_pose.heading;
     }

@@ -263,9 +263,7 @@ double view_pane::ground_angle(double pixels, double height) const
 double view_pane::view_scale()
 {
     const detail::camera_state &s = *camera;
-    // No tile has been drawn into this pane's frame before the scene pass exists, so the centre
-    // ray reaches the target.
-    const double g = length_of(s.target.x - s.eye.x, s.target.y - s.eye.y, s.target.z - s.eye.z);
+    const double g = centre_ground_distance();
     const double h = (viewport.bottom - viewport.top) * kMillimetresPerPixel;
     if (h == 0)
         return -1.0;

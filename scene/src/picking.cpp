@@ -307,6 +307,18 @@ bool view_pane::intersect_terrain(const point_3<double> &origin, const vector_3<
     return true;
 }
 
+double view_pane::centre_ground_distance()
+{
+    const detail::camera_state &s = *camera;
+    const vector_3<double> towards{s.target.x - s.eye.x, s.target.y - s.eye.y, s.target.z - s.eye.z};
+    const double to_target = std::sqrt(towards.x * towards.x + towards.y * towards.y + towards.z * towards.z);
+    point_3<double> hit;
+    if (!(to_target > 0) || !intersect_terrain(s.eye, towards, hit))
+        return to_target;
+    const double dx = hit.x - s.eye.x, dy = hit.y - s.eye.y, dz = hit.z - s.eye.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 bool view_pane::landmark_ray_hit(const point_3<double> &origin, const vector_3<double> &direction,
                                  point_3<double> &hit)
 {

@@ -233,8 +233,13 @@ TEST_F(GeometryTest, GroundAngleAndViewScale)
     EXPECT_DOUBLE_EQ(view->ground_angle_zero_height(12, 0), view->ground_angle(12, 0, 0));
     EXPECT_EQ(view->ground_angle(12, 0, 5), 0.0);
 
-    // No tile is hit: the distance to the target.
+    // The test tiles drawn last frame stand a little above the sphere: the centre ray meets them
+    // before the target.
     s.target = point_3<double>{0, 0, kR};
+    EXPECT_LT(p.centre_ground_distance(), 10000);
+    EXPECT_GT(p.centre_ground_distance(), 9990);
+    // No tile is hit: the distance to the target.
+    unload_tiles();
     EXPECT_NEAR(p.view_scale(), std::tan(kPi / 6) * 2 * 10000 * 1000 / (120 * 0.26458333333333334), 1e-6);
 
     p.viewport.bottom = p.viewport.top; // empty
