@@ -111,6 +111,10 @@ TEST_F(X11ViewTest, PaintsAndSwapsIntoTheWindow)
 {
     // A double-buffered window format.
     EXPECT_EQ(view->gl.pixel_format.dwFlags, 0x25u);
+    // No terrain: the globe the panes now draw would cover the clear colour probed here.
+    scene_test::install_test_tiles(nullptr);
+    for (view_pane &p : view->panes)
+        view->clear_tile_caches(p);
     ASSERT_TRUE(painted());
     const scene_test::image img = read_window(160, 120);
     ASSERT_EQ(img.width, 160);
