@@ -11,6 +11,7 @@
 
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/camera.h>
+#include <orva/scene/gl_context.h>
 #include <orva/scene/gllod.h>
 #include <orva/scene/glshape.h>
 
@@ -110,6 +111,8 @@ protected:
     // Turns the view's water effect on, as the view does when the context allows it.
     bool start_water()
     {
+        // The view reads the driver's extensions with its own disable mask; the water needs them all.
+        detail::load_gl_extensions(0);
         if (!water_effect::extensions_available() || !view->water)
             return false;
         view->water_active = view->water->initialize(*view, view->resources);
