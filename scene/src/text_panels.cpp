@@ -375,7 +375,7 @@ void scale_panel::draw(detail::panel_draw_info &info)
     if (!update_scale(s) || !font)
         return;
     info.draw_background();
-    const int32_t W = 300, H = info.panel_rect.y2 - info.panel_rect.y1, fh = font->height();
+    const int32_t H = info.panel_rect.y2 - info.panel_rect.y1, fh = font->height();
     const float t = float(tick_mm) * 3.7795277f;
     const int k = label_count();
     const float y0 = float(H - fh) * 0.5f - 5;

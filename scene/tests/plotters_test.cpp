@@ -185,11 +185,17 @@ TEST_F(Plotters, RegistrationHandlerCallsAndPhases)
         scene_test::gl_recorder recorder;
         impl(p).draw(c);
         if (r.id == 1)
+        {
             EXPECT_FLOAT_EQ(impl(p).models.at(1).alpha(), r.drawn ? r.alpha : 0.25f);
+        }
         if (r.drawn && r.alpha > 0)
+        {
             EXPECT_GT(recorder.count("glDrawElements"), 0u);
+        }
         if (!r.drawn)
+        {
             EXPECT_EQ(recorder.count("glDrawElements"), 0u);
+        }
     }
 
     // Without a camera every item has alpha 1.
