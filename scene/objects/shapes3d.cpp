@@ -5,6 +5,8 @@
 #include "objects/buffer_aids.h"
 #include "objects/ordering.h"
 #include "objects/shapes3d_impl.h"
+#include "objects/solid_tables.h"
+#include "shapes/compound_impl.h"
 #include "shapes/draping_passes.h"
 #include "shapes/shape_base.h"
 
@@ -135,14 +137,6 @@ void put_color(uint8_t *out, const color_4<unsigned char> &c)
     out[3] = c.a;
 }
 
-// A stored line width: w > 0 within 1..20, w <= 0 within -20..-1.
-uint32_t clamped_width(uint32_t width)
-{
-    const int32_t w = int32_t(width);
-    if (w > 0)
-        return uint32_t(std::min(std::max(w, 1), 20));
-    return uint32_t(-std::min(std::max(-int64_t(w), int64_t(1)), int64_t(20)));
-}
 } // namespace
 
 // --- the shared base ---
@@ -322,8 +316,7 @@ bool gls_linesegs3d::set_linestyle(const shape_line_style &style)
     gls_linesegs3d_impl *s = impl_of<gls_linesegs3d_impl>(m_impl);
     if (s == nullptr)
         return false;
-    shape_line_style next = style;
-    next.width = clamped_width(style.width);
+    const shape_line_style next = normalised_line(style);
     shape_line_style &l = s->line;
     if (l.style == next.style && l.width == next.width && same(l.colour, next.colour))
         return true;
@@ -1098,25 +1091,6 @@ bool gls_prism3d::set_hatch_pattern(fill_hatches pattern)
 
 // --- spheres ---
 
-const unit_sphere_table &detail::unit_sphere()
-{
-    static const unit_sphere_table table = [] {
-        unit_sphere_table t{};
-        for (int k = -6; k <= 6; ++k)
-            for (int j = 0; j < 16; ++j)
-            {
-                const double lat = k * (latlon_pi / 2) / 7;
-                const double lon = j * latlon_pi / 8;
-                float *p = t.points[(k + 6) * 16 + j];
-                p[0] = float(std::cos(lat) * std::cos(lon));
-                p[1] = float(std::cos(lat) * std::sin(lon));
-                p[2] = float(std::sin(lat));
-            }
-        return t;
-    }();
-    return table;
-}
-
 void gls_sphere3d_impl::release_buffers()
 {
     buffer.vertex_object = nullptr;
@@ -1137,32 +1111,7 @@ void gls_sphere3d_impl::build()
         const float *p = t.points[i];
         v[2 + i] = {{p[0] * r, p[1] * r, p[2] * r}, {p[0], p[1], p[2]}};
     }
-    for (uint32_t k = 0; k < 12; ++k)
-    {
-        const uint32_t c = 2 + 16 * k;
-        group_builder g = buffer.begin_group(mode_triangle_strip, 0);
-        for (uint32_t j = 0; j < 16; ++j)
-        {
-            const uint32_t pair[2] = {c + 16 + j, c + j};
-            append_indices(g, pair, 2);
-        }
-        const uint32_t close[2] = {c + 16, c};
-        append_indices(g, close, 2);
-    }
-    group_builder south = buffer.begin_group(mode_triangle_fan, 0);
-    const uint32_t south_start[2] = {0, 17};
-    append_indices(south, south_start, 2);
-    for (uint32_t i = 16; i >= 2; --i)
-        append_indices(south, &i, 1);
-    const uint32_t seventeen = 17;
-    append_indices(south, &seventeen, 1);
-    group_builder north = buffer.begin_group(mode_triangle_fan, 0);
-    const uint32_t north_start = 1;
-    append_indices(north, &north_start, 1);
-    for (uint32_t i = 194; i <= 209; ++i)
-        append_indices(north, &i, 1);
-    const uint32_t first_north = 194;
-    append_indices(north, &first_north, 1);
+    append_sphere_groups(buffer, 0);
 }
 
 void gls_sphere3d_impl::draw(tile_overlay_context &c)

@@ -131,14 +131,4 @@ public:
     bool vbo = true;
 };
 
-namespace detail
-{
-// The unit sphere of the 3-D solids: 13 rings at latitudes k x (pi / 2) / 7, k = -6..6, of 16
-// points at longitudes j x pi / 8, ring by ring from the south.
-struct unit_sphere_table
-{
-    float points[13 * 16][3];
-};
-const unit_sphere_table &unit_sphere();
-} // namespace detail
 } // namespace ORVA
