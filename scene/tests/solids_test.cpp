@@ -223,6 +223,11 @@ TEST_F(Solids, PipeGeometryCacheAndLight)
     detail::build_pane_overlays(slot, 0, view->shape_lists[12], centre, *dc);
     ASSERT_EQ(slot.entries.size(), 1u);
     EXPECT_EQ(slot.entries[0].phase, 1);
+    // Kept: the next frame of the pane draws the same buffer without building again.
+    const detail::primitive_impl *built = slot.entries[0].primitive.get();
+    detail::build_pane_overlays(slot, 0, view->shape_lists[12], centre, *dc);
+    ASSERT_EQ(slot.entries.size(), 1u);
+    EXPECT_EQ(slot.entries[0].primitive.get(), built);
     detail::draw_pane_entries(slot, *dc);
     const image img = scene_test::read_framebuffer(W, H);
     save(img);
