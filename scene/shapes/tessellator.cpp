@@ -105,6 +105,7 @@ bool polygon_tessellator::begin(bool boundary_only)
     m_in_primitive = false;
     m_error = 0;
     m_boundary_only = boundary_only;
+    m_cartesian = false;
     gluTessProperty(m_tess, GLU_TESS_BOUNDARY_ONLY, boundary_only ? GL_TRUE : GL_FALSE);
     gluTessBeginPolygon(m_tess, this);
     return true;
@@ -193,6 +194,73 @@ bool polygon_tessellator::end()
     return m_error == 0;
 }
 
+bool polygon_tessellator::begin_3d()
+{
+    if (!begin(false))
+        return false;
+    m_cartesian = true;
+    return true;
+}
+
+bool polygon_tessellator::add_contour_3d(const point_3<double> *points, size_t count)
+{
+    if (m_error != 0 || m_tess == nullptr)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y) || !std::isfinite(points[i].z))
+        {
+            m_error = GLU_TESS_COORD_TOO_LARGE;
+            return false;
+        }
+    gluTessBeginContour(m_tess);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const point_3<double> &p = points[i];
+        vertex *v = append_vertex(p.x, p.y, p.z);
+        if (v == nullptr)
+        {
+            m_error = kOutOfMemory;
+            gluTessEndContour(m_tess);
+            return false;
+        }
+        double c[3] = {p.x - origin.x, p.y - origin.y, p.z - origin.z};
+        gluTessVertex(m_tess, c, v);
+    }
+    gluTessEndContour(m_tess);
+    return m_error == 0;
+}
+
+void polygon_tessellator::write_vertices(static_primitive_buffer_vc4ubf &buffer, const uint8_t (&colour)[4],
+                                         uint64_t data) const
+{
+    if (m_error != 0)
+        return;
+    const uint32_t base = buffer.vertex_count();
+    if (m_vertices.size() > 0xFFFFFFFFu)
+        no_memory();
+    vertex_c4ubf *out = m_vertices.empty() ? nullptr : add_vertices_checked(buffer, uint32_t(m_vertices.size()));
+    for (size_t i = 0; i < m_vertices.size(); ++i)
+    {
+        const vertex &v = m_vertices[i];
+        out[i].position[0] = float(v.latitude - origin.x);
+        out[i].position[1] = float(v.longitude - origin.y);
+        out[i].position[2] = float(v.altitude - origin.z);
+        for (int k = 0; k < 4; ++k)
+            out[i].color[k] = colour[k];
+    }
+    std::vector<uint32_t> indices;
+    for (const std::vector<uint32_t> &p : m_primitives)
+    {
+        if (p.size() < 2)
+            continue;
+        indices.assign(p.begin() + 1, p.end());
+        for (uint32_t &k : indices)
+            k += base;
+        group_builder g = buffer.begin_group(group_kind(p[0]), data);
+        append_indices(g, indices.data(), uint32_t(indices.size()));
+    }
+}
+
 void polygon_tessellator::on_begin(uint32_t type)
 {
     const bool take = m_boundary_only ? type == GL_LINE_LOOP : type != GL_LINE_LOOP;
@@ -230,7 +298,8 @@ void polygon_tessellator::on_end()
 
 void *polygon_tessellator::on_combine(const double (&c)[3])
 {
-    vertex *v = append_vertex(c[1] / kScale, c[0] / kScale, c[2]);
+    vertex *v = m_cartesian ? append_vertex(c[0] + origin.x, c[1] + origin.y, c[2] + origin.z)
+                            : append_vertex(c[1] / kScale, c[0] / kScale, c[2]);
     if (v == nullptr)
         m_error = kOutOfMemory;
     return v;

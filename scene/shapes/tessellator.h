@@ -51,6 +51,15 @@ public:
     // Ends the polygon: GLU makes its primitives now.
     bool end();
 
+    // The earth-centred form: begin_3d starts a fill whose vertices hold x, y and z (in the
+    // latitude, longitude and altitude fields); GLU sees them relative to the origin, and
+    // crossings are new vertices at the crossing point.
+    bool begin_3d();
+    bool add_contour_3d(const point_3<double> *points, size_t count);
+    // Appends every vertex (minus the origin) with the colour and every primitive as a group of its
+    // own, tagged with data.
+    void write_vertices(static_primitive_buffer_vc4ubf &buffer, const uint8_t (&colour)[4], uint64_t data) const;
+
     // Writes the vertices (lifted, relative to the origin) and the primitives into the buffer;
     // triangles join the open triangles group.
     open_group write_fill(primitive_buffer1<vertex_f>::inner &buffer, uint64_t data, open_group group) const;
@@ -87,5 +96,6 @@ private:
     bool m_in_primitive = false;
     int32_t m_error = 0;
     bool m_boundary_only = false;
+    bool m_cartesian = false;
 };
 } // namespace ORVA::detail

@@ -74,6 +74,36 @@ glsl_program_object::~glsl_program_object()
         gl().glDeleteObjectARB(handle);
 }
 
+void glsl_program_object::use() const
+{
+    gl().glUseProgramObjectARB(handle);
+}
+
+void glsl_program_object::use_none()
+{
+    gl().glUseProgramObjectARB(0);
+}
+
+bool glsl_program_object::set_uniform(const char *name, float value) const
+{
+    detail::gl_api &api = gl();
+    const GLint at = api.glGetUniformLocationARB(handle, name);
+    if (at < 0)
+        return false;
+    api.glUniform1fARB(at, value);
+    return true;
+}
+
+bool glsl_program_object::set_uniform(const char *name, float x, float y, float z, float w) const
+{
+    detail::gl_api &api = gl();
+    const GLint at = api.glGetUniformLocationARB(handle, name);
+    if (at < 0)
+        return false;
+    api.glUniform4fARB(at, x, y, z, w);
+    return true;
+}
+
 void glsl_program_object::link()
 {
     if (error_pending())

@@ -31,6 +31,12 @@ public:
     virtual ~glsl_program_object();
 
     void link();
+    // Makes the program current; use_none goes back to the fixed pipeline.
+    void use() const;
+    static void use_none();
+    // Sets a uniform of the current program by name; false when the program has no such uniform.
+    bool set_uniform(const char *name, float value) const;
+    bool set_uniform(const char *name, float x, float y, float z, float w) const;
 
     uint32_t handle = 0;
 };
