@@ -1,5 +1,5 @@
 // Coloured 3-D triangle sets (built per terrain tile) and the flat ground arrow (drawn per tile).
-#include <orva/scene/gls_triangles3d.h>
+#include "objects/triangles3d_impl.h"
 
 #include "glview_impl.h"
 #include "objects/preset_states.h"
@@ -13,29 +13,6 @@
 namespace ORVA
 {
 using namespace detail;
-
-class gls_triangles3d_impl : public glshape_impl
-{
-public:
-    struct point
-    {
-        uint32_t slot;
-        latlonalt position;
-        color_4<unsigned char> colour;
-    };
-
-    gls_triangles3d_impl() noexcept : glshape_impl(8) {}
-    ~gls_triangles3d_impl() override
-    {
-        if (view && !bounds.empty())
-            view->invalidate_draped_range(bounds);
-    }
-    void draw(tile_overlay_context &) override {}
-    void build_tile_overlay(tile_overlay_context &c) override;
-
-    std::vector<point> points;
-    std::vector<triplet<uint32_t>> triangles;
-};
 
 void gls_triangles3d_impl::build_tile_overlay(tile_overlay_context &c)
 {
@@ -84,20 +61,6 @@ void gls_triangles3d_impl::build_tile_overlay(tile_overlay_context &c)
     }
     c.entries->push_back({2, buffer});
 }
-
-class gls_arrow2d_impl : public glshape_impl
-{
-public:
-    gls_arrow2d_impl() noexcept : glshape_impl(0) {}
-    void draw(tile_overlay_context &c) override;
-
-    latlon position{0, 0};
-    vector_2<double> direction{0, 0};
-    double length = 0;
-    gls_arrow2d::arrow_type type = gls_arrow2d::arrow_from_position;
-    bool fixed = false;
-    double fixed_pixels = 100.0;
-};
 
 void gls_arrow2d_impl::draw(tile_overlay_context &c)
 {
