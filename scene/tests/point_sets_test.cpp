@@ -24,6 +24,13 @@ const color_4<unsigned char> kRedBytes{255, 0, 0, 255};
 class PointSets : public scene_test::shape_render_fixture
 {
 protected:
+    // The tile's kept buffers name the view's preset records: they go before the view does.
+    void TearDown() override
+    {
+        for (auto &slot : tile.slots)
+            slot.clear();
+        shape_render_fixture::TearDown();
+    }
     // What the shape builds for the tile.
     std::vector<detail::overlay_entry> build(glshape_impl &shape, detail::draped_tile &t)
     {

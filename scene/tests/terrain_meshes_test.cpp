@@ -27,6 +27,13 @@ rgba rgba_of(const colour &c) { return {c.r, c.g, c.b, 255}; }
 class TerrainMeshes : public scene_test::shape_render_fixture
 {
 protected:
+    // The tile's kept buffers name the view's preset records: they go before the view does.
+    void TearDown() override
+    {
+        for (auto &slot : tile.slots)
+            slot.clear();
+        shape_render_fixture::TearDown();
+    }
     std::vector<detail::overlay_entry> build(glshape_impl &shape, detail::draped_tile &t)
     {
         detail::tile_overlay_slot slot;
