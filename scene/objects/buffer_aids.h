@@ -3,6 +3,7 @@
 // their ordinary drawing.
 #pragma once
 
+#include <orva/geodata/intrusive_ptr.h>
 #include <orva/scene/primitive_buffer.h>
 
 namespace ORVA::detail
@@ -14,7 +15,7 @@ namespace ORVA::detail
 void draw_positions(base_primitive_buffer_impl &buffer, draw_context &context);
 
 // The two named forms: 16-byte (position, colour bytes) and 28-byte (position, normal, colour bytes).
-inline void draw_buffer_positions(static_primitive_buffer_vc4ubf &buffer, draw_context &context)
+inline void draw_buffer_positions(primitive_buffer_family<vertex_c4ubf>::inner &buffer, draw_context &context)
 {
     draw_positions(buffer, context);
 }
@@ -22,4 +23,13 @@ inline void draw_normal_buffer_positions(static_primitive_buffer_vnc4ubf &buffer
 {
     draw_positions(buffer, context);
 }
+
+// A counted float-vertex plus colour-byte buffer (the records of static_primitive_buffer_vc4ubf).
+using color_vertex_buffer = primitive_buffer_family<vertex_c4ubf>::inner;
+// Stores a new empty one into the pointer, releasing the previous buffer.
+inline void new_color_vertex_buffer(intrusive_ptr<color_vertex_buffer> &target) { color_vertex_buffer::create(target); }
+
+// A float colour as bytes: each component 0 at 0 or less (and for a NaN), 255 at 1 or more, else
+// the truncation of c x 255 + 0.5 in single precision.
+void color_to_bytes(const color_4<float> &colour, uint8_t (&bytes)[4]) noexcept;
 } // namespace ORVA::detail

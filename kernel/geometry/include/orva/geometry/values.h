@@ -34,6 +34,13 @@ template <class T> struct point_2
     T y;
 };
 
+// A plane direction (x east, y north where it lies on the globe).
+template <class T> struct vector_2
+{
+    T x;
+    T y;
+};
+
 // A plane rectangle: the minimum corner, then the maximum corner.
 template <class T> struct rect_2
 {
