@@ -43,9 +43,6 @@ constexpr int64_t kBlinkPeriod = 200;
 constexpr int kCenterMarkType = 9;
 constexpr int kCenterMarkSize = 5;
 
-// True while the overlay handler draws, for code it calls back into.
-bool g_in_overlay_handler = false;
-
 int16_t low_word(platform::LPARAM l) noexcept
 {
     return int16_t(uint16_t(uintptr_t(l) & 0xFFFF));
@@ -388,7 +385,7 @@ bool glview_impl::render_frame()
 
 bool glview_impl::drawing_overlay_handler() noexcept
 {
-    return g_in_overlay_handler;
+    return detail::overlay_hook_running;
 }
 
 bool glview_impl::draw_screen_overlay(detail::draw_context &context)
@@ -405,7 +402,7 @@ bool glview_impl::draw_screen_overlay(detail::draw_context &context)
     bool handler_animates = false;
     if (overlay_handler != nullptr)
     {
-        g_in_overlay_handler = true;
+        detail::overlay_hook_running = true;
         try
         {
             handler_animates = overlay_handler->draw_overlay(client_rect);
@@ -414,7 +411,7 @@ bool glview_impl::draw_screen_overlay(detail::draw_context &context)
         {
             handler_animates = false;
         }
-        g_in_overlay_handler = false;
+        detail::overlay_hook_running = false;
     }
 
     {
