@@ -72,8 +72,8 @@ void fill_segment_state(render_state &s, material_state &m, const float (&color)
 template <class Impl>
 void draw_now(const Impl &s, base_primitive_buffer_impl &buffer, detail::tile_overlay_context &c)
 {
-    render_state state;
-    material_state material;
+    render_state state(uncounted);
+    material_state material(uncounted);
     s.setup_line_state(state, material, c);
     buffer.state = &state;
     buffer.material = &material;

@@ -98,7 +98,7 @@ void set_material_color(material_state &m, const float *color)
 // Draws a buffer under the state and a temporary material of the colour.
 void draw_with(base_primitive_buffer_impl &buffer, tile_overlay_context &c, render_state &state, const float *color)
 {
-    material_state material;
+    material_state material(uncounted);
     set_material_color(material, color);
     buffer.state = &state;
     buffer.material = &material;
@@ -180,8 +180,8 @@ void gls_linesegs2d_impl::draw(tile_overlay_context &c)
         }
         group_builder g = buffer.begin_group(mode_lines, 0);
         append_sequential_indices(g, 0, 2 * n);
-        render_state state;
-        material_state material;
+        render_state state(uncounted);
+        material_state material(uncounted);
         setup_line_state(state, material, c);
         buffer.state = &state;
         buffer.material = &material;
