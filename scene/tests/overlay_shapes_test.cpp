@@ -1,6 +1,7 @@
 // The screen overlay shapes: their change protocol against a recording view, and whole painted
 // frames of a headless 160 x 120 view in which they are drawn in window pixels after the panes.
 #include "recording_view.h"
+#include "shape_render_fixture.h"
 #include "shapes/overlay_impl.h"
 #include "view_frame_fixture.h"
 
@@ -204,24 +205,9 @@ protected:
 const rgba kMagenta{255, 0, 255, 255};
 
 // The box of the pixels of exactly that colour.
-struct box
+scene_test::pixel_box box_of(const image &img, rgba c)
 {
-    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1, count = 0;
-};
-box box_of(const image &img, rgba c, int x_to = 1 << 20)
-{
-    box b;
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < std::min(img.width, x_to); ++x)
-            if (img.near(x, y, c, 0))
-            {
-                b.x0 = std::min(b.x0, x);
-                b.y0 = std::min(b.y0, y);
-                b.x1 = std::max(b.x1, x);
-                b.y1 = std::max(b.y1, y);
-                ++b.count;
-            }
-    return b;
+    return scene_test::box_of(img, c, 0);
 }
 
 // A hook that moves a point while the overlay pass runs.
@@ -246,7 +232,7 @@ TEST_F(OverlayFrames, RectanglesFillTheirPixels)
     ASSERT_TRUE(r.set_rect(as_view(), {10, 10, 110, 60}));
     image img = paint();
     save_test_image(img);
-    const box b = box_of(img, kMagenta);
+    const scene_test::pixel_box b = box_of(img, kMagenta);
     EXPECT_EQ(b.x0, 10);
     EXPECT_EQ(b.x1, 109);
     EXPECT_EQ(b.y0, 10);
@@ -268,7 +254,7 @@ TEST_F(OverlayFrames, PointsLinesAndTheHook)
     ASSERT_TRUE(p.set_color({1, 0, 1, 1}, {1, 1, 0, 1}));
     ASSERT_TRUE(p.set_point(as_view(), {40, 30}));
     image img = paint();
-    box b = box_of(img, kMagenta);
+    scene_test::pixel_box b = box_of(img, kMagenta);
     ASSERT_GT(b.count, 10);
     EXPECT_NEAR((b.x0 + b.x1) / 2.0, 40, 2);
     EXPECT_NEAR((b.y0 + b.y1) / 2.0, 30, 2);
@@ -342,7 +328,7 @@ TEST_F(OverlayFrames, TextHaloOrFrameAndPanes)
     ASSERT_TRUE(t.set_back_color({0, 0, 0, 0}));
     img = paint();
     save_test_image(img, ".frame");
-    const box frame = box_of(img, blue);
+    const scene_test::pixel_box frame = box_of(img, blue);
     EXPECT_GT(frame.count, 100);
     EXPECT_GT(count_left(img, is_white), 10);
     EXPECT_EQ(count_left(img, is_halo), 0);
@@ -352,7 +338,7 @@ TEST_F(OverlayFrames, TextHaloOrFrameAndPanes)
     platform::RECT vp{0, 0, 0, 0};
     ASSERT_TRUE(view->get_pane_viewport(&vp, false, -2));
     img = paint();
-    const box in_pane = box_of(img, blue);
+    const scene_test::pixel_box in_pane = box_of(img, blue);
     EXPECT_EQ(in_pane.x0, frame.x0 + vp.left);
     EXPECT_EQ(in_pane.y0, frame.y0 + vp.top);
     int hidden = -1;
