@@ -92,9 +92,10 @@ void gls_mesh2d_impl::build_tile_overlay(detail::tile_overlay_context &c)
         intrusive_ptr<detail::color_line_buffer> buffer;
         detail::color_line_buffer::create(buffer);
         buffer->origin = c.centre;
-        buffer->material = &r.default_material;
-        // Blended, depth tested without depth writes, unlit, flat shaded.
-        buffer->state = &r.state_20;
+        // Copies of the view's default material and flat-shaded surface state (blended, depth tested
+        // without depth writes, unlit): the tile's entries may outlive the view's records.
+        buffer->material = intrusive_ptr<detail::material_state>(new detail::material_state(r.default_material));
+        buffer->state = intrusive_ptr<detail::render_state>(new detail::render_state(r.state_20));
         detail::colored_drape_target target{
             {*buffer, c.centre.x, c.centre.y, c.centre.z, detail::drape_of(*c.surface),
              c.float_scale * floating_ratio * 0.9},

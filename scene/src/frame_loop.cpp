@@ -4,12 +4,12 @@
 #include "glview_impl.h"
 
 #include "gl_api.h"
+#include "shapes/draping_passes.h"
 #include "temporary_records.h"
 
 #include <orva/geodata/handler.h>
 
 #include <orva/scene/primitives.h>
-#include <orva/scene/tile_overlay.h>
 
 #include <platform/gl_surface.h>
 
@@ -420,6 +420,8 @@ bool glview_impl::draw_screen_overlay(detail::draw_context &context)
         {
             if (!s->visible)
                 continue;
+            // The shapes' own context: no tile surface, a default range, centre 0, float scale 0
+            // and pixel scale 1.
             detail::tile_overlay_context record;
             record.context = &context;
             s->draw(record);
