@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <vector>
@@ -408,23 +410,53 @@ TEST_F(LineShapes, QuickEditsInvalidateOnlyTheSegmentsBox)
     EXPECT_EQ(view->names(), "redraw");
     EXPECT_TRUE(view->shape_lists[8].holds(s.impl()));
 
-    // A far tile keeps its entries: the list's revision does not move.
-    detail::draped_tile far_tile = scene_test::make_tile(12, {0.31, 0.51, 0.312, 0.512});
-    ASSERT_FALSE(entries_of(8, 0).empty());
+    // A far tile with a segment of its own.
+    const latlon_range far_range{0.31, 0.51, 0.312, 0.512};
+    detail::draped_tile far_tile = scene_test::make_tile(12, far_range);
+    ASSERT_TRUE(s.add(as_view(), {0.3105, 0.5105}, {0.3115, 0.5112}));
+    const auto build = [&](detail::draped_tile &t) {
+        begin_frame();
+        detail::time_budget budget{0, 0, 0};
+        detail::build_tile_overlays(t, 0, view->shape_lists[8], 0, *dc, budget);
+        return t.slots[0].entries.empty() ? nullptr : t.slots[0].entries[0].primitive.get();
+    };
+    const auto vertices = [](const detail::primitive_impl *p) {
+        return static_cast<const detail::base_primitive_buffer_impl *>(p)->vertex_count();
+    };
+    detail::primitive_impl *near_before = build(tile), *far_before = build(far_tile);
+    ASSERT_NE(near_before, nullptr);
+    ASSERT_NE(far_before, nullptr);
+    const uint32_t near_vertices = vertices(near_before);
     const uint32_t revision = view->shape_lists[8].revision;
+
     view->calls.clear();
     ASSERT_TRUE(s.addq(as_view(), kE, kF));
     EXPECT_EQ(view->names(), "invalidate_draped_range redraw");
-    EXPECT_EQ(view->calls[0].range, latlon_range(0.3012, 0.5002, 0.3017, 0.5008));
-    EXPECT_EQ(view->shape_lists[8].revision, revision);
-    EXPECT_EQ(tile.slots[0].revision, revision) << "the built tile stays valid";
+    const latlon_range box = view->calls[0].range;
+    EXPECT_EQ(box, latlon_range(0.3012, 0.5002, 0.3017, 0.5008));
+    EXPECT_EQ(view->shape_lists[8].revision, revision) << "no shape_changed";
+    // The pane empties the slots of the tiles the box meets (with its margin); the others stay.
+    for (detail::draped_tile *t : {&tile, &far_tile})
+    {
+        const latlon_range r = detail::tile_range(*t->surface);
+        const double margin = 0.05 * std::min(r.north - r.south, r.east - r.west);
+        if (r.intersects_close(box, margin))
+        {
+            t->slots[0].revision = 0;
+            t->slots[0].clear();
+        }
+    }
+    detail::primitive_impl *near_after = build(tile), *far_after = build(far_tile);
+    EXPECT_EQ(far_after, far_before) << "the far tile was not rebuilt";
+    ASSERT_NE(near_after, nullptr);
+    EXPECT_GT(vertices(near_after), near_vertices) << "the near tile holds the new segment";
 
     view->calls.clear();
     EXPECT_TRUE(s.removeq(as_view(), kC, kD));
     EXPECT_TRUE(view->calls.empty()) << "an absent segment: nothing";
     EXPECT_TRUE(s.removeq(as_view(), kF, kE));
     EXPECT_EQ(view->names(), "invalidate_draped_range redraw");
-    EXPECT_EQ(s.count(), 1u);
+    EXPECT_EQ(s.count(), 2u);
 }
 
 TEST_F(LineShapes, SegmentLineStatesAndPhases)
@@ -523,30 +555,39 @@ TEST_F(LineShapes, ColouredSegmentsBlendAlongTheDominantCoordinate)
     const auto &buffer = static_cast<const detail::base_primitive_buffer_impl &>(*entries[0].primitive);
     const std::vector<group> g = scene_test::groups_of(buffer);
     ASSERT_EQ(g.size(), 1u);
-    ASSERT_GT(g[0].indices.size(), 4u);
-    for (size_t i = 1; i < g[0].indices.size(); ++i)
+    // The strip runs through the terrain samples of the segment, each coloured by its place along
+    // the dominant coordinate (latitude here; t is 1 at the start).
+    latlonalt_line_t samples;
+    tile.surface->sample_line(&start, &end, samples, 0);
+    ASSERT_GT(samples.size(), 4u);
+    // The expected vertices: position and colour bytes of each sample, a sample falling on the
+    // previous vertex (two grid crossings at one float position) giving no new index.
+    std::vector<std::array<uint8_t, 16>> expected;
+    const point_3<double> origin = buffer.origin;
+    samples.insert(samples.begin(), latlonalt(start, detail::drape_height(*tile.surface, start, 0)));
+    for (const latlonalt &p : samples)
     {
-        const uint32_t k = g[0].indices[i];
-        const latlonalt p = scene_test::vertex_at(buffer, k, 16);
-        uint8_t bytes[4];
-        std::memcpy(bytes, buffer.vertex_store.data() + k * 16 + 12, 4);
-        // Latitude dominates: t from it, 1 at the start.
         const double t = (p.latitude - end.latitude) / (start.latitude - end.latitude);
-        const double expect_r = 0x00 + (0xFF - 0x00) * t, expect_b = 0xFF + (0x00 - 0xFF) * t;
-        const double expect_a = (0x40 + (0xC8 - 0x40) * t) / 255 * 0.5 * 255;
-        // The position comes back through float offsets: allow the byte on either side of a cut.
-        EXPECT_NEAR(bytes[0], std::trunc(expect_r), 1) << i;
-        EXPECT_EQ(bytes[1], 0) << i;
-        EXPECT_NEAR(bytes[2], std::trunc(expect_b), 1) << i;
-        EXPECT_NEAR(bytes[3], std::trunc(expect_a), 1) << i;
+        const double alpha = 0x40 + (0xC8 - 0x40) * t;
+        const point_3<double> q = detail::sphere_point(p, p.altitude);
+        const float xyz[3] = {float(q.x - origin.x), float(q.y - origin.y), float(q.z - origin.z)};
+        const uint8_t rgba_bytes[4] = {uint8_t(0x00 + (0xFF - 0x00) * t), 0, uint8_t(0xFF + (0x00 - 0xFF) * t),
+                                       uint8_t(float(alpha) / 255.0f * 0.5f * 255.0f)};
+        std::array<uint8_t, 16> v;
+        std::memcpy(v.data(), xyz, 12);
+        std::memcpy(v.data() + 12, rgba_bytes, 4);
+        if (expected.empty() || expected.back() != v)
+            expected.push_back(v);
     }
-    // The end vertex has the end colour exactly, faded by the factor.
-    uint8_t last[4];
-    std::memcpy(last, buffer.vertex_store.data() + g[0].indices.back() * 16 + 12, 4);
-    EXPECT_EQ(last[0], 0);
-    EXPECT_EQ(last[2], 255);
-    EXPECT_EQ(last[3], uint8_t(float(0x40) / 255.0f * 0.5f * 255.0f));
-
+    ASSERT_EQ(g[0].indices.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        std::array<uint8_t, 16> v;
+        std::memcpy(v.data(), buffer.vertex_store.data() + g[0].indices[i] * 16, 16);
+        EXPECT_EQ(std::vector<int>(v.begin() + 12, v.end()), std::vector<int>(expected[i].begin() + 12, expected[i].end()))
+            << i;
+        EXPECT_TRUE(std::equal(v.begin(), v.begin() + 12, expected[i].begin())) << i;
+    }
     // Equal ends: one vertex and a group of it twice.
     ASSERT_TRUE(s.clear());
     ASSERT_TRUE(s.add(as_view(), start, colored(kA, 0xFF00FF00)));
