@@ -186,9 +186,9 @@ TEST_F(LineShapes, BezierDrawsInTheTranslucentPassOnly)
         ASSERT_TRUE(b.set_linestyle({0, 3, {255, 0, 0, 255}}));
         ASSERT_TRUE(b.set_control_points(as_view(), kControl, 4));
         pass = 1;
+        // The opaque pass: nothing, neither drawn at once nor from the kept entries.
         image img = draw();
-        if (!cached)
-            EXPECT_EQ(img.count(red, 40), 0);
+        EXPECT_EQ(img.count(red, 40), 0);
         pass = 2;
         img = draw();
         save(img, cached ? ".cached" : ".uncached");
