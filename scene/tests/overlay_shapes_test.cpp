@@ -154,12 +154,11 @@ TEST_F(OverlayProtocol, TextSetters)
     {
         int h, v;
         uint16_t stored;
-    } aligns[] = {{-5, 7}, {0, 0}, {3, -1}, {0, 9}};
-    const uint16_t expected[] = {0xFF01, 0x0000, 0x01FF, 0x0001};
-    for (size_t i = 0; i < 4; ++i)
+    } aligns[] = {{-5, 7, 0xFF01}, {0, 0, 0x0000}, {3, -1, 0x01FF}, {0, 9, 0x0001}};
+    for (const auto &a : aligns)
     {
-        EXPECT_TRUE(t.set_align(aligns[i].h, aligns[i].v));
-        EXPECT_EQ(s.alignment, expected[i]) << i;
+        EXPECT_TRUE(t.set_align(a.h, a.v));
+        EXPECT_EQ(s.alignment, a.stored) << a.h << " " << a.v;
     }
     font_type type = 0;
     bool bold = true;
@@ -311,7 +310,7 @@ TEST_F(OverlayFrames, TextHaloOrFrameAndPanes)
     ASSERT_TRUE(t.set_text(as_view(), {22, 100}, L"WMW"));
     image img = paint();
     save_test_image(img, ".halo");
-    const rgba white{255, 255, 255, 255}, blue{0, 0, 255, 255};
+    const rgba blue{0, 0, 255, 255};
     const auto count_left = [](const image &im, auto &&is) {
         int n = 0;
         for (int y = 80; y < im.height; ++y)
