@@ -177,9 +177,4 @@ gls_bezier gls_bezier::create_highlight(const color_4<unsigned char> &colour, in
     m_impl->copy_style_to(h, colour);
     return out;
 }
-
-const latlon_line_t *gls_bezier::curve() const
-{
-    return m_impl ? &curve_of(m_impl)->points : nullptr;
-}
 } // namespace ORVA

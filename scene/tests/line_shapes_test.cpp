@@ -67,6 +67,11 @@ protected:
     }
 };
 
+const latlon_line_t *curve_of(const gls_bezier &b)
+{
+    return &static_cast<const gls_bezier_impl *>(b.impl())->points;
+}
+
 bool same(const latlon &a, const latlon &b)
 {
     return a.latitude == b.latitude && a.longitude == b.longitude;
@@ -129,7 +134,7 @@ TEST_F(LineShapes, BezierSettersAndHighlight)
     gls_bezier b;
     ASSERT_TRUE(b.create(false));
     ASSERT_TRUE(b.set_control_points(as_view(), kControl, 3));
-    EXPECT_TRUE(b.curve()->empty());
+    EXPECT_TRUE(curve_of(b)->empty());
     EXPECT_EQ(b.impl()->bounds, latlon_range(0, 0, 0, 0));
     EXPECT_EQ(view->names(), "redraw");
 
@@ -163,15 +168,15 @@ TEST_F(LineShapes, BezierSettersAndHighlight)
     EXPECT_EQ(h.get_width(), 22);
     EXPECT_EQ(h.get_stipple(), 0xFFFF);
     EXPECT_TRUE(h.impl()->cached());
-    EXPECT_EQ(h.curve()->size(), 12u);
+    EXPECT_EQ(curve_of(h)->size(), 12u);
     EXPECT_FLOAT_EQ(h.impl()->color[1], 1.0f);
 
     // The pick: near the curve's points, not beside them.
-    const latlon on = (*b.curve())[5];
+    const latlon on = (*curve_of(b))[5];
     EXPECT_TRUE(b.hittest({{0, 0}, on, 1e-5, 0}));
     EXPECT_FALSE(b.hittest({{0, 0}, {on.latitude + 5e-4, on.longitude}, 1e-5, 0}));
     EXPECT_TRUE(b.clear());
-    EXPECT_TRUE(b.curve()->empty());
+    EXPECT_TRUE(curve_of(b)->empty());
 }
 
 TEST_F(LineShapes, BezierDrawsInTheTranslucentPassOnly)
@@ -194,7 +199,7 @@ TEST_F(LineShapes, BezierDrawsInTheTranslucentPassOnly)
         save(img, cached ? ".cached" : ".uncached");
         EXPECT_GT(img.count(red, 40), 30);
         // The curve passes its middle sample.
-        const auto [x, y] = pixel((*b.curve())[5]);
+        const auto [x, y] = pixel((*curve_of(b))[5]);
         EXPECT_TRUE(img.near(x, y, red, 60) || img.near(x + 1, y, red, 60) || img.near(x, y + 1, red, 60));
         if (cached)
         {

@@ -27,8 +27,5 @@ public:
     bool hittest(const gls_hittest_info &info) const;
     // A new curve of the same points, width + extra (not clamped), solid, in colour.
     gls_bezier create_highlight(const color_4<unsigned char> &colour, int extra_width, bool cached) const;
-
-    // The sampled curve (empty on an empty handle).
-    const latlon_line_t *curve() const;
 };
 } // namespace ORVA
