@@ -355,6 +355,29 @@ bool clip_colored_line_east(const latlon_range &range, bool closed, const latlon
         [e](const latloncolor &p, const latloncolor &q) { return edge_crossing_color(e, p, q, false); });
 }
 
+color_4<uint8_t> faded_color(const latloncolor &p, float alpha_factor) noexcept
+{
+    color_4<uint8_t> c = color_bytes(p.colour);
+    c.a = uint8_t(float(c.a) / 255.0f * alpha_factor * 255.0f);
+    return c;
+}
+
+color_4<uint8_t> blended_color(const latloncolor &a, const latloncolor &b, const latlon &s,
+                               float alpha_factor) noexcept
+{
+    const color_4<uint8_t> ca = color_bytes(a.colour), cb = color_bytes(b.colour);
+    const bool by_latitude = std::fabs(a.latitude - b.latitude) >= std::fabs(a.longitude - b.longitude);
+    const double t = by_latitude ? (s.latitude - b.latitude) / (a.latitude - b.latitude)
+                                 : (s.longitude - b.longitude) / (a.longitude - b.longitude);
+    const auto mix = [t](uint8_t from_end, uint8_t from_start) {
+        const double v = from_end + (double(from_start) - from_end) * t;
+        return uint8_t(v > 0 ? std::min(v, 255.0) : 0.0);
+    };
+    const double alpha = cb.a + (double(ca.a) - cb.a) * t;
+    const float a8 = float(alpha) / 255.0f * alpha_factor * 255.0f;
+    return {mix(cb.r, ca.r), mix(cb.g, ca.g), mix(cb.b, ca.b), uint8_t(a8 > 0 ? std::min(a8, 255.0f) : 0.0f)};
+}
+
 void colored_drape_emitter::emit_strip(const latloncolor *points, size_t count, uint64_t group, bool closed)
 {
     if (count < 2)
@@ -370,9 +393,7 @@ void colored_drape_emitter::emit_strip(const latloncolor *points, size_t count, 
     };
     const auto height = [&](const latlon &p) { return surface ? drape_height(*surface, p, offset) : offset; };
     const latloncolor &first = closed ? points[count - 1] : points[0];
-    color_4<uint8_t> c = color_bytes(first.colour);
-    c.a = uint8_t(float(c.a) / 255.0f * alpha_factor * 255.0f);
-    put(first, height(first), c);
+    put(first, height(first), faded_color(first, alpha_factor));
     latlonalt_line_t samples;
     const auto segment = [&](const latloncolor &a, const latloncolor &b) {
         if (a.latitude == b.latitude && a.longitude == b.longitude)
@@ -381,21 +402,8 @@ void colored_drape_emitter::emit_strip(const latloncolor *points, size_t count, 
             surface->sample_line(&a, &b, samples, offset);
         else
             samples.assign(1, latlonalt(b, offset));
-        const color_4<uint8_t> ca = color_bytes(a.colour), cb = color_bytes(b.colour);
-        const bool by_latitude = std::fabs(a.latitude - b.latitude) >= std::fabs(a.longitude - b.longitude);
         for (const latlonalt &s : samples)
-        {
-            const double t = by_latitude ? (s.latitude - b.latitude) / (a.latitude - b.latitude)
-                                         : (s.longitude - b.longitude) / (a.longitude - b.longitude);
-            const auto mix = [t](uint8_t from_end, uint8_t from_start) {
-                const double v = from_end + (double(from_start) - from_end) * t;
-                return uint8_t(v > 0 ? std::min(v, 255.0) : 0.0);
-            };
-            const double alpha = cb.a + (double(ca.a) - cb.a) * t;
-            const float a8 = float(alpha) / 255.0f * alpha_factor * 255.0f;
-            put(s, s.altitude,
-                {mix(cb.r, ca.r), mix(cb.g, ca.g), mix(cb.b, ca.b), uint8_t(a8 > 0 ? std::min(a8, 255.0f) : 0.0f)});
-        }
+            put(s, s.altitude, blended_color(a, b, s, alpha_factor));
     };
     if (closed)
         segment(points[count - 1], points[0]);
@@ -405,14 +413,14 @@ void colored_drape_emitter::emit_strip(const latloncolor *points, size_t count, 
     append_sequential_indices(g, start, buffer->vertex_count() - start);
 }
 
-void drape_colored_polyline(const latlon_range &range, bool closed, const latloncolor *points, size_t count,
-                            uint64_t group, colored_drape_emitter &e)
+void clip_colored_runs(const latlon_range &range, bool closed, const latloncolor *points, size_t count,
+                       colored_run_sink sink, void *receiver)
 {
     if (count < 2)
         return;
     if (std::all_of(points, points + count, [&](const latlon &p) { return range.contains_close(p); }))
     {
-        e.emit_strip(points, count, group, closed);
+        sink(receiver, points, count, closed);
         return;
     }
     std::vector<latloncolor> p1, p2;
@@ -422,6 +430,24 @@ void drape_colored_polyline(const latlon_range &range, bool closed, const latlon
         !clip_colored_line_south(range, false, p2.data(), k2.data(), p2.size(), p1, k1) ||
         !clip_colored_line_east(range, false, p1.data(), k1.data(), p1.size(), p2, k2))
         return;
-    for_each_clipped_run(p2, k2, [&](const latloncolor *run, size_t n, uint8_t, uint8_t) { e.emit_strip(run, n, group, false); });
+    for_each_clipped_run(p2, k2,
+                         [&](const latloncolor *run, size_t n, uint8_t, uint8_t) { sink(receiver, run, n, false); });
+}
+
+void drape_colored_polyline(const latlon_range &range, bool closed, const latloncolor *points, size_t count,
+                            uint64_t group, colored_drape_emitter &e)
+{
+    struct receiver
+    {
+        colored_drape_emitter &e;
+        uint64_t group;
+    } r{e, group};
+    clip_colored_runs(
+        range, closed, points, count,
+        [](void *p, const latloncolor *run, size_t n, bool run_closed) {
+            auto &rr = *static_cast<receiver *>(p);
+            rr.e.emit_strip(run, n, rr.group, run_closed);
+        },
+        &r);
 }
 } // namespace ORVA::detail

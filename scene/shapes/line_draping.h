@@ -111,6 +111,21 @@ bool clip_colored_line_south(const latlon_range &range, bool closed, const latlo
 bool clip_colored_line_east(const latlon_range &range, bool closed, const latloncolor *points, const uint8_t *codes,
                             size_t count, std::vector<latloncolor> &out, std::vector<uint8_t> &out_codes);
 
+// The colour of a line's first vertex: the point's bytes with its alpha times the factor
+// (a / 255 x factor x 255 in single precision, truncated).
+color_4<uint8_t> faded_color(const latloncolor &p, float alpha_factor) noexcept;
+// The colour of a terrain sample s on the segment a-b: t along the dominant coordinate (1 at a, 0 at
+// b), each byte end + (start - end) x t truncated, the alpha then times the factor.
+color_4<uint8_t> blended_color(const latloncolor &a, const latloncolor &b, const latlon &s,
+                               float alpha_factor) noexcept;
+
+// Receives one run of a clipped coloured polyline (closed only when the whole line was inside).
+using colored_run_sink = void (*)(void *receiver, const latloncolor *points, size_t count, bool closed);
+// The runs of a coloured polyline inside the range: the whole line (with its closed flag) when every
+// point lies in the closed range, else the open joined runs of the four coloured edge clippers.
+void clip_colored_runs(const latlon_range &range, bool closed, const latloncolor *points, size_t count,
+                       colored_run_sink sink, void *receiver);
+
 struct colored_drape_emitter
 {
     color_line_buffer *buffer = nullptr;

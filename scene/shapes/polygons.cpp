@@ -2,6 +2,7 @@
 #include "shapes/polygon_impl.h"
 
 #include "shapes/draping.h"
+#include "shapes/line_attributes.h"
 #include "shapes/shape_base.h"
 
 #include <orva/geometry/transverse_mercator.h>
@@ -216,20 +217,7 @@ void gls_polygon_impl::build_tile_overlay(detail::tile_overlay_context &c)
         }
         if (outline->vertex_count() != 0)
         {
-            intrusive_ptr<render_state> state;
-            detail::make_unlit_state(state, color[3] == 1.0f);
-            state->mask |= kStateLineWidth | kStateLineStipple;
-            state->line_width = detail::line_pixels(width, c.pixel_scale);
-            state->line_stipple_factor = int16_t(std::clamp(state->line_width, 1.0f, 256.0f));
-            state->line_stipple_pattern = stipple;
-            state->enable_bits |= kCapLineStipple;
-            state->disable_bits &= ~kCapLineStipple;
-            intrusive_ptr<material_state> material(new material_state);
-            material->mask |= kMaterialColor;
-            std::copy(color, color + 4, material->color);
-            outline->state = state;
-            outline->material = material;
-            c.entries->push_back({2, outline});
+            detail::keep_unlit_line_buffer(outline, c, color, width, stipple, 2);
         }
     }
     catch (const std::bad_alloc &)
@@ -303,13 +291,7 @@ bool gls_polygon::clear()
 
 bool gls_polygon::set_linestyle(const shape_line_style &style)
 {
-    if (!m_impl)
-        return false;
-    m_impl->set_color({float(style.colour.r / 255.0), float(style.colour.g / 255.0), float(style.colour.b / 255.0),
-                       float(style.colour.a / 255.0)});
-    set_width(int32_t(style.width));
-    m_impl->change(polygon_of(m_impl)->stipple, line_stipple(style));
-    return true;
+    return detail::set_line_style<gls_polygon_impl>(m_impl.get(), style);
 }
 
 bool gls_polygon::set_fillstyle(const shape_fill_style &style)
@@ -356,7 +338,22 @@ bool gls_polygon::get_fillstyle(shape_fill_style &style) const
 
 bool gls_polygon::set_width(int width)
 {
-    return m_impl && m_impl->change(polygon_of(m_impl)->width, detail::clamp_line_width(width));
+    return detail::set_line_width<gls_polygon_impl>(m_impl.get(), width);
+}
+
+bool gls_polygon::set_stipple(unsigned short pattern)
+{
+    return detail::set_line_stipple<gls_polygon_impl>(m_impl.get(), pattern);
+}
+
+int gls_polygon::get_width() const
+{
+    return detail::get_line_width<gls_polygon_impl>(m_impl.get());
+}
+
+unsigned short gls_polygon::get_stipple() const
+{
+    return detail::get_line_stipple<gls_polygon_impl>(m_impl.get());
 }
 
 bool gls_polygon::hittest(const gls_hittest_info &info) const

@@ -23,6 +23,24 @@ void draw_line_buffer(base_primitive_buffer_impl &buffer, tile_overlay_context &
 // A kept line entry of the tile: the buffer with a state and material of its own.
 void keep_line_buffer(const intrusive_ptr<base_primitive_buffer_impl> &buffer, tile_overlay_context &c,
                       const float (&color)[4], int32_t width, uint16_t stipple, bool extruded, int32_t phase);
+// A kept line entry with an unlit state of its own (opaque when the colour's alpha is exactly 1,
+// else blended) carrying the line width and stipple.
+void keep_unlit_line_buffer(const intrusive_ptr<base_primitive_buffer_impl> &buffer, tile_overlay_context &c,
+                            const float (&color)[4], int32_t width, uint16_t stipple, int32_t phase);
+
+// Whether a pick position lies within the tolerance of a line: inside its bounds grown by the
+// tolerance, then nearer than the tolerance.
+template <class Line>
+bool hit_line(const glshape_impl &s, const Line &points, bool closed, const gls_hittest_info &info)
+{
+    latlon_range grown = s.bounds;
+    grown.inflate(info.tolerance, info.tolerance);
+    if (!grown.contains(info.position))
+        return false;
+    latlon_position pos;
+    const double d = points.distance(info.position, pos, closed);
+    return d >= 0 && d < info.tolerance;
+}
 } // namespace ORVA::detail
 
 namespace ORVA

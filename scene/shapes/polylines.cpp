@@ -1,6 +1,7 @@
 // Draped polylines, plain and with a colour per point.
 #include "shapes/polyline_impl.h"
 
+#include "shapes/line_attributes.h"
 #include "shapes/shape_base.h"
 
 #include <orva/geometry/earth_frame.h>
@@ -84,6 +85,23 @@ void keep_line_buffer(const intrusive_ptr<base_primitive_buffer_impl> &buffer, t
 {
     intrusive_ptr<render_state> state(new render_state);
     fill_line_state(*state, line_pixels(width, c.pixel_scale), stipple, extruded);
+    intrusive_ptr<material_state> material(new material_state);
+    set_material_color(*material, color);
+    buffer->state = state;
+    buffer->material = material;
+    c.entries->push_back({phase, buffer});
+}
+void keep_unlit_line_buffer(const intrusive_ptr<base_primitive_buffer_impl> &buffer, tile_overlay_context &c,
+                            const float (&color)[4], int32_t width, uint16_t stipple, int32_t phase)
+{
+    intrusive_ptr<render_state> state;
+    make_unlit_state(state, color[3] == 1.0f);
+    state->mask |= kStateLineWidth | kStateLineStipple;
+    state->line_width = line_pixels(width, c.pixel_scale);
+    state->line_stipple_factor = int16_t(std::clamp(state->line_width, 1.0f, 256.0f));
+    state->line_stipple_pattern = stipple;
+    state->enable_bits |= kCapLineStipple;
+    state->disable_bits &= ~kCapLineStipple;
     intrusive_ptr<material_state> material(new material_state);
     set_material_color(*material, color);
     buffer->state = state;
@@ -366,23 +384,9 @@ bool gls_polyline::set_use_gcr_mode(use_gcr_mode mode)
     return true;
 }
 
-namespace
-{
-template <class Line> bool hit_line(const glshape_impl &s, const Line &points, bool closed, const gls_hittest_info &info)
-{
-    latlon_range grown = s.bounds;
-    grown.inflate(info.tolerance, info.tolerance);
-    if (!grown.contains(info.position))
-        return false;
-    latlon_position pos;
-    const double d = points.distance(info.position, pos, closed);
-    return d >= 0 && d < info.tolerance;
-}
-} // namespace
-
 bool gls_polyline::hittest(const gls_hittest_info &info) const
 {
-    return m_impl && hit_line(*m_impl, line_of(m_impl)->points, line_of(m_impl)->closed, info);
+    return m_impl && detail::hit_line(*m_impl, line_of(m_impl)->points, line_of(m_impl)->closed, info);
 }
 
 gls_polyline gls_polyline::create_highlight(const color_4<unsigned char> &colour, int extra_width, bool cached) const
@@ -517,6 +521,11 @@ bool gls_colored_polyline::set_width(int width)
     return m_impl && m_impl->change(colored_of(m_impl)->width, detail::clamp_line_width(width));
 }
 
+bool gls_colored_polyline::set_stipple(unsigned short pattern)
+{
+    return detail::set_line_stipple<gls_colored_polyline_impl>(m_impl.get(), pattern);
+}
+
 bool gls_colored_polyline::set_linestyle(const shape_line_style &style)
 {
     if (!m_impl)
@@ -549,7 +558,7 @@ bool gls_colored_polyline::set_transparent(bool transparent)
 
 bool gls_colored_polyline::hittest(const gls_hittest_info &info) const
 {
-    return m_impl && hit_line(*m_impl, colored_of(m_impl)->points, colored_of(m_impl)->closed, info);
+    return m_impl && detail::hit_line(*m_impl, colored_of(m_impl)->points, colored_of(m_impl)->closed, info);
 }
 
 gls_colored_polyline gls_colored_polyline::create_highlight(const color_4<unsigned char> &colour, int extra_width,

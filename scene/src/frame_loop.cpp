@@ -4,12 +4,12 @@
 #include "glview_impl.h"
 
 #include "gl_api.h"
+#include "shapes/draping_passes.h"
 #include "temporary_records.h"
 
 #include <orva/geodata/handler.h>
 
 #include <orva/scene/primitives.h>
-#include <orva/scene/tile_overlay.h>
 
 #include <platform/gl_surface.h>
 
@@ -42,9 +42,6 @@ constexpr int64_t kBlinkPeriod = 200;
 // Marker type 9 is the centre cross; the largest marker size is the sixth.
 constexpr int kCenterMarkType = 9;
 constexpr int kCenterMarkSize = 5;
-
-// True while the overlay handler draws, for code it calls back into.
-bool g_in_overlay_handler = false;
 
 int16_t low_word(platform::LPARAM l) noexcept
 {
@@ -388,7 +385,7 @@ bool glview_impl::render_frame()
 
 bool glview_impl::drawing_overlay_handler() noexcept
 {
-    return g_in_overlay_handler;
+    return detail::overlay_hook_running;
 }
 
 bool glview_impl::draw_screen_overlay(detail::draw_context &context)
@@ -405,7 +402,7 @@ bool glview_impl::draw_screen_overlay(detail::draw_context &context)
     bool handler_animates = false;
     if (overlay_handler != nullptr)
     {
-        g_in_overlay_handler = true;
+        detail::overlay_hook_running = true;
         try
         {
             handler_animates = overlay_handler->draw_overlay(client_rect);
@@ -414,7 +411,7 @@ bool glview_impl::draw_screen_overlay(detail::draw_context &context)
         {
             handler_animates = false;
         }
-        g_in_overlay_handler = false;
+        detail::overlay_hook_running = false;
     }
 
     {
@@ -423,6 +420,8 @@ bool glview_impl::draw_screen_overlay(detail::draw_context &context)
         {
             if (!s->visible)
                 continue;
+            // The shapes' own context: no tile surface, a default range, centre 0, float scale 0
+            // and pixel scale 1.
             detail::tile_overlay_context record;
             record.context = &context;
             s->draw(record);

@@ -6,7 +6,60 @@
 
 namespace ORVA
 {
-glshape2d_impl::~glshape2d_impl() = default;
+bool detail::overlay_hook_running = false;
+
+glshape2d_impl::~glshape2d_impl()
+{
+    if (view)
+    {
+        view->detach_overlay_shape(this);
+        redraw();
+    }
+}
+
+void glshape2d_impl::set_alpha(float alpha)
+{
+    change(color[3], alpha);
+}
+
+void glshape2d_impl::redraw() const
+{
+    if (view && !detail::overlay_hook_running)
+        view->redraw();
+}
+
+void glshape2d_impl::changed()
+{
+    if (!view)
+        return;
+    view->overlay_shape_changed(this);
+    redraw();
+}
+
+void glshape2d_impl::set_view(const intrusive_ptr<view3d> &new_view)
+{
+    if (new_view.get() != view.get())
+    {
+        if (view)
+            view->detach_overlay_shape(this);
+        view = new_view;
+        if (view)
+            view->attach_overlay_shape(this);
+    }
+    redraw();
+}
+
+bool glshape2d_impl::set_color(const color_4<float> &c)
+{
+    if (color[0] == c.r && color[1] == c.g && color[2] == c.b && color[3] == c.a)
+        return true;
+    color[0] = c.r;
+    color[1] = c.g;
+    color[2] = c.b;
+    color[3] = c.a;
+    changed();
+    return true;
+}
 
 void intrusive_ptr_add_ref(glshape_impl *shape) noexcept
 {

@@ -25,6 +25,9 @@ public:
     bool set_fillstyle(const shape_fill_style &style);
     bool get_fillstyle(shape_fill_style &style) const;
     bool set_width(int width);
+    bool set_stipple(unsigned short pattern);
+    int get_width() const;
+    unsigned short get_stipple() const;
     bool hittest(const gls_hittest_info &info) const;
     // An outline of the same ring, width + extra, solid, without fill, in colour.
     gls_polygon create_highlight(const color_4<unsigned char> &colour, int extra_width, bool cached) const;

@@ -61,6 +61,7 @@ public:
     bool set_close(bool closed);
     bool is_close() const;
     bool set_width(int width);
+    bool set_stipple(unsigned short pattern);
     // The style's width as it is and the stipple of its line type; its colour is not used.
     bool set_linestyle(const shape_line_style &style);
     // Translucent (drawn in the translucent pass) or opaque (the opaque pass).

@@ -224,6 +224,18 @@ public:
     uint8_t list_byte;
 };
 
+namespace detail
+{
+// Set by the view while the client's overlay hook runs at the start of the overlay pass: changes
+// the hook makes to overlay shapes ask for no redraw, since the running pass draws them. Written
+// and read on the window thread only.
+ORVA_SCENE_EXPORT extern bool overlay_hook_running;
+} // namespace detail
+
+// The base of the screen overlay shapes, drawn once per frame after all panes in window pixels
+// (origin at the lower left, y upwards). Setters follow the overlay change protocol: an equal
+// value changes nothing; a new one is stored, and a bound shape bumps the overlay list's revision
+// and (outside the overlay hook) asks for a redraw.
 class ORVA_SCENE_EXPORT glshape2d_impl
 {
 public:
@@ -231,8 +243,28 @@ public:
     glshape2d_impl(const glshape2d_impl &) = delete;
     glshape2d_impl &operator=(const glshape2d_impl &) = delete;
 
+    // Leaves the view's overlay list and redraws it (outside the overlay hook).
     virtual ~glshape2d_impl();                                    // 0
     virtual void draw(detail::tile_overlay_context &context) = 0; // 1
+    // The change protocol on the colour's alpha.
+    virtual void set_alpha(float alpha);                          // 2
+
+    // Moves the shape to the view's overlay list (drawn last there); then, while bound, a redraw
+    // outside the overlay hook. Never reports a change of the shape itself.
+    void set_view(const intrusive_ptr<view3d> &new_view);
+    // Step 4 of the change protocol.
+    void changed();
+    // A redraw of the bound view unless the overlay hook runs.
+    void redraw() const;
+    template <class T, class V> bool change(T &field, const V &value)
+    {
+        if (field == value)
+            return true;
+        field = value;
+        changed();
+        return true;
+    }
+    bool set_color(const color_4<float> &c);
 
     intrusive_ptr<view3d> view;
     float color[4] = {1, 1, 1, 1};
