@@ -4,6 +4,7 @@
 
 #include "objects/preset_states.h"
 #include "shapes/draping_passes.h"
+#include "shapes/strip_builder.h"
 
 #include <orva/scene/view_geometry.h>
 

@@ -66,11 +66,4 @@ void draw_positions(base_primitive_buffer_impl &b, draw_context &context)
                     std::min(b.word_limit, words), 0, element_base, words);
     api.glDisableClientState(GL_VERTEX_ARRAY);
 }
-
-void color_to_bytes(const color_4<float> &colour, uint8_t (&bytes)[4]) noexcept
-{
-    const float c[4] = {colour.r, colour.g, colour.b, colour.a};
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = !(c[i] > 0) ? 0 : c[i] >= 1 ? 255 : uint8_t(c[i] * 255.0f + 0.5f);
-}
 } // namespace ORVA::detail

@@ -5,6 +5,7 @@
 
 #include <orva/geodata/intrusive_ptr.h>
 #include <orva/scene/primitive_buffer.h>
+#include <orva/scene/gls_shape2d.h>
 
 namespace ORVA::detail
 {
@@ -26,10 +27,4 @@ inline void draw_normal_buffer_positions(static_primitive_buffer_vnc4ubf &buffer
 
 // A counted float-vertex plus colour-byte buffer (the records of static_primitive_buffer_vc4ubf).
 using color_vertex_buffer = primitive_buffer_family<vertex_c4ubf>::inner;
-// Stores a new empty one into the pointer, releasing the previous buffer.
-inline void new_color_vertex_buffer(intrusive_ptr<color_vertex_buffer> &target) { color_vertex_buffer::create(target); }
-
-// A float colour as bytes: each component 0 at 0 or less (and for a NaN), 255 at 1 or more, else
-// the truncation of c x 255 + 0.5 in single precision.
-void color_to_bytes(const color_4<float> &colour, uint8_t (&bytes)[4]) noexcept;
 } // namespace ORVA::detail

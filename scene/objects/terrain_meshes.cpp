@@ -2,7 +2,7 @@
 // tile (terrain-following colour surfaces, cell polygons, grid lines, outlines and arrows).
 #include "objects/terrain_meshes_impl.h"
 
-#include "objects/draped_strips.h"
+#include "shapes/strip_builder.h"
 #include "objects/preset_states.h"
 #include "shapes/draping_passes.h"
 #include "shapes/polyline_impl.h"
@@ -307,9 +307,9 @@ void add_lines(tile_overlay_context &c, const shape_line_record &style,
     intrusive_ptr<position_buffer> b(new position_buffer);
     b->origin = c.centre;
     draped_strip_builder builder;
-    builder.target = b.get();
+    builder.buffer = b.get();
     builder.origin = c.centre;
-    builder.surface = c.surface.get();
+    builder.surface = c.surface;
     builder.lift = lift;
     const latlon_range *range = &c.range;
     for (const auto &line : lines)
@@ -587,9 +587,9 @@ void gls_arrow_mesh_impl::build_tile_overlay(tile_overlay_context &c)
     b->callback_value = reinterpret_cast<uint64_t>(b.get());
     b->origin = c.centre;
     draped_strip_builder builder;
-    builder.target = b.get();
+    builder.buffer = b.get();
     builder.origin = c.centre;
-    builder.surface = c.surface.get();
+    builder.surface = c.surface;
     builder.lift = floating_ratio * c.float_scale;
     const latlon_range *range = &c.range;
     for (uint32_t row = w.first_row; row < w.end_row; ++row)

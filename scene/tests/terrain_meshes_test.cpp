@@ -1,6 +1,6 @@
 // Terrain colour meshes and arrow meshes: their setters and change protocol, what they build for a
 // tile, and the meshes drawn on a flat tile looking straight down (100 m a pixel).
-#include "objects/draped_strips.h"
+#include "shapes/strip_builder.h"
 #include "objects/terrain_meshes_impl.h"
 #include "shape_render_fixture.h"
 
@@ -401,9 +401,9 @@ TEST_F(TerrainMeshes, StripsShareVerticesAndNeverHoldFewerThanTwoIndices)
 {
     detail::primitive_buffer_family<detail::vertex_f>::inner b;
     detail::draped_strip_builder builder;
-    builder.target = &b;
+    builder.buffer = &b;
     builder.origin = centre;
-    builder.surface = tile.surface.get();
+    builder.surface = tile.surface;
     const latlon a{0.3005, 0.5005}, m{0.3010, 0.5010}, z{0.3015, 0.5005};
     builder.add_polyline(&a, 1, nullptr);
     EXPECT_TRUE(b.index_store.empty());
