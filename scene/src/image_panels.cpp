@@ -26,7 +26,6 @@ constexpr int32_t kSampler = 0x1104;
 // The system's standard arrow cursor (the Win32 number the window hosts know).
 constexpr int kArrowCursor = 32512;
 constexpr uint32_t kMaskPanelRepeat = 0x100;
-constexpr intptr_t kAnimationTimer = -256;
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 
 void set_picture(glEffect::texture &t, int32_t id)
@@ -88,27 +87,24 @@ void draw_mask(operation_panel &p, detail::panel_draw_info &info, detail::materi
 }
 
 // The pictures' drawing state: blending source alpha over the rest, colour material on, no depth
-// test and no lighting.
-detail::render_state picture_state()
+// test and no lighting. The records the buffers point at are uncounted members of the caller's
+// frame, so they are filled in place (a copy would be a counted record).
+void picture_state(detail::render_state &s)
 {
-    detail::render_state s{detail::uncounted};
     s.mask = detail::kStateBlendFunc;
     s.blend_src = 4; // GL_SRC_ALPHA
     s.blend_dst = 5; // GL_ONE_MINUS_SRC_ALPHA
     s.enable_bits = detail::kCapBlend | detail::kCapColorMaterial;
     s.disable_bits = detail::kCapDepthTest | detail::kCapLighting;
-    return s;
 }
 
-detail::material_state colour_material(float r, float g, float b, float a)
+void colour_material(detail::material_state &m, float r, float g, float b, float a)
 {
-    detail::material_state m{detail::uncounted};
     m.mask = detail::kMaterialColor;
     m.color[0] = r;
     m.color[1] = g;
     m.color[2] = b;
     m.color[3] = a;
-    return m;
 }
 
 intrusive_ptr<glfont_impl> row_font(const detail::view_resources &r, int row)
@@ -162,28 +158,18 @@ void release_capture()
         h->release_capture();
 }
 
-// The panels' repeat bit of the view's animation mask; the first bit set starts the 1 ms
-// animation timer and the last one cleared kills it.
+// The panels' repeat bit of the view's animation mask (its first bit starts the 1 ms animation
+// timer, and clearing the last one kills it).
 void set_repeat_bit(glview_impl *view)
 {
-    if (view == nullptr)
-        return;
-    const bool was_empty = view->animation_mask == 0;
-    view->animation_mask |= kMaskPanelRepeat;
-    if (was_empty)
-        if (platform::window_host *h = platform::get_window_host())
-            h->set_timer(view->window, kAnimationTimer, 1);
+    if (view != nullptr)
+        view->set_mask_bits(kMaskPanelRepeat);
 }
 
 void clear_repeat_bit(glview_impl *view)
 {
-    if (view == nullptr)
-        return;
-    const bool only = view->animation_mask == kMaskPanelRepeat;
-    view->animation_mask &= ~kMaskPanelRepeat;
-    if (only)
-        if (platform::window_host *h = platform::get_window_host())
-            h->kill_timer(view->window, kAnimationTimer);
+    if (view != nullptr)
+        view->clear_mask_bits(kMaskPanelRepeat);
 }
 
 bool has_active_camera(const glview_impl *view)
@@ -312,8 +298,10 @@ void clock_panel::draw(detail::panel_draw_info &info)
     double second = 0, minute = 0, hour = 0;
     hand_angles(s, second, minute, hour);
 
-    detail::material_state material = colour_material(1, 1, 1, 0.8f);
-    detail::render_state state = picture_state();
+    detail::material_state material{detail::uncounted};
+    colour_material(material, 1, 1, 1, 0.8f);
+    detail::render_state state{detail::uncounted};
+    picture_state(state);
     detail::gl_api &g = detail::gl();
     g.glPushMatrix();
     g.glTranslated(80, rows_height + 80, 0);
@@ -460,7 +448,8 @@ void compass_panel::draw(detail::panel_draw_info &info)
     }
     else
     {
-        detail::render_state state = picture_state();
+        detail::render_state state{detail::uncounted};
+        picture_state(state);
         state.enable_bits = detail::kCapBlend;
         g.glPushMatrix();
         g.glTranslated(48, 48, 0);
@@ -709,12 +698,14 @@ void operation_panel::draw(detail::panel_draw_info &info)
     g.glClear(GL_STENCIL_BUFFER_BIT);
     g.glEnable(GL_STENCIL_TEST);
 
-    detail::material_state white = colour_material(1, 1, 1, 1);
+    detail::material_state white{detail::uncounted};
+    colour_material(white, 1, 1, 1, 1);
     detail::render_state mark_state{detail::uncounted};
     mark_state.disable_bits = detail::kCapBlend | detail::kCapDepthTest | detail::kCapLighting;
     // Marks button id's pixels with reference + 1 and the rest of the square with reference.
     const auto mark = [&](int id, int reference) {
-        detail::render_state below = mark_state;
+        detail::render_state below{detail::uncounted};
+        below = mark_state;
         below.mask = detail::kStateAlphaFunc;
         below.enable_bits = detail::kCapAlphaTest;
         below.alpha_func = 1; // GL_LESS
@@ -722,7 +713,8 @@ void operation_panel::draw(detail::panel_draw_info &info)
         g.glStencilFunc(GL_ALWAYS, reference, 3);
         g.glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         draw_mask(*this, info, &white, &below);
-        detail::render_state from = below;
+        detail::render_state from{detail::uncounted};
+        from = below;
         from.alpha_func = 6; // GL_GEQUAL
         from.alpha_ref = float(std::max(0, 4 * id - 2)) / 255.0f;
         g.glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
@@ -740,8 +732,10 @@ void operation_panel::draw(detail::panel_draw_info &info)
     }
     g.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-    detail::material_state material = colour_material(1, 1, 1, alpha);
-    detail::render_state state = picture_state();
+    detail::material_state material{detail::uncounted};
+    colour_material(material, 1, 1, 1, alpha);
+    detail::render_state state{detail::uncounted};
+    picture_state(state);
     g.glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     const auto picture = [&](glEffect::texture &t, int reference) {
         g.glStencilFunc(GL_EQUAL, reference, 3);
@@ -872,8 +866,10 @@ void wheel_slider_panel::on_tick(uint32_t animation_mask)
 
 void wheel_slider_panel::draw(detail::panel_draw_info &info)
 {
-    detail::material_state material = colour_material(1, 1, 1, alpha);
-    detail::render_state state = picture_state();
+    detail::material_state material{detail::uncounted};
+    colour_material(material, 1, 1, 1, alpha);
+    detail::render_state state{detail::uncounted};
+    picture_state(state);
     static_primitive_buffer_vtd strips;
     const auto strip = [&strips](int a, int b, int c, int y0) {
         const uint32_t first = strips.vertex_count();
