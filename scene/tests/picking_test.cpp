@@ -81,7 +81,9 @@ protected:
         view->landmarks[list].entries.push_back(l);
         glparts &model = view->resources.models[l.name].model;
         if (!model.is_loaded())
+        {
             ASSERT_TRUE(model.load(scene_test::red_cube(20)));
+        }
     }
     // Pane 0's camera straight above the apex, and one frame drawn.
     void look_down(double altitude)
