@@ -205,9 +205,14 @@ void landmark_list::load(landmark_list (&lists)[2], const pathname &path)
     stdio_file file;
     if (!file.open(path, L"r"))
         return;
+    read(lists, static_cast<std::FILE *>(file));
+}
+
+void landmark_list::read(landmark_list (&lists)[2], std::FILE *file)
+{
     // At most 4095 bytes at a time: a longer line is read as several lines.
     char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, static_cast<std::FILE *>(file)) != nullptr)
+    while (std::fgets(buffer, sizeof buffer, file) != nullptr)
     {
         size_t n = std::strlen(buffer);
         while (n > 0 && (buffer[n - 1] == '\n' || buffer[n - 1] == '\r'))

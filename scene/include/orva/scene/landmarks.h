@@ -9,6 +9,7 @@
 #include <orva/systime.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <list>
 #include <string>
@@ -55,6 +56,8 @@ public:
     // list 0, lists[0] (the early list) all others. An empty path or a file that cannot be opened
     // loads nothing.
     static void load(landmark_list (&lists)[2], const pathname &path);
+    // The same from an open stream, to its end.
+    static void read(landmark_list (&lists)[2], std::FILE *file);
     // Reads one line of the file; false for a comment or a line that does not give a landmark.
     static bool parse_line(const char *line, landmark &out, int32_t &list);
 
