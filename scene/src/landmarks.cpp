@@ -13,6 +13,7 @@
 #include <orva/xbuffer.h>
 
 #include <platform/codepage.h>
+#include <platform/text_format.h>
 
 #include "glview_impl.h"
 
@@ -67,7 +68,7 @@ bool read_date(std::string_view field, systime &out)
 {
     const std::string text(field);
     int year = 0, month = 0, day = 0;
-    if (std::sscanf(text.c_str(), "%d/%d/%d", &year, &month, &day) != 3)
+    if (platform::scan_text(text.c_str(), "%d/%d/%d", &year, &month, &day) != 3)
         return false;
     out = systime(year, month, day, systime::g_timezone);
     return true;
