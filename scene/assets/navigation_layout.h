@@ -42,6 +42,7 @@ struct button_shape
 };
 
 // In id order: kButtons[id - 1] is button id.
+// clang-format off
 inline constexpr button_shape kButtons[15] = {
     {1, shape_kind::circle, 32, 32, 0, 0, 11},
     {2, shape_kind::circle, 26, 60, 0, 0, 12},
@@ -59,6 +60,7 @@ inline constexpr button_shape kButtons[15] = {
     {14, shape_kind::circle, 88, 88, 0, 0, 11},
     {15, shape_kind::rounded_rect, 128, 116, 24, 32, 6},
 };
+// clang-format on
 
 // The id of the shape that contains the point, else 0.
 inline int button_at(double px, double py) noexcept

@@ -50,8 +50,8 @@ void build_square(static_primitive_buffer_vtd &quad, double h, double u0, double
 }
 
 // Draws a buffer with a picture, a material and a state; nothing when the picture cannot be made.
-void draw_with(detail::base_primitive_buffer_impl &b, glEffect::texture *picture, detail::panel_draw_info &info,
-               detail::material_state *material, detail::render_state *state)
+void draw_with(detail::base_primitive_buffer_impl &b, glEffect::texture *picture,
+               detail::panel_draw_info &info, detail::material_state *material, detail::render_state *state)
 {
     intrusive_ptr<detail::gl_texture> t;
     if (picture != nullptr)
@@ -204,7 +204,8 @@ point_3<double> rotate_about(const point_3<double> &p, const vector_3<double> &a
 
 // --- the hit mask ---
 
-void mask_texture::build_mask(const unsigned char *rows, ORVA::xbuffer &out, const ORVA::BITMAPINFOHEADER &info)
+void mask_texture::build_mask(const unsigned char *rows, ORVA::xbuffer &out,
+                              const ORVA::BITMAPINFOHEADER &info)
 {
     glEffect::mask_texture::build_mask(rows, out, info);
     width = uint32_t(info.biWidth);
@@ -235,8 +236,8 @@ void clock_panel::attach(glview_impl &, detail::view_resources &r)
 size2i clock_panel::get_size()
 {
     const int32_t fh = font ? font->height() : 0;
-    rows_height = ((row_flags & 1) != 0 ? fh + 5 : 0) + (fh + 2) + ((row_flags & 2) != 0 ? fh + 5 : 0) + (fh + 2) +
-                  ((row_flags & 4) != 0 ? fh + 5 : 0);
+    rows_height = ((row_flags & 1) != 0 ? fh + 5 : 0) + (fh + 2) + ((row_flags & 2) != 0 ? fh + 5 : 0) +
+                  (fh + 2) + ((row_flags & 4) != 0 ? fh + 5 : 0);
     return {160, rows_height + 160};
 }
 
@@ -306,8 +307,9 @@ void clock_panel::draw(detail::panel_draw_info &info)
     g.glPushMatrix();
     g.glTranslated(80, rows_height + 80, 0);
     draw_with(face_quad, &textures[0], info, &material, &state);
-    const auto hand = [&](static_primitive_buffer_vtd &quad, glEffect::texture &shadow, glEffect::texture &picture,
-                          double o, double angle) {
+    const auto hand = [&](static_primitive_buffer_vtd &quad, glEffect::texture &shadow,
+                          glEffect::texture &picture, double o, double angle)
+    {
         g.glPushMatrix();
         g.glTranslated(o, -o, 0);
         g.glRotated(angle, 0, 0, 1);
@@ -330,7 +332,8 @@ void clock_panel::draw(detail::panel_draw_info &info)
     constexpr int32_t W = 160;
     int32_t y = rows_height;
     glfont_impl *f = font.get();
-    const auto caption = [&](int k) {
+    const auto caption = [&](int k)
+    {
         y -= fh + 5;
         info.draw_box_pair(0, float(y), W, float(fh + 4), 3, 4);
         info.draw_text_centered(f, captions[k].GetString(), size_t(captions[k].GetLength()), y, W, fh + 4,
@@ -398,7 +401,8 @@ void compass_panel::attach(glview_impl &owner_view, detail::view_resources &)
     detail::append_sequential_indices(strip, 0, 4);
 
     using P = point_3<double>;
-    const P N{0, 48, 0}, S{0, -48, 0}, A{-0.3 * 48, 0, 0}, B{0, 0, 0.2 * 48}, C{0.3 * 48, 0, 0}, D{0, 0, -0.2 * 48};
+    const P N{0, 48, 0}, S{0, -48, 0}, A{-0.3 * 48, 0, 0}, B{0, 0, 0.2 * 48}, C{0.3 * 48, 0, 0},
+        D{0, 0, -0.2 * 48};
     const P triangles[8][3] = {{N, A, B}, {N, B, C}, {N, C, D}, {N, D, A},
                                {S, B, A}, {S, C, B}, {S, D, C}, {S, A, D}};
     needle_mesh.clear();
@@ -605,7 +609,8 @@ void operation_panel::orient(int id)
     camera_pose pose = location.pose;
     point_3<double> c = detail::at_radius(pose.position, pose.radius);
     const point_3<double> T = location.target;
-    const auto put_back = [&pose, &c] {
+    const auto put_back = [&pose, &c]
+    {
         const latlonalt s = detail::spherical(c);
         pose.position = latlon(s.latitude, s.longitude);
         pose.radius = s.altitude;
@@ -618,9 +623,9 @@ void operation_panel::orient(int id)
     if ((id == 4 || id == 13) && !alternate_mode)
     {
         const vector_3<double> offset = detail::diff(c, T);
-        const point_3<double> relative = detail::rotate_about(point_3<double>{offset.x, offset.y, offset.z},
-                                                              detail::cross(location.up, offset),
-                                                              pose.tilt - std::numbers::pi / 2);
+        const point_3<double> relative =
+            detail::rotate_about(point_3<double>{offset.x, offset.y, offset.z},
+                                 detail::cross(location.up, offset), pose.tilt - std::numbers::pi / 2);
         c = {T.x + relative.x, T.y + relative.y, T.z + relative.z};
         put_back();
     }
@@ -700,14 +705,19 @@ void operation_panel::draw(detail::panel_draw_info &info)
 
     detail::material_state white{detail::uncounted};
     colour_material(white, 1, 1, 1, 1);
+    // The alpha test of one mark pass must not outlive it: the whole-square mark and the pictures
+    // run without one.
     detail::render_state mark_state{detail::uncounted};
-    mark_state.disable_bits = detail::kCapBlend | detail::kCapDepthTest | detail::kCapLighting;
+    mark_state.disable_bits =
+        detail::kCapAlphaTest | detail::kCapBlend | detail::kCapDepthTest | detail::kCapLighting;
     // Marks button id's pixels with reference + 1 and the rest of the square with reference.
-    const auto mark = [&](int id, int reference) {
+    const auto mark = [&](int id, int reference)
+    {
         detail::render_state below{detail::uncounted};
         below = mark_state;
         below.mask = detail::kStateAlphaFunc;
         below.enable_bits = detail::kCapAlphaTest;
+        below.disable_bits &= ~detail::kCapAlphaTest;
         below.alpha_func = 1; // GL_LESS
         below.alpha_ref = float(4 * id + 2) / 255.0f;
         g.glStencilFunc(GL_ALWAYS, reference, 3);
@@ -736,8 +746,10 @@ void operation_panel::draw(detail::panel_draw_info &info)
     colour_material(material, 1, 1, 1, alpha);
     detail::render_state state{detail::uncounted};
     picture_state(state);
+    state.disable_bits |= detail::kCapAlphaTest;
     g.glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    const auto picture = [&](glEffect::texture &t, int reference) {
+    const auto picture = [&](glEffect::texture &t, int reference)
+    {
         g.glStencilFunc(GL_EQUAL, reference, 3);
         draw_with(quad, &t, info, &material, &state);
     };
@@ -750,7 +762,8 @@ void operation_panel::draw(detail::panel_draw_info &info)
         if (extra)
             picture(look == 1 ? extra_hover_image : extra_pressed_image, 2);
     }
-    const auto latched = [&](int id, glEffect::texture &t) {
+    const auto latched = [&](int id, glEffect::texture &t)
+    {
         g.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         mark(id, 2);
         g.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -855,7 +868,8 @@ platform::LRESULT wheel_slider_panel::on_message(unsigned message, platform::WPA
 
 void wheel_slider_panel::on_tick(uint32_t animation_mask)
 {
-    if ((animation_mask & kMaskPanelRepeat) == 0 || !dragging || pressed_part != 3 || !has_active_camera(view))
+    if ((animation_mask & kMaskPanelRepeat) == 0 || !dragging || pressed_part != 3 ||
+        !has_active_camera(view))
         return;
     const double k = knob;
     if (k == 0)
@@ -871,7 +885,8 @@ void wheel_slider_panel::draw(detail::panel_draw_info &info)
     detail::render_state state{detail::uncounted};
     picture_state(state);
     static_primitive_buffer_vtd strips;
-    const auto strip = [&strips](int a, int b, int c, int y0) {
+    const auto strip = [&strips](int a, int b, int c, int y0)
+    {
         const uint32_t first = strips.vertex_count();
         detail::vertex_td *v = strips.add_vertices(4);
         const double u0 = a / 256.0, u1 = (a + 32) / 256.0;

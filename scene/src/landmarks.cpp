@@ -190,7 +190,8 @@ bool landmark_list::parse_line(const char *line, landmark &out, int32_t &list)
     if (fields.size() > 13 && !read_number(fields[13], l.radius))
         l.radius = 0;
     systime *dates[4] = {&l.date1, &l.date2, &l.date3, &l.date4};
-    const int64_t defaults[4] = {0, 0, std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()};
+    const int64_t defaults[4] = {0, 0, std::numeric_limits<int64_t>::max(),
+                                 std::numeric_limits<int64_t>::max()};
     for (size_t k = 0; k < 4; ++k)
         if (fields.size() <= 14 + k || !read_date(fields[14 + k], *dates[k]))
             *dates[k] = systime(defaults[k]);
@@ -264,7 +265,8 @@ void landmark_list::draw(view_pane &pane, detail::draw_context &context, int, co
     }
 }
 
-void landmark_list::hittest(view_pane &pane, detail::intersection_context &context, int, const systime &time) const
+void landmark_list::hittest(view_pane &pane, detail::intersection_context &context, int,
+                            const systime &time) const
 {
     if (pane.view == nullptr)
         return;

@@ -132,8 +132,8 @@ TEST(PanelFade, OpacityByDistance)
         bool pressing;
         float alpha;
     };
-    const row rows[] = {{0, false, 0.9f}, {159, true, 0.9f}, {240, false, 0.4f}, {300, false, 0.1f},
-                        {300, true, 0.6f}, {1000, false, 0.1f}};
+    const row rows[] = {{0, false, 0.9f},   {159, true, 0.9f}, {240, false, 0.4f},
+                        {300, false, 0.1f}, {300, true, 0.6f}, {1000, false, 0.1f}};
     for (const row &r : rows)
         EXPECT_NEAR(detail::panel_fade(r.d, r.pressing), r.alpha, 1e-6) << r.d << " " << r.pressing;
 }
@@ -218,8 +218,8 @@ protected:
     void save(const scene_test::image &img, const std::string &suffix = "")
     {
         const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
-        scene_test::save_png(img, scene_test::output_dir() + "/" + info->test_suite_name() + "." + info->name() +
-                                      suffix + ".png");
+        scene_test::save_png(img, scene_test::output_dir() + "/" + info->test_suite_name() + "." +
+                                      info->name() + suffix + ".png");
     }
     // The pixel at client point (x, y).
     scene_test::rgba at(const scene_test::image &img, int x, int y) const
@@ -237,7 +237,10 @@ protected:
         const nav::button_shape &s = nav::kButtons[id - 1];
         return nav_point(s.centre_x(), s.centre_y());
     }
-    static platform::LPARAM lparam(platform::POINT p) { return platform::LPARAM((p.y << 16) | (p.x & 0xFFFF)); }
+    static platform::LPARAM lparam(platform::POINT p)
+    {
+        return platform::LPARAM((p.y << 16) | (p.x & 0xFFFF));
+    }
     // A mouse message at a client point, with the host's mouse position there.
     void mouse(unsigned message, platform::POINT p)
     {
@@ -265,7 +268,8 @@ TEST_F(ImagePanels, NavigationLooksFollowTheMouse)
     EXPECT_EQ(p.look, 1);
     scene_test::image img = pass();
     save(img, "_hover");
-    const auto look_at = [&](int id, int dx = 0, int dy = 0) {
+    const auto look_at = [&](int id, int dx = 0, int dy = 0)
+    {
         const platform::POINT c = centre_of(id);
         return look_of(at(img, c.x + dx, c.y + dy));
     };
@@ -402,7 +406,8 @@ TEST_F(ImagePanels, OrientationButtonsRotateTheEyeAboutTheTarget)
     pass();
 
     // An independent axis-angle rotation (the matrix form of a rotation about a unit axis).
-    const auto rotate = [](const point_3<double> &p, vector_3<double> a, double angle) {
+    const auto rotate = [](const point_3<double> &p, vector_3<double> a, double angle)
+    {
         const double n = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
         a = {a.x / n, a.y / n, a.z / n};
         const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
@@ -413,7 +418,8 @@ TEST_F(ImagePanels, OrientationButtonsRotateTheEyeAboutTheTarget)
                                m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z,
                                m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z};
     };
-    const auto eye_of = [](const camera_pose &q) {
+    const auto eye_of = [](const camera_pose &q)
+    {
         vector_3<double> u;
         bl2g(q.position, u);
         return point_3<double>{u.x * q.radius, u.y * q.radius, u.z * q.radius};
@@ -423,8 +429,8 @@ TEST_F(ImagePanels, OrientationButtonsRotateTheEyeAboutTheTarget)
         int id;
         bool heading, tilt, fov;
     };
-    const row rows[] = {{1, true, false, false}, {4, false, true, false}, {13, true, true, true},
-                        {7, false, false, true}};
+    const row rows[] = {
+        {1, true, false, false}, {4, false, true, false}, {13, true, true, true}, {7, false, false, true}};
     camera_location initial;
     ASSERT_TRUE(view->get_camera_location(&initial, -2));
     initial.pose.fov = 45;
@@ -477,8 +483,9 @@ TEST_F(ImagePanels, WheelKnobMovesTheCameraWithTheSquareOfItsDrag)
     ASSERT_EQ(r.y2 - r.y1, 160);
     const int cx = (r.x1 + r.x2) / 2;
     // Only a press on the knob's rest place starts a drag.
-    for (const platform::POINT p : {platform::POINT{r.x1 + 4, r.y1 + 80}, platform::POINT{r.x2 - 5, r.y1 + 80},
-                                    platform::POINT{cx, r.y1 + 72}, platform::POINT{cx, r.y1 + 87}})
+    for (const platform::POINT p :
+         {platform::POINT{r.x1 + 4, r.y1 + 80}, platform::POINT{r.x2 - 5, r.y1 + 80},
+          platform::POINT{cx, r.y1 + 72}, platform::POINT{cx, r.y1 + 87}})
     {
         mouse(platform::WM_LBUTTONDOWN, p);
         EXPECT_FALSE(w.dragging) << p.x << " " << p.y;
@@ -486,7 +493,7 @@ TEST_F(ImagePanels, WheelKnobMovesTheCameraWithTheSquareOfItsDrag)
     }
     struct row
     {
-        int dy;      // drag from the rest place
+        int dy; // drag from the rest place
         float knob;
         int direction; // 1 backwards, 2 forwards
     };
@@ -563,7 +570,8 @@ TEST_F(ImagePanels, CompassTurnsAgainstTheHeading)
     place.angle_1 = kPi / 2;
     place.distance = 3000;
     // The red north mark of the rose: its mean position about the rose's centre.
-    const auto north_angle = [&](double heading_degrees) {
+    const auto north_angle = [&](double heading_degrees)
+    {
         place.angle_2 = 0;
         EXPECT_TRUE(view->set_camera_pose(place, false, false, 0));
         host->run();

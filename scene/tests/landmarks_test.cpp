@@ -33,8 +33,8 @@ struct scratch_folder
     scratch_folder()
     {
         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / (std::string("orva_landmarks_") + info->name() + "_" +
-                                           std::to_string(::getpid()));
+        dir = fs::temp_directory_path() /
+              (std::string("orva_landmarks_") + info->name() + "_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -76,7 +76,8 @@ TEST(LandmarkFile, LinesAndFields)
     const row rows[] = {
         {"# tower.gmo, 0, 1, 35,0,0,0, 139,0,0,0, 0, 0", false},
         {"tower.gmo,0,1,35,0,0,0,139,0,0,0,0", false}, // eleven numbers
-        {"tower.gmo , 0 , 7 , 35,30,0,0 , 139,0,36,0 , 12.5 , 45", true, 0, L"tower.gmo", 35.5, 139.01, 0, false},
+        {"tower.gmo , 0 , 7 , 35,30,0,0 , 139,0,36,0 , 12.5 , 45", true, 0, L"tower.gmo", 35.5, 139.01, 0,
+         false},
         {"a#b.gmo, 3, 1, -0,30,0,0, -1,30,0,0, 0, 0, 300", true, 3, L"a#b.gmo", 0.5, -1.5, 300, false},
         {":hall.gmo, 1, 2, 1,0,0,500, 2,0,0,0, 0, 0", true, 1, L"hall.gmo", 1 + 500 / 3600000.0, 2, 0, true},
         {"x.gmo, 0, 1, abc,0,0,0, 2,0,0,0, 0, 0", false},
@@ -108,7 +109,8 @@ TEST(LandmarkFile, LinesAndFields)
     }
     landmark l;
     int32_t list = 0;
-    ASSERT_TRUE(landmark_list::parse_line("t.gmo,0,5,1,0,0,0,2,0,0,0,10,0,0,2020/1/2, 2020/2/3,x,2021/12/31", l, list));
+    ASSERT_TRUE(landmark_list::parse_line("t.gmo,0,5,1,0,0,0,2,0,0,0,10,0,0,2020/1/2, 2020/2/3,x,2021/12/31",
+                                          l, list));
     EXPECT_EQ(l.pick_id, 5);
     EXPECT_EQ(l.height, 10);
     EXPECT_EQ(int64_t(l.date1), int64_t(systime(2020, 1, 2)));
@@ -121,7 +123,8 @@ TEST(LandmarkFile, ListsAndLongLines)
 {
     scratch_folder folder;
     // A comment of more than 4095 bytes: its rest is read as a line of its own.
-    const std::string long_comment = "#" + std::string(4094, '-') + std::string(20, 'y') + ".gmo, 4, 9, 1,0,0,0, 2,0,0,0, 0, 0\n";
+    const std::string long_comment =
+        "#" + std::string(4094, '-') + std::string(20, 'y') + ".gmo, 4, 9, 1,0,0,0, 2,0,0,0, 0, 0\n";
     const std::string path = folder.file("marks.txt", "late.gmo, 0, 1, 1,0,0,0, 2,0,0,0, 0, 0\r\n"
                                                       "early.gmo, 2, 2, 1,0,0,0, 2,0,0,0, 0, 0\n" +
                                                           long_comment + "# just a comment\n");
@@ -150,7 +153,8 @@ TEST(LandmarkOpacity, DistanceAndDates)
     {
         double d, w;
     };
-    for (const distance_row &r : {distance_row{0, 1}, {600, 1}, {800, 0.5}, {999, 0.0025}, {1000, 0}, {2000, 0}})
+    for (const distance_row &r :
+         {distance_row{0, 1}, {600, 1}, {800, 0.5}, {999, 0.0025}, {1000, 0}, {2000, 0}})
         EXPECT_NEAR(landmark_list::opacity(l, r.d, t), r.w, 1e-9) << r.d;
     l.radius = 0;
     EXPECT_NEAR(landmark_list::opacity(l, 0.8 * landmark_list::kDefaultRadius, t), 0.5, 1e-9);
@@ -184,7 +188,7 @@ class LandmarksView : public scene_test::frame_fixture
 {
 protected:
     static constexpr double kLatitude = 0.3, kLongitude = 0.4; // radians
-    static constexpr double kAltitude = 1500; // below 2000 m the near plane is at 0.1 m
+    static constexpr double kAltitude = 1500;                  // below 2000 m the near plane is at 0.1 m
 
     void SetUp() override
     {
@@ -236,7 +240,7 @@ protected:
     int centre_red()
     {
         const scene_test::image img = paint();
-        const scene_test::rgba c = img.at(86, 66); // beside the centre mark
+        const scene_test::rgba c = img.at(86, 66);         // beside the centre mark
         return c.r > 60 && c.g < 60 && c.b < 60 ? c.r : 0; // the background is a dark red
     }
     // A landmarks-only pick at the centre pixel.

@@ -23,7 +23,8 @@ class glview_impl;
 class mask_texture : public glEffect::mask_texture
 {
 public:
-    void build_mask(const unsigned char *rows, ORVA::xbuffer &out, const ORVA::BITMAPINFOHEADER &info) override;
+    void build_mask(const unsigned char *rows, ORVA::xbuffer &out,
+                    const ORVA::BITMAPINFOHEADER &info) override;
 
     std::vector<uint8_t> ids;
     uint32_t width = 0;
