@@ -564,18 +564,13 @@ TEST_F(ImagePanels, ClockSizeHandsAndRows)
 TEST_F(ImagePanels, CompassTurnsAgainstTheHeading)
 {
     show(2);
-    camera_place place;
-    place.latitude = 0.6;
-    place.longitude = 2.4;
-    place.angle_1 = kPi / 2;
-    place.distance = 3000;
-    // The red north mark of the rose: its mean position about the rose's centre.
+    host->run();
+    // The red north mark of the rose: its mean position about the rose's centre, with the
+    // camera looking straight down at the heading.
     const auto north_angle = [&](double heading_degrees)
     {
-        place.angle_2 = 0;
-        EXPECT_TRUE(view->set_camera_pose(place, false, false, 0));
-        host->run();
         camera_pose pose = cam().frame_pose;
+        pose.tilt = kPi / 2;
         pose.heading = heading_degrees * kPi / 180;
         cam().frame_pose = pose;
         const scene_test::image img = pass();
