@@ -463,12 +463,9 @@ TEST_F(ImagePanels, OrientationButtonsRotateTheEyeAboutTheTarget)
         const camera_pose &t = s.target_pose;
         const point_3<double> e = eye_of(t);
         EXPECT_NEAR(std::hypot(e.x - c.x, e.y - c.y, e.z - c.z), 0, 1e-3) << r.id;
-        if (r.heading)
-            EXPECT_NEAR(std::remainder(t.heading, 2 * kPi), 0, 1e-9) << r.id;
-        else
-            EXPECT_NEAR(t.heading, l.pose.heading, 1e-9) << r.id;
-        if (r.tilt)
-            EXPECT_NEAR(t.tilt, kPi / 2, 1e-9) << r.id;
+        const double heading = r.heading ? 0.0 : l.pose.heading;
+        EXPECT_NEAR(std::remainder(t.heading - heading, 2 * kPi), 0, 1e-9) << r.id;
+        EXPECT_NEAR(t.tilt, r.tilt ? kPi / 2 : l.pose.tilt, 1e-9) << r.id;
         EXPECT_NEAR(t.fov, r.fov ? 60 : l.pose.fov, 1e-9) << r.id;
     }
 }
