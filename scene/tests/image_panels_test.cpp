@@ -263,6 +263,15 @@ TEST_F(ImagePanels, NavigationLooksFollowTheMouse)
     ASSERT_EQ(p.hit_rect.x2 - p.hit_rect.x1, 160);
     EXPECT_FLOAT_EQ(p.alpha, 0.1f);
 
+    // Over the control the arrow cursor is set (the message is handled there).
+    {
+        platform::POINT screen = centre_of(3);
+        host->client_to_screen(window, screen);
+        host->set_message_pos(screen);
+        host->send(window, platform::WM_SETCURSOR, platform::WPARAM(window),
+                   platform::LPARAM(1 | (platform::WM_MOUSEMOVE << 16))); // HTCLIENT
+        EXPECT_EQ(host->cursor(), 32512);
+    }
     mouse(platform::WM_MOUSEMOVE, centre_of(3));
     EXPECT_EQ(p.hot_button, 3);
     EXPECT_EQ(p.look, 1);
