@@ -1027,4 +1027,14 @@ seed("galaxy_source", "arcs.txt",
      ' 19.1825 14.2610  -8.2017  5.2423 # Boo Alpha,Ori Beta\n')
 
 
+# The 3-D view's landmark file: a permanent landmark, a hidden one with a radius and dates, a
+# comment, a line of eleven numbers and names that leave the model folder.
+seed("landmark_file", "lists-and-dates.txt",
+     "# name, list, id, lat d m s ms, lon d m s ms, height, heading, radius, dates\n"
+     "tower.gmo, 0, 1, 35,41,22,500, 139,41,30,0, 10, 45\n"
+     ":hall.gmo, 2, 7, -0,30,0,0, 139,0,0,0, 0, 0, 300, 2020/1/1, 2020/2/1, 2021/1/1, 2021/2/1\n"
+     "short.gmo, 0, 1, 35,0,0,0, 139,0,0,0, 10\n"
+     "../up.gmo, 0, 1, 1,0,0,0, 2,0,0,0, 0, 0\n/abs.gmo, 0, 1, 1,0,0,0, 2,0,0,0, 0, 0\n")
+seed("landmark_file", "long-line.txt", "#" + "-" * 4200 + "x.gmo, 1, 2, 1,0,0,0, 2,0,0,0, 0, 0\n")
+
 print("corpora written under", ROOT, file=sys.stderr)

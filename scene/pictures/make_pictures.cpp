@@ -2,7 +2,9 @@
 // files (PNG with alpha where a picture needs soft edges) and "GZ" resources as gzip-compressed
 // BMP files. Rows without a pattern of their own are procedural placeholders (gradients and soft
 // noise) of the sizes and depths the effects expect; the sky's pictures are drawn here: the star
-// sprite, the Moon, the cloud puffs and the far cloud cover.
+// sprite, the Moon, the cloud puffs and the far cloud cover; and, with Cairo (antialiased, then
+// turned into straight alpha), the panels' pictures: the navigation control's three looks and its
+// hit mask, the clock face and hands, the two compass roses and the wheel slider.
 //
 // make_pictures <folder>: writes texture_<id>.jpg or .png and gz_<id>.bmp.gz for every row.
 #include <orva/bmp_io.h>
@@ -10,11 +12,16 @@
 #include <orva/xbuffer.h>
 
 #include <png.h>
+#include <cairo.h>
+
+#include "assets/navigation_layout.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +46,8 @@ uint8_t cloud_cover(const picture &p, int x, int y, int c);
 uint8_t track_bed(const picture &p, int x, int y, int c);
 uint8_t track_wall(const picture &p, int x, int y, int c);
 uint8_t track_end(const picture &p, int x, int y, int c);
+uint8_t painted(const picture &p, int x, int y, int c);
+uint8_t hit_mask(const picture &p, int x, int y, int c);
 
 struct picture
 {
@@ -60,13 +69,16 @@ const picture kPictures[] = {
     {kind::texture_jpeg, 105, 64, 24, track_end},
     {kind::texture_png, 106, 1024, 32, cloud_cover},
     {kind::texture_png, 107, 1024, 32, cloud_cover},
-    {kind::gz_bmp, 100, 256, 32},       {kind::gz_bmp, 101, 256, 8},
-    {kind::gz_bmp, 102, 256, 32},       {kind::gz_bmp, 103, 256, 32},       {kind::gz_bmp, 104, 256, 32},
-    {kind::gz_bmp, 105, 64, 8, star_sprite}, {kind::gz_bmp, 106, 128, 32},       {kind::gz_bmp, 107, 128, 32},
-    {kind::gz_bmp, 108, 128, 32},       {kind::gz_bmp, 109, 128, 32},       {kind::gz_bmp, 110, 128, 32},
-    {kind::gz_bmp, 111, 128, 32},       {kind::gz_bmp, 112, 128, 32},       {kind::gz_bmp, 113, 128, 32},
-    {kind::gz_bmp, 114, 128, 32},       {kind::gz_bmp, 115, 128, 32},       {kind::gz_bmp, 116, 128, 32},
-    {kind::gz_bmp, 117, 128, 32},
+    // The panels' pictures (Cairo): navigation looks and mask, clock, roses, wheel slider.
+    {kind::gz_bmp, 100, 256, 32, painted}, {kind::gz_bmp, 101, 256, 8, hit_mask},
+    {kind::gz_bmp, 102, 256, 32, painted}, {kind::gz_bmp, 103, 256, 32, painted},
+    {kind::gz_bmp, 104, 128, 32, painted}, {kind::gz_bmp, 105, 64, 8, star_sprite},
+    {kind::gz_bmp, 106, 256, 32, painted}, {kind::gz_bmp, 107, 256, 32, painted},
+    {kind::gz_bmp, 108, 256, 32, painted}, {kind::gz_bmp, 109, 256, 32, painted},
+    {kind::gz_bmp, 110, 256, 32, painted}, {kind::gz_bmp, 111, 256, 32, painted},
+    {kind::gz_bmp, 112, 256, 32, painted}, {kind::gz_bmp, 113, 128, 32, painted},
+    {kind::gz_bmp, 114, 256, 32, painted}, {kind::gz_bmp, 115, 256, 32, painted},
+    {kind::gz_bmp, 116, 256, 32, painted}, {kind::gz_bmp, 117, 256, 32, painted},
 };
 
 // A smooth value noise in 0..1 from a hashed lattice, the same on every machine.
@@ -368,6 +380,333 @@ uint8_t track_end(const picture &p, int x, int y, int c)
     const double u = static_cast<double>(x) / p.size;
     const double v = static_cast<double>(y) / p.size;
     return byte_of(0.3 + 0.12 * soft_noise(u * 10, v * 10, 31) + (c == 2 ? 0.01 : 0));
+}
+
+// --- the panels' pictures, painted with Cairo ---
+
+namespace nav = ORVA::navigation_layout;
+
+struct rgb
+{
+    double r, g, b;
+};
+
+// The navigation control's three looks, clearly apart so that a probe tells them from each other.
+constexpr rgb kLookColors[3] = {
+    {0.22, 0.42, 0.85}, // normal: blue
+    {0.96, 0.80, 0.12}, // hovered: yellow
+    {0.86, 0.14, 0.14}, // pressed: red
+};
+
+void rounded_rect(cairo_t *cr, double x, double y, double w, double h, double r)
+{
+    constexpr double q = 1.5707963267948966;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -q, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, q);
+    cairo_arc(cr, x + r, y + h - r, r, q, 2 * q);
+    cairo_arc(cr, x + r, y + r, r, 2 * q, 3 * q);
+    cairo_close_path(cr);
+}
+
+void button_path(cairo_t *cr, const nav::button_shape &b)
+{
+    if (b.kind == nav::shape_kind::circle)
+    {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, b.x, b.y, b.r, 0, 6.283185307179586);
+        cairo_close_path(cr);
+    }
+    else
+        rounded_rect(cr, b.x, b.y, b.w, b.h, b.r);
+}
+
+// A small white mark on a button (an arrowhead pointing at angle a, y down), kept off the
+// button's centre pixel.
+void arrow_mark(cairo_t *cr, double cx, double cy, double a, double size)
+{
+    const double c = std::cos(a), s = std::sin(a);
+    cairo_move_to(cr, cx + c * size, cy + s * size);
+    cairo_line_to(cr, cx - c * size * 0.2 - s * size * 0.7, cy - s * size * 0.2 + c * size * 0.7);
+    cairo_line_to(cr, cx - c * size * 0.2 + s * size * 0.7, cy - s * size * 0.2 - c * size * 0.7);
+    cairo_close_path(cr);
+}
+
+// The navigation control: every button but 15 (extra false) or button 15 alone (extra true) in
+// one look, over a dark translucent plate (the plate only with the buttons).
+void paint_navigation(cairo_t *cr, int look, bool extra)
+{
+    if (!extra)
+    {
+        rounded_rect(cr, 2, 2, 156, 156, 14);
+        cairo_set_source_rgba(cr, 0.08, 0.08, 0.1, 0.55);
+        cairo_fill(cr);
+    }
+    const rgb &colour = kLookColors[look];
+    for (const nav::button_shape &b : nav::kButtons)
+    {
+        if ((b.id == 15) != extra)
+            continue;
+        button_path(cr, b);
+        cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, 1);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1.5);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+        cairo_stroke(cr);
+    }
+    if (extra)
+        return;
+    // Direction marks at the edges of the pad's buttons, pointing outwards.
+    constexpr double pi = 3.141592653589793;
+    struct mark
+    {
+        int id;
+        double angle;
+    };
+    const mark marks[] = {{2, pi}, {11, 0}, {3, -pi / 2}, {5, pi / 2}};
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
+    for (const mark &m : marks)
+    {
+        const nav::button_shape &b = nav::kButtons[m.id - 1];
+        arrow_mark(cr, b.x + std::cos(m.angle) * b.r * 0.55, b.y + std::sin(m.angle) * b.r * 0.55, m.angle, 4);
+        cairo_fill(cr);
+    }
+}
+
+// The clock face: a light dial with hour ticks and the seconds sub-dial 33 pixels below its
+// centre, all in the 160 x 160 area around (80, 80).
+void paint_clock_face(cairo_t *cr)
+{
+    constexpr double pi = 3.141592653589793;
+    cairo_arc(cr, 80, 80, 77, 0, 2 * pi);
+    cairo_set_source_rgba(cr, 0.97, 0.97, 0.93, 0.92);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 2.5);
+    cairo_set_source_rgba(cr, 0.2, 0.2, 0.25, 1);
+    cairo_stroke(cr);
+    for (int h = 0; h < 12; ++h)
+    {
+        const double a = h * pi / 6, c = std::cos(a), s = std::sin(a);
+        const double inner = h % 3 == 0 ? 62 : 67;
+        cairo_move_to(cr, 80 + c * inner, 80 + s * inner);
+        cairo_line_to(cr, 80 + c * 72, 80 + s * 72);
+        cairo_set_line_width(cr, h % 3 == 0 ? 3.5 : 1.8);
+        cairo_stroke(cr);
+    }
+    cairo_arc(cr, 80, 113, 16, 0, 2 * pi);
+    cairo_set_source_rgba(cr, 0.9, 0.9, 0.86, 1);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 1);
+    cairo_set_source_rgba(cr, 0.3, 0.3, 0.35, 1);
+    cairo_stroke(cr);
+    for (int k = 0; k < 12; ++k)
+    {
+        const double a = k * pi / 6, c = std::cos(a), s = std::sin(a);
+        cairo_move_to(cr, 80 + c * 12, 113 + s * 12);
+        cairo_line_to(cr, 80 + c * 15, 113 + s * 15);
+        cairo_stroke(cr);
+    }
+}
+
+// A hand pointing right (three o'clock) from its centre; shadows are the same in translucent black.
+void paint_hand(cairo_t *cr, double cx, double cy, double back, double length, double width, rgb colour,
+                bool shadow)
+{
+    if (shadow)
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+    else
+        cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, 1);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, width);
+    cairo_move_to(cr, cx - back, cy);
+    cairo_line_to(cr, cx + length, cy);
+    cairo_stroke(cr);
+    cairo_arc(cr, cx, cy, width * 0.9, 0, 6.283185307179586);
+    cairo_fill(cr);
+}
+
+// A compass rose of 128 x 128, north up, inside the central 0.13 to 0.87 square: style 0 a star
+// of eight points with a red north point, style 1 a ring with a red north triangle.
+void paint_rose(cairo_t *cr, int style)
+{
+    constexpr double pi = 3.141592653589793;
+    const double c = 64;
+    if (style == 0)
+    {
+        cairo_arc(cr, c, c, 44, 0, 2 * pi);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1.5);
+        cairo_set_source_rgba(cr, 0.9, 0.9, 0.9, 0.8);
+        cairo_stroke(cr);
+        for (int k = 0; k < 8; ++k)
+        {
+            // k = 0 is north (up); the points alternate long and short.
+            const double a = -pi / 2 + k * pi / 4, length = k % 2 == 0 ? 42 : 24, half = k % 2 == 0 ? 7 : 5;
+            const double dx = std::cos(a), dy = std::sin(a);
+            cairo_move_to(cr, c + dx * length, c + dy * length);
+            cairo_line_to(cr, c - dy * half, c + dx * half);
+            cairo_line_to(cr, c + dy * half, c - dx * half);
+            cairo_close_path(cr);
+            if (k == 0)
+                cairo_set_source_rgba(cr, 0.88, 0.1, 0.1, 1);
+            else
+                cairo_set_source_rgba(cr, 0.92, 0.92, 0.92, 0.95);
+            cairo_fill_preserve(cr);
+            cairo_set_line_width(cr, 1);
+            cairo_set_source_rgba(cr, 0.15, 0.15, 0.15, 0.9);
+            cairo_stroke(cr);
+        }
+    }
+    else
+    {
+        cairo_arc(cr, c, c, 44, 0, 2 * pi);
+        cairo_set_source_rgba(cr, 0.95, 0.95, 0.95, 0.7);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 2);
+        cairo_set_source_rgba(cr, 0.2, 0.2, 0.25, 1);
+        cairo_stroke(cr);
+        for (int k = 0; k < 12; ++k)
+        {
+            const double a = k * pi / 6, dx = std::cos(a), dy = std::sin(a);
+            cairo_move_to(cr, c + dx * 34, c + dy * 34);
+            cairo_line_to(cr, c + dx * 41, c + dy * 41);
+            cairo_set_line_width(cr, k % 3 == 0 ? 2.5 : 1.2);
+            cairo_stroke(cr);
+        }
+        cairo_move_to(cr, c, c - 42);
+        cairo_line_to(cr, c - 8, c - 22);
+        cairo_line_to(cr, c + 8, c - 22);
+        cairo_close_path(cr);
+        cairo_set_source_rgba(cr, 0.88, 0.1, 0.1, 1);
+        cairo_fill(cr);
+        cairo_move_to(cr, c, c + 42);
+        cairo_line_to(cr, c - 6, c + 26);
+        cairo_line_to(cr, c + 6, c + 26);
+        cairo_close_path(cr);
+        cairo_set_source_rgba(cr, 0.3, 0.3, 0.35, 1);
+        cairo_fill(cr);
+    }
+}
+
+// The wheel slider: the track in columns 0 to 31 of rows 0 to 159, the knob at columns 0 to 31
+// (normal) and 32 to 63 (hot) of rows 160 to 191.
+void paint_wheel(cairo_t *cr)
+{
+    rounded_rect(cr, 6, 2, 20, 156, 10);
+    cairo_set_source_rgba(cr, 0.08, 0.08, 0.1, 0.55);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_source_rgba(cr, 0.9, 0.9, 0.9, 0.7);
+    cairo_stroke(cr);
+    for (int k = 1; k < 8; ++k)
+    {
+        cairo_move_to(cr, 12, 2 + k * 19.5);
+        cairo_line_to(cr, 20, 2 + k * 19.5);
+    }
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    for (int hot = 0; hot < 2; ++hot)
+    {
+        const rgb &colour = kLookColors[hot];
+        rounded_rect(cr, 32 * hot + 3, 164, 26, 24, 6);
+        cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, 1);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1.5);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+        cairo_stroke(cr);
+    }
+}
+
+void paint(cairo_t *cr, int id)
+{
+    constexpr rgb kHandColor{0.1, 0.1, 0.12};
+    constexpr rgb kSecondColor{0.82, 0.1, 0.1};
+    switch (id)
+    {
+    case 100:
+        return paint_navigation(cr, 2, false);
+    case 102:
+        return paint_navigation(cr, 0, false);
+    case 103:
+        return paint_navigation(cr, 1, false);
+    case 115:
+        return paint_navigation(cr, 0, true);
+    case 116:
+        return paint_navigation(cr, 1, true);
+    case 117:
+        return paint_navigation(cr, 2, true);
+    case 104:
+        return paint_rose(cr, 0);
+    case 113:
+        return paint_rose(cr, 1);
+    case 112:
+        return paint_clock_face(cr);
+    case 107:
+    case 108:
+        return paint_hand(cr, 80, 80, 8, 42, 6, kHandColor, id == 108);
+    case 109:
+    case 110:
+        return paint_hand(cr, 80, 80, 10, 64, 4, kHandColor, id == 110);
+    case 111:
+    case 106:
+        // Inside the seconds square (columns 62 to 96, rows 96 to 130 from the top).
+        return paint_hand(cr, 79, 113, 3, 13, 1.5, kSecondColor, id == 106);
+    case 114:
+        return paint_wheel(cr);
+    default:
+        return;
+    }
+}
+
+// The painted picture of an id: straight-alpha blue, green, red, alpha bytes, rows from the top.
+const std::vector<uint8_t> &painted_pixels(const picture &p)
+{
+    static std::map<int, std::vector<uint8_t>> done;
+    auto found = done.find(p.id);
+    if (found != done.end())
+        return found->second;
+    const int w = p.size, h = p.rows();
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t *cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+    paint(cr, p.id);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+    const unsigned char *data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            uint32_t pixel;
+            std::memcpy(&pixel, data + static_cast<size_t>(y) * stride + x * 4, 4);
+            const unsigned a = pixel >> 24;
+            uint8_t *o = &out[(static_cast<size_t>(y) * w + x) * 4];
+            for (int c = 0; c < 3; ++c)
+            {
+                const unsigned v = (pixel >> (8 * c)) & 0xFF; // blue, green, red
+                o[c] = static_cast<uint8_t>(a == 0 ? 0 : std::min(255u, (v * 255 + a / 2) / a));
+            }
+            o[3] = static_cast<uint8_t>(a);
+        }
+    cairo_surface_destroy(surface);
+    return done.emplace(p.id, std::move(out)).first->second;
+}
+
+uint8_t painted(const picture &p, int x, int y, int c)
+{
+    return painted_pixels(p)[(static_cast<size_t>(p.rows() - 1 - y) * p.size + x) * 4 + c];
+}
+
+// The hit mask: each pixel of the 160 x 160 frame in the upper-left corner takes the id of the
+// button whose shape contains its centre, every other pixel 0 (no antialiasing).
+uint8_t hit_mask(const picture &p, int x, int y, int)
+{
+    const int top = p.rows() - 1 - y;
+    if (x >= nav::kFrame || top >= nav::kFrame)
+        return 0;
+    return static_cast<uint8_t>(nav::button_at(x + 0.5, top + 0.5));
 }
 
 bool draw(const picture &p, ORVA::bmp_io &bitmap)

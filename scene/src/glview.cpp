@@ -431,30 +431,36 @@ bool glview_impl::initialize(platform::HWND hwnd, const intrusive_ptr<dataset_ma
         }
     }
 
-    // The panels of this library's classes; the others are stand-ins until their classes exist.
+    // The panels of the view's table.
     const auto make_panel = [this](const panel_row &row) -> intrusive_ptr<glpanel> {
         switch (row.id)
         {
         case 0:
         case 1:
             return intrusive_ptr<glpanel>(new guide_panel);
+        case 2:
+            return intrusive_ptr<glpanel>(new compass_panel);
         case 3:
             return intrusive_ptr<glpanel>(new scale_panel);
+        case 4:
+            return intrusive_ptr<glpanel>(new operation_panel);
         case 5:
             return intrusive_ptr<glpanel>(new acknowledgement_panel(overlay_masks, &attributions[0][0]));
         case 6:
             return intrusive_ptr<glpanel>(new location_panel(&location_values));
         case 7:
             return intrusive_ptr<glpanel>(new FPS_panel(fps_fields{&fps_sum, &fps_count}));
+        case 8:
+            return intrusive_ptr<glpanel>(new clock_panel);
+        case 17:
+            return intrusive_ptr<glpanel>(new wheel_slider_panel);
         case 15:
         case 16:
             return intrusive_ptr<glpanel>(new location_panel(&panel_values[row.id - 15]));
         case 18:
             return intrusive_ptr<glpanel>(new wide_map_panel(&panes[4]));
         default:
-            if (row.id >= 9 && row.id <= 14)
-                return intrusive_ptr<glpanel>(new status_panel);
-            return intrusive_ptr<glpanel>(new detail::standin_panel(row.id, row.class_name));
+            return intrusive_ptr<glpanel>(new status_panel);
         }
     };
     for (const panel_row &row : kPanelRows)

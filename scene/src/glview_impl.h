@@ -14,6 +14,10 @@
 #include <orva/scene/render_bitmap.h>
 #include <orva/scene/view3d.h>
 #include <orva/scene/view_resources.h>
+#include <orva/scene/image_panels.h>
+#include <orva/scene/landmarks.h>
+#include <orva/scene/tile_loader.h>
+#include <orva/scene/glparts.h>
 
 #include "cloud_field.h"
 #include "effect_parameter.h"
@@ -22,8 +26,6 @@
 #include "weather_effect.h"
 #include "water.h"
 #include "objects/transport/transport_effect.h"
-#include "standin_panels.h"
-#include "standin_tiles.h"
 
 #include <platform/window_host.h>
 

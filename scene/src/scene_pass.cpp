@@ -355,7 +355,7 @@ bool view_pane::draw_scene(detail::pane_frame &f, const platform::RECT &vp, deta
                 entry->mesh->mesh->draw(c);
 
     if (!inset && (options & kOptionLandmarks) != 0)
-        view->landmarks[0].draw(c, time);
+        view->landmarks[0].draw(*this, c, 0, systime(time));
 
     detail::evaluate_regions(*view, index, camera->eye, c.scale_factor);
 
@@ -425,7 +425,7 @@ bool view_pane::draw_scene(detail::pane_frame &f, const platform::RECT &vp, deta
             (*f.transport)->draw(c, int32_t(time));
         detail::camera_setup(*camera);
         if ((options & kOptionLandmarks) != 0)
-            view->landmarks[1].draw(c, time);
+            view->landmarks[1].draw(*this, c, 1, systime(time));
         if (!sheet_flag)
             each_draped(*this, [&](detail::draped_tile &t) { detail::draw_mesh_sheet(t, sheet, c); });
         water_effect *water = f.water != nullptr ? f.water->get() : nullptr;

@@ -320,7 +320,7 @@ glpanel *detail::clock_panel(const glpanel_set &panels)
 // Runs one clock operation on panel 8, then redraws unless the active camera animates.
 template <class F> static void on_clock(glview_impl &view, F operation)
 {
-    detail::standin_panel *clock = dynamic_cast<detail::standin_panel *>(detail::clock_panel(view.panels));
+    clock_panel *clock = dynamic_cast<clock_panel *>(detail::clock_panel(view.panels));
     if (clock == nullptr)
         return;
     operation(*clock);
@@ -330,27 +330,27 @@ template <class F> static void on_clock(glview_impl &view, F operation)
 
 void glview_impl::set_clock_flags(int bits)
 {
-    on_clock(*this, [bits](detail::standin_panel &p) { p.set_clock_flags(bits); });
+    on_clock(*this, [bits](clock_panel &p) { p.set_clock_flags(bits); });
 }
 
 void glview_impl::clear_clock()
 {
-    on_clock(*this, [](detail::standin_panel &p) { p.clear_clock(); });
+    on_clock(*this, [](clock_panel &p) { p.clear_clock(); });
 }
 
 void glview_impl::set_clock_value(int index, const systime &time)
 {
-    on_clock(*this, [index, &time](detail::standin_panel &p) { p.set_clock_value(index, time); });
+    on_clock(*this, [index, &time](clock_panel &p) { p.set_clock_value(index, time); });
 }
 
 void glview_impl::clear_clock_value(int index)
 {
-    on_clock(*this, [index](detail::standin_panel &p) { p.clear_clock_value(index); });
+    on_clock(*this, [index](clock_panel &p) { p.clear_clock_value(index); });
 }
 
 void glview_impl::set_clock_caption(int index, const wchar_t *text)
 {
-    on_clock(*this, [index, text](detail::standin_panel &p) { p.set_clock_caption(index, text); });
+    on_clock(*this, [index, text](clock_panel &p) { p.set_clock_caption(index, text); });
 }
 
 // --- landmarks, land use, the elevation legend ---
@@ -362,7 +362,7 @@ bool glview_impl::load_landmarks(const landmark_file &file)
     resources.landmarks.show_hidden = file.show_hidden;
     for (landmark_list &list : landmarks)
         list.reset();
-    landmark_list::load(landmarks, resources.landmarks.landmark_path.c_str());
+    landmark_list::load(landmarks, resources.landmarks.landmark_path);
     return true;
 }
 

@@ -574,8 +574,8 @@ TEST_F(PaneTilesView, ClockPanelLookupByKeyEight)
     ASSERT_NE(clock, nullptr);
     EXPECT_EQ(clock, view->panels.find(8));
     glpanel_set others;
-    EXPECT_TRUE(others.add(7, intrusive_ptr<glpanel>(new detail::standin_panel(7, "seven")), 1, 1, 0, 0));
-    EXPECT_TRUE(others.add(9, intrusive_ptr<glpanel>(new detail::standin_panel(9, "nine")), 1, 1, 0, 0));
+    EXPECT_TRUE(others.add(7, intrusive_ptr<glpanel>(new clock_panel), 1, 1, 0, 0));
+    EXPECT_TRUE(others.add(9, intrusive_ptr<glpanel>(new clock_panel), 1, 1, 0, 0));
     EXPECT_EQ(detail::clock_panel(others), nullptr);
 }
 

@@ -9,12 +9,14 @@
 
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/hit_test.h>
+#include <orva/scene/landmarks.h>
 #include <orva/scene/picking.h>
 #include <orva/scene/vector_tile.h>
 #include <orva/scene/view_resources.h>
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -40,15 +42,6 @@ latlon apex()
     return grid_position(*grid, 4, 4);
 }
 
-// How many stand-in calls begin with the text.
-size_t calls_of(const std::string &text)
-{
-    size_t n = 0;
-    for (const std::string &c : detail::standin_calls())
-        n += c.rfind(text, 0) == 0;
-    return n;
-}
-
 double length_of(const point_3<double> &a, const point_3<double> &b)
 {
     return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
@@ -70,6 +63,28 @@ protected:
     }
 
     view_pane &pane() { return view->panes[0]; }
+    // A landmark of a list at an earth-centred point, with a loaded 20 m cube as its model (in
+    // the view's model cache under the name) and a radius that reaches the eye.
+    void add_landmark(int list, const point_3<double> &p, int32_t pick_id)
+    {
+        latlonalt place;
+        g2bl(p, place);
+        landmark l;
+        l.name = L"cube.gmo";
+        l.pick_id = pick_id;
+        l.latitude = place.latitude * 180 / kPi;
+        l.longitude = place.longitude * 180 / kPi;
+        const view_pane &p0 = pane();
+        l.height = p0.selection.elevation_category == -1 ? 0 : place.altitude / p0.selection.height_scale;
+        l.radius = 4 * kAltitude;
+        l.date4 = systime(std::numeric_limits<int64_t>::max());
+        view->landmarks[list].entries.push_back(l);
+        glparts &model = view->resources.models[l.name].model;
+        if (!model.is_loaded())
+        {
+            ASSERT_TRUE(model.load(scene_test::red_cube(20)));
+        }
+    }
     // Pane 0's camera straight above the apex, and one frame drawn.
     void look_down(double altitude)
     {
@@ -186,19 +201,30 @@ TEST_F(Picking, SkyFlagsAndDrawnOnly)
     EXPECT_GT(rejected.distance, 0);
     EXPECT_NEAR(length_of(rejected.point, point_3<double>{0, 0, 0}), kR + kPeak, 100);
 
-    // Flags 6: landmarks only. Without the landmark option the lists are not asked.
-    detail::standin_clear();
-    EXPECT_FALSE(pick(kCentre, 6).hit);
-    EXPECT_EQ(calls_of("landmarks.hittest"), 0u);
-    view->resources.options.flags |= 1;
-    EXPECT_FALSE(pick(kCentre, 6).hit);
-    EXPECT_EQ(calls_of("landmarks.hittest"), 2u);
-    detail::standin_clear();
-    EXPECT_TRUE(pick(kCentre, 0).hit);
-    EXPECT_EQ(calls_of("landmarks.hittest"), 4u) << "two more from the ground pick of the feature collection";
-    detail::standin_clear();
-    pick(kCentre, 1 | 4);
-    EXPECT_EQ(calls_of("landmarks.hittest"), 0u) << "bit 0 skips the landmarks";
+    // Flags 6: landmarks only. Without the landmark option the lists are not asked; with it both
+    // are (a landmark of each list on the ray, 100 m and 200 m above the ground).
+    {
+        const pick_result ground = pick(kCentre, 1);
+        ASSERT_TRUE(ground.hit);
+        const point_3<double> eye = pane().cam().eye;
+        const double d = length_of(ground.point, eye);
+        const auto above = [&](double m) {
+            const double t = (d - m) / d;
+            return point_3<double>{eye.x + t * (ground.point.x - eye.x), eye.y + t * (ground.point.y - eye.y),
+                                   eye.z + t * (ground.point.z - eye.z)};
+        };
+        add_landmark(0, above(100), 10);
+        EXPECT_FALSE(pick(kCentre, 6).hit);
+        view->resources.options.flags |= 1;
+        EXPECT_EQ(pick(kCentre, 6).record.landmark, 10u);
+        add_landmark(1, above(200), 11);
+        EXPECT_EQ(pick(kCentre, 6).record.landmark, 11u) << "the late list's landmark is nearer";
+        EXPECT_EQ(pick(kCentre, 0).record.kind, 4);
+        EXPECT_EQ(pick(kCentre, 1 | 4).record.kind, 2) << "bit 0 skips the landmarks";
+        view->landmarks[0].reset();
+        view->landmarks[1].reset();
+        view->resources.options.flags &= ~1u;
+    }
 
     // Bit 3: only surfaces drawn in the last frame.
     terrain_tile &t = cone_tile();
@@ -219,11 +245,9 @@ TEST_F(Picking, LandmarkModelOnTheRayIsReportedByItsPickId)
     const double d = length_of(ground.point, eye);
     // A 20 m cube 100 m above the ground, on the ray.
     const double t = (d - 100) / d;
-    intrusive_ptr<glparts_impl> model(new glparts_impl, true);
-    ASSERT_TRUE(model->load(scene_test::red_cube(20)));
-    model->position = {eye.x + t * (ground.point.x - eye.x), eye.y + t * (ground.point.y - eye.y),
-                       eye.z + t * (ground.point.z - eye.z)};
-    view->landmarks[1].models.push_back({model, 4711});
+    add_landmark(1, point_3<double>{eye.x + t * (ground.point.x - eye.x), eye.y + t * (ground.point.y - eye.y),
+                                    eye.z + t * (ground.point.z - eye.z)},
+                 4711);
     view->resources.options.flags |= 1;
 
     const pick_result r = pick(kCentre, 0);

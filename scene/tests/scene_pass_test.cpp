@@ -3,6 +3,7 @@
 // modes, the regions' level of detail, the grid step and a render of the grid.
 #include "counting_handler.h"
 #include "gl_recorder.h"
+#include "model_fixture.h"
 #include "view_frame_fixture.h"
 
 #include "shapes/draping_passes.h"
@@ -14,9 +15,12 @@
 #include <orva/scene/gl_context.h>
 #include <orva/scene/gllod.h>
 #include <orva/scene/glshape.h>
+#include <orva/scene/landmarks.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -78,6 +82,28 @@ public:
     }
 };
 
+// The landmarks' models: a cube per list whose emission tells which list drew it. The recorder's
+// material call records "landmarks.draw <list>" in the trace when it applies one of them.
+constexpr float kListEmission[2][4] = {{0.25f, 0.5f, 0.75f, 1}, {0.75f, 0.5f, 0.25f, 1}};
+void APIENTRY tracing_material(GLenum face, GLenum pname, const GLfloat *values)
+{
+    if (pname == GL_EMISSION)
+        for (int list = 0; list < 2; ++list)
+            if (std::equal(values, values + 4, kListEmission[list]))
+                detail::standin_record("landmarks.draw " + std::to_string(list));
+    detail::real_gl().glMaterialfv(face, pname, values);
+}
+
+xbuffer list_cube(int list)
+{
+    scene_test::mw::model m;
+    m.blocks.push_back(scene_test::cube(20, 0, 0));
+    scene_test::mw::part part = scene_test::red_part();
+    std::copy(kListEmission[list], kListEmission[list] + 4, part.emission);
+    m.parts.push_back(part);
+    return scene_test::mw::write(m);
+}
+
 // Consecutive repeats (one per tile) folded into one.
 std::vector<std::string> folded(const std::vector<std::string> &calls, bool (*keep)(const std::string &))
 {
@@ -99,6 +125,29 @@ class ScenePass : public scene_test::frame_fixture
 {
 protected:
     void SetUp() override { start(); }
+    // A landmark of each list at pane 0's target, its model loaded into the model cache, and the
+    // material call traced.
+    void trace_landmarks()
+    {
+        view->resources.landmarks.model_folder = pathname(L"/nonexistent/");
+        const point_3<double> target = pane().cam().target;
+        latlonalt place;
+        g2bl(target, place);
+        for (int list = 0; list < 2; ++list)
+        {
+            landmark l;
+            l.name = list == 0 ? L"early.gmo" : L"late.gmo";
+            l.latitude = place.latitude * 180 / latlon_pi;
+            l.longitude = place.longitude * 180 / latlon_pi;
+            l.radius = 1e9;
+            l.date4 = systime(std::numeric_limits<int64_t>::max());
+            view->landmarks[list].entries.push_back(l);
+            ASSERT_TRUE(view->resources.models[l.name].model.load(list_cube(list)));
+        }
+        recorder = std::make_unique<scene_test::gl_recorder>();
+        recorder->table.glMaterialfv = &tracing_material;
+    }
+    std::unique_ptr<scene_test::gl_recorder> recorder;
     view_pane &pane(int i = 0) { return view->panes[i]; }
     size_t drawn_tiles(int i = 0)
     {
@@ -107,7 +156,6 @@ protected:
                                [&](uint32_t, const auto &, terrain_tile &) { ++n; });
         return n;
     }
-    std::string time_text() const { return std::to_string(int64_t(view->view_time_value)); }
     // Turns the view's water effect on, as the view does when the context allows it.
     bool start_water()
     {
@@ -123,6 +171,7 @@ protected:
 TEST_F(ScenePass, StepsRunInTheirOrder)
 {
     view->resources.options.flags |= 0x1 | 0x40; // landmarks, grid
+    trace_landmarks();
     std::vector<std::unique_ptr<trace_shape>> shapes;
     for (uint8_t list : {0, 1, 2, 4, 6, 8, 9, 10, 12})
         shapes.push_back(std::make_unique<trace_shape>(list, view));
@@ -131,9 +180,8 @@ TEST_F(ScenePass, StepsRunInTheirOrder)
     detail::standin_clear();
     paint();
     ASSERT_GT(drawn_tiles(), 0u);
-    const std::string t = time_text();
     const std::vector<std::string> expected = {
-        "landmarks.draw " + t,
+        "landmarks.draw 0",
         "list9 build",
         "list12 build",
         "list8 build",
@@ -156,7 +204,7 @@ TEST_F(ScenePass, StepsRunInTheirOrder)
         "list2 draw pass 0 pane 0",
         "list10 entry pass 0",
         "list10 late pass 0",
-        "landmarks.draw " + t,
+        "landmarks.draw 1",
     };
     EXPECT_EQ(folded(detail::standin_calls(), scene_call), expected);
     // The water's frame copy: its texture made on first use, the phase advanced once.
@@ -197,6 +245,7 @@ TEST_F(ScenePass, InsetPaneDrawsTerrainAndShapesButNoEnvironment)
     inset.flags |= 1;
     inset.set_viewport_rect(platform::RECT{0, 0, 160, 120}, view->client_rect);
     inset.camera_state.pose = pane(0).camera_state.pose;
+    trace_landmarks();
     trace_shape whole(4, view), tiled(0, view);
     detail::standin_clear();
     paint();

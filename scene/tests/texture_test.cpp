@@ -484,13 +484,15 @@ TEST_F(Texture, EffectTexturesLoadFromFileOrResource)
     EXPECT_EQ(second.get(), first.get()) << "the table's texture";
     EXPECT_EQ(jpeg.prepared, 1) << "not decoded again";
 
-    // The gzip pictures: 32 bits at 256 or 128, 8 bits for ids 101 and 105.
+    // The gzip pictures: 32 bits at 256 (the navigation pictures) or 128 (the roses), 8 bits for
+    // ids 101 and 105.
     const struct
     {
         int id;
         int width;
         GLenum format;
-    } gz_rows[] = {{100, 256, GL_BGRA_EXT}, {101, 256, GL_LUMINANCE}, {105, 64, GL_LUMINANCE}, {117, 128, GL_BGRA_EXT}};
+    } gz_rows[] = {{100, 256, GL_BGRA_EXT}, {101, 256, GL_LUMINANCE}, {105, 64, GL_LUMINANCE}, {117, 256, GL_BGRA_EXT},
+                   {113, 128, GL_BGRA_EXT}};
     for (const auto &r : gz_rows)
     {
         counting_texture gz;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <thread>
@@ -426,35 +427,52 @@ TEST_F(OptionsTest, LocationValueAndClockPanels)
     view->hide_value_panel(true);
     EXPECT_FALSE(shown(15));
 
-    detail::standin_clear();
-    view->set_clock_flags(3);
+    // The clock operations reach panel 8 and redraw.
+    auto *clock = dynamic_cast<clock_panel *>(view->panels.find(8));
+    ASSERT_NE(clock, nullptr);
+    view->set_clock_flags(4);
+    EXPECT_EQ(clock->row_flags, 7u);
     view->set_clock_value(1, systime(int64_t(42)));
+    EXPECT_EQ(int64_t(clock->times[1]), 42);
+    EXPECT_FALSE(clock->follow_current_time);
     view->set_clock_caption(2, L"JST");
+    EXPECT_EQ(std::wstring(clock->captions[2].GetString()), L"JST");
+    view->set_clock_value(0, systime(int64_t(7)));
     view->clear_clock_value(0);
+    EXPECT_EQ(int64_t(clock->times[0]), 0);
+    EXPECT_FALSE(clock->follow_current_time);
     view->clear_clock();
-    // Read before the redraw: the frame it paints calls stand-ins too.
-    const std::vector<std::string> calls = detail::standin_calls();
+    EXPECT_TRUE(clock->follow_current_time);
+    EXPECT_EQ(int64_t(clock->times[1]), 0);
+    EXPECT_TRUE(clock->captions[2].IsEmpty());
     EXPECT_TRUE(redrawn());
-    const std::vector<std::string> expected = {"clock.set_flags 3", "clock.set_value 1 42",
-                                               "clock.set_caption 2 JST", "clock.clear_value 0",
-                                               "clock.clear"};
-    EXPECT_EQ(calls, expected);
 }
 
 TEST_F(OptionsTest, LandmarksPaletteAndSun)
 {
     start();
+    // Slot 79 makes both lists afresh and reads the file into them: list 0 into the late list.
+    const std::string text_path = scene_test::output_dir() + "/OptionsTest_landmarks.txt";
+    {
+        std::FILE *f = std::fopen(text_path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("tower.gmo, 0, 1, 35,0,0,0, 139,0,0,0, 0, 0\nhall.gmo, 2, 2, 35,0,0,0, 139,0,0,0, 0, 0\n", f);
+        std::fclose(f);
+    }
+    view->landmarks[0].entries.push_back(landmark{});
+    view->landmarks[0].entries.push_back(landmark{});
     landmark_file file;
     file.model_folder = pathname(L"/data/models");
-    file.landmark_path = pathname(L"/data/landmarks.txt");
+    file.landmark_path = pathname(std::wstring(text_path.begin(), text_path.end()).c_str());
     file.show_hidden = 1;
     ASSERT_TRUE(view->load_landmarks(file));
-    const std::vector<std::string> expected = {"landmarks.create", "landmarks.create",
-                                               "landmarks.load /data/landmarks.txt"};
-    EXPECT_EQ(detail::standin_calls(), expected);
+    ASSERT_EQ(view->landmarks[0].size(), 1u);
+    ASSERT_EQ(view->landmarks[1].size(), 1u);
+    EXPECT_EQ(view->landmarks[0].entries.front().name, L"hall.gmo");
+    EXPECT_EQ(view->landmarks[1].entries.front().name, L"tower.gmo");
     const landmark_file *stored = view->get_landmark_file();
     EXPECT_EQ(std::wstring(stored->model_folder.c_str()), L"/data/models");
-    EXPECT_EQ(std::wstring(stored->landmark_path.c_str()), L"/data/landmarks.txt");
+    EXPECT_EQ(std::wstring(stored->landmark_path.c_str()), file.landmark_path.c_str());
     EXPECT_EQ(stored->show_hidden, 1);
 
     // The same palette changes nothing; another clears the panes and the land-use cache.
@@ -536,7 +554,7 @@ TEST_F(OptionsTest, PackedImages)
 {
     make();
     // Kinds 0 to 6 are the pictures 103, 101, 102, 100, 116, 115 and 117.
-    const int sizes[7] = {256, 256, 256, 256, 128, 128, 128};
+    const int sizes[7] = {256, 256, 256, 256, 256, 256, 256};
     for (int kind = 0; kind < 7; ++kind)
     {
         xbuffer out;

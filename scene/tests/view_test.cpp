@@ -349,17 +349,19 @@ TEST_F(ViewTest, InitialiseReportsProgressAndBringsUpPanesAndEffects)
     EXPECT_EQ(view->clouds->root.root, 1);
     EXPECT_EQ(view->clouds->root.children.size(), 32u);
 
-    // The stand-ins, in the order initialise calls them, then the stand-in panels attached by id.
-    std::vector<std::string> calls;
-    for (const std::string &c : detail::standin_calls())
-        if (c.rfind("panel.add", 0) != 0 && c.rfind("panel.set_size", 0) != 0)
-            calls.push_back(c);
-    std::vector<std::string> expected;
-    // The stand-in panels (compass, navigation, clock, wheel slider) among them.
-    for (int id : {2, 4, 8, 17})
-        expected.push_back("panel.attach " + std::to_string(id));
-    EXPECT_EQ(calls, expected);
+    // The picture panels of the table are attached: they hold the view and their pictures.
     EXPECT_EQ(view->panels.size(), 19u);
+    auto *compass = dynamic_cast<compass_panel *>(view->panels.find(2));
+    auto *navigation = dynamic_cast<operation_panel *>(view->panels.find(4));
+    auto *clock = dynamic_cast<clock_panel *>(view->panels.find(8));
+    auto *wheel = dynamic_cast<wheel_slider_panel *>(view->panels.find(17));
+    ASSERT_TRUE(compass != nullptr && navigation != nullptr && clock != nullptr && wheel != nullptr);
+    EXPECT_EQ(compass->view, view.get());
+    EXPECT_EQ(navigation->view, view.get());
+    EXPECT_EQ(navigation->set, &view->panels);
+    EXPECT_EQ(wheel->set, &view->panels);
+    EXPECT_EQ(clock->textures[0].resource_id, 112);
+    EXPECT_EQ(clock->font, view->resources.fonts[1].horizontal.sets[0]);
 
     // The one-second clock timer.
     const size_t before = view->count(platform::WM_TIMER, platform::WPARAM(intptr_t(-255)));

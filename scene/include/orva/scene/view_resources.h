@@ -62,6 +62,14 @@ struct landmark_file
     uint8_t show_hidden = 0;
 };
 
+// A landmark model of the view's model cache, under its file name: created empty when a landmark
+// of that name is first drawn, then loaded once (or marked failed) and kept as long as the view.
+struct landmark_entry
+{
+    std::wstring name;
+    glparts model;
+};
+
 // The land-use colours (low byte red, then green, blue, alpha): the 17-entry table, then the
 // 25-entry one.
 struct landuse_palette
@@ -213,7 +221,8 @@ struct view_resources
     std::unique_ptr<glsl_program_object> fog_program;
     uint32_t blink_tick = 0;
     int64_t blink_time = 0;
-    std::map<std::wstring, glparts> models;
+    // The landmark models by name.
+    std::map<std::wstring, landmark_entry> models;
 };
 
 // Makes a new glyph font in slots.sets[set] and loads it at lfHeight = dpi x height / 96; a
