@@ -105,10 +105,6 @@ uint32_t mode_bits(int mode) noexcept
 {
     return uint32_t(mode) & cf::kModeMask;
 }
-bool lifted_mode(uint32_t flags) noexcept
-{
-    return (flags & cf::kModeMask) >= 2;
-}
 
 double clamped_latitude(double latitude) noexcept
 {

@@ -761,7 +761,7 @@ void gls_compound_impl::build_tile_overlay(tile_overlay_context &c)
         return;
     try
     {
-        compound_build b{c, *this, {}, {}, c.float_scale * floating_ratio};
+        compound_build b{c, *this, {}, {}, c.float_scale * floating_ratio, 0, 0, {}};
         if (c.context != nullptr && c.context->camera != nullptr)
         {
             const point_3<double> &eye = c.context->camera->eye;
