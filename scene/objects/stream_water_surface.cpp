@@ -2,13 +2,13 @@
 // consecutive matched profiles, the wet edges at the handler's levels and the per-pane draw.
 #include "objects/stream_water_surface.h"
 
+#include "shapes/draping_passes.h"
 #include "shapes/shape_base.h"
 
 #include <orva/geometry/earth_frame.h>
 #include <orva/geometry/transverse_mercator.h>
 #include <orva/scene/draw_context.h>
 #include <orva/scene/render_state.h>
-#include <orva/scene/tile_overlay.h>
 
 #include <algorithm>
 #include <cmath>

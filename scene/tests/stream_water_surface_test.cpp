@@ -2,13 +2,13 @@
 // handler, the bed strips and the water quads, and a reach drawn on the headless context.
 #include "gl_test_kit.h"
 #include "objects/stream_water_surface.h"
+#include "shapes/draping_passes.h"
 
 #include <orva/geometry/earth_frame.h>
 #include <orva/geometry/ellipsoid.h>
 #include <orva/geometry/transverse_mercator.h>
 #include <orva/scene/camera.h>
 #include <orva/scene/draw_context.h>
-#include <orva/scene/tile_overlay.h>
 #include <orva/scene/view_geometry.h>
 #include <orva/scene/view_resources.h>
 
