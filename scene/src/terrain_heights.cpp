@@ -203,9 +203,19 @@ double detail::dem_surface_height(const dem_data &dem, const latlon &position, d
     return interpolate(grid_view(dem), position, offset);
 }
 
+namespace
+{
+// A tile whose elevation grid has not been loaded has nothing to read: it answers like a flat one
+// instead of indexing an empty grid.
+bool grid_loaded(const surface_elevation &s) noexcept
+{
+    return s.dem && s.dem->is_initialized();
+}
+} // namespace
+
 double surface_elevation::grid_height(int32_t row, int32_t column) const
 {
-    if (flat())
+    if (flat() || !grid_loaded(*this))
         return 0;
     return height_of(dem->elevation(column, row));
 }
@@ -230,12 +240,14 @@ double surface_elevation::ground_height(const latlon &position, int32_t flags) c
 
 double surface_elevation::max_height_around(int32_t column, int32_t row) const
 {
+    if (!grid_loaded(*this))
+        return 0;
     return max_around(grid_view(*dem), column, row);
 }
 
 double surface_elevation::height_at(const latlon &position, double offset) const
 {
-    if (flat())
+    if (flat() || !grid_loaded(*this))
         return offset;
     const grid_view g(*dem);
     return max_around(g, g.cell_x(position.longitude) + 1, g.cell_y(position.latitude) + 1) + offset;
@@ -266,6 +278,11 @@ void surface_elevation::sample_line(const latlon *start_p, const latlon *end_p, 
     if (start == end)
     {
         out.clear();
+        return;
+    }
+    if (!grid_loaded(*this))
+    {
+        out.assign(1, latlonalt(end, offset));
         return;
     }
     const grid_view g(*dem);
@@ -354,6 +371,11 @@ void surface_elevation::sample_line_fast(const latlon *start_p, const latlon *en
     if (start == end)
     {
         out.clear();
+        return;
+    }
+    if (!grid_loaded(*this))
+    {
+        out.assign(1, latlonalt(end, offset));
         return;
     }
     const grid_view g(*dem);

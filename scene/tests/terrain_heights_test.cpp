@@ -265,6 +265,31 @@ TEST(SampleLine, CasesOfTheSegment)
         EXPECT_EQ(q.altitude, 2.5);
 }
 
+// A surface whose elevation grid is missing or not loaded yet has nothing to index: it answers as
+// a flat tile does (the end point at the offset), where it used to read an empty grid.
+TEST(SampleLine, ATileWithoutLoadedHeightsAnswersFlat)
+{
+    auto loaded = linear_dem();
+    const latlon a = grid_position(*loaded, 3.2, 2.7), b = grid_position(*loaded, 11.6, 9.1);
+    intrusive_ptr<surface_elevation> none(new surface_elevation);
+    intrusive_ptr<surface_elevation> unloaded(new surface_elevation);
+    unloaded->dem = new dem_data(datum_id(kLevel, kX, kY), nullptr, nullptr);
+    for (const auto &[name, s] : {std::pair{"no grid", none}, std::pair{"grid not loaded", unloaded}})
+    {
+        latlonalt_line_t out;
+        s->sample_line(&a, &b, out, 4.5);
+        ASSERT_EQ(out.size(), 1u) << name;
+        EXPECT_EQ(out[0], latlonalt(b, 4.5)) << name;
+        s->sample_line_fast(&a, &b, out, 4.5);
+        ASSERT_EQ(out.size(), 1u) << name;
+        EXPECT_EQ(out[0], latlonalt(b, 4.5)) << name;
+        EXPECT_EQ(s->height_at(a, 4.5), 4.5) << name;
+        EXPECT_EQ(s->max_height_around(3, 3), 0.0) << name;
+        EXPECT_EQ(s->grid_height(3, 3), 0.0) << name;
+        EXPECT_EQ(s->ground_height(a, 2), 0.0) << name;
+    }
+}
+
 TEST(SampleLine, HeightsOnLinearAndRandomTiles)
 {
     std::mt19937 random(8601);
