@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -211,5 +212,32 @@ TEST(TileRequestQueue, RemovingTheCurrentRequestLetsTheWorkerFinish)
     q.submit(c, 1);
     EXPECT_TRUE(c->built);
     EXPECT_EQ(b->builds, 0);
+}
+// An object that a purge took away while the worker builds it is still the worker's: a synchronous
+// request for it waits for that build instead of building it a second time on its own thread, and
+// its flag is not read meanwhile.
+TEST(TileRequestQueue, ARemovedObjectInTheWorkersHandsIsNotBuiltTwice)
+{
+    resources r;
+    queue q("test", r);
+    gate g;
+    q.before_build = [&](job &) { g.enter_and_wait(); };
+    q.start();
+    job_ptr a(new job);
+    q.submit(a, 2);
+    g.wait_entered();
+    q.remove(a.get());
+    EXPECT_FALSE(q.is_built(*a));
+    q.submit(a, 2);
+    EXPECT_EQ(q.listed_count(), 0u) << "not queued again while the worker builds it";
+    std::thread waiter([&] { q.submit(a, 1); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (q.waiting_count() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(q.waiting_count(), 1u) << "the synchronous request waits for the worker";
+    g.release();
+    waiter.join();
+    EXPECT_EQ(a->builds, 1);
+    EXPECT_TRUE(q.is_built(*a));
 }
 } // namespace

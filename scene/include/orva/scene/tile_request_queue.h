@@ -80,7 +80,7 @@ public:
             ex_lock guard(m_lock);
             // The build may have ended since the caller saw the object unbuilt; queued again, it
             // would be rebuilt while the view draws it.
-            if (m_current == object || object->built || listed(object.get()))
+            if (m_building == object.get() || object->built || listed(object.get()))
                 return;
             m_list.push_back(object);
             m_wake.set();
@@ -90,7 +90,7 @@ public:
         intrusive_ptr<T> unlinked;
         {
             ex_lock guard(m_lock);
-            if (m_current == object)
+            if (m_building == object.get())
             {
                 m_done.reset();
                 wait = true;
@@ -158,18 +158,18 @@ public:
     template <class F> bool change_unless_current(T &object, F change)
     {
         ex_lock guard(m_lock);
-        if (m_current.get() == &object)
+        if (m_building == &object)
             return false;
         change(object);
         return true;
     }
 
-    // The object's built flag, read under the lock and never while the worker builds it: the
-    // worker's writes are then visible to this thread.
+    // The object's built flag, read under the lock and never while the worker builds it (also
+    // after a purge took it away): the worker's writes are then visible to this thread.
     bool is_built(const T &object) const
     {
         ex_lock guard(m_lock);
-        return m_current.get() != &object && object.built;
+        return m_building != &object && object.built;
     }
 
     bool has_worker() const noexcept { return m_thread.joinable(); }
@@ -224,6 +224,7 @@ private:
                         taken = std::move(m_list.front());
                         m_list.pop_front();
                         m_current = taken;
+                        m_building = taken.get();
                     }
                     if (before_build)
                         before_build(*taken);
@@ -232,6 +233,7 @@ private:
                         ex_lock guard(m_lock);
                         if (m_current == taken)
                             m_current = nullptr;
+                        m_building = nullptr;
                         m_done.set();
                     }
                     taken = nullptr;
@@ -244,13 +246,18 @@ private:
             ex_lock guard(m_lock);
             if (taken && m_current == taken)
                 m_current = nullptr;
+            m_building = nullptr;
             m_done.set();
         }
     }
 
     const char *m_name;
     std::list<intrusive_ptr<T>> m_list;
+    // The request the queue holds for the worker's build; remove() may drop it early.
     intrusive_ptr<T> m_current;
+    // The object the worker is building, kept until its build ends even when remove() dropped the
+    // request: nothing else may build it or read its flags meanwhile.
+    const T *m_building = nullptr;
     ex_lock::object m_lock;
     std::thread m_thread;
     platform::auto_reset_event m_wake;
