@@ -372,7 +372,9 @@ TEST(MeshedIcons, DamagedCellFilesStartEmptyOrAreCut)
         EXPECT_EQ(at<int32_t>(written, 0), 0x1873fb24);
         EXPECT_EQ(at<int32_t>(written, 8), r.next_serial + 1);
         if (r.records == 2)
+        {
             EXPECT_TRUE(set.remove_icon(vobj_id{3199, 1599, 0, r.next_serial == 4 ? 3u : 1u}));
+        }
     }
 }
 

@@ -215,7 +215,9 @@ TEST_F(SceneTileLoader, RandomRequestsPurgesAndBuildsTogether)
         for (const auto &v : t->vectors)
             EXPECT_TRUE(v->built);
         if (t->landuse)
+        {
             EXPECT_TRUE(t->landuse->built);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <orva/geodata/vector_data.h>
 #include <orva/geometry/values.h>
+#include <orva/scene/glfont.h>
 #include <orva/scene/landuse_tile.h>
 #include <orva/scene/primitive_buffer.h>
 #include <orva/systime.h>
@@ -25,7 +26,6 @@
 namespace ORVA
 {
 class gllayer_impl;
-class glfont_impl;
 class surface_elevation;
 class mesh_sheet_data;
 class view_pane;
