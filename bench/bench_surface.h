@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dem_tile_writer.h"
+#include "shapes/draping_passes.h"
 
 #include <orva/geodata/dem_data.h>
 #include <orva/scene/terrain_surface.h>
@@ -32,5 +33,20 @@ inline ORVA::intrusive_ptr<ORVA::surface_elevation> make_surface(const ORVA::lat
     surface->dem = d;
     surface->mode = 3;
     return surface;
+}
+
+// What a tile pass hands a shape for the tile over the range, its entries going to the slot.
+inline ORVA::detail::tile_overlay_context tile_context(const ORVA::intrusive_ptr<ORVA::surface_elevation> &surface,
+                                                       const ORVA::latlon_range &r,
+                                                       ORVA::detail::tile_overlay_slot &slot)
+{
+    ORVA::detail::tile_overlay_context c;
+    c.surface = surface;
+    c.range = r;
+    c.centre = ORVA::detail::sphere_point(r.center(), 0);
+    c.entries = &slot.entries;
+    c.late_entries = &slot.late_entries;
+    c.float_scale = r.width() * ORVA::detail::kFloatScalePerRadian;
+    return c;
 }
 } // namespace bench_support

@@ -87,13 +87,7 @@ void build_tile(benchmark::State &state, int mode)
     for (auto _ : state)
     {
         detail::tile_overlay_slot slot;
-        detail::tile_overlay_context t;
-        t.surface = surface;
-        t.range = kTile;
-        t.centre = detail::sphere_point(kTile.center(), 0);
-        t.entries = &slot.entries;
-        t.late_entries = &slot.late_entries;
-        t.float_scale = kTile.width() * detail::kFloatScalePerRadian;
+        detail::tile_overlay_context t = bench_support::tile_context(surface, kTile, slot);
         c.impl()->build_tile_overlay(t);
         benchmark::DoNotOptimize(slot.entries.data());
     }

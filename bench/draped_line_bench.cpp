@@ -38,19 +38,6 @@ latlon_line_t wandering_line(size_t n)
     return line;
 }
 
-detail::tile_overlay_context context_for(const intrusive_ptr<surface_elevation> &surface,
-                                         detail::tile_overlay_slot &slot)
-{
-    detail::tile_overlay_context c;
-    c.surface = surface;
-    c.range = kTile;
-    c.centre = detail::sphere_point(kTile.center(), 0);
-    c.entries = &slot.entries;
-    c.late_entries = &slot.late_entries;
-    c.float_scale = kTile.width() * detail::kFloatScalePerRadian;
-    return c;
-}
-
 void one_line(benchmark::State &state, bool great_circle)
 {
     const auto surface = make_surface();
@@ -59,7 +46,7 @@ void one_line(benchmark::State &state, bool great_circle)
     line.points = wandering_line(1000);
     line.update_geometry();
     detail::tile_overlay_slot slot;
-    detail::tile_overlay_context c = context_for(surface, slot);
+    detail::tile_overlay_context c = bench_support::tile_context(surface, kTile, slot);
     uint64_t vertices = 0;
     for (auto _ : state)
     {
@@ -96,7 +83,7 @@ void BM_RebuildCachedLines(benchmark::State &state)
     for (auto _ : state)
     {
         detail::tile_overlay_slot slot;
-        detail::tile_overlay_context c = context_for(surface, slot);
+        detail::tile_overlay_context c = bench_support::tile_context(surface, kTile, slot);
         for (auto &line : lines)
             line->build_tile_overlay(c);
         benchmark::DoNotOptimize(slot.entries.data());

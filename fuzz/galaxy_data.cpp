@@ -11,10 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    const size_t split = std::min<size_t>(size - 1, size_t{data[0]} * 16);
-    const unsigned char *stars = data + 1;
-    const unsigned char *figures = stars + split;
-    const size_t figure_size = size - 1 - split;
+    const orva_fuzz::two_parts in = orva_fuzz::split_at_first_byte(data, size, 16);
+    const unsigned char *stars = in.first, *figures = in.second;
+    const size_t split = in.first_size, figure_size = in.second_size;
 
     ORVA::detail::star_table table;
     ORVA::detail::read_star_table(stars, split, table);

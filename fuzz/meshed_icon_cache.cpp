@@ -13,10 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    const size_t split = std::min<size_t>(size - 1, size_t{data[0]} * 8);
-    const unsigned char *index = data + 1;
-    const unsigned char *cell = index + split;
-    const size_t cell_size = size - 1 - split;
+    const orva_fuzz::two_parts in = orva_fuzz::split_at_first_byte(data, size, 8);
+    const unsigned char *index = in.first, *cell = in.second;
+    const size_t split = in.first_size, cell_size = in.second_size;
 
     ORVA::detail::icon_index_header header = ORVA::detail::empty_index_header();
     std::map<int32_t, int32_t> limits;

@@ -28,4 +28,20 @@ std::wstring scratch_named(const char *name, const uint8_t *data, size_t size);
 // data and, when anything is left, the extension file. False for an input shorter than the two
 // lengths; base takes the set's path without extension, with_extension whether bytes were left.
 bool scratch_log_set(const uint8_t *data, size_t size, std::wstring &base, bool &with_extension);
+
+// An input holding two files: its first byte times unit bytes (at most what follows) go to the
+// first, the rest to the second.
+struct two_parts
+{
+    const uint8_t *first;
+    size_t first_size;
+    const uint8_t *second;
+    size_t second_size;
+};
+// Needs a non-empty input.
+inline two_parts split_at_first_byte(const uint8_t *data, size_t size, size_t unit)
+{
+    const size_t n = size - 1 < size_t{data[0]} * unit ? size - 1 : size_t{data[0]} * unit;
+    return {data + 1, n, data + 1 + n, size - 1 - n};
+}
 } // namespace orva_fuzz
