@@ -22,7 +22,7 @@ namespace
 // that decides whether it is half of a CR LF.
 constexpr size_t kRawSize = 8192;
 // Input bytes translated per write call; their output takes at most twice as many.
-constexpr size_t kWriteChunk = 4096;
+constexpr size_t kCopyChunk = 4096;
 
 struct text_cookie
 {
@@ -128,11 +128,11 @@ ssize_t text_read(void *c, char *buffer, size_t size)
 ssize_t text_write(void *c, const char *buffer, size_t size)
 {
     text_cookie &k = *static_cast<text_cookie *>(c);
-    char out[2 * kWriteChunk];
+    char out[2 * kCopyChunk];
     size_t done = 0;
     while (done < size)
     {
-        const size_t n = std::min(size - done, kWriteChunk);
+        const size_t n = std::min(size - done, kCopyChunk);
         size_t m = 0;
         for (size_t i = 0; i < n; ++i)
         {
