@@ -17,16 +17,16 @@ struct module_resources
     size_t count;
 };
 
-struct registry
+struct resource_registry
 {
     std::mutex lock;
     std::vector<module_resources> modules;
 };
 
 // Modules register while their static objects are built, before main.
-registry &the_registry()
+resource_registry &the_resource_modules()
 {
-    static registry r;
+    static resource_registry r;
     return r;
 }
 
@@ -52,7 +52,7 @@ bool same_key(const resource_key &a, const resource_key &b)
 
 void add_binary_resources(HMODULE module, const binary_resource_entry *entries, size_t count)
 {
-    registry &r = the_registry();
+    resource_registry &r = the_resource_modules();
     const std::lock_guard<std::mutex> guard(r.lock);
     for (module_resources &m : r.modules)
     {
@@ -68,7 +68,7 @@ void add_binary_resources(HMODULE module, const binary_resource_entry *entries, 
 
 void remove_binary_resources(HMODULE module)
 {
-    registry &r = the_registry();
+    resource_registry &r = the_resource_modules();
     const std::lock_guard<std::mutex> guard(r.lock);
     for (auto it = r.modules.begin(); it != r.modules.end(); ++it)
     {
@@ -87,7 +87,7 @@ bool find_binary_resource(HMODULE module, resource_key type, resource_key name, 
     *size = 0;
     if (module == nullptr)
         module = main_module();
-    registry &r = the_registry();
+    resource_registry &r = the_resource_modules();
     const std::lock_guard<std::mutex> guard(r.lock);
     for (const module_resources &m : r.modules)
     {

@@ -42,7 +42,7 @@ struct cookie_registry
     std::unordered_map<std::FILE *, int> descriptors;
 };
 
-cookie_registry &registry()
+cookie_registry &the_cookies()
 {
     static cookie_registry r;
     return r;
@@ -180,7 +180,7 @@ int text_close(void *c)
 {
     text_cookie *k = static_cast<text_cookie *>(c);
     {
-        cookie_registry &r = registry();
+        cookie_registry &r = the_cookies();
         const std::lock_guard<std::mutex> guard(r.lock);
         r.descriptors.erase(k->stream);
     }
@@ -269,7 +269,7 @@ std::FILE *stream_from_descriptor(int fd, const char *mode)
         return nullptr;
     }
     const cookie_io_functions_t io{text_read, text_write, text_seek, text_close};
-    cookie_registry &r = registry();
+    cookie_registry &r = the_cookies();
     const std::lock_guard<std::mutex> guard(r.lock);
     std::FILE *stream = ::fopencookie(k, m.base, io);
     if (stream == nullptr)
@@ -308,7 +308,7 @@ int stream_descriptor(std::FILE *stream)
     const int fd = ::fileno(stream);
     if (fd >= 0)
         return fd;
-    cookie_registry &r = registry();
+    cookie_registry &r = the_cookies();
     const std::lock_guard<std::mutex> guard(r.lock);
     const auto it = r.descriptors.find(stream);
     return it == r.descriptors.end() ? -1 : it->second;

@@ -11,7 +11,7 @@ namespace
 {
 // Modules join while their static objects are built, before main, so the registry must exist
 // on first use.
-module_texts &the_registry()
+module_texts &the_text_modules()
 {
     static module_texts r;
     return r;
@@ -28,22 +28,22 @@ HINSTANCE module_of(const void *address)
 
 void add_string_resources(HINSTANCE module, const string_resource *entries, size_t count)
 {
-    the_registry().add(module, entries, count);
+    the_text_modules().add(module, entries, count);
 }
 
 void remove_string_resources(HINSTANCE module)
 {
-    the_registry().remove(module);
+    the_text_modules().remove(module);
 }
 
 HINSTANCE find_string_resource_module(uint32_t id)
 {
-    return the_registry().first_module_with(id);
+    return the_text_modules().first_module_with(id);
 }
 
 bool load_string_resource(HINSTANCE module, uint32_t id, std::wstring &out)
 {
-    std::optional<std::wstring> text = the_registry().text(module, id);
+    std::optional<std::wstring> text = the_text_modules().text(module, id);
     if (!text || text->empty())
         return false;
     out = std::move(*text);
