@@ -7,9 +7,6 @@ namespace ChannelNet
 
 namespace
 {
-constexpr int kSize = 32;
-constexpr int kFirst = TerrainUid::kFirst;
-constexpr int kLast = TerrainUid::kLast;
 constexpr int kInterior = TerrainUid::kInterior;
 constexpr uint16_t kNotQueued = static_cast<uint16_t>(~kCellQueued);
 } // namespace
@@ -19,21 +16,21 @@ int NeighbourAcross(int32_t pos, int k, int32_t &npos)
     // Wraps a column or row that left the interior into the neighbour's and says which way.
     auto wrap = [](int &v)
     {
-        if (v < kFirst)
+        if (v < kUnitFirst)
         {
             v += kInterior;
             return -1;
         }
-        if (v > kLast)
+        if (v > kUnitLast)
         {
             v -= kInterior;
             return 1;
         }
         return 0;
     };
-    int c = pos % kSize + kD8Di[k], r = pos / kSize + kD8Dj[k];
+    int c = pos % kUnitSide + kD8Di[k], r = pos / kUnitSide + kD8Dj[k];
     const int ox = wrap(c), oy = wrap(r);
-    npos = r * kSize + c;
+    npos = r * kUnitSide + c;
     return ox == 0 && oy == 0 ? -1 : NeighbourSlot(ox, oy);
 }
 

@@ -15,22 +15,6 @@ namespace
 
 using Field = CTerrainUnit::Field;
 
-constexpr int kSize = 32;
-constexpr int kFirst = TerrainUid::kFirst;
-constexpr int kLast = TerrainUid::kLast;
-
-// Calls f(pos) for every cell of rows and columns lo..hi, in position order.
-template <class F> void ForRange(int lo, int hi, F f)
-{
-    for (int r = lo; r <= hi; ++r)
-    {
-        for (int c = lo; c <= hi; ++c)
-        {
-            f(r * kSize + c);
-        }
-    }
-}
-
 // The position step of a D8 code; 0 for anything that is not one code.
 int StepOf(uint8_t code)
 {
@@ -563,32 +547,32 @@ bool CTerrain::AccumulateFlow()
     for (auto &entry : m_units)
     {
         CTerrainUnit &u = *entry.second;
-        ForRange(kFirst - 1, kLast + 1,
-                 [&u](int32_t c)
-                 {
-                     if (Has(u, c, kCellDrained) && !Has(u, c, kCellDrain) && u.m_direction[c] != 0)
+        ForUnitRange(kUnitFirst - 1, kUnitLast + 1,
+                     [&u](int32_t c)
                      {
-                         u.m_inflowMask[c + StepOf(u.m_direction[c])] |= ReverseD8(u.m_direction[c]);
-                     }
-                 });
+                         if (Has(u, c, kCellDrained) && !Has(u, c, kCellDrain) && u.m_direction[c] != 0)
+                         {
+                             u.m_inflowMask[c + StepOf(u.m_direction[c])] |= ReverseD8(u.m_direction[c]);
+                         }
+                     });
     }
     for (auto &entry : m_units)
     {
         CTerrainUnit &u = *entry.second;
         u.CountInflows();
-        ForRange(kFirst, kLast,
-                 [&u](int32_t pos)
-                 {
-                     if (Has(u, pos, kCellDrained | kCellHead))
+        ForUnitRange(kUnitFirst, kUnitLast,
+                     [&u](int32_t pos)
                      {
-                         u.m_upstreamCount[pos] = 1;
-                         u.m_longestPath[pos] = 1;
-                         if (!Has(u, pos, kCellDrain))
+                         if (Has(u, pos, kCellDrained | kCellHead))
                          {
-                             Queue(u, pos);
+                             u.m_upstreamCount[pos] = 1;
+                             u.m_longestPath[pos] = 1;
+                             if (!Has(u, pos, kCellDrain))
+                             {
+                                 Queue(u, pos);
+                             }
                          }
-                     }
-                 });
+                     });
     }
     static constexpr Field kCounts[] = {Field::UpstreamCount, Field::LongestPath, Field::PendingInflow,
                                         Field::NextMarks};
@@ -720,11 +704,11 @@ bool CTerrain::BuildNetwork()
     for (auto &entry : m_units)
     {
         CTerrainUnit &u = *entry.second;
-        for (int r = kFirst; r <= kLast; ++r)
+        for (int r = kUnitFirst; r <= kUnitLast; ++r)
         {
-            for (int col = kFirst; col <= kLast; ++col)
+            for (int col = kUnitFirst; col <= kUnitLast; ++col)
             {
-                const int32_t pos = r * kSize + col;
+                const int32_t pos = r * kUnitSide + col;
                 if (Has(u, pos, kCellDrain | kCellDrainRecords) && !SeedDrain(u, pos))
                 {
                     return false;

@@ -16,10 +16,6 @@ template class TDynDdmPlane<CTerrainUnit, TerrainUid>;
 namespace
 {
 
-constexpr int kSize = 32;
-constexpr int kFirst = TerrainUid::kFirst; // first interior row or column
-constexpr int kLast = TerrainUid::kLast;   // last interior row or column
-
 // The order in which a direction is taken from several bits.
 constexpr uint8_t kChoiceOrder[8] = {4, 1, 64, 16, 8, 2, 128, 32};
 // Neighbour indices (into the D8 tables) by ascending position step.
@@ -27,24 +23,12 @@ constexpr int kByPosition[8] = {5, 6, 7, 4, 0, 3, 2, 1};
 
 constexpr bool InRange(int32_t pos, int lo, int hi)
 {
-    const int c = pos % kSize, r = pos / kSize;
+    const int c = pos % kUnitSide, r = pos / kUnitSide;
     return c >= lo && c <= hi && r >= lo && r <= hi;
 }
 constexpr bool IsInterior(int32_t pos)
 {
-    return InRange(pos, kFirst, kLast);
-}
-
-// Calls f(pos) for every cell of rows and columns lo..hi, in position order.
-template <class F> void ForRange(int lo, int hi, F f)
-{
-    for (int r = lo; r <= hi; ++r)
-    {
-        for (int c = lo; c <= hi; ++c)
-        {
-            f(r * kSize + c);
-        }
-    }
+    return InRange(pos, kUnitFirst, kUnitLast);
 }
 
 // The D8 index of a code, or -1 for anything else.
@@ -272,32 +256,32 @@ void CTerrainUnit::PrepareUnit()
 {
     MarkPits();
     auto flood = std::make_unique<LocalFlood>(*this);
-    ForRange(kFirst, kLast,
-             [&](int32_t pos)
-             {
-                 if ((m_flags[pos] & kCellPit) != 0)
+    ForUnitRange(kUnitFirst, kUnitLast,
+                 [&](int32_t pos)
                  {
-                     flood->Run(pos);
-                 }
-             });
+                     if ((m_flags[pos] & kCellPit) != 0)
+                     {
+                         flood->Run(pos);
+                     }
+                 });
 }
 
 // --- Per-cell passes ----------------------------------------------------------------------------
 
 void CTerrainUnit::MarkPits()
 {
-    ForRange(kFirst, kLast,
-             [&](int32_t pos)
-             {
-                 bool pit = IsValid(pos);
-                 for (int k = 0; k < 8 && pit; ++k)
+    ForUnitRange(kUnitFirst, kUnitLast,
+                 [&](int32_t pos)
                  {
-                     const int32_t n = pos + kD8Step[k];
-                     pit = IsValid(n) && !(m_glev[n] < m_glev[pos]);
-                 }
-                 m_flags[pos] = pit ? static_cast<uint16_t>(m_flags[pos] | kCellPit)
-                                    : static_cast<uint16_t>(m_flags[pos] & ~kCellPit);
-             });
+                     bool pit = IsValid(pos);
+                     for (int k = 0; k < 8 && pit; ++k)
+                     {
+                         const int32_t n = pos + kD8Step[k];
+                         pit = IsValid(n) && !(m_glev[n] < m_glev[pos]);
+                     }
+                     m_flags[pos] = pit ? static_cast<uint16_t>(m_flags[pos] | kCellPit)
+                                        : static_cast<uint16_t>(m_flags[pos] & ~kCellPit);
+                 });
 }
 
 void CTerrainUnit::ComputeSteepestDescent(int32_t pos)
@@ -342,34 +326,35 @@ void CTerrainUnit::TakeHaloWork()
     };
     if (m_neighbours[0] != nullptr)
     {
-        for (int r = kFirst; r <= kLast; ++r)
+        for (int r = kUnitFirst; r <= kUnitLast; ++r)
         {
-            take(r * kSize + kFirst - 1);
+            take(r * kUnitSide + kUnitFirst - 1);
         }
     }
     if (m_neighbours[1] != nullptr)
     {
-        for (int r = kFirst; r <= kLast; ++r)
+        for (int r = kUnitFirst; r <= kUnitLast; ++r)
         {
-            take(r * kSize + kLast + 1);
+            take(r * kUnitSide + kUnitLast + 1);
         }
     }
     if (m_neighbours[2] != nullptr)
     {
-        for (int c = kFirst; c <= kLast; ++c)
+        for (int c = kUnitFirst; c <= kUnitLast; ++c)
         {
-            take((kFirst - 1) * kSize + c);
+            take((kUnitFirst - 1) * kUnitSide + c);
         }
     }
     if (m_neighbours[3] != nullptr)
     {
-        for (int c = kFirst; c <= kLast; ++c)
+        for (int c = kUnitFirst; c <= kUnitLast; ++c)
         {
-            take((kLast + 1) * kSize + c);
+            take((kUnitLast + 1) * kUnitSide + c);
         }
     }
-    constexpr int32_t kCorners[4] = {(kFirst - 1) * kSize + kFirst - 1, (kFirst - 1) * kSize + kLast + 1,
-                                     (kLast + 1) * kSize + kFirst - 1, (kLast + 1) * kSize + kLast + 1};
+    constexpr int32_t kCorners[4] = {
+        (kUnitFirst - 1) * kUnitSide + kUnitFirst - 1, (kUnitFirst - 1) * kUnitSide + kUnitLast + 1,
+        (kUnitLast + 1) * kUnitSide + kUnitFirst - 1, (kUnitLast + 1) * kUnitSide + kUnitLast + 1};
     for (int d = 0; d < 4; ++d)
     {
         if (m_neighbours[4 + d] != nullptr)
@@ -451,22 +436,22 @@ void CTerrainUnit::VisitCell(int32_t pos, float x)
 
 void CTerrainUnit::StartDepressionSearch()
 {
-    ForRange(kFirst - 1, kLast + 1,
-             [&](int32_t pos)
-             {
-                 if ((m_flags[pos] & (kCellDrained | kCellDrain)) != kCellDrained)
+    ForUnitRange(kUnitFirst - 1, kUnitLast + 1,
+                 [&](int32_t pos)
                  {
-                     return;
-                 }
-                 for (int k : kByPosition)
-                 {
-                     const int32_t n = pos + kD8Step[k];
-                     if (!IsDrained(n) && IsInterior(n) && IsValid(n))
+                     if ((m_flags[pos] & (kCellDrained | kCellDrain)) != kCellDrained)
                      {
-                         VisitCell(n, m_glev[pos]);
+                         return;
                      }
-                 }
-             });
+                     for (int k : kByPosition)
+                     {
+                         const int32_t n = pos + kD8Step[k];
+                         if (!IsDrained(n) && IsInterior(n) && IsValid(n))
+                         {
+                             VisitCell(n, m_glev[pos]);
+                         }
+                     }
+                 });
     if (!m_next.empty())
     {
         m_activity = 2;
@@ -504,94 +489,96 @@ void CTerrainUnit::SpreadDownstream()
 
 void CTerrainUnit::ChooseDirections()
 {
-    ForRange(kFirst, kLast,
-             [&](int32_t pos)
-             {
-                 m_direction[pos] = (m_flags[pos] & (kCellDrained | kCellDrain)) == kCellDrained
-                                        ? ChooseD8(m_networkMask[pos])
-                                        : 0;
-             });
+    ForUnitRange(kUnitFirst, kUnitLast,
+                 [&](int32_t pos)
+                 {
+                     m_direction[pos] = (m_flags[pos] & (kCellDrained | kCellDrain)) == kCellDrained
+                                            ? ChooseD8(m_networkMask[pos])
+                                            : 0;
+                 });
 }
 
 void CTerrainUnit::CountInflows()
 {
-    ForRange(kFirst, kLast,
-             [&](int32_t pos)
-             {
-                 if (!IsDrained(pos))
+    ForUnitRange(kUnitFirst, kUnitLast,
+                 [&](int32_t pos)
                  {
-                     return;
-                 }
-                 m_pendingInflow[pos] = std::popcount(static_cast<unsigned>(m_inflowMask[pos]));
-                 m_flags[pos] = m_pendingInflow[pos] == 0 ? static_cast<uint16_t>(m_flags[pos] | kCellHead)
-                                                          : static_cast<uint16_t>(m_flags[pos] & ~kCellHead);
-             });
+                     if (!IsDrained(pos))
+                     {
+                         return;
+                     }
+                     m_pendingInflow[pos] = std::popcount(static_cast<unsigned>(m_inflowMask[pos]));
+                     m_flags[pos] = m_pendingInflow[pos] == 0
+                                        ? static_cast<uint16_t>(m_flags[pos] | kCellHead)
+                                        : static_cast<uint16_t>(m_flags[pos] & ~kCellHead);
+                 });
 }
 
 void CTerrainUnit::MarkMainStems()
 {
-    ForRange(kFirst - 1, kLast + 1,
-             [&](int32_t c)
-             {
-                 if ((m_flags[c] & (kCellDrained | kCellDrain)) != kCellDrained)
+    ForUnitRange(kUnitFirst - 1, kUnitLast + 1,
+                 [&](int32_t c)
                  {
-                     return;
-                 }
-                 const int kc = D8Index(m_direction[c]);
-                 const int32_t d = kc < 0 ? c : c + kD8Step[kc];
-                 bool mainStem = m_longestPath[d] == m_longestPath[c] + 1;
-                 if (mainStem && std::popcount(static_cast<unsigned>(m_inflowMask[d])) > 1)
-                 {
-                     // An equally long inflow that comes first in code order, seen from d, wins.
-                     for (int k = 0; k < 8; ++k)
+                     if ((m_flags[c] & (kCellDrained | kCellDrain)) != kCellDrained)
                      {
-                         const int gc = d % kSize + kD8Di[k], gr = d / kSize + kD8Dj[k];
-                         const int32_t g = gr * kSize + gc;
-                         if (g == c)
+                         return;
+                     }
+                     const int kc = D8Index(m_direction[c]);
+                     const int32_t d = kc < 0 ? c : c + kD8Step[kc];
+                     bool mainStem = m_longestPath[d] == m_longestPath[c] + 1;
+                     if (mainStem && std::popcount(static_cast<unsigned>(m_inflowMask[d])) > 1)
+                     {
+                         // An equally long inflow that comes first in code order, seen from d, wins.
+                         for (int k = 0; k < 8; ++k)
                          {
-                             break;
-                         }
-                         // d may lie on the outermost halo ring, whose outer neighbours are not held.
-                         if (gc >= 0 && gc < kSize && gr >= 0 && gr < kSize &&
-                             m_direction[g] == ReverseD8(kD8Code[k]) && m_longestPath[g] == m_longestPath[c])
-                         {
-                             mainStem = false;
-                             break;
+                             const int gc = d % kUnitSide + kD8Di[k], gr = d / kUnitSide + kD8Dj[k];
+                             const int32_t g = gr * kUnitSide + gc;
+                             if (g == c)
+                             {
+                                 break;
+                             }
+                             // d may lie on the outermost halo ring, whose outer neighbours are not held.
+                             if (gc >= 0 && gc < kUnitSide && gr >= 0 && gr < kUnitSide &&
+                                 m_direction[g] == ReverseD8(kD8Code[k]) &&
+                                 m_longestPath[g] == m_longestPath[c])
+                             {
+                                 mainStem = false;
+                                 break;
+                             }
                          }
                      }
-                 }
-                 m_flags[c] = mainStem ? static_cast<uint16_t>(m_flags[c] & ~kCellBranchStart)
-                                       : static_cast<uint16_t>(m_flags[c] | kCellBranchStart);
-             });
+                     m_flags[c] = mainStem ? static_cast<uint16_t>(m_flags[c] & ~kCellBranchStart)
+                                           : static_cast<uint16_t>(m_flags[c] | kCellBranchStart);
+                 });
 }
 
 void CTerrainUnit::MarkChannelCells()
 {
     const int32_t largest = m_prm.maxCatchmentCellNum;
-    ForRange(kFirst - 1, kLast + 1,
-             [&](int32_t pos)
-             {
-                 if (!IsDrained(pos))
+    ForUnitRange(kUnitFirst - 1, kUnitLast + 1,
+                 [&](int32_t pos)
                  {
-                     return;
-                 }
-                 m_flags[pos] = m_upstreamCount[pos] > largest
-                                    ? static_cast<uint16_t>(m_flags[pos] | kCellChannel)
-                                    : static_cast<uint16_t>(m_flags[pos] & ~kCellChannel);
-                 int32_t count = 1;
-                 if ((m_flags[pos] & kCellHead) == 0)
-                 {
-                     for (int k = 0; k < 8; ++k)
+                     if (!IsDrained(pos))
                      {
-                         const int32_t g = pos + kD8Step[k];
-                         if (m_direction[g] == ReverseD8(kD8Code[k]) && m_upstreamCount[g] <= largest)
+                         return;
+                     }
+                     m_flags[pos] = m_upstreamCount[pos] > largest
+                                        ? static_cast<uint16_t>(m_flags[pos] | kCellChannel)
+                                        : static_cast<uint16_t>(m_flags[pos] & ~kCellChannel);
+                     int32_t count = 1;
+                     if ((m_flags[pos] & kCellHead) == 0)
+                     {
+                         for (int k = 0; k < 8; ++k)
                          {
-                             count += m_upstreamCount[g];
+                             const int32_t g = pos + kD8Step[k];
+                             if (m_direction[g] == ReverseD8(kD8Code[k]) && m_upstreamCount[g] <= largest)
+                             {
+                                 count += m_upstreamCount[g];
+                             }
                          }
                      }
-                 }
-                 m_catchmentCount[pos] = count;
-             });
+                     m_catchmentCount[pos] = count;
+                 });
 }
 
 void CTerrainUnit::SwapWork()

@@ -26,6 +26,24 @@ class CTerrainUnit;
 using TerrainUid = TDynDdmPlaneUid<32, 2>;
 using TerrainPlane = TDynDdmPlane<CTerrainUnit, TerrainUid>;
 
+// A cell's position in a unit is row x kUnitSide + column, halo included; rows and columns
+// kUnitFirst..kUnitLast are the interior.
+inline constexpr int kUnitSide = 32;
+inline constexpr int kUnitFirst = TerrainUid::kFirst;
+inline constexpr int kUnitLast = TerrainUid::kLast;
+
+// Calls f(pos) for every cell of rows and columns lo..hi, in position order.
+template <class F> void ForUnitRange(int lo, int hi, F f)
+{
+    for (int r = lo; r <= hi; ++r)
+    {
+        for (int c = lo; c <= hi; ++c)
+        {
+            f(r * kUnitSide + c);
+        }
+    }
+}
+
 // The record builders of the channel network, each taking the terrain first. A cell is named by
 // its unit and its position in the unit.
 struct TerrainRecordBuilders

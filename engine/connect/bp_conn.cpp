@@ -13,8 +13,8 @@ namespace
 {
 // Basin side: every float field and the wet flag; plane side: level, depth, bed level, available
 // volume and wet flag.
-constexpr std::uint16_t kBasinSideBits = 0x1FF;
-constexpr std::uint16_t kPlaneSideBits = 0x187;
+constexpr std::uint16_t kPumpBasinSideBits = 0x1FF;
+constexpr std::uint16_t kPumpPlaneSideBits = 0x187;
 constexpr int kDrainCellColour = 0x806080;
 constexpr double kDrainCellInset = 0.05; // of a cell, on every side of the drawn rectangle
 } // namespace
@@ -83,14 +83,14 @@ void CBPConn::Configurate()
     pump.basinRecord.bedLevel = pump.basinGauge->GetGroundLevel();
     pump.basinRecord.waterLevel = pump.basinRecord.bedLevel;
     pump.basinRecord.availableVolume = pump.basinGauge->GetWaterVolume();
-    pump.basinRecord.available = kBasinSideBits;
+    pump.basinRecord.available = kPumpBasinSideBits;
     station.SetUpstreamSide(&pump.basinRecord);
 
     pump.planeRecord = StructureSideRecord{};
     pump.planeRecord.bedLevel = station.GetDownstreamGroundLevel();
     pump.planeRecord.waterLevel = pump.planeRecord.bedLevel;
     pump.planeRecord.availableVolume = pump.planeGauge->GetWaterVolume();
-    pump.planeRecord.available = kPlaneSideBits;
+    pump.planeRecord.available = kPumpPlaneSideBits;
     station.SetDownstreamSide(&pump.planeRecord);
 
     station.Configurate();

@@ -16,7 +16,7 @@ namespace
 constexpr int kBreachColour = 0x008080;
 constexpr double kBreachMarkInset = 0.1;
 // A unit steers its overflow along the breach's angle only within a quarter turn.
-constexpr double kQuarterTurn = 1.5707963267948966;
+constexpr double kBreachQuarterTurn = 1.5707963267948966;
 } // namespace
 
 bool CPRConn::AddLeveeOneSim(CBaseSim *sim)
@@ -117,7 +117,7 @@ void CPRConn::StepLevee(BankSlot &slot)
                 }
             }
             const double angle = breach.sideOverflowAngle;
-            const bool direction = 0.0 <= angle && angle <= kQuarterTurn;
+            const bool direction = 0.0 <= angle && angle <= kBreachQuarterTurn;
             if (active)
             {
                 const int first = std::clamp(FindUnitInterval(slot.units, a, record.first), 0, real - 1);

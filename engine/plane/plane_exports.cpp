@@ -2,22 +2,13 @@
 #include "SkEngine.h"
 
 #include "handles.h"
+#include "plane/plane_handles.h"
 #include "plane/plane_sim.h"
 #include "sim_ctrl.h"
 
 #include <memory>
 
 using PlaneTwo::CPlaneTwoSim;
-
-namespace
-{
-
-CPlaneTwoSim *Plane(SkPlaneHandle plane)
-{
-    return FromHandle<CPlaneTwoSim>(plane);
-}
-
-} // namespace
 
 SK_API SkPlaneHandle SkPlane_Create(SkCtrlHandle ctrl)
 {

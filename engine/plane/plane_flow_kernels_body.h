@@ -18,7 +18,6 @@ constexpr float kFourGravity = 39.2266f;
 constexpr float kFrictionOffset = 1e-10f;
 constexpr float kDrainingThreshold = -1e-6f;
 constexpr float kNoDraining = 3.4028235e38f;
-constexpr float kRainInterval = 16.0f;
 constexpr std::int32_t kPowBiasBits = 1064866804;
 constexpr float kPowBias = 1064866816.0f;
 constexpr float kPowFactor = 1.3333334f;
@@ -373,7 +372,7 @@ template <class F> void Rain(CPlaneTwoSimUnit &unit)
     using L = Lanes<F>;
     if (!unit.precip)
         return;
-    const F interval = L::Splat(kRainInterval);
+    const F interval = L::Splat(kRainCallInterval);
     for (std::int32_t k = kFirstRowElement; k < kEndRowElement; k += L::kWidth)
     {
         const F depth = L::Load(unit.depNext + k);

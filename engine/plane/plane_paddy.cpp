@@ -12,8 +12,6 @@ namespace
 {
 
 constexpr float kEvaporationPerMmPerHour = 2.777778e-7f;
-// Each rain call stands for this much plane time.
-constexpr float kRainCallInterval = 16.0f;
 
 } // namespace
 

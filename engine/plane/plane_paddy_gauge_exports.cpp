@@ -4,6 +4,7 @@
 #include "draw_log.h"
 #include "handles.h"
 #include "plane/plane_gauge.h"
+#include "plane/plane_handles.h"
 #include "plane/plane_paddy.h"
 #include "plane/plane_sim.h"
 
@@ -14,11 +15,6 @@ using PlaneTwo::CPlaneTwoWaterLevelGauge;
 
 namespace
 {
-
-CPlaneTwoSim *Plane(SkPlaneHandle plane)
-{
-    return FromHandle<CPlaneTwoSim>(plane);
-}
 
 CPaddyDamType *Dam(SkPlaneTwoPaddyDamHandle dam)
 {

@@ -39,10 +39,6 @@ constexpr int kCheckMayDouble = 4;
 // The cells a computing block updates in one internal step: its 30 x 30 interior.
 constexpr std::int64_t kInteriorCells = 900;
 
-// Every rain call brings this much plane time of rain.
-constexpr double kRainInterval = 16.0;
-constexpr float kRainIntervalF = 16.0f;
-
 using U = CPlaneTwoSimUnit;
 
 // The current time level, which a block created by growth takes again after the swap.
@@ -63,11 +59,6 @@ bool Computes(const CPlaneTwoSimUnit &unit)
     return unit.state == kComputing && !unit.IsEmpty();
 }
 
-CPlaneTwoSimUnit *Partner(const CPlaneTwoSimUnit &b, CPlaneTwoSimUnit *x)
-{
-    return x && (b.IsFullyActive() || x->IsFullyActive()) ? x : nullptr;
-}
-
 template <class Visit> void ForBundle(CPlaneTwoSimUnit &b, CPlaneTwoSimUnit &x, std::span<const UnitArray> bundle,
                                       Visit visit)
 {
@@ -84,7 +75,7 @@ template <class Visit> void ForBundle(CPlaneTwoSimUnit &b, CPlaneTwoSimUnit &x, 
 void PullCorner(CPlaneTwoSimUnit &b, CPlaneTwoSimUnit *diagonal, std::span<const UnitArray> bundle,
                 std::int32_t own, std::int32_t mirrored)
 {
-    if (!Partner(b, diagonal))
+    if (!HaloPartner(b, diagonal))
         return;
     ForBundle(b, *diagonal, bundle, [own, mirrored](auto *bb, auto *dd) { bb[own] = dd[mirrored]; });
 }
@@ -182,29 +173,29 @@ void CPlaneTwoSim::PullHalo(CPlaneTwoSimUnit &unit, std::span<const UnitArray> b
     if (bundle.empty())
         return;
     PullSources p;
-    p.west = Partner(unit, unit.west);
-    p.east = Partner(unit, unit.east);
-    p.south = Partner(unit, unit.south);
-    p.north = Partner(unit, unit.north);
+    p.west = HaloPartner(unit, unit.west);
+    p.east = HaloPartner(unit, unit.east);
+    p.south = HaloPartner(unit, unit.south);
+    p.north = HaloPartner(unit, unit.north);
     if (p.south)
     {
-        p.southWest = Partner(*p.south, p.south->west);
-        p.southEast = Partner(*p.south, p.south->east);
+        p.southWest = HaloPartner(*p.south, p.south->west);
+        p.southEast = HaloPartner(*p.south, p.south->east);
     }
     else if (!unit.south)
     {
-        p.cornerSW = Partner(unit, DiagonalUnit(unit, -1, -1));
-        p.cornerSE = Partner(unit, DiagonalUnit(unit, 1, -1));
+        p.cornerSW = HaloPartner(unit, DiagonalUnit(unit, -1, -1));
+        p.cornerSE = HaloPartner(unit, DiagonalUnit(unit, 1, -1));
     }
     if (p.north)
     {
-        p.northWest = Partner(*p.north, p.north->west);
-        p.northEast = Partner(*p.north, p.north->east);
+        p.northWest = HaloPartner(*p.north, p.north->west);
+        p.northEast = HaloPartner(*p.north, p.north->east);
     }
     else if (!unit.north)
     {
-        p.cornerNW = Partner(unit, DiagonalUnit(unit, -1, 1));
-        p.cornerNE = Partner(unit, DiagonalUnit(unit, 1, 1));
+        p.cornerNW = HaloPartner(unit, DiagonalUnit(unit, -1, 1));
+        p.cornerNE = HaloPartner(unit, DiagonalUnit(unit, 1, 1));
     }
     for (const UnitArray &a : bundle)
     {
@@ -340,7 +331,7 @@ void CPlaneTwoSim::RedoOpenCellRain()
                 continue;
             const float rate = unit->paddyRatioSum ? unit->precip[k] * (1.0f - unit->paddyRatioSum[k])
                                                    : unit->precip[k];
-            unit->depNext[k] = unit->depNext[k] + kRainIntervalF * rate;
+            unit->depNext[k] = unit->depNext[k] + kRainCallInterval * rate;
         }
     }
 }
@@ -377,10 +368,10 @@ int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
     rainCalls = 0;
     if (m_kernels.precipKernel.run)
     {
-        while (m_currentTime - m_lastRainTime >= kRainInterval)
+        while (m_currentTime - m_lastRainTime >= kRainCallInterval)
         {
             CallRain();
-            m_lastRainTime += kRainInterval;
+            m_lastRainTime += kRainCallInterval;
             ++rainCalls;
         }
     }

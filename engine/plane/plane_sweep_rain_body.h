@@ -86,7 +86,7 @@ template <class F> void PaddyRain(CPlaneTwoSimUnit &unit)
     PaddyOutflow(unit);
     float *sum = unit.paddyRatioSum;
     std::memset(sum, 0, kUnitElements * sizeof(float));
-    const F interval = L::Splat(kRainInterval);
+    const F interval = L::Splat(kRainCallInterval);
     const F zero = Zero<F>();
     for (int t = 0; t < kPaddySlots; ++t)
     {

@@ -347,12 +347,6 @@ template <class T> void CopyHalo(T *b, T *north, T *east)
         CopyEast(b, east);
 }
 
-// The neighbour when it takes part in an exchange with b, else null.
-CPlaneTwoSimUnit *Partner(const CPlaneTwoSimUnit &b, CPlaneTwoSimUnit *x)
-{
-    return x && (b.IsFullyActive() || x->IsFullyActive()) ? x : nullptr;
-}
-
 template <class Copy> void ForArrays(CPlaneTwoSimUnit &b, CPlaneTwoSimUnit *x, std::span<const UnitArray> bundle,
                                      Copy copy)
 {
@@ -386,8 +380,8 @@ struct NorthWestCopy
 
 void Exchange(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle, bool corners)
 {
-    CPlaneTwoSimUnit *north = Partner(unit, unit.north);
-    CPlaneTwoSimUnit *east = Partner(unit, unit.east);
+    CPlaneTwoSimUnit *north = HaloPartner(unit, unit.north);
+    CPlaneTwoSimUnit *east = HaloPartner(unit, unit.east);
     for (const UnitArray &a : bundle)
     {
         if (a.f32)
@@ -397,8 +391,8 @@ void Exchange(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle, bool co
     }
     if (!corners)
         return;
-    ForArrays(unit, Partner(unit, unit.northEast), bundle, NorthEastCopy{});
-    ForArrays(unit, Partner(unit, unit.northWest), bundle, NorthWestCopy{});
+    ForArrays(unit, HaloPartner(unit, unit.northEast), bundle, NorthEastCopy{});
+    ForArrays(unit, HaloPartner(unit, unit.northWest), bundle, NorthWestCopy{});
 }
 
 } // namespace

@@ -28,6 +28,8 @@ inline constexpr std::int32_t kUnitElements = 1024;
 inline constexpr std::int32_t kFirstRowElement = 32; // first element of row 1
 inline constexpr std::int32_t kEndRowElement = 992;  // one past the last element of row 30
 inline constexpr std::int32_t kPaddySlots = 8;
+// Every rain call brings this much plane time of rain, in seconds.
+inline constexpr float kRainCallInterval = 16.0f;
 
 // Block index of a cell coordinate: floor(c / 30), also for negative c.
 inline std::int32_t CalcUnitIndex(std::int32_t c)
@@ -233,6 +235,13 @@ std::span<const UnitArray> HaloBundleState();
 // column 0, then e's column 1 to b's column 31. A null neighbour is skipped.
 void CopyHaloF32(float *b, float *north, float *east);
 void CopyHaloU8(std::uint8_t *b, std::uint8_t *north, std::uint8_t *east);
+
+// The neighbour x when it takes part in an exchange with block b, else null: it exists and it or
+// b is fully active.
+inline CPlaneTwoSimUnit *HaloPartner(const CPlaneTwoSimUnit &b, CPlaneTwoSimUnit *x)
+{
+    return x && (b.IsFullyActive() || x->IsFullyActive()) ? x : nullptr;
+}
 
 // The exchange of one block with its north and east neighbours (and, with corners, north-east
 // and north-west). A neighbour takes part when it exists and it or the block is fully active.

@@ -4,6 +4,7 @@
 #include "draw_log.h"
 #include "handles.h"
 #include "river_bcond.h"
+#include "river_handles.h"
 #include "river_one_sim.h"
 #include "river_traverse.h"
 #include "river_traverse_create.h"
@@ -11,15 +12,18 @@
 
 #include <new>
 
-using namespace RiverOne;
-
-namespace
-{
-CRiverOneSim *River(SkRiverHandle river)
-{
-    return FromHandle<CRiverOneSim>(river);
-}
-} // namespace
+using RiverOne::CreateCircleSection;
+using RiverOne::CreateDistributedRoughnessSection;
+using RiverOne::CreatePolylineSection;
+using RiverOne::CRiverOneSim;
+using RiverOne::CSemiperU;
+using RiverOne::kBCondClosed;
+using RiverOne::kBCondEstuary;
+using RiverOne::kBCondInletQaTs;
+using RiverOne::kBCondInletQTs;
+using RiverOne::kBCondSemiperU;
+using RiverOne::SectionHandle;
+using RiverOne::SetCflMinSteps;
 
 SK_API SkRiverHandle SkRiver_Create(SkCtrlHandle ctrl)
 {

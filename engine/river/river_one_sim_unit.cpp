@@ -12,7 +12,6 @@ namespace RiverOne
 
 namespace
 {
-constexpr float kG = 9.80665f;
 constexpr float kCourant = 0.85f;
 constexpr float kDoubleMargin = 0.0625f;
 // 2 sqrt(g), so that u^2 + 6.2631 |u| sqrt(D) + g D is (|u| + sqrt(g D))^2.
@@ -372,9 +371,9 @@ void CRiverOneSimUnit::Momentum()
         const float slope = (wOwn - wUp) * InvDxLink[i];
         float p = 0.0f;
         if (wetUp && wOwn < wUp)
-            p = kG * nw.A[i - 1] * slope;
+            p = kGravity * nw.A[i - 1] * slope;
         else if (wetOwn && wOwn > wUp)
-            p = kG * nw.A[i] * slope;
+            p = kGravity * nw.A[i] * slope;
 
         const float q = cur.Q[i];
         float a = 0.0f;

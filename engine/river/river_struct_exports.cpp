@@ -5,21 +5,24 @@
 #include "engine_stream.h"
 #include "handles.h"
 #include "river_assim.h"
+#include "river_handles.h"
 #include "river_one_sim.h"
 #include "river_structure.h"
 #include "sim_ctrl.h"
 
 #include <new>
 
-using namespace RiverOne;
+using RiverOne::CAssim;
+using RiverOne::CBaseHydraulicStructure;
+using RiverOne::CMovableWeir;
+using RiverOne::CRiverOneSim;
+using RiverOne::kBCondIntake;
+using RiverOne::kBCondMovableWeir;
+using RiverOne::kBCondSluice;
+using RiverOne::kBCondWeir;
 
 namespace
 {
-CRiverOneSim *River(SkRiverHandle river)
-{
-    return FromHandle<CRiverOneSim>(river);
-}
-
 // The handle is the common base of every river structure.
 int AddStructure(SkRiverHandle river, int cell, int type, SkRiverStructureHandle *out)
 {

@@ -1,5 +1,6 @@
 #include "river_structure.h"
 
+#include "basin/gate_weir_formulas.h"
 #include "engine_stream.h"
 #include "river_traverse.h"
 
@@ -11,13 +12,9 @@ namespace RiverOne
 
 namespace
 {
-constexpr float kG = 9.80665f;
 // Water level, bed level and wet flag.
 constexpr std::uint16_t kLevelBedWet = kSideHasLevel | kSideHasBedLevel | kSideHasWet;
 constexpr float kSluiceOpeningClosed = -1.0f;
-constexpr float kSluiceC2 = 3.3203917f;
-constexpr float kSluiceC3 = 2.2578661f;
-constexpr float kSluiceC4 = 3.4974792f;
 
 using Unit = CRiverOneSimUnit;
 
@@ -131,8 +128,8 @@ bool CWeir::SubmergedFlow(float &q, float &u)
         advection = (m_uDown * m_qDown - m_uUp * m_qUp) * m_down.unit->InvDxLink[m_down.slot];
     const float dt = own.GetDt();
     const float slope = (own.New().Wlev[s] - m_up.New().Wlev[m_up.slot]) * own.InvDxLink[s];
-    q = m_qOwn - (advection + kG * a * slope) * dt;
-    q = q / (1.0f + kG * n * n * std::pow(r, -4.0f / 3.0f) * std::fabs(m_uOwn) * dt);
+    q = m_qOwn - (advection + kGravity * a * slope) * dt;
+    q = q / (1.0f + kGravity * n * n * std::pow(r, -4.0f / 3.0f) * std::fabs(m_uOwn) * dt);
     u = q / a;
     return true;
 }

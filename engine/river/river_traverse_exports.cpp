@@ -77,7 +77,12 @@ float LowestLevel(const float *xz, int first, int last)
 
 } // namespace RiverOne
 
-using namespace RiverOne;
+using RiverOne::CRiverTraverse;
+using RiverOne::CRiverTraverseArbitrary;
+using RiverOne::CutSection;
+using RiverOne::LowestLevel;
+using RiverOne::SectionFromHandle;
+using RiverOne::TraverseCut;
 
 SK_API bool SkRiverTraverse_IsValidShape(const float *xz, int count, int left_levee, int right_levee,
                                          int *flags, int *failing_level)

@@ -24,7 +24,7 @@ namespace
 {
 
 constexpr int kSide = 32;
-constexpr int kElements = kSide * kSide;
+constexpr int kBlockElements = kSide * kSide;
 constexpr int kCells = 30;
 constexpr double kUnitRoundoff = 1.0 / 16777216.0; // 2^-24, half an ulp of 1 in float
 
@@ -76,7 +76,7 @@ bool FillGround(void *user, double x0, double y0, SkPlaneGroundDataTable *table)
     const auto *t = static_cast<const Terrain *>(user);
     const int i0 = static_cast<int>(std::lround(x0 / t->dx));
     const int j0 = static_cast<int>(std::lround(y0 / t->dy));
-    for (int k = 0; k < kElements; ++k)
+    for (int k = 0; k < kBlockElements; ++k)
     {
         const int i = i0 + k % kSide;
         const int j = j0 + k / kSide;
@@ -94,7 +94,7 @@ struct Block
     int i0 = 0;
     int j0 = 0;
     bool active = false;
-    std::array<float, kElements> dep{}, wlev{}, u{}, v{}, depthMax{};
+    std::array<float, kBlockElements> dep{}, wlev{}, u{}, v{}, depthMax{};
 
     bool SameArrays(const Block &o) const
     {
@@ -154,7 +154,7 @@ template <class F> void ForOwnCells(const Blocks &blocks, F f)
 {
     for (const auto &[key, b] : blocks)
     {
-        for (int k = 0; k < kElements; ++k)
+        for (int k = 0; k < kBlockElements; ++k)
         {
             if (OwnElement(k))
                 f(b.i0 + k % kSide, b.j0 + k / kSide, b, k);
@@ -248,7 +248,7 @@ bool ExpectHalosMirrorTheirCells(const Blocks &blocks, HaloTally &tally)
     {
         if (!b.active)
             continue;
-        for (int k = 0; k < kElements; ++k)
+        for (int k = 0; k < kBlockElements; ++k)
         {
             if (OwnElement(k))
                 continue;
@@ -540,7 +540,7 @@ TEST(PlaneStepFlatTest, AStepTooLongAtEveryLengthFailsTheAdvanceAtTheLastAccepte
     for (const auto &[key, b] : before)
     {
         const Block &a = after.at(key);
-        for (int k = 0; k < kElements; ++k)
+        for (int k = 0; k < kBlockElements; ++k)
         {
             if (!OwnElement(k))
                 continue;
@@ -662,7 +662,7 @@ TEST(PlaneStepFlatTest, AfterTheMomentumEquationsStopOnlySourcesAndRainChangeDep
         for (const auto &[key, b] : after)
         {
             const Block &was = before.at(key);
-            for (int k = 0; k < kElements; ++k)
+            for (int k = 0; k < kBlockElements; ++k)
             {
                 ASSERT_EQ(b.u[k], 0.0f);
                 ASSERT_EQ(b.v[k], 0.0f);
