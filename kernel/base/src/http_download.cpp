@@ -263,10 +263,6 @@ struct easy_deleter
 {
     void operator()(CURL *easy) const noexcept { curl_easy_cleanup(easy); }
 };
-struct list_deleter
-{
-    void operator()(curl_slist *list) const noexcept { curl_slist_free_all(list); }
-};
 
 // Holds one of a server's places for the duration of a transfer.
 class server_place
@@ -339,7 +335,7 @@ outcome download_once(const wchar_t *address, xbuffer &buffer, uint64_t *expiry,
         return outcome_failed;
     }
     const std::unique_ptr<CURL, easy_deleter> easy(curl_easy_init());
-    const std::unique_ptr<curl_slist, list_deleter> headers(detail::accept_headers());
+    const std::unique_ptr<curl_slist, detail::list_deleter> headers(detail::accept_headers());
     if (!easy || !headers || !detail::configure_transfer(easy.get(), parts.url, headers.get()))
     {
         log_error(L"InternetOpen: %d\n", static_cast<int>(easy ? CURLE_FAILED_INIT : CURLE_OUT_OF_MEMORY));

@@ -102,6 +102,11 @@ void set_loopback_port(uint16_t port) noexcept;
 bool configure_transfer(CURL *easy, const std::string &url, curl_slist *headers);
 // "Accept: */*" as a header list; null when out of memory.
 curl_slist *accept_headers();
+// Frees a header list held by a unique_ptr.
+struct list_deleter
+{
+    void operator()(curl_slist *list) const noexcept { curl_slist_free_all(list); }
+};
 
 // The parts of an address that a transfer needs.
 struct address_parts

@@ -66,11 +66,6 @@ HRESULT result_of_status(long status)
         return platform::E_ACCESSDENIED;
     return INET_E_DOWNLOAD_FAILURE;
 }
-
-struct list_deleter
-{
-    void operator()(curl_slist *list) const noexcept { curl_slist_free_all(list); }
-};
 } // namespace
 
 // --- CFileDownloader ------------------------------------------------------------------------------
@@ -129,7 +124,7 @@ HRESULT CFileDownloader::download(const wchar_t *address)
     if (!detail::the_download_service().session.open(error))
         return platform::E_FAIL;
     m_easy = curl_easy_init();
-    const std::unique_ptr<curl_slist, list_deleter> headers(detail::accept_headers());
+    const std::unique_ptr<curl_slist, detail::list_deleter> headers(detail::accept_headers());
     CURL *easy = static_cast<CURL *>(m_easy);
     // Credentials in the address are never sent: the stream answers requests for them with a
     // refusal.

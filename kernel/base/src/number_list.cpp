@@ -4,6 +4,7 @@
 #include <orva/geometry/values.h>
 
 #include "number_scan.h"
+#include "text_length.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -17,14 +18,6 @@ using scan::status;
 
 namespace
 {
-
-template <class Ch> size_t text_length(const Ch *text)
-{
-    if constexpr (std::is_same_v<Ch, char>)
-        return std::strlen(text);
-    else
-        return std::wcslen(text);
-}
 
 // One item reader per list kind, so the list loops below serve numbers and points alike.
 template <class T> struct number_item
@@ -95,7 +88,7 @@ size_t read_white_vector(const Ch *text, std::vector<T> &values, size_t max)
             return 0;
         // Every item takes at least one character, so the text bounds what can be appended; a
         // maximum taken from a file never turns into a huge allocation.
-        const size_t bound = text_length(text);
+        const size_t bound = detail::text_length(text);
         values.reserve(values.size() + (max < bound ? max : bound));
     }
     return read_white_list<Item, T>(text, max, [&](const T &v) { values.push_back(v); });

@@ -1,4 +1,6 @@
 // The operations of pathname that touch the file system, and CTemporaryPathName.
+#include "file_helpers.h"
+
 #include <orva/find_file.h>
 #include <orva/pathname.h>
 #include <orva/temporary_pathname.h>
@@ -82,20 +84,14 @@ template <class Attempt> bool with_retries(retry_rule rule, Attempt attempt)
     }
 }
 
-bool fail_errno(errno_target target = errno_target::file)
-{
-    platform::set_last_error_from_errno(errno, target);
-    return false;
-}
-
 bool unlink_once(const std::string &name)
 {
-    return ::unlink(name.c_str()) == 0 || fail_errno();
+    return ::unlink(name.c_str()) == 0 || detail::fail_errno();
 }
 
 bool rmdir_once(const std::string &name)
 {
-    return ::rmdir(name.c_str()) == 0 || fail_errno(errno_target::folder_or_move);
+    return ::rmdir(name.c_str()) == 0 || detail::fail_errno(errno_target::folder_or_move);
 }
 
 // Copies the bytes, the mode and the modification time of a regular file. The target is created
@@ -104,7 +100,7 @@ bool copy_once(const std::string &from, const std::string &to, bool replace)
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        return fail_errno();
+        return detail::fail_errno();
     struct stat st{};
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
     {
@@ -207,10 +203,10 @@ bool move_once(const std::string &from, const std::string &to, bool replace)
             return false;
         }
         if (::unlink(from.c_str()) != 0)
-            return fail_errno();
+            return detail::fail_errno();
         return true;
     }
-    return fail_errno(errno_target::folder_or_move);
+    return detail::fail_errno(errno_target::folder_or_move);
 }
 
 // The counter of temporary names: the current file time, one more for every name taken.
@@ -309,7 +305,7 @@ bool pathname::mkdir() const
     std::string name;
     if (!os_name(c_str(), name))
         return false;
-    return ::mkdir(name.c_str(), 0777) == 0 || fail_errno(errno_target::folder_or_move);
+    return ::mkdir(name.c_str(), 0777) == 0 || detail::fail_errno(errno_target::folder_or_move);
 }
 
 bool pathname::mkdirheir1()

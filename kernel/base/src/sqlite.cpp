@@ -35,7 +35,7 @@ std::wstring from_utf16_terminated(const void *units)
 }
 
 // The connection's most recent message, or SQLite's text of the code without a connection.
-[[noreturn]] void raise(sqlite3 *db, int code)
+[[noreturn]] void raise_sqlite(sqlite3 *db, int code)
 {
     const std::wstring message =
         db ? from_utf16_terminated(sqlite3_errmsg16(db)) : platform::from_utf8(sqlite3_errstr(code));
@@ -78,7 +78,7 @@ void SQLiteDatabase::Open(const wchar_t *path, int flags)
         throw SQLiteException(SQLITE_CANTOPEN, platform::from_utf8(sqlite3_errstr(SQLITE_CANTOPEN)).c_str());
     const int rc = sqlite3_open_v2(name.c_str(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK)
-        raise(m_db, rc);
+        raise_sqlite(m_db, rc);
     sqlite3_busy_timeout(m_db, m_busy_timeout);
 }
 
@@ -98,7 +98,7 @@ bool SQLiteDatabase::Close(bool force)
         return true;
     }
     if (!force)
-        raise(m_db, rc);
+        raise_sqlite(m_db, rc);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     return false;
@@ -114,7 +114,7 @@ void SQLiteDatabase::SetBusyTimeout(int milliseconds)
 int SQLiteDatabase::Execute(const wchar_t *sql)
 {
     if (m_db == nullptr)
-        raise(nullptr, SQLITE_MISUSE);
+        raise_sqlite(nullptr, SQLITE_MISUSE);
     const std::string text = utf8(sql);
     checkError(sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr));
     return sqlite3_changes(m_db);
@@ -123,7 +123,7 @@ int SQLiteDatabase::Execute(const wchar_t *sql)
 int SQLiteDatabase::checkError(int code)
 {
     if (!is_success(code))
-        raise(m_db, code);
+        raise_sqlite(m_db, code);
     return code;
 }
 
@@ -193,10 +193,10 @@ void SQLiteStmt::Prepare(const wchar_t *sql)
     sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
     if (!m_database)
-        raise(nullptr, SQLITE_MISUSE);
+        raise_sqlite(nullptr, SQLITE_MISUSE);
     const std::string text = utf8(sql);
     if (text.size() > static_cast<size_t>(INT_MAX))
-        raise(nullptr, SQLITE_TOOBIG);
+        raise_sqlite(nullptr, SQLITE_TOOBIG);
     m_database.checkError(
         sqlite3_prepare_v2(m_database.getHandle(), text.c_str(), static_cast<int>(text.size()), &m_stmt, nullptr));
 }
@@ -258,7 +258,7 @@ void SQLiteStmt::BindText(int index, const wchar_t *text, bool)
     const std::u16string units = platform::to_utf16(text);
     const size_t bytes = units.size() * sizeof(char16_t);
     if (bytes > static_cast<size_t>(INT_MAX))
-        raise(nullptr, SQLITE_TOOBIG);
+        raise_sqlite(nullptr, SQLITE_TOOBIG);
     m_database.checkError(
         sqlite3_bind_text16(m_stmt, index, units.data(), static_cast<int>(bytes), SQLITE_TRANSIENT));
 }

@@ -1,3 +1,5 @@
+#include "file_helpers.h"
+
 #include <orva/frame.h>
 #include <orva/kernel_strings.h>
 #include <orva/message_texts.h>
@@ -20,7 +22,6 @@ namespace
 // The run time's share flags: others may read but not write, and no restriction.
 constexpr int kShareDenyWrite = 0x80;
 constexpr int kShareDenyNone = 0x40;
-constexpr size_t kWriteChunk = 4 * 1024 * 1024;
 
 struct crt_error_entry
 {
@@ -195,16 +196,7 @@ bool stdio_file_ex::write(const void *buffer, size_t item_size, size_t count)
         return false;
     if (total == 0)
         return true;
-    const char *bytes = static_cast<const char *>(buffer);
-    size_t written = 0;
-    while (written < total)
-    {
-        const size_t chunk = std::min(total - written, kWriteChunk);
-        const size_t n = std::fwrite(bytes + written, 1, chunk, m_stream);
-        written += n;
-        if (n < chunk)
-            break;
-    }
+    const size_t written = detail::write_in_chunks(m_stream, static_cast<const char *>(buffer), total);
     if (written == total)
         return true;
     set_crt_error();

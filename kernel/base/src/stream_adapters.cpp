@@ -1,3 +1,5 @@
+#include "file_helpers.h"
+
 #include <orva/stream_adapters.h>
 #include <orva/xbuffer.h>
 
@@ -9,11 +11,6 @@
 
 namespace ORVA
 {
-namespace
-{
-constexpr size_t kWriteChunk = 4u * 1024 * 1024;
-} // namespace
-
 // ---- CORVAStreamBase ----
 
 CORVAStreamBase::~CORVAStreamBase() = default;
@@ -144,16 +141,7 @@ HRESULT CORVAFileStream::Write(const void *bytes, uint32_t count, uint32_t *done
     std::FILE *file = m_file;
     if (file == nullptr)
         return platform::S_FALSE;
-    const auto *p = static_cast<const char *>(bytes);
-    size_t written = 0;
-    while (written < count)
-    {
-        const size_t ask = std::min<size_t>(kWriteChunk, count - written);
-        const size_t n = std::fwrite(p + written, 1, ask, file);
-        written += n;
-        if (n < ask)
-            break;
-    }
+    const size_t written = detail::write_in_chunks(file, static_cast<const char *>(bytes), count);
     *done = static_cast<uint32_t>(written);
     return written < count ? platform::S_FALSE : platform::S_OK;
 }

@@ -1,3 +1,5 @@
+#include "text_length.h"
+
 #include <orva/string_type.h>
 
 #include <platform/codepage.h>
@@ -83,14 +85,6 @@ constinit malloc_string_mgr g_default_string_mgr;
 IAtlStringMgr *get_default_manager() noexcept
 {
     return &g_default_string_mgr;
-}
-
-template <class Ch> size_t text_length(const Ch *s)
-{
-    if constexpr (std::is_same_v<Ch, wchar_t>)
-        return std::wcslen(s);
-    else
-        return std::strlen(s);
 }
 
 template <class Ch> IAtlStringMgr *current_default_manager()
@@ -190,7 +184,7 @@ template <class Ch> CStringT<Ch>::CStringT(PCXSTR text) : CStringT()
 template <class Ch> CStringT<Ch>::CStringT(PCYSTR text) : CStringT()
 {
     if (!CheckImplicitLoad(text))
-        AssignConverted(text, text ? checked_length(text_length(text)) : 0);
+        AssignConverted(text, text ? checked_length(detail::text_length(text)) : 0);
 }
 
 template <class Ch> CStringT<Ch>::CStringT(PCXSTR text, int length) : CStringT()
@@ -257,7 +251,7 @@ template <class Ch> CStringT<Ch> &CStringT<Ch>::operator=(PCXSTR text)
 
 template <class Ch> CStringT<Ch> &CStringT<Ch>::operator=(PCYSTR text)
 {
-    AssignConverted(text, text ? checked_length(text_length(text)) : 0);
+    AssignConverted(text, text ? checked_length(detail::text_length(text)) : 0);
     return *this;
 }
 
@@ -439,7 +433,7 @@ template <class Ch> void CStringT<Ch>::Append(const CStringT &other)
 template <class Ch> void CStringT<Ch>::Append(PCXSTR text)
 {
     if (text != nullptr)
-        Splice(GetLength(), 0, text, checked_length(text_length(text)));
+        Splice(GetLength(), 0, text, checked_length(detail::text_length(text)));
 }
 
 template <class Ch> void CStringT<Ch>::Append(PCXSTR text, int length)
@@ -469,7 +463,7 @@ template <class Ch> int CStringT<Ch>::Insert(int index, PCXSTR text)
     const int length = GetLength();
     index = index < 0 ? 0 : index > length ? length : index;
     if (text != nullptr)
-        Splice(index, 0, text, checked_length(text_length(text)));
+        Splice(index, 0, text, checked_length(detail::text_length(text)));
     return GetLength();
 }
 
@@ -521,10 +515,10 @@ template <class Ch> int CStringT<Ch>::Replace(Ch old_char, Ch new_char)
 
 template <class Ch> int CStringT<Ch>::Replace(PCXSTR old_text, PCXSTR new_text)
 {
-    const int old_length = old_text ? checked_length(text_length(old_text)) : 0;
+    const int old_length = old_text ? checked_length(detail::text_length(old_text)) : 0;
     if (old_length == 0)
         return 0;
-    const int new_length = new_text ? checked_length(text_length(new_text)) : 0;
+    const int new_length = new_text ? checked_length(detail::text_length(new_text)) : 0;
     CStringT result(GetManager());
     int count = 0;
     int from = 0;
@@ -561,7 +555,7 @@ template <class Ch> int CStringT<Ch>::Find(PCXSTR text, int start) const noexcep
         return -1;
     if (start < 0)
         start = 0;
-    const size_t n = text_length(text);
+    const size_t n = detail::text_length(text);
     if (n > static_cast<size_t>(length - start))
         return -1;
     for (int i = start; i + static_cast<int>(n) <= length; ++i)
@@ -595,7 +589,7 @@ template <class Ch> bool in_char_set(const Ch *c, int n, const Ch *set)
 {
     if (set == nullptr)
         return false;
-    const int set_length = static_cast<int>(text_length(set));
+    const int set_length = static_cast<int>(detail::text_length(set));
     for (int j = 0; j < set_length;)
     {
         const int m = char_units(set, j, set_length);
@@ -1091,7 +1085,7 @@ template <class Ch> void CStringT<Ch>::Truncate(int length)
 
 template <class Ch> void CStringT<Ch>::SetString(PCXSTR text)
 {
-    SetString(text, text ? checked_length(text_length(text)) : 0);
+    SetString(text, text ? checked_length(detail::text_length(text)) : 0);
 }
 
 template <class Ch> void CStringT<Ch>::SetString(PCXSTR text, int length)
@@ -1114,7 +1108,7 @@ template <class Ch> IAtlStringMgr *CStringT<Ch>::GetManager() const noexcept
 template <class Ch> CStringT<Ch> CStringT<Ch>::concat(const CStringT &a, PCXSTR b, int length)
 {
     if (length < 0)
-        length = b ? checked_length(text_length(b)) : 0;
+        length = b ? checked_length(detail::text_length(b)) : 0;
     CStringT s(a.GetManager());
     PXSTR p = s.GetBuffer(checked_sum(a.GetLength(), length));
     std::memcpy(p, a.m_pszData, static_cast<size_t>(a.GetLength()) * sizeof(Ch));

@@ -8,6 +8,7 @@
 // ignored), never reads past the terminator and allocates nothing.
 #include <orva/systime.h>
 
+#include "number_scan.h"
 #include "systime_fields.h"
 
 #include <cwchar>
@@ -15,6 +16,11 @@
 
 namespace ORVA
 {
+// Only ASCII digits and the six ASCII white-space characters count; nothing from 128 up (signed
+// chars included).
+using scan::is_digit;
+using scan::is_white;
+using scan::skip_white;
 
 namespace
 {
@@ -106,24 +112,6 @@ dtfmt form_of_spec(int layout)
             return i;
     }
     return -1;
-}
-
-template <class Ch> bool is_digit(Ch c)
-{
-    return c >= Ch('0') && c <= Ch('9');
-}
-
-// The six ASCII white-space characters; nothing from 128 up (signed chars included).
-template <class Ch> bool is_space(Ch c)
-{
-    return c == Ch(' ') || (c >= Ch('\t') && c <= Ch('\r'));
-}
-
-template <class Ch> const Ch *skip_space(const Ch *p)
-{
-    while (is_space(*p))
-        ++p;
-    return p;
 }
 
 // "%0*u": the decimal digits of value, zero-filled to width (at most 9) digits; the count.
@@ -251,8 +239,8 @@ template <class Ch> bool format_form(dtfmt form, const dt &f, Ch *buffer, size_t
 
 // ---- Pattern formatter -------------------------------------------------------------------------
 
-constexpr uint32_t kPowersOfTen[10] = {1,      10,      100,      1000,      10000,
-                                       100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr uint32_t kDecimalScales[10] = {1,      10,      100,      1000,      10000,
+                                         100000, 1000000, 10000000, 100000000, 1000000000};
 
 // The field codes of the pattern formatter and their default widths; 'f' and 'F' are the fraction.
 struct pattern_field
@@ -318,7 +306,7 @@ template <class Ch> CStringT<Ch> format_pattern(const Ch *pattern, const dt &f, 
         if (code == Ch('f') || code == Ch('F'))
         {
             const int digits = width ? width : (code == Ch('f') ? 3 : 6);
-            append_number(nanoseconds / kPowersOfTen[9 - digits], digits);
+            append_number(nanoseconds / kDecimalScales[9 - digits], digits);
             continue;
         }
         const pattern_field *entry = std::begin(kPatternFields);
@@ -400,10 +388,10 @@ void take_fraction(const digit_group &g, dtEx &out)
 {
     const int n = g.digits < 9 ? g.digits : 9;
     if (n < 3)
-        out.dt.millisecond = static_cast<int16_t>(g.value * kPowersOfTen[3 - n]);
+        out.dt.millisecond = static_cast<int16_t>(g.value * kDecimalScales[3 - n]);
     else
-        out.dt.millisecond = static_cast<int16_t>(g.value / kPowersOfTen[n - 3]);
-    out.fraction = static_cast<double>(g.value) / static_cast<double>(kPowersOfTen[n]);
+        out.dt.millisecond = static_cast<int16_t>(g.value / kDecimalScales[n - 3]);
+    out.fraction = static_cast<double>(g.value) / static_cast<double>(kDecimalScales[n]);
 }
 
 // Hour, minute, optional second and optional fraction of a list of groups: the time bits of the
@@ -445,7 +433,7 @@ int read_time_groups(const group_list &list, int max_hour_digits, dtEx &out)
 // followed by nothing but white space: the zone bit, 0 without a designator, or -1.
 template <class Ch> int read_zone(const Ch *p, dtEx &out)
 {
-    p = skip_space(p);
+    p = skip_white(p);
     if (*p == Ch(0))
         return 0;
     if (*p == Ch('Z'))
@@ -493,7 +481,7 @@ template <class Ch> int read_zone(const Ch *p, dtEx &out)
     {
         return -1;
     }
-    return *skip_space(p) == Ch(0) ? kZone : -1;
+    return *skip_white(p) == Ch(0) ? kZone : -1;
 }
 
 // Runs of digits without separators: "hhmm", "hhmmss", "YYYYMMDD", "hhmmssSSS", and the date with
@@ -593,7 +581,7 @@ template <class Ch> dtfmt read_compact(const Ch *p, dtEx &out)
             return -1;
         layout |= zone;
     }
-    else if (*skip_space(p) != Ch(0))
+    else if (*skip_white(p) != Ch(0))
     {
         return -1;
     }
@@ -616,7 +604,7 @@ template <class Ch> dtfmt read_separated(const Ch *p, dtEx &out, bool &short_yea
     {
         // A time of day; it takes no zone designator.
         const int bits = read_time_groups(list, 2, out);
-        if (bits < 0 || *skip_space(p) != Ch(0))
+        if (bits < 0 || *skip_white(p) != Ch(0))
             return -1;
         return form_of_spec(3 | bits);
     }
@@ -655,7 +643,7 @@ template <class Ch> dtfmt read_separated(const Ch *p, dtEx &out, bool &short_yea
     }
     else
     {
-        p = skip_space(p);
+        p = skip_white(p);
         if (*p == Ch(0))
             return form_of_spec(layout);
     }
@@ -678,7 +666,7 @@ template <class Ch> dtfmt parse_text(const Ch *text, dtEx &out, int64_t bias)
     out = dtEx{};
     if (text == nullptr)
         return -1;
-    const Ch *p = skip_space(text);
+    const Ch *p = skip_white(text);
     if (*p == Ch(0))
         return -1;
     const bool negative = *p == Ch('-');
@@ -742,8 +730,8 @@ template <class Ch> dtfmt parse_interval_text(const Ch *text, dtEx &out)
     if (text == nullptr)
         return -1;
     group_list list;
-    const Ch *p = read_groups(skip_space(text), ":.,", list);
-    if (list.count < 2 || *skip_space(p) != Ch(0))
+    const Ch *p = read_groups(skip_white(text), ":.,", list);
+    if (list.count < 2 || *skip_white(p) != Ch(0))
         return -1;
     // The hour is stored in a signed 16-bit field: a count above 32767 is refused, not wrapped.
     const int bits = read_time_groups(list, 9, out);

@@ -1,4 +1,5 @@
 // xbuffer: whole files read and written.
+#include "file_helpers.h"
 #include "xbuffer_limits.h"
 
 #include <orva/pathname.h>
@@ -23,18 +24,12 @@ namespace
 {
 constexpr uint64_t kMaxFileSize = 0x100000000ull;
 
-bool fail_errno()
-{
-    platform::set_last_error_from_errno(errno);
-    return false;
-}
-
 // Creates or truncates the file and writes every byte.
 bool write_file(const std::string &name, const char *bytes, uint64_t size)
 {
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        return fail_errno();
+        return detail::fail_errno();
     uint64_t written = 0;
     while (written < size)
     {
@@ -53,7 +48,7 @@ bool write_file(const std::string &name, const char *bytes, uint64_t size)
     }
     // A failed close can be the first report of a failed write.
     if (::close(fd) != 0 && written == size)
-        return fail_errno();
+        return detail::fail_errno();
     return written == size;
 }
 } // namespace
@@ -70,7 +65,7 @@ bool xbuffer::load(const wchar_t *path)
         return false;
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return fail_errno();
+        return detail::fail_errno();
     return load(fd);
 }
 
@@ -91,7 +86,7 @@ bool xbuffer::load(int fd)
     {
     };
     if (::fstat(fd, &st) != 0)
-        return fail_errno();
+        return detail::fail_errno();
     if (S_ISDIR(st.st_mode))
     {
         platform::set_last_error(platform::ERROR_ACCESS_DENIED);
@@ -117,7 +112,7 @@ bool xbuffer::load(int fd)
         {
             if (errno == EINTR)
                 continue;
-            return fail_errno();
+            return detail::fail_errno();
         }
         total += static_cast<uint64_t>(n);
         if (static_cast<size_t>(n) < ask)

@@ -1,4 +1,5 @@
 #include "image_fixtures.h"
+#include "image_test_util.h"
 #include "scratch_folder.h"
 
 #include <orva/crt_stdio_stream.h>
@@ -20,16 +21,6 @@ using ORVA::xbuffer;
 
 namespace
 {
-constexpr uint16_t BM = 0x4D42, MB = 0x424D;
-
-// Pixel x, y (y from the top) of an image.
-std::vector<int> pixel(const image_buffer &im, int x, int y)
-{
-    const int bytes = im.bi()->biBitCount / 8;
-    const unsigned char *p = im.pixels() + (im.bi()->biHeight - 1 - y) * im.scanline_bytes() + bytes * x;
-    return std::vector<int>(p, p + bytes);
-}
-
 bool fails_with(image_buffer &im, const std::string &bytes, int flags, uint32_t code)
 {
     platform::set_last_error(0);
@@ -163,12 +154,6 @@ std::string masks(uint32_t r, uint32_t g, uint32_t b)
     put32(s, b);
     return s;
 }
-
-struct result
-{
-    int bits;
-    uint16_t type;
-};
 
 TEST(ImageLoad, BmpResultsByFlags)
 {

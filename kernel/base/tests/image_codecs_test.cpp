@@ -1,4 +1,5 @@
 #include "image_fixtures.h"
+#include "image_test_util.h"
 #include "jpeg_host.h"
 
 #include <orva/crt_stdio_stream.h>
@@ -14,21 +15,7 @@ using ORVA::image_buffer;
 
 namespace
 {
-constexpr uint16_t BM = 0x4D42, MB = 0x424D;
 constexpr int kFlags[5] = {0, 1, 2, 8, 13};
-
-struct result
-{
-    int bits;
-    uint16_t type;
-};
-
-std::vector<int> pixel(const image_buffer &im, int x, int y)
-{
-    const int bytes = im.bi()->biBitCount / 8;
-    const unsigned char *p = im.pixels() + (im.bi()->biHeight - 1 - y) * im.scanline_bytes() + bytes * x;
-    return std::vector<int>(p, p + bytes);
-}
 
 bool load(image_buffer &im, const std::string &bytes, int flags)
 {

@@ -5,6 +5,7 @@
 #include <orva/frame.h>
 #include <orva/kernel_strings.h>
 
+#include <platform/system_messages.h>
 #include <platform/win32_codes.h>
 
 #include <map>
@@ -13,6 +14,12 @@
 
 namespace kernel_test
 {
+// The system's message text of an error code, which the kernel's messages quote.
+inline std::wstring system_text(uint32_t code)
+{
+    return platform::system_message_text(code);
+}
+
 class fake_kernel_strings
 {
 public:

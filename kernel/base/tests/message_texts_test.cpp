@@ -16,15 +16,11 @@ namespace
 using namespace ORVA;
 using kernel_test::fake_kernel_strings;
 using kernel_test::scripted_message_box;
+using kernel_test::system_text;
 
 std::wstring text(const CStringW &s)
 {
     return s.GetString();
-}
-
-std::wstring system_text(uint32_t code)
-{
-    return platform::system_message_text(code);
 }
 
 HINSTANCE se_result(intptr_t value)

@@ -18,17 +18,13 @@
 using namespace files_test;
 using kernel_test::fake_kernel_strings;
 using kernel_test::scripted_message_box;
+using kernel_test::system_text;
 using ORVA::CHugeFileReader;
 using ORVA::pathname;
 using ORVA::stdio_file_ex;
 
 namespace
 {
-std::wstring system_text(uint32_t code)
-{
-    return platform::system_message_text(code);
-}
-
 std::wstring raw(const stdio_file_ex &f)
 {
     return f.get_raw_error_message().GetString();

@@ -27,7 +27,7 @@ constexpr dt kSample{2024, 3, 0, 5, 7, 8, 9, 45};
 
 // "Now" for the parsers that complete years: UTC noon of a date.
 uint64_t g_now_file_time = 0;
-uint64_t fixed_clock()
+uint64_t now_clock()
 {
     return g_now_file_time;
 }
@@ -37,7 +37,7 @@ template <class Ch> class SystimeText : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_previous = platform::set_file_time_source(&fixed_clock);
+        m_previous = platform::set_file_time_source(&now_clock);
         set_now(2026, 6, 15);
     }
     void TearDown() override { platform::set_file_time_source(m_previous); }

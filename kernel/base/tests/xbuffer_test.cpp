@@ -556,7 +556,8 @@ TEST(XBufferText, UndecodableBytesAreReplacedAndUnknownCodePagesFail)
 TEST(BinaryResource, FindsTheProgramsResourcesByNameOrId)
 {
     const std::string greeting = "Hello from a resource.\n";
-    const platform::HMODULE self = platform::module_of(reinterpret_cast<const void *>(&bytes));
+    std::string (*const own_function)(const xbuffer &) = &bytes;
+    const platform::HMODULE self = platform::module_of(reinterpret_cast<const void *>(own_function));
     EXPECT_EQ(self, platform::main_module());
     const binary_resource cases[] = {
         binary_resource(nullptr, L"GREETING", L"RCDATA"), binary_resource(self, L"greeting", L"RcData"),

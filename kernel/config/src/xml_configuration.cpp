@@ -1,5 +1,7 @@
 // The settings document: loading from a file or bytes with the root check, creating, the safe
 // save, entries read and written as strings, deletes, lists and queries.
+#include "default_text.h"
+
 #include <orva/xml_configuration.h>
 
 #include <orva/format.h>
@@ -30,12 +32,6 @@ void log_error(const wchar_t *format, ...)
     va_start(args, format);
     ORVASysLogV(syslog_error, format, args);
     va_end(args);
-}
-
-// A default text: a value up to 0xFFFF is a string resource, which the kernel string loads.
-CStringW default_text(const wchar_t *def)
-{
-    return def != nullptr ? CStringW(def) : CStringW();
 }
 } // namespace
 
@@ -380,7 +376,7 @@ CStringW CConfiguration::getString(const wchar_t *section, const wchar_t *entry,
     const bool present = getNode(section, entry, value);
     if (found != nullptr)
         *found = present;
-    return present ? value.trimmedString() : default_text(def);
+    return present ? value.trimmedString() : detail::default_text(def);
 }
 
 CStringW CConfiguration::getString(const wchar_t *section, const wchar_t *entry, const wchar_t *def) const

@@ -1,5 +1,7 @@
 // The typed entries of the settings document: every value type read in its accepted text form
 // with a default, and written in its one written form through putString.
+#include "default_text.h"
+
 #include <orva/xml_configuration.h>
 
 #include <orva/format.h>
@@ -41,11 +43,6 @@ bool put_formatted(CConfiguration &conf, const wchar_t *section, const wchar_t *
     }
     va_end(args);
     return conf.putString(section, entry, text);
-}
-
-CStringW default_text(const wchar_t *def)
-{
-    return def != nullptr ? CStringW(def) : CStringW();
 }
 } // namespace
 
@@ -134,7 +131,7 @@ CStringW CConfiguration::getFontFace(const wchar_t *section, const wchar_t *entr
     const bool ok = getNode(section, entry, text) && text.getFontFace(face);
     if (found != nullptr)
         *found = ok;
-    return ok ? face : default_text(def);
+    return ok ? face : detail::default_text(def);
 }
 
 CStringW CConfiguration::getFontFace(const wchar_t *section, const wchar_t *entry, const wchar_t *def) const

@@ -23,13 +23,13 @@ using namespace ORVA;
 using namespace ORVA::xml;
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kDegree = 0.017453292519943295;
+using xml_test::kDegree;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // An element "r" as root of a new document.
-struct holder
+struct root_holder
 {
-    holder()
+    root_holder()
     {
         doc = createDocument(nullptr);
         element = doc->createElement(L"r");
@@ -65,9 +65,9 @@ struct attribute_io
 {
     using writer = CXmlAttributeWriter;
     using reader = CXmlAttributeReader;
-    static writer make_writer(holder &h) { return writer(h.doc, node_ptr(h.element)); }
-    static std::wstring seen(const holder &h) { return written_attribute(h.element); }
-    static reader make_reader(holder &h, const wchar_t *text)
+    static writer make_writer(root_holder &h) { return writer(h.doc, node_ptr(h.element)); }
+    static std::wstring seen(const root_holder &h) { return written_attribute(h.element); }
+    static reader make_reader(root_holder &h, const wchar_t *text)
     {
         if (text != nullptr)
             h.element->attributes()->setNamedItem(createAttribute(h.doc, L"v", text));
@@ -79,9 +79,9 @@ struct node_io
 {
     using writer = CXmlNodeWriter;
     using reader = CXmlNodeReader;
-    static writer make_writer(holder &h) { return writer(h.doc, h.element); }
-    static std::wstring seen(const holder &h) { return written_child(h.element); }
-    static reader make_reader(holder &h, const wchar_t *text)
+    static writer make_writer(root_holder &h) { return writer(h.doc, h.element); }
+    static std::wstring seen(const root_holder &h) { return written_child(h.element); }
+    static reader make_reader(root_holder &h, const wchar_t *text)
     {
         if (text != nullptr)
         {
@@ -217,7 +217,7 @@ TYPED_TEST(XmlCommonIo, WriterForms)
     for (const put_case<W> &c : cases)
     {
         SCOPED_TRACE(c.what);
-        holder h;
+        root_holder h;
         const W writer = TypeParam::make_writer(h);
         const node_ptr node = c.put(writer);
         EXPECT_EQ(TypeParam::seen(h), c.text ? c.text : L"<none>");
@@ -274,7 +274,7 @@ TYPED_TEST(XmlCommonIo, ConditionsCompareBeforeWriting)
     for (const put_case<W> &c : cases)
     {
         SCOPED_TRACE(c.what);
-        holder h;
+        root_holder h;
         const node_ptr node = c.put(TypeParam::make_writer(h));
         std::wstring seen = TypeParam::seen(h);
         if (seen == L"-nan")
@@ -295,7 +295,7 @@ TYPED_TEST(XmlCommonIo, ConditionsCompareBeforeWriting)
 
 TEST(XmlCommonWriter, OneAttributePerNameAndOneElementPerWrite)
 {
-    holder h;
+    root_holder h;
     const CXmlAttributeWriter attributes(h.doc, node_ptr(h.element));
     attributes.putInt(L"a", 1);
     const node_ptr second = attributes.putInt(L"a", 2);
@@ -303,7 +303,7 @@ TEST(XmlCommonWriter, OneAttributePerNameAndOneElementPerWrite)
     EXPECT_EQ(second->nodeValue(), L"2");
     EXPECT_EQ(second, h.element->attributes()->getNamedItem(L"a"));
 
-    holder n;
+    root_holder n;
     const CXmlNodeWriter nodes(n.doc, n.element);
     const node_ptr first = nodes.putInt(L"a", 1);
     nodes.putInt(L"a", 2);
@@ -314,7 +314,7 @@ TEST(XmlCommonWriter, OneAttributePerNameAndOneElementPerWrite)
     EXPECT_EQ(textNodeValue(children->item(1)), L"2");
 
     // Without a name the text goes to the writer's own element.
-    holder own;
+    root_holder own;
     EXPECT_TRUE(CXmlNodeWriter(own.doc, own.element).putInt(nullptr, 5));
     EXPECT_EQ(textNodeValue(node_ptr(own.element)), L"5");
     EXPECT_EQ(own.element->attributes()->length(), 0);
@@ -471,7 +471,7 @@ TYPED_TEST(XmlCommonIo, ReaderForms)
     for (const get_case<R> &c : cases)
     {
         SCOPED_TRACE(c.text ? c.text : L"(no value)");
-        holder h;
+        root_holder h;
         const R reader = TypeParam::make_reader(h, c.text);
         EXPECT_EQ(c.get(reader), c.result);
     }
@@ -484,7 +484,7 @@ TYPED_TEST(XmlCommonIo, ReaderForms)
     const std::wstring face = font_test::installed_family();
     if (face.empty())
         GTEST_SKIP() << "no font family is installed";
-    holder h;
+    root_holder h;
     const std::wstring list = L"No Such Face; " + face;
     const R reader = TypeParam::make_reader(h, list.c_str());
     CStringW found(L"kept");
@@ -531,7 +531,7 @@ template <class IO> struct round_trip
     static void check(const char *what, const V &value, const V &blank, Put put, Get get, Equal equal)
     {
         SCOPED_TRACE(what);
-        holder h;
+        root_holder h;
         ASSERT_TRUE(put(IO::make_writer(h), value));
         const R reader = IO::make_reader(h, nullptr);
         V read = blank;
@@ -607,7 +607,7 @@ TYPED_TEST(XmlCommonIo, EveryWrittenValueReadsBackEqual)
         [](const systime &a, const systime &b) { return a.value() == b.value(); });
 
     // Text as a string: written as it stands and read back through the text value.
-    holder h;
+    root_holder h;
     TypeParam::make_writer(h).putString(L"v", L" a & <b> \"c\" ");
     EXPECT_EQ(TypeParam::seen(h), L" a & <b> \"c\" ");
 }

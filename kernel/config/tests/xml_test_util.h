@@ -14,6 +14,8 @@
 
 namespace xml_test
 {
+inline constexpr double kDegree = 0.017453292519943295; // pi / 180
+
 inline ORVA::xml::document_ptr parse(const std::string &text)
 {
     ORVA::xml::document_ptr doc = ORVA::xml::createDocument(nullptr);

@@ -21,7 +21,7 @@ namespace
 using namespace ORVA;
 using namespace ORVA::xml;
 
-constexpr double kDegree = 0.017453292519943295; // pi / 180
+using xml_test::kDegree;
 constexpr double kRadian = 57.29577951308232;    // 180 / pi
 
 // An element holding the text (none for a null text), kept with its document.

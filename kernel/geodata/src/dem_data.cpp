@@ -13,7 +13,6 @@ using tile_detail::clamp_index;
 using tile_detail::get_field;
 using tile_detail::grid;
 using tile_detail::put_field;
-using tile_detail::two_pi;
 using tile_detail::wrap_offset;
 
 namespace tile_detail

@@ -5,9 +5,7 @@
 
 namespace ORVA
 {
-using tile_detail::pi;
 using tile_detail::put_field;
-using tile_detail::two_pi;
 
 namespace
 {
@@ -43,10 +41,10 @@ intrusive_ptr<dem_data> dem_data::generate(category_id category, const datum_id 
     nh.base_value = 999900;
     // The target's place in the set's grid; rows count from the north pole.
     const double nx = set->tiles().width, ny = set->tiles().height;
-    nh.west = target.x() * two_pi / nx - pi;
-    nh.east = (target.x() + 1.0) * two_pi / nx - pi;
-    nh.north = pi / 2 - target.y() * pi / ny;
-    nh.south = pi / 2 - (target.y() + 1.0) * pi / ny;
+    nh.west = target.x() * tile_detail::two_pi / nx - tile_detail::pi;
+    nh.east = (target.x() + 1.0) * tile_detail::two_pi / nx - tile_detail::pi;
+    nh.north = tile_detail::pi / 2 - target.y() * tile_detail::pi / ny;
+    nh.south = tile_detail::pi / 2 - (target.y() + 1.0) * tile_detail::pi / ny;
 
     xbuffer out(dem_header::size + 4 * size_t{nh.width} * nh.height, 1);
     char *b = out.data();

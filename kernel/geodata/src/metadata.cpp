@@ -21,7 +21,7 @@ namespace
 constexpr uint32_t highest_level = 20;
 constexpr uint32_t highest_dirdiv = 100;
 
-bool equal_nocase(const wchar_t *a, const wchar_t *b)
+bool equal_ignoring_case(const wchar_t *a, const wchar_t *b)
 {
     return a != nullptr && b != nullptr && ::wcscasecmp(a, b) == 0;
 }
@@ -39,9 +39,9 @@ void read_size(const wchar_t *value, size2i &size)
 // "yes"/"true" give 1, "no"/"false" 0, anything else (or nothing) -1.
 int read_flag(const wchar_t *value)
 {
-    if (equal_nocase(value, L"yes") || equal_nocase(value, L"true"))
+    if (equal_ignoring_case(value, L"yes") || equal_ignoring_case(value, L"true"))
         return 1;
-    if (equal_nocase(value, L"no") || equal_nocase(value, L"false"))
+    if (equal_ignoring_case(value, L"no") || equal_ignoring_case(value, L"false"))
         return 0;
     return -1;
 }
@@ -302,9 +302,9 @@ bool metadata_impl::verify(dataset_manager_interface &manager, data_source_inter
     if (m_data_type == data_type_texture && (m_pixels.width <= 0 || m_pixels.height <= 0))
         return false;
 
-    if (data.compress == nullptr || *data.compress == 0 || equal_nocase(data.compress, L"none"))
+    if (data.compress == nullptr || *data.compress == 0 || equal_ignoring_case(data.compress, L"none"))
         m_compression = compress_none;
-    else if (equal_nocase(data.compress, L"gzip"))
+    else if (equal_ignoring_case(data.compress, L"gzip"))
         m_compression = compress_gzip;
     else
         return false;
@@ -336,14 +336,14 @@ bool local_data_source_impl::write(const wchar_t *name, const xbuffer &bytes)
 
 namespace
 {
-bool is_ascii_letter(wchar_t c)
+bool is_drive_letter(wchar_t c)
 {
     return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
 }
 
 bool has_drive_letter(const pathname &location)
 {
-    return location.length() >= 2 && is_ascii_letter(location[0]) && location[1] == L':';
+    return location.length() >= 2 && is_drive_letter(location[0]) && location[1] == L':';
 }
 } // namespace
 
@@ -361,7 +361,7 @@ void local_data_source_factory::create(intrusive_ptr<data_source_interface> &res
 bool local_data_source_factory::accepts(const pathname &location)
 {
     const int colon = location.string().Find(L':');
-    return colon < 0 || (colon == 1 && is_ascii_letter(location[0]));
+    return colon < 0 || (colon == 1 && is_drive_letter(location[0]));
 }
 
 bool local_data_source_factory::is_absolute(const pathname &location)

@@ -6,25 +6,25 @@ namespace ORVA
 {
 namespace
 {
-view3d_vector_port g_port;
+view3d_vector_port g_vector_port;
 } // namespace
 
 view3d_vector_port set_view3d_vector_port(const view3d_vector_port &port) noexcept
 {
-    const view3d_vector_port old = g_port;
-    g_port = port;
+    const view3d_vector_port old = g_vector_port;
+    g_vector_port = port;
     return old;
 }
 
 const view3d_vector_port &get_view3d_vector_port() noexcept
 {
-    return g_port;
+    return g_vector_port;
 }
 
 bool dataset_attributes::show_vector(const intrusive_ptr<view3d> &view, category_id category, svflags flags,
                                      view3d_pane_id pane, bool redraw)
 {
-    const view3d_vector_port &port = g_port;
+    const view3d_vector_port &port = g_vector_port;
     view3d *v = view.get();
     if (v == nullptr || port.set_pane_vector_layer == nullptr || port.get_pane_vector_layer == nullptr ||
         port.update_all_panes == nullptr)

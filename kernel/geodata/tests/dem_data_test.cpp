@@ -18,7 +18,7 @@ using ORVA::intrusive_ptr;
 using ORVA::latlon;
 using ORVA::xbuffer;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using dem_test::nan;
 constexpr double pi = 3.141592653589793;
 
 intrusive_ptr<dem_data> loaded(const dem_layout &s)

@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace dem_test
 {
+// A height or land-use value that no sample has.
+inline constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
 template <class T> void put(ORVA::xbuffer &b, size_t offset, T v) { std::memcpy(b.data() + offset, &v, sizeof v); }
 
 struct dem_layout

@@ -18,7 +18,7 @@ using ORVA::landuse_data;
 using ORVA::latlon;
 using ORVA::xbuffer;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using dem_test::nan;
 
 TEST(LanduseData, VerifyTable)
 {

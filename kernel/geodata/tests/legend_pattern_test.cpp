@@ -1,6 +1,7 @@
 // Legend patterns: parsing of item values, item order, lookups over every argument type, colour
 // interpolation and derived display texts.
 #include "kernel_strings_fixture.h"
+#include "legend_test_util.h"
 #include "scratch_folder.h"
 
 #include <orva/geodata/legend_pattern.h>
@@ -14,27 +15,22 @@
 namespace
 {
 using namespace ORVA;
-using color = CLegendPatternImpl::color_type;
+using legend_test::color;
+using legend_test::fallback;
+using legend_test::red;
+using legend_test::rgba;
+using legend_test::W;
 
 constexpr size_t none = 99;
 constexpr color black{0, 0, 0, 255};
 constexpr color white{255, 255, 255, 255};
-constexpr color red{255, 0, 0, 255};
 constexpr color blue{0, 0, 255, 128};
-constexpr color fallback{1, 2, 3, 4};
-
-std::wstring W(const CStringW &s) { return std::wstring(s.GetString(), static_cast<size_t>(s.GetLength())); }
 
 std::wstring value_text(const CLegendPatternImpl &p, size_t index)
 {
     CStringW text;
     EXPECT_TRUE(p.get_value(index, text, false));
     return W(text);
-}
-
-std::string rgba(const color &c)
-{
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
 }
 
 // A pattern of the type and boundary whose items are the texts in order, every item coloured c

@@ -1,6 +1,7 @@
 // Legend values and the legend XML: the active index, copies and sharing, the elements of a value
 // and a pattern, item reading with its limits, and legend files.
 #include "files_test_util.h"
+#include "legend_test_util.h"
 #include "scratch_folder.h"
 #include "xml_fixture.h"
 
@@ -15,19 +16,14 @@
 namespace
 {
 using namespace ORVA;
-using color = CLegendPatternImpl::color_type;
+using legend_test::color;
+using legend_test::fallback;
+using legend_test::red;
+using legend_test::rgba;
+using legend_test::W;
 using pattern_ptr = CLegendValue::pattern_ptr;
 
-constexpr color red{255, 0, 0, 255};
 constexpr color green{0, 255, 0, 200};
-constexpr color fallback{1, 2, 3, 4};
-
-std::wstring W(const CStringW &s) { return std::wstring(s.GetString(), static_cast<size_t>(s.GetLength())); }
-
-std::string rgba(const color &c)
-{
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
-}
 
 using geodata_test::attr;
 using geodata_test::parse;

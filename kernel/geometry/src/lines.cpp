@@ -15,7 +15,10 @@ namespace
 using planar::evaluate;
 using planar::on_line;
 
-double planar_length(const latlon &a, const latlon &b) { return a.distance(b); }
+double segment_length(const latlon &a, const latlon &b)
+{
+    return a.distance(b);
+}
 
 // (a, b, c) divided by the length of its normal, unless that is too short to give a direction.
 triplet<double> normalised(double a, double b, double c)
@@ -211,7 +214,7 @@ double basic_latlon_line<T>::distance(const latlon &point, latlon_position &pos,
 template <class T>
 double basic_latlon_line<T>::distance(const latlon_position &a, const latlon_position &b, bool closed) const
 {
-    return line_walk::distance(this->data(), this->size(), a, b, closed, planar_length);
+    return line_walk::distance(this->data(), this->size(), a, b, closed, segment_length);
 }
 
 template <class T> double basic_latlon_line<T>::distance(const latlon_position &pos, bool closed) const
@@ -221,7 +224,7 @@ template <class T> double basic_latlon_line<T>::distance(const latlon_position &
 
 template <class T> bool basic_latlon_line<T>::advance(latlon_position &pos, double distance) const
 {
-    return line_walk::advance(this->data(), this->size(), pos, distance, planar_length);
+    return line_walk::advance(this->data(), this->size(), pos, distance, segment_length);
 }
 
 template <class T>

@@ -1,4 +1,5 @@
 // Intersection, union, polyline clipping and splitting of rings.
+#include "geometry_fixtures.h"
 #include "orva/geometry/lines.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,8 @@ namespace ORVA
 namespace
 {
 
-// Counter-clockwise with east to the right and north up: orientation -1.
-latlon_line_t square(double s, double w, double n, double e) { return latlon_line_t{{s, w}, {s, e}, {n, e}, {n, w}}; }
-latlon_line_t reversed(const latlon_line_t &r) { return latlon_line_t(r.rbegin(), r.rend()); }
+using geometry_test::reversed;
+using geometry_test::square;
 
 double total_area(const std::list<latlon_line_t> &rings)
 {

@@ -1,4 +1,5 @@
 // The polygon combiner: shared boundaries cancel and the rest is traced into rings.
+#include "geometry_fixtures.h"
 #include "orva/geometry/combiner.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,16 @@ namespace
 // Counter-clockwise in the combiner's plane (x = latitude, y = longitude), which is orientation +1
 // on the map: at a vertex shared by two rings the trace takes the sharpest turn to the positive
 // side, which keeps such rings apart.
-latlon_line_t square(double s, double w, double n, double e) { return latlon_line_t{{s, w}, {n, w}, {n, e}, {s, e}}; }
-latlon_line_t reversed(const latlon_line_t &r) { return latlon_line_t(r.rbegin(), r.rend()); }
+latlon_line_t plane_square(double s, double w, double n, double e)
+{
+    return latlon_line_t{{s, w}, {n, w}, {n, e}, {s, e}};
+}
+using geometry_test::reversed;
 
 TEST(Combiner, NothingAndOneRing)
 {
     latlon_polygon_combiner combiner;
-    std::list<latlon_line_t> out{square(0, 0, 1, 1)};
+    std::list<latlon_line_t> out{plane_square(0, 0, 1, 1)};
     EXPECT_FALSE(combiner.get_result(out));
     EXPECT_TRUE(out.empty());
 
@@ -27,7 +31,7 @@ TEST(Combiner, NothingAndOneRing)
     combiner.add(latlon_line_t{{1, 1}, {0, 1}, {0, 0}, {1, 0}});
     ASSERT_TRUE(combiner.get_result(out));
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out.front(), square(0, 0, 1, 1));
+    EXPECT_EQ(out.front(), plane_square(0, 0, 1, 1));
     ASSERT_TRUE(combiner.get_result(out)) << "the edges stay";
     EXPECT_EQ(out.size(), 1u);
 
@@ -38,7 +42,7 @@ TEST(Combiner, NothingAndOneRing)
     combiner.add(latlon_line_t{{5, 5}, {6, 6}, {7, 7}});
     ASSERT_TRUE(combiner.get_result(out));
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out.front(), square(0, 0, 1, 1));
+    EXPECT_EQ(out.front(), plane_square(0, 0, 1, 1));
 }
 
 TEST(Combiner, SharedEdges)
@@ -46,8 +50,8 @@ TEST(Combiner, SharedEdges)
     std::list<latlon_line_t> out;
     {
         latlon_polygon_combiner combiner;
-        combiner.add(square(0, 0, 1, 1));
-        combiner.add(square(0, 1, 1, 2));
+        combiner.add(plane_square(0, 0, 1, 1));
+        combiner.add(plane_square(0, 1, 1, 2));
         ASSERT_TRUE(combiner.get_result(out));
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out.front(), (latlon_line_t{{0, 0}, {1, 0}, {1, 1}, {1, 2}, {0, 2}, {0, 1}}))
@@ -56,8 +60,8 @@ TEST(Combiner, SharedEdges)
     {
         // The squares share the stretch from latitude 1 to 2 of their edges at longitude 2.
         latlon_polygon_combiner combiner;
-        combiner.add(square(0, 0, 2, 2));
-        combiner.add(square(1, 2, 3, 4));
+        combiner.add(plane_square(0, 0, 2, 2));
+        combiner.add(plane_square(1, 2, 3, 4));
         ASSERT_TRUE(combiner.get_result(out));
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out.front(), (latlon_line_t{{0, 0}, {2, 0}, {2, 2}, {3, 2}, {3, 4}, {1, 4}, {1, 2}, {0, 2}}));
@@ -66,8 +70,8 @@ TEST(Combiner, SharedEdges)
     {
         // A square sharing an edge with a bigger one, whose vertices are not the small one's.
         latlon_polygon_combiner combiner;
-        combiner.add(square(0, 0, 4, 2));
-        combiner.add(square(1, 2, 2, 3));
+        combiner.add(plane_square(0, 0, 4, 2));
+        combiner.add(plane_square(1, 2, 2, 3));
         ASSERT_TRUE(combiner.get_result(out));
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out.front().latlon_area(), 9.0);
@@ -86,11 +90,11 @@ TEST(Combiner, CancellingAndSeparateRings)
         const char *what;
     };
     const row rows[] = {
-        {square(0, 0, 1, 1), reversed(square(0, 0, 1, 1)), false, 0, "both orientations cancel"},
-        {square(0, 0, 1, 1), square(0, 0, 1, 1), true, 2, "the same orientation twice"},
-        {square(0, 0, 1, 1), square(1, 1, 2, 2), true, 2, "touching at a corner"},
-        {square(0, 0, 3, 3), square(1, 1, 2, 2), true, 2, "one inside the other"},
-        {square(0, 0, 2, 2), square(1, 1, 3, 3), true, 2, "overlapping areas are not merged"},
+        {plane_square(0, 0, 1, 1), reversed(plane_square(0, 0, 1, 1)), false, 0, "both orientations cancel"},
+        {plane_square(0, 0, 1, 1), plane_square(0, 0, 1, 1), true, 2, "the same orientation twice"},
+        {plane_square(0, 0, 1, 1), plane_square(1, 1, 2, 2), true, 2, "touching at a corner"},
+        {plane_square(0, 0, 3, 3), plane_square(1, 1, 2, 2), true, 2, "one inside the other"},
+        {plane_square(0, 0, 2, 2), plane_square(1, 1, 3, 3), true, 2, "overlapping areas are not merged"},
     };
     for (const row &r : rows)
     {
@@ -103,12 +107,12 @@ TEST(Combiner, CancellingAndSeparateRings)
 
     // Corner contact: each ring comes back whole.
     latlon_polygon_combiner combiner;
-    combiner.add(square(1, 1, 2, 2));
-    combiner.add(square(0, 0, 1, 1));
+    combiner.add(plane_square(1, 1, 2, 2));
+    combiner.add(plane_square(0, 0, 1, 1));
     ASSERT_TRUE(combiner.get_result(out));
     ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out.front(), square(0, 0, 1, 1));
-    EXPECT_EQ(out.back(), square(1, 1, 2, 2));
+    EXPECT_EQ(out.front(), plane_square(0, 0, 1, 1));
+    EXPECT_EQ(out.back(), plane_square(1, 1, 2, 2));
 
     // Copies carry the edges and the tolerance.
     latlon_polygon_combiner copy(combiner);
@@ -123,12 +127,12 @@ TEST(Combiner, DeadEndKeepsCompletedRings)
     // dead-ends after the square before it in the map's order was completed.
     const double inf = std::numeric_limits<double>::infinity();
     latlon_polygon_combiner combiner;
-    combiner.add(square(-5, -5, -4, -4));
+    combiner.add(plane_square(-5, -5, -4, -4));
     combiner.add(latlon_line_t{{0, 0}, {0, 2}, {1, 3}, {inf, 2}, {3, 1}, {2, 0}});
     std::list<latlon_line_t> out;
     EXPECT_FALSE(combiner.get_result(out));
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out.front(), square(-5, -5, -4, -4));
+    EXPECT_EQ(out.front(), plane_square(-5, -5, -4, -4));
 }
 
 } // namespace

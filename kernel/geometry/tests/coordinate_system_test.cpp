@@ -1,5 +1,6 @@
 // Coordinate systems and their converters against the published zone origins and plane
 // coordinates of the Japan plane rectangular system and UTM.
+#include "geometry_fixtures.h"
 #include "orva/geometry/cs_converter.h"
 
 #include <orva/kernel_strings.h>
@@ -14,7 +15,7 @@ namespace ORVA
 namespace
 {
 
-constexpr double deg = 0.017453292519943295;
+using geometry_test::deg;
 constexpr double arcsec = deg / 3600.0;
 
 CStringW test_text(unsigned id)

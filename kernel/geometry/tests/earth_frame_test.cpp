@@ -1,4 +1,5 @@
 // The earth-centred frame against the analytic unit vectors and local directions of the sphere.
+#include "geometry_fixtures.h"
 #include "orva/geometry/earth_frame.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ namespace ORVA
 namespace
 {
 
-constexpr double pi = 3.141592653589793;
+using geometry_test::pi;
 
 TEST(EarthFrame, UnitVectorsOfTheAxes)
 {

@@ -1,5 +1,6 @@
 // Ellipsoid constants, meridian arc, geodesic distance, earth-centred conversion, datum shift and
 // the geodetic ring area, against published and independently computed values.
+#include "geometry_fixtures.h"
 #include "orva/geometry/ellipsoid.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace ORVA
 namespace
 {
 
-constexpr double deg = 3.141592653589793 / 180.0;
+using geometry_test::deg;
 constexpr double arcsec = deg / 3600.0;
 
 // |a - b| of at most one unit in the last place of b.

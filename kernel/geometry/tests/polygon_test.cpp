@@ -1,4 +1,5 @@
 // Ring predicates, box classification, drawing checks and ear-clipping triangulation.
+#include "geometry_fixtures.h"
 #include "orva/geometry/lines.h"
 #include "orva/geometry/polygon.h"
 
@@ -24,9 +25,8 @@ public:
 namespace
 {
 
-// Counter-clockwise with east to the right and north up (latitude first).
-latlon_line_t square(double s, double w, double n, double e) { return latlon_line_t{{s, w}, {s, e}, {n, e}, {n, w}}; }
-latlon_line_t reversed(const latlon_line_t &r) { return latlon_line_t(r.rbegin(), r.rend()); }
+using geometry_test::reversed;
+using geometry_test::square;
 
 double triangle_area(const latlon_line_t &ring, const triplet<size_t> &t)
 {

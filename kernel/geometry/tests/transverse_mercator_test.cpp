@@ -1,5 +1,6 @@
 // Transverse Mercator against published plane coordinates of the Japan zones and UTM, and its zone
 // systems, rectangle check and densifying.
+#include "geometry_fixtures.h"
 #include "orva/geometry/transverse_mercator.h"
 
 #include "tm_series.h"
@@ -15,7 +16,7 @@ namespace ORVA
 namespace
 {
 
-constexpr double deg = 3.141592653589793 / 180.0;
+using geometry_test::deg;
 
 latlon at(double lat_deg, double lon_deg) { return latlon(lat_deg * deg, lon_deg * deg); }
 

@@ -1,4 +1,5 @@
 // Cutting polylines and rings to a box, with edge flags.
+#include "geometry_fixtures.h"
 #include "orva/geometry/lines.h"
 #include "orva/geometry/trimming.h"
 
@@ -13,7 +14,7 @@ namespace
 
 const latlon_range unit_box(0, 0, 1, 1);
 
-latlon_line_t square(double s, double w, double n, double e) { return latlon_line_t{{s, w}, {s, e}, {n, e}, {n, w}}; }
+using geometry_test::square;
 
 // Position and flag both.
 ::testing::AssertionResult is(const latlonedge &v, const latlon &p, bool edge)

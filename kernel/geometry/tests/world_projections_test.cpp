@@ -1,5 +1,6 @@
 // The world map projections against PROJ 9.1 on the unit sphere ("proj +proj=<name> +R=1", the
 // values printed with "-f %.15g"), their inverses by round trip, and their edge cases.
+#include "geometry_fixtures.h"
 #include "orva/geometry/world_projections.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,8 @@ namespace ORVA
 namespace
 {
 
-constexpr double pi = 3.141592653589793;
-constexpr double deg = pi / 180.0;
+using geometry_test::deg;
+using geometry_test::pi;
 
 angle_2<double> rad(double degrees) { return angle_2<double>{degrees * deg}; }
 latlon at(double lat_deg, double lon_deg) { return latlon(lat_deg * deg, lon_deg * deg); }

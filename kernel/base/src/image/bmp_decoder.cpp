@@ -11,8 +11,7 @@ namespace ORVA
 {
 namespace
 {
-constexpr uint64_t kHeaderBytes = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-constexpr uint64_t kIconScratch = kHeaderBytes + 256 * sizeof(RGBQUAD);
+constexpr uint64_t kIconScratch = kBitmapHeaderBytes + 256 * sizeof(RGBQUAD);
 constexpr int32_t kStandardIconWidth = 32;
 
 // A BMP file image: headers at 0 and 14, palette at 54, pixel rows at the pixel offset.
@@ -32,13 +31,14 @@ struct bmp_source
     const unsigned char *entry(uint32_t index) const
     {
         static const unsigned char black[4] = {0, 0, 0, 0};
-        return index < palette_entries ? bytes + kHeaderBytes + 4 * static_cast<uint64_t>(index) : black;
+        return index < palette_entries ? bytes + kBitmapHeaderBytes + 4 * static_cast<uint64_t>(index)
+                                       : black;
     }
     bool grey_palette() const
     {
         for (uint64_t i = 0; i < palette_entries; ++i)
         {
-            const unsigned char *e = bytes + kHeaderBytes + 4 * i;
+            const unsigned char *e = bytes + kBitmapHeaderBytes + 4 * i;
             if (e[0] != e[1] || e[1] != e[2])
                 return false;
         }
@@ -49,7 +49,7 @@ struct bmp_source
 // Reads and checks the headers; rows must lie in the data unless the rows are run-length coded.
 bool read_source(const unsigned char *p, uint64_t n, bmp_source &s)
 {
-    if (n <= kHeaderBytes)
+    if (n <= kBitmapHeaderBytes)
         return false;
     s.bytes = p;
     s.size = n;
@@ -72,7 +72,7 @@ bool read_source(const unsigned char *p, uint64_t n, bmp_source &s)
         const uint64_t full = uint64_t{1} << s.bits;
         const uint32_t used = read_u32(p + 46);
         s.palette_entries = used > 0 && used < full ? used : full;
-        if (kHeaderBytes + 4 * s.palette_entries > n)
+        if (kBitmapHeaderBytes + 4 * s.palette_entries > n)
             return false;
     }
     return true;
@@ -277,7 +277,7 @@ bool image_codec::decode_bmp(image_buffer &image, const view &v, int flags)
         !image_buffer::is_texture_size(static_cast<uint32_t>(s.width), static_cast<uint32_t>(s.height)))
         return false;
     const bool no_alpha = flags & load_no_alpha;
-    if (s.compression == 3 && v.size < kHeaderBytes + 12)
+    if (s.compression == 3 && v.size < kBitmapHeaderBytes + 12)
         return false;
     if (s.compression == 0 && (s.bits == 1 || s.bits == 4 || s.bits == 8))
         return expand_palette(image, s, (flags & load_gray8) && s.grey_palette() ? 1 : 3);
@@ -390,7 +390,7 @@ bool image_codec::decode_icon(image_buffer &image, const view &v, const size2i *
     std::memcpy(block + 14, h, 40);
     write_u32(block + 22, static_cast<uint32_t>(static_cast<int32_t>(read_u32(h + 8)) / 2));
     write_u32(block + 46, 0);
-    std::memcpy(block + kHeaderBytes, h + 40, 4 * palette);
+    std::memcpy(block + kBitmapHeaderBytes, h + 40, 4 * palette);
 
     view bmp;
     bmp.buffer = scratch;

@@ -18,7 +18,6 @@ namespace ORVA
 {
 namespace
 {
-constexpr uint32_t kHeaderBytes = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
 
 // The block of a new bitmap; sizes are the unsigned 32-bit readings of the caller's ints, as the
 // header fields hold them.
@@ -40,7 +39,7 @@ int bmp_io::scanline_bytes() const noexcept
 void bmp_io::init_header(BITMAPFILEHEADER &bf, BITMAPINFOHEADER &bi, int width, int height, int bits,
                          uint32_t entries)
 {
-    const uint64_t offset = kHeaderBytes + 4 * uint64_t{entries};
+    const uint64_t offset = kBitmapHeaderBytes + 4 * uint64_t{entries};
     bf.bfType = kBitmapTypeBGR;
     bf.bfSize = static_cast<uint32_t>(block_bytes(bits, width, height, offset));
     bf.bfReserved1 = 0;
@@ -73,7 +72,7 @@ void bmp_io::init_index_header(BITMAPFILEHEADER &bf, BITMAPINFOHEADER &bi, int w
 
 void bmp_io::make(int width, int height, int bits, uint32_t entries, const RGBQUAD *colors)
 {
-    const uint64_t offset = kHeaderBytes + 4 * uint64_t{entries};
+    const uint64_t offset = kBitmapHeaderBytes + 4 * uint64_t{entries};
     const uint64_t total = block_bytes(bits, width, height, offset);
     if (total >= kMaxBufferSize)
         no_memory();
@@ -82,7 +81,7 @@ void bmp_io::make(int width, int height, int bits, uint32_t entries, const RGBQU
     BITMAPFILEHEADER *bf = reinterpret_cast<BITMAPFILEHEADER *>(data);
     BITMAPINFOHEADER *bi = reinterpret_cast<BITMAPINFOHEADER *>(data + sizeof(BITMAPFILEHEADER));
     init_header(*bf, *bi, width, height, bits, entries);
-    RGBQUAD *palette = entries ? reinterpret_cast<RGBQUAD *>(data + kHeaderBytes) : nullptr;
+    RGBQUAD *palette = entries ? reinterpret_cast<RGBQUAD *>(data + kBitmapHeaderBytes) : nullptr;
     if (palette && colors)
         std::memcpy(palette, colors, 4 * size_t{entries});
     else if (palette)
@@ -128,7 +127,7 @@ void bmp_io::clear()
 bool bmp_io::open(xbuffer buffer)
 {
     *this = bmp_io();
-    if (buffer.size() <= kHeaderBytes)
+    if (buffer.size() <= kBitmapHeaderBytes)
         return false;
     // Writing access makes the block private: a copy while the caller still holds it.
     unsigned char *data = reinterpret_cast<unsigned char *>(buffer.data());
@@ -139,19 +138,19 @@ bool bmp_io::open(xbuffer buffer)
 
     // The file comes from outside: its rows and palette must lie in the bytes present.
     const uint64_t length = buffer.size();
-    if (bi->biWidth <= 0 || bi->biHeight <= 0 || bf->bfOffBits < kHeaderBytes)
+    if (bi->biWidth <= 0 || bi->biHeight <= 0 || bf->bfOffBits < kBitmapHeaderBytes)
         return false;
     const uint64_t stride = stride_of(bi->biBitCount, static_cast<uint64_t>(bi->biWidth));
     if (stride > length || stride * static_cast<uint64_t>(bi->biHeight) + bf->bfOffBits > length)
         return false;
     const bool indexed = bi->biBitCount == 8;
-    if (indexed && kHeaderBytes + 4 * uint64_t{bi->biClrUsed} > bf->bfOffBits)
+    if (indexed && kBitmapHeaderBytes + 4 * uint64_t{bi->biClrUsed} > bf->bfOffBits)
         return false;
 
     m_buffer = std::move(buffer);
     m_bf = bf;
     m_bi = bi;
-    m_palette = indexed ? reinterpret_cast<RGBQUAD *>(data + kHeaderBytes) : nullptr;
+    m_palette = indexed ? reinterpret_cast<RGBQUAD *>(data + kBitmapHeaderBytes) : nullptr;
     m_palette_size = indexed ? static_cast<int>(bi->biClrUsed) : -1;
     m_bits = data + bf->bfOffBits;
     m_width = bi->biWidth;
@@ -251,13 +250,14 @@ bool bmp_istream::open(const wchar_t *path, bool direct)
     reset();
     if (!m_file.open(path, L"rb", direct))
         return false;
-    unsigned char *data = reinterpret_cast<unsigned char *>(m_header.resize(kHeaderBytes, 1));
+    unsigned char *data = reinterpret_cast<unsigned char *>(m_header.resize(kBitmapHeaderBytes, 1));
     const BITMAPFILEHEADER *bf = reinterpret_cast<const BITMAPFILEHEADER *>(data);
     const BITMAPINFOHEADER *bi = reinterpret_cast<const BITMAPINFOHEADER *>(data + sizeof(BITMAPFILEHEADER));
     // The file comes from outside: only bottom-up bitmaps whose rows follow the headers.
-    if (m_file.read(data, kHeaderBytes) != static_cast<int>(kHeaderBytes) || bf->bfType != kBitmapTypeBGR ||
-        bi->biWidth <= 0 || bi->biHeight <= 0 || bf->bfOffBits < kHeaderBytes ||
-        (bi->biBitCount == 8 && kHeaderBytes + 4 * uint64_t{bi->biClrUsed} > bf->bfOffBits))
+    if (m_file.read(data, kBitmapHeaderBytes) != static_cast<int>(kBitmapHeaderBytes) ||
+        bf->bfType != kBitmapTypeBGR || bi->biWidth <= 0 || bi->biHeight <= 0 ||
+        bf->bfOffBits < kBitmapHeaderBytes ||
+        (bi->biBitCount == 8 && kBitmapHeaderBytes + 4 * uint64_t{bi->biClrUsed} > bf->bfOffBits))
     {
         reset();
         return false;

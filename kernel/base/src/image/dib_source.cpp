@@ -103,7 +103,7 @@ JDIMENSION get_palette_row(j_compress_ptr cinfo, jpeg_source_module *module)
     return 1;
 }
 
-void start_input(j_compress_ptr cinfo, jpeg_source_module *module)
+void dib_start_input(j_compress_ptr cinfo, jpeg_source_module *module)
 {
     dib_source *s = static_cast<dib_source *>(module);
     const j_common_ptr common = reinterpret_cast<j_common_ptr>(cinfo);
@@ -171,10 +171,6 @@ void start_input(j_compress_ptr cinfo, jpeg_source_module *module)
     s->buffer_height = 1;
     s->source_row = static_cast<JDIMENSION>(height);
 }
-
-void finish_input(j_compress_ptr, jpeg_source_module *)
-{
-}
 } // namespace
 
 dib_source *jinit_read_dib(j_compress_ptr cinfo, const BITMAPINFOHEADER *info, const void *bits, uint64_t bits_size,
@@ -182,8 +178,8 @@ dib_source *jinit_read_dib(j_compress_ptr cinfo, const BITMAPINFOHEADER *info, c
 {
     void *memory = (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, sizeof(dib_source));
     dib_source *s = new (memory) dib_source{};
-    s->start_input = start_input;
-    s->finish_input = finish_input;
+    s->start_input = dib_start_input;
+    s->finish_input = finish_nothing;
     s->info = info;
     s->bits = static_cast<const unsigned char *>(bits);
     s->bits_size = bits_size;

@@ -288,7 +288,7 @@ JDIMENSION get_interlaced_row(j_compress_ptr cinfo, jpeg_source_module *module)
     return 1;
 }
 
-void start_input(j_compress_ptr cinfo, jpeg_source_module *module)
+void gif_start_input(j_compress_ptr cinfo, jpeg_source_module *module)
 {
     gif_source *s = static_cast<gif_source *>(module);
     const j_common_ptr common = reinterpret_cast<j_common_ptr>(cinfo);
@@ -399,10 +399,6 @@ void start_input(j_compress_ptr cinfo, jpeg_source_module *module)
     cinfo->image_height = height;
     trace(cinfo, msg_gif_image, static_cast<int>(width), static_cast<int>(height), colormap_entries);
 }
-
-void finish_input(j_compress_ptr, jpeg_source_module *)
-{
-}
 } // namespace
 
 gif_source *jinit_read_gif(j_compress_ptr cinfo)
@@ -410,8 +406,8 @@ gif_source *jinit_read_gif(j_compress_ptr cinfo)
     void *memory = (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, sizeof(gif_source));
     gif_source *s = new (memory) gif_source{};
     s->cinfo = cinfo;
-    s->start_input = start_input;
-    s->finish_input = finish_input;
+    s->start_input = gif_start_input;
+    s->finish_input = finish_nothing;
     s->transparent_index = -1;
     return s;
 }

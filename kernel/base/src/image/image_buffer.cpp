@@ -15,8 +15,7 @@ namespace ORVA
 {
 namespace
 {
-constexpr uint32_t kHeaderBytes = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-constexpr uint32_t kGreyHeaderBytes = kHeaderBytes + 256 * sizeof(RGBQUAD);
+constexpr uint32_t kGreyHeaderBytes = kBitmapHeaderBytes + 256 * sizeof(RGBQUAD);
 constexpr unsigned char kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
 bool fail(uint32_t code)
@@ -60,7 +59,7 @@ bool image_buffer::create(size2i size, int bytes_per_pixel)
 {
     if (bytes_per_pixel < 1 || bytes_per_pixel > 4 || size.width < 0 || size.height < 0)
         return false;
-    const uint32_t header = bytes_per_pixel == 1 ? kGreyHeaderBytes : kHeaderBytes;
+    const uint32_t header = bytes_per_pixel == 1 ? kGreyHeaderBytes : kBitmapHeaderBytes;
     const uint64_t total = stride_of(8 * static_cast<uint64_t>(bytes_per_pixel), static_cast<uint64_t>(size.width)) *
                                static_cast<uint64_t>(size.height) +
                            header;
@@ -74,7 +73,7 @@ bool image_buffer::create(size2i size, int bytes_per_pixel)
         {
             for (int i = 0; i < 256; ++i)
             {
-                unsigned char *entry = p + kHeaderBytes + 4 * i;
+                unsigned char *entry = p + kBitmapHeaderBytes + 4 * i;
                 entry[0] = entry[1] = entry[2] = static_cast<unsigned char>(i);
                 entry[3] = 0;
             }

@@ -27,6 +27,9 @@ struct image_codec
     static void swap_first_third(image_buffer &image, int bytes_per_pixel);
 };
 
+// The file header and the information header of a bitmap, where its palette starts.
+inline constexpr uint32_t kBitmapHeaderBytes = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+
 // Little-endian fields at any alignment.
 inline uint16_t read_u16(const unsigned char *p) noexcept
 {

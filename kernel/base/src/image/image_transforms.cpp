@@ -15,7 +15,6 @@ namespace ORVA
 {
 namespace
 {
-constexpr uint32_t kHeaderBytes = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
 
 // An image's rows as the sampler reads them; row 0 is the bottom row of the picture.
 struct sampler_source
@@ -31,11 +30,11 @@ struct sampler_source
 // (the empty image included).
 bool layout_of(const image_buffer &image, sampler_source &out)
 {
-    if (image.empty() || image.buffer().size() < kHeaderBytes)
+    if (image.empty() || image.buffer().size() < kBitmapHeaderBytes)
         return false;
     const BITMAPFILEHEADER *bf = image.bf();
     const BITMAPINFOHEADER *bi = image.bi();
-    if (bi->biWidth < 0 || bi->biHeight < 0 || bi->biBitCount == 0 || bf->bfOffBits < kHeaderBytes)
+    if (bi->biWidth < 0 || bi->biHeight < 0 || bi->biBitCount == 0 || bf->bfOffBits < kBitmapHeaderBytes)
         return false;
     out.width = bi->biWidth;
     out.height = bi->biHeight;
@@ -262,8 +261,9 @@ platform::HICON image_buffer::create_icon(uint32_t cx, uint32_t cy) const
         if (bits != 32)
         {
             const uint64_t entries = bits <= 8 ? uint64_t{1} << bits : 0;
-            mask_at = block_length(kHeaderBytes + 4 * entries, stride_of(bits, static_cast<uint64_t>(width)),
-                                   static_cast<uint64_t>(height));
+            mask_at =
+                block_length(kBitmapHeaderBytes + 4 * entries, stride_of(bits, static_cast<uint64_t>(width)),
+                             static_cast<uint64_t>(height));
             mask = stride_of(1, static_cast<uint64_t>(width)) * static_cast<uint64_t>(height);
             total = mask_at + mask;
         }

@@ -63,6 +63,9 @@ struct jpeg_source_module
     JDIMENSION buffer_height;
 };
 
+// The finish_input of a source that holds nothing past its last row.
+inline void finish_nothing(j_compress_ptr, jpeg_source_module *) {}
+
 // Reads the first image of a GIF stream as rows of colour indices, top row first.
 struct gif_source : jpeg_source_module
 {
