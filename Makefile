@@ -3,6 +3,11 @@ BUILD      ?= build
 BUILD_SAN  ?= build-san
 NPROC      := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
+# The README's builds compile each target's sources in batches of eight as one translation unit
+# (a CMake unity build): the headers they share are read once a batch, which takes about two thirds
+# off the compile time. A plain `cmake -B <folder>` builds file by file, which suits editing one
+# file and keeps each source compiling on its own includes.
+UNITY_ARGS ?= -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
 
 .PHONY: deps configure build test configure-sanitized build-sanitized test-sanitized fuzz bench demo format clean
 
@@ -10,7 +15,7 @@ deps:
 	@bash scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(UNITY_ARGS) $(CMAKE_ARGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD)
@@ -23,7 +28,7 @@ test: build
 SAN_FLAGS := -O1 -g1 -DNDEBUG
 configure-sanitized: deps
 	@cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_SANITIZE=ON \
-		-DORVA_BUILD_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SAN_FLAGS)" \
+		-DORVA_BUILD_BENCHMARKS=OFF $(UNITY_ARGS) "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SAN_FLAGS)" \
 		"-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(SAN_FLAGS)" $(CMAKE_ARGS) >/dev/null
 
 build-sanitized: configure-sanitized
