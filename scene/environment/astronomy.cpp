@@ -1,4 +1,5 @@
 #include "astronomy.h"
+#include "scene_constants.h"
 
 #include <orva/geometry/earth_frame.h>
 
@@ -10,9 +11,6 @@ namespace detail
 {
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
 constexpr int64_t kJ2000Day = 2451545;
 
 // The orbital elements count days from the J2000.0 instant, noon of 2000-01-01. The kernel's day

@@ -1,7 +1,10 @@
 // The cloud field: the cell tree, the cover squares seen from above and the individual clouds near
 // the ground.
 #include "cloud_field.h"
+#include "camera_math.h"
+#include "scene_constants.h"
 #include "sky_geometry.h"
+#include "state_codes.h"
 #include "weather_effect.h"
 
 #include <orva/geometry/earth_frame.h>
@@ -18,10 +21,10 @@ namespace ORVA
 {
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+using detail::kPi;
 constexpr double kTwoPi = 2 * kPi;
-constexpr double kDegrees = 180 / kPi;
-constexpr double kRadians = kPi / 180;
+using detail::kDegToRad;
+using detail::kRadToDeg;
 
 // Cell divisions of a node, by 3 - level (levels 3, 2, 1, 0).
 constexpr int kLatitudeDivisions[4] = {4, 9, 2, 2};
@@ -35,8 +38,8 @@ constexpr double kCoverHaze = 13000;
 constexpr double kCloudTop = 23000;
 constexpr size_t kCoverReserve = 128000;
 constexpr size_t kCloudReserve = 320000;
-constexpr uint8_t kBlendSrcAlpha = 4;
-constexpr uint8_t kBlendOneMinusSrcAlpha = 5;
+using detail::kBlendOneMinusSrcAlpha;
+using detail::kBlendSrcAlpha;
 
 std::unique_ptr<cloud_base> make_layer(int index)
 {
@@ -55,17 +58,9 @@ std::unique_ptr<cloud_base> make_layer(int index)
     }
 }
 
-point_3<double> scene_point(const latlon &position, double radius)
-{
-    vector_3<double> unit;
-    bl2g(position, unit);
-    return {unit.x * radius, unit.y * radius, unit.z * radius};
-}
+using detail::at_radius;
 
-double clamp01(double v)
-{
-    return std::min(std::max(v, 0.0), 1.0);
-}
+using detail::clamp01;
 
 bool culled(const cloud_node &node, const detail::cloud_draw_batch &batch)
 {
@@ -156,9 +151,9 @@ void cloud_effect::create_clouds(cloud_node &node, int level, const latlon_range
     const double bulge = earth_radius - earth_radius * std::cos(std::max(height, width) / 2) + kCoverAltitude;
     for (int k = 0; k < 4; ++k)
     {
-        node.box[k] = scene_point(corners[k], earth_radius);
-        node.box[k + 4] = scene_point(corners[k], earth_radius + bulge);
-        node.cover[k] = scene_point(corners[k], earth_radius + kCoverAltitude);
+        node.box[k] = at_radius(corners[k], earth_radius);
+        node.box[k + 4] = at_radius(corners[k], earth_radius + bulge);
+        node.cover[k] = at_radius(corners[k], earth_radius + kCoverAltitude);
     }
     node.u_west = range.west / kPi;
     node.u_east = range.east / kPi;
@@ -176,8 +171,8 @@ void cloud_effect::create_clouds(cloud_node &node, int level, const latlon_range
     // Rows and columns run in degrees, where the cell edges of the whole tree are exact; a start
     // within a billionth of a cell of the far edge opens no sliver row or column.
     const int row = 3 - level;
-    const double south = range.south * kDegrees, north = range.north * kDegrees;
-    const double west = range.west * kDegrees, east = range.east * kDegrees;
+    const double south = range.south * kRadToDeg, north = range.north * kRadToDeg;
+    const double west = range.west * kRadToDeg, east = range.east * kRadToDeg;
     const double dlat = (north - south) / kLatitudeDivisions[row];
     const double dlon = (east - west) / kLongitudeDivisions[row];
     if (!(dlat > 0) || !(dlon > 0))
@@ -195,9 +190,10 @@ void cloud_effect::create_clouds(cloud_node &node, int level, const latlon_range
     for (const cell &c : cells)
     {
         node.children.emplace_back();
-        create_clouds(node.children.back(), level - 1,
-                      latlon_range(c.south * kRadians, c.west * kRadians, c.north * kRadians, c.east * kRadians),
-                      c.v_south, c.v_north, false);
+        create_clouds(
+            node.children.back(), level - 1,
+            latlon_range(c.south * kDegToRad, c.west * kDegToRad, c.north * kDegToRad, c.east * kDegToRad),
+            c.v_south, c.v_north, false);
     }
 }
 

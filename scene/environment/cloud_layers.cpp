@@ -1,5 +1,6 @@
 // The cloud layers: generation of the records of a cell and their squares.
 #include "cloud_layers.h"
+#include "camera_math.h"
 #include "night_sky.h"
 #include "weather_effect.h"
 
@@ -99,12 +100,7 @@ void generate_records(Layer &layer, detail::cloud_draw_batch &batch, const latlo
     }
 }
 
-point_3<double> scene_point(const latlon &position, double radius)
-{
-    vector_3<double> unit;
-    bl2g(position, unit);
-    return {unit.x * radius, unit.y * radius, unit.z * radius};
-}
+using detail::at_radius;
 
 double squared_distance(const point_3<double> &a, const point_3<double> &b)
 {
@@ -130,12 +126,12 @@ void build_record_quads(const cloud_base &layer, detail::cloud_draw_batch &batch
     for (const cloud_base::cloud_record &r : layer.records)
     {
         const double radius = r.altitude + earth_radius;
-        const point_3<double> g = scene_point(r.centre, radius);
+        const point_3<double> g = at_radius(r.centre, radius);
         point_3<double> p[4];
         double nearest = std::numeric_limits<double>::infinity();
         for (int k = 0; k < 4; ++k)
         {
-            p[k] = scene_point(r.corners[k], radius);
+            p[k] = at_radius(r.corners[k], radius);
             nearest = std::min(nearest, squared_distance(p[k], eye));
         }
         // Full alpha up to q, falling linearly to 0 at 2q and below 0 beyond (fully transparent).

@@ -1,4 +1,5 @@
 #include "galaxy_data.h"
+#include "state_codes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@ namespace
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kNamedStarSize = 28;
 constexpr size_t kRecordSize = 16;
-constexpr uint32_t kModePoints = 0;
-constexpr uint32_t kModeLineStrip = 1;
 
 uint32_t u32(const unsigned char *p)
 {

@@ -1,4 +1,5 @@
 #include "night_sky.h"
+#include "scene_constants.h"
 
 #include <orva/binary_resource.h>
 #include <orva/resource_mgr.h>
@@ -18,11 +19,11 @@ resource_mgr &scene_resources() noexcept;
 
 namespace
 {
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
+using detail::kDegToRad;
+using detail::kRadToDeg;
+using detail::kSunRadius;
 constexpr double kSunAltitude = 1.496e10;
 constexpr double kEarthRadiiToMetres = 6378137.0;
-constexpr double kSunRadius = 6.96e7;
 constexpr double kMoonRadius = 1737400;
 constexpr double kGridAltitude = 1.570799e10;
 constexpr int32_t kStarTextureId = 105;

@@ -25,6 +25,9 @@ namespace detail
 class draw_context;
 class camera_state;
 
+// The Sun's radius in metres.
+inline constexpr double kSunRadius = 6.96e7;
+
 // What the view hands the sky passes for one pane and frame.
 struct sky_pass
 {

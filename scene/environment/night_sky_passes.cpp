@@ -3,8 +3,11 @@
 #include "sky_geometry.h"
 #include "weather_effect.h"
 
+#include "camera_math.h"
 #include "gl_api.h"
+#include "scene_constants.h"
 #include "shapes/label_impl.h"
+#include "state_codes.h"
 
 #include <orva/scene/camera.h>
 #include <orva/scene/draw_context.h>
@@ -21,9 +24,9 @@ namespace ORVA
 {
 namespace
 {
-constexpr double kRadToDeg = 57.29577951308232;
-constexpr double kGlobeRadius = 6370000.0;
-constexpr double kSunRadius = 6.96e7;
+using detail::kGlobeRadius;
+using detail::kRadToDeg;
+using detail::kSunRadius;
 // The Sun's glow square: 16 times the Sun's radius.
 constexpr double kGlowHalfSize = 1.1136e9;
 constexpr uint32_t kOptionStars = 0x2;
@@ -33,18 +36,15 @@ constexpr uint32_t kOptionFigures = 0x40000;
 constexpr uint32_t kOptionLabels = 0x80000;
 // Blend factor codes of the render state.
 constexpr uint8_t kBlendOne = 1;
-constexpr uint8_t kBlendSrcAlpha = 4;
+using detail::kBlendSrcAlpha;
 constexpr uint8_t kBlendDstAlpha = 6;
 constexpr uint8_t kBlendSrcAlphaSaturate = 8;
 constexpr uint8_t kDepthLessEqual = 3;
-constexpr uint8_t kShadeSmooth = 1;
+using detail::kShadeSmooth;
 constexpr int32_t kModulate = 1;
 constexpr int32_t kLabelFontType = 2;
 
-double length(const point_3<double> &p)
-{
-    return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-}
+using detail::length;
 
 intrusive_ptr<detail::render_state> blended_state(uint8_t src, uint8_t dst)
 {

@@ -1,6 +1,9 @@
 // The sky dome pass of the night sky.
+#include "camera_math.h"
 #include "night_sky.h"
+#include "scene_constants.h"
 #include "sky_geometry.h"
+#include "state_codes.h"
 #include "weather_effect.h"
 
 #include <orva/geometry/earth_frame.h>
@@ -18,15 +21,15 @@ namespace ORVA
 {
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+using detail::kPi;
 constexpr double R = 6370000.0;
 // The atmosphere's 100 km in earth radii.
 constexpr double H = 0.015698587127158554;
 constexpr uint32_t kOptionSky = 0x10;
 constexpr uint32_t kOptionSunLit = 0x20;
-constexpr uint32_t kModeQuadStrip = 7;
-constexpr uint8_t kBlendSrcAlpha = 4;
-constexpr uint8_t kBlendOneMinusSrcAlpha = 5;
+using detail::kBlendOneMinusSrcAlpha;
+using detail::kBlendSrcAlpha;
+using detail::kModeQuadStrip;
 
 struct rgb
 {
@@ -34,7 +37,7 @@ struct rgb
 };
 constexpr rgb kSunset{1.0, 0.6, 0.2};
 constexpr rgb kHaze{0.6, 0.6, 0.6};
-constexpr rgb kWhite{1, 1, 1};
+constexpr rgb kSkyWhite{1, 1, 1};
 constexpr rgb kDefaultHorizon{0.43137258, 0.52156866, 0.65098041};
 constexpr rgb kDefaultZenith{0.25882354, 0.47058827, 0.84313732};
 
@@ -43,10 +46,7 @@ rgb mix(const rgb &a, const rgb &b, double t) // (1 - t) a + t b
     return {(1 - t) * a.r + t * b.r, (1 - t) * a.g + t * b.g, (1 - t) * a.b + t * b.b};
 }
 
-double clamp01(double v)
-{
-    return std::min(std::max(v, 0.0), 1.0);
-}
+using detail::clamp01;
 
 // Into (-pi, pi].
 double reduce_pi(double a)
@@ -55,10 +55,7 @@ double reduce_pi(double a)
     return a;
 }
 
-double length(const point_3<double> &p)
-{
-    return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-}
+using detail::length;
 } // namespace
 
 void night_sky::draw_horizon(const detail::sky_pass &pass)
@@ -189,7 +186,7 @@ void night_sky::draw_horizon(const detail::sky_pass &pass)
                 std::copy(v[-j].color, v[-j].color + 4, v->color);
                 continue;
             }
-            rgb V = C1, W = kWhite;
+            rgb V = C1, W = kSkyWhite;
             double G = 1;
             if (sun_lit)
             {
@@ -199,14 +196,14 @@ void night_sky::draw_horizon(const detail::sky_pass &pass)
                 double glow = 0.5 * (1 - std::fabs(delta) / (2 * kPi)) + 0.5 * std::max(0.0, beta - kPi / 2);
                 const double kappa = clamp01((en >= 0 ? en : -en) / 0.1);
                 const rgb X = mix(S, C1, kappa);
-                const rgb Y = mix(S, kWhite, kappa);
+                const rgb Y = mix(S, kSkyWhite, kappa);
                 if (en >= 0)
                     glow += clamp01((en / 0.2) * (1 - clamp01(hn / H)));
                 else
                     glow *= 1 - kappa;
                 G = clamp01(2 * glow);
                 V = mix(X, C1, a1);
-                W = mix(Y, kWhite, a1);
+                W = mix(Y, kSkyWhite, a1);
             }
             const double rho = (1 - g) * (1 - 0.8 * s) + g;
             const double L = clamp01(1.4 * G * rho);
@@ -218,7 +215,7 @@ void night_sky::draw_horizon(const detail::sky_pass &pass)
             if (sun_lit && L > brightest)
             {
                 brightest = L;
-                const rgb sun = mix(W, kWhite, s);
+                const rgb sun = mix(W, kSkyWhite, s);
                 sunlight[0] = static_cast<float>(sun.r * L), sunlight[1] = static_cast<float>(sun.g * L),
                 sunlight[2] = static_cast<float>(sun.b * L);
                 for (int n = 0; n < 3; ++n)

@@ -6,6 +6,7 @@
 
 #include "../src/effect_parameter.h"
 #include "../src/glview_impl.h"
+#include "scene_constants.h"
 
 #include <orva/binary_resource.h>
 #include <orva/geometry/earth_frame.h>
@@ -33,7 +34,7 @@ namespace
 using detail::gl;
 using detail::gl_api;
 
-constexpr double kPi = std::numbers::pi;
+using detail::kPi;
 constexpr int kBitmapHeaderBytes = 54;
 // The texture table indices of GL_LUMINANCE16, GL_LUMINANCE and GL_UNSIGNED_SHORT.
 constexpr uint32_t kLuminance16 = 11;

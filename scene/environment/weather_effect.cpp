@@ -2,7 +2,10 @@
 
 #include "sky_geometry.h"
 
+#include "camera_math.h"
 #include "glview_impl.h"
+#include "scene_constants.h"
+#include "state_codes.h"
 
 #include <orva/geometry/earth_frame.h>
 #include <orva/resource_mgr.h>
@@ -26,14 +29,7 @@ resource_mgr &scene_resources() noexcept;
 namespace
 {
 constexpr intptr_t kAnimationTimerId = -256;
-constexpr double kRadToDeg = 57.29577951308232;
 constexpr int kParticleCount = 2000;
-constexpr uint32_t kModeLines = 3;
-constexpr uint32_t kModePoints = 0;
-// Blend factor codes of the render state: source alpha, one minus source alpha.
-constexpr uint8_t kBlendSrcAlpha = 4;
-constexpr uint8_t kBlendOneMinusSrcAlpha = 5;
-
 double g_layer_offsets[4] = {-50, -100, -50, -100};
 
 struct preset_row
@@ -59,11 +55,6 @@ constexpr preset_row kPresetRows[6] = {
 // The compare order of set_preset: colour2, colour1, level1, the cloud factor, level2, rain, snow,
 // then values 8-17.
 constexpr int kCompareOrder[] = {3, 4, 5, 0, 1, 2, 6, 7, 18, 19, 20, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
-
-double clamp01(double v)
-{
-    return std::min(std::max(v, 0.0), 1.0);
-}
 
 // The view's own request word, timer and window.
 class glview_link final : public weather_view_link

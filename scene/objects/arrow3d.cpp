@@ -4,6 +4,7 @@
 
 #include "objects/preset_states.h"
 #include "shapes/draping_passes.h"
+#include "shapes/shape_base.h"
 #include "shapes/strip_builder.h"
 
 #include <orva/scene/view_geometry.h>
@@ -206,20 +207,19 @@ void gls_arrow3d_impl::draw(tile_overlay_context &c)
 
 namespace
 {
-gls_arrow3d_impl *impl_of(const glshape &s) { return static_cast<gls_arrow3d_impl *>(s.impl()); }
 } // namespace
 
 bool gls_arrow3d::create() { return create_shape<gls_arrow3d_impl>(m_impl); }
 
 bool gls_arrow3d::set_data(const intrusive_ptr<view3d> &view, const gls_arrow3d_data &data)
 {
-    gls_arrow3d_impl *a = impl_of(*this);
+    gls_arrow3d_impl *a = impl_of<gls_arrow3d_impl>(*this);
     return a != nullptr && a->build(view, data);
 }
 
 bool gls_arrow3d::clear()
 {
-    gls_arrow3d_impl *a = impl_of(*this);
+    gls_arrow3d_impl *a = impl_of<gls_arrow3d_impl>(*this);
     if (a == nullptr)
         return false;
     a->drop();
@@ -230,7 +230,7 @@ bool gls_arrow3d::clear()
 
 bool gls_arrow3d::set_transparent(bool transparent)
 {
-    gls_arrow3d_impl *a = impl_of(*this);
+    gls_arrow3d_impl *a = impl_of<gls_arrow3d_impl>(*this);
     if (a == nullptr)
         return false;
     const int32_t mode = transparent ? 2 : 1;
@@ -245,7 +245,7 @@ bool gls_arrow3d::set_transparent(bool transparent)
 
 bool gls_arrow3d::show_edge_lines(bool show)
 {
-    gls_arrow3d_impl *a = impl_of(*this);
+    gls_arrow3d_impl *a = impl_of<gls_arrow3d_impl>(*this);
     if (a == nullptr)
         return false;
     if (a->edge_lines != show)
@@ -259,7 +259,7 @@ bool gls_arrow3d::show_edge_lines(bool show)
 
 bool gls_arrow3d::set_edge_line_color(const color_4<float> &colour)
 {
-    gls_arrow3d_impl *a = impl_of(*this);
+    gls_arrow3d_impl *a = impl_of<gls_arrow3d_impl>(*this);
     if (a == nullptr)
         return false;
     const float c[4] = {colour.r, colour.g, colour.b, colour.a};

@@ -8,6 +8,7 @@
 #include <orva/scene/draw_context.h>
 
 #include "line_stipple.h"
+#include "state_codes.h"
 
 namespace ORVA::detail
 {
@@ -15,8 +16,6 @@ namespace
 {
 // From this pane tilt on the lines are drawn over everything.
 constexpr double kOverlayTilt = 1.0471975511965976;
-constexpr uint8_t kLessOrEqual = 3;
-constexpr uint8_t kAlways = 7;
 } // namespace
 
 uint8_t overlay_depth_func(const draw_context &context) noexcept

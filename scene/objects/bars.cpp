@@ -5,8 +5,9 @@
 #include "shapes/draping_passes.h"
 #include "shapes/shape_base.h"
 
-#include "glview_impl.h"
 #include "gl_api.h"
+#include "glview_impl.h"
+#include "state_codes.h"
 
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/camera.h>
@@ -27,9 +28,6 @@ namespace detail
 {
 namespace
 {
-constexpr uint8_t kSrcAlpha = 4;
-constexpr uint8_t kOneMinusSrcAlpha = 5;
-constexpr uint8_t kSmooth = 1;
 constexpr uint8_t kPolygonLine = 1;
 
 // The free top of a rectangle of top t and bottom u among the placed ones (ordered by top).
@@ -140,11 +138,11 @@ void fill_quad_state(render_state &s, const draw_context &c)
     s.enable_bits &= ~kCapCullFace;
     s.disable_bits |= kCapCullFace;
     s.depth_func = overlay_depth_func(c);
-    s.blend_src = kSrcAlpha;
-    s.blend_dst = kOneMinusSrcAlpha;
+    s.blend_src = kBlendSrcAlpha;
+    s.blend_dst = kBlendOneMinusSrcAlpha;
     s.polygon_offset_factor = 1.0f;
     s.polygon_offset_units = 1.0f;
-    s.shade_model = kSmooth;
+    s.shade_model = kShadeSmooth;
 }
 } // namespace
 
@@ -346,8 +344,8 @@ void gls_bar_text_impl::draw(detail::tile_overlay_context &c)
     state.enable_bits |= kCapDepthTest | kCapBlend;
     state.disable_bits &= ~(kCapDepthTest | kCapBlend);
     state.depth_func = overlay_depth_func(dc);
-    state.blend_src = kSrcAlpha;
-    state.blend_dst = kOneMinusSrcAlpha;
+    state.blend_src = kBlendSrcAlpha;
+    state.blend_dst = kBlendOneMinusSrcAlpha;
     for (const placed_label &l : labels)
     {
         static_const_text_primitive text;

@@ -8,8 +8,9 @@
 #include <orva/scene/hit_test.h>
 #include <orva/scene/view_geometry.h>
 
-#include "src/gl_api.h"
+#include "camera_math.h"
 #include "objects/frustum_cull.h"
+#include "src/gl_api.h"
 
 #include <cmath>
 #include <cstring>
@@ -65,18 +66,9 @@ mat3 rotation_y(double a)
     return {{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}};
 }
 
-vector_3<double> cross(const vector_3<double> &a, const vector_3<double> &b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double dot(const vector_3<double> &a, const vector_3<double> &b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-double length(const vector_3<double> &v)
-{
-    return std::sqrt(dot(v, v));
-}
+using detail::cross;
+using detail::dot;
+using detail::length;
 point_3<double> add(const vector_3<double> &v, const point_3<double> &p)
 {
     return {v.x + p.x, v.y + p.y, v.z + p.z};

@@ -551,33 +551,23 @@ void gls_grid3d_impl::draw(tile_overlay_context &c)
 
 // --- the handle ---
 
-namespace
-{
-gls_grid3d_impl *impl_of(const glshape &s) { return static_cast<gls_grid3d_impl *>(s.impl()); }
-void redraw(gls_grid3d_impl &g)
-{
-    if (g.view)
-        g.view->redraw();
-}
-} // namespace
-
 bool gls_grid3d::create() { return create_shape<gls_grid3d_impl>(m_impl); }
 
 bool gls_grid3d::set_data(const intrusive_ptr<view3d> &view, const gls_grid3d_data<gls_bla_grid_element> &data)
 {
-    gls_grid3d_impl *g = impl_of(*this);
+    gls_grid3d_impl *g = impl_of<gls_grid3d_impl>(*this);
     return g != nullptr && build_bla_grid3d(*g, view, data);
 }
 
 bool gls_grid3d::set_data(const intrusive_ptr<view3d> &view, const gls_grid3d_data<gls_xyz_grid_element> &data)
 {
-    gls_grid3d_impl *g = impl_of(*this);
+    gls_grid3d_impl *g = impl_of<gls_grid3d_impl>(*this);
     return g != nullptr && build_xyz_grid3d(*g, view, data);
 }
 
 bool gls_grid3d::clear()
 {
-    gls_grid3d_impl *g = impl_of(*this);
+    gls_grid3d_impl *g = impl_of<gls_grid3d_impl>(*this);
     if (g == nullptr)
         return false;
     g->empty_buffers();
@@ -588,7 +578,7 @@ bool gls_grid3d::clear()
 
 bool gls_grid3d::show_grid_lines(bool show)
 {
-    gls_grid3d_impl *g = impl_of(*this);
+    gls_grid3d_impl *g = impl_of<gls_grid3d_impl>(*this);
     if (g == nullptr)
         return false;
     if (g->grid_lines != show && g->mode != 3)
@@ -601,7 +591,7 @@ bool gls_grid3d::show_grid_lines(bool show)
 
 bool gls_grid3d::show_grid_lines_only(bool only)
 {
-    gls_grid3d_impl *g = impl_of(*this);
+    gls_grid3d_impl *g = impl_of<gls_grid3d_impl>(*this);
     if (g == nullptr)
         return false;
     if (g->grid_lines_only != only)
@@ -614,7 +604,7 @@ bool gls_grid3d::show_grid_lines_only(bool only)
 
 bool gls_grid3d::set_grid_line_color(const color_4<float> &colour)
 {
-    gls_grid3d_impl *g = impl_of(*this);
+    gls_grid3d_impl *g = impl_of<gls_grid3d_impl>(*this);
     if (g == nullptr)
         return false;
     const color_4<float> &c = g->grid_line_color;
@@ -628,7 +618,7 @@ bool gls_grid3d::set_grid_line_color(const color_4<float> &colour)
 
 bool gls_grid3d::set_transparent(bool transparent)
 {
-    gls_grid3d_impl *g = impl_of(*this);
+    gls_grid3d_impl *g = impl_of<gls_grid3d_impl>(*this);
     if (g == nullptr)
         return false;
     const int32_t mode = transparent ? 2 : 1;
@@ -642,7 +632,7 @@ bool gls_grid3d::set_transparent(bool transparent)
 
 bool gls_grid3d::set_alpha(unsigned char alpha)
 {
-    gls_grid3d_impl *g = impl_of(*this);
+    gls_grid3d_impl *g = impl_of<gls_grid3d_impl>(*this);
     if (g == nullptr)
         return false;
     for (static_primitive_buffer_vc4ubf *b : {&g->elements, &g->triangles})
@@ -659,7 +649,7 @@ bool gls_grid3d::set_alpha(unsigned char alpha)
 
 bool gls_grid3d::set_point_size(float size)
 {
-    gls_grid3d_impl *g = impl_of(*this);
+    gls_grid3d_impl *g = impl_of<gls_grid3d_impl>(*this);
     if (g == nullptr)
         return false;
     if (g->point_size != size)
@@ -672,7 +662,7 @@ bool gls_grid3d::set_point_size(float size)
 
 bool gls_grid3d::update_element(const gls_xyz_grid_element *elements, size_t count)
 {
-    gls_grid3d_impl *g = impl_of(*this);
+    gls_grid3d_impl *g = impl_of<gls_grid3d_impl>(*this);
     if (g == nullptr)
         return false;
     static_primitive_buffer_vc4ubf &b = g->elements;

@@ -72,14 +72,13 @@ void gls_point3d_impl::build_tile_overlay(tile_overlay_context &c)
 
 namespace
 {
-gls_point3d_impl *impl_of(const glshape &s) { return static_cast<gls_point3d_impl *>(s.impl()); }
 } // namespace
 
 bool gls_point3d::create() { return create_shape<gls_point3d_impl>(m_impl); }
 
 bool gls_point3d::reserve(unsigned n)
 {
-    gls_point3d_impl *p = impl_of(*this);
+    gls_point3d_impl *p = impl_of<gls_point3d_impl>(*this);
     if (p == nullptr)
         return false;
     try
@@ -95,7 +94,7 @@ bool gls_point3d::reserve(unsigned n)
 
 bool gls_point3d::add_point(const latlonalt &position, const color_4<unsigned char> &colour)
 {
-    gls_point3d_impl *p = impl_of(*this);
+    gls_point3d_impl *p = impl_of<gls_point3d_impl>(*this);
     if (p == nullptr)
         return false;
     try
@@ -111,7 +110,7 @@ bool gls_point3d::add_point(const latlonalt &position, const color_4<unsigned ch
 
 bool gls_point3d::finish(const intrusive_ptr<view3d> &view)
 {
-    gls_point3d_impl *p = impl_of(*this);
+    gls_point3d_impl *p = impl_of<gls_point3d_impl>(*this);
     if (p == nullptr)
         return false;
     if (p->points.empty())
@@ -129,7 +128,7 @@ bool gls_point3d::finish(const intrusive_ptr<view3d> &view)
 
 bool gls_point3d::clear()
 {
-    gls_point3d_impl *p = impl_of(*this);
+    gls_point3d_impl *p = impl_of<gls_point3d_impl>(*this);
     if (p == nullptr)
         return false;
     p->points.clear();

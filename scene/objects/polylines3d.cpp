@@ -8,6 +8,7 @@
 #include "shapes/draping_passes.h"
 #include "shapes/shape_base.h"
 #include "shapes/tessellator.h"
+#include "state_codes.h"
 
 #include <orva/scene/camera.h>
 #include <orva/scene/draw_context.h>
@@ -23,17 +24,7 @@ using namespace detail;
 namespace
 {
 constexpr uint8_t kNotEqual = 5;
-constexpr uint8_t kSmooth = 1;
 
-template <class Impl> Impl *impl_of(const intrusive_ptr<glshape_impl> &p) noexcept
-{
-    return static_cast<Impl *>(p.get());
-}
-void redraw(glshape_impl &s)
-{
-    if (s.view)
-        s.view->redraw();
-}
 template <class T> bool store_and_redraw(glshape_impl &s, T &field, const T &value)
 {
     if (field == value)
@@ -46,11 +37,6 @@ bool skipped_by_alpha(uint8_t alpha, int32_t pass) noexcept
 {
     const bool opaque = alpha == 255;
     return (opaque && pass == 2) || (!opaque && pass == 1);
-}
-void forget_applied(draw_context &c) noexcept
-{
-    c.applied_material = 0;
-    c.applied_state = 0;
 }
 // The line state takes widths of 1 and more; the stored -1..-20 draw 1 pixel wide.
 shape_line_style drawn_line(const shape_line_style &line)
@@ -66,10 +52,6 @@ void set_buffer_objects(base_primitive_buffer_impl &b, bool on)
                  : uint8_t(b.flags & ~base_primitive_buffer_impl::kUseBufferObjects);
 }
 
-point_3<double> earth_point(const latlonalt &p)
-{
-    return sphere_point(p, p.altitude);
-}
 std::vector<point_3<double>> earth_points(const latlonalt_line_t &line)
 {
     std::vector<point_3<double>> out;
@@ -176,7 +158,7 @@ bool gls_polylines3d_base_impl::begin_plain(draw_context &c, bool smoothing, mat
     if (smooth_shading)
     {
         state->mask |= kStateShadeModel;
-        state->shade_model = kSmooth;
+        state->shade_model = kShadeSmooth;
     }
     forget_applied(c);
     return true;

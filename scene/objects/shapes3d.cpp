@@ -10,6 +10,7 @@
 #include "shapes/draping_passes.h"
 #include "shapes/shape_base.h"
 
+#include "camera_math.h"
 #include "gl_api.h"
 
 #include <orva/geometry/earth_frame.h>
@@ -27,15 +28,6 @@ using namespace detail;
 
 namespace
 {
-template <class Impl> Impl *impl_of(const intrusive_ptr<glshape_impl> &p) noexcept
-{
-    return static_cast<Impl *>(p.get());
-}
-void redraw(glshape_impl &s)
-{
-    if (s.view)
-        s.view->redraw();
-}
 template <class T> bool same(const T &a, const T &b)
 {
     return a == b;
@@ -72,18 +64,6 @@ void set_depth_writes(render_state &s, bool on) noexcept
     s.mask |= kStateDepthMask;
     s.depth_mask = on ? 1 : 0;
 }
-void forget_applied(draw_context &c) noexcept
-{
-    c.applied_material = 0;
-    c.applied_state = 0;
-}
-void set4(float *v, float a, float b, float c, float d) noexcept
-{
-    v[0] = a;
-    v[1] = b;
-    v[2] = c;
-    v[3] = d;
-}
 void set_specular(material_state &m, float s, float shininess) noexcept
 {
     set4(m.specular_front, s, s, s, s);
@@ -116,12 +96,6 @@ vector_3<double> unit_of(const point_3<double> &p)
 {
     const double l = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
     return l != 0 ? vector_3<double>{p.x / l, p.y / l, p.z / l} : vector_3<double>{0, 0, 0};
-}
-vector_3<double> unit_of(const latlon &p)
-{
-    vector_3<double> u;
-    bl2g(p, u);
-    return u;
 }
 void put_position(float *out, const point_3<double> &p, const point_3<double> &origin)
 {

@@ -2,6 +2,7 @@
 // (uncached) or once per pane (cached), relative to the centre of their bounds on the sphere.
 #include <orva/scene/gls_trapezoid.h>
 
+#include "camera_math.h"
 #include "objects/solid_tables.h"
 #include "objects/solids_impl.h"
 #include "shapes/draping.h"
@@ -25,19 +26,7 @@ namespace
 {
 using solid_buffer = primitive_buffer2<vertex_nf>::inner;
 
-vector_3<double> sub(const point_3<double> &a, const point_3<double> &b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-vector_3<double> cross(const vector_3<double> &a, const vector_3<double> &b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double length(const vector_3<double> &v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-vector_3<double> unit(const vector_3<double> &v)
+vector_3<double> unit_or_self(const vector_3<double> &v)
 {
     const double l = length(v);
     return l != 0 ? vector_3<double>{v.x / l, v.y / l, v.z / l} : v;
@@ -61,11 +50,13 @@ point_3<double> at_altitude(const latlon &p, double altitude)
 // the second.
 void append_quad(solid_buffer &b, const vector_3<double> (&a)[4])
 {
-    const vector_3<double> first = unit(cross(sub({a[1].x, a[1].y, a[1].z}, {a[0].x, a[0].y, a[0].z}),
-                                              sub({a[2].x, a[2].y, a[2].z}, {a[0].x, a[0].y, a[0].z})));
-    const vector_3<double> second = unit(cross(sub({a[1].x, a[1].y, a[1].z}, {a[2].x, a[2].y, a[2].z}),
-                                               sub({a[3].x, a[3].y, a[3].z}, {a[2].x, a[2].y, a[2].z})));
-    const vector_3<double> mean = unit({first.x + second.x, first.y + second.y, first.z + second.z});
+    const vector_3<double> first =
+        unit_or_self(cross(diff({a[1].x, a[1].y, a[1].z}, {a[0].x, a[0].y, a[0].z}),
+                           diff({a[2].x, a[2].y, a[2].z}, {a[0].x, a[0].y, a[0].z})));
+    const vector_3<double> second =
+        unit_or_self(cross(diff({a[1].x, a[1].y, a[1].z}, {a[2].x, a[2].y, a[2].z}),
+                           diff({a[3].x, a[3].y, a[3].z}, {a[2].x, a[2].y, a[2].z})));
+    const vector_3<double> mean = unit_or_self({first.x + second.x, first.y + second.y, first.z + second.z});
     const uint32_t n = b.vertex_count();
     vertex_nf *v = add_vertices_checked(b, 4);
     put(v[0], a[0], first);
@@ -224,7 +215,7 @@ void gls_trapezoid_impl::build(solid_buffer &b) const
         const uint32_t first = b.vertex_count();
         vertex_nf *v = add_vertices_checked(b, 4);
         for (int k = 0; k < 4; ++k)
-            put(v[k], rel(top[k]), unit({top[k].x, top[k].y, top[k].z}));
+            put(v[k], rel(top[k]), unit_or_self({top[k].x, top[k].y, top[k].z}));
         group_builder g = b.begin_group(mode_triangle_strip, 0);
         append_sequential_indices(g, first, 4);
         append_quad(b, {rel(f[0][0]), rel(f[0][1]), rel(c[0][0]), rel(c[0][1])});
@@ -327,7 +318,7 @@ void gls_cylinder_impl::build(solid_buffer &b) const
     {
         const point_3<double> p = sphere_point(points[i - 1], points[i - 1].altitude);
         const point_3<double> q = sphere_point(points[i], points[i].altitude);
-        const vector_3<double> d = sub(q, p);
+        const vector_3<double> d = diff(q, p);
         const vector_3<double> z{0, 0, 1};
         const vector_3<double> axis = cross(d, z);
         const double l = length(d);
@@ -338,7 +329,9 @@ void gls_cylinder_impl::build(solid_buffer &b) const
             const vector_3<double> s = turn.apply(vector_3<double>{t[0] * r, t[1] * r, t[2] * l});
             return vector_3<double>{s.x + mid.x, s.y + mid.y, s.z + mid.z};
         };
-        const auto turned = [&](double x, double y, double zz) { return unit(turn.apply(vector_3<double>{x, y, zz})); };
+        const auto turned = [&](double x, double y, double zz) {
+            return unit_or_self(turn.apply(vector_3<double>{x, y, zz}));
+        };
 
         uint32_t first = b.vertex_count();
         vertex_nf *v = add_vertices_checked(b, 32);
@@ -369,7 +362,7 @@ void gls_cylinder_impl::build(solid_buffer &b) const
             const vector_3<double> at{q.x - o.x, q.y - o.y, q.z - o.z};
             const auto sphere_vertex = [&](vertex_nf &out, double x, double y, double zz) {
                 const vector_3<double> u = turn.apply(vector_3<double>{x, y, zz});
-                put(out, {at.x + u.x * r, at.y + u.y * r, at.z + u.z * r}, unit(u));
+                put(out, {at.x + u.x * r, at.y + u.y * r, at.z + u.z * r}, unit_or_self(u));
             };
             first = b.vertex_count();
             vertex_nf *s = add_vertices_checked(b, 210);

@@ -2,6 +2,8 @@
 // consecutive matched profiles, the wet edges at the handler's levels and the per-pane draw.
 #include "objects/stream_water_surface.h"
 
+#include "camera_math.h"
+#include "scene_constants.h"
 #include "shapes/draping_passes.h"
 #include "shapes/shape_base.h"
 
@@ -18,23 +20,14 @@ namespace ORVA
 {
 namespace
 {
-constexpr double kSphereRadius = 6370000.0;
+using detail::kGlobeRadius;
 constexpr double kTiny = 1e-10;
 
-vector_3<double> cross(const vector_3<double> &a, const vector_3<double> &b) noexcept
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+using detail::cross;
 
-double dot(const vector_3<double> &a, const vector_3<double> &b) noexcept
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
+using detail::dot;
 
-double length(const vector_3<double> &v) noexcept
-{
-    return std::sqrt(dot(v, v));
-}
+using detail::length;
 
 float segment_length(const point_2<float> &p, const point_2<float> &q) noexcept
 {
@@ -360,10 +353,10 @@ bool gls_stream_water_surface_impl::add_traverse(const void *ident, const CTrans
 
     vector_3<double> unit;
     bl2g(projection.Origin(), unit);
-    t.reference = {unit.x * kSphereRadius, unit.y * kSphereRadius, unit.z * kSphereRadius};
+    t.reference = {unit.x * kGlobeRadius, unit.y * kGlobeRadius, unit.z * kGlobeRadius};
     bl2g(projection.xy2bl(direction_point), unit);
-    const vector_3<double> to_p{unit.x * kSphereRadius - t.reference.x, unit.y * kSphereRadius - t.reference.y,
-                                unit.z * kSphereRadius - t.reference.z};
+    const vector_3<double> to_p{unit.x * kGlobeRadius - t.reference.x, unit.y * kGlobeRadius - t.reference.y,
+                                unit.z * kGlobeRadius - t.reference.z};
 
     const vector_3<double> o{t.reference.x, t.reference.y, t.reference.z};
     const double lo = length(o);
@@ -617,10 +610,7 @@ bool gls_stream_water_surface::set_handler(data_handler *handler)
 
 namespace
 {
-bool same(const color_4<float> &a, const color_4<float> &b) noexcept
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
+using detail::same;
 
 bool change_colour(gls_stream_water_surface_impl *p, color_4<float> gls_stream_water_surface_impl::*field,
                    const color_4<float> &c)

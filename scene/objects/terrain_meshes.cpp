@@ -57,9 +57,9 @@ cell_box detail::cell_box_of(const latlon_range &b, uint32_t rows, uint32_t colu
     return {b.north, b.west, b.height(), b.width(), rows, columns};
 }
 
-tile_grid detail::tile_grid_of(uint16_t rows, uint16_t columns, const latlon_range &range) noexcept
+terrain_tile_grid detail::tile_grid_of(uint16_t rows, uint16_t columns, const latlon_range &range) noexcept
 {
-    tile_grid g;
+    terrain_tile_grid g;
     if (rows < 4 || columns < 4)
         return g;
     const uint32_t s = std::max(1, 4 - columns / 20);
@@ -125,7 +125,7 @@ void put_vertex(vertex_c4ubf &v, const point_3<double> &g, const point_3<double>
     v.color[3] = c.a;
 }
 
-void reserve_grid(base_primitive_buffer_impl &b, const tile_grid &g, size_t record)
+void reserve_grid(base_primitive_buffer_impl &b, const terrain_tile_grid &g, size_t record)
 {
     const size_t vertices = size_t(g.nlon + 1) * g.nlat * 2;
     if (vertices * record > 0xFFFFFFFFu)
@@ -136,7 +136,7 @@ void reserve_grid(base_primitive_buffer_impl &b, const tile_grid &g, size_t reco
 
 // One strip group a band: for each k the northern and the southern vertex, coloured by colour(i, k).
 template <class Colour>
-bool colored_bands(color_buffer &b, const tile_grid &g, const surface_elevation &s, double offset,
+bool colored_bands(color_buffer &b, const terrain_tile_grid &g, const surface_elevation &s, double offset,
                    const point_3<double> &o, Colour colour)
 {
     reserve_grid(b, g, sizeof(vertex_c4ubf));
@@ -210,7 +210,7 @@ void gls_mesh_impl::build_tile_overlay(tile_overlay_context &c)
         return;
     const surface_elevation &s = *c.surface;
     const dem_header &h = s.dem->cheader();
-    const tile_grid g = tile_grid_of(h.height, h.width, c.range);
+    const terrain_tile_grid g = tile_grid_of(h.height, h.width, c.range);
     if (g.nlat == 0)
         return;
     const double lift = float(c.range.width() * 5729.5779513082325 + 0.5);
@@ -469,7 +469,7 @@ void gls_color_mesh_impl::build_terrain_grid(tile_overlay_context &c, const cell
 {
     const surface_elevation &s = *c.surface;
     const dem_header &h = s.dem->cheader();
-    const tile_grid g = tile_grid_of(h.height, h.width, c.range);
+    const terrain_tile_grid g = tile_grid_of(h.height, h.width, c.range);
     const double lift = floating_ratio * c.float_scale;
     const table &t = *colours;
     view_resources &r = *c.context->resources;
@@ -630,8 +630,6 @@ void gls_arrow_mesh_impl::build_tile_overlay(tile_overlay_context &c)
 
 namespace
 {
-template <class Impl> Impl *impl_of(const glshape &s) { return static_cast<Impl *>(s.impl()); }
-
 bool positive_range(const latlon_range &r) noexcept { return r.height() > 0 && r.width() > 0; }
 } // namespace
 

@@ -63,7 +63,7 @@ cell_box cell_box_of(const latlon_range &bounds, uint32_t rows, uint32_t columns
 
 // The terrain grid of a tile: s = max(1, 4 - C / 20) subdivisions of the elevation grid's R x C
 // samples, nlat = s (R - 3) bands of nlon = s (C - 3) steps.
-struct tile_grid
+struct terrain_tile_grid
 {
     uint32_t nlat = 0;
     uint32_t nlon = 0;
@@ -76,7 +76,7 @@ struct tile_grid
         return {range.south + i * dlat, range.west + k * dlon};
     }
 };
-tile_grid tile_grid_of(uint16_t rows, uint16_t columns, const latlon_range &range) noexcept;
+terrain_tile_grid tile_grid_of(uint16_t rows, uint16_t columns, const latlon_range &range) noexcept;
 
 // West and east brought into (-pi, pi].
 latlon_range normalised_range(latlon_range r) noexcept;

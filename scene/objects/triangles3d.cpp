@@ -144,7 +144,6 @@ void gls_arrow2d_impl::draw(tile_overlay_context &c)
 
 namespace
 {
-template <class Impl> Impl *impl_of(const glshape &s) { return static_cast<Impl *>(s.impl()); }
 using tri = gls_triangles3d_impl;
 using arrow = gls_arrow2d_impl;
 

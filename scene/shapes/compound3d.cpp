@@ -35,11 +35,6 @@ void reserve_units(compound_draw_unit &line, compound_draw_unit &wall)
     wall.fill = {0, 40, {0, 0, 0, 0}};
 }
 
-point_3<double> earth_point(const latlonalt &p)
-{
-    return sphere_point(p, p.altitude);
-}
-
 // The box of the points' latitudes and longitudes.
 latlon_range geographic_box(const point_3<double> *points, size_t count)
 {
@@ -64,18 +59,9 @@ latlon_range segment_box(const segment3d_item &item)
 } // namespace
 namespace
 {
-gls_compound3d_impl *impl_of(const intrusive_ptr<glshape_impl> &p) noexcept
-{
-    return static_cast<gls_compound3d_impl *>(p.get());
-}
-gls_compound3d_impl::key key_of(const void *ident) noexcept
+gls_compound3d_impl::key key3d_of(const void *ident) noexcept
 {
     return reinterpret_cast<gls_compound3d_impl::key>(ident);
-}
-void redraw(gls_compound3d_impl &s)
-{
-    if (s.view)
-        s.view->redraw();
 }
 
 void set_style(points3d_item &item, const __gls_compound3d_point_style &style)
@@ -237,7 +223,7 @@ bool gls_compound3d::finish(const intrusive_ptr<view3d> &view)
 {
     if (!m_impl)
         return false;
-    gls_compound3d_impl &s = *impl_of(m_impl);
+    gls_compound3d_impl &s = *impl_of<gls_compound3d_impl>(m_impl);
     latlon_range box{0, 0, 0, 0};
     bool first = true;
     const auto take = [&](const latlon_range &b) {
@@ -260,7 +246,7 @@ bool gls_compound3d::clear()
 {
     if (!m_impl)
         return false;
-    gls_compound3d_impl &s = *impl_of(m_impl);
+    gls_compound3d_impl &s = *impl_of<gls_compound3d_impl>(m_impl);
     if (s.polylines.empty() && s.segments.empty() && s.point_sets.empty() && s.bounds.is_null())
         return true;
     s.polylines.clear();
@@ -275,15 +261,15 @@ bool gls_compound3d::exists(const void *ident) const
 {
     if (!m_impl)
         return false;
-    const gls_compound3d_impl &s = *impl_of(m_impl);
-    return s.polylines.count(key_of(ident)) != 0 || s.segments.count(key_of(ident)) != 0;
+    const gls_compound3d_impl &s = *impl_of<gls_compound3d_impl>(m_impl);
+    return s.polylines.count(key3d_of(ident)) != 0 || s.segments.count(key3d_of(ident)) != 0;
 }
 
 bool gls_compound3d::set_item_visible(const void *ident, bool visible)
 {
     if (!m_impl)
         return false;
-    gls_compound3d_impl &s = *impl_of(m_impl);
+    gls_compound3d_impl &s = *impl_of<gls_compound3d_impl>(m_impl);
     // Hiding reaches every table; showing stops at the first one in which an item became visible.
     const auto show = [visible](auto &range) {
         bool became = false;
@@ -301,12 +287,12 @@ bool gls_compound3d::set_item_visible(const void *ident, bool visible)
         }
         return became;
     };
-    auto lines = s.polylines.equal_range(key_of(ident));
+    auto lines = s.polylines.equal_range(key3d_of(ident));
     if (!show(lines))
     {
-        auto segs = s.segments.equal_range(key_of(ident));
+        auto segs = s.segments.equal_range(key3d_of(ident));
         if (!show(segs))
-            if (auto it = s.point_sets.find(key_of(ident)); it != s.point_sets.end())
+            if (auto it = s.point_sets.find(key3d_of(ident)); it != s.point_sets.end())
                 it->second.style.visible = visible;
     }
     redraw(s);
@@ -317,12 +303,12 @@ bool gls_compound3d::reserve_polyline(const void *ident)
 {
     if (!m_impl)
         return false;
-    gls_compound3d_impl &s = *impl_of(m_impl);
-    if (s.polylines.count(key_of(ident)) != 0)
+    gls_compound3d_impl &s = *impl_of<gls_compound3d_impl>(m_impl);
+    if (s.polylines.count(key3d_of(ident)) != 0)
         return false;
     try
     {
-        polyline3d_item &item = s.polylines.emplace(key_of(ident), polyline3d_item{})->second;
+        polyline3d_item &item = s.polylines.emplace(key3d_of(ident), polyline3d_item{})->second;
         reserve_units(item.line_unit, item.wall_unit);
     }
     catch (const std::bad_alloc &)
@@ -336,12 +322,12 @@ bool gls_compound3d::reserve_lineseg(const void *ident)
 {
     if (!m_impl)
         return false;
-    gls_compound3d_impl &s = *impl_of(m_impl);
-    if (s.segments.count(key_of(ident)) != 0)
+    gls_compound3d_impl &s = *impl_of<gls_compound3d_impl>(m_impl);
+    if (s.segments.count(key3d_of(ident)) != 0)
         return false;
     try
     {
-        segment3d_item &item = s.segments.emplace(key_of(ident), segment3d_item{})->second;
+        segment3d_item &item = s.segments.emplace(key3d_of(ident), segment3d_item{})->second;
         reserve_units(item.line_unit, item.wall_unit);
     }
     catch (const std::bad_alloc &)
@@ -355,12 +341,12 @@ bool gls_compound3d::reserve_points(const void *ident)
 {
     if (!m_impl)
         return false;
-    gls_compound3d_impl &s = *impl_of(m_impl);
-    if (s.point_sets.count(key_of(ident)) != 0)
+    gls_compound3d_impl &s = *impl_of<gls_compound3d_impl>(m_impl);
+    if (s.point_sets.count(key3d_of(ident)) != 0)
         return false;
     try
     {
-        s.point_sets.emplace(key_of(ident), points3d_item{});
+        s.point_sets.emplace(key3d_of(ident), points3d_item{});
     }
     catch (const std::bad_alloc &)
     {
@@ -377,13 +363,13 @@ bool add_line(const intrusive_ptr<glshape_impl> &impl, const P *points, unsigned
 {
     if (!impl || points == nullptr || count < 2)
         return false;
-    gls_compound3d_impl &s = *impl_of(impl);
+    gls_compound3d_impl &s = *impl_of<gls_compound3d_impl>(impl);
     std::vector<point_3<double>> v;
     if (!converted(points, count, v, convert))
         return false;
     try
     {
-        polyline3d_item &item = s.polylines.emplace(key_of(style.ident), polyline3d_item{})->second;
+        polyline3d_item &item = s.polylines.emplace(key3d_of(style.ident), polyline3d_item{})->second;
         item.points = std::move(v);
         item.bounds = geographic_box(item.points.data(), item.points.size());
         gls_compound3d_impl::apply_line_style(item, style);
@@ -402,7 +388,9 @@ bool add_segment(const intrusive_ptr<glshape_impl> &impl, const point_3<double> 
         return false;
     try
     {
-        segment3d_item &item = impl_of(impl)->segments.emplace(key_of(style.ident), segment3d_item{})->second;
+        segment3d_item &item = impl_of<gls_compound3d_impl>(impl)
+                                   ->segments.emplace(key3d_of(style.ident), segment3d_item{})
+                                   ->second;
         item.start = a;
         item.end = b;
         item.bounds = segment_box(item);
@@ -421,10 +409,10 @@ bool put_points(const intrusive_ptr<glshape_impl> &impl, const P *points, unsign
 {
     if (!impl)
         return false;
-    gls_compound3d_impl &s = *impl_of(impl);
+    gls_compound3d_impl &s = *impl_of<gls_compound3d_impl>(impl);
     try
     {
-        points3d_item &item = s.point_sets[key_of(style.ident)];
+        points3d_item &item = s.point_sets[key3d_of(style.ident)];
         if (append)
         {
             std::vector<point_3<double>> v;
@@ -490,13 +478,13 @@ bool gls_compound3d::set_linestyle(const void *ident, const __gls_compound_line_
 {
     if (!m_impl)
         return false;
-    gls_compound3d_impl &s = *impl_of(m_impl);
+    gls_compound3d_impl &s = *impl_of<gls_compound3d_impl>(m_impl);
     __gls_compound_line_style copy = style;
     copy.line = normalised_line(style.line);
-    if (auto [first, last] = s.polylines.equal_range(key_of(ident)); first != last)
+    if (auto [first, last] = s.polylines.equal_range(key3d_of(ident)); first != last)
         for (auto it = first; it != last; ++it)
             gls_compound3d_impl::apply_line_style(it->second, copy);
-    else if (auto [a, b] = s.segments.equal_range(key_of(ident)); a != b)
+    else if (auto [a, b] = s.segments.equal_range(key3d_of(ident)); a != b)
         for (auto it = a; it != b; ++it)
             gls_compound3d_impl::apply_line_style(it->second, copy);
     else
@@ -509,8 +497,8 @@ bool gls_compound3d::set_pointstyle(const void *ident, const __gls_compound3d_po
 {
     if (!m_impl)
         return false;
-    gls_compound3d_impl &s = *impl_of(m_impl);
-    const auto it = s.point_sets.find(key_of(ident));
+    gls_compound3d_impl &s = *impl_of<gls_compound3d_impl>(m_impl);
+    const auto it = s.point_sets.find(key3d_of(ident));
     if (it == s.point_sets.end())
         return false;
     set_style(it->second, style);
@@ -526,8 +514,8 @@ bool replace_polyline(const intrusive_ptr<glshape_impl> &impl, const void *ident
 {
     if (!impl)
         return false;
-    gls_compound3d_impl &s = *impl_of(impl);
-    const auto it = s.polylines.find(key_of(ident));
+    gls_compound3d_impl &s = *impl_of<gls_compound3d_impl>(impl);
+    const auto it = s.polylines.find(key3d_of(ident));
     if (it == s.polylines.end() || !converted(points, points != nullptr ? count : 0, it->second.points, convert))
         return false;
     it->second.bounds = geographic_box(it->second.points.data(), it->second.points.size());
@@ -540,8 +528,8 @@ bool replace_segment(const intrusive_ptr<glshape_impl> &impl, const void *ident,
 {
     if (!impl)
         return false;
-    gls_compound3d_impl &s = *impl_of(impl);
-    const auto it = s.segments.find(key_of(ident));
+    gls_compound3d_impl &s = *impl_of<gls_compound3d_impl>(impl);
+    const auto it = s.segments.find(key3d_of(ident));
     if (it == s.segments.end())
         return false;
     it->second.start = a;
@@ -557,8 +545,8 @@ bool replace_points(const intrusive_ptr<glshape_impl> &impl, const void *ident, 
 {
     if (!impl)
         return false;
-    gls_compound3d_impl &s = *impl_of(impl);
-    const auto it = s.point_sets.find(key_of(ident));
+    gls_compound3d_impl &s = *impl_of<gls_compound3d_impl>(impl);
+    const auto it = s.point_sets.find(key3d_of(ident));
     if (it == s.point_sets.end() || !converted(points, points != nullptr ? count : 0, it->second.points, convert))
         return false;
     redraw(s);
@@ -603,8 +591,8 @@ bool gls_compound3d::add_polyline_point(const void *ident, const point_3<double>
 {
     if (!m_impl)
         return false;
-    gls_compound3d_impl &s = *impl_of(m_impl);
-    const auto it = s.polylines.find(key_of(ident));
+    gls_compound3d_impl &s = *impl_of<gls_compound3d_impl>(m_impl);
+    const auto it = s.polylines.find(key3d_of(ident));
     if (it == s.polylines.end())
         return false;
     try
@@ -622,6 +610,6 @@ bool gls_compound3d::add_polyline_point(const void *ident, const point_3<double>
 
 bool gls_compound3d::remove_polyline(const void *ident)
 {
-    return m_impl && impl_of(m_impl)->polylines.erase(key_of(ident)) != 0;
+    return m_impl && impl_of<gls_compound3d_impl>(m_impl)->polylines.erase(key3d_of(ident)) != 0;
 }
 } // namespace ORVA

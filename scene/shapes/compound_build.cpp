@@ -6,6 +6,7 @@
 #include "shapes/edge_clip.h"
 #include "shapes/tessellator.h"
 
+#include "camera_math.h"
 #include "glview_impl.h"
 
 #include <orva/geometry/earth_frame.h>
@@ -29,12 +30,6 @@ namespace
 constexpr double kOneArcSecond = 4.84813681109536e-6;
 constexpr double kMissingAltitude = -99999.0;
 
-vector_3<double> unit_of(const latlon &p)
-{
-    vector_3<double> u;
-    bl2g(p, u);
-    return u;
-}
 } // namespace
 
 void compound_subdivide(const latlonalt *points, size_t count, std::vector<point_3<double>> &out)

@@ -243,6 +243,19 @@ template <class Buffer> auto *add_vertices_checked(Buffer &buffer, uint32_t coun
 
 // The earth-centred point of a position at a height above the sphere.
 point_3<double> sphere_point(const latlon &p, double height);
+// The earth-centred point of a position at its altitude.
+inline point_3<double> earth_point(const latlonalt &p)
+{
+    return sphere_point(p, p.altitude);
+}
+// A vertex position: the point at the height, relative to the buffer's origin.
+inline void put_position(float (&position)[3], const latlon &p, double height, const point_3<double> &origin)
+{
+    const point_3<double> g = sphere_point(p, height);
+    position[0] = float(g.x - origin.x);
+    position[1] = float(g.y - origin.y);
+    position[2] = float(g.z - origin.z);
+}
 
 // Fills the context of a tile (the slot's lists, when given, receive what the shapes append).
 void fill_tile_context(tile_overlay_context &c, const draped_tile &tile, draw_context &context,

@@ -29,11 +29,6 @@ gls_icon_impl *icon_of(const intrusive_ptr<glshape_impl> &p) noexcept
     return static_cast<gls_icon_impl *>(p.get());
 }
 
-bool same(const color_4<float> &a, const color_4<float> &b) noexcept
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
-
 // A 1 x 1 32-bit picture holding the colour (stored blue, green, red, alpha).
 bool one_pixel(const color_4<unsigned char> &colour, image_buffer &out)
 {

@@ -69,10 +69,6 @@ bool store_narrow(gls_text_impl &s, const intrusive_ptr<view3d> &view, const lat
     return store(s, view, position, offset, wide.data(), wide.size());
 }
 
-bool same(const color_4<float> &a, const color_4<float> &b) noexcept
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
 } // namespace
 
 font_type label_draw_type(font_type type, bool auto_size, uint32_t level) noexcept

@@ -1,7 +1,9 @@
 // Great circles, edge planes, terrain-following line strips, curtains and coloured line draping.
 #include "shapes/line_draping.h"
 
+#include "camera_math.h"
 #include "shapes/draping.h"
+#include "shapes/draping_passes.h"
 
 #include <orva/geometry/earth_frame.h>
 
@@ -12,24 +14,6 @@ namespace ORVA::detail
 {
 namespace
 {
-vector_3<double> cross(const vector_3<double> &a, const vector_3<double> &b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double dot(const vector_3<double> &a, const vector_3<double> &b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-double length(const vector_3<double> &a)
-{
-    return std::sqrt(dot(a, a));
-}
-vector_3<double> unit_of(const latlon &p)
-{
-    vector_3<double> u;
-    bl2g(p, u);
-    return u;
-}
 } // namespace
 
 // --- great circles ---
@@ -126,13 +110,6 @@ bool clip_segment_to_planes(point_3<double> &p, point_3<double> &q, const centre
 namespace
 {
 // A vertex position: the point at a height above the sphere, relative to the origin.
-void put_position(float (&position)[3], const latlon &p, double height, const point_3<double> &origin)
-{
-    const point_3<double> g = sphere_point(p, height);
-    position[0] = float(g.x - origin.x);
-    position[1] = float(g.y - origin.y);
-    position[2] = float(g.z - origin.z);
-}
 } // namespace
 
 void drape_emitter::write(const latlon &p, double height)

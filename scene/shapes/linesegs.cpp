@@ -4,6 +4,7 @@
 #include "shapes/line_attributes.h"
 #include "shapes/shape_base.h"
 #include "shapes/strip_builder.h"
+#include "state_codes.h"
 
 #include <algorithm>
 #include <new>
@@ -16,10 +17,6 @@ using detail::render_state;
 namespace
 {
 using namespace ORVA::detail;
-
-constexpr uint8_t kLessOrEqual = 3;
-constexpr uint8_t kSrcAlpha = 4;
-constexpr uint8_t kOneMinusSrcAlpha = 5;
 
 // Whether a segment may lie in the tile: its box meets the tile's, touching included.
 template <class P> bool overlaps(const std::pair<P, P> &s, const latlon_range &r)
@@ -53,8 +50,8 @@ void fill_segment_state(render_state &s, material_state &m, const float (&color)
     {
         on |= kCapBlend;
         s.mask |= kStateBlendFunc;
-        s.blend_src = kSrcAlpha;
-        s.blend_dst = kOneMinusSrcAlpha;
+        s.blend_src = kBlendSrcAlpha;
+        s.blend_dst = kBlendOneMinusSrcAlpha;
         s.depth_mask = 0;
     }
     else
@@ -263,11 +260,6 @@ void gls_colored_linesegs_impl::build_tile_overlay(detail::tile_overlay_context 
 
 namespace
 {
-template <class Impl> Impl *impl_of(const intrusive_ptr<glshape_impl> &p)
-{
-    return static_cast<Impl *>(p.get());
-}
-
 // Appends the segment and widens the bounds (the segment's box alone for the first one).
 template <class Impl, class P> bool store(Impl &s, const P &a, const P &b)
 {

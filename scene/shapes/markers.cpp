@@ -98,20 +98,10 @@ const float *outline_of(const gls_marker_impl &s) noexcept
     return &s.outline.r;
 }
 
-template <class Impl> Impl *impl_of(const intrusive_ptr<glshape_impl> &p) noexcept
-{
-    return static_cast<Impl *>(p.get());
-}
-
 const latlon_line_t &empty_positions()
 {
     static const latlon_line_t empty;
     return empty;
-}
-
-bool same(const color_4<float> &a, const color_4<float> &b) noexcept
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
 // Type and class with the change protocol; no range test on the type.

@@ -4,6 +4,7 @@
 
 #include "shapes/draping_passes.h"
 #include "shapes/meshed_icons_impl.h"
+#include "shapes/shape_base.h"
 
 #include <orva/scene/camera.h>
 #include <orva/scene/draw_context.h>
@@ -175,11 +176,6 @@ using namespace detail;
 
 namespace
 {
-gls_meshed_icons_impl *impl_of(const intrusive_ptr<glshape_impl> &p) noexcept
-{
-    return static_cast<gls_meshed_icons_impl *>(p.get());
-}
-
 bool valid_cell(const vobj_id &id) noexcept
 {
     return int32_t(id.x) >= 0 && int32_t(id.x) < kIconColumns && int32_t(id.y) >= 0 && int32_t(id.y) < kIconRows;
@@ -379,7 +375,7 @@ bool gls_meshed_icons::create(const pathname &folder)
 {
     if (!create_shape<gls_meshed_icons_impl>(m_impl))
         return false;
-    gls_meshed_icons_impl &s = *impl_of(m_impl);
+    gls_meshed_icons_impl &s = *impl_of<gls_meshed_icons_impl>(m_impl);
     s.folder = folder;
     if (s.folder.empty() || s.folder[s.folder.length() - 1] != L'/')
         s.folder.append(L'/');
@@ -410,7 +406,7 @@ bool gls_meshed_icons::append_image(short image_id, const pathname &file, const 
 {
     if (!m_impl)
         return false;
-    gls_meshed_icons_impl &s = *impl_of(m_impl);
+    gls_meshed_icons_impl &s = *impl_of<gls_meshed_icons_impl>(m_impl);
     xbuffer bytes;
     if (!bytes.load(file))
         return false;
@@ -437,7 +433,7 @@ bool gls_meshed_icons::remove_image(short image_id)
 {
     if (!m_impl)
         return false;
-    impl_of(m_impl)->images.erase(image_id);
+    impl_of<gls_meshed_icons_impl>(m_impl)->images.erase(image_id);
     return true;
 }
 
@@ -445,7 +441,7 @@ bool gls_meshed_icons::add_icon(const latlon &position, short image_id, long sca
 {
     if (!m_impl)
         return false;
-    gls_meshed_icons_impl &s = *impl_of(m_impl);
+    gls_meshed_icons_impl &s = *impl_of<gls_meshed_icons_impl>(m_impl);
     try
     {
         const auto [column, row] = icon_cell_of(position);
@@ -481,7 +477,7 @@ bool gls_meshed_icons::remove_icon(const vobj_id &id)
 {
     if (!m_impl || !valid_cell(id))
         return false;
-    gls_meshed_icons_impl &s = *impl_of(m_impl);
+    gls_meshed_icons_impl &s = *impl_of<gls_meshed_icons_impl>(m_impl);
     try
     {
         const intrusive_ptr<icon_cell> cell = s.get_cell(int32_t(id.x), int32_t(id.y));
@@ -510,7 +506,7 @@ bool gls_meshed_icons::modify_icon(const vobj_id &id, const latlon &position, sh
 {
     if (!m_impl || !valid_cell(id))
         return false;
-    gls_meshed_icons_impl &s = *impl_of(m_impl);
+    gls_meshed_icons_impl &s = *impl_of<gls_meshed_icons_impl>(m_impl);
     try
     {
         const intrusive_ptr<icon_cell> old_cell = s.get_cell(int32_t(id.x), int32_t(id.y));
@@ -552,14 +548,14 @@ bool gls_meshed_icons::modify_icon(const vobj_id &id, const latlon &position, sh
 
 unsigned gls_meshed_icons::get_image_count() const
 {
-    return m_impl ? unsigned(impl_of(m_impl)->images.size()) : 0xFFFFFFFFu;
+    return m_impl ? unsigned(impl_of<gls_meshed_icons_impl>(m_impl)->images.size()) : 0xFFFFFFFFu;
 }
 
 bool gls_meshed_icons::get_image(unsigned index, image_buffer &image, short &image_id) const
 {
     if (!m_impl)
         return false;
-    const gls_meshed_icons_impl &s = *impl_of(m_impl);
+    const gls_meshed_icons_impl &s = *impl_of<gls_meshed_icons_impl>(m_impl);
     if (index >= s.images.size())
         return false;
     auto it = s.images.begin();
@@ -573,7 +569,7 @@ bool gls_meshed_icons::get_image(short image_id, image_buffer &image) const
 {
     if (!m_impl)
         return false;
-    const gls_meshed_icons_impl &s = *impl_of(m_impl);
+    const gls_meshed_icons_impl &s = *impl_of<gls_meshed_icons_impl>(m_impl);
     const auto it = s.images.find(image_id);
     if (it == s.images.end())
         return false;

@@ -9,6 +9,8 @@
 #include "shapes/polyline_impl.h"
 
 #include "glview_impl.h"
+#include "shapes/shape_base.h"
+#include "state_codes.h"
 
 #include <orva/scene/view_resources.h>
 
@@ -39,11 +41,8 @@ void detail::color_to_bytes(const color_4<float> &c, unsigned char (&out)[4]) no
 
 namespace
 {
-constexpr uint8_t kLessOrEqual = 3;
-constexpr uint8_t kSrcAlpha = 4;
-constexpr uint8_t kOneMinusSrcAlpha = 5;
 
-template <class Impl> Impl *impl_of(const intrusive_ptr<glshape2d_impl> &p) noexcept
+template <class Impl> Impl *impl2d_of(const intrusive_ptr<glshape2d_impl> &p) noexcept
 {
     return static_cast<Impl *>(p.get());
 }
@@ -63,15 +62,11 @@ template <class Impl> bool create_overlay(intrusive_ptr<glshape2d_impl> &handle)
     return true;
 }
 
-bool same(const color_4<float> &a, const color_4<float> &b) noexcept
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
-
 bool same(const point_2<double> &a, const point_2<double> &b) noexcept
 {
     return a.x == b.x && a.y == b.y;
 }
+using detail::same;
 
 // The overlay change protocol on a colour.
 bool change_color(glshape2d_impl &s, color_4<float> &field, const color_4<float> &c)
@@ -87,12 +82,6 @@ bool change_color(glshape2d_impl &s, color_4<float> &field, const color_4<float>
 void report(glshape2d_impl &s)
 {
     s.changed();
-}
-
-void set_material_color(material_state &m, const float *color)
-{
-    m.mask |= kMaterialColor;
-    std::copy(color, color + 4, m.color);
 }
 
 // Draws a buffer under the state and a temporary material of the colour.
@@ -153,8 +142,8 @@ void gls_linesegs2d_impl::setup_line_state(render_state &s, material_state &m, c
     {
         on |= kCapBlend;
         s.mask |= kStateBlendFunc;
-        s.blend_src = kSrcAlpha;
-        s.blend_dst = kOneMinusSrcAlpha;
+        s.blend_src = kBlendSrcAlpha;
+        s.blend_dst = kBlendOneMinusSrcAlpha;
     }
     else
         off |= kCapBlend;
@@ -382,11 +371,11 @@ namespace
 {
 template <class Impl> bool set_width_2d(intrusive_ptr<glshape2d_impl> &h, int width)
 {
-    return h && h->change(impl_of<Impl>(h)->width, clamp_line_width(width));
+    return h && h->change(impl2d_of<Impl>(h)->width, clamp_line_width(width));
 }
 template <class Impl> bool set_stipple_2d(intrusive_ptr<glshape2d_impl> &h, unsigned short pattern)
 {
-    return h && h->change(impl_of<Impl>(h)->stipple, uint16_t(pattern));
+    return h && h->change(impl2d_of<Impl>(h)->stipple, uint16_t(pattern));
 }
 template <class Impl> bool set_linestyle_2d(intrusive_ptr<glshape2d_impl> &h, const shape_line_style &style)
 {
@@ -400,11 +389,11 @@ template <class Impl> bool set_linestyle_2d(intrusive_ptr<glshape2d_impl> &h, co
 }
 template <class Impl> int width_2d(const intrusive_ptr<glshape2d_impl> &h)
 {
-    return h ? impl_of<Impl>(h)->width : 1;
+    return h ? impl2d_of<Impl>(h)->width : 1;
 }
 template <class Impl> unsigned short stipple_2d(const intrusive_ptr<glshape2d_impl> &h)
 {
-    return h ? impl_of<Impl>(h)->stipple : 0xFFFF;
+    return h ? impl2d_of<Impl>(h)->stipple : 0xFFFF;
 }
 } // namespace
 
@@ -427,7 +416,7 @@ bool gls_polyline2d::set_line(const intrusive_ptr<view3d> &view, const point_2<d
         return false;
     try
     {
-        impl_of<gls_polyline2d_impl>(m_impl)->points.assign(points, points + count);
+        impl2d_of<gls_polyline2d_impl>(m_impl)->points.assign(points, points + count);
     }
     catch (const std::bad_alloc &)
     {
@@ -450,7 +439,7 @@ bool gls_polyline2d::add(const intrusive_ptr<view3d> &view, const point_2<double
         return false;
     try
     {
-        impl_of<gls_polyline2d_impl>(m_impl)->points.push_back(point);
+        impl2d_of<gls_polyline2d_impl>(m_impl)->points.push_back(point);
     }
     catch (const std::bad_alloc &)
     {
@@ -462,19 +451,19 @@ bool gls_polyline2d::add(const intrusive_ptr<view3d> &view, const point_2<double
 
 bool gls_polyline2d::set_close(bool closed)
 {
-    return m_impl && m_impl->change(impl_of<gls_polyline2d_impl>(m_impl)->closed, closed);
+    return m_impl && m_impl->change(impl2d_of<gls_polyline2d_impl>(m_impl)->closed, closed);
 }
 
 bool gls_polyline2d::is_close() const
 {
-    return m_impl && impl_of<gls_polyline2d_impl>(m_impl)->closed;
+    return m_impl && impl2d_of<gls_polyline2d_impl>(m_impl)->closed;
 }
 
 bool gls_polyline2d::clear()
 {
     if (!m_impl)
         return false;
-    impl_of<gls_polyline2d_impl>(m_impl)->points.clear();
+    impl2d_of<gls_polyline2d_impl>(m_impl)->points.clear();
     report(*m_impl);
     return true;
 }
@@ -549,7 +538,7 @@ bool gls_linesegs2d::create()
 
 bool gls_linesegs2d::add(const intrusive_ptr<view3d> &view, const point_2<double> &a, const point_2<double> &b)
 {
-    if (!m_impl || !append_segment(*impl_of<gls_linesegs2d_impl>(m_impl), a, b))
+    if (!m_impl || !append_segment(*impl2d_of<gls_linesegs2d_impl>(m_impl), a, b))
         return false;
     m_impl->set_view(view);
     return true;
@@ -557,7 +546,7 @@ bool gls_linesegs2d::add(const intrusive_ptr<view3d> &view, const point_2<double
 
 bool gls_linesegs2d::addq(const intrusive_ptr<view3d> &view, const point_2<double> &a, const point_2<double> &b)
 {
-    if (!m_impl || !append_segment(*impl_of<gls_linesegs2d_impl>(m_impl), a, b))
+    if (!m_impl || !append_segment(*impl2d_of<gls_linesegs2d_impl>(m_impl), a, b))
         return false;
     quick_update(*m_impl, view);
     return true;
@@ -567,7 +556,7 @@ bool gls_linesegs2d::remove(const intrusive_ptr<view3d> &view, const point_2<dou
 {
     if (!m_impl)
         return false;
-    if (erase_segment(*impl_of<gls_linesegs2d_impl>(m_impl), a, b))
+    if (erase_segment(*impl2d_of<gls_linesegs2d_impl>(m_impl), a, b))
         m_impl->set_view(view);
     return true;
 }
@@ -576,14 +565,14 @@ bool gls_linesegs2d::removeq(const intrusive_ptr<view3d> &view, const point_2<do
 {
     if (!m_impl)
         return false;
-    if (erase_segment(*impl_of<gls_linesegs2d_impl>(m_impl), a, b))
+    if (erase_segment(*impl2d_of<gls_linesegs2d_impl>(m_impl), a, b))
         quick_update(*m_impl, view);
     return true;
 }
 
 bool gls_linesegs2d::add_ext(const point_2<double> &a, const point_2<double> &b)
 {
-    return m_impl && append_segment(*impl_of<gls_linesegs2d_impl>(m_impl), a, b);
+    return m_impl && append_segment(*impl2d_of<gls_linesegs2d_impl>(m_impl), a, b);
 }
 
 bool gls_linesegs2d::allocate(unsigned n)
@@ -592,7 +581,7 @@ bool gls_linesegs2d::allocate(unsigned n)
         return false;
     try
     {
-        impl_of<gls_linesegs2d_impl>(m_impl)->segments.resize(n, {{0, 0}, {0, 0}});
+        impl2d_of<gls_linesegs2d_impl>(m_impl)->segments.resize(n, {{0, 0}, {0, 0}});
     }
     catch (const std::bad_alloc &)
     {
@@ -605,7 +594,7 @@ bool gls_linesegs2d::set_lineseg(unsigned i, const point_2<double> &a, const poi
 {
     if (!m_impl)
         return false;
-    auto &segments = impl_of<gls_linesegs2d_impl>(m_impl)->segments;
+    auto &segments = impl2d_of<gls_linesegs2d_impl>(m_impl)->segments;
     if (i >= segments.size())
         return false;
     segments[i] = {a, b};
@@ -618,7 +607,7 @@ bool gls_linesegs2d::reserve(unsigned n)
         return false;
     try
     {
-        impl_of<gls_linesegs2d_impl>(m_impl)->segments.reserve(n);
+        impl2d_of<gls_linesegs2d_impl>(m_impl)->segments.reserve(n);
     }
     catch (const std::bad_alloc &)
     {
@@ -639,7 +628,7 @@ bool gls_linesegs2d::clear()
 {
     if (!m_impl)
         return false;
-    impl_of<gls_linesegs2d_impl>(m_impl)->segments.clear();
+    impl2d_of<gls_linesegs2d_impl>(m_impl)->segments.clear();
     report(*m_impl);
     return true;
 }
@@ -709,7 +698,7 @@ bool store_narrow_text(glshape2d_impl &s, const intrusive_ptr<view3d> &view, con
 
 gls_text2d_impl &text_of(const intrusive_ptr<glshape2d_impl> &p)
 {
-    return *impl_of<gls_text2d_impl>(p);
+    return *impl2d_of<gls_text2d_impl>(p);
 }
 
 uint8_t align_byte(int v) noexcept
@@ -908,7 +897,7 @@ bool gls_rect2d::set_rect(const intrusive_ptr<view3d> &view, const rect_2<double
 {
     if (!m_impl)
         return false;
-    impl_of<gls_rect2d_impl>(m_impl)->rect = rect;
+    impl2d_of<gls_rect2d_impl>(m_impl)->rect = rect;
     m_impl->set_view(view);
     return true;
 }
@@ -929,7 +918,7 @@ bool gls_point2d::set_marker_type(point_marker_type type, int size)
 {
     if (!m_impl || uint32_t(type) > 10)
         return false;
-    gls_point2d_impl &s = *impl_of<gls_point2d_impl>(m_impl);
+    gls_point2d_impl &s = *impl2d_of<gls_point2d_impl>(m_impl);
     const uint32_t cls = marker_size_class(size);
     if (s.marker_type == int32_t(type) && s.size_class == cls)
         return true;
@@ -943,7 +932,7 @@ bool gls_point2d::get_marker_type(point_marker_type &type, int &size) const
 {
     if (!m_impl)
         return false;
-    const gls_point2d_impl &s = *impl_of<gls_point2d_impl>(m_impl);
+    const gls_point2d_impl &s = *impl2d_of<gls_point2d_impl>(m_impl);
     type = point_marker_type(s.marker_type);
     size = kMarkerNominal[s.size_class < 6 ? s.size_class : 0];
     return true;
@@ -953,7 +942,7 @@ bool gls_point2d::set_color(const color_4<float> &fill, const color_4<float> &ou
 {
     if (!m_impl)
         return false;
-    gls_point2d_impl &s = *impl_of<gls_point2d_impl>(m_impl);
+    gls_point2d_impl &s = *impl2d_of<gls_point2d_impl>(m_impl);
     const color_4<float> base{s.color[0], s.color[1], s.color[2], s.color[3]};
     if (same(base, fill) && same(s.outline, outline))
         return true;
@@ -970,7 +959,7 @@ bool gls_point2d::get_color(color_4<float> &fill, color_4<float> &outline) const
 {
     if (!glshape2d::get_color(fill))
         return false;
-    outline = impl_of<gls_point2d_impl>(m_impl)->outline;
+    outline = impl2d_of<gls_point2d_impl>(m_impl)->outline;
     return true;
 }
 
@@ -978,7 +967,7 @@ bool gls_point2d::set_point(const intrusive_ptr<view3d> &view, const point_2<dou
 {
     if (!m_impl)
         return false;
-    impl_of<gls_point2d_impl>(m_impl)->position = {point.x, point.y, 0};
+    impl2d_of<gls_point2d_impl>(m_impl)->position = {point.x, point.y, 0};
     m_impl->set_view(view);
     return true;
 }
@@ -987,7 +976,7 @@ bool gls_point2d::clear()
 {
     if (!m_impl)
         return false;
-    impl_of<gls_point2d_impl>(m_impl)->position.z = -1.0;
+    impl2d_of<gls_point2d_impl>(m_impl)->position.z = -1.0;
     report(*m_impl);
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "shapes/line_attributes.h"
 #include "shapes/shape_base.h"
+#include "state_codes.h"
 
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/camera.h>
@@ -18,9 +19,6 @@ namespace detail
 {
 namespace
 {
-constexpr uint8_t kLessOrEqual = 3;
-constexpr uint8_t kSrcAlpha = 4;
-constexpr uint8_t kOneMinusSrcAlpha = 5;
 constexpr double kSimplifyHeight = 50000;
 
 latlon to_latlon(const point_3<double> &p)
@@ -30,11 +28,6 @@ latlon to_latlon(const point_3<double> &p)
     return g;
 }
 
-void set_material_color(material_state &m, const float (&color)[4])
-{
-    m.mask |= kMaterialColor;
-    std::copy(color, color + 4, m.color);
-}
 } // namespace
 
 float line_pixels(int32_t width, int32_t pixel_scale) noexcept
@@ -47,8 +40,8 @@ void fill_line_state(render_state &s, float width, uint16_t stipple, bool extrud
     s.mask |= kStateDepthMask | kStateDepthFunc | kStateBlendFunc | kStateLineWidth | kStateLineStipple;
     s.depth_mask = 0;
     s.depth_func = kLessOrEqual;
-    s.blend_src = kSrcAlpha;
-    s.blend_dst = kOneMinusSrcAlpha;
+    s.blend_src = kBlendSrcAlpha;
+    s.blend_dst = kBlendOneMinusSrcAlpha;
     const uint32_t on = kCapBlend | kCapDepthTest | kCapLineSmooth | kCapLineStipple;
     s.enable_bits = (s.enable_bits | on) & ~kCapLighting;
     s.disable_bits = (s.disable_bits | kCapLighting) & ~on;

@@ -1,10 +1,13 @@
-// What the shape classes share behind their handles: making an implementation in a handle, and the
-// animation timer record of the animated shapes.
+// What the shape classes share behind their handles: making an implementation in a handle, reaching
+// it, asking for a redraw, and the animation timer record of the animated shapes.
 #pragma once
 
+#include <orva/scene/draw_context.h>
 #include <orva/scene/glshape.h>
+#include <orva/scene/render_state.h>
 #include <orva/scene/view3d.h>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -25,6 +28,41 @@ template <class Impl, class... Args> bool create_shape(intrusive_ptr<glshape_imp
         return false;
     }
     return true;
+}
+
+// The implementation behind a handle, as the class of the handle's shape.
+template <class Impl> Impl *impl_of(const intrusive_ptr<glshape_impl> &p) noexcept
+{
+    return static_cast<Impl *>(p.get());
+}
+template <class Impl> Impl *impl_of(const glshape &s) noexcept
+{
+    return static_cast<Impl *>(s.impl());
+}
+
+// A changed shape shows at its view's next frame.
+inline void redraw(glshape_impl &s)
+{
+    if (s.view)
+        s.view->redraw();
+}
+
+// A shape that set GL material and state itself leaves the context's record of the applied ones stale.
+inline void forget_applied(draw_context &c) noexcept
+{
+    c.applied_material = 0;
+    c.applied_state = 0;
+}
+
+inline void set_material_color(material_state &m, const float *color)
+{
+    m.mask |= kMaterialColor;
+    std::copy(color, color + 4, m.color);
+}
+
+inline bool same(const color_4<float> &a, const color_4<float> &b) noexcept
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
 // The view's 200 ms timer of animated shapes, identifier -253, runs while one of them runs.

@@ -1,5 +1,6 @@
 // Terrain-following indexed line strips, plain and coloured.
 #include "shapes/strip_builder.h"
+#include "shapes/draping_passes.h"
 
 #include <cmath>
 
@@ -7,14 +8,6 @@ namespace ORVA::detail
 {
 namespace
 {
-void put_position(float (&position)[3], const latlon &p, double height, const point_3<double> &origin)
-{
-    const point_3<double> g = sphere_point(p, height);
-    position[0] = float(g.x - origin.x);
-    position[1] = float(g.y - origin.y);
-    position[2] = float(g.z - origin.z);
-}
-
 // The index store of a buffer grows by count words; past 0xFFFFFFFF bytes no_memory throws.
 void check_index_room(const base_primitive_buffer_impl &b, size_t count)
 {

@@ -3,6 +3,7 @@
 #include <orva/scene/camera.h>
 
 #include "camera_math.h"
+#include "scene_constants.h"
 
 #include <platform/win32_codes.h>
 #include <platform/window_host.h>
@@ -17,10 +18,10 @@ namespace
 {
 using detail::cross;
 using detail::diff;
+using detail::kPi;
 using detail::length;
 using detail::spherical;
 using detail::wrapped;
-constexpr double pi = std::numbers::pi;
 constexpr int animation_timer = -256;
 
 camera_pose initial_pose()
@@ -28,7 +29,7 @@ camera_pose initial_pose()
     camera_pose p;
     p.position = latlon(0, 0);
     p.radius = 3 * 6370000.0;
-    p.tilt = pi / 2;
+    p.tilt = kPi / 2;
     p.heading = 0;
     p.fov = 60;
     return p;
@@ -165,9 +166,9 @@ double glcamera_impl::min_tilt(camera_state &s, double radius)
 {
     point_2<double> t[2];
     if (detail::circle_tangent_points(0, 0, s.globe_radius, point_2<double>{-radius, 0}, t) < 2)
-        return pi / 100;
+        return kPi / 100;
     const double alpha = std::atan2(t[0].y, radius + t[0].x);
-    return pi / 2 - 0.95 * std::abs(alpha);
+    return kPi / 2 - 0.95 * std::abs(alpha);
 }
 
 bool glcamera_impl::zoom_step(camera_state &s)
@@ -284,14 +285,14 @@ bool glcamera_impl::pan(camera_state &, const double *) { return true; }
 
 double glcamera_impl::height_ratio(camera_state &s)
 {
-    return (s.pose.radius - s.globe_radius) * pi / 180 / s.globe_radius;
+    return (s.pose.radius - s.globe_radius) * kPi / 180 / s.globe_radius;
 }
 
 double glcamera_impl::move_step(camera_state &s) { return (s.pose.radius - s.globe_radius) * 0.05; }
 
 double glcamera_impl::longitude_ratio(camera_state &s)
 {
-    const double limit = 81 * pi / 180;
+    const double limit = 81 * kPi / 180;
     return height_ratio(s) / std::cos(std::clamp(s.pose.position.latitude, -limit, limit));
 }
 
@@ -316,7 +317,7 @@ bool glcamera_impl::rotate_heading(camera_state &s, const double *angle)
 bool glcamera_impl::rotate_pitch(camera_state &s, const double *angle)
 {
     const double a = *angle;
-    if (a < 0 && s.pose.tilt >= pi / 2)
+    if (a < 0 && s.pose.tilt >= kPi / 2)
         return true;
     if (a > 0 && min_tilt(s, s.pose.radius) >= s.pose.tilt)
         return true;
@@ -384,10 +385,10 @@ bool glcamera_impl::rotate_position(camera_state &s, double dlat, double dlon)
     detail::wrap_angle(phi);
     phi = std::clamp(phi, -1.5717963267948964, 1.5697963267948967);
     double lambda = s.pose.position.longitude + dlon;
-    if (phi < -pi / 2)
+    if (phi < -kPi / 2)
     {
-        phi = -pi - phi;
-        lambda += pi;
+        phi = -kPi - phi;
+        lambda += kPi;
     }
     detail::wrap_angle(lambda);
     if (std::isnan(phi))
@@ -430,7 +431,7 @@ void glcamera_impl::move_to(camera_state &s, const camera_pose &new_pose, bool a
         s.start_animation(4, static_cast<unsigned>(duration));
         return;
     }
-    double b = std::min(std::max(std::abs(dlat), std::abs(dlon)) * 9000000 / pi, 10000000.0);
+    double b = std::min(std::max(std::abs(dlat), std::abs(dlon)) * 9000000 / kPi, 10000000.0);
     b = std::max(b + s.globe_radius, p.radius);
     if (s.pose.radius < b)
     {
@@ -451,7 +452,7 @@ void glcamera_impl::look_from(camera_state &s, const point_3<double> &eye_point,
     const double so = std::sin(p.longitude), co = std::cos(p.longitude);
     const double east = -so * direction.x + co * direction.y;
     const double north = -sl * co * direction.x - sl * so * direction.y + cl * direction.z;
-    s.pose.heading = std::atan2(north, east) - pi / 2;
+    s.pose.heading = std::atan2(north, east) - kPi / 2;
     changed(s);
 }
 
@@ -533,11 +534,11 @@ void glcamera_impl::prepare_frame(camera_state &s, const int viewport[4], const 
     const double big_r = s.globe_radius;
     const double r = s.frame_pose.radius;
     const double h = r - big_r;
-    s.view_extent_angle = big_r > h ? 2 * std::abs(std::asin(h / big_r)) : pi;
+    s.view_extent_angle = big_r > h ? 2 * std::abs(std::asin(h / big_r)) : kPi;
     pose_vectors(s.frame_pose, s.eye, s.target, s.up);
     s.near_distance = 0.9 * (r - big_r);
     s.far_distance = 1.1 * std::sqrt(r * r - big_r * big_r);
-    const double fov = s.frame_pose.fov * pi / 180;
+    const double fov = s.frame_pose.fov * kPi / 180;
     s.pixel_factor = std::tan(fov / 2) / ((viewport[3] - viewport[1]) * 0.0127);
     const double terrain = s.pane->terrain_height(s.frame_pose.position, 3);
     point_3<double> centre;

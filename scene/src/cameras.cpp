@@ -3,6 +3,7 @@
 #include <orva/scene/camera.h>
 
 #include "camera_math.h"
+#include "scene_constants.h"
 
 #include <platform/win32_codes.h>
 #include <platform/window_host.h>
@@ -17,15 +18,13 @@ namespace
 {
 using detail::cross;
 using detail::diff;
+using detail::kPi;
 using detail::length;
 using detail::spherical;
 using detail::wrapped;
-constexpr double pi = std::numbers::pi;
-constexpr double degree = pi / 180;
+constexpr double degree = kPi / 180;
 constexpr double walk_max_radius = 2.548e7;
 
-int low_word(intptr_t l) { return static_cast<int16_t>(l & 0xFFFF); }
-int high_word(intptr_t l) { return static_cast<int16_t>((l >> 16) & 0xFFFF); }
 bool grab_mode() { return (camera_flag_word() & camera_grab_drag_mode) != 0; }
 } // namespace
 
@@ -37,11 +36,11 @@ void glcamera_usually::clamp_pose(camera_pose &p, double max_radius, double min_
     p.position.latitude = std::clamp(p.position.latitude, -lat_limit, lat_limit);
     detail::wrap_angle(p.position.longitude);
     p.radius = std::max(std::min(p.radius, max_radius), min_radius_);
-    p.tilt = std::clamp(p.tilt, min_tilt_, pi / 2);
-    p.heading = std::fmod(p.heading, 2 * pi);
+    p.tilt = std::clamp(p.tilt, min_tilt_, kPi / 2);
+    p.heading = std::fmod(p.heading, 2 * kPi);
     if (p.heading < 0)
-        p.heading += 2 * pi;
-    if (p.heading >= 2 * pi)
+        p.heading += 2 * kPi;
+    if (p.heading >= 2 * kPi)
         p.heading = 0;
     p.fov = std::clamp(p.fov, 20.0, 80.0);
 }
@@ -67,7 +66,7 @@ int glcamera_usually::on_message(camera_state &s, unsigned message, uintptr_t wp
                                  bool &handled)
 {
     using namespace platform;
-    const int x = low_word(lparam), y = high_word(lparam);
+    const int x = platform::GET_X_LPARAM(lparam), y = platform::GET_Y_LPARAM(lparam);
     switch (message)
     {
     case WM_SETCURSOR:
@@ -415,20 +414,20 @@ bool glcamera_usually::pan(camera_state &s, const double *step_)
     const double sx = step_[0], sy = step_[1];
     const double b = height_ratio(s);
     double &lat = s.pose.position.latitude;
-    if (b >= std::abs(lat - pi / 2) || b >= std::abs(lat + pi / 2))
+    if (b >= std::abs(lat - kPi / 2) || b >= std::abs(lat + kPi / 2))
     {
         const double g = std::hypot(sx, sy);
         if (lat >= 0)
         {
             if (sy > 0)
-                lat = pi / 2;
+                lat = kPi / 2;
             else if (sy < 0)
                 lat -= g * b;
         }
         else
         {
             if (sy < 0)
-                lat = -pi / 2;
+                lat = -kPi / 2;
             else if (sy > 0)
                 lat += g * b;
         }
@@ -439,7 +438,8 @@ bool glcamera_usually::pan(camera_state &s, const double *step_)
     {
         const double theta = s.pose.heading;
         const double n = sy * std::cos(theta) + sx * std::sin(theta);
-        if ((std::abs(lat - pi / 2) < 0.01 * degree && n > 0) || (std::abs(lat + pi / 2) < 0.01 * degree && n < 0))
+        if ((std::abs(lat - kPi / 2) < 0.01 * degree && n > 0) ||
+            (std::abs(lat + kPi / 2) < 0.01 * degree && n < 0))
             return false;
         lat += n * b;
         s.pose.position.longitude += longitude_ratio(s) * (sx * std::cos(theta) - sy * std::sin(theta));
@@ -544,7 +544,7 @@ namespace detail
 bool walk_rotate_pitch(glcamera_impl &camera, camera_state &s, const point_3<double> &centre, double angle,
                        bool test_terrain)
 {
-    if (angle < 0 && s.pose.tilt >= pi / 2)
+    if (angle < 0 && s.pose.tilt >= kPi / 2)
         return true;
     if (angle > 0 && camera.min_tilt(s, s.pose.radius) >= s.pose.tilt)
         return true;
@@ -627,7 +627,7 @@ void glcamera_underground::clamp_to_terrain(camera_state &s, camera_pose &p)
 
 double glcamera_underground::height_ratio(camera_state &s)
 {
-    return std::max(std::abs(s.pose.radius - 6370000), 10.0) * pi / 180 / 6370000;
+    return std::max(std::abs(s.pose.radius - 6370000), 10.0) * kPi / 180 / 6370000;
 }
 
 double glcamera_underground::move_step(camera_state &s)
@@ -682,16 +682,19 @@ int glcamera_ride_ex::on_message(camera_state &s, unsigned message, uintptr_t wp
 
 void glcamera_ride_ex::normalize(camera_state &, camera_pose &p)
 {
-    clamp_pose(p, walk_max_radius, walk_min_radius, -pi / 2);
+    clamp_pose(p, walk_max_radius, walk_min_radius, -kPi / 2);
 }
 
-double glcamera_ride_ex::min_tilt(camera_state &, double) { return -pi / 2; }
+double glcamera_ride_ex::min_tilt(camera_state &, double)
+{
+    return -kPi / 2;
+}
 
 void glcamera_ride_ex::clamp_to_terrain(camera_state &, camera_pose &p) { p.radius = std::max(p.radius, 0.0); }
 
 double glcamera_ride_ex::height_ratio(camera_state &s)
 {
-    return std::max(std::abs(s.pose.radius - 6370000), 5.0) * pi / 180 / 6370000;
+    return std::max(std::abs(s.pose.radius - 6370000), 5.0) * kPi / 180 / 6370000;
 }
 
 double glcamera_ride_ex::move_step(camera_state &s) { return std::max(std::abs(s.pose.radius - 6370000), 5.0) * 0.05; }

@@ -13,12 +13,12 @@ namespace ORVA::detail
 namespace
 {
 // Floats compare exactly, and a NaN never equals the cache.
-bool same(float a, float b)
+bool same_floats(float a, float b)
 {
     return a == b;
 }
 
-bool same(const float *a, const float *b, int count)
+bool same_floats(const float *a, const float *b, int count)
 {
     for (int i = 0; i < count; ++i)
         if (!(a[i] == b[i]))
@@ -96,7 +96,7 @@ void draw_context::send_capabilities(uint32_t enable_bits)
             } pairs[] = {{GL_AMBIENT, m.ambient_front, m.ambient_back}, {GL_DIFFUSE, m.diffuse_front, m.diffuse_back}};
             for (const auto &p : pairs)
             {
-                if (same(p.front, p.back, 4))
+                if (same_floats(p.front, p.back, 4))
                 {
                     api.glMaterialfv(GL_FRONT_AND_BACK, p.pname, p.front);
                 }
@@ -170,7 +170,7 @@ uint32_t draw_context::set_render_state(const render_state &requested, render_st
     // GL still holds.
     gl_api &api = gl();
     const uint32_t on = c.enable_bits;
-    if ((on & kCapAlphaTest) && (e.alpha_func != c.alpha_func || !same(e.alpha_ref, c.alpha_ref)))
+    if ((on & kCapAlphaTest) && (e.alpha_func != c.alpha_func || !same_floats(e.alpha_ref, c.alpha_ref)))
     {
         api.glAlphaFunc(kComparisonEnums[e.alpha_func & 7], e.alpha_ref);
         c.alpha_func = e.alpha_func;
@@ -199,7 +199,7 @@ uint32_t draw_context::set_render_state(const render_state &requested, render_st
         c.line_stipple_factor = e.line_stipple_factor;
         c.line_stipple_pattern = e.line_stipple_pattern;
     }
-    if (!same(e.line_width, c.line_width))
+    if (!same_floats(e.line_width, c.line_width))
     {
         api.glLineWidth(e.line_width);
         c.line_width = e.line_width;
@@ -225,7 +225,7 @@ uint32_t draw_context::set_render_state(const render_state &requested, render_st
             c.polygon_mode_back = e.polygon_mode_back;
         }
     }
-    if (!same(e.point_size, c.point_size))
+    if (!same_floats(e.point_size, c.point_size))
     {
         api.glPointSize(e.point_size);
         c.point_size = e.point_size;
@@ -249,23 +249,23 @@ uint32_t draw_context::set_render_state(const render_state &requested, render_st
         }
         if (e.fog_mode == 0)
         {
-            if (!same(e.fog_start, c.fog_start))
+            if (!same_floats(e.fog_start, c.fog_start))
             {
                 api.glFogf(GL_FOG_START, e.fog_start);
                 c.fog_start = e.fog_start;
             }
-            if (!same(e.fog_end, c.fog_end))
+            if (!same_floats(e.fog_end, c.fog_end))
             {
                 api.glFogf(GL_FOG_END, e.fog_end);
                 c.fog_end = e.fog_end;
             }
         }
-        else if (!same(e.fog_density, c.fog_density))
+        else if (!same_floats(e.fog_density, c.fog_density))
         {
             api.glFogf(GL_FOG_DENSITY, e.fog_density);
             c.fog_density = e.fog_density;
         }
-        if (!same(e.fog_color, c.fog_color, 4))
+        if (!same_floats(e.fog_color, c.fog_color, 4))
         {
             api.glFogfv(GL_FOG_COLOR, e.fog_color);
             copy4(c.fog_color, e.fog_color);
@@ -282,7 +282,8 @@ uint32_t draw_context::set_render_state(const render_state &requested, render_st
         c.polygon_stipple = e.polygon_stipple;
     }
     if ((on & (kCapPolygonOffsetFill | kCapPolygonOffsetLine | kCapPolygonOffsetPoint)) &&
-        (!same(e.polygon_offset_factor, c.polygon_offset_factor) || !same(e.polygon_offset_units, c.polygon_offset_units)))
+        (!same_floats(e.polygon_offset_factor, c.polygon_offset_factor) ||
+         !same_floats(e.polygon_offset_units, c.polygon_offset_units)))
     {
         api.glPolygonOffset(e.polygon_offset_factor, e.polygon_offset_units);
         c.polygon_offset_factor = e.polygon_offset_factor;
@@ -303,9 +304,9 @@ void draw_context::update_material_pair(uint32_t pname, const float *front, cons
             api.glMaterialfv(face, pname, values);
     };
     auto store = [count](float *to, const float *from) { std::memcpy(to, from, count * sizeof(float)); };
-    const bool front_new = !same(front, cached_front, count);
-    const bool back_new = !same(back, cached_back, count);
-    if (same(front, back, count))
+    const bool front_new = !same_floats(front, cached_front, count);
+    const bool back_new = !same_floats(back, cached_back, count);
+    if (same_floats(front, back, count))
     {
         if (front_new)
         {
@@ -359,7 +360,7 @@ uint32_t draw_context::set_material(const material_state &requested, material_st
     e.shininess_back = (m & kMaterialShininessBack) ? requested.shininess_back : def.shininess_back;
 
     material_state &c = current_material;
-    if (!same(e.color, c.color, 4))
+    if (!same_floats(e.color, c.color, 4))
     {
         copy4(c.color, e.color);
         gl().glColor4fv(e.color);

@@ -23,8 +23,8 @@ namespace ORVA
 {
 namespace
 {
-constexpr intptr_t kAnimationTimer = -256;
-constexpr intptr_t kClockTimer = -255;
+using detail::kAnimationTimer;
+using detail::kClockTimer;
 constexpr intptr_t kLiveTimer = -254;
 constexpr intptr_t kBlinkTimer = -253;
 
@@ -37,20 +37,10 @@ constexpr uint32_t kMaskBudget = 0x200;
 // The drag arrow's barbs: 15 pixels at 36 degrees off the shaft.
 constexpr double kBarbLength = 15.0;
 constexpr double kBarbAngle = 0.6283185307179586;
-// The blink tick advances at most every 200 ms.
-constexpr int64_t kBlinkPeriod = 200;
+using detail::kBlinkPeriod;
 // Marker type 9 is the centre cross; the largest marker size is the sixth.
 constexpr int kCenterMarkType = 9;
 constexpr int kCenterMarkSize = 5;
-
-int16_t low_word(platform::LPARAM l) noexcept
-{
-    return int16_t(uint16_t(uintptr_t(l) & 0xFFFF));
-}
-int16_t high_word(platform::LPARAM l) noexcept
-{
-    return int16_t(uint16_t((uintptr_t(l) >> 16) & 0xFFFF));
-}
 
 bool is_button_down(unsigned m) noexcept
 {
@@ -652,7 +642,7 @@ platform::LRESULT glview_impl::window_procedure(unsigned message, platform::WPAR
             h->set_focus(window);
         if (capture_pane < 0)
         {
-            const int x = low_word(lparam), y = high_word(lparam);
+            const int x = platform::GET_X_LPARAM(lparam), y = platform::GET_Y_LPARAM(lparam);
             for (int i = 4; i >= 0; --i)
             {
                 view_pane &p = panes[i];
@@ -671,7 +661,7 @@ platform::LRESULT glview_impl::window_procedure(unsigned message, platform::WPAR
             }
         }
     }
-    else if (message == platform::WM_SETCURSOR && low_word(lparam) != 1)
+    else if (message == platform::WM_SETCURSOR && platform::GET_X_LPARAM(lparam) != 1)
         return 0;
 
     bool handled = false;
@@ -694,7 +684,8 @@ platform::LRESULT glview_impl::window_procedure(unsigned message, platform::WPAR
     {
     case platform::WM_SIZE:
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        client_rect = {0, 0, int32_t(uint16_t(low_word(lparam))), int32_t(uint16_t(high_word(lparam)))};
+        client_rect = {0, 0, int32_t(uint16_t(platform::GET_X_LPARAM(lparam))),
+                       int32_t(uint16_t(platform::GET_Y_LPARAM(lparam)))};
         apply_layout(layout);
         resize_guide_panels();
         return default_handling(message, wparam, lparam);

@@ -21,8 +21,8 @@ namespace ORVA
 {
 namespace
 {
-constexpr intptr_t kClockTimer = -255;
-constexpr intptr_t kAnimationTimer = -256;
+using detail::kAnimationTimer;
+using detail::kClockTimer;
 constexpr unsigned kOptionFramebuffer = 0x8;
 
 void report(view3d_progress *progress, const wchar_t *title, const wchar_t *detail)

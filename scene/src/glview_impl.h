@@ -39,6 +39,28 @@ class view3d_impl_base;
 
 namespace detail
 {
+// The view's timers: the camera animation and the status clock.
+inline constexpr intptr_t kAnimationTimer = -256;
+inline constexpr intptr_t kClockTimer = -255;
+// The blink tick advances at most every 200 ms.
+inline constexpr int64_t kBlinkPeriod = 200;
+// The arrow cursor of the window host.
+inline constexpr int kArrowCursor = 32512;
+// The view option bit that shows the landmarks.
+inline constexpr uint32_t kOptionLandmarks = 0x1;
+
+// The viewport record holds (left, bottom, right, top) in GL window coordinates.
+inline bool empty_viewport(const platform::RECT &v) noexcept
+{
+    return v.right <= v.left || v.bottom <= v.top;
+}
+
+// The horizontal font of a text font row of the current set.
+inline intrusive_ptr<glfont_impl> row_font(const view_resources &r, int row)
+{
+    return r.fonts[row].horizontal.sets[r.current_set & 1];
+}
+
 // The screen fade: a black overlay over the whole view, fading out or in over 1.5 s, held or
 // dimmed. A new view starts with a fade-in requested, so that it fades in on its first frames.
 struct screen_fade

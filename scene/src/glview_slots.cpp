@@ -3,6 +3,7 @@
 // operations whose work lies in the frame loop, the view options, picking, off-screen rendering,
 // the screen fade and the pane geometry answer their empty values here.
 #include "glview_impl.h"
+#include "scene_constants.h"
 
 #include <orva/geodata/legend_value.h>
 
@@ -14,7 +15,7 @@ namespace ORVA
 {
 namespace
 {
-constexpr double kGlobeRadius = 6370000.0;
+using detail::kGlobeRadius;
 
 // Slots 22 and 25: bit -1 clears all, 0 to 15 sets or clears one, anything else changes nothing.
 bool set_bit(uint16_t &bits, int bit, bool on, bool &changed)

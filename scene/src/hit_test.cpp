@@ -3,6 +3,7 @@
 #include <orva/scene/primitive_buffer.h>
 #include <orva/scene/serial_id.h>
 
+#include "camera_math.h"
 #include "gl_api.h"
 #include "group_walk.h"
 
@@ -14,24 +15,6 @@ namespace ORVA::detail
 {
 namespace
 {
-struct vec
-{
-    double x, y, z;
-};
-
-vec sub(const point_3<double> &a, const point_3<double> &b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-vec cross(const vec &a, const vec &b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double dot(const vec &a, const vec &b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 // The position of record i, widened to double.
 template <class P> point_3<double> position_of(const char *records, uint32_t record_size, uint32_t i)
 {
@@ -246,13 +229,13 @@ bool intersect_ray_triangle(const point_3<double> &v0, const point_3<double> &v1
                             const point_3<double> &ray_origin, const vector_3<double> &ray_direction, int sign,
                             double e, double &distance)
 {
-    const vec d{ray_direction.x, ray_direction.y, ray_direction.z};
-    const vec e1 = sub(v1, v0);
-    const vec e2 = sub(v2, v0);
-    const vec p = cross(d, e2);
+    const vector_3<double> d{ray_direction.x, ray_direction.y, ray_direction.z};
+    const vector_3<double> e1 = diff(v1, v0);
+    const vector_3<double> e2 = diff(v2, v0);
+    const vector_3<double> p = cross(d, e2);
     const double det = dot(e1, p);
-    const vec t = sub(ray_origin, v0);
-    const vec q = cross(t, e1);
+    const vector_3<double> t = diff(ray_origin, v0);
+    const vector_3<double> q = cross(t, e1);
     const double tp = dot(t, p);
     const double qd = dot(q, d);
     if (sign < 0)

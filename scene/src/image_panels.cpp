@@ -13,6 +13,7 @@
 #include "camera_math.h"
 #include "gl_api.h"
 #include "glview_impl.h"
+#include "scene_constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +25,9 @@ namespace
 {
 constexpr int32_t kSampler = 0x1104;
 // The system's standard arrow cursor (the Win32 number the window hosts know).
-constexpr int kArrowCursor = 32512;
+using detail::kArrowCursor;
 constexpr uint32_t kMaskPanelRepeat = 0x100;
-constexpr double kDegrees = 180.0 / std::numbers::pi;
+using detail::kRadToDeg;
 
 void set_picture(glEffect::texture &t, int32_t id)
 {
@@ -107,10 +108,7 @@ void colour_material(detail::material_state &m, float r, float g, float b, float
     m.color[3] = a;
 }
 
-intrusive_ptr<glfont_impl> row_font(const detail::view_resources &r, int row)
-{
-    return r.fonts[row].horizontal.sets[r.current_set & 1];
-}
+using detail::row_font;
 
 bool inside(const detail::panel_box &r, int x, int y)
 {
@@ -432,11 +430,11 @@ void compass_panel::draw(detail::panel_draw_info &info)
     if (!has_active_camera(view))
         return;
     const camera_pose &pose = view->panes[view->active_pane].cam().frame_pose;
-    const double b = -pose.heading * kDegrees;
+    const double b = -pose.heading * kRadToDeg;
     detail::gl_api &g = detail::gl();
     if (view->options().compass_style == 2)
     {
-        const double a = pose.tilt * kDegrees;
+        const double a = pose.tilt * kRadToDeg;
         detail::render_state state{detail::uncounted};
         state.enable_bits = detail::kCapLighting;
         state.disable_bits = detail::kCapDepthTest;

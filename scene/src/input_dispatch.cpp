@@ -10,8 +10,7 @@ namespace ORVA
 {
 namespace
 {
-// The arrow of the system cursors.
-constexpr int kArrowCursor = 32512;
+using detail::kArrowCursor;
 constexpr uint32_t kMaskMoving = 0x3FC;
 
 bool is_input_message(unsigned m) noexcept

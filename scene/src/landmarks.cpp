@@ -15,7 +15,9 @@
 #include <platform/codepage.h>
 #include <platform/text_format.h>
 
+#include "camera_math.h"
 #include "glview_impl.h"
+#include "scene_constants.h"
 
 #include <cmath>
 #include <cstdio>
@@ -29,7 +31,7 @@ namespace ORVA
 {
 namespace
 {
-constexpr double kRadians = std::numbers::pi / 180.0;
+using detail::kDegToRad;
 
 // The text between first and last without the spaces at either end.
 std::string_view trimmed(const char *first, const char *last)
@@ -101,7 +103,7 @@ double scaled_height(const landmark &l, const view_pane &pane)
 point_3<double> point_of(const landmark &l, double h)
 {
     vector_3<double> u;
-    bl2g(latlon(l.latitude * kRadians, l.longitude * kRadians), u);
+    bl2g(latlon(l.latitude * kDegToRad, l.longitude * kDegToRad), u);
     const double r = earth_radius + h;
     return {u.x * r, u.y * r, u.z * r};
 }
@@ -116,14 +118,11 @@ bool takes_part(const landmark &l, const systime &t)
     return int64_t(l.date1) <= int64_t(t) && int64_t(t) < int64_t(l.date4);
 }
 
-double distance(const point_3<double> &a, const point_3<double> &b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
-}
+using detail::distance_between;
 
 void place(glparts &model, const landmark &l, double h)
 {
-    model.set_place(latlonalt(l.latitude * kRadians, l.longitude * kRadians, h), vector_3<double>{0, 0, 0},
+    model.set_place(latlonalt(l.latitude * kDegToRad, l.longitude * kDegToRad, h), vector_3<double>{0, 0, 0},
                     degree_2<double>(l.heading));
 }
 
@@ -251,7 +250,7 @@ void landmark_list::draw(view_pane &pane, detail::draw_context &context, int, co
         if (!takes_part(l, time))
             continue;
         const double h = scaled_height(l, pane);
-        const double d = distance(eye, point_of(l, h));
+        const double d = distance_between(eye, point_of(l, h));
         if (d >= radius_of(l) || (l.hidden && resources->landmarks.show_hidden == 0))
             continue;
         landmark_entry &entry = resources->models[l.name];

@@ -1,6 +1,8 @@
 // The land-use overlay: its cell strips and its draw with its own material and state.
 #include <orva/scene/landuse_tile.h>
 
+#include "scene_constants.h"
+
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/view_resources.h>
 
@@ -12,7 +14,7 @@ namespace ORVA
 {
 namespace
 {
-constexpr double kPi = 3.141592653589793;
+using detail::kPi;
 
 // floor or ceil of the fraction as a 32-bit value; a value outside the range (or a NaN, from
 // bounds with north = south) counts as the smallest 32-bit integer.

@@ -3,6 +3,7 @@
 #include <orva/scene/layer_style.h>
 
 #include "line_stipple.h"
+#include "state_codes.h"
 
 #include <algorithm>
 
@@ -11,9 +12,6 @@ namespace ORVA::detail
 namespace
 {
 constexpr double kNoMaximum = std::numeric_limits<double>::max();
-constexpr uint8_t kLessOrEqual = 3;
-constexpr uint8_t kBlendSrcAlpha = 4;
-constexpr uint8_t kBlendOneMinusSrcAlpha = 5;
 
 void enable(render_state &s, uint32_t caps) noexcept
 {

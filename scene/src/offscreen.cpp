@@ -17,7 +17,7 @@ namespace ORVA
 {
 namespace
 {
-constexpr int kBlinkPeriod = 200;
+using detail::kBlinkPeriod;
 
 void bump_all_lists(glview_impl &v)
 {

@@ -22,11 +22,7 @@ constexpr uint32_t kAnimationBudget = 10;
 // The view's animation bits 2 to 9.
 constexpr unsigned kAnimationBits = 0x3FCu;
 
-// The viewport record holds (left, bottom, right, top) in GL window coordinates.
-bool empty_viewport(const platform::RECT &v) noexcept
-{
-    return v.right <= v.left || v.bottom <= v.top;
-}
+using detail::empty_viewport;
 
 intrusive_ptr<dem_dataset_interface> elevation_dataset(const view_pane &p)
 {

@@ -2,7 +2,9 @@
 // map scale, the terrain height under a position, the rectangles anchored at projected points, the
 // ground point under a window point and the camera placed from a location and a view; and the
 // view operations that ask a pane for them.
+#include "camera_math.h"
 #include "glview_impl.h"
+#include "scene_constants.h"
 
 #include <orva/geodata/dataset.h>
 #include <orva/geometry/earth_frame.h>
@@ -17,8 +19,8 @@ namespace ORVA
 {
 namespace
 {
-constexpr double kGlobeRadius = 6370000.0;
-constexpr double kPi = std::numbers::pi;
+using detail::kGlobeRadius;
+using detail::kPi;
 // Millimetres per pixel at 96 dpi.
 constexpr double kMillimetresPerPixel = 0.26458333333333334;
 // Metres of ground resolution per radian of tile width (a 256-sample tile on the sphere).
@@ -26,13 +28,7 @@ constexpr double kResolutionPerRadian = 9549.29658551372;
 // The unnormalised normals of the ring's inner corners: lit, the ring looks bevelled.
 constexpr float kBevel = 1.7320508f;
 
-point_3<double> on_globe(const latlonalt &p)
-{
-    vector_3<double> unit;
-    bl2g(p, unit);
-    const double r = kGlobeRadius + p.altitude;
-    return {unit.x * r, unit.y * r, unit.z * r};
-}
+using detail::on_globe;
 
 double length_of(double x, double y, double z)
 {
@@ -40,7 +36,7 @@ double length_of(double x, double y, double z)
 }
 
 // Into (-pi, pi].
-double wrapped(double a)
+double wrapped_to_pi(double a)
 {
     a = std::fmod(a, 2 * kPi);
     if (a > kPi)
@@ -143,8 +139,8 @@ namespace detail
 // north pole) under a position in radians; both angles wrap into (-pi, pi] first.
 void tile_cell_of(const latlon &position, uint32_t columns, uint32_t rows, int32_t &x, int32_t &y)
 {
-    const double lat = wrapped(position.latitude);
-    const double lon = wrapped(position.longitude);
+    const double lat = wrapped_to_pi(position.latitude);
+    const double lon = wrapped_to_pi(position.longitude);
     const double e = std::clamp(kPi / 2 - lat, 0.0, kPi);
     const double f = std::clamp(lon + kPi, 0.0, 2 * kPi);
     x = std::min(floor_to_int32(columns * f / (2 * kPi)), int32_t(columns) - 1);

@@ -19,7 +19,7 @@ namespace
 constexpr double kPickTolerance = 1e-6;
 // Features within this many pixels of the pick are collected.
 constexpr double kFeaturePixels = 4;
-constexpr uint32_t kOptionLandmarks = 0x1;
+using detail::kOptionLandmarks;
 
 const detail::render_state *default_state_of(const view_pane &pane)
 {

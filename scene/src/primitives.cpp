@@ -8,6 +8,8 @@
 
 #include "apply_records.h"
 #include "gl_api.h"
+#include "scene_constants.h"
+#include "state_codes.h"
 
 #include <platform/text_format.h>
 
@@ -20,14 +22,11 @@ namespace ORVA::detail
 {
 namespace
 {
-constexpr double kGlobeRadius = 6370000.0;
 // Below this tilt the view looks towards the horizon.
 constexpr double kHorizonTilt = 1.0471975511965976;
 // Within this of pi/2 the view looks almost straight down.
 constexpr double kDownwardMargin = 0.2617993877991494;
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr uint8_t kLessOrEqual = 3;
-constexpr uint8_t kAlways = 7;
 
 std::atomic<pane_exaggeration_reader> g_exaggeration{nullptr};
 

@@ -1,6 +1,9 @@
 // The road-network surface: its construction, its build from the road tiles' link records and the
 // style hook of its strips.
 #include <orva/geodata/drm_data.h>
+
+#include "scene_constants.h"
+
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/layer_style.h>
 #include <orva/scene/terrain_surface.h>
@@ -12,7 +15,7 @@ namespace ORVA
 {
 namespace
 {
-constexpr double kPi = 3.141592653589793;
+using detail::kPi;
 constexpr uint32_t kShownAtEveryScale = 0x38000000;
 constexpr uint32_t kStyleIndexMask = 0x3FF;
 } // namespace

@@ -4,7 +4,9 @@
 // and each level in key order; every shape list is walked under its own lock, never two at once.
 #include "glview_impl.h"
 
+#include "camera_math.h"
 #include "gl_api.h"
+#include "scene_constants.h"
 #include "tile_shapes.h"
 
 #include <orva/geometry/earth_frame.h>
@@ -18,22 +20,16 @@ namespace ORVA
 {
 namespace
 {
-constexpr double kGlobeRadius = 6370000.0;
+using detail::kGlobeRadius;
 // The grid label anchor's latitude is at most 70 degrees.
 constexpr double kLabelLatitudeCap = 1.2217304763960306;
-constexpr uint32_t kOptionLandmarks = 0x1;
+using detail::kOptionLandmarks;
 constexpr uint32_t kOptionGraticule = 0x40;
 constexpr uint32_t kPaneSheet = 0x4;
 
-bool empty_viewport(const platform::RECT &v) noexcept
-{
-    return v.right <= v.left || v.bottom <= v.top;
-}
+using detail::empty_viewport;
 
-vector_3<double> cross(const vector_3<double> &a, const vector_3<double> &b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+using detail::cross;
 
 // The point transform of a rotation applied to a direction (NaN where w falls below 1e-10).
 vector_3<double> rotated(const vector_3<double> &v, const vector_3<double> &axis, double angle)
@@ -44,10 +40,7 @@ vector_3<double> rotated(const vector_3<double> &v, const vector_3<double> &axis
     return {p.x, p.y, p.z};
 }
 
-void set4(float (&out)[4], float a, float b, float c, float d)
-{
-    out[0] = a, out[1] = b, out[2] = c, out[3] = d;
-}
+using detail::set4;
 
 int64_t view_time_of(const detail::pane_frame &f)
 {

@@ -33,10 +33,7 @@ color_4<unsigned char> colour_of(uint32_t packed)
             static_cast<unsigned char>((packed >> 16) & 0xFF), static_cast<unsigned char>(packed >> 24)};
 }
 
-vector_3<double> relative(const point_3<double> &p, const point_3<double> &origin)
-{
-    return {p.x - origin.x, p.y - origin.y, p.z - origin.z};
-}
+using detail::diff;
 
 void put(detail::vertex_c4ubf &v, const vector_3<double> &p, const color_4<unsigned char> &c)
 {
@@ -262,7 +259,7 @@ void surface_elevation::draw(detail::draw_context &context, const intrusive_ptr<
         const int32_t r = samples[i][0], c = samples[i][1];
         const point_3<double> p =
             detail::terrain::at(h.south + (r - 1) * dlat, h.west + (c - 1) * dlon, grid_height(r, c));
-        const vector_3<double> d = relative(p, anchor);
+        const vector_3<double> d = diff(p, anchor);
         v[i] = {{static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.z)}};
     }
     outline.begin_group(detail::mode_quads, 0);
@@ -332,7 +329,7 @@ void surface_elevation::draw_depth_gauge(detail::draw_context &context)
         const color_4<unsigned char> c{255, 128, 128, static_cast<unsigned char>(int((g + 900) / 900 * 128) + 32)};
         const double at[4][2] = {{clat - l, clon}, {clat + l, clon}, {clat, clon - l}, {clat, clon + l}};
         for (const auto &p : at)
-            put(*v++, relative(detail::terrain::at(p[0], p[1], g), o), c);
+            put(*v++, diff(detail::terrain::at(p[0], p[1], g), o), c);
     }
     detail::group_builder group = gauge.begin_group(detail::mode_lines, 0);
     detail::append_sequential_indices(group, 0, 40);
@@ -373,8 +370,8 @@ void build_surface_walls(const meshed_surface_impl &s, get_elevation_color_inter
             color_4<unsigned char> legend{0, 0, 0, 0};
             const double h = sample(i, lat, lon, legend);
             legend.a = a;
-            const vector_3<double> low = relative(terrain::at(lat, lon, -1000), o);
-            const vector_3<double> high = relative(terrain::at(lat, lon, h), o);
+            const vector_3<double> low = diff(terrain::at(lat, lon, -1000), o);
+            const vector_3<double> high = diff(terrain::at(lat, lon, h), o);
             if (bottom_first)
             {
                 put(*v++, low, wall);

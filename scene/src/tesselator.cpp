@@ -19,35 +19,35 @@ constexpr uint64_t kTriangleFan = 6;   // GL_TRIANGLE_FAN
 
 // The data-kind callbacks: GLU hands the polygon data (the implementation) last. GLU is C code, so
 // nothing may leave them by an exception.
-CTesselatorImpl &impl_of(void *data)
+CTesselatorImpl &tesselator_of(void *data)
 {
     return *static_cast<CTesselatorImpl *>(data);
 }
 
 void GLAPIENTRY begin_callback(GLenum type, void *data)
 {
-    impl_of(data).onBegin(type);
+    tesselator_of(data).onBegin(type);
 }
 
 void GLAPIENTRY vertex_callback(void *vertex, void *data)
 {
-    impl_of(data).onVertex(static_cast<CTesselatorImpl::vertex *>(vertex));
+    tesselator_of(data).onVertex(static_cast<CTesselatorImpl::vertex *>(vertex));
 }
 
 void GLAPIENTRY end_callback(void *data)
 {
-    impl_of(data).onEnd();
+    tesselator_of(data).onEnd();
 }
 
 void GLAPIENTRY combine_callback(GLdouble coordinates[3], void *[4], GLfloat[4], void **out, void *data)
 {
     const double c[3] = {coordinates[0], coordinates[1], coordinates[2]};
-    *out = impl_of(data).onCombine(c);
+    *out = tesselator_of(data).onCombine(c);
 }
 
 void GLAPIENTRY error_callback(GLenum code, void *data)
 {
-    impl_of(data).onError(code);
+    tesselator_of(data).onError(code);
 }
 
 template <class F> _GLUfuncptr callback(F *f)

@@ -20,11 +20,7 @@ namespace ORVA
 {
 namespace
 {
-// The horizontal font of a text font row of the current set.
-intrusive_ptr<glfont_impl> row_font(const detail::view_resources &r, int row)
-{
-    return r.fonts[row].horizontal.sets[r.current_set & 1];
-}
+using detail::row_font;
 
 const float *view_color(const detail::panel_draw_info &info, int index)
 {

@@ -14,6 +14,7 @@
 #include <orva/scene/view_resources.h>
 
 #include "glview_impl.h"
+#include "scene_constants.h"
 #include "tile_shapes.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ void log_worker_start_failure(const char *queue, const char *what) noexcept
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
+using detail::kPi;
 
 // Erases every entry used before t (keep(level, key) spares one), calling forget first.
 template <class K, class V, class Keep, class Forget>

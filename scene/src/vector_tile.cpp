@@ -5,6 +5,7 @@
 #include "vector_triangulation.h"
 
 #include "../shapes/draping.h"
+#include "scene_constants.h"
 
 #include <orva/geodata/dem_data.h>
 #include <orva/geometry/earth_frame.h>
@@ -28,7 +29,7 @@ namespace ORVA
 {
 namespace
 {
-constexpr double kPi = 3.141592653589793;
+using detail::kPi;
 constexpr uint32_t kNoLine = 5;
 constexpr int32_t kNoFill = 1;
 constexpr uint32_t kOffsetMask = 0x7FFFFFFF;

@@ -5,6 +5,7 @@
 
 #include "camera_math.h"
 #include "gl_api.h"
+#include "scene_constants.h"
 
 #include <GL/glu.h>
 
@@ -14,11 +15,6 @@
 
 namespace ORVA::detail
 {
-namespace
-{
-constexpr double pi = std::numbers::pi;
-} // namespace
-
 matrix3 matrix3::identity() { return matrix3{{1, 0, 0, 0, 1, 0, 0, 0, 1}}; }
 
 void matrix3::multiply(const matrix3 &b)
@@ -160,13 +156,13 @@ double angle_between(const vector_3<double> &a, const vector_3<double> &b)
 
 void wrap_angle(double &angle)
 {
-    if (angle > -pi && angle <= pi)
+    if (angle > -kPi && angle <= kPi)
         return;
-    angle = std::fmod(angle, 2 * pi);
-    if (angle <= -pi)
-        angle += 2 * pi;
-    else if (angle > pi)
-        angle -= 2 * pi;
+    angle = std::fmod(angle, 2 * kPi);
+    if (angle <= -kPi)
+        angle += 2 * kPi;
+    else if (angle > kPi)
+        angle -= 2 * kPi;
 }
 
 int circle_tangent_points(double centre_x, double centre_y, double radius, const point_2<double> &point,
@@ -220,7 +216,7 @@ void end_ortho_overlay()
 
 void update_frustum(camera_state &state, double near_distance)
 {
-    const double fov = state.frame_pose.fov * 1.005 * pi / 180;
+    const double fov = state.frame_pose.fov * 1.005 * kPi / 180;
     const matrix4 m = matrix4::product(matrix4::perspective(fov, state.aspect, near_distance, state.far_distance),
                                         matrix4::look_at(state.eye, state.target, state.up));
     const double *r0 = m.m, *r1 = m.m + 4, *r2 = m.m + 8, *r3 = m.m + 12;
@@ -249,8 +245,8 @@ void camera_setup(camera_state &state)
     update_frustum(state, state.near_distance);
 
     const matrix4 view = matrix4::look_at(state.eye, state.target, state.up);
-    const matrix4 projection =
-        matrix4::perspective(state.frame_pose.fov * pi / 180, state.aspect, state.near_distance, state.far_distance);
+    const matrix4 projection = matrix4::perspective(state.frame_pose.fov * kPi / 180, state.aspect,
+                                                    state.near_distance, state.far_distance);
     const matrix4 pv = matrix4::product(projection, view);
     const int *w = state.window_rect;
     state.world_to_window = matrix4::product(viewport_matrix(w[0], w[1], w[2], w[3]), pv);
@@ -283,8 +279,8 @@ bool ray_circle_near_hit(p2 eye, double angle, double radius, p2 &hit)
 
 double reduce(double a)
 {
-    a = std::fmod(a, 2 * pi);
-    return a < 0 ? a + 2 * pi : a;
+    a = std::fmod(a, 2 * kPi);
+    return a < 0 ? a + 2 * kPi : a;
 }
 
 // The clip-distance construction drawn into the top-left third of the pane.
@@ -359,7 +355,7 @@ public:
         api.glBegin(GL_LINE_STRIP);
         for (int i = 0; i <= 16; ++i)
         {
-            const double phi = pi / 2 + i * pi / 16;
+            const double phi = kPi / 2 + i * kPi / 16;
             api.glVertex3d(radius * std::cos(phi), radius * std::sin(phi), 0);
         }
         api.glEnd();
@@ -390,7 +386,7 @@ void compute_clip_distances(camera_state &state, double aspect, double vertical_
     const int tangent_count = circle_tangent_points(0, 0, radius, point_2<double>{eye.x, eye.y}, tangents);
     if (tangent_count == 0)
         return;
-    const double alpha = pi / 2 - t;
+    const double alpha = kPi / 2 - t;
     // The horizon on the side the view axis leans to.
     const point_2<double> h =
         tangent_count == 2 && (tangents[0].y >= 0) != (alpha >= 0) ? tangents[1] : tangents[0];
@@ -416,7 +412,7 @@ void compute_clip_distances(camera_state &state, double aspect, double vertical_
             n2 = dist2(eye, hit);
         }
     }
-    const p2 q{radius * std::cos(alpha + pi), radius * std::sin(alpha + pi)};
+    const p2 q{radius * std::cos(alpha + kPi), radius * std::sin(alpha + kPi)};
     draw.line(eye, q, 0.5, 0.5, 0);
     const double towards_q = reduce(std::atan2(q.y - eye.y, q.x - eye.x) - reduce(alpha - e));
     if (towards_q <= 2 * e && dist2(eye, q) < n2)

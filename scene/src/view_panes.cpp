@@ -3,6 +3,8 @@
 // and the shape lists.
 #include "glview_impl.h"
 
+#include "camera_math.h"
+#include "scene_constants.h"
 #include "shapes/draping_passes.h"
 
 #include <orva/geodata/dataset.h>
@@ -19,8 +21,8 @@ namespace ORVA
 {
 namespace
 {
-constexpr double kGlobeRadius = 6370000.0;
-constexpr double kPi = std::numbers::pi;
+using detail::kGlobeRadius;
+using detail::kPi;
 
 double distance(const point_3<double> &a, const point_3<double> &b)
 {
@@ -28,13 +30,7 @@ double distance(const point_3<double> &a, const point_3<double> &b)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-point_3<double> on_globe(const latlonalt &p)
-{
-    vector_3<double> unit;
-    bl2g(p, unit);
-    const double r = kGlobeRadius + p.altitude;
-    return {unit.x * r, unit.y * r, unit.z * r};
-}
+using detail::on_globe;
 } // namespace
 
 // --- the pane ---

@@ -2,8 +2,10 @@
 // program and the style-state operations.
 #include <orva/scene/view_resources.h>
 
+#include "camera_math.h"
 #include "gl_api.h"
 #include "line_stipple.h"
+#include "state_codes.h"
 
 #include <orva/binary_resource.h>
 #include <orva/xbuffer.h>
@@ -19,12 +21,6 @@ namespace ORVA::detail
 {
 namespace
 {
-constexpr uint8_t kLess = 1;
-constexpr uint8_t kLessOrEqual = 3;
-constexpr uint8_t kAlways = 7;
-constexpr uint32_t kBlendSrcAlpha = 4;
-constexpr uint32_t kBlendOneMinusSrcAlpha = 5;
-
 // Configures a standard render state step by step, as the table of records reads.
 class configure
 {
@@ -113,14 +109,6 @@ public:
 private:
     render_state &m_s;
 };
-
-void set4(float *v, float a, float b, float c, float d) noexcept
-{
-    v[0] = a;
-    v[1] = b;
-    v[2] = c;
-    v[3] = d;
-}
 
 // Ambient and diffuse of both faces.
 void set_ambient_diffuse(material_state &m, float r, float g, float b, float a) noexcept

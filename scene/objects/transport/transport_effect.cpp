@@ -13,6 +13,8 @@
 #include <orva/scene/view_geometry.h>
 #include <orva/xbuffer.h>
 
+#include "camera_math.h"
+#include "scene_constants.h"
 #include "sky_geometry.h"
 
 #include <cmath>
@@ -27,18 +29,14 @@ resource_mgr &scene_resources() noexcept;
 
 namespace
 {
-constexpr double kSphereRadius = 6370000.0;
+using detail::distance_between;
+using detail::kGlobeRadius;
 constexpr double kTopAltitude = 100000.0;
 // The string ids of the two ride modes.
 constexpr int kDriversSeatText = 2;
 constexpr int kDemoViewText = 3;
 // The model file signature: the first 16-bit value.
 constexpr uint16_t kModelSignature = 0x5044;
-
-double distance_between(const point_3<double> &a, const point_3<double> &b) noexcept
-{
-    return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
-}
 
 vector_3<double> unit_or_zero(const vector_3<double> &v) noexcept
 {
@@ -458,8 +456,8 @@ void transport_effect::draw(detail::draw_context &context, int32_t value)
     const point_3<double> &eye = copy.eye;
     const double r = std::hypot(eye.x, eye.y, eye.z);
     point_2<double> tangents[2];
-    if (detail::circle_tangent_points(0, 0, kSphereRadius, point_2<double>{-r, 0}, tangents) == 0 ||
-        r - kSphereRadius > kTopAltitude)
+    if (detail::circle_tangent_points(0, 0, kGlobeRadius, point_2<double>{-r, 0}, tangents) == 0 ||
+        r - kGlobeRadius > kTopAltitude)
         return;
 
     detail::transport_draw_parameters parameters;
