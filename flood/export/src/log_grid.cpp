@@ -1,5 +1,6 @@
 // The plane projection of a log, the binding of an output grid to the log, and the choice of the
 // output times.
+#include <pvx/angle_units.h>
 #include <pvx/ground_sampler.h>
 #include <pvx/log_grid.h>
 #include <pvx/pvx_bytes.h>
@@ -21,7 +22,7 @@ namespace result = pvxexport_result;
 
 namespace
 {
-constexpr double kRadiansPerDegree = std::numbers::pi / 180;
+using pvx_angles::kRadiansPerDegree;
 constexpr double kRadiansPerArcSecond = kRadiansPerDegree / 3600;
 // Bit 3 of the data header's flags: the calculation ran on a latitude/longitude mesh.
 constexpr uint16_t kLatLonMeshFlag = 0x08;

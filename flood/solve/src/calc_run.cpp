@@ -3,6 +3,7 @@
 // for; the stop signals, the thread's done event and the wait's clock.
 #include <pvx/calc_run.h>
 
+#include <pvx/angle_units.h>
 #include <pvx/condition_folder.h>
 #include <pvx/diffusional_river.h>
 #include <pvx/post_run.h>
@@ -28,7 +29,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -38,7 +38,7 @@ namespace
 namespace msg = pvxsolve_msg;
 namespace exit_code = pvxsolve_exit;
 
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+using pvx_angles::kRadiansPerDegree;
 
 void set_exit_code(int32_t code)
 {
