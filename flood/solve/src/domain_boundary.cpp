@@ -21,12 +21,6 @@ constexpr int kTile = int(kQrvsTileSize);
 constexpr int kTileCells = kTile * kTile;
 constexpr float kGroundMissing = -99999.0f;
 
-void SetExitCode(int32_t code)
-{
-    if (CPvxApp *app = PvxGetApp())
-        app->SetExitCode(code);
-}
-
 int32_t FloorDiv(int32_t value, int32_t divisor)
 {
     const int32_t q = value / divisor;
@@ -124,7 +118,7 @@ bool CPvxDomainBoundary::Prepare(CPvxSimulation &simulation)
     {
         m_reader->Close();
         m_reader.reset();
-        SetExitCode(pvxsolve_exit::sourceLogOpen);
+        PvxSetExitCode(pvxsolve_exit::sourceLogOpen);
         PvxLogMessage(ORVA::syslog_error, msg::openLogFailed, pathText);
         return false;
     }
@@ -132,14 +126,14 @@ bool CPvxDomainBoundary::Prepare(CPvxSimulation &simulation)
     const int sourceMode = (run.flags >> 3) & 1;
     if (sourceMode != simulation.projection->Kind())
     {
-        SetExitCode(pvxsolve_exit::sourceCoordinateMode);
+        PvxSetExitCode(pvxsolve_exit::sourceCoordinateMode);
         PvxLogMessage(ORVA::syslog_error, msg::coordModeMismatch, pathText);
         return false;
     }
     const ORVA::latlon origin = simulation.projection->Origin();
     if (run.originLatitude != origin.latitude || run.originLongitude != origin.longitude)
     {
-        SetExitCode(pvxsolve_exit::sourceCoordinateOrigin);
+        PvxSetExitCode(pvxsolve_exit::sourceCoordinateOrigin);
         PvxLogMessage(ORVA::syslog_error, msg::coordOriginMismatch, pathText);
         return false;
     }
@@ -149,7 +143,7 @@ bool CPvxDomainBoundary::Prepare(CPvxSimulation &simulation)
     TraceDomain(simulation, size.x, size.y);
     if (!AddBoundaries(simulation))
     {
-        SetExitCode(pvxsolve_exit::sourceLogRead);
+        PvxSetExitCode(pvxsolve_exit::sourceLogRead);
         PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed, pathText);
         return false;
     }

@@ -11,12 +11,6 @@ namespace msg = pvxsolve_msg;
 namespace
 {
 constexpr int64_t kMillisecondsPerHour = 3600000;
-
-void set_exit_code(int32_t code)
-{
-    if (CPvxApp *app = PvxGetApp())
-        app->SetExitCode(code);
-}
 } // namespace
 
 CPvxProject::CPvxProject(CPvxCalcSettings *settings) : CPvxConditionMgr(L"pluvix", this), m_settings(settings)
@@ -138,7 +132,7 @@ bool CPvxProject::StartExtraPeriod()
     CPvxRainfallMgr *rainfalls = m_folder->FindManager<CPvxRainfallMgr>();
     if (rainfalls == nullptr || rainfalls->Children().empty())
     {
-        set_exit_code(pvxsolve_exit::condition);
+        PvxSetExitCode(pvxsolve_exit::condition);
         PvxLogMessage(ORVA::syslog_error, msg::noRailfallScenarios);
         return false;
     }
