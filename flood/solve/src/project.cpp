@@ -4,14 +4,10 @@
 
 #include <pvx/pvxsolve_app.h>
 #include <pvx/pvxsolve_messages.h>
+#include <pvx/realtime_inputs.h>
 
 namespace xml = ORVA::xml;
 namespace msg = pvxsolve_msg;
-
-namespace
-{
-constexpr int64_t kMillisecondsPerHour = 3600000;
-} // namespace
 
 CPvxProject::CPvxProject(CPvxCalcSettings *settings) : CPvxConditionMgr(L"pluvix", this), m_settings(settings)
 {
@@ -119,7 +115,8 @@ bool CPvxProject::LoadRealTimeInputs()
             return false;
         m_referenceTime.value = s.referenceTime.value();
         m_referenceTime.set = true;
-        m_simTime.value = m_referenceTime.value - static_cast<int64_t>(s.nHours) * kMillisecondsPerHour;
+        m_simTime.value =
+            m_referenceTime.value - static_cast<int64_t>(s.nHours) * pvx_realtime::kMillisecondsPerHour;
     }
     return PrepareWaterLevelObservations();
 }
