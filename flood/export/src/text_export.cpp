@@ -85,6 +85,12 @@ bool PutTile(ORVA::stdio_file_ex &out, const uint8_t *tile)
 }
 } // namespace
 
+int32_t ReadLogFailed()
+{
+    PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed);
+    return result::readLog;
+}
+
 int32_t TakeInputArgument(const ORVA::CGetOptions &parser, ORVA::pathname &input)
 {
     const int32_t rest = parser.GetArgumentCount() - parser.GetIndex();
@@ -171,10 +177,7 @@ int32_t CConvContext::ExportTextFile(const wchar_t *input, const wchar_t *output
         return code;
     const QrvsDataHeader header = log.DataHeader();
     if (!IsPrintableAngle(header.run.originLatitude) || !IsPrintableAngle(header.run.originLongitude))
-    {
-        PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed);
-        return result::readLog;
-    }
+        return ReadLogFailed();
     if (!PutHeader(out, header))
         return write_failed();
 
@@ -186,10 +189,7 @@ int32_t CConvContext::ExportTextFile(const wchar_t *input, const wchar_t *output
             return code;
         QrvsRecordHeader record;
         if (!log.SeekRecord(n) || !log.ReadRecordHeader(record))
-        {
-            PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed);
-            return result::readLog;
-        }
+            return ReadLogFailed();
         const int64_t seconds = QrvsElapsedMs(record.time, header.run.startTime) / 1000;
         if (out.printf("%I64u,%u\n", static_cast<uint64_t>(seconds), record.blocks) < 0)
             return write_failed();
@@ -198,10 +198,7 @@ int32_t CConvContext::ExportTextFile(const wchar_t *input, const wchar_t *output
             if (const int32_t code = AbortCode())
                 return code;
             if (!log.ReadData(tile, sizeof tile))
-            {
-                PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed);
-                return result::readLog;
-            }
+                return ReadLogFailed();
             if (!PutTile(out, tile))
                 return write_failed();
         }
