@@ -16,12 +16,10 @@ using namespace pvx_test;
 
 namespace
 {
-constexpr double kDx = 10;
-
 // The cell area (m2) times mm/h over s, in m3.
 double RainVolume(double mmPerHour, double seconds, size_t cells)
 {
-    return mmPerHour / 3600000.0 * seconds * cells * kDx * kDx;
+    return mmPerHour / 3600000.0 * seconds * cells * kBoxCellSize * kBoxCellSize;
 }
 
 class ByteKey : public CCacheUpdater
@@ -118,7 +116,7 @@ protected:
     }
 
     platform_test::scratch_folder scratch;
-    PlaneBox box{kDx, 0, 0, 6, 6, true};
+    PlaneBox box{kBoxCellSize, 0, 0, 6, 6, true};
 };
 } // namespace
 
