@@ -118,7 +118,6 @@ protected:
     platform_test::scratch_folder scratch;
     PlaneBox box{kBoxCellSize, 0, 0, 6, 6, true};
 };
-} // namespace
 
 TEST_F(RainConditions, PrecipitationAreaRainsOnItsCellsUntilDeactivated)
 {
@@ -380,3 +379,4 @@ TEST_F(RainConditions, RainfallWithDelineationTakesTheCellsWithinFromTheSet)
     precip.CellsWithin(*box.context, set);
     EXPECT_EQ(precip.Cells(), (CPvxCellList{{0, 0}, {2, 1}}));
 }
+} // namespace
