@@ -77,16 +77,17 @@ ORVA::pathname LogBase(const DemoRun &demo)
     return ORVA::pathname(wide(demo.out + "/logs/valley").c_str());
 }
 
-// A pattern matching the message's line in either language (the programs speak the language of
-// the machine's settings).
+// A pattern matching the line of pvxsolve's message in either language (the programs speak the
+// language of the machine's settings). The text comes from pvxsolve's own table: this test links
+// pvxexport's table too, and which of the two the process takes for its own depends on the link.
 std::string Texts(uint32_t id)
 {
     std::string pattern;
     for (const char *language : {"ENG", "JPN"})
     {
         load_messages(language);
-        pattern +=
-            (pattern.empty() ? "(" : "|") + std::regex_replace(message(id), std::regex("[.()]"), "\\$&");
+        const std::string text = utf8(PvxsolveMessages().formatString(id));
+        pattern += (pattern.empty() ? "(" : "|") + std::regex_replace(text, std::regex("[.()]"), "\\$&");
     }
     return pattern + ")\n";
 }

@@ -67,6 +67,12 @@ CPvxApp *PvxGetApp()
     return g_app.load();
 }
 
+void PvxSetExitCode(int32_t code)
+{
+    if (CPvxApp *app = PvxGetApp())
+        app->SetExitCode(code);
+}
+
 namespace
 {
 void OutOfMemory(CPvxApp &app)

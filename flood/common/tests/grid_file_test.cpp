@@ -98,7 +98,6 @@ protected:
     platform_test::scratch_folder scratch;
     FolderFiles files{scratch.path()};
 };
-} // namespace
 
 TEST_F(PvxGridFile, LoadsTheValuesRowByRow)
 {
@@ -224,3 +223,4 @@ TEST(PvxIntGrid, ResizeKeepsCellsAtTheirArrayPositions)
     grid.Resize(1, 2, 8);
     EXPECT_EQ(grid.CellCount(), 2u);
 }
+} // namespace

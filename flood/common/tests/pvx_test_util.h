@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -43,6 +44,21 @@ inline std::string utf8(const wchar_t *text)
 inline std::wstring wide(const std::string &text)
 {
     return platform::from_utf8(text);
+}
+
+inline bool file_exists(const std::string &path)
+{
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+// A path in the kernel's form, as the programs name their files: every '/' turned into '\'.
+inline std::wstring backslashed(const std::string &path)
+{
+    std::wstring text = wide(path);
+    for (wchar_t &c : text)
+        if (c == L'/')
+            c = L'\\';
+    return text;
 }
 
 // The lines of a log file as "<priority>: <message>", without time stamp and line end.

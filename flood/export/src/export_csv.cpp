@@ -1,4 +1,5 @@
 // The CSV writer: options, folders, the export loop and the per-breach cell lists.
+#include <pvx/angle_units.h>
 #include <pvx/export_csv.h>
 #include <pvx/pvxexport_messages.h>
 
@@ -17,7 +18,7 @@ namespace result = pvxexport_result;
 
 namespace
 {
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using pvx_angles::kDegreesPerRadian;
 
 // The corner column names ",P1経度,P1緯度" to ",P4経度,P4緯度".
 ORVA::CStringW CornerNames()

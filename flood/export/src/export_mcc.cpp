@@ -1,4 +1,5 @@
 // The MCC writer: options, folders, the two passes over the source and the files of the folder.
+#include <pvx/angle_units.h>
 #include <pvx/export_mcc.h>
 #include <pvx/pvxexport_messages.h>
 
@@ -12,7 +13,7 @@ namespace result = pvxexport_result;
 
 namespace
 {
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using pvx_angles::kDegreesPerRadian;
 
 // Whether the name ends in ".dat" in any letter case.
 bool IsDatFile(const wchar_t *name)

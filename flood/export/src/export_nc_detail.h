@@ -2,6 +2,7 @@
 // names, the chunk rule, the fill values and the range check of the values written.
 #pragma once
 
+#include <pvx/angle_units.h>
 #include <pvx/export_nc.h>
 
 #include <orva/encoding.h>
@@ -14,7 +15,7 @@
 
 namespace nc_detail
 {
-inline constexpr double kDegreesPerRadian = 57.29577951308232;
+using pvx_angles::kDegreesPerRadian;
 // The UTM latitude and longitude grids span the packed range from kPackedLow to kPackedHigh.
 inline constexpr double kPackedLow = -2147483638.0;
 inline constexpr double kPackedHigh = 2147483637.0;

@@ -31,12 +31,6 @@ bool TrimmedText(const ORVA::CXmlAttributeReader &reader, const wchar_t *name, O
     return true;
 }
 
-int32_t ExtensionFailed()
-{
-    PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed);
-    return result::readLog;
-}
-
 // Moves past count bytes of the extension file; false when they are not all there.
 bool Skip(CQrvsLogFile &file, uint32_t count)
 {
@@ -57,7 +51,7 @@ int32_t ReadExtensionRecords(CQrvsLogReader &log, int32_t kind, bool stopAtEnd, 
 {
     CQrvsLogFile &file = log.File(CQrvsLogFileSet::kExtensionFile);
     if (!file.IsOpen() || !file.SetPos(kQrvsExtensionHeaderSize))
-        return ExtensionFailed();
+        return ReadLogFailed();
     std::array<uint8_t, Size> record;
     for (;;)
     {
@@ -71,12 +65,12 @@ int32_t ReadExtensionRecords(CQrvsLogReader &log, int32_t kind, bool stopAtEnd, 
         if (type != kind)
         {
             if (!Skip(file, length))
-                return ExtensionFailed();
+                return ReadLogFailed();
             continue;
         }
         // The length is checked before anything is read.
         if (length != Size || !log.ReadExtension(record.data(), record.size()))
-            return ExtensionFailed();
+            return ReadLogFailed();
         store(TileOrigin(pvx_bytes::GetI32(record.data()), pvx_bytes::GetI32(record.data() + 4)), record);
     }
 }

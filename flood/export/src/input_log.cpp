@@ -21,12 +21,6 @@ namespace result = pvxexport_result;
 
 namespace
 {
-int32_t ReadFailed()
-{
-    PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed);
-    return result::readLog;
-}
-
 // The first cell of the tile in cell order whose depth is above 0; -1 when none.
 int FirstWetCell(const uint8_t *tile)
 {
@@ -221,7 +215,7 @@ int32_t CInputLog::ExamineRecord(const QrvsRecordHeader &header, const std::vect
     if (m_eventMode == breachesOnly)
     {
         if (!SkipLogData(m_log, uint64_t{header.blocks} * kTileRecordBytes))
-            return ReadFailed();
+            return ReadLogFailed();
     }
     else
     {
@@ -230,7 +224,7 @@ int32_t CInputLog::ExamineRecord(const QrvsRecordHeader &header, const std::vect
         for (uint32_t n = 0; n < header.blocks; ++n)
         {
             if (!m_log.ReadData(tile.get(), kTileRecordBytes))
-                return ReadFailed();
+                return ReadLogFailed();
             const int k = FirstWetCell(tile.get());
             if (k < 0)
                 continue;
@@ -247,7 +241,7 @@ int32_t CInputLog::ExamineRecord(const QrvsRecordHeader &header, const std::vect
             eventTitle = captions.eventTitle;
             found = true;
             if (!SkipLogData(m_log, uint64_t{header.blocks - n - 1} * kTileRecordBytes))
-                return ReadFailed();
+                return ReadLogFailed();
             break;
         }
     }
@@ -288,7 +282,7 @@ int32_t CInputLog::FindEvent()
             return code;
         QrvsRecordHeader header;
         if (!m_log.SeekRecord(n) || !m_log.ReadRecordHeader(header))
-            return ReadFailed();
+            return ReadLogFailed();
         bool found = false;
         if (const int32_t code = ExamineRecord(header, definitions, found))
             return code;

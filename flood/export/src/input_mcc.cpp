@@ -1,5 +1,6 @@
 // The MCC folder reader: the grid of "location.ini", the cells of "domain.dat", the event of
 // "bp.ini", the time files, the maxima and the danger-zone grid.
+#include <pvx/angle_units.h>
 #include <pvx/export_base.h>
 #include <pvx/export_mcc.h>
 #include <pvx/input_mcc.h>
@@ -15,14 +16,13 @@
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
-#include <numbers>
 
 namespace msg = pvxexport_msg;
 namespace result = pvxexport_result;
 
 namespace
 {
-constexpr double kRadiansPerDegree = std::numbers::pi / 180;
+using pvx_angles::kRadiansPerDegree;
 constexpr double kArcSecond = kRadiansPerDegree / 3600;
 constexpr int kFieldWidth = 10;
 

@@ -3,13 +3,11 @@
 
 #include <pvx/conv_context.h>
 #include <pvx/pvx_bytes.h>
-#include <pvx/pvxexport_messages.h>
 
 #include <orva/format.h>
 
 #include <limits>
 
-namespace msg = pvxexport_msg;
 namespace result = pvxexport_result;
 using namespace pvx_bytes;
 
@@ -22,12 +20,6 @@ constexpr uint32_t kSectionHeaderSize = 8;
 constexpr uint32_t kRiverCellSize = 17;
 constexpr uint32_t kRiverBlockHeadSize = 12;
 constexpr uint32_t kLongBreachEntries = 0x01000002; // first data version with 28-byte entries
-
-int32_t ReadFailed()
-{
-    PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed);
-    return result::readLog;
-}
 
 bool SkipFile(CQrvsLogFile &file, uint64_t length)
 {
@@ -75,7 +67,7 @@ int32_t ReadBreachDefinitions(CQrvsLogReader &log, std::vector<BreachDefinition>
     definitions.clear();
     CQrvsLogFile &file = log.File(CQrvsLogFileSet::kExtensionFile);
     if (!file.IsOpen() || !file.SetPos(kQrvsExtensionHeaderSize))
-        return ReadFailed();
+        return ReadLogFailed();
     uint8_t header[kSectionHeaderSize];
     while (file.Read(header, sizeof header))
     {
@@ -86,10 +78,10 @@ int32_t ReadBreachDefinitions(CQrvsLogReader &log, std::vector<BreachDefinition>
         if (size != 0 && length >= kRiverIdSize + size)
         {
             if (!ReadBreachSection(file, length, size, definitions))
-                return ReadFailed();
+                return ReadLogFailed();
         }
         else if (!SkipFile(file, length))
-            return ReadFailed();
+            return ReadLogFailed();
     }
     return result::success;
 }
@@ -104,13 +96,13 @@ int32_t SkipRiverParts(CQrvsLogReader &log, const QrvsRecordHeader &header)
     uint8_t head[kRiverBlockHeadSize];
     for (uint32_t i = 0; i < header.riverBlocks; ++i)
         if (!log.ReadData(head, sizeof head) || !SkipLogData(log, uint64_t{GetU32(head + 4)} * kRiverCellSize))
-            return ReadFailed();
+            return ReadLogFailed();
     for (uint32_t i = 0; i < header.channels; ++i)
         if (!log.ReadData(head, 4) || !SkipLogData(log, uint64_t{GetU32(head)} * 4))
-            return ReadFailed();
+            return ReadLogFailed();
     const uint64_t values = uint64_t{header.planeRiverUnits} + header.drainRiverUnits + header.extraValues;
     if (!SkipLogData(log, values * 4))
-        return ReadFailed();
+        return ReadLogFailed();
     return result::success;
 }
 
@@ -127,7 +119,7 @@ int32_t ChooseBreach(CQrvsLogReader &log, const QrvsRecordHeader &header, int32_
     for (uint32_t n = 0; n < header.breaches; ++n)
     {
         if (!log.ReadData(length, sizeof length) || !SkipLogData(log, entry - sizeof length))
-            return ReadFailed();
+            return ReadLogFailed();
         const bool active = GetF64(length) >= 0;
         if (active && chosen < 0 && (breachIndex < 0 || static_cast<uint32_t>(breachIndex) == n))
             chosen = n;

@@ -1,5 +1,6 @@
 // The plane projection of a log, the binding of an output grid to the log, and the choice of the
 // output times.
+#include <pvx/angle_units.h>
 #include <pvx/ground_sampler.h>
 #include <pvx/log_grid.h>
 #include <pvx/pvx_bytes.h>
@@ -21,7 +22,7 @@ namespace result = pvxexport_result;
 
 namespace
 {
-constexpr double kRadiansPerDegree = std::numbers::pi / 180;
+using pvx_angles::kRadiansPerDegree;
 constexpr double kRadiansPerArcSecond = kRadiansPerDegree / 3600;
 // Bit 3 of the data header's flags: the calculation ran on a latitude/longitude mesh.
 constexpr uint16_t kLatLonMeshFlag = 0x08;
@@ -64,12 +65,6 @@ int64_t NextScheduled(int64_t d)
     if (d < 10080)
         return d + 720;
     return d + 1440;
-}
-
-int32_t ReadFailed()
-{
-    PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed);
-    return result::readLog;
 }
 } // namespace
 
@@ -171,12 +166,12 @@ int32_t CLogGrid::ScanExtents()
     {
         QrvsRecordHeader header;
         if (!m_log.SeekRecord(n) || !m_log.ReadRecordHeader(header))
-            return ReadFailed();
+            return ReadLogFailed();
         // The count drives reads only: a count beyond the file ends at the first short read.
         for (uint32_t k = 0; k < header.blocks; ++k)
         {
             if (!m_log.ReadData(tile, sizeof tile))
-                return ReadFailed();
+                return ReadLogFailed();
             const int32_t first[2] = {pvx_bytes::GetI32(tile), pvx_bytes::GetI32(tile + 4)};
             const int32_t end[2] = {pvx_bytes::GetI32(tile + 8), pvx_bytes::GetI32(tile + 12)};
             if (!any)
@@ -394,12 +389,12 @@ int32_t SelectTimes(CConvContext &context, CQrvsLogReader &log, int64_t firstRec
             return code;
         QrvsRecordHeader header;
         if (!log.SeekRecord(f) || !log.ReadRecordHeader(header))
-            return ReadFailed();
+            return ReadLogFailed();
         const int64_t elapsed = QrvsElapsedMs(header.time, referenceTime);
         // Output times are 32-bit in either unit: a record more than 68 years from the reference
         // is no record (and its guideline gap would be reported minute by minute for ever).
         if (elapsed / 1000 < INT32_MIN || elapsed / 1000 > INT32_MAX || f > INT32_MAX)
-            return ReadFailed();
+            return ReadLogFailed();
         const int64_t g = elapsed / unitMs;
         if (guideline == 0)
         {

@@ -2,6 +2,7 @@
 // record a line of its time and tile count and per tile its position and 30 lines each of water
 // depths, eastward and northward velocities.
 #include <pvx/conv_context.h>
+#include <pvx/log_grid.h>
 #include <pvx/pvx_bytes.h>
 #include <pvx/pvxexport_messages.h>
 #include <pvx/qrvs_log.h>
@@ -20,15 +21,10 @@ using namespace pvx_bytes;
 
 namespace
 {
-// A plane block record of the log: four int32 bounds (column and row of the first own cell, a
-// multiple of 30, then one past the last), a flag byte per cell, then depths, water levels and
-// (u, v) pairs of floats. The text names a tile by the cell one column and row before its first
-// own cell, where the calculation's unit array with its ring of outer cells begins.
-constexpr size_t kTileBytes = 15316;
-constexpr size_t kTileCells = kQrvsTileSize * kQrvsTileSize;
-constexpr size_t kDepthOffset = 16 + kTileCells;
-constexpr size_t kVelocityOffset = kDepthOffset + 2 * 4 * kTileCells;
-static_assert(kVelocityOffset + 8 * kTileCells == kTileBytes);
+// A plane block record of the log (log_grid.h) has four int32 bounds: column and row of the first
+// own cell, a multiple of 30, then one past the last. The text names a tile by the cell one column
+// and row before its first own cell, where the calculation's unit array with its ring of outer
+// cells begins.
 
 // Whether the angle has a text form: finite, and its milliseconds of arc within 32 bits (about
 // 1,193 degrees either way). The log comes from outside, so its origin may be anything.
@@ -83,10 +79,17 @@ bool PutTile(ORVA::stdio_file_ex &out, const uint8_t *tile)
 {
     // In 64 bits: the stored bounds are anything the file holds, INT32_MIN too.
     return out.printf("%I64d,%I64d\n", int64_t{GetI32(tile)} - 1, int64_t{GetI32(tile + 4)} - 1) >= 0 &&
-           PutGrid(out, tile + kDepthOffset, 4, true) && PutGrid(out, tile + kVelocityOffset, 8, false) &&
-           PutGrid(out, tile + kVelocityOffset + 4, 8, false);
+           PutGrid(out, tile + kTileDepthOffset, 4, true) &&
+           PutGrid(out, tile + kTileVelocityOffset, 8, false) &&
+           PutGrid(out, tile + kTileVelocityOffset + 4, 8, false);
 }
 } // namespace
+
+int32_t ReadLogFailed()
+{
+    PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed);
+    return result::readLog;
+}
 
 int32_t TakeInputArgument(const ORVA::CGetOptions &parser, ORVA::pathname &input)
 {
@@ -174,25 +177,19 @@ int32_t CConvContext::ExportTextFile(const wchar_t *input, const wchar_t *output
         return code;
     const QrvsDataHeader header = log.DataHeader();
     if (!IsPrintableAngle(header.run.originLatitude) || !IsPrintableAngle(header.run.originLongitude))
-    {
-        PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed);
-        return result::readLog;
-    }
+        return ReadLogFailed();
     if (!PutHeader(out, header))
         return write_failed();
 
     // One tile at a time through a fixed buffer: a hostile tile count ends at the first short read.
-    uint8_t tile[kTileBytes];
+    uint8_t tile[kTileRecordBytes];
     for (int64_t n = 0; n < records; ++n)
     {
         if (const int32_t code = ReportStep(n))
             return code;
         QrvsRecordHeader record;
         if (!log.SeekRecord(n) || !log.ReadRecordHeader(record))
-        {
-            PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed);
-            return result::readLog;
-        }
+            return ReadLogFailed();
         const int64_t seconds = QrvsElapsedMs(record.time, header.run.startTime) / 1000;
         if (out.printf("%I64u,%u\n", static_cast<uint64_t>(seconds), record.blocks) < 0)
             return write_failed();
@@ -201,10 +198,7 @@ int32_t CConvContext::ExportTextFile(const wchar_t *input, const wchar_t *output
             if (const int32_t code = AbortCode())
                 return code;
             if (!log.ReadData(tile, sizeof tile))
-            {
-                PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed);
-                return result::readLog;
-            }
+                return ReadLogFailed();
             if (!PutTile(out, tile))
                 return write_failed();
         }

@@ -2,12 +2,10 @@
 #include <pvx/ground_sampler.h>
 #include <pvx/log_grid.h>
 #include <pvx/pvx_bytes.h>
-#include <pvx/pvxexport_messages.h>
 
 #include <algorithm>
 #include <cstring>
 
-namespace msg = pvxexport_msg;
 namespace result = pvxexport_result;
 using pvx_bytes::GetF32;
 using pvx_bytes::GetI32;
@@ -36,19 +34,13 @@ int32_t CTileSet::Load(CQrvsLogReader &log, int64_t record, QrvsRecordHeader &he
 {
     m_tiles.clear();
     if (!log.SeekRecord(record) || !log.ReadRecordHeader(header))
-    {
-        PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed);
-        return result::readLog;
-    }
+        return ReadLogFailed();
     // A node is made only for a tile that was read whole: the header's count drives reads alone.
     uint8_t tile[kTileRecordBytes];
     for (uint32_t k = 0; k < header.blocks; ++k)
     {
         if (!log.ReadData(tile, sizeof tile))
-        {
-            PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed);
-            return result::readLog;
-        }
+            return ReadLogFailed();
         std::unique_ptr<Node> &node = m_tiles[TileOrigin(GetI32(tile), GetI32(tile + 4))];
         if (!node)
             node = std::make_unique<Node>();

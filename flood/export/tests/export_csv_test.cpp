@@ -23,8 +23,8 @@
 
 namespace
 {
+using log_input_test::kArcSecond;
 using log_input_test::kDegree;
-constexpr double kArcSecond = kDegree / 3600;
 
 // Four cells (2 rows x 2 columns, 30" x 45" each from 35.68 N 139.76 E) over two output times:
 // cell 0 wet at both, deepest at the second; cell 1 dry, then exactly 0 m deep; cell 2 never wet;

@@ -361,7 +361,6 @@ std::string Header(const std::string &path)
     const size_t brace = dump.text.find('{');
     return brace == std::string::npos ? dump.text : dump.text.substr(brace + 2);
 }
-} // namespace
 
 TEST_F(NcWriter, FileKindAndReplacement)
 {
@@ -512,8 +511,6 @@ TEST_F(NcWriter, LargeGridsHaveChunksOfAtMostFourMebibytes)
     }
 }
 
-namespace
-{
 // One row of eight cells at one output time: the values of the packing table.
 void PackingFixture(NcInput &r)
 {
@@ -531,7 +528,6 @@ void PackingFixture(NcInput &r)
         values.cells[2] = ValueCell{0, 10.5f, kNoVelocity, kNoVelocity, 255};
     };
 }
-} // namespace
 
 TEST_F(NcWriter, PackingTable)
 {
@@ -841,3 +837,4 @@ TEST_F(NcWriter, CrossCheckWithTheCsvWriter)
         EXPECT_NEAR(lon[size_t(c)] * nc.number("lon", "scale_factor") + nc.number("lon", "add_offset"),
                     139.76 + (c + 0.5) * 45 / 3600.0, 1e-12);
 }
+} // namespace

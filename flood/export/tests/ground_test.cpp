@@ -10,27 +10,20 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <string>
 #include <vector>
 
 namespace
 {
 using input_test::Bytes;
+using input_test::DryCell;
 using input_test::GroundSection;
+using input_test::kDegree;
 using input_test::LogContents;
 using input_test::Logged;
 using input_test::MakeTile;
 using input_test::Section;
-using input_test::TileCell;
 using input_test::ValiditySection;
-
-constexpr double kDegree = std::numbers::pi / 180;
-
-TileCell Dry(int)
-{
-    return {0, 0, 0, 0, 0};
-}
 
 Bytes Concat(std::initializer_list<Bytes> parts)
 {
@@ -75,7 +68,7 @@ protected:
         c.flags = 0x08;
         c.latitude = s + (n - s) / 10;
         c.longitude = w + (e - w) / 10;
-        c.records.push_back({0, {MakeTile(0, 0, Dry), MakeTile(30, 0, Dry)}});
+        c.records.push_back({0, {MakeTile(0, 0, DryCell), MakeTile(30, 0, DryCell)}});
         return c;
     }
     // The elevation dataset: 42 m everywhere in the tile.

@@ -16,12 +16,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
 namespace input_test
 {
 using Bytes = std::vector<uint8_t>;
+
+inline constexpr double kDegree = std::numbers::pi / 180;
 
 struct TileCell
 {
@@ -31,6 +34,12 @@ struct TileCell
     float u = 0;
     float v = 0;
 };
+
+// A cell without water or flags, for MakeTile.
+inline TileCell DryCell(int)
+{
+    return {0, 0, 0, 0, 0};
+}
 
 // A plane block record with its first own cell at (column, row); cell(k) gives cell k's values.
 inline Bytes MakeTile(int32_t column, int32_t row, const std::function<TileCell(int k)> &cell)

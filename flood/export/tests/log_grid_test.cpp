@@ -8,25 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
 namespace
 {
 using input_test::Bytes;
+using input_test::DryCell;
+using input_test::kDegree;
 using input_test::LogContents;
-using input_test::LogRecord;
 using input_test::Logged;
+using input_test::LogRecord;
 using input_test::MakeTile;
 using input_test::TileCell;
-
-constexpr double kDegree = std::numbers::pi / 180;
-
-TileCell Dry(int)
-{
-    return {0, 0, 0, 0, 0};
-}
 
 class LogGridTest : public ::testing::Test
 {
@@ -125,9 +119,9 @@ TEST_F(LogGridTest, LogsThatCannotBeOpenedOrHoldNoUsableHeader)
 TEST_F(LogGridTest, ExtentsOfAllTilesAndBrokenRecords)
 {
     LogContents contents;
-    contents.records.push_back({0, {MakeTile(30, 60, Dry)}});
+    contents.records.push_back({0, {MakeTile(30, 60, DryCell)}});
     contents.records.push_back({60000, {}});
-    contents.records.push_back({120000, {MakeTile(-30, 90, Dry), MakeTile(60, 0, Dry)}});
+    contents.records.push_back({120000, {MakeTile(-30, 90, DryCell), MakeTile(60, 0, DryCell)}});
     ASSERT_EQ(open(contents), 0);
     ASSERT_EQ(binding.grid.ScanExtents(), 0);
     EXPECT_EQ(binding.extents.firstColumn, -30);
@@ -144,9 +138,9 @@ TEST_F(LogGridTest, ExtentsOfAllTilesAndBrokenRecords)
     binding.log.Close();
 
     LogContents shortTile;
-    Bytes half = MakeTile(0, 0, Dry);
+    Bytes half = MakeTile(0, 0, DryCell);
     half.resize(8000);
-    shortTile.records.push_back({0, {MakeTile(0, 0, Dry), half}});
+    shortTile.records.push_back({0, {MakeTile(0, 0, DryCell), half}});
     ASSERT_EQ(open(shortTile, "short"), 0);
     EXPECT_EQ(binding.grid.ScanExtents(), 32);
     EXPECT_EQ(log().back(), Logged("Error", pvxexport_msg::readLogFileFailed));
@@ -158,7 +152,7 @@ TEST_F(LogGridTest, MeshCodeBoxGrowsNorthAndEastByOneStepEvenOnTheLattice)
     contents.flags = 0x08;
     contents.latitude = 35 * kDegree;
     contents.longitude = 139 * kDegree;
-    contents.records.push_back({0, {MakeTile(0, 0, Dry), MakeTile(30, 30, Dry)}});
+    contents.records.push_back({0, {MakeTile(0, 0, DryCell), MakeTile(30, 30, DryCell)}});
     binding.descriptor.meshCode.Set(200);
     ASSERT_EQ(open(contents), 0);
     ASSERT_EQ(binding.grid.ChooseGrid(), 0);
@@ -203,7 +197,7 @@ TEST_F(LogGridTest, NativeLatLonBoxAndAGridBeyondTheLimit)
     LogContents contents;
     contents.flags = 0x08;
     contents.latitude = 35 * kDegree;
-    Bytes tall = MakeTile(0, 0, Dry);
+    Bytes tall = MakeTile(0, 0, DryCell);
     pvx_bytes::PutI32(tall.data() + 12, 100001);
     contents.records.push_back({0, {tall}});
     binding.descriptor.native = true;
@@ -405,7 +399,7 @@ TEST_F(TileSetTest, ALaterTileOfTheSameOriginReplacesTheEarlier)
 TEST_F(TileSetTest, AShortRecordIsAReadError)
 {
     LogContents contents;
-    contents.records.push_back({0, {MakeTile(0, 0, Dry)}, 3});
+    contents.records.push_back({0, {MakeTile(0, 0, DryCell)}, 3});
     input_test::WriteLog(root + "short", contents);
     int error = 0;
     ASSERT_TRUE(reader.Open(path("short"), true, error));

@@ -27,6 +27,7 @@ namespace log_input_test
 using Bytes = std::vector<uint8_t>;
 
 constexpr double kDegree = 3.14159265358979323846 / 180;
+constexpr double kArcSecond = kDegree / 3600;
 // 2024-07-01 00:00:00 UTC on the kernel's clock.
 constexpr int64_t kStart = 212586595200000;
 constexpr size_t kTileBytes = 15316;

@@ -21,23 +21,10 @@
 
 namespace
 {
+using log_input_test::kArcSecond;
 using log_input_test::kDegree;
-
-bool Exists(const std::string &path)
-{
-    return ::access(path.c_str(), F_OK) == 0;
-}
-
-// A path as the writer names it: "-o" turns every '/' into '\'.
-std::wstring Backslashed(const std::string &path)
-{
-    std::wstring text = pvx_test::wide(path);
-    for (wchar_t &c : text)
-        if (c == L'/')
-            c = L'\\';
-    return text;
-}
-constexpr double kArcSecond = kDegree / 3600;
+using pvx_test::backslashed;
+using pvx_test::file_exists;
 
 // A grid of 1.5" x 2.25" cells from 35.68 N 139.76 E (mesh size 20) whose maxima are given; its
 // other grid's mesh code has 40 divisions.
@@ -192,7 +179,7 @@ TEST_F(MaxCsv, InterpolationListsAndTheirMerge)
     merged[6] = Code(1, 0, 20) + L"," + Code(1, 0, 40) + L",-1.00,13.00,6";
     merged[7] = Code(1, 2, 20) + L"," + Code(1, 2, 40) + L",12.10,15.00,7";
     EXPECT_EQ(lines(csv + "Maxall_Interpolated.csv"), merged);
-    EXPECT_FALSE(Exists(csv + "Maxall_Interpolated.tmp"));
+    EXPECT_FALSE(file_exists(csv + "Maxall_Interpolated.tmp"));
 
     // Danger zones: the cells whose flags are not 0, with their corners.
     const std::vector<std::wstring> zones = lines(out + "/DZONE/DZONE_CSV/DZONE.CSV");
@@ -233,12 +220,12 @@ TEST_F(MaxCsv, TheMergeChecksFieldCountsAndFlags)
         L"d,D,9,9,1", L"e,E,9,9,01", L"f,E,9,9",   L"g,E,5.5,9,3,more", L"h,Z,9,9,1"};
     EXPECT_EQ(lines(csv + "Maxall_Interpolated.csv"), expected);
 
-    EXPECT_FALSE(Exists(csv + "Maxall_Interpolated.tmp")) << "deleted once merged";
+    EXPECT_FALSE(file_exists(csv + "Maxall_Interpolated.tmp")) << "deleted once merged";
     // Without the information list nothing is written and the .tmp stays.
     pvx_test::write_file(csv + "Maxall_Interpolated.tmp", "t\r\n0\r\nh\r\n");
     ASSERT_EQ(std::remove((csv + "Maxall_InterpInfo25m.csv").c_str()), 0);
     EXPECT_EQ(writer.MergeInterpolation(), 30);
-    EXPECT_TRUE(Exists(csv + "Maxall_Interpolated.tmp"));
+    EXPECT_TRUE(file_exists(csv + "Maxall_Interpolated.tmp"));
 }
 
 // A merged list cut by a full disk (here a file-size limit) is reported, and the .tmp, the only
@@ -276,7 +263,7 @@ TEST_F(MaxCsv, AMergeThatCannotBeWrittenWholeKeepsTheTmp)
     std::signal(SIGXFSZ, previous);
 
     EXPECT_EQ(code, 33);
-    const std::wstring merged = Backslashed(csv + "Maxall_Interpolated.csv");
+    const std::wstring merged = backslashed(csv + "Maxall_Interpolated.csv");
     EXPECT_EQ(log().back(), "Error: " + pvx_test::utf8(PvxFormatMessage(pvxexport_msg::saveOutputFileFailed,
                                                                         merged.c_str())));
     EXPECT_EQ(pvx_test::read_file(csv + "Maxall_Interpolated.tmp"), tmp);

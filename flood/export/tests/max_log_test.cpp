@@ -36,10 +36,11 @@ namespace
 {
 using namespace log_input_test;
 using input_test::Logged;
+using pvx_test::backslashed;
+using pvx_test::file_exists;
 namespace msg = pvxexport_msg;
 
 constexpr float kGround = 5; // the data set's elevation, metres
-constexpr double kArcSecond = kDegree / 3600;
 
 // Every cell of the tile at (column, 0) alike: depth above the flat ground, velocity, flags.
 Bytes Uniform(int32_t column, float depth, float u = 0, float v = 0, uint8_t flags = 0)
@@ -75,19 +76,6 @@ std::vector<Record> ToRecords(const Records &records)
         r.tiles = tiles;
     }
     return out;
-}
-
-bool Exists(const std::string &path)
-{
-    return ::access(path.c_str(), F_OK) == 0;
-}
-
-// A path as the reader names it: every '/' turned into '\'.
-std::wstring Backslashed(const std::string &path)
-{
-    std::wstring text = pvx_test::wide(path);
-    std::replace(text.begin(), text.end(), L'/', L'\\');
-    return text;
 }
 
 // The output of a command, or empty when it failed.
@@ -284,7 +272,7 @@ TEST_F(MaxLog, OptionsGridsAndCacheNames)
             EXPECT_EQ(entry.set.grids[1].meshCode.size, c.coarse) << c.suffix;
         }
         EXPECT_EQ(pvx_test::utf8(entry.cachePath),
-                  pvx_test::utf8(Backslashed(root + "/logs/a").c_str()) + c.suffix);
+                  pvx_test::utf8(backslashed(root + "/logs/a").c_str()) + c.suffix);
         EXPECT_EQ(pvx_test::utf8(writer.OutputName()), "MAXALL") << "replaces -n";
         EXPECT_EQ(writer.ProductKind(), 258);
         context.Close();
@@ -357,13 +345,13 @@ TEST_F(MaxLog, CachesServeLaterRunsUntilTheirLogChanges)
         "/MAXALL/MAXALL_CSV/MAXALL.CSV", "/MAXALL/MAXALL_CSV/MAXALL_TIME.CSV", "/DZONE/DZONE_CSV/DZONE.CSV"};
     ASSERT_EQ(convert(true, root + "/plain", with({})), 0);
     for (const std::string &p : products)
-        ASSERT_TRUE(Exists(root + "/plain" + p)) << p;
+        ASSERT_TRUE(file_exists(root + "/plain" + p)) << p;
 
     ASSERT_EQ(convert(true, root + "/built", with({"-K"})), 0);
     for (const char *name : {"a", "b", "c"})
-        EXPECT_TRUE(Exists(base(name) + ".20_20.cache")) << name;
+        EXPECT_TRUE(file_exists(base(name) + ".20_20.cache")) << name;
     for (const std::string &p : products)
-        EXPECT_FALSE(Exists(root + "/built" + p)) << p;
+        EXPECT_FALSE(file_exists(root + "/built" + p)) << p;
 
     const auto sameProducts = [&](const std::string &folder)
     {
@@ -373,7 +361,7 @@ TEST_F(MaxLog, CachesServeLaterRunsUntilTheirLogChanges)
     };
     ASSERT_EQ(convert(true, root + "/cached", with({"-v"})), 0);
     for (const char *name : {"a", "b", "c"})
-        EXPECT_TRUE(logged(Logged("Info", msg::cacheFileLoaded, Backslashed(base(name) + ".20_20.cache"))));
+        EXPECT_TRUE(logged(Logged("Info", msg::cacheFileLoaded, backslashed(base(name) + ".20_20.cache"))));
     sameProducts("/cached");
 
     // A data file of another time, and a cache of another magic: both logs are read again.
@@ -382,8 +370,8 @@ TEST_F(MaxLog, CachesServeLaterRunsUntilTheirLogChanges)
     ASSERT_EQ(::utimensat(AT_FDCWD, data.c_str(), times, 0), 0);
     pvx_test::write_file(base("b") + ".20_20.cache", std::string(256, 'x'));
     ASSERT_EQ(convert(true, root + "/again", with({"-v"})), 0);
-    EXPECT_TRUE(logged(Logged("Warning", msg::fileAttributesUnmatch, Backslashed(data))));
-    EXPECT_TRUE(logged(Logged("Warning", msg::loadCacheFailed, Backslashed(base("b") + ".20_20.cache"))));
+    EXPECT_TRUE(logged(Logged("Warning", msg::fileAttributesUnmatch, backslashed(data))));
+    EXPECT_TRUE(logged(Logged("Warning", msg::loadCacheFailed, backslashed(base("b") + ".20_20.cache"))));
     sameProducts("/again");
 
     // A cache cut short after its header: the log is read again from its set, output times too.
@@ -392,7 +380,7 @@ TEST_F(MaxLog, CachesServeLaterRunsUntilTheirLogChanges)
     ASSERT_GT(cut.size(), 300u);
     pvx_test::write_file(base("c") + ".20_20.cache", cut.substr(0, 300));
     ASSERT_EQ(convert(true, root + "/short", with({})), 0);
-    EXPECT_TRUE(logged(Logged("Error", msg::loadCacheFailed, Backslashed(base("c") + ".20_20.cache"))));
+    EXPECT_TRUE(logged(Logged("Error", msg::loadCacheFailed, backslashed(base("c") + ".20_20.cache"))));
     sameProducts("/short");
 }
 
@@ -618,7 +606,7 @@ TEST_F(MaxLog, Max2ncWritesTheEnvelopeAndTheEnvelopeWithDurations)
     // A first pass that fails writes no second product.
     const std::string failed = root + "/failed";
     EXPECT_EQ(convert(false, failed, {"-N", "-d", "20", base("missing")}), 30);
-    EXPECT_FALSE(Exists(failed + "/MAXALL/MAXALL_TIME.nc"));
+    EXPECT_FALSE(file_exists(failed + "/MAXALL/MAXALL_TIME.nc"));
 }
 
 TEST_F(MaxLog, Max2csvProductsWithAndWithoutTheSecondPass)
@@ -630,8 +618,8 @@ TEST_F(MaxLog, Max2csvProductsWithAndWithoutTheSecondPass)
     const std::string csv = out + "/MAXALL/MAXALL_CSV/";
     for (const char *file :
          {"MAXALL.CSV", "MAXALL_TIME.CSV", "Maxall_InterpInfo25m.csv", "Maxall_Interpolated.csv"})
-        EXPECT_TRUE(Exists(csv + file)) << file;
-    EXPECT_FALSE(Exists(csv + "Maxall_Interpolated.tmp"));
+        EXPECT_TRUE(file_exists(csv + file)) << file;
+    EXPECT_FALSE(file_exists(csv + "Maxall_Interpolated.tmp"));
     // Tile 0 was swept away: its cells are danger zones of flag 1.
     std::vector<std::string> lines;
     std::istringstream zones(pvx_test::read_file(out + "/DZONE/DZONE_CSV/DZONE.CSV"));
@@ -645,11 +633,11 @@ TEST_F(MaxLog, Max2csvProductsWithAndWithoutTheSecondPass)
     // Format version 5: the second pass has no product, and the fine list stays unmerged.
     const std::string five = root + "/five";
     ASSERT_EQ(convert(true, five, {"-N", "-d", "20", "-g", "5", "--export-interpolation", base("a")}), 0);
-    EXPECT_TRUE(Exists(five + "/MAXALL/MAXALL_CSV/MAXALL.CSV"));
-    EXPECT_TRUE(Exists(five + "/MAXALL/MAXALL_CSV/Maxall_Interpolated.tmp"));
-    EXPECT_FALSE(Exists(five + "/MAXALL/MAXALL_CSV/MAXALL_TIME.CSV"));
-    EXPECT_FALSE(Exists(five + "/MAXALL/MAXALL_CSV/Maxall_Interpolated.csv"));
-    EXPECT_FALSE(Exists(five + "/DZONE"));
-    EXPECT_TRUE(Exists(five + "/MAXALL_TIME/MAXALL_TIME_CSV"));
+    EXPECT_TRUE(file_exists(five + "/MAXALL/MAXALL_CSV/MAXALL.CSV"));
+    EXPECT_TRUE(file_exists(five + "/MAXALL/MAXALL_CSV/Maxall_Interpolated.tmp"));
+    EXPECT_FALSE(file_exists(five + "/MAXALL/MAXALL_CSV/MAXALL_TIME.CSV"));
+    EXPECT_FALSE(file_exists(five + "/MAXALL/MAXALL_CSV/Maxall_Interpolated.csv"));
+    EXPECT_FALSE(file_exists(five + "/DZONE"));
+    EXPECT_TRUE(file_exists(five + "/MAXALL_TIME/MAXALL_TIME_CSV"));
 }
 } // namespace

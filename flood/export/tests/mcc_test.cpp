@@ -36,6 +36,8 @@
 namespace
 {
 using log_input_test::CsvArguments;
+using pvx_test::backslashed;
+using pvx_test::file_exists;
 namespace msg = pvxexport_msg;
 
 // Fixed 10-character columns: numbers right-aligned, "" a blank field.
@@ -49,24 +51,6 @@ std::string Columns(const std::vector<std::string> &fields)
         line += text;
     }
     return line;
-}
-
-bool Exists(const std::string &path)
-{
-    struct stat status
-    {
-    };
-    return ::stat(path.c_str(), &status) == 0;
-}
-
-// The kernel's path form of a test path: every '/' a '\'.
-std::wstring Backslashed(const std::string &path)
-{
-    std::wstring text = pvx_test::wide(path);
-    for (wchar_t &c : text)
-        if (c == L'/')
-            c = L'\\';
-    return text;
 }
 
 // The folder of the reader's tests: 3 columns x 2 rows of 50 m cells from 35.5 N 139.75 E.
@@ -297,8 +281,8 @@ TEST_F(MccFolder, ReadsTimesCellsMaximaZonesAndTheEvent)
 
 TEST_F(MccFolder, RefusesWhatIsWrongWithItsKeyAndResult)
 {
-    const std::string zone = pvx_test::utf8(Backslashed(folder + "/DZone.asc").c_str());
-    const std::wstring wDomain = Backslashed(folder + "/domain.dat");
+    const std::string zone = pvx_test::utf8(backslashed(folder + "/DZone.asc").c_str());
+    const std::wstring wDomain = backslashed(folder + "/domain.dat");
     struct Case
     {
         const char *name;
@@ -309,7 +293,7 @@ TEST_F(MccFolder, RefusesWhatIsWrongWithItsKeyAndResult)
     const std::string zonePrefix = zone + ": ";
     const Case cases[] = {
         {"no time file", [](auto &f) { f.erase("0060min.dat"), f.erase("0120MIN.DAT"); }, 37,
-         Text(msg::noDatFiles, Backslashed(folder + "/").c_str())},
+         Text(msg::noDatFiles, backslashed(folder + "/").c_str())},
         {"a 45-character domain line",
          [](auto &f) {
              ReplaceLine(f["domain.dat"], 2, Columns({"2", "2", "1", "11.000"}) + "    1");
@@ -357,12 +341,12 @@ TEST_F(MccFolder, RefusesWhatIsWrongWithItsKeyAndResult)
              ReplaceLine(f["0060min.dat"], 3,
                          Columns({"1", "10.000", "0.500", "10.500", "0.300", "0.40"}).substr(1));
          },
-         36, Text(msg::invalidFileFormat, Backslashed(folder + "/0060min.dat").c_str(), L"3")},
+         36, Text(msg::invalidFileFormat, backslashed(folder + "/0060min.dat").c_str(), L"3")},
         {"a time line of an unmapped id",
          [](auto &f) {
              ReplaceLine(f["0060min.dat"], 3, Columns({"6", "10.000", "0.500", "10.500", "0.300", "0.400"}));
          },
-         36, Text(msg::meshIdOutOfRange, Backslashed(folder + "/0060min.dat").c_str(), L"3", L"6")},
+         36, Text(msg::meshIdOutOfRange, backslashed(folder + "/0060min.dat").c_str(), L"3", L"6")},
         {"a 120-character maximum line",
          [](auto &f)
          {
@@ -370,11 +354,11 @@ TEST_F(MccFolder, RefusesWhatIsWrongWithItsKeyAndResult)
                          Columns({"2", "0.005", "0.200", "0.000", "10.0", "10.0", "50.0", "0.0", "0.0", "0.0",
                                   "80.0", "1.0"}));
          },
-         36, Text(msg::invalidFileFormat, Backslashed(folder + "/maxvalue_2D.dat").c_str(), L"3")},
+         36, Text(msg::invalidFileFormat, backslashed(folder + "/maxvalue_2D.dat").c_str(), L"3")},
         {"too few zone values", [](auto &f) { ReplaceText(f["DZone.asc"], "3 -5 257", "3 -5"); }, 36,
-         zonePrefix + Text(msg::tooFewValues, Backslashed(folder + "/DZone.asc").c_str())},
+         zonePrefix + Text(msg::tooFewValues, backslashed(folder + "/DZone.asc").c_str())},
         {"too many zone values", [](auto &f) { ReplaceText(f["DZone.asc"], "3 -5 257", "3 -5 257 0"); }, 36,
-         zonePrefix + Text(msg::tooManyValues, Backslashed(folder + "/DZone.asc").c_str())},
+         zonePrefix + Text(msg::tooManyValues, backslashed(folder + "/DZone.asc").c_str())},
         {"a zone value that is no integer",
          [](auto &f) { ReplaceText(f["DZone.asc"], "3 -5 257", "3 x 257"); }, 36,
          zonePrefix + Text(msg::invalidRowColValue, L"2", L"2")},
@@ -470,7 +454,7 @@ TEST_F(MccWriter, WritesTheFilesInTheirColumns)
     pvx_test::write_file(root + "/out/old.DAT", "old");
     pvx_test::write_file(root + "/out/keep.txt", "kept");
     ASSERT_EQ(Convert({"-u"}), 0);
-    EXPECT_FALSE(Exists(root + "/out/old.DAT"));
+    EXPECT_FALSE(file_exists(root + "/out/old.DAT"));
     EXPECT_EQ(Out("keep.txt"), "kept");
 
     // The cells with ground, numbered from the north-west.
@@ -533,8 +517,8 @@ TEST_F(MccWriter, AllCellsFlagsAndOnlyFloodedCells)
     EXPECT_EQ(Out("maxvalue_2D.dat").substr(Out("maxvalue_2D.dat").find("\r\n         3")),
               "\r\n" + Columns({"3"}) + zeros + Columns({"4"}) + zeros + Columns({"5"}) + zeros +
                   Columns({"6"}) + zeros);
-    EXPECT_TRUE(Exists(root + "/zones/location.ini"));
-    EXPECT_FALSE(Exists(root + "/out/location.ini"));
+    EXPECT_TRUE(file_exists(root + "/zones/location.ini"));
+    EXPECT_FALSE(file_exists(root + "/out/location.ini"));
 
     // "-r": the never-wet south-west cell goes.
     ASSERT_EQ(Convert({"-r"}), 0);

@@ -38,8 +38,7 @@ void PrintLine(const wchar_t *text)
 
 void FailRun()
 {
-    if (CPvxApp *app = PvxGetApp())
-        app->SetExitCode(pvxjournal_exit::failed);
+    PvxSetExitCode(pvxjournal_exit::failed);
 }
 
 // A whole decimal field within 32 bits.

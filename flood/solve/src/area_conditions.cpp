@@ -20,8 +20,7 @@ namespace
 {
 void set_data_file_exit_code()
 {
-    if (CPvxApp *app = PvxGetApp())
-        app->SetExitCode(pvxsolve_exit::dataFile);
+    PvxSetExitCode(pvxsolve_exit::dataFile);
 }
 } // namespace
 

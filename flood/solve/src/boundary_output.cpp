@@ -1,6 +1,8 @@
 // The GeoJSON boundary output and the time tables of the open boundaries.
 #include <pvx/boundary.h>
 
+#include <pvx/angle_units.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -10,7 +12,7 @@
 
 namespace
 {
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using pvx_angles::kDegreesPerRadian;
 
 using SegmentKey = std::tuple<double, double, double, double>;
 

@@ -12,15 +12,6 @@
 
 namespace msg = pvxsolve_msg;
 
-namespace
-{
-void set_exit_code(int32_t code)
-{
-    if (CPvxApp *app = PvxGetApp())
-        app->SetExitCode(code);
-}
-} // namespace
-
 // --- calculation domains --------------------------------------------------------------------------
 
 std::unique_ptr<CPvxCondition> CPvxCalcDomainMgr::CreateChild()
@@ -143,13 +134,13 @@ CPvxFloatGridPtr CPvxMesh::LoadGrid(int meshType, double cellSizeX, double cellS
         !CPvxFloatGrid::CellSpan(resolution.m_meshOrigin.value.x, cellSizeX, resolution.m_dims.value.y, first[1], end[1]))
     {
         PvxLogMessage(ORVA::syslog_error, msg::invalidDataFileFormat, static_cast<const wchar_t *>(m_data.value));
-        set_exit_code(ExitCodeOf(meshType));
+        PvxSetExitCode(ExitCodeOf(meshType));
         return nullptr;
     }
     CPvxFloatGridPtr grid(new CPvxFloatGrid(first, end, cellSizeX, cellSizeY, m_isGLCC.value ? 1 : 0));
     if (Project() == nullptr || !grid->Load(*Project(), m_data.value, CPvxFloatGrid::kMeshIdentifier))
     {
-        set_exit_code(ExitCodeOf(meshType));
+        PvxSetExitCode(ExitCodeOf(meshType));
         return nullptr;
     }
     return grid;
@@ -191,7 +182,7 @@ bool CPvxMesh::Prepare(CPvxSimulation &simulation)
     {
         PvxLogMessage(ORVA::syslog_error, msg::meshCoordinateMismatch, static_cast<const wchar_t *>(m_name.value),
                       static_cast<const wchar_t *>(resolution.m_name.value));
-        set_exit_code(ExitCodeOf(t));
+        PvxSetExitCode(ExitCodeOf(t));
         return false;
     }
     CPvxFloatGridPtr plane_grid;

@@ -3,6 +3,7 @@
 // for; the stop signals, the thread's done event and the wait's clock.
 #include <pvx/calc_run.h>
 
+#include <pvx/angle_units.h>
 #include <pvx/condition_folder.h>
 #include <pvx/diffusional_river.h>
 #include <pvx/post_run.h>
@@ -28,7 +29,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -38,13 +38,7 @@ namespace
 namespace msg = pvxsolve_msg;
 namespace exit_code = pvxsolve_exit;
 
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
-
-void set_exit_code(int32_t code)
-{
-    if (CPvxApp *app = PvxGetApp())
-        app->SetExitCode(code);
-}
+using pvx_angles::kRadiansPerDegree;
 
 ORVA::CStringW errno_text(int error)
 {
@@ -199,7 +193,7 @@ bool CQrvsLogWriter::CreateForRun(const ORVA::pathname &base,
     }
     SetRemoveOnClose(true);
     Close();
-    set_exit_code(error == EEXIST ? exit_code::simulationLogExists : exit_code::simulationLogFile);
+    PvxSetExitCode(error == EEXIST ? exit_code::simulationLogExists : exit_code::simulationLogFile);
     PvxLogMessage(ORVA::syslog_error, msg::createSimulationLogFileFailed, base.c_str());
     return false;
 }
@@ -223,7 +217,7 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
             probedParent = m_parentProcessId;
         else if (!parent)
         {
-            set_exit_code(exit_code::openProcess);
+            PvxSetExitCode(exit_code::openProcess);
             wchar_t id[16];
             std::swprintf(id, std::size(id), L"%u", m_parentProcessId);
             PvxLogMessage(ORVA::syslog_error, msg::openProcessFailed, id, errno_text(error).GetString());
@@ -249,7 +243,7 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
             if (!event.target)
             {
                 const int error = errno;
-                set_exit_code(event.code);
+                PvxSetExitCode(event.code);
                 PvxLogMessage(ORVA::syslog_error, event.message, errno_text(error).GetString());
                 return false;
             }
@@ -259,7 +253,7 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
     // 2. The log folder.
     if (!s.simLogFolder.empty() && !s.simLogFolder.mkdirheir())
     {
-        set_exit_code(exit_code::simulationLogFolder);
+        PvxSetExitCode(exit_code::simulationLogFolder);
         PvxLogMessage(ORVA::syslog_error, msg::createDirectoryFailed, s.simLogFolder.c_str());
         return false;
     }
@@ -267,7 +261,7 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
     // 3. to 5. The project's own checks, then its valid conditions by appear time.
     if (!project.Verify())
     {
-        set_exit_code(exit_code::verification);
+        PvxSetExitCode(exit_code::verification);
         return false;
     }
     const ORVA::latlon_range range = project.GetRange();
@@ -275,7 +269,7 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
     project.CollectValid(project.m_validConditions);
     if (project.m_validConditions.empty())
     {
-        set_exit_code(exit_code::noBoundaryCondition);
+        PvxSetExitCode(exit_code::noBoundaryCondition);
         PvxLogMessage(ORVA::syslog_error, msg::noValidBoundaryConditions);
         return false;
     }
@@ -426,7 +420,7 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
     }
     catch (const std::system_error &error)
     {
-        set_exit_code(exit_code::calculationThread);
+        PvxSetExitCode(exit_code::calculationThread);
         PvxLogMessage(ORVA::syslog_error, msg::createSimulationThreadFailed,
                       ORVA::CStringW(error.what()).GetString());
         project.m_simLogWriter->SetRemoveOnClose(true);
@@ -499,13 +493,13 @@ bool CPvxsolveApp::WaitForCalculation(CPvxProject &project, CPvxCalcThread &thre
     bool second = false;
     if (expired)
     {
-        set_exit_code(exit_code::calcLimit);
+        PvxSetExitCode(exit_code::calcLimit);
         PvxLogMessage(ORVA::syslog_warning, msg::calcLimitExceeded);
     }
     else if (ready == platform::kWaitFailed)
     {
         const int error = errno;
-        set_exit_code(exit_code::waitThread);
+        PvxSetExitCode(exit_code::waitThread);
         PvxLogMessage(ORVA::syslog_error, msg::waitThreadError, errno_text(error).GetString());
     }
     else
@@ -522,7 +516,7 @@ bool CPvxsolveApp::WaitForCalculation(CPvxProject &project, CPvxCalcThread &thre
     if (!second)
         return false;
     if (!project.m_threadResult)
-        set_exit_code(exit_code::interrupted);
+        PvxSetExitCode(exit_code::interrupted);
     return project.m_threadResult;
 }
 

@@ -17,32 +17,20 @@ namespace msg = pvxsolve_msg;
 
 namespace
 {
-constexpr int kTile = int(kQrvsTileSize);
-constexpr int kTileCells = kTile * kTile;
+constexpr int kLogTile = int(kQrvsTileSize);
+constexpr int kLogTileCells = kLogTile * kLogTile;
 constexpr float kGroundMissing = -99999.0f;
-
-void SetExitCode(int32_t code)
-{
-    if (CPvxApp *app = PvxGetApp())
-        app->SetExitCode(code);
-}
-
-int32_t FloorDiv(int32_t value, int32_t divisor)
-{
-    const int32_t q = value / divisor;
-    return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? q - 1 : q;
-}
 
 // The tile origin of a source cell and the cell's place in the tile.
 std::pair<int32_t, int32_t> TileOf(int32_t x, int32_t y)
 {
-    return {FloorDiv(x, kTile) * kTile, FloorDiv(y, kTile) * kTile};
+    return {QrvsTileIndex(x) * kLogTile, QrvsTileIndex(y) * kLogTile};
 }
 
 size_t PlaceOf(int32_t x, int32_t y)
 {
     const auto [tx, ty] = TileOf(x, y);
-    return size_t(y - ty) * kTile + size_t(x - tx);
+    return size_t(y - ty) * kLogTile + size_t(x - tx);
 }
 
 bool GroundValid(float g)
@@ -124,7 +112,7 @@ bool CPvxDomainBoundary::Prepare(CPvxSimulation &simulation)
     {
         m_reader->Close();
         m_reader.reset();
-        SetExitCode(pvxsolve_exit::sourceLogOpen);
+        PvxSetExitCode(pvxsolve_exit::sourceLogOpen);
         PvxLogMessage(ORVA::syslog_error, msg::openLogFailed, pathText);
         return false;
     }
@@ -132,14 +120,14 @@ bool CPvxDomainBoundary::Prepare(CPvxSimulation &simulation)
     const int sourceMode = (run.flags >> 3) & 1;
     if (sourceMode != simulation.projection->Kind())
     {
-        SetExitCode(pvxsolve_exit::sourceCoordinateMode);
+        PvxSetExitCode(pvxsolve_exit::sourceCoordinateMode);
         PvxLogMessage(ORVA::syslog_error, msg::coordModeMismatch, pathText);
         return false;
     }
     const ORVA::latlon origin = simulation.projection->Origin();
     if (run.originLatitude != origin.latitude || run.originLongitude != origin.longitude)
     {
-        SetExitCode(pvxsolve_exit::sourceCoordinateOrigin);
+        PvxSetExitCode(pvxsolve_exit::sourceCoordinateOrigin);
         PvxLogMessage(ORVA::syslog_error, msg::coordOriginMismatch, pathText);
         return false;
     }
@@ -149,7 +137,7 @@ bool CPvxDomainBoundary::Prepare(CPvxSimulation &simulation)
     TraceDomain(simulation, size.x, size.y);
     if (!AddBoundaries(simulation))
     {
-        SetExitCode(pvxsolve_exit::sourceLogRead);
+        PvxSetExitCode(pvxsolve_exit::sourceLogRead);
         PvxLogMessage(ORVA::syslog_error, msg::readLogFileFailed, pathText);
         return false;
     }
@@ -300,8 +288,8 @@ bool CPvxDomainBoundary::AddBoundaries(CPvxSimulation &simulation)
             const TileKey key{pvx_bytes::GetI32(body.data()), pvx_bytes::GetI32(body.data() + 4)};
             if (kind == 10)
             {
-                std::vector<float> values(kTileCells);
-                for (int n = 0; n < kTileCells; ++n)
+                std::vector<float> values(kLogTileCells);
+                for (int n = 0; n < kLogTileCells; ++n)
                     values[size_t(n)] = pvx_bytes::GetF32(body.data() + 8 + 4 * n);
                 ground[key] = std::move(values);
             }
@@ -384,17 +372,17 @@ bool CPvxDomainBoundary::ReadRecord(int64_t n, int64_t &time, std::map<TileKey, 
         if (!m_reader->ReadData(block.data(), block.size()))
             return false;
         Tile tile;
-        tile.depth.resize(kTileCells);
-        tile.level.resize(kTileCells);
-        tile.flow.resize(2 * kTileCells);
-        const uint8_t *p = block.data() + 16 + kTileCells;
-        for (int k = 0; k < kTileCells; ++k)
+        tile.depth.resize(kLogTileCells);
+        tile.level.resize(kLogTileCells);
+        tile.flow.resize(2 * kLogTileCells);
+        const uint8_t *p = block.data() + 16 + kLogTileCells;
+        for (int k = 0; k < kLogTileCells; ++k)
             tile.depth[size_t(k)] = pvx_bytes::GetF32(p + 4 * k);
-        p += 4 * kTileCells;
-        for (int k = 0; k < kTileCells; ++k)
+        p += 4 * kLogTileCells;
+        for (int k = 0; k < kLogTileCells; ++k)
             tile.level[size_t(k)] = pvx_bytes::GetF32(p + 4 * k);
-        p += 4 * kTileCells;
-        for (int k = 0; k < 2 * kTileCells; ++k)
+        p += 4 * kLogTileCells;
+        for (int k = 0; k < 2 * kLogTileCells; ++k)
             tile.flow[size_t(k)] = pvx_bytes::GetF32(p + 4 * k);
         tiles[{pvx_bytes::GetI32(block.data()), pvx_bytes::GetI32(block.data() + 4)}] = std::move(tile);
     }

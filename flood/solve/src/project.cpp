@@ -4,20 +4,10 @@
 
 #include <pvx/pvxsolve_app.h>
 #include <pvx/pvxsolve_messages.h>
+#include <pvx/realtime_inputs.h>
 
 namespace xml = ORVA::xml;
 namespace msg = pvxsolve_msg;
-
-namespace
-{
-constexpr int64_t kMillisecondsPerHour = 3600000;
-
-void set_exit_code(int32_t code)
-{
-    if (CPvxApp *app = PvxGetApp())
-        app->SetExitCode(code);
-}
-} // namespace
 
 CPvxProject::CPvxProject(CPvxCalcSettings *settings) : CPvxConditionMgr(L"pluvix", this), m_settings(settings)
 {
@@ -125,7 +115,8 @@ bool CPvxProject::LoadRealTimeInputs()
             return false;
         m_referenceTime.value = s.referenceTime.value();
         m_referenceTime.set = true;
-        m_simTime.value = m_referenceTime.value - static_cast<int64_t>(s.nHours) * kMillisecondsPerHour;
+        m_simTime.value =
+            m_referenceTime.value - static_cast<int64_t>(s.nHours) * pvx_realtime::kMillisecondsPerHour;
     }
     return PrepareWaterLevelObservations();
 }
@@ -138,7 +129,7 @@ bool CPvxProject::StartExtraPeriod()
     CPvxRainfallMgr *rainfalls = m_folder->FindManager<CPvxRainfallMgr>();
     if (rainfalls == nullptr || rainfalls->Children().empty())
     {
-        set_exit_code(pvxsolve_exit::condition);
+        PvxSetExitCode(pvxsolve_exit::condition);
         PvxLogMessage(ORVA::syslog_error, msg::noRailfallScenarios);
         return false;
     }

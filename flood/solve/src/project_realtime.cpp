@@ -14,8 +14,8 @@ namespace msg = pvxsolve_msg;
 
 namespace
 {
-constexpr int64_t kMillisecondsPerHour = 3600000;
-constexpr int64_t kStepMilliseconds = 600000;
+using pvx_realtime::kMillisecondsPerHour;
+using pvx_realtime::kStepMilliseconds;
 
 // A station code becomes part of a file name: one that could name another folder, or holds a
 // control character, names no file.

@@ -28,8 +28,8 @@ using namespace pvx_radar;
 
 namespace
 {
-constexpr int64_t kMillisecondsPerHour = 3600000;
-constexpr int64_t kStepMilliseconds = 600000;
+using pvx_realtime::kMillisecondsPerHour;
+using pvx_realtime::kStepMilliseconds;
 constexpr double kRadiansPerArcSecond = std::numbers::pi / (180.0 * 3600.0);
 // A block of the binary export: 300 x 450 arc seconds, 10 x 10 cells.
 constexpr int32_t kBlockHeight = 300;

@@ -11,13 +11,6 @@ using namespace pvx_bytes;
 
 namespace
 {
-// Floor division, also for negative cells.
-int32_t FloorDiv(int32_t a, int32_t b)
-{
-    const int32_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 // The element of own cell (c, r), both 1..30, in a 32 x 32 array.
 constexpr size_t Element(int c, int r)
 {
@@ -135,7 +128,7 @@ bool CPvxPlaneUnitRef::WriteBlockRecord(CQrvsLogWriter &writer) const
 
 CPvxRiverBlockMap::Key CPvxRiverBlockMap::KeyOf(int32_t column, int32_t row) noexcept
 {
-    return {FloorDiv(column, 30), FloorDiv(row, 30)};
+    return {QrvsTileIndex(column), QrvsTileIndex(row)};
 }
 
 int32_t CPvxRiverBlockMap::UpdateBlocks(SkPlaneHandle plane)

@@ -25,12 +25,6 @@ namespace
 namespace msg = pvxsolve_msg;
 namespace exit_code = pvxsolve_exit;
 
-void set_exit_code(int32_t code)
-{
-    if (CPvxApp *app = PvxGetApp())
-        app->SetExitCode(code);
-}
-
 // The run time (ms) of an engine time (s).
 int64_t run_time(int64_t simTime, double engineTime)
 {
@@ -47,7 +41,7 @@ void CPvxProject::RunTimeLoop()
     catch (const std::bad_alloc &)
     {
         m_threadResult = false;
-        set_exit_code(exit_code::outOfMemory);
+        PvxSetExitCode(exit_code::outOfMemory);
         PvxLogMessage(ORVA::syslog_error, msg::outOfMemory);
     }
     catch (const std::exception &error)
@@ -75,7 +69,7 @@ void CPvxProject::RunTimeLoopBody()
     if (m_drawingEvent && !platform::signal_event(m_drawingEvent.Get()))
     {
         const int error = errno;
-        set_exit_code(exit_code::drawingEventSignal);
+        PvxSetExitCode(exit_code::drawingEventSignal);
         PvxLogMessage(ORVA::syslog_error, msg::setDrawingEventFailed, PvxErrnoText(error).GetString());
         return;
     }
@@ -92,7 +86,7 @@ void CPvxProject::RunTimeLoopBody()
     if (!registered)
     {
         context.segmentCollector = nullptr;
-        set_exit_code(exit_code::condition);
+        PvxSetExitCode(exit_code::condition);
         PvxLogMessage(ORVA::syslog_error, msg::conditionError);
         return;
     }
@@ -108,7 +102,7 @@ void CPvxProject::RunTimeLoopBody()
         context.segmentCollector = nullptr;
         if (context.IsRunning())
         {
-            set_exit_code(exit_code::simulationLogWrite);
+            PvxSetExitCode(exit_code::simulationLogWrite);
             PvxLogMessage(ORVA::syslog_error, msg::saveLogFileFailed);
         }
         else
@@ -125,7 +119,7 @@ void CPvxProject::RunTimeLoopBody()
     if (m_resumeEvent && !platform::signal_event(m_resumeEvent.Get()))
     {
         const int error = errno;
-        set_exit_code(exit_code::resumeEventSignal);
+        PvxSetExitCode(exit_code::resumeEventSignal);
         PvxLogMessage(ORVA::syslog_error, msg::setResumeEventFailed, PvxErrnoText(error).GetString());
         return;
     }
@@ -152,7 +146,7 @@ void CPvxProject::RunTimeLoopBody()
         SkCtrl_InitByRiverSteadyFlow(context.ctrl);
     if (!context.WriteResults(t, 0))
     {
-        set_exit_code(exit_code::simulationLogWrite);
+        PvxSetExitCode(exit_code::simulationLogWrite);
         PvxLogMessage(ORVA::syslog_error, msg::saveLogFileFailed);
         return;
     }
@@ -227,7 +221,7 @@ void CPvxProject::RunTimeLoopBody()
             // g. The engine's step.
             if (SkCtrl_AdvanceTime(context.ctrl, engineTime + std::min(stepLimit, context.maxEngineStep)) < 0)
             {
-                set_exit_code(exit_code::arithmetic);
+                PvxSetExitCode(exit_code::arithmetic);
                 PvxLogMessage(ORVA::syslog_error, msg::arithmeticError);
                 return;
             }
@@ -248,7 +242,7 @@ void CPvxProject::RunTimeLoopBody()
             nextLog += logStep;
             if (!context.WriteResults(t, elapsedMs()))
             {
-                set_exit_code(exit_code::simulationLogWrite);
+                PvxSetExitCode(exit_code::simulationLogWrite);
                 PvxLogMessage(ORVA::syslog_error, msg::saveLogFileFailed);
                 return;
             }

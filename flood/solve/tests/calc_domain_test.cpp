@@ -105,7 +105,6 @@ protected:
     // Zone 54.
     CPvxSimulation simulation{0, ORVA::latlon(35.7 * kDeg, 139.7 * kDeg)};
 };
-} // namespace
 
 TEST_F(PvxsolveMesh, TypeTextIsCaseSensitive)
 {
@@ -336,3 +335,4 @@ TEST_F(PvxsolveMesh, AnalysisDomainsBecomePlanePolygons)
     EXPECT_FALSE(two.Register(other));
     EXPECT_EQ(other.analysisPolygons.size(), 1u);
 }
+} // namespace

@@ -287,7 +287,9 @@ TEST_F(CalcRunProtocol, InterruptAndTerminateSignalsTakeTheAbortPath)
             c.frontEnd ? std::vector<std::string>{Pid(::getpid()), "--resume-event-handle=" + resume.Handle()}
                        : std::vector<std::string>{});
         if (c.frontEnd)
+        {
             ASSERT_TRUE(resume.Await(child));
+        }
         ASSERT_TRUE(AwaitLoop(child));
         ASSERT_EQ(::kill(child, c.signal), 0);
         EXPECT_EQ(Finish(child), 0) << Output();

@@ -20,6 +20,9 @@
 
 namespace pvx_test
 {
+// The cell size (m) of the tests' boxes.
+inline constexpr double kBoxCellSize = 10;
+
 class PlaneBox
 {
 public:

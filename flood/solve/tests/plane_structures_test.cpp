@@ -16,8 +16,6 @@ using namespace pvx_test;
 
 namespace
 {
-constexpr double kDx = 10;
-
 // A valid embankment with one valid breach between the positions on the breach's side.
 struct EmbankWithBreach
 {
@@ -52,14 +50,14 @@ size_t CountClosed(PlaneBox &box, const uint8_t *(*getter)(SkPlaneHandle), int32
 
 TEST(PlaneStructures, EmbankmentClosesTheSegmentFacesAndDrawsEach)
 {
-    PlaneBox box(kDx, 0, 0, 12, 12);
+    PlaneBox box(kBoxCellSize, 0, 0, 12, 12);
     CPvxEmbank embank(&box.project);
     // An L: up along x = 35, then right along y = 85.
     embank.m_pts.points = line_of({{35, 15}, {35, 85}, {95, 85}});
     ASSERT_TRUE(embank.Register(*box.context));
 
     std::vector<CPvxSegmentFaces> expected;
-    LineToSegmentFaces(*box.context->projection, kDx, kDx, embank.m_pts.points, expected);
+    LineToSegmentFaces(*box.context->projection, kBoxCellSize, kBoxCellSize, embank.m_pts.points, expected);
     ASSERT_EQ(expected.size(), 2u);
     size_t faces = 0;
     for (const CPvxSegmentFaces &segment : expected)
@@ -86,21 +84,21 @@ TEST(PlaneStructures, EmbankmentClosesTheSegmentFacesAndDrawsEach)
         {
             const CPvxDrawLine &line = drawn.lines[k++];
             EXPECT_EQ(line.colour, int32_t(0x80008000u));
-            EXPECT_EQ(line.first, ORVA::latlon(face.m * kDx, face.n * kDx));
-            EXPECT_EQ(line.second, ORVA::latlon((face.m + 1) * kDx, face.n * kDx));
+            EXPECT_EQ(line.first, ORVA::latlon(face.m * kBoxCellSize, face.n * kBoxCellSize));
+            EXPECT_EQ(line.second, ORVA::latlon((face.m + 1) * kBoxCellSize, face.n * kBoxCellSize));
         }
         for (const CPvxNode &face : segment.yFaces)
         {
             const CPvxDrawLine &line = drawn.lines[k++];
-            EXPECT_EQ(line.first, ORVA::latlon(face.m * kDx, face.n * kDx));
-            EXPECT_EQ(line.second, ORVA::latlon(face.m * kDx, (face.n + 1) * kDx));
+            EXPECT_EQ(line.first, ORVA::latlon(face.m * kBoxCellSize, face.n * kBoxCellSize));
+            EXPECT_EQ(line.second, ORVA::latlon(face.m * kBoxCellSize, (face.n + 1) * kBoxCellSize));
         }
     }
 }
 
 TEST(PlaneStructures, StraightEmbankmentKeepsTheOtherSideDry)
 {
-    PlaneBox box(kDx, 0, 0, 10, 4);
+    PlaneBox box(kBoxCellSize, 0, 0, 10, 4);
     CPvxEmbank embank(&box.project);
     embank.m_pts.points = line_of({{50, -5}, {50, 45}});
     ASSERT_TRUE(embank.Register(*box.context));
@@ -117,7 +115,7 @@ TEST(PlaneStructures, StraightEmbankmentKeepsTheOtherSideDry)
 
 TEST(PlaneStructures, BreachOrdersItsPositions)
 {
-    PlaneBox box(kDx, 0, 0, 12, 12);
+    PlaneBox box(kBoxCellSize, 0, 0, 12, 12);
     const auto line = line_of({{5, 55}, {115, 55}});
     EmbankWithBreach forward(&box.project, line, {0, 0.2}, {0, 0.7});
     EmbankWithBreach backward(&box.project, line, {0, 0.7}, {0, 0.2});
@@ -141,7 +139,7 @@ std::unique_ptr<CPvxEmbankMgr> LoadEmbanks(CPvxProject &project, const std::stri
 
 TEST(PlaneStructures, BreachPoursItsTableWithinItsWindowOnly)
 {
-    PlaneBox box(kDx, 0, 0, 12, 12);
+    PlaneBox box(kBoxCellSize, 0, 0, 12, 12);
     // Nothing before 20 s; 3 m3/s to 40 s; a negative stretch pours nothing; then 1 m3/s, the last
     // row's value, until the breach closes at 100 s.
     const auto manager = LoadEmbanks(box.project, R"(<embanks><embank name="e" valid="True">
@@ -169,7 +167,7 @@ TEST(PlaneStructures, BreachPoursItsTableWithinItsWindowOnly)
 
 TEST(PlaneStructures, BreachVolumeIsTheIntegralOfItsPositiveDischarge)
 {
-    PlaneBox box(kDx, 0, 0, 12, 12);
+    PlaneBox box(kBoxCellSize, 0, 0, 12, 12);
     // Up from 0 to 4 m3/s over 100 s, then down to -4 at 200 s: the positive part is 200 + 100 m3.
     const auto manager = LoadEmbanks(box.project, R"(<embanks><embank name="e" valid="True">
         <pts><coord>55 5</coord><coord>55 115</coord></pts>
@@ -186,7 +184,7 @@ TEST(PlaneStructures, BreachVolumeIsTheIntegralOfItsPositiveDischarge)
 
 TEST(PlaneStructures, BreachOfAnInvalidEmbankmentRunsButPoursNothing)
 {
-    PlaneBox box(kDx, 0, 0, 12, 12);
+    PlaneBox box(kBoxCellSize, 0, 0, 12, 12);
     const auto manager = LoadEmbanks(box.project, R"(<embanks><embank name="e" valid="False">
         <pts><coord>55 5</coord><coord>55 115</coord></pts>
         <embankBreak name="b" flowRate="1 0 5" valid="True" pos0="0 0.1" pos1="0 0.9"/></embank></embanks>)");
@@ -204,14 +202,14 @@ TEST(PlaneStructures, BreachOfAnInvalidEmbankmentRunsButPoursNothing)
 
 TEST(PlaneStructures, ColumnSetsItsDepthAtItsAppearTime)
 {
-    PlaneBox box(kDx, 0, 0, 6, 6);
+    PlaneBox box(kBoxCellSize, 0, 0, 6, 6);
     CPvxColumn column(&box.project);
     column.m_pts.points = line_of({{0, 0}, {60, 0}, {60, 60}, {0, 60}});
     column.m_height.value = 0.75f;
     column.m_appearTime.value = Ms(30);
     ASSERT_TRUE(column.Register(*box.context));
     CPvxCellList cells;
-    PolygonToCells(column.m_pts.points, *box.context->projection, kDx, kDx, cells);
+    PolygonToCells(column.m_pts.points, *box.context->projection, kBoxCellSize, kBoxCellSize, cells);
     ASSERT_EQ(cells.size(), 36u);
 
     box.Run({&column}, 0, 30);
@@ -223,7 +221,7 @@ TEST(PlaneStructures, ColumnSetsItsDepthAtItsAppearTime)
 
 TEST(PlaneStructures, SwampDrawsWaterByItsTableUntilItCloses)
 {
-    PlaneBox box(kDx, 0, 0, 10, 10);
+    PlaneBox box(kBoxCellSize, 0, 0, 10, 10);
     box.Fill(1.0f);
     const double full = box.Volume();
     CPvxSwamp swamp(&box.project);
@@ -256,14 +254,14 @@ TEST(PlaneStructures, FillRaisesTheGroundOrStandsAsAWall)
     };
     {
         SCOPED_TRACE("ground");
-        PlaneBox box(kDx, 0, 0, 10, 10);
-        const auto fill = fillOf(&box.project, 1.5 * kDx);
+        PlaneBox box(kBoxCellSize, 0, 0, 10, 10);
+        const auto fill = fillOf(&box.project, 1.5 * kBoxCellSize);
         ASSERT_TRUE(fill->Register(*box.context));
         std::vector<CPvxFillEntry> cells;
         ORVA::latlonalt_line_t points;
         points.push_back(ORVA::latlonalt(45, 5, 2.5));
         points.push_back(ORVA::latlonalt(45, 95, 2.5));
-        FillToCells(*box.context->projection, kDx, kDx, points, 1.5 * kDx, cells);
+        FillToCells(*box.context->projection, kBoxCellSize, kBoxCellSize, points, 1.5 * kBoxCellSize, cells);
         ASSERT_FALSE(cells.empty());
         for (const CPvxFillEntry &entry : cells)
             EXPECT_FLOAT_EQ(box.Glev(entry.cell.i, entry.cell.j), float(entry.level));
@@ -272,8 +270,8 @@ TEST(PlaneStructures, FillRaisesTheGroundOrStandsAsAWall)
     }
     {
         SCOPED_TRACE("wall");
-        PlaneBox box(kDx, 0, 0, 10, 10);
-        const auto fill = fillOf(&box.project, std::nextafter(1.5 * kDx, 0.0));
+        PlaneBox box(kBoxCellSize, 0, 0, 10, 10);
+        const auto fill = fillOf(&box.project, std::nextafter(1.5 * kBoxCellSize, 0.0));
         ASSERT_TRUE(fill->Register(*box.context));
         EXPECT_EQ(RecordedEngineCalls("SkPlane_AddBCondWall"),
                   (std::vector<EngineCall>{{"SkPlane_AddBCondWall", {2, 5, 45, 2.5, 95, 45, 2.5}}}));
@@ -311,7 +309,7 @@ TEST(PlaneStructures, TunnelsAndCulvertsChooseTheirEquationModes)
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.what);
-        PlaneBox box(kDx, 0, 0, 10, 10);
+        PlaneBox box(kBoxCellSize, 0, 0, 10, 10);
         std::unique_ptr<CPvxTunnelBase> structure;
         if (c.culvert)
         {
@@ -355,17 +353,17 @@ TEST(PlaneStructures, TunnelsAndCulvertsChooseTheirEquationModes)
 TEST(PlaneStructures, CircularOpeningKeepsTheArea)
 {
     float w = 0, h = 0;
-    CPvxCulvert::CircularOpening(2, kDx, kDx, w, h);
+    CPvxCulvert::CircularOpening(2, kBoxCellSize, kBoxCellSize, w, h);
     EXPECT_EQ(w, float(std::sqrt(std::numbers::pi)));
     EXPECT_EQ(h, float(std::sqrt(std::numbers::pi)));
-    CPvxCulvert::CircularOpening(20, kDx, kDx, w, h);
+    CPvxCulvert::CircularOpening(20, kBoxCellSize, kBoxCellSize, w, h);
     EXPECT_EQ(w, 10.0f);
     EXPECT_EQ(h, float(10 * std::numbers::pi));
 }
 
 TEST(PlaneStructures, PumpHandsTheEngineAnEvenTableAndKeepsItsOwn)
 {
-    PlaneBox box(kDx, 0, 0, 10, 10);
+    PlaneBox box(kBoxCellSize, 0, 0, 10, 10);
     CPvxPump pump(&box.project);
     pump.m_sluiceGate.value = {15, 25};
     pump.m_overflowGate.value = {75, 85};
@@ -389,7 +387,7 @@ TEST(PlaneStructures, PumpHandsTheEngineAnEvenTableAndKeepsItsOwn)
 
 TEST(PlaneStructures, PumpMovesWaterFromItsSluiceGateToItsOverflowGate)
 {
-    PlaneBox box(kDx, 0, 0, 10, 10);
+    PlaneBox box(kBoxCellSize, 0, 0, 10, 10);
     box.OnlyCells({{1, 1}, {6, 6}});
     SkPlane_SetDepth(box.context->plane, 1, 1, 1.0f);
     SkPlane_SetDepth(box.context->plane, 6, 6, 1.0f);
@@ -406,7 +404,7 @@ TEST(PlaneStructures, PumpMovesWaterFromItsSluiceGateToItsOverflowGate)
 
 TEST(PlaneStructures, SewerageSinksEveryCellOfItsLine)
 {
-    PlaneBox box(kDx, 0, 0, 10, 10);
+    PlaneBox box(kBoxCellSize, 0, 0, 10, 10);
     CPvxSewerage sewer(&box.project);
     sewer.m_line.points.push_back(ORVA::latlonalt(45, 5, 12));
     sewer.m_line.points.push_back(ORVA::latlonalt(45, 55, 30));
@@ -430,7 +428,7 @@ TEST(PlaneStructures, SewerageSinksEveryCellOfItsLine)
 
 TEST(PlaneStructures, SewerageDrainsWithinItsTableAndWindowOnly)
 {
-    PlaneBox box(kDx, 0, 0, 10, 10);
+    PlaneBox box(kBoxCellSize, 0, 0, 10, 10);
     box.Fill(1.0f);
     const double full = box.Volume();
     CPvxSewerage sewer(&box.project);
@@ -457,7 +455,7 @@ TEST(PlaneStructures, SewerageDrainsWithinItsTableAndWindowOnly)
 
 TEST(PlaneStructures, SewerageLeavesTheOtherSinksOfThePlaneOn)
 {
-    PlaneBox box(kDx, 0, 0, 10, 10);
+    PlaneBox box(kBoxCellSize, 0, 0, 10, 10);
     // A cell beyond the terrain grid drains through its ground sink; the run switches the sinks
     // on when the ground holds one.
     box.OnlyCells({{1, 1}, {2, 2}, {3, 2}, {4, 2}});

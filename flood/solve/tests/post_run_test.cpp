@@ -105,7 +105,7 @@ void WriteLogSet(const std::string &base, const std::vector<Record> &records, bo
             PutF32(body, c.depth);
         for (const Cell &c : r.cells)
             PutF32(body, c.level);
-        for (const Cell &c : r.cells)
+        for (size_t k = 0; k < r.cells.size(); ++k)
             PutF32(body, 0.5f);
         for (const Cell &c : r.cells)
             PutF32(body, c.discharge);

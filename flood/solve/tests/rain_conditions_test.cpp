@@ -16,12 +16,10 @@ using namespace pvx_test;
 
 namespace
 {
-constexpr double kDx = 10;
-
 // The cell area (m2) times mm/h over s, in m3.
 double RainVolume(double mmPerHour, double seconds, size_t cells)
 {
-    return mmPerHour / 3600000.0 * seconds * cells * kDx * kDx;
+    return mmPerHour / 3600000.0 * seconds * cells * kBoxCellSize * kBoxCellSize;
 }
 
 class ByteKey : public CCacheUpdater
@@ -118,9 +116,8 @@ protected:
     }
 
     platform_test::scratch_folder scratch;
-    PlaneBox box{kDx, 0, 0, 6, 6, true};
+    PlaneBox box{kBoxCellSize, 0, 0, 6, 6, true};
 };
-} // namespace
 
 TEST_F(RainConditions, PrecipitationAreaRainsOnItsCellsUntilDeactivated)
 {
@@ -382,3 +379,4 @@ TEST_F(RainConditions, RainfallWithDelineationTakesTheCellsWithinFromTheSet)
     precip.CellsWithin(*box.context, set);
     EXPECT_EQ(precip.Cells(), (CPvxCellList{{0, 0}, {2, 1}}));
 }
+} // namespace

@@ -61,6 +61,8 @@ private:
 
 // The application object of the process (the newest one built); null when there is none.
 CPvxApp *PvxGetApp();
+// Stores the exit code in that object (SetExitCode), when there is one.
+void PvxSetExitCode(int32_t code);
 
 // The body of the process entry: InitInstance, Run when it succeeded, ExitInstance; running out
 // of memory anywhere in them sets exit code 1 and logs the program's out-of-memory message.

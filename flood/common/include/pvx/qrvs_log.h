@@ -37,6 +37,13 @@ inline constexpr uint32_t kQrvsExtensionHeaderSize = 16;
 inline constexpr uint32_t kQrvsRecordHeaderSize = 88;
 inline constexpr uint32_t kQrvsRunDescriptionSize = 48;
 inline constexpr uint32_t kQrvsTileSize = 30;
+// The index of the tile that holds a cell along one axis, also for cells before the origin.
+inline int32_t QrvsTileIndex(int32_t cell)
+{
+    const int32_t size = static_cast<int32_t>(kQrvsTileSize);
+    const int32_t q = cell / size;
+    return (cell % size != 0 && cell < 0) ? q - 1 : q;
+}
 // The longest record header a reader accepts; a data header that declares more is no set of ours.
 inline constexpr uint32_t kQrvsRecordHeaderSizeMax = 4096;
 // The data file's write buffer.

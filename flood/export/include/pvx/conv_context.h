@@ -43,6 +43,10 @@ class CGetOptions;
 class pathname;
 } // namespace ORVA
 
+// Logs that a simulation log cannot be read (key 17) and returns 32, the code a conversion ends
+// with then.
+int32_t ReadLogFailed();
+
 // The one argument left after the options, the input: 0, or 4 with key 14 (none) or 16 (more
 // than one) logged.
 int32_t TakeInputArgument(const ORVA::CGetOptions &parser, ORVA::pathname &input);

@@ -21,6 +21,14 @@
 
 class CPvxWaterGauge;
 
+// The times of the real-time inputs: a forecast run starts nHours hours before the reference
+// time, and its inputs come every 10 minutes from that start.
+namespace pvx_realtime
+{
+inline constexpr int64_t kMillisecondsPerHour = 3600000;
+inline constexpr int64_t kStepMilliseconds = 600000;
+} // namespace pvx_realtime
+
 // The file name of a real-time pattern for the calendar fields: "%C" the code, "%y" the year as
 // four digits, "%m", "%d", "%H", "%M", "%S" two digits, "%b" and "%e" their texts; '%' and any
 // other character gives that character.
