@@ -17,6 +17,8 @@
 #include <cmath>
 #include <memory>
 
+namespace compound3d_tests
+{
 using namespace ORVA;
 using scene_test::image;
 using scene_test::rgba;
@@ -325,3 +327,5 @@ TEST_F(Compound3d, MarkersTheirSizeTheViewCentreAndTheHorizon)
     view->ground_found = false;
     EXPECT_EQ(count_near(draw(0), kGreen), 0);
 }
+
+} // namespace compound3d_tests

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace grid3d_tests
+{
 using namespace ORVA;
 using scene_test::image;
 using scene_test::rgba;
@@ -483,3 +485,5 @@ TEST_F(Arrow3d, TheDrawnPhaseFollowsTheAnimationCounterAndEdgesOutlineOnlyTheHea
     (void)c;
 }
 } // namespace
+
+} // namespace grid3d_tests

@@ -17,6 +17,8 @@
 #include <set>
 #include <vector>
 
+namespace line_shapes_tests
+{
 using namespace ORVA;
 using scene_test::group;
 using scene_test::image;
@@ -759,3 +761,5 @@ TEST_F(LineShapes, MeshFollowsATiltedTerrainAndDrawsInEveryOrder)
     const auto [x, y] = pixel(kMeshBox.center());
     EXPECT_TRUE(img.near(x, y, {200, 0, 200, 255}, 0));
 }
+
+} // namespace line_shapes_tests

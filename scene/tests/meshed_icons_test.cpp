@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace meshed_icons_tests
+{
 using namespace ORVA;
 namespace fs = std::filesystem;
 
@@ -614,3 +616,5 @@ TEST_F(MeshedIconDraw, IdleCellsAreDroppedAfterTenSeconds)
     EXPECT_EQ(draw().pictures, 0u);
     EXPECT_TRUE(impl(set).cells.empty());
 }
+
+} // namespace meshed_icons_tests

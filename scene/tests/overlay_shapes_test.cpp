@@ -13,6 +13,8 @@
 #include <limits>
 #include <string>
 
+namespace overlay_shapes_tests
+{
 using namespace ORVA;
 using scene_test::image;
 using scene_test::rgba;
@@ -351,3 +353,5 @@ TEST_F(OverlayFrames, TextHaloOrFrameAndPanes)
     view->active_pane = active;
     EXPECT_GT(box_of(paint(), blue).count, 100);
 }
+
+} // namespace overlay_shapes_tests

@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace point_sets_tests
+{
 using namespace ORVA;
 using scene_test::image;
 using scene_test::rgba;
@@ -281,3 +283,5 @@ TEST_F(PointSets, FixedGroundArrowKeepsItsLengthOnScreenAtTwoZoomLevels)
     EXPECT_GT(lengths[0], 5);
 }
 } // namespace
+
+} // namespace point_sets_tests

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <vector>
 
+namespace shape_render_tests
+{
 using namespace ORVA;
 using scene_test::image;
 using scene_test::rgba;
@@ -582,3 +584,5 @@ TEST_F(ShapeRender, CompoundLineAndHoledPolygonRestyledWithoutARebuild)
     EXPECT_TRUE(mid.g > 150 && mid.r < 60) << int(mid.r) << " " << int(mid.g);
     c.detach();
 }
+
+} // namespace shape_render_tests

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace terrain_meshes_tests
+{
 using namespace ORVA;
 using scene_test::image;
 using scene_test::rgba;
@@ -428,3 +430,5 @@ TEST_F(TerrainMeshes, StripsShareVerticesAndNeverHoldFewerThanTwoIndices)
     EXPECT_EQ(groups[3].indices.size(), groups[1].indices.size() + groups[2].indices.size() - 1);
 }
 } // namespace
+
+} // namespace terrain_meshes_tests
