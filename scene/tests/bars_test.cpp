@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace bars_tests
+{
 using namespace ORVA;
 using namespace ORVA::detail;
 using scene_test::rgba;
@@ -493,3 +495,5 @@ TEST_F(BarTextView, LabelsDrawWhereTheyWereLaidOutAndStepDownWhenFar)
     EXPECT_EQ(shrunk.y1 - shrunk.y0, type4.y1 - type4.y0);
     EXPECT_EQ(shrunk.count, type4.count);
 }
+
+} // namespace bars_tests

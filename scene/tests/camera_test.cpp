@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace camera_tests
+{
 using namespace ORVA;
 using namespace ORVA::detail;
 using namespace platform;
@@ -660,3 +662,5 @@ TEST_F(camera_test, underground_and_walk_cameras)
     EXPECT_EQ(s.globe_radius, R);
     EXPECT_EQ(send(WM_KEYDOWN, 33), 0);
 }
+
+} // namespace camera_tests

@@ -2,7 +2,7 @@
 // markers drawn once per pane on the headless context, looking straight down from 20 km at 100 m
 // a pixel.
 #include "gl_recorder.h"
-#include "shape_render_fixture.h"
+#include "shape_render_view.h"
 #include "shapes/compound3d_impl.h"
 #include "shapes/marker_impl.h"
 
@@ -17,6 +17,8 @@
 #include <cmath>
 #include <memory>
 
+namespace compound3d_tests
+{
 using namespace ORVA;
 using scene_test::image;
 using scene_test::rgba;
@@ -325,3 +327,5 @@ TEST_F(Compound3d, MarkersTheirSizeTheViewCentreAndTheHorizon)
     view->ground_found = false;
     EXPECT_EQ(count_near(draw(0), kGreen), 0);
 }
+
+} // namespace compound3d_tests

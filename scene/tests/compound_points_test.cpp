@@ -4,7 +4,7 @@
 // label in place, label under the marker, size classes, halo, resolution), and the heights they
 // stand at over a terrain tile.
 #include "gl_recorder.h"
-#include "shape_render_fixture.h"
+#include "shape_render_view.h"
 
 #include "objects/compound_points.h"
 #include "shapes/draping_passes.h"
@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace compound_points_tests
+{
 using namespace ORVA;
 using scene_test::box_of;
 using scene_test::image;
@@ -588,3 +590,5 @@ TEST_F(CompoundPointsRender, ItemsStandOnTheTerrainOrAtTheirAltitude)
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(positions[2].args[k], e[k], 1e-6) << k;
 }
+
+} // namespace compound_points_tests

@@ -19,6 +19,8 @@
 #include <map>
 #include <set>
 
+namespace compound_tests
+{
 using namespace ORVA;
 using scene_test::group;
 
@@ -1162,3 +1164,5 @@ TEST_F(Compound, VisibilityObjectsOverShapesItemsAndDelegates)
     EXPECT_EQ(other.sets, 2);
     EXPECT_EQ(other.gets, 1);
 }
+
+} // namespace compound_tests

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace draping_pass_tests
+{
 using namespace ORVA;
 using scene_test::counting_shape;
 
@@ -486,3 +488,5 @@ TEST_F(DrapingPasses, MeshSheetHandlerFillsTheTileSheet)
     detail::draw_mesh_sheet(tile, plain, *dc);
     detail::call_mesh_sheet_hook(tile, plain, *dc);
 }
+
+} // namespace draping_pass_tests

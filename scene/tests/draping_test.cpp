@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+namespace draping_tests
+{
 namespace
 {
 using namespace ORVA;
@@ -415,3 +417,5 @@ TEST(SegmentHelpers, PolylineOffsetMitres)
     EXPECT_NEAR(e.longitude, 2, 1e-15);
 }
 } // namespace
+
+} // namespace draping_tests

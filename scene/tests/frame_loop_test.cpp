@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace frame_loop_tests
+{
 using namespace ORVA;
 using scene_test::image;
 using scene_test::rgba;
@@ -644,3 +646,5 @@ TEST_F(FrameTest, CloudsDrawAfterTheSceneWhileSwitchedOn)
     view->resources.options.flags &= ~0x10000u;
     EXPECT_FALSE(cover_bound());
 }
+
+} // namespace frame_loop_tests

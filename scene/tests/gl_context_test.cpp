@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace gl_context_tests
+{
 using namespace ORVA::detail;
 using scene_test::gl_recorder;
 
@@ -355,3 +357,5 @@ TEST(SupportLog, EachLoadStartsAFreshFile)
     EXPECT_EQ(log.find("first-run"), std::string::npos) << log;
     EXPECT_NE(log.find("Info: second-run\r\n"), std::string::npos) << log;
 }
+
+} // namespace gl_context_tests

@@ -18,6 +18,8 @@
 #include <fstream>
 #include <string>
 
+namespace glfont_tests
+{
 using ORVA::glfont_impl;
 using ORVA::point2i;
 using ORVA::point_3;
@@ -309,3 +311,5 @@ TEST_F(glfont_test, a_vertical_face_lays_the_line_downwards)
     EXPECT_GE(ink.x0, 59);
     EXPECT_LE(ink.x1, 60 + font.max_width() + 1);
 }
+
+} // namespace glfont_tests

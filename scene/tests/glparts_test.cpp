@@ -22,6 +22,8 @@
 #include <cstring>
 #include <random>
 
+namespace glparts_tests
+{
 namespace
 {
 using namespace ORVA;
@@ -531,3 +533,5 @@ TEST_F(Models, DirectionFormTurnsTheDefineVectors)
     EXPECT_EQ(m.impl()->rotation_angle, angle);
     EXPECT_EQ(m.impl()->rotation_axis.x, axis.x);
 }
+
+} // namespace glparts_tests

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+namespace gls_parts_tests
+{
 using namespace ORVA;
 using namespace ORVA::detail;
 using scene_test::rgba;
@@ -215,3 +217,5 @@ TEST_F(PlacedModels, CubeShowsAtItsPlaceAndTurnsWithTheDirections)
         EXPECT_NEAR(h, r.height, 2);
     }
 }
+
+} // namespace gls_parts_tests

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace glsl_tests
+{
 using namespace ORVA;
 using scene_test::gl_recorder;
 
@@ -154,3 +156,5 @@ TEST_F(Glsl, PendingErrorsGiveTheFixedTexts)
     EXPECT_EQ(message_of([&] { program.vertex_shader->load(kVertex, len(kVertex), 0x8B31); }),
               "GLSL: shader load error");
 }
+
+} // namespace glsl_tests

@@ -3,7 +3,7 @@
 // straight down at the tile centre (100 m a pixel).
 #include "objects/arrow3d_impl.h"
 #include "objects/grid3d_impl.h"
-#include "shape_render_fixture.h"
+#include "shape_render_view.h"
 
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/view_resources.h>
@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace grid3d_tests
+{
 using namespace ORVA;
 using scene_test::image;
 using scene_test::rgba;
@@ -483,3 +485,5 @@ TEST_F(Arrow3d, TheDrawnPhaseFollowsTheAnimationCounterAndEdgesOutlineOnlyTheHea
     (void)c;
 }
 } // namespace
+
+} // namespace grid3d_tests

@@ -12,6 +12,8 @@
 #include <cfloat>
 #include <vector>
 
+namespace hit_tests
+{
 using namespace ORVA::detail;
 using ORVA::point_3;
 using ORVA::vector_3;
@@ -424,3 +426,5 @@ TEST(VertexPick, DepthPlanesAndLimits)
     b.intersect_vertices(moved);
     EXPECT_EQ(moved.best_depth, 5);
 }
+
+} // namespace hit_tests

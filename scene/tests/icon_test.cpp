@@ -13,6 +13,8 @@
 #include <cmath>
 #include <string>
 
+namespace icon_tests
+{
 using namespace ORVA;
 
 namespace
@@ -259,3 +261,5 @@ TEST_F(Icons, HitBoxIsThePictureAtItsScaleMovedByTheOffset)
     EXPECT_FALSE(i.hittest(info));
     EXPECT_EQ(boxes.size(), 1u);
 }
+
+} // namespace icon_tests

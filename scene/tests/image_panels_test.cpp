@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace image_panels_tests
+{
 using namespace ORVA;
 namespace nav = ORVA::navigation_layout;
 
@@ -607,3 +609,5 @@ TEST_F(ImagePanels, CompassTurnsAgainstTheHeading)
     EXPECT_NEAR(needle, 90, 30);
     save(pass());
 }
+
+} // namespace image_panels_tests

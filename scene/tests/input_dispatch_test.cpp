@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace input_dispatch_tests
+{
 using namespace ORVA;
 
 namespace
@@ -292,3 +294,5 @@ TEST_F(InputTest, TimerIsOfferedToThePanesInOrder)
     EXPECT_FALSE(handled);
     EXPECT_EQ(g_camera_calls.size(), 5u);
 }
+
+} // namespace input_dispatch_tests

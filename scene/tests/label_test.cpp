@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace label_tests
+{
 using namespace ORVA;
 
 namespace
@@ -176,3 +178,5 @@ TEST_F(Labels, TextsExtentsHitBoxesAndHighlights)
     EXPECT_TRUE(impl(t).text.empty());
     EXPECT_EQ(view->count("redraw"), 1u);
 }
+
+} // namespace label_tests

@@ -20,6 +20,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace landmarks_tests
+{
 using namespace ORVA;
 namespace fs = std::filesystem;
 
@@ -333,3 +335,5 @@ TEST_F(LandmarksView, HiddenLandmarksAreHitOnceLoaded)
     ASSERT_TRUE(pick(hit));
     EXPECT_EQ(hit.landmark, 7u);
 }
+
+} // namespace landmarks_tests

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <thread>
 
+namespace landuse_tile_tests
+{
 using namespace ORVA;
 using namespace terrain_test;
 
@@ -254,3 +256,5 @@ TEST_F(LanduseTile, TerrainTileOnTheEastEdgeReadsTheLastColumn)
         EXPECT_EQ(v[2 * r].color[0], 1 + 4 * r + 3) << r;
 }
 } // namespace
+
+} // namespace landuse_tile_tests

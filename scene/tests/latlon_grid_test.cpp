@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace latlon_grid_tests
+{
 using namespace ORVA;
 
 namespace
@@ -211,3 +213,5 @@ TEST(GridLabels, FormattingStopsAtThirtyTwoCharacters)
     EXPECT_EQ(text[0], L'1'); // what fitted is kept
     EXPECT_EQ(detail::format_label(text, nullptr), -1);
 }
+
+} // namespace latlon_grid_tests

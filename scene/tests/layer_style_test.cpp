@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace layer_style_tests
+{
 using namespace ORVA;
 using detail::layer_table;
 using detail::scale_range;
@@ -308,3 +310,5 @@ TEST_F(LayerTable, KeepsOneObjectPerDrawnLayerAndPollsTheirMarks)
     EXPECT_EQ(table.manager(), nullptr);
     EXPECT_EQ(manager->get_layer(0)->detach(), nullptr) << "released objects stop observing";
 }
+
+} // namespace layer_style_tests

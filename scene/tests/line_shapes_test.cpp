@@ -1,6 +1,6 @@
 // Bezier curves, the terrain-following strip builder, the line segment sets and the draped colour
 // mesh: their data, their per-tile geometry and headless renders looking down on one tile.
-#include "shape_render_fixture.h"
+#include "shape_render_view.h"
 #include "shapes/bezier_impl.h"
 #include "shapes/linesegs_impl.h"
 #include "shapes/strip_builder.h"
@@ -17,6 +17,8 @@
 #include <set>
 #include <vector>
 
+namespace line_shapes_tests
+{
 using namespace ORVA;
 using scene_test::group;
 using scene_test::image;
@@ -759,3 +761,5 @@ TEST_F(LineShapes, MeshFollowsATiltedTerrainAndDrawsInEveryOrder)
     const auto [x, y] = pixel(kMeshBox.center());
     EXPECT_TRUE(img.near(x, y, {200, 0, 200, 255}, 0));
 }
+
+} // namespace line_shapes_tests

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace marker_tests
+{
 using namespace ORVA;
 
 namespace
@@ -475,3 +477,5 @@ TEST_F(Markers, AtOneHundredTwentyDpiTheImagesGrowButTheHitBoxDoesNot)
     EXPECT_EQ(boxes[0].bottom, 4);
     view->resources.build_markers(96, 0);
 }
+
+} // namespace marker_tests

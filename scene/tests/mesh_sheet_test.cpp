@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mesh_sheet_tests
+{
 namespace
 {
 using namespace ORVA;
@@ -47,3 +49,5 @@ TEST(MeshSheetHandler, ChannelsSetTheMaskAndReportOnlyChanges)
     EXPECT_EQ(h.activations, 8);
 }
 } // namespace
+
+} // namespace mesh_sheet_tests

@@ -2,7 +2,7 @@
 // their byte offsets, damaged files read by the rules of the loader, cells that cannot be written,
 // and the per-tile draw with its scale fade and the eviction of idle cells.
 #include "gl_recorder.h"
-#include "shape_render_fixture.h"
+#include "shape_render_view.h"
 #include "shapes/meshed_icons_impl.h"
 
 #include <orva/geometry/earth_frame.h>
@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace meshed_icons_tests
+{
 using namespace ORVA;
 namespace fs = std::filesystem;
 
@@ -614,3 +616,5 @@ TEST_F(MeshedIconDraw, IdleCellsAreDroppedAfterTenSeconds)
     EXPECT_EQ(draw().pictures, 0u);
     EXPECT_TRUE(impl(set).cells.empty());
 }
+
+} // namespace meshed_icons_tests

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+namespace object_aids_tests
+{
 using namespace ORVA;
 using namespace ORVA::detail;
 using scene_test::gl_recorder;
@@ -344,3 +346,5 @@ TEST_F(ObjectAids, LeaderLinesDrawInTheLineColour)
     EXPECT_FALSE(lines.state) << "the state and material are detached after the draw";
     EXPECT_FALSE(lines.material);
 }
+
+} // namespace object_aids_tests

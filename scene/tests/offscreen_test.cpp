@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace offscreen_tests
+{
 using namespace ORVA;
 
 namespace
@@ -254,3 +256,5 @@ TEST_F(Offscreen, ActiveStoreSwapsFontsTexturesAndRefusesWindowFrames)
     EXPECT_EQ(view->target_kind, 1);
 }
 } // namespace
+
+} // namespace offscreen_tests

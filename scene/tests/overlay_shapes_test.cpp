@@ -1,7 +1,7 @@
 // The screen overlay shapes: their change protocol against a recording view, and whole painted
 // frames of a headless 160 x 120 view in which they are drawn in window pixels after the panes.
 #include "recording_view.h"
-#include "shape_render_fixture.h"
+#include "shape_render_view.h"
 #include "shapes/overlay_impl.h"
 #include "view_frame_fixture.h"
 
@@ -13,6 +13,8 @@
 #include <limits>
 #include <string>
 
+namespace overlay_shapes_tests
+{
 using namespace ORVA;
 using scene_test::image;
 using scene_test::rgba;
@@ -351,3 +353,5 @@ TEST_F(OverlayFrames, TextHaloOrFrameAndPanes)
     view->active_pane = active;
     EXPECT_GT(box_of(paint(), blue).count, 100);
 }
+
+} // namespace overlay_shapes_tests

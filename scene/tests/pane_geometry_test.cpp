@@ -16,6 +16,8 @@
 #include <numbers>
 #include <stdexcept>
 
+namespace pane_geometry_tests
+{
 using namespace ORVA;
 
 namespace
@@ -422,3 +424,5 @@ TEST_F(GeometryTest, AnchorPointFromTheProviderOrStored)
     provider.mode = 2;
     EXPECT_TRUE(is(p.anchor_point(eye, target), 1, 2, 3));
 }
+
+} // namespace pane_geometry_tests

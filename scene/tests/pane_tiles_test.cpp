@@ -16,6 +16,8 @@
 #include <set>
 #include <tuple>
 
+namespace pane_tiles_tests
+{
 using namespace ORVA;
 using namespace terrain_test;
 
@@ -634,3 +636,5 @@ TEST_F(PaneTilesView, PrefetchQueuesTheTargetsTiles)
     EXPECT_LT(asked.size(), 200u); // not the whole level
 }
 } // namespace
+
+} // namespace pane_tiles_tests

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+namespace panels_tests
+{
 using namespace ORVA;
 
 namespace
@@ -768,3 +770,5 @@ TEST_F(ViewPanels, WideMapPlacesTheFifthPane)
     EXPECT_EQ(w.height, 200);
 }
 } // namespace
+
+} // namespace panels_tests

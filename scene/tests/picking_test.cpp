@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace picking_tests
+{
 using namespace ORVA;
 using namespace terrain_test;
 
@@ -536,3 +538,5 @@ TEST(FeatureOrder, NamesFirstThenByDistanceNegativeLast)
     }
 }
 } // namespace
+
+} // namespace picking_tests

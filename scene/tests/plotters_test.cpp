@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace plotters_tests
+{
 using namespace ORVA;
 using namespace ORVA::detail;
 using scene_test::rgba;
@@ -343,3 +345,5 @@ TEST_F(Plotters, IconsCentredOnTheirPlacesScaledByTheResolution)
     s.draw(pane(0));
     EXPECT_EQ(h.calls, "");
 }
+
+} // namespace plotters_tests

@@ -1,7 +1,7 @@
 // Coloured 3-D points, coloured triangle sets and the flat ground arrow: what they build per
 // terrain tile, their change protocol, and the ground arrow drawn on the headless context looking
 // straight down at a flat tile (100 m a pixel).
-#include "shape_render_fixture.h"
+#include "shape_render_view.h"
 
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/gls_point3d.h>
@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace point_sets_tests
+{
 using namespace ORVA;
 using scene_test::image;
 using scene_test::rgba;
@@ -281,3 +283,5 @@ TEST_F(PointSets, FixedGroundArrowKeepsItsLengthOnScreenAtTwoZoomLevels)
     EXPECT_GT(lengths[0], 5);
 }
 } // namespace
+
+} // namespace point_sets_tests

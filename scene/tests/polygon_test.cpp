@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace polygon_tests
+{
 using namespace ORVA;
 using scene_test::group;
 
@@ -358,3 +360,5 @@ TEST(Tessellator, ContoursOnTheTerrain)
     for (const auto &v : t.vertices())
         EXPECT_EQ(v.altitude, 5);
 }
+
+} // namespace polygon_tests

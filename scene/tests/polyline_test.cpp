@@ -13,6 +13,8 @@
 #include <cmath>
 #include <limits>
 
+namespace polyline_tests
+{
 using namespace ORVA;
 using scene_test::group;
 
@@ -468,3 +470,5 @@ TEST(ColoredDraping, StripColoursRunAlongEachSegment)
     EXPECT_EQ(v[groups[0].indices.back()].color[3], 27);
     EXPECT_EQ(v[groups[0].indices.front()].color[0], s.r);
 }
+
+} // namespace polyline_tests

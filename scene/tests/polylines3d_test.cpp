@@ -9,6 +9,8 @@
 #include <list>
 #include <vector>
 
+namespace polylines3d_tests
+{
 using namespace ORVA;
 using scene_test::H;
 using scene_test::image;
@@ -289,3 +291,5 @@ TEST_F(Polylines3d, HugeVariantPlansChunks)
         EXPECT_EQ(rec.count("glDrawElements"), 3u);
     }
 }
+
+} // namespace polylines3d_tests

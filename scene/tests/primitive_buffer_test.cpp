@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace primitive_buffer_tests
+{
 using namespace ORVA::detail;
 using ORVA::intrusive_ptr;
 using scene_test::gl_recorder;
@@ -534,3 +536,5 @@ TEST_F(Buffers, CountedBuffersAndTheReset)
     EXPECT_EQ(full.vertex_count(), 0u);
     EXPECT_EQ(full.word_count(), 0u);
 }
+
+} // namespace primitive_buffer_tests

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace primitives_tests
+{
 using namespace ORVA;
 using namespace ORVA::detail;
 using scene_test::gl_recorder;
@@ -605,3 +607,5 @@ TEST(FormatText128, FitsOrFails)
     EXPECT_EQ(format_text128(buffer, L"%s", std::wstring(128, L'a').c_str()), -1);
     EXPECT_EQ(format_text128(buffer, L"%n", nullptr), -1);
 }
+
+} // namespace primitives_tests

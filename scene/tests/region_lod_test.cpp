@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace region_lod_tests
+{
 using namespace ORVA;
 
 namespace
@@ -94,3 +96,5 @@ TEST_F(Regions, RegisteredWithOneViewAtATime)
     EXPECT_EQ(other->listener_count, 0u);
     other = nullptr;
 }
+
+} // namespace region_lod_tests

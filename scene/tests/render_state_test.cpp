@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace render_state_tests
+{
 using namespace ORVA::detail;
 using scene_test::gl_recorder;
 
@@ -445,3 +447,5 @@ TEST(RenderStateRecords, UnlitStatesAndTheDepthGuard)
     EXPECT_EQ(resources.default_state.disable_bits, 0xFFF3u);
     EXPECT_EQ(resources.default_state.get_ref_count(), -1);
 }
+
+} // namespace render_state_tests

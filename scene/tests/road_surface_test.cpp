@@ -14,6 +14,8 @@
 #include <cmath>
 #include <thread>
 
+namespace road_surface_tests
+{
 using namespace ORVA;
 using namespace terrain_test;
 
@@ -252,3 +254,5 @@ TEST_F(RoadSurface, WithoutARoadLayerTheStripsDrawRed)
         << "only red on black";
 }
 } // namespace
+
+} // namespace road_surface_tests

@@ -26,6 +26,8 @@
 #include <limits>
 #include <string>
 
+namespace route_file_tests
+{
 namespace
 {
 using namespace ORVA;
@@ -426,3 +428,5 @@ TEST_F(TrackPass, GroundPassOfCoveredTrackOnly)
         EXPECT_EQ(static_cast<int>(draws[0].args[1]) % 3, 0);
     }
 }
+
+} // namespace route_file_tests

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace scene_pass_tests
+{
 using namespace ORVA;
 
 namespace
@@ -566,3 +568,5 @@ TEST_F(ScenePass, GridAsTheViewDrawsIt)
     EXPECT_TRUE(n.labels);
 }
 } // namespace
+
+} // namespace scene_pass_tests

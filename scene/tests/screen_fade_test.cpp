@@ -4,6 +4,8 @@
 
 #include "effect_parameter.h"
 
+namespace screen_fade_tests
+{
 using namespace ORVA;
 
 namespace
@@ -143,3 +145,5 @@ TEST_F(FadeTest, EffectParametersReadZeroUntilSet)
     EXPECT_EQ(table->get("Height_scale"), 0.0) << "names compare as they are written";
     EXPECT_EQ(table->get(nullptr), 0.0);
 }
+
+} // namespace screen_fade_tests

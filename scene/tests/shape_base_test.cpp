@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+namespace shape_base_tests
+{
 using namespace ORVA;
 using scene_test::counting_shape;
 
@@ -345,3 +347,5 @@ TEST(ShapeStyles, AssignLineStyle)
         EXPECT_FALSE(detail::assign_line_style(s, r));
     }
 }
+
+} // namespace shape_base_tests

@@ -1,7 +1,7 @@
 // Headless renders of draped shapes, looking straight down on a flat tile: line width, stipple,
 // blending, outline over fill, hatching, cached against uncached drawing, the point markers and the
 // icons with their captions.
-#include "shape_render_fixture.h"
+#include "shape_render_view.h"
 #include "shapes/compound_impl.h"
 #include "shapes/icon_impl.h"
 #include "shapes/label_impl.h"
@@ -20,6 +20,8 @@
 #include <cmath>
 #include <vector>
 
+namespace shape_render_tests
+{
 using namespace ORVA;
 using scene_test::image;
 using scene_test::rgba;
@@ -582,3 +584,5 @@ TEST_F(ShapeRender, CompoundLineAndHoledPolygonRestyledWithoutARebuild)
     EXPECT_TRUE(mid.g > 150 && mid.r < 60) << int(mid.r) << " " << int(mid.g);
     c.detach();
 }
+
+} // namespace shape_render_tests

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace shapes3d_tests
+{
 using namespace ORVA;
 using scene_test::H;
 using scene_test::image;
@@ -615,3 +617,5 @@ TEST_F(Shapes3d, SphereMeshPhaseAndMoves)
     EXPECT_EQ(impl.buffer.vertex_count(), 0u);
     glDisable(GL_LIGHT0);
 }
+
+} // namespace shapes3d_tests

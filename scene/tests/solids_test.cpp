@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace solids_tests
+{
 using namespace ORVA;
 using scene_test::H;
 using scene_test::image;
@@ -245,3 +247,5 @@ TEST_F(Solids, PipeGeometryCacheAndLight)
     p.detach();
     glDisable(GL_LIGHT0);
 }
+
+} // namespace solids_tests

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <map>
 
+namespace stream_water_surface_tests
+{
 using namespace ORVA;
 using namespace ORVA::detail;
 
@@ -438,3 +440,5 @@ TEST_F(StreamWaterDraw, BedFadesWithTheMapScale)
     EXPECT_EQ(none.count(scene_test::rgba{0, 0, 0, 255}, 0), 160 * 120);
 }
 } // namespace
+
+} // namespace stream_water_surface_tests

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <string>
 
+namespace terrain_draw_tests
+{
 using namespace ORVA;
 using namespace terrain_test;
 
@@ -374,3 +376,5 @@ TEST_F(TerrainDraw, LevelOfDetailPassDrawsTheWallsOfACutAwayTileOnly)
     save(img, "_whole");
     EXPECT_EQ(img.pixels, before.pixels);
 }
+
+} // namespace terrain_draw_tests

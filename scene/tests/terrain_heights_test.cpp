@@ -17,6 +17,8 @@
 #include <random>
 #include <vector>
 
+namespace terrain_heights_tests
+{
 using namespace ORVA;
 using namespace terrain_test;
 
@@ -422,3 +424,5 @@ TEST(DrapedLines, PolylineRunsBecomeStrips)
     none.append_polyline(ring.data(), 1, 5, true);
     EXPECT_EQ(empty.word_count(), 0u);
 }
+
+} // namespace terrain_heights_tests

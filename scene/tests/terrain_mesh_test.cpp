@@ -20,6 +20,8 @@
 #include <random>
 #include <vector>
 
+namespace terrain_mesh_tests
+{
 using namespace ORVA;
 using namespace terrain_test;
 
@@ -576,3 +578,5 @@ TEST(MeshModes, LitNormalsMatchTheAnalyticSurface)
         }
     }
 }
+
+} // namespace terrain_mesh_tests

@@ -2,7 +2,7 @@
 // tile, and the meshes drawn on a flat tile looking straight down (100 m a pixel).
 #include "shapes/strip_builder.h"
 #include "objects/terrain_meshes_impl.h"
-#include "shape_render_fixture.h"
+#include "shape_render_view.h"
 
 #include <orva/geometry/earth_frame.h>
 
@@ -11,6 +11,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace terrain_meshes_tests
+{
 using namespace ORVA;
 using scene_test::image;
 using scene_test::rgba;
@@ -428,3 +430,5 @@ TEST_F(TerrainMeshes, StripsShareVerticesAndNeverHoldFewerThanTwoIndices)
     EXPECT_EQ(groups[3].indices.size(), groups[1].indices.size() + groups[2].indices.size() - 1);
 }
 } // namespace
+
+} // namespace terrain_meshes_tests

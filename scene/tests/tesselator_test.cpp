@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+namespace tesselator_tests
+{
 namespace
 {
 using namespace ORVA;
@@ -157,3 +159,5 @@ TEST(Tesselator, PrimitivesBecomeTriangles)
     }
 }
 } // namespace
+
+} // namespace tesselator_tests

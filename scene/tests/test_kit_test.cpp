@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+namespace test_kit_tests
+{
 using scene_test::image;
 using scene_test::rgba;
 
@@ -91,3 +93,5 @@ TEST(GoldenCompare, ToleranceIsHalfAPercentOfPixels)
     small.width = 80;
     EXPECT_FALSE(scene_test::compare_images(small, golden).passed);
 }
+
+} // namespace test_kit_tests

@@ -25,6 +25,8 @@
 #include <sstream>
 #include <vector>
 
+namespace texture_tests
+{
 using namespace ORVA::detail;
 using ORVA::image_buffer;
 using ORVA::intrusive_ptr;
@@ -735,3 +737,5 @@ TEST(BitmapFileHeader, WritesA128By128SixteenBitHeader)
     EXPECT_EQ(info.biCompression, 0u);
     EXPECT_EQ(info.biSizeImage, 0u);
 }
+
+} // namespace texture_tests

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+namespace tile_loader_tests
+{
 namespace
 {
 using namespace ORVA;
@@ -779,3 +781,5 @@ TEST_F(SceneTileLoader, PurgeTakesVectorTilesOutOfTheirQueueAndCache)
     EXPECT_EQ(loader->vector_cache.size(), 2u);
 }
 } // namespace
+
+} // namespace tile_loader_tests

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace tile_request_queue_tests
+{
 namespace
 {
 struct resources
@@ -241,3 +243,5 @@ TEST(TileRequestQueue, ARemovedObjectInTheWorkersHandsIsNotBuiltTwice)
     EXPECT_TRUE(q.is_built(*a));
 }
 } // namespace
+
+} // namespace tile_request_queue_tests

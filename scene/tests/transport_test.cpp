@@ -21,13 +21,15 @@
 #include <fstream>
 #include <string>
 
-using namespace ORVA;
-using namespace ORVA::detail;
-
 namespace ORVA::detail
 {
 resource_mgr &scene_resources() noexcept;
 }
+
+namespace transport_tests
+{
+using namespace ORVA;
+using namespace ORVA::detail;
 
 namespace
 {
@@ -417,3 +419,5 @@ TEST_F(TransportDraw, TheLastVehicleGoneReleasesTheModels)
     EXPECT_FALSE(Super_express::middle_model());
 }
 } // namespace
+
+} // namespace transport_tests

@@ -28,6 +28,8 @@
 #include <set>
 #include <thread>
 
+namespace vector_tile_tests
+{
 using namespace ORVA;
 using namespace terrain_test;
 using namespace scene_test;
@@ -919,3 +921,5 @@ TEST_F(VectorTile, CreatedObjectIsRebuiltOnceInTheViewsTilesOfItsData)
     for (view_pane &p : view->panes)
         p.level_maps.clear();
 }
+
+} // namespace vector_tile_tests

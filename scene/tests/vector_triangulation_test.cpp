@@ -8,6 +8,8 @@
 #include <numeric>
 #include <vector>
 
+namespace vector_triangulation_tests
+{
 namespace
 {
 using namespace ORVA;
@@ -155,3 +157,5 @@ TEST(VectorTriangulation, BorderTouchSplitsTheRing)
     EXPECT_EQ(unsplit.size(), ok ? clipped.size() : 0u);
 }
 } // namespace
+
+} // namespace vector_triangulation_tests

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace view_geometry_tests
+{
 using namespace ORVA;
 using namespace ORVA::detail;
 
@@ -400,3 +402,5 @@ TEST_F(view_geometry_gl, f5_diagram_draws_the_view_axis_top_left)
     EXPECT_GT(inside, 5);
     EXPECT_EQ(outside, 0);
 }
+
+} // namespace view_geometry_tests

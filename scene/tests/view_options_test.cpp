@@ -22,6 +22,8 @@
 #include <numbers>
 #include <thread>
 
+namespace view_options_tests
+{
 using namespace ORVA;
 
 namespace
@@ -577,3 +579,5 @@ TEST_F(OptionsTest, PackedImages)
     EXPECT_FALSE(view->get_resource_image(-1, out));
     EXPECT_EQ(out.size(), 0u);
 }
+
+} // namespace view_options_tests

@@ -17,6 +17,8 @@
 #include <numbers>
 #include <stdexcept>
 
+namespace view_pane_tests
+{
 using namespace ORVA;
 using scene_test::view_datasets;
 
@@ -581,3 +583,5 @@ TEST(ShapeLists, ReleaseClearsViewsListsAndListeners)
     EXPECT_EQ(v->listener_first, nullptr);
     EXPECT_EQ(l2.listener_owner, nullptr);
 }
+
+} // namespace view_pane_tests

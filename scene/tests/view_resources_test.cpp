@@ -19,6 +19,8 @@
 #include <limits>
 #include <string>
 
+namespace view_resources_tests
+{
 using namespace ORVA::detail;
 using ORVA::intrusive_ptr;
 using scene_test::rgba;
@@ -448,3 +450,5 @@ TEST_F(FogProgram, ABrokenSourceLeavesNoProgram)
     EXPECT_NO_THROW(r.create_fog_shader(broken, sizeof broken));
     EXPECT_NE(r.fog_program, nullptr) << "a source that does not inflate changes nothing";
 }
+
+} // namespace view_resources_tests

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace view_tests
+{
 using namespace ORVA;
 using scene_test::progress_recorder;
 using scene_test::view_datasets;
@@ -482,3 +484,5 @@ TEST_F(ViewTest, ExceptionInTheWindowProcedureGivesZero)
     EXPECT_EQ(view->count(kProbeMessage + 1, 0), 1u);
     EXPECT_TRUE(view->is_ready());
 }
+
+} // namespace view_tests

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace astronomy_tests
+{
 using namespace ORVA;
 using namespace ORVA::detail;
 
@@ -292,3 +294,5 @@ TEST(Astronomy, KeplerSteps)
         EXPECT_NEAR(E, root, 1e-13) << M;
     }
 }
+
+} // namespace astronomy_tests

@@ -22,6 +22,8 @@
 #include <functional>
 #include <vector>
 
+namespace clouds_tests
+{
 using namespace ORVA;
 using namespace ORVA::detail;
 using scene_test::rgba;
@@ -660,3 +662,5 @@ TEST_F(CloudRender, SunlitLightModeTakesTheSkysSunlight)
         EXPECT_FLOAT_EQ(v.color[2], 0.1f) << i;
     }
 }
+
+} // namespace clouds_tests

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace galaxy_data_tests
+{
 using namespace ORVA;
 using namespace ORVA::detail;
 
@@ -219,3 +221,5 @@ TEST(GalaxyData, FigureLinesGapsAndBadIndices)
     EXPECT_EQ(lines.vertex_count(), 3u);
     EXPECT_EQ(labels.size(), 1u);
 }
+
+} // namespace galaxy_data_tests

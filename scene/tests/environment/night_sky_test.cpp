@@ -27,14 +27,16 @@
 #include <cstring>
 #include <vector>
 
-using namespace ORVA;
-using namespace ORVA::detail;
-using scene_test::rgba;
-
 namespace ORVA::detail
 {
 resource_mgr &scene_resources() noexcept;
 }
+
+namespace night_sky_tests
+{
+using namespace ORVA;
+using namespace ORVA::detail;
+using scene_test::rgba;
 
 namespace
 {
@@ -637,3 +639,5 @@ TEST_F(WideSkyRender, StarryNightWithTheMoon)
     EXPECT_GT(lit, 200);
     EXPECT_GT(brightness(img.at(width / 2, height / 2)), 60);
 }
+
+} // namespace night_sky_tests

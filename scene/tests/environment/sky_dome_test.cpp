@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace sky_dome_tests
+{
 using namespace ORVA;
 using namespace ORVA::detail;
 using scene_test::rgba;
@@ -187,3 +189,5 @@ TEST_F(SkyDome, DetailFollowsTheEyeHeight)
     draw();
     EXPECT_EQ(sky->dome_rings, 18);
 }
+
+} // namespace sky_dome_tests

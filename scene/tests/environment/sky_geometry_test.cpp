@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace sky_geometry_tests
+{
 using namespace ORVA;
 using namespace ORVA::detail;
 
@@ -82,3 +84,5 @@ TEST(SkyGeometry, CameraRecordCopySharesTheCameras)
     EXPECT_EQ(destination.bookmarks[3].pose.radius, 99);
     EXPECT_EQ(destination.cameras[0].get(), nullptr);
 }
+
+} // namespace sky_geometry_tests

@@ -1,7 +1,6 @@
 // The water effect on the headless context: the parameters, the noise volume and wave synthesis
 // against their formulas, the wave images, the height and normal maps read back from the frame
 // buffers, the water program's bindings, alpha rule and sun terms, and a rendered water surface.
-#define GL_GLEXT_PROTOTYPES 1
 #include "gl_test_kit.h"
 #include "water.h"
 #include "weather_effect.h"
@@ -25,6 +24,8 @@
 #include <cstring>
 #include <vector>
 
+namespace water_tests
+{
 using namespace ORVA;
 using namespace ORVA::detail;
 
@@ -512,3 +513,5 @@ TEST_F(Water, VertexAlphaZeroStaysTransparentAndAnyOtherIsOpaque)
     EXPECT_EQ(right[3], 255);
 }
 } // namespace
+
+} // namespace water_tests

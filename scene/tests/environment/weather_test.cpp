@@ -19,6 +19,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace weather_tests
+{
 using namespace ORVA;
 using namespace ORVA::detail;
 
@@ -410,3 +412,5 @@ TEST_F(WeatherDraw, AnExceptionInDrawLeavesTheCachedIdsAtZero)
     EXPECT_EQ(applied_after[0], 0u);
     EXPECT_EQ(applied_after[1], 0u);
 }
+
+} // namespace weather_tests
