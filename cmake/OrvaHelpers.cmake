@@ -6,6 +6,13 @@ target_compile_options(orva_warnings INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>
   $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
 
+# In a unity build a batch's sources are included into one generated file, so GCC takes a type in
+# a source's anonymous namespace (a test fixture, say) for a header's, and warns about every type
+# that holds one.
+if(CMAKE_UNITY_BUILD)
+  target_compile_options(orva_warnings INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
+
 # Floating-point results are compared exactly in tests and must not depend on contraction.
 add_compile_options(-ffp-contract=off)
 
@@ -45,9 +52,10 @@ set(ORVA_BENCH_BIN "${CMAKE_BINARY_DIR}/bench-bin")
 # that the compiler accepts it.
 function(_orva_test_compile_options target)
   # The code under test keeps the build's optimisation; the test programs' own sources are mostly
-  # assertion macros, which compile a third faster at -O1 with line tables only. Results do not
-  # change: floating point is SSE2 without contraction at every level.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+  # assertion macros, which compile fastest unoptimised with line tables only (-O0 takes a sixth
+  # off -O1, and two fifths under AddressSanitizer). Results do not change: floating point is SSE2
+  # without contraction at every level.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
   # In the sanitizer pass the code under test carries both sanitizers; the test programs' own
   # sources keep AddressSanitizer only, since the undefined-behaviour checks on the assertion
   # macros nearly double their compile time and guard nothing of the system.

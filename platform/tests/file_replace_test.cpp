@@ -4,6 +4,7 @@
 #include <platform/last_error.h>
 #include <platform/win32_codes.h>
 
+#include "file_bytes.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -25,16 +26,8 @@ using platform::replace_file;
 
 namespace
 {
-std::string read_bytes(const std::string &name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_bytes(const std::string &name, const std::string &bytes)
-{
-    std::ofstream(name, std::ios::binary) << bytes;
-}
+using platform_test::read_bytes;
+using platform_test::write_bytes;
 
 std::vector<std::string> entries(const std::string &folder)
 {

@@ -2,6 +2,7 @@
 #include <platform/codepage.h>
 #include <platform/profile_file.h>
 
+#include "file_bytes.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +21,8 @@ using namespace platform;
 
 namespace
 {
-std::string read_bytes(const char *name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_bytes(const char *name, const std::string &bytes)
-{
-    std::ofstream(name, std::ios::binary) << bytes;
-}
+using platform_test::read_bytes;
+using platform_test::write_bytes;
 
 std::string iconv_to(const char *code, const std::string &utf8)
 {

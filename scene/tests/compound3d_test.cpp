@@ -2,7 +2,7 @@
 // markers drawn once per pane on the headless context, looking straight down from 20 km at 100 m
 // a pixel.
 #include "gl_recorder.h"
-#include "shape_render_view.h"
+#include "shape_render_fixture.h"
 #include "shapes/compound3d_impl.h"
 #include "shapes/marker_impl.h"
 

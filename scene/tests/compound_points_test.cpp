@@ -4,7 +4,7 @@
 // label in place, label under the marker, size classes, halo, resolution), and the heights they
 // stand at over a terrain tile.
 #include "gl_recorder.h"
-#include "shape_render_view.h"
+#include "shape_render_fixture.h"
 
 #include "objects/compound_points.h"
 #include "shapes/draping_passes.h"

@@ -3,7 +3,7 @@
 // straight down at the tile centre (100 m a pixel).
 #include "objects/arrow3d_impl.h"
 #include "objects/grid3d_impl.h"
-#include "shape_render_view.h"
+#include "shape_render_fixture.h"
 
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/view_resources.h>

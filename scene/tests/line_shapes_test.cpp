@@ -1,6 +1,6 @@
 // Bezier curves, the terrain-following strip builder, the line segment sets and the draped colour
 // mesh: their data, their per-tile geometry and headless renders looking down on one tile.
-#include "shape_render_view.h"
+#include "shape_render_fixture.h"
 #include "shapes/bezier_impl.h"
 #include "shapes/linesegs_impl.h"
 #include "shapes/strip_builder.h"

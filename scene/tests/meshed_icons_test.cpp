@@ -2,7 +2,7 @@
 // their byte offsets, damaged files read by the rules of the loader, cells that cannot be written,
 // and the per-tile draw with its scale fade and the eviction of idle cells.
 #include "gl_recorder.h"
-#include "shape_render_view.h"
+#include "shape_render_fixture.h"
 #include "shapes/meshed_icons_impl.h"
 
 #include <orva/geometry/earth_frame.h>

@@ -1,7 +1,7 @@
 // The screen overlay shapes: their change protocol against a recording view, and whole painted
 // frames of a headless 160 x 120 view in which they are drawn in window pixels after the panes.
 #include "recording_view.h"
-#include "shape_render_view.h"
+#include "shape_render_fixture.h"
 #include "shapes/overlay_impl.h"
 #include "view_frame_fixture.h"
 

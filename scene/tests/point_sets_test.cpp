@@ -1,7 +1,7 @@
 // Coloured 3-D points, coloured triangle sets and the flat ground arrow: what they build per
 // terrain tile, their change protocol, and the ground arrow drawn on the headless context looking
 // straight down at a flat tile (100 m a pixel).
-#include "shape_render_view.h"
+#include "shape_render_fixture.h"
 
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/gls_point3d.h>

@@ -1,7 +1,7 @@
 // Headless renders of draped shapes, looking straight down on a flat tile: line width, stipple,
 // blending, outline over fill, hatching, cached against uncached drawing, the point markers and the
 // icons with their captions.
-#include "shape_render_view.h"
+#include "shape_render_fixture.h"
 #include "shapes/compound_impl.h"
 #include "shapes/icon_impl.h"
 #include "shapes/label_impl.h"

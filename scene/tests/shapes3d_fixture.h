@@ -5,7 +5,7 @@
 
 #include "gl_recorder.h"
 #include "recording_view.h"
-#include "shape_render_view.h"
+#include "shape_render_fixture.h"
 
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/camera.h>

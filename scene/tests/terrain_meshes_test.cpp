@@ -2,7 +2,7 @@
 // tile, and the meshes drawn on a flat tile looking straight down (100 m a pixel).
 #include "shapes/strip_builder.h"
 #include "objects/terrain_meshes_impl.h"
-#include "shape_render_view.h"
+#include "shape_render_fixture.h"
 
 #include <orva/geometry/earth_frame.h>
 

@@ -125,7 +125,7 @@ struct pixel_box
 };
 
 // The box around the pixels within d of c, and their number.
-pixel_box box_of(const image &img, rgba c, int d, int x_from = 0, int x_to = W)
+inline pixel_box box_of(const image &img, rgba c, int d, int x_from = 0, int x_to = W)
 {
     pixel_box b;
     for (int y = 0; y < img.height; ++y)
