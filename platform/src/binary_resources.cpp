@@ -23,10 +23,12 @@ struct resource_registry
     std::vector<module_resources> modules;
 };
 
-// Modules register while their static objects are built, before main.
+// Modules register while their static objects are built, before main, and leave while they are
+// torn down after it, in an order between libraries and the program that no one sets: the
+// registry is never destroyed, so a module leaving last still finds it.
 resource_registry &the_resource_modules()
 {
-    static resource_registry r;
+    static resource_registry &r = *new resource_registry;
     return r;
 }
 

@@ -10,10 +10,10 @@ namespace platform
 namespace
 {
 // Modules join while their static objects are built, before main, so the registry must exist
-// on first use.
+// on first use; they leave while they are torn down, in no set order, so it is never destroyed.
 module_texts &the_text_modules()
 {
-    static module_texts r;
+    static module_texts &r = *new module_texts;
     return r;
 }
 } // namespace
