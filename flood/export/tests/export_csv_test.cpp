@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+// A namespace of the file's own, so that its helpers and using-declarations meet no other file's.
+namespace export_csv_tests
+{
 namespace
 {
 using log_input_test::kArcSecond;
@@ -329,3 +332,4 @@ TEST(MeshCodeFormat, ThirdLevelSquaresAndTheirDivisions)
         EXPECT_EQ(MeshCodeAt(c.latitude, c.longitude, c.size), c.text) << c.latitude << " " << c.longitude << " " << c.size;
 }
 } // namespace
+} // namespace export_csv_tests

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+// A namespace of the file's own, so that its helpers and using-declarations meet no other file's.
+namespace export_nc_log_tests
+{
 namespace
 {
 using namespace log_input_test;
@@ -159,3 +162,4 @@ TEST(NcOnALog, PackedDepthsMeshCodesAndCentresMatchTheCsv)
                     (grid.box.west + (c + 0.5) * grid.deltaLongitude) * degrees, 1e-9);
     nc_close(id);
 }
+} // namespace export_nc_log_tests

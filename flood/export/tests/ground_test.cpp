@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+// A namespace of the file's own, so that its helpers and using-declarations meet no other file's.
+namespace ground_tests
+{
 namespace
 {
 using input_test::Bytes;
@@ -385,3 +388,4 @@ TEST_F(GroundTest, LoadingATerrainGrid)
     EXPECT_TRUE(terrain.Load(folder, false)) << "once loaded it stays";
 }
 } // namespace
+} // namespace ground_tests

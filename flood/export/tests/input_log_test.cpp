@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+// A namespace of the file's own, so that its helpers and using-declarations meet no other file's.
+namespace input_log_tests
+{
 namespace
 {
 using namespace log_input_test;
@@ -356,3 +359,4 @@ TEST_F(InputLog, TheNativeGridEqualsTheTextExportsDepths)
         EXPECT_NEAR(std::stod(step[i][2]), expected[i], 0.01) << i;
 }
 } // namespace
+} // namespace input_log_tests

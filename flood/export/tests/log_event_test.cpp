@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+// A namespace of the file's own, so that its helpers and using-declarations meet no other file's.
+namespace log_event_tests
+{
 namespace
 {
 using namespace log_input_test;
@@ -181,3 +184,4 @@ TEST_F(LogEvent, CaptionsOfBreachesAndOfThePlane)
     EXPECT_EQ(pvx_test::utf8(plane.eventTitle), "破堤なし");
 }
 } // namespace
+} // namespace log_event_tests

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// A namespace of the file's own, so that its helpers and using-declarations meet no other file's.
+namespace log_grid_tests
+{
 namespace
 {
 using input_test::Bytes;
@@ -545,3 +548,4 @@ TEST_F(TileSetTest, InterpolationReproducesALinearLevel)
     EXPECT_GT(above, 1000);
 }
 } // namespace
+} // namespace log_grid_tests

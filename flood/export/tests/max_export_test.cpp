@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+// A namespace of the file's own, so that its helpers and using-declarations meet no other file's.
+namespace max_export_tests
+{
 namespace
 {
 using log_input_test::kArcSecond;
@@ -269,3 +272,4 @@ TEST_F(MaxCsv, AMergeThatCannotBeWrittenWholeKeepsTheTmp)
     EXPECT_EQ(pvx_test::read_file(csv + "Maxall_Interpolated.tmp"), tmp);
 }
 } // namespace
+} // namespace max_export_tests

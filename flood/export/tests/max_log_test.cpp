@@ -32,6 +32,9 @@
 #include <string>
 #include <vector>
 
+// A namespace of the file's own, so that its helpers and using-declarations meet no other file's.
+namespace max_log_tests
+{
 namespace
 {
 using namespace log_input_test;
@@ -641,3 +644,4 @@ TEST_F(MaxLog, Max2csvProductsWithAndWithoutTheSecondPass)
     EXPECT_TRUE(file_exists(five + "/MAXALL_TIME/MAXALL_TIME_CSV"));
 }
 } // namespace
+} // namespace max_log_tests

@@ -33,6 +33,9 @@
 #include <type_traits>
 #include <vector>
 
+// A namespace of the file's own, so that its helpers and using-declarations meet no other file's.
+namespace mcc_tests
+{
 namespace
 {
 using log_input_test::CsvArguments;
@@ -746,3 +749,4 @@ TEST_F(MccOnALog, TheNativeGridIsRefused)
     EXPECT_TRUE(logged);
 }
 } // namespace
+} // namespace mcc_tests

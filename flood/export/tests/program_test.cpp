@@ -27,6 +27,9 @@
 #include <thread>
 #include <vector>
 
+// A namespace of the file's own, so that its helpers and using-declarations meet no other file's.
+namespace program_tests
+{
 namespace
 {
 using export_test::LogRecord;
@@ -441,3 +444,4 @@ TEST_F(PvxexportProgram, MccSubCommandsPrintTheirUsage)
     EXPECT_TRUE(logged(error(pvxexport_msg::noLocationFolder)));
 }
 } // namespace
+} // namespace program_tests

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+// A namespace of the file's own, so that its helpers and using-declarations meet no other file's.
+namespace text_export_tests
+{
 namespace
 {
 using export_test::LogRecord;
@@ -299,3 +302,4 @@ TEST(ConvContext, TheWatcherSetsTheCodeOnlyForTheParentsSignal)
     }
 }
 } // namespace
+} // namespace text_export_tests

@@ -21,6 +21,9 @@
 #include <utility>
 #include <vector>
 
+// A namespace of the file's own, so that its helpers and using-declarations meet no other file's.
+namespace tile_origin_tests
+{
 namespace
 {
 using namespace pvx_test;
@@ -162,3 +165,4 @@ TEST(TileOrigins, LookupAndTextExportFindTheCellsOfARealRunAwayFromTheOrigin)
     EXPECT_EQ(wet, int(std::size(kCells)));
 }
 } // namespace
+} // namespace tile_origin_tests

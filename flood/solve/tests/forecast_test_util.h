@@ -18,6 +18,10 @@
 
 namespace pvx_test
 {
+// The reference time of the real-time tests: 2026-07-01 09:10 UTC, 18:10 in the tests' zone.
+inline const int64_t kReference = ORVA::systime(2026, 7, 1, 9, 10, 0, 0, ORVA::milliseconds(0)).value();
+inline constexpr int64_t kMinute = 60000;
+
 class ForecastTest : public ::testing::Test
 {
 protected:

@@ -22,8 +22,6 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-const int64_t kReference = ORVA::systime(2026, 7, 1, 9, 10, 0, 0, ORVA::milliseconds(0)).value();
-constexpr int64_t kMinute = 60000;
 constexpr uint32_t kCells = 11;
 // Positions on the engine's axis (ascending); the distances are their negatives.
 const double kPositions[kCells] = {-2050, -1850, -1650, -1450, -1350, -1250, -1050, -850, -650, -450, -250};

@@ -28,9 +28,6 @@ using namespace pvx_test;
 namespace
 {
 constexpr double kArcSecond = std::numbers::pi / (180.0 * 3600.0);
-// 2026-07-01 09:10 UTC, 18:10 in the test's zone.
-const int64_t kReference = ORVA::systime(2026, 7, 1, 9, 10, 0, 0, ORVA::milliseconds(0)).value();
-constexpr int64_t kMinute = 60000;
 
 bool Contains(const std::vector<std::string> &lines, const std::string &text)
 {
