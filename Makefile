@@ -2,6 +2,9 @@
 BUILD      ?= build
 BUILD_SAN  ?= build-san
 NPROC      := $(shell nproc 2>/dev/null || echo 2)
+# Two tests more than processors: some tests wait (a lock held for its whole timeout, child
+# processes, signals) and would otherwise leave a processor idle.
+TEST_JOBS  := $(shell echo $$(($(NPROC) + 2)))
 CMAKE_ARGS ?=
 # The README's builds compile each target's sources in batches of eight as one translation unit
 # (a CMake unity build): the headers they share are read once a batch, which takes about two thirds
@@ -26,7 +29,7 @@ build: configure
 	@cmake --build $(BUILD)
 
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(NPROC)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS)
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over the same tests; benchmarks are left out.
 # The sanitizers want -O1 with line tables, which also builds a third faster than -O2 -g.
@@ -45,7 +48,7 @@ build-sanitized: configure-sanitized
 test-sanitized: build-sanitized
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(NPROC)
+		ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(TEST_JOBS)
 
 # libFuzzer over every reader of outside input: each target runs FUZZ_SECONDS from its seed corpus
 # and regression inputs, FUZZ_JOBS targets at a time (fuzz/run_targets.sh); what it finds new is
