@@ -17,7 +17,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -55,7 +58,10 @@ std::string write_route_file()
         put(kLongitude);
         put(20.0);
     }
-    const std::string path = scene_test::output_dir() + "/transport_test_route.bin";
+    // A file of each process's own: test processes running side by side must not truncate the
+    // file that another is reading.
+    const std::string path =
+        scene_test::output_dir() + "/transport_test_route_" + std::to_string(::getpid()) + ".bin";
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
@@ -80,7 +86,9 @@ protected:
     {
         start(160, 120);
         Super_express::model_reads() = 0;
-        view->transport->load(*view, wide(write_route_file()));
+        const std::string route_file = write_route_file();
+        view->transport->load(*view, wide(route_file));
+        std::remove(route_file.c_str());
         ASSERT_EQ(mgr().routes.size(), 1u);
     }
 
