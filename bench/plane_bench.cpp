@@ -345,7 +345,8 @@ int RunEvents(const std::vector<int> &workers, double end)
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const double blockBytes = static_cast<double>(PlaneTwo::CPlaneTwoSimUnit::AllocationSize());
+    const double blockBytes =
+        static_cast<double>(PlaneTwo::CPlaneTwoSimUnit::AllocationSize() + PlaneTwo::kEdgeCopyBytes);
     std::printf("-- all runs\n");
     std::printf("peak memory        %.1f MB; the block arrays take %.0f bytes per own cell (%.0f KB a block)\n",
                 static_cast<double>(usage.ru_maxrss) / 1024.0, blockBytes / 900.0, blockBytes / 1024.0);

@@ -290,14 +290,16 @@ private:
     template <class Body> void RunPass(Body &&body)
     {
         ++m_stepCounts.parallelPasses;
-        platform::parallel_for(m_units.size(), [this, &body](std::size_t n) { body(*m_units[n], n); });
+        platform::parallel_for(m_units.size(), m_passParts, [this, &body](std::size_t n) { body(*m_units[n], n); });
     }
-    void RunKernel(UnitKernelFn kernel);
+    // One pass of the kernel; with a copy bundle each block then writes its edge columns of it.
+    void RunKernel(UnitKernelFn kernel, std::span<const UnitArray> copy = {});
     // The halo bundle of a halo entry of the table; empty for any other entry.
     std::span<const UnitArray> HaloBundleOf(const PlaneKernelEntry &entry) const;
     // One pass: each block pulls the halo of the entry, then runs the kernel. The kernel writes
     // none of the bundle's arrays, so the neighbours read nothing it changes.
-    void RunHaloThenKernel(const PlaneKernelEntry &halo, UnitKernelFn kernel);
+    // The copy bundle as in RunKernel.
+    void RunHaloThenKernel(const PlaneKernelEntry &halo, UnitKernelFn kernel, std::span<const UnitArray> copy);
     // One pass: each block pulls the halo, runs the check (a block that does not compute reports
     // "keep") and scans its next depths for the review; the results fold in block order.
     int RunHaloThenCheck(const PlaneKernelEntry &halo, UnitCheckFn check);
@@ -307,7 +309,11 @@ private:
     // rows, their end elements as the partners' own column copies leave them; where a row
     // neighbour is missing, its corners from the diagonal blocks. The same values the exchange's
     // column, row and corner copies give, written into this block only.
-    void PullHalo(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle) const;
+    // fromCopies: the neighbours' column edges come from their edge-column copies.
+    void PullHalo(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle, bool fromCopies = false) const;
+    // Whether the edge-column copies hold the bundle as it stands (the last pass wrote them and
+    // nothing changed the arrays since); the copies are spent either way.
+    bool TakeEdgeCopies(std::span<const UnitArray> bundle);
     // The review's reading of every block's next depths (a parallel pass), and of one block.
     void ScanBlocksForReview();
     static std::uint8_t ScanForReview(const CPlaneTwoSimUnit &unit);
@@ -334,6 +340,9 @@ private:
     int m_index = 0;
     std::int32_t m_computingUnitCount = 0;
     PlaneStepCounts m_stepCounts;
+    // Which worker ran which blocks in the last pass: every pass goes over the same block vector,
+    // so each block keeps to one worker and its arrays stay in that worker's cache.
+    platform::AffinityPartitioner m_passParts;
     double m_currentTime = 0.0;
     double m_targetTime = 0.0;
     double m_stopEqMotTime = 3.4028234663852886e38;
@@ -373,6 +382,7 @@ private:
     std::vector<int> m_blockChecks;          // by block position, the last check pass
     std::vector<std::uint8_t> m_reviewScans; // by block position, the last review scan
     std::uint8_t m_reviewScanned = 0;        // the scan belongs to the current attempt
+    std::span<const UnitArray> m_copiedBundle; // the bundle whose edge copies are current
     std::uint8_t m_drainStepsWritten = 0;    // a continuity form with sinks has run
 };
 

@@ -115,20 +115,40 @@ struct PullSources
     CPlaneTwoSimUnit *cornerSW = nullptr, *cornerSE = nullptr, *cornerNW = nullptr, *cornerNE = nullptr;
 };
 
-template <class T> void PullArray(T *CPlaneTwoSimUnit::*array, CPlaneTwoSimUnit &b, const PullSources &p)
+// With a copy slot the column halos come from the neighbours' edge-column copies, which hold the
+// same values as their columns 30 and 1.
+template <class T> void PullArray(T *CPlaneTwoSimUnit::*array, CPlaneTwoSimUnit &b, const PullSources &p, int slot)
 {
     T *own = b.*array;
     if (p.west)
     {
-        const T *w = p.west->*array;
-        for (std::int32_t row = 1; row <= kUnitCells; ++row)
-            own[row * kUnitSide] = w[row * kUnitSide + 30];
+        if (slot >= 0)
+        {
+            const T *w = EdgeEastCopy<T>(*p.west, slot);
+            for (std::int32_t row = 1; row <= kUnitCells; ++row)
+                own[row * kUnitSide] = w[row];
+        }
+        else
+        {
+            const T *w = p.west->*array;
+            for (std::int32_t row = 1; row <= kUnitCells; ++row)
+                own[row * kUnitSide] = w[row * kUnitSide + 30];
+        }
     }
     if (p.east)
     {
-        const T *e = p.east->*array;
-        for (std::int32_t row = 1; row <= kUnitCells; ++row)
-            own[row * kUnitSide + 31] = e[row * kUnitSide + 1];
+        if (slot >= 0)
+        {
+            const T *e = EdgeWestCopy<T>(*p.east, slot);
+            for (std::int32_t row = 1; row <= kUnitCells; ++row)
+                own[row * kUnitSide + 31] = e[row];
+        }
+        else
+        {
+            const T *e = p.east->*array;
+            for (std::int32_t row = 1; row <= kUnitCells; ++row)
+                own[row * kUnitSide + 31] = e[row * kUnitSide + 1];
+        }
     }
     if (p.south)
     {
@@ -168,7 +188,7 @@ CPlaneTwoSimUnit *CPlaneTwoSim::DiagonalUnit(const CPlaneTwoSimUnit &unit, std::
     return FindUnit(MakeUnitUid(unit.UnitI() + di, unit.UnitJ() + dj));
 }
 
-void CPlaneTwoSim::PullHalo(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle) const
+void CPlaneTwoSim::PullHalo(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle, bool fromCopies) const
 {
     if (bundle.empty())
         return;
@@ -197,18 +217,30 @@ void CPlaneTwoSim::PullHalo(CPlaneTwoSimUnit &unit, std::span<const UnitArray> b
         p.cornerNW = HaloPartner(unit, DiagonalUnit(unit, -1, 1));
         p.cornerNE = HaloPartner(unit, DiagonalUnit(unit, 1, 1));
     }
+    int slot = fromCopies ? EdgeCopySlot(bundle) : -1;
     for (const UnitArray &a : bundle)
     {
         if (a.f32)
-            PullArray(a.f32, unit, p);
+            PullArray(a.f32, unit, p, slot);
         else
-            PullArray(a.u8, unit, p);
+            PullArray(a.u8, unit, p, slot);
+        if (slot >= 0)
+            ++slot;
     }
+}
+
+bool CPlaneTwoSim::TakeEdgeCopies(std::span<const UnitArray> bundle)
+{
+    const bool current = !bundle.empty() && bundle.data() == m_copiedBundle.data() &&
+                         bundle.size() == m_copiedBundle.size();
+    m_copiedBundle = {};
+    return current;
 }
 
 void CPlaneTwoSim::ExchangeHalos(std::span<const UnitArray> bundle)
 {
-    RunPass([this, bundle](CPlaneTwoSimUnit &unit, std::size_t) { PullHalo(unit, bundle); });
+    const bool fromCopies = TakeEdgeCopies(bundle);
+    RunPass([this, bundle, fromCopies](CPlaneTwoSimUnit &unit, std::size_t) { PullHalo(unit, bundle, fromCopies); });
 }
 
 void CPlaneTwoSim::PullUncarriedCorners(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle)
@@ -225,9 +257,21 @@ void CPlaneTwoSim::PullUncarriedCorners(CPlaneTwoSimUnit &unit, std::span<const 
     }
 }
 
-void CPlaneTwoSim::RunKernel(UnitKernelFn kernel)
+void CPlaneTwoSim::RunKernel(UnitKernelFn kernel, std::span<const UnitArray> copy)
 {
-    RunPass([kernel](CPlaneTwoSimUnit &unit, std::size_t) { kernel(unit); });
+    m_copiedBundle = {};
+    if (copy.empty())
+    {
+        RunPass([kernel](CPlaneTwoSimUnit &unit, std::size_t) { kernel(unit); });
+        return;
+    }
+    RunPass(
+        [kernel, copy](CPlaneTwoSimUnit &unit, std::size_t)
+        {
+            kernel(unit);
+            CopyEdgeColumns(unit, copy);
+        });
+    m_copiedBundle = copy;
 }
 
 std::span<const UnitArray> CPlaneTwoSim::HaloBundleOf(const PlaneKernelEntry &entry) const
@@ -245,15 +289,19 @@ std::span<const UnitArray> CPlaneTwoSim::HaloBundleOf(const PlaneKernelEntry &en
     }
 }
 
-void CPlaneTwoSim::RunHaloThenKernel(const PlaneKernelEntry &halo, UnitKernelFn kernel)
+void CPlaneTwoSim::RunHaloThenKernel(const PlaneKernelEntry &halo, UnitKernelFn kernel,
+                                     std::span<const UnitArray> copy)
 {
     const std::span<const UnitArray> bundle = HaloBundleOf(halo);
+    const bool fromCopies = TakeEdgeCopies(bundle);
     RunPass(
-        [this, bundle, kernel](CPlaneTwoSimUnit &unit, std::size_t)
+        [this, bundle, fromCopies, kernel, copy](CPlaneTwoSimUnit &unit, std::size_t)
         {
-            PullHalo(unit, bundle);
+            PullHalo(unit, bundle, fromCopies);
             kernel(unit);
+            CopyEdgeColumns(unit, copy);
         });
+    m_copiedBundle = copy;
 }
 
 int CPlaneTwoSim::RunHaloThenCheck(const PlaneKernelEntry &halo, UnitCheckFn check)
@@ -262,12 +310,13 @@ int CPlaneTwoSim::RunHaloThenCheck(const PlaneKernelEntry &halo, UnitCheckFn che
     // step may be kept or halved, never doubled. The review's scan of the next depths, final
     // here, rides along; a rejected attempt only wastes it.
     const std::span<const UnitArray> bundle = HaloBundleOf(halo);
+    const bool fromCopies = TakeEdgeCopies(bundle);
     m_blockChecks.resize(m_units.size());
     m_reviewScans.resize(m_units.size());
     RunPass(
-        [this, bundle, check](CPlaneTwoSimUnit &unit, std::size_t n)
+        [this, bundle, fromCopies, check](CPlaneTwoSimUnit &unit, std::size_t n)
         {
-            PullHalo(unit, bundle);
+            PullHalo(unit, bundle, fromCopies);
             m_blockChecks[n] = Computes(unit) ? check(unit) : kCheckKeep;
             m_reviewScans[n] = ScanForReview(unit);
         });
@@ -360,9 +409,15 @@ int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
         anyFixedLevel = anyFixedLevel || (bcond->active && bcond->GetType() == PlaneTwoBCond::kTypeFixedWaterLevel);
     }
 
+    // Each kernel pass leaves the edge columns that the next exchange pulls; the halo bundles
+    // after faces and momentum are known only here.
+    const std::span<const UnitArray> afterContinuity = HaloBundleOf(m_kernels.haloAfterContinuity);
+    const std::span<const UnitArray> afterFaces = HaloBundleOf(m_kernels.haloAfterFaces);
+    const std::span<const UnitArray> afterMomentum = HaloBundleOf(m_kernels.haloAfterMomentum);
+
     if (!LeavesDrainStepsAlone(m_kernels.continuityKernel))
         m_drainStepsWritten = 1;
-    RunKernel(m_kernels.continuityKernel.run);
+    RunKernel(m_kernels.continuityKernel.run, afterContinuity);
 
     // Every 16 s of plane time bring one call of 16 s of rain.
     rainCalls = 0;
@@ -377,6 +432,9 @@ int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
     }
     for (int n = 0; n < rainCallsToRedo; ++n)
         RedoOpenCellRain();
+    // Rain changed next depths after the copies: the exchange reads the arrays themselves.
+    if (rainCalls > 0 || rainCallsToRedo > 0)
+        m_copiedBundle = {};
 
     if (m_eqMotStopped)
     {
@@ -393,13 +451,13 @@ int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
             if (bcond->active)
                 bcond->ApplyAfterContinuity();
         }
-        RunKernel(m_kernels.faceKernel.run);
+        RunKernel(m_kernels.faceKernel.run, afterFaces);
     }
     else
     {
-        RunHaloThenKernel(m_kernels.haloAfterContinuity, m_kernels.faceKernel.run);
+        RunHaloThenKernel(m_kernels.haloAfterContinuity, m_kernels.faceKernel.run, afterFaces);
     }
-    RunHaloThenKernel(m_kernels.haloAfterFaces, m_kernels.momentumKernel.run);
+    RunHaloThenKernel(m_kernels.haloAfterFaces, m_kernels.momentumKernel.run, afterMomentum);
     if (!anyFixedLevel)
         return RunHaloThenCheck(m_kernels.haloAfterMomentum, m_kernels.checkKernel.check);
     ExchangeHalos(HaloBundleOf(m_kernels.haloAfterMomentum));
@@ -424,6 +482,7 @@ void CPlaneTwoSim::FinishInternalStep(int checkResult)
         PrintSweptAwayLog();
     }
 
+    m_copiedBundle = {};
     if (!m_reviewScanned)
         ScanBlocksForReview();
     RestUnits();

@@ -136,6 +136,17 @@ CPlaneTwoSimUnit *CPlaneTwoSimUnit::Allocate(CPlaneTwoSim *sim, std::uint64_t ui
     if (!memory)
         throw std::bad_alloc();
     auto *unit = new (memory) CPlaneTwoSimUnit;
+    unit->edgeCopies = nullptr;
+    try
+    {
+        unit->edgeCopies = static_cast<std::byte *>(AlignedZeroed(kEdgeCopyBytes));
+    }
+    catch (...)
+    {
+        unit->~CPlaneTwoSimUnit();
+        std::free(memory);
+        throw;
+    }
     unit->Initialise(sim, uid, dt, dx, dy);
     return unit;
 }
@@ -146,6 +157,7 @@ void CPlaneTwoSimUnit::Free(CPlaneTwoSimUnit *unit)
         return;
     unit->FreeRainPaddy();
     std::free(unit->buildingSweptAwayRate);
+    std::free(unit->edgeCopies);
     unit->~CPlaneTwoSimUnit();
     std::free(unit);
 }
@@ -396,6 +408,50 @@ void Exchange(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle, bool co
 }
 
 } // namespace
+
+int EdgeCopySlot(std::span<const UnitArray> bundle)
+{
+    if (bundle.data() == kAfterContinuity)
+        return 0;
+    if (bundle.data() == kAfterFaces)
+        return static_cast<int>(std::size(kAfterContinuity));
+    if (bundle.data() == kAfterMomentum)
+        return static_cast<int>(std::size(kAfterContinuity) + std::size(kAfterFaces));
+    return -1;
+}
+
+static_assert(std::size(kAfterContinuity) + std::size(kAfterFaces) + std::size(kAfterMomentum) == kEdgeCopySlots);
+static_assert(kEdgeSideBytes >= kUnitSide * sizeof(float));
+
+namespace
+{
+template <class T> void CopyEdgeColumnsOf(const T *a, std::byte *slot)
+{
+    T *west = reinterpret_cast<T *>(slot);
+    T *east = reinterpret_cast<T *>(slot + kEdgeSideBytes);
+    for (std::int32_t row = 1; row <= kUnitCells; ++row)
+    {
+        west[row] = a[row * kUnitSide + 1];
+        east[row] = a[row * kUnitSide + kUnitCells];
+    }
+}
+} // namespace
+
+void CopyEdgeColumns(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle)
+{
+    const int first = EdgeCopySlot(bundle);
+    if (first < 0)
+        return;
+    std::byte *slot = unit.edgeCopies + static_cast<std::size_t>(first) * 2 * kEdgeSideBytes;
+    for (const UnitArray &a : bundle)
+    {
+        if (a.f32)
+            CopyEdgeColumnsOf(unit.*a.f32, slot);
+        else
+            CopyEdgeColumnsOf(unit.*a.u8, slot);
+        slot += 2 * kEdgeSideBytes;
+    }
+}
 
 std::span<const UnitArray> HaloBundleAfterContinuity()
 {

@@ -28,6 +28,12 @@ inline constexpr std::int32_t kUnitElements = 1024;
 inline constexpr std::int32_t kFirstRowElement = 32; // first element of row 1
 inline constexpr std::int32_t kEndRowElement = 992;  // one past the last element of row 30
 inline constexpr std::int32_t kPaddySlots = 8;
+// The edge-column copies of a block: one slot for each array of the three step bundles (after
+// continuity, faces and momentum), each slot the block's column 1 and column 30 (rows 1..30 at
+// their row index) as two runs of 32 elements, 128 bytes apart.
+inline constexpr std::int32_t kEdgeCopySlots = 13;
+inline constexpr std::size_t kEdgeSideBytes = 128;
+inline constexpr std::size_t kEdgeCopyBytes = kEdgeCopySlots * 2 * kEdgeSideBytes;
 // Every rain call brings this much plane time of rain, in seconds.
 inline constexpr float kRainCallInterval = 16.0f;
 
@@ -183,6 +189,10 @@ public:
     float *dep, *fluxM, *fluxN, *u, *v;
     float *depNext, *fluxMNext, *fluxNNext, *uNext, *vNext;
     float *buildingSweptAwayRate;
+    // The edge-column copies (kEdgeCopyBytes, its own allocation): a neighbour's column pull
+    // reads these two short runs rather than one element of every row of the block's array, so
+    // the lines the block writes stay in the cache of the worker that writes them.
+    std::byte *edgeCopies;
 
     // The fixed arrays, at their places in the block (set once at allocation).
     float *wlev, *glev, *manningN, *buildingRatio, *gammaX, *gammaY;
@@ -229,6 +239,22 @@ std::span<const UnitArray> HaloBundleAfterFaces(bool eightNeighbours);
 std::span<const UnitArray> HaloBundleAfterMomentum();
 std::span<const UnitArray> HaloBundleGeometry();
 std::span<const UnitArray> HaloBundleState();
+
+// The first edge-copy slot of a step bundle (its arrays take the slots that follow in bundle
+// order), or -1 for a bundle without copies.
+int EdgeCopySlot(std::span<const UnitArray> bundle);
+// Writes the block's edge columns of every array of the bundle into its slots.
+void CopyEdgeColumns(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle);
+// The column-1 and column-30 copies of the slot.
+template <class T> const T *EdgeWestCopy(const CPlaneTwoSimUnit &unit, int slot)
+{
+    return reinterpret_cast<const T *>(unit.edgeCopies + static_cast<std::size_t>(slot) * 2 * kEdgeSideBytes);
+}
+template <class T> const T *EdgeEastCopy(const CPlaneTwoSimUnit &unit, int slot)
+{
+    return reinterpret_cast<const T *>(unit.edgeCopies + static_cast<std::size_t>(slot) * 2 * kEdgeSideBytes +
+                                       kEdgeSideBytes);
+}
 
 // Copies between block b and its north neighbour: b's row 30 to n's row 0, then n's row 1 to b's
 // row 31 (whole rows). And between b and its east neighbour: for rows 1..30 b's column 30 to e's

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -31,6 +33,8 @@ struct StandIn
     int rejectOnce = 0; // the next checks that answer 3 before checkAnswer applies
     std::vector<float> checkedDt;
     int rainCalls = 0;
+    long haloElementsChecked = 0;
+    long staleHaloElements = 0;
 };
 StandIn g_standIn;
 
@@ -56,6 +60,30 @@ int Check(CPlaneTwoSimUnit &unit)
         return 3;
     }
     return g_standIn.checkAnswer;
+}
+
+// The check that first compares the next depths' halo columns with the cells they mirror in the
+// west and east neighbours.
+int CheckNextDepthHalos(CPlaneTwoSimUnit &unit)
+{
+    {
+        const std::lock_guard<std::mutex> hold(g_checkLock);
+        for (std::int32_t row = 1; row <= PlaneTwo::kUnitCells; ++row)
+        {
+            const std::int32_t k = row * PlaneTwo::kUnitSide;
+            if (unit.east)
+            {
+                ++g_standIn.haloElementsChecked;
+                g_standIn.staleHaloElements += unit.depNext[k + 31] != unit.east->depNext[k + 1] ? 1 : 0;
+            }
+            if (unit.west)
+            {
+                ++g_standIn.haloElementsChecked;
+                g_standIn.staleHaloElements += unit.depNext[k] != unit.west->depNext[k + 30] ? 1 : 0;
+            }
+        }
+    }
+    return Check(unit);
 }
 
 void Rain(CPlaneTwoSimUnit &unit)
@@ -223,6 +251,39 @@ TEST_F(PlaneStepTest, RainComesOncePerSixteenSecondsAlsoAcrossARejectedAttempt)
     for (int n = 0; n < 3; ++n)
         expected = expected + 16.0f * rate;
     EXPECT_EQ(plane->GetCellDepth(4, 4), expected);
+}
+
+TEST_F(PlaneStepTest, TheExchangeAfterContinuityCarriesTheRainAlsoWhenARejectedAttemptBringsItAgain)
+{
+    // Rain on the two cells either side of the edge between blocks (0, 0) and (1, 0); the
+    // attempt at 32 s brings the second call, is rejected and brings it again.
+    SkPlane_SetDtRange(handle, 1.0f, 0.125f);
+    plane->EnablePrecip(true);
+    SkPlane_Configurate(handle);
+    for (const int i : {29, 30})
+    {
+        SkPlane_SetDepth(handle, i, 5, 0.5f);
+        SkPlane_SetPrecip(handle, i, 5, 3.6f);
+    }
+    PlaneKernelTable table = StandInTable(true);
+    table.checkKernel.check = CheckNextDepthHalos;
+    plane->SetKernelTable(table);
+    ASSERT_NE(Block(0, 0), nullptr);
+    ASSERT_NE(Block(1, 0), nullptr);
+
+    Advance(32.0);
+    g_standIn.rejectOnce = 1;
+    const std::size_t checksBefore = g_standIn.checkedDt.size();
+    Advance(40.0);
+    ASSERT_GT(g_standIn.checkedDt.size(), checksBefore + 2);
+    EXPECT_EQ(g_standIn.checkedDt[checksBefore], 1.0f);
+    EXPECT_NE(std::find(g_standIn.checkedDt.begin() + static_cast<std::ptrdiff_t>(checksBefore),
+                        g_standIn.checkedDt.end(), 0.5f),
+              g_standIn.checkedDt.end());
+    EXPECT_EQ(g_standIn.rainCalls, 4);
+    EXPECT_GT(g_standIn.haloElementsChecked, 1000);
+    EXPECT_EQ(g_standIn.staleHaloElements, 0);
+    EXPECT_GT(plane->GetCellDepth(29, 5), 0.5f);
 }
 
 // Each own cell of a block holds its cell's code; after the exchange every halo element whose
