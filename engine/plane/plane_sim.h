@@ -14,7 +14,7 @@
 #include "plane/plane_unit.h"
 #include "SkEngine.h"
 
-#include <platform/parallel.h>
+#include <platform/worker_team.h>
 
 #include <algorithm>
 #include <cmath>
@@ -287,11 +287,24 @@ private:
     // block order and west, east, south, north; visit may create blocks.
     template <class Visit> void ForEachWetEdgeNeighbour(Visit visit);
     // body(block, index) for every block, in parallel with one join; counted in the step counts.
+    // Each member of the team takes its contiguous range of the pass order (PartitionBlocks);
+    // body gets the block's position in the block vector.
     template <class Body> void RunPass(Body &&body)
     {
         ++m_stepCounts.parallelPasses;
-        platform::parallel_for(m_units.size(), m_passParts, [this, &body](std::size_t n) { body(*m_units[n], n); });
+        if (m_passBounds.empty() || m_passBounds.back() != m_units.size())
+            PartitionBlocks();
+        m_team.parallel_for(m_passBounds,
+                            [this, &body](std::size_t item)
+                            {
+                                const std::size_t n = m_passOrder[item];
+                                body(*m_units[n], n);
+                            });
     }
+    // Orders the blocks along a Z curve over their indices and splits that order among as many
+    // team members as may run (at most one per computing block) into contiguous ranges holding
+    // nearly equal numbers of computing blocks, the ones that do the work of a pass.
+    void PartitionBlocks();
     // One pass of the kernel; with a copy bundle each block then writes its edge columns of it.
     void RunKernel(UnitKernelFn kernel, std::span<const UnitArray> copy = {});
     // The halo bundle of a halo entry of the table; empty for any other entry.
@@ -340,9 +353,6 @@ private:
     int m_index = 0;
     std::int32_t m_computingUnitCount = 0;
     PlaneStepCounts m_stepCounts;
-    // Which worker ran which blocks in the last pass: every pass goes over the same block vector,
-    // so each block keeps to one worker and its arrays stay in that worker's cache.
-    platform::AffinityPartitioner m_passParts;
     double m_currentTime = 0.0;
     double m_targetTime = 0.0;
     double m_stopEqMotTime = 3.4028234663852886e38;
@@ -376,9 +386,13 @@ private:
     double m_lastRainTime = 0.0;
     std::vector<std::unique_ptr<CPaddyDamType>> m_paddyDamTypes;
     std::vector<std::unique_ptr<CPaddyDamDrainage>> m_paddyDrainages;
-    // The passes use the runtime's automatic chunks, not a remembered affinity: under a worker
-    // cap below the processor count, affinity hands chunks to slots no thread serves, whose
-    // queues then grow without end (1.5 GB over the benchmark's event) and slow every join.
+    // The threads of the passes, kept for the plane's life, and the first item of every
+    // member's range of the pass order (with the end last), made anew for every sub-step attempt
+    // and whenever the number of blocks changed.
+    platform::WorkerTeam m_team;
+    std::vector<std::size_t> m_passBounds;
+    std::vector<std::uint32_t> m_passOrder; // block positions in the order the members take them
+    std::vector<std::uint64_t> m_passKeys;  // the curve key and position of every block, sorted
     std::vector<int> m_blockChecks;          // by block position, the last check pass
     std::vector<std::uint8_t> m_reviewScans; // by block position, the last review scan
     std::uint8_t m_reviewScanned = 0;        // the scan belongs to the current attempt

@@ -10,13 +10,19 @@
 // the block review's creations and drops) runs on the calling thread in block-vector order
 // between passes, and per-block results (the check, the review's scan) are kept per block and
 // folded in block order, so the results do not depend on the number of threads.
+//
+// The passes, a few tens of microseconds each, run on the plane's own worker team: every member
+// keeps the same stretch of the block vector from pass to pass, and while the members are awake
+// a pass starts and joins with a few atomic operations, not with the task runtime's wake-ups.
+// A kernel pass ends with each block copying the edge columns that the next exchange pulls, so
+// the neighbours read two short runs and not one element of every row of its arrays.
 #include "plane/plane_bcond.h"
 #include "plane/plane_paddy.h"
 #include "plane/plane_sim.h"
 
 #include "water_level_gauge.h"
 
-#include <platform/parallel.h>
+#include <platform/worker_team.h>
 
 #include <algorithm>
 #include <cstring>
@@ -181,6 +187,61 @@ template <class T> void PullArray(T *CPlaneTwoSimUnit::*array, CPlaneTwoSimUnit 
 }
 
 } // namespace
+
+namespace
+{
+// The position of block (i, j) along a Z curve over the block indices: the blocks of a stretch
+// of the curve form a compact patch.
+std::uint32_t ZOrder(std::int32_t i, std::int32_t j)
+{
+    auto spread = [](std::int32_t v)
+    {
+        std::uint32_t x = static_cast<std::uint32_t>(v + 0x8000) & 0xFFFFu;
+        x = (x | (x << 8)) & 0x00FF00FFu;
+        x = (x | (x << 4)) & 0x0F0F0F0Fu;
+        x = (x | (x << 2)) & 0x33333333u;
+        x = (x | (x << 1)) & 0x55555555u;
+        return x;
+    };
+    return spread(i) | (spread(j) << 1);
+}
+} // namespace
+
+void CPlaneTwoSim::PartitionBlocks()
+{
+    // The members take the blocks along the Z curve, so that most of a block's neighbours are
+    // the same member's and its halo pulls read what that member's own cache holds.
+    const std::size_t count = m_units.size();
+    m_passOrder.resize(count);
+    m_passKeys.resize(count);
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        m_passKeys[n] = static_cast<std::uint64_t>(ZOrder(m_units[n]->UnitI(), m_units[n]->UnitJ())) << 32 | n;
+    }
+    std::sort(m_passKeys.begin(), m_passKeys.end());
+    std::size_t computing = 0;
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        m_passOrder[n] = static_cast<std::uint32_t>(m_passKeys[n] & 0xFFFFFFFFu);
+        computing += Computes(*m_units[m_passOrder[n]]) ? 1 : 0;
+    }
+    const std::size_t members =
+        std::max<std::size_t>(1, std::min(platform::WorkerTeam::available_members(), computing));
+    m_passBounds.assign(members + 1, count);
+    m_passBounds[0] = 0;
+    // Member m starts at computing block number m * computing / members; the blocks that do not
+    // compute stay with the member before them.
+    std::size_t next = 1;
+    std::size_t seen = 0;
+    for (std::size_t n = 0; n < count && next < members; ++n)
+    {
+        if (!Computes(*m_units[m_passOrder[n]]))
+            continue;
+        while (next < members && seen == next * computing / members)
+            m_passBounds[next++] = n;
+        ++seen;
+    }
+}
 
 CPlaneTwoSimUnit *CPlaneTwoSim::DiagonalUnit(const CPlaneTwoSimUnit &unit, std::int32_t di, std::int32_t dj) const
 {
@@ -551,6 +612,7 @@ void CPlaneTwoSim::Step()
             const auto computing =
                 std::count_if(m_units.begin(), m_units.end(), [](const U *unit) { return Computes(*unit); });
             m_stepCounts.cellUpdates += kInteriorCells * computing;
+            PartitionBlocks();
             int rainCalls = 0;
             const int result = RunPhasesToCheck(rainCallsToRedo, rainCalls);
             rainCallsToRedo += rainCalls;

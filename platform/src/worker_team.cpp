@@ -1,0 +1,425 @@
+// The worker team of worker_team.h on std::thread, atomics and Linux futexes.
+//
+// A pass: the caller writes its description (item function, context, the members' ranges),
+// opens the gate and wakes the members it wants. A woken thread raises its `inside` flag and,
+// when it then finds the gate open, takes items: from the front of its own range first, then from
+// the back of the others', each item handed out by one atomic update of its range's word. The
+// caller takes items the same way; when every range is used up, every item has been handed to a
+// thread that is inside, so the caller closes the gate and waits until no thread is inside: then
+// every item has run. A thread that finds the gate closed lowers its flag at once.
+//
+// Ordering: the description is written before the gate opens (release) and read by a thread
+// only after it saw the gate open (acquire), and the caller writes the next description only
+// after it saw every `inside` flag low (acquire), which each thread lowers with release after its
+// items, so the items' writes are visible to the caller and, through the next pass's gate, to
+// every thread of the next pass. A thread's `inside` flag and the gate form a Dekker pair, written
+// and read sequentially consistent on both sides: either the thread sees the gate closed, or the
+// caller sees the flag raised and waits for it. A sleeper marks itself before it looks at the
+// word it sleeps on, and a waker changes the word before it looks at the mark, both sequentially
+// consistent, so either the sleeper sees the new value or the waker sees the mark and calls the
+// kernel; the kernel's wait itself returns at once when the word changed meanwhile.
+#include <platform/worker_team.h>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/info.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace platform
+{
+
+namespace
+{
+
+// How long a waiting thread spins before it sleeps: longer than the calling thread's work
+// between two passes of a step, short enough that the idle threads of an oversubscribed machine
+// give their processors back soon.
+constexpr std::chrono::microseconds kSpinBeforeSleep{50};
+
+// The thread is running items of a pass (as a member of any team), or is a team's thread.
+thread_local bool t_inPass = false;
+
+inline void cpu_relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Spins until ready() holds or the spin time is over; returns whether it holds. A gap between
+// two looks at the clock far longer than one round of pauses means that the system held the
+// thread back for another: the machine has more runnable threads than processors, and a thread
+// that spins on there only takes time from those that work, so it gives up at once.
+template <class Ready> bool spin_until(Ready ready)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kLongestRound = std::chrono::microseconds(20);
+    if (ready())
+        return true;
+    const auto start = Clock::now();
+    auto last = start;
+    for (;;)
+    {
+        for (int n = 0; n < 64; ++n)
+        {
+            cpu_relax();
+            if (ready())
+                return true;
+        }
+        const auto now = Clock::now();
+        if (now - start > kSpinBeforeSleep || now - last > kLongestRound)
+            return ready();
+        last = now;
+    }
+}
+
+// The kernel's wait on a word, without the standard library's own rounds of spinning and
+// yielding in front of it: a thread gets here only after its own bounded spin. Returns at once
+// when the word no longer holds `value`, and may return spuriously.
+void futex_wait(std::atomic<std::uint32_t> &word, std::uint32_t value)
+{
+    static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t *>(&word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr,
+            0);
+}
+
+void futex_wake_one(std::atomic<std::uint32_t> &word)
+{
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t *>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+// One thread's words, on a cache line of their own.
+struct alignas(64) Slot
+{
+    // Raised once for every pass the thread is woken for; written by the caller alone.
+    std::atomic<std::uint32_t> passes{0};
+    // 1 while the thread may be taking items.
+    std::atomic<std::uint32_t> inside{0};
+    // While the thread may sleep on `passes`: kAsleep with the count it sleeps on, else 0. The
+    // count tells the sleep apart from a later one, so that a waker that comes late cannot take
+    // down the mark of the next sleep (whose wake-up would then be lost).
+    std::atomic<std::uint64_t> asleep{0};
+
+    static constexpr std::uint64_t kAsleep = std::uint64_t{1} << 32;
+
+    // The thread: waits until `passes` differs from `seen`; spins, then sleeps.
+    void wait_for_pass(std::uint32_t seen)
+    {
+        if (spin_until([&] { return passes.load(std::memory_order_acquire) != seen; }))
+            return;
+        for (;;)
+        {
+            asleep.store(kAsleep | seen, std::memory_order_seq_cst);
+            if (passes.load(std::memory_order_seq_cst) != seen)
+                break;
+            futex_wait(passes, seen);
+            if (passes.load(std::memory_order_acquire) != seen)
+                break;
+        }
+        asleep.store(0, std::memory_order_relaxed);
+    }
+
+    // The thread sleeps on a count older than `passes` now.
+    bool sleeps_behind() const
+    {
+        const std::uint64_t mark = asleep.load(std::memory_order_seq_cst);
+        return mark != 0 && static_cast<std::uint32_t>(mark) != passes.load(std::memory_order_relaxed);
+    }
+
+    // After `passes` was raised: wakes the thread when it sleeps on an older count, with one
+    // kernel call however many ask; true for the one that made it. A thread that already saw the
+    // count now and sleeps on it is left alone.
+    bool wake_if_behind()
+    {
+        std::uint64_t mark = asleep.load(std::memory_order_seq_cst);
+        if (mark == 0 || static_cast<std::uint32_t>(mark) == passes.load(std::memory_order_relaxed) ||
+            !asleep.compare_exchange_strong(mark, 0, std::memory_order_seq_cst))
+            return false;
+        futex_wake_one(passes);
+        return true;
+    }
+};
+
+// One member's range of a pass: the items [first + front, first + back) not yet handed out,
+// front and back packed in one word. The owner takes them from the front, the others from the
+// back, so that what moves to another thread is what the owner would have run last, the same
+// items from pass to pass when the members' speeds differ steadily.
+struct alignas(64) Range
+{
+    std::size_t first = 0;
+    std::atomic<std::uint64_t> left{0};
+
+    static constexpr std::uint64_t kFront = std::uint64_t{1} << 32;
+
+    // Hands out the next item from the front (owner) or the back; false when none is left.
+    bool take(bool owner, std::size_t &item)
+    {
+        std::uint64_t word = left.load(std::memory_order_relaxed);
+        for (;;)
+        {
+            const std::uint64_t front = word >> 32;
+            const std::uint64_t back = word & 0xffffffffu;
+            if (front >= back)
+                return false;
+            const std::uint64_t taken = owner ? word + kFront : word - 1;
+            if (left.compare_exchange_weak(word, taken, std::memory_order_relaxed))
+            {
+                item = first + static_cast<std::size_t>(owner ? front : back - 1);
+                return true;
+            }
+        }
+    }
+};
+
+// The processors this process may run on.
+std::size_t processor_count()
+{
+    static const std::size_t processors =
+        static_cast<std::size_t>(std::max(1, tbb::info::default_concurrency()));
+    return processors;
+}
+
+} // namespace
+
+struct WorkerTeam::State
+{
+    State()
+        : capacity(processor_count()), ranges(std::make_unique<Range[]>(capacity)),
+          slots(std::make_unique<Slot[]>(capacity))
+    {
+    }
+
+    // Fixed for the team's life, so that the threads never see these arrays move.
+    const std::size_t capacity;
+    const std::unique_ptr<Range[]> ranges;
+    const std::unique_ptr<Slot[]> slots; // slot t belongs to thread t, member t + 1
+
+    // The current pass, written by the caller while the gate is closed and no thread is inside.
+    ItemFunction item = nullptr;
+    void *context = nullptr;
+    std::size_t members = 0;
+    std::exception_ptr firstFailure; // written by the thread that raised `failed`
+
+    alignas(64) std::atomic<std::uint32_t> gateOpen{0};
+    // The caller's sleep when a thread stays inside long: the thread it waits for (its index + 1,
+    // or 0), and a count that such a thread raises as it leaves, which the caller sleeps on.
+    alignas(64) std::atomic<std::uint32_t> callerWaitsFor{0};
+    std::atomic<std::uint32_t> leaves{0};
+    // Threads called to the current pass that were asleep when it was called.
+    std::atomic<std::uint32_t> sleepers{0};
+    std::atomic<bool> failed{false};
+    std::atomic<bool> stopping{false};
+
+    std::vector<std::thread> threads;
+
+    void run_item(std::size_t i)
+    {
+        if (failed.load(std::memory_order_relaxed))
+            return;
+        try
+        {
+            item(context, i);
+        }
+        catch (...)
+        {
+            bool expected = false;
+            if (failed.compare_exchange_strong(expected, true, std::memory_order_acq_rel))
+                firstFailure = std::current_exception();
+        }
+    }
+
+    // Member m's share: its own range, then whatever is left of the others'.
+    void take_items(std::size_t m)
+    {
+        std::size_t i = 0;
+        for (std::size_t k = 0; k < members; ++k)
+        {
+            Range &range = ranges[(m + k) % members];
+            while (range.take(k == 0, i))
+                run_item(i);
+        }
+    }
+
+    void work(std::size_t t)
+    {
+        t_inPass = true;
+        Slot &slot = slots[t];
+        std::uint32_t seen = 0;
+        for (;;)
+        {
+            slot.wait_for_pass(seen);
+            seen = slot.passes.load(std::memory_order_acquire);
+            if (stopping.load(std::memory_order_acquire))
+                return;
+            slot.inside.store(1, std::memory_order_seq_cst);
+            if (gateOpen.load(std::memory_order_seq_cst))
+            {
+                wake_one_sleeper(t);
+                take_items(t + 1);
+            }
+            slot.inside.store(0, std::memory_order_seq_cst);
+            if (callerWaitsFor.load(std::memory_order_seq_cst) == t + 1)
+            {
+                leaves.fetch_add(1, std::memory_order_seq_cst);
+                futex_wake_one(leaves);
+            }
+        }
+    }
+
+    void add_threads(std::size_t count)
+    {
+        while (threads.size() < count)
+        {
+            const std::size_t t = threads.size();
+            threads.emplace_back([this, t] { work(t); });
+        }
+    }
+
+    // Calls threads 0 .. count - 1 to a pass (or to stop). Every pass counter is raised first, so
+    // that the spinning threads start at once. A kernel wake-up costs its caller microseconds (tens
+    // of them on a busy virtual machine), more than a member's share of a short pass, so the
+    // caller wakes a sleeping thread itself only when every thread it calls sleeps, and otherwise
+    // leaves the sleepers to the threads that come in (wake_one_sleeper): the team grows back to
+    // its size within a few passes without the caller waiting for the kernel.
+    void call(std::size_t count, bool wakeAll)
+    {
+        for (std::size_t t = 0; t < count; ++t)
+            slots[t].passes.fetch_add(1, std::memory_order_seq_cst);
+        std::uint32_t asleep = 0;
+        std::size_t first = count;
+        for (std::size_t t = 0; t < count; ++t)
+        {
+            if (wakeAll)
+                slots[t].wake_if_behind();
+            else if (slots[t].sleeps_behind())
+            {
+                ++asleep;
+                first = std::min(first, t);
+            }
+        }
+        sleepers.store(asleep, std::memory_order_relaxed);
+        if (asleep == count && count > 0)
+            slots[first].wake_if_behind();
+    }
+
+    // A thread inside a pass: wakes one thread called to it that still sleeps, if there is one.
+    void wake_one_sleeper(std::size_t t)
+    {
+        if (sleepers.load(std::memory_order_relaxed) == 0)
+            return;
+        const std::size_t called = members - 1;
+        for (std::size_t k = 1; k < called; ++k)
+        {
+            if (slots[(t + k) % called].wake_if_behind())
+                return;
+        }
+    }
+
+    // After the gate closed: waits until no thread is inside.
+    void wait_for_threads()
+    {
+        for (std::size_t t = 0; t < threads.size(); ++t)
+        {
+            const std::atomic<std::uint32_t> &inside = slots[t].inside;
+            if (spin_until([&] { return inside.load(std::memory_order_acquire) == 0; }))
+                continue;
+            callerWaitsFor.store(static_cast<std::uint32_t>(t + 1), std::memory_order_seq_cst);
+            for (;;)
+            {
+                const std::uint32_t seen = leaves.load(std::memory_order_seq_cst);
+                if (inside.load(std::memory_order_seq_cst) == 0)
+                    break;
+                futex_wait(leaves, seen);
+            }
+            callerWaitsFor.store(0, std::memory_order_relaxed);
+        }
+    }
+};
+
+WorkerTeam::WorkerTeam() : m_state(std::make_unique<State>()) {}
+
+WorkerTeam::~WorkerTeam()
+{
+    State &s = *m_state;
+    s.stopping.store(true, std::memory_order_relaxed);
+    s.call(s.threads.size(), true);
+    for (std::thread &thread : s.threads)
+        thread.join();
+}
+
+std::size_t WorkerTeam::available_members()
+{
+    const std::size_t limit = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+    return std::max<std::size_t>(1, std::min(limit, processor_count()));
+}
+
+std::size_t WorkerTeam::thread_count() const
+{
+    return m_state->threads.size();
+}
+
+void WorkerTeam::run(std::span<const std::size_t> bounds, void *context, ItemFunction item)
+{
+    if (bounds.size() < 2 || bounds.front() >= bounds.back())
+        return;
+    State &s = *m_state;
+    const std::size_t members = std::min(bounds.size() - 1, s.capacity);
+    if (members == 1 || t_inPass)
+    {
+        // On this thread alone: the first exception leaves at once and skips the rest.
+        const bool nested = std::exchange(t_inPass, true);
+        try
+        {
+            for (std::size_t i = bounds.front(); i < bounds.back(); ++i)
+                item(context, i);
+        }
+        catch (...)
+        {
+            t_inPass = nested;
+            throw;
+        }
+        t_inPass = nested;
+        return;
+    }
+
+    // A range's items are counted in 32 bits.
+    if (bounds.back() - bounds.front() > 0xffffffffu)
+        throw std::length_error("platform::WorkerTeam: more than 2^32 items in a pass");
+    s.add_threads(members - 1);
+    s.item = item;
+    s.context = context;
+    s.members = members;
+    s.firstFailure = nullptr;
+    s.failed.store(false, std::memory_order_relaxed);
+    for (std::size_t m = 0; m < members; ++m)
+    {
+        const std::size_t end = m + 1 < members ? bounds[m + 1] : bounds.back();
+        s.ranges[m].first = bounds[m];
+        s.ranges[m].left.store(end - bounds[m], std::memory_order_relaxed);
+    }
+    s.gateOpen.store(1, std::memory_order_seq_cst);
+    s.call(members - 1, false);
+    t_inPass = true;
+    s.take_items(0);
+    t_inPass = false;
+    s.gateOpen.store(0, std::memory_order_seq_cst);
+    s.wait_for_threads();
+    if (s.firstFailure)
+        std::rethrow_exception(std::exchange(s.firstFailure, nullptr));
+}
+
+} // namespace platform

@@ -1,0 +1,217 @@
+#include <platform/parallel.h>
+#include <platform/worker_team.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+// Ranges of `count` items for `members` members, the first ones one item longer.
+std::vector<std::size_t> EvenBounds(std::size_t count, std::size_t members)
+{
+    std::vector<std::size_t> bounds(members + 1);
+    for (std::size_t m = 0; m <= members; ++m)
+        bounds[m] = m * count / members;
+    return bounds;
+}
+
+TEST(WorkerTeam, EveryItemRunsOnceWhateverTheRanges)
+{
+    platform::WorkerTeam team;
+    const std::size_t many = 3 * std::thread::hardware_concurrency() + 5;
+    const struct
+    {
+        const char *name;
+        std::vector<std::size_t> bounds;
+    } cases[] = {
+        {"even", EvenBounds(1000, 4)},
+        {"one member", {0, 17}},
+        {"empty ranges among full ones", {0, 0, 40, 40, 41, 90}},
+        {"offset start", {10, 12, 30}},
+        {"more ranges than processors", EvenBounds(500, many)},
+        {"single item", {0, 0, 1, 1}},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::atomic<int>> runs(c.bounds.back() + 1);
+        team.parallel_for(c.bounds, [&](std::size_t i) { runs[i].fetch_add(1, std::memory_order_relaxed); });
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            ASSERT_EQ(runs[i].load(), i >= c.bounds.front() && i < c.bounds.back() ? 1 : 0) << i;
+    }
+    team.parallel_for(std::vector<std::size_t>{}, [](std::size_t) { FAIL(); });
+    team.parallel_for(std::vector<std::size_t>{5, 5, 5}, [](std::size_t) { FAIL(); });
+}
+
+// A chain of stencil passes: each item reads its neighbours' values of the pass before. Every
+// pass must see all writes of the previous one, on whatever thread they were made, and must not
+// start before it ended; with 4 to 8 members and idle gaps between some passes (long enough for
+// the threads to sleep) the result equals the serial one bit for bit.
+TEST(WorkerTeam, PassesSeeThePreviousPassesWrites)
+{
+    const auto run = [](std::size_t members, bool gaps)
+    {
+        platform::WorkerTeam team;
+        std::vector<float> a(4096), b(4096);
+        for (std::size_t i = 0; i < a.size(); ++i)
+            a[i] = static_cast<float>(i % 97) * 0.25f;
+        const std::vector<std::size_t> bounds = EvenBounds(a.size(), members);
+        for (int pass = 0; pass < 200; ++pass)
+        {
+            team.parallel_for(bounds,
+                              [&](std::size_t i)
+                              {
+                                  const float left = a[i == 0 ? a.size() - 1 : i - 1];
+                                  const float right = a[i + 1 == a.size() ? 0 : i + 1];
+                                  b[i] = 0.25f * left + 0.5f * a[i] + 0.25f * right + 1.0f;
+                              });
+            std::swap(a, b);
+            if (gaps && pass % 50 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return a;
+    };
+    const std::vector<float> serial = run(1, false);
+    for (const std::size_t members : {4u, 8u})
+    {
+        for (const bool gaps : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << members << " members" << (gaps ? ", idle gaps" : ""));
+            const std::vector<float> parallel = run(members, gaps);
+            for (std::size_t i = 0; i < serial.size(); ++i)
+                ASSERT_EQ(parallel[i], serial[i]) << i;
+        }
+    }
+}
+
+double ProcessSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// Between passes the threads spin only briefly: a team left idle for 100 ms uses next to no
+// processor time, its sleeping threads come back for the next passes, and destroying it while
+// they sleep returns.
+TEST(WorkerTeam, IdleThreadsSleepAndComeBack)
+{
+    const std::size_t members = std::min<std::size_t>(8, platform::WorkerTeam::available_members());
+    auto team = std::make_unique<platform::WorkerTeam>();
+    std::atomic<std::size_t> ran{0};
+    const std::vector<std::size_t> bounds = EvenBounds(64, members);
+    team->parallel_for(bounds, [&](std::size_t) { ran.fetch_add(1); });
+    const double before = ProcessSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const double idle = ProcessSeconds() - before;
+    // Spinning through the whole wait would take 100 ms a thread.
+    EXPECT_LT(idle, 0.02) << team->thread_count() << " threads";
+    for (int pass = 0; pass < 100; ++pass)
+        team->parallel_for(bounds, [&](std::size_t) { ran.fetch_add(1); });
+    EXPECT_EQ(ran.load(), 101u * 64u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    team.reset();
+}
+
+TEST(WorkerTeam, FirstExceptionReachesTheCallerUnchanged)
+{
+    platform::WorkerTeam team;
+    const std::vector<std::size_t> bounds = EvenBounds(10000, 4);
+    try
+    {
+        team.parallel_for(bounds,
+                          [](std::size_t i)
+                          {
+                              if (i == 7777)
+                                  throw 2;
+                          });
+        FAIL() << "the item's code was lost";
+    }
+    catch (int code)
+    {
+        EXPECT_EQ(code, 2);
+    }
+    EXPECT_THROW(team.parallel_for(bounds,
+                                   [](std::size_t i)
+                                   {
+                                       if (i == 9999)
+                                           throw std::runtime_error("late");
+                                   }),
+                 std::runtime_error);
+    // Every item of every member throws: one of them arrives, and the team goes on working.
+    EXPECT_THROW(team.parallel_for(bounds, [](std::size_t) { throw 3; }), int);
+    std::atomic<std::size_t> ran{0};
+    team.parallel_for(bounds, [&](std::size_t) { ran.fetch_add(1); });
+    EXPECT_EQ(ran.load(), 10000u);
+
+    // On one member the exception leaves at once, from the calling thread.
+    EXPECT_THROW(team.parallel_for(std::vector<std::size_t>{0, 3}, [](std::size_t) { throw 1; }), int);
+}
+
+TEST(WorkerTeam, OneMemberAndNestedPassesRunOnTheCallingThread)
+{
+    platform::WorkerTeam team;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    team.parallel_for(std::vector<std::size_t>{0, 50},
+                      [&](std::size_t)
+                      {
+                          if (std::this_thread::get_id() != caller)
+                              elsewhere.fetch_add(1);
+                      });
+    EXPECT_EQ(elsewhere.load(), 0);
+    EXPECT_EQ(team.thread_count(), 0u);
+
+    // A pass inside an item of a pass keeps to the thread of that item.
+    platform::WorkerTeam inner;
+    std::atomic<int> innerItems{0};
+    team.parallel_for(EvenBounds(16, 4),
+                      [&](std::size_t)
+                      {
+                          const std::thread::id outer = std::this_thread::get_id();
+                          inner.parallel_for(EvenBounds(8, 4),
+                                             [&](std::size_t)
+                                             {
+                                                 if (std::this_thread::get_id() != outer)
+                                                     elsewhere.fetch_add(1);
+                                                 innerItems.fetch_add(1);
+                                             });
+                      });
+    EXPECT_EQ(elsewhere.load(), 0);
+    EXPECT_EQ(innerItems.load(), 16 * 8);
+    EXPECT_EQ(inner.thread_count(), 0u);
+}
+
+TEST(WorkerTeam, MembersFollowTheThreadLimit)
+{
+    const std::size_t all = platform::WorkerTeam::available_members();
+    EXPECT_GE(all, 1u);
+    {
+        const platform::ScopedThreadLimit one(1);
+        EXPECT_EQ(platform::WorkerTeam::available_members(), 1u);
+    }
+    {
+        const platform::ScopedThreadLimit three(3);
+        EXPECT_EQ(platform::WorkerTeam::available_members(), std::min<std::size_t>(3, all));
+    }
+    EXPECT_EQ(platform::WorkerTeam::available_members(), all);
+
+    // Threads start only for the members a pass asks for.
+    platform::WorkerTeam team;
+    team.parallel_for(EvenBounds(100, 3), [](std::size_t) {});
+    EXPECT_EQ(team.thread_count(), std::min<std::size_t>(2, all - 1));
+}
+
+} // namespace
