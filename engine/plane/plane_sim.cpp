@@ -235,6 +235,7 @@ CPlaneTwoSimUnit *CPlaneTwoSim::CreateUnit(std::uint64_t uid)
     try
     {
         m_units.push_back(unit);
+        ++m_unitsVersion;
     }
     catch (...)
     {
@@ -430,6 +431,7 @@ void CPlaneTwoSim::RemoveUnit(CPlaneTwoSimUnit *unit)
     }
     m_unitIndex.erase(unit->uid);
     m_units.erase(std::find(m_units.begin(), m_units.end(), unit));
+    ++m_unitsVersion;
     CPlaneTwoSimUnit::Free(unit);
 }
 

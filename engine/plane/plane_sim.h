@@ -301,9 +301,9 @@ private:
                                 body(*m_units[n], n);
                             });
     }
-    // Orders the blocks along a Z curve over their indices and splits that order among as many
-    // team members as may run (at most one per computing block) into contiguous ranges holding
-    // nearly equal numbers of computing blocks, the ones that do the work of a pass.
+    // Orders the blocks along a Hilbert curve over their indices and splits that order among as
+    // many team members as may run (at most one per computing block) into contiguous ranges
+    // holding nearly equal numbers of computing blocks, the ones that do the work of a pass.
     void PartitionBlocks();
     // One pass of the kernel; with a copy bundle each block then writes its edge columns of it.
     void RunKernel(UnitKernelFn kernel, std::span<const UnitArray> copy = {});
@@ -393,6 +393,8 @@ private:
     std::vector<std::size_t> m_passBounds;
     std::vector<std::uint32_t> m_passOrder; // block positions in the order the members take them
     std::vector<std::uint64_t> m_passKeys;  // the curve key and position of every block, sorted
+    std::uint64_t m_unitsVersion = 1;       // counts the changes of the block vector
+    std::uint64_t m_passOrderVersion = 0;   // the version the pass order was made for
     std::vector<int> m_blockChecks;          // by block position, the last check pass
     std::vector<std::uint8_t> m_reviewScans; // by block position, the last review scan
     std::uint8_t m_reviewScanned = 0;        // the scan belongs to the current attempt

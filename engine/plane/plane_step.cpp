@@ -190,41 +190,56 @@ template <class T> void PullArray(T *CPlaneTwoSimUnit::*array, CPlaneTwoSimUnit 
 
 namespace
 {
-// The position of block (i, j) along a Z curve over the block indices: the blocks of a stretch
-// of the curve form a compact patch.
-std::uint32_t ZOrder(std::int32_t i, std::int32_t j)
+// The position of block (i, j) along a Hilbert curve over the block indices: the blocks of a
+// stretch of the curve form a compact patch, and blocks next to each other on the curve are
+// neighbours on the plane.
+std::uint64_t CurveIndex(std::int32_t i, std::int32_t j)
 {
-    auto spread = [](std::int32_t v)
+    constexpr std::uint32_t kSide = 1u << 16;
+    auto x = static_cast<std::uint32_t>(i + 0x8000) & (kSide - 1);
+    auto y = static_cast<std::uint32_t>(j + 0x8000) & (kSide - 1);
+    std::uint64_t d = 0;
+    for (std::uint32_t s = kSide / 2; s > 0; s /= 2)
     {
-        std::uint32_t x = static_cast<std::uint32_t>(v + 0x8000) & 0xFFFFu;
-        x = (x | (x << 8)) & 0x00FF00FFu;
-        x = (x | (x << 4)) & 0x0F0F0F0Fu;
-        x = (x | (x << 2)) & 0x33333333u;
-        x = (x | (x << 1)) & 0x55555555u;
-        return x;
-    };
-    return spread(i) | (spread(j) << 1);
+        const std::uint32_t rx = (x & s) ? 1 : 0;
+        const std::uint32_t ry = (y & s) ? 1 : 0;
+        d += static_cast<std::uint64_t>(s) * s * ((3 * rx) ^ ry);
+        if (ry == 0)
+        {
+            if (rx == 1)
+            {
+                x = kSide - 1 - x;
+                y = kSide - 1 - y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
 }
 } // namespace
 
 void CPlaneTwoSim::PartitionBlocks()
 {
-    // The members take the blocks along the Z curve, so that most of a block's neighbours are
-    // the same member's and its halo pulls read what that member's own cache holds.
+    // The members take the blocks along the curve, so that most of a block's neighbours are the
+    // same member's and its halo pulls read what that member's own cache holds. The order is
+    // made again only when the block vector changed.
     const std::size_t count = m_units.size();
-    m_passOrder.resize(count);
-    m_passKeys.resize(count);
-    for (std::size_t n = 0; n < count; ++n)
+    if (m_passOrderVersion != m_unitsVersion || m_passOrder.size() != count)
     {
-        m_passKeys[n] = static_cast<std::uint64_t>(ZOrder(m_units[n]->UnitI(), m_units[n]->UnitJ())) << 32 | n;
+        m_passKeys.resize(count);
+        for (std::size_t n = 0; n < count; ++n)
+        {
+            m_passKeys[n] = CurveIndex(m_units[n]->UnitI(), m_units[n]->UnitJ()) << 32 | n;
+        }
+        std::sort(m_passKeys.begin(), m_passKeys.end());
+        m_passOrder.resize(count);
+        for (std::size_t n = 0; n < count; ++n)
+            m_passOrder[n] = static_cast<std::uint32_t>(m_passKeys[n] & 0xFFFFFFFFu);
+        m_passOrderVersion = m_unitsVersion;
     }
-    std::sort(m_passKeys.begin(), m_passKeys.end());
     std::size_t computing = 0;
     for (std::size_t n = 0; n < count; ++n)
-    {
-        m_passOrder[n] = static_cast<std::uint32_t>(m_passKeys[n] & 0xFFFFFFFFu);
-        computing += Computes(*m_units[m_passOrder[n]]) ? 1 : 0;
-    }
+        computing += Computes(*m_units[n]) ? 1 : 0;
     const std::size_t members =
         std::max<std::size_t>(1, std::min(platform::WorkerTeam::available_members(), computing));
     m_passBounds.assign(members + 1, count);
