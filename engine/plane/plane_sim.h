@@ -291,6 +291,12 @@ private:
     // body gets the block's position in the block vector.
     template <class Body> void RunPass(Body &&body)
     {
+        RunPassItems([&body](CPlaneTwoSimUnit &unit, std::size_t n, std::size_t) { body(unit, n); });
+    }
+    // The same with body(block, index, item), item the block's place in the pass order: results
+    // kept by item are written by each member into a run of its own.
+    template <class Body> void RunPassItems(Body &&body)
+    {
         ++m_stepCounts.parallelPasses;
         if (m_passBounds.empty() || m_passBounds.back() != m_units.size())
             PartitionBlocks();
@@ -298,7 +304,7 @@ private:
                             [this, &body](std::size_t item)
                             {
                                 const std::size_t n = m_passOrder[item];
-                                body(*m_units[n], n);
+                                body(*m_units[n], n, item);
                             });
     }
     // Orders the blocks along a Hilbert curve over their indices and splits that order among as
@@ -395,8 +401,9 @@ private:
     std::vector<std::uint64_t> m_passKeys;  // the curve key and position of every block, sorted
     std::uint64_t m_unitsVersion = 1;       // counts the changes of the block vector
     std::uint64_t m_passOrderVersion = 0;   // the version the pass order was made for
-    std::vector<int> m_blockChecks;          // by block position, the last check pass
+    std::vector<int> m_blockChecks;          // by pass item, the last check pass
     std::vector<std::uint8_t> m_reviewScans; // by block position, the last review scan
+    std::vector<std::uint8_t> m_itemScans;   // by pass item, the scan of the last check pass
     std::uint8_t m_reviewScanned = 0;        // the scan belongs to the current attempt
     std::span<const UnitArray> m_copiedBundle; // the bundle whose edge copies are current
     std::uint8_t m_drainStepsWritten = 0;    // a continuity form with sinks has run

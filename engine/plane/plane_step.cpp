@@ -388,15 +388,19 @@ int CPlaneTwoSim::RunHaloThenCheck(const PlaneKernelEntry &halo, UnitCheckFn che
     const std::span<const UnitArray> bundle = HaloBundleOf(halo);
     const bool fromCopies = TakeEdgeCopies(bundle);
     m_blockChecks.resize(m_units.size());
-    m_reviewScans.resize(m_units.size());
-    RunPass(
-        [this, bundle, fromCopies, check](CPlaneTwoSimUnit &unit, std::size_t n)
+    m_itemScans.resize(m_units.size());
+    RunPassItems(
+        [this, bundle, fromCopies, check](CPlaneTwoSimUnit &unit, std::size_t, std::size_t item)
         {
             PullHalo(unit, bundle, fromCopies);
-            m_blockChecks[n] = Computes(unit) ? check(unit) : kCheckKeep;
-            m_reviewScans[n] = ScanForReview(unit);
+            m_blockChecks[item] = Computes(unit) ? check(unit) : kCheckKeep;
+            m_itemScans[item] = ScanForReview(unit);
         });
+    m_reviewScans.resize(m_units.size());
+    for (std::size_t item = 0; item < m_units.size(); ++item)
+        m_reviewScans[m_passOrder[item]] = m_itemScans[item];
     m_reviewScanned = 1;
+    // The fold takes no account of the order.
     int result = kCheckMayDouble;
     for (const int c : m_blockChecks)
         result = FoldCheck(result, c);
