@@ -9,11 +9,13 @@
 // that reads its results in the neighbours. Whatever depends on order (boundary conditions, rain,
 // the block review's creations and drops) runs on the calling thread in block-vector order
 // between passes, and per-block results (the check, the review's scan) are kept per block and
-// folded in block order, so the results do not depend on the number of threads.
+// folded by a rule that does not depend on their order, so the results do not depend on the
+// number of threads.
 //
 // The passes, a few tens of microseconds each, run on the plane's own worker team: every member
-// keeps the same stretch of the block vector from pass to pass, and while the members are awake
-// a pass starts and joins with a few atomic operations, not with the task runtime's wake-ups.
+// keeps the same stretch of the blocks along a curve from pass to pass, and while the members
+// are awake a pass starts and joins with a few atomic operations, not with the task runtime's
+// wake-ups.
 // A kernel pass ends with each block copying the edge columns that the next exchange pulls, so
 // the neighbours read two short runs and not one element of every row of its arrays.
 #include "plane/plane_bcond.h"
