@@ -310,8 +310,10 @@ private:
     // Orders the blocks along a Hilbert curve over their indices and splits that order among as
     // many team members as may run (at most one per computing block) into contiguous ranges
     // holding nearly equal numbers of computing blocks, the ones that do the work of a pass.
-    void PartitionBlocks();
-    // One pass of the kernel; with a copy bundle each block then writes its edge columns of it.
+    // Returns the number of computing blocks.
+    std::size_t PartitionBlocks();
+    // One pass of the kernel; with a copy bundle each block then writes its edge columns of it
+    // (an empty bundle copies nothing).
     void RunKernel(UnitKernelFn kernel, std::span<const UnitArray> copy = {});
     // The halo bundle of a halo entry of the table; empty for any other entry.
     std::span<const UnitArray> HaloBundleOf(const PlaneKernelEntry &entry) const;

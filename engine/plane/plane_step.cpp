@@ -128,35 +128,20 @@ struct PullSources
 template <class T> void PullArray(T *CPlaneTwoSimUnit::*array, CPlaneTwoSimUnit &b, const PullSources &p, int slot)
 {
     T *own = b.*array;
+    // Column 30 of the west partner and column 1 of the east one, row by row: in a copy one
+    // element a row, in the array itself one row of kUnitSide elements apart.
+    const std::int32_t step = slot >= 0 ? 1 : kUnitSide;
     if (p.west)
     {
-        if (slot >= 0)
-        {
-            const T *w = EdgeEastCopy<T>(*p.west, slot);
-            for (std::int32_t row = 1; row <= kUnitCells; ++row)
-                own[row * kUnitSide] = w[row];
-        }
-        else
-        {
-            const T *w = p.west->*array;
-            for (std::int32_t row = 1; row <= kUnitCells; ++row)
-                own[row * kUnitSide] = w[row * kUnitSide + 30];
-        }
+        const T *w = slot >= 0 ? EdgeEastCopy<T>(*p.west, slot) : p.west->*array + kUnitCells;
+        for (std::int32_t row = 1; row <= kUnitCells; ++row)
+            own[row * kUnitSide] = w[row * step];
     }
     if (p.east)
     {
-        if (slot >= 0)
-        {
-            const T *e = EdgeWestCopy<T>(*p.east, slot);
-            for (std::int32_t row = 1; row <= kUnitCells; ++row)
-                own[row * kUnitSide + 31] = e[row];
-        }
-        else
-        {
-            const T *e = p.east->*array;
-            for (std::int32_t row = 1; row <= kUnitCells; ++row)
-                own[row * kUnitSide + 31] = e[row * kUnitSide + 1];
-        }
+        const T *e = slot >= 0 ? EdgeWestCopy<T>(*p.east, slot) : p.east->*array + 1;
+        for (std::int32_t row = 1; row <= kUnitCells; ++row)
+            own[row * kUnitSide + 31] = e[row * step];
     }
     if (p.south)
     {
@@ -220,7 +205,7 @@ std::uint64_t CurveIndex(std::int32_t i, std::int32_t j)
 }
 } // namespace
 
-void CPlaneTwoSim::PartitionBlocks()
+std::size_t CPlaneTwoSim::PartitionBlocks()
 {
     // The members take the blocks along the curve, so that most of a block's neighbours are the
     // same member's and its halo pulls read what that member's own cache holds. The order is
@@ -258,6 +243,7 @@ void CPlaneTwoSim::PartitionBlocks()
             m_passBounds[next++] = n;
         ++seen;
     }
+    return computing;
 }
 
 CPlaneTwoSimUnit *CPlaneTwoSim::DiagonalUnit(const CPlaneTwoSimUnit &unit, std::int32_t di, std::int32_t dj) const
@@ -338,11 +324,6 @@ void CPlaneTwoSim::PullUncarriedCorners(CPlaneTwoSimUnit &unit, std::span<const 
 void CPlaneTwoSim::RunKernel(UnitKernelFn kernel, std::span<const UnitArray> copy)
 {
     m_copiedBundle = {};
-    if (copy.empty())
-    {
-        RunPass([kernel](CPlaneTwoSimUnit &unit, std::size_t) { kernel(unit); });
-        return;
-    }
     RunPass(
         [kernel, copy](CPlaneTwoSimUnit &unit, std::size_t)
         {
@@ -630,10 +611,8 @@ void CPlaneTwoSim::Step()
         for (;;)
         {
             ++m_stepCounts.attempts;
-            const auto computing =
-                std::count_if(m_units.begin(), m_units.end(), [](const U *unit) { return Computes(*unit); });
-            m_stepCounts.cellUpdates += kInteriorCells * computing;
-            PartitionBlocks();
+            const std::size_t computing = PartitionBlocks();
+            m_stepCounts.cellUpdates += kInteriorCells * static_cast<std::int64_t>(computing);
             int rainCalls = 0;
             const int result = RunPhasesToCheck(rainCallsToRedo, rainCalls);
             rainCallsToRedo += rainCalls;
