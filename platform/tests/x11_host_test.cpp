@@ -42,8 +42,12 @@ protected:
             log.push_back({id, w, l});
             return 0;
         });
-        // The first expose and whatever the server says at mapping.
-        host->run_until([] { return false; }, 50);
+        // The first expose and whatever the server says at mapping. A busy server sends the
+        // exposure late: wait for its paint, so that it does not come in with a test's event.
+        host->run_until([this] {
+            return std::any_of(log.begin(), log.end(), [](const seen &s) { return s.id == WM_PAINT; });
+        }, 2000);
+        host->run_until([] { return false; }, 20);
         log.clear();
     }
     Display *display() { return static_cast<Display *>(host->native_display()); }
