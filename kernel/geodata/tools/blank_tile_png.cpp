@@ -36,6 +36,30 @@ const glyph &glyph_of(char c)
             return g;
     return kFont[sizeof kFont / sizeof kFont[0] - 1];
 }
+
+// libpng reports a failure by a long jump back here: nothing this function changes after the
+// setjmp is read once it has come back, so no local is left indeterminate.
+bool write_png(std::FILE *out, const unsigned char *pixels)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < kSide; ++y)
+        png_write_row(png, pixels + size_t(y) * kSide * 3);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -69,23 +93,12 @@ int main(int argc, char **argv)
         std::perror(argv[1]);
         return 1;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr || setjmp(png_jmpbuf(png)))
+    const bool written = write_png(out, pixels.data());
+    if (std::fclose(out) != 0 || !written)
     {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(out);
         std::remove(argv[1]);
         std::fprintf(stderr, "%s: cannot write the PNG\n", argv[1]);
         return 1;
     }
-    png_init_io(png, out);
-    png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < kSide; ++y)
-        png_write_row(png, &pixels[size_t(y) * kSide * 3]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(out) == 0 ? 0 : 1;
+    return 0;
 }
