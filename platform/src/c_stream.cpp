@@ -42,10 +42,11 @@ struct cookie_registry
     std::unordered_map<std::FILE *, int> descriptors;
 };
 
+// Never destroyed: a stream closed by another static object's destructor at exit still finds it.
 cookie_registry &the_cookies()
 {
-    static cookie_registry r;
-    return r;
+    static cookie_registry *const r = new cookie_registry;
+    return *r;
 }
 
 ssize_t read_some(int fd, char *buffer, size_t count)
