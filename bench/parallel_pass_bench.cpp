@@ -7,7 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace
@@ -47,5 +50,43 @@ void BM_PassWorkerTeam(benchmark::State &state)
     benchmark::DoNotOptimize(cells.data());
 }
 BENCHMARK(BM_PassWorkerTeam)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
+
+// The floor under every join and every halo value that crosses to another thread: one cache line
+// written by one thread and then by another, back and forth; the time is one hand-off (half a
+// round trip). A step's passes hand the gate, the members' ranges and the blocks' edge lines over
+// like this, so a machine whose processors take long here makes the plane scale worse.
+void BM_CacheLineHandOff(benchmark::State &state)
+{
+    alignas(64) std::atomic<std::uint32_t> turn{0};
+    std::atomic<bool> stop{false};
+    std::thread partner(
+        [&]
+        {
+            for (std::uint32_t seen = 1;; seen += 2)
+            {
+                while (turn.load(std::memory_order_acquire) != seen)
+                {
+                    if (stop.load(std::memory_order_relaxed))
+                        return;
+                }
+                turn.store(seen + 1, std::memory_order_release);
+            }
+        });
+    std::uint32_t mine = 0;
+    for (auto _ : state)
+    {
+        turn.store(mine + 1, std::memory_order_release);
+        while (turn.load(std::memory_order_acquire) != mine + 2)
+        {
+        }
+        mine += 2;
+    }
+    stop.store(true, std::memory_order_relaxed);
+    partner.join();
+    state.SetItemsProcessed(2 * state.iterations());
+    state.counters["ns_per_hand_off"] = benchmark::Counter(
+        static_cast<double>(2 * state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CacheLineHandOff)->UseRealTime();
 
 } // namespace

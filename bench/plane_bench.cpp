@@ -329,36 +329,62 @@ void PrintRun(const EventRun &r, double end)
                 static_cast<unsigned long long>(r.checksum));
 }
 
-// `--event [--workers 1,2,4,8] [--end SECONDS]`: the event once for each worker count (by default
-// one worker and all of them), then the speed-ups against the first count and whether every run
-// ended with the same bits.
-int RunEvents(const std::vector<int> &workers, double end)
+// `--event [--workers 1,2,4,8] [--end SECONDS] [--rounds N]`: the event once for each worker count
+// (by default one worker and all of them), N rounds in turn, then the speed-ups against the first
+// count and whether every run ended with the same bits. On a shared machine the other work slows
+// a run by more than a change of the code does: the rounds interleave the counts so that each
+// meets the same spells of load, and the table takes each count's fastest round (a run is only
+// ever slowed by the load, never sped up) with the median beside it.
+int RunEvents(const std::vector<int> &workers, double end, int rounds)
 {
     std::printf("event: 1000 m x 2000 m floodplain, 5 m cells, to %.0f s; %u processors\n", end,
                 std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<EventRun> runs;
-    for (const int w : workers)
+    std::vector<std::vector<EventRun>> runs(workers.size());
+    for (int round = 0; round < rounds; ++round)
     {
-        runs.push_back(RunEvent(w, end));
-        PrintRun(runs.back(), end);
-        std::fflush(stdout);
+        for (std::size_t n = 0; n < workers.size(); ++n)
+        {
+            runs[n].push_back(RunEvent(workers[n], end));
+            if (round == 0)
+                PrintRun(runs[n].back(), end);
+            else
+                std::printf("-- round %d, %d worker%s: wall time %.2f s\n", round + 1, workers[n],
+                            workers[n] == 1 ? "" : "s", runs[n].back().wall);
+            std::fflush(stdout);
+        }
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double blockBytes =
         static_cast<double>(PlaneTwo::CPlaneTwoSimUnit::AllocationSize() + PlaneTwo::kEdgeCopyBytes);
-    std::printf("-- all runs\n");
+    std::printf("-- all runs%s\n", rounds > 1 ? " (each count's fastest round; the median of its rounds)" : "");
     std::printf("peak memory        %.1f MB; the block arrays take %.0f bytes per own cell (%.0f KB a block)\n",
                 static_cast<double>(usage.ru_maxrss) / 1024.0, blockBytes / 900.0, blockBytes / 1024.0);
-    std::printf("workers  wall (s)  cell updates/s  speed-up  efficiency\n");
+    std::printf("workers  wall (s)  cell updates/s  speed-up  efficiency%s\n", rounds > 1 ? "  median (s)" : "");
+    const EventRun &reference = runs.front().front();
+    double firstBest = 0.0;
     bool same = true;
-    for (const EventRun &r : runs)
+    for (std::size_t n = 0; n < workers.size(); ++n)
     {
-        const double speedUp = runs.front().wall / r.wall * runs.front().workers;
-        std::printf("%7d  %8.2f  %14.4g  %8.2f  %9.0f%%\n", r.workers, r.wall,
-                    static_cast<double>(r.counts.cellUpdates) / r.wall, speedUp, 100.0 * speedUp / r.workers);
-        same = same && r.checksum == runs.front().checksum && r.stored == runs.front().stored &&
-               r.maxDepth == runs.front().maxDepth && r.counts.attempts == runs.front().counts.attempts;
+        std::vector<double> walls;
+        for (const EventRun &r : runs[n])
+        {
+            walls.push_back(r.wall);
+            same = same && r.checksum == reference.checksum && r.stored == reference.stored &&
+                   r.maxDepth == reference.maxDepth && r.counts.attempts == reference.counts.attempts;
+        }
+        std::sort(walls.begin(), walls.end());
+        const double best = walls.front();
+        const double median = walls.size() % 2 ? walls[walls.size() / 2]
+                                                : 0.5 * (walls[walls.size() / 2 - 1] + walls[walls.size() / 2]);
+        if (n == 0)
+            firstBest = best;
+        const double speedUp = firstBest / best * workers.front();
+        std::printf("%7d  %8.2f  %14.4g  %8.2f  %9.0f%%", workers[n], best,
+                    static_cast<double>(reference.counts.cellUpdates) / best, speedUp, 100.0 * speedUp / workers[n]);
+        if (rounds > 1)
+            std::printf("  %10.2f", median);
+        std::printf("\n");
     }
     std::printf("results            %s\n", same ? "bit for bit the same in every run" : "DIFFER between runs");
     return same ? 0 : 1;
@@ -371,6 +397,7 @@ int main(int argc, char **argv)
     bool event = false;
     std::vector<int> workers;
     double end = 18000.0;
+    int rounds = 1;
     for (int a = 1; a < argc; ++a)
     {
         if (std::strcmp(argv[a], "--event") == 0)
@@ -390,6 +417,17 @@ int main(int argc, char **argv)
                 p = *next == ',' ? next + 1 : next;
             }
         }
+        else if (std::strcmp(argv[a], "--rounds") == 0 && a + 1 < argc)
+        {
+            char *next = nullptr;
+            const long n = std::strtol(argv[++a], &next, 10);
+            if (*next != 0 || n < 1 || n > 100)
+            {
+                std::fprintf(stderr, "plane_bench: --rounds takes a count from 1 to 100\n");
+                return 2;
+            }
+            rounds = static_cast<int>(n);
+        }
         else if (std::strcmp(argv[a], "--end") == 0 && a + 1 < argc)
         {
             end = std::strtod(argv[++a], nullptr);
@@ -404,7 +442,7 @@ int main(int argc, char **argv)
     {
         if (workers.empty())
             workers = {1, static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))};
-        return RunEvents(workers, end);
+        return RunEvents(workers, end, rounds);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
