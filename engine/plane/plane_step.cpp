@@ -501,14 +501,14 @@ int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
 
     if (m_eqMotStopped)
     {
-        ExchangeHalos(HaloBundleOf(m_kernels.haloAfterContinuity));
+        ExchangeHalos(afterContinuity);
         ImposeFixedLevels();
         return kCheckMayDouble;
     }
 
     if (anyActive)
     {
-        ExchangeHalos(HaloBundleOf(m_kernels.haloAfterContinuity));
+        ExchangeHalos(afterContinuity);
         for (const auto &bcond : m_bconds)
         {
             if (bcond->active)
@@ -523,7 +523,7 @@ int CPlaneTwoSim::RunPhasesToCheck(int rainCallsToRedo, int &rainCalls)
     RunHaloThenKernel(m_kernels.haloAfterFaces, m_kernels.momentumKernel.run, afterMomentum);
     if (!anyFixedLevel)
         return RunHaloThenCheck(m_kernels.haloAfterMomentum, m_kernels.checkKernel.check);
-    ExchangeHalos(HaloBundleOf(m_kernels.haloAfterMomentum));
+    ExchangeHalos(afterMomentum);
     ImposeFixedLevels();
     return RunHaloThenCheck(PlaneKernelEntry{}, m_kernels.checkKernel.check);
 }

@@ -442,7 +442,7 @@ void CopyEdgeColumns(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle)
     const int first = EdgeCopySlot(bundle);
     if (first < 0)
         return;
-    std::byte *slot = unit.edgeCopies + static_cast<std::size_t>(first) * 2 * kEdgeSideBytes;
+    std::byte *slot = EdgeCopyAt(unit, first);
     for (const UnitArray &a : bundle)
     {
         if (a.f32)

@@ -245,15 +245,19 @@ std::span<const UnitArray> HaloBundleState();
 int EdgeCopySlot(std::span<const UnitArray> bundle);
 // Writes the block's edge columns of every array of the bundle into its slots.
 void CopyEdgeColumns(CPlaneTwoSimUnit &unit, std::span<const UnitArray> bundle);
+// The start of the slot: its column-1 run, the column-30 run kEdgeSideBytes after it.
+inline std::byte *EdgeCopyAt(const CPlaneTwoSimUnit &unit, int slot)
+{
+    return unit.edgeCopies + static_cast<std::size_t>(slot) * 2 * kEdgeSideBytes;
+}
 // The column-1 and column-30 copies of the slot.
 template <class T> const T *EdgeWestCopy(const CPlaneTwoSimUnit &unit, int slot)
 {
-    return reinterpret_cast<const T *>(unit.edgeCopies + static_cast<std::size_t>(slot) * 2 * kEdgeSideBytes);
+    return reinterpret_cast<const T *>(EdgeCopyAt(unit, slot));
 }
 template <class T> const T *EdgeEastCopy(const CPlaneTwoSimUnit &unit, int slot)
 {
-    return reinterpret_cast<const T *>(unit.edgeCopies + static_cast<std::size_t>(slot) * 2 * kEdgeSideBytes +
-                                       kEdgeSideBytes);
+    return reinterpret_cast<const T *>(EdgeCopyAt(unit, slot) + kEdgeSideBytes);
 }
 
 // Copies between block b and its north neighbour: b's row 30 to n's row 0, then n's row 1 to b's
