@@ -1,6 +1,7 @@
 // URL-cache entries: a metadata file "<md5>.entry" left by another run or process (the input),
 // looked up, then replaced by a new entry as a download commits one. The cache folder is under a
 // scratch XDG_CACHE_HOME; the key is "k", and a data file "<MD5>-data" exists beside the entry.
+// The cache's limit is one byte, so every commit also reads the folder's entries to trim them.
 #include "support.h"
 
 #include <orva/http_download.h>
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const std::string digest = [] {
         const std::wstring home = orva_fuzz::scratch_named("cache-home-marker", nullptr, 0);
         ::setenv("XDG_CACHE_HOME", std::string(home.begin(), home.end()).c_str(), 1);
+        ORVA::url_cache::set_size_limit(1);
         ORVA::MD5_CTX context;
         ORVA::MD5Init(&context);
         ORVA::MD5Update(&context, "k", 1);

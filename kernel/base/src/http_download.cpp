@@ -12,6 +12,7 @@
 #include <platform/win32_codes.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -180,6 +181,9 @@ struct attempt_state
     uint64_t max_body = 0;
     std::vector<std::string> headers; // of the latest response
     bool status_seen = false;
+    // The blank line after the latest status line came: libcurl reports a server that closes
+    // inside its header block as a complete, empty answer.
+    bool headers_ended = false;
     bool body_prepared = false;
     bool refused_status = false; // the write callback stopped an answer other than 200
     bool too_large = false;
@@ -196,9 +200,12 @@ size_t on_header(char *data, size_t size, size_t count, void *user)
     if (line.compare(0, 5, "HTTP/") == 0)
     {
         state.status_seen = true;
+        state.headers_ended = false;
         state.headers.clear();
     }
-    else if (!line.empty() && state.headers.size() < 1000)
+    else if (line.empty())
+        state.headers_ended = state.status_seen;
+    else if (state.headers.size() < 1000)
         state.headers.push_back(std::move(line));
     return n;
 }
@@ -390,6 +397,12 @@ outcome download_once(const wchar_t *address, xbuffer &buffer, uint64_t *expiry,
         log_error(L"InternetReadFile: %d\n", static_cast<int>(result));
         return outcome_failed;
     }
+    if (!state.headers_ended)
+    {
+        // Cut inside its headers: nothing says the body is whole, so it is neither kept nor stored.
+        log_error(L"InternetReadFile: %s: %d\n", shown.c_str(), static_cast<int>(CURLE_PARTIAL_FILE));
+        return outcome_failed;
+    }
     std::string modified_text;
     const uint64_t last_modified =
         find_header(state.headers, "Last-Modified", modified_text) ? detail::http_date_file_time(modified_text) : 0;
@@ -416,9 +429,15 @@ bool download_cached(const wchar_t *address, xbuffer &buffer, uint64_t *expiry, 
             const int fd = platform::to_os_name(entry->local_file_name, os_name)
                                ? ::open(os_name.c_str(), O_RDONLY | O_CLOEXEC)
                                : -1;
-            const bool loaded = buffer.load(fd);
-            lookup.release_lock();
-            return loaded;
+            // A data file that another process's trimming took in between is a miss.
+            if (fd >= 0)
+            {
+                // Held shared while it is read, so no trimming removes it meanwhile.
+                ::flock(fd, LOCK_SH);
+                const bool loaded = buffer.load(fd);
+                lookup.release_lock();
+                return loaded;
+            }
         }
     }
     for (int attempt = 0; attempt < kAttempts; ++attempt)

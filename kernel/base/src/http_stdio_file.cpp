@@ -115,6 +115,18 @@ size_t CFileDownloader::on_data(char *data, size_t size, size_t count, void *sel
     return n;
 }
 
+size_t CFileDownloader::on_header(char *data, size_t size, size_t count, void *self)
+{
+    CFileDownloader &d = *static_cast<CFileDownloader *>(self);
+    const size_t n = size * count;
+    const std::string_view line(data, n);
+    if (line.substr(0, 5) == "HTTP/")
+        d.m_headers_ended = false;
+    else if (line == "\r\n" || line == "\n")
+        d.m_headers_ended = true;
+    return n;
+}
+
 HRESULT CFileDownloader::download(const wchar_t *address)
 {
     detail::address_parts parts;
@@ -134,6 +146,8 @@ HRESULT CFileDownloader::download(const wchar_t *address)
     m_max_body = detail::get_transfer_limits().max_body_size;
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CFileDownloader::on_data);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CFileDownloader::on_header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     CURLcode result;
     {
         detail::the_download_service().gate.enter(parts.server);
@@ -150,6 +164,8 @@ HRESULT CFileDownloader::download(const wchar_t *address)
         return result_of_status(status);
     if (result != CURLE_OK)
         return result_of_transfer(result);
+    if (!m_headers_ended)
+        return result_of_transfer(CURLE_PARTIAL_FILE);
     return result_of_status(status);
 }
 

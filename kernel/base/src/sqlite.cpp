@@ -34,11 +34,14 @@ std::wstring from_utf16_terminated(const void *units)
     return platform::from_utf16(static_cast<const char16_t *>(units));
 }
 
-// The connection's most recent message, or SQLite's text of the code without a connection.
+// The connection's most recent message when it tells of this code, or else SQLite's text of the
+// code: a misuse such as stepping no statement never reaches the connection, whose message then
+// still tells of its last call ("not an error").
 [[noreturn]] void raise_sqlite(sqlite3 *db, int code)
 {
-    const std::wstring message =
-        db ? from_utf16_terminated(sqlite3_errmsg16(db)) : platform::from_utf8(sqlite3_errstr(code));
+    const bool connection_knows = db != nullptr && (sqlite3_extended_errcode(db) & 0xFF) == (code & 0xFF);
+    const std::wstring message = connection_knows ? from_utf16_terminated(sqlite3_errmsg16(db))
+                                                  : platform::from_utf8(sqlite3_errstr(code));
     throw SQLiteException(code, message.c_str());
 }
 

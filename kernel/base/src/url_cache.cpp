@@ -15,18 +15,24 @@
 #include <orva/http_download.h>
 #include <orva/md5.h>
 
+#include <platform/clock.h>
 #include <platform/os_path.h>
 #include <platform/utf.h>
 #include <platform/xdg_folders.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace ORVA
 {
@@ -233,6 +239,165 @@ std::string extension_part(const wchar_t *extension)
     }
     return out.empty() ? out : "." + out;
 }
+
+// What the cache's files are known to take since the folder was last counted; callers hold the
+// URL-cache mutex. Other processes' stores are seen when the folder is counted again, which
+// happens every kStoresPerCount stores and whenever the known total passes the limit.
+struct cache_usage
+{
+    bool counted = false;
+    uint64_t bytes = 0;
+    unsigned stores = 0;
+    uint64_t limit = 0; // set for this process; 0: the environment's or the default
+};
+constexpr unsigned kStoresPerCount = 256;
+constexpr int64_t kOrphanAgeSeconds = 600;
+
+cache_usage &the_cache_usage()
+{
+    static cache_usage usage;
+    return usage;
+}
+
+// "123", "64K", "200M", "2G": a positive count of bytes; 0 when the text is none of these.
+uint64_t parse_size_setting(const char *text)
+{
+    if (text == nullptr)
+        return 0;
+    std::string digits(text);
+    uint64_t scale = 1;
+    if (!digits.empty())
+        switch (digits.back())
+        {
+        case 'K': case 'k': scale = uint64_t(1) << 10; digits.pop_back(); break;
+        case 'M': case 'm': scale = uint64_t(1) << 20; digits.pop_back(); break;
+        case 'G': case 'g': scale = uint64_t(1) << 30; digits.pop_back(); break;
+        default: break;
+        }
+    uint64_t value = 0;
+    if (!parse_u64(digits, value) || value == 0 || value > UINT64_MAX / scale)
+        return 0;
+    return value * scale;
+}
+
+uint64_t file_bytes(const struct stat &st)
+{
+    return st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+struct cached_entry
+{
+    std::string digest;
+    std::string data;       // the data file's name
+    uint64_t bytes = 0;     // metadata and data together
+    bool expired = false;
+    timespec used{};        // the metadata file's time, renewed by every lookup that finds it
+};
+
+// Removes an entry unless a reader holds its data file: the metadata goes first, so no lookup
+// finds an entry without its data.
+bool remove_unused_entry(const std::string &dir, const cached_entry &e)
+{
+    const std::string data = dir + e.data;
+    const int fd = ::open(data.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        ::close(fd);
+        return false;
+    }
+    ::unlink((dir + e.digest + ".entry").c_str());
+    ::unlink(data.c_str());
+    if (fd >= 0)
+        ::close(fd);
+    return true;
+}
+
+bool older(const timespec &a, const timespec &b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
+
+// Counts the folder's files and removes what trim removes; the bytes the files take afterwards.
+uint64_t count_and_trim(const std::string &dir, const std::string &keep_digest, uint64_t limit)
+{
+    DIR *folder = ::opendir(dir.c_str());
+    if (folder == nullptr)
+        return 0;
+    struct data_file
+    {
+        std::string name;
+        uint64_t bytes;
+        time_t changed;
+    };
+    std::vector<cached_entry> entries;
+    std::vector<data_file> data_files;
+    uint64_t total = 0;
+    const uint64_t now = platform::current_file_time();
+    const time_t wall = ::time(nullptr);
+    while (const dirent *d = ::readdir(folder))
+    {
+        const std::string name = d->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st{};
+        if (::fstatat(::dirfd(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        total += file_bytes(st);
+        const size_t dot = name.find('.');
+        if (name.size() == 32 + 6 && dot == 32 && name.compare(32, 6, ".entry") == 0)
+        {
+            cached_entry e;
+            e.digest = name.substr(0, 32);
+            metadata m;
+            std::string text;
+            if (!read_small_file(dir + name, text) || !parse_metadata(text, e.digest, m))
+                continue; // a broken entry finds nothing; its data file goes as an orphan
+            e.data = m.file;
+            e.bytes = file_bytes(st);
+            e.expired = m.expire < now;
+            e.used = st.st_mtim;
+            entries.push_back(std::move(e));
+        }
+        else if (name.size() > 33 && name[32] == '-')
+            data_files.push_back({name, file_bytes(st), st.st_mtim.tv_sec});
+    }
+    ::closedir(folder);
+
+    std::sort(data_files.begin(), data_files.end(),
+              [](const data_file &a, const data_file &b) { return a.name < b.name; });
+    std::vector<bool> named(data_files.size(), false);
+    for (cached_entry &e : entries)
+    {
+        const auto it = std::lower_bound(data_files.begin(), data_files.end(), e.data,
+                                         [](const data_file &f, const std::string &n) { return f.name < n; });
+        if (it != data_files.end() && it->name == e.data)
+        {
+            named[static_cast<size_t>(it - data_files.begin())] = true;
+            e.bytes += it->bytes;
+        }
+    }
+    if (total <= limit)
+        return total;
+    for (size_t i = 0; i < data_files.size(); ++i)
+        if (!named[i] && wall - data_files[i].changed >= kOrphanAgeSeconds &&
+            ::unlink((dir + data_files[i].name).c_str()) == 0)
+            total -= std::min(total, data_files[i].bytes);
+
+    const uint64_t target = limit / 10 * 9;
+    std::sort(entries.begin(), entries.end(), [](const cached_entry &a, const cached_entry &b) {
+        if (a.expired != b.expired)
+            return a.expired;
+        return older(a.used, b.used);
+    });
+    for (const cached_entry &e : entries)
+    {
+        if (total <= target)
+            break;
+        if (e.digest != keep_digest && remove_unused_entry(dir, e))
+            total -= std::min(total, e.bytes);
+    }
+    return total;
+}
 } // namespace
 
 namespace url_cache
@@ -267,6 +432,8 @@ bool lookup(const wchar_t *key, url_cache_entry_info &out)
     out.local_file_name = platform::from_os_name(data);
     out.expire_time = m.expire;
     out.last_modified_time = m.modified;
+    // The metadata's time tells trimming which entries were used least recently.
+    ::utimensat(AT_FDCWD, (dir + digest + ".entry").c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
     return true;
 }
 
@@ -325,7 +492,39 @@ bool commit_entry(const wchar_t *key, const wchar_t *local_file_name, uint64_t e
     }
     if (had && replaced.file != m.file)
         ::unlink((dir + replaced.file).c_str());
+
+    cache_usage &usage = the_cache_usage();
+    struct stat st{};
+    const uint64_t stored = ::stat(path.c_str(), &st) == 0 ? file_bytes(st) : 0;
+    usage.bytes += stored + format_metadata(m).size();
+    if (!usage.counted || ++usage.stores % kStoresPerCount == 0 || usage.bytes > size_limit())
+        trim(key);
     return true;
+}
+
+uint64_t size_limit()
+{
+    if (const uint64_t set = the_cache_usage().limit)
+        return set;
+    const uint64_t configured = parse_size_setting(std::getenv("RIVORA_URL_CACHE_LIMIT"));
+    return configured != 0 ? configured : kDefaultSizeLimit;
+}
+
+void set_size_limit(uint64_t bytes) noexcept
+{
+    cache_usage &usage = the_cache_usage();
+    usage.limit = bytes;
+    usage.counted = false;
+}
+
+void trim(const wchar_t *keep)
+{
+    const std::string dir = folder();
+    if (dir.empty())
+        return;
+    cache_usage &usage = the_cache_usage();
+    usage.bytes = count_and_trim(dir, keep != nullptr ? key_digest(keep) : std::string(), size_limit());
+    usage.counted = true;
 }
 } // namespace url_cache
 

@@ -5,9 +5,13 @@
 #include <platform/os_path.h>
 
 #include <orva/http_download.h>
+#include <orva/md5.h>
 #include <orva/xbuffer.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +45,7 @@ protected:
     void TearDown() override
     {
         detail::set_transfer_limits(detail::kDefaultTransferLimits);
+        url_cache::set_size_limit(0);
         environment::TearDown();
     }
 
@@ -171,6 +176,42 @@ TEST_F(HttpDownload, AServerErrorIsTriedFiveTimesFiftyMillisecondsApart)
         EXPECT_GE(times[i] - times[i - 1], std::chrono::milliseconds(50));
     EXPECT_EQ(count_lines("Error: HTTP status: " + server.url("/e500") + ": 500"), 5u);
 }
+
+// Answers a server cut off: after its status line, inside its headers, inside a body of a
+// declared length, and inside a chunked body.
+class HttpCutAnswer : public HttpDownload, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(HttpCutAnswer, IsAFailedAttemptThatIsRetriedAndNeverCached)
+{
+    route r;
+    r.raw = GetParam();
+    server.set("/cut", r);
+    const result first = get("/cut", true);
+    EXPECT_FALSE(first.ok);
+    EXPECT_EQ(server.count("/cut"), 5);
+    // Nothing was kept: the next call asks the server again.
+    EXPECT_FALSE(get("/cut", true).ok);
+    EXPECT_EQ(server.count("/cut"), 10);
+
+    // A server that answers whole after two cut answers: the good answer is returned and stored.
+    route recovers{200, {}, "whole body"};
+    recovers.raw = GetParam();
+    recovers.raw_requests = 2;
+    server.set("/recovers", recovers);
+    const result good = get("/recovers", true);
+    ASSERT_TRUE(good.ok);
+    EXPECT_EQ(text(good.bytes), "whole body");
+    EXPECT_EQ(server.count("/recovers"), 3);
+    EXPECT_EQ(text(get("/recovers", true).bytes), "whole body");
+    EXPECT_EQ(server.count("/recovers"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HttpCutAnswer,
+                         ::testing::Values("HTTP/1.1 200 OK\r\n", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n",
+                                           "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc",
+                                           "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab"));
 
 struct expiry_case
 {
@@ -572,5 +613,132 @@ TEST_F(HttpDownload, ASelfSignedCertificateIsRefused)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.detail.status, DownloadDetail::failed);
     EXPECT_EQ(count_lines("Error: HttpSendRequest: " + tls.url() + ": -1: 60"), 5u);
+}
+} // namespace
+
+namespace
+{
+// File times move in the kernel's coarse clock steps; a pause keeps two uses apart.
+void pause_for_file_times()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// The data file an entry names, read from its metadata without a lookup (which would count as a
+// use); empty without an entry.
+std::string data_file_of(const std::string &folder, const std::string &address)
+{
+    MD5_CTX context;
+    MD5Init(&context);
+    MD5Update(&context, address.data(), address.size());
+    unsigned char digest[16];
+    MD5Final(digest, &context);
+    char hex[33];
+    MD5ToAscii(digest, hex);
+    const std::string text = http_test::read_file(folder + hex + ".entry");
+    const size_t at = text.find("\nfile=");
+    if (at == std::string::npos)
+        return {};
+    const size_t end = text.find('\n', at + 1);
+    const std::string file = folder + text.substr(at + 6, end - at - 6);
+    struct stat st{};
+    return ::stat(file.c_str(), &st) == 0 ? file : std::string();
+}
+
+TEST_F(HttpDownload, ACacheOverItsLimitIsTrimmedExpiredFirstThenLeastRecentlyUsed)
+{
+    url_cache::set_size_limit(100 * 1024);
+    const std::string body(20 * 1024, 'x');
+    server.set("/old", route{200, {"Expires: Thu, 01 Jan 2026 00:00:00 GMT"}, body});
+    for (const char *path : {"/a", "/b", "/c", "/d", "/e", "/f"})
+        server.set(path, route{200, {}, body});
+
+    // A data file that no entry names, from a store that died an hour ago, and a young one that
+    // another process may still be writing.
+    ASSERT_FALSE(url_cache::folder().empty());
+    const std::string dead = cache_folder() + std::string(32, '0') + "-dead";
+    const std::string young = cache_folder() + std::string(32, '1') + "-young";
+    for (const std::string &file : {dead, young})
+    {
+        FILE *out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs("left", out);
+        std::fclose(out);
+    }
+    const timespec hour_ago[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dead.c_str(), hour_ago, 0), 0);
+
+    for (const char *path : {"/old", "/a", "/b", "/c"})
+    {
+        ASSERT_TRUE(get(path, true).ok);
+        pause_for_file_times();
+    }
+    struct stat st{};
+    EXPECT_EQ(::stat(dead.c_str(), &st), 0) << "nothing is trimmed under the limit";
+    // The fifth store passes the limit: the expired entry and the old orphan go.
+    ASSERT_TRUE(get("/d", true).ok);
+    EXPECT_NE(::stat(dead.c_str(), &st), 0);
+    EXPECT_EQ(::stat(young.c_str(), &st), 0);
+    EXPECT_TRUE(data_file_of(cache_folder(), server.url("/old")).empty());
+    EXPECT_FALSE(data_file_of(cache_folder(), server.url("/a")).empty());
+
+    // /a is used again, so /b is now the least recently used; a reader holds /b's data file, so
+    // /c goes in its place when /e passes the limit.
+    pause_for_file_times();
+    ASSERT_TRUE(get("/a", true).ok);
+    EXPECT_EQ(server.count("/a"), 1);
+    const std::string b_file = data_file_of(cache_folder(), server.url("/b"));
+    ASSERT_FALSE(b_file.empty());
+    const int reader = ::open(b_file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(::flock(reader, LOCK_SH), 0);
+    pause_for_file_times();
+    ASSERT_TRUE(get("/e", true).ok);
+    ::close(reader);
+    EXPECT_FALSE(data_file_of(cache_folder(), server.url("/b")).empty());
+    EXPECT_TRUE(data_file_of(cache_folder(), server.url("/c")).empty());
+    EXPECT_FALSE(data_file_of(cache_folder(), server.url("/a")).empty());
+
+    // Once the reader is gone, /b goes at the next trim.
+    pause_for_file_times();
+    ASSERT_TRUE(get("/f", true).ok);
+    EXPECT_TRUE(data_file_of(cache_folder(), server.url("/b")).empty());
+
+    uint64_t total = 0;
+    if (FILE *p = ::popen(("du -sb --apparent-size " + cache_folder() + " | cut -f1").c_str(), "r"))
+    {
+        unsigned long long bytes = 0;
+        EXPECT_EQ(std::fscanf(p, "%llu", &bytes), 1);
+        ::pclose(p);
+        total = bytes;
+    }
+    EXPECT_LT(total, 100u * 1024 + 4096) << "the folder itself takes one block";
+}
+
+TEST_F(HttpDownload, TheSizeLimitComesFromTheEnvironmentInBytesOrWithASuffix)
+{
+    struct limit_case
+    {
+        const char *setting;
+        uint64_t limit;
+    };
+    const limit_case cases[] = {
+        {nullptr, url_cache::kDefaultSizeLimit}, {"", url_cache::kDefaultSizeLimit},
+        {"abc", url_cache::kDefaultSizeLimit},   {"0", url_cache::kDefaultSizeLimit},
+        {"-5", url_cache::kDefaultSizeLimit},    {"4096", 4096},
+        {"64K", 64 * 1024},                      {"200M", 200u << 20},
+        {"2G", uint64_t(2) << 30},               {"99999999999999999999G", url_cache::kDefaultSizeLimit},
+    };
+    for (const limit_case &c : cases)
+    {
+        if (c.setting)
+            ::setenv("RIVORA_URL_CACHE_LIMIT", c.setting, 1);
+        else
+            ::unsetenv("RIVORA_URL_CACHE_LIMIT");
+        EXPECT_EQ(url_cache::size_limit(), c.limit) << (c.setting ? c.setting : "(unset)");
+    }
+    url_cache::set_size_limit(12345);
+    EXPECT_EQ(url_cache::size_limit(), 12345u);
+    ::unsetenv("RIVORA_URL_CACHE_LIMIT");
 }
 } // namespace

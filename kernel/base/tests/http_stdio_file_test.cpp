@@ -155,6 +155,13 @@ TEST_P(HttpFileFailure, AFailedDownloadGivesItsResultCode)
     EXPECT_EQ(f.file_length(), -1);
 }
 
+route cut(const char *bytes)
+{
+    route r;
+    r.raw = bytes;
+    return r;
+}
+
 route huge_length()
 {
     route r{200, {"Content-Length: 3000000000"}, "short"};
@@ -170,7 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
                       failure_case{"NotFound", route{404, {}, "none"}, INET_E_RESOURCE_NOT_FOUND},
                       failure_case{"ServerError", route{503, {}, ""}, INET_E_DOWNLOAD_FAILURE},
                       failure_case{"RedirectLoop", route{302, {"Location: /r"}, ""}, INET_E_DOWNLOAD_FAILURE},
-                      failure_case{"HugeLength", huge_length(), E_OUTOFMEMORY}),
+                      failure_case{"HugeLength", huge_length(), E_OUTOFMEMORY},
+                      failure_case{"CutAfterTheStatusLine", cut("HTTP/1.1 200 OK\r\n"), INET_E_DOWNLOAD_FAILURE},
+                      failure_case{"CutInsideTheHeaders", cut("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"),
+                                   INET_E_DOWNLOAD_FAILURE},
+                      failure_case{"CutInsideTheBody", cut("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"),
+                                   INET_E_DOWNLOAD_FAILURE}),
     [](const ::testing::TestParamInfo<failure_case> &info) { return std::string(info.param.name); });
 
 TEST_F(HttpFile, AddressesWithoutAServerFail)

@@ -37,6 +37,8 @@ struct route
     int delay_ms = 0;       // before the answer
     bool length = true;     // send Content-Length (else the body ends when the connection closes)
     int drip_ms = 0;        // after the headers, one body byte every drip_ms until the client leaves
+    std::string raw{};      // when set: the whole answer, then the connection closes (a cut answer)
+    int raw_requests = -1;  // how many requests get the raw answer (-1: all); later ones the answer above
 };
 
 // A socket bound to 127.0.0.1 on a port the system chose.
@@ -204,9 +206,11 @@ private:
             return;
         const std::string path = request.substr(first + 1, second - first - 1);
         route r;
+        size_t number = 0;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_times[path].push_back(steady::now());
+            number = m_times[path].size();
             m_requests[path] = request;
             const auto it = m_routes.find(path);
             if (it != m_routes.end())
@@ -215,6 +219,11 @@ private:
                 r.status = 404;
         }
         pause(r.delay_ms);
+        if (!r.raw.empty() && (r.raw_requests < 0 || number <= static_cast<size_t>(r.raw_requests)))
+        {
+            send_all(fd, r.raw);
+            return;
+        }
         std::string answer = "HTTP/1.1 " + std::to_string(r.status) + " Answer\r\n";
         for (const std::string &h : r.headers)
             answer += h + "\r\n";

@@ -140,6 +140,33 @@ TEST_F(SQLiteTest, CloseWithStatementsOpen)
     EXPECT_TRUE(other.Close(false));
 }
 
+TEST_F(SQLiteTest, AMisuseCarriesTheTextOfItsCode)
+{
+    // Stepping a statement that holds no SQL never reaches the connection.
+    SQLiteStmt empty(db, nullptr);
+    try
+    {
+        empty.Step();
+        ADD_FAILURE() << "a statement without SQL must raise";
+    }
+    catch (const SQLiteException &e)
+    {
+        EXPECT_EQ(e.GetErrorCode(), SQLITE_MISUSE);
+        EXPECT_STREQ(e.GetErrorText(), platform::from_utf8(sqlite3_errstr(SQLITE_MISUSE)).c_str());
+    }
+    // An error the connection saw keeps the connection's own message.
+    try
+    {
+        db.Execute(L"SELECT * FROM no_such_table");
+        ADD_FAILURE() << "a missing table must raise";
+    }
+    catch (const SQLiteException &e)
+    {
+        EXPECT_EQ(e.GetErrorCode(), SQLITE_ERROR);
+        EXPECT_STREQ(e.GetErrorText(), L"no such table: no_such_table");
+    }
+}
+
 TEST_F(SQLiteTest, NamesOfParametersAndColumns)
 {
     SQLiteStmt insert(db, L"INSERT INTO t VALUES (:id, :name)");

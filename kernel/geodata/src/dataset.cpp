@@ -140,6 +140,10 @@ intrusive_ptr<data_source_interface> data_source_factory::create(data_source_int
                                                                  metadata_impl *set)
 {
     const pathname folder = split_location(location, name);
+    // A bare file name is in the parent's own folder: "." would give the folder a second address
+    // ("http://host/./"), and with it a second cache key for every file in it.
+    if (parent != nullptr && folder == L".")
+        return create(parent->location(), set);
     return create(parent, folder, set);
 }
 

@@ -222,6 +222,35 @@ TEST_F(Layers, SourcesAndSaving)
     EXPECT_FALSE(remote->load(test_source(), (folder.wpath() + L"/secret.txt").c_str(), L"S", data_folder()));
 }
 
+TEST_F(Layers, NamesUnderAParentGiveAddressesWithoutADotSegment)
+{
+    // A file right under the parent is in the parent's own folder; one address per file keeps one
+    // cache key per file and readable log lines.
+    struct address_case
+    {
+        const wchar_t *parent;
+        const wchar_t *file;
+        const wchar_t *folder;
+    };
+    const address_case cases[] = {
+        {L"test:src/", L"roads.xml", L"test:src/"},
+        {L"test:src/", L"symbols/roads.xml", L"test:src/symbols/"},
+        {L"http://127.0.0.1:9/maps/", L"roads.xml", L"http://127.0.0.1:9/maps/"},
+        {L"http://127.0.0.1:9/maps/", L"sym/roads.txt", L"http://127.0.0.1:9/maps/sym/"},
+    };
+    for (const address_case &c : cases)
+    {
+        const intrusive_ptr<data_source_interface> parent = data_source_factory::create(pathname(c.parent), nullptr);
+        ASSERT_TRUE(parent) << c.parent;
+        pathname name;
+        const intrusive_ptr<data_source_interface> source =
+            data_source_factory::create(parent.get(), pathname(c.file), name, nullptr);
+        ASSERT_TRUE(source) << c.file;
+        EXPECT_STREQ(source->location().c_str(), c.folder) << c.file;
+        EXPECT_EQ(source->location().string().Find(L"/./"), -1) << c.file;
+    }
+}
+
 TEST_F(Layers, SymbolsInBothForms)
 {
     image_buffer picture;

@@ -127,8 +127,23 @@ bool lookup(const wchar_t *key, url_cache_entry_info &out);
 bool create_entry(const wchar_t *key, uint64_t expected_size, const wchar_t *extension,
                   std::wstring &local_file_name);
 // Binds a data file made by create_entry for the same key to the key with the two times,
-// replacing the key's earlier entry, whose data file is then removed.
+// replacing the key's earlier entry, whose data file is then removed. A cache that has grown
+// beyond its size limit is then trimmed (trim).
 bool commit_entry(const wchar_t *key, const wchar_t *local_file_name, uint64_t expire_time,
                   uint64_t last_modified_time);
+
+// The most the cache's files may take, in bytes: the environment's RIVORA_URL_CACHE_LIMIT (a count
+// of bytes, or of KiB, MiB or GiB with the suffix K, M or G) when it is a positive count, else
+// kDefaultSizeLimit; a limit set by set_size_limit wins.
+inline constexpr uint64_t kDefaultSizeLimit = uint64_t(1) << 30;
+uint64_t size_limit();
+// Sets the limit for this process (0: back to the environment's or the default).
+void set_size_limit(uint64_t bytes) noexcept;
+// Brings the cache's files under the limit: data files that no entry names (older than ten
+// minutes, so that a store under way in another process keeps its file), then whole entries,
+// expired ones first and then the least recently used, until the files take at most nine tenths
+// of the limit. The entry of keep stays, and so does any entry whose data file a reader holds
+// open (readers hold a shared lock on it); a remembered missing address goes like any entry.
+void trim(const wchar_t *keep = nullptr);
 } // namespace url_cache
 } // namespace ORVA

@@ -91,6 +91,9 @@ public:
 private:
     ~CFileDownloader();
     static size_t on_data(char *data, size_t size, size_t count, void *self);
+    // Notes whether the header block of the latest status line ended: libcurl takes a server that
+    // closes inside its headers for a complete, empty answer.
+    static size_t on_header(char *data, size_t size, size_t count, void *self);
     // The request every download makes: a plain GET.
     bool GetBindInfo();
 
@@ -100,5 +103,6 @@ private:
     platform::HWND m_owner = nullptr;
     bool *m_out_of_memory = nullptr;
     uint64_t m_max_body = 0;
+    bool m_headers_ended = false;
 };
 } // namespace ORVA
