@@ -255,8 +255,13 @@ bool gmt_data_source_impl::read(const wchar_t *name, xbuffer &bytes, uint32_t, v
         if (const url_cache_entry_info *info = entry.entry();
             info != nullptr && info->expire_time >= platform::current_file_time())
         {
-            set_expiry(extra, info->expire_time);
-            return bytes.load(pathname(info->local_file_name.c_str()));
+            // Another process's trimming may have taken the data file since the lookup: then the
+            // tile is composed again.
+            if (bytes.load(pathname(info->local_file_name.c_str())))
+            {
+                set_expiry(extra, info->expire_time);
+                return true;
+            }
         }
     }
 
