@@ -205,6 +205,8 @@ void CPlaneTwoSim::SelectKernels(int mode)
 
 CPlaneTwoSimUnit *CPlaneTwoSim::FindUnit(std::uint64_t uid) const
 {
+    if (m_unitSlots.Covers())
+        return m_unitSlots.Find(UnitIndexI(uid), UnitIndexJ(uid));
     const auto it = m_unitIndex.find(uid);
     return it == m_unitIndex.end() ? nullptr : it->second;
 }
@@ -252,6 +254,7 @@ CPlaneTwoSimUnit *CPlaneTwoSim::CreateUnit(std::uint64_t uid)
         CPlaneTwoSimUnit::Free(unit);
         throw;
     }
+    m_unitSlots.Insert(unit, m_units);
 
     const double x0 = static_cast<double>(unit->FirstCellI()) * m_mesh.GetDx();
     const double y0 = static_cast<double>(unit->FirstCellJ()) * m_mesh.GetDy();
@@ -430,6 +433,7 @@ void CPlaneTwoSim::RemoveUnit(CPlaneTwoSimUnit *unit)
             n->*kNeighbourLink[kOpposite[d]] = nullptr;
     }
     m_unitIndex.erase(unit->uid);
+    m_unitSlots.Erase(unit);
     m_units.erase(std::find(m_units.begin(), m_units.end(), unit));
     ++m_unitsVersion;
     CPlaneTwoSimUnit::Free(unit);

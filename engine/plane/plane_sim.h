@@ -12,6 +12,7 @@
 #include "mesh/coord_mesh2.h"
 #include "plane/plane_kernel_table.h"
 #include "plane/plane_unit.h"
+#include "plane/plane_unit_slots.h"
 #include "SkEngine.h"
 
 #include <platform/worker_team.h>
@@ -347,6 +348,8 @@ private:
     CPlaneTwoSimUnit *DiagonalUnit(const CPlaneTwoSimUnit &unit, std::int32_t di, std::int32_t dj) const;
 
     std::unordered_map<std::uint64_t, CPlaneTwoSimUnit *, UnitUidHash> m_unitIndex;
+    // The same blocks by block indices, which every lookup asks while it covers the plane.
+    CUnitSlots m_unitSlots;
     std::vector<CPlaneTwoSimUnit *> m_units; // creation order; every walk uses it
     std::vector<std::unique_ptr<PlaneTwoBCond::CBCond>> m_bconds;
     std::vector<std::unique_ptr<SkEngine::CBaseWaterLevelGauge>> m_gauges;

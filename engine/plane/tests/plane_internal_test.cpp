@@ -485,6 +485,40 @@ TEST_F(PlaneInternalTest, CellReadsOfMissingBlocksGiveZeroAndCreateNothing)
     EXPECT_EQ(Block(-1, -1)->dep[990], 0.5f);
 }
 
+TEST_F(PlaneInternalTest, CellsFindTheirBlocksWhereverTheBlocksLie)
+{
+    // Blocks in every direction from the first, then far enough apart that the blocks' box
+    // passes the slot grid's bound and the hash map serves alone; each cell keeps its own value
+    // and the cells between stay without blocks.
+    struct cell
+    {
+        std::int32_t i, j;
+    };
+    const cell cells[] = {{5, 5},         {-1, -1},     {29, 30},          {30, 29},         {-31, 400},
+                          {900, -900},    {20000, 3},   {-20000, -20000},  {60000, 60000},   {2147483647, 0},
+                          {-2147483647 - 1, 2147483647}, {0, -2147483647 - 1}, {31, 31}};
+    float value = 0.125f;
+    for (const cell &c : cells)
+    {
+        plane->SetDepth(c.i, c.j, value);
+        value += 0.125f;
+    }
+    value = 0.125f;
+    for (const cell &c : cells)
+    {
+        EXPECT_EQ(plane->GetCellDepth(c.i, c.j), value) << c.i << ", " << c.j;
+        value += 0.125f;
+    }
+    EXPECT_EQ(plane->GetUnitNum(), static_cast<std::int32_t>(std::size(cells)));
+    EXPECT_EQ(Block(2, 2), nullptr);
+    EXPECT_EQ(Block(100, 100), nullptr);
+    // Neighbours found while the blocks were made are linked both ways.
+    ASSERT_NE(Block(1, 0), nullptr);
+    EXPECT_EQ(Block(0, 0)->east, Block(1, 0));
+    EXPECT_EQ(Block(1, 0)->west, Block(0, 0));
+    EXPECT_EQ(Block(0, 0)->north, Block(0, 1));
+}
+
 TEST_F(PlaneInternalTest, ConnectorExchangeTouchesItsBlockAndIsClearedEverywhere)
 {
     plane->AddCellQa(0, 0, 0.5f);
