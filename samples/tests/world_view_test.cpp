@@ -99,7 +99,7 @@ TEST(WorldData, EveryListedTileLoadsWithItsExtent)
     ASSERT_GT(fine, 0);
     EXPECT_EQ(load_every_tile(*dem, fine, [](const metadata_impl &, const dem_data &) {}), 60);
 
-    // The ground: 0 m away from the valley, the valley's own on it, at every level.
+    // The ground: 0 m away from the valley, and the valley's own on the sample's tiles.
     using namespace valley_model;
     ORVA::dem_cache heights(dem);
     EXPECT_EQ(heights.get_elevation_interpolation(latlon(-25 * kDeg, 135 * kDeg), 0, 0), 0.0);

@@ -25,12 +25,13 @@
 #include <orva/image_buffer.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -39,7 +40,8 @@ using namespace valley_model;
 // The valley sample's tile folders as the definition's folder sees them (the staged tree puts the
 // data folder and the samples folder side by side).
 constexpr const char *kValleyFolder = "../samples/valley/";
-// The deepest level of the globe's own imagery and of the elevation tiles written here.
+// The globe's own imagery covers levels 0 to 3, the elevation tiles written here levels 0 to 11,
+// the valley's imagery levels 4 to 13.
 constexpr int kGlobeImageryLevels = 4;
 constexpr int kElevationLevels = 12;
 constexpr int kDeepestImagery = 13;
@@ -50,7 +52,7 @@ constexpr int kJpegQuality = 88;
 constexpr double kFadeMetres = 150.0;
 // The hill shade: light from the north-west, 45 degrees high, slopes steepened eight times (the
 // valley's sides rise 1 in 20, its floodplain 1 in 500), and the slopes taken 25 m either side, so
-// that the levees' flanks show as bands of about a pixel at level 11.
+// that the levees' flanks show as bands 25 m wide, three pixels of a level-11 tile.
 constexpr double kShadeExaggeration = 8.0;
 constexpr double kShadeStep = 25.0;
 
