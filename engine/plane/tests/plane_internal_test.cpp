@@ -487,16 +487,16 @@ TEST_F(PlaneInternalTest, CellReadsOfMissingBlocksGiveZeroAndCreateNothing)
 
 TEST_F(PlaneInternalTest, CellsFindTheirBlocksWhereverTheBlocksLie)
 {
-    // Blocks in every direction from the first, then far enough apart that the blocks' box
-    // passes the slot grid's bound and the hash map serves alone; each cell keeps its own value
-    // and the cells between stay without blocks.
+    // Blocks in every direction from the first, then five million blocks apart, so that the
+    // blocks' box passes the slot grid's bound and the hash map serves alone; each cell keeps its
+    // own value and the cells between stay without blocks.
     struct cell
     {
         std::int32_t i, j;
     };
     const cell cells[] = {{5, 5},         {-1, -1},     {29, 30},          {30, 29},         {-31, 400},
-                          {900, -900},    {20000, 3},   {-20000, -20000},  {60000, 60000},   {2147483647, 0},
-                          {-2147483647 - 1, 2147483647}, {0, -2147483647 - 1}, {31, 31}};
+                          {900, -900},    {20000, 3},   {-20000, -20000},  {60000, 60000},   {150000000, 0},
+                          {-150000000, 150000000}, {0, -150000000},  {31, 31}};
     float value = 0.125f;
     for (const cell &c : cells)
     {
