@@ -116,6 +116,11 @@ dc_object::dc_object()
 
 dc_object::~dc_object()
 {
+    if (wrapper != nullptr)
+    {
+        wrapper->m_hDC = nullptr;
+        delete wrapper;
+    }
     for (dc_attributes &s : saved)
         release_attributes(s);
     release_attributes(a);
@@ -128,13 +133,13 @@ dc_object::~dc_object()
 
 void dc_object::set_bitmap(bitmap_object *bitmap)
 {
+    if (cr != nullptr)
+        cairo_destroy(cr);
     if (bitmap != own_bitmap)
         gdi_hold(bitmap);
     if (a.bitmap != nullptr && a.bitmap != own_bitmap)
         gdi_release(a.bitmap);
     a.bitmap = bitmap;
-    if (cr != nullptr)
-        cairo_destroy(cr);
     cr = cairo_create(bitmap->surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
@@ -533,7 +538,31 @@ bool CDC::CreateCompatibleDC(CDC *)
     if (m_hDC != nullptr)
         return false;
     m_hDC = new dc_object;
+    m_hDC->owner = this;
     return true;
+}
+
+bool CDC::CreateWindowDC(HWND window)
+{
+    CBitmap *picture = window_picture(window);
+    if (picture == nullptr || !CreateCompatibleDC(nullptr))
+        return false;
+    SelectObject(picture);
+    return true;
+}
+
+CDC *CDC::FromHandle(HDC dc)
+{
+    if (dc == nullptr)
+        return nullptr;
+    if (dc->owner != nullptr)
+        return dc->owner;
+    if (dc->wrapper == nullptr)
+    {
+        dc->wrapper = new CDC;
+        dc->wrapper->m_hDC = dc;
+    }
+    return dc->wrapper;
 }
 
 bool CDC::Attach(HDC dc) noexcept
@@ -541,22 +570,29 @@ bool CDC::Attach(HDC dc) noexcept
     if (m_hDC != nullptr || dc == nullptr)
         return false;
     m_hDC = dc;
+    if (dc->owner == nullptr && dc->wrapper != this)
+        dc->owner = this;
     return true;
 }
 
 HDC CDC::Detach() noexcept
 {
     HDC dc = m_hDC;
+    if (dc != nullptr && dc->owner == this)
+        dc->owner = nullptr;
     m_hDC = nullptr;
     return dc;
 }
 
 bool CDC::DeleteDC() noexcept
 {
-    if (m_hDC == nullptr)
+    HDC dc = Detach();
+    if (dc == nullptr)
         return false;
-    delete m_hDC;
-    m_hDC = nullptr;
+    // The permanent owner of FromHandle only forgets the context; its owner deletes it.
+    if (dc->wrapper == this)
+        return true;
+    delete dc;
     return true;
 }
 
@@ -586,16 +622,15 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object)
         dc->a.font = static_cast<font_object *>(object);
         break;
     case gdi_kind::bitmap:
+    {
         previous = dc->a.bitmap;
-        if (object != previous)
-        {
-            // The previous handle must stay valid for the caller to select it back.
-            gdi_hold(previous);
-            dc->set_bitmap(static_cast<bitmap_object *>(object));
-            if (previous != dc->own_bitmap)
-                gdi_release(previous);
-        }
-        return previous;
+        if (object == previous)
+            return previous;
+        const bool dies = previous != dc->own_bitmap && previous->owner == nullptr &&
+                          previous->references.load(std::memory_order_acquire) == 1;
+        dc->set_bitmap(static_cast<bitmap_object *>(object));
+        return dies ? nullptr : previous;
+    }
     case gdi_kind::region: {
         CRgn *owner = CRgn::FromHandle(object);
         int type = RGN_ERROR;
@@ -609,9 +644,12 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object)
         return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(type));
     }
     }
-    // The previous object's hold by this context goes; it lives on while its owner keeps it.
+    // The previous object's hold by this context goes; it lives on while its owner keeps it. One
+    // whose owner went while it was selected dies here, and no handle to it is given out.
+    const bool dies = !previous->stock && previous->owner == nullptr &&
+                      previous->references.load(std::memory_order_acquire) == 1;
     gdi_release(previous);
-    return previous;
+    return dies ? nullptr : previous;
 }
 
 CPen *CDC::SelectObject(CPen *pen) { return CPen::FromHandle(SelectObject(pen != nullptr ? pen->m_hObject : nullptr)); }

@@ -147,6 +147,8 @@ struct dc_object
 
     dc_attributes a;
     std::vector<dc_attributes> saved;
+    CDC *owner = nullptr;   // the CDC that has it attached
+    CDC *wrapper = nullptr; // made by CDC::FromHandle
     bitmap_object *own_bitmap = nullptr; // the 1 by 1 bitmap selected at creation
     cairo_t *cr = nullptr;                // over the selected bitmap's surface
     // The path being built, or the one ended, in surface coordinates.

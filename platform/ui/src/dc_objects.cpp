@@ -2,10 +2,14 @@
 // memory with their flush, regions, and the stock objects.
 #include "dc_internal.h"
 
+#include <platform/window_host.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
@@ -724,5 +728,60 @@ int CRgn::GetRgnBox(LPRECT rect) const noexcept
     cairo_region_get_extents(self->region, &e);
     *rect = RECT{e.x, e.y, e.x + e.width, e.y + e.height};
     return region_type(self->region);
+}
+} // namespace platform::ui
+
+// --- Window pictures ------------------------------------------------------------------------------
+
+
+namespace platform::ui
+{
+namespace
+{
+struct dc_window_pictures
+{
+    std::mutex lock;
+    std::map<HWND, std::unique_ptr<CBitmap>> pictures;
+};
+dc_window_pictures &dc_pictures()
+{
+    static dc_window_pictures *all = new dc_window_pictures;
+    return *all;
+}
+} // namespace
+
+CBitmap *window_picture(HWND window)
+{
+    window_host *host = get_window_host();
+    RECT client{};
+    if (host == nullptr || window == nullptr || !host->client_rect(window, client))
+        return nullptr;
+    const int w = std::max(client.right - client.left, 1), h = std::max(client.bottom - client.top, 1);
+    dc_window_pictures &all = dc_pictures();
+    std::lock_guard<std::mutex> hold(all.lock);
+    std::unique_ptr<CBitmap> &picture = all.pictures[window];
+    if (picture != nullptr && picture->GetBitmapDimension() == CSize(w, h))
+        return picture.get();
+    auto fresh = std::make_unique<CBitmap>();
+    if (!fresh->CreateCompatibleBitmap(nullptr, w, h))
+        return picture.get();
+    if (picture != nullptr)
+    {
+        // The old pixels stay where they fit.
+        auto *from = static_cast<bitmap_object *>(picture->m_hObject);
+        cairo_t *cr = cairo_create(static_cast<bitmap_object *>(fresh->m_hObject)->surface);
+        cairo_set_source_surface(cr, from->surface, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    picture = std::move(fresh);
+    return picture.get();
+}
+
+void release_window_picture(HWND window)
+{
+    dc_window_pictures &all = dc_pictures();
+    std::lock_guard<std::mutex> hold(all.lock);
+    all.pictures.erase(window);
 }
 } // namespace platform::ui

@@ -2,6 +2,7 @@
 // Pango, transfers, clipping, paths and transforms, bitmaps over memory. Every picture is also
 // written as PNG for a person to look at.
 #include <platform/font_faces.h>
+#include <platform/headless_host.h>
 #include <platform/ui/dc.h>
 
 #include <cairo.h>
@@ -502,5 +503,41 @@ TEST(GdiObjects, SelectionGivesBackThePreviousOwnerAndOutlivesDeletion)
     EXPECT_EQ(dc.SelectObject(stock), nullptr);
     dc.SelectObject(static_cast<HGDIOBJ>(nullptr));
     EXPECT_EQ(dc.GetCurrentBitmap(), &target);
+}
+} // namespace dc_tests
+
+namespace dc_tests
+{
+TEST(WindowPictures, WindowContextsDrawIntoThePictureOfTheClientSize)
+{
+    platform::headless_host host;
+    platform::window_host *previous = platform::set_window_host(&host);
+    HWND window = host.create_window(40, 30);
+    {
+        CDC dc;
+        ASSERT_TRUE(dc.CreateWindowDC(window));
+        EXPECT_EQ(dc.GetDeviceCaps(HORZRES), 40);
+        dc.FillSolidRect(0, 0, 10, 10, RGB(0, 0, 255));
+        EXPECT_EQ(CDC::FromHandle(dc.GetSafeHdc()), &dc);
+    }
+    host.resize(window, 60, 20);
+    CBitmap *picture = window_picture(window);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetBitmapDimension(), CSize(60, 20));
+    CDC reader;
+    ASSERT_TRUE(reader.CreateWindowDC(window));
+    EXPECT_EQ(reader.GetPixel(5, 5), RGB(0, 0, 255)); // kept across the new size
+    // A context known only by its handle gets a permanent owner that does not delete it.
+    HDC raw = reader.Detach();
+    CDC *temporary = CDC::FromHandle(raw);
+    ASSERT_NE(temporary, nullptr);
+    EXPECT_EQ(CDC::FromHandle(raw), temporary);
+    EXPECT_EQ(temporary->GetPixel(5, 5), RGB(0, 0, 255));
+    reader.Attach(raw);
+    EXPECT_EQ(CDC::FromHandle(raw), &reader);
+    reader.DeleteDC();
+    release_window_picture(window);
+    EXPECT_EQ(window_picture(nullptr), nullptr);
+    platform::set_window_host(previous);
 }
 } // namespace dc_tests

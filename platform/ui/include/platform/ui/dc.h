@@ -18,6 +18,7 @@
 #pragma once
 
 #include <platform/glyph_raster.h>
+#include <platform/win32_codes.h>
 #include <platform/ui/dc_types.h>
 
 #include <cstddef>
@@ -168,6 +169,11 @@ public:
 
     // A memory context with a 1 by 1 bitmap of its own selected, like the screen.
     bool CreateCompatibleDC(CDC *dc);
+    // A context on the picture of a window (window_picture), of its client size.
+    bool CreateWindowDC(HWND window);
+    // The owner of a context: its attached CDC, else a permanent one that lives as long as the
+    // context and never deletes it.
+    static CDC *FromHandle(HDC dc);
     bool Attach(HDC dc) noexcept;
     HDC Detach() noexcept;
     bool DeleteDC() noexcept;
@@ -322,6 +328,13 @@ public:
 private:
     friend struct dc_access;
 };
+
+// The picture of a window that window contexts draw into and tests read: a bitmap of the
+// window's client size on the window host, made on first use and made again (the pixels kept
+// where they fit) when the size changed; null for no window. release_window_picture drops it,
+// when the window goes.
+CBitmap *window_picture(HWND window);
+void release_window_picture(HWND window);
 
 // Makes pending drawing of every thread land in the memory of device-independent bitmaps.
 bool GdiFlush();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <platform/gdi_records.h>
+#include <platform/win32_codes.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,7 @@
 namespace platform::ui
 {
 using platform::COLORREF;
+using platform::HWND;
 using platform::POINT;
 using platform::RECT;
 using platform::SIZE;
