@@ -72,19 +72,8 @@ bool CORVADIBSection::create(int bits_per_pixel, const CSize &size)
     std::memcpy(block + dib_file_header_bytes, &h, sizeof h);
     if (bits_per_pixel == 1)
         std::memcpy(block + dib_file_header_bytes + dib_info_header_bytes, m_bi.bmiColors, 8);
-    platform::ui::dib_layout layout;
-    layout.width = size.cx;
-    layout.height = size.cy;
-    layout.bits_per_pixel = bits_per_pixel;
-    layout.bottom_up = true;
-    for (int i = 0; i < 2; ++i)
-    {
-        layout.palette[i][0] = m_bi.bmiColors[i].rgbBlue;
-        layout.palette[i][1] = m_bi.bmiColors[i].rgbGreen;
-        layout.palette[i][2] = m_bi.bmiColors[i].rgbRed;
-    }
     void *pixels = block + offset;
-    if (!CreateDIB(layout, pixels))
+    if (!CreateDIB(dib_layout_of(m_bi), pixels))
         return false;
     m_file.swap(file);
     m_bits = pixels;
@@ -97,6 +86,39 @@ bool CORVADIBSection::save(const wchar_t *path) const
         return false;
     platform::ui::GdiFlush();
     return m_file.save(path);
+}
+
+platform::ui::dib_layout dib_layout_of(const BITMAPINFO &info) noexcept
+{
+    platform::ui::dib_layout layout;
+    layout.width = info.bmiHeader.biWidth;
+    layout.height = std::abs(info.bmiHeader.biHeight);
+    layout.bottom_up = info.bmiHeader.biHeight > 0;
+    layout.bits_per_pixel = info.bmiHeader.biBitCount;
+    for (int i = 0; i < 2; ++i)
+    {
+        layout.palette[i][0] = info.bmiColors[i].rgbBlue;
+        layout.palette[i][1] = info.bmiColors[i].rgbGreen;
+        layout.palette[i][2] = info.bmiColors[i].rgbRed;
+    }
+    return layout;
+}
+
+int StretchDIBits(platform::ui::HDC dc, int x, int y, int width, int height, int xs, int ys, int ws, int hs,
+                  const void *bits, const BITMAPINFO *info, unsigned usage, uint32_t rop)
+{
+    if (info == nullptr || usage != platform::ui::DIB_RGB_COLORS || info->bmiHeader.biCompression != dib_bi_rgb)
+        return 0;
+    return platform::ui::StretchDIBits(dc, x, y, width, height, xs, ys, ws, hs, bits, dib_layout_of(*info), rop);
+}
+
+int SetDIBitsToDevice(platform::ui::HDC dc, int x, int y, uint32_t width, uint32_t height, int xs, int ys,
+                      unsigned start_scan, unsigned lines, const void *bits, const BITMAPINFO *info, unsigned usage)
+{
+    if (info == nullptr || usage != platform::ui::DIB_RGB_COLORS || info->bmiHeader.biCompression != dib_bi_rgb)
+        return 0;
+    return platform::ui::SetDIBitsToDevice(dc, x, y, width, height, xs, ys, start_scan, lines, bits,
+                                           dib_layout_of(*info));
 }
 
 // --- Alpha image drawing --------------------------------------------------------------------------

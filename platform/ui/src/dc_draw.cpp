@@ -1548,7 +1548,7 @@ namespace
 // The source picture of a context as a pattern for cr (in cr's picture space, with the
 // destination rectangle (x, y, w, h) showing the source rectangle (xs, ys, ws, hs)).
 cairo_pattern_t *dc_source_pattern(dc_object &source, cairo_surface_t *surface, int x, int y, int w, int h, int xs,
-                                   int ys, int ws, int hs)
+                                   int ys, int ws, int hs, int stretch_mode)
 {
     cairo_pattern_t *pattern = cairo_pattern_create_for_surface(surface);
     const int sx = xs + source.a.viewport_org.x - source.a.window_org.x;
@@ -1558,7 +1558,9 @@ cairo_pattern_t *dc_source_pattern(dc_object &source, cairo_surface_t *surface, 
     cairo_matrix_scale(&m, static_cast<double>(ws) / w, static_cast<double>(hs) / h);
     cairo_matrix_translate(&m, -x, -y);
     cairo_pattern_set_matrix(pattern, &m);
-    cairo_pattern_set_filter(pattern, ws == w && hs == h ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    // Stretching picks pixels, as GDI's stretch modes but the halftone one do; halftone smooths.
+    const bool smooth = (ws != w || hs != h) && stretch_mode == HALFTONE;
+    cairo_pattern_set_filter(pattern, smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     return pattern;
 }
 
@@ -1615,7 +1617,8 @@ bool dc_rop_blt(dc_object &dc, const RECT &r, dc_object *source, int xs, int ys,
     {
         source->a.bitmap->prepare();
         cairo_surface_flush(source->a.bitmap->surface);
-        source_layer = layer(dc_source_pattern(*source, source->a.bitmap->surface, r.left, r.top, w, h, xs, ys, ws, hs));
+        source_layer = layer(dc_source_pattern(*source, source->a.bitmap->surface, r.left, r.top, w, h, xs, ys, ws, hs,
+                                                dc.a.stretch_mode));
     }
     bitmap_object &b = *dc.a.bitmap;
     // The clip region's coverage in surface rows.
@@ -1726,7 +1729,7 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC *source, int xs, i
         p.use_device();
         cairo_pattern_t *pat = dc_source_pattern(*src, surface, x + dst->a.viewport_org.x - dst->a.window_org.x,
                                                  y + dst->a.viewport_org.y - dst->a.window_org.y, width, height, xs,
-                                                 ys, ws, hs);
+                                                 ys, ws, hs, dst->a.stretch_mode);
         cairo_set_source(p.cr, pat);
         cairo_pattern_destroy(pat);
         cairo_set_operator(p.cr, CAIRO_OPERATOR_SOURCE);
@@ -1758,7 +1761,8 @@ bool CDC::AlphaBlend(int x, int y, int width, int height, CDC *source, int xs, i
     cairo_surface_mark_dirty(surface);
     const RECT r = dc_picture_rect(*dst, x, y, width, height);
     dc_paint p(*dst, dst->cr);
-    cairo_pattern_t *pat = dc_source_pattern(*src, surface, r.left, r.top, width, height, xs, ys, ws, hs);
+    cairo_pattern_t *pat =
+        dc_source_pattern(*src, surface, r.left, r.top, width, height, xs, ys, ws, hs, dst->a.stretch_mode);
     cairo_set_source(p.cr, pat);
     cairo_pattern_destroy(pat);
     cairo_set_operator(p.cr, CAIRO_OPERATOR_OVER);
@@ -1793,7 +1797,8 @@ bool CDC::TransparentBlt(int x, int y, int width, int height, CDC *source, int x
     const RECT r = dc_picture_rect(*dst, x, y, width, height);
     {
         dc_paint p(*dst, dst->cr);
-        cairo_pattern_t *pat = dc_source_pattern(*src, keyed, r.left, r.top, width, height, xs, ys, ws, hs);
+        cairo_pattern_t *pat =
+            dc_source_pattern(*src, keyed, r.left, r.top, width, height, xs, ys, ws, hs, dst->a.stretch_mode);
         cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
         cairo_set_source(p.cr, pat);
         cairo_pattern_destroy(pat);
@@ -1860,5 +1865,35 @@ bool CDC::GradientFill(const TRIVERTEX *v, uint32_t vertex_count, const void *me
         cairo_fill(p.cr);
     }
     return true;
+}
+} // namespace platform::ui
+
+namespace platform::ui
+{
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int xs, int ys, int ws, int hs, const void *bits,
+                  const dib_layout &layout, DWORD rop)
+{
+    CDC *target = CDC::FromHandle(dc);
+    if (target == nullptr || bits == nullptr)
+        return 0;
+    // The caller's memory is only read: a bitmap over it, selected into a context of its own.
+    CBitmap source;
+    if (!source.CreateDIB(layout, const_cast<void *>(bits)))
+        return 0;
+    CDC reader;
+    reader.CreateCompatibleDC(nullptr);
+    reader.SelectObject(&source);
+    const int top = layout.bottom_up ? layout.height - ys - hs : ys;
+    return target->StretchBlt(x, y, width, height, &reader, xs, top, ws, hs, rop) ? std::abs(hs) : 0;
+}
+
+int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int xs, int ys, UINT start_scan, UINT lines,
+                      const void *bits, const dib_layout &layout)
+{
+    if (start_scan != 0 || lines == 0)
+        return 0;
+    const int h = static_cast<int>(std::min<DWORD>(height, lines));
+    const int w = static_cast<int>(width);
+    return StretchDIBits(dc, x, y, w, h, xs, ys, w, h, bits, layout, SRCCOPY);
 }
 } // namespace platform::ui

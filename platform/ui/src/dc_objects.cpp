@@ -12,7 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <set>
+#include <thread>
 
 namespace platform::ui
 {
@@ -21,15 +21,16 @@ namespace
 // Cairo draws nothing larger than this per side.
 constexpr int64_t dc_cairo_max_side = 32767;
 
-// Bitmaps with drawing that has not yet landed in their memory, from every thread.
+// Bitmaps with drawing that has not yet landed in their memory, with the thread that drew: a
+// flush lands the drawing of its own thread, as each thread's drawing is its own.
 std::mutex &dc_pending_lock()
 {
     static std::mutex lock;
     return lock;
 }
-std::set<bitmap_object *> &dc_pending_bitmaps()
+std::map<bitmap_object *, std::thread::id> &dc_pending_bitmaps()
 {
-    static std::set<bitmap_object *> pending;
+    static std::map<bitmap_object *, std::thread::id> pending;
     return pending;
 }
 
@@ -385,8 +386,14 @@ void bitmap_object::mark(RECT r)
     }
     else
         dirty.push_back(r);
+    // A thread that ends lands what it drew.
+    thread_local struct flush_at_exit
+    {
+        ~flush_at_exit() { GdiFlush(); }
+    } at_exit;
+    (void)&at_exit;
     std::lock_guard<std::mutex> hold(dc_pending_lock());
-    dc_pending_bitmaps().insert(this);
+    dc_pending_bitmaps()[this] = std::this_thread::get_id();
 }
 
 void bitmap_object::flush()
@@ -424,12 +431,21 @@ void bitmap_object::flush()
 
 bool GdiFlush()
 {
-    std::set<bitmap_object *> pending;
+    std::vector<bitmap_object *> mine;
     {
         std::lock_guard<std::mutex> hold(dc_pending_lock());
-        pending.swap(dc_pending_bitmaps());
+        auto &pending = dc_pending_bitmaps();
+        const std::thread::id self = std::this_thread::get_id();
+        for (auto i = pending.begin(); i != pending.end();)
+            if (i->second == self)
+            {
+                mine.push_back(i->first);
+                i = pending.erase(i);
+            }
+            else
+                ++i;
     }
-    for (bitmap_object *b : pending)
+    for (bitmap_object *b : mine)
         b->flush();
     return true;
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dc_tests
@@ -468,6 +469,35 @@ TEST(DibDrawing, DrawingLandsInTheMemoryOfEveryDepth)
         EXPECT_EQ(dc.GetPixel(3, 1), RGB(0, 0, 0));
         EXPECT_EQ(dc.GetPixel(3, 2), RGB(255, 255, 255));
     }
+}
+
+TEST(DibDrawing, EachThreadFlushesItsOwnDrawing)
+{
+    dib_layout layout;
+    layout.width = 4;
+    layout.height = 4;
+    std::vector<uint32_t> memory(16, 0xFFFFFFFFu);
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateDIB(layout, memory.data()));
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, 4, 4, RGB(0, 0, 0));
+    std::thread([] { GdiFlush(); }).join();
+    EXPECT_EQ(memory[0] >> 24, 0xFFu); // another thread's flush leaves this thread's drawing
+    GdiFlush();
+    EXPECT_EQ(memory[0], 0u);
+    // Drawing of a thread that ends without a flush lands when it ends.
+    std::fill(memory.begin(), memory.end(), 0xFFFFFFFFu);
+    std::thread([&] {
+        CDC other;
+        other.CreateCompatibleDC(nullptr);
+        other.SelectObject(&bitmap);
+        other.FillSolidRect(0, 0, 2, 2, RGB(0, 0, 0));
+        other.SelectObject(static_cast<HGDIOBJ>(nullptr));
+    }).join();
+    EXPECT_EQ(memory[12], 0u); // picture row 0 is the last memory row
+    EXPECT_EQ(memory[0], 0xFFFFFFFFu);
 }
 
 TEST(DibDrawing, RefusesSizesCairoCannotDraw)

@@ -207,6 +207,29 @@ TEST(DibSection, RefusesSizesBeforeAllocating)
     EXPECT_EQ(dib.bits(), nullptr);
 }
 
+TEST(DibSection, StretchDIBitsDrawsThePictureUpright)
+{
+    CORVADIBSection dib;
+    ASSERT_TRUE(dib.create24(CSize(2, 2)));
+    auto *p = static_cast<unsigned char *>(dib.bits());
+    // Memory row 1 is the top: red at its left; the bottom row blue.
+    p[dib.stride() + 2] = 255;
+    p[0] = p[3] = 255;
+    CORVAScreenDC screen;
+    ASSERT_TRUE(screen.create(CSize(4, 4)));
+    EXPECT_EQ(StretchDIBits(screen.GetSafeHdc(), 0, 0, 4, 4, 0, 0, 2, 2, dib.bits(), &dib.bi(),
+                            platform::ui::DIB_RGB_COLORS, platform::ui::SRCCOPY),
+              2);
+    EXPECT_EQ(screen.GetPixel(1, 1), platform::ui::RGB(255, 0, 0));
+    EXPECT_EQ(screen.GetPixel(3, 1), platform::ui::RGB(0, 0, 0));
+    EXPECT_EQ(screen.GetPixel(0, 3), platform::ui::RGB(0, 0, 255));
+    // 1:1 from a source corner counted from the bottom: the bottom-right pixel.
+    EXPECT_EQ(SetDIBitsToDevice(screen.GetSafeHdc(), 0, 0, 1, 1, 1, 0, 0, 1, dib.bits(), &dib.bi(),
+                                platform::ui::DIB_RGB_COLORS),
+              1);
+    EXPECT_EQ(screen.GetPixel(0, 0), platform::ui::RGB(0, 0, 255));
+}
+
 // Resources of a module of the test's own, made from the DIB section's files.
 class ImageResources : public ::testing::Test
 {

@@ -21,6 +21,15 @@ struct BITMAPINFO
     RGBQUAD bmiColors[256];
 };
 
+// Bitmap information to the drawing layer's row layout: bottom-up for a positive height, the
+// first two colours as the palette of 1 bit per pixel.
+platform::ui::dib_layout dib_layout_of(const BITMAPINFO &info) noexcept;
+// The GDI forms that take bitmap information; usage DIB_RGB_COLORS only.
+int StretchDIBits(platform::ui::HDC dc, int x, int y, int width, int height, int xs, int ys, int ws, int hs,
+                  const void *bits, const BITMAPINFO *info, unsigned usage, uint32_t rop);
+int SetDIBitsToDevice(platform::ui::HDC dc, int x, int y, uint32_t width, uint32_t height, int xs, int ys,
+                      unsigned start_scan, unsigned lines, const void *bits, const BITMAPINFO *info, unsigned usage);
+
 class CORVADIBSection : public CBitmap
 {
 public:

@@ -14,7 +14,7 @@
 // converts the drawn rectangles of a shadow into the bitmap's own format.
 //
 // One object is used by one thread at a time; objects of different threads share nothing but the
-// list of bitmaps that wait for a flush.
+// list of bitmaps that wait for a flush, in which each thread flushes its own drawing.
 #pragma once
 
 #include <platform/glyph_raster.h>
@@ -336,7 +336,16 @@ private:
 CBitmap *window_picture(HWND window);
 void release_window_picture(HWND window);
 
-// Makes pending drawing of every thread land in the memory of device-independent bitmaps.
+// Pixels of memory in a DIB layout drawn onto a context: the source rectangle (xs, ys from the
+// picture's bottom-left corner for bottom-up rows, as GDI counts them, from the top-left for
+// top-down ones) stretched onto the destination with the raster operation; the lines drawn, 0
+// on failure. The set form copies the rows 1:1 from the start scan on.
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int xs, int ys, int ws, int hs, const void *bits,
+                  const dib_layout &layout, DWORD rop);
+int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int xs, int ys, UINT start_scan, UINT lines,
+                      const void *bits, const dib_layout &layout);
+
+// Makes the pending drawing of this thread land in the memory of device-independent bitmaps.
 bool GdiFlush();
 
 // The text that DrawText shows in a line width for an ellipsis flag (DT_END_ELLIPSIS,
