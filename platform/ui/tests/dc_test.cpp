@@ -333,6 +333,61 @@ TEST_F(Canvas, ImageListsDrawByIndexWithTheirMask)
     EXPECT_FALSE(ink(28, 20));
 }
 
+// One icon image as an icon resource holds it: 4 x 4 at 24 bits (green, the top-left pixel
+// masked out) or 32 bits (blue at half alpha).
+std::vector<unsigned char> icon_bytes(int bits)
+{
+    std::vector<unsigned char> b(40, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, 4);
+    put32(8, 8); // colour and mask rows
+    b[12] = 1;
+    b[14] = static_cast<unsigned char>(bits);
+    for (int row = 0; row < 4; ++row)
+        for (int x = 0; x < 4; ++x)
+            if (bits == 24)
+                b.insert(b.end(), {0, 200, 0});
+            else
+                b.insert(b.end(), {255, 0, 0, 128}); // straight alpha
+    // Mask rows are bottom-up: the last row is the picture's top.
+    for (int row = 0; row < 4; ++row)
+        b.insert(b.end(), {static_cast<unsigned char>(row == 3 ? 0x80 : 0), 0, 0, 0});
+    return b;
+}
+
+TEST_F(Canvas, IconsDrawWithTheirMaskOrAlpha)
+{
+    const std::vector<unsigned char> masked = icon_bytes(24);
+    HICON icon = create_icon(masked.data(), static_cast<uint32_t>(masked.size()), 0, 0);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon_size(icon), CSize(4, 4));
+    ASSERT_TRUE(dc.DrawIcon(30, 30, icon));
+    EXPECT_EQ(at(30, 30), 0xFFFFFFu);
+    EXPECT_EQ(at(31, 30), 0x00C800u);
+    EXPECT_EQ(at(33, 33), 0x00C800u);
+    EXPECT_FALSE(ink(34, 34));
+    DestroyIcon(icon);
+    const std::vector<unsigned char> alpha = icon_bytes(32);
+    install_icon_factory();
+    icon = platform::create_icon_from_resource(alpha.data(), static_cast<uint32_t>(alpha.size()), 8, 8);
+    platform::set_icon_factory(nullptr);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon_size(icon), CSize(8, 8));
+    dc.DrawIcon(POINT{40, 30}, icon);
+    EXPECT_NEAR(static_cast<int>(at(43, 33) & 0xFF), 255, 1);          // blue stays
+    EXPECT_NEAR(static_cast<int>((at(43, 33) >> 16) & 0xFF), 127, 2);  // red halved
+    DestroyIcon(icon);
+    // Bytes that are no icon image.
+    EXPECT_EQ(create_icon(masked.data(), 60, 0, 0), nullptr);
+    std::vector<unsigned char> huge = masked;
+    huge[5] = 0x40; // 16388 pixels wide
+    EXPECT_EQ(create_icon(huge.data(), static_cast<uint32_t>(huge.size()), 0, 0), nullptr);
+}
+
 TEST_F(Canvas, EndEllipsisEndsInDotsWithinTheBox)
 {
     LOGFONTW lf{};

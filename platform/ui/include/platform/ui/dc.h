@@ -18,6 +18,7 @@
 #pragma once
 
 #include <platform/glyph_raster.h>
+#include <platform/icons.h>
 #include <platform/win32_codes.h>
 #include <platform/ui/dc_types.h>
 
@@ -41,6 +42,7 @@ using HFONT = HGDIOBJ;
 using HBITMAP = HGDIOBJ;
 using HRGN = HGDIOBJ;
 using HDC = dc_object *;
+using platform::HICON;
 
 class CDC;
 
@@ -321,6 +323,9 @@ public:
                     BLENDFUNCTION blend);
     bool TransparentBlt(int x, int y, int width, int height, CDC *source, int xs, int ys, int ws, int hs,
                         UINT transparent);
+    // The icon at its size with its transparency, its top-left corner at (x, y).
+    bool DrawIcon(int x, int y, HICON icon);
+    bool DrawIcon(POINT p, HICON icon) { return DrawIcon(p.x, p.y, icon); }
     // Rectangles (horizontal or vertical) or triangles of the vertices; alpha is not drawn.
     bool GradientFill(const TRIVERTEX *vertices, uint32_t vertex_count, const void *mesh, uint32_t mesh_count,
                       UINT mode);
@@ -328,6 +333,14 @@ public:
 private:
     friend struct dc_access;
 };
+
+// Icons from the bytes of one icon image of an icon resource (info header, palette, colour rows,
+// AND mask; 32-bit images carry alpha), scaled to cx by cy when those are given (not 0); null for
+// bytes that are no such image. The factory of platform/icons.h makes these once installed.
+HICON create_icon(const unsigned char *resource, uint32_t length, uint32_t cx, uint32_t cy);
+bool DestroyIcon(HICON icon);
+CSize icon_size(HICON icon) noexcept;
+void install_icon_factory() noexcept;
 
 // The picture of a window that window contexts draw into and tests read: a bitmap of the
 // window's client size on the window host, made on first use and made again (the pixels kept
