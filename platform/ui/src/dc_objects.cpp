@@ -490,7 +490,7 @@ bool CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bits
     return true;
 }
 
-bool CBitmap::CreateDIB(const dib_layout &layout, void *memory, void **bits)
+bool CBitmap::CreateDIB(const dib_layout &layout, void *memory, void **bits, std::shared_ptr<const void> keeper)
 {
     if (bits != nullptr)
         *bits = nullptr;
@@ -507,6 +507,7 @@ bool CBitmap::CreateDIB(const dib_layout &layout, void *memory, void **bits)
     b->dib_bits = bpp;
     b->bottom_up = layout.bottom_up;
     b->stride = static_cast<int>(stride);
+    b->keeper = std::move(keeper);
     std::memcpy(b->palette, layout.palette, sizeof b->palette);
     try
     {

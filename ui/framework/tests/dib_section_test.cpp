@@ -207,6 +207,20 @@ TEST(DibSection, RefusesSizesBeforeAllocating)
     EXPECT_EQ(dib.bits(), nullptr);
 }
 
+TEST(DibSection, AContextKeepsTheMemoryOfASectionThatWent)
+{
+    platform::ui::CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    {
+        CORVADIBSection dib;
+        ASSERT_TRUE(dib.create32(CSize(8, 8)));
+        dc.SelectObject(&dib);
+    }
+    dc.FillSolidRect(0, 0, 8, 8, platform::ui::RGB(10, 20, 30));
+    platform::ui::GdiFlush();
+    EXPECT_EQ(dc.GetPixel(7, 7), platform::ui::RGB(10, 20, 30));
+}
+
 TEST(DibSection, StretchDIBitsDrawsThePictureUpright)
 {
     CORVADIBSection dib;

@@ -3,9 +3,9 @@
 // its grey pixels and blends onto a 24-bit bitmap, stretched by repeating its middle row and
 // column.
 //
-// The pixels live in one block that holds the whole BMP file image (file header, info header,
-// the two colours of a 1-bit bitmap, the rows), so saving writes the block as it is, through a
-// temporary file that replaces the target only when every byte was written.
+// Saving builds the whole BMP file in memory (file header, info header, the two colours of a 1-bit
+// bitmap, the rows) and writes it through a temporary file that replaces the target only when
+// every byte was written.
 #pragma once
 
 #include <orva/geometry/values.h>
@@ -55,10 +55,11 @@ public:
 
 private:
     bool create(int bits_per_pixel, const CSize &size);
+    uint32_t pixel_offset() const noexcept;
 
     BITMAPINFO m_bi;
     void *m_bits = nullptr;
-    xbuffer m_file;
+    xbuffer m_pixels;
 };
 
 class CORVAImageDraw

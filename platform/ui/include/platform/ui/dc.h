@@ -129,11 +129,13 @@ public:
     // A bitmap like the screen's: 32 bits of colour, no alpha, cleared to black.
     bool CreateCompatibleBitmap(CDC *dc, int width, int height);
     bool CreateBitmap(int width, int height, unsigned planes, unsigned bits_per_pixel, const void *bits);
-    // A device-independent bitmap over memory: the caller's (which must outlive the bitmap) or,
-    // when memory is null, zeroed memory of the bitmap's own, returned through bits. Rows have the
-    // stride ((bits x width + 7) / 8 + 3) & ~3. False for sizes Cairo cannot draw (above 32767
-    // per side) or another depth.
-    bool CreateDIB(const dib_layout &layout, void *memory, void **bits = nullptr);
+    // A device-independent bitmap over memory: the caller's or, when memory is null, zeroed
+    // memory of the bitmap's own, returned through bits. The caller's memory must outlive the
+    // bitmap, which a context may keep after its owner went: keeper, when given, is held as long
+    // as the bitmap lives. Rows have the stride ((bits x width + 7) / 8 + 3) & ~3. False for
+    // sizes Cairo cannot draw (above 32767 per side) or another depth.
+    bool CreateDIB(const dib_layout &layout, void *memory, void **bits = nullptr,
+                   std::shared_ptr<const void> keeper = nullptr);
     bool GetBitmap(BITMAP *info) const noexcept;
     CSize GetBitmapDimension() const noexcept;
     static CBitmap *FromHandle(HGDIOBJ object) noexcept;
