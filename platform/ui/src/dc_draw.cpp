@@ -1876,7 +1876,16 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int xs, int ys, i
     CDC *target = CDC::FromHandle(dc);
     if (target == nullptr || bits == nullptr)
         return 0;
-    // The caller's memory is only read: a bitmap over it, selected into a context of its own.
+    // The caller's memory is only read: a bitmap over it (over a copy when its 32-bit rows are not
+    // aligned, as in a file image), selected into a context of its own.
+    std::vector<uint32_t> aligned;
+    if (layout.bits_per_pixel == 32 && reinterpret_cast<uintptr_t>(bits) % 4 != 0 && layout.width > 0 &&
+        layout.height > 0 && layout.width <= 32767 && layout.height <= 32767)
+    {
+        aligned.resize(static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height));
+        std::memcpy(aligned.data(), bits, aligned.size() * 4);
+        bits = aligned.data();
+    }
     CBitmap source;
     if (!source.CreateDIB(layout, const_cast<void *>(bits)))
         return 0;

@@ -498,6 +498,9 @@ bool CBitmap::CreateDIB(const dib_layout &layout, void *memory, void **bits, std
     if (m_hObject != nullptr || (bpp != 1 && bpp != 16 && bpp != 24 && bpp != 32) || layout.width <= 0 ||
         layout.height <= 0 || layout.width > dc_cairo_max_side || layout.height > dc_cairo_max_side)
         return false;
+    // Cairo draws 32-bit rows in place only from memory aligned to its words.
+    if (bpp == 32 && memory != nullptr && reinterpret_cast<uintptr_t>(memory) % 4 != 0)
+        return false;
     const int64_t stride = ((static_cast<int64_t>(bpp) * layout.width + 7) / 8 + 3) & ~int64_t{3};
     auto *b = new (std::nothrow) bitmap_object;
     if (b == nullptr)

@@ -559,6 +559,20 @@ TEST(DibDrawing, RefusesSizesCairoCannotDraw)
 {
     CBitmap bitmap;
     dib_layout layout;
+    // 32-bit rows from memory Cairo cannot address in words; drawn from a copy.
+    std::vector<uint32_t> words(5, 0x00FF0000u);
+    layout.width = 2;
+    layout.height = 2;
+    auto *odd = reinterpret_cast<unsigned char *>(words.data()) + 2;
+    EXPECT_FALSE(bitmap.CreateDIB(layout, odd));
+    std::memmove(odd, words.data(), 16);
+    CDC dc;
+    CBitmap target;
+    dc.CreateCompatibleDC(nullptr);
+    target.CreateCompatibleBitmap(&dc, 2, 2);
+    dc.SelectObject(&target);
+    EXPECT_EQ(StretchDIBits(dc.GetSafeHdc(), 0, 0, 2, 2, 0, 0, 2, 2, odd, layout, SRCCOPY), 2);
+    EXPECT_EQ(dc.GetPixel(1, 1), RGB(255, 0, 0));
     layout.width = 32768;
     layout.height = 1;
     EXPECT_FALSE(bitmap.CreateDIB(layout, nullptr));
