@@ -11,6 +11,10 @@
 
 #include <orva/geometry/transverse_mercator.h>
 
+#include <netcdf.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -69,6 +73,7 @@ std::vector<std::string> Lines(const std::string &bytes)
 struct DemoRun
 {
     std::string out;
+    std::string environment; // the variables every program of the demo runs with, then a blank
     Command console;
 };
 
@@ -317,6 +322,93 @@ void CheckNetCdfFile(const DemoRun &demo)
         EXPECT_TRUE(std::regex_search(h, std::regex(pattern))) << pattern << "\n" << h;
 }
 
+// The values of a netCDF variable, all of them.
+std::vector<int> NcInts(const std::string &path, const char *name)
+{
+    int id = -1, var = -1, dims = 0;
+    std::vector<int> values;
+    EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &id), NC_NOERR) << path;
+    if (nc_inq_varid(id, name, &var) == NC_NOERR && nc_inq_varndims(id, var, &dims) == NC_NOERR)
+    {
+        std::vector<int> dimensions(size_t(std::max(dims, 1)));
+        nc_inq_vardimid(id, var, dimensions.data());
+        size_t count = 1;
+        for (int d = 0; d < dims; ++d)
+        {
+            size_t length = 0;
+            nc_inq_dimlen(id, dimensions[size_t(d)], &length);
+            count *= length;
+        }
+        values.resize(count);
+        EXPECT_EQ(nc_get_var_int(id, var, values.data()), NC_NOERR) << name;
+    }
+    else
+        ADD_FAILURE() << "no variable " << name << " in " << path;
+    nc_close(id);
+    return values;
+}
+
+// The log through an MCC folder of 25 m cells: "mcc2mcc" of the folder writes it again byte for
+// byte, and "mcc2nc" of it agrees with "nc" of the log. The times agree exactly; depths went
+// through the folder's three decimals, so their hundredths may differ by the one rounding, but
+// never on whether a cell is dry, wet or without data.
+void CheckMccFolder(const DemoRun &demo)
+{
+    const std::string program = shell_quoted(orva_test::build_path("ORVA_STAGE_DIR") + "/bin/pvxexport");
+    const std::string definition =
+        shell_quoted(orva_test::build_path("ORVA_STAGE_DIR") + "/samples/valley/dataset.def");
+    const std::string out = demo.out + "/mcc/";
+    const std::string log = shell_quoted(demo.out + "/logs/valley");
+    const auto run = [&](const std::string &arguments)
+    {
+        const Command c = Shell(demo.environment + program + " " + arguments + " 2>&1");
+        EXPECT_EQ(c.status, 0) << arguments << "\n" << c.out;
+    };
+    run("mcc -b -u -c -s " + definition + " -d 40 -o " + shell_quoted(out + "a") + " " + log);
+    run("mcc2mcc -u -c -L " + shell_quoted(out + "a") + " -o " + shell_quoted(out + "b") + " " +
+        shell_quoted(out + "a"));
+    size_t files = 0;
+    for (const fs::directory_entry &e : fs::directory_iterator(out + "a"))
+    {
+        ++files;
+        EXPECT_EQ(read_file(e.path()), read_file(out + "b/" + e.path().filename().string())) << e.path();
+    }
+    EXPECT_GT(files, 10u);
+
+    run("nc -b -s " + definition + " -d 40 -n X -o " + shell_quoted(out + "log") + " " + log);
+    run("mcc2nc -n X -L " + shell_quoted(out + "a") + " -o " + shell_quoted(out + "folder") + " " +
+        shell_quoted(out + "a"));
+    const std::string fromLog = out + "log/X/X.nc", fromFolder = out + "folder/X/X.nc";
+    for (const char *name : {"time", "t50", "t30", "t05", "t01", "t50duration", "tArrival", "tMax"})
+    {
+        SCOPED_TRACE(name);
+        const std::vector<int> a = NcInts(fromLog, name), b = NcInts(fromFolder, name);
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_TRUE(a == b);
+        // A drain time is never the time origin.
+        if (name[0] == 't' && std::isdigit(static_cast<unsigned char>(name[1])) != 0)
+        {
+            EXPECT_EQ(std::count(b.begin(), b.end(), 0), 0);
+        }
+    }
+    for (const char *name : {"depth", "depthMax"})
+    {
+        SCOPED_TRACE(name);
+        const std::vector<int> a = NcInts(fromLog, name), b = NcInts(fromFolder, name);
+        ASSERT_EQ(a.size(), b.size());
+        size_t wet = 0, apart = 0, state = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            wet += a[i] > 0 ? 1 : 0;
+            apart += std::abs(a[i] - b[i]) > 1 ? 1 : 0;
+            state += (a[i] < 0) != (b[i] < 0) || (a[i] == 0) != (b[i] == 0) ? 1 : 0;
+        }
+        EXPECT_GT(wet, 1000u);
+        EXPECT_EQ(apart, 0u);
+        EXPECT_EQ(state, 0u);
+    }
+}
+
 // One run of the demo serves every check: it is the longest part of the test.
 TEST(Demo, RunsTheValleySampleEndToEnd)
 {
@@ -329,11 +421,11 @@ TEST(Demo, RunsTheValleySampleEndToEnd)
     const std::string home = scratch.path() + "/home";
     for (const char *folder : {"/home", "/data", "/config", "/cache"})
         fs::create_directories(scratch.path() + folder);
+    demo.environment = "HOME=" + shell_quoted(home) + " XDG_DATA_HOME=" + shell_quoted(scratch.path() + "/data") +
+                       " XDG_CONFIG_HOME=" + shell_quoted(scratch.path() + "/config") +
+                       " XDG_CACHE_HOME=" + shell_quoted(scratch.path() + "/cache") + " ";
     demo.console =
-        Shell("HOME=" + shell_quoted(home) + " XDG_DATA_HOME=" + shell_quoted(scratch.path() + "/data") +
-              " XDG_CONFIG_HOME=" + shell_quoted(scratch.path() + "/config") +
-              " XDG_CACHE_HOME=" + shell_quoted(scratch.path() + "/cache") + " bash " +
-              shell_quoted(orva_test::build_path("ORVA_SAMPLES_DIR") + "/run-demo") + " " +
+        Shell(demo.environment + "bash " + shell_quoted(orva_test::build_path("ORVA_SAMPLES_DIR") + "/run-demo") + " " +
               shell_quoted(orva_test::build_path("ORVA_STAGE_DIR") + "/bin") + " " + shell_quoted(demo.out) +
               " 2>&1");
     ASSERT_EQ(demo.console.status, 0) << demo.console.out;
@@ -342,7 +434,8 @@ TEST(Demo, RunsTheValleySampleEndToEnd)
                                       {"extension file", &CheckExtensionFile},
                                       {"records", &CheckRecords},
                                       {"CSV files", &CheckCsvFiles},
-                                      {"netCDF file", &CheckNetCdfFile}})
+                                      {"netCDF file", &CheckNetCdfFile},
+                                      {"MCC folder", &CheckMccFolder}})
     {
         SCOPED_TRACE(name);
         check(demo);

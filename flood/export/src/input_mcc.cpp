@@ -89,6 +89,23 @@ int32_t InvalidParameter(const wchar_t *key)
     return mcc_result::invalidLocation;
 }
 
+// A depth of the folder is written with three decimals: it stands for a depth up to half a digit
+// above it. A cell is dry only when every depth it may stand for is not above the threshold, so
+// 0.005 (written from up to 0.0055) stays wet above the usual 0.005 m; 0 is dry under any.
+constexpr float kHalfDigit = 0.0005f;
+
+bool DryDepth(float depth, float threshold)
+{
+    return depth >= 0 && (depth == 0 || depth + kHalfDigit <= threshold);
+}
+
+// A fall time of "maxvalue_2D.dat": the writer puts 0.0 for a depth that never fell below the
+// threshold, and a real fall time is never 0 (the depth must first rise above it after the start).
+float FallTimeRead(float minutes)
+{
+    return minutes == 0 ? -1.0f : minutes;
+}
+
 // Rounds to the nearest integer, halves up.
 int32_t RoundTime(double value)
 {
@@ -107,6 +124,12 @@ bool TimeFileName(const wchar_t *name, int32_t &minutes)
     return ORVA::parse_number(ORVA::CStringW(name, int(digits)).GetString(), minutes);
 }
 } // namespace
+
+bool MccHoldsMeshSize(int32_t meshSize)
+{
+    return std::any_of(std::begin(kCellSizes), std::end(kCellSizes),
+                       [meshSize](const auto &entry) { return entry.second == meshSize; });
+}
 
 // --- The ASCII grid header -------------------------------------------------------------------
 
@@ -459,7 +482,7 @@ int32_t CInputMCC::ReadStep(int32_t index, ValueGrid &values, MaxGrid &)
             return MeshIdRefused(msg::meshIdOutOfRange, path, number, id);
         if (cell.u == kNoVelocity || cell.v == kNoVelocity)
             cell.u = cell.v = kNoVelocity;
-        if (cell.depth >= 0 && cell.depth <= depthThreshold)
+        if (DryDepth(cell.depth, depthThreshold))
         {
             cell.depth = 0;
             cell.u = cell.v = 0;
@@ -505,7 +528,7 @@ int32_t CInputMCC::ReadFinal(MaxGrid &maxima)
         if (u == kNoVelocity || v == kNoVelocity)
             u = v = kNoVelocity;
         MaxCell &cell = maxima.At(at->first, at->second);
-        if (depth >= 0 && depth <= depthThreshold)
+        if (DryDepth(depth, depthThreshold))
         {
             depth = 0;
             speed = 0;
@@ -525,7 +548,7 @@ int32_t CInputMCC::ReadFinal(MaxGrid &maxima)
         cell.firstTime = Time(times[0]);
         cell.timeOfMaxDepth = Time(times[1]);
         for (int k = 0; k < MaxCell::kThresholds; ++k)
-            cell.fall[k] = Time(times[2 + k]);
+            cell.fall[k] = Time(FallTimeRead(times[2 + k]));
         const float duration = times[6];
         if (duration > 0)
             cell.rise[0] = Time(std::max(double(times[2]) - duration, 0.0));

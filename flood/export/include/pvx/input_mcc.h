@@ -81,6 +81,10 @@ public:
     void Report(const ORVA::CStringW &text) override;
 };
 
+// Whether the folder holds cells of 1000 / size metres: mesh sizes 20, 40, 100 and 200 (cell
+// sizes 50, 25, 10 and 5 m).
+bool MccHoldsMeshSize(int32_t meshSize);
+
 class CInputMCC : public CInputBase
 {
 public:
