@@ -13,6 +13,10 @@
 
 #include <netcdf.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -409,6 +413,54 @@ void CheckMccFolder(const DemoRun &demo)
     }
 }
 
+// A command through the shell, its exit status and the largest resident set (kB) it reached.
+Command Measured(const std::string &command, long &peakKb)
+{
+    Command result;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child > 0 && ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    peakKb = usage.ru_maxrss;
+    return result;
+}
+
+// Eight zeroed bytes at offset 1986 of the data file set one block's first cell to (0, 0), which
+// once stretched the grid to the equator: the conversion refuses the log as broken, naming the
+// data file, and never sizes that grid.
+void CheckBrokenBlock(const DemoRun &demo)
+{
+    const std::string broken = demo.out + "/broken/";
+    fs::create_directories(broken);
+    for (const char *suffix : {".zvqidx", ".zvqdat", ".zvqext"})
+        fs::copy_file(demo.out + "/logs/valley" + suffix, broken + "valley" + suffix);
+    std::string data = read_file(broken + "valley.zvqdat");
+    ASSERT_GT(data.size(), 2002u);
+    ASSERT_EQ(pvx_bytes::GetI32(reinterpret_cast<const uint8_t *>(data.data()) + 1986 + 8),
+              pvx_bytes::GetI32(reinterpret_cast<const uint8_t *>(data.data()) + 1986) + 30)
+        << "offset 1986 starts a block";
+    std::fill(data.begin() + 1986, data.begin() + 1994, '\0');
+    write_file(broken + "valley.zvqdat", data);
+    const std::string stage = orva_test::build_path("ORVA_STAGE_DIR");
+    long peakKb = 0;
+    const Command c = Measured(demo.environment + "exec " + shell_quoted(stage + "/bin/pvxexport") + " csv -b -s " +
+                                   shell_quoted(stage + "/samples/valley/dataset.def") + " -d 20 -o " +
+                                   shell_quoted(broken + "csv") + " " + shell_quoted(broken + "valley") +
+                                   " >" + shell_quoted(broken + "console.txt") + " 2>&1",
+                               peakKb);
+    EXPECT_EQ(c.status, 32) << read_file(broken + "console.txt");
+    EXPECT_NE(read_file(broken + "console.txt").find("valley.zvqdat"), std::string::npos);
+    EXPECT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, kRefusalPeakKb);
+}
+
 // One run of the demo serves every check: it is the longest part of the test.
 TEST(Demo, RunsTheValleySampleEndToEnd)
 {
@@ -435,7 +487,8 @@ TEST(Demo, RunsTheValleySampleEndToEnd)
                                       {"records", &CheckRecords},
                                       {"CSV files", &CheckCsvFiles},
                                       {"netCDF file", &CheckNetCdfFile},
-                                      {"MCC folder", &CheckMccFolder}})
+                                      {"MCC folder", &CheckMccFolder},
+                                      {"broken block", &CheckBrokenBlock}})
     {
         SCOPED_TRACE(name);
         check(demo);

@@ -21,7 +21,9 @@
 #include <netcdf.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -400,6 +402,29 @@ TEST_F(MccFolder, RefusesWhatIsWrongWithItsKeyAndResult)
         EXPECT_EQ(Read(), c.result);
         EXPECT_TRUE(Logged("Error: " + c.logged)) << c.logged;
     }
+}
+
+// A six-line "location.ini" claiming 8000 x 8000 cells beside an empty "domain.dat" is refused by
+// the location's name before the grid is sized: the reader, in a child process, stays within a
+// few tens of megabytes.
+TEST_F(MccFolder, AGridTheDomainDoesNotVouchForIsRefused)
+{
+    files["location.ini"] =
+        "[Location]\r\nXLLCORNER=139.75\r\nYLLCORNER=35.5\r\nNCOLS=8000\r\nNROWS=8000\r\nCELLSIZE=5\r\n";
+    files["domain.dat"] = "";
+    WriteFolder();
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(Read());
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 41);
+    EXPECT_LT(usage.ru_maxrss, pvx_test::kRefusalPeakKb);
+    EXPECT_TRUE(Logged("Error: " + folder + "\\location.ini: " + Text(msg::outputRangeTooLarge)));
 }
 
 TEST_F(MccFolder, ChecksTheBreachPointAndTakesZonesByTheirCentre)
