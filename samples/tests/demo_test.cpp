@@ -6,6 +6,8 @@
 #include "engine_build_test_util.h"
 #include "solve_test_util.h"
 
+#include <pvx/export_csv.h>
+#include <pvx/input_log.h>
 #include <pvx/log_grid.h>
 #include <pvx/pvx_bytes.h>
 
@@ -22,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -461,6 +464,155 @@ void CheckBrokenBlock(const DemoRun &demo)
     EXPECT_LT(peakKb, kRefusalPeakKb);
 }
 
+// --- The CSV text as the writer formatted it with printf --------------------------------------
+// The reference: the mesh code, the values and the corners formatted as the writer did before it
+// formatted numbers itself, through the kernel's printf formats into wide text, written in the
+// ANSI code page by a text-mode stream (LF as CR LF).
+
+std::wstring PrintfMeshCode(const MeshCode &mesh, const ORVA::latlon &position)
+{
+    ORVA::CStringW text;
+    const double a = position.latitude * 57.29577951308232 * 3600000 + 5e-7;
+    const double b = position.longitude * 57.29577951308232 * 3600000 + 5e-7;
+    if (!(a >= 0) || !(b >= 360000000) || a > 2147483647 || b > 2147483647 || mesh.kind < 2 || mesh.kind > 3)
+        return L"";
+    double rLat = std::fmod(a, 30000.0), rLon = std::fmod(b, 45000.0);
+    const uint32_t A = uint32_t(a - rLat);
+    const uint32_t L = uint32_t(b - rLon) - 360000000u;
+    const uint32_t code = (L % 450000) / 45000 + (A % 300000) / 30000 * 10 + (L % 3600000) / 450000 * 100 +
+                          (A % 2400000) / 300000 * 1000 + L / 3600000 * 10000 + A / 2400000 * 1000000;
+    text.Format(L"%08u", code);
+    const auto clamp = [&mesh](double v)
+    { return !(v >= 0) ? 0u : v >= mesh.size - 1 ? uint32_t(mesh.size - 1) : uint32_t(v); };
+    text.AppendFormat(mesh.kind == 2 ? L"%c%02u%02u" : L"%c%03u%03u", wchar_t(mesh.character),
+                      clamp(std::floor(rLat / 30000 * mesh.size)), clamp(std::floor(rLon / 45000 * mesh.size)));
+    return text.GetString();
+}
+
+struct PrintfCsv
+{
+    CInputBase &reader;
+    const wchar_t *valueFormat;
+    int version;
+
+    void Corners(ORVA::CStringW &line, int32_t row, int32_t column) const
+    {
+        for (const auto &step : {std::pair{0, 0}, {0, 1}, {1, 1}, {1, 0}})
+        {
+            ORVA::latlon corner{0, 0};
+            reader.GetCellCorner(corner, row + step.first, column + step.second);
+            for (const double radians : {corner.longitude, corner.latitude})
+            {
+                const double degrees = radians * 57.29577951308232;
+                if (version <= 3)
+                    line.AppendFormat(L",%.*g", 15, degrees);
+                else
+                    line.AppendFormat(L",%.8f", degrees);
+            }
+        }
+    }
+    std::wstring Mesh(int32_t row, int32_t column) const
+    {
+        ORVA::latlon centre{0, 0};
+        reader.GetCellCenter(centre, row, column);
+        return PrintfMeshCode(reader.grid.meshCode, centre);
+    }
+    // The file's bytes: the title, the count and the names, then a line a selected cell.
+    std::string List(const wchar_t *names, const std::function<bool(size_t)> &selected,
+                     const std::function<void(ORVA::CStringW &, int32_t, int32_t, size_t)> &fields) const
+    {
+        const GroundGrid &ground = reader.groundGrid;
+        ORVA::CStringW lines;
+        size_t count = 0;
+        for (int32_t row = 0; row < ground.rows; ++row)
+            for (int32_t column = 0; column < ground.columns; ++column)
+            {
+                const size_t cell = size_t(row) * size_t(ground.columns) + size_t(column);
+                if (!selected(cell))
+                    continue;
+                ++count;
+                ORVA::CStringW line = Mesh(row, column).c_str();
+                fields(line, row, column, cell);
+                Corners(line, row, column);
+                lines += line;
+                lines += L"\n";
+            }
+        ORVA::CStringW text;
+        text.Format(L"%s\n%Iu\n%s,P1経度,P1緯度,P2経度,P2緯度,P3経度,P3緯度,P4経度,P4緯度\n", L"浸水メッシュ数", count,
+                    names);
+        text += lines;
+        std::wstring crlf;
+        for (const wchar_t c : std::wstring(text.GetString()))
+        {
+            if (c == L'\n')
+                crlf += L'\r';
+            crlf += c;
+        }
+        std::string bytes;
+        EXPECT_TRUE(platform::append_encoded(platform::CP_ACP, crlf, bytes));
+        return bytes;
+    }
+};
+
+// The demo's log on 25 m cells through the CSV writer in both format versions: every cell list
+// of every time and the maximum list byte for byte as printf formatted them.
+void CheckCsvText(const DemoRun &demo)
+{
+    const std::string stage = orva_test::build_path("ORVA_STAGE_DIR");
+    for (const char *version : {"3", "4"})
+    {
+        SCOPED_TRACE(version);
+        const std::string out = demo.out + "/text" + version;
+        const std::wstring wout = wide(out), definition = wide(stage + "/samples/valley/dataset.def"),
+                           log = wide(demo.out + "/logs/valley"), wversion = wide(version);
+        const wchar_t *argv[] = {L"pvxexport", L"csv", L"-b", L"-g", wversion.c_str(), L"-o", wout.c_str(),
+                                 L"-n", L"X", L"-s", definition.c_str(), L"-d", L"40", log.c_str(), nullptr};
+        CConvContext context;
+        CInputLog reader(context);
+        CExportCSV writer(reader, context);
+        ASSERT_EQ(ParseWriterOptions(writer, 14, argv), 0);
+        ASSERT_EQ(reader.Open(false, false), 0);
+        const PrintfCsv printed{reader, writer.ValueFormat().GetString(), writer.FormatVersion()};
+        const GroundGrid &ground = reader.groundGrid;
+        writer.Maxima().Resize(ground.rows, ground.columns, MaxCell{});
+        ASSERT_EQ(reader.ReadFirst(writer.Values(), writer.Maxima()), 0);
+        ASSERT_GT(reader.outputTimes.size(), 10u);
+        for (size_t step = 0; step < reader.outputTimes.size(); ++step)
+        {
+            ASSERT_EQ(reader.ReadStep(int32_t(step), writer.Values(), writer.Maxima()), 0);
+            ASSERT_EQ(writer.WriteStepCsv(step), 0);
+            const ValueGrid &values = writer.Values();
+            char name[64];
+            std::snprintf(name, sizeof name, "/X/X_CSV/X_%05dm.CSV", reader.outputTimes[step]);
+            const std::string expected = printed.List(
+                L"メッシュコード,標高,浸水深,流速", [&](size_t cell) { return values.cells[cell].depth >= 0; },
+                [&](ORVA::CStringW &line, int32_t, int32_t, size_t cell)
+                {
+                    const ValueCell &v = values.cells[cell];
+                    line.AppendFormat(printed.valueFormat, double(ground.cells[cell].elevation));
+                    line.AppendFormat(printed.valueFormat, double(v.depth));
+                    line.AppendFormat(printed.valueFormat, double(std::sqrt(v.u * v.u + v.v * v.v)));
+                });
+            const std::string written = read_file(out + name);
+            ASSERT_GT(written.size(), 1000u) << name;
+            ASSERT_TRUE(written == expected) << name;
+        }
+        ASSERT_EQ(reader.ReadFinal(writer.Maxima()), 0);
+        ASSERT_EQ(writer.WriteMaxCsv(ORVA::pathname(wide(out + "/X/X_CSV/X_max.CSV").c_str())), 0);
+        const MaxGrid &maxima = writer.Maxima();
+        const std::string expected = printed.List(
+            L"メッシュコード,標高,浸水深,流速", [&](size_t cell) { return maxima.cells[cell].maxDepth >= 0; },
+            [&](ORVA::CStringW &line, int32_t, int32_t, size_t cell)
+            {
+                line.AppendFormat(printed.valueFormat, double(ground.cells[cell].elevation));
+                line.AppendFormat(printed.valueFormat, double(maxima.cells[cell].maxDepth));
+                line.AppendFormat(printed.valueFormat, double(maxima.cells[cell].maxSpeed));
+            });
+        EXPECT_TRUE(read_file(out + "/X/X_CSV/X_max.CSV") == expected);
+        context.Close();
+    }
+}
+
 // One run of the demo serves every check: it is the longest part of the test.
 TEST(Demo, RunsTheValleySampleEndToEnd)
 {
@@ -488,7 +640,8 @@ TEST(Demo, RunsTheValleySampleEndToEnd)
                                       {"CSV files", &CheckCsvFiles},
                                       {"netCDF file", &CheckNetCdfFile},
                                       {"MCC folder", &CheckMccFolder},
-                                      {"broken block", &CheckBrokenBlock}})
+                                      {"broken block", &CheckBrokenBlock},
+                                      {"CSV text", &CheckCsvText}})
     {
         SCOPED_TRACE(name);
         check(demo);
