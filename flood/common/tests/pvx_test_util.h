@@ -102,9 +102,11 @@ inline long children_peak_kb()
 }
 
 // What a refusal may keep resident, in kB: a program that refuses a grid before sizing it stays
-// within a few tens of megabytes (more under the address sanitizer, whose shadow memory counts).
+// within a few tens of megabytes, where sizing the grid took gigabytes. A child's peak counts the
+// pages it shared with the forking process too, which the address sanitizer's shadow memory and
+// quarantine make large: there the bound only tells the refusal from the gigabytes.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr long kRefusalPeakKb = 256 * 1024;
+inline constexpr long kRefusalPeakKb = 1024 * 1024;
 #else
 inline constexpr long kRefusalPeakKb = 64 * 1024;
 #endif
