@@ -27,6 +27,7 @@
 #include <functional>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace
 {
@@ -398,6 +399,34 @@ void CheckMccFolder(const DemoRun &demo)
             EXPECT_EQ(std::count(b.begin(), b.end(), 0), 0);
         }
     }
+    // The times of the maxima as "csv" and "mcc2csv" list them: a drain time never reached is an
+    // empty field in both.
+    run("csv -b -s " + definition + " -d 40 -n X -o " + shell_quoted(out + "log") + " " + log);
+    run("mcc2csv -n X -L " + shell_quoted(out + "a") + " -o " + shell_quoted(out + "folder") + " " +
+        shell_quoted(out + "a"));
+    const auto timeFields = [](const std::string &path)
+    {
+        std::vector<std::string> rows;
+        for (const std::string &line : Lines(read_file(path)))
+        {
+            std::vector<std::string> fields;
+            std::stringstream in(line);
+            for (std::string f; std::getline(in, f, ',');)
+                fields.push_back(f);
+            if (fields.size() < 9)
+                continue;
+            // Mesh code, first time, time of max, the four drain times and the duration.
+            rows.push_back(fields[0] + "," + fields[1] + "," + fields[3] + "," + fields[4] + "," + fields[5] +
+                           "," + fields[6] + "," + fields[7] + "," + fields[8]);
+        }
+        return rows;
+    };
+    const std::vector<std::string> logTimes = timeFields(out + "log/KENSAKU/TIME_CSV/X_TIME.CSV");
+    EXPECT_GT(logTimes.size(), 1000u);
+    EXPECT_TRUE(logTimes == timeFields(out + "folder/KENSAKU/TIME_CSV/X_TIME.CSV"));
+    EXPECT_TRUE(std::any_of(logTimes.begin(), logTimes.end(),
+                            [](const std::string &row) { return row.find(",,") != std::string::npos; }));
+
     for (const char *name : {"depth", "depthMax"})
     {
         SCOPED_TRACE(name);
