@@ -1,10 +1,11 @@
 // One record of a simulation log onto a 1000 x 1000 mesh-code grid of 50 m cells, as the CSV
 // conversion does it: loading the record's 1156 tiles, sampling them onto the grid with and
 // without bilinear interpolation, folding the values into the maxima, and writing the per-time
-// CSV of the million wet cells.
+// CSV of the million wet cells. Then the cell lists of the demo's log set on 5 m cells.
 #include "bench_folder.h"
 
 #include <pvx/export_csv.h>
+#include <pvx/input_log.h>
 #include <pvx/log_grid.h>
 #include <pvx/pvx_bytes.h>
 #include <pvx/qrvs_log.h>
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,4 +225,93 @@ void BM_WriteStepCsv(benchmark::State &state)
         ::rmdir((top + sub).c_str());
 }
 BENCHMARK(BM_WriteStepCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The demo's log set (`make demo`) converted as "pvxexport csv -b -d 200" does it, onto 5 m
+// cells: each iteration writes the cell list of the next output time, read outside the timing.
+// The bytes per second are those of the files written, to set beside the disk's own rate.
+struct DemoConversion
+{
+    std::string folder;
+    CConvContext context;
+    std::unique_ptr<CInputLog> reader;
+    std::unique_ptr<CExportCSV> writer;
+    std::string error;
+
+    DemoConversion()
+    {
+        const std::string log = std::string(ORVA_DEMO_DIR) + "/logs/valley";
+        if (::access((log + ".zvqdat").c_str(), R_OK) != 0)
+        {
+            error = "no demo log set in " ORVA_DEMO_DIR ": run `make demo` first";
+            return;
+        }
+        char pattern[] = "/tmp/orva_bench_XXXXXX";
+        if (::mkdtemp(pattern) == nullptr)
+        {
+            error = "no scratch folder";
+            return;
+        }
+        folder = pattern;
+        reader = std::make_unique<CInputLog>(context);
+        writer = std::make_unique<CExportCSV>(*reader, context);
+        const std::wstring out(folder.begin(), folder.end());
+        const std::string definitionText = ORVA_DEMO_DEFINITION;
+        const std::wstring definition(definitionText.begin(), definitionText.end());
+        const std::wstring logPath(log.begin(), log.end());
+        const wchar_t *argv[] = {L"pvxexport", L"csv", L"-b", L"-o", out.c_str(), L"-s", definition.c_str(),
+                                 L"-d", L"200", logPath.c_str(), nullptr};
+        if (ParseWriterOptions(*writer, 10, argv) != 0 || reader->Open(false, false) != 0 ||
+            reader->outputTimes.empty())
+        {
+            error = "the demo log set could not be opened";
+            return;
+        }
+        writer->Maxima().Resize(reader->groundGrid.rows, reader->groundGrid.columns, MaxCell{});
+        if (reader->ReadFirst(writer->Values(), writer->Maxima()) != 0)
+            error = "the demo log set could not be read";
+    }
+    ~DemoConversion()
+    {
+        writer.reset();
+        reader.reset();
+        context.Close();
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
+    }
+};
+
+void BM_WriteDemoCsvAt5m(benchmark::State &state)
+{
+    DemoConversion demo;
+    if (!demo.error.empty())
+    {
+        state.SkipWithError(demo.error.c_str());
+        return;
+    }
+    const size_t times = demo.reader->outputTimes.size();
+    size_t step = 0;
+    int64_t bytes = 0;
+    const std::string files = demo.folder + "/valley/valley_CSV/";
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const size_t k = step++ % times;
+        const bool read = demo.reader->ReadStep(int32_t(k), demo.writer->Values(), demo.writer->Maxima()) == 0;
+        state.ResumeTiming();
+        if (!read || demo.writer->WriteStepCsv(k) != 0)
+        {
+            state.SkipWithError("the conversion failed");
+            return;
+        }
+        state.PauseTiming();
+        char name[32];
+        std::snprintf(name, sizeof name, "valley_%05dm.CSV", demo.reader->outputTimes[k]);
+        std::error_code ignored;
+        bytes += int64_t(std::filesystem::file_size(files + name, ignored));
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(bytes);
+    state.counters["cells"] = double(demo.reader->groundGrid.CellCount());
+}
+BENCHMARK(BM_WriteDemoCsvAt5m)->Unit(benchmark::kMillisecond)->Iterations(25);
 } // namespace

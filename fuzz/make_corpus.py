@@ -759,6 +759,12 @@ seed("export_log_grid", "latlon-two-records.bin",
 seed("export_log_grid", "utm-one-record.bin",
      log_set(1, bodies=grid_bodies[:1], run=export_run(0, 10.0), ext_chunks=validity_record + ground_record))
 # A record 68 years after the first once made the guideline report every missing day on its way.
+# A block whose first cell was zeroed (eight bytes of a real log) once stretched the grid from the
+# run's area in zone 54 to the equator: 20 GB asked of every writer.
+origin_tile = struct.pack("<ii", 0, 0) + wet_tile(20000, 160000)[8:]
+regression("export_log_grid", "block-at-the-origin.bin",
+           log_set(1, bodies=[(record_header(600000, {0: 2}), wet_tile(20030, 160000) + origin_tile)],
+                   run=export_run(0, 25.0), ext_chunks=ext_record(0, b"")))
 regression("export_log_grid", "record-68-years-on.bin",
            log_set(2, bodies=[grid_bodies[0], (record_header((2 ** 31 - 1) * 1000, {}), b"")], run=export_run(8),
                    ext_chunks=ext_record(0, b"")))
@@ -920,6 +926,11 @@ seed("mcc_folder", "zones-by-centre.bin", mcc_folder(zones=(
 seed("mcc_folder", "repeated-id.bin", mcc_folder(domain=columns(1, 1, 1, "1.0") + "\r\n" + columns(1, 2, 1, "2.0")
                                                  + "\r\n"))
 seed("mcc_folder", "row-out-of-range.bin", mcc_folder(domain=columns(1, 1, 3, "1.0") + "\r\n"))
+# Six lines claiming 8000 x 8000 cells beside an empty domain once drove the reader to 2.5 GB
+# before it failed.
+regression("mcc_folder", "grid-without-its-domain.bin", mcc_folder(
+    location="[Location]\r\nXLLCORNER=139.75\r\nYLLCORNER=35.5\r\nNCOLS=8000\r\nNROWS=8000\r\nCELLSIZE=5\r\n",
+    domain="\r\n"))
 
 # --- River state files of a calculation run: the engine target's stored state (the same river) --
 with open(os.path.join(ROOT, "corpus", "river_state", "after-a-minute.bin"), "rb") as f:

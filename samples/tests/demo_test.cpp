@@ -6,16 +6,28 @@
 #include "engine_build_test_util.h"
 #include "solve_test_util.h"
 
+#include <pvx/export_csv.h>
+#include <pvx/input_log.h>
 #include <pvx/log_grid.h>
 #include <pvx/pvx_bytes.h>
 
 #include <orva/geometry/transverse_mercator.h>
 
+#include <netcdf.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace
 {
@@ -69,6 +81,7 @@ std::vector<std::string> Lines(const std::string &bytes)
 struct DemoRun
 {
     std::string out;
+    std::string environment; // the variables every program of the demo runs with, then a blank
     Command console;
 };
 
@@ -317,6 +330,318 @@ void CheckNetCdfFile(const DemoRun &demo)
         EXPECT_TRUE(std::regex_search(h, std::regex(pattern))) << pattern << "\n" << h;
 }
 
+// The values of a netCDF variable, all of them.
+std::vector<int> NcInts(const std::string &path, const char *name)
+{
+    int id = -1, var = -1, dims = 0;
+    std::vector<int> values;
+    EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &id), NC_NOERR) << path;
+    if (nc_inq_varid(id, name, &var) == NC_NOERR && nc_inq_varndims(id, var, &dims) == NC_NOERR)
+    {
+        std::vector<int> dimensions(size_t(std::max(dims, 1)));
+        nc_inq_vardimid(id, var, dimensions.data());
+        size_t count = 1;
+        for (int d = 0; d < dims; ++d)
+        {
+            size_t length = 0;
+            nc_inq_dimlen(id, dimensions[size_t(d)], &length);
+            count *= length;
+        }
+        values.resize(count);
+        EXPECT_EQ(nc_get_var_int(id, var, values.data()), NC_NOERR) << name;
+    }
+    else
+        ADD_FAILURE() << "no variable " << name << " in " << path;
+    nc_close(id);
+    return values;
+}
+
+// The log through an MCC folder of 25 m cells: "mcc2mcc" of the folder writes it again byte for
+// byte, and "mcc2nc" of it agrees with "nc" of the log. The times agree exactly; depths went
+// through the folder's three decimals, so their hundredths may differ by the one rounding, but
+// never on whether a cell is dry, wet or without data.
+void CheckMccFolder(const DemoRun &demo)
+{
+    const std::string program = shell_quoted(orva_test::build_path("ORVA_STAGE_DIR") + "/bin/pvxexport");
+    const std::string definition =
+        shell_quoted(orva_test::build_path("ORVA_STAGE_DIR") + "/samples/valley/dataset.def");
+    const std::string out = demo.out + "/mcc/";
+    const std::string log = shell_quoted(demo.out + "/logs/valley");
+    const auto run = [&](const std::string &arguments)
+    {
+        const Command c = Shell(demo.environment + program + " " + arguments + " 2>&1");
+        EXPECT_EQ(c.status, 0) << arguments << "\n" << c.out;
+    };
+    run("mcc -b -u -c -s " + definition + " -d 40 -o " + shell_quoted(out + "a") + " " + log);
+    run("mcc2mcc -u -c -L " + shell_quoted(out + "a") + " -o " + shell_quoted(out + "b") + " " +
+        shell_quoted(out + "a"));
+    size_t files = 0;
+    for (const fs::directory_entry &e : fs::directory_iterator(out + "a"))
+    {
+        ++files;
+        EXPECT_EQ(read_file(e.path()), read_file(out + "b/" + e.path().filename().string())) << e.path();
+    }
+    EXPECT_GT(files, 10u);
+
+    run("nc -b -s " + definition + " -d 40 -n X -o " + shell_quoted(out + "log") + " " + log);
+    run("mcc2nc -n X -L " + shell_quoted(out + "a") + " -o " + shell_quoted(out + "folder") + " " +
+        shell_quoted(out + "a"));
+    const std::string fromLog = out + "log/X/X.nc", fromFolder = out + "folder/X/X.nc";
+    for (const char *name : {"time", "t50", "t30", "t05", "t01", "t50duration", "tArrival", "tMax"})
+    {
+        SCOPED_TRACE(name);
+        const std::vector<int> a = NcInts(fromLog, name), b = NcInts(fromFolder, name);
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_TRUE(a == b);
+        // A drain time is never the time origin.
+        if (name[0] == 't' && std::isdigit(static_cast<unsigned char>(name[1])) != 0)
+        {
+            EXPECT_EQ(std::count(b.begin(), b.end(), 0), 0);
+        }
+    }
+    // The times of the maxima as "csv" and "mcc2csv" list them: a drain time never reached is an
+    // empty field in both.
+    run("csv -b -s " + definition + " -d 40 -n X -o " + shell_quoted(out + "log") + " " + log);
+    run("mcc2csv -n X -L " + shell_quoted(out + "a") + " -o " + shell_quoted(out + "folder") + " " +
+        shell_quoted(out + "a"));
+    const auto timeFields = [](const std::string &path)
+    {
+        std::vector<std::string> rows;
+        for (const std::string &line : Lines(read_file(path)))
+        {
+            std::vector<std::string> fields;
+            std::stringstream in(line);
+            for (std::string f; std::getline(in, f, ',');)
+                fields.push_back(f);
+            if (fields.size() < 9)
+                continue;
+            // Mesh code, first time, time of max, the four drain times and the duration.
+            rows.push_back(fields[0] + "," + fields[1] + "," + fields[3] + "," + fields[4] + "," + fields[5] +
+                           "," + fields[6] + "," + fields[7] + "," + fields[8]);
+        }
+        return rows;
+    };
+    const std::vector<std::string> logTimes = timeFields(out + "log/KENSAKU/TIME_CSV/X_TIME.CSV");
+    EXPECT_GT(logTimes.size(), 1000u);
+    EXPECT_TRUE(logTimes == timeFields(out + "folder/KENSAKU/TIME_CSV/X_TIME.CSV"));
+    EXPECT_TRUE(std::any_of(logTimes.begin(), logTimes.end(),
+                            [](const std::string &row) { return row.find(",,") != std::string::npos; }));
+
+    for (const char *name : {"depth", "depthMax"})
+    {
+        SCOPED_TRACE(name);
+        const std::vector<int> a = NcInts(fromLog, name), b = NcInts(fromFolder, name);
+        ASSERT_EQ(a.size(), b.size());
+        size_t wet = 0, apart = 0, state = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            wet += a[i] > 0 ? 1 : 0;
+            apart += std::abs(a[i] - b[i]) > 1 ? 1 : 0;
+            state += (a[i] < 0) != (b[i] < 0) || (a[i] == 0) != (b[i] == 0) ? 1 : 0;
+        }
+        EXPECT_GT(wet, 1000u);
+        EXPECT_EQ(apart, 0u);
+        EXPECT_EQ(state, 0u);
+    }
+}
+
+// A command through the shell, its exit status and the largest resident set (kB) it reached.
+Command Measured(const std::string &command, long &peakKb)
+{
+    Command result;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child > 0 && ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    peakKb = usage.ru_maxrss;
+    return result;
+}
+
+// Eight zeroed bytes at offset 1986 of the data file set one block's first cell to (0, 0), which
+// once stretched the grid to the equator: the conversion refuses the log as broken, naming the
+// data file, and never sizes that grid.
+void CheckBrokenBlock(const DemoRun &demo)
+{
+    const std::string broken = demo.out + "/broken/";
+    fs::create_directories(broken);
+    for (const char *suffix : {".zvqidx", ".zvqdat", ".zvqext"})
+        fs::copy_file(demo.out + "/logs/valley" + suffix, broken + "valley" + suffix);
+    std::string data = read_file(broken + "valley.zvqdat");
+    ASSERT_GT(data.size(), 2002u);
+    ASSERT_EQ(pvx_bytes::GetI32(reinterpret_cast<const uint8_t *>(data.data()) + 1986 + 8),
+              pvx_bytes::GetI32(reinterpret_cast<const uint8_t *>(data.data()) + 1986) + 30)
+        << "offset 1986 starts a block";
+    std::fill(data.begin() + 1986, data.begin() + 1994, '\0');
+    write_file(broken + "valley.zvqdat", data);
+    const std::string stage = orva_test::build_path("ORVA_STAGE_DIR");
+    long peakKb = 0;
+    const Command c = Measured(demo.environment + "exec " + shell_quoted(stage + "/bin/pvxexport") + " csv -b -s " +
+                                   shell_quoted(stage + "/samples/valley/dataset.def") + " -d 20 -o " +
+                                   shell_quoted(broken + "csv") + " " + shell_quoted(broken + "valley") +
+                                   " >" + shell_quoted(broken + "console.txt") + " 2>&1",
+                               peakKb);
+    EXPECT_EQ(c.status, 32) << read_file(broken + "console.txt");
+    EXPECT_NE(read_file(broken + "console.txt").find("valley.zvqdat"), std::string::npos);
+    EXPECT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, kRefusalPeakKb);
+}
+
+// --- The CSV text as the writer formatted it with printf --------------------------------------
+// The reference: the mesh code, the values and the corners formatted as the writer did before it
+// formatted numbers itself, through the kernel's printf formats into wide text, written in the
+// ANSI code page by a text-mode stream (LF as CR LF).
+
+std::wstring PrintfMeshCode(const MeshCode &mesh, const ORVA::latlon &position)
+{
+    ORVA::CStringW text;
+    const double a = position.latitude * 57.29577951308232 * 3600000 + 5e-7;
+    const double b = position.longitude * 57.29577951308232 * 3600000 + 5e-7;
+    if (!(a >= 0) || !(b >= 360000000) || a > 2147483647 || b > 2147483647 || mesh.kind < 2 || mesh.kind > 3)
+        return L"";
+    double rLat = std::fmod(a, 30000.0), rLon = std::fmod(b, 45000.0);
+    const uint32_t A = uint32_t(a - rLat);
+    const uint32_t L = uint32_t(b - rLon) - 360000000u;
+    const uint32_t code = (L % 450000) / 45000 + (A % 300000) / 30000 * 10 + (L % 3600000) / 450000 * 100 +
+                          (A % 2400000) / 300000 * 1000 + L / 3600000 * 10000 + A / 2400000 * 1000000;
+    text.Format(L"%08u", code);
+    const auto clamp = [&mesh](double v)
+    { return !(v >= 0) ? 0u : v >= mesh.size - 1 ? uint32_t(mesh.size - 1) : uint32_t(v); };
+    text.AppendFormat(mesh.kind == 2 ? L"%c%02u%02u" : L"%c%03u%03u", wchar_t(mesh.character),
+                      clamp(std::floor(rLat / 30000 * mesh.size)), clamp(std::floor(rLon / 45000 * mesh.size)));
+    return text.GetString();
+}
+
+struct PrintfCsv
+{
+    CInputBase &reader;
+    const wchar_t *valueFormat;
+    int version;
+
+    void Corners(ORVA::CStringW &line, int32_t row, int32_t column) const
+    {
+        for (const auto &step : {std::pair{0, 0}, {0, 1}, {1, 1}, {1, 0}})
+        {
+            ORVA::latlon corner{0, 0};
+            reader.GetCellCorner(corner, row + step.first, column + step.second);
+            for (const double radians : {corner.longitude, corner.latitude})
+            {
+                const double degrees = radians * 57.29577951308232;
+                if (version <= 3)
+                    line.AppendFormat(L",%.*g", 15, degrees);
+                else
+                    line.AppendFormat(L",%.8f", degrees);
+            }
+        }
+    }
+    std::wstring Mesh(int32_t row, int32_t column) const
+    {
+        ORVA::latlon centre{0, 0};
+        reader.GetCellCenter(centre, row, column);
+        return PrintfMeshCode(reader.grid.meshCode, centre);
+    }
+    // The file's bytes: the title, the count and the names, then a line a selected cell.
+    std::string List(const wchar_t *names, const std::function<bool(size_t)> &selected,
+                     const std::function<void(ORVA::CStringW &, int32_t, int32_t, size_t)> &fields) const
+    {
+        const GroundGrid &ground = reader.groundGrid;
+        ORVA::CStringW lines;
+        size_t count = 0;
+        for (int32_t row = 0; row < ground.rows; ++row)
+            for (int32_t column = 0; column < ground.columns; ++column)
+            {
+                const size_t cell = size_t(row) * size_t(ground.columns) + size_t(column);
+                if (!selected(cell))
+                    continue;
+                ++count;
+                ORVA::CStringW line = Mesh(row, column).c_str();
+                fields(line, row, column, cell);
+                Corners(line, row, column);
+                lines += line;
+                lines += L"\n";
+            }
+        ORVA::CStringW text;
+        text.Format(L"%s\n%Iu\n%s,P1経度,P1緯度,P2経度,P2緯度,P3経度,P3緯度,P4経度,P4緯度\n", L"浸水メッシュ数", count,
+                    names);
+        text += lines;
+        std::wstring crlf;
+        for (const wchar_t c : std::wstring(text.GetString()))
+        {
+            if (c == L'\n')
+                crlf += L'\r';
+            crlf += c;
+        }
+        std::string bytes;
+        EXPECT_TRUE(platform::append_encoded(platform::CP_ACP, crlf, bytes));
+        return bytes;
+    }
+};
+
+// The demo's log on 25 m cells through the CSV writer in both format versions: every cell list
+// of every time and the maximum list byte for byte as printf formatted them.
+void CheckCsvText(const DemoRun &demo)
+{
+    const std::string stage = orva_test::build_path("ORVA_STAGE_DIR");
+    for (const char *version : {"3", "4"})
+    {
+        SCOPED_TRACE(version);
+        const std::string out = demo.out + "/text" + version;
+        const std::wstring wout = wide(out), definition = wide(stage + "/samples/valley/dataset.def"),
+                           log = wide(demo.out + "/logs/valley"), wversion = wide(version);
+        const wchar_t *argv[] = {L"pvxexport", L"csv", L"-b", L"-g", wversion.c_str(), L"-o", wout.c_str(),
+                                 L"-n", L"X", L"-s", definition.c_str(), L"-d", L"40", log.c_str(), nullptr};
+        CConvContext context;
+        CInputLog reader(context);
+        CExportCSV writer(reader, context);
+        ASSERT_EQ(ParseWriterOptions(writer, 14, argv), 0);
+        ASSERT_EQ(reader.Open(false, false), 0);
+        const PrintfCsv printed{reader, writer.ValueFormat().GetString(), writer.FormatVersion()};
+        const GroundGrid &ground = reader.groundGrid;
+        writer.Maxima().Resize(ground.rows, ground.columns, MaxCell{});
+        ASSERT_EQ(reader.ReadFirst(writer.Values(), writer.Maxima()), 0);
+        ASSERT_GT(reader.outputTimes.size(), 10u);
+        for (size_t step = 0; step < reader.outputTimes.size(); ++step)
+        {
+            ASSERT_EQ(reader.ReadStep(int32_t(step), writer.Values(), writer.Maxima()), 0);
+            ASSERT_EQ(writer.WriteStepCsv(step), 0);
+            const ValueGrid &values = writer.Values();
+            char name[64];
+            std::snprintf(name, sizeof name, "/X/X_CSV/X_%05dm.CSV", reader.outputTimes[step]);
+            const std::string expected = printed.List(
+                L"メッシュコード,標高,浸水深,流速", [&](size_t cell) { return values.cells[cell].depth >= 0; },
+                [&](ORVA::CStringW &line, int32_t, int32_t, size_t cell)
+                {
+                    const ValueCell &v = values.cells[cell];
+                    line.AppendFormat(printed.valueFormat, double(ground.cells[cell].elevation));
+                    line.AppendFormat(printed.valueFormat, double(v.depth));
+                    line.AppendFormat(printed.valueFormat, double(std::sqrt(v.u * v.u + v.v * v.v)));
+                });
+            const std::string written = read_file(out + name);
+            ASSERT_GT(written.size(), 1000u) << name;
+            ASSERT_TRUE(written == expected) << name;
+        }
+        ASSERT_EQ(reader.ReadFinal(writer.Maxima()), 0);
+        ASSERT_EQ(writer.WriteMaxCsv(ORVA::pathname(wide(out + "/X/X_CSV/X_max.CSV").c_str())), 0);
+        const MaxGrid &maxima = writer.Maxima();
+        const std::string expected = printed.List(
+            L"メッシュコード,標高,浸水深,流速", [&](size_t cell) { return maxima.cells[cell].maxDepth >= 0; },
+            [&](ORVA::CStringW &line, int32_t, int32_t, size_t cell)
+            {
+                line.AppendFormat(printed.valueFormat, double(ground.cells[cell].elevation));
+                line.AppendFormat(printed.valueFormat, double(maxima.cells[cell].maxDepth));
+                line.AppendFormat(printed.valueFormat, double(maxima.cells[cell].maxSpeed));
+            });
+        EXPECT_TRUE(read_file(out + "/X/X_CSV/X_max.CSV") == expected);
+        context.Close();
+    }
+}
+
 // One run of the demo serves every check: it is the longest part of the test.
 TEST(Demo, RunsTheValleySampleEndToEnd)
 {
@@ -329,11 +654,11 @@ TEST(Demo, RunsTheValleySampleEndToEnd)
     const std::string home = scratch.path() + "/home";
     for (const char *folder : {"/home", "/data", "/config", "/cache"})
         fs::create_directories(scratch.path() + folder);
+    demo.environment = "HOME=" + shell_quoted(home) + " XDG_DATA_HOME=" + shell_quoted(scratch.path() + "/data") +
+                       " XDG_CONFIG_HOME=" + shell_quoted(scratch.path() + "/config") +
+                       " XDG_CACHE_HOME=" + shell_quoted(scratch.path() + "/cache") + " ";
     demo.console =
-        Shell("HOME=" + shell_quoted(home) + " XDG_DATA_HOME=" + shell_quoted(scratch.path() + "/data") +
-              " XDG_CONFIG_HOME=" + shell_quoted(scratch.path() + "/config") +
-              " XDG_CACHE_HOME=" + shell_quoted(scratch.path() + "/cache") + " bash " +
-              shell_quoted(orva_test::build_path("ORVA_SAMPLES_DIR") + "/run-demo") + " " +
+        Shell(demo.environment + "bash " + shell_quoted(orva_test::build_path("ORVA_SAMPLES_DIR") + "/run-demo") + " " +
               shell_quoted(orva_test::build_path("ORVA_STAGE_DIR") + "/bin") + " " + shell_quoted(demo.out) +
               " 2>&1");
     ASSERT_EQ(demo.console.status, 0) << demo.console.out;
@@ -342,7 +667,10 @@ TEST(Demo, RunsTheValleySampleEndToEnd)
                                       {"extension file", &CheckExtensionFile},
                                       {"records", &CheckRecords},
                                       {"CSV files", &CheckCsvFiles},
-                                      {"netCDF file", &CheckNetCdfFile}})
+                                      {"netCDF file", &CheckNetCdfFile},
+                                      {"MCC folder", &CheckMccFolder},
+                                      {"broken block", &CheckBrokenBlock},
+                                      {"CSV text", &CheckCsvText}})
     {
         SCOPED_TRACE(name);
         check(demo);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +91,25 @@ struct ProgramResult
     std::string out;
     std::string err;
 };
+
+// The largest resident set, in kB, of the child processes (and theirs) this process has waited
+// for so far.
+inline long children_peak_kb()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
+// What a refusal may keep resident, in kB: a program that refuses a grid before sizing it stays
+// within a few tens of megabytes, where sizing the grid took gigabytes. A child's peak counts the
+// pages it shared with the forking process too, which the address sanitizer's shadow memory and
+// quarantine make large: there the bound only tells the refusal from the gigabytes.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr long kRefusalPeakKb = 1024 * 1024;
+#else
+inline constexpr long kRefusalPeakKb = 64 * 1024;
+#endif
 
 // Runs the program in the folder (which ends in '/') with HOME and the XDG folders below it,
 // its output kept in "out.txt" and "err.txt" there.

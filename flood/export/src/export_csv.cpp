@@ -1,6 +1,7 @@
 // The CSV writer: options, folders, the export loop and the per-breach cell lists.
 #include <pvx/angle_units.h>
 #include <pvx/export_csv.h>
+#include <pvx/number_text.h>
 #include <pvx/pvxexport_messages.h>
 
 #include <orva/find_file.h>
@@ -64,6 +65,7 @@ int32_t CExportCSV::OnOption(ORVA::CGetOptions &parser, int32_t option)
     {
     case L'R':
         m_valueFormat = L",%.3f";
+        m_valueDecimals = 3;
         return result::success;
     case L'S':
     {
@@ -114,7 +116,10 @@ int32_t CExportCSV::Prepare()
         m_dangerZonePath = zoneFolder + L"DZONE.CSV";
     }
     if (m_formatVersion >= 4)
+    {
         m_valueFormat = L",%.3f";
+        m_valueDecimals = 3;
+    }
     return result::success;
 }
 
@@ -134,6 +139,7 @@ void CExportCSV::CopySettings(const CExportCSV &other)
     SetFloodWaterThreshold(other.m_floodWaterThreshold, other.m_thresholdIndex);
     m_symbolMark = other.m_symbolMark;
     m_valueFormat = other.m_valueFormat;
+    m_valueDecimals = other.m_valueDecimals;
     m_timesInSeconds = other.m_timesInSeconds;
 }
 
@@ -238,47 +244,78 @@ int32_t CExportCSV::Export()
 
 void CExportCSV::AppendCoordinate(ORVA::CStringW &line, double radians) const
 {
-    const double degrees = radians * kDegreesPerRadian;
-    if (m_formatVersion <= 3)
-        line.AppendFormat(L"%.*g", 15, degrees);
-    else
-        line.AppendFormat(L"%.8f", degrees);
+    std::string text;
+    AppendCoordinate(text, radians);
+    for (const char c : text)
+        line.AppendChar(static_cast<wchar_t>(c));
 }
 
-void CExportCSV::AppendCorners(ORVA::CStringW &line, int32_t row, int32_t column) const
+void CExportCSV::AppendCoordinate(std::string &line, double radians) const
+{
+    const double degrees = radians * kDegreesPerRadian;
+    if (m_formatVersion <= 3)
+        pvx_number::AppendGeneral(line, degrees, 15);
+    else
+        pvx_number::AppendFixed(line, degrees, 8);
+}
+
+CExportCSV::CornerTexts::CornerTexts(size_t corners) : m_slots{std::vector<Slot>(corners), std::vector<Slot>(corners)}
+{
+}
+
+void CExportCSV::AppendCorners(std::string &line, CornerTexts &texts, int32_t row, int32_t column) const
 {
     static constexpr int32_t kCorner[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}}; // (row, column) steps
     for (const auto &step : kCorner)
     {
+        // A corner is shared by up to four cells, and its text depends on its row and column
+        // only: each is formatted once while its two rows of cells are written. The rows of a
+        // list only grow, so the corner rows in use are this row and the next, one slot each.
+        const int32_t r = row + step[0];
+        const size_t c = size_t(column) + size_t(step[1]);
+        CornerTexts::Slot *slot = c < texts.m_slots[0].size() ? &texts.m_slots[size_t(r) & 1][c] : nullptr;
+        if (slot != nullptr && slot->row == r)
+        {
+            line.append(slot->text, slot->length);
+            continue;
+        }
+        const size_t start = line.size();
         ORVA::latlon corner{0, 0};
-        m_reader.GetCellCorner(corner, row + step[0], column + step[1]);
-        line.AppendChar(L',');
+        m_reader.GetCellCorner(corner, r, int32_t(c));
+        line += ',';
         AppendCoordinate(line, corner.longitude);
-        line.AppendChar(L',');
+        line += ',';
         AppendCoordinate(line, corner.latitude);
+        const size_t length = line.size() - start;
+        if (slot != nullptr && length <= sizeof slot->text)
+        {
+            slot->row = r;
+            slot->length = uint8_t(length);
+            line.copy(slot->text, length, start);
+        }
     }
 }
 
-void CExportCSV::AppendMeshCode(ORVA::CStringW &line, int32_t row, int32_t column) const
+void CExportCSV::AppendMeshCode(std::string &line, int32_t row, int32_t column) const
 {
     ORVA::latlon centre{0, 0};
     m_reader.GetCellCenter(centre, row, column);
-    ORVA::CStringW code;
-    line += m_reader.grid.meshCode.Format(centre, code);
+    char code[MeshCode::kTextRoom];
+    line.append(code, m_reader.grid.meshCode.Format(centre, code));
 }
 
-void CExportCSV::AppendValue(ORVA::CStringW &line, double value) const
+void CExportCSV::AppendValue(std::string &line, double value) const
 {
-    line.AppendFormat(m_valueFormat.GetString(), value);
+    line += ',';
+    pvx_number::AppendFixed(line, value, m_valueDecimals);
 }
 
-void CExportCSV::AppendDuration(ORVA::CStringW &line, const MaxCell &cell) const
+void CExportCSV::AppendDuration(std::string &line, const MaxCell &cell) const
 {
     const size_t index = static_cast<size_t>(m_thresholdIndex);
-    if (cell.rise[index] < 0)
-        line.AppendChar(L',');
-    else
-        line.AppendFormat(L",%d", cell.fall[index] - cell.rise[index]);
+    line += ',';
+    if (cell.rise[index] >= 0)
+        pvx_number::AppendInteger(line, int64_t(cell.fall[index]) - cell.rise[index]);
 }
 
 ORVA::CStringW CExportCSV::DurationTitle() const
@@ -288,12 +325,11 @@ ORVA::CStringW CExportCSV::DurationTitle() const
     return title;
 }
 
-void CExportCSV::AppendTime(ORVA::CStringW &line, int32_t time) const
+void CExportCSV::AppendTime(std::string &line, int32_t time) const
 {
+    line += ',';
     if ((m_productKind & product_kind::timeVariables) != 0)
-        line.AppendFormat(L",%d", time);
-    else
-        line.AppendChar(L',');
+        pvx_number::AppendInteger(line, time);
 }
 
 int32_t CExportCSV::CloseFile(ORVA::stdio_file_ex &out, const ORVA::pathname &path, bool written)
@@ -313,8 +349,10 @@ int32_t CExportCSV::WriteCellList(const ORVA::pathname &path, const wchar_t *tit
                                   const ORVA::CStringW &names, const CellFilter &selected,
                                   const CellLine &line, bool withCorners)
 {
+    // Binary, with the CR LF line ends written here: the lines go out a block at a time without
+    // the text mode's pass over every byte.
     ORVA::stdio_file_ex out;
-    if (!out.open(path, L"w"))
+    if (!out.open(path, L"wb"))
     {
         PvxLogMessage(ORVA::syslog_error, msg::createOutputFileFailed, path.c_str());
         return result::createOutput;
@@ -324,10 +362,13 @@ int32_t CExportCSV::WriteCellList(const ORVA::pathname &path, const wchar_t *tit
     size_t count = 0;
     for (size_t cell = 0; cell < cells; ++cell)
         count += selected(cell) ? 1 : 0;
-    bool written = out.wprintf(L"%s\n%Iu\n%s%s\n", title, count, names.GetString(),
+    bool written = out.wprintf(L"%s\r\n%Iu\r\n%s%s\r\n", title, count, names.GetString(),
                                withCorners ? CornerNames().GetString() : L"") >= 0;
 
-    ORVA::CStringW text;
+    // The lines are ASCII, the same bytes in the file's code page.
+    std::string block;
+    block.reserve(kWriteBlockBytes + 4096);
+    CornerTexts corners(size_t(ground.columns) + 1);
     for (int32_t row = 0; row < ground.rows; ++row)
     {
         if (const int32_t code = Context().AbortCode())
@@ -337,14 +378,18 @@ int32_t CExportCSV::WriteCellList(const ORVA::pathname &path, const wchar_t *tit
             const size_t cell = size_t(row) * size_t(ground.columns) + size_t(column);
             if (!selected(cell))
                 continue;
-            text.Empty();
-            line(text, row, column, cell);
+            line(block, row, column, cell);
             if (withCorners)
-                AppendCorners(text, row, column);
-            text.AppendChar(L'\n');
-            written = out.wprintf(L"%s", text.GetString()) >= 0 && written;
+                AppendCorners(block, corners, row, column);
+            block += "\r\n";
+            if (block.size() >= kWriteBlockBytes)
+            {
+                written = out.write(block.data(), 1, block.size()) && written;
+                block.clear();
+            }
         }
     }
+    written = out.write(block.data(), 1, block.size()) && written;
     return CloseFile(out, path, written);
 }
 
@@ -356,7 +401,7 @@ int32_t CExportCSV::WriteStepCsv(size_t step)
     return WriteCellList(
         path, L"浸水メッシュ数", L"メッシュコード,標高,浸水深,流速",
         [this](size_t cell) { return cell < m_values.cells.size() && m_values.cells[cell].depth >= 0; },
-        [this, &ground](ORVA::CStringW &text, int32_t row, int32_t column, size_t cell)
+        [this, &ground](std::string &text, int32_t row, int32_t column, size_t cell)
         {
             const ValueCell &v = m_values.cells[cell];
             AppendMeshCode(text, row, column);
@@ -372,7 +417,7 @@ int32_t CExportCSV::WriteMaxCsv(const ORVA::pathname &path)
     return WriteCellList(
         path, L"浸水メッシュ数", L"メッシュコード,標高,浸水深,流速",
         [this](size_t cell) { return m_maxima.cells[cell].maxDepth >= 0; },
-        [this, &ground](ORVA::CStringW &text, int32_t row, int32_t column, size_t cell)
+        [this, &ground](std::string &text, int32_t row, int32_t column, size_t cell)
         {
             const MaxCell &m = m_maxima.cells[cell];
             AppendMeshCode(text, row, column);
@@ -381,7 +426,7 @@ int32_t CExportCSV::WriteMaxCsv(const ORVA::pathname &path)
             if ((m_productKind & product_kind::maxSpeed) != 0)
                 AppendValue(text, m.maxSpeed);
             else
-                text += L",0.0";
+                text += ",0.0";
         });
 }
 
@@ -399,7 +444,7 @@ int32_t CExportCSV::WriteTimeCsv()
             const MaxCell &m = m_maxima.cells[cell];
             return m.maxDepth >= 0 && static_cast<int8_t>(m.sourceAtMaxDepth) < 0;
         },
-        [this](ORVA::CStringW &text, int32_t row, int32_t column, size_t cell)
+        [this](std::string &text, int32_t row, int32_t column, size_t cell)
         {
             const MaxCell &m = m_maxima.cells[cell];
             AppendMeshCode(text, row, column);
@@ -409,7 +454,7 @@ int32_t CExportCSV::WriteTimeCsv()
             for (int32_t fall : m.fall)
             {
                 if (fall < 0)
-                    text.AppendChar(L',');
+                    text += ',';
                 else
                     AppendTime(text, fall);
             }
@@ -421,7 +466,7 @@ int32_t CExportCSV::WriteTimeCsv()
                 AppendValue(text, m.vAtMaxSpeed);
             }
             else
-                text += L",,";
+                text += ",,";
         });
 }
 
@@ -502,10 +547,11 @@ int32_t CExportCSV::WriteDangerZoneCsv()
     return WriteCellList(
         m_dangerZonePath, L"危険区域等メッシュ数", L"メッシュコード,区域種別",
         [this](size_t cell) { return m_maxima.cells[cell].flags != 0; },
-        [this](ORVA::CStringW &text, int32_t row, int32_t column, size_t cell)
+        [this](std::string &text, int32_t row, int32_t column, size_t cell)
         {
             AppendMeshCode(text, row, column);
-            text.AppendFormat(L",%d", int32_t(m_maxima.cells[cell].flags));
+            text += ',';
+            pvx_number::AppendInteger(text, m_maxima.cells[cell].flags);
         });
 }
 
@@ -517,19 +563,20 @@ int32_t CExportCSV::WriteInterpolationList()
         m_csvFolder + L"Maxall_Interpolated.tmp", L"浸水メッシュ数",
         L"5mメッシュコード,25mメッシュコード,浸水位,5mメッシュ標高,補間フラグ",
         [this](size_t cell) { return InInterpolationList(m_maxima.cells[cell]); },
-        [this, &ground, coarse](ORVA::CStringW &text, int32_t row, int32_t column, size_t cell)
+        [this, &ground, coarse](std::string &text, int32_t row, int32_t column, size_t cell)
         {
             const MaxCell &m = m_maxima.cells[cell];
             const float elevation = ground.cells[cell].elevation;
             AppendMeshCode(text, row, column);
             ORVA::latlon centre{0, 0};
             m_reader.GetCellCenter(centre, row, column);
-            ORVA::CStringW code;
-            text.AppendChar(L',');
-            text += coarse.Format(centre, code);
+            char code[MeshCode::kTextRoom];
+            text += ',';
+            text.append(code, coarse.Format(centre, code));
             AppendValue(text, m.sourceAtMaxDepth == 0 ? -1.0 : double(elevation + m.maxDepth));
             AppendValue(text, elevation);
-            text.AppendFormat(L",%d", MappedSource(m.sourceAtMaxDepth));
+            text += ',';
+            pvx_number::AppendInteger(text, MappedSource(m.sourceAtMaxDepth));
         },
         false);
 }
@@ -543,7 +590,7 @@ int32_t CExportCSV::WriteInterpolationInfo()
     return WriteCellList(
         m_csvFolder + L"Maxall_InterpInfo25m.csv", L"浸水メッシュ数", names,
         [this](size_t cell) { return InInterpolationList(m_maxima.cells[cell]); },
-        [this, &ground](ORVA::CStringW &text, int32_t row, int32_t column, size_t cell)
+        [this, &ground](std::string &text, int32_t row, int32_t column, size_t cell)
         {
             const MaxCell &m = m_maxima.cells[cell];
             AppendMeshCode(text, row, column);
@@ -560,7 +607,7 @@ int32_t CExportCSV::WriteInterpolationInfo()
                 if (r < 0 || r >= ground.rows || c < 0 || c >= ground.columns)
                 {
                     AppendValue(text, -1);
-                    text.AppendChar(L',');
+                    text += ',';
                 }
                 else
                 {
@@ -569,7 +616,8 @@ int32_t CExportCSV::WriteInterpolationInfo()
                     AppendDuration(text, m_maxima.cells[k]);
                 }
             }
-            text.AppendFormat(L",%d", MappedSource(m.sourceAtMaxDepth));
+            text += ',';
+            pvx_number::AppendInteger(text, MappedSource(m.sourceAtMaxDepth));
         },
         false);
 }

@@ -1,11 +1,14 @@
 // The MCC writer: options, folders, the two passes over the source and the files of the folder.
 #include <pvx/angle_units.h>
 #include <pvx/export_mcc.h>
+#include <pvx/input_mcc.h>
 #include <pvx/pvxexport_messages.h>
 
 #include <orva/find_file.h>
+#include <orva/format.h>
 #include <orva/profile.h>
 
+#include <cmath>
 #include <cwchar>
 
 namespace msg = pvxexport_msg;
@@ -22,13 +25,20 @@ bool IsDatFile(const wchar_t *name)
     return length >= 4 && ORVA::pathname::compare(name + length - 4, L".dat") == 0;
 }
 
+// A value of three decimals that shows as zero is written without its sign: the reader takes
+// "-0.000" for +0, so a folder read and written again would otherwise differ from the first.
+double ShownValue(double value)
+{
+    return std::fabs(value) < 0.0005 ? 0.0 : value;
+}
+
 // A velocity as "%10.3f"; a velocity without data stays blank, which reads back as no data.
 void AppendVelocity(ORVA::CStringW &line, float value)
 {
     if (value == kNoVelocity)
         line.AppendFormat(L"%10s", L"");
     else
-        line.AppendFormat(L"%10.3f", double(value));
+        line.AppendFormat(L"%10.3f", ShownValue(value));
 }
 
 // A fall time of "maxvalue_2D.dat": 0 when the depth never fell.
@@ -80,6 +90,15 @@ int32_t CExportMCC::Prepare()
     m_outputName = L"dummy";
     if (const int32_t code = CExportBase::Prepare())
         return code;
+    // A mesh size asked of a log reader that the folder cannot hold would write a "CELLSIZE" that
+    // no reader of the folder takes: refused before anything is written.
+    const MeshCode &mesh = m_reader.grid.meshCode;
+    if (!m_reader.grid.native && mesh.kind != 0 && !MccHoldsMeshSize(mesh.size))
+    {
+        PvxLogMessage(ORVA::syslog_error, msg::invalidDivCount,
+                      ORVA::format_fixed_string(L"%d", mesh.size).GetString());
+        return result::usage;
+    }
     if (m_dangerZoneFolder.empty())
         m_dangerZoneFolder = m_outputFolder;
     m_dangerZoneFolder.append_sepchar(L'\\');
@@ -125,7 +144,7 @@ int32_t CExportMCC::Export()
         return code;
     for (int64_t j = 0; j < count; ++j)
     {
-        if (const int32_t code = Context().ReportStep(count + j + 1))
+        if (const int32_t code = Context().ReportStep(count + j))
             return code;
         if (const int32_t code = m_reader.ReadStep(static_cast<int32_t>(j), m_values, m_maxima))
             return code;
@@ -248,7 +267,7 @@ int32_t CExportMCC::WriteDomain()
                 const int32_t id = next++;
                 m_meshIds[size_t(row) * size_t(ground.columns) + size_t(column)] = id;
                 line.Format(L"%10d%10u%10u%10.3f", id, uint32_t(column + 1), uint32_t(ground.rows - row),
-                            skipped ? 0.0 : double(elevation));
+                            skipped ? 0.0 : ShownValue(elevation));
                 if (m_flagColumn)
                     line.AppendFormat(L"%10d", skipped ? 0 : 1);
                 line.AppendChar(L'\n');
@@ -297,8 +316,8 @@ int32_t CExportMCC::WriteTimeFile(size_t step)
                     value = ValueCell{0, float(groundValue), 0, 0, 255};
                 else
                     continue;
-                line.Format(L"%10d%10.3f%10.3f%10.3f", id, groundValue, double(value.depth),
-                            double(value.level));
+                line.Format(L"%10d%10.3f%10.3f%10.3f", id, ShownValue(groundValue), double(value.depth),
+                            ShownValue(value.level));
                 AppendVelocity(line, value.u);
                 AppendVelocity(line, value.v);
                 line.AppendChar(L'\n');

@@ -38,35 +38,48 @@ void CExportNC::PutValues(Variable v, const std::vector<size_t> &start, const st
     if (n == 0)
         return;
     const int32_t type = var.type;
+    // One cell without a number (a NaN of the source) stays one missing cell: it is written as
+    // the fill value, never packed as a number, and the file stays whole.
+    const double fill = FillValue(type, var.validMin);
+    const auto stored = [&value, fill](size_t i)
+    {
+        const double x = value(i);
+        return std::isnan(x) ? fill : x;
+    };
     // A value the type cannot hold would make the library refuse the whole write with a bare
     // range error: name the variable instead.
-    if (type != NC_FLOAT && type != NC_DOUBLE)
-        for (size_t i = 0; i < n; ++i)
-            if (const double x = value(i); !Fits(type, x))
-            {
-                ORVA::CStringA text;
-                text.Format("The value %.15g of the variable \"%s\" does not fit its type %s.", x,
-                            Utf8(var.name).c_str(), TypeName(type));
-                throw ValueRangeError{text.GetString()};
-            }
+    const bool integer = type != NC_FLOAT && type != NC_DOUBLE;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double x = value(i);
+        if (std::isnan(x))
+            ++m_notNumbers[v];
+        else if (integer && !Fits(type, x))
+        {
+            ORVA::CStringA text;
+            text.Format("The value %.15g of the variable \"%s\" does not fit its type %s.", x,
+                        Utf8(var.name).c_str(), TypeName(type));
+            throw ValueRangeError{text.GetString()};
+        }
+    }
     m_buffer.resize(n * TypeBytes(type));
     void *data = m_buffer.data();
     switch (type)
     {
     case NC_BYTE:
-        Convert(static_cast<signed char *>(data), n, value);
+        Convert(static_cast<signed char *>(data), n, stored);
         var.variable.putVar(start, count, static_cast<const signed char *>(data));
         break;
     case NC_SHORT:
-        Convert(static_cast<short *>(data), n, value);
+        Convert(static_cast<short *>(data), n, stored);
         var.variable.putVar(start, count, static_cast<const short *>(data));
         break;
     case NC_INT:
-        Convert(static_cast<int *>(data), n, value);
+        Convert(static_cast<int *>(data), n, stored);
         var.variable.putVar(start, count, static_cast<const int *>(data));
         break;
     default:
-        Convert(static_cast<float *>(data), n, value);
+        Convert(static_cast<float *>(data), n, stored);
         var.variable.putVar(start, count, static_cast<const float *>(data));
         break;
     }
@@ -112,6 +125,7 @@ void CExportNC::WriteCoordinates()
 
 int32_t CExportNC::WriteData()
 {
+    std::fill(std::begin(m_notNumbers), std::end(m_notNumbers), size_t(0));
     m_maxima.lastTime = -1;
     m_maxima.lastStep = 1;
     m_maxima.Resize(m_reader.groundGrid.rows, m_reader.groundGrid.columns, MaxCell{});
@@ -188,7 +202,18 @@ int32_t CExportNC::WriteData()
     }
     if (const int32_t code = m_reader.ReadFinal(m_maxima))
         return code;
-    return WriteMaxima();
+    const int32_t code = WriteMaxima();
+    ReportNotNumbers();
+    return code;
+}
+
+void CExportNC::ReportNotNumbers() const
+{
+    for (int v = 0; v < kVariableCount; ++v)
+        if (m_notNumbers[v] != 0)
+            PvxSysLog(ORVA::syslog_warning, L"%Iu values of the variable \"%s\" were not numbers: written as its fill value %.15g.\n",
+                      m_notNumbers[v], m_vars[v].name.GetString(),
+                      nc_detail::FillValue(m_vars[v].type, m_vars[v].validMin));
 }
 
 int32_t CExportNC::WriteMaxima()

@@ -10,6 +10,7 @@
 #include <netcdf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -116,6 +117,27 @@ inline void SetFill(const netCDF::NcVar &variable, int32_t type, double fill)
     default:
         variable.setFill(true, static_cast<char>(0));
         break;
+    }
+}
+
+// The fill value of a variable: valid_min - 1 when it has a valid_min, else the library's
+// default fill of its type.
+inline double FillValue(int32_t type, double validMin)
+{
+    if (std::isfinite(validMin))
+        return validMin - 1;
+    switch (type)
+    {
+    case NC_BYTE:
+        return NC_FILL_BYTE;
+    case NC_SHORT:
+        return NC_FILL_SHORT;
+    case NC_INT:
+        return NC_FILL_INT;
+    case NC_FLOAT:
+        return double(NC_FILL_FLOAT);
+    default:
+        return NC_FILL_DOUBLE;
     }
 }
 

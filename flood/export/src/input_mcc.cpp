@@ -89,6 +89,30 @@ int32_t InvalidParameter(const wchar_t *key)
     return mcc_result::invalidLocation;
 }
 
+// A grid larger than this must be vouched for by its cells in "domain.dat": at least one line (41
+// bytes with its line end) for every kCellsPerDomainLine cells. The writer lists the cells with
+// ground (with "-r" the flooded ones), which leaves a real folder far within that.
+constexpr int64_t kCellsWithoutEvidence = int64_t(1) << 20;
+constexpr int64_t kCellsPerDomainLine = 64;
+constexpr int64_t kShortestDomainLine = 41;
+
+// A depth of the folder is written with three decimals: it stands for a depth up to half a digit
+// above it. A cell is dry only when every depth it may stand for is not above the threshold, so
+// 0.005 (written from up to 0.0055) stays wet above the usual 0.005 m; 0 is dry under any.
+constexpr float kHalfDigit = 0.0005f;
+
+bool DryDepth(float depth, float threshold)
+{
+    return depth >= 0 && (depth == 0 || depth + kHalfDigit <= threshold);
+}
+
+// A fall time of "maxvalue_2D.dat": the writer puts 0.0 for a depth that never fell below the
+// threshold, and a real fall time is never 0 (the depth must first rise above it after the start).
+float FallTimeRead(float minutes)
+{
+    return minutes == 0 ? -1.0f : minutes;
+}
+
 // Rounds to the nearest integer, halves up.
 int32_t RoundTime(double value)
 {
@@ -107,6 +131,12 @@ bool TimeFileName(const wchar_t *name, int32_t &minutes)
     return ORVA::parse_number(ORVA::CStringW(name, int(digits)).GetString(), minutes);
 }
 } // namespace
+
+bool MccHoldsMeshSize(int32_t meshSize)
+{
+    return std::any_of(std::begin(kCellSizes), std::end(kCellSizes),
+                       [meshSize](const auto &entry) { return entry.second == meshSize; });
+}
 
 // --- The ASCII grid header -------------------------------------------------------------------
 
@@ -286,21 +316,35 @@ int32_t CInputMCC::ReadLocation()
     grid.box.west = m_xllCorner * kRadiansPerDegree;
     grid.box.north = grid.box.south + height;
     grid.box.east = grid.box.west + width;
-    groundGrid.Resize(rows, columns);
-    for (GroundCell &cell : groundGrid.cells)
-        cell.elevation = kNoGround;
+    m_rows = rows;
+    m_columns = columns;
+    groundGrid = GroundGrid{};
     return result::success;
 }
 
 int32_t CInputMCC::ReadDomain()
 {
     const ORVA::pathname path = m_folder + L"domain.dat";
-    const int32_t rows = groundGrid.rows;
-    const int32_t columns = groundGrid.columns;
-    m_meshIds.assign(groundGrid.CellCount(), {-1, -1});
+    const int32_t rows = m_rows;
+    const int32_t columns = m_columns;
     ORVA::text_file_reader in;
     if (!in.open(ORVA::text_encoding::ansi, path, false, -1))
         return OpenFailed(msg::openLogFailed, path);
+    // The grid of "location.ini" is sized only when the cells of the domain vouch for it: a few
+    // bytes claiming 8000 x 8000 cells would otherwise take gigabytes before any line is read.
+    const int64_t cells = int64_t(rows) * columns;
+    const int64_t lines = in.file_size() / kShortestDomainLine;
+    if (cells > kCellsWithoutEvidence && cells / kCellsPerDomainLine > lines)
+    {
+        const ORVA::pathname location = m_locationFolder + L"location.ini";
+        PvxSysLog(ORVA::syslog_error, L"%s: %s\n", location.c_str(),
+                  PvxFormatMessage(msg::outputRangeTooLarge).GetString());
+        return result::outputRangeTooLarge;
+    }
+    groundGrid.Resize(rows, columns);
+    for (GroundCell &cell : groundGrid.cells)
+        cell.elevation = kNoGround;
+    m_meshIds.assign(groundGrid.CellCount(), {-1, -1});
     ORVA::CStringW line;
     for (int64_t number = 1; in.read_line(line); ++number)
     {
@@ -459,7 +503,7 @@ int32_t CInputMCC::ReadStep(int32_t index, ValueGrid &values, MaxGrid &)
             return MeshIdRefused(msg::meshIdOutOfRange, path, number, id);
         if (cell.u == kNoVelocity || cell.v == kNoVelocity)
             cell.u = cell.v = kNoVelocity;
-        if (cell.depth >= 0 && cell.depth <= depthThreshold)
+        if (DryDepth(cell.depth, depthThreshold))
         {
             cell.depth = 0;
             cell.u = cell.v = 0;
@@ -505,7 +549,7 @@ int32_t CInputMCC::ReadFinal(MaxGrid &maxima)
         if (u == kNoVelocity || v == kNoVelocity)
             u = v = kNoVelocity;
         MaxCell &cell = maxima.At(at->first, at->second);
-        if (depth >= 0 && depth <= depthThreshold)
+        if (DryDepth(depth, depthThreshold))
         {
             depth = 0;
             speed = 0;
@@ -525,7 +569,7 @@ int32_t CInputMCC::ReadFinal(MaxGrid &maxima)
         cell.firstTime = Time(times[0]);
         cell.timeOfMaxDepth = Time(times[1]);
         for (int k = 0; k < MaxCell::kThresholds; ++k)
-            cell.fall[k] = Time(times[2 + k]);
+            cell.fall[k] = Time(FallTimeRead(times[2 + k]));
         const float duration = times[6];
         if (duration > 0)
             cell.rise[0] = Time(std::max(double(times[2]) - duration, 0.0));

@@ -28,6 +28,14 @@ constexpr double kRadiansPerArcSecond = kRadiansPerDegree / 3600;
 constexpr uint16_t kLatLonMeshFlag = 0x08;
 // The interval at which unused elevation tiles are released while the ground is sampled.
 constexpr int64_t kPurgeIntervalMs = 5000;
+// A block's header holds its first cell and the cell just past its last: 30 beyond the first.
+constexpr int64_t kTileSpan = 30;
+// The calculation cells the extents may span: every tile record read vouches for its own 900
+// cells and for kCellsPerTileCell times as many around them (a flood wets a part of its area
+// only); a small area needs no such evidence.
+constexpr double kCellsWithoutEvidence = double(int64_t(1) << 22);
+constexpr double kCellsPerTileCell = 64;
+
 // Calculation cells beyond this are outside every tile; the margin keeps a stencil's +1 in range.
 constexpr double kCellLimit = 2147483647.0 - 64;
 
@@ -161,6 +169,7 @@ int32_t CLogGrid::ChooseGrid()
 int32_t CLogGrid::ScanExtents()
 {
     bool any = false;
+    m_tilesRead = 0;
     uint8_t tile[kTileRecordBytes];
     for (int64_t n = 0; n < m_log.RecordCount(); ++n)
     {
@@ -174,6 +183,16 @@ int32_t CLogGrid::ScanExtents()
                 return ReadLogFailed();
             const int32_t first[2] = {pvx_bytes::GetI32(tile), pvx_bytes::GetI32(tile + 4)};
             const int32_t end[2] = {pvx_bytes::GetI32(tile + 8), pvx_bytes::GetI32(tile + 12)};
+            // A block is 30 x 30 cells: one whose corners are not is broken, and its extent
+            // would stretch the grid over cells the run never had.
+            if (int64_t(end[0]) - first[0] != kTileSpan || int64_t(end[1]) - first[1] != kTileSpan)
+            {
+                PvxLogMessage(ORVA::syslog_error, msg::invalidFileFormat,
+                              m_log.Path(CQrvsLogFileSet::kDataFile).c_str(),
+                              ORVA::format_fixed_string(L"%ld", long(n + 1)).GetString());
+                return result::readLog;
+            }
+            ++m_tilesRead;
             if (!any)
             {
                 m_extents = {first[0], first[1], end[0], end[1]};
@@ -250,7 +269,15 @@ bool CLogGrid::GridSize(int64_t &rows, int64_t &columns) const
         columns = int64_t(c);
     }
     // Extents whose end lies before their first are no grid either.
-    return rows >= 0 && rows <= kMaxOutputCells && columns >= 0 && columns <= kMaxOutputCells;
+    if (!(rows >= 0 && rows <= kMaxOutputCells && columns >= 0 && columns <= kMaxOutputCells))
+        return false;
+    // Tiles far apart are no flood: the extents they span must be vouched for by the tiles read
+    // (when this binding read them).
+    const double spanned = (double(m_extents.endColumn) - m_extents.firstColumn) *
+                           (double(m_extents.endRow) - m_extents.firstRow);
+    return m_tilesRead == 0 || spanned <= std::max(kCellsWithoutEvidence, kCellsPerTileCell *
+                                                                               double(kTileCells) *
+                                                                               double(m_tilesRead));
 }
 
 int32_t CLogGrid::SizeGrid(GroundGrid &ground)

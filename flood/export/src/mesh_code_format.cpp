@@ -26,15 +26,34 @@ uint32_t Clamp(double value, int32_t size)
         return 0;
     return value >= size - 1 ? static_cast<uint32_t>(size - 1) : static_cast<uint32_t>(value);
 }
+
+
+// value in decimal with at least width digits, zeros in front; the end of the text.
+char *PutDigits(char *at, uint32_t value, int width)
+{
+    char digits[10];
+    int n = 0;
+    do
+    {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int k = n; k < width; ++k)
+        *at++ = '0';
+    while (n > 0)
+        *at++ = digits[--n];
+    return at;
+}
 } // namespace
 
-ORVA::CStringW &MeshCode::Format(const ORVA::latlon &position, ORVA::CStringW &text) const
+size_t MeshCode::Format(const ORVA::latlon &position, char (&text)[kTextRoom]) const
 {
-    text.Empty();
+    char *at = text;
+    *at = 0;
     const double a = position.latitude * 57.29577951308232 * kMilliArcSecondsPerDegree + 5e-7;
     const double b = position.longitude * 57.29577951308232 * kMilliArcSecondsPerDegree + 5e-7;
     if (!(a >= 0) || !(b >= kWestEdge) || a > kLargest || b > kLargest || kind < 1 || kind > 3)
-        return text;
+        return 0;
     double rLat = std::fmod(a, kSquareLatitude);
     double rLon = std::fmod(b, kSquareLongitude);
     if (rLat < 0)
@@ -45,19 +64,20 @@ ORVA::CStringW &MeshCode::Format(const ORVA::latlon &position, ORVA::CStringW &t
     const uint32_t L = static_cast<uint32_t>(b - rLon) - static_cast<uint32_t>(kWestEdge);
     const uint32_t code = (L % 450000) / 45000 + (A % 300000) / 30000 * 10 + (L % 3600000) / 450000 * 100 +
                           (A % 2400000) / 300000 * 1000 + L / 3600000 * 10000 + A / 2400000 * 1000000;
-    text.Format(L"%08u", code);
+    at = PutDigits(at, code, 8);
 
     if (kind == 1)
     {
         double latitudeStep = kSquareLatitude;
         double longitudeStep = kSquareLongitude;
-        for (int64_t k = 1; k < size; k *= 2)
+        // One digit a halving; the room holds the halvings of every known size.
+        for (int64_t k = 1; k < size && at < text + kTextRoom - 1; k *= 2)
         {
             latitudeStep /= 2;
             longitudeStep /= 2;
             const bool north = rLat >= latitudeStep;
             const bool east = rLon >= longitudeStep;
-            text.AppendChar(static_cast<wchar_t>(L'1' + 2 * north + east));
+            *at++ = static_cast<char>('1' + 2 * north + east);
             if (north)
                 rLat -= latitudeStep;
             if (east)
@@ -68,7 +88,20 @@ ORVA::CStringW &MeshCode::Format(const ORVA::latlon &position, ORVA::CStringW &t
     {
         const uint32_t row = Clamp(std::floor(rLat / kSquareLatitude * size), size);
         const uint32_t column = Clamp(std::floor(rLon / kSquareLongitude * size), size);
-        text.AppendFormat(kind == 2 ? L"%c%02u%02u" : L"%c%03u%03u", static_cast<wchar_t>(character), row, column);
+        *at++ = static_cast<char>(character);
+        at = PutDigits(at, row, kind == 2 ? 2 : 3);
+        at = PutDigits(at, column, kind == 2 ? 2 : 3);
     }
+    *at = 0;
+    return size_t(at - text);
+}
+
+ORVA::CStringW &MeshCode::Format(const ORVA::latlon &position, ORVA::CStringW &text) const
+{
+    char narrow[kTextRoom];
+    const size_t length = Format(position, narrow);
+    text.Empty();
+    for (size_t i = 0; i < length; ++i)
+        text.AppendChar(static_cast<wchar_t>(static_cast<unsigned char>(narrow[i])));
     return text;
 }

@@ -3,6 +3,7 @@
 // depths, eastward and northward velocities.
 #include <pvx/conv_context.h>
 #include <pvx/log_grid.h>
+#include <pvx/number_text.h>
 #include <pvx/pvx_bytes.h>
 #include <pvx/pvxexport_messages.h>
 #include <pvx/qrvs_log.h>
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace msg = pvxexport_msg;
 namespace result = pvxexport_result;
@@ -60,19 +62,22 @@ bool PutHeader(ORVA::stdio_file_ex &out, const QrvsDataHeader &h)
            PutTime(out, h.run.startTime, ",") && PutTime(out, h.creationTime, "\n");
 }
 
-// 30 lines of 30 floats, each a stride apart from the next, starting at first.
+// 30 lines of 30 floats as "%.3f", each a stride apart from the next, starting at first; the
+// grid's text goes to the file in one write.
 bool PutGrid(ORVA::stdio_file_ex &out, const uint8_t *first, size_t stride, bool clamp_negative)
 {
+    std::string text;
+    text.reserve(kQrvsTileSize * kQrvsTileSize * 12);
     for (size_t row = 0; row < kQrvsTileSize; ++row)
         for (size_t column = 0; column < kQrvsTileSize; ++column)
         {
             double value = GetF32(first + (row * kQrvsTileSize + column) * stride);
             if (clamp_negative && value < 0)
                 value = 0;
-            if (out.printf(column + 1 < kQrvsTileSize ? "%.3f," : "%.3f\n", value) < 0)
-                return false;
+            pvx_number::AppendFixed(text, value, 3);
+            text += column + 1 < kQrvsTileSize ? ',' : '\n';
         }
-    return true;
+    return out.write(text.data(), 1, text.size());
 }
 
 bool PutTile(ORVA::stdio_file_ex &out, const uint8_t *tile)

@@ -16,6 +16,7 @@
 #include <netcdf.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -161,5 +162,88 @@ TEST(NcOnALog, PackedDepthsMeshCodesAndCentresMatchTheCsv)
                         Attribute(id, "lon", "add_offset"),
                     (grid.box.west + (c + 0.5) * grid.deltaLongitude) * degrees, 1e-9);
     nc_close(id);
+}
+// One NaN velocity in a log: "nc" writes the whole file, that cell's "u" and "speed" are their
+// fill values while it stays wet with its depth and "v", and one warning line names each.
+TEST(NcOnALog, ANanVelocityIsItsCellsFillValue)
+{
+    platform_test::scratch_folder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string root = scratch.path();
+    const std::string base = root + "/run";
+    static_cast<void>(PvxexportMessages());
+    pvx_test::load_language("ENG");
+    ORVA::syslog &log = PvxOwnSysLog();
+    log.set_quiet_mode(true);
+    ASSERT_TRUE(log.init_path(ORVA::pathname(pvx_test::wide(root).c_str()), 0, L"nanlog", L".log"));
+    write_flat_dataset(root, 35.67, 139.75, 35.70, 139.80, kGround);
+    LogSet set;
+    set.meshSize = 50;
+    set.flags = 8;
+    for (int r = 0; r < 2; ++r)
+    {
+        Record rec;
+        rec.minutes = 10 * r;
+        rec.tiles = {make_tile(0, 0,
+                               [](int k)
+                               {
+                                   TileCell c = Wet(0.5f);
+                                   if (k == 465)
+                                       c.u = std::numeric_limits<float>::quiet_NaN();
+                                   return c;
+                               })};
+        rec.breachLengths = {-1, -1};
+        set.records.push_back(rec);
+    }
+    write_log(base, set);
+
+    const CsvArguments args({"-s", root + "/dataset.def", "-o", root + "/out", "-n", "X", "-d", "20", base});
+    std::vector<const wchar_t *> argv(args.argv(), args.argv() + args.count() + 1);
+    argv[1] = L"nc";
+    CConvContext context;
+    CInputLog reader(context);
+    size_t cells = 0, times = 0;
+    {
+        CExportNC writer(reader, context);
+        ASSERT_EQ(ParseWriterOptions(writer, args.count(), argv.data()), 0);
+        ASSERT_EQ(writer.Export(), 0);
+        cells = reader.groundGrid.CellCount();
+        times = reader.outputTimes.size();
+    }
+    context.Close();
+    ASSERT_GT(times, 0u);
+
+    int id = -1;
+    ASSERT_EQ(nc_open((root + "/out/X/X.nc").c_str(), NC_NOWRITE, &id), NC_NOERR);
+    const std::vector<double> depth = Values(id, "depth", times * cells);
+    const std::vector<double> u = Values(id, "u", times * cells);
+    const std::vector<double> v = Values(id, "v", times * cells);
+    const std::vector<double> speed = Values(id, "speed", times * cells);
+    nc_close(id);
+    size_t wet = 0, missing = 0;
+    for (size_t i = 0; i < depth.size(); ++i)
+    {
+        if (depth[i] != 50)
+            continue;
+        ++wet;
+        EXPECT_EQ(v[i], -40) << i;
+        if (u[i] == -32768)
+        {
+            ++missing;
+            EXPECT_EQ(speed[i], -1) << i;
+        }
+        else
+        {
+            EXPECT_EQ(u[i], 30) << i;
+            EXPECT_EQ(speed[i], 50) << i;
+        }
+    }
+    EXPECT_GT(wet, 100u);
+    EXPECT_GE(missing, times);
+    EXPECT_LE(missing, 4 * times);
+    size_t warnings = 0;
+    for (const std::string &line : pvx_test::log_lines(root + "/nanlog.log"))
+        warnings += line.find("written as its fill value") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warnings, 2u) << "u and speed";
 }
 } // namespace export_nc_log_tests

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -592,6 +593,60 @@ TEST_F(NcWriter, PackingTable)
     EXPECT_EQ(std::vector<double>(glev.begin() + 3, glev.begin() + 6),
               (std::vector<double>{-100001, -100002, 1000001}));
     EXPECT_FLOAT_EQ(static_cast<float>(glev[6]), 12.34f);
+}
+
+// A cell without a number (NaN) is written as its variable's fill value, which a reader takes for
+// missing, never as 0, and each variable that had one says so once; the rest of the file is whole.
+// With raw floats the same.
+TEST_F(NcWriter, NonFiniteValuesAreWrittenAsFillValues)
+{
+    rows = 1;
+    columns = 3;
+    customise = [](NcInput &r)
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        r.step = [nan](int32_t, ValueGrid &values)
+        {
+            for (ValueCell &c : values.cells)
+                c = ValueCell{0.5f, 20, 0.3f, 0.4f, 255};
+            values.cells[1].u = nan;
+            values.cells[2].depth = nan;
+        };
+    };
+    for (const bool raw : {false, true})
+    {
+        SCOPED_TRACE(raw ? "raw" : "packed");
+        ASSERT_EQ(run(args(raw ? std::vector<std::string>{"-R"} : std::vector<std::string>{})), 0);
+        NcRead nc(file());
+        const double s = raw ? 1 : 100; // the packing of a value
+        const double fill[] = {-1, -32768};
+        struct Case
+        {
+            const char *variable;
+            std::vector<double> values;
+        };
+        for (const Case &c : std::vector<Case>{{"depth", {0.5 * s, 0.5 * s, fill[0]}},
+                                               {"u", {0.3 * s, fill[1], 0.3 * s}},
+                                               {"speed", {0.5 * s, fill[0], 0.5 * s}},
+                                               {"depthMax", {0.5 * s, 0.5 * s, fill[0]}}})
+        {
+            // The per-time variables hold the same row at both times.
+            const std::vector<double> values = nc.values(c.variable);
+            ASSERT_EQ(values.size() % c.values.size(), 0u) << c.variable;
+            for (size_t i = 0; i < values.size(); ++i)
+                EXPECT_NEAR(values[i], c.values[i % c.values.size()], 1e-6) << c.variable << " " << i;
+        }
+        size_t warnings = 0;
+        for (const std::string &line : log())
+            if (line.find("written as its fill value") != std::string::npos)
+            {
+                ++warnings;
+                EXPECT_EQ(line.rfind("Warning: ", 0), 0u) << line;
+            }
+        // depth and u at both times, speed: one line for each variable.
+        EXPECT_EQ(warnings, 3u);
+        pvx_test::write_file(scratch.path() + "/nc.log", "");
+    }
 }
 
 TEST_F(NcWriter, TypesFollowTheTimes)

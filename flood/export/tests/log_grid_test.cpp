@@ -147,6 +147,20 @@ TEST_F(LogGridTest, ExtentsOfAllTilesAndBrokenRecords)
     ASSERT_EQ(open(shortTile, "short"), 0);
     EXPECT_EQ(binding.grid.ScanExtents(), 32);
     EXPECT_EQ(log().back(), Logged("Error", pvxexport_msg::readLogFileFailed));
+    binding.log.Close();
+
+    // A block whose first cell lost its value (eight bytes zeroed) no longer ends 30 beyond it:
+    // a broken log, named with the record, not a grid stretched to the origin.
+    LogContents broken;
+    Bytes zeroed = MakeTile(30000, 150000, DryCell);
+    pvx_bytes::PutI32(zeroed.data(), 0);
+    pvx_bytes::PutI32(zeroed.data() + 4, 0);
+    broken.records.push_back({0, {MakeTile(30030, 150000, DryCell)}});
+    broken.records.push_back({60000, {MakeTile(30030, 150000, DryCell), zeroed}});
+    ASSERT_EQ(open(broken, "broken"), 0);
+    EXPECT_EQ(binding.grid.ScanExtents(), 32);
+    EXPECT_EQ(log().back(), Logged("Error", pvxexport_msg::invalidFileFormat,
+                                   pvx_test::wide(pvx_test::utf8(path("broken").c_str()) + ".zvqdat"), L"2"));
 }
 
 TEST_F(LogGridTest, MeshCodeBoxGrowsNorthAndEastByOneStepEvenOnTheLattice)
@@ -200,15 +214,13 @@ TEST_F(LogGridTest, NativeLatLonBoxAndAGridBeyondTheLimit)
     LogContents contents;
     contents.flags = 0x08;
     contents.latitude = 35 * kDegree;
-    Bytes tall = MakeTile(0, 0, DryCell);
-    pvx_bytes::PutI32(tall.data() + 12, 100001);
-    contents.records.push_back({0, {tall}});
+    contents.records.push_back({0, {MakeTile(0, 0, DryCell), MakeTile(0, 99990, DryCell)}});
     binding.descriptor.native = true;
     ASSERT_EQ(open(contents), 0);
     ASSERT_EQ(binding.grid.ChooseGrid(), 0);
     ASSERT_EQ(binding.grid.ScanExtents(), 0);
     ASSERT_EQ(binding.grid.ComputeBox(), 0);
-    const ORVA::latlon ne = binding.projection->ToLatLon({31 * binding.cellSize.x, 100002 * binding.cellSize.y});
+    const ORVA::latlon ne = binding.projection->ToLatLon({31 * binding.cellSize.x, 100021 * binding.cellSize.y});
     EXPECT_DOUBLE_EQ(binding.descriptor.box.north, ne.latitude);
     EXPECT_DOUBLE_EQ(binding.descriptor.box.south, 35 * kDegree);
 
@@ -216,6 +228,21 @@ TEST_F(LogGridTest, NativeLatLonBoxAndAGridBeyondTheLimit)
     EXPECT_EQ(binding.grid.SizeGrid(ground), 41);
     EXPECT_EQ(log().back(), Logged("Error", pvxexport_msg::outputRangeTooLarge));
     input_test::DemOnlyDatasets datasets;
+    EXPECT_EQ(binding.grid.SampleGround(datasets, ground, nullptr, false), 41);
+    EXPECT_EQ(ground.CellCount(), 0u);
+    binding.log.Close();
+
+    // Within the limit on each axis, but two blocks 30000 cells apart span 900 million cells
+    // that two tiles cannot vouch for.
+    LogContents apart;
+    apart.flags = 0x08;
+    apart.latitude = 35 * kDegree;
+    apart.records.push_back({0, {MakeTile(0, 0, DryCell), MakeTile(30000, 30000, DryCell)}});
+    ASSERT_EQ(open(apart, "apart"), 0);
+    ASSERT_EQ(binding.grid.ChooseGrid(), 0);
+    ASSERT_EQ(binding.grid.ScanExtents(), 0);
+    ASSERT_EQ(binding.grid.ComputeBox(), 0);
+    EXPECT_EQ(binding.grid.SizeGrid(ground), 41);
     EXPECT_EQ(binding.grid.SampleGround(datasets, ground, nullptr, false), 41);
     EXPECT_EQ(ground.CellCount(), 0u);
 }

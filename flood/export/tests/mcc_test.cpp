@@ -20,7 +20,11 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -67,18 +71,19 @@ std::map<std::string, std::string> FolderFiles()
     f["domain.dat"] = Columns({"1", "1", "1", "10.000", "1"}) + "\r\n" + Columns({"2", "2", "1", "11.000"}) +
                       "\r\n" + Columns({"3", "3", "1", "12.000", "0"}) + "\r\n" +
                       Columns({"4", "1", "2", "13.000"}) + "\r\n" + Columns({"5", "2", "2", ""}) + "\r\n";
-    // Mesh 1 wet; mesh 2 exactly at the depth threshold; mesh 4 wet with a blank u; mesh 5 without
-    // depth.
+    // Mesh 1 wet; mesh 2 written as the depth threshold (so from above it); mesh 4 wet with a blank
+    // u; mesh 5 without depth. At 120 minutes mesh 2 is written below the threshold.
     f["0060min.dat"] = "\r\n         4\r\n" + Columns({"1", "10.000", "0.500", "10.500", "0.300", "0.400"}) +
                        "\r\n" + Columns({"2", "11.000", "0.005", "11.005", "0.200", "0.100"}) + "\r\n" +
                        Columns({"4", "13.000", "0.200", "13.200", "", "0.100"}) + "\r\n" +
                        Columns({"5", "0.000", "", "", "", "0.100"}) + "\r\n";
-    f["0120MIN.DAT"] =
-        "\r\n         1\r\n" + Columns({"1", "10.000", "0.100", "10.100", "0.000", "-0.000"}) + "\r\n";
+    f["0120MIN.DAT"] = "\r\n         2\r\n" + Columns({"1", "10.000", "0.100", "10.100", "0.000", "-0.000"}) +
+                       "\r\n" + Columns({"2", "11.000", "0.004", "11.004", "0.200", "0.100"}) + "\r\n";
     f["60.dat"] = "not a time file";
     f["0060min.dat.bak"] = "not a time file";
-    // Mesh 1 with the velocity columns, halves of minutes in its times; mesh 2 at the threshold
-    // without them, its duration longer than its fall time; mesh 4 never wet.
+    // Mesh 1 with the velocity columns, halves of minutes in its times; mesh 2 written as the
+    // threshold without them, its duration longer than its fall time, three fall times never
+    // reached (0.0); mesh 4 never wet.
     f["maxvalue_2D.dat"] =
         Columns({"", "Hmax", "UVmax", "HUV2max", "tst", "tmax", "t50cm", "t30cm", "t5cm", "t1cm", "t50cm_ela",
                  "umax", "vmax"}) +
@@ -230,15 +235,15 @@ TEST_F(MccFolder, ReadsTimesCellsMaximaZonesAndTheEvent)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(ground.At(r, c).elevation, expectedGround[r][c]) << r << "," << c;
 
-    // The first time: wet; at the threshold dry and still; a blank u on a wet cell gives a still
-    // cell; a blank depth no velocity at all.
+    // The first time: wet; written as the threshold still wet with its velocity; a blank u on a
+    // wet cell gives a still cell; a blank depth no velocity at all.
     const ValueGrid &first = steps[0];
     EXPECT_EQ(first.At(1, 0).depth, 0.5f);
     EXPECT_EQ(first.At(1, 0).u, 0.3f);
     EXPECT_EQ(first.At(1, 0).v, 0.4f);
-    EXPECT_EQ(first.At(1, 1).depth, 0);
-    EXPECT_EQ(first.At(1, 1).u, 0);
-    EXPECT_EQ(first.At(1, 1).v, 0);
+    EXPECT_EQ(first.At(1, 1).depth, 0.005f);
+    EXPECT_EQ(first.At(1, 1).u, 0.2f);
+    EXPECT_EQ(first.At(1, 1).v, 0.1f);
     EXPECT_EQ(first.At(0, 0).depth, 0.2f);
     EXPECT_EQ(first.At(0, 0).u, 0);
     EXPECT_EQ(first.At(0, 0).v, 0);
@@ -250,6 +255,10 @@ TEST_F(MccFolder, ReadsTimesCellsMaximaZonesAndTheEvent)
     // A parsed -0 is stored as +0.
     EXPECT_FALSE(std::signbit(steps[1].At(1, 0).v));
     EXPECT_EQ(steps[1].At(1, 0).depth, 0.1f);
+    // Below the threshold: dry and still.
+    EXPECT_EQ(steps[1].At(1, 1).depth, 0);
+    EXPECT_EQ(steps[1].At(1, 1).u, 0);
+    EXPECT_EQ(steps[1].At(1, 1).v, 0);
 
     // The maxima: times rounded halves up, the rise time of 0.5 m restored from the duration.
     const MaxCell &m1 = maxima.At(1, 0);
@@ -263,13 +272,16 @@ TEST_F(MccFolder, ReadsTimesCellsMaximaZonesAndTheEvent)
               (std::vector<int32_t>{120, 130, 140, 150}));
     EXPECT_EQ((std::vector<int32_t>(std::begin(m1.rise), std::end(m1.rise))),
               (std::vector<int32_t>{60, -1, -1, -1}));
-    // A 110-character line at the threshold: dry, no velocity, the rise time not below 0.
+    // A 110-character line written as the threshold: wet, no velocity, the rise time not below 0,
+    // and 0.0 a fall time never reached.
     const MaxCell &m2 = maxima.At(1, 1);
-    EXPECT_EQ(m2.maxDepth, 0);
-    EXPECT_EQ(m2.maxSpeed, 0);
+    EXPECT_EQ(m2.maxDepth, 0.005f);
+    EXPECT_EQ(m2.maxSpeed, 0.2f);
     EXPECT_EQ(m2.uAtMaxSpeed, kNoVelocity);
     EXPECT_EQ(m2.vAtMaxSpeed, kNoVelocity);
     EXPECT_EQ(m2.rise[0], 0);
+    EXPECT_EQ((std::vector<int32_t>(std::begin(m2.fall), std::end(m2.fall))),
+              (std::vector<int32_t>{50, -1, -1, -1}));
     EXPECT_EQ(maxima.At(0, 0).maxDepth, -1); // no line
 
     // Danger zones from the north; negative and no-data values 0, the low byte of the others.
@@ -392,6 +404,29 @@ TEST_F(MccFolder, RefusesWhatIsWrongWithItsKeyAndResult)
     }
 }
 
+// A six-line "location.ini" claiming 8000 x 8000 cells beside an empty "domain.dat" is refused by
+// the location's name before the grid is sized: the reader, in a child process, stays within a
+// few tens of megabytes.
+TEST_F(MccFolder, AGridTheDomainDoesNotVouchForIsRefused)
+{
+    files["location.ini"] =
+        "[Location]\r\nXLLCORNER=139.75\r\nYLLCORNER=35.5\r\nNCOLS=8000\r\nNROWS=8000\r\nCELLSIZE=5\r\n";
+    files["domain.dat"] = "";
+    WriteFolder();
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(Read());
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 41);
+    EXPECT_LT(usage.ru_maxrss, pvx_test::kRefusalPeakKb);
+    EXPECT_TRUE(Logged("Error: " + folder + "\\location.ini: " + Text(msg::outputRangeTooLarge)));
+}
+
 TEST_F(MccFolder, ChecksTheBreachPointAndTakesZonesByTheirCentre)
 {
     struct Case
@@ -432,13 +467,20 @@ TEST_F(MccFolder, ChecksTheBreachPointAndTakesZonesByTheirCentre)
 class MccWriter : public MccFolder
 {
 protected:
-    int32_t Convert(const std::vector<std::string> &options)
+    // With a progress descriptor, the context posts its progress lines there.
+    int32_t Convert(const std::vector<std::string> &options, int progress = -1)
     {
         std::vector<std::string> arguments = {"-L", folder, "-o", root + "/out"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         arguments.push_back(folder);
         const CsvArguments args(arguments);
         CConvContext context;
+        if (progress >= 0)
+        {
+            char window[32];
+            std::snprintf(window, sizeof window, "%x:8001", unsigned(progress));
+            EXPECT_TRUE(context.SetProgressWindow(pvx_test::wide(window).c_str()));
+        }
         CInputMCC reader(context);
         CExportMCC writer(reader, context);
         int32_t code = ParseWriterOptions(writer, args.count(), args.argv());
@@ -466,10 +508,11 @@ TEST_F(MccWriter, WritesTheFilesInTheirColumns)
                                      Columns({"3", "1", "2", "13.000"}) + "\r\n");
     EXPECT_EQ(Out("0060min.dat"), "\r\n         3\r\n" +
                                       Columns({"1", "10.000", "0.500", "10.500", "0.300", "0.400"}) + "\r\n" +
-                                      Columns({"2", "11.000", "0.000", "11.005", "0.000", "0.000"}) + "\r\n" +
+                                      Columns({"2", "11.000", "0.005", "11.005", "0.200", "0.100"}) + "\r\n" +
                                       Columns({"3", "13.000", "0.200", "13.200", "0.000", "0.000"}) + "\r\n");
-    EXPECT_EQ(Out("0120min.dat"),
-              "\r\n         1\r\n" + Columns({"1", "10.000", "0.100", "10.100", "0.000", "0.000"}) + "\r\n");
+    EXPECT_EQ(Out("0120min.dat"), "\r\n         2\r\n" +
+                                      Columns({"1", "10.000", "0.100", "10.100", "0.000", "0.000"}) + "\r\n" +
+                                      Columns({"2", "11.000", "0.000", "11.004", "0.000", "0.000"}) + "\r\n");
     // Velocities without data stay blank, so that they read back as such.
     EXPECT_EQ(Out("maxvalue_2D.dat"), Columns({"", "Hmax", "UVmax", "HUV2max", "tst", "tmax", "t50cm",
                                                "t30cm", "t5cm", "t1cm", "t50cm_ela", "umax", "vmax"}) +
@@ -477,7 +520,7 @@ TEST_F(MccWriter, WritesTheFilesInTheirColumns)
                                           Columns({"1", "0.500", "0.500", "0.000", "30.0", "31.0", "120.0",
                                                    "130.0", "140.0", "150.0", "60.0", "0.300", "0.400"}) +
                                           "\r\n" +
-                                          Columns({"2", "0.000", "0.000", "0.000", "10.0", "10.0", "50.0",
+                                          Columns({"2", "0.005", "0.200", "0.000", "10.0", "10.0", "50.0",
                                                    "0.0", "0.0", "0.0", "50.0", "", ""}) +
                                           "\r\n");
     EXPECT_EQ(Out("DZone.asc"), "NCOLS 3\r\nNROWS 2\r\nXLLCORNER 139.75\r\nYLLCORNER 35.5\r\nDX 0.000625\r\n"
@@ -498,6 +541,22 @@ TEST_F(MccWriter, WritesTheFilesInTheirColumns)
     EXPECT_EQ(entry(bp, L"BP", L"シンボルマーク番号"), "1");
 }
 
+// Two passes over the two times: four steps, counted from 1 to 4.
+TEST_F(MccWriter, ProgressEndsAtItsTotal)
+{
+    WriteFolder();
+    int progress[2];
+    ASSERT_EQ(::pipe2(progress, O_CLOEXEC | O_NONBLOCK), 0);
+    EXPECT_EQ(Convert({}, progress[1]), 0);
+    ::close(progress[1]);
+    std::string lines;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(progress[0], buffer, sizeof buffer)) > 0;)
+        lines.append(buffer, size_t(n));
+    ::close(progress[0]);
+    EXPECT_EQ(lines, "32769 -1 4\n32769 1 4\n32769 2 4\n32769 3 4\n32769 4 4\n");
+}
+
 TEST_F(MccWriter, AllCellsFlagsAndOnlyFloodedCells)
 {
     WriteFolder();
@@ -510,7 +569,7 @@ TEST_F(MccWriter, AllCellsFlagsAndOnlyFloodedCells)
                   "\r\n" + Columns({"6", "3", "2", "0.000", "0"}) + "\r\n");
     EXPECT_EQ(Out("0120min.dat"), "\r\n         6\r\n" +
                                       Columns({"1", "10.000", "0.100", "10.100", "0.000", "0.000"}) + "\r\n" +
-                                      Columns({"2", "11.000", "0.000", "11.000", "0.000", "0.000"}) + "\r\n" +
+                                      Columns({"2", "11.000", "0.000", "11.004", "0.000", "0.000"}) + "\r\n" +
                                       Columns({"3", "0.000", "0.000", "0.000", "0.000", "0.000"}) + "\r\n" +
                                       Columns({"4", "13.000", "0.000", "13.000", "0.000", "0.000"}) + "\r\n" +
                                       Columns({"5", "0.000", "0.000", "0.000", "0.000", "0.000"}) + "\r\n" +
@@ -738,15 +797,24 @@ TEST_F(MccOnALog, RoundTripsThroughTheFolder)
     }
 }
 
-// "-d 0" asks the log reader for the native grid, which the MCC writer does not take.
-TEST_F(MccOnALog, TheNativeGridIsRefused)
+// "-d 0" asks the log reader for the native grid, and 80 or 400 for cells of 12.5 or 2.5 m: the
+// folder holds none of them, so nothing is written.
+TEST_F(MccOnALog, SizesTheFolderCannotHoldAreRefused)
 {
-    std::vector<std::string> mcc = {"-s", root + "/dataset.def", "-d", "0", "-o", root + "/a", root + "/run"};
-    EXPECT_EQ((Run<CInputLog, CExportMCC>("mcc", mcc)), 4);
-    bool logged = false;
-    for (const std::string &line : pvx_test::log_lines(root + "/mcclog.log"))
-        logged = logged || line == "Error: " + pvx_test::utf8(PvxFormatMessage(msg::invalidDivCount, L"0"));
-    EXPECT_TRUE(logged);
+    for (const char *divisions : {"0", "80", "400"})
+    {
+        SCOPED_TRACE(divisions);
+        std::vector<std::string> mcc = {"-s",          root + "/dataset.def", "-d", divisions, "-o",
+                                        root + "/a", root + "/run"};
+        EXPECT_EQ((Run<CInputLog, CExportMCC>("mcc", mcc)), 4);
+        bool logged = false;
+        const std::string refusal =
+            "Error: " + pvx_test::utf8(PvxFormatMessage(msg::invalidDivCount, pvx_test::wide(divisions).c_str()));
+        for (const std::string &line : pvx_test::log_lines(root + "/mcclog.log"))
+            logged = logged || line == refusal;
+        EXPECT_TRUE(logged);
+        EXPECT_FALSE(file_exists(root + "/a"));
+    }
 }
 } // namespace
 } // namespace mcc_tests

@@ -12,6 +12,8 @@
 
 #include <netcdf.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -45,6 +47,12 @@ constexpr const wchar_t *kLogNoCell = L"%d%d: レコードが存在しません�
 
 // The length of a mesh code's head.
 constexpr int kHeadLength = 8;
+// The grid of a netCDF file is bounded by the bytes the file holds: deflate gives at most 1032
+// bytes of data for one stored byte, so a grid larger than that claims data the file cannot
+// hold. A small grid is taken without that evidence (a file whose variables hold only fill
+// values stores no data at all).
+constexpr uint64_t kDeflateRatio = 1032;
+constexpr uint64_t kCellsWithoutEvidence = uint64_t(1) << 20;
 
 // A line of exactly the given fields.
 bool IsHeaderLine(const std::vector<ORVA::CStringW> &fields, const wchar_t *const *names, size_t count)
@@ -477,6 +485,11 @@ bool CPvxpeakApp::UpdatePeakNc(const ORVA::pathname &nc_path, const ORVA::pathna
     const bool same_cells = code_count.size() == depth_count.size() + 1 && code_count[0] == 2 &&
                             std::equal(depth_count.begin(), depth_count.end(), code_count.begin() + 1);
     if (!same_cells)
+        return Fail(msg::invalidFileFormat, nc_path.c_str(), L"0");
+    struct stat file_status = {};
+    const uint64_t file_bytes = ::stat(os_name.c_str(), &file_status) == 0 ? uint64_t(file_status.st_size) : 0;
+    const uint64_t held = std::max(kCellsWithoutEvidence, file_bytes / 2 * kDeflateRatio);
+    if (depth_cells > held)
         return Fail(msg::invalidFileFormat, nc_path.c_str(), L"0");
     if (depth_cells > std::numeric_limits<size_t>::max() / (2 * sizeof(int32_t)))
         throw std::bad_alloc();

@@ -228,6 +228,31 @@ TEST_F(PvxpeakProgram, MeshCodesThatDoNotCoverEveryCellLeaveTheDepthsAlone)
     EXPECT_EQ(log_text(), "");
 }
 
+// A file of a few kilobytes that declares a grid of 2147483647 cells holds none of their data: it
+// is refused by name before anything is sized for it.
+TEST_F(PvxpeakProgram, AGridLargerThanTheFileCanHoldIsRefused)
+{
+    write_interpolated(kInterpolatedRows);
+    int ncid = 0, level = 0, lat = 0, lon = 0, meshcode = 0, depth = 0;
+    ASSERT_EQ(nc_create(nc_path.c_str(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &ncid), NC_NOERR);
+    ASSERT_EQ(nc_def_dim(ncid, "meshcode_level", 2, &level), NC_NOERR);
+    ASSERT_EQ(nc_def_dim(ncid, "lat", 1, &lat), NC_NOERR);
+    ASSERT_EQ(nc_def_dim(ncid, "lon", 2147483647, &lon), NC_NOERR);
+    const int code_dims[] = {level, lat, lon};
+    ASSERT_EQ(nc_def_var(ncid, "meshcode", NC_INT, 3, code_dims, &meshcode), NC_NOERR);
+    ASSERT_EQ(nc_def_var(ncid, "depthMax", NC_SHORT, 2, code_dims + 1, &depth), NC_NOERR);
+    ASSERT_EQ(nc_close(ncid), NC_NOERR);
+    struct stat st{};
+    ASSERT_EQ(::stat(nc_path.c_str(), &st), 0);
+    ASSERT_LT(st.st_size, 64 * 1024);
+
+    const pvx_test::ProgramResult result = run("-n result");
+    EXPECT_EQ(result.exit_code, 3);
+    EXPECT_EQ(result.err, message(pvxpeak_msg::invalidFileFormat, "result\\MAXALL\\MAXALL.nc", "0"));
+    EXPECT_LT(pvx_test::children_peak_kb(), pvx_test::kRefusalPeakKb);
+    EXPECT_EQ(log_text(), "");
+}
+
 TEST_F(PvxpeakProgram, CsvRowsAreRewrittenRemovedOrKept)
 {
     write_interpolated(kInterpolatedRows);

@@ -16,12 +16,17 @@
 #include <orva/string_type.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 class CExportCSV : public CExportBase
 {
 public:
     static constexpr int32_t kSecondsOption = 259;
+    // The cell lists reach the file in blocks of this many bytes.
+    static constexpr size_t kWriteBlockBytes = size_t(1) << 20;
 
     CExportCSV(CInputBase &reader, CConvContext &context);
     ~CExportCSV() override;
@@ -73,27 +78,47 @@ public:
 
 private:
     using CellFilter = std::function<bool(size_t cell)>;
-    using CellLine = std::function<void(ORVA::CStringW &line, int32_t row, int32_t column, size_t cell)>;
+    // Appends the fields of one cell's line (ASCII) to the text.
+    using CellLine = std::function<void(std::string &text, int32_t row, int32_t column, size_t cell)>;
 
     // Writes one cell list: the title, the count of the selected cells, the column names (with
-    // the corner names appended), then a line per selected cell (with its corners). 0, 3
-    // (abort), 31 or 33.
+    // the corner names appended), then a line per selected cell (with its corners), gathered in
+    // blocks of kWriteBlockBytes. 0, 3 (abort), 31 or 33.
     int32_t WriteCellList(const ORVA::pathname &path, const wchar_t *title, const ORVA::CStringW &names,
                           const CellFilter &selected, const CellLine &line, bool withCorners = true);
     // Closes a written file: 0, or 33 with key 18 logged when the close or an earlier write
     // failed; key 60 when verbose.
     int32_t CloseFile(ORVA::stdio_file_ex &out, const ORVA::pathname &path, bool written);
 
-    // One coordinate in degrees in the corner format of the format version.
+    // One coordinate in degrees in the corner format of the format version: "%.15g" up to
+    // version 3, "%.8f" from 4.
     void AppendCoordinate(ORVA::CStringW &line, double radians) const;
+    void AppendCoordinate(std::string &line, double radians) const;
+    // The texts ",lon,lat" of the corners of two rows of corners, by column.
+    class CornerTexts
+    {
+    public:
+        explicit CornerTexts(size_t corners);
+
+    private:
+        friend class CExportCSV;
+        struct Slot
+        {
+            int64_t row = INT64_MIN; // the corner row whose text the slot holds
+            uint8_t length = 0;
+            char text[80];
+        };
+        std::vector<Slot> m_slots[2]; // by the parity of the corner row
+    };
     // ",lon,lat" of the four corners of the cell: south-west, south-east, north-east, north-west.
-    void AppendCorners(ORVA::CStringW &line, int32_t row, int32_t column) const;
-    void AppendMeshCode(ORVA::CStringW &line, int32_t row, int32_t column) const;
-    void AppendValue(ORVA::CStringW &line, double value) const;
+    void AppendCorners(std::string &line, CornerTexts &texts, int32_t row, int32_t column) const;
+    void AppendMeshCode(std::string &line, int32_t row, int32_t column) const;
+    // The value format: "," and the value with 2 decimals, or 3 ("-R", version 4 and later).
+    void AppendValue(std::string &line, double value) const;
     // ",%d" of the time, or "," alone when the time columns are off.
-    void AppendTime(ORVA::CStringW &line, int32_t time) const;
+    void AppendTime(std::string &line, int32_t time) const;
     // ",%d" of the period above the flood-water threshold, or "," alone when it never rose.
-    void AppendDuration(ORVA::CStringW &line, const MaxCell &cell) const;
+    void AppendDuration(std::string &line, const MaxCell &cell) const;
     // The threshold's column name, "0.5m浸水継続時間" for example.
     ORVA::CStringW DurationTitle() const;
 
@@ -105,5 +130,6 @@ private:
     ORVA::pathname m_dangerZonePath;
     int32_t m_symbolMark = 4;
     ORVA::CStringW m_valueFormat = L",%.2f";
+    int m_valueDecimals = 2; // of the value format
     bool m_timesInSeconds = false;
 };

@@ -140,11 +140,14 @@ private:
         return Context().AbortCode();
     }
     // Converts the n values to the variable's type and writes them at (start, count); a value an
-    // integer type cannot hold ends the export with a message naming the variable.
+    // integer type cannot hold ends the export with a message naming the variable. A value that
+    // is no number (NaN) is written as the variable's fill value and counted for the variable.
     template <class Value>
     void PutValues(Variable v, const std::vector<size_t> &start, const std::vector<size_t> &count, size_t n,
                    const Value &value);
     int32_t WriteMaxima();
+    // One warning line for each variable that had values written as its fill value.
+    void ReportNotNumbers() const;
 
     ORVA::CStringW m_comment;
     ORVA::CStringA m_gridMappingName;
@@ -164,4 +167,5 @@ private:
     ValueGrid m_values;
     MaxGrid m_maxima;
     std::vector<uint8_t> m_buffer;
+    size_t m_notNumbers[kVariableCount] = {}; // values written as the fill value, per variable
 };

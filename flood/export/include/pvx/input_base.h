@@ -56,6 +56,9 @@ struct MeshCode
     // The text of the position (radians): the 8-digit third-level square and the suffix of this
     // code's division; empty south of the equator, west of 100 deg E or for an unknown size.
     ORVA::CStringW &Format(const ORVA::latlon &position, ORVA::CStringW &text) const;
+    // The same text in ASCII, NUL-ended; its length.
+    static constexpr size_t kTextRoom = 24;
+    size_t Format(const ORVA::latlon &position, char (&text)[kTextRoom]) const;
 };
 
 // The known size whose cell (1000 / size metres) is nearest to the cell size; on equal distance

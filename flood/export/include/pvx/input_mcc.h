@@ -81,6 +81,10 @@ public:
     void Report(const ORVA::CStringW &text) override;
 };
 
+// Whether the folder holds cells of 1000 / size metres: mesh sizes 20, 40, 100 and 200 (cell
+// sizes 50, 25, 10 and 5 m).
+bool MccHoldsMeshSize(int32_t meshSize);
+
 class CInputMCC : public CInputBase
 {
 public:
@@ -127,6 +131,8 @@ private:
     ORVA::pathname m_locationFolder;
     double m_xllCorner = 0; // degrees, as read from "location.ini"
     double m_yllCorner = 0;
+    int32_t m_rows = 0; // of "location.ini", sized once "domain.dat" vouches for them
+    int32_t m_columns = 0;
     std::vector<std::pair<int32_t, int32_t>> m_meshIds;
     std::vector<ORVA::CStringW> m_timeFiles; // the file of each output time
     int32_t m_timeScale = 1;                 // 60 when the writer counts seconds

@@ -98,11 +98,14 @@ public:
     // The zone, the mesh code (native grid) or the cell steps (native latitude/longitude and
     // mesh-code grids). 0.
     int32_t ChooseGrid();
-    // Reads every tile header of every record. 32 on a read error, 34 when the log has no tile.
+    // Reads every tile header of every record. 32 on a read error or a block whose end is not 30
+    // beyond its first (key 39 with the data file and the record number from 1), 34 when the log
+    // has no tile.
     int32_t ScanExtents();
     // The box, the plane extents and the native cell size. 0.
     int32_t ComputeBox();
-    // The number of rows and columns of the output grid, in 64 bits; false beyond kMaxOutputCells.
+    // The number of rows and columns of the output grid, in 64 bits; false beyond kMaxOutputCells,
+    // or when the tiles this binding scanned span far more cells than they vouch for.
     bool GridSize(int64_t &rows, int64_t &columns) const;
     // Sizes the ground grid (new cells zero). 41 when too large.
     int32_t SizeGrid(GroundGrid &ground);
@@ -127,6 +130,7 @@ private:
     Projection::PlanePoint &m_nativeCellSize;
     PlaneExtents &m_planeExtents;
     std::function<int64_t()> m_clock;
+    int64_t m_tilesRead = 0; // by ScanExtents
 };
 
 // The output times of a log from its first record on: without guideline one per minute (or

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace nc_packing
 {
@@ -32,15 +33,23 @@ inline double Limit(double value, double lo, double hi)
     return value >= lo ? (value <= hi ? value : hi) : lo;
 }
 
+// A value that is no number packs to NaN, which the writer stores as the variable's fill value:
+// packed as a number it would read back as a real 0 or a real limit. Infinities are limited.
+inline constexpr double kNotPacked = std::numeric_limits<double>::quiet_NaN();
+
 // Depths and speeds: -1 below 0, else 0 .. 32767.
 inline double PackPositive(float x)
 {
+    if (std::isnan(x))
+        return kNotPacked;
     return x < 0 ? -1 : Limit(Hundredths(x), 0, 32767);
 }
 
 // Velocity components: below -32767 the fill value -32768, above 32767 the top.
 inline double PackComponent(float x)
 {
+    if (std::isnan(x))
+        return kNotPacked;
     const double h = Hundredths(x);
     return h < -32767 ? -32768 : (h > 32767 ? 32767 : h);
 }
@@ -48,6 +57,8 @@ inline double PackComponent(float x)
 // Levels in an int variable.
 inline double PackLevel(float x)
 {
+    if (std::isnan(x))
+        return kNotPacked;
     return Limit(Hundredths(x), -2147483648.0, 2147483647.0);
 }
 
