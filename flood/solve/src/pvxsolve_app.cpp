@@ -264,8 +264,9 @@ void CPvxsolveApp::OpenApplicationLog()
     const ORVA::pathname &folder = s.appLogFolder.empty() ? s.simLogFolder : s.appLogFolder;
     const bool dated = !s.appLogPrefix.IsEmpty();
     const ORVA::CStringW &name = dated ? s.appLogPrefix : s.appLogFileName;
-    // Dated files are one per day, appended to and kept; the undated one starts anew each run.
-    const int flags = dated ? ORVA::syslog::option_dated | ORVA::syslog::option_keep : 0;
+    // Dated files are one per day; both kinds are appended to and kept, so no run loses the log of
+    // an earlier one, or of one running beside it.
+    const int flags = dated ? ORVA::syslog::option_dated | ORVA::syslog::option_keep : ORVA::syslog::option_keep;
     if (s.useLocalSysLog)
         PvxSetSysLog(&ORVA::ORVAGetSysLog());
     ORVA::syslog &log = *PvxGetSysLog();

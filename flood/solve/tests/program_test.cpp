@@ -125,6 +125,11 @@ TEST_F(PvxsolveProgram, WithoutItsConfigurationTheProgramStopsBeforeTheCommandLi
     EXPECT_EQ(result.exit_code, 2) << result.out << result.err;
     EXPECT_EQ(result.out.find("Build "), std::string::npos);
     EXPECT_NE(result.out.find("orvacore.res.xml"), std::string::npos) << result.out;
+    // The reason and the end line also reach the log a run without a log folder writes.
+    const std::vector<std::string> lines = log("data/Kestrow/Rivora/log/pvxsolve.log");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Error: " + root + "tree/conf/orvacore.res.xml:"), lines.end());
+    EXPECT_EQ(lines.back(), "Info: pvxsolve terminated.");
 }
 
 TEST_F(PvxsolveProgram, StartAndEndLinesGoToTheLogFileOnly)
@@ -140,15 +145,26 @@ TEST_F(PvxsolveProgram, StartAndEndLinesGoToTheLogFileOnly)
     EXPECT_EQ(lines.back(), "Info: pvxsolve terminated.");
 }
 
-TEST_F(PvxsolveProgram, UndatedLogStartsAnewAtEachRun)
+TEST_F(PvxsolveProgram, NoRunLosesAnEarlierLog)
 {
-    ASSERT_EQ(std::system(("mkdir -p " + root + "logs").c_str()), 0);
+    // Runs that never choose a log, and one that chooses another folder, leave the default log
+    // byte for byte as it was.
+    const std::string defaultLog = root + "data/Kestrow/Rivora/log/pvxsolve.log";
+    ASSERT_EQ(std::system(("mkdir -p " + root + "data/Kestrow/Rivora/log " + root + "logs").c_str()), 0);
+    pvx_test::write_file(defaultLog, "an older run\n");
+    EXPECT_EQ(run("--version").exit_code, 4);
+    EXPECT_EQ(run("--version").exit_code, 4);
+    EXPECT_EQ(run("--bogus").exit_code, 4);
+    EXPECT_EQ(run(options("-L logs")).exit_code, 7);
+    EXPECT_EQ(pvx_test::read_file(defaultLog), "an older run\n");
+
+    // The undated log of the folder chosen is appended to by every run.
     pvx_test::write_file(root + "logs/pvxsolve.log", "an older run\n");
     EXPECT_EQ(run(options("-L logs")).exit_code, 7);
     EXPECT_EQ(run(options("-L logs")).exit_code, 7);
     const std::string text = pvx_test::read_file(root + "logs/pvxsolve.log");
-    EXPECT_EQ(text.find("an older run"), std::string::npos);
-    EXPECT_EQ(count(text, "pvxsolve start."), 1u);
+    EXPECT_EQ(text.rfind("an older run\n", 0), 0u) << text;
+    EXPECT_EQ(count(text, "pvxsolve start."), 2u) << text;
 }
 
 TEST_F(PvxsolveProgram, DatedLogIsAppendedToAndOldDatedLogsArePurged)

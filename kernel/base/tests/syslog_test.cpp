@@ -249,8 +249,8 @@ TEST_F(SysLog, PurgesOnceADayOnlyItsOwnFiles)
     EXPECT_TRUE(present(file("cab20240701.log")));
 }
 
-// The kernel's own instance, seen from a program of its own: the file, its line and the
-// deletion of the previous run's file at load.
+// The kernel's own instance, seen from a program of its own: the file, its line, and the previous
+// run's file kept at load.
 int run(const std::string &program, const char *argument, std::string &output)
 {
     const std::string out_file = program + ".out";
@@ -288,7 +288,7 @@ std::string env(const char *name)
     return value ? value : "";
 }
 
-TEST(KernelLog, WritesTheProgramsFileAndDeletesThePreviousOne)
+TEST(KernelLog, WritesTheProgramsFileAndKeepsThePreviousOne)
 {
     platform_test::scratch_folder scratch;
     ASSERT_FALSE(env("XDG_DATA_HOME").empty()) << "CTest sets the per-user folders";
@@ -302,9 +302,10 @@ TEST(KernelLog, WritesTheProgramsFileAndDeletesThePreviousOne)
     EXPECT_EQ(output, "compat=0 fragment=Kestrow\\Rivora\\ csidl=28\nbefore=0\n"
                       "kernel log \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\n");
     const auto lines = lines_of(read_file(log_folder + "/plain_log_program.log"));
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(std::regex_match(lines[0], kLine)) << lines[0];
-    EXPECT_EQ(lines[0].substr(24), "Info: kernel log \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\r");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "previous run\r");
+    EXPECT_TRUE(std::regex_match(lines[1], kLine)) << lines[1];
+    EXPECT_EQ(lines[1].substr(24), "Info: kernel log \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\r");
 }
 
 TEST(KernelLog, MarkerBesideTheProgramPicksTheRoamingFolder)
