@@ -97,7 +97,7 @@ inline ProgramResult run_program(const std::string &folder, const std::string &p
                                  const std::string &libraries = "")
 {
     std::string command = "cd " + shell_quoted(folder) + " && env -i HOME=" + folder + "home XDG_DATA_HOME=" + folder +
-                          "data XDG_CONFIG_HOME=" + folder + "config LANG=C.UTF-8";
+                          "data XDG_CONFIG_HOME=" + folder + "config LANG=ja_JP.UTF-8";
     if (!libraries.empty())
         command += " LD_LIBRARY_PATH=" + libraries;
     for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
