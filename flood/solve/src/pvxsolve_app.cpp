@@ -177,9 +177,11 @@ bool CPvxsolveApp::ParseCommandLine(int argc, const wchar_t *const *argv)
     if (!configFile.empty())
     {
         configFile.slash_to_backsl();
-        if (!m_settings.LoadFile(configFile))
+        // A value the file holds that its option would refuse ends the run as the option would.
+        bool valueRefused = false;
+        if (!m_settings.LoadFile(configFile, &valueRefused))
         {
-            SetExitCode(exit_code::settingsFile);
+            SetExitCode(valueRefused ? exit_code::commandLine : exit_code::settingsFile);
             return false;
         }
     }

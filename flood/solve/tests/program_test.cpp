@@ -132,6 +132,16 @@ TEST_F(PvxsolveProgram, WithoutItsConfigurationTheProgramStopsBeforeTheCommandLi
     EXPECT_EQ(lines.back(), "Info: pvxsolve terminated.");
 }
 
+TEST_F(PvxsolveProgram, ASettingTheOptionWouldRefuseEndsTheRunAsTheOptionDoes)
+{
+    pvx_test::write_file(root + "settings.xml",
+                         "<pluvixSettings><settings><meshSize>abc</meshSize></settings></pluvixSettings>");
+    const Result file = run(options("-c settings.xml"));
+    EXPECT_EQ(file.exit_code, 4) << file.out << file.err;
+    EXPECT_NE(file.out.find("settings.xml: meshSize: "), std::string::npos) << file.out;
+    EXPECT_EQ(run(options("-m abc")).exit_code, 4);
+}
+
 TEST_F(PvxsolveProgram, StartAndEndLinesGoToTheLogFileOnly)
 {
     const Result result = run(options("-L logs"));
