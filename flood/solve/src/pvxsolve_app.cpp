@@ -3,12 +3,14 @@
 #include <pvx/pvxsolve_app.h>
 
 #include <pvx/project.h>
+#include <pvx/pvx_error_text.h>
 #include <pvx/pvxsolve_messages.h>
 
 #include <orva/frame.h>
 #include <orva/text_scan.h>
 #include <orva/xml_document.h>
 
+#include <cerrno>
 #include <clocale>
 #include <iterator>
 #include <string>
@@ -109,6 +111,30 @@ constexpr HandleOption kHandleOptions[] = {
     {opt::resumeEventHandle, 16, L"Invalid resume event: %s\n"},
     {opt::drawingEventHandle, 16, L"Invalid drawing event: %s\n"},
 };
+
+
+// A missing file, a file that cannot be read and a file that is not well-formed each get their
+// own message, the last with where the parser stopped and why.
+void ReportUnloadableProject(const ORVA::pathname &path, const platform::xml::parse_error &error)
+{
+    // The DOM's code for a file it could not read (libxml2's XML_IO_LOAD_ERROR).
+    constexpr int32_t kFileNotRead = 1549;
+    if (!path.exists())
+        PvxLogMessage(ORVA::syslog_error, msg::projectFileNotFound, path.c_str());
+    else if (path.is_directory())
+        PvxLogMessage(ORVA::syslog_error, msg::openProjectFileFailed, path.c_str(), PvxErrnoText(EISDIR).GetString());
+    else if (error.errorCode == kFileNotRead)
+        PvxLogMessage(ORVA::syslog_error, msg::openProjectFileFailed, path.c_str(), error.reason.c_str());
+    else
+    {
+        ORVA::CStringW line;
+        ORVA::CStringW column;
+        line.Format(L"%d", static_cast<int>(error.line));
+        column.Format(L"%d", static_cast<int>(error.linepos));
+        PvxLogMessage(ORVA::syslog_error, msg::projectFileNotWellFormed, path.c_str(), line.GetString(),
+                      column.GetString(), error.reason.c_str());
+    }
+}
 } // namespace
 
 // --- Dataset notices -----------------------------------------------------------------------
@@ -312,7 +338,7 @@ bool CPvxsolveApp::LoadProject(CPvxProject &project, const ORVA::pathname &path)
         const ORVA::xml::document_ptr document = ORVA::xml::createDocument(L"UTF-8");
         if (!document->load(path.c_str()))
         {
-            PvxLogMessage(ORVA::syslog_error, msg::openProjectFileFailed, path.c_str());
+            ReportUnloadableProject(path, document->parseError());
             return false;
         }
         if (!project.Load(document))

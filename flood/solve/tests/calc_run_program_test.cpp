@@ -139,7 +139,7 @@ TEST_F(CalcRunProgram, FailedRunsEndWithTheirCodeAndMessage)
     };
     const std::string rain = rain_project(square(300), 36);
     const Case cases[] = {
-        {"missing project", [] {}, "", 8, msg::openProjectFileFailed},
+        {"missing project", [] {}, "", 8, msg::projectFileNotFound},
         {"no valid condition",
          [&]
          {

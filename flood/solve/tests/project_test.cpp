@@ -308,7 +308,9 @@ TEST_F(PvxsolveProject, DataFilesOpenOnlyBelowTheDataFolders)
     expected.push_back("Error: " + message(msg::invalidDataIdentifier, L"../x.grd"));
     ORVA::stdio_file_ex missing;
     EXPECT_FALSE(project.OpenDataFile(missing, L"missing.grd"));
-    expected.push_back("Error: " + message(msg::openDataFileFailed, L"missing.grd"));
+    // The message names the folders searched, in the order searched.
+    expected.push_back("Error: " + message(msg::openDataFileFailed, L"missing.grd",
+                                           wide(work + "/, " + data + "/").c_str()));
     EXPECT_EQ(lines(), expected);
 
     // Names with dots that are not a step up are ordinary names.
