@@ -145,7 +145,11 @@ void CNotifyHandler::notify(const wchar_t *title, const wchar_t *message, bool /
     const bool has_message = message != nullptr && *message != 0;
     if (!has_title && !has_message)
         return;
-    PvxSysLog(ORVA::syslog_info, L"%s: %s\n", title != nullptr ? title : L"", message != nullptr ? message : L"");
+    // The loader names each definition file it reads without a title: the line says so.
+    if (!has_title)
+        PvxSysLog(ORVA::syslog_info, L"Reading the dataset definition %s.\n", message);
+    else
+        PvxSysLog(ORVA::syslog_info, L"%s: %s\n", title, message != nullptr ? message : L"");
 }
 
 // --- Application ---------------------------------------------------------------------------

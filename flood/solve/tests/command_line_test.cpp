@@ -264,7 +264,8 @@ TEST_F(PvxsolveCommandLine, LogFileStartsAfterTheOptionsAndLocalLogSwitchesToThe
              const std::vector<std::string> lines = pvx_test::log_lines(scratch.path() + "/logs/pvxsolve.log");
              ASSERT_GE(lines.size(), 3u);
              EXPECT_EQ(lines[0], "Info: " + name + " start.");
-             EXPECT_EQ(lines[1], "Info: Load " + backslashed() + "\\none.def.");
+             // The path keeps '\' in memory and is shown as the system writes it.
+             EXPECT_EQ(lines[1], "Info: Load " + scratch.path() + "/none.def.");
          }});
     run({"local log", accepted({"--local-syslog", "-L", "@/local"}), 7, {}, {},
          [&](const CPvxsolveApp &a)
@@ -306,6 +307,6 @@ TEST(PvxNotifyHandler, LogsEachNoticeWithAnAbsentTextAsEmpty)
     handler.notify(L"", L"", false);
     handler.notify(nullptr, nullptr, false);
     EXPECT_EQ(pvx_test::log_lines(scratch.path() + "/notices.log"),
-              (std::vector<std::string>{"Info: : /d/a.def", "Info: title: ", "Info: t: m"}));
+              (std::vector<std::string>{"Info: Reading the dataset definition /d/a.def.", "Info: title: ", "Info: t: m"}));
 }
 } // namespace

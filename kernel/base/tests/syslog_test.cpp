@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <regex>
@@ -151,6 +153,33 @@ TEST_F(SysLog, OldFileDeletedUnlessKept)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(" Info: "), std::string::npos);
     EXPECT_NE(lines[0].find("run.log removed\r"), std::string::npos);
+}
+
+TEST_F(SysLog, LinesShowLinuxSeparatorsAndFileOnlyLinesAreNeverEchoed)
+{
+    // Standard output goes to a file for the log's life, so the echo can be read back.
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    ASSERT_GE(saved, 0);
+    const std::string echo = scratch.path() + "/echo.txt";
+    const int target = ::open(echo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(target, 0);
+    ASSERT_EQ(::dup2(target, STDOUT_FILENO), STDOUT_FILENO);
+    ::close(target);
+    {
+        syslog log(folder, 0, L"shown", L".log");
+        log.info(L"Load %s.\n", L"\\srv\\flood\\valley.xml");
+        log.file_only(ORVA::syslog_warning, L"notice %s\n", L"a\\b");
+    }
+    std::fflush(stdout);
+    ASSERT_EQ(::dup2(saved, STDOUT_FILENO), STDOUT_FILENO);
+    ::close(saved);
+
+    EXPECT_EQ(read_file(echo), "Load /srv/flood/valley.xml.\n");
+    const auto lines = lines_of(read_file(file("shown.log")));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(24), "Info: Load /srv/flood/valley.xml.\r");
+    EXPECT_EQ(lines[1].substr(24), "Warning: notice a/b\r");
 }
 
 TEST_F(SysLog, TextArrivesAsUtf8)
