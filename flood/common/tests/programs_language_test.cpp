@@ -1,5 +1,5 @@
 // The four staged flood programs as a user starts them: the language of their texts follows the
-// locale unless the user's settings name one.
+// locale unless the user's settings name one, and every sub-command's help lists its options.
 #include <orva_test_paths.h>
 #include "pvx_test_util.h"
 #include "scratch_folder.h"
@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -66,6 +67,39 @@ TEST(PvxPrograms, TheLocaleChoosesTheLanguageAndTheUsersSettingWins)
             EXPECT_EQ(japanese, c.japanese) << err;
             EXPECT_EQ(english, !c.japanese) << err;
         }
+    }
+}
+TEST(PvxPrograms, EverySubCommandsHelpListsItsOwnOptions)
+{
+    platform_test::scratch_folder scratch;
+    const std::string root = scratch.path() + "/";
+    const struct
+    {
+        const char *subCommand;
+        std::vector<const char *> options;
+    } cases[] = {
+        {"txt", {"-o <output text file>", "-#"}},
+        {"csv", {"-S 1|2|3|4", "--seconds", "-x <n>", "--guideline"}},
+        {"nc", {"-l 0..9", "-R ", "-w ", "-b "}},
+        {"max2nc", {"-l 0..9", "-K ", "-P <file>"}},
+        {"max2csv", {"-S 1|2|3|4", "--export-interpolation", "-I <file>"}},
+        {"mcc2nc", {"-l 0..9", "-L <folder>"}},
+        {"mcc2csv", {"-S 1|2|3|4", "-L <folder>"}},
+        {"mcc2mcc", {"-L <folder>"}},
+        {"mcc", {"-F <folder>", "-u ", "-d <n>"}},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.subCommand);
+        const std::string command = "env -i HOME=" + root + " XDG_DATA_HOME=" + root + " XDG_CONFIG_HOME=" + root +
+                                    " LANG=C.UTF-8 " + orva_test::build_path("PVXEXPORT_PROGRAM") + " " +
+                                    c.subCommand + " -h >" + root + "out.txt 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 4);
+        const std::string out = pvx_test::read_file(root + "out.txt");
+        for (const char *option : c.options)
+            EXPECT_NE(out.find(option), std::string::npos) << option << "\n" << out;
     }
 }
 } // namespace
