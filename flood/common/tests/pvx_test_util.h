@@ -51,6 +51,15 @@ inline bool file_exists(const std::string &path)
     return ::access(path.c_str(), F_OK) == 0;
 }
 
+// A text as the programs show it to a person: the paths in it with '/' (every '\' turned into '/').
+inline std::string shown(std::string text)
+{
+    for (char &c : text)
+        if (c == '\\')
+            c = '/';
+    return text;
+}
+
 // A path in the kernel's form, as the programs name their files: every '/' turned into '\'.
 inline std::wstring backslashed(const std::string &path)
 {

@@ -301,7 +301,7 @@ TEST_F(PvxsolveProject, DataFilesOpenOnlyBelowTheDataFolders)
     {
         ORVA::stdio_file_ex refused;
         EXPECT_FALSE(project.OpenDataFile(refused, name)) << utf8(name);
-        expected.push_back("Error: " + message(msg::invalidDataIdentifier, name));
+        expected.push_back(pvx_test::shown("Error: " + message(msg::invalidDataIdentifier, name)));
     }
     ORVA::gzip_file refused_gz;
     EXPECT_FALSE(project.OpenGzDataFile(refused_gz, L"../x.grd"));
