@@ -72,8 +72,12 @@ bench: build
 		[ $$found -eq 1 ] || echo "bench: no benchmark programs are built yet"
 
 # The main job: the calculation program on the bundled sample project, its results converted to
-# CSV and netCDF in $(BUILD)/demo (samples/run-demo).
-demo: build
+# CSV and netCDF in $(BUILD)/demo (samples/run-demo). Only what the demo runs is built: the four
+# flood programs with their libraries and the staged sample (its tiles are written by a build
+# step); the configuration and texts are staged when the build is configured.
+DEMO_TARGETS := pvxsolve pvxexport pvxpeak pvxjournal valley_sample
+demo: configure
+	@cmake --build $(BUILD) --target $(DEMO_TARGETS)
 	@bash samples/run-demo $(BUILD)/stage/bin
 
 format:

@@ -268,13 +268,16 @@ bool install(const pathname &path)
         publish(std::move(table));
         return true;
     case outcome::missing:
-        ORVASysLog(syslog_warning, L"Datum grid \"%s\" not found; Tokyo datum conversions use the three-parameter shift\n",
-                   path.c_str());
+        // The library's notices go to the log file only: its host may be writing data to its
+        // standard output.
+        ORVAGetSysLog().file_only(syslog_warning,
+                                  L"Datum grid \"%s\" not found; Tokyo datum conversions use the three-parameter shift\n",
+                                  path.c_str());
         break;
     case outcome::refused:
-        ORVASysLog(syslog_error,
-                   L"Datum grid \"%s\" refused: %s; Tokyo datum conversions use the three-parameter shift\n",
-                   path.c_str(), reason.GetString());
+        ORVAGetSysLog().file_only(
+            syslog_error, L"Datum grid \"%s\" refused: %s; Tokyo datum conversions use the three-parameter shift\n",
+            path.c_str(), reason.GetString());
         break;
     }
     publish(nullptr);

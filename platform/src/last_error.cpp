@@ -68,6 +68,11 @@ uint32_t win32_error_from_errno(int err, errno_target target)
         return ERROR_FILENAME_EXCED_RANGE;
     case EIO:
         return ERROR_IO_DEVICE;
+    // What opening a process that does not exist, and using a handle that is not one, give there.
+    case ESRCH:
+        return ERROR_INVALID_PARAMETER;
+    case EBADF:
+        return ERROR_INVALID_HANDLE;
     default:
         return ERROR_GEN_FAILURE;
     }

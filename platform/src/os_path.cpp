@@ -118,6 +118,13 @@ bool to_os_name(std::wstring_view path, std::string &out)
     return true;
 }
 
+void show_linux_separators(std::wstring &text)
+{
+    for (wchar_t &c : text)
+        if (c == L'\\')
+            c = L'/';
+}
+
 std::wstring from_os_name(std::string_view name)
 {
     std::wstring out;

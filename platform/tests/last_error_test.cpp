@@ -30,7 +30,8 @@ TEST(LastError, MapsErrnoValues)
                             {ENOMEM, 8, 8},     {EXDEV, 17, 17},       {EBUSY, 32, 32},
                             {ETXTBSY, 32, 32},  {EEXIST, 80, 183},     {EINVAL, 87, 87},
                             {ENOSPC, 112, 112}, {ENOTEMPTY, 145, 145}, {ENAMETOOLONG, 206, 206},
-                            {EIO, 1117, 1117},  {EPIPE, 31, 31}};
+                            {EIO, 1117, 1117},  {EPIPE, 31, 31},       {ESRCH, 87, 87},
+                            {EBADF, 6, 6}};
     for (const row &r : rows)
     {
         EXPECT_EQ(platform::win32_error_from_errno(r.err, errno_target::file), r.file) << r.err;

@@ -118,6 +118,10 @@ void CheckConsole(const DemoRun &demo)
                                                    "/logs/valley\\.zvqidx, \\.zvqdat, \\.zvqext\n",
                                                "CSV folder: " + out + "/csv\n",
                                                "netCDF file: " + out + "/nc/valley/valley\\.nc\n"};
+    // Paths are shown as the system writes them, and the case's side tables are found.
+    EXPECT_EQ(console.find('\\'), std::string::npos) << console;
+    for (const char *missing : {"could not be opened", "\xe3\x82\x92\xe9\x96\x8b\xe3\x81\x91\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93"})
+        EXPECT_EQ(console.find(missing), std::string::npos) << console;
     // In this order.
     size_t at = 0;
     for (const std::string &line : expected)
@@ -326,7 +330,11 @@ void CheckNetCdfFile(const DemoRun &demo)
          R"(\t\tGRS80_UTM_zone_54N:grid_mapping_name = "transverse_mercator" ;)",
          R"(\n\t\w+ GRS80_UTM_zone_54N ;\n(\t\tGRS80_UTM_zone_54N:.*\n)*)"
          R"(\t\tGRS80_UTM_zone_54N:longitude_of_central_meridian = 141\.? ;)",
-         R"(\n\t\t:breakpoint_position_name = "2km右岸破堤" ;)"})
+         R"(\n\t\t:breakpoint_position_name = "2km右岸破堤" ;)",
+         // The side tables' attributes.
+         R"(\n\t\t:title = "谷のサンプル浸水計算（破堤点別・時別データ）" ;)", R"(\n\t\t:institution = "Rivora サンプルデータ" ;)",
+         R"(\n\t\t:history = "2026-07-01 created" ;)", R"(\n\t\t:breakpoint_waterlevelobservatory_name = "谷水位観測所" ;)",
+         R"(\n\t\t:breakpoint_waterlevelobservatory_code = 101 ;)"})
         EXPECT_TRUE(std::regex_search(h, std::regex(pattern))) << pattern << "\n" << h;
 }
 
@@ -662,6 +670,13 @@ TEST(Demo, RunsTheValleySampleEndToEnd)
               shell_quoted(orva_test::build_path("ORVA_STAGE_DIR") + "/bin") + " " + shell_quoted(demo.out) +
               " 2>&1");
     ASSERT_EQ(demo.console.status, 0) << demo.console.out;
+    // The logs of the run name their paths as the system writes them too.
+    for (const std::string &log : {demo.out + "/logs/pvxsolve.log", scratch.path() + "/data/Kestrow/Rivora/log/pvxexport.log"})
+    {
+        const std::string text = read_file(log);
+        EXPECT_FALSE(text.empty()) << log;
+        EXPECT_EQ(text.find('\\'), std::string::npos) << log << "\n" << text;
+    }
     for (const auto &[name, check] : {std::pair{"console", &CheckConsole},
                                       {"log set", &CheckLogSet},
                                       {"extension file", &CheckExtensionFile},

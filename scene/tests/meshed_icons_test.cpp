@@ -382,6 +382,14 @@ TEST(MeshedIcons, DamagedCellFilesStartEmptyOrAreCut)
 
 TEST(MeshedIcons, ACellThatCannotBeWrittenRefusesTheChange)
 {
+    // The failure is read back from the support log, which a view made by an earlier test of the
+    // process leaves switched off.
+    struct support_log_on
+    {
+        const bool saved = detail::support_log().get_disable_output();
+        support_log_on() { detail::support_log().set_disable_output(false); }
+        ~support_log_on() { detail::support_log().set_disable_output(saved); }
+    } log_on;
     icon_folder folder;
     gls_meshed_icons set;
     ASSERT_TRUE(set.create(folder.path()));

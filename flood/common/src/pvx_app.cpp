@@ -36,6 +36,12 @@ bool CPvxApp::InitInstance()
     if (!m_pathConf.Init(info, kConfigurationName))
     {
         SetExitCode(2);
+        // The program has not chosen its log yet: the reason and the end line go to the file a
+        // run without a log folder writes, appended to, as well as to the console.
+        ORVA::syslog &log = *PvxGetSysLog();
+        if (!log)
+            log.init_path(ORVA::CPathConf::GetAppPathCSIDL(), ORVA::syslog::option_program_name | ORVA::syslog::option_keep,
+                          nullptr, L".log");
         PvxSysLog(ORVA::syslog_error, L"%s\n", info.getMessage().GetString());
         return false;
     }

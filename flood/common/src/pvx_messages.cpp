@@ -31,7 +31,26 @@ ORVA::CStringW PvxFormatMessage(uint32_t id, const wchar_t *const *args, unsigne
     return table != nullptr ? table->formatString(id, args, count) : ORVA::CStringW();
 }
 
+namespace
+{
+// The newest error message of each thread, so that a summary line can give its reason.
+thread_local ORVA::CStringW t_lastError;
+} // namespace
+
 void PvxLogMessage(ORVA::syslog_priority priority, uint32_t id, const wchar_t *const *args, unsigned count)
 {
-    PvxSysLog(priority, L"%s\n", PvxFormatMessage(id, args, count).GetString());
+    const ORVA::CStringW text = PvxFormatMessage(id, args, count);
+    if (priority <= ORVA::syslog_error)
+        t_lastError = text;
+    PvxSysLog(priority, L"%s\n", text.GetString());
+}
+
+const ORVA::CStringW &PvxLastErrorMessage()
+{
+    return t_lastError;
+}
+
+void PvxClearLastErrorMessage()
+{
+    t_lastError.Empty();
 }

@@ -4,6 +4,7 @@
 #include <orva/format.h>
 
 #include <platform/console.h>
+#include <platform/os_path.h>
 
 #include <atomic>
 #include <cstdarg>
@@ -113,6 +114,9 @@ void PvxConsolePrint(std::FILE *stream, const wchar_t *format, ...)
         throw;
     }
     va_end(args);
-    platform::write_console(stream, line.text);
+    // Paths in console lines are shown as the system writes them.
+    std::wstring shown(line.text);
+    platform::show_linux_separators(shown);
+    platform::write_console(stream, shown);
     std::fflush(stream);
 }

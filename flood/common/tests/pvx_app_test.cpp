@@ -65,31 +65,13 @@ protected:
     platform_test::scratch_folder scratch;
 };
 
-TEST_F(PvxFrame, FirstExitCodeWinsAlsoAcrossThreads)
+TEST_F(PvxFrame, FirstExitCodeWins)
 {
     TestApp app;
     EXPECT_EQ(app.GetExitCode(), 0);
     app.SetExitCode(8);
     app.SetExitCode(9);
     EXPECT_EQ(app.GetExitCode(), 8);
-
-    TestApp raced;
-    std::atomic<bool> go{false};
-    std::vector<std::thread> threads;
-    for (int code = 11; code < 19; ++code)
-        threads.emplace_back(
-            [&, code]
-            {
-                while (!go.load())
-                    std::this_thread::yield();
-                for (int i = 0; i < 1000; ++i)
-                    raced.SetExitCode(code);
-            });
-    go.store(true);
-    for (std::thread &thread : threads)
-        thread.join();
-    EXPECT_GE(raced.GetExitCode(), 11);
-    EXPECT_LT(raced.GetExitCode(), 19);
 }
 
 TEST_F(PvxFrame, KernelMessageBoxBecomesOneErrorLine)

@@ -52,6 +52,15 @@ inline bool file_exists(const std::string &path)
     return ::access(path.c_str(), F_OK) == 0;
 }
 
+// A text as the programs show it to a person: the paths in it with '/' (every '\' turned into '/').
+inline std::string shown(std::string text)
+{
+    for (char &c : text)
+        if (c == '\\')
+            c = '/';
+    return text;
+}
+
 // A path in the kernel's form, as the programs name their files: every '/' turned into '\'.
 inline std::wstring backslashed(const std::string &path)
 {
@@ -117,7 +126,7 @@ inline ProgramResult run_program(const std::string &folder, const std::string &p
                                  const std::string &libraries = "")
 {
     std::string command = "cd " + shell_quoted(folder) + " && env -i HOME=" + folder + "home XDG_DATA_HOME=" + folder +
-                          "data XDG_CONFIG_HOME=" + folder + "config LANG=C.UTF-8";
+                          "data XDG_CONFIG_HOME=" + folder + "config LANG=ja_JP.UTF-8";
     if (!libraries.empty())
         command += " LD_LIBRARY_PATH=" + libraries;
     for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})

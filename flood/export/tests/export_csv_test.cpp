@@ -122,7 +122,9 @@ protected:
     std::vector<std::string> log() const { return pvx_test::log_lines(scratch.path() + "/csv.log"); }
     static std::string error(uint32_t id, const wchar_t *argument = nullptr)
     {
-        return "Error: " + pvx_test::utf8(argument ? PvxFormatMessage(id, argument) : PvxFormatMessage(id));
+    // Lines show their paths as the system writes them.
+        return pvx_test::shown("Error: " +
+                               pvx_test::utf8(argument ? PvxFormatMessage(id, argument) : PvxFormatMessage(id)));
     }
     // The file as CP932 bytes, decoded.
     static std::wstring decoded(const std::string &path)

@@ -241,7 +241,8 @@ protected:
     std::vector<std::string> log() { return pvx_test::log_lines(root + "tables.log"); }
     static std::string message(uint32_t id, const std::wstring &a = L"", const std::wstring &b = L"")
     {
-        return pvx_test::utf8(PvxFormatMessage(id, a.c_str(), b.c_str()).GetString());
+    // Lines show their paths as the system writes them.
+        return pvx_test::shown(pvx_test::utf8(PvxFormatMessage(id, a.c_str(), b.c_str()).GetString()));
     }
 
     platform_test::scratch_folder scratch;

@@ -170,6 +170,8 @@ inline void OpenTestLog(const std::string &root, const wchar_t *name)
 // The messages of the program's table as the log shows them.
 inline std::string Logged(const char *priority, uint32_t id, const std::wstring &a = L"", const std::wstring &b = L"")
 {
-    return std::string(priority) + ": " + pvx_test::utf8(PvxFormatMessage(id, a.c_str(), b.c_str()).GetString());
+    // Lines show their paths as the system writes them.
+    return pvx_test::shown(std::string(priority) + ": " +
+                           pvx_test::utf8(PvxFormatMessage(id, a.c_str(), b.c_str()).GetString()));
 }
 } // namespace input_test

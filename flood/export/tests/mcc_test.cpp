@@ -187,8 +187,9 @@ protected:
 
     bool Logged(const std::string &text) const
     {
+        // Lines show their paths as the system writes them.
         for (const std::string &line : pvx_test::log_lines(root + "/mcc.log"))
-            if (line.find(text) != std::string::npos)
+            if (line.find(pvx_test::shown(text)) != std::string::npos)
                 return true;
         return false;
     }

@@ -92,7 +92,7 @@ protected:
         // The console programs speak the product's default language.
         pvx_test::load_language("JPN");
         environment = {"HOME=" + root + "home", "XDG_DATA_HOME=" + root + "data",
-                       "XDG_CONFIG_HOME=" + root + "config", "LANG=C.UTF-8"};
+                       "XDG_CONFIG_HOME=" + root + "config", "LANG=ja_JP.UTF-8"};
         for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char *value = std::getenv(name))
                 environment.push_back(std::string(name) + "=" + value);

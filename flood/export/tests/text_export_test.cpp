@@ -89,7 +89,9 @@ protected:
 
     static std::string message(uint32_t id, const wchar_t *argument = nullptr)
     {
-        return "Error: " + pvx_test::utf8(argument ? PvxFormatMessage(id, argument) : PvxFormatMessage(id));
+    // Lines show their paths as the system writes them.
+        return pvx_test::shown("Error: " +
+                               pvx_test::utf8(argument ? PvxFormatMessage(id, argument) : PvxFormatMessage(id)));
     }
 
     platform_test::scratch_folder scratch;

@@ -58,7 +58,8 @@ const std::vector<Cell> kCells = {
 // tree's texts.
 template <class... Args> std::string message(uint32_t id, const Args &...args)
 {
-    return pvx_test::utf8(PvxpeakMessages().formatString(id, pvx_test::wide(args).c_str()...)) + "\n";
+    // Lines show their paths as the system writes them.
+    return pvx_test::shown(pvx_test::utf8(PvxpeakMessages().formatString(id, pvx_test::wide(args).c_str()...)) + "\n");
 }
 
 class PvxpeakProgram : public ::testing::Test

@@ -133,7 +133,19 @@ CPvxFloatGridPtr CPvxMesh::LoadGrid(int meshType, double cellSizeX, double cellS
     if (!CPvxFloatGrid::CellSpan(resolution.m_meshOrigin.value.y, cellSizeY, resolution.m_dims.value.x, first[0], end[0]) ||
         !CPvxFloatGrid::CellSpan(resolution.m_meshOrigin.value.x, cellSizeX, resolution.m_dims.value.y, first[1], end[1]))
     {
-        PvxLogMessage(ORVA::syslog_error, msg::invalidDataFileFormat, static_cast<const wchar_t *>(m_data.value));
+        // The attribute to blame: the origin when it places no cell at all, else the counts.
+        int32_t cell = 0;
+        int32_t next = 0;
+        const ORVA::point_2<double> &origin = resolution.m_meshOrigin.value;
+        const bool originFits = CPvxFloatGrid::CellSpan(origin.y, cellSizeY, 0, cell, next) &&
+                                CPvxFloatGrid::CellSpan(origin.x, cellSizeX, 0, cell, next);
+        ORVA::CStringW value;
+        if (originFits)
+            value.Format(L"%u %u", resolution.m_dims.value.x, resolution.m_dims.value.y);
+        else
+            value.Format(L"%.15g %.15g", origin.x, origin.y);
+        PvxLogMessage(ORVA::syslog_error, msg::invalidMeshAttribute, resolution.m_name.value.GetString(),
+                      originFits ? resolution.m_dims.name : resolution.m_meshOrigin.name, value.GetString());
         PvxSetExitCode(ExitCodeOf(meshType));
         return nullptr;
     }

@@ -83,6 +83,58 @@ void ReadText(const ORVA::xml::CConfiguration &conf, const wchar_t *key, ORVA::C
         value = text;
 }
 
+// The settings that a command-line option also sets: a text the option would refuse is refused
+// here too, with the option's message.
+struct CheckedSetting
+{
+    const wchar_t *section;
+    const wchar_t *name;
+    uint32_t message;
+    bool (*parses)(const wchar_t *text);
+};
+
+template <class T> bool ParsesAs(const wchar_t *text)
+{
+    T value{};
+    return ORVA::parse_number(text, value, 10);
+}
+
+bool ParsesAsHours(const wchar_t *text)
+{
+    uint32_t hours = 0;
+    return ORVA::parse_number(text, hours, 10) && hours != 0;
+}
+
+const CheckedSetting kCheckedSettings[] = {
+    {kSettings, L"logInterval", pvxsolve_msg::invalidLogInterval, ParsesAs<int32_t>},
+    {kSettings, L"calcTime", pvxsolve_msg::invalidCalcTime, ParsesAs<uint32_t>},
+    {kSettings, L"meshSize", pvxsolve_msg::invalidMeshSize, ParsesAs<float>},
+    {kSettings, L"terrainResolX", pvxsolve_msg::invalidTerrainResol, ParsesAs<float>},
+    {kSettings, L"terrainResolY", pvxsolve_msg::invalidTerrainResol, ParsesAs<float>},
+    {kSettings, L"calcLimitMinutes", pvxsolve_msg::invalidCalcLimitMinutes, ParsesAs<int32_t>},
+    {kNerim, L"nHours", pvxsolve_msg::invalidNerimHours, ParsesAsHours},
+    {kNerim, L"forecastHours", pvxsolve_msg::invalidForecastHours, ParsesAs<uint32_t>},
+};
+
+// Logs "<file>: <element>: <the option's message>" for every checked setting whose text (white
+// space around it aside) does not parse; false when there was one. An empty element is absent.
+bool CheckSettingTexts(const ORVA::xml::CConfiguration &conf, const ORVA::pathname &path)
+{
+    bool good = true;
+    for (const CheckedSetting &setting : kCheckedSettings)
+    {
+        bool found = false;
+        ORVA::CStringW text = conf.getString(setting.section, setting.name, &found, nullptr);
+        text.Trim();
+        if (!found || text.IsEmpty() || setting.parses(text.GetString()))
+            continue;
+        PvxSysLog(ORVA::syslog_error, L"%s: %s: %s\n", path.c_str(), setting.name,
+                  PvxFormatMessage(setting.message, text.GetString()).GetString());
+        good = false;
+    }
+    return good;
+}
+
 bool BeginsWithHttp(const ORVA::pathname &path)
 {
     return path.length() >= 4 && ORVA::pathname::compare(path.c_str(), L"http", 4) == 0;
@@ -185,14 +237,22 @@ CPvxCalcSettings::CPvxCalcSettings()
 {
 }
 
-bool CPvxCalcSettings::LoadFile(const ORVA::pathname &path)
+bool CPvxCalcSettings::LoadFile(const ORVA::pathname &path, bool *valueRefused)
 {
+    if (valueRefused != nullptr)
+        *valueRefused = false;
     ORVA::xml::CConfiguration conf;
     ORVA::xml::LoadErrorInfo info;
     if (!conf.loadDocument(path, &info, false, false, kSettingsRoot))
     {
         PvxSysLog(ORVA::syslog_error, L"%s: %ld: %ld: %s\n", info.url.GetString(), info.line, info.linepos,
                   info.reason.GetString());
+        return false;
+    }
+    if (!CheckSettingTexts(conf, path))
+    {
+        if (valueRefused != nullptr)
+            *valueRefused = true;
         return false;
     }
     const ORVA::xml::CConfigHelper io(conf, false);

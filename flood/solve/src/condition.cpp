@@ -1,5 +1,6 @@
 // The condition base, the manager machinery, the polyline and polygon bases and the sub-item lists.
 #include <pvx/condition.h>
+#include <pvx/simulation.h>
 
 namespace xml = ORVA::xml;
 
@@ -145,7 +146,13 @@ void CPvxConditionMgr::AfterLoad()
 
 bool CPvxConditionMgr::Register(CPvxSimulation &simulation)
 {
-    return m_children.RegisterValid(simulation);
+    for (CPvxCondition *child : m_children)
+        if (child->IsValid() && !child->Register(simulation))
+        {
+            PvxNoteFailedCondition(simulation, *child);
+            return false;
+        }
+    return true;
 }
 
 bool CPvxConditionMgr::Verify()
@@ -160,8 +167,18 @@ bool CPvxConditionMgr::Prepare(CPvxSimulation &simulation)
 {
     for (CPvxCondition *child : m_children)
         if (child->IsValid() && !child->Prepare(simulation))
+        {
+            PvxNoteFailedCondition(simulation, *child);
             return false;
+        }
     return true;
+}
+
+void PvxNoteFailedCondition(CPvxSimulation &simulation, const CPvxCondition &condition)
+{
+    // The innermost manager notes first: its child is the condition that failed.
+    if (simulation.failedCondition == nullptr)
+        simulation.failedCondition = &condition;
 }
 
 bool CPvxConditionMgr::NeedsPlanePrecip() const

@@ -164,10 +164,20 @@ template <class Open> bool CPvxProject::OpenInDataFolders(const wchar_t *dataNam
         PvxLogMessage(ORVA::syslog_error, msg::invalidDataIdentifier, dataName != nullptr ? dataName : L"");
         return false;
     }
+    // The message names every folder searched, so a project copied away from its data shows
+    // where the data were looked for.
+    ORVA::CStringW searched;
     for (const ORVA::pathname *folder : {&m_settings->workDataFolder, &m_settings->dataFolder})
-        if (!folder->empty() && open(ORVA::pathname(*folder + dataName)))
+    {
+        if (folder->empty())
+            continue;
+        if (open(ORVA::pathname(*folder + dataName)))
             return true;
-    PvxLogMessage(ORVA::syslog_error, msg::openDataFileFailed, dataName);
+        if (!searched.IsEmpty())
+            searched += L", ";
+        searched += folder->c_str();
+    }
+    PvxLogMessage(ORVA::syslog_error, msg::openDataFileFailed, dataName, searched.IsEmpty() ? L"-" : searched.GetString());
     return false;
 }
 

@@ -3,12 +3,14 @@
 #include <pvx/pvxsolve_app.h>
 
 #include <pvx/project.h>
+#include <pvx/pvx_error_text.h>
 #include <pvx/pvxsolve_messages.h>
 
 #include <orva/frame.h>
 #include <orva/text_scan.h>
 #include <orva/xml_document.h>
 
+#include <cerrno>
 #include <clocale>
 #include <iterator>
 #include <string>
@@ -109,6 +111,30 @@ constexpr HandleOption kHandleOptions[] = {
     {opt::resumeEventHandle, 16, L"Invalid resume event: %s\n"},
     {opt::drawingEventHandle, 16, L"Invalid drawing event: %s\n"},
 };
+
+
+// A missing file, a file that cannot be read and a file that is not well-formed each get their
+// own message, the last with where the parser stopped and why.
+void ReportUnloadableProject(const ORVA::pathname &path, const platform::xml::parse_error &error)
+{
+    // The DOM's code for a file it could not read (libxml2's XML_IO_LOAD_ERROR).
+    constexpr int32_t kFileNotRead = 1549;
+    if (!path.exists())
+        PvxLogMessage(ORVA::syslog_error, msg::projectFileNotFound, path.c_str());
+    else if (path.is_directory())
+        PvxLogMessage(ORVA::syslog_error, msg::openProjectFileFailed, path.c_str(), PvxErrnoText(EISDIR).GetString());
+    else if (error.errorCode == kFileNotRead)
+        PvxLogMessage(ORVA::syslog_error, msg::openProjectFileFailed, path.c_str(), error.reason.c_str());
+    else
+    {
+        ORVA::CStringW line;
+        ORVA::CStringW column;
+        line.Format(L"%d", static_cast<int>(error.line));
+        column.Format(L"%d", static_cast<int>(error.linepos));
+        PvxLogMessage(ORVA::syslog_error, msg::projectFileNotWellFormed, path.c_str(), line.GetString(),
+                      column.GetString(), error.reason.c_str());
+    }
+}
 } // namespace
 
 // --- Dataset notices -----------------------------------------------------------------------
@@ -119,7 +145,11 @@ void CNotifyHandler::notify(const wchar_t *title, const wchar_t *message, bool /
     const bool has_message = message != nullptr && *message != 0;
     if (!has_title && !has_message)
         return;
-    PvxSysLog(ORVA::syslog_info, L"%s: %s\n", title != nullptr ? title : L"", message != nullptr ? message : L"");
+    // The loader names each definition file it reads without a title: the line says so.
+    if (!has_title)
+        PvxSysLog(ORVA::syslog_info, L"Reading the dataset definition %s.\n", message);
+    else
+        PvxSysLog(ORVA::syslog_info, L"%s: %s\n", title, message != nullptr ? message : L"");
 }
 
 // --- Application ---------------------------------------------------------------------------
@@ -177,9 +207,11 @@ bool CPvxsolveApp::ParseCommandLine(int argc, const wchar_t *const *argv)
     if (!configFile.empty())
     {
         configFile.slash_to_backsl();
-        if (!m_settings.LoadFile(configFile))
+        // A value the file holds that its option would refuse ends the run as the option would.
+        bool valueRefused = false;
+        if (!m_settings.LoadFile(configFile, &valueRefused))
         {
-            SetExitCode(exit_code::settingsFile);
+            SetExitCode(valueRefused ? exit_code::commandLine : exit_code::settingsFile);
             return false;
         }
     }
@@ -264,8 +296,9 @@ void CPvxsolveApp::OpenApplicationLog()
     const ORVA::pathname &folder = s.appLogFolder.empty() ? s.simLogFolder : s.appLogFolder;
     const bool dated = !s.appLogPrefix.IsEmpty();
     const ORVA::CStringW &name = dated ? s.appLogPrefix : s.appLogFileName;
-    // Dated files are one per day, appended to and kept; the undated one starts anew each run.
-    const int flags = dated ? ORVA::syslog::option_dated | ORVA::syslog::option_keep : 0;
+    // Dated files are one per day; both kinds are appended to and kept, so no run loses the log of
+    // an earlier one, or of one running beside it.
+    const int flags = dated ? ORVA::syslog::option_dated | ORVA::syslog::option_keep : ORVA::syslog::option_keep;
     if (s.useLocalSysLog)
         PvxSetSysLog(&ORVA::ORVAGetSysLog());
     ORVA::syslog &log = *PvxGetSysLog();
@@ -309,7 +342,7 @@ bool CPvxsolveApp::LoadProject(CPvxProject &project, const ORVA::pathname &path)
         const ORVA::xml::document_ptr document = ORVA::xml::createDocument(L"UTF-8");
         if (!document->load(path.c_str()))
         {
-            PvxLogMessage(ORVA::syslog_error, msg::openProjectFileFailed, path.c_str());
+            ReportUnloadableProject(path, document->parseError());
             return false;
         }
         if (!project.Load(document))

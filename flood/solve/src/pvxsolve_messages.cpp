@@ -96,6 +96,10 @@ constinit const ORVA::resource_id_name_pair kPvxsolveStrings[] = {
     {pvxsolve_msg::riverNotFound, L"riverNotFound"},
     {pvxsolve_msg::invalidDownstreamEndSlope, L"invalidDownstreamEndSlope"},
     {pvxsolve_msg::meshCoordinateMismatch, L"meshCoordinateMismatch"},
+    {pvxsolve_msg::projectFileNotFound, L"projectFileNotFound"},
+    {pvxsolve_msg::projectFileNotWellFormed, L"projectFileNotWellFormed"},
+    {pvxsolve_msg::invalidMeshAttribute, L"invalidMeshAttribute"},
+    {pvxsolve_msg::noGroundData, L"noGroundData"},
     {0, nullptr},
 };
 

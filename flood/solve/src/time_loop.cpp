@@ -30,6 +30,37 @@ int64_t run_time(int64_t simTime, double engineTime)
 {
     return simTime + int64_t(std::trunc(1000.0 * engineTime));
 }
+// Water poured where no elevation tile serves the run's mesh size has no ground and vanishes: each
+// condition whose centre finds neither a mesh grid nor a tile is named in a warning, with the mesh
+// size and the tiles looked for.
+void WarnOfConditionsWithoutGround(CPvxSimulation &context, const CPvxConditionList &conditions)
+{
+    if (context.projection == nullptr)
+        return;
+    for (const CPvxCondition *condition : conditions)
+    {
+        const ORVA::latlon_range range = condition->GetRange();
+        if (!range.is_valid() || range.is_null())
+            continue;
+        const ORVA::latlon centre = range.center();
+        const auto point = context.projection->ToPlane(centre);
+        const double i = std::floor(point.x / context.cellSizeX);
+        const double j = std::floor(point.y / context.cellSizeY);
+        double value = 0;
+        if (std::abs(i) < 2e9 && std::abs(j) < 2e9 &&
+            context.planeLayers[pvx_layer::terrain].Lookup(int32_t(j), int32_t(i), value))
+            continue;
+        if (context.DemSample(centre, context.demLevelMesh, nullptr) > kPvxElevationMissing)
+            continue;
+        ORVA::CStringW name;
+        name.Format(L"%s \"%s\"", condition->XmlElementName(), condition->m_name.value.GetString());
+        ORVA::CStringW size;
+        size.Format(L"%.15g", std::min(context.meshSizeX, context.meshSizeY));
+        ORVA::CStringW tiles;
+        tiles.Format(L"category %d, level %d", int(context.demLevelMesh.category), int(context.demLevelMesh.level));
+        PvxLogMessage(ORVA::syslog_warning, msg::noGroundData, name.GetString(), size.GetString(), tiles.GetString());
+    }
+}
 } // namespace
 
 void CPvxProject::RunTimeLoop()
@@ -77,6 +108,8 @@ void CPvxProject::RunTimeLoopBody()
     // 3. and 4. The conditions prepare and register, the boundaries writing their GeoJSON.
     CPvxBoundaryOutput geojson(s.geojson);
     context.segmentCollector = &geojson;
+    context.failedCondition = nullptr;
+    PvxClearLastErrorMessage();
     bool registered = Prepare(context);
     if (registered)
     {
@@ -87,23 +120,32 @@ void CPvxProject::RunTimeLoopBody()
     {
         context.segmentCollector = nullptr;
         PvxSetExitCode(exit_code::condition);
-        PvxLogMessage(ORVA::syslog_error, msg::conditionError);
+        // The message names the condition that failed and repeats why.
+        const CPvxCondition *failed = context.failedCondition;
+        const ORVA::CStringW reason = PvxLastErrorMessage();
+        PvxLogMessage(ORVA::syslog_error, msg::conditionError, failed != nullptr ? failed->XmlElementName() : L"",
+                      failed != nullptr ? failed->m_name.value.GetString() : L"", reason.GetString());
         return;
     }
 
+    WarnOfConditionsWithoutGround(context, m_validConditions);
+
     // 5. to 7. The assembly, the end of the extension file's static part, the GeoJSON closed.
     static constexpr uint8_t kEnding[8] = {};
-    bool ready = context.Assemble() && writer.WriteExtension(kEnding, sizeof kEnding) &&
-                 writer.File(CQrvsLogFileSet::kExtensionFile).Flush() && !geojson.Failed();
-    if (ready && geojson.IsOpen())
-        ready = geojson.Close();
+    const bool logged = context.Assemble() && writer.WriteExtension(kEnding, sizeof kEnding) &&
+                        writer.File(CQrvsLogFileSet::kExtensionFile).Flush();
+    const bool ready = logged && !geojson.Failed() && (!geojson.IsOpen() || geojson.Close());
     if (!ready)
     {
         context.segmentCollector = nullptr;
         if (context.IsRunning())
         {
             PvxSetExitCode(exit_code::simulationLogWrite);
-            PvxLogMessage(ORVA::syslog_error, msg::saveLogFileFailed);
+            // The message names the file that failed: the log set, or the GeoJSON boundaries.
+            if (logged)
+                PvxLogMessage(ORVA::syslog_error, msg::saveFileFailed, geojson.Path().c_str());
+            else
+                PvxLogMessage(ORVA::syslog_error, msg::saveLogFileFailed);
         }
         else
             PvxLogMessage(ORVA::syslog_warning, msg::interruptSimulation);

@@ -427,7 +427,8 @@ TEST_F(Boundaries, SurgeFileHeaderFaultsAreInvalidFormats)
     EXPECT_TRUE(table->Prepare(*context));
     table->m_useData = {L"useData", true, true};
     EXPECT_FALSE(table->Prepare(*context));
-    EXPECT_EQ(Lines().back(), "Error: " + message(msg::openDataFileFailed, L"missing.gz"));
+    EXPECT_EQ(Lines().back(),
+              "Error: " + message(msg::openDataFileFailed, L"missing.gz", pvx_test::wide(scratch.path() + "/").c_str()));
 }
 
 TEST_F(Boundaries, SurgeFramesAreFedOneAheadWithRotatedFlows)

@@ -201,16 +201,26 @@ TEST_F(PvxsolveMesh, FailedLoadsSetTheExitCodeOfTheType)
 TEST_F(PvxsolveMesh, OriginAndDimsBeyondInt32FailBeforeAllocating)
 {
     write_grid("a.bin", 1);
-    const std::pair<const char *, const char *> cases[] = {
-        {"inf 0", "3 4"}, {"0 nan", "3 4"}, {"0 25", "4294967295 4"}, {"3e10 0", "3 4"}, {"0 -2.2e10", "3 4"}};
-    for (const auto &[origin, dims] : cases)
+    // The message names the attribute at fault and its value.
+    const struct
+    {
+        const char *origin;
+        const char *dims;
+        const wchar_t *attribute;
+        const wchar_t *shown;
+    } cases[] = {{"inf 0", "3 4", L"meshOrigin", L"inf 0"},
+                 {"0 nan", "3 4", L"meshOrigin", L"0 nan"},
+                 {"0 25", "4294967295 4", L"dims", L"4294967295 4"},
+                 {"3e10 0", "3 4", L"meshOrigin", L"30000000000 0"},
+                 {"0 -2.2e10", "3 4", L"meshOrigin", L"0 -22000000000"}};
+    for (const auto &[origin, dims, attribute, shown] : cases)
     {
         CPvxsolveApp app;
         CPvxProject fresh(&settings);
         ASSERT_TRUE(fresh.Load(parse(project_text({{.origin = origin, .dims = dims, .meshes = {{"M", "porosity", "a.bin"}}}}))));
         EXPECT_FALSE(fresh.Prepare(simulation)) << origin << " " << dims;
         EXPECT_EQ(app.GetExitCode(), 46) << origin << " " << dims;
-        EXPECT_EQ(lines().back(), "Error: " + message(msg::invalidDataFileFormat, L"a.bin"));
+        EXPECT_EQ(lines().back(), "Error: " + message(msg::invalidMeshAttribute, L"R", attribute, shown));
     }
 }
 

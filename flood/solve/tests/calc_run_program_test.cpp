@@ -36,6 +36,10 @@ protected:
     {
         ASSERT_FALSE(scratch.path().empty());
         ASSERT_FALSE(bowl_dataset().empty());
+        // The program runs under a Japanese locale: the texts compared are those, whatever an
+        // earlier test of this process loaded.
+        static_cast<void>(PvxsolveMessages());
+        pvx_test::load_messages("JPN");
         root = scratch.path() + "/";
         ASSERT_EQ(std::system(("mkdir -p " + root + "home " + root + "data " + root + "config").c_str()), 0);
     }
@@ -57,7 +61,7 @@ protected:
     {
         const std::string command = "cd " + pvx_test::shell_quoted(root) + " && exec env -i HOME=" + root +
                                     "home XDG_DATA_HOME=" + root + "data XDG_CONFIG_HOME=" + root +
-                                    "config LANG=C.UTF-8 " + orva_test::build_path("PVXSOLVE_PROGRAM") +
+                                    "config LANG=ja_JP.UTF-8 " + orva_test::build_path("PVXSOLVE_PROGRAM") +
                                     " -d " + bowl_dataset() + "/dataset.def " + options + " p.xml";
         int master = -1;
         const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
@@ -135,7 +139,7 @@ TEST_F(CalcRunProgram, FailedRunsEndWithTheirCodeAndMessage)
     };
     const std::string rain = rain_project(square(300), 36);
     const Case cases[] = {
-        {"missing project", [] {}, "", 8, msg::openProjectFileFailed},
+        {"missing project", [] {}, "", 8, msg::projectFileNotFound},
         {"no valid condition",
          [&]
          {

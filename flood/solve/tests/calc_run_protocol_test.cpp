@@ -112,6 +112,10 @@ protected:
     {
         ASSERT_FALSE(scratch.path().empty());
         ASSERT_FALSE(bowl_dataset().empty());
+        // The program runs under a Japanese locale: the texts compared are those, whatever an
+        // earlier test of this process loaded.
+        static_cast<void>(PvxsolveMessages());
+        pvx_test::load_messages("JPN");
         root = scratch.path() + "/";
         for (const char *folder : {"home", "data", "config"})
             ASSERT_TRUE(::mkdir((root + folder).c_str(), 0755) == 0 || errno == EEXIST);
@@ -136,7 +140,7 @@ protected:
         args.insert(args.end(), protocol.begin(), protocol.end());
         args.push_back("p.xml");
         std::vector<std::string> env{"HOME=" + root + "home", "XDG_DATA_HOME=" + root + "data",
-                                     "XDG_CONFIG_HOME=" + root + "config", "LANG=C.UTF-8"};
+                                     "XDG_CONFIG_HOME=" + root + "config", "LANG=ja_JP.UTF-8"};
         for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char *value = std::getenv(name))
                 env.push_back(std::string(name) + "=" + value);

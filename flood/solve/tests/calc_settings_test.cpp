@@ -153,6 +153,47 @@ TEST_F(PvxsolveSettings, AnotherRootOrABrokenFileIsRefusedWithWhereAndWhy)
     EXPECT_GT(std::stoi(match[1].str()), 0) << "a parse error names its line";
 }
 
+TEST_F(PvxsolveSettings, ValuesTheirOptionWouldRefuseAreRefusedWithTheOptionsMessage)
+{
+    namespace msg = pvxsolve_msg;
+    const std::string path = scratch.path() + "/settings.xml";
+    const struct
+    {
+        const char *body;
+        const char *element;
+        uint32_t message;
+        const char *value;
+    } rows[] = {
+        {"<settings><meshSize>abc</meshSize></settings>", "meshSize", msg::invalidMeshSize, "abc"},
+        {"<settings><logInterval>60s</logInterval></settings>", "logInterval", msg::invalidLogInterval, "60s"},
+        {"<settings><calcTime>-5</calcTime></settings>", "calcTime", msg::invalidCalcTime, "-5"},
+        {"<settings><terrainResolY>x</terrainResolY></settings>", "terrainResolY", msg::invalidTerrainResol, "x"},
+        {"<settings><calcLimitMinutes>1.5</calcLimitMinutes></settings>", "calcLimitMinutes",
+         msg::invalidCalcLimitMinutes, "1.5"},
+        {"<nerim><nHours>0</nHours></nerim>", "nHours", msg::invalidNerimHours, "0"},
+        {"<nerim><forecastHours>many</forecastHours></nerim>", "forecastHours", msg::invalidForecastHours, "many"},
+    };
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(row.body);
+        ASSERT_EQ(std::system(("rm -f " + scratch.path() + "/settings.log").c_str()), 0);
+        settings = CPvxCalcSettings();
+        const std::string file = scratch.path() + "/settings.xml";
+        pvx_test::write_file(file, std::string("<pluvixSettings>") + row.body +
+                                       "<settings><calcTime>60</calcTime></settings></pluvixSettings>");
+        bool refused = false;
+        EXPECT_FALSE(settings.LoadFile(wide(file).c_str(), &refused));
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(settings.calcTime, CPvxCalcSettings::kCalcTimeUnset) << "nothing is taken from the file";
+        EXPECT_EQ(lines(), std::vector<std::string>{"Error: " + path + ": " + row.element + ": " +
+                                                    pvx_test::message(row.message, wide(row.value).c_str())});
+    }
+    // A file that cannot be read is not a refused value.
+    bool refused = true;
+    EXPECT_FALSE(settings.LoadFile(wide(scratch.path() + "/missing.xml").c_str(), &refused));
+    EXPECT_FALSE(refused);
+}
+
 TEST_F(PvxsolveSettings, RootAloneKeepsEveryDefault)
 {
     ASSERT_TRUE(load(""));
@@ -174,7 +215,7 @@ TEST_F(PvxsolveSettings, EveryKindOfKeyIsReadFromItsSection)
     ASSERT_TRUE(load("<settings><dataSet> /d/w.def </dataSet><appLogPrefix>day</appLogPrefix>"
                      "<logInterval>30</logInterval><calcTime>7200</calcTime><meshSize>10</meshSize>"
                      "<calcInitialState>true</calcInitialState><extraPrecip>1.5</extraPrecip>"
-                     "<useLocalSysLog>1</useLocalSysLog><calcLimitMinutes>x</calcLimitMinutes></settings>"
+                     "<useLocalSysLog>1</useLocalSysLog></settings>"
                      "<nerim><referenceTime>202001020304</referenceTime><nHours>3</nHours>"
                      "<sw>35/0/0 139/0/0</sw><ne>36/30/15 140</ne><watershedDelineation>false</watershedDelineation>"
                      "</nerim><threeLayerParam><layer2Depth>0.5</layer2Depth></threeLayerParam>"));
@@ -186,7 +227,6 @@ TEST_F(PvxsolveSettings, EveryKindOfKeyIsReadFromItsSection)
     EXPECT_TRUE(settings.calcInitialState);
     EXPECT_EQ(settings.extraPrecip, 1.5f);
     EXPECT_TRUE(settings.useLocalSysLog);
-    EXPECT_EQ(settings.calcLimitMinutes, -1) << "a text that is no number keeps the value";
     EXPECT_EQ(settings.referenceTime.value(), ORVA::systime(2020, 1, 2, 3, 4, 0, 0).value());
     EXPECT_EQ(settings.nHours, 3u);
     EXPECT_EQ(settings.area.swLatitude, 126000u);

@@ -72,7 +72,8 @@ protected:
         size_t at = 0;
         for (const std::string &part : parts)
         {
-            const size_t found = text.find(part, at);
+            // Lines show their paths as the system writes them.
+            const size_t found = text.find(pvx_test::shown(part), at);
             EXPECT_NE(found, std::string::npos) << name << ": \"" << part << "\" in:\n" << text;
             if (found != std::string::npos)
                 at = found + part.size();
@@ -264,7 +265,8 @@ TEST_F(PvxsolveCommandLine, LogFileStartsAfterTheOptionsAndLocalLogSwitchesToThe
              const std::vector<std::string> lines = pvx_test::log_lines(scratch.path() + "/logs/pvxsolve.log");
              ASSERT_GE(lines.size(), 3u);
              EXPECT_EQ(lines[0], "Info: " + name + " start.");
-             EXPECT_EQ(lines[1], "Info: Load " + backslashed() + "\\none.def.");
+             // The path keeps '\' in memory and is shown as the system writes it.
+             EXPECT_EQ(lines[1], "Info: Load " + scratch.path() + "/none.def.");
          }});
     run({"local log", accepted({"--local-syslog", "-L", "@/local"}), 7, {}, {},
          [&](const CPvxsolveApp &a)
@@ -287,8 +289,8 @@ TEST_F(PvxsolveCommandLine, LoadedDatasetLogsItsNoticesAndTheRunGoesOnToTheProje
              EXPECT_TRUE(a.Dataset());
              const std::vector<std::string> lines = pvx_test::log_lines(scratch.path() + "/logs/pvxsolve.log");
              ASSERT_GE(lines.size(), 4u);
-             EXPECT_EQ(lines[1], "Info: Load " + backslashed() + "\\world.def.");
-             EXPECT_EQ(lines[2], "Info: : " + scratch.path() + "/world.def");
+             EXPECT_EQ(lines[1], "Info: Load " + scratch.path() + "/world.def.");
+             EXPECT_EQ(lines[2], "Info: Reading the dataset definition " + scratch.path() + "/world.def.");
              EXPECT_EQ(lines[3], "Info: Load p.xml.");
              ASSERT_GE(lines.size(), 5u);
              EXPECT_EQ(lines[4].rfind("Error: ", 0), 0u) << lines[4];
@@ -306,6 +308,6 @@ TEST(PvxNotifyHandler, LogsEachNoticeWithAnAbsentTextAsEmpty)
     handler.notify(L"", L"", false);
     handler.notify(nullptr, nullptr, false);
     EXPECT_EQ(pvx_test::log_lines(scratch.path() + "/notices.log"),
-              (std::vector<std::string>{"Info: : /d/a.def", "Info: title: ", "Info: t: m"}));
+              (std::vector<std::string>{"Info: Reading the dataset definition /d/a.def.", "Info: title: ", "Info: t: m"}));
 }
 } // namespace

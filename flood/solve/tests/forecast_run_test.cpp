@@ -116,11 +116,11 @@ TEST_F(ForecastRun, OutputsThatCannotBeWrittenLeaveTheExitCodeAtZero)
     write_file(root + "plain", "a file where the folders should be");
     const ProgramResult result = Run("3900", root + "plain/alert.csv", root + "plain/pladu");
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-    // Both outputs report the folder they could not make, in the program's language.
+    // Both outputs report the folder they could not make, in the program's language, with the
+    // path as the system writes it.
     const std::string log = read_file(root + "logs/pvxsolve.log");
-    std::string folder = root + "plain";
-    std::replace(folder.begin(), folder.end(), '/', '\\');
-    for (const std::string &path : {folder, folder + "\\pladu\\"})
+    const std::string folder = root + "plain";
+    for (const std::string &path : {folder, folder + "/pladu/"})
         EXPECT_NE(log.find("出力フォルダ " + path + " を作成できませんでした。"), std::string::npos) << path << log;
     EXPECT_EQ(read_file(root + "plain"), "a file where the folders should be");
 }

@@ -1,8 +1,11 @@
 // The staged pvxsolve program run as its own process, with only the variables given: its exit
 // codes, its console output and the files of its application log.
 #include <orva_test_paths.h>
+#include "run_test_util.h"
 #include "scratch_folder.h"
 #include "solve_test_util.h"
+
+#include <pvx/pvx_error_text.h>
 
 #include <orva/frame.h>
 #include <orva/systime.h>
@@ -13,6 +16,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -125,6 +129,21 @@ TEST_F(PvxsolveProgram, WithoutItsConfigurationTheProgramStopsBeforeTheCommandLi
     EXPECT_EQ(result.exit_code, 2) << result.out << result.err;
     EXPECT_EQ(result.out.find("Build "), std::string::npos);
     EXPECT_NE(result.out.find("orvacore.res.xml"), std::string::npos) << result.out;
+    // The reason and the end line also reach the log a run without a log folder writes.
+    const std::vector<std::string> lines = log("data/Kestrow/Rivora/log/pvxsolve.log");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Error: " + root + "tree/conf/orvacore.res.xml:"), lines.end());
+    EXPECT_EQ(lines.back(), "Info: pvxsolve terminated.");
+}
+
+TEST_F(PvxsolveProgram, ASettingTheOptionWouldRefuseEndsTheRunAsTheOptionDoes)
+{
+    pvx_test::write_file(root + "settings.xml",
+                         "<pluvixSettings><settings><meshSize>abc</meshSize></settings></pluvixSettings>");
+    const Result file = run(options("-c settings.xml"));
+    EXPECT_EQ(file.exit_code, 4) << file.out << file.err;
+    EXPECT_NE(file.out.find("settings.xml: meshSize: "), std::string::npos) << file.out;
+    EXPECT_EQ(run(options("-m abc")).exit_code, 4);
 }
 
 TEST_F(PvxsolveProgram, StartAndEndLinesGoToTheLogFileOnly)
@@ -140,15 +159,26 @@ TEST_F(PvxsolveProgram, StartAndEndLinesGoToTheLogFileOnly)
     EXPECT_EQ(lines.back(), "Info: pvxsolve terminated.");
 }
 
-TEST_F(PvxsolveProgram, UndatedLogStartsAnewAtEachRun)
+TEST_F(PvxsolveProgram, NoRunLosesAnEarlierLog)
 {
-    ASSERT_EQ(std::system(("mkdir -p " + root + "logs").c_str()), 0);
+    // Runs that never choose a log, and one that chooses another folder, leave the default log
+    // byte for byte as it was.
+    const std::string defaultLog = root + "data/Kestrow/Rivora/log/pvxsolve.log";
+    ASSERT_EQ(std::system(("mkdir -p " + root + "data/Kestrow/Rivora/log " + root + "logs").c_str()), 0);
+    pvx_test::write_file(defaultLog, "an older run\n");
+    EXPECT_EQ(run("--version").exit_code, 4);
+    EXPECT_EQ(run("--version").exit_code, 4);
+    EXPECT_EQ(run("--bogus").exit_code, 4);
+    EXPECT_EQ(run(options("-L logs")).exit_code, 7);
+    EXPECT_EQ(pvx_test::read_file(defaultLog), "an older run\n");
+
+    // The undated log of the folder chosen is appended to by every run.
     pvx_test::write_file(root + "logs/pvxsolve.log", "an older run\n");
     EXPECT_EQ(run(options("-L logs")).exit_code, 7);
     EXPECT_EQ(run(options("-L logs")).exit_code, 7);
     const std::string text = pvx_test::read_file(root + "logs/pvxsolve.log");
-    EXPECT_EQ(text.find("an older run"), std::string::npos);
-    EXPECT_EQ(count(text, "pvxsolve start."), 1u);
+    EXPECT_EQ(text.rfind("an older run\n", 0), 0u) << text;
+    EXPECT_EQ(count(text, "pvxsolve start."), 2u) << text;
 }
 
 TEST_F(PvxsolveProgram, DatedLogIsAppendedToAndOldDatedLogsArePurged)
@@ -185,5 +215,67 @@ TEST_F(PvxsolveProgram, WithoutAnyFolderTheLogGoesToTheUsersDataFolder)
     // A simulation log name with a folder puts the application log beside the simulation log.
     EXPECT_EQ(run("-d none.def -t 60 -o out/run p.xml").exit_code, 7);
     EXPECT_FALSE(log("out/pvxsolve.log").empty());
+}
+TEST_F(PvxsolveProgram, ConditionsWhereNoTileServesTheMeshSizeAreNamed)
+{
+    // The bowl's tiles serve 50 m cells; at 250 m no tile holds the rain, whose water would vanish.
+    pvx_test::write_file(root + "p.xml", run_test::rain_project(run_test::square(300), 36));
+    const std::string common = "-d " + run_test::bowl_dataset() + "/dataset.def -t 60 -I 60 -O logs ";
+    const Result coarse = run(common + "-o coarse -m 250 -r 250 p.xml");
+    EXPECT_EQ(coarse.exit_code, 0) << coarse.out << coarse.err;
+    EXPECT_NE(coarse.out.find("No ground data for precip \""), std::string::npos) << coarse.out;
+    EXPECT_NE(coarse.out.find(" at mesh size 250 m: no elevation tile (category 0, level 10)"), std::string::npos)
+        << coarse.out;
+
+    const Result served = run(common + "-o served -m 50 -r 50 p.xml");
+    EXPECT_EQ(served.exit_code, 0) << served.out << served.err;
+    EXPECT_EQ(served.out.find("No ground data"), std::string::npos) << served.out;
+}
+TEST_F(PvxsolveProgram, MissingUnreadableAndMalformedProjectsAreToldApart)
+{
+    // The program runs under LANG=C.UTF-8: the English texts.
+    static_cast<void>(PvxsolveMessages());
+    pvx_test::load_messages("ENG");
+    ASSERT_EQ(std::system(("mkdir -p " + root + "folder.xml").c_str()), 0);
+    pvx_test::write_file(root + "broken.xml", "<pluvix>\n  <conditions>\n</pluvix>\n");
+    const std::string common = "-d " + run_test::bowl_dataset() + "/dataset.def -t 60 -O logs -o run ";
+    namespace msg = pvxsolve_msg;
+    const struct
+    {
+        const char *project;
+        std::string shown;
+    } cases[] = {
+        {"missing.xml", pvx_test::message(msg::projectFileNotFound, L"missing.xml")},
+        {"folder.xml", pvx_test::message(msg::openProjectFileFailed, L"folder.xml", PvxErrnoText(EISDIR))},
+        {"broken.xml", pvx_test::message(msg::projectFileNotWellFormed, L"broken.xml", L"3", L"10", L"") +
+                           "Opening and ending tag mismatch"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.project);
+        const Result result = run(common + c.project);
+        EXPECT_EQ(result.exit_code, 8) << result.out << result.err;
+        EXPECT_NE(result.out.find(c.shown), std::string::npos) << result.out;
+    }
+}
+TEST_F(PvxsolveProgram, AConditionThatCannotPrepareIsNamedWithItsReason)
+{
+    static_cast<void>(PvxsolveMessages());
+    pvx_test::load_messages("ENG");
+    std::string project = run_test::rain_project(run_test::square(300), 36);
+    const std::string domain =
+        "<calcDomains><calcDomain name=\"D\"><pts>" + run_test::coords(run_test::square(300)) +
+        "</pts><meshResolution name=\"R\" meshOrigin=\"0 0\" meshSize=\"50\" dims=\"3 4\">"
+        "<mesh name=\"Ground\" type=\"Terrain\" valid=\"True\" data=\"a.bin\"/></meshResolution></calcDomain>"
+        "</calcDomains>\n";
+    project.insert(project.find("<precips>"), domain);
+    pvx_test::write_file(root + "p.xml", project);
+    const Result result = run("-d " + run_test::bowl_dataset() + "/dataset.def -t 60 -O logs -o run -m 50 p.xml");
+    EXPECT_EQ(result.exit_code, 23) << result.out << result.err;
+    namespace msg = pvxsolve_msg;
+    const ORVA::CStringW reason = PvxFormatMessage(msg::invalidMeshType, L"Terrain");
+    EXPECT_NE(result.out.find(pvx_test::message(msg::conditionError, L"mesh", L"Ground", reason.GetString())),
+              std::string::npos)
+        << result.out;
 }
 } // namespace

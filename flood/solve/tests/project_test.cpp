@@ -301,14 +301,16 @@ TEST_F(PvxsolveProject, DataFilesOpenOnlyBelowTheDataFolders)
     {
         ORVA::stdio_file_ex refused;
         EXPECT_FALSE(project.OpenDataFile(refused, name)) << utf8(name);
-        expected.push_back("Error: " + message(msg::invalidDataIdentifier, name));
+        expected.push_back(pvx_test::shown("Error: " + message(msg::invalidDataIdentifier, name)));
     }
     ORVA::gzip_file refused_gz;
     EXPECT_FALSE(project.OpenGzDataFile(refused_gz, L"../x.grd"));
     expected.push_back("Error: " + message(msg::invalidDataIdentifier, L"../x.grd"));
     ORVA::stdio_file_ex missing;
     EXPECT_FALSE(project.OpenDataFile(missing, L"missing.grd"));
-    expected.push_back("Error: " + message(msg::openDataFileFailed, L"missing.grd"));
+    // The message names the folders searched, in the order searched.
+    expected.push_back("Error: " + message(msg::openDataFileFailed, L"missing.grd",
+                                           wide(work + "/, " + data + "/").c_str()));
     EXPECT_EQ(lines(), expected);
 
     // Names with dots that are not a step up are ordinary names.

@@ -102,16 +102,13 @@ inline double bowl(double east, double north)
     return 5 + (east * east + north * north) / 20000.0;
 }
 
-// The program tests' shared part: pvxsolve's message table with the texts it shows under
-// LANG=C.UTF-8, and the bowl's dataset over 1.5 km around the centre, written once per test
-// program; its folder.
+// The program tests' shared part: the bowl's dataset over 1.5 km around the centre, written once
+// per test program; its folder.
 inline const std::string &bowl_dataset()
 {
     static platform_test::scratch_folder folder;
     static const bool written = []
     {
-        static_cast<void>(PvxsolveMessages());
-        pvx_test::load_messages("JPN");
         write_dataset(folder.path(), 1500, bowl);
         return true;
     }();

@@ -29,9 +29,12 @@ namespace
 //    on first use.
 
 // 2. The process-wide system log: the first kernel object built, so the last destroyed. Its
-//    file is "<program>.log" in the per-user log folder that the compatibility marker picks; the
-//    previous run's file is deleted here.
-syslog g_syslog(CPathConf::GetAppPathCSIDL(), syslog::option_program_name, nullptr, L".log");
+//    file is "<program>.log" in the per-user log folder that the compatibility marker picks. An
+//    existing file is appended to, never deleted: loading the library is no reason to lose the
+//    last run's log, and a program may use the same file as its own log (pvxsolve does), or run
+//    twice at once.
+syslog g_syslog(CPathConf::GetAppPathCSIDL(), syslog::option_program_name | syslog::option_keep, nullptr,
+                L".log");
 
 // 3. The kernel's own string-resource table, registered first so that resource lookups search
 //    the kernel before any other module (its platform table holds the notices' brief lines). Then the kernel's table

@@ -268,8 +268,11 @@ void syslog::append_line(syslog_priority priority, const std::wstring &text) con
     file.close();
 }
 
-void syslog::write(syslog_priority priority, const std::wstring &message) const
+void syslog::write(syslog_priority priority, const std::wstring &text) const
 {
+    // A line is for a person: its paths are shown as the system writes them.
+    std::wstring message = text;
+    platform::show_linux_separators(message);
     // The echo is the message alone, outside the lock.
     if ((m_flags & flag_stdout) && !(m_flags & flag_quiet))
     {
@@ -319,6 +322,21 @@ ORVA_SYSLOG_VARIADIC(void syslog::operator()(syslog_priority priority, const cha
                      formatV(priority, format, args))
 ORVA_SYSLOG_VARIADIC(void syslog::operator()(const wchar_t *format, ...) const, formatV(m_default, format, args))
 ORVA_SYSLOG_VARIADIC(void syslog::operator()(const char *format, ...) const, formatV(m_default, format, args))
+
+void syslog::file_only(syslog_priority priority, const wchar_t *format, ...) const
+{
+    if (priority > m_threshold || (m_flags & flag_disabled) || !(m_flags & flag_file))
+        return;
+    std::wstring message;
+    va_list args;
+    va_start(args, format);
+    const bool formatted = format_wide(message, format, args);
+    va_end(args);
+    if (!formatted)
+        return;
+    platform::show_linux_separators(message);
+    append_line(priority, message);
+}
 
 #define ORVA_SYSLOG_LEVEL(name, priority)                                                          \
     ORVA_SYSLOG_VARIADIC(void syslog::name(const wchar_t *format, ...) const,                      \

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <regex>
@@ -153,6 +155,33 @@ TEST_F(SysLog, OldFileDeletedUnlessKept)
     EXPECT_NE(lines[0].find("run.log removed\r"), std::string::npos);
 }
 
+TEST_F(SysLog, LinesShowLinuxSeparatorsAndFileOnlyLinesAreNeverEchoed)
+{
+    // Standard output goes to a file for the log's life, so the echo can be read back.
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    ASSERT_GE(saved, 0);
+    const std::string echo = scratch.path() + "/echo.txt";
+    const int target = ::open(echo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(target, 0);
+    ASSERT_EQ(::dup2(target, STDOUT_FILENO), STDOUT_FILENO);
+    ::close(target);
+    {
+        syslog log(folder, 0, L"shown", L".log");
+        log.info(L"Load %s.\n", L"\\srv\\flood\\valley.xml");
+        log.file_only(ORVA::syslog_warning, L"notice %s\n", L"a\\b");
+    }
+    std::fflush(stdout);
+    ASSERT_EQ(::dup2(saved, STDOUT_FILENO), STDOUT_FILENO);
+    ::close(saved);
+
+    EXPECT_EQ(read_file(echo), "Load /srv/flood/valley.xml.\n");
+    const auto lines = lines_of(read_file(file("shown.log")));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(24), "Info: Load /srv/flood/valley.xml.\r");
+    EXPECT_EQ(lines[1].substr(24), "Warning: notice a/b\r");
+}
+
 TEST_F(SysLog, TextArrivesAsUtf8)
 {
     ASSERT_TRUE(ORVA::set_ansi_code_page(932));
@@ -249,8 +278,8 @@ TEST_F(SysLog, PurgesOnceADayOnlyItsOwnFiles)
     EXPECT_TRUE(present(file("cab20240701.log")));
 }
 
-// The kernel's own instance, seen from a program of its own: the file, its line and the
-// deletion of the previous run's file at load.
+// The kernel's own instance, seen from a program of its own: the file, its line, and the previous
+// run's file kept at load.
 int run(const std::string &program, const char *argument, std::string &output)
 {
     const std::string out_file = program + ".out";
@@ -288,7 +317,7 @@ std::string env(const char *name)
     return value ? value : "";
 }
 
-TEST(KernelLog, WritesTheProgramsFileAndDeletesThePreviousOne)
+TEST(KernelLog, WritesTheProgramsFileAndKeepsThePreviousOne)
 {
     platform_test::scratch_folder scratch;
     ASSERT_FALSE(env("XDG_DATA_HOME").empty()) << "CTest sets the per-user folders";
@@ -302,9 +331,10 @@ TEST(KernelLog, WritesTheProgramsFileAndDeletesThePreviousOne)
     EXPECT_EQ(output, "compat=0 fragment=Kestrow\\Rivora\\ csidl=28\nbefore=0\n"
                       "kernel log \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\n");
     const auto lines = lines_of(read_file(log_folder + "/plain_log_program.log"));
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(std::regex_match(lines[0], kLine)) << lines[0];
-    EXPECT_EQ(lines[0].substr(24), "Info: kernel log \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\r");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "previous run\r");
+    EXPECT_TRUE(std::regex_match(lines[1], kLine)) << lines[1];
+    EXPECT_EQ(lines[1].substr(24), "Info: kernel log \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\r");
 }
 
 TEST(KernelLog, MarkerBesideTheProgramPicksTheRoamingFolder)

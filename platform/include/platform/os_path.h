@@ -20,4 +20,9 @@ bool to_os_name(std::wstring_view path, std::string &out);
 // well-formed UTF-8 sequence becomes U+DC00 + byte (U+DC80 to U+DCFF), which to_os_name turns
 // back into the same byte, so every existing file can be named and reopened.
 std::wstring from_os_name(std::string_view name);
+
+// A text for a person (a log line, a console line) with its paths as Linux writes them: every '\'
+// becomes '/', as to_os_name does, so "\srv\flood\valley.xml" shows as "/srv/flood/valley.xml".
+// The paths keep their own rules in memory; only what is shown changes.
+void show_linux_separators(std::wstring &text);
 } // namespace platform

@@ -133,6 +133,11 @@ requires(sizeof...(Args) >= 1 && sizeof...(Args) <= 10 &&
     PvxLogMessage(priority, id, list, sizeof...(Args));
 }
 
+// The text of the newest message this thread logged at priority 2 or more severe through
+// PvxLogMessage (empty when there was none since the last clear).
+const ORVA::CStringW &PvxLastErrorMessage();
+void PvxClearLastErrorMessage();
+
 // --- Console --------------------------------------------------------------------------------
 
 // A line formatted by the kernel formatter, written to the stream as UTF-8.

@@ -36,6 +36,7 @@ public:
     bool Close();
     bool Failed() const noexcept { return m_failed; }
     bool IsOpen() const noexcept { return m_open; }
+    const ORVA::pathname &Path() const noexcept { return m_path; }
 
 private:
     ORVA::pathname m_path;

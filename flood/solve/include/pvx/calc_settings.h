@@ -108,8 +108,10 @@ public:
     CPvxCalcSettings();
 
     // Reads the settings file; false, with "<file>: <line>: <column>: <reason>" logged, when it
-    // cannot be loaded or its root is not "pluvixSettings".
-    bool LoadFile(const ORVA::pathname &path);
+    // cannot be loaded or its root is not "pluvixSettings". A value that the matching command-line
+    // option would refuse is refused too, with "<file>: <element>: <the option's message>" logged,
+    // false and *valueRefused set; nothing is taken from the file then.
+    bool LoadFile(const ORVA::pathname &path, bool *valueRefused = nullptr);
     // Applies one option of the command line (its code and the parser's current argument); false
     // for an option it does not know or a refused value, whose message is logged.
     bool ApplyOption(int32_t option, const ORVA::CGetOptions &parser);

@@ -159,6 +159,9 @@ void PvxLoadChildren(const CPvxXmlIo &io, IPvxFactory &factory, CPvxConditions &
 // elements without a match and nodes that are not elements are skipped.
 void PvxLoadChildrenByName(const CPvxXmlIo &io, const CPvxConditions &children);
 
+// Records the condition as the run's failed one, unless one is recorded already.
+void PvxNoteFailedCondition(CPvxSimulation &simulation, const CPvxCondition &condition);
+
 class CPvxConditionMgr : public CPvxCondition, public IPvxFactory
 {
 public:

@@ -100,11 +100,15 @@ enum : uint32_t
     riverNotFound = 91,
     invalidDownstreamEndSlope = 92,
     meshCoordinateMismatch = 93,
+    projectFileNotFound = 94,
+    projectFileNotWellFormed = 95,
+    invalidMeshAttribute = 96,
+    noGroundData = 97,
 };
 } // namespace pvxsolve_msg
 
 // The identifier count, 49 to 52 included.
-inline constexpr uint32_t kPvxsolveMessageCount = 94;
+inline constexpr uint32_t kPvxsolveMessageCount = 98;
 
 // The message table of pvxsolve, built at start-up; the identifiers above index it.
 const CPvxMessageTable &PvxsolveMessages();

@@ -41,6 +41,7 @@
 
 class CPvxBaseSimRiver;
 class CPvxBoundaryOutput;
+class CPvxCondition;
 class CTerrainFactory;
 class CPvxWaterGauge;
 
@@ -530,6 +531,8 @@ public:
     // The GeoJSON boundary output, set only while the conditions prepare and register; it gives
     // each boundary its collector of closed faces.
     CPvxBoundaryOutput *segmentCollector = nullptr;
+    // The first condition whose preparation or registration failed, named in the run's message.
+    const CPvxCondition *failedCondition = nullptr;
 
     // --- Flags ---------------------------------------------------------------------------------
 

@@ -116,6 +116,10 @@ public:
     ORVA_SYSLOG_LEVEL(debug)
 #undef ORVA_SYSLOG_LEVEL
 
+    // A line for the file alone, never echoed, whatever the quiet mode: a library's notices use
+    // it, so they never mix into the standard output of the program that loaded it.
+    void file_only(syslog_priority priority, const wchar_t *format, ...) const;
+
     // One line of the bytes in hexadecimal ("label: " first when there is a label) at the
     // default priority.
     void dump(const void *bytes, size_t count, const wchar_t *label) const;
