@@ -52,6 +52,13 @@ void CPvxProject::RunTimeLoop()
     }
 }
 
+void CPvxProject::SortPendingConditions()
+{
+    std::stable_sort(m_validConditions.begin(), m_validConditions.end(),
+                     [](const CPvxCondition *a, const CPvxCondition *b)
+                     { return a->m_appearTime.value < b->m_appearTime.value; });
+}
+
 void CPvxProject::RunTimeLoopBody()
 {
     CPvxSimulation &context = *m_simulation;
@@ -90,6 +97,9 @@ void CPvxProject::RunTimeLoopBody()
         PvxLogMessage(ORVA::syslog_error, msg::conditionError);
         return;
     }
+    // A condition that moved its appear time while it prepared must not hold back the ones
+    // sorted after it.
+    SortPendingConditions();
 
     // 5. to 7. The assembly, the end of the extension file's static part, the GeoJSON closed.
     static constexpr uint8_t kEnding[8] = {};

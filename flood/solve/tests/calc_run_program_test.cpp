@@ -8,6 +8,7 @@
 
 #include <pvx/projection.h>
 #include <pvx/qrvs_log.h>
+#include <pvx/rain_conditions.h>
 #include <pvx/rasterise.h>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,72 @@ TEST_F(CalcRunProgram, RainOnAClosedBowlStaysInItsRecords)
         else
             EXPECT_NEAR(volume, expected, expected * 1e-3) << record;
     }
+}
+
+// A rain grid file over the ring with two frames of no rain at the given times (ms).
+std::string dry_rain_grid(const std::vector<ORVA::latlon> &ring, int64_t first, int64_t second)
+{
+    std::string bytes(56, '\0');
+    auto *p = reinterpret_cast<uint8_t *>(bytes.data());
+    pvx_bytes::PutU32(p, CPvxRainGridHeader::kMagic);
+    pvx_bytes::PutF64(p + 8, ring[0].latitude);
+    pvx_bytes::PutF64(p + 16, ring[0].longitude);
+    pvx_bytes::PutF64(p + 24, ring[2].latitude);
+    pvx_bytes::PutF64(p + 32, ring[2].longitude);
+    pvx_bytes::PutI32(p + 40, 1);
+    pvx_bytes::PutI32(p + 44, 1);
+    pvx_bytes::PutI32(p + 48, 2);
+    for (const int64_t time : {first, second})
+    {
+        uint8_t b[8];
+        pvx_bytes::PutI64(b, time);
+        bytes.append(reinterpret_cast<const char *>(b), 8);
+    }
+    bytes.append(8, '\0'); // two frames of one cell, 0 mm/h
+    return bytes;
+}
+
+TEST_F(CalcRunProgram, ARainfallThatStartsLateHoldsBackNoOtherCondition)
+{
+    // Rain of 36 mm/h from 600 s, and a dry rainfall whose file puts its start at 2400 s: until
+    // its file is read the rainfall starts at 0, so the run's first order puts it first.
+    const std::vector<ORVA::latlon> ring = square(300);
+    ASSERT_EQ(std::system(("mkdir -p " + root + "rain").c_str()), 0);
+    pvx_test::write_file(root + "rain/dry.bin",
+                         dry_rain_grid(square(400), start_time() + 3000000, start_time() + 3600000));
+    std::string rain = rain_project(ring, 36);
+    rain.replace(rain.find("<precip "), 8, "<precip appearTime=\"" + std::to_string(start_time() + 600000) + "\" ");
+    const std::string dry = "<rainfalls><rainfall name=\"Dry\" valid=\"True\" watershedDelineation=\"False\" "
+                            "data=\"dry.bin\"><pts>" +
+                            coords(square(400)) + "</pts></rainfall></rainfalls>\n";
+    std::string both = rain;
+    both.insert(both.find("</conditions>"), dry);
+
+    const auto volumes = [&](const std::string &project)
+    {
+        write_project(project);
+        const pvx_test::ProgramResult result = run("-o bowl -O logs -t 1200 -I 600 -m 50 -r 50 --data-folder=rain");
+        EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+        CQrvsLogReader reader;
+        int error = 0;
+        std::vector<double> out;
+        if (!reader.Open(ORVA::pathname(pvx_test::wide(root + "logs/bowl").c_str()), true, error))
+            return out;
+        for (int64_t record = 0; record < reader.RecordCount(); ++record)
+            out.push_back(record_volume(reader, record, 2500));
+        return out;
+    };
+    const std::vector<double> alone = volumes(rain);
+    const std::vector<double> withDry = volumes(both);
+    ASSERT_EQ(alone.size(), 3u);
+    ASSERT_EQ(withDry, alone);
+    // Ten minutes of rain by the record at 1200 s, the plane taking it 16 s at a time.
+    CPvxCellList cells;
+    PolygonToCells(ORVA::latlon_line_t(ring.begin(), ring.end()), Projection::CUtm(ORVA::CTmUTM::GetOrigin(54)),
+                   50, 50, cells);
+    const double expected = 36 / 3600000.0 * 600 * double(cells.size()) * 2500;
+    EXPECT_EQ(withDry[1], 0);
+    EXPECT_NEAR(withDry[2], expected, expected * 0.05);
 }
 
 TEST_F(CalcRunProgram, FailedRunsEndWithTheirCodeAndMessage)
