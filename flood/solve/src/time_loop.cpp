@@ -110,7 +110,12 @@ void CPvxProject::RunTimeLoopBody()
     if (!ready)
     {
         context.segmentCollector = nullptr;
-        if (context.IsRunning())
+        if (context.conditionRefused)
+        {
+            PvxSetExitCode(exit_code::condition);
+            PvxLogMessage(ORVA::syslog_error, msg::conditionError);
+        }
+        else if (context.IsRunning())
         {
             PvxSetExitCode(exit_code::simulationLogWrite);
             PvxLogMessage(ORVA::syslog_error, msg::saveLogFileFailed);

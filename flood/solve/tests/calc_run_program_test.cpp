@@ -246,6 +246,21 @@ TEST_F(CalcRunProgram, FailedRunsEndWithTheirCodeAndMessage)
     }
 }
 
+TEST_F(CalcRunProgram, WatershedRainWithoutACatchmentModelStopsTheRun)
+{
+    // No river and no flood area asks for the catchment model that would carry this rain.
+    std::string project = rain_project(square(300), 36);
+    const std::string plain = "watershedDelineation=\"False\"";
+    project.replace(project.find(plain), plain.size(), "watershedDelineation=\"True\"");
+    write_project(project);
+    const pvx_test::ProgramResult result = run("-o bowl -O logs -t 600 -I 300");
+    EXPECT_EQ(result.exit_code, 23) << result.out;
+    EXPECT_NE(result.out.find("Rain \"Rain\" is given to watershed delineation"), std::string::npos) << result.out;
+    EXPECT_TRUE(shows_message(result.out, msg::conditionError)) << result.out;
+    EXPECT_FALSE(shows_message(result.out, msg::saveLogFileFailed)) << result.out;
+    EXPECT_FALSE(shows_message(result.out, msg::simulationTerminated)) << result.out;
+}
+
 TEST_F(CalcRunProgram, ASetWhoseWriterIsAliveIsNotReplaced)
 {
     write_project(rain_project(square(300), 36));

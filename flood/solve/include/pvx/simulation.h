@@ -453,6 +453,9 @@ public:
     bool precipitationPresent = false;
     // Whether the project asks for watershed delineation (the channel network).
     bool watershedDelineation = false;
+    // Set when the assembly refused a condition (its message logged): the run stops as for a
+    // condition that cannot register.
+    bool conditionRefused = false;
     double initialPrecip = 0;
     double precipCorrectionFactor = 1.0;
     bool truncateByDrainGlev = false;
