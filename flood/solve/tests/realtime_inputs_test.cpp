@@ -285,25 +285,10 @@ TEST_F(RealtimeInputs, TilesOfAnotherKindAreRefused)
 // one row of memory: a few kilobytes of file that decode into side² bytes.
 std::string HugeBlankPalettePng(uint32_t side)
 {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_set_write_fn(png, &out, image_fixtures::png_append, nullptr);
-    png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> palette(256, png_color{1, 2, 3});
-    png_set_PLTE(png, info, palette.data(), int(palette.size()));
     std::vector<png_byte> row(side, 0);
-    std::vector<png_bytep> rows(side, row.data());
-    png_set_rows(png, info, rows.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    return image_fixtures::png_of_rows(side, side, 8, PNG_COLOR_TYPE_PALETTE,
+                                       std::vector<png_bytep>(side, row.data()), false,
+                                       std::vector<png_color>(256, png_color{1, 2, 3}));
 }
 
 long PeakResidentKilobytes()
