@@ -1,5 +1,6 @@
 // Transverse lines: their XML form, the interpolated profile between two sections, and the
 // conversions between distance values and positions on a river line.
+#include <pvx/pvx_app.h>
 #include <pvx/simulation.h>
 #include <pvx/transverse_line.h>
 
@@ -119,10 +120,37 @@ void CPvxTransverseLine::WriteProfile(const ORVA::CXmlNodeWriter &writer) const
     }
 }
 
+namespace
+{
+// The first value of the line that is not a finite number and that the section would hand to the
+// engine (its distance, an end point, a profile point's coordinates or roughness), as a name for
+// a message; empty when every one is finite.
+CStringW non_finite_value_of(const CPvxTransverseLine &line)
+{
+    const CPvxTransverseLineInfo &info = line.m_info;
+    CStringW what;
+    if (!std::isfinite(info.distance))
+        what = L"distance";
+    else if (!std::isfinite(info.left.latitude) || !std::isfinite(info.left.longitude))
+        what = L"left";
+    else if (!std::isfinite(info.right.latitude) || !std::isfinite(info.right.longitude))
+        what = L"right";
+    for (size_t k = 0; what.IsEmpty() && k < line.m_profile.size(); ++k)
+    {
+        const CPvxProfilePoint &point = line.m_profile[k];
+        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.roughness))
+            what.Format(L"point %u", unsigned(k + 1));
+    }
+    return what;
+}
+} // namespace
+
 bool LoadTransverseLines(CPvxTransverseLineList &list, const xml::element_ptr &conditionElement,
                          const wchar_t *listName)
 {
     list.clear();
+    xml::textNodeValue riverName;
+    ORVA::CXmlAttributeReader(xml::node_ptr(conditionElement))._Init(riverName, L"name");
     CStringW path;
     path.Format(L"%s/transverseLine", listName);
     const xml::node_list_ptr nodes =
@@ -132,9 +160,20 @@ bool LoadTransverseLines(CPvxTransverseLineList &list, const xml::element_ptr &c
     {
         const xml::node_ptr node = nodes->item(k);
         CPvxTransverseLinePtr line(new CPvxTransverseLine(CPvxTransverseLineInfo()));
-        if (line->ReadAttributes(ORVA::CXmlAttributeReader(node)) &&
-            line->ReadProfile(ORVA::CXmlNodeReader(node)))
-            list.push_back(std::move(line));
+        if (!line->ReadAttributes(ORVA::CXmlAttributeReader(node)) ||
+            !line->ReadProfile(ORVA::CXmlNodeReader(node)))
+            continue;
+        // An infinity or NaN would reach the engine's sections and poison the river's depths:
+        // such a line is as unusable as one that does not read, and the user learns which.
+        const CStringW what = non_finite_value_of(*line);
+        if (!what.IsEmpty())
+        {
+            PvxSysLog(ORVA::syslog_warning,
+                      L"River \"%s\": transverse line \"%s\" is left out: its %s is not a finite number.\n",
+                      riverName.trimmedString().GetString(), line->m_info.id.GetString(), what.GetString());
+            continue;
+        }
+        list.push_back(std::move(line));
     }
     return true;
 }

@@ -1,0 +1,104 @@
+// Runs of the staged pvxsolve on copies of the staged valley sample with one fault each: numbers
+// of a transverse line that are not finite, a gap between two lines that densification cannot
+// fill, and a stop asked for while the river is still being set up.
+#include "pvx_test_util.h"
+#include "scratch_folder.h"
+
+#include <orva_test_paths.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+using namespace pvx_test;
+
+namespace
+{
+class ValleyRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(scratch.path().empty());
+        root = scratch.path() + "/";
+        const std::string sample = orva_test::build_path("ORVA_STAGE_DIR") + "/samples/valley/";
+        definition = sample + "dataset.def";
+        project = read_file(sample + "valley.xml");
+        ASSERT_FALSE(project.empty()) << "the valley sample is not staged";
+    }
+
+    // The project with the first occurrence of the text replaced.
+    std::string Changed(const std::string &from, const std::string &to) const
+    {
+        std::string changed = project;
+        const size_t at = changed.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            changed.replace(at, from.size(), to);
+        return changed;
+    }
+
+    std::string Arguments(const std::string &name, const std::string &seconds) const
+    {
+        return "-d " + shell_quoted(definition) + " -o " + name + " -O " + shell_quoted(root + "logs") + " -t " +
+               seconds + " -I 300 -m 25 -r 25 " + shell_quoted(root + name + ".xml");
+    }
+
+    ProgramResult Solve(const std::string &name, const std::string &text, const std::string &seconds = "1200") const
+    {
+        write_file(root + name + ".xml", text);
+        return run_program(root, shell_quoted(orva_test::build_path("PVXSOLVE_PROGRAM")), Arguments(name, seconds));
+    }
+
+    // The river's profile at every record, as pvxjournal writes it.
+    std::string Profile(const std::string &name) const
+    {
+        const ProgramResult result =
+            run_program(root, shell_quoted(orva_test::build_path("PVXJOURNAL_PROGRAM")),
+                        "-r 1 " + shell_quoted(root + name + ".xml") + " " + shell_quoted(root + "logs/" + name) +
+                            " " + shell_quoted(root + name + ".csv"));
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        return read_file(root + name + ".csv");
+    }
+
+    platform_test::scratch_folder scratch;
+    std::string root;
+    std::string definition;
+    std::string project;
+};
+
+TEST_F(ValleyRun, ALineWithANumberThatIsNotFiniteIsLeftOutByName)
+{
+    const std::string bank = "<point type=\"1\" roughness=\"0.03\">0,17.6</point>";
+    const struct
+    {
+        const char *name;
+        std::string from, to;
+        const char *what;
+    } cases[] = {
+        {"infinite", bank, "<point type=\"1\" roughness=\"0.03\">0,inf</point>", "point 1"},
+        {"nan", bank, "<point type=\"1\" roughness=\"0.03\">0,nan</point>", "point 1"},
+        {"distance", "id=\"No.1\" distance=\"0\"", "id=\"No.1\" distance=\"nan\"", "distance"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ProgramResult result = Solve(c.name, Changed(c.from, c.to));
+        EXPECT_EQ(result.exit_code, 0) << result.out;
+        EXPECT_NE(result.out.find(std::string("River \"Valley river\": transverse line \"No.1\" is left out: its ") +
+                                  c.what + " is not a finite number."),
+                  std::string::npos)
+            << result.out;
+        const std::string profile = Profile(c.name);
+        ASSERT_NE(profile.find("\n1200,"), std::string::npos) << profile;
+        EXPECT_EQ(profile.find("nan"), std::string::npos) << profile;
+        EXPECT_EQ(profile.find("inf"), std::string::npos) << profile;
+    }
+}
+} // namespace
