@@ -84,7 +84,7 @@ void CPvxProject::RunTimeLoopBody()
     // 3. and 4. The conditions prepare and register, the boundaries writing their GeoJSON.
     CPvxBoundaryOutput geojson(s.geojson);
     context.segmentCollector = &geojson;
-    bool registered = Prepare(context);
+    bool registered = Prepare(context) && context.IsRunning();
     if (registered)
     {
         context.paddy.AssignCanals();
@@ -93,6 +93,12 @@ void CPvxProject::RunTimeLoopBody()
     if (!registered)
     {
         context.segmentCollector = nullptr;
+        if (!context.IsRunning())
+        {
+            // A stop during the set-up is no fault of the conditions.
+            PvxLogMessage(ORVA::syslog_warning, msg::interruptSimulation);
+            return;
+        }
         PvxSetExitCode(exit_code::condition);
         PvxLogMessage(ORVA::syslog_error, msg::conditionError);
         return;

@@ -101,4 +101,19 @@ TEST_F(ValleyRun, ALineWithANumberThatIsNotFiniteIsLeftOutByName)
         EXPECT_EQ(profile.find("inf"), std::string::npos) << profile;
     }
 }
+TEST_F(ValleyRun, AGapThatDensificationCannotFillIsRefusedByName)
+{
+    // The last line's distance typed wrong: 500,000 and 5e9 sections at the 200 m interval.
+    for (const char *distance : {"1e8", "1e12"})
+    {
+        SCOPED_TRACE(distance);
+        const ProgramResult result = Solve(
+            "far", Changed("id=\"No.10\" distance=\"3400\"", std::string("id=\"No.10\" distance=\"") + distance + "\""));
+        EXPECT_EQ(result.exit_code, 23) << result.out;
+        EXPECT_NE(result.out.find("River \"Valley river\": transverse lines \"No.9\" and \"No.10\" are "),
+                  std::string::npos)
+            << result.out;
+        EXPECT_NE(result.out.find("more than 20000 sections"), std::string::npos) << result.out;
+    }
+}
 } // namespace
