@@ -1,6 +1,6 @@
 // Runs of the staged pvxsolve on copies of the staged valley sample with one fault each: numbers
 // of a transverse line that are not finite, a gap between two lines that densification cannot
-// fill, and a stop asked for while the river is still being set up.
+// fill, a stop asked for while the river is still being set up, and a run killed outright.
 #include "pvx_test_util.h"
 #include "scratch_folder.h"
 
@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <pvx/qrvs_log.h>
 
 #include <chrono>
 #include <string>
@@ -20,6 +23,14 @@ using namespace pvx_test;
 
 namespace
 {
+int64_t FileSize(const std::string &path)
+{
+    struct stat status
+    {
+    };
+    return ::stat(path.c_str(), &status) == 0 ? int64_t(status.st_size) : -1;
+}
+
 class ValleyRun : public ::testing::Test
 {
 protected:
@@ -65,6 +76,43 @@ protected:
                             " " + shell_quoted(root + name + ".csv"));
         EXPECT_EQ(result.exit_code, 0) << result.err;
         return read_file(root + name + ".csv");
+    }
+
+    // pvxsolve started on the project in the background, its output in "<name>.out"; its id.
+    pid_t Start(const std::string &name, const std::string &text, const std::string &seconds) const
+    {
+        write_file(root + name + ".xml", text);
+        const std::string command = "cd " + shell_quoted(root) + " && exec env -i HOME=" + root + "home LANG=C.UTF-8 " +
+                                    shell_quoted(orva_test::build_path("PVXSOLVE_PROGRAM")) + " " +
+                                    Arguments(name, seconds) + " >" + shell_quoted(root + name + ".out") + " 2>&1";
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        return child;
+    }
+
+    // Waits up to the time for the condition; whether it came.
+    template <class Condition> static bool WaitFor(Condition condition, std::chrono::seconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // The exit status of the child, -1 for one that did not exit.
+    static int Reap(pid_t child)
+    {
+        int raw = 0;
+        ::waitpid(child, &raw, 0);
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
 
     platform_test::scratch_folder scratch;
@@ -115,5 +163,38 @@ TEST_F(ValleyRun, AGapThatDensificationCannotFillIsRefusedByName)
             << result.out;
         EXPECT_NE(result.out.find("more than 20000 sections"), std::string::npos) << result.out;
     }
+}
+TEST_F(ValleyRun, ARunKilledOutrightLeavesItsRecordsReadable)
+{
+    // A record every five simulated minutes: the index must list three before the kill.
+    ::mkdir((root + "logs").c_str(), 0755);
+    const std::string index = root + "logs/killed.zvqidx";
+    const pid_t child = Start("killed", project, "7200");
+    const auto listed = [&] { return static_cast<int64_t>(FileSize(index) - 16) / 8; };
+    const bool three = WaitFor([&] { return FileSize(index) >= 16 + 3 * 8; }, std::chrono::seconds(60));
+    ::kill(child, SIGKILL);
+    Reap(child);
+    ASSERT_TRUE(three) << "the index lists " << listed() << " records\n" << read_file(root + "killed.out");
+
+    // Every record the index lists reads whole, the last one included.
+    CQrvsLogReader reader;
+    int error = 0;
+    ASSERT_TRUE(reader.Open(ORVA::pathname(wide(root + "logs/killed").c_str()), true, error)) << error;
+    const int64_t records = reader.RecordCount();
+    ASSERT_GE(records, 3);
+    EXPECT_TRUE(reader.IsCutShort());
+    const std::string profile = Profile("killed");
+    const std::string last = "\n" + std::to_string((records - 1) * 300) + ",";
+    EXPECT_NE(profile.find(last), std::string::npos) << profile;
+    const std::string err = read_file(root + "err.txt");
+    EXPECT_NE(err.find("is cut short: its index "), std::string::npos) << err;
+    EXPECT_NE(err.find(" lists " + std::to_string(records) + " records, its run was to write 25"), std::string::npos)
+        << err;
+
+    // A whole run is no cut set.
+    const ProgramResult whole = Solve("whole", project, "600");
+    ASSERT_EQ(whole.exit_code, 0) << whole.out;
+    Profile("whole");
+    EXPECT_EQ(read_file(root + "err.txt").find("warning"), std::string::npos);
 }
 } // namespace
