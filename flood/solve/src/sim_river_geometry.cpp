@@ -101,12 +101,12 @@ bool CPvxSimRiver::CreateEngineRiver(CPvxSimulation &context)
         std::vector<CPvxBankPoint> &points = right ? rightBankPoints : leftBankPoints;
         PvxPlaneLine localLine;
         ProjectLineToPlane(*local, line, localLine);
+        const CPvxRiverLineDistances distances(lines, local.get(), localLine, line, side);
         for (size_t i = 0; i < line.size(); ++i)
         {
             if (!context.IsRunning())
                 return false;
-            const double v = DistanceAtPosition(lines, local.get(), localLine, line, side,
-                                                ORVA::latlon_position(i, 0.0));
+            const double v = distances.At(ORVA::latlon_position(i, 0.0));
             const PvxPlanePoint p = context.projection->ToPlane(line[i]);
             SkRiver_AddSideLg(engineRiver, right ? 1 : 0, -v, p.x, p.y);
             points.push_back({-v, line[i].latitude, line[i].longitude});

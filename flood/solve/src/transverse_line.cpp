@@ -542,47 +542,70 @@ double DistanceAtPosition(const CPvxTransverseLineList &lines, const Projection:
                           const PvxPlaneLine &planePoints, const ORVA::latlon_line_t &riverLine, int side,
                           const ORVA::latlon_position &position)
 {
+    return CPvxRiverLineDistances(lines, projection, planePoints, riverLine, side).At(position);
+}
+
+CPvxRiverLineDistances::CPvxRiverLineDistances(const CPvxTransverseLineList &lines,
+                                               const Projection::IProjection *projection,
+                                               const PvxPlaneLine &planePoints, const ORVA::latlon_line_t &riverLine,
+                                               int side)
+    : m_line(riverLine)
+{
+    const ORVA::CSpheroid &spheroid = ORVA::CSpheroid::GRS80();
+    m_lengths.assign(riverLine.size(), 0.0);
+    for (size_t k = 1; k < riverLine.size(); ++k)
+        m_lengths[k] = m_lengths[k - 1] + spheroid.GeodeticDistance(riverLine[k - 1], riverLine[k]);
+    if (!is_valid(projection))
+        return;
+    for (const CPvxTransverseLinePtr &line : lines)
+    {
+        ORVA::latlon_position crossing;
+        if (crosses(*projection, planePoints, riverLine, *line, side, crossing))
+            m_crossings.push_back({line->m_info.distance, crossing, LengthTo(crossing)});
+    }
+}
+
+double CPvxRiverLineDistances::LengthTo(const ORVA::latlon_position &position) const
+{
+    // As the kernel's walk from the start: the whole segments before the position's one, then the
+    // piece of its own segment; nothing for a position that is not on a segment.
+    const size_t n = m_line.size();
+    if (n < 2 || position.index >= n - 1)
+        return 0;
+    const size_t i = size_t(position.index);
+    const ORVA::latlon &p0 = m_line[i];
+    const ORVA::latlon point = p0 + (m_line[i + 1] - p0) * position.fraction;
+    return m_lengths[i] + ORVA::CSpheroid::GRS80().GeodeticDistance(p0, point);
+}
+
+double CPvxRiverLineDistances::At(const ORVA::latlon_position &position) const
+{
     ORVA::latlon_position p = position;
-    if (riverLine.size() >= 2 && p.index == riverLine.size() - 1 && p.fraction == 0)
+    if (m_line.size() >= 2 && p.index == m_line.size() - 1 && p.fraction == 0)
         p = ORVA::latlon_position(p.index - 1, 1.0);
 
-    const CPvxTransverseLine *before = nullptr;
-    const CPvxTransverseLine *after = nullptr;
-    ORVA::latlon_position beforeCrossing(0, 0);
-    ORVA::latlon_position afterCrossing(0, 0);
-    if (is_valid(projection))
+    const Crossing *before = nullptr;
+    const Crossing *after = nullptr;
+    for (const Crossing &crossing : m_crossings)
     {
-        for (const CPvxTransverseLinePtr &line : lines)
+        if (crossing.position < p)
         {
-            ORVA::latlon_position crossing;
-            if (!crosses(*projection, planePoints, riverLine, *line, side, crossing))
-                continue;
-            if (crossing < p)
-            {
-                if (before == nullptr || beforeCrossing < crossing)
-                {
-                    before = line.get();
-                    beforeCrossing = crossing;
-                }
-            }
-            else if (after == nullptr || crossing < afterCrossing)
-            {
-                after = line.get();
-                afterCrossing = crossing;
-            }
+            if (before == nullptr || before->position < crossing.position)
+                before = &crossing;
         }
+        else if (after == nullptr || crossing.position < after->position)
+            after = &crossing;
     }
 
-    const double g = length_to(riverLine, p);
-    const double gb = before != nullptr ? length_to(riverLine, beforeCrossing) : 0;
-    const double ga = after != nullptr ? length_to(riverLine, afterCrossing) : 0;
+    const double g = LengthTo(p);
+    const double gb = before != nullptr ? before->length : 0;
+    const double ga = after != nullptr ? after->length : 0;
     // Crossings at the same length give no proportion; the one before alone decides.
     if (before != nullptr && after != nullptr && ga != gb)
-        return before->m_info.distance +
-               (after->m_info.distance - before->m_info.distance) * (g - gb) / (ga - gb);
+        return before->distance + (after->distance - before->distance) * (g - gb) / (ga - gb);
     if (before != nullptr)
-        return g - gb + before->m_info.distance;
+        return g - gb + before->distance;
     if (after != nullptr)
-        return g - ga + after->m_info.distance;
+        return g - ga + after->distance;
     return g;
 }
