@@ -1,7 +1,7 @@
 // Runs of the staged pvxsolve on copies of the staged valley sample with one fault each: numbers
 // of a transverse line that are not finite, a gap between two lines that densification cannot
 // fill, a stop asked for while the river is still being set up, and a run killed outright.
-#include "pvx_test_util.h"
+#include "run_test_util.h"
 #include "scratch_folder.h"
 
 #include <orva_test_paths.h>
@@ -16,6 +16,8 @@
 #include <pvx/qrvs_log.h>
 
 #include <chrono>
+#include <cstdio>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -34,6 +36,13 @@ int64_t FileSize(const std::string &path)
 class ValleyRun : public ::testing::Test
 {
 protected:
+    // The texts pvxsolve shows under LANG=C.UTF-8.
+    static void SetUpTestSuite()
+    {
+        static_cast<void>(PvxsolveMessages());
+        load_messages("JPN");
+    }
+
     void SetUp() override
     {
         ASSERT_FALSE(scratch.path().empty());
@@ -196,5 +205,45 @@ TEST_F(ValleyRun, ARunKilledOutrightLeavesItsRecordsReadable)
     ASSERT_EQ(whole.exit_code, 0) << whole.out;
     Profile("whole");
     EXPECT_EQ(read_file(root + "err.txt").find("warning"), std::string::npos);
+}
+TEST_F(ValleyRun, AStopDuringTheRiverSetUpEndsTheRun)
+{
+    // 100,000 points a bank line: the bank points alone keep the set-up busy for seconds.
+    std::string dense = project;
+    for (const std::string tag : {"leftLine", "rightLine"})
+    {
+        const size_t open = dense.find("<" + tag + ">") + tag.size() + 2;
+        const size_t close = dense.find("</" + tag + ">");
+        const std::string coords = dense.substr(open, close - open);
+        const std::regex coord(R"(<coord>(\S+) (\S+)</coord>)");
+        std::vector<std::pair<std::string, double>> points;
+        for (auto it = std::sregex_iterator(coords.begin(), coords.end(), coord); it != std::sregex_iterator(); ++it)
+            points.emplace_back((*it)[1].str(), std::stod((*it)[2].str()));
+        ASSERT_GE(points.size(), 2u);
+        // The sample's bank lines run along one latitude.
+        std::string many;
+        const double first = points.front().second, last = points.back().second;
+        char text[96];
+        for (int k = 0; k < 100000; ++k)
+        {
+            std::snprintf(text, sizeof text, "<coord>%s %.15g</coord>", points.front().first.c_str(),
+                          first + (last - first) * k / 99999.0);
+            many += text;
+        }
+        dense.replace(open, close - open, many);
+    }
+    ::mkdir((root + "logs").c_str(), 0755);
+    const pid_t child = Start("dense", dense, "600");
+    const std::string initializing = utf8(PvxFormatMessage(pvxsolve_msg::initializing, L"Valley river"));
+    const bool setUp = WaitFor([&] { return read_file(root + "dense.out").find(initializing) != std::string::npos; },
+                               std::chrono::seconds(60));
+    ::kill(child, SIGTERM);
+    const int status = Reap(child);
+    ASSERT_TRUE(setUp) << read_file(root + "dense.out");
+    const std::string out = read_file(root + "dense.out");
+    EXPECT_EQ(status, 20) << out;
+    EXPECT_TRUE(run_test::shows_message(out, pvxsolve_msg::simulationInterrupted)) << out;
+    EXPECT_TRUE(run_test::shows_message(out, pvxsolve_msg::interruptSimulation)) << out;
+    EXPECT_FALSE(run_test::shows_message(out, pvxsolve_msg::conditionError)) << out;
 }
 } // namespace
