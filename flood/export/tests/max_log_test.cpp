@@ -480,6 +480,16 @@ TEST_F(MaxLog, TheCacheLayout)
 
 // A boundary cell of the calculation (validity bit 0 clear) takes its highest wet neighbour on
 // grid 0 with "fill-boundary", on both grids with "export-interpolation", never without either.
+// The validity section of the tile at (0, 0) with one boundary cell, (5, 5).
+ExtensionSection BoundaryCellAtFiveFive()
+{
+    ExtensionSection validity{14, Bytes(8 + 900, 1)};
+    pvx_bytes::PutI32(validity.body.data(), 0);
+    pvx_bytes::PutI32(validity.body.data() + 4, 0);
+    validity.body[8 + 5 * 30 + 5] = 0;
+    return validity;
+}
+
 TEST_F(MaxLog, BoundaryFillOnGridZeroUnlessInterpolationIsExported)
 {
     const auto wet = [](int k)
@@ -489,10 +499,7 @@ TEST_F(MaxLog, BoundaryFillOnGridZeroUnlessInterpolationIsExported)
         c.level = kGround + c.depth;
         return c;
     };
-    ExtensionSection validity{14, Bytes(8 + 900, 1)};
-    pvx_bytes::PutI32(validity.body.data(), 0);
-    pvx_bytes::PutI32(validity.body.data() + 4, 0);
-    validity.body[8 + 5 * 30 + 5] = 0;
+    const ExtensionSection validity = BoundaryCellAtFiveFive();
     writeLog("a", {{0, {make_tile(0, 0, wet)}}}, {validity});
     struct Case
     {
@@ -645,10 +652,7 @@ TEST_F(MaxLog, Max2ncAndMax2csvOfOneLogAgreeCellByCell)
         c.level = kGround + c.depth;
         return c;
     };
-    ExtensionSection validity{14, Bytes(8 + 900, 1)};
-    pvx_bytes::PutI32(validity.body.data(), 0);
-    pvx_bytes::PutI32(validity.body.data() + 4, 0);
-    validity.body[8 + 5 * 30 + 5] = 0;
+    const ExtensionSection validity = BoundaryCellAtFiveFive();
     writeLog("a", {{0, {make_tile(0, 0, varied), Uniform(30, 0.4f)}}, {1, {make_tile(0, 0, varied), Dry(30)}}},
              {validity});
     for (const char *option : {"", "--fill-boundary"})
