@@ -314,14 +314,17 @@ TEST_F(RealtimeInputs, ATileThatClaimsAHugePictureIsRefusedBeforeItIsDecoded)
     }
     // A frame's national grid is the same for every frame: a frame without tiles sets the peak.
     CPvxRadarRainReader(settings).LoadFrame(kReference + 600000, 0);
-    const long before = PeakResidentKilobytes();
+    [[maybe_unused]] const long before = PeakResidentKilobytes();
     for (const int32_t offset : {0, 10})
     {
         CPvxRadarRainReader reader(settings);
         EXPECT_FALSE(reader.LoadFrame(kReference, offset)) << offset;
         EXPECT_TRUE(reader.frames.empty());
     }
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer keeps freed blocks in quarantine, so each frame's grid is new memory there.
     EXPECT_LT(PeakResidentKilobytes() - before, 16 * 1024);
+#endif
     EXPECT_TRUE(Contains(Log(), message(pvxsolve_msg::readFileFailed,
                                         wide(nerim + "121192-000403-0000-20260701091000.png").c_str())));
 }
