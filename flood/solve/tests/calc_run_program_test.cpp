@@ -201,6 +201,55 @@ TEST_F(CalcRunProgram, ARainfallThatStartsLateHoldsBackNoOtherCondition)
     EXPECT_NEAR(held[2], column + rain, (column + rain) * 0.02);
 }
 
+TEST_F(CalcRunProgram, CellsWithoutTerrainAreNoDataInEveryGroundSection)
+{
+    // A wall across the bowl and beyond its 3 km of terrain makes its plane units while the
+    // conditions register, so they are in the static sections; rain on 4 km makes more later.
+    std::string project = rain_project(square(2000), 36);
+    const std::vector<ORVA::latlon> ends{position_at(-2500, 0), position_at(2500, 0)};
+    std::string wall = "<fills><fill name=\"Wall\" valid=\"True\" lowerWidth=\"0\"><line>";
+    for (const ORVA::latlon &p : ends)
+    {
+        char coord[96];
+        std::snprintf(coord, sizeof coord, "<coord>%.15g %.15g 100 0</coord>", p.latitude, p.longitude);
+        wall += coord;
+    }
+    project.insert(project.find("</conditions>"), wall + "</line></fill></fills>\n");
+    write_project(project);
+    const pvx_test::ProgramResult result = run("-o bowl -O logs -t 600 -I 300 -m 50 -r 50");
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+
+    // Every ground section, the static ones before the ending section and those after it.
+    const std::string extension = pvx_test::read_file(root + "logs/bowl.zvqext");
+    ASSERT_GT(extension.size(), 16u);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(extension.data());
+    size_t noData = 0, ground = 0, sections = 0;
+    bool ended = false;
+    for (size_t at = 16; at + 8 <= extension.size();)
+    {
+        const int32_t type = pvx_bytes::GetI32(bytes + at);
+        const uint32_t length = pvx_bytes::GetU32(bytes + at + 4);
+        ASSERT_LE(at + 8 + length, extension.size());
+        ended = ended || (type == 0 && length == 0);
+        if (type == 10)
+        {
+            ASSERT_EQ(length, 8u + 900 * 4);
+            ++sections;
+            for (size_t t = 0; t < 900; ++t)
+            {
+                const float value = pvx_bytes::GetF32(bytes + at + 16 + 4 * t);
+                // The bowl is 5 m deep at its lowest.
+                EXPECT_TRUE(value == -99999.0f || value >= 5) << value << (ended ? " after" : " before");
+                ++(value == -99999.0f ? noData : ground);
+            }
+        }
+        at += 8 + length;
+    }
+    EXPECT_GT(sections, 0u);
+    EXPECT_GT(noData, 0u);
+    EXPECT_GT(ground, 0u);
+}
+
 TEST_F(CalcRunProgram, FailedRunsEndWithTheirCodeAndMessage)
 {
     struct Case
