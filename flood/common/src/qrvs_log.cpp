@@ -415,7 +415,10 @@ bool CQrvsLogWriter::EndRecord()
     uint8_t entry[8];
     PutI64(entry, m_recordOffset);
     m_recordOffset = -1;
-    return m_files[kDataFile].Flush() && m_files[kIndexFile].Write(entry, sizeof entry);
+    // The record's bytes reach the data file before its index entry, and the entry reaches the
+    // index file before the next record begins: a killed run loses at most the record in hand.
+    return m_files[kDataFile].Flush() && m_files[kIndexFile].Write(entry, sizeof entry) &&
+           m_files[kIndexFile].Flush();
 }
 
 // --- CQrvsLogReader ------------------------------------------------------------------------
@@ -472,6 +475,22 @@ bool CQrvsLogReader::ReadHeaders(bool withExtension)
     if (withExtension && (!HeaderMatches(extension, kExtensionMagic) || GetI64(extension + 8) != creation))
         return false;
     return true;
+}
+
+int64_t CQrvsLogReader::PlannedRecordCount() const
+{
+    const QrvsRunDescription run = QrvsRunDescription::Decode(m_dataHeader + 28);
+    if (run.calcTime == 0 || run.logInterval <= 0)
+        return -1;
+    return (int64_t(run.calcTime) + run.logInterval - 1) / run.logInterval + 1;
+}
+
+bool CQrvsLogReader::IsCutShort()
+{
+    if (m_recordCount == 0)
+        return m_files[kDataFile].file_length() > int64_t(kQrvsDataHeaderSize);
+    const int64_t planned = PlannedRecordCount();
+    return planned > 0 && m_recordCount < planned;
 }
 
 bool CQrvsLogReader::SeekRecord(int64_t n)

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <netcdf.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -478,6 +480,16 @@ TEST_F(MaxLog, TheCacheLayout)
 
 // A boundary cell of the calculation (validity bit 0 clear) takes its highest wet neighbour on
 // grid 0 with "fill-boundary", on both grids with "export-interpolation", never without either.
+// The validity section of the tile at (0, 0) with one boundary cell, (5, 5).
+ExtensionSection BoundaryCellAtFiveFive()
+{
+    ExtensionSection validity{14, Bytes(8 + 900, 1)};
+    pvx_bytes::PutI32(validity.body.data(), 0);
+    pvx_bytes::PutI32(validity.body.data() + 4, 0);
+    validity.body[8 + 5 * 30 + 5] = 0;
+    return validity;
+}
+
 TEST_F(MaxLog, BoundaryFillOnGridZeroUnlessInterpolationIsExported)
 {
     const auto wet = [](int k)
@@ -487,10 +499,7 @@ TEST_F(MaxLog, BoundaryFillOnGridZeroUnlessInterpolationIsExported)
         c.level = kGround + c.depth;
         return c;
     };
-    ExtensionSection validity{14, Bytes(8 + 900, 1)};
-    pvx_bytes::PutI32(validity.body.data(), 0);
-    pvx_bytes::PutI32(validity.body.data() + 4, 0);
-    validity.body[8 + 5 * 30 + 5] = 0;
+    const ExtensionSection validity = BoundaryCellAtFiveFive();
     writeLog("a", {{0, {make_tile(0, 0, wet)}}}, {validity});
     struct Case
     {
@@ -610,6 +619,69 @@ TEST_F(MaxLog, Max2ncWritesTheEnvelopeAndTheEnvelopeWithDurations)
     const std::string failed = root + "/failed";
     EXPECT_EQ(convert(false, failed, {"-N", "-d", "20", base("missing")}), 30);
     EXPECT_FALSE(file_exists(failed + "/MAXALL/MAXALL_TIME.nc"));
+}
+
+// The maximum depths of MAXALL.nc in hundredths, its cells row by row from the south-west, the
+// fill value -1 for a cell without one; empty when the file does not read.
+std::vector<int> NcMaxDepths(const std::string &path)
+{
+    int id = -1, var = -1, dims[2] = {-1, -1};
+    size_t rows = 0, columns = 0;
+    if (nc_open(path.c_str(), NC_NOWRITE, &id) != NC_NOERR)
+        return {};
+    std::vector<int> depths;
+    if (nc_inq_varid(id, "depthMax", &var) == NC_NOERR && nc_inq_vardimid(id, var, dims) == NC_NOERR &&
+        nc_inq_dimlen(id, dims[0], &rows) == NC_NOERR && nc_inq_dimlen(id, dims[1], &columns) == NC_NOERR)
+    {
+        depths.resize(rows * columns);
+        if (nc_get_var_int(id, var, depths.data()) != NC_NOERR)
+            depths.clear();
+    }
+    nc_close(id);
+    return depths;
+}
+
+TEST_F(MaxLog, Max2ncAndMax2csvOfOneLogAgreeCellByCell)
+{
+    // Depths that differ from cell to cell, dry cells among them, and a boundary cell that the
+    // fill takes from its wettest neighbour.
+    const auto varied = [](int k)
+    {
+        TileCell c;
+        c.depth = k % 11 == 0 ? 0 : float(k % 7) * 0.13f;
+        c.level = kGround + c.depth;
+        return c;
+    };
+    const ExtensionSection validity = BoundaryCellAtFiveFive();
+    writeLog("a", {{0, {make_tile(0, 0, varied), Uniform(30, 0.4f)}}, {1, {make_tile(0, 0, varied), Dry(30)}}},
+             {validity});
+    for (const char *option : {"", "--fill-boundary"})
+    {
+        SCOPED_TRACE(option);
+        std::vector<std::string> arguments = {"-N", "-d", "20", base("a")};
+        if (*option)
+            arguments.insert(arguments.begin(), option);
+        const std::string nc = root + "/nc" + option, csv = root + "/csv" + option;
+        ASSERT_EQ(convert(false, nc, arguments), 0) << log().back();
+        ASSERT_EQ(convert(true, csv, arguments), 0) << log().back();
+
+        // The CSV lists the cells with a maximum depth, row by row from the south-west too.
+        std::istringstream in(pvx_test::read_file(csv + "/MAXALL/MAXALL_CSV/MAXALL.CSV"));
+        std::vector<int> listed;
+        int line = 0;
+        for (std::string text; std::getline(in, text); ++line)
+            if (line >= 3)
+            {
+                const size_t depth = text.find(',', text.find(',') + 1) + 1;
+                listed.push_back(int(std::lround(std::stod(text.substr(depth)) * 100)));
+            }
+        std::vector<int> written;
+        for (const int depth : NcMaxDepths(nc + "/MAXALL/MAXALL.nc"))
+            if (depth != -1)
+                written.push_back(depth);
+        ASSERT_GT(listed.size(), 900u);
+        EXPECT_EQ(written, listed);
+    }
 }
 
 TEST_F(MaxLog, Max2csvProductsWithAndWithoutTheSecondPass)

@@ -165,7 +165,21 @@ bool CPvxjournalApp::OpenLog(CQrvsLogReader &reader, const ORVA::pathname &base)
 {
     int error = 0;
     if (reader.Open(base, true, error))
+    {
+        // A set cut short is still read as far as it goes, but not passed off as a whole run.
+        if (reader.IsCutShort())
+        {
+            const ORVA::pathname data = base + CQrvsLogFileSet::Suffix(CQrvsLogFileSet::kDataFile, false);
+            const ORVA::pathname index = base + CQrvsLogFileSet::Suffix(CQrvsLogFileSet::kIndexFile, false);
+            PrintLine(ORVA::small_format_buffer<512>(
+                          L"warning: the log set %s is cut short: its index %s lists %lld records, its run was to "
+                          L"write %lld, and its data file %s holds %lld bytes",
+                          base.c_str(), index.c_str(), static_cast<long long>(reader.RecordCount()),
+                          static_cast<long long>(reader.PlannedRecordCount()), data.c_str(),
+                          static_cast<long long>(reader.File(CQrvsLogFileSet::kDataFile).file_length())));
+        }
         return true;
+    }
     return ReportError(error != 0 ? msg::openSimulationLogFailed : msg::invalidSimulationLogFormat, base.c_str());
 }
 

@@ -273,9 +273,7 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
         PvxLogMessage(ORVA::syslog_error, msg::noValidBoundaryConditions);
         return false;
     }
-    std::stable_sort(project.m_validConditions.begin(), project.m_validConditions.end(),
-                     [](const CPvxCondition *a, const CPvxCondition *b)
-                     { return a->m_appearTime.value < b->m_appearTime.value; });
+    project.SortPendingConditions();
 
     // 6. The projection origin.
     const int coordMode = project.m_coordMode.value;

@@ -90,7 +90,23 @@ bool CPvxSimulation::BuildChannelNetwork(CTerrainFactory &factory)
 {
     // Without a river or flood area that asked for watershed delineation there is no network.
     if (factory.terrain == nullptr)
-        return true;
+    {
+        // Rain handed to a catchment model that nothing built would never fall: such a run
+        // stops before it starts, naming the rain.
+        for (IPvxPrecipHandler *handler : precipHandlers)
+        {
+            const auto *condition = dynamic_cast<const CPvxCondition *>(handler);
+            PvxSysLog(ORVA::syslog_error,
+                      L"Rain \"%s\" is given to watershed delineation, but no river or flood area takes its "
+                      L"water: set its watershedDelineation to False, or add a river or flood area that "
+                      L"asks for it.\n",
+                      condition != nullptr ? condition->m_name.value.GetString() : L"");
+            if (failedCondition == nullptr)
+                failedCondition = condition;
+            conditionRefused = true;
+        }
+        return !conditionRefused;
+    }
 
     unsigned char digest[16];
     ORVA::MD5Final(digest, &factory.md5);

@@ -173,6 +173,13 @@ bool CPvxFill::Register(CPvxSimulation &simulation)
         simulation.AddWalls(points);
         return true;
     }
+    if (!FillWidthIsBounded(simulation.cellSizeX, simulation.cellSizeY, m_lowerWidth.value))
+    {
+        PvxSysLog(ORVA::syslog_error,
+                  L"Fill \"%s\": a lowerWidth of %.15g m reaches more than %.0f cells across its line.\n",
+                  static_cast<const wchar_t *>(m_name.value), m_lowerWidth.value, kPvxMaxFillCellsAcross);
+        return false;
+    }
     ORVA::latlonalt_line_t points;
     for (const CPvxLatLonPair &point : m_line.points)
         points.push_back(ORVA::latlonalt(ORVA::latlon(point.latitude, point.longitude), point.z));

@@ -69,6 +69,32 @@ bool IsTile(const ORVA::image_buffer &image)
            image.bi()->biBitCount == 8;
 }
 
+// Whether a PNG's leading bytes declare a tile: the signature, then an IHDR chunk of 480 x 480
+// palette pixels of at most 8 bits, not interlaced - what IsTile accepts once decoded. Read before
+// decoding, so that a picture that only claims to be huge is refused before its pixels are.
+bool PngHeaderIsTile(const uint8_t *bytes, size_t size)
+{
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static constexpr uint8_t kChunk[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (size < 29 || std::memcmp(bytes, kSignature, 8) != 0 || std::memcmp(bytes + 8, kChunk, 8) != 0)
+        return false;
+    const auto bigEndian = [](const uint8_t *p)
+    { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; };
+    const uint32_t width = bigEndian(bytes + 16);
+    const uint32_t height = bigEndian(bytes + 20);
+    const uint8_t depth = bytes[24], colourType = bytes[25], interlace = bytes[28];
+    return width == uint32_t(kTileCells) && height == uint32_t(kTileCells) && colourType == 3 &&
+           (depth == 1 || depth == 2 || depth == 4 || depth == 8) && interlace == 0;
+}
+
+bool PngFileHeaderIsTile(const ORVA::CStringW &path)
+{
+    ORVA::stdio_file_ex file;
+    uint8_t header[29];
+    return file.open(ORVA::pathname(path), L"rb", false) && file.read(header, sizeof header, 1) &&
+           PngHeaderIsTile(header, sizeof header);
+}
+
 void PutBigEndian(uint8_t *p, uint32_t value, int bytes)
 {
     for (int k = bytes - 1; k >= 0; --k, value >>= 8)
@@ -134,7 +160,8 @@ bool CPvxRadarRainReader::ReadTile(int32_t i, int32_t j, const ORVA::dt &fields,
     {
         const ORVA::CStringW path = PvxExpandRealtimePattern(m_observationPattern, fields, L"", code, L"");
         requested.push_back(path);
-        if (!image.load(ORVA::pathname(path), ORVA::load_palette_indices) || !IsTile(image))
+        if (!PngFileHeaderIsTile(path) || !image.load(ORVA::pathname(path), ORVA::load_palette_indices) ||
+            !IsTile(image))
         {
             PvxLogMessage(ORVA::syslog_error, msg::readFileFailed, path.GetString());
             return false;
@@ -156,6 +183,7 @@ bool CPvxRadarRainReader::ReadTile(int32_t i, int32_t j, const ORVA::dt &fields,
         if (!zip.open(ORVA::pathname(archive)) ||
             !zip.find_item(ORVA::CStringA(entryName).GetString(), entry, false) ||
             entry.uncompressed_size > kMaxTileEntrySize || !zip.extract(entry, bytes) ||
+            !PngHeaderIsTile(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()) ||
             !image.load(bytes, ORVA::load_palette_indices) || !IsTile(image))
         {
             PvxLogMessage(ORVA::syslog_error, msg::readZipFileFailed, archive.GetString(), entryName.GetString());

@@ -424,6 +424,11 @@ void BreachCells(const std::vector<CPvxSegmentFaces> &segments, const ORVA::latl
 
 // --- fills --------------------------------------------------------------------------------------
 
+bool FillWidthIsBounded(double dx, double dy, double width)
+{
+    return (std::min(dx, dy) / 2 + width) / std::min(dx, dy) <= kPvxMaxFillCellsAcross;
+}
+
 void FillToCells(const Projection::IProjection &projection, double dx, double dy, const ORVA::latlonalt_line_t &points,
                  double width, std::vector<CPvxFillEntry> &out)
 {
@@ -442,13 +447,14 @@ void FillToCells(const Projection::IProjection &projection, double dx, double dy
         if (line.empty() || line.back().xy.x != moved.xy.x || line.back().xy.y != moved.xy.y)
             line.push_back(moved);
     }
-    if (line.size() < 2 || !usable_cell_size(dx, dy) || !std::isfinite(width) || width < 0)
+    if (line.size() < 2 || !usable_cell_size(dx, dy) || !std::isfinite(width) || width < 0 ||
+        !FillWidthIsBounded(dx, dy, width))
         return;
 
     std::map<CPvxCell, double> levels;
     const auto band_height = [&](double size) {
         const double h = std::floor((size / 2 + width) / size);
-        return h >= 3 ? int64_t(std::min(h, 1e9)) : int64_t(2);
+        return h >= 3 ? int64_t(h) : int64_t(2);
     };
     for (size_t k = 0; k + 1 < line.size(); ++k)
     {

@@ -232,7 +232,16 @@ bool CPvxSimulation::WriteStaticTiles()
     {
         int32_t i0 = 0, j0 = 0;
         SkPlane_GetIj0(plane, &i0, &j0);
-        if (!WriteGroundSection(i0, j0, SkPlane_GetGlev(plane)))
+        // A cell without terrain is no-data here as in the sections of later units, unless a
+        // condition has set its ground since.
+        const float *glev = SkPlane_GetGlev(plane);
+        float ground[1024];
+        std::copy(glev, glev + 1024, ground);
+        if (const auto found = unitsWithoutGround.find({i0, j0}); found != unitsWithoutGround.end())
+            for (size_t k = 0; k < 1024; ++k)
+                if (found->second.test(k) && ground[k] == 0)
+                    ground[k] = float(kPvxDemNoData);
+        if (!WriteGroundSection(i0, j0, ground))
             return false;
         const uint8_t *validS = SkPlane_GetValidS(plane);
         const uint8_t *validU = SkPlane_GetValidU(plane);
@@ -251,6 +260,7 @@ bool CPvxSimulation::WriteStaticTiles()
             return false;
     }
     staticFrameWritten = true;
+    unitsWithoutGround.clear();
     return true;
 }
 

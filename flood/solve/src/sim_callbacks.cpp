@@ -34,6 +34,7 @@ bool PvxPlaneGroundData(void *user, double x0, double y0, SkPlaneGroundDataTable
     const int32_t j0 = FirstCell(y0, s.cellSizeY);
     CPvxLayerList *layers = s.planeLayers.data();
     float logValues[1024];
+    std::bitset<1024> withoutGround;
     bool sink = false;
     for (int r = 0; r < 32; ++r)
         for (int c = 0; c < 32; ++c)
@@ -61,6 +62,7 @@ bool PvxPlaneGroundData(void *user, double x0, double y0, SkPlaneGroundDataTable
                 {
                     table->sourceRate[k] = -FLT_MAX;
                     logValues[k] = float(kPvxDemNoData);
+                    withoutGround.set(k);
                     sink = true;
                 }
             }
@@ -100,9 +102,12 @@ bool PvxPlaneGroundData(void *user, double x0, double y0, SkPlaneGroundDataTable
         }
     if (sink)
         SkPlane_EnableQaEnvMinus(s.plane, true);
-    // A unit the water reaches during the run logs its ground after the static sections.
+    // A unit the water reaches during the run logs its ground after the static sections; one made
+    // before them leaves its cells without ground for them.
     if (s.staticFrameWritten && !s.WriteGroundSection(i0, j0, logValues))
         s.writeFailed = true;
+    else if (!s.staticFrameWritten && withoutGround.any())
+        s.unitsWithoutGround[{i0, j0}] = withoutGround;
     return true;
 }
 

@@ -101,10 +101,12 @@ bool CPvxSimRiver::CreateEngineRiver(CPvxSimulation &context)
         std::vector<CPvxBankPoint> &points = right ? rightBankPoints : leftBankPoints;
         PvxPlaneLine localLine;
         ProjectLineToPlane(*local, line, localLine);
+        const CPvxRiverLineDistances distances(lines, local.get(), localLine, line, side);
         for (size_t i = 0; i < line.size(); ++i)
         {
-            const double v = DistanceAtPosition(lines, local.get(), localLine, line, side,
-                                                ORVA::latlon_position(i, 0.0));
+            if (!context.IsRunning())
+                return false;
+            const double v = distances.At(ORVA::latlon_position(i, 0.0));
             const PvxPlanePoint p = context.projection->ToPlane(line[i]);
             SkRiver_AddSideLg(engineRiver, right ? 1 : 0, -v, p.x, p.y);
             points.push_back({-v, line[i].latitude, line[i].longitude});
@@ -120,7 +122,7 @@ bool CPvxSimRiver::CreateEngineRiver(CPvxSimulation &context)
     });
     // Upstream (greatest distance) first, so that traverse count - 1 - k becomes engine cell k.
     for (auto it = traverses.rbegin(); it != traverses.rend(); ++it)
-        if (!AddCrossSection(context, *it))
+        if (!context.IsRunning() || !AddCrossSection(context, *it))
             return false;
 
     SkRiver_FinishLgTr(engineRiver);
@@ -177,7 +179,19 @@ bool CPvxSimRiver::InterpolateTraverses(const Projection::IProjection &local, co
     const double gap = b.m_info.distance - a.m_info.distance;
     if (m >= gap)
         return true;
-    const double step = gap / std::ceil(gap / m);
+    // Sections are densified up to a bound that no river reaches: a distance typed wrong would
+    // otherwise make sections without end and hold the set-up for minutes or exhaust the memory.
+    const double pieces = std::ceil(gap / m);
+    if (!(double(traverses.size()) + pieces - 1 <= double(kMaxSections)))
+    {
+        PvxSysLog(ORVA::syslog_error,
+                  L"River \"%s\": transverse lines \"%s\" and \"%s\" are %.15g m apart; the sections interpolated "
+                  L"at a maxTransverseInterval of %.15g m would give the river more than %d sections.\n",
+                  static_cast<const wchar_t *>(river.m_name.value), a.m_info.id.GetString(), b.m_info.id.GetString(),
+                  gap, m, kMaxSections);
+        return false;
+    }
+    const double step = gap / pieces;
     const double last = b.m_info.distance - step / 2;
     if (a.m_info.distance + step >= last)
         return true;

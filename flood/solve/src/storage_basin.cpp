@@ -78,6 +78,9 @@ int CPvxReservoirBase::BuildEngineBasin(CPvxSimulation &context, CPvxStorageEntr
     SkBldgZeroWaterLevelGauge_SetGroundLevel(entry.gauge, m_minWaterLevel.value);
     SkBldgZeroSim_SetWaterVolume(entry.basin, InterpolateInitial());
     SkBldgZeroSim_Configurate(entry.basin);
+    // Configuring puts the gauge's level back to its ground; the volume given again brings it to
+    // the initial level, so the first record pairs the initial volume with its own level.
+    SkBldgZeroSim_SetWaterVolume(entry.basin, InterpolateInitial());
     return gauge;
 }
 

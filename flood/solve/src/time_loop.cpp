@@ -83,6 +83,13 @@ void CPvxProject::RunTimeLoop()
     }
 }
 
+void CPvxProject::SortPendingConditions()
+{
+    std::stable_sort(m_validConditions.begin(), m_validConditions.end(),
+                     [](const CPvxCondition *a, const CPvxCondition *b)
+                     { return a->m_appearTime.value < b->m_appearTime.value; });
+}
+
 void CPvxProject::RunTimeLoopBody()
 {
     CPvxSimulation &context = *m_simulation;
@@ -110,7 +117,7 @@ void CPvxProject::RunTimeLoopBody()
     context.segmentCollector = &geojson;
     context.failedCondition = nullptr;
     PvxClearLastErrorMessage();
-    bool registered = Prepare(context);
+    bool registered = Prepare(context) && context.IsRunning();
     if (registered)
     {
         context.paddy.AssignCanals();
@@ -119,6 +126,12 @@ void CPvxProject::RunTimeLoopBody()
     if (!registered)
     {
         context.segmentCollector = nullptr;
+        if (!context.IsRunning())
+        {
+            // A stop during the set-up is no fault of the conditions.
+            PvxLogMessage(ORVA::syslog_warning, msg::interruptSimulation);
+            return;
+        }
         PvxSetExitCode(exit_code::condition);
         // The message names the condition that failed and repeats why.
         const CPvxCondition *failed = context.failedCondition;
@@ -127,6 +140,9 @@ void CPvxProject::RunTimeLoopBody()
                       failed != nullptr ? failed->m_name.value.GetString() : L"", reason.GetString());
         return;
     }
+    // A condition that moved its appear time while it prepared must not hold back the ones
+    // sorted after it.
+    SortPendingConditions();
 
     WarnOfConditionsWithoutGround(context, m_validConditions);
 
@@ -138,7 +154,15 @@ void CPvxProject::RunTimeLoopBody()
     if (!ready)
     {
         context.segmentCollector = nullptr;
-        if (context.IsRunning())
+        if (context.conditionRefused)
+        {
+            PvxSetExitCode(exit_code::condition);
+            // The line before names the rain and says why.
+            const CPvxCondition *failed = context.failedCondition;
+            PvxLogMessage(ORVA::syslog_error, msg::conditionError, failed != nullptr ? failed->XmlElementName() : L"",
+                          failed != nullptr ? failed->m_name.value.GetString() : L"", L"");
+        }
+        else if (context.IsRunning())
         {
             PvxSetExitCode(exit_code::simulationLogWrite);
             // The message names the file that failed: the log set, or the GeoJSON boundaries.

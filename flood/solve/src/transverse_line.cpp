@@ -1,5 +1,6 @@
 // Transverse lines: their XML form, the interpolated profile between two sections, and the
 // conversions between distance values and positions on a river line.
+#include <pvx/pvx_app.h>
 #include <pvx/simulation.h>
 #include <pvx/transverse_line.h>
 
@@ -119,10 +120,37 @@ void CPvxTransverseLine::WriteProfile(const ORVA::CXmlNodeWriter &writer) const
     }
 }
 
+namespace
+{
+// The first value of the line that is not a finite number and that the section would hand to the
+// engine (its distance, an end point, a profile point's coordinates or roughness), as a name for
+// a message; empty when every one is finite.
+CStringW non_finite_value_of(const CPvxTransverseLine &line)
+{
+    const CPvxTransverseLineInfo &info = line.m_info;
+    CStringW what;
+    if (!std::isfinite(info.distance))
+        what = L"distance";
+    else if (!std::isfinite(info.left.latitude) || !std::isfinite(info.left.longitude))
+        what = L"left";
+    else if (!std::isfinite(info.right.latitude) || !std::isfinite(info.right.longitude))
+        what = L"right";
+    for (size_t k = 0; what.IsEmpty() && k < line.m_profile.size(); ++k)
+    {
+        const CPvxProfilePoint &point = line.m_profile[k];
+        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.roughness))
+            what.Format(L"point %u", unsigned(k + 1));
+    }
+    return what;
+}
+} // namespace
+
 bool LoadTransverseLines(CPvxTransverseLineList &list, const xml::element_ptr &conditionElement,
                          const wchar_t *listName)
 {
     list.clear();
+    xml::textNodeValue riverName;
+    ORVA::CXmlAttributeReader(xml::node_ptr(conditionElement))._Init(riverName, L"name");
     CStringW path;
     path.Format(L"%s/transverseLine", listName);
     const xml::node_list_ptr nodes =
@@ -132,9 +160,20 @@ bool LoadTransverseLines(CPvxTransverseLineList &list, const xml::element_ptr &c
     {
         const xml::node_ptr node = nodes->item(k);
         CPvxTransverseLinePtr line(new CPvxTransverseLine(CPvxTransverseLineInfo()));
-        if (line->ReadAttributes(ORVA::CXmlAttributeReader(node)) &&
-            line->ReadProfile(ORVA::CXmlNodeReader(node)))
-            list.push_back(std::move(line));
+        if (!line->ReadAttributes(ORVA::CXmlAttributeReader(node)) ||
+            !line->ReadProfile(ORVA::CXmlNodeReader(node)))
+            continue;
+        // An infinity or NaN would reach the engine's sections and poison the river's depths:
+        // such a line is as unusable as one that does not read, and the user learns which.
+        const CStringW what = non_finite_value_of(*line);
+        if (!what.IsEmpty())
+        {
+            PvxSysLog(ORVA::syslog_warning,
+                      L"River \"%s\": transverse line \"%s\" is left out: its %s is not a finite number.\n",
+                      riverName.trimmedString().GetString(), line->m_info.id.GetString(), what.GetString());
+            continue;
+        }
+        list.push_back(std::move(line));
     }
     return true;
 }
@@ -503,47 +542,70 @@ double DistanceAtPosition(const CPvxTransverseLineList &lines, const Projection:
                           const PvxPlaneLine &planePoints, const ORVA::latlon_line_t &riverLine, int side,
                           const ORVA::latlon_position &position)
 {
+    return CPvxRiverLineDistances(lines, projection, planePoints, riverLine, side).At(position);
+}
+
+CPvxRiverLineDistances::CPvxRiverLineDistances(const CPvxTransverseLineList &lines,
+                                               const Projection::IProjection *projection,
+                                               const PvxPlaneLine &planePoints, const ORVA::latlon_line_t &riverLine,
+                                               int side)
+    : m_line(riverLine)
+{
+    const ORVA::CSpheroid &spheroid = ORVA::CSpheroid::GRS80();
+    m_lengths.assign(riverLine.size(), 0.0);
+    for (size_t k = 1; k < riverLine.size(); ++k)
+        m_lengths[k] = m_lengths[k - 1] + spheroid.GeodeticDistance(riverLine[k - 1], riverLine[k]);
+    if (!is_valid(projection))
+        return;
+    for (const CPvxTransverseLinePtr &line : lines)
+    {
+        ORVA::latlon_position crossing;
+        if (crosses(*projection, planePoints, riverLine, *line, side, crossing))
+            m_crossings.push_back({line->m_info.distance, crossing, LengthTo(crossing)});
+    }
+}
+
+double CPvxRiverLineDistances::LengthTo(const ORVA::latlon_position &position) const
+{
+    // As the kernel's walk from the start: the whole segments before the position's one, then the
+    // piece of its own segment; nothing for a position that is not on a segment.
+    const size_t n = m_line.size();
+    if (n < 2 || position.index >= n - 1)
+        return 0;
+    const size_t i = size_t(position.index);
+    const ORVA::latlon &p0 = m_line[i];
+    const ORVA::latlon point = p0 + (m_line[i + 1] - p0) * position.fraction;
+    return m_lengths[i] + ORVA::CSpheroid::GRS80().GeodeticDistance(p0, point);
+}
+
+double CPvxRiverLineDistances::At(const ORVA::latlon_position &position) const
+{
     ORVA::latlon_position p = position;
-    if (riverLine.size() >= 2 && p.index == riverLine.size() - 1 && p.fraction == 0)
+    if (m_line.size() >= 2 && p.index == m_line.size() - 1 && p.fraction == 0)
         p = ORVA::latlon_position(p.index - 1, 1.0);
 
-    const CPvxTransverseLine *before = nullptr;
-    const CPvxTransverseLine *after = nullptr;
-    ORVA::latlon_position beforeCrossing(0, 0);
-    ORVA::latlon_position afterCrossing(0, 0);
-    if (is_valid(projection))
+    const Crossing *before = nullptr;
+    const Crossing *after = nullptr;
+    for (const Crossing &crossing : m_crossings)
     {
-        for (const CPvxTransverseLinePtr &line : lines)
+        if (crossing.position < p)
         {
-            ORVA::latlon_position crossing;
-            if (!crosses(*projection, planePoints, riverLine, *line, side, crossing))
-                continue;
-            if (crossing < p)
-            {
-                if (before == nullptr || beforeCrossing < crossing)
-                {
-                    before = line.get();
-                    beforeCrossing = crossing;
-                }
-            }
-            else if (after == nullptr || crossing < afterCrossing)
-            {
-                after = line.get();
-                afterCrossing = crossing;
-            }
+            if (before == nullptr || before->position < crossing.position)
+                before = &crossing;
         }
+        else if (after == nullptr || crossing.position < after->position)
+            after = &crossing;
     }
 
-    const double g = length_to(riverLine, p);
-    const double gb = before != nullptr ? length_to(riverLine, beforeCrossing) : 0;
-    const double ga = after != nullptr ? length_to(riverLine, afterCrossing) : 0;
+    const double g = LengthTo(p);
+    const double gb = before != nullptr ? before->length : 0;
+    const double ga = after != nullptr ? after->length : 0;
     // Crossings at the same length give no proportion; the one before alone decides.
     if (before != nullptr && after != nullptr && ga != gb)
-        return before->m_info.distance +
-               (after->m_info.distance - before->m_info.distance) * (g - gb) / (ga - gb);
+        return before->distance + (after->distance - before->distance) * (g - gb) / (ga - gb);
     if (before != nullptr)
-        return g - gb + before->m_info.distance;
+        return g - gb + before->distance;
     if (after != nullptr)
-        return g - ga + after->m_info.distance;
+        return g - ga + after->distance;
     return g;
 }

@@ -8,6 +8,7 @@
 
 #include <pvx/projection.h>
 #include <pvx/qrvs_log.h>
+#include <pvx/rain_conditions.h>
 #include <pvx/rasterise.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -127,6 +129,131 @@ TEST_F(CalcRunProgram, RainOnAClosedBowlStaysInItsRecords)
     }
 }
 
+// A rain grid file over the ring with two frames of no rain at the given times (ms).
+std::string dry_rain_grid(const std::vector<ORVA::latlon> &ring, int64_t first, int64_t second)
+{
+    std::string bytes(56, '\0');
+    auto *p = reinterpret_cast<uint8_t *>(bytes.data());
+    pvx_bytes::PutU32(p, CPvxRainGridHeader::kMagic);
+    pvx_bytes::PutF64(p + 8, ring[0].latitude);
+    pvx_bytes::PutF64(p + 16, ring[0].longitude);
+    pvx_bytes::PutF64(p + 24, ring[2].latitude);
+    pvx_bytes::PutF64(p + 32, ring[2].longitude);
+    pvx_bytes::PutI32(p + 40, 1);
+    pvx_bytes::PutI32(p + 44, 1);
+    pvx_bytes::PutI32(p + 48, 2);
+    for (const int64_t time : {first, second})
+    {
+        uint8_t b[8];
+        pvx_bytes::PutI64(b, time);
+        bytes.append(reinterpret_cast<const char *>(b), 8);
+    }
+    bytes.append(8, '\0'); // two frames of one cell, 0 mm/h
+    return bytes;
+}
+
+TEST_F(CalcRunProgram, ARainfallThatStartsLateHoldsBackNoOtherCondition)
+{
+    // A column of 1 m poured at 300 s, rain of 36 mm/h from 600 s, and a dry rainfall whose file
+    // puts its start at 2400 s: until its file is read the rainfall starts at 0, so the run's first
+    // order puts it before both.
+    const std::vector<ORVA::latlon> ring = square(300);
+    const std::vector<ORVA::latlon> pillar = square(100);
+    ASSERT_EQ(std::system(("mkdir -p " + root + "rain").c_str()), 0);
+    pvx_test::write_file(root + "rain/dry.bin",
+                         dry_rain_grid(square(400), start_time() + 3000000, start_time() + 3600000));
+    std::string timed = rain_project(ring, 36);
+    timed.replace(timed.find("<precip "), 8, "<precip appearTime=\"" + std::to_string(start_time() + 600000) + "\" ");
+    timed.insert(timed.find("<precips>"), "<columns><column name=\"Pillar\" valid=\"True\" height=\"1\" appearTime=\"" +
+                                              std::to_string(start_time() + 300000) + "\"><pts>" + coords(pillar) +
+                                              "</pts></column></columns>\n");
+    const std::string dry = "<rainfalls><rainfall name=\"Dry\" valid=\"True\" watershedDelineation=\"False\" "
+                            "data=\"dry.bin\"><pts>" +
+                            coords(square(400)) + "</pts></rainfall></rainfalls>\n";
+    std::string withRainfall = timed;
+    withRainfall.insert(withRainfall.find("</conditions>"), dry);
+
+    const auto volumes = [&](const std::string &project)
+    {
+        write_project(project);
+        const pvx_test::ProgramResult result =
+            run("-o bowl -O logs -t 1200 -I 600 -m 50 -r 50 --data-folder=rain");
+        EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+        CQrvsLogReader reader;
+        int error = 0;
+        std::vector<double> out;
+        if (!reader.Open(ORVA::pathname(pvx_test::wide(root + "logs/bowl").c_str()), true, error))
+            return out;
+        for (int64_t record = 0; record < reader.RecordCount(); ++record)
+            out.push_back(record_volume(reader, record, 2500));
+        return out;
+    };
+    const std::vector<double> alone = volumes(timed);
+    const std::vector<double> held = volumes(withRainfall);
+    ASSERT_EQ(alone.size(), 3u);
+    ASSERT_EQ(held, alone);
+    // The closed bowl keeps the column's water; ten minutes of rain follow it by 1200 s, the plane
+    // taking the rain 16 s at a time.
+    const Projection::CUtm plane(ORVA::CTmUTM::GetOrigin(54));
+    CPvxCellList cells;
+    PolygonToCells(ORVA::latlon_line_t(pillar.begin(), pillar.end()), plane, 50, 50, cells);
+    const double column = double(cells.size()) * 2500;
+    PolygonToCells(ORVA::latlon_line_t(ring.begin(), ring.end()), plane, 50, 50, cells);
+    const double rain = 36 / 3600000.0 * 600 * double(cells.size()) * 2500;
+    EXPECT_EQ(held[0], 0);
+    EXPECT_NEAR(held[1], column, column * 1e-3);
+    EXPECT_NEAR(held[2], column + rain, (column + rain) * 0.02);
+}
+
+TEST_F(CalcRunProgram, CellsWithoutTerrainAreNoDataInEveryGroundSection)
+{
+    // A wall across the bowl and beyond its 3 km of terrain makes its plane units while the
+    // conditions register, so they are in the static sections; rain on 4 km makes more later.
+    std::string project = rain_project(square(2000), 36);
+    const std::vector<ORVA::latlon> ends{position_at(-2500, 0), position_at(2500, 0)};
+    std::string wall = "<fills><fill name=\"Wall\" valid=\"True\" lowerWidth=\"0\"><line>";
+    for (const ORVA::latlon &p : ends)
+    {
+        char coord[96];
+        std::snprintf(coord, sizeof coord, "<coord>%.15g %.15g 100 0</coord>", p.latitude, p.longitude);
+        wall += coord;
+    }
+    project.insert(project.find("</conditions>"), wall + "</line></fill></fills>\n");
+    write_project(project);
+    const pvx_test::ProgramResult result = run("-o bowl -O logs -t 600 -I 300 -m 50 -r 50");
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+
+    // Every ground section, the static ones before the ending section and those after it.
+    const std::string extension = pvx_test::read_file(root + "logs/bowl.zvqext");
+    ASSERT_GT(extension.size(), 16u);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(extension.data());
+    size_t noData = 0, ground = 0, sections = 0;
+    bool ended = false;
+    for (size_t at = 16; at + 8 <= extension.size();)
+    {
+        const int32_t type = pvx_bytes::GetI32(bytes + at);
+        const uint32_t length = pvx_bytes::GetU32(bytes + at + 4);
+        ASSERT_LE(at + 8 + length, extension.size());
+        ended = ended || (type == 0 && length == 0);
+        if (type == 10)
+        {
+            ASSERT_EQ(length, 8u + 900 * 4);
+            ++sections;
+            for (size_t t = 0; t < 900; ++t)
+            {
+                const float value = pvx_bytes::GetF32(bytes + at + 16 + 4 * t);
+                // The bowl is 5 m deep at its lowest.
+                EXPECT_TRUE(value == -99999.0f || value >= 5) << value << (ended ? " after" : " before");
+                ++(value == -99999.0f ? noData : ground);
+            }
+        }
+        at += 8 + length;
+    }
+    EXPECT_GT(sections, 0u);
+    EXPECT_GT(noData, 0u);
+    EXPECT_GT(ground, 0u);
+}
+
 TEST_F(CalcRunProgram, FailedRunsEndWithTheirCodeAndMessage)
 {
     struct Case
@@ -181,6 +308,21 @@ TEST_F(CalcRunProgram, FailedRunsEndWithTheirCodeAndMessage)
         EXPECT_EQ(result.exit_code, c.exitCode) << result.out << result.err;
         EXPECT_TRUE(shows_message(result.out, c.message)) << result.out;
     }
+}
+
+TEST_F(CalcRunProgram, WatershedRainWithoutACatchmentModelStopsTheRun)
+{
+    // No river and no flood area asks for the catchment model that would carry this rain.
+    std::string project = rain_project(square(300), 36);
+    const std::string plain = "watershedDelineation=\"False\"";
+    project.replace(project.find(plain), plain.size(), "watershedDelineation=\"True\"");
+    write_project(project);
+    const pvx_test::ProgramResult result = run("-o bowl -O logs -t 600 -I 300");
+    EXPECT_EQ(result.exit_code, 23) << result.out;
+    EXPECT_NE(result.out.find("Rain \"Rain\" is given to watershed delineation"), std::string::npos) << result.out;
+    EXPECT_TRUE(shows_message(result.out, msg::conditionError)) << result.out;
+    EXPECT_FALSE(shows_message(result.out, msg::saveLogFileFailed)) << result.out;
+    EXPECT_FALSE(shows_message(result.out, msg::simulationTerminated)) << result.out;
 }
 
 TEST_F(CalcRunProgram, ASetWhoseWriterIsAliveIsNotReplaced)

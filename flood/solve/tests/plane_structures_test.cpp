@@ -279,6 +279,17 @@ TEST(PlaneStructures, FillRaisesTheGroundOrStandsAsAWall)
         for (int32_t j = 0; j < 10; ++j)
             EXPECT_EQ(box.Glev(4, j), 0.0f);
     }
+    {
+        // Wider than the bound: refused before a cell is made (its corner triangles alone would
+        // take all the memory there is).
+        SCOPED_TRACE("too wide");
+        PlaneBox box(kBoxCellSize, 0, 0, 10, 10);
+        auto fill = fillOf(&box.project, 1e6 * kBoxCellSize);
+        fill->m_line.points.push_back({95, 95, 2.5, 0});
+        EXPECT_FALSE(fill->Register(*box.context));
+        EXPECT_EQ(CountEngineCalls("SkPlane_SetGroundLevel"), 0u);
+        EXPECT_EQ(CountEngineCalls("SkPlane_AddBCondWall"), 0u);
+    }
 }
 
 TEST(PlaneStructures, TunnelsAndCulvertsChooseTheirEquationModes)

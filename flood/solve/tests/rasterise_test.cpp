@@ -222,6 +222,12 @@ TEST(PvxRasterise, SizesAndPointsThatAreNotFiniteGiveNothing)
     std::vector<CPvxFillEntry> fill;
     FillToCells(kPlane, 1, 1, fill_line({{{0, 0}, 1}, {{INFINITY, 0}, 1}}), 2, fill);
     EXPECT_TRUE(fill.empty());
+    // A band as wide as the bound fills; one cell wider fills nothing.
+    const ORVA::latlonalt_line_t bend = fill_line({{{0, 0}, 1}, {{3, 0}, 1}, {{3, 3}, 1}});
+    FillToCells(kPlane, 1, 1, bend, kPvxMaxFillCellsAcross - 0.5, fill);
+    EXPECT_GT(fill.size(), size_t(kPvxMaxFillCellsAcross * kPvxMaxFillCellsAcross / 8));
+    FillToCells(kPlane, 1, 1, bend, kPvxMaxFillCellsAcross + 0.5, fill);
+    EXPECT_TRUE(fill.empty());
 }
 
 TEST(PvxRasterise, InvariantsOverRandomPolylines)

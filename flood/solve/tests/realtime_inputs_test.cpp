@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -278,6 +279,54 @@ TEST_F(RealtimeInputs, TilesOfAnotherKindAreRefused)
     EXPECT_FALSE(reader.LoadFrame(kReference, 10));
     EXPECT_TRUE(Contains(Log(), message(pvxsolve_msg::readZipFileFailed, wide(archive).c_str(),
                                         L"121192-000403-0010-20260701091000.png")));
+}
+
+// A palette PNG of side x side pixels of code 0, its rows all one buffer, so that writing it costs
+// one row of memory: a few kilobytes of file that decode into side² bytes.
+std::string HugeBlankPalettePng(uint32_t side)
+{
+    std::vector<png_byte> row(side, 0);
+    return image_fixtures::png_of_rows(side, side, 8, PNG_COLOR_TYPE_PALETTE,
+                                       std::vector<png_bytep>(side, row.data()), false,
+                                       std::vector<png_color>(256, png_color{1, 2, 3}));
+}
+
+long PeakResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(RealtimeInputs, ATileThatClaimsAHugePictureIsRefusedBeforeItIsDecoded)
+{
+    // 8000 x 8000 pixels would take 64 MB to decode; the file holds a few dozen kilobytes and
+    // the archive entry stays far below the entry limit.
+    const std::string huge = HugeBlankPalettePng(8000);
+    ASSERT_FALSE(huge.empty());
+    ASSERT_LT(huge.size(), pvx_radar::kMaxTileEntrySize);
+    WriteObserved("0910", huge);
+    {
+        ORVA::CZip zip;
+        ASSERT_TRUE(zip.create(ORVA::pathname(wide(nerim + "521192-000403-0000-20260701091000.zip").c_str())));
+        ASSERT_TRUE(zip.add("121192-000403-0010-20260701091000.png", huge.data(), huge.size()));
+        ASSERT_TRUE(zip.close());
+    }
+    // A frame's national grid is the same for every frame: a frame without tiles sets the peak.
+    CPvxRadarRainReader(settings).LoadFrame(kReference + 600000, 0);
+    [[maybe_unused]] const long before = PeakResidentKilobytes();
+    for (const int32_t offset : {0, 10})
+    {
+        CPvxRadarRainReader reader(settings);
+        EXPECT_FALSE(reader.LoadFrame(kReference, offset)) << offset;
+        EXPECT_TRUE(reader.frames.empty());
+    }
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer keeps freed blocks in quarantine, so each frame's grid is new memory there.
+    EXPECT_LT(PeakResidentKilobytes() - before, 16 * 1024);
+#endif
+    EXPECT_TRUE(Contains(Log(), message(pvxsolve_msg::readFileFailed,
+                                        wide(nerim + "121192-000403-0000-20260701091000.png").c_str())));
 }
 
 TEST_F(RealtimeInputs, PreparationWritesTheGridFileRainfallAndBlocks)

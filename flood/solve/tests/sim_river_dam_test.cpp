@@ -196,4 +196,25 @@ TEST_F(RiverDam, SectionsAndFrameValuesBesideADetentionBasin)
     EXPECT_EQ(F32At(values, 28), SkBldgZeroSim_GetDischargeIn(entry.basin));
     EXPECT_EQ(F32At(values, 32), SkBldgZeroSim_GetDischargeOut(entry.basin));
 }
+TEST_F(RiverDam, TheFirstRecordPairsTheInitialVolumeWithItsOwnLevel)
+{
+    // The dam starts at 5 m, 500 m3, above its lowest level of 0 m; no step has run yet.
+    AddRivers();
+    CPvxRiverDam &dam = AddDam(5);
+    AddLink(dam, 1, true, 0);
+    AddLink(dam, 2, false, 0);
+    ASSERT_TRUE(dam.Register(*context));
+    ASSERT_TRUE(context->Assemble());
+    ASSERT_TRUE(context->WriteResults(0, 0));
+    CQrvsLogReader reader;
+    std::string header;
+    ASSERT_TRUE(OpenFirstRecord(reader, header));
+    ASSERT_EQ(I32At(header, 20), 0);
+    std::string rivers(12 + 17 * 3 + 12 + 17 * 2, '\0');
+    ASSERT_TRUE(reader.ReadData(rivers.data(), rivers.size()));
+    std::string values(8 + 8, '\0');
+    ASSERT_TRUE(reader.ReadData(values.data(), values.size()));
+    EXPECT_EQ(F32At(values, 0), 500.0f);
+    EXPECT_EQ(F32At(values, 4), 5.0f);
+}
 } // namespace

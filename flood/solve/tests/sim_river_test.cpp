@@ -319,6 +319,17 @@ TEST_F(SimRiver, MissedInterpolationIsStarredAndNamesTheLineThatMissed)
     EXPECT_EQ(Errors(), std::vector<std::string>{"Error: *river1: far: " + message(msg::notIntersectWithLeftLine)});
 }
 
+TEST_F(SimRiver, AStopDuringTheSetUpEndsItBeforeTheSections)
+{
+    CPvxFallingRiver &river = AddFlatRiver(1, {0, 100, 200});
+    context->SetRunning(false);
+    EXPECT_EQ(Register(river), nullptr);
+    EXPECT_EQ(CountEngineCalls("SkRiver_AddSideLg"), 0u);
+    EXPECT_EQ(CountEngineCalls("SkRiver_AddTrDistributedRoughness"), 0u);
+    EXPECT_EQ(CountEngineCalls("SkRiver_FinishLgTr"), 0u);
+    EXPECT_TRUE(Errors().empty());
+}
+
 class Connectors : public RiverBed
 {
 protected:

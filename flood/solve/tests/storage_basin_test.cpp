@@ -257,6 +257,8 @@ TEST_F(PvxDetentionBasin, CreateEngineBasinCallsInOrder)
         {"SkBldgZeroWaterLevelGauge_SetGroundLevel", {1}},
         {"SkBldgZeroSim_SetWaterVolume", {200}},
         {"SkBldgZeroSim_Configurate", {}},
+        // Again, for the gauge's level, which configuring put back to the ground.
+        {"SkBldgZeroSim_SetWaterVolume", {200}},
         {"SkBRConn_Create", {}},
         {"SkBRConn_SetSims", {}},
         {"SkBRConn_CreateWeir", {-(a0 + b0) / 2, -b0, -a0, 0, 0}},

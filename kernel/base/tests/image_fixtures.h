@@ -114,9 +114,11 @@ inline void png_append(png_structp png, png_bytep data, size_t n)
     static_cast<std::string *>(png_get_io_ptr(png))->append(reinterpret_cast<const char *>(data), n);
 }
 
-// rows: top first, each of width x channels samples of depth bits (16-bit big-endian).
-inline std::string png(uint32_t width, uint32_t height, int depth, int color_type, const std::vector<std::string> &rows,
-                       bool interlaced = false, const std::vector<png_color> &plte = {})
+// rows: top first, each of width x channels samples of depth bits (16-bit big-endian); one
+// buffer may serve as many rows.
+inline std::string png_of_rows(uint32_t width, uint32_t height, int depth, int color_type,
+                               const std::vector<png_bytep> &rows, bool interlaced = false,
+                               const std::vector<png_color> &plte = {})
 {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -132,13 +134,19 @@ inline std::string png(uint32_t width, uint32_t height, int depth, int color_typ
                  PNG_FILTER_TYPE_DEFAULT);
     if (!plte.empty())
         png_set_PLTE(png, info, plte.data(), static_cast<int>(plte.size()));
-    std::vector<png_bytep> pointers;
-    for (const std::string &r : rows)
-        pointers.push_back(reinterpret_cast<png_bytep>(const_cast<char *>(r.data())));
-    png_set_rows(png, info, pointers.data());
+    png_set_rows(png, info, const_cast<png_bytepp>(rows.data()));
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+inline std::string png(uint32_t width, uint32_t height, int depth, int color_type, const std::vector<std::string> &rows,
+                       bool interlaced = false, const std::vector<png_color> &plte = {})
+{
+    std::vector<png_bytep> pointers;
+    for (const std::string &r : rows)
+        pointers.push_back(reinterpret_cast<png_bytep>(const_cast<char *>(r.data())));
+    return png_of_rows(width, height, depth, color_type, pointers, interlaced, plte);
 }
 
 // --- JPEG -----------------------------------------------------------------------------------

@@ -246,6 +246,13 @@ public:
     bool ReadExtension(void *buffer, size_t length);
 
     int64_t RecordCount() const noexcept { return m_recordCount; }
+    // The records the run's description asks for: the first one and one per log interval up to
+    // the calculation time (the last at or after it); -1 for a run without an end (time 0).
+    int64_t PlannedRecordCount() const;
+    // Whether the set stops short: the data file holds bytes beyond its header while the index
+    // lists no record, or the index lists fewer records than the run was to write (a run that was
+    // killed, stopped or failed).
+    bool IsCutShort();
     int64_t CurrentRecord() const noexcept { return m_currentRecord; }
     int64_t RecordOffset() const noexcept { return m_recordOffset; }
     const uint8_t (&RawDataHeader() const noexcept)[kQrvsDataHeaderSize] { return m_dataHeader; }

@@ -116,6 +116,9 @@ public:
     // --- run state, filled by the run ----------------------------------------------------------
     // The pending conditions: the valid ones, by appear time (stable), taken in order by the loop.
     CPvxConditionList m_validConditions;
+    // Puts the pending conditions in appear-time order (stable). Done again once the conditions
+    // have prepared: some learn their appear time only from their data (a rainfall from its file).
+    void SortPendingConditions();
     CPvxRunOwned<CPvxSimulation> m_simulation{nullptr, nullptr};
     // The front end's two events (eventfds), closed with the project.
     CPvxRunDescriptor m_resumeEvent;

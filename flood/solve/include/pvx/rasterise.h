@@ -127,7 +127,13 @@ void LineToSegmentFaces(const Projection::IProjection &projection, double dx, do
 void BreachCells(const std::vector<CPvxSegmentFaces> &segments, const ORVA::latlon_position &start,
                  const ORVA::latlon_position &end, bool left, CPvxCellList &out);
 
+// The most cells a fill reaches across its line: 25 km on 25-m cells, 1 km on 1-m cells, wider than
+// any embankment; a band and its corner triangles of that size stay within some megabytes.
+inline constexpr double kPvxMaxFillCellsAcross = 1000;
+// Whether a fill of the width (m) stays within kPvxMaxFillCellsAcross cells of dx x dy across.
+bool FillWidthIsBounded(double dx, double dy, double width);
+
 // The cells of a fill of the width along the points (altitude: the fill's height) with their ground
-// levels, in cell order; the first level set for a cell wins.
+// levels, in cell order; the first level set for a cell wins. Nothing for a width beyond the bound.
 void FillToCells(const Projection::IProjection &projection, double dx, double dy, const ORVA::latlonalt_line_t &points,
                  double width, std::vector<CPvxFillEntry> &out);

@@ -144,6 +144,10 @@ struct CPvxBankPoint
 class CPvxSimRiver : public CPvxBaseSimRiver
 {
 public:
+    // The most cross sections of one river, its own and the interpolated ones: 4,000 km of river
+    // at the default interval of 200 m, 20 km at 1 m.
+    static constexpr int kMaxSections = 20000;
+
     explicit CPvxSimRiver(CPvxRiver *river);
     ~CPvxSimRiver() override;
 
@@ -156,7 +160,8 @@ public:
     bool CreateEngineRiver(CPvxSimulation &context);
     bool AddCrossSection(CPvxSimulation &context, const CPvxRiverTraverse &traverse);
     // Appends the lines interpolated between a and b where they stand farther apart than the
-    // river's "maxTransverseInterval".
+    // river's "maxTransverseInterval"; false, with a message naming the river and both lines,
+    // when they would bring the river to more than kMaxSections sections.
     bool InterpolateTraverses(const Projection::IProjection &local, const CPvxTransverseLine &a,
                               const CPvxTransverseLine &b);
     // Drain points on the terrain cells that the left and then the right bank crosses between

@@ -31,6 +31,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cfloat>
 #include <cstdint>
 #include <map>
@@ -454,6 +455,9 @@ public:
     bool precipitationPresent = false;
     // Whether the project asks for watershed delineation (the channel network).
     bool watershedDelineation = false;
+    // Set when the assembly refused a condition (its message logged): the run stops as for a
+    // condition that cannot register.
+    bool conditionRefused = false;
     double initialPrecip = 0;
     double precipCorrectionFactor = 1.0;
     bool truncateByDrainGlev = false;
@@ -537,6 +541,10 @@ public:
     // --- Flags ---------------------------------------------------------------------------------
 
     bool staticFrameWritten = false;
+    // The elements of each plane unit, by its (i0, j0), that the ground-data callback found without
+    // terrain, kept until the static sections are written: the engine holds 0 for them, the log
+    // the no-data value.
+    std::map<std::pair<int32_t, int32_t>, std::bitset<1024>> unitsWithoutGround;
     // Set by the run before the calculation thread starts and cleared by the main thread to stop
     // it (release store); the calculation thread and the terrain analysis load it with acquire
     // order. Its address is the terrain analysis's cancel byte.

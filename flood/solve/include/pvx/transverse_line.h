@@ -153,3 +153,31 @@ double DistanceAtPosition(const CPvxTransverseLineList &lines, const CPvxSimulat
 double DistanceAtPosition(const CPvxTransverseLineList &lines, const Projection::IProjection *projection,
                           const PvxPlaneLine &planePoints, const ORVA::latlon_line_t &riverLine, int side,
                           const ORVA::latlon_position &position);
+
+// DistanceAtPosition for many positions of one river line: every line's section meets the river
+// line once, when this is built, and the geodetic lengths along the line are summed once, so each
+// position costs a pass over the crossings only. The values are DistanceAtPosition's, bit for bit.
+class CPvxRiverLineDistances
+{
+public:
+    CPvxRiverLineDistances(const CPvxTransverseLineList &lines, const Projection::IProjection *projection,
+                           const PvxPlaneLine &planePoints, const ORVA::latlon_line_t &riverLine, int side);
+
+    double At(const ORVA::latlon_position &position) const;
+
+private:
+    struct Crossing
+    {
+        double distance;  // the line's distance value
+        ORVA::latlon_position position;
+        double length;    // G of the crossing
+    };
+    // G(P): the geodetic length from the line's first point to P, summed as the kernel's walk does.
+    double LengthTo(const ORVA::latlon_position &position) const;
+
+    const ORVA::latlon_line_t &m_line;
+    // The length from the first point to each point, in the walk's order of summation.
+    std::vector<double> m_lengths;
+    // In the lines' list order.
+    std::vector<Crossing> m_crossings;
+};
