@@ -36,7 +36,7 @@ int64_t FileSize(const std::string &path)
 class ValleyRun : public ::testing::Test
 {
 protected:
-    // The texts pvxsolve shows under LANG=C.UTF-8.
+    // The texts pvxsolve shows under LANG=ja_JP.UTF-8, as its runs below are started.
     static void SetUpTestSuite()
     {
         static_cast<void>(PvxsolveMessages());
@@ -91,7 +91,8 @@ protected:
     pid_t Start(const std::string &name, const std::string &text, const std::string &seconds) const
     {
         write_file(root + name + ".xml", text);
-        const std::string command = "cd " + shell_quoted(root) + " && exec env -i HOME=" + root + "home LANG=C.UTF-8 " +
+        const std::string command = "cd " + shell_quoted(root) + " && exec env -i HOME=" + root +
+                                    "home LANG=ja_JP.UTF-8 " +
                                     shell_quoted(orva_test::build_path("PVXSOLVE_PROGRAM")) + " " +
                                     Arguments(name, seconds) + " >" + shell_quoted(root + name + ".out") + " 2>&1";
         const pid_t child = ::fork();
