@@ -4,6 +4,7 @@
 #include <orva/ui/view_resources.h>
 
 #include <platform/string_resources.h>
+#include <platform/ui/window_table.h>
 
 #include <map>
 #include <mutex>
@@ -88,13 +89,30 @@ bool AfxLoadString(unsigned id, CStringW &text)
     return false;
 }
 
-void ORVARegisterWndClass(const wchar_t *class_name, platform::HBRUSH, platform::HCURSOR, unsigned)
+void ORVARegisterWndClass(const wchar_t *class_name, platform::HBRUSH background, platform::HCURSOR,
+                          unsigned class_style)
 {
     if (class_name == nullptr || *class_name == L'\0')
         AfxThrowResourceException();
+    const HINSTANCE module = AfxGetInstanceHandle();
     wnd_class_registry &registry = window_classes();
     std::lock_guard guard(registry.lock);
-    registry.classes[AfxGetInstanceHandle()].insert(class_name);
+    std::set<std::wstring> &classes = registry.classes[module];
+    if (classes.count(class_name) != 0)
+        return;
+    // The window system knows classes by name alone; a name another module registered serves.
+    if (platform::ui::window_table *table = platform::ui::window_table::current();
+        table != nullptr && table->find_class(class_name) == nullptr)
+    {
+        platform::ui::window_class cls;
+        cls.name = class_name;
+        cls.style = class_style;
+        cls.background = background;
+        cls.module = module;
+        if (!table->register_class(std::move(cls)))
+            AfxThrowResourceException();
+    }
+    classes.insert(class_name);
 }
 
 bool ORVAIsWndClassRegistered(HINSTANCE module, const wchar_t *class_name)

@@ -72,7 +72,7 @@ public:
     void OnFourth() { g_routing_calls.push_back("fourth"); }
     void OnShadowed() { g_routing_calls.push_back("fourth 100"); }
     void OnUpdateFourth(CCmdUI *ui) { ui->SetRadio(true); }
-    void OnNotifyClick(platform::NMHDR *header, LRESULT *result)
+    void OnNotifyClick(platform::ui::NMHDR *header, LRESULT *result)
     {
         g_routing_calls.push_back("notify " + std::to_string(header->idFrom));
         *result = 7;
@@ -146,7 +146,7 @@ TEST(CommandRouting, HandlerQueryReportsTheTargetWithoutCalling)
 TEST(CommandRouting, NotificationsCarryTheirHeaderAndResult)
 {
     four_targets targets;
-    platform::NMHDR header{nullptr, 400, static_cast<unsigned>(-2)};
+    platform::ui::NMHDR header{nullptr, 400, static_cast<unsigned>(-2)};
     LRESULT result = 0;
     AFX_NOTIFY notify{&result, &header};
     const int code = static_cast<int>((platform::WM_NOTIFY << 16) | 0xFFFE);

@@ -12,6 +12,8 @@
 #include <orva/ui/afx_object.h>
 #include <orva/ui/detail/pending_codes.h>
 
+#include <platform/ui/records.h>
+
 #include <platform/win32_codes.h>
 
 #include <cstdint>
@@ -28,7 +30,7 @@ class CCmdUI;
 class CWnd;
 class CMenu;
 class CScrollBar;
-class CPoint;
+using platform::ui::CPoint;
 
 // Command codes of OnCmdMsg: a plain command, the update of its user-interface element; a
 // control's notification is its own code, and a WM_NOTIFY code comes with WM_NOTIFY in the high
@@ -84,10 +86,10 @@ union AFX_PMSG
     void (CCmdTarget::*v_u)(unsigned);
     bool (CCmdTarget::*b_v)();
     void (CCmdTarget::*cmdui)(CCmdUI *);
-    void (CCmdTarget::*notify)(platform::NMHDR *, LRESULT *);
-    void (CCmdTarget::*notify_u)(unsigned, platform::NMHDR *, LRESULT *);
+    void (CCmdTarget::*notify)(platform::ui::NMHDR *, LRESULT *);
+    void (CCmdTarget::*notify_u)(unsigned, platform::ui::NMHDR *, LRESULT *);
     LRESULT (CCmdTarget::*l_wl)(WPARAM, LPARAM);
-    int (CCmdTarget::*i_create)(platform::CREATESTRUCTW *);
+    int (CCmdTarget::*i_create)(platform::ui::CREATESTRUCTW *);
     void (CCmdTarget::*v_u_ii)(unsigned, int, int);
     void (CCmdTarget::*v_ii)(int, int);
     void (CCmdTarget::*v_timer)(UINT_PTR);
@@ -104,11 +106,11 @@ union AFX_PMSG
     bool (CCmdTarget::*b_wnd_uu)(CWnd *, unsigned, unsigned);
     void (CCmdTarget::*v_wnd_pt)(CWnd *, CPoint);
     unsigned (CCmdTarget::*u_v)();
-    void (CCmdTarget::*v_minmax)(platform::MINMAXINFO *);
+    void (CCmdTarget::*v_minmax)(platform::ui::MINMAXINFO *);
     void (CCmdTarget::*v_u_l)(unsigned, LPARAM);
     void (CCmdTarget::*v_menu_u_b)(CMenu *, unsigned, bool);
-    void (CCmdTarget::*v_drop)(platform::HDROP);
-    void (CCmdTarget::*v_wpos)(platform::WINDOWPOS *);
+    void (CCmdTarget::*v_drop)(platform::ui::HDROP);
+    void (CCmdTarget::*v_wpos)(platform::ui::WINDOWPOS *);
     unsigned (CCmdTarget::*u_u_l)(unsigned, LPARAM);
     LRESULT (CCmdTarget::*l_pt)(CPoint);
     int (CCmdTarget::*i_wnd_uu)(CWnd *, unsigned, unsigned);
@@ -135,7 +137,7 @@ struct AFX_MSGMAP
 struct AFX_NOTIFY
 {
     LRESULT *pResult;
-    platform::NMHDR *pNMHDR;
+    platform::ui::NMHDR *pNMHDR;
 };
 
 // Filled by OnCmdMsg when a caller only asks whether a handler exists.
@@ -228,7 +230,7 @@ protected:                                                                      
     const ::ORVA::AFX_MSGMAP *the_class::GetMessageMap() const { return GetThisMessageMap(); }               \
     const ::ORVA::AFX_MSGMAP *the_class::GetThisMessageMap()                                                 \
     {                                                                                                        \
-        using ThisClass = the_class;                                                                         \
+        using ThisClass [[maybe_unused]] = the_class;                                                                       \
         using TheBaseClass = base_class;                                                                     \
         static const ::ORVA::AFX_MSGMAP_ENTRY message_entries[] = {
 
@@ -272,14 +274,14 @@ protected:                                                                      
 #define ON_NOTIFY(code, id, member)                                                                          \
     {platform::WM_NOTIFY, static_cast<unsigned>(code), static_cast<unsigned>(id), static_cast<unsigned>(id), \
      ::ORVA::AfxSig_notify,                                                                                  \
-     ORVA_CMD_PFN(notify, void, (platform::NMHDR *, platform::LRESULT *), &ThisClass::member), nullptr},
+     ORVA_CMD_PFN(notify, void, (platform::ui::NMHDR *, platform::LRESULT *), &ThisClass::member), nullptr},
 #define ON_NOTIFY_RANGE(code, id, last_id, member)                                                           \
     {platform::WM_NOTIFY, static_cast<unsigned>(code), static_cast<unsigned>(id),                            \
      static_cast<unsigned>(last_id), ::ORVA::AfxSig_notify_u,                                                \
-     ORVA_CMD_PFN(notify_u, void, (unsigned, platform::NMHDR *, platform::LRESULT *), &ThisClass::member), nullptr},
+     ORVA_CMD_PFN(notify_u, void, (unsigned, platform::ui::NMHDR *, platform::LRESULT *), &ThisClass::member), nullptr},
 #define ON_NOTIFY_REFLECT(code, member)                                                                      \
     {::ORVA::WM_REFLECT_BASE + platform::WM_NOTIFY, static_cast<unsigned>(code), 0, 0, ::ORVA::AfxSig_notify, \
-     ORVA_CMD_PFN(notify, void, (platform::NMHDR *, platform::LRESULT *), &ThisClass::member), nullptr},
+     ORVA_CMD_PFN(notify, void, (platform::ui::NMHDR *, platform::LRESULT *), &ThisClass::member), nullptr},
 #define ON_MESSAGE(message, member)                                                                          \
     {static_cast<unsigned>(message), 0, 0, 0, ::ORVA::AfxSig_l_wl,                                           \
      ORVA_CMD_PFN(l_wl, platform::LRESULT, (platform::WPARAM, platform::LPARAM), &ThisClass::member), nullptr},
@@ -287,6 +289,10 @@ protected:                                                                      
     {::ORVA::ORVA_REGISTERED_ENTRY, 0, 0, 0, ::ORVA::AfxSig_l_wl,                                            \
      ORVA_CMD_PFN(l_wl, platform::LRESULT, (platform::WPARAM, platform::LPARAM), &ThisClass::member),              \
      &message_variable},
+
+#define ON_CONTROL_REFLECT(code, member)                                                                     \
+    {::ORVA::WM_REFLECT_BASE + platform::WM_COMMAND, static_cast<unsigned>(code), 0, 0, ::ORVA::AfxSig_v_v,  \
+     ORVA_CMD_PFN(v_v, void, (), &ThisClass::member), nullptr},
 
 #define ON_BN_CLICKED(id, member) ON_CONTROL(platform::BN_CLICKED, id, member)
 #define ON_BN_DOUBLECLICKED(id, member) ON_CONTROL(platform::BN_DOUBLECLICKED, id, member)
