@@ -1,5 +1,6 @@
 // Glyphs through FreeType, faces found by fontconfig. The Windows face names the renderer asks
 // for map onto packaged free fonts; every other name goes to fontconfig as given.
+#include <platform/font_faces.h>
 #include <platform/glyph_raster.h>
 #include <platform/utf.h>
 
@@ -16,17 +17,6 @@ namespace platform
 {
 namespace
 {
-struct face_alias
-{
-    std::wstring_view windows_name;
-    const char *family;
-};
-
-constexpr face_alias face_aliases[] = {
-    {L"MS UI Gothic", "Noto Sans CJK JP"},
-    {L"Lucida Sans Unicode", "DejaVu Sans"},
-};
-
 constexpr uint8_t shiftjis_charset = 128;
 constexpr int32_t bold_weight = 700;
 
@@ -65,28 +55,14 @@ struct glyph_raster::face
     }
 };
 
-bool is_full_width(char32_t c) noexcept
-{
-    // The wide and full-width ranges of the East Asian width property, coarsely by block.
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
-           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
-           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-           (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
-           (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
 std::unique_ptr<glyph_raster> glyph_raster::create(const LOGFONTW &request)
 {
     std::wstring_view name(request.lfFaceName, wcsnlen(request.lfFaceName, 32));
     bool vertical = !name.empty() && name.front() == L'@';
     if (vertical)
         name.remove_prefix(1);
-    std::string family;
-    for (const face_alias &alias : face_aliases)
-        if (alias.windows_name == name)
-            family = alias.family;
-    if (family.empty())
-        family = to_utf8(name);
+    const char *alias = aliased_family(name);
+    std::string family = alias != nullptr ? std::string(alias) : to_utf8(name);
 
     FcPattern *pattern = FcPatternCreate();
     if (!pattern)

@@ -89,7 +89,7 @@ bool AfxLoadString(unsigned id, CStringW &text)
     return false;
 }
 
-void ORVARegisterWndClass(const wchar_t *class_name, platform::HBRUSH background, platform::HCURSOR,
+void ORVARegisterWndClass(const wchar_t *class_name, platform::ui::HBRUSH background, platform::HCURSOR,
                           unsigned class_style)
 {
     if (class_name == nullptr || *class_name == L'\0')

@@ -4,6 +4,8 @@
 // output at a top-left reference point would place it.
 #pragma once
 
+#include <platform/font_faces.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -84,7 +86,4 @@ private:
     bool m_vertical = false;
     std::string m_file;
 };
-
-// Whether a character is full width (East Asian width F or W).
-bool is_full_width(char32_t c) noexcept;
 } // namespace platform

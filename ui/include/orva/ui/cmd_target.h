@@ -12,6 +12,7 @@
 #include <orva/ui/afx_object.h>
 #include <orva/ui/detail/pending_codes.h>
 
+#include <platform/ui/dc_types.h>
 #include <platform/ui/records.h>
 
 #include <platform/win32_codes.h>

@@ -9,6 +9,7 @@
 
 #include <orva/ui/cmd_target.h>
 
+#include <platform/ui/dc_types.h>
 #include <platform/ui/records.h>
 #include <platform/ui/window_table.h>
 

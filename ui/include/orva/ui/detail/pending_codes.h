@@ -14,27 +14,6 @@ inline constexpr unsigned WM_POWERBROADCAST = 0x0218;
 
 namespace platform::ui
 {
-class CSize : public SIZE
-{
-public:
-    constexpr CSize() noexcept : SIZE{0, 0} {}
-    constexpr CSize(int32_t x, int32_t y) noexcept : SIZE{x, y} {}
-};
-class CPoint : public POINT
-{
-public:
-    constexpr CPoint() noexcept : POINT{0, 0} {}
-    constexpr CPoint(int32_t px, int32_t py) noexcept : POINT{px, py} {}
-};
-class CRect : public RECT
-{
-public:
-    constexpr CRect() noexcept : RECT{0, 0, 0, 0} {}
-    constexpr CRect(int32_t l, int32_t t, int32_t r, int32_t b) noexcept : RECT{l, t, r, b} {}
-    constexpr CRect(const RECT &r) noexcept : RECT(r) {}
-    int Width() const noexcept { return right - left; }
-    int Height() const noexcept { return bottom - top; }
-};
 struct MINMAXINFO
 {
     POINT ptReserved;
