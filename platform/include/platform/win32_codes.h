@@ -390,6 +390,22 @@ inline constexpr unsigned DM_GETDEFID = 0x0400;
 inline constexpr unsigned DM_SETDEFID = 0x0401;
 inline constexpr unsigned DC_HASDEFID = 0x534B;
 inline constexpr int DWLP_MSGRESULT = 0;
+// Answers of WM_GETDLGCODE.
+inline constexpr unsigned DLGC_WANTARROWS = 0x0001;
+inline constexpr unsigned DLGC_WANTTAB = 0x0002;
+inline constexpr unsigned DLGC_WANTALLKEYS = 0x0004;
+inline constexpr unsigned DLGC_WANTMESSAGE = 0x0004;
+inline constexpr unsigned DLGC_HASSETSEL = 0x0008;
+inline constexpr unsigned DLGC_DEFPUSHBUTTON = 0x0010;
+inline constexpr unsigned DLGC_UNDEFPUSHBUTTON = 0x0020;
+inline constexpr unsigned DLGC_RADIOBUTTON = 0x0040;
+inline constexpr unsigned DLGC_WANTCHARS = 0x0080;
+inline constexpr unsigned DLGC_STATIC = 0x0100;
+inline constexpr unsigned DLGC_BUTTON = 0x2000;
+// Hit-test answers.
+inline constexpr int HTTRANSPARENT = -1;
+inline constexpr int HTNOWHERE = 0;
+inline constexpr int HTCLIENT = 1;
 // Class styles.
 inline constexpr uint32_t CS_VREDRAW = 0x0001;
 inline constexpr uint32_t CS_HREDRAW = 0x0002;

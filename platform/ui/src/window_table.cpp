@@ -655,8 +655,10 @@ HWND window_table::create_window(const window_spec &spec, window_procedure proce
         m->windows.emplace(handle, std::move(owned));
         if (r.parent != nullptr)
         {
+            // A new child goes below its siblings, so the order of creation is the tab order;
+            // a new top-level window goes on top.
             if (state::record *p = m->find(r.parent))
-                p->children.insert(p->children.begin(), handle);
+                p->children.push_back(handle);
         }
         else
             m->top_level.insert(m->top_level.begin(), handle);

@@ -236,4 +236,14 @@ struct TOOLINFOW
     wchar_t *lpszText = nullptr;
     LPARAM lParam = 0;
 };
+// TTN_GETDISPINFOW: the tool's window fills szText or points lpszText at its text.
+struct NMTTDISPINFOW
+{
+    NMHDR hdr;
+    wchar_t *lpszText = nullptr;
+    wchar_t szText[80] = {};
+    HINSTANCE hinst = nullptr;
+    unsigned uFlags = 0;
+    LPARAM lParam = 0;
+};
 } // namespace platform::ui

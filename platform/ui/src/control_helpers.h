@@ -1,0 +1,39 @@
+// Pieces that several control models share (inside the user-interface core).
+#pragma once
+
+#include <platform/ui/controls.h>
+
+#include <algorithm>
+#include <string>
+
+namespace platform::ui::detail
+{
+// Copies a text into a caller's buffer of `size` units, cut to fit and terminated; nothing for no
+// buffer, a text-callback marker or a size under 1.
+inline void copy_to_buffer(const std::wstring &text, wchar_t *buffer, int size)
+{
+    if (buffer == nullptr || buffer == LPSTR_TEXTCALLBACKW || size <= 0)
+        return;
+    const size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
+    std::copy_n(text.begin(), n, buffer);
+    buffer[n] = L'\0';
+}
+
+// The keyboard and focus answers of the common controls (list and tree views): arrows and
+// characters are theirs, and focus changes go to the parent as NM_SETFOCUS and NM_KILLFOCUS.
+// False when the message is none of these.
+inline bool common_control_focus(HWND window, unsigned message, LRESULT &answer)
+{
+    if (message == WM_GETDLGCODE)
+    {
+        answer = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return true;
+    }
+    if (message != WM_SETFOCUS && message != WM_KILLFOCUS)
+        return false;
+    NMHDR header;
+    send_notify(window, header, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+    answer = 0;
+    return true;
+}
+} // namespace platform::ui::detail
