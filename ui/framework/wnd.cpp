@@ -508,11 +508,23 @@ void CWnd::UpdateDialogControls(CCmdTarget *target, bool disable_if_no_handler)
         CCmdUI state;
         state.m_nID = static_cast<unsigned>(id);
         state.m_pOther = FromHandle(child);
-        // The control itself may handle its update; the target gets it otherwise.
+        // The control's own update handler, then this window's, then the target's.
         if (CWnd *permanent = FromHandlePermanent(child);
             permanent != nullptr && permanent->OnCmdMsg(state.m_nID, CN_UPDATE_COMMAND_UI, &state, nullptr))
             continue;
-        state.DoUpdate(target, disable_if_no_handler);
+        if (CWnd::OnCmdMsg(state.m_nID, CN_UPDATE_COMMAND_UI, &state, nullptr))
+            continue;
+        // Only push buttons stand for commands: other controls and the buttons that keep their
+        // own state are not disabled for want of a handler.
+        bool disable = disable_if_no_handler;
+        if (disable)
+        {
+            const unsigned kind = table->style(child) & platform::BS_TYPEMASK;
+            disable = table->class_name(child) == platform::ui::BUTTON_CLASS && kind != platform::BS_AUTOCHECKBOX &&
+                      kind != platform::BS_AUTO3STATE && kind != platform::BS_GROUPBOX &&
+                      kind != platform::BS_AUTORADIOBUTTON;
+        }
+        state.DoUpdate(target, disable);
     }
 }
 } // namespace ORVA
