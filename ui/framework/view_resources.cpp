@@ -89,7 +89,7 @@ bool AfxLoadString(unsigned id, CStringW &text)
     return false;
 }
 
-void ORVARegisterWndClass(const wchar_t *class_name, platform::ui::HBRUSH background, platform::HCURSOR,
+void ORVARegisterWndClass(const wchar_t *class_name, platform::ui::HBRUSH background, platform::HCURSOR cursor,
                           unsigned class_style)
 {
     if (class_name == nullptr || *class_name == L'\0')
@@ -108,6 +108,9 @@ void ORVARegisterWndClass(const wchar_t *class_name, platform::ui::HBRUSH backgr
         cls.name = class_name;
         cls.style = class_style;
         cls.background = background;
+        // The core knows cursors by their resource ids.
+        if (const auto cursor_id = reinterpret_cast<uintptr_t>(cursor); cursor_id < 0x10000)
+            cls.cursor = static_cast<int>(cursor_id);
         cls.module = module;
         if (!table->register_class(std::move(cls)))
             AfxThrowResourceException();

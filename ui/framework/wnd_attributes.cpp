@@ -2,6 +2,8 @@
 // relations, painting and timers, all through the window table.
 #include <orva/ui/wnd.h>
 
+#include <platform/ui/controls.h>
+
 #include <algorithm>
 #include <cwchar>
 
@@ -261,20 +263,8 @@ CWnd *CWnd::GetNextDlgTabItem(CWnd *control, bool previous) const
     window_table *t = attr_table(m_hWnd);
     if (t == nullptr)
         return nullptr;
-    // Tab stops are the visible, enabled children with WS_TABSTOP, in z-order; the walk wraps.
-    std::vector<HWND> stops;
-    for (HWND child : t->children(m_hWnd))
-        if ((t->style(child) & platform::WS_TABSTOP) != 0 && t->is_visible(child) && t->is_enabled(child))
-            stops.push_back(child);
-    if (stops.empty())
-        return nullptr;
-    HWND from = control != nullptr ? control->m_hWnd : nullptr;
-    auto at = std::find(stops.begin(), stops.end(), from);
-    if (at == stops.end())
-        return FromHandle(previous ? stops.back() : stops.front());
-    const size_t index = static_cast<size_t>(at - stops.begin());
-    const size_t next = previous ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size();
-    return FromHandle(stops[next]);
+    return FromHandle(
+        platform::ui::next_dialog_tab_item(*t, m_hWnd, control != nullptr ? control->m_hWnd : nullptr, previous));
 }
 
 bool CWnd::IsChild(const CWnd *window) const
