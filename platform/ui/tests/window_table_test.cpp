@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -367,6 +368,31 @@ TEST_F(WindowTable, FocusEnableAndVisibilitySendTheirMessages)
     EXPECT_EQ(table.style(a) & WS_VISIBLE, WS_VISIBLE);
 }
 
+TEST_F(WindowTable, AnotherThreadPostsToTheQueueAndItsSendRunsOnTheWindowsThread)
+{
+    HWND w = make();
+    std::thread::id handled_on;
+    handler = [&](HWND, unsigned message, WPARAM, LPARAM, LRESULT &answer) {
+        if (message != WM_APP)
+            return false;
+        handled_on = std::this_thread::get_id();
+        answer = 42;
+        return true;
+    };
+    LRESULT sent = 0;
+    std::thread worker([&] {
+        sent = table.send(w, WM_APP);
+        table.post(w, WM_APP + 1);
+    });
+    MSG message;
+    do
+        ASSERT_TRUE(table.get_message(message));
+    while (message.message != WM_APP + 1);
+    worker.join();
+    EXPECT_EQ(sent, 42);
+    EXPECT_EQ(handled_on, std::this_thread::get_id());
+}
+
 TEST_F(WindowTable, SettingsStartWithThePlatformDefaults)
 {
     EXPECT_EQ(table.sys_color(COLOR_WINDOW), 0xFFFFFFu);
@@ -380,6 +406,17 @@ TEST_F(WindowTable, SettingsStartWithThePlatformDefaults)
     table.message_beep(MB_ICONWARNING);
     EXPECT_EQ(table.beeps(), std::vector<uint32_t>{MB_ICONWARNING});
     EXPECT_EQ(get_window_host(), &table);
+
+    // The forced foreground switch leaves the window on top, in front and not topmost.
+    HWND back = make();
+    HWND front = make();
+    EXPECT_EQ(table.top_level_windows().front(), front);
+    EXPECT_TRUE(table.force_foreground_window(back));
+    EXPECT_EQ(table.foreground_window(), back);
+    EXPECT_EQ(table.active_window(), back);
+    EXPECT_EQ(table.top_level_windows().front(), back);
+    EXPECT_EQ(table.ex_style(back) & WS_EX_TOPMOST, 0u);
+    EXPECT_EQ(table.forced_foreground_count(), 1u);
 }
 } // namespace
 } // namespace platform::ui
