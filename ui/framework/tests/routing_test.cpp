@@ -1,5 +1,6 @@
 // Command routing through message maps, command-update records and run-time classes.
 #include <orva/ui/cmd_target.h>
+#include <orva/ui/menu.h>
 
 #include <orva/geodata/window_port.h>
 
@@ -186,6 +187,28 @@ TEST(CommandUpdate, EachElementRecordsWhatItsUpdateHandlerSaid)
     EXPECT_FALSE(orphan.m_state.enabled);
     // Updating calls no command handler.
     EXPECT_TRUE(g_routing_calls.empty());
+}
+
+TEST(CommandUpdate, MenuItemsTakeTheStatesOfTheirUpdateHandlers)
+{
+    four_targets targets;
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    for (unsigned id : {200u, 305u, 400u, 999u})
+        menu.AppendMenu(platform::MF_STRING, id, L"item");
+    menu.AppendMenu(platform::MF_SEPARATOR);
+    menu.UpdateMenuItems(&targets.first, true);
+    auto state = [&](unsigned id) { return menu.GetMenuState(id, platform::MF_BYCOMMAND); };
+    EXPECT_NE(state(200) & platform::MF_GRAYED, 0u);
+    EXPECT_NE(state(305) & platform::MF_CHECKED, 0u);
+    EXPECT_EQ(state(305) & platform::MF_GRAYED, 0u);
+    EXPECT_NE(state(400) & platform::MF_CHECKED, 0u); // the radio mark
+    EXPECT_NE(state(999) & platform::MF_GRAYED, 0u);
+    CStringW text;
+    menu.GetMenuString(305, text, platform::MF_BYCOMMAND);
+    EXPECT_STREQ(text.GetString(), L"range");
+    EXPECT_TRUE(g_routing_calls.empty());
+    menu.DestroyMenu();
 }
 
 unsigned g_routing_registered = 0;
