@@ -370,5 +370,44 @@ TEST_F(WindowsTest, RegisteredMessagesShareTheKernelsNumbers)
     EXPECT_EQ(window.posted_by_kernel, 1);
     window.DestroyWindow();
 }
+class closing_application : public CWinApp
+{
+public:
+    closing_application() : CWinApp(L"test application") {}
+    bool init_result = true;
+    int exits = 0;
+    bool InitInstance() override
+    {
+        if (!init_result)
+            return false;
+        auto *frame = new self_ending_window;
+        if (!frame->CreateEx(0, nullptr, m_pszAppName, platform::WS_OVERLAPPEDWINDOW, kTestRect, nullptr, 0))
+            return false;
+        m_pMainWnd = frame;
+        frame->PostMessage(platform::WM_CLOSE);
+        return true;
+    }
+    int ExitInstance() override
+    {
+        ++exits;
+        return 7;
+    }
+};
+
+TEST_F(WindowsTest, TheApplicationRunsUntilItsMainWindowEnds)
+{
+    self_ending_window::freed = 0;
+    closing_application app;
+    EXPECT_EQ(AfxGetApp(), &app);
+    EXPECT_STREQ(app.m_pszAppName, L"test application");
+    EXPECT_EQ(AfxWinMain(0, nullptr), 7);
+    EXPECT_EQ(app.exits, 1);
+    EXPECT_EQ(self_ending_window::freed, 1);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+
+    app.init_result = false;
+    EXPECT_EQ(AfxWinMain(0, nullptr), 7);
+    EXPECT_EQ(app.exits, 2);
+}
 } // namespace
 } // namespace ORVA
