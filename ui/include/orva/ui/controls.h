@@ -5,9 +5,12 @@
 
 #include <orva/ui/wnd.h>
 
+#include <platform/ui/dc.h>
+
 namespace ORVA
 {
 using platform::HTREEITEM;
+using platform::ui::CImageList;
 using platform::ui::LVCOLUMNW;
 using platform::ui::LVITEMW;
 using platform::ui::TCITEMW;
@@ -362,6 +365,16 @@ public:
         return SetItemState(item, static_cast<unsigned>(check ? 2 : 1) << 12, platform::TVIS_STATEIMAGEMASK);
     }
     unsigned GetCount() const { return static_cast<unsigned>(SendMessage(platform::TVM_GETCOUNT)); }
+    // The tree keeps the list object (which: 0 normal images, 2 state images); the caller owns it.
+    CImageList *SetImageList(CImageList *list, int which)
+    {
+        return reinterpret_cast<CImageList *>(
+            SendMessage(platform::TVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(list)));
+    }
+    CImageList *GetImageList(int which) const
+    {
+        return reinterpret_cast<CImageList *>(SendMessage(platform::TVM_GETIMAGELIST, static_cast<WPARAM>(which)));
+    }
 };
 
 class CDateTimeCtrl : public CORVAControlBase
