@@ -1037,4 +1037,38 @@ seed("landmark_file", "lists-and-dates.txt",
      "../up.gmo, 0, 1, 1,0,0,0, 2,0,0,0, 0, 0\n/abs.gmo, 0, 1, 1,0,0,0, 2,0,0,0, 0, 0\n")
 seed("landmark_file", "long-line.txt", "#" + "-" * 4200 + "x.gmo, 1, 2, 1,0,0,0, 2,0,0,0, 0, 0\n")
 
+
+# Icon images as icon resources hold them (the user interface's icons): an info header with the
+# height of colour and mask rows together, the palette, the colour rows and the AND mask; the
+# top-left pixel masked out.
+def icon_image(bits, width=4, height=4, palette=None):
+    palette = palette or []
+    header = struct.pack("<IiiHHIIiiII", 40, width, 2 * height, 1, bits, 0, 0, 0, 0, len(palette), 0)
+    stride = ((bits * width + 31) // 32) * 4
+    rows = b""
+    for y in range(height):
+        row = bytearray(stride)
+        for x in range(width):
+            if bits == 24:
+                row[3 * x:3 * x + 3] = bytes([0, 200, 0])
+            elif bits == 32:
+                row[4 * x:4 * x + 4] = bytes([255, 0, 0, 128])
+            elif bits == 8:
+                row[x] = (x + y) % 2
+            elif bits == 4:
+                row[x // 2] |= ((x + y) % 2) << (4 if x % 2 == 0 else 0)
+            else:
+                row[x // 8] |= ((x + y) % 2) << (7 - x % 8)
+        rows += bytes(row)
+    mask_stride = ((width + 31) // 32) * 4
+    mask = b"".join(bytes([0x80 if y == height - 1 else 0]) + bytes(mask_stride - 1) for y in range(height))
+    return header + b"".join(struct.pack("<BBBB", *c) for c in palette) + rows + mask
+
+
+seed("icon_image", "masked24.bin", icon_image(24))
+seed("icon_image", "alpha32.bin", icon_image(32))
+seed("icon_image", "palette8.bin", icon_image(8, palette=[(0, 0, 0, 0), (255, 255, 255, 0)]))
+seed("icon_image", "palette4.bin", icon_image(4, 5, 3, palette=[(0, 0, 255, 0), (0, 255, 0, 0)]))
+seed("icon_image", "mono1.bin", icon_image(1, 9, 2, palette=[(0, 0, 0, 0), (255, 255, 255, 0)]))
+
 print("corpora written under", ROOT, file=sys.stderr)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace ORVA
 {
@@ -39,8 +40,13 @@ bool CORVADIBSection::create1(const CSize &size, const RGBQUAD colours[2])
 bool CORVADIBSection::DeleteObject() noexcept
 {
     m_bits = nullptr;
-    m_file.clear();
+    m_pixels.clear();
     return CBitmap::DeleteObject();
+}
+
+uint32_t CORVADIBSection::pixel_offset() const noexcept
+{
+    return dib_file_header_bytes + dib_info_header_bytes + (m_bi.bmiHeader.biBitCount == 1 ? 8u : 0u);
 }
 
 bool CORVADIBSection::create(int bits_per_pixel, const CSize &size)
@@ -59,35 +65,19 @@ bool CORVADIBSection::create(int bits_per_pixel, const CSize &size)
     if (size.cx <= 0 || size.cy <= 0 || size.cx > 32767 || size.cy > 32767)
         return false;
     const int64_t image = static_cast<int64_t>(stride()) * size.cy;
-    const uint32_t offset = dib_file_header_bytes + dib_info_header_bytes + (bits_per_pixel == 1 ? 8u : 0u);
-    if (image + offset > dib_largest_block)
+    if (image + pixel_offset() > dib_largest_block)
         return false;
-    xbuffer file;
-    char *block = file.resize(static_cast<size_t>(image + offset), 1);
-    BITMAPFILEHEADER fh{};
-    fh.bfType = kBitmapTypeBGR;
-    fh.bfSize = static_cast<uint32_t>(image + offset);
-    fh.bfOffBits = offset;
-    std::memcpy(block, &fh, sizeof fh);
-    std::memcpy(block + dib_file_header_bytes, &h, sizeof h);
-    if (bits_per_pixel == 1)
-        std::memcpy(block + dib_file_header_bytes + dib_info_header_bytes, m_bi.bmiColors, 8);
-    platform::ui::dib_layout layout;
-    layout.width = size.cx;
-    layout.height = size.cy;
-    layout.bits_per_pixel = bits_per_pixel;
-    layout.bottom_up = true;
-    for (int i = 0; i < 2; ++i)
-    {
-        layout.palette[i][0] = m_bi.bmiColors[i].rgbBlue;
-        layout.palette[i][1] = m_bi.bmiColors[i].rgbGreen;
-        layout.palette[i][2] = m_bi.bmiColors[i].rgbRed;
-    }
-    void *pixels = block + offset;
-    if (!CreateDIB(layout, pixels))
+    // The rows in a block of their own, whose bytes are aligned for Cairo's 32-bit words (the
+    // rows of a file image begin 54 bytes in); a context may keep the bitmap after this section
+    // went, so the bitmap shares the block. Only const access follows, so the shared block is
+    // never copied away from the pixels.
+    xbuffer pixels;
+    void *bits = pixels.resize(static_cast<size_t>(image), 1);
+    auto keeper = std::make_shared<const xbuffer>(pixels);
+    if (!CreateDIB(dib_layout_of(m_bi), bits, nullptr, std::move(keeper)))
         return false;
-    m_file.swap(file);
-    m_bits = pixels;
+    m_pixels.swap(pixels);
+    m_bits = bits;
     return true;
 }
 
@@ -96,7 +86,55 @@ bool CORVADIBSection::save(const wchar_t *path) const
     if (GetSafeHandle() == nullptr || m_bits == nullptr || path == nullptr)
         return false;
     platform::ui::GdiFlush();
-    return m_file.save(path);
+    // The whole file in memory, then one replacing write.
+    const uint32_t offset = pixel_offset();
+    BITMAPFILEHEADER fh{};
+    fh.bfType = kBitmapTypeBGR;
+    fh.bfSize = static_cast<uint32_t>(offset + m_pixels.size());
+    fh.bfOffBits = offset;
+    xbuffer file;
+    file.reserve(offset + m_pixels.size(), 1);
+    file.append(&fh, sizeof fh);
+    file.append(&m_bi.bmiHeader, sizeof m_bi.bmiHeader);
+    if (m_bi.bmiHeader.biBitCount == 1)
+        file.append(m_bi.bmiColors, 8);
+    file.append(m_pixels.cdata(), m_pixels.size());
+    return file.save(path);
+}
+
+// --- Drawing from bitmap information --------------------------------------------------------------
+
+platform::ui::dib_layout dib_layout_of(const BITMAPINFO &info) noexcept
+{
+    platform::ui::dib_layout layout;
+    layout.width = info.bmiHeader.biWidth;
+    layout.height = std::abs(info.bmiHeader.biHeight);
+    layout.bottom_up = info.bmiHeader.biHeight > 0;
+    layout.bits_per_pixel = info.bmiHeader.biBitCount;
+    for (int i = 0; i < 2; ++i)
+    {
+        layout.palette[i][0] = info.bmiColors[i].rgbBlue;
+        layout.palette[i][1] = info.bmiColors[i].rgbGreen;
+        layout.palette[i][2] = info.bmiColors[i].rgbRed;
+    }
+    return layout;
+}
+
+int StretchDIBits(platform::ui::HDC dc, int x, int y, int width, int height, int xs, int ys, int ws, int hs,
+                  const void *bits, const BITMAPINFO *info, unsigned usage, uint32_t rop)
+{
+    if (info == nullptr || usage != platform::ui::DIB_RGB_COLORS || info->bmiHeader.biCompression != dib_bi_rgb)
+        return 0;
+    return platform::ui::StretchDIBits(dc, x, y, width, height, xs, ys, ws, hs, bits, dib_layout_of(*info), rop);
+}
+
+int SetDIBitsToDevice(platform::ui::HDC dc, int x, int y, uint32_t width, uint32_t height, int xs, int ys,
+                      unsigned start_scan, unsigned lines, const void *bits, const BITMAPINFO *info, unsigned usage)
+{
+    if (info == nullptr || usage != platform::ui::DIB_RGB_COLORS || info->bmiHeader.biCompression != dib_bi_rgb)
+        return 0;
+    return platform::ui::SetDIBitsToDevice(dc, x, y, width, height, xs, ys, start_scan, lines, bits,
+                                           dib_layout_of(*info));
 }
 
 // --- Alpha image drawing --------------------------------------------------------------------------

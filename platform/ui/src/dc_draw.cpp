@@ -116,6 +116,11 @@ dc_object::dc_object()
 
 dc_object::~dc_object()
 {
+    if (wrapper != nullptr)
+    {
+        wrapper->m_hDC = nullptr;
+        delete wrapper;
+    }
     for (dc_attributes &s : saved)
         release_attributes(s);
     release_attributes(a);
@@ -128,13 +133,13 @@ dc_object::~dc_object()
 
 void dc_object::set_bitmap(bitmap_object *bitmap)
 {
+    if (cr != nullptr)
+        cairo_destroy(cr);
     if (bitmap != own_bitmap)
         gdi_hold(bitmap);
     if (a.bitmap != nullptr && a.bitmap != own_bitmap)
         gdi_release(a.bitmap);
     a.bitmap = bitmap;
-    if (cr != nullptr)
-        cairo_destroy(cr);
     cr = cairo_create(bitmap->surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
@@ -533,7 +538,31 @@ bool CDC::CreateCompatibleDC(CDC *)
     if (m_hDC != nullptr)
         return false;
     m_hDC = new dc_object;
+    m_hDC->owner = this;
     return true;
+}
+
+bool CDC::CreateWindowDC(HWND window)
+{
+    CBitmap *picture = window_picture(window);
+    if (picture == nullptr || !CreateCompatibleDC(nullptr))
+        return false;
+    SelectObject(picture);
+    return true;
+}
+
+CDC *CDC::FromHandle(HDC dc)
+{
+    if (dc == nullptr)
+        return nullptr;
+    if (dc->owner != nullptr)
+        return dc->owner;
+    if (dc->wrapper == nullptr)
+    {
+        dc->wrapper = new CDC;
+        dc->wrapper->m_hDC = dc;
+    }
+    return dc->wrapper;
 }
 
 bool CDC::Attach(HDC dc) noexcept
@@ -541,22 +570,29 @@ bool CDC::Attach(HDC dc) noexcept
     if (m_hDC != nullptr || dc == nullptr)
         return false;
     m_hDC = dc;
+    if (dc->owner == nullptr && dc->wrapper != this)
+        dc->owner = this;
     return true;
 }
 
 HDC CDC::Detach() noexcept
 {
     HDC dc = m_hDC;
+    if (dc != nullptr && dc->owner == this)
+        dc->owner = nullptr;
     m_hDC = nullptr;
     return dc;
 }
 
 bool CDC::DeleteDC() noexcept
 {
-    if (m_hDC == nullptr)
+    HDC dc = Detach();
+    if (dc == nullptr)
         return false;
-    delete m_hDC;
-    m_hDC = nullptr;
+    // The permanent owner of FromHandle only forgets the context; its owner deletes it.
+    if (dc->wrapper == this)
+        return true;
+    delete dc;
     return true;
 }
 
@@ -586,16 +622,15 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object)
         dc->a.font = static_cast<font_object *>(object);
         break;
     case gdi_kind::bitmap:
+    {
         previous = dc->a.bitmap;
-        if (object != previous)
-        {
-            // The previous handle must stay valid for the caller to select it back.
-            gdi_hold(previous);
-            dc->set_bitmap(static_cast<bitmap_object *>(object));
-            if (previous != dc->own_bitmap)
-                gdi_release(previous);
-        }
-        return previous;
+        if (object == previous)
+            return previous;
+        const bool dies = previous != dc->own_bitmap && previous->owner == nullptr &&
+                          previous->references.load(std::memory_order_acquire) == 1;
+        dc->set_bitmap(static_cast<bitmap_object *>(object));
+        return dies ? nullptr : previous;
+    }
     case gdi_kind::region: {
         CRgn *owner = CRgn::FromHandle(object);
         int type = RGN_ERROR;
@@ -609,9 +644,12 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object)
         return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(type));
     }
     }
-    // The previous object's hold by this context goes; it lives on while its owner keeps it.
+    // The previous object's hold by this context goes; it lives on while its owner keeps it. One
+    // whose owner went while it was selected dies here, and no handle to it is given out.
+    const bool dies = !previous->stock && previous->owner == nullptr &&
+                      previous->references.load(std::memory_order_acquire) == 1;
     gdi_release(previous);
-    return previous;
+    return dies ? nullptr : previous;
 }
 
 CPen *CDC::SelectObject(CPen *pen) { return CPen::FromHandle(SelectObject(pen != nullptr ? pen->m_hObject : nullptr)); }
@@ -1510,7 +1548,7 @@ namespace
 // The source picture of a context as a pattern for cr (in cr's picture space, with the
 // destination rectangle (x, y, w, h) showing the source rectangle (xs, ys, ws, hs)).
 cairo_pattern_t *dc_source_pattern(dc_object &source, cairo_surface_t *surface, int x, int y, int w, int h, int xs,
-                                   int ys, int ws, int hs)
+                                   int ys, int ws, int hs, int stretch_mode)
 {
     cairo_pattern_t *pattern = cairo_pattern_create_for_surface(surface);
     const int sx = xs + source.a.viewport_org.x - source.a.window_org.x;
@@ -1520,7 +1558,9 @@ cairo_pattern_t *dc_source_pattern(dc_object &source, cairo_surface_t *surface, 
     cairo_matrix_scale(&m, static_cast<double>(ws) / w, static_cast<double>(hs) / h);
     cairo_matrix_translate(&m, -x, -y);
     cairo_pattern_set_matrix(pattern, &m);
-    cairo_pattern_set_filter(pattern, ws == w && hs == h ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    // Stretching picks pixels, as GDI's stretch modes but the halftone one do; halftone smooths.
+    const bool smooth = (ws != w || hs != h) && stretch_mode == HALFTONE;
+    cairo_pattern_set_filter(pattern, smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     return pattern;
 }
 
@@ -1577,7 +1617,8 @@ bool dc_rop_blt(dc_object &dc, const RECT &r, dc_object *source, int xs, int ys,
     {
         source->a.bitmap->prepare();
         cairo_surface_flush(source->a.bitmap->surface);
-        source_layer = layer(dc_source_pattern(*source, source->a.bitmap->surface, r.left, r.top, w, h, xs, ys, ws, hs));
+        source_layer = layer(dc_source_pattern(*source, source->a.bitmap->surface, r.left, r.top, w, h, xs, ys, ws, hs,
+                                                dc.a.stretch_mode));
     }
     bitmap_object &b = *dc.a.bitmap;
     // The clip region's coverage in surface rows.
@@ -1688,7 +1729,7 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC *source, int xs, i
         p.use_device();
         cairo_pattern_t *pat = dc_source_pattern(*src, surface, x + dst->a.viewport_org.x - dst->a.window_org.x,
                                                  y + dst->a.viewport_org.y - dst->a.window_org.y, width, height, xs,
-                                                 ys, ws, hs);
+                                                 ys, ws, hs, dst->a.stretch_mode);
         cairo_set_source(p.cr, pat);
         cairo_pattern_destroy(pat);
         cairo_set_operator(p.cr, CAIRO_OPERATOR_SOURCE);
@@ -1720,7 +1761,8 @@ bool CDC::AlphaBlend(int x, int y, int width, int height, CDC *source, int xs, i
     cairo_surface_mark_dirty(surface);
     const RECT r = dc_picture_rect(*dst, x, y, width, height);
     dc_paint p(*dst, dst->cr);
-    cairo_pattern_t *pat = dc_source_pattern(*src, surface, r.left, r.top, width, height, xs, ys, ws, hs);
+    cairo_pattern_t *pat =
+        dc_source_pattern(*src, surface, r.left, r.top, width, height, xs, ys, ws, hs, dst->a.stretch_mode);
     cairo_set_source(p.cr, pat);
     cairo_pattern_destroy(pat);
     cairo_set_operator(p.cr, CAIRO_OPERATOR_OVER);
@@ -1755,7 +1797,8 @@ bool CDC::TransparentBlt(int x, int y, int width, int height, CDC *source, int x
     const RECT r = dc_picture_rect(*dst, x, y, width, height);
     {
         dc_paint p(*dst, dst->cr);
-        cairo_pattern_t *pat = dc_source_pattern(*src, keyed, r.left, r.top, width, height, xs, ys, ws, hs);
+        cairo_pattern_t *pat =
+            dc_source_pattern(*src, keyed, r.left, r.top, width, height, xs, ys, ws, hs, dst->a.stretch_mode);
         cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
         cairo_set_source(p.cr, pat);
         cairo_pattern_destroy(pat);
@@ -1822,5 +1865,44 @@ bool CDC::GradientFill(const TRIVERTEX *v, uint32_t vertex_count, const void *me
         cairo_fill(p.cr);
     }
     return true;
+}
+} // namespace platform::ui
+
+namespace platform::ui
+{
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int xs, int ys, int ws, int hs, const void *bits,
+                  const dib_layout &layout, DWORD rop)
+{
+    CDC *target = CDC::FromHandle(dc);
+    if (target == nullptr || bits == nullptr)
+        return 0;
+    // The caller's memory is only read: a bitmap over it (over a copy when its 32-bit rows are not
+    // aligned, as in a file image), selected into a context of its own.
+    std::vector<uint32_t> aligned;
+    if (layout.bits_per_pixel == 32 && reinterpret_cast<uintptr_t>(bits) % 4 != 0 && layout.width > 0 &&
+        layout.height > 0 && layout.width <= 32767 && layout.height <= 32767)
+    {
+        aligned.resize(static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height));
+        std::memcpy(aligned.data(), bits, aligned.size() * 4);
+        bits = aligned.data();
+    }
+    CBitmap source;
+    if (!source.CreateDIB(layout, const_cast<void *>(bits)))
+        return 0;
+    CDC reader;
+    reader.CreateCompatibleDC(nullptr);
+    reader.SelectObject(&source);
+    const int top = layout.bottom_up ? layout.height - ys - hs : ys;
+    return target->StretchBlt(x, y, width, height, &reader, xs, top, ws, hs, rop) ? std::abs(hs) : 0;
+}
+
+int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int xs, int ys, UINT start_scan, UINT lines,
+                      const void *bits, const dib_layout &layout)
+{
+    if (start_scan != 0 || lines == 0)
+        return 0;
+    const int h = static_cast<int>(std::min<DWORD>(height, lines));
+    const int w = static_cast<int>(width);
+    return StretchDIBits(dc, x, y, w, h, xs, ys, w, h, bits, layout, SRCCOPY);
 }
 } // namespace platform::ui

@@ -7,6 +7,7 @@
 #include <pango/pangocairo.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace platform::ui
@@ -83,7 +84,8 @@ struct bitmap_object final : gdi_object
     // 0 for a bitmap like the screen's (an RGB24 surface of its own).
     int dib_bits = 0;
     bool bottom_up = false;
-    uint8_t *memory = nullptr; // the DIB's pixels
+    std::shared_ptr<const void> keeper; // holds the caller's memory
+    uint8_t *memory = nullptr;          // the DIB's pixels
     int stride = 0;
     std::vector<uint8_t> own_memory;
     uint8_t palette[2][4] = {};
@@ -147,6 +149,8 @@ struct dc_object
 
     dc_attributes a;
     std::vector<dc_attributes> saved;
+    CDC *owner = nullptr;   // the CDC that has it attached
+    CDC *wrapper = nullptr; // made by CDC::FromHandle
     bitmap_object *own_bitmap = nullptr; // the 1 by 1 bitmap selected at creation
     cairo_t *cr = nullptr;                // over the selected bitmap's surface
     // The path being built, or the one ended, in surface coordinates.

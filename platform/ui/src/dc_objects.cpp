@@ -2,13 +2,17 @@
 // memory with their flush, regions, and the stock objects.
 #include "dc_internal.h"
 
+#include <platform/window_host.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <new>
-#include <set>
+#include <thread>
 
 namespace platform::ui
 {
@@ -17,15 +21,16 @@ namespace
 // Cairo draws nothing larger than this per side.
 constexpr int64_t dc_cairo_max_side = 32767;
 
-// Bitmaps with drawing that has not yet landed in their memory, from every thread.
+// Bitmaps with drawing that has not yet landed in their memory, with the thread that drew: a
+// flush lands the drawing of its own thread, as each thread's drawing is its own.
 std::mutex &dc_pending_lock()
 {
     static std::mutex lock;
     return lock;
 }
-std::set<bitmap_object *> &dc_pending_bitmaps()
+std::map<bitmap_object *, std::thread::id> &dc_pending_bitmaps()
 {
-    static std::set<bitmap_object *> pending;
+    static std::map<bitmap_object *, std::thread::id> pending;
     return pending;
 }
 
@@ -381,8 +386,14 @@ void bitmap_object::mark(RECT r)
     }
     else
         dirty.push_back(r);
+    // A thread that ends lands what it drew.
+    thread_local struct flush_at_exit
+    {
+        ~flush_at_exit() { GdiFlush(); }
+    } at_exit;
+    (void)&at_exit;
     std::lock_guard<std::mutex> hold(dc_pending_lock());
-    dc_pending_bitmaps().insert(this);
+    dc_pending_bitmaps()[this] = std::this_thread::get_id();
 }
 
 void bitmap_object::flush()
@@ -420,12 +431,21 @@ void bitmap_object::flush()
 
 bool GdiFlush()
 {
-    std::set<bitmap_object *> pending;
+    std::vector<bitmap_object *> mine;
     {
         std::lock_guard<std::mutex> hold(dc_pending_lock());
-        pending.swap(dc_pending_bitmaps());
+        auto &pending = dc_pending_bitmaps();
+        const std::thread::id self = std::this_thread::get_id();
+        for (auto i = pending.begin(); i != pending.end();)
+            if (i->second == self)
+            {
+                mine.push_back(i->first);
+                i = pending.erase(i);
+            }
+            else
+                ++i;
     }
-    for (bitmap_object *b : pending)
+    for (bitmap_object *b : mine)
         b->flush();
     return true;
 }
@@ -470,13 +490,16 @@ bool CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bits
     return true;
 }
 
-bool CBitmap::CreateDIB(const dib_layout &layout, void *memory, void **bits)
+bool CBitmap::CreateDIB(const dib_layout &layout, void *memory, void **bits, std::shared_ptr<const void> keeper)
 {
     if (bits != nullptr)
         *bits = nullptr;
     const int bpp = layout.bits_per_pixel;
     if (m_hObject != nullptr || (bpp != 1 && bpp != 16 && bpp != 24 && bpp != 32) || layout.width <= 0 ||
         layout.height <= 0 || layout.width > dc_cairo_max_side || layout.height > dc_cairo_max_side)
+        return false;
+    // Cairo draws 32-bit rows in place only from memory aligned to its words.
+    if (bpp == 32 && memory != nullptr && reinterpret_cast<uintptr_t>(memory) % 4 != 0)
         return false;
     const int64_t stride = ((static_cast<int64_t>(bpp) * layout.width + 7) / 8 + 3) & ~int64_t{3};
     auto *b = new (std::nothrow) bitmap_object;
@@ -487,6 +510,7 @@ bool CBitmap::CreateDIB(const dib_layout &layout, void *memory, void **bits)
     b->dib_bits = bpp;
     b->bottom_up = layout.bottom_up;
     b->stride = static_cast<int>(stride);
+    b->keeper = std::move(keeper);
     std::memcpy(b->palette, layout.palette, sizeof b->palette);
     try
     {
@@ -724,5 +748,60 @@ int CRgn::GetRgnBox(LPRECT rect) const noexcept
     cairo_region_get_extents(self->region, &e);
     *rect = RECT{e.x, e.y, e.x + e.width, e.y + e.height};
     return region_type(self->region);
+}
+} // namespace platform::ui
+
+// --- Window pictures ------------------------------------------------------------------------------
+
+
+namespace platform::ui
+{
+namespace
+{
+struct dc_window_pictures
+{
+    std::mutex lock;
+    std::map<HWND, std::unique_ptr<CBitmap>> pictures;
+};
+dc_window_pictures &dc_pictures()
+{
+    static dc_window_pictures *all = new dc_window_pictures;
+    return *all;
+}
+} // namespace
+
+CBitmap *window_picture(HWND window)
+{
+    window_host *host = get_window_host();
+    RECT client{};
+    if (host == nullptr || window == nullptr || !host->client_rect(window, client))
+        return nullptr;
+    const int w = std::max(client.right - client.left, 1), h = std::max(client.bottom - client.top, 1);
+    dc_window_pictures &all = dc_pictures();
+    std::lock_guard<std::mutex> hold(all.lock);
+    std::unique_ptr<CBitmap> &picture = all.pictures[window];
+    if (picture != nullptr && picture->GetBitmapDimension() == CSize(w, h))
+        return picture.get();
+    auto fresh = std::make_unique<CBitmap>();
+    if (!fresh->CreateCompatibleBitmap(nullptr, w, h))
+        return picture.get();
+    if (picture != nullptr)
+    {
+        // The old pixels stay where they fit.
+        auto *from = static_cast<bitmap_object *>(picture->m_hObject);
+        cairo_t *cr = cairo_create(static_cast<bitmap_object *>(fresh->m_hObject)->surface);
+        cairo_set_source_surface(cr, from->surface, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    picture = std::move(fresh);
+    return picture.get();
+}
+
+void release_window_picture(HWND window)
+{
+    dc_window_pictures &all = dc_pictures();
+    std::lock_guard<std::mutex> hold(all.lock);
+    all.pictures.erase(window);
 }
 } // namespace platform::ui

@@ -2,6 +2,7 @@
 // Pango, transfers, clipping, paths and transforms, bitmaps over memory. Every picture is also
 // written as PNG for a person to look at.
 #include <platform/font_faces.h>
+#include <platform/headless_host.h>
 #include <platform/ui/dc.h>
 
 #include <cairo.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dc_tests
@@ -331,6 +333,61 @@ TEST_F(Canvas, ImageListsDrawByIndexWithTheirMask)
     EXPECT_FALSE(ink(28, 20));
 }
 
+// One icon image as an icon resource holds it: 4 x 4 at 24 bits (green, the top-left pixel
+// masked out) or 32 bits (blue at half alpha).
+std::vector<unsigned char> icon_bytes(int bits)
+{
+    std::vector<unsigned char> b(40, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, 4);
+    put32(8, 8); // colour and mask rows
+    b[12] = 1;
+    b[14] = static_cast<unsigned char>(bits);
+    for (int row = 0; row < 4; ++row)
+        for (int x = 0; x < 4; ++x)
+            if (bits == 24)
+                b.insert(b.end(), {0, 200, 0});
+            else
+                b.insert(b.end(), {255, 0, 0, 128}); // straight alpha
+    // Mask rows are bottom-up: the last row is the picture's top.
+    for (int row = 0; row < 4; ++row)
+        b.insert(b.end(), {static_cast<unsigned char>(row == 3 ? 0x80 : 0), 0, 0, 0});
+    return b;
+}
+
+TEST_F(Canvas, IconsDrawWithTheirMaskOrAlpha)
+{
+    const std::vector<unsigned char> masked = icon_bytes(24);
+    HICON icon = create_icon(masked.data(), static_cast<uint32_t>(masked.size()), 0, 0);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon_size(icon), CSize(4, 4));
+    ASSERT_TRUE(dc.DrawIcon(30, 30, icon));
+    EXPECT_EQ(at(30, 30), 0xFFFFFFu);
+    EXPECT_EQ(at(31, 30), 0x00C800u);
+    EXPECT_EQ(at(33, 33), 0x00C800u);
+    EXPECT_FALSE(ink(34, 34));
+    DestroyIcon(icon);
+    const std::vector<unsigned char> alpha = icon_bytes(32);
+    install_icon_factory();
+    icon = platform::create_icon_from_resource(alpha.data(), static_cast<uint32_t>(alpha.size()), 8, 8);
+    platform::set_icon_factory(nullptr);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon_size(icon), CSize(8, 8));
+    dc.DrawIcon(POINT{40, 30}, icon);
+    EXPECT_NEAR(static_cast<int>(at(43, 33) & 0xFF), 255, 1);          // blue stays
+    EXPECT_NEAR(static_cast<int>((at(43, 33) >> 16) & 0xFF), 127, 2);  // red halved
+    DestroyIcon(icon);
+    // Bytes that are no icon image.
+    EXPECT_EQ(create_icon(masked.data(), 60, 0, 0), nullptr);
+    std::vector<unsigned char> huge = masked;
+    huge[5] = 0x40; // 16388 pixels wide
+    EXPECT_EQ(create_icon(huge.data(), static_cast<uint32_t>(huge.size()), 0, 0), nullptr);
+}
+
 TEST_F(Canvas, EndEllipsisEndsInDotsWithinTheBox)
 {
     LOGFONTW lf{};
@@ -469,10 +526,53 @@ TEST(DibDrawing, DrawingLandsInTheMemoryOfEveryDepth)
     }
 }
 
+TEST(DibDrawing, EachThreadFlushesItsOwnDrawing)
+{
+    dib_layout layout;
+    layout.width = 4;
+    layout.height = 4;
+    std::vector<uint32_t> memory(16, 0xFFFFFFFFu);
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateDIB(layout, memory.data()));
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, 4, 4, RGB(0, 0, 0));
+    std::thread([] { GdiFlush(); }).join();
+    EXPECT_EQ(memory[0] >> 24, 0xFFu); // another thread's flush leaves this thread's drawing
+    GdiFlush();
+    EXPECT_EQ(memory[0], 0u);
+    // Drawing of a thread that ends without a flush lands when it ends.
+    std::fill(memory.begin(), memory.end(), 0xFFFFFFFFu);
+    std::thread([&] {
+        CDC other;
+        other.CreateCompatibleDC(nullptr);
+        other.SelectObject(&bitmap);
+        other.FillSolidRect(0, 0, 2, 2, RGB(0, 0, 0));
+        other.SelectObject(static_cast<HGDIOBJ>(nullptr));
+    }).join();
+    EXPECT_EQ(memory[12], 0u); // picture row 0 is the last memory row
+    EXPECT_EQ(memory[0], 0xFFFFFFFFu);
+}
+
 TEST(DibDrawing, RefusesSizesCairoCannotDraw)
 {
     CBitmap bitmap;
     dib_layout layout;
+    // 32-bit rows from memory Cairo cannot address in words; drawn from a copy.
+    std::vector<uint32_t> words(5, 0x00FF0000u);
+    layout.width = 2;
+    layout.height = 2;
+    auto *odd = reinterpret_cast<unsigned char *>(words.data()) + 2;
+    EXPECT_FALSE(bitmap.CreateDIB(layout, odd));
+    std::memmove(odd, words.data(), 16);
+    CDC dc;
+    CBitmap target;
+    dc.CreateCompatibleDC(nullptr);
+    target.CreateCompatibleBitmap(&dc, 2, 2);
+    dc.SelectObject(&target);
+    EXPECT_EQ(StretchDIBits(dc.GetSafeHdc(), 0, 0, 2, 2, 0, 0, 2, 2, odd, layout, SRCCOPY), 2);
+    EXPECT_EQ(dc.GetPixel(1, 1), RGB(255, 0, 0));
     layout.width = 32768;
     layout.height = 1;
     EXPECT_FALSE(bitmap.CreateDIB(layout, nullptr));
@@ -502,5 +602,41 @@ TEST(GdiObjects, SelectionGivesBackThePreviousOwnerAndOutlivesDeletion)
     EXPECT_EQ(dc.SelectObject(stock), nullptr);
     dc.SelectObject(static_cast<HGDIOBJ>(nullptr));
     EXPECT_EQ(dc.GetCurrentBitmap(), &target);
+}
+} // namespace dc_tests
+
+namespace dc_tests
+{
+TEST(WindowPictures, WindowContextsDrawIntoThePictureOfTheClientSize)
+{
+    platform::headless_host host;
+    platform::window_host *previous = platform::set_window_host(&host);
+    HWND window = host.create_window(40, 30);
+    {
+        CDC dc;
+        ASSERT_TRUE(dc.CreateWindowDC(window));
+        EXPECT_EQ(dc.GetDeviceCaps(HORZRES), 40);
+        dc.FillSolidRect(0, 0, 10, 10, RGB(0, 0, 255));
+        EXPECT_EQ(CDC::FromHandle(dc.GetSafeHdc()), &dc);
+    }
+    host.resize(window, 60, 20);
+    CBitmap *picture = window_picture(window);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetBitmapDimension(), CSize(60, 20));
+    CDC reader;
+    ASSERT_TRUE(reader.CreateWindowDC(window));
+    EXPECT_EQ(reader.GetPixel(5, 5), RGB(0, 0, 255)); // kept across the new size
+    // A context known only by its handle gets a permanent owner that does not delete it.
+    HDC raw = reader.Detach();
+    CDC *temporary = CDC::FromHandle(raw);
+    ASSERT_NE(temporary, nullptr);
+    EXPECT_EQ(CDC::FromHandle(raw), temporary);
+    EXPECT_EQ(temporary->GetPixel(5, 5), RGB(0, 0, 255));
+    reader.Attach(raw);
+    EXPECT_EQ(CDC::FromHandle(raw), &reader);
+    reader.DeleteDC();
+    release_window_picture(window);
+    EXPECT_EQ(window_picture(nullptr), nullptr);
+    platform::set_window_host(previous);
 }
 } // namespace dc_tests

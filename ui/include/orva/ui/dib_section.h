@@ -3,9 +3,9 @@
 // its grey pixels and blends onto a 24-bit bitmap, stretched by repeating its middle row and
 // column.
 //
-// The pixels live in one block that holds the whole BMP file image (file header, info header,
-// the two colours of a 1-bit bitmap, the rows), so saving writes the block as it is, through a
-// temporary file that replaces the target only when every byte was written.
+// Saving builds the whole BMP file in memory (file header, info header, the two colours of a 1-bit
+// bitmap, the rows) and writes it through a temporary file that replaces the target only when
+// every byte was written.
 #pragma once
 
 #include <orva/geometry/values.h>
@@ -20,6 +20,15 @@ struct BITMAPINFO
     BITMAPINFOHEADER bmiHeader;
     RGBQUAD bmiColors[256];
 };
+
+// Bitmap information to the drawing layer's row layout: bottom-up for a positive height, the
+// first two colours as the palette of 1 bit per pixel.
+platform::ui::dib_layout dib_layout_of(const BITMAPINFO &info) noexcept;
+// The GDI forms that take bitmap information; usage DIB_RGB_COLORS only.
+int StretchDIBits(platform::ui::HDC dc, int x, int y, int width, int height, int xs, int ys, int ws, int hs,
+                  const void *bits, const BITMAPINFO *info, unsigned usage, uint32_t rop);
+int SetDIBitsToDevice(platform::ui::HDC dc, int x, int y, uint32_t width, uint32_t height, int xs, int ys,
+                      unsigned start_scan, unsigned lines, const void *bits, const BITMAPINFO *info, unsigned usage);
 
 class CORVADIBSection : public CBitmap
 {
@@ -46,10 +55,11 @@ public:
 
 private:
     bool create(int bits_per_pixel, const CSize &size);
+    uint32_t pixel_offset() const noexcept;
 
     BITMAPINFO m_bi;
     void *m_bits = nullptr;
-    xbuffer m_file;
+    xbuffer m_pixels;
 };
 
 class CORVAImageDraw

@@ -14,10 +14,12 @@
 // converts the drawn rectangles of a shadow into the bitmap's own format.
 //
 // One object is used by one thread at a time; objects of different threads share nothing but the
-// list of bitmaps that wait for a flush.
+// list of bitmaps that wait for a flush, in which each thread flushes its own drawing.
 #pragma once
 
 #include <platform/glyph_raster.h>
+#include <platform/icons.h>
+#include <platform/win32_codes.h>
 #include <platform/ui/dc_types.h>
 
 #include <cstddef>
@@ -40,6 +42,7 @@ using HFONT = HGDIOBJ;
 using HBITMAP = HGDIOBJ;
 using HRGN = HGDIOBJ;
 using HDC = dc_object *;
+using platform::HICON;
 
 class CDC;
 
@@ -126,11 +129,13 @@ public:
     // A bitmap like the screen's: 32 bits of colour, no alpha, cleared to black.
     bool CreateCompatibleBitmap(CDC *dc, int width, int height);
     bool CreateBitmap(int width, int height, unsigned planes, unsigned bits_per_pixel, const void *bits);
-    // A device-independent bitmap over memory: the caller's (which must outlive the bitmap) or,
-    // when memory is null, zeroed memory of the bitmap's own, returned through bits. Rows have the
-    // stride ((bits x width + 7) / 8 + 3) & ~3. False for sizes Cairo cannot draw (above 32767
-    // per side) or another depth.
-    bool CreateDIB(const dib_layout &layout, void *memory, void **bits = nullptr);
+    // A device-independent bitmap over memory: the caller's or, when memory is null, zeroed
+    // memory of the bitmap's own, returned through bits. The caller's memory must outlive the
+    // bitmap, which a context may keep after its owner went: keeper, when given, is held as long
+    // as the bitmap lives. Rows have the stride ((bits x width + 7) / 8 + 3) & ~3. False for
+    // sizes Cairo cannot draw (above 32767 per side) or another depth.
+    bool CreateDIB(const dib_layout &layout, void *memory, void **bits = nullptr,
+                   std::shared_ptr<const void> keeper = nullptr);
     bool GetBitmap(BITMAP *info) const noexcept;
     CSize GetBitmapDimension() const noexcept;
     static CBitmap *FromHandle(HGDIOBJ object) noexcept;
@@ -168,6 +173,11 @@ public:
 
     // A memory context with a 1 by 1 bitmap of its own selected, like the screen.
     bool CreateCompatibleDC(CDC *dc);
+    // A context on the picture of a window (window_picture), of its client size.
+    bool CreateWindowDC(HWND window);
+    // The owner of a context: its attached CDC, else a permanent one that lives as long as the
+    // context and never deletes it.
+    static CDC *FromHandle(HDC dc);
     bool Attach(HDC dc) noexcept;
     HDC Detach() noexcept;
     bool DeleteDC() noexcept;
@@ -315,6 +325,9 @@ public:
                     BLENDFUNCTION blend);
     bool TransparentBlt(int x, int y, int width, int height, CDC *source, int xs, int ys, int ws, int hs,
                         UINT transparent);
+    // The icon at its size with its transparency, its top-left corner at (x, y).
+    bool DrawIcon(int x, int y, HICON icon);
+    bool DrawIcon(POINT p, HICON icon) { return DrawIcon(p.x, p.y, icon); }
     // Rectangles (horizontal or vertical) or triangles of the vertices; alpha is not drawn.
     bool GradientFill(const TRIVERTEX *vertices, uint32_t vertex_count, const void *mesh, uint32_t mesh_count,
                       UINT mode);
@@ -323,7 +336,31 @@ private:
     friend struct dc_access;
 };
 
-// Makes pending drawing of every thread land in the memory of device-independent bitmaps.
+// Icons from the bytes of one icon image of an icon resource (info header, palette, colour rows,
+// AND mask; 32-bit images carry alpha), scaled to cx by cy when those are given (not 0); null for
+// bytes that are no such image. The factory of platform/icons.h makes these once installed.
+HICON create_icon(const unsigned char *resource, uint32_t length, uint32_t cx, uint32_t cy);
+bool DestroyIcon(HICON icon);
+CSize icon_size(HICON icon) noexcept;
+void install_icon_factory() noexcept;
+
+// The picture of a window that window contexts draw into and tests read: a bitmap of the
+// window's client size on the window host, made on first use and made again (the pixels kept
+// where they fit) when the size changed; null for no window. release_window_picture drops it,
+// when the window goes.
+CBitmap *window_picture(HWND window);
+void release_window_picture(HWND window);
+
+// Pixels of memory in a DIB layout drawn onto a context: the source rectangle (xs, ys from the
+// picture's bottom-left corner for bottom-up rows, as GDI counts them, from the top-left for
+// top-down ones) stretched onto the destination with the raster operation; the lines drawn, 0
+// on failure. The set form copies the rows 1:1 from the start scan on.
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int xs, int ys, int ws, int hs, const void *bits,
+                  const dib_layout &layout, DWORD rop);
+int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int xs, int ys, UINT start_scan, UINT lines,
+                      const void *bits, const dib_layout &layout);
+
+// Makes the pending drawing of this thread land in the memory of device-independent bitmaps.
 bool GdiFlush();
 
 // The text that DrawText shows in a line width for an ellipsis flag (DT_END_ELLIPSIS,

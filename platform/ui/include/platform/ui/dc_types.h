@@ -5,6 +5,7 @@
 #pragma once
 
 #include <platform/gdi_records.h>
+#include <platform/win32_codes.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,7 @@
 namespace platform::ui
 {
 using platform::COLORREF;
+using platform::HWND;
 using platform::POINT;
 using platform::RECT;
 using platform::SIZE;
@@ -213,6 +215,7 @@ inline constexpr int WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_B
 
 inline constexpr int TRANSPARENT = 1, OPAQUE = 2;
 inline constexpr int ALTERNATE = 1, WINDING = 2;
+inline constexpr int BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4;
 inline constexpr int GM_COMPATIBLE = 1, GM_ADVANCED = 2;
 inline constexpr int MWT_IDENTITY = 1, MWT_LEFTMULTIPLY = 2, MWT_RIGHTMULTIPLY = 3;
 
@@ -228,6 +231,7 @@ inline constexpr DWORD SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x0
                        WHITENESS = 0x00FF0062;
 
 inline constexpr BYTE AC_SRC_OVER = 0, AC_SRC_ALPHA = 1;
+inline constexpr UINT DIB_RGB_COLORS = 0;
 inline constexpr UINT GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1, GRADIENT_FILL_TRIANGLE = 2;
 
 inline constexpr UINT DT_TOP = 0, DT_LEFT = 0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
