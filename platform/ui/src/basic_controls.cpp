@@ -416,9 +416,13 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
         send_command_notification(window, EN_KILLFOCUS);
         return 0;
     case WM_GETDLGCODE: {
+        // A multi-line edit with ES_WANTRETURN asks for Enter (the message asked about comes
+        // in LPARAM); Tab and Escape stay the dialog's.
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if ((style & ES_MULTILINE) != 0 && (style & ES_WANTRETURN) != 0)
-            code |= DLGC_WANTALLKEYS;
+        const auto *asked = reinterpret_cast<const MSG *>(lparam);
+        if (asked != nullptr && (style & ES_MULTILINE) != 0 && (style & ES_WANTRETURN) != 0 &&
+            (asked->message == WM_KEYDOWN || asked->message == WM_CHAR) && asked->wParam == static_cast<WPARAM>(VK_RETURN))
+            code |= DLGC_WANTMESSAGE;
         return code;
     }
     default:
@@ -495,6 +499,59 @@ LRESULT dialog_model::handle(window_table &table, HWND window, unsigned message,
     default:
         return table.def_window_proc(window, message, wparam, lparam);
     }
+}
+
+bool is_dialog_message(window_table &table, HWND dialog, const MSG &message)
+{
+    if (message.hwnd == nullptr || (message.hwnd != dialog && !table.is_child(dialog, message.hwnd)))
+        return false;
+    const auto key = static_cast<int>(message.wParam);
+    const bool dialog_key = key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE;
+    if ((message.message == WM_KEYDOWN || message.message == WM_CHAR) && dialog_key)
+    {
+        MSG copy = message;
+        const LRESULT wants = table.send(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&copy));
+        const bool taken_by_control = (wants & DLGC_WANTALLKEYS) != 0 || (key == VK_TAB && (wants & DLGC_WANTTAB) != 0) ||
+                                      (key != VK_TAB && (wants & DLGC_WANTMESSAGE) != 0);
+        if (!taken_by_control)
+        {
+            if (message.message == WM_CHAR)
+                return true;
+            if (key == VK_TAB)
+                table.send(dialog, WM_NEXTDLGCTL, table.get_key_state(VK_SHIFT) < 0 ? 1 : 0, 0);
+            else if (key == VK_RETURN)
+            {
+                int id = IDOK;
+                // A focused push button is the one Enter presses.
+                if ((wants & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0 && table.parent(message.hwnd) == dialog)
+                    id = table.id(message.hwnd);
+                else
+                {
+                    const LRESULT defined = table.send(dialog, DM_GETDEFID, 0, 0);
+                    if (HIWORD(static_cast<uintptr_t>(defined)) == DC_HASDEFID)
+                        id = LOWORD(static_cast<uintptr_t>(defined));
+                }
+                HWND button = table.child_by_id(dialog, id);
+                if (button == nullptr || table.is_enabled(button))
+                    table.send(dialog, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(id), static_cast<uint16_t>(BN_CLICKED)),
+                               reinterpret_cast<LPARAM>(button));
+                else
+                    table.message_beep(MB_OK);
+            }
+            else
+            {
+                HWND cancel = table.child_by_id(dialog, IDCANCEL);
+                if (cancel == nullptr || table.is_enabled(cancel))
+                    table.send(dialog, WM_COMMAND,
+                               MAKEWPARAM(static_cast<uint16_t>(IDCANCEL), static_cast<uint16_t>(BN_CLICKED)),
+                               reinterpret_cast<LPARAM>(cancel));
+            }
+            return true;
+        }
+    }
+    table.translate_message(message);
+    table.dispatch(message);
+    return true;
 }
 
 HWND next_dialog_tab_item(window_table &table, HWND dialog, HWND control, bool previous)

@@ -36,4 +36,37 @@ inline bool common_control_focus(HWND window, unsigned message, LRESULT &answer)
     answer = 0;
     return true;
 }
+// Takes the fields of `info` its mask names into `kept`; the page is at most the range, and the
+// position stays inside the range less the page. The new position.
+inline int apply_scroll_info(SCROLLINFO &kept, const SCROLLINFO &info)
+{
+    if ((info.fMask & SIF_RANGE) != 0)
+    {
+        kept.nMin = info.nMin;
+        kept.nMax = info.nMax;
+    }
+    if ((info.fMask & SIF_PAGE) != 0)
+        kept.nPage = std::min<unsigned>(info.nPage, static_cast<unsigned>(std::max(kept.nMax - kept.nMin + 1, 0)));
+    if ((info.fMask & SIF_POS) != 0)
+        kept.nPos = info.nPos;
+    const int top = kept.nMax - std::max(static_cast<int>(kept.nPage) - 1, 0);
+    kept.nPos = std::clamp(kept.nPos, kept.nMin, std::max(kept.nMin, top));
+    return kept.nPos;
+}
+
+// Copies the fields the mask of `info` names out of `kept`.
+inline void read_scroll_info(const SCROLLINFO &kept, SCROLLINFO &info)
+{
+    if ((info.fMask & SIF_RANGE) != 0)
+    {
+        info.nMin = kept.nMin;
+        info.nMax = kept.nMax;
+    }
+    if ((info.fMask & SIF_PAGE) != 0)
+        info.nPage = kept.nPage;
+    if ((info.fMask & SIF_POS) != 0)
+        info.nPos = kept.nPos;
+    if ((info.fMask & SIF_TRACKPOS) != 0)
+        info.nTrackPos = kept.nTrackPos;
+}
 } // namespace platform::ui::detail

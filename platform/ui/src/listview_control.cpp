@@ -457,6 +457,119 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
     }
     case LVM_GETHEADER:
         return 0;
+    case LVM_SETIMAGELIST: {
+        const size_t which = std::min<size_t>(wparam, 2);
+        const intptr_t previous = m_image_lists[which];
+        m_image_lists[which] = lparam;
+        return previous;
+    }
+    case LVM_GETIMAGELIST:
+        return m_image_lists[std::min<size_t>(wparam, 2)];
+    case LVM_SETBKCOLOR:
+    case LVM_SETTEXTCOLOR:
+    case LVM_SETTEXTBKCOLOR:
+        m_colours[message == LVM_SETBKCOLOR ? 0 : message == LVM_SETTEXTCOLOR ? 1 : 2] = static_cast<COLORREF>(lparam);
+        table.invalidate(window);
+        return 1;
+    case LVM_GETBKCOLOR:
+    case LVM_GETTEXTCOLOR:
+    case LVM_GETTEXTBKCOLOR:
+        return static_cast<LRESULT>(m_colours[message == LVM_GETBKCOLOR ? 0 : message == LVM_GETTEXTCOLOR ? 1 : 2]);
+    case LVM_GETTOPINDEX:
+        return m_top;
+    case LVM_GETCOUNTPERPAGE: {
+        RECT client;
+        table.client_rect(window, client);
+        return std::max(0, (static_cast<int>(client.bottom) - header_height) / row_height);
+    }
+    case LVM_SCROLL: {
+        const int rows = static_cast<int>(lparam) / row_height;
+        m_top = std::clamp(m_top + rows, 0, std::max(count() - 1, 0));
+        table.invalidate(window);
+        return 1;
+    }
+    case LVM_HITTEST:
+    case LVM_SUBITEMHITTEST: {
+        auto *hit = reinterpret_cast<LVHITTESTINFO *>(lparam);
+        if (hit == nullptr)
+            return -1;
+        hit->iItem = -1;
+        hit->iSubItem = 0;
+        RECT client;
+        table.client_rect(window, client);
+        int width = 0;
+        for (const column &c : m_columns)
+            width += c.width;
+        if (hit->pt.y < header_height)
+        {
+            hit->flags = LVHT_ABOVE;
+            return -1;
+        }
+        const int row = m_top + (hit->pt.y - header_height) / row_height;
+        if (hit->pt.x < 0 || hit->pt.x >= width || row >= count())
+        {
+            hit->flags = row >= count() ? LVHT_NOWHERE : (hit->pt.x < 0 ? LVHT_TOLEFT : LVHT_TORIGHT);
+            return -1;
+        }
+        hit->iItem = row;
+        int left = 0;
+        for (size_t i = 0; i < m_columns.size(); ++i)
+        {
+            if (hit->pt.x < left + m_columns[i].width)
+            {
+                hit->iSubItem = static_cast<int>(i);
+                break;
+            }
+            left += m_columns[i].width;
+        }
+        // The check box, then the small icon, lie at the left of the first column.
+        const int state_icon = (m_extended & LVS_EX_CHECKBOXES) != 0 ? 16 : 0;
+        const int icon = m_image_lists[LVSIL_SMALL] != 0 ? 16 : 0;
+        if (hit->pt.x < state_icon)
+            hit->flags = LVHT_ONITEMSTATEICON;
+        else if (hit->pt.x < state_icon + icon)
+            hit->flags = LVHT_ONITEMICON;
+        else
+            hit->flags = LVHT_ONITEMLABEL;
+        return row;
+    }
+    case LVM_SORTITEMS:
+    case LVM_SORTITEMSEX: {
+        auto compare = reinterpret_cast<PFNLVCOMPARE>(lparam);
+        if (compare == nullptr || owner_data(table))
+            return 0;
+        std::vector<size_t> order(m_rows.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        const auto sort_value = static_cast<LPARAM>(wparam);
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            if (message == LVM_SORTITEMS)
+                return compare(m_rows[a].data, m_rows[b].data, sort_value) < 0;
+            return compare(static_cast<LPARAM>(a), static_cast<LPARAM>(b), sort_value) < 0;
+        });
+        std::vector<row> sorted;
+        sorted.reserve(m_rows.size());
+        for (size_t i : order)
+            sorted.push_back(std::move(m_rows[i]));
+        m_rows = std::move(sorted);
+        table.invalidate(window);
+        return 1;
+    }
+    case LVM_SETCOLUMNORDERARRAY: {
+        const auto *order = reinterpret_cast<const int *>(lparam);
+        if (order == nullptr || wparam != m_columns.size())
+            return 0;
+        m_order.assign(order, order + wparam);
+        return 1;
+    }
+    case LVM_GETCOLUMNORDERARRAY: {
+        auto *order = reinterpret_cast<int *>(lparam);
+        if (order == nullptr)
+            return 0;
+        for (size_t i = 0; i < std::min<size_t>(wparam, m_columns.size()); ++i)
+            order[i] = i < m_order.size() ? m_order[i] : static_cast<int>(i);
+        return 1;
+    }
     default: {
         LRESULT answer = 0;
         if (detail::common_control_focus(window, message, answer))

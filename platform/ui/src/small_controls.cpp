@@ -436,16 +436,7 @@ LRESULT scrollbar_model::handle(window_table &table, HWND window, unsigned messa
         const auto *info = reinterpret_cast<const SCROLLINFO *>(lparam);
         if (info == nullptr)
             return m_info.nPos;
-        if ((info->fMask & SIF_RANGE) != 0)
-        {
-            m_info.nMin = info->nMin;
-            m_info.nMax = info->nMax;
-        }
-        if ((info->fMask & SIF_PAGE) != 0)
-            m_info.nPage = std::min<unsigned>(info->nPage, static_cast<unsigned>(std::max(m_info.nMax - m_info.nMin + 1, 0)));
-        if ((info->fMask & SIF_POS) != 0)
-            m_info.nPos = info->nPos;
-        m_info.nPos = clamp(m_info.nPos);
+        detail::apply_scroll_info(m_info, *info);
         if (wparam != 0)
             table.invalidate(window);
         return m_info.nPos;
@@ -454,17 +445,7 @@ LRESULT scrollbar_model::handle(window_table &table, HWND window, unsigned messa
         auto *info = reinterpret_cast<SCROLLINFO *>(lparam);
         if (info == nullptr)
             return 0;
-        if ((info->fMask & SIF_RANGE) != 0)
-        {
-            info->nMin = m_info.nMin;
-            info->nMax = m_info.nMax;
-        }
-        if ((info->fMask & SIF_PAGE) != 0)
-            info->nPage = m_info.nPage;
-        if ((info->fMask & SIF_POS) != 0)
-            info->nPos = m_info.nPos;
-        if ((info->fMask & SIF_TRACKPOS) != 0)
-            info->nTrackPos = m_info.nTrackPos;
+        detail::read_scroll_info(m_info, *info);
         return 1;
     }
     default:

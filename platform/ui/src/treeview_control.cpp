@@ -428,7 +428,7 @@ LRESULT treeview_model::handle(window_table &table, HWND window, unsigned messag
             ++depth;
         RECT client;
         table.client_rect(window, client);
-        *r = RECT{wparam != 0 ? (depth + 1) * m_indent : 0, row * row_height, client.right, (row + 1) * row_height};
+        *r = RECT{wparam != 0 ? (depth + 1) * m_indent : 0, row * m_item_height, client.right, (row + 1) * m_item_height};
         return 1;
     }
     case TVM_ENSUREVISIBLE: {
@@ -464,6 +464,94 @@ LRESULT treeview_model::handle(window_table &table, HWND window, unsigned messag
     }
     case TVM_GETIMAGELIST:
         return m_image_lists[std::min<size_t>(wparam, 2)];
+    case TVM_SORTCHILDRENCB: {
+        const auto *sort = reinterpret_cast<const TVSORTCB *>(lparam);
+        if (sort == nullptr || sort->lpfnCompare == nullptr || (!tree_is_root(sort->hParent) && find(sort->hParent) == nullptr))
+            return 0;
+        std::vector<HTREEITEM> &siblings = siblings_of(tree_is_root(sort->hParent) ? nullptr : sort->hParent);
+        std::stable_sort(siblings.begin(), siblings.end(), [&](HTREEITEM a, HTREEITEM b) {
+            return sort->lpfnCompare(find(a)->data, find(b)->data, sort->lParam) < 0;
+        });
+        table.invalidate(window);
+        return 1;
+    }
+    case TVM_HITTEST: {
+        auto *hit = reinterpret_cast<TVHITTESTINFO *>(lparam);
+        if (hit == nullptr)
+            return 0;
+        hit->hItem = nullptr;
+        RECT client;
+        table.client_rect(window, client);
+        if (hit->pt.y < 0)
+        {
+            hit->flags = TVHT_ABOVE;
+            return 0;
+        }
+        if (hit->pt.y >= client.bottom)
+        {
+            hit->flags = TVHT_BELOW;
+            return 0;
+        }
+        std::vector<HTREEITEM> shown = visible_items();
+        auto first = std::find(shown.begin(), shown.end(), next(nullptr, TVGN_FIRSTVISIBLE));
+        const size_t base = first == shown.end() ? 0 : static_cast<size_t>(first - shown.begin());
+        const size_t row = base + static_cast<size_t>(hit->pt.y / m_item_height);
+        if (row >= shown.size())
+        {
+            hit->flags = TVHT_NOWHERE;
+            return 0;
+        }
+        HTREEITEM item = shown[row];
+        int depth = 0;
+        for (const node *n = find(item); n != nullptr && n->parent != nullptr; n = find(n->parent))
+            ++depth;
+        if ((table.style(window) & TVS_LINESATROOT) != 0)
+            ++depth;
+        // Indent with the button in its last step, the check box, the icon, the label (eight pixels a
+        // character), then the rest of the row.
+        int x = depth * m_indent;
+        const node *n = find(item);
+        const bool checks = (table.style(window) & TVS_CHECKBOXES) != 0;
+        const bool icons = m_image_lists[0] != 0;
+        const int label = 8 * static_cast<int>(n->text.size()) + 6;
+        if (hit->pt.x < x)
+            hit->flags = hit->pt.x >= x - m_indent && (!n->children.empty() || n->children_flag != 0) ? TVHT_ONITEMBUTTON
+                                                                                                       : TVHT_ONITEMINDENT;
+        else if (checks && hit->pt.x < (x += 16))
+            hit->flags = TVHT_ONITEMSTATEICON;
+        else if (icons && hit->pt.x < (x += 16))
+            hit->flags = TVHT_ONITEMICON;
+        else if (hit->pt.x < x + label)
+            hit->flags = TVHT_ONITEMLABEL;
+        else
+            hit->flags = TVHT_ONITEMRIGHT;
+        hit->hItem = item;
+        return reinterpret_cast<LRESULT>(item);
+    }
+    case TVM_GETVISIBLECOUNT: {
+        RECT client;
+        table.client_rect(window, client);
+        return client.bottom / m_item_height;
+    }
+    case TVM_SETITEMHEIGHT: {
+        const int previous = m_item_height;
+        const auto height = static_cast<int>(static_cast<intptr_t>(wparam));
+        m_item_height = height == -1 ? row_height : std::max(height, 1);
+        return previous;
+    }
+    case TVM_GETITEMHEIGHT:
+        return m_item_height;
+    case TVM_SETBKCOLOR:
+    case TVM_SETTEXTCOLOR: {
+        COLORREF &slot = m_colours[message == TVM_SETBKCOLOR ? 0 : 1];
+        const COLORREF previous = slot;
+        slot = static_cast<COLORREF>(lparam);
+        table.invalidate(window);
+        return static_cast<LRESULT>(static_cast<int32_t>(previous));
+    }
+    case TVM_GETBKCOLOR:
+    case TVM_GETTEXTCOLOR:
+        return static_cast<LRESULT>(static_cast<int32_t>(m_colours[message == TVM_GETBKCOLOR ? 0 : 1]));
     case TVM_GETINDENT:
         return m_indent;
     case TVM_SETINDENT:

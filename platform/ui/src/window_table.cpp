@@ -5,6 +5,7 @@
 #include <platform/ui/window_table.h>
 
 #include "control_factory.h"
+#include "control_helpers.h"
 #include "procedure_stack.h"
 
 #include <algorithm>
@@ -85,10 +86,12 @@ struct window_table::state
         HINSTANCE module = nullptr;
         intptr_t user_data = 0;
         HACCEL accelerators = nullptr;
-        detail::procedure_stack procedures;
+        SCROLLINFO scroll[2];
+        platform::detail::procedure_stack procedures;
         std::unique_ptr<control_model> model;
         std::thread::id thread;
         bool paint = false;
+        bool redraw = true;
         bool dead = false;
         bool destroying = false;
         int calls = 0;
@@ -498,12 +501,7 @@ struct window_table::state
         return false;
     }
 
-    void translate(const MSG &m)
-    {
-        wchar_t character = 0;
-        if (key_character(m, character))
-            self.post(m.hwnd, WM_CHAR, static_cast<WPARAM>(character), m.lParam);
-    }
+    void translate(const MSG &m) { self.translate_message(m); }
 
     bool wait_for_message(thread_queue &q)
     {
@@ -1402,6 +1400,38 @@ bool window_table::pre_translate(MSG &message)
     return false;
 }
 
+bool window_table::translate_message(const MSG &message)
+{
+    wchar_t character = 0;
+    if (!m->key_character(message, character))
+        return false;
+    return post(message.hwnd, WM_CHAR, static_cast<WPARAM>(character), message.lParam);
+}
+
+int window_table::set_scroll_info(HWND window, int bar, const SCROLLINFO &info, bool redraw)
+{
+    if (bar == SB_CTL)
+        return static_cast<int>(send(window, SBM_SETSCROLLINFO, redraw ? 1 : 0, reinterpret_cast<LPARAM>(&info)));
+    state::record *r = m->find(window);
+    if (r == nullptr || (bar != SB_HORZ && bar != SB_VERT))
+        return 0;
+    const int position = detail::apply_scroll_info(r->scroll[bar], info);
+    if (redraw)
+        invalidate(window);
+    return position;
+}
+
+bool window_table::get_scroll_info(HWND window, int bar, SCROLLINFO &info)
+{
+    if (bar == SB_CTL)
+        return send(window, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&info)) != 0;
+    state::record *r = m->find(window);
+    if (r == nullptr || (bar != SB_HORZ && bar != SB_VERT))
+        return false;
+    detail::read_scroll_info(r->scroll[bar], info);
+    return true;
+}
+
 bool window_table::pump_message()
 {
     MSG message;
@@ -1793,6 +1823,10 @@ LRESULT window_table::def_window_proc(HWND window, unsigned message, WPARAM wpar
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(r->font);
+    case WM_SETREDRAW:
+        // While redrawing is off, repaint requests are dropped; the caller invalidates after.
+        r->redraw = wparam != 0;
+        return 0;
     case WM_CLOSE:
         destroy_window(window);
         return 0;
@@ -2091,7 +2125,8 @@ bool window_table::invalidate(HWND window)
     state::record *r = m->find(window);
     if (r == nullptr)
         return false;
-    r->paint = true;
+    if (r->redraw)
+        r->paint = true;
     m->wake.notify_all();
     return true;
 }

@@ -473,5 +473,123 @@ TEST_F(Controls, DialogKeepsItsDefaultIdAndMovesAlongTabStops)
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 4u);
 }
+TEST_F(Controls, DialogKeysMoveTheFocusPressTheDefaultButtonAndCancel)
+{
+    HWND name = control(EDIT_CLASS, 1, WS_TABSTOP);
+    HWND notes = control(EDIT_CLASS, 2, WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN);
+    control(BUTTON_CLASS, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP);
+    control(BUTTON_CLASS, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP);
+    table.set_focus(name);
+    auto key = [&](HWND to, int vk) {
+        MSG m;
+        m.hwnd = to;
+        m.message = WM_KEYDOWN;
+        m.wParam = static_cast<WPARAM>(vk);
+        return is_dialog_message(table, parent, m);
+    };
+    EXPECT_TRUE(key(name, VK_TAB));
+    EXPECT_EQ(table.get_focus(), notes);
+    got.clear();
+    EXPECT_TRUE(key(name, VK_RETURN));
+    EXPECT_TRUE(key(name, VK_ESCAPE));
+    EXPECT_EQ(got, (std::vector<notification>{{IDOK, BN_CLICKED}, {IDCANCEL, BN_CLICKED}}));
+    // A multi-line edit that wants Enter gets it as a key of its own.
+    got.clear();
+    EXPECT_TRUE(key(notes, VK_RETURN));
+    table.run_waiting();
+    EXPECT_EQ(got, (std::vector<notification>{{2, EN_UPDATE}, {2, EN_CHANGE}}));
+    EXPECT_EQ(table.get_window_text(notes), L"\r\n");
+    table.set_key_state(VK_SHIFT, true);
+    EXPECT_TRUE(key(notes, VK_TAB));
+    EXPECT_EQ(table.get_focus(), name);
+    table.set_key_state(VK_SHIFT, false);
+    MSG other;
+    other.hwnd = nullptr;
+    EXPECT_FALSE(is_dialog_message(table, parent, other));
+}
+
+TEST_F(Controls, WindowScrollBarsKeepThePositionInsideRangeLessPage)
+{
+    HWND pane = control(STATIC_CLASS, 80, WS_VSCROLL);
+    SCROLLINFO info;
+    info.fMask = SIF_ALL;
+    info.nMin = 0;
+    info.nMax = 199;
+    info.nPage = 50;
+    info.nPos = 180;
+    EXPECT_EQ(table.set_scroll_info(pane, SB_VERT, info), 150);
+    SCROLLINFO back;
+    back.fMask = SIF_ALL;
+    ASSERT_TRUE(table.get_scroll_info(pane, SB_VERT, back));
+    EXPECT_EQ(back.nPos, 150);
+    EXPECT_EQ(back.nPage, 50u);
+    EXPECT_EQ(back.nMax, 199);
+}
+
+int sort_by_data_descending(LPARAM a, LPARAM b, LPARAM)
+{
+    return a > b ? -1 : (a < b ? 1 : 0);
+}
+
+TEST_F(Controls, ListAndTreeSortByTheCallerAndHitTestTheirRows)
+{
+    HWND list = control(LISTVIEW_CLASS, 90, LVS_REPORT);
+    table.send(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    LVCOLUMNW column;
+    column.mask = LVCF_WIDTH;
+    column.cx = 60;
+    table.send(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    table.send(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+    for (int i = 0; i < 3; ++i)
+    {
+        LVITEMW item;
+        item.mask = LVIF_PARAM;
+        item.iItem = i;
+        item.lParam = i + 1;
+        table.send(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    table.send(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(&sort_by_data_descending));
+    auto *model = table.model_as<listview_model>(list);
+    EXPECT_EQ(model->data(0), 3);
+    EXPECT_EQ(model->data(2), 1);
+    LVHITTESTINFO hit;
+    hit.pt = POINT{70, listview_model::header_height + listview_model::row_height + 3};
+    EXPECT_EQ(table.send(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 1);
+    EXPECT_EQ(hit.iSubItem, 1);
+    EXPECT_EQ(hit.flags, LVHT_ONITEMLABEL);
+    hit.pt = POINT{5, listview_model::header_height + 1};
+    EXPECT_EQ(table.send(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 0);
+    EXPECT_EQ(hit.flags, LVHT_ONITEMSTATEICON);
+    hit.pt = POINT{5, listview_model::header_height + 5 * listview_model::row_height};
+    EXPECT_EQ(table.send(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), -1);
+    EXPECT_EQ(hit.flags, LVHT_NOWHERE);
+
+    HWND tree = control(TREEVIEW_CLASS, 91, TVS_CHECKBOXES);
+    std::vector<HTREEITEM> items;
+    for (LPARAM data : {1, 2, 3})
+    {
+        TVINSERTSTRUCTW in;
+        in.hParent = TVI_ROOT;
+        in.hInsertAfter = TVI_LAST;
+        in.item.mask = TVIF_TEXT | TVIF_PARAM;
+        in.item.pszText = const_cast<wchar_t *>(L"node");
+        in.item.lParam = data;
+        items.push_back(reinterpret_cast<HTREEITEM>(table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in))));
+    }
+    TVSORTCB sort;
+    sort.hParent = TVI_ROOT;
+    sort.lpfnCompare = &sort_by_data_descending;
+    table.send(tree, TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
+    auto *tmodel = table.model_as<treeview_model>(tree);
+    EXPECT_EQ(tmodel->roots(), (std::vector<HTREEITEM>{items[2], items[1], items[0]}));
+    TVHITTESTINFO thit;
+    thit.pt = POINT{4, treeview_model::row_height + 2};
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(table.send(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&thit))), items[1]);
+    EXPECT_EQ(thit.flags, TVHT_ONITEMSTATEICON);
+    thit.pt = POINT{30, 2};
+    table.send(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&thit));
+    EXPECT_EQ(thit.flags, TVHT_ONITEMLABEL);
+    EXPECT_EQ(thit.hItem, items[2]);
+}
 } // namespace
 } // namespace platform::ui

@@ -284,6 +284,34 @@ TEST_F(WindowTable, ModalLoopsNestAndEndInnermostFirst)
     EXPECT_FALSE(table.in_modal_loop(outer));
 }
 
+TEST_F(WindowTable, TheMessageLoopRunsIdleWhenEmptyAndEndsWithTheQuitCode)
+{
+    HWND w = make();
+    std::vector<std::string> order;
+    table.set_idle_hook([&](long count) {
+        order.push_back("idle " + std::to_string(count));
+        return count < 1;
+    });
+    handler = [&](HWND, unsigned message, WPARAM, LPARAM, LRESULT &) {
+        if (message == WM_APP)
+        {
+            order.push_back("app");
+            table.post_quit(7);
+            return true;
+        }
+        return false;
+    };
+    // The user's action comes when the loop would wait.
+    int waits = 0;
+    table.set_wait_hook([&] {
+        ++waits;
+        return table.post(w, WM_APP);
+    });
+    EXPECT_EQ(table.run_message_loop(), 7);
+    EXPECT_EQ(order, (std::vector<std::string>{"idle 0", "idle 1", "app"}));
+    EXPECT_EQ(waits, 1);
+}
+
 TEST_F(WindowTable, ModalLoopEndsOnQuitAndPostsItAgain)
 {
     HWND dialog = make();

@@ -190,6 +190,9 @@ private:
     uint32_t m_extended = 0;
     int m_selection_mark = -1;
     int m_top = 0;
+    intptr_t m_image_lists[3] = {0, 0, 0};
+    COLORREF m_colours[3] = {0xFFFFFF, 0, 0xFFFFFF};
+    std::vector<int> m_order;
 };
 
 // Tree views: items with text, images, data, state bits (overlay 8-11, state image 12-15) and
@@ -244,6 +247,8 @@ private:
     uint32_t m_extended = 0;
     intptr_t m_image_lists[3] = {0, 0, 0};
     int m_indent = 19;
+    int m_item_height = row_height;
+    COLORREF m_colours[2] = {0xFFFFFFFF, 0xFFFFFFFF};
 };
 
 class tab_model final : public control_model
@@ -419,6 +424,12 @@ private:
     LRESULT m_result = 0;
 };
 
+// The keyboard of a dialog for a message to it or one of its controls: Tab and Shift+Tab move
+// along the tab stops, Enter presses the default button (DM_GETDEFID, else IDOK), Escape sends
+// IDCANCEL, unless the control wants the key (WM_GETDLGCODE); their characters are swallowed.
+// Other messages of the dialog are translated and dispatched. False for a message of another
+// window.
+bool is_dialog_message(window_table &table, HWND dialog, const MSG &message);
 // The next (or previous) tab stop among the dialog's visible and enabled children after the
 // control, wrapping round; null when there is none.
 HWND next_dialog_tab_item(window_table &table, HWND dialog, HWND control, bool previous);

@@ -105,6 +105,16 @@ struct LVFINDINFOW
     const wchar_t *psz = nullptr;
     LPARAM lParam = 0;
 };
+struct LVHITTESTINFO
+{
+    POINT pt{0, 0};
+    unsigned flags = 0;
+    int iItem = -1;
+    int iSubItem = 0;
+    int iGroup = 0;
+};
+// Compares two items: their data (LVM_SORTITEMS) or indices (LVM_SORTITEMSEX), then the caller's value.
+using PFNLVCOMPARE = int (*)(LPARAM first, LPARAM second, LPARAM sort);
 struct NMLISTVIEW
 {
     NMHDR hdr;
@@ -155,6 +165,19 @@ struct TVINSERTSTRUCTW
     HTREEITEM hParent = nullptr;
     HTREEITEM hInsertAfter = nullptr;
     TVITEMW item;
+};
+struct TVHITTESTINFO
+{
+    POINT pt{0, 0};
+    unsigned flags = 0;
+    HTREEITEM hItem = nullptr;
+};
+using PFNTVCOMPARE = int (*)(LPARAM first, LPARAM second, LPARAM sort);
+struct TVSORTCB
+{
+    HTREEITEM hParent = nullptr;
+    PFNTVCOMPARE lpfnCompare = nullptr;
+    LPARAM lParam = 0;
 };
 struct NMTREEVIEWW
 {

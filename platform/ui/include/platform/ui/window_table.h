@@ -200,6 +200,9 @@ public:
     LRESULT dispatch(const MSG &message);
     // The pre-translate hook along the parent chain, then accelerators; true when taken.
     bool pre_translate(MSG &message);
+    // Posts WM_CHAR for a key-down that makes a character (letters with Shift or Ctrl, digits,
+    // space, Enter, Backspace, Tab, Escape); true when it did.
+    bool translate_message(const MSG &message);
     // One message of the loop: get, pre-translate, accelerators, dispatch. False on WM_QUIT.
     bool pump_message();
     // Handles every waiting message; when WM_QUIT comes it is posted again with exit code 0 and
@@ -241,6 +244,12 @@ public:
     void advance(uint32_t milliseconds);
     uint64_t now_ms() const;
     bool has_timer(HWND window, intptr_t id) const;
+
+    // The scroll bars of a window with WS_HSCROLL or WS_VSCROLL (SB_HORZ, SB_VERT), or of a
+    // scroll-bar control (SB_CTL); the position is kept inside the range less the page. Set
+    // answers the new position.
+    int set_scroll_info(HWND window, int bar, const SCROLLINFO &info, bool redraw = true);
+    bool get_scroll_info(HWND window, int bar, SCROLLINFO &info);
 
     // Painting.
     bool paint_pending(HWND window) const;
