@@ -677,6 +677,19 @@ HWND window_table::create_window(const window_spec &spec, window_procedure proce
     cs.dwExStyle = spec.ex_style;
     const LPARAM create_record = reinterpret_cast<LPARAM>(&cs);
 
+    if (!child)
+    {
+        // A top-level window is asked for its size limits first, as the platform does.
+        MINMAXINFO limits;
+        limits.ptMaxSize = POINT{m->work_area.right - m->work_area.left, m->work_area.bottom - m->work_area.top};
+        limits.ptMaxPosition = POINT{m->work_area.left, m->work_area.top};
+        limits.ptMinTrackSize = POINT{sys_metric(SM_CXMIN), sys_metric(SM_CYMIN)};
+        limits.ptMaxTrackSize = POINT{sys_metric(SM_CXVIRTUALSCREEN) + 2 * sys_metric(SM_CXFRAME),
+                                      sys_metric(SM_CYVIRTUALSCREEN) + 2 * sys_metric(SM_CYFRAME)};
+        send(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        if (m->find(handle) == nullptr)
+            return nullptr;
+    }
     LRESULT answer = send(handle, WM_NCCREATE, 0, create_record);
     if (m->find(handle) == nullptr)
         return nullptr;
@@ -967,18 +980,33 @@ bool window_table::set_window_pos(HWND window, HWND insert_after, int x, int y, 
     if (r == nullptr)
         return false;
     RECT before = r->rect;
+    // The window may change the placement while it is asked (WM_WINDOWPOSCHANGING).
+    WINDOWPOS pos;
+    pos.hwnd = window;
+    pos.hwndInsertAfter = insert_after;
+    pos.x = (flags & SWP_NOMOVE) == 0 ? x : before.left;
+    pos.y = (flags & SWP_NOMOVE) == 0 ? y : before.top;
+    pos.cx = (flags & SWP_NOSIZE) == 0 ? std::max(cx, 0) : before.right - before.left;
+    pos.cy = (flags & SWP_NOSIZE) == 0 ? std::max(cy, 0) : before.bottom - before.top;
+    pos.flags = flags;
+    send(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    r = m->find(window);
+    if (r == nullptr)
+        return false;
+    flags = pos.flags;
+    insert_after = pos.hwndInsertAfter;
     RECT after = before;
     if ((flags & SWP_NOMOVE) == 0)
     {
-        after.right = x + (before.right - before.left);
-        after.bottom = y + (before.bottom - before.top);
-        after.left = x;
-        after.top = y;
+        after.right = pos.x + (before.right - before.left);
+        after.bottom = pos.y + (before.bottom - before.top);
+        after.left = pos.x;
+        after.top = pos.y;
     }
     if ((flags & SWP_NOSIZE) == 0)
     {
-        after.right = after.left + std::max(cx, 0);
-        after.bottom = after.top + std::max(cy, 0);
+        after.right = after.left + std::max(pos.cx, 0);
+        after.bottom = after.top + std::max(pos.cy, 0);
     }
     if ((flags & SWP_NOZORDER) == 0)
     {
@@ -1013,7 +1041,13 @@ bool window_table::set_window_pos(HWND window, HWND insert_after, int x, int y, 
     const bool moved = after.left != before.left || after.top != before.top;
     const bool sized = (after.right - after.left) != (before.right - before.left) ||
                        (after.bottom - after.top) != (before.bottom - before.top);
-    if (moved)
+    pos.x = after.left;
+    pos.y = after.top;
+    pos.cx = after.right - after.left;
+    pos.cy = after.bottom - after.top;
+    pos.flags = flags | (moved ? 0u : SWP_NOMOVE) | (sized ? 0u : SWP_NOSIZE);
+    send(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    if (moved && m->find(window) != nullptr)
         send(window, WM_MOVE, 0, MAKELPARAM(static_cast<uint16_t>(after.left), static_cast<uint16_t>(after.top)));
     if (sized && m->find(window) != nullptr)
         send(window, WM_SIZE, 0,

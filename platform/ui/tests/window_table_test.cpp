@@ -65,13 +65,25 @@ struct WindowTable : ::testing::Test
 
 TEST_F(WindowTable, CreationSendsItsMessagesAndDestructionGoesTopDownThenBottomUp)
 {
+    auto messages = [&] {
+        std::vector<unsigned> out;
+        for (const seen_message &s : seen)
+            out.push_back(s.message);
+        seen.clear();
+        return out;
+    };
     HWND frame = make();
     ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(messages(), (std::vector<unsigned>{WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW}));
     HWND child = make(frame, 7);
     ASSERT_NE(child, nullptr);
+    EXPECT_EQ(messages(), (std::vector<unsigned>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_PARENTNOTIFY}));
     EXPECT_EQ(table.get_window_text(child), L"");
-    EXPECT_EQ(seen.front().message, WM_NCCREATE);
-    EXPECT_EQ(seen[1].message, WM_CREATE);
+    seen.clear();
+    table.set_window_pos(child, nullptr, 5, 6, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(messages(), (std::vector<unsigned>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE}));
+    EXPECT_EQ(table.window_rect(child).left, 5);
+    EXPECT_EQ(table.window_rect(child).right, 105);
     EXPECT_EQ(table.child_by_id(frame, 7), child);
     EXPECT_EQ(table.parent(child), frame);
     EXPECT_TRUE(table.is_visible(child));

@@ -56,6 +56,32 @@ struct CREATESTRUCTW
     uint32_t dwExStyle = 0;
 };
 
+// WM_GETMINMAXINFO: the sizes a top-level window may take.
+struct MINMAXINFO
+{
+    POINT ptReserved{0, 0};
+    POINT ptMaxSize{0, 0};
+    POINT ptMaxPosition{0, 0};
+    POINT ptMinTrackSize{0, 0};
+    POINT ptMaxTrackSize{0, 0};
+};
+
+// WM_WINDOWPOSCHANGING (a handler may change the fields) and WM_WINDOWPOSCHANGED.
+struct WINDOWPOS
+{
+    HWND hwnd = nullptr;
+    HWND hwndInsertAfter = nullptr;
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+    unsigned flags = 0;
+};
+
+// Files dropped on a window (WM_DROPFILES).
+struct drop_tag;
+using HDROP = drop_tag *;
+
 // The head of every WM_NOTIFY record.
 struct NMHDR
 {
