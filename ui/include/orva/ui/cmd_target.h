@@ -10,7 +10,6 @@
 
 #include <orva/string_type.h>
 #include <orva/ui/afx_object.h>
-#include <orva/ui/detail/pending_codes.h>
 
 #include <platform/ui/dc_types.h>
 #include <platform/ui/records.h>

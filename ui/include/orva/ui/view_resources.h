@@ -10,7 +10,7 @@
 #include <orva/binary_resource.h>
 #include <orva/resource_mgr.h>
 #include <orva/string_type.h>
-#include <orva/ui/detail/pending_codes.h>
+#include <platform/win32_codes.h>
 
 #include <platform/binary_resources.h>
 #include <platform/ui/dc.h>
