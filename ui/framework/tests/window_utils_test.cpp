@@ -98,6 +98,25 @@ TEST_F(WindowUtilitiesTest, TreeItemsReadTheirStateImageAndFindByData)
     tree.DestroyWindow();
 }
 
+TEST_F(WindowUtilitiesTest, ListAndTreeViewsKeepTheirImageListsApart)
+{
+    CListCtrl list;
+    CTreeCtrl tree;
+    ASSERT_TRUE(list.Create(platform::WS_VISIBLE, RECT{0, 100, 200, 200}, &dialog, 20));
+    ASSERT_TRUE(tree.Create(platform::WS_VISIBLE, RECT{200, 100, 300, 200}, &dialog, 21));
+    CImageList small, state;
+    EXPECT_EQ(list.SetImageList(&small, platform::LVSIL_SMALL), nullptr);
+    EXPECT_EQ(list.SetImageList(&state, platform::LVSIL_STATE), nullptr);
+    EXPECT_EQ(tree.SetImageList(&state, 2), nullptr);
+    EXPECT_EQ(list.GetImageList(platform::LVSIL_SMALL), &small);
+    EXPECT_EQ(list.GetImageList(platform::LVSIL_NORMAL), nullptr);
+    EXPECT_EQ(tree.GetImageList(2), &state);
+    EXPECT_EQ(tree.GetImageList(0), nullptr);
+    EXPECT_EQ(list.SetImageList(nullptr, platform::LVSIL_SMALL), &small); // the previous one comes back
+    list.DestroyWindow();
+    tree.DestroyWindow();
+}
+
 TEST_F(WindowUtilitiesTest, ItemDataSelectsAndStoresInBoxes)
 {
     CComboBox box;

@@ -27,6 +27,18 @@ public:
     {
         return CreateEx(0, class_name, text, style | platform::WS_CHILD, rect, parent, id);
     }
+
+protected:
+    // The list and tree views keep the image list object they are given; the caller owns it.
+    CImageList *SwapImageList(unsigned set_message, int which, CImageList *list)
+    {
+        return reinterpret_cast<CImageList *>(
+            SendMessage(set_message, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(list)));
+    }
+    CImageList *ImageList(unsigned get_message, int which) const
+    {
+        return reinterpret_cast<CImageList *>(SendMessage(get_message, static_cast<WPARAM>(which)));
+    }
 };
 
 class CButton : public CORVAControlBase
@@ -306,6 +318,12 @@ public:
         return static_cast<int>(
             SendMessage(platform::LVM_FINDITEMW, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(info)));
     }
+    // which: LVSIL_NORMAL, LVSIL_SMALL or LVSIL_STATE.
+    CImageList *SetImageList(CImageList *list, int which)
+    {
+        return SwapImageList(platform::LVM_SETIMAGELIST, which, list);
+    }
+    CImageList *GetImageList(int which) const { return ImageList(platform::LVM_GETIMAGELIST, which); }
 };
 
 class CTreeCtrl : public CORVAControlBase
@@ -365,16 +383,12 @@ public:
         return SetItemState(item, static_cast<unsigned>(check ? 2 : 1) << 12, platform::TVIS_STATEIMAGEMASK);
     }
     unsigned GetCount() const { return static_cast<unsigned>(SendMessage(platform::TVM_GETCOUNT)); }
-    // The tree keeps the list object (which: 0 normal images, 2 state images); the caller owns it.
+    // which: 0 normal images, 2 state images.
     CImageList *SetImageList(CImageList *list, int which)
     {
-        return reinterpret_cast<CImageList *>(
-            SendMessage(platform::TVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(list)));
+        return SwapImageList(platform::TVM_SETIMAGELIST, which, list);
     }
-    CImageList *GetImageList(int which) const
-    {
-        return reinterpret_cast<CImageList *>(SendMessage(platform::TVM_GETIMAGELIST, static_cast<WPARAM>(which)));
-    }
+    CImageList *GetImageList(int which) const { return ImageList(platform::TVM_GETIMAGELIST, which); }
 };
 
 class CDateTimeCtrl : public CORVAControlBase
