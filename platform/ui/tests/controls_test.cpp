@@ -591,5 +591,59 @@ TEST_F(Controls, ListAndTreeSortByTheCallerAndHitTestTheirRows)
     EXPECT_EQ(thit.flags, TVHT_ONITEMLABEL);
     EXPECT_EQ(thit.hItem, items[2]);
 }
+TEST_F(Controls, TheMouseAndKeysWorkListsTreesAndTabs)
+{
+    HWND list = control(LISTVIEW_CLASS, 95, LVS_REPORT | LVS_SINGLESEL);
+    table.send(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    LVCOLUMNW column;
+    column.mask = LVCF_WIDTH;
+    column.cx = 100;
+    table.send(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    for (int i = 0; i < 3; ++i)
+    {
+        LVITEMW item;
+        item.iItem = i;
+        table.send(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    auto row_y = [](int row) {
+        return static_cast<uint16_t>(listview_model::header_height + row * listview_model::row_height + 2);
+    };
+    table.send(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, row_y(1)));
+    EXPECT_EQ(state_image_index(static_cast<unsigned>(table.send(list, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK))), 2u);
+    table.send(list, WM_LBUTTONDOWN, 0, MAKELPARAM(50, row_y(2)));
+    EXPECT_EQ(table.send(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+    EXPECT_EQ(table.get_focus(), list);
+    table.send(list, WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(table.send(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    EXPECT_EQ(table.send(list, LVM_GETSELECTEDCOUNT), 1);
+
+    HWND tree = control(TREEVIEW_CLASS, 96, TVS_HASBUTTONS | TVS_LINESATROOT);
+    TVINSERTSTRUCTW in;
+    in.hParent = TVI_ROOT;
+    in.hInsertAfter = TVI_LAST;
+    in.item.mask = TVIF_TEXT;
+    in.item.pszText = const_cast<wchar_t *>(L"parent");
+    auto parent_item = reinterpret_cast<HTREEITEM>(table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
+    in.hParent = parent_item;
+    in.item.pszText = const_cast<wchar_t *>(L"child");
+    auto child_item = reinterpret_cast<HTREEITEM>(table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
+    auto *model = table.model_as<treeview_model>(tree);
+    // The button left of the label opens the item; the label of the row below selects the child.
+    table.send(tree, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 3));
+    EXPECT_NE(model->find(parent_item)->state & TVIS_EXPANDED, 0u);
+    table.send(tree, WM_LBUTTONDOWN, 0, MAKELPARAM(60, treeview_model::row_height + 3));
+    EXPECT_EQ(model->selection(), child_item);
+    table.send(tree, WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(model->selection(), parent_item);
+
+    HWND tab = control(TABCONTROL_CLASS, 97, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        TCITEMW item;
+        table.send(tab, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    table.send(tab, WM_LBUTTONDOWN, 0, MAKELPARAM(static_cast<uint16_t>(tab_model::tab_width * 2 + 5), 5));
+    EXPECT_EQ(table.send(tab, TCM_GETCURSEL), 2);
+}
 } // namespace
 } // namespace platform::ui
