@@ -301,6 +301,36 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
             --end;
         return static_cast<LRESULT>(end - begin);
     }
+    case EM_LINEFROMCHAR: {
+        const std::wstring &text = table.stored_text(window);
+        const auto at = static_cast<intptr_t>(wparam);
+        const size_t upto = std::min(at < 0 ? m_start : static_cast<size_t>(at), text.size());
+        return static_cast<LRESULT>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(upto), L'\n'));
+    }
+    case EM_GETLINE: {
+        // The buffer's first unit holds its size; the line is copied without a terminator.
+        auto *buffer = reinterpret_cast<wchar_t *>(lparam);
+        if (buffer == nullptr)
+            return 0;
+        const auto room = static_cast<size_t>(static_cast<uint16_t>(buffer[0]));
+        const std::wstring &text = table.stored_text(window);
+        size_t begin = 0;
+        for (WPARAM line = 0; line < wparam; ++line)
+        {
+            begin = text.find(L'\n', begin);
+            if (begin == std::wstring::npos)
+                return 0;
+            ++begin;
+        }
+        size_t end = text.find(L'\n', begin);
+        if (end == std::wstring::npos)
+            end = text.size();
+        if (end > begin && text[end - 1] == L'\r')
+            --end;
+        const size_t n = std::min(end - begin, room);
+        std::copy_n(text.begin() + static_cast<ptrdiff_t>(begin), n, buffer);
+        return static_cast<LRESULT>(n);
+    }
     case WM_CHAR: {
         const auto c = static_cast<wchar_t>(wparam);
         if (read_only)

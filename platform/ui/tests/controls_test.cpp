@@ -122,6 +122,16 @@ TEST_F(Controls, EditTypingKeepsTheLimitTheReadOnlyStateAndNumbersOnly)
     EXPECT_EQ(table.get_window_text(edit), L"aXdefg");
     EXPECT_EQ(table.beeps().size(), beeps + 2);
 
+    HWND lines = control(EDIT_CLASS, 12, ES_MULTILINE);
+    table.set_window_text(lines, L"first\r\nsecond line\r\n");
+    EXPECT_EQ(table.send(lines, EM_GETLINECOUNT), 3);
+    EXPECT_EQ(table.send(lines, EM_LINEINDEX, 1), 7);
+    EXPECT_EQ(table.send(lines, EM_LINEFROMCHAR, 9), 1);
+    EXPECT_EQ(table.send(lines, EM_LINELENGTH, 7), 11);
+    wchar_t line[8] = {7};
+    EXPECT_EQ(table.send(lines, EM_GETLINE, 1, reinterpret_cast<LPARAM>(line)), 7);
+    EXPECT_EQ(std::wstring(line, 7), L"second ");
+
     HWND number = control(EDIT_CLASS, 11, ES_NUMBER);
     table.model_as<edit_model>(number)->type(table, L"1a2");
     EXPECT_EQ(table.get_window_text(number), L"12");
