@@ -333,7 +333,7 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
     }
     case WM_CHAR: {
         const auto c = static_cast<wchar_t>(wparam);
-        if (read_only)
+        if (read_only && c != 0x03 && c != 0x01)
         {
             table.message_beep(MB_OK);
             return 0;
@@ -350,6 +350,18 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
         {
             if ((style & ES_MULTILINE) != 0 && (style & ES_WANTRETURN) != 0)
                 replace_selection(table, L"\r\n", true);
+            return 0;
+        }
+        // The control characters of the clipboard keys, as the platform's edit takes them.
+        if (c == 0x03 || c == 0x16 || c == 0x18)
+        {
+            table.send(window, c == 0x03 ? WM_COPY : c == 0x16 ? WM_PASTE : WM_CUT, 0, 0);
+            return 0;
+        }
+        if (c == 0x01)
+        {
+            m_start = 0;
+            m_end = table.stored_text(window).size();
             return 0;
         }
         if (c < 0x20)

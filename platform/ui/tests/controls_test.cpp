@@ -152,6 +152,10 @@ TEST_F(Controls, PastedTextFromOtherProgramsStopsAtTheSizeTheClipboardReports)
     table.send(edit, WM_COPY);
     EXPECT_EQ(table.clipboard().text(), u"ab");
     EXPECT_FALSE(table.clipboard().is_open());
+    // Ctrl+A then Ctrl+X as characters: all of it goes to the clipboard.
+    table.model_as<edit_model>(edit)->type(table, L"\x01\x18");
+    EXPECT_EQ(table.clipboard().text(), u"abc");
+    EXPECT_EQ(table.get_window_text(edit), L"");
 }
 
 TEST_F(Controls, ListBoxSortsFindsWithoutCaseAndNotifiesOnlyWithTheStyle)
@@ -179,6 +183,10 @@ TEST_F(Controls, ListBoxSortsFindsWithoutCaseAndNotifiesOnlyWithTheStyle)
     EXPECT_EQ(got, (std::vector<notification>{{21, LBN_SELCHANGE}, {21, LBN_DBLCLK}}));
     table.send(list, LB_DELETESTRING, 0);
     EXPECT_EQ(table.send(list, LB_GETCURSEL), 0);
+    got.clear();
+    table.send(list, WM_KEYDOWN, VK_DOWN);
+    EXPECT_EQ(table.send(list, LB_GETCURSEL), 1);
+    EXPECT_EQ(got, (std::vector<notification>{{21, LBN_SELCHANGE}}));
 }
 
 TEST_F(Controls, ComboBoxHasItsEditChildAndNotifiesPicksAndEdits)
