@@ -301,9 +301,39 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
             --end;
         return static_cast<LRESULT>(end - begin);
     }
+    case EM_LINEFROMCHAR: {
+        const std::wstring &text = table.stored_text(window);
+        const auto at = static_cast<intptr_t>(wparam);
+        const size_t upto = std::min(at < 0 ? m_start : static_cast<size_t>(at), text.size());
+        return static_cast<LRESULT>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(upto), L'\n'));
+    }
+    case EM_GETLINE: {
+        // The buffer's first unit holds its size; the line is copied without a terminator.
+        auto *buffer = reinterpret_cast<wchar_t *>(lparam);
+        if (buffer == nullptr)
+            return 0;
+        const auto room = static_cast<size_t>(static_cast<uint16_t>(buffer[0]));
+        const std::wstring &text = table.stored_text(window);
+        size_t begin = 0;
+        for (WPARAM line = 0; line < wparam; ++line)
+        {
+            begin = text.find(L'\n', begin);
+            if (begin == std::wstring::npos)
+                return 0;
+            ++begin;
+        }
+        size_t end = text.find(L'\n', begin);
+        if (end == std::wstring::npos)
+            end = text.size();
+        if (end > begin && text[end - 1] == L'\r')
+            --end;
+        const size_t n = std::min(end - begin, room);
+        std::copy_n(text.begin() + static_cast<ptrdiff_t>(begin), n, buffer);
+        return static_cast<LRESULT>(n);
+    }
     case WM_CHAR: {
         const auto c = static_cast<wchar_t>(wparam);
-        if (read_only)
+        if (read_only && c != 0x03 && c != 0x01)
         {
             table.message_beep(MB_OK);
             return 0;
@@ -320,6 +350,18 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
         {
             if ((style & ES_MULTILINE) != 0 && (style & ES_WANTRETURN) != 0)
                 replace_selection(table, L"\r\n", true);
+            return 0;
+        }
+        // The control characters of the clipboard keys, as the platform's edit takes them.
+        if (c == 0x03 || c == 0x16 || c == 0x18)
+        {
+            table.send(window, c == 0x03 ? WM_COPY : c == 0x16 ? WM_PASTE : WM_CUT, 0, 0);
+            return 0;
+        }
+        if (c == 0x01)
+        {
+            m_start = 0;
+            m_end = table.stored_text(window).size();
             return 0;
         }
         if (c < 0x20)

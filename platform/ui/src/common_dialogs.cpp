@@ -88,6 +88,9 @@ int scripted_dialogs::run_file_dialog(file_dialog_run &run)
             run.filter_index = attempt.filter_index;
         if (!attempt.folder.empty())
             run.current_folder = attempt.folder;
+        // A user who cancels in the end never presses OK on the way.
+        if (script.cancel)
+            continue;
         std::vector<std::wstring> files;
         if (!attempt.typed_name.empty())
         {

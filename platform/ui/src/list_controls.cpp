@@ -249,6 +249,24 @@ LRESULT listbox_model::handle(window_table &table, HWND window, unsigned message
         pick(table, hit, message == WM_LBUTTONDBLCLK);
         return 0;
     }
+    case WM_KEYDOWN: {
+        const int key = static_cast<int>(wparam);
+        const int last = static_cast<int>(m_list.items.size()) - 1;
+        if (last < 0 || multiple(table))
+            return 0;
+        int next = m_current;
+        if (key == VK_DOWN)
+            next = std::min(m_current + 1, last);
+        else if (key == VK_UP)
+            next = std::max(m_current - 1, 0);
+        else if (key == VK_HOME)
+            next = 0;
+        else if (key == VK_END)
+            next = last;
+        if (next != m_current)
+            pick(table, next);
+        return 0;
+    }
     case WM_SETFOCUS:
         if ((table.style(window) & LBS_NOTIFY) != 0)
             send_command_notification(window, LBN_SETFOCUS);

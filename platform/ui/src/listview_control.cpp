@@ -252,6 +252,9 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
             r.state = item->state & item->stateMask;
         if ((item->mask & LVIF_INDENT) != 0)
             r.indent = item->iIndent;
+        // With check boxes a new item starts unchecked.
+        if ((m_extended & LVS_EX_CHECKBOXES) != 0 && state_image_index(r.state) == 0)
+            r.state |= INDEXTOSTATEIMAGEMASK(1);
         const size_t at = std::clamp<size_t>(static_cast<size_t>(std::max(item->iItem, 0)), 0, m_rows.size());
         m_rows.insert(m_rows.begin() + static_cast<ptrdiff_t>(at), std::move(r));
         if (m_selection_mark >= static_cast<int>(at))
@@ -457,6 +460,65 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
     }
     case LVM_GETHEADER:
         return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: {
+        // The mouse as the platform's list takes it: the check box toggles, an item is clicked,
+        // the header's columns are clicked.
+        LVHITTESTINFO hit;
+        hit.pt = POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        handle(table, window, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        // LVHT_ABOVE shares its bit with the state icon: only a miss is above.
+        if (hit.iItem < 0 && hit.flags == LVHT_ABOVE && (table.style(window) & LVS_NOCOLUMNHEADER) == 0 &&
+            message == WM_LBUTTONDOWN)
+        {
+            int left = 0;
+            for (size_t i = 0; i < m_columns.size(); ++i)
+            {
+                if (hit.pt.x >= left && hit.pt.x < left + m_columns[i].width)
+                    click_column(table, static_cast<int>(i));
+                left += m_columns[i].width;
+            }
+            return 0;
+        }
+        if (hit.iItem < 0)
+        {
+            table.set_focus(window);
+            return 0;
+        }
+        if (hit.flags == LVHT_ONITEMSTATEICON && message == WM_LBUTTONDOWN)
+        {
+            toggle_check(table, hit.iItem);
+            return 0;
+        }
+        if (message == WM_RBUTTONDOWN)
+        {
+            if ((state(hit.iItem) & LVIS_SELECTED) == 0)
+                click(table, hit.iItem);
+            NMHDR right;
+            send_notify(window, right, NM_RCLICK);
+            return 0;
+        }
+        click(table, hit.iItem, message == WM_LBUTTONDBLCLK);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        const int key = static_cast<int>(wparam);
+        const int current = static_cast<int>(handle(table, window, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+        if (key == VK_SPACE && current >= 0)
+            toggle_check(table, current);
+        else if ((key == VK_DOWN || key == VK_UP || key == VK_HOME || key == VK_END) && count() > 0)
+        {
+            int next = key == VK_HOME ? 0 : key == VK_END ? count() - 1 : current + (key == VK_DOWN ? 1 : -1);
+            next = std::clamp(next, 0, count() - 1);
+            for (int other = 0; other < count(); ++other)
+                if (other != next && (state(other) & LVIS_SELECTED) != 0)
+                    change_state(table, other, 0, LVIS_SELECTED);
+            change_state(table, next, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            handle(table, window, LVM_ENSUREVISIBLE, static_cast<WPARAM>(next), 0);
+        }
+        return 0;
+    }
     case LVM_SETIMAGELIST: {
         const size_t which = std::min<size_t>(wparam, 2);
         const intptr_t previous = m_image_lists[which];

@@ -135,6 +135,12 @@ LRESULT tab_model::handle(window_table &table, HWND window, unsigned message, WP
         *r = RECT{index * tab_width, 0, (index + 1) * tab_width, tab_height};
         return 1;
     }
+    case WM_LBUTTONDOWN: {
+        const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
+        if (y >= 0 && y < tab_height && x >= 0)
+            pick(table, x / tab_width);
+        return 0;
+    }
     case TCM_ADJUSTRECT: {
         auto *r = reinterpret_cast<RECT *>(lparam);
         if (r == nullptr)

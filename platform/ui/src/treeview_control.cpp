@@ -528,6 +528,59 @@ LRESULT treeview_model::handle(window_table &table, HWND window, unsigned messag
         hit->hItem = item;
         return reinterpret_cast<LRESULT>(item);
     }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: {
+        TVHITTESTINFO hit;
+        hit.pt = POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        handle(table, window, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        table.set_focus(window);
+        if (hit.hItem == nullptr)
+            return 0;
+        if (message == WM_RBUTTONDOWN)
+        {
+            NMHDR right;
+            send_notify(window, right, NM_RCLICK);
+            return 0;
+        }
+        if (hit.flags == TVHT_ONITEMBUTTON || (message == WM_LBUTTONDBLCLK && (hit.flags & TVHT_ONITEM) != 0))
+        {
+            expand(table, hit.hItem, TVE_TOGGLE);
+            if (message == WM_LBUTTONDBLCLK)
+            {
+                NMHDR twice;
+                send_notify(window, twice, NM_DBLCLK);
+            }
+            return 0;
+        }
+        if (hit.flags == TVHT_ONITEMSTATEICON)
+        {
+            toggle_check(table, hit.hItem);
+            return 0;
+        }
+        if ((hit.flags & TVHT_ONITEM) != 0)
+        {
+            select_by_user(table, hit.hItem);
+            NMHDR click;
+            send_notify(window, click, NM_CLICK);
+        }
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        const int key = static_cast<int>(wparam);
+        if (key == VK_SPACE && m_caret != nullptr)
+            toggle_check(table, m_caret);
+        else if (key == VK_DOWN || key == VK_UP)
+        {
+            HTREEITEM to = m_caret == nullptr ? next(nullptr, TVGN_ROOT)
+                                              : next(m_caret, key == VK_DOWN ? TVGN_NEXTVISIBLE : TVGN_PREVIOUSVISIBLE);
+            if (to != nullptr)
+                select(table, to, TVGN_CARET, TVC_BYKEYBOARD);
+        }
+        else if ((key == VK_RIGHT || key == VK_LEFT || key == VK_ADD || key == VK_SUBTRACT) && m_caret != nullptr)
+            expand(table, m_caret, key == VK_RIGHT || key == VK_ADD ? TVE_EXPAND : TVE_COLLAPSE);
+        return 0;
+    }
     case TVM_GETVISIBLECOUNT: {
         RECT client;
         table.client_rect(window, client);

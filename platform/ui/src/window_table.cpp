@@ -2083,11 +2083,14 @@ void window_table::set_work_area(RECT area) noexcept
 
 void window_table::set_cursor_pos(POINT screen) noexcept
 {
+    // Posts from other threads stamp their messages with it.
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     m->cursor_pos = screen;
 }
 
 POINT window_table::cursor_pos() const noexcept
 {
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
     return m->cursor_pos;
 }
 

@@ -122,6 +122,16 @@ TEST_F(Controls, EditTypingKeepsTheLimitTheReadOnlyStateAndNumbersOnly)
     EXPECT_EQ(table.get_window_text(edit), L"aXdefg");
     EXPECT_EQ(table.beeps().size(), beeps + 2);
 
+    HWND lines = control(EDIT_CLASS, 12, ES_MULTILINE);
+    table.set_window_text(lines, L"first\r\nsecond line\r\n");
+    EXPECT_EQ(table.send(lines, EM_GETLINECOUNT), 3);
+    EXPECT_EQ(table.send(lines, EM_LINEINDEX, 1), 7);
+    EXPECT_EQ(table.send(lines, EM_LINEFROMCHAR, 9), 1);
+    EXPECT_EQ(table.send(lines, EM_LINELENGTH, 7), 11);
+    wchar_t line[8] = {7};
+    EXPECT_EQ(table.send(lines, EM_GETLINE, 1, reinterpret_cast<LPARAM>(line)), 7);
+    EXPECT_EQ(std::wstring(line, 7), L"second ");
+
     HWND number = control(EDIT_CLASS, 11, ES_NUMBER);
     table.model_as<edit_model>(number)->type(table, L"1a2");
     EXPECT_EQ(table.get_window_text(number), L"12");
@@ -142,6 +152,10 @@ TEST_F(Controls, PastedTextFromOtherProgramsStopsAtTheSizeTheClipboardReports)
     table.send(edit, WM_COPY);
     EXPECT_EQ(table.clipboard().text(), u"ab");
     EXPECT_FALSE(table.clipboard().is_open());
+    // Ctrl+A then Ctrl+X as characters: all of it goes to the clipboard.
+    table.model_as<edit_model>(edit)->type(table, L"\x01\x18");
+    EXPECT_EQ(table.clipboard().text(), u"abc");
+    EXPECT_EQ(table.get_window_text(edit), L"");
 }
 
 TEST_F(Controls, ListBoxSortsFindsWithoutCaseAndNotifiesOnlyWithTheStyle)
@@ -169,6 +183,10 @@ TEST_F(Controls, ListBoxSortsFindsWithoutCaseAndNotifiesOnlyWithTheStyle)
     EXPECT_EQ(got, (std::vector<notification>{{21, LBN_SELCHANGE}, {21, LBN_DBLCLK}}));
     table.send(list, LB_DELETESTRING, 0);
     EXPECT_EQ(table.send(list, LB_GETCURSEL), 0);
+    got.clear();
+    table.send(list, WM_KEYDOWN, VK_DOWN);
+    EXPECT_EQ(table.send(list, LB_GETCURSEL), 1);
+    EXPECT_EQ(got, (std::vector<notification>{{21, LBN_SELCHANGE}}));
 }
 
 TEST_F(Controls, ComboBoxHasItsEditChildAndNotifiesPicksAndEdits)
@@ -590,6 +608,60 @@ TEST_F(Controls, ListAndTreeSortByTheCallerAndHitTestTheirRows)
     table.send(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&thit));
     EXPECT_EQ(thit.flags, TVHT_ONITEMLABEL);
     EXPECT_EQ(thit.hItem, items[2]);
+}
+TEST_F(Controls, TheMouseAndKeysWorkListsTreesAndTabs)
+{
+    HWND list = control(LISTVIEW_CLASS, 95, LVS_REPORT | LVS_SINGLESEL);
+    table.send(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    LVCOLUMNW column;
+    column.mask = LVCF_WIDTH;
+    column.cx = 100;
+    table.send(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    for (int i = 0; i < 3; ++i)
+    {
+        LVITEMW item;
+        item.iItem = i;
+        table.send(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    auto row_y = [](int row) {
+        return static_cast<uint16_t>(listview_model::header_height + row * listview_model::row_height + 2);
+    };
+    table.send(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, row_y(1)));
+    EXPECT_EQ(state_image_index(static_cast<unsigned>(table.send(list, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK))), 2u);
+    table.send(list, WM_LBUTTONDOWN, 0, MAKELPARAM(50, row_y(2)));
+    EXPECT_EQ(table.send(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+    EXPECT_EQ(table.get_focus(), list);
+    table.send(list, WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(table.send(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    EXPECT_EQ(table.send(list, LVM_GETSELECTEDCOUNT), 1);
+
+    HWND tree = control(TREEVIEW_CLASS, 96, TVS_HASBUTTONS | TVS_LINESATROOT);
+    TVINSERTSTRUCTW in;
+    in.hParent = TVI_ROOT;
+    in.hInsertAfter = TVI_LAST;
+    in.item.mask = TVIF_TEXT;
+    in.item.pszText = const_cast<wchar_t *>(L"parent");
+    auto parent_item = reinterpret_cast<HTREEITEM>(table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
+    in.hParent = parent_item;
+    in.item.pszText = const_cast<wchar_t *>(L"child");
+    auto child_item = reinterpret_cast<HTREEITEM>(table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
+    auto *model = table.model_as<treeview_model>(tree);
+    // The button left of the label opens the item; the label of the row below selects the child.
+    table.send(tree, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 3));
+    EXPECT_NE(model->find(parent_item)->state & TVIS_EXPANDED, 0u);
+    table.send(tree, WM_LBUTTONDOWN, 0, MAKELPARAM(60, treeview_model::row_height + 3));
+    EXPECT_EQ(model->selection(), child_item);
+    table.send(tree, WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(model->selection(), parent_item);
+
+    HWND tab = control(TABCONTROL_CLASS, 97, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        TCITEMW item;
+        table.send(tab, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    table.send(tab, WM_LBUTTONDOWN, 0, MAKELPARAM(static_cast<uint16_t>(tab_model::tab_width * 2 + 5), 5));
+    EXPECT_EQ(table.send(tab, TCM_GETCURSEL), 2);
 }
 } // namespace
 } // namespace platform::ui

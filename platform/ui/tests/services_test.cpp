@@ -133,6 +133,20 @@ TEST(UiCommonDialogs, AFileDialogRunsItsScriptWithTheVetoAndTheAddedControls)
     EXPECT_EQ(open.files.size(), 1u);
     EXPECT_EQ(run_file_dialog(open), IDCANCEL);
     EXPECT_TRUE(open.files.empty());
+
+    // A user who browses, presses a button and cancels: the button ran, no file came back.
+    scripted_dialogs::file_attempt browse;
+    browse.buttons = {8};
+    browse.folder = L"C:\\elsewhere";
+    browse.typed_name = L"never";
+    dialogs.push(scripted_dialogs::file_script{{browse}, true});
+    pressed = 0;
+    asked.clear();
+    EXPECT_EQ(run_file_dialog(run), IDCANCEL);
+    EXPECT_EQ(pressed, 8u);
+    EXPECT_TRUE(run.files.empty());
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(run.current_folder, L"C:\\elsewhere");
 }
 
 TEST(UiCommonDialogs, ColourAndFolderChoosersAnswerFromTheirScripts)

@@ -116,7 +116,8 @@ public:
         int filter_index = 0;
     };
     // The tries in turn, each closing with OK; a try whose name is refused leaves the dialog
-    // open for the next. With cancel set, the dialog is cancelled after the tries.
+    // open for the next, and when the tries run out the dialog is cancelled. With cancel set,
+    // the tries only pick, press and browse, and the dialog closes with cancel.
     struct file_script
     {
         std::vector<file_attempt> attempts;
