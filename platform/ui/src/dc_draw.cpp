@@ -403,8 +403,12 @@ namespace
 const double dc_dash[5][6] = {{0}, {18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
 const int dc_dash_count[5] = {0, 2, 2, 4, 6};
 
-// Whether the pen draws 1-pixel cosmetic lines on the pixel grid.
-bool dc_thin_pen(const pen_object *pen) noexcept { return pen != nullptr && !pen->geometric && pen->width <= 1; }
+// Whether the pen draws 1-pixel lines on the pixel grid: cosmetic ones, and geometric ones of
+// width 1 while no world transform can widen them.
+bool dc_thin_pen(const dc_object &dc, const pen_object *pen) noexcept
+{
+    return pen != nullptr && pen->width <= 1 && (!pen->geometric || dc.a.graphics_mode != GM_ADVANCED);
+}
 
 // Strokes cr's path (built in logical coordinates) with the selected pen.
 void dc_stroke_path(dc_paint &p)
@@ -421,7 +425,7 @@ void dc_stroke_path(dc_paint &p)
     if (!pen->geometric)
         p.use_device();
     cairo_set_line_width(cr, width);
-    if (width <= 1 && !pen->geometric)
+    if (dc_thin_pen(p.dc, pen))
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     else
         cairo_set_line_cap(cr, pen->end_cap == PS_ENDCAP_FLAT     ? CAIRO_LINE_CAP_BUTT
@@ -497,7 +501,7 @@ void dc_thin_segment(cairo_t *cr, POINT a, POINT b)
 // segment leaves out its last pixel, as the first pixel of the next one follows.
 void dc_polyline_path(dc_paint &p, const POINT *points, int count, bool closed)
 {
-    const bool thin = dc_thin_pen(p.dc.a.pen) && !p.dc.in_path;
+    const bool thin = dc_thin_pen(p.dc, p.dc.a.pen) && !p.dc.in_path;
     if (thin)
     {
         // Thin segments are placed in device pixels after the logical transform of their ends.
@@ -1080,7 +1084,7 @@ bool CDC::PolyPolygon(const POINT *points, const int *counts, int polygons)
         if (p.dc.in_path)
             return;
         dc_fill_path_preserve(p);
-        if (dc_thin_pen(p.dc.a.pen))
+        if (dc_thin_pen(p.dc, p.dc.a.pen))
         {
             cairo_new_path(p.cr);
             const POINT *r = points;
@@ -1126,7 +1130,7 @@ bool CDC::Rectangle(int left, int top, int right, int bottom)
             cairo_rectangle(p.cr, left + inset, top + inset, std::max(0.0, right - left - 2 * inset),
                             std::max(0.0, bottom - top - 2 * inset));
         }
-        else if (dc_thin_pen(pen))
+        else if (dc_thin_pen(p.dc, pen))
         {
             const POINT corners[4] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
             if (right - left == 1 || bottom - top == 1)

@@ -143,6 +143,16 @@ TEST_F(Canvas, PensCoverGdiPixels)
     dc.MoveTo(10, 50);
     dc.LineTo(10, 60);
     EXPECT_EQ(ink_count(10, 45, 11, 65), 10);
+    // A geometric pen of width 1 with flat ends, as map line styles make them, on the same grid.
+    const LOGBRUSH solid{BS_SOLID, RGB(0, 0, 0), 0};
+    CPen geometric;
+    ASSERT_TRUE(geometric.CreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_SOLID, 1, &solid));
+    dc.SelectObject(&geometric);
+    dc.MoveTo(20, 45);
+    dc.LineTo(140, 45);
+    EXPECT_EQ(ink_count(0, 44, W, 47), 120);
+    EXPECT_TRUE(ink(20, 45) && !ink(140, 45));
+    dc.SelectObject(&thin);
 
     // The dash patterns of the styled pens, with the gaps in the background colour when opaque.
     struct Style
