@@ -20,7 +20,10 @@ unsigned entry_message(const AFX_MSGMAP_ENTRY &entry)
 }
 } // namespace
 
-const AFX_MSGMAP *CCmdTarget::GetThisMessageMap() { return &kCmdTargetMap; }
+const AFX_MSGMAP *CCmdTarget::GetThisMessageMap()
+{
+    return &kCmdTargetMap;
+}
 
 const AFX_MSGMAP_ENTRY *CCmdTarget::FindMessageEntry(const AFX_MSGMAP *map, unsigned message, unsigned code,
                                                      unsigned id)

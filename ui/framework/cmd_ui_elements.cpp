@@ -9,7 +9,8 @@ void CCmdUI::apply_enable(bool on)
 {
     if (m_pMenu != nullptr)
     {
-        m_pMenu->EnableMenuItem(m_nIndex, platform::MF_BYPOSITION | (on ? platform::MF_ENABLED : platform::MF_GRAYED));
+        m_pMenu->EnableMenuItem(m_nIndex,
+                                platform::MF_BYPOSITION | (on ? platform::MF_ENABLED : platform::MF_GRAYED));
         return;
     }
     if (m_pOther == nullptr)
@@ -26,7 +27,8 @@ void CCmdUI::apply_check(int check)
 {
     if (m_pMenu != nullptr)
     {
-        m_pMenu->CheckMenuItem(m_nIndex, platform::MF_BYPOSITION | (check != 0 ? platform::MF_CHECKED : platform::MF_UNCHECKED));
+        m_pMenu->CheckMenuItem(m_nIndex, platform::MF_BYPOSITION |
+                                             (check != 0 ? platform::MF_CHECKED : platform::MF_UNCHECKED));
         return;
     }
     if (m_pOther != nullptr && m_pOther->GetClassName() == platform::ui::BUTTON_CLASS)
@@ -38,7 +40,9 @@ void CCmdUI::apply_text(const CStringW &text)
     if (m_pMenu != nullptr)
     {
         const unsigned state = m_pMenu->GetMenuState(m_nIndex, platform::MF_BYPOSITION);
-        m_pMenu->ModifyMenu(m_nIndex, platform::MF_BYPOSITION | platform::MF_STRING | (state & (platform::MF_GRAYED | platform::MF_CHECKED)),
+        m_pMenu->ModifyMenu(m_nIndex,
+                            platform::MF_BYPOSITION | platform::MF_STRING |
+                                (state & (platform::MF_GRAYED | platform::MF_CHECKED)),
                             m_nID, text.GetString());
         return;
     }

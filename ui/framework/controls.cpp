@@ -43,8 +43,8 @@ int CListCtrl::InsertColumn(int index, const wchar_t *heading, int format, int w
         column.mask |= platform::LVCF_WIDTH;
         column.cx = width;
     }
-    return static_cast<int>(
-        SendMessage(platform::LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column)));
+    return static_cast<int>(SendMessage(platform::LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
+                                        reinterpret_cast<LPARAM>(&column)));
 }
 
 int CListCtrl::InsertItem(int index, const wchar_t *text)
@@ -61,7 +61,8 @@ bool CListCtrl::SetItemText(int item, int sub_item, const wchar_t *text)
     LVITEMW record;
     record.iSubItem = sub_item;
     record.pszText = const_cast<wchar_t *>(text);
-    return SendMessage(platform::LVM_SETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&record)) != 0;
+    return SendMessage(platform::LVM_SETITEMTEXTW, static_cast<WPARAM>(item),
+                       reinterpret_cast<LPARAM>(&record)) != 0;
 }
 
 CStringW CListCtrl::GetItemText(int item, int sub_item) const
@@ -99,7 +100,8 @@ bool CListCtrl::SetItemState(int item, unsigned state, unsigned mask)
     LVITEMW record;
     record.state = state;
     record.stateMask = mask;
-    return SendMessage(platform::LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&record)) != 0;
+    return SendMessage(platform::LVM_SETITEMSTATE, static_cast<WPARAM>(item),
+                       reinterpret_cast<LPARAM>(&record)) != 0;
 }
 
 HTREEITEM CTreeCtrl::InsertItem(const wchar_t *text, HTREEITEM parent, HTREEITEM after)
@@ -170,7 +172,8 @@ bool CTreeCtrl::ItemHasChildren(HTREEITEM item) const
 
 bool CToolTipCtrl::Create(CWnd *parent, uint32_t style)
 {
-    return CreateEx(0, platform::ui::TOOLTIPS_CLASS, L"", platform::WS_POPUP | style, RECT{0, 0, 0, 0}, parent, 0);
+    return CreateEx(0, platform::ui::TOOLTIPS_CLASS, L"", platform::WS_POPUP | style, RECT{0, 0, 0, 0},
+                    parent, 0);
 }
 
 namespace

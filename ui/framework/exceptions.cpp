@@ -74,8 +74,14 @@ bool CMemoryException::GetErrorMessage(wchar_t *buffer, unsigned size, unsigned 
     return !text.IsEmpty();
 }
 
-[[noreturn]] void AfxThrowMemoryException() { throw new CMemoryException; }
-[[noreturn]] void AfxThrowResourceException() { throw new CResourceException; }
+[[noreturn]] void AfxThrowMemoryException()
+{
+    throw new CMemoryException;
+}
+[[noreturn]] void AfxThrowResourceException()
+{
+    throw new CResourceException;
+}
 
 bool CComException::GetErrorMessage(wchar_t *buffer, unsigned size, unsigned *help_context) const
 {
@@ -114,12 +120,16 @@ bool CORVASimpleException::GetErrorMessage(wchar_t *buffer, unsigned size, unsig
     return !m_message.IsEmpty();
 }
 
-[[noreturn]] void ORVAThrowCancelException() { throw view_cancel_exception(); }
+[[noreturn]] void ORVAThrowCancelException()
+{
+    throw view_cancel_exception();
+}
 
 CStringW GetExceptionMessage(CException *e, wchar_t *buffer, unsigned size, bool keep)
 {
     CStringW text;
-    if (e != nullptr && buffer != nullptr && size != 0 && e->GetErrorMessage(buffer, size) && buffer[0] != L'\0')
+    if (e != nullptr && buffer != nullptr && size != 0 && e->GetErrorMessage(buffer, size) &&
+        buffer[0] != L'\0')
         text = buffer;
     else
         text = L"Unknown error";

@@ -72,14 +72,18 @@ bool framework_dispatch_guard(const MSG &, const std::function<void()> &call)
 void install_framework_hooks(platform::ui::window_table &table)
 {
     table.set_dispatch_guard(framework_dispatch_guard);
-    table.set_pre_translate_hook([](HWND window, MSG &message) {
-        CWnd *wnd = CWnd::FromHandlePermanent(window);
-        return wnd != nullptr && wnd->PreTranslateMessage(&message);
-    });
-    table.set_idle_hook([](long count) {
-        CWinApp *app = AfxGetApp();
-        return app != nullptr ? app->OnIdle(count) : framework_idle(count);
-    });
+    table.set_pre_translate_hook(
+        [](HWND window, MSG &message)
+        {
+            CWnd *wnd = CWnd::FromHandlePermanent(window);
+            return wnd != nullptr && wnd->PreTranslateMessage(&message);
+        });
+    table.set_idle_hook(
+        [](long count)
+        {
+            CWinApp *app = AfxGetApp();
+            return app != nullptr ? app->OnIdle(count) : framework_idle(count);
+        });
     if (table.find_class(kORVADefaultWndClass) == nullptr)
     {
         platform::ui::window_class plain;
@@ -113,11 +117,20 @@ int CWinApp::Run()
     return ExitInstance();
 }
 
-bool CWinApp::OnIdle(long count) { return framework_idle(count); }
+bool CWinApp::OnIdle(long count)
+{
+    return framework_idle(count);
+}
 
-CWinApp *AfxGetApp() noexcept { return g_application; }
+CWinApp *AfxGetApp() noexcept
+{
+    return g_application;
+}
 
-CWnd *AfxGetMainWnd() noexcept { return g_application != nullptr ? g_application->m_pMainWnd : nullptr; }
+CWnd *AfxGetMainWnd() noexcept
+{
+    return g_application != nullptr ? g_application->m_pMainWnd : nullptr;
+}
 
 int AfxWinMain(int, char **)
 {
@@ -126,7 +139,8 @@ int AfxWinMain(int, char **)
         return -1;
     std::unique_ptr<platform::ui::window_table> own_table;
     if (platform::ui::window_table::current() == nullptr)
-        own_table = std::make_unique<platform::ui::window_table>(platform::ui::window_table::clock_kind::system_clock);
+        own_table = std::make_unique<platform::ui::window_table>(
+            platform::ui::window_table::clock_kind::system_clock);
     install_framework_hooks(*platform::ui::window_table::current());
     if (!app->InitInstance())
         return app->ExitInstance();

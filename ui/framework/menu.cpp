@@ -28,7 +28,10 @@ CMenu *CMenu::FromHandle(platform::HMENU menu)
     return slot.get();
 }
 
-void CMenu::DeleteTempMap() { t_temporary_menus.clear(); }
+void CMenu::DeleteTempMap()
+{
+    t_temporary_menus.clear();
+}
 
 bool CMenu::Attach(platform::HMENU menu) noexcept
 {
@@ -45,7 +48,10 @@ platform::HMENU CMenu::Detach() noexcept
     return menu;
 }
 
-bool CMenu::CreateMenu() { return m_hMenu == nullptr && (m_hMenu = platform::ui::CreateMenu()) != nullptr; }
+bool CMenu::CreateMenu()
+{
+    return m_hMenu == nullptr && (m_hMenu = platform::ui::CreateMenu()) != nullptr;
+}
 
 bool CMenu::CreatePopupMenu()
 {
@@ -76,11 +82,26 @@ bool CMenu::ModifyMenu(unsigned item, unsigned flags, UINT_PTR id, const wchar_t
     return platform::ui::ModifyMenuW(m_hMenu, item, flags, id, text);
 }
 
-bool CMenu::DeleteMenu(unsigned item, unsigned flags) { return platform::ui::DeleteMenu(m_hMenu, item, flags); }
-bool CMenu::RemoveMenu(unsigned item, unsigned flags) { return platform::ui::RemoveMenu(m_hMenu, item, flags); }
-int CMenu::GetMenuItemCount() const { return platform::ui::GetMenuItemCount(m_hMenu); }
-unsigned CMenu::GetMenuItemID(int position) const { return platform::ui::GetMenuItemID(m_hMenu, position); }
-CMenu *CMenu::GetSubMenu(int position) const { return FromHandle(platform::ui::GetSubMenu(m_hMenu, position)); }
+bool CMenu::DeleteMenu(unsigned item, unsigned flags)
+{
+    return platform::ui::DeleteMenu(m_hMenu, item, flags);
+}
+bool CMenu::RemoveMenu(unsigned item, unsigned flags)
+{
+    return platform::ui::RemoveMenu(m_hMenu, item, flags);
+}
+int CMenu::GetMenuItemCount() const
+{
+    return platform::ui::GetMenuItemCount(m_hMenu);
+}
+unsigned CMenu::GetMenuItemID(int position) const
+{
+    return platform::ui::GetMenuItemID(m_hMenu, position);
+}
+CMenu *CMenu::GetSubMenu(int position) const
+{
+    return FromHandle(platform::ui::GetSubMenu(m_hMenu, position));
+}
 
 unsigned CMenu::CheckMenuItem(unsigned item, unsigned flags)
 {
@@ -115,7 +136,10 @@ bool CMenu::SetDefaultItem(unsigned item, bool by_position)
     return platform::ui::SetMenuDefaultItem(m_hMenu, item, by_position);
 }
 
-unsigned CMenu::GetDefaultItem() const { return platform::ui::GetMenuDefaultItem(m_hMenu); }
+unsigned CMenu::GetDefaultItem() const
+{
+    return platform::ui::GetMenuDefaultItem(m_hMenu);
+}
 
 int CMenu::TrackPopupMenu(unsigned flags, int x, int y, platform::HWND owner) const
 {

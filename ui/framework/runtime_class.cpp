@@ -10,11 +10,20 @@ namespace ORVA
 const CRuntimeClass CObject::classCObject = {L"CObject", static_cast<int>(sizeof(CObject)), 0xFFFF, nullptr,
                                              nullptr};
 
-const CRuntimeClass *CObject::GetRuntimeClass() const { return &classCObject; }
+const CRuntimeClass *CObject::GetRuntimeClass() const
+{
+    return &classCObject;
+}
 
-bool CObject::IsKindOf(const CRuntimeClass *cls) const noexcept { return GetRuntimeClass()->IsDerivedFrom(cls); }
+bool CObject::IsKindOf(const CRuntimeClass *cls) const noexcept
+{
+    return GetRuntimeClass()->IsDerivedFrom(cls);
+}
 
-CObject *CRuntimeClass::CreateObject() const { return m_pfnCreateObject != nullptr ? m_pfnCreateObject() : nullptr; }
+CObject *CRuntimeClass::CreateObject() const
+{
+    return m_pfnCreateObject != nullptr ? m_pfnCreateObject() : nullptr;
+}
 
 bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass *base) const noexcept
 {

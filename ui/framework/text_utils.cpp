@@ -68,7 +68,10 @@ CStringW to_time_string(const std::chrono::milliseconds &duration)
                           static_cast<int>(whole_seconds % 60), milliseconds);
 }
 
-int ScaleDPI(int value, int dpi) { return (value * dpi + 48) / 96; }
+int ScaleDPI(int value, int dpi)
+{
+    return (value * dpi + 48) / 96;
+}
 
 platform::SIZE ScaleDPI(const platform::SIZE &size, int dpi)
 {

@@ -54,13 +54,19 @@ void AfxSetResourceHandle(HINSTANCE module) noexcept
     t_resource_module_set = true;
 }
 
-HINSTANCE AfxGetInstanceHandle() noexcept { return view_module_handle(); }
+HINSTANCE AfxGetInstanceHandle() noexcept
+{
+    return view_module_handle();
+}
 
-HINSTANCE AfxFindResourceHandle(platform::resource_key name, platform::resource_key type, binary_resource *found)
+HINSTANCE AfxFindResourceHandle(platform::resource_key name, platform::resource_key type,
+                                binary_resource *found)
 {
     // The kernel's lookup takes an integer id as a pointer value below 0x10000.
-    auto as_name = [](platform::resource_key key) {
-        return key.text != nullptr ? key.text : reinterpret_cast<const wchar_t *>(static_cast<uintptr_t>(key.id));
+    auto as_name = [](platform::resource_key key)
+    {
+        return key.text != nullptr ? key.text
+                                   : reinterpret_cast<const wchar_t *>(static_cast<uintptr_t>(key.id));
     };
     const HINSTANCE order[] = {AfxGetResourceHandle(), view_module_handle(), platform::main_module()};
     binary_resource resource;
@@ -89,8 +95,8 @@ bool AfxLoadString(unsigned id, CStringW &text)
     return false;
 }
 
-void ORVARegisterWndClass(const wchar_t *class_name, platform::ui::HBRUSH background, platform::HCURSOR cursor,
-                          unsigned class_style)
+void ORVARegisterWndClass(const wchar_t *class_name, platform::ui::HBRUSH background,
+                          platform::HCURSOR cursor, unsigned class_style)
 {
     if (class_name == nullptr || *class_name == L'\0')
         AfxThrowResourceException();

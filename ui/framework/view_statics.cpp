@@ -25,7 +25,7 @@ constexpr latlon_range plane_zone_degrees(double south, double west, double nort
 
 // South, west, north, east of zones I to XIX.
 constinit const latlon_range g_plane_zone_bounds[kPlaneZoneCount] = {
-    plane_zone_degrees(27, 128.2, 35, 130.7),    plane_zone_degrees(30.1, 129.7, 34.1, 132.2),
+    plane_zone_degrees(27, 128.2, 35, 130.7),     plane_zone_degrees(30.1, 129.7, 34.1, 132.2),
     plane_zone_degrees(33.8, 130.6, 36.5, 133.5), plane_zone_degrees(32.5, 132, 34.6, 135),
     plane_zone_degrees(34.1, 133.1, 35.9, 135.5), plane_zone_degrees(33.2, 134.8, 36.4, 137),
     plane_zone_degrees(34.2, 136.1, 37.9, 137.9), plane_zone_degrees(34.2, 137.3, 38.7, 139.8),
@@ -40,11 +40,20 @@ constinit const latlon_range g_plane_zone_bounds[kPlaneZoneCount] = {
 CORVACancelException g_cancel_exception(false);
 } // namespace
 
-resource_mgr &view_resource_mgr() noexcept { return g_view_resources; }
+resource_mgr &view_resource_mgr() noexcept
+{
+    return g_view_resources;
+}
 
-const latlon_range *plane_zone_bounds() noexcept { return g_plane_zone_bounds; }
+const latlon_range *plane_zone_bounds() noexcept
+{
+    return g_plane_zone_bounds;
+}
 
-CORVACancelException *view_cancel_exception() noexcept { return &g_cancel_exception; }
+CORVACancelException *view_cancel_exception() noexcept
+{
+    return &g_cancel_exception;
+}
 
 unsigned AMGetErrorTextW(platform::HRESULT code, wchar_t *buffer, unsigned count)
 {

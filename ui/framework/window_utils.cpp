@@ -13,14 +13,21 @@ namespace
 {
 using platform::ui::window_table;
 
-window_table *utils_table() noexcept { return window_table::current(); }
+window_table *utils_table() noexcept
+{
+    return window_table::current();
+}
 
 bool utils_is_button(window_table &table, HWND window)
 {
-    return window != nullptr && table.exists(window) && table.class_name(window) == platform::ui::BUTTON_CLASS;
+    return window != nullptr && table.exists(window) &&
+           table.class_name(window) == platform::ui::BUTTON_CLASS;
 }
 
-unsigned utils_button_kind(window_table &table, HWND window) { return table.style(window) & platform::BS_TYPEMASK; }
+unsigned utils_button_kind(window_table &table, HWND window)
+{
+    return table.style(window) & platform::BS_TYPEMASK;
+}
 
 bool utils_is_push_button(window_table &table, HWND window)
 {
@@ -100,9 +107,18 @@ bool CTreeItem::DeleteChildren()
     return true;
 }
 
-bool CTreeItem::Expand() const { return IsItem() && m_pTree->Expand(m_hTreeItem, platform::TVE_EXPAND); }
-bool CTreeItem::Collapse() const { return IsItem() && m_pTree->Expand(m_hTreeItem, platform::TVE_COLLAPSE); }
-bool CTreeItem::Select(unsigned code) const { return IsItem() && m_pTree->Select(m_hTreeItem, code); }
+bool CTreeItem::Expand() const
+{
+    return IsItem() && m_pTree->Expand(m_hTreeItem, platform::TVE_EXPAND);
+}
+bool CTreeItem::Collapse() const
+{
+    return IsItem() && m_pTree->Expand(m_hTreeItem, platform::TVE_COLLAPSE);
+}
+bool CTreeItem::Select(unsigned code) const
+{
+    return IsItem() && m_pTree->Select(m_hTreeItem, code);
+}
 
 CTreeItem CTreeItem::FindItem(uintptr_t data) const
 {
@@ -123,8 +139,14 @@ CTreeItem CTreeItem::FindItem(uintptr_t data) const
     return CTreeItem();
 }
 
-bool CTreeItem::ItemHasChildren() const { return IsItem() && m_pTree->ItemHasChildren(m_hTreeItem); }
-bool CTreeItem::SetText(const wchar_t *text) { return IsItem() && m_pTree->SetItemText(m_hTreeItem, text); }
+bool CTreeItem::ItemHasChildren() const
+{
+    return IsItem() && m_pTree->ItemHasChildren(m_hTreeItem);
+}
+bool CTreeItem::SetText(const wchar_t *text)
+{
+    return IsItem() && m_pTree->SetItemText(m_hTreeItem, text);
+}
 
 bool CTreeItem::SetImage(int image, int selected_image)
 {
@@ -144,20 +166,27 @@ bool CTreeItem::SetOverlayImage(int index)
            m_pTree->SetItemState(m_hTreeItem, static_cast<unsigned>(index) << 8, platform::TVIS_OVERLAYMASK);
 }
 
-bool CTreeItem::SetCheck(bool check) { return IsItem() && m_pTree->SetCheck(m_hTreeItem, check); }
-bool CTreeItem::GetCheck() const { return IsItem() && m_pTree->GetCheck(m_hTreeItem); }
+bool CTreeItem::SetCheck(bool check)
+{
+    return IsItem() && m_pTree->SetCheck(m_hTreeItem, check);
+}
+bool CTreeItem::GetCheck() const
+{
+    return IsItem() && m_pTree->GetCheck(m_hTreeItem);
+}
 
 bool CTreeItem::SetState(int n)
 {
-    return IsItem() &&
-           m_pTree->SetItemState(m_hTreeItem, static_cast<unsigned>(n + 1) << 12, platform::TVIS_STATEIMAGEMASK);
+    return IsItem() && m_pTree->SetItemState(m_hTreeItem, static_cast<unsigned>(n + 1) << 12,
+                                             platform::TVIS_STATEIMAGEMASK);
 }
 
 int CTreeItem::GetState() const
 {
     if (!IsItem())
         return -1;
-    const int index = static_cast<int>((m_pTree->GetItemState(m_hTreeItem, platform::TVIS_STATEIMAGEMASK) >> 12) & 0xF);
+    const int index =
+        static_cast<int>((m_pTree->GetItemState(m_hTreeItem, platform::TVIS_STATEIMAGEMASK) >> 12) & 0xF);
     if (index == 0)
         return -1;
     return index < 4 ? index - 1 : index - 4;
@@ -220,8 +249,14 @@ template <class Box> int utils_store_data(Box &box, int index, uintptr_t data)
 }
 } // namespace
 
-int SelectByItemData(CComboBox &box, uintptr_t data) { return utils_select_by_data(box, data); }
-int SelectByItemData(CListBox &box, uintptr_t data) { return utils_select_by_data(box, data); }
+int SelectByItemData(CComboBox &box, uintptr_t data)
+{
+    return utils_select_by_data(box, data);
+}
+int SelectByItemData(CListBox &box, uintptr_t data)
+{
+    return utils_select_by_data(box, data);
+}
 
 int AddStringData(CComboBox &box, const wchar_t *text, uintptr_t data)
 {
@@ -267,7 +302,8 @@ bool SetDefaultButton(HWND dialog, unsigned id)
     if (!utils_is_button(*table, button))
         return false;
     if (HWND present = utils_default_button(*table, dialog);
-        present != nullptr && present != button && utils_button_kind(*table, present) == platform::BS_DEFPUSHBUTTON)
+        present != nullptr && present != button &&
+        utils_button_kind(*table, present) == platform::BS_DEFPUSHBUTTON)
         utils_set_button_kind(*table, present, platform::BS_PUSHBUTTON);
     if (utils_button_kind(*table, button) == platform::BS_PUSHBUTTON)
         utils_set_button_kind(*table, button, platform::BS_DEFPUSHBUTTON);
@@ -296,7 +332,8 @@ void SetNextFocus(HWND from, HWND to, bool previous)
 
     // The default look follows the focus: a focused push button looks default, else the
     // dialog's default button does; every other push button looks plain.
-    HWND should_look_default = utils_is_push_button(*table, focus) ? focus : utils_default_button(*table, parent);
+    HWND should_look_default =
+        utils_is_push_button(*table, focus) ? focus : utils_default_button(*table, parent);
     for (HWND child : table->children(parent))
     {
         if (!utils_is_push_button(*table, child) || !table->is_visible(child) || !table->is_enabled(child))
@@ -321,7 +358,10 @@ bool enable_window(HWND window, bool enable)
     return table->enable_window(window, enable);
 }
 
-bool enable_window(CWnd *window, bool enable) { return window != nullptr && enable_window(window->m_hWnd, enable); }
+bool enable_window(CWnd *window, bool enable)
+{
+    return window != nullptr && enable_window(window->m_hWnd, enable);
+}
 
 bool enable_control(CWnd *parent, unsigned id, bool enable)
 {
@@ -413,13 +453,14 @@ bool DoEventsWithDisableWindow(HWND window)
     return result;
 }
 
-void ORVARegisterWndClass(const wchar_t *class_name, platform::ui::HBRUSH background, const wchar_t *cursor_name,
-                          unsigned class_style)
+void ORVARegisterWndClass(const wchar_t *class_name, platform::ui::HBRUSH background,
+                          const wchar_t *cursor_name, unsigned class_style)
 {
     // System cursors are named by their resource ids.
     const auto cursor_id = reinterpret_cast<uintptr_t>(cursor_name);
     ORVARegisterWndClass(class_name, background,
-                         cursor_id < 0x10000 ? reinterpret_cast<platform::HCURSOR>(cursor_id) : nullptr, class_style);
+                         cursor_id < 0x10000 ? reinterpret_cast<platform::HCURSOR>(cursor_id) : nullptr,
+                         class_style);
 }
 
 namespace
@@ -434,7 +475,8 @@ void utils_mouse_message(CWnd *from, CWnd *to, unsigned keys, const POINT &pt, b
         table->client_to_screen(from->m_hWnd, point);
     table->screen_to_client(to->m_hWnd, point);
     const LPARAM where = platform::MAKELPARAM(static_cast<uint16_t>(point.x), static_cast<uint16_t>(point.y));
-    auto deliver = [&](unsigned message, unsigned state) {
+    auto deliver = [&](unsigned message, unsigned state)
+    {
         if (post)
             table->post(to->m_hWnd, message, state, where);
         else
@@ -511,6 +553,16 @@ CStringW CORVAAbbreviateString::Abbreviate(const CStringW &text, int width) cons
     return text.Left(CalcPointIndex(*m_dc, text, width - m_dots_width)) + L"...";
 }
 
+void OnMeasureItem_CheckListBox(CWnd *window, platform::ui::MEASUREITEMSTRUCT *measure)
+{
+    if (window == nullptr || measure == nullptr)
+        return;
+    const CORVAAbbreviateString fitting(window);
+    platform::ui::TEXTMETRICW metrics{};
+    if (fitting.Context().GetTextMetrics(&metrics))
+        measure->itemHeight = static_cast<unsigned>(metrics.tmHeight + metrics.tmExternalLeading);
+}
+
 // ---- dots per inch and monitors ----
 
 int GetDPI(HWND)
@@ -519,7 +571,10 @@ int GetDPI(HWND)
     return table != nullptr ? table->screen_dpi() : 96;
 }
 
-int GetParentDPI(CWnd *window) { return GetDPI(window != nullptr ? window->m_hWnd : nullptr); }
+int GetParentDPI(CWnd *window)
+{
+    return GetDPI(window != nullptr ? window->m_hWnd : nullptr);
+}
 
 namespace
 {
@@ -537,9 +592,18 @@ bool utils_work_area(RECT &area)
 }
 } // namespace
 
-bool GetWorkArea(const POINT &, RECT &area) { return utils_work_area(area); }
-bool GetWorkArea(const RECT &, RECT &area) { return utils_work_area(area); }
-bool GetWorkArea(HWND, RECT &area) { return utils_work_area(area); }
+bool GetWorkArea(const POINT &, RECT &area)
+{
+    return utils_work_area(area);
+}
+bool GetWorkArea(const RECT &, RECT &area)
+{
+    return utils_work_area(area);
+}
+bool GetWorkArea(HWND, RECT &area)
+{
+    return utils_work_area(area);
+}
 
 void ForceSetForegroundWindow(HWND window)
 {
@@ -549,7 +613,16 @@ void ForceSetForegroundWindow(HWND window)
 
 // ---- questions ----
 
-int QuerySaveValues(unsigned flags) { return ORVAMessageBox(view_resource_mgr().getString(145u).GetString(), flags); }
-int QuerySaveChanges(unsigned flags) { return ORVAMessageBox(view_resource_mgr().getString(146u).GetString(), flags); }
-CStringW GetKmlFilterString() { return view_resource_mgr().getString(361u); }
+int QuerySaveValues(unsigned flags)
+{
+    return ORVAMessageBox(view_resource_mgr().getString(145u).GetString(), flags);
+}
+int QuerySaveChanges(unsigned flags)
+{
+    return ORVAMessageBox(view_resource_mgr().getString(146u).GetString(), flags);
+}
+CStringW GetKmlFilterString()
+{
+    return view_resource_mgr().getString(361u);
+}
 } // namespace ORVA

@@ -24,12 +24,24 @@ using platform::ui::window_table;
 thread_local std::unordered_map<HWND, CWnd *> t_permanent_windows;
 thread_local std::unordered_map<HWND, std::unique_ptr<CWnd>> t_temporary_windows;
 
-window_table *wnd_table() noexcept { return window_table::current(); }
+window_table *wnd_table() noexcept
+{
+    return window_table::current();
+}
 
-int16_t wnd_low_short(uintptr_t v) { return static_cast<int16_t>(platform::LOWORD(v)); }
-int16_t wnd_high_short(uintptr_t v) { return static_cast<int16_t>(platform::HIWORD(v)); }
+int16_t wnd_low_short(uintptr_t v)
+{
+    return static_cast<int16_t>(platform::LOWORD(v));
+}
+int16_t wnd_high_short(uintptr_t v)
+{
+    return static_cast<int16_t>(platform::HIWORD(v));
+}
 
-CPoint wnd_point_of(LPARAM l) { return CPoint(platform::GET_X_LPARAM(l), platform::GET_Y_LPARAM(l)); }
+CPoint wnd_point_of(LPARAM l)
+{
+    return CPoint(platform::GET_X_LPARAM(l), platform::GET_Y_LPARAM(l));
+}
 } // namespace
 
 CWnd::~CWnd()
@@ -136,9 +148,8 @@ struct wnd_procedure_access
 
 platform::window_procedure CWnd::make_procedure()
 {
-    return [this](HWND window, unsigned message, WPARAM wparam, LPARAM lparam) {
-        return wnd_procedure_access::call(this, window, message, wparam, lparam);
-    };
+    return [this](HWND window, unsigned message, WPARAM wparam, LPARAM lparam)
+    { return wnd_procedure_access::call(this, window, message, wparam, lparam); };
 }
 
 bool CWnd::SubclassWindow(HWND window)
@@ -170,7 +181,10 @@ HWND CWnd::UnsubclassWindow()
     return Detach();
 }
 
-bool CWnd::PreCreateWindow(CREATESTRUCTW &) { return true; }
+bool CWnd::PreCreateWindow(CREATESTRUCTW &)
+{
+    return true;
+}
 
 bool CWnd::Create(const wchar_t *class_name, const wchar_t *window_name, uint32_t style, const RECT &rect,
                   CWnd *parent, unsigned id, void *)
@@ -237,7 +251,10 @@ bool CWnd::DestroyWindow()
     return destroyed;
 }
 
-bool CWnd::PreTranslateMessage(MSG *) { return false; }
+bool CWnd::PreTranslateMessage(MSG *)
+{
+    return false;
+}
 
 LRESULT CWnd::WindowProc(unsigned message, WPARAM wparam, LPARAM lparam)
 {
@@ -316,7 +333,8 @@ bool CWnd::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *res
                           wnd_high_short(static_cast<uintptr_t>(lparam)));
         break;
     case AfxSig_v_ii:
-        (this->*f.v_ii)(wnd_low_short(static_cast<uintptr_t>(lparam)), wnd_high_short(static_cast<uintptr_t>(lparam)));
+        (this->*f.v_ii)(wnd_low_short(static_cast<uintptr_t>(lparam)),
+                        wnd_high_short(static_cast<uintptr_t>(lparam)));
         break;
     case AfxSig_v_timer:
         (this->*f.v_timer)(static_cast<UINT_PTR>(wparam));
@@ -460,7 +478,8 @@ bool CWnd::ReflectChildNotify(unsigned message, WPARAM wparam, LPARAM lparam, LR
         auto *header = reinterpret_cast<NMHDR *>(lparam);
         LRESULT ignored = 0;
         AFX_NOTIFY notify{result != nullptr ? result : &ignored, header};
-        const int code = static_cast<int>(((WM_REFLECT_BASE + platform::WM_NOTIFY) << 16) | (header->code & 0xFFFF));
+        const int code =
+            static_cast<int>(((WM_REFLECT_BASE + platform::WM_NOTIFY) << 16) | (header->code & 0xFFFF));
         return OnCmdMsg(0, code, &notify, nullptr);
     }
     return false;
@@ -520,9 +539,9 @@ void CWnd::UpdateDialogControls(CCmdTarget *target, bool disable_if_no_handler)
         if (disable)
         {
             const unsigned kind = table->style(child) & platform::BS_TYPEMASK;
-            disable = table->class_name(child) == platform::ui::BUTTON_CLASS && kind != platform::BS_AUTOCHECKBOX &&
-                      kind != platform::BS_AUTO3STATE && kind != platform::BS_GROUPBOX &&
-                      kind != platform::BS_AUTORADIOBUTTON;
+            disable = table->class_name(child) == platform::ui::BUTTON_CLASS &&
+                      kind != platform::BS_AUTOCHECKBOX && kind != platform::BS_AUTO3STATE &&
+                      kind != platform::BS_GROUPBOX && kind != platform::BS_AUTORADIOBUTTON;
         }
         state.DoUpdate(target, disable);
     }

@@ -183,8 +183,8 @@ void CWnd::MoveWindow(const RECT &rect, bool repaint)
 bool CWnd::SetWindowPos(const CWnd *insert_after, int x, int y, int cx, int cy, unsigned flags)
 {
     window_table *t = attr_table(m_hWnd);
-    return t != nullptr && t->set_window_pos(m_hWnd, insert_after != nullptr ? insert_after->m_hWnd : nullptr, x,
-                                             y, cx, cy, flags);
+    return t != nullptr && t->set_window_pos(m_hWnd, insert_after != nullptr ? insert_after->m_hWnd : nullptr,
+                                             x, y, cx, cy, flags);
 }
 
 bool CWnd::ShowWindow(int command)
@@ -226,7 +226,8 @@ CWnd *CWnd::GetParent() const
 CWnd *CWnd::SetParent(CWnd *parent)
 {
     window_table *t = attr_table(m_hWnd);
-    return t != nullptr ? FromHandle(t->set_parent(m_hWnd, parent != nullptr ? parent->m_hWnd : nullptr)) : nullptr;
+    return t != nullptr ? FromHandle(t->set_parent(m_hWnd, parent != nullptr ? parent->m_hWnd : nullptr))
+                        : nullptr;
 }
 
 CWnd *CWnd::GetOwner() const
@@ -250,7 +251,10 @@ HWND CWnd::GetDlgItemHandle(int id) const
     return t != nullptr ? t->child_by_id(m_hWnd, id) : nullptr;
 }
 
-CWnd *CWnd::GetDlgItem(int id) const { return FromHandle(GetDlgItemHandle(id)); }
+CWnd *CWnd::GetDlgItem(int id) const
+{
+    return FromHandle(GetDlgItemHandle(id));
+}
 
 CWnd *CWnd::GetWindow(unsigned relation) const
 {
@@ -263,8 +267,8 @@ CWnd *CWnd::GetNextDlgTabItem(CWnd *control, bool previous) const
     window_table *t = attr_table(m_hWnd);
     if (t == nullptr)
         return nullptr;
-    return FromHandle(
-        platform::ui::next_dialog_tab_item(*t, m_hWnd, control != nullptr ? control->m_hWnd : nullptr, previous));
+    return FromHandle(platform::ui::next_dialog_tab_item(
+        *t, m_hWnd, control != nullptr ? control->m_hWnd : nullptr, previous));
 }
 
 bool CWnd::IsChild(const CWnd *window) const
@@ -297,7 +301,10 @@ CWnd *CWnd::GetCapture()
     return t != nullptr ? FromHandle(t->get_capture()) : nullptr;
 }
 
-void CWnd::Invalidate(bool) { InvalidateRect(nullptr); }
+void CWnd::Invalidate(bool)
+{
+    InvalidateRect(nullptr);
+}
 
 // The table repaints whole windows, so a rectangle asks for the whole window too.
 void CWnd::InvalidateRect(const RECT *, bool)

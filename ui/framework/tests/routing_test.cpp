@@ -121,8 +121,8 @@ TEST(CommandRouting, ReachesTheFirstTargetWhoseMapHasTheCommand)
         unsigned id;
         bool handled;
         const char *call;
-    } cases[] = {{100, true, "first"},     {101, true, "derived"},    {200, true, "second"},
-                 {300, true, "third 300"}, {309, true, "third 309"},  {400, true, "fourth"},
+    } cases[] = {{100, true, "first"},     {101, true, "derived"},   {200, true, "second"},
+                 {300, true, "third 300"}, {309, true, "third 309"}, {400, true, "fourth"},
                  {310, false, nullptr},    {299, false, nullptr}};
     for (const auto &c : cases)
     {
@@ -229,12 +229,16 @@ TEST(MessageMaps, RegisteredMessagesAreFoundByTheNumberTheirVariableHolds)
     g_routing_registered = RegisterWindowMessageW(L"ORVA::TerminateController");
     ASSERT_NE(g_routing_registered, 0u);
     registered_target target;
-    const AFX_MSGMAP_ENTRY *entry =
-        CCmdTarget::FindMessageEntry(static_cast<const CCmdTarget &>(target).GetMessageMap(), g_routing_registered, 0, 0);
+    const AFX_MSGMAP_ENTRY *entry = CCmdTarget::FindMessageEntry(
+        static_cast<const CCmdTarget &>(target).GetMessageMap(), g_routing_registered, 0, 0);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ((target.*entry->pfn.l_wl)(2, 3), 5);
-    EXPECT_NE(CCmdTarget::FindMessageEntry(static_cast<const CCmdTarget &>(target).GetMessageMap(), platform::WM_TIMER, 0, 0), nullptr);
-    EXPECT_EQ(CCmdTarget::FindMessageEntry(static_cast<const CCmdTarget &>(target).GetMessageMap(), g_routing_registered + 1, 0, 0), nullptr);
+    EXPECT_NE(CCmdTarget::FindMessageEntry(static_cast<const CCmdTarget &>(target).GetMessageMap(),
+                                           platform::WM_TIMER, 0, 0),
+              nullptr);
+    EXPECT_EQ(CCmdTarget::FindMessageEntry(static_cast<const CCmdTarget &>(target).GetMessageMap(),
+                                           g_routing_registered + 1, 0, 0),
+              nullptr);
 }
 
 class creatable_object : public CObject

@@ -153,7 +153,8 @@ TEST(ViewResources, BothLanguagesGiveEveryTextOfTheTable)
     for (const char *language : {"ENG", "JPN"})
     {
         resource_mgr texts(L"orvaview.res.xml", view_resource_table());
-        CPathConf::InitLangSpecificConfigPath(startup_language_folder(language), startup_language_folder(language));
+        CPathConf::InitLangSpecificConfigPath(startup_language_folder(language),
+                                              startup_language_folder(language));
         ASSERT_TRUE(texts.initialize(nullptr)) << language;
         const resource_initialize_data &table = view_resource_table();
         for (int i = 0; i + 1 < table.string_count; ++i)

@@ -18,7 +18,8 @@ namespace
 // The library's English texts, loaded once for the process.
 void utilities_english_texts()
 {
-    static const bool loaded = [] {
+    static const bool loaded = []
+    {
         const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
         const pathname folder(std::wstring(dir.begin(), dir.end()).c_str());
         CPathConf::InitLangSpecificConfigPath(folder, folder);
@@ -40,7 +41,8 @@ TEST(WindowUtilities, TimeTextsHaveAPartPerNonZeroField)
         {0, 7, 0, 120, L"7 min"},
     };
     for (const auto &c : cases)
-        EXPECT_STREQ(to_time_string(c.h, c.m, c.s, c.ms).GetString(), c.text) << c.h << ' ' << c.s << ' ' << c.ms;
+        EXPECT_STREQ(to_time_string(c.h, c.m, c.s, c.ms).GetString(), c.text)
+            << c.h << ' ' << c.s << ' ' << c.ms;
     EXPECT_STREQ(to_time_string(std::chrono::milliseconds(3723040)).GetString(), L"1 h 2 min 3.04 s");
     EXPECT_STREQ(to_time_string(std::chrono::milliseconds(59999)).GetString(), L"59.999 s");
 }

@@ -45,15 +45,18 @@ protected:
     recording_dialog dialog;
     void SetUp() override
     {
-        ASSERT_TRUE(dialog.CreateEx(0, platform::ui::DIALOG_CLASS, L"dialog", platform::WS_POPUP | platform::WS_VISIBLE,
-                                    RECT{0, 0, 300, 200}, nullptr, 0));
+        ASSERT_TRUE(dialog.CreateEx(0, platform::ui::DIALOG_CLASS, L"dialog",
+                                    platform::WS_POPUP | platform::WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr,
+                                    0));
         const uint32_t stop = platform::WS_VISIBLE | platform::WS_TABSTOP;
         ASSERT_TRUE(dialog.first.Create(stop, RECT{0, 0, 100, 20}, &dialog, 10));
         ASSERT_TRUE(dialog.second.Create(stop, RECT{0, 30, 100, 50}, &dialog, 11));
-        ASSERT_TRUE(dialog.ok.Create(L"OK", stop | platform::BS_PUSHBUTTON, RECT{0, 60, 50, 80}, &dialog, platform::IDOK));
-        ASSERT_TRUE(
-            dialog.cancel.Create(L"Cancel", stop | platform::BS_PUSHBUTTON, RECT{60, 60, 110, 80}, &dialog, platform::IDCANCEL));
-        ASSERT_TRUE(dialog.other.Create(L"Other", stop | platform::BS_PUSHBUTTON, RECT{120, 60, 170, 80}, &dialog, 12));
+        ASSERT_TRUE(dialog.ok.Create(L"OK", stop | platform::BS_PUSHBUTTON, RECT{0, 60, 50, 80}, &dialog,
+                                     platform::IDOK));
+        ASSERT_TRUE(dialog.cancel.Create(L"Cancel", stop | platform::BS_PUSHBUTTON, RECT{60, 60, 110, 80},
+                                         &dialog, platform::IDCANCEL));
+        ASSERT_TRUE(dialog.other.Create(L"Other", stop | platform::BS_PUSHBUTTON, RECT{120, 60, 170, 80},
+                                        &dialog, 12));
         table.run_waiting();
     }
     void TearDown() override
@@ -120,7 +123,8 @@ TEST_F(WindowUtilitiesTest, ListAndTreeViewsKeepTheirImageListsApart)
 TEST_F(WindowUtilitiesTest, ItemDataSelectsAndStoresInBoxes)
 {
     CComboBox box;
-    ASSERT_TRUE(box.Create(platform::WS_VISIBLE | platform::CBS_DROPDOWNLIST, RECT{0, 100, 100, 200}, &dialog, 21));
+    ASSERT_TRUE(
+        box.Create(platform::WS_VISIBLE | platform::CBS_DROPDOWNLIST, RECT{0, 100, 100, 200}, &dialog, 21));
     EXPECT_EQ(AddStringData(box, L"one", 100), 0);
     EXPECT_EQ(AddStringData(box, L"two", 200), 1);
     EXPECT_EQ(InsertStringData(box, 0, L"zero", 50), 0);
@@ -245,9 +249,30 @@ TEST_F(WindowUtilitiesTest, AbbreviatingKeepsOnlyTextsNarrowerThanTheWidth)
     EXPECT_EQ(CalcPointIndex(dc, text, 0), 0);
     EXPECT_EQ(CalcPointIndex(dc, CStringW(), 100), 0);
     // A window's fitter measures with the window's font.
-    dialog.first.SetFont(reinterpret_cast<platform::HFONT>(static_cast<platform::ui::HGDIOBJ>(font.m_hObject)));
+    dialog.first.SetFont(
+        reinterpret_cast<platform::HFONT>(static_cast<platform::ui::HGDIOBJ>(font.m_hObject)));
     const CORVAAbbreviateString window_fitter(&dialog.first);
     EXPECT_EQ(window_fitter.DotsWidth(), dots);
+}
+TEST_F(WindowUtilitiesTest, CheckListItemsAreAsHighAsTheWindowFontsLines)
+{
+    platform::ui::CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    platform::ui::CFont large;
+    ASSERT_TRUE(large.CreatePointFont(240, L"MS UI Gothic", &dc));
+    dc.SelectObject(&large);
+    platform::ui::TEXTMETRICW metrics{};
+    ASSERT_TRUE(dc.GetTextMetrics(&metrics));
+    dialog.first.SetFont(
+        reinterpret_cast<platform::HFONT>(static_cast<platform::ui::HGDIOBJ>(large.m_hObject)));
+
+    platform::ui::MEASUREITEMSTRUCT measure;
+    measure.itemHeight = 7;
+    OnMeasureItem_CheckListBox(nullptr, &measure);
+    EXPECT_EQ(measure.itemHeight, 7u);
+    OnMeasureItem_CheckListBox(&dialog.first, &measure);
+    EXPECT_EQ(measure.itemHeight, static_cast<unsigned>(metrics.tmHeight + metrics.tmExternalLeading));
+    EXPECT_GT(measure.itemHeight, 20u);
 }
 } // namespace
 } // namespace ORVA

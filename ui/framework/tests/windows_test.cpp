@@ -258,13 +258,15 @@ protected:
     void SetUp() override
     {
         g_window_calls.clear();
-        ASSERT_TRUE(dialog.CreateEx(0, nullptr, L"dialog", platform::WS_POPUP | platform::WS_VISIBLE, kTestRect,
-                                    nullptr, 0));
+        ASSERT_TRUE(dialog.CreateEx(0, nullptr, L"dialog", platform::WS_POPUP | platform::WS_VISIBLE,
+                                    kTestRect, nullptr, 0));
         const uint32_t child = platform::WS_VISIBLE | platform::WS_TABSTOP;
         ASSERT_TRUE(dialog.ok.Create(L"OK", child | platform::BS_PUSHBUTTON, RECT{0, 0, 50, 20}, &dialog, 1));
         ASSERT_TRUE(dialog.edit.Create(child, RECT{0, 30, 100, 50}, &dialog, 2));
-        ASSERT_TRUE(dialog.check.Create(L"check", child | platform::BS_AUTOCHECKBOX, RECT{0, 60, 50, 80}, &dialog, 3));
-        ASSERT_TRUE(dialog.orphan.Create(L"other", child | platform::BS_PUSHBUTTON, RECT{60, 60, 90, 80}, &dialog, 4));
+        ASSERT_TRUE(dialog.check.Create(L"check", child | platform::BS_AUTOCHECKBOX, RECT{0, 60, 50, 80},
+                                        &dialog, 3));
+        ASSERT_TRUE(dialog.orphan.Create(L"other", child | platform::BS_PUSHBUTTON, RECT{60, 60, 90, 80},
+                                         &dialog, 4));
         table.run_waiting();
     }
     void TearDown() override { dialog.DestroyWindow(); }
@@ -283,11 +285,11 @@ TEST_F(EditingWindowsTest, AControlsNotificationReachesItsParentUnlessTheControl
 TEST_F(EditingWindowsTest, TheIdlePassGivesEachControlTheStateItsUpdateHandlerSet)
 {
     table.on_idle(0);
-    EXPECT_FALSE(dialog.ok.IsWindowEnabled());   // its handler disabled it
-    EXPECT_EQ(dialog.check.GetCheck(), 1);       // its handler checked it
-    EXPECT_TRUE(dialog.check.IsWindowEnabled()); // a check without enable leaves it enabled
+    EXPECT_FALSE(dialog.ok.IsWindowEnabled());     // its handler disabled it
+    EXPECT_EQ(dialog.check.GetCheck(), 1);         // its handler checked it
+    EXPECT_TRUE(dialog.check.IsWindowEnabled());   // a check without enable leaves it enabled
     EXPECT_FALSE(dialog.orphan.IsWindowEnabled()); // a push button whose command nobody handles
-    EXPECT_TRUE(dialog.edit.IsWindowEnabled());     // only buttons are disabled for want of a handler
+    EXPECT_TRUE(dialog.edit.IsWindowEnabled());    // only buttons are disabled for want of a handler
 }
 
 TEST_F(EditingWindowsTest, AnAcceleratorTurnsItsKeyIntoACommandTheFocusedControlNeverSees)

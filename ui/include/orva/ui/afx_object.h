@@ -73,14 +73,22 @@ public:                                                                         
 
 #define IMPLEMENT_RUNTIMECLASS_BODY(class_name, base_class_name, create)                                     \
     const ::ORVA::CRuntimeClass class_name::class##class_name = {                                            \
-        L## #class_name, static_cast<int>(sizeof(class_name)), 0xFFFF, create, RUNTIME_CLASS(base_class_name)}; \
-    const ::ORVA::CRuntimeClass *class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+        L## #class_name, static_cast<int>(sizeof(class_name)), 0xFFFF, create,                               \
+        RUNTIME_CLASS(base_class_name)};                                                                     \
+    const ::ORVA::CRuntimeClass *class_name::GetRuntimeClass() const                                         \
+    {                                                                                                        \
+        return RUNTIME_CLASS(class_name);                                                                    \
+    }
 
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name) IMPLEMENT_RUNTIMECLASS_BODY(class_name, base_class_name, nullptr)
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                       \
+    IMPLEMENT_RUNTIMECLASS_BODY(class_name, base_class_name, nullptr)
 
 // Names the registration object after the class, so two classes of one translation unit never meet.
 #define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                                     \
-    ::ORVA::CObject *class_name::CreateObject() { return new class_name; }                                    \
+    ::ORVA::CObject *class_name::CreateObject()                                                              \
+    {                                                                                                        \
+        return new class_name;                                                                               \
+    }                                                                                                        \
     IMPLEMENT_RUNTIMECLASS_BODY(class_name, base_class_name, class_name::CreateObject)                       \
     static const ::ORVA::CRuntimeClassRegistration orva_registration_##class_name(RUNTIME_CLASS(class_name));
 } // namespace ORVA

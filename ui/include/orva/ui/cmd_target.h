@@ -45,23 +45,23 @@ inline constexpr unsigned ORVA_REGISTERED_ENTRY = 0xC002;
 enum AfxSig : unsigned
 {
     AfxSig_end = 0,
-    AfxSig_v_v,        // void ()                         ON_COMMAND, ON_CONTROL, ON_WM_DESTROY ...
-    AfxSig_v_u,        // void (UINT)                     ON_COMMAND_RANGE, ON_CONTROL_RANGE
-    AfxSig_b_v,        // BOOL ()                         ON_COMMAND_EX style handlers
-    AfxSig_cmdui,      // void (CCmdUI*)                  ON_UPDATE_COMMAND_UI(_RANGE)
-    AfxSig_notify,     // void (NMHDR*, LRESULT*)         ON_NOTIFY, ON_NOTIFY_REFLECT
-    AfxSig_notify_u,   // void (UINT, NMHDR*, LRESULT*)   ON_NOTIFY_RANGE
-    AfxSig_l_wl,       // LRESULT (WPARAM, LPARAM)        ON_MESSAGE, ON_REGISTERED_MESSAGE
-    AfxSig_i_create,   // int (LPCREATESTRUCT)            ON_WM_CREATE
-    AfxSig_v_u_ii,     // void (UINT, int, int)           ON_WM_SIZE
-    AfxSig_v_ii,       // void (int, int)                 ON_WM_MOVE
-    AfxSig_v_timer,    // void (UINT_PTR)                 ON_WM_TIMER
-    AfxSig_v_u_pt,     // void (UINT, CPoint)             mouse buttons, ON_WM_MOUSEMOVE
-    AfxSig_b_u_s_pt,   // BOOL (UINT, short, CPoint)      ON_WM_MOUSEWHEEL
-    AfxSig_v_uuu,      // void (UINT, UINT, UINT)         keys and characters
-    AfxSig_v_wnd,      // void (CWnd*)                    ON_WM_SETFOCUS, ON_WM_KILLFOCUS
-    AfxSig_v_b,        // void (BOOL)                     ON_WM_ENABLE, ON_WM_ENTER/EXITMENULOOP, ON_WM_ENDSESSION
-    AfxSig_v_b_u,      // void (BOOL, UINT)               ON_WM_SHOWWINDOW
+    AfxSig_v_v,      // void ()                         ON_COMMAND, ON_CONTROL, ON_WM_DESTROY ...
+    AfxSig_v_u,      // void (UINT)                     ON_COMMAND_RANGE, ON_CONTROL_RANGE
+    AfxSig_b_v,      // BOOL ()                         ON_COMMAND_EX style handlers
+    AfxSig_cmdui,    // void (CCmdUI*)                  ON_UPDATE_COMMAND_UI(_RANGE)
+    AfxSig_notify,   // void (NMHDR*, LRESULT*)         ON_NOTIFY, ON_NOTIFY_REFLECT
+    AfxSig_notify_u, // void (UINT, NMHDR*, LRESULT*)   ON_NOTIFY_RANGE
+    AfxSig_l_wl,     // LRESULT (WPARAM, LPARAM)        ON_MESSAGE, ON_REGISTERED_MESSAGE
+    AfxSig_i_create, // int (LPCREATESTRUCT)            ON_WM_CREATE
+    AfxSig_v_u_ii,   // void (UINT, int, int)           ON_WM_SIZE
+    AfxSig_v_ii,     // void (int, int)                 ON_WM_MOVE
+    AfxSig_v_timer,  // void (UINT_PTR)                 ON_WM_TIMER
+    AfxSig_v_u_pt,   // void (UINT, CPoint)             mouse buttons, ON_WM_MOUSEMOVE
+    AfxSig_b_u_s_pt, // BOOL (UINT, short, CPoint)      ON_WM_MOUSEWHEEL
+    AfxSig_v_uuu,    // void (UINT, UINT, UINT)         keys and characters
+    AfxSig_v_wnd,    // void (CWnd*)                    ON_WM_SETFOCUS, ON_WM_KILLFOCUS
+    AfxSig_v_b,   // void (BOOL)                     ON_WM_ENABLE, ON_WM_ENTER/EXITMENULOOP, ON_WM_ENDSESSION
+    AfxSig_v_b_u, // void (BOOL, UINT)               ON_WM_SHOWWINDOW
     AfxSig_b_v_query,  // BOOL ()                         ON_WM_QUERYENDSESSION
     AfxSig_b_b,        // BOOL (BOOL)                     ON_WM_NCACTIVATE
     AfxSig_v_u_wnd_b,  // void (UINT, CWnd*, BOOL)        ON_WM_ACTIVATE
@@ -227,15 +227,20 @@ protected:                                                                      
     const ::ORVA::AFX_MSGMAP *GetMessageMap() const override;
 
 #define BEGIN_MESSAGE_MAP(the_class, base_class)                                                             \
-    const ::ORVA::AFX_MSGMAP *the_class::GetMessageMap() const { return GetThisMessageMap(); }               \
+    const ::ORVA::AFX_MSGMAP *the_class::GetMessageMap() const                                               \
+    {                                                                                                        \
+        return GetThisMessageMap();                                                                          \
+    }                                                                                                        \
     const ::ORVA::AFX_MSGMAP *the_class::GetThisMessageMap()                                                 \
     {                                                                                                        \
-        using ThisClass [[maybe_unused]] = the_class;                                                                       \
+        using ThisClass [[maybe_unused]] = the_class;                                                        \
         using TheBaseClass = base_class;                                                                     \
         static const ::ORVA::AFX_MSGMAP_ENTRY message_entries[] = {
 
 #define END_MESSAGE_MAP()                                                                                    \
-    {0, 0, 0, 0, ::ORVA::AfxSig_end, {.v_v = nullptr}, nullptr}                                                       \
+    {                                                                                                        \
+        0, 0, 0, 0, ::ORVA::AfxSig_end, {.v_v = nullptr}, nullptr                                            \
+    }                                                                                                        \
     }                                                                                                        \
     ;                                                                                                        \
     static const ::ORVA::AFX_MSGMAP message_map = {&TheBaseClass::GetThisMessageMap, &message_entries[0]};   \
@@ -245,54 +250,116 @@ protected:                                                                      
 // Stores the handler in the union member of its signature; the static_cast turns a member of the
 // derived class into a member of CCmdTarget and fails to compile for a handler of another type.
 #define ORVA_CMD_PFN(field, return_type, params, member)                                                     \
-    {.field = static_cast<return_type(::ORVA::CCmdTarget::*) params>(member)}
+    {                                                                                                        \
+        .field = static_cast<return_type(::ORVA::CCmdTarget::*) params>(member)                              \
+    }
 
 #define ON_COMMAND(id, member)                                                                               \
-    {platform::WM_COMMAND, ::ORVA::CN_COMMAND, static_cast<unsigned>(id), static_cast<unsigned>(id),         \
-     ::ORVA::AfxSig_v_v, ORVA_CMD_PFN(v_v, void, (), &ThisClass::member), nullptr},
+    {platform::WM_COMMAND,                                                                                   \
+     ::ORVA::CN_COMMAND,                                                                                     \
+     static_cast<unsigned>(id),                                                                              \
+     static_cast<unsigned>(id),                                                                              \
+     ::ORVA::AfxSig_v_v,                                                                                     \
+     ORVA_CMD_PFN(v_v, void, (), &ThisClass::member),                                                        \
+     nullptr},
 #define ON_COMMAND_RANGE(id, last_id, member)                                                                \
-    {platform::WM_COMMAND, ::ORVA::CN_COMMAND, static_cast<unsigned>(id), static_cast<unsigned>(last_id),    \
-     ::ORVA::AfxSig_v_u, ORVA_CMD_PFN(v_u, void, (unsigned), &ThisClass::member), nullptr},
+    {platform::WM_COMMAND,                                                                                   \
+     ::ORVA::CN_COMMAND,                                                                                     \
+     static_cast<unsigned>(id),                                                                              \
+     static_cast<unsigned>(last_id),                                                                         \
+     ::ORVA::AfxSig_v_u,                                                                                     \
+     ORVA_CMD_PFN(v_u, void, (unsigned), &ThisClass::member),                                                \
+     nullptr},
 #define ON_COMMAND_EX(id, member)                                                                            \
-    {platform::WM_COMMAND, ::ORVA::CN_COMMAND, static_cast<unsigned>(id), static_cast<unsigned>(id),         \
-     ::ORVA::AfxSig_b_v, ORVA_CMD_PFN(b_v, bool, (), &ThisClass::member), nullptr},
+    {platform::WM_COMMAND,                                                                                   \
+     ::ORVA::CN_COMMAND,                                                                                     \
+     static_cast<unsigned>(id),                                                                              \
+     static_cast<unsigned>(id),                                                                              \
+     ::ORVA::AfxSig_b_v,                                                                                     \
+     ORVA_CMD_PFN(b_v, bool, (), &ThisClass::member),                                                        \
+     nullptr},
 #define ON_UPDATE_COMMAND_UI(id, member)                                                                     \
-    {platform::WM_COMMAND, static_cast<unsigned>(::ORVA::CN_UPDATE_COMMAND_UI), static_cast<unsigned>(id),   \
-     static_cast<unsigned>(id), ::ORVA::AfxSig_cmdui, ORVA_CMD_PFN(cmdui, void, (::ORVA::CCmdUI *), &ThisClass::member), \
+    {platform::WM_COMMAND,                                                                                   \
+     static_cast<unsigned>(::ORVA::CN_UPDATE_COMMAND_UI),                                                    \
+     static_cast<unsigned>(id),                                                                              \
+     static_cast<unsigned>(id),                                                                              \
+     ::ORVA::AfxSig_cmdui,                                                                                   \
+     ORVA_CMD_PFN(cmdui, void, (::ORVA::CCmdUI *), &ThisClass::member),                                      \
      nullptr},
 #define ON_UPDATE_COMMAND_UI_RANGE(id, last_id, member)                                                      \
-    {platform::WM_COMMAND, static_cast<unsigned>(::ORVA::CN_UPDATE_COMMAND_UI), static_cast<unsigned>(id),   \
-     static_cast<unsigned>(last_id), ::ORVA::AfxSig_cmdui,                                                   \
-     ORVA_CMD_PFN(cmdui, void, (::ORVA::CCmdUI *), &ThisClass::member), nullptr},
+    {platform::WM_COMMAND,                                                                                   \
+     static_cast<unsigned>(::ORVA::CN_UPDATE_COMMAND_UI),                                                    \
+     static_cast<unsigned>(id),                                                                              \
+     static_cast<unsigned>(last_id),                                                                         \
+     ::ORVA::AfxSig_cmdui,                                                                                   \
+     ORVA_CMD_PFN(cmdui, void, (::ORVA::CCmdUI *), &ThisClass::member),                                      \
+     nullptr},
 #define ON_CONTROL(code, id, member)                                                                         \
-    {platform::WM_COMMAND, static_cast<unsigned>(code), static_cast<unsigned>(id), static_cast<unsigned>(id), \
-     ::ORVA::AfxSig_v_v, ORVA_CMD_PFN(v_v, void, (), &ThisClass::member), nullptr},
+    {platform::WM_COMMAND,                                                                                   \
+     static_cast<unsigned>(code),                                                                            \
+     static_cast<unsigned>(id),                                                                              \
+     static_cast<unsigned>(id),                                                                              \
+     ::ORVA::AfxSig_v_v,                                                                                     \
+     ORVA_CMD_PFN(v_v, void, (), &ThisClass::member),                                                        \
+     nullptr},
 #define ON_CONTROL_RANGE(code, id, last_id, member)                                                          \
-    {platform::WM_COMMAND, static_cast<unsigned>(code), static_cast<unsigned>(id),                           \
-     static_cast<unsigned>(last_id), ::ORVA::AfxSig_v_u, ORVA_CMD_PFN(v_u, void, (unsigned), &ThisClass::member), \
+    {platform::WM_COMMAND,                                                                                   \
+     static_cast<unsigned>(code),                                                                            \
+     static_cast<unsigned>(id),                                                                              \
+     static_cast<unsigned>(last_id),                                                                         \
+     ::ORVA::AfxSig_v_u,                                                                                     \
+     ORVA_CMD_PFN(v_u, void, (unsigned), &ThisClass::member),                                                \
      nullptr},
 #define ON_NOTIFY(code, id, member)                                                                          \
-    {platform::WM_NOTIFY, static_cast<unsigned>(code), static_cast<unsigned>(id), static_cast<unsigned>(id), \
+    {platform::WM_NOTIFY,                                                                                    \
+     static_cast<unsigned>(code),                                                                            \
+     static_cast<unsigned>(id),                                                                              \
+     static_cast<unsigned>(id),                                                                              \
      ::ORVA::AfxSig_notify,                                                                                  \
-     ORVA_CMD_PFN(notify, void, (platform::ui::NMHDR *, platform::LRESULT *), &ThisClass::member), nullptr},
+     ORVA_CMD_PFN(notify, void, (platform::ui::NMHDR *, platform::LRESULT *), &ThisClass::member),           \
+     nullptr},
 #define ON_NOTIFY_RANGE(code, id, last_id, member)                                                           \
-    {platform::WM_NOTIFY, static_cast<unsigned>(code), static_cast<unsigned>(id),                            \
-     static_cast<unsigned>(last_id), ::ORVA::AfxSig_notify_u,                                                \
-     ORVA_CMD_PFN(notify_u, void, (unsigned, platform::ui::NMHDR *, platform::LRESULT *), &ThisClass::member), nullptr},
+    {platform::WM_NOTIFY,                                                                                    \
+     static_cast<unsigned>(code),                                                                            \
+     static_cast<unsigned>(id),                                                                              \
+     static_cast<unsigned>(last_id),                                                                         \
+     ::ORVA::AfxSig_notify_u,                                                                                \
+     ORVA_CMD_PFN(notify_u, void, (unsigned, platform::ui::NMHDR *, platform::LRESULT *),                    \
+                  &ThisClass::member),                                                                       \
+     nullptr},
 #define ON_NOTIFY_REFLECT(code, member)                                                                      \
-    {::ORVA::WM_REFLECT_BASE + platform::WM_NOTIFY, static_cast<unsigned>(code), 0, 0, ::ORVA::AfxSig_notify, \
-     ORVA_CMD_PFN(notify, void, (platform::ui::NMHDR *, platform::LRESULT *), &ThisClass::member), nullptr},
+    {::ORVA::WM_REFLECT_BASE + platform::WM_NOTIFY,                                                          \
+     static_cast<unsigned>(code),                                                                            \
+     0,                                                                                                      \
+     0,                                                                                                      \
+     ::ORVA::AfxSig_notify,                                                                                  \
+     ORVA_CMD_PFN(notify, void, (platform::ui::NMHDR *, platform::LRESULT *), &ThisClass::member),           \
+     nullptr},
 #define ON_MESSAGE(message, member)                                                                          \
-    {static_cast<unsigned>(message), 0, 0, 0, ::ORVA::AfxSig_l_wl,                                           \
-     ORVA_CMD_PFN(l_wl, platform::LRESULT, (platform::WPARAM, platform::LPARAM), &ThisClass::member), nullptr},
+    {static_cast<unsigned>(message),                                                                         \
+     0,                                                                                                      \
+     0,                                                                                                      \
+     0,                                                                                                      \
+     ::ORVA::AfxSig_l_wl,                                                                                    \
+     ORVA_CMD_PFN(l_wl, platform::LRESULT, (platform::WPARAM, platform::LPARAM), &ThisClass::member),        \
+     nullptr},
 #define ON_REGISTERED_MESSAGE(message_variable, member)                                                      \
-    {::ORVA::ORVA_REGISTERED_ENTRY, 0, 0, 0, ::ORVA::AfxSig_l_wl,                                            \
-     ORVA_CMD_PFN(l_wl, platform::LRESULT, (platform::WPARAM, platform::LPARAM), &ThisClass::member),              \
+    {::ORVA::ORVA_REGISTERED_ENTRY,                                                                          \
+     0,                                                                                                      \
+     0,                                                                                                      \
+     0,                                                                                                      \
+     ::ORVA::AfxSig_l_wl,                                                                                    \
+     ORVA_CMD_PFN(l_wl, platform::LRESULT, (platform::WPARAM, platform::LPARAM), &ThisClass::member),        \
      &message_variable},
 
 #define ON_CONTROL_REFLECT(code, member)                                                                     \
-    {::ORVA::WM_REFLECT_BASE + platform::WM_COMMAND, static_cast<unsigned>(code), 0, 0, ::ORVA::AfxSig_v_v,  \
-     ORVA_CMD_PFN(v_v, void, (), &ThisClass::member), nullptr},
+    {::ORVA::WM_REFLECT_BASE + platform::WM_COMMAND,                                                         \
+     static_cast<unsigned>(code),                                                                            \
+     0,                                                                                                      \
+     0,                                                                                                      \
+     ::ORVA::AfxSig_v_v,                                                                                     \
+     ORVA_CMD_PFN(v_v, void, (), &ThisClass::member),                                                        \
+     nullptr},
 
 #define ON_BN_CLICKED(id, member) ON_CONTROL(platform::BN_CLICKED, id, member)
 #define ON_BN_DOUBLECLICKED(id, member) ON_CONTROL(platform::BN_DOUBLECLICKED, id, member)

@@ -53,7 +53,10 @@ public:
     unsigned GetState() const { return static_cast<unsigned>(SendMessage(platform::BM_GETSTATE)); }
     void SetState(bool highlight) { SendMessage(platform::BM_SETSTATE, highlight ? 1 : 0); }
     unsigned GetButtonStyle() const { return GetStyle() & 0xFFFF; }
-    void SetButtonStyle(unsigned style, bool redraw = true) { SendMessage(platform::BM_SETSTYLE, style, redraw); }
+    void SetButtonStyle(unsigned style, bool redraw = true)
+    {
+        SendMessage(platform::BM_SETSTYLE, style, redraw);
+    }
     void Click() { SendMessage(platform::BM_CLICK); }
 };
 
@@ -83,7 +86,10 @@ public:
     void SetLimitText(unsigned limit) { SendMessage(platform::EM_SETLIMITTEXT, limit); }
     void LimitText(unsigned limit = 0) { SendMessage(platform::EM_LIMITTEXT, limit); }
     unsigned GetLimitText() const { return static_cast<unsigned>(SendMessage(platform::EM_GETLIMITTEXT)); }
-    bool SetReadOnly(bool read_only = true) { return SendMessage(platform::EM_SETREADONLY, read_only ? 1 : 0) != 0; }
+    bool SetReadOnly(bool read_only = true)
+    {
+        return SendMessage(platform::EM_SETREADONLY, read_only ? 1 : 0) != 0;
+    }
     bool GetModify() const { return SendMessage(platform::EM_GETMODIFY) != 0; }
     void SetModify(bool modified = true) { SendMessage(platform::EM_SETMODIFY, modified ? 1 : 0); }
 };
@@ -111,13 +117,19 @@ public:
     }
     int InsertString(int index, const wchar_t *text)
     {
-        return static_cast<int>(
-            SendMessage(platform::LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
+        return static_cast<int>(SendMessage(platform::LB_INSERTSTRING, static_cast<WPARAM>(index),
+                                            reinterpret_cast<LPARAM>(text)));
     }
-    int DeleteString(unsigned index) { return static_cast<int>(SendMessage(platform::LB_DELETESTRING, index)); }
+    int DeleteString(unsigned index)
+    {
+        return static_cast<int>(SendMessage(platform::LB_DELETESTRING, index));
+    }
     void ResetContent() { SendMessage(platform::LB_RESETCONTENT); }
     int GetCurSel() const { return static_cast<int>(SendMessage(platform::LB_GETCURSEL)); }
-    int SetCurSel(int index) { return static_cast<int>(SendMessage(platform::LB_SETCURSEL, static_cast<WPARAM>(index))); }
+    int SetCurSel(int index)
+    {
+        return static_cast<int>(SendMessage(platform::LB_SETCURSEL, static_cast<WPARAM>(index)));
+    }
     uintptr_t GetItemData(int index) const
     {
         return static_cast<uintptr_t>(SendMessage(platform::LB_GETITEMDATA, static_cast<WPARAM>(index)));
@@ -144,13 +156,19 @@ public:
     }
     int InsertString(int index, const wchar_t *text)
     {
-        return static_cast<int>(
-            SendMessage(platform::CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
+        return static_cast<int>(SendMessage(platform::CB_INSERTSTRING, static_cast<WPARAM>(index),
+                                            reinterpret_cast<LPARAM>(text)));
     }
-    int DeleteString(unsigned index) { return static_cast<int>(SendMessage(platform::CB_DELETESTRING, index)); }
+    int DeleteString(unsigned index)
+    {
+        return static_cast<int>(SendMessage(platform::CB_DELETESTRING, index));
+    }
     void ResetContent() { SendMessage(platform::CB_RESETCONTENT); }
     int GetCurSel() const { return static_cast<int>(SendMessage(platform::CB_GETCURSEL)); }
-    int SetCurSel(int index) { return static_cast<int>(SendMessage(platform::CB_SETCURSEL, static_cast<WPARAM>(index))); }
+    int SetCurSel(int index)
+    {
+        return static_cast<int>(SendMessage(platform::CB_SETCURSEL, static_cast<WPARAM>(index)));
+    }
     uintptr_t GetItemData(int index) const
     {
         return static_cast<uintptr_t>(SendMessage(platform::CB_GETITEMDATA, static_cast<WPARAM>(index)));
@@ -202,13 +220,25 @@ public:
     {
         return CreateControl(platform::ui::PROGRESS_CLASS, L"", style, rect, parent, id);
     }
-    void SetRange32(int lower, int upper) { SendMessage(platform::PBM_SETRANGE32, static_cast<WPARAM>(lower), upper); }
+    void SetRange32(int lower, int upper)
+    {
+        SendMessage(platform::PBM_SETRANGE32, static_cast<WPARAM>(lower), upper);
+    }
     void SetRange(short lower, short upper) { SetRange32(lower, upper); }
-    int SetPos(int pos) { return static_cast<int>(SendMessage(platform::PBM_SETPOS, static_cast<WPARAM>(pos))); }
+    int SetPos(int pos)
+    {
+        return static_cast<int>(SendMessage(platform::PBM_SETPOS, static_cast<WPARAM>(pos)));
+    }
     int GetPos() const { return static_cast<int>(SendMessage(platform::PBM_GETPOS)); }
-    int SetStep(int step) { return static_cast<int>(SendMessage(platform::PBM_SETSTEP, static_cast<WPARAM>(step))); }
+    int SetStep(int step)
+    {
+        return static_cast<int>(SendMessage(platform::PBM_SETSTEP, static_cast<WPARAM>(step)));
+    }
     int StepIt() { return static_cast<int>(SendMessage(platform::PBM_STEPIT)); }
-    int OffsetPos(int delta) { return static_cast<int>(SendMessage(platform::PBM_DELTAPOS, static_cast<WPARAM>(delta))); }
+    int OffsetPos(int delta)
+    {
+        return static_cast<int>(SendMessage(platform::PBM_DELTAPOS, static_cast<WPARAM>(delta)));
+    }
 };
 
 class CSpinButtonCtrl : public CORVAControlBase
@@ -218,10 +248,14 @@ public:
     {
         return CreateControl(platform::ui::UPDOWN_CLASS, L"", style, rect, parent, id);
     }
-    void SetRange32(int lower, int upper) { SendMessage(platform::UDM_SETRANGE32, static_cast<WPARAM>(lower), upper); }
+    void SetRange32(int lower, int upper)
+    {
+        SendMessage(platform::UDM_SETRANGE32, static_cast<WPARAM>(lower), upper);
+    }
     void GetRange32(int &lower, int &upper) const
     {
-        SendMessage(platform::UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lower), reinterpret_cast<LPARAM>(&upper));
+        SendMessage(platform::UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lower),
+                    reinterpret_cast<LPARAM>(&upper));
     }
     int SetPos(int pos) { return static_cast<int>(SendMessage(platform::UDM_SETPOS, 0, pos)); }
     int GetPos() const { return static_cast<int>(SendMessage(platform::UDM_GETPOS)); }
@@ -229,8 +263,8 @@ public:
     int GetPos32() const { return static_cast<int>(SendMessage(platform::UDM_GETPOS32)); }
     CWnd *SetBuddy(CWnd *buddy)
     {
-        return FromHandle(reinterpret_cast<HWND>(
-            SendMessage(platform::UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy != nullptr ? buddy->m_hWnd : nullptr))));
+        return FromHandle(reinterpret_cast<HWND>(SendMessage(
+            platform::UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy != nullptr ? buddy->m_hWnd : nullptr))));
     }
     CWnd *GetBuddy() const { return FromHandle(reinterpret_cast<HWND>(SendMessage(platform::UDM_GETBUDDY))); }
 };
@@ -252,21 +286,29 @@ public:
     }
     int InsertItem(int index, TCITEMW *item)
     {
-        return static_cast<int>(
-            SendMessage(platform::TCM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)));
+        return static_cast<int>(SendMessage(platform::TCM_INSERTITEMW, static_cast<WPARAM>(index),
+                                            reinterpret_cast<LPARAM>(item)));
     }
     bool GetItem(int index, TCITEMW *item) const
     {
-        return SendMessage(platform::TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)) != 0;
+        return SendMessage(platform::TCM_GETITEMW, static_cast<WPARAM>(index),
+                           reinterpret_cast<LPARAM>(item)) != 0;
     }
     bool SetItem(int index, TCITEMW *item)
     {
-        return SendMessage(platform::TCM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)) != 0;
+        return SendMessage(platform::TCM_SETITEMW, static_cast<WPARAM>(index),
+                           reinterpret_cast<LPARAM>(item)) != 0;
     }
-    bool DeleteItem(int index) { return SendMessage(platform::TCM_DELETEITEM, static_cast<WPARAM>(index)) != 0; }
+    bool DeleteItem(int index)
+    {
+        return SendMessage(platform::TCM_DELETEITEM, static_cast<WPARAM>(index)) != 0;
+    }
     bool DeleteAllItems() { return SendMessage(platform::TCM_DELETEALLITEMS) != 0; }
     int GetCurSel() const { return static_cast<int>(SendMessage(platform::TCM_GETCURSEL)); }
-    int SetCurSel(int index) { return static_cast<int>(SendMessage(platform::TCM_SETCURSEL, static_cast<WPARAM>(index))); }
+    int SetCurSel(int index)
+    {
+        return static_cast<int>(SendMessage(platform::TCM_SETCURSEL, static_cast<WPARAM>(index)));
+    }
 };
 
 class CListCtrl : public CORVAControlBase
@@ -290,7 +332,8 @@ public:
     bool SetItemState(int item, unsigned state, unsigned mask);
     unsigned GetItemState(int item, unsigned mask) const
     {
-        return static_cast<unsigned>(SendMessage(platform::LVM_GETITEMSTATE, static_cast<WPARAM>(item), mask));
+        return static_cast<unsigned>(
+            SendMessage(platform::LVM_GETITEMSTATE, static_cast<WPARAM>(item), mask));
     }
     int GetNextItem(int item, int flags) const
     {
@@ -299,12 +342,22 @@ public:
     bool GetItemRect(int item, RECT *rect, unsigned code) const
     {
         rect->left = static_cast<int32_t>(code);
-        return SendMessage(platform::LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(rect)) != 0;
+        return SendMessage(platform::LVM_GETITEMRECT, static_cast<WPARAM>(item),
+                           reinterpret_cast<LPARAM>(rect)) != 0;
     }
-    bool DeleteItem(int item) { return SendMessage(platform::LVM_DELETEITEM, static_cast<WPARAM>(item)) != 0; }
+    bool DeleteItem(int item)
+    {
+        return SendMessage(platform::LVM_DELETEITEM, static_cast<WPARAM>(item)) != 0;
+    }
     bool DeleteAllItems() { return SendMessage(platform::LVM_DELETEALLITEMS) != 0; }
-    unsigned GetSelectedCount() const { return static_cast<unsigned>(SendMessage(platform::LVM_GETSELECTEDCOUNT)); }
-    bool SetItemCount(int count) { return SendMessage(platform::LVM_SETITEMCOUNT, static_cast<WPARAM>(count)) != 0; }
+    unsigned GetSelectedCount() const
+    {
+        return static_cast<unsigned>(SendMessage(platform::LVM_GETSELECTEDCOUNT));
+    }
+    bool SetItemCount(int count)
+    {
+        return SendMessage(platform::LVM_SETITEMCOUNT, static_cast<WPARAM>(count)) != 0;
+    }
     uint32_t SetExtendedStyle(uint32_t style)
     {
         return static_cast<uint32_t>(SendMessage(platform::LVM_SETEXTENDEDLISTVIEWSTYLE, 0, style));
@@ -335,7 +388,8 @@ public:
     }
     HTREEITEM InsertItem(const TVINSERTSTRUCTW *insert)
     {
-        return reinterpret_cast<HTREEITEM>(SendMessage(platform::TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(insert)));
+        return reinterpret_cast<HTREEITEM>(
+            SendMessage(platform::TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(insert)));
     }
     HTREEITEM InsertItem(const wchar_t *text, HTREEITEM parent = platform::TVI_ROOT,
                          HTREEITEM after = platform::TVI_LAST);
@@ -343,7 +397,10 @@ public:
     {
         return SendMessage(platform::TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(item)) != 0;
     }
-    bool SetItem(TVITEMW *item) { return SendMessage(platform::TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(item)) != 0; }
+    bool SetItem(TVITEMW *item)
+    {
+        return SendMessage(platform::TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(item)) != 0;
+    }
     bool DeleteItem(HTREEITEM item)
     {
         return SendMessage(platform::TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item)) != 0;
@@ -351,7 +408,8 @@ public:
     bool DeleteAllItems() { return DeleteItem(platform::TVI_ROOT); }
     HTREEITEM GetNextItem(HTREEITEM item, unsigned code) const
     {
-        return reinterpret_cast<HTREEITEM>(SendMessage(platform::TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+        return reinterpret_cast<HTREEITEM>(
+            SendMessage(platform::TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
     }
     HTREEITEM GetRootItem() const { return GetNextItem(nullptr, platform::TVGN_ROOT); }
     HTREEITEM GetChildItem(HTREEITEM item) const { return GetNextItem(item, platform::TVGN_CHILD); }
@@ -369,7 +427,8 @@ public:
     bool SelectItem(HTREEITEM item) { return Select(item, platform::TVGN_CARET); }
     unsigned GetItemState(HTREEITEM item, unsigned mask) const
     {
-        return static_cast<unsigned>(SendMessage(platform::TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), mask));
+        return static_cast<unsigned>(
+            SendMessage(platform::TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), mask));
     }
     bool SetItemState(HTREEITEM item, unsigned state, unsigned mask);
     uintptr_t GetItemData(HTREEITEM item) const;
@@ -377,7 +436,10 @@ public:
     bool SetItemText(HTREEITEM item, const wchar_t *text);
     CStringW GetItemText(HTREEITEM item) const;
     bool ItemHasChildren(HTREEITEM item) const;
-    bool GetCheck(HTREEITEM item) const { return ((GetItemState(item, platform::TVIS_STATEIMAGEMASK) >> 12) - 1) != 0; }
+    bool GetCheck(HTREEITEM item) const
+    {
+        return ((GetItemState(item, platform::TVIS_STATEIMAGEMASK) >> 12) - 1) != 0;
+    }
     bool SetCheck(HTREEITEM item, bool check = true)
     {
         return SetItemState(item, static_cast<unsigned>(check ? 2 : 1) << 12, platform::TVIS_STATEIMAGEMASK);
@@ -405,7 +467,8 @@ public:
     }
     bool SetTime(const platform::ui::SYSTEMTIME *time)
     {
-        return SendMessage(platform::DTM_SETSYSTEMTIME, time != nullptr ? platform::GDT_VALID : platform::GDT_NONE,
+        return SendMessage(platform::DTM_SETSYSTEMTIME,
+                           time != nullptr ? platform::GDT_VALID : platform::GDT_NONE,
                            reinterpret_cast<LPARAM>(time)) != 0;
     }
     bool SetFormat(const wchar_t *format)
@@ -424,7 +487,10 @@ public:
     void SetToolRect(CWnd *window, UINT_PTR id, const RECT *rect);
     void Activate(bool activate) { SendMessage(platform::TTM_ACTIVATE, activate ? 1 : 0); }
     int GetToolCount() const { return static_cast<int>(SendMessage(platform::TTM_GETTOOLCOUNT)); }
-    int SetMaxTipWidth(int width) { return static_cast<int>(SendMessage(platform::TTM_SETMAXTIPWIDTH, 0, width)); }
+    int SetMaxTipWidth(int width)
+    {
+        return static_cast<int>(SendMessage(platform::TTM_SETMAXTIPWIDTH, 0, width));
+    }
     void Pop() { SendMessage(platform::TTM_POP); }
 };
 } // namespace ORVA

@@ -57,8 +57,8 @@ inline constexpr unsigned kORVAControlClassStyle = 0x400B;
 
 // Registers a window class of that name for the calling module unless it has one already; a
 // failed registration (no name, or the window system refuses it) raises CResourceException.
-void ORVARegisterWndClass(const wchar_t *class_name, platform::ui::HBRUSH background, platform::HCURSOR cursor,
-                          unsigned class_style);
+void ORVARegisterWndClass(const wchar_t *class_name, platform::ui::HBRUSH background,
+                          platform::HCURSOR cursor, unsigned class_style);
 // Whether the module has registered a class of that name.
 bool ORVAIsWndClassRegistered(HINSTANCE module, const wchar_t *class_name);
 } // namespace ORVA

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <orva/ui/controls.h>
+#include <orva/ui/detail/pending_records.h>
 
 #include <platform/ui/dc.h>
 
@@ -68,6 +69,8 @@ int InsertStringData(CComboBox &box, int index, const wchar_t *text, uintptr_t d
 int InsertStringData(CListBox &box, int index, const wchar_t *text, uintptr_t data);
 LPARAM GetItemData(CTabCtrl &tab, int index);
 void EnableDoubleBuffer(CTreeCtrl &tree, bool on);
+// The item height of a check list box: the window font's text height and external leading.
+void OnMeasureItem_CheckListBox(CWnd *window, platform::ui::MEASUREITEMSTRUCT *measure);
 
 // Dialog controls, focus and the default button.
 bool SetDefaultButton(HWND dialog, unsigned id);
@@ -85,8 +88,8 @@ bool DoEvents();
 bool DoEventsWithDisableWindow(HWND window);
 
 // A window class with a system cursor given by its resource name (an id below 0x10000).
-void ORVARegisterWndClass(const wchar_t *class_name, platform::ui::HBRUSH background, const wchar_t *cursor_name,
-                          unsigned class_style);
+void ORVARegisterWndClass(const wchar_t *class_name, platform::ui::HBRUSH background,
+                          const wchar_t *cursor_name, unsigned class_style);
 
 // A left click of to at pt, taken in from's client coordinates (the screen's for no from).
 void SendMouseMessage(CWnd *from, CWnd *to, unsigned keys, const POINT &pt, bool release);
@@ -112,6 +115,7 @@ public:
     // with "..." after them, or an empty text when "..." alone does not fit.
     CStringW Abbreviate(const CStringW &text, int width) const;
     int DotsWidth() const noexcept { return m_dots_width; }
+    const platform::ui::CDC &Context() const noexcept { return *m_dc; }
 
 private:
     HWND m_window = nullptr;

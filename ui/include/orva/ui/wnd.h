@@ -23,8 +23,8 @@ using platform::RECT;
 using platform::SIZE;
 using platform::ui::ACCEL;
 using platform::ui::CPoint;
-using platform::ui::CRect;
 using platform::ui::CREATESTRUCTW;
+using platform::ui::CRect;
 using platform::ui::CSize;
 using platform::ui::MSG;
 using platform::ui::NMHDR;
@@ -62,10 +62,10 @@ public:
     HWND UnsubclassWindow();
 
     // Creation. class_name null is the library's plain window class.
-    virtual bool Create(const wchar_t *class_name, const wchar_t *window_name, uint32_t style, const RECT &rect,
-                        CWnd *parent, unsigned id, void *context = nullptr);
-    virtual bool CreateEx(uint32_t ex_style, const wchar_t *class_name, const wchar_t *window_name, uint32_t style,
-                          const RECT &rect, CWnd *parent, unsigned id, void *param = nullptr);
+    virtual bool Create(const wchar_t *class_name, const wchar_t *window_name, uint32_t style,
+                        const RECT &rect, CWnd *parent, unsigned id, void *context = nullptr);
+    virtual bool CreateEx(uint32_t ex_style, const wchar_t *class_name, const wchar_t *window_name,
+                          uint32_t style, const RECT &rect, CWnd *parent, unsigned id, void *param = nullptr);
     virtual bool DestroyWindow();
     virtual bool PreCreateWindow(CREATESTRUCTW &cs);
     // After the window's last message; the object is detached by then.
@@ -224,9 +224,14 @@ void install_framework_hooks(platform::ui::window_table &table);
 bool framework_dispatch_guard(const MSG &message, const std::function<void()> &call);
 
 // ---- ON_WM_ entries ----
-#define ORVA_ON_WM(message, sig_field, return_type, params, handler)                                        \
-    {platform::message, 0, 0, 0, ::ORVA::AfxSig_##sig_field,                                                 \
-     ORVA_CMD_PFN(sig_field, return_type, params, &ThisClass::handler), nullptr},
+#define ORVA_ON_WM(message, sig_field, return_type, params, handler)                                         \
+    {platform::message,                                                                                      \
+     0,                                                                                                      \
+     0,                                                                                                      \
+     0,                                                                                                      \
+     ::ORVA::AfxSig_##sig_field,                                                                             \
+     ORVA_CMD_PFN(sig_field, return_type, params, &ThisClass::handler),                                      \
+     nullptr},
 
 #define ON_WM_CREATE() ORVA_ON_WM(WM_CREATE, i_create, int, (platform::ui::CREATESTRUCTW *), OnCreate)
 #define ON_WM_DESTROY() ORVA_ON_WM(WM_DESTROY, v_v, void, (), OnDestroy)
@@ -236,21 +241,28 @@ bool framework_dispatch_guard(const MSG &message, const std::function<void()> &c
 #define ON_WM_SIZE() ORVA_ON_WM(WM_SIZE, v_u_ii, void, (unsigned, int, int), OnSize)
 #define ON_WM_MOVE() ORVA_ON_WM(WM_MOVE, v_ii, void, (int, int), OnMove)
 #define ON_WM_TIMER() ORVA_ON_WM(WM_TIMER, v_timer, void, (platform::UINT_PTR), OnTimer)
-#define ON_WM_LBUTTONDOWN() ORVA_ON_WM(WM_LBUTTONDOWN, v_u_pt, void, (unsigned, ::ORVA::CPoint), OnLButtonDown)
+#define ON_WM_LBUTTONDOWN()                                                                                  \
+    ORVA_ON_WM(WM_LBUTTONDOWN, v_u_pt, void, (unsigned, ::ORVA::CPoint), OnLButtonDown)
 #define ON_WM_LBUTTONUP() ORVA_ON_WM(WM_LBUTTONUP, v_u_pt, void, (unsigned, ::ORVA::CPoint), OnLButtonUp)
-#define ON_WM_LBUTTONDBLCLK() ORVA_ON_WM(WM_LBUTTONDBLCLK, v_u_pt, void, (unsigned, ::ORVA::CPoint), OnLButtonDblClk)
-#define ON_WM_RBUTTONDOWN() ORVA_ON_WM(WM_RBUTTONDOWN, v_u_pt, void, (unsigned, ::ORVA::CPoint), OnRButtonDown)
+#define ON_WM_LBUTTONDBLCLK()                                                                                \
+    ORVA_ON_WM(WM_LBUTTONDBLCLK, v_u_pt, void, (unsigned, ::ORVA::CPoint), OnLButtonDblClk)
+#define ON_WM_RBUTTONDOWN()                                                                                  \
+    ORVA_ON_WM(WM_RBUTTONDOWN, v_u_pt, void, (unsigned, ::ORVA::CPoint), OnRButtonDown)
 #define ON_WM_RBUTTONUP() ORVA_ON_WM(WM_RBUTTONUP, v_u_pt, void, (unsigned, ::ORVA::CPoint), OnRButtonUp)
-#define ON_WM_RBUTTONDBLCLK() ORVA_ON_WM(WM_RBUTTONDBLCLK, v_u_pt, void, (unsigned, ::ORVA::CPoint), OnRButtonDblClk)
-#define ON_WM_MBUTTONDOWN() ORVA_ON_WM(WM_MBUTTONDOWN, v_u_pt, void, (unsigned, ::ORVA::CPoint), OnMButtonDown)
+#define ON_WM_RBUTTONDBLCLK()                                                                                \
+    ORVA_ON_WM(WM_RBUTTONDBLCLK, v_u_pt, void, (unsigned, ::ORVA::CPoint), OnRButtonDblClk)
+#define ON_WM_MBUTTONDOWN()                                                                                  \
+    ORVA_ON_WM(WM_MBUTTONDOWN, v_u_pt, void, (unsigned, ::ORVA::CPoint), OnMButtonDown)
 #define ON_WM_MBUTTONUP() ORVA_ON_WM(WM_MBUTTONUP, v_u_pt, void, (unsigned, ::ORVA::CPoint), OnMButtonUp)
 #define ON_WM_MOUSEMOVE() ORVA_ON_WM(WM_MOUSEMOVE, v_u_pt, void, (unsigned, ::ORVA::CPoint), OnMouseMove)
 #define ON_WM_MOUSEHOVER() ORVA_ON_WM(WM_MOUSEHOVER, v_u_pt, void, (unsigned, ::ORVA::CPoint), OnMouseHover)
 #define ON_WM_MOUSELEAVE() ORVA_ON_WM(WM_MOUSELEAVE, v_v, void, (), OnMouseLeave)
-#define ON_WM_MOUSEWHEEL() ORVA_ON_WM(WM_MOUSEWHEEL, b_u_s_pt, bool, (unsigned, short, ::ORVA::CPoint), OnMouseWheel)
+#define ON_WM_MOUSEWHEEL()                                                                                   \
+    ORVA_ON_WM(WM_MOUSEWHEEL, b_u_s_pt, bool, (unsigned, short, ::ORVA::CPoint), OnMouseWheel)
 #define ON_WM_KEYDOWN() ORVA_ON_WM(WM_KEYDOWN, v_uuu, void, (unsigned, unsigned, unsigned), OnKeyDown)
 #define ON_WM_KEYUP() ORVA_ON_WM(WM_KEYUP, v_uuu, void, (unsigned, unsigned, unsigned), OnKeyUp)
-#define ON_WM_SYSKEYDOWN() ORVA_ON_WM(WM_SYSKEYDOWN, v_uuu, void, (unsigned, unsigned, unsigned), OnSysKeyDown)
+#define ON_WM_SYSKEYDOWN()                                                                                   \
+    ORVA_ON_WM(WM_SYSKEYDOWN, v_uuu, void, (unsigned, unsigned, unsigned), OnSysKeyDown)
 #define ON_WM_SYSKEYUP() ORVA_ON_WM(WM_SYSKEYUP, v_uuu, void, (unsigned, unsigned, unsigned), OnSysKeyUp)
 #define ON_WM_CHAR() ORVA_ON_WM(WM_CHAR, v_uuu, void, (unsigned, unsigned, unsigned), OnChar)
 #define ON_WM_SETFOCUS() ORVA_ON_WM(WM_SETFOCUS, v_wnd, void, (::ORVA::CWnd *), OnSetFocus)
@@ -265,19 +277,30 @@ bool framework_dispatch_guard(const MSG &message, const std::function<void()> &c
 #define ON_WM_QUERYENDSESSION() ORVA_ON_WM(WM_QUERYENDSESSION, b_v_query, bool, (), OnQueryEndSession)
 #define ON_WM_ENDSESSION() ORVA_ON_WM(WM_ENDSESSION, v_b, void, (bool), OnEndSession)
 #define ON_WM_NCACTIVATE() ORVA_ON_WM(WM_NCACTIVATE, b_b, bool, (bool), OnNcActivate)
-#define ON_WM_ACTIVATE() ORVA_ON_WM(WM_ACTIVATE, v_u_wnd_b, void, (unsigned, ::ORVA::CWnd *, bool), OnActivate)
-#define ON_WM_HSCROLL() ORVA_ON_WM(WM_HSCROLL, v_u_u_sb, void, (unsigned, unsigned, ::ORVA::CScrollBar *), OnHScroll)
-#define ON_WM_VSCROLL() ORVA_ON_WM(WM_VSCROLL, v_u_u_sb, void, (unsigned, unsigned, ::ORVA::CScrollBar *), OnVScroll)
-#define ON_WM_SETCURSOR() ORVA_ON_WM(WM_SETCURSOR, b_wnd_uu, bool, (::ORVA::CWnd *, unsigned, unsigned), OnSetCursor)
-#define ON_WM_CONTEXTMENU() ORVA_ON_WM(WM_CONTEXTMENU, v_wnd_pt, void, (::ORVA::CWnd *, ::ORVA::CPoint), OnContextMenu)
+#define ON_WM_ACTIVATE()                                                                                     \
+    ORVA_ON_WM(WM_ACTIVATE, v_u_wnd_b, void, (unsigned, ::ORVA::CWnd *, bool), OnActivate)
+#define ON_WM_HSCROLL()                                                                                      \
+    ORVA_ON_WM(WM_HSCROLL, v_u_u_sb, void, (unsigned, unsigned, ::ORVA::CScrollBar *), OnHScroll)
+#define ON_WM_VSCROLL()                                                                                      \
+    ORVA_ON_WM(WM_VSCROLL, v_u_u_sb, void, (unsigned, unsigned, ::ORVA::CScrollBar *), OnVScroll)
+#define ON_WM_SETCURSOR()                                                                                    \
+    ORVA_ON_WM(WM_SETCURSOR, b_wnd_uu, bool, (::ORVA::CWnd *, unsigned, unsigned), OnSetCursor)
+#define ON_WM_CONTEXTMENU()                                                                                  \
+    ORVA_ON_WM(WM_CONTEXTMENU, v_wnd_pt, void, (::ORVA::CWnd *, ::ORVA::CPoint), OnContextMenu)
 #define ON_WM_GETDLGCODE() ORVA_ON_WM(WM_GETDLGCODE, u_v, unsigned, (), OnGetDlgCode)
-#define ON_WM_GETMINMAXINFO() ORVA_ON_WM(WM_GETMINMAXINFO, v_minmax, void, (platform::ui::MINMAXINFO *), OnGetMinMaxInfo)
+#define ON_WM_GETMINMAXINFO()                                                                                \
+    ORVA_ON_WM(WM_GETMINMAXINFO, v_minmax, void, (platform::ui::MINMAXINFO *), OnGetMinMaxInfo)
 #define ON_WM_SYSCOMMAND() ORVA_ON_WM(WM_SYSCOMMAND, v_u_l, void, (unsigned, platform::LPARAM), OnSysCommand)
-#define ON_WM_INITMENUPOPUP() ORVA_ON_WM(WM_INITMENUPOPUP, v_menu_u_b, void, (::ORVA::CMenu *, unsigned, bool), OnInitMenuPopup)
+#define ON_WM_INITMENUPOPUP()                                                                                \
+    ORVA_ON_WM(WM_INITMENUPOPUP, v_menu_u_b, void, (::ORVA::CMenu *, unsigned, bool), OnInitMenuPopup)
 #define ON_WM_DROPFILES() ORVA_ON_WM(WM_DROPFILES, v_drop, void, (platform::ui::HDROP), OnDropFiles)
-#define ON_WM_WINDOWPOSCHANGED() ORVA_ON_WM(WM_WINDOWPOSCHANGED, v_wpos, void, (platform::ui::WINDOWPOS *), OnWindowPosChanged)
-#define ON_WM_WINDOWPOSCHANGING() ORVA_ON_WM(WM_WINDOWPOSCHANGING, v_wpos, void, (platform::ui::WINDOWPOS *), OnWindowPosChanging)
-#define ON_WM_POWERBROADCAST() ORVA_ON_WM(WM_POWERBROADCAST, u_u_l, unsigned, (unsigned, platform::LPARAM), OnPowerBroadcast)
+#define ON_WM_WINDOWPOSCHANGED()                                                                             \
+    ORVA_ON_WM(WM_WINDOWPOSCHANGED, v_wpos, void, (platform::ui::WINDOWPOS *), OnWindowPosChanged)
+#define ON_WM_WINDOWPOSCHANGING()                                                                            \
+    ORVA_ON_WM(WM_WINDOWPOSCHANGING, v_wpos, void, (platform::ui::WINDOWPOS *), OnWindowPosChanging)
+#define ON_WM_POWERBROADCAST()                                                                               \
+    ORVA_ON_WM(WM_POWERBROADCAST, u_u_l, unsigned, (unsigned, platform::LPARAM), OnPowerBroadcast)
 #define ON_WM_NCHITTEST() ORVA_ON_WM(WM_NCHITTEST, l_pt, platform::LRESULT, (::ORVA::CPoint), OnNcHitTest)
-#define ON_WM_MOUSEACTIVATE() ORVA_ON_WM(WM_MOUSEACTIVATE, i_wnd_uu, int, (::ORVA::CWnd *, unsigned, unsigned), OnMouseActivate)
+#define ON_WM_MOUSEACTIVATE()                                                                                \
+    ORVA_ON_WM(WM_MOUSEACTIVATE, i_wnd_uu, int, (::ORVA::CWnd *, unsigned, unsigned), OnMouseActivate)
 } // namespace ORVA
