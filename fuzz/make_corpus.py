@@ -354,6 +354,19 @@ seed("scan_text", "numbers.txt", "-12 4000000000 -9000000000000 2.5e3 word xyz")
 seed("scan_text", "wide.txt", wide("7,1.5 \u65e5\u672c\u8a9e\u30c6\u30ad\u30b9\u30c8 \u00e9\u00e9\u00e9"))
 seed("scan_text", "bracket.txt", "skip first,42")
 
+# Clipboard text from another program: the size the clipboard reports (two bytes, little-endian),
+# then UTF-16 units: a whole line, a size short of the text, a size past it, an odd byte count,
+# two lines, and a lone surrogate.
+def clipboard(reported, units):
+    return bytes([reported & 0xFF, reported >> 8]) + units
+
+seed("clipboard_text", "terminated.bin", clipboard(12, "river\0".encode("utf-16-le")))
+seed("clipboard_text", "short-size.bin", clipboard(4, "abcdef".encode("utf-16-le")))
+seed("clipboard_text", "size-past-end.bin", clipboard(0xFFFF, "abc".encode("utf-16-le")))
+seed("clipboard_text", "odd-bytes.bin", clipboard(5, "ab".encode("utf-16-le") + b"\x41"))
+seed("clipboard_text", "two-lines.bin", clipboard(40, "one\r\ntwo\0".encode("utf-16-le")))
+seed("clipboard_text", "lone-surrogate.bin", clipboard(6, b"\x00\xd8a\x00\x00\x00"))
+
 # --- Vector tiles --------------------------------------------------------------------------------
 def vector_header(version=112):
     return struct.pack("<Iddddi", 0x43655640, 0.1, 0.2, 0.3, 0.4, version)

@@ -1,0 +1,643 @@
+// Report list views.
+#include <platform/ui/controls.h>
+
+#include "control_helpers.h"
+
+#include <algorithm>
+
+namespace platform::ui
+{
+namespace
+{
+bool listview_text_is_callback(const wchar_t *text)
+{
+    return text == LPSTR_TEXTCALLBACKW;
+}
+
+// Callback texts are kept as this marker: a cell whose text the parent gives.
+const std::wstring &listview_callback_marker()
+{
+    static const std::wstring marker(1, L'\xFFFF');
+    return marker;
+}
+} // namespace
+
+bool listview_model::owner_data(window_table &table) const
+{
+    return (table.style(m_window) & LVS_OWNERDATA) != 0;
+}
+
+int listview_model::count() const noexcept
+{
+    return m_rows.empty() && m_owner_count > 0 ? m_owner_count : static_cast<int>(m_rows.size());
+}
+
+unsigned listview_model::state(int item) const
+{
+    if (item < 0)
+        return 0;
+    if (!m_owner_states.empty() || m_owner_count > 0)
+        return static_cast<size_t>(item) < m_owner_states.size() ? m_owner_states[static_cast<size_t>(item)] : 0;
+    return static_cast<size_t>(item) < m_rows.size() ? m_rows[static_cast<size_t>(item)].state : 0;
+}
+
+LPARAM listview_model::data(int item) const
+{
+    return item >= 0 && static_cast<size_t>(item) < m_rows.size() ? m_rows[static_cast<size_t>(item)].data : 0;
+}
+
+LRESULT listview_model::notify_item(window_table &, unsigned code, int item, int sub_item, unsigned new_state,
+                                    unsigned old_state, unsigned changed)
+{
+    NMLISTVIEW n;
+    n.iItem = item;
+    n.iSubItem = sub_item;
+    n.uNewState = new_state;
+    n.uOldState = old_state;
+    n.uChanged = changed;
+    n.lParam = data(item);
+    return send_notify(m_window, n.hdr, code);
+}
+
+std::wstring listview_model::text(window_table &table, int item, int sub_item)
+{
+    if (item < 0 || item >= count() || sub_item < 0)
+        return {};
+    bool ask = owner_data(table);
+    std::wstring stored;
+    if (!ask)
+    {
+        const row &r = m_rows[static_cast<size_t>(item)];
+        if (static_cast<size_t>(sub_item) < r.texts.size())
+            stored = r.texts[static_cast<size_t>(sub_item)];
+        ask = stored == listview_callback_marker();
+    }
+    if (!ask)
+        return stored;
+    wchar_t buffer[1024] = {};
+    NMLVDISPINFOW info;
+    info.item.mask = LVIF_TEXT;
+    info.item.iItem = item;
+    info.item.iSubItem = sub_item;
+    info.item.pszText = buffer;
+    info.item.cchTextMax = static_cast<int>(std::size(buffer));
+    info.item.lParam = data(item);
+    send_notify(m_window, info.hdr, LVN_GETDISPINFOW);
+    if (info.item.pszText == nullptr || info.item.pszText == LPSTR_TEXTCALLBACKW)
+        return {};
+    // The parent may point at a text of its own in place of filling the buffer.
+    const wchar_t *given = info.item.pszText;
+    size_t n = 0;
+    const size_t cap = given == buffer ? std::size(buffer) - 1 : 0x7FFFFFFF;
+    while (n < cap && given[n] != L'\0')
+        ++n;
+    return std::wstring(given, n);
+}
+
+bool listview_model::change_state(window_table &table, int item, unsigned new_bits, unsigned mask)
+{
+    const unsigned old_state = state(item);
+    const unsigned next = (old_state & ~mask) | (new_bits & mask);
+    if (next == old_state)
+        return true;
+    if (!owner_data(table) && notify_item(table, LVN_ITEMCHANGING, item, 0, next, old_state, LVIF_STATE) != 0)
+        return false;
+    if (owner_data(table))
+    {
+        if (m_owner_states.size() < static_cast<size_t>(m_owner_count))
+            m_owner_states.resize(static_cast<size_t>(m_owner_count), 0);
+        m_owner_states[static_cast<size_t>(item)] = next;
+    }
+    else
+        m_rows[static_cast<size_t>(item)].state = next;
+    // One selected item at most in a single-selection list, and one focused item always.
+    if ((next & LVIS_SELECTED) != 0 && (table.style(m_window) & LVS_SINGLESEL) != 0)
+        for (int other = 0; other < count(); ++other)
+            if (other != item && (state(other) & LVIS_SELECTED) != 0)
+                change_state(table, other, 0, LVIS_SELECTED);
+    if ((next & LVIS_FOCUSED) != 0 && (old_state & LVIS_FOCUSED) == 0)
+        for (int other = 0; other < count(); ++other)
+            if (other != item && (state(other) & LVIS_FOCUSED) != 0)
+                change_state(table, other, 0, LVIS_FOCUSED);
+    notify_item(table, LVN_ITEMCHANGED, item, 0, next, old_state, LVIF_STATE);
+    table.invalidate(m_window);
+    return true;
+}
+
+void listview_model::click(window_table &table, int item, bool double_click)
+{
+    if (item < 0 || item >= count() || !table.is_enabled(m_window))
+        return;
+    table.set_focus(m_window);
+    const bool add = table.get_key_state(VK_CONTROL) < 0 && (table.style(m_window) & LVS_SINGLESEL) == 0;
+    if (!add)
+        for (int other = 0; other < count(); ++other)
+            if (other != item && (state(other) & LVIS_SELECTED) != 0)
+                change_state(table, other, 0, LVIS_SELECTED);
+    const unsigned selected = add ? (state(item) & LVIS_SELECTED) ^ LVIS_SELECTED : LVIS_SELECTED;
+    change_state(table, item, selected | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_selection_mark = item;
+    NMHDR click;
+    send_notify(m_window, click, NM_CLICK);
+    if (double_click)
+    {
+        NMHDR twice;
+        send_notify(m_window, twice, NM_DBLCLK);
+        notify_item(table, LVN_ITEMACTIVATE, item, 0, state(item), state(item), 0);
+    }
+}
+
+void listview_model::click_column(window_table &table, int column)
+{
+    if (column < 0 || static_cast<size_t>(column) >= m_columns.size())
+        return;
+    notify_item(table, LVN_COLUMNCLICK, -1, column, 0, 0, 0);
+}
+
+void listview_model::toggle_check(window_table &table, int item)
+{
+    if ((m_extended & LVS_EX_CHECKBOXES) == 0 || item < 0 || item >= count())
+        return;
+    const unsigned checked = state_image_index(state(item)) == 2 ? 1u : 2u;
+    change_state(table, item, INDEXTOSTATEIMAGEMASK(checked), LVIS_STATEIMAGEMASK);
+}
+
+LRESULT listview_model::handle(window_table &table, HWND window, unsigned message, WPARAM wparam, LPARAM lparam)
+{
+    const auto index = static_cast<int>(static_cast<intptr_t>(wparam));
+    switch (message)
+    {
+    case LVM_INSERTCOLUMNW: {
+        const auto *c = reinterpret_cast<const LVCOLUMNW *>(lparam);
+        if (c == nullptr || index < 0)
+            return -1;
+        column col;
+        if ((c->mask & LVCF_FMT) != 0)
+            col.format = c->fmt;
+        if ((c->mask & LVCF_WIDTH) != 0)
+            col.width = c->cx;
+        if ((c->mask & LVCF_TEXT) != 0 && c->pszText != nullptr)
+            col.text = c->pszText;
+        col.sub_item = (c->mask & LVCF_SUBITEM) != 0 ? c->iSubItem : index;
+        const size_t at = std::min(static_cast<size_t>(index), m_columns.size());
+        m_columns.insert(m_columns.begin() + static_cast<ptrdiff_t>(at), std::move(col));
+        table.invalidate(window);
+        return static_cast<LRESULT>(at);
+    }
+    case LVM_DELETECOLUMN:
+        if (index < 0 || static_cast<size_t>(index) >= m_columns.size())
+            return 0;
+        m_columns.erase(m_columns.begin() + index);
+        table.invalidate(window);
+        return 1;
+    case LVM_GETCOLUMNW:
+    case LVM_SETCOLUMNW: {
+        auto *c = reinterpret_cast<LVCOLUMNW *>(lparam);
+        if (c == nullptr || index < 0 || static_cast<size_t>(index) >= m_columns.size())
+            return 0;
+        column &col = m_columns[static_cast<size_t>(index)];
+        if (message == LVM_GETCOLUMNW)
+        {
+            if ((c->mask & LVCF_FMT) != 0)
+                c->fmt = col.format;
+            if ((c->mask & LVCF_WIDTH) != 0)
+                c->cx = col.width;
+            if ((c->mask & LVCF_TEXT) != 0)
+                detail::copy_to_buffer(col.text, c->pszText, c->cchTextMax);
+            if ((c->mask & LVCF_SUBITEM) != 0)
+                c->iSubItem = col.sub_item;
+            return 1;
+        }
+        if ((c->mask & LVCF_FMT) != 0)
+            col.format = c->fmt;
+        if ((c->mask & LVCF_WIDTH) != 0)
+            col.width = c->cx;
+        if ((c->mask & LVCF_TEXT) != 0)
+            col.text = c->pszText != nullptr ? c->pszText : L"";
+        if ((c->mask & LVCF_SUBITEM) != 0)
+            col.sub_item = c->iSubItem;
+        table.invalidate(window);
+        return 1;
+    }
+    case LVM_GETCOLUMNWIDTH:
+        return index >= 0 && static_cast<size_t>(index) < m_columns.size() ? m_columns[static_cast<size_t>(index)].width : 0;
+    case LVM_SETCOLUMNWIDTH:
+        if (index < 0 || static_cast<size_t>(index) >= m_columns.size())
+            return 0;
+        m_columns[static_cast<size_t>(index)].width = static_cast<int>(static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lparam))));
+        table.invalidate(window);
+        return 1;
+    case LVM_SETITEMCOUNT:
+        if (!owner_data(table))
+            return 1;
+        m_owner_count = std::max(index, 0);
+        m_owner_states.resize(static_cast<size_t>(m_owner_count), 0);
+        table.invalidate(window);
+        return 1;
+    case LVM_GETITEMCOUNT:
+        return count();
+    case LVM_INSERTITEMW: {
+        const auto *item = reinterpret_cast<const LVITEMW *>(lparam);
+        if (item == nullptr || owner_data(table) || item->iSubItem != 0)
+            return -1;
+        row r;
+        r.texts.resize(1);
+        if ((item->mask & LVIF_TEXT) != 0 && item->pszText != nullptr)
+            r.texts[0] = listview_text_is_callback(item->pszText) ? listview_callback_marker() : item->pszText;
+        if ((item->mask & LVIF_IMAGE) != 0)
+            r.image = item->iImage;
+        if ((item->mask & LVIF_PARAM) != 0)
+            r.data = item->lParam;
+        if ((item->mask & LVIF_STATE) != 0)
+            r.state = item->state & item->stateMask;
+        if ((item->mask & LVIF_INDENT) != 0)
+            r.indent = item->iIndent;
+        // With check boxes a new item starts unchecked.
+        if ((m_extended & LVS_EX_CHECKBOXES) != 0 && state_image_index(r.state) == 0)
+            r.state |= INDEXTOSTATEIMAGEMASK(1);
+        const size_t at = std::clamp<size_t>(static_cast<size_t>(std::max(item->iItem, 0)), 0, m_rows.size());
+        m_rows.insert(m_rows.begin() + static_cast<ptrdiff_t>(at), std::move(r));
+        if (m_selection_mark >= static_cast<int>(at))
+            ++m_selection_mark;
+        notify_item(table, LVN_INSERTITEM, static_cast<int>(at), 0, 0, 0, 0);
+        table.invalidate(window);
+        return static_cast<LRESULT>(at);
+    }
+    case LVM_DELETEITEM:
+        if (owner_data(table))
+        {
+            if (index < 0 || index >= m_owner_count)
+                return 0;
+            notify_item(table, LVN_DELETEITEM, index, 0, 0, 0, 0);
+            --m_owner_count;
+            m_owner_states.erase(m_owner_states.begin() + index);
+            return 1;
+        }
+        if (index < 0 || static_cast<size_t>(index) >= m_rows.size())
+            return 0;
+        notify_item(table, LVN_DELETEITEM, index, 0, 0, 0, 0);
+        m_rows.erase(m_rows.begin() + index);
+        if (m_selection_mark == index)
+            m_selection_mark = -1;
+        else if (m_selection_mark > index)
+            --m_selection_mark;
+        table.invalidate(window);
+        return 1;
+    case LVM_DELETEALLITEMS: {
+        // A parent that answers LVN_DELETEALLITEMS with true wants no LVN_DELETEITEM for each.
+        const bool quiet = notify_item(table, LVN_DELETEALLITEMS, -1, 0, 0, 0, 0) != 0;
+        if (!quiet)
+            for (int i = count() - 1; i >= 0; --i)
+                notify_item(table, LVN_DELETEITEM, i, 0, 0, 0, 0);
+        m_rows.clear();
+        m_owner_states.clear();
+        m_owner_count = 0;
+        m_selection_mark = -1;
+        table.invalidate(window);
+        return 1;
+    }
+    case LVM_GETITEMW: {
+        auto *item = reinterpret_cast<LVITEMW *>(lparam);
+        if (item == nullptr || item->iItem < 0 || item->iItem >= count())
+            return 0;
+        if ((item->mask & LVIF_TEXT) != 0)
+            detail::copy_to_buffer(text(table, item->iItem, item->iSubItem), item->pszText, item->cchTextMax);
+        if ((item->mask & LVIF_STATE) != 0)
+            item->state = state(item->iItem) & item->stateMask;
+        if (!owner_data(table))
+        {
+            const row &r = m_rows[static_cast<size_t>(item->iItem)];
+            if ((item->mask & LVIF_IMAGE) != 0)
+                item->iImage = r.image;
+            if ((item->mask & LVIF_PARAM) != 0)
+                item->lParam = r.data;
+            if ((item->mask & LVIF_INDENT) != 0)
+                item->iIndent = r.indent;
+        }
+        return 1;
+    }
+    case LVM_SETITEMW: {
+        const auto *item = reinterpret_cast<const LVITEMW *>(lparam);
+        if (item == nullptr || item->iItem < 0 || item->iItem >= count() || item->iSubItem < 0)
+            return 0;
+        if ((item->mask & LVIF_STATE) != 0 && !change_state(table, item->iItem, item->state, item->stateMask))
+            return 0;
+        if (owner_data(table))
+            return 1;
+        row &r = m_rows[static_cast<size_t>(item->iItem)];
+        if ((item->mask & LVIF_TEXT) != 0)
+        {
+            if (r.texts.size() <= static_cast<size_t>(item->iSubItem))
+                r.texts.resize(static_cast<size_t>(item->iSubItem) + 1);
+            r.texts[static_cast<size_t>(item->iSubItem)] =
+                item->pszText == nullptr ? L"" : (listview_text_is_callback(item->pszText) ? listview_callback_marker() : item->pszText);
+        }
+        if ((item->mask & LVIF_IMAGE) != 0 && item->iSubItem == 0)
+            r.image = item->iImage;
+        if ((item->mask & LVIF_PARAM) != 0 && item->iSubItem == 0)
+            r.data = item->lParam;
+        if ((item->mask & LVIF_INDENT) != 0 && item->iSubItem == 0)
+            r.indent = item->iIndent;
+        table.invalidate(window);
+        return 1;
+    }
+    case LVM_GETITEMTEXTW: {
+        auto *item = reinterpret_cast<LVITEMW *>(lparam);
+        if (item == nullptr)
+            return 0;
+        const std::wstring t = text(table, index, item->iSubItem);
+        detail::copy_to_buffer(t, item->pszText, item->cchTextMax);
+        return static_cast<LRESULT>(std::min(t.size(), item->cchTextMax > 0 ? static_cast<size_t>(item->cchTextMax) - 1 : 0));
+    }
+    case LVM_SETITEMTEXTW: {
+        auto *item = reinterpret_cast<LVITEMW *>(lparam);
+        if (item == nullptr || owner_data(table))
+            return 0;
+        LVITEMW set = *item;
+        set.mask = LVIF_TEXT;
+        set.iItem = index;
+        return handle(table, window, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set));
+    }
+    case LVM_SETITEMSTATE: {
+        const auto *item = reinterpret_cast<const LVITEMW *>(lparam);
+        if (item == nullptr)
+            return 0;
+        if (index == -1)
+        {
+            for (int i = 0; i < count(); ++i)
+                change_state(table, i, item->state, item->stateMask);
+            return 1;
+        }
+        if (index < 0 || index >= count())
+            return 0;
+        return change_state(table, index, item->state, item->stateMask) ? 1 : 0;
+    }
+    case LVM_GETITEMSTATE:
+        return static_cast<LRESULT>(state(index) & static_cast<unsigned>(lparam));
+    case LVM_GETNEXTITEM: {
+        const unsigned flags = static_cast<unsigned>(lparam) & 0xFFFF;
+        const unsigned wanted = ((flags & LVNI_SELECTED) != 0 ? LVIS_SELECTED : 0) | ((flags & LVNI_FOCUSED) != 0 ? LVIS_FOCUSED : 0);
+        for (int i = std::max(index + 1, 0); i < count(); ++i)
+            if ((state(i) & wanted) == wanted)
+                return i;
+        return -1;
+    }
+    case LVM_GETSELECTEDCOUNT: {
+        int n = 0;
+        for (int i = 0; i < count(); ++i)
+            if ((state(i) & LVIS_SELECTED) != 0)
+                ++n;
+        return n;
+    }
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+        const uint32_t previous = m_extended;
+        const auto mask = wparam == 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(wparam);
+        m_extended = (m_extended & ~mask) | (static_cast<uint32_t>(lparam) & mask);
+        if ((m_extended & LVS_EX_CHECKBOXES) != 0 && (previous & LVS_EX_CHECKBOXES) == 0)
+            for (row &r : m_rows)
+                if (state_image_index(r.state) == 0)
+                    r.state |= INDEXTOSTATEIMAGEMASK(1);
+        table.invalidate(window);
+        return static_cast<LRESULT>(previous);
+    }
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+        return static_cast<LRESULT>(m_extended);
+    case LVM_FINDITEMW: {
+        const auto *find = reinterpret_cast<const LVFINDINFOW *>(lparam);
+        if (find == nullptr || owner_data(table))
+            return -1;
+        for (int i = std::max(index + 1, 0); i < count(); ++i)
+        {
+            if ((find->flags & LVFI_PARAM) != 0 && m_rows[static_cast<size_t>(i)].data == find->lParam)
+                return i;
+            if ((find->flags & LVFI_STRING) != 0 && find->psz != nullptr && text(table, i, 0) == find->psz)
+                return i;
+        }
+        return -1;
+    }
+    case LVM_GETITEMRECT:
+    case LVM_GETSUBITEMRECT: {
+        auto *r = reinterpret_cast<RECT *>(lparam);
+        if (r == nullptr || index < 0 || index >= count())
+            return 0;
+        const int top = header_height + (index - m_top) * row_height;
+        int left = 0, right = 0;
+        for (const column &c : m_columns)
+            right += c.width;
+        if (message == LVM_GETSUBITEMRECT && r->top > 0)
+        {
+            const auto sub = static_cast<size_t>(r->top);
+            if (sub >= m_columns.size())
+                return 0;
+            for (size_t i = 0; i < sub; ++i)
+                left += m_columns[i].width;
+            right = left + m_columns[sub].width;
+        }
+        *r = RECT{left, top, right, top + row_height};
+        return 1;
+    }
+    case LVM_ENSUREVISIBLE: {
+        if (index < 0 || index >= count())
+            return 0;
+        RECT client;
+        table.client_rect(window, client);
+        const int rows = std::max(1, (client.bottom - header_height) / row_height);
+        if (index < m_top)
+            m_top = index;
+        else if (index >= m_top + rows)
+            m_top = index - rows + 1;
+        return 1;
+    }
+    case LVM_REDRAWITEMS:
+        table.invalidate(window);
+        return 1;
+    case LVM_GETSELECTIONMARK:
+        return m_selection_mark;
+    case LVM_SETSELECTIONMARK: {
+        const int previous = m_selection_mark;
+        m_selection_mark = static_cast<int>(lparam);
+        return previous;
+    }
+    case LVM_GETHEADER:
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: {
+        // The mouse as the platform's list takes it: the check box toggles, an item is clicked,
+        // the header's columns are clicked.
+        LVHITTESTINFO hit;
+        hit.pt = POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        handle(table, window, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        // LVHT_ABOVE shares its bit with the state icon: only a miss is above.
+        if (hit.iItem < 0 && hit.flags == LVHT_ABOVE && (table.style(window) & LVS_NOCOLUMNHEADER) == 0 &&
+            message == WM_LBUTTONDOWN)
+        {
+            int left = 0;
+            for (size_t i = 0; i < m_columns.size(); ++i)
+            {
+                if (hit.pt.x >= left && hit.pt.x < left + m_columns[i].width)
+                    click_column(table, static_cast<int>(i));
+                left += m_columns[i].width;
+            }
+            return 0;
+        }
+        if (hit.iItem < 0)
+        {
+            table.set_focus(window);
+            return 0;
+        }
+        if (hit.flags == LVHT_ONITEMSTATEICON && message == WM_LBUTTONDOWN)
+        {
+            toggle_check(table, hit.iItem);
+            return 0;
+        }
+        if (message == WM_RBUTTONDOWN)
+        {
+            if ((state(hit.iItem) & LVIS_SELECTED) == 0)
+                click(table, hit.iItem);
+            NMHDR right;
+            send_notify(window, right, NM_RCLICK);
+            return 0;
+        }
+        click(table, hit.iItem, message == WM_LBUTTONDBLCLK);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        const int key = static_cast<int>(wparam);
+        const int current = static_cast<int>(handle(table, window, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+        if (key == VK_SPACE && current >= 0)
+            toggle_check(table, current);
+        else if ((key == VK_DOWN || key == VK_UP || key == VK_HOME || key == VK_END) && count() > 0)
+        {
+            int next = key == VK_HOME ? 0 : key == VK_END ? count() - 1 : current + (key == VK_DOWN ? 1 : -1);
+            next = std::clamp(next, 0, count() - 1);
+            for (int other = 0; other < count(); ++other)
+                if (other != next && (state(other) & LVIS_SELECTED) != 0)
+                    change_state(table, other, 0, LVIS_SELECTED);
+            change_state(table, next, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            handle(table, window, LVM_ENSUREVISIBLE, static_cast<WPARAM>(next), 0);
+        }
+        return 0;
+    }
+    case LVM_SETIMAGELIST: {
+        const size_t which = std::min<size_t>(wparam, 2);
+        const intptr_t previous = m_image_lists[which];
+        m_image_lists[which] = lparam;
+        return previous;
+    }
+    case LVM_GETIMAGELIST:
+        return m_image_lists[std::min<size_t>(wparam, 2)];
+    case LVM_SETBKCOLOR:
+    case LVM_SETTEXTCOLOR:
+    case LVM_SETTEXTBKCOLOR:
+        m_colours[message == LVM_SETBKCOLOR ? 0 : message == LVM_SETTEXTCOLOR ? 1 : 2] = static_cast<COLORREF>(lparam);
+        table.invalidate(window);
+        return 1;
+    case LVM_GETBKCOLOR:
+    case LVM_GETTEXTCOLOR:
+    case LVM_GETTEXTBKCOLOR:
+        return static_cast<LRESULT>(m_colours[message == LVM_GETBKCOLOR ? 0 : message == LVM_GETTEXTCOLOR ? 1 : 2]);
+    case LVM_GETTOPINDEX:
+        return m_top;
+    case LVM_GETCOUNTPERPAGE: {
+        RECT client;
+        table.client_rect(window, client);
+        return std::max(0, (static_cast<int>(client.bottom) - header_height) / row_height);
+    }
+    case LVM_SCROLL: {
+        const int rows = static_cast<int>(lparam) / row_height;
+        m_top = std::clamp(m_top + rows, 0, std::max(count() - 1, 0));
+        table.invalidate(window);
+        return 1;
+    }
+    case LVM_HITTEST:
+    case LVM_SUBITEMHITTEST: {
+        auto *hit = reinterpret_cast<LVHITTESTINFO *>(lparam);
+        if (hit == nullptr)
+            return -1;
+        hit->iItem = -1;
+        hit->iSubItem = 0;
+        RECT client;
+        table.client_rect(window, client);
+        int width = 0;
+        for (const column &c : m_columns)
+            width += c.width;
+        if (hit->pt.y < header_height)
+        {
+            hit->flags = LVHT_ABOVE;
+            return -1;
+        }
+        const int row = m_top + (hit->pt.y - header_height) / row_height;
+        if (hit->pt.x < 0 || hit->pt.x >= width || row >= count())
+        {
+            hit->flags = row >= count() ? LVHT_NOWHERE : (hit->pt.x < 0 ? LVHT_TOLEFT : LVHT_TORIGHT);
+            return -1;
+        }
+        hit->iItem = row;
+        int left = 0;
+        for (size_t i = 0; i < m_columns.size(); ++i)
+        {
+            if (hit->pt.x < left + m_columns[i].width)
+            {
+                hit->iSubItem = static_cast<int>(i);
+                break;
+            }
+            left += m_columns[i].width;
+        }
+        // The check box, then the small icon, lie at the left of the first column.
+        const int state_icon = (m_extended & LVS_EX_CHECKBOXES) != 0 ? 16 : 0;
+        const int icon = m_image_lists[LVSIL_SMALL] != 0 ? 16 : 0;
+        if (hit->pt.x < state_icon)
+            hit->flags = LVHT_ONITEMSTATEICON;
+        else if (hit->pt.x < state_icon + icon)
+            hit->flags = LVHT_ONITEMICON;
+        else
+            hit->flags = LVHT_ONITEMLABEL;
+        return row;
+    }
+    case LVM_SORTITEMS:
+    case LVM_SORTITEMSEX: {
+        auto compare = reinterpret_cast<PFNLVCOMPARE>(lparam);
+        if (compare == nullptr || owner_data(table))
+            return 0;
+        std::vector<size_t> order(m_rows.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        const auto sort_value = static_cast<LPARAM>(wparam);
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            if (message == LVM_SORTITEMS)
+                return compare(m_rows[a].data, m_rows[b].data, sort_value) < 0;
+            return compare(static_cast<LPARAM>(a), static_cast<LPARAM>(b), sort_value) < 0;
+        });
+        std::vector<row> sorted;
+        sorted.reserve(m_rows.size());
+        for (size_t i : order)
+            sorted.push_back(std::move(m_rows[i]));
+        m_rows = std::move(sorted);
+        table.invalidate(window);
+        return 1;
+    }
+    case LVM_SETCOLUMNORDERARRAY: {
+        const auto *order = reinterpret_cast<const int *>(lparam);
+        if (order == nullptr || wparam != m_columns.size())
+            return 0;
+        m_order.assign(order, order + wparam);
+        return 1;
+    }
+    case LVM_GETCOLUMNORDERARRAY: {
+        auto *order = reinterpret_cast<int *>(lparam);
+        if (order == nullptr)
+            return 0;
+        for (size_t i = 0; i < std::min<size_t>(wparam, m_columns.size()); ++i)
+            order[i] = i < m_order.size() ? m_order[i] : static_cast<int>(i);
+        return 1;
+    }
+    default: {
+        LRESULT answer = 0;
+        if (detail::common_control_focus(window, message, answer))
+            return answer;
+        return table.def_window_proc(window, message, wparam, lparam);
+    }
+    }
+}
+} // namespace platform::ui

@@ -1,0 +1,2374 @@
+// The window table: windows, the queues of the user-interface threads, timers, idle processing
+// and modal loops.
+#include <platform/ui/clipboard_model.h>
+#include <platform/ui/control_model.h>
+#include <platform/ui/window_table.h>
+
+#include "control_factory.h"
+#include "control_helpers.h"
+#include "procedure_stack.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace platform::ui
+{
+namespace
+{
+std::atomic<window_table *> g_current_table{nullptr};
+
+// The default colours of the platform's standard scheme, by COLOR_ index (red low).
+constexpr COLORREF table_rgb(unsigned r, unsigned g, unsigned b)
+{
+    return static_cast<COLORREF>(r | (g << 8) | (b << 16));
+}
+constexpr COLORREF k_default_sys_colors[31] = {
+    table_rgb(200, 200, 200), table_rgb(0, 0, 0),       table_rgb(153, 180, 209), table_rgb(191, 205, 219),
+    table_rgb(240, 240, 240), table_rgb(255, 255, 255), table_rgb(100, 100, 100), table_rgb(0, 0, 0),
+    table_rgb(0, 0, 0),       table_rgb(0, 0, 0),       table_rgb(180, 180, 180), table_rgb(244, 247, 252),
+    table_rgb(171, 171, 171), table_rgb(0, 120, 215),   table_rgb(255, 255, 255), table_rgb(240, 240, 240),
+    table_rgb(160, 160, 160), table_rgb(109, 109, 109), table_rgb(0, 0, 0),       table_rgb(0, 0, 0),
+    table_rgb(255, 255, 255), table_rgb(105, 105, 105), table_rgb(227, 227, 227), table_rgb(0, 0, 0),
+    table_rgb(255, 255, 225), table_rgb(0, 0, 0),       table_rgb(0, 102, 204),   table_rgb(185, 209, 234),
+    table_rgb(215, 228, 242), table_rgb(51, 153, 255),  table_rgb(240, 240, 240)};
+
+struct accelerator_table_record
+{
+    std::vector<ACCEL> entries;
+};
+
+bool table_names_equal(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        wchar_t x = a[i], y = b[i];
+        if (x >= L'A' && x <= L'Z')
+            x = static_cast<wchar_t>(x - L'A' + L'a');
+        if (y >= L'A' && y <= L'Z')
+            y = static_cast<wchar_t>(y - L'A' + L'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+struct window_table::state
+{
+    struct record
+    {
+        HWND handle = nullptr;
+        std::wstring class_name;
+        uint32_t class_style = 0;
+        window_procedure class_procedure;
+        int class_cursor = 0;
+        HBRUSH class_background = nullptr;
+        int id = 0;
+        uint32_t style = 0;
+        uint32_t ex_style = 0;
+        std::wstring text;
+        RECT rect{0, 0, 0, 0};
+        HWND parent = nullptr;
+        HWND owner = nullptr;
+        std::vector<HWND> children;
+        HFONT font = nullptr;
+        HMENU menu = nullptr;
+        HINSTANCE module = nullptr;
+        intptr_t user_data = 0;
+        HACCEL accelerators = nullptr;
+        SCROLLINFO scroll[2];
+        platform::detail::procedure_stack procedures;
+        std::unique_ptr<control_model> model;
+        std::thread::id thread;
+        bool paint = false;
+        bool redraw = true;
+        bool dead = false;
+        bool destroying = false;
+        int calls = 0;
+    };
+    struct timer
+    {
+        HWND window;
+        intptr_t id;
+        uint32_t period;
+        uint64_t due;
+        uint64_t order;
+    };
+    struct sent_call
+    {
+        MSG message;
+        LRESULT result = 0;
+        std::exception_ptr error;
+        bool done = false;
+    };
+    struct modal_entry
+    {
+        HWND window;
+        bool running = true;
+        int result = -1;
+    };
+    struct thread_queue
+    {
+        std::deque<MSG> posted;
+        std::deque<std::shared_ptr<sent_call>> sent;
+        bool quit = false;
+        int quit_code = 0;
+        std::vector<MSG> current;
+        std::vector<std::shared_ptr<modal_entry>> modal;
+        MSG last{};
+    };
+
+    window_table &self;
+    clock_kind clock;
+    mutable std::recursive_mutex lock;
+    std::condition_variable_any wake;
+    std::map<HWND, std::unique_ptr<record>> windows;
+    std::map<HWND, std::unique_ptr<record>> dead;
+    std::vector<HWND> top_level;
+    std::map<std::wstring, window_class, std::less<>> classes;
+    std::map<std::thread::id, std::unique_ptr<thread_queue>> queues;
+    std::vector<timer> timers;
+    std::vector<std::unique_ptr<accelerator_table_record>> accelerators;
+    std::map<int, bool> keys;
+    uint64_t virtual_now = 0;
+    uint64_t timer_order = 0;
+    uintptr_t next_handle = 0x10000;
+    HWND focus = nullptr;
+    HWND capture = nullptr;
+    HWND active = nullptr;
+    HWND foreground = nullptr;
+    size_t forced_foreground = 0;
+    std::vector<uint32_t> beeps;
+    int cursor = 0;
+    POINT cursor_pos{0, 0};
+    int dpi = 96;
+    RECT work_area{0, 0, 1920, 1080};
+    std::map<int, COLORREF> colours;
+    std::map<int, int> metrics;
+    dispatch_guard guard;
+    pre_translate_hook pre_translate;
+    idle_hook idle;
+    wait_hook wait;
+    clipboard_model clipboard;
+    window_host *previous_host = nullptr;
+    tick_clock *previous_clock = nullptr;
+    clipboard_provider *previous_clipboard = nullptr;
+
+    state(window_table &owner_table, clock_kind kind) : self(owner_table), clock(kind) {}
+
+    record *find(HWND window) const
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock);
+        auto it = windows.find(window);
+        return it == windows.end() ? nullptr : it->second.get();
+    }
+    record *find_any(HWND window) const
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock);
+        auto it = windows.find(window);
+        if (it != windows.end())
+            return it->second.get();
+        auto gone = dead.find(window);
+        return gone == dead.end() ? nullptr : gone->second.get();
+    }
+    thread_queue &queue_of(std::thread::id thread)
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock);
+        auto &slot = queues[thread];
+        if (!slot)
+            slot = std::make_unique<thread_queue>();
+        return *slot;
+    }
+    thread_queue &own_queue() { return queue_of(std::this_thread::get_id()); }
+
+    uint64_t now() const
+    {
+        if (clock == clock_kind::virtual_clock)
+            return virtual_now;
+        return static_cast<uint64_t>(system_tick_clock().performance_counter() / 1000000);
+    }
+
+    // A call of a window's procedures keeps its record: destruction inside marks it dead, and
+    // the last call to return frees it.
+    struct call_scope
+    {
+        state &s;
+        record &r;
+        call_scope(state &owner, record &target) : s(owner), r(target) { ++r.calls; }
+        ~call_scope()
+        {
+            if (--r.calls == 0 && r.dead)
+            {
+                std::lock_guard<std::recursive_mutex> hold(s.lock);
+                s.dead.erase(r.handle);
+            }
+        }
+        call_scope(const call_scope &) = delete;
+        call_scope &operator=(const call_scope &) = delete;
+    };
+
+    // Runs a level of the window's procedures: 1.. the installed ones, 0 the class's handling.
+    LRESULT call_level(record &r, size_t level, unsigned message, WPARAM wparam, LPARAM lparam)
+    {
+        call_scope keep(*this, r);
+        if (level == 0)
+            return class_handling(r, message, wparam, lparam);
+        window_procedure procedure = r.procedures.procedures[level - 1];
+        r.procedures.running.push_back(level);
+        struct pop_level
+        {
+            record &r;
+            ~pop_level() { r.procedures.running.pop_back(); }
+        } pop{r};
+        return procedure(r.handle, message, wparam, lparam);
+    }
+
+    LRESULT class_handling(record &r, unsigned message, WPARAM wparam, LPARAM lparam)
+    {
+        // The class level runs as level 0 so that default handling asked from inside it goes to
+        // the default window procedure instead of coming back here.
+        r.procedures.running.push_back(0);
+        struct pop_level
+        {
+            record &r;
+            ~pop_level() { r.procedures.running.pop_back(); }
+        } pop{r};
+        if (r.model)
+            return r.model->handle(self, r.handle, message, wparam, lparam);
+        if (r.class_procedure)
+            return r.class_procedure(r.handle, message, wparam, lparam);
+        return self.def_window_proc(r.handle, message, wparam, lparam);
+    }
+
+    // The one entry of a message into a window: the current message is recorded for the thread
+    // and the call runs inside the guard.
+    LRESULT deliver(record &r, unsigned message, WPARAM wparam, LPARAM lparam)
+    {
+        call_scope keep(*this, r);
+        thread_queue &q = own_queue();
+        MSG m;
+        m.hwnd = r.handle;
+        m.message = message;
+        m.wParam = wparam;
+        m.lParam = lparam;
+        m.time = static_cast<uint32_t>(now());
+        m.pt = cursor_pos;
+        q.current.push_back(m);
+        struct pop_current
+        {
+            thread_queue &q;
+            ~pop_current() { q.current.pop_back(); }
+        } pop{q};
+        LRESULT result = 0;
+        if (!guard)
+            return call_level(r, r.procedures.top(), message, wparam, lparam);
+        dispatch_guard run_guard = guard;
+        bool completed = run_guard(m, [&] { result = call_level(r, r.procedures.top(), message, wparam, lparam); });
+        if (completed)
+            return result;
+        if (message == WM_PAINT)
+            r.paint = false;
+        return message == WM_CREATE ? -1 : 0;
+    }
+
+    void process_sent(thread_queue &q)
+    {
+        for (;;)
+        {
+            std::shared_ptr<sent_call> call;
+            {
+                std::lock_guard<std::recursive_mutex> hold(lock);
+                if (q.sent.empty())
+                    return;
+                call = q.sent.front();
+                q.sent.pop_front();
+            }
+            try
+            {
+                call->result = 0;
+                if (record *r = find(call->message.hwnd))
+                    call->result = deliver(*r, call->message.message, call->message.wParam, call->message.lParam);
+            }
+            catch (...)
+            {
+                call->error = std::current_exception();
+            }
+            {
+                std::lock_guard<std::recursive_mutex> hold(lock);
+                call->done = true;
+            }
+            wake.notify_all();
+        }
+    }
+
+    LRESULT send_across(record &r, unsigned message, WPARAM wparam, LPARAM lparam)
+    {
+        auto call = std::make_shared<sent_call>();
+        call->message.hwnd = r.handle;
+        call->message.message = message;
+        call->message.wParam = wparam;
+        call->message.lParam = lparam;
+        thread_queue &target = queue_of(r.thread);
+        thread_queue &mine = own_queue();
+        {
+            std::lock_guard<std::recursive_mutex> hold(lock);
+            target.sent.push_back(call);
+        }
+        wake.notify_all();
+        std::unique_lock<std::recursive_mutex> hold(lock);
+        while (!call->done)
+        {
+            // Calls sent to this thread meanwhile are answered, as the platform does, so two
+            // threads sending to each other do not wait for ever.
+            if (!mine.sent.empty())
+            {
+                hold.unlock();
+                process_sent(mine);
+                hold.lock();
+                continue;
+            }
+            wake.wait_for(hold, std::chrono::milliseconds(50));
+        }
+        if (call->error)
+            std::rethrow_exception(call->error);
+        return call->result;
+    }
+
+    bool matches(HWND filter, unsigned first, unsigned last, const MSG &m) const
+    {
+        if (filter != nullptr && m.hwnd != filter && !self.is_child(filter, m.hwnd))
+            return false;
+        if (first == 0 && last == 0)
+            return true;
+        return m.message >= first && m.message <= last;
+    }
+
+    void collect_descendants(HWND window, std::vector<HWND> &out) const
+    {
+        record *r = find(window);
+        if (r == nullptr)
+            return;
+        for (HWND child : r->children)
+        {
+            out.push_back(child);
+            collect_descendants(child, out);
+        }
+    }
+
+    void unlink(record &r)
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock);
+        if (r.parent != nullptr)
+        {
+            if (record *p = find(r.parent))
+                std::erase(p->children, r.handle);
+        }
+        else
+            std::erase(top_level, r.handle);
+    }
+
+    void forget(HWND window)
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock);
+        std::erase_if(timers, [window](const timer &t) { return t.window == window; });
+        for (auto &entry : queues)
+            std::erase_if(entry.second->posted, [window](const MSG &m) { return m.hwnd == window; });
+        if (focus == window)
+            focus = nullptr;
+        if (capture == window)
+            capture = nullptr;
+        if (active == window)
+            active = nullptr;
+        if (foreground == window)
+            foreground = nullptr;
+        auto it = windows.find(window);
+        if (it == windows.end())
+            return;
+        it->second->dead = true;
+        if (it->second->calls > 0)
+            dead.emplace(window, std::move(it->second));
+        windows.erase(it);
+    }
+
+    void send_destroy(HWND window)
+    {
+        record *r = find(window);
+        if (r == nullptr || r->destroying)
+            return;
+        r->destroying = true;
+        deliver(*r, WM_DESTROY, 0, 0);
+        std::vector<HWND> kids = r->children;
+        for (HWND child : kids)
+            send_destroy(child);
+    }
+
+    void free_window(HWND window)
+    {
+        record *r = find(window);
+        if (r == nullptr)
+            return;
+        std::vector<HWND> kids = r->children;
+        for (HWND child : kids)
+            free_window(child);
+        r = find(window);
+        if (r == nullptr)
+            return;
+        deliver(*r, WM_NCDESTROY, 0, 0);
+        if (record *still = find(window))
+        {
+            unlink(*still);
+            forget(window);
+        }
+    }
+
+    std::vector<HWND> owned_by(HWND window) const
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock);
+        std::vector<HWND> out;
+        for (const auto &entry : windows)
+            if (entry.second->owner == window && entry.second->parent == nullptr)
+                out.push_back(entry.first);
+        return out;
+    }
+
+    bool accelerator_matches(const ACCEL &a, const MSG &m)
+    {
+        const bool shift = self.get_key_state(VK_SHIFT) < 0;
+        const bool control = self.get_key_state(VK_CONTROL) < 0;
+        const bool alt = self.get_key_state(VK_MENU) < 0 || (m.lParam & (1 << 29)) != 0;
+        if ((a.fVirt & FVIRTKEY) != 0)
+        {
+            if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN)
+                return false;
+            if (a.key != static_cast<uint16_t>(m.wParam))
+                return false;
+            return shift == ((a.fVirt & FSHIFT) != 0) && control == ((a.fVirt & FCONTROL) != 0) &&
+                   alt == ((a.fVirt & FALT) != 0);
+        }
+        if (m.message != WM_CHAR && m.message != WM_SYSCHAR)
+            return false;
+        if (a.key != static_cast<uint16_t>(m.wParam))
+            return false;
+        return alt == ((a.fVirt & FALT) != 0);
+    }
+
+    accelerator_table_record *accelerator_of(HACCEL handle)
+    {
+        for (auto &t : accelerators)
+            if (reinterpret_cast<HACCEL>(t.get()) == handle)
+                return t.get();
+        return nullptr;
+    }
+
+    // The key message's character, as the loop's translation makes it.
+    bool key_character(const MSG &m, wchar_t &out)
+    {
+        if (m.message != WM_KEYDOWN)
+            return false;
+        const int key = static_cast<int>(m.wParam);
+        const bool shift = self.get_key_state(VK_SHIFT) < 0;
+        const bool control = self.get_key_state(VK_CONTROL) < 0;
+        if (key >= 'A' && key <= 'Z')
+        {
+            if (control)
+                out = static_cast<wchar_t>(key - 'A' + 1);
+            else
+                out = static_cast<wchar_t>(shift ? key : key - 'A' + 'a');
+            return true;
+        }
+        if (control)
+            return false;
+        if ((key >= '0' && key <= '9') || key == VK_SPACE)
+        {
+            out = static_cast<wchar_t>(key);
+            return true;
+        }
+        if (key == VK_RETURN || key == VK_BACK || key == VK_TAB || key == VK_ESCAPE)
+        {
+            out = static_cast<wchar_t>(key);
+            return true;
+        }
+        return false;
+    }
+
+    void translate(const MSG &m) { self.translate_message(m); }
+
+    bool wait_for_message(thread_queue &q)
+    {
+        if (wait)
+        {
+            wait_hook hook = wait;
+            if (hook())
+                return true;
+        }
+        std::unique_lock<std::recursive_mutex> hold(lock);
+        uint64_t next_due = UINT64_MAX;
+        for (const timer &t : timers)
+        {
+            record *r = find(t.window);
+            if (r != nullptr && r->thread == std::this_thread::get_id())
+                next_due = std::min(next_due, t.due);
+        }
+        if (clock == clock_kind::virtual_clock && next_due != UINT64_MAX)
+        {
+            // Nothing else can happen before the next timer: the time passes.
+            virtual_now = std::max(virtual_now, next_due);
+            return true;
+        }
+        if (!q.posted.empty() || !q.sent.empty() || q.quit)
+            return true;
+        if (next_due != UINT64_MAX)
+        {
+            const uint64_t current = now();
+            if (next_due <= current)
+                return true;
+            wake.wait_for(hold, std::chrono::milliseconds(next_due - current));
+        }
+        else
+            wake.wait(hold);
+        return true;
+    }
+};
+
+
+window_table::window_table(clock_kind clock) : m(std::make_unique<state>(*this, clock))
+{
+    for (window_class &cls : standard_control_classes())
+        m->classes.emplace(cls.name, std::move(cls));
+    m->previous_host = set_window_host(this);
+    m->previous_clock = set_tick_clock(this);
+    m->previous_clipboard = set_clipboard_provider(&m->clipboard);
+    g_current_table.store(this);
+}
+
+window_table::~window_table()
+{
+    // Windows still there go without their messages: the objects behind their procedures may
+    // already be gone.
+    m->windows.clear();
+    m->dead.clear();
+    window_table *me = this;
+    g_current_table.compare_exchange_strong(me, nullptr);
+    set_clipboard_provider(m->previous_clipboard);
+    set_tick_clock(m->previous_clock);
+    set_window_host(m->previous_host);
+}
+
+window_table *window_table::current() noexcept
+{
+    return g_current_table.load();
+}
+
+window_table &table()
+{
+    window_table *t = window_table::current();
+    if (t == nullptr)
+        throw std::logic_error("no window table is installed");
+    return *t;
+}
+
+bool window_table::register_class(window_class cls)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    if (cls.name.empty())
+        return false;
+    for (const auto &entry : m->classes)
+        if (table_names_equal(entry.first, cls.name))
+            return false;
+    std::wstring name = cls.name;
+    m->classes.emplace(std::move(name), std::move(cls));
+    return true;
+}
+
+bool window_table::unregister_class(std::wstring_view name)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    for (auto it = m->classes.begin(); it != m->classes.end(); ++it)
+        if (table_names_equal(it->first, name))
+        {
+            m->classes.erase(it);
+            return true;
+        }
+    return false;
+}
+
+const window_class *window_table::find_class(std::wstring_view name) const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    for (const auto &entry : m->classes)
+        if (table_names_equal(entry.first, name))
+            return &entry.second;
+    return nullptr;
+}
+
+HWND window_table::create_window(const window_spec &spec, window_procedure procedure)
+{
+    const window_class *cls = find_class(spec.class_name != nullptr ? spec.class_name : L"");
+    if (cls == nullptr)
+        return nullptr;
+    const bool child = (spec.style & WS_CHILD) != 0;
+    if (child && m->find(spec.parent) == nullptr)
+        return nullptr;
+    auto owned = std::make_unique<state::record>();
+    state::record &r = *owned;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m->lock);
+        r.handle = reinterpret_cast<HWND>(m->next_handle);
+        m->next_handle += 0x10;
+    }
+    r.class_name = cls->name;
+    r.class_style = cls->style;
+    r.class_procedure = cls->procedure;
+    r.class_cursor = cls->cursor;
+    r.class_background = cls->background;
+    r.id = child ? spec.id : 0;
+    r.menu = child ? nullptr : spec.menu;
+    r.style = spec.style;
+    r.ex_style = spec.ex_style;
+    r.rect = spec.rect;
+    if (r.rect.right < r.rect.left)
+        r.rect.right = r.rect.left;
+    if (r.rect.bottom < r.rect.top)
+        r.rect.bottom = r.rect.top;
+    r.parent = child ? spec.parent : nullptr;
+    r.owner = child ? nullptr : (spec.owner != nullptr ? root(spec.owner) : nullptr);
+    r.module = spec.module != nullptr ? spec.module : cls->module;
+    r.thread = std::this_thread::get_id();
+    r.model = make_control_model(r.class_name, r.handle);
+    if (procedure)
+        r.procedures.push(std::move(procedure));
+    HWND handle = r.handle;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m->lock);
+        m->windows.emplace(handle, std::move(owned));
+        if (r.parent != nullptr)
+        {
+            // A new child goes below its siblings, so the order of creation is the tab order;
+            // a new top-level window goes on top.
+            if (state::record *p = m->find(r.parent))
+                p->children.push_back(handle);
+        }
+        else
+            m->top_level.insert(m->top_level.begin(), handle);
+    }
+
+    CREATESTRUCTW cs;
+    cs.lpCreateParams = spec.create_param;
+    cs.hInstance = r.module;
+    cs.hMenu = child ? reinterpret_cast<HMENU>(static_cast<intptr_t>(spec.id)) : spec.menu;
+    cs.hwndParent = child ? spec.parent : r.owner;
+    cs.x = r.rect.left;
+    cs.y = r.rect.top;
+    cs.cx = r.rect.right - r.rect.left;
+    cs.cy = r.rect.bottom - r.rect.top;
+    cs.style = static_cast<int32_t>(spec.style);
+    cs.lpszName = spec.text != nullptr ? spec.text : L"";
+    cs.lpszClass = spec.class_name;
+    cs.dwExStyle = spec.ex_style;
+    const LPARAM create_record = reinterpret_cast<LPARAM>(&cs);
+
+    if (!child)
+    {
+        // A top-level window is asked for its size limits first, as the platform does.
+        MINMAXINFO limits;
+        limits.ptMaxSize = POINT{m->work_area.right - m->work_area.left, m->work_area.bottom - m->work_area.top};
+        limits.ptMaxPosition = POINT{m->work_area.left, m->work_area.top};
+        limits.ptMinTrackSize = POINT{sys_metric(SM_CXMIN), sys_metric(SM_CYMIN)};
+        limits.ptMaxTrackSize = POINT{sys_metric(SM_CXVIRTUALSCREEN) + 2 * sys_metric(SM_CXFRAME),
+                                      sys_metric(SM_CYVIRTUALSCREEN) + 2 * sys_metric(SM_CYFRAME)};
+        send(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        if (m->find(handle) == nullptr)
+            return nullptr;
+    }
+    LRESULT answer = send(handle, WM_NCCREATE, 0, create_record);
+    if (m->find(handle) == nullptr)
+        return nullptr;
+    if (answer == 0 || answer == -1)
+    {
+        m->free_window(handle);
+        return nullptr;
+    }
+    answer = send(handle, WM_CREATE, 0, create_record);
+    if (m->find(handle) == nullptr)
+        return nullptr;
+    if (answer == -1)
+    {
+        destroy_window(handle);
+        return nullptr;
+    }
+    state::record *made = m->find(handle);
+    const int width = made->rect.right - made->rect.left;
+    const int height = made->rect.bottom - made->rect.top;
+    send(handle, WM_SIZE, 0, MAKELPARAM(static_cast<uint16_t>(width), static_cast<uint16_t>(height)));
+    if (m->find(handle) == nullptr)
+        return nullptr;
+    made = m->find(handle);
+    send(handle, WM_MOVE, 0,
+         MAKELPARAM(static_cast<uint16_t>(made->rect.left), static_cast<uint16_t>(made->rect.top)));
+    if (m->find(handle) == nullptr)
+        return nullptr;
+    made = m->find(handle);
+    if ((made->style & WS_VISIBLE) != 0)
+    {
+        send(handle, WM_SHOWWINDOW, 1, 0);
+        invalidate(handle);
+    }
+    made = m->find(handle);
+    if (made != nullptr && made->parent != nullptr && (made->ex_style & WS_EX_NOPARENTNOTIFY) == 0)
+        send(made->parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<uint16_t>(WM_CREATE), static_cast<uint16_t>(made->id)),
+             reinterpret_cast<LPARAM>(handle));
+    return m->find(handle) != nullptr ? handle : nullptr;
+}
+
+bool window_table::destroy_window(HWND window)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr || r->destroying)
+        return false;
+    if (r->thread != std::this_thread::get_id())
+        return false;
+    for (HWND owned : m->owned_by(window))
+        destroy_window(owned);
+    r = m->find(window);
+    if (r == nullptr)
+        return true;
+    if (r->parent != nullptr && (r->ex_style & WS_EX_NOPARENTNOTIFY) == 0)
+        send(r->parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<uint16_t>(WM_DESTROY), static_cast<uint16_t>(r->id)),
+             reinterpret_cast<LPARAM>(window));
+    // The window leaves the focus before it goes, as the platform moves it to the parent.
+    std::vector<HWND> subtree{window};
+    m->collect_descendants(window, subtree);
+    if (std::find(subtree.begin(), subtree.end(), m->focus) != subtree.end())
+    {
+        state::record *still = m->find(window);
+        set_focus(still != nullptr ? still->parent : nullptr);
+    }
+    m->send_destroy(window);
+    m->free_window(window);
+    return true;
+}
+
+bool window_table::is_dead(HWND window) const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    return m->dead.count(window) != 0;
+}
+
+size_t window_table::window_count() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    return m->windows.size();
+}
+
+bool window_table::exists(HWND window) const
+{
+    return m->find(window) != nullptr;
+}
+
+std::wstring window_table::class_name(HWND window) const
+{
+    state::record *r = m->find(window);
+    return r != nullptr ? r->class_name : std::wstring();
+}
+
+uint32_t window_table::class_style(HWND window) const
+{
+    state::record *r = m->find(window);
+    return r != nullptr ? r->class_style : 0;
+}
+
+int window_table::id(HWND window) const
+{
+    state::record *r = m->find(window);
+    return r != nullptr ? r->id : 0;
+}
+
+bool window_table::set_id(HWND window, int id)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return false;
+    r->id = id;
+    return true;
+}
+
+uint32_t window_table::style(HWND window) const
+{
+    state::record *r = m->find(window);
+    return r != nullptr ? r->style : 0;
+}
+
+uint32_t window_table::ex_style(HWND window) const
+{
+    state::record *r = m->find(window);
+    return r != nullptr ? r->ex_style : 0;
+}
+
+bool window_table::set_style(HWND window, uint32_t style)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return false;
+    r->style = style;
+    return true;
+}
+
+bool window_table::set_ex_style(HWND window, uint32_t ex_style)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return false;
+    r->ex_style = ex_style;
+    return true;
+}
+
+intptr_t window_table::set_window_long(HWND window, int index, intptr_t value)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return 0;
+    intptr_t previous = 0;
+    switch (index)
+    {
+    case GWL_STYLE:
+    case GWL_EXSTYLE: {
+        previous = index == GWL_STYLE ? r->style : r->ex_style;
+        const WPARAM which = static_cast<WPARAM>(static_cast<intptr_t>(index));
+        send(window, WM_STYLECHANGING, which, 0);
+        if (state::record *still = m->find(window))
+            (index == GWL_STYLE ? still->style : still->ex_style) = static_cast<uint32_t>(value);
+        send(window, WM_STYLECHANGED, which, 0);
+        return previous;
+    }
+    case GWL_ID:
+        previous = r->id;
+        r->id = static_cast<int>(value);
+        return previous;
+    case GWL_USERDATA:
+        previous = r->user_data;
+        r->user_data = value;
+        return previous;
+    default:
+        return 0;
+    }
+}
+
+intptr_t window_table::get_window_long(HWND window, int index) const
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return 0;
+    switch (index)
+    {
+    case GWL_STYLE:
+        return static_cast<intptr_t>(r->style);
+    case GWL_EXSTYLE:
+        return static_cast<intptr_t>(r->ex_style);
+    case GWL_ID:
+        return r->id;
+    case GWL_USERDATA:
+        return r->user_data;
+    case GWL_HWNDPARENT:
+        return reinterpret_cast<intptr_t>(get_parent(window));
+    case GWL_HINSTANCE:
+        return reinterpret_cast<intptr_t>(r->module);
+    default:
+        return 0;
+    }
+}
+
+const std::wstring &window_table::stored_text(HWND window) const
+{
+    static const std::wstring none;
+    state::record *r = m->find(window);
+    return r != nullptr ? r->text : none;
+}
+
+void window_table::store_text(HWND window, std::wstring text)
+{
+    if (state::record *r = m->find(window))
+        r->text = std::move(text);
+}
+
+bool window_table::set_window_text(HWND window, std::wstring_view text)
+{
+    if (m->find(window) == nullptr)
+        return false;
+    std::wstring copy(text);
+    return send(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str())) != 0;
+}
+
+std::wstring window_table::get_window_text(HWND window)
+{
+    if (m->find(window) == nullptr)
+        return {};
+    const LRESULT length = send(window, WM_GETTEXTLENGTH, 0, 0);
+    if (length <= 0)
+        return {};
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT copied = send(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, length)));
+    return text;
+}
+
+HFONT window_table::stored_font(HWND window) const
+{
+    state::record *r = m->find(window);
+    return r != nullptr ? r->font : nullptr;
+}
+
+HMENU window_table::menu(HWND window) const
+{
+    state::record *r = m->find(window);
+    return r != nullptr ? r->menu : nullptr;
+}
+
+bool window_table::set_menu(HWND window, HMENU menu)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr || (r->style & WS_CHILD) != 0)
+        return false;
+    r->menu = menu;
+    return true;
+}
+
+HINSTANCE window_table::module(HWND window) const
+{
+    state::record *r = m->find(window);
+    return r != nullptr ? r->module : nullptr;
+}
+
+RECT window_table::window_rect(HWND window) const
+{
+    state::record *r = m->find(window);
+    return r != nullptr ? r->rect : RECT{0, 0, 0, 0};
+}
+
+RECT window_table::screen_rect(HWND window) const
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return RECT{0, 0, 0, 0};
+    RECT rect = r->rect;
+    for (HWND up = r->parent; up != nullptr;)
+    {
+        state::record *p = m->find(up);
+        if (p == nullptr)
+            break;
+        rect.left += p->rect.left;
+        rect.right += p->rect.left;
+        rect.top += p->rect.top;
+        rect.bottom += p->rect.top;
+        up = p->parent;
+    }
+    return rect;
+}
+
+bool window_table::set_window_pos(HWND window, HWND insert_after, int x, int y, int cx, int cy, unsigned flags)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return false;
+    RECT before = r->rect;
+    // The window may change the placement while it is asked (WM_WINDOWPOSCHANGING).
+    WINDOWPOS pos;
+    pos.hwnd = window;
+    pos.hwndInsertAfter = insert_after;
+    pos.x = (flags & SWP_NOMOVE) == 0 ? x : before.left;
+    pos.y = (flags & SWP_NOMOVE) == 0 ? y : before.top;
+    pos.cx = (flags & SWP_NOSIZE) == 0 ? std::max(cx, 0) : before.right - before.left;
+    pos.cy = (flags & SWP_NOSIZE) == 0 ? std::max(cy, 0) : before.bottom - before.top;
+    pos.flags = flags;
+    send(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    r = m->find(window);
+    if (r == nullptr)
+        return false;
+    flags = pos.flags;
+    insert_after = pos.hwndInsertAfter;
+    RECT after = before;
+    if ((flags & SWP_NOMOVE) == 0)
+    {
+        after.right = pos.x + (before.right - before.left);
+        after.bottom = pos.y + (before.bottom - before.top);
+        after.left = pos.x;
+        after.top = pos.y;
+    }
+    if ((flags & SWP_NOSIZE) == 0)
+    {
+        after.right = after.left + std::max(pos.cx, 0);
+        after.bottom = after.top + std::max(pos.cy, 0);
+    }
+    if ((flags & SWP_NOZORDER) == 0)
+    {
+        std::lock_guard<std::recursive_mutex> hold(m->lock);
+        std::vector<HWND> *siblings = &m->top_level;
+        if (r->parent != nullptr)
+        {
+            state::record *p = m->find(r->parent);
+            if (p == nullptr)
+                return false;
+            siblings = &p->children;
+        }
+        if (insert_after == HWND_TOPMOST)
+            r->ex_style |= WS_EX_TOPMOST;
+        else if (insert_after == HWND_NOTOPMOST)
+            r->ex_style &= ~WS_EX_TOPMOST;
+        if (insert_after != HWND_NOTOPMOST)
+        {
+            std::erase(*siblings, window);
+            if (insert_after == HWND_BOTTOM)
+                siblings->push_back(window);
+            else if (insert_after == HWND_TOP || insert_after == HWND_TOPMOST)
+                siblings->insert(siblings->begin(), window);
+            else
+            {
+                auto at = std::find(siblings->begin(), siblings->end(), insert_after);
+                siblings->insert(at == siblings->end() ? siblings->end() : at + 1, window);
+            }
+        }
+    }
+    r->rect = after;
+    const bool moved = after.left != before.left || after.top != before.top;
+    const bool sized = (after.right - after.left) != (before.right - before.left) ||
+                       (after.bottom - after.top) != (before.bottom - before.top);
+    pos.x = after.left;
+    pos.y = after.top;
+    pos.cx = after.right - after.left;
+    pos.cy = after.bottom - after.top;
+    pos.flags = flags | (moved ? 0u : SWP_NOMOVE) | (sized ? 0u : SWP_NOSIZE);
+    send(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    if (moved && m->find(window) != nullptr)
+        send(window, WM_MOVE, 0, MAKELPARAM(static_cast<uint16_t>(after.left), static_cast<uint16_t>(after.top)));
+    if (sized && m->find(window) != nullptr)
+        send(window, WM_SIZE, 0,
+             MAKELPARAM(static_cast<uint16_t>(after.right - after.left), static_cast<uint16_t>(after.bottom - after.top)));
+    if ((flags & SWP_SHOWWINDOW) != 0)
+        show_window(window, SW_SHOWNA);
+    if ((flags & SWP_HIDEWINDOW) != 0)
+        show_window(window, SW_HIDE);
+    if ((moved || sized) && (flags & SWP_NOREDRAW) == 0)
+        invalidate(window);
+    return m->find(window) != nullptr;
+}
+
+bool window_table::move_window(HWND window, RECT rect, bool repaint)
+{
+    return set_window_pos(window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                          SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : SWP_NOREDRAW));
+}
+
+HWND window_table::parent(HWND window) const
+{
+    state::record *r = m->find(window);
+    return r != nullptr ? r->parent : nullptr;
+}
+
+HWND window_table::owner(HWND window) const
+{
+    state::record *r = m->find(window);
+    return r != nullptr ? r->owner : nullptr;
+}
+
+HWND window_table::get_parent(HWND window) const
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return nullptr;
+    if ((r->style & WS_CHILD) != 0)
+        return r->parent;
+    return r->owner;
+}
+
+HWND window_table::set_parent(HWND window, HWND parent)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr || (parent != nullptr && m->find(parent) == nullptr) || parent == window ||
+        (parent != nullptr && is_child(window, parent)))
+        return nullptr;
+    HWND previous = r->parent;
+    m->unlink(*r);
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    r->parent = parent;
+    if (parent != nullptr)
+        m->find(parent)->children.insert(m->find(parent)->children.begin(), window);
+    else
+        m->top_level.insert(m->top_level.begin(), window);
+    return previous;
+}
+
+std::vector<HWND> window_table::children(HWND window) const
+{
+    state::record *r = m->find(window);
+    return r != nullptr ? r->children : std::vector<HWND>{};
+}
+
+std::vector<HWND> window_table::top_level_windows() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    std::vector<HWND> out;
+    for (HWND w : m->top_level)
+        if (state::record *r = m->find(w); r != nullptr && r->thread == std::this_thread::get_id())
+            out.push_back(w);
+    return out;
+}
+
+HWND window_table::child_by_id(HWND parent, int id) const
+{
+    state::record *r = m->find(parent);
+    if (r == nullptr)
+        return nullptr;
+    for (HWND child : r->children)
+        if (state::record *c = m->find(child); c != nullptr && c->id == id)
+            return child;
+    return nullptr;
+}
+
+HWND window_table::get_window(HWND window, unsigned relation) const
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return nullptr;
+    if (relation == GW_OWNER)
+        return r->owner;
+    if (relation == GW_CHILD)
+        return r->children.empty() ? nullptr : r->children.front();
+    std::vector<HWND> siblings;
+    if (r->parent != nullptr)
+        siblings = children(r->parent);
+    else
+        siblings = m->top_level;
+    if (siblings.empty())
+        return nullptr;
+    auto at = std::find(siblings.begin(), siblings.end(), window);
+    switch (relation)
+    {
+    case GW_HWNDFIRST:
+        return siblings.front();
+    case GW_HWNDLAST:
+        return siblings.back();
+    case GW_HWNDNEXT:
+        return at == siblings.end() || at + 1 == siblings.end() ? nullptr : *(at + 1);
+    case GW_HWNDPREV:
+        return at == siblings.end() || at == siblings.begin() ? nullptr : *(at - 1);
+    default:
+        return nullptr;
+    }
+}
+
+HWND window_table::root(HWND window) const
+{
+    state::record *r = m->find(window);
+    while (r != nullptr && r->parent != nullptr)
+    {
+        state::record *p = m->find(r->parent);
+        if (p == nullptr)
+            break;
+        r = p;
+    }
+    return r != nullptr ? r->handle : nullptr;
+}
+
+bool window_table::is_child(HWND parent, HWND window) const
+{
+    if (parent == nullptr)
+        return false;
+    state::record *r = m->find(window);
+    while (r != nullptr && r->parent != nullptr)
+    {
+        if (r->parent == parent)
+            return true;
+        r = m->find(r->parent);
+    }
+    return false;
+}
+
+bool window_table::show_window(HWND window, int command)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return false;
+    const bool was_visible = (r->style & WS_VISIBLE) != 0;
+    const bool show = command != SW_HIDE;
+    if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE)
+        r->style = (r->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+    else if (command == SW_SHOWMAXIMIZED)
+        r->style = (r->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+    else if (command == SW_RESTORE || command == SW_SHOWNORMAL)
+        r->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+    if (show != was_visible)
+    {
+        send(window, WM_SHOWWINDOW, show ? 1 : 0, 0);
+        r = m->find(window);
+        if (r == nullptr)
+            return was_visible;
+        if (show)
+            r->style |= WS_VISIBLE;
+        else
+            r->style &= ~WS_VISIBLE;
+        if (show)
+            invalidate(window);
+        else if (r->parent != nullptr)
+            invalidate(r->parent);
+    }
+    const bool activates = command != SW_HIDE && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
+                           command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE;
+    if (activates && (r->style & WS_CHILD) == 0)
+        set_active_window(window);
+    return was_visible;
+}
+
+bool window_table::is_visible(HWND window) const
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return false;
+    for (;;)
+    {
+        if ((r->style & WS_VISIBLE) == 0)
+            return false;
+        if (r->parent == nullptr)
+            return true;
+        r = m->find(r->parent);
+        if (r == nullptr)
+            return false;
+    }
+}
+
+bool window_table::enable_window(HWND window, bool enable)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return false;
+    const bool was_disabled = (r->style & WS_DISABLED) != 0;
+    if (enable == was_disabled)
+    {
+        if (enable)
+            r->style &= ~WS_DISABLED;
+        else
+        {
+            r->style |= WS_DISABLED;
+            if (m->focus == window || is_child(window, m->focus))
+                set_focus(nullptr);
+            if (m->capture == window)
+                m->capture = nullptr;
+        }
+        send(window, WM_ENABLE, enable ? 1 : 0, 0);
+    }
+    return was_disabled;
+}
+
+bool window_table::is_enabled(HWND window) const
+{
+    state::record *r = m->find(window);
+    return r != nullptr && (r->style & WS_DISABLED) == 0;
+}
+
+LRESULT window_table::send(HWND window, unsigned message, WPARAM wparam, LPARAM lparam)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return 0;
+    if (r->thread != std::this_thread::get_id())
+        return m->send_across(*r, message, wparam, lparam);
+    return m->deliver(*r, message, wparam, lparam);
+}
+
+bool window_table::post(HWND window, unsigned message, WPARAM wparam, LPARAM lparam)
+{
+    MSG msg;
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wparam;
+    msg.lParam = lparam;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m->lock);
+        msg.time = static_cast<uint32_t>(m->now());
+        msg.pt = m->cursor_pos;
+        std::thread::id thread = std::this_thread::get_id();
+        if (window != nullptr)
+        {
+            state::record *r = m->find(window);
+            if (r == nullptr)
+                return false;
+            thread = r->thread;
+        }
+        m->queue_of(thread).posted.push_back(msg);
+    }
+    m->wake.notify_all();
+    return true;
+}
+
+void window_table::post_quit(int exit_code)
+{
+    {
+        std::lock_guard<std::recursive_mutex> hold(m->lock);
+        state::thread_queue &q = m->own_queue();
+        q.quit = true;
+        q.quit_code = exit_code;
+    }
+    m->wake.notify_all();
+}
+
+bool window_table::peek(MSG &message, HWND filter, unsigned first, unsigned last, unsigned remove)
+{
+    state::thread_queue &q = m->own_queue();
+    m->process_sent(q);
+    const bool take = (remove & PM_REMOVE) != 0;
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    for (auto it = q.posted.begin(); it != q.posted.end(); ++it)
+        if (m->matches(filter, first, last, *it))
+        {
+            message = *it;
+            if (take)
+                q.posted.erase(it);
+            return true;
+        }
+    if (q.quit && filter == nullptr && (first == 0 && last == 0))
+    {
+        message = MSG{};
+        message.message = WM_QUIT;
+        message.wParam = static_cast<WPARAM>(static_cast<intptr_t>(q.quit_code));
+        message.time = static_cast<uint32_t>(m->now());
+        if (take)
+            q.quit = false;
+        return true;
+    }
+    const std::thread::id me = std::this_thread::get_id();
+    MSG candidate;
+    candidate.time = static_cast<uint32_t>(m->now());
+    candidate.pt = m->cursor_pos;
+    for (const auto &entry : m->windows)
+    {
+        const state::record &r = *entry.second;
+        if (!r.paint || r.thread != me)
+            continue;
+        candidate.hwnd = r.handle;
+        candidate.message = WM_PAINT;
+        if (m->matches(filter, first, last, candidate))
+        {
+            message = candidate;
+            return true;
+        }
+    }
+    const uint64_t current = m->now();
+    state::timer *due = nullptr;
+    for (state::timer &t : m->timers)
+    {
+        if (t.due > current)
+            continue;
+        state::record *r = m->find(t.window);
+        if (r == nullptr || r->thread != me)
+            continue;
+        candidate.hwnd = t.window;
+        candidate.message = WM_TIMER;
+        if (!m->matches(filter, first, last, candidate))
+            continue;
+        if (due == nullptr || t.due < due->due || (t.due == due->due && t.order < due->order))
+            due = &t;
+    }
+    if (due == nullptr)
+        return false;
+    message = candidate;
+    message.hwnd = due->window;
+    message.message = WM_TIMER;
+    message.wParam = static_cast<WPARAM>(due->id);
+    message.lParam = 0;
+    if (take)
+        due->due = current + due->period;
+    return true;
+}
+
+bool window_table::get_message(MSG &message)
+{
+    state::thread_queue &q = m->own_queue();
+    while (!peek(message))
+        m->wait_for_message(q);
+    q.last = message;
+    return message.message != WM_QUIT;
+}
+
+LRESULT window_table::dispatch(const MSG &message)
+{
+    if (message.hwnd == nullptr)
+        return 0;
+    state::record *r = m->find(message.hwnd);
+    if (r == nullptr)
+        return 0;
+    if (message.message == WM_TIMER && message.lParam != 0)
+    {
+        // A timer with a callback runs the callback in place of the window procedure.
+        return 0;
+    }
+    return m->deliver(*r, message.message, message.wParam, message.lParam);
+}
+
+bool window_table::pre_translate(MSG &message)
+{
+    if (message.hwnd == nullptr)
+        return false;
+    if (m->pre_translate)
+    {
+        pre_translate_hook hook = m->pre_translate;
+        for (HWND w = message.hwnd; w != nullptr; w = parent(w))
+            if (hook(w, message))
+                return true;
+    }
+    if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN || message.message == WM_CHAR ||
+        message.message == WM_SYSCHAR)
+        for (HWND w = message.hwnd; w != nullptr; w = parent(w))
+        {
+            state::record *r = m->find(w);
+            if (r != nullptr && r->accelerators != nullptr)
+                return translate_accelerator(w, r->accelerators, message);
+        }
+    return false;
+}
+
+bool window_table::translate_message(const MSG &message)
+{
+    wchar_t character = 0;
+    if (!m->key_character(message, character))
+        return false;
+    return post(message.hwnd, WM_CHAR, static_cast<WPARAM>(character), message.lParam);
+}
+
+int window_table::set_scroll_info(HWND window, int bar, const SCROLLINFO &info, bool redraw)
+{
+    if (bar == SB_CTL)
+        return static_cast<int>(send(window, SBM_SETSCROLLINFO, redraw ? 1 : 0, reinterpret_cast<LPARAM>(&info)));
+    state::record *r = m->find(window);
+    if (r == nullptr || (bar != SB_HORZ && bar != SB_VERT))
+        return 0;
+    const int position = detail::apply_scroll_info(r->scroll[bar], info);
+    if (redraw)
+        invalidate(window);
+    return position;
+}
+
+bool window_table::get_scroll_info(HWND window, int bar, SCROLLINFO &info)
+{
+    if (bar == SB_CTL)
+        return send(window, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&info)) != 0;
+    state::record *r = m->find(window);
+    if (r == nullptr || (bar != SB_HORZ && bar != SB_VERT))
+        return false;
+    detail::read_scroll_info(r->scroll[bar], info);
+    return true;
+}
+
+bool window_table::pump_message()
+{
+    MSG message;
+    if (!get_message(message))
+        return false;
+    if (!pre_translate(message))
+    {
+        m->translate(message);
+        dispatch(message);
+    }
+    return true;
+}
+
+bool window_table::pump_waiting()
+{
+    MSG message;
+    while (peek(message, nullptr, 0, 0, PM_NOREMOVE))
+        if (!pump_message())
+        {
+            post_quit(0);
+            return false;
+        }
+    return true;
+}
+
+size_t window_table::run_waiting()
+{
+    size_t count = 0;
+    MSG message;
+    while (peek(message, nullptr, 0, 0, PM_NOREMOVE) && message.message != WM_QUIT)
+    {
+        peek(message);
+        if (!pre_translate(message))
+        {
+            m->translate(message);
+            dispatch(message);
+        }
+        ++count;
+    }
+    return count;
+}
+
+namespace
+{
+// Messages after which idle processing runs again (mouse moves and the caret's blinking do not
+// count, as in the class library).
+bool table_is_idle_message(const MSG &message)
+{
+    return message.message != WM_MOUSEMOVE && message.message != WM_NCMOUSEMOVE && message.message != WM_PAINT &&
+           message.message != 0x0118;
+}
+} // namespace
+
+int window_table::run_message_loop()
+{
+    state::thread_queue &q = m->own_queue();
+    bool idle = true;
+    long count = 0;
+    MSG message;
+    for (;;)
+    {
+        while (idle && !peek(message, nullptr, 0, 0, PM_NOREMOVE))
+            if (!on_idle(count++))
+                idle = false;
+        do
+        {
+            if (!pump_message())
+                return static_cast<int>(static_cast<intptr_t>(q.last.wParam));
+            if (table_is_idle_message(q.last))
+            {
+                idle = true;
+                count = 0;
+            }
+        } while (peek(message, nullptr, 0, 0, PM_NOREMOVE));
+    }
+}
+
+bool window_table::on_idle(long count)
+{
+    if (count <= 0)
+        for (HWND top : top_level_windows())
+        {
+            if (!is_visible(top))
+                continue;
+            std::vector<HWND> targets{top};
+            m->collect_descendants(top, targets);
+            for (HWND w : targets)
+                send(w, WM_IDLEUPDATECMDUI, 1, 0);
+        }
+    if (m->idle)
+    {
+        idle_hook hook = m->idle;
+        return hook(count);
+    }
+    return false;
+}
+
+int window_table::run_modal_loop(HWND window)
+{
+    if (m->find(window) == nullptr)
+        return -1;
+    state::thread_queue &q = m->own_queue();
+    auto entry = std::make_shared<state::modal_entry>();
+    entry->window = window;
+    q.modal.push_back(entry);
+    struct pop_entry
+    {
+        state::thread_queue &q;
+        std::shared_ptr<state::modal_entry> entry;
+        ~pop_entry() { std::erase(q.modal, entry); }
+    } pop{q, entry};
+    bool idle = true;
+    long count = 0;
+    MSG message;
+    for (;;)
+    {
+        while (idle && !peek(message, nullptr, 0, 0, PM_NOREMOVE))
+        {
+            if (!entry->running || m->find(window) == nullptr)
+                return entry->result;
+            if (HWND up = get_parent(window))
+                send(up, WM_ENTERIDLE, 0, reinterpret_cast<LPARAM>(window));
+            if (send(window, WM_KICKIDLE, 0, static_cast<LPARAM>(count++)) == 0)
+                idle = false;
+        }
+        do
+        {
+            if (!entry->running || m->find(window) == nullptr)
+                return entry->result;
+            if (!pump_message())
+            {
+                post_quit(0);
+                return -1;
+            }
+            if (!entry->running || m->find(window) == nullptr)
+                return entry->result;
+            if (table_is_idle_message(q.last))
+            {
+                idle = true;
+                count = 0;
+            }
+        } while (peek(message, nullptr, 0, 0, PM_NOREMOVE));
+    }
+}
+
+bool window_table::end_modal_loop(HWND window, int result)
+{
+    state::thread_queue &q = m->own_queue();
+    for (auto it = q.modal.rbegin(); it != q.modal.rend(); ++it)
+        if ((*it)->window == window && (*it)->running)
+        {
+            (*it)->running = false;
+            (*it)->result = result;
+            // Wakes the loop if it waits.
+            post(window, WM_NULL, 0, 0);
+            return true;
+        }
+    return false;
+}
+
+bool window_table::in_modal_loop(HWND window) const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    auto it = m->queues.find(std::this_thread::get_id());
+    if (it == m->queues.end())
+        return false;
+    for (const auto &entry : it->second->modal)
+        if (entry->window == window && entry->running)
+            return true;
+    return false;
+}
+
+MSG window_table::current_message() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    auto it = m->queues.find(std::this_thread::get_id());
+    if (it == m->queues.end() || it->second->current.empty())
+        return MSG{};
+    return it->second->current.back();
+}
+
+size_t window_table::pending_messages() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    auto it = m->queues.find(std::this_thread::get_id());
+    if (it == m->queues.end())
+        return 0;
+    return it->second->posted.size() + (it->second->quit ? 1 : 0);
+}
+
+void window_table::set_key_state(int virtual_key, bool down)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    m->keys[virtual_key] = down;
+}
+
+bool window_table::post_key_down(int virtual_key)
+{
+    set_key_state(virtual_key, true);
+    HWND target = m->focus != nullptr ? m->focus : m->active;
+    if (target == nullptr)
+        return false;
+    const bool alt = get_key_state(VK_MENU) < 0;
+    const unsigned message = (alt || virtual_key == VK_F10 || virtual_key == VK_MENU) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    return post(target, message, static_cast<WPARAM>(virtual_key), 1 | (alt ? (1 << 29) : 0));
+}
+
+bool window_table::post_key_up(int virtual_key)
+{
+    set_key_state(virtual_key, false);
+    HWND target = m->focus != nullptr ? m->focus : m->active;
+    if (target == nullptr)
+        return false;
+    const bool alt = get_key_state(VK_MENU) < 0;
+    const unsigned message = (alt || virtual_key == VK_F10 || virtual_key == VK_MENU) ? WM_SYSKEYUP : WM_KEYUP;
+    return post(target, message, static_cast<WPARAM>(virtual_key),
+                static_cast<LPARAM>(1 | (alt ? (1u << 29) : 0u) | (3u << 30)));
+}
+
+bool window_table::post_char(wchar_t character)
+{
+    HWND target = m->focus != nullptr ? m->focus : m->active;
+    return target != nullptr && post(target, WM_CHAR, static_cast<WPARAM>(character), 1);
+}
+
+HACCEL window_table::create_accelerator_table(const ACCEL *entries, size_t count)
+{
+    if (entries == nullptr || count == 0)
+        return nullptr;
+    auto t = std::make_unique<accelerator_table_record>();
+    t->entries.assign(entries, entries + count);
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    HACCEL handle = reinterpret_cast<HACCEL>(t.get());
+    m->accelerators.push_back(std::move(t));
+    return handle;
+}
+
+bool window_table::destroy_accelerator_table(HACCEL table)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    for (auto &entry : m->windows)
+        if (entry.second->accelerators == table)
+            entry.second->accelerators = nullptr;
+    return std::erase_if(m->accelerators, [table](const auto &t) { return reinterpret_cast<HACCEL>(t.get()) == table; }) != 0;
+}
+
+bool window_table::set_window_accelerators(HWND window, HACCEL table)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr || (table != nullptr && m->accelerator_of(table) == nullptr))
+        return false;
+    r->accelerators = table;
+    return true;
+}
+
+bool window_table::translate_accelerator(HWND target, HACCEL table, const MSG &message)
+{
+    accelerator_table_record *t = m->accelerator_of(table);
+    if (t == nullptr || m->find(target) == nullptr)
+        return false;
+    for (const ACCEL &a : t->entries)
+        if (m->accelerator_matches(a, message))
+        {
+            send(target, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+            return true;
+        }
+    return false;
+}
+
+void window_table::advance(uint32_t milliseconds)
+{
+    if (m->clock != clock_kind::virtual_clock)
+    {
+        run_waiting();
+        return;
+    }
+    const uint64_t target = m->virtual_now + milliseconds;
+    for (;;)
+    {
+        run_waiting();
+        uint64_t next = UINT64_MAX;
+        {
+            std::lock_guard<std::recursive_mutex> hold(m->lock);
+            for (const state::timer &t : m->timers)
+            {
+                state::record *r = m->find(t.window);
+                if (r != nullptr && r->thread == std::this_thread::get_id())
+                    next = std::min(next, t.due);
+            }
+        }
+        if (next > target)
+            break;
+        m->virtual_now = std::max(m->virtual_now, next);
+        // A handler that waits in a nested loop can move the clock on; it never goes back.
+    }
+    m->virtual_now = std::max(m->virtual_now, target);
+    run_waiting();
+}
+
+uint64_t window_table::now_ms() const
+{
+    return m->now();
+}
+
+bool window_table::has_timer(HWND window, intptr_t id) const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    return std::any_of(m->timers.begin(), m->timers.end(),
+                       [&](const state::timer &t) { return t.window == window && t.id == id; });
+}
+
+bool window_table::paint_pending(HWND window) const
+{
+    state::record *r = m->find(window);
+    return r != nullptr && r->paint;
+}
+
+bool window_table::update_window(HWND window)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return false;
+    if (r->paint)
+        send(window, WM_PAINT, 0, 0);
+    return true;
+}
+
+dispatch_guard window_table::set_dispatch_guard(dispatch_guard guard)
+{
+    std::swap(m->guard, guard);
+    return guard;
+}
+
+pre_translate_hook window_table::set_pre_translate_hook(pre_translate_hook hook)
+{
+    std::swap(m->pre_translate, hook);
+    return hook;
+}
+
+idle_hook window_table::set_idle_hook(idle_hook hook)
+{
+    std::swap(m->idle, hook);
+    return hook;
+}
+
+wait_hook window_table::set_wait_hook(wait_hook hook)
+{
+    std::swap(m->wait, hook);
+    return hook;
+}
+
+control_model *window_table::model(HWND window) const
+{
+    state::record *r = m->find(window);
+    return r != nullptr ? r->model.get() : nullptr;
+}
+
+LRESULT window_table::def_window_proc(HWND window, unsigned message, WPARAM wparam, LPARAM lparam)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return 0;
+    switch (message)
+    {
+    case WM_NCCREATE: {
+        const auto *cs = reinterpret_cast<const CREATESTRUCTW *>(lparam);
+        if (cs != nullptr && cs->lpszName != nullptr)
+            r->text = cs->lpszName;
+        return 1;
+    }
+    case WM_SETTEXT:
+        r->text = lparam != 0 ? reinterpret_cast<const wchar_t *>(lparam) : L"";
+        return 1;
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(r->text.size());
+    case WM_GETTEXT: {
+        if (wparam == 0 || lparam == 0)
+            return 0;
+        auto *buffer = reinterpret_cast<wchar_t *>(lparam);
+        const size_t n = std::min(r->text.size(), static_cast<size_t>(wparam) - 1);
+        std::copy_n(r->text.begin(), n, buffer);
+        buffer[n] = L'\0';
+        return static_cast<LRESULT>(n);
+    }
+    case WM_SETFONT:
+        r->font = reinterpret_cast<HFONT>(wparam);
+        if (LOWORD(static_cast<uintptr_t>(lparam)) != 0)
+            invalidate(window);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(r->font);
+    case WM_SETREDRAW:
+        // While redrawing is off, repaint requests are dropped; the caller invalidates after.
+        r->redraw = wparam != 0;
+        return 0;
+    case WM_CLOSE:
+        destroy_window(window);
+        return 0;
+    case WM_PAINT:
+        validate(window);
+        return 0;
+    case WM_ERASEBKGND:
+        return r->class_background != nullptr ? 1 : 0;
+    case WM_NCHITTEST:
+        return 1;
+    case WM_SETCURSOR: {
+        if (r->parent != nullptr && send(r->parent, WM_SETCURSOR, wparam, lparam) != 0)
+            return 1;
+        if (r->class_cursor != 0)
+        {
+            set_cursor(r->class_cursor);
+            return 1;
+        }
+        return 0;
+    }
+    case WM_MOUSEACTIVATE:
+        if (r->parent != nullptr && (r->style & WS_CHILD) != 0)
+        {
+            LRESULT answer = send(r->parent, WM_MOUSEACTIVATE, wparam, lparam);
+            if (answer != 0)
+                return answer;
+        }
+        return 1;
+    case WM_CONTEXTMENU:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        // Left to the parent, as the platform does.
+        if (r->parent != nullptr && (r->style & WS_CHILD) != 0)
+            return send(r->parent, message, wparam, lparam);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void window_table::message_beep(uint32_t type)
+{
+    m->beeps.push_back(type);
+}
+
+const std::vector<uint32_t> &window_table::beeps() const noexcept
+{
+    return m->beeps;
+}
+
+int window_table::cursor() const noexcept
+{
+    return m->cursor;
+}
+
+HWND window_table::foreground_window() const noexcept
+{
+    return m->foreground;
+}
+
+bool window_table::set_foreground_window(HWND window)
+{
+    if (m->find(window) == nullptr)
+        return false;
+    HWND top = root(window);
+    m->foreground = top;
+    set_active_window(top);
+    return true;
+}
+
+bool window_table::force_foreground_window(HWND window)
+{
+    if (m->find(window) == nullptr)
+        return false;
+    set_foreground_window(window);
+    HWND top = root(window);
+    set_window_pos(top, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    set_window_pos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    set_window_pos(top, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ++m->forced_foreground;
+    return true;
+}
+
+size_t window_table::forced_foreground_count() const noexcept
+{
+    return m->forced_foreground;
+}
+
+HWND window_table::active_window() const noexcept
+{
+    return m->active;
+}
+
+HWND window_table::set_active_window(HWND window)
+{
+    HWND previous = m->active;
+    if (window != nullptr && m->find(window) == nullptr)
+        return previous;
+    HWND top = window != nullptr ? root(window) : nullptr;
+    if (top == previous)
+        return previous;
+    m->active = top;
+    if (previous != nullptr && m->find(previous) != nullptr)
+        send(previous, WM_ACTIVATE, 0, reinterpret_cast<LPARAM>(top));
+    if (top != nullptr)
+        send(top, WM_ACTIVATE, 1, reinterpret_cast<LPARAM>(previous));
+    return previous;
+}
+
+COLORREF window_table::sys_color(int index) const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    auto it = m->colours.find(index);
+    if (it != m->colours.end())
+        return it->second;
+    if (index < 0 || index >= static_cast<int>(std::size(k_default_sys_colors)))
+        return 0;
+    return k_default_sys_colors[index];
+}
+
+void window_table::set_sys_color(int index, COLORREF colour)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    m->colours[index] = colour;
+}
+
+int window_table::sys_metric(int index) const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    auto it = m->metrics.find(index);
+    if (it != m->metrics.end())
+        return it->second;
+    const int width = m->work_area.right - m->work_area.left;
+    const int height = m->work_area.bottom - m->work_area.top;
+    switch (index)
+    {
+    case SM_CXSCREEN:
+    case SM_CXVIRTUALSCREEN:
+    case SM_CXFULLSCREEN:
+    case SM_CXMAXIMIZED:
+        return width;
+    case SM_CYSCREEN:
+    case SM_CYVIRTUALSCREEN:
+    case SM_CYMAXIMIZED:
+        return height;
+    case SM_CYFULLSCREEN:
+        return height - 23;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
+        return 17;
+    case SM_CYCAPTION:
+        return 23;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+    case SM_CXFOCUSBORDER:
+    case SM_CYFOCUSBORDER:
+    case SM_CMONITORS:
+    case SM_MOUSEWHEELPRESENT:
+        return 1;
+    case SM_CXFIXEDFRAME:
+    case SM_CYFIXEDFRAME:
+        return 3;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+        return 32;
+    case SM_CYMENU:
+        return 20;
+    case SM_CXSIZE:
+    case SM_CYSIZE:
+        return 36;
+    case SM_CXMIN:
+        return 136;
+    case SM_CYMIN:
+        return 39;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+    case SM_CXDRAG:
+    case SM_CYDRAG:
+    case SM_CXPADDEDBORDER:
+        return 4;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+        return 2;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return 16;
+    case SM_CYSMCAPTION:
+        return 23;
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK:
+        return 15;
+    default:
+        return 0;
+    }
+}
+
+void window_table::set_sys_metric(int index, int value)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    m->metrics[index] = value;
+}
+
+void window_table::set_screen_dpi(int dpi) noexcept
+{
+    m->dpi = dpi;
+}
+
+void window_table::set_work_area(RECT area) noexcept
+{
+    m->work_area = area;
+}
+
+void window_table::set_cursor_pos(POINT screen) noexcept
+{
+    // Posts from other threads stamp their messages with it.
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    m->cursor_pos = screen;
+}
+
+POINT window_table::cursor_pos() const noexcept
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    return m->cursor_pos;
+}
+
+HWND window_table::window_from_point(POINT screen) const
+{
+    auto inside = [&](HWND w) {
+        RECT r = screen_rect(w);
+        return screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom;
+    };
+    HWND found = nullptr;
+    for (HWND top : top_level_windows())
+        if (is_visible(top) && inside(top))
+        {
+            found = top;
+            break;
+        }
+    while (found != nullptr)
+    {
+        HWND deeper = nullptr;
+        for (HWND child : children(found))
+            if ((style(child) & WS_VISIBLE) != 0 && inside(child))
+            {
+                deeper = child;
+                break;
+            }
+        if (deeper == nullptr)
+            break;
+        found = deeper;
+    }
+    return found;
+}
+
+clipboard_model &window_table::clipboard() noexcept
+{
+    return m->clipboard;
+}
+
+uint32_t window_table::tick_count()
+{
+    return static_cast<uint32_t>(m->now());
+}
+
+int64_t window_table::performance_counter()
+{
+    if (m->clock == clock_kind::virtual_clock)
+        return static_cast<int64_t>(m->virtual_now) * 1000000;
+    return system_tick_clock().performance_counter();
+}
+
+bool window_table::is_window(HWND window)
+{
+    return m->find(window) != nullptr;
+}
+
+bool window_table::client_rect(HWND window, RECT &rect)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+    {
+        rect = RECT{0, 0, 0, 0};
+        return false;
+    }
+    rect = RECT{0, 0, r->rect.right - r->rect.left, r->rect.bottom - r->rect.top};
+    return true;
+}
+
+bool window_table::invalidate(HWND window)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return false;
+    if (r->redraw)
+        r->paint = true;
+    m->wake.notify_all();
+    return true;
+}
+
+bool window_table::validate(HWND window)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return false;
+    r->paint = false;
+    return true;
+}
+
+window_procedure window_table::set_procedure(HWND window, window_procedure procedure)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return {};
+    if (!procedure)
+        return {};
+    return r->procedures.push(std::move(procedure));
+}
+
+bool window_table::restore_procedure(HWND window)
+{
+    state::record *r = m->find(window);
+    return r != nullptr && r->procedures.pop();
+}
+
+LRESULT window_table::default_handling(HWND window, unsigned message, WPARAM wparam, LPARAM lparam)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return 0;
+    if (r->procedures.running.empty())
+        return m->call_level(*r, 0, message, wparam, lparam);
+    const size_t level = r->procedures.running.back();
+    if (level == 0)
+        return def_window_proc(window, message, wparam, lparam);
+    return m->call_level(*r, std::min(level - 1, r->procedures.top()), message, wparam, lparam);
+}
+
+UINT_PTR window_table::set_timer(HWND window, intptr_t id, uint32_t period_ms)
+{
+    if (m->find(window) == nullptr)
+        return 0;
+    // The platform's floor: a timer that never waits would fire in every pass for ever.
+    const uint32_t period = std::max<uint32_t>(period_ms, 10);
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    const uint64_t current = m->now();
+    for (state::timer &t : m->timers)
+        if (t.window == window && t.id == id)
+        {
+            t.period = period;
+            t.due = current + period;
+            return static_cast<UINT_PTR>(id);
+        }
+    m->timers.push_back(state::timer{window, id, period, current + period, m->timer_order++});
+    m->wake.notify_all();
+    return id != 0 ? static_cast<UINT_PTR>(id) : 1;
+}
+
+bool window_table::kill_timer(HWND window, intptr_t id)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    return std::erase_if(m->timers, [&](const state::timer &t) { return t.window == window && t.id == id; }) != 0;
+}
+
+HWND window_table::set_capture(HWND window)
+{
+    HWND previous = m->capture;
+    if (m->find(window) == nullptr)
+        return previous;
+    m->capture = window;
+    if (previous != nullptr && previous != window)
+        send(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    return previous;
+}
+
+bool window_table::release_capture()
+{
+    HWND previous = m->capture;
+    m->capture = nullptr;
+    if (previous != nullptr)
+        send(previous, WM_CAPTURECHANGED, 0, 0);
+    return true;
+}
+
+HWND window_table::get_capture()
+{
+    return m->capture;
+}
+
+HWND window_table::set_focus(HWND window)
+{
+    HWND previous = m->focus;
+    if (window != nullptr && m->find(window) == nullptr)
+        return previous;
+    if (window == previous)
+        return previous;
+    m->focus = window;
+    if (previous != nullptr && m->find(previous) != nullptr)
+        send(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    if (window != nullptr && m->focus == window)
+    {
+        set_active_window(window);
+        send(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    }
+    return previous;
+}
+
+HWND window_table::get_focus()
+{
+    return m->focus;
+}
+
+int16_t window_table::get_key_state(int virtual_key)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    auto it = m->keys.find(virtual_key);
+    return it != m->keys.end() && it->second ? static_cast<int16_t>(0x8000) : 0;
+}
+
+POINT window_table::message_pos()
+{
+    MSG current = current_message();
+    return current.hwnd != nullptr ? current.pt : m->cursor_pos;
+}
+
+bool window_table::client_to_screen(HWND window, POINT &point)
+{
+    if (m->find(window) == nullptr)
+        return false;
+    RECT r = screen_rect(window);
+    point.x += r.left;
+    point.y += r.top;
+    return true;
+}
+
+bool window_table::screen_to_client(HWND window, POINT &point)
+{
+    if (m->find(window) == nullptr)
+        return false;
+    RECT r = screen_rect(window);
+    point.x -= r.left;
+    point.y -= r.top;
+    return true;
+}
+
+bool window_table::set_cursor(int resource_id)
+{
+    m->cursor = resource_id;
+    return true;
+}
+
+bool window_table::post_command(HWND notify, unsigned command_id)
+{
+    return post(notify, WM_COMMAND, command_id & 0xFFFF, 0);
+}
+
+int window_table::screen_dpi()
+{
+    return m->dpi;
+}
+
+RECT window_table::work_area()
+{
+    return m->work_area;
+}
+
+int window_table::metric(system_metric which)
+{
+    switch (which)
+    {
+    case system_metric::frame_width:
+        return sys_metric(SM_CXFRAME);
+    case system_metric::frame_height:
+        return sys_metric(SM_CYFRAME);
+    case system_metric::caption_height:
+        return sys_metric(SM_CYCAPTION);
+    case system_metric::menu_height:
+        return sys_metric(SM_CYMENU);
+    }
+    return 0;
+}
+
+LRESULT send_command_notification(HWND control, unsigned code)
+{
+    window_table &t = table();
+    HWND up = t.parent(control);
+    if (up == nullptr)
+        return 0;
+    return t.send(up, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(t.id(control)), static_cast<uint16_t>(code)),
+                  reinterpret_cast<LPARAM>(control));
+}
+
+LRESULT send_notify(HWND control, NMHDR &header, unsigned code)
+{
+    window_table &t = table();
+    header.hwndFrom = control;
+    header.idFrom = static_cast<UINT_PTR>(static_cast<intptr_t>(t.id(control)));
+    header.code = code;
+    HWND up = t.parent(control);
+    if (up == nullptr)
+        return 0;
+    return t.send(up, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+} // namespace platform::ui

@@ -1,0 +1,667 @@
+// The standard controls' models: state through their messages, the user's actions, and the
+// notifications their parent gets.
+#include <platform/ui/clipboard_model.h>
+#include <platform/ui/controls.h>
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace platform::ui
+{
+namespace
+{
+struct notification
+{
+    int id;
+    unsigned code;
+    bool operator==(const notification &) const = default;
+};
+
+// A dialog-like parent that records the notifications of its children.
+struct Controls : ::testing::Test
+{
+    window_table table;
+    HWND parent = nullptr;
+    std::vector<notification> got;
+    std::function<LRESULT(const NMHDR &)> answer_notify;
+
+    void SetUp() override
+    {
+        window_spec spec;
+        spec.class_name = DIALOG_CLASS;
+        spec.style = WS_VISIBLE | WS_POPUP;
+        spec.rect = RECT{0, 0, 400, 300};
+        parent = table.create_window(spec, [this](HWND w, unsigned message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+            if (message == WM_COMMAND && lparam != 0)
+                got.push_back({LOWORD(wparam), HIWORD(wparam)});
+            if (message == WM_NOTIFY)
+            {
+                const auto *header = reinterpret_cast<const NMHDR *>(lparam);
+                got.push_back({static_cast<int>(header->idFrom), header->code});
+                if (answer_notify)
+                    return answer_notify(*header);
+                return 0;
+            }
+            return table.default_handling(w, message, wparam, lparam);
+        });
+    }
+    HWND control(const wchar_t *cls, int id, uint32_t style, const wchar_t *text = L"")
+    {
+        window_spec spec;
+        spec.class_name = cls;
+        spec.text = text;
+        spec.style = WS_CHILD | WS_VISIBLE | style;
+        spec.rect = RECT{10, 10, 210, 110};
+        spec.parent = parent;
+        spec.id = id;
+        return table.create_window(spec);
+    }
+    std::vector<unsigned> codes() const
+    {
+        std::vector<unsigned> out;
+        for (const notification &n : got)
+            out.push_back(n.code);
+        return out;
+    }
+};
+
+TEST_F(Controls, RadioButtonsOfAGroupCheckOneAndClicksNotifyTheParent)
+{
+    HWND a = control(BUTTON_CLASS, 1, BS_AUTORADIOBUTTON | WS_GROUP);
+    HWND b = control(BUTTON_CLASS, 2, BS_AUTORADIOBUTTON);
+    HWND other_group = control(BUTTON_CLASS, 3, BS_AUTORADIOBUTTON | WS_GROUP);
+    HWND box = control(BUTTON_CLASS, 4, BS_AUTOCHECKBOX);
+    HWND group_box = control(BUTTON_CLASS, 5, BS_GROUPBOX);
+    table.send(a, BM_SETCHECK, BST_CHECKED);
+    table.send(other_group, BM_SETCHECK, BST_CHECKED);
+    got.clear();
+    table.send(b, BM_CLICK);
+    EXPECT_EQ(table.send(a, BM_GETCHECK), BST_UNCHECKED);
+    EXPECT_EQ(table.send(b, BM_GETCHECK), BST_CHECKED);
+    EXPECT_EQ(table.send(other_group, BM_GETCHECK), BST_CHECKED);
+    table.send(box, BM_CLICK);
+    table.send(box, BM_CLICK);
+    EXPECT_EQ(table.send(box, BM_GETCHECK), BST_UNCHECKED);
+    table.send(group_box, BM_CLICK);
+    table.enable_window(box, false);
+    table.send(box, BM_CLICK);
+    const std::vector<notification> expected{{2, BN_CLICKED}, {4, BN_CLICKED}, {4, BN_CLICKED}};
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(table.send(group_box, WM_NCHITTEST), HTTRANSPARENT);
+}
+
+TEST_F(Controls, EditTypingKeepsTheLimitTheReadOnlyStateAndNumbersOnly)
+{
+    HWND edit = control(EDIT_CLASS, 10, ES_AUTOHSCROLL, L"start");
+    auto *model = table.model_as<edit_model>(edit);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(table.get_window_text(edit), L"start");
+    table.send(edit, EM_LIMITTEXT, 7);
+    table.send(edit, EM_SETSEL, 0, -1);
+    got.clear();
+    model->type(table, L"abcdefghi");
+    EXPECT_EQ(table.get_window_text(edit), L"abcdefg");
+    EXPECT_EQ(std::count(got.begin(), got.end(), notification{10, EN_CHANGE}), 7);
+    EXPECT_EQ(std::count(got.begin(), got.end(), notification{10, EN_MAXTEXT}), 2);
+    EXPECT_EQ(table.send(edit, EM_GETMODIFY), 1);
+
+    table.send(edit, EM_SETSEL, 1, 3);
+    uint32_t start = 0, end = 0;
+    table.send(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 1u);
+    EXPECT_EQ(end, 3u);
+    table.send(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(L"X"));
+    EXPECT_EQ(table.get_window_text(edit), L"aXdefg");
+
+    const size_t beeps = table.beeps().size();
+    table.send(edit, EM_SETREADONLY, 1);
+    model->type(table, L"zz");
+    EXPECT_EQ(table.get_window_text(edit), L"aXdefg");
+    EXPECT_EQ(table.beeps().size(), beeps + 2);
+
+    HWND lines = control(EDIT_CLASS, 12, ES_MULTILINE);
+    table.set_window_text(lines, L"first\r\nsecond line\r\n");
+    EXPECT_EQ(table.send(lines, EM_GETLINECOUNT), 3);
+    EXPECT_EQ(table.send(lines, EM_LINEINDEX, 1), 7);
+    EXPECT_EQ(table.send(lines, EM_LINEFROMCHAR, 9), 1);
+    EXPECT_EQ(table.send(lines, EM_LINELENGTH, 7), 11);
+    wchar_t line[8] = {7};
+    EXPECT_EQ(table.send(lines, EM_GETLINE, 1, reinterpret_cast<LPARAM>(line)), 7);
+    EXPECT_EQ(std::wstring(line, 7), L"second ");
+
+    HWND number = control(EDIT_CLASS, 11, ES_NUMBER);
+    table.model_as<edit_model>(number)->type(table, L"1a2");
+    EXPECT_EQ(table.get_window_text(number), L"12");
+}
+
+TEST_F(Controls, PastedTextFromOtherProgramsStopsAtTheSizeTheClipboardReports)
+{
+    HWND edit = control(EDIT_CLASS, 10, 0);
+    const std::u16string text = u"abcdef";
+    std::vector<unsigned char> bytes(reinterpret_cast<const unsigned char *>(text.data()),
+                                     reinterpret_cast<const unsigned char *>(text.data()) + text.size() * 2);
+    // No terminator, and a size that covers three characters only.
+    table.clipboard().put_from_outside(CF_UNICODETEXT, bytes, 6);
+    table.send(edit, WM_PASTE);
+    EXPECT_EQ(table.get_window_text(edit), L"abc");
+
+    table.send(edit, EM_SETSEL, 0, 2);
+    table.send(edit, WM_COPY);
+    EXPECT_EQ(table.clipboard().text(), u"ab");
+    EXPECT_FALSE(table.clipboard().is_open());
+    // Ctrl+A then Ctrl+X as characters: all of it goes to the clipboard.
+    table.model_as<edit_model>(edit)->type(table, L"\x01\x18");
+    EXPECT_EQ(table.clipboard().text(), u"abc");
+    EXPECT_EQ(table.get_window_text(edit), L"");
+}
+
+TEST_F(Controls, ListBoxSortsFindsWithoutCaseAndNotifiesOnlyWithTheStyle)
+{
+    HWND quiet = control(LISTBOX_CLASS, 20, LBS_SORT);
+    HWND list = control(LISTBOX_CLASS, 21, LBS_SORT | LBS_NOTIFY);
+    for (HWND box : {quiet, list})
+        for (const wchar_t *text : {L"pear", L"Apple", L"banana", L"apricot"})
+            table.send(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    wchar_t buffer[32];
+    table.send(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(buffer));
+    EXPECT_STREQ(buffer, L"Apple");
+    EXPECT_EQ(table.send(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"AP")), 0);
+    EXPECT_EQ(table.send(list, LB_FINDSTRING, 0, reinterpret_cast<LPARAM>(L"ap")), 1);
+    EXPECT_EQ(table.send(list, LB_FINDSTRING, 1, reinterpret_cast<LPARAM>(L"ap")), 0); // wraps
+    EXPECT_EQ(table.send(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"ap")), LB_ERR);
+    table.send(list, LB_SETITEMDATA, 2, 77);
+    EXPECT_EQ(table.send(list, LB_GETITEMDATA, 2), 77);
+    EXPECT_EQ(table.send(list, LB_SETCURSEL, 9), LB_ERR);
+    got.clear();
+    table.send(list, LB_SETCURSEL, 3);
+    EXPECT_TRUE(got.empty());
+    table.model_as<listbox_model>(quiet)->pick(table, 1);
+    table.model_as<listbox_model>(list)->pick(table, 1, true);
+    EXPECT_EQ(got, (std::vector<notification>{{21, LBN_SELCHANGE}, {21, LBN_DBLCLK}}));
+    table.send(list, LB_DELETESTRING, 0);
+    EXPECT_EQ(table.send(list, LB_GETCURSEL), 0);
+    got.clear();
+    table.send(list, WM_KEYDOWN, VK_DOWN);
+    EXPECT_EQ(table.send(list, LB_GETCURSEL), 1);
+    EXPECT_EQ(got, (std::vector<notification>{{21, LBN_SELCHANGE}}));
+}
+
+TEST_F(Controls, ComboBoxHasItsEditChildAndNotifiesPicksAndEdits)
+{
+    HWND combo = control(COMBOBOX_CLASS, 30, CBS_DROPDOWN);
+    auto *model = table.model_as<combobox_model>(combo);
+    ASSERT_NE(model->edit(), nullptr);
+    EXPECT_EQ(table.id(model->edit()), COMBO_EDIT_ID);
+    EXPECT_EQ(table.parent(model->edit()), combo);
+    table.send(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"one"));
+    table.send(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"two"));
+    got.clear();
+    table.send(combo, CB_SETCURSEL, 1);
+    EXPECT_EQ(table.get_window_text(combo), L"two");
+    EXPECT_TRUE(got.empty());
+    model->pick(table, 0);
+    EXPECT_EQ(codes(), (std::vector<unsigned>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
+    EXPECT_EQ(table.send(combo, CB_GETCURSEL), 0);
+    got.clear();
+    table.model_as<edit_model>(model->edit())->type(table, L"x");
+    EXPECT_EQ(codes(), (std::vector<unsigned>{CBN_EDITUPDATE, CBN_EDITCHANGE}));
+    // The pick selected the edit's whole text, so the typing replaced it.
+    EXPECT_EQ(table.get_window_text(combo), L"x");
+    EXPECT_EQ(table.send(combo, CB_GETCURSEL), CB_ERR);
+
+    HWND plain = control(COMBOBOX_CLASS, 31, CBS_DROPDOWNLIST);
+    EXPECT_EQ(table.model_as<combobox_model>(plain)->edit(), nullptr);
+    table.send(plain, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"alpha"));
+    EXPECT_EQ(table.send(plain, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"ALPHA")), 1);
+    EXPECT_EQ(table.send(plain, CB_GETCURSEL), 0);
+}
+
+TEST_F(Controls, ReportListKeepsCellsDataAndOneSelectionWithItsNotifications)
+{
+    HWND list = control(LISTVIEW_CLASS, 40, LVS_REPORT | LVS_SINGLESEL);
+    LVCOLUMNW column;
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<wchar_t *>(L"Name");
+    column.cx = 80;
+    table.send(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    column.pszText = const_cast<wchar_t *>(L"Size");
+    table.send(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+    for (int i = 0; i < 3; ++i)
+    {
+        std::wstring name = L"item" + std::to_wstring(i);
+        LVITEMW item;
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = i;
+        item.pszText = name.data();
+        item.lParam = 100 + i;
+        EXPECT_EQ(table.send(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), i);
+        std::wstring size = std::to_wstring(i * 10);
+        item.iSubItem = 1;
+        item.pszText = size.data();
+        table.send(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    auto *model = table.model_as<listview_model>(list);
+    EXPECT_EQ(model->text(table, 2, 1), L"20");
+    EXPECT_EQ(model->data(1), 101);
+    LVFINDINFOW find;
+    find.flags = LVFI_PARAM;
+    find.lParam = 102;
+    EXPECT_EQ(table.send(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 2);
+
+    LVITEMW select;
+    select.stateMask = select.state = LVIS_SELECTED;
+    table.send(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&select));
+    got.clear();
+    table.send(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&select));
+    EXPECT_EQ(codes(), (std::vector<unsigned>{LVN_ITEMCHANGING, LVN_ITEMCHANGING, LVN_ITEMCHANGED, LVN_ITEMCHANGED}));
+    EXPECT_EQ(table.send(list, LVM_GETSELECTEDCOUNT), 1);
+    EXPECT_EQ(table.send(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+
+    // A parent that refuses the change keeps the state as it was.
+    answer_notify = [](const NMHDR &h) -> LRESULT { return h.code == LVN_ITEMCHANGING ? 1 : 0; };
+    table.send(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&select));
+    EXPECT_EQ(table.send(list, LVM_GETITEMSTATE, 1, LVIS_SELECTED), 0);
+}
+
+TEST_F(Controls, OwnerDataListAsksTheParentForTexts)
+{
+    HWND list = control(LISTVIEW_CLASS, 41, LVS_REPORT | LVS_OWNERDATA);
+    table.send(list, LVM_SETITEMCOUNT, 1000);
+    std::wstring answer;
+    answer_notify = [&](const NMHDR &h) -> LRESULT {
+        if (h.code == LVN_GETDISPINFOW)
+        {
+            auto &info = const_cast<NMLVDISPINFOW &>(reinterpret_cast<const NMLVDISPINFOW &>(h));
+            answer = L"row " + std::to_wstring(info.item.iItem) + L"/" + std::to_wstring(info.item.iSubItem);
+            wcsncpy(info.item.pszText, answer.c_str(), static_cast<size_t>(info.item.cchTextMax));
+        }
+        return 0;
+    };
+    EXPECT_EQ(table.send(list, LVM_GETITEMCOUNT), 1000);
+    EXPECT_EQ(table.model_as<listview_model>(list)->text(table, 999, 2), L"row 999/2");
+    LVITEMW select;
+    select.stateMask = select.state = LVIS_SELECTED;
+    table.send(list, LVM_SETITEMSTATE, 500, reinterpret_cast<LPARAM>(&select));
+    EXPECT_EQ(table.send(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 500);
+}
+
+TEST_F(Controls, TreeKeepsStateBitsChecksAndSelectsWithNotifications)
+{
+    HWND tree = control(TREEVIEW_CLASS, 50, TVS_CHECKBOXES | TVS_HASBUTTONS);
+    auto insert = [&](HTREEITEM parent, const wchar_t *text, LPARAM data) {
+        TVINSERTSTRUCTW in;
+        in.hParent = parent;
+        in.hInsertAfter = TVI_LAST;
+        in.item.mask = TVIF_TEXT | TVIF_PARAM;
+        in.item.pszText = const_cast<wchar_t *>(text);
+        in.item.lParam = data;
+        return reinterpret_cast<HTREEITEM>(table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
+    };
+    HTREEITEM root = insert(TVI_ROOT, L"root", 1);
+    HTREEITEM child = insert(root, L"child", 2);
+    HTREEITEM grandchild = insert(child, L"grandchild", 3);
+    EXPECT_EQ(table.send(tree, TVM_GETCOUNT), 3);
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(table.send(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root))), child);
+    // A new item of a check-box tree starts unchecked (state image 1).
+    EXPECT_EQ(table.send(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(child), TVIS_STATEIMAGEMASK),
+              static_cast<LRESULT>(INDEXTOSTATEIMAGEMASK(1)));
+
+    TVITEMW set;
+    set.mask = TVIF_STATE;
+    set.hItem = child;
+    set.stateMask = TVIS_STATEIMAGEMASK | TVIS_OVERLAYMASK;
+    set.state = INDEXTOSTATEIMAGEMASK(5) | INDEXTOOVERLAYMASK(3);
+    table.send(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set));
+    EXPECT_EQ(table.send(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(child), 0xFF00), 0x5300);
+
+    auto *model = table.model_as<treeview_model>(tree);
+    got.clear();
+    model->toggle_check(table, root);
+    EXPECT_EQ(state_image_index(model->find(root)->state), 2u);
+    EXPECT_EQ(codes(), (std::vector<unsigned>{TVN_ITEMCHANGEDW, NM_CLICK}));
+
+    unsigned action = 0;
+    answer_notify = [&](const NMHDR &h) -> LRESULT {
+        if (h.code == TVN_SELCHANGEDW)
+            action = reinterpret_cast<const NMTREEVIEWW &>(h).action;
+        return 0;
+    };
+    got.clear();
+    EXPECT_TRUE(model->select_by_user(table, grandchild));
+    EXPECT_EQ(action, TVC_BYMOUSE);
+    EXPECT_EQ(model->selection(), grandchild);
+    // The selected item is shown, so its parents opened on the way.
+    EXPECT_NE(model->find(child)->state & TVIS_EXPANDED, 0u);
+
+    std::vector<LPARAM> deleted;
+    answer_notify = [&](const NMHDR &h) -> LRESULT {
+        if (h.code == TVN_DELETEITEMW)
+            deleted.push_back(reinterpret_cast<const NMTREEVIEWW &>(h).itemOld.lParam);
+        return 0;
+    };
+    table.send(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(child));
+    EXPECT_EQ(deleted, (std::vector<LPARAM>{3, 2}));
+    EXPECT_EQ(table.send(tree, TVM_GETCOUNT), 1);
+    EXPECT_EQ(model->selection(), nullptr);
+}
+
+TEST_F(Controls, TabProgressUpDownAndScrollBarKeepTheirRanges)
+{
+    HWND tab = control(TABCONTROL_CLASS, 60, 0);
+    for (const wchar_t *text : {L"General", L"Colours"})
+    {
+        TCITEMW item;
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t *>(text);
+        table.send(tab, TCM_INSERTITEMW, 9, reinterpret_cast<LPARAM>(&item));
+    }
+    EXPECT_EQ(table.send(tab, TCM_GETCURSEL), 0);
+    answer_notify = [](const NMHDR &h) -> LRESULT { return h.code == TCN_SELCHANGING ? 1 : 0; };
+    EXPECT_FALSE(table.model_as<tab_model>(tab)->pick(table, 1));
+    answer_notify = nullptr;
+    got.clear();
+    EXPECT_TRUE(table.model_as<tab_model>(tab)->pick(table, 1));
+    EXPECT_EQ(codes(), (std::vector<unsigned>{TCN_SELCHANGING, TCN_SELCHANGE}));
+
+    HWND bar = control(PROGRESS_CLASS, 61, 0);
+    table.send(bar, PBM_SETRANGE32, 0, 50);
+    table.send(bar, PBM_SETSTEP, 20);
+    for (int i = 0; i < 3; ++i)
+        table.send(bar, PBM_STEPIT);
+    EXPECT_EQ(table.send(bar, PBM_GETPOS), 10); // 20, 40, then past 50 from the start
+    EXPECT_EQ(table.send(bar, PBM_SETPOS, 99), 10);
+    EXPECT_EQ(table.send(bar, PBM_GETPOS), 50);
+
+    HWND buddy = control(EDIT_CLASS, 62, 0);
+    HWND spin = control(UPDOWN_CLASS, 63, UDS_SETBUDDYINT);
+    EXPECT_EQ(table.send(spin, UDM_GETRANGE), MAKELRESULT(0, 100));
+    table.send(spin, UDM_SETRANGE32, 0, 5000);
+    table.send(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy));
+    table.send(spin, UDM_SETPOS32, 0, 999);
+    auto *updown = table.model_as<updown_model>(spin);
+    got.clear();
+    updown->spin(table, 1);
+    EXPECT_EQ(table.get_window_text(buddy), L"1,000");
+    EXPECT_EQ(updown->position(), 1000);
+    EXPECT_EQ(got.front(), (notification{63, UDN_DELTAPOS}));
+
+    HWND scroll = control(SCROLLBAR_CLASS, 64, SBS_VERT);
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = 99;
+    info.nPage = 10;
+    info.nPos = 200;
+    EXPECT_EQ(table.send(scroll, SBM_SETSCROLLINFO, 1, reinterpret_cast<LPARAM>(&info)), 90);
+}
+
+TEST_F(Controls, DateTimeFormatsFieldsAndQuotedLiterals)
+{
+    SYSTEMTIME t;
+    t.wYear = 2024;
+    t.wMonth = 3;
+    t.wDay = 5;
+    t.wHour = 14;
+    t.wMinute = 7;
+    t.wSecond = 9;
+    struct format_case
+    {
+        const wchar_t *format;
+        const wchar_t *shown;
+    };
+    const format_case cases[] = {
+        {L"yyy/MM/dd HH:mm", L"2024/03/05 14:07"},
+        {L"yy-M-d h:m:s tt", L"24-3-5 2:7:9 PM"},
+        {L"dddd, MMMM d", L"Tuesday, March 5"},
+        {L"ddd MMM", L"Tue Mar"},
+        {L"'Day' d 'o''clock' H", L"Day 5 o'clock 14"},
+        {L"''yyyy''", L"'2024'"},
+        {L"hh t", L"02 P"},
+    };
+    for (const format_case &c : cases)
+        EXPECT_EQ(format_date_time(t, c.format), c.shown) << c.format;
+
+    HWND picker = control(DATETIMEPICK_CLASS, 70, DTS_SHOWNONE);
+    table.send(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+    table.send(picker, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(L"yyy/MM/dd HH:mm"));
+    EXPECT_EQ(table.get_window_text(picker), L"2024/03/05 14:07");
+    SYSTEMTIME back;
+    EXPECT_EQ(table.send(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&back)), GDT_VALID);
+    EXPECT_EQ(back.wDayOfWeek, 2);
+    SYSTEMTIME range[2] = {t, t};
+    range[1].wYear = 2025;
+    table.send(picker, DTM_SETRANGE, GDTR_MIN | GDTR_MAX, reinterpret_cast<LPARAM>(range));
+    SYSTEMTIME outside = t;
+    outside.wYear = 2030;
+    EXPECT_EQ(table.send(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&outside)), 0);
+    got.clear();
+    EXPECT_TRUE(table.model_as<datetime_model>(picker)->set_by_user(table, t, true));
+    EXPECT_EQ(codes(), std::vector<unsigned>{DTN_DATETIMECHANGE});
+    EXPECT_EQ(table.send(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&back)), GDT_NONE);
+}
+
+TEST_F(Controls, TooltipFindsTheToolUnderAPointAndAsksForCallbackTexts)
+{
+    HWND tip = control(TOOLTIPS_CLASS, 0, 0);
+    TOOLINFOW tool;
+    tool.hwnd = parent;
+    tool.uId = 1;
+    tool.rect = RECT{0, 0, 50, 20};
+    tool.lpszText = const_cast<wchar_t *>(L"Zoom in");
+    table.send(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    tool.uId = 2;
+    tool.rect = RECT{50, 0, 100, 20};
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    table.send(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    answer_notify = [](const NMHDR &h) -> LRESULT {
+        if (h.code == TTN_GETDISPINFOW)
+            const_cast<NMTTDISPINFOW &>(reinterpret_cast<const NMTTDISPINFOW &>(h)).lpszText =
+                const_cast<wchar_t *>(L"Zoom out");
+        return 0;
+    };
+    auto *model = table.model_as<tooltip_model>(tip);
+    std::wstring text;
+    EXPECT_TRUE(model->tip_at(table, parent, POINT{10, 10}, text));
+    EXPECT_EQ(text, L"Zoom in");
+    EXPECT_TRUE(model->tip_at(table, parent, POINT{60, 10}, text));
+    EXPECT_EQ(text, L"Zoom out");
+    EXPECT_FALSE(model->tip_at(table, parent, POINT{60, 30}, text));
+    EXPECT_EQ(table.send(tip, TTM_GETTOOLCOUNT), 2);
+}
+
+TEST_F(Controls, DialogKeepsItsDefaultIdAndMovesAlongTabStops)
+{
+    HWND first = control(EDIT_CLASS, 1, WS_TABSTOP, L"text");
+    control(STATIC_CLASS, 2, 0);
+    HWND ok = control(BUTTON_CLASS, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP);
+    EXPECT_EQ(table.send(parent, DM_GETDEFID), 0);
+    table.send(parent, DM_SETDEFID, IDOK);
+    EXPECT_EQ(table.send(parent, DM_GETDEFID), MAKELRESULT(IDOK, DC_HASDEFID));
+    // Children are in the order they were made, which is the tab order, wrapping round.
+    EXPECT_EQ(next_dialog_tab_item(table, parent, ok, false), first);
+    EXPECT_EQ(next_dialog_tab_item(table, parent, first, false), ok);
+    table.set_focus(ok);
+    table.send(parent, WM_NEXTDLGCTL, 0, 0);
+    EXPECT_EQ(table.get_focus(), first);
+    uint32_t start = 9, end = 0;
+    table.send(first, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 4u);
+}
+TEST_F(Controls, DialogKeysMoveTheFocusPressTheDefaultButtonAndCancel)
+{
+    HWND name = control(EDIT_CLASS, 1, WS_TABSTOP);
+    HWND notes = control(EDIT_CLASS, 2, WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN);
+    control(BUTTON_CLASS, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP);
+    control(BUTTON_CLASS, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP);
+    table.set_focus(name);
+    auto key = [&](HWND to, int vk) {
+        MSG m;
+        m.hwnd = to;
+        m.message = WM_KEYDOWN;
+        m.wParam = static_cast<WPARAM>(vk);
+        return is_dialog_message(table, parent, m);
+    };
+    EXPECT_TRUE(key(name, VK_TAB));
+    EXPECT_EQ(table.get_focus(), notes);
+    got.clear();
+    EXPECT_TRUE(key(name, VK_RETURN));
+    EXPECT_TRUE(key(name, VK_ESCAPE));
+    EXPECT_EQ(got, (std::vector<notification>{{IDOK, BN_CLICKED}, {IDCANCEL, BN_CLICKED}}));
+    // A multi-line edit that wants Enter gets it as a key of its own.
+    got.clear();
+    EXPECT_TRUE(key(notes, VK_RETURN));
+    table.run_waiting();
+    EXPECT_EQ(got, (std::vector<notification>{{2, EN_UPDATE}, {2, EN_CHANGE}}));
+    EXPECT_EQ(table.get_window_text(notes), L"\r\n");
+    table.set_key_state(VK_SHIFT, true);
+    EXPECT_TRUE(key(notes, VK_TAB));
+    EXPECT_EQ(table.get_focus(), name);
+    table.set_key_state(VK_SHIFT, false);
+    MSG other;
+    other.hwnd = nullptr;
+    EXPECT_FALSE(is_dialog_message(table, parent, other));
+}
+
+TEST_F(Controls, WindowScrollBarsKeepThePositionInsideRangeLessPage)
+{
+    HWND pane = control(STATIC_CLASS, 80, WS_VSCROLL);
+    SCROLLINFO info;
+    info.fMask = SIF_ALL;
+    info.nMin = 0;
+    info.nMax = 199;
+    info.nPage = 50;
+    info.nPos = 180;
+    EXPECT_EQ(table.set_scroll_info(pane, SB_VERT, info), 150);
+    SCROLLINFO back;
+    back.fMask = SIF_ALL;
+    ASSERT_TRUE(table.get_scroll_info(pane, SB_VERT, back));
+    EXPECT_EQ(back.nPos, 150);
+    EXPECT_EQ(back.nPage, 50u);
+    EXPECT_EQ(back.nMax, 199);
+}
+
+int sort_by_data_descending(LPARAM a, LPARAM b, LPARAM)
+{
+    return a > b ? -1 : (a < b ? 1 : 0);
+}
+
+TEST_F(Controls, ListAndTreeSortByTheCallerAndHitTestTheirRows)
+{
+    HWND list = control(LISTVIEW_CLASS, 90, LVS_REPORT);
+    table.send(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    LVCOLUMNW column;
+    column.mask = LVCF_WIDTH;
+    column.cx = 60;
+    table.send(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    table.send(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+    for (int i = 0; i < 3; ++i)
+    {
+        LVITEMW item;
+        item.mask = LVIF_PARAM;
+        item.iItem = i;
+        item.lParam = i + 1;
+        table.send(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    table.send(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(&sort_by_data_descending));
+    auto *model = table.model_as<listview_model>(list);
+    EXPECT_EQ(model->data(0), 3);
+    EXPECT_EQ(model->data(2), 1);
+    LVHITTESTINFO hit;
+    hit.pt = POINT{70, listview_model::header_height + listview_model::row_height + 3};
+    EXPECT_EQ(table.send(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 1);
+    EXPECT_EQ(hit.iSubItem, 1);
+    EXPECT_EQ(hit.flags, LVHT_ONITEMLABEL);
+    hit.pt = POINT{5, listview_model::header_height + 1};
+    EXPECT_EQ(table.send(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 0);
+    EXPECT_EQ(hit.flags, LVHT_ONITEMSTATEICON);
+    hit.pt = POINT{5, listview_model::header_height + 5 * listview_model::row_height};
+    EXPECT_EQ(table.send(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), -1);
+    EXPECT_EQ(hit.flags, LVHT_NOWHERE);
+
+    HWND tree = control(TREEVIEW_CLASS, 91, TVS_CHECKBOXES);
+    std::vector<HTREEITEM> items;
+    for (LPARAM data : {1, 2, 3})
+    {
+        TVINSERTSTRUCTW in;
+        in.hParent = TVI_ROOT;
+        in.hInsertAfter = TVI_LAST;
+        in.item.mask = TVIF_TEXT | TVIF_PARAM;
+        in.item.pszText = const_cast<wchar_t *>(L"node");
+        in.item.lParam = data;
+        items.push_back(reinterpret_cast<HTREEITEM>(table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in))));
+    }
+    TVSORTCB sort;
+    sort.hParent = TVI_ROOT;
+    sort.lpfnCompare = &sort_by_data_descending;
+    table.send(tree, TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
+    auto *tmodel = table.model_as<treeview_model>(tree);
+    EXPECT_EQ(tmodel->roots(), (std::vector<HTREEITEM>{items[2], items[1], items[0]}));
+    TVHITTESTINFO thit;
+    thit.pt = POINT{4, treeview_model::row_height + 2};
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(table.send(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&thit))), items[1]);
+    EXPECT_EQ(thit.flags, TVHT_ONITEMSTATEICON);
+    thit.pt = POINT{30, 2};
+    table.send(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&thit));
+    EXPECT_EQ(thit.flags, TVHT_ONITEMLABEL);
+    EXPECT_EQ(thit.hItem, items[2]);
+}
+TEST_F(Controls, TheMouseAndKeysWorkListsTreesAndTabs)
+{
+    HWND list = control(LISTVIEW_CLASS, 95, LVS_REPORT | LVS_SINGLESEL);
+    table.send(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    LVCOLUMNW column;
+    column.mask = LVCF_WIDTH;
+    column.cx = 100;
+    table.send(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    for (int i = 0; i < 3; ++i)
+    {
+        LVITEMW item;
+        item.iItem = i;
+        table.send(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    auto row_y = [](int row) {
+        return static_cast<uint16_t>(listview_model::header_height + row * listview_model::row_height + 2);
+    };
+    table.send(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, row_y(1)));
+    EXPECT_EQ(state_image_index(static_cast<unsigned>(table.send(list, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK))), 2u);
+    table.send(list, WM_LBUTTONDOWN, 0, MAKELPARAM(50, row_y(2)));
+    EXPECT_EQ(table.send(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+    EXPECT_EQ(table.get_focus(), list);
+    table.send(list, WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(table.send(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    EXPECT_EQ(table.send(list, LVM_GETSELECTEDCOUNT), 1);
+
+    HWND tree = control(TREEVIEW_CLASS, 96, TVS_HASBUTTONS | TVS_LINESATROOT);
+    TVINSERTSTRUCTW in;
+    in.hParent = TVI_ROOT;
+    in.hInsertAfter = TVI_LAST;
+    in.item.mask = TVIF_TEXT;
+    in.item.pszText = const_cast<wchar_t *>(L"parent");
+    auto parent_item = reinterpret_cast<HTREEITEM>(table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
+    in.hParent = parent_item;
+    in.item.pszText = const_cast<wchar_t *>(L"child");
+    auto child_item = reinterpret_cast<HTREEITEM>(table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
+    auto *model = table.model_as<treeview_model>(tree);
+    // The button left of the label opens the item; the label of the row below selects the child.
+    table.send(tree, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 3));
+    EXPECT_NE(model->find(parent_item)->state & TVIS_EXPANDED, 0u);
+    table.send(tree, WM_LBUTTONDOWN, 0, MAKELPARAM(60, treeview_model::row_height + 3));
+    EXPECT_EQ(model->selection(), child_item);
+    table.send(tree, WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(model->selection(), parent_item);
+
+    HWND tab = control(TABCONTROL_CLASS, 97, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        TCITEMW item;
+        table.send(tab, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    table.send(tab, WM_LBUTTONDOWN, 0, MAKELPARAM(static_cast<uint16_t>(tab_model::tab_width * 2 + 5), 5));
+    EXPECT_EQ(table.send(tab, TCM_GETCURSEL), 2);
+}
+} // namespace
+} // namespace platform::ui
