@@ -468,6 +468,19 @@ LRESULT combobox_model::handle(window_table &table, HWND window, unsigned messag
         table.client_rect(window, r);
         return std::max(m_dropped_width, static_cast<int>(r.right));
     }
+    case WM_KEYDOWN: {
+        // The arrows step through the items with the list closed, as the platform's box does.
+        const int key = static_cast<int>(wparam);
+        const int last = static_cast<int>(m_list.items.size()) - 1;
+        if (last < 0 || (key != VK_DOWN && key != VK_UP) || !table.is_enabled(window))
+            return 0;
+        const int next = key == VK_DOWN ? std::min(m_current + 1, last) : std::max(m_current - 1, 0);
+        if (next == m_current)
+            return 0;
+        select(table, next);
+        send_command_notification(window, CBN_SELCHANGE);
+        return 0;
+    }
     case WM_SETFOCUS:
         if (m_edit != nullptr)
             table.set_focus(m_edit);

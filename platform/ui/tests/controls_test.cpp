@@ -217,6 +217,12 @@ TEST_F(Controls, ComboBoxHasItsEditChildAndNotifiesPicksAndEdits)
     table.send(plain, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"alpha"));
     EXPECT_EQ(table.send(plain, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"ALPHA")), 1);
     EXPECT_EQ(table.send(plain, CB_GETCURSEL), 0);
+    table.send(plain, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"beta"));
+    got.clear();
+    table.send(plain, WM_KEYDOWN, VK_DOWN);
+    table.send(plain, WM_KEYDOWN, VK_DOWN);
+    EXPECT_EQ(table.get_window_text(plain), L"beta");
+    EXPECT_EQ(got, (std::vector<notification>{{31, CBN_SELCHANGE}}));
 }
 
 TEST_F(Controls, ReportListKeepsCellsDataAndOneSelectionWithItsNotifications)
