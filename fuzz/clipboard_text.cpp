@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t reported = static_cast<size_t>(data[0]) | (static_cast<size_t>(data[1]) << 8);
     std::vector<unsigned char> bytes(data + 2, data + size);
     platform::ui::window_table table;
-    platform::ui::window_spec spec;
-    spec.class_name = platform::ui::EDIT_CLASS;
-    spec.rect = platform::RECT{0, 0, 100, 20};
-    platform::HWND single = table.create_window(spec);
-    spec.style = platform::ES_MULTILINE;
-    platform::HWND multi = table.create_window(spec);
+    platform::ui::window_spec params;
+    params.class_name = platform::ui::EDIT_CLASS;
+    params.rect = platform::RECT{0, 0, 100, 20};
+    platform::HWND single = table.create_window(params);
+    params.style = platform::ES_MULTILINE;
+    platform::HWND multi = table.create_window(params);
     table.send(single, platform::EM_LIMITTEXT, 64);
     table.clipboard().put_from_outside(platform::CF_UNICODETEXT, bytes, reported);
     table.send(single, platform::WM_PASTE);

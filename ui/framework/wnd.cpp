@@ -218,19 +218,19 @@ bool CWnd::CreateEx(uint32_t ex_style, const wchar_t *class_name, const wchar_t 
         return false;
     }
 
-    platform::ui::window_spec spec;
-    spec.class_name = cs.lpszClass != nullptr ? cs.lpszClass : kORVADefaultWndClass;
-    spec.text = cs.lpszName != nullptr ? cs.lpszName : L"";
-    spec.style = static_cast<uint32_t>(cs.style);
-    spec.ex_style = cs.dwExStyle;
-    spec.rect = RECT{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
-    const bool child = (spec.style & platform::WS_CHILD) != 0;
-    spec.parent = child ? cs.hwndParent : nullptr;
-    spec.owner = child ? nullptr : cs.hwndParent;
-    spec.id = child ? static_cast<int>(reinterpret_cast<uintptr_t>(cs.hMenu)) : 0;
-    spec.module = cs.hInstance;
-    spec.create_param = cs.lpCreateParams;
-    HWND window = table->create_window(spec, make_procedure());
+    platform::ui::window_spec params;
+    params.class_name = cs.lpszClass != nullptr ? cs.lpszClass : kORVADefaultWndClass;
+    params.text = cs.lpszName != nullptr ? cs.lpszName : L"";
+    params.style = static_cast<uint32_t>(cs.style);
+    params.ex_style = cs.dwExStyle;
+    params.rect = RECT{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
+    const bool child = (params.style & platform::WS_CHILD) != 0;
+    params.parent = child ? cs.hwndParent : nullptr;
+    params.owner = child ? nullptr : cs.hwndParent;
+    params.id = child ? static_cast<int>(reinterpret_cast<uintptr_t>(cs.hMenu)) : 0;
+    params.module = cs.hInstance;
+    params.create_param = cs.lpCreateParams;
+    HWND window = table->create_window(params, make_procedure());
     if (window == nullptr)
         return false;
     m_subclassed = true;

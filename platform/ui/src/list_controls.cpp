@@ -334,14 +334,14 @@ LRESULT combobox_model::handle(window_table &table, HWND window, unsigned messag
         {
             RECT r;
             table.client_rect(window, r);
-            window_spec spec;
-            spec.class_name = EDIT_CLASS;
-            spec.style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL |
+            window_spec params;
+            params.class_name = EDIT_CLASS;
+            params.style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL |
                          ((table.style(window) & CBS_AUTOHSCROLL) != 0 ? ES_AUTOHSCROLL : 0);
-            spec.rect = RECT{0, 0, r.right, std::min<int>(r.bottom, 23)};
-            spec.parent = window;
-            spec.id = COMBO_EDIT_ID;
-            m_edit = table.create_window(spec);
+            params.rect = RECT{0, 0, r.right, std::min<int>(r.bottom, 23)};
+            params.parent = window;
+            params.id = COMBO_EDIT_ID;
+            m_edit = table.create_window(params);
             if (m_edit != nullptr)
                 table.store_text(m_edit, table.stored_text(window));
         }

@@ -611,13 +611,13 @@ const window_class *window_table::find_class(std::wstring_view name) const
     return nullptr;
 }
 
-HWND window_table::create_window(const window_spec &spec, window_procedure procedure)
+HWND window_table::create_window(const window_spec &params, window_procedure procedure)
 {
-    const window_class *cls = find_class(spec.class_name != nullptr ? spec.class_name : L"");
+    const window_class *cls = find_class(params.class_name != nullptr ? params.class_name : L"");
     if (cls == nullptr)
         return nullptr;
-    const bool child = (spec.style & WS_CHILD) != 0;
-    if (child && m->find(spec.parent) == nullptr)
+    const bool child = (params.style & WS_CHILD) != 0;
+    if (child && m->find(params.parent) == nullptr)
         return nullptr;
     auto owned = std::make_unique<state::record>();
     state::record &r = *owned;
@@ -631,18 +631,18 @@ HWND window_table::create_window(const window_spec &spec, window_procedure proce
     r.class_procedure = cls->procedure;
     r.class_cursor = cls->cursor;
     r.class_background = cls->background;
-    r.id = child ? spec.id : 0;
-    r.menu = child ? nullptr : spec.menu;
-    r.style = spec.style;
-    r.ex_style = spec.ex_style;
-    r.rect = spec.rect;
+    r.id = child ? params.id : 0;
+    r.menu = child ? nullptr : params.menu;
+    r.style = params.style;
+    r.ex_style = params.ex_style;
+    r.rect = params.rect;
     if (r.rect.right < r.rect.left)
         r.rect.right = r.rect.left;
     if (r.rect.bottom < r.rect.top)
         r.rect.bottom = r.rect.top;
-    r.parent = child ? spec.parent : nullptr;
-    r.owner = child ? nullptr : (spec.owner != nullptr ? root(spec.owner) : nullptr);
-    r.module = spec.module != nullptr ? spec.module : cls->module;
+    r.parent = child ? params.parent : nullptr;
+    r.owner = child ? nullptr : (params.owner != nullptr ? root(params.owner) : nullptr);
+    r.module = params.module != nullptr ? params.module : cls->module;
     r.thread = std::this_thread::get_id();
     r.model = make_control_model(r.class_name, r.handle);
     if (procedure)
@@ -663,18 +663,18 @@ HWND window_table::create_window(const window_spec &spec, window_procedure proce
     }
 
     CREATESTRUCTW cs;
-    cs.lpCreateParams = spec.create_param;
+    cs.lpCreateParams = params.create_param;
     cs.hInstance = r.module;
-    cs.hMenu = child ? reinterpret_cast<HMENU>(static_cast<intptr_t>(spec.id)) : spec.menu;
-    cs.hwndParent = child ? spec.parent : r.owner;
+    cs.hMenu = child ? reinterpret_cast<HMENU>(static_cast<intptr_t>(params.id)) : params.menu;
+    cs.hwndParent = child ? params.parent : r.owner;
     cs.x = r.rect.left;
     cs.y = r.rect.top;
     cs.cx = r.rect.right - r.rect.left;
     cs.cy = r.rect.bottom - r.rect.top;
-    cs.style = static_cast<int32_t>(spec.style);
-    cs.lpszName = spec.text != nullptr ? spec.text : L"";
-    cs.lpszClass = spec.class_name;
-    cs.dwExStyle = spec.ex_style;
+    cs.style = static_cast<int32_t>(params.style);
+    cs.lpszName = params.text != nullptr ? params.text : L"";
+    cs.lpszClass = params.class_name;
+    cs.dwExStyle = params.ex_style;
     const LPARAM create_record = reinterpret_cast<LPARAM>(&cs);
 
     if (!child)

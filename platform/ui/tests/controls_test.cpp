@@ -30,11 +30,11 @@ struct Controls : ::testing::Test
 
     void SetUp() override
     {
-        window_spec spec;
-        spec.class_name = DIALOG_CLASS;
-        spec.style = WS_VISIBLE | WS_POPUP;
-        spec.rect = RECT{0, 0, 400, 300};
-        parent = table.create_window(spec, [this](HWND w, unsigned message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+        window_spec params;
+        params.class_name = DIALOG_CLASS;
+        params.style = WS_VISIBLE | WS_POPUP;
+        params.rect = RECT{0, 0, 400, 300};
+        parent = table.create_window(params, [this](HWND w, unsigned message, WPARAM wparam, LPARAM lparam) -> LRESULT {
             if (message == WM_COMMAND && lparam != 0)
                 got.push_back({LOWORD(wparam), HIWORD(wparam)});
             if (message == WM_NOTIFY)
@@ -50,14 +50,14 @@ struct Controls : ::testing::Test
     }
     HWND control(const wchar_t *cls, int id, uint32_t style, const wchar_t *text = L"")
     {
-        window_spec spec;
-        spec.class_name = cls;
-        spec.text = text;
-        spec.style = WS_CHILD | WS_VISIBLE | style;
-        spec.rect = RECT{10, 10, 210, 110};
-        spec.parent = parent;
-        spec.id = id;
-        return table.create_window(spec);
+        window_spec params;
+        params.class_name = cls;
+        params.text = text;
+        params.style = WS_CHILD | WS_VISIBLE | style;
+        params.rect = RECT{10, 10, 210, 110};
+        params.parent = parent;
+        params.id = id;
+        return table.create_window(params);
     }
     std::vector<unsigned> codes() const
     {

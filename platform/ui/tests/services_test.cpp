@@ -50,9 +50,9 @@ TEST(UiMenus, APopupMenuIsAnsweredByTheTest)
     cls.name = L"Owner";
     table.register_class(cls);
     std::vector<unsigned> seen;
-    window_spec spec;
-    spec.class_name = L"Owner";
-    HWND owner = table.create_window(spec, [&](HWND w, unsigned message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+    window_spec params;
+    params.class_name = L"Owner";
+    HWND owner = table.create_window(params, [&](HWND w, unsigned message, WPARAM wparam, LPARAM lparam) -> LRESULT {
         if (message == WM_INITMENUPOPUP || message == WM_COMMAND)
             seen.push_back(message == WM_COMMAND ? LOWORD(wparam) : message);
         return table.default_handling(w, message, wparam, lparam);

@@ -36,13 +36,13 @@ struct WindowTable : ::testing::Test
             c.name = L"TestWindow";
             table.register_class(c);
         }
-        window_spec spec;
-        spec.class_name = cls;
-        spec.style = style | (parent != nullptr ? WS_CHILD : 0);
-        spec.rect = RECT{0, 0, 100, 50};
-        spec.parent = parent;
-        spec.id = id;
-        HWND made = table.create_window(spec, [this](HWND w, unsigned message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+        window_spec params;
+        params.class_name = cls;
+        params.style = style | (parent != nullptr ? WS_CHILD : 0);
+        params.rect = RECT{0, 0, 100, 50};
+        params.parent = parent;
+        params.id = id;
+        HWND made = table.create_window(params, [this](HWND w, unsigned message, WPARAM wparam, LPARAM lparam) -> LRESULT {
             seen.push_back({w, message, wparam});
             LRESULT answer = 0;
             if (handler && handler(w, message, wparam, lparam, answer))

@@ -119,7 +119,7 @@ public:
     // WM_NCDESTROY), then WM_SIZE and WM_MOVE, WM_SHOWWINDOW for a visible one and
     // WM_PARENTNOTIFY to the parent. The procedure, when given, is installed before the first
     // message, as subclassing at creation does. Null on failure.
-    HWND create_window(const window_spec &spec, window_procedure procedure = {});
+    HWND create_window(const window_spec &params, window_procedure procedure = {});
     // Destroys the window, its owned windows and its children: WM_DESTROY top down, then
     // WM_NCDESTROY bottom up; timers, queued messages, focus and capture go with it.
     bool destroy_window(HWND window);
