@@ -27,7 +27,8 @@ uint64_t PlaneRainBlockKey(int64_t bi, int64_t bj)
     return uint64_t(uint32_t(bi)) << 32 | uint32_t(bj);
 }
 
-// The blocks with a valid cell in their rows 1 to 30, by key.
+// The blocks with a valid cell of their own, by key. Only a block's own cells count: its halo
+// mirrors its neighbours' cells, which may have been opened since the block was made without one.
 std::unordered_set<uint64_t> PlaneRainFilledBlocks(SkPlaneHandle plane)
 {
     std::unordered_set<uint64_t> filled;
@@ -35,8 +36,9 @@ std::unordered_set<uint64_t> PlaneRainFilledBlocks(SkPlaneHandle plane)
     {
         const uint8_t *valid = SkPlane_GetValidS(plane);
         bool any = false;
-        for (int32_t e = kPlaneRainBlockSide; e < kPlaneRainBlockSide * (kPlaneRainBlockSide - 1) && !any; ++e)
-            any = valid[e] != 0;
+        for (int32_t row = 1; row <= kPlaneRainBlockCells && !any; ++row)
+            for (int32_t column = 1; column <= kPlaneRainBlockCells && !any; ++column)
+                any = valid[row * kPlaneRainBlockSide + column] != 0;
         if (!any)
             continue;
         int32_t i0 = 0;

@@ -56,8 +56,8 @@ void ExpectSamePlanes(const PlaneBox &a, const PlaneBox &b, int step)
 
 TEST(PlaneRain, HandsOnlyWhatChangesAndLeavesThePlaneAsEveryCallWould)
 {
-    // Valid cells: i 0..39, j 0..39. Area A covers blocks (0, 0) and (1, 0), which have valid
-    // cells, and (2, 0), which has none; area B overlaps A and reaches blocks (0, 1) and (1, 1),
+    // Valid cells: i 0..39, j 0..39, and (59, 2) from 1 s on. Area A covers blocks (0, 0) and
+    // (1, 0), which have valid cells, and (2, 0), which has none; area B overlaps A and reaches blocks (0, 1) and (1, 1),
     // whose cells it gives no rain.
     PlaneBox reference{kBoxCellSize, 0, 0, 40, 40, true};
     PlaneBox handed{kBoxCellSize, 0, 0, 40, 40, true};
@@ -75,6 +75,13 @@ TEST(PlaneRain, HandsOnlyWhatChangesAndLeavesThePlaneAsEveryCallWould)
         std::vector<float> ratesB(b.size());
         for (size_t k = 0; k < b.size(); ++k)
             ratesB[k] = b[k].j >= 30 ? 0.0f : t < 15 ? 2.0f : 3.0f;
+        if (t == 1)
+        {
+            // A cell opened beside the block without valid cells shows in that block's halo,
+            // which gives the block no valid cell of its own.
+            for (PlaneBox *box : {&reference, &handed})
+                SkPlane_ActivateCell(box->context->plane, 59, 2, 1);
+        }
         if (t == 20)
         {
             HandEveryCell(reference, b, std::vector<float>(b.size(), 0.0f));

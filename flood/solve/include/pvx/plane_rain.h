@@ -15,7 +15,8 @@
 // between its changes.
 //
 // Whether a block has a valid cell is read from the blocks themselves (the output iteration's
-// validity bytes): a block that shows a valid cell has one. Only blocks that exist when a cell
+// validity bytes): a block that shows a valid cell of its own has one (a cell is opened only by
+// an edit that also marks its block as having one). Only blocks that exist when a cell
 // first takes a positive rate are looked at again, and only when the number of blocks changed
 // since the last look; a cell left unsettled simply keeps its call in every step.
 #pragma once
