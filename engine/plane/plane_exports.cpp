@@ -242,10 +242,11 @@ SK_API void SkPlane_GetIj0(SkPlaneHandle plane, int32_t *i0, int32_t *j0)
     const PlaneTwo::CPlaneTwoSimUnit *unit = Plane(plane)->CurrentUnit();
     if (!unit)
         return;
+    // The outermost blocks' first cells lie beyond int32; they come back wrapped.
     if (i0)
-        *i0 = unit->FirstCellI();
+        *i0 = static_cast<int32_t>(unit->FirstCellI());
     if (j0)
-        *j0 = unit->FirstCellJ();
+        *j0 = static_cast<int32_t>(unit->FirstCellJ());
 }
 
 SK_API int32_t SkPlane_GetIm(SkPlaneHandle)

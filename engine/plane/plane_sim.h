@@ -56,6 +56,11 @@ struct CPaddyDamDrainage;
 
 inline constexpr float kLargestFloat = 3.4028235e38f;
 inline constexpr std::size_t kMaxPaddyDamTypes = 8;
+// The computing blocks a member of a pass needs for its share to outweigh handing it over and
+// joining it, measured on the valley sample and the floodplain event (README, step scheduling):
+// with fewer, a pass ran slower on more threads than on fewer. SKENGINE_PLANE_BLOCKS_PER_THREAD
+// sets another for tests and benchmarks.
+inline constexpr std::size_t kBlocksPerMember = 8;
 
 // FNV-1a over the eight little-endian bytes of a block key.
 struct UnitUidHash
@@ -227,6 +232,8 @@ public:
     bool CellsChanged() const { return m_cellsChanged != 0; }
     std::int32_t GetComputingUnitCount() const { return m_computingUnitCount; }
     const PlaneStepCounts &GetStepCounts() const { return m_stepCounts; }
+    // Threads the passes have started (members beyond the calling thread).
+    std::size_t TeamThreads() const { return m_team.thread_count(); }
     const std::vector<std::unique_ptr<CPaddyDamType>> &PaddyDamTypes() const { return m_paddyDamTypes; }
     const std::vector<std::unique_ptr<CPaddyDamDrainage>> &PaddyDrainages() const { return m_paddyDrainages; }
 
@@ -313,6 +320,12 @@ private:
     // holding nearly equal numbers of computing blocks, the ones that do the work of a pass.
     // Returns the number of computing blocks.
     std::size_t PartitionBlocks();
+    // The members of a pass over `computing` computing blocks: as many as the blocks keep busy
+    // (m_blocksPerMember each), within the processors and thread cap in effect and the plane's
+    // worker cap.
+    std::size_t PassMembers(std::size_t computing) const;
+    // The environment variable as a positive whole number, else `otherwise`.
+    static std::size_t PositiveFromEnvironment(const char *name, std::size_t otherwise);
     // One pass of the kernel; with a copy bundle each block then writes its edge columns of it
     // (an empty bundle copies nothing).
     void RunKernel(UnitKernelFn kernel, std::span<const UnitArray> copy = {});
@@ -401,6 +414,10 @@ private:
     // member's range of the pass order (with the end last), made anew for every sub-step attempt
     // and whenever the number of blocks changed.
     platform::WorkerTeam m_team;
+    // At most this many members a pass, and the computing blocks that keep one busy; read when
+    // the plane is made.
+    std::size_t m_workerCap = PositiveFromEnvironment("SKENGINE_PLANE_THREADS", SIZE_MAX);
+    std::size_t m_blocksPerMember = PositiveFromEnvironment("SKENGINE_PLANE_BLOCKS_PER_THREAD", kBlocksPerMember);
     std::vector<std::size_t> m_passBounds;
     std::vector<std::uint32_t> m_passOrder; // block positions in the order the members take them
     std::vector<std::uint64_t> m_passKeys;  // the curve key and position of every block, sorted

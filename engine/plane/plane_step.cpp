@@ -27,6 +27,8 @@
 #include <platform/worker_team.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -205,6 +207,22 @@ std::uint64_t CurveIndex(std::int32_t i, std::int32_t j)
 }
 } // namespace
 
+std::size_t CPlaneTwoSim::PositiveFromEnvironment(const char *name, std::size_t otherwise)
+{
+    const char *value = std::getenv(name);
+    if (!value || *value < '1' || *value > '9')
+        return otherwise;
+    char *end = nullptr;
+    const unsigned long long n = std::strtoull(value, &end, 10);
+    return *end == '\0' && n <= SIZE_MAX ? static_cast<std::size_t>(n) : otherwise;
+}
+
+std::size_t CPlaneTwoSim::PassMembers(std::size_t computing) const
+{
+    const std::size_t busy = computing / m_blocksPerMember;
+    return std::max<std::size_t>(1, std::min({platform::WorkerTeam::available_members(), m_workerCap, busy}));
+}
+
 std::size_t CPlaneTwoSim::PartitionBlocks()
 {
     // The members take the blocks along the curve, so that most of a block's neighbours are the
@@ -227,8 +245,7 @@ std::size_t CPlaneTwoSim::PartitionBlocks()
     std::size_t computing = 0;
     for (std::size_t n = 0; n < count; ++n)
         computing += Computes(*m_units[n]) ? 1 : 0;
-    const std::size_t members =
-        std::max<std::size_t>(1, std::min(platform::WorkerTeam::available_members(), computing));
+    const std::size_t members = PassMembers(computing);
     m_passBounds.assign(members + 1, count);
     m_passBounds[0] = 0;
     // Member m starts at computing block number m * computing / members; the blocks that do not

@@ -163,11 +163,12 @@ public:
         state = kComputing;
     }
 
-    // Block index along i and j, and the global indices of element (0, 0).
+    // Block index along i and j, and the global indices of element (0, 0), in 64 bits: the
+    // blocks of the outermost int32 cells begin beyond the int32 range.
     std::int32_t UnitI() const { return UnitIndexI(uid); }
     std::int32_t UnitJ() const { return UnitIndexJ(uid); }
-    std::int32_t FirstCellI() const { return UnitI() * kUnitCells - 1; }
-    std::int32_t FirstCellJ() const { return UnitJ() * kUnitCells - 1; }
+    std::int64_t FirstCellI() const { return std::int64_t{UnitI()} * kUnitCells - 1; }
+    std::int64_t FirstCellJ() const { return std::int64_t{UnitJ()} * kUnitCells - 1; }
 
     // Header.
     float cflMinStepsToZero;

@@ -8,8 +8,11 @@
 #include "plane/plane_paddy.h"
 #include "plane/plane_sim.h"
 
+#include <platform/worker_team.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -28,32 +31,39 @@ using PlaneTwo::PlaneKernel;
 
 constexpr float kFltMax = 3.4028235e38f;
 
-// Sets or clears SKENGINE_PLANE_LANES for one scope.
-class LanesSetting
+// Sets or clears an environment variable for one scope.
+class EnvironmentSetting
 {
 public:
-    explicit LanesSetting(const char *value)
+    EnvironmentSetting(const char *name, const char *value) : m_name(name)
     {
-        if (const char *old = std::getenv(kName))
+        if (const char *old = std::getenv(name))
             m_old = old;
         if (value)
-            setenv(kName, value, 1);
+            setenv(name, value, 1);
         else
-            unsetenv(kName);
+            unsetenv(name);
     }
-    ~LanesSetting()
+    ~EnvironmentSetting()
     {
         if (m_old)
-            setenv(kName, m_old->c_str(), 1);
+            setenv(m_name.c_str(), m_old->c_str(), 1);
         else
-            unsetenv(kName);
+            unsetenv(m_name.c_str());
     }
-    LanesSetting(const LanesSetting &) = delete;
-    LanesSetting &operator=(const LanesSetting &) = delete;
+    EnvironmentSetting(const EnvironmentSetting &) = delete;
+    EnvironmentSetting &operator=(const EnvironmentSetting &) = delete;
 
 private:
-    static constexpr const char *kName = "SKENGINE_PLANE_LANES";
+    std::string m_name;
     std::optional<std::string> m_old;
+};
+
+// SKENGINE_PLANE_LANES for one scope.
+class LanesSetting : public EnvironmentSetting
+{
+public:
+    explicit LanesSetting(const char *value) : EnvironmentSetting("SKENGINE_PLANE_LANES", value) {}
 };
 
 class PlaneInternalTest : public ::testing::Test
@@ -888,6 +898,37 @@ TEST_F(PlaneInternalTest, StoredModeCarriesTheInstructionSetVariant)
     EXPECT_EQ(PlaneTwo::StoredEquationMode(38, true, 0), 70);
     EXPECT_EQ(PlaneTwo::StoredEquationMode(1, true, 8), 1);
     EXPECT_EQ(PlaneTwo::StoredEquationMode(3, true, 8), 3);
+}
+
+// The threads a plane's passes start: one member for every eight computing blocks (dry new
+// blocks compute for their first steps), within the processors and SKENGINE_PLANE_THREADS.
+TEST(PlaneWorkers, APassTakesAMemberForEveryEightComputingBlocksWithinTheCap)
+{
+    const EnvironmentSetting perThread("SKENGINE_PLANE_BLOCKS_PER_THREAD", nullptr);
+    const std::size_t processors = platform::WorkerTeam::available_members();
+    struct Case
+    {
+        std::int32_t side; // side x side blocks
+        const char *cap;
+        std::size_t members;
+    };
+    for (const Case c : {Case{2, nullptr, 1}, Case{3, nullptr, 1}, Case{4, nullptr, 2}, Case{8, nullptr, 8},
+                         Case{8, "3", 3}, Case{8, "1", 1}, Case{8, "x", 8}, Case{8, "0", 8}})
+    {
+        SCOPED_TRACE(testing::Message() << c.side << " x " << c.side << " blocks, cap " << (c.cap ? c.cap : "none"));
+        const EnvironmentSetting cap("SKENGINE_PLANE_THREADS", c.cap);
+        SkCtrlHandle ctrl = SkCtrl_Create();
+        SkPlaneHandle handle = SkPlane_Create(ctrl);
+        CPlaneTwoSim *plane = FromHandle<CPlaneTwoSim>(handle);
+        plane->SetDxy(10.0, 10.0);
+        plane->Configurate();
+        for (std::int32_t bj = 0; bj < c.side; ++bj)
+            for (std::int32_t bi = 0; bi < c.side; ++bi)
+                SkPlane_SetGroundLevel(handle, bi * 30, bj * 30, 0.0f);
+        EXPECT_GE(SkCtrl_AdvanceTime(ctrl, 1.0), 1.0);
+        EXPECT_EQ(plane->TeamThreads() + 1, std::min(c.members, processors));
+        SkCtrl_Destroy(ctrl);
+    }
 }
 
 TEST_F(PlaneInternalTest, NegativeSourceSwitchReselectsOnlyOnChange)

@@ -30,12 +30,6 @@ bool LatLonPolygonContains(const ORVA::latlon_line_t &polygon, const ORVA::latlo
     return PointInPolygon(ring, {position.longitude, position.latitude});
 }
 
-void SetCellsPrecip(CPvxSimulation &simulation, const CPvxCellList &cells, float intensity)
-{
-    for (const CPvxCell &cell : cells)
-        SkPlane_SetPrecip(simulation.plane, cell.i, cell.j, intensity);
-}
-
 int64_t StartTimeOf(const CPvxCondition &condition)
 {
     return condition.Project() != nullptr ? condition.Project()->m_simTime.value : 0;
@@ -64,6 +58,7 @@ void CPvxPrecip::Activate(CPvxSimulation &simulation)
         PolygonToCells(m_pts.points, *simulation.projection, simulation.cellSizeX, simulation.cellSizeY, cells);
         simulation.DrawCellOutline(cells, CPvxSimulation::colourFixedLevel);
         m_cells = std::move(cells);
+        m_rain.Forget();
     }
     m_cursor.Reset(m_precip.value);
 }
@@ -73,7 +68,7 @@ void CPvxPrecip::Update(CPvxSimulation &simulation, double elapsed)
     float intensity = 0;
     const bool found = m_cursor.Lookup(elapsed, intensity);
     if (found && !m_cells.empty())
-        SetCellsPrecip(simulation, m_cells, float(intensity * simulation.precipCorrectionFactor));
+        m_rain.SetAll(simulation, m_cells, float(intensity * simulation.precipCorrectionFactor));
     if (!m_watershedDelineation.value)
         return;
     const float v = found ? intensity : 0.0f;
@@ -86,7 +81,7 @@ void CPvxPrecip::Update(CPvxSimulation &simulation, double elapsed)
 
 void CPvxPrecip::Deactivate(CPvxSimulation &simulation)
 {
-    SetCellsPrecip(simulation, m_cells, 0);
+    m_rain.Release(simulation, m_cells);
     m_cells.clear();
     if (m_watershedDelineation.value && m_intensity != 0)
     {
@@ -134,6 +129,7 @@ void CPvxPrecip::CellsWithin(CPvxSimulation &context, const CPvxCellSet &cells)
     PolygonCellsOfSet(m_pts.points, cells, *context.projection, context.cellSizeX, context.cellSizeY, within);
     context.DrawCellOutline(within, CPvxSimulation::colourFixedLevel);
     m_cells = std::move(within);
+    m_rain.Forget();
 }
 
 // --- the rain grid file -------------------------------------------------------------------------
@@ -271,6 +267,7 @@ bool CPvxRainfall::Register(CPvxSimulation &simulation)
     }
     simulation.DrawCellOutline(cells, CPvxSimulation::colourFixedLevel);
     m_cells = std::move(cells);
+    m_rain.Forget();
     return true;
 }
 
@@ -283,9 +280,10 @@ void CPvxRainfall::Activate(CPvxSimulation &simulation)
 
 void CPvxRainfall::RainOnCells(CPvxSimulation &simulation)
 {
+    std::vector<float> rates(m_cells.size());
     for (size_t k = 0; k < m_cells.size(); ++k)
-        SkPlane_SetPrecip(simulation.plane, m_cells[k].i, m_cells[k].j,
-                          float(ValueOf(m_cellIndexes[k]) * simulation.precipCorrectionFactor));
+        rates[k] = float(ValueOf(m_cellIndexes[k]) * simulation.precipCorrectionFactor);
+    m_rain.SetEach(simulation, m_cells, rates);
     simulation.precipUpdated = true;
 }
 
@@ -328,7 +326,7 @@ void CPvxRainfall::Deactivate(CPvxSimulation &simulation)
 {
     if (m_values.empty())
         return;
-    SetCellsPrecip(simulation, m_cells, 0);
+    m_rain.Release(simulation, m_cells);
     m_cells.clear();
     m_cellIndexes.clear();
     if (m_watershedDelineation.value && m_frame >= 0)
@@ -398,6 +396,7 @@ void CPvxRainfall::CellsWithin(CPvxSimulation &context, const CPvxCellSet &cells
         m_cellIndexes.push_back(m_header.IndexOf(context.projection->ToLatLon(centre)));
     }
     m_cells = std::move(within);
+    m_rain.Forget();
 }
 
 void CPvxRainfall::SetExtraPeriod(float value, int64_t time)

@@ -8,6 +8,7 @@
 // change between steps.
 #pragma once
 
+#include <pvx/plane_rain.h>
 #include <pvx/plane_structures.h>
 
 #include <orva/stdio_file_ex.h>
@@ -45,6 +46,7 @@ public:
 
 private:
     CPvxCellList m_cells;
+    CPvxPlaneRain m_rain;
     CPvxTableCursor m_cursor;
     float m_intensity = 0;
 };
@@ -122,6 +124,7 @@ private:
     std::vector<int64_t> m_frameTimes;
     std::vector<float> m_values;
     CPvxCellList m_cells;
+    CPvxPlaneRain m_rain;
     std::vector<int32_t> m_cellIndexes;
     int32_t m_frame = -1;
     double m_frameTime = -1;

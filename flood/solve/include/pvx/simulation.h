@@ -519,6 +519,9 @@ public:
     std::vector<CPvxGaugePrecip> gaugePrecip;
     bool precipUpdated = false;
     bool precipRegistryChanged = false;
+    // Hand-overs of plane rain that set a cell, counted: a condition that sees the count it left
+    // knows that its cells still hold what it handed them (CPvxPlaneRain).
+    uint64_t planeRainWrites = 0;
 
     // --- DEM and land use -----------------------------------------------------------------------
 

@@ -1,0 +1,136 @@
+// The rain hand-over of plane_rain.h.
+#include <pvx/plane_rain.h>
+#include <pvx/simulation.h>
+
+#include <bit>
+#include <unordered_set>
+
+namespace
+{
+constexpr int32_t kPlaneRainBlockCells = 30;
+constexpr int32_t kPlaneRainBlockSide = 32;
+
+bool SameRainBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// The block of a cell coordinate, rounded towards minus infinity.
+int64_t PlaneRainBlockOf(int32_t c)
+{
+    const int64_t q = c / kPlaneRainBlockCells;
+    return c % kPlaneRainBlockCells < 0 ? q - 1 : q;
+}
+
+uint64_t PlaneRainBlockKey(int64_t bi, int64_t bj)
+{
+    return uint64_t(uint32_t(bi)) << 32 | uint32_t(bj);
+}
+
+// The blocks with a valid cell of their own, by key. Only a block's own cells count: its halo
+// mirrors its neighbours' cells, which may have been opened since the block was made without one.
+std::unordered_set<uint64_t> PlaneRainFilledBlocks(SkPlaneHandle plane)
+{
+    std::unordered_set<uint64_t> filled;
+    for (bool more = SkPlane_SetFirstUnit(plane); more; more = SkPlane_SetNextUnit(plane))
+    {
+        const uint8_t *valid = SkPlane_GetValidS(plane);
+        bool any = false;
+        for (int32_t row = 1; row <= kPlaneRainBlockCells && !any; ++row)
+            for (int32_t column = 1; column <= kPlaneRainBlockCells && !any; ++column)
+                any = valid[row * kPlaneRainBlockSide + column] != 0;
+        if (!any)
+            continue;
+        int32_t i0 = 0;
+        int32_t j0 = 0;
+        SkPlane_GetIj0(plane, &i0, &j0);
+        filled.insert(PlaneRainBlockKey((int64_t(i0) + 1) / kPlaneRainBlockCells,
+                                        (int64_t(j0) + 1) / kPlaneRainBlockCells));
+    }
+    return filled;
+}
+} // namespace
+
+void CPvxPlaneRain::Forget()
+{
+    m_handed.clear();
+    m_kept.clear();
+    m_unsettled = 0;
+    m_handedKnown = false;
+    m_uniform = false;
+    m_blocksLooked = -1;
+}
+
+void CPvxPlaneRain::Release(CPvxSimulation &simulation, const CPvxCellList &cells)
+{
+    for (const CPvxCell &cell : cells)
+        SkPlane_SetPrecip(simulation.plane, cell.i, cell.j, 0.0f);
+    if (!cells.empty())
+        ++simulation.planeRainWrites;
+    Forget();
+}
+
+template <class Rate> void CPvxPlaneRain::Hand(CPvxSimulation &simulation, const CPvxCellList &cells, Rate rate)
+{
+    if (m_kept.size() != cells.size())
+    {
+        Forget();
+        m_handed.assign(cells.size(), 0.0f);
+        m_kept.assign(cells.size(), 0);
+        m_unsettled = cells.size();
+    }
+    const bool known = m_handedKnown && m_writesSeen == simulation.planeRainWrites;
+    bool wrote = false;
+    bool positiveUnsettled = false;
+    for (size_t k = 0; k < cells.size(); ++k)
+    {
+        const float v = rate(k);
+        if (known && m_kept[k] && SameRainBits(v, m_handed[k]))
+            continue;
+        SkPlane_SetPrecip(simulation.plane, cells[k].i, cells[k].j, v);
+        m_handed[k] = v;
+        wrote = true;
+        positiveUnsettled = positiveUnsettled || (!m_kept[k] && v > 0.0f);
+    }
+    if (wrote)
+        ++simulation.planeRainWrites;
+    m_writesSeen = simulation.planeRainWrites;
+    m_handedKnown = true;
+    if (positiveUnsettled)
+        Settle(simulation, cells);
+}
+
+void CPvxPlaneRain::Settle(CPvxSimulation &simulation, const CPvxCellList &cells)
+{
+    const int64_t blocks = SkPlane_GetUnitNum(simulation.plane);
+    if (blocks == m_blocksLooked)
+        return;
+    m_blocksLooked = blocks;
+    const std::unordered_set<uint64_t> filled = PlaneRainFilledBlocks(simulation.plane);
+    for (size_t k = 0; k < cells.size(); ++k)
+    {
+        // Every unsettled cell was handed its rate just now.
+        if (m_kept[k] || !(m_handed[k] > 0.0f))
+            continue;
+        if (filled.count(PlaneRainBlockKey(PlaneRainBlockOf(cells[k].i), PlaneRainBlockOf(cells[k].j))) != 0)
+        {
+            m_kept[k] = 1;
+            --m_unsettled;
+        }
+    }
+}
+
+void CPvxPlaneRain::SetAll(CPvxSimulation &simulation, const CPvxCellList &cells, float mmPerHour)
+{
+    if (m_uniform && m_unsettled == 0 && m_handedKnown && m_writesSeen == simulation.planeRainWrites &&
+        m_kept.size() == cells.size() && (cells.empty() || SameRainBits(mmPerHour, m_handed[0])))
+        return;
+    Hand(simulation, cells, [mmPerHour](size_t) { return mmPerHour; });
+    m_uniform = true;
+}
+
+void CPvxPlaneRain::SetEach(CPvxSimulation &simulation, const CPvxCellList &cells, const std::vector<float> &rates)
+{
+    Hand(simulation, cells, [&rates](size_t k) { return rates[k]; });
+    m_uniform = false;
+}
