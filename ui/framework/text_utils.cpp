@@ -68,6 +68,15 @@ CStringW to_time_string(const std::chrono::milliseconds &duration)
                           static_cast<int>(whole_seconds % 60), milliseconds);
 }
 
+CStringW to_time_string(const CTime &time)
+{
+    const std::time_t t = time.GetTime();
+    std::tm local{};
+    if (::localtime_r(&t, &local) == nullptr)
+        return to_time_string(-1, -1, -1, -1);
+    return to_time_string(local.tm_hour, local.tm_min, local.tm_sec, -1);
+}
+
 int ScaleDPI(int value, int dpi)
 {
     return (value * dpi + 48) / 96;

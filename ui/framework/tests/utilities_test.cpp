@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 #include <orva_test_paths.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+
 #include <string>
 
 namespace ORVA
@@ -45,6 +49,21 @@ TEST(WindowUtilities, TimeTextsHaveAPartPerNonZeroField)
             << c.h << ' ' << c.s << ' ' << c.ms;
     EXPECT_STREQ(to_time_string(std::chrono::milliseconds(3723040)).GetString(), L"1 h 2 min 3.04 s");
     EXPECT_STREQ(to_time_string(std::chrono::milliseconds(59999)).GetString(), L"59.999 s");
+
+    // A point in time gives its local clock time, whole seconds only; a time without a local
+    // form gives -1 for each field.
+    const char *zone = std::getenv("TZ");
+    const std::string kept = zone != nullptr ? zone : "";
+    ::setenv("TZ", "JST-9", 1);
+    ::tzset();
+    EXPECT_STREQ(to_time_string(CTime(1797490800 + 125)).GetString(), L"16 h 2 min 5 s"); // 07:02:05 UTC
+    EXPECT_STREQ(to_time_string(CTime(1797490800 - 7 * 3600)).GetString(), L"9 h");
+    EXPECT_STREQ(to_time_string(CTime(std::numeric_limits<std::time_t>::max())).GetString(), L"-1 h -1 min -1 s");
+    if (zone != nullptr)
+        ::setenv("TZ", kept.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }
 
 TEST(WindowUtilities, ScalingByDotsPerInchRoundsHalfUp)

@@ -7,6 +7,7 @@
 #include <platform/gdi_records.h>
 
 #include <chrono>
+#include <ctime>
 
 namespace ORVA
 {
@@ -19,6 +20,21 @@ CStringW PrintfString(const wchar_t *format, ...);
 CStringW to_time_string(int hours, int minutes, int seconds, int milliseconds);
 // The duration split into hours, minutes and seconds with the milliseconds left over.
 CStringW to_time_string(const std::chrono::milliseconds &duration);
+
+// A point in time in whole seconds since 1970 (UTC), as dialogs take it from clocks and files.
+class CTime
+{
+public:
+    CTime() noexcept = default;
+    explicit CTime(std::time_t time) noexcept : m_time(time) {}
+    std::time_t GetTime() const noexcept { return m_time; }
+
+private:
+    std::time_t m_time = 0;
+};
+// The local hours, minutes and seconds of the time (each -1 when it has no local form), without
+// milliseconds.
+CStringW to_time_string(const CTime &time);
 
 // A size at 96 dots per inch scaled to dpi: (v * dpi + 48) / 96 per component.
 platform::SIZE ScaleDPI(const platform::SIZE &size, int dpi);
