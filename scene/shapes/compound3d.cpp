@@ -182,9 +182,9 @@ void gls_compound3d_impl::draw_points(tile_overlay_context &c)
         const bool opaque = s.fill_color.a == 255;
         if ((c.context->pass == 2 && opaque) || (c.context->pass == 1 && !opaque))
             continue;
-        if (uint32_t(s.marker) > 10 || item.size_class >= 6 || !r->markers[item.size_class])
+        if (uint32_t(s.marker) > 10 || item.size_class >= 6 || !r->marker(item.size_class))
             continue;
-        mark.markers = r->markers[item.size_class];
+        mark.markers = r->marker(item.size_class);
         mark.marker_type = s.marker;
         for (int i = 0; i < 4; ++i)
         {

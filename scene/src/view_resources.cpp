@@ -363,8 +363,9 @@ void view_resources::build_fonts(int32_t dpi, unsigned set)
     create_font(panel_fonts[3], dpi, set, L"@Lucida Sans Unicode", 15, 0, 700, false);
 }
 
-void view_resources::build_markers(int32_t dpi, unsigned)
+void view_resources::build_markers(int32_t dpi, unsigned set)
 {
+    intrusive_ptr<marker_bitmap_cache>(&markers)[kMarkerSizes] = marker_sets[set != 0 ? 1 : 0];
     for (int i = 0; i < kMarkerSizes; ++i)
     {
         if (dpi < 0)
