@@ -109,7 +109,7 @@ bool gls_compound3d_impl::prepare_group(group_hook_record &record)
     if ((c->pass == 2 && opaque) || (c->pass == 1 && !opaque))
         return false;
     shape_line_style pixels = line;
-    pixels.width = uint32_t(std::abs(int32_t(line.width)));
+    pixels.width = std::abs(line.width);
     make_line_state(*c->resources, pixels, record.material, record.state, false, false);
     c->applied_material = 0;
     c->applied_state = 0;

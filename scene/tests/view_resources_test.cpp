@@ -285,7 +285,7 @@ TEST_F(ViewResourcesStates, LineStateClampsTheWidthAndPicksTheStipple)
     struct row
     {
         int32_t style;
-        uint32_t width;
+        int32_t width;
         uint8_t alpha;
         bool force;
         float expected_width;
@@ -296,7 +296,7 @@ TEST_F(ViewResourcesStates, LineStateClampsTheWidthAndPicksTheStipple)
         {0, 0, 255, false, 1, 0xFFFF, false},  {1, 250, 255, false, 100, 0xEEEE, false},
         {2, 3, 128, false, 3, 0xAAAA, true},   {3, 5, 255, true, 5, 0xEB5A, true},
         {4, 1, 255, false, 1, 0xEAEA, false},  {5, 2, 255, false, 2, 0xFFFF, false},
-        {-1, 2, 255, false, 2, 0xFFFF, false},
+        {-1, 2, 255, false, 2, 0xFFFF, false}, {0, -2, 255, false, 1, 0xFFFF, false},
     };
     for (const row &t : rows)
     {
