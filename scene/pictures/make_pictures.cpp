@@ -346,7 +346,9 @@ bool write_png(const picture &p, const std::string &path)
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
-// Grey ballast, dark sleepers across the picture and two light rails along it.
+// Grey ballast, dark sleepers and two light rails. The bed's mesh runs u (x) along the track and
+// v (y) across it, from the left side (0) to the right (1): the rails lie at fixed v, the sleepers
+// repeat along u.
 uint8_t track_bed(const picture &p, int x, int y, int c)
 {
     const double u = static_cast<double>(x) / p.size;
@@ -354,8 +356,8 @@ uint8_t track_bed(const picture &p, int x, int y, int c)
     const double grain = soft_noise(u * 48, v * 48, 11) * 0.5 + soft_noise(u * 12, v * 12, 12) * 0.5;
     double value = 0.42 + 0.18 * grain;
     const double tint[3] = {0.96, 1.0, 1.03}; // blue, green, red: a warm grey
-    const bool sleeper = std::fmod(v * 8, 1.0) < 0.35 && u > 0.18 && u < 0.82;
-    const bool rail = std::fabs(u - 0.33) < 0.015 || std::fabs(u - 0.67) < 0.015;
+    const bool sleeper = std::fmod(u * 8, 1.0) < 0.35 && v > 0.18 && v < 0.82;
+    const bool rail = std::fabs(v - 0.33) < 0.015 || std::fabs(v - 0.67) < 0.015;
     if (sleeper)
         value = 0.28 + 0.05 * grain;
     if (rail)
