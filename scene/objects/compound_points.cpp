@@ -258,7 +258,7 @@ void gls_compound_points_impl::draw(tile_overlay_context &c)
         if (!item.text.IsEmpty())
             draw_label(dc, r, item, p, n, h);
         // The marker over its label.
-        mark.markers = r.markers[item.size_class < 6 ? item.size_class : 0];
+        mark.markers = r.marker(item.size_class < 6 ? item.size_class : 0);
         if (!mark.markers)
             continue;
         mark.position = p;

@@ -38,14 +38,6 @@ bool skipped_by_alpha(uint8_t alpha, int32_t pass) noexcept
     const bool opaque = alpha == 255;
     return (opaque && pass == 2) || (!opaque && pass == 1);
 }
-// The line state takes widths of 1 and more; the stored -1..-20 draw 1 pixel wide.
-shape_line_style drawn_line(const shape_line_style &line)
-{
-    shape_line_style l = line;
-    if (int32_t(l.width) < 1)
-        l.width = 1;
-    return l;
-}
 void set_buffer_objects(base_primitive_buffer_impl &b, bool on)
 {
     b.flags = on ? uint8_t(b.flags | base_primitive_buffer_impl::kUseBufferObjects)
@@ -145,7 +137,7 @@ bool gls_polylines3d_base_impl::begin_plain(draw_context &c, bool smoothing, mat
         program.set_uniform("minAlpha", f.min_alpha);
         program.set_uniform("maxAlpha", f.max_alpha);
     }
-    make_line_state(r, drawn_line(default_line), material, state, m_program_bound, smoothing);
+    make_line_state(r, default_line, material, state, m_program_bound, smoothing);
     apply_depth_mode(*state);
     if (alpha_test)
     {
@@ -277,7 +269,7 @@ bool gls_polylines3d_impl::draw_item_group(group_hook_record &record)
         const shape_line_style &l = s->default_line;
         if (l.colour.a == 0 || l.style == 5 || skipped_by_alpha(l.colour.a, c.pass))
             return false;
-        make_line_state(r, drawn_line(l), record.material, record.state, false, s->line_smooth);
+        make_line_state(r, l, record.material, record.state, false, s->line_smooth);
         s->apply_depth_mode(*record.state);
     }
     else if (!item->visible)
@@ -287,7 +279,7 @@ bool gls_polylines3d_impl::draw_item_group(group_hook_record &record)
         const shape_line_style &l = item->line;
         if (l.colour.a == 0 || l.style == 5 || skipped_by_alpha(l.colour.a, c.pass))
             return false;
-        make_line_state(r, drawn_line(l), record.material, record.state, false, s->line_smooth);
+        make_line_state(r, l, record.material, record.state, false, s->line_smooth);
         s->apply_depth_mode(*record.state);
     }
     else

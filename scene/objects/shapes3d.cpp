@@ -183,13 +183,10 @@ void gls_linesegs3d_impl::draw(tile_overlay_context &c)
         return;
     buffer.flags = vbo ? uint8_t(buffer.flags | base_primitive_buffer_impl::kUseBufferObjects)
                        : uint8_t(buffer.flags & ~base_primitive_buffer_impl::kUseBufferObjects);
-    shape_line_style pixels = line;
-    // The line state takes widths of 1 and more.
-    if (int32_t(pixels.width) < 1)
-        pixels.width = 1;
     material_state *material = nullptr;
     render_state *state = nullptr;
-    make_line_state(*dc.resources, pixels, material, state, line_smooth, line_smooth);
+    // The stored widths below 1 draw 1 pixel wide: the line state clamps them.
+    make_line_state(*dc.resources, line, material, state, line_smooth, line_smooth);
     set_depth_writes(*state, opaque);
     buffer.material = material;
     buffer.state = state;

@@ -346,7 +346,9 @@ bool write_png(const picture &p, const std::string &path)
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
-// Grey ballast, dark sleepers across the picture and two light rails along it.
+// Grey ballast, dark sleepers and two light rails. The bed's mesh runs u (x) along the track and
+// v (y) across it, from the left side (0) to the right (1): the rails lie at fixed v, the sleepers
+// repeat along u.
 uint8_t track_bed(const picture &p, int x, int y, int c)
 {
     const double u = static_cast<double>(x) / p.size;
@@ -354,8 +356,8 @@ uint8_t track_bed(const picture &p, int x, int y, int c)
     const double grain = soft_noise(u * 48, v * 48, 11) * 0.5 + soft_noise(u * 12, v * 12, 12) * 0.5;
     double value = 0.42 + 0.18 * grain;
     const double tint[3] = {0.96, 1.0, 1.03}; // blue, green, red: a warm grey
-    const bool sleeper = std::fmod(v * 8, 1.0) < 0.35 && u > 0.18 && u < 0.82;
-    const bool rail = std::fabs(u - 0.33) < 0.015 || std::fabs(u - 0.67) < 0.015;
+    const bool sleeper = std::fmod(u * 8, 1.0) < 0.35 && v > 0.18 && v < 0.82;
+    const bool rail = std::fabs(v - 0.33) < 0.015 || std::fabs(v - 0.67) < 0.015;
     if (sleeper)
         value = 0.28 + 0.05 * grain;
     if (rail)
@@ -432,6 +434,135 @@ void arrow_mark(cairo_t *cr, double cx, double cy, double a, double size)
     cairo_close_path(cr);
 }
 
+// A symbol of what a button does, in white strokes within its shape. Every symbol leaves the
+// pixel at the button's centre, and the pixels around it, in the look's colour, so that a probe
+// there tells the looks apart: with the centre (cx, cy) on a pixel corner, that is the square
+// from cx - 1 to cx + 2 and cy - 1 to cy + 2. The pad's arrows (2, 3, 5, 11) are drawn by
+// paint_navigation.
+void button_symbol(cairo_t *cr, const nav::button_shape &b)
+{
+    constexpr double pi = 3.141592653589793;
+    const double cx = b.centre_x(), cy = b.centre_y();
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.92);
+    cairo_set_line_width(cr, 1.6);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    // A field-of-view cone: the eye at its apex right of the centre, the view opening to the
+    // right, spread either side of the axis at its open end.
+    const auto cone = [&](double spread) {
+        cairo_move_to(cr, cx + 13, cy - spread);
+        cairo_line_to(cr, cx + 3.5, cy);
+        cairo_line_to(cr, cx + 13, cy + spread);
+        cairo_stroke(cr);
+    };
+    switch (b.id)
+    {
+    case 1: // heading to north: a compass needle, its north half filled
+        cairo_move_to(cr, cx, cy - 9);
+        cairo_line_to(cr, cx + 3.5, cy - 2.5);
+        cairo_line_to(cr, cx - 3.5, cy - 2.5);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo_move_to(cr, cx, cy + 9);
+        cairo_line_to(cr, cx + 3, cy + 3.5);
+        cairo_line_to(cr, cx - 3, cy + 3.5);
+        cairo_close_path(cr);
+        cairo_stroke(cr);
+        break;
+    case 4: // look straight down: two arrows down onto the ground
+        for (double dx : {-5.0, 5.0})
+        {
+            cairo_move_to(cr, cx + dx, cy - 7);
+            cairo_line_to(cr, cx + dx, cy + 2);
+            cairo_move_to(cr, cx + dx - 2, cy - 0.5);
+            cairo_line_to(cr, cx + dx, cy + 2);
+            cairo_line_to(cr, cx + dx + 2, cy - 0.5);
+        }
+        cairo_move_to(cr, cx - 7, cy + 6);
+        cairo_line_to(cr, cx + 7, cy + 6);
+        cairo_stroke(cr);
+        break;
+    case 6: // narrower field of view: minus, and a narrow cone
+        cone(2.5);
+        cairo_move_to(cr, cx - 11, cy);
+        cairo_line_to(cr, cx - 4, cy);
+        cairo_stroke(cr);
+        break;
+    case 7: // the standard field of view: a cone with its angle marked
+        cone(5.5);
+        cairo_arc(cr, cx + 3.5, cy, 6.5, -0.52, 0.52);
+        cairo_stroke(cr);
+        cairo_arc(cr, cx - 7, cy, 3, 0, 2 * pi); // the eye
+        cairo_stroke(cr);
+        break;
+    case 8: // wider field of view: plus, and a wide cone
+        cone(8.5);
+        cairo_move_to(cr, cx - 11, cy);
+        cairo_line_to(cr, cx - 4, cy);
+        cairo_move_to(cr, cx - 7.5, cy - 3.5);
+        cairo_line_to(cr, cx - 7.5, cy + 3.5);
+        cairo_stroke(cr);
+        break;
+    case 9: // nearer: a plus above the centre, on pixel centres to be crisp
+        cairo_move_to(cr, cx - 4.5, cy - 9.5);
+        cairo_line_to(cr, cx + 5.5, cy - 9.5);
+        cairo_move_to(cr, cx + 0.5, cy - 14.5);
+        cairo_line_to(cr, cx + 0.5, cy - 4.5);
+        cairo_stroke(cr);
+        break;
+    case 10: // farther: a minus below the centre
+        cairo_move_to(cr, cx - 4.5, cy + 10.5);
+        cairo_line_to(cr, cx + 5.5, cy + 10.5);
+        cairo_stroke(cr);
+        break;
+    case 12: // free rotation: a ring with four arrowheads outwards
+        cairo_arc(cr, cx, cy, 5, 0, 2 * pi);
+        cairo_stroke(cr);
+        for (int k = 0; k < 4; ++k)
+        {
+            const double a = k * pi / 2;
+            arrow_mark(cr, cx + std::cos(a) * 10, cy + std::sin(a) * 10, a, 3);
+            cairo_fill(cr);
+        }
+        break;
+    case 13: // reset the orientation: a turning arrow
+    {
+        const double end = -pi / 2 + 1.75 * pi;
+        cairo_arc(cr, cx, cy, 6, -pi / 2, end);
+        cairo_stroke(cr);
+        // The head at the arc's end, pointing along its turn.
+        arrow_mark(cr, cx + std::cos(end) * 6 + std::cos(end + pi / 2) * 1.5,
+                   cy + std::sin(end) * 6 + std::sin(end + pi / 2) * 1.5, end + pi / 2, 3.5);
+        cairo_fill(cr);
+        break;
+    }
+    case 14: // the alternate mode: two arrows the two ways
+        cairo_move_to(cr, cx - 7, cy - 3.5);
+        cairo_line_to(cr, cx + 6, cy - 3.5);
+        cairo_move_to(cr, cx + 7, cy + 3.5);
+        cairo_line_to(cr, cx - 6, cy + 3.5);
+        cairo_stroke(cr);
+        arrow_mark(cr, cx + 7, cy - 3.5, 0, 3);
+        cairo_fill(cr);
+        arrow_mark(cr, cx - 7, cy + 3.5, pi, 3);
+        cairo_fill(cr);
+        break;
+    case 15: // the camera kind: a camera above the centre
+        rounded_rect(cr, cx - 7, cy - 13, 14, 9, 1.5);
+        cairo_stroke(cr);
+        cairo_arc(cr, cx, cy - 8.5, 2.5, 0, 2 * pi);
+        cairo_stroke(cr);
+        cairo_move_to(cr, cx - 3, cy - 13);
+        cairo_line_to(cr, cx - 1.5, cy - 15);
+        cairo_line_to(cr, cx + 1.5, cy - 15);
+        cairo_line_to(cr, cx + 3, cy - 13);
+        cairo_stroke(cr);
+        break;
+    default:
+        break;
+    }
+}
+
 // The navigation control: every button but 15 (extra false) or button 15 alone (extra true) in
 // one look, over a dark translucent plate (the plate only with the buttons).
 void paint_navigation(cairo_t *cr, int look, bool extra)
@@ -453,6 +584,7 @@ void paint_navigation(cairo_t *cr, int look, bool extra)
         cairo_set_line_width(cr, 1.5);
         cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
         cairo_stroke(cr);
+        button_symbol(cr, b);
     }
     if (extra)
         return;
@@ -468,7 +600,7 @@ void paint_navigation(cairo_t *cr, int look, bool extra)
     for (const mark &m : marks)
     {
         const nav::button_shape &b = nav::kButtons[m.id - 1];
-        arrow_mark(cr, b.x + std::cos(m.angle) * b.r * 0.55, b.y + std::sin(m.angle) * b.r * 0.55, m.angle, 4);
+        arrow_mark(cr, b.x + std::cos(m.angle) * b.r * 0.45, b.y + std::sin(m.angle) * b.r * 0.45, m.angle, 4.5);
         cairo_fill(cr);
     }
 }

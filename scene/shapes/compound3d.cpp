@@ -109,7 +109,7 @@ bool gls_compound3d_impl::prepare_group(group_hook_record &record)
     if ((c->pass == 2 && opaque) || (c->pass == 1 && !opaque))
         return false;
     shape_line_style pixels = line;
-    pixels.width = uint32_t(std::abs(int32_t(line.width)));
+    pixels.width = std::abs(line.width);
     make_line_state(*c->resources, pixels, record.material, record.state, false, false);
     c->applied_material = 0;
     c->applied_state = 0;
@@ -182,9 +182,9 @@ void gls_compound3d_impl::draw_points(tile_overlay_context &c)
         const bool opaque = s.fill_color.a == 255;
         if ((c.context->pass == 2 && opaque) || (c.context->pass == 1 && !opaque))
             continue;
-        if (uint32_t(s.marker) > 10 || item.size_class >= 6 || !r->markers[item.size_class])
+        if (uint32_t(s.marker) > 10 || item.size_class >= 6 || !r->marker(item.size_class))
             continue;
-        mark.markers = r->markers[item.size_class];
+        mark.markers = r->marker(item.size_class);
         mark.marker_type = s.marker;
         for (int i = 0; i < 4; ++i)
         {

@@ -814,7 +814,7 @@ bool gls_compound_impl::draw_group(group_hook_record &record)
             return false;
         // The width may be negative (times the pixel scale, which is 1 here): GL gets pixels.
         shape_line_style pixels = line;
-        pixels.width = uint32_t(std::abs(int32_t(line.width)));
+        pixels.width = std::abs(line.width);
         const bool force = (unit->blend & 1) != 0;
         make_line_state(*r, pixels, record.material, record.state, force, force);
     }

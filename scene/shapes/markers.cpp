@@ -55,7 +55,7 @@ struct marker_drawer
         : c(context), float_offset(context.float_scale * s.floating_ratio)
     {
         if (c.context != nullptr && c.context->resources != nullptr && s.size_class < 6)
-            record.markers = c.context->resources->markers[s.size_class];
+            record.markers = c.context->resources->marker(s.size_class);
         record.state = &marker_state();
         record.marker_type = s.marker_type;
         set_fill(fill);

@@ -220,7 +220,7 @@ void gls_point2d_impl::draw(tile_overlay_context &c)
     if (position.z < 0 || c.context == nullptr || c.context->resources == nullptr || size_class >= 6)
         return;
     static_mark_image_primitive record;
-    record.markers = c.context->resources->markers[size_class];
+    record.markers = c.context->resources->marker(size_class);
     if (!record.markers)
         return;
     record.state = &marker_state();

@@ -503,7 +503,7 @@ void glview_impl::draw_center_mark(detail::draw_context &context)
     static_mark_image_primitive mark;
     // The viewport record holds (left, bottom, right, top).
     mark.position = {(p.viewport.left + p.viewport.right) / 2.0, (p.viewport.top + p.viewport.bottom) / 2.0, 0};
-    mark.markers = resources.markers[kCenterMarkSize];
+    mark.markers = resources.marker(kCenterMarkSize);
     mark.state = &resources.state_46;
     mark.marker_type = kCenterMarkType;
     for (int i = 0; i < 4; ++i)

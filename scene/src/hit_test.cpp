@@ -62,7 +62,9 @@ public:
         {
             if (n < 4)
                 break;
-            const int sign = g.mode == mode_quad_strip ? -m_sign : m_sign;
+            // (a0, b0, a1) and (b0, b1, a1) wind against GL's strip triangles and quad-strip quads,
+            // so both strips take the opposite sign.
+            const int sign = -m_sign;
             uint32_t a0 = i[0];
             uint32_t a1 = i[1];
             for (uint32_t k = 2; k + 2 <= n; k += 2)
@@ -220,9 +222,11 @@ int intersection_context::culling_sign(const render_state *state)
     }
     if ((current_state.enable_bits & kCapCullFace) == 0)
         return 0;
+    // A triangle GL sees counter-clockwise has det > 0 for a ray from the eye: +1 keeps exactly
+    // the faces GL draws, the fronts under back culling and the backs under front culling.
     const bool cull_back = current_state.cull_face != 0;
     const bool counter_clockwise = current_state.front_face == 0;
-    return cull_back == counter_clockwise ? -1 : 1;
+    return cull_back == counter_clockwise ? 1 : -1;
 }
 
 bool intersect_ray_triangle(const point_3<double> &v0, const point_3<double> &v1, const point_3<double> &v2,
@@ -256,10 +260,12 @@ bool intersect_ray_triangle(const point_3<double> &v0, const point_3<double> &v1
     {
         if (det == 0)
             return false;
+        // Widened by e on every edge, as the culled tests are: a ray along the diagonal two
+        // triangles of a quad share meets them both.
         const double inverse = 1 / det;
         const double u = tp * inverse;
         const double v = qd * inverse;
-        if (!(u >= e && u <= 1 + e && v >= e && u + v <= 1 + e))
+        if (!(u >= -e && u <= 1 + e && v >= -e && u + v <= 1 + e))
             return false;
     }
     distance = dot(q, e2) / det;

@@ -289,9 +289,12 @@ void view_pane::draw_graticule(detail::draw_context &c)
     for (int i = 0; i < 4; ++i)
         material->color[i] = res.grid_color[i] / 255.0f;
     label.material = material;
+    const detail::grid_style style{res.grid_color, res.grid_color_zero, &res.panel_text_state};
+    // The labels take the grid's state, whose depth test always passes, as its lines do: the
+    // terrain at their height would otherwise cover their glyphs.
+    label.state = style.state;
 
     const detail::graticule_choice g = detail::choose_graticule(cs, index);
-    const detail::grid_style style{res.grid_color, res.grid_color_zero, &res.panel_text_state};
     each_drawn(*this,
                [&](uint32_t, terrain_tile &, detail::tile_shape_records *records)
                {
@@ -302,6 +305,7 @@ void view_pane::draw_graticule(detail::draw_context &c)
                                              clip, label, g.labels ? &g.anchor : nullptr, g.step, g.lon_step);
                });
     label.material = nullptr;
+    label.state = nullptr;
     label.font = nullptr;
 }
 

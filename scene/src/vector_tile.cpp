@@ -967,7 +967,7 @@ void vector_tile::draw_objects(vector_name_record &record, detail::draw_context 
         if (!centre && ((low ? !(t < 0) : !(t > 0)) || camera.frustum.outside(q, 0)))
             return;
     }
-    const intrusive_ptr<detail::marker_bitmap_cache> &markers = resources.markers[record.mark_size_index];
+    const intrusive_ptr<detail::marker_bitmap_cache> &markers = resources.marker(record.mark_size_index);
     if (!markers)
         return;
     static_mark_image_primitive mark;

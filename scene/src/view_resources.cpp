@@ -363,8 +363,9 @@ void view_resources::build_fonts(int32_t dpi, unsigned set)
     create_font(panel_fonts[3], dpi, set, L"@Lucida Sans Unicode", 15, 0, 700, false);
 }
 
-void view_resources::build_markers(int32_t dpi, unsigned)
+void view_resources::build_markers(int32_t dpi, unsigned set)
 {
+    intrusive_ptr<marker_bitmap_cache>(&markers)[kMarkerSizes] = marker_sets[set != 0 ? 1 : 0];
     for (int i = 0; i < kMarkerSizes; ++i)
     {
         if (dpi < 0)
@@ -461,7 +462,8 @@ bool create_font(font_slot_pair &slots, int32_t dpi, unsigned set, const wchar_t
 bool make_line_state(view_resources &r, const shape_line_style &line, material_state *&material,
                      render_state *&state, bool force_blend, bool smooth_lines)
 {
-    const int32_t w = std::clamp<int64_t>(line.width, 1, 100);
+    // The width is signed: anything below 1, a negative "times pixel scale" width too, draws 1 pixel.
+    const int32_t w = std::clamp<int32_t>(line.width, 1, 100);
     set_color_bytes(r.material_47, line.colour);
     render_state &s = r.state_51;
     set_blending(s, force_blend || line.colour.a != 255);

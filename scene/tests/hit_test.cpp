@@ -40,27 +40,28 @@ bool hits(double x, double y, int sign, double *t = nullptr)
 
 TEST(RayTriangle, EdgesToleranceAndCulling)
 {
+    // Two-sided and culled tests alike take every edge with the tolerance outside it.
     struct row
     {
         const char *name;
         double x, y;
-        bool two_sided;
-        bool culled_positive;
+        bool hit;
     };
     const row rows[] = {
-        {"inside", 0.25, 0.25, true, true},
-        {"edge V0-V2 (u = 0)", 0, 0.5, false, true},
-        {"edge V0-V1 (v = 0)", 0.5, 0, false, true},
-        {"edge V1-V2 (u + v = 1)", 0.5, 0.5, true, true},
-        {"just outside V0-V2 within the tolerance", -5e-7, 0.5, false, true},
-        {"outside V0-V2 beyond the tolerance", -2e-6, 0.5, false, false},
-        {"outside V1-V2", 0.6, 0.6, false, false},
-        {"corner V0", 0, 0, false, true},
+        {"inside", 0.25, 0.25, true},
+        {"edge V0-V2 (u = 0)", 0, 0.5, true},
+        {"edge V0-V1 (v = 0)", 0.5, 0, true},
+        {"edge V1-V2 (u + v = 1)", 0.5, 0.5, true},
+        {"just outside V0-V2 within the tolerance", -5e-7, 0.5, true},
+        {"outside V0-V2 beyond the tolerance", -2e-6, 0.5, false},
+        {"outside V0-V1 beyond the tolerance", 0.5, -2e-6, false},
+        {"outside V1-V2", 0.6, 0.6, false},
+        {"corner V0", 0, 0, true},
     };
     for (const row &r : rows)
     {
-        EXPECT_EQ(hits(r.x, r.y, 0), r.two_sided) << r.name;
-        EXPECT_EQ(hits(r.x, r.y, 1), r.culled_positive) << r.name;
+        EXPECT_EQ(hits(r.x, r.y, 0), r.hit) << r.name;
+        EXPECT_EQ(hits(r.x, r.y, 1), r.hit) << r.name;
         // det is +1: a sign of -1 wants det < 0 and never hits this order.
         EXPECT_FALSE(hits(r.x, r.y, -1)) << r.name;
     }
@@ -143,8 +144,9 @@ TEST_F(HitTest, ContextCapturesCullingAndStartsEmpty)
     EXPECT_FALSE(c->has_pick_box());
     EXPECT_EQ(c->last_state, nullptr);
     EXPECT_NE(c->state_serial, 0u);
-    // A buffer without a state first keeps what was captured: front culling, clockwise: -1.
-    EXPECT_EQ(c->culling_sign(nullptr), -1);
+    // A buffer without a state first keeps what was captured: front culling, clockwise fronts, so
+    // GL draws the counter-clockwise backs: +1.
+    EXPECT_EQ(c->culling_sign(nullptr), 1);
 }
 
 TEST_F(HitTest, CullingSignOfAState)
@@ -156,7 +158,7 @@ TEST_F(HitTest, CullingSignOfAState)
         uint8_t front;
         int sign;
     };
-    const row rows[] = {{false, 1, 0, 0}, {true, 1, 0, -1}, {true, 1, 1, 1}, {true, 0, 0, 1}, {true, 0, 1, -1}};
+    const row rows[] = {{false, 1, 0, 0}, {true, 1, 0, 1}, {true, 1, 1, -1}, {true, 0, 0, -1}, {true, 0, 1, 1}};
     auto c = pick({0, 0, 1}, kDown);
     // All alive at once: the context tells states apart by their address.
     std::vector<ORVA::intrusive_ptr<render_state>> states;
@@ -167,10 +169,10 @@ TEST_F(HitTest, CullingSignOfAState)
     }
     // A state that names neither takes the view's default: culling on, back faces, CCW.
     ORVA::intrusive_ptr<render_state> silent(new render_state);
-    EXPECT_EQ(c->culling_sign(silent.get()), -1);
+    EXPECT_EQ(c->culling_sign(silent.get()), 1);
 
-    // Back-face culling with counter-clockwise fronts: (V0, V1, V2) has E1 . (D x E2) = +1 and is
-    // not hit; the reversed triangle is.
+    // Back-face culling with counter-clockwise fronts: (V0, V1, V2), counter-clockwise seen from
+    // the ray's origin above it, is a front face and hit; the reversed triangle is not.
     auto back = culling(true, 1, 0);
     for (bool reversed : {false, true})
     {
@@ -181,7 +183,7 @@ TEST_F(HitTest, CullingSignOfAState)
         b.buffer.state = back;
         auto ray = pick({0.25, 0.25, 1}, kDown);
         b.buffer.intersect(*ray);
-        EXPECT_EQ(ray->nearest < DBL_MAX, reversed) << reversed;
+        EXPECT_EQ(ray->nearest < DBL_MAX, !reversed) << reversed;
     }
 }
 
@@ -231,35 +233,101 @@ TEST_F(HitTest, GroupModes)
     }
 }
 
-TEST_F(HitTest, StripOrderAndQuadStripSign)
+// Every face mode drawn by GL and picked with the same culling, as given and mirrored (which turns
+// every winding round): a ray hits exactly where GL put pixels. The samples lie inside single
+// triangles, and one lies exactly on the diagonal a quad's two triangles share (u = 0 in both).
+TEST_F(HitTest, PicksTheFacesGlDraws)
 {
-    // Tested as (a0, b0, a1) and (b0, b1, a1), both triangles of this strip have E1 . (D x E2) = +1
-    // for a ray down, so sign +1 hits them and -1 does not; the order (a0, a1, b0) would turn
-    // both results round.
-    const std::vector<point_3<double>> strip = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}};
-    struct row
+    struct sample
     {
+        double x, y;
+    };
+    struct shape
+    {
+        const char *name;
         uint32_t mode;
-        ORVA::intrusive_ptr<render_state> state;
-        bool hit;
+        GLenum gl_mode;
+        std::vector<point_3<double>> points;
+        std::vector<sample> samples;
     };
-    const row rows[] = {
-        {mode_triangle_strip, culling(true, 1, 0), false}, // s = -1
-        {mode_triangle_strip, culling(true, 1, 1), true},  // s = +1
-        {mode_quad_strip, culling(true, 1, 0), true},      // -s = +1
-        {mode_quad_strip, culling(true, 1, 1), false},     // -s = -1
+    const std::vector<point_3<double>> square = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+    const std::vector<point_3<double>> strip = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 0}};
+    const shape shapes[] = {
+        {"triangles", mode_triangles, GL_TRIANGLES, {{0.2, 0.1, 0}, {1.8, 0.1, 0}, {0.2, 0.9, 0}}, {{0.5, 0.3}}},
+        {"quads", mode_quads, GL_QUADS, square, {{1.5, 0.3}, {0.5, 0.7}, {1.0, 0.5}}},
+        {"fan", mode_triangle_fan, GL_TRIANGLE_FAN, square, {{1.5, 0.3}, {0.5, 0.7}}},
+        {"polygon", mode_polygon, GL_POLYGON, square, {{1.5, 0.3}, {0.5, 0.7}}},
+        {"triangle strip", mode_triangle_strip, GL_TRIANGLE_STRIP, strip,
+         {{0.3, 0.3}, {0.7, 0.7}, {1.3, 0.3}, {1.7, 0.7}}},
+        {"quad strip", mode_quad_strip, GL_QUAD_STRIP, strip, {{0.5, 0.5}, {1.5, 0.5}}},
     };
-    for (const row &r : rows)
+    struct culling_row
     {
-        for (double x : {0.2, 0.8})
+        bool on;
+        uint8_t cull; // 0 front, 1 back
+        uint8_t front; // 0 counter-clockwise
+    };
+    const culling_row cullings[] = {{false, 1, 0}, {true, 1, 0}, {true, 1, 1}, {true, 0, 0}, {true, 0, 1}};
+
+    // x from -0.5 to 2.5 and y from -0.5 to 1.75 over the 160 x 120 window, looking down -z.
+    const double left = -0.5, right = 2.5, bottom = -0.5, top = 1.75;
+    const int w = win().width(), h = win().height();
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(left, right, bottom, top, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glClearColor(0, 0, 0, 1);
+    glColor4f(1, 1, 1, 1);
+
+    for (const shape &sh : shapes)
+        for (const culling_row &cr : cullings)
         {
-            group_buffer b(r.mode, strip);
-            b.buffer.state = r.state;
-            auto ray = pick({x, 0.5, 1}, kDown);
-            b.buffer.intersect(*ray);
-            EXPECT_EQ(ray->nearest < DBL_MAX, r.hit) << r.mode << " front " << int(r.state->front_face) << " at " << x;
+            bool drawn_either[2] = {false, false};
+            for (bool mirrored : {false, true})
+            {
+                std::vector<point_3<double>> points = sh.points;
+                if (mirrored)
+                    for (point_3<double> &p : points)
+                        p.x = 2 - p.x;
+                (cr.on ? glEnable : glDisable)(GL_CULL_FACE);
+                glCullFace(cr.cull == 0 ? GL_FRONT : GL_BACK);
+                glFrontFace(cr.front == 0 ? GL_CCW : GL_CW);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glBegin(sh.gl_mode);
+                for (const point_3<double> &p : points)
+                    glVertex3d(p.x, p.y, p.z);
+                glEnd();
+                const scene_test::image img = win().read();
+
+                group_buffer b(sh.mode, points, 5);
+                b.buffer.state = culling(cr.on, cr.cull, cr.front);
+                for (const sample &at : sh.samples)
+                {
+                    const double x = mirrored ? 2 - at.x : at.x;
+                    const int px = static_cast<int>((x - left) / (right - left) * w);
+                    const int py = static_cast<int>((at.y - bottom) / (top - bottom) * h);
+                    const bool drawn = img.at(px, py).r > 128;
+                    auto ray = pick({x, at.y, 1}, kDown);
+                    b.buffer.intersect(*ray);
+                    EXPECT_EQ(ray->nearest < DBL_MAX, drawn)
+                        << sh.name << (mirrored ? " mirrored" : "") << ", culling " << cr.on << " cull "
+                        << int(cr.cull) << " front " << int(cr.front) << " at " << x << ", " << at.y;
+                    drawn_either[mirrored] = drawn_either[mirrored] || drawn;
+                }
+            }
+            // GL itself: both windings drawn without culling, exactly one with it.
+            if (cr.on)
+                EXPECT_NE(drawn_either[0], drawn_either[1]) << sh.name;
+            else
+                EXPECT_TRUE(drawn_either[0] && drawn_either[1]) << sh.name;
         }
-    }
+    glDisable(GL_CULL_FACE);
 }
 
 TEST_F(HitTest, PickBoxSkipsStripTrianglesOnly)
@@ -328,7 +396,7 @@ TEST_F(HitTest, NearestHitAndSharedStates)
     EXPECT_EQ(ray->culling_sign(shared.get()), 0) << "still the merged state";
 
     auto fresh = pick({0.25, 0.25, 1}, kDown);
-    EXPECT_EQ(fresh->culling_sign(shared.get()), -1) << "a new pick merges the changed state";
+    EXPECT_EQ(fresh->culling_sign(shared.get()), 1) << "a new pick merges the changed state";
 }
 
 TEST_F(HitTest, WordLimitAndDamagedStreams)

@@ -126,6 +126,70 @@ TEST(PanelPictures, SizesDepthsAndTheHitMaskFollowTheLayout)
     EXPECT_EQ(p.hit(300 + 60, 200 + 60), 0);
 }
 
+// Each button's picture carries a symbol: light pixels well inside its shape, clear of the outline,
+// in every look; its centre pixel keeps the look's colour.
+TEST(PanelPictures, EveryNavigationButtonCarriesASymbol)
+{
+    struct picture_look
+    {
+        int buttons; // all but 15
+        int extra;   // 15 alone
+        look expected;
+    };
+    for (const picture_look &pl : {picture_look{102, 115, look::normal}, picture_look{103, 116, look::hover},
+                                   picture_look{100, 117, look::pressed}})
+    {
+        bitmap all, extra;
+        ASSERT_TRUE(read_picture(pl.buttons, all));
+        ASSERT_TRUE(read_picture(pl.extra, extra));
+        // The control's frame of both pictures over a grey ground, to look at.
+        scene_test::image shown;
+        shown.width = shown.height = nav::kFrame;
+        shown.pixels.resize(size_t(nav::kFrame) * nav::kFrame * 4);
+        for (int y = 0; y < nav::kFrame; ++y)
+            for (int x = 0; x < nav::kFrame; ++x)
+            {
+                uint8_t *o = &shown.pixels[(size_t(nav::kFrame - 1 - y) * nav::kFrame + size_t(x)) * 4];
+                const unsigned char *p = &all.rows[(size_t(255 - y) * 256 + size_t(x)) * 4];
+                const unsigned char *q = &extra.rows[(size_t(255 - y) * 256 + size_t(x)) * 4];
+                const unsigned char *top = q[3] != 0 ? q : p;
+                for (int c = 0; c < 3; ++c)
+                    o[c] = uint8_t((top[2 - c] * top[3] + 128 * (255 - top[3])) / 255);
+                o[3] = 255;
+            }
+        scene_test::save_test_image(shown, ("_" + std::to_string(pl.buttons)).c_str());
+        for (const nav::button_shape &s : nav::kButtons)
+        {
+            const bitmap &b = s.id == 15 ? extra : all;
+            // The frame's pixel (x, y from the top) in the bitmap's bottom-up rows of BGRA.
+            const auto at = [&b](int x, int y) {
+                const unsigned char *p = &b.rows[(size_t(255 - y) * 256 + size_t(x)) * 4];
+                return scene_test::rgba{p[2], p[1], p[0], p[3]};
+            };
+            // The shape 2.5 pixels in from its outline.
+            nav::button_shape inner = s;
+            if (s.kind == nav::shape_kind::circle)
+                inner.r -= 2.5;
+            else
+                inner = {s.id, s.kind, s.x + 2.5, s.y + 2.5, s.w - 5, s.h - 5, std::max(0.0, s.r - 2.5)};
+            int light = 0;
+            for (int y = 0; y < nav::kFrame; ++y)
+                for (int x = 0; x < nav::kFrame; ++x)
+                    if (inner.contains(x + 0.5, y + 0.5))
+                    {
+                        const scene_test::rgba c = at(x, y);
+                        light += std::min({c.r, c.g, c.b}) > 200 ? 1 : 0;
+                    }
+            EXPECT_GE(light, 10) << "button " << s.id << " of picture " << pl.buttons;
+            const int cx = int(s.centre_x()), cy = int(s.centre_y());
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    EXPECT_EQ(look_of(at(cx + dx, cy + dy)), pl.expected)
+                        << "button " << s.id << " of picture " << pl.buttons << " at " << dx << ", " << dy;
+        }
+    }
+}
+
 TEST(PanelFade, OpacityByDistance)
 {
     struct row

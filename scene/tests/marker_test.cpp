@@ -457,9 +457,9 @@ TEST(MarkerImages, MirroredPairsAndCircles)
 TEST_F(Markers, AtOneHundredTwentyDpiTheImagesGrowButTheHitBoxDoesNot)
 {
     view->resources.build_markers(120, 0);
-    ASSERT_TRUE(view->resources.markers[0]);
-    EXPECT_EQ(view->resources.markers[0]->width(), 10);
-    EXPECT_EQ(view->resources.markers[5]->width(), 30);
+    ASSERT_TRUE(view->resources.marker(0));
+    EXPECT_EQ(view->resources.marker(0)->width(), 10);
+    EXPECT_EQ(view->resources.marker(5)->width(), 30);
     std::vector<platform::RECT> boxes;
     view->hit = [&](const platform::POINT &, const latlon &, const platform::RECT &r, int)
     {

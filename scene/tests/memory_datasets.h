@@ -60,6 +60,15 @@ public:
             return false;
         const latlon_range r = tile_rectangle(id.level(), id.x(), id.y());
         intrusive_ptr<dem_data> made = make_dem(r, samples, samples, [](int, int) { return 100.0; }, id);
+        if (made && height)
+        {
+            // The grid of the flat tile places the samples; the heights follow.
+            const intrusive_ptr<dem_data> grid = made;
+            made = make_dem(
+                r, samples, samples,
+                [&](int row, int column) { return height(grid_position(*grid, row, column)); }, id);
+            return made && tile->load(made->buffer());
+        }
         return made && tile->load(bytes_of(*made));
     }
     bool is_busy() override { return false; }
@@ -96,6 +105,8 @@ public:
     std::vector<datum_id> other_loads;
     // Samples per side of every DEM tile.
     int samples = 5;
+    // Metres above the sphere at a position of a DEM tile; none: 100 m everywhere.
+    std::function<double(const latlon &)> height;
     // Fills a tile of another kind; without it those tiles never load.
     std::function<bool(datum &)> other;
 };

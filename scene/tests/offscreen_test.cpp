@@ -101,6 +101,32 @@ TEST_F(Offscreen, TemporaryStoreMatchesTheWindowFrame)
     EXPECT_TRUE(scene_test::compare_images(after, window).passed);
 }
 
+// The centre mark comes from the view's marker caches: an off-screen render at another resolution
+// builds its own set, and the window's marks are the same pixel for pixel afterwards.
+TEST_F(Offscreen, WindowMarkersSurviveAnOffscreenRender)
+{
+    ASSERT_NE(view->options().flags & 0x4000000u, 0u) << "the centre mark is on";
+    paint();
+    const scene_test::image window = paint();
+    view->options().flags &= ~0x4000000u;
+    const scene_test::image unmarked = paint();
+    view->options().flags |= 0x4000000u;
+    int marked = 0;
+    for (size_t i = 0; i < window.pixels.size(); ++i)
+        marked += window.pixels[i] != unmarked.pixels[i];
+    ASSERT_GT(marked, 0) << "the window shows its centre mark";
+
+    bitmap target(320, 240);
+    ASSERT_TRUE(view->render_offscreen(&target.record, size2i{320, 240}, 192, nullptr, nullptr, nullptr, 0));
+    const scene_test::image after = paint();
+    save(window, ".window");
+    save(target.image(), ".bitmap");
+    save(after, ".after");
+    const scene_test::golden_result same = scene_test::compare_images(after, window, 0, 0);
+    EXPECT_TRUE(same.passed) << same.message;
+    EXPECT_EQ(same.differing, 0);
+}
+
 TEST_F(Offscreen, LogoIsMadeInTheBitmapsContextToo)
 {
     view->options().flags &= ~0x4000000u;

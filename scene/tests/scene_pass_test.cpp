@@ -158,6 +158,43 @@ protected:
                                [&](uint32_t, const auto &, terrain_tile &) { ++n; });
         return n;
     }
+    // The grid drawn alone by pane 0's grid step with its camera over a cleared frame: where no
+    // terrain can cover it, every pixel it sets, lines and label glyphs alike.
+    scene_test::image grid_alone()
+    {
+        view_pane &p = pane(0);
+        detail::camera_state &cs = p.cam();
+        // The frame may end with depth writes off, which would keep its depths through a clear.
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        detail::camera_setup(cs);
+        detail::draw_context c(&view->resources, cs.target, false);
+        c.camera = &cs;
+        c.pane = &p;
+        c.scale_factor = c.dpi * cs.pixel_factor;
+        p.draw_graticule(c);
+        return scene_test::read_framebuffer(view->client_rect.right, view->client_rect.bottom);
+    }
+    // Every pixel the grid sets firmly when drawn alone also changes the frame over the terrain:
+    // no glyph and no line is covered. Returns the number of such pixels.
+    int expect_grid_whole(const scene_test::image &with, const scene_test::image &without, const std::string &suffix)
+    {
+        const scene_test::image alone = grid_alone();
+        scene_test::save_png(alone, scene_test::output_dir() + "/ScenePass.GridAsTheViewDrawsIt" + suffix + ".alone.png");
+        int firm = 0, covered = 0;
+        for (int y = 0; y < alone.height; ++y)
+            for (int x = 0; x < alone.width; ++x)
+            {
+                const scene_test::rgba a = alone.at(x, y);
+                if (std::max({a.r, a.g, a.b}) < 60)
+                    continue;
+                ++firm;
+                covered += with.near(x, y, without.at(x, y), 8) ? 1 : 0;
+            }
+        EXPECT_EQ(covered, 0) << suffix << ": grid pixels the terrain covers, of " << firm;
+        return firm;
+    }
     // Turns the view's water effect on, as the view does when the context allows it.
     bool start_water()
     {
@@ -527,16 +564,21 @@ TEST_F(ScenePass, GridStepFromTheEyeRadius)
 
 TEST_F(ScenePass, GridAsTheViewDrawsIt)
 {
-    view->resources.options.flags |= 0x40;
-    const scene_test::image without = [&]
+    // No centre mark over the grid.
+    view->resources.options.flags &= ~0x4000000u;
+    auto frames = [&](const char *suffix)
     {
         view->resources.options.flags &= ~0x40u;
-        return paint();
-    }();
-    view->resources.options.flags |= 0x40;
-    const scene_test::image with = paint();
-    scene_test::save_png(with, scene_test::output_dir() + "/ScenePass.GridAsTheViewDrawsIt.png");
-    scene_test::save_png(without, scene_test::output_dir() + "/ScenePass.GridAsTheViewDrawsIt.without.png");
+        paint();
+        const scene_test::image without = paint();
+        view->resources.options.flags |= 0x40;
+        const scene_test::image with = paint();
+        const std::string base = scene_test::output_dir() + "/ScenePass.GridAsTheViewDrawsIt" + suffix;
+        scene_test::save_png(with, base + ".png");
+        scene_test::save_png(without, base + ".without.png");
+        return std::pair{with, without};
+    };
+    const auto [with, without] = frames("");
     size_t changed = 0;
     for (size_t i = 0; i + 3 < with.pixels.size(); i += 4)
         changed += with.pixels[i] != without.pixels[i] || with.pixels[i + 2] != without.pixels[i + 2];
@@ -554,18 +596,27 @@ TEST_F(ScenePass, GridAsTheViewDrawsIt)
                            });
     EXPECT_GT(tiles, 0u);
 
-    // Nearer, at 2000 km: 5-degree lines and the degree labels.
+    // Nearer, at 2000 km: 5-degree lines and the degree labels, whole over the terrain.
     camera_pose pose = pane(0).cam().pose;
     pose.position = latlon(0.3, 0.4);
     pose.radius = kR + 2000000;
     pose.tilt = latlon_pi_2;
     ASSERT_TRUE(view->set_camera_location(pose, false, true, 0, 0, true));
-    paint();
-    const scene_test::image near = paint();
-    scene_test::save_png(near, scene_test::output_dir() + "/ScenePass.GridAsTheViewDrawsIt.near.png");
+    const auto [near_with, near_without] = frames(".near");
     const detail::graticule_choice n = detail::choose_graticule(pane(0).cam(), 0);
     EXPECT_EQ(n.step, 5);
     EXPECT_TRUE(n.labels);
+    EXPECT_GT(expect_grid_whole(near_with, near_without, ".near"), 300);
+
+    // Near the ground, 20 km over the crossing of 10 N and 20 E: the labels of the meridian and
+    // the parallel. (The parallel's line is one chord of a 36-degree tile of this unloaded world,
+    // kilometres under the ground and out of the view.)
+    pose.position = latlon(10 * latlon_pi / 180, 20 * latlon_pi / 180);
+    pose.radius = kR + 20000;
+    ASSERT_TRUE(view->set_camera_location(pose, false, true, 0, 0, true));
+    const auto [low_with, low_without] = frames(".ground");
+    EXPECT_EQ(detail::choose_graticule(pane(0).cam(), 0).step, 1);
+    EXPECT_GT(expect_grid_whole(low_with, low_without, ".ground"), 100);
 }
 } // namespace
 

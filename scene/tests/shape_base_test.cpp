@@ -329,7 +329,7 @@ TEST(ShapeStyles, AssignLineStyle)
     for (const auto &c : widths)
     {
         detail::shape_line_record r;
-        shape_line_style s{1, uint32_t(c.width), {10, 20, 30, 255}};
+        shape_line_style s{1, c.width, {10, 20, 30, 255}};
         EXPECT_TRUE(detail::assign_line_style(s, r));
         EXPECT_EQ(r.width, c.stored) << c.width;
         EXPECT_EQ(r.style, 1);

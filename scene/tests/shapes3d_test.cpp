@@ -143,7 +143,7 @@ TEST_F(Shapes3d, SegmentWidthsPhasesAndDrawing)
     } widths[] = {{0, -1}, {35, 20}, {-3, -3}, {-40, -20}, {5, 5}};
     for (const auto &w : widths)
     {
-        ASSERT_TRUE(s.set_linestyle({0, uint32_t(w.given), {255, 0, 0, 255}}));
+        ASSERT_TRUE(s.set_linestyle({0, w.given, {255, 0, 0, 255}}));
         EXPECT_EQ(int32_t(impl.line.width), w.stored) << w.given;
     }
 

@@ -363,6 +363,34 @@ TEST_F(TerrainMeshes, ArrowShaftsAndHeadsFollowTheCellFormulas)
     EXPECT_TRUE(build(*mesh.impl(), tile).empty());
 }
 
+// A cell's stored width is clamped to 1..100 as a signed number: -2 draws a 1-pixel shaft.
+TEST_F(TerrainMeshes, ArrowShaftWidthIsTheSignedWidthClamped)
+{
+    const latlon_range box{0.3005, 0.5005, 0.3015, 0.5015};
+    struct row
+    {
+        int32_t width;
+        int thickness;
+    };
+    for (const row &r : {row{-2, 1}, row{3, 3}})
+    {
+        const gls_arrow_mesh_data east{1, 0, 1, {0, r.width, {255, 0, 0, 255}}};
+        gls_arrow_mesh mesh;
+        ASSERT_TRUE(mesh.create());
+        ASSERT_TRUE(mesh.set_data(as_view(), array_2<const gls_arrow_mesh_data>(&east, 1, 1), box));
+        const image img = draw();
+        save(img, r.width < 0 ? ".negative" : ".three");
+        const scene_test::pixel_box b = scene_test::box_of(img, {255, 0, 0, 255}, 60);
+        ASSERT_GT(b.count, 0) << r.width;
+        // A column through the shaft, a quarter along from its tail.
+        const int x = b.x0 + (b.x1 - b.x0) / 4;
+        int red = 0;
+        for (int y = 0; y < img.height; ++y)
+            red += img.near(x, y, {255, 0, 0, 255}, 60);
+        EXPECT_EQ(red, r.thickness) << r.width;
+    }
+}
+
 TEST_F(TerrainMeshes, ArrowCellDataRedrawsOrInvalidatesTheWidenedCell)
 {
     const latlon_range box{0.3005, 0.5005, 0.3015, 0.5015};

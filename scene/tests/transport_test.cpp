@@ -305,6 +305,22 @@ protected:
         camera.frame_pose.radius = std::hypot(camera.eye.x, camera.eye.y, camera.eye.z);
     }
 
+    // Straight above the track line at `along`, north up.
+    void place_camera_above(double along, double height)
+    {
+        const point_3<double> on = point_along(route().track_line1, along);
+        latlonalt at;
+        g2bl(on, at);
+        vector_3<double> up;
+        bl2g(latlon(at.latitude, at.longitude), up);
+        place_camera(along);
+        camera.target = on;
+        camera.eye = {on.x + up.x * height, on.y + up.y * height, on.z + up.z * height};
+        camera.up = {-std::sin(at.latitude) * std::cos(at.longitude), -std::sin(at.latitude) * std::sin(at.longitude),
+                     std::cos(at.latitude)};
+        camera.frame_pose.radius = std::hypot(camera.eye.x, camera.eye.y, camera.eye.z);
+    }
+
     scene_test::image draw()
     {
         glClearColor(0, 0, 0, 1);
@@ -377,6 +393,42 @@ TEST_F(TransportDraw, ShowZeroDrawsTheTrackWithoutCars)
     EXPECT_EQ(Super_express::model_reads(), 0u);
     EXPECT_LT(car_pixels(img), 40); // a few track texels come close
     EXPECT_GT(160 * 120 - img.count(scene_test::rgba{0, 0, 0, 255}, 0), 500); // the track bed
+}
+
+// Seen from above, the bed's rails are light lines along the track: a line of samples parallel
+// to the track through a rail is light nearly all along, while a picture turned against its mesh
+// crosses rails only now and then.
+TEST_F(TransportDraw, TheBedsRailsRunAlongTheTrack)
+{
+    add();
+    mgr().set_show(0);
+    place_camera_above(400, 10);
+    const scene_test::image img = draw();
+    scene_test::save_test_image(img);
+    const std::vector<point_3<double>> &line = route().track_line1;
+    const point2i a = pixel_of(point_along(line, 397)), b = pixel_of(point_along(line, 403));
+    const double length = std::hypot(double(b.x - a.x), double(b.y - a.y));
+    ASSERT_GT(length, 10);
+    const double dx = (b.x - a.x) / length, dy = (b.y - a.y) / length;
+    // The rails are lighter than the side wall (about 180 here) and the ballast.
+    auto light = [](const scene_test::rgba &c) { return std::min({c.r, c.g, c.b}) > 192; };
+    double best = 0;
+    for (int k = -60; k <= 60; ++k)
+    {
+        int seen = 0, lit = 0;
+        for (int t = -50; t <= 50; ++t)
+        {
+            const int x = int(std::lround(80 - dy * k + dx * t)), y = int(std::lround(60 + dx * k + dy * t));
+            if (x < 0 || x >= 160 || y < 0 || y >= 120)
+                continue;
+            ++seen;
+            lit += light(img.at(x, y));
+        }
+        if (seen < 60)
+            continue;
+        best = std::max(best, double(lit) / seen);
+    }
+    EXPECT_GT(best, 0.9);
 }
 
 TEST_F(TransportDraw, FarVehiclesAndHighEyesCauseNoModelWork)

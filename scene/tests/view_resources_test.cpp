@@ -154,9 +154,9 @@ TEST_F(ViewResources, SetUpConfiguresTheRecordsAsTabled)
     EXPECT_TRUE(r.alt_fonts[0].horizontal.sets[0]->is_fat());
     EXPECT_TRUE(r.panel_fonts[3].sets[0]->is_vert());
     for (int i = 0; i < view_resources::kMarkerSizes; ++i)
-        ASSERT_NE(r.markers[i], nullptr) << i;
-    EXPECT_EQ(r.markers[0]->width(), 8);
-    EXPECT_EQ(r.markers[5]->height(), 24);
+        ASSERT_NE(r.marker(i), nullptr) << i;
+    EXPECT_EQ(r.marker(0)->width(), 8);
+    EXPECT_EQ(r.marker(5)->height(), 24);
 
     draw_context c(&r, kOrigin, false);
     render_state effective{uncounted};
@@ -285,7 +285,7 @@ TEST_F(ViewResourcesStates, LineStateClampsTheWidthAndPicksTheStipple)
     struct row
     {
         int32_t style;
-        uint32_t width;
+        int32_t width;
         uint8_t alpha;
         bool force;
         float expected_width;
@@ -296,7 +296,7 @@ TEST_F(ViewResourcesStates, LineStateClampsTheWidthAndPicksTheStipple)
         {0, 0, 255, false, 1, 0xFFFF, false},  {1, 250, 255, false, 100, 0xEEEE, false},
         {2, 3, 128, false, 3, 0xAAAA, true},   {3, 5, 255, true, 5, 0xEB5A, true},
         {4, 1, 255, false, 1, 0xEAEA, false},  {5, 2, 255, false, 2, 0xFFFF, false},
-        {-1, 2, 255, false, 2, 0xFFFF, false},
+        {-1, 2, 255, false, 2, 0xFFFF, false}, {0, -2, 255, false, 1, 0xFFFF, false},
     };
     for (const row &t : rows)
     {
@@ -349,9 +349,12 @@ TEST_F(ViewResources, TextureTableAndTheReleaseOfTheOffscreenSet)
     EXPECT_EQ(b, 1);
     EXPECT_EQ(r.textures.find(2), nullptr) << "an index equal to the table size";
     ASSERT_NE(r.textures.create(a, 4, 4, kSamplerLinearClamp), nullptr);
+    r.build_markers(96, 0);
     r.current_set = 1;
     r.build_fonts(96, 1);
-    r.build_markers(96, 1);
+    r.build_markers(192, 1);
+    ASSERT_NE(r.marker(0), nullptr);
+    EXPECT_EQ(r.marker(0)->width(), 16) << "the current set's markers, at its resolution";
     ASSERT_NE(r.textures.create(b, 4, 4, kSamplerLinearClamp), nullptr);
     EXPECT_EQ(r.textures.find(a), nullptr) << "set 1 of entry a is empty";
 
@@ -360,10 +363,14 @@ TEST_F(ViewResources, TextureTableAndTheReleaseOfTheOffscreenSet)
     EXPECT_EQ(r.fonts[9].vertical.sets[1], nullptr);
     EXPECT_EQ(r.alt_fonts[0].horizontal.sets[1], nullptr);
     EXPECT_EQ(r.panel_fonts[1].sets[1], nullptr);
-    for (const auto &cache : r.markers)
-        EXPECT_EQ(cache, nullptr);
+    for (int i = 0; i < view_resources::kMarkerSizes; ++i)
+    {
+        EXPECT_EQ(r.marker_sets[1][i], nullptr) << i;
+        EXPECT_NE(r.marker_sets[0][i], nullptr) << i << ": the window's markers stay";
+    }
     r.current_set = 0;
     EXPECT_NE(r.textures.find(a), nullptr) << "the window's set stays";
+    EXPECT_EQ(r.marker(0)->width(), 8);
 }
 
 namespace

@@ -129,7 +129,7 @@ ORVA_XML_PUT_FORMATTED(putColor4f, const color_4<float> &, 256, L"%.*g,%.*g,%.*g
                        static_cast<double>(value.b), 6, static_cast<double>(value.a))
 // Line and fill styles share one form: the kind, the width or pattern, then the colour bytes.
 ORVA_XML_PUT_FORMATTED(putLineStyle, const shape_line_style &, 256, L"%u,%u,%u,%u,%u,%u",
-                       static_cast<uint32_t>(value.style), value.width, byte(value.colour.r),
+                       static_cast<uint32_t>(value.style), static_cast<uint32_t>(value.width), byte(value.colour.r),
                        byte(value.colour.g), byte(value.colour.b), byte(value.colour.a))
 ORVA_XML_PUT_FORMATTED(putFillStyle, const shape_fill_style &, 256, L"%u,%u,%u,%u,%u,%u",
                        static_cast<uint32_t>(value.kind), static_cast<uint32_t>(value.pattern),

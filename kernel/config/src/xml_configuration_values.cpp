@@ -294,7 +294,7 @@ bool put_style(CConfiguration &conf, const wchar_t *section, const wchar_t *entr
 
 bool CConfiguration::putLineStyle(const wchar_t *section, const wchar_t *entry, const shape_line_style &value)
 {
-    return put_style(*this, section, entry, value.style, value.width, value.colour);
+    return put_style(*this, section, entry, value.style, static_cast<uint32_t>(value.width), value.colour);
 }
 
 bool CConfiguration::putFillStyle(const wchar_t *section, const wchar_t *entry, const shape_fill_style &value)

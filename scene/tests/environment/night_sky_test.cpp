@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <orva_test_paths.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -637,7 +638,40 @@ TEST_F(WideSkyRender, StarryNightWithTheMoon)
         for (int x = 0; x < width; ++x)
             lit += brightness(img.at(x, y)) > 40 ? 1 : 0;
     EXPECT_GT(lit, 200);
-    EXPECT_GT(brightness(img.at(width / 2, height / 2)), 60);
+
+    // The Moon at the centre is a grey disc of its apparent size: 2 atan(1737.4 km / distance)
+    // over the 70-degree field of view, about 2.4 pixels across; nothing else is lit beside it.
+    const point_3<double> &m = sky->moon_position;
+    const double distance = std::sqrt((m.x - camera.eye.x) * (m.x - camera.eye.x) +
+                                      (m.y - camera.eye.y) * (m.y - camera.eye.y) +
+                                      (m.z - camera.eye.z) * (m.z - camera.eye.z));
+    const double across = 2 * std::atan(1737400 / distance) / (70 * latlon_pi / 180) * height;
+    int x0 = width, x1 = -1, y0 = height, y1 = -1, disc = 0;
+    for (int y = height / 2 - 5; y <= height / 2 + 5; ++y)
+        for (int x = width / 2 - 5; x <= width / 2 + 5; ++x)
+        {
+            const scene_test::rgba c = img.at(x, y);
+            if (brightness(c) <= 40)
+                continue;
+            ++disc;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            EXPECT_GT(brightness(c), 60) << x << ", " << y;
+            EXPECT_LT(std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}), 40) << "grey at " << x << ", " << y;
+        }
+    ASSERT_GT(disc, 0);
+    EXPECT_NEAR(x1 - x0 + 1, across, 1.0);
+    EXPECT_NEAR(y1 - y0 + 1, across, 1.0);
+    EXPECT_GE(disc, int(latlon_pi * across * across / 4 * 0.6));
+    EXPECT_LE(std::abs((x0 + x1 + 1) / 2.0 - width / 2.0), 1.0);
+    EXPECT_LE(std::abs((y0 + y1 + 1) / 2.0 - height / 2.0), 1.0);
+
+    // It is the Moon and not a star: with the Moon moved behind the eye the centre is dark.
+    sky->moon_position = {-m.x, -m.y, -m.z};
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const scene_test::image moved = draw();
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            EXPECT_LE(brightness(moved.at(x, y)), 40) << x << ", " << y;
 }
 
 } // namespace night_sky_tests

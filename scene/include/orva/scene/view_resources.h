@@ -117,8 +117,8 @@ struct view_resources
     // A negative dpi releases the set's objects.
     void build_fonts(int32_t dpi, unsigned set);
     void build_markers(int32_t dpi, unsigned set);
-    // Releases font set 1, the marker caches, every texture of the current set and the textures of
-    // every model part, in the current context.
+    // Releases font set 1, marker set 1, every texture of the current set and the textures of
+    // every model part, in the current context; the window's sets stay.
     void release_gl_objects();
     // Records 0 to 4 for a pane drawn with this alpha: blending and no depth writes below 1.
     void apply_pane_alpha(double alpha);
@@ -191,8 +191,14 @@ struct view_resources
     render_state state_51{uncounted};
     render_state state_52{uncounted};
     render_state state_53{uncounted};
-    // Marker sizes 8, 10, 12, 16, 20 and 24 pixels at 96 dpi.
-    intrusive_ptr<marker_bitmap_cache> markers[kMarkerSizes];
+    // Marker sizes 8, 10, 12, 16, 20 and 24 pixels at 96 dpi, one set for the window and one for an
+    // off-screen bitmap, each at its own resolution.
+    intrusive_ptr<marker_bitmap_cache> marker_sets[2][kMarkerSizes];
+    // The marker cache of a size class in the current set.
+    const intrusive_ptr<marker_bitmap_cache> &marker(int size_class) const noexcept
+    {
+        return marker_sets[current_set != 0 ? 1 : 0][size_class];
+    }
 
     material_state default_material{uncounted};
     render_state default_state{uncounted};

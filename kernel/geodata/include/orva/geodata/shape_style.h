@@ -1,7 +1,8 @@
 // Line and fill symbols of map shapes, legends and layers.
 //
 // Both are three 32-bit fields (12 bytes) shared with the renderer, the user interface and the XML
-// text form "%u,%u,%u,%u,%u,%u": the two integers, then red, green, blue and alpha.
+// text form "%u,%u,%u,%u,%u,%u": the two integers (written as their unsigned 32-bit pattern), then
+// red, green, blue and alpha.
 #pragma once
 
 #include "orva/geometry/values.h"
@@ -14,7 +15,7 @@ namespace ORVA
 struct shape_line_style
 {
     int32_t style = 0;  // 0 solid, 1 to 4 dash patterns, 5 no line
-    uint32_t width = 0; // pixels
+    int32_t width = 0;  // pixels; some shapes take a negative width as times the pixel scale
     color_4<uint8_t> colour{};
 };
 
