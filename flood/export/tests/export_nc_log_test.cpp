@@ -58,6 +58,17 @@ double Attribute(int id, const char *name, const char *attribute)
     nc_get_att_double(id, var, attribute, &value);
     return value;
 }
+
+// The texts, the program's log named log_name in root, and the flat dataset every run here reads.
+void open_flat_run(const std::string &root, const wchar_t *log_name)
+{
+    static_cast<void>(PvxexportMessages());
+    pvx_test::load_language("ENG");
+    ORVA::syslog &log = PvxOwnSysLog();
+    log.set_quiet_mode(true);
+    ASSERT_TRUE(log.init_path(ORVA::pathname(pvx_test::wide(root).c_str()), 0, log_name, L".log"));
+    write_flat_dataset(root, 35.67, 139.75, 35.70, 139.80, kGround);
+}
 } // namespace
 
 TEST(NcOnALog, PackedDepthsMeshCodesAndCentresMatchTheCsv)
@@ -66,12 +77,7 @@ TEST(NcOnALog, PackedDepthsMeshCodesAndCentresMatchTheCsv)
     ASSERT_FALSE(scratch.path().empty());
     const std::string root = scratch.path();
     const std::string base = root + "/run";
-    static_cast<void>(PvxexportMessages());
-    pvx_test::load_language("ENG");
-    ORVA::syslog &log = PvxOwnSysLog();
-    log.set_quiet_mode(true);
-    ASSERT_TRUE(log.init_path(ORVA::pathname(pvx_test::wide(root).c_str()), 0, L"nclog", L".log"));
-    write_flat_dataset(root, 35.67, 139.75, 35.70, 139.80, kGround);
+    ASSERT_NO_FATAL_FAILURE(open_flat_run(root, L"nclog"));
     LogSet set;
     set.meshSize = 50;
     set.flags = 8;
@@ -171,12 +177,7 @@ TEST(NcOnALog, ANanVelocityIsItsCellsFillValue)
     ASSERT_FALSE(scratch.path().empty());
     const std::string root = scratch.path();
     const std::string base = root + "/run";
-    static_cast<void>(PvxexportMessages());
-    pvx_test::load_language("ENG");
-    ORVA::syslog &log = PvxOwnSysLog();
-    log.set_quiet_mode(true);
-    ASSERT_TRUE(log.init_path(ORVA::pathname(pvx_test::wide(root).c_str()), 0, L"nanlog", L".log"));
-    write_flat_dataset(root, 35.67, 139.75, 35.70, 139.80, kGround);
+    ASSERT_NO_FATAL_FAILURE(open_flat_run(root, L"nanlog"));
     LogSet set;
     set.meshSize = 50;
     set.flags = 8;
