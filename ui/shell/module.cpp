@@ -1,0 +1,175 @@
+// The module base: identity, command tables with empty defaults, and the forwarding members that
+// reach the manager.
+#include <orva/ui/module.h>
+#include <orva/ui/module_mgr.h>
+#include <orva/ui/view_resources.h>
+
+namespace ORVA
+{
+CORVAModule::CORVAModule(const wchar_t *name, CORVAModuleMgr &mgr, platform::HINSTANCE resource_handle)
+    : m_name(name != nullptr ? name : L""), m_mgr(mgr), m_resource_handle(resource_handle),
+      m_module_id(mgr.gen_module_id())
+{
+}
+
+CORVAModule::~CORVAModule()
+{
+    // The manager is still whole here: it deletes its modules before its own members go.
+    m_mgr.kill_all_timers(this);
+}
+
+void CORVAModule::OnLoadModule()
+{
+    m_mgr.RegisterCommandNames(this, GetCommandNameDef());
+    m_mgr.UpdateCommandText(this, get_resource_mgr());
+    m_mgr.RegisterControlIds(this, GetControlIds());
+}
+
+bool CORVAModule::OnCreate()
+{
+    // The default image list is built by the UI manager from GetDefaultImageData; without one
+    // the module simply has no command images.
+    return true;
+}
+
+bool CORVAModule::OnInitToolBarImages()
+{
+    if (m_default_image_list.IsEmpty())
+        return true;
+    for (CommandImageDef *entry = GetCommandImageDef(); entry != nullptr && entry->image >= 0; ++entry)
+    {
+        if (entry->command == 0)
+            continue;
+        // No shared toolbar image collection exists yet, so no command gets a toolbar image.
+        entry->toolbar_image = -1;
+    }
+    return true;
+}
+
+bool CORVAModule::OnDestroy()
+{
+    if (m_moduleConfig)
+    {
+        if (m_moduleConfig.is_modified())
+            m_moduleConfig.saveDocument();
+        m_moduleConfig.closeDocument(true);
+    }
+    m_defaultModuleConfig.closeDocument(true);
+    return true;
+}
+
+void CORVAModule::OnExitInstance()
+{
+    m_moduleConfig.closeDocument(true);
+    m_defaultModuleConfig.closeDocument(true);
+}
+
+int CORVAModule::OnQueryItemImageIndex(unsigned command)
+{
+    if (command == 0 || m_default_image_list.IsEmpty())
+        return -1;
+    for (const CommandImageDef *entry = GetCommandImageDef(); entry != nullptr && entry->image >= 0; ++entry)
+        if (entry->command == command)
+            return entry->image;
+    return -1;
+}
+
+LRESULT CORVAModule::OnRegisteredMessage(unsigned /*message*/, WPARAM /*wparam*/, LPARAM /*lparam*/, bool &handled)
+{
+    handled = false;
+    return 0;
+}
+
+resource_mgr *CORVAModule::get_resource_mgr()
+{
+    return &view_resource_mgr();
+}
+
+namespace
+{
+const ORVACommandNameDef module_empty_command_table[] = {{nullptr, nullptr, nullptr}};
+unsigned *const module_empty_control_ids[] = {nullptr};
+CORVAModule::CommandImageDef module_empty_image_table[] = {{0, -1, -1}};
+} // namespace
+
+const ORVACommandNameDef *CORVAModule::GetCommandNameDef()
+{
+    return module_empty_command_table;
+}
+
+unsigned *const *CORVAModule::GetControlIds()
+{
+    return module_empty_control_ids;
+}
+
+CORVAModule::CommandImageDef *CORVAModule::GetCommandImageDef()
+{
+    return module_empty_image_table;
+}
+
+CORVAModule::CommandImageDef *CORVAModule::GetPopupImageDef()
+{
+    return module_empty_image_table;
+}
+
+CORVAFrameWnd *CORVAModule::frame() const noexcept
+{
+    return m_mgr.frame();
+}
+CORVAHandlerMgr *CORVAModule::handler_mgr() const noexcept
+{
+    return m_mgr.handler_mgr();
+}
+CORVAUIManager *CORVAModule::ui_mgr() const noexcept
+{
+    return m_mgr.ui_mgr();
+}
+unsigned CORVAModule::new_pane_id() const noexcept
+{
+    return m_mgr.new_pane_id();
+}
+unsigned CORVAModule::new_control_id() const noexcept
+{
+    return m_mgr.new_control_id();
+}
+unsigned CORVAModule::allocate_timer()
+{
+    return m_mgr.allocate_timer(this);
+}
+unsigned CORVAModule::set_timer(unsigned interval)
+{
+    return m_mgr.set_timer(this, interval);
+}
+bool CORVAModule::kill_timer(unsigned id)
+{
+    return m_mgr.kill_timer(this, id);
+}
+bool CORVAModule::pause_timer(unsigned id)
+{
+    return m_mgr.pause_timer(this, id);
+}
+bool CORVAModule::restart_timer(unsigned id, unsigned interval)
+{
+    return m_mgr.restart_timer(this, id, interval);
+}
+CORVAView *CORVAModule::active_view() const noexcept
+{
+    return m_mgr.active_view();
+}
+view3d *CORVAModule::active_view3d() const noexcept
+{
+    return m_mgr.active_view3d();
+}
+void CORVAModule::set_active_view(CORVAView *view, view3d *view3d)
+{
+    m_mgr.set_active_view(view, view3d);
+}
+bool CORVAModule::PostModuleMessage(unsigned message, WPARAM wparam, LPARAM lparam)
+{
+    return m_mgr.PostModuleMessage(this, message, wparam, lparam);
+}
+void CORVAModule::AddShortcutKey(uint8_t flags, uint16_t key, uint16_t command)
+{
+    m_mgr.AddShortcutKey(flags, key, command);
+}
+} // namespace ORVA
