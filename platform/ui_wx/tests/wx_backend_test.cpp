@@ -12,6 +12,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <cairo.h>
 
 #include <chrono>
@@ -163,7 +164,7 @@ TEST_F(WxBackend, PictureShowsOnScreenAsPainted)
     EXPECT_EQ(outside & 0xFFFFFF, 0xFF0000u);
 }
 
-TEST_F(WxBackend, ClickAndKeyBecomeMessages)
+TEST_F(WxBackend, ClickKeyAndWheelBecomeMessages)
 {
     wxUIActionSimulator user;
     const RECT r = table->screen_rect(window);
@@ -185,6 +186,17 @@ TEST_F(WxBackend, ClickAndKeyBecomeMessages)
     EXPECT_EQ(of(WM_KEYDOWN)[0].wparam, 0x41u);
     ASSERT_EQ(of(WM_CHAR).size(), 1u);
     EXPECT_EQ(of(WM_CHAR)[0].wparam, static_cast<WPARAM>(L'a'));
+
+    // One wheel step away from the user: +120, at the pointer in screen coordinates.
+    log.clear();
+    XTestFakeButtonEvent(display(), 4, True, 0);
+    XTestFakeButtonEvent(display(), 4, False, 0);
+    XFlush(display());
+    ASSERT_TRUE(run_until([this] { return !of(WM_MOUSEWHEEL).empty(); }));
+    const seen wheel = of(WM_MOUSEWHEEL)[0];
+    EXPECT_EQ(static_cast<int16_t>(wheel.wparam >> 16), 120);
+    EXPECT_EQ(wheel.lparam,
+              MAKELPARAM(static_cast<uint16_t>(r.left + 20), static_cast<uint16_t>(r.top + 30)));
 }
 
 TEST_F(WxBackend, TimersAndPostsFromOtherThreadsArriveThroughTheNativeLoop)
