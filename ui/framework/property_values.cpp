@@ -1,0 +1,148 @@
+// The basic property values: numbers, strings and truth values with their persistent and shown
+// texts.
+#include <orva/number_format.h>
+#include <orva/resource_mgr.h>
+#include <orva/text_scan.h>
+#include <orva/ui/property_item.h>
+
+#include <cwctype>
+
+namespace ORVA
+{
+const wchar_t *CORVAPropertyInt::GetTextRaw(uint32_t, int64_t, CStringW &buf) const
+{
+    buf.Format(L"%d", m_value);
+    return buf.GetString();
+}
+
+bool CORVAPropertyInt::SetTextRaw(uint32_t, int64_t, const wchar_t *text)
+{
+    return parse_number(text, m_value, 10);
+}
+
+const wchar_t *CORVAPropertyUint::GetTextRaw(uint32_t, int64_t, CStringW &buf) const
+{
+    buf.Format(L"%u", m_value);
+    return buf.GetString();
+}
+
+bool CORVAPropertyUint::SetTextRaw(uint32_t, int64_t, const wchar_t *text)
+{
+    return parse_number(text, m_value, 10);
+}
+
+const wchar_t *CORVAPropertyFloat::GetTextRaw(uint32_t, int64_t, CStringW &buf) const
+{
+    buf.Format(L"%.*g", 6, static_cast<double>(m_value));
+    return buf.GetString();
+}
+
+bool CORVAPropertyFloat::SetTextRaw(uint32_t, int64_t, const wchar_t *text)
+{
+    return parse_number(text, m_value);
+}
+
+void CORVAPropertyFloat::Canonicalize()
+{
+    canonicalize_number(m_value);
+}
+
+const wchar_t *CORVAPropertyDouble::GetTextRaw(uint32_t, int64_t, CStringW &buf) const
+{
+    buf.Format(L"%.*g", 15, m_value);
+    return buf.GetString();
+}
+
+bool CORVAPropertyDouble::SetTextRaw(uint32_t, int64_t, const wchar_t *text)
+{
+    return parse_number(text, m_value);
+}
+
+void CORVAPropertyDouble::Canonicalize()
+{
+    canonicalize_number(m_value);
+}
+
+const wchar_t *CORVAPropertyString::GetTextRaw(uint32_t, int64_t, CStringW &) const
+{
+    return m_value.GetString();
+}
+
+bool CORVAPropertyString::SetTextRaw(uint32_t, int64_t, const wchar_t *text)
+{
+    m_value = text ? text : L"";
+    return true;
+}
+
+const wchar_t *CORVAPropertyBool::GetTextRaw(uint32_t, int64_t, CStringW &) const
+{
+    return m_value ? L"True" : L"False";
+}
+
+const wchar_t *CORVAPropertyBool::label_of(bool value, int64_t data, CStringW &buf)
+{
+    const auto *table = reinterpret_cast<const ORVAPropertyLabelTable *>(data);
+    if (table && table->kind == 0 && table->resources && table->entries)
+    {
+        const int *ids = static_cast<const int *>(table->entries);
+        buf = table->resources->getString(static_cast<uint32_t>(ids[value ? 1 : 0]));
+        return buf.GetString();
+    }
+    return value ? L"True" : L"False";
+}
+
+const wchar_t *CORVAPropertyBool::GetText(uint32_t, int64_t data, CStringW &buf) const
+{
+    return label_of(m_value, data, buf);
+}
+
+bool CORVAPropertyBool::parse_bool(const wchar_t *text, bool &value)
+{
+    if (!text)
+        return false;
+    auto same = [text](const wchar_t *word)
+    {
+        size_t i = 0;
+        for (; word[i]; ++i)
+            if (std::towlower(static_cast<wint_t>(text[i])) != static_cast<wint_t>(word[i]))
+                return false;
+        return text[i] == L'\0';
+    };
+    if (same(L"true"))
+        value = true;
+    else if (same(L"false"))
+        value = false;
+    else
+        return false;
+    return true;
+}
+
+bool CORVAPropertyBool::SetTextRaw(uint32_t, int64_t, const wchar_t *text)
+{
+    return parse_bool(text, m_value);
+}
+
+const wchar_t *CORVAPropertyNullableBool::GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const
+{
+    return m_has_value ? CORVAPropertyBool::GetTextRaw(style, data, buf) : L"";
+}
+
+const wchar_t *CORVAPropertyNullableBool::GetText(uint32_t, int64_t data, CStringW &buf) const
+{
+    return m_has_value ? label_of(value(), data, buf) : L"";
+}
+
+bool CORVAPropertyNullableBool::SetTextRaw(uint32_t, int64_t, const wchar_t *text)
+{
+    if (m_nullable && (!text || *skip_white(text) == L'\0'))
+    {
+        set_null();
+        return true;
+    }
+    bool parsed;
+    if (!parse_bool(text, parsed))
+        return false;
+    set_value(parsed);
+    return true;
+}
+} // namespace ORVA
