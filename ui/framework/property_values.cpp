@@ -146,3 +146,111 @@ bool CORVAPropertyNullableBool::SetTextRaw(uint32_t, int64_t, const wchar_t *tex
     return true;
 }
 } // namespace ORVA
+
+namespace ORVA
+{
+const wchar_t *CORVAPropertySelectableInt::GetTextRaw(uint32_t, int64_t, CStringW &buf) const
+{
+    buf.Format(L"%d", m_value);
+    return buf.GetString();
+}
+
+bool CORVAPropertySelectableInt::SetTextRaw(uint32_t, int64_t, const wchar_t *text)
+{
+    return parse_number(text, m_value, 10);
+}
+
+const ORVAPropertyLabelTable *CORVAPropertySelectableInt::get_labels(int64_t data)
+{
+    return reinterpret_cast<const ORVAPropertyLabelTable *>(data);
+}
+
+bool CORVAPropertySelectableInt::Find(const ORVAPropertyLabelTable &table, int key)
+{
+    if (!table.entries)
+        return false;
+    if (table.kind == 1)
+    {
+        for (const auto *p = static_cast<const ORVAPropertyIdLabel *>(table.entries); p->text_id != -1; ++p)
+            if (p->value == key)
+                return true;
+    }
+    else if (table.kind == 2)
+    {
+        for (const auto *p = static_cast<const ORVAPropertyTextLabel *>(table.entries); p->text; ++p)
+            if (p->value == key)
+                return true;
+    }
+    return false;
+}
+
+const wchar_t *CORVAPropertySelectableInt::GetText(uint32_t, int64_t data, CStringW &buf) const
+{
+    const ORVAPropertyLabelTable *table = get_labels(data);
+    if (!table || !table->resources || !table->entries)
+        return L"";
+    if (table->kind == 0)
+    {
+        if (m_value < 0)
+            return L"";
+        const int *ids = static_cast<const int *>(table->entries);
+        for (int i = 0; i < m_value; ++i)
+            if (ids[i] == -1)
+                return L"";
+        if (ids[m_value] == -1)
+            return L"";
+        buf = table->resources->getString(static_cast<uint32_t>(ids[m_value]));
+        return buf.GetString();
+    }
+    if (table->kind == 1)
+    {
+        for (const auto *p = static_cast<const ORVAPropertyIdLabel *>(table->entries); p->text_id != -1; ++p)
+            if (p->value == m_value)
+            {
+                buf = table->resources->getString(static_cast<uint32_t>(p->text_id));
+                return buf.GetString();
+            }
+        return L"";
+    }
+    if (table->kind == 2)
+        for (const auto *p = static_cast<const ORVAPropertyTextLabel *>(table->entries); p->text; ++p)
+            if (p->value == m_value)
+                return p->text;
+    return L"";
+}
+
+const wchar_t *CORVAPropertyList::GetTextRaw(uint32_t, int64_t, CStringW &) const
+{
+    return m_value.GetString();
+}
+
+bool CORVAPropertyList::SetTextRaw(uint32_t, int64_t, const wchar_t *text)
+{
+    m_value = text ? text : L"";
+    return true;
+}
+
+const CORVAPropertyListItem *CORVAPropertyList::get_labels(uint32_t, int64_t data)
+{
+    static const CORVAPropertyListItem property_list_empty[1];
+    const auto *items = reinterpret_cast<const CORVAPropertyListItem *>(data);
+    return items ? items : property_list_empty;
+}
+
+const wchar_t *CORVAPropertyList::GetText(uint32_t style, int64_t data, CStringW &) const
+{
+    auto shown = [](const CORVAPropertyListItem &item)
+    { return item.label.IsEmpty() ? item.value.GetString() : item.label.GetString(); };
+    if (m_items && !m_items->empty())
+    {
+        for (const CORVAPropertyListItem &item : *m_items)
+            if (item.value == m_value)
+                return shown(item);
+        return L"";
+    }
+    for (const CORVAPropertyListItem *p = get_labels(style, data); !p->value.IsEmpty(); ++p)
+        if (p->value == m_value)
+            return shown(*p);
+    return L"";
+}
+} // namespace ORVA

@@ -352,6 +352,62 @@ TEST_F(PropertyItems, BoolShowsTheResourceTextsOfAKindZeroTable)
     EXPECT_EQ(std::wstring(b.GetText(0, reinterpret_cast<int64_t>(&table), buf)), L"Flag");
 }
 
+TEST_F(PropertyItems, SelectableIntShowsItsLabel)
+{
+    static const int three[] = {1, 2, 5, -1};
+    static const ORVAPropertyIdLabel by_id[] = {{10, 1}, {20, 5}, {0, -1}};
+    static const ORVAPropertyTextLabel by_text[] = {{-3, L"minus three"}, {7, L"seven"}, {0, nullptr}};
+    const ORVAPropertyLabelTable kind0{0, &texts, three};
+    const ORVAPropertyLabelTable kind1{1, &texts, by_id};
+    const ORVAPropertyLabelTable kind2{2, &texts, by_text};
+    const ORVAPropertyLabelTable no_resources{2, nullptr, by_text};
+    struct label_case
+    {
+        const ORVAPropertyLabelTable *table;
+        int value;
+        const wchar_t *shown;
+    };
+    const label_case cases[] = {
+        {&kind0, 1, L"Size, bytes"},
+        {&kind0, 2, L"Ratio"},
+        {&kind0, 5, L""},
+        {&kind0, -1, L""},
+        {&kind1, 20, L"Ratio"},
+        {&kind1, 11, L""},
+        {&kind2, -3, L"minus three"},
+        {&no_resources, 7, L""},
+        {nullptr, 0, L""},
+    };
+    for (const label_case &c : cases)
+    {
+        CORVAPropertySelectableInt v(c.value);
+        CStringW buf;
+        EXPECT_EQ(std::wstring(v.GetText(0, reinterpret_cast<int64_t>(c.table), buf)), c.shown) << c.value;
+        EXPECT_EQ(std::wstring(v.GetTextRaw(0, 0, buf)), std::to_wstring(c.value));
+    }
+    EXPECT_TRUE(CORVAPropertySelectableInt::Find(kind2, 7));
+    EXPECT_FALSE(CORVAPropertySelectableInt::Find(kind1, 1));
+    EXPECT_FALSE(CORVAPropertySelectableInt::Find(kind0, 1)) << "an index table holds no pairs";
+}
+
+TEST(PropertyValues, ListShowsTheLabelAndStoresTheValue)
+{
+    static const CORVAPropertyListItem table[] = {{L"m", L"Metres"}, {L"ft", L""}, {}};
+    const std::vector<CORVAPropertyListItem> own{{L"a", L"Alpha"}};
+    CORVAPropertyList from_data(L"m");
+    CStringW buf;
+    EXPECT_EQ(std::wstring(from_data.GetText(0, reinterpret_cast<int64_t>(table), buf)), L"Metres");
+    EXPECT_EQ(std::wstring(from_data.GetTextRaw(0, 0, buf)), L"m");
+    EXPECT_TRUE(from_data.SetTextRaw(0, 0, L"ft"));
+    EXPECT_EQ(std::wstring(from_data.GetText(0, reinterpret_cast<int64_t>(table), buf)), L"ft");
+    EXPECT_TRUE(from_data.SetTextRaw(0, 0, L"Metres"));
+    EXPECT_EQ(std::wstring(from_data.GetText(0, reinterpret_cast<int64_t>(table), buf)), L"")
+        << "labels are not values";
+    EXPECT_EQ(std::wstring(from_data.GetText(0, 0, buf)), L"");
+    CORVAPropertyList with_own(L"a", &own);
+    EXPECT_EQ(std::wstring(with_own.GetText(0, reinterpret_cast<int64_t>(table), buf)), L"Alpha");
+}
+
 TEST(PropertyExchange, ProposalsAreReadByTypeIntoScratchValues)
 {
     CORVAPropertyInt member(1);

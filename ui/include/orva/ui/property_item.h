@@ -258,6 +258,68 @@ private:
     bool m_value;
 };
 
+// Pairs of the kind-1 (value, resource text number) and kind-2 (value, text) label tables.
+struct ORVAPropertyIdLabel
+{
+    int value;
+    int text_id;
+};
+struct ORVAPropertyTextLabel
+{
+    int value;
+    const wchar_t *text;
+};
+
+// An integer chosen from a label table (the entry's data word); persistent as "%d".
+class CORVAPropertySelectableInt : public CORVAPropertyComboValue
+{
+public:
+    explicit CORVAPropertySelectableInt(int value = 0) noexcept : m_value(value) {}
+    const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
+    const wchar_t *GetText(uint32_t style, int64_t data, CStringW &buf) const override;
+    bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
+    // The largest number of entries offered; -1 for all.
+    virtual int GetLimitCount() const { return -1; }
+    static const ORVAPropertyLabelTable *get_labels(int64_t data);
+    // A kind-1 or kind-2 table holds a pair for the key.
+    static bool Find(const ORVAPropertyLabelTable &table, int key);
+    int &operator*() noexcept { return m_value; }
+    const int &operator*() const noexcept { return m_value; }
+
+private:
+    int m_value;
+};
+
+// One choice of a list: the stored value and the shown label (the value when empty). A list ends
+// with an item whose value is empty.
+struct CORVAPropertyListItem
+{
+    CStringW value;
+    CStringW label;
+};
+
+// A text chosen from a list; shows the label of the matching item.
+class CORVAPropertyList : public CORVAPropertyComboValue
+{
+public:
+    CORVAPropertyList() = default;
+    explicit CORVAPropertyList(const wchar_t *text, const std::vector<CORVAPropertyListItem> *items = nullptr)
+        : m_value(text), m_items(items)
+    {
+    }
+    const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
+    const wchar_t *GetText(uint32_t style, int64_t data, CStringW &buf) const override;
+    bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
+    // The data word as an item array ended by an empty value, or an empty list.
+    static const CORVAPropertyListItem *get_labels(uint32_t style, int64_t data);
+    CStringW &operator*() noexcept { return m_value; }
+    const CStringW &operator*() const noexcept { return m_value; }
+
+private:
+    CStringW m_value;
+    const std::vector<CORVAPropertyListItem> *m_items = nullptr;
+};
+
 // A Bool that may hold no value; when nullable, a blank text clears it.
 template <class T> class CORVAPropertyNullableT;
 
