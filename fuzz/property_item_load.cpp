@@ -1,0 +1,60 @@
+// Saved property items: an element of a project, KML or settings file read into an item that
+// holds one value of every basic class, then written back and read again.
+#include "support.h"
+
+#include <orva/ui/property_item.h>
+
+namespace
+{
+class fuzz_property_item : public ORVA::CORVAPropertyItemImpl
+{
+public:
+    const wchar_t *TagName() const override { return L"item"; }
+    const ORVA::ORVA_PROPERTY_MAP &GetPropertyMap() const override
+    {
+        static ORVA::ORVA_PROPERTY_MAP map;
+        static std::vector<ORVA::ORVA_PROPERTY_MAP_ENTRY> entries;
+        if (map.entries)
+            return map;
+        fuzz_property_item proto;
+        _AddPropertyMapEntry(&proto, entries, proto.m_name, L"name", 0, 0, 0, nullptr);
+        _AddGroupMapEntry(&proto, entries, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.i, L"i", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.u, L"u", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.f, L"f", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.d, L"d", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.s, L"s", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.b, L"b", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.nb, L"nb", 0, 0, 0, nullptr);
+        _FinishPropertyMapEntry(map, entries);
+        return map;
+    }
+    ORVA::CORVAPropertyInt i;
+    ORVA::CORVAPropertyUint u;
+    ORVA::CORVAPropertyFloat f;
+    ORVA::CORVAPropertyDouble d;
+    ORVA::CORVAPropertyString s;
+    ORVA::CORVAPropertyBool b;
+    ORVA::CORVAPropertyNullableBool nb;
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    ORVA::xml::document_ptr doc = ORVA::xml::createDocument(nullptr);
+    if (!doc->load(data, size))
+        return 0;
+    ORVA::xml::element_ptr element = doc->documentElement();
+    if (!element)
+        return 0;
+    fuzz_property_item item;
+    (void)item.Load(element);
+    item.Canonicalize();
+    ORVA::xml::document_ptr out = ORVA::xml::createDocument(L"UTF-8");
+    ORVA::xml::element_ptr root = out->createElement(L"items");
+    ORVA::xml::appendRootElement(out, root);
+    ORVA::xml::element_ptr saved = item.Save(out, root);
+    fuzz_property_item again;
+    (void)again.Load(saved);
+    return 0;
+}
