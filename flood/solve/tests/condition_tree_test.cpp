@@ -5,6 +5,7 @@
 #include <pvx/condition.h>
 #include <pvx/condition_folder.h>
 #include <pvx/project.h>
+#include <pvx/simulation.h>
 
 #include <gtest/gtest.h>
 
@@ -46,11 +47,13 @@ private:
     bool m_answer;
 };
 
-// The operations take the context by reference only; none of these tests reaches into it.
+// A failing condition is noted on the simulation, so the operations need a real one; none of these
+// probes reaches further into it.
 CPvxSimulation &no_simulation()
 {
-    alignas(64) static unsigned char storage[256];
-    return *reinterpret_cast<CPvxSimulation *>(storage);
+    static CPvxSimulation simulation(0, ORVA::latlon(0, 0));
+    simulation.failedCondition = nullptr;
+    return simulation;
 }
 
 class PvxsolveConditionTree : public ::testing::Test
