@@ -116,8 +116,10 @@ TEST(WorkerTeam, IdleThreadsSleepAndComeBack)
     const double before = ProcessSeconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const double idle = ProcessSeconds() - before;
-    // Spinning through the whole wait would take 100 ms a thread.
-    EXPECT_LT(idle, 0.02) << team->thread_count() << " threads";
+    // Spinning through the whole wait would take 100 ms a thread; the brief spin after a pass and a
+    // loaded or instrumented build take a few milliseconds a thread, far below that.
+    const double bound = std::max(0.02, 0.025 * static_cast<double>(team->thread_count()));
+    EXPECT_LT(idle, bound) << team->thread_count() << " threads";
     for (int pass = 0; pass < 100; ++pass)
         team->parallel_for(bounds, [&](std::size_t) { ran.fetch_add(1); });
     EXPECT_EQ(ran.load(), 101u * 64u);
