@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t reported = static_cast<size_t>(data[0]) | (static_cast<size_t>(data[1]) << 8);
     std::vector<unsigned char> bytes(data + 2, data + size);
     platform::ui::window_table table;
-    platform::ui::window_spec params;
+    platform::ui::window_params params;
     params.class_name = platform::ui::EDIT_CLASS;
     params.rect = platform::RECT{0, 0, 100, 20};
     platform::HWND single = table.create_window(params);

@@ -218,7 +218,7 @@ bool CWnd::CreateEx(uint32_t ex_style, const wchar_t *class_name, const wchar_t 
         return false;
     }
 
-    platform::ui::window_spec params;
+    platform::ui::window_params params;
     params.class_name = cs.lpszClass != nullptr ? cs.lpszClass : kORVADefaultWndClass;
     params.text = cs.lpszName != nullptr ? cs.lpszName : L"";
     params.style = static_cast<uint32_t>(cs.style);

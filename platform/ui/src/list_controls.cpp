@@ -334,7 +334,7 @@ LRESULT combobox_model::handle(window_table &table, HWND window, unsigned messag
         {
             RECT r;
             table.client_rect(window, r);
-            window_spec params;
+            window_params params;
             params.class_name = EDIT_CLASS;
             params.style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL |
                          ((table.style(window) & CBS_AUTOHSCROLL) != 0 ? ES_AUTOHSCROLL : 0);

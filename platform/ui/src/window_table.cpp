@@ -611,7 +611,7 @@ const window_class *window_table::find_class(std::wstring_view name) const
     return nullptr;
 }
 
-HWND window_table::create_window(const window_spec &params, window_procedure procedure)
+HWND window_table::create_window(const window_params &params, window_procedure procedure)
 {
     const window_class *cls = find_class(params.class_name != nullptr ? params.class_name : L"");
     if (cls == nullptr)

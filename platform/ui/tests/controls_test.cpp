@@ -30,7 +30,7 @@ struct Controls : ::testing::Test
 
     void SetUp() override
     {
-        window_spec params;
+        window_params params;
         params.class_name = DIALOG_CLASS;
         params.style = WS_VISIBLE | WS_POPUP;
         params.rect = RECT{0, 0, 400, 300};
@@ -50,7 +50,7 @@ struct Controls : ::testing::Test
     }
     HWND control(const wchar_t *cls, int id, uint32_t style, const wchar_t *text = L"")
     {
-        window_spec params;
+        window_params params;
         params.class_name = cls;
         params.text = text;
         params.style = WS_CHILD | WS_VISIBLE | style;

@@ -50,7 +50,7 @@ TEST(UiMenus, APopupMenuIsAnsweredByTheTest)
     cls.name = L"Owner";
     table.register_class(cls);
     std::vector<unsigned> seen;
-    window_spec params;
+    window_params params;
     params.class_name = L"Owner";
     HWND owner = table.create_window(params, [&](HWND w, unsigned message, WPARAM wparam, LPARAM lparam) -> LRESULT {
         if (message == WM_INITMENUPOPUP || message == WM_COMMAND)

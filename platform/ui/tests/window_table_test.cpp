@@ -36,7 +36,7 @@ struct WindowTable : ::testing::Test
             c.name = L"TestWindow";
             table.register_class(c);
         }
-        window_spec params;
+        window_params params;
         params.class_name = cls;
         params.style = style | (parent != nullptr ? WS_CHILD : 0);
         params.rect = RECT{0, 0, 100, 50};

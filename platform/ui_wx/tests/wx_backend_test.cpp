@@ -82,12 +82,12 @@ protected:
             return table->def_window_proc(w, id, wp, lp);
         };
         ASSERT_TRUE(table->register_class(cls));
-        ui::window_spec spec;
-        spec.class_name = L"OrvaWxProbe";
-        spec.style = WS_POPUP | WS_VISIBLE;
+        ui::window_params params;
+        params.class_name = L"OrvaWxProbe";
+        params.style = WS_POPUP | WS_VISIBLE;
         // Away from the corner where the other x11 tests open their windows.
-        spec.rect = RECT{600, 400, 720, 480};
-        window = table->create_window(spec);
+        params.rect = RECT{600, 400, 720, 480};
+        window = table->create_window(params);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(run_until([this] { return painted && backend()->native_window(window) != 0; }));
         // The mapping and the first expose.

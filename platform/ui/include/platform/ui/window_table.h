@@ -62,7 +62,7 @@ inline constexpr const wchar_t *TOOLTIPS_CLASS = L"tooltips_class32";
 inline constexpr const wchar_t *DIALOG_CLASS = L"#32770";
 
 // What the creation of a window takes; the same fields as the creation record.
-struct window_spec
+struct window_params
 {
     const wchar_t *class_name = L"";
     const wchar_t *text = L"";
@@ -119,7 +119,7 @@ public:
     // WM_NCDESTROY), then WM_SIZE and WM_MOVE, WM_SHOWWINDOW for a visible one and
     // WM_PARENTNOTIFY to the parent. The procedure, when given, is installed before the first
     // message, as subclassing at creation does. Null on failure.
-    HWND create_window(const window_spec &params, window_procedure procedure = {});
+    HWND create_window(const window_params &params, window_procedure procedure = {});
     // Destroys the window, its owned windows and its children: WM_DESTROY top down, then
     // WM_NCDESTROY bottom up; timers, queued messages, focus and capture go with it.
     bool destroy_window(HWND window);
