@@ -1,6 +1,8 @@
 // The river values of a record on the plane blocks: CPvxRiverBlockMap::UpdateBlocks over a falling
 // river of 10 km with sections every 100 m, 600 m wide, on 50 m cells (about 2,600 registered
 // cells in 18 blocks, no wet plane unit); counted as registrations per second.
+#include "bench_river.h"
+
 #include <pvx/condition_folder.h>
 #include <pvx/project.h>
 #include <pvx/river.h>
@@ -14,51 +16,27 @@
 
 namespace
 {
-CPvxProfilePoint Point(double x, double y, int32_t type)
-{
-    CPvxProfilePoint p;
-    p.x = x;
-    p.y = y;
-    p.type = type;
-    return p;
-}
-
 void BM_UpdateBlocks(benchmark::State &state)
 {
     CPvxCalcSettings settings;
     CPvxProject project(&settings);
     CPvxSimulation context(nullptr, 1, ORVA::latlon(0.6, 2.4), settings, nullptr, nullptr);
-    context.drawList = std::make_unique<CPvxDrawList>(*context.projection, nullptr);
     // Ground 0 under the river, so every registered cell takes a value.
     const int32_t first[2] = {-100, -100};
     const int32_t end[2] = {100, 300};
     CPvxFloatGridPtr ground(new CPvxFloatGrid(first, end, 50, 50, 0));
     ground->Values().Resize(end[0] - first[0], end[1] - first[1], 0);
     context.planeLayers[pvx_layer::terrain].push_back(ground);
-    if (!context.CreateEngine())
+    if (!bench_support::start_river_engine(context))
     {
         state.SkipWithError("no engine");
         return;
     }
-    context.SetRunning(true);
 
-    const Projection::IProjection &plane = *context.projection;
-    const Projection::PlanePoint base = plane.ToPlane(context.projection->Origin());
-    const auto at = [&](double x, double y) { return plane.ToLatLon({base.x + x, base.y + y}); };
+    const bench_support::plane_offsets at(*context.projection);
     auto river = std::make_unique<CPvxFallingRiver>(&project);
     river->m_maxTransverseInterval.value = 0;
-    for (int k = 0; k <= 100; ++k)
-    {
-        CPvxTransverseLineInfo info;
-        info.id = L"t";
-        info.distance = 100.0 * k;
-        info.left = at(100.0 * k, -300);
-        info.right = at(100.0 * k, 300);
-        CPvxTransverseLinePtr line(new CPvxTransverseLine(info));
-        const double bed = 0.001 * info.distance;
-        line->m_profile = {Point(0, bed + 3, 1), Point(0, bed, 0), Point(20, bed, 0), Point(20, bed + 3, 2)};
-        river->m_transverseLines.value.push_back(line);
-    }
+    bench_support::add_sections(*river, at, 101, 100, 300, 0, 20);
     for (const double y : {-20.0, 20.0})
     {
         CPvxCoordList<ORVA::latlon_line_t> &line = y < 0 ? river->m_leftLine : river->m_rightLine;

@@ -3,6 +3,8 @@
 // which gently wave about the sections' crossings. The bank points take their distance values
 // from the sections' crossings with the bank lines; the time grows with the points, not with
 // their square. Counted as bank points per second.
+#include "bench_river.h"
+
 #include <pvx/condition_folder.h>
 #include <pvx/project.h>
 #include <pvx/river.h>
@@ -19,15 +21,6 @@ namespace
 constexpr double kRiverLength = 3400;
 constexpr int kSections = 171;
 
-CPvxProfilePoint SetupProfilePoint(double x, double y, int32_t type)
-{
-    CPvxProfilePoint p;
-    p.x = x;
-    p.y = y;
-    p.type = type;
-    return p;
-}
-
 void BM_RiverSetUp(benchmark::State &state)
 {
     const auto bankPoints = size_t(state.range(0));
@@ -43,33 +36,17 @@ void BM_RiverSetUp(benchmark::State &state)
         held = std::make_unique<CPvxSimulation>(nullptr, 1, ORVA::latlon(0.6, 2.4), settings, nullptr, nullptr);
         CPvxProject &project = *heldProject;
         CPvxSimulation &context = *held;
-        context.drawList = std::make_unique<CPvxDrawList>(*context.projection, nullptr);
-        if (!context.CreateEngine())
+        if (!bench_support::start_river_engine(context))
         {
             state.SkipWithError("no engine");
             return;
         }
-        context.SetRunning(true);
-        const Projection::IProjection &plane = *context.projection;
-        const Projection::PlanePoint base = plane.ToPlane(context.projection->Origin());
-        const auto at = [&](double x, double y) { return plane.ToLatLon({base.x + x, base.y + y}); };
+        const bench_support::plane_offsets at(*context.projection);
 
         auto river = std::make_unique<CPvxFallingRiver>(&project);
         river->m_name.value = L"bench";
         river->m_maxTransverseInterval.value = 0;
-        for (int k = 0; k < kSections; ++k)
-        {
-            CPvxTransverseLineInfo info;
-            info.id = L"t";
-            info.distance = kRiverLength / (kSections - 1) * k;
-            info.left = at(info.distance, -100);
-            info.right = at(info.distance, 100);
-            CPvxTransverseLinePtr line(new CPvxTransverseLine(info));
-            const double bed = 0.001 * info.distance;
-            line->m_profile = {SetupProfilePoint(0, bed + 3, 1), SetupProfilePoint(5, bed, 0),
-                               SetupProfilePoint(35, bed, 0), SetupProfilePoint(40, bed + 3, 2)};
-            river->m_transverseLines.value.push_back(line);
-        }
+        bench_support::add_sections(*river, at, kSections, kRiverLength / (kSections - 1), 100, 5, 30);
         for (const double y : {-20.0, 20.0})
         {
             CPvxCoordList<ORVA::latlon_line_t> &line = y < 0 ? river->m_leftLine : river->m_rightLine;
