@@ -722,13 +722,20 @@ int CDC::GetROP2() const noexcept { return m_hDC != nullptr ? m_hDC->a.rop2 : 0;
 UINT CDC::GetTextAlign() const noexcept { return m_hDC != nullptr ? m_hDC->a.text_align : 0; }
 int CDC::GetGraphicsMode() const noexcept { return m_hDC != nullptr ? m_hDC->a.graphics_mode : 0; }
 
+namespace
+{
+// The origin setters answer the origin they replace.
+CPoint replace_origin(POINT &origin, int x, int y) noexcept
+{
+    const CPoint old = origin;
+    origin = POINT{x, y};
+    return old;
+}
+} // namespace
+
 CPoint CDC::SetBrushOrg(int x, int y) noexcept
 {
-    if (m_hDC == nullptr)
-        return {};
-    const CPoint old = m_hDC->a.brush_org;
-    m_hDC->a.brush_org = POINT{x, y};
-    return old;
+    return m_hDC != nullptr ? replace_origin(m_hDC->a.brush_org, x, y) : CPoint();
 }
 CPoint CDC::GetBrushOrg() const noexcept { return m_hDC != nullptr ? CPoint(m_hDC->a.brush_org) : CPoint(); }
 
@@ -754,11 +761,7 @@ int CDC::GetDeviceCaps(int index) const noexcept
 
 CPoint CDC::SetViewportOrg(int x, int y) noexcept
 {
-    if (m_hDC == nullptr)
-        return {};
-    const CPoint old = m_hDC->a.viewport_org;
-    m_hDC->a.viewport_org = POINT{x, y};
-    return old;
+    return m_hDC != nullptr ? replace_origin(m_hDC->a.viewport_org, x, y) : CPoint();
 }
 CPoint CDC::OffsetViewportOrg(int dx, int dy) noexcept
 {
@@ -769,11 +772,7 @@ CPoint CDC::OffsetViewportOrg(int dx, int dy) noexcept
 CPoint CDC::GetViewportOrg() const noexcept { return m_hDC != nullptr ? CPoint(m_hDC->a.viewport_org) : CPoint(); }
 CPoint CDC::SetWindowOrg(int x, int y) noexcept
 {
-    if (m_hDC == nullptr)
-        return {};
-    const CPoint old = m_hDC->a.window_org;
-    m_hDC->a.window_org = POINT{x, y};
-    return old;
+    return m_hDC != nullptr ? replace_origin(m_hDC->a.window_org, x, y) : CPoint();
 }
 CPoint CDC::GetWindowOrg() const noexcept { return m_hDC != nullptr ? CPoint(m_hDC->a.window_org) : CPoint(); }
 
