@@ -220,7 +220,289 @@ void put_text(sink<Ch> &out, const Arg *s, size_t n, int width, bool left, int l
 // The longest byte sequence of one character in any code page (UTF-8, GB18030).
 constexpr size_t kMaxBytesPerCharacter = 4;
 
-template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_list args)
+// Where the engine takes its arguments from. Each read answers false when the argument is not
+// there or is of another kind; only the counted source ever does, and the engine then writes the
+// conversion as it stands in the format.
+enum class text_argument
+{
+    missing,
+    wide,
+    narrow
+};
+
+// The caller's variable arguments, read as the conversions say.
+class va_source
+{
+public:
+    explicit va_source(va_list &args) : m_args(args) {}
+
+    bool star(int &value)
+    {
+        value = va_arg(m_args, int);
+        return true;
+    }
+    bool integer(size_mod size, bool is_signed, long long &sv, unsigned long long &uv)
+    {
+        switch (size)
+        {
+        case size_mod::i64:
+        case size_mod::ll:
+        case size_mod::j:
+        case size_mod::L:
+            if (is_signed)
+                sv = va_arg(m_args, long long);
+            else
+                uv = va_arg(m_args, unsigned long long);
+            break;
+        case size_mod::isize:
+        case size_mod::z:
+        case size_mod::t:
+            if (is_signed)
+                sv = va_arg(m_args, ptrdiff_t);
+            else
+                uv = va_arg(m_args, size_t);
+            break;
+        case size_mod::hh:
+            if (is_signed)
+                sv = static_cast<signed char>(va_arg(m_args, int));
+            else
+                uv = static_cast<unsigned char>(va_arg(m_args, unsigned int));
+            break;
+        case size_mod::h:
+            if (is_signed)
+                sv = static_cast<short>(va_arg(m_args, int));
+            else
+                uv = static_cast<unsigned short>(va_arg(m_args, unsigned int));
+            break;
+        default: // none, l, I32, w: 32 bits
+            if (is_signed)
+                sv = va_arg(m_args, int);
+            else
+                uv = va_arg(m_args, unsigned int);
+            break;
+        }
+        return true;
+    }
+    bool real(double &value)
+    {
+        value = va_arg(m_args, double);
+        return true;
+    }
+    bool long_real(long double &value)
+    {
+        value = va_arg(m_args, long double);
+        return true;
+    }
+    bool pointer(const void *&value)
+    {
+        value = va_arg(m_args, void *);
+        return true;
+    }
+    text_argument text(bool wide, const wchar_t *&w, const char *&n)
+    {
+        if (wide)
+            w = va_arg(m_args, const wchar_t *);
+        else
+            n = va_arg(m_args, const char *);
+        return wide ? text_argument::wide : text_argument::narrow;
+    }
+    text_argument character(bool wide, wchar_t &w, char &n)
+    {
+        if (wide)
+            w = static_cast<wchar_t>(va_arg(m_args, wint_t));
+        else
+            n = static_cast<char>(va_arg(m_args, int));
+        return wide ? text_argument::wide : text_argument::narrow;
+    }
+    void unmatched() {}
+
+private:
+    va_list &m_args;
+};
+
+// An array of typed arguments with its count: a conversion past the end, or one that asks for
+// another kind than the argument has, reads nothing.
+class counted_source
+{
+public:
+    counted_source(const format_arg *args, size_t count) : m_args(args), m_count(args ? count : 0) {}
+
+    bool star(int &value)
+    {
+        long long v = 0;
+        unsigned long long u = 0;
+        if (!integer(size_mod::none, true, v, u))
+            return false;
+        value = static_cast<int>(v);
+        return true;
+    }
+    bool integer(size_mod size, bool, long long &sv, unsigned long long &uv)
+    {
+        const format_arg *a = peek();
+        if (a == nullptr)
+            return false;
+        unsigned long long bits;
+        switch (a->kind)
+        {
+        case format_arg::signed_integer:
+            bits = static_cast<unsigned long long>(a->value.i);
+            break;
+        case format_arg::unsigned_integer:
+            bits = a->value.u;
+            break;
+        case format_arg::wide_character:
+            bits = static_cast<unsigned long long>(a->value.wc);
+            break;
+        case format_arg::narrow_character:
+            bits = static_cast<unsigned char>(a->value.c);
+            break;
+        default:
+            return false;
+        }
+        ++m_next;
+        // The value is cut to the conversion's width, as the variable form reads it; the
+        // conversion's signedness decides how the bits print.
+        switch (size)
+        {
+        case size_mod::i64:
+        case size_mod::ll:
+        case size_mod::j:
+        case size_mod::L:
+        case size_mod::isize:
+        case size_mod::z:
+        case size_mod::t:
+            sv = static_cast<long long>(bits);
+            uv = bits;
+            break;
+        case size_mod::hh:
+            sv = static_cast<signed char>(bits);
+            uv = static_cast<unsigned char>(bits);
+            break;
+        case size_mod::h:
+            sv = static_cast<short>(bits);
+            uv = static_cast<unsigned short>(bits);
+            break;
+        default:
+            sv = static_cast<int32_t>(bits);
+            uv = static_cast<uint32_t>(bits);
+            break;
+        }
+        return true;
+    }
+    bool real(double &value)
+    {
+        long double v;
+        if (!long_real(v))
+            return false;
+        value = static_cast<double>(v);
+        return true;
+    }
+    bool long_real(long double &value)
+    {
+        const format_arg *a = peek();
+        if (a == nullptr)
+            return false;
+        switch (a->kind)
+        {
+        case format_arg::floating:
+            value = a->value.d;
+            break;
+        case format_arg::signed_integer:
+            value = static_cast<long double>(a->value.i);
+            break;
+        case format_arg::unsigned_integer:
+            value = static_cast<long double>(a->value.u);
+            break;
+        default:
+            return false;
+        }
+        ++m_next;
+        return true;
+    }
+    bool pointer(const void *&value)
+    {
+        const format_arg *a = peek();
+        if (a == nullptr || a->kind != format_arg::pointer)
+            return false;
+        value = a->value.p;
+        ++m_next;
+        return true;
+    }
+    // A text argument keeps its own width whatever the conversion says.
+    text_argument text(bool, const wchar_t *&w, const char *&n)
+    {
+        const format_arg *a = peek();
+        if (a == nullptr)
+            return text_argument::missing;
+        if (a->kind == format_arg::wide_text)
+        {
+            w = a->value.ws;
+            ++m_next;
+            return text_argument::wide;
+        }
+        if (a->kind == format_arg::narrow_text)
+        {
+            n = a->value.s;
+            ++m_next;
+            return text_argument::narrow;
+        }
+        return text_argument::missing;
+    }
+    text_argument character(bool wide, wchar_t &w, char &n)
+    {
+        const format_arg *a = peek();
+        if (a == nullptr)
+            return text_argument::missing;
+        switch (a->kind)
+        {
+        case format_arg::wide_character:
+            w = a->value.wc;
+            ++m_next;
+            return text_argument::wide;
+        case format_arg::narrow_character:
+            n = a->value.c;
+            ++m_next;
+            return text_argument::narrow;
+        case format_arg::signed_integer:
+        case format_arg::unsigned_integer:
+            ++m_next;
+            if (wide)
+            {
+                w = static_cast<wchar_t>(a->value.u);
+                return text_argument::wide;
+            }
+            n = static_cast<char>(a->value.u);
+            return text_argument::narrow;
+        default:
+            return text_argument::missing;
+        }
+    }
+    void unmatched() { ++m_unmatched; }
+    size_t unmatched_count() const noexcept { return m_unmatched; }
+
+private:
+    const format_arg *peek() const { return m_next < m_count ? &m_args[m_next] : nullptr; }
+
+    const format_arg *m_args;
+    size_t m_count;
+    size_t m_next = 0;
+    size_t m_unmatched = 0;
+};
+
+template <class Ch> bool known_conversion(Ch c)
+{
+    switch (c)
+    {
+    case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
+    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
+    case 'p': case 's': case 'S': case 'c': case 'C':
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <class Ch, class Source> int format_engine(Ch *buffer, size_t count, const Ch *f, Source &args)
 {
     sink<Ch> out(buffer, count);
     if (f == nullptr)
@@ -235,6 +517,7 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
             out.put(run, static_cast<size_t>(f - run));
             continue;
         }
+        const Ch *const start = f;
         ++f;
         if (*f == '%')
         {
@@ -242,6 +525,7 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
             ++f;
             continue;
         }
+        bool have_arguments = true;
 
         // Flags, width and precision, kept as a narrow snprintf conversion text.
         char conversion[24] = "%";
@@ -258,7 +542,7 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
         int width = 0;
         if (*f == '*')
         {
-            width = va_arg(args, int);
+            have_arguments = args.star(width) && have_arguments;
             if (width < 0)
             {
                 left = true;
@@ -282,7 +566,7 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
             precision = 0;
             if (*f == '*')
             {
-                precision = va_arg(args, int);
+                have_arguments = args.star(precision) && have_arguments;
                 if (precision < 0)
                     precision = -1;
                 ++f;
@@ -308,6 +592,21 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
             return -1;
         ++f;
 
+        // A conversion without its argument stands in the text as written.
+        const auto unmatched = [&]
+        {
+            out.put(start, static_cast<size_t>(f - start));
+            args.unmatched();
+        };
+        if (!have_arguments)
+        {
+            // "%n" and unknown conversions still refuse the format.
+            if (!known_conversion(conv))
+                return -1;
+            unmatched();
+            continue;
+        }
+
         switch (conv)
         {
         case 'd':
@@ -320,42 +619,9 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
             const bool is_signed = conv == 'd' || conv == 'i';
             long long sv = 0;
             unsigned long long uv = 0;
-            switch (size)
+            if (!args.integer(size, is_signed, sv, uv))
             {
-            case size_mod::i64:
-            case size_mod::ll:
-            case size_mod::j:
-            case size_mod::L:
-                if (is_signed)
-                    sv = va_arg(args, long long);
-                else
-                    uv = va_arg(args, unsigned long long);
-                break;
-            case size_mod::isize:
-            case size_mod::z:
-            case size_mod::t:
-                if (is_signed)
-                    sv = va_arg(args, ptrdiff_t);
-                else
-                    uv = va_arg(args, size_t);
-                break;
-            case size_mod::hh:
-                if (is_signed)
-                    sv = static_cast<signed char>(va_arg(args, int));
-                else
-                    uv = static_cast<unsigned char>(va_arg(args, unsigned int));
-                break;
-            case size_mod::h:
-                if (is_signed)
-                    sv = static_cast<short>(va_arg(args, int));
-                else
-                    uv = static_cast<unsigned short>(va_arg(args, unsigned int));
-                break;
-            default: // none, l, I32, w: 32 bits
-                if (is_signed)
-                    sv = va_arg(args, int);
-                else
-                    uv = va_arg(args, unsigned int);
+                unmatched();
                 break;
             }
             conversion[spec_len++] = 'l';
@@ -380,16 +646,28 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
             bool ok;
             if (size == size_mod::L)
             {
+                long double value;
+                if (!args.long_real(value))
+                {
+                    unmatched();
+                    break;
+                }
                 conversion[spec_len++] = 'L';
                 conversion[spec_len++] = static_cast<char>(conv);
                 conversion[spec_len] = 0;
-                ok = put_number(out, conversion, width, precision, va_arg(args, long double));
+                ok = put_number(out, conversion, width, precision, value);
             }
             else
             {
+                double value;
+                if (!args.real(value))
+                {
+                    unmatched();
+                    break;
+                }
                 conversion[spec_len++] = static_cast<char>(conv);
                 conversion[spec_len] = 0;
-                ok = put_number(out, conversion, width, precision, va_arg(args, double));
+                ok = put_number(out, conversion, width, precision, value);
             }
             if (!ok)
                 return -1;
@@ -397,11 +675,16 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
         }
         case 'p':
         {
+            const void *value = nullptr;
+            if (!args.pointer(value))
+            {
+                unmatched();
+                break;
+            }
             // Pointers print as sixteen upper-case hexadecimal digits.
             char digits[20];
-            const int n = std::snprintf(
-                digits, sizeof digits, "%016llX",
-                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(va_arg(args, void *))));
+            const int n = std::snprintf(digits, sizeof digits, "%016llX",
+                                        static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(value)));
             Ch text[20];
             for (int i = 0; i < n; ++i)
                 text[i] = static_cast<unsigned char>(digits[i]);
@@ -410,19 +693,23 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
         }
         case 's':
         case 'S':
-            if (wide_argument(conv, size))
+        {
+            const wchar_t *ws = nullptr;
+            const char *ns = nullptr;
+            const text_argument kind = args.text(wide_argument(conv, size), ws, ns);
+            if (kind == text_argument::missing)
             {
-                const wchar_t *s = va_arg(args, const wchar_t *);
-                if (s == nullptr)
-                    s = L"(null)";
+                unmatched();
+            }
+            else if (kind == text_argument::wide)
+            {
+                const wchar_t *s = ws != nullptr ? ws : L"(null)";
                 const size_t n = precision >= 0 ? wcsnlen(s, static_cast<size_t>(precision)) : std::wcslen(s);
                 put_text(out, s, n, width, left);
             }
             else
             {
-                const char *s = va_arg(args, const char *);
-                if (s == nullptr)
-                    s = "(null)";
+                const char *s = ns != nullptr ? ns : "(null)";
                 // The precision counts characters of the output: a narrow text converted to wide
                 // is decoded from as many bytes as that many characters can take (no code page
                 // needs more than four) and then cut.
@@ -432,19 +719,21 @@ template <class Ch> int format_engine(Ch *buffer, size_t count, const Ch *f, va_
                 put_text(out, s, strnlen(s, bytes), width, left, precision);
             }
             break;
+        }
         case 'c':
         case 'C':
-            if (wide_argument(conv, size))
-            {
-                const wchar_t c = static_cast<wchar_t>(va_arg(args, wint_t));
-                put_text(out, &c, 1, width, left);
-            }
+        {
+            wchar_t wc = 0;
+            char nc = 0;
+            const text_argument kind = args.character(wide_argument(conv, size), wc, nc);
+            if (kind == text_argument::missing)
+                unmatched();
+            else if (kind == text_argument::wide)
+                put_text(out, &wc, 1, width, left);
             else
-            {
-                const char c = static_cast<char>(va_arg(args, int));
-                put_text(out, &c, 1, width, left);
-            }
+                put_text(out, &nc, 1, width, left);
             break;
+        }
         default:
             // "%n" and every unknown conversion refuse the whole format.
             return -1;
@@ -727,11 +1016,35 @@ template <class Ch> int format_copy(Ch *buffer, size_t count, const Ch *format, 
 {
     va_list copy;
     va_copy(copy, args);
-    const int n = format_engine(buffer, count, format, copy);
+    va_source source(copy);
+    const int n = format_engine(buffer, count, format, source);
     va_end(copy);
     return n;
 }
+
+template <class Ch>
+int format_counted(Ch *buffer, size_t count, const Ch *format, const format_arg *args, size_t arg_count,
+                   size_t *unmatched)
+{
+    counted_source source(args, arg_count);
+    const int n = format_engine(buffer, count, format, source);
+    if (unmatched != nullptr)
+        *unmatched = source.unmatched_count();
+    return n;
+}
 } // namespace
+
+int format_text_counted(wchar_t *buffer, size_t count, const wchar_t *format, const format_arg *args,
+                        size_t arg_count, size_t *unmatched)
+{
+    return format_counted(buffer, count, format, args, arg_count, unmatched);
+}
+
+int format_text_counted(char *buffer, size_t count, const char *format, const format_arg *args, size_t arg_count,
+                        size_t *unmatched)
+{
+    return format_counted(buffer, count, format, args, arg_count, unmatched);
+}
 
 int vformat_text(wchar_t *buffer, size_t count, const wchar_t *format, va_list args)
 {

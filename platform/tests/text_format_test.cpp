@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -141,4 +142,71 @@ TEST(TextScan, OtherWidthTargetsGoThroughTheAnsiCodePage)
 
     EXPECT_EQ(platform::scan_text(L"", L"%S", narrow), EOF);
     EXPECT_EQ(platform::scan_text(L"x", L"y%S", narrow), 0);
+}
+
+namespace
+{
+struct counted_case
+{
+    const wchar_t *format;
+    std::vector<platform::format_arg> args;
+    const wchar_t *expected;
+    size_t unmatched;
+};
+} // namespace
+
+TEST(TextFormat, CountedFormWritesConversionsWithoutTheirArgumentLiterally)
+{
+    const std::wstring owned = L"owned";
+    const counted_case cases[] = {
+        {L"%d points", {5}, L"5 points", 0},
+        {L"%d of %d", {5}, L"5 of %d", 1},
+        {L"%s and %-8.3f|", {L"wide", 2.5}, L"wide and 2.500   |", 0},
+        {L"%s|%S|%hs", {"narrow", L"w", owned}, L"narrow|w|owned", 0},
+        {L"%d", {L"text"}, L"%d", 1},
+        {L"%s", {42}, L"%s", 1},
+        {L"%p", {7}, L"%p", 1},
+        {L"%f|%c|%d", {3, 65, 'B'}, L"3.000000|A|66", 0},
+        {L"%I64d|%hhu|%x", {INT64_MIN, 300, uint64_t(0x1FFFFFFFFull)}, L"-9223372036854775808|44|ffffffff", 0},
+        {L"[%*d][%.*s]", {5, 7}, L"[    7][%.*s]", 1},
+        {L"%%|%lc|%u", {L'é', -1}, L"%|é|4294967295", 0},
+        {L"no conversions", {1, 2}, L"no conversions", 0},
+        {L"%s %s %s", {}, L"%s %s %s", 3},
+    };
+    for (const counted_case &c : cases)
+    {
+        wchar_t buffer[64];
+        size_t unmatched = 99;
+        const int n = platform::format_text_counted(buffer, 64, c.format, c.args.data(), c.args.size(), &unmatched);
+        ASSERT_GE(n, 0) << c.format;
+        EXPECT_EQ(std::wstring(buffer, static_cast<size_t>(n)), c.expected) << c.format;
+        EXPECT_EQ(unmatched, c.unmatched) << c.format;
+    }
+}
+
+TEST(TextFormat, CountedFormRefusesWhatTheVariableFormRefuses)
+{
+    const platform::format_arg args[] = {1};
+    wchar_t buffer[16];
+    EXPECT_EQ(platform::format_text_counted(buffer, 16, L"%n", args, 1), -1);
+    EXPECT_EQ(platform::format_text_counted(buffer, 16, L"%q", args, 0), -1);
+    EXPECT_EQ(platform::format_text_counted(buffer, 16, L"50%", args, 1), -1);
+    EXPECT_EQ(platform::format_text_counted(buffer, 16, nullptr, args, 1), -1);
+    // A null array reads as no arguments.
+    EXPECT_EQ(platform::format_text_counted(buffer, 16, L"%d", nullptr, 3), 2);
+    EXPECT_EQ(std::wstring(buffer), L"%d");
+
+    char narrow[16];
+    const platform::format_arg texts[] = {L"ab", 3};
+    EXPECT_EQ(platform::format_text_counted(narrow, 16, "%s-%d-%d", texts, 2), 7);
+    EXPECT_EQ(std::string(narrow), "ab-3-%d");
+
+    // Longer than the stack buffer of the string form.
+    std::wstring out;
+    const std::wstring big(700, L'x');
+    const platform::format_arg one[] = {big};
+    size_t unmatched = 0;
+    ASSERT_TRUE(platform::format_string_counted(out, L"<%s>%d", one, 1, &unmatched));
+    EXPECT_EQ(out, L"<" + big + L">%d");
+    EXPECT_EQ(unmatched, 1u);
 }

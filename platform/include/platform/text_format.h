@@ -11,7 +11,9 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace platform
 {
@@ -22,6 +24,93 @@ int vformat_text(wchar_t *buffer, size_t count, const wchar_t *format, va_list a
 int vformat_text(char *buffer, size_t count, const char *format, va_list args);
 int format_text(wchar_t *buffer, size_t count, const wchar_t *format, ...);
 int format_text(char *buffer, size_t count, const char *format, ...);
+
+// One argument of the counted form, with its kind. A format whose text comes from outside (a
+// translated resource text) may name more conversions than the caller passed or other kinds; in
+// the counted form such a conversion reads nothing.
+struct format_arg
+{
+    enum kind_t : uint8_t
+    {
+        signed_integer,
+        unsigned_integer,
+        floating,
+        wide_text,
+        narrow_text,
+        wide_character,
+        narrow_character,
+        pointer
+    };
+    kind_t kind;
+    union
+    {
+        int64_t i;
+        uint64_t u;
+        double d;
+        const wchar_t *ws;
+        const char *s;
+        wchar_t wc;
+        char c;
+        const void *p;
+    } value;
+
+    format_arg(wchar_t v) noexcept : kind(wide_character) { value.wc = v; }
+    format_arg(char v) noexcept : kind(narrow_character) { value.c = v; }
+    format_arg(bool v) noexcept : kind(signed_integer) { value.i = v ? 1 : 0; }
+    template <class T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T>, int> = 0>
+    format_arg(T v) noexcept : kind(signed_integer)
+    {
+        value.i = v;
+    }
+    template <class T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T>, int> = 0>
+    format_arg(T v) noexcept : kind(unsigned_integer)
+    {
+        value.u = v;
+    }
+    template <class T, std::enable_if_t<std::is_enum_v<T>, int> = 0>
+    format_arg(T v) noexcept : format_arg(static_cast<std::underlying_type_t<T>>(v))
+    {
+    }
+    format_arg(double v) noexcept : kind(floating) { value.d = v; }
+    format_arg(float v) noexcept : kind(floating) { value.d = v; }
+    format_arg(const wchar_t *v) noexcept : kind(wide_text) { value.ws = v; }
+    format_arg(wchar_t *v) noexcept : kind(wide_text) { value.ws = v; }
+    format_arg(const char *v) noexcept : kind(narrow_text) { value.s = v; }
+    format_arg(char *v) noexcept : kind(narrow_text) { value.s = v; }
+    format_arg(const std::wstring &v) noexcept : kind(wide_text) { value.ws = v.c_str(); }
+    format_arg(const std::string &v) noexcept : kind(narrow_text) { value.s = v.c_str(); }
+    format_arg(const void *v) noexcept : kind(pointer) { value.p = v; }
+    format_arg(std::nullptr_t) noexcept : kind(pointer) { value.p = nullptr; }
+};
+
+// The dialect above over an array of arg_count typed arguments. A conversion past the last
+// argument, or one whose argument is of another kind (a text for "%d", a number for "%s"), is
+// written as it stands in the format and counted in unmatched; numbers convert among themselves
+// ("%f" takes an integer, "%d" a character, "%c" an integer). Returns as vformat_text.
+int format_text_counted(wchar_t *buffer, size_t count, const wchar_t *format, const format_arg *args,
+                        size_t arg_count, size_t *unmatched = nullptr);
+int format_text_counted(char *buffer, size_t count, const char *format, const format_arg *args, size_t arg_count,
+                        size_t *unmatched = nullptr);
+
+// The whole text of the counted form in out; false (out unchanged) when the format is refused.
+template <class Ch>
+bool format_string_counted(std::basic_string<Ch> &out, const Ch *format, const format_arg *args, size_t arg_count,
+                           size_t *unmatched = nullptr)
+{
+    Ch small[512];
+    const int n = format_text_counted(small, 512, format, args, arg_count, unmatched);
+    if (n < 0)
+        return false;
+    if (n < 512)
+    {
+        out.assign(small, static_cast<size_t>(n));
+        return true;
+    }
+    out.resize(static_cast<size_t>(n) + 1);
+    format_text_counted(out.data(), out.size(), format, args, arg_count);
+    out.resize(static_cast<size_t>(n));
+    return true;
+}
 
 // The one way a text of unknown length is formatted: into buffer (capacity units, terminator
 // included) when the whole text fits, which is the common case and allocates nothing; otherwise
