@@ -156,11 +156,11 @@ CORVAView *CORVAModule::active_view() const noexcept
 {
     return m_mgr.active_view();
 }
-view3d *CORVAModule::active_view3d() const noexcept
+const intrusive_ptr<view3d> &CORVAModule::active_view3d() const noexcept
 {
     return m_mgr.active_view3d();
 }
-void CORVAModule::set_active_view(CORVAView *view, view3d *view3d)
+void CORVAModule::set_active_view(CORVAView *view, const intrusive_ptr<view3d> &view3d)
 {
     m_mgr.set_active_view(view, view3d);
 }

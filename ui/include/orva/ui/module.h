@@ -5,6 +5,7 @@
 // operations is part of the plug-in interface and must not change.
 #pragma once
 
+#include <orva/geodata/intrusive_ptr.h>
 #include <orva/string_type.h>
 #include <orva/ui/cmd_target.h>
 #include <orva/ui/controls.h>
@@ -129,8 +130,8 @@ public:
     bool pause_timer(unsigned id);
     bool restart_timer(unsigned id, unsigned interval);
     CORVAView *active_view() const noexcept;
-    view3d *active_view3d() const noexcept;
-    void set_active_view(CORVAView *view, view3d *view3d);
+    const intrusive_ptr<view3d> &active_view3d() const noexcept;
+    void set_active_view(CORVAView *view, const intrusive_ptr<view3d> &view3d);
     CImageList &default_image_list() noexcept { return m_default_image_list; }
     xml::CConfiguration &moduleConfig() noexcept { return m_moduleConfig; }
     xml::CConfiguration &defaultModuleConfig() noexcept { return m_defaultModuleConfig; }

@@ -7,6 +7,7 @@
 
 #include <orva/lock.h>
 #include <orva/pathname.h>
+#include <orva/scene/view3d.h>
 #include <orva/ui/module.h>
 #include <orva/ui/wnd.h>
 
@@ -66,13 +67,14 @@ public:
     CORVAModule *find_module(unsigned id) const;
     const std::list<CORVAModule *> &modules() const noexcept { return m_modules; }
 
-    void set_active_view(CORVAView *view, view3d *view3d) noexcept
+    // The view host and its 3-D view, which the manager holds a reference of while it is active.
+    void set_active_view(CORVAView *view, const intrusive_ptr<view3d> &view3d) noexcept
     {
         m_active_view = view;
         m_active_view3d = view3d;
     }
     CORVAView *active_view() const noexcept { return m_active_view; }
-    view3d *active_view3d() const noexcept { return m_active_view3d; }
+    const intrusive_ptr<view3d> &active_view3d() const noexcept { return m_active_view3d; }
 
     // Loading. Plug-ins are loaded only from the program folder, by absolute path.
     CORVAModule *load_module(const wchar_t *name);
@@ -183,7 +185,7 @@ private:
     std::deque<module_message> m_queue;
     ex_lock::object m_queue_lock;
     CORVAView *m_active_view = nullptr;
-    view3d *m_active_view3d = nullptr;
+    intrusive_ptr<view3d> m_active_view3d;
     uint32_t m_pane_id = 200;
     uint32_t m_control_id = 35000;
     uint32_t m_module_id = 0;
