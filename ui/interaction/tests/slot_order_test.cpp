@@ -17,8 +17,8 @@ using tool_test::view_fixture;
 namespace
 {
 std::vector<std::string> g_slots;
-// The messages that reached a hook's wndproc.
-std::vector<unsigned> g_hook_messages;
+// The messages that reached a recording wndproc.
+std::vector<unsigned> g_messages;
 
 void note(const char *name)
 {
@@ -40,26 +40,20 @@ template <class F> std::ptrdiff_t slot_of(F f)
     return static_cast<std::ptrdiff_t>((raw.ptr - 1) / sizeof(void *));
 }
 
-class slot_controller : public CORVAController
+// The message operations that controllers and hooks share, each recording its name.
+template <class Base> class slot_messages : public Base
 {
 public:
-    using CORVAController::CORVAController;
+    using Base::Base;
     LRESULT wndproc(unsigned m, WPARAM w, LPARAM l, bool &handled) override
     {
         note("wndproc");
-        return CORVAController::wndproc(m, w, l, handled);
+        g_messages.push_back(m);
+        return Base::wndproc(m, w, l, handled);
     }
-    ~slot_controller() override { note("destructor"); }
-    bool OnTimer(UINT_PTR id) override { return note("OnTimer"), CORVAController::OnTimer(id); }
-    bool OnKeyDown(unsigned k, unsigned r, unsigned f) override
-    {
-        note("OnKeyDown");
-        if (k == platform::VK_ESCAPE)
-            return terminate(true, false);
-        if (k == platform::VK_RETURN)
-            return terminate(false, false);
-        return CORVAController::OnKeyDown(k, r, f);
-    }
+    ~slot_messages() override { note("destructor"); }
+    bool OnTimer(UINT_PTR) override { return note("OnTimer"), false; }
+    bool OnKeyDown(unsigned, unsigned, unsigned) override { return note("OnKeyDown"), false; }
     bool OnKeyUp(unsigned, unsigned, unsigned) override { return note("OnKeyUp"), false; }
     bool OnChar(unsigned, unsigned, unsigned) override { return note("OnChar"), false; }
     bool OnLButtonDown(unsigned, point2i) override { return note("OnLButtonDown"), false; }
@@ -73,6 +67,22 @@ public:
     bool OnCancelMode() override { return note("OnCancelMode"), false; }
     bool OnSetCursor(HWND, unsigned, unsigned) override { return note("OnSetCursor"), false; }
     void OnUpdateEffect(point2i) override { note("OnUpdateEffect"); }
+};
+
+class slot_controller : public slot_messages<CORVAController>
+{
+public:
+    using slot_messages::slot_messages;
+    // Esc and Enter end the step; Ctrl+Z and Ctrl+Y reach the base's undo and redo.
+    bool OnKeyDown(unsigned k, unsigned r, unsigned f) override
+    {
+        note("OnKeyDown");
+        if (k == platform::VK_ESCAPE)
+            return terminate(true, false);
+        if (k == platform::VK_RETURN)
+            return terminate(false, false);
+        return CORVAController::OnKeyDown(k, r, f);
+    }
     bool terminate(bool cancel, bool force) override
     {
         note("terminate");
@@ -105,32 +115,10 @@ public:
     }
 };
 
-class slot_hook : public CORVAControllerHook
+class slot_hook : public slot_messages<CORVAControllerHook>
 {
 public:
-    using CORVAControllerHook::CORVAControllerHook;
-    LRESULT wndproc(unsigned m, WPARAM w, LPARAM l, bool &handled) override
-    {
-        note("wndproc");
-        g_hook_messages.push_back(m);
-        return CORVAControllerHook::wndproc(m, w, l, handled);
-    }
-    ~slot_hook() override { note("destructor"); }
-    bool OnTimer(UINT_PTR) override { return note("OnTimer"), false; }
-    bool OnKeyDown(unsigned, unsigned, unsigned) override { return note("OnKeyDown"), false; }
-    bool OnKeyUp(unsigned, unsigned, unsigned) override { return note("OnKeyUp"), false; }
-    bool OnChar(unsigned, unsigned, unsigned) override { return note("OnChar"), false; }
-    bool OnLButtonDown(unsigned, point2i) override { return note("OnLButtonDown"), false; }
-    bool OnLButtonUp(unsigned, point2i) override { return note("OnLButtonUp"), false; }
-    bool OnLButtonDblClk(unsigned, point2i) override { return note("OnLButtonDblClk"), false; }
-    bool OnRButtonDown(unsigned, point2i) override { return note("OnRButtonDown"), false; }
-    bool OnRButtonUp(unsigned, point2i) override { return note("OnRButtonUp"), false; }
-    bool OnRButtonDblClk(unsigned, point2i) override { return note("OnRButtonDblClk"), false; }
-    bool OnMouseMove(unsigned, point2i) override { return note("OnMouseMove"), false; }
-    bool OnMouseWheel(unsigned, short, point2i) override { return note("OnMouseWheel"), false; }
-    bool OnCancelMode() override { return note("OnCancelMode"), false; }
-    bool OnSetCursor(HWND, unsigned, unsigned) override { return note("OnSetCursor"), false; }
-    void OnUpdateEffect(point2i) override { note("OnUpdateEffect"); }
+    using slot_messages::slot_messages;
     void enable(bool on) override
     {
         note("enable");
@@ -361,13 +349,13 @@ TEST_F(SlotOrder, HookOperationsInTheirTableOrder)
     drive(stimuli, concat({"wndproc", "destructor"}, concat(kMessageSlots, {"enable"})));
 
     // The registered messages are the controller's before any hook sees them.
-    g_hook_messages.clear();
+    g_messages.clear();
     deliver_posted();
     g_slots.clear();
     send(g_msgTerminateController);
     EXPECT_EQ(g_slots, (std::vector<std::string>{"destructor", "destructor"}));
     EXPECT_EQ(mgr.active_handler(), nullptr);
-    for (unsigned m : g_hook_messages)
+    for (unsigned m : g_messages)
     {
         EXPECT_NE(m, g_msgPostStartController);
         EXPECT_NE(m, g_msgTerminateController);
