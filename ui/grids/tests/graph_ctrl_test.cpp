@@ -482,6 +482,100 @@ TEST_F(ChartTest, RedrawOffPaintsNothingAndOnPaintsOnce)
     chart.DestroyWindow();
 }
 
+TEST_F(ChartTest, TheScrollAxisFollowsTheScrollBar)
+{
+    test_chart chart;
+    ASSERT_TRUE(chart.Create(CRect(0, 0, 320, 240), nullptr,
+                             platform::WS_POPUP | platform::WS_VISIBLE | platform::WS_HSCROLL));
+    gobject_axis x = chart.create_x_axis();
+    chart.create_y_axis();
+    x.set_scroll_range(0, 100);
+    ASSERT_TRUE(chart.set_hscroll_axis(x));
+    platform::ui::SCROLLINFO info;
+    info.fMask = platform::SIF_ALL;
+    ASSERT_TRUE(table().get_scroll_info(chart.m_hWnd, platform::SB_HORZ, info));
+    EXPECT_EQ(info.nMax, 99);
+    EXPECT_EQ(info.nPage, 10u);
+    EXPECT_EQ(info.nPos, 0);
+
+    // A step right of the visible ones becomes the last visible one; a visible one moves nothing.
+    chart.ensure_visible_x(15.5);
+    EXPECT_EQ(x.get_origin(), 6);
+    chart.ensure_visible_x(6);
+    EXPECT_EQ(x.get_origin(), 6);
+    chart.ensure_visible_x(2);
+    EXPECT_EQ(x.get_origin(), 2);
+
+    // A scroll message leaves redraw on, also when the owner had switched it off.
+    chart.SetRedraw(false);
+    chart.SendMessage(platform::WM_HSCROLL, platform::SB_LINERIGHT, 0);
+    EXPECT_EQ(x.get_origin(), 3);
+    EXPECT_TRUE(chart.GetRedraw());
+    chart.SendMessage(platform::WM_HSCROLL, platform::SB_PAGERIGHT, 0);
+    EXPECT_EQ(x.get_origin(), 8);
+
+    // clear leaves the bar as it was last set; clear_hscroll_axis empties it.
+    chart.clear();
+    ASSERT_TRUE(table().get_scroll_info(chart.m_hWnd, platform::SB_HORZ, info));
+    EXPECT_EQ(info.nMax, 99);
+    chart.clear_hscroll_axis();
+    ASSERT_TRUE(table().get_scroll_info(chart.m_hWnd, platform::SB_HORZ, info));
+    EXPECT_EQ(info.nMax, 0);
+    chart.DestroyWindow();
+}
+
+TEST_F(ChartTest, TopAxesStackUpwardAboveThePlot)
+{
+    test_chart chart;
+    gobject_axis bottom = chart.create_x_axis();
+    gobject_axis top1 = chart.create_x_axis();
+    gobject_axis top2 = chart.create_x_axis();
+    top1.set_align(axis_align_far);
+    top2.set_align(axis_align_far);
+    top1.set_title(L"Upper");
+    top2.set_title(L"Uppermost");
+    canvas picture(320, 240);
+    chart.container()->render(picture.dc, CSize(320, 240), false);
+    picture.save("TopAxes");
+    const RECT plot = chart.container()->plot;
+    EXPECT_EQ(top1.axis()->hit_rect.bottom, plot.top);
+    EXPECT_EQ(top2.axis()->hit_rect.bottom, top1.axis()->hit_rect.top - 7);
+    EXPECT_GE(top2.axis()->hit_rect.top, 11);
+    EXPECT_EQ(bottom.axis()->hit_rect.top, plot.bottom);
+}
+
+TEST_F(ChartTest, ObjectsComeAndGo)
+{
+    test_chart chart;
+    gobject_axis x = chart.create_x_axis();
+    gobject_axis y = chart.create_y_axis();
+    gobject_graph a = chart.create_graph(x, y);
+    gobject_graph b = chart.create_graph(x, y);
+    EXPECT_EQ(a.get_x_axis().impl(), x.impl());
+    // A fill needs two different sides; the sentinels stand for the plot's edges.
+    EXPECT_TRUE(chart.create_fill(a, a).empty());
+    EXPECT_FALSE(chart.create_fill(a, b).empty());
+    gobject_fill to_top = chart.create_fill(a, CORVAGraphCtrl::top_x_axis);
+    ASSERT_FALSE(to_top.empty());
+    EXPECT_EQ(static_cast<gobject_fill_impl *>(to_top.impl())->mode, gobject_fill_impl::fill_to_top);
+    EXPECT_EQ(chart.container()->fills.size(), 2u);
+    gobject_graph stranger;
+    chart.remove_graph(stranger);
+    EXPECT_EQ(chart.container()->graphs.size(), 2u);
+    chart.remove_graph(a);
+    EXPECT_EQ(chart.container()->graphs.size(), 1u);
+    // The handle keeps the series alive after the chart let it go.
+    EXPECT_TRUE(a.set_name(L"kept"));
+    EXPECT_EQ(a.get_name(), CStringW(L"kept"));
+    // zorder on an axis moves nothing and still answers true.
+    EXPECT_TRUE(x.zorder(zorder_top));
+    EXPECT_EQ(chart.container()->x_axes.front().impl(), x.impl());
+    point_2<double> point{7, 7};
+    gobject_axis none;
+    EXPECT_FALSE(chart.get_point(CPoint(1, 1), none, y, point));
+    EXPECT_EQ(point.x, 7);
+}
+
 TEST_F(ChartTest, ASmallPlotShowsBackgroundsAndAxesOnly)
 {
     test_chart chart;
