@@ -9,6 +9,7 @@
 #include <orva/ui/view_resources.h>
 #include <orva/xml_value.h>
 
+#include <platform/os_path.h>
 #include <platform/profile_file.h>
 #include <platform/ui/window_table.h>
 #include <platform/win32_codes.h>
@@ -370,7 +371,10 @@ bool CORVAApp::InitDataSet()
     m_datasetMgr = m_world.load_dataset(m_datasetPath, m_notifyHandler);
     if (!m_datasetMgr)
     {
-        const wchar_t *const args[] = {m_datasetPath.c_str()};
+        // The path as the user writes it on this system.
+        std::wstring shown(m_datasetPath.c_str());
+        platform::show_linux_separators(shown);
+        const wchar_t *const args[] = {shown.c_str()};
         const CStringW text = FormatString(app_text(L"loadDatasetFailed"), args, 1);
         AfxMessageBox(text, kIconError);
         return false;
