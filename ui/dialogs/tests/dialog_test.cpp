@@ -160,6 +160,17 @@ TEST(DialogTemplateBytes, WrittenTemplatesParseBackFieldByField)
     }
 }
 
+TEST(DialogTemplateBytes, TheCompiledTextParsesBackToItsFields)
+{
+    const unsigned char *bytes = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(platform::find_binary_resource(platform::main_module(), {nullptr, kRT_DIALOG},
+                                               {nullptr, static_cast<uint16_t>(kTestDialogId)}, &bytes, &size));
+    dialog_template compiled;
+    ASSERT_TRUE(platform::ui::parse_dialog_template(bytes, size, compiled));
+    EXPECT_EQ(compiled, test_template());
+}
+
 TEST_F(DialogBase, ControlsStandAtThePixelsOfTheirDialogUnits)
 {
     // The base units measured here as a dialog font's are: the letters' mean width and the
@@ -185,6 +196,8 @@ TEST_F(DialogBase, ControlsStandAtThePixelsOfTheirDialogUnits)
     ASSERT_GT(by, 10);
     auto px = [](int v, int base, int div) { return static_cast<int>(std::lround(double(v) * base / div)); };
 
+    // The program's template, compiled from its text by the build.
+    platform::remove_binary_resources(test_module());
     CORVADialog dialog(kTestDialogId, nullptr);
     ASSERT_TRUE(dialog.Create(kTestDialogId, nullptr));
     const HWND hwnd = dialog.m_hWnd;
@@ -273,8 +286,7 @@ TEST_F(DialogBase, TheViewModuleIsCurrentWhileTheDialogRunsAlsoWhenTheScriptThro
                                 during = AfxGetResourceHandle();
                                 click(dlg, platform::IDCANCEL);
                             }});
-    // The dialog's template is the test module's: the search reaches it after the view library.
-    platform::add_binary_resources(platform::main_module(), m_entries.data(), m_entries.size());
+    // The dialog's template is the program's own: the search reaches it after the view library.
     EXPECT_EQ(dialog.RunInView(), platform::IDCANCEL);
     EXPECT_EQ(during, view_module_handle());
     EXPECT_EQ(AfxGetResourceHandle(), test_module());
@@ -283,7 +295,6 @@ TEST_F(DialogBase, TheViewModuleIsCurrentWhileTheDialogRunsAlsoWhenTheScriptThro
     EXPECT_THROW(dialog.RunInView(), std::runtime_error);
     EXPECT_EQ(AfxGetResourceHandle(), test_module());
     EXPECT_EQ(dialog.m_hWnd, nullptr);
-    platform::remove_binary_resources(platform::main_module());
 }
 
 TEST_F(DialogBase, AMissingTemplateIsLoggedAndTheStoredTextsOpen)
@@ -302,7 +313,6 @@ TEST_F(DialogBase, AMissingTemplateIsLoggedAndTheStoredTextsOpen)
 
     // No template at all in the module: logged, and the stored template of the program opens.
     platform::remove_binary_resources(test_module());
-    platform::add_binary_resources(platform::main_module(), m_entries.data(), m_entries.size());
     CORVADialogTemplate copy;
     EXPECT_FALSE(copy.Load(*res, test_module(), kTestDialogId));
     EXPECT_NE(log_text().find("Cannot load dialog template with IDD 0x07D0."), std::string::npos);
@@ -310,7 +320,6 @@ TEST_F(DialogBase, AMissingTemplateIsLoggedAndTheStoredTextsOpen)
     table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
     EXPECT_EQ(dialog.DoModal(res.get()), platform::IDCANCEL);
     EXPECT_EQ(caption, L"From XML");
-    platform::remove_binary_resources(platform::main_module());
 }
 
 // Records the delayed work it is given and whether it was visible by then.
