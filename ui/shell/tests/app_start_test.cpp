@@ -189,6 +189,20 @@ TEST_F(FakeDesktop, CaptionVersionAndDataPathsFromTheSettings)
                                                            "settings.|16"}));
 }
 
+TEST_F(FakeDesktop, WithoutADatasetTheDialogAsksAndTheChoiceIsStored)
+{
+    write_settings("");
+    const fs::path bad = root / "empty";
+    fs::create_directories(bad);
+    const std::vector<std::string> lines = run(("dialog '" + bad.string() + "' '" + data.string() + "'").c_str());
+    EXPECT_EQ(all(lines, "dialog"), std::vector<std::string>({"Data folder", "Data folder"}));
+    EXPECT_EQ(all(lines, "box"), std::vector<std::string>({"The folder holds no dataset (dataset.ini).|48"}));
+    EXPECT_EQ(value(lines, "world"), "1") << ::testing::PrintToString(lines);
+    EXPECT_EQ(value(lines, "dataset"), (data / "dataset.ini").string());
+    EXPECT_EQ(value(lines, "user.dataset"), (data / "dataset.ini").string());
+    EXPECT_NE(read(user_file()).find("dataset.ini"), std::string::npos);
+}
+
 TEST_F(FakeDesktop, FailingStepsShowTheirMessage)
 {
     // A definition that cannot be read names its path.
