@@ -50,6 +50,17 @@ public:
     {
         line("note", utf8(first) + "|" + utf8(second) + "|" + (flag ? "1" : "0"));
     }
+    // Derived applications override both; the start calls them through their slots.
+    bool InitConfig() override
+    {
+        line("call", "InitConfig");
+        return CORVAApp::InitConfig();
+    }
+    bool LoadModules() override
+    {
+        line("call", "LoadModules");
+        return CORVAApp::LoadModules();
+    }
     using CORVAApp::InitDataSet;
     using CORVAApp::notify;
 };

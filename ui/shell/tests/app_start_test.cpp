@@ -145,6 +145,7 @@ TEST_F(FakeDesktop, TheWorldLoadsInItsOrder)
     EXPECT_EQ(value(lines, "version"), "Rivora Version 3.6.3");
     EXPECT_EQ(value(lines, "show"), "3");
     EXPECT_EQ(value(lines, "modules"), "uimgr,test");
+    EXPECT_EQ(all(lines, "call"), std::vector<std::string>({"InitConfig", "LoadModules"}));
     // Plug-ins, then the handlers found either way, each announced after its heading.
     const std::vector<std::string> notes = all(lines, "note");
     const std::vector<std::string> start(notes.begin(), notes.begin() + std::min<size_t>(notes.size(), 5));
