@@ -105,6 +105,26 @@ TEST_F(DataFolderDialogTest, AFolderWithoutADatasetStaysOpenAndAGoodOneIsTaken)
     EXPECT_TRUE(fs::exists(png));
 }
 
+// The Japanese texts in the same template, drawn with the Japanese face.
+TEST_F(DataFolderDialogTest, JapaneseTextsFitTheTemplate)
+{
+    const pathname lang(CStringW((orva_test::build_path("ORVA_DATA_LANG_DIR") + "/JPN/").c_str()));
+    ASSERT_TRUE(CPathConf::InitLangSpecificConfigPath(lang, lang));
+    view_resource_mgr().cleanup();
+    ASSERT_TRUE(view_resource_mgr().initialize(nullptr));
+    CORVADataFolderDialog dialog;
+    dialog.m_folder = pathname(L"/srv/データ/");
+    table.set_modal_script({[&](platform::HWND dlg)
+                            {
+                                EXPECT_EQ(table.stored_text(dlg), L"データフォルダ");
+                                EXPECT_EQ(table.stored_text(child(dlg, platform::IDCANCEL)), L"キャンセル");
+                                shell_test::write_dialog_png(table, dlg);
+                                click(dlg, platform::IDCANCEL);
+                            }});
+    EXPECT_EQ(dialog.Run(), platform::IDCANCEL);
+    view_resource_mgr().cleanup();
+}
+
 TEST_F(DataFolderDialogTest, CancelKeepsTheFolder)
 {
     CORVADataFolderDialog dialog;
