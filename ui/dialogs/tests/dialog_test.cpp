@@ -12,9 +12,11 @@
 #include <platform/binary_resources.h>
 #include <platform/ui/controls.h>
 #include <platform/ui/dialog_box.h>
+#include <platform/ui/menus.h>
 
 #include "dialog_module_fixture.h"
 #include "kernel_strings_fake.h"
+#include "orva_test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -380,9 +382,30 @@ const CORVADialog::LayoutInfo ResizableDialog::s_info = {ResizableDialog::s_rows
 
 TEST_F(DialogBase, AResizableDialogGainsAFrameAndKeepsItsOpeningSizeAsMinimum)
 {
+    // The library's English texts name the system menu's Size item.
+    const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
+    const pathname folder(std::wstring(dir.begin(), dir.end()).c_str());
+    CPathConf::InitLangSpecificConfigPath(folder, folder);
+    ASSERT_TRUE(view_resource_mgr().initialize(nullptr));
+    ASSERT_EQ(view_resource_mgr().getString(18), L"&Size");
     ResizableDialog dialog;
     ASSERT_TRUE(dialog.Create(kTestDialogId, nullptr));
     EXPECT_NE(dialog.GetStyle() & platform::WS_THICKFRAME, 0u);
+    // Size stands before Close in the system menu, with the text of string 18.
+    const platform::HMENU menu = table.system_menu(dialog.m_hWnd);
+    ASSERT_NE(menu, nullptr);
+    const int count = platform::ui::GetMenuItemCount(menu);
+    ASSERT_GE(count, 3);
+    EXPECT_EQ(platform::ui::GetMenuItemID(menu, count - 1), platform::SC_CLOSE);
+    EXPECT_EQ(platform::ui::GetMenuItemID(menu, count - 2), platform::SC_SIZE);
+    wchar_t text[64] = {};
+    platform::ui::GetMenuStringW(menu, platform::SC_SIZE, text, 64, platform::MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(text), view_resource_mgr().getString(18).GetString());
+    RECT client{};
+    dialog.GetClientRect(&client);
+    const platform::ui::dialog_base_units units = platform::ui::font_base_units(static_cast<platform::ui::HFONT>(table.stored_font(dialog.m_hWnd)));
+    EXPECT_EQ(client.right, platform::ui::mul_div(186, units.x, 4));
+    EXPECT_EQ(client.bottom, platform::ui::mul_div(95, units.y, 8));
     RECT window{};
     dialog.GetWindowRect(&window);
     platform::ui::MINMAXINFO info{};
