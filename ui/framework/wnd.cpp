@@ -155,14 +155,12 @@ platform::window_procedure CWnd::make_procedure()
 bool CWnd::SubclassWindow(HWND window)
 {
     window_table *table = wnd_table();
-    if (table == nullptr || !Attach(window))
+    if (table == nullptr || !table->exists(window) || !Attach(window))
         return false;
     install_framework_hooks(*table);
-    if (!table->set_procedure(window, make_procedure()))
-    {
-        Detach();
-        return false;
-    }
+    PreSubclassWindow();
+    // The answer is the procedure replaced, none for a window that had only its class's handling.
+    table->set_procedure(window, make_procedure());
     m_subclassed = true;
     return true;
 }
