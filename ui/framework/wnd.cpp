@@ -228,10 +228,15 @@ bool CWnd::CreateEx(uint32_t ex_style, const wchar_t *class_name, const wchar_t 
     params.id = child ? static_cast<int>(reinterpret_cast<uintptr_t>(cs.hMenu)) : 0;
     params.module = cs.hInstance;
     params.create_param = cs.lpCreateParams;
+    // The procedure is in place from the first message, so the creation messages reach the
+    // class's handling (a control's model) through it as well.
+    m_subclassed = true;
     HWND window = table->create_window(params, make_procedure());
     if (window == nullptr)
+    {
+        m_subclassed = false;
         return false;
-    m_subclassed = true;
+    }
     return true;
 }
 
