@@ -1,6 +1,7 @@
 // Folder and file browsing with scripted choosers, message boxes answered through the kernel's
 // hook, and real folders under a private scratch folder; the UTM zone through a scripted modal run
 // of the numeric input dialog.
+#include "dialog_picture.h"
 #include "exchange_fixture.h"
 
 #include <orva/ui/browse.h>
@@ -227,15 +228,17 @@ TEST_F(BrowseTest, TheUtmZoneIsAskedThroughAScriptedNumericInput)
     auto click = [&](HWND dlg, int id) { table.send(table.child_by_id(dlg, id), platform::BM_CLICK, 0, 0); };
 
     std::wstring caption, label, initial;
-    table.set_modal_script({[&](HWND dlg)
-                            {
-                                caption = table.stored_text(dlg);
-                                label = table.stored_text(
-                                    table.child_by_id(dlg, CORVANumericInputDialog::kLabelId));
-                                initial = table.get_window_text(field(dlg));
-                                type(dlg, L"33");
-                                click(dlg, platform::IDOK);
-                            }});
+    table.set_modal_script(
+        {[&](HWND dlg)
+         {
+             caption = table.stored_text(dlg);
+             label = table.stored_text(table.child_by_id(dlg, CORVANumericInputDialog::kLabelId));
+             initial = table.get_window_text(field(dlg));
+             type(dlg, L"33");
+             EXPECT_FALSE(
+                 exchange_test::write_dialog_picture(table, dlg, "BrowseTest.UtmZoneDialog").empty());
+             click(dlg, platform::IDOK);
+         }});
     EXPECT_EQ(GetUtmZone(0, &dialog), 33u);
     EXPECT_EQ(caption, L"UTM zone");
     EXPECT_EQ(label, L"Zone (1-60)");
