@@ -88,6 +88,9 @@ struct window_table::state
         HINSTANCE module = nullptr;
         intptr_t user_data = 0;
         HACCEL accelerators = nullptr;
+        // The window's own context is its handle's value, so no two windows share one.
+        HIMC input_context = nullptr;
+        bool input_context_set = false;
         SCROLLINFO scroll[2];
         platform::detail::procedure_stack procedures;
         std::unique_ptr<control_model> model;
@@ -1994,6 +1997,27 @@ LRESULT window_table::def_window_proc(HWND window, unsigned message, WPARAM wpar
     default:
         return 0;
     }
+}
+
+HIMC window_table::input_context(HWND window) const
+{
+    std::lock_guard<std::recursive_mutex> guard(m->lock);
+    const state::record *r = m->find(window);
+    if (r == nullptr)
+        return nullptr;
+    return r->input_context_set ? r->input_context : reinterpret_cast<HIMC>(r->handle);
+}
+
+HIMC window_table::associate_input_context(HWND window, HIMC context)
+{
+    std::lock_guard<std::recursive_mutex> guard(m->lock);
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return nullptr;
+    const HIMC previous = r->input_context_set ? r->input_context : reinterpret_cast<HIMC>(r->handle);
+    r->input_context = context;
+    r->input_context_set = true;
+    return previous;
 }
 
 void window_table::message_beep(uint32_t type)

@@ -33,6 +33,11 @@ namespace platform::ui
 class control_model;
 class clipboard_model;
 
+// A window's input-method context. Each window has its own from its creation; a window whose
+// context is detached (null) takes no composed input, which the native backend shows as a field
+// for digits.
+using HIMC = struct input_context_record *;
+
 // A window class: its procedure handles what the procedures installed on a window leave to
 // default handling (empty: the table's default window procedure).
 struct window_class
@@ -293,6 +298,11 @@ public:
 
     // The default handling of every window: text, font, close, paint, cursor.
     LRESULT def_window_proc(HWND window, unsigned message, WPARAM wparam, LPARAM lparam);
+
+    // Input-method contexts: the window's current one (null: detached), and association of
+    // another (null detaches), answering the previous one.
+    HIMC input_context(HWND window) const;
+    HIMC associate_input_context(HWND window, HIMC context);
 
     // Recorded settings.
     void message_beep(uint32_t type);
