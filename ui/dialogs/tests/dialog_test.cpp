@@ -4,6 +4,8 @@
 // activation and the edit getters.
 #include <orva/ui/dialog.h>
 
+#include <orva/ui/data_exchange.h>
+
 #include <orva/frame.h>
 #include <orva/path_conf.h>
 #include <orva/syslog.h>
@@ -185,28 +187,26 @@ protected:
     platform::HINSTANCE m_previous_module = nullptr;
 };
 
-// OK takes the zone only when it is a number, else warns through the kernel's message box and
-// keeps the dialog open with the focus on the field.
+// The zone is a required number: OK reads it through the data exchange, which warns and keeps
+// the dialog open when it does not read.
 class ZoneDialog : public CORVADialog
 {
 public:
     explicit ZoneDialog(CWnd *parent = nullptr) : CORVADialog(kTestDialogId, parent) {}
-    void OnOK() override
-    {
-        constexpr double kNone = -1e300;
-        const double zone = GetEditDouble(kZoneEdit, kNone);
-        if (zone == kNone)
-        {
-            ORVAMessageBox(L"Enter a number.", platform::MB_ICONWARNING);
-            GotoDlgCtrl(GetDlgItem(kZoneEdit));
-            return;
-        }
-        m_zone = zone;
-        CORVADialog::OnOK();
-    }
+    void DoDataExchange(CDataExchange *dx) override { DDX_Number(dx, kZoneEdit, m_zone, 1, -1, true); }
     intptr_t RunInView() { return DoModalWithViewResources(); }
     double m_zone = 0;
 };
+
+// The library's English texts, for the warnings and the system menu.
+void load_english_view_texts()
+{
+    const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
+    const pathname folder(std::wstring(dir.begin(), dir.end()).c_str());
+    CPathConf::InitLangSpecificConfigPath(folder, folder);
+    ASSERT_TRUE(view_resource_mgr().initialize(nullptr));
+    ASSERT_EQ(view_resource_mgr().getString(18), L"&Size");
+}
 
 TEST(DialogTemplateBytes, WrittenTemplatesParseBackFieldByField)
 {
@@ -305,6 +305,7 @@ TEST_F(DialogBase, ControlsStandAtThePixelsOfTheirDialogUnits)
 TEST_F(DialogBase, ScriptedModalRunDisablesTheOwnerAndAnswersTheWarning)
 {
     const auto res = resources(R"(<dialog id="testDialog" caption="  Scripted  "/>)");
+    load_english_view_texts();
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, nullptr, L"Owner", platform::WS_POPUP | platform::WS_VISIBLE,
                                RECT{0, 0, 400, 300}, nullptr, 0));
@@ -322,7 +323,8 @@ TEST_F(DialogBase, ScriptedModalRunDisablesTheOwnerAndAnswersTheWarning)
             save_dialog_sketch(table, dlg, "DialogBase.ScriptedModalRun");
             click(dlg, platform::IDOK);
             ASSERT_EQ(boxes.shown().size(), 1u);
-            EXPECT_EQ(boxes.shown()[0].text, L"Enter a number.");
+            EXPECT_EQ(boxes.shown()[0].text, view_resource_mgr().getString(293).GetString());
+            EXPECT_NE(boxes.shown()[0].type & platform::MB_ICONWARNING, 0u);
             EXPECT_EQ(table.get_focus(), child(dlg, kZoneEdit));
             EXPECT_TRUE(table.in_modal_loop(dlg));
         },
@@ -456,12 +458,7 @@ const CORVADialog::LayoutInfo ResizableDialog::s_info = {ResizableDialog::s_rows
 
 TEST_F(DialogBase, AResizableDialogGainsAFrameAndKeepsItsOpeningSizeAsMinimum)
 {
-    // The library's English texts name the system menu's Size item.
-    const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
-    const pathname folder(std::wstring(dir.begin(), dir.end()).c_str());
-    CPathConf::InitLangSpecificConfigPath(folder, folder);
-    ASSERT_TRUE(view_resource_mgr().initialize(nullptr));
-    ASSERT_EQ(view_resource_mgr().getString(18), L"&Size");
+    load_english_view_texts();
     ResizableDialog dialog;
     ASSERT_TRUE(dialog.Create(kTestDialogId, nullptr));
     EXPECT_NE(dialog.GetStyle() & platform::WS_THICKFRAME, 0u);
