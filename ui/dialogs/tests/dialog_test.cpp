@@ -17,13 +17,11 @@
 #include <platform/ui/menus.h>
 
 #include "dialog_module_fixture.h"
+#include "dialog_sketch.h"
 #include "kernel_strings_fake.h"
 #include "orva_test_paths.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 #include <stdexcept>
 #include <string>
@@ -76,76 +74,6 @@ dialog_template test_template()
     t.items.push_back(item(platform::ui::kButtonOrdinal, platform::IDOK, 75, 74, 50, 14, u"OK", 0x50010001));
     t.items.push_back(item(platform::ui::kButtonOrdinal, platform::IDCANCEL, 129, 74, 50, 14, u"Cancel"));
     return t;
-}
-
-std::string png_folder()
-{
-    const char *dir = std::getenv("ORVA_TEST_OUTPUT_DIR");
-    std::string path = dir != nullptr && *dir != '\0' ? dir : std::filesystem::temp_directory_path().string();
-    std::filesystem::create_directories(path);
-    return path;
-}
-
-// A sketch of a dialog as the core made it, for a person to look at: the client area in the
-// button face colour with the caption above it, each control's rectangle with its text in the
-// dialog's font (edits white, buttons framed and centred, statics as plain text). The controls
-// themselves draw nothing headless; this shows where the dialog units put them.
-void save_dialog_sketch(window_table &table, HWND dialog, const std::string &name)
-{
-    const RECT client = table.window_rect(dialog);
-    const int width = client.right - client.left;
-    const int caption = 20;
-    const int height = client.bottom - client.top + caption;
-    platform::ui::CDC dc;
-    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
-    platform::ui::dib_layout layout;
-    layout.width = width;
-    layout.height = height;
-    layout.bottom_up = false;
-    void *memory = nullptr;
-    platform::ui::CBitmap bitmap;
-    ASSERT_TRUE(bitmap.CreateDIB(layout, nullptr, &memory));
-    dc.SelectObject(&bitmap);
-    dc.FillSolidRect(0, 0, width, caption, platform::ui::RGB(0x2B, 0x57, 0x9A));
-    dc.FillSolidRect(0, caption, width, height - caption, table.sys_color(platform::COLOR_BTNFACE));
-    dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(table.stored_font(dialog)));
-    dc.SetBkMode(platform::ui::TRANSPARENT);
-    dc.SetTextColor(platform::ui::RGB(255, 255, 255));
-    RECT title{6, 0, width, caption};
-    dc.DrawText(table.stored_text(dialog), &title, platform::ui::DT_SINGLELINE | platform::ui::DT_VCENTER);
-    dc.SetTextColor(platform::ui::RGB(0, 0, 0));
-    for (HWND control : table.children(dialog))
-    {
-        RECT r = table.window_rect(control);
-        r.top += caption;
-        r.bottom += caption;
-        const std::wstring cls = table.class_name(control);
-        const std::wstring text = table.get_window_text(control);
-        if (cls == platform::ui::EDIT_CLASS)
-        {
-            dc.FillSolidRect(&r, platform::ui::RGB(255, 255, 255));
-            dc.Draw3dRect(&r, platform::ui::RGB(0x80, 0x80, 0x80), platform::ui::RGB(0xE0, 0xE0, 0xE0));
-            RECT inside{r.left + 3, r.top, r.right - 2, r.bottom};
-            dc.DrawText(text, &inside, platform::ui::DT_SINGLELINE | platform::ui::DT_VCENTER);
-        }
-        else if (cls == platform::ui::BUTTON_CLASS)
-        {
-            dc.Draw3dRect(&r, platform::ui::RGB(0xFF, 0xFF, 0xFF), platform::ui::RGB(0x60, 0x60, 0x60));
-            dc.DrawText(text, &r, platform::ui::DT_SINGLELINE | platform::ui::DT_VCENTER | platform::ui::DT_CENTER);
-        }
-        else
-            dc.DrawText(text, &r, platform::ui::DT_SINGLELINE);
-    }
-    platform::ui::GdiFlush();
-    auto *pixels = static_cast<uint32_t *>(memory);
-    std::vector<uint32_t> opaque(pixels, pixels + static_cast<size_t>(width) * height);
-    for (uint32_t &p : opaque)
-        p |= 0xFF000000u;
-    cairo_surface_t *surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(opaque.data()),
-                                                                   CAIRO_FORMAT_ARGB32, width, height, width * 4);
-    const std::string path = png_folder() + "/" + name + ".png";
-    EXPECT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(surface);
 }
 
 // A module of its own for the templates, which is the current resource module while a test runs.
@@ -320,7 +248,7 @@ TEST_F(DialogBase, ScriptedModalRunDisablesTheOwnerAndAnswersTheWarning)
             EXPECT_FALSE(table.is_enabled(owner.m_hWnd));
             EXPECT_EQ(table.stored_text(dlg), L"Scripted");
             type(dlg, kZoneEdit, L"abc");
-            save_dialog_sketch(table, dlg, "DialogBase.ScriptedModalRun");
+            dialog_test::save_dialog_sketch(table, dlg, "DialogBase.ScriptedModalRun");
             click(dlg, platform::IDOK);
             ASSERT_EQ(boxes.shown().size(), 1u);
             EXPECT_EQ(boxes.shown()[0].text, view_resource_mgr().getString(293).GetString());
@@ -489,7 +417,7 @@ TEST_F(DialogBase, AResizableDialogGainsAFrameAndKeepsItsOpeningSizeAsMinimum)
                         platform::SWP_NOMOVE | platform::SWP_NOZORDER);
     const RECT after = table.window_rect(child(dialog.m_hWnd, kZoneEdit));
     EXPECT_EQ(after.right - after.left, before.right - before.left + 40);
-    save_dialog_sketch(table, dialog.m_hWnd, "DialogBase.ResizableStretched");
+    dialog_test::save_dialog_sketch(table, dialog.m_hWnd, "DialogBase.ResizableStretched");
 
     // Without layout nothing changes.
     CORVADialog plain(kTestDialogId, nullptr);
