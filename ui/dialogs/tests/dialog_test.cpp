@@ -353,6 +353,7 @@ public:
         ++updates;
         visible_at_update = IsWindowVisible();
     }
+    using CORVADialog::OnListCtrl_LVNItemChanged;
     std::vector<int> performed;
     int updates = 0;
     bool visible_at_update = false;
@@ -362,10 +363,35 @@ TEST_F(DialogBase, DelayedRequestsCoalesceAndTheDialogShowsOnTheFirstPass)
 {
     DelayDialog dialog;
     uint32_t state_in_script = 0;
-    table.set_modal_script({[&](HWND) { state_in_script = dialog.GetStateFlags(); }});
+    int updates_after_focus_change = -1;
+    auto item_changed = [&](unsigned changed, unsigned old_state, unsigned new_state)
+    {
+        platform::ui::NMLISTVIEW n{};
+        n.uChanged = changed;
+        n.uOldState = old_state;
+        n.uNewState = new_state;
+        LRESULT result = -1;
+        dialog.OnListCtrl_LVNItemChanged(&n.hdr, &result);
+        EXPECT_EQ(result, 0);
+    };
+    table.set_modal_script({[&](HWND)
+                            {
+                                state_in_script = dialog.GetStateFlags();
+                                // Only a change of the selected bit asks for an update.
+                                item_changed(platform::LVIF_STATE, 0, platform::LVIS_FOCUSED);
+                                item_changed(platform::LVIF_TEXT, 0, platform::LVIS_SELECTED);
+                            },
+                            [&](HWND)
+                            {
+                                updates_after_focus_change = dialog.updates;
+                                item_changed(platform::LVIF_STATE, 0, platform::LVIS_SELECTED);
+                                item_changed(platform::LVIF_STATE, platform::LVIS_SELECTED, 0);
+                            }});
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
     EXPECT_EQ(dialog.performed, std::vector<int>{5});
-    EXPECT_EQ(dialog.updates, 1);
+    EXPECT_EQ(updates_after_focus_change, 1);
+    // Two selection changes before delivery: one more update.
+    EXPECT_EQ(dialog.updates, 2);
     EXPECT_TRUE(dialog.visible_at_update);
     EXPECT_EQ(dialog.GetPendingDelayExecutionFlags(), 0);
     // Nothing posted is left and the modal start is done; enabled and children enabled remain.
@@ -508,6 +534,24 @@ TEST_F(DialogBase, EditGettersAndScrollCodes)
     EXPECT_FALSE(dialog.IsEditEmpty(kZoneEdit, false));
     type(dialog.m_hWnd, 3023, L"Name::");
     EXPECT_EQ(dialog.GetFieldName(3023), L"Name");
+
+    // File names resolve against the base, become absolute and get the extension they lack.
+    const struct
+    {
+        const wchar_t *typed;
+        const wchar_t *expected;
+    } names[] = {
+        {L" data/../out/name ", L"/srv/base/out/name.txt"},
+        {L"table.csv", L"/srv/base/table.csv"},
+        {L"/abs/run", L"/abs/run.txt"},
+        {L"   ", L""},
+    };
+    for (const auto &n : names)
+    {
+        type(dialog.m_hWnd, kZoneEdit, n.typed);
+        dialog.CanonicalizeFileName(pathname(L"/srv/base/"), kZoneEdit, L".txt");
+        EXPECT_EQ(table.get_window_text(child(dialog.m_hWnd, kZoneEdit)), n.expected) << n.typed;
+    }
 
     EXPECT_FALSE(CORVADialog::IsValidVerticalSBCode(8));
     EXPECT_TRUE(CORVADialog::IsValidVerticalSBCode(5));
