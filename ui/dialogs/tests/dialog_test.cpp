@@ -270,16 +270,27 @@ TEST_F(DialogBase, ScriptedModalRunDisablesTheOwnerAndAnswersTheWarning)
     EXPECT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(dialog.GetDialogTemplateId(), kTestDialogId);
 
-    // The same object runs again with its template rewritten again, and a script that leaves the
-    // dialog open ends it as Escape would.
-    std::wstring caption;
-    table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
+    // The same object runs again with its template rewritten again; Escape in the field cancels.
+    std::wstring caption, loaded;
+    table.set_modal_script({[&](HWND dlg)
+                            {
+                                caption = table.stored_text(dlg);
+                                loaded = table.get_window_text(child(dlg, kZoneEdit));
+                                table.post_key_down(platform::VK_ESCAPE);
+                            }});
     EXPECT_EQ(dialog.DoModal(res.get()), platform::IDCANCEL);
     EXPECT_EQ(caption, L"Scripted");
-    // Without a resource manager the stored template runs.
-    table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
-    EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(loaded, L"12.5");
+    // Without a resource manager the stored template runs; Enter is OK and saves the field.
+    table.set_modal_script({[&](HWND dlg)
+                            {
+                                caption = table.stored_text(dlg);
+                                type(dlg, kZoneEdit, L"33");
+                                table.post_key_down(platform::VK_RETURN);
+                            }});
+    EXPECT_EQ(dialog.DoModal(), platform::IDOK);
     EXPECT_EQ(caption, L"Stored caption");
+    EXPECT_DOUBLE_EQ(dialog.m_zone, 33.0);
     EXPECT_TRUE(owner.DestroyWindow());
 }
 
