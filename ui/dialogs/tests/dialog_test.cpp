@@ -337,6 +337,13 @@ TEST_F(DialogBase, AMissingTemplateIsLoggedAndTheStoredTextsOpen)
     table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
     EXPECT_EQ(dialog.DoModal(res.get()), platform::IDCANCEL);
     EXPECT_EQ(caption, L"From XML");
+
+    // A resource file without the dialog's node and without defaults rewrites nothing: the stored
+    // texts open.
+    const auto none = resources("");
+    table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
+    EXPECT_EQ(dialog.DoModal(none.get()), platform::IDCANCEL);
+    EXPECT_EQ(caption, L"Stored caption");
 }
 
 // Records the delayed work it is given and whether it was visible by then.
