@@ -230,6 +230,40 @@ TEST_F(DialogBase, ControlsStandAtThePixelsOfTheirDialogUnits)
     EXPECT_TRUE(dialog.DestroyWindow());
 }
 
+// The library's own templates are Japanese in "MS UI Gothic" 9 points, which the face table
+// maps to Noto Sans CJK; its taller cell makes the rows taller, and every text still fits.
+TEST_F(DialogBase, AJapaneseTemplateInTheLibrarysFace)
+{
+    dialog_template t = test_template();
+    t.face = u"MS UI Gothic";
+    t.charset = 128;
+    t.title = u"\u5EA7\u6A19\u7CFB\u306E\u8A2D\u5B9A";
+    t.items[0].title = name_or_ordinal::of(u"\u7CFB\u756A\u53F7:");
+    t.items[2].title = name_or_ordinal::of(u"OK");
+    t.items[3].title = name_or_ordinal::of(u"\u30AD\u30E3\u30F3\u30BB\u30EB");
+    platform::remove_binary_resources(test_module());
+    register_template(t);
+    CORVADialog dialog(kTestDialogId, nullptr);
+    ASSERT_TRUE(dialog.Create(kTestDialogId, nullptr));
+    const auto font = static_cast<platform::ui::HFONT>(table.stored_font(dialog.m_hWnd));
+    const platform::ui::dialog_base_units units = platform::ui::font_base_units(font);
+    EXPECT_GT(units.y, 0);
+    platform::ui::CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    dc.SelectObject(font);
+    for (int id : {3023, static_cast<int>(platform::IDCANCEL)})
+    {
+        const HWND control = child(dialog.m_hWnd, id);
+        const std::wstring text = table.get_window_text(control);
+        platform::SIZE extent{};
+        ASSERT_TRUE(dc.GetTextExtentPoint32(text.c_str(), static_cast<int>(text.size()), &extent));
+        const RECT r = table.window_rect(control);
+        EXPECT_LE(extent.cx, r.right - r.left) << id;
+        EXPECT_LE(extent.cy, r.bottom - r.top) << id;
+    }
+    dialog_test::save_dialog_sketch(table, dialog.m_hWnd, "DialogBase.JapaneseTemplate");
+}
+
 TEST_F(DialogBase, ScriptedModalRunDisablesTheOwnerAndAnswersTheWarning)
 {
     const auto res = resources(R"(<dialog id="testDialog" caption="  Scripted  "/>)");
