@@ -33,6 +33,11 @@ namespace platform::ui
 class control_model;
 class clipboard_model;
 
+// A window's input-method context. Each window has its own from its creation; a window whose
+// context is detached (null) takes no composed input, which the native backend shows as a field
+// for digits.
+using HIMC = struct input_context_record *;
+
 // A window class: its procedure handles what the procedures installed on a window leave to
 // default handling (empty: the table's default window procedure).
 struct window_class
@@ -161,6 +166,11 @@ public:
     HFONT stored_font(HWND window) const;
     HMENU menu(HWND window) const;
     bool set_menu(HWND window, HMENU menu);
+    // GetSystemMenu: the window's own copy of the system menu of a WS_SYSMENU window, made at the
+    // first call (Move, Size with WS_THICKFRAME, Minimize and Maximize with their boxes, a
+    // separator, Close), which the caller may change; revert destroys the copy and answers null.
+    // The copy goes with the window.
+    HMENU system_menu(HWND window, bool revert = false);
     HINSTANCE module(HWND window) const;
 
     // Placement: the rectangle in the parent's client coordinates (screen for a top-level
@@ -288,6 +298,11 @@ public:
 
     // The default handling of every window: text, font, close, paint, cursor.
     LRESULT def_window_proc(HWND window, unsigned message, WPARAM wparam, LPARAM lparam);
+
+    // Input-method contexts: the window's current one (null: detached), and association of
+    // another (null detaches), answering the previous one.
+    HIMC input_context(HWND window) const;
+    HIMC associate_input_context(HWND window, HIMC context);
 
     // Recorded settings.
     void message_beep(uint32_t type);
