@@ -1,5 +1,6 @@
 // Folder and file browsing for path edit boxes, the folder that must exist, and the UTM zone.
 #include <orva/ui/browse.h>
+#include "control_text.h"
 
 #include <orva/frame.h>
 #include <orva/ui/view_resources.h>
@@ -31,18 +32,8 @@ HWND control_of(CWnd *dialog, unsigned id)
     return dialog != nullptr ? dialog->GetDlgItemHandle(static_cast<int>(id)) : nullptr;
 }
 
-CStringW control_text(HWND control)
-{
-    platform::ui::window_table *table = platform::ui::window_table::current();
-    return table != nullptr && control != nullptr ? CStringW(table->get_window_text(control).c_str())
-                                                  : CStringW();
-}
-
-void set_control_text(HWND control, const wchar_t *text)
-{
-    if (platform::ui::window_table *table = platform::ui::window_table::current())
-        table->set_window_text(control, text);
-}
+using detail::control_text;
+using detail::set_control_text;
 
 // Paths compare without regard to case, '/' equal to '\'.
 bool same_path(pathname a, pathname b)
