@@ -325,6 +325,14 @@ TEST_F(DialogBase, ScriptedModalRunDisablesTheOwnerAndAnswersTheWarning)
     EXPECT_EQ(dialog.DoModal(), platform::IDOK);
     EXPECT_EQ(caption, L"Stored caption");
     EXPECT_DOUBLE_EQ(dialog.m_zone, 33.0);
+
+    // A modeless dialog is made from a rewritten copy too, which goes once the window is made.
+    CORVADialog modeless(kTestDialogId, &owner);
+    ASSERT_TRUE(modeless.Create(kTestDialogId, res.get(), &owner));
+    EXPECT_EQ(table.stored_text(modeless.m_hWnd), L"Scripted");
+    EXPECT_EQ(table.owner(modeless.m_hWnd), owner.m_hWnd);
+    EXPECT_EQ(modeless.GetDialogTemplateId(), kTestDialogId);
+    EXPECT_TRUE(modeless.DestroyWindow());
     EXPECT_TRUE(owner.DestroyWindow());
 }
 
