@@ -24,13 +24,6 @@ using platform::ui::LOGFONTW;
 using platform::ui::RGB;
 using platform::ui::UINT;
 
-COLORREF property_sys_color(int index)
-{
-    if (const platform::ui::window_table *table = platform::ui::window_table::current())
-        return table->sys_color(index);
-    return index == platform::COLOR_GRAYTEXT ? RGB(109, 109, 109) : RGB(0, 0, 0);
-}
-
 void invalidate_text_area(IORVAPropertyGridSite &grid)
 {
     CWnd *window = grid.window();
@@ -64,12 +57,17 @@ template <class Editor> Editor *active_editor(IORVAPropertyGridSite &grid)
 
 // --- base ----------------------------------------------------------------------------------------
 
-void CORVAPropertyValue::DrawItem(IORVAPropertyGridSite &grid, CDC &dc, const CRect &rect, uint32_t style,
-                                  int64_t data, bool) const
+namespace detail
 {
-    CStringW buf;
-    const EllipsisInfo ellipsis{&dc, rect};
-    const wchar_t *text = GetDisplayText(style, data, buf, &ellipsis);
+COLORREF property_sys_color(int index)
+{
+    if (const platform::ui::window_table *table = platform::ui::window_table::current())
+        return table->sys_color(index);
+    return index == platform::COLOR_GRAYTEXT ? RGB(109, 109, 109) : RGB(0, 0, 0);
+}
+
+void draw_value_text(IORVAPropertyGridSite &grid, CDC &dc, const CRect &rect, uint32_t style, const wchar_t *text)
+{
     if (text == nullptr)
         text = L"";
     if ((style & ORVA_PROP_DISABLED) != 0)
@@ -77,6 +75,15 @@ void CORVAPropertyValue::DrawItem(IORVAPropertyGridSite &grid, CDC &dc, const CR
     const int y = (rect.top + rect.bottom - grid.text_height()) / 2;
     dc.ExtTextOut(rect.left + 1, y, platform::ui::ETO_CLIPPED | platform::ui::ETO_OPAQUE, &rect, text,
                   static_cast<UINT>(std::wcslen(text)), nullptr);
+}
+} // namespace detail
+
+void CORVAPropertyValue::DrawItem(IORVAPropertyGridSite &grid, CDC &dc, const CRect &rect, uint32_t style,
+                                  int64_t data, bool) const
+{
+    CStringW buf;
+    const EllipsisInfo ellipsis{&dc, rect};
+    detail::draw_value_text(grid, dc, rect, style, GetDisplayText(style, data, buf, &ellipsis));
 }
 
 void CORVAPropertyValue::OnActivate(IORVAPropertyGridSite &) {}
@@ -351,7 +358,7 @@ void CORVAPropertyClickableString::DrawItem(IORVAPropertyGridSite &grid, CDC &dc
     platform::ui::CFont underlined;
     underlined.CreateFontIndirect(&face);
     platform::ui::CFont *previous = dc.SelectObject(&underlined);
-    dc.SetTextColor(property_sys_color(platform::COLOR_HOTLIGHT));
+    dc.SetTextColor(detail::property_sys_color(platform::COLOR_HOTLIGHT));
     CORVAPropertyValue::DrawItem(grid, dc, rect, style, data, focused);
     dc.SelectObject(previous);
 }

@@ -165,6 +165,15 @@ private:
     int m_max_hours = 9999;
 };
 
+namespace detail
+{
+// A value's text as cells draw it: at left + 1, centred on the grid's text height, clipped and
+// opaque, grey when the style carries ORVA_PROP_DISABLED.
+void draw_value_text(IORVAPropertyGridSite &grid, CDC &dc, const CRect &rect, uint32_t style, const wchar_t *text);
+// The colour of a system colour index of the current window table.
+platform::ui::COLORREF property_sys_color(int index);
+} // namespace detail
+
 // Opens a link of a property value or a balloon: http, https and mailto through the desktop's
 // opener (xdg-open, the address its one argument, no shell); file only for a regular file that
 // is no program, after the user said Yes to a question naming it; every other scheme refused.
