@@ -1,11 +1,11 @@
 // Settings path values: checking, browsing and applying the edited copy.
 #include <orva/format.h>
+#include <orva/ui/browse.h>
 #include <orva/frame.h>
 #include <orva/ui/profile_data.h>
 #include <orva/ui/view_resources.h>
 #include <orva/ui/wnd.h>
 
-#include <platform/ui/common_dialogs.h>
 
 #include <string>
 
@@ -21,33 +21,6 @@ void warn(uint32_t text_id, const wchar_t *argument)
     ORVAMessageBox(text.GetString(), platform::MB_ICONEXCLAMATION);
 }
 
-// "description|patterns|..." pairs; an empty description ends the list.
-std::vector<platform::ui::file_filter> split_filter(const CStringW &filter)
-{
-    std::vector<platform::ui::file_filter> filters;
-    std::vector<std::wstring> parts;
-    std::wstring part;
-    for (const wchar_t *p = filter.GetString(); *p != L'\0'; ++p)
-    {
-        if (*p == L'|')
-        {
-            parts.push_back(part);
-            part.clear();
-        }
-        else
-            part.push_back(*p);
-    }
-    if (!part.empty())
-        parts.push_back(part);
-    for (size_t i = 0; i + 1 < parts.size() && !parts[i].empty(); i += 2)
-        filters.push_back({parts[i], parts[i + 1]});
-    return filters;
-}
-
-platform::HWND owner_of(CWnd *parent)
-{
-    return parent != nullptr ? parent->GetSafeHwnd() : nullptr;
-}
 } // namespace
 
 CORVAProfileData::CORVAProfileData(uint32_t sid, const resource_mgr &resources, pathname &setting, bool read_only)
@@ -90,13 +63,11 @@ bool CORVAFolderData::Verify() const
 
 bool CORVAFolderData::Browse(CWnd *parent)
 {
-    platform::ui::folder_dialog_run run;
-    run.owner = owner_of(parent);
-    run.initial_folder = m_value.c_str();
-    run.title = view_resource_mgr().getString(54).GetString();
-    if (platform::ui::run_folder_dialog(run) != platform::IDOK || run.folder.empty())
+    const pathname chosen =
+        ORVABrowseFolder(parent, m_value, view_resource_mgr().getString(54).GetString(), nullptr, false);
+    if (chosen.empty())
         return false;
-    m_value = run.folder.c_str();
+    m_value = chosen;
     return true;
 }
 
@@ -117,15 +88,13 @@ bool CORVAPathData::Verify() const
 
 bool CORVAPathData::Browse(CWnd *parent)
 {
-    platform::ui::file_dialog_run run;
-    run.owner = owner_of(parent);
-    run.flags = platform::OFN_HIDEREADONLY | platform::OFN_NOCHANGEDIR | platform::OFN_PATHMUSTEXIST |
-                platform::OFN_FILEMUSTEXIST | platform::OFN_ENABLESIZING | platform::OFN_EXPLORER;
-    run.file_name = m_value.c_str();
-    run.filters = split_filter(m_filter);
-    if (platform::ui::run_file_dialog(run) != platform::IDOK || run.files.empty())
+    CORVAFileDialog dialog(true, nullptr, m_value.c_str(),
+                           platform::OFN_HIDEREADONLY | platform::OFN_NOCHANGEDIR | platform::OFN_PATHMUSTEXIST |
+                               platform::OFN_FILEMUSTEXIST | platform::OFN_ENABLESIZING,
+                           m_filter.GetString(), parent);
+    if (dialog.DoModal() != platform::IDOK)
         return false;
-    m_value = run.files.front().c_str();
+    m_value = dialog.GetPathName();
     return true;
 }
 } // namespace ORVA

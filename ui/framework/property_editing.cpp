@@ -5,10 +5,10 @@
 #include <orva/message_texts.h>
 #include <orva/number_format.h>
 #include <orva/text_scan.h>
+#include <orva/ui/browse.h>
 #include <orva/ui/property_grid_site.h>
 
 #include <platform/os_path.h>
-#include <platform/ui/common_dialogs.h>
 #include <platform/ui/dc.h>
 #include <platform/ui/path_compact.h>
 
@@ -287,14 +287,13 @@ void CORVAPropertyPathname::OnButtonClicked(IORVAPropertyGridSite &grid)
     pathname chosen;
     if (m_handler == nullptr)
     {
-        platform::ui::file_dialog_run run;
-        run.save = true;
-        run.flags = platform::OFN_HIDEREADONLY | platform::OFN_NOCHANGEDIR | platform::OFN_PATHMUSTEXIST |
-                    platform::OFN_ENABLESIZING | platform::OFN_EXPLORER;
-        run.file_name = m_value.c_str();
-        if (platform::ui::run_file_dialog(run) != platform::IDOK || run.files.empty())
+        CORVAFileDialog dialog(false, nullptr, m_value.c_str(),
+                               platform::OFN_HIDEREADONLY | platform::OFN_NOCHANGEDIR | platform::OFN_PATHMUSTEXIST |
+                                   platform::OFN_ENABLESIZING | platform::OFN_EXPLORER,
+                               nullptr, nullptr);
+        if (dialog.DoModal() != platform::IDOK)
             return;
-        chosen = run.files.front().c_str();
+        chosen = dialog.GetPathName();
     }
     else if (!m_handler->BrowsePath(*this, chosen))
         return;
@@ -312,14 +311,11 @@ void CORVAPropertyPathname::OnButtonClicked(IORVAPropertyGridSite &grid)
 void CORVAPropertyFolder::OnButtonClicked(IORVAPropertyGridSite &grid)
 {
     OnDeactivate(grid, false);
-    platform::ui::folder_dialog_run run;
-    if (CWnd *window = grid.window())
-        run.owner = window->GetSafeHwnd();
-    run.initial_folder = m_value.c_str();
-    if (platform::ui::run_folder_dialog(run) != platform::IDOK || run.folder.empty())
+    const pathname chosen = ORVABrowseFolder(grid.window(), m_value, nullptr, nullptr, false);
+    if (chosen.empty())
         return;
     // Stored as chosen, without the hooks.
-    m_value = run.folder.c_str();
+    m_value = chosen;
     invalidate_text_area(grid);
 }
 
