@@ -427,6 +427,43 @@ void CORVAPropertyLatLonPosition::Canonicalize()
 
 // --- lines ---------------------------------------------------------------------------------------
 
+namespace
+{
+// The element of a line: one "coord" child per vertex, in the text the format gives.
+template <class Line, class Format>
+bool save_coord_line(const xml::document_ptr &doc, const xml::element_ptr &element, const wchar_t *name,
+                     const Line &line, Format format)
+{
+    xml::element_ptr saved = append_line_element(doc, element, name);
+    CStringW text;
+    for (const auto &vertex : line)
+    {
+        format(vertex, text);
+        detail::property_append_text_element(doc, saved, L"coord", text.GetString());
+    }
+    return true;
+}
+
+// Every "coord" through the reader (which answers false for a bad vertex); an empty line and
+// false for fewer vertices than style & 3 or any bad one.
+template <class Line, class Read>
+bool load_coord_line(const xml::element_ptr &element, const wchar_t *name, uint32_t style, Line &line, Read read)
+{
+    line.clear();
+    xml::node_list_ptr nodes = coord_nodes(element, name, style);
+    if (!nodes)
+        return false;
+    const int32_t count = xml::safeGetLength(nodes);
+    for (int32_t i = 0; i < count; ++i)
+        if (!read(detail::property_element_text(nodes->item(i)), line))
+        {
+            line.clear();
+            return false;
+        }
+    return true;
+}
+} // namespace
+
 const wchar_t *CORVAPropertyLatLonLine::GetDisplayText(uint32_t, int64_t, CStringW &buf, const EllipsisInfo *) const
 {
     return shape_data_text(!m_value.empty(), buf);
@@ -440,35 +477,22 @@ void CORVAPropertyLatLonLine::Canonicalize()
 bool CORVAPropertyLatLonLine::Save(const xml::document_ptr &doc, const xml::element_ptr &element,
                                    const xml::named_node_map_ptr &, const wchar_t *name, uint32_t, int64_t) const
 {
-    xml::element_ptr line = append_line_element(doc, element, name);
-    CStringW text;
-    for (const latlon &p : m_value)
-    {
-        text.Format(L"%.*g %.*g", kDigits, p.latitude, kDigits, p.longitude);
-        detail::property_append_text_element(doc, line, L"coord", text.GetString());
-    }
-    return true;
+    return save_coord_line(doc, element, name, m_value, [](const latlon &p, CStringW &text)
+                           { text.Format(L"%.*g %.*g", kDigits, p.latitude, kDigits, p.longitude); });
 }
 
 bool CORVAPropertyLatLonLine::Load(const xml::element_ptr &element, const xml::named_node_map_ptr &,
                                    const wchar_t *name, uint32_t style, int64_t)
 {
-    m_value.clear();
-    xml::node_list_ptr nodes = coord_nodes(element, name, style);
-    if (!nodes)
-        return false;
-    const int32_t count = xml::safeGetLength(nodes);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        double v[2];
-        if (parse_numbers(detail::property_element_text(nodes->item(i)).GetString(), v, 2) != 2)
-        {
-            m_value.clear();
-            return false;
-        }
-        m_value.push_back(latlon(v[0], v[1]));
-    }
-    return true;
+    return load_coord_line(element, name, style, m_value,
+                           [](const CStringW &text, latlon_line_t &line)
+                           {
+                               double v[2];
+                               if (parse_numbers(text.GetString(), v, 2) != 2)
+                                   return false;
+                               line.push_back(latlon(v[0], v[1]));
+                               return true;
+                           });
 }
 
 const wchar_t *CORVAPropertyLatLonAltLine::GetDisplayText(uint32_t, int64_t, CStringW &buf,
@@ -485,36 +509,27 @@ void CORVAPropertyLatLonAltLine::Canonicalize()
 bool CORVAPropertyLatLonAltLine::Save(const xml::document_ptr &doc, const xml::element_ptr &element,
                                       const xml::named_node_map_ptr &, const wchar_t *name, uint32_t, int64_t) const
 {
-    xml::element_ptr line = append_line_element(doc, element, name);
-    CStringW text;
-    for (const latlonalt &p : m_value)
-    {
-        text.Format(L"%.*g %.*g %.*g", kDigits, p.latitude, kDigits, p.longitude, kDigits, p.altitude);
-        detail::property_append_text_element(doc, line, L"coord", text.GetString());
-    }
-    return true;
+    return save_coord_line(doc, element, name, m_value,
+                           [](const latlonalt &p, CStringW &text) {
+                               text.Format(L"%.*g %.*g %.*g", kDigits, p.latitude, kDigits, p.longitude, kDigits,
+                                           p.altitude);
+                           });
 }
 
 bool CORVAPropertyLatLonAltLine::Load(const xml::element_ptr &element, const xml::named_node_map_ptr &,
                                       const wchar_t *name, uint32_t style, int64_t)
 {
-    m_value.clear();
-    xml::node_list_ptr nodes = coord_nodes(element, name, style);
-    if (!nodes)
-        return false;
-    const int32_t count = xml::safeGetLength(nodes);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        double v[3] = {0, 0, 0};
-        const size_t read = parse_numbers(detail::property_element_text(nodes->item(i)).GetString(), v, 3);
-        if (read != 2 && read != 3)
-        {
-            m_value.clear();
-            return false;
-        }
-        m_value.push_back(latlonalt(v[0], v[1], read == 3 ? v[2] : 0.0));
-    }
-    return true;
+    // Two numbers are a vertex at altitude 0.
+    return load_coord_line(element, name, style, m_value,
+                           [](const CStringW &text, latlonalt_line_t &line)
+                           {
+                               double v[3] = {0, 0, 0};
+                               const size_t read = parse_numbers(text.GetString(), v, 3);
+                               if (read != 2 && read != 3)
+                                   return false;
+                               line.push_back(latlonalt(v[0], v[1], read == 3 ? v[2] : 0.0));
+                               return true;
+                           });
 }
 
 const wchar_t *CORVAPropertyGlsLatLonAltLine::GetDisplayText(uint32_t, int64_t, CStringW &buf,
@@ -538,35 +553,24 @@ bool CORVAPropertyGlsLatLonAltLine::Save(const xml::document_ptr &doc, const xml
                                          const xml::named_node_map_ptr &, const wchar_t *name, uint32_t,
                                          int64_t) const
 {
-    xml::element_ptr line = append_line_element(doc, element, name);
-    CStringW text;
-    for (const gls_latlon_alt &p : m_value)
-    {
-        text.Format(L"%.*g %.*g %.*g %.*g", kDigits, p.latitude, kDigits, p.longitude, kDigits, p.altitude, kDigits,
-                    p.base_altitude);
-        detail::property_append_text_element(doc, line, L"coord", text.GetString());
-    }
-    return true;
+    return save_coord_line(doc, element, name, m_value,
+                           [](const gls_latlon_alt &p, CStringW &text) {
+                               text.Format(L"%.*g %.*g %.*g %.*g", kDigits, p.latitude, kDigits, p.longitude, kDigits,
+                                           p.altitude, kDigits, p.base_altitude);
+                           });
 }
 
 bool CORVAPropertyGlsLatLonAltLine::Load(const xml::element_ptr &element, const xml::named_node_map_ptr &,
                                          const wchar_t *name, uint32_t style, int64_t)
 {
-    m_value.clear();
-    xml::node_list_ptr nodes = coord_nodes(element, name, style);
-    if (!nodes)
-        return false;
-    const int32_t count = xml::safeGetLength(nodes);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        double v[4];
-        if (parse_numbers(detail::property_element_text(nodes->item(i)).GetString(), v, 4) != 4)
-        {
-            m_value.clear();
-            return false;
-        }
-        m_value.push_back(gls_latlon_alt{v[0], v[1], v[2], v[3]});
-    }
-    return true;
+    return load_coord_line(element, name, style, m_value,
+                           [](const CStringW &text, std::vector<gls_latlon_alt> &line)
+                           {
+                               double v[4];
+                               if (parse_numbers(text.GetString(), v, 4) != 4)
+                                   return false;
+                               line.push_back(gls_latlon_alt{v[0], v[1], v[2], v[3]});
+                               return true;
+                           });
 }
 } // namespace ORVA

@@ -78,6 +78,37 @@ bool disabled(uint32_t style)
 {
     return (style & ORVA_PROP_DISABLED) != 0;
 }
+
+bool same_colour(const shape_colour &a, const shape_colour &b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// A style panel's run: asked with the style, the anchor and the width at the grid's dpi; a
+// chosen style replaces the value and is applied only when a field changed.
+template <class Request, class Style, class Pick, class Same>
+bool run_style_panel(IORVAPropertyGridSite &grid, CORVAPropertyValue &value, Style &style, Request &request,
+                     Pick pick, Same same)
+{
+    if (pick == nullptr)
+        return false;
+    request.anchor = popup_anchor(grid);
+    const CRect area = grid.get_item_rect();
+    value.OnDeactivate(grid, false);
+    request.width = (120 * grid.dpi() + 48) / 96;
+    request.style = style;
+    if (!pick(grid, request))
+        return false;
+    const Style before = style;
+    style = request.style;
+    invalidate_item(grid, area);
+    if (!same(before, style))
+    {
+        CORVAPropertyExchange px(&value);
+        grid.after_edit(px);
+    }
+    return true;
+}
 } // namespace
 
 const shape_style_ui *get_shape_style_ui() noexcept
@@ -201,28 +232,12 @@ void CORVAShapePropertyLineStyle::DrawItem(IORVAPropertyGridSite &grid, CDC &dc,
 
 void CORVAShapePropertyLineStyle::OnButtonClicked(IORVAPropertyGridSite &grid, uint32_t style, int64_t)
 {
-    const auto pick = style_ui().pick_line_style;
-    if (pick == nullptr)
-        return;
     shape_line_request request;
-    request.anchor = popup_anchor(grid);
-    const CRect area = grid.get_item_rect();
-    OnDeactivate(grid, false);
-    request.width = (120 * grid.dpi() + 48) / 96;
     request.no_line_entry = false;
     request.alpha_editable = (style & 1u) != 0;
-    request.style = m_value;
-    if (!pick(grid, request))
-        return;
-    const shape_line_style before = m_value;
-    m_value = request.style;
-    invalidate_item(grid, area);
-    if (before.style != m_value.style || before.width != m_value.width || before.colour.r != m_value.colour.r ||
-        before.colour.g != m_value.colour.g || before.colour.b != m_value.colour.b || before.colour.a != m_value.colour.a)
-    {
-        CORVAPropertyExchange px(this);
-        grid.after_edit(px);
-    }
+    run_style_panel(grid, *this, m_value, request, style_ui().pick_line_style,
+                    [](const shape_line_style &a, const shape_line_style &b)
+                    { return a.style == b.style && a.width == b.width && same_colour(a.colour, b.colour); });
 }
 
 // --- fill colour ---------------------------------------------------------------------------------
@@ -341,27 +356,11 @@ void CORVAShapePropertyFillStyle::DrawItem(IORVAPropertyGridSite &grid, CDC &dc,
 
 void CORVAShapePropertyFillStyle::OnButtonClicked(IORVAPropertyGridSite &grid, uint32_t, int64_t)
 {
-    const auto pick = style_ui().pick_fill_style;
-    if (pick == nullptr)
-        return;
     shape_fill_request request;
-    request.anchor = popup_anchor(grid);
-    const CRect area = grid.get_item_rect();
-    OnDeactivate(grid, false);
-    request.width = (120 * grid.dpi() + 48) / 96;
     request.alpha_editable = true;
-    request.style = m_value;
-    if (!pick(grid, request))
-        return;
-    const shape_fill_style before = m_value;
-    m_value = request.style;
-    update_name();
-    invalidate_item(grid, area);
-    if (before.kind != m_value.kind || before.pattern != m_value.pattern || before.colour.r != m_value.colour.r ||
-        before.colour.g != m_value.colour.g || before.colour.b != m_value.colour.b || before.colour.a != m_value.colour.a)
-    {
-        CORVAPropertyExchange px(this);
-        grid.after_edit(px);
-    }
+    if (run_style_panel(grid, *this, m_value, request, style_ui().pick_fill_style,
+                        [](const shape_fill_style &a, const shape_fill_style &b)
+                        { return a.kind == b.kind && a.pattern == b.pattern && same_colour(a.colour, b.colour); }))
+        update_name();
 }
 } // namespace ORVA

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,6 +65,19 @@ public:
         EXPECT_EQ(cairo_surface_write_to_png(s, path.c_str()), CAIRO_STATUS_SUCCESS);
         cairo_surface_destroy(s);
         return path;
+    }
+
+    // The dialogs' face at 12 pixels, selected until the font object goes.
+    bool select_ui_font(platform::ui::CFont &font)
+    {
+        platform::ui::LOGFONTW face{};
+        face.lfHeight = -12;
+        face.lfWeight = 400;
+        std::wcscpy(face.lfFaceName, L"MS UI Gothic");
+        if (!font.CreateFontIndirect(&face))
+            return false;
+        dc.SelectObject(&font);
+        return true;
     }
 
     platform::ui::CDC dc;

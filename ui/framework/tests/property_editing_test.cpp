@@ -464,13 +464,8 @@ TEST_F(PropertyEditing, CellsDrawTheirValues)
 {
     ui_test::png_canvas canvas(320, 132);
     ASSERT_TRUE(canvas.ok());
-    platform::ui::LOGFONTW face{};
-    face.lfHeight = -12;
-    face.lfWeight = 400;
-    std::wcscpy(face.lfFaceName, L"MS UI Gothic");
     platform::ui::CFont font;
-    ASSERT_TRUE(font.CreateFontIndirect(&face));
-    canvas.dc.SelectObject(&font);
+    ASSERT_TRUE(canvas.select_ui_font(font));
     CORVAPropertyInt number(-12);
     CORVAPropertyBool flag(true);
     CORVAPropertyClickableString link(L"https://example.org/page");

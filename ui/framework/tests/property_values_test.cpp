@@ -1,6 +1,6 @@
 // Geometric, compound and settings-path values: their texts, element forms and limits, and an
 // item holding one value of every class saved, checked by xmllint, loaded back and written as CSV.
-#include "orva_test_paths.h"
+#include "exchange_fixture.h"
 #include "scratch_folder.h"
 
 #include <orva/frame.h>
@@ -50,13 +50,7 @@ std::string read_all(const std::string &path)
 class PropertyValueForms : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
-        const pathname lang(std::wstring(dir.begin(), dir.end()).c_str());
-        CPathConf::InitLangSpecificConfigPath(lang, lang);
-        view_resource_mgr().initialize(nullptr);
-    }
+    static void SetUpTestSuite() { exchange_test::load_english_texts(); }
 };
 
 constexpr double kDegree = 3.14159265358979323846 / 180.0;

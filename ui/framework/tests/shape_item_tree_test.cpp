@@ -167,13 +167,8 @@ TEST_F(ShapeItemTree, IconsAndGlyphsAreDrawnBesideTheLabel)
 
     ui_test::png_canvas canvas(240, 140);
     ASSERT_TRUE(canvas.ok());
-    platform::ui::LOGFONTW face{};
-    face.lfHeight = -12;
-    face.lfWeight = 400;
-    std::wcscpy(face.lfFaceName, L"MS UI Gothic");
     platform::ui::CFont font;
-    ASSERT_TRUE(font.CreateFontIndirect(&face));
-    canvas.dc.SelectObject(&font);
+    ASSERT_TRUE(canvas.select_ui_font(font));
     std::vector<LRESULT> answers;
     for (const auto &[item, shape] : rows)
     {

@@ -7,7 +7,7 @@
 #include <orva/ui/shape_style_values.h>
 #include <orva/ui/view_resources.h>
 
-#include "orva_test_paths.h"
+#include "exchange_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -93,13 +93,7 @@ const shape_style_ui kRecordingTable{
 class ShapeStyleValues : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
-        const pathname lang(std::wstring(dir.begin(), dir.end()).c_str());
-        CPathConf::InitLangSpecificConfigPath(lang, lang);
-        view_resource_mgr().initialize(nullptr);
-    }
+    static void SetUpTestSuite() { exchange_test::load_english_texts(); }
     ShapeStyleValues()
     {
         g_samples.clear();
