@@ -103,6 +103,12 @@ const wchar_t *format_number(double value, CStringW &buf)
     return buf.GetString();
 }
 
+// Empty for the largest double, which stands for no value.
+const wchar_t *optional_number(double value, CStringW &buf)
+{
+    return value == DBL_MAX ? L"" : format_number(value, buf);
+}
+
 const wchar_t *shape_data_text(bool has_vertices, CStringW &buf)
 {
     if (!has_vertices)
@@ -287,7 +293,7 @@ void CORVAPropertyLatLonAngle::Canonicalize()
 
 const wchar_t *CORVAPropertyLatLonDegree::GetTextRaw(uint32_t, int64_t, CStringW &buf) const
 {
-    return m_value.value == DBL_MAX ? L"" : format_number(m_value.value, buf);
+    return optional_number(m_value.value, buf);
 }
 
 const wchar_t *CORVAPropertyLatLonDegree::GetText(uint32_t, int64_t, CStringW &buf) const
@@ -310,7 +316,7 @@ void CORVAPropertyLatLonDegree::Canonicalize()
 
 const wchar_t *CORVAPropertyAngle::GetTextRaw(uint32_t, int64_t, CStringW &buf) const
 {
-    return m_value.value == DBL_MAX ? L"" : format_number(m_value.value, buf);
+    return optional_number(m_value.value, buf);
 }
 
 bool CORVAPropertyAngle::SetTextRaw(uint32_t, int64_t, const wchar_t *text)
@@ -325,7 +331,7 @@ void CORVAPropertyAngle::Canonicalize()
 
 const wchar_t *CORVAPropertyDegree::GetTextRaw(uint32_t, int64_t, CStringW &buf) const
 {
-    return m_value.value == DBL_MAX ? L"" : format_number(m_value.value, buf);
+    return optional_number(m_value.value, buf);
 }
 
 bool CORVAPropertyDegree::SetTextRaw(uint32_t, int64_t, const wchar_t *text)

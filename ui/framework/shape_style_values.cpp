@@ -79,6 +79,18 @@ bool disabled(uint32_t style)
     return (style & ORVA_PROP_DISABLED) != 0;
 }
 
+// The fill values' shared texts: numbers, and the display text of a hollow or solid fill.
+bool read_fill(const wchar_t *text, shape_fill_style &fill)
+{
+    return read_two_and_colour(text, fill.kind, fill.pattern, fill.colour);
+}
+
+const wchar_t *fill_display_text(const shape_fill_style &fill, const CStringW &name, CStringW &buf)
+{
+    buf = fill.kind == 1 ? view_resource_mgr().getString(124) : name;
+    return buf.GetString();
+}
+
 bool same_colour(const shape_colour &a, const shape_colour &b)
 {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
@@ -254,7 +266,7 @@ const wchar_t *CORVAShapePropertyFillColor::GetTextRaw(uint32_t, int64_t, CStrin
 
 bool CORVAShapePropertyFillColor::SetTextRaw(uint32_t, int64_t, const wchar_t *text)
 {
-    if (!read_two_and_colour(text, m_value.kind, m_value.pattern, m_value.colour))
+    if (!read_fill(text, m_value))
         return false;
     update_name();
     return true;
@@ -264,8 +276,7 @@ bool CORVAShapePropertyFillColor::SetTextRaw(uint32_t, int64_t, const wchar_t *t
 const wchar_t *CORVAShapePropertyFillColor::GetDisplayText(uint32_t, int64_t, CStringW &buf,
                                                            const EllipsisInfo *) const
 {
-    buf = m_value.kind == 1 ? view_resource_mgr().getString(124) : m_name;
-    return buf.GetString();
+    return fill_display_text(m_value, m_name, buf);
 }
 
 void CORVAShapePropertyFillColor::DrawItem(IORVAPropertyGridSite &grid, CDC &dc, const CRect &rect, uint32_t style,
@@ -326,7 +337,7 @@ const wchar_t *CORVAShapePropertyFillStyle::GetTextRaw(uint32_t, int64_t, CStrin
 
 bool CORVAShapePropertyFillStyle::SetTextRaw(uint32_t, int64_t, const wchar_t *text)
 {
-    if (!read_two_and_colour(text, m_value.kind, m_value.pattern, m_value.colour))
+    if (!read_fill(text, m_value))
         return false;
     update_name();
     return true;
@@ -335,8 +346,7 @@ bool CORVAShapePropertyFillStyle::SetTextRaw(uint32_t, int64_t, const wchar_t *t
 const wchar_t *CORVAShapePropertyFillStyle::GetDisplayText(uint32_t, int64_t, CStringW &buf,
                                                            const EllipsisInfo *) const
 {
-    buf = m_value.kind == 1 ? view_resource_mgr().getString(124) : m_name;
-    return buf.GetString();
+    return fill_display_text(m_value, m_name, buf);
 }
 
 void CORVAShapePropertyFillStyle::DrawItem(IORVAPropertyGridSite &grid, CDC &dc, const CRect &rect, uint32_t style,
