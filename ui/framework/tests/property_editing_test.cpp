@@ -302,6 +302,16 @@ TEST_F(PropertyEditing, DateTimeKeepsWhatItsFormatShows)
                   static_cast<int64_t>(k.kept))
             << k.format;
 
+    // The persistent text is the millisecond count; a negative count is written but not read.
+    CORVAPropertyDateTime copy;
+    CStringW raw;
+    ASSERT_TRUE(copy.SetTextRaw(0, 0, when.GetTextRaw(0, 0, raw)));
+    EXPECT_EQ(static_cast<int64_t>(*copy), static_cast<int64_t>(*when));
+    CORVAPropertyDateTime negative(systime(int64_t{-5}));
+    EXPECT_EQ(std::wstring(negative.GetTextRaw(0, 0, raw)), L"-5");
+    EXPECT_FALSE(copy.SetTextRaw(0, 0, L"-5"));
+    EXPECT_EQ(static_cast<int64_t>(*copy), static_cast<int64_t>(*when));
+
     CORVAPropertyExchangeDateTime picked(&when, picker, nullptr);
     EXPECT_FALSE(CORVAPropertyDateTime::SetMaxHours(CORVAPropertyExchange(&when), 3));
     CORVAPropertyDateTime scratch;
@@ -332,6 +342,8 @@ TEST(PropertyDateTimePicker, DurationsAndHourLimits)
         picker.SetMaxHours(asked);
         EXPECT_EQ(picker.max_hours(), stored);
     }
+    EXPECT_TRUE(CORVAPropertyDateTime::SetMaxHours(CORVAPropertyExchangeDateTime(&value, &picker, nullptr), 0));
+    EXPECT_EQ(picker.max_hours(), 1);
     picker.DestroyWindow();
     CWnd::DeleteTempMap();
 }

@@ -374,6 +374,7 @@ TEST_F(PropertyValueForms, EveryValueSavesLoadsAndWritesCsv)
     EXPECT_NE(first.find("<row>4 5 -2 1 2</row>"), std::string::npos);
     EXPECT_NE(first.find("<entry type=\"a\">one</entry>"), std::string::npos);
     EXPECT_NE(first.find("<coord>0.1 0.2 3 1</coord>"), std::string::npos);
+    EXPECT_NE(first.find("<view paneStyle=\"0\"/>"), std::string::npos) << "the saved view's element";
     EXPECT_NE(first.find("points=\"2 1 2 3.5 0.333333\""), std::string::npos);
     EXPECT_NE(first.find("when=\"" + std::to_string(static_cast<int64_t>(systime(2024, 5, 6))) + "\""),
               std::string::npos);
