@@ -459,7 +459,8 @@ namespace ORVA
 {
 namespace
 {
-// A dialog whose OK saves its number through the exchange and stays open when that fails.
+// A dialog whose number is loaded at the start and saved by OK, which stays open when the
+// saving fails.
 class number_dialog : public CORVADialog
 {
 public:
@@ -468,17 +469,6 @@ public:
         InitModalIndirect(bytes.data(), bytes.size());
     }
     void DoDataExchange(CDataExchange *dx) override { DDX_Number(dx, kValueEdit, m_value, 2, -1, true); }
-    bool OnInitDialog() override
-    {
-        CORVADialog::OnInitDialog();
-        UpdateData(false);
-        return true;
-    }
-    void OnOK() override
-    {
-        if (UpdateData(true))
-            CORVADialog::OnOK();
-    }
     double m_value = -1;
 };
 

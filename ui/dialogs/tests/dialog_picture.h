@@ -10,6 +10,7 @@
 #include <platform/ui/dc.h>
 #include <platform/ui/window_table.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -60,6 +61,32 @@ inline std::string write_dialog_picture(platform::ui::window_table &table, HWND 
             dc.DrawText(text, &inner,
                         DT_SINGLELINE | DT_VCENTER |
                             ((style & platform::ES_RIGHT) != 0 ? DT_RIGHT : DT_LEFT));
+        }
+        else if (cls == COMBOBOX_CLASS)
+        {
+            // The closed box: its field (the edit child draws itself) and the drop-down arrow.
+            RECT box{r.left, r.top, r.right, r.top + std::min<int>(r.bottom - r.top, 23)};
+            dc.FillSolidRect(&box, RGB(255, 255, 255));
+            dc.Draw3dRect(&box, RGB(160, 160, 160), RGB(160, 160, 160));
+            const int cx = box.right - 10, cy = (box.top + box.bottom) / 2;
+            for (int i = 0; i < 4; ++i)
+                dc.FillSolidRect(cx - 3 + i, cy - 2 + i, 7 - 2 * i, 1, RGB(60, 60, 60));
+            const auto index = table.send(child, platform::CB_GETCURSEL, 0, 0);
+            if (table.get_window(child, platform::GW_CHILD) == nullptr && index >= 0)
+            {
+                wchar_t item[256] = {};
+                if (table.send(child, platform::CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0) < 255)
+                    table.send(child, platform::CB_GETLBTEXT, static_cast<WPARAM>(index),
+                               reinterpret_cast<LPARAM>(item));
+                RECT inner{box.left + 3, box.top, box.right - 20, box.bottom};
+                dc.DrawText(std::wstring_view(item), &inner, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+            }
+            for (HWND field : table.children(child))
+            {
+                const RECT f = table.window_rect(field);
+                RECT inner{r.left + f.left + 3, r.top + f.top, r.left + f.right - 20, r.top + f.bottom};
+                dc.DrawText(table.get_window_text(field), &inner, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+            }
         }
         else if (cls == BUTTON_CLASS)
         {

@@ -230,6 +230,40 @@ TEST_F(DialogBase, ControlsStandAtThePixelsOfTheirDialogUnits)
     EXPECT_TRUE(dialog.DestroyWindow());
 }
 
+// The library's own templates are Japanese in "MS UI Gothic" 9 points, which the face table
+// maps to Noto Sans CJK; its taller cell makes the rows taller, and every text still fits.
+TEST_F(DialogBase, AJapaneseTemplateInTheLibrarysFace)
+{
+    dialog_template t = test_template();
+    t.face = u"MS UI Gothic";
+    t.charset = 128;
+    t.title = u"\u5EA7\u6A19\u7CFB\u306E\u8A2D\u5B9A";
+    t.items[0].title = name_or_ordinal::of(u"\u7CFB\u756A\u53F7:");
+    t.items[2].title = name_or_ordinal::of(u"OK");
+    t.items[3].title = name_or_ordinal::of(u"\u30AD\u30E3\u30F3\u30BB\u30EB");
+    platform::remove_binary_resources(test_module());
+    register_template(t);
+    CORVADialog dialog(kTestDialogId, nullptr);
+    ASSERT_TRUE(dialog.Create(kTestDialogId, nullptr));
+    const auto font = static_cast<platform::ui::HFONT>(table.stored_font(dialog.m_hWnd));
+    const platform::ui::dialog_base_units units = platform::ui::font_base_units(font);
+    EXPECT_GT(units.y, 0);
+    platform::ui::CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    dc.SelectObject(font);
+    for (int id : {3023, static_cast<int>(platform::IDCANCEL)})
+    {
+        const HWND control = child(dialog.m_hWnd, id);
+        const std::wstring text = table.get_window_text(control);
+        platform::SIZE extent{};
+        ASSERT_TRUE(dc.GetTextExtentPoint32(text.c_str(), static_cast<int>(text.size()), &extent));
+        const RECT r = table.window_rect(control);
+        EXPECT_LE(extent.cx, r.right - r.left) << id;
+        EXPECT_LE(extent.cy, r.bottom - r.top) << id;
+    }
+    dialog_test::save_dialog_sketch(table, dialog.m_hWnd, "DialogBase.JapaneseTemplate");
+}
+
 TEST_F(DialogBase, ScriptedModalRunDisablesTheOwnerAndAnswersTheWarning)
 {
     const auto res = resources(R"(<dialog id="testDialog" caption="  Scripted  "/>)");
@@ -270,16 +304,35 @@ TEST_F(DialogBase, ScriptedModalRunDisablesTheOwnerAndAnswersTheWarning)
     EXPECT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(dialog.GetDialogTemplateId(), kTestDialogId);
 
-    // The same object runs again with its template rewritten again, and a script that leaves the
-    // dialog open ends it as Escape would.
-    std::wstring caption;
-    table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
+    // The same object runs again with its template rewritten again; Escape in the field cancels.
+    std::wstring caption, loaded;
+    table.set_modal_script({[&](HWND dlg)
+                            {
+                                caption = table.stored_text(dlg);
+                                loaded = table.get_window_text(child(dlg, kZoneEdit));
+                                table.post_key_down(platform::VK_ESCAPE);
+                            }});
     EXPECT_EQ(dialog.DoModal(res.get()), platform::IDCANCEL);
     EXPECT_EQ(caption, L"Scripted");
-    // Without a resource manager the stored template runs.
-    table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
-    EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(loaded, L"12.5");
+    // Without a resource manager the stored template runs; Enter is OK and saves the field.
+    table.set_modal_script({[&](HWND dlg)
+                            {
+                                caption = table.stored_text(dlg);
+                                type(dlg, kZoneEdit, L"33");
+                                table.post_key_down(platform::VK_RETURN);
+                            }});
+    EXPECT_EQ(dialog.DoModal(), platform::IDOK);
     EXPECT_EQ(caption, L"Stored caption");
+    EXPECT_DOUBLE_EQ(dialog.m_zone, 33.0);
+
+    // A modeless dialog is made from a rewritten copy too, which goes once the window is made.
+    CORVADialog modeless(kTestDialogId, &owner);
+    ASSERT_TRUE(modeless.Create(kTestDialogId, res.get(), &owner));
+    EXPECT_EQ(table.stored_text(modeless.m_hWnd), L"Scripted");
+    EXPECT_EQ(table.owner(modeless.m_hWnd), owner.m_hWnd);
+    EXPECT_EQ(modeless.GetDialogTemplateId(), kTestDialogId);
+    EXPECT_TRUE(modeless.DestroyWindow());
     EXPECT_TRUE(owner.DestroyWindow());
 }
 
@@ -326,6 +379,13 @@ TEST_F(DialogBase, AMissingTemplateIsLoggedAndTheStoredTextsOpen)
     table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
     EXPECT_EQ(dialog.DoModal(res.get()), platform::IDCANCEL);
     EXPECT_EQ(caption, L"From XML");
+
+    // A resource file without the dialog's node and without defaults rewrites nothing: the stored
+    // texts open.
+    const auto none = resources("");
+    table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
+    EXPECT_EQ(dialog.DoModal(none.get()), platform::IDCANCEL);
+    EXPECT_EQ(caption, L"Stored caption");
 }
 
 // Records the delayed work it is given and whether it was visible by then.
@@ -353,6 +413,7 @@ public:
         ++updates;
         visible_at_update = IsWindowVisible();
     }
+    using CORVADialog::OnListCtrl_LVNItemChanged;
     std::vector<int> performed;
     int updates = 0;
     bool visible_at_update = false;
@@ -362,10 +423,35 @@ TEST_F(DialogBase, DelayedRequestsCoalesceAndTheDialogShowsOnTheFirstPass)
 {
     DelayDialog dialog;
     uint32_t state_in_script = 0;
-    table.set_modal_script({[&](HWND) { state_in_script = dialog.GetStateFlags(); }});
+    int updates_after_focus_change = -1;
+    auto item_changed = [&](unsigned changed, unsigned old_state, unsigned new_state)
+    {
+        platform::ui::NMLISTVIEW n{};
+        n.uChanged = changed;
+        n.uOldState = old_state;
+        n.uNewState = new_state;
+        LRESULT result = -1;
+        dialog.OnListCtrl_LVNItemChanged(&n.hdr, &result);
+        EXPECT_EQ(result, 0);
+    };
+    table.set_modal_script({[&](HWND)
+                            {
+                                state_in_script = dialog.GetStateFlags();
+                                // Only a change of the selected bit asks for an update.
+                                item_changed(platform::LVIF_STATE, 0, platform::LVIS_FOCUSED);
+                                item_changed(platform::LVIF_TEXT, 0, platform::LVIS_SELECTED);
+                            },
+                            [&](HWND)
+                            {
+                                updates_after_focus_change = dialog.updates;
+                                item_changed(platform::LVIF_STATE, 0, platform::LVIS_SELECTED);
+                                item_changed(platform::LVIF_STATE, platform::LVIS_SELECTED, 0);
+                            }});
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
     EXPECT_EQ(dialog.performed, std::vector<int>{5});
-    EXPECT_EQ(dialog.updates, 1);
+    EXPECT_EQ(updates_after_focus_change, 1);
+    // Two selection changes before delivery: one more update.
+    EXPECT_EQ(dialog.updates, 2);
     EXPECT_TRUE(dialog.visible_at_update);
     EXPECT_EQ(dialog.GetPendingDelayExecutionFlags(), 0);
     // Nothing posted is left and the modal start is done; enabled and children enabled remain.
@@ -508,6 +594,24 @@ TEST_F(DialogBase, EditGettersAndScrollCodes)
     EXPECT_FALSE(dialog.IsEditEmpty(kZoneEdit, false));
     type(dialog.m_hWnd, 3023, L"Name::");
     EXPECT_EQ(dialog.GetFieldName(3023), L"Name");
+
+    // File names resolve against the base, become absolute and get the extension they lack.
+    const struct
+    {
+        const wchar_t *typed;
+        const wchar_t *expected;
+    } names[] = {
+        {L" data/../out/name ", L"/srv/base/out/name.txt"},
+        {L"table.csv", L"/srv/base/table.csv"},
+        {L"/abs/run", L"/abs/run.txt"},
+        {L"   ", L""},
+    };
+    for (const auto &n : names)
+    {
+        type(dialog.m_hWnd, kZoneEdit, n.typed);
+        dialog.CanonicalizeFileName(pathname(L"/srv/base/"), kZoneEdit, L".txt");
+        EXPECT_EQ(table.get_window_text(child(dialog.m_hWnd, kZoneEdit)), n.expected) << n.typed;
+    }
 
     EXPECT_FALSE(CORVADialog::IsValidVerticalSBCode(8));
     EXPECT_TRUE(CORVADialog::IsValidVerticalSBCode(5));

@@ -3,13 +3,17 @@
 // both creation paths; the combo box's edit field.
 #include <orva/ui/edit_ctrl.h>
 
+#include "dialog_picture.h"
+
 #include <platform/ui/clipboard_model.h>
 #include <platform/ui/controls.h>
 #include <platform/ui/window_table.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace ORVA
 {
@@ -64,17 +68,32 @@ TEST_F(EditCtrlTest, NumberTextsByFlagsAndLimits)
         const wchar_t *text;
         bool accepted;
     } cases[] = {
-        {0x10070000, 0, 0, L"-1.5e+10", true},    {0x10070000, 0, 0, L"1e5", true},
-        {0x10070000, 0, 0, L"1e1234", false},     {0x10070000, 0, 0, L" +1.e-12 ", true},
-        {0x10070000, 0, 0, L".e5", false},        {0x10070000, 0, 0, L"--1", false},
-        {0x10050000, 0, 0, L"1e5", false},        {0x10050000, 0, 0, L"-15", true},
-        {0x10000000, 0, 0, L"-1", false},         {0x10000000, 0, 0, L"", true},
-        {0x10000000, 3, 0, L"123", true},         {0x10000000, 3, 0, L"1234", false},
-        {0x10020000, 10, 3, L"123456.123", true}, {0x10020000, 10, 3, L"1234567", false},
-        {0x10020000, 10, 3, L"1.1234", false},    {0x10020000, 10, 0, L"1234567890.12345", true},
-        {0x10100000, 0, 0, L"1,234", true},       {0x10100000, 0, 0, L"1,,2", false},
-        {0x10100000, 0, 0, L"12,3456,7", true},   {0x10000000, 0, 0, L"1,234", false},
-        {0x10080000, 0, 0, L"50%", true},         {0x10080000, 0, 0, L"5%0", false},
+        {0x10070000, 0, 0, L"-1.5e+10", true},
+        {0x10070000, 0, 0, L"1e5", true},
+        {0x10070000, 0, 0, L"1e1234", false},
+        {0x10070000, 0, 0, L" +1.e-12 ", true},
+        {0x10070000, 0, 0, L".e5", false},
+        {0x10070000, 0, 0, L"--1", false},
+        {0x10050000, 0, 0, L"1e5", false},
+        {0x10050000, 0, 0, L"-15", true},
+        {0x10000000, 0, 0, L"-1", false},
+        {0x10000000, 0, 0, L"", true},
+        {0x10000000, 3, 0, L"123", true},
+        {0x10000000, 3, 0, L"1234", false},
+        {0x10020000, 10, 3, L"123456.123", true},
+        {0x10020000, 10, 3, L"1234567", false},
+        {0x10020000, 10, 3, L"1.1234", false},
+        {0x10020000, 10, 0, L"1234567890.12345", true},
+        // Fraction digits that leave no integer digit: the empty text and a bare fraction pass.
+        {0x10020000, 3, 4, L"", true},
+        {0x10020000, 3, 4, L".1234", true},
+        {0x10020000, 3, 4, L"1", false},
+        {0x10100000, 0, 0, L"1,234", true},
+        {0x10100000, 0, 0, L"1,,2", false},
+        {0x10100000, 0, 0, L"12,3456,7", true},
+        {0x10000000, 0, 0, L"1,234", false},
+        {0x10080000, 0, 0, L"50%", true},
+        {0x10080000, 0, 0, L"5%0", false},
     };
     for (const auto &c : cases)
     {
@@ -228,5 +247,44 @@ TEST_F(EditCtrlTest, ComboBoxFiltersItsEditFieldAndADropDownListHasNone)
     EXPECT_EQ(list.SetCurSel(1), 1);
     EXPECT_EQ(list.GetCount(), 2);
 }
+TEST_F(EditCtrlTest, APictureOfFilteredFields)
+{
+    // What the user sees after typing the same keys into differently filtered fields.
+    const struct
+    {
+        int flags;
+        uint32_t style;
+    } fields[] = {
+        {0x10070000, platform::ES_RIGHT}, {0x10000000, platform::ES_RIGHT}, {0x0617, 0}, {0x1003, 0}};
+    std::vector<std::unique_ptr<CORVAEditCtrl>> edits;
+    std::vector<std::unique_ptr<CStatic>> labels;
+    int y = 8;
+    for (const auto &f : fields)
+    {
+        CStringW caption;
+        caption.Format(L"0x%08X", f.flags);
+        labels.push_back(std::make_unique<CStatic>());
+        ASSERT_TRUE(
+            labels.back()->Create(caption, platform::WS_VISIBLE, RECT{8, y + 3, 100, y + 20}, &dialog));
+        edits.push_back(std::make_unique<CORVAEditCtrl>(f.flags));
+        ASSERT_TRUE(edits.back()->Create(platform::WS_VISIBLE | f.style, RECT{104, y, 284, y + 22}, &dialog,
+                                         static_cast<unsigned>(200 + edits.size())));
+        edits.back()->SetFocus();
+        type(*edits.back(), L"-1.5e+10 ab\uFF71");
+        y += 30;
+    }
+    CORVAComboBox combo;
+    combo.GetEditCtrl().SetFlags(0x10010000);
+    ASSERT_TRUE(combo.Create(platform::WS_VISIBLE | platform::CBS_DROPDOWN, RECT{104, y, 284, y + 100},
+                             &dialog, 210));
+    combo.GetEditCtrl().SetFocus();
+    type(combo.GetEditCtrl(), L"-12x3");
+    EXPECT_EQ(text(*edits[0]), L"-1.5e+10");
+    EXPECT_EQ(text(*edits[1]), L"1510");
+    EXPECT_EQ(text(*edits[3]), L"EAB");
+    EXPECT_FALSE(
+        exchange_test::write_dialog_picture(table, dialog.m_hWnd, "EditCtrlTest.FilteredFields").empty());
+}
+
 } // namespace
 } // namespace ORVA
