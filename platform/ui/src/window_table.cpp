@@ -21,6 +21,9 @@
 
 namespace platform::ui
 {
+// The class brush fills the client area: a system colour index + 1 (below 0x100) or a brush.
+void erase_with_class_brush(HWND window, void *dc, void *brush);
+
 namespace
 {
 std::atomic<window_table *> g_current_table{nullptr};
@@ -146,6 +149,8 @@ struct window_table::state
     HWND focus = nullptr;
     HWND capture = nullptr;
     HWND active = nullptr;
+    // The window that asked for WM_MOUSELEAVE (TrackMouseEvent), until the pointer leaves it.
+    HWND mouse_leave_tracked = nullptr;
     HWND foreground = nullptr;
     size_t forced_foreground = 0;
     std::vector<uint32_t> beeps;
@@ -389,6 +394,8 @@ struct window_table::state
             capture = nullptr;
         if (active == window)
             active = nullptr;
+        if (mouse_leave_tracked == window)
+            mouse_leave_tracked = nullptr;
         if (foreground == window)
             foreground = nullptr;
         auto it = windows.find(window);
@@ -844,10 +851,12 @@ intptr_t window_table::set_window_long(HWND window, int index, intptr_t value)
     case GWL_EXSTYLE: {
         previous = index == GWL_STYLE ? r->style : r->ex_style;
         const WPARAM which = static_cast<WPARAM>(static_cast<intptr_t>(index));
-        send(window, WM_STYLECHANGING, which, 0);
+        // The window may change the new style while it is asked.
+        STYLESTRUCT change{static_cast<uint32_t>(previous), static_cast<uint32_t>(value)};
+        send(window, WM_STYLECHANGING, which, reinterpret_cast<LPARAM>(&change));
         if (state::record *still = m->find(window))
-            (index == GWL_STYLE ? still->style : still->ex_style) = static_cast<uint32_t>(value);
-        send(window, WM_STYLECHANGED, which, 0);
+            (index == GWL_STYLE ? still->style : still->ex_style) = change.styleNew;
+        send(window, WM_STYLECHANGED, which, reinterpret_cast<LPARAM>(&change));
         return previous;
     }
     case GWL_ID:
@@ -1404,6 +1413,8 @@ LRESULT window_table::dispatch(const MSG &message)
     state::record *r = m->find(message.hwnd);
     if (r == nullptr)
         return 0;
+    if (message.message == WM_MOUSEMOVE)
+        mouse_moved_over(message.hwnd);
     if (message.message == WM_TIMER && message.lParam != 0)
     {
         // A timer with a callback runs the callback in place of the window procedure.
@@ -1867,8 +1878,13 @@ LRESULT window_table::def_window_proc(HWND window, unsigned message, WPARAM wpar
     case WM_PAINT:
         validate(window);
         return 0;
-    case WM_ERASEBKGND:
-        return r->class_background != nullptr ? 1 : 0;
+    case WM_ERASEBKGND: {
+        if (r->class_background == nullptr)
+            return 0;
+        if (wparam != 0)
+            erase_with_class_brush(window, reinterpret_cast<void *>(wparam), r->class_background);
+        return 1;
+    }
     case WM_NCHITTEST:
         return 1;
     case WM_SETCURSOR: {
@@ -2083,9 +2099,47 @@ void window_table::set_work_area(RECT area) noexcept
 
 void window_table::set_cursor_pos(POINT screen) noexcept
 {
-    // Posts from other threads stamp their messages with it.
-    std::lock_guard<std::recursive_mutex> hold(m->lock);
-    m->cursor_pos = screen;
+    {
+        // Posts from other threads stamp their messages with it.
+        std::lock_guard<std::recursive_mutex> hold(m->lock);
+        m->cursor_pos = screen;
+    }
+    if (m->mouse_leave_tracked != nullptr)
+        mouse_moved_over(window_from_point(screen));
+}
+
+bool window_table::track_mouse_event(const TRACKMOUSEEVENT &request)
+{
+    if ((request.dwFlags & TME_LEAVE) == 0)
+        return true;
+    if ((request.dwFlags & TME_CANCEL) != 0)
+    {
+        if (m->mouse_leave_tracked == request.hwndTrack)
+            m->mouse_leave_tracked = nullptr;
+        return true;
+    }
+    if (m->find(request.hwndTrack) == nullptr)
+        return false;
+    // One window is tracked at a time: the pointer can be over one window only.
+    if (m->mouse_leave_tracked != nullptr && m->mouse_leave_tracked != request.hwndTrack)
+        post(m->mouse_leave_tracked, WM_MOUSELEAVE, 0, 0);
+    m->mouse_leave_tracked = request.hwndTrack;
+    return true;
+}
+
+HWND window_table::mouse_leave_tracked() const noexcept
+{
+    return m->mouse_leave_tracked;
+}
+
+void window_table::mouse_moved_over(HWND window)
+{
+    HWND tracked = m->mouse_leave_tracked;
+    if (tracked == nullptr || tracked == window)
+        return;
+    m->mouse_leave_tracked = nullptr;
+    if (m->find(tracked) != nullptr)
+        post(tracked, WM_MOUSELEAVE, 0, 0);
 }
 
 POINT window_table::cursor_pos() const noexcept

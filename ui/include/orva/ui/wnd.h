@@ -58,6 +58,8 @@ public:
     bool Attach(HWND window);
     HWND Detach();
     bool SubclassWindow(HWND window);
+    // Called when SubclassWindow has attached an existing window (its messages come here).
+    virtual void PreSubclassWindow() {}
     bool SubclassDlgItem(unsigned id, CWnd *parent);
     HWND UnsubclassWindow();
 
