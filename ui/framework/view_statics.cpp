@@ -4,6 +4,8 @@
 #include <orva/ui/view_resources.h>
 #include <orva/ui/view_statics.h>
 
+#include <platform/ui/dc.h>
+
 #include "view_resource_table.h"
 
 #include <algorithm>
@@ -35,6 +37,13 @@ constinit const latlon_range g_plane_zone_bounds[kPlaneZoneCount] = {
     plane_zone_degrees(25.9, 126.5, 27.5, 128.5), plane_zone_degrees(23.5, 122.8, 26.1, 125.6),
     plane_zone_degrees(23.9, 129.9, 26.1, 132.1), plane_zone_degrees(19.9, 135.9, 28.1, 136.9),
     plane_zone_degrees(23.9, 153.1, 28.1, 154.1)};
+
+// The kernel's icons (image_buffer::create_icon) are the drawing layer's while the library is
+// loaded.
+struct icon_factory_installer
+{
+    icon_factory_installer() noexcept { platform::ui::install_icon_factory(); }
+} g_icon_factory_installer;
 
 // Thrown by pointer and never deleted, so throwing it needs no allocation.
 CORVACancelException g_cancel_exception(false);

@@ -187,11 +187,14 @@ bool CWnd::SubclassWindow(HWND window)
     if (table == nullptr || !Attach(window))
         return false;
     install_framework_hooks(*table);
-    if (!table->set_procedure(window, make_procedure()))
+    // The answer is the procedure replaced, empty for a window that had none of its own (a
+    // standard control answered by its class): only a window that is gone fails.
+    if (!table->exists(window) || table->is_dead(window))
     {
         Detach();
         return false;
     }
+    table->set_procedure(window, make_procedure());
     m_subclassed = true;
     // What the object sends the window while it prepares itself already comes to it.
     PreSubclassWindow();
