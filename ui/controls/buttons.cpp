@@ -100,7 +100,7 @@ void CORVAOwnerDrawButton::PreSubclassWindow()
     const uint32_t style = GetStyle();
     setup_style(style);
     if (m_kind != kind_push)
-        m_checked = DefWindowProc(platform::BM_GETCHECK, 0, 0) == platform::BST_CHECKED;
+        m_checked = SendMessage(platform::BM_GETCHECK) == platform::BST_CHECKED;
     if (window_table *table = button_table())
         table->set_style(m_hWnd, (style & ~platform::BS_TYPEMASK) | platform::BS_OWNERDRAW);
 }

@@ -184,20 +184,13 @@ platform::window_procedure CWnd::make_procedure()
 bool CWnd::SubclassWindow(HWND window)
 {
     window_table *table = wnd_table();
-    if (table == nullptr || !Attach(window))
+    if (table == nullptr || !table->exists(window) || !Attach(window))
         return false;
     install_framework_hooks(*table);
-    // The answer is the procedure replaced, empty for a window that had none of its own (a
-    // standard control answered by its class): only a window that is gone fails.
-    if (!table->exists(window) || table->is_dead(window))
-    {
-        Detach();
-        return false;
-    }
+    PreSubclassWindow();
+    // The answer is the procedure replaced, none for a window that had only its class's handling.
     table->set_procedure(window, make_procedure());
     m_subclassed = true;
-    // What the object sends the window while it prepares itself already comes to it.
-    PreSubclassWindow();
     return true;
 }
 
@@ -264,10 +257,15 @@ bool CWnd::CreateEx(uint32_t ex_style, const wchar_t *class_name, const wchar_t 
     params.id = child ? static_cast<int>(reinterpret_cast<uintptr_t>(cs.hMenu)) : 0;
     params.module = cs.hInstance;
     params.create_param = cs.lpCreateParams;
+    // The procedure is in place from the first message, so the creation messages reach the
+    // class's handling (a control's model) through it as well.
+    m_subclassed = true;
     HWND window = table->create_window(params, make_procedure());
     if (window == nullptr)
+    {
+        m_subclassed = false;
         return false;
-    m_subclassed = true;
+    }
     return true;
 }
 

@@ -89,6 +89,9 @@ struct window_table::state
         HINSTANCE module = nullptr;
         intptr_t user_data = 0;
         HACCEL accelerators = nullptr;
+        // The window's own context is its handle's value, so no two windows share one.
+        HIMC input_context = nullptr;
+        bool input_context_set = false;
         SCROLLINFO scroll[2];
         platform::detail::procedure_stack procedures;
         std::unique_ptr<control_model> model;
@@ -128,6 +131,7 @@ struct window_table::state
         int quit_code = 0;
         std::vector<MSG> current;
         std::vector<std::shared_ptr<modal_entry>> modal;
+        std::vector<modal_script_step> next_script;
         MSG last{};
     };
 
@@ -1576,6 +1580,11 @@ bool window_table::on_idle(long count)
 
 int window_table::run_modal_loop(HWND window)
 {
+    return run_modal_loop(window, modal_loop_hooks{});
+}
+
+int window_table::run_modal_loop(HWND window, const modal_loop_hooks &hooks)
+{
     if (m->find(window) == nullptr)
         return -1;
     state::thread_queue &q = m->own_queue();
@@ -1588,6 +1597,14 @@ int window_table::run_modal_loop(HWND window)
         std::shared_ptr<state::modal_entry> entry;
         ~pop_entry() { std::erase(q.modal, entry); }
     } pop{q, entry};
+    std::vector<modal_script_step> script = std::move(q.next_script);
+    q.next_script.clear();
+    const bool scripted = !script.empty();
+    size_t next_step = 0;
+    bool cancel_sent = false;
+    bool show = hooks.show_on_idle;
+    auto ended = [&] { return !entry->running || m->find(window) == nullptr; };
+    auto continues = [&] { return !hooks.continue_modal || hooks.continue_modal(); };
     bool idle = true;
     long count = 0;
     MSG message;
@@ -1595,23 +1612,52 @@ int window_table::run_modal_loop(HWND window)
     {
         while (idle && !peek(message, nullptr, 0, 0, PM_NOREMOVE))
         {
-            if (!entry->running || m->find(window) == nullptr)
+            if (ended())
                 return entry->result;
+            if (show)
+            {
+                show = false;
+                show_window(window, SW_SHOWNORMAL);
+                update_window(window);
+            }
             if (HWND up = get_parent(window))
                 send(up, WM_ENTERIDLE, 0, reinterpret_cast<LPARAM>(window));
             if (send(window, WM_KICKIDLE, 0, static_cast<LPARAM>(count++)) == 0)
                 idle = false;
+            if (!continues() || ended())
+                return entry->result;
+        }
+        if (scripted && !peek(message, nullptr, 0, 0, PM_NOREMOVE))
+        {
+            if (next_step < script.size())
+            {
+                const modal_script_step step = script[next_step++];
+                if (step)
+                    step(window);
+            }
+            else if (!cancel_sent)
+            {
+                cancel_sent = true;
+                post(window, WM_COMMAND, IDCANCEL, 0);
+            }
+            else
+                return entry->result;
+            if (ended())
+                return entry->result;
+            idle = true;
+            count = 0;
+            continue;
         }
         do
         {
-            if (!entry->running || m->find(window) == nullptr)
+            if (ended())
                 return entry->result;
             if (!pump_message())
             {
                 post_quit(0);
                 return -1;
             }
-            if (!entry->running || m->find(window) == nullptr)
+            if (!continues() || ended())
                 return entry->result;
             if (table_is_idle_message(q.last))
             {
@@ -1620,6 +1666,18 @@ int window_table::run_modal_loop(HWND window)
             }
         } while (peek(message, nullptr, 0, 0, PM_NOREMOVE));
     }
+}
+
+void window_table::set_modal_script(std::vector<modal_script_step> steps)
+{
+    m->own_queue().next_script = std::move(steps);
+}
+
+bool window_table::modal_script_pending() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    auto it = m->queues.find(std::this_thread::get_id());
+    return it != m->queues.end() && !it->second->next_script.empty();
 }
 
 bool window_table::end_modal_loop(HWND window, int result)
@@ -1915,6 +1973,27 @@ LRESULT window_table::def_window_proc(HWND window, unsigned message, WPARAM wpar
     default:
         return 0;
     }
+}
+
+HIMC window_table::input_context(HWND window) const
+{
+    std::lock_guard<std::recursive_mutex> guard(m->lock);
+    const state::record *r = m->find(window);
+    if (r == nullptr)
+        return nullptr;
+    return r->input_context_set ? r->input_context : reinterpret_cast<HIMC>(r->handle);
+}
+
+HIMC window_table::associate_input_context(HWND window, HIMC context)
+{
+    std::lock_guard<std::recursive_mutex> guard(m->lock);
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return nullptr;
+    const HIMC previous = r->input_context_set ? r->input_context : reinterpret_cast<HIMC>(r->handle);
+    r->input_context = context;
+    r->input_context_set = true;
+    return previous;
 }
 
 void window_table::message_beep(uint32_t type)
