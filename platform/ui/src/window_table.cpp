@@ -2256,6 +2256,37 @@ HWND window_table::window_from_point(POINT screen) const
     return found;
 }
 
+HWND window_table::hit_window(POINT screen)
+{
+    auto inside = [&](HWND w) {
+        RECT r = screen_rect(w);
+        return screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom;
+    };
+    HWND found = nullptr;
+    for (HWND top : top_level_windows())
+        if (is_visible(top) && inside(top))
+        {
+            found = top;
+            break;
+        }
+    while (found != nullptr)
+    {
+        HWND deeper = nullptr;
+        const LPARAM where = MAKELPARAM(static_cast<uint16_t>(screen.x), static_cast<uint16_t>(screen.y));
+        for (HWND child : children(found))
+            if ((style(child) & WS_VISIBLE) != 0 && inside(child) &&
+                static_cast<int>(send(child, WM_NCHITTEST, 0, where)) != HTTRANSPARENT)
+            {
+                deeper = child;
+                break;
+            }
+        if (deeper == nullptr)
+            break;
+        found = deeper;
+    }
+    return found;
+}
+
 clipboard_model &window_table::clipboard() noexcept
 {
     return m->clipboard;

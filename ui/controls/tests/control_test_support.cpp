@@ -87,14 +87,19 @@ std::string save_png(HWND window, const std::string &tag)
     const int w = std::max(1, static_cast<int>(client.right)), h = std::max(1, static_cast<int>(client.bottom));
     platform::ui::CDC dc;
     dc.CreateWindowDC(window);
-    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+    // Small controls are written enlarged (each pixel a square), so a person can see them.
+    const int zoom = w < 200 ? 4 : 1;
+    const int zw = w * zoom, zh = h * zoom;
+    std::vector<uint32_t> pixels(static_cast<size_t>(zw) * zh);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
             const COLORREF c = dc.GetPixel(x, y);
-            pixels[static_cast<size_t>(y) * w + x] =
-                0xFF000000u | (platform::ui::GetRValue(c) << 16) | (platform::ui::GetGValue(c) << 8) |
-                platform::ui::GetBValue(c);
+            const uint32_t argb = 0xFF000000u | (platform::ui::GetRValue(c) << 16) |
+                                  (platform::ui::GetGValue(c) << 8) | platform::ui::GetBValue(c);
+            for (int dy = 0; dy < zoom; ++dy)
+                for (int dx = 0; dx < zoom; ++dx)
+                    pixels[static_cast<size_t>(y * zoom + dy) * zw + x * zoom + dx] = argb;
         }
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string path = output_folder() + "/" + info->test_suite_name() + "." + info->name() +
@@ -103,7 +108,7 @@ std::string save_png(HWND window, const std::string &tag)
         if (c == '/' && &c > path.data() + output_folder().size())
             c = '_';
     cairo_surface_t *s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(pixels.data()),
-                                                             CAIRO_FORMAT_ARGB32, w, h, w * 4);
+                                                             CAIRO_FORMAT_ARGB32, zw, zh, zw * 4);
     EXPECT_EQ(cairo_surface_write_to_png(s, path.c_str()), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(s);
     return path;

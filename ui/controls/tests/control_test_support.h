@@ -20,7 +20,7 @@ using platform::ui::window_table;
 // 0x00BBGGRR of a pixel of the window's picture (CLR_INVALID outside).
 COLORREF pixel(HWND window, int x, int y);
 // The picture as "<suite>.<test>[.tag].png" in the test output folder (ORVA_TEST_OUTPUT_DIR or
-// the temporary folder); the path.
+// the temporary folder), four times enlarged when narrower than 200 pixels; the path.
 std::string save_png(HWND window, const std::string &tag = "");
 // Pixels of the colour in the rectangle.
 int count_colour(HWND window, const RECT &rect, COLORREF colour);

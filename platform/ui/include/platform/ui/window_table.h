@@ -327,6 +327,9 @@ public:
     HWND mouse_leave_tracked() const noexcept;
     POINT cursor_pos() const noexcept;
     HWND window_from_point(POINT screen) const;
+    // The window the mouse reaches at the point: as window_from_point, but a child that answers
+    // WM_NCHITTEST with HTTRANSPARENT lets the point through to the windows below it.
+    HWND hit_window(POINT screen);
 
     clipboard_model &clipboard() noexcept;
 
