@@ -311,6 +311,17 @@ struct DRAWITEMSTRUCT
     UINT_PTR itemData = 0;
 };
 
+// WM_MEASUREITEM: the owner of an owner-drawn control answers the item's size.
+struct MEASUREITEMSTRUCT
+{
+    unsigned CtlType = 0;
+    unsigned CtlID = 0;
+    unsigned itemID = 0;
+    unsigned itemWidth = 0;
+    unsigned itemHeight = 0;
+    UINT_PTR itemData = 0;
+};
+
 // WM_STYLECHANGING and WM_STYLECHANGED carry the old and new styles; a WM_STYLECHANGING handler
 // may change the new one.
 struct STYLESTRUCT
