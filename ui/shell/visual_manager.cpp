@@ -1,7 +1,7 @@
 // The desktop's visual manager: toolbar backgrounds and combo boxes in the core's drawing.
 #include <orva/ui/visual_manager.h>
 
-#include <platform/ui/window_table.h>
+#include "shell_draw.h"
 
 #include <memory>
 
@@ -19,22 +19,7 @@ using platform::ui::RGB;
 
 std::unique_ptr<CORVAVisualManager> g_default_manager;
 
-COLORREF system_color(int index)
-{
-    if (const platform::ui::window_table *table = platform::ui::window_table::current())
-        return table->sys_color(index);
-    switch (index)
-    {
-    case platform::COLOR_WINDOW:
-        return RGB(255, 255, 255);
-    case platform::COLOR_BTNSHADOW:
-        return RGB(160, 160, 160);
-    case platform::COLOR_GRAYTEXT:
-        return RGB(109, 109, 109);
-    default:
-        return RGB(240, 240, 240);
-    }
-}
+using shell_draw::system_color;
 
 // Blends the colour toward white by the weight in 1/256.
 COLORREF lighter(COLORREF colour, int weight)

@@ -9,6 +9,8 @@
 #include <orva/ui/layout_mgr.h>
 #include <orva/ui/wnd.h>
 
+#include <platform/ui/dc.h>
+
 #include <functional>
 #include <vector>
 
@@ -17,7 +19,7 @@ namespace ORVA
 class CORVAModule;
 class CORVAFrameWnd;
 class CImageList;
-class CPaneContainer;
+class CORVAPaneContainer;
 
 // Bits 0-1: the layout group 0, 1 or 2; bit 2: a secondary pane of the group.
 using PaneLayoutInfo = int;
@@ -65,6 +67,8 @@ public:
     // height (top or bottom edge) is its default docked size. style carries the docking edge.
     bool Create(const wchar_t *caption, CORVAFrameWnd *frame, const RECT &rect, bool has_gripper, unsigned id,
                 uint32_t style);
+    bool IsVisible() const override;
+    void ShowPane(bool show, bool delay, bool activate) override;
 
     // Docking, carried out by the frame's docking geometry.
     bool IsFloating() const;
@@ -88,21 +92,73 @@ public:
     void FloatPane(const RECT &screen_rect);
     void DockBack();
     // The block that holds the pane (null when it holds none).
-    CPaneContainer *container() const noexcept { return m_container; }
+    CORVAPaneContainer *container() const noexcept { return m_container; }
     // The window the block of the pane is: its block when docked or floating, else the pane.
     CWnd *host_window() const;
 
     // The default size along the docking axis.
     int default_size() const noexcept { return m_default_size; }
 
+protected:
+    LRESULT WindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override;
+
 private:
-    friend class CPaneContainer;
-    friend class CORVADockingLayout;
+    friend class CORVAPaneContainer;
     uint32_t m_edge = CBRS_ALIGN_LEFT;
     uint32_t m_docking = CBRS_ALIGN_ANY;
     bool m_can_be_attached = true;
     int m_default_size = 200;
-    CPaneContainer *m_container = nullptr;
+    CORVAPaneContainer *m_container = nullptr;
+    bool m_shown = true;
+};
+
+// A block of panes: a caption with the active pane's text and a close box, the active pane, and
+// a tab strip when it holds several. Docked blocks are child windows of the frame at an edge (or
+// next to another block); a floating block is a top-level window owned by the frame.
+class CORVAPaneContainer : public CWnd
+{
+public:
+    static constexpr int kCaptionHeight = 18;
+    static constexpr int kTabHeight = 21;
+
+    CORVAPaneContainer(CORVAFrameWnd &frame, bool floating);
+    ~CORVAPaneContainer() override;
+    bool create(const RECT &rect);
+
+    void add(CDockablePane *pane, bool show);
+    void remove(CDockablePane *pane);
+    const std::vector<CDockablePane *> &panes() const noexcept { return m_panes; }
+    // The panes shown as tabs (hidden ones are left out).
+    std::vector<CDockablePane *> shown_panes() const;
+    CDockablePane *active() const noexcept { return m_active; }
+    void set_active(CDockablePane *pane);
+    // Places the active pane and hides the others; shows or hides the block by its shown panes.
+    void arrange();
+    // The rectangles of the caption, the close box, the tab strip and one tab, in client coordinates.
+    CRect caption_rect() const;
+    CRect close_box_rect() const;
+    CRect pane_rect() const;
+    CRect tab_rect(size_t index) const;
+
+    bool floating() const noexcept { return m_floating; }
+    // Docked: the frame edge (CBRS_ALIGN_*) of the block, or of the block it is docked next to.
+    uint32_t edge() const noexcept;
+    uint32_t m_edge = CBRS_ALIGN_LEFT;
+    // The size across its edge (width at the left or right, height at the top or bottom).
+    int m_size = 200;
+    // The block this one is docked next to (null at an edge), and how: below or to the right.
+    CORVAPaneContainer *m_next_to = nullptr;
+    uint32_t m_next_to_alignment = 0;
+
+protected:
+    LRESULT WindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override;
+
+private:
+    void paint(platform::ui::CDC &dc);
+    CORVAFrameWnd &m_frame;
+    bool m_floating;
+    std::vector<CDockablePane *> m_panes;
+    CDockablePane *m_active = nullptr;
 };
 
 class IORVAPane
