@@ -539,6 +539,7 @@ bool CORVACustomToolBarMgr::Create(CORVAFrameWnd &frame, CORVAModuleMgr & /*mgr*
             bar->InsertButton(new CMFCToolBarButton(item.command->id, image, text));
     }
     bar->m_docked = true;
+    bar->ShowWindow(platform::SW_SHOWNA);
     m_toolbars.push_back(bar);
     return true;
 }

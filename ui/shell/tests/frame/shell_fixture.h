@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -76,7 +78,13 @@ public:
     void record(const wchar_t *what) { calls().push_back(std::wstring(name()) + L" " + what); }
 
     bool OnPreCreate() override { return record(L"OnPreCreate"), !refuse_pre_create; }
-    bool OnCreate() override { return record(L"OnCreate"), true; }
+    bool OnCreate() override
+    {
+        record(L"OnCreate");
+        if (on_create)
+            on_create();
+        return true;
+    }
     bool OnInitToolBarImages() override { return record(L"OnInitToolBarImages"), true; }
     bool OnPostCreate(int pass) override
     {
@@ -136,6 +144,7 @@ public:
     unsigned handled_command = 0;
     CStringW message_text;
     std::function<void()> on_post_create0;
+    std::function<void()> on_create;
 
 private:
     std::vector<command_spec> m_specs;
