@@ -295,6 +295,7 @@ int CORVAFrameWnd::OnCreate(CREATESTRUCTW *cs)
     if (maximized)
         MoveWindow(remembered, true);
     RecalcLayout();
+    UpdateIdleMessage();
     if (m_view_host->m_hWnd != nullptr)
         m_view_host->SetFocus();
     return 0;

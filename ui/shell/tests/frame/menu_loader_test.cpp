@@ -2,6 +2,7 @@
 // entries appear, where separators go, captions from their five sources, access keys, and the
 // shared menu handles of toolbar drop-downs.
 #include "shell_fixture.h"
+#include "test_items.h"
 
 #include <orva/ui/menu_loader.h>
 #include <orva/ui/toolbars.h>
@@ -12,23 +13,6 @@ namespace ORVA::shell_tests
 {
 namespace
 {
-// A hosted control for the toolbar lists: records what it was given.
-class CTestCmdItem : public CORVACustomCmdItem
-{
-    DECLARE_DYNCREATE(CTestCmdItem)
-public:
-    void InitItem(const ORVACommandInfo *command, const xml::named_node_map_ptr &attributes) override
-    {
-        name = command->name;
-        width = xml::getAttributeText(attributes, L"width").value_or(CStringW());
-    }
-    SIZE ItemSize(const CSize &size) override { return {40, size.cy}; }
-    bool CreateItem(const CRect &, CWnd *, unsigned) override { return true; }
-    void SetRect(const CRect &) override {}
-    CStringW name;
-    CStringW width;
-};
-IMPLEMENT_DYNCREATE(CTestCmdItem, CORVACustomCmdItem)
 
 const char *kMenuConfig =
     "<configuration>"
