@@ -387,6 +387,18 @@ LRESULT CORVAFrameWnd::WindowProc(unsigned message, WPARAM wparam, LPARAM lparam
         if (handled)
             return 0;
     }
+    if (message == platform::WM_PAINT)
+    {
+        // What the parts leave of the client area (the dock rows beside short toolbars) is bar face.
+        shell_draw::paint_window(*this, [this](platform::ui::CDC &dc) {
+            CRect client;
+            GetClientRect(&client);
+            CORVAVisualManager::GetInstance()->OnFillBarBackground(&dc, this, client, CRect());
+        });
+        return 0;
+    }
+    if (message == platform::WM_ERASEBKGND)
+        return 1;
     return CWnd::WindowProc(message, wparam, lparam);
 }
 

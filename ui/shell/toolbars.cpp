@@ -71,6 +71,13 @@ bool CORVAToolBarImages::Draw(CDC *dc, int image, POINT point, bool disabled) co
     return e.list->Draw(dc, e.index, point, disabled ? platform::ui::ILD_BLEND50 : platform::ui::ILD_TRANSPARENT);
 }
 
+void CORVAToolBarImages::forget(const CImageList *list)
+{
+    for (entry &e : m_entries)
+        if (e.list == list)
+            e.list = nullptr;
+}
+
 void CORVAToolBarImages::clear()
 {
     m_entries.clear();

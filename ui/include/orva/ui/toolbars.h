@@ -42,6 +42,8 @@ public:
     // The image index of the command (its position in the collection), -1 when it has none.
     int GetCmdImage(unsigned command) const;
     bool Draw(CDC *dc, int image, POINT point, bool disabled) const;
+    // Drops the images of a list that goes (a module's, when the module is deleted).
+    void forget(const CImageList *list);
     void clear();
 
 private:

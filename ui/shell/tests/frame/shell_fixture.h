@@ -4,6 +4,9 @@
 
 #include <orva/resource_mgr.h>
 #include <orva/ui/module_mgr.h>
+#include <orva/ui/toolbars.h>
+
+#include <platform/ui/dc.h>
 
 #include <gtest/gtest.h>
 
@@ -85,7 +88,42 @@ public:
             on_create();
         return true;
     }
-    bool OnInitToolBarImages() override { return record(L"OnInitToolBarImages"), true; }
+    bool OnInitToolBarImages() override
+    {
+        record(L"OnInitToolBarImages");
+        register_images();
+        return true;
+    }
+    // Coloured 16 x 15 squares, one a command with an image, in the toolbars' shared collection.
+    void register_images()
+    {
+        if (!m_images.IsEmpty())
+            return;
+        constexpr int count = 6;
+        platform::ui::CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        platform::ui::CBitmap strip;
+        platform::ui::dib_layout layout;
+        layout.width = 16 * count;
+        layout.height = 15;
+        void *memory = nullptr;
+        if (!strip.CreateDIB(layout, nullptr, &memory))
+            return;
+        dc.SelectObject(&strip);
+        const platform::ui::COLORREF colours[count] = {
+            platform::ui::RGB(200, 60, 40), platform::ui::RGB(40, 140, 60), platform::ui::RGB(40, 90, 200),
+            platform::ui::RGB(220, 170, 30), platform::ui::RGB(140, 60, 170), platform::ui::RGB(30, 160, 170)};
+        dc.FillSolidRect(0, 0, 16 * count, 15, platform::ui::RGB(255, 0, 255));
+        for (int i = 0; i < count; ++i)
+            dc.FillSolidRect(16 * i + 2, 2, 12, 11, colours[i]);
+        platform::ui::GdiFlush();
+        m_images.Create(16, 15, platform::ui::ILC_MASK, count, 0);
+        m_images.Add(&strip, platform::ui::RGB(255, 0, 255));
+        for (size_t i = 0; i < m_specs.size(); ++i)
+            if (m_specs[i].image >= 0 && m_specs[i].control_class == nullptr)
+                CORVAToolBarImages::instance().set_image(ids[i], &m_images, static_cast<int>(i) % count);
+    }
+    ~test_module() override { CORVAToolBarImages::instance().forget(&m_images); }
     bool OnPostCreate(int pass) override
     {
         record(pass == 0 ? L"OnPostCreate0" : L"OnPostCreate1");
@@ -125,7 +163,8 @@ public:
     }
     bool OnCmdMsg(unsigned nID, int nCode, void *extra, AFX_CMDHANDLERINFO *info) override
     {
-        if (nID == handled_command && handled_command != 0)
+        // Commands it handles have a command handler and no update handler.
+        if (nID == handled_command && handled_command != 0 && nCode != CN_UPDATE_COMMAND_UI)
         {
             if (nCode == CN_COMMAND && info == nullptr)
                 record((L"command " + std::to_wstring(nID)).c_str());
@@ -150,6 +189,7 @@ private:
     std::vector<command_spec> m_specs;
     std::vector<ORVACommandNameDef> m_table;
     std::unique_ptr<resource_mgr> m_resources;
+    CImageList m_images;
 };
 
 // The command names of the fixture's module "x".
