@@ -3,6 +3,7 @@
 #include <platform/ui/clipboard_model.h>
 #include <platform/ui/control_model.h>
 #include <platform/ui/window_table.h>
+#include <platform/ui/menus.h>
 
 #include "control_factory.h"
 #include "control_helpers.h"
@@ -86,6 +87,7 @@ struct window_table::state
         std::vector<HWND> children;
         HFONT font = nullptr;
         HMENU menu = nullptr;
+        HMENU system_menu = nullptr;
         HINSTANCE module = nullptr;
         intptr_t user_data = 0;
         HACCEL accelerators = nullptr;
@@ -101,6 +103,15 @@ struct window_table::state
         bool dead = false;
         bool destroying = false;
         int calls = 0;
+
+        record() = default;
+        record(const record &) = delete;
+        record &operator=(const record &) = delete;
+        ~record()
+        {
+            if (system_menu != nullptr)
+                DestroyMenu(system_menu);
+        }
     };
     struct timer
     {
@@ -944,6 +955,35 @@ HMENU window_table::menu(HWND window) const
 {
     state::record *r = m->find(window);
     return r != nullptr ? r->menu : nullptr;
+}
+
+HMENU window_table::system_menu(HWND window, bool revert)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return nullptr;
+    if (revert)
+    {
+        if (r->system_menu != nullptr)
+            DestroyMenu(r->system_menu);
+        r->system_menu = nullptr;
+        return nullptr;
+    }
+    if (r->system_menu == nullptr && (r->style & WS_SYSMENU) != 0)
+    {
+        HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING, SC_MOVE, L"&Move");
+        if ((r->style & WS_THICKFRAME) != 0)
+            AppendMenuW(menu, MF_STRING, SC_SIZE, L"&Size");
+        if ((r->style & WS_MINIMIZEBOX) != 0)
+            AppendMenuW(menu, MF_STRING, SC_MINIMIZE, L"Mi&nimize");
+        if ((r->style & WS_MAXIMIZEBOX) != 0)
+            AppendMenuW(menu, MF_STRING, SC_MAXIMIZE, L"Ma&ximize");
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, SC_CLOSE, L"&Close\tAlt+F4");
+        r->system_menu = menu;
+    }
+    return r->system_menu;
 }
 
 bool window_table::set_menu(HWND window, HMENU menu)

@@ -283,7 +283,9 @@ TEST_F(DialogTemplate, FailuresAreLoggedAndLeaveTheStoredTemplate)
     const std::vector<unsigned char> bytes = encode(extended_fixture());
     CORVADialogTemplate copy;
 
-    EXPECT_FALSE(copy.Load(*res, nullptr, 0x7D0));
+    // A module without templates (the test program carries a dialog 0x7D0 of its own).
+    const auto no_templates = reinterpret_cast<platform::HINSTANCE>(uintptr_t{0x7E560000});
+    EXPECT_FALSE(copy.Load(*res, no_templates, 0x7D0));
     EXPECT_NE(log_text().find("Cannot load dialog template with IDD 0x07D0."), std::string::npos);
 
     EXPECT_FALSE(copy.Load(*res, nullptr, 0x7D0, bytes.data(), 10));

@@ -12,9 +12,11 @@
 #include <platform/binary_resources.h>
 #include <platform/ui/controls.h>
 #include <platform/ui/dialog_box.h>
+#include <platform/ui/menus.h>
 
 #include "dialog_module_fixture.h"
 #include "kernel_strings_fake.h"
+#include "orva_test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +162,17 @@ TEST(DialogTemplateBytes, WrittenTemplatesParseBackFieldByField)
     }
 }
 
+TEST(DialogTemplateBytes, TheCompiledTextParsesBackToItsFields)
+{
+    const unsigned char *bytes = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(platform::find_binary_resource(platform::main_module(), {nullptr, kRT_DIALOG},
+                                               {nullptr, static_cast<uint16_t>(kTestDialogId)}, &bytes, &size));
+    dialog_template compiled;
+    ASSERT_TRUE(platform::ui::parse_dialog_template(bytes, size, compiled));
+    EXPECT_EQ(compiled, test_template());
+}
+
 TEST_F(DialogBase, ControlsStandAtThePixelsOfTheirDialogUnits)
 {
     // The base units measured here as a dialog font's are: the letters' mean width and the
@@ -185,6 +198,8 @@ TEST_F(DialogBase, ControlsStandAtThePixelsOfTheirDialogUnits)
     ASSERT_GT(by, 10);
     auto px = [](int v, int base, int div) { return static_cast<int>(std::lround(double(v) * base / div)); };
 
+    // The program's template, compiled from its text by the build.
+    platform::remove_binary_resources(test_module());
     CORVADialog dialog(kTestDialogId, nullptr);
     ASSERT_TRUE(dialog.Create(kTestDialogId, nullptr));
     const HWND hwnd = dialog.m_hWnd;
@@ -273,8 +288,7 @@ TEST_F(DialogBase, TheViewModuleIsCurrentWhileTheDialogRunsAlsoWhenTheScriptThro
                                 during = AfxGetResourceHandle();
                                 click(dlg, platform::IDCANCEL);
                             }});
-    // The dialog's template is the test module's: the search reaches it after the view library.
-    platform::add_binary_resources(platform::main_module(), m_entries.data(), m_entries.size());
+    // The dialog's template is the program's own: the search reaches it after the view library.
     EXPECT_EQ(dialog.RunInView(), platform::IDCANCEL);
     EXPECT_EQ(during, view_module_handle());
     EXPECT_EQ(AfxGetResourceHandle(), test_module());
@@ -283,7 +297,6 @@ TEST_F(DialogBase, TheViewModuleIsCurrentWhileTheDialogRunsAlsoWhenTheScriptThro
     EXPECT_THROW(dialog.RunInView(), std::runtime_error);
     EXPECT_EQ(AfxGetResourceHandle(), test_module());
     EXPECT_EQ(dialog.m_hWnd, nullptr);
-    platform::remove_binary_resources(platform::main_module());
 }
 
 TEST_F(DialogBase, AMissingTemplateIsLoggedAndTheStoredTextsOpen)
@@ -302,7 +315,6 @@ TEST_F(DialogBase, AMissingTemplateIsLoggedAndTheStoredTextsOpen)
 
     // No template at all in the module: logged, and the stored template of the program opens.
     platform::remove_binary_resources(test_module());
-    platform::add_binary_resources(platform::main_module(), m_entries.data(), m_entries.size());
     CORVADialogTemplate copy;
     EXPECT_FALSE(copy.Load(*res, test_module(), kTestDialogId));
     EXPECT_NE(log_text().find("Cannot load dialog template with IDD 0x07D0."), std::string::npos);
@@ -310,7 +322,6 @@ TEST_F(DialogBase, AMissingTemplateIsLoggedAndTheStoredTextsOpen)
     table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
     EXPECT_EQ(dialog.DoModal(res.get()), platform::IDCANCEL);
     EXPECT_EQ(caption, L"From XML");
-    platform::remove_binary_resources(platform::main_module());
 }
 
 // Records the delayed work it is given and whether it was visible by then.
@@ -371,9 +382,30 @@ const CORVADialog::LayoutInfo ResizableDialog::s_info = {ResizableDialog::s_rows
 
 TEST_F(DialogBase, AResizableDialogGainsAFrameAndKeepsItsOpeningSizeAsMinimum)
 {
+    // The library's English texts name the system menu's Size item.
+    const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
+    const pathname folder(std::wstring(dir.begin(), dir.end()).c_str());
+    CPathConf::InitLangSpecificConfigPath(folder, folder);
+    ASSERT_TRUE(view_resource_mgr().initialize(nullptr));
+    ASSERT_EQ(view_resource_mgr().getString(18), L"&Size");
     ResizableDialog dialog;
     ASSERT_TRUE(dialog.Create(kTestDialogId, nullptr));
     EXPECT_NE(dialog.GetStyle() & platform::WS_THICKFRAME, 0u);
+    // Size stands before Close in the system menu, with the text of string 18.
+    const platform::HMENU menu = table.system_menu(dialog.m_hWnd);
+    ASSERT_NE(menu, nullptr);
+    const int count = platform::ui::GetMenuItemCount(menu);
+    ASSERT_GE(count, 3);
+    EXPECT_EQ(platform::ui::GetMenuItemID(menu, count - 1), platform::SC_CLOSE);
+    EXPECT_EQ(platform::ui::GetMenuItemID(menu, count - 2), platform::SC_SIZE);
+    wchar_t text[64] = {};
+    platform::ui::GetMenuStringW(menu, platform::SC_SIZE, text, 64, platform::MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(text), view_resource_mgr().getString(18).GetString());
+    RECT client{};
+    dialog.GetClientRect(&client);
+    const platform::ui::dialog_base_units units = platform::ui::font_base_units(static_cast<platform::ui::HFONT>(table.stored_font(dialog.m_hWnd)));
+    EXPECT_EQ(client.right, platform::ui::mul_div(186, units.x, 4));
+    EXPECT_EQ(client.bottom, platform::ui::mul_div(95, units.y, 8));
     RECT window{};
     dialog.GetWindowRect(&window);
     platform::ui::MINMAXINFO info{};

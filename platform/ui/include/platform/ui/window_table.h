@@ -166,6 +166,11 @@ public:
     HFONT stored_font(HWND window) const;
     HMENU menu(HWND window) const;
     bool set_menu(HWND window, HMENU menu);
+    // GetSystemMenu: the window's own copy of the system menu of a WS_SYSMENU window, made at the
+    // first call (Move, Size with WS_THICKFRAME, Minimize and Maximize with their boxes, a
+    // separator, Close), which the caller may change; revert destroys the copy and answers null.
+    // The copy goes with the window.
+    HMENU system_menu(HWND window, bool revert = false);
     HINSTANCE module(HWND window) const;
 
     // Placement: the rectangle in the parent's client coordinates (screen for a top-level
