@@ -1241,4 +1241,6 @@ inline constexpr unsigned FS_SHOW = 0x01, FS_HIDE = 0x02, FS_ACTIVATE = 0x04, FS
 inline constexpr unsigned WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2;
 inline constexpr int MA_ACTIVATE = 1, MA_ACTIVATEANDEAT = 2, MA_NOACTIVATE = 3, MA_NOACTIVATEANDEAT = 4;
 inline constexpr uint32_t CS_DROPSHADOW = 0x00020000;
+inline constexpr unsigned EM_SETMARGINS = 0x00D3;
+inline constexpr unsigned EC_LEFTMARGIN = 0x0001, EC_RIGHTMARGIN = 0x0002;
 } // namespace platform

@@ -772,4 +772,11 @@ void erase_with_class_brush(HWND window, void *dc, void *brush)
     else if (CBrush *owner = CBrush::FromHandle(static_cast<HGDIOBJ>(brush)))
         target->FillRect(&client, owner);
 }
+
+void erase_on_default_paint(window_table &table, HWND window)
+{
+    CDC dc;
+    if (dc.CreateWindowDC(window))
+        table.send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+}
 } // namespace platform::ui

@@ -24,6 +24,9 @@ namespace platform::ui
 {
 // The class brush fills the client area: a system colour index + 1 (below 0x100) or a brush.
 void erase_with_class_brush(HWND window, void *dc, void *brush);
+// The erase of a paint that the window left to the default handling: WM_ERASEBKGND with a
+// context on its picture.
+void erase_on_default_paint(window_table &table, HWND window);
 
 namespace
 {
@@ -1106,7 +1109,10 @@ bool window_table::set_window_pos(HWND window, HWND insert_after, int x, int y, 
         send(window, WM_SIZE, 0,
              MAKELPARAM(static_cast<uint16_t>(after.right - after.left), static_cast<uint16_t>(after.bottom - after.top)));
     if ((flags & SWP_SHOWWINDOW) != 0)
-        show_window(window, SW_SHOWNA);
+    {
+        // Shown without SWP_NOACTIVATE, a top-level window becomes the active one.
+        show_window(window, (flags & SWP_NOACTIVATE) != 0 ? SW_SHOWNA : SW_SHOW);
+    }
     if ((flags & SWP_HIDEWINDOW) != 0)
         show_window(window, SW_HIDE);
     if ((moved || sized) && (flags & SWP_NOREDRAW) == 0)
@@ -1975,6 +1981,9 @@ LRESULT window_table::def_window_proc(HWND window, unsigned message, WPARAM wpar
         return 0;
     case WM_PAINT:
         validate(window);
+        // As beginning a paint does, the class brush shows where the window draws nothing.
+        if (r->class_background != nullptr)
+            erase_on_default_paint(*this, window);
         return 0;
     case WM_ERASEBKGND: {
         if (r->class_background == nullptr)

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -85,16 +86,36 @@ std::string save_png(HWND window, const std::string &tag)
     RECT client{0, 0, 0, 0};
     t.client_rect(window, client);
     const int w = std::max(1, static_cast<int>(client.right)), h = std::max(1, static_cast<int>(client.bottom));
-    platform::ui::CDC dc;
-    dc.CreateWindowDC(window);
     // Small controls are written enlarged (each pixel a square), so a person can see them.
     const int zoom = w < 200 ? 4 : 1;
     const int zw = w * zoom, zh = h * zoom;
     std::vector<uint32_t> pixels(static_cast<size_t>(zw) * zh);
+    // The window's picture with its visible children's pictures over it, as the screen shows them.
+    std::vector<COLORREF> composed(static_cast<size_t>(w) * h);
+    std::function<void(HWND, int, int)> compose = [&](HWND at, int ox, int oy)
+    {
+        platform::ui::CDC source;
+        if (!source.CreateWindowDC(at))
+            return;
+        RECT area{0, 0, 0, 0};
+        t.client_rect(at, area);
+        for (int y = 0; y < area.bottom; ++y)
+            for (int x = 0; x < area.right; ++x)
+                if (ox + x >= 0 && ox + x < w && oy + y >= 0 && oy + y < h)
+                    composed[static_cast<size_t>(oy + y) * w + ox + x] = source.GetPixel(x, y);
+        const std::vector<HWND> children = t.children(at);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if ((t.style(*it) & platform::WS_VISIBLE) != 0)
+            {
+                const RECT r = t.window_rect(*it);
+                compose(*it, ox + r.left, oy + r.top);
+            }
+    };
+    compose(window, 0, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
-            const COLORREF c = dc.GetPixel(x, y);
+            const COLORREF c = composed[static_cast<size_t>(y) * w + x];
             const uint32_t argb = 0xFF000000u | (platform::ui::GetRValue(c) << 16) |
                                   (platform::ui::GetGValue(c) << 8) | platform::ui::GetBValue(c);
             for (int dy = 0; dy < zoom; ++dy)

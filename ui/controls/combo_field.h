@@ -1,0 +1,36 @@
+// What the ratio box and the popupable edit share: the combo-box-like layout of a text field
+// with a drop button at its right, and the placing of the text and of the in-place editor.
+#pragma once
+
+#include <orva/ui/control_base.h>
+
+#include <algorithm>
+
+namespace ORVA::combo_field
+{
+// The button: the box shrunk by 1 with its left at the box's right less the button width; the
+// text field: the box up to that same x.
+inline void layout(const CRect &box, int dpi, CRect &button, CRect &text)
+{
+    const int x = box.right - drop_button_width(dpi);
+    button = box;
+    button.DeflateRect(1, 1);
+    button.left = x;
+    text = box;
+    text.right = x;
+}
+
+// The text field shrunk by 2, its top moved down by half the free height (never up) for one
+// line of the text height; the drawn text also starts 1 pixel further right.
+inline CRect text_place(const CRect &text, int text_height, bool for_drawing)
+{
+    CRect r = text;
+    r.DeflateRect(2, 2);
+    if (for_drawing)
+        r.left += 1;
+    r.top += std::max(0, (r.Height() - text_height) / 2);
+    if (!for_drawing)
+        r.bottom = std::min(r.bottom, r.top + text_height);
+    return r;
+}
+} // namespace ORVA::combo_field
