@@ -4,6 +4,9 @@
 #include "exchange_fixture.h"
 
 #include <orva/ui/afx_exceptions.h>
+#include <orva/ui/dialog.h>
+
+#include <platform/ui/dialog_template.h>
 
 #include <gtest/gtest.h>
 
@@ -448,6 +451,85 @@ TEST_F(DataExchangeTest, SpinAndControlsAreSubclassedOnce)
     ASSERT_TRUE(run(true, [&](CDataExchange *dx) { DDX_Spin(dx, 3030, spin, 0, 1); }));
     spin.GetRange32(lower, upper);
     EXPECT_EQ(upper, 50);
+}
+} // namespace
+} // namespace ORVA
+
+namespace ORVA
+{
+namespace
+{
+// A dialog whose number is loaded at the start and saved by OK, which stays open when the
+// saving fails.
+class number_dialog : public CORVADialog
+{
+public:
+    explicit number_dialog(const std::vector<unsigned char> &bytes) : CORVADialog(false)
+    {
+        InitModalIndirect(bytes.data(), bytes.size());
+    }
+    void DoDataExchange(CDataExchange *dx) override { DDX_Number(dx, kValueEdit, m_value, 2, -1, true); }
+    double m_value = -1;
+};
+
+platform::ui::dialog_item_template control(uint16_t class_ordinal, uint32_t id, int16_t y,
+                                           std::u16string title)
+{
+    platform::ui::dialog_item_template i;
+    i.style = platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_TABSTOP;
+    i.id = id;
+    i.x = 7;
+    i.y = y;
+    i.cx = 60;
+    i.cy = 14;
+    i.window_class = platform::ui::name_or_ordinal::of(class_ordinal);
+    i.title = platform::ui::name_or_ordinal::of(std::move(title));
+    return i;
+}
+
+TEST(DataExchangeDialog, AScriptedRunStaysOpenUntilTheNumberReads)
+{
+    ASSERT_TRUE(exchange_test::load_english_texts());
+    window_table table;
+    box_recorder boxes;
+    platform::ui::dialog_template t;
+    t.style = platform::WS_POPUP | platform::WS_CAPTION | platform::DS_SETFONT;
+    t.cx = 120;
+    t.cy = 60;
+    t.title = u"Number";
+    t.point_size = 9;
+    t.face = u"DejaVu Sans";
+    t.items.push_back(control(platform::ui::kEditOrdinal, kValueEdit, 7, u""));
+    t.items.push_back(control(platform::ui::kButtonOrdinal, platform::IDOK, 30, u"OK"));
+    t.items.push_back(control(platform::ui::kButtonOrdinal, platform::IDCANCEL, 30, u"Cancel"));
+    const std::vector<unsigned char> bytes = platform::ui::write_dialog_template(t);
+
+    auto set_text = [&](HWND dlg, const wchar_t *text)
+    { table.set_window_text(table.child_by_id(dlg, kValueEdit), text); };
+    auto ok = [&](HWND dlg) { table.send(table.child_by_id(dlg, platform::IDOK), platform::BM_CLICK, 0, 0); };
+    std::wstring loaded;
+    table.set_modal_script({[&](HWND dlg)
+                            {
+                                loaded = table.get_window_text(table.child_by_id(dlg, kValueEdit));
+                                set_text(dlg, L"abc");
+                                ok(dlg);
+                                ASSERT_EQ(box_recorder::boxes().size(), 1u);
+                                EXPECT_EQ(box_recorder::boxes()[0].text,
+                                          view_resource_mgr().getString(293).GetString());
+                                EXPECT_EQ(table.get_focus(), table.child_by_id(dlg, kValueEdit));
+                                EXPECT_TRUE(table.in_modal_loop(dlg));
+                            },
+                            [&](HWND dlg)
+                            {
+                                set_text(dlg, L"12.5");
+                                ok(dlg);
+                            }});
+    number_dialog dialog(bytes);
+    EXPECT_EQ(dialog.DoModal(), platform::IDOK);
+    // The empty value loads as an empty field.
+    EXPECT_EQ(loaded, L"");
+    EXPECT_DOUBLE_EQ(dialog.m_value, 12.5);
+    EXPECT_EQ(box_recorder::boxes().size(), 1u);
 }
 } // namespace
 } // namespace ORVA

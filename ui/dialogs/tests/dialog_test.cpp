@@ -4,6 +4,8 @@
 // activation and the edit getters.
 #include <orva/ui/dialog.h>
 
+#include <orva/ui/data_exchange.h>
+
 #include <orva/frame.h>
 #include <orva/path_conf.h>
 #include <orva/syslog.h>
@@ -18,7 +20,10 @@
 #include "kernel_strings_fake.h"
 #include "orva_test_paths.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <stdexcept>
 #include <string>
@@ -73,6 +78,76 @@ dialog_template test_template()
     return t;
 }
 
+std::string png_folder()
+{
+    const char *dir = std::getenv("ORVA_TEST_OUTPUT_DIR");
+    std::string path = dir != nullptr && *dir != '\0' ? dir : std::filesystem::temp_directory_path().string();
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+// A sketch of a dialog as the core made it, for a person to look at: the client area in the
+// button face colour with the caption above it, each control's rectangle with its text in the
+// dialog's font (edits white, buttons framed and centred, statics as plain text). The controls
+// themselves draw nothing headless; this shows where the dialog units put them.
+void save_dialog_sketch(window_table &table, HWND dialog, const std::string &name)
+{
+    const RECT client = table.window_rect(dialog);
+    const int width = client.right - client.left;
+    const int caption = 20;
+    const int height = client.bottom - client.top + caption;
+    platform::ui::CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    platform::ui::dib_layout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bottom_up = false;
+    void *memory = nullptr;
+    platform::ui::CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateDIB(layout, nullptr, &memory));
+    dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, width, caption, platform::ui::RGB(0x2B, 0x57, 0x9A));
+    dc.FillSolidRect(0, caption, width, height - caption, table.sys_color(platform::COLOR_BTNFACE));
+    dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(table.stored_font(dialog)));
+    dc.SetBkMode(platform::ui::TRANSPARENT);
+    dc.SetTextColor(platform::ui::RGB(255, 255, 255));
+    RECT title{6, 0, width, caption};
+    dc.DrawText(table.stored_text(dialog), &title, platform::ui::DT_SINGLELINE | platform::ui::DT_VCENTER);
+    dc.SetTextColor(platform::ui::RGB(0, 0, 0));
+    for (HWND control : table.children(dialog))
+    {
+        RECT r = table.window_rect(control);
+        r.top += caption;
+        r.bottom += caption;
+        const std::wstring cls = table.class_name(control);
+        const std::wstring text = table.get_window_text(control);
+        if (cls == platform::ui::EDIT_CLASS)
+        {
+            dc.FillSolidRect(&r, platform::ui::RGB(255, 255, 255));
+            dc.Draw3dRect(&r, platform::ui::RGB(0x80, 0x80, 0x80), platform::ui::RGB(0xE0, 0xE0, 0xE0));
+            RECT inside{r.left + 3, r.top, r.right - 2, r.bottom};
+            dc.DrawText(text, &inside, platform::ui::DT_SINGLELINE | platform::ui::DT_VCENTER);
+        }
+        else if (cls == platform::ui::BUTTON_CLASS)
+        {
+            dc.Draw3dRect(&r, platform::ui::RGB(0xFF, 0xFF, 0xFF), platform::ui::RGB(0x60, 0x60, 0x60));
+            dc.DrawText(text, &r, platform::ui::DT_SINGLELINE | platform::ui::DT_VCENTER | platform::ui::DT_CENTER);
+        }
+        else
+            dc.DrawText(text, &r, platform::ui::DT_SINGLELINE);
+    }
+    platform::ui::GdiFlush();
+    auto *pixels = static_cast<uint32_t *>(memory);
+    std::vector<uint32_t> opaque(pixels, pixels + static_cast<size_t>(width) * height);
+    for (uint32_t &p : opaque)
+        p |= 0xFF000000u;
+    cairo_surface_t *surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(opaque.data()),
+                                                                   CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    const std::string path = png_folder() + "/" + name + ".png";
+    EXPECT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+}
+
 // A module of its own for the templates, which is the current resource module while a test runs.
 class DialogBase : public dialog_test::DialogModuleTest
 {
@@ -112,28 +187,26 @@ protected:
     platform::HINSTANCE m_previous_module = nullptr;
 };
 
-// OK takes the zone only when it is a number, else warns through the kernel's message box and
-// keeps the dialog open with the focus on the field.
+// The zone is a required number: OK reads it through the data exchange, which warns and keeps
+// the dialog open when it does not read.
 class ZoneDialog : public CORVADialog
 {
 public:
     explicit ZoneDialog(CWnd *parent = nullptr) : CORVADialog(kTestDialogId, parent) {}
-    void OnOK() override
-    {
-        constexpr double kNone = -1e300;
-        const double zone = GetEditDouble(kZoneEdit, kNone);
-        if (zone == kNone)
-        {
-            ORVAMessageBox(L"Enter a number.", platform::MB_ICONWARNING);
-            GotoDlgCtrl(GetDlgItem(kZoneEdit));
-            return;
-        }
-        m_zone = zone;
-        CORVADialog::OnOK();
-    }
+    void DoDataExchange(CDataExchange *dx) override { DDX_Number(dx, kZoneEdit, m_zone, 1, -1, true); }
     intptr_t RunInView() { return DoModalWithViewResources(); }
     double m_zone = 0;
 };
+
+// The library's English texts, for the warnings and the system menu.
+void load_english_view_texts()
+{
+    const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
+    const pathname folder(std::wstring(dir.begin(), dir.end()).c_str());
+    CPathConf::InitLangSpecificConfigPath(folder, folder);
+    ASSERT_TRUE(view_resource_mgr().initialize(nullptr));
+    ASSERT_EQ(view_resource_mgr().getString(18), L"&Size");
+}
 
 TEST(DialogTemplateBytes, WrittenTemplatesParseBackFieldByField)
 {
@@ -232,6 +305,7 @@ TEST_F(DialogBase, ControlsStandAtThePixelsOfTheirDialogUnits)
 TEST_F(DialogBase, ScriptedModalRunDisablesTheOwnerAndAnswersTheWarning)
 {
     const auto res = resources(R"(<dialog id="testDialog" caption="  Scripted  "/>)");
+    load_english_view_texts();
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, nullptr, L"Owner", platform::WS_POPUP | platform::WS_VISIBLE,
                                RECT{0, 0, 400, 300}, nullptr, 0));
@@ -246,9 +320,11 @@ TEST_F(DialogBase, ScriptedModalRunDisablesTheOwnerAndAnswersTheWarning)
             EXPECT_FALSE(table.is_enabled(owner.m_hWnd));
             EXPECT_EQ(table.stored_text(dlg), L"Scripted");
             type(dlg, kZoneEdit, L"abc");
+            save_dialog_sketch(table, dlg, "DialogBase.ScriptedModalRun");
             click(dlg, platform::IDOK);
             ASSERT_EQ(boxes.shown().size(), 1u);
-            EXPECT_EQ(boxes.shown()[0].text, L"Enter a number.");
+            EXPECT_EQ(boxes.shown()[0].text, view_resource_mgr().getString(293).GetString());
+            EXPECT_NE(boxes.shown()[0].type & platform::MB_ICONWARNING, 0u);
             EXPECT_EQ(table.get_focus(), child(dlg, kZoneEdit));
             EXPECT_TRUE(table.in_modal_loop(dlg));
         },
@@ -382,12 +458,7 @@ const CORVADialog::LayoutInfo ResizableDialog::s_info = {ResizableDialog::s_rows
 
 TEST_F(DialogBase, AResizableDialogGainsAFrameAndKeepsItsOpeningSizeAsMinimum)
 {
-    // The library's English texts name the system menu's Size item.
-    const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
-    const pathname folder(std::wstring(dir.begin(), dir.end()).c_str());
-    CPathConf::InitLangSpecificConfigPath(folder, folder);
-    ASSERT_TRUE(view_resource_mgr().initialize(nullptr));
-    ASSERT_EQ(view_resource_mgr().getString(18), L"&Size");
+    load_english_view_texts();
     ResizableDialog dialog;
     ASSERT_TRUE(dialog.Create(kTestDialogId, nullptr));
     EXPECT_NE(dialog.GetStyle() & platform::WS_THICKFRAME, 0u);
@@ -418,6 +489,7 @@ TEST_F(DialogBase, AResizableDialogGainsAFrameAndKeepsItsOpeningSizeAsMinimum)
                         platform::SWP_NOMOVE | platform::SWP_NOZORDER);
     const RECT after = table.window_rect(child(dialog.m_hWnd, kZoneEdit));
     EXPECT_EQ(after.right - after.left, before.right - before.left + 40);
+    save_dialog_sketch(table, dialog.m_hWnd, "DialogBase.ResizableStretched");
 
     // Without layout nothing changes.
     CORVADialog plain(kTestDialogId, nullptr);

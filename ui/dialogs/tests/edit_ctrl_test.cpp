@@ -3,13 +3,17 @@
 // both creation paths; the combo box's edit field.
 #include <orva/ui/edit_ctrl.h>
 
+#include "dialog_picture.h"
+
 #include <platform/ui/clipboard_model.h>
 #include <platform/ui/controls.h>
 #include <platform/ui/window_table.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace ORVA
 {
@@ -228,5 +232,44 @@ TEST_F(EditCtrlTest, ComboBoxFiltersItsEditFieldAndADropDownListHasNone)
     EXPECT_EQ(list.SetCurSel(1), 1);
     EXPECT_EQ(list.GetCount(), 2);
 }
+TEST_F(EditCtrlTest, APictureOfFilteredFields)
+{
+    // What the user sees after typing the same keys into differently filtered fields.
+    const struct
+    {
+        int flags;
+        uint32_t style;
+    } fields[] = {
+        {0x10070000, platform::ES_RIGHT}, {0x10000000, platform::ES_RIGHT}, {0x0617, 0}, {0x1003, 0}};
+    std::vector<std::unique_ptr<CORVAEditCtrl>> edits;
+    std::vector<std::unique_ptr<CStatic>> labels;
+    int y = 8;
+    for (const auto &f : fields)
+    {
+        CStringW caption;
+        caption.Format(L"0x%08X", f.flags);
+        labels.push_back(std::make_unique<CStatic>());
+        ASSERT_TRUE(
+            labels.back()->Create(caption, platform::WS_VISIBLE, RECT{8, y + 3, 100, y + 20}, &dialog));
+        edits.push_back(std::make_unique<CORVAEditCtrl>(f.flags));
+        ASSERT_TRUE(edits.back()->Create(platform::WS_VISIBLE | f.style, RECT{104, y, 284, y + 22}, &dialog,
+                                         static_cast<unsigned>(200 + edits.size())));
+        edits.back()->SetFocus();
+        type(*edits.back(), L"-1.5e+10 ab\uFF71");
+        y += 30;
+    }
+    CORVAComboBox combo;
+    combo.GetEditCtrl().SetFlags(0x10010000);
+    ASSERT_TRUE(combo.Create(platform::WS_VISIBLE | platform::CBS_DROPDOWN, RECT{104, y, 284, y + 100},
+                             &dialog, 210));
+    combo.GetEditCtrl().SetFocus();
+    type(combo.GetEditCtrl(), L"-12x3");
+    EXPECT_EQ(text(*edits[0]), L"-1.5e+10");
+    EXPECT_EQ(text(*edits[1]), L"1510");
+    EXPECT_EQ(text(*edits[3]), L"EAB");
+    EXPECT_FALSE(
+        exchange_test::write_dialog_picture(table, dialog.m_hWnd, "EditCtrlTest.FilteredFields").empty());
+}
+
 } // namespace
 } // namespace ORVA

@@ -19,7 +19,8 @@
 
 namespace ORVA::exchange_test
 {
-// The library's English texts, loaded once for the process.
+// The English texts of the library and of the kernel (whose questions the file checks ask),
+// loaded once for the process.
 inline bool load_english_texts()
 {
     static const bool loaded = []
@@ -27,7 +28,7 @@ inline bool load_english_texts()
         const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
         const pathname folder(std::wstring(dir.begin(), dir.end()).c_str());
         CPathConf::InitLangSpecificConfigPath(folder, folder);
-        return view_resource_mgr().initialize(nullptr);
+        return resource_mgr::initialize_instances(nullptr) && view_resource_mgr();
     }();
     return loaded;
 }

@@ -59,9 +59,11 @@ public:
     // Ends a modal run with the result (also before its loop started); hides a modeless dialog.
     void EndDialog(int result);
 
-    // WM_INITDIALOG: true sets the focus to the first tab stop.
+    // WM_INITDIALOG: loads the members into the controls (UpdateData (false)); true sets the
+    // focus to the first tab stop.
     virtual bool OnInitDialog();
-    // IDOK and IDCANCEL end the dialog with their ids.
+    // IDOK saves the controls into the members (UpdateData (true)) and ends the dialog with IDOK
+    // unless a validation failed; IDCANCEL ends it with IDCANCEL.
     virtual void OnOK();
     virtual void OnCancel();
 
