@@ -6,6 +6,7 @@
 
 #include <orva/ui/buttons.h>
 
+#include <platform/ui/common_dialogs.h>
 #include <platform/ui/dc.h>
 
 #include <cstring>
@@ -381,6 +382,38 @@ TEST_F(ButtonsTest, HeldRepeatableButtonRepeatsAfter300ThenEvery30Milliseconds)
     ASSERT_EQ(clicks, 1);
     EXPECT_EQ(platform::HIWORD(log().commands.back().wparam), platform::BN_CLICKED);
     EXPECT_EQ(button.GetRepeatCount(), 24);
+}
+TEST_F(ButtonsTest, BrowseButtonTellsItsParentFirstAndPassesAnEmptyExtensionAsNone)
+{
+    platform::ui::scripted_dialogs choosers;
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(0, 0, 100, 20), host.get(), 30));
+    CORVABrowseFileNameButton button(30, 1, L"", L"Text (*.txt)|*.txt||", pathname(L"/srv/data/in"));
+    EXPECT_EQ(std::wstring(button.GetInitialDir().c_str()), L"\\srv\\data\\in\\");
+    ASSERT_TRUE(button.Create(L"...", platform::WS_CHILD | platform::WS_VISIBLE, CRect(100, 0, 120, 20), host.get(), 31));
+    size_t runs_when_told = 99;
+    log().on_command = [&](WPARAM wparam, LPARAM)
+    {
+        if (platform::LOWORD(wparam) == 31)
+            runs_when_told = choosers.file_runs().size();
+    };
+    choosers.push(platform::ui::scripted_dialogs::file_script{{{.chosen = {L"/srv/data/in/notes.txt"}}}});
+    button.SendMessage(platform::BM_CLICK);
+    // The first command is the button's; the edit's change notifications follow.
+    ASSERT_GE(log().commands.size(), 1u);
+    EXPECT_EQ(platform::LOWORD(log().commands[0].wparam), 31u);
+    EXPECT_EQ(platform::HIWORD(log().commands[0].wparam), CORVABrowseFileNameButton::kBrowseCode);
+    EXPECT_EQ(log().commands[0].lparam, reinterpret_cast<LPARAM>(button.m_hWnd));
+    for (size_t i = 1; i < log().commands.size(); ++i)
+        EXPECT_EQ(platform::LOWORD(log().commands[i].wparam), 30u);
+    log().on_command = nullptr;
+    EXPECT_EQ(runs_when_told, 0u);
+    ASSERT_EQ(choosers.file_runs().size(), 1u);
+    EXPECT_EQ(choosers.file_runs()[0].default_extension, L"");
+    EXPECT_FALSE(choosers.file_runs()[0].save);
+    CStringW text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(std::wstring(text.GetString()), L"/srv/data/in/notes.txt");
 }
 } // namespace
 } // namespace ORVA::control_tests

@@ -36,6 +36,8 @@ public:
             if (message == platform::WM_COMMAND)
             {
                 g_log.commands.push_back({wparam, lparam});
+                if (g_log.on_command)
+                    g_log.on_command(wparam, lparam);
                 return 0;
             }
             auto *header = reinterpret_cast<NMHDR *>(lparam);

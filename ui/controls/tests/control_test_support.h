@@ -63,6 +63,8 @@ struct host_log
     std::vector<command> commands;
     // The answer to WM_NOTIFY (and a hook that may change the record).
     std::function<LRESULT(NMHDR *)> on_notify;
+    // Told of every WM_COMMAND as it arrives.
+    std::function<void(WPARAM, LPARAM)> on_command;
     size_t record_size = sizeof(NMHDR);
 };
 host_log &log();
