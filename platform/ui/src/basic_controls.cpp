@@ -324,6 +324,39 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
         return MAKELRESULT(static_cast<uint16_t>(std::min<uint32_t>(start, 0xFFFF)),
                            static_cast<uint16_t>(std::min<uint32_t>(end, 0xFFFF)));
     }
+    case WM_LBUTTONDOWN: {
+        // The caret goes to the character boundary nearest the click, on the text as painted
+        // (one pixel in, in the window's font); single-line edits only measure their one line.
+        table.set_focus(window);
+        const std::wstring &text = table.stored_text(window);
+        CDC dc;
+        size_t at = text.size();
+        if (dc.CreateCompatibleDC(nullptr))
+        {
+            HFONT font = table.stored_font(window);
+            if (font != nullptr)
+                dc.SelectObject(CGdiObject::FromHandle(font));
+            else
+                dc.SelectStockObject(DEFAULT_GUI_FONT);
+            const int x = GET_X_LPARAM(lparam) - 1;
+            int previous = 0;
+            for (size_t i = 1; i <= text.size(); ++i)
+            {
+                const int width = dc.GetTextExtent(std::wstring_view(text).substr(0, i)).cx;
+                if (x < (previous + width) / 2)
+                {
+                    at = i - 1;
+                    break;
+                }
+                previous = width;
+            }
+            if (text.empty() || x <= 0)
+                at = 0;
+        }
+        m_start = m_end = at;
+        table.invalidate(window);
+        return 0;
+    }
     case EM_SETSEL: {
         const size_t length = table.stored_text(window).size();
         const auto start = static_cast<intptr_t>(wparam);
