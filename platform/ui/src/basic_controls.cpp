@@ -4,6 +4,8 @@
 #include <platform/ui/dc.h>
 #include <platform/utf.h>
 
+#include "control_helpers.h"
+
 #include <algorithm>
 #include <cwctype>
 
@@ -41,7 +43,10 @@ std::vector<HWND> button_group(window_table &table, HWND button)
 // Painting of statics and edits: the parent chooses the colours with WM_CTLCOLOR... (its answer
 // a brush, the text and background colours set on the context), as the platform's controls ask;
 // with no brush the standard colour fills. An owner-drawn static asks its parent to draw it.
-void paint_text_control(window_table &table, HWND window, unsigned colour_message, int fallback_colour)
+} // namespace
+
+void detail::paint_text_control(window_table &table, HWND window, unsigned colour_message, int fallback_colour,
+                                const std::wstring *shown)
 {
     CDC dc;
     if (!dc.CreateWindowDC(window))
@@ -91,7 +96,7 @@ void paint_text_control(window_table &table, HWND window, unsigned colour_messag
     else
         dc.FillSolidRect(&client, table.sys_color(fallback_colour));
     dc.SetBkMode(TRANSPARENT);
-    const std::wstring text = table.stored_text(window);
+    const std::wstring text = shown != nullptr ? *shown : table.stored_text(window);
     UINT format = DT_NOPREFIX;
     if (is_static)
     {
@@ -123,8 +128,6 @@ void paint_text_control(window_table &table, HWND window, unsigned colour_messag
     if (old_font != nullptr)
         dc.SelectObject(old_font);
 }
-} // namespace
-
 void button_model::click(window_table &table)
 {
     const HWND window = m_window;
@@ -298,7 +301,7 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
         return answer;
     }
     case WM_PAINT:
-        paint_text_control(table, window, read_only || !table.is_enabled(window) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+        detail::paint_text_control(table, window, read_only || !table.is_enabled(window) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
                            read_only || !table.is_enabled(window) ? COLOR_BTNFACE : COLOR_WINDOW);
         return 0;
     case WM_SETTEXT: {
@@ -627,7 +630,7 @@ LRESULT static_model::handle(window_table &table, HWND window, unsigned message,
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     case WM_PAINT:
-        paint_text_control(table, window, WM_CTLCOLORSTATIC, COLOR_BTNFACE);
+        detail::paint_text_control(table, window, WM_CTLCOLORSTATIC, COLOR_BTNFACE);
         return 0;
     case WM_SETTEXT:
         table.invalidate(window);
