@@ -3,7 +3,9 @@
 // the window contexts.
 #include <orva/ui/control_base.h>
 #include <orva/ui/controls.h>
+#include <orva/ui/frame_wnd.h>
 #include <orva/ui/view_resources.h>
+#include <orva/ui/winapp.h>
 #include <orva/ui/window_dc.h>
 
 #include <platform/ui/controls.h>
@@ -331,12 +333,32 @@ bool CORVAControlBase::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, 
     case platform::WM_SETFONT:
         on_setfont(reinterpret_cast<platform::HFONT>(wparam));
         return false;
+    case platform::WM_ENTERMENULOOP:
+        set_main_view_live_rendering(false);
+        answer = Default();
+        break;
+    case platform::WM_EXITMENULOOP:
+        answer = Default();
+        set_main_view_live_rendering(true);
+        break;
     default:
         return false;
     }
     if (result != nullptr)
         *result = answer;
     return true;
+}
+
+void CORVAControlBase::set_main_view_live_rendering(bool on)
+{
+    // The 3-D view stops drawing on its timer while a menu opened over a control is up. The view
+    // host of the main frame holds the view and hands the switch to it.
+    CWinApp *app = AfxGetApp();
+    auto *frame = app != nullptr ? dynamic_cast<CORVAFrameWnd *>(app->m_pMainWnd) : nullptr;
+    if (frame == nullptr || frame->active_view3d() == nullptr)
+        return;
+    if (CORVAViewHost *host = frame->view_host())
+        host->set_live_rendering(on);
 }
 
 // ---- sub-button state ----

@@ -83,6 +83,8 @@ public:
 protected:
     // Steps of the creation, shared by creation and attaching.
     void creation_step();
+    // Pauses (false) or resumes the main frame's 3-D view; nothing without a frame or a view.
+    static void set_main_view_live_rendering(bool on);
 
 private:
     CORVAMemDC *m_memdc;

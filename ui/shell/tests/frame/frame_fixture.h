@@ -30,6 +30,9 @@ public:
         return CORVAViewHost::OnCmdMsg(id, code, extra, info);
     }
     void set_live_rendering(bool on) override { calls().push_back(on ? L"view live on" : L"view live off"); }
+    // The view the host reports (a stand-in address, never used as a view).
+    view3d *view() const noexcept override { return shown_view; }
+    view3d *shown_view = nullptr;
     LRESULT WindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override
     {
         if (message == platform::WM_PAINT)
