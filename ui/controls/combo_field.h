@@ -33,4 +33,13 @@ inline CRect text_place(const CRect &text, int text_height, bool for_drawing)
         r.bottom = std::min(r.bottom, r.top + text_height);
     return r;
 }
+// The key of a key-down for the in-place editor that ends an edit (Tab, Enter or Escape); 0
+// for any other message.
+inline int editor_end_key(const MSG *message, HWND editor)
+{
+    if (message == nullptr || editor == nullptr || message->message != platform::WM_KEYDOWN || message->hwnd != editor)
+        return 0;
+    const auto key = static_cast<int>(message->wParam);
+    return key == platform::VK_TAB || key == platform::VK_RETURN || key == platform::VK_ESCAPE ? key : 0;
+}
 } // namespace ORVA::combo_field

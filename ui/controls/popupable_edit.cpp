@@ -191,24 +191,20 @@ bool CORVAPopupableEditCtrl::OnStateChange(int clear, int set)
 
 bool CORVAPopupableEditCtrl::PreTranslateMessage(MSG *message)
 {
-    if (message != nullptr && message->message == platform::WM_KEYDOWN && is_editing() &&
-        message->hwnd == m_editor.m_hWnd)
+    switch (combo_field::editor_end_key(message, m_editor.m_hWnd))
     {
-        switch (static_cast<int>(message->wParam))
-        {
-        case platform::VK_TAB:
-            EndEdit(false);
-            PostMessage(platform::WM_KEYDOWN, platform::VK_TAB);
-            return true;
-        case platform::VK_RETURN:
-            EndEdit(false);
-            return true;
-        case platform::VK_ESCAPE:
-            EndEdit(true);
-            return true;
-        default:
-            break;
-        }
+    case platform::VK_TAB:
+        EndEdit(false);
+        PostMessage(platform::WM_KEYDOWN, platform::VK_TAB);
+        return true;
+    case platform::VK_RETURN:
+        EndEdit(false);
+        return true;
+    case platform::VK_ESCAPE:
+        EndEdit(true);
+        return true;
+    default:
+        break;
     }
     return CORVAFlatControl<CORVAControlBase>::PreTranslateMessage(message);
 }

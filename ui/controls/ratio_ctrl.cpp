@@ -460,27 +460,23 @@ LRESULT CORVARatioCtrl::OnPopupSlider(WPARAM wparam, LPARAM lparam)
 
 bool CORVARatioCtrl::PreTranslateMessage(MSG *message)
 {
-    if (message != nullptr && message->message == platform::WM_KEYDOWN && is_editing() &&
-        message->hwnd == m_editor.m_hWnd)
+    switch (combo_field::editor_end_key(message, m_editor.m_hWnd))
     {
-        switch (static_cast<int>(message->wParam))
-        {
-        case platform::VK_TAB:
-            EndEdit(false);
-            PostMessage(platform::WM_KEYDOWN, platform::VK_TAB);
-            return true;
-        case platform::VK_RETURN:
-            EndEdit(false);
-            return true;
-        case platform::VK_ESCAPE:
-            m_guard = true;
-            m_editor.DestroyWindow();
-            m_guard = false;
-            Invalidate(false);
-            return true;
-        default:
-            break;
-        }
+    case platform::VK_TAB:
+        EndEdit(false);
+        PostMessage(platform::WM_KEYDOWN, platform::VK_TAB);
+        return true;
+    case platform::VK_RETURN:
+        EndEdit(false);
+        return true;
+    case platform::VK_ESCAPE:
+        m_guard = true;
+        m_editor.DestroyWindow();
+        m_guard = false;
+        Invalidate(false);
+        return true;
+    default:
+        break;
     }
     return CORVAFlatControl<CWnd>::PreTranslateMessage(message);
 }

@@ -400,6 +400,38 @@ struct window_table::state
             std::erase(top_level, r.handle);
     }
 
+    // The visible top-level window under the point, then down its visible children (topmost
+    // first) for as long as one holds the point and, when asked, takes it.
+    HWND point_walk(const window_table &table, POINT screen, const std::function<bool(HWND)> *takes) const
+    {
+        auto inside = [&](HWND w)
+        {
+            RECT r = table.screen_rect(w);
+            return screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom;
+        };
+        HWND found = nullptr;
+        for (HWND top : table.top_level_windows())
+            if (table.is_visible(top) && inside(top))
+            {
+                found = top;
+                break;
+            }
+        while (found != nullptr)
+        {
+            HWND deeper = nullptr;
+            for (HWND child : table.children(found))
+                if ((table.style(child) & WS_VISIBLE) != 0 && inside(child) && (takes == nullptr || (*takes)(child)))
+                {
+                    deeper = child;
+                    break;
+                }
+            if (deeper == nullptr)
+                break;
+            found = deeper;
+        }
+        return found;
+    }
+
     void forget(HWND window)
     {
         std::lock_guard<std::recursive_mutex> hold(lock);
@@ -2278,62 +2310,15 @@ POINT window_table::cursor_pos() const noexcept
 
 HWND window_table::window_from_point(POINT screen) const
 {
-    auto inside = [&](HWND w) {
-        RECT r = screen_rect(w);
-        return screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom;
-    };
-    HWND found = nullptr;
-    for (HWND top : top_level_windows())
-        if (is_visible(top) && inside(top))
-        {
-            found = top;
-            break;
-        }
-    while (found != nullptr)
-    {
-        HWND deeper = nullptr;
-        for (HWND child : children(found))
-            if ((style(child) & WS_VISIBLE) != 0 && inside(child))
-            {
-                deeper = child;
-                break;
-            }
-        if (deeper == nullptr)
-            break;
-        found = deeper;
-    }
-    return found;
+    return m->point_walk(*this, screen, nullptr);
 }
 
 HWND window_table::hit_window(POINT screen)
 {
-    auto inside = [&](HWND w) {
-        RECT r = screen_rect(w);
-        return screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom;
-    };
-    HWND found = nullptr;
-    for (HWND top : top_level_windows())
-        if (is_visible(top) && inside(top))
-        {
-            found = top;
-            break;
-        }
-    while (found != nullptr)
-    {
-        HWND deeper = nullptr;
-        const LPARAM where = MAKELPARAM(static_cast<uint16_t>(screen.x), static_cast<uint16_t>(screen.y));
-        for (HWND child : children(found))
-            if ((style(child) & WS_VISIBLE) != 0 && inside(child) &&
-                static_cast<int>(send(child, WM_NCHITTEST, 0, where)) != HTTRANSPARENT)
-            {
-                deeper = child;
-                break;
-            }
-        if (deeper == nullptr)
-            break;
-        found = deeper;
-    }
-    return found;
+    const LPARAM where = MAKELPARAM(static_cast<uint16_t>(screen.x), static_cast<uint16_t>(screen.y));
+    const std::function<bool(HWND)> takes = [&](HWND child)
+    { return static_cast<int>(send(child, WM_NCHITTEST, 0, where)) != HTTRANSPARENT; };
+    return m->point_walk(*this, screen, &takes);
 }
 
 clipboard_model &window_table::clipboard() noexcept
