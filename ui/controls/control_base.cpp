@@ -3,6 +3,7 @@
 // the window contexts.
 #include <orva/ui/control_base.h>
 #include <orva/ui/controls.h>
+#include <orva/ui/dialog.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/view_resources.h>
 #include <orva/ui/winapp.h>
@@ -453,6 +454,10 @@ bool CORVAToolTipCtrl::tooltip_info::operator==(const tooltip_info &other) const
             return false;
     return true;
 }
+
+// The two popup bases of the library: popup windows and popup dialogs.
+template class CORVASyncActiveWnd<CWnd>;
+template class CORVASyncActiveWnd<CORVADialog>;
 
 // ---- helpers ----
 

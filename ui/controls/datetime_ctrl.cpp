@@ -4,26 +4,22 @@
 
 #include <platform/ui/window_table.h>
 
-#include <cstring>
 
 namespace ORVA
 {
 namespace
 {
-// The two records of calendar fields have one layout.
-platform::ui::SYSTEMTIME to_picker_time(const platform::SYSTEMTIME &fields)
+// The kernel's and the picker's calendar fields, field by field.
+platform::ui::SYSTEMTIME to_picker_time(const platform::SYSTEMTIME &f)
 {
-    platform::ui::SYSTEMTIME out{};
-    static_assert(sizeof out == sizeof fields);
-    std::memcpy(&out, &fields, sizeof out);
-    return out;
+    return platform::ui::SYSTEMTIME{f.wYear, f.wMonth, f.wDayOfWeek, f.wDay, f.wHour, f.wMinute, f.wSecond,
+                                    f.wMilliseconds};
 }
 
-platform::SYSTEMTIME from_picker_time(const platform::ui::SYSTEMTIME &fields)
+platform::SYSTEMTIME from_picker_time(const platform::ui::SYSTEMTIME &f)
 {
-    platform::SYSTEMTIME out{};
-    std::memcpy(&out, &fields, sizeof out);
-    return out;
+    return platform::SYSTEMTIME{f.wYear, f.wMonth, f.wDayOfWeek, f.wDay, f.wHour, f.wMinute, f.wSecond,
+                                f.wMilliseconds};
 }
 
 int text_width(const wchar_t *text)
