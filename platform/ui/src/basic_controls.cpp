@@ -241,6 +241,29 @@ LRESULT button_model::handle(window_table &table, HWND window, unsigned message,
         if (kind == BS_GROUPBOX)
             return DLGC_STATIC;
         return DLGC_BUTTON;
+    case WM_PAINT:
+        // An owner-drawn button asks its parent to draw it, with its pushed, focus and enable
+        // states; the others are the native backend's to draw.
+        if (kind == BS_OWNERDRAW)
+            if (HWND parent = table.parent(window))
+            {
+                CDC dc;
+                if (dc.CreateWindowDC(window))
+                {
+                    DRAWITEMSTRUCT item;
+                    item.CtlType = ODT_BUTTON;
+                    item.CtlID = static_cast<unsigned>(table.id(window));
+                    item.itemAction = ODA_DRAWENTIRE;
+                    item.itemState = (m_pushed ? ODS_SELECTED : 0) | (m_focused ? ODS_FOCUS : 0) |
+                                     (table.is_enabled(window) ? 0 : ODS_DISABLED);
+                    item.hwndItem = window;
+                    item.hDC = dc.GetSafeHdc();
+                    table.client_rect(window, item.rcItem);
+                    table.send(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+                }
+            }
+        table.validate(window);
+        return 0;
     case WM_NCHITTEST:
         return kind == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
     case WM_SETTEXT:

@@ -242,6 +242,37 @@ TEST_F(ButtonsTest, GroupBoxShowsItsParentsBackground)
     EXPECT_EQ(pixel(box, 30, 40), RGB(200, 80, 20));
 }
 
+// A standard button with BS_OWNERDRAW: the core's button model asks for the drawing, which comes
+// back to the button as its DrawItem.
+class plain_owner_drawn : public CButton
+{
+public:
+    void DrawItem(DRAWITEMSTRUCT *item) override
+    {
+        states.push_back(item->itemState);
+        types.push_back(item->CtlType);
+        CDC::FromHandle(static_cast<platform::ui::HDC>(item->hDC))
+            ->FillSolidRect(&item->rcItem, (item->itemState & platform::ODS_SELECTED) != 0 ? RGB(90, 0, 0) : RGB(0, 90, 0));
+    }
+    std::vector<unsigned> states;
+    std::vector<unsigned> types;
+};
+
+TEST_F(ButtonsTest, StandardOwnerDrawnButtonGetsItsDrawingRecordFromTheCore)
+{
+    plain_owner_drawn button;
+    ASSERT_TRUE(button.Create(L"", platform::WS_CHILD | platform::WS_VISIBLE | platform::BS_OWNERDRAW, CRect(0, 0, 30, 20),
+                              host.get(), 61));
+    paint_all();
+    ASSERT_FALSE(button.states.empty());
+    EXPECT_EQ(button.types.back(), platform::ODT_BUTTON);
+    EXPECT_EQ(pixel(button, 5, 5), RGB(0, 90, 0));
+    button.SetState(true);
+    paint_all();
+    EXPECT_NE(button.states.back() & platform::ODS_SELECTED, 0u);
+    EXPECT_EQ(pixel(button, 5, 5), RGB(90, 0, 0));
+}
+
 // ---- owner-drawn and repeatable buttons ----
 
 class drawn_button : public CORVAOwnerDrawButton
