@@ -12,22 +12,14 @@
 
 #include <algorithm>
 
+#include "control_helpers.h"
+
 namespace ORVA
 {
 using platform::ui::window_table;
 
 namespace
 {
-window_table *button_table() noexcept
-{
-    return window_table::current();
-}
-
-CPoint button_point(LPARAM l)
-{
-    return CPoint(platform::GET_X_LPARAM(l), platform::GET_Y_LPARAM(l));
-}
-
 unsigned char button_kind_of(uint32_t style) noexcept
 {
     switch (style & platform::BS_TYPEMASK)
@@ -101,7 +93,7 @@ void CORVAOwnerDrawButton::PreSubclassWindow()
     setup_style(style);
     if (m_kind != kind_push)
         m_checked = SendMessage(platform::BM_GETCHECK) == platform::BST_CHECKED;
-    if (window_table *table = button_table())
+    if (window_table *table = control_helpers::table())
         table->set_style(m_hWnd, (style & ~platform::BS_TYPEMASK) | platform::BS_OWNERDRAW);
 }
 
@@ -136,7 +128,7 @@ void CORVAOwnerDrawButton::notify_pressed(int pressed)
 
 void CORVAOwnerDrawButton::on_button_down(unsigned, CPoint)
 {
-    window_table *table = button_table();
+    window_table *table = control_helpers::table();
     if (table == nullptr || table->get_capture() != nullptr)
         return;
     SetCapture();
@@ -156,7 +148,7 @@ void CORVAOwnerDrawButton::toggle_by_user()
 
 void CORVAOwnerDrawButton::on_button_up(CPoint point)
 {
-    window_table *table = button_table();
+    window_table *table = control_helpers::table();
     if (table == nullptr || table->get_capture() != m_hWnd)
         return;
     table->release_capture();
@@ -181,7 +173,7 @@ bool CORVAOwnerDrawButton::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lpar
 {
     if (CButton::OnWndMsg(message, wparam, lparam, result))
         return true;
-    window_table *table = button_table();
+    window_table *table = control_helpers::table();
     LRESULT answer = 0;
     switch (message)
     {
@@ -204,7 +196,7 @@ bool CORVAOwnerDrawButton::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lpar
         break;
     case platform::WM_LBUTTONDOWN:
     case platform::WM_LBUTTONDBLCLK:
-        on_button_down(static_cast<unsigned>(wparam), button_point(lparam));
+        on_button_down(static_cast<unsigned>(wparam), control_helpers::message_point(lparam));
         break;
     case platform::WM_MOUSEMOVE:
         if (m_tracking && table != nullptr && table->get_capture() == m_hWnd)
@@ -212,7 +204,7 @@ bool CORVAOwnerDrawButton::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lpar
             CRect client;
             GetClientRect(&client);
             const unsigned before = m_item_state;
-            if (client.PtInRect(button_point(lparam)))
+            if (client.PtInRect(control_helpers::message_point(lparam)))
                 m_item_state |= platform::ODS_SELECTED;
             else
                 m_item_state &= ~platform::ODS_SELECTED;
@@ -221,7 +213,7 @@ bool CORVAOwnerDrawButton::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lpar
         }
         break;
     case platform::WM_LBUTTONUP:
-        on_button_up(button_point(lparam));
+        on_button_up(control_helpers::message_point(lparam));
         break;
     case platform::WM_CANCELMODE:
         if (table != nullptr && table->get_capture() == m_hWnd)
@@ -379,7 +371,7 @@ void CORVAColorButtonEx::set_image(image_buffer *image, const CPoint &origin, co
 
 void CORVAColorButtonEx::DrawItem(DRAWITEMSTRUCT *item)
 {
-    window_table *table = button_table();
+    window_table *table = control_helpers::table();
     if (item == nullptr || table == nullptr || GetParent() == nullptr)
         return;
     const CRect rect(item->rcItem);
@@ -585,7 +577,7 @@ void CORVAIconButton::SetHotSpotY(int reference_height, int y)
 
 void CORVAIconButton::DrawItem(DRAWITEMSTRUCT *item)
 {
-    window_table *table = button_table();
+    window_table *table = control_helpers::table();
     CDC *dc = item != nullptr ? CDC::FromHandle(static_cast<platform::ui::HDC>(item->hDC)) : nullptr;
     if (dc == nullptr || table == nullptr)
         return;

@@ -42,4 +42,24 @@ inline int editor_end_key(const MSG *message, HWND editor)
     const auto key = static_cast<int>(message->wParam);
     return key == platform::VK_TAB || key == platform::VK_RETURN || key == platform::VK_ESCAPE ? key : 0;
 }
+// Tab, Enter and Escape in the in-place editor end the edit (Escape cancelling it); Tab then goes
+// on to the control, so the dialog moves the focus. True when the key was taken.
+template <class EndEdit> bool take_editor_key(const MSG *message, HWND editor, CWnd &control, EndEdit &&end_edit)
+{
+    switch (editor_end_key(message, editor))
+    {
+    case platform::VK_TAB:
+        end_edit(false);
+        control.PostMessage(platform::WM_KEYDOWN, platform::VK_TAB);
+        return true;
+    case platform::VK_RETURN:
+        end_edit(false);
+        return true;
+    case platform::VK_ESCAPE:
+        end_edit(true);
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace ORVA::combo_field

@@ -12,21 +12,14 @@
 #include <platform/ui/controls.h>
 #include <platform/ui/window_table.h>
 
+#include "control_helpers.h"
+
 namespace ORVA
 {
 using platform::ui::window_table;
 
 namespace
 {
-window_table *base_table() noexcept
-{
-    return window_table::current();
-}
-
-CPoint base_point(LPARAM l)
-{
-    return CPoint(platform::GET_X_LPARAM(l), platform::GET_Y_LPARAM(l));
-}
 } // namespace
 
 platform::HCURSOR arrow_cursor() noexcept
@@ -49,7 +42,7 @@ CClientDC::~CClientDC()
 
 CPaintDC::CPaintDC(CWnd *window) : CClientDC(window)
 {
-    window_table *table = base_table();
+    window_table *table = control_helpers::table();
     if (table == nullptr || m_window == nullptr)
         return;
     table->validate(m_window);
@@ -117,7 +110,7 @@ void CORVAControlBase::SetRedraw(bool on)
 
 CSize CORVAControlBase::get_border_size() const
 {
-    window_table *table = base_table();
+    window_table *table = control_helpers::table();
     if (table == nullptr || m_hWnd == nullptr)
         return CSize(0, 0);
     if ((GetExStyle() & platform::WS_EX_CLIENTEDGE) != 0)
@@ -129,7 +122,7 @@ CSize CORVAControlBase::get_border_size() const
 
 CPoint CORVAControlBase::get_cursor_pos() const
 {
-    window_table *table = base_table();
+    window_table *table = control_helpers::table();
     if (table == nullptr)
         return CPoint(0, 0);
     POINT p = table->cursor_pos();
@@ -276,25 +269,25 @@ bool CORVAControlBase::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, 
         answer = 1;
         break;
     case platform::WM_LBUTTONDOWN:
-        on_lbutton_down(flags, base_point(lparam));
+        on_lbutton_down(flags, control_helpers::message_point(lparam));
         break;
     case platform::WM_LBUTTONUP:
-        on_lbutton_up(flags, base_point(lparam));
+        on_lbutton_up(flags, control_helpers::message_point(lparam));
         break;
     case platform::WM_LBUTTONDBLCLK:
-        on_lbutton_dblclk(flags, base_point(lparam));
+        on_lbutton_dblclk(flags, control_helpers::message_point(lparam));
         break;
     case platform::WM_RBUTTONDOWN:
-        on_rbutton_down(flags, base_point(lparam));
+        on_rbutton_down(flags, control_helpers::message_point(lparam));
         break;
     case platform::WM_RBUTTONUP:
-        on_rbutton_up(flags, base_point(lparam));
+        on_rbutton_up(flags, control_helpers::message_point(lparam));
         break;
     case platform::WM_RBUTTONDBLCLK:
-        on_rbutton_dblclk(flags, base_point(lparam));
+        on_rbutton_dblclk(flags, control_helpers::message_point(lparam));
         break;
     case platform::WM_MOUSEMOVE:
-        on_mouse_move(flags, base_point(lparam));
+        on_mouse_move(flags, control_helpers::message_point(lparam));
         break;
     case platform::WM_HSCROLL:
         on_hscroll(platform::LOWORD(wparam), platform::HIWORD(wparam));
@@ -304,7 +297,7 @@ bool CORVAControlBase::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, 
         break;
     case platform::WM_MOUSEWHEEL:
         answer = on_mouse_wheel(platform::LOWORD(wparam), static_cast<short>(platform::HIWORD(wparam)),
-                                base_point(lparam))
+                                control_helpers::message_point(lparam))
                      ? 1
                      : 0;
         break;
@@ -366,7 +359,7 @@ void CORVAControlBase::set_main_view_live_rendering(bool on)
 
 bool CORVAButtonState::UpdateMouseCapture(HWND window)
 {
-    window_table *table = base_table();
+    window_table *table = control_helpers::table();
     const bool any = (m_state & 0xFFF) != 0;
     const bool held = (m_state & kCaptureBit) != 0;
     if (any && !held)
@@ -463,13 +456,13 @@ template class CORVASyncActiveWnd<CORVADialog>;
 
 bool TrackMouseEvent(platform::ui::TRACKMOUSEEVENT *request)
 {
-    window_table *table = base_table();
+    window_table *table = control_helpers::table();
     return table != nullptr && request != nullptr && table->track_mouse_event(*request);
 }
 
 CWnd *GetNextDlgGroupItem(const CWnd *dialog, const CWnd *control, bool previous)
 {
-    window_table *table = base_table();
+    window_table *table = control_helpers::table();
     if (table == nullptr || dialog == nullptr || control == nullptr)
         return nullptr;
     return CWnd::FromHandle(platform::ui::next_dialog_group_item(*table, dialog->m_hWnd, control->m_hWnd, previous));

@@ -191,21 +191,8 @@ bool CORVAPopupableEditCtrl::OnStateChange(int clear, int set)
 
 bool CORVAPopupableEditCtrl::PreTranslateMessage(MSG *message)
 {
-    switch (combo_field::editor_end_key(message, m_editor.m_hWnd))
-    {
-    case platform::VK_TAB:
-        EndEdit(false);
-        PostMessage(platform::WM_KEYDOWN, platform::VK_TAB);
+    if (combo_field::take_editor_key(message, m_editor.m_hWnd, *this, [this](bool cancel) { EndEdit(cancel); }))
         return true;
-    case platform::VK_RETURN:
-        EndEdit(false);
-        return true;
-    case platform::VK_ESCAPE:
-        EndEdit(true);
-        return true;
-    default:
-        break;
-    }
     return CORVAFlatControl<CORVAControlBase>::PreTranslateMessage(message);
 }
 

@@ -460,24 +460,8 @@ LRESULT CORVARatioCtrl::OnPopupSlider(WPARAM wparam, LPARAM lparam)
 
 bool CORVARatioCtrl::PreTranslateMessage(MSG *message)
 {
-    switch (combo_field::editor_end_key(message, m_editor.m_hWnd))
-    {
-    case platform::VK_TAB:
-        EndEdit(false);
-        PostMessage(platform::WM_KEYDOWN, platform::VK_TAB);
+    if (combo_field::take_editor_key(message, m_editor.m_hWnd, *this, [this](bool cancel) { EndEdit(cancel); }))
         return true;
-    case platform::VK_RETURN:
-        EndEdit(false);
-        return true;
-    case platform::VK_ESCAPE:
-        m_guard = true;
-        m_editor.DestroyWindow();
-        m_guard = false;
-        Invalidate(false);
-        return true;
-    default:
-        break;
-    }
     return CORVAFlatControl<CWnd>::PreTranslateMessage(message);
 }
 

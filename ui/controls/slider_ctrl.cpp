@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control_helpers.h"
+
 namespace ORVA
 {
 using platform::ui::window_table;
@@ -20,10 +22,6 @@ namespace
 {
 constexpr const wchar_t *kSliderClass = L"ORVASliderCtrl";
 
-window_table *slider_table() noexcept
-{
-    return window_table::current();
-}
 } // namespace
 
 CORVASliderCtrl::CORVASliderCtrl()
@@ -145,7 +143,7 @@ bool CORVASliderCtrl::set_all_range(int minimum, int maximum)
 
 void CORVASliderCtrl::end_drag(bool notify)
 {
-    if (window_table *table = slider_table(); table != nullptr && m_hWnd != nullptr && table->get_capture() == m_hWnd)
+    if (window_table *table = control_helpers::table(); table != nullptr && m_hWnd != nullptr && table->get_capture() == m_hWnd)
         table->release_capture();
     if (notify && m_dragged >= 0)
         notify_end_pos(m_dragged);
@@ -311,7 +309,7 @@ void CORVASliderCtrl::on_button_down(CPoint point)
     }
     else
         return;
-    window_table *table = slider_table();
+    window_table *table = control_helpers::table();
     m_previous_capture = table != nullptr ? table->get_capture() : nullptr;
     SetCapture();
     if (jump)
@@ -322,7 +320,7 @@ void CORVASliderCtrl::on_mouse_move(unsigned flags, CPoint point)
 {
     if (m_dragged < 0 || m_dragged >= get_gripper_count())
         return;
-    window_table *table = slider_table();
+    window_table *table = control_helpers::table();
     if ((flags & platform::MK_LBUTTON) == 0 || table == nullptr || table->get_capture() != m_hWnd)
     {
         notify_end_pos(m_dragged);
@@ -391,7 +389,7 @@ bool CORVASliderCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, L
         on_mouse_move(static_cast<unsigned>(wparam), point);
         break;
     case platform::WM_LBUTTONUP:
-        if (window_table *table = slider_table(); table != nullptr && table->get_capture() == m_hWnd)
+        if (window_table *table = control_helpers::table(); table != nullptr && table->get_capture() == m_hWnd)
         {
             if (m_previous_capture != nullptr && table->exists(m_previous_capture))
                 table->set_capture(m_previous_capture);
@@ -443,7 +441,7 @@ bool CORVASliderCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, L
 void CORVASliderCtrl::paint()
 {
     CPaintDC dc(this);
-    window_table *table = slider_table();
+    window_table *table = control_helpers::table();
     if (table == nullptr || too_narrow())
         return;
     const bool enabled = IsWindowEnabled();
