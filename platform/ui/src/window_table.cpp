@@ -2044,6 +2044,15 @@ LRESULT window_table::def_window_proc(HWND window, unsigned message, WPARAM wpar
                 return answer;
         }
         return 1;
+    case WM_RBUTTONUP: {
+        // A right click the window leaves to the default handling asks for its context menu, at
+        // the pointer in screen coordinates.
+        POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        client_to_screen(window, at);
+        send(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+             MAKELPARAM(static_cast<uint16_t>(at.x), static_cast<uint16_t>(at.y)));
+        return 0;
+    }
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:

@@ -79,7 +79,9 @@ TEST_F(DateTimeTest, UserChangesAndRightClicksReachTheParent)
     EXPECT_EQ(field.get_datetime().value(), record.time);
 
     log().record_size = sizeof(NMHDR);
-    field.SendMessage(platform::WM_CONTEXTMENU, reinterpret_cast<WPARAM>(field.m_hWnd), 0);
+    // A right click: the release asks for the context menu, which the field turns into NM_RCLICK.
+    send_mouse(field, platform::WM_RBUTTONDOWN, 20, 5, platform::MK_RBUTTON);
+    send_mouse(field, platform::WM_RBUTTONUP, 20, 5);
     ASSERT_EQ(log().notifies.size(), 2u);
     EXPECT_EQ(log().notifies[1].code, static_cast<int>(platform::NM_RCLICK));
     EXPECT_EQ(log().notifies[1].id, 21);
