@@ -189,6 +189,10 @@ TEST_F(SliderTest, ParentSnapsOrRewritesDragsAndBackwardMovesAreIgnored)
     slider.SetFocus();
     slider.SendMessage(platform::WM_KEYDOWN, platform::VK_RIGHT);
     EXPECT_EQ(pos(), 13);
+    EXPECT_EQ(last(CORVASliderCtrl::kMoving).position, -5) << "the record told the current position";
+    slider.SendMessage(platform::WM_KEYUP, platform::VK_RIGHT);
+    EXPECT_EQ(log().notifies.back().code, CORVASliderCtrl::kMoveEnded);
+    EXPECT_EQ(last(CORVASliderCtrl::kMoveEnded).position, 13);
 }
 
 TEST_F(SliderTest, ClickBesideTheOnlyGripperJumpsButNotWithTwoAndFixedGrippersCannotBePicked)
