@@ -241,9 +241,11 @@ bool CORVAEditCtrl::IsAcceptedText_Number(const wchar_t *text) const
     if ((m_nFlags & kSign) != 0 && (*p == L'+' || *p == L'-'))
         ++p;
 
+    // With as many fraction digits as digits in all, no integer digit is left; the limit stays
+    // at none rather than below, so the empty text and a bare fraction still pass.
     int integer_limit = m_nDigits;
     if ((m_nFlags & kPoint) != 0)
-        integer_limit = m_nDigits - m_nFractionDigits - (m_nFractionDigits != 0 ? 1 : 0);
+        integer_limit = std::max(m_nDigits - m_nFractionDigits - (m_nFractionDigits != 0 ? 1 : 0), 0);
     int integer_digits = 0;
     for (;;)
     {

@@ -17,13 +17,11 @@
 #include <platform/ui/menus.h>
 
 #include "dialog_module_fixture.h"
+#include "dialog_sketch.h"
 #include "kernel_strings_fake.h"
 #include "orva_test_paths.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 #include <stdexcept>
 #include <string>
@@ -76,76 +74,6 @@ dialog_template test_template()
     t.items.push_back(item(platform::ui::kButtonOrdinal, platform::IDOK, 75, 74, 50, 14, u"OK", 0x50010001));
     t.items.push_back(item(platform::ui::kButtonOrdinal, platform::IDCANCEL, 129, 74, 50, 14, u"Cancel"));
     return t;
-}
-
-std::string png_folder()
-{
-    const char *dir = std::getenv("ORVA_TEST_OUTPUT_DIR");
-    std::string path = dir != nullptr && *dir != '\0' ? dir : std::filesystem::temp_directory_path().string();
-    std::filesystem::create_directories(path);
-    return path;
-}
-
-// A sketch of a dialog as the core made it, for a person to look at: the client area in the
-// button face colour with the caption above it, each control's rectangle with its text in the
-// dialog's font (edits white, buttons framed and centred, statics as plain text). The controls
-// themselves draw nothing headless; this shows where the dialog units put them.
-void save_dialog_sketch(window_table &table, HWND dialog, const std::string &name)
-{
-    const RECT client = table.window_rect(dialog);
-    const int width = client.right - client.left;
-    const int caption = 20;
-    const int height = client.bottom - client.top + caption;
-    platform::ui::CDC dc;
-    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
-    platform::ui::dib_layout layout;
-    layout.width = width;
-    layout.height = height;
-    layout.bottom_up = false;
-    void *memory = nullptr;
-    platform::ui::CBitmap bitmap;
-    ASSERT_TRUE(bitmap.CreateDIB(layout, nullptr, &memory));
-    dc.SelectObject(&bitmap);
-    dc.FillSolidRect(0, 0, width, caption, platform::ui::RGB(0x2B, 0x57, 0x9A));
-    dc.FillSolidRect(0, caption, width, height - caption, table.sys_color(platform::COLOR_BTNFACE));
-    dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(table.stored_font(dialog)));
-    dc.SetBkMode(platform::ui::TRANSPARENT);
-    dc.SetTextColor(platform::ui::RGB(255, 255, 255));
-    RECT title{6, 0, width, caption};
-    dc.DrawText(table.stored_text(dialog), &title, platform::ui::DT_SINGLELINE | platform::ui::DT_VCENTER);
-    dc.SetTextColor(platform::ui::RGB(0, 0, 0));
-    for (HWND control : table.children(dialog))
-    {
-        RECT r = table.window_rect(control);
-        r.top += caption;
-        r.bottom += caption;
-        const std::wstring cls = table.class_name(control);
-        const std::wstring text = table.get_window_text(control);
-        if (cls == platform::ui::EDIT_CLASS)
-        {
-            dc.FillSolidRect(&r, platform::ui::RGB(255, 255, 255));
-            dc.Draw3dRect(&r, platform::ui::RGB(0x80, 0x80, 0x80), platform::ui::RGB(0xE0, 0xE0, 0xE0));
-            RECT inside{r.left + 3, r.top, r.right - 2, r.bottom};
-            dc.DrawText(text, &inside, platform::ui::DT_SINGLELINE | platform::ui::DT_VCENTER);
-        }
-        else if (cls == platform::ui::BUTTON_CLASS)
-        {
-            dc.Draw3dRect(&r, platform::ui::RGB(0xFF, 0xFF, 0xFF), platform::ui::RGB(0x60, 0x60, 0x60));
-            dc.DrawText(text, &r, platform::ui::DT_SINGLELINE | platform::ui::DT_VCENTER | platform::ui::DT_CENTER);
-        }
-        else
-            dc.DrawText(text, &r, platform::ui::DT_SINGLELINE);
-    }
-    platform::ui::GdiFlush();
-    auto *pixels = static_cast<uint32_t *>(memory);
-    std::vector<uint32_t> opaque(pixels, pixels + static_cast<size_t>(width) * height);
-    for (uint32_t &p : opaque)
-        p |= 0xFF000000u;
-    cairo_surface_t *surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(opaque.data()),
-                                                                   CAIRO_FORMAT_ARGB32, width, height, width * 4);
-    const std::string path = png_folder() + "/" + name + ".png";
-    EXPECT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(surface);
 }
 
 // A module of its own for the templates, which is the current resource module while a test runs.
@@ -302,6 +230,40 @@ TEST_F(DialogBase, ControlsStandAtThePixelsOfTheirDialogUnits)
     EXPECT_TRUE(dialog.DestroyWindow());
 }
 
+// The library's own templates are Japanese in "MS UI Gothic" 9 points, which the face table
+// maps to Noto Sans CJK; its taller cell makes the rows taller, and every text still fits.
+TEST_F(DialogBase, AJapaneseTemplateInTheLibrarysFace)
+{
+    dialog_template t = test_template();
+    t.face = u"MS UI Gothic";
+    t.charset = 128;
+    t.title = u"\u5EA7\u6A19\u7CFB\u306E\u8A2D\u5B9A";
+    t.items[0].title = name_or_ordinal::of(u"\u7CFB\u756A\u53F7:");
+    t.items[2].title = name_or_ordinal::of(u"OK");
+    t.items[3].title = name_or_ordinal::of(u"\u30AD\u30E3\u30F3\u30BB\u30EB");
+    platform::remove_binary_resources(test_module());
+    register_template(t);
+    CORVADialog dialog(kTestDialogId, nullptr);
+    ASSERT_TRUE(dialog.Create(kTestDialogId, nullptr));
+    const auto font = static_cast<platform::ui::HFONT>(table.stored_font(dialog.m_hWnd));
+    const platform::ui::dialog_base_units units = platform::ui::font_base_units(font);
+    EXPECT_GT(units.y, 0);
+    platform::ui::CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    dc.SelectObject(font);
+    for (int id : {3023, static_cast<int>(platform::IDCANCEL)})
+    {
+        const HWND control = child(dialog.m_hWnd, id);
+        const std::wstring text = table.get_window_text(control);
+        platform::SIZE extent{};
+        ASSERT_TRUE(dc.GetTextExtentPoint32(text.c_str(), static_cast<int>(text.size()), &extent));
+        const RECT r = table.window_rect(control);
+        EXPECT_LE(extent.cx, r.right - r.left) << id;
+        EXPECT_LE(extent.cy, r.bottom - r.top) << id;
+    }
+    dialog_test::save_dialog_sketch(table, dialog.m_hWnd, "DialogBase.JapaneseTemplate");
+}
+
 TEST_F(DialogBase, ScriptedModalRunDisablesTheOwnerAndAnswersTheWarning)
 {
     const auto res = resources(R"(<dialog id="testDialog" caption="  Scripted  "/>)");
@@ -320,7 +282,7 @@ TEST_F(DialogBase, ScriptedModalRunDisablesTheOwnerAndAnswersTheWarning)
             EXPECT_FALSE(table.is_enabled(owner.m_hWnd));
             EXPECT_EQ(table.stored_text(dlg), L"Scripted");
             type(dlg, kZoneEdit, L"abc");
-            save_dialog_sketch(table, dlg, "DialogBase.ScriptedModalRun");
+            dialog_test::save_dialog_sketch(table, dlg, "DialogBase.ScriptedModalRun");
             click(dlg, platform::IDOK);
             ASSERT_EQ(boxes.shown().size(), 1u);
             EXPECT_EQ(boxes.shown()[0].text, view_resource_mgr().getString(293).GetString());
@@ -342,16 +304,35 @@ TEST_F(DialogBase, ScriptedModalRunDisablesTheOwnerAndAnswersTheWarning)
     EXPECT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(dialog.GetDialogTemplateId(), kTestDialogId);
 
-    // The same object runs again with its template rewritten again, and a script that leaves the
-    // dialog open ends it as Escape would.
-    std::wstring caption;
-    table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
+    // The same object runs again with its template rewritten again; Escape in the field cancels.
+    std::wstring caption, loaded;
+    table.set_modal_script({[&](HWND dlg)
+                            {
+                                caption = table.stored_text(dlg);
+                                loaded = table.get_window_text(child(dlg, kZoneEdit));
+                                table.post_key_down(platform::VK_ESCAPE);
+                            }});
     EXPECT_EQ(dialog.DoModal(res.get()), platform::IDCANCEL);
     EXPECT_EQ(caption, L"Scripted");
-    // Without a resource manager the stored template runs.
-    table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
-    EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(loaded, L"12.5");
+    // Without a resource manager the stored template runs; Enter is OK and saves the field.
+    table.set_modal_script({[&](HWND dlg)
+                            {
+                                caption = table.stored_text(dlg);
+                                type(dlg, kZoneEdit, L"33");
+                                table.post_key_down(platform::VK_RETURN);
+                            }});
+    EXPECT_EQ(dialog.DoModal(), platform::IDOK);
     EXPECT_EQ(caption, L"Stored caption");
+    EXPECT_DOUBLE_EQ(dialog.m_zone, 33.0);
+
+    // A modeless dialog is made from a rewritten copy too, which goes once the window is made.
+    CORVADialog modeless(kTestDialogId, &owner);
+    ASSERT_TRUE(modeless.Create(kTestDialogId, res.get(), &owner));
+    EXPECT_EQ(table.stored_text(modeless.m_hWnd), L"Scripted");
+    EXPECT_EQ(table.owner(modeless.m_hWnd), owner.m_hWnd);
+    EXPECT_EQ(modeless.GetDialogTemplateId(), kTestDialogId);
+    EXPECT_TRUE(modeless.DestroyWindow());
     EXPECT_TRUE(owner.DestroyWindow());
 }
 
@@ -398,6 +379,13 @@ TEST_F(DialogBase, AMissingTemplateIsLoggedAndTheStoredTextsOpen)
     table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
     EXPECT_EQ(dialog.DoModal(res.get()), platform::IDCANCEL);
     EXPECT_EQ(caption, L"From XML");
+
+    // A resource file without the dialog's node and without defaults rewrites nothing: the stored
+    // texts open.
+    const auto none = resources("");
+    table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
+    EXPECT_EQ(dialog.DoModal(none.get()), platform::IDCANCEL);
+    EXPECT_EQ(caption, L"Stored caption");
 }
 
 // Records the delayed work it is given and whether it was visible by then.
@@ -425,6 +413,7 @@ public:
         ++updates;
         visible_at_update = IsWindowVisible();
     }
+    using CORVADialog::OnListCtrl_LVNItemChanged;
     std::vector<int> performed;
     int updates = 0;
     bool visible_at_update = false;
@@ -434,10 +423,35 @@ TEST_F(DialogBase, DelayedRequestsCoalesceAndTheDialogShowsOnTheFirstPass)
 {
     DelayDialog dialog;
     uint32_t state_in_script = 0;
-    table.set_modal_script({[&](HWND) { state_in_script = dialog.GetStateFlags(); }});
+    int updates_after_focus_change = -1;
+    auto item_changed = [&](unsigned changed, unsigned old_state, unsigned new_state)
+    {
+        platform::ui::NMLISTVIEW n{};
+        n.uChanged = changed;
+        n.uOldState = old_state;
+        n.uNewState = new_state;
+        LRESULT result = -1;
+        dialog.OnListCtrl_LVNItemChanged(&n.hdr, &result);
+        EXPECT_EQ(result, 0);
+    };
+    table.set_modal_script({[&](HWND)
+                            {
+                                state_in_script = dialog.GetStateFlags();
+                                // Only a change of the selected bit asks for an update.
+                                item_changed(platform::LVIF_STATE, 0, platform::LVIS_FOCUSED);
+                                item_changed(platform::LVIF_TEXT, 0, platform::LVIS_SELECTED);
+                            },
+                            [&](HWND)
+                            {
+                                updates_after_focus_change = dialog.updates;
+                                item_changed(platform::LVIF_STATE, 0, platform::LVIS_SELECTED);
+                                item_changed(platform::LVIF_STATE, platform::LVIS_SELECTED, 0);
+                            }});
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
     EXPECT_EQ(dialog.performed, std::vector<int>{5});
-    EXPECT_EQ(dialog.updates, 1);
+    EXPECT_EQ(updates_after_focus_change, 1);
+    // Two selection changes before delivery: one more update.
+    EXPECT_EQ(dialog.updates, 2);
     EXPECT_TRUE(dialog.visible_at_update);
     EXPECT_EQ(dialog.GetPendingDelayExecutionFlags(), 0);
     // Nothing posted is left and the modal start is done; enabled and children enabled remain.
@@ -489,7 +503,7 @@ TEST_F(DialogBase, AResizableDialogGainsAFrameAndKeepsItsOpeningSizeAsMinimum)
                         platform::SWP_NOMOVE | platform::SWP_NOZORDER);
     const RECT after = table.window_rect(child(dialog.m_hWnd, kZoneEdit));
     EXPECT_EQ(after.right - after.left, before.right - before.left + 40);
-    save_dialog_sketch(table, dialog.m_hWnd, "DialogBase.ResizableStretched");
+    dialog_test::save_dialog_sketch(table, dialog.m_hWnd, "DialogBase.ResizableStretched");
 
     // Without layout nothing changes.
     CORVADialog plain(kTestDialogId, nullptr);
@@ -580,6 +594,24 @@ TEST_F(DialogBase, EditGettersAndScrollCodes)
     EXPECT_FALSE(dialog.IsEditEmpty(kZoneEdit, false));
     type(dialog.m_hWnd, 3023, L"Name::");
     EXPECT_EQ(dialog.GetFieldName(3023), L"Name");
+
+    // File names resolve against the base, become absolute and get the extension they lack.
+    const struct
+    {
+        const wchar_t *typed;
+        const wchar_t *expected;
+    } names[] = {
+        {L" data/../out/name ", L"/srv/base/out/name.txt"},
+        {L"table.csv", L"/srv/base/table.csv"},
+        {L"/abs/run", L"/abs/run.txt"},
+        {L"   ", L""},
+    };
+    for (const auto &n : names)
+    {
+        type(dialog.m_hWnd, kZoneEdit, n.typed);
+        dialog.CanonicalizeFileName(pathname(L"/srv/base/"), kZoneEdit, L".txt");
+        EXPECT_EQ(table.get_window_text(child(dialog.m_hWnd, kZoneEdit)), n.expected) << n.typed;
+    }
 
     EXPECT_FALSE(CORVADialog::IsValidVerticalSBCode(8));
     EXPECT_TRUE(CORVADialog::IsValidVerticalSBCode(5));

@@ -134,9 +134,11 @@ public:
     static constexpr uint32_t kChildrenEnabled = 0x8;
     static constexpr uint32_t kDelayPosted = 0x10;
 
-    CORVADialog(const wchar_t *templateName, CWnd *parent, bool layout = false);
-    CORVADialog(unsigned nIDTemplate, CWnd *parent, bool layout = false);
+    explicit CORVADialog(const wchar_t *templateName, CWnd *parent = nullptr, bool layout = false);
+    explicit CORVADialog(unsigned nIDTemplate, CWnd *parent = nullptr, bool layout = false);
     explicit CORVADialog(bool layout = false);
+    // A lone int or enum id would otherwise become the layout flag.
+    template <class T> explicit CORVADialog(T) = delete;
 
     // Forward to the named form without a resource manager: the template as stored.
     bool Create(unsigned nIDTemplate, CWnd *parent = nullptr) override;
