@@ -1,5 +1,7 @@
 // The desktop's application object: configuration and fonts at start-up, the world loaded in its
 // fixed order, the profile calls on the user settings, the message loop and the shut-down.
+#include "data_folder_dialog.h"
+
 #include <orva/desktop_utils.h>
 #include <orva/format.h>
 #include <orva/syslog.h>
@@ -460,10 +462,14 @@ bool CORVAApp::InitAcknowledgements()
                                });
 }
 
-bool CORVAApp::ChooseDataFolder(pathname &)
+bool CORVAApp::ChooseDataFolder(pathname &folder)
 {
-    // The data-folder dialog comes with the dialog base; until then no folder can be chosen.
-    return false;
+    CORVADataFolderDialog dialog;
+    dialog.m_folder = folder;
+    if (dialog.Run() != platform::IDOK)
+        return false;
+    folder = dialog.m_folder;
+    return true;
 }
 
 int CORVAApp::Run()

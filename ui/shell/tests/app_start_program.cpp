@@ -8,6 +8,7 @@
 
 #include <platform/ui/window_table.h>
 #include <platform/os_path.h>
+#include <platform/win32_codes.h>
 #include <platform/utf.h>
 
 #include <cstdio>
@@ -49,6 +50,17 @@ public:
     {
         line("note", utf8(first) + "|" + utf8(second) + "|" + (flag ? "1" : "0"));
     }
+    // Derived applications override both; the start calls them through their slots.
+    bool InitConfig() override
+    {
+        line("call", "InitConfig");
+        return CORVAApp::InitConfig();
+    }
+    bool LoadModules() override
+    {
+        line("call", "LoadModules");
+        return CORVAApp::LoadModules();
+    }
     using CORVAApp::InitDataSet;
     using CORVAApp::notify;
 };
@@ -58,6 +70,8 @@ int main(int argc, char **argv)
 {
     const bool batch = argc > 1 && std::strcmp(argv[1], "batch") == 0;
     const bool no_dataset = argc > 1 && std::strcmp(argv[1], "nodataset") == 0;
+    // "dialog <bad folder> <good folder>": the data-folder dialog is answered with both in turn.
+    const bool dialog = argc > 3 && std::strcmp(argv[1], "dialog") == 0;
     ORVA::set_message_box_handler(print_box);
     platform::ui::window_table table;
     start_app app(batch);
@@ -82,6 +96,18 @@ int main(int argc, char **argv)
         line("dataset.init", app.InitDataSet() ? "1" : "0");
         return 0;
     }
+    if (dialog)
+    {
+        const std::wstring bad = platform::from_utf8(argv[2]), good = platform::from_utf8(argv[3]);
+        const auto answer = [&table](const std::wstring &folder) {
+            return [&table, folder](platform::HWND dlg) {
+                line("dialog", utf8(table.stored_text(dlg).c_str()));
+                table.set_window_text(table.child_by_id(dlg, 3001), folder.c_str());
+                table.send(table.child_by_id(dlg, platform::IDOK), platform::BM_CLICK, 0, 0);
+            };
+        };
+        table.set_modal_script({answer(bad), answer(good)});
+    }
     const bool world = app.InitWorld();
     line("world", world ? "1" : "0");
     line("dataset", shown(app.DatasetPath()));
@@ -101,6 +127,7 @@ int main(int argc, char **argv)
     if (world && app.dataset_mgr())
         if (auto dem = app.dataset_mgr()->get_dataset(ORVA::data_type_dem))
             line("dem.caption", utf8(dem->category_caption(0)));
+    line("user.dataset", shown(app.UserConfig().getPathName(L"settings", L"dataset", ORVA::pathname())));
     app.ExitInstance();
     return 0;
 }

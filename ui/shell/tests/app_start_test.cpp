@@ -145,6 +145,7 @@ TEST_F(FakeDesktop, TheWorldLoadsInItsOrder)
     EXPECT_EQ(value(lines, "version"), "Rivora Version 3.6.3");
     EXPECT_EQ(value(lines, "show"), "3");
     EXPECT_EQ(value(lines, "modules"), "uimgr,test");
+    EXPECT_EQ(all(lines, "call"), std::vector<std::string>({"InitConfig", "LoadModules"}));
     // Plug-ins, then the handlers found either way, each announced after its heading.
     const std::vector<std::string> notes = all(lines, "note");
     const std::vector<std::string> start(notes.begin(), notes.begin() + std::min<size_t>(notes.size(), 5));
@@ -187,6 +188,20 @@ TEST_F(FakeDesktop, CaptionVersionAndDataPathsFromTheSettings)
     EXPECT_EQ(value(lines, "dataset.init"), "0");
     EXPECT_EQ(all(lines, "box"), std::vector<std::string>({"No dataset is defined. Choose a data folder in the "
                                                            "settings.|16"}));
+}
+
+TEST_F(FakeDesktop, WithoutADatasetTheDialogAsksAndTheChoiceIsStored)
+{
+    write_settings("");
+    const fs::path bad = root / "empty";
+    fs::create_directories(bad);
+    const std::vector<std::string> lines = run(("dialog '" + bad.string() + "' '" + data.string() + "'").c_str());
+    EXPECT_EQ(all(lines, "dialog"), std::vector<std::string>({"Data folder", "Data folder"}));
+    EXPECT_EQ(all(lines, "box"), std::vector<std::string>({"The folder holds no dataset (dataset.ini).|48"}));
+    EXPECT_EQ(value(lines, "world"), "1") << ::testing::PrintToString(lines);
+    EXPECT_EQ(value(lines, "dataset"), (data / "dataset.ini").string());
+    EXPECT_EQ(value(lines, "user.dataset"), (data / "dataset.ini").string());
+    EXPECT_NE(read(user_file()).find("dataset.ini"), std::string::npos);
 }
 
 TEST_F(FakeDesktop, FailingStepsShowTheirMessage)
