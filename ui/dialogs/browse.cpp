@@ -31,14 +31,14 @@ HWND control_of(CWnd *dialog, unsigned id)
     return dialog != nullptr ? dialog->GetDlgItemHandle(static_cast<int>(id)) : nullptr;
 }
 
-CStringW control_text(HWND control)
+CStringW path_edit_text(HWND control)
 {
     platform::ui::window_table *table = platform::ui::window_table::current();
     return table != nullptr && control != nullptr ? CStringW(table->get_window_text(control).c_str())
                                                   : CStringW();
 }
 
-void set_control_text(HWND control, const wchar_t *text)
+void set_path_edit_text(HWND control, const wchar_t *text)
 {
     if (platform::ui::window_table *table = platform::ui::window_table::current())
         table->set_window_text(control, text);
@@ -98,13 +98,13 @@ bool ORVABrowseFolder(CWnd *dialog, unsigned id, const wchar_t *title, IORVAChec
     HWND edit = control_of(dialog, id);
     if (edit == nullptr)
         return false;
-    pathname text(control_text(edit));
+    pathname text(path_edit_text(edit));
     text.trim();
     const pathname chosen =
         ORVABrowseFolder(dialog, text.empty() ? default_folder : text, title, check, new_folder);
     if (chosen.empty() || same_path(chosen, text))
         return false;
-    set_control_text(edit, chosen.c_str());
+    set_path_edit_text(edit, chosen.c_str());
     return true;
 }
 
@@ -166,7 +166,7 @@ bool ORVABrowseFileName(CWnd *dialog, unsigned id, bool open, const wchar_t *def
     HWND edit = control_of(dialog, id);
     if (edit == nullptr)
         return false;
-    pathname text(control_text(edit));
+    pathname text(path_edit_text(edit));
     text.trim();
     pathname folder;
     pathname name;
@@ -187,7 +187,7 @@ bool ORVABrowseFileName(CWnd *dialog, unsigned id, bool open, const wchar_t *def
     if (chooser.DoModal() != platform::IDOK)
         return false;
     const pathname chosen = chooser.GetPathName();
-    set_control_text(edit,
+    set_path_edit_text(edit,
                      relative && !base.empty() ? chosen.get_relative_pathname(base).c_str() : chosen.c_str());
     return true;
 }
