@@ -36,7 +36,7 @@ unsigned char button_kind_of(uint32_t style) noexcept
 }
 
 // Per channel (a x wa + b x wb) / (wa + wb) in integers.
-COLORREF mix(COLORREF a, int wa, COLORREF b, int wb) noexcept
+COLORREF button_mix(COLORREF a, int wa, COLORREF b, int wb) noexcept
 {
     using platform::ui::GetBValue;
     using platform::ui::GetGValue;
@@ -48,7 +48,7 @@ COLORREF mix(COLORREF a, int wa, COLORREF b, int wb) noexcept
 }
 
 // Per channel c x num / den.
-COLORREF scale(COLORREF c, int num, int den) noexcept
+COLORREF button_scale(COLORREF c, int num, int den) noexcept
 {
     return platform::ui::RGB(platform::ui::GetRValue(c) * num / den, platform::ui::GetGValue(c) * num / den,
                              platform::ui::GetBValue(c) * num / den);
@@ -398,8 +398,8 @@ void CORVAColorButtonEx::DrawItem(DRAWITEMSTRUCT *item)
     const bool checked = m_checked;
     const COLORREF c1 = checked ? m_checked_back_color1 : m_back_color1;
     const COLORREF c2 = checked ? m_checked_back_color2 : m_back_color2;
-    COLORREF top = mix(c2, 1, c1, 2);
-    COLORREF lower = mix(c1, 1, c2, 4);
+    COLORREF top = button_mix(c2, 1, c1, 2);
+    COLORREF lower = button_mix(c1, 1, c2, 4);
     COLORREF middle = m_back_color2;
     COLORREF bottom = m_back_color1;
     COLORREF text = checked ? m_checked_text_color : m_text_color;
@@ -408,31 +408,31 @@ void CORVAColorButtonEx::DrawItem(DRAWITEMSTRUCT *item)
     if (!IsWindowEnabled())
     {
         const COLORREF grey = table->sys_color(platform::COLOR_GRAYTEXT);
-        text = scale(mix(grey, 1, text, 1), 1, 2);
-        image_colour = scale(mix(grey, 1, image_colour, 1), 1, 2);
-        lower = scale(middle, 1, 4);
-        middle = scale(middle, 1, 2);
+        text = button_scale(button_mix(grey, 1, text, 1), 1, 2);
+        image_colour = button_scale(button_mix(grey, 1, image_colour, 1), 1, 2);
+        lower = button_scale(middle, 1, 4);
+        middle = button_scale(middle, 1, 2);
     }
     else if ((item->itemState & platform::ODS_SELECTED) != 0)
     {
         const COLORREF h = table->sys_color(platform::COLOR_HIGHLIGHT);
-        top = mix(h, 1, top, 1);
-        middle = mix(h, 1, middle, 1);
-        lower = mix(h, 1, top, 1);
-        bottom = mix(h, 1, middle, 1);
+        top = button_mix(h, 1, top, 1);
+        middle = button_mix(h, 1, middle, 1);
+        lower = button_mix(h, 1, top, 1);
+        bottom = button_mix(h, 1, middle, 1);
         offset = 1;
     }
 
     // The gradient: 8 rows from the top colour to the middle, 32 bands to the lower colour,
     // 8 rows from the lower colour to the bottom.
     for (int i = 0; i < 8; ++i)
-        dc->FillSolidRect(rect.left, rect.top + i, width, 1, mix(middle, i, top, 8 - i));
+        dc->FillSolidRect(rect.left, rect.top + i, width, 1, button_mix(middle, i, top, 8 - i));
     const double d = (height - 16) / 32.0;
     for (int j = 0; j < 32; ++j)
         dc->FillSolidRect(rect.left, rect.top + static_cast<int>(j * d) + 8, width, static_cast<int>(d) + 1,
-                          mix(lower, j, middle, 32 - j));
+                          button_mix(lower, j, middle, 32 - j));
     for (int k = 0; k < 8; ++k)
-        dc->FillSolidRect(rect.left, rect.bottom - 8 + k, width, 1, mix(lower, 8 - k, bottom, k));
+        dc->FillSolidRect(rect.left, rect.bottom - 8 + k, width, 1, button_mix(lower, 8 - k, bottom, k));
 
     {
         platform::ui::CBrush frame(m_frame_color);
@@ -468,7 +468,7 @@ void CORVAColorButtonEx::DrawItem(DRAWITEMSTRUCT *item)
     CRect text_rect(rect.left + 1 + offset, rect.top + (height - text_height) / 2 + 1 + offset,
                     rect.right + 1 + offset, rect.bottom + 1);
     dc->SetBkMode(platform::ui::TRANSPARENT);
-    dc->SetTextColor(scale(middle, 5, 6));
+    dc->SetTextColor(button_scale(middle, 5, 6));
     dc->DrawText(words, &text_rect, platform::ui::DT_CENTER | platform::ui::DT_END_ELLIPSIS);
     text_rect.OffsetRect(-1, -1);
     dc->SetTextColor(text);

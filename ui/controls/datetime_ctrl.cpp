@@ -22,7 +22,7 @@ platform::SYSTEMTIME from_picker_time(const platform::ui::SYSTEMTIME &f)
                                 f.wMilliseconds};
 }
 
-int text_width(const wchar_t *text)
+int datetime_text_width(const wchar_t *text)
 {
     CDC dc;
     if (!dc.CreateCompatibleDC(nullptr))
@@ -36,7 +36,7 @@ bool CORVADateTimeCtrl::create(const CRect &rect, CWnd *parent, unsigned id)
 {
     platform::ui::window_table &table = platform::ui::table();
     const int text_height = uiConfig().ui_metrics().tmHeight;
-    const int field = text_width(kWidestText) + table.sys_metric(platform::SM_CXHTHUMB) + 8;
+    const int field = datetime_text_width(kWidestText) + table.sys_metric(platform::SM_CXHTHUMB) + 8;
     const int label_width = rect.Width() - field;
     const int top = (rect.top + rect.bottom - text_height) / 2;
     const CRect label_rect(rect.left, top, rect.left + label_width, top + text_height);
@@ -82,9 +82,9 @@ bool CORVADateTimeCtrl::EnableWindow(bool enable)
 
 int CORVADateTimeCtrl::calc_width(const format &, bool with_label, bool, const CString &label)
 {
-    int width = text_width(kWidestText) + platform::ui::table().sys_metric(platform::SM_CXHTHUMB) + 8;
+    int width = datetime_text_width(kWidestText) + platform::ui::table().sys_metric(platform::SM_CXHTHUMB) + 8;
     if (with_label && !label.IsEmpty())
-        width += text_width(label.GetString()) + 8;
+        width += datetime_text_width(label.GetString()) + 8;
     return width;
 }
 

@@ -23,7 +23,7 @@ void flat_frame(CDC &dc, const CRect &rect, COLORREF colour)
     dc.FrameRect(&rect, &brush);
 }
 
-platform::ui::CGdiObject *select_window_font(CDC &dc, const CWnd &window)
+platform::ui::CGdiObject *flat_select_font(CDC &dc, const CWnd &window)
 {
     auto font = reinterpret_cast<platform::ui::HGDIOBJ>(window.SendMessage(platform::WM_GETFONT));
     return font != nullptr ? dc.SelectObject(platform::ui::CGdiObject::FromHandle(font))
@@ -134,7 +134,7 @@ void CORVAFlatComboBox::DrawItem(platform::ui::DRAWITEMSTRUCT *item)
     CStringW words;
     if (static_cast<int>(item->itemID) >= 0)
         GetLBText(static_cast<int>(item->itemID), words);
-    platform::ui::CGdiObject *old_font = select_window_font(*dc, *this);
+    platform::ui::CGdiObject *old_font = flat_select_font(*dc, *this);
     dc->SetBkColor(back);
     dc->SetTextColor(text);
     dc->ExtTextOut(origin.x, origin.y, platform::ui::ETO_CLIPPED | platform::ui::ETO_OPAQUE, &opaque,
@@ -150,7 +150,7 @@ void CORVAFlatComboBox::measureItem(CWnd &window, platform::ui::MEASUREITEMSTRUC
     CWnd *parent = window.GetParent();
     const CWnd &source = parent != nullptr ? *parent : window;
     CClientDC dc(&window);
-    platform::ui::CGdiObject *old_font = select_window_font(dc, source);
+    platform::ui::CGdiObject *old_font = flat_select_font(dc, source);
     platform::ui::TEXTMETRICW metrics{};
     if (dc.GetTextMetrics(&metrics))
         measure->itemHeight = static_cast<unsigned>(metrics.tmHeight);
@@ -570,7 +570,7 @@ void CORVAFlatStatic::DrawItem(platform::ui::DRAWITEMSTRUCT *item)
     dc->FillSolidRect(&rect, colours.face);
     CStringW words;
     GetWindowText(words);
-    CGdiObject *old_font = select_window_font(*dc, *this);
+    CGdiObject *old_font = flat_select_font(*dc, *this);
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(IsWindowEnabled() ? colours.text : colours.grey_text);
     dc->DrawText(std::wstring_view(words.GetString(), static_cast<size_t>(words.GetLength())), &rect, format);

@@ -25,12 +25,12 @@ namespace
 constexpr const wchar_t *kPopupPanelClass = L"WC_ORVAPopupPanel";
 constexpr const wchar_t *kRatioClass = L"ORVARatioCtrl";
 
-platform::ui::HBRUSH system_brush(int colour_index)
+platform::ui::HBRUSH ratio_system_brush(int colour_index)
 {
     return reinterpret_cast<platform::ui::HBRUSH>(static_cast<uintptr_t>(colour_index + 1));
 }
 
-constexpr unsigned kControlClassStyle =
+constexpr unsigned kRatioClassStyles =
     platform::CS_VREDRAW | platform::CS_HREDRAW | platform::CS_DBLCLKS | platform::CS_GLOBALCLASS;
 } // namespace
 
@@ -38,8 +38,8 @@ constexpr unsigned kControlClassStyle =
 
 CORVAPopupPanel::CORVAPopupPanel()
 {
-    ORVARegisterWndClass(kPopupPanelClass, system_brush(platform::COLOR_MENU), arrow_cursor(),
-                         kControlClassStyle | platform::CS_DROPSHADOW);
+    ORVARegisterWndClass(kPopupPanelClass, ratio_system_brush(platform::COLOR_MENU), arrow_cursor(),
+                         kRatioClassStyles | platform::CS_DROPSHADOW);
 }
 
 bool CORVAPopupPanel::Create(const CRect &client, CWnd *parent)
@@ -214,7 +214,7 @@ bool CORVAPopupSlider::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, 
 
 CORVARatioCtrl::CORVARatioCtrl()
 {
-    ORVARegisterWndClass(kRatioClass, system_brush(platform::COLOR_BTNFACE), arrow_cursor(), kControlClassStyle);
+    ORVARegisterWndClass(kRatioClass, ratio_system_brush(platform::COLOR_BTNFACE), arrow_cursor(), kRatioClassStyles);
     m_popup.SetNotifyMessage(this, kPopupMessage);
 }
 
