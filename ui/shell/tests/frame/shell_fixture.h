@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace ORVA::shell_tests
 {
 inline std::vector<std::wstring> &calls()
@@ -28,7 +30,9 @@ inline std::vector<std::wstring> &calls()
 
 inline std::filesystem::path write_file(const std::string &name, const std::string &text)
 {
-    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / name;
+    // The temporary folder is shared by test programs running side by side: one name a process.
+    const std::filesystem::path path =
+        std::filesystem::path(::testing::TempDir()) / (std::to_string(::getpid()) + "-" + name);
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
