@@ -221,18 +221,8 @@ bool CORVAFrameWnd::PreCreateWindow(CREATESTRUCTW &cs)
     const unsigned class_style = platform::CS_DBLCLKS | platform::CS_HREDRAW | platform::CS_VREDRAW |
                                  (no_close ? platform::CS_NOCLOSE : 0);
     const wchar_t *name = no_close ? L"ORVAFrameWndNoClose" : L"ORVAFrameWnd";
-    ORVARegisterWndClass(name, nullptr, static_cast<platform::HCURSOR>(nullptr), class_style);
-    // The library's registry remembers a class per module, not per window table; a table made
-    // after the first registration (a second frame in one process) gets the class here.
-    if (platform::ui::window_table *current = table(); current != nullptr && current->find_class(name) == nullptr)
-    {
-        platform::ui::window_class cls;
-        cls.name = name;
-        cls.style = class_style;
-        cls.module = AfxGetInstanceHandle();
-        if (!current->register_class(std::move(cls)))
-            return false;
-    }
+    if (!shell_draw::ensure_window_class(name, class_style, nullptr))
+        return false;
     cs.lpszClass = name;
     return true;
 }

@@ -5,11 +5,15 @@
 #include "shell_fixture.h"
 
 #include <orva/bmp_io.h>
+#include <orva/path_conf.h>
+#include <orva/ui/view_resources.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/winapp.h>
 
 #include <platform/ui/dc.h>
 #include <platform/ui/window_table.h>
+
+#include "orva_test_paths.h"
 
 #include <cstdlib>
 
@@ -49,6 +53,18 @@ public:
     }
     unsigned handled = 0;
 };
+
+// The library's English texts (the z-scale label, the toolbar dialog), loaded once.
+inline void load_view_texts()
+{
+    static const bool loaded = [] {
+        const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
+        const pathname folder(std::wstring(dir.begin(), dir.end()).c_str());
+        CPathConf::InitLangSpecificConfigPath(folder, folder);
+        return view_resource_mgr().initialize(nullptr);
+    }();
+    ASSERT_TRUE(loaded);
+}
 
 inline std::string png_folder()
 {
@@ -140,6 +156,7 @@ protected:
     void SetUp() override
     {
         calls().clear();
+        load_view_texts();
         ASSERT_TRUE(load(menu_config, "frame-menu.xml", frame_menu_config(), L"configuration"));
         ASSERT_TRUE(load(settings, "frame-settings.xml", "<configuration><settings/></configuration>",
                          L"configuration"));
