@@ -155,14 +155,12 @@ platform::window_procedure CWnd::make_procedure()
 bool CWnd::SubclassWindow(HWND window)
 {
     window_table *table = wnd_table();
-    if (table == nullptr || !Attach(window))
+    if (table == nullptr || !table->exists(window) || !Attach(window))
         return false;
     install_framework_hooks(*table);
-    if (!table->set_procedure(window, make_procedure()))
-    {
-        Detach();
-        return false;
-    }
+    // The answer is the procedure that was on top before, empty for a window that had only its
+    // class's handling (a control made from a dialog template): that is no failure.
+    table->set_procedure(window, make_procedure());
     m_subclassed = true;
     return true;
 }
