@@ -258,13 +258,35 @@ wxFont wx_font_of(HFONT font)
         return wxNullFont;
     const std::wstring face(request.lfFaceName);
     const char *family = platform::aliased_family(face);
-    wxFontInfo info(wxSize(0, std::max(1, std::abs(static_cast<int>(request.lfHeight)))));
-    if (request.lfHeight == 0)
-        info = wxFontInfo(wxSize(0, 12));
-    info.FaceName(family != nullptr ? wxString::FromUTF8(family) : wx_text(face));
-    info.Weight(request.lfWeight > 0 ? static_cast<int>(request.lfWeight) : 400);
-    info.Italic(request.lfItalic != 0).Underlined(request.lfUnderline != 0).Strikethrough(request.lfStrikeOut != 0);
-    return wxFont(info);
+    const std::string family_name = family != nullptr ? std::string(family) : std::string(wx_text(face).utf8_str());
+    const int weight = request.lfWeight > 0 ? static_cast<int>(request.lfWeight) : 400;
+    if (request.lfHeight > 0)
+    {
+        // A cell height: the toolkit finds the size whose line is that high.
+        wxFontInfo info(wxSize(0, static_cast<int>(request.lfHeight)));
+        info.FaceName(wxString::FromUTF8(family_name)).Weight(weight).Italic(request.lfItalic != 0);
+        info.Underlined(request.lfUnderline != 0).Strikethrough(request.lfStrikeOut != 0);
+        return wxFont(info);
+    }
+    // A character height (or the default 12): the em at that many pixels, as the drawing context
+    // asks Pango for it.
+    const int pixels = request.lfHeight < 0 ? -static_cast<int>(request.lfHeight) : 12;
+    PangoFontDescription *description = pango_font_description_new();
+    pango_font_description_set_family(description, family_name.c_str());
+    pango_font_description_set_weight(description, static_cast<PangoWeight>(std::clamp(weight, 100, 1000)));
+    pango_font_description_set_style(description, request.lfItalic != 0 ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(description, pixels * PANGO_SCALE);
+    char *text = pango_font_description_to_string(description);
+    pango_font_description_free(description);
+    wxFont made;
+    made.SetNativeFontInfo(wxString::FromUTF8(text));
+    g_free(text);
+    if (made.IsOk())
+    {
+        made.SetUnderlined(request.lfUnderline != 0);
+        made.SetStrikethrough(request.lfStrikeOut != 0);
+    }
+    return made;
 }
 
 wx_backend_peer *wx_backend::state::peer_of(HWND window)

@@ -7,6 +7,7 @@
 #include <platform/ui/dc.h>
 
 #include <wx/checkbox.h>
+#include <wx/fontutil.h>
 #include <wx/choice.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
@@ -16,7 +17,10 @@
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
+#include <cwchar>
 #include <map>
+
+#include <pango/pango.h>
 
 namespace wx_controls_tests
 {
@@ -327,5 +331,26 @@ TEST_F(WxControls, ButtonsListsAndViewsNotifyTheUsersChoicesOnly)
     settle(50);
     EXPECT_EQ(tabs->GetSelection(), 0);
     EXPECT_EQ(note(id_tab, TCN_SELCHANGE), 1);
+}
+TEST_F(WxControls, FontsGivenToControlsGoThroughTheFaceTableAtPixelHeight)
+{
+    LOGFONTW request{};
+    request.lfHeight = -16;
+    request.lfWeight = FW_BOLD;
+    std::wcscpy(request.lfFaceName, L"MS UI Gothic");
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&request));
+    table->send(control(id_label), WM_SETFONT, reinterpret_cast<WPARAM>(font.GetSafeHandle()), 1);
+    settle(50);
+    const wxFont shown = widget<wxWindow>(id_label)->GetFont();
+    EXPECT_EQ(shown.GetFaceName(), "Noto Sans CJK JP");
+    // The character height in pixels, as the core's drawing context asks Pango for it.
+    const PangoFontDescription *description = shown.GetNativeFontInfo()->description;
+    ASSERT_NE(description, nullptr);
+    EXPECT_TRUE(pango_font_description_get_size_is_absolute(description));
+    EXPECT_EQ(pango_font_description_get_size(description), 16 * PANGO_SCALE);
+    EXPECT_EQ(shown.GetWeight(), wxFONTWEIGHT_BOLD);
+    table->send(control(id_label), WM_SETFONT, 0, 1);
+    settle(50);
 }
 } // namespace wx_controls_tests
