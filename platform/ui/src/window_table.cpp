@@ -1471,6 +1471,11 @@ bool window_table::peek(MSG &message, HWND filter, unsigned first, unsigned last
 bool window_table::get_message(MSG &message)
 {
     state::thread_queue &q = m->own_queue();
+    // Timers come last, after the user's input: a timer that is always due (slow handlers) must
+    // not keep the display's input and windows waiting.
+    if (ui_backend *native = m->backend_here(); native != nullptr && peek(message, nullptr, 0, 0, PM_NOREMOVE) &&
+                                                 message.message == WM_TIMER)
+        native->wait(0);
     while (!peek(message))
         m->wait_for_message(q);
     q.last = message;

@@ -269,24 +269,16 @@ wxFont wx_font_of(HFONT font)
         return wxFont(info);
     }
     // A character height (or the default 12): the em at that many pixels, as the drawing context
-    // asks Pango for it.
+    // asks Pango for it. The toolkit styles widgets by points, so the pixels become points at the
+    // resolution GTK renders with.
     const int pixels = request.lfHeight < 0 ? -static_cast<int>(request.lfHeight) : 12;
-    PangoFontDescription *description = pango_font_description_new();
-    pango_font_description_set_family(description, family_name.c_str());
-    pango_font_description_set_weight(description, static_cast<PangoWeight>(std::clamp(weight, 100, 1000)));
-    pango_font_description_set_style(description, request.lfItalic != 0 ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_font_description_set_absolute_size(description, pixels * PANGO_SCALE);
-    char *text = pango_font_description_to_string(description);
-    pango_font_description_free(description);
-    wxFont made;
-    made.SetNativeFontInfo(wxString::FromUTF8(text));
-    g_free(text);
-    if (made.IsOk())
-    {
-        made.SetUnderlined(request.lfUnderline != 0);
-        made.SetStrikethrough(request.lfStrikeOut != 0);
-    }
-    return made;
+    double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
+    if (dpi <= 0)
+        dpi = 96;
+    wxFontInfo info(static_cast<float>(pixels * 72.0 / dpi));
+    info.FaceName(wxString::FromUTF8(family_name)).Weight(weight).Italic(request.lfItalic != 0);
+    info.Underlined(request.lfUnderline != 0).Strikethrough(request.lfStrikeOut != 0);
+    return wxFont(info);
 }
 
 wx_backend_peer *wx_backend::state::peer_of(HWND window)

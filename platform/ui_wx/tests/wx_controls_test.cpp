@@ -7,7 +7,6 @@
 #include <platform/ui/dc.h>
 
 #include <wx/checkbox.h>
-#include <wx/fontutil.h>
 #include <wx/choice.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
@@ -19,8 +18,6 @@
 
 #include <cwchar>
 #include <map>
-
-#include <pango/pango.h>
 
 namespace wx_controls_tests
 {
@@ -344,11 +341,9 @@ TEST_F(WxControls, FontsGivenToControlsGoThroughTheFaceTableAtPixelHeight)
     settle(50);
     const wxFont shown = widget<wxWindow>(id_label)->GetFont();
     EXPECT_EQ(shown.GetFaceName(), "Noto Sans CJK JP");
-    // The character height in pixels, as the core's drawing context asks Pango for it.
-    const PangoFontDescription *description = shown.GetNativeFontInfo()->description;
-    ASSERT_NE(description, nullptr);
-    EXPECT_TRUE(pango_font_description_get_size_is_absolute(description));
-    EXPECT_EQ(pango_font_description_get_size(description), 16 * PANGO_SCALE);
+    // The character height in pixels, as the core's drawing context asks Pango for it: 16 pixels
+    // at 96 per inch are 12 points.
+    EXPECT_NEAR(shown.GetFractionalPointSize(), 12.0, 0.01);
     EXPECT_EQ(shown.GetWeight(), wxFONTWEIGHT_BOLD);
     table->send(control(id_label), WM_SETFONT, 0, 1);
     settle(50);
