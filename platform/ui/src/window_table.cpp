@@ -79,6 +79,8 @@ struct window_table::state
         uint32_t style = 0;
         uint32_t ex_style = 0;
         std::wstring text;
+        // ImmAssociateContext with no context: the input method stays off for the window.
+        bool input_context_detached = false;
         RECT rect{0, 0, 0, 0};
         HWND parent = nullptr;
         HWND owner = nullptr;
@@ -1957,6 +1959,25 @@ wait_hook window_table::set_wait_hook(wait_hook hook)
 {
     std::swap(m->wait, hook);
     return hook;
+}
+
+bool window_table::set_input_context_detached(HWND window, bool detached)
+{
+    {
+        std::lock_guard<std::recursive_mutex> hold(m->lock);
+        state::record *r = m->find(window);
+        if (r == nullptr)
+            return false;
+        r->input_context_detached = detached;
+    }
+    return true;
+}
+
+bool window_table::input_context_detached(HWND window) const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    const state::record *r = m->find(window);
+    return r != nullptr && r->input_context_detached;
 }
 
 bool window_table::track_mouse_leave(HWND window)

@@ -218,8 +218,6 @@ public:
                                     at.GetSize(), flags);
         text->Bind(wxEVT_TEXT, [this](wxCommandEvent &) { typed(); });
         bind_common(text);
-        if ((style & ES_NUMBER) != 0)
-            digits_only();
     }
     void push() override
     {
@@ -231,6 +229,12 @@ public:
         const bool read_only = (table().style(window) & ES_READONLY) != 0;
         if (text->IsEditable() == read_only)
             text->SetEditable(!read_only);
+        const bool digits = table().input_context_detached(window) || (table().style(window) & ES_NUMBER) != 0;
+        if (digits != digits_shown)
+        {
+            digits_shown = digits;
+            purpose(digits ? GTK_INPUT_PURPOSE_DIGITS : GTK_INPUT_PURPOSE_FREE_FORM);
+        }
     }
 
 private:
@@ -248,13 +252,18 @@ private:
         table().send(window, EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(value.c_str()));
         quietly([this] { push(); });
     }
-    // GTK's input method offers digits for this entry.
-    void digits_only()
+    // What GTK's input method offers for the entry: digits where the core's input context is
+    // detached (or the edit takes numbers only), free text otherwise.
+    void purpose(GtkInputPurpose wanted)
     {
         GtkWidget *w = widget->GetHandle();
         if (w != nullptr && GTK_IS_ENTRY(w))
-            gtk_entry_set_input_purpose(GTK_ENTRY(w), GTK_INPUT_PURPOSE_DIGITS);
+            gtk_entry_set_input_purpose(GTK_ENTRY(w), wanted);
+        else if (GtkWidget *view = w != nullptr && GTK_IS_SCROLLED_WINDOW(w) ? gtk_bin_get_child(GTK_BIN(w)) : nullptr;
+                 view != nullptr && GTK_IS_TEXT_VIEW(view))
+            gtk_text_view_set_input_purpose(GTK_TEXT_VIEW(view), wanted);
     }
+    bool digits_shown = false;
 };
 
 class wx_static_binder final : public wx_bound

@@ -19,6 +19,8 @@
 #include <cwchar>
 #include <map>
 
+#include <gtk/gtk.h>
+
 namespace wx_controls_tests
 {
 using namespace platform;
@@ -246,6 +248,14 @@ TEST_F(WxControls, EditChangesGoToTheModelOnceAndCodeChangesComeBackQuietly)
     settle(50);
     EXPECT_EQ(edit->GetValue(), "34.5");
     EXPECT_EQ(command(id_edit, EN_CHANGE), 1);
+
+    // A detached input context: GTK's input method offers digits.
+    GtkWidget *entry = edit->GetHandle();
+    ASSERT_TRUE(GTK_IS_ENTRY(entry));
+    EXPECT_EQ(gtk_entry_get_input_purpose(GTK_ENTRY(entry)), GTK_INPUT_PURPOSE_FREE_FORM);
+    ASSERT_TRUE(table->set_input_context_detached(control(id_edit), true));
+    settle(50);
+    EXPECT_EQ(gtk_entry_get_input_purpose(GTK_ENTRY(entry)), GTK_INPUT_PURPOSE_DIGITS);
 
     // The model's limit holds against the widget.
     table->send(control(id_edit), EM_LIMITTEXT, 3, 0);

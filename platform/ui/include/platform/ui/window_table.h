@@ -327,6 +327,10 @@ public:
     // it (the display's backend sends it). take_mouse_leave answers whether a leave was tracked
     // for the window and ends the tracking.
     bool track_mouse_leave(HWND window);
+    // The window's input context: detached (ImmAssociateContext with none), text entry takes no
+    // input method's composition; a display's edit offers digits there.
+    bool set_input_context_detached(HWND window, bool detached);
+    bool input_context_detached(HWND window) const;
     bool take_mouse_leave(HWND window);
 
     clipboard_model &clipboard() noexcept;
