@@ -41,9 +41,7 @@ protected:
         native_test::SetUp();
         if (table == nullptr)
             return;
-        window_class cls;
-        cls.name = L"OrvaWxProbe";
-        cls.procedure = [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
+        ASSERT_TRUE(register_class(L"OrvaWxProbe", [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
         {
             log.push_back({w, id, wp, lp});
             if (id == WM_PAINT)
@@ -63,23 +61,16 @@ protected:
                 if (auto answer = handler(w, id, wp, lp))
                     return *answer;
             return table->def_window_proc(w, id, wp, lp);
-        };
-        ASSERT_TRUE(table->register_class(cls));
+        }));
         window = make(WS_POPUP | WS_VISIBLE, RECT{600, 400, 720, 480});
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(run_until([this] { return painted && backend()->native_window(window) != 0; }));
         settle();
         log.clear();
     }
-    HWND make(uint32_t style, RECT rect, HWND parent = nullptr, HWND owner = nullptr)
+    HWND make(uint32_t style, RECT rect, HWND parent = nullptr, HWND owner = nullptr, HINSTANCE module = nullptr)
     {
-        window_params params;
-        params.class_name = L"OrvaWxProbe";
-        params.style = style;
-        params.rect = rect;
-        params.parent = parent;
-        params.owner = owner;
-        return table->create_window(params);
+        return make_window(L"OrvaWxProbe", style, rect, parent, owner, module);
     }
     std::vector<seen> of(unsigned id, HWND w = nullptr) const
     {
@@ -334,13 +325,8 @@ TEST_F(WxBackend, SystemServicesComeFromTheDisplay)
     static const binary_resource_entry entries[] = {
         {{nullptr, 1}, {nullptr, 120}, cursor.data(), cursor.size()}};
     add_binary_resources(module, entries, 1);
-    window_params params;
-    params.class_name = L"OrvaWxProbe";
-    params.style = WS_POPUP | WS_VISIBLE;
-    params.rect = RECT{800, 100, 860, 160};
-    params.module = reinterpret_cast<HINSTANCE>(module);
-    params.owner = window;
-    const HWND pointed = table->create_window(params);
+    const HWND pointed = make(WS_POPUP | WS_VISIBLE, RECT{800, 100, 860, 160}, nullptr, window,
+                              reinterpret_cast<HINSTANCE>(module));
     ASSERT_TRUE(run_until([&] { return backend()->has_peer(pointed); }));
     settle();
     wxUIActionSimulator user;

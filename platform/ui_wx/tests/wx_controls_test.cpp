@@ -56,9 +56,7 @@ protected:
         native_test::SetUp();
         if (table == nullptr)
             return;
-        window_class cls;
-        cls.name = L"OrvaWxPanel";
-        cls.procedure = [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
+        ASSERT_TRUE(register_class(L"OrvaWxPanel", [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
         {
             if (id == WM_COMMAND)
                 ++commands[{static_cast<int>(wp & 0xFFFF), static_cast<unsigned>(wp >> 16)}];
@@ -79,14 +77,8 @@ protected:
                 return 0;
             }
             return table->def_window_proc(w, id, wp, lp);
-        };
-        ASSERT_TRUE(table->register_class(cls));
-        window_params params;
-        params.class_name = L"OrvaWxPanel";
-        params.text = L"Controls";
-        params.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-        params.rect = RECT{20, 20, 440, 400};
-        panel = table->create_window(params);
+        }));
+        panel = make_window(L"OrvaWxPanel", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, RECT{20, 20, 440, 400});
         ASSERT_NE(panel, nullptr);
 
         add(STATIC_CLASS, L"Name:", 0, {10, 12, 80, 30}, id_label);

@@ -23,9 +23,7 @@ protected:
         native_test::SetUp();
         if (table == nullptr)
             return;
-        window_class cls;
-        cls.name = L"OrvaWxTimerHost";
-        cls.procedure = [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
+        ASSERT_TRUE(register_class(L"OrvaWxTimerHost", [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
         {
             if (id == WM_TIMER)
             {
@@ -40,14 +38,9 @@ protected:
                 return 0;
             }
             return table->def_window_proc(w, id, wp, lp);
-        };
-        ASSERT_TRUE(table->register_class(cls));
-        window_params params;
-        params.class_name = L"OrvaWxTimerHost";
-        params.style = WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE;
+        }));
         // In the middle of the screen: the choosers open centred on their owner.
-        params.rect = RECT{482, 364, 542, 404};
-        host = table->create_window(params);
+        host = make_window(L"OrvaWxTimerHost", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{482, 364, 542, 404});
         ASSERT_NE(host, nullptr);
         settle();
     }

@@ -19,9 +19,7 @@ class WxGlHost : public wx_test::native_test
 
 TEST_F(WxGlHost, GlxSurfaceOnTheNativeChildClearsToRed)
 {
-    window_class cls;
-    cls.name = L"OrvaWxGlHost";
-    cls.procedure = [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
+    ASSERT_TRUE(register_class(L"OrvaWxGlHost", [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
     {
         if (id == WM_PAINT)
         {
@@ -29,17 +27,9 @@ TEST_F(WxGlHost, GlxSurfaceOnTheNativeChildClearsToRed)
             return 0;
         }
         return table->def_window_proc(w, id, wp, lp);
-    };
-    ASSERT_TRUE(table->register_class(cls));
-    window_params params;
-    params.class_name = L"OrvaWxGlHost";
-    params.style = WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE;
-    params.rect = RECT{500, 100, 700, 250};
-    const HWND frame = table->create_window(params);
-    params.style = WS_CHILD | WS_VISIBLE;
-    params.parent = frame;
-    params.rect = RECT{20, 10, 180, 130};
-    const HWND view = table->create_window(params);
+    }));
+    const HWND frame = make_window(L"OrvaWxGlHost", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{500, 100, 700, 250});
+    const HWND view = make_window(L"OrvaWxGlHost", WS_CHILD | WS_VISIBLE, RECT{20, 10, 180, 130}, frame);
     ASSERT_TRUE(run_until([&] { return backend()->has_peer(view); }));
     settle();
 

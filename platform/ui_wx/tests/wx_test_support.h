@@ -104,6 +104,26 @@ protected:
         backend()->uninstall();
         table.reset();
     }
+    // A class of the test's own with its procedure, and windows of a class.
+    bool register_class(const wchar_t *name, platform::window_procedure procedure)
+    {
+        platform::ui::window_class cls;
+        cls.name = name;
+        cls.procedure = std::move(procedure);
+        return table->register_class(std::move(cls));
+    }
+    platform::HWND make_window(const wchar_t *cls, uint32_t style, platform::RECT rect, platform::HWND parent = nullptr,
+                               platform::HWND owner = nullptr, platform::HINSTANCE module = nullptr)
+    {
+        platform::ui::window_params params;
+        params.class_name = cls;
+        params.style = style;
+        params.rect = rect;
+        params.parent = parent;
+        params.owner = owner;
+        params.module = module;
+        return table->create_window(params);
+    }
     // The core's loop, with the native events between its messages, until the condition holds.
     bool run_until(const std::function<bool()> &done, int ms = 3000)
     {
