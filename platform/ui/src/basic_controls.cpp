@@ -1,6 +1,7 @@
 // Buttons, edit controls, static controls and dialog windows.
 #include <platform/ui/clipboard_model.h>
 #include <platform/ui/controls.h>
+#include <platform/ui/dc.h>
 #include <platform/utf.h>
 
 #include <algorithm>
@@ -530,6 +531,19 @@ LRESULT dialog_model::handle(window_table &table, HWND window, unsigned message,
             if ((table.send(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0)
                 table.send(target, EM_SETSEL, 0, -1);
         }
+        return 0;
+    }
+    case WM_PAINT: {
+        // The dialog's face, as the system erases a dialog the program does not paint itself.
+        CDC dc;
+        if (dc.CreateWindowDC(window))
+        {
+            RECT r{};
+            table.client_rect(window, r);
+            dc.FillSolidRect(0, 0, r.right, r.bottom, table.sys_color(COLOR_3DFACE));
+            GdiFlush();
+        }
+        table.validate(window);
         return 0;
     }
     case WM_CLOSE:

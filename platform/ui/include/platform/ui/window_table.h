@@ -32,6 +32,7 @@ namespace platform::ui
 {
 class control_model;
 class clipboard_model;
+class ui_backend;
 
 // A window class: its procedure handles what the procedures installed on a window leave to
 // default handling (empty: the table's default window procedure).
@@ -287,6 +288,11 @@ public:
     idle_hook set_idle_hook(idle_hook hook);
     wait_hook set_wait_hook(wait_hook hook);
 
+    // The windowing system of the calling thread's loop (null: headless again); the one it
+    // replaces. The loop waits through it and other threads wake it when they post or send.
+    ui_backend *set_backend(ui_backend *backend);
+    ui_backend *backend() const noexcept;
+
     // The model of a standard control (null for other windows or another model type).
     control_model *model(HWND window) const;
     template <class Model> Model *model_as(HWND window) const { return dynamic_cast<Model *>(model(window)); }
@@ -312,9 +318,20 @@ public:
     void set_sys_metric(int index, int value);
     void set_screen_dpi(int dpi) noexcept;
     void set_work_area(RECT area) noexcept;
+    // The work area of the monitor nearest the rectangle (screen coordinates).
+    RECT monitor_work_area(const RECT &near);
     void set_cursor_pos(POINT screen) noexcept;
     POINT cursor_pos() const noexcept;
     HWND window_from_point(POINT screen) const;
+    // TrackMouseEvent with TME_LEAVE: the window gets one WM_MOUSELEAVE when the pointer leaves
+    // it (the display's backend sends it). take_mouse_leave answers whether a leave was tracked
+    // for the window and ends the tracking.
+    bool track_mouse_leave(HWND window);
+    // The window's input context: detached (ImmAssociateContext with none), text entry takes no
+    // input method's composition; a display's edit offers digits there.
+    bool set_input_context_detached(HWND window, bool detached);
+    bool input_context_detached(HWND window) const;
+    bool take_mouse_leave(HWND window);
 
     clipboard_model &clipboard() noexcept;
 
@@ -344,6 +361,9 @@ public:
     bool set_cursor(int resource_id) override;
     bool post_command(HWND notify, unsigned command_id) override;
     int screen_dpi() override;
+    void *native_display() override;
+    unsigned long native_window(HWND window) override;
+    unsigned long native_gl_window(HWND window, unsigned long visual_id) override;
     RECT work_area() override;
     int metric(system_metric which) override;
 
