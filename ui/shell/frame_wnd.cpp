@@ -255,6 +255,8 @@ int CORVAFrameWnd::OnCreate(CREATESTRUCTW *cs)
     if (!m_view_host || !m_view_host->CreateEx(0, nullptr, L"", kViewHostStyle, CRect(0, 0, 0, 0), this,
                                                AFX_IDW_PANE_FIRST))
         return -1;
+    // The manager gets the view host's handler manager once the host exists.
+    m_mgr.initialize(this, m_view_host->handler_mgr());
     if (!m_status_bar.Create(this, kStatusBarStyle, AFX_IDW_STATUS_BAR) ||
         !m_status_bar.SetIndicators(kIndicators, 4))
         return -1;
