@@ -177,6 +177,7 @@ protected:
     // The frame on the manager with the test's settings, loaded; the main window when it loads.
     bool open(std::vector<CStringW> arguments = {}, bool ignore_command_line = false)
     {
+        const int shown = show_command;
         frame = std::make_unique<CORVAFrameWnd>(mgr);
         frame_environment env;
         env.menu_config = &menu_config;
@@ -184,6 +185,7 @@ protected:
         env.default_config = &settings;
         env.arguments = std::move(arguments);
         env.ignore_command_line = ignore_command_line;
+        env.show_command = shown;
         frame->set_environment(std::move(env));
         frame->set_view_host_factory([this] {
             auto host = std::make_unique<recording_view>();
@@ -199,6 +201,7 @@ protected:
         return loaded;
     }
     void idle() { table.on_idle(0); }
+    int show_command = platform::SW_SHOWNORMAL;
     void pump()
     {
         table.run_waiting();
