@@ -1,7 +1,10 @@
 // The objects the view library makes when it loads, in this order: its table of localised
-// texts, the plane-zone extents of the coordinate-system dialog, the map of shared menu handles
-// and the cancel exception. They are destroyed in the reverse order when it unloads.
+// texts, the user-interface configuration, the system configuration, the plane-zone extents of
+// the coordinate-system dialog, the map of shared menu handles and the cancel exception. They are
+// destroyed in the reverse order when it unloads.
 #include <orva/ui/menu_loader.h>
+#include <orva/ui/sys_conf.h>
+#include <orva/ui/ui_config.h>
 #include <orva/ui/view_resources.h>
 #include <orva/ui/view_statics.h>
 
@@ -15,6 +18,8 @@ namespace ORVA
 namespace
 {
 resource_mgr g_view_resources(L"orvaview.res.xml", view_resource_table());
+CORVAConfig g_ui_config;
+ORVASysConf g_sys_conf;
 
 constexpr double kDegreeInRadians = std::numbers::pi / 180.0;
 
@@ -47,6 +52,16 @@ CORVACancelException g_cancel_exception(false);
 resource_mgr &view_resource_mgr() noexcept
 {
     return g_view_resources;
+}
+
+CORVAConfig &uiConfig() noexcept
+{
+    return g_ui_config;
+}
+
+ORVASysConf &ORVAGetSysConf() noexcept
+{
+    return g_sys_conf;
 }
 
 const latlon_range *plane_zone_bounds() noexcept

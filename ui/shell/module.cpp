@@ -1,5 +1,6 @@
 // The module base: identity, command tables with empty defaults, and the forwarding members that
 // reach the manager.
+#include <orva/ui/app.h>
 #include <orva/ui/module.h>
 #include <orva/ui/module_mgr.h>
 #include <orva/ui/toolbars.h>
@@ -7,10 +8,28 @@
 
 namespace ORVA
 {
+namespace
+{
+constexpr wchar_t kModuleSettingsRoot[] = L"configuration";
+} // namespace
+
 CORVAModule::CORVAModule(const wchar_t *name, CORVAModuleMgr &mgr, platform::HINSTANCE resource_handle)
     : m_name(name != nullptr ? name : L""), m_mgr(mgr), m_resource_handle(resource_handle),
       m_module_id(mgr.gen_module_id())
 {
+    // Both documents are named after the module: the user's in the per-user folder (an empty one
+    // when missing or unreadable), the defaults language-specific (empty when missing). Without
+    // an application there are no folders, and the user's document is only held in memory.
+    const CStringW file = m_name + L".xml";
+    if (CORVAApp *app = ORVAGetApp(); app != nullptr && !app->ApplicationPath().empty() && !m_name.IsEmpty())
+    {
+        m_moduleConfig.loadDocument(app->ApplicationPath() + file.GetString(), nullptr, true, true,
+                                    kModuleSettingsRoot);
+        m_defaultModuleConfig.loadDocument(app->LangSpecificConfigFileName(file), nullptr, false, true,
+                                           kModuleSettingsRoot);
+    }
+    else
+        m_moduleConfig.createDocument(pathname(), nullptr, kModuleSettingsRoot);
 }
 
 CORVAModule::~CORVAModule()
@@ -53,7 +72,9 @@ bool CORVAModule::OnDestroy()
 {
     if (m_moduleConfig)
     {
-        if (m_moduleConfig.is_modified())
+        // Written beside the target first and then moved over it, so an interrupted save leaves
+        // the previous settings.
+        if (m_moduleConfig.is_modified() && !m_moduleConfig.fileName().IsEmpty())
             m_moduleConfig.saveDocument();
         m_moduleConfig.closeDocument(true);
     }

@@ -3,8 +3,11 @@
 #include <orva/desktop_utils.h>
 #include <orva/syslog.h>
 #include <orva/ui/afx_exceptions.h>
+#include <orva/ui/app.h>
+#include <orva/ui/command_service.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/module_mgr.h>
+#include <orva/ui/view_resources.h>
 #include <orva/xml_document.h>
 
 #include <platform/utf.h>
@@ -66,6 +69,7 @@ CORVAModuleMgr::CORVAModuleMgr() : m_program_folder(module_mgr_default_folder())
 
 CORVAModuleMgr::~CORVAModuleMgr()
 {
+    stop_command_service();
     // Last to first, so the UI manager goes last; a module's destructor still finds this manager
     // whole (its timers are released here).
     while (!m_modules.empty())
@@ -96,6 +100,8 @@ void CORVAModuleMgr::notify(const wchar_t *first, const wchar_t *second, bool is
 {
     if (m_notify)
         m_notify(first, second, is_module);
+    else if (CORVAApp *app = ORVAGetApp())
+        app->notify(first, second, is_module);
 }
 
 bool CORVAModuleMgr::frame_alive() const
@@ -153,6 +159,33 @@ CORVAModule *CORVAModuleMgr::load_module(const wchar_t *name)
     add_module(module);
     notify(nullptr, module->name(), true);
     return module;
+}
+
+namespace
+{
+// The values of section/key in the application's default settings, in document order.
+std::vector<CStringW> module_mgr_setting_list(const wchar_t *section, const wchar_t *key)
+{
+    std::vector<CStringW> names;
+    if (CORVAApp *app = ORVAGetApp())
+        app->DefaultConfig().getStrings(section, key, names, true);
+    return names;
+}
+} // namespace
+
+bool CORVAModuleMgr::load_modules(const wchar_t *section, const wchar_t *key)
+{
+    if (m_modules.empty())
+    {
+        // The built-in first module; the UI manager module takes this place once it exists.
+        add_ui_manager(new CORVAModule(L"uimgr", *this, view_module_handle()), nullptr);
+    }
+    return load_modules(module_mgr_setting_list(section, key));
+}
+
+bool CORVAModuleMgr::load_dataset_handlers(const wchar_t *section, const wchar_t *key)
+{
+    return load_dataset_handlers(module_mgr_setting_list(section, key));
 }
 
 bool CORVAModuleMgr::load_modules(const std::vector<CStringW> &names)
@@ -382,13 +415,36 @@ bool CORVAModuleMgr::PostModuleMessage(CORVAModule *module, unsigned message, WP
     bool was_empty = false;
     {
         const ex_lock guard(m_queue_lock);
-        was_empty = m_queue.empty();
+        was_empty = m_queue.empty() && m_commands_in.empty();
         m_queue.push_back({module, message, wparam, lparam});
     }
-    // One wake-up for a burst: the frame empties the whole queue when it comes.
-    if (was_empty && m_frame != nullptr)
-        m_frame->PostMessage(WM_ORVA_MODULE_MESSAGE, 0, 0);
+    wake_frame_for(was_empty);
     return true;
+}
+
+bool CORVAModuleMgr::wake_frame_for(bool was_empty)
+{
+    // One wake-up for a burst: the frame empties the whole queue when it comes.
+    if (!was_empty)
+        return true;
+    return m_frame != nullptr && m_frame->PostMessage(WM_ORVA_MODULE_MESSAGE, 0, 0);
+}
+
+bool CORVAModuleMgr::post_command(std::shared_ptr<command_request> request)
+{
+    bool was_empty = false;
+    {
+        const ex_lock guard(m_queue_lock);
+        if (m_service == nullptr)
+            return false;
+        was_empty = m_queue.empty() && m_commands_in.empty();
+        m_commands_in.push_back(std::move(request));
+    }
+    if (wake_frame_for(was_empty))
+        return true;
+    const ex_lock guard(m_queue_lock);
+    m_commands_in.clear();
+    return false;
 }
 
 void CORVAModuleMgr::OnModuleMessage()
@@ -396,16 +452,57 @@ void CORVAModuleMgr::OnModuleMessage()
     for (;;)
     {
         module_message entry{};
+        std::shared_ptr<command_request> command;
         {
             const ex_lock guard(m_queue_lock);
-            if (m_queue.empty())
+            if (!m_queue.empty())
+            {
+                entry = m_queue.front();
+                m_queue.pop_front();
+            }
+            else if (!m_commands_in.empty())
+            {
+                command = std::move(m_commands_in.front());
+                m_commands_in.pop_front();
+            }
+            else
                 return;
-            entry = m_queue.front();
-            m_queue.pop_front();
         }
         // Outside the lock, so a handler may post again.
-        entry.module->OnModuleMessage(entry.message, entry.wparam, entry.lparam);
+        if (command != nullptr)
+            command->answer(DdeExecute(command->text(), static_cast<size_t>(command->text().GetLength())));
+        else
+            entry.module->OnModuleMessage(entry.message, entry.wparam, entry.lparam);
     }
+}
+
+void CORVAModuleMgr::start_command_service()
+{
+    stop_command_service();
+    auto service = std::make_unique<command_service>(
+        [this](std::shared_ptr<command_request> request) { return post_command(std::move(request)); });
+    {
+        const ex_lock guard(m_queue_lock);
+        m_service = std::move(service);
+    }
+    if (!m_service->start())
+    {
+        const ex_lock guard(m_queue_lock);
+        m_service.reset();
+    }
+}
+
+void CORVAModuleMgr::stop_command_service()
+{
+    std::unique_ptr<command_service> service;
+    {
+        const ex_lock guard(m_queue_lock);
+        service = std::move(m_service);
+        m_commands_in.clear();
+    }
+    // Outside the lock: the service thread may be posting a command at this moment.
+    if (service != nullptr)
+        service->stop();
 }
 
 // --- Registered messages ---------------------------------------------------------------------
@@ -461,6 +558,7 @@ bool CORVAModuleMgr::OnCreate()
             if (!module->OnPostCreate(pass))
                 return false;
     notify(L"", L"", false);
+    start_command_service();
     return true;
 }
 
@@ -487,6 +585,7 @@ bool CORVAModuleMgr::ProcessCommandLine(std::vector<CStringW> &args)
 
 void CORVAModuleMgr::OnDestroy()
 {
+    stop_command_service();
     for (CORVAModule *module : m_modules)
         module->OnPreDestroy();
     for (CORVAModule *module : m_modules)

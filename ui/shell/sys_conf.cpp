@@ -5,6 +5,8 @@
 #include <platform/win32_codes.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 
 namespace ORVA
 {
@@ -28,22 +30,83 @@ int ORVASysConf::brightness(COLORREF colour) noexcept
     return (299 * GetRValue(colour) + 587 * GetGValue(colour) + 114 * GetBValue(colour)) / 1000;
 }
 
+namespace
+{
+// The standard scheme and metrics, for the record made before any window table exists.
+COLORREF sys_conf_standard_color(int index)
+{
+    switch (index)
+    {
+    case platform::COLOR_BTNFACE:
+        return RGB(240, 240, 240);
+    case platform::COLOR_BTNSHADOW:
+        return RGB(160, 160, 160);
+    case platform::COLOR_WINDOW:
+    case platform::COLOR_HIGHLIGHTTEXT:
+        return RGB(255, 255, 255);
+    case platform::COLOR_GRAYTEXT:
+        return RGB(109, 109, 109);
+    case platform::COLOR_HIGHLIGHT:
+        return RGB(0, 120, 215);
+    default:
+        return RGB(0, 0, 0);
+    }
+}
+constexpr int kStandardMenuHeight = 20;
+} // namespace
+
+ORVASysConf::ORVASysConf()
+{
+    init();
+}
+
 void ORVASysConf::init()
+{
+    init_metrics();
+    init_colors();
+}
+
+void ORVASysConf::init_metrics()
+{
+    const platform::ui::window_table *table = platform::ui::window_table::current();
+    menu_height = table != nullptr ? table->sys_metric(platform::SM_CYMENU) : kStandardMenuHeight;
+    // The system menu font: the drawing layer's user-interface face at 9 points, as its stock
+    // fonts are.
+    platform::LOGFONTW described{};
+    described.lfHeight = -12;
+    described.lfWeight = 400;
+    described.lfCharSet = platform::ui::DEFAULT_CHARSET;
+    std::wcscpy(described.lfFaceName, L"MS UI Gothic");
+    if (menu_font.GetSafeHandle() != nullptr && std::memcmp(&described, &menu_logfont, sizeof described) == 0)
+        return;
+    menu_font.DeleteObject();
+    menu_logfont = described;
+    menu_font.CreateFontIndirect(&menu_logfont);
+}
+
+void ORVASysConf::init_colors()
 {
     if (const platform::ui::window_table *table = platform::ui::window_table::current())
         init_colors(*table);
+    else
+        init_colors_from([](int index) { return sys_conf_standard_color(index); });
 }
 
 void ORVASysConf::init_colors(const platform::ui::window_table &table)
 {
-    face = table.sys_color(platform::COLOR_BTNFACE);
-    shadow = table.sys_color(platform::COLOR_BTNSHADOW);
-    window = table.sys_color(platform::COLOR_WINDOW);
-    grey_text = table.sys_color(platform::COLOR_GRAYTEXT);
-    const COLORREF system_highlight_text = table.sys_color(platform::COLOR_HIGHLIGHTTEXT);
-    const COLORREF highlight = table.sys_color(platform::COLOR_HIGHLIGHT);
-    face_again = table.sys_color(platform::COLOR_BTNFACE);
-    text = table.sys_color(platform::COLOR_BTNTEXT);
+    init_colors_from([&table](int index) { return table.sys_color(index); });
+}
+
+template <class Colours> void ORVASysConf::init_colors_from(const Colours &colour)
+{
+    face = colour(platform::COLOR_BTNFACE);
+    shadow = colour(platform::COLOR_BTNSHADOW);
+    window = colour(platform::COLOR_WINDOW);
+    grey_text = colour(platform::COLOR_GRAYTEXT);
+    const COLORREF system_highlight_text = colour(platform::COLOR_HIGHLIGHTTEXT);
+    const COLORREF highlight = colour(platform::COLOR_HIGHLIGHT);
+    face_again = colour(platform::COLOR_BTNFACE);
+    text = colour(platform::COLOR_BTNTEXT);
     selection = blend(face, highlight, 1, 2);
     dark_face = blend(face, shadow, 2, 3);
     light_selection = blend(face, selection, 2, 3);
@@ -74,6 +137,8 @@ void ORVASysConf::init_colors(const platform::ui::window_table &table)
     back9 = blend(selection, normal_back, 1, 2);
     back10 = blend(selection, mixing, 1, 15);
     back11 = blend(selection, mixing, 1, 12);
+    face_brush.DeleteObject();
+    face_brush.CreateSolidBrush(face);
 }
 
 COLORREF ORVASysConf::state_fore_color(unsigned state) const noexcept
@@ -102,11 +167,5 @@ COLORREF ORVASysConf::state_back_color(unsigned state) const noexcept
     default:
         return normal_back;
     }
-}
-
-ORVASysConf &ORVAGetSysConf() noexcept
-{
-    static ORVASysConf conf;
-    return conf;
 }
 } // namespace ORVA

@@ -1,5 +1,5 @@
 // A module whose resource file holds the dialogs section a test gives, with the kernel log in the
-// same private folder; its dialog 0x7D0 is "testDialog" and its control 3016 "edtJprZone".
+// same private folder; its dialog 0x7CF is "testDialog" and its control 3016 "edtJprZone".
 #pragma once
 
 #include <orva/path_conf.h>
@@ -16,7 +16,7 @@
 
 namespace ORVA::dialog_test
 {
-inline const resource_id_name_pair kDialogs[] = {{0x7D0, L"testDialog"}, {0, nullptr}};
+inline const resource_id_name_pair kDialogs[] = {{0x7CF, L"testDialog"}, {0, nullptr}};
 inline const resource_id_name_pair kControls[] = {{3016, L"edtJprZone"}, {3040, L"icoWait"}, {0, nullptr}};
 inline const resource_initialize_data kModuleData = {nullptr, 0, 0, kDialogs, 2, kControls, 3};
 

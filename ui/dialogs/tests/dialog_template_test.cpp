@@ -271,7 +271,7 @@ TEST_F(DialogTemplate, OverridesRewriteTheFixturesAsBuiltFieldByField)
         const std::vector<unsigned char> bytes = encode(stored);
         const auto res = module(c.xml);
         CORVADialogTemplate copy;
-        ASSERT_TRUE(copy.Load(*res, nullptr, 0x7D0, bytes.data(), bytes.size()));
+        ASSERT_TRUE(copy.Load(*res, nullptr, 0x7CF, bytes.data(), bytes.size()));
         const std::vector<unsigned char> golden = encode(expected);
         EXPECT_EQ(std::vector<unsigned char>(copy.Data(), copy.Data() + copy.Size()), golden);
     }
@@ -283,26 +283,26 @@ TEST_F(DialogTemplate, FailuresAreLoggedAndLeaveTheStoredTemplate)
     const std::vector<unsigned char> bytes = encode(extended_fixture());
     CORVADialogTemplate copy;
 
-    // A module without templates (the test program carries a dialog 0x7D0 of its own).
+    // A module without templates (the test program carries a dialog 0x7CF of its own).
     const auto no_templates = reinterpret_cast<platform::HINSTANCE>(uintptr_t{0x7E560000});
-    EXPECT_FALSE(copy.Load(*res, no_templates, 0x7D0));
-    EXPECT_NE(log_text().find("Cannot load dialog template with IDD 0x07D0."), std::string::npos);
+    EXPECT_FALSE(copy.Load(*res, no_templates, 0x7CF));
+    EXPECT_NE(log_text().find("Cannot load dialog template with IDD 0x07CF."), std::string::npos);
 
-    EXPECT_FALSE(copy.Load(*res, nullptr, 0x7D0, bytes.data(), 10));
-    EXPECT_NE(log_text().find("Cannot detect dialog template type: 0x07D0"), std::string::npos);
+    EXPECT_FALSE(copy.Load(*res, nullptr, 0x7CF, bytes.data(), 10));
+    EXPECT_NE(log_text().find("Cannot detect dialog template type: 0x07CF"), std::string::npos);
 
     // Every cut of the stored template that ends inside its fields is refused, never read past.
     for (size_t cut = 26; cut + 3 < bytes.size(); ++cut)
     {
         std::vector<unsigned char> shorter(bytes.begin(), bytes.begin() + static_cast<long>(cut));
-        EXPECT_FALSE(copy.Load(*res, nullptr, 0x7D0, shorter.data(), shorter.size())) << cut;
+        EXPECT_FALSE(copy.Load(*res, nullptr, 0x7CF, shorter.data(), shorter.size())) << cut;
     }
     EXPECT_NE(log_text().find("Load dialog template failed: unexpected exception"), std::string::npos);
     EXPECT_FALSE(copy);
 
     // Without a defaults node and without the dialog's node nothing is rewritten, not even the font.
     const auto empty = module("");
-    EXPECT_FALSE(copy.Load(*empty, nullptr, 0x7D0, bytes.data(), bytes.size()));
+    EXPECT_FALSE(copy.Load(*empty, nullptr, 0x7CF, bytes.data(), bytes.size()));
 }
 } // namespace
 } // namespace ORVA

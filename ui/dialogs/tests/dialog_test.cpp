@@ -33,7 +33,7 @@ using platform::ui::dialog_template;
 using platform::ui::name_or_ordinal;
 using platform::ui::window_table;
 
-constexpr unsigned kTestDialogId = 0x7D0;
+constexpr unsigned kTestDialogId = 0x7CF;
 constexpr int kZoneEdit = 3016;
 
 dialog_item_template item(uint16_t class_ordinal, uint32_t id, int16_t x, int16_t y, int16_t cx, int16_t cy,
@@ -310,14 +310,14 @@ TEST_F(DialogBase, AMissingTemplateIsLoggedAndTheStoredTextsOpen)
     platform::add_binary_resources(test_module(), entries.data(), entries.size());
     ZoneDialog dialog;
     EXPECT_EQ(dialog.DoModal(res.get()), -1);
-    EXPECT_NE(log_text().find("Cannot detect dialog template type: 0x07D0"), std::string::npos);
-    EXPECT_NE(log_text().find("Cannot create dialog 0x07D0 from its template."), std::string::npos);
+    EXPECT_NE(log_text().find("Cannot detect dialog template type: 0x07CF"), std::string::npos);
+    EXPECT_NE(log_text().find("Cannot create dialog 0x07CF from its template."), std::string::npos);
 
     // No template at all in the module: logged, and the stored template of the program opens.
     platform::remove_binary_resources(test_module());
     CORVADialogTemplate copy;
     EXPECT_FALSE(copy.Load(*res, test_module(), kTestDialogId));
-    EXPECT_NE(log_text().find("Cannot load dialog template with IDD 0x07D0."), std::string::npos);
+    EXPECT_NE(log_text().find("Cannot load dialog template with IDD 0x07CF."), std::string::npos);
     std::wstring caption;
     table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
     EXPECT_EQ(dialog.DoModal(res.get()), platform::IDCANCEL);

@@ -26,7 +26,7 @@ namespace
 using platform::ui::window_table;
 using wx_test::backend;
 
-constexpr unsigned kDialogId = 2000;
+constexpr unsigned kDialogId = 0x7CF;
 constexpr int kLabel = 3023, kZone = 3016, kCheck = 3017, kUnits = 3018, kLayers = 3019;
 
 // The dialog fills its list and report when it opens.

@@ -14,11 +14,15 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace ORVA
 {
+class command_request;
+class command_service;
+
 // One registered command.
 struct ORVACommandInfo
 {
@@ -76,8 +80,14 @@ public:
 
     // Loading. Plug-ins are loaded only from the program folder, by absolute path.
     CORVAModule *load_module(const wchar_t *name);
+    // The built-in UI manager first (when none is there yet), then every plug-in named by the
+    // values of section/key in the application's default settings, in document order.
+    bool load_modules(const wchar_t *section, const wchar_t *key);
+    // The plug-ins of the names only (no UI manager).
     bool load_modules(const std::vector<CStringW> &names);
     void post_load_modules();
+    // The dataset handler libraries named by section/key of the default settings.
+    bool load_dataset_handlers(const wchar_t *section, const wchar_t *key);
     bool load_dataset_handlers(const std::vector<CStringW> &names);
     // The folder of plug-ins and dataset handlers (the program's folder unless set for a test).
     const pathname &program_folder() const noexcept { return m_program_folder; }
@@ -145,6 +155,8 @@ public:
 
     // A command "[name(\"a\",\"b\")]" offered to the modules; true when one took it.
     bool DdeExecute(const wchar_t *text, size_t length);
+    // The command socket (started by OnCreate, closed by OnDestroy); null when not running.
+    const command_service *service() const noexcept { return m_service.get(); }
 
 private:
     struct module_message
@@ -155,6 +167,10 @@ private:
         LPARAM lparam;
     };
     void notify(const wchar_t *first, const wchar_t *second, bool is_module) const;
+    bool wake_frame_for(bool was_empty);
+    bool post_command(std::shared_ptr<command_request> request);
+    void start_command_service();
+    void stop_command_service();
     bool frame_alive() const;
     template <typename Call> bool key_event(Call call);
 
@@ -181,6 +197,8 @@ private:
     };
     std::map<std::pair<const CORVAModule *, CStringW>, unsigned, command_key_less> m_command_names;
     std::deque<module_message> m_queue;
+    // Commands from the socket, run on the user-interface thread with the module messages.
+    std::deque<std::shared_ptr<command_request>> m_commands_in;
     ex_lock::object m_queue_lock;
     CORVAView *m_active_view = nullptr;
     view3d *m_active_view3d = nullptr;
@@ -190,6 +208,7 @@ private:
     std::vector<ACCEL> m_accels;
     pathname m_program_folder;
     notify_callback m_notify;
+    std::unique_ptr<command_service> m_service;
 };
 
 // The parts of a command: false when the text does not follow the grammar.
