@@ -1,6 +1,7 @@
 // The main frame: creation with the module passes, command routing, the idle pass, the title, the
 // status bar with its progress, closing, the pane registry and the docking geometry.
 #include <orva/syslog.h>
+#include <orva/ui/app.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/sys_conf.h>
 #include <orva/ui/view_resources.h>
@@ -185,6 +186,20 @@ END_MESSAGE_MAP()
 
 CORVAFrameWnd::CORVAFrameWnd(CORVAModuleMgr &mgr) : m_mgr(mgr)
 {
+    // The desktop's application provides what the frame reads; tests and other hosts set it.
+    if (auto *app = dynamic_cast<CORVAApp *>(AfxGetApp()))
+    {
+        m_env.menu_config = &app->menuConfig();
+        m_env.global_resources = &app->globalRes();
+        m_env.default_config = &app->DefaultConfig();
+        m_env.show_command = app->show_command();
+        m_env.ignore_command_line = app->IsCommandLineIgnored();
+        m_env.arguments = AfxGetArguments();
+        m_env.save_layers = [app] {
+            if (app->layer_mgr())
+                app->layer_mgr()->save();
+        };
+    }
     m_mgr.initialize(this, nullptr);
     m_mgr.set_frame_object(this);
     // The idle text is the program's string 0xE001 when it has one.
