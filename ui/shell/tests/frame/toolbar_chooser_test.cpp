@@ -80,7 +80,9 @@ TEST_F(ToolbarChooserTest, ListsTitledPanesAndToolbarsAndCancelChangesNothing)
     open_frame();
     CORVAToolBar *standard = frame->toolbars().toolbars().front();
     std::vector<std::wstring> seen;
+    std::wstring caption;
     table.set_modal_script({[&](HWND dialog) {
+        caption = table.stored_text(dialog);
         seen = listed(dialog);
         write_window_png(table, dialog, "ToolbarChooserTest.Dialog");
         uncheck(dialog, 1);
@@ -89,6 +91,8 @@ TEST_F(ToolbarChooserTest, ListsTitledPanesAndToolbarsAndCancelChangesNothing)
     CORVAToolBarDialog dialog(mgr, frame.get());
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
     EXPECT_EQ(seen, (std::vector<std::wstring>{L"Layers [x]", L"Standard [x]"}));
+    // The caption comes from the library's English texts.
+    EXPECT_EQ(caption, L"Toolbars");
     EXPECT_TRUE(standard->IsVisible());
 }
 
