@@ -198,12 +198,16 @@ void wx_menu_bar::detach()
 {
     if (m->frame == nullptr)
         return;
-    m->unbind();
-    // The peer may have gone with its window, and its menu bar with it.
-    if (m->table.exists(m->window) && m->backend.has_peer(m->window) && m->frame->GetMenuBar() == m->bar)
+    // The peer may have gone with its window, and its menu bar and handlers with it.
+    auto *client = m->table.exists(m->window) ? static_cast<wxWindow *>(m->backend.native_widget(m->window)) : nullptr;
+    if (client != nullptr && wxGetTopLevelParent(client) == m->frame)
     {
-        m->frame->SetMenuBar(nullptr);
-        delete m->bar;
+        m->unbind();
+        if (m->frame->GetMenuBar() == m->bar)
+        {
+            m->frame->SetMenuBar(nullptr);
+            delete m->bar;
+        }
     }
     m->frame = nullptr;
     m->bar = nullptr;

@@ -84,9 +84,10 @@ protected:
     }
     void TearDown() override
     {
-        menu_bar.reset();
+        // The frame goes first: the menu bar must cope with a peer that went with its window.
         app.m_pMainWnd = nullptr;
         frame.reset();
+        menu_bar.reset();
         native_test::TearDown();
     }
     CWinApp app;

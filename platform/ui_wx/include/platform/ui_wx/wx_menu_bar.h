@@ -25,7 +25,8 @@ public:
     // Builds the native bar of the window's current menu on its top-level peer; false without a
     // peer or without a menu. A second call rebuilds it (after the core menu changed).
     bool attach(HWND window);
-    // Takes the native bar off the peer again.
+    // Takes the native bar off the peer again (nothing to take when the peer went with its
+    // window). A peer made again, after the window was hidden, needs attach again.
     void detach();
 
     // The labels of the native bar's menus, with their access-key marks (for tests).
