@@ -9,6 +9,9 @@
 #include <orva/bmp_io.h>
 #include <orva/ui/frame_wnd.h>
 
+#include <orva/ui/toolbar_buttons.h>
+
+#include <platform/ui/controls.h>
 #include <platform/ui_wx/wx_menu_bar.h>
 
 namespace ORVA::shell_tests
@@ -90,6 +93,35 @@ protected:
         menu_bar.reset();
         native_test::TearDown();
     }
+    // The frame with the test's module, its docked pane and its toolbars, shown with a peer.
+    void open_frame(test_module *x, CORVADockablePane &pane)
+    {
+        x->on_create = [&] {
+            ASSERT_TRUE(pane.Create(L"Layers", CRect(0, 0, 220, 300),
+                                    platform::WS_CHILD | platform::WS_VISIBLE | CBRS_LEFT, 0, true, 0, 0));
+        };
+        x->on_post_create0 = [&] { frame->load_toolbars(); };
+        frame = std::make_unique<CORVAFrameWnd>(mgr);
+        frame_environment env;
+        env.menu_config = &menu_config;
+        env.global_resources = &global;
+        env.default_config = &settings;
+        frame->set_environment(std::move(env));
+        frame->set_view_host_factory([] { return std::make_unique<recording_view>(); });
+        ASSERT_TRUE(frame->LoadFrame(100, platform::WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+        app.m_pMainWnd = frame.get();
+        frame->SetWindowTitle(L"Rivora");
+        frame->ShowWindow(platform::SW_SHOW);
+        ASSERT_TRUE(run_until([&] { return backend()->has_peer(frame->m_hWnd); }));
+    }
+    test_module *add_x()
+    {
+        auto *x = new test_module(L"x", mgr, x_commands(), x_resources());
+        mgr.add_module(x);
+        x->OnLoadModule();
+        return x;
+    }
+
     CWinApp app;
     CORVAModuleMgr mgr;
     xml::CConfiguration menu_config, global, settings;
@@ -99,29 +131,11 @@ protected:
 
 TEST_F(NativeFrame, OpensWithTheNativeMenuBarToolbarsAndADockedPane)
 {
-    auto *x = new test_module(L"x", mgr, x_commands(), x_resources());
-    mgr.add_module(x);
-    x->OnLoadModule();
+    test_module *x = add_x();
     docked_pane layers(*x);
-    x->on_create = [&] {
-        ASSERT_TRUE(layers.Create(L"Layers", CRect(0, 0, 220, 300),
-                                  platform::WS_CHILD | platform::WS_VISIBLE | CBRS_LEFT, 0, true, 0, 0));
-    };
-    x->on_post_create0 = [&] { frame->load_toolbars(); };
     x->handled_command = x->id(L"open");
     x->inhibited = x->id(L"save");
-    frame = std::make_unique<CORVAFrameWnd>(mgr);
-    frame_environment env;
-    env.menu_config = &menu_config;
-    env.global_resources = &global;
-    env.default_config = &settings;
-    frame->set_environment(std::move(env));
-    frame->set_view_host_factory([] { return std::make_unique<recording_view>(); });
-    ASSERT_TRUE(frame->LoadFrame(100, platform::WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
-    app.m_pMainWnd = frame.get();
-    frame->SetWindowTitle(L"Rivora");
-    frame->ShowWindow(platform::SW_SHOW);
-    ASSERT_TRUE(run_until([&] { return backend()->has_peer(frame->m_hWnd); }));
+    open_frame(x, layers);
     EXPECT_EQ(frame->toolbars().toolbars().size(), 2u);
     EXPECT_TRUE(layers.IsDocked());
 
@@ -139,6 +153,51 @@ TEST_F(NativeFrame, OpensWithTheNativeMenuBarToolbarsAndADockedPane)
     run_until([] { return false; }, 500);
     auto *display = static_cast<Display *>(backend()->native_display());
     EXPECT_TRUE(write_root_png(display, 1024, 768, "NativeFrame.Root"));
+}
+
+TEST_F(NativeFrame, TheToolbarChooserShowsThePanesAndToolbarsAndCancelChangesNothing)
+{
+    test_module *x = add_x();
+    docked_pane layers(*x);
+    open_frame(x, layers);
+    // A timer of a window of the test plays the user's part while the chooser's modal loop runs.
+    HWND dialog = nullptr;
+    int ticks = 0;
+    bool shot = false;
+    ASSERT_TRUE(register_class(L"OrvaChooserUser", [&](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (id != platform::WM_TIMER)
+            return table->def_window_proc(w, id, wp, lp);
+        for (HWND top : table->top_level_windows())
+            if (table->class_name(top) == platform::ui::DIALOG_CLASS && table->is_visible(top))
+                dialog = top;
+        if (dialog == nullptr || !backend()->has_peer(dialog) || ++ticks < 15)
+            return 0;
+        if (!shot)
+        {
+            shot = true;
+            RECT area{};
+            table->client_rect(dialog, area);
+            auto *display = static_cast<Display *>(backend()->native_display());
+            const wx_test::x_picture picture =
+                wx_test::read_window(display, backend()->native_window(dialog), area.right, area.bottom);
+            EXPECT_TRUE(wx_test::write_png(picture, "NativeFrame.ToolbarChooser"));
+            const HWND list = table->child_by_id(dialog, static_cast<int>(CORVAToolBarDialog::kListId));
+            EXPECT_EQ(table->send(list, platform::LVM_GETITEMCOUNT), 3);
+            // The user unchecks the first toolbar, then cancels.
+            CListCtrl *control = static_cast<CListCtrl *>(CWnd::FromHandle(list));
+            control->SetItemState(1, 1u << 12, platform::LVIS_STATEIMAGEMASK);
+            table->send(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
+        }
+        return 0;
+    }));
+    const HWND user = make_window(L"OrvaChooserUser", 0, RECT{0, 0, 10, 10});
+    ASSERT_NE(user, nullptr);
+    table->set_timer(user, 1, 20);
+    CORVAToolBarDialog chooser(mgr, frame.get());
+    EXPECT_EQ(chooser.DoModal(), platform::IDCANCEL);
+    EXPECT_TRUE(shot);
+    EXPECT_TRUE(frame->toolbars().toolbars().front()->IsVisible());
+    table->destroy_window(user);
 }
 } // namespace
 } // namespace ORVA::shell_tests
