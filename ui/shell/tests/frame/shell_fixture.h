@@ -13,6 +13,7 @@
 #include <functional>
 
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -28,11 +29,12 @@ inline std::vector<std::wstring> &calls()
     return list;
 }
 
+// Tests run as parallel processes: each file name carries the process and the test.
 inline std::filesystem::path write_file(const std::string &name, const std::string &text)
 {
-    // The temporary folder is shared by test programs running side by side: one name a process.
-    const std::filesystem::path path =
-        std::filesystem::path(::testing::TempDir()) / (std::to_string(::getpid()) + "-" + name);
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string prefix = std::to_string(::getpid()) + "_" + (info != nullptr ? info->name() : "none") + "_";
+    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / (prefix + name);
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }

@@ -8,6 +8,8 @@
 #include <platform/win32_codes.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform::ui
 {
@@ -78,8 +80,11 @@ struct WINDOWPOS
     unsigned flags = 0;
 };
 
-// Files dropped on a window (WM_DROPFILES).
-struct drop_tag;
+// Files dropped on a window (WM_DROPFILES): the paths, as the backend hands them over.
+struct drop_tag
+{
+    std::vector<std::wstring> paths;
+};
 using HDROP = drop_tag *;
 
 // The head of every WM_NOTIFY record.

@@ -1,0 +1,122 @@
+// The native choosers run inside the toolkit's modal loop while the core's timers still fire: a
+// core timer closes each one as the user would. A screenshot of the file chooser with its added
+// controls is taken from inside that loop.
+#include "wx_test_support.h"
+
+#include <platform/ui/common_dialogs.h>
+#include <platform/ui/dc.h>
+
+#include <filesystem>
+
+namespace wx_dialogs_tests
+{
+using namespace platform;
+using namespace platform::ui;
+using wx_test::backend;
+
+// A small window whose timer does what the test asks while a chooser is open.
+class WxChoosers : public wx_test::native_test
+{
+protected:
+    void SetUp() override
+    {
+        native_test::SetUp();
+        if (table == nullptr)
+            return;
+        ASSERT_TRUE(register_class(L"OrvaWxTimerHost", [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
+        {
+            if (id == WM_TIMER)
+            {
+                ++ticks;
+                if (on_tick && on_tick(ticks))
+                    table->kill_timer(w, static_cast<intptr_t>(wp));
+                return 0;
+            }
+            if (id == WM_PAINT)
+            {
+                table->validate(w);
+                return 0;
+            }
+            return table->def_window_proc(w, id, wp, lp);
+        }));
+        // In the middle of the screen: the choosers open centred on their owner.
+        host = make_window(L"OrvaWxTimerHost", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{482, 364, 542, 404});
+        ASSERT_NE(host, nullptr);
+        settle();
+    }
+    // Closes the open chooser from a core timer after a few ticks (the chooser maps meanwhile);
+    // before closing, `look` runs once.
+    void close_later(bool ok, std::function<void()> look = {})
+    {
+        on_tick = [this, ok, look](int tick)
+        {
+            if (tick < 30)
+                return false;
+            if (look)
+                look();
+            return backend()->close_chooser(ok);
+        };
+        table->set_timer(host, 1, 10);
+    }
+
+    HWND host = nullptr;
+    int ticks = 0;
+    std::function<bool(int)> on_tick;
+};
+
+TEST_F(WxChoosers, FileChooserWithAddedControlsClosedNotOkGivesCancel)
+{
+    file_dialog_run run;
+    run.owner = host;
+    run.title = L"Open layer";
+    run.initial_folder = std::filesystem::temp_directory_path().wstring();
+    run.filters = {{L"Comma separated (*.csv)", L"*.csv"}, {L"All files (*.*)", L"*.*"}};
+    file_dialog_control combo;
+    combo.type = file_dialog_control::kind::combo_box;
+    combo.id = 7;
+    combo.label = L"Encoding";
+    combo.items = {{1, L"UTF-8"}, {2, L"Shift_JIS"}};
+    combo.selected = 2;
+    run.controls.push_back(combo);
+    close_later(false,
+                [this]
+                {
+                    // The chooser as the user sees it, with its combo box.
+                    Window root = DefaultRootWindow(display());
+                    const wx_test::x_picture shot = wx_test::read_window(display(), root, 1024, 768);
+                    EXPECT_TRUE(wx_test::write_png(shot, "WxChoosers.FileChooserWithAddedControls"));
+                });
+    EXPECT_EQ(run_file_dialog(run), IDCANCEL);
+    EXPECT_EQ(run.result, IDCANCEL);
+    EXPECT_TRUE(run.files.empty());
+    EXPECT_GE(ticks, 30);
+}
+
+TEST_F(WxChoosers, FolderChooserClosedOkGivesItsFolder)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    folder_dialog_run run;
+    run.owner = host;
+    run.title = L"Output folder";
+    run.initial_folder = folder.wstring();
+    close_later(true);
+    EXPECT_EQ(run_folder_dialog(run), IDOK);
+    EXPECT_EQ(std::filesystem::path(run.folder), folder);
+}
+
+TEST_F(WxChoosers, ColourChooserClosedNotOkLeavesTheCustomColours)
+{
+    colour_dialog_run run;
+    run.owner = host;
+    run.flags = CC_FULLOPEN | CC_RGBINIT;
+    run.initial = RGB(10, 120, 200);
+    COLORREF custom[16];
+    for (int i = 0; i < 16; ++i)
+        custom[i] = run.custom[i] = RGB(i * 16, 255 - i * 16, 40);
+    close_later(false);
+    EXPECT_EQ(run_colour_dialog(run), IDCANCEL);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(run.custom[i], custom[i]) << i;
+    EXPECT_GE(ticks, 30);
+}
+} // namespace wx_dialogs_tests
