@@ -217,6 +217,9 @@ public:
         auto *text = new wxTextCtrl(parent, wxID_ANY, wx_text(table().stored_text(window)), at.GetPosition(),
                                     at.GetSize(), flags);
         text->Bind(wxEVT_TEXT, [this](wxCommandEvent &) { typed(); });
+        // Typed characters go through the core's window first, so the procedures on it (a
+        // filtering edit) take or refuse each one; the model's text then shows in the widget.
+        text->Bind(wxEVT_CHAR, [this](wxKeyEvent &e) { character(e); });
         bind_common(text);
     }
     void push() override
@@ -238,6 +241,25 @@ public:
     }
 
 private:
+    void character(wxKeyEvent &e)
+    {
+        const wxChar c = e.GetUnicodeKey();
+        if (!user() || c == WXK_NONE || c < 32 || c == 127 || e.ControlDown() || e.AltDown())
+        {
+            e.Skip();
+            return;
+        }
+        auto *text = static_cast<wxTextCtrl *>(widget);
+        long from = 0, to = 0;
+        text->GetSelection(&from, &to);
+        table().send(window, EM_SETSEL, static_cast<WPARAM>(from), static_cast<LPARAM>(to));
+        table().send(window, WM_CHAR, static_cast<WPARAM>(c), 1);
+        quietly([this] { push(); });
+        // The caret goes where the model put it.
+        uint32_t start = 0, end = 0;
+        table().send(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        text->SetSelection(static_cast<long>(start), static_cast<long>(end));
+    }
     void typed()
     {
         if (!user())
