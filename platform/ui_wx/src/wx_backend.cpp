@@ -329,8 +329,9 @@ void wx_backend::state::make_peer(HWND window)
         const bool caption = (style & WS_CAPTION) == WS_CAPTION;
         if ((style & WS_POPUP) != 0 && !caption && table->owner(window) != nullptr)
         {
-            // Owned popups (lists, panels, tooltips) are override-redirect.
-            auto *popup = new wxPopupWindow(owner_widget(table->owner(window)), wxBORDER_NONE);
+            // Owned popups (lists, panels, tooltips) are override-redirect. They have no native
+            // parent: the core decides when they go, not the toolkit with their owner's frame.
+            auto *popup = new wxPopupWindow(nullptr, wxBORDER_NONE);
             popup->SetPosition(wxPoint(r.left, r.top));
             popup->SetClientSize(size);
             p.top = popup;

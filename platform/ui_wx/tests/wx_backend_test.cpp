@@ -259,7 +259,20 @@ TEST_F(WxBackend, FocusCaptureLeaveAndCursorMessages)
                            0, 0, CurrentTime),
               GrabSuccess);
     XUngrabPointer(other, CurrentTime);
+    // A popup hidden while it holds the capture lets go of the pointer first.
+    table->set_capture(window);
+    settle(50);
+    table->show_window(window, SW_HIDE);
+    settle(50);
+    EXPECT_EQ(XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                           0, 0, CurrentTime),
+              GrabSuccess);
+    XUngrabPointer(other, CurrentTime);
     XCloseDisplay(other);
+    table->release_capture();
+    table->show_window(window, SW_SHOWNA);
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(window); }));
+    settle();
 
     // A grab the system breaks (the popup unmapped under it) ends the core's capture with
     // WM_CAPTURECHANGED.
