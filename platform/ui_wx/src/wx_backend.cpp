@@ -131,7 +131,9 @@ public:
              });
     }
 
-    std::vector<uint32_t> *pixels = nullptr;
+    // The copy of the core's picture it shows, its own: a canvas whose deletion the toolkit puts
+    // off may still paint after its peer went.
+    std::vector<uint32_t> pixels;
     int width = 0, height = 0;
 
 private:
@@ -139,11 +141,11 @@ private:
     {
         wxPaintDC dc(this);
         auto *cr = static_cast<cairo_t *>(dc.GetImpl()->GetCairoContext());
-        if (cr == nullptr || pixels == nullptr || pixels->empty())
+        if (cr == nullptr || pixels.empty())
             return;
         // The core's picture as it is: the same rows the headless tests read.
         cairo_surface_t *picture = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char *>(pixels->data()), CAIRO_FORMAT_RGB24, width, height, width * 4);
+            reinterpret_cast<unsigned char *>(pixels.data()), CAIRO_FORMAT_RGB24, width, height, width * 4);
         cairo_save(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, picture, 0, 0);
@@ -544,15 +546,12 @@ void wx_backend::state::show_picture(wx_backend_peer &p)
     to.SelectObject(old);
     const auto *rows = static_cast<const uint32_t *>(bits);
     const size_t count = static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy);
-    if (p.width == size.cx && p.height == size.cy && std::equal(rows, rows + count, p.pixels.begin()))
-        return;
-    p.pixels.assign(rows, rows + count);
-    p.width = size.cx;
-    p.height = size.cy;
     auto *canvas = static_cast<wx_backend_canvas *>(p.client);
-    canvas->pixels = &p.pixels;
-    canvas->width = p.width;
-    canvas->height = p.height;
+    if (canvas->width == size.cx && canvas->height == size.cy && std::equal(rows, rows + count, canvas->pixels.begin()))
+        return;
+    canvas->pixels.assign(rows, rows + count);
+    canvas->width = size.cx;
+    canvas->height = size.cy;
     canvas->Refresh(false);
 }
 

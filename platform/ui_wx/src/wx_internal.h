@@ -50,8 +50,6 @@ struct wx_backend_peer
     bool enabled = true;
     HFONT font = nullptr;
     std::wstring caption;
-    std::vector<uint32_t> pixels;
-    int width = 0, height = 0;
     // The X child window of GL surfaces on this window (0: none yet).
     unsigned long gl_window = 0;
     bool grabbed = false;
