@@ -299,6 +299,21 @@ TEST_F(WxBackend, SizesMadeNativelyComeBackAsTheCoresMessages)
     EXPECT_EQ(of(WM_SIZE, frame).back().lparam, MAKELPARAM(260, 140));
     // The picture follows the new size.
     ASSERT_TRUE(run_until([&] { return !of(WM_PAINT, frame).empty(); }));
+    // The window manager's close asks the core, which decides: kept here, the window and its
+    // peer stay.
+    log.clear();
+    handler = [&](HWND w, unsigned id, WPARAM, LPARAM) -> std::optional<LRESULT>
+    {
+        if (id == WM_CLOSE && w == frame)
+            return 0;
+        return std::nullopt;
+    };
+    widget(frame)->GetParent()->Close();
+    ASSERT_TRUE(run_until([&] { return !of(WM_CLOSE, frame).empty(); }));
+    settle(50);
+    EXPECT_TRUE(table->exists(frame));
+    EXPECT_TRUE(backend()->has_peer(frame));
+    handler = nullptr;
 }
 
 // A 32 x 32 cursor resource: hot spot (3, 4), a 32-bit image, opaque green in the top half

@@ -92,6 +92,33 @@ TEST_F(WxChoosers, FileChooserWithAddedControlsClosedNotOkGivesCancel)
     EXPECT_GE(ticks, 30);
 }
 
+TEST_F(WxChoosers, SaveChooserClosedOkGivesTheTypedNameWithTheDefaultExtension)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    file_dialog_run run;
+    run.save = true;
+    run.owner = host;
+    run.title = L"Save layer";
+    run.initial_folder = folder.wstring();
+    run.file_name = L"rivers";
+    run.default_extension = L"csv";
+    run.filters = {{L"Comma separated (*.csv)", L"*.csv"}};
+    file_dialog_control button;
+    button.type = file_dialog_control::kind::push_button;
+    button.id = 9;
+    button.label = L"Options...";
+    run.controls.push_back(button);
+    int asked = 0;
+    run.file_name_ok = [&](const file_dialog_run &) { return ++asked > 0; };
+    close_later(true);
+    EXPECT_EQ(run_file_dialog(run), IDOK);
+    ASSERT_EQ(run.files.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(run.files[0]), folder / "rivers.csv");
+    EXPECT_EQ(std::filesystem::path(run.current_folder), folder);
+    EXPECT_EQ(run.filter_index, 1);
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(WxChoosers, FolderChooserClosedOkGivesItsFolder)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
