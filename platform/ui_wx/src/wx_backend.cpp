@@ -135,6 +135,7 @@ public:
     // off may still paint after its peer went.
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
+    ui::picture_version version;
 
 private:
     void on_paint(wxPaintEvent &)
@@ -526,6 +527,11 @@ void wx_backend::state::show_picture(wx_backend_peer &p)
     ui::CBitmap *picture = ui::window_picture(p.window);
     if (picture == nullptr)
         return;
+    // Copied only when something was drawn into it since.
+    auto *canvas = static_cast<wx_backend_canvas *>(p.client);
+    const ui::picture_version version = ui::window_picture_version(p.window);
+    if (version == canvas->version && !canvas->pixels.empty())
+        return;
     const ui::CSize size = picture->GetBitmapDimension();
     // The picture is copied through a top-down DIB of ours, whose rows Cairo shows as they are.
     ui::dib_layout layout;
@@ -546,7 +552,7 @@ void wx_backend::state::show_picture(wx_backend_peer &p)
     to.SelectObject(old);
     const auto *rows = static_cast<const uint32_t *>(bits);
     const size_t count = static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy);
-    auto *canvas = static_cast<wx_backend_canvas *>(p.client);
+    canvas->version = ui::window_picture_version(p.window);
     if (canvas->width == size.cx && canvas->height == size.cy && std::equal(rows, rows + count, canvas->pixels.begin()))
         return;
     canvas->pixels.assign(rows, rows + count);
