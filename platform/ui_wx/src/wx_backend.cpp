@@ -290,6 +290,26 @@ wx_backend_peer *wx_backend::state::peer_of(HWND window)
     return it == peers.end() ? nullptr : &it->second;
 }
 
+wx_backend_peer *wx_backend::state::host_of(HWND window, wxPoint &offset)
+{
+    // Native widgets hold no children of their own: a child of a control (a page on a tab
+    // control) lives in the nearest canvas above it, moved by the controls in between.
+    offset = wxPoint(0, 0);
+    for (HWND up = table->parent(window); up != nullptr; up = table->parent(up))
+    {
+        wx_backend_peer *p = peer_of(up);
+        if (p == nullptr)
+            return nullptr;
+        if (p->canvas)
+            return p;
+        if (p->binder && p->binder->owns_children())
+            return nullptr;
+        const RECT r = table->window_rect(up);
+        offset += wxPoint(r.left, r.top);
+    }
+    return nullptr;
+}
+
 wxWindow *wx_backend::state::owner_widget(HWND owner)
 {
     if (owner == nullptr || table == nullptr)
@@ -392,10 +412,12 @@ void wx_backend::state::make_peer(HWND window)
     }
     else
     {
-        wx_backend_peer *host = peer_of(parent);
-        if (host == nullptr || !host->canvas)
+        wxPoint offset;
+        wx_backend_peer *host = host_of(window, offset);
+        if (host == nullptr)
             return;
-        const wxRect at(r.left, r.top, size.x, size.y);
+        p.offset = offset;
+        const wxRect at(r.left + offset.x, r.top + offset.y, size.x, size.y);
         p.binder = wx_make_binder(*this, window, host->client, at);
         if (p.binder)
         {
@@ -465,9 +487,13 @@ void wx_backend::state::drop_peer(HWND window)
 void wx_backend::state::place(wx_backend_peer &p)
 {
     const RECT r = table->window_rect(p.window);
-    if (std::memcmp(&r, &p.placed, sizeof r) == 0)
+    wxPoint offset;
+    if (p.top == nullptr)
+        host_of(p.window, offset);
+    if (std::memcmp(&r, &p.placed, sizeof r) == 0 && offset == p.offset)
         return;
     p.placed = r;
+    p.offset = offset;
     const wxSize size(std::max<int>(r.right - r.left, 1), std::max<int>(r.bottom - r.top, 1));
     placing = true;
     if (p.top != nullptr)
@@ -481,7 +507,7 @@ void wx_backend::state::place(wx_backend_peer &p)
     else
     {
         const wxSize fitted = p.binder ? p.binder->fitted(size) : size;
-        p.client->SetSize(r.left, r.top, fitted.x, fitted.y);
+        p.client->SetSize(r.left + offset.x, r.top + offset.y, fitted.x, fitted.y);
     }
     if (p.gl_window != 0)
         XResizeWindow(gdk_x11_display_get_xdisplay(gdk_display_get_default()), p.gl_window,
@@ -602,7 +628,7 @@ void wx_backend::state::sync()
             place(*p);
             refresh(*p);
             show_picture(*p);
-            if (p->canvas)
+            if (p->canvas || !p->binder || !p->binder->owns_children())
                 for (HWND child : table->children(w))
                     deeper.push_back(child);
         }

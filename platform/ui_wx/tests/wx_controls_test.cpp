@@ -376,6 +376,32 @@ TEST_F(WxControls, SpinsAndScrollsAskTheModelWhichTellsTheParent)
     EXPECT_EQ(scrolls.size(), 1u);
 }
 
+TEST_F(WxControls, ChildrenOfAControlLiveInTheCanvasAboveItAtTheirPlace)
+{
+    // A page made a child of the tab control: the notebook holds no free children, so the page
+    // sits in the panel's canvas, moved by the tab control's position, and follows its moves.
+    window_params params;
+    params.class_name = L"OrvaWxPanel";
+    params.style = WS_CHILD | WS_VISIBLE;
+    params.rect = RECT{4, 6, 64, 26};
+    params.parent = control(id_tab);
+    const HWND page = table->create_window(params);
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(page); }));
+    auto *w = static_cast<wxWindow *>(backend()->native_widget(page));
+    EXPECT_EQ(w->GetParent(), backend()->native_widget(panel));
+    EXPECT_EQ(w->GetPosition(), wxPoint(14, 344));
+    table->move_window(control(id_tab), RECT{20, 338, 260, 370});
+    settle(50);
+    EXPECT_EQ(w->GetPosition(), wxPoint(24, 344));
+    // The combo box's edit is part of its widget: no peer of its own.
+    const HWND combo = add(COMBOBOX_CLASS, L"", CBS_DROPDOWN, {300, 338, 410, 400}, 500);
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(combo); }));
+    settle(50);
+    const HWND edit = table->model_as<combobox_model>(combo)->edit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(backend()->has_peer(edit));
+}
+
 TEST_F(WxControls, FontsGivenToControlsGoThroughTheFaceTableAtPixelHeight)
 {
     LOGFONTW request{};
