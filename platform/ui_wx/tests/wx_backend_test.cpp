@@ -8,6 +8,7 @@
 #include <platform/ui/clipboard_model.h>
 #include <platform/ui/dc.h>
 
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
@@ -314,6 +315,19 @@ TEST_F(WxBackend, SizesMadeNativelyComeBackAsTheCoresMessages)
     EXPECT_TRUE(table->exists(frame));
     EXPECT_TRUE(backend()->has_peer(frame));
     handler = nullptr;
+}
+
+TEST_F(WxBackend, AForcedForegroundSwitchRaisesTheWindowWithTheFocus)
+{
+    const HWND first = make(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{100, 100, 300, 200});
+    const HWND second = make(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{150, 150, 350, 250});
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(first) && backend()->has_peer(second); }));
+    settle();
+    ASSERT_TRUE(table->force_foreground_window(first));
+    wxWindow *frame = widget(first)->GetParent();
+    ASSERT_TRUE(run_until([&] { return static_cast<wxTopLevelWindow *>(frame)->IsActive(); }));
+    EXPECT_EQ(wxWindow::FindFocus(), widget(first));
+    EXPECT_EQ(table->foreground_window(), first);
 }
 
 // A 32 x 32 cursor resource: hot spot (3, 4), a 32-bit image, opaque green in the top half

@@ -7,6 +7,8 @@
 #include <platform/ui/dc.h>
 
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace wx_dialogs_tests
 {
@@ -42,6 +44,11 @@ protected:
         // In the middle of the screen: the choosers open centred on their owner.
         host = make_window(L"OrvaWxTimerHost", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{482, 364, 542, 404});
         ASSERT_NE(host, nullptr);
+        // An empty folder of the test's own: the choosers list nothing but what a test puts there.
+        folder = std::filesystem::temp_directory_path() /
+                 ("orva_wx_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(folder);
         settle();
     }
     // Closes the open chooser from a core timer after a few ticks (the chooser maps meanwhile);
@@ -59,7 +66,16 @@ protected:
         table->set_timer(host, 1, 10);
     }
 
+    void TearDown() override
+    {
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
+        native_test::TearDown();
+    }
+
     HWND host = nullptr;
+    std::filesystem::path folder;
     int ticks = 0;
     std::function<bool(int)> on_tick;
 };
@@ -69,7 +85,7 @@ TEST_F(WxChoosers, FileChooserWithAddedControlsClosedNotOkGivesCancel)
     file_dialog_run run;
     run.owner = host;
     run.title = L"Open layer";
-    run.initial_folder = std::filesystem::temp_directory_path().wstring();
+    run.initial_folder = folder.wstring();
     run.filters = {{L"Comma separated (*.csv)", L"*.csv"}, {L"All files (*.*)", L"*.*"}};
     file_dialog_control combo;
     combo.type = file_dialog_control::kind::combo_box;
@@ -94,7 +110,6 @@ TEST_F(WxChoosers, FileChooserWithAddedControlsClosedNotOkGivesCancel)
 
 TEST_F(WxChoosers, SaveChooserClosedOkGivesTheTypedNameWithTheDefaultExtension)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path();
     file_dialog_run run;
     run.save = true;
     run.owner = host;
@@ -121,7 +136,6 @@ TEST_F(WxChoosers, SaveChooserClosedOkGivesTheTypedNameWithTheDefaultExtension)
 
 TEST_F(WxChoosers, FolderChooserClosedOkGivesItsFolder)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path();
     folder_dialog_run run;
     run.owner = host;
     run.title = L"Output folder";
