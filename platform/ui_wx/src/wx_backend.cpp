@@ -645,9 +645,30 @@ int wx_backend::state::run_chooser(wxWindow *chooser, int ok_response, const std
     chooser_ok_response = ok_response;
     // The toolkit's modal loop runs the chooser; the core's messages still go out from a timer.
     wxTimer ticker;
+    bool fitted = false;
     ticker.Bind(wxEVT_TIMER,
-              [this](wxTimerEvent &)
+              [this, chooser, &fitted](wxTimerEvent &)
               {
+                  // Once shown, within the work area of its monitor: GTK's choosers size themselves
+                  // larger than small screens.
+                  GtkWidget *native = chooser != nullptr ? chooser->GetHandle() : nullptr;
+                  if (!fitted && native != nullptr && GTK_IS_WINDOW(native) && gtk_widget_get_mapped(native))
+                  {
+                      fitted = true;
+                      GdkRectangle area{};
+                      gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gtk_widget_get_display(native),
+                                                                                 gtk_widget_get_window(native)),
+                                               &area);
+                      int w = 0, h = 0;
+                      gtk_window_get_size(GTK_WINDOW(native), &w, &h);
+                      if (w > area.width * 9 / 10 || h > area.height * 9 / 10)
+                      {
+                          w = std::min(w, area.width * 9 / 10);
+                          h = std::min(h, area.height * 9 / 10);
+                          gtk_window_resize(GTK_WINDOW(native), w, h);
+                          gtk_window_move(GTK_WINDOW(native), area.x + (area.width - w) / 2, area.y + (area.height - h) / 2);
+                      }
+                  }
                   if (table == nullptr)
                       return;
                   table->run_waiting();
