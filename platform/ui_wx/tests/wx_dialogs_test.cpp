@@ -98,8 +98,7 @@ TEST_F(WxChoosers, FileChooserWithAddedControlsClosedNotOkGivesCancel)
                 [this]
                 {
                     // The chooser as the user sees it, with its combo box.
-                    Window root = DefaultRootWindow(display());
-                    const wx_test::x_picture shot = wx_test::read_window(display(), root, 1024, 768);
+                    const wx_test::x_picture shot = wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
                     EXPECT_TRUE(wx_test::write_png(shot, "WxChoosers.FileChooserWithAddedControls"));
                 });
     EXPECT_EQ(run_file_dialog(run), IDCANCEL);
@@ -154,7 +153,12 @@ TEST_F(WxChoosers, ColourChooserClosedNotOkLeavesTheCustomColours)
     COLORREF custom[16];
     for (int i = 0; i < 16; ++i)
         custom[i] = run.custom[i] = RGB(i * 16, 255 - i * 16, 40);
-    close_later(false);
+    close_later(false,
+                [this]
+                {
+                    const wx_test::x_picture shot = wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
+                    EXPECT_TRUE(wx_test::write_png(shot, "WxChoosers.ColourChooser"));
+                });
     EXPECT_EQ(run_colour_dialog(run), IDCANCEL);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(run.custom[i], custom[i]) << i;
