@@ -665,13 +665,26 @@ TEST(WindowPictures, WindowContextsDrawIntoThePictureOfTheClientSize)
         dc.FillSolidRect(0, 0, 10, 10, RGB(0, 0, 255));
         EXPECT_EQ(CDC::FromHandle(dc.GetSafeHdc()), &dc);
     }
+    // A display tells a changed picture by its version: drawing changes it, reading does not.
+    const picture_version drawn = window_picture_version(window);
+    EXPECT_NE(drawn.bitmap, nullptr);
+    {
+        CDC dc;
+        ASSERT_TRUE(dc.CreateWindowDC(window));
+        EXPECT_EQ(dc.GetPixel(1, 1), RGB(0, 0, 255));
+    }
+    EXPECT_EQ(window_picture_version(window), drawn);
     host.resize(window, 60, 20);
     CBitmap *picture = window_picture(window);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetBitmapDimension(), CSize(60, 20));
+    const picture_version resized = window_picture_version(window);
+    EXPECT_NE(resized, drawn);
     CDC reader;
     ASSERT_TRUE(reader.CreateWindowDC(window));
     EXPECT_EQ(reader.GetPixel(5, 5), RGB(0, 0, 255)); // kept across the new size
+    reader.SetPixel(2, 2, RGB(9, 9, 9));
+    EXPECT_NE(window_picture_version(window), resized);
     // A context known only by its handle gets a permanent owner that does not delete it.
     HDC raw = reader.Detach();
     CDC *temporary = CDC::FromHandle(raw);
@@ -682,6 +695,7 @@ TEST(WindowPictures, WindowContextsDrawIntoThePictureOfTheClientSize)
     EXPECT_EQ(CDC::FromHandle(raw), &reader);
     reader.DeleteDC();
     release_window_picture(window);
+    EXPECT_EQ(window_picture_version(window), picture_version{});
     EXPECT_EQ(window_picture(nullptr), nullptr);
     platform::set_window_host(previous);
 }

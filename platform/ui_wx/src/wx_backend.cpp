@@ -131,19 +131,22 @@ public:
              });
     }
 
-    std::vector<uint32_t> *pixels = nullptr;
+    // The copy of the core's picture it shows, its own: a canvas whose deletion the toolkit puts
+    // off may still paint after its peer went.
+    std::vector<uint32_t> pixels;
     int width = 0, height = 0;
+    ui::picture_version version;
 
 private:
     void on_paint(wxPaintEvent &)
     {
         wxPaintDC dc(this);
         auto *cr = static_cast<cairo_t *>(dc.GetImpl()->GetCairoContext());
-        if (cr == nullptr || pixels == nullptr || pixels->empty())
+        if (cr == nullptr || pixels.empty())
             return;
         // The core's picture as it is: the same rows the headless tests read.
         cairo_surface_t *picture = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char *>(pixels->data()), CAIRO_FORMAT_RGB24, width, height, width * 4);
+            reinterpret_cast<unsigned char *>(pixels.data()), CAIRO_FORMAT_RGB24, width, height, width * 4);
         cairo_save(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, picture, 0, 0);
@@ -295,6 +298,26 @@ wx_backend_peer *wx_backend::state::peer_of(HWND window)
     return it == peers.end() ? nullptr : &it->second;
 }
 
+wx_backend_peer *wx_backend::state::host_of(HWND window, wxPoint &offset)
+{
+    // Native widgets hold no children of their own: a child of a control (a page on a tab
+    // control) lives in the nearest canvas above it, moved by the controls in between.
+    offset = wxPoint(0, 0);
+    for (HWND up = table->parent(window); up != nullptr; up = table->parent(up))
+    {
+        wx_backend_peer *p = peer_of(up);
+        if (p == nullptr)
+            return nullptr;
+        if (p->canvas)
+            return p;
+        if (p->binder && p->binder->owns_children())
+            return nullptr;
+        const RECT r = table->window_rect(up);
+        offset += wxPoint(r.left, r.top);
+    }
+    return nullptr;
+}
+
 wxWindow *wx_backend::state::owner_widget(HWND owner)
 {
     if (owner == nullptr || table == nullptr)
@@ -337,8 +360,9 @@ void wx_backend::state::make_peer(HWND window)
         const bool caption = (style & WS_CAPTION) == WS_CAPTION;
         if ((style & WS_POPUP) != 0 && !caption && table->owner(window) != nullptr)
         {
-            // Owned popups (lists, panels, tooltips) are override-redirect.
-            auto *popup = new wxPopupWindow(owner_widget(table->owner(window)), wxBORDER_NONE);
+            // Owned popups (lists, panels, tooltips) are override-redirect. They have no native
+            // parent: the core decides when they go, not the toolkit with their owner's frame.
+            auto *popup = new wxPopupWindow(nullptr, wxBORDER_NONE);
             popup->SetPosition(wxPoint(r.left, r.top));
             popup->SetClientSize(size);
             p.top = popup;
@@ -396,10 +420,12 @@ void wx_backend::state::make_peer(HWND window)
     }
     else
     {
-        wx_backend_peer *host = peer_of(parent);
-        if (host == nullptr || !host->canvas)
+        wxPoint offset;
+        wx_backend_peer *host = host_of(window, offset);
+        if (host == nullptr)
             return;
-        const wxRect at(r.left, r.top, size.x, size.y);
+        p.offset = offset;
+        const wxRect at(r.left + offset.x, r.top + offset.y, size.x, size.y);
         p.binder = wx_make_binder(*this, window, host->client, at);
         if (p.binder)
         {
@@ -469,9 +495,13 @@ void wx_backend::state::drop_peer(HWND window)
 void wx_backend::state::place(wx_backend_peer &p)
 {
     const RECT r = table->window_rect(p.window);
-    if (std::memcmp(&r, &p.placed, sizeof r) == 0)
+    wxPoint offset;
+    if (p.top == nullptr)
+        host_of(p.window, offset);
+    if (std::memcmp(&r, &p.placed, sizeof r) == 0 && offset == p.offset)
         return;
     p.placed = r;
+    p.offset = offset;
     const wxSize size(std::max<int>(r.right - r.left, 1), std::max<int>(r.bottom - r.top, 1));
     placing = true;
     if (p.top != nullptr)
@@ -485,7 +515,7 @@ void wx_backend::state::place(wx_backend_peer &p)
     else
     {
         const wxSize fitted = p.binder ? p.binder->fitted(size) : size;
-        p.client->SetSize(r.left, r.top, fitted.x, fitted.y);
+        p.client->SetSize(r.left + offset.x, r.top + offset.y, fitted.x, fitted.y);
     }
     if (p.gl_window != 0)
         XResizeWindow(gdk_x11_display_get_xdisplay(gdk_display_get_default()), p.gl_window,
@@ -531,6 +561,11 @@ void wx_backend::state::show_picture(wx_backend_peer &p)
     ui::CBitmap *picture = ui::window_picture(p.window);
     if (picture == nullptr)
         return;
+    // Copied only when something was drawn into it since.
+    auto *canvas = static_cast<wx_backend_canvas *>(p.client);
+    const ui::picture_version version = ui::window_picture_version(p.window);
+    if (version == canvas->version && !canvas->pixels.empty())
+        return;
     const ui::CSize size = picture->GetBitmapDimension();
     // The picture is copied through a top-down DIB of ours, whose rows Cairo shows as they are.
     ui::dib_layout layout;
@@ -551,15 +586,12 @@ void wx_backend::state::show_picture(wx_backend_peer &p)
     to.SelectObject(old);
     const auto *rows = static_cast<const uint32_t *>(bits);
     const size_t count = static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy);
-    if (p.width == size.cx && p.height == size.cy && std::equal(rows, rows + count, p.pixels.begin()))
+    canvas->version = ui::window_picture_version(p.window);
+    if (canvas->width == size.cx && canvas->height == size.cy && std::equal(rows, rows + count, canvas->pixels.begin()))
         return;
-    p.pixels.assign(rows, rows + count);
-    p.width = size.cx;
-    p.height = size.cy;
-    auto *canvas = static_cast<wx_backend_canvas *>(p.client);
-    canvas->pixels = &p.pixels;
-    canvas->width = p.width;
-    canvas->height = p.height;
+    canvas->pixels.assign(rows, rows + count);
+    canvas->width = size.cx;
+    canvas->height = size.cy;
     canvas->Refresh(false);
 }
 
@@ -632,7 +664,7 @@ void wx_backend::state::sync()
             refresh(*p);
             show_picture(*p);
             wx_backend_apply_input_purpose(*table, *p);
-            if (p->canvas)
+            if (p->canvas || !p->binder || !p->binder->owns_children())
                 for (HWND child : table->children(w))
                     deeper.push_back(child);
         }
@@ -649,9 +681,30 @@ int wx_backend::state::run_chooser(wxWindow *chooser, int ok_response, const std
     chooser_ok_response = ok_response;
     // The toolkit's modal loop runs the chooser; the core's messages still go out from a timer.
     wxTimer ticker;
+    bool fitted = false;
     ticker.Bind(wxEVT_TIMER,
-              [this](wxTimerEvent &)
+              [this, chooser, &fitted](wxTimerEvent &)
               {
+                  // Once shown, within the work area of its monitor: GTK's choosers size themselves
+                  // larger than small screens.
+                  GtkWidget *native = chooser != nullptr ? chooser->GetHandle() : nullptr;
+                  if (!fitted && native != nullptr && GTK_IS_WINDOW(native) && gtk_widget_get_mapped(native))
+                  {
+                      fitted = true;
+                      GdkRectangle area{};
+                      gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gtk_widget_get_display(native),
+                                                                                 gtk_widget_get_window(native)),
+                                               &area);
+                      int w = 0, h = 0;
+                      gtk_window_get_size(GTK_WINDOW(native), &w, &h);
+                      if (w > area.width * 9 / 10 || h > area.height * 9 / 10)
+                      {
+                          w = std::min(w, area.width * 9 / 10);
+                          h = std::min(h, area.height * 9 / 10);
+                          gtk_window_resize(GTK_WINDOW(native), w, h);
+                          gtk_window_move(GTK_WINDOW(native), area.x + (area.width - w) / 2, area.y + (area.height - h) / 2);
+                      }
+                  }
                   if (table == nullptr)
                       return;
                   table->run_waiting();

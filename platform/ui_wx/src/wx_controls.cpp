@@ -412,6 +412,7 @@ public:
         }
     }
     wxSize fitted(const wxSize &core) const override { return wxSize(core.x, widget->GetBestSize().y); }
+    bool owns_children() const override { return true; }
     void push() override
     {
         auto *model = table().model_as<ui::combobox_model>(window);

@@ -32,6 +32,9 @@ public:
     // small (the combo box's rectangle holds its dropped list; GTK's spin buttons and notebooks
     // have a least size).
     virtual wxSize fitted(const wxSize &core) const { return core; }
+    // Whether the control's child windows are part of the widget (the combo box's edit) and get
+    // no peers of their own.
+    virtual bool owns_children() const { return false; }
     wxWindow *widget = nullptr;
 };
 
@@ -47,11 +50,12 @@ struct wx_backend_peer
     bool canvas = false;
     std::unique_ptr<wx_binder> binder;
     RECT placed{0, 0, -1, -1};
+    // From the core's rectangle to the widget's: the positions of controls between the window and
+    // the canvas that holds it.
+    wxPoint offset;
     bool enabled = true;
     HFONT font = nullptr;
     std::wstring caption;
-    std::vector<uint32_t> pixels;
-    int width = 0, height = 0;
     // The X child window of GL surfaces on this window (0: none yet).
     unsigned long gl_window = 0;
     bool grabbed = false;
@@ -98,6 +102,7 @@ struct wx_backend::state
     void focus_out(HWND window, wxWindow *to);
     // The native peer that holds the window, or null.
     wx_backend_peer *peer_of(HWND window);
+    wx_backend_peer *host_of(HWND window, wxPoint &offset);
     wxWindow *owner_widget(HWND owner);
     // The core's loop inside the toolkit's modal loop of a chooser: timers and posted messages
     // still go out while it is open.

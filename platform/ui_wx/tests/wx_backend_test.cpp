@@ -8,6 +8,7 @@
 #include <platform/ui/clipboard_model.h>
 #include <platform/ui/dc.h>
 
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
@@ -271,7 +272,20 @@ TEST_F(WxBackend, FocusCaptureLeaveAndCursorMessages)
                            0, 0, CurrentTime),
               GrabSuccess);
     XUngrabPointer(other, CurrentTime);
+    // A popup hidden while it holds the capture lets go of the pointer first.
+    table->set_capture(window);
+    settle(50);
+    table->show_window(window, SW_HIDE);
+    settle(50);
+    EXPECT_EQ(XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                           0, 0, CurrentTime),
+              GrabSuccess);
+    XUngrabPointer(other, CurrentTime);
     XCloseDisplay(other);
+    table->release_capture();
+    table->show_window(window, SW_SHOWNA);
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(window); }));
+    settle();
 
     // A grab the system breaks (the popup unmapped under it) ends the core's capture with
     // WM_CAPTURECHANGED.
@@ -298,6 +312,34 @@ TEST_F(WxBackend, SizesMadeNativelyComeBackAsTheCoresMessages)
     EXPECT_EQ(of(WM_SIZE, frame).back().lparam, MAKELPARAM(260, 140));
     // The picture follows the new size.
     ASSERT_TRUE(run_until([&] { return !of(WM_PAINT, frame).empty(); }));
+    // The window manager's close asks the core, which decides: kept here, the window and its
+    // peer stay.
+    log.clear();
+    handler = [&](HWND w, unsigned id, WPARAM, LPARAM) -> std::optional<LRESULT>
+    {
+        if (id == WM_CLOSE && w == frame)
+            return 0;
+        return std::nullopt;
+    };
+    widget(frame)->GetParent()->Close();
+    ASSERT_TRUE(run_until([&] { return !of(WM_CLOSE, frame).empty(); }));
+    settle(50);
+    EXPECT_TRUE(table->exists(frame));
+    EXPECT_TRUE(backend()->has_peer(frame));
+    handler = nullptr;
+}
+
+TEST_F(WxBackend, AForcedForegroundSwitchRaisesTheWindowWithTheFocus)
+{
+    const HWND first = make(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{100, 100, 300, 200});
+    const HWND second = make(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{150, 150, 350, 250});
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(first) && backend()->has_peer(second); }));
+    settle();
+    ASSERT_TRUE(table->force_foreground_window(first));
+    wxWindow *frame = widget(first)->GetParent();
+    ASSERT_TRUE(run_until([&] { return static_cast<wxTopLevelWindow *>(frame)->IsActive(); }));
+    EXPECT_EQ(wxWindow::FindFocus(), widget(first));
+    EXPECT_EQ(table->foreground_window(), first);
 }
 
 // A 32 x 32 cursor resource: hot spot (3, 4), a 32-bit image, opaque green in the top half

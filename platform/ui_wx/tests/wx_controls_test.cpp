@@ -12,6 +12,8 @@
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/scrolbar.h>
+#include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
@@ -60,6 +62,9 @@ protected:
         {
             if (id == WM_COMMAND)
                 ++commands[{static_cast<int>(wp & 0xFFFF), static_cast<unsigned>(wp >> 16)}];
+            if (id == WM_HSCROLL || id == WM_VSCROLL)
+                scrolls.push_back({table->id(reinterpret_cast<HWND>(lp)), static_cast<unsigned>(wp & 0xFFFF),
+                                   static_cast<int>(static_cast<int16_t>(wp >> 16))});
             if (id == WM_NOTIFY)
             {
                 const auto *header = reinterpret_cast<const NMHDR *>(lp);
@@ -189,6 +194,14 @@ protected:
     HTREEITEM child_items[2] = {};
     std::map<std::pair<int, unsigned>, int> commands;
     std::map<std::pair<int, unsigned>, int> notes;
+    struct scroll
+    {
+        int id;
+        unsigned code;
+        int position;
+        bool operator==(const scroll &) const = default;
+    };
+    std::vector<scroll> scrolls;
 };
 
 TEST_F(WxControls, EachWidgetSitsAtTheCoresRectangleAndShowsTheModel)
@@ -331,6 +344,64 @@ TEST_F(WxControls, ButtonsListsAndViewsNotifyTheUsersChoicesOnly)
     EXPECT_EQ(tabs->GetSelection(), 0);
     EXPECT_EQ(note(id_tab, TCN_SELCHANGE), 1);
 }
+TEST_F(WxControls, SpinsAndScrollsAskTheModelWhichTellsTheParent)
+{
+    // The up arrow: the model moves from 4 to 5 after UDN_DELTAPOS and tells the parent; the
+    // widget shows the model's position.
+    auto *spin = widget<wxSpinButton>(id_spin);
+    wxSpinEvent up(wxEVT_SPIN_UP, spin->GetId());
+    up.SetEventObject(spin);
+    spin->ProcessWindowEvent(up);
+    EXPECT_FALSE(up.IsAllowed());
+    EXPECT_EQ(table->send(control(id_spin), UDM_GETPOS32, 0, 0), 5);
+    EXPECT_EQ(note(id_spin, UDN_DELTAPOS), 1);
+    ASSERT_FALSE(scrolls.empty());
+    EXPECT_EQ(scrolls.back(), (scroll{id_spin, SB_THUMBPOSITION, 5}));
+    EXPECT_EQ(spin->GetValue(), 5);
+
+    // A line down on the scroll bar goes to the parent, which moves the position; the widget follows.
+    scrolls.clear();
+    auto *bar = widget<wxScrollBar>(id_scroll);
+    wxScrollEvent down(wxEVT_SCROLL_LINEDOWN, bar->GetId(), 31, wxHORIZONTAL);
+    down.SetEventObject(bar);
+    bar->ProcessWindowEvent(down);
+    ASSERT_EQ(scrolls.size(), 1u);
+    EXPECT_EQ(scrolls[0], (scroll{id_scroll, SB_LINEDOWN, 0}));
+    SCROLLINFO info;
+    info.fMask = SIF_POS;
+    info.nPos = 41;
+    table->set_scroll_info(control(id_scroll), SB_CTL, info);
+    settle(50);
+    EXPECT_EQ(bar->GetThumbPosition(), 41);
+    EXPECT_EQ(scrolls.size(), 1u);
+}
+
+TEST_F(WxControls, ChildrenOfAControlLiveInTheCanvasAboveItAtTheirPlace)
+{
+    // A page made a child of the tab control: the notebook holds no free children, so the page
+    // sits in the panel's canvas, moved by the tab control's position, and follows its moves.
+    window_params params;
+    params.class_name = L"OrvaWxPanel";
+    params.style = WS_CHILD | WS_VISIBLE;
+    params.rect = RECT{4, 6, 64, 26};
+    params.parent = control(id_tab);
+    const HWND page = table->create_window(params);
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(page); }));
+    auto *w = static_cast<wxWindow *>(backend()->native_widget(page));
+    EXPECT_EQ(w->GetParent(), backend()->native_widget(panel));
+    EXPECT_EQ(w->GetPosition(), wxPoint(14, 344));
+    table->move_window(control(id_tab), RECT{20, 338, 260, 370});
+    settle(50);
+    EXPECT_EQ(w->GetPosition(), wxPoint(24, 344));
+    // The combo box's edit is part of its widget: no peer of its own.
+    const HWND combo = add(COMBOBOX_CLASS, L"", CBS_DROPDOWN, {300, 338, 410, 400}, 500);
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(combo); }));
+    settle(50);
+    const HWND edit = table->model_as<combobox_model>(combo)->edit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(backend()->has_peer(edit));
+}
+
 TEST_F(WxControls, FontsGivenToControlsGoThroughTheFaceTableAtPixelHeight)
 {
     LOGFONTW request{};

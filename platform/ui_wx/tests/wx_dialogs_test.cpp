@@ -7,6 +7,8 @@
 #include <platform/ui/dc.h>
 
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace wx_dialogs_tests
 {
@@ -42,6 +44,11 @@ protected:
         // In the middle of the screen: the choosers open centred on their owner.
         host = make_window(L"OrvaWxTimerHost", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{482, 364, 542, 404});
         ASSERT_NE(host, nullptr);
+        // An empty folder of the test's own: the choosers list nothing but what a test puts there.
+        folder = std::filesystem::temp_directory_path() /
+                 ("orva_wx_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(folder);
         settle();
     }
     // Closes the open chooser from a core timer after a few ticks (the chooser maps meanwhile);
@@ -59,7 +66,16 @@ protected:
         table->set_timer(host, 1, 10);
     }
 
+    void TearDown() override
+    {
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
+        native_test::TearDown();
+    }
+
     HWND host = nullptr;
+    std::filesystem::path folder;
     int ticks = 0;
     std::function<bool(int)> on_tick;
 };
@@ -69,7 +85,7 @@ TEST_F(WxChoosers, FileChooserWithAddedControlsClosedNotOkGivesCancel)
     file_dialog_run run;
     run.owner = host;
     run.title = L"Open layer";
-    run.initial_folder = std::filesystem::temp_directory_path().wstring();
+    run.initial_folder = folder.wstring();
     run.filters = {{L"Comma separated (*.csv)", L"*.csv"}, {L"All files (*.*)", L"*.*"}};
     file_dialog_control combo;
     combo.type = file_dialog_control::kind::combo_box;
@@ -82,8 +98,7 @@ TEST_F(WxChoosers, FileChooserWithAddedControlsClosedNotOkGivesCancel)
                 [this]
                 {
                     // The chooser as the user sees it, with its combo box.
-                    Window root = DefaultRootWindow(display());
-                    const wx_test::x_picture shot = wx_test::read_window(display(), root, 1024, 768);
+                    const wx_test::x_picture shot = wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
                     EXPECT_TRUE(wx_test::write_png(shot, "WxChoosers.FileChooserWithAddedControls"));
                 });
     EXPECT_EQ(run_file_dialog(run), IDCANCEL);
@@ -92,9 +107,34 @@ TEST_F(WxChoosers, FileChooserWithAddedControlsClosedNotOkGivesCancel)
     EXPECT_GE(ticks, 30);
 }
 
+TEST_F(WxChoosers, SaveChooserClosedOkGivesTheTypedNameWithTheDefaultExtension)
+{
+    file_dialog_run run;
+    run.save = true;
+    run.owner = host;
+    run.title = L"Save layer";
+    run.initial_folder = folder.wstring();
+    run.file_name = L"rivers";
+    run.default_extension = L"csv";
+    run.filters = {{L"Comma separated (*.csv)", L"*.csv"}};
+    file_dialog_control button;
+    button.type = file_dialog_control::kind::push_button;
+    button.id = 9;
+    button.label = L"Options...";
+    run.controls.push_back(button);
+    int asked = 0;
+    run.file_name_ok = [&](const file_dialog_run &) { return ++asked > 0; };
+    close_later(true);
+    EXPECT_EQ(run_file_dialog(run), IDOK);
+    ASSERT_EQ(run.files.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(run.files[0]), folder / "rivers.csv");
+    EXPECT_EQ(std::filesystem::path(run.current_folder), folder);
+    EXPECT_EQ(run.filter_index, 1);
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(WxChoosers, FolderChooserClosedOkGivesItsFolder)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path();
     folder_dialog_run run;
     run.owner = host;
     run.title = L"Output folder";
@@ -113,7 +153,12 @@ TEST_F(WxChoosers, ColourChooserClosedNotOkLeavesTheCustomColours)
     COLORREF custom[16];
     for (int i = 0; i < 16; ++i)
         custom[i] = run.custom[i] = RGB(i * 16, 255 - i * 16, 40);
-    close_later(false);
+    close_later(false,
+                [this]
+                {
+                    const wx_test::x_picture shot = wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
+                    EXPECT_TRUE(wx_test::write_png(shot, "WxChoosers.ColourChooser"));
+                });
     EXPECT_EQ(run_colour_dialog(run), IDCANCEL);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(run.custom[i], custom[i]) << i;

@@ -190,6 +190,23 @@ TEST_F(NativeDialog, WidgetsFollowTheModelsAndOkEndsTheModalLoop)
         {
             EXPECT_EQ(static_cast<wxTextCtrl *>(widget(shown, kZone))->GetValue(), "25");
             EXPECT_EQ(changes, 1);
+            // Tab in the native edit is the core's dialog key: the core moves the focus to the next
+            // tab stop, and the native focus follows.
+            EXPECT_EQ(table->get_focus(), control(shown, kZone));
+            wxUIActionSimulator user;
+            wxWindow *zone = widget(shown, kZone);
+            EXPECT_TRUE(user.MouseMove(zone->GetScreenPosition() + wxPoint(5, 5)));
+            EXPECT_TRUE(user.Char(WXK_TAB));
+            return true;
+        });
+    int tab_ticks = 0;
+    steps.push_back(
+        [&]
+        {
+            if (table->get_focus() != control(shown, kCheck) && ++tab_ticks < 50)
+                return false;
+            EXPECT_EQ(table->get_focus(), control(shown, kCheck));
+            EXPECT_EQ(wxWindow::FindFocus(), widget(shown, kCheck));
             // A click on OK, as the user makes it.
             wxUIActionSimulator user;
             wxWindow *ok = widget(shown, platform::IDOK);

@@ -366,6 +366,15 @@ bool decode_cursor(const unsigned char *resource, size_t length, cursor_picture 
 // when the window goes.
 CBitmap *window_picture(HWND window);
 void release_window_picture(HWND window);
+// What tells a display that a window's picture changed: the picture's bitmap (made again when the
+// size changes) and the count of drawings into it; nulls without a picture.
+struct picture_version
+{
+    const void *bitmap = nullptr;
+    uint64_t drawings = 0;
+    bool operator==(const picture_version &) const = default;
+};
+picture_version window_picture_version(HWND window);
 
 // Pixels of memory in a DIB layout drawn onto a context: the source rectangle (xs, ys from the
 // picture's bottom-left corner for bottom-up rows, as GDI counts them, from the top-left for
