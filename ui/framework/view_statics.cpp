@@ -1,6 +1,7 @@
 // The objects the view library makes when it loads, in this order: its table of localised
-// texts, the plane-zone extents of the coordinate-system dialog and the cancel exception. They
-// are destroyed in the reverse order when it unloads.
+// texts, the plane-zone extents of the coordinate-system dialog, the map of shared menu handles
+// and the cancel exception. They are destroyed in the reverse order when it unloads.
+#include <orva/ui/menu_loader.h>
 #include <orva/ui/view_resources.h>
 #include <orva/ui/view_statics.h>
 
@@ -36,6 +37,9 @@ constinit const latlon_range g_plane_zone_bounds[kPlaneZoneCount] = {
     plane_zone_degrees(23.9, 129.9, 26.1, 132.1), plane_zone_degrees(19.9, 135.9, 28.1, 136.9),
     plane_zone_degrees(23.9, 153.1, 28.1, 154.1)};
 
+// The one implementation of each shared menu handle (toolbar drop-down menus).
+std::unordered_map<platform::HMENU, CORVAMenuImpl *> g_menu_handles;
+
 // Thrown by pointer and never deleted, so throwing it needs no allocation.
 CORVACancelException g_cancel_exception(false);
 } // namespace
@@ -48,6 +52,11 @@ resource_mgr &view_resource_mgr() noexcept
 const latlon_range *plane_zone_bounds() noexcept
 {
     return g_plane_zone_bounds;
+}
+
+std::unordered_map<platform::HMENU, CORVAMenuImpl *> &menu_handle_map() noexcept
+{
+    return g_menu_handles;
 }
 
 CORVACancelException *view_cancel_exception() noexcept

@@ -230,10 +230,15 @@ bool CWnd::CreateEx(uint32_t ex_style, const wchar_t *class_name, const wchar_t 
     params.id = child ? static_cast<int>(reinterpret_cast<uintptr_t>(cs.hMenu)) : 0;
     params.module = cs.hInstance;
     params.create_param = cs.lpCreateParams;
+    // Subclassed from the first message: the class's own handling (a control model making its
+    // parts in WM_CREATE) must be reached by the default handling during creation too.
+    m_subclassed = true;
     HWND window = table->create_window(params, make_procedure());
     if (window == nullptr)
+    {
+        m_subclassed = false;
         return false;
-    m_subclassed = true;
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <platform/ui/clipboard_model.h>
 #include <platform/ui/control_model.h>
 #include <platform/ui/window_table.h>
+#include <platform/ui/menus.h>
 
 #include "control_factory.h"
 #include "control_helpers.h"
@@ -83,6 +84,7 @@ struct window_table::state
         std::vector<HWND> children;
         HFONT font = nullptr;
         HMENU menu = nullptr;
+        HMENU system_menu = nullptr;
         HINSTANCE module = nullptr;
         intptr_t user_data = 0;
         HACCEL accelerators = nullptr;
@@ -95,6 +97,15 @@ struct window_table::state
         bool dead = false;
         bool destroying = false;
         int calls = 0;
+
+        record() = default;
+        record(const record &) = delete;
+        record &operator=(const record &) = delete;
+        ~record()
+        {
+            if (system_menu != nullptr)
+                DestroyMenu(system_menu);
+        }
     };
     struct timer
     {
@@ -125,6 +136,7 @@ struct window_table::state
         int quit_code = 0;
         std::vector<MSG> current;
         std::vector<std::shared_ptr<modal_entry>> modal;
+        std::vector<modal_script_step> next_script;
         MSG last{};
     };
 
@@ -933,6 +945,35 @@ HMENU window_table::menu(HWND window) const
     return r != nullptr ? r->menu : nullptr;
 }
 
+HMENU window_table::system_menu(HWND window, bool revert)
+{
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return nullptr;
+    if (revert)
+    {
+        if (r->system_menu != nullptr)
+            DestroyMenu(r->system_menu);
+        r->system_menu = nullptr;
+        return nullptr;
+    }
+    if (r->system_menu == nullptr && (r->style & WS_SYSMENU) != 0)
+    {
+        HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING, SC_MOVE, L"&Move");
+        if ((r->style & WS_THICKFRAME) != 0)
+            AppendMenuW(menu, MF_STRING, SC_SIZE, L"&Size");
+        if ((r->style & WS_MINIMIZEBOX) != 0)
+            AppendMenuW(menu, MF_STRING, SC_MINIMIZE, L"Mi&nimize");
+        if ((r->style & WS_MAXIMIZEBOX) != 0)
+            AppendMenuW(menu, MF_STRING, SC_MAXIMIZE, L"Ma&ximize");
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, SC_CLOSE, L"&Close\tAlt+F4");
+        r->system_menu = menu;
+    }
+    return r->system_menu;
+}
+
 bool window_table::set_menu(HWND window, HMENU menu)
 {
     state::record *r = m->find(window);
@@ -1565,6 +1606,11 @@ bool window_table::on_idle(long count)
 
 int window_table::run_modal_loop(HWND window)
 {
+    return run_modal_loop(window, modal_loop_hooks{});
+}
+
+int window_table::run_modal_loop(HWND window, const modal_loop_hooks &hooks)
+{
     if (m->find(window) == nullptr)
         return -1;
     state::thread_queue &q = m->own_queue();
@@ -1577,6 +1623,14 @@ int window_table::run_modal_loop(HWND window)
         std::shared_ptr<state::modal_entry> entry;
         ~pop_entry() { std::erase(q.modal, entry); }
     } pop{q, entry};
+    std::vector<modal_script_step> script = std::move(q.next_script);
+    q.next_script.clear();
+    const bool scripted = !script.empty();
+    size_t next_step = 0;
+    bool cancel_sent = false;
+    bool show = hooks.show_on_idle;
+    auto ended = [&] { return !entry->running || m->find(window) == nullptr; };
+    auto continues = [&] { return !hooks.continue_modal || hooks.continue_modal(); };
     bool idle = true;
     long count = 0;
     MSG message;
@@ -1584,23 +1638,52 @@ int window_table::run_modal_loop(HWND window)
     {
         while (idle && !peek(message, nullptr, 0, 0, PM_NOREMOVE))
         {
-            if (!entry->running || m->find(window) == nullptr)
+            if (ended())
                 return entry->result;
+            if (show)
+            {
+                show = false;
+                show_window(window, SW_SHOWNORMAL);
+                update_window(window);
+            }
             if (HWND up = get_parent(window))
                 send(up, WM_ENTERIDLE, 0, reinterpret_cast<LPARAM>(window));
             if (send(window, WM_KICKIDLE, 0, static_cast<LPARAM>(count++)) == 0)
                 idle = false;
+            if (!continues() || ended())
+                return entry->result;
+        }
+        if (scripted && !peek(message, nullptr, 0, 0, PM_NOREMOVE))
+        {
+            if (next_step < script.size())
+            {
+                const modal_script_step step = script[next_step++];
+                if (step)
+                    step(window);
+            }
+            else if (!cancel_sent)
+            {
+                cancel_sent = true;
+                post(window, WM_COMMAND, IDCANCEL, 0);
+            }
+            else
+                return entry->result;
+            if (ended())
+                return entry->result;
+            idle = true;
+            count = 0;
+            continue;
         }
         do
         {
-            if (!entry->running || m->find(window) == nullptr)
+            if (ended())
                 return entry->result;
             if (!pump_message())
             {
                 post_quit(0);
                 return -1;
             }
-            if (!entry->running || m->find(window) == nullptr)
+            if (!continues() || ended())
                 return entry->result;
             if (table_is_idle_message(q.last))
             {
@@ -1609,6 +1692,18 @@ int window_table::run_modal_loop(HWND window)
             }
         } while (peek(message, nullptr, 0, 0, PM_NOREMOVE));
     }
+}
+
+void window_table::set_modal_script(std::vector<modal_script_step> steps)
+{
+    m->own_queue().next_script = std::move(steps);
+}
+
+bool window_table::modal_script_pending() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    auto it = m->queues.find(std::this_thread::get_id());
+    return it != m->queues.end() && !it->second->next_script.empty();
 }
 
 bool window_table::end_modal_loop(HWND window, int result)

@@ -6,8 +6,7 @@
 #include <orva/path_conf.h>
 #include <orva/syslog.h>
 
-#include "files_test_util.h"
-#include "scratch_folder.h"
+#include "dialog_module_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -192,42 +191,7 @@ void font(tpl_fields &t, const char16_t *face, uint16_t size, uint8_t charset)
     t.italic = 0;
 }
 
-const resource_id_name_pair kTplDialogs[] = {{0x7D0, L"testDialog"}, {0, nullptr}};
-const resource_id_name_pair kTplControls[] = {{3016, L"edtJprZone"}, {3040, L"icoWait"}, {0, nullptr}};
-const resource_initialize_data kTplData = {nullptr, 0, 0, kTplDialogs, 2, kTplControls, 3};
-
-// A module whose resource file holds the dialogs section given, and the kernel log in the same
-// private folder.
-class DialogTemplate : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(scratch.path().empty());
-        const pathname folder(files_test::wide(scratch.path() + "/").c_str());
-        ASSERT_TRUE(CPathConf::InitLangSpecificConfigPath(folder, folder));
-        syslog &log = ORVAGetSysLog();
-        m_priority = log.get_priority();
-        log.set_priority(syslog_plain);
-        ASSERT_TRUE(log.init_path(pathname(files_test::wide(scratch.path()).c_str()), syslog::option_quiet, L"dlg",
-                                  L".log"));
-    }
-    void TearDown() override { ORVAGetSysLog().set_priority(m_priority); }
-
-    std::unique_ptr<resource_mgr> module(const std::string &dialogs)
-    {
-        files_test::write_file(scratch.path() + "/tpl.res.xml",
-                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources><dialogs>" + dialogs +
-                                   "</dialogs></resources>\n");
-        auto res = std::make_unique<resource_mgr>(L"tpl.res.xml", kTplData);
-        EXPECT_TRUE(res->initialize(nullptr));
-        return res;
-    }
-    std::string log_text() const { return files_test::read_file(scratch.path() + "/dlg.log"); }
-
-    platform_test::scratch_folder scratch;
-    syslog_priority m_priority = syslog_info;
-};
+using DialogTemplate = dialog_test::DialogModuleTest;
 
 TEST_F(DialogTemplate, OverridesRewriteTheFixturesAsBuiltFieldByField)
 {
@@ -319,7 +283,9 @@ TEST_F(DialogTemplate, FailuresAreLoggedAndLeaveTheStoredTemplate)
     const std::vector<unsigned char> bytes = encode(extended_fixture());
     CORVADialogTemplate copy;
 
-    EXPECT_FALSE(copy.Load(*res, nullptr, 0x7D0));
+    // A module without templates (the test program carries a dialog 0x7D0 of its own).
+    const auto no_templates = reinterpret_cast<platform::HINSTANCE>(uintptr_t{0x7E560000});
+    EXPECT_FALSE(copy.Load(*res, no_templates, 0x7D0));
     EXPECT_NE(log_text().find("Cannot load dialog template with IDD 0x07D0."), std::string::npos);
 
     EXPECT_FALSE(copy.Load(*res, nullptr, 0x7D0, bytes.data(), 10));

@@ -91,6 +91,17 @@ using idle_hook = std::function<bool(long count)>;
 // Called when a loop would wait for a message and nothing is due; a test posts what the user
 // would do. Returns false when it has nothing more to give.
 using wait_hook = std::function<bool()>;
+// The class library's hand in a modal loop: continue_modal is asked after every message and idle
+// pass (false ends the loop with the result it has); show_on_idle shows the window
+// (SW_SHOWNORMAL) the first time the queue runs dry.
+struct modal_loop_hooks
+{
+    std::function<bool()> continue_modal;
+    bool show_on_idle = false;
+};
+// One step of a headless run of a modal loop: what a user would do in the dialog, done through
+// its controls' models and messages.
+using modal_script_step = std::function<void(HWND dialog)>;
 
 class window_table final : public window_host, public tick_clock
 {
@@ -150,6 +161,11 @@ public:
     HFONT stored_font(HWND window) const;
     HMENU menu(HWND window) const;
     bool set_menu(HWND window, HMENU menu);
+    // GetSystemMenu: the window's own copy of the system menu of a WS_SYSMENU window, made at the
+    // first call (Move, Size with WS_THICKFRAME, Minimize and Maximize with their boxes, a
+    // separator, Close), which the caller may change; revert destroys the copy and answers null.
+    // The copy goes with the window.
+    HMENU system_menu(HWND window, bool revert = false);
     HINSTANCE module(HWND window) const;
 
     // Placement: the rectangle in the parent's client coordinates (screen for a top-level
@@ -220,6 +236,15 @@ public:
     // this window (its result) or WM_QUIT (posted again, result -1). WM_KICKIDLE goes to the
     // window while the queue is empty.
     int run_modal_loop(HWND window);
+    int run_modal_loop(HWND window, const modal_loop_hooks &hooks);
+    // Tests script the next modal loop of the calling thread: it takes the steps when it starts
+    // and runs them one by one, each once its queue has run dry (so the dialog is shown and what
+    // the previous step posted has been handled). A step may install a script for a nested loop.
+    // A dialog still open after the last step gets IDCANCEL as Escape would send it, and when
+    // even that leaves it open its loop ends with -1, so no test waits for a user. What a step
+    // throws leaves the loop.
+    void set_modal_script(std::vector<modal_script_step> steps);
+    bool modal_script_pending() const;
     bool end_modal_loop(HWND window, int result);
     bool in_modal_loop(HWND window) const;
     // The message being handled on this thread (empty outside a handler).
