@@ -1,9 +1,11 @@
 // The objects the view library makes when it loads, in this order: its table of localised
-// texts, the plane-zone extents of the coordinate-system dialog, the map of shared menu handles
-// and the cancel exception. They are destroyed in the reverse order when it unloads.
+// texts, the plane-zone extents of the coordinate-system dialog, the map of shared menu handles,
+// the cancel exception and the KML icon folder. They are destroyed in the reverse order when it
+// unloads.
 #include <orva/ui/menu_loader.h>
 #include <orva/ui/view_resources.h>
 #include <orva/ui/view_statics.h>
+#include <orva/ui/kml/kml_document.h>
 
 #include "view_resource_table.h"
 
@@ -43,6 +45,9 @@ std::unordered_map<platform::HMENU, CORVAMenuImpl *> g_menu_handles;
 // Thrown by pointer and never deleted, so throwing it needs no allocation.
 CORVACancelException g_cancel_exception(false);
 } // namespace
+
+// The folder of locally installed KML icons: empty until the settings give one.
+pathname KML::Kml::m_icon_folder;
 
 resource_mgr &view_resource_mgr() noexcept
 {
