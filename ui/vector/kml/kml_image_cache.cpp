@@ -11,6 +11,8 @@
 
 #include <platform/codepage.h>
 
+#include <cstdlib>
+
 namespace ORVA::KML
 {
 namespace
@@ -221,7 +223,10 @@ image_buffer CImageSource::get_image(const CStringW &name, bool add)
     bool keep = false;
     xbuffer raw = load_bytes(name, keep);
     image_buffer image;
-    if (raw.empty() || !image.load(raw, size2i{kIconSize, kIconSize}, 0))
+    if (!raw.empty() && image.load(raw, size2i{kIconSize, kIconSize}, 0) &&
+        (image.bi()->biWidth != kIconSize || std::abs(image.bi()->biHeight) != kIconSize))
+        image = image.resize_image(kIconSize, kIconSize);
+    if (image.empty())
     {
         image = image_buffer();
         raw.clear();
