@@ -77,6 +77,13 @@ TEST_F(KmlImageCache, EmptyNameGivesTheDefaultPushpin)
     ASSERT_TRUE(full.load(pin.data(), pin.size(), 0));
     EXPECT_EQ(full.bi()->biWidth, 64);
     EXPECT_EQ(std::abs(full.bi()->biHeight), 64);
+    // The needle's tip lies under the default hot spot (0.390625, 0.03125 of the size from the
+    // bottom left): pixel 25 of the third row from the bottom is opaque.
+    ASSERT_EQ(full.bi()->biBitCount, 32);
+    const int row_from_bottom = 2;
+    const int row = full.bi()->biHeight > 0 ? row_from_bottom : 63 - row_from_bottom;
+    EXPECT_GT(full.pixels()[row * full.scanline_bytes() + 25 * 4 + 3], 128);
+    EXPECT_EQ(full.pixels()[row * full.scanline_bytes() + 5 * 4 + 3], 0);
     CImageSource source(wide(at("doc/doc.kml")), cache);
     const image_buffer icon = source.get_image(L"", true);
     ASSERT_FALSE(icon.empty());
