@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (archive.open(data, size))
         {
             UnzipEntry entry{};
-            for (bool more = archive.get_first_item(entry); more && names.size() < 16; more = archive.get_next_item(entry))
+            for (bool more = archive.get_first_item(entry); more && names.size() < 16;
+                 more = archive.get_next_item(entry))
             {
                 std::wstring wide;
                 for (const char *p = entry.name; *p != 0; ++p)

@@ -141,6 +141,26 @@ CStringW system_text(HRESULT code, const std::wstring &fallback)
     return text;
 }
 
+// Runs a load or save with the library's resources current; a DOM failure or exhausted memory
+// becomes the system's text of its code and a false result.
+template <class Body> bool guarded(CStringW &message, Body &&body)
+{
+    const scoped_resource_module module(view_module_handle());
+    try
+    {
+        return body();
+    }
+    catch (const xml::dom_error &error)
+    {
+        message = system_text(error.code, error.message);
+    }
+    catch (const std::bad_alloc &)
+    {
+        message = system_text(platform::E_OUTOFMEMORY, std::wstring());
+    }
+    return false;
+}
+
 bool download_document(const pathname &path, xbuffer &out)
 {
     xbuffer bytes;
@@ -202,42 +222,33 @@ void Kml::set_message(uint32_t id, const pathname &path) const
 
 bool Kml::load(const pathname &path, CORVAFrameProgress *progress)
 {
-    const scoped_resource_module module(view_module_handle());
-    try
-    {
-        const xml::document_ptr dom = platform::xml::create_document();
-        const bool read = has_suffix_nocase(path, L"kmz") ? load_from_kmz(path, dom, progress)
-                                                          : load_from_kml(path, dom, progress);
-        if (!read)
-            return false;
-        const xml::element_ptr root = dom->documentElement();
-        if (!root || root->nodeName() != L"kml")
-        {
-            set_message(kNotAValidKml, path);
-            return false;
-        }
-        if (!parse(root))
-            return false;
-        m_filename = path;
-        m_modified = false;
-        return true;
-    }
-    catch (const xml::dom_error &error)
-    {
-        m_error_message = system_text(error.code, error.message);
-    }
-    catch (const std::bad_alloc &)
-    {
-        m_error_message = system_text(platform::E_OUTOFMEMORY, std::wstring());
-    }
-    return false;
+    return guarded(m_error_message,
+                   [&]
+                   {
+                       const xml::document_ptr dom = platform::xml::create_document();
+                       const bool read = has_suffix_nocase(path, L"kmz") ? load_from_kmz(path, dom, progress)
+                                                                         : load_from_kml(path, dom, progress);
+                       if (!read)
+                           return false;
+                       const xml::element_ptr root = dom->documentElement();
+                       if (!root || root->nodeName() != L"kml")
+                       {
+                           set_message(kNotAValidKml, path);
+                           return false;
+                       }
+                       if (!parse(root))
+                           return false;
+                       m_filename = path;
+                       m_modified = false;
+                       return true;
+                   });
 }
 
 bool Kml::load_from_kml(const pathname &path, const xml::document_ptr &dom, CORVAFrameProgress *progress)
 {
     xbuffer bytes;
     const bool read = IsHttpScheme(path.c_str()) != 0 ? download_document(path, bytes)
-                                                       : read_file_limited(path, kMaxDocumentBytes, bytes);
+                                                      : read_file_limited(path, kMaxDocumentBytes, bytes);
     if (!read)
     {
         set_message(kOpenKmlFailed, path);
@@ -262,7 +273,8 @@ bool Kml::load_from_kmz(const pathname &path, const xml::document_ptr &dom, CORV
     }
     UnzipEntry entry{};
     bool found = false;
-    for (bool more = archive.get_first_item(entry); more && !found; more = !found && archive.get_next_item(entry))
+    for (bool more = archive.get_first_item(entry); more && !found;
+         more = !found && archive.get_next_item(entry))
         found = is_kml_entry(entry);
     if (!found)
     {
@@ -287,7 +299,8 @@ bool Kml::parse(const xbuffer &bytes, const xml::document_ptr &dom, CORVAFramePr
     size_t body_size = bytes.size();
     for (;;)
     {
-        const CKmlInputBufferStream::block blocks[2] = {{declaration.data(), declaration.size()}, {body, body_size}};
+        const CKmlInputBufferStream::block blocks[2] = {{declaration.data(), declaration.size()},
+                                                        {body, body_size}};
         const stream_ref<CProgressStream<CKmlInputBufferStream>> stream(
             new CProgressStream<CKmlInputBufferStream>(progress, blocks, size_t(2)));
         if (progress != nullptr)
@@ -344,83 +357,75 @@ bool Kml::parse(const xml::element_ptr &root)
 
 bool Kml::save(const pathname &path, CORVAFrameProgress *progress, const wchar_t *entry_name) const
 {
-    const scoped_resource_module module(view_module_handle());
-    try
-    {
-        const xml::document_ptr dom = platform::xml::create_document();
-        const xml::node_ptr fragment = dom->createDocumentFragment();
-        const xml::element_ptr root = dom->createElement(L"kml");
-        root->attributes()->setNamedItem(Object::create_attribute(dom, L"xmlns", kKmlNamespace));
-        if (progress != nullptr && m_feature)
-        {
-            uint64_t count = 0;
-            m_feature->count_objects(count);
-            progress->SetRange(static_cast<int64_t>(count), kProgressSteps);
-        }
-        if (m_feature)
-            m_feature->save(dom, root, progress);
-        fragment->appendChild(root);
-        dom->appendChild(fragment);
+    return guarded(m_error_message,
+                   [&]
+                   {
+                       const xml::document_ptr dom = platform::xml::create_document();
+                       const xml::node_ptr fragment = dom->createDocumentFragment();
+                       const xml::element_ptr root = dom->createElement(L"kml");
+                       root->attributes()->setNamedItem(
+                           Object::create_attribute(dom, L"xmlns", kKmlNamespace));
+                       if (progress != nullptr && m_feature)
+                       {
+                           uint64_t count = 0;
+                           m_feature->count_objects(count);
+                           progress->SetRange(static_cast<int64_t>(count), kProgressSteps);
+                       }
+                       if (m_feature)
+                           m_feature->save(dom, root, progress);
+                       fragment->appendChild(root);
+                       dom->appendChild(fragment);
 
-        xbuffer text;
-        {
-            const stream_ref<CORVABufferStream> stream(new CORVABufferStream(text));
-            dom->save(stream.get());
-        }
-        if (!finish_text(text))
-            throw xml::dom_error(platform::E_FAIL, L"The XML writer gave no declaration.");
+                       xbuffer text;
+                       {
+                           const stream_ref<CORVABufferStream> stream(new CORVABufferStream(text));
+                           dom->save(stream.get());
+                       }
+                       if (!finish_text(text))
+                           throw xml::dom_error(platform::E_FAIL, L"The XML writer gave no declaration.");
 
-        if (!has_suffix_nocase(path, L"kmz"))
-        {
-            if (!replace_target(path, text))
-            {
-                set_message(kCreateKmlFailed, path);
-                return false;
-            }
-        }
-        else
-        {
-            CStringW entry = entry_name != nullptr ? CStringW(entry_name) : CStringW();
-            entry.Trim();
-            if (entry.IsEmpty())
-            {
-                pathname file = path.filename();
-                file.append_suffix(L".kml", true);
-                entry = file.string();
-            }
-            xbuffer archive_bytes;
-            CZip zip;
-            if (!zip.create(archive_bytes))
-            {
-                set_message(kCreateKmlFailed, path);
-                return false;
-            }
-            const std::string name = to_ansi(entry);
-            const bool written = CUnzip::is_safe_entry_name(name.c_str()) && zip.add(name.c_str(), text) &&
-                                 m_image_cache.save(zip);
-            if (!zip.close() || !written)
-            {
-                set_message(kZipKmlFailed, path);
-                return false;
-            }
-            if (!replace_target(path, archive_bytes))
-            {
-                set_message(kCreateKmlFailed, path);
-                return false;
-            }
-        }
-        m_modified = false;
-        m_filename = path;
-        return true;
-    }
-    catch (const xml::dom_error &error)
-    {
-        m_error_message = system_text(error.code, error.message);
-    }
-    catch (const std::bad_alloc &)
-    {
-        m_error_message = system_text(platform::E_OUTOFMEMORY, std::wstring());
-    }
-    return false;
+                       if (!has_suffix_nocase(path, L"kmz"))
+                       {
+                           if (!replace_target(path, text))
+                           {
+                               set_message(kCreateKmlFailed, path);
+                               return false;
+                           }
+                       }
+                       else
+                       {
+                           CStringW entry = entry_name != nullptr ? CStringW(entry_name) : CStringW();
+                           entry.Trim();
+                           if (entry.IsEmpty())
+                           {
+                               pathname file = path.filename();
+                               file.append_suffix(L".kml", true);
+                               entry = file.string();
+                           }
+                           xbuffer archive_bytes;
+                           CZip zip;
+                           if (!zip.create(archive_bytes))
+                           {
+                               set_message(kCreateKmlFailed, path);
+                               return false;
+                           }
+                           const std::string name = to_ansi(entry);
+                           const bool written = CUnzip::is_safe_entry_name(name.c_str()) &&
+                                                zip.add(name.c_str(), text) && m_image_cache.save(zip);
+                           if (!zip.close() || !written)
+                           {
+                               set_message(kZipKmlFailed, path);
+                               return false;
+                           }
+                           if (!replace_target(path, archive_bytes))
+                           {
+                               set_message(kCreateKmlFailed, path);
+                               return false;
+                           }
+                       }
+                       m_modified = false;
+                       m_filename = path;
+                       return true;
+                   });
 }
 } // namespace ORVA::KML

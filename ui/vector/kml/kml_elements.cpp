@@ -38,7 +38,8 @@ bool Feature::IconImageIndex(bool expanded, const IconIndices *indices, int &ind
 void Feature::update_style(CListStyles &) const {}
 void Feature::update_style(CShapeParams &) const {}
 
-CORVATreeItem Feature::insert_tree(CORVATreeItemCache *, const CORVATreeItem &, const CListStyles &, Kml *) const
+CORVATreeItem Feature::insert_tree(CORVATreeItemCache *, const CORVATreeItem &, const CListStyles &,
+                                   Kml *) const
 {
     return CORVATreeItem();
 }

@@ -44,7 +44,8 @@ void set_attribute_if(const xml::document_ptr &doc, const xml::element_ptr &elem
         set_attribute(doc, element, name, value);
 }
 
-void write_attributes(const xml::document_ptr &doc, const xml::element_ptr &element, const attribute_list &list)
+void write_attributes(const xml::document_ptr &doc, const xml::element_ptr &element,
+                      const attribute_list &list)
 {
     for (const auto &[name, value] : list)
         set_attribute(doc, element, name.GetString(), value);

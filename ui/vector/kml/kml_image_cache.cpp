@@ -46,7 +46,8 @@ bool download(const CStringW &address, uint64_t limit, xbuffer &out)
         return false;
     const int authority_end = address.Find(L'/', static_cast<int>(scheme));
     const CStringW authority =
-        authority_end < 0 ? address.Mid(static_cast<int>(scheme)) : address.Mid(static_cast<int>(scheme), authority_end - static_cast<int>(scheme));
+        authority_end < 0 ? address.Mid(static_cast<int>(scheme))
+                          : address.Mid(static_cast<int>(scheme), authority_end - static_cast<int>(scheme));
     if (authority.Find(L'@') >= 0)
         return false;
     xbuffer bytes;
@@ -84,8 +85,8 @@ bool fetch_limited(const pathname &path, uint64_t limit, xbuffer &out)
 std::string to_ansi(const CStringW &text)
 {
     std::string out;
-    platform::append_encoded(platform::CP_ACP, std::wstring_view(text.GetString(), static_cast<size_t>(text.GetLength())),
-                             out);
+    platform::append_encoded(platform::CP_ACP,
+                             std::wstring_view(text.GetString(), static_cast<size_t>(text.GetLength())), out);
     return out;
 }
 

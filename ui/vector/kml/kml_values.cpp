@@ -32,7 +32,8 @@ constexpr const wchar_t *kStyleStates[] = {L"normal", L"highlight"};
 constexpr const wchar_t *kUnits[] = {L"fraction", L"pixels", L"insetPixels"};
 constexpr const wchar_t *kListItemTypes[] = {L"check", L"checkOffOnly", L"checkHideChildren", L"radioFolder"};
 // Bit k of the item-icon state.
-constexpr const wchar_t *kItemIconModes[] = {L"open", L"closed", L"error", L"fetching0", L"fetching1", L"fetching2"};
+constexpr const wchar_t *kItemIconModes[] = {L"open",      L"closed",    L"error",
+                                             L"fetching0", L"fetching1", L"fetching2"};
 
 template <size_t N> constexpr word_table table(const wchar_t *const (&words)[N])
 {
@@ -152,7 +153,8 @@ void Object::parse(const xml::node_ptr &node)
         parse_element(child, CStringW(child->nodeName().c_str()));
 }
 
-void Object::save(const xml::document_ptr &doc, const xml::element_ptr &parent, CORVAFrameProgress *progress) const
+void Object::save(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                  CORVAFrameProgress *progress) const
 {
     const xml::element_ptr element = doc->createElement(TagName());
     parent->appendChild(element);
@@ -225,8 +227,8 @@ void Object::append_double(const xml::document_ptr &doc, const xml::element_ptr 
     append_element(doc, parent, name, buffer);
 }
 
-void Object::append_color(const xml::document_ptr &doc, const xml::element_ptr &parent, const kml_color &color,
-                          const wchar_t *name)
+void Object::append_color(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                          const kml_color &color, const wchar_t *name)
 {
     char buffer[12];
     std::snprintf(buffer, sizeof buffer, "%02x%02x%02x%02x", color.a, color.b, color.g, color.r);
@@ -253,12 +255,14 @@ void Object::append_style_state(const xml::document_ptr &doc, const xml::element
     append_word(doc, parent, L"key", value, table(kStyleStates));
 }
 
-void Object::append_list_item_type(const xml::document_ptr &doc, const xml::element_ptr &parent, int32_t value)
+void Object::append_list_item_type(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                                   int32_t value)
 {
     append_word(doc, parent, L"listItemType", value, table(kListItemTypes));
 }
 
-void Object::append_item_icon_mode(const xml::document_ptr &doc, const xml::element_ptr &parent, int32_t value)
+void Object::append_item_icon_mode(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                                   int32_t value)
 {
     CStringW words;
     for (int bit = 0; bit < 6; ++bit)
@@ -293,14 +297,16 @@ void Object::append_coordinates(const xml::document_ptr &doc, const xml::element
     append_element(doc, parent, L"coordinates", text.GetString());
 }
 
-xml::attribute_ptr Object::create_attribute(const xml::document_ptr &doc, const wchar_t *name, const wchar_t *value)
+xml::attribute_ptr Object::create_attribute(const xml::document_ptr &doc, const wchar_t *name,
+                                            const wchar_t *value)
 {
     const xml::attribute_ptr attribute = doc->createAttribute(name);
     attribute->put_nodeValue(value != nullptr ? value : L"");
     return attribute;
 }
 
-xml::attribute_ptr Object::create_attribute(const xml::document_ptr &doc, const wchar_t *name, const char *value)
+xml::attribute_ptr Object::create_attribute(const xml::document_ptr &doc, const wchar_t *name,
+                                            const char *value)
 {
     CStringW wide;
     for (const char *p = value != nullptr ? value : ""; *p != 0; ++p)
@@ -436,7 +442,8 @@ bool Object::parse_item_icon_mode(int32_t &field, const wchar_t *text)
             ++p;
         const size_t length = static_cast<size_t>(p - start);
         for (int bit = 0; bit < 6 && length > 0; ++bit)
-            if (std::wcslen(kItemIconModes[bit]) == length && std::wcsncmp(start, kItemIconModes[bit], length) == 0)
+            if (std::wcslen(kItemIconModes[bit]) == length &&
+                std::wcsncmp(start, kItemIconModes[bit], length) == 0)
                 bits |= 1 << bit;
     }
     field = bits;

@@ -105,18 +105,15 @@ size_t files_in(const std::string &folder)
 TEST_F(KmlLoad, MessagesNameTheFileAndWhatIsWrong)
 {
     kml_test::write_file(at("upper.kml"), "<KML><Document/></KML>");
-    kml_test::write_file(at("nokml.kmz"), kml_test::kmz({{"a.txt", "x"}, {".kml", "<kml/>"}, {"dir.kml/", ""}}));
+    kml_test::write_file(at("nokml.kmz"),
+                         kml_test::kmz({{"a.txt", "x"}, {".kml", "<kml/>"}, {"dir.kml/", ""}}));
     server.set("/gone.kml", http_test::route{404, {}, "no"});
     const struct
     {
         std::string path;
         uint32_t id;
-    } rows[] = {{at("upper.kml"), 138},
-                {at("missing.kml"), 143},
-                {at("missing.kmz"), 143},
-                {at("nokml.kmz"), 138},
-                {server.url("/gone.kml"), 143},
-                {server.url("/gone.kmz"), 143}};
+    } rows[] = {{at("upper.kml"), 138}, {at("missing.kml"), 143},       {at("missing.kmz"), 143},
+                {at("nokml.kmz"), 138}, {server.url("/gone.kml"), 143}, {server.url("/gone.kmz"), 143}};
     for (const auto &row : rows)
     {
         EXPECT_FALSE(kml.load(wide(row.path), nullptr)) << row.path;
@@ -142,11 +139,12 @@ TEST_F(KmlLoad, DamagedKmzEntryIsReported)
 
 TEST_F(KmlLoad, KmzDocumentIsTheFirstKmlEntryAlsoInASubFolder)
 {
-    kml_test::write_file(at("pack.KMZ"), kml_test::kmz({{"images/", ""},
-                                                       {"images/pin.png", kml_test::bmp(1, 1, 1)},
-                                                       {".kml", "<kml><Document id=\"short\"/></kml>"},
-                                                       {"sub/Main.KML", "<kml><Document id=\"main\"/></kml>"},
-                                                       {"later.kml", "<kml><Document id=\"later\"/></kml>"}}));
+    kml_test::write_file(at("pack.KMZ"),
+                         kml_test::kmz({{"images/", ""},
+                                        {"images/pin.png", kml_test::bmp(1, 1, 1)},
+                                        {".kml", "<kml><Document id=\"short\"/></kml>"},
+                                        {"sub/Main.KML", "<kml><Document id=\"main\"/></kml>"},
+                                        {"later.kml", "<kml><Document id=\"later\"/></kml>"}}));
     ASSERT_TRUE(load("pack.KMZ")) << std::string(CStringA(kml.get_error_message()).GetString());
     EXPECT_EQ(root_id(kml), L"main");
 }
@@ -215,7 +213,8 @@ TEST_F(KmlLoad, WrongDeclarationIsReplacedNotPrepended)
 TEST_F(KmlLoad, KmlAndKmzOverHttpAndRefusedTls)
 {
     server.set("/web/doc.kml", http_test::route{200, {}, "<kml><Placemark id=\"web\"/></kml>"});
-    server.set("/web/pack.kmz", http_test::route{200, {}, kml_test::kmz({{"doc.kml", "<kml><Folder id=\"zipped\"/></kml>"}})});
+    server.set("/web/pack.kmz",
+               http_test::route{200, {}, kml_test::kmz({{"doc.kml", "<kml><Folder id=\"zipped\"/></kml>"}})});
     ASSERT_TRUE(kml.load(wide(server.url("/web/doc.kml")), nullptr));
     EXPECT_EQ(root_id(kml), L"web");
     ASSERT_TRUE(kml.load(wide(server.url("/web/pack.kmz")), nullptr));
@@ -262,7 +261,8 @@ TEST_F(KmlSave, KmzHoldsTheDocumentThenTheLocalIconsInKeyOrder)
     ASSERT_TRUE(load("in.kml"));
     {
         CImageSource source(kml.filename(), kml.image_cache());
-        for (const std::wstring &name : {std::wstring(L"./b.png"), std::wstring(L"a.png"), server.wurl("/w.png")})
+        for (const std::wstring &name :
+             {std::wstring(L"./b.png"), std::wstring(L"a.png"), server.wurl("/w.png")})
             EXPECT_FALSE(source.get_image(CStringW(name.c_str()), true).empty());
     }
     ASSERT_TRUE(kml.save(wide(at("out.kmz")), nullptr, L"  doc.kml "));

@@ -101,31 +101,35 @@ TEST_F(KmlExtendedData, ExtendedDataWritesDataSchemaDataThenCustomWithItsOwnAttr
     EXPECT_EQ(std::wstring(custom.text.GetString()), L"/data/report.pdf");
     // Data 2, SchemaData 1 with its 2 SimpleData; the extended data and custom data count nothing.
     EXPECT_EQ(counted(*data), 5u);
-    EXPECT_EQ(write(*data),
-              "<r><ExtendedData xmlns:Rivora-Embeded=\"urn:rivora:embedded\">"
-              "<Data name=\"a\"><value>1</value></Data>"
-              "<Data name=\"b\"><displayName>B</displayName><value>2</value></Data>"
-              "<SchemaData schemaUrl=\"#s1\"><SimpleData name=\"n\">Tone</SimpleData><SimpleData name=\"e\"></SimpleData>"
-              "</SchemaData><Rivora-Embeded:path kind=\"doc\">/data/report.pdf</Rivora-Embeded:path></ExtendedData></r>");
+    EXPECT_EQ(write(*data), "<r><ExtendedData xmlns:Rivora-Embeded=\"urn:rivora:embedded\">"
+                            "<Data name=\"a\"><value>1</value></Data>"
+                            "<Data name=\"b\"><displayName>B</displayName><value>2</value></Data>"
+                            "<SchemaData schemaUrl=\"#s1\"><SimpleData "
+                            "name=\"n\">Tone</SimpleData><SimpleData name=\"e\"></SimpleData>"
+                            "</SchemaData><Rivora-Embeded:path "
+                            "kind=\"doc\">/data/report.pdf</Rivora-Embeded:path></ExtendedData></r>");
 }
 
 TEST_F(KmlExtendedData, BalloonRowsAndLookups)
 {
     intrusive_ptr<Document> outer(new Document);
     intrusive_ptr<Schema> schema(new Schema);
-    schema->parse(element("<Schema name=\"rivers\" id=\"s1\"><SimpleField name=\"n\"><displayName>Name</displayName>"
-                          "</SimpleField></Schema>"));
+    schema->parse(
+        element("<Schema name=\"rivers\" id=\"s1\"><SimpleField name=\"n\"><displayName>Name</displayName>"
+                "</SimpleField></Schema>"));
     outer->schemas.push_back(schema);
     intrusive_ptr<Document> inner(new Document);
     const CDocumentList outer_link(nullptr, outer.get());
     const CDocumentList chain(&outer_link, inner.get());
 
     intrusive_ptr<ExtendedData> data(new ExtendedData);
-    data->parse(element("<ExtendedData><Data name=\"a&lt;b\"><value>line 1\nline &amp; 2</value></Data>"
-                        "<Data name=\"link\"><displayName>Web</displayName><value>&lt;a href=\"x\"&gt;x&lt;/a&gt;</value></Data>"
-                        "<SchemaData schemaUrl=\"#s1\"><SimpleData name=\"n\">Tone</SimpleData></SchemaData>"
-                        "<SchemaData schemaUrl=\"other.kml#s1\"><SimpleData name=\"n\">Kiso</SimpleData></SchemaData>"
-                        "</ExtendedData>"));
+    data->parse(
+        element("<ExtendedData><Data name=\"a&lt;b\"><value>line 1\nline &amp; 2</value></Data>"
+                "<Data name=\"link\"><displayName>Web</displayName><value>&lt;a "
+                "href=\"x\"&gt;x&lt;/a&gt;</value></Data>"
+                "<SchemaData schemaUrl=\"#s1\"><SimpleData name=\"n\">Tone</SimpleData></SchemaData>"
+                "<SchemaData schemaUrl=\"other.kml#s1\"><SimpleData name=\"n\">Kiso</SimpleData></SchemaData>"
+                "</ExtendedData>"));
     EXPECT_EQ(std::wstring(data->format_html(&chain).GetString()),
               L"<tr><td>a&lt;b</td><td>line 1<br>line &amp; 2</td></tr>\n"
               L"<tr><td>Web</td><td><a href=\"x\">x</a></td></tr>\n"

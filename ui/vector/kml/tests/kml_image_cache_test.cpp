@@ -63,7 +63,8 @@ TEST_F(KmlImageCache, DotSlashNamesShareAnEntryAndCaseMakesAnother)
 
 TEST_F(KmlImageCache, ArchiveEntriesMatchWhateverTheCase)
 {
-    kml_test::write_file(at("pack.kmz"), kml_test::kmz({{"doc.kml", "<kml/>"}, {"Images/Pin.PNG", kml_test::bmp(0, 255, 0)}}));
+    kml_test::write_file(
+        at("pack.kmz"), kml_test::kmz({{"doc.kml", "<kml/>"}, {"Images/Pin.PNG", kml_test::bmp(0, 255, 0)}}));
     CImageSource source(wide(at("pack.kmz")), cache);
     EXPECT_FALSE(source.get_image(L"images/pin.png", true).empty());
     EXPECT_EQ(kml_test::bytes_of(cache.find(L"images/pin.png")->raw), kml_test::bmp(0, 255, 0));
@@ -123,7 +124,8 @@ TEST_F(KmlImageCache, MirroredWebIconIsNotDownloadedAndNotKept)
     EXPECT_TRUE(cache.find(CStringW(other.c_str()))->raw.empty());
 
     // Addresses with a user name are not asked for.
-    const std::wstring with_user = L"http://user:secret@" + std::wstring(host.begin(), host.end()) + L"/pins/other.png";
+    const std::wstring with_user =
+        L"http://user:secret@" + std::wstring(host.begin(), host.end()) + L"/pins/other.png";
     EXPECT_TRUE(source.get_image(CStringW(with_user.c_str()), true).empty());
     EXPECT_EQ(server.count("/pins/other.png"), 1);
 }
@@ -138,7 +140,8 @@ TEST_F(KmlImageCache, NamesReachingOutsideTheFoldersReadNoFile)
     const std::string absolute = at("x.png");
     const uint16_t closed_port = http_test::unused_port();
     const std::wstring dotted_address = L"http://127.0.0.1:" + std::to_wstring(closed_port) + L"/../x.png";
-    const std::wstring encoded_address = L"http://127.0.0.1:" + std::to_wstring(closed_port) + L"/%2e%2e/x.png";
+    const std::wstring encoded_address =
+        L"http://127.0.0.1:" + std::to_wstring(closed_port) + L"/%2e%2e/x.png";
 
     CImageSource source(wide(at("doc/doc.kml")), cache);
     const std::string pin = image_bytes(source.get_image(L"", false));

@@ -54,8 +54,8 @@ inline std::string bmp(unsigned char r, unsigned char g, unsigned char b)
     const auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
     out += "BM";
     put32(70), put32(0), put32(54);
-    put32(40), put32(2), put32(2), put16(1), put16(24), put32(0), put32(16), put32(2835), put32(2835), put32(0),
-        put32(0);
+    put32(40), put32(2), put32(2), put16(1), put16(24), put32(0), put32(16), put32(2835), put32(2835),
+        put32(0), put32(0);
     for (int row = 0; row < 2; ++row)
     {
         for (int column = 0; column < 2; ++column)
@@ -93,7 +93,8 @@ inline std::string kmz(const std::vector<std::pair<std::string, std::string>> &e
 // The library's English texts, loaded once.
 inline void load_view_texts()
 {
-    static const bool loaded = [] {
+    static const bool loaded = []
+    {
         const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
         const ORVA::pathname folder = wide(dir);
         ORVA::CPathConf::InitLangSpecificConfigPath(folder, folder);

@@ -46,10 +46,10 @@ TEST(KmlReaders, ScalarsAnglesAndColours)
         bool accepted;
         double degrees;
     } rows[] = {
-        {&Object::parse_angle90, L"-90", true, -90},         {&Object::parse_angle90, L"90", true, 90},
-        {&Object::parse_angle90, L"90.000001", false, 0},    {&Object::parse_anglepos90, L"-0.5", false, 0},
-        {&Object::parse_anglepos90, L"45", true, 45},        {&Object::parse_angle360, L"-360", true, -360},
-        {&Object::parse_angle180, L"180.5", false, 0},       {&Object::parse_angle180, L"nan", false, 0},
+        {&Object::parse_angle90, L"-90", true, -90},      {&Object::parse_angle90, L"90", true, 90},
+        {&Object::parse_angle90, L"90.000001", false, 0}, {&Object::parse_anglepos90, L"-0.5", false, 0},
+        {&Object::parse_anglepos90, L"45", true, 45},     {&Object::parse_angle360, L"-360", true, -360},
+        {&Object::parse_angle180, L"180.5", false, 0},    {&Object::parse_angle180, L"nan", false, 0},
     };
     for (const angle_row &row : rows)
     {
@@ -91,7 +91,8 @@ TEST(KmlReaders, EnumerationWordsAreWholeAndCaseSensitive)
     {
         const wchar_t *text;
         int32_t bits;
-    } states[] = {{L"closed  error", 6}, {L"open", 1}, {L"open unknown", 1}, {L"", 0}, {L"fetching0\tfetching2", 40}};
+    } states[] = {
+        {L"closed  error", 6}, {L"open", 1}, {L"open unknown", 1}, {L"", 0}, {L"fetching0\tfetching2", 40}};
     for (const auto &row : states)
     {
         int32_t bits = 99;
@@ -201,7 +202,8 @@ TEST(KmlGeometryDispatch, KnownTagsOnly)
     {
         const wchar_t *name;
         int type;
-    } rows[] = {{L"Point", 0}, {L"LineString", 1}, {L"Polygon", 2}, {L"LinearRing", 3}, {L"MultiGeometry", 4}};
+    } rows[] = {
+        {L"Point", 0}, {L"LineString", 1}, {L"Polygon", 2}, {L"LinearRing", 3}, {L"MultiGeometry", 4}};
     for (const auto &row : rows)
     {
         const intrusive_ptr<Geometry> g = p->make(row.name);

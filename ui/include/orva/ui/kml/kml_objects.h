@@ -148,7 +148,8 @@ public:
     // nodes too) to parse_element in document order.
     void parse(const xml::node_ptr &node);
     // Appends an element named by TagName to parent and fills it with save_elements.
-    void save(const xml::document_ptr &doc, const xml::element_ptr &parent, CORVAFrameProgress *progress) const;
+    void save(const xml::document_ptr &doc, const xml::element_ptr &parent,
+              CORVAFrameProgress *progress) const;
 
     // Adds this element and the elements it owns; progress is counted in these units.
     virtual void count_objects(uint64_t &count) const;
@@ -182,20 +183,23 @@ public:
     // Only when the text is neither null nor empty.
     static void append_text(const xml::document_ptr &doc, const xml::element_ptr &parent, const wchar_t *name,
                             const wchar_t *text);
-    static void append_boolean(const xml::document_ptr &doc, const xml::element_ptr &parent, const wchar_t *name,
-                               bool value);
-    static void append_integer(const xml::document_ptr &doc, const xml::element_ptr &parent, const wchar_t *name,
-                               int32_t value);
-    static void append_double(const xml::document_ptr &doc, const xml::element_ptr &parent, const wchar_t *name,
-                              double value);
-    static void append_color(const xml::document_ptr &doc, const xml::element_ptr &parent, const kml_color &color,
-                             const wchar_t *name);
+    static void append_boolean(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                               const wchar_t *name, bool value);
+    static void append_integer(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                               const wchar_t *name, int32_t value);
+    static void append_double(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                              const wchar_t *name, double value);
+    static void append_color(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                             const kml_color &color, const wchar_t *name);
     // These append nothing for a value outside their enumeration.
     static void append_altitude_mode(const xml::document_ptr &doc, const xml::element_ptr &parent,
                                      int32_t value);
-    static void append_color_mode(const xml::document_ptr &doc, const xml::element_ptr &parent, int32_t value);
-    static void append_display_mode(const xml::document_ptr &doc, const xml::element_ptr &parent, int32_t value);
-    static void append_style_state(const xml::document_ptr &doc, const xml::element_ptr &parent, int32_t value);
+    static void append_color_mode(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                                  int32_t value);
+    static void append_display_mode(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                                    int32_t value);
+    static void append_style_state(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                                   int32_t value);
     static void append_list_item_type(const xml::document_ptr &doc, const xml::element_ptr &parent,
                                       int32_t value);
     // "state" with the words of the set bits, only when a bit is set.
@@ -311,7 +315,10 @@ class ColorStyle : public Object
 {
 public:
     // random_copy while the mode is "random", color_value otherwise.
-    const kml_color &color() const noexcept { return color_mode == colorMode_random ? random_copy : color_value; }
+    const kml_color &color() const noexcept
+    {
+        return color_mode == colorMode_random ? random_copy : color_value;
+    }
 
 protected:
     ColorStyle() = default;
@@ -580,7 +587,8 @@ public:
     CStringW format_html(const CDocumentList *documents) const;
     // The value (or, with display_name, the shown name) of the first field of that name; empty
     // when there is none. With display_name the schema must be given.
-    CStringW get_data(const intrusive_ptr<Schema> &schema, const wchar_t *field_name, bool display_name) const;
+    CStringW get_data(const intrusive_ptr<Schema> &schema, const wchar_t *field_name,
+                      bool display_name) const;
     // The schema that schema_url names as "#id" in the document chain; empty otherwise.
     intrusive_ptr<Schema> resolve_schema(const CDocumentList *documents) const;
 
@@ -620,8 +628,8 @@ public:
                        CORVAFrameProgress *progress) const override;
     CStringW format_html(const CDocumentList *documents) const;
     bool get_data(const wchar_t *name, bool display_name, CStringW &out) const;
-    bool get_schema_data(const wchar_t *schema_name, const wchar_t *field_name, const CDocumentList *documents,
-                         bool display_name, CStringW &out) const;
+    bool get_schema_data(const wchar_t *schema_name, const wchar_t *field_name,
+                         const CDocumentList *documents, bool display_name, CStringW &out) const;
 
     kml_list<Data> data;
     kml_list<SchemaData> schema_data;
