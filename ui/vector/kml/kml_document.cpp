@@ -309,10 +309,16 @@ bool Kml::parse(const xbuffer &bytes, const xml::document_ptr &dom, CORVAFramePr
             return true;
 
         const xml::parse_error error = dom->parseError();
-        m_error_message = error.reason.c_str();
-        m_error_message.TrimRight(L"\r\n");
-        if (candidate >= std::size(kCandidates) || error.errorCode != kInvalidCharacter)
+        const auto fail = [&]
+        {
+            m_error_message = error.reason.c_str();
+            m_error_message.TrimRight(L"\r\n");
+            if (m_error_message.IsEmpty())
+                m_error_message = system_text(platform::E_FAIL, std::wstring());
             return false;
+        };
+        if (candidate >= std::size(kCandidates) || error.errorCode != kInvalidCharacter)
+            return fail();
         if (bytes.size() >= 5 && std::memcmp(bytes.cdata(), "<?xml", 5) == 0)
         {
             // The file's own declaration gives way to the replacement.
@@ -321,7 +327,7 @@ bool Kml::parse(const xbuffer &bytes, const xml::document_ptr &dom, CORVAFramePr
             while (at + 1 < bytes.size() && data[at] != '?')
                 ++at;
             if (at + 1 >= bytes.size() || data[at + 1] != '>')
-                return false;
+                return fail();
             body = data + at + 2;
             body_size = bytes.size() - at - 2;
         }

@@ -2,10 +2,7 @@
 // with small files written by the tests.
 #include "kml_test_support.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "locked_folder.h"
 
 #include <cstdlib>
 #include <dirent.h>
@@ -301,36 +298,18 @@ TEST_F(KmlSave, FailedSavesKeepThePreviousFileAndTheDocumentState)
     // An unwritable target: a folder nobody may add to (immutable as well when run as root).
     const std::string locked = at("locked");
     kml_test::write_file(locked + "/kept.kml", "previous document");
-    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
-    const int fd = ::open(locked.c_str(), O_RDONLY | O_DIRECTORY);
-    bool immutable = false;
-    if (::geteuid() == 0 && fd >= 0)
+    bool refused = false;
     {
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
+        const orva_test::locked_folder lock(locked);
+        refused = lock.locked();
+        if (refused)
         {
-            flags |= FS_IMMUTABLE_FL;
-            immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+            EXPECT_FALSE(kml.save(wide(locked + "/kept.kml"), nullptr, nullptr));
+            EXPECT_EQ(error_of(kml), message(140, locked + "/kept.kml"));
+            EXPECT_EQ(kml_test::read_file(locked + "/kept.kml"), "previous document");
+            EXPECT_EQ(files_in(locked), 1u);
         }
     }
-    const bool refused = ::geteuid() != 0 || immutable;
-    if (refused)
-    {
-        EXPECT_FALSE(kml.save(wide(locked + "/kept.kml"), nullptr, nullptr));
-        EXPECT_EQ(error_of(kml), message(140, locked + "/kept.kml"));
-        EXPECT_EQ(kml_test::read_file(locked + "/kept.kml"), "previous document");
-        EXPECT_EQ(files_in(locked), 1u);
-    }
-    if (immutable)
-    {
-        int flags = 0;
-        ::ioctl(fd, FS_IOC_GETFLAGS, &flags);
-        flags &= ~FS_IMMUTABLE_FL;
-        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    }
-    if (fd >= 0)
-        ::close(fd);
-    ::chmod(locked.c_str(), 0755);
 
     // A target in a folder that does not exist cannot be created either.
     EXPECT_FALSE(kml.save(wide(at("nowhere/x.kml")), nullptr, nullptr));
