@@ -381,7 +381,7 @@ constexpr resource_id_name_pair kViewControls[] = {{2024, L"sizeNs"},
                                                    {3126, L"stcGuidanceText"},
                                                    {0, nullptr}};
 
-constinit const resource_initialize_data kViewTable = {kViewStrings, 224,           377, kViewDialogs,
+constinit const resource_initialize_data kViewTable = {kViewStrings, 225,           377, kViewDialogs,
                                                        26,           kViewControls, 121};
 } // namespace
 
