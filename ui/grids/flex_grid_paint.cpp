@@ -291,10 +291,15 @@ void CORVAFlexGridCtrl::frame_pass(CORVAMemDC &dc, const ORVAFlexGridRange &targ
         ORVAFlexGridDrawContext ctx{dc, a.range};
         bool found = false;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        int32_t last_row = a.range.row1, last_col = a.range.col1;
+        // A side is drawn only for a row or column wholly inside the data area.
+        const int bottom = std::min<int>(a.clip.bottom, m_fixed_height + m_data_height);
+        const int right = std::min<int>(a.clip.right, m_fixed_width + m_data_width);
+        int32_t last_row = a.range.row1 - 1, last_col = a.range.col1 - 1;
         walk_area(a, [&](int32_t row, int32_t col, int x, int y, int w, int h) {
-            last_row = std::max(last_row, row);
-            last_col = std::max(last_col, col);
+            if (y + h <= bottom)
+                last_row = std::max(last_row, row);
+            if (x + w <= right)
+                last_col = std::max(last_col, col);
             if (!found && row >= target.row1 && col >= target.col1 && row <= target.row2 && col <= target.col2)
             {
                 found = true;
