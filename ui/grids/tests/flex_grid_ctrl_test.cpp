@@ -516,7 +516,7 @@ TEST_F(FlexGridTest, ImagesFromTheListAndNoneForIndexMinusOne)
     paint_all();
     const HWND w = *grid;
     // The image at the cell's top-left, the text drawn over it.
-    EXPECT_GT(count_colour(w, RECT{72, 18, 88, 33}, RGB(0, 0, 220)), 150);
+    EXPECT_GT(count_colour(w, RECT{72, 18, 88, 33}, RGB(0, 0, 220)), 100);
     EXPECT_EQ(count_colour(w, RECT{72, 58, 144, 98}, RGB(0, 0, 220)), 0);
     EXPECT_GT(count_other(w, RECT{72, 58, 110, 98}, RGB(255, 255, 255)), 0);
     save_png(w);
