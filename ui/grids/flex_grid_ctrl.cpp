@@ -63,10 +63,10 @@ void CORVAFlexGridCtrl::init_control()
     m_initialised = true;
 }
 
-void CORVAFlexGridCtrl::request_redraw()
+void CORVAFlexGridCtrl::request_redraw(bool update_now)
 {
     if (m_initialised)
-        refresh(true);
+        refresh(update_now);
 }
 
 // ---- shape and content ----
@@ -740,7 +740,7 @@ void CORVAFlexGridCtrl::ensurevisible(const ORVAFlexGridPos &pos)
             scroll_row(top);
         if (left != m_left_col)
             scroll_col(left);
-        request_redraw();
+        request_redraw(false);
     }
     else
         refresh_focus();

@@ -414,7 +414,7 @@ void CORVAFlexGridCtrl::move_current(int32_t rows, int32_t cols, bool page, bool
     ensurevisible(shown);
     send_change(FGN_SELCHANGED, old, made);
     if (page)
-        request_redraw();
+        request_redraw(false);
     refresh_focus();
 }
 

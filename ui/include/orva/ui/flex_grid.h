@@ -521,8 +521,9 @@ public:
 
     const wchar_t *class_name() const override { return L"ORVAFlexGridCtrl"; }
     void init_control() override;
-    // A full redraw and an update of the window, once the table is initialised.
-    void request_redraw();
+    // A full redraw, once the table is initialised; with update_now the window paints at once,
+    // else with the next paint, so that several requests of one move draw once.
+    void request_redraw(bool update_now = true);
 
     // ---- shape, sizes, configuration ----
     const ORVAFlexGridConfig &get_config() const { return m_container->config(); }
