@@ -20,6 +20,21 @@ int paging_row_height(const CORVAFlexGridContainer &c)
     const int px = h ? h->pixels() : 18;
     return px > 0 ? px : 18;
 }
+// The smallest start from `from` on from which `target`, laid out from `origin`, ends within
+// `limit`; the target itself when there is none.
+template <class Size> int32_t first_start(int32_t from, int32_t target, int origin, int limit, Size size)
+{
+    int64_t span = 0;
+    for (int32_t i = from; i <= target; ++i)
+        span += size(i);
+    for (int32_t start = from; start <= target; ++start)
+    {
+        if (origin + span <= limit)
+            return start;
+        span -= size(start);
+    }
+    return target;
+}
 } // namespace
 
 CORVAFlexGridCtrl::CORVAFlexGridCtrl(CORVAMemDC *dc, flex_matrix *matrix, CORVAMemDC *overlay_dc)
@@ -686,19 +701,8 @@ void CORVAFlexGridCtrl::ensurevisible(const ORVAFlexGridPos &pos)
             top = std::max(0, pos.row - (size.cy - m_fixed_height) / paging_row_height(*m_container) + 1);
         else
         {
-            top = pos.row;
-            int64_t span = 0;
-            for (int32_t r = m_top_row; r <= pos.row; ++r)
-                span += m_container->row_pixels(r);
-            for (int32_t t = m_top_row; t <= pos.row; ++t)
-            {
-                if (m_fixed_height + span <= size.cy)
-                {
-                    top = t;
-                    break;
-                }
-                span -= m_container->row_pixels(t);
-            }
+            top = first_start(m_top_row, pos.row, m_fixed_height, size.cy,
+                              [&](int32_t r) { return m_container->row_pixels(r); });
         }
     }
     if (pos.col < m_left_col)
@@ -708,19 +712,8 @@ void CORVAFlexGridCtrl::ensurevisible(const ORVAFlexGridPos &pos)
     }
     else if (pos.col >= m_left_col + m_visible_cols)
     {
-        left = pos.col;
-        int64_t span = 0;
-        for (int32_t c = m_left_col; c <= pos.col; ++c)
-            span += m_container->col_pixels(c);
-        for (int32_t l = m_left_col; l <= pos.col; ++l)
-        {
-            if (m_fixed_width + span <= size.cx)
-            {
-                left = l;
-                break;
-            }
-            span -= m_container->col_pixels(l);
-        }
+        left = first_start(m_left_col, pos.col, m_fixed_width, size.cx,
+                           [&](int32_t c) { return m_container->col_pixels(c); });
     }
     if (const auto u = m_container->cell_at(pos.row, pos.col)->union_info())
     {

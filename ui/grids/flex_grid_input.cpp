@@ -250,34 +250,31 @@ bool CORVAFlexGridCtrl::move_data_from_key(WPARAM key, int32_t &rows, int32_t &c
     }
 }
 
-int32_t CORVAFlexGridCtrl::move_to_col_edge(int32_t dir)
+int32_t CORVAFlexGridCtrl::move_to_edge(int32_t dir, bool columns)
 {
-    const int32_t c = selection().pos.col, row = selection().pos.row, n = col_size();
+    const ORVAFlexGridPos cur = selection().pos;
+    const int32_t c = columns ? cur.col : cur.row, n = columns ? col_size() : row_size();
+    auto empty = [&](int32_t i) { return columns ? get_is_empty(cur.row, i) : get_is_empty(i, cur.col); };
     if ((dir < 0 && c < 2) || (dir > 0 && c >= n - 2))
         return dir;
     const int32_t limit = dir < 0 ? 0 : n - 1;
-    const bool e = get_is_empty(row, c + dir);
+    const bool e = empty(c + dir);
     int32_t x = c + 2 * dir;
-    while (x != limit && get_is_empty(row, x) == e)
+    while (x != limit && empty(x) == e)
         x += dir;
     if (!e && x != limit)
         x -= dir;
     return x - c;
 }
 
+int32_t CORVAFlexGridCtrl::move_to_col_edge(int32_t dir)
+{
+    return move_to_edge(dir, true);
+}
+
 int32_t CORVAFlexGridCtrl::move_to_row_edge(int32_t dir)
 {
-    const int32_t r = selection().pos.row, col = selection().pos.col, n = row_size();
-    if ((dir < 0 && r < 2) || (dir > 0 && r >= n - 2))
-        return dir;
-    const int32_t limit = dir < 0 ? 0 : n - 1;
-    const bool e = get_is_empty(r + dir, col);
-    int32_t y = r + 2 * dir;
-    while (y != limit && get_is_empty(y, col) == e)
-        y += dir;
-    if (!e && y != limit)
-        y -= dir;
-    return y - r;
+    return move_to_edge(dir, false);
 }
 
 ORVAFlexGridPos CORVAFlexGridCtrl::move_offset(const ORVAFlexGridPos &p, int32_t rows, int32_t cols, bool page)

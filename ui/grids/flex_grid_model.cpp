@@ -331,16 +331,20 @@ void CORVAFlexGridCell::draw_data(ORVAFlexGridDrawContext &ctx, const CRect &rec
     platform::ui::CImageList *images = m_container->image_list();
     if (m_image >= 0 && images != nullptr && !images->IsEmpty())
         images->Draw(&ctx.dc, m_image, POINT{rect.left, rect.top}, platform::ui::ILD_NORMAL);
-    if (m_string.empty())
-        return;
+    if (!m_string.empty())
+        draw_text(ctx, rect, m_string, m_format->align);
+}
+
+void CORVAFlexGridCell::draw_text(ORVAFlexGridDrawContext &ctx, const CRect &rect, const std::wstring &text,
+                                  ORVAFlexGridAlign align) const
+{
     CFont font;
     m_format->font.create_font(font, &ctx.dc);
     CFont *old_font = ctx.dc.SelectObject(&font);
     const COLORREF old_colour = ctx.dc.SetTextColor(to_colorref(m_format->fore_color));
     // The text rectangle is the cell less one pixel on each side: (x + 1, y + 1) to (x + w - 1,
     // y + h - 1), middle alignment centring by the measured height inside it.
-    flex_draw_text(ctx.dc, m_string, CRect(rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1),
-                   m_format->align);
+    flex_draw_text(ctx.dc, text, CRect(rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1), align);
     ctx.dc.SetTextColor(old_colour);
     ctx.dc.SelectObject(old_font);
 }
@@ -357,15 +361,8 @@ void CORVAFlexGridCell::draw_data_v(ORVAFlexGridDrawContext &ctx, const CRect &r
             return;
         align = ctrl->get_data_align(pos.row, pos.col);
     }
-    if (text.empty())
-        return;
-    CFont font;
-    m_format->font.create_font(font, &ctx.dc);
-    CFont *old_font = ctx.dc.SelectObject(&font);
-    const COLORREF old_colour = ctx.dc.SetTextColor(to_colorref(m_format->fore_color));
-    flex_draw_text(ctx.dc, text, CRect(rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1), align);
-    ctx.dc.SetTextColor(old_colour);
-    ctx.dc.SelectObject(old_font);
+    if (!text.empty())
+        draw_text(ctx, rect, text, align);
 }
 
 // ---- container ----

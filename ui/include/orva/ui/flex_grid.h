@@ -423,6 +423,9 @@ private:
     bool block_of(const ORVAFlexGridDrawContext &ctx, const CPoint &point, const ORVAFlexGridPos &pos,
                   CRect &rect, CORVAFlexGridCell *&owner, ORVAFlexGridPos &owner_pos);
     void fill_back(ORVAFlexGridDrawContext &ctx, const CRect &rect, COLORREF colour) const;
+    // The text in this cell's font and colour.
+    void draw_text(ORVAFlexGridDrawContext &ctx, const CRect &rect, const std::wstring &text,
+                   ORVAFlexGridAlign align) const;
 
     intrusive_ptr<CORVAFlexGridCellUnion> m_union;
     intrusive_ptr<CORVAFlexGridCellFormat> m_format;
@@ -678,6 +681,7 @@ private:
     void apply_selection_move(const ORVAFlexGridPos &target, size_t index);
     bool move_data_from_key(WPARAM key, int32_t &rows, int32_t &cols, bool &page, bool &tab_enter) const;
     int32_t move_to_col_edge(int32_t dir);
+    int32_t move_to_edge(int32_t dir, bool columns);
     int32_t move_to_row_edge(int32_t dir);
     ORVAFlexGridPos move_offset(const ORVAFlexGridPos &p, int32_t rows, int32_t cols, bool page);
     bool selection_normal(ORVAFlexGridSelection &s, int32_t rows, int32_t cols, ORVAFlexGridPos &shown) const;
