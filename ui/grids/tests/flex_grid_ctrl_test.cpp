@@ -616,12 +616,20 @@ TEST_F(FlexGridTest, TypingF2AndDoubleClicksOpenTheEditor)
     key(platform::VK_ESCAPE, *grid->editor());
 
     const CPoint p = centre(1, 1);
-    send_mouse(*grid, platform::WM_LBUTTONDBLCLK, 72 + 72 + 2, p.y);
+    // A double click in the middle of "hello": the caret lands inside the text, not at its end.
+    platform::ui::CDC measure;
+    measure.CreateCompatibleDC(nullptr);
+    CFont font;
+    grid->container().cell_at(1, 1)->format()->font.create_font(font, &measure);
+    measure.SelectObject(&font);
+    const int x = 72 + 72 + 1 + measure.GetTextExtent(std::wstring_view(L"he")).cx + 1;
+    send_mouse(*grid, platform::WM_LBUTTONDBLCLK, x, p.y);
     ASSERT_TRUE(grid->is_editing());
     EXPECT_FALSE(grid->edit_mode());
     grid->editor()->GetSel(start, end);
-    EXPECT_EQ(start, 0);
-    EXPECT_EQ(end, 0);
+    EXPECT_GT(start, 0);
+    EXPECT_LT(start, 5);
+    EXPECT_EQ(start, end);
 }
 
 TEST_F(FlexGridTest, ArrowsApplyATypedEditAndAnotherWindowTakingTheFocusAppliesToo)
