@@ -562,6 +562,58 @@ TEST_F(FlexGridTest, FittingTheRowLabelColumnInStoredModeGivesEightPixels)
     save_png(*grid);
 }
 
+// Virtual labels: split row labels, sort marks, pressable column labels with a flat header style.
+class label_grid : public CORVAFlexGridCtrl
+{
+public:
+    bool get_label_string(int32_t row, int32_t col, std::wstring &text) override
+    {
+        text = row >= 0 ? std::to_wstring(row + 1) + L"\x07" + L"ab" : L"Col " + std::to_wstring(col);
+        return true;
+    }
+    bool get_disp_string(int32_t row, int32_t col, std::wstring &text) override
+    {
+        text = std::to_wstring(row) + L":" + std::to_wstring(col);
+        return true;
+    }
+    int get_sort_mark(int32_t col) override { return col == 0 ? 1 : col == 1 ? -1 : 0; }
+    bool no_sort_header() override { return false; }
+    void on_click_column_header(int32_t col) override { clicked.push_back(col); }
+    std::vector<int> clicked;
+};
+
+TEST_F(FlexGridTest, VirtualLabelsWithSortMarksSplitTextsAndPresses)
+{
+    label_grid labels;
+    ASSERT_TRUE(labels.create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(0, 0, 400, 300), host.get(), 56));
+    ORVAFlexGridConfig c = labels.get_config();
+    c.virtual_mode = true;
+    c.header_style = 0;
+    labels.set_config(c);
+    labels.resize(50, 6);
+    paint_all();
+    const HWND w = labels;
+    const COLORREF shadow = table.sys_color(platform::COLOR_BTNSHADOW);
+    // Flat labels: a shadow line at the bottom and right; the sort triangles right of the text.
+    EXPECT_EQ(pixel(w, 250, 17), shadow);
+    EXPECT_EQ(pixel(w, 143, 8), shadow);
+    const int tri = 72 + 72 - 2 - 12;
+    EXPECT_GT(count_colour(w, RECT{tri + 3, 4, tri + 10, 14}, shadow), 6);
+    save_png(w, "labels");
+    send_mouse(w, platform::WM_LBUTTONDOWN, 180, 8);
+    EXPECT_EQ(labels.track_mode(), 3);
+    paint_all();
+    save_png(w, "pressed");
+    send_mouse(w, platform::WM_LBUTTONUP, 180, 8);
+    EXPECT_EQ(labels.clicked, std::vector<int>{1});
+    // A press moved off the label before the release is no click.
+    send_mouse(w, platform::WM_LBUTTONDOWN, 180, 8);
+    move_mouse(w, 180, 100, platform::MK_LBUTTON);
+    send_mouse(w, platform::WM_LBUTTONUP, 180, 100);
+    EXPECT_EQ(labels.clicked, std::vector<int>{1});
+    EXPECT_EQ(labels.track_mode(), 0);
+}
+
 // ---- editing ----
 
 TEST_F(FlexGridTest, WithTheDefaultHooksNothingIsEditableOrDeletable)
