@@ -253,6 +253,34 @@ TEST_F(FlexGridTest, VirtualModeWithoutHeadersOrCellsPagesByEighteenPixelsAndPai
     save_png(*grid);
 }
 
+TEST_F(FlexGridTest, ScrollMessagesAndTheWheelMoveByRowsPixelsAndPages)
+{
+    for (bool virtual_mode : {false, true})
+    {
+        make(100, 3);
+        ORVAFlexGridConfig c = grid->get_config();
+        c.virtual_mode = virtual_mode;
+        grid->set_config(c);
+        paint_all();
+        auto vscroll = [&](unsigned code, unsigned pos = 0) {
+            grid->SendMessage(platform::WM_VSCROLL, platform::MAKEWPARAM(code, pos), 0);
+            paint_all();
+        };
+        vscroll(platform::SB_LINEDOWN);
+        EXPECT_EQ(grid->top_row(), 1) << virtual_mode;
+        vscroll(platform::SB_LINEUP);
+        EXPECT_EQ(grid->top_row(), 0) << virtual_mode;
+        vscroll(platform::SB_THUMBTRACK, virtual_mode ? 40 : 40 * 18);
+        EXPECT_EQ(grid->top_row(), 40) << virtual_mode;
+        vscroll(platform::SB_PAGEDOWN);
+        // Half a page: 7 rows of 18 pixels in virtual mode, 282 / 2 pixels (7 whole rows and a part) stored.
+        EXPECT_EQ(grid->top_row(), virtual_mode ? 47 : 48) << virtual_mode;
+        grid->SendMessage(platform::WM_MOUSEWHEEL, platform::MAKEWPARAM(0, static_cast<uint16_t>(-120)), 0);
+        paint_all();
+        EXPECT_EQ(grid->top_row(), (virtual_mode ? 47 : 48) + 3) << virtual_mode;
+    }
+}
+
 // ---- selection and keys ----
 
 TEST_F(FlexGridTest, RowLabelsDoNothingAndColumnLabelsAreNotPressableByDefault)
