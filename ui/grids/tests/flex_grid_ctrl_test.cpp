@@ -642,6 +642,47 @@ TEST_F(FlexGridTest, VirtualLabelsWithSortMarksSplitTextsAndPresses)
     EXPECT_EQ(labels.track_mode(), 0);
 }
 
+// Column fitting of a large virtual table reads the cursor while it measures.
+class fitting_grid : public label_grid
+{
+public:
+    bool get_disp_string(int32_t row, int32_t col, std::wstring &text) override
+    {
+        if (platform::ui::window_table *t = platform::ui::window_table::current())
+            cursor_seen = t->cursor();
+        return label_grid::get_disp_string(row, col, text);
+    }
+    int cursor_seen = 0;
+};
+
+TEST_F(FlexGridTest, FittingALargeVirtualTableShowsTheWaitCursorAndStopsAtEscape)
+{
+    fitting_grid fit;
+    ASSERT_TRUE(fit.create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(0, 0, 400, 300), host.get(), 57));
+    // Resized in stored mode, so that the table's own matrix has the headers a virtual client
+    // would supply.
+    fit.resize(20000, 3);
+    ORVAFlexGridConfig c = fit.get_config();
+    c.virtual_mode = true;
+    fit.set_config(c);
+    paint_all();
+    table.set_key_state(platform::VK_ESCAPE, true);
+    fit.adjust_cell_widths(1);
+    table.set_key_state(platform::VK_ESCAPE, false);
+    EXPECT_EQ(fit.cursor_seen, 0);
+    EXPECT_EQ(fit.container().col_pixels(1), 72);
+    fit.adjust_cell_widths(1);
+    EXPECT_EQ(fit.cursor_seen, platform::IDC_WAIT);
+    EXPECT_EQ(table.cursor(), platform::IDC_ARROW);
+    CFont font;
+    fit.container().cell_at(0, 1)->format()->font.create_font(font, &fit.get_memdc());
+    CFont *old = fit.get_memdc().SelectObject(&font);
+    const int widest = fit.get_memdc().GetTextExtent(std::wstring_view(L"19999:1")).cx;
+    fit.get_memdc().SelectObject(old);
+    EXPECT_GE(fit.container().col_pixels(1), widest + 4);
+    EXPECT_LE(fit.container().col_pixels(1), widest + 4 + 3);
+}
+
 // ---- editing ----
 
 TEST_F(FlexGridTest, WithTheDefaultHooksNothingIsEditableOrDeletable)
