@@ -283,36 +283,28 @@ void CORVAFlexGridCtrl::calc_scroll_range() const
     const CSize size = client_area();
     const bool virtual_mode = get_config().virtual_mode;
     const int32_t rows = row_size(), cols = col_size();
-    int64_t vext = 0, hext = 0;
-    if (virtual_mode)
-        vext = rows > 0 ? int64_t(rows) * m_container->row_pixels(0) : 0;
-    else
-    {
+    // Each scrolled header's position is the sum of the sizes before it; the pixel extent adds
+    // every row or column on its own.
+    auto place = [](int32_t from, int32_t count, auto header, auto pixels) {
+        int64_t extent = 0;
         float points = 0.0f;
-        for (int32_t r = std::max(m_fixed_row, 0); r < rows; ++r)
+        for (int32_t i = std::max(from, 0); i < count; ++i)
         {
-            const flex_row_header_ptr h = cells()->row_header(r);
-            if (h)
+            if (const auto h = header(i))
             {
                 h->set_position(points);
                 points += h->size();
             }
-            vext += m_container->row_pixels(r);
+            extent += pixels(i);
         }
-    }
-    {
-        float points = 0.0f;
-        for (int32_t c = std::max(m_fixed_col, 0); c < cols; ++c)
-        {
-            const flex_col_header_ptr h = cells()->col_header(c);
-            if (h)
-            {
-                h->set_position(points);
-                points += h->size();
-            }
-            hext += m_container->col_pixels(c);
-        }
-    }
+        return extent;
+    };
+    const int64_t vext =
+        virtual_mode ? (rows > 0 ? int64_t(rows) * m_container->row_pixels(0) : 0)
+                     : place(m_fixed_row, rows, [&](int32_t r) { return cells()->row_header(r); },
+                             [&](int32_t r) { return m_container->row_pixels(r); });
+    const int64_t hext = place(m_fixed_col, cols, [&](int32_t c) { return cells()->col_header(c); },
+                               [&](int32_t c) { return m_container->col_pixels(c); });
     window_table *t = flex_detail::table();
     const int vbar = t != nullptr ? t->sys_metric(platform::SM_CXVSCROLL) : 17;
     const int hbar = t != nullptr ? t->sys_metric(platform::SM_CYHSCROLL) : 17;
