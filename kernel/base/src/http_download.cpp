@@ -80,8 +80,13 @@ enum outcome
 {
     outcome_done = 0,
     outcome_not_found = 1,
-    outcome_failed = 2
+    outcome_failed = 2,
+    // Longer than the caller takes: another attempt would bring the same.
+    outcome_refused = 3
 };
+
+// The calling thread's own bound on an answer's size (scoped_download_limit); 0 for none.
+thread_local uint64_t t_download_limit = 0;
 
 uint64_t now()
 {
@@ -187,6 +192,8 @@ struct attempt_state
     bool body_prepared = false;
     bool refused_status = false; // the write callback stopped an answer other than 200
     bool too_large = false;
+    uint64_t call_limit = 0;
+    bool over_call_limit = false;
     std::exception_ptr failure;
 };
 
@@ -250,6 +257,11 @@ size_t on_body(char *data, size_t size, size_t count, void *user)
                 return 0;
             }
             prepare_body(state);
+        }
+        if (state.call_limit != 0 && state.buffer->size() + n > state.call_limit)
+        {
+            state.over_call_limit = true;
+            return 0;
         }
         if (state.buffer->size() + n >= state.max_body)
         {
@@ -353,6 +365,7 @@ outcome download_once(const wchar_t *address, xbuffer &buffer, uint64_t *expiry,
     state.easy = easy.get();
     state.buffer = &buffer;
     state.max_body = detail::get_transfer_limits().max_body_size;
+    state.call_limit = t_download_limit;
     curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, &on_header);
     curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &state);
     curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &on_body);
@@ -365,6 +378,14 @@ outcome download_once(const wchar_t *address, xbuffer &buffer, uint64_t *expiry,
     }
     if (state.failure)
         std::rethrow_exception(state.failure);
+    if (state.over_call_limit)
+    {
+        log_error(L"InternetReadFile: %s: the answer is longer than %I64u bytes\n", shown.c_str(),
+                  static_cast<uint64_t>(state.call_limit));
+        buffer.clear();
+        detail = DownloadDetail(DownloadDetail::failed);
+        return outcome_refused;
+    }
     if (state.too_large || result == CURLE_FILESIZE_EXCEEDED)
         no_memory();
 
@@ -451,6 +472,8 @@ bool download_cached(const wchar_t *address, xbuffer &buffer, uint64_t *expiry, 
         case outcome_not_found:
             attempt = kAttempts;
             break;
+        case outcome_refused:
+            return false;
         case outcome_failed:
             if (attempt + 1 == kAttempts)
                 return false;
@@ -552,6 +575,13 @@ bool download_shared(download_request &r)
     return true;
 }
 } // namespace
+
+scoped_download_limit::scoped_download_limit(uint64_t bytes) noexcept : m_previous(t_download_limit)
+{
+    t_download_limit = bytes;
+}
+
+scoped_download_limit::~scoped_download_limit() { t_download_limit = m_previous; }
 
 bool wininet_download(HWND window, const wchar_t *address, xbuffer &buffer, uint64_t *expiry, bool use_cache,
                       bool remember_missing, DownloadDetail &detail)

@@ -95,6 +95,30 @@ TEST_F(HttpDownload, BodyOfA200AnswerComesBackWithTheRequestHeadersOfTheSystem)
     EXPECT_EQ(text(c), "hello tile");
 }
 
+TEST_F(HttpDownload, ACallersLimitEndsALongerAnswerAtOnceAndStoresNothing)
+{
+    const std::string body(70000, 'x');
+    server.set("/big", route{200, {}, body});
+    {
+        const scoped_download_limit bounded(65536);
+        const result r = get("/big", true);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.bytes.size(), 0u);
+        // Another attempt would bring the same answer.
+        EXPECT_EQ(server.count("/big"), 1);
+        EXPECT_EQ(count_lines("Error: InternetReadFile: " + server.url("/big") + ": the answer is longer than 65536 bytes"),
+                  1u);
+        // An answer within the limit comes.
+        const scoped_download_limit roomy(70000);
+        EXPECT_TRUE(get("/big", false).ok);
+    }
+    // The limit ends with its scope, and the refused answer was never cached.
+    const result whole = get("/big", true);
+    ASSERT_TRUE(whole.ok);
+    EXPECT_EQ(whole.bytes.size(), body.size());
+    EXPECT_EQ(server.count("/big"), 3);
+}
+
 TEST_F(HttpDownload, AnEmptyBodySucceedsOnlyWithoutAContentLengthOfZero)
 {
     server.set("/zero", route{200, {}, ""});

@@ -10,6 +10,7 @@
 #include "kml_paths.h"
 
 #include <orva/encoding.h>
+#include <orva/http_download.h>
 #include <orva/stream_adapters.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/view_resources.h>
@@ -164,6 +165,7 @@ template <class Body> bool guarded(CStringW &message, Body &&body)
 bool download_document(const pathname &path, xbuffer &out)
 {
     xbuffer bytes;
+    const scoped_download_limit bounded(Kml::kMaxDocumentBytes);
     if (!bytes.load_http(path.c_str(), nullptr, true, false) || bytes.size() > Kml::kMaxDocumentBytes)
         return false;
     out = bytes;

@@ -6,6 +6,7 @@
 #include "kml_paths.h"
 
 #include <orva/encoding.h>
+#include <orva/http_download.h>
 #include <orva/stdio_file.h>
 #include <orva/ui/view_resources.h>
 
@@ -51,6 +52,8 @@ bool download(const CStringW &address, uint64_t limit, xbuffer &out)
     if (authority.Find(L'@') >= 0)
         return false;
     xbuffer bytes;
+    // The transfer itself stops at the limit, so a long answer never fills memory.
+    const scoped_download_limit bounded(limit);
     if (!bytes.load_http(address.GetString(), nullptr, true, false) || bytes.size() > limit)
         return false;
     out = bytes;

@@ -47,6 +47,22 @@ struct DownloadDetail
 };
 static_assert(sizeof(DownloadDetail) == 8);
 
+// Downloads of the calling thread take answers of at most that many bytes (0: no limit beside
+// the process-wide one) while the object lives: a longer body ends the transfer, the download
+// fails without another attempt, and nothing is stored. For data from outside whose size the
+// reader bounds (icons named in documents).
+class scoped_download_limit
+{
+public:
+    explicit scoped_download_limit(uint64_t bytes) noexcept;
+    ~scoped_download_limit();
+    scoped_download_limit(const scoped_download_limit &) = delete;
+    scoped_download_limit &operator=(const scoped_download_limit &) = delete;
+
+private:
+    uint64_t m_previous;
+};
+
 // Downloads address whole into buffer. True when the data is in the buffer (shared with every
 // other requester of the same download); detail is always written. When the download, or the one
 // joined, ran to its end, buffer and *expiry (when expiry is not null) take its results also when
