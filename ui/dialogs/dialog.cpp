@@ -229,11 +229,16 @@ void CDialog::EndDialog(int result)
 
 bool CDialog::OnInitDialog()
 {
+    // The members go into the controls; a failure has been reported and the dialog still opens.
+    UpdateData(false);
     return true;
 }
 
 void CDialog::OnOK()
 {
+    // A failed validation keeps the dialog open with the focus on the field.
+    if (!UpdateData(true))
+        return;
     EndDialog(platform::IDOK);
 }
 

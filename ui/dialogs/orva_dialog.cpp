@@ -336,7 +336,17 @@ void CORVADialog::StartResizable()
 {
     RECT client{};
     GetClientRect(&client);
+    window_table *table = window_table::current();
+    // The system menu as the dialog had it, before the frame grows.
+    const platform::HMENU menu = table != nullptr ? table->system_menu(m_hWnd) : nullptr;
     ModifyStyle(0, platform::WS_THICKFRAME, platform::SWP_FRAMECHANGED);
+    if (menu != nullptr && platform::ui::GetMenuState(menu, platform::SC_SIZE, platform::MF_BYCOMMAND) == ~0u)
+    {
+        // orvaview's string 18, "menuSize".
+        const CStringW text = view_resource_mgr().getString(18);
+        platform::ui::InsertMenuW(menu, platform::SC_CLOSE, platform::MF_BYCOMMAND | platform::MF_STRING,
+                                  platform::SC_SIZE, text.GetString());
+    }
     // The client area keeps its size under the new frame.
     RECT now{};
     GetClientRect(&now);

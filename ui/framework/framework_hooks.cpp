@@ -19,11 +19,11 @@ namespace
 {
 CWinApp *g_application = nullptr;
 
-// What escaped a window procedure, shown as a warning; the user's cancel has no message and is
-// not shown.
+// What escaped a window procedure, shown as a warning; the user's cancel has no message and a
+// user exception follows a message already shown, so neither is shown.
 void report_window_exception(CException *e)
 {
-    if (e->IsKindOf(RUNTIME_CLASS(CORVACancelException)))
+    if (e->IsKindOf(RUNTIME_CLASS(CORVACancelException)) || e->IsKindOf(RUNTIME_CLASS(CUserException)))
         return;
     ReportExceptionMessage(e, true);
 }

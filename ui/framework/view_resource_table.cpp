@@ -2,6 +2,8 @@
 // "orvaview.res.xml". Ids are fixed: code, dialog templates and resource files refer to them.
 #include "view_resource_table.h"
 
+#include <iterator>
+
 namespace ORVA
 {
 namespace
@@ -191,6 +193,11 @@ constexpr resource_id_name_pair kViewStrings[] = {{12, L"initViewFailed"},
                                                   {302, L"createFileFailed"},
                                                   {303, L"createDataFolderFailed"},
                                                   {304, L"revertBackupFileFailed"},
+                                                  {293, L"parseReal"},
+                                                  {294, L"realRangeGTLT"},
+                                                  {295, L"realRangeGELT"},
+                                                  {296, L"realRangeGTLE"},
+                                                  {297, L"realRangeGELE"},
                                                   {305, L"revertBackupDataFolderFailed"},
                                                   {306, L"createTempFileFailed"},
                                                   {307, L"createTempFolderFailed"},
@@ -221,11 +228,13 @@ constexpr resource_id_name_pair kViewStrings[] = {{12, L"initViewFailed"},
                                                   {333, L"distanceRange"},
                                                   {334, L"fitToWindow"},
                                                   {335, L"isotropicMode"},
+                                                  {336, L"noInput"},
                                                   {337, L"cannotInputDuplicatedValue"},
                                                   {338, L"filterCSV"},
                                                   {339, L"queryDiscardCurrentValues"},
                                                   {341, L"unexpectedRootElement"},
                                                   {342, L"labelCharEncoding"},
+                                                  {344, L"dateTimeValueOutOfRange"},
                                                   {345, L"minValue"},
                                                   {346, L"maxValue"},
                                                   {347, L"captionAxisRange"},
@@ -393,7 +402,7 @@ constexpr resource_id_name_pair kViewControls[] = {{2024, L"sizeNs"},
                                                    {3126, L"stcGuidanceText"},
                                                    {0, nullptr}};
 
-constinit const resource_initialize_data kViewTable = {kViewStrings, 237,           376, kViewDialogs,
+constinit const resource_initialize_data kViewTable = {kViewStrings, static_cast<int>(std::size(kViewStrings)), 376, kViewDialogs,
                                                        26,           kViewControls, 121};
 } // namespace
 

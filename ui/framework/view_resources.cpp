@@ -104,9 +104,8 @@ void ORVARegisterWndClass(const wchar_t *class_name, platform::ui::HBRUSH backgr
     wnd_class_registry &registry = window_classes();
     std::lock_guard guard(registry.lock);
     std::set<std::wstring> &classes = registry.classes[module];
-    if (classes.count(class_name) != 0)
-        return;
-    // The window system knows classes by name alone; a name another module registered serves.
+    // The window system knows classes by name alone; a name another module registered serves. A
+    // window table made after an earlier one went learns the class again.
     if (platform::ui::window_table *table = platform::ui::window_table::current();
         table != nullptr && table->find_class(class_name) == nullptr)
     {

@@ -183,6 +183,13 @@ inline constexpr unsigned WM_SYSCHAR = 0x0106;
 inline constexpr unsigned WM_INITDIALOG = 0x0110;
 inline constexpr unsigned WM_COMMAND = 0x0111;
 inline constexpr unsigned WM_SYSCOMMAND = 0x0112;
+// Commands of the system menu (WM_SYSCOMMAND).
+inline constexpr unsigned SC_SIZE = 0xF000;
+inline constexpr unsigned SC_MOVE = 0xF010;
+inline constexpr unsigned SC_MINIMIZE = 0xF020;
+inline constexpr unsigned SC_MAXIMIZE = 0xF030;
+inline constexpr unsigned SC_CLOSE = 0xF060;
+inline constexpr unsigned SC_RESTORE = 0xF120;
 inline constexpr unsigned WM_TIMER = 0x0113;
 inline constexpr unsigned WM_HSCROLL = 0x0114;
 inline constexpr unsigned WM_VSCROLL = 0x0115;
@@ -1213,4 +1220,27 @@ inline constexpr uint32_t BIF_VALIDATE = 0x00000020;
 inline constexpr uint32_t BIF_NEWDIALOGSTYLE = 0x00000040;
 inline constexpr uint32_t BIF_USENEWUI = 0x00000050;
 inline constexpr uint32_t BIF_NONEWFOLDERBUTTON = 0x00000200;
+// Custom-drawn controls: owner drawing, mouse-leave tracking, popups' activation answers and the
+// static styles that only owner-drawn statics read.
+inline constexpr uint32_t SS_LEFTNOWORDWRAP = 0x000C;
+inline constexpr uint32_t SS_NOPREFIX = 0x0080;
+inline constexpr uint32_t SS_EDITCONTROL = 0x2000;
+inline constexpr uint32_t SS_ENDELLIPSIS = 0x4000;
+inline constexpr uint32_t SS_PATHELLIPSIS = 0x8000;
+inline constexpr uint32_t SS_WORDELLIPSIS = 0xC000;
+inline constexpr uint32_t SS_ELLIPSISMASK = 0xC000;
+inline constexpr unsigned ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5;
+inline constexpr unsigned ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4;
+inline constexpr unsigned ODS_SELECTED = 0x0001, ODS_GRAYED = 0x0002, ODS_DISABLED = 0x0004, ODS_CHECKED = 0x0008,
+                          ODS_FOCUS = 0x0010, ODS_DEFAULT = 0x0020, ODS_COMBOBOXEDIT = 0x1000;
+inline constexpr unsigned CTLCOLOR_MSGBOX = 0, CTLCOLOR_EDIT = 1, CTLCOLOR_LISTBOX = 2, CTLCOLOR_BTN = 3,
+                          CTLCOLOR_DLG = 4, CTLCOLOR_SCROLLBAR = 5, CTLCOLOR_STATIC = 6;
+inline constexpr uint32_t TME_HOVER = 0x00000001, TME_LEAVE = 0x00000002, TME_CANCEL = 0x80000000;
+inline constexpr unsigned FS_SHOW = 0x01, FS_HIDE = 0x02, FS_ACTIVATE = 0x04, FS_DEACTIVATE = 0x08,
+                          FS_ENABLE = 0x10, FS_DISABLE = 0x20, FS_SYNCACTIVE = 0x40;
+inline constexpr unsigned WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2;
+inline constexpr int MA_ACTIVATE = 1, MA_ACTIVATEANDEAT = 2, MA_NOACTIVATE = 3, MA_NOACTIVATEANDEAT = 4;
+inline constexpr uint32_t CS_DROPSHADOW = 0x00020000;
+inline constexpr unsigned EM_SETMARGINS = 0x00D3;
+inline constexpr unsigned EC_LEFTMARGIN = 0x0001, EC_RIGHTMARGIN = 0x0002;
 } // namespace platform

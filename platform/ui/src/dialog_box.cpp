@@ -54,7 +54,7 @@ bool map_dialog_rect(window_table &table, HWND dialog, RECT &rect)
 {
     if (!table.exists(dialog))
         return false;
-    const dialog_base_units units = font_base_units(table.stored_font(dialog));
+    const dialog_base_units units = font_base_units(static_cast<HFONT>(table.stored_font(dialog)));
     rect.left = mul_div(rect.left, units.x, 4);
     rect.right = mul_div(rect.right, units.x, 4);
     rect.top = mul_div(rect.top, units.y, 8);

@@ -458,5 +458,22 @@ TEST_F(WindowTable, SettingsStartWithThePlatformDefaults)
     EXPECT_EQ(table.ex_style(back) & WS_EX_TOPMOST, 0u);
     EXPECT_EQ(table.forced_foreground_count(), 1u);
 }
+TEST_F(WindowTable, EachWindowHasItsInputContextUntilItIsDetached)
+{
+    HWND a = make();
+    HWND b = make();
+    const HIMC own = table.input_context(a);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(table.input_context(b), own);
+    // Detaching answers the context the window had; a second detach answers none.
+    EXPECT_EQ(table.associate_input_context(a, nullptr), own);
+    EXPECT_EQ(table.input_context(a), nullptr);
+    EXPECT_EQ(table.associate_input_context(a, nullptr), nullptr);
+    EXPECT_EQ(table.associate_input_context(a, own), nullptr);
+    EXPECT_EQ(table.input_context(a), own);
+    table.destroy_window(a);
+    EXPECT_EQ(table.input_context(a), nullptr);
+}
+
 } // namespace
 } // namespace platform::ui

@@ -88,6 +88,7 @@ struct wx_backend::state
     void drop_peer(HWND window);
     void place(wx_backend_peer &p);
     void show_picture(wx_backend_peer &p);
+    void apply_input_purpose(wx_backend_peer &p);
 };
 
 namespace
@@ -370,11 +371,35 @@ void wx_backend::state::sync()
                 continue;
             place(it->second);
             show_picture(it->second);
+            apply_input_purpose(it->second);
             for (HWND child : table->children(w))
                 deeper.push_back(child);
         }
         next = std::move(deeper);
     }
+}
+
+namespace
+{
+GtkIMContext *wx_backend_im_context(const wx_backend_peer &p)
+{
+    return p.canvas != nullptr ? p.canvas->m_imContext : nullptr;
+}
+} // namespace
+
+// A window without an input-method context takes no composed text: the input method (an on-screen
+// keyboard, for one) is asked for digits instead.
+void wx_backend::state::apply_input_purpose(wx_backend_peer &p)
+{
+    GtkIMContext *im = wx_backend_im_context(p);
+    if (im == nullptr)
+        return;
+    const GtkInputPurpose wanted =
+        table->input_context(p.window) == nullptr ? GTK_INPUT_PURPOSE_DIGITS : GTK_INPUT_PURPOSE_FREE_FORM;
+    GtkInputPurpose now = GTK_INPUT_PURPOSE_FREE_FORM;
+    g_object_get(im, "input-purpose", &now, nullptr);
+    if (now != wanted)
+        g_object_set(im, "input-purpose", wanted, nullptr);
 }
 
 wx_backend::wx_backend() : m(std::make_unique<state>()) {}
@@ -478,5 +503,16 @@ unsigned long wx_backend::native_window(HWND window) const
 bool wx_backend::has_peer(HWND window) const
 {
     return m->peers.find(window) != m->peers.end();
+}
+
+bool wx_backend::digits_only(HWND window) const
+{
+    const auto it = m->peers.find(window);
+    GtkIMContext *im = it != m->peers.end() ? wx_backend_im_context(it->second) : nullptr;
+    if (im == nullptr)
+        return false;
+    GtkInputPurpose purpose = GTK_INPUT_PURPOSE_FREE_FORM;
+    g_object_get(im, "input-purpose", &purpose, nullptr);
+    return purpose == GTK_INPUT_PURPOSE_DIGITS;
 }
 } // namespace platform::ui_wx

@@ -218,4 +218,13 @@ TEST_F(WxBackend, TimersAndPostsFromOtherThreadsArriveThroughTheNativeLoop)
     ASSERT_FALSE(of(WM_APP + 5).empty());
     EXPECT_EQ(of(WM_APP + 5)[0].wparam, 42u);
 }
+TEST_F(WxBackend, ADetachedInputContextAsksTheInputMethodForDigits)
+{
+    EXPECT_FALSE(backend()->digits_only(window));
+    const HIMC own = table->associate_input_context(window, nullptr);
+    EXPECT_TRUE(run_until([this] { return backend()->digits_only(window); }));
+    table->associate_input_context(window, own);
+    EXPECT_TRUE(run_until([this] { return !backend()->digits_only(window); }));
+}
+
 } // namespace wx_backend_tests

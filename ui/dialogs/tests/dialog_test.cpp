@@ -4,6 +4,8 @@
 // activation and the edit getters.
 #include <orva/ui/dialog.h>
 
+#include <orva/ui/data_exchange.h>
+
 #include <orva/frame.h>
 #include <orva/path_conf.h>
 #include <orva/syslog.h>
@@ -12,9 +14,12 @@
 #include <platform/binary_resources.h>
 #include <platform/ui/controls.h>
 #include <platform/ui/dialog_box.h>
+#include <platform/ui/menus.h>
 
 #include "dialog_module_fixture.h"
+#include "dialog_sketch.h"
 #include "kernel_strings_fake.h"
+#include "orva_test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -110,28 +115,26 @@ protected:
     platform::HINSTANCE m_previous_module = nullptr;
 };
 
-// OK takes the zone only when it is a number, else warns through the kernel's message box and
-// keeps the dialog open with the focus on the field.
+// The zone is a required number: OK reads it through the data exchange, which warns and keeps
+// the dialog open when it does not read.
 class ZoneDialog : public CORVADialog
 {
 public:
     explicit ZoneDialog(CWnd *parent = nullptr) : CORVADialog(kTestDialogId, parent) {}
-    void OnOK() override
-    {
-        constexpr double kNone = -1e300;
-        const double zone = GetEditDouble(kZoneEdit, kNone);
-        if (zone == kNone)
-        {
-            ORVAMessageBox(L"Enter a number.", platform::MB_ICONWARNING);
-            GotoDlgCtrl(GetDlgItem(kZoneEdit));
-            return;
-        }
-        m_zone = zone;
-        CORVADialog::OnOK();
-    }
+    void DoDataExchange(CDataExchange *dx) override { DDX_Number(dx, kZoneEdit, m_zone, 1, -1, true); }
     intptr_t RunInView() { return DoModalWithViewResources(); }
     double m_zone = 0;
 };
+
+// The library's English texts, for the warnings and the system menu.
+void load_english_view_texts()
+{
+    const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
+    const pathname folder(std::wstring(dir.begin(), dir.end()).c_str());
+    CPathConf::InitLangSpecificConfigPath(folder, folder);
+    ASSERT_TRUE(view_resource_mgr().initialize(nullptr));
+    ASSERT_EQ(view_resource_mgr().getString(18), L"&Size");
+}
 
 TEST(DialogTemplateBytes, WrittenTemplatesParseBackFieldByField)
 {
@@ -227,9 +230,44 @@ TEST_F(DialogBase, ControlsStandAtThePixelsOfTheirDialogUnits)
     EXPECT_TRUE(dialog.DestroyWindow());
 }
 
+// The library's own templates are Japanese in "MS UI Gothic" 9 points, which the face table
+// maps to Noto Sans CJK; its taller cell makes the rows taller, and every text still fits.
+TEST_F(DialogBase, AJapaneseTemplateInTheLibrarysFace)
+{
+    dialog_template t = test_template();
+    t.face = u"MS UI Gothic";
+    t.charset = 128;
+    t.title = u"\u5EA7\u6A19\u7CFB\u306E\u8A2D\u5B9A";
+    t.items[0].title = name_or_ordinal::of(u"\u7CFB\u756A\u53F7:");
+    t.items[2].title = name_or_ordinal::of(u"OK");
+    t.items[3].title = name_or_ordinal::of(u"\u30AD\u30E3\u30F3\u30BB\u30EB");
+    platform::remove_binary_resources(test_module());
+    register_template(t);
+    CORVADialog dialog(kTestDialogId, nullptr);
+    ASSERT_TRUE(dialog.Create(kTestDialogId, nullptr));
+    const auto font = static_cast<platform::ui::HFONT>(table.stored_font(dialog.m_hWnd));
+    const platform::ui::dialog_base_units units = platform::ui::font_base_units(font);
+    EXPECT_GT(units.y, 0);
+    platform::ui::CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    dc.SelectObject(font);
+    for (int id : {3023, static_cast<int>(platform::IDCANCEL)})
+    {
+        const HWND control = child(dialog.m_hWnd, id);
+        const std::wstring text = table.get_window_text(control);
+        platform::SIZE extent{};
+        ASSERT_TRUE(dc.GetTextExtentPoint32(text.c_str(), static_cast<int>(text.size()), &extent));
+        const RECT r = table.window_rect(control);
+        EXPECT_LE(extent.cx, r.right - r.left) << id;
+        EXPECT_LE(extent.cy, r.bottom - r.top) << id;
+    }
+    dialog_test::save_dialog_sketch(table, dialog.m_hWnd, "DialogBase.JapaneseTemplate");
+}
+
 TEST_F(DialogBase, ScriptedModalRunDisablesTheOwnerAndAnswersTheWarning)
 {
     const auto res = resources(R"(<dialog id="testDialog" caption="  Scripted  "/>)");
+    load_english_view_texts();
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, nullptr, L"Owner", platform::WS_POPUP | platform::WS_VISIBLE,
                                RECT{0, 0, 400, 300}, nullptr, 0));
@@ -244,9 +282,11 @@ TEST_F(DialogBase, ScriptedModalRunDisablesTheOwnerAndAnswersTheWarning)
             EXPECT_FALSE(table.is_enabled(owner.m_hWnd));
             EXPECT_EQ(table.stored_text(dlg), L"Scripted");
             type(dlg, kZoneEdit, L"abc");
+            dialog_test::save_dialog_sketch(table, dlg, "DialogBase.ScriptedModalRun");
             click(dlg, platform::IDOK);
             ASSERT_EQ(boxes.shown().size(), 1u);
-            EXPECT_EQ(boxes.shown()[0].text, L"Enter a number.");
+            EXPECT_EQ(boxes.shown()[0].text, view_resource_mgr().getString(293).GetString());
+            EXPECT_NE(boxes.shown()[0].type & platform::MB_ICONWARNING, 0u);
             EXPECT_EQ(table.get_focus(), child(dlg, kZoneEdit));
             EXPECT_TRUE(table.in_modal_loop(dlg));
         },
@@ -264,16 +304,35 @@ TEST_F(DialogBase, ScriptedModalRunDisablesTheOwnerAndAnswersTheWarning)
     EXPECT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(dialog.GetDialogTemplateId(), kTestDialogId);
 
-    // The same object runs again with its template rewritten again, and a script that leaves the
-    // dialog open ends it as Escape would.
-    std::wstring caption;
-    table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
+    // The same object runs again with its template rewritten again; Escape in the field cancels.
+    std::wstring caption, loaded;
+    table.set_modal_script({[&](HWND dlg)
+                            {
+                                caption = table.stored_text(dlg);
+                                loaded = table.get_window_text(child(dlg, kZoneEdit));
+                                table.post_key_down(platform::VK_ESCAPE);
+                            }});
     EXPECT_EQ(dialog.DoModal(res.get()), platform::IDCANCEL);
     EXPECT_EQ(caption, L"Scripted");
-    // Without a resource manager the stored template runs.
-    table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
-    EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(loaded, L"12.5");
+    // Without a resource manager the stored template runs; Enter is OK and saves the field.
+    table.set_modal_script({[&](HWND dlg)
+                            {
+                                caption = table.stored_text(dlg);
+                                type(dlg, kZoneEdit, L"33");
+                                table.post_key_down(platform::VK_RETURN);
+                            }});
+    EXPECT_EQ(dialog.DoModal(), platform::IDOK);
     EXPECT_EQ(caption, L"Stored caption");
+    EXPECT_DOUBLE_EQ(dialog.m_zone, 33.0);
+
+    // A modeless dialog is made from a rewritten copy too, which goes once the window is made.
+    CORVADialog modeless(kTestDialogId, &owner);
+    ASSERT_TRUE(modeless.Create(kTestDialogId, res.get(), &owner));
+    EXPECT_EQ(table.stored_text(modeless.m_hWnd), L"Scripted");
+    EXPECT_EQ(table.owner(modeless.m_hWnd), owner.m_hWnd);
+    EXPECT_EQ(modeless.GetDialogTemplateId(), kTestDialogId);
+    EXPECT_TRUE(modeless.DestroyWindow());
     EXPECT_TRUE(owner.DestroyWindow());
 }
 
@@ -320,6 +379,13 @@ TEST_F(DialogBase, AMissingTemplateIsLoggedAndTheStoredTextsOpen)
     table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
     EXPECT_EQ(dialog.DoModal(res.get()), platform::IDCANCEL);
     EXPECT_EQ(caption, L"From XML");
+
+    // A resource file without the dialog's node and without defaults rewrites nothing: the stored
+    // texts open.
+    const auto none = resources("");
+    table.set_modal_script({[&](HWND dlg) { caption = table.stored_text(dlg); }});
+    EXPECT_EQ(dialog.DoModal(none.get()), platform::IDCANCEL);
+    EXPECT_EQ(caption, L"Stored caption");
 }
 
 // Records the delayed work it is given and whether it was visible by then.
@@ -347,6 +413,7 @@ public:
         ++updates;
         visible_at_update = IsWindowVisible();
     }
+    using CORVADialog::OnListCtrl_LVNItemChanged;
     std::vector<int> performed;
     int updates = 0;
     bool visible_at_update = false;
@@ -356,10 +423,35 @@ TEST_F(DialogBase, DelayedRequestsCoalesceAndTheDialogShowsOnTheFirstPass)
 {
     DelayDialog dialog;
     uint32_t state_in_script = 0;
-    table.set_modal_script({[&](HWND) { state_in_script = dialog.GetStateFlags(); }});
+    int updates_after_focus_change = -1;
+    auto item_changed = [&](unsigned changed, unsigned old_state, unsigned new_state)
+    {
+        platform::ui::NMLISTVIEW n{};
+        n.uChanged = changed;
+        n.uOldState = old_state;
+        n.uNewState = new_state;
+        LRESULT result = -1;
+        dialog.OnListCtrl_LVNItemChanged(&n.hdr, &result);
+        EXPECT_EQ(result, 0);
+    };
+    table.set_modal_script({[&](HWND)
+                            {
+                                state_in_script = dialog.GetStateFlags();
+                                // Only a change of the selected bit asks for an update.
+                                item_changed(platform::LVIF_STATE, 0, platform::LVIS_FOCUSED);
+                                item_changed(platform::LVIF_TEXT, 0, platform::LVIS_SELECTED);
+                            },
+                            [&](HWND)
+                            {
+                                updates_after_focus_change = dialog.updates;
+                                item_changed(platform::LVIF_STATE, 0, platform::LVIS_SELECTED);
+                                item_changed(platform::LVIF_STATE, platform::LVIS_SELECTED, 0);
+                            }});
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
     EXPECT_EQ(dialog.performed, std::vector<int>{5});
-    EXPECT_EQ(dialog.updates, 1);
+    EXPECT_EQ(updates_after_focus_change, 1);
+    // Two selection changes before delivery: one more update.
+    EXPECT_EQ(dialog.updates, 2);
     EXPECT_TRUE(dialog.visible_at_update);
     EXPECT_EQ(dialog.GetPendingDelayExecutionFlags(), 0);
     // Nothing posted is left and the modal start is done; enabled and children enabled remain.
@@ -380,9 +472,25 @@ const CORVADialog::LayoutInfo ResizableDialog::s_info = {ResizableDialog::s_rows
 
 TEST_F(DialogBase, AResizableDialogGainsAFrameAndKeepsItsOpeningSizeAsMinimum)
 {
+    load_english_view_texts();
     ResizableDialog dialog;
     ASSERT_TRUE(dialog.Create(kTestDialogId, nullptr));
     EXPECT_NE(dialog.GetStyle() & platform::WS_THICKFRAME, 0u);
+    // Size stands before Close in the system menu, with the text of string 18.
+    const platform::HMENU menu = table.system_menu(dialog.m_hWnd);
+    ASSERT_NE(menu, nullptr);
+    const int count = platform::ui::GetMenuItemCount(menu);
+    ASSERT_GE(count, 3);
+    EXPECT_EQ(platform::ui::GetMenuItemID(menu, count - 1), platform::SC_CLOSE);
+    EXPECT_EQ(platform::ui::GetMenuItemID(menu, count - 2), platform::SC_SIZE);
+    wchar_t text[64] = {};
+    platform::ui::GetMenuStringW(menu, platform::SC_SIZE, text, 64, platform::MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(text), view_resource_mgr().getString(18).GetString());
+    RECT client{};
+    dialog.GetClientRect(&client);
+    const platform::ui::dialog_base_units units = platform::ui::font_base_units(static_cast<platform::ui::HFONT>(table.stored_font(dialog.m_hWnd)));
+    EXPECT_EQ(client.right, platform::ui::mul_div(186, units.x, 4));
+    EXPECT_EQ(client.bottom, platform::ui::mul_div(95, units.y, 8));
     RECT window{};
     dialog.GetWindowRect(&window);
     platform::ui::MINMAXINFO info{};
@@ -395,6 +503,7 @@ TEST_F(DialogBase, AResizableDialogGainsAFrameAndKeepsItsOpeningSizeAsMinimum)
                         platform::SWP_NOMOVE | platform::SWP_NOZORDER);
     const RECT after = table.window_rect(child(dialog.m_hWnd, kZoneEdit));
     EXPECT_EQ(after.right - after.left, before.right - before.left + 40);
+    dialog_test::save_dialog_sketch(table, dialog.m_hWnd, "DialogBase.ResizableStretched");
 
     // Without layout nothing changes.
     CORVADialog plain(kTestDialogId, nullptr);
@@ -485,6 +594,24 @@ TEST_F(DialogBase, EditGettersAndScrollCodes)
     EXPECT_FALSE(dialog.IsEditEmpty(kZoneEdit, false));
     type(dialog.m_hWnd, 3023, L"Name::");
     EXPECT_EQ(dialog.GetFieldName(3023), L"Name");
+
+    // File names resolve against the base, become absolute and get the extension they lack.
+    const struct
+    {
+        const wchar_t *typed;
+        const wchar_t *expected;
+    } names[] = {
+        {L" data/../out/name ", L"/srv/base/out/name.txt"},
+        {L"table.csv", L"/srv/base/table.csv"},
+        {L"/abs/run", L"/abs/run.txt"},
+        {L"   ", L""},
+    };
+    for (const auto &n : names)
+    {
+        type(dialog.m_hWnd, kZoneEdit, n.typed);
+        dialog.CanonicalizeFileName(pathname(L"/srv/base/"), kZoneEdit, L".txt");
+        EXPECT_EQ(table.get_window_text(child(dialog.m_hWnd, kZoneEdit)), n.expected) << n.typed;
+    }
 
     EXPECT_FALSE(CORVADialog::IsValidVerticalSBCode(8));
     EXPECT_TRUE(CORVADialog::IsValidVerticalSBCode(5));

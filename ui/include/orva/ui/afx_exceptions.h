@@ -121,6 +121,28 @@ public:
     CStringW m_message;
 };
 
+// A failed step that has told the user already (a validation message): nothing more is shown.
+class CUserException : public CSimpleException
+{
+    DECLARE_DYNAMIC(CUserException)
+public:
+    using CSimpleException::CSimpleException;
+};
+
+// A call on something that is not there (a dialog control that an exchange needs).
+class CInvalidArgException : public CSimpleException
+{
+    DECLARE_DYNAMIC(CInvalidArgException)
+public:
+    using CSimpleException::CSimpleException;
+
+protected:
+    const wchar_t *message_text() const override { return L"An invalid argument was encountered."; }
+};
+
+[[noreturn]] void AfxThrowUserException();
+[[noreturn]] void AfxThrowInvalidArgException();
+
 // Throws the process's one cancel exception (never deleted by its catcher).
 [[noreturn]] void ORVAThrowCancelException();
 

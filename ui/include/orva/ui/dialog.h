@@ -59,9 +59,11 @@ public:
     // Ends a modal run with the result (also before its loop started); hides a modeless dialog.
     void EndDialog(int result);
 
-    // WM_INITDIALOG: true sets the focus to the first tab stop.
+    // WM_INITDIALOG: loads the members into the controls (UpdateData (false)); true sets the
+    // focus to the first tab stop.
     virtual bool OnInitDialog();
-    // IDOK and IDCANCEL end the dialog with their ids.
+    // IDOK saves the controls into the members (UpdateData (true)) and ends the dialog with IDOK
+    // unless a validation failed; IDCANCEL ends it with IDCANCEL.
     virtual void OnOK();
     virtual void OnCancel();
 
@@ -132,9 +134,11 @@ public:
     static constexpr uint32_t kChildrenEnabled = 0x8;
     static constexpr uint32_t kDelayPosted = 0x10;
 
-    CORVADialog(const wchar_t *templateName, CWnd *parent, bool layout = false);
-    CORVADialog(unsigned nIDTemplate, CWnd *parent, bool layout = false);
+    explicit CORVADialog(const wchar_t *templateName, CWnd *parent = nullptr, bool layout = false);
+    explicit CORVADialog(unsigned nIDTemplate, CWnd *parent = nullptr, bool layout = false);
     explicit CORVADialog(bool layout = false);
+    // A lone int or enum id would otherwise become the layout flag.
+    template <class T> explicit CORVADialog(T) = delete;
 
     // Forward to the named form without a resource manager: the template as stored.
     bool Create(unsigned nIDTemplate, CWnd *parent = nullptr) override;

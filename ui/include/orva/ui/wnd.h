@@ -29,6 +29,8 @@ using platform::ui::CSize;
 using platform::ui::MSG;
 using platform::ui::NMHDR;
 
+class CDataExchange;
+
 // The class of windows made without a class name.
 inline constexpr const wchar_t *kORVADefaultWndClass = L"AfxWnd";
 
@@ -80,6 +82,14 @@ public:
     virtual bool OnNotify(WPARAM wparam, LPARAM lparam, LRESULT *result);
     // A control's chance to handle what it sent its parent (reflected messages); true when taken.
     virtual bool OnChildNotify(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result);
+    // Called by SubclassWindow once the object is attached, before the window's messages come
+    // through it.
+    virtual void PreSubclassWindow() {}
+    // The window's data exchange in the direction of dx (data_exchange.h); nothing by default.
+    virtual void DoDataExchange(CDataExchange *dx) { (void)dx; }
+    // Runs DoDataExchange; false when a validation failed (its message was shown and the focus
+    // went back to the control) or the exchange raised another library exception, which is shown.
+    bool UpdateData(bool save_and_validate = true);
     bool ReflectChildNotify(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result);
     // The default handling of the message now being handled.
     LRESULT Default();

@@ -34,6 +34,11 @@ namespace platform::ui
 class control_model;
 class clipboard_model;
 
+// A window's input-method context. Each window has its own from its creation; a window whose
+// context is detached (null) takes no composed input, which the native backend shows as a field
+// for digits.
+using HIMC = struct input_context_record *;
+
 // A window class: its procedure handles what the procedures installed on a window leave to
 // default handling (empty: the table's default window procedure).
 struct window_class
@@ -162,6 +167,11 @@ public:
     HFONT stored_font(HWND window) const;
     HMENU menu(HWND window) const;
     bool set_menu(HWND window, HMENU menu);
+    // GetSystemMenu: the window's own copy of the system menu of a WS_SYSMENU window, made at the
+    // first call (Move, Size with WS_THICKFRAME, Minimize and Maximize with their boxes, a
+    // separator, Close), which the caller may change; revert destroys the copy and answers null.
+    // The copy goes with the window.
+    HMENU system_menu(HWND window, bool revert = false);
     HINSTANCE module(HWND window) const;
 
     // Placement: the rectangle in the parent's client coordinates (screen for a top-level
@@ -290,6 +300,11 @@ public:
     // The default handling of every window: text, font, close, paint, cursor.
     LRESULT def_window_proc(HWND window, unsigned message, WPARAM wparam, LPARAM lparam);
 
+    // Input-method contexts: the window's current one (null: detached), and association of
+    // another (null detaches), answering the previous one.
+    HIMC input_context(HWND window) const;
+    HIMC associate_input_context(HWND window, HIMC context);
+
     // Recorded settings.
     void message_beep(uint32_t type);
     const std::vector<uint32_t> &beeps() const noexcept;
@@ -312,9 +327,19 @@ public:
     void set_sys_metric(int index, int value);
     void set_screen_dpi(int dpi) noexcept;
     void set_work_area(RECT area) noexcept;
+    // Moves the pointer; a window tracked for leaving that is no longer under it gets
+    // WM_MOUSELEAVE (posted).
     void set_cursor_pos(POINT screen) noexcept;
+    // TrackMouseEvent with TME_LEAVE (TME_CANCEL ends it): WM_MOUSELEAVE is posted once the
+    // pointer is over another window, by set_cursor_pos or a mouse move dispatched to another
+    // window; the request then ends. False for no window.
+    bool track_mouse_event(const TRACKMOUSEEVENT &request);
+    HWND mouse_leave_tracked() const noexcept;
     POINT cursor_pos() const noexcept;
     HWND window_from_point(POINT screen) const;
+    // The window the mouse reaches at the point: as window_from_point, but a child that answers
+    // WM_NCHITTEST with HTTRANSPARENT lets the point through to the windows below it.
+    HWND hit_window(POINT screen);
 
     clipboard_model &clipboard() noexcept;
 
@@ -351,6 +376,7 @@ public:
     bool exists(HWND window) const;
 
 private:
+    void mouse_moved_over(HWND window);
     struct state;
     std::unique_ptr<state> m;
 };

@@ -40,6 +40,9 @@ public:
     void *native_display() const;
     unsigned long native_window(HWND window) const;
     bool has_peer(HWND window) const;
+    // Whether the peer's input method is asked for digits, as it is while the core window's
+    // input-method context is detached.
+    bool digits_only(HWND window) const;
 
     // What the backend keeps (its peers, the table, the native loop); only its source defines it.
     struct state;

@@ -1,0 +1,114 @@
+// A picture of a dialog for a person to look at: the core's controls draw nothing of their own, so
+// the dialog is drawn here from its windows as the platform would show them (face colour, edit
+// fields white with a sunken frame, push buttons raised with the default one framed, texts in the
+// dialog's font at the controls' rectangles) and written as PNG into the test output folder.
+#pragma once
+
+#include <orva/bmp_io.h>
+#include <orva/ui/dib_section.h>
+
+#include <platform/ui/dc.h>
+#include <platform/ui/window_table.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace ORVA::exchange_test
+{
+inline std::string picture_folder()
+{
+    const char *dir = std::getenv("ORVA_TEST_OUTPUT_DIR");
+    std::string path = dir != nullptr && *dir != '\0' ? dir : std::filesystem::temp_directory_path().string();
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+// Draws the dialog and writes "<name>.png"; the path written, empty on failure.
+inline std::string write_dialog_picture(platform::ui::window_table &table, HWND dialog,
+                                        const std::string &name)
+{
+    using namespace platform::ui;
+    const RECT outer = table.window_rect(dialog);
+    const CSize size(outer.right - outer.left, outer.bottom - outer.top);
+    CORVADIBSection picture;
+    if (!picture.create24(size))
+        return {};
+    CDC dc;
+    if (!dc.CreateCompatibleDC(nullptr))
+        return {};
+    dc.SelectObject(&picture);
+    dc.FillSolidRect(0, 0, size.cx, size.cy, RGB(240, 240, 240));
+    if (table.stored_font(dialog) != nullptr)
+        dc.SelectObject(static_cast<HGDIOBJ>(table.stored_font(dialog)));
+    dc.SetBkMode(TRANSPARENT);
+    for (HWND child : table.children(dialog))
+    {
+        if (!table.is_visible(child))
+            continue;
+        RECT r = table.window_rect(child);
+        const std::wstring cls = table.class_name(child);
+        const std::wstring text = table.get_window_text(child);
+        const uint32_t style = table.style(child);
+        dc.SetTextColor(table.is_enabled(child) ? RGB(0, 0, 0) : RGB(160, 160, 160));
+        if (cls == EDIT_CLASS)
+        {
+            dc.FillSolidRect(&r, RGB(255, 255, 255));
+            dc.Draw3dRect(&r, RGB(160, 160, 160), RGB(255, 255, 255));
+            RECT inner{r.left + 3, r.top, r.right - 3, r.bottom};
+            dc.DrawText(text, &inner,
+                        DT_SINGLELINE | DT_VCENTER |
+                            ((style & platform::ES_RIGHT) != 0 ? DT_RIGHT : DT_LEFT));
+        }
+        else if (cls == COMBOBOX_CLASS)
+        {
+            // The closed box: its field (the edit child draws itself) and the drop-down arrow.
+            RECT box{r.left, r.top, r.right, r.top + std::min<int>(r.bottom - r.top, 23)};
+            dc.FillSolidRect(&box, RGB(255, 255, 255));
+            dc.Draw3dRect(&box, RGB(160, 160, 160), RGB(160, 160, 160));
+            const int cx = box.right - 10, cy = (box.top + box.bottom) / 2;
+            for (int i = 0; i < 4; ++i)
+                dc.FillSolidRect(cx - 3 + i, cy - 2 + i, 7 - 2 * i, 1, RGB(60, 60, 60));
+            const auto index = table.send(child, platform::CB_GETCURSEL, 0, 0);
+            if (table.get_window(child, platform::GW_CHILD) == nullptr && index >= 0)
+            {
+                wchar_t item[256] = {};
+                if (table.send(child, platform::CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0) < 255)
+                    table.send(child, platform::CB_GETLBTEXT, static_cast<WPARAM>(index),
+                               reinterpret_cast<LPARAM>(item));
+                RECT inner{box.left + 3, box.top, box.right - 20, box.bottom};
+                dc.DrawText(std::wstring_view(item), &inner, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+            }
+            for (HWND field : table.children(child))
+            {
+                const RECT f = table.window_rect(field);
+                RECT inner{r.left + f.left + 3, r.top + f.top, r.left + f.right - 20, r.top + f.bottom};
+                dc.DrawText(table.get_window_text(field), &inner, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+            }
+        }
+        else if (cls == BUTTON_CLASS)
+        {
+            const bool default_button = (style & 0xF) == platform::BS_DEFPUSHBUTTON;
+            dc.FillSolidRect(&r, RGB(225, 225, 225));
+            dc.Draw3dRect(&r, default_button ? RGB(0, 120, 215) : RGB(173, 173, 173),
+                          default_button ? RGB(0, 120, 215) : RGB(173, 173, 173));
+            dc.DrawText(text, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        }
+        else
+            dc.DrawText(text, &r, DT_LEFT | DT_WORDBREAK);
+    }
+    GdiFlush();
+
+    // The section's rows are bottom-up 24-bit rows, as the BMP writer's are.
+    bmp_io out;
+    if (!out.create_rgb(size.cx, size.cy))
+        return {};
+    std::memcpy(out.bits(), picture.bits(),
+                static_cast<size_t>(picture.stride()) * static_cast<size_t>(size.cy));
+    const std::string path = picture_folder() + "/" + name + ".png";
+    const std::wstring wide(path.begin(), path.end());
+    return out.save_png(wide.c_str()) ? path : std::string();
+}
+} // namespace ORVA::exchange_test
