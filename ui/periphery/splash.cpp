@@ -245,6 +245,13 @@ void paint_frame(HWND window)
     table().validate(window);
 }
 
+// Asks for a paint and carries it out now, so a display's backend shows the new frame.
+void show_frame(HWND window)
+{
+    table().invalidate(window);
+    table().update_window(window);
+}
+
 LRESULT splash_procedure(HWND window, unsigned message, WPARAM wparam, LPARAM lparam)
 {
     splash_state &s = state();
@@ -259,7 +266,7 @@ LRESULT splash_procedure(HWND window, unsigned message, WPARAM wparam, LPARAM lp
         return kNoActivateAndEat;
     case kMsgShowFrame:
         s.frame_pending = false;
-        paint_frame(window);
+        show_frame(window);
         return 0;
     case platform::WM_CLOSE:
     {
@@ -532,7 +539,7 @@ CORVASplashWnd::CORVASplashWnd()
         s.foreground = nullptr;
     }
     table().show_window(window, platform::SW_SHOWNA);
-    paint_frame(window);
+    show_frame(window);
     std::promise<void> started;
     std::future<void> ready = started.get_future();
     try
@@ -605,7 +612,7 @@ void CORVASplashWnd::notify(const wchar_t *text1, const wchar_t *text2, bool col
         window = s.window;
     }
     if (window != nullptr)
-        paint_frame(window);
+        show_frame(window);
 }
 
 void CORVASplashWnd::set_foreground(HWND window)
