@@ -4,6 +4,7 @@
 
 #include <orva/path_conf.h>
 #include <orva/ui/pane_dialog.h>
+#include <orva/ui/pane_toolbar.h>
 
 #include <platform/ui/window_table.h>
 
@@ -20,6 +21,20 @@ using namespace ORVA::shell_tests;
 namespace
 {
 constexpr unsigned kPaneTemplate = 2998;
+
+// 0x00BBGGRR of a window picture's pixel.
+platform::COLORREF pixel_of(HWND window, int x, int y)
+{
+    platform::ui::CBitmap *picture = platform::ui::window_picture(window);
+    if (picture == nullptr)
+        return 0xFFFFFFFF;
+    platform::ui::CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    platform::ui::CBitmap *old = dc.SelectObject(picture);
+    const platform::COLORREF c = dc.GetPixel(x, y);
+    dc.SelectObject(old);
+    return c;
+}
 
 class test_pane : public CORVAPaneDialog
 {
@@ -174,4 +189,64 @@ TEST_F(PaneDialog, ActivationIsToldOnce)
     table.set_focus(pane->client()->GetDlgItemHandle(3102));
     idle();
     EXPECT_EQ(pane->activations, before + 2);
+}
+
+namespace
+{
+// A pane background of a horizontal gradient, painted by WM_ERASEBKGND in the context given.
+class gradient_pane : public CWnd
+{
+public:
+    static platform::COLORREF at(int x) { return platform::ui::RGB(x % 256, 100, 255 - x % 256); }
+    static void fill(platform::ui::CDC &dc, const CRect &area)
+    {
+        for (int x = area.left; x < area.right; ++x)
+            dc.FillSolidRect(x, area.top, 1, area.Height(), at(x));
+    }
+    LRESULT WindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override
+    {
+        if (message == platform::WM_ERASEBKGND)
+        {
+            CRect client;
+            GetClientRect(&client);
+            fill(*platform::ui::CDC::FromHandle(reinterpret_cast<platform::ui::HDC>(wparam)), client);
+            return 1;
+        }
+        if (message == platform::WM_PAINT)
+        {
+            platform::ui::CDC dc;
+            if (dc.CreateWindowDC(m_hWnd))
+            {
+                CRect client;
+                GetClientRect(&client);
+                fill(dc, client);
+                platform::ui::GdiFlush();
+            }
+            ValidateRect(nullptr);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wparam, lparam);
+    }
+};
+} // namespace
+
+TEST_F(PaneDialog, PaneToolBarShowsThePaneBackground)
+{
+    gradient_pane pane;
+    ASSERT_TRUE(pane.CreateEx(0, nullptr, L"gradient", platform::WS_CHILD | platform::WS_VISIBLE, RECT{0, 0, 300, 80},
+                              frame.get(), 4100));
+    CORVAPaneToolBar bar(mgr, CBRS_ALIGN_TOP);
+    bar.InsertSeparator();
+    ASSERT_TRUE(bar.Create(&pane, CRect(40, 20, 240, 50), 4101));
+    pump();
+    table.send(pane.m_hWnd, platform::WM_PAINT);
+    table.send(bar.m_hWnd, platform::WM_PAINT);
+    for (int x : {2, 60, 150, 199})
+    {
+        // The toolbar's x is the pane's x + 40.
+        EXPECT_EQ(pixel_of(bar.m_hWnd, x, 10), gradient_pane::at(x + 40)) << x;
+    }
+    write_window_png(table, pane.m_hWnd, "PaneDialog.toolbar");
+    bar.DestroyWindow();
+    pane.DestroyWindow();
 }
