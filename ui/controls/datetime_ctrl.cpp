@@ -7,6 +7,7 @@
 
 namespace ORVA
 {
+using platform::ui::CDC;
 namespace
 {
 // The kernel's and the picker's calendar fields, field by field.

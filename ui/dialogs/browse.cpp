@@ -1,5 +1,6 @@
 // Folder and file browsing for path edit boxes, the folder that must exist, and the UTM zone.
 #include <orva/ui/browse.h>
+#include "control_text.h"
 
 #include <orva/frame.h>
 #include <orva/ui/view_resources.h>
@@ -31,18 +32,8 @@ HWND control_of(CWnd *dialog, unsigned id)
     return dialog != nullptr ? dialog->GetDlgItemHandle(static_cast<int>(id)) : nullptr;
 }
 
-CStringW path_edit_text(HWND control)
-{
-    platform::ui::window_table *table = platform::ui::window_table::current();
-    return table != nullptr && control != nullptr ? CStringW(table->get_window_text(control).c_str())
-                                                  : CStringW();
-}
-
-void set_path_edit_text(HWND control, const wchar_t *text)
-{
-    if (platform::ui::window_table *table = platform::ui::window_table::current())
-        table->set_window_text(control, text);
-}
+using detail::control_text;
+using detail::set_control_text;
 
 // Paths compare without regard to case, '/' equal to '\'.
 bool same_path(pathname a, pathname b)
@@ -98,13 +89,13 @@ bool ORVABrowseFolder(CWnd *dialog, unsigned id, const wchar_t *title, IORVAChec
     HWND edit = control_of(dialog, id);
     if (edit == nullptr)
         return false;
-    pathname text(path_edit_text(edit));
+    pathname text(control_text(edit));
     text.trim();
     const pathname chosen =
         ORVABrowseFolder(dialog, text.empty() ? default_folder : text, title, check, new_folder);
     if (chosen.empty() || same_path(chosen, text))
         return false;
-    set_path_edit_text(edit, chosen.c_str());
+    set_control_text(edit, chosen.c_str());
     return true;
 }
 
@@ -166,7 +157,7 @@ bool ORVABrowseFileName(CWnd *dialog, unsigned id, bool open, const wchar_t *def
     HWND edit = control_of(dialog, id);
     if (edit == nullptr)
         return false;
-    pathname text(path_edit_text(edit));
+    pathname text(control_text(edit));
     text.trim();
     pathname folder;
     pathname name;
@@ -187,7 +178,7 @@ bool ORVABrowseFileName(CWnd *dialog, unsigned id, bool open, const wchar_t *def
     if (chooser.DoModal() != platform::IDOK)
         return false;
     const pathname chosen = chooser.GetPathName();
-    set_path_edit_text(edit,
+    set_control_text(edit,
                      relative && !base.empty() ? chosen.get_relative_pathname(base).c_str() : chosen.c_str());
     return true;
 }

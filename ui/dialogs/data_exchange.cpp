@@ -1,6 +1,7 @@
 // The framework's data exchange: the exchange object, UpdateData, and the standard exchanges of
 // texts, numbers, check boxes and controls with their validations.
 #include <orva/ui/data_exchange.h>
+#include "control_text.h"
 
 #include <orva/frame.h>
 #include <orva/ui/afx_exceptions.h>
@@ -62,15 +63,8 @@ bool scan_whole(const CStringW &text, const wchar_t *format, void *value)
     return fields == 1;
 }
 
-CStringW control_text(HWND control)
-{
-    return platform::ui::table().get_window_text(control).c_str();
-}
-
-void set_control_text(HWND control, const wchar_t *text)
-{
-    platform::ui::table().set_window_text(control, text);
-}
+using detail::control_text;
+using detail::set_control_text;
 
 // An integer of the format both ways; saving refuses what is not one whole number, and a sign
 // for an unsigned one ("%u" would take it and wrap).

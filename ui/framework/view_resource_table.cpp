@@ -113,6 +113,7 @@ constexpr resource_id_name_pair kViewStrings[] = {{12, L"initViewFailed"},
                                                   {138, L"notAValidKml"},
                                                   {140, L"createKmlFailed"},
                                                   {141, L"zipKmlFailed"},
+                                                  {142, L"unzipKmlFailed"},
                                                   {143, L"openKmlFailed"},
                                                   {144, L"createTempFileFailedNoArgs"},
                                                   {145, L"querySaveValues"},
@@ -251,6 +252,7 @@ constexpr resource_id_name_pair kViewStrings[] = {{12, L"initViewFailed"},
                                                   {372, L"tooFewValues"},
                                                   {373, L"invalidValueFormat"},
                                                   {374, L"valueOutOfRange"},
+                                                  {376, L"openLinkedFile"},
                                                   {0, nullptr}};
 
 constexpr resource_id_name_pair kViewDialogs[] = {{1538, L"printDialog"},
@@ -402,7 +404,7 @@ constexpr resource_id_name_pair kViewControls[] = {{2024, L"sizeNs"},
                                                    {3126, L"stcGuidanceText"},
                                                    {0, nullptr}};
 
-constinit const resource_initialize_data kViewTable = {kViewStrings, static_cast<int>(std::size(kViewStrings)), 376, kViewDialogs,
+constinit const resource_initialize_data kViewTable = {kViewStrings, static_cast<int>(std::size(kViewStrings)), 377, kViewDialogs,
                                                        26,           kViewControls, 121};
 } // namespace
 

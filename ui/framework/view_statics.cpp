@@ -1,12 +1,13 @@
 // The objects the view library makes when it loads, in this order: its table of localised
 // texts, the user-interface configuration, the system configuration, the plane-zone extents of
-// the coordinate-system dialog, the icon factory, the map of shared menu handles and the cancel
-// exception. They are destroyed in the reverse order when it unloads.
+// the coordinate-system dialog, the icon factory, the map of shared menu handles, the cancel
+// exception and the KML icon folder. They are destroyed in the reverse order when it unloads.
 #include <orva/ui/menu_loader.h>
 #include <orva/ui/sys_conf.h>
 #include <orva/ui/ui_config.h>
 #include <orva/ui/view_resources.h>
 #include <orva/ui/view_statics.h>
+#include <orva/ui/kml/kml_document.h>
 
 #include <platform/ui/dc.h>
 
@@ -56,6 +57,9 @@ std::unordered_map<platform::HMENU, CORVAMenuImpl *> g_menu_handles;
 // Thrown by pointer and never deleted, so throwing it needs no allocation.
 CORVACancelException g_cancel_exception(false);
 } // namespace
+
+// The folder of locally installed KML icons: empty until the settings give one.
+pathname KML::Kml::m_icon_folder;
 
 resource_mgr &view_resource_mgr() noexcept
 {

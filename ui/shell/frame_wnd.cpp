@@ -1,6 +1,7 @@
 // The main frame: creation with the module passes, command routing, the idle pass, the title, the
 // status bar with its progress, closing, the pane registry and the docking geometry.
 #include <orva/syslog.h>
+#include <orva/ui/app.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/sys_conf.h>
 #include <orva/ui/view_resources.h>
@@ -185,6 +186,20 @@ END_MESSAGE_MAP()
 
 CORVAFrameWnd::CORVAFrameWnd(CORVAModuleMgr &mgr) : m_mgr(mgr)
 {
+    // The desktop's application provides what the frame reads; tests and other hosts set it.
+    if (auto *app = dynamic_cast<CORVAApp *>(AfxGetApp()))
+    {
+        m_env.menu_config = &app->menuConfig();
+        m_env.global_resources = &app->globalRes();
+        m_env.default_config = &app->DefaultConfig();
+        m_env.show_command = app->show_command();
+        m_env.ignore_command_line = app->IsCommandLineIgnored();
+        m_env.arguments = AfxGetArguments();
+        m_env.save_layers = [app] {
+            if (app->layer_mgr())
+                app->layer_mgr()->save();
+        };
+    }
     m_mgr.initialize(this, nullptr);
     m_mgr.set_frame_object(this);
     // The idle text is the program's string 0xE001 when it has one.
@@ -221,18 +236,8 @@ bool CORVAFrameWnd::PreCreateWindow(CREATESTRUCTW &cs)
     const unsigned class_style = platform::CS_DBLCLKS | platform::CS_HREDRAW | platform::CS_VREDRAW |
                                  (no_close ? platform::CS_NOCLOSE : 0);
     const wchar_t *name = no_close ? L"ORVAFrameWndNoClose" : L"ORVAFrameWnd";
-    ORVARegisterWndClass(name, nullptr, static_cast<platform::HCURSOR>(nullptr), class_style);
-    // The library's registry remembers a class per module, not per window table; a table made
-    // after the first registration (a second frame in one process) gets the class here.
-    if (platform::ui::window_table *current = table(); current != nullptr && current->find_class(name) == nullptr)
-    {
-        platform::ui::window_class cls;
-        cls.name = name;
-        cls.style = class_style;
-        cls.module = AfxGetInstanceHandle();
-        if (!current->register_class(std::move(cls)))
-            return false;
-    }
+    if (!shell_draw::ensure_window_class(name, class_style, nullptr))
+        return false;
     cs.lpszClass = name;
     return true;
 }
@@ -265,6 +270,8 @@ int CORVAFrameWnd::OnCreate(CREATESTRUCTW *cs)
     if (!m_view_host || !m_view_host->CreateEx(0, nullptr, L"", kViewHostStyle, CRect(0, 0, 0, 0), this,
                                                AFX_IDW_PANE_FIRST))
         return -1;
+    // The manager gets the view host's handler manager once the host exists.
+    m_mgr.initialize(this, m_view_host->handler_mgr());
     if (!m_status_bar.Create(this, kStatusBarStyle, AFX_IDW_STATUS_BAR) ||
         !m_status_bar.SetIndicators(kIndicators, 4))
         return -1;

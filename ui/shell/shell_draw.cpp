@@ -1,6 +1,8 @@
 // Drawing helpers of the frame's parts.
 #include "shell_draw.h"
 
+#include <orva/ui/view_resources.h>
+
 namespace ORVA::shell_draw
 {
 COLORREF system_color(int index)
@@ -27,6 +29,16 @@ void select_ui_font(CDC &dc)
     dc.SelectStockObject(platform::ui::DEFAULT_GUI_FONT);
 }
 
+platform::HFONT ui_font_handle()
+{
+    CDC dc;
+    if (!dc.CreateCompatibleDC(nullptr))
+        return nullptr;
+    select_ui_font(dc);
+    const platform::ui::CFont *font = dc.GetCurrentFont();
+    return font != nullptr ? reinterpret_cast<platform::HFONT>(font->m_hObject) : nullptr;
+}
+
 int ui_text_width(const wchar_t *text)
 {
     CDC dc;
@@ -41,6 +53,20 @@ int system_metric(int index)
     if (const platform::ui::window_table *table = platform::ui::window_table::current())
         return table->sys_metric(index);
     return 0;
+}
+
+bool ensure_window_class(const wchar_t *name, unsigned class_style, platform::ui::HBRUSH background)
+{
+    ORVARegisterWndClass(name, background, static_cast<platform::HCURSOR>(nullptr), class_style);
+    platform::ui::window_table *table = platform::ui::window_table::current();
+    if (table == nullptr || table->find_class(name) != nullptr)
+        return true;
+    platform::ui::window_class cls;
+    cls.name = name;
+    cls.style = class_style;
+    cls.background = background;
+    cls.module = AfxGetInstanceHandle();
+    return table->register_class(std::move(cls));
 }
 
 int screen_dpi()

@@ -27,8 +27,15 @@ template <class Paint> void paint_window(CWnd &window, Paint paint)
     }
     window.ValidateRect(nullptr);
 }
+// The stock user-interface font, for controls.
+platform::HFONT ui_font_handle();
 // A text's width in the user-interface font.
 int ui_text_width(const wchar_t *text);
 int system_metric(int index);
+// Registers the library's window class (ORVARegisterWndClass) and makes sure the current window
+// table knows it: the library's registry remembers a class per module, not per table, so a table
+// made after the first registration (a second frame in one process) gets it here. False when the
+// table refuses it.
+bool ensure_window_class(const wchar_t *name, unsigned class_style, platform::ui::HBRUSH background);
 int screen_dpi();
 } // namespace ORVA::shell_draw

@@ -708,6 +708,19 @@ LRESULT dialog_model::handle(window_table &table, HWND window, unsigned message,
         }
         return 0;
     }
+    case WM_PAINT: {
+        // The dialog's face, as the system erases a dialog the program does not paint itself.
+        CDC dc;
+        if (dc.CreateWindowDC(window))
+        {
+            RECT r{};
+            table.client_rect(window, r);
+            dc.FillSolidRect(0, 0, r.right, r.bottom, table.sys_color(COLOR_3DFACE));
+            GdiFlush();
+        }
+        table.validate(window);
+        return 0;
+    }
     case WM_CLOSE:
         // Closing a dialog is its cancel button, when that exists and is enabled.
         if (HWND cancel = table.child_by_id(window, IDCANCEL); cancel == nullptr || table.is_enabled(cancel))

@@ -2,6 +2,7 @@
 // and modal loops.
 #include <platform/ui/clipboard_model.h>
 #include <platform/ui/control_model.h>
+#include <platform/ui/ui_backend.h>
 #include <platform/ui/window_table.h>
 #include <platform/ui/menus.h>
 
@@ -186,12 +187,32 @@ struct window_table::state
     pre_translate_hook pre_translate;
     idle_hook idle;
     wait_hook wait;
+    ui_backend *backend = nullptr;
+    std::thread::id backend_thread;
     clipboard_model clipboard;
     window_host *previous_host = nullptr;
     tick_clock *previous_clock = nullptr;
     clipboard_provider *previous_clipboard = nullptr;
 
     state(window_table &owner_table, clock_kind kind) : self(owner_table), clock(kind) {}
+
+    // The backend serves the thread that installed it.
+    ui_backend *backend_here() const
+    {
+        return backend != nullptr && backend_thread == std::this_thread::get_id() ? backend : nullptr;
+    }
+    // A message for the backend's thread came from another thread: its wait ends.
+    void wake_backend_for(std::thread::id thread)
+    {
+        ui_backend *b = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> hold(lock);
+            if (backend != nullptr && thread == backend_thread && thread != std::this_thread::get_id())
+                b = backend;
+        }
+        if (b != nullptr)
+            b->wake();
+    }
 
     record *find(HWND window) const
     {
@@ -352,6 +373,7 @@ struct window_table::state
             target.sent.push_back(call);
         }
         wake.notify_all();
+        wake_backend_for(r.thread);
         std::unique_lock<std::recursive_mutex> hold(lock);
         while (!call->done)
         {
@@ -573,6 +595,7 @@ struct window_table::state
                 return true;
         }
         std::unique_lock<std::recursive_mutex> hold(lock);
+        ui_backend *native = backend_here();
         uint64_t next_due = UINT64_MAX;
         for (const timer &t : timers)
         {
@@ -588,6 +611,19 @@ struct window_table::state
         }
         if (!q.posted.empty() || !q.sent.empty() || q.quit)
             return true;
+        if (native != nullptr)
+        {
+            // The native loop waits in its place; a post from another thread wakes it.
+            int timeout = -1;
+            if (next_due != UINT64_MAX)
+            {
+                const uint64_t current = now();
+                timeout = next_due <= current ? 0 : static_cast<int>(std::min<uint64_t>(next_due - current, 1u << 30));
+            }
+            hold.unlock();
+            native->wait(timeout);
+            return true;
+        }
         if (next_due != UINT64_MAX)
         {
             const uint64_t current = now();
@@ -1385,11 +1421,11 @@ bool window_table::post(HWND window, unsigned message, WPARAM wparam, LPARAM lpa
     msg.message = message;
     msg.wParam = wparam;
     msg.lParam = lparam;
+    std::thread::id thread = std::this_thread::get_id();
     {
         std::lock_guard<std::recursive_mutex> hold(m->lock);
         msg.time = static_cast<uint32_t>(m->now());
         msg.pt = m->cursor_pos;
-        std::thread::id thread = std::this_thread::get_id();
         if (window != nullptr)
         {
             state::record *r = m->find(window);
@@ -1400,6 +1436,7 @@ bool window_table::post(HWND window, unsigned message, WPARAM wparam, LPARAM lpa
         m->queue_of(thread).posted.push_back(msg);
     }
     m->wake.notify_all();
+    m->wake_backend_for(thread);
     return true;
 }
 
@@ -1486,6 +1523,11 @@ bool window_table::peek(MSG &message, HWND filter, unsigned first, unsigned last
 bool window_table::get_message(MSG &message)
 {
     state::thread_queue &q = m->own_queue();
+    // Timers come last, after the user's input: a timer that is always due (slow handlers) must
+    // not keep the display's input and windows waiting.
+    if (ui_backend *native = m->backend_here(); native != nullptr && peek(message, nullptr, 0, 0, PM_NOREMOVE) &&
+                                                 message.message == WM_TIMER)
+        native->wait(0);
     while (!peek(message))
         m->wait_for_message(q);
     q.last = message;
@@ -1578,6 +1620,9 @@ bool window_table::pump_message()
 
 bool window_table::pump_waiting()
 {
+    // What the user did meanwhile comes in first, without waiting.
+    if (ui_backend *native = m->backend_here())
+        native->wait(0);
     MSG message;
     while (peek(message, nullptr, 0, 0, PM_NOREMOVE))
         if (!pump_message())
@@ -1968,6 +2013,20 @@ wait_hook window_table::set_wait_hook(wait_hook hook)
     return hook;
 }
 
+ui_backend *window_table::set_backend(ui_backend *backend)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    ui_backend *previous = m->backend;
+    m->backend = backend;
+    m->backend_thread = std::this_thread::get_id();
+    return previous;
+}
+
+ui_backend *window_table::backend() const noexcept
+{
+    return m->backend;
+}
+
 control_model *window_table::model(HWND window) const
 {
     state::record *r = m->find(window);
@@ -2146,6 +2205,8 @@ bool window_table::force_foreground_window(HWND window)
     set_window_pos(top, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     set_window_pos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     set_window_pos(top, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (ui_backend *native = m->backend_here())
+        native->raise(top);
     ++m->forced_foreground;
     return true;
 }
@@ -2468,6 +2529,8 @@ HWND window_table::set_capture(HWND window)
     m->capture = window;
     if (previous != nullptr && previous != window)
         send(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    if (ui_backend *native = m->backend_here(); native != nullptr && m->capture == window)
+        native->capture_changed(window);
     return previous;
 }
 
@@ -2477,6 +2540,8 @@ bool window_table::release_capture()
     m->capture = nullptr;
     if (previous != nullptr)
         send(previous, WM_CAPTURECHANGED, 0, 0);
+    if (ui_backend *native = m->backend_here(); native != nullptr && previous != nullptr)
+        native->capture_changed(nullptr);
     return true;
 }
 
@@ -2544,6 +2609,13 @@ bool window_table::screen_to_client(HWND window, POINT &point)
 bool window_table::set_cursor(int resource_id)
 {
     m->cursor = resource_id;
+    if (ui_backend *native = m->backend_here())
+    {
+        HWND window = m->capture != nullptr ? m->capture : current_message().hwnd;
+        if (window == nullptr)
+            window = window_from_point(m->cursor_pos);
+        return native->set_cursor(window, resource_id);
+    }
     return true;
 }
 
@@ -2554,11 +2626,40 @@ bool window_table::post_command(HWND notify, unsigned command_id)
 
 int window_table::screen_dpi()
 {
+    if (ui_backend *native = m->backend_here())
+        if (const int dpi = native->screen_dpi(); dpi > 0)
+            return dpi;
     return m->dpi;
+}
+
+void *window_table::native_display()
+{
+    ui_backend *native = m->backend_here();
+    return native != nullptr ? native->native_display() : nullptr;
+}
+
+unsigned long window_table::native_window(HWND window)
+{
+    ui_backend *native = m->backend_here();
+    return native != nullptr ? native->native_window(window) : 0;
+}
+
+unsigned long window_table::native_gl_window(HWND window, unsigned long visual_id)
+{
+    ui_backend *native = m->backend_here();
+    return native != nullptr ? native->native_gl_window(window, visual_id) : 0;
 }
 
 RECT window_table::work_area()
 {
+    return monitor_work_area(RECT{m->cursor_pos.x, m->cursor_pos.y, m->cursor_pos.x + 1, m->cursor_pos.y + 1});
+}
+
+RECT window_table::monitor_work_area(const RECT &near)
+{
+    RECT area{};
+    if (ui_backend *native = m->backend_here(); native != nullptr && native->work_area(near, area))
+        return area;
     return m->work_area;
 }
 

@@ -44,9 +44,9 @@ TEST_F(DialogX11, AScriptedModalRunShowsTheDialogAndARealClickEndsIt)
     window_table table(window_table::clock_kind::system_clock);
     backend()->install(table);
 
-    // The program's own template 0x7D0, compiled from its text; placed away from the corner where
+    // The program's own template 0x7CF, compiled from its text; placed away from the corner where
     // the other x11 tests open their windows.
-    CORVADialog dialog(0x7D0u, nullptr);
+    CORVADialog dialog(0x7CFu, nullptr);
     bool shown = false;
     unsigned long seen_face = 0;
     table.set_modal_script({[&](HWND dlg)

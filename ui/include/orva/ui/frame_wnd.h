@@ -17,15 +17,6 @@
 #include <memory>
 #include <vector>
 
-// The files of a drop (WM_DROPFILES), as the native backend hands them to the frame.
-namespace platform::ui
-{
-struct drop_tag
-{
-    std::vector<std::wstring> paths;
-};
-} // namespace platform::ui
-
 namespace ORVA
 {
 class view3d;

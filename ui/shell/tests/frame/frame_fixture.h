@@ -5,11 +5,15 @@
 #include "shell_fixture.h"
 
 #include <orva/bmp_io.h>
+#include <orva/path_conf.h>
+#include <orva/ui/view_resources.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/winapp.h>
 
 #include <platform/ui/dc.h>
 #include <platform/ui/window_table.h>
+
+#include "orva_test_paths.h"
 
 #include <cstdlib>
 
@@ -52,6 +56,18 @@ public:
     }
     unsigned handled = 0;
 };
+
+// The library's English texts (the z-scale label, the toolbar dialog), loaded once.
+inline void load_view_texts()
+{
+    static const bool loaded = [] {
+        const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
+        const pathname folder(std::wstring(dir.begin(), dir.end()).c_str());
+        CPathConf::InitLangSpecificConfigPath(folder, folder);
+        return view_resource_mgr().initialize(nullptr);
+    }();
+    ASSERT_TRUE(loaded);
+}
 
 inline std::string png_folder()
 {
@@ -143,6 +159,7 @@ protected:
     void SetUp() override
     {
         calls().clear();
+        load_view_texts();
         ASSERT_TRUE(load(menu_config, "frame-menu.xml", frame_menu_config(), L"configuration"));
         ASSERT_TRUE(load(settings, "frame-settings.xml", "<configuration><settings/></configuration>",
                          L"configuration"));
@@ -163,6 +180,7 @@ protected:
     // The frame on the manager with the test's settings, loaded; the main window when it loads.
     bool open(std::vector<CStringW> arguments = {}, bool ignore_command_line = false)
     {
+        const int shown = show_command;
         frame = std::make_unique<CORVAFrameWnd>(mgr);
         frame_environment env;
         env.menu_config = &menu_config;
@@ -170,6 +188,7 @@ protected:
         env.default_config = &settings;
         env.arguments = std::move(arguments);
         env.ignore_command_line = ignore_command_line;
+        env.show_command = shown;
         frame->set_environment(std::move(env));
         frame->set_view_host_factory([this] {
             auto host = std::make_unique<recording_view>();
@@ -185,6 +204,7 @@ protected:
         return loaded;
     }
     void idle() { table.on_idle(0); }
+    int show_command = platform::SW_SHOWNORMAL;
     void pump()
     {
         table.run_waiting();

@@ -44,6 +44,22 @@ TEST_F(FrameTest, CreationRunsTheModulePassesInOrderWithTheMenuBarBeforePostCrea
     EXPECT_EQ(CWnd::GetFocus(), frame->view_host());
 }
 
+TEST_F(FrameTest, ShortcutKeysOfTheModulesBecomeTheFramesAccelerators)
+{
+    test_module *x = add(L"x", x_commands(), x_resources());
+    x->AddShortcutKey(platform::FVIRTKEY | platform::FCONTROL, 'S', static_cast<uint16_t>(x->id(L"save")));
+    x->handled_command = x->id(L"save");
+    ASSERT_TRUE(open());
+    frame->SetFocus();
+    calls().clear();
+    table.set_key_state(platform::VK_CONTROL, true);
+    table.post_key_down('S');
+    table.run_waiting();
+    table.set_key_state(platform::VK_CONTROL, false);
+    ASSERT_FALSE(calls().empty());
+    EXPECT_EQ(calls().back(), L"x command " + std::to_wstring(x->id(L"save")));
+}
+
 TEST_F(FrameTest, AModuleRefusingPreCreateStopsTheCreation)
 {
     add(L"a")->refuse_pre_create = false;

@@ -231,3 +231,57 @@ TEST(CORVAMenu, HandlesShareOneOwnerAndTheMenuGoesWithTheLast)
 }
 } // namespace
 } // namespace ORVA::shell_tests
+
+#include <orva/ui/menu_button.h>
+
+#include <platform/ui/window_table.h>
+
+namespace ORVA::shell_tests
+{
+namespace
+{
+// A dialog stand-in with a handler for command 5001 and for the button's own click.
+class button_parent : public CWnd
+{
+public:
+    void OnFirst() { commands.push_back(5001); }
+    void OnButton() { ++clicks; }
+    std::vector<unsigned> commands;
+    int clicks = 0;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(button_parent, CWnd)
+ON_COMMAND(5001, OnFirst)
+ON_BN_CLICKED(77, OnButton)
+END_MESSAGE_MAP()
+
+TEST(CORVAMenuButton, AChosenEntryIsACommandAndNoChoiceAClick)
+{
+    platform::ui::window_table table;
+    button_parent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"dialog", platform::WS_POPUP | platform::WS_VISIBLE, CRect(0, 0, 200, 100),
+                                nullptr, 0));
+    CORVAMenuButton button;
+    ASSERT_TRUE(button.Create(L"More", platform::WS_CHILD | platform::WS_VISIBLE, CRect(10, 10, 90, 34), &parent, 77));
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(platform::MF_STRING, 5001, L"First");
+    menu.AppendMenu(platform::MF_STRING, 5002, L"Second");
+    button.m_hMenu = menu;
+    unsigned answer = 5001;
+    const auto previous = platform::ui::set_popup_menu_answer([&](platform::HMENU, POINT, HWND) { return answer; });
+    button.Click();
+    EXPECT_EQ(parent.commands, (std::vector<unsigned>{5001}));
+    EXPECT_EQ(parent.clicks, 0);
+    // 5002 has no handler: the update pass disables it, so choosing it is no choice.
+    answer = 5002;
+    button.Click();
+    EXPECT_NE(menu.GetMenuState(5002, platform::MF_BYCOMMAND) & platform::MF_GRAYED, 0u);
+    EXPECT_EQ(button.m_nMenuResult, 0u);
+    EXPECT_EQ(parent.clicks, 1);
+    platform::ui::set_popup_menu_answer(previous);
+    button.m_hMenu = nullptr;
+    menu.DestroyMenu();
+}
+} // namespace
+} // namespace ORVA::shell_tests

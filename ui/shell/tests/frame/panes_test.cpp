@@ -166,6 +166,35 @@ TEST_F(PanesTest, OutputPanesGroupAsTabsAndMayRefuseToClose)
     EXPECT_THROW(frame->EnumOutputPane(std::function<void(IORVAOutputPane *)>()), std::bad_function_call);
 }
 
+TEST_F(PanesTest, AFloatingBlockWithARefusingOutputPaneClosesNeitherPane)
+{
+    ASSERT_TRUE(open());
+    output_pane first(*module, 2), second(*module, 2);
+    ASSERT_TRUE(first.make(L"Hydrograph", CBRS_BOTTOM));
+    ASSERT_TRUE(second.make(L"Water levels", CBRS_BOTTOM));
+    ASSERT_TRUE(frame->RegisterOutputPane(&first));
+    ASSERT_TRUE(frame->RegisterOutputPane(&second));
+    first.FloatPane(CRect(200, 200, 500, 400));
+    second.AttachToTabWnd(&first, true);
+    ASSERT_TRUE(second.IsFloating());
+    ASSERT_EQ(first.container(), second.container());
+    first.allow_close = false;
+    // The close box of the floating block asks both panes.
+    CORVAPaneContainer *block = first.container();
+    const CPoint close = block->close_box_rect().CenterPoint();
+    block->SendMessage(platform::WM_LBUTTONDOWN, 0, (close.y << 16) | close.x);
+    pump();
+    EXPECT_TRUE(first.IsVisible());
+    EXPECT_TRUE(second.IsVisible());
+    EXPECT_NE(second.m_hWnd, nullptr);
+    // Once both agree, both close.
+    first.allow_close = true;
+    block->SendMessage(platform::WM_LBUTTONDOWN, 0, (close.y << 16) | close.x);
+    pump();
+    EXPECT_EQ(first.m_hWnd, nullptr);
+    EXPECT_EQ(second.m_hWnd, nullptr);
+}
+
 TEST_F(PanesTest, ALateGroupTwoPaneDocksAtTheInitialSize)
 {
     ASSERT_TRUE(open());

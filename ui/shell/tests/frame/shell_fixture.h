@@ -13,10 +13,13 @@
 #include <functional>
 
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace ORVA::shell_tests
 {
@@ -26,9 +29,12 @@ inline std::vector<std::wstring> &calls()
     return list;
 }
 
+// Tests run as parallel processes: each file name carries the process and the test.
 inline std::filesystem::path write_file(const std::string &name, const std::string &text)
 {
-    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / name;
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string prefix = std::to_string(::getpid()) + "_" + (info != nullptr ? info->name() : "none") + "_";
+    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / (prefix + name);
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }

@@ -64,6 +64,20 @@ TEST_F(ToolbarsTest, ABarThatDoesNotFitStartsASecondRowAndTheNextFollowsOnIt)
     EXPECT_EQ(std::wstring(caption.GetString()), L"B");
 }
 
+TEST_F(ToolbarsTest, AMaximizedStartLaysTheRowsOutForTheWorkAreaAndMovesTheFrameBack)
+{
+    // The work area is 1920 wide: the two bars share one row though the frame is 1024 wide again.
+    show_command = platform::SW_SHOWMAXIMIZED;
+    open_with_bars("<toolBar caption='A'>" + items(20) + "</toolBar><toolBar caption='B'>" + items(25) +
+                   "</toolBar>");
+    const std::vector<CORVAToolBar *> list = bars();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1]->m_dock_rect, CRect(471, 0, 1057, 26));
+    CRect frame_rect;
+    frame->GetWindowRect(&frame_rect);
+    EXPECT_EQ(frame_rect.Width(), 1024);
+}
+
 TEST_F(ToolbarsTest, TopLeftStartsARowAndBottomBarsSitAboveTheStatusBar)
 {
     open_with_bars("<toolBar caption='A'>" + items(3) + "</toolBar><toolBar caption='B' align='topLeft'>" + items(3) +

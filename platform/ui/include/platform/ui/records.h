@@ -8,6 +8,8 @@
 #include <platform/win32_codes.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform::ui
 {
@@ -78,8 +80,11 @@ struct WINDOWPOS
     unsigned flags = 0;
 };
 
-// Files dropped on a window (WM_DROPFILES).
-struct drop_tag;
+// Files dropped on a window (WM_DROPFILES): the paths, as the backend hands them over.
+struct drop_tag
+{
+    std::vector<std::wstring> paths;
+};
 using HDROP = drop_tag *;
 
 // The head of every WM_NOTIFY record.
@@ -294,6 +299,26 @@ struct NMTTDISPINFOW
     HINSTANCE hinst = nullptr;
     unsigned uFlags = 0;
     LPARAM lParam = 0;
+};
+// Custom drawing of list and tree views: the stage, the drawing context, the item's rectangle,
+// handle and item data; a tree adds its colours and the item's level.
+struct dc_object;
+struct NMCUSTOMDRAW
+{
+    NMHDR hdr;
+    uint32_t dwDrawStage = 0;
+    dc_object *hdc = nullptr;
+    RECT rc{};
+    uintptr_t dwItemSpec = 0;
+    unsigned uItemState = 0;
+    LPARAM lItemlParam = 0;
+};
+struct NMTVCUSTOMDRAW
+{
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText = 0;
+    COLORREF clrTextBk = 0;
+    int iLevel = 0;
 };
 
 // WM_DRAWITEM: what an owner-drawn control asks its owner (or, reflected, itself) to draw.

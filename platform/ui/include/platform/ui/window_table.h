@@ -33,6 +33,7 @@ namespace platform::ui
 {
 class control_model;
 class clipboard_model;
+class ui_backend;
 
 // A window's input-method context. Each window has its own from its creation; a window whose
 // context is detached (null) takes no composed input, which the native backend shows as a field
@@ -293,6 +294,11 @@ public:
     idle_hook set_idle_hook(idle_hook hook);
     wait_hook set_wait_hook(wait_hook hook);
 
+    // The windowing system of the calling thread's loop (null: headless again); the one it
+    // replaces. The loop waits through it and other threads wake it when they post or send.
+    ui_backend *set_backend(ui_backend *backend);
+    ui_backend *backend() const noexcept;
+
     // The model of a standard control (null for other windows or another model type).
     control_model *model(HWND window) const;
     template <class Model> Model *model_as(HWND window) const { return dynamic_cast<Model *>(model(window)); }
@@ -329,6 +335,8 @@ public:
     void set_work_area(RECT area) noexcept;
     // Moves the pointer; a window tracked for leaving that is no longer under it gets
     // WM_MOUSELEAVE (posted).
+    // The work area of the monitor nearest the rectangle (screen coordinates).
+    RECT monitor_work_area(const RECT &near);
     void set_cursor_pos(POINT screen) noexcept;
     // TrackMouseEvent with TME_LEAVE (TME_CANCEL ends it): WM_MOUSELEAVE is posted once the
     // pointer is over another window, by set_cursor_pos or a mouse move dispatched to another
@@ -369,6 +377,9 @@ public:
     bool set_cursor(int resource_id) override;
     bool post_command(HWND notify, unsigned command_id) override;
     int screen_dpi() override;
+    void *native_display() override;
+    unsigned long native_window(HWND window) override;
+    unsigned long native_gl_window(HWND window, unsigned long visual_id) override;
     RECT work_area() override;
     int metric(system_metric which) override;
 
