@@ -1,6 +1,7 @@
 // The pane dialog's creation from its template and the template substitution.
 #include <orva/ui/pane_dialog.h>
 
+#include <orva/ui/dialog.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/module.h>
 #include <orva/ui/module_mgr.h>
@@ -109,7 +110,7 @@ int CORVAPaneDialog::Create(const resource_mgr &res, const wchar_t *title, unsig
         // The frame's default floating size until the client's template gives the real one.
         if (CDockablePane::Create(title, frame, CRect(0, 0, 200, 200), has_gripper, pane_id, style | style2))
         {
-            auto client = std::make_unique<pane_client>(*this);
+            auto client = std::make_shared<pane_client>(*this);
             if (client->Create(template_id, this))
             {
                 m_client = std::move(client);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <orva/resource_mgr.h>
+#include <orva/ui/dialog.h>
 #include <orva/ui/dialog_template.h>
 #include <orva/ui/panes.h>
 

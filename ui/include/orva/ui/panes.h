@@ -7,7 +7,7 @@
 #pragma once
 
 #include <orva/resource_mgr.h>
-#include <orva/ui/dialog.h>
+
 #include <orva/ui/layout_mgr.h>
 #include <orva/ui/wnd.h>
 
@@ -17,11 +17,18 @@
 #include <memory>
 #include <vector>
 
+namespace platform::ui
+{
+class CImageList;
+}
+
 namespace ORVA
 {
 class CORVAModule;
 class CORVAFrameWnd;
-class CImageList;
+// The core's image list, as the library's controls name it.
+using platform::ui::CImageList;
+class CDialog;
 class CORVAPaneContainer;
 
 // Bits 0-1: the layout group 0, 1 or 2; bit 2: a secondary pane of the group.
@@ -259,6 +266,7 @@ protected:
     CORVAModule &m_module;
     CORVALayoutMgr m_layout;
     unsigned m_template_id = 0;
-    std::unique_ptr<CDialog> m_client;
+    // Shared so that the frame code, which never sees the dialog class, can destroy panes.
+    std::shared_ptr<CDialog> m_client;
 };
 } // namespace ORVA
