@@ -2173,6 +2173,13 @@ bool window_table::set_module_cursor(HMODULE module, int resource_id)
         return false;
     m->module_cursor_module = module;
     m->module_cursor_id = resource_id;
+    if (ui_backend *native = m->backend_here())
+    {
+        HWND window = m->capture != nullptr ? m->capture : current_message().hwnd;
+        if (window == nullptr)
+            window = window_from_point(m->cursor_pos);
+        return native->set_module_cursor(window, module, resource_id);
+    }
     return true;
 }
 

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <orva/ui/animation_slider.h>
+#include <orva/ui/cursors.h>
 #include <orva/ui/paged_list.h>
 #include <orva/ui/splash.h>
 #include <orva/ui/sys_conf.h>
 
+#include <platform/ui/cursors.h>
 #include <platform/ui/dc.h>
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
@@ -146,6 +148,10 @@ TEST(PeripheryOnScreen, SliderAndPagedListShowAsPainted)
         run(table, [] { return false; }, 300);
         screenshot shot(backend()->native_window(host), 420, 240, "PeripheryOnScreen.SliderAndPagedList");
         ASSERT_NE(shot.image, nullptr);
+        // A map tool's cursor over the host: the backend makes an X cursor of the picture.
+        table.set_cursor_pos(POINT{200 + 300, 150 + 200});
+        EXPECT_TRUE(platform::ui::set_module_cursor(LoadCrossCursor()));
+        EXPECT_TRUE(platform::ui::set_module_cursor(LoadFingerCursor()));
         // Slider: the position band at x 30 of its 400 x 20 client, y 8 + 1 for its bar at 96 dpi.
         EXPECT_EQ(shot.at(10 + 30, 10 + 8), 0x7FC9FAu);
     }
