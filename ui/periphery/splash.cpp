@@ -156,6 +156,8 @@ struct splash_state
     std::atomic<bool> thread_done{false};
     std::atomic<bool> frame_pending{false};
     bool stop = false;
+    // The object that made the splash: only its destructor ends it.
+    const CORVASplashWnd *owner = nullptr;
     // The splash thread's timers 3 (start-up fades), 2 (the last fades) and 4 (the wait).
     bool timer3 = false, timer2 = false, timer4 = false;
     uint32_t last3 = 0, last2 = 0, due4 = 0;
@@ -537,6 +539,7 @@ CORVASplashWnd::CORVASplashWnd()
         s.last3 = tick();
         s.close_at = s.finish_at = 0;
         s.foreground = nullptr;
+        s.owner = this;
     }
     table().show_window(window, platform::SW_SHOWNA);
     show_frame(window);
@@ -552,6 +555,7 @@ CORVASplashWnd::CORVASplashWnd()
         table().destroy_window(window);
         std::lock_guard<std::mutex> hold(s.lock);
         s.image.reset();
+        s.owner = nullptr;
         return;
     }
     ready.wait();
@@ -560,6 +564,12 @@ CORVASplashWnd::CORVASplashWnd()
 CORVASplashWnd::~CORVASplashWnd()
 {
     splash_state &s = state();
+    {
+        // A second splash object made while one shows has nothing of its own to end.
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (s.owner != this)
+            return;
+    }
     if (s.thread.joinable())
     {
         {
@@ -594,6 +604,7 @@ CORVASplashWnd::~CORVASplashWnd()
     {
         std::lock_guard<std::mutex> hold(s.lock);
         s.image.reset();
+        s.owner = nullptr;
     }
     table().unregister_class(kClassName);
 }

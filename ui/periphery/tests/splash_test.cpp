@@ -330,6 +330,11 @@ TEST_F(SplashImage, WindowShowsTextsAndClosesHalfASecondAfterTheRequest)
             EXPECT_EQ(image.status2(), CStringW(L"step 2"));
         });
         splash.set_foreground(frame);
+        {
+            // One splash at a time: a second object shows nothing and ends nothing.
+            CORVASplashWnd second;
+        }
+        EXPECT_EQ(CORVASplashWnd::window(), window);
         table.run_waiting();
         platform::ui::CBitmap *picture = platform::ui::window_picture(window);
         ASSERT_NE(picture, nullptr);
