@@ -1,6 +1,7 @@
 // The framework's dialog over the user-interface core: creation from template bytes, the modal
 // run with the owner disabled, and the standard buttons.
 #include <orva/ui/dialog.h>
+#include <orva/ui/pane_dialog.h>
 
 #include <orva/syslog.h>
 #include <orva/ui/view_resources.h>
@@ -77,6 +78,9 @@ bool CDialog::CreateIndirect(const void *data, size_t size, CWnd *parent, platfo
 {
     if (parent == nullptr)
         parent = m_pParentWnd;
+    // A pane dialog being created rewrites its template's texts.
+    if (CORVAOccManager *substitution = CORVAOccManager::current())
+        substitution->PreCreateDialog(data, size, module != nullptr ? module : AfxGetResourceHandle());
     return CreateDlgIndirect(data, size, parent, module != nullptr ? module : AfxGetResourceHandle());
 }
 

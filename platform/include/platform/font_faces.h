@@ -15,6 +15,7 @@ struct face_alias
 inline constexpr face_alias face_aliases[] = {
     {L"MS UI Gothic", "Noto Sans CJK JP"},
     {L"Lucida Sans Unicode", "DejaVu Sans"},
+    {L"Times New Roman", "DejaVu Serif"},
 };
 
 // The fontconfig family for a Windows face name; null when the name is not in the table (it then

@@ -6,6 +6,8 @@
 #include <platform/ui/window_table.h>
 #include <platform/ui/menus.h>
 
+#include <platform/binary_resources.h>
+
 #include "control_factory.h"
 #include "control_helpers.h"
 #include "procedure_stack.h"
@@ -174,6 +176,8 @@ struct window_table::state
     size_t forced_foreground = 0;
     std::vector<uint32_t> beeps;
     int cursor = 0;
+    HMODULE module_cursor_module = nullptr;
+    int module_cursor_id = 0;
     POINT cursor_pos{0, 0};
     int dpi = 96;
     RECT work_area{0, 0, 1920, 1080};
@@ -2158,6 +2162,30 @@ const std::vector<uint32_t> &window_table::beeps() const noexcept
 int window_table::cursor() const noexcept
 {
     return m->cursor;
+}
+
+bool window_table::set_module_cursor(HMODULE module, int resource_id)
+{
+    const unsigned char *bytes = nullptr;
+    size_t size = 0;
+    if (!find_binary_resource(module, resource_key{nullptr, 12}, resource_key{nullptr, static_cast<uint16_t>(resource_id)},
+                              &bytes, &size))
+        return false;
+    m->module_cursor_module = module;
+    m->module_cursor_id = resource_id;
+    if (ui_backend *native = m->backend_here())
+    {
+        HWND window = m->capture != nullptr ? m->capture : current_message().hwnd;
+        if (window == nullptr)
+            window = window_from_point(m->cursor_pos);
+        return native->set_module_cursor(window, module, resource_id);
+    }
+    return true;
+}
+
+std::pair<HMODULE, int> window_table::module_cursor() const noexcept
+{
+    return {m->module_cursor_module, m->module_cursor_id};
 }
 
 HWND window_table::foreground_window() const noexcept

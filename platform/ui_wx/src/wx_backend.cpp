@@ -840,6 +840,63 @@ void wx_backend::capture_changed(HWND window)
     }
 }
 
+namespace
+{
+std::unique_ptr<wxCursor> wx_backend_make_cursor(const ui::cursor_picture &picture)
+{
+    wxImage image(picture.width, picture.height);
+    image.InitAlpha();
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+        {
+            const uint32_t argb = picture.pixels[static_cast<size_t>(y * picture.width + x)];
+            image.SetRGB(x, y, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+            image.SetAlpha(x, y, static_cast<unsigned char>(argb >> 24));
+        }
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, picture.hot_x);
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, picture.hot_y);
+    return std::make_unique<wxCursor>(image);
+}
+} // namespace
+
+bool wx_backend::set_module_cursor(HWND window, HMODULE module, int resource_id)
+{
+    if (m->table == nullptr || resource_id <= 0 || resource_id > 0xFFFF)
+        return false;
+    // Kept apart from the numbered cursors of the same module.
+    const auto key = std::make_pair(module, resource_id + 0x10000);
+    auto found = m->cursors.find(key);
+    if (found == m->cursors.end())
+    {
+        const unsigned char *bytes = nullptr;
+        size_t size = 0;
+        if (!find_binary_resource(module, resource_key{nullptr, 12}, resource_key{nullptr, static_cast<uint16_t>(resource_id)},
+                                  &bytes, &size) ||
+            size < 22)
+            return false;
+        // A CUR file: the first entry's hot spot and picture make a cursor resource's form.
+        const uint32_t length = bytes[14] | (bytes[15] << 8) | (bytes[16] << 16) | (uint32_t(bytes[17]) << 24);
+        const uint32_t offset = bytes[18] | (bytes[19] << 8) | (bytes[20] << 16) | (uint32_t(bytes[21]) << 24);
+        if (offset > size || length > size - offset)
+            return false;
+        std::vector<unsigned char> resource = {bytes[10], bytes[11], bytes[12], bytes[13]};
+        resource.insert(resource.end(), bytes + offset, bytes + offset + length);
+        ui::cursor_picture picture;
+        if (!ui::decode_cursor(resource.data(), resource.size(), picture))
+            return false;
+        std::unique_ptr<wxCursor> made = wx_backend_make_cursor(picture);
+        if (!made->IsOk())
+            return false;
+        found = m->cursors.emplace(key, std::move(made)).first;
+    }
+    wx_backend_peer *p = window != nullptr ? m->peer_of(window) : nullptr;
+    if (p == nullptr)
+        return true;
+    p->client->SetCursor(*found->second);
+    gdk_display_flush(gdk_display_get_default());
+    return true;
+}
+
 bool wx_backend::set_cursor(HWND window, int resource_id)
 {
     if (m->table == nullptr)
@@ -859,20 +916,7 @@ bool wx_backend::set_cursor(HWND window, int resource_id)
             (find_binary_resource(module, type, name, &bytes, &size) ||
              find_binary_resource(nullptr, type, name, &bytes, &size)) &&
             ui::decode_cursor(bytes, size, picture))
-        {
-            wxImage image(picture.width, picture.height);
-            image.InitAlpha();
-            for (int y = 0; y < picture.height; ++y)
-                for (int x = 0; x < picture.width; ++x)
-                {
-                    const uint32_t argb = picture.pixels[static_cast<size_t>(y * picture.width + x)];
-                    image.SetRGB(x, y, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-                    image.SetAlpha(x, y, static_cast<unsigned char>(argb >> 24));
-                }
-            image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, picture.hot_x);
-            image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, picture.hot_y);
-            made = std::make_unique<wxCursor>(image);
-        }
+            made = wx_backend_make_cursor(picture);
         else if (const wxStockCursor stock = wx_backend_stock_cursor(resource_id); stock != wxCURSOR_NONE)
             made = std::make_unique<wxCursor>(stock);
         if (!made || !made->IsOk())

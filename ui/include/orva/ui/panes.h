@@ -6,19 +6,29 @@
 // block of its own. A double click on a block's caption floats it or docks it back.
 #pragma once
 
+#include <orva/resource_mgr.h>
+
 #include <orva/ui/layout_mgr.h>
 #include <orva/ui/wnd.h>
 
 #include <platform/ui/dc.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+namespace platform::ui
+{
+class CImageList;
+}
 
 namespace ORVA
 {
 class CORVAModule;
 class CORVAFrameWnd;
-class CImageList;
+// The core's image list, as the library's controls name it.
+using platform::ui::CImageList;
+class CDialog;
 class CORVAPaneContainer;
 
 // Bits 0-1: the layout group 0, 1 or 2; bit 2: a secondary pane of the group.
@@ -235,6 +245,17 @@ public:
     // The last pane dialog that was active, or null.
     static CORVAPaneDialog *last_active() noexcept;
 
+    // The pane with a dialog from the template as its client, the template's texts rewritten from
+    // the resource file, registered with the frame on success (non-zero). Defined with the
+    // periphery controls.
+    int Create(const resource_mgr &res, const wchar_t *title, unsigned template_id, bool has_gripper, uint32_t style,
+               uint32_t style2, uint32_t tabbed_style, uint32_t control_bar_style);
+    void MoveLayout(const CSize &size);
+    virtual const CORVALayoutMgr::LayoutInfo *GetLayoutInfo() const { return nullptr; }
+    virtual bool OnInitDialog() { return true; }
+    CDialog *client() const noexcept { return m_client.get(); }
+    LRESULT WindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override;
+
 protected:
     CORVAPaneDialog(CORVAModule &module, bool layout_enabled);
     ~CORVAPaneDialog() override;
@@ -245,5 +266,7 @@ protected:
     CORVAModule &m_module;
     CORVALayoutMgr m_layout;
     unsigned m_template_id = 0;
+    // Shared so that the frame code, which never sees the dialog class, can destroy panes.
+    std::shared_ptr<CDialog> m_client;
 };
 } // namespace ORVA

@@ -28,6 +28,8 @@ public:
     // The cursor of the window's module resource (the window under the pointer, or the one whose
     // message is being handled); false when there is no such cursor.
     virtual bool set_cursor(HWND /*window*/, int /*resource_id*/) { return false; }
+    // A cursor picture of a module (RT_GROUP_CURSOR, a CUR file image) for the window.
+    virtual bool set_module_cursor(HWND /*window*/, HMODULE /*module*/, int /*resource_id*/) { return false; }
     // The raise of a forced foreground switch: the window on top with the input focus.
     virtual void raise(HWND /*window*/) {}
 

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform::ui
@@ -314,6 +315,10 @@ public:
     void message_beep(uint32_t type);
     const std::vector<uint32_t> &beeps() const noexcept;
     int cursor() const noexcept;
+    // The user interface's own cursors, pictures of a module (RT_GROUP_CURSOR) kept apart from the
+    // renderer's numbered ones: false, nothing set, when the module has no such picture.
+    bool set_module_cursor(HMODULE module, int resource_id);
+    std::pair<HMODULE, int> module_cursor() const noexcept;
     HWND foreground_window() const noexcept;
     bool set_foreground_window(HWND window);
     // The foreground switch of ForceSetForegroundWindow: foreground, topmost and back, top of the

@@ -47,6 +47,7 @@ public:
     void wake() override;
     void capture_changed(HWND window) override;
     bool set_cursor(HWND window, int resource_id) override;
+    bool set_module_cursor(HWND window, HMODULE module, int resource_id) override;
     void raise(HWND window) override;
     void *native_display() override;
     unsigned long native_window(HWND window) override;

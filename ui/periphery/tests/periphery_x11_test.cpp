@@ -1,0 +1,196 @@
+// The periphery controls on a real X server through the native backend: a slider and a paged list
+// on a face-coloured host, and the splash window, shown as the core painted them. Skipped when no
+// display answers.
+// gtest before Xlib, whose macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
+#include <orva/ui/animation_slider.h>
+#include <orva/ui/cursors.h>
+#include <orva/ui/paged_list.h>
+#include <orva/ui/splash.h>
+#include <orva/ui/sys_conf.h>
+
+#include <platform/ui/cursors.h>
+#include <platform/ui/dc.h>
+#include <platform/ui/window_table.h>
+#include <platform/ui_wx/wx_backend.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace ORVA::periphery_x11_tests
+{
+using platform::ui_wx::wx_backend;
+
+wx_backend *backend()
+{
+    static std::unique_ptr<wx_backend> started = wx_backend::start();
+    return started.get();
+}
+
+std::string png_path(const std::string &name)
+{
+    const char *dir = std::getenv("ORVA_TEST_OUTPUT_DIR");
+    std::string path = dir != nullptr && *dir != '\0' ? dir : std::filesystem::temp_directory_path().string();
+    std::filesystem::create_directories(path);
+    return path + "/" + name + ".png";
+}
+
+class face_host : public CWnd
+{
+public:
+    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override
+    {
+        if (message == platform::WM_NOTIFY)
+        {
+            auto *header = reinterpret_cast<NMHDR *>(lparam);
+            if (static_cast<int>(header->code) == CORVAPagedListCtrl::kCellText)
+            {
+                auto *request = reinterpret_cast<CORVAPagedListCtrl::cell_text_request *>(header);
+                request->text.Format(L"Layer %d", request->item + 1);
+                *result = 1;
+                return true;
+            }
+        }
+        if (message != platform::WM_PAINT)
+            return CWnd::OnWndMsg(message, wparam, lparam, result);
+        platform::ui::CDC dc;
+        if (dc.CreateWindowDC(m_hWnd))
+        {
+            CRect client;
+            GetClientRect(&client);
+            dc.FillSolidRect(&client, ORVAGetSysConf().face);
+            platform::ui::GdiFlush();
+        }
+        ValidateRect(nullptr);
+        painted = true;
+        if (result != nullptr)
+            *result = 0;
+        return true;
+    }
+    bool painted = false;
+};
+
+void run(platform::ui::window_table &table, const std::function<bool()> &done, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        table.run_waiting();
+        if (done())
+            return;
+        backend()->pump(5);
+    }
+}
+
+// The window's picture on the screen as PNG; the pixel reader for probes.
+struct screenshot
+{
+    XImage *image = nullptr;
+    screenshot(unsigned long xid, int w, int h, const std::string &name, int x0 = 0, int y0 = 0)
+    {
+        auto *display = static_cast<Display *>(backend()->native_display());
+        XSync(display, False);
+        if (xid == 0)
+            xid = DefaultRootWindow(display);
+        image = XGetImage(display, static_cast<Window>(xid), x0, y0, w, h, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return;
+        cairo_surface_t *shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        auto *rows = cairo_image_surface_get_data(shot);
+        const int stride = cairo_image_surface_get_stride(shot);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                reinterpret_cast<uint32_t *>(rows + y * stride)[x] = static_cast<uint32_t>(XGetPixel(image, x, y));
+        cairo_surface_mark_dirty(shot);
+        cairo_surface_write_to_png(shot, png_path(name).c_str());
+        cairo_surface_destroy(shot);
+    }
+    ~screenshot()
+    {
+        if (image != nullptr)
+            XDestroyImage(image);
+    }
+    uint32_t at(int x, int y) const { return static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF; }
+};
+
+TEST(PeripheryOnScreen, SliderAndPagedListShowAsPainted)
+{
+    if (backend() == nullptr)
+        GTEST_SKIP() << "no X display answers";
+    platform::ui::window_table table(platform::ui::window_table::clock_kind::system_clock);
+    backend()->install(table);
+    ORVAGetSysConf().init_colors(table);
+    {
+        face_host host;
+        ASSERT_TRUE(host.CreateEx(0, nullptr, L"periphery", platform::WS_POPUP | platform::WS_VISIBLE,
+                                  RECT{200, 150, 620, 390}, nullptr, 0));
+        CORVAAnimationSlider slider;
+        slider.EnableDrawBackgroundSelf(true);
+        ASSERT_TRUE(slider.Create(CRect(10, 10, 410, 30), &host, 1));
+        slider.SetMax(100);
+        slider.SetLimit(75);
+        slider.SetPos(40);
+        CORVAPagedListCtrl list;
+        ASSERT_TRUE(list.create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(10, 40, 410, 230), &host, 2));
+        list.appned_column(L"Layer", 2);
+        list.appned_column(L"Kind", 1);
+        list.set_item_count_per_page(7);
+        list.set_items(12, 0);
+        run(table, [&] { return host.painted && backend()->native_window(host) != 0; }, 5000);
+        run(table, [] { return false; }, 300);
+        screenshot shot(backend()->native_window(host), 420, 240, "PeripheryOnScreen.SliderAndPagedList");
+        ASSERT_NE(shot.image, nullptr);
+        // A map tool's cursor over the host: the backend makes an X cursor of the picture.
+        table.set_cursor_pos(POINT{200 + 300, 150 + 200});
+        EXPECT_TRUE(platform::ui::set_module_cursor(LoadCrossCursor()));
+        EXPECT_TRUE(platform::ui::set_module_cursor(LoadFingerCursor()));
+        // Slider: the position band at x 30 of its 400 x 20 client, y 8 + 1 for its bar at 96 dpi.
+        EXPECT_EQ(shot.at(10 + 30, 10 + 8), 0x7FC9FAu);
+    }
+    backend()->uninstall();
+}
+
+TEST(PeripheryOnScreen, SplashShowsItsFrame)
+{
+    if (backend() == nullptr)
+        GTEST_SKIP() << "no X display answers";
+    platform::ui::window_table table(platform::ui::window_table::clock_kind::system_clock);
+    backend()->install(table);
+    {
+        // The core's work area is that of its recorded settings; here it is the X screen's.
+        auto *screen_display = static_cast<Display *>(backend()->native_display());
+        table.set_work_area(platform::RECT{0, 0, DisplayWidth(screen_display, DefaultScreen(screen_display)),
+                                           DisplayHeight(screen_display, DefaultScreen(screen_display))});
+        CORVASplashWnd splash;
+        HWND window = CORVASplashWnd::window();
+        ASSERT_NE(window, nullptr);
+        splash.notify(L"Loading the world", L"on screen", false);
+        run(table, [&] { return backend()->native_window(window) != 0; }, 5000);
+        run(table, [] { return false; }, 400);
+        // From the screen, where the splash stands over everything (centred on the work area).
+        const platform::RECT r = table.window_rect(window);
+        auto *display = static_cast<Display *>(backend()->native_display());
+        ASSERT_GE(r.left, 0);
+        ASSERT_LE(r.right, DisplayWidth(display, DefaultScreen(display)));
+        ASSERT_LE(r.bottom, DisplayHeight(display, DefaultScreen(display)));
+        screenshot shot(0, 480, 360, "PeripheryOnScreen.Splash", r.left, r.top);
+        ASSERT_NE(shot.image, nullptr);
+        // The status line is white on the background.
+        int white = 0;
+        for (int y = 360 - 102; y < 360 - 90; ++y)
+            for (int x = 32; x < 140; ++x)
+                white += shot.at(x, y) == 0xFFFFFFu;
+        EXPECT_GT(white, 5);
+    }
+    EXPECT_EQ(CORVASplashWnd::window(), nullptr);
+    backend()->uninstall();
+}
+} // namespace ORVA::periphery_x11_tests
