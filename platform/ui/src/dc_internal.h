@@ -72,6 +72,8 @@ struct font_object final : gdi_object
     int descent = 0;
     int average_width = 0;
     int max_width = 0;
+    // A character width asked for (lfWidth) condenses or widens the glyphs by this factor.
+    double x_scale = 1.0;
 };
 
 struct bitmap_object final : gdi_object
