@@ -5,7 +5,9 @@
 #include <orva/number_list.h>
 #include <orva/pathname.h>
 #include <orva/syslog.h>
+#include <orva/ui/data_exchange.h>
 #include <orva/ui/print.h>
+#include <orva/ui/winapp.h>
 #include <orva/ui/view_resources.h>
 
 #include <platform/c_stream.h>
@@ -589,5 +591,77 @@ bool PrintAbortProc(platform::ui::HDC, int)
         }
     }
     return true;
+}
+} // namespace ORVA
+
+namespace ORVA
+{
+namespace
+{
+constexpr unsigned kPrintingDialog = 2007;
+constexpr int kPrintingTitle = 3038;
+} // namespace
+
+CORVAPrintingDialog::CORVAPrintingDialog() = default;
+
+CORVAPrintingDialog::~CORVAPrintingDialog()
+{
+    CORVAPrintingDialog::DestroyWindow();
+}
+
+bool CORVAPrintingDialog::Create(CDC &printer, CWnd *parent)
+{
+    platform::ui::SetAbortProc(printer.GetSafeHdc(), &PrintAbortProc);
+    m_disabled_window = nullptr;
+    if (CWnd *main = AfxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr && main->IsWindowEnabled())
+    {
+        main->EnableWindow(false);
+        m_disabled_window = main;
+    }
+    bool created = false;
+    {
+        scoped_resource_module view(view_module_handle());
+        created = CORVADialog::Create(kPrintingDialog, &view_resource_mgr(), parent);
+    }
+    if (created)
+    {
+        ShowWindow(platform::SW_SHOW);
+        UpdateWindow();
+    }
+    return created;
+}
+
+bool CORVAPrintingDialog::DestroyWindow()
+{
+    if (m_disabled_window != nullptr)
+    {
+        m_disabled_window->EnableWindow(true);
+        m_disabled_window = nullptr;
+    }
+    return GetSafeHwnd() != nullptr ? CORVADialog::DestroyWindow() : false;
+}
+
+bool CORVAPrintingDialog::OnInitDialog()
+{
+    CORVADialog::OnInitDialog();
+    // Centred on the parent, or on the work area without one.
+    RECT self{}, around{0, 0, 1920, 1080};
+    GetWindowRect(&self);
+    if (CWnd *parent = GetParent())
+        parent->GetWindowRect(&around);
+    const int w = self.right - self.left, h = self.bottom - self.top;
+    MoveWindow((around.left + around.right - w) / 2, (around.top + around.bottom - h) / 2, w, h);
+    return true;
+}
+
+void CORVAPrintingDialog::OnCancel()
+{
+    // The job ends the window; Escape or closing does not.
+}
+
+void CORVAPrintingDialog::DoDataExchange(CDataExchange *dx)
+{
+    CORVADialog::DoDataExchange(dx);
+    DDX_Text(dx, kPrintingTitle, title);
 }
 } // namespace ORVA

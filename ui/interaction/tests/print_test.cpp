@@ -1,6 +1,7 @@
 // Printing, headless: the layout records and their conversions, margins, fitted fonts, the job's
 // first-error rule through a failing sink, and printed pages on Cairo PDF checked with the poppler
 // tools (pdfinfo, pdftotext, pdftoppm), the map page rendered through the recording view.
+#include "../../dialogs/tests/dialog_picture.h"
 #include "../../tests/support/recording_view3d.h"
 
 #include <orva/frame.h>
@@ -871,6 +872,38 @@ TEST(PrintMap, OutlinesPerPaneTextsAndFollowingTheView)
     fake->options->flags = 0x4100;
     CORVAPrintMapBitmap shown(*canvas.job, view, layout, -1, nullptr, 0, 600);
     EXPECT_EQ(shown.flags() & 0x6A, 0x68) << "an inline scale in every pane replaces the single one";
+}
+} // namespace
+} // namespace ORVA
+
+namespace ORVA
+{
+namespace
+{
+TEST(PrintingDialog, ShowsTheTitleIgnoresCancelAndPumpsTheJob)
+{
+    platform::ui::window_table table;
+    failing_sink::control c;
+    CORVAPrintDC job(platform::ui::create_printer_dc(a4_setup(300), std::make_unique<failing_sink>(c)), true);
+    CORVAPrintingDialog printing;
+    printing.title = CORVAPrintDC::GetUntitledString() + L" & map";
+    ASSERT_TRUE(printing.Create(job, nullptr));
+    const platform::HWND dlg = printing.GetSafeHwnd();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(table.is_visible(dlg));
+    EXPECT_EQ(table.stored_text(dlg), L"Printing");
+    EXPECT_EQ(table.get_window_text(printing.GetDlgItem(3038)->GetSafeHwnd()), (CORVAPrintDC::GetUntitledString() + L" & map").GetString());
+    EXPECT_EQ(table.get_window_text(printing.GetDlgItem(3103)->GetSafeHwnd()), L"The document is being printed.");
+    EXPECT_FALSE(exchange_test::write_dialog_picture(table, dlg, "Print.PrintingDialog").empty());
+    // Escape does not end it; the abort procedure installed on the job lets the job go on.
+    table.send(dlg, platform::WM_COMMAND, platform::IDCANCEL, 0);
+    EXPECT_NE(printing.GetSafeHwnd(), nullptr);
+    ASSERT_TRUE(job.StartDocW(printing.title));
+    EXPECT_TRUE(job.StartPage());
+    EXPECT_TRUE(job.EndPage());
+    EXPECT_TRUE(job.EndDoc(false));
+    EXPECT_TRUE(printing.DestroyWindow());
+    EXPECT_EQ(printing.GetSafeHwnd(), nullptr);
 }
 } // namespace
 } // namespace ORVA

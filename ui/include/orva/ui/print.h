@@ -12,6 +12,7 @@
 #include <orva/geodata/intrusive_ptr.h>
 #include <orva/geometry/values.h>
 #include <orva/systime.h>
+#include <orva/ui/dialog.h>
 #include <orva/ui/dib_section.h>
 #include <orva/scene/render_bitmap.h>
 
@@ -211,6 +212,29 @@ private:
     unsigned long m_flags;
     platform::HWND m_parent;
     bool m_ok = false;
+};
+
+// The modeless "printing" window (dialog 2007) that stays up while a job is sent: the main window
+// is disabled meanwhile, cancel does nothing, and the job's abort procedure keeps messages flowing.
+class CORVAPrintingDialog : public CORVADialog
+{
+public:
+    CORVAPrintingDialog();
+    ~CORVAPrintingDialog() override;
+
+    bool Create(CDC &printer, CWnd *parent);
+    bool DestroyWindow() override;
+
+    CStringW title;
+
+protected:
+    bool OnInitDialog() override;
+    void OnCancel() override;
+    void DoDataExchange(CDataExchange *dx) override;
+
+private:
+    using CORVADialog::Create;
+    CWnd *m_disabled_window = nullptr;
 };
 
 // Pumps up to 20 waiting messages; false after a quit message, which is posted again.
