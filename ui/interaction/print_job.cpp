@@ -35,13 +35,11 @@ constexpr unsigned kUntitled = 254;
 
 constexpr uint32_t kDocStarted = 1, kPageOpen = 2, kJobFailed = 4;
 
-print_dialog_service *g_print_service = nullptr;
-
 // A document written to a temporary file beside the target, moved over it when complete.
 class file_print_sink final : public platform::ui::print_sink
 {
 public:
-    explicit file_print_sink(const CStringW &target) : m_target(target.GetString()) {}
+    explicit file_print_sink(const std::wstring &target) : m_target(target.c_str()) {}
     ~file_print_sink() override { drop(); }
 
     bool start_doc(const wchar_t *) override
@@ -138,7 +136,7 @@ private:
 class printer_print_sink final : public platform::ui::print_sink
 {
 public:
-    explicit printer_print_sink(const CStringW &printer) : m_printer(printer) {}
+    explicit printer_print_sink(const std::wstring &printer) : m_printer(printer) {}
 
     bool start_doc(const wchar_t *name) override
     {
@@ -170,8 +168,8 @@ public:
     }
 
 private:
-    CStringW m_printer;
-    CStringW m_title;
+    std::wstring m_printer;
+    std::wstring m_title;
     std::vector<unsigned char> m_data;
 };
 } // namespace
@@ -214,20 +212,8 @@ bool page_setup_of(const print_settings &settings, platform::ui::print_page_setu
     out.offset_y = px(settings.margin_top_mm);
     out.printable_width = out.paper_width - out.offset_x - px(settings.margin_right_mm);
     out.printable_height = out.paper_height - out.offset_y - px(settings.margin_bottom_mm);
-    out.postscript = settings.postscript || !settings.printer.IsEmpty();
+    out.postscript = settings.postscript || !settings.printer.empty();
     return out.printable_width > 0 && out.printable_height > 0;
-}
-
-print_dialog_service *set_print_dialog_service(print_dialog_service *service) noexcept
-{
-    print_dialog_service *previous = g_print_service;
-    g_print_service = service;
-    return previous;
-}
-
-print_dialog_service *get_print_dialog_service() noexcept
-{
-    return g_print_service;
 }
 
 print_settings &application_print_settings() noexcept
@@ -242,7 +228,7 @@ platform::ui::HDC create_print_context(const print_settings &settings)
     if (!page_setup_of(settings, setup))
         return nullptr;
     std::unique_ptr<platform::ui::print_sink> sink;
-    if (settings.printer.IsEmpty())
+    if (settings.printer.empty())
         sink = std::make_unique<file_print_sink>(settings.output_file);
     else
         sink = std::make_unique<printer_print_sink>(settings.printer);

@@ -208,8 +208,8 @@ bool CORVAAppBase::SetPrinterMode(short paper_size, short orientation)
     // The printer settings every print dialog and job starts from: the default printer with the
     // paper and orientation.
     print_dialog_service *service = get_print_dialog_service();
-    CStringW printer;
-    if (service == nullptr || !service->default_printer(printer) || printer.IsEmpty())
+    std::wstring printer;
+    if (service == nullptr || !service->default_printer(printer) || printer.empty())
         return false;
     print_settings &settings = application_print_settings();
     settings.printer = printer;

@@ -234,6 +234,23 @@ int EndDoc(HDC dc)
     return state->sink->end_doc() ? 1 : SP_ERROR;
 }
 
+namespace
+{
+print_dialog_service *g_print_dialog_service = nullptr;
+}
+
+print_dialog_service *set_print_dialog_service(print_dialog_service *service) noexcept
+{
+    print_dialog_service *previous = g_print_dialog_service;
+    g_print_dialog_service = service;
+    return previous;
+}
+
+print_dialog_service *get_print_dialog_service() noexcept
+{
+    return g_print_dialog_service;
+}
+
 int AbortDoc(HDC dc)
 {
     print_state *state = state_of(dc);

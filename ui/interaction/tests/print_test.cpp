@@ -202,7 +202,7 @@ platform::ui::print_page_setup a4_setup(int dpi, int band_px = 0)
 struct scripted_print_dialog final : print_dialog_service
 {
     std::function<int(print_settings &)> script = [](print_settings &) { return platform::IDCANCEL; };
-    CStringW default_name = L"Office";
+    std::wstring default_name = L"Office";
     std::vector<unsigned long> flags_seen;
     size_t sent = 0;
     int run(print_settings &settings, unsigned long flags, platform::HWND) override
@@ -210,16 +210,21 @@ struct scripted_print_dialog final : print_dialog_service
         flags_seen.push_back(flags);
         return script(settings);
     }
-    bool default_printer(CStringW &name) override
+    bool default_printer(std::wstring &name) override
     {
         name = default_name;
-        return !name.IsEmpty();
+        return !name.empty();
     }
-    bool send_to_printer(const CStringW &, const CStringW &, const unsigned char *, std::size_t length) override
+    bool send_to_printer(const std::wstring &printer, const std::wstring &, const unsigned char *data,
+                         std::size_t length) override
     {
+        sent_to.push_back(printer);
+        first_bytes.assign(reinterpret_cast<const char *>(data), std::min<std::size_t>(length, 4));
         sent += length;
         return true;
     }
+    std::vector<std::wstring> sent_to;
+    std::string first_bytes;
     scripted_print_dialog() : previous(set_print_dialog_service(this)) {}
     ~scripted_print_dialog() override { set_print_dialog_service(previous); }
     print_dialog_service *previous;
@@ -230,8 +235,8 @@ platform::ui::HDC pdf_job(const fs::path &file, int dpi, scripted_print_dialog &
 {
     dialog.script = [&](print_settings &s)
     {
-        s.printer.Empty();
-        s.output_file = file.wstring().c_str();
+        s.printer.clear();
+        s.output_file = file.wstring();
         s.dpi = dpi;
         return platform::IDOK;
     };
@@ -481,11 +486,11 @@ TEST(PrintJob, PrinterModeMakesTheNextJobLandscape)
     ASSERT_EQ(get_print_dialog_service(), nullptr);
     EXPECT_FALSE(app.SetPrinterMode(9, 2));
     scripted_print_dialog dialog;
-    dialog.default_name.Empty();
+    dialog.default_name.clear();
     EXPECT_FALSE(app.SetPrinterMode(9, 2));
     dialog.default_name = L"Office";
     ASSERT_TRUE(app.SetPrinterMode(DMPAPER_A4, DMORIENT_LANDSCAPE));
-    EXPECT_EQ(application_print_settings().printer, CStringW(L"Office"));
+    EXPECT_EQ(application_print_settings().printer, L"Office");
 
     const fs::path file = scratch_folder() / "landscape.pdf";
     {
@@ -503,6 +508,33 @@ TEST(PrintJob, PrinterModeMakesTheNextJobLandscape)
     EXPECT_NEAR(facts.width, 842, 1);
     EXPECT_NEAR(facts.height, 595, 1);
     application_print_settings() = saved;
+}
+
+TEST(PrintJob, APrinterJobHandsItsPostScriptOverOnlyWhenItEnded)
+{
+    scripted_print_dialog dialog;
+    dialog.script = [](print_settings &s)
+    {
+        s.printer = L"Office";
+        s.dpi = 150;
+        return platform::IDOK;
+    };
+    for (const bool abort : {true, false})
+    {
+        CORVAPrintDialog print(0, 0x10000C, nullptr);
+        ASSERT_EQ(print.DoModal(), platform::IDOK);
+        CORVAPrintDC job(print.GetPrinterDC(), true);
+        ASSERT_TRUE(job.StartDocW(L"to the printer"));
+        ASSERT_TRUE(job.StartPage());
+        job->FillSolidRect(10, 10, 50, 50, RGB(0, 0, 0));
+        ASSERT_TRUE(job.EndPage());
+        EXPECT_TRUE(job.EndDoc(abort));
+        EXPECT_EQ(dialog.sent_to.size(), abort ? 0u : 1u);
+    }
+    ASSERT_EQ(dialog.sent_to.size(), 1u);
+    EXPECT_EQ(dialog.sent_to[0], L"Office");
+    EXPECT_EQ(dialog.first_bytes, "%!PS");
+    application_print_settings() = print_settings();
 }
 
 TEST(PrintDateTime, TimeAndDateAreCentredAndEmptyBlocksHaveNoRectangle)

@@ -35,49 +35,26 @@ using platform::ui::CSize;
 
 // ---- Printer settings ----------------------------------------------------------------------
 
-// Paper sizes and orientations of device modes.
-inline constexpr short DMPAPER_LETTER = 1, DMPAPER_A3 = 8, DMPAPER_A4 = 9, DMPAPER_A5 = 11;
-inline constexpr short DMORIENT_PORTRAIT = 1, DMORIENT_LANDSCAPE = 2;
-
-// Print dialog flags.
-inline constexpr unsigned long PD_NOSELECTION = 0x4, PD_NOPAGENUMS = 0x8, PD_PRINTTOFILE = 0x20,
-                               PD_HIDEPRINTTOFILE = 0x100000, PD_USEDEVMODECOPIESANDCOLLATE = 0x40000;
-
-// What a job starts from and what the print dialog chooses: the printer (empty: a file), the
-// paper and orientation, the resolution, the output file and its kind.
-struct print_settings
-{
-    CStringW printer;
-    short paper_size = DMPAPER_A4;
-    short orientation = DMORIENT_PORTRAIT;
-    int dpi = 600;
-    CStringW output_file;
-    bool postscript = false;
-    // The unprintable bands of the printer's page set-up in millimetres (0 for a file).
-    double margin_left_mm = 0, margin_top_mm = 0, margin_right_mm = 0, margin_bottom_mm = 0;
-};
+using platform::ui::DMORIENT_LANDSCAPE;
+using platform::ui::DMORIENT_PORTRAIT;
+using platform::ui::DMPAPER_A3;
+using platform::ui::DMPAPER_A4;
+using platform::ui::DMPAPER_A5;
+using platform::ui::DMPAPER_LETTER;
+using platform::ui::PD_HIDEPRINTTOFILE;
+using platform::ui::PD_NOPAGENUMS;
+using platform::ui::PD_NOSELECTION;
+using platform::ui::PD_PRINTTOFILE;
+using platform::ui::PD_USEDEVMODECOPIESANDCOLLATE;
+using platform::ui::get_print_dialog_service;
+using platform::ui::print_dialog_service;
+using platform::ui::print_settings;
+using platform::ui::set_print_dialog_service;
 
 // The paper's size in millimetres (portrait); false for a paper size not known here.
 bool paper_size_mm(short paper_size, double &width, double &height) noexcept;
 // The page geometry of the settings in device pixels; false for an unknown paper.
 bool page_setup_of(const print_settings &settings, platform::ui::print_page_setup &out) noexcept;
-
-// The print dialog itself: shown by the native backend (the GTK print dialog) or, headless, by
-// a test's script. It edits the settings it is given and answers IDOK or IDCANCEL; the default
-// printer is the one a dialog starts on (empty for none).
-class print_dialog_service
-{
-public:
-    virtual ~print_dialog_service() = default;
-    virtual int run(print_settings &settings, unsigned long flags, platform::HWND parent) = 0;
-    virtual bool default_printer(CStringW &name) = 0;
-    // Sends a finished PostScript document to a printer; false with the last error set.
-    virtual bool send_to_printer(const CStringW &printer, const CStringW &title, const unsigned char *data,
-                                 std::size_t length) = 0;
-};
-// Installs the service (null: the headless model of none); the previous one.
-print_dialog_service *set_print_dialog_service(print_dialog_service *service) noexcept;
-print_dialog_service *get_print_dialog_service() noexcept;
 
 // The application's printer settings, which every print dialog and job starts from.
 print_settings &application_print_settings() noexcept;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace platform::ui
 {
@@ -73,4 +74,44 @@ int StartPage(HDC dc);
 int EndPage(HDC dc);
 int EndDoc(HDC dc);
 int AbortDoc(HDC dc);
+// ---- The print dialog ----------------------------------------------------------------------
+
+// Paper sizes and orientations of device modes.
+inline constexpr short DMPAPER_LETTER = 1, DMPAPER_A3 = 8, DMPAPER_A4 = 9, DMPAPER_A5 = 11;
+inline constexpr short DMORIENT_PORTRAIT = 1, DMORIENT_LANDSCAPE = 2;
+
+// Print dialog flags.
+inline constexpr unsigned long PD_NOSELECTION = 0x4, PD_NOPAGENUMS = 0x8, PD_PRINTTOFILE = 0x20,
+                               PD_USEDEVMODECOPIESANDCOLLATE = 0x40000, PD_HIDEPRINTTOFILE = 0x100000;
+
+// What a job starts from and what the print dialog chooses: the printer (empty: a file), the
+// paper and orientation, the resolution, the output file and its kind, and the unprintable bands
+// of the printer's page set-up in millimetres (0 for a file).
+struct print_settings
+{
+    std::wstring printer;
+    short paper_size = DMPAPER_A4;
+    short orientation = DMORIENT_PORTRAIT;
+    int dpi = 600;
+    std::wstring output_file;
+    bool postscript = false;
+    double margin_left_mm = 0, margin_top_mm = 0, margin_right_mm = 0, margin_bottom_mm = 0;
+};
+
+// The print dialog itself: the native backend's, or headless a test's script. It edits the
+// settings it is given and answers IDOK or IDCANCEL; the default printer is the one a dialog
+// starts on (false for none). A finished PostScript document for a printer is handed over whole;
+// false with the last error set.
+class print_dialog_service
+{
+public:
+    virtual ~print_dialog_service() = default;
+    virtual int run(print_settings &settings, unsigned long flags, HWND owner) = 0;
+    virtual bool default_printer(std::wstring &name) = 0;
+    virtual bool send_to_printer(const std::wstring &printer, const std::wstring &title, const unsigned char *data,
+                                 std::size_t length) = 0;
+};
+// Installs the service (null: none, so every dialog is cancelled); the previous one.
+print_dialog_service *set_print_dialog_service(print_dialog_service *service) noexcept;
+print_dialog_service *get_print_dialog_service() noexcept;
 } // namespace platform::ui
