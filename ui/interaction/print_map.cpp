@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 namespace ORVA
 {
@@ -401,6 +402,11 @@ void CORVAPrintMapBitmap::PrintAcknowledgement(CDC &dc, rect2i *out)
                 continue;
             RECT r{box.left, y + gap, box.right, y + gap};
             dc.DrawText(text, -1, &r, platform::ui::DT_CALCRECT | platform::ui::DT_WORDBREAK | platform::ui::DT_NOPREFIX);
+            // A credit on one line is as wide as its text (the drawing layer keeps the given
+            // width for word-broken text), so it sits at the right edge.
+            const CSize one_line = dc.GetTextExtent(text, static_cast<int>(std::wcslen(text)));
+            if (r.bottom - r.top <= one_line.cy)
+                r.right = std::min(static_cast<int>(r.right), static_cast<int>(r.left + one_line.cx));
             const int w = r.right - r.left;
             r.right = box.right;
             r.left = box.right - w;

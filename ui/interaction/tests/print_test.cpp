@@ -716,6 +716,12 @@ TEST(PrintMap, MapPageOnA4Pdf)
         CORVAPrintMapBitmap page(job, view, layout, 0x1F, texts, 2, 600);
         EXPECT_EQ(page.bitmap_dpi(), 300);
         fake->set_scale(25000, page.bitmap_size().height, page.bitmap_dpi());
+        // Texts are printed as they are, never read as markup.
+        CORVAPrintMapText gauge;
+        gauge.pane = 0;
+        gauge.offset_y = -1;
+        gauge.text = L"<b>Gauge</b> &amp; 4";
+        page.SetPerPaneText({gauge});
         ASSERT_TRUE(page.Create(-2, nullptr));
         EXPECT_EQ(page.CalcScale(0), 25000u);
         ASSERT_EQ(fake->renders.size(), 1u);
@@ -728,9 +734,13 @@ TEST(PrintMap, MapPageOnA4Pdf)
         ASSERT_TRUE(job.EndDoc(false));
         EXPECT_FALSE(job.HasErrors());
         map = page.layout().map_rect;
-        // The credits sit under the map, the scale bar above them.
-        EXPECT_LE(page.layout().scale_rect.bottom, page.layout().acknowledgement_rect.top);
-        EXPECT_EQ(map.bottom, page.layout().scale_rect.top);
+        // The scale bar under the map on the left, the credits right-aligned beside it.
+        const rect2i &scale = page.layout().scale_rect;
+        const rect2i &credits = page.layout().acknowledgement_rect;
+        EXPECT_EQ(scale.top, map.bottom);
+        EXPECT_EQ(credits.right, map.right);
+        EXPECT_LE(scale.right, credits.left);
+        EXPECT_GE(credits.top, map.bottom);
     }
     const pdf_facts facts = pdf_info(file);
     EXPECT_EQ(facts.pages, 1);
@@ -738,7 +748,8 @@ TEST(PrintMap, MapPageOnA4Pdf)
     EXPECT_NEAR(facts.height, 842, 1);
     const std::string text = pdf_text(file);
     for (const char *expected : {"North basin", "2026-12-17", "1:25,000", "0m", "300m", "600m", "900m", "1200m",
-                                 "Aerial photographs: Northern Survey Office", "Relief shading: Basin Mapping Group"})
+                                 "Aerial photographs: Northern Survey Office", "Relief shading: Basin Mapping Group",
+                                 "<b>Gauge</b> &amp; 4"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 
     const std::string png = output_folder() + "/Print.MapPage";
