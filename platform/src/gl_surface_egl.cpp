@@ -181,7 +181,7 @@ surface *create_window_surface(const config &chosen, HWND window, int &error)
     {
         s->x_display = chosen.display;
         s->glx_config = chosen.handle;
-        s->x_window = host->native_window(window);
+        s->x_window = host->native_gl_window(window, glx::visual_id(s->x_display, s->glx_config));
         if (s->x_window == 0 || !glx::window_size(s->x_display, s->x_window, s->width, s->height))
         {
             error = EGL_BAD_NATIVE_WINDOW;

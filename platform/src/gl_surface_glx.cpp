@@ -53,6 +53,13 @@ void *visual_of(void *display, void *fbconfig)
     return glXGetVisualFromFBConfig(dpy(display), static_cast<GLXFBConfig>(fbconfig));
 }
 
+unsigned long visual_id(void *display, void *fbconfig)
+{
+    if (display == nullptr || fbconfig == nullptr)
+        return 0;
+    return static_cast<unsigned long>(attribute(dpy(display), static_cast<GLXFBConfig>(fbconfig), GLX_VISUAL_ID));
+}
+
 void *create_context(void *display, void *fbconfig, int &error)
 {
     // No profile attributes: a compatibility context, since the renderer is fixed-function GL.

@@ -12,6 +12,8 @@ namespace platform::gl::glx
 void *choose_fbconfig(void *display, int &id);
 // The XVisualInfo of that FBConfig (free with XFree); null when there is none.
 void *visual_of(void *display, void *fbconfig);
+// The X visual id of that FBConfig (0 when it has none).
+unsigned long visual_id(void *display, void *fbconfig);
 void *create_context(void *display, void *fbconfig, int &error);
 void destroy_context(void *display, void *context);
 bool make_current(void *display, unsigned long window, void *context);

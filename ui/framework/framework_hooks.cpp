@@ -6,6 +6,7 @@
 #include <orva/ui/view_resources.h>
 #include <orva/ui/winapp.h>
 
+#include <platform/os_path.h>
 #include <platform/xml_dom.h>
 
 #include <memory>
@@ -132,8 +133,22 @@ CWnd *AfxGetMainWnd() noexcept
     return g_application != nullptr ? g_application->m_pMainWnd : nullptr;
 }
 
-int AfxWinMain(int, char **)
+namespace
 {
+std::vector<CStringW> g_arguments;
+} // namespace
+
+const std::vector<CStringW> &AfxGetArguments() noexcept
+{
+    return g_arguments;
+}
+
+int AfxWinMain(int argc, char **argv)
+{
+    g_arguments.clear();
+    for (int i = 1; i < argc && argv != nullptr; ++i)
+        if (argv[i] != nullptr)
+            g_arguments.emplace_back(platform::from_os_name(argv[i]).c_str());
     CWinApp *app = AfxGetApp();
     if (app == nullptr)
         return -1;

@@ -103,6 +103,9 @@ public:
     // null and 0 on a host without a display.
     virtual void *native_display() { return nullptr; }
     virtual unsigned long native_window(HWND) { return 0; }
+    // The X window a GL surface of that visual draws into: the window itself where all windows have
+    // the GL format's visual, else a child window of that visual over its client area.
+    virtual unsigned long native_gl_window(HWND window, unsigned long /*visual_id*/) { return native_window(window); }
     // The part of the screen free of task bars.
     virtual RECT work_area() = 0;
     virtual int metric(system_metric which) = 0;

@@ -230,6 +230,7 @@ void set_source_color(cairo_t *cr, COLORREF c)
 dc_paint::dc_paint(dc_object &context, cairo_t *target) : dc(context), cr(target)
 {
     dc.a.bitmap->prepare();
+    ++dc.a.bitmap->drawings;
     cairo_save(cr);
     // The path of a path bracket lives in cr across operations; the clip is built on a path
     // of its own.

@@ -5,6 +5,8 @@
 
 #include <platform/icons.h>
 
+#include <atomic>
+#include <algorithm>
 #include <cstring>
 
 namespace platform::ui
@@ -102,6 +104,16 @@ cairo_surface_t *dc_decode_icon(const unsigned char *bytes, uint32_t length, int
 }
 } // namespace
 
+namespace
+{
+std::atomic<size_t> g_live_icons{0};
+} // namespace
+
+size_t live_icon_count() noexcept
+{
+    return g_live_icons.load();
+}
+
 HICON create_icon(const unsigned char *resource, uint32_t length, uint32_t cx, uint32_t cy)
 {
     int w = 0, h = 0;
@@ -125,6 +137,7 @@ HICON create_icon(const unsigned char *resource, uint32_t length, uint32_t cx, u
         cairo_destroy(cr);
         cairo_surface_destroy(image);
     }
+    ++g_live_icons;
     return icon;
 }
 
@@ -135,6 +148,7 @@ bool DestroyIcon(HICON icon)
         return false;
     cairo_surface_destroy(i->image);
     delete i;
+    --g_live_icons;
     return true;
 }
 
@@ -145,6 +159,34 @@ CSize icon_size(HICON icon) noexcept
 }
 
 void install_icon_factory() noexcept { set_icon_factory(&create_icon); }
+
+bool decode_cursor(const unsigned char *resource, size_t length, cursor_picture &out)
+{
+    if (resource == nullptr || length < 4 || length - 4 > UINT32_MAX)
+        return false;
+    int w = 0, h = 0;
+    cairo_surface_t *image = dc_decode_icon(resource + 4, static_cast<uint32_t>(length - 4), w, h);
+    if (image == nullptr)
+        return false;
+    out.width = w;
+    out.height = h;
+    out.hot_x = std::min<int>(dc_le16(resource), w - 1);
+    out.hot_y = std::min<int>(dc_le16(resource + 2), h - 1);
+    out.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    const unsigned char *rows = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const uint32_t p = reinterpret_cast<const uint32_t *>(rows + y * stride)[x];
+            const uint32_t a = p >> 24;
+            auto straight = [a](uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
+            out.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                a << 24 | straight((p >> 16) & 0xFF) << 16 | straight((p >> 8) & 0xFF) << 8 | straight(p & 0xFF);
+        }
+    cairo_surface_destroy(image);
+    return true;
+}
 
 bool CDC::DrawIcon(int x, int y, HICON icon)
 {

@@ -99,6 +99,8 @@ struct bitmap_object final : gdi_object
     bool shadow_stale = false;
     // Drawn rectangles in surface rows since the last flush.
     std::vector<RECT> dirty;
+    // Counts the drawings into the bitmap, so that a reader can tell a picture that changed.
+    std::atomic<uint64_t> drawings{0};
 
     bool is_dib() const noexcept { return dib_bits != 0; }
     bool has_shadow() const noexcept { return dib_bits != 0 && dib_bits != 32; }

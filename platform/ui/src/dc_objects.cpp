@@ -368,6 +368,7 @@ void bitmap_object::prepare()
 
 void bitmap_object::mark(RECT r)
 {
+    ++drawings;
     if (!is_dib())
         return;
     r.left = std::max(r.left, 0);
@@ -796,6 +797,17 @@ CBitmap *window_picture(HWND window)
     }
     picture = std::move(fresh);
     return picture.get();
+}
+
+picture_version window_picture_version(HWND window)
+{
+    dc_window_pictures &all = dc_pictures();
+    std::lock_guard<std::mutex> hold(all.lock);
+    const auto it = all.pictures.find(window);
+    if (it == all.pictures.end() || it->second == nullptr || it->second->m_hObject == nullptr)
+        return {};
+    const auto *b = static_cast<const bitmap_object *>(it->second->m_hObject);
+    return {b, b->drawings.load()};
 }
 
 void release_window_picture(HWND window)

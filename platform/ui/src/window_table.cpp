@@ -2,6 +2,7 @@
 // and modal loops.
 #include <platform/ui/clipboard_model.h>
 #include <platform/ui/control_model.h>
+#include <platform/ui/ui_backend.h>
 #include <platform/ui/window_table.h>
 #include <platform/ui/menus.h>
 
@@ -22,6 +23,12 @@
 
 namespace platform::ui
 {
+// The class brush fills the client area: a system colour index + 1 (below 0x100) or a brush.
+void erase_with_class_brush(HWND window, void *dc, void *brush);
+// The erase of a paint that the window left to the default handling: WM_ERASEBKGND with a
+// context on its picture.
+void erase_on_default_paint(window_table &table, HWND window);
+
 namespace
 {
 std::atomic<window_table *> g_current_table{nullptr};
@@ -161,6 +168,8 @@ struct window_table::state
     HWND focus = nullptr;
     HWND capture = nullptr;
     HWND active = nullptr;
+    // The window that asked for WM_MOUSELEAVE (TrackMouseEvent), until the pointer leaves it.
+    HWND mouse_leave_tracked = nullptr;
     HWND foreground = nullptr;
     size_t forced_foreground = 0;
     std::vector<uint32_t> beeps;
@@ -174,12 +183,32 @@ struct window_table::state
     pre_translate_hook pre_translate;
     idle_hook idle;
     wait_hook wait;
+    ui_backend *backend = nullptr;
+    std::thread::id backend_thread;
     clipboard_model clipboard;
     window_host *previous_host = nullptr;
     tick_clock *previous_clock = nullptr;
     clipboard_provider *previous_clipboard = nullptr;
 
     state(window_table &owner_table, clock_kind kind) : self(owner_table), clock(kind) {}
+
+    // The backend serves the thread that installed it.
+    ui_backend *backend_here() const
+    {
+        return backend != nullptr && backend_thread == std::this_thread::get_id() ? backend : nullptr;
+    }
+    // A message for the backend's thread came from another thread: its wait ends.
+    void wake_backend_for(std::thread::id thread)
+    {
+        ui_backend *b = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> hold(lock);
+            if (backend != nullptr && thread == backend_thread && thread != std::this_thread::get_id())
+                b = backend;
+        }
+        if (b != nullptr)
+            b->wake();
+    }
 
     record *find(HWND window) const
     {
@@ -340,6 +369,7 @@ struct window_table::state
             target.sent.push_back(call);
         }
         wake.notify_all();
+        wake_backend_for(r.thread);
         std::unique_lock<std::recursive_mutex> hold(lock);
         while (!call->done)
         {
@@ -392,6 +422,38 @@ struct window_table::state
             std::erase(top_level, r.handle);
     }
 
+    // The visible top-level window under the point, then down its visible children (topmost
+    // first) for as long as one holds the point and, when asked, takes it.
+    HWND point_walk(const window_table &table, POINT screen, const std::function<bool(HWND)> *takes) const
+    {
+        auto inside = [&](HWND w)
+        {
+            RECT r = table.screen_rect(w);
+            return screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom;
+        };
+        HWND found = nullptr;
+        for (HWND top : table.top_level_windows())
+            if (table.is_visible(top) && inside(top))
+            {
+                found = top;
+                break;
+            }
+        while (found != nullptr)
+        {
+            HWND deeper = nullptr;
+            for (HWND child : table.children(found))
+                if ((table.style(child) & WS_VISIBLE) != 0 && inside(child) && (takes == nullptr || (*takes)(child)))
+                {
+                    deeper = child;
+                    break;
+                }
+            if (deeper == nullptr)
+                break;
+            found = deeper;
+        }
+        return found;
+    }
+
     void forget(HWND window)
     {
         std::lock_guard<std::recursive_mutex> hold(lock);
@@ -404,6 +466,8 @@ struct window_table::state
             capture = nullptr;
         if (active == window)
             active = nullptr;
+        if (mouse_leave_tracked == window)
+            mouse_leave_tracked = nullptr;
         if (foreground == window)
             foreground = nullptr;
         auto it = windows.find(window);
@@ -527,6 +591,7 @@ struct window_table::state
                 return true;
         }
         std::unique_lock<std::recursive_mutex> hold(lock);
+        ui_backend *native = backend_here();
         uint64_t next_due = UINT64_MAX;
         for (const timer &t : timers)
         {
@@ -542,6 +607,19 @@ struct window_table::state
         }
         if (!q.posted.empty() || !q.sent.empty() || q.quit)
             return true;
+        if (native != nullptr)
+        {
+            // The native loop waits in its place; a post from another thread wakes it.
+            int timeout = -1;
+            if (next_due != UINT64_MAX)
+            {
+                const uint64_t current = now();
+                timeout = next_due <= current ? 0 : static_cast<int>(std::min<uint64_t>(next_due - current, 1u << 30));
+            }
+            hold.unlock();
+            native->wait(timeout);
+            return true;
+        }
         if (next_due != UINT64_MAX)
         {
             const uint64_t current = now();
@@ -859,10 +937,12 @@ intptr_t window_table::set_window_long(HWND window, int index, intptr_t value)
     case GWL_EXSTYLE: {
         previous = index == GWL_STYLE ? r->style : r->ex_style;
         const WPARAM which = static_cast<WPARAM>(static_cast<intptr_t>(index));
-        send(window, WM_STYLECHANGING, which, 0);
+        // The window may change the new style while it is asked.
+        STYLESTRUCT change{static_cast<uint32_t>(previous), static_cast<uint32_t>(value)};
+        send(window, WM_STYLECHANGING, which, reinterpret_cast<LPARAM>(&change));
         if (state::record *still = m->find(window))
-            (index == GWL_STYLE ? still->style : still->ex_style) = static_cast<uint32_t>(value);
-        send(window, WM_STYLECHANGED, which, 0);
+            (index == GWL_STYLE ? still->style : still->ex_style) = change.styleNew;
+        send(window, WM_STYLECHANGED, which, reinterpret_cast<LPARAM>(&change));
         return previous;
     }
     case GWL_ID:
@@ -1097,7 +1177,10 @@ bool window_table::set_window_pos(HWND window, HWND insert_after, int x, int y, 
         send(window, WM_SIZE, 0,
              MAKELPARAM(static_cast<uint16_t>(after.right - after.left), static_cast<uint16_t>(after.bottom - after.top)));
     if ((flags & SWP_SHOWWINDOW) != 0)
-        show_window(window, SW_SHOWNA);
+    {
+        // Shown without SWP_NOACTIVATE, a top-level window becomes the active one.
+        show_window(window, (flags & SWP_NOACTIVATE) != 0 ? SW_SHOWNA : SW_SHOW);
+    }
     if ((flags & SWP_HIDEWINDOW) != 0)
         show_window(window, SW_HIDE);
     if ((moved || sized) && (flags & SWP_NOREDRAW) == 0)
@@ -1334,11 +1417,11 @@ bool window_table::post(HWND window, unsigned message, WPARAM wparam, LPARAM lpa
     msg.message = message;
     msg.wParam = wparam;
     msg.lParam = lparam;
+    std::thread::id thread = std::this_thread::get_id();
     {
         std::lock_guard<std::recursive_mutex> hold(m->lock);
         msg.time = static_cast<uint32_t>(m->now());
         msg.pt = m->cursor_pos;
-        std::thread::id thread = std::this_thread::get_id();
         if (window != nullptr)
         {
             state::record *r = m->find(window);
@@ -1349,6 +1432,7 @@ bool window_table::post(HWND window, unsigned message, WPARAM wparam, LPARAM lpa
         m->queue_of(thread).posted.push_back(msg);
     }
     m->wake.notify_all();
+    m->wake_backend_for(thread);
     return true;
 }
 
@@ -1435,6 +1519,11 @@ bool window_table::peek(MSG &message, HWND filter, unsigned first, unsigned last
 bool window_table::get_message(MSG &message)
 {
     state::thread_queue &q = m->own_queue();
+    // Timers come last, after the user's input: a timer that is always due (slow handlers) must
+    // not keep the display's input and windows waiting.
+    if (ui_backend *native = m->backend_here(); native != nullptr && peek(message, nullptr, 0, 0, PM_NOREMOVE) &&
+                                                 message.message == WM_TIMER)
+        native->wait(0);
     while (!peek(message))
         m->wait_for_message(q);
     q.last = message;
@@ -1448,6 +1537,8 @@ LRESULT window_table::dispatch(const MSG &message)
     state::record *r = m->find(message.hwnd);
     if (r == nullptr)
         return 0;
+    if (message.message == WM_MOUSEMOVE)
+        mouse_moved_over(message.hwnd);
     if (message.message == WM_TIMER && message.lParam != 0)
     {
         // A timer with a callback runs the callback in place of the window procedure.
@@ -1525,6 +1616,9 @@ bool window_table::pump_message()
 
 bool window_table::pump_waiting()
 {
+    // What the user did meanwhile comes in first, without waiting.
+    if (ui_backend *native = m->backend_here())
+        native->wait(0);
     MSG message;
     while (peek(message, nullptr, 0, 0, PM_NOREMOVE))
         if (!pump_message())
@@ -1915,6 +2009,20 @@ wait_hook window_table::set_wait_hook(wait_hook hook)
     return hook;
 }
 
+ui_backend *window_table::set_backend(ui_backend *backend)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    ui_backend *previous = m->backend;
+    m->backend = backend;
+    m->backend_thread = std::this_thread::get_id();
+    return previous;
+}
+
+ui_backend *window_table::backend() const noexcept
+{
+    return m->backend;
+}
+
 control_model *window_table::model(HWND window) const
 {
     state::record *r = m->find(window);
@@ -1964,9 +2072,17 @@ LRESULT window_table::def_window_proc(HWND window, unsigned message, WPARAM wpar
         return 0;
     case WM_PAINT:
         validate(window);
+        // As beginning a paint does, the class brush shows where the window draws nothing.
+        if (r->class_background != nullptr)
+            erase_on_default_paint(*this, window);
         return 0;
-    case WM_ERASEBKGND:
-        return r->class_background != nullptr ? 1 : 0;
+    case WM_ERASEBKGND: {
+        if (r->class_background == nullptr)
+            return 0;
+        if (wparam != 0)
+            erase_with_class_brush(window, reinterpret_cast<void *>(wparam), r->class_background);
+        return 1;
+    }
     case WM_NCHITTEST:
         return 1;
     case WM_SETCURSOR: {
@@ -1987,6 +2103,15 @@ LRESULT window_table::def_window_proc(HWND window, unsigned message, WPARAM wpar
                 return answer;
         }
         return 1;
+    case WM_RBUTTONUP: {
+        // A right click the window leaves to the default handling asks for its context menu, at
+        // the pointer in screen coordinates.
+        POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        client_to_screen(window, at);
+        send(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+             MAKELPARAM(static_cast<uint16_t>(at.x), static_cast<uint16_t>(at.y)));
+        return 0;
+    }
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
@@ -2059,6 +2184,8 @@ bool window_table::force_foreground_window(HWND window)
     set_window_pos(top, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     set_window_pos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     set_window_pos(top, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (ui_backend *native = m->backend_here())
+        native->raise(top);
     ++m->forced_foreground;
     return true;
 }
@@ -2202,9 +2329,47 @@ void window_table::set_work_area(RECT area) noexcept
 
 void window_table::set_cursor_pos(POINT screen) noexcept
 {
-    // Posts from other threads stamp their messages with it.
-    std::lock_guard<std::recursive_mutex> hold(m->lock);
-    m->cursor_pos = screen;
+    {
+        // Posts from other threads stamp their messages with it.
+        std::lock_guard<std::recursive_mutex> hold(m->lock);
+        m->cursor_pos = screen;
+    }
+    if (m->mouse_leave_tracked != nullptr)
+        mouse_moved_over(window_from_point(screen));
+}
+
+bool window_table::track_mouse_event(const TRACKMOUSEEVENT &request)
+{
+    if ((request.dwFlags & TME_LEAVE) == 0)
+        return true;
+    if ((request.dwFlags & TME_CANCEL) != 0)
+    {
+        if (m->mouse_leave_tracked == request.hwndTrack)
+            m->mouse_leave_tracked = nullptr;
+        return true;
+    }
+    if (m->find(request.hwndTrack) == nullptr)
+        return false;
+    // One window is tracked at a time: the pointer can be over one window only.
+    if (m->mouse_leave_tracked != nullptr && m->mouse_leave_tracked != request.hwndTrack)
+        post(m->mouse_leave_tracked, WM_MOUSELEAVE, 0, 0);
+    m->mouse_leave_tracked = request.hwndTrack;
+    return true;
+}
+
+HWND window_table::mouse_leave_tracked() const noexcept
+{
+    return m->mouse_leave_tracked;
+}
+
+void window_table::mouse_moved_over(HWND window)
+{
+    HWND tracked = m->mouse_leave_tracked;
+    if (tracked == nullptr || tracked == window)
+        return;
+    m->mouse_leave_tracked = nullptr;
+    if (m->find(tracked) != nullptr)
+        post(tracked, WM_MOUSELEAVE, 0, 0);
 }
 
 POINT window_table::cursor_pos() const noexcept
@@ -2215,31 +2380,15 @@ POINT window_table::cursor_pos() const noexcept
 
 HWND window_table::window_from_point(POINT screen) const
 {
-    auto inside = [&](HWND w) {
-        RECT r = screen_rect(w);
-        return screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom;
-    };
-    HWND found = nullptr;
-    for (HWND top : top_level_windows())
-        if (is_visible(top) && inside(top))
-        {
-            found = top;
-            break;
-        }
-    while (found != nullptr)
-    {
-        HWND deeper = nullptr;
-        for (HWND child : children(found))
-            if ((style(child) & WS_VISIBLE) != 0 && inside(child))
-            {
-                deeper = child;
-                break;
-            }
-        if (deeper == nullptr)
-            break;
-        found = deeper;
-    }
-    return found;
+    return m->point_walk(*this, screen, nullptr);
+}
+
+HWND window_table::hit_window(POINT screen)
+{
+    const LPARAM where = MAKELPARAM(static_cast<uint16_t>(screen.x), static_cast<uint16_t>(screen.y));
+    const std::function<bool(HWND)> takes = [&](HWND child)
+    { return static_cast<int>(send(child, WM_NCHITTEST, 0, where)) != HTTRANSPARENT; };
+    return m->point_walk(*this, screen, &takes);
 }
 
 clipboard_model &window_table::clipboard() noexcept
@@ -2359,6 +2508,8 @@ HWND window_table::set_capture(HWND window)
     m->capture = window;
     if (previous != nullptr && previous != window)
         send(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    if (ui_backend *native = m->backend_here(); native != nullptr && m->capture == window)
+        native->capture_changed(window);
     return previous;
 }
 
@@ -2368,6 +2519,8 @@ bool window_table::release_capture()
     m->capture = nullptr;
     if (previous != nullptr)
         send(previous, WM_CAPTURECHANGED, 0, 0);
+    if (ui_backend *native = m->backend_here(); native != nullptr && previous != nullptr)
+        native->capture_changed(nullptr);
     return true;
 }
 
@@ -2435,6 +2588,13 @@ bool window_table::screen_to_client(HWND window, POINT &point)
 bool window_table::set_cursor(int resource_id)
 {
     m->cursor = resource_id;
+    if (ui_backend *native = m->backend_here())
+    {
+        HWND window = m->capture != nullptr ? m->capture : current_message().hwnd;
+        if (window == nullptr)
+            window = window_from_point(m->cursor_pos);
+        return native->set_cursor(window, resource_id);
+    }
     return true;
 }
 
@@ -2445,11 +2605,40 @@ bool window_table::post_command(HWND notify, unsigned command_id)
 
 int window_table::screen_dpi()
 {
+    if (ui_backend *native = m->backend_here())
+        if (const int dpi = native->screen_dpi(); dpi > 0)
+            return dpi;
     return m->dpi;
+}
+
+void *window_table::native_display()
+{
+    ui_backend *native = m->backend_here();
+    return native != nullptr ? native->native_display() : nullptr;
+}
+
+unsigned long window_table::native_window(HWND window)
+{
+    ui_backend *native = m->backend_here();
+    return native != nullptr ? native->native_window(window) : 0;
+}
+
+unsigned long window_table::native_gl_window(HWND window, unsigned long visual_id)
+{
+    ui_backend *native = m->backend_here();
+    return native != nullptr ? native->native_gl_window(window, visual_id) : 0;
 }
 
 RECT window_table::work_area()
 {
+    return monitor_work_area(RECT{m->cursor_pos.x, m->cursor_pos.y, m->cursor_pos.x + 1, m->cursor_pos.y + 1});
+}
+
+RECT window_table::monitor_work_area(const RECT &near)
+{
+    RECT area{};
+    if (ui_backend *native = m->backend_here(); native != nullptr && native->work_area(near, area))
+        return area;
     return m->work_area;
 }
 

@@ -398,6 +398,42 @@ TEST_F(Canvas, IconsDrawWithTheirMaskOrAlpha)
     EXPECT_EQ(create_icon(huge.data(), static_cast<uint32_t>(huge.size()), 0, 0), nullptr);
 }
 
+// A cursor resource is the hot spot before one icon image: the picture comes back in straight
+// alpha, rows top down, with the hot spot kept inside it.
+TEST(CursorResources, HotSpotAndStraightPixels)
+{
+    struct sample
+    {
+        int bits;
+        unsigned char hot[4];
+        int hot_x, hot_y;
+        uint32_t top_left, bottom_right;
+    };
+    const sample table[] = {
+        {24, {1, 0, 2, 0}, 1, 2, 0x00000000u, 0xFF00C800u},    // masked corner, opaque green
+        {32, {0xFF, 0xFF, 9, 0}, 3, 3, 0x800000FFu, 0x800000FFu} // blue at half alpha, far hot spot
+    };
+    for (const sample &t : table)
+    {
+        std::vector<unsigned char> bytes(t.hot, t.hot + 4);
+        const std::vector<unsigned char> image = icon_bytes(t.bits);
+        bytes.insert(bytes.end(), image.begin(), image.end());
+        cursor_picture picture;
+        ASSERT_TRUE(decode_cursor(bytes.data(), bytes.size(), picture)) << t.bits;
+        EXPECT_EQ(picture.width, 4);
+        EXPECT_EQ(picture.height, 4);
+        EXPECT_EQ(picture.hot_x, t.hot_x);
+        EXPECT_EQ(picture.hot_y, t.hot_y);
+        EXPECT_EQ(picture.pixels[0], t.top_left) << t.bits;
+        EXPECT_NEAR(static_cast<double>(picture.pixels[15] & 0xFF), t.bottom_right & 0xFF, 1) << t.bits;
+        EXPECT_EQ(picture.pixels[15] >> 24, t.bottom_right >> 24) << t.bits;
+    }
+    cursor_picture none;
+    EXPECT_FALSE(decode_cursor(nullptr, 0, none));
+    const std::vector<unsigned char> short_one{1, 0, 1};
+    EXPECT_FALSE(decode_cursor(short_one.data(), short_one.size(), none));
+}
+
 TEST_F(Canvas, EndEllipsisEndsInDotsWithinTheBox)
 {
     LOGFONTW lf{};
@@ -629,13 +665,26 @@ TEST(WindowPictures, WindowContextsDrawIntoThePictureOfTheClientSize)
         dc.FillSolidRect(0, 0, 10, 10, RGB(0, 0, 255));
         EXPECT_EQ(CDC::FromHandle(dc.GetSafeHdc()), &dc);
     }
+    // A display tells a changed picture by its version: drawing changes it, reading does not.
+    const picture_version drawn = window_picture_version(window);
+    EXPECT_NE(drawn.bitmap, nullptr);
+    {
+        CDC dc;
+        ASSERT_TRUE(dc.CreateWindowDC(window));
+        EXPECT_EQ(dc.GetPixel(1, 1), RGB(0, 0, 255));
+    }
+    EXPECT_EQ(window_picture_version(window), drawn);
     host.resize(window, 60, 20);
     CBitmap *picture = window_picture(window);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetBitmapDimension(), CSize(60, 20));
+    const picture_version resized = window_picture_version(window);
+    EXPECT_NE(resized, drawn);
     CDC reader;
     ASSERT_TRUE(reader.CreateWindowDC(window));
     EXPECT_EQ(reader.GetPixel(5, 5), RGB(0, 0, 255)); // kept across the new size
+    reader.SetPixel(2, 2, RGB(9, 9, 9));
+    EXPECT_NE(window_picture_version(window), resized);
     // A context known only by its handle gets a permanent owner that does not delete it.
     HDC raw = reader.Detach();
     CDC *temporary = CDC::FromHandle(raw);
@@ -646,6 +695,7 @@ TEST(WindowPictures, WindowContextsDrawIntoThePictureOfTheClientSize)
     EXPECT_EQ(CDC::FromHandle(raw), &reader);
     reader.DeleteDC();
     release_window_picture(window);
+    EXPECT_EQ(window_picture_version(window), picture_version{});
     EXPECT_EQ(window_picture(nullptr), nullptr);
     platform::set_window_host(previous);
 }

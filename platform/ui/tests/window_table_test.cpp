@@ -1,9 +1,13 @@
 // The window table: creation and destruction, the queue, timers on the virtual clock, idle
 // processing, modal loops, pre-translation, accelerators and the dispatch guard.
+#include <platform/ui/ui_backend.h>
 #include <platform/ui/window_table.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <string>
@@ -476,4 +480,110 @@ TEST_F(WindowTable, EachWindowHasItsInputContextUntilItIsDetached)
 }
 
 } // namespace
+} // namespace platform::ui
+
+namespace platform::ui
+{
+namespace
+{
+// A display's backend as the table sees it: waits that record their deadline and end when woken
+// (or, with nothing to wake them, when the test says input came), and its services.
+class recording_backend final : public ui_backend
+{
+public:
+    void wait(int timeout_ms) override
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        timeouts.push_back(timeout_ms);
+        if (timeout_ms == 0)
+            return;
+        woken.wait_for(hold, std::chrono::milliseconds(timeout_ms < 0 ? 2000 : timeout_ms), [this] { return awake; });
+        awake = false;
+    }
+    void wake() override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        awake = true;
+        ++wakes;
+        woken.notify_all();
+    }
+    void capture_changed(HWND window) override { captures.push_back(window); }
+    bool work_area(const RECT &near, RECT &area) override
+    {
+        area = near.left >= 1000 ? RECT{1000, 0, 2000, 700} : RECT{0, 0, 1000, 740};
+        return true;
+    }
+    int screen_dpi() override { return 120; }
+
+    std::mutex lock;
+    std::condition_variable woken;
+    bool awake = false;
+    int wakes = 0;
+    std::vector<int> timeouts;
+    std::vector<HWND> captures;
+};
+} // namespace
+
+TEST(WindowTableBackend, TheLoopWaitsThroughTheBackendAndOtherThreadsWakeIt)
+{
+    window_table table(window_table::clock_kind::system_clock);
+    recording_backend native;
+    EXPECT_EQ(table.set_backend(&native), nullptr);
+    window_class cls;
+    cls.name = L"BackendProbe";
+    ASSERT_TRUE(table.register_class(cls));
+    window_params params;
+    params.class_name = L"BackendProbe";
+    params.style = WS_VISIBLE;
+    const HWND w = table.create_window(params);
+    ASSERT_NE(w, nullptr);
+    while (table.run_waiting() > 0)
+    {
+    }
+
+    // A post from another thread ends a wait without a deadline.
+    std::thread poster(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            table.post(w, WM_APP, 9, 0);
+        });
+    MSG message{};
+    ASSERT_TRUE(table.get_message(message));
+    poster.join();
+    EXPECT_EQ(message.message, WM_APP);
+    EXPECT_GE(native.wakes, 1);
+    ASSERT_FALSE(native.timeouts.empty());
+    EXPECT_EQ(native.timeouts.front(), -1);
+
+    // With a timer, the wait's deadline is the timer's; a post from the same thread wakes nothing.
+    native.timeouts.clear();
+    const int wakes = native.wakes;
+    table.set_timer(w, 1, 200);
+    table.post(w, WM_APP + 1);
+    ASSERT_TRUE(table.get_message(message));
+    EXPECT_EQ(message.message, WM_APP + 1);
+    ASSERT_TRUE(table.get_message(message));
+    EXPECT_EQ(message.message, WM_TIMER);
+    ASSERT_FALSE(native.timeouts.empty());
+    EXPECT_GT(native.timeouts.front(), 0);
+    EXPECT_LE(native.timeouts.front(), 200);
+    EXPECT_EQ(native.wakes, wakes);
+
+    // DoEvents asks for what came meanwhile without waiting.
+    native.timeouts.clear();
+    EXPECT_TRUE(table.pump_waiting());
+    EXPECT_EQ(native.timeouts, std::vector<int>{0});
+
+    // Services answer from the display.
+    EXPECT_EQ(table.screen_dpi(), 120);
+    EXPECT_EQ(table.monitor_work_area(RECT{1200, 10, 1300, 50}).left, 1000);
+    EXPECT_EQ(table.monitor_work_area(RECT{10, 10, 50, 50}).bottom, 740);
+    table.set_capture(w);
+    table.release_capture();
+    EXPECT_EQ(native.captures, (std::vector<HWND>{w, nullptr}));
+
+    EXPECT_EQ(table.set_backend(nullptr), &native);
+    EXPECT_EQ(table.screen_dpi(), 96);
+}
 } // namespace platform::ui

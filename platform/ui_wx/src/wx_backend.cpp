@@ -1,29 +1,35 @@
 // Native peers of the core's windows on wxWidgets (GTK 3, X11), and the bridge from the native
 // event loop to the core's queue.
-#include <platform/ui_wx/wx_backend.h>
+#include "wx_internal.h"
 
+#include <platform/binary_resources.h>
+#include <platform/font_faces.h>
+#include <platform/ui/controls.h>
 #include <platform/ui/dc.h>
 #include <platform/vk_keys.h>
 
 #include <wx/app.h>
+#include <wx/cursor.h>
 #include <wx/dcclient.h>
-#include <wx/evtloop.h>
+#include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/popupwin.h>
-#include <wx/window.h>
+#include <wx/timer.h>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <vector>
 
 namespace platform::ui_wx
@@ -43,61 +49,48 @@ uint16_t wx_backend_word(int v)
     return static_cast<uint16_t>(static_cast<int16_t>(v));
 }
 
-class wx_backend_canvas;
-} // namespace
+constexpr uint16_t wx_backend_rt_cursor = 1;
 
-// A core window's native form: a top-level peer (frame or popup) holds a canvas of the window's
-// client size; a child is a canvas inside its parent's canvas.
-struct wx_backend_peer
+// The standard cursors of the platform's numbering.
+wxStockCursor wx_backend_stock_cursor(int id)
 {
-    HWND window = nullptr;
-    HWND parent = nullptr;
-    wxWindow *top = nullptr;
-    wxWindow *canvas = nullptr;
-    RECT placed{0, 0, -1, -1};
-    std::vector<uint32_t> pixels;
-    int width = 0, height = 0;
-};
-
-struct wx_backend::state
-{
-    ui::window_table *table = nullptr;
-    ui::wait_hook previous_wait;
-    wxGUIEventLoop *loop = nullptr;
-    std::map<HWND, wx_backend_peer> peers;
-    unsigned buttons = 0;
-    bool placing = false;
-
-    void post(HWND window, unsigned message, WPARAM w, LPARAM l)
+    switch (id)
     {
-        if (table != nullptr && table->exists(window))
-            table->post(window, message, w, l);
+    case IDC_ARROW:
+        return wxCURSOR_ARROW;
+    case IDC_IBEAM:
+        return wxCURSOR_IBEAM;
+    case 32514: // wait
+        return wxCURSOR_WAIT;
+    case 32515: // cross
+        return wxCURSOR_CROSS;
+    case 32642: // size north-west to south-east
+        return wxCURSOR_SIZENWSE;
+    case 32643:
+        return wxCURSOR_SIZENESW;
+    case 32644:
+        return wxCURSOR_SIZEWE;
+    case 32645:
+        return wxCURSOR_SIZENS;
+    case 32646:
+        return wxCURSOR_SIZING;
+    case 32648:
+        return wxCURSOR_NO_ENTRY;
+    case 32649:
+        return wxCURSOR_HAND;
+    case 32650:
+        return wxCURSOR_ARROWWAIT;
+    default:
+        return wxCURSOR_NONE;
     }
-    unsigned mk_bits(const wxMouseState &s) const
-    {
-        unsigned bits = buttons;
-        if (s.ShiftDown())
-            bits |= MK_SHIFT;
-        if (s.ControlDown())
-            bits |= MK_CONTROL;
-        return bits;
-    }
+}
 
-    void sync();
-    void make_peer(HWND window);
-    void drop_peer(HWND window);
-    void place(wx_backend_peer &p);
-    void show_picture(wx_backend_peer &p);
-    void apply_input_purpose(wx_backend_peer &p);
-};
-
-namespace
-{
+// A window the core draws itself: its paint shows the core's picture of the window, and its input
+// becomes the core's messages.
 class wx_backend_canvas final : public wxWindow
 {
 public:
-    wx_backend_canvas(wxWindow *parent, wx_backend::state &s, HWND window, const wxPoint &at,
-                      const wxSize &size)
+    wx_backend_canvas(wxWindow *parent, wx_backend::state &s, HWND window, const wxPoint &at, const wxSize &size)
         : wxWindow(parent, wxID_ANY, at, size, wxBORDER_NONE | wxWANTS_CHARS), s(s), window(window)
     {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -107,9 +100,11 @@ public:
         Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent &e) { button(e, MK_LBUTTON, WM_LBUTTONDBLCLK, true); });
         Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent &e) { button(e, MK_RBUTTON, WM_RBUTTONDOWN, true); });
         Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent &e) { button(e, MK_RBUTTON, WM_RBUTTONUP, false); });
+        Bind(wxEVT_RIGHT_DCLICK, [this](wxMouseEvent &e) { button(e, MK_RBUTTON, WM_RBUTTONDBLCLK, true); });
         Bind(wxEVT_MIDDLE_DOWN, [this](wxMouseEvent &e) { button(e, MK_MBUTTON, WM_MBUTTONDOWN, true); });
         Bind(wxEVT_MIDDLE_UP, [this](wxMouseEvent &e) { button(e, MK_MBUTTON, WM_MBUTTONUP, false); });
         Bind(wxEVT_MOTION, &wx_backend_canvas::on_motion, this);
+        Bind(wxEVT_LEAVE_WINDOW, &wx_backend_canvas::on_leave, this);
         Bind(wxEVT_MOUSEWHEEL, &wx_backend_canvas::on_wheel, this);
         Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent &e) { key(e, true); });
         Bind(wxEVT_KEY_UP, [this](wxKeyEvent &e) { key(e, false); });
@@ -117,32 +112,56 @@ public:
         Bind(wxEVT_SET_FOCUS,
              [this](wxFocusEvent &e)
              {
-                 ui::window_table *table = this->s.table;
-                 if (table != nullptr && table->exists(this->window) && table->get_focus() != this->window)
-                     table->set_focus(this->window);
+                 this->s.focus_in(this->window);
                  e.Skip();
+             });
+        Bind(wxEVT_KILL_FOCUS,
+             [this](wxFocusEvent &e)
+             {
+                 this->s.focus_out(this->window, e.GetWindow());
+                 e.Skip();
+             });
+        Bind(wxEVT_MOUSE_CAPTURE_LOST,
+             [this](wxMouseCaptureLostEvent &)
+             {
+                 // The grab went elsewhere (another program, the window manager): the core's
+                 // capture ends with WM_CAPTURECHANGED.
+                 if (this->s.table != nullptr && this->s.table->get_capture() == this->window)
+                     this->s.table->release_capture();
              });
     }
 
-    std::vector<uint32_t> *pixels = nullptr;
+    // The copy of the core's picture it shows, its own: a canvas whose deletion the toolkit puts
+    // off may still paint after its peer went.
+    std::vector<uint32_t> pixels;
     int width = 0, height = 0;
+    ui::picture_version version;
 
 private:
     void on_paint(wxPaintEvent &)
     {
         wxPaintDC dc(this);
         auto *cr = static_cast<cairo_t *>(dc.GetImpl()->GetCairoContext());
-        if (cr == nullptr || pixels == nullptr || pixels->empty())
+        if (cr == nullptr || pixels.empty())
             return;
         // The core's picture as it is: the same rows the headless tests read.
         cairo_surface_t *picture = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char *>(pixels->data()), CAIRO_FORMAT_RGB24, width, height, width * 4);
+            reinterpret_cast<unsigned char *>(pixels.data()), CAIRO_FORMAT_RGB24, width, height, width * 4);
         cairo_save(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, picture, 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);
         cairo_surface_destroy(picture);
+    }
+    unsigned mk_bits(const wxMouseState &e) const
+    {
+        unsigned bits = s.buttons;
+        if (e.ShiftDown())
+            bits |= MK_SHIFT;
+        if (e.ControlDown())
+            bits |= MK_CONTROL;
+        return bits;
     }
     void button(wxMouseEvent &e, unsigned bit, unsigned message, bool down)
     {
@@ -152,18 +171,31 @@ private:
             s.buttons &= ~bit;
         if (down && !HasCapture())
             SetFocus();
-        s.post(window, message, s.mk_bits(e),
-               MAKELPARAM(wx_backend_word(e.GetX()), wx_backend_word(e.GetY())));
+        s.post(window, message, mk_bits(e), MAKELPARAM(wx_backend_word(e.GetX()), wx_backend_word(e.GetY())));
     }
     void on_motion(wxMouseEvent &e)
     {
         if (s.table == nullptr || !s.table->exists(window))
             return;
-        s.table->set_cursor_pos(POINT{ClientToScreen(e.GetPosition()).x, ClientToScreen(e.GetPosition()).y});
-        s.table->send(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
-                      MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-        s.post(window, WM_MOUSEMOVE, s.mk_bits(e),
-               MAKELPARAM(wx_backend_word(e.GetX()), wx_backend_word(e.GetY())));
+        const wxPoint screen = ClientToScreen(e.GetPosition());
+        s.table->set_cursor_pos(POINT{screen.x, screen.y});
+        // The window under the pointer chooses the cursor, as the platform asks it to.
+        s.table->send(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        s.post(window, WM_MOUSEMOVE, mk_bits(e), MAKELPARAM(wx_backend_word(e.GetX()), wx_backend_word(e.GetY())));
+    }
+    void on_leave(wxMouseEvent &e)
+    {
+        e.Skip();
+        // A leave the core has not seen yet (the pointer left for no window of ours) ends the
+        // tracking here.
+        if (s.table != nullptr && s.table->mouse_leave_tracked() == window)
+        {
+            ui::TRACKMOUSEEVENT cancel;
+            cancel.dwFlags = TME_LEAVE | TME_CANCEL;
+            cancel.hwndTrack = window;
+            s.table->track_mouse_event(cancel);
+            s.post(window, WM_MOUSELEAVE, 0, 0);
+        }
     }
     void on_wheel(wxMouseEvent &e)
     {
@@ -172,7 +204,7 @@ private:
             return;
         // The wheel alone carries screen coordinates.
         const wxPoint screen = ClientToScreen(e.GetPosition());
-        s.post(window, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<uint16_t>(s.mk_bits(e)), wx_backend_word(delta)),
+        s.post(window, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<uint16_t>(mk_bits(e)), wx_backend_word(delta)),
                MAKELPARAM(wx_backend_word(screen.x), wx_backend_word(screen.y)));
     }
     void key(wxKeyEvent &e, bool down)
@@ -184,8 +216,7 @@ private:
             return;
         }
         s.table->set_key_state(vk, down);
-        s.post(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk),
-               down ? 1 : static_cast<LPARAM>(0xC0000001));
+        s.post(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), down ? 1 : static_cast<LPARAM>(0xC0000001));
         last_vk = down ? vk : 0;
         // Skipped, so that GTK makes the character (and its input method runs).
         e.Skip();
@@ -202,7 +233,117 @@ private:
     HWND window;
     int last_vk = 0;
 };
+
+// The frame's offset from its outer position to its client area's (the decoration): borders on
+// the sides and the bottom alike, the caption on top. Nothing without a window manager.
+wxPoint wx_backend_frame_offset(const wx_backend_peer &p)
+{
+    if (p.top == nullptr)
+        return wxPoint(0, 0);
+    const wxSize outer = p.top->GetSize(), client = p.top->GetClientSize();
+    const int side = std::max((outer.x - client.x) / 2, 0);
+    return wxPoint(side, std::max(outer.y - client.y - side, 0));
+}
+
+bool wx_backend_mapped(wxWindow *w)
+{
+    return w != nullptr && w->GetHandle() != nullptr && gtk_widget_get_mapped(w->GetHandle());
+}
 } // namespace
+
+wxString wx_text(const std::wstring &text)
+{
+    return wxString(text.c_str());
+}
+
+std::wstring wx_wide(const wxString &text)
+{
+    return text.ToStdWstring();
+}
+
+wxFont wx_font_of(HFONT font)
+{
+    ui::CFont *f = ui::CFont::FromHandle(static_cast<ui::HGDIOBJ>(font));
+    ui::LOGFONTW request{};
+    if (f == nullptr || !f->GetLogFont(&request))
+        return wxNullFont;
+    const std::wstring face(request.lfFaceName);
+    const char *family = platform::aliased_family(face);
+    const std::string family_name = family != nullptr ? std::string(family) : std::string(wx_text(face).utf8_str());
+    const int weight = request.lfWeight > 0 ? static_cast<int>(request.lfWeight) : 400;
+    if (request.lfHeight > 0)
+    {
+        // A cell height: the toolkit finds the size whose line is that high.
+        wxFontInfo info(wxSize(0, static_cast<int>(request.lfHeight)));
+        info.FaceName(wxString::FromUTF8(family_name)).Weight(weight).Italic(request.lfItalic != 0);
+        info.Underlined(request.lfUnderline != 0).Strikethrough(request.lfStrikeOut != 0);
+        return wxFont(info);
+    }
+    // A character height (or the default 12): the em at that many pixels, as the drawing context
+    // asks Pango for it. The toolkit styles widgets by points, so the pixels become points at the
+    // resolution GTK renders with.
+    const int pixels = request.lfHeight < 0 ? -static_cast<int>(request.lfHeight) : 12;
+    double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
+    if (dpi <= 0)
+        dpi = 96;
+    wxFontInfo info(static_cast<float>(pixels * 72.0 / dpi));
+    info.FaceName(wxString::FromUTF8(family_name)).Weight(weight).Italic(request.lfItalic != 0);
+    info.Underlined(request.lfUnderline != 0).Strikethrough(request.lfStrikeOut != 0);
+    return wxFont(info);
+}
+
+wx_backend_peer *wx_backend::state::peer_of(HWND window)
+{
+    const auto it = peers.find(window);
+    return it == peers.end() ? nullptr : &it->second;
+}
+
+wx_backend_peer *wx_backend::state::host_of(HWND window, wxPoint &offset)
+{
+    // Native widgets hold no children of their own: a child of a control (a page on a tab
+    // control) lives in the nearest canvas above it, moved by the controls in between.
+    offset = wxPoint(0, 0);
+    for (HWND up = table->parent(window); up != nullptr; up = table->parent(up))
+    {
+        wx_backend_peer *p = peer_of(up);
+        if (p == nullptr)
+            return nullptr;
+        if (p->canvas)
+            return p;
+        if (p->binder && p->binder->owns_children())
+            return nullptr;
+        const RECT r = table->window_rect(up);
+        offset += wxPoint(r.left, r.top);
+    }
+    return nullptr;
+}
+
+wxWindow *wx_backend::state::owner_widget(HWND owner)
+{
+    if (owner == nullptr || table == nullptr)
+        return nullptr;
+    wx_backend_peer *p = peer_of(table->root(owner));
+    return p != nullptr ? p->top : nullptr;
+}
+
+void wx_backend::state::focus_in(HWND window)
+{
+    if (table == nullptr || !table->exists(window))
+        return;
+    focus_pushed = window;
+    if (table->get_focus() != window)
+        table->set_focus(window);
+}
+
+void wx_backend::state::focus_out(HWND window, wxWindow *to)
+{
+    // Focus that goes to another program (no window of ours gets it) leaves the core's windows.
+    if (to == nullptr && table != nullptr && table->get_focus() == window && pushing == 0)
+    {
+        focus_pushed = nullptr;
+        table->set_focus(nullptr);
+    }
+}
 
 void wx_backend::state::make_peer(HWND window)
 {
@@ -219,7 +360,8 @@ void wx_backend::state::make_peer(HWND window)
         const bool caption = (style & WS_CAPTION) == WS_CAPTION;
         if ((style & WS_POPUP) != 0 && !caption && table->owner(window) != nullptr)
         {
-            // Owned popups (lists, panels, tooltips) are override-redirect.
+            // Owned popups (lists, panels, tooltips) are override-redirect. They have no native
+            // parent: the core decides when they go, not the toolkit with their owner's frame.
             auto *popup = new wxPopupWindow(nullptr, wxBORDER_NONE);
             popup->SetPosition(wxPoint(r.left, r.top));
             popup->SetClientSize(size);
@@ -233,12 +375,12 @@ void wx_backend::state::make_peer(HWND window)
             if ((style & WS_SYSMENU) != 0)
                 frame_style |= wxSYSTEM_MENU | wxCLOSE_BOX;
             if ((style & WS_THICKFRAME) != 0)
-                frame_style |= wxRESIZE_BORDER;
+                frame_style |= wxRESIZE_BORDER | wxMAXIMIZE_BOX | wxMINIMIZE_BOX;
             if ((ex & WS_EX_TOOLWINDOW) != 0)
                 frame_style |= wxFRAME_TOOL_WINDOW;
             if (!caption)
                 frame_style |= wxBORDER_NONE;
-            auto *frame = new wxFrame(nullptr, wxID_ANY, wxString(table->stored_text(window).c_str()),
+            auto *frame = new wxFrame(nullptr, wxID_ANY, wx_text(table->stored_text(window)),
                                       wxPoint(r.left, r.top), wxDefaultSize, frame_style);
             frame->SetClientSize(size);
             frame->Bind(wxEVT_CLOSE_WINDOW,
@@ -249,30 +391,71 @@ void wx_backend::state::make_peer(HWND window)
                                 e.Veto();
                             post(window, WM_CLOSE, 0, 0);
                         });
+            // Moves and sizes made by the window manager or the user are the core's.
+            auto reported = [this, window](wxEvent &e)
+            {
+                e.Skip();
+                wx_backend_peer *q = peer_of(window);
+                if (placing || q == nullptr || table == nullptr || !table->exists(window) || q->client == nullptr ||
+                    !wx_backend_mapped(q->top))
+                    return;
+                const wxPoint at = q->top->GetPosition() + wx_backend_frame_offset(*q);
+                const wxSize client = q->top->GetClientSize();
+                const RECT now{at.x, at.y, at.x + client.x, at.y + client.y};
+                if (std::memcmp(&now, &q->placed, sizeof now) == 0)
+                    return;
+                q->placed = now;
+                placing = true;
+                q->client->SetSize(0, 0, client.x, client.y);
+                table->set_window_pos(window, nullptr, now.left, now.top, client.x, client.y,
+                                      SWP_NOZORDER | SWP_NOACTIVATE);
+                placing = false;
+            };
+            frame->Bind(wxEVT_SIZE, reported);
+            frame->Bind(wxEVT_MOVE, reported);
             p.top = frame;
         }
-        auto *canvas = new wx_backend_canvas(p.top, *this, window, wxPoint(0, 0), size);
-        p.canvas = canvas;
-        p.top->Show();
+        p.client = new wx_backend_canvas(p.top, *this, window, wxPoint(0, 0), size);
+        p.canvas = true;
     }
     else
     {
-        const auto host = peers.find(parent);
-        if (host == peers.end())
+        wxPoint offset;
+        wx_backend_peer *host = host_of(window, offset);
+        if (host == nullptr)
             return;
-        p.canvas = new wx_backend_canvas(host->second.canvas, *this, window, wxPoint(r.left, r.top), size);
-        p.canvas->Show();
+        p.offset = offset;
+        const wxRect at(r.left + offset.x, r.top + offset.y, size.x, size.y);
+        p.binder = wx_make_binder(*this, window, host->client, at);
+        if (p.binder)
+        {
+            p.client = p.binder->widget;
+            p.client->SetSize(at.x, at.y, p.binder->fitted(size).x, p.binder->fitted(size).y);
+        }
+        else
+        {
+            p.client = new wx_backend_canvas(host->client, *this, window, at.GetPosition(), size);
+            p.canvas = true;
+        }
     }
     p.placed = r;
-    peers.emplace(window, std::move(p));
+    p.enabled = table->is_enabled(window);
+    p.client->Enable(p.enabled);
+    auto placed = peers.emplace(window, std::move(p));
+    wx_backend_peer &made = placed.first->second;
+    refresh(made);
+    if (made.top != nullptr)
+        made.top->Show();
+    else
+        made.client->Show();
     // The first picture comes from the core's paint.
-    table->invalidate(window);
+    if (made.canvas)
+        table->invalidate(window);
 }
 
 void wx_backend::state::drop_peer(HWND window)
 {
-    const auto it = peers.find(window);
-    if (it == peers.end())
+    if (peer_of(window) == nullptr)
         return;
     // Children first: their native windows go with their parent's.
     std::vector<HWND> children;
@@ -282,36 +465,106 @@ void wx_backend::state::drop_peer(HWND window)
     for (HWND child : children)
         drop_peer(child);
     wx_backend_peer &p = peers.at(window);
+    // The grab goes before the window, or GTK keeps the pointer.
+    if (p.grabbed)
+    {
+        if (GdkDisplay *display = gdk_display_get_default())
+            gdk_seat_ungrab(gdk_display_get_default_seat(display));
+        p.grabbed = false;
+    }
+    if (p.client != nullptr && p.client->HasCapture())
+        p.client->ReleaseMouse();
+    if (p.gl_window != 0)
+        XDestroyWindow(gdk_x11_display_get_xdisplay(gdk_display_get_default()), p.gl_window);
+    if (focus_pushed == window)
+        focus_pushed = nullptr;
+    ++pushing;
     if (p.top != nullptr)
         p.top->Destroy();
-    else if (p.canvas != nullptr)
-        p.canvas->Destroy();
+    else if (p.client != nullptr)
+    {
+        // A child goes at once, with its pending calls, while its binder still answers them.
+        p.client->DeletePendingEvents();
+        delete p.client;
+    }
+    p.binder.reset();
+    --pushing;
     peers.erase(window);
 }
 
 void wx_backend::state::place(wx_backend_peer &p)
 {
     const RECT r = table->window_rect(p.window);
-    if (std::memcmp(&r, &p.placed, sizeof r) == 0)
+    wxPoint offset;
+    if (p.top == nullptr)
+        host_of(p.window, offset);
+    if (std::memcmp(&r, &p.placed, sizeof r) == 0 && offset == p.offset)
         return;
     p.placed = r;
+    p.offset = offset;
     const wxSize size(std::max<int>(r.right - r.left, 1), std::max<int>(r.bottom - r.top, 1));
     placing = true;
     if (p.top != nullptr)
     {
-        p.top->SetPosition(wxPoint(r.left, r.top));
+        // The core's rectangle is the client area's; the toolkit places the frame around it.
+        const wxPoint offset = wx_backend_frame_offset(p);
+        p.top->SetPosition(wxPoint(r.left, r.top) - offset);
         p.top->SetClientSize(size);
-        p.canvas->SetSize(0, 0, size.x, size.y);
+        p.client->SetSize(0, 0, size.x, size.y);
     }
     else
-        p.canvas->SetSize(r.left, r.top, size.x, size.y);
+    {
+        const wxSize fitted = p.binder ? p.binder->fitted(size) : size;
+        p.client->SetSize(r.left + offset.x, r.top + offset.y, fitted.x, fitted.y);
+    }
+    if (p.gl_window != 0)
+        XResizeWindow(gdk_x11_display_get_xdisplay(gdk_display_get_default()), p.gl_window,
+                      static_cast<unsigned>(size.x), static_cast<unsigned>(size.y));
     placing = false;
+}
+
+// Enable state, font, caption and the model's state, as the core has them now.
+void wx_backend::state::refresh(wx_backend_peer &p)
+{
+    ++pushing;
+    const bool enabled = table->is_enabled(p.window);
+    if (enabled != p.enabled)
+    {
+        p.enabled = enabled;
+        p.client->Enable(enabled);
+    }
+    const HFONT font = table->stored_font(p.window);
+    if (font != p.font && !p.canvas)
+    {
+        p.font = font;
+        const wxFont native = font != nullptr ? wx_font_of(font) : wxNullFont;
+        p.client->SetFont(native.IsOk() ? native : wxNullFont);
+    }
+    if (p.top != nullptr)
+    {
+        const std::wstring &caption = table->stored_text(p.window);
+        if (caption != p.caption)
+        {
+            p.caption = caption;
+            p.top->SetLabel(wx_text(caption));
+        }
+    }
+    if (p.binder)
+        p.binder->push();
+    --pushing;
 }
 
 void wx_backend::state::show_picture(wx_backend_peer &p)
 {
+    if (!p.canvas)
+        return;
     ui::CBitmap *picture = ui::window_picture(p.window);
     if (picture == nullptr)
+        return;
+    // Copied only when something was drawn into it since.
+    auto *canvas = static_cast<wx_backend_canvas *>(p.client);
+    const ui::picture_version version = ui::window_picture_version(p.window);
+    if (version == canvas->version && !canvas->pixels.empty())
         return;
     const ui::CSize size = picture->GetBitmapDimension();
     // The picture is copied through a top-down DIB of ours, whose rows Cairo shows as they are.
@@ -333,17 +586,55 @@ void wx_backend::state::show_picture(wx_backend_peer &p)
     to.SelectObject(old);
     const auto *rows = static_cast<const uint32_t *>(bits);
     const size_t count = static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy);
-    if (p.width == size.cx && p.height == size.cy && std::equal(rows, rows + count, p.pixels.begin()))
+    canvas->version = ui::window_picture_version(p.window);
+    if (canvas->width == size.cx && canvas->height == size.cy && std::equal(rows, rows + count, canvas->pixels.begin()))
         return;
-    p.pixels.assign(rows, rows + count);
-    p.width = size.cx;
-    p.height = size.cy;
-    auto *canvas = static_cast<wx_backend_canvas *>(p.canvas);
-    canvas->pixels = &p.pixels;
-    canvas->width = p.width;
-    canvas->height = p.height;
+    canvas->pixels.assign(rows, rows + count);
+    canvas->width = size.cx;
+    canvas->height = size.cy;
     canvas->Refresh(false);
 }
+
+void wx_backend::state::push_focus()
+{
+    const HWND focus = table->get_focus();
+    if (focus == focus_pushed)
+        return;
+    focus_pushed = focus;
+    wx_backend_peer *p = peer_of(focus);
+    if (p == nullptr || p->client == nullptr || wxWindow::FindFocus() == p->client)
+        return;
+    ++pushing;
+    p->client->SetFocus();
+    --pushing;
+}
+
+namespace
+{
+// The input method of a peer: a bound entry's own, else the canvas window's.
+GtkInputPurpose wx_backend_input_purpose(const wx_backend_peer &p)
+{
+    GtkWidget *widget = p.client != nullptr ? p.client->GetHandle() : nullptr;
+    if (widget != nullptr && GTK_IS_ENTRY(widget))
+        return gtk_entry_get_input_purpose(GTK_ENTRY(widget));
+    GtkInputPurpose purpose = GTK_INPUT_PURPOSE_FREE_FORM;
+    if (p.canvas && p.client != nullptr && p.client->m_imContext != nullptr)
+        g_object_get(p.client->m_imContext, "input-purpose", &purpose, nullptr);
+    return purpose;
+}
+
+// A window without an input-method context takes no composed text: the input method (an on-screen
+// keyboard, for one) is asked for digits instead.
+void wx_backend_apply_input_purpose(ui::window_table &table, wx_backend_peer &p)
+{
+    const GtkInputPurpose wanted =
+        table.input_context(p.window) == nullptr ? GTK_INPUT_PURPOSE_DIGITS : GTK_INPUT_PURPOSE_FREE_FORM;
+    // Bound edits take theirs from the model with its style (the controls' binders).
+    if (!p.canvas || p.client == nullptr || p.client->m_imContext == nullptr || wx_backend_input_purpose(p) == wanted)
+        return;
+    g_object_set(p.client->m_imContext, "input-purpose", wanted, nullptr);
+}
+} // namespace
 
 void wx_backend::state::sync()
 {
@@ -355,54 +646,79 @@ void wx_backend::state::sync()
             gone.push_back(w);
     for (HWND w : gone)
         drop_peer(w);
-    // Top down, so that a child's parent has its canvas first.
+    // Top down, so that a child's parent has its peer first.
     std::vector<HWND> next = table->top_level_windows();
     while (!next.empty())
     {
         std::vector<HWND> deeper;
         for (HWND w : next)
         {
-            if (!table->is_visible(w))
+            if (!table->exists(w) || !table->is_visible(w))
                 continue;
-            if (peers.find(w) == peers.end())
+            if (peer_of(w) == nullptr)
                 make_peer(w);
-            const auto it = peers.find(w);
-            if (it == peers.end())
+            wx_backend_peer *p = peer_of(w);
+            if (p == nullptr)
                 continue;
-            place(it->second);
-            show_picture(it->second);
-            apply_input_purpose(it->second);
-            for (HWND child : table->children(w))
-                deeper.push_back(child);
+            place(*p);
+            refresh(*p);
+            show_picture(*p);
+            wx_backend_apply_input_purpose(*table, *p);
+            if (p->canvas || !p->binder || !p->binder->owns_children())
+                for (HWND child : table->children(w))
+                    deeper.push_back(child);
         }
         next = std::move(deeper);
     }
+    push_focus();
 }
 
-namespace
+int wx_backend::state::run_chooser(wxWindow *chooser, int ok_response, const std::function<int()> &show)
 {
-GtkIMContext *wx_backend_im_context(const wx_backend_peer &p)
-{
-    return p.canvas != nullptr ? p.canvas->m_imContext : nullptr;
+    wxWindow *outer = open_chooser;
+    const int outer_ok = chooser_ok_response;
+    open_chooser = chooser;
+    chooser_ok_response = ok_response;
+    // The toolkit's modal loop runs the chooser; the core's messages still go out from a timer.
+    wxTimer ticker;
+    bool fitted = false;
+    ticker.Bind(wxEVT_TIMER,
+              [this, chooser, &fitted](wxTimerEvent &)
+              {
+                  // Once shown, within the work area of its monitor: GTK's choosers size themselves
+                  // larger than small screens.
+                  GtkWidget *native = chooser != nullptr ? chooser->GetHandle() : nullptr;
+                  if (!fitted && native != nullptr && GTK_IS_WINDOW(native) && gtk_widget_get_mapped(native))
+                  {
+                      fitted = true;
+                      GdkRectangle area{};
+                      gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gtk_widget_get_display(native),
+                                                                                 gtk_widget_get_window(native)),
+                                               &area);
+                      int w = 0, h = 0;
+                      gtk_window_get_size(GTK_WINDOW(native), &w, &h);
+                      if (w > area.width * 9 / 10 || h > area.height * 9 / 10)
+                      {
+                          w = std::min(w, area.width * 9 / 10);
+                          h = std::min(h, area.height * 9 / 10);
+                          gtk_window_resize(GTK_WINDOW(native), w, h);
+                          gtk_window_move(GTK_WINDOW(native), area.x + (area.width - w) / 2, area.y + (area.height - h) / 2);
+                      }
+                  }
+                  if (table == nullptr)
+                      return;
+                  table->run_waiting();
+                  sync();
+              });
+    ticker.Start(10);
+    const int result = show();
+    ticker.Stop();
+    open_chooser = outer;
+    chooser_ok_response = outer_ok;
+    return result;
 }
-} // namespace
 
-// A window without an input-method context takes no composed text: the input method (an on-screen
-// keyboard, for one) is asked for digits instead.
-void wx_backend::state::apply_input_purpose(wx_backend_peer &p)
-{
-    GtkIMContext *im = wx_backend_im_context(p);
-    if (im == nullptr)
-        return;
-    const GtkInputPurpose wanted =
-        table->input_context(p.window) == nullptr ? GTK_INPUT_PURPOSE_DIGITS : GTK_INPUT_PURPOSE_FREE_FORM;
-    GtkInputPurpose now = GTK_INPUT_PURPOSE_FREE_FORM;
-    g_object_get(im, "input-purpose", &now, nullptr);
-    if (now != wanted)
-        g_object_set(im, "input-purpose", wanted, nullptr);
-}
-
-wx_backend::wx_backend() : m(std::make_unique<state>()) {}
+wx_backend::wx_backend() : m(std::make_unique<state>(*this)) {}
 
 std::unique_ptr<wx_backend> wx_backend::start()
 {
@@ -420,6 +736,7 @@ std::unique_ptr<wx_backend> wx_backend::start()
     if (!wxEntryStart(count, arguments))
         return nullptr;
     delete wxLog::SetActiveTarget(new wxLogStderr());
+    wxInitAllImageHandlers();
     std::unique_ptr<wx_backend> backend(new wx_backend());
     backend->m->loop = new wxGUIEventLoop();
     wxEventLoopBase::SetActive(backend->m->loop);
@@ -440,15 +757,11 @@ void wx_backend::install(ui::window_table &table)
 {
     uninstall();
     m->table = &table;
-    m->previous_wait = table.set_wait_hook(
-        [this]
-        {
-            if (m->previous_wait && m->previous_wait())
-                return true;
-            // Short waits, so that messages posted from other threads and due timers come soon.
-            pump(10);
-            return true;
-        });
+    table.set_backend(this);
+    m->dialogs = wx_make_dialogs(*m);
+    m->previous_dialogs = ui::set_common_dialog_service(m->dialogs.get());
+    m->clipboard = std::make_unique<wx_clipboard>();
+    m->previous_clipboard = platform::set_clipboard_provider(m->clipboard.get());
 }
 
 void wx_backend::uninstall()
@@ -463,12 +776,17 @@ void wx_backend::uninstall()
         m->drop_peer(w);
     if (wxTheApp != nullptr)
         wxTheApp->ProcessIdle();
-    m->table->set_wait_hook(std::move(m->previous_wait));
-    m->previous_wait = nullptr;
+    platform::set_clipboard_provider(m->previous_clipboard);
+    ui::set_common_dialog_service(m->previous_dialogs);
+    m->clipboard.reset();
+    m->dialogs.reset();
+    m->cursors.clear();
+    m->table->set_backend(nullptr);
     m->table = nullptr;
+    m->focus_pushed = nullptr;
 }
 
-void wx_backend::pump(int timeout_ms)
+void wx_backend::wait(int timeout_ms)
 {
     m->sync();
     if (m->loop->Pending())
@@ -476,28 +794,215 @@ void wx_backend::pump(int timeout_ms)
         while (m->loop->Pending())
             m->loop->Dispatch();
     }
-    else if (timeout_ms > 0)
-        m->loop->DispatchTimeout(static_cast<unsigned long>(timeout_ms));
+    else if (timeout_ms != 0)
+        // Without a deadline the wait still ends now and then, so the peers follow the core's
+        // windows even when nothing comes.
+        m->loop->DispatchTimeout(static_cast<unsigned long>(timeout_ms < 0 ? 250 : std::min(timeout_ms, 250)));
     // Objects whose deletion the toolkit put off.
     wxTheApp->ProcessIdle();
     m->sync();
 }
 
-void *wx_backend::native_display() const
+void wx_backend::wake()
+{
+    // Safe from any thread: it wakes the GLib main context the loop waits in.
+    wxWakeUpIdle();
+}
+
+void wx_backend::capture_changed(HWND window)
+{
+    // The previous holder lets go first: its grab must not outlive the capture.
+    for (auto &[w, p] : m->peers)
+        if (w != window && p.client != nullptr && (p.grabbed || p.client->HasCapture()))
+        {
+            if (p.grabbed)
+                gdk_seat_ungrab(gdk_display_get_default_seat(gdk_display_get_default()));
+            p.grabbed = false;
+            if (p.client->HasCapture())
+                p.client->ReleaseMouse();
+        }
+    wx_backend_peer *p = window != nullptr ? m->peer_of(window) : nullptr;
+    if (p == nullptr || p->client == nullptr)
+        return;
+    if (!p->client->HasCapture())
+        p->client->CaptureMouse();
+    // A popup that takes keys holds pointer and keyboard; tooltips take nothing.
+    const HWND top = m->table->root(window);
+    wx_backend_peer *root = m->peer_of(top);
+    if (root != nullptr && root->top != nullptr && dynamic_cast<wxPopupWindow *>(root->top) != nullptr &&
+        m->table->class_name(top) != ui::TOOLTIPS_CLASS)
+    {
+        GdkWindow *native = gtk_widget_get_window(root->top->GetHandle());
+        if (native != nullptr &&
+            gdk_seat_grab(gdk_display_get_default_seat(gdk_display_get_default()), native, GDK_SEAT_CAPABILITY_ALL,
+                          TRUE, nullptr, nullptr, nullptr, nullptr) == GDK_GRAB_SUCCESS)
+            p->grabbed = true;
+    }
+}
+
+bool wx_backend::set_cursor(HWND window, int resource_id)
+{
+    if (m->table == nullptr)
+        return false;
+    const HINSTANCE module = window != nullptr ? m->table->module(window) : nullptr;
+    const auto key = std::make_pair(module, resource_id);
+    auto found = m->cursors.find(key);
+    if (found == m->cursors.end())
+    {
+        std::unique_ptr<wxCursor> made;
+        const unsigned char *bytes = nullptr;
+        size_t size = 0;
+        const resource_key type{nullptr, wx_backend_rt_cursor};
+        const resource_key name{nullptr, static_cast<uint16_t>(resource_id)};
+        ui::cursor_picture picture;
+        if (resource_id > 0 && resource_id <= 0xFFFF &&
+            (find_binary_resource(module, type, name, &bytes, &size) ||
+             find_binary_resource(nullptr, type, name, &bytes, &size)) &&
+            ui::decode_cursor(bytes, size, picture))
+        {
+            wxImage image(picture.width, picture.height);
+            image.InitAlpha();
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x)
+                {
+                    const uint32_t argb = picture.pixels[static_cast<size_t>(y * picture.width + x)];
+                    image.SetRGB(x, y, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+                    image.SetAlpha(x, y, static_cast<unsigned char>(argb >> 24));
+                }
+            image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, picture.hot_x);
+            image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, picture.hot_y);
+            made = std::make_unique<wxCursor>(image);
+        }
+        else if (const wxStockCursor stock = wx_backend_stock_cursor(resource_id); stock != wxCURSOR_NONE)
+            made = std::make_unique<wxCursor>(stock);
+        if (!made || !made->IsOk())
+            return false;
+        found = m->cursors.emplace(key, std::move(made)).first;
+    }
+    // The window under the pointer shows it, with its top-level window's client area.
+    wx_backend_peer *p = window != nullptr ? m->peer_of(window) : nullptr;
+    if (p == nullptr)
+        return true;
+    p->client->SetCursor(*found->second);
+    gdk_display_flush(gdk_display_get_default());
+    return true;
+}
+
+void wx_backend::raise(HWND window)
+{
+    wx_backend_peer *p = m->peer_of(window);
+    if (p == nullptr || p->top == nullptr)
+        return;
+    p->top->Raise();
+    p->client->SetFocus();
+}
+
+void *wx_backend::native_display()
 {
     return gdk_x11_display_get_xdisplay(gdk_display_get_default());
 }
 
-unsigned long wx_backend::native_window(HWND window) const
+unsigned long wx_backend::native_window(HWND window)
 {
-    const auto it = m->peers.find(window);
-    if (it == m->peers.end())
+    wx_backend_peer *p = m->peer_of(window);
+    if (p == nullptr || p->client == nullptr)
         return 0;
-    GtkWidget *widget = it->second.canvas->GetHandle();
+    GtkWidget *widget = p->client->GetHandle();
     GdkWindow *native = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
     if (native == nullptr || !gdk_window_ensure_native(native))
         return 0;
     return gdk_x11_window_get_xid(native);
+}
+
+unsigned long wx_backend::native_gl_window(HWND window, unsigned long visual_id)
+{
+    wx_backend_peer *p = m->peer_of(window);
+    const unsigned long host = native_window(window);
+    if (p == nullptr || host == 0)
+        return 0;
+    if (p->gl_window != 0)
+        return p->gl_window;
+    Display *d = static_cast<Display *>(native_display());
+    XVisualInfo wanted{};
+    wanted.visualid = visual_id;
+    int found = 0;
+    XVisualInfo *visual = visual_id != 0 ? XGetVisualInfo(d, VisualIDMask, &wanted, &found) : nullptr;
+    if (visual == nullptr)
+        return host;
+    // A child of the GL format's visual over the whole client area. It selects no input, so the
+    // pointer's events go on to the canvas and become the core's messages as for any window.
+    const Window root = RootWindow(d, visual->screen);
+    XSetWindowAttributes a{};
+    a.colormap = XCreateColormap(d, root, visual->visual, AllocNone);
+    a.border_pixel = 0;
+    a.background_pixmap = None;
+    const wxSize size = p->client->GetClientSize();
+    const Window child = XCreateWindow(d, host, 0, 0, static_cast<unsigned>(std::max(size.x, 1)),
+                                       static_cast<unsigned>(std::max(size.y, 1)), 0, visual->depth, InputOutput,
+                                       visual->visual, CWColormap | CWBorderPixel | CWBackPixmap, &a);
+    XFree(visual);
+    if (child == 0)
+        return host;
+    XMapWindow(d, child);
+    XSync(d, False);
+    p->gl_window = child;
+    return child;
+}
+
+bool wx_backend::work_area(const RECT &near, RECT &area)
+{
+    const unsigned count = wxDisplay::GetCount();
+    if (count == 0)
+        return false;
+    const wxPoint centre((near.left + near.right) / 2, (near.top + near.bottom) / 2);
+    int index = wxDisplay::GetFromPoint(centre);
+    if (index == wxNOT_FOUND)
+    {
+        // The monitor nearest the point: the least distance to its rectangle.
+        long best = -1;
+        for (unsigned i = 0; i < count; ++i)
+        {
+            const wxRect g = wxDisplay(i).GetGeometry();
+            const long dx = std::max({0L, static_cast<long>(g.x - centre.x), static_cast<long>(centre.x - g.GetRight())});
+            const long dy = std::max({0L, static_cast<long>(g.y - centre.y), static_cast<long>(centre.y - g.GetBottom())});
+            if (best < 0 || dx * dx + dy * dy < best)
+            {
+                best = dx * dx + dy * dy;
+                index = static_cast<int>(i);
+            }
+        }
+    }
+    const wxRect client = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
+    area = RECT{client.x, client.y, client.x + client.width, client.y + client.height};
+    return true;
+}
+
+int wx_backend::screen_dpi()
+{
+    // As the X11 backend: 96 unless the X resources' Xft.dpi says otherwise.
+    int dpi = 96;
+    Display *d = static_cast<Display *>(native_display());
+    XrmInitialize();
+    if (const char *resources = d != nullptr ? XResourceManagerString(d) : nullptr)
+        if (XrmDatabase db = XrmGetStringDatabase(resources))
+        {
+            char *type = nullptr;
+            XrmValue value{};
+            if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) == True && value.addr != nullptr)
+            {
+                const int given = static_cast<int>(std::strtod(value.addr, nullptr) + 0.5);
+                if (given > 0)
+                    dpi = given;
+            }
+            XrmDestroyDatabase(db);
+        }
+    return dpi;
+}
+
+bool wx_backend::digits_only(HWND window) const
+{
+    const auto it = m->peers.find(window);
+    return it != m->peers.end() && wx_backend_input_purpose(it->second) == GTK_INPUT_PURPOSE_DIGITS;
 }
 
 bool wx_backend::has_peer(HWND window) const
@@ -505,14 +1010,20 @@ bool wx_backend::has_peer(HWND window) const
     return m->peers.find(window) != m->peers.end();
 }
 
-bool wx_backend::digits_only(HWND window) const
+void *wx_backend::native_widget(HWND window) const
 {
     const auto it = m->peers.find(window);
-    GtkIMContext *im = it != m->peers.end() ? wx_backend_im_context(it->second) : nullptr;
-    if (im == nullptr)
+    return it == m->peers.end() ? nullptr : static_cast<void *>(it->second.client);
+}
+
+bool wx_backend::close_chooser(bool ok)
+{
+    if (m->open_chooser == nullptr)
         return false;
-    GtkInputPurpose purpose = GTK_INPUT_PURPOSE_FREE_FORM;
-    g_object_get(im, "input-purpose", &purpose, nullptr);
-    return purpose == GTK_INPUT_PURPOSE_DIGITS;
+    GtkWidget *widget = m->open_chooser->GetHandle();
+    if (widget == nullptr || !GTK_IS_DIALOG(widget))
+        return false;
+    gtk_dialog_response(GTK_DIALOG(widget), ok ? m->chooser_ok_response : GTK_RESPONSE_CANCEL);
+    return true;
 }
 } // namespace platform::ui_wx

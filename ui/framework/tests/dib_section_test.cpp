@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "locked_folder.h"
+
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,38 +159,20 @@ TEST(DibSection, AFailedSaveKeepsThePreviousFile)
     CORVADIBSection dib;
     EXPECT_FALSE(dib.save(platform::from_utf8(target).c_str())); // no bitmap yet
     ASSERT_TRUE(dib.create24(CSize(4, 4)));
-    // A folder nobody may add to: read-only, and immutable as well when the test runs as root.
-    ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    bool immutable = false;
-    if (::geteuid() == 0 && fd >= 0)
+    bool refused = false;
     {
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
+        const orva_test::locked_folder lock(dir);
+        refused = lock.locked();
+        if (refused)
         {
-            flags |= FS_IMMUTABLE_FL;
-            immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+            EXPECT_FALSE(dib.save(platform::from_utf8(target).c_str()));
+            const std::vector<unsigned char> kept = read_all(target);
+            EXPECT_EQ(std::string(kept.begin(), kept.end()), "previous contents");
         }
     }
-    if (::geteuid() != 0 || immutable)
-    {
-        EXPECT_FALSE(dib.save(platform::from_utf8(target).c_str()));
-        const std::vector<unsigned char> kept = read_all(target);
-        EXPECT_EQ(std::string(kept.begin(), kept.end()), "previous contents");
-    }
-    if (immutable)
-    {
-        int flags = 0;
-        ::ioctl(fd, FS_IOC_GETFLAGS, &flags);
-        flags &= ~FS_IMMUTABLE_FL;
-        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    }
-    if (fd >= 0)
-        ::close(fd);
-    ::chmod(dir.c_str(), 0755);
     std::remove(target.c_str());
     ::rmdir(dir.c_str());
-    if (::geteuid() == 0 && !immutable)
+    if (!refused)
         GTEST_SKIP() << "root and a file system without the immutable flag: no folder refuses the save";
 }
 

@@ -236,7 +236,12 @@ protected:
             {"OnLButtonUp", [=, this] { send(platform::WM_LBUTTONUP, 0, at); }, with({"OnLButtonUp"})},
             {"OnLButtonDblClk", [=, this] { send(platform::WM_LBUTTONDBLCLK, 1, at); }, with({"OnLButtonDblClk"})},
             {"OnRButtonDown", [=, this] { send(platform::WM_RBUTTONDOWN, 2, at); }, with({"OnRButtonDown"})},
-            {"OnRButtonUp", [=, this] { send(platform::WM_RBUTTONUP, 0, at); }, with({"OnRButtonUp"})},
+            // A right-button release left to the default handling comes back as WM_CONTEXTMENU.
+            {"OnRButtonUp", [=, this] { send(platform::WM_RBUTTONUP, 0, at); }, [&] {
+                 std::vector<std::string> names = with({"OnRButtonUp"});
+                 names.insert(names.end(), prefix.begin(), prefix.end());
+                 return names;
+             }()},
             {"OnRButtonDblClk", [=, this] { send(platform::WM_RBUTTONDBLCLK, 2, at); }, with({"OnRButtonDblClk"})},
             {"OnMouseMove", [=, this] { send(platform::WM_MOUSEMOVE, 0, at); }, with({"OnMouseMove"})},
             {"OnMouseWheel", [=, this] { send(platform::WM_MOUSEWHEEL, MAKEWPARAM(0, 120), at); },

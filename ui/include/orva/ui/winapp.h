@@ -4,6 +4,8 @@
 
 #include <orva/ui/wnd.h>
 
+#include <vector>
+
 namespace ORVA
 {
 class CWinApp : public CCmdTarget
@@ -37,7 +39,10 @@ private:
 CWinApp *AfxGetApp() noexcept;
 CWnd *AfxGetMainWnd() noexcept;
 
-// The program's main: makes the window table when there is none (on the system clock), runs the
-// application's InitInstance and, when it succeeds, the message loop. The exit code.
+// The program's main: makes the window table when there is none (on the system clock), keeps the
+// arguments after the program name, runs the application's InitInstance and, when it succeeds,
+// the message loop. The exit code.
 int AfxWinMain(int argc, char **argv);
+// The arguments after the program name that AfxWinMain was given, in wide text.
+const std::vector<CStringW> &AfxGetArguments() noexcept;
 } // namespace ORVA

@@ -341,8 +341,24 @@ private:
 // bytes that are no such image. The factory of platform/icons.h makes these once installed.
 HICON create_icon(const unsigned char *resource, uint32_t length, uint32_t cx, uint32_t cy);
 bool DestroyIcon(HICON icon);
+// The icons made and not yet destroyed, for leak checks.
+size_t live_icon_count() noexcept;
 CSize icon_size(HICON icon) noexcept;
 void install_icon_factory() noexcept;
+
+// A cursor as a cursor resource holds it: the hot spot (two little-endian 16-bit words, x then y)
+// before one icon image. The picture in straight (not premultiplied) ARGB words, rows top down;
+// the hot spot is kept inside it.
+struct cursor_picture
+{
+    int width = 0;
+    int height = 0;
+    int hot_x = 0;
+    int hot_y = 0;
+    std::vector<uint32_t> pixels;
+};
+// False for bytes that are no cursor resource.
+bool decode_cursor(const unsigned char *resource, size_t length, cursor_picture &out);
 
 // The picture of a window that window contexts draw into and tests read: a bitmap of the
 // window's client size on the window host, made on first use and made again (the pixels kept
@@ -350,6 +366,15 @@ void install_icon_factory() noexcept;
 // when the window goes.
 CBitmap *window_picture(HWND window);
 void release_window_picture(HWND window);
+// What tells a display that a window's picture changed: the picture's bitmap (made again when the
+// size changes) and the count of drawings into it; nulls without a picture.
+struct picture_version
+{
+    const void *bitmap = nullptr;
+    uint64_t drawings = 0;
+    bool operator==(const picture_version &) const = default;
+};
+picture_version window_picture_version(HWND window);
 
 // Pixels of memory in a DIB layout drawn onto a context: the source rectangle (xs, ys from the
 // picture's bottom-left corner for bottom-up rows, as GDI counts them, from the top-left for

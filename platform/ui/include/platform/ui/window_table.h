@@ -32,6 +32,7 @@ namespace platform::ui
 {
 class control_model;
 class clipboard_model;
+class ui_backend;
 
 // A window's input-method context. Each window has its own from its creation; a window whose
 // context is detached (null) takes no composed input, which the native backend shows as a field
@@ -292,6 +293,11 @@ public:
     idle_hook set_idle_hook(idle_hook hook);
     wait_hook set_wait_hook(wait_hook hook);
 
+    // The windowing system of the calling thread's loop (null: headless again); the one it
+    // replaces. The loop waits through it and other threads wake it when they post or send.
+    ui_backend *set_backend(ui_backend *backend);
+    ui_backend *backend() const noexcept;
+
     // The model of a standard control (null for other windows or another model type).
     control_model *model(HWND window) const;
     template <class Model> Model *model_as(HWND window) const { return dynamic_cast<Model *>(model(window)); }
@@ -322,9 +328,21 @@ public:
     void set_sys_metric(int index, int value);
     void set_screen_dpi(int dpi) noexcept;
     void set_work_area(RECT area) noexcept;
+    // Moves the pointer; a window tracked for leaving that is no longer under it gets
+    // WM_MOUSELEAVE (posted).
+    // The work area of the monitor nearest the rectangle (screen coordinates).
+    RECT monitor_work_area(const RECT &near);
     void set_cursor_pos(POINT screen) noexcept;
+    // TrackMouseEvent with TME_LEAVE (TME_CANCEL ends it): WM_MOUSELEAVE is posted once the
+    // pointer is over another window, by set_cursor_pos or a mouse move dispatched to another
+    // window; the request then ends. False for no window.
+    bool track_mouse_event(const TRACKMOUSEEVENT &request);
+    HWND mouse_leave_tracked() const noexcept;
     POINT cursor_pos() const noexcept;
     HWND window_from_point(POINT screen) const;
+    // The window the mouse reaches at the point: as window_from_point, but a child that answers
+    // WM_NCHITTEST with HTTRANSPARENT lets the point through to the windows below it.
+    HWND hit_window(POINT screen);
 
     clipboard_model &clipboard() noexcept;
 
@@ -354,6 +372,9 @@ public:
     bool set_cursor(int resource_id) override;
     bool post_command(HWND notify, unsigned command_id) override;
     int screen_dpi() override;
+    void *native_display() override;
+    unsigned long native_window(HWND window) override;
+    unsigned long native_gl_window(HWND window, unsigned long visual_id) override;
     RECT work_area() override;
     int metric(system_metric which) override;
 
@@ -361,6 +382,7 @@ public:
     bool exists(HWND window) const;
 
 private:
+    void mouse_moved_over(HWND window);
     struct state;
     std::unique_ptr<state> m;
 };

@@ -1,50 +1,69 @@
 // The native backend of the user-interface core on wxWidgets with GTK 3 on an X server: shown core
-// windows get native peers, native input becomes the core's queued messages, and each window's
-// picture (the Cairo surface the core's drawing contexts paint) is shown in its peer as it is, so
-// pictures on screen are the pictures the headless tests read.
+// windows get native peers, native input becomes the core's queued messages, standard controls
+// become native widgets bound to the core's control models, and the pictures of the windows the
+// core draws (the Cairo surfaces its drawing contexts paint) are shown as they are, so pictures on
+// screen are the pictures the headless tests read. It also gives the core the native choosers
+// (file, folder, colour), the system clipboard, monitor work areas, the screen's DPI, cursors from
+// the modules' cursor resources and the X windows GL surfaces draw into.
 //
-// The loop stays the core's: the backend answers the core's wait hook by dispatching pending
-// native events (waiting a short while for one), so modal loops, idle processing and WM_QUIT
-// behave as without a display. The toolkit's own loop never runs. Geometry is the core's: peers
-// are placed at the core's rectangles. No toolkit type appears here, so code above the core never
-// sees one.
+// The loop stays the core's: the backend is the core's ui_backend, asked to wait where the core's
+// loops would wait, so modal loops, DoEvents, idle processing and WM_QUIT behave as without a
+// display. The toolkit's own loop runs only inside the choosers, and the core's timers and posted
+// messages still go out meanwhile. Geometry is the core's: peers are placed at the core's
+// rectangles, and moves and sizes made by the window manager come back as the core's WM_MOVE and
+// WM_SIZE. No toolkit type appears here, so code above the core never sees one.
 #pragma once
 
+#include <platform/ui/ui_backend.h>
 #include <platform/ui/window_table.h>
 
 #include <memory>
 
 namespace platform::ui_wx
 {
-class wx_backend final
+class wx_backend final : public ui::ui_backend
 {
 public:
     // Starts GTK on X (one device pixel per pixel) and the toolkit without its loop; null when no
     // X display answers. One backend per process: the toolkit cannot start twice.
     static std::unique_ptr<wx_backend> start();
-    ~wx_backend();
+    ~wx_backend() override;
     wx_backend(const wx_backend &) = delete;
     wx_backend &operator=(const wx_backend &) = delete;
 
-    // Serves the table: its loops wait through the backend, its visible windows get peers.
-    // Uninstalling drops the peers and puts back the wait hook that was there.
+    // Serves the table on the calling thread: its loops wait through the backend, its visible
+    // windows get peers, and the common dialogs and the clipboard are the native ones. Uninstalling
+    // drops the peers and gives the table back its headless services.
     void install(ui::window_table &table);
     void uninstall();
 
-    // One pass: peers follow the core's windows (made, placed, dropped), native events are
-    // dispatched (waiting up to timeout_ms for one when none is pending) and queued as messages,
-    // and pictures that changed are shown.
-    void pump(int timeout_ms);
+    // One pass as the core's wait makes it: peers follow the core's windows (made, placed, brought
+    // to the models' state, dropped), native events are dispatched (waiting up to timeout_ms for
+    // one when none is pending) and queued as messages, and pictures that changed are shown.
+    void pump(int timeout_ms) { wait(timeout_ms); }
 
-    // The X display and the X window of a window's peer (0 without one).
-    void *native_display() const;
-    unsigned long native_window(HWND window) const;
+    // ui::ui_backend
+    void wait(int timeout_ms) override;
+    void wake() override;
+    void capture_changed(HWND window) override;
+    bool set_cursor(HWND window, int resource_id) override;
+    void raise(HWND window) override;
+    void *native_display() override;
+    unsigned long native_window(HWND window) override;
+    unsigned long native_gl_window(HWND window, unsigned long visual_id) override;
+    bool work_area(const RECT &near, RECT &area) override;
+    int screen_dpi() override;
+
     bool has_peer(HWND window) const;
     // Whether the peer's input method is asked for digits, as it is while the core window's
     // input-method context is detached.
     bool digits_only(HWND window) const;
+    // The toolkit widget of a window's peer (a wxWindow *; for tests), null without one.
+    void *native_widget(HWND window) const;
+    // Closes the chooser now open as the user would, with OK or cancel; false when none is open.
+    bool close_chooser(bool ok);
 
-    // What the backend keeps (its peers, the table, the native loop); only its source defines it.
+    // What the backend keeps (its peers, the table, the native loop); only its sources define it.
     struct state;
 
 private:

@@ -1,0 +1,46 @@
+// A windowing system behind the window table: what the table asks of a display when one is there.
+// Without a backend the table runs headless; with one, its loops still run as they do headless
+// (the queue, timers, modal loops and WM_QUIT stay the table's), and only where a loop would wait
+// does the backend bring native input in as queued messages. Everything else here has a headless
+// answer in the table, used when the backend gives none.
+//
+// The backend serves the thread that installed it; loops of other threads wait as headless.
+#pragma once
+
+#include <platform/win32_codes.h>
+
+namespace platform::ui
+{
+class ui_backend
+{
+public:
+    virtual ~ui_backend() = default;
+
+    // The loop has nothing to do: brings the windows' native forms up to date, then native input in
+    // as queued messages, waiting up to timeout_ms for some (negative: until input or wake, zero:
+    // only what is already there).
+    virtual void wait(int timeout_ms) = 0;
+    // From any thread: a message was posted or sent to the backend's thread; a wait ends soon.
+    virtual void wake() = 0;
+
+    // Capture went to the window (null: released), after the table sent WM_CAPTURECHANGED.
+    virtual void capture_changed(HWND /*window*/) {}
+    // The cursor of the window's module resource (the window under the pointer, or the one whose
+    // message is being handled); false when there is no such cursor.
+    virtual bool set_cursor(HWND /*window*/, int /*resource_id*/) { return false; }
+    // The raise of a forced foreground switch: the window on top with the input focus.
+    virtual void raise(HWND /*window*/) {}
+
+    // The X display and the X window of a window, for GL surfaces (null and 0: none).
+    virtual void *native_display() { return nullptr; }
+    virtual unsigned long native_window(HWND /*window*/) { return 0; }
+    // An X window over the window's client area with the visual of the GL layer's format (0: the
+    // window's own).
+    virtual unsigned long native_gl_window(HWND window, unsigned long /*visual_id*/) { return native_window(window); }
+
+    // The work area of the monitor nearest the rectangle (screen coordinates); false: the table's.
+    virtual bool work_area(const RECT & /*near*/, RECT & /*area*/) { return false; }
+    // Pixels per inch of the screen; 0: the table's.
+    virtual int screen_dpi() { return 0; }
+};
+} // namespace platform::ui

@@ -1,0 +1,249 @@
+// The native menu bar of a core window over wxMenuBar.
+#include <platform/ui/menus.h>
+#include <platform/ui_wx/wx_menu_bar.h>
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/toplevel.h>
+
+#include <map>
+
+namespace platform::ui_wx
+{
+struct wx_menu_bar::state
+{
+    wx_backend &backend;
+    ui::window_table &table;
+    HWND window = nullptr;
+    wxFrame *frame = nullptr;
+    wxMenuBar *bar = nullptr;
+    // The core menu behind each native one, and the position of each top menu.
+    std::map<wxMenu *, HMENU> menus;
+    std::map<wxMenu *, int> top_index;
+    // The toolkit takes item ids below 0x7FFF only, the core's commands go from 40000: each item
+    // gets a native id of its own, mapped both ways.
+    std::map<int, unsigned> core_ids;
+    std::map<unsigned, int> native_ids;
+    int next_id = 10000;
+    bool in_loop = false;
+
+    int native_id(unsigned core_id)
+    {
+        const auto found = native_ids.find(core_id);
+        if (found != native_ids.end())
+            return found->second;
+        const int id = next_id < 0x7FFE ? next_id++ : wxID_ANY;
+        if (id != wxID_ANY)
+        {
+            native_ids[core_id] = id;
+            core_ids[id] = core_id;
+        }
+        return id;
+    }
+
+    state(wx_backend &b, ui::window_table &t) : backend(b), table(t) {}
+
+    static std::wstring item_text(HMENU menu, int position)
+    {
+        wchar_t text[512] = L"";
+        ui::GetMenuStringW(menu, static_cast<unsigned>(position), text, 512, MF_BYPOSITION);
+        return text;
+    }
+
+    wxMenu *build(HMENU menu)
+    {
+        auto *native = new wxMenu;
+        menus[native] = menu;
+        const int count = ui::GetMenuItemCount(menu);
+        for (int i = 0; i < count; ++i)
+        {
+            const unsigned flags = ui::GetMenuState(menu, static_cast<unsigned>(i), MF_BYPOSITION);
+            if (HMENU sub = ui::GetSubMenu(menu, i))
+            {
+                native->AppendSubMenu(build(sub), wxString(item_text(menu, i)));
+                continue;
+            }
+            if ((flags & MF_SEPARATOR) != 0)
+            {
+                native->AppendSeparator();
+                continue;
+            }
+            const int id = native_id(ui::GetMenuItemID(menu, i));
+            wxMenuItem *item = native->Append(id, wxString(item_text(menu, i)), wxString(),
+                                              (flags & MF_CHECKED) != 0 ? wxITEM_CHECK : wxITEM_NORMAL);
+            item->Enable((flags & (MF_GRAYED | MF_DISABLED)) == 0);
+        }
+        return native;
+    }
+
+    // The update pass's states copied into the native items of the menu.
+    void copy_states(wxMenu *native, HMENU menu)
+    {
+        const int count = ui::GetMenuItemCount(menu);
+        for (int i = 0; i < count; ++i)
+        {
+            if (ui::GetSubMenu(menu, i) != nullptr)
+                continue;
+            const unsigned flags = ui::GetMenuState(menu, static_cast<unsigned>(i), MF_BYPOSITION);
+            if ((flags & MF_SEPARATOR) != 0)
+                continue;
+            const auto id = native_ids.find(ui::GetMenuItemID(menu, i));
+            wxMenuItem *item = id != native_ids.end() ? native->FindChildItem(id->second) : nullptr;
+            if (item == nullptr)
+                continue;
+            item->Enable((flags & (MF_GRAYED | MF_DISABLED)) == 0);
+            if ((flags & MF_CHECKED) != 0 && !item->IsCheckable())
+                continue; // a check mark that came only now cannot change the item's kind
+            if (item->IsCheckable())
+                item->Check((flags & MF_CHECKED) != 0);
+            const wxString text(item_text(menu, i));
+            if (item->GetItemLabel() != text)
+                item->SetItemLabel(text);
+        }
+    }
+
+    void open(wxMenu *native)
+    {
+        const auto found = menus.find(native);
+        if (found == menus.end() || !table.exists(window))
+            return;
+        if (!in_loop)
+        {
+            in_loop = true;
+            table.send(window, WM_ENTERMENULOOP, 0, 0);
+        }
+        const auto top = top_index.find(native);
+        const LPARAM index = top != top_index.end() ? top->second : 0;
+        table.send(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(found->second), index);
+        copy_states(native, found->second);
+    }
+
+    void close()
+    {
+        if (!in_loop)
+            return;
+        in_loop = false;
+        if (table.exists(window))
+            table.send(window, WM_EXITMENULOOP, 0, 0);
+    }
+
+    void on_open(wxMenuEvent &event)
+    {
+        open(event.GetMenu());
+        event.Skip();
+    }
+    void on_close(wxMenuEvent &event)
+    {
+        // Closing a sub-menu leaves the loop open; the bar's last menu ends it.
+        if (event.GetMenu() == nullptr || top_index.count(event.GetMenu()) != 0)
+            close();
+        event.Skip();
+    }
+    void on_choice(wxCommandEvent &event)
+    {
+        const auto id = core_ids.find(event.GetId());
+        if (id != core_ids.end() && table.exists(window))
+            table.post(window, WM_COMMAND, static_cast<WPARAM>(id->second & 0xFFFF), 0);
+    }
+
+    void unbind()
+    {
+        if (frame == nullptr)
+            return;
+        frame->Unbind(wxEVT_MENU_OPEN, &state::on_open, this);
+        frame->Unbind(wxEVT_MENU_CLOSE, &state::on_close, this);
+        frame->Unbind(wxEVT_MENU, &state::on_choice, this);
+    }
+};
+
+wx_menu_bar::wx_menu_bar(wx_backend &backend, ui::window_table &table)
+    : m(std::make_unique<state>(backend, table))
+{
+}
+
+wx_menu_bar::~wx_menu_bar()
+{
+    detach();
+}
+
+bool wx_menu_bar::attach(HWND window)
+{
+    detach();
+    const HMENU menu = m->table.menu(window);
+    auto *client = static_cast<wxWindow *>(m->backend.native_widget(window));
+    if (menu == nullptr || client == nullptr)
+        return false;
+    auto *frame = wxDynamicCast(wxGetTopLevelParent(client), wxFrame);
+    if (frame == nullptr)
+        return false;
+    m->window = window;
+    m->frame = frame;
+    m->bar = new wxMenuBar;
+    const int count = ui::GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i)
+        if (HMENU sub = ui::GetSubMenu(menu, i))
+        {
+            wxMenu *native = m->build(sub);
+            m->top_index[native] = i;
+            m->bar->Append(native, wxString(state::item_text(menu, i)));
+        }
+    frame->SetMenuBar(m->bar);
+    frame->Bind(wxEVT_MENU_OPEN, &state::on_open, m.get());
+    frame->Bind(wxEVT_MENU_CLOSE, &state::on_close, m.get());
+    frame->Bind(wxEVT_MENU, &state::on_choice, m.get());
+    return true;
+}
+
+void wx_menu_bar::detach()
+{
+    if (m->frame == nullptr)
+        return;
+    // The peer may have gone with its window, and its menu bar and handlers with it.
+    auto *client = m->table.exists(m->window) ? static_cast<wxWindow *>(m->backend.native_widget(m->window)) : nullptr;
+    if (client != nullptr && wxGetTopLevelParent(client) == m->frame)
+    {
+        m->unbind();
+        if (m->frame->GetMenuBar() == m->bar)
+        {
+            m->frame->SetMenuBar(nullptr);
+            delete m->bar;
+        }
+    }
+    m->frame = nullptr;
+    m->bar = nullptr;
+    m->menus.clear();
+    m->top_index.clear();
+    m->core_ids.clear();
+    m->native_ids.clear();
+    m->next_id = 10000;
+    m->in_loop = false;
+}
+
+std::vector<std::wstring> wx_menu_bar::labels() const
+{
+    std::vector<std::wstring> out;
+    if (m->bar == nullptr)
+        return out;
+    for (size_t i = 0; i < m->bar->GetMenuCount(); ++i)
+        out.push_back(m->bar->GetMenuLabel(i).ToStdWstring());
+    return out;
+}
+
+bool wx_menu_bar::simulate_open(int index)
+{
+    if (m->bar == nullptr || index < 0 || static_cast<size_t>(index) >= m->bar->GetMenuCount())
+        return false;
+    m->open(m->bar->GetMenu(static_cast<size_t>(index)));
+    m->close();
+    return true;
+}
+
+bool wx_menu_bar::item_enabled(unsigned id) const
+{
+    if (m->bar == nullptr)
+        return false;
+    const auto native = m->native_ids.find(id);
+    wxMenuItem *item = native != m->native_ids.end() ? m->bar->FindItem(native->second) : nullptr;
+    return item != nullptr && item->IsEnabled();
+}
+} // namespace platform::ui_wx

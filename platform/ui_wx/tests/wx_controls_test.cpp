@@ -1,0 +1,424 @@
+// Standard controls as native widgets bound to the core's models: each widget at the core's
+// rectangle, the user's changes in the widget reaching the model with the platform's
+// notifications once, and changes made by code shown in the widget without a second one.
+#include "wx_test_support.h"
+
+#include <platform/ui/controls.h>
+#include <platform/ui/dc.h>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/gauge.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/scrolbar.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+#include <wx/uiaction.h>
+
+#include <cwchar>
+#include <map>
+
+#include <gtk/gtk.h>
+
+namespace wx_controls_tests
+{
+using namespace platform;
+using namespace platform::ui;
+using wx_test::backend;
+
+enum : int
+{
+    id_label = 100,
+    id_edit,
+    id_check,
+    id_group,
+    id_radio1,
+    id_radio2,
+    id_ok,
+    id_list,
+    id_combo,
+    id_progress,
+    id_spin,
+    id_scroll,
+    id_report,
+    id_tree,
+    id_tab
+};
+
+// A grey panel of a class of its own holding one control of each kind, with a log of the
+// notifications it gets.
+class WxControls : public wx_test::native_test
+{
+protected:
+    void SetUp() override
+    {
+        native_test::SetUp();
+        if (table == nullptr)
+            return;
+        ASSERT_TRUE(register_class(L"OrvaWxPanel", [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
+        {
+            if (id == WM_COMMAND)
+                ++commands[{static_cast<int>(wp & 0xFFFF), static_cast<unsigned>(wp >> 16)}];
+            if (id == WM_HSCROLL || id == WM_VSCROLL)
+                scrolls.push_back({table->id(reinterpret_cast<HWND>(lp)), static_cast<unsigned>(wp & 0xFFFF),
+                                   static_cast<int>(static_cast<int16_t>(wp >> 16))});
+            if (id == WM_NOTIFY)
+            {
+                const auto *header = reinterpret_cast<const NMHDR *>(lp);
+                ++notes[{static_cast<int>(header->idFrom), header->code}];
+            }
+            if (id == WM_PAINT)
+            {
+                CDC dc;
+                dc.CreateWindowDC(w);
+                RECT r{};
+                table->client_rect(w, r);
+                dc.FillSolidRect(0, 0, r.right, r.bottom, RGB(236, 236, 236));
+                GdiFlush();
+                table->validate(w);
+                return 0;
+            }
+            return table->def_window_proc(w, id, wp, lp);
+        }));
+        panel = make_window(L"OrvaWxPanel", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, RECT{20, 20, 440, 400});
+        ASSERT_NE(panel, nullptr);
+
+        add(STATIC_CLASS, L"Name:", 0, {10, 12, 80, 30}, id_label);
+        add(EDIT_CLASS, L"", WS_TABSTOP | WS_BORDER, {90, 10, 250, 34}, id_edit);
+        add(BUTTON_CLASS, L"Enabled", BS_AUTOCHECKBOX | WS_TABSTOP, {10, 44, 150, 64}, id_check);
+        add(BUTTON_CLASS, L"Choice", BS_GROUPBOX, {10, 74, 250, 150}, id_group);
+        add(BUTTON_CLASS, L"First", BS_AUTORADIOBUTTON | WS_GROUP, {20, 94, 120, 114}, id_radio1);
+        add(BUTTON_CLASS, L"Second", BS_AUTORADIOBUTTON, {20, 120, 120, 140}, id_radio2);
+        add(BUTTON_CLASS, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, {260, 10, 340, 38}, id_ok);
+        const HWND list = add(LISTBOX_CLASS, L"", LBS_NOTIFY | WS_BORDER, {260, 44, 410, 150}, id_list);
+        for (const wchar_t *item : {L"alpha", L"beta", L"gamma"})
+            table->send(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        const HWND combo = add(COMBOBOX_CLASS, L"", CBS_DROPDOWNLIST, {10, 160, 150, 300}, id_combo);
+        for (const wchar_t *item : {L"metres", L"feet", L"miles"})
+            table->send(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        table->send(combo, CB_SETCURSEL, 0, 0);
+        const HWND progress = add(PROGRESS_CLASS, L"", 0, {160, 162, 410, 180}, id_progress);
+        table->send(progress, PBM_SETPOS, 50, 0);
+        const HWND spin = add(UPDOWN_CLASS, L"", 0, {160, 188, 180, 214}, id_spin);
+        table->send(spin, UDM_SETRANGE32, 0, 10);
+        table->send(spin, UDM_SETPOS32, 0, 4);
+        const HWND scroll = add(SCROLLBAR_CLASS, L"", 0, {190, 190, 410, 206}, id_scroll);
+        SCROLLINFO info;
+        info.fMask = SIF_ALL;
+        info.nMax = 99;
+        info.nPage = 10;
+        info.nPos = 30;
+        table->set_scroll_info(scroll, SB_CTL, info);
+        const HWND report = add(LISTVIEW_CLASS, L"", LVS_REPORT | LVS_SINGLESEL | WS_BORDER, {10, 220, 250, 330}, id_report);
+        const wchar_t *headers[] = {L"Layer", L"Rows"};
+        for (int c = 0; c < 2; ++c)
+        {
+            LVCOLUMNW column;
+            column.mask = LVCF_TEXT | LVCF_WIDTH;
+            column.cx = c == 0 ? 140 : 80;
+            column.pszText = const_cast<wchar_t *>(headers[c]);
+            table->send(report, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+        }
+        const wchar_t *rows[][2] = {{L"Rivers", L"12"}, {L"Roads", L"340"}, {L"Towns", L"7"}};
+        for (int i = 0; i < 3; ++i)
+        {
+            LVITEMW item;
+            item.mask = LVIF_TEXT;
+            item.iItem = i;
+            item.pszText = const_cast<wchar_t *>(rows[i][0]);
+            table->send(report, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            item.iSubItem = 1;
+            item.pszText = const_cast<wchar_t *>(rows[i][1]);
+            table->send(report, LVM_SETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        }
+        const HWND tree = add(TREEVIEW_CLASS, L"", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER,
+                              {260, 220, 410, 330}, id_tree);
+        root_item = insert(tree, TVI_ROOT, L"World");
+        child_items[0] = insert(tree, root_item, L"Europe");
+        child_items[1] = insert(tree, root_item, L"Asia");
+        table->send(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root_item));
+        const HWND tab = add(TABCONTROL_CLASS, L"", 0, {10, 338, 250, 370}, id_tab);
+        for (const wchar_t *text : {L"General", L"Display"})
+        {
+            TCITEMW item;
+            item.mask = TCIF_TEXT;
+            item.pszText = const_cast<wchar_t *>(text);
+            table->send(tab, TCM_INSERTITEMW, 9, reinterpret_cast<LPARAM>(&item));
+        }
+        ASSERT_TRUE(run_until([this] { return backend()->has_peer(table->child_by_id(panel, id_tab)); }));
+        settle(300);
+        commands.clear();
+        notes.clear();
+    }
+    HWND add(const wchar_t *cls, const wchar_t *text, uint32_t style, RECT rect, int id)
+    {
+        window_params params;
+        params.class_name = cls;
+        params.text = text;
+        params.style = style | WS_CHILD | WS_VISIBLE;
+        params.rect = rect;
+        params.parent = panel;
+        params.id = id;
+        return table->create_window(params);
+    }
+    HTREEITEM insert(HWND tree, HTREEITEM parent, const wchar_t *text)
+    {
+        TVINSERTSTRUCTW insert;
+        insert.hParent = parent;
+        insert.hInsertAfter = TVI_LAST;
+        insert.item.mask = TVIF_TEXT;
+        insert.item.pszText = const_cast<wchar_t *>(text);
+        return reinterpret_cast<HTREEITEM>(table->send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    }
+    HWND control(int id) const { return table->child_by_id(panel, id); }
+    template <class W> W *widget(int id) const
+    {
+        return dynamic_cast<W *>(static_cast<wxWindow *>(backend()->native_widget(control(id))));
+    }
+    int command(int id, unsigned code) const
+    {
+        const auto it = commands.find({id, code});
+        return it == commands.end() ? 0 : it->second;
+    }
+    int note(int id, unsigned code) const
+    {
+        const auto it = notes.find({id, code});
+        return it == notes.end() ? 0 : it->second;
+    }
+
+    HWND panel = nullptr;
+    HTREEITEM root_item = nullptr;
+    HTREEITEM child_items[2] = {};
+    std::map<std::pair<int, unsigned>, int> commands;
+    std::map<std::pair<int, unsigned>, int> notes;
+    struct scroll
+    {
+        int id;
+        unsigned code;
+        int position;
+        bool operator==(const scroll &) const = default;
+    };
+    std::vector<scroll> scrolls;
+};
+
+TEST_F(WxControls, EachWidgetSitsAtTheCoresRectangleAndShowsTheModel)
+{
+    for (int id = id_label; id <= id_tab; ++id)
+    {
+        auto *w = static_cast<wxWindow *>(backend()->native_widget(control(id)));
+        ASSERT_NE(w, nullptr) << id;
+        const RECT r = table->window_rect(control(id));
+        EXPECT_EQ(w->GetPosition(), wxPoint(r.left, r.top)) << id;
+        // A combo box's rectangle holds its dropped list; the native one is one row high. GTK's
+        // spin buttons and notebooks are never smaller than their least size.
+        const wxSize core(r.right - r.left, r.bottom - r.top);
+        if (id == id_combo)
+            EXPECT_EQ(w->GetSize().x, core.x);
+        else if (id == id_spin || id == id_tab)
+            EXPECT_TRUE(w->GetSize().x >= core.x && w->GetSize().y >= core.y) << id;
+        else
+            EXPECT_EQ(w->GetSize(), core) << id;
+    }
+    EXPECT_EQ(widget<wxListBox>(id_list)->GetCount(), 3u);
+    EXPECT_EQ(widget<wxChoice>(id_combo)->GetStringSelection(), "metres");
+    EXPECT_EQ(widget<wxGauge>(id_progress)->GetValue(), 50);
+    EXPECT_EQ(widget<wxListCtrl>(id_report)->GetItemText(1, 1), "340");
+    EXPECT_EQ(widget<wxNotebook>(id_tab)->GetPageText(1), "Display");
+    EXPECT_TRUE(widget<wxTreeCtrl>(id_tree)->IsExpanded(widget<wxTreeCtrl>(id_tree)->GetFirstVisibleItem()));
+
+    const RECT r = table->window_rect(panel);
+    const wx_test::x_picture shot = wx_test::read_window(
+        display(), backend()->native_window(panel), r.right - r.left, r.bottom - r.top);
+    ASSERT_FALSE(shot.pixels.empty());
+    EXPECT_TRUE(wx_test::write_png(shot, "WxControls.EachWidgetSitsAtTheCoresRectangleAndShowsTheModel"));
+    // The panel's own picture between the widgets, and the widgets drawn over it.
+    EXPECT_EQ(shot.at(5, 5), 0xECECECu);
+    EXPECT_NE(shot.at(170, 22), 0xECECECu);
+}
+
+TEST_F(WxControls, EditChangesGoToTheModelOnceAndCodeChangesComeBackQuietly)
+{
+    auto *edit = widget<wxTextCtrl>(id_edit);
+    edit->SetValue("12");
+    settle(50);
+    EXPECT_EQ(table->get_window_text(control(id_edit)), L"12");
+    EXPECT_EQ(command(id_edit, EN_CHANGE), 1);
+
+    // Set by code: the model's own EN_CHANGE and none from the widget taking the text.
+    commands.clear();
+    table->set_window_text(control(id_edit), L"34.5");
+    settle(50);
+    EXPECT_EQ(edit->GetValue(), "34.5");
+    EXPECT_EQ(command(id_edit, EN_CHANGE), 1);
+
+    // A detached input context: GTK's input method offers digits.
+    GtkWidget *entry = edit->GetHandle();
+    ASSERT_TRUE(GTK_IS_ENTRY(entry));
+    EXPECT_EQ(gtk_entry_get_input_purpose(GTK_ENTRY(entry)), GTK_INPUT_PURPOSE_FREE_FORM);
+    table->associate_input_context(control(id_edit), nullptr);
+    settle(50);
+    EXPECT_EQ(gtk_entry_get_input_purpose(GTK_ENTRY(entry)), GTK_INPUT_PURPOSE_DIGITS);
+
+    // The model's limit holds against the widget.
+    table->send(control(id_edit), EM_LIMITTEXT, 3, 0);
+    edit->SetValue("98765");
+    settle(50);
+    EXPECT_EQ(table->get_window_text(control(id_edit)), L"987");
+    EXPECT_EQ(edit->GetValue(), "987");
+}
+
+TEST_F(WxControls, ButtonsListsAndViewsNotifyTheUsersChoicesOnly)
+{
+    // A click on the check box: the model checks it and sends BN_CLICKED once.
+    wxUIActionSimulator user;
+    auto *check = widget<wxCheckBox>(id_check);
+    const wxPoint at = check->GetScreenPosition() + wxPoint(8, check->GetSize().y / 2);
+    ASSERT_TRUE(user.MouseMove(at));
+    ASSERT_TRUE(user.MouseClick());
+    ASSERT_TRUE(run_until([&] { return command(id_check, BN_CLICKED) == 1; }));
+    EXPECT_EQ(table->send(control(id_check), BM_GETCHECK), BST_CHECKED);
+    EXPECT_TRUE(check->GetValue());
+    // Unchecked by code: the box follows, nothing is clicked.
+    table->send(control(id_check), BM_SETCHECK, BST_UNCHECKED);
+    settle(50);
+    EXPECT_FALSE(check->GetValue());
+    EXPECT_EQ(command(id_check, BN_CLICKED), 1);
+
+    // The drop-down list: the user's pick changes the model's selection with CBN_SELCHANGE.
+    auto *choice = widget<wxChoice>(id_combo);
+    choice->SetSelection(2);
+    wxCommandEvent picked(wxEVT_CHOICE, choice->GetId());
+    picked.SetInt(2);
+    picked.SetEventObject(choice);
+    choice->ProcessWindowEvent(picked);
+    EXPECT_EQ(table->send(control(id_combo), CB_GETCURSEL), 2);
+    EXPECT_EQ(command(id_combo, CBN_SELCHANGE), 1);
+    table->send(control(id_combo), CB_SETCURSEL, 1);
+    settle(50);
+    EXPECT_EQ(choice->GetSelection(), 1);
+    EXPECT_EQ(command(id_combo, CBN_SELCHANGE), 1);
+
+    // The report list: a row selected in the widget is selected in the model, LVN_ITEMCHANGED
+    // goes out; selected by code, the widget follows without the user's NM_CLICK.
+    auto *report = widget<wxListCtrl>(id_report);
+    report->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    settle(50);
+    EXPECT_NE(table->send(control(id_report), LVM_GETITEMSTATE, 2, LVIS_SELECTED) & LVIS_SELECTED, 0);
+    EXPECT_GE(note(id_report, LVN_ITEMCHANGED), 1);
+    EXPECT_EQ(note(id_report, NM_CLICK), 1);
+    LVITEMW state;
+    state.stateMask = LVIS_SELECTED;
+    state.state = LVIS_SELECTED;
+    table->send(control(id_report), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    settle(50);
+    EXPECT_EQ(report->GetItemState(0, wxLIST_STATE_SELECTED), wxLIST_STATE_SELECTED);
+    EXPECT_EQ(note(id_report, NM_CLICK), 1);
+
+    // The tree: the user's selection is the model's, announced once; the code's comes back quietly.
+    auto *tree = widget<wxTreeCtrl>(id_tree);
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId europe = tree->GetFirstChild(tree->GetFirstVisibleItem(), cookie);
+    notes.clear();
+    tree->SelectItem(europe);
+    settle(50);
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(table->send(control(id_tree), TVM_GETNEXTITEM, TVGN_CARET, 0)),
+              child_items[0]);
+    EXPECT_EQ(note(id_tree, TVN_SELCHANGEDW), 1);
+    table->send(control(id_tree), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(child_items[1]));
+    settle(50);
+    EXPECT_EQ(tree->GetItemText(tree->GetSelection()), "Asia");
+    EXPECT_EQ(note(id_tree, TVN_SELCHANGEDW), 2);
+
+    // The tab headers: the user's change asks the model, which switches and tells.
+    auto *tabs = widget<wxNotebook>(id_tab);
+    tabs->SetSelection(1);
+    settle(50);
+    EXPECT_EQ(table->send(control(id_tab), TCM_GETCURSEL), 1);
+    EXPECT_EQ(note(id_tab, TCN_SELCHANGE), 1);
+    EXPECT_EQ(tabs->GetSelection(), 1);
+    table->send(control(id_tab), TCM_SETCURSEL, 0);
+    settle(50);
+    EXPECT_EQ(tabs->GetSelection(), 0);
+    EXPECT_EQ(note(id_tab, TCN_SELCHANGE), 1);
+}
+TEST_F(WxControls, SpinsAndScrollsAskTheModelWhichTellsTheParent)
+{
+    // The up arrow: the model moves from 4 to 5 after UDN_DELTAPOS and tells the parent; the
+    // widget shows the model's position.
+    auto *spin = widget<wxSpinButton>(id_spin);
+    wxSpinEvent up(wxEVT_SPIN_UP, spin->GetId());
+    up.SetEventObject(spin);
+    spin->ProcessWindowEvent(up);
+    EXPECT_FALSE(up.IsAllowed());
+    EXPECT_EQ(table->send(control(id_spin), UDM_GETPOS32, 0, 0), 5);
+    EXPECT_EQ(note(id_spin, UDN_DELTAPOS), 1);
+    ASSERT_FALSE(scrolls.empty());
+    EXPECT_EQ(scrolls.back(), (scroll{id_spin, SB_THUMBPOSITION, 5}));
+    EXPECT_EQ(spin->GetValue(), 5);
+
+    // A line down on the scroll bar goes to the parent, which moves the position; the widget follows.
+    scrolls.clear();
+    auto *bar = widget<wxScrollBar>(id_scroll);
+    wxScrollEvent down(wxEVT_SCROLL_LINEDOWN, bar->GetId(), 31, wxHORIZONTAL);
+    down.SetEventObject(bar);
+    bar->ProcessWindowEvent(down);
+    ASSERT_EQ(scrolls.size(), 1u);
+    EXPECT_EQ(scrolls[0], (scroll{id_scroll, SB_LINEDOWN, 0}));
+    SCROLLINFO info;
+    info.fMask = SIF_POS;
+    info.nPos = 41;
+    table->set_scroll_info(control(id_scroll), SB_CTL, info);
+    settle(50);
+    EXPECT_EQ(bar->GetThumbPosition(), 41);
+    EXPECT_EQ(scrolls.size(), 1u);
+}
+
+TEST_F(WxControls, ChildrenOfAControlLiveInTheCanvasAboveItAtTheirPlace)
+{
+    // A page made a child of the tab control: the notebook holds no free children, so the page
+    // sits in the panel's canvas, moved by the tab control's position, and follows its moves.
+    window_params params;
+    params.class_name = L"OrvaWxPanel";
+    params.style = WS_CHILD | WS_VISIBLE;
+    params.rect = RECT{4, 6, 64, 26};
+    params.parent = control(id_tab);
+    const HWND page = table->create_window(params);
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(page); }));
+    auto *w = static_cast<wxWindow *>(backend()->native_widget(page));
+    EXPECT_EQ(w->GetParent(), backend()->native_widget(panel));
+    EXPECT_EQ(w->GetPosition(), wxPoint(14, 344));
+    table->move_window(control(id_tab), RECT{20, 338, 260, 370});
+    settle(50);
+    EXPECT_EQ(w->GetPosition(), wxPoint(24, 344));
+    // The combo box's edit is part of its widget: no peer of its own.
+    const HWND combo = add(COMBOBOX_CLASS, L"", CBS_DROPDOWN, {300, 338, 410, 400}, 500);
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(combo); }));
+    settle(50);
+    const HWND edit = table->model_as<combobox_model>(combo)->edit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(backend()->has_peer(edit));
+}
+
+TEST_F(WxControls, FontsGivenToControlsGoThroughTheFaceTableAtPixelHeight)
+{
+    LOGFONTW request{};
+    request.lfHeight = -16;
+    request.lfWeight = FW_BOLD;
+    std::wcscpy(request.lfFaceName, L"MS UI Gothic");
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&request));
+    table->send(control(id_label), WM_SETFONT, reinterpret_cast<WPARAM>(font.GetSafeHandle()), 1);
+    settle(50);
+    const wxFont shown = widget<wxWindow>(id_label)->GetFont();
+    EXPECT_EQ(shown.GetFaceName(), "Noto Sans CJK JP");
+    // The character height in pixels, as the core's drawing context asks Pango for it: 16 pixels
+    // at 96 per inch are 12 points.
+    EXPECT_NEAR(shown.GetFractionalPointSize(), 12.0, 0.01);
+    EXPECT_EQ(shown.GetWeight(), wxFONTWEIGHT_BOLD);
+    table->send(control(id_label), WM_SETFONT, 0, 1);
+    settle(50);
+}
+} // namespace wx_controls_tests

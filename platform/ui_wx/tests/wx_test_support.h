@@ -1,0 +1,157 @@
+// What the native backend's tests share: the one backend of the program, a table on the system
+// clock served by it, the core's loop run until a condition holds, and screenshots of X windows
+// written as PNG into the test's output folder.
+#pragma once
+
+// gtest before Xlib, whose macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
+#include <platform/ui/window_table.h>
+#include <platform/ui_wx/wx_backend.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wx_test
+{
+using platform::ui_wx::wx_backend;
+
+// One backend for the program: the toolkit starts once per process.
+inline wx_backend *backend()
+{
+    static std::unique_ptr<wx_backend> started = wx_backend::start();
+    return started.get();
+}
+
+inline std::string png_path(const std::string &name)
+{
+    const char *dir = std::getenv("ORVA_TEST_OUTPUT_DIR");
+    std::string path = dir != nullptr && *dir != '\0' ? dir : std::filesystem::temp_directory_path().string();
+    std::filesystem::create_directories(path);
+    return path + "/" + name + ".png";
+}
+
+// The X window's pixels as 0x00RRGGBB words, rows top down; empty when it cannot be read.
+struct x_picture
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF; }
+};
+
+inline x_picture read_window(Display *display, unsigned long window, int width, int height)
+{
+    x_picture p;
+    XSync(display, False);
+    XImage *image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return p;
+    p.width = width;
+    p.height = height;
+    p.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.pixels[static_cast<size_t>(y * width + x)] = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return p;
+}
+
+// The screenshot as the user sees the window, written through Cairo.
+inline bool write_png(const x_picture &p, const std::string &name)
+{
+    if (p.pixels.empty())
+        return false;
+    cairo_surface_t *shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.width, p.height);
+    auto *rows = cairo_image_surface_get_data(shot);
+    const int stride = cairo_image_surface_get_stride(shot);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            reinterpret_cast<uint32_t *>(rows + y * stride)[x] = p.at(x, y);
+    cairo_surface_mark_dirty(shot);
+    const bool written = cairo_surface_write_to_png(shot, png_path(name).c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(shot);
+    return written;
+}
+
+// A table on the system clock served by the backend; skipped when no display answers.
+class native_test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (backend() == nullptr)
+            GTEST_SKIP() << "no X display answers (DISPLAY=" << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
+                         << ")";
+        table = std::make_unique<platform::ui::window_table>(platform::ui::window_table::clock_kind::system_clock);
+        backend()->install(*table);
+    }
+    void TearDown() override
+    {
+        if (table == nullptr)
+            return;
+        for (platform::HWND w : table->top_level_windows())
+            table->destroy_window(w);
+        backend()->uninstall();
+        table.reset();
+    }
+    // A class of the test's own with its procedure, and windows of a class.
+    bool register_class(const wchar_t *name, platform::window_procedure procedure)
+    {
+        platform::ui::window_class cls;
+        cls.name = name;
+        cls.procedure = std::move(procedure);
+        return table->register_class(std::move(cls));
+    }
+    platform::HWND make_window(const wchar_t *cls, uint32_t style, platform::RECT rect, platform::HWND parent = nullptr,
+                               platform::HWND owner = nullptr, platform::HINSTANCE module = nullptr)
+    {
+        platform::ui::window_params params;
+        params.class_name = cls;
+        params.style = style;
+        params.rect = rect;
+        params.parent = parent;
+        params.owner = owner;
+        params.module = module;
+        return table->create_window(params);
+    }
+    // The core's loop, with the native events between its messages, until the condition holds.
+    bool run_until(const std::function<bool()> &done, int ms = 3000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            platform::ui::MSG message{};
+            while (table->peek(message))
+            {
+                if (!table->pre_translate(message))
+                {
+                    table->translate_message(message);
+                    table->dispatch(message);
+                }
+            }
+            if (done())
+                return true;
+            backend()->pump(5);
+        }
+        return done();
+    }
+    // Lets the mapping, the first exposes and the pictures settle.
+    void settle(int ms = 200)
+    {
+        run_until([] { return false; }, ms);
+    }
+    Display *display() { return static_cast<Display *>(backend()->native_display()); }
+
+    std::unique_ptr<platform::ui::window_table> table;
+};
+} // namespace wx_test

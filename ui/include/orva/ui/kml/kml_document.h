@@ -1,0 +1,132 @@
+// A KML document: the root feature of a ".kml" file or ".kmz" archive, read from a file or an
+// "http://"/"https://" address and written back as UTF-8, with the images its icon styles name.
+//
+// Loading and saving report failure by false and keep the reason in the document
+// (get_error_message): a library text naming the file, the XML parser's reason, or the system's
+// text of an error code. A failed load or save changes nothing but that message. A save is built
+// whole in memory and then replaces the target in one step, so a failure never leaves a part of
+// a file where the previous one was.
+//
+// Icon names (hrefs) come from the document and are data: a name that is absolute or climbs out
+// of its folder with ".." is never looked for on disk or in the archive and gets the default icon.
+// Used on the user-interface thread only.
+#pragma once
+
+#include <orva/geodata/intrusive_ptr.h>
+#include <orva/image_buffer.h>
+#include <orva/pathname.h>
+#include <orva/string_type.h>
+#include <orva/ui/kml/kml_objects.h>
+#include <orva/xbuffer.h>
+#include <orva/zip_archive.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+namespace ORVA::KML
+{
+// The images of one document by icon name (compared case-sensitively). Copies share the bytes.
+class CImageCache
+{
+public:
+    struct entry
+    {
+        xbuffer raw;        // the bytes as read from a file or the archive; empty otherwise
+        image_buffer image; // empty when decoding failed
+    };
+
+    // The decoded image, empty when the name is not cached.
+    image_buffer get_image(const CStringW &name) const;
+    const entry *find(const CStringW &name) const;
+    void add_image(const CStringW &name, const xbuffer &raw, const image_buffer &image);
+    // Writes every entry with raw bytes, in key order, under its key in the ANSI code page. Keys
+    // that are no safe relative entry name are left out. False at the first entry that cannot be
+    // added.
+    bool save(CZip &zip) const;
+    size_t size() const noexcept { return m_entries.size(); }
+
+private:
+    std::map<CStringW, entry> m_entries;
+};
+
+// Where the icons of one drawing pass come from: the document's cache, its archive (open only
+// for a ".kmz" read from a file) or its folder, the icon folder and the web.
+class CImageSource
+{
+public:
+    CImageSource(const pathname &document_file, CImageCache &cache);
+    CImageSource(const CImageSource &) = delete;
+    CImageSource &operator=(const CImageSource &) = delete;
+
+    // The image of an icon name; with add the result (also an empty one) enters the cache.
+    image_buffer get_image(const CStringW &name, bool add);
+
+    // Icon bytes larger than this are not taken, from a file, the archive or the web.
+    static constexpr uint64_t kMaxIconBytes = uint64_t(4) << 20;
+
+private:
+    // The bytes of the name; keep says whether they belong into a saved archive.
+    xbuffer load_bytes(const CStringW &name, bool &keep);
+
+    CImageCache &m_cache;
+    CUnzip m_archive;
+    bool m_archive_open = false;
+    pathname m_base_folder;
+    bool m_is_kmz = false;
+};
+
+class Kml : public reference_counter_impl<Kml>
+{
+public:
+    Kml();
+    virtual ~Kml();
+    Kml(const Kml &) = delete;
+    Kml &operator=(const Kml &) = delete;
+
+    // Reads a ".kml" or ".kmz" (suffix in any case) file or address; on success the root feature
+    // is replaced, filename set and modified cleared. The progress, when given and started, runs
+    // over the bytes read.
+    bool load(const pathname &path, CORVAFrameProgress *progress);
+    // Writes the document as ".kml", or as ".kmz" with the document entry (entry_name trimmed, or
+    // the target's name with ".kml") followed by the cached images. On success filename becomes
+    // the target and modified is cleared. The progress advances once per element written.
+    bool save(const pathname &path, CORVAFrameProgress *progress, const wchar_t *entry_name) const;
+
+    const pathname &filename() const noexcept { return m_filename; }
+    const intrusive_ptr<Feature> &feature() const noexcept { return m_feature; }
+    intrusive_ptr<Feature> &feature() noexcept { return m_feature; }
+    CStringW get_error_message() const { return m_error_message; }
+    void set_error_message(const CStringW &text) const { m_error_message = text; }
+    void modify(bool modified) noexcept { m_modified = modified; }
+    bool is_modified() const noexcept { return m_modified; }
+    CImageCache &image_cache() noexcept { return m_image_cache; }
+    const CImageCache &image_cache() const noexcept { return m_image_cache; }
+
+    // An icon for a preview, not entered into the cache.
+    image_buffer load_image(const CStringW &name);
+
+    // The folder of locally installed icons; a path that is not empty ends in one '\'.
+    static const pathname &icon_folder() noexcept { return m_icon_folder; }
+    static void set_icon_folder(const pathname &folder);
+
+    // A document or entry larger than this is refused.
+    static constexpr uint64_t kMaxDocumentBytes = uint64_t(256) << 20;
+
+private:
+    bool load_from_kml(const pathname &path, const xml::document_ptr &dom, CORVAFrameProgress *progress);
+    bool load_from_kmz(const pathname &path, const xml::document_ptr &dom, CORVAFrameProgress *progress);
+    bool parse(const xbuffer &bytes, const xml::document_ptr &dom, CORVAFrameProgress *progress);
+    bool parse(const xml::element_ptr &root);
+    void set_message(uint32_t id, const pathname &path) const;
+
+    mutable pathname m_filename;
+    pathname m_temp_folder;
+    intrusive_ptr<Feature> m_feature;
+    CImageCache m_image_cache;
+    mutable CStringW m_error_message;
+    mutable bool m_modified = false;
+
+    static pathname m_icon_folder;
+};
+} // namespace ORVA::KML

@@ -1,0 +1,203 @@
+// The main frame on the native backend under Xvfb: a frame with the menu configuration's menu bar
+// as a native menu bar, two toolbars and a docked pane opens; the native menus carry the texts of
+// the configuration and the states of the update pass; a screenshot of the root window shows them.
+// Skipped when no display answers.
+#include "wx_test_support.h"
+
+#include "frame_fixture.h"
+
+#include <orva/bmp_io.h>
+#include <orva/ui/frame_wnd.h>
+
+#include <orva/ui/toolbar_buttons.h>
+
+#include <platform/ui/controls.h>
+#include <platform/ui_wx/wx_menu_bar.h>
+
+namespace ORVA::shell_tests
+{
+namespace
+{
+using wx_test::backend;
+
+class docked_pane : public CORVADockablePane
+{
+public:
+    explicit docked_pane(CORVAModule &module) : CORVADockablePane(module) {}
+    ~docked_pane() override
+    {
+        if (m_hWnd != nullptr)
+            DestroyWindow();
+    }
+
+protected:
+    LRESULT WindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override
+    {
+        if (message == platform::WM_PAINT)
+        {
+            platform::ui::CDC dc;
+            CRect client;
+            GetClientRect(&client);
+            if (dc.CreateWindowDC(m_hWnd))
+            {
+                dc.FillSolidRect(&client, platform::ui::RGB(255, 255, 255));
+                platform::ui::GdiFlush();
+            }
+            ValidateRect(nullptr);
+            return 0;
+        }
+        return CORVADockablePane::WindowProc(message, wparam, lparam);
+    }
+};
+
+bool write_root_png(Display *display, int width, int height, const std::string &name)
+{
+    const wx_test::x_picture shot = wx_test::read_window(display, DefaultRootWindow(display), width, height);
+    if (shot.pixels.empty())
+        return false;
+    bmp_io image;
+    if (!image.create_rgb(width, height))
+        return false;
+    for (int y = 0; y < height; ++y)
+    {
+        unsigned char *row = image.bits() + static_cast<size_t>(height - 1 - y) * image.scanline_bytes();
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t p = shot.at(x, y);
+            row[3 * x] = static_cast<unsigned char>(p & 0xFF);
+            row[3 * x + 1] = static_cast<unsigned char>((p >> 8) & 0xFF);
+            row[3 * x + 2] = static_cast<unsigned char>((p >> 16) & 0xFF);
+        }
+    }
+    return image.save_png(CStringW(wx_test::png_path(name).c_str()).GetString());
+}
+
+class NativeFrame : public wx_test::native_test
+{
+protected:
+    void SetUp() override
+    {
+        native_test::SetUp();
+        if (table == nullptr)
+            return;
+        load_view_texts();
+        ASSERT_TRUE(load(menu_config, "x11-menu.xml", frame_menu_config(), L"configuration"));
+        ASSERT_TRUE(load(settings, "x11-settings.xml", "<configuration><settings/></configuration>",
+                         L"configuration"));
+    }
+    void TearDown() override
+    {
+        // The frame goes first: the menu bar must cope with a peer that went with its window.
+        app.m_pMainWnd = nullptr;
+        frame.reset();
+        menu_bar.reset();
+        native_test::TearDown();
+    }
+    // The frame with the test's module, its docked pane and its toolbars, shown with a peer.
+    void open_frame(test_module *x, CORVADockablePane &pane)
+    {
+        x->on_create = [&] {
+            ASSERT_TRUE(pane.Create(L"Layers", CRect(0, 0, 220, 300),
+                                    platform::WS_CHILD | platform::WS_VISIBLE | CBRS_LEFT, 0, true, 0, 0));
+        };
+        x->on_post_create0 = [&] { frame->load_toolbars(); };
+        frame = std::make_unique<CORVAFrameWnd>(mgr);
+        frame_environment env;
+        env.menu_config = &menu_config;
+        env.global_resources = &global;
+        env.default_config = &settings;
+        frame->set_environment(std::move(env));
+        frame->set_view_host_factory([] { return std::make_unique<recording_view>(); });
+        ASSERT_TRUE(frame->LoadFrame(100, platform::WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+        app.m_pMainWnd = frame.get();
+        frame->SetWindowTitle(L"Rivora");
+        frame->ShowWindow(platform::SW_SHOW);
+        ASSERT_TRUE(run_until([&] { return backend()->has_peer(frame->m_hWnd); }));
+    }
+    test_module *add_x()
+    {
+        auto *x = new test_module(L"x", mgr, x_commands(), x_resources());
+        mgr.add_module(x);
+        x->OnLoadModule();
+        return x;
+    }
+
+    CWinApp app;
+    CORVAModuleMgr mgr;
+    xml::CConfiguration menu_config, global, settings;
+    std::unique_ptr<CORVAFrameWnd> frame;
+    std::unique_ptr<platform::ui_wx::wx_menu_bar> menu_bar;
+};
+
+TEST_F(NativeFrame, OpensWithTheNativeMenuBarToolbarsAndADockedPane)
+{
+    test_module *x = add_x();
+    docked_pane layers(*x);
+    x->handled_command = x->id(L"open");
+    x->inhibited = x->id(L"save");
+    open_frame(x, layers);
+    EXPECT_EQ(frame->toolbars().toolbars().size(), 2u);
+    EXPECT_TRUE(layers.IsDocked());
+
+    menu_bar = std::make_unique<platform::ui_wx::wx_menu_bar>(*backend(), *table);
+    ASSERT_TRUE(menu_bar->attach(frame->m_hWnd));
+    EXPECT_EQ(menu_bar->labels(), (std::vector<std::wstring>{L"&File", L"&View"}));
+    // Opening the File menu runs the update pass: the inhibited command is greyed natively.
+    calls().clear();
+    ASSERT_TRUE(menu_bar->simulate_open(0));
+    EXPECT_FALSE(menu_bar->item_enabled(x->id(L"save")));
+    EXPECT_TRUE(menu_bar->item_enabled(x->id(L"open")));
+    ASSERT_GE(calls().size(), 2u);
+    EXPECT_EQ(calls().front(), L"view live off");
+    EXPECT_EQ(calls().back(), L"view live on");
+    run_until([] { return false; }, 500);
+    auto *display = static_cast<Display *>(backend()->native_display());
+    EXPECT_TRUE(write_root_png(display, 1024, 768, "NativeFrame.Root"));
+}
+
+TEST_F(NativeFrame, TheToolbarChooserShowsThePanesAndToolbarsAndCancelChangesNothing)
+{
+    test_module *x = add_x();
+    docked_pane layers(*x);
+    open_frame(x, layers);
+    // A timer of a window of the test plays the user's part while the chooser's modal loop runs.
+    HWND dialog = nullptr;
+    int ticks = 0;
+    bool shot = false;
+    ASSERT_TRUE(register_class(L"OrvaChooserUser", [&](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (id != platform::WM_TIMER)
+            return table->def_window_proc(w, id, wp, lp);
+        for (HWND top : table->top_level_windows())
+            if (table->class_name(top) == platform::ui::DIALOG_CLASS && table->is_visible(top))
+                dialog = top;
+        if (dialog == nullptr || !backend()->has_peer(dialog) || ++ticks < 15)
+            return 0;
+        if (!shot)
+        {
+            shot = true;
+            RECT area{};
+            table->client_rect(dialog, area);
+            auto *display = static_cast<Display *>(backend()->native_display());
+            const wx_test::x_picture picture =
+                wx_test::read_window(display, backend()->native_window(dialog), area.right, area.bottom);
+            EXPECT_TRUE(wx_test::write_png(picture, "NativeFrame.ToolbarChooser"));
+            const HWND list = table->child_by_id(dialog, static_cast<int>(CORVAToolBarDialog::kListId));
+            EXPECT_EQ(table->send(list, platform::LVM_GETITEMCOUNT), 3);
+            // The user unchecks the first toolbar, then cancels.
+            CListCtrl *control = static_cast<CListCtrl *>(CWnd::FromHandle(list));
+            control->SetItemState(1, 1u << 12, platform::LVIS_STATEIMAGEMASK);
+            table->send(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
+        }
+        return 0;
+    }));
+    const HWND user = make_window(L"OrvaChooserUser", 0, RECT{0, 0, 10, 10});
+    ASSERT_NE(user, nullptr);
+    table->set_timer(user, 1, 20);
+    CORVAToolBarDialog chooser(mgr, frame.get());
+    EXPECT_EQ(chooser.DoModal(), platform::IDCANCEL);
+    EXPECT_TRUE(shot);
+    EXPECT_TRUE(frame->toolbars().toolbars().front()->IsVisible());
+    table->destroy_window(user);
+}
+} // namespace
+} // namespace ORVA::shell_tests

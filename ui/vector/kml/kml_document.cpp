@@ -1,0 +1,437 @@
+// Loading a KML document from a ".kml" or ".kmz" file or address, with the encoding retries for
+// files that do not say how they are encoded, and saving it as ".kml" or ".kmz".
+//
+// The whole file is held in memory and handed to the XML parser through a stream over two blocks:
+// a replacement XML declaration (empty at first) and the file's bytes, so a retry with another
+// encoding replaces only the small first block. A save builds the whole file, or the whole
+// archive, in memory and only then replaces the target in one step.
+#include <orva/ui/kml/kml_document.h>
+
+#include "kml_paths.h"
+
+#include <orva/encoding.h>
+#include <orva/stream_adapters.h>
+#include <orva/ui/frame_wnd.h>
+#include <orva/ui/view_resources.h>
+
+#include <platform/file_replace.h>
+#include <platform/os_path.h>
+#include <platform/system_messages.h>
+#include <platform/user_language.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace ORVA::KML
+{
+namespace
+{
+constexpr uint32_t kNotAValidKml = 138;
+constexpr uint32_t kCreateKmlFailed = 140;
+constexpr uint32_t kZipKmlFailed = 141;
+constexpr uint32_t kUnzipKmlFailed = 142;
+constexpr uint32_t kOpenKmlFailed = 143;
+
+// libxml2's number for bytes that are not characters of the encoding in force.
+constexpr int32_t kInvalidCharacter = 9;
+constexpr int kProgressSteps = 500;
+constexpr const wchar_t *kKmlNamespace = L"http://www.opengis.net/kml/2.2";
+constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// A read-only stream over a few memory blocks, read one after the other as one buffer.
+class CKmlInputBufferStream : public CORVAStreamBase
+{
+public:
+    struct block
+    {
+        const char *start;
+        size_t count;
+    };
+
+    CKmlInputBufferStream(const block *blocks, size_t block_count) noexcept
+        : m_blocks(blocks), m_block_count(block_count)
+    {
+    }
+
+    // At most the rest of the current block; S_OK with 0 bytes after the last one.
+    HRESULT Read(void *buffer, uint32_t count, uint32_t *done) override
+    {
+        if (buffer == nullptr || done == nullptr)
+            return platform::E_POINTER;
+        *done = 0;
+        while (m_current < m_block_count && m_offset >= m_blocks[m_current].count)
+        {
+            ++m_current;
+            m_offset = 0;
+        }
+        if (m_current >= m_block_count)
+            return platform::S_OK;
+        const size_t n = std::min<size_t>(count, m_blocks[m_current].count - m_offset);
+        std::memcpy(buffer, m_blocks[m_current].start + m_offset, n);
+        m_offset += n;
+        *done = static_cast<uint32_t>(n);
+        return platform::S_OK;
+    }
+
+private:
+    const block *m_blocks;
+    size_t m_block_count;
+    size_t m_current = 0;
+    size_t m_offset = 0;
+};
+
+// A stream that reports the bytes it has handed out to a progress.
+template <class Stream> class CProgressStream : public Stream
+{
+public:
+    template <class... Args>
+    explicit CProgressStream(CORVAFrameProgress *progress, Args &&...args)
+        : Stream(std::forward<Args>(args)...), m_progress(progress)
+    {
+    }
+
+    HRESULT Read(void *buffer, uint32_t count, uint32_t *done) override
+    {
+        const HRESULT result = Stream::Read(buffer, count, done);
+        if (result == platform::S_OK && done != nullptr)
+        {
+            m_done += *done;
+            if (m_progress != nullptr)
+                m_progress->SetPos(static_cast<int64_t>(m_done));
+        }
+        return result;
+    }
+
+private:
+    CORVAFrameProgress *m_progress;
+    uint64_t m_done = 0;
+};
+
+// Holds one reference of a stream made with new.
+template <class T> class stream_ref
+{
+public:
+    explicit stream_ref(T *stream) : m_stream(stream) { m_stream->AddRef(); }
+    ~stream_ref() { m_stream->Release(); }
+    stream_ref(const stream_ref &) = delete;
+    stream_ref &operator=(const stream_ref &) = delete;
+    T *get() const noexcept { return m_stream; }
+
+private:
+    T *m_stream;
+};
+
+bool user_is_japanese()
+{
+    return platform::PRIMARYLANGID(platform::GetUserDefaultLangID()) == 0x11;
+}
+
+CStringW system_text(HRESULT code, const std::wstring &fallback)
+{
+    CStringW text;
+    if (const wchar_t *known = platform::system_message_text(static_cast<uint32_t>(code)))
+        text = known;
+    else if (!fallback.empty())
+        text = fallback.c_str();
+    else
+        text.Format(L"Error: 0x%lx", static_cast<uint32_t>(code));
+    text.TrimRight(L"\r\n");
+    return text;
+}
+
+// Runs a load or save with the library's resources current; a DOM failure or exhausted memory
+// becomes the system's text of its code and a false result.
+template <class Body> bool guarded(CStringW &message, Body &&body)
+{
+    const scoped_resource_module module(view_module_handle());
+    try
+    {
+        return body();
+    }
+    catch (const xml::dom_error &error)
+    {
+        message = system_text(error.code, error.message);
+    }
+    catch (const std::bad_alloc &)
+    {
+        message = system_text(platform::E_OUTOFMEMORY, std::wstring());
+    }
+    return false;
+}
+
+bool download_document(const pathname &path, xbuffer &out)
+{
+    xbuffer bytes;
+    if (!bytes.load_http(path.c_str(), nullptr, true, false) || bytes.size() > Kml::kMaxDocumentBytes)
+        return false;
+    out = bytes;
+    return true;
+}
+
+bool is_kml_entry(const UnzipEntry &entry)
+{
+    if ((entry.attributes & 0x10) != 0)
+        return false;
+    const size_t length = std::strlen(entry.name);
+    if (length <= 4)
+        return false;
+    const char *tail = entry.name + length - 4;
+    return tail[0] == '.' && (tail[1] | 0x20) == 'k' && (tail[2] | 0x20) == 'm' && (tail[3] | 0x20) == 'l';
+}
+
+// The serialised document as the file holds it: the declaration ends in CR LF and so does the
+// document; the lines between keep the writer's line feeds.
+bool finish_text(xbuffer &text)
+{
+    const size_t declaration = sizeof kDeclaration - 1;
+    if (text.size() <= declaration || std::memcmp(text.cdata(), kDeclaration, declaration) != 0 ||
+        text[declaration] != '\n')
+        return false;
+    size_t end = text.size();
+    while (end > declaration + 1 && (text[end - 1] == '\n' || text[end - 1] == '\r'))
+        --end;
+    xbuffer out;
+    out.reserve(end + 4, 1);
+    out.append(text.cdata(), declaration);
+    out.append("\r\n", 2);
+    out.append(text.cdata() + declaration + 1, end - declaration - 1);
+    out.append("\r\n", 2);
+    text = out;
+    return true;
+}
+
+bool replace_target(const pathname &path, const xbuffer &bytes)
+{
+    std::string name;
+    return platform::to_os_name(std::wstring_view(path.c_str(), static_cast<size_t>(path.length())), name) &&
+           platform::replace_file(name, std::string_view(bytes.cdata(), bytes.size()));
+}
+} // namespace
+
+Kml::Kml() = default;
+Kml::~Kml() = default;
+
+void Kml::set_message(uint32_t id, const pathname &path) const
+{
+    m_error_message = view_resource_mgr().formatString(id, path.c_str());
+}
+
+// --- Loading ----------------------------------------------------------------------------------
+
+bool Kml::load(const pathname &path, CORVAFrameProgress *progress)
+{
+    return guarded(m_error_message,
+                   [&]
+                   {
+                       const xml::document_ptr dom = platform::xml::create_document();
+                       const bool read = has_suffix_nocase(path, L"kmz") ? load_from_kmz(path, dom, progress)
+                                                                         : load_from_kml(path, dom, progress);
+                       if (!read)
+                           return false;
+                       const xml::element_ptr root = dom->documentElement();
+                       if (!root || root->nodeName() != L"kml")
+                       {
+                           set_message(kNotAValidKml, path);
+                           return false;
+                       }
+                       if (!parse(root))
+                           return false;
+                       m_filename = path;
+                       m_modified = false;
+                       return true;
+                   });
+}
+
+bool Kml::load_from_kml(const pathname &path, const xml::document_ptr &dom, CORVAFrameProgress *progress)
+{
+    xbuffer bytes;
+    const bool read = IsHttpScheme(path.c_str()) != 0 ? download_document(path, bytes)
+                                                      : read_file_limited(path, kMaxDocumentBytes, bytes);
+    if (!read)
+    {
+        set_message(kOpenKmlFailed, path);
+        return false;
+    }
+    return parse(bytes, dom, progress);
+}
+
+bool Kml::load_from_kmz(const pathname &path, const xml::document_ptr &dom, CORVAFrameProgress *progress)
+{
+    CUnzip archive;
+    xbuffer archive_bytes;
+    bool opened;
+    if (IsHttpScheme(path.c_str()) != 0)
+        opened = download_document(path, archive_bytes) && archive.open(archive_bytes);
+    else
+        opened = archive.open(path);
+    if (!opened)
+    {
+        set_message(kOpenKmlFailed, path);
+        return false;
+    }
+    UnzipEntry entry{};
+    bool found = false;
+    for (bool more = archive.get_first_item(entry); more && !found;
+         more = !found && archive.get_next_item(entry))
+        found = is_kml_entry(entry);
+    if (!found)
+    {
+        set_message(kNotAValidKml, path);
+        return false;
+    }
+    xbuffer bytes;
+    if (entry.uncompressed_size > kMaxDocumentBytes || !archive.extract(entry, bytes))
+    {
+        set_message(kUnzipKmlFailed, path);
+        return false;
+    }
+    return parse(bytes, dom, progress);
+}
+
+bool Kml::parse(const xbuffer &bytes, const xml::document_ptr &dom, CORVAFrameProgress *progress)
+{
+    static constexpr const char *kCandidates[] = {"Shift_JIS", "ISO-8859-1"};
+    size_t candidate = user_is_japanese() ? 0 : 1;
+    std::string declaration;
+    const char *body = bytes.cdata();
+    size_t body_size = bytes.size();
+    for (;;)
+    {
+        const CKmlInputBufferStream::block blocks[2] = {{declaration.data(), declaration.size()},
+                                                        {body, body_size}};
+        const stream_ref<CProgressStream<CKmlInputBufferStream>> stream(
+            new CProgressStream<CKmlInputBufferStream>(progress, blocks, size_t(2)));
+        if (progress != nullptr)
+            progress->SetRange(static_cast<int64_t>(declaration.size() + body_size), kProgressSteps);
+        if (dom->load(stream.get()))
+            return true;
+
+        const xml::parse_error error = dom->parseError();
+        const auto fail = [&]
+        {
+            m_error_message = error.reason.c_str();
+            m_error_message.TrimRight(L"\r\n");
+            if (m_error_message.IsEmpty())
+                m_error_message = system_text(platform::E_FAIL, std::wstring());
+            return false;
+        };
+        if (candidate >= std::size(kCandidates) || error.errorCode != kInvalidCharacter)
+            return fail();
+        if (bytes.size() >= 5 && std::memcmp(bytes.cdata(), "<?xml", 5) == 0)
+        {
+            // The file's own declaration gives way to the replacement.
+            const char *data = bytes.cdata();
+            size_t at = 5;
+            while (at + 1 < bytes.size() && data[at] != '?')
+                ++at;
+            if (at + 1 >= bytes.size() || data[at + 1] != '>')
+                return fail();
+            body = data + at + 2;
+            body_size = bytes.size() - at - 2;
+        }
+        declaration = std::string("<?xml version=\"1.0\" encoding=\"") + kCandidates[candidate++] + "\"?>";
+    }
+}
+
+bool Kml::parse(const xml::element_ptr &root)
+{
+    intrusive_ptr<Feature> last;
+    for (xml::node_ptr child = root->firstChild(); child; child = child->nextSibling())
+    {
+        if (child->nodeType() != xml::node_type::NODE_ELEMENT)
+            continue;
+        const std::wstring name = child->nodeName();
+        intrusive_ptr<Feature> feature;
+        if (name == Document::XmlTagName())
+            feature = new Document;
+        else if (name == Folder::XmlTagName())
+            feature = new Folder;
+        else if (name == Placemark::XmlTagName())
+            feature = new Placemark;
+        else
+            continue;
+        feature->parse(child);
+        last = feature;
+    }
+    m_feature = last;
+    return true;
+}
+
+// --- Saving -----------------------------------------------------------------------------------
+
+bool Kml::save(const pathname &path, CORVAFrameProgress *progress, const wchar_t *entry_name) const
+{
+    return guarded(m_error_message,
+                   [&]
+                   {
+                       const xml::document_ptr dom = platform::xml::create_document();
+                       const xml::node_ptr fragment = dom->createDocumentFragment();
+                       const xml::element_ptr root = dom->createElement(L"kml");
+                       root->attributes()->setNamedItem(
+                           Object::create_attribute(dom, L"xmlns", kKmlNamespace));
+                       if (progress != nullptr && m_feature)
+                       {
+                           uint64_t count = 0;
+                           m_feature->count_objects(count);
+                           progress->SetRange(static_cast<int64_t>(count), kProgressSteps);
+                       }
+                       if (m_feature)
+                           m_feature->save(dom, root, progress);
+                       fragment->appendChild(root);
+                       dom->appendChild(fragment);
+
+                       xbuffer text;
+                       {
+                           const stream_ref<CORVABufferStream> stream(new CORVABufferStream(text));
+                           dom->save(stream.get());
+                       }
+                       if (!finish_text(text))
+                           throw xml::dom_error(platform::E_FAIL, L"The XML writer gave no declaration.");
+
+                       if (!has_suffix_nocase(path, L"kmz"))
+                       {
+                           if (!replace_target(path, text))
+                           {
+                               set_message(kCreateKmlFailed, path);
+                               return false;
+                           }
+                       }
+                       else
+                       {
+                           CStringW entry = entry_name != nullptr ? CStringW(entry_name) : CStringW();
+                           entry.Trim();
+                           if (entry.IsEmpty())
+                           {
+                               pathname file = path.filename();
+                               file.append_suffix(L".kml", true);
+                               entry = file.string();
+                           }
+                           xbuffer archive_bytes;
+                           CZip zip;
+                           if (!zip.create(archive_bytes))
+                           {
+                               set_message(kCreateKmlFailed, path);
+                               return false;
+                           }
+                           const std::string name = to_ansi(entry);
+                           const bool written = CUnzip::is_safe_entry_name(name.c_str()) &&
+                                                zip.add(name.c_str(), text) && m_image_cache.save(zip);
+                           if (!zip.close() || !written)
+                           {
+                               set_message(kZipKmlFailed, path);
+                               return false;
+                           }
+                           if (!replace_target(path, archive_bytes))
+                           {
+                               set_message(kCreateKmlFailed, path);
+                               return false;
+                           }
+                       }
+                       m_modified = false;
+                       m_filename = path;
+                       return true;
+                   });
+}
+} // namespace ORVA::KML

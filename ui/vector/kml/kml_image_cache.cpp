@@ -1,0 +1,299 @@
+// The icon images of a KML document: where an icon name's bytes are looked for (the archive, the
+// document's folder, the icon folder with its mirror of web icons, the web), and the per-document
+// cache that reads each icon once and keeps the bytes of local icons for a saved KMZ.
+#include <orva/ui/kml/kml_document.h>
+
+#include "kml_paths.h"
+
+#include <orva/encoding.h>
+#include <orva/stdio_file.h>
+#include <orva/ui/view_resources.h>
+
+#include <platform/codepage.h>
+
+#include <cstdlib>
+
+namespace ORVA::KML
+{
+namespace
+{
+constexpr int kIconSize = 32;
+constexpr int kDefaultIconId = 100;
+
+xbuffer default_icon()
+{
+    xbuffer bytes;
+    if (!bytes.load(view_module_handle(), kDefaultIconId, "PNG"))
+        bytes.clear();
+    return bytes;
+}
+
+// The leading "./" and ".\" pairs removed.
+CStringW strip_dot_prefix(const CStringW &name)
+{
+    int at = 0;
+    while (at + 1 < name.GetLength() && name[at] == L'.' && (name[at + 1] == L'/' || name[at + 1] == L'\\'))
+        at += 2;
+    return name.Mid(at);
+}
+
+// The bytes of an address; refused when it carries a user name or password (none is ever sent)
+// or the body is larger than limit.
+bool download(const CStringW &address, uint64_t limit, xbuffer &out)
+{
+    const size_t scheme = IsHttpScheme(address.GetString());
+    if (scheme == 0)
+        return false;
+    const int authority_end = address.Find(L'/', static_cast<int>(scheme));
+    const CStringW authority =
+        authority_end < 0 ? address.Mid(static_cast<int>(scheme))
+                          : address.Mid(static_cast<int>(scheme), authority_end - static_cast<int>(scheme));
+    if (authority.Find(L'@') >= 0)
+        return false;
+    xbuffer bytes;
+    if (!bytes.load_http(address.GetString(), nullptr, true, false) || bytes.size() > limit)
+        return false;
+    out = bytes;
+    return true;
+}
+} // namespace
+
+bool read_file_limited(const pathname &path, uint64_t limit, xbuffer &out)
+{
+    {
+        stdio_file file;
+        if (!file.open(path, L"rb"))
+            return false;
+        const int64_t length = file.file_length();
+        if (length < 0 || static_cast<uint64_t>(length) > limit)
+            return false;
+    }
+    xbuffer bytes;
+    if (!bytes.load(path) || bytes.size() > limit)
+        return false;
+    out = bytes;
+    return true;
+}
+
+bool fetch_limited(const pathname &path, uint64_t limit, xbuffer &out)
+{
+    if (IsHttpScheme(path.c_str()) != 0)
+        return download(path.string(), limit, out);
+    return read_file_limited(path, limit, out);
+}
+
+std::string to_ansi(const CStringW &text)
+{
+    std::string out;
+    platform::append_encoded(platform::CP_ACP,
+                             std::wstring_view(text.GetString(), static_cast<size_t>(text.GetLength())), out);
+    return out;
+}
+
+bool has_suffix_nocase(const pathname &path, const wchar_t *suffix)
+{
+    return path.suffix().string().CompareNoCase(suffix) == 0;
+}
+
+// --- Icon names -------------------------------------------------------------------------------
+
+namespace
+{
+bool has_dot_dot_component(const CStringW &text)
+{
+    int start = 0;
+    const int length = text.GetLength();
+    for (int i = 0; i <= length; ++i)
+    {
+        if (i == length || text[i] == L'/' || text[i] == L'\\')
+        {
+            if (i - start == 2 && text[start] == L'.' && text[start + 1] == L'.')
+                return true;
+            start = i + 1;
+        }
+    }
+    return false;
+}
+} // namespace
+
+bool is_confined_icon_name(const CStringW &name)
+{
+    if (name.IsEmpty())
+        return true;
+    if (name[0] == L'/' || name[0] == L'\\')
+        return false;
+    if (name.GetLength() >= 2 && name[1] == L':')
+        return false;
+    if (name.Left(5).CompareNoCase(L"file:") == 0)
+        return false;
+    return !has_dot_dot_component(name);
+}
+
+bool is_normal_relative_name(const CStringW &name)
+{
+    if (name.IsEmpty() || !is_confined_icon_name(name) || IsHttpScheme(name.GetString()) != 0)
+        return false;
+    int start = 0;
+    const int length = name.GetLength();
+    for (int i = 0; i <= length; ++i)
+    {
+        if (i == length || name[i] == L'/' || name[i] == L'\\')
+        {
+            if (i == start || (i - start == 1 && name[start] == L'.'))
+                return false;
+            start = i + 1;
+        }
+    }
+    return true;
+}
+
+CStringW mirror_relative_path(const CStringW &address)
+{
+    const size_t scheme = IsHttpScheme(address.GetString());
+    if (scheme == 0)
+        return CStringW();
+    CStringW rest = address.Mid(static_cast<int>(scheme));
+    const int extra = rest.FindOneOf(L"?#");
+    if (extra >= 0)
+        rest = rest.Left(extra);
+    if (rest.IsEmpty() || rest[0] == L'/' || rest[0] == L'\\')
+        return CStringW();
+    if (has_dot_dot_component(rest) || has_dot_dot_component(UrlDecode(rest)))
+        return CStringW();
+    return rest;
+}
+
+// --- The cache --------------------------------------------------------------------------------
+
+image_buffer CImageCache::get_image(const CStringW &name) const
+{
+    const entry *found = find(name);
+    return found != nullptr ? found->image : image_buffer();
+}
+
+const CImageCache::entry *CImageCache::find(const CStringW &name) const
+{
+    const auto it = m_entries.find(name);
+    return it != m_entries.end() ? &it->second : nullptr;
+}
+
+void CImageCache::add_image(const CStringW &name, const xbuffer &raw, const image_buffer &image)
+{
+    entry &slot = m_entries[name];
+    slot.raw = raw;
+    slot.image = image;
+}
+
+bool CImageCache::save(CZip &zip) const
+{
+    for (const auto &[name, item] : m_entries)
+    {
+        if (item.raw.empty())
+            continue;
+        const std::string entry_name = to_ansi(name);
+        if (entry_name.empty() || !CUnzip::is_safe_entry_name(entry_name.c_str()))
+            continue;
+        if (!zip.add(entry_name.c_str(), item.raw))
+            return false;
+    }
+    return true;
+}
+
+// --- The image source -------------------------------------------------------------------------
+
+CImageSource::CImageSource(const pathname &document_file, CImageCache &cache) : m_cache(cache)
+{
+    m_is_kmz = has_suffix_nocase(document_file, L"kmz");
+    if (m_is_kmz)
+    {
+        if (IsHttpScheme(document_file.c_str()) == 0)
+            m_archive_open = m_archive.open(document_file);
+    }
+    else if (has_suffix_nocase(document_file, L"kml"))
+        m_base_folder = document_file.dirname() + L"/";
+}
+
+image_buffer CImageSource::get_image(const CStringW &name, bool add)
+{
+    const CStringW key = strip_dot_prefix(name);
+    if (!name.IsEmpty() && key.IsEmpty())
+        return image_buffer();
+    if (const CImageCache::entry *cached = m_cache.find(key); cached != nullptr && !cached->image.empty())
+        return cached->image;
+
+    bool keep = false;
+    xbuffer raw = load_bytes(name, keep);
+    image_buffer image;
+    if (!raw.empty() && image.load(raw, size2i{kIconSize, kIconSize}, 0) &&
+        (image.bi()->biWidth != kIconSize || std::abs(image.bi()->biHeight) != kIconSize))
+        image = image.resize_image(kIconSize, kIconSize);
+    if (image.empty())
+    {
+        image = image_buffer();
+        raw.clear();
+    }
+    // Only icons that a saved archive can hold under their own name keep their bytes.
+    if (!keep || !is_normal_relative_name(key))
+        raw.clear();
+    if (add)
+        m_cache.add_image(key, raw, image);
+    return image;
+}
+
+xbuffer CImageSource::load_bytes(const CStringW &name, bool &keep)
+{
+    keep = false;
+    xbuffer bytes;
+    const pathname &icons = Kml::icon_folder();
+    if (name.IsEmpty() || !is_confined_icon_name(name))
+        return default_icon();
+
+    if (IsHttpScheme(name.GetString()) != 0)
+    {
+        const CStringW mirror = mirror_relative_path(name);
+        if (!icons.empty() && !mirror.IsEmpty() &&
+            read_file_limited(icons + L"http/" + pathname(mirror), kMaxIconBytes, bytes))
+            return bytes;
+        if (!download(name, kMaxIconBytes, bytes))
+            bytes.clear();
+        return bytes;
+    }
+
+    if (m_is_kmz)
+    {
+        if (m_archive_open)
+        {
+            const std::string entry_name = to_ansi(name);
+            UnzipEntry entry{};
+            if (m_archive.find_item(entry_name.c_str(), entry, true) && (entry.attributes & 0x10) == 0 &&
+                entry.uncompressed_size <= kMaxIconBytes && !m_archive.extract(entry, bytes))
+                bytes.clear();
+        }
+    }
+    else if (!m_base_folder.empty())
+    {
+        if (!fetch_limited(m_base_folder + pathname(name), kMaxIconBytes, bytes))
+            bytes.clear();
+    }
+    if (bytes.empty() && !icons.empty() && !read_file_limited(icons + pathname(name), kMaxIconBytes, bytes))
+        bytes.clear();
+    keep = !bytes.empty();
+    return bytes;
+}
+
+image_buffer Kml::load_image(const CStringW &name)
+{
+    CImageSource source(m_filename, m_image_cache);
+    return source.get_image(name, false);
+}
+
+void Kml::set_icon_folder(const pathname &folder)
+{
+    m_icon_folder = folder;
+    if (!m_icon_folder.empty())
+    {
+        m_icon_folder.remove_trail_sepchars();
+        m_icon_folder.append(L'\\');
+    }
+}
+} // namespace ORVA::KML

@@ -1,0 +1,30 @@
+// The file, address and name rules that the document load and the icon lookup share.
+#pragma once
+
+#include <orva/pathname.h>
+#include <orva/string_type.h>
+#include <orva/xbuffer.h>
+
+#include <cstdint>
+#include <string>
+
+namespace ORVA::KML
+{
+// The whole file, refused (false, out unchanged) when it cannot be read or is larger than limit.
+bool read_file_limited(const pathname &path, uint64_t limit, xbuffer &out);
+// The same for a path that may be an "http://"/"https://" address, downloaded through the URL
+// cache; an address with a user name or password is refused.
+bool fetch_limited(const pathname &path, uint64_t limit, xbuffer &out);
+// The text in the ANSI code page, as archive entry names are stored.
+std::string to_ansi(const CStringW &text);
+// The suffix (without its dot) equals the text whatever the letter case.
+bool has_suffix_nocase(const pathname &path, const wchar_t *suffix);
+// Whether an icon name stays inside the folder it is looked up in: not absolute (no leading
+// separator, drive letter or "file:") and without a ".." component. An empty name does.
+bool is_confined_icon_name(const CStringW &name);
+// A confined, relative name without empty or "." components: one a saved archive can hold.
+bool is_normal_relative_name(const CStringW &name);
+// Host and path of an address for the icon folder's mirror, empty when the address has none or
+// they hold a ".." component, also once percent-decoded.
+CStringW mirror_relative_path(const CStringW &address);
+} // namespace ORVA::KML

@@ -1,0 +1,521 @@
+// The element walk and writer drivers of every KML element and the codecs of KML values.
+#include <orva/ui/kml/kml_objects.h>
+
+#include <orva/text_scan.h>
+#include <orva/ui/frame_wnd.h>
+
+#include <platform/text_format.h>
+
+#include <climits>
+#include <cstdio>
+#include <cwchar>
+#include <cwctype>
+
+namespace ORVA::KML
+{
+namespace
+{
+constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr double kRadiansToDegrees = 57.29577951308232;
+
+// The words of an enumeration, by value.
+struct word_table
+{
+    const wchar_t *const *words;
+    int32_t count;
+};
+
+constexpr const wchar_t *kAltitudeModes[] = {L"clampToGround", L"relativeToGround", L"absolute"};
+constexpr const wchar_t *kColorModes[] = {L"normal", L"random"};
+constexpr const wchar_t *kDisplayModes[] = {L"default", L"hide"};
+constexpr const wchar_t *kStyleStates[] = {L"normal", L"highlight"};
+constexpr const wchar_t *kUnits[] = {L"fraction", L"pixels", L"insetPixels"};
+constexpr const wchar_t *kListItemTypes[] = {L"check", L"checkOffOnly", L"checkHideChildren", L"radioFolder"};
+// Bit k of the item-icon state.
+constexpr const wchar_t *kItemIconModes[] = {L"open",      L"closed",    L"error",
+                                             L"fetching0", L"fetching1", L"fetching2"};
+
+template <size_t N> constexpr word_table table(const wchar_t *const (&words)[N])
+{
+    return word_table{words, static_cast<int32_t>(N)};
+}
+
+bool parse_word(int32_t &field, const wchar_t *text, word_table words)
+{
+    if (text == nullptr)
+        return false;
+    for (int32_t i = 0; i < words.count; ++i)
+        if (std::wcscmp(text, words.words[i]) == 0)
+        {
+            field = i;
+            return true;
+        }
+    return false;
+}
+
+void append_word(const xml::document_ptr &doc, const xml::element_ptr &parent, const wchar_t *name,
+                 int32_t value, word_table words)
+{
+    if (value >= 0 && value < words.count)
+        Object::append_element(doc, parent, name, words.words[value]);
+}
+
+bool is_xml_space(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
+}
+
+void collect_text(const xml::node_ptr &node, CStringW &out)
+{
+    for (xml::node_ptr child = node->firstChild(); child; child = child->nextSibling())
+    {
+        const xml::node_type type = child->nodeType();
+        if (type == xml::node_type::NODE_TEXT || type == xml::node_type::NODE_CDATA_SECTION)
+        {
+            if (const std::optional<std::wstring> value = child->nodeValue())
+                out.Append(value->c_str(), static_cast<int>(value->size()));
+        }
+        else if (type == xml::node_type::NODE_ELEMENT)
+            collect_text(child, out);
+    }
+}
+
+// The C library's whole-number reading: white space, one sign, digits; out-of-range values stop
+// at the limits of the type.
+int32_t text_to_int(const wchar_t *text)
+{
+    while (std::iswspace(static_cast<wint_t>(*text)))
+        ++text;
+    bool negative = false;
+    if (*text == L'+' || *text == L'-')
+        negative = *text++ == L'-';
+    int64_t value = 0;
+    for (; *text >= L'0' && *text <= L'9'; ++text)
+    {
+        value = value * 10 + (*text - L'0');
+        if (value > int64_t(INT_MAX) + 1)
+            value = int64_t(INT_MAX) + 1;
+    }
+    if (negative)
+        return static_cast<int32_t>(-value);
+    return value > INT_MAX ? INT_MAX : static_cast<int32_t>(value);
+}
+
+double text_to_double(const wchar_t *text)
+{
+    return std::wcstod(text, nullptr);
+}
+
+bool parse_angle(angle_2<double> &field, const wchar_t *text, double low, double high)
+{
+    if (text == nullptr)
+        return false;
+    const double degrees = text_to_double(text);
+    if (!(degrees >= low && degrees <= high))
+        return false;
+    field.value = degrees * kDegreesToRadians;
+    return true;
+}
+
+void format_position(CStringA &out, const latlonalt &p)
+{
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%.16g,%.16g,%.16g", p.longitude * kRadiansToDegrees,
+                  p.latitude * kRadiansToDegrees, p.altitude);
+    out += buffer;
+}
+} // namespace
+
+Object::~Object() = default;
+
+Object::text::text(const xml::node_ptr &node)
+{
+    if (!node)
+        return;
+    collect_text(node, m_text);
+    int begin = 0, end = m_text.GetLength();
+    while (begin < end && is_xml_space(m_text[begin]))
+        ++begin;
+    while (end > begin && is_xml_space(m_text[end - 1]))
+        --end;
+    m_text = m_text.Mid(begin, end - begin);
+    m_present = !m_text.IsEmpty();
+}
+
+// --- Drivers ----------------------------------------------------------------------------------
+
+void Object::parse(const xml::node_ptr &node)
+{
+    if (const xml::named_node_map_ptr attributes = node->attributes())
+        if (const xml::attribute_ptr attribute = attributes->getNamedItem(L"id"))
+            id = attribute->nodeValue().value_or(std::wstring()).c_str();
+    for (xml::node_ptr child = node->firstChild(); child; child = child->nextSibling())
+        parse_element(child, CStringW(child->nodeName().c_str()));
+}
+
+void Object::save(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                  CORVAFrameProgress *progress) const
+{
+    const xml::element_ptr element = doc->createElement(TagName());
+    parent->appendChild(element);
+    save_elements(doc, element, progress);
+}
+
+void Object::count_objects(uint64_t &count) const
+{
+    ++count;
+}
+
+void Object::parse_element(const xml::node_ptr &, const CStringW &) {}
+
+void Object::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                           CORVAFrameProgress *progress) const
+{
+    if (!id.IsEmpty())
+        element->attributes()->setNamedItem(create_attribute(doc, L"id", id.GetString()));
+    if (progress != nullptr)
+        progress->StepIt();
+}
+
+// --- Writers ----------------------------------------------------------------------------------
+
+xml::element_ptr Object::append_element(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                                        const wchar_t *name, const wchar_t *text)
+{
+    const xml::element_ptr element = doc->createElement(name);
+    element->appendChild(doc->createTextNode(text != nullptr ? text : L""));
+    parent->appendChild(element);
+    return element;
+}
+
+xml::element_ptr Object::append_element(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                                        const wchar_t *name, const char *text)
+{
+    // Only number texts come this way, so a unit per byte keeps them.
+    CStringW wide;
+    for (const char *p = text != nullptr ? text : ""; *p != 0; ++p)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    return append_element(doc, parent, name, wide.GetString());
+}
+
+void Object::append_text(const xml::document_ptr &doc, const xml::element_ptr &parent, const wchar_t *name,
+                         const wchar_t *text)
+{
+    if (text != nullptr && *text != 0)
+        append_element(doc, parent, name, text);
+}
+
+void Object::append_boolean(const xml::document_ptr &doc, const xml::element_ptr &parent, const wchar_t *name,
+                            bool value)
+{
+    append_integer(doc, parent, name, value ? 1 : 0);
+}
+
+void Object::append_integer(const xml::document_ptr &doc, const xml::element_ptr &parent, const wchar_t *name,
+                            int32_t value)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d", value);
+    append_element(doc, parent, name, buffer);
+}
+
+void Object::append_double(const xml::document_ptr &doc, const xml::element_ptr &parent, const wchar_t *name,
+                           double value)
+{
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.16g", value);
+    append_element(doc, parent, name, buffer);
+}
+
+void Object::append_color(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                          const kml_color &color, const wchar_t *name)
+{
+    char buffer[12];
+    std::snprintf(buffer, sizeof buffer, "%02x%02x%02x%02x", color.a, color.b, color.g, color.r);
+    append_element(doc, parent, name, buffer);
+}
+
+void Object::append_altitude_mode(const xml::document_ptr &doc, const xml::element_ptr &parent, int32_t value)
+{
+    append_word(doc, parent, L"altitudeMode", value, table(kAltitudeModes));
+}
+
+void Object::append_color_mode(const xml::document_ptr &doc, const xml::element_ptr &parent, int32_t value)
+{
+    append_word(doc, parent, L"colorMode", value, table(kColorModes));
+}
+
+void Object::append_display_mode(const xml::document_ptr &doc, const xml::element_ptr &parent, int32_t value)
+{
+    append_word(doc, parent, L"displayMode", value, table(kDisplayModes));
+}
+
+void Object::append_style_state(const xml::document_ptr &doc, const xml::element_ptr &parent, int32_t value)
+{
+    append_word(doc, parent, L"key", value, table(kStyleStates));
+}
+
+void Object::append_list_item_type(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                                   int32_t value)
+{
+    append_word(doc, parent, L"listItemType", value, table(kListItemTypes));
+}
+
+void Object::append_item_icon_mode(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                                   int32_t value)
+{
+    CStringW words;
+    for (int bit = 0; bit < 6; ++bit)
+        if ((value & (1 << bit)) != 0)
+        {
+            if (!words.IsEmpty())
+                words += L' ';
+            words += kItemIconModes[bit];
+        }
+    if (!words.IsEmpty())
+        append_element(doc, parent, L"state", words.GetString());
+}
+
+void Object::append_coordinates(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                                const latlonalt_line_t &line, bool close, bool single)
+{
+    if (line.empty())
+        return;
+    CStringA text;
+    const size_t count = single ? 1 : line.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i > 0)
+            text += '\n';
+        format_position(text, line[i]);
+    }
+    if (close && line.back() != line.front())
+    {
+        text += '\n';
+        format_position(text, line.front());
+    }
+    append_element(doc, parent, L"coordinates", text.GetString());
+}
+
+xml::attribute_ptr Object::create_attribute(const xml::document_ptr &doc, const wchar_t *name,
+                                            const wchar_t *value)
+{
+    const xml::attribute_ptr attribute = doc->createAttribute(name);
+    attribute->put_nodeValue(value != nullptr ? value : L"");
+    return attribute;
+}
+
+xml::attribute_ptr Object::create_attribute(const xml::document_ptr &doc, const wchar_t *name,
+                                            const char *value)
+{
+    CStringW wide;
+    for (const char *p = value != nullptr ? value : ""; *p != 0; ++p)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    return create_attribute(doc, name, wide.GetString());
+}
+
+const wchar_t *Object::unitsEnum_string(int32_t value)
+{
+    if (value == units_pixels)
+        return L"pixels";
+    if (value == units_insetPixels)
+        return L"insetPixels";
+    return L"fraction";
+}
+
+void Object::indent(int count)
+{
+    for (int i = 0; i < count; ++i)
+        std::fputc(' ', stdout);
+}
+
+// --- Readers ----------------------------------------------------------------------------------
+
+bool Object::parse_boolean(bool &field, const wchar_t *text)
+{
+    if (text == nullptr)
+        return false;
+    field = text_to_int(text) != 0;
+    return true;
+}
+
+bool Object::parse_integer(int32_t &field, const wchar_t *text)
+{
+    if (text == nullptr)
+        return false;
+    field = text_to_int(text);
+    return true;
+}
+
+bool Object::parse_double(double &field, const wchar_t *text)
+{
+    if (text == nullptr)
+        return false;
+    field = text_to_double(text);
+    return true;
+}
+
+bool Object::parse_float(float &field, const wchar_t *text)
+{
+    if (text == nullptr)
+        return false;
+    field = static_cast<float>(text_to_double(text));
+    return true;
+}
+
+bool Object::parse_angle180(angle_2<double> &field, const wchar_t *text)
+{
+    return parse_angle(field, text, -180, 180);
+}
+
+bool Object::parse_angle90(angle_2<double> &field, const wchar_t *text)
+{
+    return parse_angle(field, text, -90, 90);
+}
+
+bool Object::parse_angle360(angle_2<double> &field, const wchar_t *text)
+{
+    return parse_angle(field, text, -360, 360);
+}
+
+bool Object::parse_anglepos90(angle_2<double> &field, const wchar_t *text)
+{
+    return parse_angle(field, text, 0, 90);
+}
+
+bool Object::parse_color(kml_color &field, const wchar_t *text)
+{
+    if (text == nullptr)
+        return false;
+    uint32_t value = 0;
+    if (platform::scan_text(text, L"%x", &value) != 1)
+        return false;
+    field.r = static_cast<unsigned char>(value & 0xFF);
+    field.g = static_cast<unsigned char>((value >> 8) & 0xFF);
+    field.b = static_cast<unsigned char>((value >> 16) & 0xFF);
+    field.a = static_cast<unsigned char>((value >> 24) & 0xFF);
+    return true;
+}
+
+bool Object::parse_altitude_mode(int32_t &field, const wchar_t *text)
+{
+    return parse_word(field, text, table(kAltitudeModes));
+}
+
+bool Object::parse_color_mode(int32_t &field, const wchar_t *text)
+{
+    return parse_word(field, text, table(kColorModes));
+}
+
+bool Object::parse_display_mode(int32_t &field, const wchar_t *text)
+{
+    return parse_word(field, text, table(kDisplayModes));
+}
+
+bool Object::parse_style_state(int32_t &field, const wchar_t *text)
+{
+    return parse_word(field, text, table(kStyleStates));
+}
+
+bool Object::parse_units(int32_t &field, const wchar_t *text)
+{
+    return parse_word(field, text, table(kUnits));
+}
+
+bool Object::parse_list_item_type(int32_t &field, const wchar_t *text)
+{
+    return parse_word(field, text, table(kListItemTypes));
+}
+
+bool Object::parse_item_icon_mode(int32_t &field, const wchar_t *text)
+{
+    if (text == nullptr)
+        return false;
+    int32_t bits = 0;
+    const wchar_t *p = text;
+    while (*p != 0)
+    {
+        while (*p != 0 && std::iswspace(static_cast<wint_t>(*p)))
+            ++p;
+        const wchar_t *start = p;
+        while (*p != 0 && !std::iswspace(static_cast<wint_t>(*p)))
+            ++p;
+        const size_t length = static_cast<size_t>(p - start);
+        for (int bit = 0; bit < 6 && length > 0; ++bit)
+            if (std::wcslen(kItemIconModes[bit]) == length &&
+                std::wcsncmp(start, kItemIconModes[bit], length) == 0)
+                bits |= 1 << bit;
+    }
+    field = bits;
+    return true;
+}
+
+bool Object::parse_coordinates(latlonalt_line_t &line, const wchar_t *text)
+{
+    if (text == nullptr)
+        return false;
+    // Tuples are separated by white space, so its runs bound the number of positions.
+    size_t runs = 0;
+    bool in_white = false;
+    for (const wchar_t *p = text; *p != 0; ++p)
+    {
+        if (static_cast<uint32_t>(*p) > 127)
+            return false;
+        const bool white = std::iswspace(static_cast<wint_t>(*p)) != 0;
+        if (white && !in_white)
+            ++runs;
+        in_white = white;
+    }
+    line.reserve(line.size() + runs + 1);
+
+    const wchar_t *p = text;
+    for (;;)
+    {
+        p = skip_white(p);
+        if (*p == 0)
+            break;
+        const wchar_t *end = nullptr;
+        const double longitude = xstrtod(p, &end);
+        if (end == p || *end != L',')
+            return false;
+        p = end + 1;
+        const double latitude = xstrtod(p, &end);
+        if (end == p)
+            return false;
+        p = end;
+        double altitude = 0;
+        if (*p == L',')
+        {
+            ++p;
+            altitude = xstrtod(p, &end);
+            if (end == p)
+                return false;
+            p = end;
+        }
+        latlon position(latitude * kDegreesToRadians, longitude * kDegreesToRadians);
+        position.normalize_pi();
+        line.push_back(latlonalt(position, altitude));
+    }
+    return !line.empty();
+}
+
+// --- Geometry dispatch ------------------------------------------------------------------------
+
+intrusive_ptr<Geometry> Object::parse_geometry(const xml::node_ptr &node, const CStringW &name)
+{
+    intrusive_ptr<Geometry> geometry;
+    if (name == Point::XmlTagName())
+        geometry = new Point;
+    else if (name == LineString::XmlTagName())
+        geometry = new LineString;
+    else if (name == LinearRing::XmlTagName())
+        geometry = new LinearRing;
+    else if (name == Polygon::XmlTagName())
+        geometry = new Polygon;
+    else if (name == MultiGeometry::XmlTagName())
+        geometry = new MultiGeometry;
+    if (geometry)
+        geometry->parse(node);
+    return geometry;
+}
+} // namespace ORVA::KML
