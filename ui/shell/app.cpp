@@ -6,6 +6,7 @@
 #include <orva/format.h>
 #include <orva/syslog.h>
 #include <orva/ui/app.h>
+#include <orva/ui/print.h>
 #include <orva/ui/sys_conf.h>
 #include <orva/ui/ui_config.h>
 #include <orva/ui/view_resources.h>
@@ -202,9 +203,19 @@ bool CORVAAppBase::InitPrinterMode(short paper_size, short orientation)
     return SetPrinterMode(paper_size, orientation);
 }
 
-bool CORVAAppBase::SetPrinterMode(short, short)
+bool CORVAAppBase::SetPrinterMode(short paper_size, short orientation)
 {
-    return false;
+    // The printer settings every print dialog and job starts from: the default printer with the
+    // paper and orientation.
+    print_dialog_service *service = get_print_dialog_service();
+    std::wstring printer;
+    if (service == nullptr || !service->default_printer(printer) || printer.empty())
+        return false;
+    print_settings &settings = application_print_settings();
+    settings.printer = printer;
+    settings.paper_size = paper_size;
+    settings.orientation = orientation;
+    return true;
 }
 
 // --- CORVAApp ----------------------------------------------------------------------------------

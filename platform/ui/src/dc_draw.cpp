@@ -116,6 +116,7 @@ dc_object::dc_object()
 
 dc_object::~dc_object()
 {
+    destroy_print_state(print);
     if (wrapper != nullptr)
     {
         wrapper->m_hDC = nullptr;
@@ -742,6 +743,8 @@ CPoint CDC::GetBrushOrg() const noexcept { return m_hDC != nullptr ? CPoint(m_hD
 
 int CDC::GetDeviceCaps(int index) const noexcept
 {
+    if (m_hDC != nullptr && m_hDC->print != nullptr)
+        return printer_device_caps(*m_hDC->print, index);
     switch (index)
     {
     case LOGPIXELSX:

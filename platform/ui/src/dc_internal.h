@@ -72,6 +72,8 @@ struct font_object final : gdi_object
     int descent = 0;
     int average_width = 0;
     int max_width = 0;
+    // A character width asked for (lfWidth) condenses or widens the glyphs by this factor.
+    double x_scale = 1.0;
 };
 
 struct bitmap_object final : gdi_object
@@ -158,12 +160,18 @@ struct dc_object
     // The path being built, or the one ended, in surface coordinates.
     bool in_path = false;
     cairo_path_t *path = nullptr;
+    // The job of a printer context (printer.cpp); null for every other context.
+    struct print_state *print = nullptr;
 
     void set_bitmap(bitmap_object *bitmap);
     void set_clip(cairo_region_t *clip); // takes the region
     void copy_attributes_hold(const dc_attributes &from); // holds the objects of from
     void release_attributes(dc_attributes &attributes) noexcept;
 };
+
+// Ends a printer context's job (dropping an open document) and frees it.
+void destroy_print_state(print_state *state) noexcept;
+int printer_device_caps(const print_state &state, int index) noexcept;
 
 // The user-to-device transform of logical coordinates: the surface flip, the viewport and
 // window origins and the world transform.

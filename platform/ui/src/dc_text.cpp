@@ -30,20 +30,39 @@ cairo_font_options_t *dc_text_options()
     return options;
 }
 
-// A Pango context of this thread for measuring, with the options of drawing.
-PangoContext *dc_measure_context()
+// Condensed or widened text (a character width asked for) is drawn through a horizontal scale,
+// under which whole-pixel advances would not scale with the glyphs: its advances are not rounded.
+cairo_font_options_t *dc_scaled_text_options()
 {
-    thread_local struct holder
+    static cairo_font_options_t *options = [] {
+        cairo_font_options_t *o = cairo_font_options_copy(dc_text_options());
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+        return o;
+    }();
+    return options;
+}
+
+// A Pango context of this thread for measuring, with the options of drawing (of scaled text).
+PangoContext *dc_measure_context(bool scaled = false)
+{
+    struct holder
     {
         PangoContext *context = nullptr;
-        holder()
+        explicit holder(const cairo_font_options_t *options)
         {
             context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-            pango_cairo_context_set_font_options(context, dc_text_options());
+            pango_cairo_context_set_font_options(context, options);
             pango_cairo_context_set_resolution(context, 96);
         }
         ~holder() { g_object_unref(context); }
-    } h;
+    };
+    if (scaled)
+    {
+        thread_local holder h(dc_scaled_text_options());
+        return h.context;
+    }
+    thread_local holder h(dc_text_options());
     return h.context;
 }
 
@@ -102,13 +121,14 @@ void measure_font(font_object &font)
     font.ascent = ascent;
     font.descent = descent;
     font.average_width = font.log.lfWidth > 0 ? font.log.lfWidth : average;
+    font.x_scale = font.log.lfWidth > 0 && average > 0 ? static_cast<double>(font.log.lfWidth) / average : 1.0;
     PangoLayout *wide = pango_layout_new(context);
     pango_layout_set_font_description(wide, font.description);
     pango_layout_set_text(wide, "W", -1);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(wide, nullptr, &logical);
     g_object_unref(wide);
-    font.max_width = std::max(logical.width, font.average_width);
+    font.max_width = std::max(static_cast<int>(std::lround(logical.width * font.x_scale)), font.average_width);
     font.measured = true;
 }
 
@@ -161,12 +181,12 @@ PangoLayout *make_text_layout(cairo_t *cr, const font_object *font, std::string_
     {
         layout = pango_cairo_create_layout(cr);
         PangoContext *context = pango_layout_get_context(layout);
-        pango_cairo_context_set_font_options(context, dc_text_options());
+        pango_cairo_context_set_font_options(context, font->x_scale != 1.0 ? dc_scaled_text_options() : dc_text_options());
         pango_cairo_context_set_resolution(context, 96);
         pango_layout_context_changed(layout);
     }
     else
-        layout = pango_layout_new(dc_measure_context());
+        layout = pango_layout_new(dc_measure_context(font->x_scale != 1.0));
     pango_layout_set_font_description(layout, font->description);
     dc_layout_attributes(layout, font);
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
@@ -184,7 +204,7 @@ int dc_text_width(const font_object *font, std::wstring_view text)
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
     g_object_unref(layout);
-    return logical.width;
+    return font->x_scale == 1.0 ? logical.width : static_cast<int>(std::ceil(logical.width * font->x_scale));
 }
 
 int dc_line_height(const font_object *font) { return font->ascent + font->descent; }
@@ -202,7 +222,16 @@ void dc_show_line(dc_object &dc, int x, int y, std::wstring_view text, int under
         cairo_translate(cr, x, y);
         if (font->log.lfEscapement != 0)
             cairo_rotate(cr, -font->log.lfEscapement / 10.0 * G_PI / 180.0);
+        if (font->x_scale != 1.0)
+            cairo_scale(cr, font->x_scale, 1.0);
         PangoLayout *layout = make_text_layout(cr, font, utf8);
+        if (font->x_scale != 1.0)
+        {
+            // Laid out as the unscaled font measures it; the scale then narrows glyphs and
+            // advances alike.
+            pango_context_set_matrix(pango_layout_get_context(layout), nullptr);
+            pango_layout_context_changed(layout);
+        }
         if (underline >= 0 && underline < static_cast<int>(text.size()))
         {
             const int start = static_cast<int>(to_utf8(text.substr(0, static_cast<size_t>(underline))).size());

@@ -62,7 +62,7 @@ protected:
         fs::copy_file(built + "noentry64.plg", root / "bin" / "suffixed.dplg");
         const fs::path lang = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG";
         fs::create_directories(root / "lang" / "ENG");
-        for (const char *texts : {"orvacore.res.xml", "orvaview.res.xml"})
+        for (const char *texts : {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml"})
             fs::copy_file(lang / texts, root / "lang" / "ENG" / texts);
         write(root / "conf" / "Rivora-menu.xml", "<configuration><menuBar/></configuration>");
         write(root / "conf" / "global.res.xml",

@@ -66,7 +66,8 @@ public:
     // user-interface fonts and the panel colours. False (after a message) ends the start.
     virtual bool InitConfig();
 
-    // The printer's paper size and orientation; without a default printer (always here) false.
+    // The paper size and orientation of the application's printer settings on the default
+    // printer of the print dialog service; false when there is none.
     bool InitPrinterMode(short paper_size, short orientation);
     bool SetPrinterMode(short paper_size, short orientation);
 

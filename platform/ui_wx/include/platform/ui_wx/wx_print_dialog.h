@@ -1,0 +1,31 @@
+// The print dialog of the native backend: GTK's print dialog chooses the printer or a file (PDF or
+// PostScript), the paper and orientation and the resolution; a finished PostScript document goes
+// to the chosen printer as a GTK print job. Page numbers, a selection and copies are not offered,
+// as the printouts of the system are one page each.
+#pragma once
+
+#include <platform/ui/printer.h>
+
+namespace platform::ui_wx
+{
+class wx_print_dialog final : public ui::print_dialog_service
+{
+public:
+    // Installs itself as the core's print dialog while it lives (the previous one comes back).
+    wx_print_dialog();
+    ~wx_print_dialog() override;
+    wx_print_dialog(const wx_print_dialog &) = delete;
+    wx_print_dialog &operator=(const wx_print_dialog &) = delete;
+
+    int run(ui::print_settings &settings, unsigned long flags, HWND owner) override;
+    bool default_printer(std::wstring &name) override;
+    bool send_to_printer(const std::wstring &printer, const std::wstring &title, const unsigned char *data,
+                         std::size_t length) override;
+
+    // The GTK dialog now open (a GtkWidget *; for tests), null when none is.
+    static void *open_dialog() noexcept;
+
+private:
+    ui::print_dialog_service *m_previous;
+};
+} // namespace platform::ui_wx

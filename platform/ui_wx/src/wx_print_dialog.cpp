@@ -1,0 +1,226 @@
+// GTK's print dialog and print jobs behind the core's print dialog service.
+#include <platform/last_error.h>
+#include <platform/ui_wx/wx_print_dialog.h>
+#include <platform/utf.h>
+#include <platform/win32_codes.h>
+
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+namespace platform::ui_wx
+{
+namespace
+{
+GtkWidget *g_open_dialog = nullptr;
+
+const char *gtk_paper_name(short paper) noexcept
+{
+    switch (paper)
+    {
+    case ui::DMPAPER_LETTER:
+        return GTK_PAPER_NAME_LETTER;
+    case ui::DMPAPER_A3:
+        return GTK_PAPER_NAME_A3;
+    case ui::DMPAPER_A5:
+        return GTK_PAPER_NAME_A5;
+    default:
+        return GTK_PAPER_NAME_A4;
+    }
+}
+
+short paper_of(GtkPaperSize *size) noexcept
+{
+    const char *name = size != nullptr ? gtk_paper_size_get_name(size) : nullptr;
+    if (name == nullptr)
+        return ui::DMPAPER_A4;
+    if (std::strcmp(name, GTK_PAPER_NAME_LETTER) == 0)
+        return ui::DMPAPER_LETTER;
+    if (std::strcmp(name, GTK_PAPER_NAME_A3) == 0)
+        return ui::DMPAPER_A3;
+    if (std::strcmp(name, GTK_PAPER_NAME_A5) == 0)
+        return ui::DMPAPER_A5;
+    return ui::DMPAPER_A4;
+}
+
+// The printer of a name (a reference the caller drops), or the default one for an empty name.
+GtkPrinter *find_printer(const std::string &name)
+{
+    struct search
+    {
+        const std::string &name;
+        GtkPrinter *found;
+    } s{name, nullptr};
+    gtk_enumerate_printers(
+        [](GtkPrinter *printer, gpointer data) -> gboolean
+        {
+            auto *s = static_cast<search *>(data);
+            const bool match = s->name.empty() ? gtk_printer_is_default(printer) != FALSE
+                                               : s->name == gtk_printer_get_name(printer);
+            if (!match || gtk_printer_is_virtual(printer))
+                return FALSE;
+            s->found = GTK_PRINTER(g_object_ref(printer));
+            return TRUE;
+        },
+        &s, nullptr, TRUE);
+    return s.found;
+}
+} // namespace
+
+wx_print_dialog::wx_print_dialog() : m_previous(ui::set_print_dialog_service(this)) {}
+
+wx_print_dialog::~wx_print_dialog()
+{
+    ui::set_print_dialog_service(m_previous);
+}
+
+void *wx_print_dialog::open_dialog() noexcept
+{
+    return g_open_dialog;
+}
+
+int wx_print_dialog::run(ui::print_settings &settings, unsigned long flags, HWND)
+{
+    GtkWidget *widget = gtk_print_unix_dialog_new(nullptr, nullptr);
+    GtkPrintUnixDialog *dialog = GTK_PRINT_UNIX_DIALOG(widget);
+    // The system prints one page: no page ranges, selection or copies to choose.
+    gtk_print_unix_dialog_set_manual_capabilities(
+        dialog, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_GENERATE_PDF | GTK_PRINT_CAPABILITY_GENERATE_PS));
+    gtk_print_unix_dialog_set_support_selection(dialog, FALSE);
+    gtk_print_unix_dialog_set_has_selection(dialog, FALSE);
+    (void)flags;
+
+    GtkPageSetup *setup = gtk_page_setup_new();
+    GtkPaperSize *paper = gtk_paper_size_new(gtk_paper_name(settings.paper_size));
+    gtk_page_setup_set_paper_size(setup, paper);
+    gtk_page_setup_set_orientation(setup, settings.orientation == ui::DMORIENT_LANDSCAPE ? GTK_PAGE_ORIENTATION_LANDSCAPE
+                                                                                          : GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_print_unix_dialog_set_page_setup(dialog, setup);
+    GtkPrintSettings *print = gtk_print_settings_new();
+    gtk_print_settings_set_resolution(print, settings.dpi);
+    if (!settings.output_file.empty())
+    {
+        gchar *uri = g_filename_to_uri(to_utf8(settings.output_file).c_str(), nullptr, nullptr);
+        if (uri != nullptr)
+            gtk_print_settings_set(print, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+        g_free(uri);
+    }
+    gtk_print_unix_dialog_set_settings(dialog, print);
+
+    g_open_dialog = widget;
+    const int response = gtk_dialog_run(GTK_DIALOG(widget));
+    g_open_dialog = nullptr;
+    int answer = IDCANCEL;
+    if (response == GTK_RESPONSE_OK)
+    {
+        GtkPrinter *printer = gtk_print_unix_dialog_get_selected_printer(dialog);
+        GtkPrintSettings *chosen = gtk_print_unix_dialog_get_settings(dialog);
+        GtkPageSetup *page = gtk_print_unix_dialog_get_page_setup(dialog);
+        settings.paper_size = paper_of(gtk_page_setup_get_paper_size(page));
+        settings.orientation = gtk_page_setup_get_orientation(page) == GTK_PAGE_ORIENTATION_LANDSCAPE
+                                   ? ui::DMORIENT_LANDSCAPE
+                                   : ui::DMORIENT_PORTRAIT;
+        const int dpi = gtk_print_settings_get_resolution(chosen);
+        if (dpi > 0)
+            settings.dpi = dpi;
+        if (printer != nullptr && gtk_printer_is_virtual(printer))
+        {
+            // Print to file: the file and its kind.
+            settings.printer.clear();
+            const char *uri = gtk_print_settings_get(chosen, GTK_PRINT_SETTINGS_OUTPUT_URI);
+            gchar *file = uri != nullptr ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr;
+            settings.output_file = file != nullptr ? from_utf8(file) : std::wstring();
+            g_free(file);
+            const char *format = gtk_print_settings_get(chosen, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT);
+            settings.postscript = format != nullptr && std::strcmp(format, "ps") == 0;
+            answer = settings.output_file.empty() ? IDCANCEL : IDOK;
+        }
+        else if (printer != nullptr)
+        {
+            settings.printer = from_utf8(gtk_printer_get_name(printer));
+            answer = IDOK;
+        }
+        g_object_unref(chosen);
+    }
+    gtk_widget_destroy(widget);
+    g_object_unref(print);
+    gtk_paper_size_free(paper);
+    g_object_unref(setup);
+    return answer;
+}
+
+bool wx_print_dialog::default_printer(std::wstring &name)
+{
+    GtkPrinter *printer = find_printer(std::string());
+    if (printer == nullptr)
+        return false;
+    name = from_utf8(gtk_printer_get_name(printer));
+    g_object_unref(printer);
+    return true;
+}
+
+bool wx_print_dialog::send_to_printer(const std::wstring &printer_name, const std::wstring &title,
+                                      const unsigned char *data, std::size_t length)
+{
+    GtkPrinter *printer = find_printer(to_utf8(printer_name));
+    if (printer == nullptr)
+    {
+        set_last_error(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    // The document goes to the spool through a file of its own, removed once the job is sent.
+    gchar *path = nullptr;
+    const int fd = g_file_open_tmp("orva-print-XXXXXX.ps", &path, nullptr);
+    bool written = fd >= 0;
+    for (std::size_t done = 0; written && done < length;)
+    {
+        const ssize_t n = ::write(fd, data + done, length - done);
+        written = n > 0;
+        done += written ? static_cast<std::size_t>(n) : 0;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    bool sent = false;
+    if (written)
+    {
+        GtkPrintSettings *settings = gtk_print_settings_new();
+        GtkPageSetup *setup = gtk_page_setup_new();
+        GtkPrintJob *job = gtk_print_job_new(to_utf8(title).c_str(), printer, settings, setup);
+        if (gtk_print_job_set_source_file(job, path, nullptr))
+        {
+            struct done_state
+            {
+                bool finished = false;
+                bool ok = false;
+            } state;
+            gtk_print_job_send(
+                job,
+                [](GtkPrintJob *, gpointer data, const GError *error)
+                {
+                    auto *s = static_cast<done_state *>(data);
+                    s->ok = error == nullptr;
+                    s->finished = true;
+                },
+                &state, nullptr);
+            while (!state.finished)
+                g_main_context_iteration(nullptr, TRUE);
+            sent = state.ok;
+        }
+        g_object_unref(job);
+        g_object_unref(setup);
+        g_object_unref(settings);
+    }
+    if (path != nullptr)
+    {
+        ::unlink(path);
+        g_free(path);
+    }
+    g_object_unref(printer);
+    if (!sent)
+        set_last_error(ERROR_WRITE_FAULT);
+    return sent;
+}
+} // namespace platform::ui_wx

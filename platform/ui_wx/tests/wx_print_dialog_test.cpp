@@ -1,0 +1,63 @@
+// GTK's print dialog behind the core's print dialog service: it opens on the settings given, a
+// screenshot is taken while it is up, and a cancel answers IDCANCEL and writes nothing.
+#include "wx_test_support.h"
+
+#include <platform/ui_wx/wx_print_dialog.h>
+
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <string>
+
+namespace wx_print_tests
+{
+using namespace platform;
+
+class WxPrintDialog : public wx_test::native_test
+{
+};
+
+TEST_F(WxPrintDialog, OpensOnTheSettingsAndACancelWritesNothing)
+{
+    platform::ui_wx::wx_print_dialog dialog;
+    ASSERT_EQ(ui::get_print_dialog_service(), &dialog);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("orva_wx_print_" + std::to_string(::getpid()) + ".pdf");
+    std::filesystem::remove(file);
+    ui::print_settings settings;
+    settings.output_file = file.wstring();
+    settings.orientation = ui::DMORIENT_LANDSCAPE;
+
+    struct closer
+    {
+        int waited = 0;
+        bool shot = false;
+        bool closed = false;
+        Display *display = nullptr;
+    } c;
+    c.display = display();
+    // The dialog runs GTK's own loop: a GLib timer looks at it once it is mapped, then cancels it.
+    g_timeout_add(
+        50,
+        [](gpointer data) -> gboolean
+        {
+            auto *c = static_cast<closer *>(data);
+            auto *open = static_cast<GtkWidget *>(platform::ui_wx::wx_print_dialog::open_dialog());
+            if (open == nullptr || !gtk_widget_get_mapped(open) || ++c->waited < 20)
+                return c->waited < 400 ? TRUE : FALSE;
+            const wx_test::x_picture shot = wx_test::read_window(c->display, DefaultRootWindow(c->display), 1024, 768);
+            c->shot = wx_test::write_png(shot, "WxPrintDialog.Open");
+            gtk_dialog_response(GTK_DIALOG(open), GTK_RESPONSE_CANCEL);
+            c->closed = true;
+            return FALSE;
+        },
+        &c);
+    EXPECT_EQ(dialog.run(settings, ui::PD_HIDEPRINTTOFILE | ui::PD_NOPAGENUMS | ui::PD_NOSELECTION, nullptr),
+              IDCANCEL);
+    EXPECT_TRUE(c.closed);
+    EXPECT_TRUE(c.shot);
+    EXPECT_EQ(platform::ui_wx::wx_print_dialog::open_dialog(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(settings.output_file, file.wstring()) << "a cancel changes nothing";
+}
+} // namespace wx_print_tests
