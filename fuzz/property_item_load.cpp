@@ -1,8 +1,10 @@
 // Saved property items: an element of a project, KML or settings file read into an item that
-// holds one value of every basic class, then written back and read again.
+// holds one value of every basic, geometric, compound and style class, then written back and
+// read again.
 #include "support.h"
 
-#include <orva/ui/property_item.h>
+#include <orva/ui/property_compound.h>
+#include <orva/ui/shape_style_values.h>
 
 namespace
 {
@@ -26,6 +28,20 @@ public:
         _AddPropertyMapEntry(&proto, entries, proto.s, L"s", 0, 0, 0, nullptr);
         _AddPropertyMapEntry(&proto, entries, proto.b, L"b", 0, 0, 0, nullptr);
         _AddPropertyMapEntry(&proto, entries, proto.nb, L"nb", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.when, L"when", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.ll, L"ll", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.box, L"box", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.position, L"pos", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.dims, L"dims", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.line, L"line", 1, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.alt_line, L"altLine", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.solid_line, L"solidLine", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.grid, L"grid", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.strings, L"strings", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.points, L"points", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.view, L"view", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.colour, L"colour", 0, 0, 0, nullptr);
+        _AddPropertyMapEntry(&proto, entries, proto.fill, L"fill", 0, 0, 0, nullptr);
         _FinishPropertyMapEntry(map, entries);
         return map;
     }
@@ -36,6 +52,20 @@ public:
     ORVA::CORVAPropertyString s;
     ORVA::CORVAPropertyBool b;
     ORVA::CORVAPropertyNullableBool nb;
+    ORVA::CORVAPropertyDateTime when;
+    ORVA::CORVAPropertyLatLon ll;
+    ORVA::CORVAPropertyLatLonRange box;
+    ORVA::CORVAPropertyLatLonPosition position;
+    ORVA::CORVAPropertyRowColDimension dims;
+    ORVA::CORVAPropertyLatLonLine line;
+    ORVA::CORVAPropertyLatLonAltLine alt_line;
+    ORVA::CORVAPropertyGlsLatLonAltLine solid_line;
+    ORVA::CORVAPropertyFloatArray2 grid;
+    ORVA::CORVAPropertyTypedStringList strings;
+    ORVA::CORVAPropertyPoints2f points;
+    ORVA::CORVAPropertyViewParameters view;
+    ORVA::CORVAShapePropertyColor colour;
+    ORVA::CORVAShapePropertyFillStyle fill;
 };
 } // namespace
 

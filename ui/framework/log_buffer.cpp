@@ -2,6 +2,8 @@
 #include <orva/frame.h>
 #include <orva/ui/log_buffer.h>
 
+#include "log_message_dialog.h"
+
 namespace ORVA
 {
 CORVALogBuffer *CORVALogBuffer::m_current = nullptr;
@@ -53,7 +55,7 @@ CORVALogBuffer::message_handler CORVALogBuffer::SetMessageHandler(message_handle
     return previous;
 }
 
-intptr_t CORVALogBuffer::ShowMessage(unsigned) const
+intptr_t CORVALogBuffer::ShowMessage(unsigned buttons) const
 {
     if (m_entries.empty())
         return 1;
@@ -62,15 +64,7 @@ intptr_t CORVALogBuffer::ShowMessage(unsigned) const
         m_handler(m_entries);
         return 1;
     }
-    // Until the list dialog joins the library, the entries go through the kernel's message box
-    // one per line, so that none is lost.
-    CStringW all;
-    for (const LogData &entry : m_entries)
-    {
-        if (!all.IsEmpty())
-            all += L"\n";
-        all += entry.text;
-    }
-    return ORVAMessageBox(all.GetString(), HasErrors() ? 0x10u : 0x30u);
+    CLogMessageDialog dialog(m_entries, buttons, nullptr);
+    return dialog.Run();
 }
 } // namespace ORVA

@@ -17,7 +17,8 @@ const wchar_t *CORVAPropertyValue::GetText(uint32_t style, int64_t data, CString
     return GetTextRaw(style, data, buf);
 }
 
-const wchar_t *CORVAPropertyValue::GetDisplayText(uint32_t style, int64_t data, CStringW &buf) const
+const wchar_t *CORVAPropertyValue::GetDisplayText(uint32_t style, int64_t data, CStringW &buf,
+                                                  const EllipsisInfo *) const
 {
     return GetText(style, data, buf);
 }
@@ -104,6 +105,29 @@ bool PX_GetValue(const CORVAPropertyExchange &px, CORVAPropertyDouble &value)
 bool PX_GetValue(const CORVAPropertyExchange &px, CORVAPropertyString &value)
 {
     return property_item_edit_proposal(px, value);
+}
+
+bool PX_GetValue(const CORVAPropertyExchange &px, CORVAPropertyPathname &value)
+{
+    return property_item_edit_proposal(px, value);
+}
+
+bool PX_GetValue(const CORVAPropertyExchange &px, CORVAPropertySelectableInt &value)
+{
+    const auto *combo = dynamic_cast<const CORVAPropertySIExchangeCombo *>(&px);
+    if (!combo)
+        return false;
+    *value = static_cast<int>(combo->m_data);
+    return true;
+}
+
+bool PX_GetValue(const CORVAPropertyExchange &px, CORVAPropertyDateTime &value)
+{
+    const auto *picked = dynamic_cast<const CORVAPropertyExchangeDateTime *>(&px);
+    if (!picked || !picked->m_time)
+        return false;
+    *value = *picked->m_time;
+    return true;
 }
 
 bool PX_GetValue(const CORVAPropertyExchange &px, CORVAPropertyBool &value)

@@ -79,6 +79,14 @@ const wchar_t *CORVAPropertyBool::GetTextRaw(uint32_t, int64_t, CStringW &) cons
     return m_value ? L"True" : L"False";
 }
 
+const ORVAPropertyLabelTable *CORVAPropertyBool::get_labels(int64_t data)
+{
+    static const int builtin_ids[] = {-1, -1};
+    static const ORVAPropertyLabelTable builtin{0, nullptr, builtin_ids};
+    const auto *table = reinterpret_cast<const ORVAPropertyLabelTable *>(data);
+    return table ? table : &builtin;
+}
+
 const wchar_t *CORVAPropertyBool::label_of(bool value, int64_t data, CStringW &buf)
 {
     const auto *table = reinterpret_cast<const ORVAPropertyLabelTable *>(data);

@@ -251,6 +251,7 @@ constexpr resource_id_name_pair kViewStrings[] = {{12, L"initViewFailed"},
                                                   {372, L"tooFewValues"},
                                                   {373, L"invalidValueFormat"},
                                                   {374, L"valueOutOfRange"},
+                                                  {376, L"openLinkedFile"},
                                                   {0, nullptr}};
 
 constexpr resource_id_name_pair kViewDialogs[] = {{1538, L"printDialog"},
@@ -402,7 +403,7 @@ constexpr resource_id_name_pair kViewControls[] = {{2024, L"sizeNs"},
                                                    {3126, L"stcGuidanceText"},
                                                    {0, nullptr}};
 
-constinit const resource_initialize_data kViewTable = {kViewStrings, static_cast<int>(std::size(kViewStrings)), 376, kViewDialogs,
+constinit const resource_initialize_data kViewTable = {kViewStrings, static_cast<int>(std::size(kViewStrings)), 377, kViewDialogs,
                                                        26,           kViewControls, 121};
 } // namespace
 

@@ -104,11 +104,13 @@ void ORVARegisterWndClass(const wchar_t *class_name, platform::ui::HBRUSH backgr
     wnd_class_registry &registry = window_classes();
     std::lock_guard guard(registry.lock);
     std::set<std::wstring> &classes = registry.classes[module];
-    if (classes.count(class_name) != 0)
+    platform::ui::window_table *table = platform::ui::window_table::current();
+    // A window table made after the first registration (each test makes its own) does not know
+    // the class yet.
+    if (classes.count(class_name) != 0 && (table == nullptr || table->find_class(class_name) != nullptr))
         return;
     // The window system knows classes by name alone; a name another module registered serves.
-    if (platform::ui::window_table *table = platform::ui::window_table::current();
-        table != nullptr && table->find_class(class_name) == nullptr)
+    if (table != nullptr && table->find_class(class_name) == nullptr)
     {
         platform::ui::window_class cls;
         cls.name = class_name;

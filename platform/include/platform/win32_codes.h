@@ -1021,6 +1021,7 @@ inline constexpr unsigned TVIS_DROPHILITED = 0x0008;
 inline constexpr unsigned TVIS_BOLD = 0x0010;
 inline constexpr unsigned TVIS_EXPANDED = 0x0020;
 inline constexpr unsigned TVIS_EXPANDEDONCE = 0x0040;
+inline constexpr unsigned TVIS_EXPANDPARTIAL = 0x0080;
 inline constexpr unsigned TVIS_OVERLAYMASK = 0x0F00;
 inline constexpr unsigned TVIS_STATEIMAGEMASK = 0xF000;
 inline constexpr unsigned TVGN_ROOT = 0x0000;
@@ -1220,4 +1221,14 @@ inline constexpr uint32_t BIF_VALIDATE = 0x00000020;
 inline constexpr uint32_t BIF_NEWDIALOGSTYLE = 0x00000040;
 inline constexpr uint32_t BIF_USENEWUI = 0x00000050;
 inline constexpr uint32_t BIF_NONEWFOLDERBUTTON = 0x00000200;
+// Custom-draw stages and answers (NM_CUSTOMDRAW).
+inline constexpr uint32_t CDDS_PREPAINT = 0x00000001;
+inline constexpr uint32_t CDDS_POSTPAINT = 0x00000002;
+inline constexpr uint32_t CDDS_ITEM = 0x00010000;
+inline constexpr uint32_t CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+inline constexpr uint32_t CDDS_ITEMPOSTPAINT = CDDS_ITEM | CDDS_POSTPAINT;
+inline constexpr LRESULT CDRF_DODEFAULT = 0x00;
+inline constexpr LRESULT CDRF_SKIPDEFAULT = 0x04;
+inline constexpr LRESULT CDRF_NOTIFYPOSTPAINT = 0x10;
+inline constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
 } // namespace platform

@@ -66,8 +66,6 @@ TEST(LogBuffer, ShowMessageGoesToTheHandlerOrNowhereWhenEmpty)
     EXPECT_EQ(handled, std::vector<std::wstring>{L"w"});
     EXPECT_EQ(boxes, 0);
     CORVALogBuffer::SetMessageHandler(nullptr);
-    EXPECT_EQ(b.ShowMessage(1), 2) << "without a handler the message box answers";
-    EXPECT_EQ(boxes, 1);
     set_message_box_handler(previous_box);
 }
 } // namespace log_buffer_tests

@@ -120,7 +120,14 @@ protected:
         ASSERT_TRUE(texts.initialize(nullptr));
     }
     platform_test::scratch_folder scratch;
-    resource_mgr texts{L"props_test.res.xml", kCaptionData};
+    // One table for the whole run: the test item's map, built once, keeps the address it was
+    // given first.
+    static resource_mgr &shared_texts()
+    {
+        static resource_mgr table{L"props_test.res.xml", kCaptionData};
+        return table;
+    }
+    resource_mgr &texts = shared_texts();
 };
 
 TEST_F(PropertyItems, MapKeepsOrderDropsMarkedRowsAndMarksGroups)

@@ -5,21 +5,13 @@
 #pragma once
 
 #include <orva/geometry/lines.h>
+#include <orva/scene/gls_latlon_alt.h>
 #include <orva/scene/glshape.h>
 
 #include <vector>
 
 namespace ORVA
 {
-// A point of an embankment's centre line: radians, and metres above the sphere of 6370000 m.
-struct gls_latlon_alt
-{
-    double latitude;
-    double longitude;
-    double altitude;
-    double base_altitude;
-};
-
 // The latitude/longitude box of the points (the invalid box for none).
 ORVA_SCENE_EXPORT void get_bounds(latlon_range &range, const std::vector<gls_latlon_alt> &points);
 

@@ -6,10 +6,19 @@
 #pragma once
 
 #include <orva/geodata/intrusive_ptr.h>
+#include <orva/pathname.h>
 #include <orva/string_type.h>
+#include <orva/systime.h>
 #include <orva/text_file.h>
 #include <orva/ui/cmd_target.h>
 #include <orva/xml_document.h>
+
+#include <platform/ui/dc_types.h>
+
+namespace platform::ui
+{
+class CDC;
+}
 
 #include <cstdint>
 #include <stdexcept>
@@ -83,6 +92,15 @@ private:
 
 class CORVAPropertyEditCtrl;
 class CORVAPropertyComboBox;
+class CORVAPropertyDateTimeCtrl;
+class CORVAPropertySelectableInt;
+class CORVAPropertyDateTime;
+class CORVAPropertyPathname;
+class IORVAPropertyGridSite;
+class CWnd;
+
+using platform::ui::CDC;
+using platform::ui::CRect;
 
 // An edited text: the editor (null when committing) and the proposed text (null while opening).
 class CORVAPropertyExchangeEdit : public CORVAPropertyExchange
@@ -109,6 +127,31 @@ public:
     int64_t m_data;
 };
 
+// A choice of a selectable integer: the chosen integer as item data.
+class CORVAPropertySIExchangeCombo : public CORVAPropertyExchange
+{
+public:
+    CORVAPropertySIExchangeCombo(CORVAPropertyValue *value, CORVAPropertyComboBox *combo, int64_t data) noexcept
+        : CORVAPropertyExchange(value), m_combo(combo), m_data(data)
+    {
+    }
+    CORVAPropertyComboBox *m_combo;
+    int64_t m_data;
+};
+
+// A picked time: the picker (null when committing) and the proposed time (null while opening).
+class CORVAPropertyExchangeDateTime : public CORVAPropertyExchange
+{
+public:
+    CORVAPropertyExchangeDateTime(CORVAPropertyValue *value, CORVAPropertyDateTimeCtrl *picker,
+                                  const systime *time) noexcept
+        : CORVAPropertyExchange(value), m_picker(picker), m_time(time)
+    {
+    }
+    CORVAPropertyDateTimeCtrl *m_picker;
+    const systime *m_time;
+};
+
 CORVAPropertyEditCtrl *PX_GetEdit(const CORVAPropertyExchange &px);
 // Read a proposal into a scratch value of the same type; false when the record carries none.
 bool PX_GetValue(const CORVAPropertyExchange &px, CORVAPropertyInt &value);
@@ -116,10 +159,21 @@ bool PX_GetValue(const CORVAPropertyExchange &px, CORVAPropertyUint &value);
 bool PX_GetValue(const CORVAPropertyExchange &px, CORVAPropertyFloat &value);
 bool PX_GetValue(const CORVAPropertyExchange &px, CORVAPropertyDouble &value);
 bool PX_GetValue(const CORVAPropertyExchange &px, CORVAPropertyString &value);
+bool PX_GetValue(const CORVAPropertyExchange &px, CORVAPropertyPathname &value);
 bool PX_GetValue(const CORVAPropertyExchange &px, CORVAPropertyBool &value);
+bool PX_GetValue(const CORVAPropertyExchange &px, CORVAPropertySelectableInt &value);
+bool PX_GetValue(const CORVAPropertyExchange &px, CORVAPropertyDateTime &value);
+
+// Given to GetDisplayText while a cell is drawn, so that a text can be shortened to fit.
+struct EllipsisInfo
+{
+    CDC *dc;
+    CRect rect;
+};
 
 // The base of every property value. Text chain: XML uses GetTextRaw, CSV and the editor GetText,
-// the cell GetDisplayText. A rejected text leaves the value as it was.
+// the cell GetDisplayText. A rejected text leaves the value as it was. The grid is reached only
+// through its site; mouse, key and cursor operations answer true when they handled the input.
 class CORVAPropertyValue
 {
 public:
@@ -129,12 +183,27 @@ public:
 
     virtual const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const;
     virtual const wchar_t *GetText(uint32_t style, int64_t data, CStringW &buf) const;
-    virtual const wchar_t *GetDisplayText(uint32_t style, int64_t data, CStringW &buf) const;
+    virtual const wchar_t *GetDisplayText(uint32_t style, int64_t data, CStringW &buf,
+                                          const EllipsisInfo *ellipsis = nullptr) const;
     virtual bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text);
     virtual void Canonicalize() {}
     virtual ~CORVAPropertyValue() = default;
 
+    virtual void DrawItem(IORVAPropertyGridSite &grid, CDC &dc, const CRect &rect, uint32_t style, int64_t data,
+                          bool focused) const;
+    virtual void OnActivate(IORVAPropertyGridSite &grid);
+    virtual void OnDeactivate(IORVAPropertyGridSite &grid, bool cancel);
+    virtual bool OnLButtonDown(IORVAPropertyGridSite &grid, unsigned flags, CPoint point, bool activated);
+    virtual bool OnLButtonUp(IORVAPropertyGridSite &grid, unsigned flags, CPoint point);
+    virtual bool OnMouseMove(IORVAPropertyGridSite &grid, unsigned flags, CPoint point);
+    virtual bool OnKeyDown(IORVAPropertyGridSite &grid, unsigned key, unsigned repeat, unsigned flags);
+    virtual bool OnChar(IORVAPropertyGridSite &grid, unsigned character, unsigned repeat, unsigned flags);
+    virtual bool OnSetCursor(IORVAPropertyGridSite &grid, CWnd *window, unsigned hit_test, unsigned message);
+    virtual bool IsDescendants(IORVAPropertyGridSite &grid, CWnd *window) const;
     virtual bool IsNeedButton(uint32_t style, int64_t data) const;
+    virtual void OnButtonClicked(IORVAPropertyGridSite &grid, uint32_t style, int64_t data);
+    virtual void OnButtonClicked(IORVAPropertyGridSite &grid);
+    virtual void OnSize(IORVAPropertyGridSite &grid);
 
     virtual bool Save(const xml::document_ptr &doc, const xml::element_ptr &element,
                       const xml::named_node_map_ptr &attributes, const wchar_t *name, uint32_t style,
@@ -143,14 +212,33 @@ public:
                       const wchar_t *name, uint32_t style, int64_t data);
     virtual bool SaveCSV(csv_file_writer &writer, const wchar_t *caption, uint32_t style, int64_t data,
                          bool end_record) const;
+
+protected:
+    // Tells the shown item OnPropClicked; with redraw, the value's text area is repainted after.
+    void ButtonClicked(IORVAPropertyGridSite &grid, bool redraw);
 };
 
 // --- basic values ------------------------------------------------------------------------------
 
+// A value edited as text in an in-place edit control: a click on the cell, Tab or F2 opens it,
+// and a changed text is committed through the grid's hooks when the editor closes.
 class CORVAPropertyEditValue : public CORVAPropertyValue
 {
 public:
     bool SetText(const wchar_t *text) { return SetTextRaw(0, 0, text); }
+
+    void OnDeactivate(IORVAPropertyGridSite &grid, bool cancel) override;
+    bool OnLButtonDown(IORVAPropertyGridSite &grid, unsigned flags, CPoint point, bool activated) override;
+    bool OnKeyDown(IORVAPropertyGridSite &grid, unsigned key, unsigned repeat, unsigned flags) override;
+    void OnSize(IORVAPropertyGridSite &grid) override;
+
+    // Prepares the editor (its character filter); the base leaves the generic filter.
+    virtual void OnBeginEdit(CORVAPropertyEditCtrl &edit);
+
+protected:
+    // Opens the editor; with a click point the caret lands there, else the whole text is
+    // selected. False when the grid already holds an editor or it cannot be made.
+    bool begin_edit(IORVAPropertyGridSite &grid, bool with_text, const CPoint *click);
 };
 
 class CORVAPropertyInt : public CORVAPropertyEditValue
@@ -159,6 +247,7 @@ public:
     explicit CORVAPropertyInt(int value = 0) noexcept : m_value(value) {}
     const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
     bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
+    void OnBeginEdit(CORVAPropertyEditCtrl &edit) override;
     int &operator*() noexcept { return m_value; }
     const int &operator*() const noexcept { return m_value; }
 
@@ -172,6 +261,7 @@ public:
     explicit CORVAPropertyUint(unsigned value = 0) noexcept : m_value(value) {}
     const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
     bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
+    void OnBeginEdit(CORVAPropertyEditCtrl &edit) override;
     unsigned &operator*() noexcept { return m_value; }
     const unsigned &operator*() const noexcept { return m_value; }
 
@@ -186,6 +276,7 @@ public:
     explicit CORVAPropertyFloat(float value = 0) noexcept : m_value(value) {}
     const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
     bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
+    void OnBeginEdit(CORVAPropertyEditCtrl &edit) override;
     void Canonicalize() override;
     float &operator*() noexcept { return m_value; }
     const float &operator*() const noexcept { return m_value; }
@@ -201,6 +292,7 @@ public:
     explicit CORVAPropertyDouble(double value = 0) noexcept : m_value(value) {}
     const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
     bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
+    void OnBeginEdit(CORVAPropertyEditCtrl &edit) override;
     void Canonicalize() override;
     double &operator*() noexcept { return m_value; }
     const double &operator*() const noexcept { return m_value; }
@@ -216,6 +308,9 @@ public:
     explicit CORVAPropertyString(const wchar_t *text) : m_value(text) {}
     const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
     bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
+    // The "..." button: the open editor is committed, then the item is told.
+    using CORVAPropertyEditValue::OnButtonClicked;
+    void OnButtonClicked(IORVAPropertyGridSite &grid) override;
     CStringW &operator*() noexcept { return m_value; }
     const CStringW &operator*() const noexcept { return m_value; }
     CStringW *operator->() noexcept { return &m_value; }
@@ -233,8 +328,27 @@ struct ORVAPropertyLabelTable
     const void *entries;
 };
 
+// A value chosen from an in-place selector, filled and applied by do_exchange.
 class CORVAPropertyComboValue : public CORVAPropertyValue
 {
+public:
+    void DrawItem(IORVAPropertyGridSite &grid, CDC &dc, const CRect &rect, uint32_t style, int64_t data,
+                  bool focused) const override;
+    void OnDeactivate(IORVAPropertyGridSite &grid, bool cancel) override;
+    bool OnLButtonDown(IORVAPropertyGridSite &grid, unsigned flags, CPoint point, bool activated) override;
+    bool OnKeyDown(IORVAPropertyGridSite &grid, unsigned key, unsigned repeat, unsigned flags) override;
+    bool IsDescendants(IORVAPropertyGridSite &grid, CWnd *window) const override;
+    void OnSize(IORVAPropertyGridSite &grid) override;
+
+    // Filling (apply false) lists the choices and selects the current one; applying takes the
+    // choice of the item data through the hooks and answers whether the value changed.
+    virtual bool do_exchange(IORVAPropertyGridSite &grid, bool apply, CORVAPropertyComboBox &selector,
+                             int64_t data) = 0;
+    virtual void OnComboCloseup(IORVAPropertyGridSite &grid);
+
+protected:
+    // The grid's selector, made and filled when there is none; null when it cannot be made.
+    CORVAPropertyComboBox *begin_edit(IORVAPropertyGridSite &grid);
 };
 
 // Persistent "True"/"False"; "true" or "false" in any case are read, anything else refused.
@@ -245,6 +359,10 @@ public:
     const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
     const wchar_t *GetText(uint32_t style, int64_t data, CStringW &buf) const override;
     bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
+    bool do_exchange(IORVAPropertyGridSite &grid, bool apply, CORVAPropertyComboBox &selector,
+                     int64_t data) override;
+    // The data word as a label table, or the built-in texts ("False", "True").
+    static const ORVAPropertyLabelTable *get_labels(int64_t data);
     bool &operator*() noexcept { return m_value; }
     const bool &operator*() const noexcept { return m_value; }
 
@@ -253,6 +371,9 @@ protected:
     static const wchar_t *label_of(bool value, int64_t data, CStringW &buf);
     // "true" or "false" in any case.
     static bool parse_bool(const wchar_t *text, bool &value);
+    // The two entries, true first; the selection only when there is a value.
+    static void fill_selector(IORVAPropertyGridSite &grid, CORVAPropertyComboBox &selector, int64_t data,
+                              const bool *selected);
 
 private:
     bool m_value;
@@ -278,6 +399,8 @@ public:
     const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
     const wchar_t *GetText(uint32_t style, int64_t data, CStringW &buf) const override;
     bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
+    bool do_exchange(IORVAPropertyGridSite &grid, bool apply, CORVAPropertyComboBox &selector,
+                     int64_t data) override;
     // The largest number of entries offered; -1 for all.
     virtual int GetLimitCount() const { return -1; }
     static const ORVAPropertyLabelTable *get_labels(int64_t data);
@@ -287,6 +410,9 @@ public:
     const int &operator*() const noexcept { return m_value; }
 
 private:
+    // Selects the entry of the current value (kind 0 by index, else by the pair's position).
+    void select_current(CORVAPropertyComboBox &selector, int64_t data) const;
+
     int m_value;
 };
 
@@ -310,6 +436,8 @@ public:
     const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
     const wchar_t *GetText(uint32_t style, int64_t data, CStringW &buf) const override;
     bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
+    bool do_exchange(IORVAPropertyGridSite &grid, bool apply, CORVAPropertyComboBox &selector,
+                     int64_t data) override;
     // The data word as an item array ended by an empty value, or an empty list.
     static const CORVAPropertyListItem *get_labels(uint32_t style, int64_t data);
     CStringW &operator*() noexcept { return m_value; }
@@ -333,6 +461,8 @@ public:
     const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
     const wchar_t *GetText(uint32_t style, int64_t data, CStringW &buf) const override;
     bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
+    bool do_exchange(IORVAPropertyGridSite &grid, bool apply, CORVAPropertyComboBox &selector,
+                     int64_t data) override;
 
     bool has_value() const noexcept { return m_has_value; }
     bool value() const noexcept { return **static_cast<const CORVAPropertyBool *>(this); }
@@ -353,6 +483,109 @@ private:
     bool m_nullable;
 };
 using CORVAPropertyNullableBool = CORVAPropertyNullableT<CORVAPropertyBool>;
+// A text that opens as a link when it starts with "http:", "https:" or "file:"; not editable.
+class CORVAPropertyClickableString : public CORVAPropertyValue
+{
+public:
+    CORVAPropertyClickableString() = default;
+    explicit CORVAPropertyClickableString(const wchar_t *text) : m_value(text) {}
+    const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
+    bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
+    void DrawItem(IORVAPropertyGridSite &grid, CDC &dc, const CRect &rect, uint32_t style, int64_t data,
+                  bool focused) const override;
+    bool OnLButtonDown(IORVAPropertyGridSite &grid, unsigned flags, CPoint point, bool activated) override;
+    bool OnSetCursor(IORVAPropertyGridSite &grid, CWnd *window, unsigned hit_test, unsigned message) override;
+    virtual bool IsClickable() const;
+
+    bool SetText(const wchar_t *text) { return SetTextRaw(0, 0, text); }
+    CStringW &operator*() noexcept { return m_value; }
+    const CStringW &operator*() const noexcept { return m_value; }
+    CStringW *operator->() noexcept { return &m_value; }
+    const CStringW *operator->() const noexcept { return &m_value; }
+
+private:
+    CStringW m_value;
+};
+
+class CORVAPropertyPathname;
+// Chooses a path for a path value in place of the file dialog; false when nothing was chosen.
+class IORVAPathNameHandler
+{
+public:
+    virtual bool BrowsePath(CORVAPropertyPathname &value, pathname &path) = 0;
+
+protected:
+    ~IORVAPathNameHandler() = default;
+};
+
+// A path, drawn shortened to its cell; the "..." button browses through the file dialog (or the
+// handler) and commits through the hooks.
+class CORVAPropertyPathname : public CORVAPropertyEditValue
+{
+public:
+    CORVAPropertyPathname() = default;
+    explicit CORVAPropertyPathname(const pathname &path) : m_value(path) {}
+    const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
+    const wchar_t *GetDisplayText(uint32_t style, int64_t data, CStringW &buf,
+                                  const EllipsisInfo *ellipsis = nullptr) const override;
+    bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
+    using CORVAPropertyEditValue::OnButtonClicked;
+    void OnButtonClicked(IORVAPropertyGridSite &grid) override;
+
+    void SetHandler(IORVAPathNameHandler *handler) noexcept { m_handler = handler; }
+    pathname &operator*() noexcept { return m_value; }
+    const pathname &operator*() const noexcept { return m_value; }
+    pathname *operator->() noexcept { return &m_value; }
+    const pathname *operator->() const noexcept { return &m_value; }
+
+protected:
+    pathname m_value;
+    IORVAPathNameHandler *m_handler = nullptr;
+};
+
+// A folder; its button opens the folder chooser and stores the answer without the hooks.
+class CORVAPropertyFolder : public CORVAPropertyPathname
+{
+public:
+    using CORVAPropertyPathname::CORVAPropertyPathname;
+    using CORVAPropertyPathname::OnButtonClicked;
+    void OnButtonClicked(IORVAPropertyGridSite &grid) override;
+};
+
+// A time point (or, in formats 5 and 6, a duration) in milliseconds; the format index is the
+// entry's style & 0xF. Persistent as the decimal millisecond count.
+class CORVAPropertyDateTime : public CORVAPropertyValue
+{
+public:
+    CORVAPropertyDateTime() = default;
+    explicit CORVAPropertyDateTime(systime value) noexcept : m_value(value) {}
+    const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
+    const wchar_t *GetText(uint32_t style, int64_t data, CStringW &buf) const override;
+    bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
+    void OnDeactivate(IORVAPropertyGridSite &grid, bool cancel) override;
+    bool OnLButtonDown(IORVAPropertyGridSite &grid, unsigned flags, CPoint point, bool activated) override;
+    bool OnKeyDown(IORVAPropertyGridSite &grid, unsigned key, unsigned repeat, unsigned flags) override;
+    void OnSize(IORVAPropertyGridSite &grid) override;
+
+    // Lets a hook limit the picker's hour field (1 to 9999); false without a picker.
+    static bool SetMaxHours(const CORVAPropertyExchange &px, int hours);
+    // The time as the format keeps it: milliseconds always dropped (local calendar fields), and
+    // 1 seconds, 2 the time of day, 7 all but the year, 8 the day and time, 9 the date, 10 the
+    // date and seconds set to their first value.
+    static systime format_systime(int format, systime time);
+
+    systime &operator*() noexcept { return m_value; }
+    const systime &operator*() const noexcept { return m_value; }
+    systime *operator->() noexcept { return &m_value; }
+    const systime *operator->() const noexcept { return &m_value; }
+
+protected:
+    CORVAPropertyDateTimeCtrl *begin_edit(IORVAPropertyGridSite &grid);
+
+private:
+    systime m_value;
+};
+
 // The item every object shown in a property grid is built on.
 class CORVAPropertyItemImpl : public CCmdTarget, public reference_counter_impl<CORVAPropertyItemImpl>
 {

@@ -295,4 +295,24 @@ struct NMTTDISPINFOW
     unsigned uFlags = 0;
     LPARAM lParam = 0;
 };
+// Custom drawing of list and tree views: the stage, the drawing context, the item's rectangle,
+// handle and item data; a tree adds its colours and the item's level.
+struct dc_object;
+struct NMCUSTOMDRAW
+{
+    NMHDR hdr;
+    uint32_t dwDrawStage = 0;
+    dc_object *hdc = nullptr;
+    RECT rc{};
+    uintptr_t dwItemSpec = 0;
+    unsigned uItemState = 0;
+    LPARAM lItemlParam = 0;
+};
+struct NMTVCUSTOMDRAW
+{
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText = 0;
+    COLORREF clrTextBk = 0;
+    int iLevel = 0;
+};
 } // namespace platform::ui

@@ -1,0 +1,373 @@
+// The in-place editors as the values drive them, and the link opener of link values.
+#include <orva/format.h>
+#include <orva/frame.h>
+#include <orva/ui/property_grid_site.h>
+#include <orva/ui/view_resources.h>
+
+#include <platform/link_opener.h>
+#include <platform/os_path.h>
+#include <platform/ui/dc.h>
+
+#include <cwchar>
+
+namespace ORVA
+{
+namespace
+{
+using platform::ui::CDC;
+using platform::ui::COLORREF;
+using platform::ui::RGB;
+
+COLORREF editor_sys_color(int index, COLORREF fallback)
+{
+    if (const platform::ui::window_table *table = platform::ui::window_table::current())
+        return table->sys_color(index);
+    return fallback;
+}
+
+// Shell-execute answers: above 32 success; 2 no such file, 5 refused, 31 nothing to open it with.
+platform::HINSTANCE shell_result(intptr_t code)
+{
+    return reinterpret_cast<platform::HINSTANCE>(code);
+}
+
+int hex_digit(wchar_t c)
+{
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
+    return -1;
+}
+
+// The local path of a file address ("file:///a/b", "file://localhost/a/b", "file:/a/b"), with
+// %-escapes decoded as UTF-8 bytes; empty when the address names another host or is malformed.
+std::string file_address_path(const wchar_t *address)
+{
+    std::wstring rest(address + 5);
+    if (rest.rfind(L"//", 0) == 0)
+    {
+        rest.erase(0, 2);
+        const size_t slash = rest.find(L'/');
+        if (slash == std::wstring::npos)
+            return {};
+        const std::wstring host = rest.substr(0, slash);
+        if (!host.empty() && host != L"localhost")
+            return {};
+        rest.erase(0, slash);
+    }
+    std::string utf8;
+    if (!platform::to_os_name(rest, utf8))
+        return {};
+    std::string path;
+    for (size_t i = 0; i < utf8.size(); ++i)
+    {
+        if (utf8[i] == '%')
+        {
+            if (i + 2 >= utf8.size())
+                return {};
+            const int high = hex_digit(static_cast<wchar_t>(utf8[i + 1]));
+            const int low = hex_digit(static_cast<wchar_t>(utf8[i + 2]));
+            if (high < 0 || low < 0 || (high == 0 && low == 0))
+                return {};
+            path.push_back(static_cast<char>(high * 16 + low));
+            i += 2;
+        }
+        else
+            path.push_back(utf8[i]);
+    }
+    return path.empty() || path[0] != '/' ? std::string() : path;
+}
+
+platform::HINSTANCE run_opener(const std::string &argument)
+{
+    return shell_result(platform::spawn_detached("xdg-open", {argument}) == 0 ? 42 : 31);
+}
+} // namespace
+
+platform::HINSTANCE ORVAOpenLink(CWnd *, const wchar_t *address)
+{
+    if (address == nullptr)
+        return shell_result(2);
+    if (std::wcsncmp(address, L"http:", 5) == 0 || std::wcsncmp(address, L"https:", 6) == 0 ||
+        std::wcsncmp(address, L"mailto:", 7) == 0)
+    {
+        std::string utf8;
+        if (!platform::to_os_name(address, utf8))
+            return shell_result(2);
+        return run_opener(utf8);
+    }
+    if (std::wcsncmp(address, L"file:", 5) != 0)
+        return shell_result(31);
+    const std::string path = file_address_path(address);
+    if (path.empty())
+        return shell_result(2);
+    switch (platform::check_openable_file(path))
+    {
+    case platform::open_file_check::ok:
+        break;
+    case platform::open_file_check::missing:
+        return shell_result(2);
+    default:
+        return shell_result(5);
+    }
+    // Text 376 "openLinkedFile" names the file in {0}.
+    const std::wstring shown = platform::from_os_name(path);
+    const wchar_t *args[] = {shown.c_str()};
+    const CStringW question = FormatString(view_resource_mgr().getString(376).GetString(), args, 1);
+    if (ORVAMessageBox(question.GetString(), platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+        return shell_result(42);
+    return run_opener(path);
+}
+
+// --- edit ----------------------------------------------------------------------------------------
+
+CORVAPropertyEditCtrl::~CORVAPropertyEditCtrl()
+{
+    if (IsWindow())
+        DestroyWindow();
+}
+
+bool CORVAPropertyEditCtrl::Create(const RECT &rect, CWnd *parent, unsigned id)
+{
+    if (!CEdit::Create(platform::WS_CHILD | platform::WS_VISIBLE | platform::ES_AUTOHSCROLL, rect, parent, id))
+        return false;
+    if (parent != nullptr)
+        SetFont(parent->GetFontHandle(), false);
+    SetFocus();
+    return true;
+}
+
+// --- selector ------------------------------------------------------------------------------------
+
+namespace
+{
+constexpr const wchar_t *kSelectorClass = L"ORVAPropertyComboBox";
+} // namespace
+
+CORVAPropertyComboBox::~CORVAPropertyComboBox()
+{
+    if (IsWindow())
+        DestroyWindow();
+}
+
+bool CORVAPropertyComboBox::Create(const RECT &rect, CWnd *parent, unsigned id)
+{
+    ORVARegisterWndClass(kSelectorClass, nullptr, nullptr, platform::CS_HREDRAW | platform::CS_VREDRAW);
+    if (!CWnd::Create(kSelectorClass, L"", platform::WS_CHILD | platform::WS_VISIBLE, rect, parent, id))
+        return false;
+    if (parent != nullptr)
+        SetFont(parent->GetFontHandle(), false);
+    SetFocus();
+    return true;
+}
+
+int CORVAPropertyComboBox::AddString(const wchar_t *text, int64_t data)
+{
+    m_items.emplace_back(CStringW(text != nullptr ? text : L""), data);
+    return static_cast<int>(m_items.size()) - 1;
+}
+
+bool CORVAPropertyComboBox::SetCurSel(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return false;
+    m_current = index;
+    if (IsWindow())
+        Invalidate();
+    return true;
+}
+
+int64_t CORVAPropertyComboBox::GetItemData(int index) const noexcept
+{
+    return index >= 0 && index < GetCount() ? m_items[static_cast<size_t>(index)].second : 0;
+}
+
+const CStringW &CORVAPropertyComboBox::GetText(int index) const
+{
+    static const CStringW none;
+    return index >= 0 && index < GetCount() ? m_items[static_cast<size_t>(index)].first : none;
+}
+
+bool CORVAPropertyComboBox::IsDescendants(CWnd *) const
+{
+    return false;
+}
+
+void CORVAPropertyComboBox::DoPaint(CDC &dc, CRect &rect, bool pressed, int dpi)
+{
+    const COLORREF background = dc.GetBkColor();
+    const COLORREF face = editor_sys_color(platform::COLOR_BTNFACE, RGB(240, 240, 240));
+    const COLORREF light = editor_sys_color(platform::COLOR_BTNHIGHLIGHT, RGB(255, 255, 255));
+    const COLORREF shadow = editor_sys_color(platform::COLOR_BTNSHADOW, RGB(160, 160, 160));
+    const COLORREF dark = editor_sys_color(platform::COLOR_3DDKSHADOW, RGB(105, 105, 105));
+    const int width = (13 * dpi + 48) / 96;
+    CRect button(rect.right - width, rect.top, rect.right, rect.bottom);
+    dc.Draw3dRect(&button, face, face);
+    button.DeflateRect(1, 1);
+    if (pressed)
+        dc.Draw3dRect(&button, shadow, face);
+    else
+        dc.Draw3dRect(&button, light, shadow);
+    button.DeflateRect(1, 1);
+    dc.FillSolidRect(&button, face);
+    const int n = (2 * dpi + 48) / 96;
+    const int shift = pressed ? 1 : 0;
+    const int cx = (button.left + button.right) / 2 + shift;
+    const int cy = (button.top + button.bottom) / 2 + shift;
+    for (int k = n; k >= 0; --k)
+        dc.FillSolidRect(cx - k, cy + (dpi + 48) / 96 - k, 2 * k + 1, 1, dark);
+    const int narrowed = rect.right - (14 * dpi + 48) / 96;
+    rect.right = narrowed > rect.left ? narrowed : rect.left;
+    dc.SetBkColor(background);
+}
+
+// --- date-time picker ----------------------------------------------------------------------------
+
+namespace
+{
+constexpr int64_t kDayMs = 86400000;
+
+dt fields_of(const platform::ui::SYSTEMTIME &st)
+{
+    dt f;
+    f.year = static_cast<int16_t>(st.wYear);
+    f.month = static_cast<int16_t>(st.wMonth);
+    f.day = static_cast<int16_t>(st.wDay);
+    f.hour = static_cast<int16_t>(st.wHour);
+    f.minute = static_cast<int16_t>(st.wMinute);
+    f.second = static_cast<int16_t>(st.wSecond);
+    f.millisecond = static_cast<int16_t>(st.wMilliseconds);
+    return f;
+}
+
+platform::ui::SYSTEMTIME picker_time_of(const dt &f)
+{
+    platform::ui::SYSTEMTIME st;
+    st.wYear = static_cast<uint16_t>(f.year);
+    st.wMonth = static_cast<uint16_t>(f.month);
+    st.wDay = static_cast<uint16_t>(f.day);
+    st.wHour = static_cast<uint16_t>(f.hour);
+    st.wMinute = static_cast<uint16_t>(f.minute);
+    st.wSecond = static_cast<uint16_t>(f.second);
+    st.wMilliseconds = static_cast<uint16_t>(f.millisecond);
+    return st;
+}
+
+bool is_duration(int format)
+{
+    return format == 5 || format == 6;
+}
+bool is_time_of_day(int format)
+{
+    return format == 9 || format == 10;
+}
+} // namespace
+
+CORVAPropertyDateTimeCtrl::~CORVAPropertyDateTimeCtrl()
+{
+    if (IsWindow())
+        DestroyWindow();
+}
+
+bool CORVAPropertyDateTimeCtrl::Create(const RECT &rect, CWnd *parent, unsigned id, int format)
+{
+    m_format = format;
+    CRect area(rect);
+    area.left -= 2;
+    area.top -= 2;
+    if (!CDateTimeCtrl::Create(platform::WS_CHILD | platform::WS_VISIBLE | platform::DTS_UPDOWN, area, parent, id))
+        return false;
+    SetFormat(get_fmt_string(format));
+    if (parent != nullptr)
+        SetFont(parent->GetFontHandle(), false);
+    ModifyStyleEx(platform::WS_EX_CLIENTEDGE, 0, platform::SWP_FRAMECHANGED);
+    SetFocus();
+    return true;
+}
+
+const wchar_t *CORVAPropertyDateTimeCtrl::get_fmt_string(int format)
+{
+    static const wchar_t *const formats[] = {L"yyy/MM/dd HH:mm:ss", L"yyy/MM/dd HH:mm", L"yyy/MM/dd",
+                                             L"HH:mm:ss",           L"HH:mm",            L"X:mm",
+                                             L"X:mm:ss",            L"yyy",              L"yyy/MM",
+                                             L"HH:mm:ss",           L"HH:mm"};
+    return format >= 0 && format <= 10 ? formats[format] : L"HH:mm";
+}
+
+const wchar_t *CORVAPropertyDateTimeCtrl::get_text(systime time, int format, CStringW &text)
+{
+    if (is_duration(format))
+    {
+        const int64_t count = time;
+        const int64_t hours = count / 3600000;
+        const int minutes = static_cast<int>(count / 60000 - hours * 60);
+        if (format == 5)
+            text.Format(L"%I64d:%02d", hours, minutes);
+        else
+            text.Format(L"%I64d:%02d:%02d", hours, minutes, static_cast<int>(count / 1000 - (count / 60000) * 60));
+        return text.GetString();
+    }
+    const dt f = time.localtime();
+    switch (format)
+    {
+    case 0:
+        text.Format(L"%04d/%02d/%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute, f.second);
+        break;
+    case 1:
+        text.Format(L"%04d/%02d/%02d %02d:%02d", f.year, f.month, f.day, f.hour, f.minute);
+        break;
+    case 2:
+        text.Format(L"%04d/%02d/%02d", f.year, f.month, f.day);
+        break;
+    case 3:
+    case 9:
+        text.Format(L"%02d:%02d:%02d", f.hour, f.minute, f.second);
+        break;
+    case 7:
+        text.Format(L"%04d", f.year);
+        break;
+    case 8:
+        text.Format(L"%04d/%02d", f.year, f.month);
+        break;
+    default:
+        text.Format(L"%02d:%02d", f.hour, f.minute);
+        break;
+    }
+    return text.GetString();
+}
+
+void CORVAPropertyDateTimeCtrl::set_time(systime time)
+{
+    dt shown;
+    if (is_duration(m_format))
+        shown = systime(duration_base + static_cast<int64_t>(time)).universal_time();
+    else if (is_time_of_day(m_format))
+    {
+        const int64_t bias = systime::g_timezone;
+        const int64_t of_day = ((static_cast<int64_t>(time) - bias) % kDayMs + kDayMs) % kDayMs;
+        shown = systime(duration_base + of_day + bias).localtime();
+    }
+    else
+        shown = time.localtime();
+    const platform::ui::SYSTEMTIME st = picker_time_of(shown);
+    SetTime(&st);
+}
+
+bool CORVAPropertyDateTimeCtrl::get_time(systime &time) const
+{
+    platform::ui::SYSTEMTIME st;
+    GetTime(&st);
+    const dt f = fields_of(st);
+    if (is_duration(m_format))
+        time = systime(static_cast<int64_t>(systime(f, milliseconds(0))) - duration_base);
+    else if (is_time_of_day(m_format))
+        time = systime(static_cast<int64_t>(systime(f, milliseconds(0))) - duration_base +
+                       static_cast<int64_t>(systime::g_timezone));
+    else
+        time = systime(f);
+    return true;
+}
+} // namespace ORVA

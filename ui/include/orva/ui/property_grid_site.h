@@ -1,0 +1,183 @@
+// The property grid as its values see it, and the in-place editors that the values open over
+// their cells. A value reaches the grid only through the site's operations, so that values are
+// built and tested without the grid control; the grid implements the site.
+#pragma once
+
+#include <orva/ui/controls.h>
+#include <orva/ui/property_item.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ORVA
+{
+class CORVAPropertyComboValue;
+
+class IORVAPropertyGridSite
+{
+public:
+    // Hook dispatch, the shown item's hook first, then the grid's own. The grid swallows what
+    // these throw; validate answers false for a refusal, an exception or no shown item.
+    virtual void before_edit(CORVAPropertyExchange &px) = 0;
+    virtual bool validate(CORVAPropertyExchange &px) = 0;
+    virtual void before_apply(CORVAPropertyExchange &px) = 0;
+    virtual void after_edit(CORVAPropertyExchange &px) = 0;
+    // The shown item's OnPropClicked, nothing else.
+    virtual void button_clicked(CORVAPropertyExchange &px) = 0;
+
+    // The active row: its entry's style (with the disabled bit where the grid decides so), data
+    // word and the editor window the value keeps there (null when none).
+    virtual uint32_t get_item_style() const = 0;
+    virtual int64_t get_item_data() const = 0;
+    virtual CWnd *get_item_param() const = 0;
+    virtual void set_item_param(CWnd *editor) = 0;
+    // In the grid's client coordinates: the active value's text area, that area reduced to the
+    // font height and centred, and the "..." button part of its cell. Empty when nothing is active.
+    virtual CRect get_item_rect() const = 0;
+    virtual CRect get_item_edit_rect() const = 0;
+    virtual CRect get_item_button_rect() const = 0;
+    // Commits (or cancels) the active value and leaves no row active.
+    virtual void deactivate_item(bool cancel) = 0;
+
+    virtual platform::HFONT font() const = 0;
+    virtual int text_height() const = 0;
+    virtual int dpi() const = 0;
+    virtual int button_width() const = 0;
+    virtual CORVAPropertyItemImpl *shown_item() const = 0;
+    // The grid's window: the editors' parent, whose client area the text areas are given in.
+    virtual CWnd *window() const = 0;
+    // The window that owns what a value shows modally (the grid's top-level window).
+    virtual CWnd *modal_parent() const = 0;
+
+    // The editors, created over the rectangle as children of the grid's window, with its font and
+    // the focus; null when creation failed. A value that takes an editor out of the record hands
+    // it to release_editor, which destroys and frees it once none of its handlers runs.
+    virtual CORVAPropertyEditCtrl *create_edit(CORVAPropertyValue &value, const CRect &rect) = 0;
+    virtual CORVAPropertyComboBox *create_selector(CORVAPropertyComboValue &value, const CRect &rect) = 0;
+    virtual CORVAPropertyDateTimeCtrl *create_date_time(CORVAPropertyDateTime &value, const CRect &rect,
+                                                        int format) = 0;
+    virtual void release_editor(CWnd *editor) = 0;
+
+protected:
+    ~IORVAPropertyGridSite() = default;
+};
+
+// The in-place edit of a text value: a plain edit child (WS_CHILD, WS_VISIBLE, ES_AUTOHSCROLL).
+// The character filter that the grid's edit applies is described by the flags and digit counts
+// the value sets before the text is shown.
+class CORVAPropertyEditCtrl : public CEdit
+{
+public:
+    CORVAPropertyEditCtrl(IORVAPropertyGridSite *grid, CORVAPropertyValue *value) noexcept
+        : m_grid(grid), m_value(value)
+    {
+    }
+    ~CORVAPropertyEditCtrl() override;
+    bool Create(const RECT &rect, CWnd *parent, unsigned id);
+
+    virtual void SetFlags(uint32_t flags) { m_flags = flags; }
+    virtual void SetDigitLength(int integer_digits, int fraction_digits)
+    {
+        m_integer_digits = integer_digits;
+        m_fraction_digits = fraction_digits;
+    }
+    uint32_t GetFlags() const noexcept { return m_flags; }
+    int integer_digits() const noexcept { return m_integer_digits; }
+    int fraction_digits() const noexcept { return m_fraction_digits; }
+
+    IORVAPropertyGridSite *m_grid;
+    CORVAPropertyValue *m_value;
+
+private:
+    uint32_t m_flags = 0;
+    int m_integer_digits = 0;
+    int m_fraction_digits = 0;
+};
+
+// The in-place selector of a choice value: a child window that keeps its entries (text, item
+// data) and the chosen one; its popup list and painting are the grid's.
+class CORVAPropertyComboBox : public CWnd
+{
+public:
+    CORVAPropertyComboBox(IORVAPropertyGridSite *grid, CORVAPropertyComboValue *value) noexcept
+        : m_grid(grid), m_value(value)
+    {
+    }
+    ~CORVAPropertyComboBox() override;
+    bool Create(const RECT &rect, CWnd *parent, unsigned id);
+
+    int AddString(const wchar_t *text, int64_t data);
+    int GetCount() const noexcept { return static_cast<int>(m_items.size()); }
+    int GetCurSel() const noexcept { return m_current; }
+    // Only an index below the count is taken.
+    bool SetCurSel(int index);
+    // 0 for a bad index.
+    int64_t GetItemData(int index) const noexcept;
+    const CStringW &GetText(int index) const;
+    // The popup list window, when one is open.
+    virtual bool IsDescendants(CWnd *window) const;
+
+    // Draws the drop button at the rectangle's right (sizes at the dpi) and narrows the rectangle
+    // to what is left of it.
+    static void DoPaint(CDC &dc, CRect &rect, bool pressed, int dpi);
+
+    IORVAPropertyGridSite *m_grid;
+    CORVAPropertyComboValue *m_value;
+
+private:
+    std::vector<std::pair<CStringW, int64_t>> m_items;
+    int m_current = -1;
+};
+
+// The in-place date-time picker of a date-time value, over the core's picker.
+class CORVAPropertyDateTimeCtrl : public CDateTimeCtrl
+{
+public:
+    CORVAPropertyDateTimeCtrl(IORVAPropertyGridSite *grid, CORVAPropertyValue *value) noexcept
+        : m_grid(grid), m_value(value)
+    {
+    }
+    ~CORVAPropertyDateTimeCtrl() override;
+    // A picker (WS_CHILD, WS_VISIBLE, DTS_UPDOWN) over the rectangle grown 2 pixels to the left
+    // and top, in the format's picture.
+    bool Create(const RECT &rect, CWnd *parent, unsigned id, int format);
+    int format() const noexcept { return m_format; }
+    // Between the value's milliseconds and the picker's fields: local fields, durations (5, 6) as
+    // UTC fields from the base 1900-01-01, times of day (9, 10) on the base's day.
+    bool get_time(systime &time) const;
+    void set_time(systime time);
+    // Clamped to 1 to 9999.
+    void SetMaxHours(int hours) noexcept { m_max_hours = hours < 1 ? 1 : (hours > 9999 ? 9999 : hours); }
+    int max_hours() const noexcept { return m_max_hours; }
+
+    // The picker's format of an index (11 to 15 as 4) and the value's text in that format.
+    static const wchar_t *get_fmt_string(int format);
+    static const wchar_t *get_text(systime time, int format, CStringW &text);
+    // The base of durations: 1900-01-01 00:00 UTC.
+    static constexpr int64_t duration_base = 0xBDC5EEE82C00;
+
+    IORVAPropertyGridSite *m_grid;
+    CORVAPropertyValue *m_value;
+
+private:
+    int m_format = 4;
+    int m_max_hours = 9999;
+};
+
+namespace detail
+{
+// A value's text as cells draw it: at left + 1, centred on the grid's text height, clipped and
+// opaque, grey when the style carries ORVA_PROP_DISABLED.
+void draw_value_text(IORVAPropertyGridSite &grid, CDC &dc, const CRect &rect, uint32_t style, const wchar_t *text);
+// The colour of a system colour index of the current window table.
+platform::ui::COLORREF property_sys_color(int index);
+} // namespace detail
+
+// Opens a link of a property value or a balloon: http, https and mailto through the desktop's
+// opener (xdg-open, the address its one argument, no shell); file only for a regular file that
+// is no program, after the user said Yes to a question naming it; every other scheme refused.
+// The answer is a shell-execute result: above 32 opened, else the failure that ORVASEErrorMessage
+// describes.
+platform::HINSTANCE ORVAOpenLink(CWnd *owner, const wchar_t *address);
+} // namespace ORVA
