@@ -5,6 +5,39 @@
 
 namespace ORVA
 {
+bool CButton::OnChildNotify(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result)
+{
+    if (message != platform::WM_DRAWITEM)
+        return CCommonControl::OnChildNotify(message, wparam, lparam, result);
+    DrawItem(reinterpret_cast<platform::ui::DRAWITEMSTRUCT *>(lparam));
+    if (result != nullptr)
+        *result = 1;
+    return true;
+}
+
+bool CStatic::OnChildNotify(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result)
+{
+    if (message != platform::WM_DRAWITEM)
+        return CCommonControl::OnChildNotify(message, wparam, lparam, result);
+    DrawItem(reinterpret_cast<platform::ui::DRAWITEMSTRUCT *>(lparam));
+    if (result != nullptr)
+        *result = 1;
+    return true;
+}
+
+bool CComboBox::OnChildNotify(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result)
+{
+    if (message == platform::WM_DRAWITEM)
+        DrawItem(reinterpret_cast<platform::ui::DRAWITEMSTRUCT *>(lparam));
+    else if (message == platform::WM_MEASUREITEM)
+        MeasureItem(reinterpret_cast<platform::ui::MEASUREITEMSTRUCT *>(lparam));
+    else
+        return CCommonControl::OnChildNotify(message, wparam, lparam, result);
+    if (result != nullptr)
+        *result = 1;
+    return true;
+}
+
 void CListBox::GetText(int index, CStringW &text) const
 {
     const LRESULT length = SendMessage(platform::LB_GETTEXTLEN, static_cast<WPARAM>(index));

@@ -1,11 +1,14 @@
 // The objects the view library makes when it loads, in this order: its table of localised
 // texts, the user-interface configuration, the system configuration, the plane-zone extents of
-// the coordinate-system dialog and the cancel exception. They are destroyed in the reverse order
-// when it unloads.
+// the coordinate-system dialog, the icon factory, the map of shared menu handles and the cancel
+// exception. They are destroyed in the reverse order when it unloads.
+#include <orva/ui/menu_loader.h>
 #include <orva/ui/sys_conf.h>
 #include <orva/ui/ui_config.h>
 #include <orva/ui/view_resources.h>
 #include <orva/ui/view_statics.h>
+
+#include <platform/ui/dc.h>
 
 #include "view_resource_table.h"
 
@@ -41,6 +44,15 @@ constinit const latlon_range g_plane_zone_bounds[kPlaneZoneCount] = {
     plane_zone_degrees(23.9, 129.9, 26.1, 132.1), plane_zone_degrees(19.9, 135.9, 28.1, 136.9),
     plane_zone_degrees(23.9, 153.1, 28.1, 154.1)};
 
+// The kernel's icons (image_buffer::create_icon) are the drawing layer's while the library is
+// loaded.
+struct icon_factory_installer
+{
+    icon_factory_installer() noexcept { platform::ui::install_icon_factory(); }
+} g_icon_factory_installer;
+// The one implementation of each shared menu handle (toolbar drop-down menus).
+std::unordered_map<platform::HMENU, CORVAMenuImpl *> g_menu_handles;
+
 // Thrown by pointer and never deleted, so throwing it needs no allocation.
 CORVACancelException g_cancel_exception(false);
 } // namespace
@@ -63,6 +75,11 @@ ORVASysConf &ORVAGetSysConf() noexcept
 const latlon_range *plane_zone_bounds() noexcept
 {
     return g_plane_zone_bounds;
+}
+
+std::unordered_map<platform::HMENU, CORVAMenuImpl *> &menu_handle_map() noexcept
+{
+    return g_menu_handles;
 }
 
 CORVACancelException *view_cancel_exception() noexcept

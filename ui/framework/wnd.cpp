@@ -38,6 +38,35 @@ int16_t wnd_high_short(uintptr_t v)
     return static_cast<int16_t>(platform::HIWORD(v));
 }
 
+// The control a WM_DRAWITEM, WM_MEASUREITEM, WM_COMPAREITEM or WM_CTLCOLOR... message is about.
+HWND owner_drawn_control(unsigned message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message)
+    {
+    case platform::WM_DRAWITEM:
+        return lparam != 0 ? reinterpret_cast<const platform::ui::DRAWITEMSTRUCT *>(lparam)->hwndItem : nullptr;
+    case platform::WM_MEASUREITEM:
+    case platform::WM_COMPAREITEM: {
+        // Both records begin with the control's type and id.
+        window_table *table = window_table::current();
+        const MSG current = table != nullptr ? table->current_message() : MSG{};
+        if (table == nullptr || current.hwnd == nullptr || lparam == 0)
+            return nullptr;
+        return table->child_by_id(current.hwnd, static_cast<int>(reinterpret_cast<const unsigned *>(lparam)[1]));
+    }
+    case platform::WM_CTLCOLORMSGBOX:
+    case platform::WM_CTLCOLOREDIT:
+    case platform::WM_CTLCOLORLISTBOX:
+    case platform::WM_CTLCOLORBTN:
+    case platform::WM_CTLCOLORSCROLLBAR:
+    case platform::WM_CTLCOLORSTATIC:
+        return reinterpret_cast<HWND>(lparam);
+    default:
+        (void)wparam;
+        return nullptr;
+    }
+}
+
 CPoint wnd_point_of(LPARAM l)
 {
     return CPoint(platform::GET_X_LPARAM(l), platform::GET_Y_LPARAM(l));
@@ -315,6 +344,16 @@ bool CWnd::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *res
             *result = value;
         return true;
     }
+
+    // Owner drawing and colours: the control that asks has the first say (reflection).
+    if (HWND control = owner_drawn_control(message, wparam, lparam))
+        if (CWnd *child = FromHandlePermanent(control);
+            child != nullptr && child != this && child->OnChildNotify(message, wparam, lparam, &value))
+        {
+            if (result != nullptr)
+                *result = value;
+            return true;
+        }
 
     const AFX_MSGMAP_ENTRY *entry = FindMessageEntry(GetMessageMap(), message, 0, 0);
     if (entry == nullptr)

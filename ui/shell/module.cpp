@@ -3,6 +3,7 @@
 #include <orva/ui/app.h>
 #include <orva/ui/module.h>
 #include <orva/ui/module_mgr.h>
+#include <orva/ui/toolbars.h>
 #include <orva/ui/view_resources.h>
 
 namespace ORVA
@@ -35,6 +36,7 @@ CORVAModule::~CORVAModule()
 {
     // The manager is still whole here: it deletes its modules before its own members go.
     m_mgr.kill_all_timers(this);
+    CORVAToolBarImages::instance().forget(&m_default_image_list);
 }
 
 void CORVAModule::OnLoadModule()
@@ -59,8 +61,9 @@ bool CORVAModule::OnInitToolBarImages()
     {
         if (entry->command == 0)
             continue;
-        // No shared toolbar image collection exists yet, so no command gets a toolbar image.
-        entry->toolbar_image = -1;
+        // The image joins the toolbars' shared collection under the command id.
+        CORVAToolBarImages::instance().set_image(entry->command, &m_default_image_list, image_of(entry->image));
+        entry->toolbar_image = CORVAToolBarImages::instance().GetCmdImage(entry->command);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <orva/ui/afx_exceptions.h>
 #include <orva/ui/app.h>
 #include <orva/ui/command_service.h>
+#include <orva/ui/frame_wnd.h>
 #include <orva/ui/module_mgr.h>
 #include <orva/ui/view_resources.h>
 #include <orva/xml_document.h>
@@ -549,6 +550,9 @@ bool CORVAModuleMgr::OnCreate()
     for (CORVAModule *module : m_modules)
         if (!module->OnInitToolBarImages())
             return false;
+    // The menu bar comes before the post-create passes; without one the frame simply has none.
+    if (m_frame_object != nullptr)
+        m_frame_object->load_menubar(L"menuBar");
     for (const int pass : {0, 1})
         for (CORVAModule *module : m_modules)
             if (!module->OnPostCreate(pass))

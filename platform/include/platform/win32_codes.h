@@ -1231,4 +1231,27 @@ inline constexpr LRESULT CDRF_DODEFAULT = 0x00;
 inline constexpr LRESULT CDRF_SKIPDEFAULT = 0x04;
 inline constexpr LRESULT CDRF_NOTIFYPOSTPAINT = 0x10;
 inline constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+// Custom-drawn controls: owner drawing, mouse-leave tracking, popups' activation answers and the
+// static styles that only owner-drawn statics read.
+inline constexpr uint32_t SS_LEFTNOWORDWRAP = 0x000C;
+inline constexpr uint32_t SS_NOPREFIX = 0x0080;
+inline constexpr uint32_t SS_EDITCONTROL = 0x2000;
+inline constexpr uint32_t SS_ENDELLIPSIS = 0x4000;
+inline constexpr uint32_t SS_PATHELLIPSIS = 0x8000;
+inline constexpr uint32_t SS_WORDELLIPSIS = 0xC000;
+inline constexpr uint32_t SS_ELLIPSISMASK = 0xC000;
+inline constexpr unsigned ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5;
+inline constexpr unsigned ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4;
+inline constexpr unsigned ODS_SELECTED = 0x0001, ODS_GRAYED = 0x0002, ODS_DISABLED = 0x0004, ODS_CHECKED = 0x0008,
+                          ODS_FOCUS = 0x0010, ODS_DEFAULT = 0x0020, ODS_COMBOBOXEDIT = 0x1000;
+inline constexpr unsigned CTLCOLOR_MSGBOX = 0, CTLCOLOR_EDIT = 1, CTLCOLOR_LISTBOX = 2, CTLCOLOR_BTN = 3,
+                          CTLCOLOR_DLG = 4, CTLCOLOR_SCROLLBAR = 5, CTLCOLOR_STATIC = 6;
+inline constexpr uint32_t TME_HOVER = 0x00000001, TME_LEAVE = 0x00000002, TME_CANCEL = 0x80000000;
+inline constexpr unsigned FS_SHOW = 0x01, FS_HIDE = 0x02, FS_ACTIVATE = 0x04, FS_DEACTIVATE = 0x08,
+                          FS_ENABLE = 0x10, FS_DISABLE = 0x20, FS_SYNCACTIVE = 0x40;
+inline constexpr unsigned WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2;
+inline constexpr int MA_ACTIVATE = 1, MA_ACTIVATEANDEAT = 2, MA_NOACTIVATE = 3, MA_NOACTIVATEANDEAT = 4;
+inline constexpr uint32_t CS_DROPSHADOW = 0x00020000;
+inline constexpr unsigned EM_SETMARGINS = 0x00D3;
+inline constexpr unsigned EC_LEFTMARGIN = 0x0001, EC_RIGHTMARGIN = 0x0002;
 } // namespace platform

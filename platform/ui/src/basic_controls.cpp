@@ -1,7 +1,10 @@
 // Buttons, edit controls, static controls and dialog windows.
 #include <platform/ui/clipboard_model.h>
 #include <platform/ui/controls.h>
+#include <platform/ui/dc.h>
 #include <platform/utf.h>
+
+#include "control_helpers.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -36,8 +39,95 @@ std::vector<HWND> button_group(window_table &table, HWND button)
         ++last;
     return std::vector<HWND>(first, last);
 }
+
+// Painting of statics and edits: the parent chooses the colours with WM_CTLCOLOR... (its answer
+// a brush, the text and background colours set on the context), as the platform's controls ask;
+// with no brush the standard colour fills. An owner-drawn static asks its parent to draw it.
 } // namespace
 
+void detail::paint_text_control(window_table &table, HWND window, unsigned colour_message, int fallback_colour,
+                                const std::wstring *shown)
+{
+    CDC dc;
+    if (!dc.CreateWindowDC(window))
+    {
+        table.validate(window);
+        return;
+    }
+    table.validate(window);
+    RECT client{0, 0, 0, 0};
+    table.client_rect(window, client);
+    const uint32_t style = table.style(window);
+    HFONT font = table.stored_font(window);
+    CGdiObject *old_font = font != nullptr ? dc.SelectObject(CGdiObject::FromHandle(font)) : dc.SelectStockObject(DEFAULT_GUI_FONT);
+    HWND parent = table.parent(window);
+    const bool is_static = colour_message == WM_CTLCOLORSTATIC && table.class_name(window) == STATIC_CLASS;
+    if (is_static && (style & SS_TYPEMASK) == SS_OWNERDRAW)
+    {
+        DRAWITEMSTRUCT item;
+        item.CtlType = ODT_STATIC;
+        item.CtlID = static_cast<unsigned>(table.id(window));
+        item.itemAction = ODA_DRAWENTIRE;
+        item.itemState = table.is_enabled(window) ? 0 : ODS_DISABLED;
+        item.hwndItem = window;
+        item.hDC = dc.GetSafeHdc();
+        item.rcItem = client;
+        if (parent != nullptr)
+            table.send(parent, WM_DRAWITEM, static_cast<WPARAM>(item.CtlID), reinterpret_cast<LPARAM>(&item));
+        if (old_font != nullptr)
+            dc.SelectObject(old_font);
+        return;
+    }
+    dc.SetTextColor(table.sys_color(table.is_enabled(window) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    dc.SetBkColor(table.sys_color(fallback_colour));
+    LRESULT brush = 0;
+    if (parent != nullptr)
+        brush = table.send(parent, colour_message, reinterpret_cast<WPARAM>(dc.GetSafeHdc()),
+                           reinterpret_cast<LPARAM>(window));
+    if (CBrush *chosen = brush != 0 ? CBrush::FromHandle(reinterpret_cast<HGDIOBJ>(brush)) : nullptr)
+        dc.FillRect(&client, chosen);
+    else if (brush != 0)
+    {
+        CBrush temporary;
+        temporary.Attach(reinterpret_cast<HGDIOBJ>(brush));
+        dc.FillRect(&client, &temporary);
+        temporary.Detach();
+    }
+    else
+        dc.FillSolidRect(&client, table.sys_color(fallback_colour));
+    dc.SetBkMode(TRANSPARENT);
+    const std::wstring text = shown != nullptr ? *shown : table.stored_text(window);
+    UINT format = DT_NOPREFIX;
+    if (is_static)
+    {
+        const uint32_t kind = style & SS_TYPEMASK;
+        format = (style & SS_NOPREFIX) != 0 ? DT_NOPREFIX : 0;
+        if (kind == SS_CENTER)
+            format |= DT_CENTER | DT_WORDBREAK;
+        else if (kind == SS_RIGHT)
+            format |= DT_RIGHT | DT_WORDBREAK;
+        else if (kind == SS_LEFTNOWORDWRAP)
+            format |= DT_EXPANDTABS;
+        else
+            format |= DT_WORDBREAK;
+        if ((style & SS_CENTERIMAGE) != 0)
+            format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
+    }
+    else
+    {
+        // An edit's text starts one pixel in, scrolled to the start.
+        client.left += 1;
+        format |= (style & ES_MULTILINE) != 0 ? DT_WORDBREAK : DT_SINGLELINE;
+        if ((style & ES_RIGHT) != 0)
+            format |= DT_RIGHT;
+        else if ((style & ES_CENTER) != 0)
+            format |= DT_CENTER;
+    }
+    if (!text.empty() && (table.style(window) & SS_TYPEMASK) != SS_ICON)
+        dc.DrawText(text, &client, format);
+    if (old_font != nullptr)
+        dc.SelectObject(old_font);
+}
 void button_model::click(window_table &table)
 {
     const HWND window = m_window;
@@ -89,7 +179,9 @@ LRESULT button_model::handle(window_table &table, HWND window, unsigned message,
         table.invalidate(window);
         return 0;
     case BM_SETSTYLE:
-        table.set_style(window, (table.style(window) & 0xFFFF0000u) | static_cast<uint32_t>(wparam & 0xFFFF));
+        // Through GWL_STYLE, so the window may refuse the change in WM_STYLECHANGING.
+        table.set_window_long(window, GWL_STYLE,
+                              (table.style(window) & 0xFFFF0000u) | static_cast<uint32_t>(wparam & 0xFFFF));
         if (LOWORD(static_cast<uintptr_t>(lparam)) != 0)
             table.invalidate(window);
         return 0;
@@ -106,7 +198,8 @@ LRESULT button_model::handle(window_table &table, HWND window, unsigned message,
     case WM_LBUTTONDOWN:
         if (kind != BS_GROUPBOX)
         {
-            m_pushed = true;
+            // Through the window's procedure, as the platform's button sends it to itself.
+            table.send(window, BM_SETSTATE, 1, 0);
             table.set_focus(window);
             table.set_capture(window);
         }
@@ -114,6 +207,7 @@ LRESULT button_model::handle(window_table &table, HWND window, unsigned message,
     case WM_LBUTTONUP:
         if (m_pushed)
         {
+            table.send(window, BM_SETSTATE, 0, 0);
             m_pushed = false;
             table.release_capture();
             const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
@@ -147,6 +241,29 @@ LRESULT button_model::handle(window_table &table, HWND window, unsigned message,
         if (kind == BS_GROUPBOX)
             return DLGC_STATIC;
         return DLGC_BUTTON;
+    case WM_PAINT:
+        // An owner-drawn button asks its parent to draw it, with its pushed, focus and enable
+        // states; the others are the native backend's to draw.
+        if (kind == BS_OWNERDRAW)
+            if (HWND parent = table.parent(window))
+            {
+                CDC dc;
+                if (dc.CreateWindowDC(window))
+                {
+                    DRAWITEMSTRUCT item;
+                    item.CtlType = ODT_BUTTON;
+                    item.CtlID = static_cast<unsigned>(table.id(window));
+                    item.itemAction = ODA_DRAWENTIRE;
+                    item.itemState = (m_pushed ? ODS_SELECTED : 0) | (m_focused ? ODS_FOCUS : 0) |
+                                     (table.is_enabled(window) ? 0 : ODS_DISABLED);
+                    item.hwndItem = window;
+                    item.hDC = dc.GetSafeHdc();
+                    table.client_rect(window, item.rcItem);
+                    table.send(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+                }
+            }
+        table.validate(window);
+        return 0;
     case WM_NCHITTEST:
         return kind == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
     case WM_SETTEXT:
@@ -206,6 +323,10 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
         LRESULT answer = table.def_window_proc(window, message, wparam, lparam);
         return answer;
     }
+    case WM_PAINT:
+        detail::paint_text_control(table, window, read_only || !table.is_enabled(window) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                           read_only || !table.is_enabled(window) ? COLOR_BTNFACE : COLOR_WINDOW);
+        return 0;
     case WM_SETTEXT: {
         table.def_window_proc(window, message, wparam, lparam);
         m_start = m_end = 0;
@@ -228,6 +349,39 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
             *reinterpret_cast<uint32_t *>(lparam) = end;
         return MAKELRESULT(static_cast<uint16_t>(std::min<uint32_t>(start, 0xFFFF)),
                            static_cast<uint16_t>(std::min<uint32_t>(end, 0xFFFF)));
+    }
+    case WM_LBUTTONDOWN: {
+        // The caret goes to the character boundary nearest the click, on the text as painted
+        // (one pixel in, in the window's font); single-line edits only measure their one line.
+        table.set_focus(window);
+        const std::wstring &text = table.stored_text(window);
+        CDC dc;
+        size_t at = text.size();
+        if (dc.CreateCompatibleDC(nullptr))
+        {
+            HFONT font = table.stored_font(window);
+            if (font != nullptr)
+                dc.SelectObject(CGdiObject::FromHandle(font));
+            else
+                dc.SelectStockObject(DEFAULT_GUI_FONT);
+            const int x = GET_X_LPARAM(lparam) - 1;
+            int previous = 0;
+            for (size_t i = 1; i <= text.size(); ++i)
+            {
+                const int width = dc.GetTextExtent(std::wstring_view(text).substr(0, i)).cx;
+                if (x < (previous + width) / 2)
+                {
+                    at = i - 1;
+                    break;
+                }
+                previous = width;
+            }
+            if (text.empty() || x <= 0)
+                at = 0;
+        }
+        m_start = m_end = at;
+        table.invalidate(window);
+        return 0;
     }
     case EM_SETSEL: {
         const size_t length = table.stored_text(window).size();
@@ -498,6 +652,9 @@ LRESULT static_model::handle(window_table &table, HWND window, unsigned message,
         return 0;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
+    case WM_PAINT:
+        detail::paint_text_control(table, window, WM_CTLCOLORSTATIC, COLOR_BTNFACE);
+        return 0;
     case WM_SETTEXT:
         table.invalidate(window);
         return table.def_window_proc(window, message, wparam, lparam);
@@ -526,9 +683,28 @@ LRESULT dialog_model::handle(window_table &table, HWND window, unsigned message,
         if (target != nullptr)
         {
             table.set_focus(target);
+            const LRESULT wants = table.send(target, WM_GETDLGCODE, 0, 0);
             // An edit control gets its whole text selected, as the platform's dialogs do.
-            if ((table.send(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0)
+            if ((wants & DLGC_HASSETSEL) != 0)
                 table.send(target, EM_SETSEL, 0, -1);
+            // A focused push button is drawn as the default one; otherwise the dialog's default
+            // button is.
+            HWND default_button = target;
+            if ((wants & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) == 0)
+            {
+                const LRESULT defined = table.send(window, DM_GETDEFID, 0, 0);
+                default_button = HIWORD(static_cast<uintptr_t>(defined)) == DC_HASDEFID
+                                     ? table.child_by_id(window, LOWORD(static_cast<uintptr_t>(defined)))
+                                     : nullptr;
+            }
+            for (HWND child : table.children(window))
+            {
+                const LRESULT code = table.send(child, WM_GETDLGCODE, 0, 0);
+                if (child != default_button && (code & DLGC_DEFPUSHBUTTON) != 0)
+                    table.send(child, BM_SETSTYLE, BS_PUSHBUTTON, 1);
+                else if (child == default_button && (code & DLGC_UNDEFPUSHBUTTON) != 0)
+                    table.send(child, BM_SETSTYLE, BS_DEFPUSHBUTTON, 1);
+            }
         }
         return 0;
     }
@@ -622,5 +798,44 @@ HWND next_dialog_tab_item(window_table &table, HWND dialog, HWND control, bool p
             return candidate;
     }
     return nullptr;
+}
+
+HWND next_dialog_group_item(window_table &table, HWND dialog, HWND control, bool previous)
+{
+    if (control == nullptr || table.parent(control) != dialog)
+        return nullptr;
+    const std::vector<HWND> group = button_group(table, control);
+    auto at = std::find(group.begin(), group.end(), control);
+    const size_t n = group.size();
+    const size_t index = static_cast<size_t>(at - group.begin());
+    for (size_t step = 1; step < n; ++step)
+    {
+        HWND candidate = group[previous ? (index + n - step) % n : (index + step) % n];
+        if (table.is_visible(candidate) && table.is_enabled(candidate))
+            return candidate;
+    }
+    return control;
+}
+
+void erase_with_class_brush(HWND window, void *dc, void *brush)
+{
+    CDC *target = CDC::FromHandle(static_cast<HDC>(dc));
+    window_table *table = window_table::current();
+    if (target == nullptr || table == nullptr)
+        return;
+    RECT client{0, 0, 0, 0};
+    table->client_rect(window, client);
+    const auto value = reinterpret_cast<uintptr_t>(brush);
+    if (value != 0 && value < 0x100)
+        target->FillSolidRect(&client, table->sys_color(static_cast<int>(value) - 1));
+    else if (CBrush *owner = CBrush::FromHandle(static_cast<HGDIOBJ>(brush)))
+        target->FillRect(&client, owner);
+}
+
+void erase_on_default_paint(window_table &table, HWND window)
+{
+    CDC dc;
+    if (dc.CreateWindowDC(window))
+        table.send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
 }
 } // namespace platform::ui

@@ -8,6 +8,13 @@
 
 namespace platform::ui::detail
 {
+// Paints a static, an edit or a picker's field: the background and text colours the parent
+// answers to colour_message (the fallback system colour when it gives no brush), then the text
+// (the window's own unless shown is given) laid out by the window's style; an owner-drawn static
+// asks its parent to draw instead.
+void paint_text_control(window_table &table, HWND window, unsigned colour_message, int fallback_colour,
+                        const std::wstring *shown = nullptr);
+
 // Copies a text into a caller's buffer of `size` units, cut to fit and terminated; nothing for no
 // buffer, a text-callback marker or a size under 1.
 inline void copy_to_buffer(const std::wstring &text, wchar_t *buffer, int size)

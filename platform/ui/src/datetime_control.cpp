@@ -1,6 +1,8 @@
 // Date-time pickers and their display formats.
 #include <platform/ui/controls.h>
 
+#include "control_helpers.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -202,6 +204,12 @@ LRESULT datetime_model::handle(window_table &table, HWND window, unsigned messag
 {
     switch (message)
     {
+    case WM_PAINT: {
+        // The field shows the value in its format, as an edit shows its text.
+        const std::wstring shown = m_none ? std::wstring() : text(table);
+        detail::paint_text_control(table, window, WM_CTLCOLOREDIT, COLOR_WINDOW, &shown);
+        return 0;
+    }
     case DTM_GETSYSTEMTIME: {
         auto *out = reinterpret_cast<SYSTEMTIME *>(lparam);
         if (out == nullptr)

@@ -5,6 +5,7 @@
 
 #include <platform/icons.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace platform::ui
@@ -102,6 +103,16 @@ cairo_surface_t *dc_decode_icon(const unsigned char *bytes, uint32_t length, int
 }
 } // namespace
 
+namespace
+{
+std::atomic<size_t> g_live_icons{0};
+} // namespace
+
+size_t live_icon_count() noexcept
+{
+    return g_live_icons.load();
+}
+
 HICON create_icon(const unsigned char *resource, uint32_t length, uint32_t cx, uint32_t cy)
 {
     int w = 0, h = 0;
@@ -125,6 +136,7 @@ HICON create_icon(const unsigned char *resource, uint32_t length, uint32_t cx, u
         cairo_destroy(cr);
         cairo_surface_destroy(image);
     }
+    ++g_live_icons;
     return icon;
 }
 
@@ -135,6 +147,7 @@ bool DestroyIcon(HICON icon)
         return false;
     cairo_surface_destroy(i->image);
     delete i;
+    --g_live_icons;
     return true;
 }
 

@@ -582,6 +582,21 @@ int dc_draw_text(CDC &cdc, std::wstring_view text, LPRECT rect, UINT format, std
             lines.push_back(std::move(line));
         }
     }
+    // Wrapped text taller than the rectangle ends in an ellipsis on the last line that fits.
+    if ((format & DT_END_ELLIPSIS) != 0 && (format & DT_WORDBREAK) != 0 && (format & DT_SINGLELINE) == 0 &&
+        line_height > 0 && width > 0)
+    {
+        const size_t fitting = static_cast<size_t>(std::max(1, (rect->bottom - rect->top) / line_height));
+        if (lines.size() > fitting)
+        {
+            std::wstring rest;
+            for (size_t i = fitting - 1; i < lines.size(); ++i)
+                rest += lines[i].text;
+            lines.resize(fitting);
+            lines.back().text = fit_text_ellipsis(cdc, rest + L"...", width, DT_END_ELLIPSIS);
+            lines.back().underline = -1;
+        }
+    }
     if (shown != nullptr && (format & DT_MODIFYSTRING) != 0 && ellipsis != 0 && !lines.empty())
     {
         std::wstring all;

@@ -1,5 +1,6 @@
 // List boxes and combo boxes.
 #include <platform/ui/controls.h>
+#include <platform/ui/dc.h>
 
 #include <algorithm>
 #include <cwctype>
@@ -345,6 +346,50 @@ LRESULT combobox_model::handle(window_table &table, HWND window, unsigned messag
             if (m_edit != nullptr)
                 table.store_text(m_edit, table.stored_text(window));
         }
+        if ((table.style(window) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0)
+            if (HWND parent = table.parent(window))
+            {
+                // The owner tells the height of the items, as the platform asks at creation.
+                MEASUREITEMSTRUCT measure;
+                measure.CtlType = ODT_COMBOBOX;
+                measure.CtlID = static_cast<unsigned>(table.id(window));
+                measure.itemID = 0;
+                measure.itemHeight = static_cast<unsigned>(m_item_height);
+                table.send(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+                if (measure.itemHeight > 0 && measure.itemHeight < 256)
+                    m_item_height = static_cast<int>(measure.itemHeight);
+            }
+        return 0;
+    case WM_PAINT:
+        // An owner-drawn box without an edit field asks its owner to draw the selection field,
+        // into the context the message brings (or its window's).
+        if ((table.style(window) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0 && m_edit == nullptr)
+            if (HWND parent = table.parent(window))
+            {
+                CDC own;
+                CDC *dc = wparam != 0 ? CDC::FromHandle(reinterpret_cast<HDC>(wparam)) : nullptr;
+                if (dc == nullptr && own.CreateWindowDC(window))
+                    dc = &own;
+                RECT client{0, 0, 0, 0};
+                table.client_rect(window, client);
+                DRAWITEMSTRUCT item;
+                item.CtlType = ODT_COMBOBOX;
+                item.CtlID = static_cast<unsigned>(table.id(window));
+                item.itemID = static_cast<unsigned>(m_current);
+                item.itemAction = ODA_DRAWENTIRE;
+                item.itemState = ODS_COMBOBOXEDIT | (table.get_focus() == window ? ODS_FOCUS | ODS_SELECTED : 0) |
+                                 (table.is_enabled(window) ? 0 : ODS_DISABLED);
+                item.hwndItem = window;
+                item.hDC = dc != nullptr ? dc->GetSafeHdc() : nullptr;
+                item.rcItem = RECT{3, 3, std::max<int32_t>(3, client.right - 3 - table.sys_metric(SM_CXVSCROLL)),
+                                   std::max<int32_t>(3, client.bottom - 3)};
+                item.itemData = m_current >= 0 && m_current < static_cast<int>(m_list.items.size())
+                                    ? static_cast<UINT_PTR>(m_list.items[static_cast<size_t>(m_current)].data)
+                                    : 0;
+                if (item.hDC != nullptr)
+                    table.send(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+            }
+        table.validate(window);
         return 0;
     case WM_DESTROY:
         m_edit = nullptr;

@@ -22,6 +22,12 @@
 
 namespace platform::ui
 {
+// The class brush fills the client area: a system colour index + 1 (below 0x100) or a brush.
+void erase_with_class_brush(HWND window, void *dc, void *brush);
+// The erase of a paint that the window left to the default handling: WM_ERASEBKGND with a
+// context on its picture.
+void erase_on_default_paint(window_table &table, HWND window);
+
 namespace
 {
 std::atomic<window_table *> g_current_table{nullptr};
@@ -161,6 +167,8 @@ struct window_table::state
     HWND focus = nullptr;
     HWND capture = nullptr;
     HWND active = nullptr;
+    // The window that asked for WM_MOUSELEAVE (TrackMouseEvent), until the pointer leaves it.
+    HWND mouse_leave_tracked = nullptr;
     HWND foreground = nullptr;
     size_t forced_foreground = 0;
     std::vector<uint32_t> beeps;
@@ -392,6 +400,38 @@ struct window_table::state
             std::erase(top_level, r.handle);
     }
 
+    // The visible top-level window under the point, then down its visible children (topmost
+    // first) for as long as one holds the point and, when asked, takes it.
+    HWND point_walk(const window_table &table, POINT screen, const std::function<bool(HWND)> *takes) const
+    {
+        auto inside = [&](HWND w)
+        {
+            RECT r = table.screen_rect(w);
+            return screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom;
+        };
+        HWND found = nullptr;
+        for (HWND top : table.top_level_windows())
+            if (table.is_visible(top) && inside(top))
+            {
+                found = top;
+                break;
+            }
+        while (found != nullptr)
+        {
+            HWND deeper = nullptr;
+            for (HWND child : table.children(found))
+                if ((table.style(child) & WS_VISIBLE) != 0 && inside(child) && (takes == nullptr || (*takes)(child)))
+                {
+                    deeper = child;
+                    break;
+                }
+            if (deeper == nullptr)
+                break;
+            found = deeper;
+        }
+        return found;
+    }
+
     void forget(HWND window)
     {
         std::lock_guard<std::recursive_mutex> hold(lock);
@@ -404,6 +444,8 @@ struct window_table::state
             capture = nullptr;
         if (active == window)
             active = nullptr;
+        if (mouse_leave_tracked == window)
+            mouse_leave_tracked = nullptr;
         if (foreground == window)
             foreground = nullptr;
         auto it = windows.find(window);
@@ -859,10 +901,12 @@ intptr_t window_table::set_window_long(HWND window, int index, intptr_t value)
     case GWL_EXSTYLE: {
         previous = index == GWL_STYLE ? r->style : r->ex_style;
         const WPARAM which = static_cast<WPARAM>(static_cast<intptr_t>(index));
-        send(window, WM_STYLECHANGING, which, 0);
+        // The window may change the new style while it is asked.
+        STYLESTRUCT change{static_cast<uint32_t>(previous), static_cast<uint32_t>(value)};
+        send(window, WM_STYLECHANGING, which, reinterpret_cast<LPARAM>(&change));
         if (state::record *still = m->find(window))
-            (index == GWL_STYLE ? still->style : still->ex_style) = static_cast<uint32_t>(value);
-        send(window, WM_STYLECHANGED, which, 0);
+            (index == GWL_STYLE ? still->style : still->ex_style) = change.styleNew;
+        send(window, WM_STYLECHANGED, which, reinterpret_cast<LPARAM>(&change));
         return previous;
     }
     case GWL_ID:
@@ -1097,7 +1141,10 @@ bool window_table::set_window_pos(HWND window, HWND insert_after, int x, int y, 
         send(window, WM_SIZE, 0,
              MAKELPARAM(static_cast<uint16_t>(after.right - after.left), static_cast<uint16_t>(after.bottom - after.top)));
     if ((flags & SWP_SHOWWINDOW) != 0)
-        show_window(window, SW_SHOWNA);
+    {
+        // Shown without SWP_NOACTIVATE, a top-level window becomes the active one.
+        show_window(window, (flags & SWP_NOACTIVATE) != 0 ? SW_SHOWNA : SW_SHOW);
+    }
     if ((flags & SWP_HIDEWINDOW) != 0)
         show_window(window, SW_HIDE);
     if ((moved || sized) && (flags & SWP_NOREDRAW) == 0)
@@ -1448,6 +1495,8 @@ LRESULT window_table::dispatch(const MSG &message)
     state::record *r = m->find(message.hwnd);
     if (r == nullptr)
         return 0;
+    if (message.message == WM_MOUSEMOVE)
+        mouse_moved_over(message.hwnd);
     if (message.message == WM_TIMER && message.lParam != 0)
     {
         // A timer with a callback runs the callback in place of the window procedure.
@@ -1964,9 +2013,17 @@ LRESULT window_table::def_window_proc(HWND window, unsigned message, WPARAM wpar
         return 0;
     case WM_PAINT:
         validate(window);
+        // As beginning a paint does, the class brush shows where the window draws nothing.
+        if (r->class_background != nullptr)
+            erase_on_default_paint(*this, window);
         return 0;
-    case WM_ERASEBKGND:
-        return r->class_background != nullptr ? 1 : 0;
+    case WM_ERASEBKGND: {
+        if (r->class_background == nullptr)
+            return 0;
+        if (wparam != 0)
+            erase_with_class_brush(window, reinterpret_cast<void *>(wparam), r->class_background);
+        return 1;
+    }
     case WM_NCHITTEST:
         return 1;
     case WM_SETCURSOR: {
@@ -2202,9 +2259,47 @@ void window_table::set_work_area(RECT area) noexcept
 
 void window_table::set_cursor_pos(POINT screen) noexcept
 {
-    // Posts from other threads stamp their messages with it.
-    std::lock_guard<std::recursive_mutex> hold(m->lock);
-    m->cursor_pos = screen;
+    {
+        // Posts from other threads stamp their messages with it.
+        std::lock_guard<std::recursive_mutex> hold(m->lock);
+        m->cursor_pos = screen;
+    }
+    if (m->mouse_leave_tracked != nullptr)
+        mouse_moved_over(window_from_point(screen));
+}
+
+bool window_table::track_mouse_event(const TRACKMOUSEEVENT &request)
+{
+    if ((request.dwFlags & TME_LEAVE) == 0)
+        return true;
+    if ((request.dwFlags & TME_CANCEL) != 0)
+    {
+        if (m->mouse_leave_tracked == request.hwndTrack)
+            m->mouse_leave_tracked = nullptr;
+        return true;
+    }
+    if (m->find(request.hwndTrack) == nullptr)
+        return false;
+    // One window is tracked at a time: the pointer can be over one window only.
+    if (m->mouse_leave_tracked != nullptr && m->mouse_leave_tracked != request.hwndTrack)
+        post(m->mouse_leave_tracked, WM_MOUSELEAVE, 0, 0);
+    m->mouse_leave_tracked = request.hwndTrack;
+    return true;
+}
+
+HWND window_table::mouse_leave_tracked() const noexcept
+{
+    return m->mouse_leave_tracked;
+}
+
+void window_table::mouse_moved_over(HWND window)
+{
+    HWND tracked = m->mouse_leave_tracked;
+    if (tracked == nullptr || tracked == window)
+        return;
+    m->mouse_leave_tracked = nullptr;
+    if (m->find(tracked) != nullptr)
+        post(tracked, WM_MOUSELEAVE, 0, 0);
 }
 
 POINT window_table::cursor_pos() const noexcept
@@ -2215,31 +2310,15 @@ POINT window_table::cursor_pos() const noexcept
 
 HWND window_table::window_from_point(POINT screen) const
 {
-    auto inside = [&](HWND w) {
-        RECT r = screen_rect(w);
-        return screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom;
-    };
-    HWND found = nullptr;
-    for (HWND top : top_level_windows())
-        if (is_visible(top) && inside(top))
-        {
-            found = top;
-            break;
-        }
-    while (found != nullptr)
-    {
-        HWND deeper = nullptr;
-        for (HWND child : children(found))
-            if ((style(child) & WS_VISIBLE) != 0 && inside(child))
-            {
-                deeper = child;
-                break;
-            }
-        if (deeper == nullptr)
-            break;
-        found = deeper;
-    }
-    return found;
+    return m->point_walk(*this, screen, nullptr);
+}
+
+HWND window_table::hit_window(POINT screen)
+{
+    const LPARAM where = MAKELPARAM(static_cast<uint16_t>(screen.x), static_cast<uint16_t>(screen.y));
+    const std::function<bool(HWND)> takes = [&](HWND child)
+    { return static_cast<int>(send(child, WM_NCHITTEST, 0, where)) != HTTRANSPARENT; };
+    return m->point_walk(*this, screen, &takes);
 }
 
 clipboard_model &window_table::clipboard() noexcept

@@ -3,6 +3,7 @@
 // answers them and notifies the parent as the platform's controls do.
 #pragma once
 
+#include <orva/ui/detail/pending_records.h>
 #include <orva/ui/wnd.h>
 
 #include <platform/ui/dc.h>
@@ -19,7 +20,7 @@ using platform::ui::TVINSERTSTRUCTW;
 using platform::ui::TVITEMW;
 
 // The common creation of a control: a child window of the control's class.
-class CORVAControlBase : public CWnd
+class CCommonControl : public CWnd
 {
 public:
     bool CreateControl(const wchar_t *class_name, const wchar_t *text, uint32_t style, const RECT &rect,
@@ -41,7 +42,7 @@ protected:
     }
 };
 
-class CButton : public CORVAControlBase
+class CButton : public CCommonControl
 {
 public:
     bool Create(const wchar_t *text, uint32_t style, const RECT &rect, CWnd *parent, unsigned id)
@@ -58,9 +59,12 @@ public:
         SendMessage(platform::BM_SETSTYLE, style, redraw);
     }
     void Click() { SendMessage(platform::BM_CLICK); }
+    // An owner-drawn button draws itself (the reflected WM_DRAWITEM).
+    virtual void DrawItem(platform::ui::DRAWITEMSTRUCT *) {}
+    bool OnChildNotify(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
 };
 
-class CEdit : public CORVAControlBase
+class CEdit : public CCommonControl
 {
 public:
     bool Create(uint32_t style, const RECT &rect, CWnd *parent, unsigned id)
@@ -94,16 +98,19 @@ public:
     void SetModify(bool modified = true) { SendMessage(platform::EM_SETMODIFY, modified ? 1 : 0); }
 };
 
-class CStatic : public CORVAControlBase
+class CStatic : public CCommonControl
 {
 public:
     bool Create(const wchar_t *text, uint32_t style, const RECT &rect, CWnd *parent, unsigned id = 0xFFFF)
     {
         return CreateControl(platform::ui::STATIC_CLASS, text, style, rect, parent, id);
     }
+    // An owner-drawn static (SS_OWNERDRAW) draws itself (the reflected WM_DRAWITEM).
+    virtual void DrawItem(platform::ui::DRAWITEMSTRUCT *) {}
+    bool OnChildNotify(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
 };
 
-class CListBox : public CORVAControlBase
+class CListBox : public CCommonControl
 {
 public:
     bool Create(uint32_t style, const RECT &rect, CWnd *parent, unsigned id)
@@ -142,7 +149,7 @@ public:
     void GetText(int index, CStringW &text) const;
 };
 
-class CComboBox : public CORVAControlBase
+class CComboBox : public CCommonControl
 {
 public:
     bool Create(uint32_t style, const RECT &rect, CWnd *parent, unsigned id)
@@ -182,9 +189,15 @@ public:
     bool LimitText(int limit) { return SendMessage(platform::CB_LIMITTEXT, static_cast<WPARAM>(limit)) != 0; }
     void ShowDropDown(bool show = true) { SendMessage(platform::CB_SHOWDROPDOWN, show ? 1 : 0); }
     bool GetDroppedState() const { return SendMessage(platform::CB_GETDROPPEDSTATE) != 0; }
+    // An owner-drawn combo box draws and measures its items itself (the reflected WM_DRAWITEM
+    // and WM_MEASUREITEM).
+    virtual void DrawItem(platform::ui::DRAWITEMSTRUCT *) {}
+    virtual void MeasureItem(platform::ui::MEASUREITEMSTRUCT *) {}
+    virtual int CompareItem(const void *) { return 0; }
+    bool OnChildNotify(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
 };
 
-class CScrollBar : public CORVAControlBase
+class CScrollBar : public CCommonControl
 {
 public:
     bool Create(uint32_t style, const RECT &rect, CWnd *parent, unsigned id)
@@ -213,7 +226,7 @@ public:
     }
 };
 
-class CProgressCtrl : public CORVAControlBase
+class CProgressCtrl : public CCommonControl
 {
 public:
     bool Create(uint32_t style, const RECT &rect, CWnd *parent, unsigned id)
@@ -241,7 +254,7 @@ public:
     }
 };
 
-class CSpinButtonCtrl : public CORVAControlBase
+class CSpinButtonCtrl : public CCommonControl
 {
 public:
     bool Create(uint32_t style, const RECT &rect, CWnd *parent, unsigned id)
@@ -269,7 +282,7 @@ public:
     CWnd *GetBuddy() const { return FromHandle(reinterpret_cast<HWND>(SendMessage(platform::UDM_GETBUDDY))); }
 };
 
-class CTabCtrl : public CORVAControlBase
+class CTabCtrl : public CCommonControl
 {
 public:
     bool Create(uint32_t style, const RECT &rect, CWnd *parent, unsigned id)
@@ -311,7 +324,7 @@ public:
     }
 };
 
-class CListCtrl : public CORVAControlBase
+class CListCtrl : public CCommonControl
 {
 public:
     bool Create(uint32_t style, const RECT &rect, CWnd *parent, unsigned id)
@@ -379,7 +392,7 @@ public:
     CImageList *GetImageList(int which) const { return ImageList(platform::LVM_GETIMAGELIST, which); }
 };
 
-class CTreeCtrl : public CORVAControlBase
+class CTreeCtrl : public CCommonControl
 {
 public:
     bool Create(uint32_t style, const RECT &rect, CWnd *parent, unsigned id)
@@ -453,7 +466,7 @@ public:
     CImageList *GetImageList(int which) const { return ImageList(platform::TVM_GETIMAGELIST, which); }
 };
 
-class CDateTimeCtrl : public CORVAControlBase
+class CDateTimeCtrl : public CCommonControl
 {
 public:
     bool Create(uint32_t style, const RECT &rect, CWnd *parent, unsigned id)
@@ -477,7 +490,7 @@ public:
     }
 };
 
-class CToolTipCtrl : public CORVAControlBase
+class CToolTipCtrl : public CCommonControl
 {
 public:
     bool Create(CWnd *parent, uint32_t style = 0);

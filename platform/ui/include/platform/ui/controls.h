@@ -433,6 +433,11 @@ bool is_dialog_message(window_table &table, HWND dialog, const MSG &message);
 // The next (or previous) tab stop among the dialog's visible and enabled children after the
 // control, wrapping round; null when there is none.
 HWND next_dialog_tab_item(window_table &table, HWND dialog, HWND control, bool previous);
+// The next (or previous) visible and enabled control of the control's group among the dialog's
+// children, wrapping round inside the group: a group runs from a child with WS_GROUP to the
+// child before the next one with it. The control itself when no other qualifies; null when the
+// control is no child of the dialog.
+HWND next_dialog_group_item(window_table &table, HWND dialog, HWND control, bool previous);
 // The state-image index of a state word (bits 12-15) and the state word of an index.
 constexpr unsigned state_image_index(unsigned state) noexcept { return (state >> 12) & 0xF; }
 constexpr unsigned INDEXTOSTATEIMAGEMASK(unsigned index) noexcept { return index << 12; }

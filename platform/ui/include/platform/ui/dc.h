@@ -341,6 +341,8 @@ private:
 // bytes that are no such image. The factory of platform/icons.h makes these once installed.
 HICON create_icon(const unsigned char *resource, uint32_t length, uint32_t cx, uint32_t cy);
 bool DestroyIcon(HICON icon);
+// The icons made and not yet destroyed, for leak checks.
+size_t live_icon_count() noexcept;
 CSize icon_size(HICON icon) noexcept;
 void install_icon_factory() noexcept;
 

@@ -314,5 +314,47 @@ struct NMTVCUSTOMDRAW
     COLORREF clrText = 0;
     COLORREF clrTextBk = 0;
     int iLevel = 0;
+
+// WM_DRAWITEM: what an owner-drawn control asks its owner (or, reflected, itself) to draw.
+struct DRAWITEMSTRUCT
+{
+    unsigned CtlType = 0;
+    unsigned CtlID = 0;
+    unsigned itemID = 0;
+    unsigned itemAction = 0;
+    unsigned itemState = 0;
+    HWND hwndItem = nullptr;
+    // The device context (platform::ui::HDC) to draw into.
+    void *hDC = nullptr;
+    RECT rcItem{0, 0, 0, 0};
+    UINT_PTR itemData = 0;
+};
+
+// WM_MEASUREITEM: the owner of an owner-drawn control answers the item's size.
+struct MEASUREITEMSTRUCT
+{
+    unsigned CtlType = 0;
+    unsigned CtlID = 0;
+    unsigned itemID = 0;
+    unsigned itemWidth = 0;
+    unsigned itemHeight = 0;
+    UINT_PTR itemData = 0;
+};
+
+// WM_STYLECHANGING and WM_STYLECHANGED carry the old and new styles; a WM_STYLECHANGING handler
+// may change the new one.
+struct STYLESTRUCT
+{
+    uint32_t styleOld = 0;
+    uint32_t styleNew = 0;
+};
+
+// TrackMouseEvent: WM_MOUSELEAVE once the pointer leaves the window.
+struct TRACKMOUSEEVENT
+{
+    uint32_t cbSize = sizeof(TRACKMOUSEEVENT);
+    uint32_t dwFlags = 0;
+    HWND hwndTrack = nullptr;
+    uint32_t dwHoverTime = 0;
 };
 } // namespace platform::ui

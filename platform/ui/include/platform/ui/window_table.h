@@ -322,9 +322,19 @@ public:
     void set_sys_metric(int index, int value);
     void set_screen_dpi(int dpi) noexcept;
     void set_work_area(RECT area) noexcept;
+    // Moves the pointer; a window tracked for leaving that is no longer under it gets
+    // WM_MOUSELEAVE (posted).
     void set_cursor_pos(POINT screen) noexcept;
+    // TrackMouseEvent with TME_LEAVE (TME_CANCEL ends it): WM_MOUSELEAVE is posted once the
+    // pointer is over another window, by set_cursor_pos or a mouse move dispatched to another
+    // window; the request then ends. False for no window.
+    bool track_mouse_event(const TRACKMOUSEEVENT &request);
+    HWND mouse_leave_tracked() const noexcept;
     POINT cursor_pos() const noexcept;
     HWND window_from_point(POINT screen) const;
+    // The window the mouse reaches at the point: as window_from_point, but a child that answers
+    // WM_NCHITTEST with HTTRANSPARENT lets the point through to the windows below it.
+    HWND hit_window(POINT screen);
 
     clipboard_model &clipboard() noexcept;
 
@@ -361,6 +371,7 @@ public:
     bool exists(HWND window) const;
 
 private:
+    void mouse_moved_over(HWND window);
     struct state;
     std::unique_ptr<state> m;
 };

@@ -1,0 +1,140 @@
+// The custom-drawn controls on a real X server through the native backend: a toolbar-like row of a
+// colour button, a slider, a ratio box and a flat combo box shows on screen as the core painted it.
+// Skipped when no display answers.
+// gtest before Xlib, whose macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
+#include <orva/ui/buttons.h>
+#include <orva/ui/flat_controls.h>
+#include <orva/ui/ratio_ctrl.h>
+#include <orva/ui/slider_ctrl.h>
+#include <orva/ui/sys_conf.h>
+
+#include <platform/ui/dc.h>
+#include <platform/ui/window_table.h>
+#include <platform/ui_wx/wx_backend.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace ORVA::control_x11_tests
+{
+using platform::ui_wx::wx_backend;
+
+wx_backend *backend()
+{
+    static std::unique_ptr<wx_backend> started = wx_backend::start();
+    return started.get();
+}
+
+std::string png_path(const std::string &name)
+{
+    const char *dir = std::getenv("ORVA_TEST_OUTPUT_DIR");
+    std::string path = dir != nullptr && *dir != '\0' ? dir : std::filesystem::temp_directory_path().string();
+    std::filesystem::create_directories(path);
+    return path + "/" + name + ".png";
+}
+
+// A host window that paints the face colour, as a toolbar would.
+class face_host : public CWnd
+{
+public:
+    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override
+    {
+        if (message != platform::WM_PAINT)
+            return CWnd::OnWndMsg(message, wparam, lparam, result);
+        platform::ui::CDC dc;
+        if (dc.CreateWindowDC(m_hWnd))
+        {
+            CRect client;
+            GetClientRect(&client);
+            dc.FillSolidRect(&client, ORVAGetSysConf().face);
+            platform::ui::GdiFlush();
+        }
+        ValidateRect(nullptr);
+        painted = true;
+        if (result != nullptr)
+            *result = 0;
+        return true;
+    }
+    bool painted = false;
+};
+
+TEST(ControlsOnScreen, ARowOfControlsShowsAsPainted)
+{
+    if (backend() == nullptr)
+        GTEST_SKIP() << "no X display answers";
+    platform::ui::window_table table(platform::ui::window_table::clock_kind::system_clock);
+    backend()->install(table);
+    ORVAGetSysConf().init_colors(table);
+    {
+        face_host host;
+        ASSERT_TRUE(host.CreateEx(0, nullptr, L"controls", platform::WS_POPUP | platform::WS_VISIBLE,
+                                  RECT{300, 200, 700, 260}, nullptr, 0));
+        CORVAColorButtonEx button;
+        ASSERT_TRUE(button.Create(L"Run", platform::WS_CHILD | platform::WS_VISIBLE, CRect(8, 10, 88, 46), &host, 1));
+        CORVASliderCtrl slider;
+        ASSERT_TRUE(slider.create(RECT{96, 18, 196, 40}, &host, 2));
+        slider.set_gripper_count(1);
+        slider.set_pos(0, 60);
+        CORVARatioCtrl ratio;
+        ASSERT_TRUE(ratio.Create(RECT{204, 18, 290, 40}, &host, 3));
+        ratio.SetValue(0.25f);
+        CORVAFlatComboBox combo;
+        ASSERT_TRUE(combo.Create(platform::WS_CHILD | platform::WS_VISIBLE | platform::CBS_DROPDOWNLIST,
+                                 CRect(298, 18, 392, 40), &host, 4));
+        combo.AddString(L"Tokyo");
+        combo.SetCurSel(0);
+
+        // The core's loop with the native events between its messages, until every peer is up
+        // and painted, then a while for the mapping and the first expose.
+        auto run = [&](const std::function<bool()> &done, int ms)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (std::chrono::steady_clock::now() < end)
+            {
+                table.run_waiting();
+                if (done())
+                    return true;
+                backend()->pump(5);
+            }
+            return done();
+        };
+        ASSERT_TRUE(run([&] { return host.painted && backend()->native_window(host) != 0 && backend()->has_peer(combo); },
+                        5000));
+        run([] { return false; }, 300);
+
+        auto *display = static_cast<Display *>(backend()->native_display());
+        const auto xid = static_cast<Window>(backend()->native_window(host));
+        XSync(display, False);
+        XImage *image = XGetImage(display, xid, 0, 0, 400, 60, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        cairo_surface_t *shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 60);
+        auto *rows = cairo_image_surface_get_data(shot);
+        const int stride = cairo_image_surface_get_stride(shot);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 400; ++x)
+                reinterpret_cast<uint32_t *>(rows + y * stride)[x] = static_cast<uint32_t>(XGetPixel(image, x, y));
+        cairo_surface_mark_dirty(shot);
+        EXPECT_EQ(cairo_surface_write_to_png(shot, png_path("ControlsOnScreen.ARowOfControls").c_str()),
+                  CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(shot);
+        // The colour button's first gradient row, the host's face, the ratio box's white field.
+        const auto at = [&](int x, int y) { return static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF; };
+        EXPECT_EQ(at(8 + 40, 10 + 1), 0x0050FFu);
+        const COLORREF face = ORVAGetSysConf().face;
+        EXPECT_EQ(at(2, 2), (platform::ui::GetRValue(face) << 16) | (platform::ui::GetGValue(face) << 8) |
+                                platform::ui::GetBValue(face));
+        EXPECT_EQ(at(204 + ratio.value_rect().left + 4, 18 + 4), 0xFFFFFFu);
+        XDestroyImage(image);
+    }
+    backend()->uninstall();
+}
+} // namespace ORVA::control_x11_tests

@@ -1,0 +1,57 @@
+// The visual manager of the desktop: how toolbar backgrounds and combo boxes of the library's own
+// controls are drawn. The frame makes it the default when it is created; controls that draw a bar
+// background or a combo box ask the default one (made on first use when no frame made it yet).
+// Everything draws through the core's drawing context, so headless pictures are the screen's.
+#pragma once
+
+#include <orva/ui/afx_object.h>
+#include <orva/ui/wnd.h>
+
+#include <platform/ui/dc.h>
+
+namespace ORVA
+{
+using platform::ui::CDC;
+
+class CORVAToolBarComboBoxButton;
+
+class CORVAVisualManager : public CObject
+{
+    DECLARE_DYNCREATE(CORVAVisualManager)
+public:
+    explicit CORVAVisualManager(bool temporary = false);
+    ~CORVAVisualManager() override;
+
+    // The default manager; made on first use.
+    static CORVAVisualManager *GetInstance();
+    // Makes a new object of the class (a class derived from CORVAVisualManager) the default.
+    static void SetDefaultManager(const CRuntimeClass *cls);
+
+    // The background of a toolbar (and of the controls that sit on one): the bar face colour over
+    // the client rectangle, limited to the clip rectangle when it is not empty.
+    virtual void OnFillBarBackground(CDC *dc, CWnd *bar, CRect client, CRect clip, bool nc_area = false);
+    // The drop button and the border of a classic combo box.
+    virtual void OnDrawComboDropButton(CDC *dc, CRect rect, bool disabled, bool dropped, bool highlighted,
+                                       CORVAToolBarComboBoxButton *button);
+    virtual void OnDrawComboBorder(CDC *dc, CRect rect, bool disabled, bool dropped, bool highlighted,
+                                   CORVAToolBarComboBoxButton *button);
+
+    // A combo box in the manager's theme: the border in the state disabled, focused, hot or
+    // normal, then the drop button grown by one pixel in the state disabled, pressed, hot or
+    // normal. False when the manager has no theme (then the classic drawing applies).
+    bool DrawComboBox(CDC *dc, const CRect &rect, const CRect &button, bool disabled, bool focused, bool hot,
+                      bool button_pressed, bool button_hot);
+    // The themed drawing when the manager is a CORVAVisualManager whose theme draws it, else the
+    // classic drawing with the manager's border and drop button.
+    static void DrawComboBox(CORVAVisualManager *manager, CDC *dc, const CRect &rect, const CRect &button,
+                             bool disabled, bool dropped, bool highlighted, bool button_dropped,
+                             bool button_highlighted, CORVAToolBarComboBoxButton *combo_button);
+
+    // Whether the themed combo drawing is on (it is unless a test or a setting turns it off).
+    bool has_combo_theme() const noexcept { return m_combo_theme; }
+    void set_combo_theme(bool on) noexcept { m_combo_theme = on; }
+
+private:
+    bool m_combo_theme = true;
+};
+} // namespace ORVA

@@ -1,0 +1,202 @@
+// A main frame on a headless window table with recording modules, the menu configuration of the
+// tests, a recording view host, and pictures of whole window trees written as PNG files.
+#pragma once
+
+#include "shell_fixture.h"
+
+#include <orva/bmp_io.h>
+#include <orva/ui/frame_wnd.h>
+#include <orva/ui/winapp.h>
+
+#include <platform/ui/dc.h>
+#include <platform/ui/window_table.h>
+
+#include <cstdlib>
+
+namespace ORVA::shell_tests
+{
+using platform::ui::window_table;
+
+// Records the commands offered to it and paints itself like a map.
+class recording_view : public CORVAViewHost
+{
+public:
+    bool OnCmdMsg(unsigned id, int code, void *extra, AFX_CMDHANDLERINFO *info) override
+    {
+        if (code == CN_COMMAND && info == nullptr && id >= kFirstCommandId)
+            calls().push_back(L"view command " + std::to_wstring(id));
+        if (id == handled && handled != 0)
+            return true;
+        return CORVAViewHost::OnCmdMsg(id, code, extra, info);
+    }
+    void set_live_rendering(bool on) override { calls().push_back(on ? L"view live on" : L"view live off"); }
+    // The view the host reports (a stand-in address, never used as a view).
+    view3d *view() const noexcept override { return shown_view; }
+    view3d *shown_view = nullptr;
+    LRESULT WindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override
+    {
+        if (message == platform::WM_PAINT)
+        {
+            platform::ui::CDC dc;
+            CRect client;
+            GetClientRect(&client);
+            if (dc.CreateWindowDC(m_hWnd))
+            {
+                dc.FillSolidRect(&client, platform::ui::RGB(54, 92, 128));
+                platform::ui::GdiFlush();
+            }
+            ValidateRect(nullptr);
+            return 0;
+        }
+        return CORVAViewHost::WindowProc(message, wparam, lparam);
+    }
+    unsigned handled = 0;
+};
+
+inline std::string png_folder()
+{
+    const char *dir = std::getenv("ORVA_TEST_OUTPUT_DIR");
+    std::filesystem::path path = dir != nullptr && *dir != '\0' ? dir : ::testing::TempDir();
+    std::filesystem::create_directories(path);
+    return path.string();
+}
+
+// Paints the window and its visible descendants into one picture and writes it as PNG.
+inline bool write_window_png(window_table &table, HWND root, const std::string &name)
+{
+    RECT client{};
+    table.client_rect(root, client);
+    const int width = client.right, height = client.bottom;
+    if (width <= 0 || height <= 0)
+        return false;
+    platform::ui::CDC target;
+    target.CreateCompatibleDC(nullptr);
+    platform::ui::CBitmap bitmap;
+    platform::ui::dib_layout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bottom_up = false;
+    void *memory = nullptr;
+    if (!bitmap.CreateDIB(layout, nullptr, &memory))
+        return false;
+    target.SelectObject(&bitmap);
+    POINT origin{0, 0};
+    table.client_to_screen(root, origin);
+    const std::function<void(HWND)> draw = [&](HWND window) {
+        if ((table.style(window) & platform::WS_VISIBLE) == 0)
+            return;
+        table.update_window(window);
+        RECT area{};
+        table.client_rect(window, area);
+        POINT at{0, 0};
+        table.client_to_screen(window, at);
+        platform::ui::CDC source;
+        if (area.right > 0 && area.bottom > 0 && source.CreateWindowDC(window))
+            target.BitBlt(at.x - origin.x, at.y - origin.y, area.right, area.bottom, &source, 0, 0,
+                          platform::ui::SRCCOPY);
+        std::vector<HWND> children = table.children(window);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            draw(*it);
+    };
+    draw(root);
+    platform::ui::GdiFlush();
+    bmp_io image;
+    if (!image.create_rgb(width, height))
+        return false;
+    const auto *pixels = static_cast<const uint32_t *>(memory);
+    for (int y = 0; y < height; ++y)
+    {
+        unsigned char *row = image.bits() + static_cast<size_t>(height - 1 - y) * image.scanline_bytes();
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+            row[3 * x] = static_cast<unsigned char>(p & 0xFF);
+            row[3 * x + 1] = static_cast<unsigned char>((p >> 8) & 0xFF);
+            row[3 * x + 2] = static_cast<unsigned char>((p >> 16) & 0xFF);
+        }
+    }
+    const std::string path = png_folder() + "/" + name + ".png";
+    return image.save_png(CStringW(path.c_str()).GetString());
+}
+
+inline const char *frame_menu_config()
+{
+    return "<configuration>"
+           "<menuCaptions><string id='file'>File</string></menuCaptions>"
+           "<menuBar>"
+           "<popup id='file' mnemonic='f'><item module='x' command='open'/><item module='x' command='save'/>"
+           "<separator/><item module='x' command='exit' mnemonic='x'/></popup>"
+           "<popup caption='View' mnemonic='v'><item module='x' command='grid'/></popup>"
+           "</menuBar>"
+           "<toolBars>"
+           "<toolBar caption='Standard'><item module='x' command='open'/><item module='x' command='save'/>"
+           "<separator/><item module='x' command='print'/></toolBar>"
+           "<toolBar caption='View'><item module='x' command='grid'/><separator space='8'/>"
+           "<item module='x' command='zscale'/></toolBar>"
+           "</toolBars>"
+           "</configuration>";
+}
+
+class FrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        calls().clear();
+        ASSERT_TRUE(load(menu_config, "frame-menu.xml", frame_menu_config(), L"configuration"));
+        ASSERT_TRUE(load(settings, "frame-settings.xml", "<configuration><settings/></configuration>",
+                         L"configuration"));
+    }
+    void TearDown() override
+    {
+        app.m_pMainWnd = nullptr;
+        frame.reset();
+    }
+    test_module *add(const wchar_t *name, std::vector<command_spec> commands = {},
+                     const std::string &resources = "<resources/>")
+    {
+        auto *module = new test_module(name, mgr, std::move(commands), resources);
+        mgr.add_module(module);
+        module->OnLoadModule();
+        return module;
+    }
+    // The frame on the manager with the test's settings, loaded; the main window when it loads.
+    bool open(std::vector<CStringW> arguments = {}, bool ignore_command_line = false)
+    {
+        frame = std::make_unique<CORVAFrameWnd>(mgr);
+        frame_environment env;
+        env.menu_config = &menu_config;
+        env.global_resources = &global;
+        env.default_config = &settings;
+        env.arguments = std::move(arguments);
+        env.ignore_command_line = ignore_command_line;
+        frame->set_environment(std::move(env));
+        frame->set_view_host_factory([this] {
+            auto host = std::make_unique<recording_view>();
+            view = host.get();
+            return host;
+        });
+        const bool loaded = frame->LoadFrame(100, platform::WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE);
+        if (loaded)
+        {
+            app.m_pMainWnd = frame.get();
+            frame->ShowWindow(platform::SW_SHOW);
+        }
+        return loaded;
+    }
+    void idle() { table.on_idle(0); }
+    void pump()
+    {
+        table.run_waiting();
+    }
+
+    window_table table;
+    CWinApp app;
+    CORVAModuleMgr mgr;
+    xml::CConfiguration menu_config;
+    xml::CConfiguration global;
+    xml::CConfiguration settings;
+    std::unique_ptr<CORVAFrameWnd> frame;
+    recording_view *view = nullptr;
+};
+} // namespace ORVA::shell_tests

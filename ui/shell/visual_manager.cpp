@@ -1,0 +1,143 @@
+// The desktop's visual manager: toolbar backgrounds and combo boxes in the core's drawing.
+#include <orva/ui/visual_manager.h>
+
+#include "shell_draw.h"
+
+#include <memory>
+
+namespace ORVA
+{
+IMPLEMENT_DYNCREATE(CORVAVisualManager, CObject)
+
+namespace
+{
+using platform::ui::COLORREF;
+using platform::ui::GetBValue;
+using platform::ui::GetGValue;
+using platform::ui::GetRValue;
+using platform::ui::RGB;
+
+std::unique_ptr<CORVAVisualManager> g_default_manager;
+
+using shell_draw::system_color;
+
+// Blends the colour toward white by the weight in 1/256.
+COLORREF lighter(COLORREF colour, int weight)
+{
+    const auto channel = [weight](int value) { return value + (255 - value) * weight / 256; };
+    return RGB(channel(GetRValue(colour)), channel(GetGValue(colour)), channel(GetBValue(colour)));
+}
+
+// The drop arrow: a small triangle pointing down in the middle of the button.
+void draw_drop_arrow(CDC *dc, const CRect &button, COLORREF colour)
+{
+    const int cx = (button.left + button.right) / 2;
+    const int cy = (button.top + button.bottom) / 2;
+    for (int row = 0; row < 3; ++row)
+        dc->FillSolidRect(cx - 3 + row, cy - 1 + row, 7 - 2 * row, 1, colour);
+}
+} // namespace
+
+CORVAVisualManager::CORVAVisualManager(bool /*temporary*/) {}
+
+CORVAVisualManager::~CORVAVisualManager() = default;
+
+CORVAVisualManager *CORVAVisualManager::GetInstance()
+{
+    if (!g_default_manager)
+        g_default_manager = std::make_unique<CORVAVisualManager>();
+    return g_default_manager.get();
+}
+
+void CORVAVisualManager::SetDefaultManager(const CRuntimeClass *cls)
+{
+    if (cls == nullptr || !cls->IsDerivedFrom(RUNTIME_CLASS(CORVAVisualManager)))
+        return;
+    std::unique_ptr<CObject> object(cls->CreateObject());
+    if (auto *manager = dynamic_cast<CORVAVisualManager *>(object.get()))
+    {
+        object.release();
+        g_default_manager.reset(manager);
+    }
+}
+
+void CORVAVisualManager::OnFillBarBackground(CDC *dc, CWnd * /*bar*/, CRect client, CRect clip, bool /*nc_area*/)
+{
+    if (dc == nullptr)
+        return;
+    CRect area = client;
+    if (!clip.IsRectEmpty())
+        area.IntersectRect(client, clip);
+    dc->FillSolidRect(&area, system_color(platform::COLOR_BTNFACE));
+}
+
+void CORVAVisualManager::OnDrawComboDropButton(CDC *dc, CRect rect, bool disabled, bool dropped, bool highlighted,
+                                               CORVAToolBarComboBoxButton * /*button*/)
+{
+    if (dc == nullptr)
+        return;
+    const COLORREF face = system_color(platform::COLOR_BTNFACE);
+    dc->FillSolidRect(&rect, dropped ? system_color(platform::COLOR_BTNSHADOW) : highlighted ? lighter(face, 96) : face);
+    if (!dropped)
+        dc->Draw3dRect(&rect, RGB(255, 255, 255), system_color(platform::COLOR_BTNSHADOW));
+    draw_drop_arrow(dc, rect, disabled ? system_color(platform::COLOR_GRAYTEXT) : RGB(0, 0, 0));
+}
+
+void CORVAVisualManager::OnDrawComboBorder(CDC *dc, CRect rect, bool /*disabled*/, bool dropped, bool highlighted,
+                                           CORVAToolBarComboBoxButton * /*button*/)
+{
+    if (dc == nullptr)
+        return;
+    const COLORREF edge = dropped || highlighted ? system_color(platform::COLOR_HIGHLIGHT)
+                                                 : system_color(platform::COLOR_BTNSHADOW);
+    dc->Draw3dRect(&rect, edge, edge);
+}
+
+bool CORVAVisualManager::DrawComboBox(CDC *dc, const CRect &rect, const CRect &button, bool disabled, bool focused,
+                                      bool hot, bool button_pressed, bool button_hot)
+{
+    if (dc == nullptr || !m_combo_theme)
+        return false;
+    // The border part: disabled, focused, hot, normal (the first that applies).
+    const COLORREF shadow = system_color(platform::COLOR_BTNSHADOW);
+    const COLORREF accent = system_color(platform::COLOR_HIGHLIGHT);
+    const COLORREF border = disabled ? lighter(shadow, 128) : focused || hot ? accent : shadow;
+    dc->FillSolidRect(&rect, disabled ? system_color(platform::COLOR_BTNFACE) : system_color(platform::COLOR_WINDOW));
+    dc->Draw3dRect(&rect, border, border);
+    // The drop button, one pixel larger on every side: disabled, pressed, hot, normal.
+    CRect drop = button;
+    drop.InflateRect(1, 1);
+    const COLORREF face = system_color(platform::COLOR_BTNFACE);
+    const COLORREF fill = disabled         ? face
+                          : button_pressed ? lighter(accent, 128)
+                          : button_hot     ? lighter(accent, 200)
+                                           : face;
+    dc->FillSolidRect(&drop, fill);
+    dc->Draw3dRect(&drop, border, border);
+    draw_drop_arrow(dc, drop, disabled ? system_color(platform::COLOR_GRAYTEXT) : RGB(0, 0, 0));
+    return true;
+}
+
+void CORVAVisualManager::DrawComboBox(CORVAVisualManager *manager, CDC *dc, const CRect &rect, const CRect &button,
+                                      bool disabled, bool dropped, bool highlighted, bool button_dropped,
+                                      bool button_highlighted, CORVAToolBarComboBoxButton *combo_button)
+{
+    if (dc == nullptr)
+        return;
+    if (manager != nullptr &&
+        manager->DrawComboBox(dc, rect, button, disabled, dropped, highlighted, button_dropped, button_highlighted))
+        return;
+    if (manager == nullptr)
+        manager = GetInstance();
+    CRect inner = rect;
+    inner.DeflateRect(1, 1);
+    const COLORREF face = system_color(platform::COLOR_BTNFACE);
+    dc->Draw3dRect(&inner, face, face);
+    manager->OnDrawComboBorder(dc, rect, disabled, !disabled && dropped, !disabled && highlighted, combo_button);
+    CRect field = rect;
+    field.DeflateRect(2, 2);
+    dc->FillSolidRect(&field, system_color(platform::COLOR_WINDOW));
+    manager->OnDrawComboDropButton(dc, button, disabled, !disabled && button_dropped, !disabled && button_highlighted,
+                                   combo_button);
+}
+} // namespace ORVA
