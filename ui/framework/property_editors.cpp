@@ -155,7 +155,7 @@ CORVAPropertyComboBox::~CORVAPropertyComboBox()
 
 bool CORVAPropertyComboBox::Create(const RECT &rect, CWnd *parent, unsigned id)
 {
-    ORVARegisterWndClass(kSelectorClass, nullptr, nullptr, platform::CS_HREDRAW | platform::CS_VREDRAW);
+    ORVARegisterWndClass(kSelectorClass, static_cast<platform::ui::HBRUSH>(nullptr), static_cast<const wchar_t *>(nullptr), platform::CS_HREDRAW | platform::CS_VREDRAW);
     if (!CWnd::Create(kSelectorClass, L"", platform::WS_CHILD | platform::WS_VISIBLE, rect, parent, id))
         return false;
     if (parent != nullptr)

@@ -10,6 +10,8 @@
 
 namespace ORVA
 {
+using platform::ui::COLORREF;
+
 // Per channel (window x (100 - percent) + face x percent) / 100 of the system colours.
 COLORREF get_half_gray_color(int percent);
 // The icon-bar (toolbar background) colour of the system colour record.

@@ -58,6 +58,9 @@ public:
     virtual CORVAPropertyDateTimeCtrl *create_date_time(CORVAPropertyDateTime &value, const CRect &rect,
                                                         int format) = 0;
     virtual void release_editor(CWnd *editor) = 0;
+    // An editor lost the focus to the window: the grid commits the active value unless the focus
+    // stays with the grid, its editor or its modal window.
+    virtual void kill_focus(CWnd *window) { (void)window; }
 
 protected:
     ~IORVAPropertyGridSite() = default;

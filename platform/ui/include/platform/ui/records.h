@@ -314,6 +314,7 @@ struct NMTVCUSTOMDRAW
     COLORREF clrText = 0;
     COLORREF clrTextBk = 0;
     int iLevel = 0;
+};
 
 // WM_DRAWITEM: what an owner-drawn control asks its owner (or, reflected, itself) to draw.
 struct DRAWITEMSTRUCT
