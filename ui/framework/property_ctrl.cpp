@@ -250,8 +250,9 @@ void CORVAPropertyCtrl::OnInitOnce()
             dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(GetFontHandle()));
         dc.GetTextMetrics(&m_tm);
     }
-    // The row height the 1 x 20 image list fixes, or the text's when it is taller.
-    m_row_height = std::max(20, static_cast<int>(m_tm.tmHeight) + 4);
+    // The row height the 1 x 20 image list fixes, or, for a taller font, one that holds a line of
+    // text with the tooltip's margins, so that a text that fits its cell shows no tooltip.
+    m_row_height = std::max(20, static_cast<int>(m_tm.tmHeight) + 6);
 
     if (m_tooltip.Create(this, platform::TTS_NOPREFIX))
     {
@@ -1082,6 +1083,8 @@ bool CORVAPropertyCtrl::tool_need_text(CStringW &text) const
     CRect measured(0, 0, 0x7FFF, 0);
     dc.DrawText(full.GetString(), full.GetLength(), &measured,
                 platform::ui::DT_CALCRECT | platform::ui::DT_NOPREFIX | platform::ui::DT_WORDBREAK);
+    // The calculated rectangle keeps the width limit; the text's own extent is the width it needs.
+    measured.right = measured.left + std::min<int>(measured.Width(), dc.GetTextExtent(full.GetString(), full.GetLength()).cx);
     // The tooltip's own margin around its text.
     measured.InflateRect(tooltip_margin, tooltip_margin);
     const int room = area.Width() - 1 - (m_tip_column == 0 ? 3 : 0);

@@ -93,7 +93,7 @@ public:
     bool set_header_text(int column, const wchar_t *text);
     CStringW header_caption(int column) const;
     // The margin the tooltip keeps around its text on every side.
-    static constexpr int tooltip_margin = 2;
+    static constexpr int tooltip_margin = 1;
     void set_column0_ratio(double ratio) noexcept { m_ratio = ratio; }
     double column0_ratio() const noexcept { return m_ratio; }
     void set_margin(int caption_left, int caption_right, int value_left, int value_right);

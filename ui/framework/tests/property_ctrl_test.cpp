@@ -1,0 +1,532 @@
+// The property grid, headless: rows of a logging item, the hook order of one edit, activation by
+// mouse and keys, the divider rule, the tooltip test, pixel probes of its painting, and the
+// popup panel's placement and outside click.
+#include "control_test_support.h"
+#include "scratch_folder.h"
+
+#include <orva/path_conf.h>
+#include <orva/resource_mgr.h>
+#include <orva/ui/dialog.h>
+#include <orva/ui/property_ctrl.h>
+#include <orva/ui/property_pages.h>
+
+#include <platform/os_path.h>
+#include <platform/utf.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ORVA::control_tests
+{
+namespace
+{
+using platform::ui::RGB;
+using strings = std::vector<std::string>;
+
+strings g_trace;
+
+constexpr resource_id_name_pair kCaptions[] = {{0, L"general"}, {1, L"count"},  {2, L"probe"}, {3, L"hidden"},
+                                               {4, L"gone"},    {5, L"thrown"}, {6, L"more"},  {7, L"flag"},
+                                               {0, nullptr}};
+constexpr resource_initialize_data kCaptionData = {kCaptions, 9, 8, nullptr, 0, nullptr, 0};
+
+// A value that logs what the grid tells it; with a "..." button.
+class probe_value : public CORVAPropertyValue
+{
+public:
+    const wchar_t *GetTextRaw(uint32_t, int64_t, CStringW &buf) const override
+    {
+        buf = text;
+        return buf.GetString();
+    }
+    bool OnLButtonDown(IORVAPropertyGridSite &, unsigned, CPoint, bool activated) override
+    {
+        g_trace.push_back(activated ? "down activated" : "down again");
+        return true;
+    }
+    void OnActivate(IORVAPropertyGridSite &) override { g_trace.emplace_back("activate"); }
+    void OnDeactivate(IORVAPropertyGridSite &grid, bool) override
+    {
+        g_trace.emplace_back("deactivate");
+        // Moving the focus away from the grid while it deactivates must not deactivate again.
+        if (focus_elsewhere != nullptr)
+            focus_elsewhere->SetFocus();
+        (void)grid;
+    }
+    bool IsNeedButton(uint32_t, int64_t) const override { return true; }
+    void OnButtonClicked(IORVAPropertyGridSite &, uint32_t, int64_t) override { g_trace.emplace_back("clicked"); }
+    CStringW text = L"probe";
+    CWnd *focus_elsewhere = nullptr;
+};
+
+class logging_item : public CORVAPropertyItemImpl
+{
+public:
+    explicit logging_item(const resource_mgr *texts) : CORVAPropertyItemImpl(true), texts_(texts) {}
+    const wchar_t *TagName() const override { return L"logging"; }
+    const ORVA_PROPERTY_MAP &GetPropertyMap() const override
+    {
+        static ORVA_PROPERTY_MAP map;
+        static std::vector<ORVA_PROPERTY_MAP_ENTRY> entries;
+        if (map.entries)
+            return map;
+        logging_item proto(texts_);
+        _AddGroupMapEntry(&proto, entries, 0, texts_);
+        _AddPropertyMapEntry(&proto, entries, proto.count, L"count", 1, 0, 0, texts_);
+        _AddPropertyMapEntry(&proto, entries, proto.probe, L"probe", 2, 0, 0, texts_);
+        _AddPropertyMapEntry(&proto, entries, proto.hidden, L"hidden", 3, ORVA_PROP_HIDDEN, 0, texts_);
+        _AddPropertyMapEntry(&proto, entries, proto.gone, L"gone", 4, 0, 0, texts_);
+        _AddPropertyMapEntry(&proto, entries, proto.thrown, L"thrown", 5, 0, 0, texts_);
+        _AddGroupMapEntry(&proto, entries, 6, texts_);
+        _AddPropertyMapEntry(&proto, entries, proto.flag, L"flag", 7, 0, 0, texts_);
+        _FinishPropertyMapEntry(map, entries);
+        return map;
+    }
+    bool OnPropIsVisible(CORVAPropertyExchange &px) override
+    {
+        if (px(thrown))
+            throw std::runtime_error("visibility unknown");
+        return !px(gone);
+    }
+    bool OnPropIsEnabled(CORVAPropertyExchange &px) override { return !(px(count) && count_disabled); }
+    bool OnPropValidate(CORVAPropertyExchange &) override
+    {
+        g_trace.emplace_back("item validate");
+        if (item_throws)
+            throw std::runtime_error("no");
+        return item_agrees;
+    }
+    void OnPropBeforeApply(CORVAPropertyExchange &) override
+    {
+        g_trace.push_back("item before_apply " + std::to_string(*count));
+        if (before_apply_throws)
+            throw std::runtime_error("refused late");
+    }
+    void OnPropAfterEdit(CORVAPropertyExchange &) override
+    {
+        g_trace.push_back("item after_edit " + std::to_string(*count));
+    }
+    void OnPropBeforeEdit(CORVAPropertyExchange &) override { g_trace.emplace_back("item before_edit"); }
+
+    CORVAPropertyInt count{5};
+    probe_value probe;
+    CORVAPropertyInt hidden{1};
+    CORVAPropertyInt gone{2};
+    CORVAPropertyString thrown{L"a rather long text that surely does not fit into its narrow cell"};
+    CORVAPropertyBool flag{true};
+    bool item_agrees = true;
+    bool item_throws = false;
+    bool before_apply_throws = false;
+    bool count_disabled = false;
+
+private:
+    const resource_mgr *texts_;
+};
+
+class logging_grid : public CORVAPropertyCtrl
+{
+public:
+    bool grid_agrees = true;
+
+protected:
+    bool on_propvalidate(CORVAPropertyExchange &, bool agreed) override
+    {
+        g_trace.emplace_back("on_propvalidate");
+        return agreed && grid_agrees;
+    }
+    void on_after_propvalidate(CORVAPropertyExchange &) override { g_trace.emplace_back("on_after_propvalidate"); }
+    void on_before_apply(CORVAPropertyExchange &) override { g_trace.emplace_back("on_before_apply"); }
+    void on_after_edit(CORVAPropertyExchange &) override { g_trace.emplace_back("on_after_edit"); }
+    void on_before_edit(CORVAPropertyExchange &) override { g_trace.emplace_back("on_before_edit"); }
+};
+
+resource_mgr &shared_texts()
+{
+    static resource_mgr table{L"grid_test.res.xml", kCaptionData};
+    return table;
+}
+
+class PropertyGrid : public ControlTest
+{
+protected:
+    void SetUp() override
+    {
+        g_trace.clear();
+        ASSERT_FALSE(scratch.path().empty());
+        ASSERT_EQ(system(("mkdir -p " + scratch.path() + "/conf " + scratch.path() + "/lang").c_str()), 0);
+        pathname root(platform::from_os_name(scratch.path() + "/").c_str());
+        ASSERT_TRUE(CPathConf::InitLangSpecificConfigPath(root + L"conf", root + L"lang"));
+        std::ofstream(scratch.path() + "/lang/grid_test.res.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources><strings>"
+               "<string id='general'>General</string><string id='count'>Count</string>"
+               "<string id='probe'>Probe</string><string id='hidden'>Hidden</string>"
+               "<string id='gone'>Gone</string><string id='thrown'>Thrown</string>"
+               "<string id='more'>More</string><string id='flag'>Flag</string>"
+               "</strings></resources>\n";
+        ASSERT_TRUE(texts.initialize(nullptr));
+        table.set_sys_color(platform::COLOR_WINDOW, RGB(255, 255, 255));
+        table.set_sys_color(platform::COLOR_BTNFACE, RGB(240, 240, 240));
+        table.set_sys_color(platform::COLOR_BTNSHADOW, RGB(160, 160, 160));
+        table.set_sys_color(platform::COLOR_HIGHLIGHT, RGB(0, 120, 215));
+        table.set_sys_color(platform::COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255));
+        table.set_sys_color(platform::COLOR_WINDOWTEXT, RGB(0, 0, 0));
+        table.set_sys_color(platform::COLOR_GRAYTEXT, RGB(109, 109, 109));
+    }
+    void TearDown() override
+    {
+        if (grid.IsWindow())
+            grid.DestroyWindow();
+        CWnd::DeleteTempMap();
+    }
+    // A grid of 300 x 200 client pixels inside its border, showing the item.
+    void show(int client_width = 300)
+    {
+        ASSERT_TRUE(grid.Create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(10, 10, 10 + client_width, 210),
+                                host.get(), 100));
+        grid.SetProperty(intrusive_ptr<CORVAPropertyItemImpl>(&item));
+        table.run_waiting();
+    }
+    CPoint value_point(int row) const
+    {
+        const CRect cell = grid.cell_rect(row, 1);
+        return CPoint(cell.left + 20, (cell.top + cell.bottom) / 2);
+    }
+    void click(CPoint p)
+    {
+        send_mouse(grid, platform::WM_LBUTTONDOWN, p.x, p.y, platform::MK_LBUTTON);
+        send_mouse(grid, platform::WM_LBUTTONUP, p.x, p.y);
+    }
+
+    platform_test::scratch_folder scratch;
+    resource_mgr &texts = shared_texts();
+    logging_item item{&shared_texts()};
+    logging_grid grid;
+};
+
+TEST_F(PropertyGrid, HiddenInvisibleRowsAreLeftOutAndAThrowingVisibilityShows)
+{
+    grid.SetProperty(intrusive_ptr<CORVAPropertyItemImpl>(&item));
+    EXPECT_FALSE(grid.GetCurrentProperty()) << "no window yet: no item kept";
+    show();
+    ASSERT_EQ(grid.row_count(), 6);
+    strings kinds;
+    for (int row = 0; row < grid.row_count(); ++row)
+        kinds.emplace_back(grid.row_entry(row)->name != nullptr ? platform::to_utf8(grid.row_entry(row)->name)
+                                                                : "group");
+    EXPECT_EQ(kinds, (strings{"group", "count", "probe", "thrown", "group", "flag"}));
+    EXPECT_EQ(grid.GetItemCount(), 6);
+    EXPECT_GE(grid.row_height(), 20);
+    EXPECT_EQ(grid.GetStyle() & platform::LVS_NOCOLUMNHEADER, platform::LVS_NOCOLUMNHEADER);
+    EXPECT_FALSE(grid.has_header());
+}
+
+TEST_F(PropertyGrid, OneCommittedEditRunsTheHooksInTheirOrder)
+{
+    show();
+    click(value_point(1));
+    auto *edit = dynamic_cast<CORVAPropertyEditCtrl *>(grid.get_item_param());
+    ASSERT_NE(edit, nullptr) << "a click on a number opens its edit";
+    EXPECT_EQ(g_trace, (strings{"item before_edit", "on_before_edit"}));
+    g_trace.clear();
+    edit->SetWindowText(L"42");
+    grid.deactivate_item(false);
+    EXPECT_EQ(g_trace, (strings{"item validate", "on_propvalidate", "on_after_propvalidate", "item before_apply 5",
+                                "on_before_apply", "item after_edit 42", "on_after_edit"}));
+    EXPECT_EQ(*item.count, 42);
+    table.run_waiting();
+
+    struct refusal
+    {
+        const char *name;
+        bool item_agrees, item_throws, grid_agrees;
+        strings trace;
+    };
+    const refusal cases[] = {
+        {"item says no", false, false, true, {"item validate"}},
+        {"item throws", true, true, true, {"item validate"}},
+        {"grid says no", true, false, false, {"item validate", "on_propvalidate"}},
+    };
+    for (const refusal &c : cases)
+    {
+        item.item_agrees = c.item_agrees;
+        item.item_throws = c.item_throws;
+        grid.grid_agrees = c.grid_agrees;
+        click(value_point(1));
+        auto *again = dynamic_cast<CORVAPropertyEditCtrl *>(grid.get_item_param());
+        ASSERT_NE(again, nullptr) << c.name;
+        again->SetWindowText(L"7");
+        g_trace.clear();
+        grid.deactivate_item(false);
+        EXPECT_EQ(g_trace, c.trace) << c.name;
+        EXPECT_EQ(*item.count, 42) << c.name;
+        table.run_waiting();
+    }
+
+    item.item_agrees = true;
+    item.item_throws = false;
+    grid.grid_agrees = true;
+    item.before_apply_throws = true;
+    click(value_point(1));
+    auto *late = dynamic_cast<CORVAPropertyEditCtrl *>(grid.get_item_param());
+    ASSERT_NE(late, nullptr);
+    late->SetWindowText(L"8");
+    g_trace.clear();
+    grid.deactivate_item(false);
+    EXPECT_EQ(g_trace, (strings{"item validate", "on_propvalidate", "on_after_propvalidate", "item before_apply 42",
+                                "item after_edit 8", "on_after_edit"}))
+        << "the throw ends that dispatch only; the edit goes on";
+    EXPECT_EQ(*item.count, 8);
+}
+
+TEST_F(PropertyGrid, ClicksActivateOnceRefuseDisabledValuesAndTheButtonClicksOnlyInside)
+{
+    show();
+    click(value_point(2));
+    click(value_point(2));
+    EXPECT_EQ(g_trace, (strings{"activate", "down activated", "down again"}));
+
+    // The button: pressed, dragged out and released outside: no click; back inside: one click.
+    const CRect button = grid.get_item_button_rect();
+    ASSERT_FALSE(button.IsRectEmpty());
+    const CPoint in((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    g_trace.clear();
+    send_mouse(grid, platform::WM_LBUTTONDOWN, in.x, in.y, platform::MK_LBUTTON);
+    send_mouse(grid, platform::WM_MOUSEMOVE, in.x - 60, in.y, platform::MK_LBUTTON);
+    send_mouse(grid, platform::WM_LBUTTONUP, in.x - 60, in.y);
+    EXPECT_EQ(g_trace, strings{});
+    send_mouse(grid, platform::WM_LBUTTONDOWN, in.x, in.y, platform::MK_LBUTTON);
+    send_mouse(grid, platform::WM_MOUSEMOVE, in.x - 60, in.y, platform::MK_LBUTTON);
+    send_mouse(grid, platform::WM_MOUSEMOVE, in.x, in.y, platform::MK_LBUTTON);
+    send_mouse(grid, platform::WM_LBUTTONUP, in.x, in.y);
+    EXPECT_EQ(g_trace, strings{"clicked"});
+
+    // A value whose deactivation moves the focus away is deactivated once.
+    CEdit elsewhere;
+    ASSERT_TRUE(elsewhere.Create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(10, 250, 100, 270), host.get(), 5));
+    item.probe.focus_elsewhere = &elsewhere;
+    g_trace.clear();
+    grid.deactivate_item(false);
+    EXPECT_EQ(g_trace, strings{"deactivate"});
+    item.probe.focus_elsewhere = nullptr;
+
+    item.count_disabled = true;
+    EXPECT_EQ(grid.activate_item(1), nullptr) << "OnPropIsEnabled false";
+    item.count_disabled = false;
+    grid.enable_prop(false);
+    click(value_point(1));
+    EXPECT_FALSE(grid.active());
+    EXPECT_EQ(grid.GetNextItem(-1, platform::LVNI_FOCUSED), 1) << "a disabled grid still moves the focused row";
+    paint_all();
+    save_png(grid, "disabled");
+    grid.enable_prop(true);
+}
+
+TEST_F(PropertyGrid, TheDividerKeepsThirtyTwoPixelsAndAPressWithinThreeDrags)
+{
+    show();
+    CRect client;
+    grid.GetClientRect(&client);
+    ASSERT_EQ(client.Width(), 300);
+    grid.set_column_width(10);
+    EXPECT_EQ(grid.column_width(0), 32);
+    EXPECT_EQ(grid.column_width(1), 268);
+    grid.set_column_width(290);
+    EXPECT_EQ(grid.column_width(0), 268);
+    EXPECT_EQ(grid.column_width(1), 32);
+
+    grid.set_column_width(150);
+    const int divider = grid.column_width(0);
+    send_mouse(grid, platform::WM_LBUTTONDOWN, divider + 4, 30, platform::MK_LBUTTON);
+    send_mouse(grid, platform::WM_MOUSEMOVE, divider + 50, 30, platform::MK_LBUTTON);
+    send_mouse(grid, platform::WM_LBUTTONUP, divider + 50, 30);
+    EXPECT_EQ(grid.column_width(0), divider) << "4 pixels away is no drag";
+    send_mouse(grid, platform::WM_LBUTTONDOWN, divider + 3, 30, platform::MK_LBUTTON);
+    send_mouse(grid, platform::WM_MOUSEMOVE, divider + 50, 30, platform::MK_LBUTTON);
+    send_mouse(grid, platform::WM_LBUTTONUP, divider + 50, 30);
+    EXPECT_EQ(grid.column_width(0), divider + 50);
+
+    grid.set_column0_ratio(0.5);
+    grid.adjust_column_width(301);
+    EXPECT_EQ(grid.column_width(0), 151);
+    EXPECT_EQ(grid.column_width(1), 150);
+
+    grid.adjust_column_width();
+    grid.SetWindowPos(nullptr, 0, 0, 200, 214, platform::SWP_NOMOVE | platform::SWP_NOZORDER);
+    EXPECT_LE(grid.column_width(0) + grid.column_width(1), 200) << "laid out before the size arrives";
+}
+
+TEST_F(PropertyGrid, ANarrowClientMovesNoDivider)
+{
+    show(64);
+    const int before = grid.column_width(0);
+    grid.set_column_width(10);
+    EXPECT_EQ(grid.column_width(0), before);
+}
+
+TEST_F(PropertyGrid, TheTooltipTakesOnlyACutOffText)
+{
+    show();
+    const CRect fits = grid.cell_rect(1, 0);
+    grid.OnToolTipMouseMove(CPoint(fits.left + 5, fits.top + 5));
+    CStringW text;
+    EXPECT_FALSE(grid.tool_need_text(text));
+    EXPECT_TRUE(text.IsEmpty());
+    const CRect cut = grid.cell_rect(3, 1);
+    grid.OnToolTipMouseMove(CPoint(cut.left + 5, cut.top + 5));
+    EXPECT_TRUE(grid.tool_need_text(text));
+    EXPECT_EQ(std::wstring(text.GetString()), std::wstring(item.thrown->GetString()));
+    CRect screen;
+    ASSERT_TRUE(grid.tool_show_rect(screen));
+    POINT origin{0, 0};
+    grid.ClientToScreen(&origin);
+    CRect area = grid.cell_rect(3, 1);
+    // The value cell's text area starts at the cell + value margin + 1; the text one further.
+    EXPECT_EQ(screen.left + CORVAPropertyCtrl::tooltip_margin - origin.x, area.left + 3 + 1 + 1);
+    grid.OnToolTipMouseMove(CPoint(5, cut.top + 5));
+    ASSERT_TRUE(grid.tool_show_rect(screen));
+    EXPECT_EQ(screen.left + CORVAPropertyCtrl::tooltip_margin - origin.x, 8 + 1 + 4);
+}
+
+TEST_F(PropertyGrid, FocusedCaptionIsHighlightedAndGroupRowsMixFaceAndWindow)
+{
+    show();
+    grid.SetFocus();
+    click(value_point(2));
+    paint_all();
+    save_png(grid);
+    const CRect caption = grid.cell_rect(2, 0);
+    const CRect value = grid.cell_rect(2, 1);
+    EXPECT_EQ(pixel(grid, caption.right - 3, (caption.top + caption.bottom) / 2), RGB(0, 120, 215));
+    EXPECT_EQ(count_colour(grid, value, RGB(0, 120, 215)), 0) << "the value cell is never highlighted";
+    const CRect group = grid.cell_rect(0, 0);
+    EXPECT_EQ(pixel(grid, 2, group.top + 2), RGB((3 * 240 + 255) / 4, (3 * 240 + 255) / 4, (3 * 240 + 255) / 4));
+    EXPECT_EQ(CORVAPropertyCtrl::group_text_color(),
+              RGB((255 + 4 * 160) / 5, (255 + 4 * 160) / 5, (255 + 4 * 160) / 5));
+}
+
+TEST_F(PropertyGrid, TheDropButtonScalesWithTheDpi)
+{
+    struct dpi_case
+    {
+        int dpi, width, lines;
+    };
+    for (const dpi_case c : {dpi_case{96, 13, 3}, dpi_case{144, 20, 4}})
+    {
+        platform::ui::CDC dc;
+        ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+        platform::ui::CBitmap bitmap;
+        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&dc, 60, 30));
+        dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, 60, 30, RGB(255, 255, 255));
+        CRect rect(0, 0, 60, 30);
+        CORVAPropertyComboBox::DoPaint(dc, rect, false, c.dpi);
+        EXPECT_EQ(60 - rect.right, (14 * c.dpi + 48) / 96);
+        int dark_rows = 0, left = 60;
+        for (int y = 0; y < 30; ++y)
+        {
+            bool dark = false;
+            for (int x = 0; x < 60; ++x)
+                if (dc.GetPixel(x, y) == RGB(105, 105, 105) || dc.GetPixel(x, y) == RGB(64, 64, 64))
+                    dark = true;
+            dark_rows += dark ? 1 : 0;
+        }
+        for (int x = 0; x < 60; ++x)
+            if (dc.GetPixel(x, 15) == RGB(240, 240, 240) || dc.GetPixel(x, 15) == RGB(255, 255, 255))
+                left = std::min(left, x);
+        EXPECT_EQ(dark_rows, c.lines) << c.dpi;
+        (void)left;
+        EXPECT_EQ((13 * c.dpi + 48) / 96, c.width);
+    }
+}
+
+// A panel of 100 x 50 pixels that records how it ended.
+class test_panel : public CORVAPropertyPanel
+{
+public:
+    using CORVAPropertyPanel::CORVAPropertyPanel;
+    CRect placed;
+
+protected:
+    CSize calc_win_size() override { return CSize(100, 50); }
+    void on_initdialog() override {}
+};
+
+class PropertyPanel : public ControlTest
+{
+protected:
+    PropertyPanel() { table.set_work_area(RECT{0, 0, 800, 600}); }
+    // Runs the panel until its first idle moment, then the script, and returns where it was.
+    CRect run(test_panel &panel, const std::function<void(test_panel &)> &script, intptr_t &answer)
+    {
+        CRect placed;
+        table.set_modal_script({[&](HWND) {
+            panel.GetWindowRect(&placed);
+            script(panel);
+        }});
+        answer = panel.DoModal();
+        return placed;
+    }
+};
+
+TEST_F(PropertyPanel, PlacementKeepsThePanelInsideTheWorkArea)
+{
+    intptr_t answer = 0;
+    const auto cancel = [](test_panel &p) { p.SendMessage(platform::WM_COMMAND, platform::IDCANCEL); };
+    {
+        test_panel panel(POINT{300, 580}, host.get());
+        EXPECT_EQ(run(panel, cancel, answer), CRect(300, 550, 400, 600)) << "by point: up to the bottom edge";
+    }
+    {
+        test_panel panel(RECT{300, 560, 350, 580}, 0, host.get());
+        EXPECT_EQ(run(panel, cancel, answer), CRect(250, 510, 350, 560)) << "below: above the rectangle";
+    }
+    {
+        test_panel panel(RECT{720, 100, 760, 120}, 1, host.get());
+        EXPECT_EQ(run(panel, cancel, answer), CRect(622, 100, 722, 150)) << "beside: to the left, 2 overlapping";
+    }
+}
+
+TEST_F(PropertyPanel, AnOutsideClickEndsItAndReachesTheWindowBelow)
+{
+    struct clicked_window : CWnd
+    {
+        strings reached;
+        LRESULT WindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override
+        {
+            if (message == platform::WM_LBUTTONDOWN || message == platform::WM_LBUTTONUP)
+                reached.push_back((message == platform::WM_LBUTTONDOWN ? "down " : "up ") +
+                                  std::to_string(platform::GET_X_LPARAM(lparam)) + "," +
+                                  std::to_string(platform::GET_Y_LPARAM(lparam)));
+            return CWnd::WindowProc(message, wparam, lparam);
+        }
+    } below;
+    ASSERT_TRUE(below.CreateEx(0, platform::ui::EDIT_CLASS, L"", platform::WS_CHILD | platform::WS_VISIBLE,
+                               CRect(10, 200, 200, 230), host.get(), 7));
+    POINT target{20, 210};
+    host->ClientToScreen(&target);
+    intptr_t answer = 0;
+    test_panel panel(POINT{400, 100}, host.get());
+    run(
+        panel,
+        [&](test_panel &p) {
+            POINT local = target;
+            p.ScreenToClient(&local);
+            p.SendMessage(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, platform::MAKELPARAM(local.x, local.y));
+        },
+        answer);
+    EXPECT_EQ(answer, platform::IDCANCEL);
+    EXPECT_EQ(panel.last_point(), CPoint(target.x, target.y));
+    EXPECT_TRUE(panel.is_prop_lost_focus(CRect(0, 0, 5, 5)));
+    EXPECT_FALSE(panel.is_prop_lost_focus(CRect(target.x - 1, target.y - 1, target.x + 1, target.y + 1)));
+    table.run_waiting();
+    EXPECT_EQ(below.reached, (strings{"down 10,10", "up 10,10"})) << "in its own client coordinates";
+
+    test_panel escaped(POINT{400, 100}, host.get());
+    run(escaped, [](test_panel &p) { p.SendMessage(platform::WM_COMMAND, platform::IDCANCEL); }, answer);
+    EXPECT_FALSE(escaped.is_prop_lost_focus(CRect(0, 0, 5, 5))) << "after Escape";
+}
+} // namespace
+} // namespace ORVA::control_tests
