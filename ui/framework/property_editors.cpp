@@ -140,6 +140,69 @@ bool CORVAPropertyEditCtrl::Create(const RECT &rect, CWnd *parent, unsigned id)
     return true;
 }
 
+// The keys every in-place editor hands on: true when the key was the grid's.
+static bool editor_key(IORVAPropertyGridSite *grid, CORVAPropertyValue *value, unsigned key, LPARAM lparam)
+{
+    if (grid == nullptr || value == nullptr)
+        return false;
+    switch (key)
+    {
+    case platform::VK_TAB:
+    case platform::VK_RETURN:
+        value->OnDeactivate(*grid, false);
+        return true;
+    case platform::VK_ESCAPE:
+        value->OnDeactivate(*grid, true);
+        return true;
+    case platform::VK_PRIOR:
+    case platform::VK_NEXT:
+    case platform::VK_UP:
+    case platform::VK_DOWN:
+        if (CWnd *window = grid->window(); window != nullptr && window->IsWindow())
+            window->PostMessage(platform::WM_KEYDOWN, key, lparam);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CORVAPropertyEditCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result)
+{
+    switch (message)
+    {
+    case platform::WM_GETDLGCODE:
+        if (result != nullptr)
+            *result = 0x87;
+        return true;
+    case platform::WM_KEYDOWN:
+        if (editor_key(m_grid, m_value, static_cast<unsigned>(wparam), lparam))
+        {
+            if (result != nullptr)
+                *result = 0;
+            return true;
+        }
+        break;
+    case platform::WM_CHAR:
+        // The keys that end the edit make no character of their own.
+        if (wparam == '\t' || wparam == '\r' || wparam == 0x1B)
+        {
+            if (result != nullptr)
+                *result = 0;
+            return true;
+        }
+        break;
+    case platform::WM_KILLFOCUS: {
+        CEdit::OnWndMsg(message, wparam, lparam, result);
+        if (m_grid != nullptr && IsWindowVisible())
+            m_grid->kill_focus(CWnd::FromHandle(reinterpret_cast<HWND>(wparam)));
+        return true;
+    }
+    default:
+        break;
+    }
+    return CEdit::OnWndMsg(message, wparam, lparam, result);
+}
+
 // --- selector ------------------------------------------------------------------------------------
 
 namespace

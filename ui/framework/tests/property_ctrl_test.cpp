@@ -12,6 +12,7 @@
 
 #include <platform/os_path.h>
 #include <platform/utf.h>
+#include <platform/ui/dialog_template.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -527,6 +528,118 @@ TEST_F(PropertyPanel, AnOutsideClickEndsItAndReachesTheWindowBelow)
     test_panel escaped(POINT{400, 100}, host.get());
     run(escaped, [](test_panel &p) { p.SendMessage(platform::WM_COMMAND, platform::IDCANCEL); }, answer);
     EXPECT_FALSE(escaped.is_prop_lost_focus(CRect(0, 0, 5, 5))) << "after Escape";
+}
+} // namespace
+} // namespace ORVA::control_tests
+
+namespace ORVA::control_tests
+{
+namespace
+{
+// A modeless dialog with OK (default) and Cancel that records how it was asked to end.
+class key_dialog : public CDialog
+{
+public:
+    strings ends;
+    void OnOK() override { ends.emplace_back("ok"); }
+    void OnCancel() override { ends.emplace_back("cancel"); }
+};
+
+std::vector<unsigned char> key_dialog_template()
+{
+    platform::ui::dialog_template t;
+    t.extended = false;
+    t.style = platform::WS_POPUP | platform::WS_VISIBLE | platform::DS_SETFONT;
+    t.cx = 300;
+    t.cy = 200;
+    t.point_size = 9;
+    t.face = u"DejaVu Sans";
+    platform::ui::dialog_item_template ok;
+    ok.style = platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_TABSTOP | platform::BS_DEFPUSHBUTTON;
+    ok.id = platform::IDOK;
+    ok.x = 200;
+    ok.y = 170;
+    ok.cx = 40;
+    ok.cy = 14;
+    ok.window_class = platform::ui::name_or_ordinal::of(uint16_t{0x80});
+    ok.title = platform::ui::name_or_ordinal::of(std::u16string(u"OK"));
+    platform::ui::dialog_item_template cancel = ok;
+    cancel.style = platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_TABSTOP | platform::BS_PUSHBUTTON;
+    cancel.id = platform::IDCANCEL;
+    cancel.x = 250;
+    t.items = {ok, cancel};
+    return platform::ui::write_dialog_template(t);
+}
+
+class PropertyGridKeys : public PropertyGrid
+{
+protected:
+    void SetUp() override
+    {
+        PropertyGrid::SetUp();
+        bytes = key_dialog_template();
+        ASSERT_TRUE(dialog.CreateIndirect(bytes.data(), bytes.size(), host.get()));
+        dialog.SetDefID(platform::IDOK);
+        ASSERT_TRUE(grid.Create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(10, 10, 310, 210), &dialog, 100));
+        grid.SetProperty(intrusive_ptr<CORVAPropertyItemImpl>(&item));
+        grid.SetFocus();
+        table.run_waiting();
+    }
+    void TearDown() override
+    {
+        PropertyGrid::TearDown();
+        dialog.DestroyWindow();
+    }
+    void key(CWnd &window, unsigned vk)
+    {
+        window.SendMessage(platform::WM_KEYDOWN, vk, 1);
+        table.run_waiting();
+    }
+    std::vector<unsigned char> bytes;
+    key_dialog dialog;
+};
+
+TEST_F(PropertyGridKeys, EscapeCancelsTheDialogEnterPressesItsDefaultAndTabLeavesABooleanRow)
+{
+    key(grid, platform::VK_ESCAPE);
+    key(grid, platform::VK_RETURN);
+    EXPECT_EQ(dialog.ends, (strings{"cancel", "ok"}));
+    grid.select_item(&item, &item.flag);
+    ASSERT_EQ(grid.active().value, &item.flag);
+    key(grid, platform::VK_TAB);
+    EXPECT_NE(CWnd::GetFocus(), &grid) << "Tab on a Boolean row moves to the next control";
+}
+
+TEST_F(PropertyGridKeys, TheEditDiscardsOnEscapeCommitsOnEnterAndTabAndUpMovesToThePreviousRow)
+{
+    struct edit_case
+    {
+        const char *name;
+        unsigned key;
+        int expected;
+    };
+    int before = *item.count;
+    for (const edit_case &c : {edit_case{"escape", platform::VK_ESCAPE, before}, edit_case{"enter", platform::VK_RETURN, 11},
+                               edit_case{"tab", platform::VK_TAB, 12}})
+    {
+        click(value_point(1));
+        auto *edit = dynamic_cast<CORVAPropertyEditCtrl *>(grid.get_item_param());
+        ASSERT_NE(edit, nullptr) << c.name;
+        edit->SetWindowText(std::to_wstring(c.key == platform::VK_ESCAPE ? 99 : c.expected).c_str());
+        key(*edit, c.key);
+        EXPECT_EQ(*item.count, c.expected) << c.name;
+        EXPECT_EQ(grid.get_item_param(), nullptr) << c.name;
+        grid.deactivate_item(false);
+    }
+    // Up from the Thrown row's edit: committed, and the Probe row above becomes active.
+    grid.select_item(&item, &item.thrown);
+    click(value_point(3));
+    auto *edit = dynamic_cast<CORVAPropertyEditCtrl *>(grid.get_item_param());
+    ASSERT_NE(edit, nullptr);
+    edit->SetWindowText(L"short");
+    key(*edit, platform::VK_UP);
+    EXPECT_EQ(std::wstring(item.thrown->GetString()), L"short");
+    EXPECT_EQ(grid.active().value, &item.probe);
 }
 } // namespace
 } // namespace ORVA::control_tests

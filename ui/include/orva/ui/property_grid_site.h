@@ -92,6 +92,10 @@ public:
     IORVAPropertyGridSite *m_grid;
     CORVAPropertyValue *m_value;
 
+protected:
+    // Tab and Enter commit, Escape cancels, the row keys go to the grid, focus loss to the grid.
+    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
+
 private:
     uint32_t m_flags = 0;
     int m_integer_digits = 0;
