@@ -643,3 +643,82 @@ TEST_F(PropertyGridKeys, TheEditDiscardsOnEscapeCommitsOnEnterAndTabAndUpMovesTo
 }
 } // namespace
 } // namespace ORVA::control_tests
+
+namespace ORVA::control_tests
+{
+namespace
+{
+using PropertySelector = PropertyGrid;
+
+TEST_F(PropertySelector, ListGeometryFollowsTheCountAndTheWorkArea)
+{
+    show();
+    table.set_work_area(RECT{0, 0, 1920, 1080});
+    {
+        CORVAPropertyComboBox empty(&grid, nullptr);
+        ASSERT_TRUE(empty.Create(CRect(20, 240, 200, 260), host.get(), 1));
+        empty.open_list(-1);
+        CORVAPropertyComboBoxList &list = empty.list();
+        ASSERT_TRUE(list.IsWindow());
+        EXPECT_EQ(list.page(), 1);
+        EXPECT_EQ(list.GetStyle() & platform::WS_VSCROLL, 0u);
+        list.SendMessage(platform::WM_KEYDOWN, platform::VK_RETURN);
+        EXPECT_FALSE(list.IsWindow());
+        EXPECT_EQ(empty.GetCurSel(), -1) << "nothing to choose";
+    }
+    {
+        CORVAPropertyComboBox eleven(&grid, nullptr);
+        ASSERT_TRUE(eleven.Create(CRect(20, 240, 200, 260), host.get(), 1));
+        for (int i = 0; i < 11; ++i)
+            eleven.AddString((L"entry " + std::to_wstring(i)).c_str(), i);
+        eleven.open_list(-1);
+        CORVAPropertyComboBoxList &list = eleven.list();
+        EXPECT_EQ(list.page(), 10);
+        EXPECT_NE(list.GetStyle() & platform::WS_VSCROLL, 0u);
+        CRect below, screen;
+        list.GetWindowRect(&below);
+        eleven.GetWindowRect(&screen);
+        EXPECT_EQ(below.left, screen.left - 5);
+        EXPECT_EQ(below.top, screen.bottom);
+        list.SendMessage(platform::WM_KEYDOWN, platform::VK_END);
+        EXPECT_EQ(list.hot_index(), 10);
+        EXPECT_EQ(list.top_index(), 1) << "End scrolls the last row into view";
+        paint_all();
+        save_png(list, "eleven");
+        list.SendMessage(platform::WM_KEYDOWN, platform::VK_ESCAPE);
+        EXPECT_EQ(eleven.GetCurSel(), -1) << "Escape chooses nothing";
+
+        // Near the bottom of the work area, with room above: the list opens above.
+        table.set_work_area(RECT{0, 0, 1920, screen.bottom + 20});
+        eleven.open_list(-1);
+        CRect above;
+        eleven.list().GetWindowRect(&above);
+        EXPECT_EQ(above.bottom, screen.top);
+        eleven.list().DestroyWindow();
+        table.set_work_area(RECT{0, 0, 1920, 1080});
+    }
+}
+
+TEST_F(PropertySelector, EnterChoosesTheHotRowAndTheValueAppliesIt)
+{
+    show();
+    click(value_point(5));
+    click(value_point(5));
+    table.run_waiting();
+    auto *selector = dynamic_cast<CORVAPropertyComboBox *>(grid.get_item_param());
+    ASSERT_NE(selector, nullptr) << "the second click opens the Boolean's selector";
+    ASSERT_TRUE(selector->list().IsWindow());
+    EXPECT_EQ(selector->GetCount(), 2);
+    paint_all();
+    save_png(grid, "selector");
+    g_trace.clear();
+    selector->list().SendMessage(platform::WM_KEYDOWN, platform::VK_DOWN);
+    selector->list().SendMessage(platform::WM_KEYDOWN, platform::VK_DOWN);
+    selector->list().SendMessage(platform::WM_KEYDOWN, platform::VK_RETURN);
+    EXPECT_FALSE(*item.flag);
+    EXPECT_EQ(selector->GetCurSel(), 1);
+    ASSERT_FALSE(g_trace.empty());
+    EXPECT_EQ(g_trace.front(), "item validate");
+}
+} // namespace
+} // namespace ORVA::control_tests

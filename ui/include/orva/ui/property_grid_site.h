@@ -3,6 +3,7 @@
 // built and tested without the grid control; the grid implements the site.
 #pragma once
 
+#include <orva/ui/control_base.h>
 #include <orva/ui/controls.h>
 #include <orva/ui/property_item.h>
 
@@ -102,8 +103,39 @@ private:
     int m_fraction_digits = 0;
 };
 
+class CORVAPropertyComboBox;
+
+// The selector's popup list: a bordered popup owned by the selector, at most a page of rows, with
+// a hot row that the keys and the mouse move and that a choice sends back to the selector.
+class CORVAPropertyComboBoxList : public CORVASyncActiveWnd<CWnd>
+{
+public:
+    bool Create(const CRect &selector_screen, int selected, int count, int max_rows, int text_width,
+                int item_height, CORVAPropertyComboBox *selector);
+    int top_index() const noexcept { return m_top; }
+    int hot_index() const noexcept { return m_hot; }
+    int page() const noexcept { return m_page; }
+    int count() const noexcept { return m_count; }
+    void update_hot_index(int index);
+    void update_top_index(int index);
+
+protected:
+    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
+
+private:
+    void choose(int index);
+    void ensure_visible(int index);
+    CORVAPropertyComboBox *m_selector = nullptr;
+    int m_count = 0;
+    int m_item_height = 1;
+    int m_top = 0;
+    int m_hot = -1;
+    int m_page = 1;
+    bool m_created = false;
+};
+
 // The in-place selector of a choice value: a child window that keeps its entries (text, item
-// data) and the chosen one; its popup list and painting are the grid's.
+// data) and the chosen one, draws the chosen text with a drop button and opens its popup list.
 class CORVAPropertyComboBox : public CWnd
 {
 public:
@@ -124,6 +156,14 @@ public:
     const CStringW &GetText(int index) const;
     // The popup list window, when one is open.
     virtual bool IsDescendants(CWnd *window) const;
+    // An entry's text at rect.left + x_offset, centred on the grid's text height; nothing for a
+    // bad index.
+    virtual void DrawItem(CDC &dc, int index, const CRect &rect, int x_offset);
+
+    // Opens the list with the entry highlighted (-1 none); nothing while it is open.
+    void open_list(int hot);
+    CORVAPropertyComboBoxList &list() noexcept { return m_list; }
+    platform::HFONT font() const noexcept { return m_font; }
 
     // Draws the drop button at the rectangle's right (sizes at the dpi) and narrows the rectangle
     // to what is left of it.
@@ -132,8 +172,16 @@ public:
     IORVAPropertyGridSite *m_grid;
     CORVAPropertyComboValue *m_value;
 
+protected:
+    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
+
 private:
+    void calc_extent();
+    CORVAPropertyComboBoxList m_list;
+    platform::HFONT m_font = nullptr;
     std::vector<std::pair<CStringW, int64_t>> m_items;
+    int m_extent = -1;
+    int m_item_height = -1;
     int m_current = -1;
 };
 
