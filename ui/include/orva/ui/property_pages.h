@@ -1,14 +1,122 @@
-// The hosts of property editing: the popup property panel shown modally next to a point or a
-// rectangle, which ends as soon as the user clicks outside it.
+// The hosts of property editing: the settings sheet with its tree of the modules' pages, the
+// page base, and the popup property panel shown modally next to a point or a rectangle, which
+// ends as soon as the user clicks outside it.
 #pragma once
 
 #include <orva/ui/control_base.h>
 #include <orva/ui/dialog.h>
+#include <orva/ui/window_utils.h>
 
+#include <list>
 #include <vector>
 
 namespace ORVA
 {
+class CORVAModule;
+class CORVAModuleMgr;
+class CORVAPropertySheet;
+class resource_mgr;
+
+// One settings page of a module, made inside the sheet from the module's template when it is
+// first selected.
+class CORVAPropertyPage : public CORVADialog
+{
+public:
+    explicit CORVAPropertyPage(CORVAModule &module);
+    CORVAModule &module() const noexcept { return m_module; }
+    bool Create(CORVAPropertySheet *sheet);
+    // The template's size in pixels at the sheet's font.
+    bool GetPageSize(const CORVAPropertySheet &sheet, CSize &out) const;
+
+    virtual void OnApply() {}
+    virtual void OnSetActive() {}
+    virtual void OnKillActive() {}
+    virtual bool IsModified() const { return m_modified; }
+    virtual CStringW GetTitle() const = 0;
+    virtual CImageList *image_list() const { return nullptr; }
+    virtual void SetModified(bool modified);
+    virtual unsigned GetTemplateId() const = 0;
+    virtual const resource_mgr *GetResourceMgr() const;
+    void SetStatusText(const wchar_t *text);
+    CORVAPropertySheet *sheet() const noexcept { return m_sheet; }
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override;
+
+private:
+    bool m_modified = false;
+    CORVAModule &m_module;
+    CORVAPropertySheet *m_sheet = nullptr;
+};
+
+// The settings dialog (template 2001): a tree of root nodes, folders and pages on the left, the
+// current page under a gradient header on the right, OK, Cancel, Apply and a status line.
+class CORVAPropertySheet : public CORVADialog
+{
+public:
+    struct PageItem
+    {
+        CStringW title;
+        CORVAPropertyPage *page = nullptr;
+        PageItem *last_page = nullptr;
+        CImageList *image_list = nullptr;
+        int image = 0;
+    };
+    static constexpr unsigned kTree = 3003, kPageArea = 3082, kApply = 3087, kStatusBar = 59393;
+
+    CORVAPropertySheet(CWnd *parent, CORVAModuleMgr &mgr);
+    intptr_t DoModal() override;
+
+    CTreeItem AddRoot(const wchar_t *text, const CTreeItem &parent);
+    CTreeItem AddFolder(const wchar_t *text, const CTreeItem &parent);
+    CTreeItem AddFolder(const wchar_t *text, int image, int selected_image, CImageList *list,
+                        const CTreeItem &parent);
+    CTreeItem AddPage(CORVAPropertyPage *page, const wchar_t *text, const CTreeItem &parent);
+    CTreeItem AddPage(CORVAPropertyPage *page, const wchar_t *text, int image, int selected_image, CImageList *list,
+                      const CTreeItem &parent);
+    void SetStatusText(const wchar_t *text);
+    void UpdateApplyButton();
+    CORVAPropertyPage *current_page() const noexcept { return m_current; }
+    CTreeCtrl &tree() noexcept { return m_tree; }
+    const std::list<PageItem> &pages() const noexcept { return m_pages; }
+    int header_height() const noexcept { return m_header_height; }
+    int margin() const noexcept { return m_margin; }
+    int status_height() const noexcept { return m_status_height; }
+    // Pixels of dialog units at the sheet's font (its template's size against its client size).
+    CSize dialog_units_to_pixels(CSize units) const;
+    const LayoutInfo &GetLayoutInfo() const override;
+    bool Apply();
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    bool OnNotify(WPARAM wparam, LPARAM lparam, LRESULT *result) override;
+    bool OnCommand(WPARAM wparam, LPARAM lparam) override;
+    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
+    bool CreatePage(CORVAPropertyPage &page);
+    void AdjustSheetSize(const CSize &size);
+    CSize MeasureMaxSize() const;
+    void SetLastPage(PageItem *item, PageItem *last);
+
+private:
+    PageItem *item_of(HTREEITEM item) const;
+    void paint_header(CDC &dc);
+    std::list<PageItem> m_pages;
+    CORVAPropertyPage *m_current = nullptr;
+    CORVAModuleMgr &m_mgr;
+    CTreeCtrl m_tree;
+    CWnd m_status;
+    int m_dpi = 96;
+    int m_header_height = 18;
+    int m_margin = 4;
+    int m_status_height = 24;
+    CSize m_template_units{351, 224};
+    CSize m_template_pixels{0, 0};
+};
+
 class CORVAPropertyPanel : public CORVASyncActiveWnd<CORVADialog>
 {
 public:
