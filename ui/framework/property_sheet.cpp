@@ -2,6 +2,7 @@
 // selected, the sheet grown to the largest page, the header strip and Apply.
 #include <orva/ui/property_pages.h>
 
+#include <orva/binary_resource.h>
 #include <orva/frame.h>
 #include <orva/resource_mgr.h>
 #include <orva/ui/module.h>
@@ -61,12 +62,24 @@ bool CORVAPropertyPage::GetPageSize(const CORVAPropertySheet &sheet, CSize &out)
     const resource_mgr *res = GetResourceMgr();
     if (res == nullptr)
         res = &view_resource_mgr();
+    const unsigned id = GetTemplateId() & 0xFFFF;
     CORVADialogTemplate copy;
-    if (!copy.Load(*res, m_module.resource_handle(), GetTemplateId() & 0xFFFF) && !copy.Load(*res, GetTemplateId()))
-        return false;
     platform::ui::dialog_template parsed;
-    if (!platform::ui::parse_dialog_template(copy.Data(), copy.Size(), parsed))
-        return false;
+    if (copy.Load(*res, id))
+    {
+        if (!platform::ui::parse_dialog_template(copy.Data(), copy.Size(), parsed))
+            return false;
+    }
+    else
+    {
+        // A template the resource texts do not name is used as it is.
+        const platform::resource_key name{nullptr, static_cast<uint16_t>(id)};
+        const platform::resource_key type{nullptr, 5};
+        const binary_resource raw(AfxFindResourceHandle(name, type), static_cast<int>(id),
+                                  reinterpret_cast<const wchar_t *>(5));
+        if (!raw || !platform::ui::parse_dialog_template(raw.data(), static_cast<size_t>(raw.size()), parsed))
+            return false;
+    }
     out = sheet.dialog_units_to_pixels(CSize(parsed.cx, parsed.cy));
     return true;
 }

@@ -6,9 +6,14 @@
 
 #include <orva/path_conf.h>
 #include <orva/resource_mgr.h>
+#include <orva/ui/data_exchange.h>
 #include <orva/ui/dialog.h>
 #include <orva/ui/property_ctrl.h>
+#include <orva/ui/module.h>
+#include <orva/ui/module_mgr.h>
 #include <orva/ui/property_pages.h>
+#include <orva/ui/view_resources.h>
+#include <orva/frame.h>
 
 #include <platform/os_path.h>
 #include <platform/utf.h>
@@ -719,6 +724,200 @@ TEST_F(PropertySelector, EnterChoosesTheHotRowAndTheValueAppliesIt)
     EXPECT_EQ(selector->GetCurSel(), 1);
     ASSERT_FALSE(g_trace.empty());
     EXPECT_EQ(g_trace.front(), "item validate");
+}
+} // namespace
+} // namespace ORVA::control_tests
+
+namespace ORVA::control_tests
+{
+namespace
+{
+std::vector<std::wstring> g_boxes;
+int record_box(const wchar_t *text, unsigned)
+{
+    g_boxes.emplace_back(text != nullptr ? text : L"");
+    return platform::IDOK;
+}
+
+class test_page : public CORVAPropertyPage
+{
+public:
+    test_page(CORVAModule &module, const wchar_t *title, unsigned id) : CORVAPropertyPage(module), title_(title), id_(id)
+    {
+    }
+    CStringW GetTitle() const override { return title_; }
+    unsigned GetTemplateId() const override { return id_; }
+    void OnApply() override { ++applied; }
+    void DoDataExchange(CDataExchange *dx) override
+    {
+        if (dx->m_bSaveAndValidate && refuse_save)
+            dx->Fail();
+    }
+    int applied = 0;
+    bool refuse_save = false;
+
+private:
+    CStringW title_;
+    unsigned id_;
+};
+
+// A module with one root; with pages a folder of two pages (first) or one page under the root.
+class page_module : public CORVAModule
+{
+public:
+    page_module(CORVAModuleMgr &mgr, const wchar_t *name, int kind)
+        : CORVAModule(name, mgr, nullptr), kind_(kind), first(*this, L"First page", 32001),
+          second(*this, L"Second page", 32001), big(*this, L"Large page", 32002)
+    {
+    }
+    CTreeItem OnAddConfigPages(CORVAPropertySheet *sheet, const CTreeItem &parent) override
+    {
+        if (kind_ == 0)
+            return {};
+        CTreeItem root = sheet->AddRoot(kind_ == 1 ? L"Module A" : L"Module B", parent);
+        if (kind_ == 1)
+        {
+            folder = sheet->AddFolder(L"Folder", root);
+            sheet->AddPage(&first, L"First page", folder);
+            sheet->AddPage(&second, L"Second page", folder);
+        }
+        else
+            sheet->AddPage(with_big ? &big : &first, L"Only page", root);
+        return root;
+    }
+    int kind_;
+    bool with_big = false;
+    test_page first, second, big;
+    CTreeItem folder;
+};
+
+class PropertySheet : public ControlTest
+{
+protected:
+    PropertySheet()
+    {
+        g_boxes.clear();
+        table.set_work_area(RECT{0, 0, 1920, 1080});
+    }
+    ~PropertySheet() override
+    {
+        set_message_box_handler(previous_box);
+        CWnd::DeleteTempMap();
+    }
+    message_box_handler previous_box = set_message_box_handler(record_box);
+    CORVAModuleMgr mgr;
+};
+
+TEST_F(PropertySheet, WithoutPagesTheSheetSaysSoAndIsNeverShown)
+{
+    mgr.add_module(new page_module(mgr, L"empty", 0));
+    CORVAPropertySheet sheet(host.get(), mgr);
+    bool shown = false;
+    table.set_modal_script({[&](HWND) { shown = true; }});
+    EXPECT_EQ(sheet.DoModal(), platform::IDCANCEL);
+    EXPECT_FALSE(shown);
+    table.set_modal_script({});
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], std::wstring(view_resource_mgr().getString(17).GetString()));
+}
+
+TEST_F(PropertySheet, FoldersShowTheirPagesAndApplyFollowsTheModifiedPages)
+{
+    auto *a = new page_module(mgr, L"a", 1);
+    auto *b = new page_module(mgr, L"b", 2);
+    mgr.add_module(a);
+    mgr.add_module(b);
+    CORVAPropertySheet sheet(host.get(), mgr);
+    strings seen;
+    table.set_modal_script({[&](HWND) {
+        CTreeCtrl &tree = sheet.tree();
+        CWnd *apply = sheet.GetDlgItem(CORVAPropertySheet::kApply);
+        ASSERT_NE(apply, nullptr);
+        EXPECT_FALSE(apply->IsWindowEnabled()) << "Apply starts disabled";
+        tree.SelectItem(a->folder);
+        seen.push_back(sheet.current_page() == &a->first ? "first" : "other");
+        tree.SelectItem(tree.GetNextSiblingItem(tree.GetChildItem(a->folder)));
+        seen.push_back(sheet.current_page() == &a->second ? "second" : "other");
+        HTREEITEM root_b = tree.GetNextSiblingItem(tree.GetRootItem());
+        tree.SelectItem(root_b);
+        seen.push_back(sheet.current_page() == &b->first ? "b" : "other");
+        tree.SelectItem(a->folder);
+        seen.push_back(sheet.current_page() == &a->second ? "second again" : "other");
+
+        EXPECT_FALSE(tree.Expand(tree.GetRootItem(), platform::TVE_COLLAPSE) &&
+                     (tree.GetItemState(tree.GetRootItem(), platform::TVIS_EXPANDED) == 0))
+            << "the first root stays open";
+        tree.Expand(root_b, platform::TVE_EXPAND);
+        tree.Expand(root_b, platform::TVE_COLLAPSE);
+        EXPECT_EQ(tree.GetItemState(root_b, platform::TVIS_EXPANDED), 0u) << "a second root collapses";
+
+        a->second.SetModified(true);
+        EXPECT_TRUE(apply->IsWindowEnabled());
+        paint_all();
+        save_png(sheet);
+        sheet.SendMessage(platform::WM_COMMAND, platform::MAKEWPARAM(CORVAPropertySheet::kApply, platform::BN_CLICKED),
+                          reinterpret_cast<LPARAM>(apply->m_hWnd));
+        EXPECT_FALSE(apply->IsWindowEnabled());
+        EXPECT_EQ(a->second.applied, 1);
+
+        // A page that refuses to save keeps the selection, OK and Apply.
+        a->second.refuse_save = true;
+        a->second.SetModified(true);
+        tree.SelectItem(root_b);
+        EXPECT_EQ(sheet.current_page(), &a->second);
+        EXPECT_FALSE(sheet.Apply());
+        sheet.SendMessage(platform::WM_COMMAND, platform::IDOK);
+        EXPECT_TRUE(sheet.IsWindow());
+        a->second.refuse_save = false;
+        sheet.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+    }});
+    EXPECT_EQ(sheet.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(seen, (strings{"first", "second", "b", "second again"}));
+}
+
+TEST_F(PropertySheet, ALargerPageGrowsTheSheetByTheExcess)
+{
+    auto *a = new page_module(mgr, L"a", 2);
+    mgr.add_module(a);
+    CSize small_size, big_size, area_small, area_big;
+    {
+        CORVAPropertySheet sheet(host.get(), mgr);
+        table.set_modal_script({[&](HWND) {
+            CRect w;
+            sheet.GetWindowRect(&w);
+            small_size = CSize(w.Width(), w.Height());
+            CRect r;
+            sheet.GetDlgItem(CORVAPropertySheet::kPageArea)->GetWindowRect(&r);
+            area_small = CSize(r.Width(), r.Height());
+            sheet.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+        }});
+        sheet.DoModal();
+    }
+    a->with_big = true;
+    CSize page, template_area;
+    {
+        CORVAPropertySheet sheet(host.get(), mgr);
+        table.set_modal_script({[&](HWND) {
+            CRect w;
+            sheet.GetWindowRect(&w);
+            big_size = CSize(w.Width(), w.Height());
+            ASSERT_TRUE(a->big.GetPageSize(sheet, page));
+            template_area = sheet.dialog_units_to_pixels(CSize(246, 194));
+            CRect r;
+            sheet.GetDlgItem(CORVAPropertySheet::kPageArea)->GetWindowRect(&r);
+            area_big = CSize(r.Width(), r.Height());
+            paint_all();
+            save_png(sheet, "large");
+            sheet.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+        }});
+        sheet.DoModal();
+    }
+    // The page area of the template (246 x 194 dialog units) against the large page: the sheet
+    // grows by the excess in each direction (within the rounding of dialog units).
+    EXPECT_GT(page.cx, template_area.cx);
+    EXPECT_NEAR(big_size.cx - small_size.cx, page.cx - template_area.cx, 1);
+    EXPECT_NEAR(big_size.cy - small_size.cy, page.cy - template_area.cy, 1);
+    EXPECT_EQ(area_big.cx - area_small.cx, big_size.cx - small_size.cx);
 }
 } // namespace
 } // namespace ORVA::control_tests
