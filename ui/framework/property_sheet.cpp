@@ -8,6 +8,7 @@
 #include <orva/ui/module.h>
 #include <orva/ui/module_mgr.h>
 #include <orva/ui/property_grid_site.h>
+#include <orva/ui/ui_config.h>
 #include <orva/ui/view_resources.h>
 #include <orva/ui/window_dc.h>
 
@@ -108,6 +109,38 @@ void CORVAPropertyPage::SetStatusText(const wchar_t *text)
 {
     if (m_sheet != nullptr && IsWindow())
         m_sheet->SetStatusText(text);
+}
+
+// ---- pane ----------------------------------------------------------------------------------------
+
+CORVAPropertyPane::~CORVAPropertyPane()
+{
+    if (m_prop.IsWindow())
+        m_prop.DestroyWindow();
+}
+
+int CORVAPropertyPane::Create(const wchar_t *caption, const CRect &rect, unsigned ctrl_id, uint32_t style,
+                              uint32_t style2, bool has_gripper, uint32_t tabbed_style, uint32_t control_bar_style)
+{
+    m_ctrl_id = ctrl_id;
+    return CORVADockablePane::Create(caption, rect, style, style2, has_gripper, tabbed_style, control_bar_style) ? 1
+                                                                                                                : 0;
+}
+
+bool CORVAPropertyPane::OnCreate()
+{
+    if (!m_prop.Create(platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_BORDER, CRect(0, 0, 0, 0), this,
+                       m_ctrl_id))
+        return false;
+    m_prop.ModifyStyleEx(platform::WS_EX_CLIENTEDGE, 0);
+    m_prop.SetFont(static_cast<platform::HFONT>(uiConfig().ui_font().GetSafeHandle()), false);
+    return true;
+}
+
+void CORVAPropertyPane::OnSize(const CSize &size)
+{
+    if (m_prop.IsWindow())
+        m_prop.SetWindowPos(nullptr, 0, 0, size.cx, size.cy, platform::SWP_NOACTIVATE | platform::SWP_NOZORDER);
 }
 
 // ---- sheet ---------------------------------------------------------------------------------------
@@ -488,6 +521,9 @@ bool CORVAPropertySheet::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam
     if (message == platform::WM_PAINT)
     {
         CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, sheet_color(platform::COLOR_BTNFACE));
         paint_header(dc);
         if (result != nullptr)
             *result = 0;

@@ -2,6 +2,8 @@
 // mouse and keys, the divider rule, the tooltip test, pixel probes of its painting, and the
 // popup panel's placement and outside click.
 #include "control_test_support.h"
+#include "dialog_sketch.h"
+#include "png_canvas.h"
 #include "scratch_folder.h"
 
 #include <orva/path_conf.h>
@@ -791,6 +793,67 @@ public:
     CTreeItem folder;
 };
 
+// The sheet as a person sees it: its own picture (face and header strip), the controls as the
+// dialog sketch draws them (the core's controls draw nothing headless), the tree's nodes as
+// indented texts with the selected one highlighted, and the current page's controls.
+void save_sheet_picture(window_table &table, CORVAPropertySheet &sheet, const std::string &suffix)
+{
+    using platform::ui::RGB;
+    sheet.Invalidate();
+    sheet.UpdateWindow();
+    CRect client;
+    sheet.GetClientRect(&client);
+    ui_test::png_canvas canvas(client.Width(), client.Height());
+    for (int y = 0; y < client.Height(); ++y)
+        for (int x = 0; x < client.Width(); ++x)
+            canvas.dc.SetPixel(x, y, pixel(sheet, x, y));
+    const auto sketch = [&](HWND parent_window) {
+        for (HWND child : table.children(parent_window))
+        {
+            if (!table.is_visible(child) || child == sheet.tree().m_hWnd ||
+                table.class_name(child) == platform::ui::DIALOG_CLASS)
+                continue;
+            platform::RECT r = table.window_rect(child);
+            POINT origin{r.left, r.top};
+            sheet.ScreenToClient(&origin);
+            dialog_test::draw_control_sketch(canvas.dc, table, child,
+                                             platform::RECT{origin.x, origin.y, origin.x + r.right - r.left,
+                                                            origin.y + r.bottom - r.top});
+        }
+    };
+    sketch(sheet.m_hWnd);
+    if (sheet.current_page() != nullptr)
+        sketch(sheet.current_page()->m_hWnd);
+    CRect tree;
+    sheet.tree().GetWindowRect(&tree);
+    sheet.ScreenToClient(&tree);
+    canvas.dc.FillSolidRect(&tree, RGB(255, 255, 255));
+    canvas.dc.Draw3dRect(&tree, RGB(0x80, 0x80, 0x80), RGB(0x80, 0x80, 0x80));
+    canvas.dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(sheet.GetFontHandle()));
+    int y = tree.top + 2;
+    const std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM node, int level) {
+        for (; node != nullptr; node = sheet.tree().GetNextSiblingItem(node))
+        {
+            const bool selected = node == sheet.tree().GetSelectedItem();
+            const CRect row(tree.left + 1, y, tree.right - 1, y + 18);
+            canvas.dc.FillSolidRect(&row, selected ? RGB(0, 120, 215) : RGB(255, 255, 255));
+            canvas.dc.SetBkMode(platform::ui::TRANSPARENT);
+            canvas.dc.SetTextColor(selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
+            canvas.dc.TextOut(tree.left + 4 + 16 * level, y + 1, std::wstring(sheet.tree().GetItemText(node).GetString()));
+            y += 18;
+            if (sheet.tree().GetItemState(node, platform::TVIS_EXPANDED) != 0)
+                walk(sheet.tree().GetChildItem(node), level + 1);
+        }
+    };
+    walk(sheet.tree().GetRootItem(), 0);
+    canvas.write(suffix);
+}
+
+void tree_select_first_page(CORVAPropertySheet &sheet)
+{
+    sheet.tree().SelectItem(sheet.tree().GetChildItem(sheet.tree().GetRootItem()));
+}
+
 class PropertySheet : public ControlTest
 {
 protected:
@@ -853,8 +916,9 @@ TEST_F(PropertySheet, FoldersShowTheirPagesAndApplyFollowsTheModifiedPages)
 
         a->second.SetModified(true);
         EXPECT_TRUE(apply->IsWindowEnabled());
+        tree.Expand(a->folder, platform::TVE_EXPAND);
         paint_all();
-        save_png(sheet);
+        save_sheet_picture(table, sheet, "");
         sheet.SendMessage(platform::WM_COMMAND, platform::MAKEWPARAM(CORVAPropertySheet::kApply, platform::BN_CLICKED),
                           reinterpret_cast<LPARAM>(apply->m_hWnd));
         EXPECT_FALSE(apply->IsWindowEnabled());
@@ -906,8 +970,9 @@ TEST_F(PropertySheet, ALargerPageGrowsTheSheetByTheExcess)
             CRect r;
             sheet.GetDlgItem(CORVAPropertySheet::kPageArea)->GetWindowRect(&r);
             area_big = CSize(r.Width(), r.Height());
+            tree_select_first_page(sheet);
             paint_all();
-            save_png(sheet, "large");
+            save_sheet_picture(table, sheet, "large");
             sheet.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
         }});
         sheet.DoModal();

@@ -5,6 +5,8 @@
 
 #include <orva/ui/control_base.h>
 #include <orva/ui/dialog.h>
+#include <orva/ui/panes.h>
+#include <orva/ui/property_ctrl.h>
 #include <orva/ui/window_utils.h>
 
 #include <list>
@@ -115,6 +117,28 @@ private:
     int m_status_height = 24;
     CSize m_template_units{351, 224};
     CSize m_template_pixels{0, 0};
+};
+
+// A dockable pane of the main frame whose client area is one property grid.
+class CORVAPropertyPane : public CORVADockablePane
+{
+public:
+    explicit CORVAPropertyPane(CORVAModule &module) : CORVADockablePane(module) {}
+    ~CORVAPropertyPane() override;
+    // 1 when the pane was made and registered with the main frame, else 0.
+    int Create(const wchar_t *caption, const CRect &rect, unsigned ctrl_id, uint32_t style, uint32_t style2,
+               bool has_gripper, uint32_t tabbed_style, uint32_t control_bar_style);
+    CORVAPropertyCtrl &prop_ctrl() noexcept { return m_prop; }
+    PaneLayoutInfo LayoutInfo() const override { return kPaneSecondary; }
+    unsigned ctrl_id() const noexcept { return m_ctrl_id; }
+    void set_ctrl_id(unsigned id) noexcept { m_ctrl_id = id; }
+
+    bool OnCreate() override;
+    void OnSize(const CSize &size) override;
+
+private:
+    CORVAPropertyCtrl m_prop;
+    unsigned m_ctrl_id = 0xFFFFFFFF;
 };
 
 class CORVAPropertyPanel : public CORVASyncActiveWnd<CORVADialog>
