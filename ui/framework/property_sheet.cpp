@@ -177,6 +177,8 @@ CORVAPropertySheet::PageItem *CORVAPropertySheet::item_of(HTREEITEM item) const
 bool CORVAPropertySheet::OnInitDialog()
 {
     CORVADialog::OnInitDialog();
+    // The sheet is sized to its pages below; the layout manager records the sizes after that.
+    LayoutMgr().UnInitialize();
     CRect client;
     GetClientRect(&client);
     m_template_pixels = CSize(client.Width(), client.Height());

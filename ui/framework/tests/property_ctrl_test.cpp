@@ -813,7 +813,9 @@ void save_sheet_picture(window_table &table, CORVAPropertySheet &sheet, const st
             if (!table.is_visible(child) || child == sheet.tree().m_hWnd ||
                 table.class_name(child) == platform::ui::DIALOG_CLASS)
                 continue;
-            platform::RECT r = table.window_rect(child);
+            // Window rectangles in the screen's coordinates, drawn in the sheet's client ones.
+            CRect r;
+            CWnd::FromHandle(child)->GetWindowRect(&r);
             POINT origin{r.left, r.top};
             sheet.ScreenToClient(&origin);
             dialog_test::draw_control_sketch(canvas.dc, table, child,
