@@ -705,6 +705,7 @@ CORVAPropertyDateTimeCtrl::~CORVAPropertyDateTimeCtrl()
 bool CORVAPropertyDateTimeCtrl::Create(const RECT &rect, CWnd *parent, unsigned id, int format)
 {
     m_format = format;
+    m_hour_digits = is_duration(format) ? 0 : -1;
     CRect area(rect);
     area.left -= 2;
     area.top -= 2;
@@ -799,5 +800,104 @@ bool CORVAPropertyDateTimeCtrl::get_time(systime &time) const
     else
         time = systime(f);
     return true;
+}
+
+int64_t CORVAPropertyDateTimeCtrl::to_hours(const platform::ui::SYSTEMTIME &fields, int64_t *remainder)
+{
+    const int64_t since = static_cast<int64_t>(systime(fields_of(fields), milliseconds(0))) - duration_base;
+    const int64_t hours = since >= 0 ? since / 3600000 : -((-since + 3599999) / 3600000);
+    if (remainder != nullptr)
+        *remainder = since - hours * 3600000;
+    return hours;
+}
+
+void CORVAPropertyDateTimeCtrl::to_system_time(platform::ui::SYSTEMTIME &fields, int64_t hours, int64_t milliseconds)
+{
+    fields = picker_time_of(systime(duration_base + hours * 3600000 + milliseconds).universal_time());
+}
+
+void CORVAPropertyDateTimeCtrl::update_digits(int64_t hours)
+{
+    CStringW digits;
+    digits.Format(L"%I64d", hours);
+    if (digits.GetLength() != m_hour_digits)
+    {
+        m_hour_digits = digits.GetLength();
+        // The callback field is measured again for its new width.
+        if (IsWindow())
+            SetFormat(get_fmt_string(m_format));
+    }
+}
+
+bool CORVAPropertyDateTimeCtrl::hour_key(unsigned key)
+{
+    if (!is_duration(m_format))
+        return false;
+    platform::ui::SYSTEMTIME st;
+    GetTime(&st);
+    int64_t rest = 0;
+    int64_t hours = to_hours(st, &rest);
+    switch (key)
+    {
+    case platform::VK_UP:
+    case platform::VK_ADD:
+        if (hours < m_max_hours)
+            ++hours;
+        break;
+    case platform::VK_DOWN:
+    case platform::VK_SUBTRACT:
+        if (hours > 0)
+            --hours;
+        break;
+    case platform::VK_HOME:
+        hours = 0;
+        break;
+    case platform::VK_END:
+        hours = m_max_hours;
+        break;
+    default:
+        return false;
+    }
+    to_system_time(st, hours, rest);
+    update_digits(hours);
+    SetTime(&st);
+    return true;
+}
+
+bool CORVAPropertyDateTimeCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result)
+{
+    switch (message)
+    {
+    case platform::WM_GETDLGCODE:
+        if (result != nullptr)
+            *result = 0x87;
+        return true;
+    case platform::WM_KEYDOWN: {
+        const auto key = static_cast<unsigned>(wparam);
+        if (key == platform::VK_TAB || key == platform::VK_RETURN || key == platform::VK_ESCAPE)
+        {
+            if (m_grid != nullptr && m_value != nullptr)
+                m_value->OnDeactivate(*m_grid, key == platform::VK_ESCAPE);
+            if (result != nullptr)
+                *result = 0;
+            return true;
+        }
+        if (hour_key(key))
+        {
+            if (result != nullptr)
+                *result = 0;
+            return true;
+        }
+        break;
+    }
+    case platform::WM_KILLFOCUS:
+        CDateTimeCtrl::OnWndMsg(message, wparam, lparam, result);
+        if (m_grid != nullptr && m_value != nullptr && IsWindowVisible())
+            m_value->OnDeactivate(*m_grid, false);
+        return true;
+    default:
+        break;
+    }
+    return CDateTimeCtrl::OnWndMsg(message, wparam, lparam, result);
 }
 } // namespace ORVA

@@ -22,6 +22,7 @@
 #include <platform/ui/dialog_template.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -985,6 +986,74 @@ TEST_F(PropertySheet, ALargerPageGrowsTheSheetByTheExcess)
     EXPECT_NEAR(big_size.cx - small_size.cx, page.cx - template_area.cx, 1);
     EXPECT_NEAR(big_size.cy - small_size.cy, page.cy - template_area.cy, 1);
     EXPECT_EQ(area_big.cx - area_small.cx, big_size.cx - small_size.cx);
+}
+} // namespace
+} // namespace ORVA::control_tests
+
+namespace ORVA::control_tests
+{
+namespace
+{
+using PropertyDateTime = ControlTest;
+
+TEST_F(PropertyDateTime, DurationsShowWholeHoursAndTheHourKeysKeepTheMinutes)
+{
+    CStringW text;
+    EXPECT_EQ(std::wstring(CORVAPropertyDateTimeCtrl::get_text(systime(90 * 60000), 5, text)), L"1:30");
+    EXPECT_EQ(std::wstring(CORVAPropertyDateTimeCtrl::get_text(systime(27 * 3600000LL + 61000), 6, text)),
+              L"27:01:01");
+    for (int format = 11; format <= 15; ++format)
+    {
+        CStringW as_four;
+        EXPECT_EQ(std::wstring(CORVAPropertyDateTimeCtrl::get_text(systime(0), format, text)),
+                  std::wstring(CORVAPropertyDateTimeCtrl::get_text(systime(0), 4, as_four)));
+        EXPECT_EQ(std::wstring(CORVAPropertyDateTimeCtrl::get_fmt_string(format)), L"HH:mm");
+    }
+
+    CORVAPropertyDateTimeCtrl picker(nullptr, nullptr);
+    ASSERT_TRUE(picker.Create(CRect(10, 10, 150, 30), host.get(), 1, 5));
+    EXPECT_EQ(picker.hour_digits(), 0);
+    picker.SetMaxHours(0);
+    EXPECT_EQ(picker.max_hours(), 1);
+    picker.SetMaxHours(20000);
+    EXPECT_EQ(picker.max_hours(), 9999);
+    picker.SetMaxHours(24);
+    picker.set_time(systime(90 * 60000));
+    picker.SendMessage(platform::WM_KEYDOWN, platform::VK_END);
+    systime time;
+    ASSERT_TRUE(picker.get_time(time));
+    EXPECT_EQ(static_cast<int64_t>(time), 24 * 3600000LL + 30 * 60000) << "End gives the maximum, minutes stay";
+    EXPECT_EQ(picker.hour_digits(), 2);
+    picker.SendMessage(platform::WM_KEYDOWN, platform::VK_UP);
+    ASSERT_TRUE(picker.get_time(time));
+    EXPECT_EQ(static_cast<int64_t>(time), 24 * 3600000LL + 30 * 60000) << "no hour above the maximum";
+    picker.SendMessage(platform::WM_KEYDOWN, platform::VK_HOME);
+    ASSERT_TRUE(picker.get_time(time));
+    EXPECT_EQ(static_cast<int64_t>(time), 30 * 60000);
+}
+
+TEST_F(PropertyDateTime, HoursAndFieldsRoundTripAroundTheBase)
+{
+    for (const int64_t offset : {int64_t{0}, int64_t{5 * 3600000LL + 123}, int64_t{-1}, int64_t{-7200001},
+                                 int64_t{9999 * 3600000LL + 59 * 60000}})
+    {
+        platform::ui::SYSTEMTIME fields;
+        CORVAPropertyDateTimeCtrl::to_system_time(fields, 0, offset);
+        int64_t rest = 0;
+        const int64_t hours = CORVAPropertyDateTimeCtrl::to_hours(fields, &rest);
+        EXPECT_EQ(hours * 3600000 + rest, offset) << offset;
+        EXPECT_GE(rest, 0) << offset;
+        EXPECT_LT(rest, 3600000) << offset;
+        platform::ui::SYSTEMTIME again;
+        CORVAPropertyDateTimeCtrl::to_system_time(again, hours, rest);
+        EXPECT_EQ(std::memcmp(&again, &fields, sizeof fields), 0) << offset;
+    }
+    platform::ui::SYSTEMTIME base;
+    CORVAPropertyDateTimeCtrl::to_system_time(base, 0, 0);
+    EXPECT_EQ(base.wYear, 1900);
+    EXPECT_EQ(base.wMonth, 1);
+    EXPECT_EQ(base.wDay, 1);
+    EXPECT_EQ(base.wHour, 0);
 }
 } // namespace
 } // namespace ORVA::control_tests

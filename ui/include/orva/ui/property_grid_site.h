@@ -211,12 +211,27 @@ public:
     static const wchar_t *get_text(systime time, int format, CStringW &text);
     // The base of durations: 1900-01-01 00:00 UTC.
     static constexpr int64_t duration_base = 0xBDC5EEE82C00;
+    // Whole hours since the base of the fields read as UTC, and the milliseconds left over; and
+    // the fields of hours and milliseconds after the base.
+    static int64_t to_hours(const platform::ui::SYSTEMTIME &fields, int64_t *remainder = nullptr);
+    static void to_system_time(platform::ui::SYSTEMTIME &fields, int64_t hours, int64_t milliseconds);
+    // The hour count of a duration picker under a key: Up (or +) adds an hour below the maximum,
+    // Down (or -) takes one above 0, Home gives 0, End the maximum; minutes and seconds stay.
+    // True when the key was one of these.
+    bool hour_key(unsigned key);
+    int hour_digits() const noexcept { return m_hour_digits; }
+
+protected:
+    // Tab and Enter commit, Escape cancels; in a duration the hour keys; focus loss commits.
+    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
 
     IORVAPropertyGridSite *m_grid;
     CORVAPropertyValue *m_value;
 
 private:
+    void update_digits(int64_t hours);
     int m_format = 4;
+    int m_hour_digits = -1;
     int m_max_hours = 9999;
 };
 
