@@ -3,6 +3,7 @@
 // popup panel's placement and outside click.
 #include "control_test_support.h"
 #include "dialog_sketch.h"
+#include "exchange_fixture.h"
 #include "png_canvas.h"
 #include "scratch_folder.h"
 
@@ -862,6 +863,7 @@ class PropertySheet : public ControlTest
 protected:
     PropertySheet()
     {
+        EXPECT_TRUE(exchange_test::load_english_texts());
         g_boxes.clear();
         table.set_work_area(RECT{0, 0, 1920, 1080});
     }
@@ -884,7 +886,7 @@ TEST_F(PropertySheet, WithoutPagesTheSheetSaysSoAndIsNeverShown)
     EXPECT_FALSE(shown);
     table.set_modal_script({});
     ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0], std::wstring(view_resource_mgr().getString(17).GetString()));
+    EXPECT_EQ(g_boxes[0], L"No plug-ins are loaded.");
 }
 
 TEST_F(PropertySheet, FoldersShowTheirPagesAndApplyFollowsTheModifiedPages)
