@@ -774,7 +774,10 @@ void CORVAPropertyDateTimeCtrl::set_time(systime time)
 {
     dt shown;
     if (is_duration(m_format))
+    {
         shown = systime(duration_base + static_cast<int64_t>(time)).universal_time();
+        update_digits(static_cast<int64_t>(time) / 3600000);
+    }
     else if (is_time_of_day(m_format))
     {
         const int64_t bias = systime::g_timezone;

@@ -1021,6 +1021,7 @@ TEST_F(PropertyDateTime, DurationsShowWholeHoursAndTheHourKeysKeepTheMinutes)
     EXPECT_EQ(picker.max_hours(), 9999);
     picker.SetMaxHours(24);
     picker.set_time(systime(90 * 60000));
+    EXPECT_EQ(picker.hour_digits(), 1);
     picker.SendMessage(platform::WM_KEYDOWN, platform::VK_END);
     systime time;
     ASSERT_TRUE(picker.get_time(time));
