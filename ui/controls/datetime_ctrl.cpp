@@ -25,7 +25,7 @@ platform::SYSTEMTIME from_picker_time(const platform::ui::SYSTEMTIME &f)
 
 int datetime_text_width(const wchar_t *text)
 {
-    CDC dc;
+    platform::ui::CDC dc;
     if (!dc.CreateCompatibleDC(nullptr))
         return 0;
     dc.SelectObject(&uiConfig().ui_font());

@@ -3,6 +3,11 @@
 #include <orva/frame.h>
 #include <orva/ui/property_grid_site.h>
 #include <orva/ui/view_resources.h>
+#include <orva/ui/window_dc.h>
+
+#include <platform/ui/window_table.h>
+
+#include <algorithm>
 
 #include <platform/link_opener.h>
 #include <platform/os_path.h>
@@ -140,6 +145,69 @@ bool CORVAPropertyEditCtrl::Create(const RECT &rect, CWnd *parent, unsigned id)
     return true;
 }
 
+// The keys every in-place editor hands on: true when the key was the grid's.
+static bool editor_key(IORVAPropertyGridSite *grid, CORVAPropertyValue *value, unsigned key, LPARAM lparam)
+{
+    if (grid == nullptr || value == nullptr)
+        return false;
+    switch (key)
+    {
+    case platform::VK_TAB:
+    case platform::VK_RETURN:
+        value->OnDeactivate(*grid, false);
+        return true;
+    case platform::VK_ESCAPE:
+        value->OnDeactivate(*grid, true);
+        return true;
+    case platform::VK_PRIOR:
+    case platform::VK_NEXT:
+    case platform::VK_UP:
+    case platform::VK_DOWN:
+        if (CWnd *window = grid->window(); window != nullptr && window->IsWindow())
+            window->PostMessage(platform::WM_KEYDOWN, key, lparam);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CORVAPropertyEditCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result)
+{
+    switch (message)
+    {
+    case platform::WM_GETDLGCODE:
+        if (result != nullptr)
+            *result = 0x87;
+        return true;
+    case platform::WM_KEYDOWN:
+        if (editor_key(m_grid, m_value, static_cast<unsigned>(wparam), lparam))
+        {
+            if (result != nullptr)
+                *result = 0;
+            return true;
+        }
+        break;
+    case platform::WM_CHAR:
+        // The keys that end the edit make no character of their own.
+        if (wparam == '\t' || wparam == '\r' || wparam == 0x1B)
+        {
+            if (result != nullptr)
+                *result = 0;
+            return true;
+        }
+        break;
+    case platform::WM_KILLFOCUS: {
+        CEdit::OnWndMsg(message, wparam, lparam, result);
+        if (m_grid != nullptr && IsWindowVisible())
+            m_grid->kill_focus(CWnd::FromHandle(reinterpret_cast<HWND>(wparam)));
+        return true;
+    }
+    default:
+        break;
+    }
+    return CEdit::OnWndMsg(message, wparam, lparam, result);
+}
+
 // --- selector ------------------------------------------------------------------------------------
 
 namespace
@@ -167,6 +235,7 @@ bool CORVAPropertyComboBox::Create(const RECT &rect, CWnd *parent, unsigned id)
 int CORVAPropertyComboBox::AddString(const wchar_t *text, int64_t data)
 {
     m_items.emplace_back(CStringW(text != nullptr ? text : L""), data);
+    m_extent = -1;
     return static_cast<int>(m_items.size()) - 1;
 }
 
@@ -191,9 +260,369 @@ const CStringW &CORVAPropertyComboBox::GetText(int index) const
     return index >= 0 && index < GetCount() ? m_items[static_cast<size_t>(index)].first : none;
 }
 
-bool CORVAPropertyComboBox::IsDescendants(CWnd *) const
+bool CORVAPropertyComboBox::IsDescendants(CWnd *window) const
 {
-    return false;
+    return window != nullptr && m_list.IsWindow() && window->m_hWnd == m_list.m_hWnd;
+}
+
+void CORVAPropertyComboBox::DrawItem(CDC &dc, int index, const CRect &rect, int x_offset)
+{
+    if (index < 0 || index >= GetCount())
+        return;
+    const CStringW &text = m_items[static_cast<size_t>(index)].first;
+    const int height = m_grid != nullptr ? m_grid->text_height() : m_item_height;
+    dc.ExtTextOut(rect.left + x_offset, (rect.top + rect.bottom - height) / 2,
+                  platform::ui::ETO_CLIPPED | platform::ui::ETO_OPAQUE, &rect, text.GetString(),
+                  static_cast<unsigned>(text.GetLength()), nullptr);
+}
+
+void CORVAPropertyComboBox::calc_extent()
+{
+    if (m_extent != -1)
+        return;
+    CClientDC dc(this);
+    if (m_font != nullptr)
+        dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(m_font));
+    m_extent = 0;
+    for (const auto &entry : m_items)
+        m_extent = std::max<int>(m_extent, dc.GetTextExtent(entry.first.GetString(), entry.first.GetLength()).cx);
+    m_item_height = std::max<int>(1, dc.GetTextExtent(L" ", 1).cy);
+}
+
+void CORVAPropertyComboBox::open_list(int hot)
+{
+    if (m_list.IsWindow())
+        return;
+    calc_extent();
+    CRect screen;
+    GetClientRect(&screen);
+    ClientToScreen(&screen);
+    m_list.Create(screen, hot, GetCount(), 10, m_extent, m_item_height, this);
+}
+
+bool CORVAPropertyComboBox::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result)
+{
+    LRESULT answer = 0;
+    switch (message)
+    {
+    case platform::WM_PAINT: {
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, editor_sys_color(platform::COLOR_WINDOW, RGB(255, 255, 255)));
+        DoPaint(dc, client, m_list.IsWindow(), m_grid != nullptr ? m_grid->dpi() : 96);
+        if (m_current >= 0 && !client.IsRectEmpty())
+        {
+            if (m_font != nullptr)
+                dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(m_font));
+            dc.SetTextColor(editor_sys_color(platform::COLOR_WINDOWTEXT, RGB(0, 0, 0)));
+            dc.SetBkColor(editor_sys_color(platform::COLOR_WINDOW, RGB(255, 255, 255)));
+            DrawItem(dc, m_current, client, 1);
+        }
+        break;
+    }
+    case platform::WM_ERASEBKGND:
+        answer = 1;
+        break;
+    case platform::WM_GETDLGCODE:
+        answer = 0x87;
+        break;
+    case platform::WM_SETFONT:
+        m_font = reinterpret_cast<platform::HFONT>(wparam);
+        m_extent = -1;
+        if (lparam != 0)
+            Invalidate();
+        break;
+    case platform::WM_GETFONT:
+        answer = reinterpret_cast<LRESULT>(m_font);
+        break;
+    case platform::WM_LBUTTONDOWN:
+        SetFocus();
+        open_list(-1);
+        break;
+    case platform::WM_KEYDOWN: {
+        const auto key = static_cast<unsigned>(wparam);
+        switch (key)
+        {
+        case platform::VK_TAB:
+        case platform::VK_RETURN:
+        case platform::VK_ESCAPE:
+            // Ended by a choice or by losing the focus, not by these keys.
+            break;
+        case platform::VK_PRIOR:
+        case platform::VK_NEXT:
+        case platform::VK_END:
+        case platform::VK_HOME:
+        case platform::VK_UP:
+        case platform::VK_DOWN:
+            if (m_grid != nullptr && m_grid->window() != nullptr)
+                m_grid->window()->PostMessage(platform::WM_KEYDOWN, key, lparam);
+            break;
+        case platform::VK_F4:
+            open_list(m_current);
+            break;
+        default:
+            return CWnd::OnWndMsg(message, wparam, lparam, result);
+        }
+        break;
+    }
+    case 0x8002:
+        if (static_cast<int>(wparam) >= 0 && static_cast<int>(wparam) < GetCount())
+            SetCurSel(static_cast<int>(wparam));
+        if (m_value != nullptr && m_grid != nullptr)
+            m_value->OnComboCloseup(*m_grid);
+        break;
+    case 0x8001:
+        if (m_grid != nullptr && CWnd::GetFocus() != this)
+            m_grid->kill_focus(CWnd::GetFocus());
+        break;
+    case platform::WM_KILLFOCUS: {
+        CWnd *next = CWnd::FromHandle(reinterpret_cast<HWND>(wparam));
+        if (next == this)
+            break;
+        CWnd::OnWndMsg(message, wparam, lparam, result);
+        if (m_list.IsWindow() && next != nullptr && next->m_hWnd == m_list.m_hWnd)
+            return true;
+        if (m_list.IsWindow())
+            m_list.DestroyWindow();
+        if (IORVAPropertyGridSite *grid = m_grid)
+        {
+            m_grid = nullptr;
+            grid->window()->Invalidate();
+            grid->kill_focus(next);
+        }
+        return true;
+    }
+    case platform::WM_DESTROY:
+        if (m_list.IsWindow())
+            m_list.DestroyWindow();
+        if (IORVAPropertyGridSite *grid = m_grid)
+        {
+            m_grid = nullptr;
+            if (grid->window() != nullptr && grid->window()->IsWindow())
+                grid->window()->Invalidate();
+        }
+        return CWnd::OnWndMsg(message, wparam, lparam, result);
+    default:
+        return CWnd::OnWndMsg(message, wparam, lparam, result);
+    }
+    if (result != nullptr)
+        *result = answer;
+    return true;
+}
+
+// --- selector's list -----------------------------------------------------------------------------
+
+namespace
+{
+constexpr const wchar_t *kSelectorListClass = L"ORVAPropertyComboBoxList";
+constexpr int kScrollBarWidth = 17;
+} // namespace
+
+bool CORVAPropertyComboBoxList::Create(const CRect &selector_screen, int selected, int count, int max_rows,
+                                       int text_width, int item_height, CORVAPropertyComboBox *selector)
+{
+    m_selector = selector;
+    m_count = std::max(0, count);
+    m_item_height = std::max(1, item_height);
+    m_page = std::max(1, std::min(max_rows, m_count));
+    m_top = 0;
+    m_hot = selected >= 0 && selected < m_count ? selected : -1;
+    uint32_t style = platform::WS_POPUP | platform::WS_VISIBLE | platform::WS_BORDER;
+    if (m_page < m_count)
+        style |= platform::WS_VSCROLL;
+    const int width = std::max(selector_screen.Width(), text_width) + 4 + 2 +
+                      ((style & platform::WS_VSCROLL) != 0 ? kScrollBarWidth : 0);
+    const int height = m_item_height * m_page + 2;
+    RECT work{0, 0, 0, 0};
+    if (platform::ui::window_table *t = platform::ui::window_table::current())
+        work = t->work_area();
+    int top = selector_screen.bottom;
+    if (top + height > work.bottom && selector_screen.top - height >= work.top)
+        top = selector_screen.top - height;
+    const int left = selector_screen.left - 5;
+    ORVARegisterWndClass(kSelectorListClass, static_cast<platform::ui::HBRUSH>(nullptr),
+                         static_cast<const wchar_t *>(nullptr),
+                         platform::CS_DROPSHADOW | platform::CS_HREDRAW | platform::CS_VREDRAW);
+    if (!CreateEx(0, kSelectorListClass, L"", style, CRect(left, top, left + width, top + height), selector, 0))
+        return false;
+    m_created = true;
+    selector->Invalidate();
+    ensure_visible(m_hot);
+    SetFocus();
+    return true;
+}
+
+void CORVAPropertyComboBoxList::ensure_visible(int index)
+{
+    if (index < 0)
+        return;
+    if (index < m_top)
+        update_top_index(index);
+    else if (index >= m_top + m_page)
+        update_top_index(index - m_page + 1);
+}
+
+void CORVAPropertyComboBoxList::update_top_index(int index)
+{
+    index = std::clamp(index, 0, std::max(0, m_count - m_page));
+    if (index == m_top)
+        return;
+    m_top = index;
+    if (IsWindow())
+        Invalidate();
+}
+
+void CORVAPropertyComboBoxList::update_hot_index(int index)
+{
+    if (index < 0)
+        index = -1;
+    if (index > m_count - 1)
+        index = m_count - 1;
+    if (index == m_hot)
+        return;
+    m_hot = index;
+    if (IsWindow())
+        Invalidate();
+    ensure_visible(index);
+}
+
+void CORVAPropertyComboBoxList::choose(int index)
+{
+    CORVAPropertyComboBox *selector = m_selector;
+    if (index >= 0 && index < m_count && selector != nullptr)
+        selector->SendMessage(0x8002, static_cast<WPARAM>(index));
+    if (selector != nullptr && selector->IsWindow())
+        selector->SetFocus();
+    if (IsWindow())
+        DestroyWindow();
+}
+
+bool CORVAPropertyComboBoxList::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result)
+{
+    LRESULT answer = 0;
+    const CPoint point(platform::GET_X_LPARAM(lparam), platform::GET_Y_LPARAM(lparam));
+    switch (message)
+    {
+    case platform::WM_PAINT: {
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        const COLORREF window = editor_sys_color(platform::COLOR_WINDOW, RGB(255, 255, 255));
+        dc.FillSolidRect(&client, window);
+        if (m_selector != nullptr && m_selector->font() != nullptr)
+            dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(m_selector->font()));
+        for (int row = m_top; row < std::min(m_count, m_top + m_page); ++row)
+        {
+            const CRect cell(0, (row - m_top) * m_item_height, client.right, (row - m_top + 1) * m_item_height);
+            const bool hot = row == m_hot;
+            dc.SetTextColor(hot ? editor_sys_color(platform::COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255))
+                                : editor_sys_color(platform::COLOR_WINDOWTEXT, RGB(0, 0, 0)));
+            dc.SetBkColor(hot ? editor_sys_color(platform::COLOR_HIGHLIGHT, RGB(0, 120, 215)) : window);
+            if (m_selector != nullptr)
+                m_selector->DrawItem(dc, row, cell, 4);
+        }
+        break;
+    }
+    case platform::WM_ERASEBKGND:
+        answer = 1;
+        break;
+    case platform::WM_MOUSEMOVE: {
+        CRect client;
+        GetClientRect(&client);
+        const int row = m_top + point.y / m_item_height;
+        update_hot_index(client.PtInRect(point) && row < m_count ? row : -1);
+        break;
+    }
+    case platform::WM_LBUTTONDOWN: {
+        CRect client;
+        GetClientRect(&client);
+        const int row = m_top + point.y / m_item_height;
+        if (client.PtInRect(point) && row < m_count)
+            choose(row);
+        break;
+    }
+    case platform::WM_KEYDOWN:
+        switch (static_cast<unsigned>(wparam))
+        {
+        case platform::VK_UP:
+            if (m_hot > 0)
+                update_hot_index(m_hot - 1);
+            break;
+        case platform::VK_DOWN:
+            update_hot_index(m_hot + 1);
+            break;
+        case platform::VK_PRIOR:
+            if (m_hot > 0)
+                update_hot_index(std::max(0, m_hot - m_page));
+            break;
+        case platform::VK_NEXT:
+            update_hot_index(m_hot + m_page);
+            break;
+        case platform::VK_HOME:
+            update_hot_index(0);
+            break;
+        case platform::VK_END:
+            update_hot_index(m_count - 1);
+            break;
+        case platform::VK_TAB:
+        case platform::VK_RETURN:
+        case platform::VK_F4:
+            choose(m_hot);
+            break;
+        case platform::VK_ESCAPE:
+            choose(-1);
+            break;
+        default:
+            return CWnd::OnWndMsg(message, wparam, lparam, result);
+        }
+        break;
+    case platform::WM_VSCROLL:
+        switch (platform::LOWORD(wparam))
+        {
+        case platform::SB_LINEUP:
+            update_top_index(m_top - 1);
+            break;
+        case platform::SB_LINEDOWN:
+            update_top_index(m_top + 1);
+            break;
+        case platform::SB_PAGEUP:
+            update_top_index(m_top - m_page);
+            break;
+        case platform::SB_PAGEDOWN:
+            update_top_index(m_top + m_page);
+            break;
+        case platform::SB_THUMBTRACK:
+            update_top_index(static_cast<int16_t>(platform::HIWORD(wparam)));
+            break;
+        case platform::SB_TOP:
+            update_top_index(0);
+            break;
+        case platform::SB_BOTTOM:
+            update_top_index(m_count);
+            break;
+        default:
+            break;
+        }
+        break;
+    case platform::WM_ACTIVATE:
+        if (platform::LOWORD(wparam) == platform::WA_INACTIVE && m_created)
+            PostMessage(platform::WM_CLOSE);
+        return CWnd::OnWndMsg(message, wparam, lparam, result);
+    case platform::WM_DESTROY:
+        m_created = false;
+        if (m_selector != nullptr && m_selector->IsWindow())
+        {
+            m_selector->Invalidate();
+            m_selector->PostMessage(0x8001);
+        }
+        return CWnd::OnWndMsg(message, wparam, lparam, result);
+    default:
+        return CWnd::OnWndMsg(message, wparam, lparam, result);
+    }
+    if (result != nullptr)
+        *result = answer;
+    return true;
 }
 
 void CORVAPropertyComboBox::DoPaint(CDC &dc, CRect &rect, bool pressed, int dpi)
@@ -275,6 +704,7 @@ CORVAPropertyDateTimeCtrl::~CORVAPropertyDateTimeCtrl()
 bool CORVAPropertyDateTimeCtrl::Create(const RECT &rect, CWnd *parent, unsigned id, int format)
 {
     m_format = format;
+    m_hour_digits = is_duration(format) ? 0 : -1;
     CRect area(rect);
     area.left -= 2;
     area.top -= 2;
@@ -343,7 +773,10 @@ void CORVAPropertyDateTimeCtrl::set_time(systime time)
 {
     dt shown;
     if (is_duration(m_format))
+    {
         shown = systime(duration_base + static_cast<int64_t>(time)).universal_time();
+        update_digits(static_cast<int64_t>(time) / 3600000);
+    }
     else if (is_time_of_day(m_format))
     {
         const int64_t bias = systime::g_timezone;
@@ -369,5 +802,104 @@ bool CORVAPropertyDateTimeCtrl::get_time(systime &time) const
     else
         time = systime(f);
     return true;
+}
+
+int64_t CORVAPropertyDateTimeCtrl::to_hours(const platform::ui::SYSTEMTIME &fields, int64_t *remainder)
+{
+    const int64_t since = static_cast<int64_t>(systime(fields_of(fields), milliseconds(0))) - duration_base;
+    const int64_t hours = since >= 0 ? since / 3600000 : -((-since + 3599999) / 3600000);
+    if (remainder != nullptr)
+        *remainder = since - hours * 3600000;
+    return hours;
+}
+
+void CORVAPropertyDateTimeCtrl::to_system_time(platform::ui::SYSTEMTIME &fields, int64_t hours, int64_t milliseconds)
+{
+    fields = picker_time_of(systime(duration_base + hours * 3600000 + milliseconds).universal_time());
+}
+
+void CORVAPropertyDateTimeCtrl::update_digits(int64_t hours)
+{
+    CStringW digits;
+    digits.Format(L"%I64d", hours);
+    if (digits.GetLength() != m_hour_digits)
+    {
+        m_hour_digits = digits.GetLength();
+        // The callback field is measured again for its new width.
+        if (IsWindow())
+            SetFormat(get_fmt_string(m_format));
+    }
+}
+
+bool CORVAPropertyDateTimeCtrl::hour_key(unsigned key)
+{
+    if (!is_duration(m_format))
+        return false;
+    platform::ui::SYSTEMTIME st;
+    GetTime(&st);
+    int64_t rest = 0;
+    int64_t hours = to_hours(st, &rest);
+    switch (key)
+    {
+    case platform::VK_UP:
+    case platform::VK_ADD:
+        if (hours < m_max_hours)
+            ++hours;
+        break;
+    case platform::VK_DOWN:
+    case platform::VK_SUBTRACT:
+        if (hours > 0)
+            --hours;
+        break;
+    case platform::VK_HOME:
+        hours = 0;
+        break;
+    case platform::VK_END:
+        hours = m_max_hours;
+        break;
+    default:
+        return false;
+    }
+    to_system_time(st, hours, rest);
+    update_digits(hours);
+    SetTime(&st);
+    return true;
+}
+
+bool CORVAPropertyDateTimeCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result)
+{
+    switch (message)
+    {
+    case platform::WM_GETDLGCODE:
+        if (result != nullptr)
+            *result = 0x87;
+        return true;
+    case platform::WM_KEYDOWN: {
+        const auto key = static_cast<unsigned>(wparam);
+        if (key == platform::VK_TAB || key == platform::VK_RETURN || key == platform::VK_ESCAPE)
+        {
+            if (m_grid != nullptr && m_value != nullptr)
+                m_value->OnDeactivate(*m_grid, key == platform::VK_ESCAPE);
+            if (result != nullptr)
+                *result = 0;
+            return true;
+        }
+        if (hour_key(key))
+        {
+            if (result != nullptr)
+                *result = 0;
+            return true;
+        }
+        break;
+    }
+    case platform::WM_KILLFOCUS:
+        CDateTimeCtrl::OnWndMsg(message, wparam, lparam, result);
+        if (m_grid != nullptr && m_value != nullptr && IsWindowVisible())
+            m_value->OnDeactivate(*m_grid, false);
+        return true;
+    default:
+        break;
+    }
+    return CDateTimeCtrl::OnWndMsg(message, wparam, lparam, result);
 }
 } // namespace ORVA

@@ -3,6 +3,7 @@
 // built and tested without the grid control; the grid implements the site.
 #pragma once
 
+#include <orva/ui/control_base.h>
 #include <orva/ui/controls.h>
 #include <orva/ui/property_item.h>
 
@@ -58,6 +59,9 @@ public:
     virtual CORVAPropertyDateTimeCtrl *create_date_time(CORVAPropertyDateTime &value, const CRect &rect,
                                                         int format) = 0;
     virtual void release_editor(CWnd *editor) = 0;
+    // An editor lost the focus to the window: the grid commits the active value unless the focus
+    // stays with the grid, its editor or its modal window.
+    virtual void kill_focus(CWnd *window) { (void)window; }
 
 protected:
     ~IORVAPropertyGridSite() = default;
@@ -89,14 +93,49 @@ public:
     IORVAPropertyGridSite *m_grid;
     CORVAPropertyValue *m_value;
 
+protected:
+    // Tab and Enter commit, Escape cancels, the row keys go to the grid, focus loss to the grid.
+    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
+
 private:
     uint32_t m_flags = 0;
     int m_integer_digits = 0;
     int m_fraction_digits = 0;
 };
 
+class CORVAPropertyComboBox;
+
+// The selector's popup list: a bordered popup owned by the selector, at most a page of rows, with
+// a hot row that the keys and the mouse move and that a choice sends back to the selector.
+class CORVAPropertyComboBoxList : public CORVASyncActiveWnd<CWnd>
+{
+public:
+    bool Create(const CRect &selector_screen, int selected, int count, int max_rows, int text_width,
+                int item_height, CORVAPropertyComboBox *selector);
+    int top_index() const noexcept { return m_top; }
+    int hot_index() const noexcept { return m_hot; }
+    int page() const noexcept { return m_page; }
+    int count() const noexcept { return m_count; }
+    void update_hot_index(int index);
+    void update_top_index(int index);
+
+protected:
+    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
+
+private:
+    void choose(int index);
+    void ensure_visible(int index);
+    CORVAPropertyComboBox *m_selector = nullptr;
+    int m_count = 0;
+    int m_item_height = 1;
+    int m_top = 0;
+    int m_hot = -1;
+    int m_page = 1;
+    bool m_created = false;
+};
+
 // The in-place selector of a choice value: a child window that keeps its entries (text, item
-// data) and the chosen one; its popup list and painting are the grid's.
+// data) and the chosen one, draws the chosen text with a drop button and opens its popup list.
 class CORVAPropertyComboBox : public CWnd
 {
 public:
@@ -117,6 +156,14 @@ public:
     const CStringW &GetText(int index) const;
     // The popup list window, when one is open.
     virtual bool IsDescendants(CWnd *window) const;
+    // An entry's text at rect.left + x_offset, centred on the grid's text height; nothing for a
+    // bad index.
+    virtual void DrawItem(CDC &dc, int index, const CRect &rect, int x_offset);
+
+    // Opens the list with the entry highlighted (-1 none); nothing while it is open.
+    void open_list(int hot);
+    CORVAPropertyComboBoxList &list() noexcept { return m_list; }
+    platform::HFONT font() const noexcept { return m_font; }
 
     // Draws the drop button at the rectangle's right (sizes at the dpi) and narrows the rectangle
     // to what is left of it.
@@ -125,8 +172,16 @@ public:
     IORVAPropertyGridSite *m_grid;
     CORVAPropertyComboValue *m_value;
 
+protected:
+    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
+
 private:
+    void calc_extent();
+    CORVAPropertyComboBoxList m_list;
+    platform::HFONT m_font = nullptr;
     std::vector<std::pair<CStringW, int64_t>> m_items;
+    int m_extent = -1;
+    int m_item_height = -1;
     int m_current = -1;
 };
 
@@ -156,12 +211,27 @@ public:
     static const wchar_t *get_text(systime time, int format, CStringW &text);
     // The base of durations: 1900-01-01 00:00 UTC.
     static constexpr int64_t duration_base = 0xBDC5EEE82C00;
+    // Whole hours since the base of the fields read as UTC, and the milliseconds left over; and
+    // the fields of hours and milliseconds after the base.
+    static int64_t to_hours(const platform::ui::SYSTEMTIME &fields, int64_t *remainder = nullptr);
+    static void to_system_time(platform::ui::SYSTEMTIME &fields, int64_t hours, int64_t milliseconds);
+    // The hour count of a duration picker under a key: Up (or +) adds an hour below the maximum,
+    // Down (or -) takes one above 0, Home gives 0, End the maximum; minutes and seconds stay.
+    // True when the key was one of these.
+    bool hour_key(unsigned key);
+    int hour_digits() const noexcept { return m_hour_digits; }
+
+protected:
+    // Tab and Enter commit, Escape cancels; in a duration the hour keys; focus loss commits.
+    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
 
     IORVAPropertyGridSite *m_grid;
     CORVAPropertyValue *m_value;
 
 private:
+    void update_digits(int64_t hours);
     int m_format = 4;
+    int m_hour_digits = -1;
     int m_max_hours = 9999;
 };
 
