@@ -17,9 +17,11 @@
 #include <orva/ui/property_pages.h>
 #include <orva/ui/view_resources.h>
 #include <orva/frame.h>
+#include <orva/ui/window_dc.h>
 
 #include <platform/os_path.h>
 #include <platform/utf.h>
+#include <platform/ui/controls.h>
 #include <platform/ui/dialog_template.h>
 
 #include <cstdlib>
@@ -1033,6 +1035,49 @@ TEST_F(PropertyDateTime, DurationsShowWholeHoursAndTheHourKeysKeepTheMinutes)
     picker.SendMessage(platform::WM_KEYDOWN, platform::VK_HOME);
     ASSERT_TRUE(picker.get_time(time));
     EXPECT_EQ(static_cast<int64_t>(time), 30 * 60000);
+}
+
+// On the picker itself the hours are the callback field: its text is the hour count, its width
+// that of as many zeros, and the spin steps the hours where the picker's own step changed nothing.
+TEST_F(PropertyDateTime, TheHourFieldIsACallbackFieldAndTheSpinStepsItWithinTheMaximum)
+{
+    const auto shown = [](const CWnd &window) {
+        CStringW text;
+        window.GetWindowText(text);
+        return std::wstring(text.GetString());
+    };
+    CORVAPropertyDateTimeCtrl picker(nullptr, nullptr);
+    ASSERT_TRUE(picker.Create(CRect(10, 10, 150, 30), host.get(), 1, 6));
+    picker.SetMaxHours(100);
+    picker.set_time(systime(99 * 3600000LL + 5 * 60000 + 7000));
+    EXPECT_EQ(shown(picker), L"99:05:07");
+    auto *model = table.model_as<platform::ui::datetime_model>(picker.m_hWnd);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->callback_sizes().size(), 1u);
+    CClientDC dc(&picker);
+    dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(picker.GetFontHandle()));
+    EXPECT_EQ(model->callback_sizes()[0].cx, dc.GetTextExtent(L"00", 2).cx) << "two hour digits wide";
+
+    auto *spin = table.model_as<platform::ui::updown_model>(model->spin());
+    ASSERT_NE(spin, nullptr);
+    spin->spin(table, 1);
+    EXPECT_EQ(shown(picker), L"100:05:07");
+    EXPECT_EQ(picker.hour_digits(), 3);
+    EXPECT_EQ(model->callback_sizes()[0].cx, dc.GetTextExtent(L"000", 3).cx) << "measured again for three digits";
+    spin->spin(table, 1);
+    EXPECT_EQ(shown(picker), L"100:05:07") << "not above the maximum";
+
+    picker.SendMessage(platform::WM_KEYDOWN, platform::VK_RIGHT);
+    spin->spin(table, -1);
+    EXPECT_EQ(shown(picker), L"100:04:07") << "the minutes alone";
+    picker.SendMessage(platform::WM_KEYDOWN, platform::VK_LEFT);
+    picker.SendMessage(platform::WM_KEYDOWN, platform::VK_HOME);
+    EXPECT_EQ(shown(picker), L"0:04:07");
+    spin->spin(table, -1);
+    EXPECT_EQ(shown(picker), L"0:04:07") << "not below 0";
+    systime time;
+    ASSERT_TRUE(picker.get_time(time));
+    EXPECT_EQ(static_cast<int64_t>(time), 4 * 60000 + 7000);
 }
 
 TEST_F(PropertyDateTime, HoursAndFieldsRoundTripAroundTheBase)
