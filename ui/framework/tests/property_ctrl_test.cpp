@@ -378,6 +378,54 @@ TEST_F(PropertyGrid, ANarrowClientMovesNoDivider)
     EXPECT_EQ(grid.column_width(0), before);
 }
 
+// Rows beyond the page bring a scroll bar, which takes its width from the columns; the wheel
+// scrolls three rows a notch and adds up finer steps, and the bar and the rows follow each other.
+TEST_F(PropertyGrid, RowsBeyondThePageBringAScrollBarThatTheWheelAndTheThumbMove)
+{
+    const int bar = table.sys_metric(platform::SM_CXVSCROLL);
+    ASSERT_TRUE(grid.Create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(10, 10, 310, 80), host.get(), 100));
+    grid.SetProperty(intrusive_ptr<CORVAPropertyItemImpl>(&item));
+    table.run_waiting();
+    ASSERT_EQ(grid.row_count(), 6);
+    ASSERT_NE(grid.scroll_bar().m_hWnd, nullptr);
+    EXPECT_TRUE(grid.scroll_bar().IsWindowVisible());
+    EXPECT_EQ(grid.column_width(0) + grid.column_width(1), 300 - bar);
+    CRect place;
+    grid.scroll_bar().GetWindowRect(&place);
+    grid.ScreenToClient(&place);
+    EXPECT_EQ(place.left, 300 - bar);
+
+    const auto wheel = [&](int delta) {
+        grid.SendMessage(platform::WM_MOUSEWHEEL, platform::MAKEWPARAM(0, static_cast<uint16_t>(delta)), 0);
+    };
+    wheel(-120);
+    EXPECT_EQ(grid.top_index(), 3) << "three rows down";
+    wheel(60);
+    EXPECT_EQ(grid.top_index(), 3) << "half a notch waits";
+    wheel(60);
+    EXPECT_EQ(grid.top_index(), 0);
+    platform::ui::SCROLLINFO info;
+    info.fMask = platform::SIF_ALL;
+    grid.scroll_bar().GetScrollInfo(&info);
+    EXPECT_EQ(info.nMax, 5);
+    EXPECT_EQ(static_cast<int>(info.nPage), 70 / grid.row_height());
+
+    auto *thumb = table.model_as<platform::ui::scrollbar_model>(grid.scroll_bar().m_hWnd);
+    ASSERT_NE(thumb, nullptr);
+    thumb->scroll(table, platform::SB_THUMBTRACK, 2);
+    EXPECT_EQ(grid.top_index(), 2);
+    thumb->scroll(table, platform::SB_LINEDOWN);
+    EXPECT_EQ(grid.top_index(), 3);
+    grid.scroll_bar().GetScrollInfo(&info);
+    EXPECT_EQ(info.nPos, 3) << "the bar follows the rows";
+
+    grid.MoveWindow(CRect(10, 10, 310, 210));
+    table.run_waiting();
+    EXPECT_FALSE(grid.scroll_bar().IsWindowVisible()) << "every row fits again";
+    EXPECT_EQ(grid.column_width(0) + grid.column_width(1), 300);
+    EXPECT_EQ(grid.top_index(), 0);
+}
+
 TEST_F(PropertyGrid, TheTooltipTakesOnlyACutOffText)
 {
     show();
