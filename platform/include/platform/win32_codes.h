@@ -1234,6 +1234,7 @@ inline constexpr LRESULT CDRF_DODEFAULT = 0x00;
 inline constexpr LRESULT CDRF_SKIPDEFAULT = 0x04;
 inline constexpr LRESULT CDRF_NOTIFYPOSTPAINT = 0x10;
 inline constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+inline constexpr unsigned CDIS_SELECTED = 0x0001;
 // Custom-drawn controls: owner drawing, mouse-leave tracking, popups' activation answers and the
 // static styles that only owner-drawn statics read.
 inline constexpr uint32_t SS_LEFTNOWORDWRAP = 0x000C;

@@ -848,6 +848,23 @@ public:
 // The sheet as a person sees it: its own picture (face and header strip), the controls as the
 // dialog sketch draws them (the core's controls draw nothing headless), the tree's nodes as
 // indented texts with the selected one highlighted, and the current page's controls.
+// One stage of the tree's custom drawing, sent to the sheet as the tree sends it; the answer.
+LRESULT tree_custom_draw(CORVAPropertySheet &sheet, platform::ui::CDC &dc, HTREEITEM node, int level, const CRect &row,
+                         bool selected, uint32_t stage = platform::CDDS_ITEMPREPAINT)
+{
+    platform::ui::NMTVCUSTOMDRAW draw;
+    draw.nmcd.hdr.hwndFrom = sheet.tree().m_hWnd;
+    draw.nmcd.hdr.idFrom = CORVAPropertySheet::kTree;
+    draw.nmcd.hdr.code = platform::NM_CUSTOMDRAW;
+    draw.nmcd.dwDrawStage = stage;
+    draw.nmcd.hdc = dc.GetSafeHdc();
+    draw.nmcd.rc = row;
+    draw.nmcd.dwItemSpec = reinterpret_cast<uintptr_t>(node);
+    draw.nmcd.uItemState = selected ? platform::CDIS_SELECTED : 0;
+    draw.iLevel = level;
+    return sheet.SendMessage(platform::WM_NOTIFY, CORVAPropertySheet::kTree, reinterpret_cast<LPARAM>(&draw));
+}
+
 void save_sheet_picture(window_table &table, CORVAPropertySheet &sheet, const std::string &suffix)
 {
     using platform::ui::RGB;
@@ -884,22 +901,23 @@ void save_sheet_picture(window_table &table, CORVAPropertySheet &sheet, const st
     canvas.dc.FillSolidRect(&tree, RGB(255, 255, 255));
     canvas.dc.Draw3dRect(&tree, RGB(0x80, 0x80, 0x80), RGB(0x80, 0x80, 0x80));
     canvas.dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(sheet.GetFontHandle()));
-    int y = tree.top + 2;
+    // The rows as the tree has the sheet draw them, in the tree's own coordinates.
+    const platform::ui::CPoint kept = canvas.dc.SetViewportOrg(tree.left + 1, tree.top + 1);
+    int y = 1;
     const std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM node, int level) {
         for (; node != nullptr; node = sheet.tree().GetNextSiblingItem(node))
         {
             const bool selected = node == sheet.tree().GetSelectedItem();
-            const CRect row(tree.left + 1, y, tree.right - 1, y + 18);
-            canvas.dc.FillSolidRect(&row, selected ? RGB(0, 120, 215) : RGB(255, 255, 255));
-            canvas.dc.SetBkMode(platform::ui::TRANSPARENT);
+            canvas.dc.SetBkColor(selected ? RGB(0, 120, 215) : RGB(255, 255, 255));
             canvas.dc.SetTextColor(selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
-            canvas.dc.TextOut(tree.left + 4 + 16 * level, y + 1, std::wstring(sheet.tree().GetItemText(node).GetString()));
+            tree_custom_draw(sheet, canvas.dc, node, level, CRect(0, y, tree.Width() - 2, y + 18), selected);
             y += 18;
             if (sheet.tree().GetItemState(node, platform::TVIS_EXPANDED) != 0)
                 walk(sheet.tree().GetChildItem(node), level + 1);
         }
     };
     walk(sheet.tree().GetRootItem(), 0);
+    canvas.dc.SetViewportOrg(kept.x, kept.y);
     canvas.write(suffix);
 }
 
@@ -992,6 +1010,64 @@ TEST_F(PropertySheet, FoldersShowTheirPagesAndApplyFollowsTheModifiedPages)
     }});
     EXPECT_EQ(sheet.DoModal(), platform::IDCANCEL);
     EXPECT_EQ(seen, (strings{"first", "second", "b", "second again"}));
+}
+
+// The tree has the sheet draw its rows: each node's image from the shared list, the mark beside
+// the current page, the title after them; rows of no node of the sheet stay blank. The header
+// shows the current page's image before its title.
+TEST_F(PropertySheet, TheTreeRowsShowTheirImagesAndTheCurrentPageMark)
+{
+    auto *b = new page_module(mgr, L"b", 2);
+    mgr.add_module(b);
+    CORVAPropertySheet sheet(host.get(), mgr);
+    table.set_modal_script({[&](HWND) {
+        CTreeCtrl &tree = sheet.tree();
+        const HTREEITEM root = tree.GetRootItem();
+        const HTREEITEM page = tree.GetChildItem(root);
+        tree.SelectItem(page);
+        ASSERT_EQ(sheet.current_page(), &b->first);
+        const int indent = static_cast<int>(tree.SendMessage(platform::TVM_GETINDENT));
+        ASSERT_GE(indent, 16);
+        ui_test::png_canvas canvas(200, 18);
+        canvas.dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(sheet.GetFontHandle()));
+        EXPECT_EQ(tree_custom_draw(sheet, canvas.dc, nullptr, 0, CRect(0, 0, 200, 18), false,
+                                   platform::CDDS_PREPAINT),
+                  platform::CDRF_NOTIFYITEMDRAW);
+
+        constexpr uint32_t kSentinel = 0x010203;
+        canvas.dc.FillSolidRect(0, 0, 200, 18, RGB(1, 2, 3));
+        EXPECT_EQ(tree_custom_draw(sheet, canvas.dc, reinterpret_cast<HTREEITEM>(0x7777), 0, CRect(0, 0, 200, 18),
+                                   false),
+                  platform::CDRF_SKIPDEFAULT);
+        EXPECT_EQ(canvas.count(0, 0, 200, 18, kSentinel), 200 * 18) << "no node of the sheet: blank";
+
+        canvas.dc.FillSolidRect(0, 0, 200, 18, RGB(1, 2, 3));
+        canvas.dc.SetBkColor(RGB(255, 255, 255));
+        canvas.dc.SetTextColor(RGB(0, 0, 0));
+        EXPECT_EQ(tree_custom_draw(sheet, canvas.dc, page, 1, CRect(0, 0, 200, 18), false),
+                  platform::CDRF_SKIPDEFAULT);
+        EXPECT_EQ(canvas.at(150, 1), 0xFFFFFFu) << "the row is filled with the tree's background";
+        EXPECT_EQ(canvas.at(indent + 2 + 3, 1), 0x787878u) << "the page picture's edge";
+        EXPECT_EQ(canvas.at(indent - 16 + 6, 7), 0x0078D7u) << "the current-page mark before it";
+        EXPECT_GT(canvas.count(indent + 22, 0, 200, 18, 0x000000), 0) << "the title after the picture";
+        canvas.write(".page");
+
+        canvas.dc.FillSolidRect(0, 0, 200, 18, RGB(1, 2, 3));
+        tree_custom_draw(sheet, canvas.dc, root, 0, CRect(0, 0, 200, 18), false);
+        EXPECT_EQ(canvas.at(2 + 4, 3), 0x78A0DCu) << "a root's picture at the left edge";
+        EXPECT_EQ(canvas.count(0, 0, 200, 18, 0x0078D7), 0) << "no mark on a root";
+
+        sheet.Invalidate();
+        sheet.UpdateWindow();
+        CRect t;
+        tree.GetWindowRect(&t);
+        sheet.ScreenToClient(&t);
+        const int header_left = t.right + sheet.margin();
+        const int top = t.top + (sheet.header_height() - 15) / 2;
+        EXPECT_EQ(pixel(sheet, header_left + 2 + 3, top + 1), 0x787878u) << "the header shows the page's picture";
+        sheet.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+    }});
+    sheet.DoModal();
 }
 
 TEST_F(PropertySheet, ALargerPageGrowsTheSheetByTheExcess)
