@@ -224,6 +224,9 @@ COLORREF CORVAPropertyCtrl::group_text_color()
 
 void CORVAPropertyCtrl::OnInitOnce()
 {
+    // The rows are this grid's own painting, which a native list widget would hide.
+    if (platform::ui::window_table *table = platform::ui::window_table::current())
+        table->set_paints_itself(m_hWnd, true);
     m_dpi = GetDPI(m_hWnd);
     m_caption_left = scale_dpi(m_caption_left, m_dpi);
     m_caption_right = scale_dpi(m_caption_right, m_dpi);
