@@ -379,13 +379,15 @@ void Polygon::save_elements(const xml::document_ptr &doc, const xml::element_ptr
         element->appendChild(boundary);
         outer_boundary->save(doc, boundary, progress);
     }
-    if (!inner_boundaries.empty())
+    // One innerBoundaryIs per hole, as the KML schema has it: readers that take one ring from each
+    // (GDAL's among them) would otherwise keep only one hole of several.
+    for (const intrusive_ptr<LinearRing> &ring : inner_boundaries)
     {
+        if (!ring)
+            continue;
         const xml::element_ptr boundary = doc->createElement(L"innerBoundaryIs");
         element->appendChild(boundary);
-        for (const intrusive_ptr<LinearRing> &ring : inner_boundaries)
-            if (ring)
-                ring->save(doc, boundary, progress);
+        ring->save(doc, boundary, progress);
     }
 }
 

@@ -277,12 +277,12 @@ TEST_F(KmlElements, EveryElementSurvivesALoadSaveLoadAndTheSecondSaveRepeatsTheF
         dynamic_cast<const Placemark *>(std::next(folder->features.begin(), 3)->get())->geometry.get());
     ASSERT_NE(polygon, nullptr);
     EXPECT_EQ(polygon->inner_boundaries.size(), 2u);
-    // Two innerBoundaryIs become one, holding both rings.
+    // Each hole in an innerBoundaryIs of its own.
     size_t inner = 0;
     for (size_t at = first_text.find("<innerBoundaryIs>"); at != std::string::npos;
          at = first_text.find("<innerBoundaryIs>", at + 1))
         ++inner;
-    EXPECT_EQ(inner, 1u);
+    EXPECT_EQ(inner, 2u);
 }
 
 // What is written only when it differs from what a reader would assume.
@@ -329,6 +329,8 @@ TEST_F(KmlElements, ElementsAreWrittenOnlyWhenTheyDifferFromTheirDefaults)
         {"<Placemark><Point><coordinates>1,2,3 4,5,6</coordinates></Point></Placemark>", {"<coordinates>1,2,3</coordinates>"}, {"4,5,6"}},
         {"<Placemark><LinearRing><coordinates>1,2 3,4 5,6</coordinates></LinearRing></Placemark>", {"<coordinates>1,2,0\n3,4,0\n5,", "\n1,2,0</coordinates>"}, {}},
         {"<Placemark><LinearRing><coordinates>1,2 3,4 1,2</coordinates></LinearRing></Placemark>", {"<coordinates>1,2,0\n3,4,0\n1,2,0</coordinates>"}, {}},
+        {"<Placemark><Polygon><innerBoundaryIs><LinearRing><coordinates>1,2 3,4 1,2</coordinates></LinearRing><LinearRing><coordinates>5,6 7,8 5,6</coordinates></LinearRing></innerBoundaryIs></Polygon></Placemark>",
+         {"<innerBoundaryIs>\n        <LinearRing>\n          <coordinates>1,2,0", "</innerBoundaryIs>\n      <innerBoundaryIs>"}, {"outerBoundaryIs", "<extrude>"}},
         {"<Placemark><LineString><coordinates>0.1,0.2,0.3 1,2</coordinates></LineString></Placemark>", {"<coordinates>0.1,0.2,0.3\n1,2,0</coordinates>"}, {}},
     };
     for (const write_case &c : cases)
@@ -922,3 +924,123 @@ TEST_F(KmlTree, PickingOverlappingFeaturesAsksWhichOne)
     platform::ui::set_popup_menu_answer(previous);
 }
 } // namespace
+
+// --- What another reader makes of the saved files ---------------------------------------------------
+
+namespace
+{
+std::string run(const std::string &command)
+{
+    std::string out;
+    if (FILE *pipe = ::popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+struct read_feature
+{
+    std::string name;
+    std::vector<double> numbers; // of the geometry, in the order written
+};
+
+// The features that "ogrinfo -al" lists: each one's name and the numbers of its geometry.
+std::vector<read_feature> ogr_features(const std::string &listing)
+{
+    std::vector<read_feature> out;
+    std::istringstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("OGRFeature(", 0) == 0)
+            out.emplace_back();
+        else if (!out.empty() && line.rfind("  Name (String) = ", 0) == 0)
+            out.back().name = line.substr(18);
+        else if (!out.empty() && line.size() > 2 && line.rfind("  ", 0) == 0 && std::isupper(line[2]) &&
+                 line.find('(') != std::string::npos && line.find(" = ") == std::string::npos)
+        {
+            for (size_t i = 0; i < line.size();)
+            {
+                if (std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == '-')
+                {
+                    size_t used = 0;
+                    out.back().numbers.push_back(std::stod(line.substr(i), &used));
+                    i += used;
+                }
+                else
+                    ++i;
+            }
+        }
+    }
+    return out;
+}
+
+void append_numbers(std::vector<double> &out, const latlonalt_line_t &line, bool single)
+{
+    for (const latlonalt &p : line)
+    {
+        out.push_back(p.longitude / kDeg);
+        out.push_back(p.latitude / kDeg);
+        out.push_back(p.altitude);
+        if (single)
+            return;
+    }
+}
+
+void geometry_numbers(std::vector<double> &out, const Geometry *geometry)
+{
+    if (const auto *p = dynamic_cast<const Point *>(geometry))
+        append_numbers(out, p->coordinates, true);
+    else if (const auto *l = dynamic_cast<const LineString *>(geometry))
+        append_numbers(out, l->coordinates, false);
+    else if (const auto *r = dynamic_cast<const LinearRing *>(geometry))
+        append_numbers(out, r->coordinates, false);
+    else if (const auto *g = dynamic_cast<const Polygon *>(geometry))
+    {
+        geometry_numbers(out, g->outer_boundary.get());
+        for (const intrusive_ptr<LinearRing> &ring : g->inner_boundaries)
+            geometry_numbers(out, ring.get());
+    }
+    else if (const auto *m = dynamic_cast<const MultiGeometry *>(geometry))
+        for (const intrusive_ptr<Geometry> &member : m->geometries)
+            geometry_numbers(out, member.get());
+}
+} // namespace
+
+TEST_F(KmlElements, GdalReadsTheSavedKmlAndKmzWithTheSamePlacemarks)
+{
+    if (run("command -v ogrinfo").empty())
+        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    const intrusive_ptr<Kml> kml = load(kEveryElement);
+    std::vector<read_feature> expected;
+    kml->WalkGeometries(
+        [&](Placemark *placemark, Geometry *)
+        {
+            if (!expected.empty() && expected.back().name == narrow(placemark->name))
+                return true;
+            read_feature f{narrow(placemark->name), {}};
+            geometry_numbers(f.numbers, placemark->geometry.get());
+            expected.push_back(f);
+            return true;
+        });
+    ASSERT_EQ(expected.size(), 5u);
+    save(*kml, "gdal.kml");
+    ASSERT_TRUE(kml->save(wide(at("gdal.kmz")), nullptr, nullptr));
+    for (const char *file : {"gdal.kml", "gdal.kmz"})
+    {
+        const std::vector<read_feature> read = ogr_features(run("ogrinfo -al -ro '" + at(file) + "' 2>&1"));
+        ASSERT_EQ(read.size(), expected.size()) << file;
+        for (size_t i = 0; i < read.size(); ++i)
+        {
+            EXPECT_EQ(read[i].name, expected[i].name) << file;
+            ASSERT_EQ(read[i].numbers.size(), expected[i].numbers.size()) << file << " " << read[i].name;
+            for (size_t k = 0; k < read[i].numbers.size(); ++k)
+                EXPECT_NEAR(read[i].numbers[k], expected[i].numbers[k], 1e-9) << file << " " << read[i].name << " " << k;
+        }
+    }
+}
