@@ -1044,3 +1044,43 @@ TEST_F(KmlElements, GdalReadsTheSavedKmlAndKmzWithTheSamePlacemarks)
         }
     }
 }
+
+// --- The real compound shape ---------------------------------------------------------------------------
+
+TEST_F(KmlTree, EachKindOfGeometryBecomesItemsOfTheRealCompound)
+{
+    kml = load(R"(<Folder><Placemark><name>Pin</name><Point><coordinates>1,1</coordinates></Point></Placemark>
+<Placemark><LineString><coordinates>0,0 1,1</coordinates></LineString></Placemark>
+<Placemark><LinearRing><coordinates>0,0 1,0 1,1 0,0</coordinates></LinearRing></Placemark>
+<Placemark><Polygon><outerBoundaryIs><LinearRing><coordinates>0,0 1,0 1,1 0,0</coordinates></LinearRing></outerBoundaryIs>
+<innerBoundaryIs><LinearRing><coordinates>0.5,0.1 0.6,0.1 0.6,0.2 0.5,0.1</coordinates></LinearRing></innerBoundaryIs></Polygon></Placemark>
+<Placemark><name>Multi</name><MultiGeometry><Point><coordinates>2,2</coordinates></Point><LineString><coordinates>2,2 3,3</coordinates></LineString></MultiGeometry></Placemark>
+</Folder>)");
+    auto &compound = dynamic_cast<compound_shape_sink &>(kml->create_shape(view)).compound();
+    EXPECT_EQ(compound.icon_count(), 2u);
+    EXPECT_EQ(compound.text_count(), 2u);
+    EXPECT_EQ(compound.polyline_count(), 3u);
+    EXPECT_EQ(compound.polygon_count(), 1u);
+    const auto *folder = dynamic_cast<const Folder *>(kml->feature().get());
+    std::vector<Feature *> marks;
+    for (const intrusive_ptr<Feature> &f : folder->features)
+        marks.push_back(f.get());
+    for (Feature *mark : marks)
+        EXPECT_TRUE(compound.exists(mark)) << narrow(mark->name);
+
+    // Switching a placemark off hides its items; the geometry overload redraws one point in place.
+    EXPECT_FALSE(kml->set_visible(intrusive_ptr<CORVAShapeItemImpl>(marks[1]), false));
+    EXPECT_FALSE(compound.get_first_item_visible(marks[1]));
+    EXPECT_TRUE(compound.get_first_item_visible(marks[2]));
+    const auto *pin = dynamic_cast<const Placemark *>(marks[0]);
+    kml->create_shape(view, pin->geometry.get());
+    EXPECT_EQ(compound.icon_count(), 2u);
+    EXPECT_EQ(compound.text_count(), 2u);
+    kml->set_point_location(marks[0], dynamic_cast<Point *>(pin->geometry.get()), latlon(0.01, 0.02));
+    EXPECT_TRUE(compound.exists(marks[0]));
+
+    // A new build starts from an empty compound.
+    auto &again = dynamic_cast<compound_shape_sink &>(kml->create_shape(view)).compound();
+    EXPECT_EQ(again.icon_count(), 2u);
+    EXPECT_EQ(again.polyline_count(), 3u);
+}
