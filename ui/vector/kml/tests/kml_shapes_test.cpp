@@ -6,6 +6,8 @@
 #include "recording_shape_sink.h"
 #include "recording_view3d.h"
 
+#include <orva/geometry/earth_frame.h>
+#include <orva/scene/camera.h>
 #include <orva/ui/kml/kml_shape_params.h>
 #include <orva/ui/window_utils.h>
 
@@ -326,6 +328,7 @@ TEST_F(KmlElements, ElementsAreWrittenOnlyWhenTheyDifferFromTheirDefaults)
         {"<Placemark><LookAt><altitude>7</altitude><altitudeMode>absolute</altitudeMode></LookAt></Placemark>",
          {"<altitude>7</altitude>", "<altitudeMode>absolute</altitudeMode>", "<range>-1</range>"}, {}},
         {"<Placemark><StyleMap><Pair><key>normal</key><styleUrl>#a</styleUrl><Style/></Pair></StyleMap></Placemark>", {"<Style/>"}, {"styleUrl"}},
+        {"<Placemark><StyleMap><Pair><key>Normal</key><styleUrl>#a</styleUrl></Pair></StyleMap></Placemark>", {"<styleUrl>#a</styleUrl>"}, {"<key>"}},
         {"<Placemark><Point><coordinates>1,2,3 4,5,6</coordinates></Point></Placemark>", {"<coordinates>1,2,3</coordinates>"}, {"4,5,6"}},
         {"<Placemark><LinearRing><coordinates>1,2 3,4 5,6</coordinates></LinearRing></Placemark>", {"<coordinates>1,2,0\n3,4,0\n5,", "\n1,2,0</coordinates>"}, {}},
         {"<Placemark><LinearRing><coordinates>1,2 3,4 1,2</coordinates></LinearRing></Placemark>", {"<coordinates>1,2,0\n3,4,0\n1,2,0</coordinates>"}, {}},
@@ -810,6 +813,81 @@ TEST_F(KmlElements, ViewpointsMoveTheViewAboveTheTerrain)
     view->clear_calls();
     EXPECT_FALSE(empty->lookat(view, true));
     EXPECT_TRUE(view->calls.empty());
+}
+
+TEST_F(KmlElements, ALookAtOfTheViewGivesTheViewItsOwnCameraBack)
+{
+    const terrain_scope terrain(250);
+    intrusive_ptr<pose_view> view(new pose_view);
+    view->default_answer = true;
+    view->set_pane_rect(0, platform::RECT{0, 0, 100, 100});
+    camera_location camera;
+    camera.pose.position = latlon(0.6, 2.4);
+    camera.pose.radius = earth_radius + 3000;
+    camera.pose.tilt = 1.2;
+    camera.pose.heading = -0.4;
+    vector_3<double> unit{0, 0, 0};
+    bl2g(latlon(0.61, 2.41), unit);
+    camera.target = point_3<double>{unit.x * earth_radius, unit.y * earth_radius, unit.z * earth_radius};
+    view->camera[0] = camera;
+
+    const intrusive_ptr<LookAt> look(new LookAt(intrusive_ptr<view3d>(view)));
+    EXPECT_NEAR(look->location.latitude, 0.61, 1e-12);
+    EXPECT_NEAR(look->location.longitude, 2.41, 1e-12);
+    EXPECT_EQ(look->location.altitude, 250) << "the terrain height at the target";
+    EXPECT_DOUBLE_EQ(look->tilt, M_PI / 2 - 1.2);
+    EXPECT_DOUBLE_EQ(look->heading, 0.4);
+    vector_3<double> eye{0, 0, 0};
+    bl2g(camera.pose.position, eye);
+    const double dx = eye.x * camera.pose.radius - camera.target.x, dy = eye.y * camera.pose.radius - camera.target.y,
+                 dz = eye.z * camera.pose.radius - camera.target.z;
+    EXPECT_DOUBLE_EQ(look->range, std::sqrt(dx * dx + dy * dy + dz * dz));
+
+    EXPECT_TRUE(look->lookat(view, true));
+    ASSERT_EQ(view->places.size(), 1u);
+    EXPECT_NEAR(view->places[0].angle_1, 1.2, 1e-15);
+    EXPECT_NEAR(view->places[0].angle_2, -0.4, 1e-15);
+    EXPECT_EQ(view->places[0].height, 250);
+
+    // A view without a camera: the defaults.
+    const LookAt none(intrusive_ptr<view3d>(new ui_test::recording_view3d));
+    EXPECT_EQ(none.range, -1.0);
+    EXPECT_EQ(none.altitude_mode, altitudeMode_clampToGround);
+}
+
+TEST_F(KmlElements, LookupsAndTheGeometryWalk)
+{
+    const intrusive_ptr<Kml> kml = load(R"(<Document><Schema id="s"/><Schema id="s"><SimpleField name="second"/></Schema>
+<Placemark><name>a</name><Point><coordinates>1,1</coordinates></Point></Placemark>
+<Folder><name>b</name><Placemark><name>inner</name><LineString><coordinates>1,1 2,2</coordinates></LineString></Placemark></Folder>
+<Placemark><name>a</name><MultiGeometry><Point><coordinates>3,3</coordinates></Point><Point><coordinates>4,4</coordinates></Point></MultiGeometry></Placemark>
+</Document>)");
+    const auto *doc = dynamic_cast<const Document *>(kml->feature().get());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->find_feature(L"a").get(), doc->features.front().get()) << "the first of that name";
+    EXPECT_FALSE(doc->find_feature(L"inner")) << "direct children only";
+    EXPECT_FALSE(doc->find_feature(L"A"));
+    EXPECT_TRUE(doc->find_schema(L"s")->simple_fields.empty()) << "the first schema of that id";
+    EXPECT_FALSE(doc->find_schema(L"S"));
+    EXPECT_TRUE(kml->is_descendant(dynamic_cast<const Folder *>(std::next(doc->features.begin())->get())->features.front().get()));
+
+    std::vector<GeometryType> seen;
+    EXPECT_TRUE(kml->WalkGeometries([&](Placemark *, Geometry *g) { return seen.push_back(g->type()), true; }));
+    EXPECT_EQ(seen, (std::vector<GeometryType>{geometry_point, geometry_line_string, geometry_point, geometry_point}));
+    seen.clear();
+    EXPECT_FALSE(kml->WalkGeometries([&](Placemark *, Geometry *g) { return seen.push_back(g->type()), seen.size() < 2; }));
+    EXPECT_EQ(seen.size(), 2u) << "the walk stops at the first false";
+
+    // Extent and location: the last child with a location answers.
+    latlon_range bounds(0, 0, -1, -1);
+    doc->get_bounds(bounds);
+    EXPECT_NEAR(bounds.south, 1 * kDeg, 1e-15);
+    EXPECT_NEAR(bounds.north, 4 * kDeg, 1e-15);
+    latlonalt where(0, 0, 0);
+    const terrain_scope terrain(7);
+    EXPECT_TRUE(doc->get_location(where));
+    EXPECT_NEAR(where.longitude, 4 * kDeg, 1e-15);
+    EXPECT_EQ(where.altitude, 7) << "clamped: the terrain height";
 }
 
 // --- Tree, visibility and picking ----------------------------------------------------------------------
