@@ -916,9 +916,17 @@ protected:
             out.push_back(tree.GetItemText(c).GetString());
         return out;
     }
+    static IconIndices numbered()
+    {
+        IconIndices indices;
+        for (int i = 0; i < IconIndices::count; ++i)
+            indices.entries[i] = 101 + i;
+        return indices;
+    }
     platform::ui::window_table table;
     CWnd host;
-    CTreeCtrl tree;
+    const IconIndices indices = numbered();
+    CORVAShapeItemTreeCtrl tree{nullptr, &indices};
 };
 
 TEST_F(KmlTree, RadioFoldersKeepOneChildAndHiddenChildrenStillDraw)
@@ -951,6 +959,22 @@ TEST_F(KmlTree, RadioFoldersKeepOneChildAndHiddenChildrenStillDraw)
     EXPECT_FALSE(first->IsVisible()) << "only the last visible radio child stays";
     EXPECT_TRUE(second->IsVisible());
     EXPECT_EQ(sink.visibility.back(), std::make_pair(static_cast<const void *>(first), false));
+
+    // What the shape item tree shows of the items: radio buttons in the radio folder, check boxes
+    // elsewhere, the images of documents, folders and geometries.
+    const HTREEITEM first_item = tree.GetChildItem(radio_item);
+    EXPECT_EQ(tree.GetTreeItemState(CORVATreeItem(first_item, &tree)), 5);
+    EXPECT_EQ(tree.GetTreeItemState(CORVATreeItem(tree.GetNextSiblingItem(first_item), &tree)), 6);
+    EXPECT_EQ(tree.GetTreeItemState(CORVATreeItem(radio_item, &tree)), 6) << "its own list style is in force for it too";
+    EXPECT_EQ(tree.GetTreeItemState(CORVATreeItem(tree.GetNextSiblingItem(radio_item), &tree)), 2);
+    int image = 0;
+    ASSERT_NE(tree.ShapeItem(top), nullptr);
+    EXPECT_TRUE(tree.ShapeItem(top)->IconImageIndex(true, &indices, image));
+    EXPECT_EQ(image, 101) << "an open document";
+    EXPECT_TRUE(tree.ShapeItem(radio_item)->IconImageIndex(false, &indices, image));
+    EXPECT_EQ(image, 104) << "a closed folder";
+    EXPECT_TRUE(tree.ShapeItem(first_item)->IconImageIndex(false, &indices, image));
+    EXPECT_EQ(image, 105) << "a point placemark";
 
     EXPECT_TRUE(kml->set_visible(intrusive_ptr<CORVAShapeItemImpl>(first), true));
     EXPECT_TRUE(first->IsVisible());
