@@ -397,6 +397,35 @@ TEST_F(KmlElements, ReadersKeepOrDropOutOfRangeAndMisspelledValues)
     EXPECT_EQ(count, 1u + 4 + 1 + 2 + 2 + 2 + 5 + 1);
 }
 
+TEST(KmlMultiGeometry, TypeMaskTypeAndTreeImage)
+{
+    IconIndices indices;
+    for (int i = 0; i < IconIndices::count; ++i)
+        indices.entries[i] = 101 + i;
+    MultiGeometry empty;
+    EXPECT_EQ(empty.type(), geometry_multi);
+    EXPECT_EQ(empty.type_mask, 0);
+    EXPECT_EQ(empty.icon_image(indices), 109);
+    EXPECT_FALSE(empty.add_object(intrusive_ptr<Geometry>()));
+
+    MultiGeometry mixed;
+    EXPECT_TRUE(mixed.add_object(intrusive_ptr<Geometry>(new Point)));
+    EXPECT_TRUE(mixed.add_object(intrusive_ptr<Geometry>(new Polygon)));
+    EXPECT_EQ(mixed.type(), geometry_point) << "the first member's type";
+    EXPECT_EQ(mixed.type_mask, 1 << geometry_point | 1 << geometry_polygon);
+    EXPECT_EQ(mixed.icon_image(indices), 105) << "the point's image";
+
+    MultiGeometry nested;
+    nested.add_object(intrusive_ptr<Geometry>(new MultiGeometry));
+    EXPECT_EQ(nested.type_mask, 1 << geometry_multi);
+    EXPECT_EQ(nested.icon_image(indices), 109) << "only multi-geometry members";
+    Placemark none;
+    EXPECT_EQ(none.open_image(indices), 101);
+    GeometryType type = geometry_point;
+    platform::COLORREF colour = 0;
+    EXPECT_FALSE(none.GeometryTypeAndColor(type, colour));
+}
+
 // --- Drawing -------------------------------------------------------------------------------------
 
 class KmlShapes : public KmlElements
