@@ -588,6 +588,9 @@ bool CORVAModuleMgr::ProcessCommandLine(std::vector<CStringW> &args)
 void CORVAModuleMgr::OnDestroy()
 {
     stop_command_service();
+    // A tool waiting in the view would outlive the window it draws in.
+    if (m_handler_mgr != nullptr && m_handler_mgr->active_handler() != nullptr)
+        m_handler_mgr->terminate();
     for (CORVAModule *module : m_modules)
         module->OnPreDestroy();
     for (CORVAModule *module : m_modules)

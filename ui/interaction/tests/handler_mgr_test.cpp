@@ -622,3 +622,19 @@ TEST_F(HandlerFramework, TheSettingsDialogWaitsForTheActiveToolToEnd)
     set_message_box_handler(previous);
     modules.cleanup();
 }
+
+// The frame's destruction ends the tool that waits in the view before the modules hear of it.
+TEST_F(HandlerFramework, TheFramesDestructionEndsTheWaitingTool)
+{
+    modules.initialize(nullptr, &mgr);
+    ASSERT_TRUE(mgr.start(handler("tool", [&](script_handler &self) {
+        key_controller step(module, "step");
+        self.start(step);
+    })));
+    static_cast<script_handler *>(mgr.active_handler())->may_end = false;
+    const int live = g_live_handlers;
+    modules.OnDestroy();
+    EXPECT_EQ(mgr.active_handler(), nullptr);
+    EXPECT_EQ(g_live_handlers, live - 1);
+    modules.cleanup();
+}
