@@ -122,13 +122,14 @@ public:
         Info(Info &&) = default;
         Info &operator=(const Info &) = default;
         Info &operator=(Info &&) = default;
-        virtual ~Info() = default;
 
         // Whether the user may cancel the tool.
         virtual bool CanTerminate() const;
         // Sees every key before the tool; true when it took the key, and it may ask the tool to
         // end (end) and to end as a cancel (cancel).
         virtual bool OnKeyDown(unsigned key, bool &end, bool &cancel);
+        // Behind the two hooks, which come first for the records derived from this one.
+        virtual ~Info() = default;
 
         CORVAModule *module;
         EditMode mode;
@@ -295,13 +296,14 @@ public:
     void Insert(size_t index, const latlon &point) override;
     void Delete(size_t index) override;
     void Move(size_t index, const latlon &point) override;
+    virtual void Insert(CORVAUndoSession &session, size_t index, const latlon &point);
+    virtual void Delete(CORVAUndoSession &session, size_t index);
+    virtual void Move(CORVAUndoSession &session, size_t index, const latlon &point);
+    // Overriders of the second base take slots of their own behind the session operations.
     void OnUndo() override;
     void OnRedo() override;
     bool CanUndo() const override;
     bool CanRedo() const override;
-    virtual void Insert(CORVAUndoSession &session, size_t index, const latlon &point);
-    virtual void Delete(CORVAUndoSession &session, size_t index);
-    virtual void Move(CORVAUndoSession &session, size_t index, const latlon &point);
 
     using element_type = latlon;
 
@@ -321,15 +323,16 @@ public:
     void Insert(size_t index, const latlon &point) override;
     void Delete(size_t index) override;
     void Move(size_t index, const latlon &point) override;
-    void OnUndo() override;
-    void OnRedo() override;
-    bool CanUndo() const override;
-    bool CanRedo() const override;
     virtual void Insert(CORVAUndoSession &session, size_t index, const latlonalt &point);
     virtual void Insert(CORVAUndoSession &session, size_t index, const latlon &point);
     virtual void Delete(CORVAUndoSession &session, size_t index);
     virtual void Move(CORVAUndoSession &session, size_t index, const latlonalt &point);
     virtual void Move(CORVAUndoSession &session, size_t index, const latlon &point);
+    // Overriders of the second base take slots of their own behind the session operations.
+    void OnUndo() override;
+    void OnRedo() override;
+    bool CanUndo() const override;
+    bool CanRedo() const override;
 
     using element_type = latlonalt;
 
@@ -350,15 +353,16 @@ public:
     void Insert(size_t index, const latlon &point) override;
     void Delete(size_t index) override;
     void Move(size_t index, const latlon &point) override;
-    void OnUndo() override;
-    void OnRedo() override;
-    bool CanUndo() const override;
-    bool CanRedo() const override;
     virtual void Insert(CORVAUndoSession &session, size_t index, const gls_latlon_alt &point);
     virtual void Insert(CORVAUndoSession &session, size_t index, const latlon &point);
     virtual void Delete(CORVAUndoSession &session, size_t index);
     virtual void Move(CORVAUndoSession &session, size_t index, const gls_latlon_alt &point);
     virtual void Move(CORVAUndoSession &session, size_t index, const latlon &point);
+    // Overriders of the second base take slots of their own behind the session operations.
+    void OnUndo() override;
+    void OnRedo() override;
+    bool CanUndo() const override;
+    bool CanRedo() const override;
 
     using element_type = gls_latlon_alt;
 
