@@ -299,3 +299,83 @@ TEST_F(EditPolyLine, TheToolDrawsTheDragBeforeTheStoreHasIt)
     tool.reset();
     EXPECT_FALSE(table.has_timer(window, CORVAAutoScrollHook::kTimerId));
 }
+
+namespace
+{
+// A record that takes 'A' (end as a cancel), 'B' (end) and 'C' (kept) and may forbid cancelling.
+class keyed_info : public Tool::Info
+{
+public:
+    using Info::Info;
+    bool CanTerminate() const override { return may_cancel; }
+    bool OnKeyDown(unsigned key, bool &end, bool &cancel) override
+    {
+        seen.push_back(key);
+        if (key != 'A' && key != 'B' && key != 'C')
+            return false;
+        end = key != 'C';
+        cancel = key == 'A';
+        return true;
+    }
+    bool may_cancel = true;
+    std::vector<unsigned> seen;
+};
+} // namespace
+
+TEST_F(EditPolyLine, TheRecordSeesKeysFirstAndCtrlShowsWhereADeletionWouldGo)
+{
+    const struct
+    {
+        const char *name;
+        unsigned key;
+        bool may_cancel;
+        Tool::EditMode mode;
+        std::optional<bool> result;
+    } cases[] = {
+        {"kept", 'C', true, Tool::EditVertices, std::nullopt},
+        {"end as a cancel", 'A', true, Tool::EditVertices, false},
+        {"cancel refused: confirmed", 'A', false, Tool::EditVertices, true},
+        {"end", 'B', false, Tool::EditVertices, true},
+        {"Escape refused", platform::VK_ESCAPE, false, Tool::EditVertices, std::nullopt},
+        {"Backspace outside designation", platform::VK_BACK, true, Tool::EditVertices, std::nullopt},
+        {"Backspace in designation", platform::VK_BACK, true, Tool::DesignateLocation, false},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        line = latlon_line_t{at(100, 100), at(300, 100), at(300, 300)};
+        Tool::UndoableLatLonDataInfo data(line, 0, 0);
+        keyed_info keyed(module, c.mode, &data, shape_line_style{}, color_4<float>{1, 0, 0, 1},
+                         color_4<float>{1, 1, 1, 1}, false, 0.0);
+        keyed.may_cancel = c.may_cancel;
+        Tool step(keyed);
+        run(step);
+        key(c.key);
+        EXPECT_EQ(keyed.seen, std::vector<unsigned>{c.key});
+        EXPECT_EQ(result, c.result);
+        if (!result)
+        {
+            keyed.may_cancel = true;
+            key('A');
+            EXPECT_EQ(result, false);
+        }
+    }
+
+    open_tool({{100, 100}, {300, 100}, {300, 300}}, false);
+    move(100, 100, 0);
+    ASSERT_EQ(tool->hover_hit().kind, Hit::HitVertex);
+    platform::ui::set_module_cursor(LoadFingerCursor());
+    key(platform::VK_CONTROL);
+    EXPECT_EQ(table.module_cursor().second, 105);
+    send(platform::WM_KEYUP, platform::VK_CONTROL, 1);
+    EXPECT_EQ(table.module_cursor().second, 109);
+    key(platform::VK_RETURN);
+
+    // At the minimum Ctrl shows no cross: nothing would be deleted.
+    open_tool({{100, 100}, {300, 100}}, false);
+    move(100, 100, 0);
+    platform::ui::set_module_cursor(LoadFingerCursor());
+    key(platform::VK_CONTROL);
+    EXPECT_EQ(table.module_cursor().second, 116);
+    key(platform::VK_RETURN);
+}
