@@ -322,3 +322,20 @@ TEST_F(EditRectangle, EndingWhileTheViewScrollsStopsTheScrollTimer)
     tool.reset();
     EXPECT_FALSE(table.has_timer(window, CORVAAutoScrollHook::kTimerId));
 }
+
+TEST_F(EditRectangle, BothModeBitsAreGeographicWithTheZoneClamp)
+{
+    for (int mode : {1, 3})
+    {
+        SCOPED_TRACE(mode);
+        auto info = make_info(mode, three_points());
+        rect_probe tool(*info);
+        run(tool);
+        press(300, 100);
+        ASSERT_EQ(tool.hit().sides, CORVAEditRectangleController::HitTestInfo::north);
+        EXPECT_TRUE(tool.UpdateRectangle(latlon(1.5, at(300, 0).longitude)));
+        EXPECT_EQ(info->rect.top, mode == 3 ? kLat84 : 1.5);
+        release(300, 100);
+        key(platform::VK_RETURN);
+    }
+}
