@@ -4,6 +4,7 @@
 target_sources(orvaview PRIVATE
   vector/shapefile/shapefile_read.cpp
   vector/shapefile/shapefile_styles.cpp
-  vector/shapefile/shapefile_shapes.cpp)
+  vector/shapefile/shapefile_shapes.cpp
+  vector/pointdata/lp_data.cpp)
 
 add_subdirectory(vector/shapefile/tests)
