@@ -388,6 +388,14 @@ void LPData::set_visible(const intrusive_ptr<CORVAShapeItemImpl> &item, bool vis
         set_visible(visible);
 }
 
+CORVATreeItem LPData::refresh_tree(const CORVATreeItem &parent) const
+{
+    const pathname name = m_filename->filename().basename();
+    const CTreeItem item =
+        parent.InsertItem(name.c_str(), reinterpret_cast<uintptr_t>(static_cast<const CObject *>(this)));
+    return CORVATreeItem(item.TreeItem(), item.Tree());
+}
+
 bool LPData::IconImageIndex(bool, const IconIndices *indices, int &index) const
 {
     index = indices != nullptr ? indices->entry(10) : -1;

@@ -3,6 +3,9 @@
 // polyline shape; and the range the view moves to.
 #include <orva/ui/shapefile/shapefile.h>
 
+#include <orva/scene/gls_point.h>
+#include <orva/scene/gls_polygon.h>
+#include <orva/scene/gls_polyline.h>
 #include <orva/scene/view3d.h>
 
 #include <platform/codepage.h>
@@ -72,6 +75,25 @@ __gls_compound_fill_style fill_record(const CShapeParams &params, const ValueSty
     record.filled = true;
     record.blend = false;
     return record;
+}
+// The pick lies within the tolerance of the line (bounds first, then the distance).
+bool near_line(const latlon_line_bounds &line, const gls_hittest_info &info, bool closed)
+{
+    if (!line.bounds().contains(info.position, info.tolerance))
+        return false;
+    latlon_position pos;
+    const double d = line.distance(info.position, pos, closed);
+    return d >= 0 && d < info.tolerance;
+}
+
+bool inside_ring(const latlon_line_bounds &ring, const latlon &point)
+{
+    return ring.bounds().contains(point) && ring.contains(point);
+}
+
+color_4<float> colour_of(const color_4<unsigned char> &c)
+{
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
 }
 } // namespace
 
@@ -200,6 +222,23 @@ void CPoint::create_shape(CShapeParams &params)
 
 void CPoint::update_bounds(latlon_range &range) const { widen(range, m_position); }
 
+bool CPoint::hittest(const gls_hittest_info &info, const intrusive_ptr<view3d> &view) const
+{
+    point2i at{0, 0};
+    bool front = true;
+    if (!m_visible || !view || !view->project_point(m_position, &at, info.pane, &front))
+        return false;
+    const int half = m_marker_size / 2;
+    return info.window_point.x >= at.x - half && info.window_point.x <= at.x + half &&
+           info.window_point.y >= at.y - half && info.window_point.y <= at.y + half;
+}
+
+void CPoint::highlight(std::multimap<long, glshape> &highlights, long index, const color_4<unsigned char> &colour,
+                       int width, CShapeParams &params) const
+{
+    highlights.emplace(index, gls_point::create_highlight(params.view, m_position, m_marker_size, colour, width));
+}
+
 void CPolyLine::create_shape(CShapeParams &params)
 {
     const ValueStyle &style = params.find_style(*this);
@@ -220,6 +259,32 @@ void CPolyLine::update_bounds(latlon_range &range) const
 {
     for (const latlon_line_bounds &line : m_lines)
         widen(range, line.bounds());
+}
+
+bool CPolyLine::hittest(const gls_hittest_info &info, const intrusive_ptr<view3d> &) const
+{
+    if (!m_visible)
+        return false;
+    for (const latlon_line_bounds &line : m_lines)
+        if (near_line(line, info, false))
+            return true;
+    return false;
+}
+
+void CPolyLine::highlight(std::multimap<long, glshape> &highlights, long index, const color_4<unsigned char> &colour,
+                          int width, CShapeParams &params) const
+{
+    const ValueStyle &style = params.find_style(*this);
+    for (const latlon_line_bounds &line : m_lines)
+    {
+        gls_polyline shape;
+        shape.create(false, gls_render_order_default);
+        shape.set_line(params.view, line);
+        shape.set_color(colour_of(colour));
+        shape.set_width(width + style.line_style.width);
+        shape.set_simplify(true);
+        highlights.emplace(index, shape);
+    }
 }
 
 void CPolyLineZ::create_shape(CShapeParams &params)
@@ -290,6 +355,41 @@ void CPolygon::update_bounds(latlon_range &range) const
         widen(range, hole.bounds());
 }
 
+bool CPolygon::hittest(const gls_hittest_info &info, const intrusive_ptr<view3d> &) const
+{
+    if (!m_visible || m_outer.empty())
+        return false;
+    if (m_filled)
+    {
+        if (!inside_ring(m_outer, info.position))
+            return false;
+        for (const latlon_line_bounds &hole : m_holes)
+            if (inside_ring(hole, info.position))
+                return false;
+        return true;
+    }
+    if (near_line(m_outer, info, true))
+        return true;
+    for (const latlon_line_bounds &hole : m_holes)
+        if (near_line(hole, info, true))
+            return true;
+    return false;
+}
+
+void CPolygon::highlight(std::multimap<long, glshape> &highlights, long index, const color_4<unsigned char> &colour,
+                         int width, CShapeParams &params) const
+{
+    if (m_outer.empty())
+        return;
+    const ValueStyle &style = params.find_style(*this);
+    gls_polygon shape;
+    shape.create(false);
+    shape.set_points(params.view, m_outer);
+    shape.set_linestyle(shape_line_style{0, width + style.line_style.width, colour});
+    shape.set_fillstyle(shape_fill_style{1, 0, {0, 0, 0, 0}});
+    highlights.emplace(index, shape);
+}
+
 void CPolygonZ::create_shape(CShapeParams &params)
 {
     const ValueStyle &style = params.find_style(*this);
@@ -350,6 +450,54 @@ void Shape::create_shape(const intrusive_ptr<view3d> &view)
     m_shape = params.shape;
     m_points = params.points;
     m_lines3d = params.lines3d;
+}
+
+long Shape::hittest(const intrusive_ptr<view3d> &view, const gls_hittest_info &info) const
+{
+    if (!m_visible)
+        return -1;
+    for (size_t i = 0; i < m_objects.size(); ++i)
+        if (m_objects[i]->hittest(info, view))
+            return static_cast<long>(i);
+    return -1;
+}
+
+bool Shape::highlight(const intrusive_ptr<view3d> &view, long index, bool on, const color_4<unsigned char> &colour,
+                      int width)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_objects.size())
+        return false;
+    if (!on)
+        m_highlights.erase(index);
+    else if (!is_highlighted(index))
+    {
+        CShapeParams params;
+        params.converter = CCSToGRSConverter(m_cs, true);
+        params.view = view;
+        init(params);
+        m_objects[static_cast<size_t>(index)]->highlight(m_highlights, index, colour, width, params);
+    }
+    return true;
+}
+
+CORVATreeItem Shape::refresh_tree(const CORVATreeItem &parent) const
+{
+    CTreeCtrl *tree = parent.Tree();
+    if (tree != nullptr)
+        tree->SendMessage(platform::WM_SETREDRAW, 0);
+    const pathname name = m_filename->filename().basename();
+    const CTreeItem item =
+        parent.InsertItem(name.c_str(), reinterpret_cast<uintptr_t>(static_cast<const CObject *>(this)));
+    if (item.IsItem())
+    {
+        for (const intrusive_ptr<CORVAShapeLegendImpl> &legend : m_legends)
+            item.InsertItem(legend->Name().GetString(),
+                            reinterpret_cast<uintptr_t>(static_cast<const CObject *>(legend.get())));
+        item.Expand();
+    }
+    if (tree != nullptr)
+        tree->SendMessage(platform::WM_SETREDRAW, 1);
+    return CORVATreeItem(item.TreeItem(), item.Tree());
 }
 
 bool Shape::look_range(latlon_range &range) const

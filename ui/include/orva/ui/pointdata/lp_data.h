@@ -117,6 +117,9 @@ public:
     bool lookat(const intrusive_ptr<view3d> &view, bool animation) const;
     void set_visible(bool visible);
     void set_visible(const intrusive_ptr<CORVAShapeItemImpl> &item, bool visible);
+    // Inserts the item of the file as the last child of parent; its data is this object, which
+    // the caller keeps alive while the tree shows it.
+    CORVATreeItem refresh_tree(const CORVATreeItem &parent) const;
 
     const std::vector<LPPoint> &points() const noexcept { return m_points; }
     const latlon_range &bounds() const noexcept { return m_bounds; }

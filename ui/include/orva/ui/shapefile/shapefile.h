@@ -23,6 +23,7 @@
 #include <orva/scene/gls_compound.h>
 #include <orva/scene/gls_compound_points.h>
 #include <orva/scene/gls_polylines3d.h>
+#include <orva/scene/shape_styles.h>
 #include <orva/string_type.h>
 #include <orva/ui/property_item.h>
 #include <orva/ui/shape_item_tree.h>
@@ -40,7 +41,6 @@ namespace ORVA
 class view3d;
 class CORVAFrameProgress;
 class csv_file_writer;
-struct gls_hittest_info;
 } // namespace ORVA
 
 namespace ORVA::SHP
@@ -108,6 +108,10 @@ public:
     virtual void create_shape(CShapeParams &params) = 0;
     // Widens range (south above north: empty) by the drawn extent.
     virtual void update_bounds(latlon_range &range) const = 0;
+    virtual bool hittest(const gls_hittest_info &info, const intrusive_ptr<view3d> &view) const = 0;
+    // Adds the object's highlight shapes under index.
+    virtual void highlight(std::multimap<long, glshape> &highlights, long index, const color_4<unsigned char> &colour,
+                           int width, CShapeParams &params) const = 0;
 
     // The record bytes as read (deletion flag first); builds the texts at the field offsets.
     void set_recdata(const std::vector<FieldDesc> &fields, const char *record, size_t record_length);
@@ -138,6 +142,9 @@ public:
     bool load(std::FILE *stream, int64_t available) override;
     void create_shape(CShapeParams &params) override;
     void update_bounds(latlon_range &range) const override;
+    bool hittest(const gls_hittest_info &info, const intrusive_ptr<view3d> &view) const override;
+    void highlight(std::multimap<long, glshape> &highlights, long index, const color_4<unsigned char> &colour,
+                   int width, CShapeParams &params) const override;
 
     const point_2<double> &point() const noexcept { return m_point; }
     const latlon &position() const noexcept { return m_position; }
@@ -147,6 +154,7 @@ public:
         m_has_color = true;
     }
     void clear_color() noexcept { m_has_color = false; }
+    bool has_color() const noexcept { return m_has_color; }
     int32_t marker_size() const noexcept { return m_marker_size; }
 
 private:
@@ -165,6 +173,9 @@ public:
     bool load(std::FILE *stream, int64_t available) override;
     void create_shape(CShapeParams &params) override;
     void update_bounds(latlon_range &range) const override;
+    bool hittest(const gls_hittest_info &info, const intrusive_ptr<view3d> &view) const override;
+    void highlight(std::multimap<long, glshape> &highlights, long index, const color_4<unsigned char> &colour,
+                   int width, CShapeParams &params) const override;
 
     const std::list<std::vector<point_2<double>>> &parts() const noexcept { return m_parts; }
     const std::list<latlon_line_bounds> &lines() const noexcept { return m_lines; }
@@ -182,6 +193,12 @@ public:
     bool load(std::FILE *stream, int64_t available) override;
     void create_shape(CShapeParams &params) override;
     void update_bounds(latlon_range &range) const override;
+    // Objects with heights are never picked nor highlighted.
+    bool hittest(const gls_hittest_info &, const intrusive_ptr<view3d> &) const override { return false; }
+    void highlight(std::multimap<long, glshape> &, long, const color_4<unsigned char> &, int,
+                   CShapeParams &) const override
+    {
+    }
 
     const std::list<std::vector<point_3<double>>> &parts() const noexcept { return m_parts; }
     const std::list<latlonalt_line_bounds> &lines() const noexcept { return m_lines; }
@@ -202,6 +219,9 @@ public:
     bool load(std::FILE *stream, int64_t available) override;
     void create_shape(CShapeParams &params) override;
     void update_bounds(latlon_range &range) const override;
+    bool hittest(const gls_hittest_info &info, const intrusive_ptr<view3d> &view) const override;
+    void highlight(std::multimap<long, glshape> &highlights, long index, const color_4<unsigned char> &colour,
+                   int width, CShapeParams &params) const override;
 
     const std::list<std::vector<point_2<double>>> &polygons() const noexcept { return m_rings; }
     const latlon_line_bounds &outer() const noexcept { return m_outer; }
@@ -223,6 +243,12 @@ public:
     bool load(std::FILE *stream, int64_t available) override;
     void create_shape(CShapeParams &params) override;
     void update_bounds(latlon_range &range) const override;
+    // Objects with heights are never picked nor highlighted.
+    bool hittest(const gls_hittest_info &, const intrusive_ptr<view3d> &) const override { return false; }
+    void highlight(std::multimap<long, glshape> &, long, const color_4<unsigned char> &, int,
+                   CShapeParams &) const override
+    {
+    }
 
     const std::list<std::vector<point_3<double>>> &polygons() const noexcept { return m_rings; }
     const latlonalt_line_bounds &outer() const noexcept { return m_outer; }
@@ -358,6 +384,17 @@ public:
     bool lookat(const intrusive_ptr<view3d> &view, bool animation) const;
     // The range lookat moves to; false when nothing is drawn.
     bool look_range(latlon_range &range) const;
+    // The index of the first visible object under the pick, or -1.
+    long hittest(const intrusive_ptr<view3d> &view, const gls_hittest_info &info) const;
+    bool highlight(const intrusive_ptr<view3d> &view, long index, bool on, const color_4<unsigned char> &colour,
+                   int width);
+    void clear_highlight() { m_highlights.clear(); }
+    bool is_highlighted(long index) const { return m_highlights.count(index) != 0; }
+    size_t highlight_count(long index) const { return m_highlights.count(index); }
+    // Inserts, as the last child of parent, the item of the file and under it one item per legend
+    // item, and expands it; returns the new item. The items' data are the objects, which the
+    // caller keeps alive while the tree shows them.
+    CORVATreeItem refresh_tree(const CORVATreeItem &parent) const;
     void set_tree_ctrl(CORVATreeCtrl &tree) noexcept { m_tree = &tree; }
 
     gls_compound &get_shape() noexcept { return m_shape; }
@@ -397,6 +434,7 @@ private:
     gls_compound m_shape;
     gls_compound_points m_points;
     gls_polylines3d m_lines3d;
+    std::multimap<long, glshape> m_highlights;
     CORVAPropertyPathname m_filename;
     CORVATreeCtrl *m_tree = nullptr;
     CORVAShapePropertyAttributes m_attributes;
