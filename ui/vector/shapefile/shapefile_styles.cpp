@@ -78,6 +78,11 @@ size_t count_names(const CStringW &list)
             ++n;
     return n;
 }
+Shape::table_dialog &the_table_dialog()
+{
+    static Shape::table_dialog dialog;
+    return dialog;
+}
 } // namespace
 
 // --- Construction, properties ---------------------------------------------------------------------------
@@ -318,7 +323,36 @@ bool Shape::set_cs(const CoordinateSystem &system)
 
 // --- Default styles --------------------------------------------------------------------------------------
 
-void Shape::attributes_modified() { m_attributes_modified = true; }
+void Shape::attributes_modified()
+{
+    m_attributes_modified = true;
+    // The item's glyph shows the default colour: repaint it.
+    if (m_tree != nullptr && m_tree->GetSafeHwnd() != nullptr &&
+        CTreeItem(platform::TVI_ROOT, m_tree).FindItem(reinterpret_cast<uintptr_t>(static_cast<CObject *>(this))).IsItem())
+        m_tree->Invalidate();
+}
+
+Shape::table_dialog Shape::set_table_dialog(table_dialog dialog)
+{
+    table_dialog previous = std::move(the_table_dialog());
+    the_table_dialog() = std::move(dialog);
+    return previous;
+}
+
+void Shape::dBASEDialog()
+{
+    if (m_objects.empty() || m_fields.empty())
+        return;
+    if (const table_dialog &dialog = the_table_dialog())
+        dialog(*this);
+}
+
+int Shape::table_alignment(char type) noexcept
+{
+    if (type == 'F' || type == 'N')
+        return 4;
+    return type == 'L' ? 3 : 2;
+}
 
 void Shape::update_point_style()
 {

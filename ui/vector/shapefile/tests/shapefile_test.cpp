@@ -409,6 +409,38 @@ TEST_F(ShapefileTest, CsvExportQuotesOnlyWhereNeededAndMatchesOgr2ogr)
     ::chmod(locked.c_str(), 0755);
 }
 
+TEST_F(ShapefileTest, CsvExportKeepsTheAnsiCodePageBytes)
+{
+    const uint32_t previous = platform::get_ansi_code_page();
+    ASSERT_TRUE(platform::set_ansi_code_page(932));
+    // "河川" and "名前" in CP932.
+    const std::string river = "\x89\xcd\x90\xec", name = "\x96\xbc\x91\x4f";
+    const std::string path = write_set("sj", {point(1, 1)}, {{name, 'C', 8}}, {{river}}, true, 1);
+    Shape shape;
+    ASSERT_TRUE(shape.load(wide(path), nullptr));
+    EXPECT_STREQ(shape.objects()[0]->text(shape.fields()[0]), river.c_str());
+    ASSERT_TRUE(shape.export_csv(wide(at("sj.csv"))));
+    EXPECT_EQ(shp_test::read(at("sj.csv")), name + "\r\n" + river + "\r\n");
+    platform::set_ansi_code_page(previous);
+}
+
+TEST_F(ShapefileTest, TableDialogOnlyWithObjectsAndFields)
+{
+    int shown = 0;
+    const Shape::table_dialog previous = Shape::set_table_dialog([&](Shape &) { ++shown; });
+    Shape shape;
+    shape.dBASEDialog();
+    ASSERT_TRUE(shape.load(wide(write_set("td", {point(1, 1)}, {}, {}, true, 1)), nullptr));
+    shape.dBASEDialog();
+    EXPECT_EQ(shown, 0);
+    ASSERT_TRUE(shape.load(wide(write_set("td", {point(1, 1)}, {{"A", 'N', 3}}, {{"1"}}, true, 1)), nullptr));
+    shape.dBASEDialog();
+    EXPECT_EQ(shown, 1);
+    Shape::set_table_dialog(previous);
+    for (const auto &[type, alignment] : std::vector<std::pair<char, int>>{{'F', 4}, {'N', 4}, {'L', 3}, {'C', 2}, {'D', 2}})
+        EXPECT_EQ(Shape::table_alignment(type), alignment) << type;
+}
+
 // --- Style file and legend ----------------------------------------------------------------------------------
 
 TEST_F(ShapefileTest, StyleFileDefaultsClampsAndValueSections)

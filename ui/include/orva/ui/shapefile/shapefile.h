@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <list>
 #include <map>
 #include <string>
@@ -352,6 +353,14 @@ public:
     // object. Written beside the target and moved over it, so a failure leaves the target as it
     // was; false with the writer's message in message.
     bool export_csv(const pathname &target, CStringW *message = nullptr) const;
+    // The attribute table's read-only grid (title, close and export buttons, one row per object,
+    // one column per field) is the matrix input dialog's; it installs itself here. dBASEDialog
+    // shows it when the Shape has objects and fields.
+    using table_dialog = std::function<void(Shape &shape)>;
+    static table_dialog set_table_dialog(table_dialog dialog);
+    void dBASEDialog();
+    // The grid's alignment of a field type: 4 for "F" and "N", 3 for "L", 2 otherwise.
+    static int table_alignment(char type) noexcept;
 
     // --- Styles (style file) --------------------------------------------------------------------
     void set_line_style(const shape_line_style &style);
