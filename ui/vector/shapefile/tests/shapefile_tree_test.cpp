@@ -100,6 +100,14 @@ TEST_F(ShapefileTree, PickingPointsLinesAndPolygons)
     EXPECT_EQ(shape->hittest(view, pick_at(4.1, 5)), 2);
     shape->set_visible(false);
     EXPECT_EQ(shape->hittest(view, pick_at(20, 20)), -1);
+
+    // The view is asked to look at the drawn range, in the active pane.
+    auto &recorder = static_cast<projecting_view &>(*view);
+    recorder.clear_calls();
+    EXPECT_FALSE(shape->lookat(view, true)); // the recording view answers false
+    ASSERT_EQ(recorder.count("look_at_range"), 1u);
+    EXPECT_NE(recorder.texts({"look_at_range"}).front().find("-2)"), std::string::npos)
+        << recorder.texts({"look_at_range"}).front();
 }
 
 TEST_F(ShapefileTree, HighlightingTwiceKeepsOneSet)
