@@ -34,7 +34,8 @@ void BM_ShapefilePolyLines(benchmark::State &state)
     for (int i = 0; i < 200000; ++i)
     {
         const double x = 135 + (i % 1000) * 0.001, y = 35 + (i / 1000) * 0.001;
-        records.push_back(shp_test::record{3, {0}, {{x, y, 0}, {x + 0.0005, y, 0}, {x + 0.0005, y + 0.0005, 0}}});
+        records.push_back(
+            shp_test::record{3, {0}, {{x, y, 0}, {x + 0.0005, y, 0}, {x + 0.0005, y + 0.0005, 0}}});
         rows.push_back({std::to_string(i % 7)});
     }
     const shp_test::file_set set = shp_test::build(records, 3);
@@ -58,16 +59,19 @@ void BM_LaserPoints(benchmark::State &state)
     {
         std::FILE *f = std::fopen((folder + "/points.txt").c_str(), "wb");
         for (int i = 0; i < 1000000; ++i)
-            std::fprintf(f, "%.3f,%.3f,%.2f\n", -12000.0 + (i % 1000) * 0.5, 35000.0 + (i / 1000) * 0.5, 10 + (i % 977) * 0.25);
+            std::fprintf(f, "%.3f,%.3f,%.2f\n", -12000.0 + (i % 1000) * 0.5, 35000.0 + (i / 1000) * 0.5,
+                         10 + (i % 977) * 0.25);
         std::fclose(f);
-        shp_test::write(folder + "/points.def", "[Settings]\r\ncsType=2\r\nzone=9\r\nindices0=0\r\nindices1=1\r\n"
-                                                "indices2=2\r\nindices3=-1\r\nindices4=-1\r\nindices5=-1\r\n");
+        shp_test::write(folder + "/points.def",
+                        "[Settings]\r\ncsType=2\r\nzone=9\r\nindices0=0\r\nindices1=1\r\n"
+                        "indices2=2\r\nindices3=-1\r\nindices4=-1\r\nindices5=-1\r\n");
     }
     for (auto _ : state)
     {
         ORVA::intrusive_ptr<ORVA::LPData> data(new ORVA::LPData);
         ORVA::LPData::CLoadState load_state;
-        if (!data->load(bench_path(folder + "/points.txt"), load_state, nullptr) || data->points().size() != 1000000)
+        if (!data->load(bench_path(folder + "/points.txt"), load_state, nullptr) ||
+            data->points().size() != 1000000)
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(data->points().data());
     }

@@ -15,12 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     using namespace ORVA;
     static const bool installed = []
     {
-        LPData::set_import_dialog([](LPData::import_request &request) {
-            request.conf.system = CoordinateSystem(CoordinateSystemProjJprJgd, 9);
-            for (int i = 0; i < 6; ++i)
-                request.conf.indices[i] = i < 3 ? i : -1;
-            return 1;
-        });
+        LPData::set_import_dialog(
+            [](LPData::import_request &request)
+            {
+                request.conf.system = CoordinateSystem(CoordinateSystemProjJprJgd, 9);
+                for (int i = 0; i < 6; ++i)
+                    request.conf.indices[i] = i < 3 ? i : -1;
+                return 1;
+            });
         return true;
     }();
     (void)installed;

@@ -7,7 +7,10 @@
 
 namespace
 {
-size_t shp_fuzz_length(const uint8_t *p) { return size_t(p[0]) | size_t(p[1]) << 8; }
+size_t shp_fuzz_length(const uint8_t *p)
+{
+    return size_t(p[0]) | size_t(p[1]) << 8;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -21,28 +21,29 @@ namespace ORVA
 {
 namespace
 {
-constexpr uint32_t kNotAValidLPData = 193;
-constexpr const wchar_t *kSettings = L"Settings";
+constexpr uint32_t kLpNotAValidLPData = 193;
+constexpr const wchar_t *kLpSettings = L"Settings";
 constexpr int kLpProgressSteps = 500;
 // 15 seconds of arc, around the bounds of a single point.
 constexpr double kLpSinglePointMargin = 7.27220521664304e-5;
-constexpr size_t kPieceBytes = 1023;
+constexpr size_t kLpPieceBytes = 1023;
 // A line longer than this is no data line; its bytes are never held.
-constexpr size_t kLongestLine = size_t(64) << 10;
-constexpr uint64_t kMostPoints = 4294967295u;
+constexpr size_t kLpLongestLine = size_t(64) << 10;
+constexpr uint64_t kLpMostPoints = 4294967295u;
 
-struct ramp_row
+struct lp_ramp_row
 {
     int height;
     int r, g, b;
 };
-constexpr ramp_row kRamp[] = {
-    {-44, 221, 252, 142}, {127, 124, 249, 48}, {474, 255, 191, 79},  {1096, 255, 158, 17}, {1270, 239, 145, 0},
-    {1892, 224, 124, 0},  {2514, 229, 117, 2}, {2966, 216, 107, 0},  {5525, 137, 51, 0},   {6182, 132, 56, 10},
-    {6665, 114, 40, 0},   {7151, 73, 0, 0},    {7703, 63, 0, 0},     {8000, 79, 22, 0},    {8500, 255, 255, 255},
+constexpr lp_ramp_row kLpRamp[] = {
+    {-44, 221, 252, 142}, {127, 124, 249, 48}, {474, 255, 191, 79},   {1096, 255, 158, 17},
+    {1270, 239, 145, 0},  {1892, 224, 124, 0}, {2514, 229, 117, 2},   {2966, 216, 107, 0},
+    {5525, 137, 51, 0},   {6182, 132, 56, 10}, {6665, 114, 40, 0},    {7151, 73, 0, 0},
+    {7703, 63, 0, 0},     {8000, 79, 22, 0},   {8500, 255, 255, 255},
 };
 
-LPData::import_dialog &the_import_dialog()
+LPData::import_dialog &lp_the_import_dialog()
 {
     static LPData::import_dialog dialog;
     return dialog;
@@ -59,7 +60,7 @@ public:
     {
         if (m_pos >= m_line.size() && !read_line())
             return false;
-        piece.assign(m_line, m_pos, kPieceBytes);
+        piece.assign(m_line, m_pos, kLpPieceBytes);
         m_pos += std::max<size_t>(piece.size(), 1);
         return true;
     }
@@ -71,7 +72,7 @@ private:
         m_line.clear();
         m_pos = 0;
         bool any = false, too_long = false;
-        char buffer[kPieceBytes + 1];
+        char buffer[kLpPieceBytes + 1];
         while (std::fgets(buffer, sizeof buffer, m_stream) != nullptr)
         {
             any = true;
@@ -80,7 +81,7 @@ private:
             if (!too_long)
             {
                 m_line.append(buffer, n);
-                if (m_line.size() > kLongestLine)
+                if (m_line.size() > kLpLongestLine)
                 {
                     too_long = true;
                     m_line.clear();
@@ -100,9 +101,12 @@ private:
     uint64_t m_bytes = 0;
 };
 
-bool lp_space(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool lp_space(char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
-unsigned char colour_byte(double v) noexcept
+unsigned char lp_colour_byte(double v) noexcept
 {
     if (!(v > 0))
         return 0;
@@ -110,7 +114,8 @@ unsigned char colour_byte(double v) noexcept
 }
 } // namespace
 
-// --- Definition ----------------------------------------------------------------------------------------------
+// --- Definition
+// ----------------------------------------------------------------------------------------------
 
 LPData::Conf::operator bool() const noexcept
 {
@@ -137,18 +142,21 @@ bool LPData::Conf::operator==(const Conf &other) const noexcept
            std::equal(std::begin(indices), std::end(indices), std::begin(other.indices));
 }
 
-int32_t LPData::Conf::largest_index() const noexcept { return *std::max_element(std::begin(indices), std::end(indices)); }
+int32_t LPData::Conf::largest_index() const noexcept
+{
+    return *std::max_element(std::begin(indices), std::end(indices));
+}
 
 bool LPData::load_defs(const pathname &path, Conf &conf) const
 {
     const wchar_t *file = path.c_str();
-    conf.system.type = static_cast<int32_t>(GetLocalProfileInt(file, kSettings, L"csType", -1));
-    conf.system.zone = GetLocalProfileInt(file, kSettings, L"zone", -1);
+    conf.system.type = static_cast<int32_t>(GetLocalProfileInt(file, kLpSettings, L"csType", -1));
+    conf.system.zone = GetLocalProfileInt(file, kLpSettings, L"zone", -1);
     for (int i = 0; i < 6; ++i)
     {
         CStringW key;
         key.Format(L"indices%d", i);
-        conf.indices[i] = static_cast<int32_t>(GetLocalProfileInt(file, kSettings, key, -1));
+        conf.indices[i] = static_cast<int32_t>(GetLocalProfileInt(file, kLpSettings, key, -1));
     }
     return static_cast<bool>(conf);
 }
@@ -156,24 +164,25 @@ bool LPData::load_defs(const pathname &path, Conf &conf) const
 void LPData::save_defs(const pathname &path, const Conf &conf) const
 {
     const wchar_t *file = path.c_str();
-    WriteLocalProfileInt(file, kSettings, L"csType", conf.system.type);
-    WriteLocalProfileInt(file, kSettings, L"zone", static_cast<int>(conf.system.zone));
+    WriteLocalProfileInt(file, kLpSettings, L"csType", conf.system.type);
+    WriteLocalProfileInt(file, kLpSettings, L"zone", static_cast<int>(conf.system.zone));
     for (int i = 0; i < 6; ++i)
     {
         CStringW key;
         key.Format(L"indices%d", i);
-        WriteLocalProfileInt(file, kSettings, key, conf.indices[i]);
+        WriteLocalProfileInt(file, kLpSettings, key, conf.indices[i]);
     }
 }
 
 LPData::import_dialog LPData::set_import_dialog(import_dialog dialog)
 {
-    import_dialog previous = std::move(the_import_dialog());
-    the_import_dialog() = std::move(dialog);
+    import_dialog previous = std::move(lp_the_import_dialog());
+    lp_the_import_dialog() = std::move(dialog);
     return previous;
 }
 
-// --- Lines ------------------------------------------------------------------------------------------------------
+// --- Lines
+// ------------------------------------------------------------------------------------------------------
 
 size_t LPData::parse_numbers(const char *line, double (&values)[32])
 {
@@ -226,15 +235,17 @@ color_4<unsigned char> LPData::ramp_colour(double height) noexcept
     const double clamped = std::clamp(std::isnan(height) ? 0.0 : std::trunc(height), -44.0, 8500.0);
     const int h = static_cast<int>(clamped);
     size_t k = 1;
-    while (k + 1 < std::size(kRamp) && kRamp[k].height < h)
+    while (k + 1 < std::size(kLpRamp) && kLpRamp[k].height < h)
         ++k;
-    const ramp_row &a = kRamp[k - 1], &b = kRamp[k];
+    const lp_ramp_row &a = kLpRamp[k - 1], &b = kLpRamp[k];
     const int span = b.height - a.height;
-    const auto channel = [&](int c0, int c1) { return static_cast<unsigned char>(c0 + (c1 - c0) * (h - a.height) / span); };
+    const auto channel = [&](int c0, int c1)
+    { return static_cast<unsigned char>(c0 + (c1 - c0) * (h - a.height) / span); };
     return {channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), 255};
 }
 
-// --- Loading ------------------------------------------------------------------------------------------------------
+// --- Loading
+// ------------------------------------------------------------------------------------------------------
 
 LPData::LPData() = default;
 LPData::~LPData() = default;
@@ -266,7 +277,7 @@ bool LPData::load(const pathname &path, CLoadState &state, CORVAFrameProgress *p
         const unsigned columns = init_preview_data(file, rows);
         if (columns == 0)
         {
-            set_message(kNotAValidLPData, path);
+            set_message(kLpNotAValidLPData, path);
             return false;
         }
         file.rewind();
@@ -277,7 +288,7 @@ bool LPData::load(const pathname &path, CLoadState &state, CORVAFrameProgress *p
         request.conf = conf;
         request.several = !(state.is_first() && state.is_last());
         request.more = !state.is_last();
-        const int result = the_import_dialog() ? the_import_dialog()(request) : 2;
+        const int result = lp_the_import_dialog() ? lp_the_import_dialog()(request) : 2;
         if (result == 101)
         {
             state.canceled();
@@ -292,7 +303,7 @@ bool LPData::load(const pathname &path, CLoadState &state, CORVAFrameProgress *p
     state.clear_first();
     if (!load(file, progress, conf))
     {
-        set_message(kNotAValidLPData, path);
+        set_message(kLpNotAValidLPData, path);
         return false;
     }
     if (!from_file)
@@ -319,7 +330,7 @@ bool LPData::load(std::FILE *stream, CORVAFrameProgress *progress, const Conf &c
     const bool geographic = conf.system.is_geog();
     lp_lines lines(stream);
     std::string piece;
-    while (m_points.size() < kMostPoints && lines.next(piece))
+    while (m_points.size() < kLpMostPoints && lines.next(piece))
     {
         if (progress != nullptr)
             progress->SetPos(static_cast<int64_t>(lines.bytes_read()));
@@ -332,8 +343,8 @@ bool LPData::load(std::FILE *stream, CORVAFrameProgress *progress, const Conf &c
         LPPoint point;
         point.position = latlonalt(position, v[conf.indices[2]]);
         if (conf.indices[3] >= 0)
-            point.colour = {colour_byte(v[conf.indices[3]]), colour_byte(v[conf.indices[4]]),
-                            colour_byte(v[conf.indices[5]]), 255};
+            point.colour = {lp_colour_byte(v[conf.indices[3]]), lp_colour_byte(v[conf.indices[4]]),
+                            lp_colour_byte(v[conf.indices[5]]), 255};
         else
             point.colour = ramp_colour(point.position.altitude);
         m_points.push_back(point);
@@ -347,7 +358,8 @@ void LPData::calc_bounds()
     for (const LPPoint &p : m_points)
     {
         if (m_bounds.south > m_bounds.north)
-            m_bounds = latlon_range(p.position.latitude, p.position.longitude, p.position.latitude, p.position.longitude);
+            m_bounds = latlon_range(p.position.latitude, p.position.longitude, p.position.latitude,
+                                    p.position.longitude);
         else
             m_bounds |= static_cast<const latlon &>(p.position);
     }
@@ -355,14 +367,16 @@ void LPData::calc_bounds()
         m_bounds.inflate(kLpSinglePointMargin, kLpSinglePointMargin);
 }
 
-// --- On the globe ------------------------------------------------------------------------------------------------
+// --- On the globe
+// ------------------------------------------------------------------------------------------------
 
 void LPData::create_shape(const intrusive_ptr<view3d> &view)
 {
     gls_point3d shape;
     shape.create();
     shape.set_level(6, std::numeric_limits<unsigned>::max());
-    shape.reserve(static_cast<unsigned>(std::min<size_t>(m_points.size(), std::numeric_limits<unsigned>::max())));
+    shape.reserve(
+        static_cast<unsigned>(std::min<size_t>(m_points.size(), std::numeric_limits<unsigned>::max())));
     for (const LPPoint &p : m_points)
         shape.add_point(p.position, p.colour);
     shape.finish(view);

@@ -20,23 +20,28 @@ namespace ORVA::SHP
 {
 namespace
 {
-constexpr uint32_t kOpenShapeFailed = 152;
-constexpr uint32_t kNotAValidShape = 153;
-constexpr uint32_t kNotAValidDBF = 154;
-constexpr int kShapeProgressSteps = 500;
-constexpr int64_t kMaxMainPosition = std::numeric_limits<int32_t>::max();
+constexpr uint32_t kShpOpenShapeFailed = 152;
+constexpr uint32_t kShpNotAValidShape = 153;
+constexpr uint32_t kShpNotAValidDBF = 154;
+constexpr int kShpShapeProgressSteps = 500;
+constexpr int64_t kShpMaxMainPosition = std::numeric_limits<int32_t>::max();
 
 int32_t shp_be32(const unsigned char *p) noexcept
 {
-    return static_cast<int32_t>(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]));
+    return static_cast<int32_t>(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 |
+                                uint32_t(p[3]));
 }
 
 int32_t shp_le32(const unsigned char *p) noexcept
 {
-    return static_cast<int32_t>(uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[0]));
+    return static_cast<int32_t>(uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 |
+                                uint32_t(p[0]));
 }
 
-uint16_t shp_le16(const unsigned char *p) noexcept { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t shp_le16(const unsigned char *p) noexcept
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 double shp_double(const unsigned char *p) noexcept
 {
@@ -50,7 +55,7 @@ bool shp_read(std::FILE *stream, void *buffer, size_t count)
     return count == 0 || std::fread(buffer, 1, count, stream) == count;
 }
 
-bool is_shape_header(const unsigned char *header) noexcept
+bool shp_is_shape_header(const unsigned char *header) noexcept
 {
     return shp_be32(header) == 9994 && shp_le32(header + 28) == 1000;
 }
@@ -58,7 +63,7 @@ bool is_shape_header(const unsigned char *header) noexcept
 // The parts of a PolyLine or Polygon record (with Z: its Z form). A count that is negative, or
 // whose arrays would not fit in the bytes the record may take, fails before allocating.
 template <class Point>
-bool read_parts(std::FILE *stream, int64_t available, std::list<std::vector<Point>> &out)
+bool shp_read_parts(std::FILE *stream, int64_t available, std::list<std::vector<Point>> &out)
 {
     constexpr bool with_z = sizeof(Point) == sizeof(point_3<double>);
     unsigned char head[40];
@@ -112,12 +117,12 @@ bool read_parts(std::FILE *stream, int64_t available, std::list<std::vector<Poin
     return true;
 }
 
-bool is_ascii_space(char c) noexcept
+bool shp_is_ascii_space(char c) noexcept
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-intrusive_ptr<Object> make_object(int32_t type)
+intrusive_ptr<Object> shp_make_object(int32_t type)
 {
     switch (type)
     {
@@ -137,7 +142,7 @@ intrusive_ptr<Object> make_object(int32_t type)
 }
 
 // The header and field descriptors of a dBASE table; false for any fault.
-bool read_dbf_header(http_stdio_file &file, std::vector<FieldDesc> &fields, uint32_t &record_length)
+bool shp_read_dbf_header(http_stdio_file &file, std::vector<FieldDesc> &fields, uint32_t &record_length)
 {
     unsigned char header[32];
     if (!shp_read(file, header, sizeof header))
@@ -193,13 +198,13 @@ void Object::set_recdata(const std::vector<FieldDesc> &fields, const char *recor
         source += field.length;
         if (const void *nul = std::memchr(from, 0, field.length))
             end = static_cast<const char *>(nul);
-        while (from < end && is_ascii_space(*from))
+        while (from < end && shp_is_ascii_space(*from))
             ++from;
         char *to = m_record.data() + field.text_offset;
         size_t n = static_cast<size_t>(end - from);
         std::memcpy(to, from, n);
         // A blank that is the second byte of a double-byte character belongs to it.
-        while (n > 0 && is_ascii_space(to[n - 1]) && !IsDBCSTrailPtr(0, to, to + n - 1))
+        while (n > 0 && shp_is_ascii_space(to[n - 1]) && !IsDBCSTrailPtr(0, to, to + n - 1))
             --n;
         to[n] = 0;
     }
@@ -212,7 +217,10 @@ const char *Object::text_at(int32_t offset) const noexcept
     return m_record.data() + offset;
 }
 
-const char *Object::text(const FieldDesc &field) const noexcept { return text_at(field.text_offset); }
+const char *Object::text(const FieldDesc &field) const noexcept
+{
+    return text_at(field.text_offset);
+}
 
 bool CPoint::load(std::FILE *stream, int64_t available)
 {
@@ -225,17 +233,26 @@ bool CPoint::load(std::FILE *stream, int64_t available)
     return true;
 }
 
-bool CPolyLine::load(std::FILE *stream, int64_t available) { return read_parts(stream, available, m_parts); }
+bool CPolyLine::load(std::FILE *stream, int64_t available)
+{
+    return shp_read_parts(stream, available, m_parts);
+}
 
-bool CPolyLineZ::load(std::FILE *stream, int64_t available) { return read_parts(stream, available, m_parts); }
+bool CPolyLineZ::load(std::FILE *stream, int64_t available)
+{
+    return shp_read_parts(stream, available, m_parts);
+}
 
 bool CPolygon::load(std::FILE *stream, int64_t available)
 {
     m_filled = true;
-    return read_parts(stream, available, m_rings);
+    return shp_read_parts(stream, available, m_rings);
 }
 
-bool CPolygonZ::load(std::FILE *stream, int64_t available) { return read_parts(stream, available, m_rings); }
+bool CPolygonZ::load(std::FILE *stream, int64_t available)
+{
+    return shp_read_parts(stream, available, m_rings);
+}
 
 // --- The file set ------------------------------------------------------------------------------------
 
@@ -283,20 +300,20 @@ bool Shape::load(const pathname &path, CORVAFrameProgress *progress)
             m_error_message.TrimRight(L"\r\n");
         }
         else
-            set_message(kOpenShapeFailed, path);
+            set_message(kShpOpenShapeFailed, path);
         return false;
     }
     unsigned char header[100];
-    if (!shp_read(main, header, sizeof header) || !is_shape_header(header))
+    if (!shp_read(main, header, sizeof header) || !shp_is_shape_header(header))
     {
-        set_message(kNotAValidShape, path);
+        set_message(kShpNotAValidShape, path);
         return false;
     }
     const int64_t file_size = main.file_length();
 
     http_stdio_file index;
     bool use_index = index.open(index_path, L"rb");
-    if (use_index && (!shp_read(index, header, sizeof header) || !is_shape_header(header)))
+    if (use_index && (!shp_read(index, header, sizeof header) || !shp_is_shape_header(header)))
     {
         index.close();
         use_index = false;
@@ -305,15 +322,15 @@ bool Shape::load(const pathname &path, CORVAFrameProgress *progress)
     http_stdio_file table;
     const bool use_table = table.open(table_path, L"rb");
     uint32_t record_length = 0;
-    if (use_table && !read_dbf_header(table, m_fields, record_length))
+    if (use_table && !shp_read_dbf_header(table, m_fields, record_length))
     {
-        set_message(kNotAValidDBF, table_path);
+        set_message(kShpNotAValidDBF, table_path);
         return false;
     }
     std::vector<char> record(record_length);
 
     if (progress != nullptr)
-        progress->SetRange(file_size, kShapeProgressSteps);
+        progress->SetRange(file_size, kShpShapeProgressSteps);
 
     int64_t record_start = 100;
     for (;;)
@@ -324,7 +341,7 @@ bool Shape::load(const pathname &path, CORVAFrameProgress *progress)
             if (!shp_read(index, entry, sizeof entry))
                 break;
             record_start = 2 * int64_t(shp_be32(entry));
-            if (record_start < 0 || record_start > kMaxMainPosition ||
+            if (record_start < 0 || record_start > kShpMaxMainPosition ||
                 !main.seek(static_cast<int32_t>(record_start), SEEK_SET))
                 break;
         }
@@ -342,7 +359,8 @@ bool Shape::load(const pathname &path, CORVAFrameProgress *progress)
         int64_t available = 2 * int64_t(content_words) - 4;
         if (file_size >= 0)
             available = std::min(available, file_size - noted);
-        if (intrusive_ptr<Object> object = make_object(type); object && available >= 0 && object->load(main, available))
+        if (intrusive_ptr<Object> object = shp_make_object(type);
+            object && available >= 0 && object->load(main, available))
         {
             if (use_table)
                 object->set_recdata(m_fields, record.data(), record.size());
@@ -355,7 +373,7 @@ bool Shape::load(const pathname &path, CORVAFrameProgress *progress)
             // A length that would not move past this record (or beyond the 2 GiB the positions can
             // address) ends the reading like the end of the file.
             const int64_t next = record_start + 8 + 2 * int64_t(content_words);
-            if (content_words < 2 || next <= record_start || next > kMaxMainPosition ||
+            if (content_words < 2 || next <= record_start || next > kShpMaxMainPosition ||
                 !main.seek(static_cast<int32_t>(next), SEEK_SET))
                 break;
             record_start = next;

@@ -17,9 +17,9 @@ namespace ORVA::SHP
 namespace
 {
 // 15 seconds of arc, around a range of a single point.
-constexpr double kSinglePointMargin = 7.27220521664304e-5;
+constexpr double kShpSinglePointMargin = 7.27220521664304e-5;
 
-void widen(latlon_range &range, const latlon_range &other)
+void shp_widen(latlon_range &range, const latlon_range &other)
 {
     if (other.south > other.north)
         return;
@@ -29,9 +29,12 @@ void widen(latlon_range &range, const latlon_range &other)
         range |= other;
 }
 
-void widen(latlon_range &range, const latlon &point) { widen(range, latlon_range(point.latitude, point.longitude, point.latitude, point.longitude)); }
+void shp_widen(latlon_range &range, const latlon &point)
+{
+    shp_widen(range, latlon_range(point.latitude, point.longitude, point.latitude, point.longitude));
+}
 
-template <class Point> double ring_area(const std::vector<Point> &ring)
+template <class Point> double shp_ring_area(const std::vector<Point> &ring)
 {
     const size_t n = ring.size();
     double sum = 0;
@@ -45,7 +48,7 @@ template <class Point> double ring_area(const std::vector<Point> &ring)
     return std::fabs(sum) / 2;
 }
 
-__gls_compound_line_style line_record(const CShapeParams &params, const ValueStyle &style, bool visible)
+__gls_compound_line_style shp_line_record(const CShapeParams &params, const ValueStyle &style, bool visible)
 {
     __gls_compound_line_style record{};
     record.line = style.line_style;
@@ -61,7 +64,7 @@ __gls_compound_line_style line_record(const CShapeParams &params, const ValueSty
     return record;
 }
 
-__gls_compound_fill_style fill_record(const CShapeParams &params, const ValueStyle &style, bool visible)
+__gls_compound_fill_style shp_fill_record(const CShapeParams &params, const ValueStyle &style, bool visible)
 {
     __gls_compound_fill_style record{};
     record.line = style.line_style;
@@ -77,7 +80,7 @@ __gls_compound_fill_style fill_record(const CShapeParams &params, const ValueSty
     return record;
 }
 // The pick lies within the tolerance of the line (bounds first, then the distance).
-bool near_line(const latlon_line_bounds &line, const gls_hittest_info &info, bool closed)
+bool shp_near_line(const latlon_line_bounds &line, const gls_hittest_info &info, bool closed)
 {
     if (!line.bounds().contains(info.position, info.tolerance))
         return false;
@@ -86,12 +89,12 @@ bool near_line(const latlon_line_bounds &line, const gls_hittest_info &info, boo
     return d >= 0 && d < info.tolerance;
 }
 
-bool inside_ring(const latlon_line_bounds &ring, const latlon &point)
+bool shp_inside_ring(const latlon_line_bounds &ring, const latlon &point)
 {
     return ring.bounds().contains(point) && ring.contains(point);
 }
 
-color_4<float> colour_of(const color_4<unsigned char> &c)
+color_4<float> shp_colour_of(const color_4<unsigned char> &c)
 {
     return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
 }
@@ -106,7 +109,7 @@ template <class Point> int outer_ring_index(const std::list<std::vector<Point>> 
     {
         if (ring.size() >= 4)
         {
-            const double area = ring_area(ring);
+            const double area = shp_ring_area(ring);
             if (area > best_area)
             {
                 best = i;
@@ -130,7 +133,7 @@ void latlon_line_bounds::set_line(const CShapeParams &params, const std::vector<
     {
         const latlon q = params.converter(p);
         push_back(q);
-        widen(m_bounds, q);
+        shp_widen(m_bounds, q);
     }
 }
 
@@ -148,7 +151,7 @@ void latlonalt_line_bounds::set_line(const CShapeParams &params, const std::vect
     {
         const latlon q = params.converter(point_2<double>{p.x, p.y});
         push_back(latlonalt(q.latitude, q.longitude, p.z));
-        widen(m_bounds, q);
+        shp_widen(m_bounds, q);
     }
 }
 
@@ -158,7 +161,10 @@ void latlonalt_line_bounds::clear()
     m_bounds = latlon_range(0, 0, -1, -1);
 }
 
-void latlonalt_line_bounds::reverse() { std::reverse(begin(), end()); }
+void latlonalt_line_bounds::reverse()
+{
+    std::reverse(begin(), end());
+}
 
 // --- Styles while building ------------------------------------------------------------------------------
 
@@ -220,7 +226,10 @@ void CPoint::create_shape(CShapeParams &params)
     params.points.add(m_position, record);
 }
 
-void CPoint::update_bounds(latlon_range &range) const { widen(range, m_position); }
+void CPoint::update_bounds(latlon_range &range) const
+{
+    shp_widen(range, m_position);
+}
 
 bool CPoint::hittest(const gls_hittest_info &info, const intrusive_ptr<view3d> &view) const
 {
@@ -233,10 +242,11 @@ bool CPoint::hittest(const gls_hittest_info &info, const intrusive_ptr<view3d> &
            info.window_point.y >= at.y - half && info.window_point.y <= at.y + half;
 }
 
-void CPoint::highlight(std::multimap<long, glshape> &highlights, long index, const color_4<unsigned char> &colour,
-                       int width, CShapeParams &params) const
+void CPoint::highlight(std::multimap<long, glshape> &highlights, long index,
+                       const color_4<unsigned char> &colour, int width, CShapeParams &params) const
 {
-    highlights.emplace(index, gls_point::create_highlight(params.view, m_position, m_marker_size, colour, width));
+    highlights.emplace(index,
+                       gls_point::create_highlight(params.view, m_position, m_marker_size, colour, width));
 }
 
 void CPolyLine::create_shape(CShapeParams &params)
@@ -244,7 +254,7 @@ void CPolyLine::create_shape(CShapeParams &params)
     const ValueStyle &style = params.find_style(*this);
     m_ident = style.ident;
     m_lines.clear();
-    const __gls_compound_line_style record = line_record(params, style, m_visible);
+    const __gls_compound_line_style record = shp_line_record(params, style, m_visible);
     for (const std::vector<point_2<double>> &part : m_parts)
     {
         if (part.size() < 2)
@@ -258,7 +268,7 @@ void CPolyLine::create_shape(CShapeParams &params)
 void CPolyLine::update_bounds(latlon_range &range) const
 {
     for (const latlon_line_bounds &line : m_lines)
-        widen(range, line.bounds());
+        shp_widen(range, line.bounds());
 }
 
 bool CPolyLine::hittest(const gls_hittest_info &info, const intrusive_ptr<view3d> &) const
@@ -266,13 +276,13 @@ bool CPolyLine::hittest(const gls_hittest_info &info, const intrusive_ptr<view3d
     if (!m_visible)
         return false;
     for (const latlon_line_bounds &line : m_lines)
-        if (near_line(line, info, false))
+        if (shp_near_line(line, info, false))
             return true;
     return false;
 }
 
-void CPolyLine::highlight(std::multimap<long, glshape> &highlights, long index, const color_4<unsigned char> &colour,
-                          int width, CShapeParams &params) const
+void CPolyLine::highlight(std::multimap<long, glshape> &highlights, long index,
+                          const color_4<unsigned char> &colour, int width, CShapeParams &params) const
 {
     const ValueStyle &style = params.find_style(*this);
     for (const latlon_line_bounds &line : m_lines)
@@ -280,7 +290,7 @@ void CPolyLine::highlight(std::multimap<long, glshape> &highlights, long index, 
         gls_polyline shape;
         shape.create(false, gls_render_order_default);
         shape.set_line(params.view, line);
-        shape.set_color(colour_of(colour));
+        shape.set_color(shp_colour_of(colour));
         shape.set_width(width + style.line_style.width);
         shape.set_simplify(true);
         highlights.emplace(index, shape);
@@ -298,7 +308,7 @@ void CPolyLineZ::create_shape(CShapeParams &params)
             for (const point_3<double> &p : part)
                 if (!(p.z == 0))
                     m_has_heights = true;
-    const __gls_compound_line_style record = line_record(params, style, m_visible);
+    const __gls_compound_line_style record = shp_line_record(params, style, m_visible);
     for (const std::vector<point_3<double>> &part : m_parts)
     {
         if (part.size() < 2)
@@ -316,7 +326,7 @@ void CPolyLineZ::create_shape(CShapeParams &params)
 void CPolyLineZ::update_bounds(latlon_range &range) const
 {
     for (const latlonalt_line_bounds &line : m_lines)
-        widen(range, line.bounds());
+        shp_widen(range, line.bounds());
 }
 
 void CPolygon::create_shape(CShapeParams &params)
@@ -343,16 +353,17 @@ void CPolygon::create_shape(CShapeParams &params)
         }
         ++i;
     }
-    params.shape.add_polygon(static_cast<const latlon_line_t &>(m_outer), holes, fill_record(params, style, m_visible));
+    params.shape.add_polygon(static_cast<const latlon_line_t &>(m_outer), holes,
+                             shp_fill_record(params, style, m_visible));
 }
 
 void CPolygon::update_bounds(latlon_range &range) const
 {
     if (m_outer.empty())
         return;
-    widen(range, m_outer.bounds());
+    shp_widen(range, m_outer.bounds());
     for (const latlon_line_bounds &hole : m_holes)
-        widen(range, hole.bounds());
+        shp_widen(range, hole.bounds());
 }
 
 bool CPolygon::hittest(const gls_hittest_info &info, const intrusive_ptr<view3d> &) const
@@ -361,23 +372,23 @@ bool CPolygon::hittest(const gls_hittest_info &info, const intrusive_ptr<view3d>
         return false;
     if (m_filled)
     {
-        if (!inside_ring(m_outer, info.position))
+        if (!shp_inside_ring(m_outer, info.position))
             return false;
         for (const latlon_line_bounds &hole : m_holes)
-            if (inside_ring(hole, info.position))
+            if (shp_inside_ring(hole, info.position))
                 return false;
         return true;
     }
-    if (near_line(m_outer, info, true))
+    if (shp_near_line(m_outer, info, true))
         return true;
     for (const latlon_line_bounds &hole : m_holes)
-        if (near_line(hole, info, true))
+        if (shp_near_line(hole, info, true))
             return true;
     return false;
 }
 
-void CPolygon::highlight(std::multimap<long, glshape> &highlights, long index, const color_4<unsigned char> &colour,
-                         int width, CShapeParams &params) const
+void CPolygon::highlight(std::multimap<long, glshape> &highlights, long index,
+                         const color_4<unsigned char> &colour, int width, CShapeParams &params) const
 {
     if (m_outer.empty())
         return;
@@ -420,16 +431,16 @@ void CPolygonZ::create_shape(CShapeParams &params)
         ++i;
     }
     params.lines3d.add_polygon(static_cast<const latlonalt_line_t &>(m_outer), holes,
-                               fill_record(params, style, m_visible));
+                               shp_fill_record(params, style, m_visible));
 }
 
 void CPolygonZ::update_bounds(latlon_range &range) const
 {
     if (m_outer.empty())
         return;
-    widen(range, m_outer.bounds());
+    shp_widen(range, m_outer.bounds());
     for (const latlonalt_line_bounds &hole : m_holes)
-        widen(range, hole.bounds());
+        shp_widen(range, hole.bounds());
 }
 
 // --- The Shape -----------------------------------------------------------------------------------------
@@ -462,8 +473,8 @@ long Shape::hittest(const intrusive_ptr<view3d> &view, const gls_hittest_info &i
     return -1;
 }
 
-bool Shape::highlight(const intrusive_ptr<view3d> &view, long index, bool on, const color_4<unsigned char> &colour,
-                      int width)
+bool Shape::highlight(const intrusive_ptr<view3d> &view, long index, bool on,
+                      const color_4<unsigned char> &colour, int width)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_objects.size())
         return false;
@@ -508,7 +519,7 @@ bool Shape::look_range(latlon_range &range) const
     if (range.south > range.north)
         return false;
     if (range.south == range.north && range.west == range.east)
-        range.inflate(kSinglePointMargin, kSinglePointMargin);
+        range.inflate(kShpSinglePointMargin, kShpSinglePointMargin);
     return true;
 }
 

@@ -18,11 +18,11 @@ namespace ORVA::SHP
 {
 namespace
 {
-constexpr const wchar_t *kDefaultSection = L"DefaultAttributes";
-constexpr uint32_t kHasDBF = 155;
-constexpr uint32_t kNoDBF = 156;
+constexpr const wchar_t *kShpDefaultSection = L"DefaultAttributes";
+constexpr uint32_t kShpHasDBF = 155;
+constexpr uint32_t kShpNoDBF = 156;
 
-std::string to_ansi(const CStringW &text)
+std::string shp_to_ansi(const CStringW &text)
 {
     std::string out;
     platform::append_encoded(platform::get_ansi_code_page(),
@@ -30,47 +30,47 @@ std::string to_ansi(const CStringW &text)
     return out;
 }
 
-CStringW from_ansi(const char *text)
+CStringW shp_from_ansi(const char *text)
 {
     std::wstring out;
     platform::append_decoded(platform::get_ansi_code_page(), std::string_view(text), out);
     return CStringW(out.c_str());
 }
 
-CStringW numbered_key(const wchar_t *key, int i)
+CStringW shp_numbered_key(const wchar_t *key, int i)
 {
     CStringW text;
     text.Format(L"%s%d", key, i);
     return text;
 }
 
-int read_int(const wchar_t *file, const wchar_t *section, const wchar_t *key, int def)
+int shp_read_int(const wchar_t *file, const wchar_t *section, const wchar_t *key, int def)
 {
     return static_cast<int>(GetLocalProfileInt(file, section, key, def));
 }
 
-platform::COLORREF colorref(const color_4<unsigned char> &c) noexcept
+platform::COLORREF shp_colorref(const color_4<unsigned char> &c) noexcept
 {
     return platform::COLORREF(c.r) | platform::COLORREF(c.g) << 8 | platform::COLORREF(c.b) << 16;
 }
 
-bool same_colour(const color_4<unsigned char> &a, const color_4<unsigned char> &b) noexcept
+bool shp_same_colour(const color_4<unsigned char> &a, const color_4<unsigned char> &b) noexcept
 {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
-bool same_line(const shape_line_style &a, const shape_line_style &b) noexcept
+bool shp_same_line(const shape_line_style &a, const shape_line_style &b) noexcept
 {
-    return a.style == b.style && a.width == b.width && same_colour(a.colour, b.colour);
+    return a.style == b.style && a.width == b.width && shp_same_colour(a.colour, b.colour);
 }
 
-bool same_fill(const shape_fill_style &a, const shape_fill_style &b) noexcept
+bool shp_same_fill(const shape_fill_style &a, const shape_fill_style &b) noexcept
 {
-    return a.kind == b.kind && a.pattern == b.pattern && same_colour(a.colour, b.colour);
+    return a.kind == b.kind && a.pattern == b.pattern && shp_same_colour(a.colour, b.colour);
 }
 
 // Counts the NUL-separated names of a profile listing.
-size_t count_names(const CStringW &list)
+size_t shp_count_names(const CStringW &list)
 {
     size_t n = 0;
     for (const wchar_t *p = list.GetString(), *end = p + list.GetLength(); p < end; p += std::wcslen(p) + 1)
@@ -78,7 +78,7 @@ size_t count_names(const CStringW &list)
             ++n;
     return n;
 }
-Shape::table_dialog &the_table_dialog()
+Shape::table_dialog &shp_the_table_dialog()
 {
     static Shape::table_dialog dialog;
     return dialog;
@@ -89,7 +89,8 @@ Shape::table_dialog &the_table_dialog()
 
 Shape::Shape()
     : m_attributes(this), m_line_style(shape_line_style{0, 2, {0, 0, 255, 255}}),
-      m_fill_style(shape_fill_style{0, 0, {0, 255, 0, 255}}), m_point_color(color_4<unsigned char>{255, 0, 0, 255})
+      m_fill_style(shape_fill_style{0, 0, {0, 255, 0, 255}}),
+      m_point_color(color_4<unsigned char>{255, 0, 0, 255})
 {
     m_fill_style.update_name();
     m_point_color.update_name();
@@ -129,7 +130,7 @@ const wchar_t *CORVAShapePropertyAttributes::GetTextRaw(uint32_t, int64_t, CStri
     const Shape *shape = m_value;
     const bool has = shape != nullptr && shape->record_count() > 0 && shape->field_count() > 0;
     const scoped_resource_module module(view_module_handle());
-    buf = view_resource_mgr().getString(has ? kHasDBF : kNoDBF);
+    buf = view_resource_mgr().getString(has ? kShpHasDBF : kShpNoDBF);
     return buf.GetString();
 }
 
@@ -156,17 +157,17 @@ bool Shape::GeometryTypeAndColor(GeometryType &type, platform::COLORREF &colour)
     {
     case 1u << 1:
         type = geometry_point_symbol;
-        colour = colorref(*m_point_color);
+        colour = shp_colorref(*m_point_color);
         return true;
     case 1u << 3:
     case 1u << 13:
         type = geometry_line_string;
-        colour = colorref(m_line_style->colour);
+        colour = shp_colorref(m_line_style->colour);
         return true;
     case 1u << 5:
     case 1u << 15:
         type = geometry_polygon;
-        colour = colorref(m_fill_style->colour);
+        colour = shp_colorref(m_fill_style->colour);
         return true;
     default:
         return false;
@@ -190,42 +191,45 @@ bool Shape::load_attributes(const pathname &path)
 {
     const wchar_t *file = path.c_str();
     shape_line_style line = *m_line_style;
-    line.colour = GetLocalProfileColor(file, kDefaultSection, L"lineColor", line.colour);
-    line.width = std::clamp(read_int(file, kDefaultSection, L"lineWidth", line.width), 1, 5);
-    line.style = std::clamp(read_int(file, kDefaultSection, L"lineStyle", line.style), 0, 5);
+    line.colour = GetLocalProfileColor(file, kShpDefaultSection, L"lineColor", line.colour);
+    line.width = std::clamp(shp_read_int(file, kShpDefaultSection, L"lineWidth", line.width), 1, 5);
+    line.style = std::clamp(shp_read_int(file, kShpDefaultSection, L"lineStyle", line.style), 0, 5);
     *m_line_style = line;
-    m_fill_style->colour = GetLocalProfileColor(file, kDefaultSection, L"fillColor", m_fill_style->colour);
+    m_fill_style->colour = GetLocalProfileColor(file, kShpDefaultSection, L"fillColor", m_fill_style->colour);
     m_fill_style.update_name();
-    *m_point_color = GetLocalProfileColor(file, kDefaultSection, L"pointColor", *m_point_color);
+    *m_point_color = GetLocalProfileColor(file, kShpDefaultSection, L"pointColor", *m_point_color);
     m_point_color.update_name();
-    m_point_frame_color = GetLocalProfileColor(file, kDefaultSection, L"pointFrameColor", m_point_frame_color);
-    m_point_marker_type =
-        static_cast<point_marker_type>(read_int(file, kDefaultSection, L"pointMarkerType", m_point_marker_type));
-    m_point_marker_size = read_int(file, kDefaultSection, L"pointMarkerSize", m_point_marker_size);
-    m_fit_mode = read_int(file, kDefaultSection, L"fitMode", 1);
-    m_particular_attribute_name = GetLocalProfileString(file, kDefaultSection, L"particularAttributeName", L"");
+    m_point_frame_color =
+        GetLocalProfileColor(file, kShpDefaultSection, L"pointFrameColor", m_point_frame_color);
+    m_point_marker_type = static_cast<point_marker_type>(
+        shp_read_int(file, kShpDefaultSection, L"pointMarkerType", m_point_marker_type));
+    m_point_marker_size = shp_read_int(file, kShpDefaultSection, L"pointMarkerSize", m_point_marker_size);
+    m_fit_mode = shp_read_int(file, kShpDefaultSection, L"fitMode", 1);
+    m_particular_attribute_name =
+        GetLocalProfileString(file, kShpDefaultSection, L"particularAttributeName", L"");
 
     m_value_styles.clear();
     const CStringW sections = GetLocalProfileSectionNames(file);
     for (const wchar_t *name = sections.GetString(), *end = name + sections.GetLength(); name < end;
          name += std::wcslen(name) + 1)
     {
-        if (*name == 0 || CStringW(name).CompareNoCase(kDefaultSection) == 0 ||
-            find_field_desc(to_ansi(CStringW(name)).c_str()) < 0)
+        if (*name == 0 || CStringW(name).CompareNoCase(kShpDefaultSection) == 0 ||
+            find_field_desc(shp_to_ansi(CStringW(name)).c_str()) < 0)
             continue;
         // Values beyond the keys the section holds are all empty, so a huge count costs nothing.
-        const int count = read_int(file, name, L"count", 0);
+        const int count = shp_read_int(file, name, L"count", 0);
         if (count <= 0)
             continue;
-        const int last = static_cast<int>(std::min<size_t>(size_t(count), count_names(GetLocalProfileKeyNames(file, name))));
+        const int last = static_cast<int>(
+            std::min<size_t>(size_t(count), shp_count_names(GetLocalProfileKeyNames(file, name))));
         FieldStyles &styles = m_value_styles[CStringW(name)];
         for (int i = 0; i < last; ++i)
         {
-            CStringW value = GetLocalProfileString(file, name, numbered_key(L"value", i), L"");
+            CStringW value = GetLocalProfileString(file, name, shp_numbered_key(L"value", i), L"");
             value.Trim();
             if (value.IsEmpty())
                 continue;
-            auto [it, added] = styles.try_emplace(to_ansi(value));
+            auto [it, added] = styles.try_emplace(shp_to_ansi(value));
             if (added)
                 it->second.fill_style = shape_fill_style{0, 40, it->second.fill_style.colour};
             load_attributes(path, name, i, it->second);
@@ -237,33 +241,38 @@ bool Shape::load_attributes(const pathname &path)
 void Shape::load_attributes(const pathname &path, const wchar_t *section, int i, ValueStyle &style) const
 {
     const wchar_t *file = path.c_str();
-    style.line_style.colour = GetLocalProfileColor(file, section, numbered_key(L"lineColor", i), m_line_style->colour);
+    style.line_style.colour =
+        GetLocalProfileColor(file, section, shp_numbered_key(L"lineColor", i), m_line_style->colour);
     style.line_style.width =
-        std::clamp(read_int(file, section, numbered_key(L"lineWidth", i), m_line_style->width), 1, 5);
+        std::clamp(shp_read_int(file, section, shp_numbered_key(L"lineWidth", i), m_line_style->width), 1, 5);
     style.line_style.style =
-        std::clamp(read_int(file, section, numbered_key(L"lineStyle", i), m_line_style->style), 0, 5);
-    style.fill_style.colour = GetLocalProfileColor(file, section, numbered_key(L"fillColor", i), m_fill_style->colour);
-    style.point_color = GetLocalProfileColor(file, section, numbered_key(L"pointColor", i), *m_point_color);
+        std::clamp(shp_read_int(file, section, shp_numbered_key(L"lineStyle", i), m_line_style->style), 0, 5);
+    style.fill_style.colour =
+        GetLocalProfileColor(file, section, shp_numbered_key(L"fillColor", i), m_fill_style->colour);
+    style.point_color =
+        GetLocalProfileColor(file, section, shp_numbered_key(L"pointColor", i), *m_point_color);
     style.point_frame_color =
-        GetLocalProfileColor(file, section, numbered_key(L"pointFrameColor", i), m_point_frame_color);
-    style.marker_type =
-        static_cast<point_marker_type>(read_int(file, section, numbered_key(L"pointMarkerType", i), m_point_marker_type));
-    style.marker_size = read_int(file, section, numbered_key(L"pointMarkerSize", i), m_point_marker_size);
+        GetLocalProfileColor(file, section, shp_numbered_key(L"pointFrameColor", i), m_point_frame_color);
+    style.marker_type = static_cast<point_marker_type>(
+        shp_read_int(file, section, shp_numbered_key(L"pointMarkerType", i), m_point_marker_type));
+    style.marker_size =
+        shp_read_int(file, section, shp_numbered_key(L"pointMarkerSize", i), m_point_marker_size);
     style.ident = reinterpret_cast<const void *>(static_cast<uintptr_t>(i) + 1);
 }
 
 bool Shape::save_attributes(const pathname &path) const
 {
     const wchar_t *file = path.c_str();
-    const bool written = WriteLocalProfileColor(file, kDefaultSection, L"lineColor", m_line_style->colour) != 0 &&
-                         WriteLocalProfileInt(file, kDefaultSection, L"lineWidth", m_line_style->width) != 0 &&
-                         WriteLocalProfileInt(file, kDefaultSection, L"lineStyle", m_line_style->style) != 0 &&
-                         WriteLocalProfileColor(file, kDefaultSection, L"fillColor", m_fill_style->colour) != 0 &&
-                         WriteLocalProfileColor(file, kDefaultSection, L"pointColor", *m_point_color) != 0 &&
-                         WriteLocalProfileColor(file, kDefaultSection, L"pointFrameColor", m_point_frame_color) != 0 &&
-                         WriteLocalProfileInt(file, kDefaultSection, L"pointMarkerType", m_point_marker_type) != 0 &&
-                         WriteLocalProfileInt(file, kDefaultSection, L"pointMarkerSize", m_point_marker_size) != 0 &&
-                         WriteLocalProfileInt(file, kDefaultSection, L"fitMode", m_fit_mode) != 0;
+    const bool written =
+        WriteLocalProfileColor(file, kShpDefaultSection, L"lineColor", m_line_style->colour) != 0 &&
+        WriteLocalProfileInt(file, kShpDefaultSection, L"lineWidth", m_line_style->width) != 0 &&
+        WriteLocalProfileInt(file, kShpDefaultSection, L"lineStyle", m_line_style->style) != 0 &&
+        WriteLocalProfileColor(file, kShpDefaultSection, L"fillColor", m_fill_style->colour) != 0 &&
+        WriteLocalProfileColor(file, kShpDefaultSection, L"pointColor", *m_point_color) != 0 &&
+        WriteLocalProfileColor(file, kShpDefaultSection, L"pointFrameColor", m_point_frame_color) != 0 &&
+        WriteLocalProfileInt(file, kShpDefaultSection, L"pointMarkerType", m_point_marker_type) != 0 &&
+        WriteLocalProfileInt(file, kShpDefaultSection, L"pointMarkerSize", m_point_marker_size) != 0 &&
+        WriteLocalProfileInt(file, kShpDefaultSection, L"fitMode", m_fit_mode) != 0;
     if (!written)
         ORVASysLog(syslog_error, L"Shape: the style file %s could not be written\n", file);
     return written;
@@ -279,7 +288,8 @@ bool Shape::save_projection_file() const
     const OGC::WKT::CoordinateSystem projection(m_cs);
     pathname temporary;
     bool saved = false;
-    if (projection.kind != OGC::WKT::CoordinateSystem::kind_empty && temporary.temporary_file_name(target.c_str(), L"prj"))
+    if (projection.kind != OGC::WKT::CoordinateSystem::kind_empty &&
+        temporary.temporary_file_name(target.c_str(), L"prj"))
     {
         saved = projection.save(temporary) && temporary.rename_file(target, true);
         if (!saved)
@@ -328,14 +338,16 @@ void Shape::attributes_modified()
     m_attributes_modified = true;
     // The item's glyph shows the default colour: repaint it.
     if (m_tree != nullptr && m_tree->GetSafeHwnd() != nullptr &&
-        CTreeItem(platform::TVI_ROOT, m_tree).FindItem(reinterpret_cast<uintptr_t>(static_cast<CObject *>(this))).IsItem())
+        CTreeItem(platform::TVI_ROOT, m_tree)
+            .FindItem(reinterpret_cast<uintptr_t>(static_cast<CObject *>(this)))
+            .IsItem())
         m_tree->Invalidate();
 }
 
 Shape::table_dialog Shape::set_table_dialog(table_dialog dialog)
 {
-    table_dialog previous = std::move(the_table_dialog());
-    the_table_dialog() = std::move(dialog);
+    table_dialog previous = std::move(shp_the_table_dialog());
+    shp_the_table_dialog() = std::move(dialog);
     return previous;
 }
 
@@ -343,7 +355,7 @@ void Shape::dBASEDialog()
 {
     if (m_objects.empty() || m_fields.empty())
         return;
-    if (const table_dialog &dialog = the_table_dialog())
+    if (const table_dialog &dialog = shp_the_table_dialog())
         dialog(*this);
 }
 
@@ -371,7 +383,7 @@ void Shape::update_point_style()
 
 void Shape::set_line_style(const shape_line_style &style)
 {
-    if (same_line(style, *m_line_style))
+    if (shp_same_line(style, *m_line_style))
         return;
     *m_line_style = style;
     m_shape.set_linestyle(nullptr, style);
@@ -381,7 +393,7 @@ void Shape::set_line_style(const shape_line_style &style)
 
 void Shape::set_fill_style(const shape_fill_style &style)
 {
-    if (same_fill(style, *m_fill_style))
+    if (shp_same_fill(style, *m_fill_style))
         return;
     *m_fill_style = style;
     m_fill_style.update_name();
@@ -392,7 +404,7 @@ void Shape::set_fill_style(const shape_fill_style &style)
 
 void Shape::set_point_color(const color_4<unsigned char> &colour)
 {
-    if (same_colour(colour, *m_point_color))
+    if (shp_same_colour(colour, *m_point_color))
         return;
     *m_point_color = colour;
     m_point_color.update_name();
@@ -402,7 +414,7 @@ void Shape::set_point_color(const color_4<unsigned char> &colour)
 
 void Shape::set_point_frame_color(const color_4<unsigned char> &colour)
 {
-    if (same_colour(colour, m_point_frame_color))
+    if (shp_same_colour(colour, m_point_frame_color))
         return;
     m_point_frame_color = colour;
     update_point_style();
@@ -427,7 +439,8 @@ void Shape::set_point_marker_size(int32_t size)
     attributes_modified();
 }
 
-// --- Legend ---------------------------------------------------------------------------------------------------
+// --- Legend
+// ---------------------------------------------------------------------------------------------------
 
 CORVAShapeLegendImpl::CORVAShapeLegendImpl(const wchar_t *value, Shape *shape, platform::COLORREF colour,
                                            GeometryType type, const void *ident)
@@ -469,7 +482,7 @@ void Shape::init_legend()
     platform::COLORREF unused;
     if (!GeometryTypeAndColor(type, unused))
         type = geometry_point;
-    if (find_field_desc(to_ansi(m_particular_attribute_name).c_str()) < 0)
+    if (find_field_desc(shp_to_ansi(m_particular_attribute_name).c_str()) < 0)
         return;
     const auto section = m_value_styles.find(m_particular_attribute_name);
     if (section == m_value_styles.end())
@@ -478,17 +491,18 @@ void Shape::init_legend()
     {
         platform::COLORREF colour = 0xFFFFFF;
         if (type == geometry_line_string)
-            colour = colorref(style.line_style.colour);
+            colour = shp_colorref(style.line_style.colour);
         else if (type == geometry_polygon)
-            colour = colorref(style.fill_style.colour);
+            colour = shp_colorref(style.fill_style.colour);
         else if (type == geometry_point_symbol)
-            colour = colorref(style.point_color);
-        m_legends.push_back(intrusive_ptr<CORVAShapeLegendImpl>(
-            new CORVAShapeLegendImpl(from_ansi(value.c_str()).GetString(), this, colour, type, style.ident)));
+            colour = shp_colorref(style.point_color);
+        m_legends.push_back(intrusive_ptr<CORVAShapeLegendImpl>(new CORVAShapeLegendImpl(
+            shp_from_ansi(value.c_str()).GetString(), this, colour, type, style.ident)));
     }
 }
 
-// --- Visibility ---------------------------------------------------------------------------------------------
+// --- Visibility
+// ---------------------------------------------------------------------------------------------
 
 void Shape::update_visible(bool visible, const void *ident)
 {
@@ -521,10 +535,11 @@ void Shape::set_visible(const intrusive_ptr<CORVAShapeItemImpl> &item, bool visi
     auto *legend = dynamic_cast<CORVAShapeLegendImpl *>(item.get());
     if (legend == nullptr)
         return;
-    if (std::find_if(m_legends.begin(), m_legends.end(), [&](const auto &own) { return own.get() == legend; }) !=
-        m_legends.end())
+    if (std::find_if(m_legends.begin(), m_legends.end(),
+                     [&](const auto &own) { return own.get() == legend; }) != m_legends.end())
         legend->set_visible(visible);
-    const bool any = std::any_of(m_legends.begin(), m_legends.end(), [](const auto &own) { return own->IsVisible(); });
+    const bool any =
+        std::any_of(m_legends.begin(), m_legends.end(), [](const auto &own) { return own->IsVisible(); });
     set_shape_visible(any);
 }
 
@@ -535,7 +550,8 @@ void Shape::detach()
     m_lines3d.detach();
 }
 
-// --- CSV --------------------------------------------------------------------------------------------------------
+// --- CSV
+// --------------------------------------------------------------------------------------------------------
 
 bool Shape::export_csv(const pathname &target, CStringW *message) const
 {
@@ -554,11 +570,11 @@ bool Shape::export_csv(const pathname &target, CStringW *message) const
     const size_t n = m_fields.size();
     for (size_t i = 0; ok && i < n; ++i)
         ok = writer.put(i + 1 < n ? csv_file_writer::separator_after : csv_file_writer::newline_after,
-                        from_ansi(m_fields[i].name).GetString());
+                        shp_from_ansi(m_fields[i].name).GetString());
     for (const intrusive_ptr<Object> &object : m_objects)
         for (size_t i = 0; ok && i < n; ++i)
             ok = writer.put(i + 1 < n ? csv_file_writer::separator_after : csv_file_writer::newline_after,
-                            from_ansi(object->text(m_fields[i])).GetString());
+                            shp_from_ansi(object->text(m_fields[i])).GetString());
     ok = writer.close() && ok;
     if (!ok && message != nullptr)
         *message = writer.get_error_message();

@@ -19,7 +19,10 @@ namespace
 using namespace ORVA;
 using Conf = LPData::Conf;
 
-pathname lp_wide(const std::string &text) { return pathname(std::wstring(text.begin(), text.end()).c_str()); }
+pathname lp_wide(const std::string &text)
+{
+    return pathname(std::wstring(text.begin(), text.end()).c_str());
+}
 
 Conf conf_of(int32_t type, uint32_t zone, std::initializer_list<int32_t> indices)
 {
@@ -43,14 +46,16 @@ protected:
             return view_resource_mgr().initialize(nullptr);
         }();
         ASSERT_TRUE(loaded);
-        m_previous = LPData::set_import_dialog([this](LPData::import_request &request) {
-            ++asked;
-            last = request;
-            preview_rows = request.preview != nullptr ? request.preview->size() : 0;
-            last.preview = nullptr;
-            request.conf = answer_conf;
-            return answer;
-        });
+        m_previous = LPData::set_import_dialog(
+            [this](LPData::import_request &request)
+            {
+                ++asked;
+                last = request;
+                preview_rows = request.preview != nullptr ? request.preview->size() : 0;
+                last.preview = nullptr;
+                request.conf = answer_conf;
+                return answer;
+            });
     }
     void TearDown() override { LPData::set_import_dialog(m_previous); }
     std::string at(const std::string &name) const { return folder.path() + "/" + name; }
@@ -126,8 +131,9 @@ TEST_F(LPDataTest, DefinitionFileRoundTripAndSecondImportAsksNothing)
 TEST_F(LPDataTest, InvalidDefinitionFileAsksAgain)
 {
     shp_test::write(at("b.txt"), "1 2 3 4 5 6\n");
-    shp_test::write(at("b.def"), "[Settings]\r\ncsType=0\r\nzone=0\r\nindices0=0\r\nindices1=1\r\nindices2=2\r\n"
-                                 "indices3=3\r\nindices4=4\r\nindices5=-1\r\n");
+    shp_test::write(at("b.def"),
+                    "[Settings]\r\ncsType=0\r\nzone=0\r\nindices0=0\r\nindices1=1\r\nindices2=2\r\n"
+                    "indices3=3\r\nindices4=4\r\nindices5=-1\r\n");
     LPData data;
     LPData::CLoadState state;
     ASSERT_TRUE(data.load(lp_wide(at("b.txt")), state, nullptr));
@@ -195,15 +201,20 @@ TEST_F(LPDataTest, ElevationRamp)
         int r, g, b;
     };
     const ramp_case cases[] = {
-        {127, 124, 249, 48},   {-44, 221, 252, 142},  {-1000, 221, 252, 142}, {8500, 255, 255, 255},
-        {20000, 255, 255, 255}, {8250.9, 167, 138, 127}, // (79 + 176 * 250 / 500, 22 + 233 * 250 / 500, 255 * 250 / 500)
+        {127, 124, 249, 48},
+        {-44, 221, 252, 142},
+        {-1000, 221, 252, 142},
+        {8500, 255, 255, 255},
+        {20000, 255, 255, 255},
+        {8250.9, 167, 138, 127}, // (79 + 176 * 250 / 500, 22 + 233 * 250 / 500, 255 * 250 / 500)
         {0, 221 - 97 * 44 / 171, 252 - 3 * 44 / 171, 142 - 94 * 44 / 171},
         {-0.9, 221 - 97 * 44 / 171, 252 - 3 * 44 / 171, 142 - 94 * 44 / 171}, // truncated towards zero
     };
     for (const ramp_case &c : cases)
     {
         const color_4<unsigned char> got = LPData::ramp_colour(c.height);
-        EXPECT_EQ((std::array<int, 4>{got.r, got.g, got.b, got.a}), (std::array<int, 4>{c.r, c.g, c.b, 255})) << c.height;
+        EXPECT_EQ((std::array<int, 4>{got.r, got.g, got.b, got.a}), (std::array<int, 4>{c.r, c.g, c.b, 255}))
+            << c.height;
     }
 }
 
@@ -249,8 +260,9 @@ TEST_F(LPDataTest, BatchAppliesToAllOrCancelsTheRest)
 TEST_F(LPDataTest, SinglePointBoundsAndMissingFile)
 {
     shp_test::write(at("one.txt"), "35 135 10\n");
-    shp_test::write(at("one.def"), "[Settings]\r\ncsType=0\r\nzone=0\r\nindices0=0\r\nindices1=1\r\nindices2=2\r\n"
-                                   "indices3=-1\r\nindices4=-1\r\nindices5=-1\r\n");
+    shp_test::write(at("one.def"),
+                    "[Settings]\r\ncsType=0\r\nzone=0\r\nindices0=0\r\nindices1=1\r\nindices2=2\r\n"
+                    "indices3=-1\r\nindices4=-1\r\nindices5=-1\r\n");
     LPData data;
     LPData::CLoadState state;
     ASSERT_TRUE(data.load(lp_wide(at("one.txt")), state, nullptr));

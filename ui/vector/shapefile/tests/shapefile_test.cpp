@@ -28,7 +28,10 @@ using shp_test::field;
 using shp_test::record;
 using shp_test::xyz;
 
-pathname wide(const std::string &text) { return pathname(std::wstring(text.begin(), text.end()).c_str()); }
+pathname wide(const std::string &text)
+{
+    return pathname(std::wstring(text.begin(), text.end()).c_str());
+}
 
 std::string narrow(const CStringW &text)
 {
@@ -52,7 +55,10 @@ std::string run(const std::string &command)
     return out;
 }
 
-bool have_gdal() { return run("ogrinfo --version").find("GDAL") != std::string::npos; }
+bool have_gdal()
+{
+    return run("ogrinfo --version").find("GDAL") != std::string::npos;
+}
 
 class ShapefileTest : public http_test::environment
 {
@@ -73,8 +79,9 @@ protected:
 
     // Writes base.shp and base.shx (unless without_index) and base.dbf when fields are given.
     std::string write_set(const std::string &base, const std::vector<record> &records,
-                          const std::vector<field> &fields = {}, const std::vector<std::vector<std::string>> &rows = {},
-                          bool with_index = true, int32_t type = 3)
+                          const std::vector<field> &fields = {},
+                          const std::vector<std::vector<std::string>> &rows = {}, bool with_index = true,
+                          int32_t type = 3)
     {
         const shp_test::file_set set = shp_test::build(records, type);
         shp_test::write(at(base + ".shp"), set.shp);
@@ -93,8 +100,14 @@ protected:
     http_test::temp_dir folder;
 };
 
-record point(double x, double y) { return record{1, {}, {{x, y, 0}}}; }
-record polyline(std::vector<int32_t> parts, std::vector<xyz> points) { return record{3, std::move(parts), std::move(points)}; }
+record point(double x, double y)
+{
+    return record{1, {}, {{x, y, 0}}};
+}
+record polyline(std::vector<int32_t> parts, std::vector<xyz> points)
+{
+    return record{3, std::move(parts), std::move(points)};
+}
 
 // --- Reading --------------------------------------------------------------------------------------------
 
@@ -118,7 +131,11 @@ TEST_F(ShapefileTest, FixturesLoadWithTheirRecordsCoordinatesAndAttributes)
         {"polyline", 3, {polyline({0, 2}, {{1, 2, 0}, {3, 4, 0}, {5, 6, 0}, {7, 8, 0}})}, 1, 1u << 3},
         // The hole comes first and has the outer ring's orientation.
         {"polygon", 5, {record{5, {0, 5}, ring_points}}, 1, 1u << 5},
-        {"polylinez", 13, {record{13, {0}, {{1, 1, 0}, {2, 2, 0}}}, record{13, {0}, {{1, 1, 0}, {2, 2, 5}}}}, 2, 1u << 13},
+        {"polylinez",
+         13,
+         {record{13, {0}, {{1, 1, 0}, {2, 2, 0}}}, record{13, {0}, {{1, 1, 0}, {2, 2, 5}}}},
+         2,
+         1u << 13},
         {"multipoint", 8, {record{8, {}, {{1, 1, 0}, {2, 2, 0}}}}, 0, 0},
         {"mixed", 1, {point(1, 2), polyline({0}, {{1, 1, 0}, {2, 2, 0}})}, 2, (1u << 1) | (1u << 3)},
     };
@@ -161,7 +178,8 @@ TEST_F(ShapefileTest, FixturesLoadWithTheirRecordsCoordinatesAndAttributes)
     EXPECT_EQ(p->point().y, 35.25);
     EXPECT_EQ(p->marker_size(), 8);
     if (have_gdal())
-        EXPECT_NE(run("ogrinfo -ro -al -q '" + at("point.shp") + "'").find("POINT (135.5 35.25)"), std::string::npos);
+        EXPECT_NE(run("ogrinfo -ro -al -q '" + at("point.shp") + "'").find("POINT (135.5 35.25)"),
+                  std::string::npos);
 
     ASSERT_TRUE(shape.load(wide(at("polyline.shp")), nullptr));
     const auto *line = dynamic_cast<const CPolyLine *>(shape.objects()[0].get());
@@ -170,7 +188,8 @@ TEST_F(ShapefileTest, FixturesLoadWithTheirRecordsCoordinatesAndAttributes)
     EXPECT_EQ(line->parts().front().size(), 2u);
     EXPECT_EQ(line->parts().back().back().x, 7);
     if (have_gdal())
-        EXPECT_NE(run("ogrinfo -ro -al -q '" + at("polyline.shp") + "'").find("MULTILINESTRING ((1 2,3 4),(5 6,7 8))"),
+        EXPECT_NE(run("ogrinfo -ro -al -q '" + at("polyline.shp") + "'")
+                      .find("MULTILINESTRING ((1 2,3 4),(5 6,7 8))"),
                   std::string::npos);
 
     ASSERT_TRUE(shape.load(wide(at("polylinez.shp")), nullptr));
@@ -181,7 +200,8 @@ TEST_F(ShapefileTest, FixturesLoadWithTheirRecordsCoordinatesAndAttributes)
 
 TEST_F(ShapefileTest, HeaderAndRecordErrors)
 {
-    const std::vector<record> two{polyline({0}, {{1, 1, 0}, {2, 2, 0}}), polyline({0}, {{3, 3, 0}, {4, 4, 0}})};
+    const std::vector<record> two{polyline({0}, {{1, 1, 0}, {2, 2, 0}}),
+                                  polyline({0}, {{3, 3, 0}, {4, 4, 0}})};
     const shp_test::file_set good = shp_test::build(two);
 
     // The header: file code big-endian, version little-endian.
@@ -244,12 +264,13 @@ TEST_F(ShapefileTest, HeaderAndRecordErrors)
     record huge = polyline({0}, {{1, 1, 0}, {2, 2, 0}});
     huge.point_count = 0x7FFFFFFF;
     for (const record_case &c : {record_case{"beyond", beyond, 2}, record_case{"decreasing", decreasing, 2},
-                                 record_case{"late start", late_start, 3}, record_case{"count -1", negative, 2},
-                                 record_case{"count 2^31-1", huge, 2}})
+                                 record_case{"late start", late_start, 3},
+                                 record_case{"count -1", negative, 2}, record_case{"count 2^31-1", huge, 2}})
         for (bool with_index : {true, false})
         {
             SCOPED_TRACE(std::string(c.name) + (with_index ? " indexed" : " sequential"));
-            const std::string path = write_set(with_index ? "ri" : "rs", {two[0], c.faulty, two[1]}, {}, {}, with_index);
+            const std::string path =
+                write_set(with_index ? "ri" : "rs", {two[0], c.faulty, two[1]}, {}, {}, with_index);
             if (!with_index)
                 std::remove(at("rs.shx").c_str());
             Shape shape;
@@ -259,7 +280,8 @@ TEST_F(ShapefileTest, HeaderAndRecordErrors)
             {
                 const auto *line = dynamic_cast<const CPolyLine *>(shape.objects()[1].get());
                 ASSERT_EQ(line->parts().size(), 1u);
-                EXPECT_EQ(line->parts().front().size(), 2u); // the point before the first part belongs to none
+                EXPECT_EQ(line->parts().front().size(),
+                          2u); // the point before the first part belongs to none
             }
         }
 
@@ -284,7 +306,8 @@ TEST_F(ShapefileTest, RefusedDownloadGivesTheDownloadsTextAndHttpWritesNoSideFil
     server.set("/a.shp", {200, {}, set.shp});
     server.set("/a.dbf", {200, {}, shp_test::dbf({{"NAME", 'C', 4}}, {{"x"}})});
     Shape shape;
-    ASSERT_TRUE(shape.load(pathname(server.wurl("/a.shp").c_str()), nullptr)) << narrow(shape.get_error_message());
+    ASSERT_TRUE(shape.load(pathname(server.wurl("/a.shp").c_str()), nullptr))
+        << narrow(shape.get_error_message());
     EXPECT_EQ(shape.record_count(), 1u);
     EXPECT_STREQ(shape.objects()[0]->text(shape.fields()[0]), "x");
     EXPECT_EQ(shape.source_scheme(), 1);
@@ -300,7 +323,8 @@ TEST_F(ShapefileTest, RefusedDownloadGivesTheDownloadsTextAndHttpWritesNoSideFil
     EXPECT_EQ(missing.get_error_message(), CStringW(L"The server or the resource cannot be found."));
 }
 
-// --- dBASE ---------------------------------------------------------------------------------------------------
+// --- dBASE
+// ---------------------------------------------------------------------------------------------------
 
 TEST_F(ShapefileTest, DbaseHeaderAndRecords)
 {
@@ -375,7 +399,8 @@ TEST_F(ShapefileTest, TrimmingKeepsDoubleByteCharactersWhole)
     platform::set_ansi_code_page(previous);
 }
 
-// --- CSV -------------------------------------------------------------------------------------------------------
+// --- CSV
+// -------------------------------------------------------------------------------------------------------
 
 TEST_F(ShapefileTest, CsvExportQuotesOnlyWhereNeededAndMatchesOgr2ogr)
 {
@@ -391,7 +416,8 @@ TEST_F(ShapefileTest, CsvExportQuotesOnlyWhereNeededAndMatchesOgr2ogr)
     EXPECT_EQ(written, "NAME,NOTE\r\nplain,\"a,b\"\r\n\"say \"\"hi\"\"\",x\r\n,end\r\n");
     if (have_gdal())
     {
-        run("ogr2ogr -f CSV -lco LINEFORMAT=CRLF -lco STRING_QUOTING=IF_NEEDED '" + at("ogr.csv") + "' '" + path + "'");
+        run("ogr2ogr -f CSV -lco LINEFORMAT=CRLF -lco STRING_QUOTING=IF_NEEDED '" + at("ogr.csv") + "' '" +
+            path + "'");
         EXPECT_EQ(written, shp_test::read(at("ogr.csv")));
     }
 
@@ -437,11 +463,13 @@ TEST_F(ShapefileTest, TableDialogOnlyWithObjectsAndFields)
     shape.dBASEDialog();
     EXPECT_EQ(shown, 1);
     Shape::set_table_dialog(previous);
-    for (const auto &[type, alignment] : std::vector<std::pair<char, int>>{{'F', 4}, {'N', 4}, {'L', 3}, {'C', 2}, {'D', 2}})
+    for (const auto &[type, alignment] :
+         std::vector<std::pair<char, int>>{{'F', 4}, {'N', 4}, {'L', 3}, {'C', 2}, {'D', 2}})
         EXPECT_EQ(Shape::table_alignment(type), alignment) << type;
 }
 
-// --- Style file and legend ----------------------------------------------------------------------------------
+// --- Style file and legend
+// ----------------------------------------------------------------------------------
 
 TEST_F(ShapefileTest, StyleFileDefaultsClampsAndValueSections)
 {
@@ -467,26 +495,30 @@ TEST_F(ShapefileTest, StyleFileDefaultsClampsAndValueSections)
         const char *width, *style;
         int32_t want_width, want_style;
     };
-    for (const clamp_case &c : {clamp_case{"9", "-3", 5, 0}, clamp_case{"0", "7", 1, 5}, clamp_case{"3", "2", 3, 2}})
+    for (const clamp_case &c :
+         {clamp_case{"9", "-3", 5, 0}, clamp_case{"0", "7", 1, 5}, clamp_case{"3", "2", 3, 2}})
     {
-        shp_test::write(at("st.atr"), std::string("[DefaultAttributes]\r\nlineWidth=") + c.width + "\r\nlineStyle=" +
-                                          c.style + "\r\nfillColor=10, 20 ,30\r\npointColor=1 , 2,3 , 4\r\n");
+        shp_test::write(at("st.atr"), std::string("[DefaultAttributes]\r\nlineWidth=") + c.width +
+                                          "\r\nlineStyle=" + c.style +
+                                          "\r\nfillColor=10, 20 ,30\r\npointColor=1 , 2,3 , 4\r\n");
         Shape shape;
         ASSERT_TRUE(shape.load(wide(path), nullptr));
         EXPECT_EQ(shape.line_style().width, c.want_width);
         EXPECT_EQ(shape.line_style().style, c.want_style);
         const color_4<unsigned char> fill = shape.fill_style().colour;
-        EXPECT_EQ((std::array<int, 4>{fill.r, fill.g, fill.b, fill.a}), (std::array<int, 4>{10, 20, 30, 255}));
+        EXPECT_EQ((std::array<int, 4>{fill.r, fill.g, fill.b, fill.a}),
+                  (std::array<int, 4>{10, 20, 30, 255}));
         const color_4<unsigned char> pc = shape.point_color();
         EXPECT_EQ((std::array<int, 4>{pc.r, pc.g, pc.b, pc.a}), (std::array<int, 4>{1, 2, 3, 4}));
     }
 
     // Value sections: the field matches ignoring case, values by "%s%d", an empty value skipped,
     // a duplicate keeping its last listing, defaults from DefaultAttributes.
-    shp_test::write(at("st.atr"), "[DefaultAttributes]\r\nlineWidth=4\r\nparticularAttributeName=kind\r\n"
-                                  "[kind]\r\ncount=4\r\nvalue0=  b \r\nlineWidth0=9\r\nvalue1=\r\nvalue2=a\r\n"
-                                  "lineColor2=1,2,3,4\r\nvalue3=b\r\nlineStyle3=3\r\n"
-                                  "[NOFIELD]\r\ncount=1\r\nvalue0=x\r\n");
+    shp_test::write(at("st.atr"),
+                    "[DefaultAttributes]\r\nlineWidth=4\r\nparticularAttributeName=kind\r\n"
+                    "[kind]\r\ncount=4\r\nvalue0=  b \r\nlineWidth0=9\r\nvalue1=\r\nvalue2=a\r\n"
+                    "lineColor2=1,2,3,4\r\nvalue3=b\r\nlineStyle3=3\r\n"
+                    "[NOFIELD]\r\ncount=1\r\nvalue0=x\r\n");
     Shape shape;
     ASSERT_TRUE(shape.load(wide(path), nullptr));
     ASSERT_EQ(shape.value_styles().size(), 1u);
@@ -504,7 +536,9 @@ TEST_F(ShapefileTest, StyleFileDefaultsClampsAndValueSections)
     // The particular attribute name must equal the section's name exactly.
     shape.init_legend();
     EXPECT_EQ(shape.legend_items().size(), 2u);
-    shp_test::write(at("st.atr"), "[DefaultAttributes]\r\nparticularAttributeName=KIND\r\n[kind]\r\ncount=1\r\nvalue0=a\r\n");
+    shp_test::write(
+        at("st.atr"),
+        "[DefaultAttributes]\r\nparticularAttributeName=KIND\r\n[kind]\r\ncount=1\r\nvalue0=a\r\n");
     ASSERT_TRUE(shape.load(wide(path), nullptr));
     EXPECT_EQ(shape.value_styles().size(), 1u);
     shape.init_legend();
@@ -513,8 +547,10 @@ TEST_F(ShapefileTest, StyleFileDefaultsClampsAndValueSections)
 
 TEST_F(ShapefileTest, SavingWritesTheNineDefaultKeysAndKeepsHandWrittenSections)
 {
-    const std::string path = write_set("sv", {polyline({0}, {{0, 0, 0}, {1, 1, 0}})}, {{"KIND", 'C', 4}}, {{"a"}});
-    const std::string hand = "[DefaultAttributes]\r\nparticularAttributeName=KIND\r\n[KIND]\r\ncount=1\r\nvalue0=a\r\n";
+    const std::string path =
+        write_set("sv", {polyline({0}, {{0, 0, 0}, {1, 1, 0}})}, {{"KIND", 'C', 4}}, {{"a"}});
+    const std::string hand =
+        "[DefaultAttributes]\r\nparticularAttributeName=KIND\r\n[KIND]\r\ncount=1\r\nvalue0=a\r\n";
     shp_test::write(at("sv.atr"), hand);
     {
         Shape shape;
@@ -526,17 +562,19 @@ TEST_F(ShapefileTest, SavingWritesTheNineDefaultKeysAndKeepsHandWrittenSections)
         EXPECT_FALSE(shape.is_attributes_modified());
     }
     const std::wstring file = wide(at("sv.atr")).c_str();
-    EXPECT_EQ(GetLocalProfileString(file.c_str(), L"DefaultAttributes", L"lineColor", L""), CStringW(L"9,8,7,255"));
+    EXPECT_EQ(GetLocalProfileString(file.c_str(), L"DefaultAttributes", L"lineColor", L""),
+              CStringW(L"9,8,7,255"));
     EXPECT_EQ(GetLocalProfileInt(file.c_str(), L"DefaultAttributes", L"lineStyle", 0), 1u);
-    EXPECT_EQ(GetLocalProfileString(file.c_str(), L"DefaultAttributes", L"particularAttributeName", L""), CStringW(L"KIND"));
+    EXPECT_EQ(GetLocalProfileString(file.c_str(), L"DefaultAttributes", L"particularAttributeName", L""),
+              CStringW(L"KIND"));
     EXPECT_EQ(GetLocalProfileString(file.c_str(), L"KIND", L"value0", L""), CStringW(L"a"));
     const CStringW keys = GetLocalProfileKeyNames(file.c_str(), L"DefaultAttributes");
     std::vector<std::wstring> names;
     for (const wchar_t *p = keys.GetString(); *p != 0; p += std::wcslen(p) + 1)
         names.emplace_back(p);
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"particularAttributeName", L"lineColor", L"lineWidth", L"lineStyle",
-                                                 L"fillColor", L"pointColor", L"pointFrameColor", L"pointMarkerType",
-                                                 L"pointMarkerSize", L"fitMode"}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"particularAttributeName", L"lineColor", L"lineWidth",
+                                                L"lineStyle", L"fillColor", L"pointColor", L"pointFrameColor",
+                                                L"pointMarkerType", L"pointMarkerSize", L"fitMode"}));
 
     // A style file that cannot be written (a folder of its name, which stops root too): false
     // and a line in the system log.
@@ -633,8 +671,10 @@ TEST_F(ShapefileTest, PropertyMapAndAttributesValue)
         const wchar_t *name;
         uint32_t caption, flags;
     };
-    const entry_case want[] = {{L"filename", 147, 0x2E000000u}, {L"attributes", 151, 0x08000000u},
-                               {L"lineStyle", 148, 0x84000000u}, {L"fillStyle", 149, 0x84000000u},
+    const entry_case want[] = {{L"filename", 147, 0x2E000000u},
+                               {L"attributes", 151, 0x08000000u},
+                               {L"lineStyle", 148, 0x84000000u},
+                               {L"fillStyle", 149, 0x84000000u},
                                {L"pointColor", 150, 0x84000000u}};
     size_t i = 0;
     for (const ORVA_PROPERTY_MAP_ENTRY *e = map.entries; e != nullptr && e->name != nullptr; ++e, ++i)
@@ -656,7 +696,8 @@ TEST_F(ShapefileTest, PropertyMapAndAttributesValue)
     EXPECT_TRUE(shape.OnPropIsEnabled(px));
 }
 
-// --- Shapes ------------------------------------------------------------------------------------------------------
+// --- Shapes
+// ------------------------------------------------------------------------------------------------------
 
 TEST_F(ShapefileTest, OuterRingIsTheLargestOfAtLeastFourPointsEarlierOnTies)
 {
@@ -684,11 +725,11 @@ TEST_F(ShapefileTest, BuildingSortsObjectsIntoTheThreeShapes)
     for (xyz &p : polygonz_points)
         p.z = 3;
 
-    const std::string path = write_set("b",
-                                       {record{5, {0, 5}, polygon_points}, record{13, {0}, {{1, 1, 0}, {2, 2, 0}}},
-                                        record{13, {0}, {{1, 1, 0}, {2, 2, std::nan("")}}},
-                                        record{15, {0}, polygonz_points}},
-                                       {}, {}, true, 5);
+    const std::string path =
+        write_set("b",
+                  {record{5, {0, 5}, polygon_points}, record{13, {0}, {{1, 1, 0}, {2, 2, 0}}},
+                   record{13, {0}, {{1, 1, 0}, {2, 2, std::nan("")}}}, record{15, {0}, polygonz_points}},
+                  {}, {}, true, 5);
     Shape shape;
     ASSERT_TRUE(shape.load(wide(path), nullptr));
     shape.set_cs(CoordinateSystem(CoordinateSystemGeogGrs, 0));
@@ -700,7 +741,8 @@ TEST_F(ShapefileTest, BuildingSortsObjectsIntoTheThreeShapes)
     EXPECT_NEAR(polygon->holes().front()[1].longitude, 4 * M_PI / 180, 1e-12);
     EXPECT_TRUE(polygon->filled());
     EXPECT_FALSE(dynamic_cast<const CPolyLineZ *>(shape.objects()[1].get())->has_heights());
-    EXPECT_TRUE(dynamic_cast<const CPolyLineZ *>(shape.objects()[2].get())->has_heights()); // NaN counts as not 0
+    EXPECT_TRUE(
+        dynamic_cast<const CPolyLineZ *>(shape.objects()[2].get())->has_heights()); // NaN counts as not 0
     const auto *pz = dynamic_cast<const CPolygonZ *>(shape.objects()[3].get());
     EXPECT_EQ(pz->outer().orientation(), -1);
     EXPECT_EQ(pz->outer()[1].altitude, 3);
@@ -708,7 +750,8 @@ TEST_F(ShapefileTest, BuildingSortsObjectsIntoTheThreeShapes)
     EXPECT_EQ(shape.get_shape().polygon_count(), 1u);
 
     // Fill off for hatch 41 or a transparent fill.
-    for (const shape_fill_style &fill : {shape_fill_style{41, 0, {0, 0, 0, 255}}, shape_fill_style{0, 0, {1, 1, 1, 0}}})
+    for (const shape_fill_style &fill :
+         {shape_fill_style{41, 0, {0, 0, 0, 255}}, shape_fill_style{0, 0, {1, 1, 1, 0}}})
     {
         shape.set_fill_style(fill);
         shape.create_shape(intrusive_ptr<view3d>());
@@ -720,8 +763,9 @@ TEST_F(ShapefileTest, LegendValuesHideExactlyTheirObjects)
 {
     const std::vector<field> fields{{"KIND", 'C', 4}};
     const std::string path =
-        write_set("lg", {polyline({0}, {{0, 0, 0}, {1, 1, 0}}), polyline({0}, {{1, 1, 0}, {2, 2, 0}}),
-                         polyline({0}, {{2, 2, 0}, {3, 3, 0}}), polyline({0}, {{3, 3, 0}, {4, 4, 0}})},
+        write_set("lg",
+                  {polyline({0}, {{0, 0, 0}, {1, 1, 0}}), polyline({0}, {{1, 1, 0}, {2, 2, 0}}),
+                   polyline({0}, {{2, 2, 0}, {3, 3, 0}}), polyline({0}, {{3, 3, 0}, {4, 4, 0}})},
                   fields, {{"b"}, {"a"}, {"b"}, {"zz"}});
     shp_test::write(at("lg.atr"), "[DefaultAttributes]\r\nparticularAttributeName=KIND\r\n"
                                   "[KIND]\r\ncount=2\r\nvalue0=b\r\nlineColor0=1,2,3,255\r\nvalue1=a\r\n");

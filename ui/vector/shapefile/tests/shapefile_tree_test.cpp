@@ -21,7 +21,10 @@ using namespace ORVA::SHP;
 using shp_test::record;
 using shp_test::xyz;
 
-pathname tree_wide(const std::string &text) { return pathname(std::wstring(text.begin(), text.end()).c_str()); }
+pathname tree_wide(const std::string &text)
+{
+    return pathname(std::wstring(text.begin(), text.end()).c_str());
+}
 
 // Ten pixels per degree, east to the right and north up, around (0, 0) at pixel (500, 500).
 class projecting_view : public ui_test::recording_view3d
@@ -41,7 +44,8 @@ gls_hittest_info pick_at(double lat_deg, double lon_deg, double tolerance_deg = 
 {
     gls_hittest_info info{};
     info.position = latlon(lat_deg * M_PI / 180, lon_deg * M_PI / 180);
-    info.window_point = point2i{500 + static_cast<int>(std::lround(lon_deg * 10)), 500 - static_cast<int>(std::lround(lat_deg * 10))};
+    info.window_point = point2i{500 + static_cast<int>(std::lround(lon_deg * 10)),
+                                500 - static_cast<int>(std::lround(lat_deg * 10))};
     info.tolerance = tolerance_deg * M_PI / 180;
     info.pane = 0;
     return info;
@@ -71,8 +75,9 @@ TEST_F(ShapefileTree, PickingPointsLinesAndPolygons)
     std::vector<xyz> rings(outer);
     rings.insert(rings.end(), hole.begin(), hole.end());
     intrusive_ptr<Shape> shape =
-        load_set("pick", {record{1, {}, {{20, 20, 0}}}, record{3, {0}, {{30, 0, 0}, {40, 0, 0}}}, record{5, {0, 5}, rings},
-                          record{13, {0}, {{50, 0, 0}, {60, 0, 5}}}},
+        load_set("pick",
+                 {record{1, {}, {{20, 20, 0}}}, record{3, {0}, {{30, 0, 0}, {40, 0, 0}}},
+                  record{5, {0, 5}, rings}, record{13, {0}, {{50, 0, 0}, {60, 0, 5}}}},
                  1);
     const intrusive_ptr<view3d> view(new projecting_view);
     shape->create_shape(view);
@@ -83,10 +88,14 @@ TEST_F(ShapefileTree, PickingPointsLinesAndPolygons)
         long want;
     };
     const pick_case cases[] = {
-        {"point centre", 20, 20, 0},          {"point edge (4 pixels)", 20.4, 19.6, 0},
-        {"beside the point", 20.5, 20, -1},   {"on the line", 0.2, 35, 1},
-        {"off the line", 1, 35, -1},          {"inside the polygon", 2, 2, 2},
-        {"inside the hole", 5, 5, -1},        {"outside everything", -5, -5, -1},
+        {"point centre", 20, 20, 0},
+        {"point edge (4 pixels)", 20.4, 19.6, 0},
+        {"beside the point", 20.5, 20, -1},
+        {"on the line", 0.2, 35, 1},
+        {"off the line", 1, 35, -1},
+        {"inside the polygon", 2, 2, 2},
+        {"inside the hole", 5, 5, -1},
+        {"outside everything", -5, -5, -1},
         {"3-D lines are never picked", 0, 55, -1},
     };
     for (const pick_case &c : cases)
@@ -112,9 +121,11 @@ TEST_F(ShapefileTree, PickingPointsLinesAndPolygons)
 
 TEST_F(ShapefileTree, HighlightingTwiceKeepsOneSet)
 {
-    intrusive_ptr<Shape> shape = load_set("hl", {record{3, {0, 2}, {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}}},
-                                                 record{1, {}, {{5, 5, 0}}}, record{13, {0}, {{0, 0, 1}, {1, 1, 1}}}},
-                                          3);
+    intrusive_ptr<Shape> shape =
+        load_set("hl",
+                 {record{3, {0, 2}, {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}}}, record{1, {}, {{5, 5, 0}}},
+                  record{13, {0}, {{0, 0, 1}, {1, 1, 1}}}},
+                 3);
     const intrusive_ptr<view3d> view(new projecting_view);
     shape->create_shape(view);
     const color_4<unsigned char> yellow{255, 255, 0, 255};
@@ -139,14 +150,16 @@ TEST_F(ShapefileTree, TreeItemsOfTheFileAndItsLegend)
         shp_test::build({record{3, {0}, {{0, 0, 0}, {1, 1, 0}}}, record{3, {0}, {{1, 1, 0}, {2, 2, 0}}}}, 3);
     shp_test::write(at("roads.shp"), set.shp);
     shp_test::write(at("roads.dbf"), shp_test::dbf({{"KIND", 'C', 8}}, {{"main"}, {"side"}}));
-    shp_test::write(at("roads.atr"), "[DefaultAttributes]\r\nparticularAttributeName=KIND\r\n[KIND]\r\ncount=2\r\n"
-                                     "value0=main\r\nlineColor0=220,40,40,255\r\nvalue1=side\r\nlineColor1=40,80,220,255\r\n");
+    shp_test::write(at("roads.atr"),
+                    "[DefaultAttributes]\r\nparticularAttributeName=KIND\r\n[KIND]\r\ncount=2\r\n"
+                    "value0=main\r\nlineColor0=220,40,40,255\r\nvalue1=side\r\nlineColor1=40,80,220,255\r\n");
     intrusive_ptr<Shape> shape(new Shape);
     ASSERT_TRUE(shape->load(tree_wide(at("roads.shp")), nullptr));
     shape->init_legend();
     shp_test::write(at("cloud.txt"), "35 135 10\n");
-    shp_test::write(at("cloud.def"), "[Settings]\r\ncsType=0\r\nzone=0\r\nindices0=0\r\nindices1=1\r\nindices2=2\r\n"
-                                     "indices3=-1\r\nindices4=-1\r\nindices5=-1\r\n");
+    shp_test::write(at("cloud.def"),
+                    "[Settings]\r\ncsType=0\r\nzone=0\r\nindices0=0\r\nindices1=1\r\nindices2=2\r\n"
+                    "indices3=-1\r\nindices4=-1\r\nindices5=-1\r\n");
     intrusive_ptr<LPData> cloud(new LPData);
     LPData::CLoadState state;
     ASSERT_TRUE(cloud->load(tree_wide(at("cloud.txt")), state, nullptr));
@@ -159,8 +172,8 @@ TEST_F(ShapefileTree, TreeItemsOfTheFileAndItsLegend)
     for (int i = 0; i < IconIndices::count; ++i)
         indices.entries[i] = 100 + i;
     CORVAShapeItemTreeCtrl tree{&tree, &indices};
-    tree.Create(platform::WS_CHILD | platform::WS_VISIBLE | platform::TVS_CHECKBOXES, platform::RECT{0, 0, 240, 120},
-                &parent, 1);
+    tree.Create(platform::WS_CHILD | platform::WS_VISIBLE | platform::TVS_CHECKBOXES,
+                platform::RECT{0, 0, 240, 120}, &parent, 1);
     tree.SendMessage(platform::TVM_SETINDENT, 24);
     shape->set_tree_ctrl(tree);
 
@@ -218,7 +231,8 @@ TEST_F(ShapefileTree, TreeItemsOfTheFileAndItsLegend)
     RECT main_row{};
     *reinterpret_cast<HTREEITEM *>(&main_row) = rows[1];
     tree.SendMessage(platform::TVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&main_row));
-    EXPECT_GT(canvas.count(main_row.left - 19, main_row.top, main_row.left - 3, main_row.bottom, 0xDC2828u), 0);
+    EXPECT_GT(canvas.count(main_row.left - 19, main_row.top, main_row.left - 3, main_row.bottom, 0xDC2828u),
+              0);
 
     tree.DestroyWindow();
     parent.DestroyWindow();

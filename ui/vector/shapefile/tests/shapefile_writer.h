@@ -18,10 +18,10 @@ struct xyz
 
 struct record
 {
-    int32_t type = 0;               // 1, 3, 5, 8, 13, 15
-    std::vector<int32_t> parts;     // start indices
+    int32_t type = 0;           // 1, 3, 5, 8, 13, 15
+    std::vector<int32_t> parts; // start indices
     std::vector<xyz> points;
-    int32_t content_words = -1;     // written instead of the true content length when not -1
+    int32_t content_words = -1;      // written instead of the true content length when not -1
     int32_t point_count = INT32_MIN; // written instead of the true count when set
 };
 
@@ -35,7 +35,10 @@ inline void put_le32(std::string &out, int32_t v)
     const uint32_t u = static_cast<uint32_t>(v);
     out += char(u), out += char(u >> 8), out += char(u >> 16), out += char(u >> 24);
 }
-inline void put_le16(std::string &out, uint16_t v) { out += char(v), out += char(v >> 8); }
+inline void put_le16(std::string &out, uint16_t v)
+{
+    out += char(v), out += char(v >> 8);
+}
 inline void put_double(std::string &out, double v)
 {
     char bytes[8];
@@ -49,10 +52,14 @@ inline void put_box(std::string &out, const std::vector<xyz> &points)
     for (size_t i = 0; i < points.size(); ++i)
     {
         const xyz &p = points[i];
-        if (i == 0 || p.x < x0) x0 = p.x;
-        if (i == 0 || p.y < y0) y0 = p.y;
-        if (i == 0 || p.x > x1) x1 = p.x;
-        if (i == 0 || p.y > y1) y1 = p.y;
+        if (i == 0 || p.x < x0)
+            x0 = p.x;
+        if (i == 0 || p.y < y0)
+            y0 = p.y;
+        if (i == 0 || p.x > x1)
+            x1 = p.x;
+        if (i == 0 || p.y > y1)
+            y1 = p.y;
     }
     put_double(out, x0), put_double(out, y0), put_double(out, x1), put_double(out, y1);
 }
@@ -135,7 +142,8 @@ inline file_set build(const std::vector<record> &records, int32_t type = 3)
         put_be32(body, r.content_words != -1 ? r.content_words : int32_t(c.size() / 2));
         body += c;
     }
-    return {header(type, int32_t((100 + body.size()) / 2)) + body, header(type, int32_t((100 + index.size()) / 2)) + index};
+    return {header(type, int32_t((100 + body.size()) / 2)) + body,
+            header(type, int32_t((100 + index.size()) / 2)) + index};
 }
 
 struct field
@@ -162,7 +170,8 @@ inline std::string dbf(const std::vector<field> &fields, const std::vector<std::
     int record_length = 1;
     for (const field &f : fields)
         record_length += f.length;
-    put_le16(out, uint16_t(options.header_length != -1 ? options.header_length : 32 + 32 * int(fields.size()) + 1));
+    put_le16(out, uint16_t(options.header_length != -1 ? options.header_length
+                                                       : 32 + 32 * int(fields.size()) + 1));
     put_le16(out, uint16_t(options.record_length != -1 ? options.record_length : record_length));
     out.append(20, '\0');
     for (const field &f : fields)

@@ -88,9 +88,9 @@ public:
         pathname path;
         const std::vector<std::vector<CStringW>> *preview = nullptr;
         unsigned columns = 0;
-        Conf conf;         // in: as read from the definition file; out: the user's choice
-        bool several = false;  // more than one file is being loaded
-        bool more = false;     // files follow this one
+        Conf conf;            // in: as read from the definition file; out: the user's choice
+        bool several = false; // more than one file is being loaded
+        bool more = false;    // files follow this one
     };
     using import_dialog = std::function<int(import_request &request)>;
     // The dialog the loads ask; without one every question is answered as cancelled. Returns the

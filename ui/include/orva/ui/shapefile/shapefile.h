@@ -52,9 +52,9 @@ class CShapeParams;
 // One field of the attribute table.
 struct FieldDesc
 {
-    char name[12] = {};     // cut at the first NUL, trailing blanks removed
-    char type = 0;          // the type letter (C, N, F, L, D, ...)
-    uint8_t length = 0;     // bytes in the record
+    char name[12] = {}; // cut at the first NUL, trailing blanks removed
+    char type = 0;      // the type letter (C, N, F, L, D, ...)
+    uint8_t length = 0; // bytes in the record
     uint8_t decimals = 0;
     int32_t text_offset = 0; // where the field's text starts in an object's record text
 };
@@ -111,8 +111,8 @@ public:
     virtual void update_bounds(latlon_range &range) const = 0;
     virtual bool hittest(const gls_hittest_info &info, const intrusive_ptr<view3d> &view) const = 0;
     // Adds the object's highlight shapes under index.
-    virtual void highlight(std::multimap<long, glshape> &highlights, long index, const color_4<unsigned char> &colour,
-                           int width, CShapeParams &params) const = 0;
+    virtual void highlight(std::multimap<long, glshape> &highlights, long index,
+                           const color_4<unsigned char> &colour, int width, CShapeParams &params) const = 0;
 
     // The record bytes as read (deletion flag first); builds the texts at the field offsets.
     void set_recdata(const std::vector<FieldDesc> &fields, const char *record, size_t record_length);
@@ -395,8 +395,8 @@ public:
     bool look_range(latlon_range &range) const;
     // The index of the first visible object under the pick, or -1.
     long hittest(const intrusive_ptr<view3d> &view, const gls_hittest_info &info) const;
-    bool highlight(const intrusive_ptr<view3d> &view, long index, bool on, const color_4<unsigned char> &colour,
-                   int width);
+    bool highlight(const intrusive_ptr<view3d> &view, long index, bool on,
+                   const color_4<unsigned char> &colour, int width);
     void clear_highlight() { m_highlights.clear(); }
     bool is_highlighted(long index) const { return m_highlights.count(index) != 0; }
     size_t highlight_count(long index) const { return m_highlights.count(index); }
