@@ -694,6 +694,15 @@ TEST_F(ShapefileTest, PropertyMapAndAttributesValue)
     ASSERT_TRUE(shape.load(wide(write_set("pm", {point(1, 1)}, {{"A", 'C', 2}}, {{"x"}}, true, 1)), nullptr));
     EXPECT_EQ(CStringW(attributes.GetTextRaw(0, 0, text)), view_resource_mgr().getString(155));
     EXPECT_TRUE(shape.OnPropIsEnabled(px));
+
+    // An edit in the grid marks the style file for saving; another property changes nothing.
+    EXPECT_FALSE(shape.is_attributes_modified());
+    CORVAPropertyExchange filename(&shape.ValueAt(map.entries[0]));
+    shape.OnPropAfterEdit(filename);
+    EXPECT_FALSE(shape.is_attributes_modified());
+    CORVAPropertyExchange line(&shape.ValueAt(map.entries[2]));
+    shape.OnPropAfterEdit(line);
+    EXPECT_TRUE(shape.is_attributes_modified());
 }
 
 // --- Shapes
