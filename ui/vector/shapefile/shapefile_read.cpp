@@ -267,7 +267,8 @@ void Shape::clear()
     detach();
     m_fields.clear();
     m_objects.clear();
-    **&m_filename = pathname();
+    m_highlights.clear();
+    *m_filename = pathname();
     m_particular_attribute_name.Empty();
     m_value_styles.clear();
     m_error_message.Empty();
