@@ -363,6 +363,9 @@ bool CORVAEditableGraphCtrl::on_lbutton_down(unsigned flags, const CPoint &pixel
         hittest_line_seg(ctx, pixel, hit);
     if (hit.kind == ORVAEditableGraphHittestInfo::hit_none)
     {
+        // Nothing lies under the mouse, even when no move told so before the press: the drag is a
+        // rubber band, not a move of what was hovered last.
+        m_hover.Clear();
         if (!m_dragging)
             begin_drag(pixel, ctx, ORVAEditableGraphHittestInfo());
         return false;

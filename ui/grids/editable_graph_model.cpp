@@ -101,7 +101,13 @@ CORVAEditableGraphCtrl::CORVAEditableGraphCtrl(IORVAEditableGraph &owner) : m_gr
     m_right_label.Init(res.getString(L"labelRoughnessCoefficient"), L"");
 }
 
-CORVAEditableGraphCtrl::~CORVAEditableGraphCtrl() = default;
+CORVAEditableGraphCtrl::~CORVAEditableGraphCtrl()
+{
+    // Destroyed here, while the drawing is still this class's: a focused window paints once more
+    // when it loses the focus on its way out.
+    if (m_hWnd != nullptr)
+        DestroyWindow();
+}
 
 void CORVAEditableGraphCtrl::init_control()
 {

@@ -40,7 +40,17 @@ public:
         last_scale = scale;
     }
     void OnGraph_SelectionChanged(bool, editable_graph_selection &) override { calls.push_back("selection"); }
-    void OnGraph_BeforeMovePoints(const editable_graph_selection &) override { calls.push_back("before"); }
+    // Each move becomes one undo step of the owner's manager.
+    void OnGraph_BeforeMovePoints(const editable_graph_selection &selection) override
+    {
+        calls.push_back("before");
+        if (ctrl == nullptr)
+            return;
+        CORVAUndoSession session;
+        for (const auto &entry : selection)
+            session.add(new CORVAEGraphUndoMovePointImpl(*ctrl, entry.first));
+        undo.commit(session, false);
+    }
     void OnGraph_AfterMovePoints(const editable_graph_selection &) override { calls.push_back("after"); }
     editable_graph_point_ptr OnGraph_InsertPoint(const editable_graph_point_ptr &point,
                                                  const point_2<double> &position) override
@@ -90,15 +100,20 @@ public:
     bool allow_delete = true;
     point_2<double> inserted_at{0, 0};
     editable_graph_points *list = nullptr;
+    CORVAEditableGraphCtrl *ctrl = nullptr;
+    CORVAUndoManager undo;
 };
 
 class EditableGraphTest : public control_tests::ControlTest
 {
 protected:
+    // The control goes before the lists of a derived fixture that it shows.
+    void TearDown() override { graph.reset(); }
     void make(int width = 400, int height = 300)
     {
         graph = std::make_unique<CORVAEditableGraphCtrl>(owner);
         ASSERT_TRUE(graph->create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(0, 0, width, height), host.get(), 77));
+        owner.ctrl = graph.get();
         paint_all();
     }
     void set(editable_graph_points &list, bool fit = true)
@@ -109,6 +124,27 @@ protected:
         owner.calls.clear();
     }
     CPoint pixel_of(const point_2<double> &p) const { return graph->g2p(ORVAEGraphDrawContext(*graph), p); }
+    void press(const CPoint &p, unsigned keys = 0) { send_mouse(*graph, platform::WM_LBUTTONDOWN, p.x, p.y, keys); }
+    void release(const CPoint &p, unsigned keys = 0) { send_mouse(*graph, platform::WM_LBUTTONUP, p.x, p.y, keys); }
+    void drag_to(const CPoint &p, unsigned keys = 0) { send_mouse(*graph, platform::WM_MOUSEMOVE, p.x, p.y, keys); }
+    void click(const CPoint &p, unsigned keys = 0)
+    {
+        press(p, keys);
+        release(p, keys);
+    }
+    void key(int vk)
+    {
+        table.post(graph->m_hWnd, platform::WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
+        table.run_waiting();
+    }
+    std::vector<point_2<double>> selected_positions() const
+    {
+        std::vector<point_2<double>> out;
+        for (const auto &entry : graph->selected())
+            out.push_back(entry.first->point());
+        std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.x < b.x; });
+        return out;
+    }
 
     recording_owner owner;
     std::unique_ptr<CORVAEditableGraphCtrl> graph;
