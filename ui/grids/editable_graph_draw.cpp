@@ -134,6 +134,71 @@ void egraph_fit_axis(double min, double max, int intervals, double &origin, doub
 }
 } // namespace
 
+// ---- extra content ----
+
+void CORVAEditableGraphCtrl::append_ext_graph(const CString &name, const CString &display,
+                                              const std::vector<point_2<double>> &input, const shape_line_style &style,
+                                              ExtGraphDisplayType type, bool show_values)
+{
+    const std::wstring key(name.GetString());
+    m_ext_graphs.erase(key);
+    CORVAEditableGraphExtGraphData graph;
+    graph.line_style = style;
+    graph.display_type = type;
+    graph.show_values = show_values;
+    graph.display_text = display;
+    graph.set_points(input);
+    m_ext_graphs.emplace(key, std::move(graph));
+    redraw_request();
+}
+
+void CORVAEditableGraphCtrl::remove_ext_graph(const CString &name)
+{
+    m_ext_graphs.erase(std::wstring(name.GetString()));
+    redraw_request();
+}
+
+bool CORVAEditableGraphCtrl::set_ext_graph_points(const CString &name, const std::vector<point_2<double>> &input)
+{
+    auto it = m_ext_graphs.find(std::wstring(name.GetString()));
+    if (it == m_ext_graphs.end())
+        return false;
+    it->second.set_points(input);
+    redraw_request();
+    return true;
+}
+
+void CORVAEditableGraphCtrl::remove_all_ext()
+{
+    m_ext_graphs.clear();
+    redraw_request();
+}
+
+void CORVAEditableGraphCtrl::append_vertical_line(double x, const shape_line_style &style)
+{
+    m_vertical_lines.push_back({x, style});
+    redraw_request();
+}
+
+void CORVAEditableGraphCtrl::remove_all_vertical_line()
+{
+    m_vertical_lines.clear();
+    redraw_request();
+}
+
+void CORVAEditableGraphCtrl::append_text_box(const point_2<double> &position, const CString &text,
+                                             unsigned long background)
+{
+    m_text_boxes.push_back({position, text, static_cast<COLORREF>(background)});
+    redraw_request();
+}
+
+void CORVAEditableGraphCtrl::remove_all_text_box()
+{
+    m_text_boxes.clear();
+    redraw_request();
+}
+
 // ---- axes that follow the data of each drawing ----
 
 void CORVAEditableGraphCtrl::calc_right_axis(const ORVAEGraphDrawContext &ctx, double min, double max) const

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,11 @@ public:
     {
         return false;
     }
-    void OnGraph_GetRightDataRange(CValueRange<double> &) override {}
+    void OnGraph_GetRightDataRange(CValueRange<double> &range) override
+    {
+        if (right_range)
+            range = *right_range;
+    }
     void OnGraph_DrawRightData(ORVAEGraphDrawContext &) const override {}
     void OnGraph_GetExtDataBounds(rect_2<double> &) const override { ++ext_bounds_asked; }
     bool OnGraph_GetXAxisText(CString &, double) const override { return false; }
@@ -102,6 +107,7 @@ public:
     editable_graph_points *list = nullptr;
     CORVAEditableGraphCtrl *ctrl = nullptr;
     CORVAUndoManager undo;
+    std::optional<CValueRange<double>> right_range;
 };
 
 class EditableGraphTest : public control_tests::ControlTest
