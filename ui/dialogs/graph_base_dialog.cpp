@@ -112,9 +112,11 @@ intptr_t graph_dialog_run_numeric_input(CORVANumericInputDialog::IInputInfo &inf
     return result;
 }
 
-editable_graph_points::iterator graph_dialog_find(editable_graph_points &list, const CORVAEditableGraphPointImpl *p)
+editable_graph_points::iterator graph_dialog_find(editable_graph_points &list,
+                                                  const CORVAEditableGraphPointImpl *p)
 {
-    return std::find_if(list.begin(), list.end(), [p](const editable_graph_point_ptr &q) { return q.get() == p; });
+    return std::find_if(list.begin(), list.end(),
+                        [p](const editable_graph_point_ptr &q) { return q.get() == p; });
 }
 } // namespace
 
@@ -201,8 +203,8 @@ bool CORVAGraphBaseDialog::OnGraph_DeletePoints(const editable_graph_selection &
         if (it == copy.end())
             continue;
         auto next = std::next(it);
-        session.add(new CORVAEGraphUndoRemovePointImpl(m_graph, list, *it,
-                                                       next != copy.end() ? *next : editable_graph_point_ptr()));
+        session.add(new CORVAEGraphUndoRemovePointImpl(
+            m_graph, list, *it, next != copy.end() ? *next : editable_graph_point_ptr()));
         copy.erase(it);
     }
     list = std::move(copy);
@@ -220,7 +222,8 @@ void CORVAGraphBaseDialog::OnGraph_DrawPoints(ORVAEGraphDrawContext &ctx, const 
 
 // ---- replacing points ----
 
-void CORVAGraphBaseDialog::ReplacePoints(editable_graph_points::iterator first, editable_graph_points::iterator last,
+void CORVAGraphBaseDialog::ReplacePoints(editable_graph_points::iterator first,
+                                         editable_graph_points::iterator last,
                                          const editable_graph_points &new_points)
 {
     if (m_graph.m_points == nullptr)
@@ -231,8 +234,8 @@ void CORVAGraphBaseDialog::ReplacePoints(editable_graph_points::iterator first, 
     for (auto it = first; it != last; ++it)
     {
         auto next = std::next(it);
-        session.add(new CORVAEGraphUndoRemovePointImpl(m_graph, list, *it,
-                                                       next != list.end() ? *next : editable_graph_point_ptr()));
+        session.add(new CORVAEGraphUndoRemovePointImpl(
+            m_graph, list, *it, next != list.end() ? *next : editable_graph_point_ptr()));
     }
     for (const auto &p : new_points)
     {
@@ -374,7 +377,8 @@ void CORVAGraphBaseDialog::OnUpdateRedo(CCmdUI *ui)
 
 bool CORVAGraphBaseDialog::PreTranslateMessage(MSG *message)
 {
-    if (message->message == platform::WM_KEYDOWN && m_graph.m_hWnd != nullptr && message->hwnd == m_graph.m_hWnd)
+    if (message->message == platform::WM_KEYDOWN && m_graph.m_hWnd != nullptr &&
+        message->hwnd == m_graph.m_hWnd)
     {
         platform::ui::window_table &table = platform::ui::table();
         const bool ctrl = table.get_key_state(platform::VK_CONTROL) < 0;
@@ -606,7 +610,8 @@ void CORVAGraphBaseDialog::ProcessComboBoxCommand(int code)
     case 9:
         SelChangedScale(false);
         break;
-    case 10: {
+    case 10:
+    {
         const int selected = combo->GetCurSel();
         const auto data = selected >= 0 ? static_cast<intptr_t>(combo->GetItemData(selected)) : intptr_t(-1);
         if (data != 0 && data != -1)
@@ -621,7 +626,8 @@ void CORVAGraphBaseDialog::ProcessComboBoxCommand(int code)
     case 4:
         UpdateScaleText(m_graph.base_scale());
         break;
-    case 1000: {
+    case 1000:
+    {
         int value = 0;
         if (ReadScaleText(value) && value > 0)
         {

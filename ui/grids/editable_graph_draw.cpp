@@ -23,9 +23,9 @@ namespace ORVA
 {
 namespace
 {
+using platform::ui::CBrush;
 using platform::ui::COLORREF;
 using platform::ui::CPen;
-using platform::ui::CBrush;
 using platform::ui::RGB;
 
 constexpr COLORREF kPrintGrid = 0x808080;
@@ -137,8 +137,9 @@ void egraph_fit_axis(double min, double max, int intervals, double &origin, doub
 // ---- extra content ----
 
 void CORVAEditableGraphCtrl::append_ext_graph(const CString &name, const CString &display,
-                                              const std::vector<point_2<double>> &input, const shape_line_style &style,
-                                              ExtGraphDisplayType type, bool show_values)
+                                              const std::vector<point_2<double>> &input,
+                                              const shape_line_style &style, ExtGraphDisplayType type,
+                                              bool show_values)
 {
     const std::wstring key(name.GetString());
     m_ext_graphs.erase(key);
@@ -158,7 +159,8 @@ void CORVAEditableGraphCtrl::remove_ext_graph(const CString &name)
     redraw_request();
 }
 
-bool CORVAEditableGraphCtrl::set_ext_graph_points(const CString &name, const std::vector<point_2<double>> &input)
+bool CORVAEditableGraphCtrl::set_ext_graph_points(const CString &name,
+                                                  const std::vector<point_2<double>> &input)
 {
     auto it = m_ext_graphs.find(std::wstring(name.GetString()));
     if (it == m_ext_graphs.end())
@@ -205,7 +207,8 @@ void CORVAEditableGraphCtrl::calc_right_axis(const ORVAEGraphDrawContext &ctx, d
 {
     const int gh = ctx.graph_rect.Height();
     double lower = 0, upper = 1;
-    egraph_fit_axis(min, max, 1 + gh * 96 / std::max(1, ctx.dpi) / 100, m_right_origin, m_right_pitch, lower, upper);
+    egraph_fit_axis(min, max, 1 + gh * 96 / std::max(1, ctx.dpi) / 100, m_right_origin, m_right_pitch, lower,
+                    upper);
     m_right_scale = gh / (upper - lower);
 }
 
@@ -224,8 +227,8 @@ void CORVAEditableGraphCtrl::calc_ext_graphs_axis(const ORVAEGraphDrawContext &c
         }
     const int gh = ctx.graph_rect.Height();
     double lower = 0, upper = 1;
-    egraph_fit_axis(min, max, std::max(3, 1 + gh * 96 / std::max(1, ctx.dpi) / 100), m_origin.y, m_pitch.y, lower,
-                    upper);
+    egraph_fit_axis(min, max, std::max(3, 1 + gh * 96 / std::max(1, ctx.dpi) / 100), m_origin.y, m_pitch.y,
+                    lower, upper);
     m_scale.y = gh / (upper - lower);
 }
 
@@ -254,7 +257,8 @@ void CORVAEditableGraphCtrl::draw_control(CORVAMemDC &dc) const
     draw(ctx);
 }
 
-bool CORVAEditableGraphCtrl::segment_visible(const rect_2<double> &visible, point_2<double> &a, point_2<double> &b)
+bool CORVAEditableGraphCtrl::segment_visible(const rect_2<double> &visible, point_2<double> &a,
+                                             point_2<double> &b)
 {
     if (egraph_inside(visible, a) && egraph_inside(visible, b))
         return true;
@@ -266,8 +270,9 @@ bool CORVAEditableGraphCtrl::segment_visible(const rect_2<double> &visible, poin
     return true;
 }
 
-bool CORVAEditableGraphCtrl::draw_segment(ORVAEGraphDrawContext &ctx, const rect_2<double> &visible, point_2<double> a,
-                                          point_2<double> b, bool right, CPoint *drawn) const
+bool CORVAEditableGraphCtrl::draw_segment(ORVAEGraphDrawContext &ctx, const rect_2<double> &visible,
+                                          point_2<double> a, point_2<double> b, bool right,
+                                          CPoint *drawn) const
 {
     if (!segment_visible(visible, a, b))
         return false;
@@ -505,11 +510,13 @@ void CORVAEditableGraphCtrl::draw_guide(ORVAEGraphDrawContext &ctx) const
     {
         const CString &text = m_y_label.display;
         const CSize e = dc.GetTextExtent(text.GetString(), text.GetLength());
-        dc.TextOut(c.left + 2 + (std::max(static_cast<int>(m_margin_left), static_cast<int>(e.cx) + 16) - e.cx - 1) / 2,
+        dc.TextOut(c.left + 2 +
+                       (std::max(static_cast<int>(m_margin_left), static_cast<int>(e.cx) + 16) - e.cx - 1) /
+                           2,
                    c.top + 2 + (H + t4 - e.cy - 1) / 2, text.GetString(), text.GetLength());
     }
-    egraph_text_in_box(dc, m_x_label.display, c.right - m_margin_right - m_margin_left - t4, c.bottom - H - t6,
-                       c.right - m_margin_right - t3, c.bottom - t3);
+    egraph_text_in_box(dc, m_x_label.display, c.right - m_margin_right - m_margin_left - t4,
+                       c.bottom - H - t6, c.right - m_margin_right - t3, c.bottom - t3);
     dc.SelectObject(font);
 }
 
@@ -628,8 +635,8 @@ void CORVAEditableGraphCtrl::draw_ext_graphs(ORVAEGraphDrawContext &ctx) const
     ctx.dc->SelectObject(font);
 }
 
-void CORVAEditableGraphCtrl::draw_ext_graph(ORVAEGraphDrawContext &ctx, const std::vector<point_2<double>> &list,
-                                            bool values) const
+void CORVAEditableGraphCtrl::draw_ext_graph(ORVAEGraphDrawContext &ctx,
+                                            const std::vector<point_2<double>> &list, bool values) const
 {
     if (list.size() < 2)
         return;
@@ -637,12 +644,14 @@ void CORVAEditableGraphCtrl::draw_ext_graph(ORVAEGraphDrawContext &ctx, const st
     for (size_t i = 1; i < list.size(); ++i)
     {
         CPoint drawn[2];
-        if (!draw_segment(ctx, visible, list[i - 1], list[i], false, drawn) || !values || list[i - 1].y != list[i].y)
+        if (!draw_segment(ctx, visible, list[i - 1], list[i], false, drawn) || !values ||
+            list[i - 1].y != list[i].y)
             continue;
         CString text;
         text.Format(L"%.*g", 15, list[i].y);
         const CSize e = ctx.dc->GetTextExtent(text.GetString(), text.GetLength());
-        ctx.dc->TextOut((drawn[0].x + drawn[1].x - e.cx) / 2, drawn[0].y - e.cy, text.GetString(), text.GetLength());
+        ctx.dc->TextOut((drawn[0].x + drawn[1].x - e.cx) / 2, drawn[0].y - e.cy, text.GetString(),
+                        text.GetLength());
     }
 }
 
@@ -744,11 +753,13 @@ bool CORVAEditableGraphCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lp
     switch (message)
     {
     case platform::WM_SIZE:
-        OnSize(static_cast<unsigned>(wparam), static_cast<int16_t>(platform::LOWORD(static_cast<uintptr_t>(lparam))),
+        OnSize(static_cast<unsigned>(wparam),
+               static_cast<int16_t>(platform::LOWORD(static_cast<uintptr_t>(lparam))),
                static_cast<int16_t>(platform::HIWORD(static_cast<uintptr_t>(lparam))));
         break;
     case platform::WM_PAINT:
-        if (m_dragging && m_cursor_mode != mode_pan && m_hover.kind != ORVAEditableGraphHittestInfo::hit_selected_point)
+        if (m_dragging && m_cursor_mode != mode_pan &&
+            m_hover.kind != ORVAEditableGraphHittestInfo::hit_selected_point)
         {
             OnPaint();
             if (result != nullptr)
@@ -798,8 +809,8 @@ void CORVAEditableGraphCtrl::OnPaint()
         start.y = size.cy;
     else if (m_drag_start.y > top_right.y)
         start.y = 0;
-    CRect band(std::min(start.x, m_drag_pixel.x), std::min(start.y, m_drag_pixel.y), std::max(start.x, m_drag_pixel.x),
-               std::max(start.y, m_drag_pixel.y));
+    CRect band(std::min(start.x, m_drag_pixel.x), std::min(start.y, m_drag_pixel.y),
+               std::max(start.x, m_drag_pixel.x), std::max(start.y, m_drag_pixel.y));
     CORVAAlphaDC alpha;
     if (alpha.create(size))
     {
@@ -880,7 +891,8 @@ bool CORVAEditableGraphCtrl::copy_metafile()
         ctx.dpi = 96;
         ctx.client_rect = CRect(0, 0, size.cx, size.cy);
         ctx.client_size = size;
-        ctx.graph_rect = CRect(m_margin_left, m_margin_top, size.cx - m_margin_right, size.cy - m_margin_bottom);
+        ctx.graph_rect =
+            CRect(m_margin_left, m_margin_top, size.cx - m_margin_right, size.cy - m_margin_bottom);
         ctx.printing = true;
         dc.SetBkMode(platform::ui::TRANSPARENT);
         draw_print_fitted(ctx);
@@ -925,8 +937,11 @@ void CORVAEditableGraphCtrl::draw_print(CDC *dc, const CString &title, int dpi)
 {
     dc->SetBkMode(platform::ui::TRANSPARENT);
     calc_font_size(dc, -1);
-    CRect page(0, 0, dc->GetDeviceCaps(platform::ui::PHYSICALWIDTH) - 2 * dc->GetDeviceCaps(platform::ui::PHYSICALOFFSETX),
-               dc->GetDeviceCaps(platform::ui::PHYSICALHEIGHT) - 2 * dc->GetDeviceCaps(platform::ui::PHYSICALOFFSETY));
+    CRect page(0, 0,
+               dc->GetDeviceCaps(platform::ui::PHYSICALWIDTH) -
+                   2 * dc->GetDeviceCaps(platform::ui::PHYSICALOFFSETX),
+               dc->GetDeviceCaps(platform::ui::PHYSICALHEIGHT) -
+                   2 * dc->GetDeviceCaps(platform::ui::PHYSICALOFFSETY));
     if (!title.IsEmpty())
     {
         CFont title_font;
@@ -963,8 +978,8 @@ void CORVAEditableGraphCtrl::draw_print(CDC *dc, int dpi, const CRect &rect, con
     ctx.dpi = dpi;
     ctx.client_rect = rect;
     ctx.client_size = size;
-    ctx.graph_rect =
-        CRect(rect.left + m_margin_left, rect.top + m_margin_top, rect.right - m_margin_right, rect.bottom - m_margin_bottom);
+    ctx.graph_rect = CRect(rect.left + m_margin_left, rect.top + m_margin_top, rect.right - m_margin_right,
+                           rect.bottom - m_margin_bottom);
     ctx.printing = true;
     draw_print_fitted(ctx);
     calc_font_size(&get_memdc(), -1);
@@ -986,8 +1001,8 @@ void CORVAEditableGraphCtrl::draw_print(CORVAEditableGraphPrintInfo &info)
     ctx.dpi = info.dpi;
     ctx.client_rect = info.rect;
     ctx.client_size = info.size;
-    ctx.graph_rect = CRect(info.rect.left + m_margin_left, info.rect.top + m_margin_top, info.rect.right - m_margin_right,
-                           info.rect.bottom - m_margin_bottom);
+    ctx.graph_rect = CRect(info.rect.left + m_margin_left, info.rect.top + m_margin_top,
+                           info.rect.right - m_margin_right, info.rect.bottom - m_margin_bottom);
     ctx.printing = true;
     const int dpi = std::max(1, info.dpi);
     const int gw = ctx.graph_rect.Width(), gh = ctx.graph_rect.Height();

@@ -32,7 +32,8 @@ bool egraph_key_down(int key)
 
 editable_graph_points::iterator egraph_find(editable_graph_points &list, const CORVAEditableGraphPointImpl *p)
 {
-    return std::find_if(list.begin(), list.end(), [p](const editable_graph_point_ptr &q) { return q.get() == p; });
+    return std::find_if(list.begin(), list.end(),
+                        [p](const editable_graph_point_ptr &q) { return q.get() == p; });
 }
 } // namespace
 
@@ -64,8 +65,8 @@ void CORVAEGraphUndoInsertPointImpl::operator()(CORVAUndoSession &session)
     if (it == m_list.end())
         return;
     auto next = std::next(it);
-    session.add(new CORVAEGraphUndoRemovePointImpl(m_ctrl, m_list, m_point,
-                                                   next != m_list.end() ? *next : editable_graph_point_ptr()));
+    session.add(new CORVAEGraphUndoRemovePointImpl(
+        m_ctrl, m_list, m_point, next != m_list.end() ? *next : editable_graph_point_ptr()));
     m_list.erase(it);
 }
 
@@ -204,7 +205,8 @@ bool CORVAEditableGraphCtrl::hittest(const CPoint &pixel, ORVAEditableGraphHitte
     const ORVAEGraphDrawContext ctx = screen_context();
     if (!m_selected.empty() && !ignore_selected)
     {
-        if (m_select_mode == 1 ? hittest_selected_line_seg(ctx, pixel, info) : hittest_selected_point(ctx, pixel, info))
+        if (m_select_mode == 1 ? hittest_selected_line_seg(ctx, pixel, info)
+                               : hittest_selected_point(ctx, pixel, info))
             return true;
     }
     return hittest_point(ctx, pixel, info) || hittest_line_seg(ctx, pixel, info);
@@ -295,7 +297,8 @@ void CORVAEditableGraphCtrl::select(const rect_2<double> &rect, bool add)
         {
             if (is_selected(*it))
                 continue;
-            rect_2<double> segment{(*it)->point().x, (*it)->point().y, (*next)->point().x, (*next)->point().y};
+            rect_2<double> segment{(*it)->point().x, (*it)->point().y, (*next)->point().x,
+                                   (*next)->point().y};
             if (clip_segment(segment, rect))
                 changed = m_selected.insert({*it, *next}).second || changed;
         }
@@ -372,7 +375,8 @@ bool CORVAEditableGraphCtrl::on_lbutton_down(unsigned flags, const CPoint &pixel
     }
     if (hit.kind == ORVAEditableGraphHittestInfo::hit_selected_point)
         begin_drag(pixel, ctx, hit);
-    else if (hit.kind == ORVAEditableGraphHittestInfo::hit_line_seg && m_select_mode == 0 && (m_edit_flags & 1) == 0)
+    else if (hit.kind == ORVAEditableGraphHittestInfo::hit_line_seg && m_select_mode == 0 &&
+             (m_edit_flags & 1) == 0)
     {
         // The new point goes to the foot of the perpendicular from the click onto the segment.
         const CPoint p1 = g2p(ctx, hit.first->point());
@@ -467,7 +471,8 @@ bool CORVAEditableGraphCtrl::on_mouse_move(unsigned, const CPoint &pixel)
 void CORVAEditableGraphCtrl::update_drag()
 {
     m_drag_guide = 0;
-    if (m_cursor_mode != mode_point || !m_dragging || m_hover.kind != ORVAEditableGraphHittestInfo::hit_selected_point)
+    if (m_cursor_mode != mode_point || !m_dragging ||
+        m_hover.kind != ORVAEditableGraphHittestInfo::hit_selected_point)
         return;
     const int dx = std::abs(m_drag_start_pixel.x - m_drag_pixel.x);
     const int dy = std::abs(m_drag_start_pixel.y - m_drag_pixel.y);
@@ -674,8 +679,9 @@ bool CORVAEditableGraphCtrl::on_keydown(WPARAM key, LPARAM)
         }
         return false;
     case platform::VK_CONTROL:
-        if (!m_dragging && ((m_cursor_mode == mode_point && m_hover.kind != ORVAEditableGraphHittestInfo::hit_line_seg) ||
-                            m_cursor_mode == mode_line))
+        if (!m_dragging &&
+            ((m_cursor_mode == mode_point && m_hover.kind != ORVAEditableGraphHittestInfo::hit_line_seg) ||
+             m_cursor_mode == mode_line))
             egraph_set_cursor(LoadBlackArrowCursor());
         return false;
     case platform::VK_ESCAPE:

@@ -123,8 +123,8 @@ void CORVAEditableGraphCtrl::init_control()
 
 // ---- data ----
 
-void CORVAEditableGraphCtrl::set_edit_data(editable_graph_points *edited, editable_graph_points *original, bool fit_view,
-                                           bool extend_ranges)
+void CORVAEditableGraphCtrl::set_edit_data(editable_graph_points *edited, editable_graph_points *original,
+                                           bool fit_view, bool extend_ranges)
 {
     m_points = edited;
     m_original_points = original;
@@ -205,8 +205,8 @@ void CORVAEditableGraphCtrl::fit()
     const CSize size = client_size();
     egraph_fit_axis(b.left, w, mx, size.cx / 100 + 1, size.cx - m_margin_right - m_margin_left - 1, m_pitch.x,
                     m_origin.x, m_scale.x);
-    egraph_fit_axis(b.bottom, h, my, size.cy / 100 + 1, size.cy - m_margin_top - m_margin_bottom - 1, m_pitch.y,
-                    m_origin.y, m_scale.y);
+    egraph_fit_axis(b.bottom, h, my, size.cy / 100 + 1, size.cy - m_margin_top - m_margin_bottom - 1,
+                    m_pitch.y, m_origin.y, m_scale.y);
     m_base_scale = 1;
     m_graph.OnGraph_ScaleChanged(1.0);
     m_fitted = true;
@@ -262,7 +262,8 @@ void CORVAEditableGraphCtrl::calc_pitch()
     if (normalize_scale(r, m_origin.x, m_origin.x + (size.cx - m_margin_left) / dx, size.cx / 100 + 1, false))
         m_pitch.x = r.step;
     const double dy = egraph_divisor(m_y_fixed_scale ? m_scale.y : m_scale.y * m_base_scale);
-    if (normalize_scale(r, m_origin.y, m_origin.y + (size.cy - m_margin_bottom) / dy, size.cy / 100 + 1, false))
+    if (normalize_scale(r, m_origin.y, m_origin.y + (size.cy - m_margin_bottom) / dy, size.cy / 100 + 1,
+                        false))
         m_pitch.y = r.step;
 }
 
@@ -307,7 +308,8 @@ void CORVAEditableGraphCtrl::set_scale(vector_2<double> ratio)
 CPoint CORVAEditableGraphCtrl::graph_center() const
 {
     const CSize size = client_size();
-    return CPoint((m_margin_left + size.cx - m_margin_right) / 2, (m_margin_top + size.cy - m_margin_bottom) / 2);
+    return CPoint((m_margin_left + size.cx - m_margin_right) / 2,
+                  (m_margin_top + size.cy - m_margin_bottom) / 2);
 }
 
 void CORVAEditableGraphCtrl::OnSize(unsigned, int cx, int cy)
@@ -619,7 +621,8 @@ bool CORVAEditableGraphCtrl::is_x_monotonically(const editable_graph_points &lis
     return true;
 }
 
-point_2<double> CORVAEditableGraphCtrl::point_at_length_ratio(const std::vector<point_2<double>> &points, double ratio)
+point_2<double> CORVAEditableGraphCtrl::point_at_length_ratio(const std::vector<point_2<double>> &points,
+                                                              double ratio)
 {
     point_2<double> result{0, 0};
     if (points.empty())
@@ -649,8 +652,8 @@ point_2<double> CORVAEditableGraphCtrl::point_at_length_ratio(const std::vector<
     return result;
 }
 
-bool CORVAEditableGraphCtrl::merge(const editable_graph_points &a, const editable_graph_points &b, double ratio,
-                                   std::vector<point_2<double>> &out)
+bool CORVAEditableGraphCtrl::merge(const editable_graph_points &a, const editable_graph_points &b,
+                                   double ratio, std::vector<point_2<double>> &out)
 {
     std::vector<point_2<double>> pa, pb;
     for (const auto &p : a)

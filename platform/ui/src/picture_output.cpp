@@ -49,7 +49,8 @@ vector_picture::vector_picture(int width, int height) : m_state(std::make_unique
 {
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767)
         return;
-    cairo_surface_t *surface = cairo_svg_surface_create_for_stream(&picture_output_append, &m_state->bytes, width, height);
+    cairo_surface_t *surface =
+        cairo_svg_surface_create_for_stream(&picture_output_append, &m_state->bytes, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
     {
         cairo_surface_destroy(surface);

@@ -60,8 +60,8 @@ TEST_F(EditableGraphDrawing, TheFixedYAxisFollowsTheExtraGraphs)
     EXPECT_NEAR(y_axis().first, -0.5, 1e-9);
     EXPECT_NEAR(y_axis().second, 0.5, 1e-9);
 
-    graph->append_ext_graph(L"water", L"Water level", {{0, -30}, {100, -12}, {200, -10}}, line_style(0, 0, 255, 2),
-                            ext_graph_line, false);
+    graph->append_ext_graph(L"water", L"Water level", {{0, -30}, {100, -12}, {200, -10}},
+                            line_style(0, 0, 255, 2), ext_graph_line, false);
     redraw();
     const auto [low, high] = y_axis();
     // Widened by 5 % of 20 on each side, then rounded outward to the pitch.
@@ -99,8 +99,8 @@ TEST_F(EditableGraphDrawing, OverlappingTextBoxesTakeTurnsAndHiddenOnesDoNotCoun
     graph->append_text_box({44, 0}, L"Gauge", RGB(220, 255, 220));
     graph->append_text_box({160, 0}, L"Dam", RGB(220, 220, 255));
     graph->append_vertical_line(100, line_style(0, 160, 0, 2));
-    graph->append_ext_graph(L"steps", L"Bed", {{0, 1}, {60, 3}, {130, 2}, {200, 2.5}}, line_style(200, 120, 0),
-                            ext_graph_step, true);
+    graph->append_ext_graph(L"steps", L"Bed", {{0, 1}, {60, 3}, {130, 2}, {200, 2.5}},
+                            line_style(200, 120, 0), ext_graph_step, true);
     redraw();
     const auto &boxes = graph->drawn_text_boxes();
     ASSERT_EQ(boxes.size(), 4u);
@@ -117,8 +117,10 @@ TEST_F(EditableGraphDrawing, APrintedLinkedGraphListsTheExtraGraphsInNameOrder)
     recording_owner other_owner;
     CORVAEditableGraphCtrl primary(other_owner);
     graph->set_link_ctrl(&primary, false);
-    graph->append_ext_graph(L"b", L"Second line", {{0, 3}, {200, 4}}, line_style(0, 0, 255, 3), ext_graph_line, false);
-    graph->append_ext_graph(L"a", L"First line", {{0, 5}, {200, 6}}, line_style(255, 0, 0, 3), ext_graph_line, false);
+    graph->append_ext_graph(L"b", L"Second line", {{0, 3}, {200, 4}}, line_style(0, 0, 255, 3),
+                            ext_graph_line, false);
+    graph->append_ext_graph(L"a", L"First line", {{0, 5}, {200, 6}}, line_style(255, 0, 0, 3), ext_graph_line,
+                            false);
     CORVAScreenDC image;
     ASSERT_TRUE(image.create(CSize(400, 300)));
     image.FillSolidRect(0, 0, 400, 300, RGB(255, 255, 255));
@@ -145,7 +147,8 @@ TEST_F(EditableGraphDrawing, TheClipboardGetsAnSvgAndAPngOfTheControlsSize)
 {
     platform::ui::clipboard_model clipboard;
     platform::clipboard_provider *previous = platform::set_clipboard_provider(&clipboard);
-    graph->append_ext_graph(L"water", L"Water", {{0, 4}, {200, 6}}, line_style(0, 0, 255), ext_graph_line, false);
+    graph->append_ext_graph(L"water", L"Water", {{0, 4}, {200, 6}}, line_style(0, 0, 255), ext_graph_line,
+                            false);
     const bool copied = graph->copy_metafile();
     platform::set_clipboard_provider(previous);
     ASSERT_TRUE(copied);
@@ -179,7 +182,10 @@ TEST_F(EditableGraphDrawing, TheClipboardGetsAnSvgAndAPngOfTheControlsSize)
 // A print dialog that chooses a PDF file at 150 dpi.
 struct pdf_print_service final : platform::ui::print_dialog_service
 {
-    explicit pdf_print_service(fs::path target) : file(std::move(target)), previous(set_print_dialog_service(this)) {}
+    explicit pdf_print_service(fs::path target)
+        : file(std::move(target)), previous(set_print_dialog_service(this))
+    {
+    }
     ~pdf_print_service() override { set_print_dialog_service(previous); }
     int run(platform::ui::print_settings &settings, unsigned long, platform::HWND) override
     {
@@ -193,7 +199,8 @@ struct pdf_print_service final : platform::ui::print_dialog_service
         name = L"Office";
         return true;
     }
-    bool send_to_printer(const std::wstring &, const std::wstring &, const unsigned char *, std::size_t) override
+    bool send_to_printer(const std::wstring &, const std::wstring &, const unsigned char *,
+                         std::size_t) override
     {
         return false;
     }
@@ -230,8 +237,9 @@ TEST_F(EditableGraphDrawing, ATitleMovesThePrintedGraphDownByItsHeight)
     EXPECT_LT(titled_top - untitled_top, 60);
     EXPECT_EQ(graph->screen_graph_area().left, graph->margin_left()) << "the screen margins are back";
     if (std::system("pdftotext -v >/dev/null 2>&1") == 0)
-        EXPECT_NE(run_command("pdftotext -layout '" + file.string() + "' - 2>/dev/null").find("Cross section 12"),
-                  std::string::npos);
+        EXPECT_NE(
+            run_command("pdftotext -layout '" + file.string() + "' - 2>/dev/null").find("Cross section 12"),
+            std::string::npos);
 }
 } // namespace
 } // namespace ORVA::egraph_tests

@@ -267,9 +267,9 @@ TEST_F(EditableGraphEditing, TheInsertAndRemoveActionsReverseEachOther)
     (*session.m_actions.front())(again);
     EXPECT_EQ(std::next(list.begin())->get(), middle.get());
     ASSERT_EQ(again.m_actions.size(), 1u);
-    CORVAEGraphUndoRemovePointImpl last(*graph, list, editable_graph_point_ptr(new CORVAEditableGraphPointImpl(
-                                                          point_2<double>{9, 9})),
-                                        nullptr);
+    CORVAEGraphUndoRemovePointImpl last(
+        *graph, list, editable_graph_point_ptr(new CORVAEditableGraphPointImpl(point_2<double>{9, 9})),
+        nullptr);
     last(again);
     EXPECT_EQ(list.back()->point().x, 9);
 }

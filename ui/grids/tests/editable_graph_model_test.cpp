@@ -145,7 +145,8 @@ TEST_F(EditableGraphTest, AFittedViewFollowsSizeChangesAndAZoomedOneDoesNot)
     graph->MoveWindow(0, 0, 300, 250, true);
     paint_all();
     EXPECT_DOUBLE_EQ(graph->scale().x, filled_scale_x(300));
-    EXPECT_DOUBLE_EQ(graph->scale().y, (250 - graph->margin_top() - graph->margin_bottom() - 1) / (10 + 2 * 0.5));
+    EXPECT_DOUBLE_EQ(graph->scale().y,
+                     (250 - graph->margin_top() - graph->margin_bottom() - 1) / (10 + 2 * 0.5));
 
     // A wheel zoom ends the fitted state.
     CPoint at = graph->graph_center();
@@ -207,7 +208,8 @@ TEST_F(EditableGraphTest, SetScaleGivesTheRatioOfTheFactors)
     EXPECT_NEAR(graph->scale().y / graph->scale().x, 3.0, 1e-12);
     // The data stays centred: the middle of the extended range at the middle of the plot.
     ORVAEGraphDrawContext ctx(*graph);
-    EXPECT_NEAR(graph->p2g_x(ctx, (ctx.graph_rect.left + ctx.graph_rect.right) / 2), 50, 1.0 / graph->scale().x);
+    EXPECT_NEAR(graph->p2g_x(ctx, (ctx.graph_rect.left + ctx.graph_rect.right) / 2), 50,
+                1.0 / graph->scale().x);
 }
 
 // ---- point-list utilities ----
@@ -239,9 +241,9 @@ TEST(EditableGraphPoints, UtilitiesAgainstHandComputedValues)
         double y;
     } get_y_cases[] = {
         {make_points({{0, 1}, {10, 2}, {10, 3}, {20, 4}}), 10, true, 2}, // the first containing pair
-        {make_points({{0, 1}, {0, 2}, {10, 3}}), 0, false, 0},          // a zero-width pair first
-        {make_points({{0, 1}, {10, 2}, {20, 4}}), -5, true, 1},         // left of the first
-        {make_points({{0, 1}, {10, 2}, {20, 4}}), 25, true, 4},         // right of the last
+        {make_points({{0, 1}, {0, 2}, {10, 3}}), 0, false, 0},           // a zero-width pair first
+        {make_points({{0, 1}, {10, 2}, {20, 4}}), -5, true, 1},          // left of the first
+        {make_points({{0, 1}, {10, 2}, {20, 4}}), 25, true, 4},          // right of the last
         {make_points({{0, 1}, {10, 2}, {20, 4}}), 15, true, 3},
         {make_points({{0, 0}, {4, 8}}), 1, true, 2},
         {editable_graph_points(), 0, false, 0},
@@ -324,13 +326,13 @@ TEST(EditableGraphSegments, ClippingDistanceAndUnitVector)
         bool ok;
         rect_2<double> clipped;
     } clip_cases[] = {
-        {{-5, 2, -1, 8}, false, {}},                 // wholly left
-        {{-5, 5, 15, 5}, true, {0, 5, 10, 5}},       // crossing left to right
-        {{5, -10, 5, 20}, true, {5, 0, 5, 10}},      // crossing bottom to top
-        {{2, 2, 8, 8}, true, {2, 2, 8, 8}},          // inside
-        {{-2, 4, 4, -2}, true, {0, 2, 2, 0}},        // cutting a corner
-        {{0, 5, -5, 5}, false, {}},                  // on the left side, going out
-        {{12, -1, 14, 20}, false, {}},               // wholly right
+        {{-5, 2, -1, 8}, false, {}},            // wholly left
+        {{-5, 5, 15, 5}, true, {0, 5, 10, 5}},  // crossing left to right
+        {{5, -10, 5, 20}, true, {5, 0, 5, 10}}, // crossing bottom to top
+        {{2, 2, 8, 8}, true, {2, 2, 8, 8}},     // inside
+        {{-2, 4, 4, -2}, true, {0, 2, 2, 0}},   // cutting a corner
+        {{0, 5, -5, 5}, false, {}},             // on the left side, going out
+        {{12, -1, 14, 20}, false, {}},          // wholly right
     };
     for (const auto &c : clip_cases)
     {

@@ -96,7 +96,10 @@ public:
     bool OnGraph_GetYAxisText(CString &, double) const override { return false; }
     void OnGraph_MouseMove(const CPoint &, const point_2<double> &) override {}
 
-    int count(const std::string &name) const { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }
+    int count(const std::string &name) const
+    {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), name));
+    }
 
     std::vector<std::string> calls;
     mutable int ext_bounds_asked = 0;
@@ -118,7 +121,8 @@ protected:
     void make(int width = 400, int height = 300)
     {
         graph = std::make_unique<CORVAEditableGraphCtrl>(owner);
-        ASSERT_TRUE(graph->create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(0, 0, width, height), host.get(), 77));
+        ASSERT_TRUE(graph->create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(0, 0, width, height),
+                                  host.get(), 77));
         owner.ctrl = graph.get();
         paint_all();
     }
@@ -130,9 +134,18 @@ protected:
         owner.calls.clear();
     }
     CPoint pixel_of(const point_2<double> &p) const { return graph->g2p(ORVAEGraphDrawContext(*graph), p); }
-    void press(const CPoint &p, unsigned keys = 0) { send_mouse(*graph, platform::WM_LBUTTONDOWN, p.x, p.y, keys); }
-    void release(const CPoint &p, unsigned keys = 0) { send_mouse(*graph, platform::WM_LBUTTONUP, p.x, p.y, keys); }
-    void drag_to(const CPoint &p, unsigned keys = 0) { send_mouse(*graph, platform::WM_MOUSEMOVE, p.x, p.y, keys); }
+    void press(const CPoint &p, unsigned keys = 0)
+    {
+        send_mouse(*graph, platform::WM_LBUTTONDOWN, p.x, p.y, keys);
+    }
+    void release(const CPoint &p, unsigned keys = 0)
+    {
+        send_mouse(*graph, platform::WM_LBUTTONUP, p.x, p.y, keys);
+    }
+    void drag_to(const CPoint &p, unsigned keys = 0)
+    {
+        send_mouse(*graph, platform::WM_MOUSEMOVE, p.x, p.y, keys);
+    }
     void click(const CPoint &p, unsigned keys = 0)
     {
         press(p, keys);

@@ -35,8 +35,8 @@ void load_english_texts()
     ASSERT_TRUE(view_resource_mgr().initialize(nullptr));
 }
 
-// A dialog of about 400 x 330 pixels whose graph fills it below the zoom box; it inserts points, and its data exchange fails on
-// request. The zoom box is a plain combo box of the dialog.
+// A dialog of about 400 x 330 pixels whose graph fills it below the zoom box; it inserts points, and its data
+// exchange fails on request. The zoom box is a plain combo box of the dialog.
 class test_graph_dialog : public CORVAGraphBaseDialog
 {
 public:
@@ -59,8 +59,8 @@ public:
     {
         CORVAGraphBaseDialog::OnInitDialog();
         m_graph.create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(0, 30, 400, 330), this, 100);
-        m_combo.Create(platform::WS_CHILD | platform::WS_VISIBLE | platform::CBS_DROPDOWN, CRect(4, 4, 120, 200), this,
-                       kScaleCommand);
+        m_combo.Create(platform::WS_CHILD | platform::WS_VISIBLE | platform::CBS_DROPDOWN,
+                       CRect(4, 4, 120, 200), this, kScaleCommand);
         InitScaleComboBox();
         m_graph.set_edit_data(&m_list, nullptr, true, true);
         m_graph.set_cursor_mode(CORVAEditableGraphCtrl::mode_point);
@@ -142,7 +142,8 @@ TEST_F(GraphBaseDialog, ClosingWithoutChangesCancelsWithoutAQuestionAndEnterDoes
 {
     kernel_test::scripted_message_box boxes;
     test_graph_dialog dialog(list);
-    table.set_modal_script({[&](HWND dlg) { table.post(dlg, platform::WM_SYSCOMMAND, platform::SC_CLOSE, 0); }});
+    table.set_modal_script(
+        {[&](HWND dlg) { table.post(dlg, platform::WM_SYSCOMMAND, platform::SC_CLOSE, 0); }});
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
     EXPECT_TRUE(boxes.shown().empty());
 
@@ -238,8 +239,7 @@ TEST_F(GraphBaseDialog, DeletionsKeepTheMinimumOfPointsAndInsertionsAreOneStepEa
     EXPECT_EQ(list.size(), 3u);
 
     // A replacement of the middle point by two is one step.
-    dialog.ReplacePoints(std::next(list.begin()), std::prev(list.end()),
-                         make_points({{60, 7}, {140, 8}}));
+    dialog.ReplacePoints(std::next(list.begin()), std::prev(list.end()), make_points({{60, 7}, {140, 8}}));
     EXPECT_EQ(list.size(), 4u);
     dialog.OnUndo();
     ASSERT_EQ(list.size(), 3u);
@@ -334,13 +334,14 @@ TEST_F(GraphBaseDialog, TheRealNumericInputDialogMovesTheSelection)
     ASSERT_TRUE(create(dialog));
     dialog.Graph().select(true, editable_graph_selection{{list.front(), nullptr}});
     dialog.Graph().SetEditFlags(8);
-    table.set_modal_script({[&](HWND input)
-                            {
-                                const HWND edit = table.child_by_id(input, static_cast<int>(CORVANumericInputDialog::EditId(0)));
-                                table.set_window_text(edit, L"1.5");
-                                control_tests::save_png(input, "offset_input");
-                                table.send(table.child_by_id(input, platform::IDOK), platform::BM_CLICK, 0, 0);
-                            }});
+    table.set_modal_script(
+        {[&](HWND input)
+         {
+             const HWND edit = table.child_by_id(input, static_cast<int>(CORVANumericInputDialog::EditId(0)));
+             table.set_window_text(edit, L"1.5");
+             control_tests::save_png(input, "offset_input");
+             table.send(table.child_by_id(input, platform::IDOK), platform::BM_CLICK, 0, 0);
+         }});
     dialog.OnMoveOffset();
     EXPECT_EQ(list.front()->point().y, 1.5);
     dialog.DestroyWindow();

@@ -185,7 +185,8 @@ public:
                                     const CPoint &pixel, bool edited) const = 0;
     virtual void OnGraph_Draw(ORVAEGraphDrawContext &ctx) const = 0;
     virtual void OnGraph_PointsChanged() = 0;
-    virtual bool OnGraph_GetPointLineStyle(const editable_graph_point_ptr &point, shape_line_style &style) const = 0;
+    virtual bool OnGraph_GetPointLineStyle(const editable_graph_point_ptr &point,
+                                           shape_line_style &style) const = 0;
     virtual void OnGraph_GetRightDataRange(CValueRange<double> &range) = 0;
     virtual void OnGraph_DrawRightData(ORVAEGraphDrawContext &ctx) const = 0;
     virtual void OnGraph_GetExtDataBounds(rect_2<double> &bounds) const = 0;
@@ -227,7 +228,8 @@ class CORVAEGraphUndoRemovePointImpl : public CORVAUndoInfoBaseImpl
 {
 public:
     CORVAEGraphUndoRemovePointImpl(CORVAEditableGraphCtrl &ctrl, editable_graph_points &list,
-                                   const editable_graph_point_ptr &point, const editable_graph_point_ptr &next);
+                                   const editable_graph_point_ptr &point,
+                                   const editable_graph_point_ptr &next);
     void operator()(CORVAUndoSession &session) override;
 
 private:
@@ -264,7 +266,8 @@ public:
     const wchar_t *class_name() const override { return L"ORVAEditableGraphCtrl"; }
 
     // ---- data ----
-    void set_edit_data(editable_graph_points *points, editable_graph_points *original, bool fit, bool extend_ranges);
+    void set_edit_data(editable_graph_points *points, editable_graph_points *original, bool fit,
+                       bool extend_ranges);
     void clear_edit_data();
     editable_graph_points &points() const { return m_points != nullptr ? *m_points : m_empty_points; }
     editable_graph_points &original_points() const
@@ -379,8 +382,9 @@ public:
     bool hittest(const CPoint &pixel, ORVAEditableGraphHittestInfo &info, bool ignore_selected) const;
 
     // ---- extra content ----
-    void append_ext_graph(const CString &name, const CString &display, const std::vector<point_2<double>> &points,
-                          const shape_line_style &style, ExtGraphDisplayType type, bool show_values);
+    void append_ext_graph(const CString &name, const CString &display,
+                          const std::vector<point_2<double>> &points, const shape_line_style &style,
+                          ExtGraphDisplayType type, bool show_values);
     void remove_ext_graph(const CString &name);
     bool set_ext_graph_points(const CString &name, const std::vector<point_2<double>> &points);
     void remove_all_ext();
@@ -388,7 +392,10 @@ public:
     void remove_all_vertical_line();
     void append_text_box(const point_2<double> &position, const CString &text, unsigned long background);
     void remove_all_text_box();
-    const std::map<std::wstring, CORVAEditableGraphExtGraphData> &ext_graphs() const noexcept { return m_ext_graphs; }
+    const std::map<std::wstring, CORVAEditableGraphExtGraphData> &ext_graphs() const noexcept
+    {
+        return m_ext_graphs;
+    }
     void set_edit_linestyle(const shape_line_style &style) { m_edit_linestyle = style; }
     void set_original_linestyle(const shape_line_style &style) { m_original_linestyle = style; }
 
@@ -426,7 +433,8 @@ protected:
                                 ORVAEditableGraphHittestInfo &info) const;
     bool hittest_selected_line_seg(const ORVAEGraphDrawContext &ctx, const CPoint &pixel,
                                    ORVAEditableGraphHittestInfo &info) const;
-    bool hittest_point(const ORVAEGraphDrawContext &ctx, const CPoint &pixel, ORVAEditableGraphHittestInfo &info) const;
+    bool hittest_point(const ORVAEGraphDrawContext &ctx, const CPoint &pixel,
+                       ORVAEditableGraphHittestInfo &info) const;
     bool hittest_point(const editable_graph_point_ptr &point, ORVAEditableGraphHittestInfo &info) const;
     bool hittest_line_seg(const ORVAEGraphDrawContext &ctx, const CPoint &pixel,
                           ORVAEditableGraphHittestInfo &info) const;
@@ -435,7 +443,8 @@ protected:
                      const point_2<double> &b) const;
     void BeginUndo();
     void EndUndo();
-    void begin_drag(const CPoint &pixel, const ORVAEGraphDrawContext &ctx, const ORVAEditableGraphHittestInfo &hit);
+    void begin_drag(const CPoint &pixel, const ORVAEGraphDrawContext &ctx,
+                    const ORVAEditableGraphHittestInfo &hit);
     void update_drag();
     void apply_drag();
     void update_cursor(const ORVAEditableGraphHittestInfo &hit);
@@ -455,7 +464,8 @@ protected:
     void draw_graph_drag_line(ORVAEGraphDrawContext &ctx) const;
     void draw_graph_drag_point(ORVAEGraphDrawContext &ctx) const;
     void draw_ext_graphs(ORVAEGraphDrawContext &ctx) const;
-    void draw_ext_graph(ORVAEGraphDrawContext &ctx, const std::vector<point_2<double>> &points, bool values) const;
+    void draw_ext_graph(ORVAEGraphDrawContext &ctx, const std::vector<point_2<double>> &points,
+                        bool values) const;
     void draw_vertical_lines(ORVAEGraphDrawContext &ctx) const;
     void draw_text_boxs(ORVAEGraphDrawContext &ctx) const;
     void draw_legend(ORVAEGraphDrawContext &ctx, const CSize &cell, int row,

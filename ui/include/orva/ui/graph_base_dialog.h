@@ -25,8 +25,8 @@ class CORVAGraphBaseDialog : public CORVADialog, public IORVAEditableGraph
 public:
     // Runs the numeric input dialog for a description and gives the fields' texts after OK:
     // IDOK or IDCANCEL. The default runs CORVANumericInputDialog modally over the parent.
-    using numeric_input_runner = std::function<intptr_t(CORVANumericInputDialog::IInputInfo &info, CWnd *parent,
-                                                        std::vector<CStringW> &values)>;
+    using numeric_input_runner = std::function<intptr_t(CORVANumericInputDialog::IInputInfo &info,
+                                                        CWnd *parent, std::vector<CStringW> &values)>;
 
     CORVAGraphBaseDialog(unsigned template_id, CWnd *parent, bool layout, unsigned scale_combo_command);
     ~CORVAGraphBaseDialog() override;
@@ -69,8 +69,8 @@ public:
     editable_graph_point_ptr OnGraph_InsertPoint(const editable_graph_point_ptr &point,
                                                  const point_2<double> &position) override;
     bool OnGraph_DeletePoints(const editable_graph_selection &selection) override;
-    void OnGraph_DrawPoints(ORVAEGraphDrawContext &ctx, const editable_graph_point_ptr &point, const CPoint &pixel,
-                            bool edited) const override;
+    void OnGraph_DrawPoints(ORVAEGraphDrawContext &ctx, const editable_graph_point_ptr &point,
+                            const CPoint &pixel, bool edited) const override;
     void OnGraph_Draw(ORVAEGraphDrawContext &) const override {}
     void OnGraph_PointsChanged() override {}
     bool OnGraph_GetPointLineStyle(const editable_graph_point_ptr &, shape_line_style &) const override
