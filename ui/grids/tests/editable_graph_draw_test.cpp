@@ -3,10 +3,12 @@
 // linked graph; the clipboard's SVG and PNG; the printed page with and without a title.
 #include "editable_graph_test_support.h"
 
+#include <orva/desktop_utils.h>
 #include <orva/image_buffer.h>
 #include <orva/ui/print.h>
 
 #include <platform/ui/clipboard_model.h>
+#include <platform/ui/printer.h>
 #include <platform/xml_dom.h>
 
 #include <cmath>
@@ -232,9 +234,26 @@ TEST_F(EditableGraphDrawing, ATitleMovesThePrintedGraphDownByItsHeight)
     const int untitled_top = graph->m_last_print_graph_rect.top;
     ASSERT_TRUE(graph->print(dialog, L"Profile", L"Cross section 12"));
     const int titled_top = graph->m_last_print_graph_rect.top;
-    // The 12-point title at 150 dpi is 25 pixels high and its line a little more.
-    EXPECT_GT(titled_top - untitled_top, 20);
-    EXPECT_LT(titled_top - untitled_top, 60);
+    // Without a title the graph starts at the top margin of 150 dpi: 5 / 96 inch and two 9-point rows.
+    EXPECT_EQ(untitled_top, 5 * 150 / 96 + 2 * (9 * 150 / 72));
+    // With one, lower by the height of the 12-point title on the printer.
+    platform::ui::print_page_setup setup;
+    setup.dpi = 150;
+    setup.printable_width = 1200;
+    setup.printable_height = 1700;
+    struct null_sink final : platform::ui::print_sink
+    {
+        bool write(const unsigned char *, std::size_t) override { return true; }
+    };
+    CDC printer;
+    ASSERT_TRUE(printer.Attach(platform::ui::create_printer_dc(setup, std::make_unique<null_sink>())));
+    CFont title;
+    ASSERT_TRUE(title.CreatePointFont(120, ORVAGetUIFontFaceName(), &printer));
+    CFont *previous = printer.SelectObject(&title);
+    const CSize extent = printer.GetTextExtent(L"Cross section 12", 16);
+    printer.SelectObject(previous);
+    EXPECT_EQ(titled_top - untitled_top, extent.cy);
+    EXPECT_GT(extent.cy, 20);
     EXPECT_EQ(graph->screen_graph_area().left, graph->margin_left()) << "the screen margins are back";
     if (std::system("pdftotext -v >/dev/null 2>&1") == 0)
         EXPECT_NE(

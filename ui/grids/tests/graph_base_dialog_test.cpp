@@ -145,6 +145,8 @@ TEST_F(GraphBaseDialog, ClosingWithoutChangesCancelsWithoutAQuestionAndEnterDoes
     table.set_modal_script(
         {[&](HWND dlg) { table.post(dlg, platform::WM_SYSCOMMAND, platform::SC_CLOSE, 0); }});
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
+    table.set_modal_script({[&](HWND) { table.post_key_down(platform::VK_ESCAPE); }});
+    EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
     EXPECT_TRUE(boxes.shown().empty());
 
     bool still_open = false;
