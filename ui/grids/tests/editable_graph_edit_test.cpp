@@ -7,6 +7,8 @@
 
 #include <platform/ui/cursors.h>
 
+#include <cmath>
+
 namespace ORVA::egraph_tests
 {
 namespace
@@ -303,6 +305,78 @@ TEST_F(EditableGraphEditing, CursorsFollowWhatLiesUnderTheMouse)
     EXPECT_NEAR(graph->origin().x - before, graph->pitch().x / 10, 1e-9);
     key(platform::VK_ESCAPE);
     EXPECT_TRUE(graph->selected().empty());
+}
+} // namespace
+} // namespace ORVA::egraph_tests
+
+namespace ORVA::egraph_tests
+{
+namespace
+{
+class EditableGraphViewInput : public EditableGraphTest
+{
+protected:
+    void SetUp() override
+    {
+        make();
+        set(list, true);
+        graph->set_cursor_mode(CORVAEditableGraphCtrl::mode_point);
+    }
+    editable_graph_points list = make_points({{0, 0}, {100, 10}, {200, 5}});
+};
+
+TEST_F(EditableGraphViewInput, ADragPastTheRightEdgeScrollsByAFifthOfTheOvershoot)
+{
+    const CPoint p = pixel_of({200, 5});
+    click(p);
+    press(p);
+    const CRect g = graph->screen_graph_area();
+    drag_to(CPoint(g.right + 50, p.y));
+    const ORVAEGraphDrawContext ctx(*graph);
+    const double step = (graph->p2g_x(ctx, g.right + 50) - graph->p2g_x(ctx, g.right)) / 5;
+    const double before = graph->origin().x;
+    // The core's timers wait at least 10 ms.
+    table.advance(10);
+    table.run_waiting();
+    EXPECT_NEAR(graph->origin().x - before, step, 1e-9);
+    // Back inside, the timer stops and the view stays.
+    drag_to(CPoint(g.right - 10, p.y));
+    table.advance(10);
+    table.run_waiting();
+    EXPECT_FALSE(graph->m_auto_scrolling);
+    const double settled = graph->origin().x;
+    table.advance(30);
+    table.run_waiting();
+    EXPECT_EQ(graph->origin().x, settled);
+    release(CPoint(g.right - 10, p.y));
+    EXPECT_GT(list.back()->point().x, 200);
+}
+
+TEST_F(EditableGraphViewInput, ALinkedGraphFollowsPansAndTakesTheWheelOfItsSecondary)
+{
+    recording_owner other_owner;
+    CORVAEditableGraphCtrl primary(other_owner);
+    ASSERT_TRUE(
+        primary.create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(0, 0, 400, 300), host.get(), 78));
+    editable_graph_points other = make_points({{0, 1}, {200, 2}});
+    primary.set_edit_data(&other, nullptr, true, true);
+    graph->set_link_ctrl(&primary, false);
+    graph->fit();
+    EXPECT_EQ(primary.origin().x, graph->origin().x);
+    EXPECT_EQ(primary.scale().x, graph->scale().x);
+    // The secondary's wheel zooms the primary, which has no link back.
+    CPoint at = graph->graph_center();
+    graph->ClientToScreen(&at);
+    EXPECT_TRUE(graph->on_mouse_wheel(0, -120, at));
+    EXPECT_NEAR(primary.base_scale(), 1 / std::sqrt(2.0), 1e-12);
+    EXPECT_EQ(graph->base_scale(), 1.0);
+    // An arrow key pans the secondary and the primary follows.
+    key(platform::VK_LEFT);
+    EXPECT_EQ(primary.origin().x, graph->origin().x);
+    EXPECT_EQ(graph->GetPointIndex(pixel_of({100, 10})), 1u);
+    EXPECT_EQ(graph->GetPointIndex(CPoint(2, 2)), static_cast<size_t>(-1));
+    graph->set_link_ctrl(nullptr, false);
+    primary.DestroyWindow();
 }
 } // namespace
 } // namespace ORVA::egraph_tests
