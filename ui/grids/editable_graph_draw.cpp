@@ -102,8 +102,8 @@ bool egraph_inside(const rect_2<double> &r, const point_2<double> &p)
 
 // The axis fit of the right and the fixed-y axis: the range widened by 5 % (0.5 for a flat one),
 // rounded by the nice scale; origin 0, pitch 0.1 over (0, 1) when that fails.
-void egraph_fit_axis(double min, double max, int intervals, double &origin, double &pitch, double &lower,
-                     double &upper)
+void egraph_fit_following_axis(double min, double max, int intervals, double &origin, double &pitch,
+                               double &lower, double &upper)
 {
     double lo = min, hi = max;
     if (std::fabs(max - min) < 1e-5)
@@ -207,8 +207,8 @@ void CORVAEditableGraphCtrl::calc_right_axis(const ORVAEGraphDrawContext &ctx, d
 {
     const int gh = ctx.graph_rect.Height();
     double lower = 0, upper = 1;
-    egraph_fit_axis(min, max, 1 + gh * 96 / std::max(1, ctx.dpi) / 100, m_right_origin, m_right_pitch, lower,
-                    upper);
+    egraph_fit_following_axis(min, max, 1 + gh * 96 / std::max(1, ctx.dpi) / 100, m_right_origin,
+                              m_right_pitch, lower, upper);
     m_right_scale = gh / (upper - lower);
 }
 
@@ -227,8 +227,8 @@ void CORVAEditableGraphCtrl::calc_ext_graphs_axis(const ORVAEGraphDrawContext &c
         }
     const int gh = ctx.graph_rect.Height();
     double lower = 0, upper = 1;
-    egraph_fit_axis(min, max, std::max(3, 1 + gh * 96 / std::max(1, ctx.dpi) / 100), m_origin.y, m_pitch.y,
-                    lower, upper);
+    egraph_fit_following_axis(min, max, std::max(3, 1 + gh * 96 / std::max(1, ctx.dpi) / 100), m_origin.y,
+                              m_pitch.y, lower, upper);
     m_scale.y = gh / (upper - lower);
 }
 

@@ -378,29 +378,7 @@ bool CORVAEditableGraphCtrl::on_lbutton_down(unsigned flags, const CPoint &pixel
     else if (hit.kind == ORVAEditableGraphHittestInfo::hit_line_seg && m_select_mode == 0 &&
              (m_edit_flags & 1) == 0)
     {
-        // The new point goes to the foot of the perpendicular from the click onto the segment.
-        const CPoint p1 = g2p(ctx, hit.first->point());
-        const CPoint p2 = g2p(ctx, hit.second->point());
-        double a = p2.y - p1.y, b = p1.x - p2.x;
-        double c = -a * p1.x - b * p1.y;
-        double a2 = -b, b2 = a;
-        double c2 = pixel.x * b - pixel.y * a;
-        const double n = std::sqrt(a * a + b * b);
-        if (n >= 1e-10)
-        {
-            a /= n, b /= n, c /= n;
-            a2 /= n, b2 /= n, c2 /= n;
-        }
-        const double d = a * b2 - b * a2;
-        point_2<double> position;
-        if (std::fabs(d) <= 1e-10)
-        {
-            const point_2<double> &s = hit.first->point();
-            const point_2<double> &e = hit.second->point();
-            position = s.x == e.x && s.y == e.y ? s : p2g(ctx, pixel);
-        }
-        else
-            position = dp2g(ctx, {(b * c2 - c * b2) / d, (c * a2 - a * c2) / d});
+        const point_2<double> position = insert_position(ctx, hit, pixel);
         release_select_all();
         const editable_graph_point_ptr inserted = m_graph.OnGraph_InsertPoint(hit.second, position);
         if (inserted == nullptr)
@@ -426,6 +404,32 @@ bool CORVAEditableGraphCtrl::on_lbutton_down(unsigned flags, const CPoint &pixel
     }
     update_cursor(pixel);
     return true;
+}
+
+point_2<double> CORVAEditableGraphCtrl::insert_position(const ORVAEGraphDrawContext &ctx,
+                                                        const ORVAEditableGraphHittestInfo &hit,
+                                                        const CPoint &pixel) const
+{
+    // The foot of the perpendicular from the click onto the segment, in pixels.
+    const CPoint p1 = g2p(ctx, hit.first->point());
+    const CPoint p2 = g2p(ctx, hit.second->point());
+    double a = p2.y - p1.y, b = p1.x - p2.x;
+    double c = -a * p1.x - b * p1.y;
+    double a2 = -b, b2 = a;
+    double c2 = pixel.x * b - pixel.y * a;
+    const double n = std::sqrt(a * a + b * b);
+    if (n >= 1e-10)
+    {
+        a /= n, b /= n, c /= n;
+        a2 /= n, b2 /= n, c2 /= n;
+    }
+    const double d = a * b2 - b * a2;
+    if (std::fabs(d) > 1e-10)
+        return dp2g(ctx, {(b * c2 - c * b2) / d, (c * a2 - a * c2) / d});
+    // Ends on one pixel: the start itself when they are one position, else the click.
+    const point_2<double> &s = hit.first->point();
+    const point_2<double> &e = hit.second->point();
+    return s.x == e.x && s.y == e.y ? s : p2g(ctx, pixel);
 }
 
 void CORVAEditableGraphCtrl::begin_drag(const CPoint &pixel, const ORVAEGraphDrawContext &ctx,

@@ -352,6 +352,42 @@ TEST_F(EditableGraphViewInput, ADragPastTheRightEdgeScrollsByAFifthOfTheOvershoo
     EXPECT_GT(list.back()->point().x, 200);
 }
 
+// Exposes where a segment click inserts.
+class insert_probe : public CORVAEditableGraphCtrl
+{
+public:
+    using CORVAEditableGraphCtrl::CORVAEditableGraphCtrl;
+    using CORVAEditableGraphCtrl::insert_position;
+};
+
+TEST(EditableGraphInsertion, EndsOnOnePixelInsertAtTheClickOrAtTheCommonPosition)
+{
+    recording_owner owner;
+    insert_probe probe(owner);
+    probe.m_origin = {0, 0};
+    probe.m_scale = {1, 1};
+    ORVAEGraphDrawContext ctx;
+    ctx.graph_rect = CRect(0, 0, 400, 300);
+    ORVAEditableGraphHittestInfo hit;
+    hit.kind = ORVAEditableGraphHittestInfo::hit_line_seg;
+    // 0.2 and 0.4 both round up to pixel 1: the ends coincide in pixels but not in data.
+    hit.first = new CORVAEditableGraphPointImpl(point_2<double>{10.2, 20});
+    hit.second = new CORVAEditableGraphPointImpl(point_2<double>{10.4, 20});
+    const point_2<double> at_click = probe.insert_position(ctx, hit, CPoint(14, 277));
+    EXPECT_EQ(at_click.x, 14);
+    EXPECT_EQ(at_click.y, 23);
+    hit.second = new CORVAEditableGraphPointImpl(point_2<double>{10.2, 20});
+    const point_2<double> at_start = probe.insert_position(ctx, hit, CPoint(14, 277));
+    EXPECT_EQ(at_start.x, 10.2);
+    EXPECT_EQ(at_start.y, 20);
+    // A horizontal segment: straight below the click.
+    hit.first = new CORVAEditableGraphPointImpl(point_2<double>{0, 50});
+    hit.second = new CORVAEditableGraphPointImpl(point_2<double>{100, 50});
+    const point_2<double> foot = probe.insert_position(ctx, hit, CPoint(30, 247));
+    EXPECT_NEAR(foot.x, 30, 1e-9);
+    EXPECT_NEAR(foot.y, 50, 1e-9);
+}
+
 TEST_F(EditableGraphViewInput, ALinkedGraphFollowsPansAndTakesTheWheelOfItsSecondary)
 {
     recording_owner other_owner;

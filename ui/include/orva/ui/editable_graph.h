@@ -441,6 +441,10 @@ protected:
     bool point_hit(const ORVAEGraphDrawContext &ctx, const CPoint &pixel, const point_2<double> &p) const;
     bool segment_hit(const ORVAEGraphDrawContext &ctx, const CPoint &pixel, const point_2<double> &a,
                      const point_2<double> &b) const;
+    // Where a click on a segment inserts: the foot of the perpendicular in pixels, or for ends on
+    // one pixel the click itself (the start when both ends are one position).
+    point_2<double> insert_position(const ORVAEGraphDrawContext &ctx, const ORVAEditableGraphHittestInfo &hit,
+                                    const CPoint &pixel) const;
     void BeginUndo();
     void EndUndo();
     void begin_drag(const CPoint &pixel, const ORVAEGraphDrawContext &ctx,
