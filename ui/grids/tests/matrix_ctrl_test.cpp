@@ -8,6 +8,7 @@
 #include <orva/desktop_utils.h>
 
 #include <platform/ui/clipboard_model.h>
+#include <platform/ui/controls.h>
 
 #include <string>
 #include <vector>
@@ -602,6 +603,14 @@ TEST_F(MatrixTest, EndEllipsisAndHeaderTooltips)
     EXPECT_EQ(matrix->tip_col(), 2);
     move_mouse(*matrix, 120, 40);
     EXPECT_EQ(matrix->tip_col(), -1);
+    // The tooltip asks the control for the armed header's text.
+    move_mouse(*matrix, 70, 5);
+    const HWND tip = matrix->tooltip_window();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(table.class_name(tip), platform::ui::TOOLTIPS_CLASS);
+    std::wstring shown;
+    EXPECT_TRUE(table.model_as<platform::ui::tooltip_model>(tip)->tip_at(table, matrix->m_hWnd, POINT{70, 5}, shown));
+    EXPECT_EQ(shown, L"A very long column title");
 }
 
 TEST_F(MatrixTest, ColumnWidthsFitTheirTexts)
@@ -659,6 +668,501 @@ TEST_F(MatrixTest, DraggingAColumnBorder)
     matrix->set_text(0, 2, L"Column");
     send_mouse(*matrix, platform::WM_LBUTTONDBLCLK, matrix->get_width(1) + 50 + 10, 5);
     EXPECT_EQ(matrix->get_width(2), matrix->get_text_extent(L"Column").cx + 8);
+}
+
+// ---- editing ----
+
+TEST_F(MatrixTest, TypingReplacesTheTextEnterStoresAndMovesDownEscapeKeeps)
+{
+    make();
+    matrix->set_rowcol_max(5, 3);
+    matrix->set_text(1, 1, L"abc");
+    matrix->SetFocus();
+    paint_all();
+    typed(L'x');
+    ASSERT_TRUE(matrix->is_editing());
+    EXPECT_EQ(editor_text(), L"x");
+    EXPECT_EQ(static_cast<int>(matrix->editor().SendMessage(platform::WM_GETDLGCODE)), 0x87);
+    save_png(matrix->m_hWnd, "editing");
+    editor_key(platform::VK_RETURN);
+    EXPECT_FALSE(matrix->is_editing());
+    EXPECT_EQ(text(1, 1), L"x");
+    int row = 0, col = 0;
+    matrix->get_pos(row, col);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(col, 1);
+
+    matrix->set_text(2, 1, L"abc");
+    typed(L'y');
+    ASSERT_TRUE(matrix->is_editing());
+    editor_key(platform::VK_ESCAPE);
+    EXPECT_FALSE(matrix->is_editing());
+    EXPECT_EQ(text(2, 1), L"abc");
+    matrix->get_pos(row, col);
+    EXPECT_EQ(row, 2);
+    // Tab commits and moves right; Up commits and moves up.
+    typed(L'q');
+    editor_key(platform::VK_TAB);
+    EXPECT_EQ(text(2, 1), L"q");
+    matrix->get_pos(row, col);
+    EXPECT_EQ(col, 2);
+    typed(L'w');
+    editor_key(platform::VK_UP);
+    EXPECT_EQ(text(2, 2), L"w");
+    matrix->get_pos(row, col);
+    EXPECT_EQ(row, 1);
+    // Control characters open nothing.
+    typed(L'\b');
+    EXPECT_FALSE(matrix->is_editing());
+}
+
+TEST_F(MatrixTest, F2ShowsTheBeforeEditTextAndAnUnchangedCommitCallsNoHook)
+{
+    make();
+    matrix->set_rowcol_max(3, 3);
+    matrix->set_text(1, 1, L"abc");
+    matrix->before_prefix = L">";
+    matrix->SetFocus();
+    key(platform::VK_F2);
+    ASSERT_TRUE(matrix->is_editing());
+    EXPECT_EQ(editor_text(), L">abc");
+    int start = -1, end = -1;
+    matrix->editor().GetSel(start, end);
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(end, 4);
+    editor_key(platform::VK_ESCAPE);
+    // Without a changing hook the text comes back unchanged: no validate, no after.
+    matrix->before_prefix.clear();
+    key(platform::VK_F2);
+    matrix->events.clear();
+    editor_key(platform::VK_F2);
+    EXPECT_FALSE(matrix->is_editing());
+    EXPECT_TRUE(matrix->events.empty());
+    EXPECT_EQ(text(1, 1), L"abc");
+}
+
+TEST_F(MatrixTest, DeleteOpensAnEmptyEditorAndARefusedValueKeepsItOpen)
+{
+    make();
+    matrix->set_rowcol_max(3, 3);
+    matrix->set_text(1, 1, L"abc");
+    matrix->SetFocus();
+    key(platform::VK_DELETE);
+    ASSERT_TRUE(matrix->is_editing());
+    EXPECT_EQ(editor_text(), L"");
+    matrix->accept = false;
+    editor_key(platform::VK_RETURN);
+    EXPECT_TRUE(matrix->is_editing());
+    EXPECT_EQ(editor_text(), L"");
+    EXPECT_EQ(text(1, 1), L"abc");
+    matrix->accept = true;
+    editor_key(platform::VK_RETURN);
+    EXPECT_FALSE(matrix->is_editing());
+    EXPECT_EQ(text(1, 1), L"");
+    // A read-only cell opens a read-only editor with its text.
+    matrix->set_readonly(2, 1, true);
+    matrix->set_text(2, 1, L"fixed");
+    typed(L'z');
+    ASSERT_TRUE(matrix->is_editing());
+    EXPECT_NE(matrix->editor().GetStyle() & platform::ES_READONLY, 0u);
+    EXPECT_EQ(editor_text(), L"fixed");
+    editor_key(platform::VK_ESCAPE);
+}
+
+TEST_F(MatrixTest, ClicksMoveOpenToggleAndClearTheCurrentCell)
+{
+    make();
+    matrix->set_rowcol_max(5, 4);
+    matrix->set_text(2, 2, L"hello");
+    matrix->set_cell_type(0, 4, 3);
+    matrix->set_readonly(3, 4, true);
+    paint_all();
+    click(2, 2);
+    int row = 0, col = 0;
+    matrix->get_pos(row, col);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(col, 2);
+    EXPECT_FALSE(matrix->is_editing());
+    // A click on the current cell opens the editor with its text.
+    click(2, 2);
+    ASSERT_TRUE(matrix->is_editing());
+    EXPECT_EQ(editor_text(), L"hello");
+    // A click elsewhere commits and moves.
+    matrix->editor().SetWindowText(L"changed");
+    click(1, 1);
+    EXPECT_FALSE(matrix->is_editing());
+    EXPECT_EQ(text(2, 2), L"changed");
+    matrix->get_pos(row, col);
+    EXPECT_EQ(row, 1);
+    // Check boxes toggle on their box and with Space; read-only ones do not.
+    const int box_x = 200 + 3 + 2, box_y = 16 + 3 + 2;
+    send_mouse(*matrix, platform::WM_LBUTTONDOWN, box_x, box_y, platform::MK_LBUTTON);
+    send_mouse(*matrix, platform::WM_LBUTTONUP, box_x, box_y);
+    EXPECT_EQ(text(1, 4), L"true");
+    typed(L' ');
+    EXPECT_EQ(text(1, 4), L"false");
+    matrix->set_pos(3, 4);
+    typed(L' ');
+    EXPECT_EQ(text(3, 4), L"");
+    // Below the last row: no current cell.
+    send_mouse(*matrix, platform::WM_LBUTTONDOWN, 60, 16 + 5 * 18 + 20, platform::MK_LBUTTON);
+    send_mouse(*matrix, platform::WM_LBUTTONUP, 60, 16 + 5 * 18 + 20);
+    matrix->get_pos(row, col);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(col, 0);
+}
+
+// The matrix in a dialog with a default OK button and another button.
+TEST_F(MatrixTest, FocusToAnotherControlDiscardsTheDefaultButtonKeeps)
+{
+    CWnd dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, platform::ui::DIALOG_CLASS, L"", platform::WS_POPUP | platform::WS_VISIBLE,
+                                RECT{0, 0, 400, 300}, nullptr, 0));
+    CButton ok, other;
+    ASSERT_TRUE(ok.Create(L"OK", platform::WS_CHILD | platform::WS_VISIBLE | platform::BS_DEFPUSHBUTTON,
+                          RECT{10, 260, 80, 285}, &dialog, platform::IDOK));
+    ASSERT_TRUE(other.Create(L"Other", platform::WS_CHILD | platform::WS_VISIBLE, RECT{90, 260, 160, 285}, &dialog, 7));
+    dialog.SendMessage(platform::DM_SETDEFID, platform::IDOK);
+    matrix = std::make_unique<logging_matrix>();
+    ASSERT_TRUE(matrix->Create(CRect(0, 0, 400, 250), &dialog, platform::WS_CHILD | platform::WS_VISIBLE));
+    matrix->set_rowcol_max(3, 3);
+    matrix->set_text(1, 1, L"abc");
+    matrix->SetFocus();
+    typed(L'x');
+    ASSERT_TRUE(matrix->is_editing());
+    other.SetFocus();
+    table.run_waiting();
+    EXPECT_FALSE(matrix->is_editing());
+    EXPECT_EQ(text(1, 1), L"abc");
+    matrix->SetFocus();
+    typed(L'y');
+    ASSERT_TRUE(matrix->is_editing());
+    ok.SetFocus();
+    table.run_waiting();
+    EXPECT_FALSE(matrix->is_editing());
+    EXPECT_EQ(text(1, 1), L"y");
+    matrix.reset();
+    dialog.DestroyWindow();
+}
+
+// ---- clipboard ----
+
+TEST_F(MatrixTest, CopiedTextIsQuotedTabSeparatedWithCrLfAfterEveryRow)
+{
+    make();
+    matrix->set_rowcol_max(2, 2);
+    matrix->set_text(1, 1, L"a");
+    matrix->set_text(1, 2, L"b\"c");
+    matrix->set_text(2, 1, L"d");
+    matrix->set_text(0, 1, L"header");
+    EXPECT_TRUE(matrix->copy());
+    const std::wstring copied = clipboard_text();
+    EXPECT_EQ(copied, L"\"a\"\t\"b\"\"c\"\r\n\"d\"\t\"\"\r\n");
+    // Back in mode 0 at (1, 1) of a larger table: the four texts, row 3 untouched.
+    matrix->set_rowcol_max(3, 3);
+    matrix->set_text(3, 1, L"keep");
+    matrix->set_text(1, 3, L"keep too");
+    matrix->set_cell_type(1, 1, 3);
+    matrix->set_readonly(2, 2, true);
+    matrix->enable_paste(true);
+    matrix->SetFocus();
+    key('V', true);
+    EXPECT_EQ(text(1, 1), L"a");
+    EXPECT_EQ(text(1, 2), L"b\"c");
+    EXPECT_EQ(text(2, 1), L"d");
+    EXPECT_EQ(text(2, 2), L"");
+    EXPECT_EQ(text(3, 1), L"keep");
+    EXPECT_EQ(text(1, 3), L"keep too");
+    // Texts only: the type stays; read-only cells are written too.
+    EXPECT_EQ(matrix->get_cell_type(1, 1), 3);
+    matrix->set_text(2, 2, L"old");
+    put_clipboard(L"1\t2\r\n3\t4\r\n");
+    EXPECT_TRUE(matrix->paste());
+    EXPECT_EQ(text(2, 2), L"4");
+}
+
+TEST_F(MatrixTest, PasteModesSizeTheMatrixFromTheText)
+{
+    make();
+    struct mode_case
+    {
+        int mode;
+        int rows, cols;
+    } const cases[] = {{1, 2, 2}, {2, 2, 5}, {3, 4, 2}};
+    for (const mode_case &c : cases)
+    {
+        matrix->set_rowcol_max(4, 5);
+        matrix->set_text(0, 1, L"gone");
+        matrix->set_paste_mode(c.mode);
+        put_clipboard(L"p\tq\r\nr\r\n");
+        matrix->events.clear();
+        EXPECT_TRUE(matrix->paste()) << c.mode;
+        EXPECT_EQ(matrix->get_row_max(), c.rows) << c.mode;
+        EXPECT_EQ(matrix->get_col_max(), c.cols) << c.mode;
+        EXPECT_EQ(text(1, 1), L"p");
+        EXPECT_EQ(text(1, 2), L"q");
+        EXPECT_EQ(text(2, 1), L"r");
+        EXPECT_EQ(text(2, 2), L"");
+        EXPECT_EQ(text(0, 1), L"");
+        // The selection is reported; no edit hook is called.
+        ASSERT_FALSE(matrix->events.empty());
+        for (const std::string &e : matrix->events)
+            EXPECT_EQ(e.rfind("sel", 0), 0u) << e;
+    }
+    // Empty clipboard, or a mode outside 0-3: false, nothing changed.
+    put_clipboard(L"");
+    EXPECT_FALSE(matrix->paste());
+    put_clipboard(L"z");
+    matrix->set_paste_mode(4);
+    EXPECT_FALSE(matrix->paste());
+    EXPECT_EQ(text(1, 1), L"p");
+}
+
+TEST_F(MatrixTest, QuotedFieldsKeepTabsAndLineBreaks)
+{
+    struct field_case
+    {
+        const wchar_t *text;
+        std::vector<std::wstring> fields;
+        std::vector<int> separators;
+    } const cases[] = {
+        {L"\"a\tb\"\tc", {L"a\tb", L"c"}, {9, 0}},
+        {L"\"line\r\nbreak\"\r\nx", {L"line\r\nbreak", L"x"}, {10, 0}},
+        {L"\"say \"\"hi\"\"\"", {L"say \"hi\""}, {0}},
+        {L"un\"quoted\"", {L"un\"quoted\""}, {0}},
+        {L"\"closed\"after", {L"closedafter"}, {0}},
+        {L"a\rb\n", {L"ab", L""}, {10, 0}},
+        {L"", {L""}, {0}},
+    };
+    for (const field_case &c : cases)
+    {
+        std::vector<std::wstring> fields;
+        std::vector<int> separators;
+        for (const wchar_t *p = c.text; p != nullptr;)
+        {
+            std::wstring field;
+            const wchar_t *next = nullptr;
+            separators.push_back(matrix_text::strdiv(p, field, &next));
+            fields.push_back(field);
+            p = next;
+        }
+        EXPECT_EQ(fields, c.fields);
+        EXPECT_EQ(separators, c.separators);
+    }
+    std::wstring field = L"x";
+    const wchar_t *next = L"y";
+    EXPECT_EQ(matrix_text::strdiv(nullptr, field, &next), 0);
+    EXPECT_EQ(field, L"");
+    EXPECT_EQ(next, nullptr);
+    int64_t breaks = 0, tabs = 0;
+    matrix_text::str_to_rowcol(L"a\tb\t\"c\td\"\r\n\"e\nf\"\r\n", breaks, tabs);
+    EXPECT_EQ(breaks, 1);
+    EXPECT_EQ(tabs, 2);
+    EXPECT_EQ(matrix_text::strdq_surround(L"\"\""), L"\"\"\"\"\"\"");
+}
+
+TEST_F(MatrixTest, CtrlVNeedsPastingEnabledAndAHugePasteIsRefused)
+{
+    make();
+    matrix->set_rowcol_max(2, 2);
+    matrix->SetFocus();
+    put_clipboard(L"new");
+    key('V', true);
+    EXPECT_EQ(text(1, 1), L"");
+    matrix->enable_paste(true);
+    key('V', true);
+    EXPECT_EQ(text(1, 1), L"new");
+    // 100,000 lines under a line of 99,999 TABs would be ten billion cells.
+    std::wstring huge(99999, L'\t');
+    huge.append(99999, L'\n');
+    huge += L"end";
+    put_clipboard(huge);
+    matrix->set_paste_mode(1);
+    EXPECT_FALSE(matrix->paste());
+    EXPECT_EQ(matrix->get_row_max(), 2);
+    EXPECT_EQ(matrix->get_col_max(), 2);
+    EXPECT_EQ(text(1, 1), L"new");
+    // Mode 0 writes what fits inside the matrix and nothing beyond it.
+    matrix->set_paste_mode(0);
+    EXPECT_TRUE(matrix->paste());
+    EXPECT_EQ(matrix->get_row_max(), 2);
+    EXPECT_EQ(text(1, 1), L"");
+    // With no current cell the headers stay.
+    matrix->set_text(0, 1, L"head");
+    matrix->set_pos(0, 0);
+    put_clipboard(L"x\ty\r\nz\r\n");
+    EXPECT_TRUE(matrix->paste());
+    EXPECT_EQ(text(0, 1), L"head");
+    EXPECT_EQ(text(0, 0), L"");
+}
+
+// ---- drag-fill ----
+
+TEST_F(MatrixTest, DragFillCopiesTheAnchorTextInItsDirections)
+{
+    make();
+    struct fill_case
+    {
+        int mode;
+        int filled_rows_to, filled_cols_to;
+    } const cases[] = {{1, 5, 2}, {3, 5, 4}};
+    for (const fill_case &c : cases)
+    {
+        fill_small(6, 5);
+        matrix->set_text(2, 2, L"S");
+        matrix->set_text(4, 2, L"S");
+        matrix->set_readonly(3, 2, true);
+        matrix->set_drag_mode(c.mode);
+        matrix->set_pos(2, 2);
+        paint_all();
+        // The fill handle of (2, 2): the last 4 x 4 pixels of 100..150 x 34..52.
+        send_mouse(*matrix, platform::WM_LBUTTONDOWN, 148, 50, platform::MK_LBUTTON);
+        ASSERT_TRUE(matrix->drag_fill_active());
+        const CPoint target = centre(5, 4);
+        move_mouse(*matrix, target.x, target.y, platform::MK_LBUTTON);
+        paint_all();
+        if (c.mode == 3)
+            save_png(matrix->m_hWnd, "frame");
+        matrix->events.clear();
+        send_mouse(*matrix, platform::WM_LBUTTONUP, target.x, target.y);
+        EXPECT_FALSE(matrix->drag_fill_active());
+        for (int r = 1; r <= 6; ++r)
+            for (int col = 1; col <= 5; ++col)
+            {
+                const bool in = r >= 2 && r <= c.filled_rows_to && col >= 2 && col <= c.filled_cols_to;
+                const std::wstring original = std::to_wstring(r) + L"." + std::to_wstring(col);
+                std::wstring expected = in ? L"S" : original;
+                if (r == 3 && col == 2)
+                    expected = original; // read-only
+                if ((r == 2 || r == 4) && col == 2)
+                    expected = L"S";
+                EXPECT_EQ(text(r, col), expected) << "mode " << c.mode << " " << r << "," << col;
+            }
+        // The equal cell (4, 2) and the read-only one get no hooks.
+        for (const std::string &e : matrix->events)
+        {
+            EXPECT_NE(e, "before 4,2");
+            EXPECT_NE(e, "before 3,2");
+        }
+    }
+}
+
+TEST_F(MatrixTest, DragFillBelowTheViewScrollsFasterEachStep)
+{
+    make(400, 200);
+    matrix->set_rowcol_max(60, 3);
+    paint_all();
+    send_mouse(*matrix, platform::WM_LBUTTONDOWN, 98, 32, platform::MK_LBUTTON);
+    ASSERT_TRUE(matrix->drag_fill_active());
+    // Hold the pointer below the cells.
+    move_mouse(*matrix, 60, 199, platform::MK_LBUTTON);
+    const int first = vpos();
+    EXPECT_GT(first, 1);
+    // Ticks of 300, 280, 260 ms ... each scroll one row.
+    const unsigned delays[] = {300, 280, 260, 240, 220, 200, 180, 160, 140, 120, 100, 80, 60, 60, 60};
+    int expected = first;
+    for (unsigned d : delays)
+    {
+        table.advance(d - 1);
+        table.run_waiting();
+        EXPECT_EQ(vpos(), expected) << d;
+        table.advance(1);
+        table.run_waiting();
+        ++expected;
+        EXPECT_EQ(vpos(), expected) << d;
+    }
+    // Escape cancels without filling.
+    key(platform::VK_ESCAPE);
+    EXPECT_FALSE(matrix->drag_fill_active());
+    EXPECT_EQ(text(2, 1), L"");
+}
+
+// ---- undo records ----
+
+TEST_F(MatrixTest, ReplayingACellRecordRestoresTheTextAndRecordsItsInverse)
+{
+    make();
+    matrix->set_rowcol_max(3, 3);
+    matrix->set_text(2, 3, L"new");
+    CORVAUndoSession forward;
+    forward.add(new CORVAMatrixCellUndoInfoImpl(*matrix, 2, 3, L"old", true));
+    EXPECT_EQ(static_cast<CORVAMatrixCellUndoInfoImpl &>(*forward.m_actions.front()).m_text, L"old");
+    matrix->events.clear();
+    CORVAUndoSession inverse;
+    (*forward.m_actions.front())(inverse);
+    EXPECT_EQ(text(2, 3), L"old");
+    int row = 0, col = 0;
+    matrix->get_pos(row, col);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(col, 3);
+    ASSERT_EQ(inverse.m_actions.size(), 1u);
+    auto &back = static_cast<CORVAMatrixCellUndoInfoImpl &>(*inverse.m_actions.front());
+    EXPECT_EQ(back.m_text, L"new");
+    EXPECT_EQ(back.m_flags & CORVAUndoInfoBaseImpl::session_start_bit, 0);
+    EXPECT_EQ(matrix->events.back(), "undo 2,3");
+    // Playing the inverse goes back; a record for a missing cell does nothing to the table.
+    CORVAUndoSession again;
+    back(again);
+    EXPECT_EQ(text(2, 3), L"new");
+    CORVAMatrixCellUndoInfoImpl missing(*matrix, 9, 9, false);
+    EXPECT_EQ(missing.m_text, L"");
+    matrix->events.clear();
+    CORVAUndoSession none;
+    missing(none);
+    EXPECT_TRUE(matrix->events.empty());
+    // The position record is its own inverse.
+    CORVAMatrixPositionUndoInfoImpl pos(*matrix, 3, 1);
+    CORVAUndoSession pos_inverse;
+    pos(pos_inverse);
+    matrix->get_pos(row, col);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(col, 1);
+    ASSERT_EQ(pos_inverse.m_actions.size(), 1u);
+    EXPECT_EQ(static_cast<CORVAMatrixPositionUndoInfoImpl &>(*pos_inverse.m_actions.front()).m_row, 3);
+}
+
+TEST_F(MatrixTest, CtrlZAsksTheOwnerAndAGenericControlHandsEveryHookToItsHandler)
+{
+    struct handler : IORVAGenericMatrixCtrlHandler
+    {
+        void on_undo(CORVAMatrixCtrl &, bool redo) override { undo.push_back(redo); }
+        bool is_editable(CORVAMatrixCtrl &) override { return editable; }
+        void on_after_edit(CORVAMatrixCtrl &, int, int, const wchar_t *text, CString &out) override
+        {
+            out = CString(L"[") + text + L"]";
+        }
+        std::vector<bool> undo;
+        bool editable = true;
+    } h;
+    CORVAGenericMatrixCtrl generic(&h);
+    ASSERT_TRUE(generic.Create(CRect(0, 0, 300, 200), host.get(), platform::WS_CHILD | platform::WS_VISIBLE));
+    generic.set_rowcol_max(3, 3);
+    generic.SetFocus();
+    auto press = [&](int vk, bool ctrl, bool shift) {
+        table.set_key_state(platform::VK_CONTROL, ctrl);
+        table.set_key_state(platform::VK_SHIFT, shift);
+        table.post(generic.m_hWnd, platform::WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
+        table.run_waiting();
+        table.set_key_state(platform::VK_CONTROL, false);
+        table.set_key_state(platform::VK_SHIFT, false);
+    };
+    press('Z', true, false);
+    press('Z', true, true);
+    EXPECT_EQ(h.undo, (std::vector<bool>{false, true}));
+    // The handler's edit hook shapes the stored text; the defaults keep the rest.
+    table.post(generic.m_hWnd, platform::WM_CHAR, L'k', 0);
+    table.run_waiting();
+    ASSERT_TRUE(generic.is_editing());
+    table.post(generic.editor().m_hWnd, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+    table.run_waiting();
+    EXPECT_STREQ(generic.get_text(1, 1), L"[k]");
+    // Not editable: Delete, Ctrl+V and Ctrl+Z do nothing, the editor opens read-only.
+    h.editable = false;
+    press('Z', true, false);
+    EXPECT_EQ(h.undo.size(), 2u);
+    press(platform::VK_DELETE, false, false);
+    EXPECT_FALSE(generic.is_editing());
+    generic.DestroyWindow();
 }
 } // namespace
 } // namespace ORVA::matrix_tests

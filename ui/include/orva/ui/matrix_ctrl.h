@@ -305,6 +305,7 @@ public:
     // The tooltip's text for an armed column header: its text when the column cuts it, else empty.
     std::wstring header_tip_text(int col);
     int tip_col() const noexcept { return m_data.tip_col; }
+    HWND tooltip_window() const noexcept { return m_data.tooltip.m_hWnd; }
     bool width_drag_active() const noexcept { return m_width_drag; }
     bool drag_fill_active() const noexcept { return m_drag_active; }
     void draw_control(CORVAMemDC &dc) const override;
