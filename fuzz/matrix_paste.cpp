@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -54,15 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (no_current)
                 matrix.set_pos(0, 0);
             matrix.set_paste_mode(mode);
-            std::vector<unsigned char> bytes;
-            for (wchar_t c : text)
-            {
-                bytes.push_back(static_cast<unsigned char>(c & 0xFF));
-                bytes.push_back(static_cast<unsigned char>((c >> 8) & 0xFF));
-            }
-            bytes.push_back(0);
-            bytes.push_back(0);
-            table.clipboard().put_from_outside(platform::CF_UNICODETEXT, bytes, bytes.size());
+            table.clipboard().put_text_from_outside(std::u16string(text.begin(), text.end()));
             const bool pasted = matrix.paste();
             const int64_t cells = static_cast<int64_t>(matrix.get_row_max()) * matrix.get_col_max();
             if (cells > ORVA::matrix_text::kMaxPasteCells)

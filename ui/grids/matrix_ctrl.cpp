@@ -2,6 +2,8 @@
 // steps, scrolling and the generic control that hands its hooks to a handler.
 #include <orva/ui/matrix_ctrl.h>
 
+#include "matrix_support.h"
+
 #include <orva/desktop_utils.h>
 
 #include <platform/ui/window_table.h>
@@ -12,14 +14,10 @@ namespace ORVA
 {
 using platform::ui::window_table;
 
+using matrix_detail::sys_colour;
+
 namespace
 {
-COLORREF matrix_sys_colour(int index, COLORREF fallback)
-{
-    window_table *t = window_table::current();
-    return t != nullptr ? t->sys_color(index) : fallback;
-}
-
 int matrix_screen_dpi()
 {
     if (window_table::current() == nullptr)
@@ -35,8 +33,8 @@ int matrix_screen_dpi()
 // ---- cells, records, fonts ----
 
 matrix_cell::matrix_cell()
-    : text_color(matrix_sys_colour(platform::COLOR_WINDOWTEXT, 0)),
-      back_color(matrix_sys_colour(platform::COLOR_WINDOW, 0xFFFFFF))
+    : text_color(sys_colour(platform::COLOR_WINDOWTEXT, 0)),
+      back_color(sys_colour(platform::COLOR_WINDOW, 0xFFFFFF))
 {
 }
 
@@ -571,13 +569,13 @@ bool CORVAMatrixCtrl::set_text_color(int row, int col, COLORREF colour)
 COLORREF CORVAMatrixCtrl::get_back_color(int row, int col) const
 {
     return m_data.is_cell(row, col) ? m_data.cell(row, col).back_color
-                                    : matrix_sys_colour(platform::COLOR_WINDOW, 0xFFFFFF);
+                                    : sys_colour(platform::COLOR_WINDOW, 0xFFFFFF);
 }
 
 COLORREF CORVAMatrixCtrl::get_text_color(int row, int col) const
 {
     return m_data.is_cell(row, col) ? m_data.cell(row, col).text_color
-                                    : matrix_sys_colour(platform::COLOR_WINDOWTEXT, 0);
+                                    : sys_colour(platform::COLOR_WINDOWTEXT, 0);
 }
 
 bool CORVAMatrixCtrl::set_width(int col, int width)
@@ -714,15 +712,10 @@ COLORREF CORVAMatrixCtrl::current_cell_color(bool blend) const
 {
     const COLORREF back = m_data.is_cell(m_data.cur_row, m_data.cur_col)
                               ? m_data.cell(m_data.cur_row, m_data.cur_col).back_color
-                              : matrix_sys_colour(platform::COLOR_WINDOW, 0xFFFFFF);
+                              : sys_colour(platform::COLOR_WINDOW, 0xFFFFFF);
     if (!blend)
         return back;
-    const COLORREF s = m_data.selection;
-    auto ch = [&](int shift) {
-        const unsigned c = (back >> shift) & 0xFF, v = (s >> shift) & 0xFF;
-        return (((c + v) / 2 + 255) / 2) << shift;
-    };
-    return ch(0) | ch(8) | ch(16);
+    return matrix_detail::light_blend(back, m_data.selection);
 }
 
 void CORVAMatrixCtrl::move_current(int drow, int dcol, bool jump)

@@ -5,6 +5,8 @@
 #include <orva/ui/visual_manager.h>
 #include <orva/ui/window_dc.h>
 
+#include "matrix_support.h"
+
 #include <platform/ui/cursors.h>
 #include <platform/ui/window_table.h>
 
@@ -15,34 +17,12 @@ namespace ORVA
 {
 using platform::ui::window_table;
 
+using matrix_detail::half_blend;
+using matrix_detail::light_blend;
+using matrix_detail::sys_colour;
+
 namespace
 {
-COLORREF matrix_paint_colour(int index, COLORREF fallback)
-{
-    window_table *t = window_table::current();
-    return t != nullptr ? t->sys_color(index) : fallback;
-}
-
-// Per channel ((a + b) / 2 + 255) / 2: the light shade of a highlighted cell or header.
-COLORREF matrix_light_blend(COLORREF a, COLORREF b)
-{
-    auto ch = [&](int shift) {
-        const unsigned x = (a >> shift) & 0xFF, y = (b >> shift) & 0xFF;
-        return (((x + y) / 2 + 255) / 2) << shift;
-    };
-    return ch(0) | ch(8) | ch(16);
-}
-
-// Per channel (a + b) / 2.
-COLORREF matrix_half_blend(COLORREF a, COLORREF b)
-{
-    auto ch = [&](int shift) {
-        const unsigned x = (a >> shift) & 0xFF, y = (b >> shift) & 0xFF;
-        return ((x + y) / 2) << shift;
-    };
-    return ch(0) | ch(8) | ch(16);
-}
-
 unsigned matrix_text_format(int alignment, bool ellipsis)
 {
     unsigned format = platform::ui::DT_SINGLELINE | platform::ui::DT_VCENTER | platform::ui::DT_NOPREFIX;
@@ -77,9 +57,9 @@ void CORVAMatrixCtrl::draw_control(CORVAMemDC &dc) const
     const CSize size = client();
     CWnd *focus = GetFocus();
     const bool focused = focus != nullptr && (focus->m_hWnd == m_hWnd || (m_edit.m_hWnd != nullptr && focus->m_hWnd == m_edit.m_hWnd));
-    self.m_data.selection = focused ? matrix_paint_colour(platform::COLOR_HIGHLIGHT, 0xD77800)
-                                    : matrix_paint_colour(platform::COLOR_BTNSHADOW, 0xA0A0A0);
-    dc.FillSolidRect(0, 0, size.cx, size.cy, matrix_paint_colour(platform::COLOR_APPWORKSPACE, 0xABABAB));
+    self.m_data.selection = focused ? sys_colour(platform::COLOR_HIGHLIGHT, 0xD77800)
+                                    : sys_colour(platform::COLOR_BTNSHADOW, 0xA0A0A0);
+    dc.FillSolidRect(0, 0, size.cx, size.cy, sys_colour(platform::COLOR_APPWORKSPACE, 0xABABAB));
     dc.SetBkMode(platform::ui::TRANSPARENT);
     draw_headers(dc, size);
     draw_cells(dc, size);
@@ -92,7 +72,7 @@ void CORVAMatrixCtrl::draw_header_cell(CDC &dc, int x, int y, int w, int h, cons
 {
     dc.FillSolidRect(x, y, w, h, m_data.header_face);
     dc.Draw3dRect(x, y, w, h, m_data.header_light, m_data.header_dark);
-    dc.SetTextColor(matrix_paint_colour(platform::COLOR_WINDOWTEXT, 0));
+    dc.SetTextColor(sys_colour(platform::COLOR_WINDOWTEXT, 0));
     CRect rect(x + 3, y, x + w - 4, y + h);
     dc.DrawText(std::wstring_view(text), &rect, matrix_text_format(alignment, m_data.end_ellipsis));
 }
@@ -101,8 +81,8 @@ void CORVAMatrixCtrl::draw_headers(CDC &dc, const CSize &size) const
 {
     auto &self = const_cast<CORVAMatrixCtrl &>(*this);
     matrix_data_container &d = self.m_data;
-    const COLORREF face = matrix_paint_colour(platform::COLOR_BTNFACE, 0xF0F0F0);
-    const COLORREF shadow = matrix_paint_colour(platform::COLOR_BTNSHADOW, 0xA0A0A0);
+    const COLORREF face = sys_colour(platform::COLOR_BTNFACE, 0xF0F0F0);
+    const COLORREF shadow = sys_colour(platform::COLOR_BTNSHADOW, 0xA0A0A0);
     d.header_face = d.header_light = face;
     d.header_dark = shadow;
     CFont *old = dc.SelectObject(&self.header_font());
@@ -111,8 +91,8 @@ void CORVAMatrixCtrl::draw_headers(CDC &dc, const CSize &size) const
     auto highlighted = [&](bool on) {
         if (on)
         {
-            d.header_face = d.header_light = matrix_light_blend(face, d.selection);
-            d.header_dark = matrix_half_blend(shadow, d.selection);
+            d.header_face = d.header_light = light_blend(face, d.selection);
+            d.header_dark = half_blend(shadow, d.selection);
         }
         else
         {
@@ -153,7 +133,7 @@ void CORVAMatrixCtrl::draw_cells(CDC &dc, const CSize &size) const
     matrix_data_container &d = self.m_data;
     d.cell_font.realize(d.dpi);
     CFont *old_font = dc.SelectObject(&d.cell_font.font);
-    platform::ui::CPen pen(platform::ui::PS_SOLID, 0, matrix_paint_colour(platform::COLOR_BTNFACE, 0xF0F0F0));
+    platform::ui::CPen pen(platform::ui::PS_SOLID, 0, sys_colour(platform::COLOR_BTNFACE, 0xF0F0F0));
     platform::ui::CPen *old_pen = dc.SelectObject(&pen);
     CWnd *focus = GetFocus();
     const bool own_focus = focus != nullptr && focus->m_hWnd == m_hWnd;
@@ -173,8 +153,8 @@ void CORVAMatrixCtrl::draw_cells(CDC &dc, const CSize &size) const
             if (current)
             {
                 const CRect frame(x - 1, y - 1, x + w, y + h);
-                dc.FillSolidRect(&frame, matrix_light_blend(cell.back_color, d.selection));
-                const COLORREF edge = matrix_half_blend(cell.back_color, d.selection);
+                dc.FillSolidRect(&frame, light_blend(cell.back_color, d.selection));
+                const COLORREF edge = half_blend(cell.back_color, d.selection);
                 dc.Draw3dRect(&frame, edge, edge);
                 if (!cell.readonly)
                     dc.FillSolidRect(x + w - 4, y + h - 4, 4, 4, 0);

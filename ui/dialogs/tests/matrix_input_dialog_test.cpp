@@ -232,16 +232,7 @@ TEST_F(MatrixInputDialogTest, APasteMarksNothingModified)
     table.set_modal_script({[&](HWND dlg) {
         CORVAMatrixCtrl *m = matrix_of(dlg);
         ASSERT_NE(m, nullptr);
-        const std::u16string text = u"Kiwi\t1.00\r\n";
-        std::vector<unsigned char> bytes;
-        for (char16_t ch : text)
-        {
-            bytes.push_back(static_cast<unsigned char>(ch & 0xFF));
-            bytes.push_back(static_cast<unsigned char>(ch >> 8));
-        }
-        bytes.push_back(0);
-        bytes.push_back(0);
-        table.clipboard().put_from_outside(platform::CF_UNICODETEXT, bytes, bytes.size());
+        table.clipboard().put_text_from_outside(u"Kiwi\t1.00\r\n");
         m->SetFocus();
         table.set_key_state(platform::VK_CONTROL, true);
         table.post(m->m_hWnd, platform::WM_KEYDOWN, 'V', 0);

@@ -2,39 +2,26 @@
 // matrix's own picture over its sketch, a typed value reaches the cell, a real click on OK ends it
 // with the value taken, and the screen shot is written as a picture. Skipped when no display
 // answers.
-// gtest before Xlib, whose macros (None, Bool) would break its templates.
-#include <gtest/gtest.h>
+#include "wx_test_support.h"
 
 #include <orva/ui/matrix_input_dialog.h>
 #include <orva/ui/winapp.h>
 
 #include <platform/ui/dc.h>
-#include <platform/ui_wx/wx_backend.h>
 
 #include "dialog_sketch.h"
 #include "exchange_fixture.h"
 
 #include <wx/uiaction.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <cairo.h>
-
 #include <chrono>
-#include <memory>
 
 namespace ORVA
 {
 namespace
 {
 using platform::ui::window_table;
-using platform::ui_wx::wx_backend;
-
-wx_backend *backend()
-{
-    static std::unique_ptr<wx_backend> started = wx_backend::start();
-    return started.get();
-}
+using wx_test::backend;
 
 constexpr int kMatrix = 3005;
 
@@ -104,32 +91,17 @@ TEST(MatrixInputDialogX11, ShowsTheMatrixAndARealClickOnOkTakesTheValue)
                                     backend()->pump(5);
                                 shown = backend()->native_window(dlg) != 0;
                                 ASSERT_TRUE(shown);
-                                auto *display = static_cast<Display *>(backend()->native_display());
-                                const auto xid = static_cast<Window>(backend()->native_window(dlg));
                                 const platform::RECT r = table.window_rect(dlg);
-                                const int w = r.right - r.left, h = r.bottom - r.top;
-                                XSync(display, False);
-                                XImage *image = XGetImage(display, xid, 0, 0, static_cast<unsigned>(w),
-                                                          static_cast<unsigned>(h), AllPlanes, ZPixmap);
-                                ASSERT_NE(image, nullptr);
-                                cairo_surface_t *shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-                                auto *rows = cairo_image_surface_get_data(shot);
-                                const int stride = cairo_image_surface_get_stride(shot);
-                                for (int y = 0; y < h; ++y)
-                                    for (int x = 0; x < w; ++x)
-                                        reinterpret_cast<uint32_t *>(rows + y * stride)[x] =
-                                            static_cast<uint32_t>(XGetPixel(image, x, y));
-                                cairo_surface_mark_dirty(shot);
-                                const std::string path =
-                                    exchange_test::picture_folder() + "/MatrixInputDialogX11.Shown.png";
-                                EXPECT_EQ(cairo_surface_write_to_png(shot, path.c_str()), CAIRO_STATUS_SUCCESS);
-                                cairo_surface_destroy(shot);
+                                const wx_test::x_picture shot = wx_test::read_window(
+                                    static_cast<Display *>(backend()->native_display()), backend()->native_window(dlg),
+                                    r.right - r.left, r.bottom - r.top);
+                                ASSERT_FALSE(shot.pixels.empty());
+                                EXPECT_TRUE(wx_test::write_png(shot, "MatrixInputDialogX11.Shown"));
                                 // The matrix's workspace colour lies below its last row.
                                 const platform::RECT m = table.window_rect(matrix->m_hWnd);
                                 const platform::ui::COLORREF work = table.sys_color(platform::COLOR_APPWORKSPACE);
-                                const unsigned long rgb = (work & 0xFF) << 16 | (work & 0xFF00) | ((work >> 16) & 0xFF);
-                                EXPECT_EQ(XGetPixel(image, m.left - r.left + 60, m.bottom - r.top - 10) & 0xFFFFFF, rgb);
-                                XDestroyImage(image);
+                                const uint32_t rgb = (work & 0xFF) << 16 | (work & 0xFF00) | ((work >> 16) & 0xFF);
+                                EXPECT_EQ(shot.at(m.left - r.left + 60, m.bottom - r.top - 10), rgb);
 
                                 const platform::RECT ok = table.screen_rect(table.child_by_id(dlg, platform::IDOK));
                                 wxUIActionSimulator user;

@@ -122,15 +122,7 @@ protected:
     }
     void put_clipboard(const std::wstring &text)
     {
-        std::vector<unsigned char> bytes;
-        for (wchar_t c : text)
-        {
-            bytes.push_back(static_cast<unsigned char>(c & 0xFF));
-            bytes.push_back(static_cast<unsigned char>((c >> 8) & 0xFF));
-        }
-        bytes.push_back(0);
-        bytes.push_back(0);
-        table.clipboard().put_from_outside(platform::CF_UNICODETEXT, bytes, bytes.size());
+        table.clipboard().put_text_from_outside(std::u16string(text.begin(), text.end()));
     }
     std::wstring clipboard_text()
     {
@@ -1163,6 +1155,48 @@ TEST_F(MatrixTest, CtrlZAsksTheOwnerAndAGenericControlHandsEveryHookToItsHandler
     press(platform::VK_DELETE, false, false);
     EXPECT_FALSE(generic.is_editing());
     generic.DestroyWindow();
+}
+
+TEST_F(MatrixTest, CreatedOverAPlaceholderItTakesItsPlaceAndHidesIt)
+{
+    CStatic placeholder;
+    ASSERT_TRUE(placeholder.Create(L"", platform::WS_CHILD | platform::WS_VISIBLE, RECT{20, 30, 220, 130}, host.get(), 77));
+    matrix = std::make_unique<logging_matrix>();
+    EXPECT_FALSE(matrix->Create(78u, host.get(), platform::WS_CHILD | platform::WS_VISIBLE));
+    ASSERT_TRUE(matrix->Create(77u, host.get(), platform::WS_CHILD | platform::WS_VISIBLE));
+    const RECT r = table.window_rect(matrix->m_hWnd);
+    EXPECT_EQ(r.left, 20);
+    EXPECT_EQ(r.top, 30);
+    EXPECT_EQ(r.right, 220);
+    EXPECT_EQ(r.bottom, 130);
+    EXPECT_FALSE(table.is_visible(placeholder.m_hWnd));
+    EXPECT_EQ(matrix->GetDlgCtrlID(), 0);
+}
+
+TEST_F(MatrixTest, CancelModeEndsADragFillWithoutFillingAndTheWheelWaits)
+{
+    make();
+    matrix->set_rowcol_max(6, 3);
+    matrix->set_text(1, 1, L"S");
+    paint_all();
+    send_mouse(*matrix, platform::WM_LBUTTONDOWN, 98, 32, platform::MK_LBUTTON);
+    ASSERT_TRUE(matrix->drag_fill_active());
+    const CPoint target = centre(4, 1);
+    move_mouse(*matrix, target.x, target.y, platform::MK_LBUTTON);
+    EXPECT_EQ(matrix->events.back(), "drag 1,1 to 4,1");
+    // The wheel is not taken while the fill runs.
+    EXPECT_EQ(matrix->SendMessage(platform::WM_MOUSEWHEEL, platform::MAKEWPARAM(0, static_cast<uint16_t>(-120))), 0);
+    matrix->SendMessage(platform::WM_CANCELMODE);
+    EXPECT_FALSE(matrix->drag_fill_active());
+    send_mouse(*matrix, platform::WM_LBUTTONUP, target.x, target.y);
+    for (int r = 2; r <= 6; ++r)
+        EXPECT_EQ(text(r, 1), L"");
+    // A read-only cell has no handle to start from.
+    matrix->set_readonly(1, 1, true);
+    paint_all();
+    send_mouse(*matrix, platform::WM_LBUTTONDOWN, 98, 32, platform::MK_LBUTTON);
+    EXPECT_FALSE(matrix->drag_fill_active());
+    send_mouse(*matrix, platform::WM_LBUTTONUP, 98, 32);
 }
 } // namespace
 } // namespace ORVA::matrix_tests
