@@ -853,6 +853,8 @@ inline constexpr uint32_t LVS_NOLABELWRAP = 0x0080;
 inline constexpr uint32_t LVS_AUTOARRANGE = 0x0100;
 inline constexpr uint32_t LVS_EDITLABELS = 0x0200;
 inline constexpr uint32_t LVS_OWNERDRAWFIXED = 0x0400;
+// The part of an item LVM_GETITEMRECT gives (in the rectangle's left on entry).
+inline constexpr int LVIR_BOUNDS = 0, LVIR_ICON = 1, LVIR_LABEL = 2, LVIR_SELECTBOUNDS = 3;
 inline constexpr uint32_t LVS_OWNERDATA = 0x1000;
 inline constexpr uint32_t LVS_NOSCROLL = 0x2000;
 inline constexpr uint32_t LVS_NOCOLUMNHEADER = 0x4000;
@@ -1242,7 +1244,8 @@ inline constexpr uint32_t SS_ENDELLIPSIS = 0x4000;
 inline constexpr uint32_t SS_PATHELLIPSIS = 0x8000;
 inline constexpr uint32_t SS_WORDELLIPSIS = 0xC000;
 inline constexpr uint32_t SS_ELLIPSISMASK = 0xC000;
-inline constexpr unsigned ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5;
+inline constexpr unsigned ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5,
+                          ODT_LISTVIEW = 102;
 inline constexpr unsigned ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4;
 inline constexpr unsigned ODS_SELECTED = 0x0001, ODS_GRAYED = 0x0002, ODS_DISABLED = 0x0004, ODS_CHECKED = 0x0008,
                           ODS_FOCUS = 0x0010, ODS_DEFAULT = 0x0020, ODS_COMBOBOXEDIT = 0x1000;
