@@ -157,6 +157,7 @@ public:
         int indent = 0;
     };
     static constexpr int header_height = 24;
+    // The height of a row unless the owner of an owner-drawn list tells another one.
     static constexpr int row_height = 17;
 
     explicit listview_model(HWND window) noexcept : control_model(window) {}
@@ -183,8 +184,14 @@ private:
     LRESULT notify_item(window_table &table, unsigned code, int item, int sub_item, unsigned new_state,
                         unsigned old_state, unsigned changed);
     bool owner_data(window_table &table) const;
+    // An owner-drawn list asks its owner for the row height, as the platform does when it is made
+    // and whenever its size changes.
+    void measure_rows(window_table &table);
+    // An owner-drawn list has its owner draw each visible row.
+    void draw_rows(window_table &table, WPARAM dc_handle);
     std::vector<column> m_columns;
     std::vector<row> m_rows;
+    int m_row_height = row_height;
     std::vector<unsigned> m_owner_states;
     int m_owner_count = 0;
     uint32_t m_extended = 0;

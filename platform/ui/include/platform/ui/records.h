@@ -157,6 +157,12 @@ struct NMLISTVIEW
     POINT ptAction{0, 0};
     LPARAM lParam = 0;
 };
+struct NMLVKEYDOWN
+{
+    NMHDR hdr;
+    uint16_t wVKey = 0;
+    unsigned flags = 0;
+};
 struct NMLVDISPINFOW
 {
     NMHDR hdr;
