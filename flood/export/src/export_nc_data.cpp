@@ -6,6 +6,7 @@
 #include <pvx/nc_packing.h>
 
 #include <orva/string_type.h>
+#include <orva/syslog.h>
 
 #include <cmath>
 #include <vector>

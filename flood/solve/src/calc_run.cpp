@@ -370,7 +370,7 @@ bool CPvxsolveApp::RunSimulation(CPvxProject &project)
     // 11. A saved project records the run.
     project.m_calcSeconds.value = s.calcTime;
     project.m_meshSize.value = s.meshSize;
-    project.m_terrainResol.value = ORVA::point_2<int32_t>(int32_t(s.terrainResolX), int32_t(s.terrainResolY));
+    project.m_terrainResol.value = ORVA::point_2<int32_t>{int32_t(s.terrainResolX), int32_t(s.terrainResolY)};
     project.m_saveInterval.value = uint32_t(s.logInterval);
 
     // 12. The run description of the log header.

@@ -4,6 +4,8 @@
 #include <pvx/plane_structures.h>
 #include <pvx/simulation.h>
 
+#include <orva/syslog.h>
+
 #include <algorithm>
 #include <cmath>
 

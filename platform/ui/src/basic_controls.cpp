@@ -59,7 +59,7 @@ void detail::paint_text_control(window_table &table, HWND window, unsigned colou
     table.client_rect(window, client);
     const uint32_t style = table.style(window);
     auto font = table.stored_font(window);
-    CGdiObject *old_font = font != nullptr ? dc.SelectObject(CGdiObject::FromHandle(font)) : dc.SelectStockObject(DEFAULT_GUI_FONT);
+    CGdiObject *old_font = font != nullptr ? dc.SelectObject(CGdiObject::FromHandle(static_cast<HGDIOBJ>(font))) : dc.SelectStockObject(DEFAULT_GUI_FONT);
     HWND parent = table.parent(window);
     const bool is_static = colour_message == WM_CTLCOLORSTATIC && table.class_name(window) == STATIC_CLASS;
     if (is_static && (style & SS_TYPEMASK) == SS_OWNERDRAW)
@@ -361,7 +361,7 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
         {
             auto font = table.stored_font(window);
             if (font != nullptr)
-                dc.SelectObject(CGdiObject::FromHandle(font));
+                dc.SelectObject(CGdiObject::FromHandle(static_cast<HGDIOBJ>(font)));
             else
                 dc.SelectStockObject(DEFAULT_GUI_FONT);
             const int x = GET_X_LPARAM(lparam) - 1;
