@@ -361,7 +361,7 @@ bool OnClickedListCtrlColorPicker(const platform::ui::NMITEMACTIVATE *click, CLi
         color_4<unsigned char> chosen = dialog.color;
         if (!alpha_editable)
             chosen.a = 255;
-        if (!same_colour(chosen, colour))
+        if (!same_color4(chosen, colour))
         {
             colour = chosen;
             changed = true;

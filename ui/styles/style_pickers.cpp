@@ -19,19 +19,19 @@ COLORREF CORVAColorPicker::m_cust_colors[16] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x
                                                 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
                                                 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
 
-bool same_colour(const color_4<unsigned char> &a, const color_4<unsigned char> &b) noexcept
+bool same_color4(const color_4<unsigned char> &a, const color_4<unsigned char> &b) noexcept
 {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
 bool same_line_style(const shape_line_style &a, const shape_line_style &b) noexcept
 {
-    return a.style == b.style && a.width == b.width && same_colour(a.colour, b.colour);
+    return a.style == b.style && a.width == b.width && same_color4(a.colour, b.colour);
 }
 
 bool same_fill_style(const shape_fill_style &a, const shape_fill_style &b) noexcept
 {
-    return a.kind == b.kind && a.pattern == b.pattern && same_colour(a.colour, b.colour);
+    return a.kind == b.kind && a.pattern == b.pattern && same_color4(a.colour, b.colour);
 }
 
 // --- Base -------------------------------------------------------------------------------------
@@ -160,7 +160,7 @@ void CORVAColorPicker::set_color(COLORREF colour)
 
 void CORVAColorPicker::set_color(const color_4<unsigned char> &colour)
 {
-    if (!same_colour(colour, m_color4))
+    if (!same_color4(colour, m_color4))
     {
         m_color4 = colour;
         m_color = RGB(colour.r, colour.g, colour.b);

@@ -105,7 +105,7 @@ private:
 // Every field, the four colour bytes included.
 bool same_line_style(const shape_line_style &a, const shape_line_style &b) noexcept;
 bool same_fill_style(const shape_fill_style &a, const shape_fill_style &b) noexcept;
-bool same_colour(const color_4<unsigned char> &a, const color_4<unsigned char> &b) noexcept;
+bool same_color4(const color_4<unsigned char> &a, const color_4<unsigned char> &b) noexcept;
 
 void DDX_Control(CDataExchange *dx, int id, CORVAColorPicker &picker, COLORREF &value);
 void DDX_Control(CDataExchange *dx, int id, CORVAColorPicker &picker, color_4<unsigned char> &value);

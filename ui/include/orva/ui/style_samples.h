@@ -13,6 +13,11 @@
 
 namespace ORVA
 {
+struct shape_style_ui;
+// The samples and popups of this library as the shape style values use them; installed for
+// them when the library loads.
+const shape_style_ui &library_shape_style_ui() noexcept;
+
 using platform::ui::CPoint;
 using platform::ui::POINT;
 
