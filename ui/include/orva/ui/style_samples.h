@@ -7,6 +7,7 @@
 #pragma once
 
 #include <orva/geodata/shape_style.h>
+#include <orva/string_type.h>
 #include <orva/ui/drawing_contexts.h>
 
 #include <platform/ui/dc.h>
