@@ -1241,7 +1241,8 @@ inline constexpr uint32_t SS_ENDELLIPSIS = 0x4000;
 inline constexpr uint32_t SS_PATHELLIPSIS = 0x8000;
 inline constexpr uint32_t SS_WORDELLIPSIS = 0xC000;
 inline constexpr uint32_t SS_ELLIPSISMASK = 0xC000;
-inline constexpr unsigned ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5;
+inline constexpr unsigned ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5,
+                          ODT_LISTVIEW = 102;
 inline constexpr unsigned ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4;
 inline constexpr unsigned ODS_SELECTED = 0x0001, ODS_GRAYED = 0x0002, ODS_DISABLED = 0x0004, ODS_CHECKED = 0x0008,
                           ODS_FOCUS = 0x0010, ODS_DEFAULT = 0x0020, ODS_COMBOBOXEDIT = 0x1000;
