@@ -10,6 +10,7 @@
 #include <orva/ui/window_dc.h>
 #include <orva/ui/window_utils.h>
 
+#include <platform/ui/controls.h>
 #include <platform/ui/window_table.h>
 
 #include <cwchar>
@@ -369,6 +370,41 @@ void CORVAItemListCtrl::DrawItem(platform::ui::DRAWITEMSTRUCT *di)
     dc.SetTextColor(old_text);
 }
 
+void CORVAItemListCtrl::paint_header(CDC &dc, const CRect &client)
+{
+    if ((GetStyle() & platform::LVS_NOCOLUMNHEADER) != 0)
+        return;
+    const int height = platform::ui::listview_model::header_height;
+    const COLORREF face = detail::property_sys_color(platform::COLOR_BTNFACE);
+    const COLORREF shadow = detail::property_sys_color(platform::COLOR_BTNSHADOW);
+    dc.FillSolidRect(client.left, client.top, client.Width(), height, face);
+    const int mode = dc.SetBkMode(platform::ui::TRANSPARENT);
+    const COLORREF text = dc.SetTextColor(detail::property_sys_color(platform::COLOR_BTNTEXT));
+    int left = 0;
+    for (int column = 0, n = m_accessor->GetColumnCount(); column < n; ++column)
+    {
+        wchar_t title[128] = {};
+        platform::ui::LVCOLUMNW c;
+        c.mask = platform::LVCF_TEXT | platform::LVCF_WIDTH | platform::LVCF_FMT;
+        c.pszText = title;
+        c.cchTextMax = 128;
+        if (SendMessage(platform::LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c)) == 0)
+            break;
+        CRect r(left + 6, client.top, left + c.cx - 6, client.top + height);
+        static constexpr platform::ui::UINT kAlign[] = {platform::ui::DT_LEFT, platform::ui::DT_RIGHT,
+                                                        platform::ui::DT_CENTER, platform::ui::DT_LEFT};
+        if (!r.IsRectEmpty())
+            dc.DrawText(title, -1, &r,
+                        kAlign[c.fmt & 3] | platform::ui::DT_SINGLELINE | platform::ui::DT_VCENTER |
+                            platform::ui::DT_NOPREFIX | platform::ui::DT_END_ELLIPSIS);
+        left += c.cx;
+        dc.FillSolidRect(left - 1, client.top + 4, 1, height - 8, shadow);
+    }
+    dc.FillSolidRect(client.left, client.top + height - 1, client.Width(), 1, shadow);
+    dc.SetTextColor(text);
+    dc.SetBkMode(mode);
+}
+
 void CORVAItemListCtrl::paint()
 {
     CPaintDC dc(this);
@@ -377,6 +413,7 @@ void CORVAItemListCtrl::paint()
     dc.FillSolidRect(&client, ORVAGetSysConf().window);
     if (platform::ui::CFont *font = platform::ui::CFont::FromHandle(static_cast<platform::ui::HGDIOBJ>(GetFontHandle())))
         dc.SelectObject(font);
+    paint_header(dc, client);
     for (int row = 0, n = GetItemCount(); row < n; ++row)
     {
         RECT r{};
@@ -566,6 +603,8 @@ void CORVAItemListCtrl::BeginEditLabel(int row, int column, const CRect &cell, C
     const wchar_t *text = m_accessor->GetText(item_of(row), column);
     edit->SetWindowText(text != nullptr ? text : L"");
     m_edit = edit;
+    RECT under = cell;
+    InvalidateRect(&under, false);
     edit->SetFocus();
     POINT local{click.x, click.y};
     ClientToScreen(&local);

@@ -183,6 +183,7 @@ private:
     friend class CORVAItemListEditCtrl;
     bool setup(resource_mgr *res, unsigned dialog_id, const wchar_t *text);
     void paint();
+    void paint_header(CDC &dc, const CRect &client);
     void OnLButtonDown(unsigned flags, CPoint point);
     bool cell_at(CPoint point, int &row, int &column, CRect &cell) const;
     ItemPtr *item_of(int row) const;
