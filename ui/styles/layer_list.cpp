@@ -104,11 +104,11 @@ void CORVALayerListCtrl::SetupEditCtrl(CORVAEditCtrl &edit, int column) const
     {
     case field_name:
         edit.SendMessage(platform::EM_LIMITTEXT, layer_entry::name_length);
-        edit.SetFlags_Generic(0x617);
+        edit.SetFlags(0x617);
         break;
     case field_scale_min:
     case field_scale_max:
-        edit.SetFlags_Number(CORVAEditCtrl::kNumberKind);
+        edit.SetFlags(CORVAEditCtrl::kNumberKind);
         edit.SetDigitLength(9, 0);
         break;
     default:
