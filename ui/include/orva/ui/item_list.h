@@ -13,6 +13,7 @@
 namespace ORVA
 {
 class resource_mgr;
+using platform::ui::CDC;
 
 enum ORVAItemListColumnType : int32_t
 {

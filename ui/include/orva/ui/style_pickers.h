@@ -13,6 +13,7 @@
 namespace ORVA
 {
 using platform::ui::CDC;
+using platform::ui::COLORREF;
 
 class CORVAPickerButton : public CButton
 {
