@@ -87,6 +87,22 @@ bool CORVAItemListEditCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lpa
     return CORVAEditCtrl::OnWndMsg(message, wparam, lparam, result);
 }
 
+bool CORVAItemListEditCtrl::PreTranslateMessage(MSG *message)
+{
+    platform::ui::window_table *table = list_table();
+    if (message == nullptr || table == nullptr || message->hwnd != m_hWnd || message->message != platform::WM_KEYDOWN)
+        return CORVAEditCtrl::PreTranslateMessage(message);
+    const auto key = static_cast<int>(message->wParam);
+    if (key == platform::VK_RETURN || key == platform::VK_ESCAPE || key == platform::VK_DELETE ||
+        table->get_key_state(platform::VK_CONTROL) < 0)
+    {
+        table->translate_message(*message);
+        table->dispatch(*message);
+        return true;
+    }
+    return CORVAEditCtrl::PreTranslateMessage(message);
+}
+
 void CORVAItemListEditCtrl::end_edit()
 {
     if (m_ended)

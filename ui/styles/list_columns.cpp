@@ -17,7 +17,7 @@ namespace ORVA
 {
 namespace
 {
-CStringW trimmed(const std::wstring &part)
+CStringW columns_trimmed(const std::wstring &part)
 {
     size_t a = 0, b = part.size();
     while (a < b && std::iswspace(part[a]))
@@ -27,7 +27,7 @@ CStringW trimmed(const std::wstring &part)
     return CStringW(part.substr(a, b - a).c_str());
 }
 
-std::vector<std::wstring> split(const std::wstring &text, wchar_t separator, size_t limit)
+std::vector<std::wstring> columns_split(const std::wstring &text, wchar_t separator, size_t limit)
 {
     std::vector<std::wstring> parts;
     size_t start = 0;
@@ -132,19 +132,19 @@ void CInitColumnsHelper::parse_columns_text(const wchar_t *text, std::vector<col
 {
     if (text == nullptr)
         return;
-    const std::vector<std::wstring> specs = split(text, L';', SIZE_MAX);
+    const std::vector<std::wstring> specs = columns_split(text, L';', SIZE_MAX);
     for (size_t i = 0; i < specs.size() && i < columns.size(); ++i)
     {
-        const std::vector<std::wstring> parts = split(specs[i], L',', 3);
+        const std::vector<std::wstring> parts = columns_split(specs[i], L',', 3);
         column_description &c = columns[i];
-        c.title = trimmed(parts[0]);
+        c.title = columns_trimmed(parts[0]);
         if (parts.size() > 1)
         {
-            CStringW width = trimmed(parts[1]);
+            CStringW width = columns_trimmed(parts[1]);
             if (!width.IsEmpty() && width[width.GetLength() - 1] == L'*')
             {
                 c.stretch = true;
-                width = trimmed(std::wstring(width.Left(width.GetLength() - 1).GetString()));
+                width = columns_trimmed(std::wstring(width.Left(width.GetLength() - 1).GetString()));
             }
             int64_t value = 0;
             if (read_width(width, value) && value > 0 && value <= (INT64_MAX - 48) / std::max(dpi, 1))
@@ -155,7 +155,7 @@ void CInitColumnsHelper::parse_columns_text(const wchar_t *text, std::vector<col
             }
         }
         if (parts.size() > 2)
-            c.alignment = alignment_of(trimmed(parts[2]));
+            c.alignment = alignment_of(columns_trimmed(parts[2]));
     }
     int64_t used = 0;
     int stretching = 0;

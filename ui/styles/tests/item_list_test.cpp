@@ -245,6 +245,19 @@ TEST_F(ItemList, TheEditAppliesOnEnterOrAClickElsewhereAndEscapeKeepsTheItem)
     EXPECT_EQ(accessor.rows[0].text, L"delta");
     EXPECT_EQ(sink.changed, 1);
 
+    // Enter as a key press reaches the edit past any default button.
+    click_cell(0, 0);
+    ASSERT_NE(list->open_edit(), nullptr);
+    list->open_edit()->SetWindowText(L"zeta");
+    MSG enter{};
+    enter.hwnd = list->open_edit()->m_hWnd;
+    enter.message = platform::WM_KEYDOWN;
+    enter.wParam = platform::VK_RETURN;
+    EXPECT_TRUE(list->open_edit()->PreTranslateMessage(&enter));
+    table.run_waiting();
+    EXPECT_EQ(accessor.rows[0].text, L"zeta");
+    EXPECT_EQ(list->open_edit(), nullptr);
+
     click_cell(0, 0);
     ASSERT_NE(list->open_edit(), nullptr);
     list->open_edit()->SetWindowText(L"epsilon");

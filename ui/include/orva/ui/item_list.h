@@ -132,6 +132,9 @@ public:
     bool canceled() const noexcept { return m_canceled; }
     CSpinButtonCtrl &spin() noexcept { return m_spin; }
     bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
+    // Enter, Escape and Delete, and every key with Ctrl held, go straight to the edit, so the
+    // dialog's buttons and the frame's accelerators do not take them.
+    bool PreTranslateMessage(MSG *message) override;
     void PostNcDestroy() override;
 
     // Tells the list the text (none when cancelled) and destroys the edit; once.
