@@ -251,6 +251,26 @@ void CORVAColorPickerDialog::on_initdialog()
             m_slider.set_back_color(detail::property_sys_color(platform::COLOR_MENU));
         }
     }
+    add_tools();
+}
+
+// One tool per item, its text asked for when shown; the tips show while the popup is not the
+// active window, too.
+void CORVAColorPickerDialog::add_tools()
+{
+    if (!m_tooltip.Create(this, platform::TTS_ALWAYSTIP))
+        return;
+    const auto add = [&](int index) {
+        RECT r;
+        if (item_rect(index, r))
+            m_tooltip.AddTool(this, platform::ui::LPSTR_TEXTCALLBACKW, &r, static_cast<UINT_PTR>(index + 1));
+    };
+    for (int i = 0; i < m_item_count; ++i)
+        add(i);
+    add(kNoSelect);
+    add(kSlider);
+    m_tooltip.SetWindowPos(nullptr, 0, 0, 0, 0,
+                           platform::SWP_NOMOVE | platform::SWP_NOSIZE | platform::SWP_NOACTIVATE);
 }
 
 void CORVAColorPickerDialog::paint_item(platform::ui::CDC &dc, int index)

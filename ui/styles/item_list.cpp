@@ -123,6 +123,24 @@ void CORVAItemListEditCtrl::PostNcDestroy()
     delete this;
 }
 
+// --- Header -----------------------------------------------------------------------------------
+
+bool CItemListHeaderCtrl::SubclassHeader(CORVAItemListCtrl *list)
+{
+    m_list = list;
+    if (m_hWnd != nullptr || list == nullptr)
+        return m_hWnd != nullptr;
+    const auto header = reinterpret_cast<HWND>(list->SendMessage(platform::LVM_GETHEADER));
+    return header != nullptr && SubclassWindow(header);
+}
+
+bool CItemListHeaderCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result)
+{
+    if (message == platform::WM_LBUTTONDOWN && m_list != nullptr)
+        m_list->close_edit();
+    return CWnd::OnWndMsg(message, wparam, lparam, result);
+}
+
 // --- The list ---------------------------------------------------------------------------------
 
 CORVAItemListCtrl::CORVAItemListCtrl(CORVAItemListAccessor *accessor, IORVAItemListCtrlEvent *sink)
@@ -134,6 +152,8 @@ CORVAItemListCtrl::~CORVAItemListCtrl()
 {
     if (m_edit != nullptr && m_edit->m_hWnd != nullptr)
         m_edit->DestroyWindow();
+    if (m_header.m_hWnd != nullptr)
+        m_header.UnsubclassWindow();
 }
 
 void CORVAItemListCtrl::PreSubclassWindow()
@@ -152,6 +172,7 @@ void CORVAItemListCtrl::PreSubclassWindow()
         face.lfWeight = 700;
         m_bold_font.CreateFontIndirect(&face);
     }
+    m_header.SubclassHeader(this);
 }
 
 bool CORVAItemListCtrl::setup(resource_mgr *res, unsigned dialog_id, const wchar_t *text)

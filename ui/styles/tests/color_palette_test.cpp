@@ -8,6 +8,7 @@
 #include <orva/ui/style_pickers.h>
 
 #include <platform/ui/common_dialogs.h>
+#include <platform/ui/controls.h>
 
 #include <algorithm>
 #include <functional>
@@ -288,6 +289,16 @@ TEST_F(ColorPopup, SelectedCellsHaveTheTwoFramesAndTooltipsNameTheItems)
         EXPECT_EQ(p.tool_text(41), view_resource_mgr().getString(113u));
         EXPECT_EQ(p.tool_text(42), view_resource_mgr().getString(114u));
         EXPECT_EQ(p.tool_hit_test(CPoint(1, 1), nullptr), -1);
+        // The popup's tooltip window asks the popup for the texts.
+        auto *tips = table.model_as<platform::ui::tooltip_model>(p.tooltip().m_hWnd);
+        ASSERT_NE(tips, nullptr);
+        EXPECT_NE(table.style(p.tooltip().m_hWnd) & platform::TTS_ALWAYSTIP, 0u);
+        std::wstring text;
+        EXPECT_TRUE(tips->tip_at(table, p.m_hWnd, centre_of(p, 13), text));
+        EXPECT_EQ(CStringW(text.c_str()), view_resource_mgr().getString(74u));
+        EXPECT_TRUE(tips->tip_at(table, p.m_hWnd, centre_of(p, 45), text));
+        EXPECT_EQ(CStringW(text.c_str()), view_resource_mgr().getString(114u));
+        EXPECT_FALSE(tips->tip_at(table, p.m_hWnd, CPoint(1, 1), text));
     });
 }
 } // namespace

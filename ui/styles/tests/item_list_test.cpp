@@ -263,6 +263,15 @@ TEST_F(ItemList, TheEditAppliesOnEnterOrAClickElsewhereAndEscapeKeepsTheItem)
     list->open_edit()->SetWindowText(L"epsilon");
     click_cell(2, 2);
     EXPECT_EQ(accessor.rows[0].text, L"epsilon") << "a click elsewhere applies";
+
+    select({0});
+    click_cell(0, 0);
+    ASSERT_NE(list->open_edit(), nullptr);
+    list->open_edit()->SetWindowText(L"eta");
+    click_at(CPoint(20, 5));
+    EXPECT_EQ(list->open_edit(), nullptr) << "a press on the header row";
+    EXPECT_EQ(accessor.rows[0].text, L"eta");
+    EXPECT_EQ(list->header().list(), list.get());
 }
 
 TEST_F(ItemList, ASpinRangePutsSpinButtonsAtTheEditsRightEnd)

@@ -5,6 +5,7 @@
 // get_color_name.
 #pragma once
 
+#include <orva/ui/controls.h>
 #include <orva/ui/property_pages.h>
 #include <orva/ui/slider_ctrl.h>
 
@@ -55,6 +56,7 @@ public:
     int item_count() const noexcept { return m_item_count; }
     int transparency() const noexcept { return m_transparency; }
     CORVASliderCtrl &slider() noexcept { return m_slider; }
+    CToolTipCtrl &tooltip() noexcept { return m_tooltip; }
     bool get_item_rect(int index, RECT &rect) const { return item_rect(index, rect); }
     CSize window_size() { return calc_win_size(); }
     // The tool under a client point: its id (index + 1) and rectangle with the always-tip flag;
@@ -84,6 +86,7 @@ private:
     int row_of(int row) const noexcept { return m_with_no_select ? row + 1 : row; }
     unsigned char alpha_of_transparency() const noexcept;
     void end_with_colour(COLORREF rgb);
+    void add_tools();
 
     COLORREF *m_cust_colors = nullptr;
     int m_transparency = 0;
@@ -95,6 +98,7 @@ private:
     bool m_with_no_select = false;
     bool m_with_slider = false;
     CORVASliderCtrl m_slider;
+    CToolTipCtrl m_tooltip;
     int m_transparency_at_open = 0;
     int m_cell_w = 18, m_cell_h = 18, m_margin_x = 4, m_margin_y = 4;
 };

@@ -148,6 +148,21 @@ private:
     CSpinButtonCtrl m_spin;
 };
 
+// The list's header: a click on it first closes the list's in-place edit. The core's list view
+// has no header window of its own (the list draws its header row, and a press there closes the
+// edit the same way); a backend's native header is subclassed when the list view has one.
+class CItemListHeaderCtrl : public CWnd
+{
+public:
+    // Remembers the list and subclasses its header once; false when the list view has none.
+    bool SubclassHeader(CORVAItemListCtrl *list);
+    CORVAItemListCtrl *list() const noexcept { return m_list; }
+    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
+
+private:
+    CORVAItemListCtrl *m_list = nullptr;
+};
+
 class CORVAItemListCtrl : public CListCtrl
 {
 public:
@@ -166,6 +181,7 @@ public:
     int dpi() const noexcept { return m_dpi; }
     int check_box_size() const noexcept { return m_check_size; }
     CORVAItemListEditCtrl *open_edit() const noexcept { return m_edit; }
+    CItemListHeaderCtrl &header() noexcept { return m_header; }
 
     // The row's drawing (what the owner-draw pass does for each row).
     virtual void DrawItem(platform::ui::DRAWITEMSTRUCT *item);
@@ -207,6 +223,7 @@ private:
     CORVAItemListAccessor *m_accessor;
     IORVAItemListCtrlEvent *m_sink;
     CORVAItemListEditCtrl *m_edit = nullptr;
+    CItemListHeaderCtrl m_header;
     platform::ui::CFont m_bold_font;
     int m_dpi = 96;
     int m_check_size = 12;
