@@ -174,4 +174,57 @@ void CORVAVisualManager::DrawComboBox(CORVAVisualManager *manager, CDC *dc, cons
     manager->OnDrawComboDropButton(dc, button, disabled, !disabled && button_dropped, !disabled && button_highlighted,
                                    combo_button);
 }
+
+COLORREF CORVAVisualManager::GetMenuItemTextColor(bool highlighted, bool disabled)
+{
+    if (disabled)
+        return system_color(platform::COLOR_GRAYTEXT);
+    return system_color(highlighted ? platform::COLOR_HIGHLIGHTTEXT : platform::COLOR_MENUTEXT);
+}
+
+COLORREF CORVAVisualManager::GetHighlightColor()
+{
+    return system_color(platform::COLOR_HIGHLIGHT);
+}
+
+void CORVAVisualManager::OnFillHighlightedButton(CDC *dc, const CRect &rect, bool checked, bool pressed)
+{
+    // Checked items show a light tint of the highlight, pressed ones a stronger one.
+    const COLORREF base = GetHighlightColor();
+    const int weight = pressed ? (checked ? 96 : 128) : 192;
+    dc->FillSolidRect(&rect, lighter(base, weight));
+    platform::ui::CBrush frame(base);
+    dc->FrameRect(&rect, &frame);
+}
+
+COLORREF CORVAVisualManager::OnHighlightMenuItem(CDC *dc, const CRect &rect, COLORREF /*text*/)
+{
+    dc->FillSolidRect(&rect, GetHighlightColor());
+    return GetMenuItemTextColor(true, false);
+}
+
+void CORVAVisualManager::OnDrawCheckBox(CDC *dc, const CRect &rect, bool highlighted, bool pressed, bool enabled,
+                                        bool checked)
+{
+    CRect box = rect;
+    const COLORREF back = !enabled || pressed ? system_color(platform::COLOR_BTNFACE) : RGB(255, 255, 255);
+    dc->FillSolidRect(&box, back);
+    platform::ui::CBrush frame(highlighted ? GetHighlightColor() : system_color(platform::COLOR_BTNSHADOW));
+    dc->FrameRect(&box, &frame);
+    if (!checked)
+        return;
+    // A tick in two strokes, scaled to the box.
+    const COLORREF ink = enabled ? system_color(platform::COLOR_WINDOWTEXT) : system_color(platform::COLOR_GRAYTEXT);
+    const int w = box.Width(), h = box.Height();
+    const int x0 = box.left + w / 5, y0 = box.top + h / 2;
+    const int x1 = box.left + w * 2 / 5, y1 = box.bottom - h / 4 - 1;
+    const int x2 = box.right - w / 5 - 1, y2 = box.top + h / 4;
+    for (int t = 0; t < 2; ++t)
+    {
+        for (int x = x0; x <= x1; ++x)
+            dc->SetPixel(x, y0 + (x - x0) * (y1 - y0) / std::max(1, x1 - x0) + t, ink);
+        for (int x = x1; x <= x2; ++x)
+            dc->SetPixel(x, y1 - (x - x1) * (y1 - y2) / std::max(1, x2 - x1) + t, ink);
+    }
+}
 } // namespace ORVA

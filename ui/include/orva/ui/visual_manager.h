@@ -12,6 +12,7 @@
 namespace ORVA
 {
 using platform::ui::CDC;
+using platform::ui::COLORREF;
 
 class CORVAToolBarComboBoxButton;
 
@@ -50,6 +51,19 @@ public:
     static void DrawComboBox(CORVAVisualManager *manager, CDC *dc, const CRect &rect, const CRect &button,
                              bool disabled, bool dropped, bool highlighted, bool button_dropped,
                              bool button_highlighted, CORVAToolBarComboBoxButton *combo_button);
+
+    // The looks of menu-like items (popup palettes, style panels, list check boxes).
+    // The text colour of a menu item.
+    virtual COLORREF GetMenuItemTextColor(bool highlighted, bool disabled);
+    // The colour of a hot item's highlight.
+    virtual COLORREF GetHighlightColor();
+    // The interior of a button-like item that is checked, pressed or both.
+    virtual void OnFillHighlightedButton(CDC *dc, const CRect &rect, bool checked, bool pressed);
+    // The highlight of a hot menu item; the text colour to draw over it.
+    virtual COLORREF OnHighlightMenuItem(CDC *dc, const CRect &rect, COLORREF text);
+    // A check box of the size of the rectangle.
+    virtual void OnDrawCheckBox(CDC *dc, const CRect &rect, bool highlighted, bool pressed, bool enabled,
+                                bool checked);
 
     // Whether the themed combo drawing is on (it is unless a test or a setting turns it off).
     bool has_combo_theme() const noexcept { return m_combo_theme; }

@@ -349,6 +349,27 @@ struct NMCUSTOMDRAW
     unsigned uItemState = 0;
     LPARAM lItemlParam = 0;
 };
+// A list view's custom drawing adds its colours and the sub-item being drawn.
+struct NMLVCUSTOMDRAW
+{
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText = 0;
+    COLORREF clrTextBk = 0;
+    int iSubItem = 0;
+};
+// NM_CLICK and the item activations of a list view: the row and sub-item under the point.
+struct NMITEMACTIVATE
+{
+    NMHDR hdr;
+    int iItem = -1;
+    int iSubItem = 0;
+    unsigned uNewState = 0;
+    unsigned uOldState = 0;
+    unsigned uChanged = 0;
+    POINT ptAction{0, 0};
+    LPARAM lParam = 0;
+    unsigned uKeyFlags = 0;
+};
 struct NMTVCUSTOMDRAW
 {
     NMCUSTOMDRAW nmcd;
