@@ -1,6 +1,7 @@
 // The matrix control's table, its addressing by row and column, the current cell with keyboard
 // steps, scrolling and the generic control that hands its hooks to a handler.
 #include <orva/ui/matrix_ctrl.h>
+#include <orva/ui/list_columns.h>
 
 #include "matrix_support.h"
 
@@ -941,4 +942,32 @@ void CORVAGenericMatrixCtrl::on_drag_end(int row, int col) { m_handler->on_drag_
 bool CORVAGenericMatrixCtrl::on_copy() { return m_handler->on_copy(*this); }
 bool CORVAGenericMatrixCtrl::on_paste() { return m_handler->on_paste(*this); }
 bool CORVAGenericMatrixCtrl::is_editable() { return m_handler->is_editable(*this); }
+
+// ---- column set-up from the resource file ---------------------------------------------------------
+
+HWND matrix_column_sink<CORVAMatrixCtrl>::column_window() const
+{
+    return m_matrix.GetSafeHwnd();
+}
+
+int matrix_column_sink<CORVAMatrixCtrl>::column_count() const
+{
+    // Columns 1 to the last, and 0, the row headers.
+    return m_matrix.get_col_max() + 1;
+}
+
+void matrix_column_sink<CORVAMatrixCtrl>::set_column_header_text(int column, const wchar_t *text)
+{
+    m_matrix.set_text(0, column, text);
+}
+
+void matrix_column_sink<CORVAMatrixCtrl>::set_column_width(int column, int width)
+{
+    m_matrix.set_width(column, width);
+}
+
+void matrix_column_sink<CORVAMatrixCtrl>::set_column_alignment(int column, int alignment)
+{
+    m_matrix.set_text_align(0, column, alignment, false);
+}
 } // namespace ORVA

@@ -936,7 +936,6 @@ inline constexpr unsigned LVCF_SUBITEM = 0x0008;
 inline constexpr int LVCFMT_LEFT = 0x0000;
 inline constexpr int LVCFMT_RIGHT = 0x0001;
 inline constexpr int LVCFMT_CENTER = 0x0002;
-inline constexpr unsigned LVIR_BOUNDS = 0, LVIR_ICON = 1, LVIR_LABEL = 2;
 inline constexpr int LVSIL_NORMAL = 0;
 inline constexpr int LVSIL_SMALL = 1;
 inline constexpr int LVSIL_STATE = 2;

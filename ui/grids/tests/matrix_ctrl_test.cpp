@@ -1,6 +1,7 @@
 // The matrix control headless on a 400 x 300 window at 96 dpi: its table and addressing, keys and
 // scrolling, the picture (PNG) and its hits, widths and tooltips; then editing, the clipboard,
 // drag-fill and the undo records, driven by messages.
+#include <orva/ui/list_columns.h>
 #include <orva/ui/matrix_ctrl.h>
 
 #include "control_test_support.h"
@@ -190,6 +191,22 @@ TEST_F(MatrixTest, ANewControlHasAHundredByAHundredCellsWithLabelledHeaders)
         }
     EXPECT_EQ(text(4, 1), L"<null>");
     EXPECT_EQ(text(1, 3), L"<null>");
+}
+
+// The "columns" attribute of the resource file sets the matrix's own headers, widths and column
+// alignments; columns beyond the matrix are left out.
+TEST_F(MatrixTest, ColumnSetUpFromTheAttributeReachesTheMatrixOwnOperations)
+{
+    make();
+    ASSERT_TRUE(matrix->set_rowcol_max(3, 2));
+    ASSERT_TRUE(InitMatrixColumns(*matrix, L"Name,60;Value,40,right;Unit,30,center", 3, false, 0, 1));
+    EXPECT_EQ(text(0, 1), L"Name");
+    EXPECT_EQ(text(0, 2), L"Value");
+    EXPECT_EQ(matrix->get_width(1), 60);
+    EXPECT_EQ(matrix->get_width(2), 40);
+    EXPECT_EQ(matrix->get_text_align(0, 1), matrix_cell::align_left);
+    EXPECT_EQ(matrix->get_text_align(0, 2), matrix_cell::align_right);
+    EXPECT_EQ(matrix->get_col_max(), 2) << "the third column is beyond the matrix";
 }
 
 TEST_F(MatrixTest, AddressesOutsideTheMatrixChangeNothing)

@@ -62,6 +62,27 @@ private:
     Matrix &m_matrix;
 };
 
+// The library's matrix control takes its columns through its own operations: the headers are
+// row 0, the widths those of the columns, the alignment of row 0 is the column's.
+class CORVAMatrixCtrl;
+template <> class matrix_column_sink<CORVAMatrixCtrl> final : public IORVAMatrixColumnSink
+{
+public:
+    explicit matrix_column_sink(CORVAMatrixCtrl &matrix) noexcept : m_matrix(matrix) {}
+    HWND column_window() const override;
+    int column_count() const override;
+    void set_column_header_text(int column, const wchar_t *text) override;
+    void set_column_width(int column, int width) override;
+    void set_column_alignment(int column, int alignment) override;
+
+private:
+    CORVAMatrixCtrl &m_matrix;
+};
+// The sink of a control type: the matrix control's own for it and every class derived from it.
+template <class Matrix>
+using column_sink_for = std::conditional_t<std::is_base_of_v<CORVAMatrixCtrl, Matrix>,
+                                           matrix_column_sink<CORVAMatrixCtrl>, matrix_column_sink<Matrix>>;
+
 // The set-up of one control: the defaults for its client width, the attribute applied, the
 // columns handed to the control.
 class CInitColumnsHelper
@@ -130,7 +151,7 @@ template <class Matrix>
 bool InitMatrixColumns(const resource_mgr &res, unsigned dialog_id, Matrix &matrix, int count,
                        bool reserve_scroll_bar, int minimum_width, int first)
 {
-    matrix_column_sink<Matrix> sink(matrix);
+    column_sink_for<Matrix> sink(matrix);
     return InitMatrixColumns(res, dialog_id, static_cast<IORVAMatrixColumnSink &>(sink), count, reserve_scroll_bar,
                              minimum_width, first);
 }
@@ -139,7 +160,7 @@ template <class Matrix>
 bool InitMatrixColumns(Matrix &matrix, const wchar_t *text, int count, bool reserve_scroll_bar, int minimum_width,
                        int first)
 {
-    matrix_column_sink<Matrix> sink(matrix);
+    column_sink_for<Matrix> sink(matrix);
     return InitMatrixColumns(static_cast<IORVAMatrixColumnSink &>(sink), text, count, reserve_scroll_bar,
                              minimum_width, first);
 }
