@@ -123,7 +123,7 @@ using detail::distance_between;
 void place(glparts &model, const landmark &l, double h)
 {
     model.set_place(latlonalt(l.latitude * kDegToRad, l.longitude * kDegToRad, h), vector_3<double>{0, 0, 0},
-                    degree_2<double>(l.heading));
+                    degree_2<double>{l.heading});
 }
 
 // Loads a model of the cache once: the folder text followed directly by the name, read whole and

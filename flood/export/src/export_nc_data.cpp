@@ -7,6 +7,7 @@
 
 #include <orva/string_type.h>
 #include <orva/syslog.h>
+#include <pvx/pvx_app.h>
 
 #include <cmath>
 #include <vector>

@@ -5,6 +5,7 @@
 #include <pvx/simulation.h>
 
 #include <orva/syslog.h>
+#include <pvx/pvx_app.h>
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,8 @@
 
 #include "control_helpers.h"
 
+#include <platform/ui/dc.h>
+
 #include <algorithm>
 
 namespace platform::ui
