@@ -201,8 +201,8 @@ protected:
 
 private:
     // The project classes refresh parts of the tree themselves.
-    friend class CORVAProjectDocument;
-    friend class CORVAProjectItemCollectionBase;
+    friend class CORVAProjectImpl;
+    friend class CORVAProjectItemCollection;
     friend class CORVAProjectModule;
     friend class CORVAImportProjectDialog;
 
