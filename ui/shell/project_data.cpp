@@ -133,7 +133,7 @@ CORVAProjectDataMgr::~CORVAProjectDataMgr()
             info.loaded->OnUnmanaged();
 }
 
-CORVAProjectDataMgr::DataInfo *CORVAProjectDataMgr::GetDataInfo(const CORVAPropertyProjectDataIdentifierBase &identifier)
+CORVAProjectDataMgr::DataInfo *CORVAProjectDataMgr::find_info(const CORVAPropertyProjectDataIdentifierBase &identifier)
 {
     const auto at = m_entries.find(&identifier);
     return at != m_entries.end() ? &at->second : nullptr;
@@ -166,7 +166,7 @@ bool CORVAProjectDataMgr::Remove(const CORVAPropertyProjectDataIdentifierBase &i
 
 intrusive_ptr<CORVAProjectDataImpl> CORVAProjectDataMgr::IsLoaded(const CORVAPropertyProjectDataIdentifierBase &identifier)
 {
-    const DataInfo *info = GetDataInfo(identifier);
+    const DataInfo *info = find_info(identifier);
     return intrusive_ptr<CORVAProjectDataImpl>(info != nullptr ? info->loaded : nullptr);
 }
 
@@ -180,7 +180,7 @@ bool CORVAProjectDataMgr::Initialized(const intrusive_ptr<CORVAProjectDataImpl> 
 {
     if (data == nullptr || data->DataIdentifier() == nullptr)
         return false;
-    DataInfo *info = GetDataInfo(*data->DataIdentifier());
+    DataInfo *info = find_info(*data->DataIdentifier());
     if (info == nullptr)
         return false;
     data->SetModified(true);
@@ -194,7 +194,7 @@ bool CORVAProjectDataMgr::Initialized(const intrusive_ptr<CORVAProjectDataImpl> 
 intrusive_ptr<CORVAProjectDataImpl> CORVAProjectDataMgr::Load(const CORVAPropertyProjectDataIdentifierBase &identifier,
                                                               const factory_type &factory, void *param)
 {
-    DataInfo *info = GetDataInfo(identifier);
+    DataInfo *info = find_info(identifier);
     if (info == nullptr)
         return nullptr;
     if (info->loaded != nullptr)
@@ -206,7 +206,7 @@ intrusive_ptr<CORVAProjectDataImpl> CORVAProjectDataMgr::Load(const CORVAPropert
         throw std::bad_function_call();
     intrusive_ptr<CORVAProjectDataImpl> data = factory(*this, identifier);
     // The factory may have touched the map; the entry is looked up again.
-    info = GetDataInfo(identifier);
+    info = find_info(identifier);
     if (data != nullptr && info != nullptr && data->LoadFile(path, param))
     {
         data->SetModified(false);
@@ -228,7 +228,7 @@ intrusive_ptr<shared_pathname_impl> CORVAProjectDataMgr::work_folder()
 
 bool CORVAProjectDataMgr::Save(const CORVAPropertyProjectDataIdentifierBase &identifier, void *param, unsigned option)
 {
-    DataInfo *info = GetDataInfo(identifier);
+    DataInfo *info = find_info(identifier);
     if (info == nullptr || info->loaded == nullptr)
         return false;
     CORVAProjectDataImpl *data = info->loaded;
@@ -237,7 +237,7 @@ bool CORVAProjectDataMgr::Save(const CORVAPropertyProjectDataIdentifierBase &ide
     if ((option & SaveProjectData_Retry) == 0 && data->IsSaveFailed())
         return true;
     intrusive_ptr<shared_pathname_impl> target = info->output_folder != nullptr ? info->output_folder : work_folder();
-    info = GetDataInfo(identifier);
+    info = find_info(identifier);
     if (info == nullptr || !has_folder(target))
         return false;
     if (is_zero(info->save_id))
@@ -255,18 +255,18 @@ bool CORVAProjectDataMgr::Save(const CORVAPropertyProjectDataIdentifierBase &ide
 
 bool CORVAProjectDataMgr::Unload(const CORVAPropertyProjectDataIdentifierBase &identifier, CORVAProjectDataImpl *data)
 {
-    DataInfo *info = GetDataInfo(identifier);
+    DataInfo *info = find_info(identifier);
     if (info == nullptr || info->loaded != data)
         return false;
     Save(identifier, nullptr, SaveProjectData_Default);
-    if ((info = GetDataInfo(identifier)) != nullptr)
+    if ((info = find_info(identifier)) != nullptr)
         info->loaded = nullptr;
     return true;
 }
 
 bool CORVAProjectDataMgr::DeleteFile(const CORVAPropertyProjectDataIdentifierBase &identifier)
 {
-    const DataInfo *info = GetDataInfo(identifier);
+    const DataInfo *info = find_info(identifier);
     if (info == nullptr || info->loaded != nullptr)
         return false;
     if (!has_folder(info->output_folder) || is_zero(info->save_id))
@@ -339,7 +339,7 @@ void CORVAProjectDataMgr::NewSaveIdentifier(platform::GUID &out)
 const wchar_t *CORVAProjectDataMgr::GetSaveIdentifier(const CORVAPropertyProjectDataIdentifierBase &identifier,
                                                       CStringW &out)
 {
-    DataInfo *info = GetDataInfo(identifier);
+    DataInfo *info = find_info(identifier);
     if (info == nullptr)
     {
         out.Empty();
@@ -358,7 +358,7 @@ const wchar_t *CORVAProjectDataMgr::GetSaveIdentifier(const CORVAPropertyProject
 
 bool CORVAProjectDataMgr::SetLoadIdentifier(const CORVAPropertyProjectDataIdentifierBase &identifier, const wchar_t *text)
 {
-    DataInfo *info = GetDataInfo(identifier);
+    DataInfo *info = find_info(identifier);
     if (info == nullptr)
         return false;
     platform::GUID id{};

@@ -520,7 +520,7 @@ public:
 private:
     friend class CORVAProjectImpl;
     friend class CORVAProjectDataImpl;
-    DataInfo *GetDataInfo(const CORVAPropertyProjectDataIdentifierBase &identifier);
+    DataInfo *find_info(const CORVAPropertyProjectDataIdentifierBase &identifier);
     bool Unload(const CORVAPropertyProjectDataIdentifierBase &identifier, CORVAProjectDataImpl *data);
     void NewSaveIdentifier(platform::GUID &out);
     bool EndImportMode(CORVAProjectDataMgr *source);
