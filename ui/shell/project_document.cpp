@@ -2,6 +2,7 @@
 // hardened parse, saving through temporary names with backups and a rollback, importing another
 // project's items with their data files, closing, command routing to the selected item, the
 // modified mark, and keeping the project tree and the property grid in step.
+#include <orva/ui/browse.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/handler_mgr.h>
 #include <orva/ui/module.h>
@@ -216,6 +217,12 @@ void CORVAProjectImpl::NormalizePath(pathname &path)
 void CORVAProjectImpl::DataFolderFromFileName(pathname &out, const pathname &file)
 {
     out = file + L".data\\";
+}
+
+bool CORVAProjectImpl::SelectProjectFolder(pathname &folder)
+{
+    return ORVASelectSpecificFolder(folder, view_resource_mgr().getString(L"projectFolder").GetString(), nullptr,
+                                    nullptr);
 }
 
 void CORVAProjectImpl::SetupSetFileName(const pathname &path, SetFileNameData &data) const

@@ -200,7 +200,7 @@ void CORVAProjectItemImpl::UpdateTreeItemState(CORVATreeItem &node) const
     int image = 0;
     if (HasVisibleState())
         image = IsRadioButton() ? (IsVisible() ? 5 : 4) : (IsVisible() ? 2 : 1);
-    if (node.Tree() != nullptr || node.m_pTree != nullptr)
+    if (node.m_pTree != nullptr)
         node.m_pTree->SetItemState(node.TreeItem(), static_cast<unsigned>(image) << 12, platform::TVIS_STATEIMAGEMASK);
 }
 

@@ -641,6 +641,8 @@ public:
 
     static void NormalizePath(pathname &path);
     static void DataFolderFromFileName(pathname &out, const pathname &file);
+    // The folder picker titled "projectFolder"; its result.
+    static bool SelectProjectFolder(pathname &folder);
 
     // keep_in_recent is set false; no step of the base sets it.
     bool LoadProjectFile(const pathname &path, bool &keep_in_recent);
