@@ -46,7 +46,7 @@ CORVAPropertyItemImpl *CORVATreeItem::item_of(uintptr_t data) noexcept
     return dynamic_cast<CORVAPropertyItemImpl *>(reinterpret_cast<CObject *>(data));
 }
 
-CORVATreeCtrl *CORVATreeItem::Tree() const noexcept
+CORVATreeCtrl *CORVATreeItem::CheckTree() const noexcept
 {
     return dynamic_cast<CORVATreeCtrl *>(m_pTree);
 }
@@ -71,7 +71,7 @@ CORVATreeItem CORVATreeItem::InsertItem(CORVAPropertyItemImpl *item, int image, 
 
 CORVATreeItem CORVATreeItem::InsertFolder(const wchar_t *text, CORVAPropertyItemImpl *item, HTREEITEM after) const
 {
-    const CORVATreeCtrl *tree = Tree();
+    const CORVATreeCtrl *tree = CheckTree();
     const int closed = tree != nullptr ? tree->CloseFolderIndex() : -1;
     const int open = tree != nullptr ? tree->OpenFolderIndex() : -1;
     return InsertItem(text, item, closed, open, after);

@@ -31,7 +31,11 @@ public:
     bool operator==(const CORVATreeItem &other) const noexcept { return m_hTreeItem == other.m_hTreeItem; }
     bool operator!=(const CORVATreeItem &other) const noexcept { return m_hTreeItem != other.m_hTreeItem; }
 
-    CORVATreeCtrl *Tree() const noexcept;
+    // The tree as a check tree; null for another tree control.
+    CORVATreeCtrl *CheckTree() const noexcept;
+    // The plain forms by item data stay available.
+    using CTreeItem::FindItem;
+    using CTreeItem::InsertItem;
 
     // A child with the text and the property item as data; images when >= 0, the overlay when
     // > 0; after the given item or last. Empty when this item, the text or the window is missing.
