@@ -1,6 +1,7 @@
 // KML documents from anywhere: the bytes loaded as a ".kml" file (with the encoding retries) and
-// saved again, and every schema, extended-data element and coordinates text in them read into
-// the element classes and written back.
+// saved again, their feature tree counted, styled and drawn into a sink that keeps nothing, the
+// icon style of every geometry asked for, and every schema, extended-data element and coordinates
+// text in them read into the element classes and written back.
 #include "support.h"
 
 #include <orva/ui/kml/kml_document.h>
@@ -9,6 +10,56 @@ namespace
 {
 using namespace ORVA;
 using namespace ORVA::KML;
+
+// Takes every item and keeps none: the walks of the document run to the end.
+class discard_sink final : public vector_shape_sink
+{
+public:
+    bool create(glsRenderOrder, double) override { return made = true; }
+    bool created() const override { return made; }
+    bool add_icon(const latlonalt &, const point2i &, const image_buffer &, const __gls_compound_icon_style &) override
+    {
+        return true;
+    }
+    bool add_polyline(const latlonalt_line_t &, const __gls_compound_line_style &) override { return true; }
+    bool add_polygon(const latlonalt_line_t &, const std::list<latlonalt_line_t> &,
+                     const __gls_compound_fill_style &) override
+    {
+        return true;
+    }
+    bool add_text(const latlonalt &, const point2i &, const wchar_t *, const __gls_compound_text_style &) override
+    {
+        return true;
+    }
+    bool remove_icon(const void *) override { return true; }
+    bool remove_text(const void *) override { return true; }
+    bool move_point_location(const void *, const latlonalt &, gls_altitude_mode) override { return true; }
+    bool set_item_visible(const void *, bool) override { return true; }
+    bool hittest(const gls_hittest_info &, ident_set &) const override { return false; }
+    bool finish(const intrusive_ptr<view3d> &, bool) override { return true; }
+
+private:
+    bool made = false;
+};
+
+void draw_and_walk(Kml &kml)
+{
+    uint64_t count = 0;
+    kml.feature()->count_objects(count);
+    kml.set_shape_sink(std::make_unique<discard_sink>());
+    kml.create_shape(intrusive_ptr<view3d>());
+    kml.WalkGeometries(
+        [&](Placemark *, Geometry *geometry)
+        {
+            KmlIconAttributes attributes;
+            kml.get_icon_attributes(geometry, attributes);
+            return true;
+        });
+    kml.set_visible(false);
+    kml.set_visible(true);
+    (void)kml.lookat(intrusive_ptr<view3d>(), false);
+    (void)kml.root_name();
+}
 
 void read_and_write(const xml::node_ptr &node, const xml::document_ptr &out, const xml::element_ptr &root)
 {
@@ -46,7 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::wstring path = orva_fuzz::scratch_file_wide(data, size, ".kml");
     Kml kml;
     if (kml.load(pathname(path.c_str()), nullptr))
+    {
         (void)kml.save(pathname((path + L".out.kml").c_str()), nullptr, nullptr);
+        if (kml.feature())
+            draw_and_walk(kml);
+    }
 
     const xml::document_ptr doc = platform::xml::create_document();
     if (!doc->load(data, size))

@@ -1095,4 +1095,75 @@ seed("icon_image", "palette8.bin", icon_image(8, palette=[(0, 0, 0, 0), (255, 25
 seed("icon_image", "palette4.bin", icon_image(4, 5, 3, palette=[(0, 0, 255, 0), (0, 255, 0, 0)]))
 seed("icon_image", "mono1.bin", icon_image(1, 9, 2, palette=[(0, 0, 0, 0), (255, 255, 255, 0)]))
 
+
+# --- Shapefile sets (three 16-bit lengths: .shp, .shx, .dbf; the .atr takes the rest) ----------
+
+def shp_header(words, code=9994, version=1000, shape_type=3):
+    return struct.pack(">i20xi", code, words) + struct.pack("<ii", version, shape_type) + bytes(64)
+
+
+def shp_set(records, shape_type=3):
+    body, index = b"", b""
+    for number, (type_, content) in enumerate(records, 1):
+        content = struct.pack("<i", type_) + content
+        index += struct.pack(">ii", (100 + len(body)) // 2, len(content) // 2)
+        body += struct.pack(">ii", number, len(content) // 2) + content
+    return (shp_header((100 + len(body)) // 2, shape_type=shape_type) + body,
+            shp_header((100 + len(index)) // 2, shape_type=shape_type) + index)
+
+
+def shp_parts(parts, points, zs=None):
+    out = bytes(32) + struct.pack("<ii", len(parts), len(points))
+    out += b"".join(struct.pack("<i", p) for p in parts)
+    out += b"".join(struct.pack("<dd", x, y) for x, y in points)
+    if zs is not None:
+        out += struct.pack("<dd", min(zs), max(zs)) + b"".join(struct.pack("<d", z) for z in zs)
+    return out
+
+
+def dbf(fields, rows):
+    length = 1 + sum(n for _, _, n in fields)
+    out = struct.pack("<4BiHH20x", 3, 126, 12, 19, len(rows), 32 + 32 * len(fields) + 1, length)
+    for name, kind, n in fields:
+        out += name.encode().ljust(11, b"\0") + kind.encode() + bytes(4) + bytes([n]) + bytes(15)
+    out += b"\x0d"
+    for row in rows:
+        out += b" " + b"".join(v.encode().ljust(n, b" ") for v, (_, _, n) in zip(row, fields))
+    return out + b"\x1a"
+
+
+def shp_input(shp, shx, table, atr=b""):
+    return struct.pack("<HHH", len(shp), len(shx), len(table)) + shp + shx + table + atr
+
+
+ring = [(0, 0), (10, 0), (10, 10), (0, 10), (0, 0)]
+hole = [(2, 2), (4, 2), (4, 4), (2, 4), (2, 2)]
+main_file, index_file = shp_set([(3, shp_parts([0, 2], [(1, 2), (3, 4), (5, 6), (7, 8)])),
+                                 (5, shp_parts([0, 5], hole + ring)),
+                                 (1, struct.pack("<dd", 135.5, 35.25)),
+                                 (13, shp_parts([0], [(1, 1), (2, 2)], [0, 5])),
+                                 (15, shp_parts([0], ring, [3] * 5))])
+table = dbf([("KIND", "C", 4), ("VALUE", "N", 8)], [["a", "   12.5"], ["b", "1"], ["a", "2"], ["b", "3"], ["c", "4"]])
+style = (b"[DefaultAttributes]\r\nlineWidth=9\r\nparticularAttributeName=KIND\r\n"
+         b"[KIND]\r\ncount=3\r\nvalue0=a\r\nlineColor0=1,2,3,4\r\nvalue1=\r\nvalue2=b\r\n")
+seed("shapefile_set", "mixed_with_styles.bin", shp_input(main_file, index_file, table, style))
+seed("shapefile_set", "sequential_no_table.bin", shp_input(main_file, b"", b""))
+points_main, points_index = shp_set([(1, struct.pack("<dd", 1, 2)), (8, bytes(32) + struct.pack("<i", 0))], 1)
+seed("shapefile_set", "points.bin", shp_input(points_main, points_index, dbf([("N", "C", 3)], [["x"], ["y"]])))
+# A record whose point count is 2^31-1, and one whose content length is -4.
+huge = bytearray(main_file)
+struct.pack_into("<i", huge, 100 + 8 + 4 + 32 + 4, 0x7FFFFFFF)
+regression("shapefile_set", "huge_point_count.bin", shp_input(bytes(huge), index_file, b""))
+stuck = bytearray(main_file)
+struct.pack_into(">i", stuck, 100 + 4, -4)
+regression("shapefile_set", "content_length_minus_4.bin", shp_input(bytes(stuck), b"", b""))
+
+# --- Laser point text (first byte: the .def length) -------------------------------------------------
+
+lp_def = (b"[Settings]\r\ncsType=0\r\nzone=0\r\nindices0=1\r\nindices1=0\r\nindices2=2\r\n"
+          b"indices3=-1\r\nindices4=-1\r\nindices5=-1\r\n")
+seed("lp_data", "with_definition.bin", bytes([len(lp_def)]) + lp_def + b"135.1, 35.2, 10\n135.2 35.3 2000\n")
+seed("lp_data", "asked.bin", b"\0x y z\n-12000 35000 12.5 1 2 3\n1 2\n1e999 1 1\n")
+seed("lp_data", "colours.bin", b"\0" + b"1 2 3 4 5 6\n" * 3)
+
 print("corpora written under", ROOT, file=sys.stderr)

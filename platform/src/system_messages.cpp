@@ -66,6 +66,13 @@ constexpr message_entry kMessages[] = {
     {ERROR_DLL_NOT_FOUND, L"A library the program needs cannot be found.\n"},
     {ERROR_CANCELLED, L"The operation was cancelled.\n"},
     {ERROR_INVALID_OPERATION, L"The operation is not permitted.\n"},
+    // The download codes of the HTTP file streams, which the system takes from its URL library.
+    {0x800C0002u, L"The address is not valid.\n"},
+    {0x800C0004u, L"No connection to the server can be made.\n"},
+    {0x800C0005u, L"The server or the resource cannot be found.\n"},
+    {0x800C0008u, L"The download failed.\n"},
+    {0x800C000Bu, L"The download took too long.\n"},
+    {0x800C000Eu, L"The server's security certificate is not valid.\n"},
 };
 } // namespace
 

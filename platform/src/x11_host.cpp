@@ -447,8 +447,10 @@ size_t x11_host::run_once(int timeout_ms)
             t.due = after + t.period;
             due.emplace_back(t.window, t.id);
         }
-    for (const auto &[window, id] : due)
+    for (const auto &entry : due)
     {
+        const HWND window = entry.first;
+        const intptr_t id = entry.second;
         // A timer killed by an earlier one of this run does not fire.
         if (std::none_of(m_timers.begin(), m_timers.end(),
                          [&](const timer &t) { return t.window == window && t.id == id; }))

@@ -224,6 +224,9 @@ COLORREF CORVAPropertyCtrl::group_text_color()
 
 void CORVAPropertyCtrl::OnInitOnce()
 {
+    // The rows are this grid's own painting, which a native list widget would hide.
+    if (platform::ui::window_table *table = platform::ui::window_table::current())
+        table->set_paints_itself(m_hWnd, true);
     m_dpi = GetDPI(m_hWnd);
     m_caption_left = scale_dpi(m_caption_left, m_dpi);
     m_caption_right = scale_dpi(m_caption_right, m_dpi);
@@ -341,6 +344,7 @@ void CORVAPropertyCtrl::SetProperty(const intrusive_ptr<CORVAPropertyItemImpl> &
             m_rows.push_back(e);
         }
     }
+    update_scroll_bar();
     Invalidate();
 }
 
@@ -392,6 +396,89 @@ void CORVAPropertyCtrl::enable_prop(bool enable)
 void CORVAPropertyCtrl::refresh_client()
 {
     GetClientRect(&m_client);
+    if (m_scroll_shown)
+        m_client.right = std::max<int>(m_client.left, m_client.right - platform::ui::table().sys_metric(platform::SM_CXVSCROLL));
+}
+
+void CORVAPropertyCtrl::update_scroll_bar()
+{
+    if (!IsWindow())
+        return;
+    CRect full;
+    GetClientRect(&full);
+    const int rows_fit = std::max(1, (full.Height() - m_header_height) / std::max(1, m_row_height));
+    const bool need = row_count() > rows_fit;
+    const int width = platform::ui::table().sys_metric(platform::SM_CXVSCROLL);
+    const CRect place(full.right - width, 0, full.right, full.bottom);
+    if (need && m_scroll.m_hWnd == nullptr)
+        m_scroll.Create(platform::WS_CHILD | platform::SBS_VERT, place, this, 1);
+    if (need != m_scroll_shown)
+    {
+        m_scroll_shown = need;
+        refresh_client();
+        adjust_column_width();
+        m_top = std::clamp(m_top, 0, std::max(0, row_count() - page_rows()));
+        Invalidate(false);
+    }
+    if (m_scroll.m_hWnd == nullptr)
+        return;
+    m_scroll.MoveWindow(place, false);
+    platform::ui::SCROLLINFO info;
+    info.fMask = platform::SIF_RANGE | platform::SIF_PAGE | platform::SIF_POS;
+    info.nMin = 0;
+    info.nMax = std::max(0, row_count() - 1);
+    info.nPage = static_cast<unsigned>(page_rows());
+    info.nPos = m_top;
+    m_scroll.SetScrollInfo(&info);
+    m_scroll.ShowWindow(need ? platform::SW_SHOWNA : platform::SW_HIDE);
+}
+
+void CORVAPropertyCtrl::on_vscroll(unsigned code, int position)
+{
+    platform::ui::SCROLLINFO info;
+    info.fMask = platform::SIF_ALL;
+    if (m_scroll.m_hWnd != nullptr)
+        m_scroll.GetScrollInfo(&info);
+    switch (code)
+    {
+    case platform::SB_LINEUP:
+        set_top(m_top - 1);
+        break;
+    case platform::SB_LINEDOWN:
+        set_top(m_top + 1);
+        break;
+    case platform::SB_PAGEUP:
+        set_top(m_top - page_rows());
+        break;
+    case platform::SB_PAGEDOWN:
+        set_top(m_top + page_rows());
+        break;
+    case platform::SB_THUMBTRACK:
+        set_top(info.nTrackPos);
+        break;
+    case platform::SB_THUMBPOSITION:
+        set_top(position);
+        break;
+    case platform::SB_TOP:
+        set_top(0);
+        break;
+    case platform::SB_BOTTOM:
+        set_top(row_count());
+        break;
+    default:
+        break;
+    }
+    update_scroll_bar();
+}
+
+void CORVAPropertyCtrl::on_mouse_wheel(int delta)
+{
+    // Three rows a notch, as a list view scrolls; partial notches of fine wheels add up.
+    m_wheel_rest += delta;
+    const int notches = m_wheel_rest / 120;
+    m_wheel_rest -= notches * 120;
+    if (notches != 0)
+        set_top(m_top - notches * 3);
 }
 
 int CORVAPropertyCtrl::page_rows() const
@@ -543,6 +630,7 @@ void CORVAPropertyCtrl::set_column_width(int x)
 
 void CORVAPropertyCtrl::on_delay_size()
 {
+    update_scroll_bar();
     refresh_client();
     adjust_column_width();
     if (m_active && m_active.row >= 0)
@@ -771,6 +859,7 @@ void CORVAPropertyCtrl::set_top(int top)
     deactivate_item(false);
     m_top = top;
     Invalidate(false);
+    update_scroll_bar();
 }
 
 void CORVAPropertyCtrl::select_row(int row)
@@ -1294,6 +1383,12 @@ bool CORVAPropertyCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam,
         return CListCtrl::OnWndMsg(message, wparam, lparam, result);
     case kDelaySize:
         on_delay_size();
+        break;
+    case platform::WM_VSCROLL:
+        on_vscroll(platform::LOWORD(wparam), platform::HIWORD(wparam));
+        break;
+    case platform::WM_MOUSEWHEEL:
+        on_mouse_wheel(static_cast<int16_t>(platform::HIWORD(wparam)));
         break;
     case kFreeEditors:
         free_released();

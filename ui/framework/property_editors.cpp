@@ -14,6 +14,7 @@
 #include <platform/os_path.h>
 #include <platform/ui/dc.h>
 
+#include <cstdio>
 #include <cwchar>
 
 namespace ORVA
@@ -832,14 +833,12 @@ void CORVAPropertyDateTimeCtrl::update_digits(int64_t hours)
     }
 }
 
-bool CORVAPropertyDateTimeCtrl::hour_key(unsigned key)
+bool CORVAPropertyDateTimeCtrl::step_hours(int key, platform::ui::SYSTEMTIME &fields)
 {
     if (!is_duration(m_format))
         return false;
-    platform::ui::SYSTEMTIME st;
-    GetTime(&st);
     int64_t rest = 0;
-    int64_t hours = to_hours(st, &rest);
+    int64_t hours = to_hours(fields, &rest);
     switch (key)
     {
     case platform::VK_UP:
@@ -861,9 +860,118 @@ bool CORVAPropertyDateTimeCtrl::hour_key(unsigned key)
     default:
         return false;
     }
-    to_system_time(st, hours, rest);
+    to_system_time(fields, hours, rest);
     update_digits(hours);
+    return true;
+}
+
+bool CORVAPropertyDateTimeCtrl::hour_key(unsigned key)
+{
+    platform::ui::SYSTEMTIME st;
+    GetTime(&st);
+    if (!step_hours(static_cast<int>(key), st))
+        return false;
     SetTime(&st);
+    return true;
+}
+
+platform::ui::SIZE CORVAPropertyDateTimeCtrl::hour_field_size()
+{
+    static constexpr wchar_t zeros[] = L"00000000000";
+    const int count = std::clamp(m_hour_digits, 0, static_cast<int>(std::size(zeros)) - 1);
+    CClientDC dc(this);
+    if (platform::HFONT font = GetFontHandle())
+        dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(font));
+    const CSize extent = dc.GetTextExtent(zeros, count);
+    return platform::ui::SIZE{extent.cx, extent.cy};
+}
+
+namespace
+{
+// The two forms of the callback notifications differ only in their character type.
+template <class Char> void write_hours(Char *out, size_t size, int64_t hours)
+{
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%d", static_cast<int>(hours));
+    size_t i = 0;
+    for (; digits[i] != '\0' && i + 1 < size; ++i)
+        out[i] = static_cast<Char>(digits[i]);
+    out[i] = Char(0);
+}
+
+// A picker value is kept only when it is a real date of the years 100 to 9999.
+bool picker_fields_valid(const platform::ui::SYSTEMTIME &f)
+{
+    if (f.wYear < 100 || f.wYear > 9999 || f.wMonth < 1 || f.wMonth > 12 || f.wDay < 1 || f.wHour > 23 ||
+        f.wMinute > 59 || f.wSecond > 59)
+        return false;
+    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (f.wYear % 4 == 0 && f.wYear % 100 != 0) || f.wYear % 400 == 0;
+    return f.wDay <= days[f.wMonth - 1] + (f.wMonth == 2 && leap ? 1 : 0);
+}
+} // namespace
+
+bool CORVAPropertyDateTimeCtrl::OnChildNotify(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result)
+{
+    if (message != platform::WM_NOTIFY || lparam == 0 || !is_duration(m_format))
+        return CDateTimeCtrl::OnChildNotify(message, wparam, lparam, result);
+    auto *header = reinterpret_cast<NMHDR *>(lparam);
+    const auto answer_format = [this](auto *ask) {
+        write_hours(ask->szDisplay, std::size(ask->szDisplay), to_hours(ask->st));
+        ask->pszDisplay = ask->szDisplay;
+    };
+    switch (header->code)
+    {
+    case platform::DTN_FORMATW:
+        answer_format(reinterpret_cast<platform::ui::NMDATETIMEFORMATW *>(lparam));
+        break;
+    case platform::DTN_FORMATA:
+        answer_format(reinterpret_cast<platform::ui::NMDATETIMEFORMATA *>(lparam));
+        break;
+    case platform::DTN_FORMATQUERYW:
+        reinterpret_cast<platform::ui::NMDATETIMEFORMATQUERYW *>(lparam)->szMax = hour_field_size();
+        break;
+    case platform::DTN_FORMATQUERYA:
+        reinterpret_cast<platform::ui::NMDATETIMEFORMATQUERYA *>(lparam)->szMax = hour_field_size();
+        break;
+    case platform::DTN_WMKEYDOWNW:
+        step_hours(reinterpret_cast<platform::ui::NMDATETIMEWMKEYDOWNW *>(lparam)->nVirtKey,
+                   reinterpret_cast<platform::ui::NMDATETIMEWMKEYDOWNW *>(lparam)->st);
+        break;
+    case platform::DTN_WMKEYDOWNA:
+        step_hours(reinterpret_cast<platform::ui::NMDATETIMEWMKEYDOWNA *>(lparam)->nVirtKey,
+                   reinterpret_cast<platform::ui::NMDATETIMEWMKEYDOWNA *>(lparam)->st);
+        break;
+    default:
+        return CDateTimeCtrl::OnChildNotify(message, wparam, lparam, result);
+    }
+    if (result != nullptr)
+        *result = 0;
+    return true;
+}
+
+bool CORVAPropertyDateTimeCtrl::OnNotify(WPARAM wparam, LPARAM lparam, LRESULT *result)
+{
+    const auto *header = reinterpret_cast<const NMHDR *>(lparam);
+    if (header == nullptr || header->code != platform::UDN_DELTAPOS || !is_duration(m_format))
+        return CDateTimeCtrl::OnNotify(wparam, lparam, result);
+    platform::ui::SYSTEMTIME before;
+    GetTime(&before);
+    const LRESULT answer = Default();
+    platform::ui::SYSTEMTIME after;
+    GetTime(&after);
+    if (result != nullptr)
+        *result = answer;
+    if (after.wMinute != before.wMinute || after.wSecond != before.wSecond)
+        return true;
+    const auto *spin = reinterpret_cast<const platform::ui::NMUPDOWN *>(lparam);
+    int64_t rest = 0;
+    const int64_t hours = std::clamp<int64_t>(to_hours(before, &rest) + spin->iDelta, 0, m_max_hours);
+    platform::ui::SYSTEMTIME next;
+    to_system_time(next, hours, rest);
+    update_digits(hours);
+    if (picker_fields_valid(next))
+        SetTime(&next);
     return true;
 }
 
@@ -881,12 +989,6 @@ bool CORVAPropertyDateTimeCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM
         {
             if (m_grid != nullptr && m_value != nullptr)
                 m_value->OnDeactivate(*m_grid, key == platform::VK_ESCAPE);
-            if (result != nullptr)
-                *result = 0;
-            return true;
-        }
-        if (hour_key(key))
-        {
             if (result != nullptr)
                 *result = 0;
             return true;

@@ -34,7 +34,7 @@ constexpr CORVALayoutMgr::LayoutData kSheetLayout[] = {
 
 // Shared images of the tree: roots, folders, pages and the current-page mark, drawn when the
 // shell's image list has none.
-constexpr int kRootImage = 4, kFolderImage = 26, kPageImage = 112;
+constexpr int kRootImage = 4, kFolderImage = 26, kCurrentMark = 111, kPageImage = 112;
 } // namespace
 
 // ---- page ----------------------------------------------------------------------------------------
@@ -183,8 +183,10 @@ bool CORVAPropertySheet::OnInitDialog()
     GetClientRect(&client);
     m_template_pixels = CSize(client.Width(), client.Height());
     m_tree.SubclassWindow(GetDlgItemHandle(kTree));
-    m_status.CreateEx(0, platform::ui::STATIC_CLASS, L"", platform::WS_CHILD | platform::WS_VISIBLE,
-                      CRect(0, 0, 0, 0), this, kStatusBar);
+    // One stretching text pane (indicator 0).
+    static constexpr unsigned status_panes[] = {0};
+    if (m_status.Create(this, platform::WS_CHILD | platform::WS_VISIBLE | CBRS_BOTTOM, kStatusBar))
+        m_status.SetIndicators(status_panes, 1);
     m_dpi = GetDPI(m_hWnd);
     m_header_height = (m_dpi * 18 + 48) / 96;
     m_margin = (m_dpi * 4 + 48) / 96;
@@ -331,7 +333,7 @@ void CORVAPropertySheet::SetLastPage(PageItem *item, PageItem *last)
 void CORVAPropertySheet::SetStatusText(const wchar_t *text)
 {
     if (m_status.IsWindow())
-        m_status.SetWindowText(text != nullptr ? text : L"");
+        m_status.SetMessageText(text);
 }
 
 void CORVAPropertySheet::UpdateApplyButton()
@@ -398,6 +400,118 @@ bool CORVAPropertySheet::OnCommand(WPARAM wparam, LPARAM lparam)
     return CORVADialog::OnCommand(wparam, lparam);
 }
 
+namespace
+{
+// The library's own pictures of the shared indices, 16 x 15 on a mask colour.
+constexpr platform::ui::COLORREF kImageMask = platform::ui::RGB(255, 0, 255);
+
+void draw_shared_picture(CDC &dc, int index, int x)
+{
+    using platform::ui::RGB;
+    switch (index)
+    {
+    case kRootImage: // a module: a block with a lit top
+        dc.FillSolidRect(x + 2, 2, 12, 11, RGB(60, 100, 170));
+        dc.FillSolidRect(x + 2, 2, 12, 3, RGB(120, 160, 220));
+        dc.FillSolidRect(x + 5, 7, 6, 4, RGB(230, 236, 245));
+        break;
+    case kFolderImage: // a folder with its tab
+        dc.FillSolidRect(x + 1, 2, 6, 2, RGB(200, 150, 40));
+        dc.FillSolidRect(x + 1, 4, 14, 9, RGB(200, 150, 40));
+        dc.FillSolidRect(x + 2, 5, 12, 7, RGB(245, 205, 90));
+        break;
+    case kCurrentMark: { // a pointer to the page shown
+        for (int row = 0; row < 9; ++row)
+        {
+            const int half = row <= 4 ? row : 8 - row;
+            dc.FillSolidRect(x + 6, 3 + row, half + 1, 1, RGB(0, 120, 215));
+        }
+        break;
+    }
+    case kPageImage: // a sheet with lines of text
+        dc.FillSolidRect(x + 3, 1, 10, 13, RGB(120, 120, 120));
+        dc.FillSolidRect(x + 4, 2, 8, 11, RGB(255, 255, 255));
+        for (int line = 4; line <= 10; line += 2)
+            dc.FillSolidRect(x + 5, line, 6, 1, RGB(150, 150, 150));
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
+CImageList &CORVAPropertySheet::shared_images()
+{
+    for (CORVAModule *module : m_mgr.modules())
+    {
+        // The UI manager is the first module; its list serves once it holds the shared pictures.
+        if (module->default_image_list() && module->default_image_list().GetImageCount() > kPageImage)
+            return module->default_image_list();
+        break;
+    }
+    if (!m_own_images)
+    {
+        constexpr int count = kPageImage + 1;
+        CDC screen;
+        screen.CreateCompatibleDC(nullptr);
+        CDC strip_dc;
+        strip_dc.CreateCompatibleDC(&screen);
+        platform::ui::CBitmap strip;
+        strip.CreateCompatibleBitmap(&screen, 16 * count, 15);
+        platform::ui::CBitmap *old = strip_dc.SelectObject(&strip);
+        strip_dc.FillSolidRect(0, 0, 16 * count, 15, kImageMask);
+        for (const int index : {kRootImage, kFolderImage, kCurrentMark, kPageImage})
+            draw_shared_picture(strip_dc, index, 16 * index);
+        strip_dc.SelectObject(old);
+        m_own_images.Create(16, 15, platform::ui::ILC_COLOR24 | platform::ui::ILC_MASK, count, 0);
+        m_own_images.Add(&strip, kImageMask);
+    }
+    return m_own_images;
+}
+
+void CORVAPropertySheet::draw_tree_item(platform::ui::NMTVCUSTOMDRAW &draw)
+{
+    const auto item = reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec);
+    PageItem *node = item_of(item);
+    CDC *dc = CDC::FromHandle(draw.nmcd.hdc);
+    const CRect row(draw.nmcd.rc);
+    if (node == nullptr || dc == nullptr || row.IsRectEmpty())
+        return;
+    platform::ui::TVITEMW images{};
+    images.mask = platform::TVIF_HANDLE | platform::TVIF_IMAGE | platform::TVIF_SELECTEDIMAGE;
+    images.hItem = item;
+    if (!m_tree.GetItem(&images))
+        return;
+    platform::ui::SCROLLINFO scroll;
+    scroll.fMask = platform::SIF_POS;
+    const int x0 = platform::ui::table().get_scroll_info(m_tree.m_hWnd, platform::SB_HORZ, scroll) ? -scroll.nPos : 0;
+    const int indent = static_cast<int>(m_tree.SendMessage(platform::TVM_GETINDENT)) * draw.iLevel;
+
+    auto background = static_cast<platform::ui::COLORREF>(m_tree.SendMessage(platform::TVM_GETBKCOLOR));
+    if (background == static_cast<platform::ui::COLORREF>(-1))
+        background = sheet_color(platform::COLOR_WINDOW);
+    const platform::ui::COLORREF kept = dc->GetBkColor();
+    CRect fill = row;
+    fill.OffsetRect(x0, 0);
+    dc->FillSolidRect(&fill, background);
+    dc->SetBkColor(kept);
+
+    CImageList &shared = shared_images();
+    CImageList *list = node->image_list != nullptr ? node->image_list : &shared;
+    const bool selected = (draw.nmcd.uItemState & platform::CDIS_SELECTED) != 0;
+    list->Draw(dc, selected ? images.iSelectedImage : images.iImage,
+               platform::ui::POINT{x0 + (draw.iLevel > 0 ? indent : 0) + 2, row.top}, platform::ui::ILD_NORMAL);
+    if (draw.iLevel > 0 && node->page != nullptr && node->page == m_current)
+        shared.Draw(dc, kCurrentMark, platform::ui::POINT{x0 + indent - 16, row.top}, platform::ui::ILD_NORMAL);
+
+    const CStringW title = m_tree.GetItemText(item);
+    const CSize extent = dc->GetTextExtent(title.GetString(), title.GetLength());
+    const int o = (row.bottom - extent.cy - row.top - 4) / 2;
+    const CRect clip(x0 + indent + 20, row.top + o, x0 + indent + 24 + extent.cx, row.bottom - o);
+    dc->ExtTextOut(x0 + indent + 22, row.top + o + 2, platform::ui::ETO_OPAQUE | platform::ui::ETO_CLIPPED, &clip,
+                   title.GetString(), static_cast<platform::ui::UINT>(title.GetLength()), nullptr);
+}
+
 bool CORVAPropertySheet::OnNotify(WPARAM wparam, LPARAM lparam, LRESULT *result)
 {
     auto *header = reinterpret_cast<NMHDR *>(lparam);
@@ -461,6 +575,20 @@ bool CORVAPropertySheet::OnNotify(WPARAM wparam, LPARAM lparam, LRESULT *result)
         m_tree.SetFocus();
         return true;
     }
+    case platform::NM_CUSTOMDRAW: {
+        auto &draw = *reinterpret_cast<platform::ui::NMTVCUSTOMDRAW *>(lparam);
+        LRESULT answer = platform::CDRF_DODEFAULT;
+        if (draw.nmcd.dwDrawStage == platform::CDDS_PREPAINT)
+            answer = platform::CDRF_NOTIFYITEMDRAW;
+        else if (draw.nmcd.dwDrawStage == platform::CDDS_ITEMPREPAINT)
+        {
+            draw_tree_item(draw);
+            answer = platform::CDRF_SKIPDEFAULT;
+        }
+        if (result != nullptr)
+            *result = answer;
+        return true;
+    }
     case platform::TVN_ITEMEXPANDINGW:
         if (result != nullptr)
             *result = (tv->action & 1) != 0 && tv->itemNew.hItem == m_tree.GetRootItem() ? 1 : 0;
@@ -496,6 +624,9 @@ void CORVAPropertySheet::paint_header(CDC &dc)
             shown = &item;
     if (shown == nullptr)
         return;
+    CImageList *list = shown->image_list != nullptr ? shown->image_list : &shared_images();
+    list->Draw(&dc, shown->image, platform::ui::POINT{header.left + 2, header.top + (m_header_height - 15) / 2},
+               platform::ui::ILD_NORMAL);
     platform::ui::LOGFONTW lf{};
     platform::ui::CFont bold;
     platform::ui::HGDIOBJ previous = nullptr;

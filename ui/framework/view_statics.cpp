@@ -2,6 +2,7 @@
 // texts, the user-interface configuration, the system configuration, the plane-zone extents of
 // the coordinate-system dialog, the icon factory, the map of shared menu handles, the cancel
 // exception and the KML icon folder. They are destroyed in the reverse order when it unloads.
+#include <orva/ui/editable_graph.h>
 #include <orva/ui/menu_loader.h>
 #include <orva/ui/sys_conf.h>
 #include <orva/ui/ui_config.h>
@@ -57,6 +58,9 @@ std::unordered_map<platform::HMENU, CORVAMenuImpl *> g_menu_handles;
 // Thrown by pointer and never deleted, so throwing it needs no allocation.
 CORVACancelException g_cancel_exception(false);
 } // namespace
+
+// The list the editable graph shows while it has no points of an owner.
+editable_graph_points CORVAEditableGraphCtrl::m_empty_points;
 
 // The folder of locally installed KML icons: empty until the settings give one.
 pathname KML::Kml::m_icon_folder;

@@ -6,7 +6,9 @@
 #include <orva/ui/app.h>
 #include <orva/ui/command_service.h>
 #include <orva/ui/frame_wnd.h>
+#include <orva/ui/handler_mgr.h>
 #include <orva/ui/module_mgr.h>
+#include <orva/ui/property_pages.h>
 #include <orva/ui/view_resources.h>
 #include <orva/xml_document.h>
 
@@ -586,6 +588,9 @@ bool CORVAModuleMgr::ProcessCommandLine(std::vector<CStringW> &args)
 void CORVAModuleMgr::OnDestroy()
 {
     stop_command_service();
+    // A tool waiting in the view would outlive the window it draws in.
+    if (m_handler_mgr != nullptr && m_handler_mgr->active_handler() != nullptr)
+        m_handler_mgr->terminate();
     for (CORVAModule *module : m_modules)
         module->OnPreDestroy();
     for (CORVAModule *module : m_modules)
@@ -671,6 +676,16 @@ int CORVAModuleMgr::AddConfigPages(CORVAPropertySheet *sheet, const CTreeItem &p
         if (module->OnAddConfigPages(sheet, parent).IsItem())
             ++count;
     return count;
+}
+
+void CORVAModuleMgr::open_config_dialog()
+{
+    // A tool waiting in the view would keep its controller's state across the settings, which may
+    // change what it draws or measures with; it has to end first.
+    if (m_handler_mgr && !m_handler_mgr->terminate_handler())
+        return;
+    CORVAPropertySheet sheet(m_frame, *this);
+    sheet.DoModal();
 }
 
 void CORVAModuleMgr::OnViewSize(unsigned type, int cx, int cy)

@@ -3,6 +3,7 @@
 
 #include "shell_draw.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace ORVA
@@ -91,6 +92,39 @@ void CORVAVisualManager::OnDrawComboBorder(CDC *dc, CRect rect, bool /*disabled*
     const COLORREF edge = dropped || highlighted ? system_color(platform::COLOR_HIGHLIGHT)
                                                  : system_color(platform::COLOR_BTNSHADOW);
     dc->Draw3dRect(&rect, edge, edge);
+}
+
+void CORVAVisualManager::OnDrawCheckBox(CDC *dc, CRect rect, bool highlighted, int state, bool enabled, bool pressed)
+{
+    if (dc == nullptr || rect.Width() <= 2 || rect.Height() <= 2)
+        return;
+    const COLORREF back = !enabled || pressed ? system_color(platform::COLOR_BTNFACE)
+                          : highlighted       ? lighter(system_color(platform::COLOR_HIGHLIGHT), 200)
+                                              : system_color(platform::COLOR_WINDOW);
+    dc->FillSolidRect(&rect, back);
+    dc->Draw3dRect(&rect, system_color(platform::COLOR_BTNSHADOW), system_color(platform::COLOR_BTNSHADOW));
+    if (state != 1)
+        return;
+    // The tick: a short stroke down and a long one up, two pixels thick, inside a 2-pixel margin.
+    const COLORREF ink = enabled ? system_color(platform::COLOR_WINDOWTEXT) : system_color(platform::COLOR_GRAYTEXT);
+    const int left = rect.left + 2, top = rect.top + 2;
+    const int w = rect.Width() - 4, h = rect.Height() - 4;
+    const int knee_x = left + w / 3, knee_y = top + h - 2;
+    for (int t = 0; t < 2; ++t)
+    {
+        for (int x = left; x <= knee_x; ++x)
+        {
+            const int y = knee_y - (knee_x - x) + t;
+            if (y >= top && y < top + h)
+                dc->SetPixel(x, y, ink);
+        }
+        for (int x = knee_x; x < left + w; ++x)
+        {
+            const int y = knee_y - (x - knee_x) * (h - 2) / std::max(left + w - 1 - knee_x, 1) + t;
+            if (y >= top && y < top + h)
+                dc->SetPixel(x, y, ink);
+        }
+    }
 }
 
 bool CORVAVisualManager::DrawComboBox(CDC *dc, const CRect &rect, const CRect &button, bool disabled, bool focused,

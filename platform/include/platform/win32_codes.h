@@ -853,6 +853,8 @@ inline constexpr uint32_t LVS_NOLABELWRAP = 0x0080;
 inline constexpr uint32_t LVS_AUTOARRANGE = 0x0100;
 inline constexpr uint32_t LVS_EDITLABELS = 0x0200;
 inline constexpr uint32_t LVS_OWNERDRAWFIXED = 0x0400;
+// The part of an item LVM_GETITEMRECT gives (in the rectangle's left on entry).
+inline constexpr int LVIR_BOUNDS = 0, LVIR_ICON = 1, LVIR_LABEL = 2, LVIR_SELECTBOUNDS = 3;
 inline constexpr uint32_t LVS_OWNERDATA = 0x1000;
 inline constexpr uint32_t LVS_NOSCROLL = 0x2000;
 inline constexpr uint32_t LVS_NOCOLUMNHEADER = 0x4000;
@@ -1159,6 +1161,9 @@ inline constexpr unsigned DTN_FORMATQUERYW = DTN_FIRST - 2;
 inline constexpr unsigned DTN_FORMATW = DTN_FIRST - 3;
 inline constexpr unsigned DTN_WMKEYDOWNW = DTN_FIRST - 4;
 inline constexpr unsigned DTN_USERSTRINGW = DTN_FIRST - 5;
+inline constexpr unsigned DTN_FORMATQUERYA = DTN_FIRST2 - 2;
+inline constexpr unsigned DTN_FORMATA = DTN_FIRST2 - 3;
+inline constexpr unsigned DTN_WMKEYDOWNA = DTN_FIRST2 - 4;
 inline constexpr unsigned DTN_CLOSEUP = DTN_FIRST2;
 inline constexpr unsigned DTN_DROPDOWN = DTN_FIRST2 - 1;
 inline constexpr unsigned DTN_DATETIMECHANGE = DTN_FIRST2 - 6;
@@ -1166,6 +1171,7 @@ inline constexpr unsigned DTN_DATETIMECHANGE = DTN_FIRST2 - 6;
 inline constexpr uint32_t TTS_ALWAYSTIP = 0x01;
 inline constexpr uint32_t TTS_NOPREFIX = 0x02;
 inline constexpr uint32_t TTS_BALLOON = 0x40;
+inline constexpr uint32_t TTS_USEVISUALSTYLE = 0x100;
 inline constexpr unsigned TTF_IDISHWND = 0x0001;
 inline constexpr unsigned TTF_CENTERTIP = 0x0002;
 inline constexpr unsigned TTF_SUBCLASS = 0x0010;
@@ -1178,6 +1184,7 @@ inline constexpr unsigned TTM_RELAYEVENT = WM_USER + 7;
 inline constexpr unsigned TTM_GETTOOLCOUNT = WM_USER + 13;
 inline constexpr unsigned TTM_SETMAXTIPWIDTH = WM_USER + 24;
 inline constexpr unsigned TTM_POP = WM_USER + 28;
+inline constexpr unsigned TTM_ADJUSTRECT = WM_USER + 31;
 inline constexpr unsigned TTM_ADDTOOLW = WM_USER + 50;
 inline constexpr unsigned TTM_DELTOOLW = WM_USER + 51;
 inline constexpr unsigned TTM_NEWTOOLRECTW = WM_USER + 52;
@@ -1232,6 +1239,7 @@ inline constexpr LRESULT CDRF_DODEFAULT = 0x00;
 inline constexpr LRESULT CDRF_SKIPDEFAULT = 0x04;
 inline constexpr LRESULT CDRF_NOTIFYPOSTPAINT = 0x10;
 inline constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+inline constexpr unsigned CDIS_SELECTED = 0x0001;
 // Custom-drawn controls: owner drawing, mouse-leave tracking, popups' activation answers and the
 // static styles that only owner-drawn statics read.
 inline constexpr uint32_t SS_LEFTNOWORDWRAP = 0x000C;
@@ -1241,7 +1249,8 @@ inline constexpr uint32_t SS_ENDELLIPSIS = 0x4000;
 inline constexpr uint32_t SS_PATHELLIPSIS = 0x8000;
 inline constexpr uint32_t SS_WORDELLIPSIS = 0xC000;
 inline constexpr uint32_t SS_ELLIPSISMASK = 0xC000;
-inline constexpr unsigned ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5;
+inline constexpr unsigned ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5,
+                          ODT_LISTVIEW = 102;
 inline constexpr unsigned ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4;
 inline constexpr unsigned ODS_SELECTED = 0x0001, ODS_GRAYED = 0x0002, ODS_DISABLED = 0x0004, ODS_CHECKED = 0x0008,
                           ODS_FOCUS = 0x0010, ODS_DEFAULT = 0x0020, ODS_COMBOBOXEDIT = 0x1000;

@@ -58,7 +58,7 @@ void detail::paint_text_control(window_table &table, HWND window, unsigned colou
     RECT client{0, 0, 0, 0};
     table.client_rect(window, client);
     const uint32_t style = table.style(window);
-    HFONT font = table.stored_font(window);
+    auto font = table.stored_font(window);
     CGdiObject *old_font = font != nullptr ? dc.SelectObject(CGdiObject::FromHandle(font)) : dc.SelectStockObject(DEFAULT_GUI_FONT);
     HWND parent = table.parent(window);
     const bool is_static = colour_message == WM_CTLCOLORSTATIC && table.class_name(window) == STATIC_CLASS;
@@ -189,7 +189,7 @@ LRESULT button_model::handle(window_table &table, HWND window, unsigned message,
         click(table);
         return 0;
     case BM_SETIMAGE: {
-        HGDIOBJ previous = m_image;
+        auto previous = m_image;
         m_image = reinterpret_cast<HGDIOBJ>(lparam);
         return reinterpret_cast<LRESULT>(previous);
     }
@@ -359,7 +359,7 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
         size_t at = text.size();
         if (dc.CreateCompatibleDC(nullptr))
         {
-            HFONT font = table.stored_font(window);
+            auto font = table.stored_font(window);
             if (font != nullptr)
                 dc.SelectObject(CGdiObject::FromHandle(font));
             else
@@ -632,7 +632,7 @@ LRESULT static_model::handle(window_table &table, HWND window, unsigned message,
     {
     case STM_SETIMAGE:
     case STM_SETICON: {
-        HGDIOBJ previous = m_image;
+        auto previous = m_image;
         m_image = reinterpret_cast<HGDIOBJ>(message == STM_SETICON ? static_cast<LPARAM>(wparam) : lparam);
         table.invalidate(window);
         return reinterpret_cast<LRESULT>(previous);

@@ -57,9 +57,21 @@ int day_of_week(int year, int month, int day)
     return (h + 6) % 7;
 }
 
-std::wstring format_date_time(const SYSTEMTIME &time, std::wstring_view format)
+namespace
 {
-    std::wstring out;
+bool datetime_letter(wchar_t c)
+{
+    return datetime_is_field(c) || c == L'X';
+}
+
+std::vector<datetime_model::segment> split_date_time_format(std::wstring_view format)
+{
+    std::vector<datetime_model::segment> out;
+    auto literal = [&out](wchar_t c) {
+        if (out.empty() || out.back().field)
+            out.push_back(datetime_model::segment{});
+        out.back().text.push_back(c);
+    };
     for (size_t i = 0; i < format.size();)
     {
         const wchar_t c = format[i];
@@ -68,7 +80,7 @@ std::wstring format_date_time(const SYSTEMTIME &time, std::wstring_view format)
             // A quoted literal; two quotes in a row are one quote, inside or outside.
             if (i + 1 < format.size() && format[i + 1] == L'\'')
             {
-                out.push_back(L'\'');
+                literal(L'\'');
                 i += 2;
                 continue;
             }
@@ -79,75 +91,104 @@ std::wstring format_date_time(const SYSTEMTIME &time, std::wstring_view format)
                 {
                     if (i + 1 < format.size() && format[i + 1] == L'\'')
                     {
-                        out.push_back(L'\'');
+                        literal(L'\'');
                         i += 2;
                         continue;
                     }
                     ++i;
                     break;
                 }
-                out.push_back(format[i++]);
+                literal(format[i++]);
             }
             continue;
         }
-        if (!datetime_is_field(c))
+        if (!datetime_letter(c))
         {
-            out.push_back(c);
+            literal(c);
             ++i;
             continue;
         }
         size_t run = 1;
         while (i + run < format.size() && format[i + run] == c)
             ++run;
+        datetime_model::segment field;
+        field.field = true;
+        field.letter = c;
+        field.run = run;
+        field.text.assign(run, c);
+        out.push_back(std::move(field));
         i += run;
-        const int hour12 = time.wHour % 12 == 0 ? 12 : time.wHour % 12;
-        switch (c)
-        {
-        case L'd':
-            if (run <= 2)
-                out += datetime_number(time.wDay, static_cast<int>(run));
-            else
-            {
-                std::wstring day = k_datetime_days[day_of_week(time.wYear, time.wMonth, time.wDay)];
-                out += run == 3 ? day.substr(0, 3) : day;
-            }
-            break;
-        case L'M':
-            if (run <= 2)
-                out += datetime_number(time.wMonth, static_cast<int>(run));
-            else
-            {
-                std::wstring month = k_datetime_months[std::clamp<int>(time.wMonth, 1, 12) - 1];
-                out += run == 3 ? month.substr(0, 3) : month;
-            }
-            break;
-        case L'y':
-            if (run == 1)
-                out += datetime_number(time.wYear % 10, 1);
-            else if (run == 2)
-                out += datetime_number(time.wYear % 100, 2);
-            else
-                out += datetime_number(time.wYear, 4);
-            break;
-        case L'h':
-            out += datetime_number(hour12, run >= 2 ? 2 : 1);
-            break;
-        case L'H':
-            out += datetime_number(time.wHour, run >= 2 ? 2 : 1);
-            break;
-        case L'm':
-            out += datetime_number(time.wMinute, run >= 2 ? 2 : 1);
-            break;
-        case L's':
-            out += datetime_number(time.wSecond, run >= 2 ? 2 : 1);
-            break;
-        case L't':
-            out += run == 1 ? (time.wHour < 12 ? L"A" : L"P") : (time.wHour < 12 ? L"AM" : L"PM");
-            break;
-        default:
-            break;
-        }
     }
+    return out;
+}
+
+std::wstring format_field(const SYSTEMTIME &time, wchar_t letter, size_t run)
+{
+    const int hour12 = time.wHour % 12 == 0 ? 12 : time.wHour % 12;
+    switch (letter)
+    {
+    case L'd':
+        if (run <= 2)
+            return datetime_number(time.wDay, static_cast<int>(run));
+        else
+        {
+            std::wstring day = k_datetime_days[day_of_week(time.wYear, time.wMonth, time.wDay)];
+            return run == 3 ? day.substr(0, 3) : day;
+        }
+    case L'M':
+        if (run <= 2)
+            return datetime_number(time.wMonth, static_cast<int>(run));
+        else
+        {
+            std::wstring month = k_datetime_months[std::clamp<int>(time.wMonth, 1, 12) - 1];
+            return run == 3 ? month.substr(0, 3) : month;
+        }
+    case L'y':
+        if (run == 1)
+            return datetime_number(time.wYear % 10, 1);
+        if (run == 2)
+            return datetime_number(time.wYear % 100, 2);
+        return datetime_number(time.wYear, 4);
+    case L'h':
+        return datetime_number(hour12, run >= 2 ? 2 : 1);
+    case L'H':
+        return datetime_number(time.wHour, run >= 2 ? 2 : 1);
+    case L'm':
+        return datetime_number(time.wMinute, run >= 2 ? 2 : 1);
+    case L's':
+        return datetime_number(time.wSecond, run >= 2 ? 2 : 1);
+    case L't':
+        return run == 1 ? (time.wHour < 12 ? L"A" : L"P") : (time.wHour < 12 ? L"AM" : L"PM");
+    default:
+        // A callback field without a parent to ask shows its letters.
+        return std::wstring(run, letter);
+    }
+}
+
+int days_in_month(int year, int month)
+{
+    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return days[std::clamp(month, 1, 12) - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// A field stepped by delta, wrapping within its range, or set to its first or last value.
+int stepped(int value, int low, int high, int delta, int end)
+{
+    if (end < 0)
+        return low;
+    if (end > 0)
+        return high;
+    const int span = high - low + 1;
+    return low + (((value - low + delta) % span) + span) % span;
+}
+} // namespace
+
+std::wstring format_date_time(const SYSTEMTIME &time, std::wstring_view format)
+{
+    std::wstring out;
+    for (const datetime_model::segment &part : split_date_time_format(format))
+        out += part.field ? format_field(time, part.letter, part.run) : part.text;
     return out;
 }
 
@@ -160,22 +201,149 @@ bool datetime_model::in_range(const SYSTEMTIME &time) const
     return true;
 }
 
+std::wstring datetime_model::effective_format(window_table &table) const
+{
+    if (!m_format.empty())
+        return m_format;
+    const uint32_t style = table.style(m_window);
+    if ((style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT)
+        return L"h:mm:ss tt";
+    if ((style & DTS_LONGDATEFORMAT) != 0)
+        return L"dddd, MMMM d, yyyy";
+    return L"M/d/yyyy";
+}
+
+std::vector<datetime_model::segment> datetime_model::segments(window_table &table) const
+{
+    return split_date_time_format(effective_format(table));
+}
+
 std::wstring datetime_model::text(window_table &table) const
 {
     if (m_none)
         return {};
-    std::wstring format = m_format;
-    if (format.empty())
+    std::wstring out;
+    for (const segment &part : segments(table))
     {
-        const uint32_t style = table.style(m_window);
-        if ((style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT)
-            format = L"h:mm:ss tt";
-        else if ((style & DTS_LONGDATEFORMAT) != 0)
-            format = L"dddd, MMMM d, yyyy";
+        if (!part.field)
+            out += part.text;
+        else if (part.letter != L'X')
+            out += format_field(m_time, part.letter, part.run);
         else
-            format = L"M/d/yyyy";
+        {
+            NMDATETIMEFORMATW ask;
+            ask.pszFormat = part.text.c_str();
+            ask.st = m_time;
+            send_notify(m_window, ask.nmhdr, DTN_FORMATW);
+            const wchar_t *shown = ask.pszDisplay != nullptr ? ask.pszDisplay : ask.szDisplay;
+            // The answer's own buffer is read within its size whatever the parent wrote.
+            if (shown == ask.szDisplay)
+                ask.szDisplay[std::size(ask.szDisplay) - 1] = L'\0';
+            out += shown;
+        }
     }
-    return format_date_time(m_time, format);
+    return out;
+}
+
+void datetime_model::format_changed(window_table &table)
+{
+    const std::vector<segment> parts = segments(table);
+    m_callback_sizes.clear();
+    int first = -1;
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        if (!parts[i].field)
+            continue;
+        if (first < 0)
+            first = static_cast<int>(i);
+        if (parts[i].letter == L'X')
+        {
+            NMDATETIMEFORMATQUERYW ask;
+            ask.pszFormat = parts[i].text.c_str();
+            send_notify(m_window, ask.nmhdr, DTN_FORMATQUERYW);
+            m_callback_sizes.push_back(ask.szMax);
+        }
+    }
+    if (m_field < 0 || m_field >= static_cast<int>(parts.size()) || !parts[static_cast<size_t>(m_field)].field)
+        m_field = first;
+}
+
+bool datetime_model::select_field(window_table &table, int index)
+{
+    const std::vector<segment> parts = segments(table);
+    if (index < 0 || index >= static_cast<int>(parts.size()) || !parts[static_cast<size_t>(index)].field)
+        return false;
+    m_field = index;
+    table.invalidate(m_window);
+    return true;
+}
+
+bool datetime_model::step_field(window_table &table, int key, int delta)
+{
+    if (m_none || !table.is_enabled(m_window))
+        return false;
+    const std::vector<segment> parts = segments(table);
+    if (m_field < 0 || m_field >= static_cast<int>(parts.size()))
+        return false;
+    const segment &part = parts[static_cast<size_t>(m_field)];
+    SYSTEMTIME next = m_time;
+    const int end = key == VK_HOME ? -1 : (key == VK_END ? 1 : 0);
+    switch (part.letter)
+    {
+    case L'X': {
+        if (key == 0)
+            return false; // a spin over a callback field is the owner's to handle
+        NMDATETIMEWMKEYDOWNW ask;
+        ask.nVirtKey = key;
+        ask.pszFormat = part.text.c_str();
+        ask.st = m_time;
+        send_notify(m_window, ask.nmhdr, DTN_WMKEYDOWNW);
+        next = ask.st;
+        break;
+    }
+    case L'd':
+        next.wDay = static_cast<uint16_t>(stepped(next.wDay, 1, days_in_month(next.wYear, next.wMonth), delta, end));
+        break;
+    case L'M':
+        next.wMonth = static_cast<uint16_t>(stepped(next.wMonth, 1, 12, delta, end));
+        next.wDay = static_cast<uint16_t>(std::min<int>(next.wDay, days_in_month(next.wYear, next.wMonth)));
+        break;
+    case L'y':
+        next.wYear = static_cast<uint16_t>(end != 0 ? stepped(next.wYear, 1601, 9999, delta, end)
+                                                    : std::clamp(next.wYear + delta, 1601, 9999));
+        next.wDay = static_cast<uint16_t>(std::min<int>(next.wDay, days_in_month(next.wYear, next.wMonth)));
+        break;
+    case L'h':
+    case L'H':
+        next.wHour = static_cast<uint16_t>(stepped(next.wHour, 0, 23, delta, end));
+        break;
+    case L'm':
+        next.wMinute = static_cast<uint16_t>(stepped(next.wMinute, 0, 59, delta, end));
+        break;
+    case L's':
+        next.wSecond = static_cast<uint16_t>(stepped(next.wSecond, 0, 59, delta, end));
+        break;
+    case L't':
+        if (end == 0 ? (delta % 2 != 0) : ((end < 0) != (next.wHour < 12)))
+            next.wHour = static_cast<uint16_t>((next.wHour + 12) % 24);
+        break;
+    default:
+        return false;
+    }
+    if (datetime_key(next) == datetime_key(m_time))
+        return false;
+    return set_by_user(table, next);
+}
+
+void datetime_model::place_spin(window_table &table)
+{
+    if (m_spin == nullptr)
+        return;
+    RECT client;
+    table.client_rect(m_window, client);
+    const int width = std::min<int>(16, client.right);
+    table.set_window_pos(m_spin, nullptr, client.right - width, 0, width, client.bottom,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool datetime_model::set_by_user(window_table &table, const SYSTEMTIME &time, bool none)
@@ -241,8 +409,74 @@ LRESULT datetime_model::handle(window_table &table, HWND window, unsigned messag
     case DTM_SETFORMATW: {
         const auto *format = reinterpret_cast<const wchar_t *>(lparam);
         m_format = format != nullptr ? format : L"";
+        // The callback fields are measured again, as their widths may have changed.
+        format_changed(table);
         table.invalidate(window);
         return 1;
+    }
+    case WM_CREATE: {
+        if ((table.style(window) & DTS_UPDOWN) != 0)
+        {
+            window_params params;
+            params.class_name = UPDOWN_CLASS;
+            params.style = WS_CHILD | WS_VISIBLE;
+            params.parent = window;
+            params.id = 1;
+            m_spin = table.create_window(params);
+            if (m_spin != nullptr)
+            {
+                // Centred in a range that runs upwards, so every arrow press gives a delta of
+                // its own sign and the spin never stops at an end.
+                table.send(m_spin, UDM_SETRANGE32, 0, 100);
+                table.send(m_spin, UDM_SETPOS32, 0, 50);
+                place_spin(table);
+            }
+        }
+        format_changed(table);
+        return table.def_window_proc(window, message, wparam, lparam);
+    }
+    case WM_SIZE:
+        place_spin(table);
+        return table.def_window_proc(window, message, wparam, lparam);
+    case WM_NOTIFY: {
+        const auto *header = reinterpret_cast<const NMHDR *>(lparam);
+        if (header != nullptr && m_spin != nullptr && header->hwndFrom == m_spin && header->code == UDN_DELTAPOS)
+        {
+            const auto *spin = reinterpret_cast<const NMUPDOWN *>(lparam);
+            step_field(table, 0, spin->iDelta);
+            return 1; // the spin keeps its place
+        }
+        return table.def_window_proc(window, message, wparam, lparam);
+    }
+    case WM_KEYDOWN: {
+        const auto key = static_cast<int>(wparam);
+        if (key == VK_LEFT || key == VK_RIGHT)
+        {
+            const std::vector<segment> parts = segments(table);
+            const int count = static_cast<int>(parts.size());
+            if (m_field < 0 || count == 0)
+                return 0;
+            const int direction = key == VK_LEFT ? -1 : 1;
+            for (int i = 1; i <= count; ++i)
+            {
+                const int index = ((m_field + direction * i) % count + count) % count;
+                if (parts[static_cast<size_t>(index)].field)
+                {
+                    select_field(table, index);
+                    break;
+                }
+            }
+            return 0;
+        }
+        int delta = 0;
+        if (key == VK_UP || key == VK_ADD)
+            delta = 1;
+        else if (key == VK_DOWN || key == VK_SUBTRACT)
+            delta = -1;
+        else if (key != VK_HOME && key != VK_END)
+            return table.def_window_proc(window, message, wparam, lparam);
+        step_field(table, key, delta);
+        return 0;
     }
     case DTM_GETRANGE: {
         auto *out = reinterpret_cast<SYSTEMTIME *>(lparam);

@@ -162,11 +162,74 @@ void listview_model::toggle_check(window_table &table, int item)
     change_state(table, item, INDEXTOSTATEIMAGEMASK(checked), LVIS_STATEIMAGEMASK);
 }
 
+void listview_model::measure_rows(window_table &table)
+{
+    if ((table.style(m_window) & LVS_OWNERDRAWFIXED) == 0)
+        return;
+    const HWND parent = table.parent(m_window);
+    if (parent == nullptr)
+        return;
+    MEASUREITEMSTRUCT measure;
+    measure.CtlType = ODT_LISTVIEW;
+    measure.CtlID = static_cast<unsigned>(table.id(m_window));
+    measure.itemHeight = static_cast<unsigned>(m_row_height);
+    table.send(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+    if (measure.itemHeight > 0 && measure.itemHeight < 256)
+        m_row_height = static_cast<int>(measure.itemHeight);
+}
+
+void listview_model::draw_rows(window_table &table, WPARAM dc_handle)
+{
+    const HWND parent = table.parent(m_window);
+    if (parent == nullptr)
+        return;
+    CDC own;
+    CDC *dc = dc_handle != 0 ? CDC::FromHandle(reinterpret_cast<HDC>(dc_handle)) : nullptr;
+    if (dc == nullptr && own.CreateWindowDC(m_window))
+        dc = &own;
+    if (dc == nullptr)
+        return;
+    RECT client{0, 0, 0, 0};
+    table.client_rect(m_window, client);
+    int width = 0;
+    for (const column &c : m_columns)
+        width += c.width;
+    for (int i = m_top; i < count(); ++i)
+    {
+        const int top = header_height + (i - m_top) * m_row_height;
+        if (top >= client.bottom)
+            break;
+        DRAWITEMSTRUCT item;
+        item.CtlType = ODT_LISTVIEW;
+        item.CtlID = static_cast<unsigned>(table.id(m_window));
+        item.itemID = static_cast<unsigned>(i);
+        item.itemAction = ODA_DRAWENTIRE;
+        const unsigned s = state(i);
+        item.itemState = ((s & LVIS_SELECTED) != 0 ? ODS_SELECTED : 0) |
+                         ((s & LVIS_FOCUSED) != 0 && table.get_focus() == m_window ? ODS_FOCUS : 0) |
+                         (table.is_enabled(m_window) ? 0 : ODS_DISABLED);
+        item.hwndItem = m_window;
+        item.hDC = dc->GetSafeHdc();
+        item.rcItem = RECT{0, top, width, top + m_row_height};
+        item.itemData = static_cast<UINT_PTR>(data(i));
+        table.send(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
 LRESULT listview_model::handle(window_table &table, HWND window, unsigned message, WPARAM wparam, LPARAM lparam)
 {
     const auto index = static_cast<int>(static_cast<intptr_t>(wparam));
     switch (message)
     {
+    case WM_CREATE:
+    case WM_SIZE:
+        measure_rows(table);
+        return 0;
+    case WM_PAINT:
+        if ((table.style(window) & LVS_OWNERDRAWFIXED) != 0)
+            draw_rows(table, wparam);
+        table.validate(window);
+        return 0;
     case LVM_INSERTCOLUMNW: {
         const auto *c = reinterpret_cast<const LVCOLUMNW *>(lparam);
         if (c == nullptr || index < 0)
@@ -420,7 +483,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
         auto *r = reinterpret_cast<RECT *>(lparam);
         if (r == nullptr || index < 0 || index >= count())
             return 0;
-        const int top = header_height + (index - m_top) * row_height;
+        const int top = header_height + (index - m_top) * m_row_height;
         int left = 0, right = 0;
         for (const column &c : m_columns)
             right += c.width;
@@ -433,7 +496,9 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
                 left += m_columns[i].width;
             right = left + m_columns[sub].width;
         }
-        *r = RECT{left, top, right, top + row_height};
+        if (message == LVM_GETITEMRECT && r->left == LVIR_LABEL && !m_columns.empty())
+            right = m_columns[0].width;
+        *r = RECT{left, top, right, top + m_row_height};
         return 1;
     }
     case LVM_ENSUREVISIBLE: {
@@ -441,7 +506,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
             return 0;
         RECT client;
         table.client_rect(window, client);
-        const int rows = std::max(1, (client.bottom - header_height) / row_height);
+        const int rows = std::max(1, (client.bottom - header_height) / m_row_height);
         if (index < m_top)
             m_top = index;
         else if (index >= m_top + rows)
@@ -504,6 +569,11 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
     }
     case WM_KEYDOWN: {
         const int key = static_cast<int>(wparam);
+        // The owner hears the key first, as the platform's list tells it.
+        NMLVKEYDOWN down;
+        down.wVKey = static_cast<uint16_t>(key);
+        down.flags = static_cast<unsigned>(static_cast<uintptr_t>(lparam) >> 16);
+        send_notify(window, down.hdr, LVN_KEYDOWN);
         const int current = static_cast<int>(handle(table, window, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
         if (key == VK_SPACE && current >= 0)
             toggle_check(table, current);
@@ -542,10 +612,10 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
     case LVM_GETCOUNTPERPAGE: {
         RECT client;
         table.client_rect(window, client);
-        return std::max(0, (static_cast<int>(client.bottom) - header_height) / row_height);
+        return std::max(0, (static_cast<int>(client.bottom) - header_height) / m_row_height);
     }
     case LVM_SCROLL: {
-        const int rows = static_cast<int>(lparam) / row_height;
+        const int rows = static_cast<int>(lparam) / m_row_height;
         m_top = std::clamp(m_top + rows, 0, std::max(count() - 1, 0));
         table.invalidate(window);
         return 1;
@@ -567,7 +637,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
             hit->flags = LVHT_ABOVE;
             return -1;
         }
-        const int row = m_top + (hit->pt.y - header_height) / row_height;
+        const int row = m_top + (hit->pt.y - header_height) / m_row_height;
         if (hit->pt.x < 0 || hit->pt.x >= width || row >= count())
         {
             hit->flags = row >= count() ? LVHT_NOWHERE : (hit->pt.x < 0 ? LVHT_TOLEFT : LVHT_TORIGHT);

@@ -100,6 +100,7 @@ struct window_table::state
         // The window's own context is its handle's value, so no two windows share one.
         HIMC input_context = nullptr;
         bool input_context_set = false;
+        bool paints_itself = false;
         SCROLLINFO scroll[2];
         platform::detail::procedure_stack procedures;
         std::unique_ptr<control_model> model;
@@ -2126,6 +2127,20 @@ LRESULT window_table::def_window_proc(HWND window, unsigned message, WPARAM wpar
     default:
         return 0;
     }
+}
+
+void window_table::set_paints_itself(HWND window, bool on)
+{
+    std::lock_guard<std::recursive_mutex> guard(m->lock);
+    if (state::record *r = m->find(window))
+        r->paints_itself = on;
+}
+
+bool window_table::paints_itself(HWND window) const
+{
+    std::lock_guard<std::recursive_mutex> guard(m->lock);
+    const state::record *r = m->find(window);
+    return r != nullptr && r->paints_itself;
 }
 
 HIMC window_table::input_context(HWND window) const

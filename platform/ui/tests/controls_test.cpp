@@ -449,6 +449,90 @@ TEST_F(Controls, DateTimeFormatsFieldsAndQuotedLiterals)
     EXPECT_EQ(table.send(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&back)), GDT_NONE);
 }
 
+// A callback field is the parent's: its text, its widest size and what a key does come from the
+// notifications; the other fields step and wrap by themselves, and the spin of DTS_UPDOWN steps
+// the current field as the arrow keys do.
+TEST_F(Controls, DateTimeCallbackFieldsAndTheSpinStepTheCurrentField)
+{
+    std::wstring queried;
+    answer_notify = [&](const NMHDR &header) -> LRESULT {
+        if (header.code == DTN_FORMATW)
+        {
+            auto &ask = const_cast<NMDATETIMEFORMATW &>(reinterpret_cast<const NMDATETIMEFORMATW &>(header));
+            std::swprintf(ask.szDisplay, 64, L"%d", ask.st.wDay * 24 + ask.st.wHour);
+        }
+        if (header.code == DTN_FORMATQUERYW)
+        {
+            auto &ask = const_cast<NMDATETIMEFORMATQUERYW &>(reinterpret_cast<const NMDATETIMEFORMATQUERYW &>(header));
+            queried = ask.pszFormat;
+            ask.szMax = SIZE{21, 13};
+        }
+        if (header.code == DTN_WMKEYDOWNW)
+        {
+            auto &ask = const_cast<NMDATETIMEWMKEYDOWNW &>(reinterpret_cast<const NMDATETIMEWMKEYDOWNW &>(header));
+            if (ask.nVirtKey == VK_UP)
+                ask.st.wHour = static_cast<uint16_t>(ask.st.wHour + 1);
+        }
+        return 0;
+    };
+    HWND picker = control(DATETIMEPICK_CLASS, 71, DTS_UPDOWN);
+    auto *model = table.model_as<datetime_model>(picker);
+    ASSERT_NE(model->spin(), nullptr);
+    const RECT spin_rect = table.window_rect(model->spin());
+    EXPECT_EQ(spin_rect.right - spin_rect.left, 16) << "the spin stands at the right edge";
+    SYSTEMTIME t{1900, 1, 1, 1, 5, 58, 0, 0};
+    table.send(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+    table.send(picker, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(L"XX':'mm"));
+    EXPECT_EQ(queried, L"XX");
+    ASSERT_EQ(model->callback_sizes().size(), 1u);
+    EXPECT_EQ(model->callback_sizes()[0].cx, 21);
+    EXPECT_EQ(table.get_window_text(picker), L"29:58");
+    EXPECT_EQ(model->current_field(), 0);
+
+    got.clear();
+    table.send(picker, WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(table.get_window_text(picker), L"30:58") << "the parent stepped the hour";
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[0].code, DTN_WMKEYDOWNW);
+    EXPECT_EQ(got[1].code, DTN_DATETIMECHANGE);
+    table.send(picker, WM_KEYDOWN, VK_DOWN);
+    EXPECT_EQ(table.get_window_text(picker), L"30:58") << "a key the parent leaves changes nothing";
+    updown_model *spin = table.model_as<updown_model>(model->spin());
+    spin->spin(table, 1);
+    EXPECT_EQ(table.get_window_text(picker), L"30:58") << "the spin leaves a callback field to its owner";
+
+    table.send(picker, WM_KEYDOWN, VK_RIGHT);
+    EXPECT_EQ(model->current_field(), 2) << "the literal is skipped";
+    table.send(picker, WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(table.get_window_text(picker), L"30:59");
+    table.send(picker, WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(table.get_window_text(picker), L"30:00") << "minutes wrap within their field";
+    spin->spin(table, -1);
+    EXPECT_EQ(table.get_window_text(picker), L"30:59");
+    EXPECT_EQ(spin->position(), 50) << "the picker keeps its spin in the middle";
+    table.send(picker, WM_KEYDOWN, VK_HOME);
+    EXPECT_EQ(table.get_window_text(picker), L"30:00");
+    table.send(picker, WM_KEYDOWN, VK_RIGHT);
+    EXPECT_EQ(model->current_field(), 0) << "Right wraps to the first field";
+
+    // Dates step within their month, and the month's end holds the day.
+    table.send(picker, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(L"yyyy/MM/dd"));
+    SYSTEMTIME jan31{2024, 1, 3, 31, 0, 0, 0, 0};
+    table.send(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&jan31));
+    EXPECT_FALSE(model->select_field(table, 1)) << "a literal is no field";
+    model->select_field(table, 4);
+    table.send(picker, WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(table.get_window_text(picker), L"2024/01/01") << "the day wraps within its month";
+    table.send(picker, WM_KEYDOWN, VK_DOWN);
+    table.send(picker, WM_KEYDOWN, VK_RIGHT);
+    EXPECT_EQ(model->current_field(), 0);
+    model->select_field(table, 2);
+    table.send(picker, WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(table.get_window_text(picker), L"2024/02/29") << "a shorter month holds the day at its end";
+    table.send(picker, WM_KEYDOWN, VK_END);
+    EXPECT_EQ(table.get_window_text(picker), L"2024/12/29");
+}
+
 TEST_F(Controls, TooltipFindsTheToolUnderAPointAndAsksForCallbackTexts)
 {
     HWND tip = control(TOOLTIPS_CLASS, 0, 0);

@@ -1037,6 +1037,8 @@ std::unique_ptr<wx_binder> wx_make_binder(wx_backend::state &s, HWND window, wxW
                           [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); });
     };
     std::unique_ptr<wx_binder> made;
+    if (t.paints_itself(window))
+        return made;
     ++s.pushing;
     if (is(ui::BUTTON_CLASS) && (style & BS_TYPEMASK) != BS_OWNERDRAW)
         made = std::make_unique<wx_button_binder>(s, window, parent, at);

@@ -17,9 +17,11 @@
 #include <orva/ui/property_pages.h>
 #include <orva/ui/view_resources.h>
 #include <orva/frame.h>
+#include <orva/ui/window_dc.h>
 
 #include <platform/os_path.h>
 #include <platform/utf.h>
+#include <platform/ui/controls.h>
 #include <platform/ui/dialog_template.h>
 
 #include <cstdlib>
@@ -374,6 +376,54 @@ TEST_F(PropertyGrid, ANarrowClientMovesNoDivider)
     const int before = grid.column_width(0);
     grid.set_column_width(10);
     EXPECT_EQ(grid.column_width(0), before);
+}
+
+// Rows beyond the page bring a scroll bar, which takes its width from the columns; the wheel
+// scrolls three rows a notch and adds up finer steps, and the bar and the rows follow each other.
+TEST_F(PropertyGrid, RowsBeyondThePageBringAScrollBarThatTheWheelAndTheThumbMove)
+{
+    const int bar = table.sys_metric(platform::SM_CXVSCROLL);
+    ASSERT_TRUE(grid.Create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(10, 10, 310, 80), host.get(), 100));
+    grid.SetProperty(intrusive_ptr<CORVAPropertyItemImpl>(&item));
+    table.run_waiting();
+    ASSERT_EQ(grid.row_count(), 6);
+    ASSERT_NE(grid.scroll_bar().m_hWnd, nullptr);
+    EXPECT_TRUE(grid.scroll_bar().IsWindowVisible());
+    EXPECT_EQ(grid.column_width(0) + grid.column_width(1), 300 - bar);
+    CRect place;
+    grid.scroll_bar().GetWindowRect(&place);
+    grid.ScreenToClient(&place);
+    EXPECT_EQ(place.left, 300 - bar);
+
+    const auto wheel = [&](int delta) {
+        grid.SendMessage(platform::WM_MOUSEWHEEL, platform::MAKEWPARAM(0, static_cast<uint16_t>(delta)), 0);
+    };
+    wheel(-120);
+    EXPECT_EQ(grid.top_index(), 3) << "three rows down";
+    wheel(60);
+    EXPECT_EQ(grid.top_index(), 3) << "half a notch waits";
+    wheel(60);
+    EXPECT_EQ(grid.top_index(), 0);
+    platform::ui::SCROLLINFO info;
+    info.fMask = platform::SIF_ALL;
+    grid.scroll_bar().GetScrollInfo(&info);
+    EXPECT_EQ(info.nMax, 5);
+    EXPECT_EQ(static_cast<int>(info.nPage), 70 / grid.row_height());
+
+    auto *thumb = table.model_as<platform::ui::scrollbar_model>(grid.scroll_bar().m_hWnd);
+    ASSERT_NE(thumb, nullptr);
+    thumb->scroll(table, platform::SB_THUMBTRACK, 2);
+    EXPECT_EQ(grid.top_index(), 2);
+    thumb->scroll(table, platform::SB_LINEDOWN);
+    EXPECT_EQ(grid.top_index(), 3);
+    grid.scroll_bar().GetScrollInfo(&info);
+    EXPECT_EQ(info.nPos, 3) << "the bar follows the rows";
+
+    grid.MoveWindow(CRect(10, 10, 310, 210));
+    table.run_waiting();
+    EXPECT_FALSE(grid.scroll_bar().IsWindowVisible()) << "every row fits again";
+    EXPECT_EQ(grid.column_width(0) + grid.column_width(1), 300);
+    EXPECT_EQ(grid.top_index(), 0);
 }
 
 TEST_F(PropertyGrid, TheTooltipTakesOnlyACutOffText)
@@ -798,6 +848,23 @@ public:
 // The sheet as a person sees it: its own picture (face and header strip), the controls as the
 // dialog sketch draws them (the core's controls draw nothing headless), the tree's nodes as
 // indented texts with the selected one highlighted, and the current page's controls.
+// One stage of the tree's custom drawing, sent to the sheet as the tree sends it; the answer.
+LRESULT tree_custom_draw(CORVAPropertySheet &sheet, platform::ui::CDC &dc, HTREEITEM node, int level, const CRect &row,
+                         bool selected, uint32_t stage = platform::CDDS_ITEMPREPAINT)
+{
+    platform::ui::NMTVCUSTOMDRAW draw;
+    draw.nmcd.hdr.hwndFrom = sheet.tree().m_hWnd;
+    draw.nmcd.hdr.idFrom = CORVAPropertySheet::kTree;
+    draw.nmcd.hdr.code = platform::NM_CUSTOMDRAW;
+    draw.nmcd.dwDrawStage = stage;
+    draw.nmcd.hdc = dc.GetSafeHdc();
+    draw.nmcd.rc = row;
+    draw.nmcd.dwItemSpec = reinterpret_cast<uintptr_t>(node);
+    draw.nmcd.uItemState = selected ? platform::CDIS_SELECTED : 0;
+    draw.iLevel = level;
+    return sheet.SendMessage(platform::WM_NOTIFY, CORVAPropertySheet::kTree, reinterpret_cast<LPARAM>(&draw));
+}
+
 void save_sheet_picture(window_table &table, CORVAPropertySheet &sheet, const std::string &suffix)
 {
     using platform::ui::RGB;
@@ -834,22 +901,23 @@ void save_sheet_picture(window_table &table, CORVAPropertySheet &sheet, const st
     canvas.dc.FillSolidRect(&tree, RGB(255, 255, 255));
     canvas.dc.Draw3dRect(&tree, RGB(0x80, 0x80, 0x80), RGB(0x80, 0x80, 0x80));
     canvas.dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(sheet.GetFontHandle()));
-    int y = tree.top + 2;
+    // The rows as the tree has the sheet draw them, in the tree's own coordinates.
+    const platform::ui::CPoint kept = canvas.dc.SetViewportOrg(tree.left + 1, tree.top + 1);
+    int y = 1;
     const std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM node, int level) {
         for (; node != nullptr; node = sheet.tree().GetNextSiblingItem(node))
         {
             const bool selected = node == sheet.tree().GetSelectedItem();
-            const CRect row(tree.left + 1, y, tree.right - 1, y + 18);
-            canvas.dc.FillSolidRect(&row, selected ? RGB(0, 120, 215) : RGB(255, 255, 255));
-            canvas.dc.SetBkMode(platform::ui::TRANSPARENT);
+            canvas.dc.SetBkColor(selected ? RGB(0, 120, 215) : RGB(255, 255, 255));
             canvas.dc.SetTextColor(selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
-            canvas.dc.TextOut(tree.left + 4 + 16 * level, y + 1, std::wstring(sheet.tree().GetItemText(node).GetString()));
+            tree_custom_draw(sheet, canvas.dc, node, level, CRect(0, y, tree.Width() - 2, y + 18), selected);
             y += 18;
             if (sheet.tree().GetItemState(node, platform::TVIS_EXPANDED) != 0)
                 walk(sheet.tree().GetChildItem(node), level + 1);
         }
     };
     walk(sheet.tree().GetRootItem(), 0);
+    canvas.dc.SetViewportOrg(kept.x, kept.y);
     canvas.write(suffix);
 }
 
@@ -944,6 +1012,64 @@ TEST_F(PropertySheet, FoldersShowTheirPagesAndApplyFollowsTheModifiedPages)
     EXPECT_EQ(seen, (strings{"first", "second", "b", "second again"}));
 }
 
+// The tree has the sheet draw its rows: each node's image from the shared list, the mark beside
+// the current page, the title after them; rows of no node of the sheet stay blank. The header
+// shows the current page's image before its title.
+TEST_F(PropertySheet, TheTreeRowsShowTheirImagesAndTheCurrentPageMark)
+{
+    auto *b = new page_module(mgr, L"b", 2);
+    mgr.add_module(b);
+    CORVAPropertySheet sheet(host.get(), mgr);
+    table.set_modal_script({[&](HWND) {
+        CTreeCtrl &tree = sheet.tree();
+        const HTREEITEM root = tree.GetRootItem();
+        const HTREEITEM page = tree.GetChildItem(root);
+        tree.SelectItem(page);
+        ASSERT_EQ(sheet.current_page(), &b->first);
+        const int indent = static_cast<int>(tree.SendMessage(platform::TVM_GETINDENT));
+        ASSERT_GE(indent, 16);
+        ui_test::png_canvas canvas(200, 18);
+        canvas.dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(sheet.GetFontHandle()));
+        EXPECT_EQ(tree_custom_draw(sheet, canvas.dc, nullptr, 0, CRect(0, 0, 200, 18), false,
+                                   platform::CDDS_PREPAINT),
+                  platform::CDRF_NOTIFYITEMDRAW);
+
+        constexpr uint32_t kSentinel = 0x010203;
+        canvas.dc.FillSolidRect(0, 0, 200, 18, RGB(1, 2, 3));
+        EXPECT_EQ(tree_custom_draw(sheet, canvas.dc, reinterpret_cast<HTREEITEM>(0x7777), 0, CRect(0, 0, 200, 18),
+                                   false),
+                  platform::CDRF_SKIPDEFAULT);
+        EXPECT_EQ(canvas.count(0, 0, 200, 18, kSentinel), 200 * 18) << "no node of the sheet: blank";
+
+        canvas.dc.FillSolidRect(0, 0, 200, 18, RGB(1, 2, 3));
+        canvas.dc.SetBkColor(RGB(255, 255, 255));
+        canvas.dc.SetTextColor(RGB(0, 0, 0));
+        EXPECT_EQ(tree_custom_draw(sheet, canvas.dc, page, 1, CRect(0, 0, 200, 18), false),
+                  platform::CDRF_SKIPDEFAULT);
+        EXPECT_EQ(canvas.at(150, 1), 0xFFFFFFu) << "the row is filled with the tree's background";
+        EXPECT_EQ(canvas.at(indent + 2 + 3, 1), 0x787878u) << "the page picture's edge";
+        EXPECT_EQ(canvas.at(indent - 16 + 6, 7), 0x0078D7u) << "the current-page mark before it";
+        EXPECT_GT(canvas.count(indent + 22, 0, 200, 18, 0x000000), 0) << "the title after the picture";
+        canvas.write(".page");
+
+        canvas.dc.FillSolidRect(0, 0, 200, 18, RGB(1, 2, 3));
+        tree_custom_draw(sheet, canvas.dc, root, 0, CRect(0, 0, 200, 18), false);
+        EXPECT_EQ(canvas.at(2 + 4, 3), 0x78A0DCu) << "a root's picture at the left edge";
+        EXPECT_EQ(canvas.count(0, 0, 200, 18, 0x0078D7), 0) << "no mark on a root";
+
+        sheet.Invalidate();
+        sheet.UpdateWindow();
+        CRect t;
+        tree.GetWindowRect(&t);
+        sheet.ScreenToClient(&t);
+        const int header_left = t.right + sheet.margin();
+        const int top = t.top + (sheet.header_height() - 15) / 2;
+        EXPECT_EQ(pixel(sheet, header_left + 2 + 3, top + 1), 0x787878u) << "the header shows the page's picture";
+        sheet.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+    }});
+    sheet.DoModal();
+}
+
 TEST_F(PropertySheet, ALargerPageGrowsTheSheetByTheExcess)
 {
     auto *a = new page_module(mgr, L"a", 2);
@@ -1033,6 +1159,49 @@ TEST_F(PropertyDateTime, DurationsShowWholeHoursAndTheHourKeysKeepTheMinutes)
     picker.SendMessage(platform::WM_KEYDOWN, platform::VK_HOME);
     ASSERT_TRUE(picker.get_time(time));
     EXPECT_EQ(static_cast<int64_t>(time), 30 * 60000);
+}
+
+// On the picker itself the hours are the callback field: its text is the hour count, its width
+// that of as many zeros, and the spin steps the hours where the picker's own step changed nothing.
+TEST_F(PropertyDateTime, TheHourFieldIsACallbackFieldAndTheSpinStepsItWithinTheMaximum)
+{
+    const auto shown = [](const CWnd &window) {
+        CStringW text;
+        window.GetWindowText(text);
+        return std::wstring(text.GetString());
+    };
+    CORVAPropertyDateTimeCtrl picker(nullptr, nullptr);
+    ASSERT_TRUE(picker.Create(CRect(10, 10, 150, 30), host.get(), 1, 6));
+    picker.SetMaxHours(100);
+    picker.set_time(systime(99 * 3600000LL + 5 * 60000 + 7000));
+    EXPECT_EQ(shown(picker), L"99:05:07");
+    auto *model = table.model_as<platform::ui::datetime_model>(picker.m_hWnd);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->callback_sizes().size(), 1u);
+    CClientDC dc(&picker);
+    dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(picker.GetFontHandle()));
+    EXPECT_EQ(model->callback_sizes()[0].cx, dc.GetTextExtent(L"00", 2).cx) << "two hour digits wide";
+
+    auto *spin = table.model_as<platform::ui::updown_model>(model->spin());
+    ASSERT_NE(spin, nullptr);
+    spin->spin(table, 1);
+    EXPECT_EQ(shown(picker), L"100:05:07");
+    EXPECT_EQ(picker.hour_digits(), 3);
+    EXPECT_EQ(model->callback_sizes()[0].cx, dc.GetTextExtent(L"000", 3).cx) << "measured again for three digits";
+    spin->spin(table, 1);
+    EXPECT_EQ(shown(picker), L"100:05:07") << "not above the maximum";
+
+    picker.SendMessage(platform::WM_KEYDOWN, platform::VK_RIGHT);
+    spin->spin(table, -1);
+    EXPECT_EQ(shown(picker), L"100:04:07") << "the minutes alone";
+    picker.SendMessage(platform::WM_KEYDOWN, platform::VK_LEFT);
+    picker.SendMessage(platform::WM_KEYDOWN, platform::VK_HOME);
+    EXPECT_EQ(shown(picker), L"0:04:07");
+    spin->spin(table, -1);
+    EXPECT_EQ(shown(picker), L"0:04:07") << "not below 0";
+    systime time;
+    ASSERT_TRUE(picker.get_time(time));
+    EXPECT_EQ(static_cast<int64_t>(time), 4 * 60000 + 7000);
 }
 
 TEST_F(PropertyDateTime, HoursAndFieldsRoundTripAroundTheBase)

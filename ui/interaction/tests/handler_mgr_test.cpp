@@ -3,6 +3,7 @@
 // them on, and what the tools ask of the view is read from the view's record.
 #include "view_fixture.h"
 
+#include <orva/frame.h>
 #include <orva/path_conf.h>
 #include <orva/syslog.h>
 
@@ -586,3 +587,54 @@ TEST_F(HandlerFramework, AThousandHandlersLeaveNoLeakAndNoStack)
     EXPECT_LT(mappings(), before + 50);
 }
 } // namespace
+
+namespace
+{
+std::vector<std::wstring> g_config_boxes;
+int record_config_box(const wchar_t *text, unsigned)
+{
+    g_config_boxes.emplace_back(text != nullptr ? text : L"");
+    return platform::IDOK;
+}
+} // namespace
+
+// The settings dialog runs only once the waiting tool has ended; a tool that refuses keeps the
+// view and no dialog opens. Without pages the sheet only says so, which shows it ran.
+TEST_F(HandlerFramework, TheSettingsDialogWaitsForTheActiveToolToEnd)
+{
+    modules.initialize(nullptr, &mgr);
+    const message_box_handler previous = set_message_box_handler(record_config_box);
+    g_config_boxes.clear();
+    ASSERT_TRUE(mgr.start(handler("tool", [&](script_handler &self) {
+        key_controller step(module, "step");
+        self.start(step);
+    })));
+    auto *tool = static_cast<script_handler *>(mgr.active_handler());
+    tool->may_end = false;
+    modules.open_config_dialog();
+    EXPECT_EQ(mgr.active_handler(), tool);
+    EXPECT_TRUE(g_config_boxes.empty());
+
+    tool->may_end = true;
+    modules.open_config_dialog();
+    EXPECT_EQ(mgr.active_handler(), nullptr);
+    EXPECT_EQ(g_config_boxes.size(), 1u);
+    set_message_box_handler(previous);
+    modules.cleanup();
+}
+
+// The frame's destruction ends the tool that waits in the view before the modules hear of it.
+TEST_F(HandlerFramework, TheFramesDestructionEndsTheWaitingTool)
+{
+    modules.initialize(nullptr, &mgr);
+    ASSERT_TRUE(mgr.start(handler("tool", [&](script_handler &self) {
+        key_controller step(module, "step");
+        self.start(step);
+    })));
+    static_cast<script_handler *>(mgr.active_handler())->may_end = false;
+    const int live = g_live_handlers;
+    modules.OnDestroy();
+    EXPECT_EQ(mgr.active_handler(), nullptr);
+    EXPECT_EQ(g_live_handlers, live - 1);
+    modules.cleanup();
+}

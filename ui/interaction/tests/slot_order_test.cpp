@@ -3,6 +3,9 @@
 // call) of each kind, and the slot positions are read from the member pointers.
 #include "view_fixture.h"
 
+#include <orva/ui/edit_polyline_controller.h>
+#include <orva/ui/edit_rectangle_controller.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -446,3 +449,52 @@ TEST_F(ManagerSlots, ManagerOperationsInTheirTableOrder)
     EXPECT_EQ(slot_of(&handler_manager::hide_information), 7);
 }
 } // namespace
+
+// The edit tools, their records and stores append their operations behind their bases'.
+TEST(EditToolSlots, OperationsFollowTheBasesInTheirOrder)
+{
+    using R = CORVAEditRectangleController;
+    EXPECT_EQ(slot_of(&R::OnStart), 25);
+    EXPECT_EQ(slot_of(&R::UpdateGuidance), 28);
+    EXPECT_EQ(slot_of(&R::NormalizePoint), 29);
+    EXPECT_EQ(slot_of(&R::FixupRect), 30);
+
+    using P = CORVAEditPolyLineController;
+    EXPECT_EQ(slot_of(&P::CanRedo), 23);
+    EXPECT_EQ(slot_of(&P::UpdateShape), 28);
+    EXPECT_EQ(slot_of(&P::UpdateGuidance), 29);
+    EXPECT_EQ(slot_of(&P::CanTerminate), 30);
+    EXPECT_EQ(slot_of(&P::OnUpdatePoint), 31);
+    EXPECT_EQ(slot_of(&P::Info::CanTerminate), 0);
+    EXPECT_EQ(slot_of(&P::Info::OnKeyDown), 1);
+
+    using D = P::DataInfo;
+    EXPECT_EQ(slot_of(&D::Count), 2);
+    EXPECT_EQ(slot_of(static_cast<latlon &(D::*)(size_t)>(&D::operator[])), 3);
+    EXPECT_EQ(slot_of(static_cast<const latlon &(D::*)(size_t) const>(&D::operator[])), 4);
+    EXPECT_EQ(slot_of(&D::Points), 5);
+    EXPECT_EQ(slot_of(&D::Insert), 6);
+    EXPECT_EQ(slot_of(&D::Move), 8);
+    EXPECT_EQ(slot_of(&D::Distance), 12);
+    EXPECT_EQ(slot_of(&D::Apply), 13);
+    EXPECT_EQ(slot_of(&D::OnPointClicked), 17);
+    EXPECT_EQ(slot_of(&P::IUndoable::OnUndo), 2);
+    EXPECT_EQ(slot_of(&P::IUndoable::CanRedo), 5);
+
+    using A = P::LatLonAltDataInfo;
+    EXPECT_EQ(slot_of(static_cast<void (A::*)(size_t, const latlonalt &)>(&A::Insert)), 18);
+    EXPECT_EQ(slot_of(static_cast<void (A::*)(size_t, const latlonalt &)>(&A::Move)), 19);
+    using G = P::GlsLatLonAltDataInfo;
+    EXPECT_EQ(slot_of(static_cast<void (G::*)(size_t, const gls_latlon_alt &)>(&G::Move)), 19);
+    using UL = P::UndoableLatLonDataInfo;
+    EXPECT_EQ(slot_of(static_cast<void (UL::*)(CORVAUndoSession &, size_t, const latlon &)>(&UL::Insert)), 18);
+    EXPECT_EQ(slot_of(static_cast<void (UL::*)(CORVAUndoSession &, size_t)>(&UL::Delete)), 19);
+    EXPECT_EQ(slot_of(static_cast<void (UL::*)(CORVAUndoSession &, size_t, const latlon &)>(&UL::Move)), 20);
+    using UA = P::UndoableLatLonAltDataInfo;
+    EXPECT_EQ(slot_of(static_cast<void (UA::*)(CORVAUndoSession &, size_t, const latlonalt &)>(&UA::Insert)), 20);
+    EXPECT_EQ(slot_of(static_cast<void (UA::*)(CORVAUndoSession &, size_t, const latlon &)>(&UA::Insert)), 21);
+    EXPECT_EQ(slot_of(static_cast<void (UA::*)(CORVAUndoSession &, size_t)>(&UA::Delete)), 22);
+    EXPECT_EQ(slot_of(static_cast<void (UA::*)(CORVAUndoSession &, size_t, const latlon &)>(&UA::Move)), 24);
+    using UG = P::UndoableGlsLatLonAltDataInfo;
+    EXPECT_EQ(slot_of(static_cast<void (UG::*)(CORVAUndoSession &, size_t, const latlon &)>(&UG::Move)), 24);
+}

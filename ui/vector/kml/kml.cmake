@@ -6,7 +6,13 @@ target_sources(orvaview PRIVATE
   vector/kml/kml_elements.cpp
   vector/kml/kml_extended_data.cpp
   vector/kml/kml_image_cache.cpp
-  vector/kml/kml_document.cpp)
+  vector/kml/kml_document.cpp
+  vector/kml/kml_styles.cpp
+  vector/kml/kml_views.cpp
+  vector/kml/kml_features.cpp
+  vector/kml/kml_geometries.cpp
+  vector/kml/kml_globe.cpp
+  vector/vector_shape_sink.cpp)
 
 # The default icon ("PNG" 100), a pushpin drawn with Cairo at build time.
 find_package(PkgConfig REQUIRED)

@@ -8,23 +8,6 @@ const wchar_t *const CustomData::m_embeded_tag = L"Rivora-Embeded:path";
 
 CustomData::CustomData(const wchar_t *tag_) : tag(tag_ != nullptr ? tag_ : L"") {}
 
-// --- Style selectors and views: their rules come with the style and view elements -------------
-
-void Style::update_style(CListStyles &) const {}
-void Style::update_style(CShapeParams &) const {}
-void StyleMap::update_style(CListStyles &) const {}
-void StyleMap::update_style(CShapeParams &) const {}
-
-bool Camera::lookat(const intrusive_ptr<view3d> &, bool) const
-{
-    return false;
-}
-
-bool LookAt::lookat(const intrusive_ptr<view3d> &, bool) const
-{
-    return false;
-}
-
 // --- Features ---------------------------------------------------------------------------------
 
 bool Feature::IconImageIndex(bool expanded, const IconIndices *indices, int &index) const
@@ -35,21 +18,7 @@ bool Feature::IconImageIndex(bool expanded, const IconIndices *indices, int &ind
     return true;
 }
 
-void Feature::update_style(CListStyles &) const {}
-void Feature::update_style(CShapeParams &) const {}
-
-CORVATreeItem Feature::insert_tree(CORVATreeItemCache *, const CORVATreeItem &, const CListStyles &,
-                                   Kml *) const
-{
-    return CORVATreeItem();
-}
-
-void Feature::set_visible(gls_compound &, bool visible)
-{
-    visibility = visible;
-}
-
-bool Feature::update_radio(gls_compound &, const Feature *)
+bool Feature::update_radio(vector_shape_sink &, const Feature *)
 {
     return false;
 }
@@ -74,14 +43,6 @@ bool Feature::WalkGeometries(const geometry_walk &) const
     return true;
 }
 
-void Container::create_shape(const CShapeParams &) const {}
-void Container::get_bounds(latlon_range &) const {}
-
-bool Container::get_location(latlonalt &) const
-{
-    return false;
-}
-
 bool Container::is_descendant(const Feature *feature) const
 {
     if (feature == this)
@@ -99,8 +60,6 @@ bool Container::WalkGeometries(const geometry_walk &walk) const
             return false;
     return true;
 }
-
-void Placemark::create_shape(const CShapeParams &) const {}
 
 void Placemark::get_bounds(latlon_range &bounds) const
 {

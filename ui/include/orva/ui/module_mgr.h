@@ -145,6 +145,9 @@ public:
     void OnEnable(bool enable);
     void OnZScaleChanged(unsigned pane, double value);
     int AddConfigPages(CORVAPropertySheet *sheet, const CTreeItem &parent);
+    // The settings dialog of all modules, run modally once the active map tool has ended; nothing
+    // happens while the tool refuses to end.
+    void open_config_dialog();
     void OnViewSize(unsigned type, int cx, int cy);
     void OnGetMinMaxInfo(platform::ui::MINMAXINFO *info);
     bool allow_toolbar(CControlBar *bar, const wchar_t *name);

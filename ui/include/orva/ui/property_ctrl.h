@@ -112,6 +112,8 @@ public:
     int row_height() const noexcept { return m_row_height; }
     int header_height() const noexcept { return m_header_height; }
     int top_index() const noexcept { return m_top; }
+    // The vertical scroll bar (no window while every row fits).
+    const CScrollBar &scroll_bar() const noexcept { return m_scroll; }
     // The raw cell of a row and column in client coordinates.
     CRect cell_rect(int row, int column) const;
     // The row and column under a client point; false outside the rows.
@@ -211,6 +213,11 @@ private:
     bool on_key_down(unsigned key, LPARAM lparam);
     void on_delay_size();
     void refresh_client();
+    // The vertical scroll bar: a child at the right edge while the rows pass the page, which
+    // then takes its width from the columns.
+    void update_scroll_bar();
+    void on_vscroll(unsigned code, int position);
+    void on_mouse_wheel(int delta);
     void free_released();
     CStringW cell_text(int row, int column) const;
 
@@ -243,6 +250,9 @@ private:
     int m_row_height = 20;
     int m_header_height = 0;
     int m_top = 0;
+    CScrollBar m_scroll;
+    bool m_scroll_shown = false;
+    int m_wheel_rest = 0;
     std::vector<CWnd *> m_released;
 };
 } // namespace ORVA

@@ -222,14 +222,24 @@ public:
     int hour_digits() const noexcept { return m_hour_digits; }
 
 protected:
-    // Tab and Enter commit, Escape cancels; in a duration the hour keys; focus loss commits.
+    // Tab and Enter commit, Escape cancels; focus loss commits.
     bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
+    // The hour field of a duration is a callback field: its text, its widest size and its keys
+    // (wide and narrow forms).
+    bool OnChildNotify(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
+    // The spin: the picker's own step first; what leaves minutes and seconds as they were steps
+    // the hours.
+    bool OnNotify(WPARAM wparam, LPARAM lparam, LRESULT *result) override;
 
     IORVAPropertyGridSite *m_grid;
     CORVAPropertyValue *m_value;
 
 private:
     void update_digits(int64_t hours);
+    // The hour key applied to fields (false for another key).
+    bool step_hours(int key, platform::ui::SYSTEMTIME &fields);
+    // The width of as many zeros as the hours have digits, in the picker's font.
+    platform::ui::SIZE hour_field_size();
     int m_format = 4;
     int m_hour_digits = -1;
     int m_max_hours = 9999;

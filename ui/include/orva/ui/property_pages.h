@@ -5,6 +5,7 @@
 
 #include <orva/ui/control_base.h>
 #include <orva/ui/dialog.h>
+#include <orva/ui/frame_wnd.h>
 #include <orva/ui/panes.h>
 #include <orva/ui/property_ctrl.h>
 #include <orva/ui/window_utils.h>
@@ -106,17 +107,28 @@ protected:
 private:
     PageItem *item_of(HTREEITEM item) const;
     void paint_header(CDC &dc);
+    // One row of the page tree, drawn in place of the tree's own drawing.
+    void draw_tree_item(platform::ui::NMTVCUSTOMDRAW &draw);
+
+public:
+    // The list behind the shared image indices (roots 4, folders 26, the current-page mark 111,
+    // pages 112): the UI manager's default image list, or pictures of the library's own while the
+    // shell has none there.
+    CImageList &shared_images();
+
+private:
     std::list<PageItem> m_pages;
     CORVAPropertyPage *m_current = nullptr;
     CORVAModuleMgr &m_mgr;
     CTreeCtrl m_tree;
-    CWnd m_status;
+    CORVAStatusBar m_status;
     int m_dpi = 96;
     int m_header_height = 18;
     int m_margin = 4;
     int m_status_height = 24;
     CSize m_template_units{351, 224};
     CSize m_template_pixels{0, 0};
+    CImageList m_own_images;
 };
 
 // A dockable pane of the main frame whose client area is one property grid.

@@ -35,6 +35,10 @@ public:
                                        CORVAToolBarComboBoxButton *button);
     virtual void OnDrawComboBorder(CDC *dc, CRect rect, bool disabled, bool dropped, bool highlighted,
                                    CORVAToolBarComboBoxButton *button);
+    // A check box filling the square: a sunken frame around the window colour (the button face
+    // when disabled or pressed, a light highlight shade when highlighted) and, for state 1, a
+    // tick in the window-text colour (grey when disabled).
+    virtual void OnDrawCheckBox(CDC *dc, CRect rect, bool highlighted, int state, bool enabled, bool pressed);
 
     // A combo box in the manager's theme: the border in the state disabled, focused, hot or
     // normal, then the drop button grown by one pixel in the state disabled, pressed, hot or

@@ -157,6 +157,7 @@ public:
         int indent = 0;
     };
     static constexpr int header_height = 24;
+    // The height of a row unless the owner of an owner-drawn list tells another one.
     static constexpr int row_height = 17;
 
     explicit listview_model(HWND window) noexcept : control_model(window) {}
@@ -183,8 +184,14 @@ private:
     LRESULT notify_item(window_table &table, unsigned code, int item, int sub_item, unsigned new_state,
                         unsigned old_state, unsigned changed);
     bool owner_data(window_table &table) const;
+    // An owner-drawn list asks its owner for the row height, as the platform does when it is made
+    // and whenever its size changes.
+    void measure_rows(window_table &table);
+    // An owner-drawn list has its owner draw each visible row.
+    void draw_rows(window_table &table, WPARAM dc_handle);
     std::vector<column> m_columns;
     std::vector<row> m_rows;
+    int m_row_height = row_height;
     std::vector<unsigned> m_owner_states;
     int m_owner_count = 0;
     uint32_t m_extended = 0;
@@ -348,28 +355,57 @@ private:
 
 // Date-time pickers: a time of day and date, the "none" state of DTS_SHOWNONE, a range, and a
 // display format of fields (d dd ddd dddd, M MM MMM MMMM, y yy yyy yyyy, h hh H HH, m mm, s ss,
-// t tt) with literal text in '...' and '' for a quote.
+// t tt, and callback fields: runs of X that the parent formats through DTN_FORMATW, measures
+// through DTN_FORMATQUERYW and steps through DTN_WMKEYDOWNW) with literal text in '...' and ''
+// for a quote. One field is current: Left and Right move it, Up, Down, Home, End, + and - step
+// it, and with DTS_UPDOWN a spin child at the right edge steps it by its delta.
 class datetime_model final : public control_model
 {
 public:
+    // A run of one field letter, or literal text.
+    struct segment
+    {
+        bool field = false;
+        wchar_t letter = 0;
+        size_t run = 0;
+        std::wstring text; // the literal, or the run itself for a field
+    };
     explicit datetime_model(HWND window) noexcept : control_model(window) {}
     LRESULT handle(window_table &table, HWND window, unsigned message, WPARAM wparam, LPARAM lparam) override;
 
     const SYSTEMTIME &time() const noexcept { return m_time; }
     bool none() const noexcept { return m_none; }
     const std::wstring &format() const noexcept { return m_format; }
-    // The text shown for the present value.
+    // The text shown for the present value (callback fields as their parent formats them).
     std::wstring text(window_table &table) const;
     // The user sets a value: DTN_DATETIMECHANGE goes to the parent.
     bool set_by_user(window_table &table, const SYSTEMTIME &time, bool none = false);
+    // The format in effect, split into fields and literals.
+    std::vector<segment> segments(window_table &table) const;
+    // The index of the current field within `segments` (-1 without fields).
+    int current_field() const noexcept { return m_field; }
+    // The user moves to a field (an index of `segments` that is a field).
+    bool select_field(window_table &table, int index);
+    // The widest size each callback field's parent answered, in the order of the segments.
+    const std::vector<SIZE> &callback_sizes() const noexcept { return m_callback_sizes; }
+    // The spin child of DTS_UPDOWN (null without).
+    HWND spin() const noexcept { return m_spin; }
 
 private:
     bool in_range(const SYSTEMTIME &time) const;
+    std::wstring effective_format(window_table &table) const;
+    void format_changed(window_table &table);
+    // Steps the current field (callback fields ask the parent); true when the value changed.
+    bool step_field(window_table &table, int key, int delta);
+    void place_spin(window_table &table);
     SYSTEMTIME m_time{2000, 1, 6, 1, 0, 0, 0, 0};
     bool m_none = false;
     std::wstring m_format;
     unsigned m_range_flags = 0;
     SYSTEMTIME m_range[2];
+    int m_field = -1;
+    std::vector<SIZE> m_callback_sizes;
+    HWND m_spin = nullptr;
 };
 
 // Formats a date and time by a picker's format string.

@@ -157,6 +157,12 @@ struct NMLISTVIEW
     POINT ptAction{0, 0};
     LPARAM lParam = 0;
 };
+struct NMLVKEYDOWN
+{
+    NMHDR hdr;
+    uint16_t wVKey = 0;
+    unsigned flags = 0;
+};
 struct NMLVDISPINFOW
 {
     NMHDR hdr;
@@ -277,6 +283,36 @@ struct NMDATETIMECHANGE
     uint32_t dwFlags = 0;
     SYSTEMTIME st;
 };
+// A callback field ("X" runs of the format) asks its parent for its text, its widest size and
+// what a key does to the value; pszFormat is the run of X characters that names the field. The
+// wide and narrow forms differ only in their character type.
+template <class Char> struct nm_datetime_format
+{
+    NMHDR nmhdr;
+    const Char *pszFormat = nullptr;
+    SYSTEMTIME st;
+    const Char *pszDisplay = nullptr;
+    Char szDisplay[64] = {};
+};
+template <class Char> struct nm_datetime_format_query
+{
+    NMHDR nmhdr;
+    const Char *pszFormat = nullptr;
+    SIZE szMax{0, 0};
+};
+template <class Char> struct nm_datetime_wm_keydown
+{
+    NMHDR nmhdr;
+    int nVirtKey = 0;
+    const Char *pszFormat = nullptr;
+    SYSTEMTIME st;
+};
+using NMDATETIMEFORMATW = nm_datetime_format<wchar_t>;
+using NMDATETIMEFORMATA = nm_datetime_format<char>;
+using NMDATETIMEFORMATQUERYW = nm_datetime_format_query<wchar_t>;
+using NMDATETIMEFORMATQUERYA = nm_datetime_format_query<char>;
+using NMDATETIMEWMKEYDOWNW = nm_datetime_wm_keydown<wchar_t>;
+using NMDATETIMEWMKEYDOWNA = nm_datetime_wm_keydown<char>;
 
 // Tooltips.
 struct TOOLINFOW

@@ -306,6 +306,11 @@ public:
     // The default handling of every window: text, font, close, paint, cursor.
     LRESULT def_window_proc(HWND window, unsigned message, WPARAM wparam, LPARAM lparam);
 
+    // A control of a standard class whose procedure paints all of it (a list the program draws
+    // row by row, say): a native backend shows its picture, not the class's widget.
+    void set_paints_itself(HWND window, bool on);
+    bool paints_itself(HWND window) const;
+
     // Input-method contexts: the window's current one (null: detached), and association of
     // another (null detaches), answering the previous one.
     HIMC input_context(HWND window) const;

@@ -17,6 +17,7 @@
 #include <orva/pathname.h>
 #include <orva/string_type.h>
 #include <orva/ui/kml/kml_objects.h>
+#include <orva/ui/vector/vector_shape_sink.h>
 #include <orva/xbuffer.h>
 #include <orva/zip_archive.h>
 
@@ -106,6 +107,36 @@ public:
     // An icon for a preview, not entered into the cache.
     image_buffer load_image(const CStringW &name);
 
+    // --- On the globe and in the object tree ---------------------------------------------------
+    // Rebuilds every shape of the document on the view into a new compound shape.
+    vector_shape_sink &create_shape(const intrusive_ptr<view3d> &view);
+    // Draws one geometry again in place (its earlier items replaced).
+    vector_shape_sink &create_shape(const intrusive_ptr<view3d> &view, const Geometry *geometry);
+    // The icon and label style in force for the geometry; the reset values when no placemark
+    // holds it directly.
+    void get_icon_attributes(const Geometry *geometry, KmlIconAttributes &attributes) const;
+    // Inserts or finds the items of the features under parent and settles the radio folders;
+    // returns the root's item.
+    CORVATreeItem refresh_tree(const CORVATreeItem &parent);
+    void set_visible(bool visible);
+    // Switches one feature of this document; true when the tree's check boxes need refreshing
+    // (a container with two or more radio children). False for anything else.
+    bool set_visible(const intrusive_ptr<CORVAShapeItemImpl> &item, bool visible);
+    bool is_descendant(const Feature *feature) const;
+    bool hittest(const gls_hittest_info &info, vector_shape_sink::ident_set &hits) const;
+    // The placemark under a point of the view's client area among the hits: none, the one hit, or
+    // the one the user picks from a menu of their names.
+    Feature *select_feature(CWnd *view, const point2i &point, const vector_shape_sink::ident_set &hits) const;
+    void set_point_location(Feature *feature, Point *point, const latlon &position);
+    bool WalkGeometries(geometry_walk walk) const;
+    // The root's name, or the file name when it has none.
+    CStringW root_name() const;
+    bool lookat(const intrusive_ptr<view3d> &view, bool animate) const;
+
+    // Where the document draws: a real compound shape unless a test gives a sink of its own.
+    vector_shape_sink &shape() noexcept { return *m_shape; }
+    void set_shape_sink(std::unique_ptr<vector_shape_sink> sink) { m_shape = std::move(sink); }
+
     // The folder of locally installed icons; a path that is not empty ends in one '\'.
     static const pathname &icon_folder() noexcept { return m_icon_folder; }
     static void set_icon_folder(const pathname &folder);
@@ -119,6 +150,8 @@ private:
     bool parse(const xbuffer &bytes, const xml::document_ptr &dom, CORVAFrameProgress *progress);
     bool parse(const xml::element_ptr &root);
     void set_message(uint32_t id, const pathname &path) const;
+    // The walk over the tree into the document's shape: every geometry, or only the target.
+    vector_shape_sink &build_shapes(const intrusive_ptr<view3d> &view, const Geometry *target);
 
     mutable pathname m_filename;
     pathname m_temp_folder;
@@ -126,6 +159,7 @@ private:
     CImageCache m_image_cache;
     mutable CStringW m_error_message;
     mutable bool m_modified = false;
+    std::unique_ptr<vector_shape_sink> m_shape = std::make_unique<compound_shape_sink>();
 
     static pathname m_icon_folder;
 };

@@ -31,6 +31,8 @@ namespace ORVA
 {
 class view3d;
 class gls_compound;
+class vector_shape_sink;
+class CWnd;
 class CORVAFrameProgress;
 class CORVATreeItemCache;
 } // namespace ORVA
@@ -274,6 +276,10 @@ public:
     Style() = default;
     static const wchar_t *XmlTagName() { return L"Style"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
+    void count_objects(uint64_t &count) const override;
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
     void update_style(CListStyles &styles) const override;
     void update_style(CShapeParams &params) const override;
 
@@ -293,6 +299,10 @@ public:
     StyleMap() = default;
     static const wchar_t *XmlTagName() { return L"StyleMap"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
+    void count_objects(uint64_t &count) const override;
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
     void update_style(CListStyles &styles) const override;
     void update_style(CShapeParams &params) const override;
 
@@ -305,6 +315,10 @@ public:
     Pair() = default;
     static const wchar_t *XmlTagName() { return L"Pair"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
+    void count_objects(uint64_t &count) const override;
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
 
     int32_t key = styleState_none;
     CStringW style_url;
@@ -319,6 +333,11 @@ public:
     {
         return color_mode == colorMode_random ? random_copy : color_value;
     }
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
+    // A component of 255 becomes a random value from 0 to 255; any other stays.
+    static unsigned char random_color(unsigned char component);
 
 protected:
     ColorStyle() = default;
@@ -335,6 +354,10 @@ public:
     LineStyle() = default;
     static const wchar_t *XmlTagName() { return L"LineStyle"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
+    void update_style(CShapeParams &params) const;
 
     float width = 1.0f;
 };
@@ -345,6 +368,10 @@ public:
     PolyStyle() = default;
     static const wchar_t *XmlTagName() { return L"PolyStyle"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
+    void update_style(CShapeParams &params) const;
 
     bool fill = true;
     bool outline = true;
@@ -356,6 +383,21 @@ public:
     IconStyle() = default;
     static const wchar_t *XmlTagName() { return L"IconStyle"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
+    void update_style(CShapeParams &params) const;
+
+    // The hot spot of the default icon (an empty reference).
+    static bool init_hotspot(vec2 &hotspot);
+    // The hot spot of the default icon or of a known icon set; false (and the hot spot left) for
+    // any other reference.
+    static bool init_hotspot(const CStringW &href, vec2 &hotspot);
+    // The value as a fraction of size, and in whole pixels (clamped to 0..size).
+    static double calc_hotspot(double value, int32_t units, int size);
+    static int calc_pixel_hotspot(double value, int32_t units, int size);
+    // The address of the public KML icon library that the known icon sets live under.
+    static const wchar_t *const kIconLibrary;
 
     float scale = 1.0f;
     float heading = 0; // degrees
@@ -370,6 +412,10 @@ public:
     LabelStyle() = default;
     static const wchar_t *XmlTagName() { return L"LabelStyle"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
+    void update_style(CShapeParams &params) const;
 
     float scale = 1.0f;
 };
@@ -380,6 +426,10 @@ public:
     BalloonStyle() = default;
     static const wchar_t *XmlTagName() { return L"BalloonStyle"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
+    void update_style(CShapeParams &params) const;
 
     kml_color bg_color = kOpaqueWhite;
     kml_color text_color = kOpaqueBlack;
@@ -393,6 +443,11 @@ public:
     ListStyle() = default;
     static const wchar_t *XmlTagName() { return L"ListStyle"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
+    void count_objects(uint64_t &count) const override;
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
+    void update_style(CListStyles &styles) const;
 
     int32_t list_item_type = listItemType_check;
     kml_color bg_color = kOpaqueWhite;
@@ -405,6 +460,9 @@ public:
     ItemIcon() = default;
     static const wchar_t *XmlTagName() { return L"ItemIcon"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
 
     int32_t state = itemIconMode_open;
     CStringW href;
@@ -428,6 +486,9 @@ public:
     Camera() = default;
     static const wchar_t *XmlTagName() { return L"Camera"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
     bool lookat(const intrusive_ptr<view3d> &view, bool animate) const override;
 
     latlonalt location{0, 0, 0};
@@ -441,8 +502,13 @@ class LookAt : public AbstractView
 {
 public:
     LookAt() = default;
+    // A look-at of the active pane's present camera; the defaults when the view has none.
+    explicit LookAt(const intrusive_ptr<view3d> &view);
     static const wchar_t *XmlTagName() { return L"LookAt"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
     bool lookat(const intrusive_ptr<view3d> &view, bool animate) const override;
 
     latlonalt location{0, 0, 0};
@@ -461,6 +527,12 @@ public:
     Region() = default;
     static const wchar_t *XmlTagName() { return L"Region"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
+    void count_objects(uint64_t &count) const override;
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
+    // Gives the parameter set the region's level of detail.
+    void update_LOD(CShapeParams &params) const;
 
     intrusive_ptr<LatLonAltBox> lat_lon_alt_box;
     intrusive_ptr<Lod> lod;
@@ -472,6 +544,9 @@ public:
     LatLonAltBox() = default;
     static const wchar_t *XmlTagName() { return L"LatLonAltBox"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
     // True only when all four sides were given.
     explicit operator bool() const noexcept
     {
@@ -491,6 +566,9 @@ public:
     Lod() = default;
     static const wchar_t *XmlTagName() { return L"Lod"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
 
     float min_lod_pixels = 256;
     float max_lod_pixels = -1;
@@ -646,6 +724,10 @@ public:
     bool IsVisible() const override { return visibility; }
     bool IsRadio() const override { return radio; }
     void UpdateVisible(bool visible) override { visibility = visible; }
+    void count_objects(uint64_t &count) const override;
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
 
     virtual void update_style(CListStyles &styles) const;
     virtual void update_style(CShapeParams &params) const;
@@ -657,13 +739,21 @@ public:
     virtual int open_image(const IconIndices &indices) const = 0;
     virtual int close_image(const IconIndices &indices) const = 0;
     // The base sets visibility alone.
-    virtual void set_visible(gls_compound &compound, bool visible);
-    virtual bool update_radio(gls_compound &compound, const Feature *switched_on);
+    virtual void set_visible(vector_shape_sink &compound, bool visible);
+    virtual bool update_radio(vector_shape_sink &compound, const Feature *switched_on);
     virtual bool is_descendant(const Feature *feature) const;
     virtual bool find_name(const void *ident, CStringW &name) const;
     virtual bool show_balloon(const CBalloonInfo &info, const CDocumentList *documents);
     // Calls walk for every geometry below the feature in document order; false as soon as walk is.
     virtual bool WalkGeometries(const geometry_walk &walk) const;
+
+    // The region's level of detail into the parameter set; nothing without a region.
+    void update_LOD(CShapeParams &params) const;
+    // Moves the view to the feature's viewpoint, else to its extent; false when it has neither.
+    bool lookat(const intrusive_ptr<view3d> &view, bool animate) const;
+    // Whether the feature has a balloon to show.
+    bool is_sensitive() const;
+    bool has_balloon_extended_data() const;
 
 protected:
     Feature() = default;
@@ -688,11 +778,23 @@ public:
 class Container : public Feature
 {
 public:
+    void count_objects(uint64_t &count) const override;
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
     void create_shape(const CShapeParams &params) const override;
     void get_bounds(latlon_range &bounds) const override;
     bool get_location(latlonalt &location) const override;
     bool is_descendant(const Feature *feature) const override;
     bool WalkGeometries(const geometry_walk &walk) const override;
+    CORVATreeItem insert_tree(CORVATreeItemCache *cache, const CORVATreeItem &parent, const CListStyles &styles,
+                              Kml *document) const override;
+    void set_visible(vector_shape_sink &compound, bool visible) override;
+    bool update_radio(vector_shape_sink &compound, const Feature *switched_on) override;
+    bool find_name(const void *ident, CStringW &name) const override;
+
+    // The first direct child of that name (case-sensitive).
+    intrusive_ptr<Feature> find_feature(const CStringW &name) const;
 
 protected:
     Container() = default;
@@ -709,6 +811,14 @@ public:
     const wchar_t *TagName() const override { return XmlTagName(); }
     int open_image(const IconIndices &indices) const override { return indices.entry(1); }
     int close_image(const IconIndices &indices) const override { return indices.entry(2); }
+    void count_objects(uint64_t &count) const override;
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
+    // Registers the document's styles by id, then applies its own.
+    void update_style(CListStyles &styles) const override;
+    void update_style(CShapeParams &params) const override;
+    intrusive_ptr<Schema> find_schema(const CStringW &id) const;
 
     kml_list<Schema> schemas;
 };
@@ -741,12 +851,19 @@ public:
     Placemark() = default;
     static const wchar_t *XmlTagName() { return L"Placemark"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
+    void count_objects(uint64_t &count) const override;
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
     void create_shape(const CShapeParams &params) const override;
     void get_bounds(latlon_range &bounds) const override;
     bool get_location(latlonalt &location) const override;
     int open_image(const IconIndices &indices) const override;
     int close_image(const IconIndices &indices) const override;
+    void set_visible(vector_shape_sink &compound, bool visible) override;
+    bool find_name(const void *ident, CStringW &name) const override;
     bool WalkGeometries(const geometry_walk &walk) const override;
+    bool GeometryTypeAndColor(GeometryType &type, platform::COLORREF &colour) const override;
 
     intrusive_ptr<Geometry> geometry;
 };
@@ -786,6 +903,15 @@ public:
     static const wchar_t *XmlTagName() { return L"Point"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
     GeometryType type() const override { return geometry_point; }
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
+    void get_bounds(latlon_range &bounds) const override;
+    void create_shape(const CShapeParams &params, const Feature *owner, const CStringW &name) const override;
+    int icon_image(const IconIndices &indices) const override;
+    bool get_location(latlonalt &location) const override;
+    // One point at the position, clamped at altitude 0, its items moved there.
+    void set_location(vector_shape_sink &compound, const Feature *owner, const void *unused, const latlon &position);
 
     bool extrude = false;
     int32_t altitude_mode = altitudeMode_clampToGround;
@@ -799,6 +925,12 @@ public:
     static const wchar_t *XmlTagName() { return L"LineString"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
     GeometryType type() const override { return geometry_line_string; }
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
+    void get_bounds(latlon_range &bounds) const override;
+    void create_shape(const CShapeParams &params, const Feature *owner, const CStringW &name) const override;
+    int icon_image(const IconIndices &indices) const override;
 
     bool extrude = false;
     bool tessellate = false;
@@ -813,6 +945,12 @@ public:
     static const wchar_t *XmlTagName() { return L"LinearRing"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
     GeometryType type() const override { return geometry_linear_ring; }
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
+    void get_bounds(latlon_range &bounds) const override;
+    void create_shape(const CShapeParams &params, const Feature *owner, const CStringW &name) const override;
+    int icon_image(const IconIndices &indices) const override;
 
     bool extrude = false;
     bool tessellate = false;
@@ -827,6 +965,13 @@ public:
     static const wchar_t *XmlTagName() { return L"Polygon"; }
     const wchar_t *TagName() const override { return XmlTagName(); }
     GeometryType type() const override { return geometry_polygon; }
+    void count_objects(uint64_t &count) const override;
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
+    void get_bounds(latlon_range &bounds) const override;
+    void create_shape(const CShapeParams &params, const Feature *owner, const CStringW &name) const override;
+    int icon_image(const IconIndices &indices) const override;
 
     bool extrude = false;
     bool tessellate = false;
@@ -844,6 +989,16 @@ public:
     // The first member's type; 4 without members.
     GeometryType type() const override;
     bool WalkGeometries(Placemark *placemark, const geometry_walk &walk) const override;
+    void count_objects(uint64_t &count) const override;
+    void parse_element(const xml::node_ptr &node, const CStringW &name) override;
+    void save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
+                       CORVAFrameProgress *progress) const override;
+    void get_bounds(latlon_range &bounds) const override;
+    void create_shape(const CShapeParams &params, const Feature *owner, const CStringW &name) const override;
+    int icon_image(const IconIndices &indices) const override;
+    bool get_location(latlonalt &location) const override;
+    // Appends a member and marks its type; false for none.
+    bool add_object(const intrusive_ptr<Geometry> &geometry);
 
     kml_list<Geometry> geometries;
     int32_t type_mask = 0;

@@ -1,0 +1,100 @@
+// Great circles on a sphere: the great circle through two points is turned into the equator,
+// where moving along it is a change of azimuth only. Positions are taken about the centre, so the
+// centre drops out of every step.
+#include "orva/geometry/sphere.h"
+
+#include <cmath>
+
+namespace ORVA
+{
+namespace
+{
+struct gc_vec
+{
+    double x, y, z;
+};
+
+gc_vec gc_cross(const gc_vec &a, const gc_vec &b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double gc_dot(const gc_vec &a, const gc_vec &b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+double gc_length(const gc_vec &a)
+{
+    return std::sqrt(gc_dot(a, a));
+}
+
+gc_vec gc_scaled(const gc_vec &a, double f)
+{
+    return {a.x * f, a.y * f, a.z * f};
+}
+
+// Rodrigues' rotation of v about the unit axis k by the angle.
+gc_vec gc_rotate(const gc_vec &v, const gc_vec &k, double angle)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    const gc_vec kv = gc_cross(k, v);
+    const double kd = gc_dot(k, v) * (1 - c);
+    return {v.x * c + kv.x * s + k.x * kd, v.y * c + kv.y * s + k.y * kd, v.z * c + kv.z * s + k.z * kd};
+}
+
+gc_vec gc_on_sphere(const latlon &p, double radius)
+{
+    const double c = std::cos(p.latitude);
+    return {radius * c * std::cos(p.longitude), radius * c * std::sin(p.longitude), radius * std::sin(p.latitude)};
+}
+} // namespace
+
+double sphere_3::point_along_great_circle(const latlon &a, const latlon &b, latlon &result, double fraction) const
+{
+    if (a == b)
+    {
+        result = a;
+        return result.latitude;
+    }
+    const gc_vec u = gc_on_sphere(a, radius);
+    const gc_vec v = gc_on_sphere(b, radius);
+    gc_vec n = gc_cross(u, v);
+    double n_length = gc_length(n);
+    const double arc = std::atan2(n_length, gc_dot(u, v));
+    const gc_vec z{0, 0, 1};
+    // Opposite points (or the same point under another longitude) leave no normal; rounding can
+    // leave a few units of the last place, far below any real pair of points.
+    if (n_length <= 1e-12 * radius * radius)
+    {
+        if (gc_dot(u, v) > 0)
+        {
+            result = a;
+            return result.latitude;
+        }
+        n = gc_cross(u, z);
+        if (gc_length(n) <= 1e-12 * radius)
+            n = gc_cross(u, gc_vec{1, 0, 0});
+        n_length = gc_length(n);
+    }
+    n = gc_scaled(n, 1 / n_length);
+
+    // The rotation that takes the normal to the polar axis makes the circle the equator.
+    gc_vec axis = gc_cross(n, z);
+    const double axis_length = gc_length(axis);
+    const double tilt = std::atan2(axis_length, gc_dot(n, z));
+    if (axis_length > 0)
+        axis = gc_scaled(axis, 1 / axis_length);
+    else
+        axis = gc_vec{1, 0, 0}; // n is +z (no turn) or -z (half a turn about any equatorial axis)
+
+    const gc_vec ur = gc_rotate(u, axis, tilt);
+    const double azimuth = std::atan2(ur.y, ur.x) + fraction * arc;
+    const gc_vec p = gc_rotate(gc_vec{radius * std::cos(azimuth), radius * std::sin(azimuth), 0}, axis, -tilt);
+    const double length = gc_length(p);
+    result.longitude = std::atan2(p.y, p.x);
+    result.latitude = std::asin(p.z / length);
+    return result.latitude;
+}
+
+} // namespace ORVA

@@ -1,0 +1,112 @@
+// The great-circle point against the closed-form spherical midpoint and the angles between unit
+// vectors.
+#include "orva/geometry/sphere.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ORVA;
+
+namespace
+{
+const sphere_3 kEarth{{0, 0, 0}, 6370000.0};
+constexpr double kDeg = latlon_pi / 180;
+
+// The central angle between two positions.
+double central_angle(const latlon &a, const latlon &b)
+{
+    const double ax = std::cos(a.latitude) * std::cos(a.longitude), ay = std::cos(a.latitude) * std::sin(a.longitude),
+                 az = std::sin(a.latitude);
+    const double bx = std::cos(b.latitude) * std::cos(b.longitude), by = std::cos(b.latitude) * std::sin(b.longitude),
+                 bz = std::sin(b.latitude);
+    const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+    return std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), ax * bx + ay * by + az * bz);
+}
+
+// The spherical midpoint in closed form (e.g. Veness, "Calculate distance, bearing and more between
+// latitude/longitude points").
+latlon closed_form_midpoint(const latlon &a, const latlon &b)
+{
+    const double dl = b.longitude - a.longitude;
+    const double bx = std::cos(b.latitude) * std::cos(dl), by = std::cos(b.latitude) * std::sin(dl);
+    const double lat = std::atan2(std::sin(a.latitude) + std::sin(b.latitude),
+                                  std::sqrt((std::cos(a.latitude) + bx) * (std::cos(a.latitude) + bx) + by * by));
+    return latlon(lat, std::remainder(a.longitude + std::atan2(by, std::cos(a.latitude) + bx), 2 * latlon_pi));
+}
+
+struct gc_pair
+{
+    const char *name;
+    latlon a;
+    latlon b;
+    // The normal of a very short arc comes from nearly equal vectors and carries their rounding.
+    double tolerance;
+};
+
+const gc_pair kPairs[] = {
+    {"equator", {0, 0}, {0, 90 * kDeg}, 1e-12},
+    {"mid latitudes", {35 * kDeg, 139 * kDeg}, {51 * kDeg, -0.1 * kDeg}, 1e-12},
+    {"across the antimeridian", {-10 * kDeg, 179 * kDeg}, {12 * kDeg, -178 * kDeg}, 1e-12},
+    {"meridian over the pole", {80 * kDeg, 10 * kDeg}, {70 * kDeg, -170 * kDeg}, 1e-12},
+    {"southern", {-33.9 * kDeg, 18.4 * kDeg}, {-37.8 * kDeg, 144.9 * kDeg}, 1e-12},
+    {"short", {0.5, 0.5}, {0.5 + 1e-6, 0.5 - 1e-6}, 1e-10},
+};
+} // namespace
+
+TEST(GreatCirclePoint, EndsMidpointAndFractionsFollowTheShorterArc)
+{
+    for (const gc_pair &c : kPairs)
+    {
+        SCOPED_TRACE(c.name);
+        latlon p;
+        kEarth.point_along_great_circle(c.a, c.b, p, 0.0);
+        EXPECT_LT(central_angle(p, c.a), c.tolerance);
+        kEarth.point_along_great_circle(c.a, c.b, p, 1.0);
+        EXPECT_LT(central_angle(p, c.b), c.tolerance);
+
+        const double returned = kEarth.point_along_great_circle(c.a, c.b, p, 0.5);
+        EXPECT_EQ(returned, p.latitude);
+        const latlon m = closed_form_midpoint(c.a, c.b);
+        EXPECT_NEAR(p.latitude, m.latitude, c.tolerance);
+        EXPECT_NEAR(std::remainder(p.longitude - m.longitude, 2 * latlon_pi), 0.0, c.tolerance);
+
+        // A quarter of the way: a quarter of the arc from a, three quarters from b.
+        const double arc = central_angle(c.a, c.b);
+        kEarth.point_along_great_circle(c.a, c.b, p, 0.25);
+        EXPECT_NEAR(central_angle(c.a, p), arc * 0.25, c.tolerance);
+        EXPECT_NEAR(central_angle(p, c.b), arc * 0.75, c.tolerance);
+        EXPECT_LE(std::fabs(p.longitude), latlon_pi);
+    }
+}
+
+TEST(GreatCirclePoint, EqualEndsGiveTheFirstAndAntipodesPassNinetyDegreesFromBoth)
+{
+    latlon p;
+    const latlon a(0.4, -2.0);
+    EXPECT_EQ(kEarth.point_along_great_circle(a, a, p, 0.7), 0.4);
+    EXPECT_EQ(p, a);
+
+    const struct
+    {
+        const char *name;
+        latlon a;
+        latlon b;
+    } antipodes[] = {
+        {"mid latitude", {0.3, 1.0}, {-0.3, 1.0 - latlon_pi}},
+        {"equator", {0, 0}, {0, latlon_pi}},
+        {"poles", {latlon_pi_2, 0}, {-latlon_pi_2, 0}},
+    };
+    for (const auto &c : antipodes)
+    {
+        SCOPED_TRACE(c.name);
+        kEarth.point_along_great_circle(c.a, c.b, p, 0.5);
+        EXPECT_TRUE(std::isfinite(p.latitude) && std::isfinite(p.longitude));
+        EXPECT_NEAR(central_angle(p, c.a), latlon_pi_2, 1e-9);
+        EXPECT_NEAR(central_angle(p, c.b), latlon_pi_2, 1e-9);
+    }
+    // Off a pole the arc runs over the pole on a's side: half-way between the equator's
+    // opposite points lies a pole.
+    kEarth.point_along_great_circle(latlon(0.3, 1.0), latlon(-0.3, 1.0 - latlon_pi), p, 0.5);
+    EXPECT_NEAR(std::fabs(p.latitude), latlon_pi_2 - 0.3, 1e-9);
+}

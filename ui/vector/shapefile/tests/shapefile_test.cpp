@@ -1,0 +1,824 @@
+// The shapefile set: reading (with and without index, faulty records, HTTP), the dBASE table, the
+// CSV export, the style file and legend, the projection file and the shapes' building. Fixtures
+// are written by shapefile_writer.h and, where gdal-bin is installed, cross-checked with ogrinfo,
+// ogr2ogr and gdalsrsinfo.
+#include "shapefile_writer.h"
+
+#include "http_test_util.h"
+#include "orva_test_paths.h"
+
+#include <orva/path_conf.h>
+#include <orva/profile.h>
+#include <orva/ui/shapefile/shapefile.h>
+#include <orva/ui/view_resources.h>
+
+#include <platform/codepage.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace
+{
+using namespace ORVA;
+using namespace ORVA::SHP;
+using shp_test::field;
+using shp_test::record;
+using shp_test::xyz;
+
+pathname wide(const std::string &text)
+{
+    return pathname(std::wstring(text.begin(), text.end()).c_str());
+}
+
+std::string narrow(const CStringW &text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out += char(text[i]);
+    return out;
+}
+
+// The output of a command, empty when it cannot run.
+std::string run(const std::string &command)
+{
+    std::string out;
+    if (std::FILE *pipe = ::popen((command + " 2>/dev/null").c_str(), "r"))
+    {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+bool have_gdal()
+{
+    return run("ogrinfo --version").find("GDAL") != std::string::npos;
+}
+
+class ShapefileTest : public http_test::environment
+{
+protected:
+    void SetUp() override
+    {
+        environment::SetUp();
+        static const bool loaded = []
+        {
+            const pathname folder = wide(orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/");
+            CPathConf::InitLangSpecificConfigPath(folder, folder);
+            return view_resource_mgr().initialize(nullptr);
+        }();
+        ASSERT_TRUE(loaded);
+    }
+
+    std::string at(const std::string &name) const { return folder.path() + "/" + name; }
+
+    // Writes base.shp and base.shx (unless without_index) and base.dbf when fields are given.
+    std::string write_set(const std::string &base, const std::vector<record> &records,
+                          const std::vector<field> &fields = {},
+                          const std::vector<std::vector<std::string>> &rows = {}, bool with_index = true,
+                          int32_t type = 3)
+    {
+        const shp_test::file_set set = shp_test::build(records, type);
+        shp_test::write(at(base + ".shp"), set.shp);
+        if (with_index)
+            shp_test::write(at(base + ".shx"), set.shx);
+        if (!fields.empty())
+            shp_test::write(at(base + ".dbf"), shp_test::dbf(fields, rows));
+        return at(base + ".shp");
+    }
+
+    CStringW expected(uint32_t id, const std::string &path)
+    {
+        return view_resource_mgr().formatString(id, wide(path).c_str());
+    }
+
+    http_test::temp_dir folder;
+};
+
+record point(double x, double y)
+{
+    return record{1, {}, {{x, y, 0}}};
+}
+record polyline(std::vector<int32_t> parts, std::vector<xyz> points)
+{
+    return record{3, std::move(parts), std::move(points)};
+}
+
+// --- Reading --------------------------------------------------------------------------------------------
+
+TEST_F(ShapefileTest, FixturesLoadWithTheirRecordsCoordinatesAndAttributes)
+{
+    const std::vector<xyz> square_ccw{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}};
+    const std::vector<xyz> inner_ccw{{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}, {2, 2, 0}};
+    std::vector<xyz> ring_points(inner_ccw);
+    ring_points.insert(ring_points.end(), square_ccw.begin(), square_ccw.end());
+
+    struct fixture_case
+    {
+        const char *name;
+        int32_t type;
+        std::vector<record> records;
+        size_t objects;
+        uint32_t bits;
+    };
+    const std::vector<fixture_case> cases{
+        {"point", 1, {point(135.5, 35.25), point(-1.5, 2.75)}, 2, 1u << 1},
+        {"polyline", 3, {polyline({0, 2}, {{1, 2, 0}, {3, 4, 0}, {5, 6, 0}, {7, 8, 0}})}, 1, 1u << 3},
+        // The hole comes first and has the outer ring's orientation.
+        {"polygon", 5, {record{5, {0, 5}, ring_points}}, 1, 1u << 5},
+        {"polylinez",
+         13,
+         {record{13, {0}, {{1, 1, 0}, {2, 2, 0}}}, record{13, {0}, {{1, 1, 0}, {2, 2, 5}}}},
+         2,
+         1u << 13},
+        {"multipoint", 8, {record{8, {}, {{1, 1, 0}, {2, 2, 0}}}}, 0, 0},
+        {"mixed", 1, {point(1, 2), polyline({0}, {{1, 1, 0}, {2, 2, 0}})}, 2, (1u << 1) | (1u << 3)},
+    };
+    const std::vector<field> fields{{"NAME", 'C', 10}, {"VALUE", 'N', 8}};
+    for (const fixture_case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::string>> rows;
+        for (size_t i = 0; i < c.records.size(); ++i)
+            rows.push_back({std::string("row") + char('a' + i), "   " + std::to_string(i) + ".5"});
+        const std::string path = write_set(c.name, c.records, fields, rows, true, c.type);
+        Shape shape;
+        ASSERT_TRUE(shape.load(wide(path), nullptr)) << narrow(shape.get_error_message());
+        EXPECT_EQ(shape.record_count(), c.objects);
+        EXPECT_EQ(shape.type_bits(), c.bits);
+        EXPECT_EQ(shape.get_cs().type, -1);
+        ASSERT_EQ(shape.field_count(), 2u);
+        for (size_t i = 0; i < shape.record_count(); ++i)
+        {
+            EXPECT_STREQ(shape.objects()[i]->text(shape.fields()[0]), rows[i][0].c_str());
+            EXPECT_EQ(std::string(shape.objects()[i]->text(shape.fields()[1])), std::to_string(i) + ".5");
+        }
+        if (have_gdal() && c.type != 8 && std::string(c.name) != "mixed")
+        {
+            const std::string info = run("ogrinfo -ro -al -q '" + path + "'");
+            EXPECT_NE(info.find("NAME (String) = rowa"), std::string::npos) << info;
+            size_t features = 0;
+            for (size_t p = 0; (p = info.find("OGRFeature(", p)) != std::string::npos; ++p)
+                ++features;
+            EXPECT_EQ(features, c.objects);
+        }
+    }
+
+    // The coordinates as read.
+    Shape shape;
+    ASSERT_TRUE(shape.load(wide(at("point.shp")), nullptr));
+    const auto *p = dynamic_cast<const SHP::CPoint *>(shape.objects()[0].get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->point().x, 135.5);
+    EXPECT_EQ(p->point().y, 35.25);
+    EXPECT_EQ(p->marker_size(), 8);
+    if (have_gdal())
+        EXPECT_NE(run("ogrinfo -ro -al -q '" + at("point.shp") + "'").find("POINT (135.5 35.25)"),
+                  std::string::npos);
+
+    ASSERT_TRUE(shape.load(wide(at("polyline.shp")), nullptr));
+    const auto *line = dynamic_cast<const CPolyLine *>(shape.objects()[0].get());
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->parts().size(), 2u);
+    EXPECT_EQ(line->parts().front().size(), 2u);
+    EXPECT_EQ(line->parts().back().back().x, 7);
+    if (have_gdal())
+        EXPECT_NE(run("ogrinfo -ro -al -q '" + at("polyline.shp") + "'")
+                      .find("MULTILINESTRING ((1 2,3 4),(5 6,7 8))"),
+                  std::string::npos);
+
+    ASSERT_TRUE(shape.load(wide(at("polylinez.shp")), nullptr));
+    const auto *z = dynamic_cast<const CPolyLineZ *>(shape.objects()[1].get());
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->parts().front().back().z, 5); // the measures after the Z values are not taken
+}
+
+TEST_F(ShapefileTest, HeaderAndRecordErrors)
+{
+    const std::vector<record> two{polyline({0}, {{1, 1, 0}, {2, 2, 0}}),
+                                  polyline({0}, {{3, 3, 0}, {4, 4, 0}})};
+    const shp_test::file_set good = shp_test::build(two);
+
+    // The header: file code big-endian, version little-endian.
+    struct header_case
+    {
+        int32_t code, version;
+        bool loads;
+    };
+    for (const header_case &c : {header_case{9994, 1000, true}, header_case{0x0A270000, 1000, false},
+                                 header_case{9994, 0x03E80000, false}, header_case{9995, 1000, false}})
+    {
+        std::string bytes = good.shp;
+        bytes.replace(0, 100, shp_test::header(3, 0, c.code, c.version));
+        shp_test::write(at("h.shp"), bytes);
+        Shape shape;
+        EXPECT_EQ(shape.load(wide(at("h.shp")), nullptr), c.loads) << c.code << " " << c.version;
+        if (!c.loads)
+        {
+            EXPECT_EQ(shape.get_error_message(), expected(153, at("h.shp")));
+            EXPECT_EQ(shape.record_count(), 0u);
+            EXPECT_TRUE(shape.filename().empty());
+        }
+    }
+    {
+        shp_test::write(at("short.shp"), good.shp.substr(0, 60));
+        Shape shape;
+        EXPECT_FALSE(shape.load(wide(at("short.shp")), nullptr));
+        EXPECT_EQ(shape.get_error_message(), expected(153, at("short.shp")));
+    }
+    {
+        Shape shape;
+        EXPECT_FALSE(shape.load(wide(at("missing.shp")), nullptr));
+        EXPECT_EQ(shape.get_error_message(), expected(152, at("missing.shp")));
+    }
+    {
+        // An index with a wrong code is ignored; without any companion file the set still loads.
+        shp_test::write(at("badindex.shp"), good.shp);
+        std::string index = good.shx;
+        index[3] = 0;
+        shp_test::write(at("badindex.shx"), index);
+        Shape shape;
+        ASSERT_TRUE(shape.load(wide(at("badindex.shp")), nullptr));
+        EXPECT_EQ(shape.record_count(), 2u);
+        EXPECT_EQ(shape.field_count(), 0u);
+        EXPECT_STREQ(shape.objects()[0]->text(FieldDesc{}), "");
+    }
+
+    // Faulty records are dropped, the records after them still read (with and without index).
+    struct record_case
+    {
+        const char *name;
+        record faulty;
+        size_t objects; // of: good, faulty, good
+    };
+    record beyond = polyline({0, 3}, {{1, 1, 0}, {2, 2, 0}});
+    record decreasing = polyline({1, 0}, {{1, 1, 0}, {2, 2, 0}});
+    record late_start = polyline({1}, {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}});
+    record negative = polyline({0}, {{1, 1, 0}, {2, 2, 0}});
+    negative.point_count = -1;
+    record huge = polyline({0}, {{1, 1, 0}, {2, 2, 0}});
+    huge.point_count = 0x7FFFFFFF;
+    for (const record_case &c : {record_case{"beyond", beyond, 2}, record_case{"decreasing", decreasing, 2},
+                                 record_case{"late start", late_start, 3},
+                                 record_case{"count -1", negative, 2}, record_case{"count 2^31-1", huge, 2}})
+        for (bool with_index : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (with_index ? " indexed" : " sequential"));
+            const std::string path =
+                write_set(with_index ? "ri" : "rs", {two[0], c.faulty, two[1]}, {}, {}, with_index);
+            if (!with_index)
+                std::remove(at("rs.shx").c_str());
+            Shape shape;
+            ASSERT_TRUE(shape.load(wide(path), nullptr));
+            EXPECT_EQ(shape.record_count(), c.objects);
+            if (c.objects == 3)
+            {
+                const auto *line = dynamic_cast<const CPolyLine *>(shape.objects()[1].get());
+                ASSERT_EQ(line->parts().size(), 1u);
+                EXPECT_EQ(line->parts().front().size(),
+                          2u); // the point before the first part belongs to none
+            }
+        }
+
+    // Content lengths that do not move the reading on end it, keeping what came before.
+    for (int32_t words : {-4, 0, 0x7FFFFFFF, -2})
+    {
+        SCOPED_TRACE(words);
+        record bad = two[1];
+        bad.content_words = words;
+        write_set("len", {two[0], two[1], bad, two[0]}, {}, {}, false);
+        std::remove(at("len.shx").c_str());
+        Shape shape;
+        ASSERT_TRUE(shape.load(wide(at("len.shp")), nullptr));
+        EXPECT_GE(shape.record_count(), 2u);
+        EXPECT_LE(shape.record_count(), 3u);
+    }
+}
+
+TEST_F(ShapefileTest, RefusedDownloadGivesTheDownloadsTextAndHttpWritesNoSideFiles)
+{
+    const shp_test::file_set set = shp_test::build({point(1, 2)}, 1);
+    server.set("/a.shp", {200, {}, set.shp});
+    server.set("/a.dbf", {200, {}, shp_test::dbf({{"NAME", 'C', 4}}, {{"x"}})});
+    Shape shape;
+    ASSERT_TRUE(shape.load(pathname(server.wurl("/a.shp").c_str()), nullptr))
+        << narrow(shape.get_error_message());
+    EXPECT_EQ(shape.record_count(), 1u);
+    EXPECT_STREQ(shape.objects()[0]->text(shape.fields()[0]), "x");
+    EXPECT_EQ(shape.source_scheme(), 1);
+    shape.set_save_attributes(true);
+    shape.set_save_projection(true);
+    EXPECT_TRUE(shape.set_cs(CoordinateSystem(CoordinateSystemGeogGrs, 0)));
+    EXPECT_FALSE(shape.save_attributes());
+    EXPECT_FALSE(shape.save_projection_file());
+
+    Shape missing;
+    EXPECT_FALSE(missing.load(pathname(server.wurl("/none.shp").c_str()), nullptr));
+    EXPECT_FALSE(missing.get_error_message().IsEmpty());
+    EXPECT_EQ(missing.get_error_message(), CStringW(L"The server or the resource cannot be found."));
+}
+
+// --- dBASE
+// ---------------------------------------------------------------------------------------------------
+
+TEST_F(ShapefileTest, DbaseHeaderAndRecords)
+{
+    const std::vector<record> three{point(1, 1), point(2, 2), point(3, 3)};
+    const std::vector<field> fields{{"NUM", 'N', 8}, {"TEXT", 'C', 6}, {"CUT", 'C', 4}};
+    std::vector<std::vector<std::string>> rows{{"   12.5", "abc   ", std::string("a\0b", 3)}, {"1", "", ""}};
+    struct dbf_case
+    {
+        const char *name;
+        shp_test::dbf_options options;
+        bool loads;
+    };
+    shp_test::dbf_options deleted;
+    deleted.flags = {'*', ' '};
+    for (const dbf_case &c : {dbf_case{"plain", {}, true}, dbf_case{"deleted", deleted, true},
+                              dbf_case{"header 32", {32, 1, 0x0D, {}}, false},
+                              dbf_case{"header not 32n+1", {32 + 3 * 32, -1, 0x0D, {}}, false},
+                              dbf_case{"no terminator", {-1, -1, 0x20, {}}, false},
+                              dbf_case{"record length", {-1, 17, 0x0D, {}}, false},
+                              dbf_case{"header beyond file", {32 + 32 * 300 + 1, -1, 0x0D, {}}, false}})
+    {
+        SCOPED_TRACE(c.name);
+        const shp_test::file_set set = shp_test::build(three, 1);
+        shp_test::write(at("d.shp"), set.shp);
+        shp_test::write(at("d.shx"), set.shx);
+        shp_test::write(at("d.dbf"), shp_test::dbf(fields, rows, c.options));
+        Shape shape;
+        ASSERT_EQ(shape.load(wide(at("d.shp")), nullptr), c.loads);
+        if (!c.loads)
+        {
+            EXPECT_EQ(shape.get_error_message(), expected(154, at("d.dbf")));
+            EXPECT_EQ(shape.record_count(), 0u);
+            continue;
+        }
+        ASSERT_EQ(shape.field_count(), 3u);
+        EXPECT_STREQ(shape.fields()[1].name, "TEXT");
+        EXPECT_EQ(shape.fields()[0].type, 'N');
+        EXPECT_EQ(shape.fields()[1].text_offset, 1 + 8 + 1);
+        EXPECT_EQ(shape.fields()[2].text_offset, 1 + 8 + 6 + 2);
+        // The table has two rows for three shapes: reading stops at the last row.
+        ASSERT_EQ(shape.record_count(), 2u);
+        EXPECT_STREQ(shape.objects()[0]->text(shape.fields()[0]), "12.5");
+        EXPECT_STREQ(shape.objects()[0]->text(shape.fields()[1]), "abc");
+        EXPECT_STREQ(shape.objects()[0]->text(shape.fields()[2]), "a");
+        EXPECT_STREQ(shape.objects()[1]->text(shape.fields()[1]), "");
+        EXPECT_EQ(shape.find_field_desc("text"), 1);
+        EXPECT_EQ(shape.find_field_desc("TEX"), -1);
+    }
+
+    // A field length of 0.
+    std::string bytes = shp_test::dbf({{"A", 'C', 0}, {"B", 'C', 3}}, {{"", "xyz"}});
+    shp_test::write(at("d.dbf"), bytes);
+    Shape shape;
+    EXPECT_FALSE(shape.load(wide(at("d.shp")), nullptr));
+    EXPECT_EQ(shape.get_error_message(), expected(154, at("d.dbf")));
+}
+
+TEST_F(ShapefileTest, TrimmingKeepsDoubleByteCharactersWhole)
+{
+    const uint32_t previous = platform::get_ansi_code_page();
+    ASSERT_TRUE(platform::set_ansi_code_page(932));
+    // 0x82 0x20 is no character, but 0x81 0x40 (the wide space) ends in a byte that is no blank;
+    // a field of "ab" followed by the lead byte 0x83 and the blank-valued trail 0x20 keeps both.
+    Object *object = new SHP::CPoint;
+    intrusive_ptr<Object> hold(object);
+    std::vector<FieldDesc> fields(1);
+    fields[0].length = 6;
+    fields[0].text_offset = 1;
+    const char record[] = " ab\x83\x20  ";
+    object->set_recdata(fields, record, 7);
+    EXPECT_STREQ(object->text(fields[0]), "ab\x83\x20");
+    platform::set_ansi_code_page(previous);
+}
+
+// --- CSV
+// -------------------------------------------------------------------------------------------------------
+
+TEST_F(ShapefileTest, CsvExportQuotesOnlyWhereNeededAndMatchesOgr2ogr)
+{
+    const std::vector<field> fields{{"NAME", 'C', 12}, {"NOTE", 'C', 12}};
+    const std::vector<std::vector<std::string>> rows{{"plain", "a,b"}, {"say \"hi\"", "x"}, {"", "end"}};
+    const std::string path = write_set("csv", {point(1, 1), point(2, 2), point(3, 3)}, fields, rows, true, 1);
+    Shape shape;
+    ASSERT_TRUE(shape.load(wide(path), nullptr));
+    // A stale file is replaced whole.
+    shp_test::write(at("out.csv"), std::string(4096, 'z'));
+    ASSERT_TRUE(shape.export_csv(wide(at("out.csv"))));
+    const std::string written = shp_test::read(at("out.csv"));
+    EXPECT_EQ(written, "NAME,NOTE\r\nplain,\"a,b\"\r\n\"say \"\"hi\"\"\",x\r\n,end\r\n");
+    if (have_gdal())
+    {
+        run("ogr2ogr -f CSV -lco LINEFORMAT=CRLF -lco STRING_QUOTING=IF_NEEDED '" + at("ogr.csv") + "' '" +
+            path + "'");
+        EXPECT_EQ(written, shp_test::read(at("ogr.csv")));
+    }
+
+    // A folder that cannot be written leaves the target as it was.
+    const std::string locked = at("locked");
+    ::mkdir(locked.c_str(), 0755);
+    shp_test::write(locked + "/t.csv", "old");
+    ::chmod(locked.c_str(), 0555);
+    if (::access((locked + "/probe").c_str(), F_OK) != 0 && ::geteuid() != 0)
+    {
+        CStringW message;
+        EXPECT_FALSE(shape.export_csv(wide(locked + "/t.csv"), &message));
+        EXPECT_EQ(shp_test::read(locked + "/t.csv"), "old");
+    }
+    ::chmod(locked.c_str(), 0755);
+}
+
+TEST_F(ShapefileTest, CsvExportKeepsTheAnsiCodePageBytes)
+{
+    const uint32_t previous = platform::get_ansi_code_page();
+    ASSERT_TRUE(platform::set_ansi_code_page(932));
+    // "河川" and "名前" in CP932.
+    const std::string river = "\x89\xcd\x90\xec", name = "\x96\xbc\x91\x4f";
+    const std::string path = write_set("sj", {point(1, 1)}, {{name, 'C', 8}}, {{river}}, true, 1);
+    Shape shape;
+    ASSERT_TRUE(shape.load(wide(path), nullptr));
+    EXPECT_STREQ(shape.objects()[0]->text(shape.fields()[0]), river.c_str());
+    ASSERT_TRUE(shape.export_csv(wide(at("sj.csv"))));
+    EXPECT_EQ(shp_test::read(at("sj.csv")), name + "\r\n" + river + "\r\n");
+    platform::set_ansi_code_page(previous);
+}
+
+TEST_F(ShapefileTest, TableDialogOnlyWithObjectsAndFields)
+{
+    int shown = 0;
+    const Shape::table_dialog previous = Shape::set_table_dialog([&](Shape &) { ++shown; });
+    Shape shape;
+    shape.dBASEDialog();
+    ASSERT_TRUE(shape.load(wide(write_set("td", {point(1, 1)}, {}, {}, true, 1)), nullptr));
+    shape.dBASEDialog();
+    EXPECT_EQ(shown, 0);
+    ASSERT_TRUE(shape.load(wide(write_set("td", {point(1, 1)}, {{"A", 'N', 3}}, {{"1"}}, true, 1)), nullptr));
+    shape.dBASEDialog();
+    EXPECT_EQ(shown, 1);
+    Shape::set_table_dialog(previous);
+    for (const auto &[type, alignment] :
+         std::vector<std::pair<char, int>>{{'F', 4}, {'N', 4}, {'L', 3}, {'C', 2}, {'D', 2}})
+        EXPECT_EQ(Shape::table_alignment(type), alignment) << type;
+}
+
+// --- Style file and legend
+// ----------------------------------------------------------------------------------
+
+TEST_F(ShapefileTest, StyleFileDefaultsClampsAndValueSections)
+{
+    const std::vector<field> fields{{"KIND", 'C', 8}};
+    const std::string path = write_set("st", {polyline({0}, {{0, 0, 0}, {1, 1, 0}})}, fields, {{"a"}});
+    {
+        Shape shape;
+        ASSERT_TRUE(shape.load(wide(path), nullptr));
+        EXPECT_EQ(shape.line_style().style, 0);
+        EXPECT_EQ(shape.line_style().width, 2);
+        EXPECT_EQ(shape.line_style().colour.b, 255);
+        EXPECT_EQ(shape.fill_style().kind, 0);
+        EXPECT_EQ(shape.fill_style().pattern, 0);
+        EXPECT_EQ(shape.fill_style().colour.g, 255);
+        EXPECT_EQ(shape.point_color().r, 255);
+        EXPECT_EQ(shape.point_frame_color().a, 255);
+        EXPECT_EQ(shape.get_point_marker_type(), 6);
+        EXPECT_EQ(shape.get_point_marker_size(), 8);
+        EXPECT_EQ(shape.fit_mode(), 1);
+    }
+    struct clamp_case
+    {
+        const char *width, *style;
+        int32_t want_width, want_style;
+    };
+    for (const clamp_case &c :
+         {clamp_case{"9", "-3", 5, 0}, clamp_case{"0", "7", 1, 5}, clamp_case{"3", "2", 3, 2}})
+    {
+        shp_test::write(at("st.atr"), std::string("[DefaultAttributes]\r\nlineWidth=") + c.width +
+                                          "\r\nlineStyle=" + c.style +
+                                          "\r\nfillColor=10, 20 ,30\r\npointColor=1 , 2,3 , 4\r\n");
+        Shape shape;
+        ASSERT_TRUE(shape.load(wide(path), nullptr));
+        EXPECT_EQ(shape.line_style().width, c.want_width);
+        EXPECT_EQ(shape.line_style().style, c.want_style);
+        const color_4<unsigned char> fill = shape.fill_style().colour;
+        EXPECT_EQ((std::array<int, 4>{fill.r, fill.g, fill.b, fill.a}),
+                  (std::array<int, 4>{10, 20, 30, 255}));
+        const color_4<unsigned char> pc = shape.point_color();
+        EXPECT_EQ((std::array<int, 4>{pc.r, pc.g, pc.b, pc.a}), (std::array<int, 4>{1, 2, 3, 4}));
+    }
+
+    // Value sections: the field matches ignoring case, values by "%s%d", an empty value skipped,
+    // a duplicate keeping its last listing, defaults from DefaultAttributes.
+    shp_test::write(at("st.atr"),
+                    "[DefaultAttributes]\r\nlineWidth=4\r\nparticularAttributeName=kind\r\n"
+                    "[kind]\r\ncount=4\r\nvalue0=  b \r\nlineWidth0=9\r\nvalue1=\r\nvalue2=a\r\n"
+                    "lineColor2=1,2,3,4\r\nvalue3=b\r\nlineStyle3=3\r\n"
+                    "[NOFIELD]\r\ncount=1\r\nvalue0=x\r\n");
+    Shape shape;
+    ASSERT_TRUE(shape.load(wide(path), nullptr));
+    ASSERT_EQ(shape.value_styles().size(), 1u);
+    const FieldStyles &styles = shape.value_styles().at(CStringW(L"kind"));
+    ASSERT_EQ(styles.size(), 2u);
+    const ValueStyle &a = styles.at("a");
+    EXPECT_EQ(a.ident, reinterpret_cast<const void *>(3));
+    EXPECT_EQ(a.line_style.width, 4);
+    EXPECT_EQ(a.line_style.colour.a, 4);
+    EXPECT_EQ(a.fill_style.pattern, 40);
+    const ValueStyle &b = styles.at("b");
+    EXPECT_EQ(b.ident, reinterpret_cast<const void *>(4));
+    EXPECT_EQ(b.line_style.style, 3);
+    EXPECT_EQ(b.line_style.width, 4); // the keys of its last listing
+    // The particular attribute name must equal the section's name exactly.
+    shape.init_legend();
+    EXPECT_EQ(shape.legend_items().size(), 2u);
+    shp_test::write(
+        at("st.atr"),
+        "[DefaultAttributes]\r\nparticularAttributeName=KIND\r\n[kind]\r\ncount=1\r\nvalue0=a\r\n");
+    ASSERT_TRUE(shape.load(wide(path), nullptr));
+    EXPECT_EQ(shape.value_styles().size(), 1u);
+    shape.init_legend();
+    EXPECT_TRUE(shape.legend_items().empty());
+}
+
+TEST_F(ShapefileTest, SavingWritesTheNineDefaultKeysAndKeepsHandWrittenSections)
+{
+    const std::string path =
+        write_set("sv", {polyline({0}, {{0, 0, 0}, {1, 1, 0}})}, {{"KIND", 'C', 4}}, {{"a"}});
+    const std::string hand =
+        "[DefaultAttributes]\r\nparticularAttributeName=KIND\r\n[KIND]\r\ncount=1\r\nvalue0=a\r\n";
+    shp_test::write(at("sv.atr"), hand);
+    {
+        Shape shape;
+        shape.set_save_attributes(true);
+        ASSERT_TRUE(shape.load(wide(path), nullptr));
+        shape.set_line_style(shape_line_style{1, 3, {9, 8, 7, 255}});
+        EXPECT_TRUE(shape.is_attributes_modified());
+        EXPECT_TRUE(shape.save_attributes());
+        EXPECT_FALSE(shape.is_attributes_modified());
+    }
+    const std::wstring file = wide(at("sv.atr")).c_str();
+    EXPECT_EQ(GetLocalProfileString(file.c_str(), L"DefaultAttributes", L"lineColor", L""),
+              CStringW(L"9,8,7,255"));
+    EXPECT_EQ(GetLocalProfileInt(file.c_str(), L"DefaultAttributes", L"lineStyle", 0), 1u);
+    EXPECT_EQ(GetLocalProfileString(file.c_str(), L"DefaultAttributes", L"particularAttributeName", L""),
+              CStringW(L"KIND"));
+    EXPECT_EQ(GetLocalProfileString(file.c_str(), L"KIND", L"value0", L""), CStringW(L"a"));
+    const CStringW keys = GetLocalProfileKeyNames(file.c_str(), L"DefaultAttributes");
+    std::vector<std::wstring> names;
+    for (const wchar_t *p = keys.GetString(); *p != 0; p += std::wcslen(p) + 1)
+        names.emplace_back(p);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"particularAttributeName", L"lineColor", L"lineWidth",
+                                                L"lineStyle", L"fillColor", L"pointColor", L"pointFrameColor",
+                                                L"pointMarkerType", L"pointMarkerSize", L"fitMode"}));
+
+    // A style file that cannot be written (a folder of its name, which stops root too): false
+    // and a line in the system log.
+    const std::string locked = at("ro");
+    write_set("ro/x", {polyline({0}, {{0, 0, 0}, {1, 1, 0}})});
+    ::mkdir((locked + "/x.atr").c_str(), 0755);
+    {
+        Shape shape;
+        shape.set_save_attributes(true);
+        ASSERT_TRUE(shape.load(wide(locked + "/x.shp"), nullptr));
+        shape.set_point_marker_size(12);
+        EXPECT_FALSE(shape.save_attributes());
+        EXPECT_TRUE(shape.is_attributes_modified());
+    }
+    bool logged = false;
+    for (const std::string &line : log_lines())
+        logged = logged || line.find("x.atr could not be written") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(ShapefileTest, ProjectionFileWrittenAfterSetCs)
+{
+    const std::string path = write_set("pj", {point(139.7, 35.6)}, {}, {}, true, 1);
+    {
+        Shape shape;
+        shape.set_save_projection(true);
+        ASSERT_TRUE(shape.load(wide(path), nullptr));
+        EXPECT_EQ(shape.get_cs().type, -1);
+        EXPECT_TRUE(shape.set_cs(CoordinateSystem(CoordinateSystemProjJprJgd, 9)));
+        EXPECT_FALSE(shape.set_cs(CoordinateSystem(CoordinateSystemProjJprJgd, 9)));
+    } // written when released
+    Shape again;
+    ASSERT_TRUE(again.load(wide(path), nullptr));
+    EXPECT_EQ(again.get_cs().type, CoordinateSystemProjJprJgd);
+    EXPECT_EQ(again.get_cs().zone, 9u);
+    if (have_gdal())
+    {
+        const std::string info = run("gdalsrsinfo -o proj4 '" + at("pj.prj") + "'");
+        EXPECT_NE(info.find("+proj=tmerc"), std::string::npos) << info;
+        EXPECT_NE(info.find("+lon_0=139.8333"), std::string::npos) << info;
+    }
+}
+
+TEST_F(ShapefileTest, GeometryTypeAndColourByTypeBits)
+{
+    struct type_case
+    {
+        const char *name;
+        std::vector<record> records;
+        int32_t type;
+        bool has;
+        GeometryType geometry;
+        platform::COLORREF colour;
+    };
+    const std::vector<xyz> ring{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}};
+    const std::vector<type_case> cases{
+        {"point", {point(1, 1)}, 1, true, geometry_point_symbol, 0x0000FF},
+        {"line", {polyline({0}, {{0, 0, 0}, {1, 1, 0}})}, 3, true, geometry_line_string, 0xFF0000},
+        {"linez", {record{13, {0}, {{0, 0, 1}, {1, 1, 1}}}}, 13, true, geometry_line_string, 0xFF0000},
+        {"polygon", {record{5, {0}, ring}}, 5, true, geometry_polygon, 0x00FF00},
+        {"polygonz", {record{15, {0}, ring}}, 15, true, geometry_polygon, 0x00FF00},
+        {"point and polygon", {point(1, 1), record{5, {0}, ring}}, 1, false, geometry_point, 0},
+        {"nothing", {record{8, {}, {{1, 1, 0}}}}, 8, false, geometry_point, 0},
+    };
+    IconIndices icons;
+    icons.entries[4] = 44;
+    for (const type_case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Shape shape;
+        ASSERT_TRUE(shape.load(wide(write_set("g", c.records, {}, {}, true, c.type)), nullptr));
+        GeometryType type = geometry_multi;
+        platform::COLORREF colour = 1;
+        EXPECT_EQ(shape.GeometryTypeAndColor(type, colour), c.has);
+        int index = 0;
+        EXPECT_TRUE(shape.IconImageIndex(false, &icons, index));
+        if (c.has)
+        {
+            EXPECT_EQ(type, c.geometry);
+            EXPECT_EQ(colour, c.colour);
+            EXPECT_EQ(index, -1);
+        }
+        else
+            EXPECT_EQ(index, 44);
+    }
+}
+
+TEST_F(ShapefileTest, PropertyMapAndAttributesValue)
+{
+    Shape shape;
+    const ORVA_PROPERTY_MAP &map = shape.GetPropertyMap();
+    struct entry_case
+    {
+        const wchar_t *name;
+        uint32_t caption, flags;
+    };
+    const entry_case want[] = {{L"filename", 147, 0x2E000000u},
+                               {L"attributes", 151, 0x08000000u},
+                               {L"lineStyle", 148, 0x84000000u},
+                               {L"fillStyle", 149, 0x84000000u},
+                               {L"pointColor", 150, 0x84000000u}};
+    size_t i = 0;
+    for (const ORVA_PROPERTY_MAP_ENTRY *e = map.entries; e != nullptr && e->name != nullptr; ++e, ++i)
+    {
+        ASSERT_LT(i, std::size(want));
+        EXPECT_STREQ(e->name, want[i].name);
+        EXPECT_EQ(e->caption_id, want[i].caption);
+        EXPECT_EQ(e->flags, want[i].flags);
+    }
+    EXPECT_EQ(i, std::size(want));
+
+    CStringW text;
+    const CORVAPropertyValue &attributes = shape.ValueAt(map.entries[1]);
+    EXPECT_EQ(CStringW(attributes.GetTextRaw(0, 0, text)), view_resource_mgr().getString(156));
+    CORVAPropertyExchange px(const_cast<CORVAPropertyValue *>(&attributes));
+    EXPECT_FALSE(shape.OnPropIsEnabled(px));
+    ASSERT_TRUE(shape.load(wide(write_set("pm", {point(1, 1)}, {{"A", 'C', 2}}, {{"x"}}, true, 1)), nullptr));
+    EXPECT_EQ(CStringW(attributes.GetTextRaw(0, 0, text)), view_resource_mgr().getString(155));
+    EXPECT_TRUE(shape.OnPropIsEnabled(px));
+
+    // An edit in the grid marks the style file for saving; another property changes nothing.
+    EXPECT_FALSE(shape.is_attributes_modified());
+    CORVAPropertyExchange filename(&shape.ValueAt(map.entries[0]));
+    shape.OnPropAfterEdit(filename);
+    EXPECT_FALSE(shape.is_attributes_modified());
+    CORVAPropertyExchange line(&shape.ValueAt(map.entries[2]));
+    shape.OnPropAfterEdit(line);
+    EXPECT_TRUE(shape.is_attributes_modified());
+}
+
+// --- Shapes
+// ------------------------------------------------------------------------------------------------------
+
+TEST_F(ShapefileTest, OuterRingIsTheLargestOfAtLeastFourPointsEarlierOnTies)
+{
+    using ring = std::vector<point_2<double>>;
+    const ring big{{0, 0}, {10, 0}, {10, 10}, {0, 0}};
+    const ring small{{0, 0}, {1, 0}, {1, 1}, {0, 0}};
+    const ring triangle_huge{{0, 0}, {100, 0}, {0, 100}};
+    EXPECT_EQ(outer_ring_index(std::list<ring>{small, big}), 1);
+    EXPECT_EQ(outer_ring_index(std::list<ring>{big, big}), 0);
+    EXPECT_EQ(outer_ring_index(std::list<ring>{triangle_huge, small}), 1);
+    EXPECT_EQ(outer_ring_index(std::list<ring>{triangle_huge}), -1);
+    // Area 50 for the right triangle of legs 10, whatever the orientation.
+    const ring reversed(big.rbegin(), big.rend());
+    EXPECT_EQ(outer_ring_index(std::list<ring>{reversed, big}), 0);
+}
+
+TEST_F(ShapefileTest, BuildingSortsObjectsIntoTheThreeShapes)
+{
+    const std::vector<xyz> outer{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}};
+    const std::vector<xyz> hole{{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}, {2, 2, 0}};
+    std::vector<xyz> polygon_points(hole);
+    polygon_points.insert(polygon_points.end(), outer.begin(), outer.end());
+    // Clockwise outer ring in X and Y, so it must be reversed.
+    std::vector<xyz> polygonz_points(outer.rbegin(), outer.rend());
+    for (xyz &p : polygonz_points)
+        p.z = 3;
+
+    const std::string path =
+        write_set("b",
+                  {record{5, {0, 5}, polygon_points}, record{13, {0}, {{1, 1, 0}, {2, 2, 0}}},
+                   record{13, {0}, {{1, 1, 0}, {2, 2, std::nan("")}}}, record{15, {0}, polygonz_points}},
+                  {}, {}, true, 5);
+    Shape shape;
+    ASSERT_TRUE(shape.load(wide(path), nullptr));
+    shape.set_cs(CoordinateSystem(CoordinateSystemGeogGrs, 0));
+    shape.create_shape(intrusive_ptr<view3d>());
+    const auto *polygon = dynamic_cast<const CPolygon *>(shape.objects()[0].get());
+    ASSERT_EQ(polygon->outer().size(), 5u);
+    EXPECT_NEAR(polygon->outer()[1].longitude, 10 * M_PI / 180, 1e-12);
+    ASSERT_EQ(polygon->holes().size(), 1u);
+    EXPECT_NEAR(polygon->holes().front()[1].longitude, 4 * M_PI / 180, 1e-12);
+    EXPECT_TRUE(polygon->filled());
+    EXPECT_FALSE(dynamic_cast<const CPolyLineZ *>(shape.objects()[1].get())->has_heights());
+    EXPECT_TRUE(
+        dynamic_cast<const CPolyLineZ *>(shape.objects()[2].get())->has_heights()); // NaN counts as not 0
+    const auto *pz = dynamic_cast<const CPolygonZ *>(shape.objects()[3].get());
+    EXPECT_EQ(pz->outer().orientation(), -1);
+    EXPECT_EQ(pz->outer()[1].altitude, 3);
+    EXPECT_EQ(shape.get_shape().polyline_count(), 1u);
+    EXPECT_EQ(shape.get_shape().polygon_count(), 1u);
+
+    // Fill off for hatch 41 or a transparent fill.
+    for (const shape_fill_style &fill :
+         {shape_fill_style{41, 0, {0, 0, 0, 255}}, shape_fill_style{0, 0, {1, 1, 1, 0}}})
+    {
+        shape.set_fill_style(fill);
+        shape.create_shape(intrusive_ptr<view3d>());
+        EXPECT_FALSE(polygon->filled());
+    }
+}
+
+TEST_F(ShapefileTest, LegendValuesHideExactlyTheirObjects)
+{
+    const std::vector<field> fields{{"KIND", 'C', 4}};
+    const std::string path =
+        write_set("lg",
+                  {polyline({0}, {{0, 0, 0}, {1, 1, 0}}), polyline({0}, {{1, 1, 0}, {2, 2, 0}}),
+                   polyline({0}, {{2, 2, 0}, {3, 3, 0}}), polyline({0}, {{3, 3, 0}, {4, 4, 0}})},
+                  fields, {{"b"}, {"a"}, {"b"}, {"zz"}});
+    shp_test::write(at("lg.atr"), "[DefaultAttributes]\r\nparticularAttributeName=KIND\r\n"
+                                  "[KIND]\r\ncount=2\r\nvalue0=b\r\nlineColor0=1,2,3,255\r\nvalue1=a\r\n");
+    Shape shape;
+    ASSERT_TRUE(shape.load(wide(path), nullptr));
+    shape.create_shape(intrusive_ptr<view3d>());
+    shape.init_legend();
+    ASSERT_EQ(shape.legend_items().size(), 2u);
+    const intrusive_ptr<CORVAShapeLegendImpl> a = shape.legend_items().front();
+    const intrusive_ptr<CORVAShapeLegendImpl> b = shape.legend_items().back();
+    EXPECT_EQ(a->Name(), CStringW(L"a")); // byte order of the values
+    EXPECT_EQ(b->colour(), 0x030201u);
+    GeometryType type;
+    platform::COLORREF colour;
+    EXPECT_TRUE(b->GeometryTypeAndColor(type, colour));
+    EXPECT_EQ(type, geometry_line_string);
+    const auto &objects = shape.objects();
+    EXPECT_EQ(objects[0]->ident(), reinterpret_cast<const void *>(1));
+    EXPECT_EQ(objects[3]->ident(), nullptr);
+
+    shape.set_visible(intrusive_ptr<CORVAShapeItemImpl>(b.get()), false);
+    EXPECT_FALSE(objects[0]->visible());
+    EXPECT_TRUE(objects[1]->visible());
+    EXPECT_FALSE(objects[2]->visible());
+    EXPECT_TRUE(objects[3]->visible());
+    EXPECT_TRUE(shape.IsVisible());
+    shape.set_visible(intrusive_ptr<CORVAShapeItemImpl>(a.get()), false);
+    EXPECT_FALSE(objects[1]->visible());
+    EXPECT_FALSE(shape.IsVisible());
+    shape.set_visible(true);
+    EXPECT_TRUE(a->IsVisible() && b->IsVisible() && objects[0]->visible() && shape.IsVisible());
+}
+
+TEST_F(ShapefileTest, LookAtRangeOfASinglePointIsFifteenArcSeconds)
+{
+    Shape shape;
+    ASSERT_TRUE(shape.load(wide(write_set("one", {point(135, 35)}, {}, {}, true, 1)), nullptr));
+    shape.set_cs(CoordinateSystem(CoordinateSystemGeogGrs, 0));
+    latlon_range range;
+    EXPECT_FALSE(Shape().look_range(range)); // no objects
+    shape.create_shape(intrusive_ptr<view3d>());
+    ASSERT_TRUE(shape.look_range(range));
+    EXPECT_NEAR(range.south, 35 * M_PI / 180 - 7.27220521664304e-5, 1e-15);
+    EXPECT_NEAR(range.east, 135 * M_PI / 180 + 7.27220521664304e-5, 1e-15);
+    EXPECT_NEAR(range.north - range.south, 2 * 7.27220521664304e-5, 1e-15);
+}
+} // namespace
