@@ -5,13 +5,6 @@
 
 namespace ORVA
 {
-int CORVATreeCtrl::UpdateTreeItemState(HTREEITEM item)
-{
-    const int code = m_handler != nullptr ? m_handler->GetTreeItemState(CORVATreeItem(item, this)) : 0;
-    SetItemState(item, static_cast<unsigned>(code) << 12, platform::TVIS_STATEIMAGEMASK);
-    return code;
-}
-
 bool CORVAShapeItemImpl::IconImageIndex(bool, const IconIndices *, int &) const
 {
     return false;
@@ -63,9 +56,9 @@ bool CORVAShapeItemTreeCtrl::SetTreeItemState(const CORVATreeItem &item, bool cu
     return shape->IsVisible();
 }
 
-bool CORVAShapeItemTreeCtrl::IsStopPropagation(const CORVATreeItem &)
+int CORVAShapeItemTreeCtrl::PreventPropagationMode(const CORVATreeItem &)
 {
-    return false;
+    return 0;
 }
 
 void CORVAShapeItemTreeCtrl::OnNMCustomDraw(platform::ui::NMHDR *header, LRESULT *result)

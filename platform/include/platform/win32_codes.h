@@ -977,6 +977,7 @@ inline constexpr uint32_t TVS_LINESATROOT = 0x0004;
 inline constexpr uint32_t TVS_EDITLABELS = 0x0008;
 inline constexpr uint32_t TVS_DISABLEDRAGDROP = 0x0010;
 inline constexpr uint32_t TVS_SHOWSELALWAYS = 0x0020;
+inline constexpr uint32_t TVS_NOTOOLTIPS = 0x0080;
 inline constexpr uint32_t TVS_CHECKBOXES = 0x0100;
 inline constexpr uint32_t TVS_TRACKSELECT = 0x0200;
 inline constexpr uint32_t TVS_FULLROWSELECT = 0x1000;

@@ -581,6 +581,27 @@ LRESULT treeview_model::handle(window_table &table, HWND window, unsigned messag
             expand(table, m_caret, key == VK_RIGHT || key == VK_ADD ? TVE_EXPAND : TVE_COLLAPSE);
         return 0;
     }
+    case WM_VSCROLL: {
+        // One row up or down: the first shown item moves along the shown items.
+        const unsigned code = LOWORD(wparam);
+        if (code != SB_LINEUP && code != SB_LINEDOWN)
+            return 0;
+        std::vector<HTREEITEM> shown = visible_items();
+        if (shown.empty())
+            return 0;
+        auto first = std::find(shown.begin(), shown.end(), next(nullptr, TVGN_FIRSTVISIBLE));
+        size_t at = first == shown.end() ? 0 : static_cast<size_t>(first - shown.begin());
+        if (code == SB_LINEUP && at > 0)
+            --at;
+        else if (code == SB_LINEDOWN && at + 1 < shown.size())
+            ++at;
+        if (shown[at] != m_first_visible)
+        {
+            m_first_visible = shown[at];
+            table.invalidate(window);
+        }
+        return 0;
+    }
     case TVM_GETVISIBLECOUNT: {
         RECT client;
         table.client_rect(window, client);

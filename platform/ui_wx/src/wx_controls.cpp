@@ -30,6 +30,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 
 namespace platform::ui_wx
@@ -853,8 +854,10 @@ public:
             if (tree->GetItemText(id) != text)
                 tree->SetItemText(id, text);
             const int check = static_cast<int>(ui::state_image_index(n->state));
-            if (tree->GetStateImageList() != nullptr && tree->GetItemState(id) != check - 1)
-                tree->SetItemState(id, std::max(check - 1, 0));
+            // State image 0 shows no box.
+            const int wanted = check >= 1 && check <= 6 ? check - 1 : wxTREE_ITEMSTATE_NONE;
+            if (tree->GetStateImageList() != nullptr && tree->GetItemState(id) != wanted)
+                tree->SetItemState(id, wanted);
             tree->SetItemHasChildren(id, !n->children.empty() || n->children_flag != 0);
             const bool expanded = (n->state & TVIS_EXPANDED) != 0;
             if (tree->ItemHasChildren(id) && tree->IsExpanded(id) != expanded)
@@ -877,18 +880,24 @@ public:
 private:
     static wxImageList *check_images(wxWindow *on)
     {
-        // The state images: unchecked (0) and checked (1), drawn by the native renderer.
-        auto *images = new wxImageList(16, 16, true, 2);
-        for (int checked = 0; checked < 2; ++checked)
-        {
-            wxBitmap picture(16, 16);
-            wxMemoryDC dc(picture);
-            dc.SetBackground(*wxWHITE_BRUSH);
-            dc.Clear();
-            wxRendererNative::Get().DrawCheckBox(on, dc, wxRect(0, 0, 16, 16), checked != 0 ? static_cast<int>(wxCONTROL_CHECKED) : 0);
-            dc.SelectObject(wxNullBitmap);
-            images->Add(picture);
-        }
+        // The state images 1 to 6 of the model at places 0 to 5, drawn by the native renderer:
+        // check box unchecked, checked, mixed, then radio button off, on, mixed.
+        auto *images = new wxImageList(16, 16, true, 6);
+        const int states[] = {0, wxCONTROL_CHECKED, wxCONTROL_UNDETERMINED};
+        for (int radio = 0; radio < 2; ++radio)
+            for (const int state : states)
+            {
+                wxBitmap picture(16, 16);
+                wxMemoryDC dc(picture);
+                dc.SetBackground(*wxWHITE_BRUSH);
+                dc.Clear();
+                if (radio != 0)
+                    wxRendererNative::Get().DrawRadioBitmap(on, dc, wxRect(0, 0, 16, 16), state);
+                else
+                    wxRendererNative::Get().DrawCheckBox(on, dc, wxRect(0, 0, 16, 16), state);
+                dc.SelectObject(wxNullBitmap);
+                images->Add(picture);
+            }
         return images;
     }
     static void collect(const ui::treeview_model &model, const std::vector<HTREEITEM> &level,
@@ -930,9 +939,28 @@ private:
     {
         if (!user())
             return;
-        if (auto *model = table().model_as<ui::treeview_model>(window))
-            if (HTREEITEM h = handle_of(id))
-                model->toggle_check(table(), h);
+        // The click goes to the window at its state icon, so a control built on the tree that
+        // decides its check states itself sees it as the user's click.
+        if (HTREEITEM h = handle_of(id))
+        {
+            RECT row{};
+            std::memcpy(&row, &h, sizeof h);
+            if (table().send(window, TVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)) != 0)
+                for (int x = row.left; x < row.right; x += 2)
+                {
+                    ui::TVHITTESTINFO hit;
+                    hit.pt = POINT{x, (row.top + row.bottom) / 2};
+                    table().send(window, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+                    if (hit.hItem == h && hit.flags == TVHT_ONITEMSTATEICON)
+                    {
+                        const LPARAM at = static_cast<LPARAM>((static_cast<uint32_t>(hit.pt.y) << 16) |
+                                                              (static_cast<uint32_t>(hit.pt.x) & 0xFFFF));
+                        table().send(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+                        table().send(window, WM_LBUTTONUP, 0, at);
+                        break;
+                    }
+                }
+        }
         quietly([this] { push(); });
     }
     void expanding(wxTreeEvent &e, unsigned code)

@@ -134,8 +134,9 @@ TEST_F(ShapeItemTree, StatesFollowVisibilityAndKind)
     {
         const HTREEITEM item = add(c.data);
         EXPECT_EQ(tree.GetTreeItemState(CORVATreeItem(item, &tree)), c.state);
-        EXPECT_EQ(tree.UpdateTreeItemState(item), c.state);
-        EXPECT_EQ(tree.GetItemState(item, platform::TVIS_STATEIMAGEMASK), static_cast<unsigned>(c.state) << 12);
+        EXPECT_TRUE(tree.UpdateState(CORVATreeItem(item, &tree)));
+        EXPECT_EQ(tree.GetItemState(item, platform::TVIS_STATEIMAGEMASK),
+                  static_cast<unsigned>(CORVATreeCtrl::TIStateToState(c.state) + 1) << 12);
     }
     EXPECT_EQ(tree.GetTreeItemState(CORVATreeItem(platform::TVI_ROOT, &tree)), 0);
 
@@ -145,7 +146,7 @@ TEST_F(ShapeItemTree, StatesFollowVisibilityAndKind)
     EXPECT_EQ(tree.GetTreeItemState(CORVATreeItem(radio, &tree)), 5);
     const HTREEITEM plain = add(&other);
     EXPECT_TRUE(tree.SetTreeItemState(CORVATreeItem(plain, &tree), true, false)) << "other items keep their state";
-    EXPECT_FALSE(tree.IsStopPropagation(CORVATreeItem(radio, &tree)));
+    EXPECT_EQ(tree.PreventPropagationMode(CORVATreeItem(radio, &tree)), 0);
 }
 
 TEST_F(ShapeItemTree, IconsAndGlyphsAreDrawnBesideTheLabel)

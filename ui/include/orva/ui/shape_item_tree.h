@@ -1,9 +1,9 @@
 // The tree of vector data: items with check boxes or radio buttons for their visibility and an
 // icon each, either an image of the tree's image list or a small glyph drawn in the item's colour.
-// CORVATreeCtrl is the tree control made with an item handler that it asks for each item's state;
-// the state's propagation to parents and children belongs to the check tree.
+// The tree is a check tree that is its own item handler.
 #pragma once
 
+#include <orva/ui/check_tree.h>
 #include <orva/ui/controls.h>
 #include <orva/ui/property_item.h>
 #include <orva/ui/window_utils.h>
@@ -12,41 +12,6 @@
 
 namespace ORVA
 {
-// A tree item handle: the tree control and the item.
-class CORVATreeItem : public CTreeItem
-{
-public:
-    using CTreeItem::CTreeItem;
-};
-
-// What a tree asks of the owner of its items.
-class IORVATreeCtrl_ItemHandler
-{
-public:
-    // 0 no state, 1 unchecked and 2 checked box, 5 unchecked and 6 checked radio button.
-    virtual int GetTreeItemState(const CORVATreeItem &item) = 0;
-    // A new check state of the item; answers the check state to show.
-    virtual bool SetTreeItemState(const CORVATreeItem &item, bool current, bool check) = 0;
-    // Whether state propagation stops at the item.
-    virtual bool IsStopPropagation(const CORVATreeItem &item) = 0;
-
-protected:
-    ~IORVATreeCtrl_ItemHandler() = default;
-};
-
-class CORVATreeCtrl : public CTreeCtrl
-{
-public:
-    explicit CORVATreeCtrl(IORVATreeCtrl_ItemHandler *handler = nullptr) noexcept : m_handler(handler) {}
-    IORVATreeCtrl_ItemHandler *GetItemHandler() const noexcept { return m_handler; }
-    // The handler's state code of the item as its state image (code << 12); the code, 0 without
-    // a handler.
-    int UpdateTreeItemState(HTREEITEM item);
-
-protected:
-    IORVATreeCtrl_ItemHandler *m_handler;
-};
-
 // Geometry of a glyph: 1 line string, 2 polygon, 3 linear ring, 5 point symbol; the others
 // (0 a point feature, 4 an empty multi-geometry) draw none.
 enum GeometryType : int32_t
@@ -84,7 +49,7 @@ public:
     virtual void UpdateVisible(bool visible);
 };
 
-class CORVAShapeItemTreeCtrl : public CORVATreeCtrl, public IORVATreeCtrl_ItemHandler
+class CORVAShapeItemTreeCtrl : public CORVATreeCtrl
 {
 public:
     CORVAShapeItemTreeCtrl() noexcept : CORVATreeCtrl(nullptr) {}
@@ -97,7 +62,7 @@ public:
 
     int GetTreeItemState(const CORVATreeItem &item) override;
     bool SetTreeItemState(const CORVATreeItem &item, bool current, bool check) override;
-    bool IsStopPropagation(const CORVATreeItem &item) override;
+    int PreventPropagationMode(const CORVATreeItem &item) override;
 
     // The shape item of a tree item, null when its data is none.
     CORVAShapeItemImpl *ShapeItem(HTREEITEM item) const;

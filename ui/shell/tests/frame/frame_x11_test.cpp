@@ -10,6 +10,9 @@
 #include <orva/ui/frame_wnd.h>
 
 #include <orva/ui/toolbar_buttons.h>
+#include <orva/ui/tree_pane.h>
+
+#include <wx/treectrl.h>
 
 #include <platform/ui/controls.h>
 #include <platform/ui_wx/wx_menu_bar.h>
@@ -47,6 +50,44 @@ protected:
             return 0;
         }
         return CORVADockablePane::WindowProc(message, wparam, lparam);
+    }
+};
+
+// A layer tree: its items' words are the states, and a click asks the pane.
+class layer_states : public IORVATreeCtrl_ItemHandler
+{
+public:
+    int GetTreeItemState(const CORVATreeItem &item) override
+    {
+        const auto at = words.find(item.TreeItem());
+        return at != words.end() ? at->second : 0;
+    }
+    bool SetTreeItemState(const CORVATreeItem &, bool current, bool) override { return current; }
+    int PreventPropagationMode(const CORVATreeItem &) override { return 0; }
+    std::map<HTREEITEM, int> words;
+};
+
+class layer_pane : public CORVATreePane_Base
+{
+public:
+    layer_pane(CORVAModule &module, CORVATreeCtrl &tree) : CORVATreePane_Base(module, tree) {}
+    ~layer_pane() override
+    {
+        if (m_hWnd != nullptr)
+            DestroyWindow();
+    }
+    std::vector<NMORVATREECHECK> checks;
+
+protected:
+    LRESULT WindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override
+    {
+        if (message == platform::WM_NOTIFY &&
+            reinterpret_cast<const platform::ui::NMHDR *>(lparam)->code == ORVA_TVN_CHECKCHANGED)
+        {
+            checks.push_back(*reinterpret_cast<const NMORVATREECHECK *>(lparam));
+            return 0;
+        }
+        return CORVATreePane_Base::WindowProc(message, wparam, lparam);
     }
 };
 
@@ -96,10 +137,15 @@ protected:
     // The frame with the test's module, its docked pane and its toolbars, shown with a peer.
     void open_frame(test_module *x, CORVADockablePane &pane)
     {
-        x->on_create = [&] {
+        open_frame(x, [&] {
             ASSERT_TRUE(pane.Create(L"Layers", CRect(0, 0, 220, 300),
                                     platform::WS_CHILD | platform::WS_VISIBLE | CBRS_LEFT, 0, true, 0, 0));
-        };
+        });
+    }
+    // The same with the pane made by the module's creation step.
+    void open_frame(test_module *x, std::function<void()> make_pane)
+    {
+        x->on_create = std::move(make_pane);
         x->on_post_create0 = [&] { frame->load_toolbars(); };
         frame = std::make_unique<CORVAFrameWnd>(mgr);
         frame_environment env;
@@ -198,6 +244,66 @@ TEST_F(NativeFrame, TheToolbarChooserShowsThePanesAndToolbarsAndCancelChangesNot
     EXPECT_TRUE(shot);
     EXPECT_TRUE(frame->toolbars().toolbars().front()->IsVisible());
     table->destroy_window(user);
+}
+
+TEST_F(NativeFrame, TheCheckTreeShowsMixedAndRadioStatesAndAClickAsksItsParent)
+{
+    test_module *x = add_x();
+    layer_states states;
+    CORVATreeCtrl tree(&states);
+    layer_pane pane(*x, tree);
+    open_frame(x, [&] {
+        ASSERT_TRUE(pane.Create(L"Layers", CRect(0, 0, 220, 300), 4321, platform::WS_CHILD | platform::WS_VISIBLE,
+                                CBRS_LEFT, true, 0, 0));
+    });
+
+    const CORVATreeItem root = tree.GetRootItem();
+    const CORVATreeItem layers = root.InsertItem(L"Layers", nullptr);
+    const CORVATreeItem rivers = layers.InsertItem(L"Rivers", nullptr);
+    const CORVATreeItem roads = layers.InsertItem(L"Roads", nullptr);
+    const CORVATreeItem base = root.InsertItem(L"Base map", nullptr);
+    const CORVATreeItem relief = base.InsertItem(L"Relief", nullptr);
+    const CORVATreeItem aerial = base.InsertItem(L"Aerial", nullptr);
+    const CORVATreeItem notes = root.InsertItem(L"Notes", nullptr);
+    states.words = {{layers, 2}, {rivers, 2}, {roads, 1}, {base, 1}, {relief, 5}, {aerial, 6}, {notes, 0}};
+    ASSERT_TRUE(tree.UpdateState(root));
+    tree.Expand(layers.TreeItem(), platform::TVE_EXPAND);
+    tree.Expand(base.TreeItem(), platform::TVE_EXPAND);
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(tree.m_hWnd); }));
+    settle(300);
+
+    auto *native = static_cast<wxTreeCtrl *>(backend()->native_widget(tree.m_hWnd));
+    ASSERT_NE(native, nullptr);
+    std::map<std::wstring, wxTreeItemId> ids;
+    std::function<void(const wxTreeItemId &)> walk = [&](const wxTreeItemId &at) {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId c = native->GetFirstChild(at, cookie); c.IsOk(); c = native->GetNextChild(at, cookie))
+        {
+            ids[native->GetItemText(c).ToStdWstring()] = c;
+            walk(c);
+        }
+    };
+    walk(native->GetRootItem());
+    ASSERT_EQ(ids.size(), 7u);
+    // The native places of the state images: mixed box 2, checked radio 4, no box for none.
+    EXPECT_EQ(native->GetItemState(ids[L"Layers"]), 2);
+    EXPECT_EQ(native->GetItemState(ids[L"Roads"]), 0);
+    EXPECT_EQ(native->GetItemState(ids[L"Base map"]), 1);
+    EXPECT_EQ(native->GetItemState(ids[L"Aerial"]), 4);
+    EXPECT_EQ(native->GetItemState(ids[L"Relief"]), 3);
+    EXPECT_EQ(native->GetItemState(ids[L"Notes"]), wxTREE_ITEMSTATE_NONE);
+
+    // The user clicks the box of Roads: the pane is asked, the tree changes nothing by itself.
+    wxTreeEvent click(wxEVT_TREE_STATE_IMAGE_CLICK, native, ids[L"Roads"]);
+    native->GetEventHandler()->ProcessEvent(click);
+    ASSERT_EQ(pane.checks.size(), 1u);
+    EXPECT_EQ(pane.checks[0].item, roads.TreeItem());
+    EXPECT_EQ(pane.checks[0].current, 0);
+    EXPECT_TRUE(pane.checks[0].check);
+    EXPECT_EQ(tree.GetSelectedItem(), roads);
+    settle(300);
+    auto *display = static_cast<Display *>(backend()->native_display());
+    EXPECT_TRUE(write_root_png(display, 1024, 768, "NativeFrame.CheckTree"));
 }
 } // namespace
 } // namespace ORVA::shell_tests
