@@ -192,7 +192,7 @@ bool Feature::is_sensitive() const
            (balloon_style && !balloon_style->text.IsEmpty());
 }
 
-CORVATreeItem Feature::insert_tree(CORVATreeItemCache *, const CORVATreeItem &parent, const CListStyles &styles,
+CORVATreeItem Feature::insert_tree(CORVATreeItemCache *cache, const CORVATreeItem &parent, const CListStyles &styles,
                                    Kml *document) const
 {
     const_cast<Feature *>(this)->radio = styles.item_type == listItemType_radioFolder;
@@ -200,10 +200,17 @@ CORVATreeItem Feature::insert_tree(CORVATreeItemCache *, const CORVATreeItem &pa
         return CORVATreeItem();
     CTreeCtrl *tree = parent.Tree();
     const uintptr_t data = reinterpret_cast<uintptr_t>(static_cast<const CORVAShapeItemImpl *>(this));
-    // A refresh finds the items made before; their texts stay.
-    for (HTREEITEM child = tree->GetChildItem(parent); child != nullptr; child = tree->GetNextSiblingItem(child))
-        if (tree->GetItemData(child) == data)
-            return CORVATreeItem(child, tree);
+    // A refresh finds the items made before; their texts stay. The parent's cache answers without
+    // a walk over its children for every feature.
+    if (cache != nullptr)
+    {
+        if (const CORVATreeItem found = cache->Find(data); found.IsItem())
+            return found;
+    }
+    else
+        for (HTREEITEM child = tree->GetChildItem(parent); child != nullptr; child = tree->GetNextSiblingItem(child))
+            if (tree->GetItemData(child) == data)
+                return CORVATreeItem(child, tree);
     CStringW text = name;
     if (text.IsEmpty() && document != nullptr)
         text = document->filename().filename().c_str();
@@ -284,7 +291,9 @@ CORVATreeItem Container::insert_tree(CORVATreeItemCache *cache, const CORVATreeI
                                      const CListStyles &styles, Kml *document) const
 {
     const CORVATreeItem item = Feature::insert_tree(cache, parent, styles, document);
-    if (styles.item_type != listItemType_checkHideChildren)
+    if (styles.item_type != listItemType_checkHideChildren && item.IsItem())
+    {
+        CORVATreeItemCache children(item);
         for (const intrusive_ptr<Feature> &feature : features)
         {
             if (!feature)
@@ -294,8 +303,9 @@ CORVATreeItem Container::insert_tree(CORVATreeItemCache *cache, const CORVATreeI
             child.own_item_type = listItemType_check;
             child.item_type = styles.own_item_type;
             feature->update_style(child);
-            feature->insert_tree(nullptr, item, child, nullptr);
+            feature->insert_tree(&children, item, child, nullptr);
         }
+    }
     if (open && item.IsItem())
         item.Expand();
     return item;
