@@ -3,6 +3,7 @@
 #include <orva/ui/chooser_dialogs.h>
 
 #include <orva/desktop_utils.h>
+#include <orva/frame.h>
 #include <orva/ui/view_resources.h>
 
 #include <platform/text_format.h>
@@ -10,6 +11,7 @@
 #include <platform/ui/dialog_template.h>
 #include <platform/ui/window_table.h>
 
+#include <cwchar>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -89,16 +91,45 @@ constexpr int16_t kRowHeight = 26;
 
 // ---- folder picker ----
 
-CORVAFolderPickerDialog::CORVAFolderPickerDialog(const pathname &initial_folder, uint32_t flags, CWnd *parent,
-                                                 IORVACheckFolderSelectable *check, bool new_folder_button)
-    : m_initial(initial_folder), m_flags(flags), m_parent(parent), m_check(check),
-      m_new_folder_button(new_folder_button)
+namespace
 {
+constexpr unsigned kChooserOverwritePrompt = 48;
+constexpr unsigned kChooserCreateFolderFailed = 51;
+constexpr unsigned kChooserNotADirectory = 52;
+constexpr unsigned kChooserLabelEncoding = 342;
+constexpr unsigned kChooserNewFolder = 364;
+constexpr unsigned kChooserNoNewFolderName = 365;
+
+constexpr uint32_t kChooserOpenDefaults = platform::OFN_HIDEREADONLY | platform::OFN_NOCHANGEDIR |
+                                   platform::OFN_PATHMUSTEXIST | platform::OFN_FILEMUSTEXIST |
+                                   platform::OFN_ENABLESIZING;
+constexpr uint32_t kChooserSaveDefaults = platform::OFN_OVERWRITEPROMPT | platform::OFN_HIDEREADONLY |
+                                   platform::OFN_NOCHANGEDIR | platform::OFN_PATHMUSTEXIST |
+                                   platform::OFN_ENABLESIZING;
+constexpr uint32_t kChooserFolderDefaults = platform::OFN_NOCHANGEDIR | platform::OFN_ENABLESIZING;
+constexpr unsigned kChooserNewFolderButton = 1;
+constexpr unsigned kChooserEncodingCombo = 1;
+
+void assign_files(std::vector<pathname> &to, const std::vector<std::wstring> &from)
+{
+    to.clear();
+    for (const std::wstring &file : from)
+        to.emplace_back(file.c_str());
 }
 
-void CORVAFolderPickerDialog::AddPushButton(unsigned id, const wchar_t *caption)
+int chooser_message(unsigned text, const pathname *argument, unsigned type)
 {
-    m_buttons.emplace_back(id, caption != nullptr ? caption : L"");
+    const CStringW message = argument != nullptr ? view_resource_mgr().formatString(text, argument->c_str())
+                                                 : view_resource_mgr().getString(text);
+    return ORVAMessageBox(message.GetString(), type);
+}
+} // namespace
+
+CORVAFolderPickerDialog::CORVAFolderPickerDialog(const wchar_t *folder, uint32_t flags, CWnd *parent,
+                                                 IORVACheckFolderSelectable *check, bool newFolderButton)
+    : m_check(check), m_newFolderButton(newFolderButton), m_initial(folder != nullptr ? folder : L""),
+      m_flags(flags == 0xFFFFFFFF ? kChooserFolderDefaults : flags), m_parent(parent)
+{
 }
 
 intptr_t CORVAFolderPickerDialog::DoModal()
@@ -108,47 +139,311 @@ intptr_t CORVAFolderPickerDialog::DoModal()
     run.title = m_title.GetString();
     run.initial_folder = m_initial.c_str();
     run.flags = m_flags;
-    // A folder the check refuses keeps the picker open there for another choice.
+    if (m_newFolderButton)
+    {
+        platform::ui::file_dialog_control button;
+        button.type = platform::ui::file_dialog_control::kind::push_button;
+        button.id = kChooserNewFolderButton;
+        button.label = view_resource_mgr().getString(kChooserNewFolder).GetString();
+        run.controls.push_back(std::move(button));
+    }
+    run.button_pressed = [this](unsigned id) { OnButtonClicked(id); };
+    m_created.clear();
+    m_chosen.clear();
+    // The chooser cannot refuse a folder in place: a refused one opens it again at once at the
+    // same folder, so the user sees it stay.
     for (;;)
     {
-        if (platform::ui::run_folder_dialog(run) != platform::IDOK || run.folder.empty())
+        m_run = &run;
+        const int answer = platform::ui::run_folder_dialog(run);
+        m_run = nullptr;
+        if (answer != platform::IDOK)
+        {
+            m_created.clear();
             return platform::IDCANCEL;
+        }
+        if (!m_created.empty())
+            return platform::IDOK;
         const pathname folder(run.folder.c_str());
-        if (m_check == nullptr || m_check->ok(folder))
+        if (!folder.empty() && !OnFileNameOK(folder))
         {
             m_chosen = folder;
             return platform::IDOK;
         }
-        run.initial_folder = run.folder;
+        if (!run.folder.empty())
+            run.initial_folder = run.folder;
         run.folder.clear();
-        run.result = platform::IDCANCEL;
+    }
+}
+
+void CORVAFolderPickerDialog::Close(bool ok)
+{
+    if (m_run != nullptr)
+        platform::ui::close_common_dialog(ok);
+}
+
+void CORVAFolderPickerDialog::OnButtonClicked(uint32_t id)
+{
+    if (id == kChooserNewFolderButton)
+        NewFolder();
+}
+
+bool CORVAFolderPickerDialog::OnFileNameOK(const pathname &folder)
+{
+    return m_check != nullptr && !m_check->ok(folder);
+}
+
+void CORVAFolderPickerDialog::NewFolder()
+{
+    m_created.clear();
+    if (m_run == nullptr)
+        return;
+    pathname path(m_run->selection.c_str());
+    if (path.empty())
+    {
+        const pathname folder(m_run->current_folder.c_str());
+        if (folder.empty())
+            return;
+        if (m_run->typed_name.empty())
+        {
+            chooser_message(kChooserNoNewFolderName, nullptr, platform::MB_ICONEXCLAMATION);
+            return;
+        }
+        path = folder;
+        path.append_sepchar_gracefully(L'\\');
+        path += m_run->typed_name.c_str();
+    }
+    if (!path.mkdirheir())
+    {
+        chooser_message(path.exists() ? kChooserNotADirectory : kChooserCreateFolderFailed, &path,
+                        platform::MB_ICONEXCLAMATION);
+        return;
+    }
+    // A folder the check refuses stays made; the picker stays open for another choice.
+    if (m_check == nullptr || m_check->ok(path))
+    {
+        m_created = path;
+        Close(true);
     }
 }
 
 // ---- file dialog ----
 
-CORVAFileDialog::CORVAFileDialog(bool open, const wchar_t *default_extension, const wchar_t *file_name,
-                                 uint32_t flags, const wchar_t *filter, CWnd *parent)
-    : m_open(open), m_default_extension(default_extension != nullptr ? default_extension : L""),
-      m_file_name(file_name != nullptr ? file_name : L""), m_flags(flags),
+CORVAFileDialog::CORVAFileDialog(int openDialog, const wchar_t *defaultExtension, const wchar_t *fileName,
+                                 const wchar_t *filter, uint32_t flags, CWnd *parent, uint32_t)
+    : m_defaultExtension(defaultExtension != nullptr ? defaultExtension : L""),
+      m_flags(flags != 0xFFFFFFFF ? flags : openDialog != 0 ? kChooserOpenDefaults : kChooserSaveDefaults),
+      m_open(openDialog != 0), m_file_name(fileName != nullptr ? fileName : L""),
       m_filter(filter != nullptr ? filter : L""), m_parent(parent)
 {
 }
 
+platform::ui::file_dialog_control *CORVAFileDialog::Control(unsigned id)
+{
+    std::vector<platform::ui::file_dialog_control> &controls = m_run != nullptr ? m_run->controls : m_controls;
+    for (platform::ui::file_dialog_control &c : controls)
+        if (c.id == id && c.type != platform::ui::file_dialog_control::kind::group)
+            return &c;
+    return nullptr;
+}
+
+void CORVAFileDialog::StartVisualGroup(unsigned id, const wchar_t *label)
+{
+    platform::ui::file_dialog_control group;
+    group.type = platform::ui::file_dialog_control::kind::group;
+    group.id = id;
+    group.label = label != nullptr ? label : L"";
+    m_controls.push_back(std::move(group));
+    m_group = static_cast<int>(m_controls.size()) - 1;
+}
+
+void CORVAFileDialog::AddControl(platform::ui::file_dialog_control::kind kind, unsigned id, const wchar_t *label)
+{
+    platform::ui::file_dialog_control control;
+    control.type = kind;
+    control.id = id;
+    control.label = label != nullptr ? label : L"";
+    m_controls.push_back(std::move(control));
+    if (m_group >= 0)
+        m_controls[static_cast<size_t>(m_group)].members.push_back(id);
+}
+
+void CORVAFileDialog::AddComboBox(unsigned id)
+{
+    AddControl(platform::ui::file_dialog_control::kind::combo_box, id, nullptr);
+}
+
+void CORVAFileDialog::AddControlItem(unsigned id, unsigned item, const wchar_t *label)
+{
+    if (platform::ui::file_dialog_control *c = Control(id))
+        c->items.emplace_back(item, label != nullptr ? label : L"");
+}
+
+void CORVAFileDialog::SetSelectedControlItem(unsigned id, unsigned item)
+{
+    if (platform::ui::file_dialog_control *c = Control(id))
+        c->selected = item;
+}
+
+bool CORVAFileDialog::GetSelectedControlItem(unsigned id, unsigned &item) const
+{
+    const std::vector<platform::ui::file_dialog_control> &controls = m_run != nullptr ? m_run->controls : m_controls;
+    for (const platform::ui::file_dialog_control &c : controls)
+        if (c.id == id && c.type == platform::ui::file_dialog_control::kind::combo_box)
+            for (const auto &[value, label] : c.items)
+                if (value == c.selected)
+                {
+                    item = value;
+                    return true;
+                }
+    return false;
+}
+
+void CORVAFileDialog::AddPushButton(unsigned id, const wchar_t *label)
+{
+    AddControl(platform::ui::file_dialog_control::kind::push_button, id, label);
+}
+
 intptr_t CORVAFileDialog::DoModal()
 {
+    const bool encoding = m_codePage == 0 || m_codePage == 65001;
+    if (encoding)
+    {
+        StartVisualGroup(GenerateControlId(), view_resource_mgr().getString(kChooserLabelEncoding).GetString());
+        AddComboBox(kChooserEncodingCombo);
+        EndVisualGroup();
+        AddControlItem(kChooserEncodingCombo, 0, L"ANSI");
+        AddControlItem(kChooserEncodingCombo, 65001, L"UTF-8");
+        SetSelectedControlItem(kChooserEncodingCombo, static_cast<unsigned>(m_codePage));
+    }
+    else
+        m_codePage = -1;
+
     platform::ui::file_dialog_run run;
     run.save = !m_open;
-    run.flags = m_flags;
+    // The process folder is never changed here, whatever the caller asked.
+    run.flags = m_flags | platform::OFN_NOCHANGEDIR;
     run.owner = owner_of(m_parent);
+    run.title = m_title.GetString();
     run.filters = split_filter(m_filter);
-    run.default_extension = m_default_extension.GetString();
+    run.default_extension = m_defaultExtension.GetString();
     run.initial_folder = m_initial_folder.c_str();
     run.file_name = m_file_name.GetString();
-    if (platform::ui::run_file_dialog(run) != platform::IDOK || run.files.empty())
+    run.controls = m_controls;
+    run.button_pressed = [this](unsigned id) { OnButtonClicked(id); };
+    run.file_name_ok = [this](const platform::ui::file_dialog_run &proposed)
+    {
+        assign_files(m_files, proposed.files);
+        return !OnFileNameOK();
+    };
+    m_files.clear();
+    m_run = &run;
+    const int answer = platform::ui::run_file_dialog(run);
+    m_run = nullptr;
+    m_controls = run.controls;
+    if (answer != platform::IDOK)
+    {
+        m_files.clear();
         return platform::IDCANCEL;
-    m_chosen = run.files.front().c_str();
+    }
+    assign_files(m_files, run.files);
+    unsigned chosen = 0;
+    if (m_codePage != -1 && GetSelectedControlItem(kChooserEncodingCombo, chosen) && (chosen == 0 || chosen == 65001))
+        m_codePage = static_cast<int>(chosen);
     return platform::IDOK;
+}
+
+intptr_t CORVAFileDialog::DoModal(pathname &folder)
+{
+    if (!folder.empty() && folder.is_directory())
+        m_initial_folder = folder;
+    const intptr_t result = DoModal();
+    if (result == platform::IDOK && !m_files.empty())
+    {
+        pathname at, name;
+        m_files.front().split(at, name);
+        folder = at;
+    }
+    return result;
+}
+
+pathname CORVAFileDialog::GetPathName() const
+{
+    return m_files.empty() ? pathname() : m_files.front();
+}
+
+bool CORVAFileDialog::GetFiles(std::list<pathname> &files) const
+{
+    files.clear();
+    for (const pathname &file : m_files)
+        if (!file.empty())
+            files.push_back(file);
+    return true;
+}
+
+void CORVAFileDialog::Close(bool ok)
+{
+    if (m_run != nullptr)
+        platform::ui::close_common_dialog(ok);
+}
+
+bool CORVAFileDialog::OnFileNameOK()
+{
+    // The chooser itself has checked that paths and files which must exist do.
+    return false;
+}
+
+void CORVAFileDialog::OnButtonClicked(uint32_t id)
+{
+    if (m_onButtonClicked)
+        m_onButtonClicked(id);
+}
+
+CORVAFileDialogEx::CORVAFileDialogEx(int openDialog, const wchar_t *defaultExtension, const wchar_t *fileName,
+                                     const wchar_t *filter, uint32_t extraFlags, uint32_t flags, CWnd *parent,
+                                     uint32_t structSize)
+    : CORVAFileDialog(openDialog, defaultExtension, fileName, filter, flags, parent, structSize),
+      m_extraFlags(extraFlags)
+{
+}
+
+intptr_t CORVAFileDialogEx::DoModal()
+{
+    // The common dialog would ask about the name without the extension: the question moves to
+    // OnFileNameOK, under the final name.
+    if ((m_flags & platform::OFN_OVERWRITEPROMPT) != 0)
+        m_extraFlags |= kAskOverwrite;
+    if ((m_extraFlags & kAppendExtension) != 0 && !m_defaultExtension.IsEmpty())
+        m_flags &= ~platform::OFN_OVERWRITEPROMPT;
+    return CORVAFileDialog::DoModal();
+}
+
+pathname CORVAFileDialogEx::GetPathName() const
+{
+    pathname path = CORVAFileDialog::GetPathName();
+    if ((m_extraFlags & kAppendExtension) == 0 || m_defaultExtension.IsEmpty() || path.empty())
+        return path;
+    const wchar_t *text = path.c_str();
+    const wchar_t *dot = std::wcsrchr(text, L'.');
+    if (dot != nullptr && CStringW(dot + 1).CompareNoCase(m_defaultExtension.GetString()) == 0)
+        return path;
+    CStringW suffix;
+    suffix.Format(L".%s", m_defaultExtension.GetString());
+    path += suffix.GetString();
+    return path;
+}
+
+bool CORVAFileDialogEx::OnFileNameOK()
+{
+    if (CORVAFileDialog::OnFileNameOK())
+        return true;
+    if ((m_flags & platform::OFN_OVERWRITEPROMPT) != 0 || (m_extraFlags & kAskOverwrite) == 0)
+        return false;
+    const pathname path = GetPathName();
+    if (!path.exists())
+        return false;
+    return chooser_message(kChooserOverwritePrompt, &path, platform::MB_YESNO | platform::MB_ICONEXCLAMATION) !=
+           platform::IDYES;
 }
 
 // ---- numeric input ----

@@ -212,7 +212,8 @@ TEST_F(BrowseTest, TheFileDialogStartsAtTheEditsPath)
     choosers.push(scripted_dialogs::file_script{{}, true});
     EXPECT_FALSE(ORVABrowseFileName(&dialog, kPathEdit, true, nullptr, nullptr, base, 0x1000, false));
     EXPECT_EQ(choosers.file_runs()[2].initial_folder, base.c_str());
-    EXPECT_EQ(choosers.file_runs()[2].flags, 0x1000u);
+    // The process folder is never changed, whatever the caller's flags say.
+    EXPECT_EQ(choosers.file_runs()[2].flags, 0x1000u | platform::OFN_NOCHANGEDIR);
     EXPECT_EQ(edit_text(), L"");
 }
 

@@ -12,7 +12,11 @@
 #include <orva/ui/dialog.h>
 #include <orva/ui/edit_ctrl.h>
 
+#include <platform/ui/common_dialogs.h>
+
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -26,58 +30,146 @@ public:
     virtual bool ok(const pathname &folder) = 0;
 };
 
+// The folder picker: a folder that the check interface accepts, and with the new-folder button a
+// command that makes the folder selected, or the one named in the name field, with its parents.
 class CORVAFolderPickerDialog
 {
 public:
-    // flags are OFN_ flags of the dialog; check may be null.
-    CORVAFolderPickerDialog(const pathname &initial_folder, uint32_t flags, CWnd *parent,
-                            IORVACheckFolderSelectable *check, bool new_folder_button);
-    // Whether the item-based picker is there; it always is.
-    static bool IsModern() noexcept { return true; }
+    // flags 0xFFFFFFFF: OFN_NOCHANGEDIR | OFN_ENABLESIZING; check may be null.
+    CORVAFolderPickerDialog(const wchar_t *folder, uint32_t flags = 0xFFFFFFFF, CWnd *parent = nullptr,
+                            IORVACheckFolderSelectable *check = nullptr, bool newFolderButton = false);
+    virtual ~CORVAFolderPickerDialog() = default;
+    CORVAFolderPickerDialog(const CORVAFolderPickerDialog &) = delete;
+    CORVAFolderPickerDialog &operator=(const CORVAFolderPickerDialog &) = delete;
+
     void SetTitle(const wchar_t *title) { m_title = title != nullptr ? title : L""; }
-    // A push button the picker handles (the New Folder button).
-    void AddPushButton(unsigned id, const wchar_t *caption);
-    // IDOK with a folder the check accepted, else IDCANCEL. A refused folder keeps the picker
-    // open at that folder.
-    intptr_t DoModal();
-    pathname GetFolderPath() const { return m_chosen; }
-    // A folder the picker's own handling recorded (such as a new folder); empty when none.
-    const pathname &GetRecordedFolder() const noexcept { return m_recorded; }
+    // IDOK with a folder the check accepted (or the one the new-folder command made), else
+    // IDCANCEL. A refused folder opens the picker again at once at the same place.
+    virtual intptr_t DoModal();
+    // The folder made by the new-folder command when there is one, else the chosen folder.
+    pathname GetPathName() const { return !m_created.empty() ? m_created : m_chosen; }
+    // The item-based picker is the only one here.
+    static bool IsEnabled() noexcept { return true; }
+    // Closes the running picker with success or not.
+    void Close(bool ok);
+    uint32_t GetFlags() const noexcept { return m_flags; }
+
+protected:
+    virtual void OnButtonClicked(uint32_t id);
+    // True refuses the folder (the framework's sense of the answer).
+    virtual bool OnFileNameOK(const pathname &folder);
+    void NewFolder();
 
 private:
+    IORVACheckFolderSelectable *m_check;
+    pathname m_created;
+    bool m_newFolderButton;
     pathname m_initial;
     uint32_t m_flags;
     CWnd *m_parent;
-    IORVACheckFolderSelectable *m_check;
-    bool m_new_folder_button;
     CStringW m_title;
-    std::vector<std::pair<unsigned, CStringW>> m_buttons;
     pathname m_chosen;
-    pathname m_recorded;
+    // The run while the picker is open, for its button's command.
+    platform::ui::folder_dialog_run *m_run = nullptr;
 };
 
+// The file dialog for open or save, with an optional text-encoding choice and the list of all
+// files of a multiple selection.
 class CORVAFileDialog
 {
 public:
-    // filter: pairs of description and patterns separated by '|', ended by "||".
-    CORVAFileDialog(bool open, const wchar_t *default_extension, const wchar_t *file_name, uint32_t flags,
-                    const wchar_t *filter, CWnd *parent);
+    // filter: pairs of description and patterns separated by '|', ended by "||". flags
+    // 0xFFFFFFFF: the defaults of open (0x80180C) or save (0x80080E).
+    CORVAFileDialog(int openDialog, const wchar_t *defaultExtension = nullptr, const wchar_t *fileName = nullptr,
+                    const wchar_t *filter = nullptr, uint32_t flags = 0xFFFFFFFF, CWnd *parent = nullptr,
+                    uint32_t structSize = 0);
+    virtual ~CORVAFileDialog() = default;
+    CORVAFileDialog(const CORVAFileDialog &) = delete;
+    CORVAFileDialog &operator=(const CORVAFileDialog &) = delete;
+
     void SetInitialFolder(const pathname &folder) { m_initial_folder = folder; }
     const pathname &GetInitialFolder() const noexcept { return m_initial_folder; }
-    intptr_t DoModal();
-    // The chosen file's full path.
-    pathname GetPathName() const { return m_chosen; }
+    void SetTitle(const wchar_t *title) { m_title = title != nullptr ? title : L""; }
+    // Adds the encoding choice when m_codePage asks for it, runs the dialog and reads the choice
+    // back; IDOK or IDCANCEL.
+    virtual intptr_t DoModal();
+    // An existing folder becomes the initial one; on OK the folder of the (first) chosen file is
+    // written back.
+    intptr_t DoModal(pathname &folder);
+    // The chosen file's full path (the first of a multiple selection).
+    virtual pathname GetPathName() const;
+    // Every chosen file in the dialog's order.
+    bool GetFiles(std::list<pathname> &files) const;
+    unsigned GenerateControlId() noexcept { return ++m_controlId; }
+    // Closes the running dialog with success or not.
+    void Close(bool ok);
     uint32_t GetFlags() const noexcept { return m_flags; }
+    bool IsOpenDialog() const noexcept { return m_open; }
+
+    // Controls a caller adds before DoModal: a visual group around the controls added until
+    // EndVisualGroup, a combo box and its items, a push button.
+    void StartVisualGroup(unsigned id, const wchar_t *label);
+    void EndVisualGroup() noexcept { m_group = -1; }
+    void AddComboBox(unsigned id);
+    void AddControlItem(unsigned id, unsigned item, const wchar_t *label);
+    void SetSelectedControlItem(unsigned id, unsigned item);
+    // The selected item of a combo box; false without one.
+    bool GetSelectedControlItem(unsigned id, unsigned &item) const;
+    void AddPushButton(unsigned id, const wchar_t *label);
+
+    // -1: no encoding choice; 0 (ANSI) or 65001 (UTF-8) before the run: the choice with that
+    // value selected; afterwards the chosen value.
+    int m_codePage = -1;
+    std::function<void(uint32_t id)> m_onButtonClicked;
+
+protected:
+    // True refuses the name (the framework's sense of the answer); asked with the chosen files
+    // in place, after the chooser's own checks (paths and files that must exist).
+    virtual bool OnFileNameOK();
+    virtual void OnButtonClicked(uint32_t id);
+
+    CStringW m_defaultExtension;
+    uint32_t m_flags;
 
 private:
+    platform::ui::file_dialog_control *Control(unsigned id);
+    void AddControl(platform::ui::file_dialog_control::kind kind, unsigned id, const wchar_t *label);
+
     bool m_open;
-    CStringW m_default_extension;
     CStringW m_file_name;
-    uint32_t m_flags;
     CStringW m_filter;
     CWnd *m_parent;
+    CStringW m_title;
     pathname m_initial_folder;
-    pathname m_chosen;
+    std::vector<platform::ui::file_dialog_control> m_controls;
+    int m_group = -1;
+    unsigned m_controlId = 1;
+    std::vector<pathname> m_files;
+    platform::ui::file_dialog_run *m_run = nullptr;
+};
+
+// The file dialog that gives the chosen name the default extension and asks about overwriting
+// under that final name.
+class CORVAFileDialogEx : public CORVAFileDialog
+{
+public:
+    // Extra flags: append the default extension; asked in OnFileNameOK (set by the dialog).
+    static constexpr uint32_t kAppendExtension = 0x1;
+    static constexpr uint32_t kAskOverwrite = 0x2;
+
+    CORVAFileDialogEx(int openDialog, const wchar_t *defaultExtension = nullptr, const wchar_t *fileName = nullptr,
+                      const wchar_t *filter = nullptr, uint32_t extraFlags = kAppendExtension,
+                      uint32_t flags = 0xFFFFFFFF, CWnd *parent = nullptr, uint32_t structSize = 0);
+    intptr_t DoModal() override;
+    using CORVAFileDialog::DoModal;
+    pathname GetPathName() const override;
+    uint32_t GetExtraFlags() const noexcept { return m_extraFlags; }
+
+protected:
+    bool OnFileNameOK() override;
+
+private:
+    uint32_t m_extraFlags;
 };
 
 class CORVANumericInputDialog : public CORVADialog
