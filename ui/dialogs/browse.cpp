@@ -181,8 +181,9 @@ bool ORVABrowseFileName(CWnd *dialog, unsigned id, bool open, const wchar_t *def
 
 unsigned GetUtmZone(unsigned zone, CWnd *parent)
 {
-    CInputUIntInfo info(view_resource_mgr().getString(kCaptionUtmZone).GetString(),
-                        view_resource_mgr().getString(kLabelUtmZone).GetString(), zone, 1, 60);
+    CInputUIntInfo info(zone, 1, 60);
+    info.m_caption = view_resource_mgr().getString(kCaptionUtmZone);
+    info.m_items[0].label = view_resource_mgr().getString(kLabelUtmZone);
     if (zone == 0)
         info.m_items[0].value.Empty();
     CORVANumericInputDialog dialog(info, nullptr, parent);

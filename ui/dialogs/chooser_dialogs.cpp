@@ -1,49 +1,26 @@
 // The folder picker and the file dialog over the core's common-dialog service, and the numeric
-// input dialog built from a template made in memory.
+// input dialog from the library's template 2021.
 #include <orva/ui/chooser_dialogs.h>
 
-#include <orva/desktop_utils.h>
 #include <orva/frame.h>
+#include <orva/text_scan.h>
+#include <orva/ui/afx_exceptions.h>
 #include <orva/ui/view_resources.h>
 
-#include <platform/text_format.h>
 #include <platform/ui/common_dialogs.h>
-#include <platform/ui/dialog_template.h>
 #include <platform/ui/window_table.h>
 
+#include <algorithm>
 #include <cwchar>
-#include <limits>
 #include <string>
-#include <type_traits>
 
 namespace ORVA
 {
 namespace
 {
-using platform::ui::dialog_item_template;
-using platform::ui::dialog_template;
-using platform::ui::name_or_ordinal;
-
 HWND owner_of(CWnd *parent)
 {
     return parent != nullptr ? parent->GetSafeHwnd() : nullptr;
-}
-
-std::u16string utf16(const wchar_t *text)
-{
-    std::u16string out;
-    for (; text != nullptr && *text != L'\0'; ++text)
-    {
-        const auto c = static_cast<uint32_t>(*text);
-        if (c < 0x10000)
-            out += static_cast<char16_t>(c);
-        else if (c <= 0x10FFFF)
-        {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        }
-    }
-    return out;
 }
 
 // "description|patterns|...||" as filters; an odd last part is dropped.
@@ -70,23 +47,6 @@ std::vector<platform::ui::file_filter> split_filter(const CStringW &filter)
     return filters;
 }
 
-dialog_item_template template_item(uint16_t class_ordinal, unsigned id, int16_t x, int16_t y, int16_t cx,
-                                   int16_t cy, const wchar_t *title, uint32_t style)
-{
-    dialog_item_template i;
-    i.style = platform::WS_CHILD | platform::WS_VISIBLE | style;
-    i.id = id;
-    i.x = x;
-    i.y = y;
-    i.cx = cx;
-    i.cy = cy;
-    i.window_class = name_or_ordinal::of(class_ordinal);
-    i.title = name_or_ordinal::of(utf16(title));
-    return i;
-}
-
-// Rows of 26 dialog units: label, edit and unit of each field, then OK and Cancel.
-constexpr int16_t kRowHeight = 26;
 } // namespace
 
 // ---- folder picker ----
@@ -448,30 +408,47 @@ bool CORVAFileDialogEx::OnFileNameOK()
 
 // ---- numeric input ----
 
+bool CInputInfoAdapter::OnValidate(const CStringW *values, unsigned count, bool final) const
+{
+    for (unsigned i = 0; i < count; ++i)
+        if (!OnValidate(i, values[i], final))
+            return false;
+    return true;
+}
+
+bool CInputInfoAdapter::OnValidate(unsigned index, const CStringW &value, bool) const
+{
+    if (IsInteger(index))
+    {
+        if (IsSigned(index))
+        {
+            int read = 0;
+            return parse_number(value.GetString(), read);
+        }
+        unsigned read = 0;
+        return parse_number(value.GetString(), read);
+    }
+    double read = 0;
+    return parse_number(value.GetString(), read) && (IsSigned(index) || read >= 0);
+}
+
 int CInputInfoAdapter::GetEditFlags(unsigned index) const
 {
-    if (index < m_count && m_items[index].editFlags != -1)
+    if (index < m_items.size() && m_items[index].editFlags != -1)
         return m_items[index].editFlags;
     int flags = CORVAEditCtrl::kNumberKind;
+    if (!IsInteger(index) && Precision(index) >= 1)
+        flags |= CORVAEditCtrl::kPoint | CORVAEditCtrl::kExponent;
     if (IsSigned(index))
         flags |= CORVAEditCtrl::kSign;
-    if (!IsInteger(index))
-        flags |= CORVAEditCtrl::kPoint | CORVAEditCtrl::kExponent;
     return flags;
 }
 
 template <class T> bool CInputRangeInfo<T>::OnValidate(unsigned, const CStringW &value, bool) const
 {
     T read{};
-    wchar_t rest[2] = {L'\0', L'\0'};
-    const wchar_t *format = std::is_same_v<T, double> ? L"%lf %1s"
-                            : std::is_signed_v<T>     ? L"%d %1s"
-                                                      : L"%u %1s";
-    if (platform::scan_text(value.GetString(), format, &read, rest) != 1)
+    if (!parse_number(value.GetString(), read))
         return false;
-    if constexpr (std::is_unsigned_v<T>)
-        if (value.Find(L'-') >= 0)
-            return false;
     return m_min > m_max || (read >= m_min && read <= m_max);
 }
 
@@ -479,69 +456,57 @@ template class CInputRangeInfo<int>;
 template class CInputRangeInfo<unsigned>;
 template class CInputRangeInfo<double>;
 
-CInputUIntInfo::CInputUIntInfo(const wchar_t *caption, const wchar_t *label, unsigned value, unsigned min,
-                               unsigned max)
-    : CInputRangeInfo<unsigned>(min, max)
+CInputIntInfo::CInputIntInfo(int value, int min, int max) : CInputRangeInfo<int>(min, max)
 {
-    m_caption = caption;
-    m_items[0].label = label;
+    m_items[0].value.Format(L"%d", value);
+}
+
+CInputUIntInfo::CInputUIntInfo(unsigned value, unsigned min, unsigned max) : CInputRangeInfo<unsigned>(min, max)
+{
     m_items[0].value.Format(L"%u", value);
     m_items[0].isSigned = false;
 }
 
-CORVANumericInputDialog::CORVANumericInputDialog(IInputInfo &info, ICustomTemplateInfo *custom, CWnd *parent)
-    : CORVADialog(false), m_info(info), m_custom(custom), m_count(info.ItemCount())
+CInputDoubleInfo::CInputDoubleInfo(double value, double min, double max, int precision)
+    : CInputRangeInfo<double>(min, max)
 {
-    m_pParentWnd = parent;
+    if (precision != 0)
+        m_items[0].value.Format(L"%.*f", precision, value);
+    else
+        m_items[0].value.Format(L"%.*g", 15, value);
+    m_items[0].isInteger = false;
+    m_items[0].precision = precision;
+}
+
+CORVANumericInputDialog::CORVANumericInputDialog(IInputInfo &info, ICustomTemplateInfo *custom, CWnd *parent)
+    : CORVADialog(kTemplateId, parent, false), m_info(info), m_custom(custom), m_count(info.ItemCount())
+{
+    if (m_custom != nullptr)
+        m_previewId = m_custom->PreviewCtrlId();
     for (unsigned i = 0; i < m_count; ++i)
     {
         auto edit = std::make_unique<CORVAEditCtrl>();
         edit->SetFlags(info.GetEditFlags(i));
-        edit->SetDigitLength(0, std::max(info.Precision(i), 0));
+        edit->SetDigitLength(0, info.Precision(i));
         m_edits.push_back(std::move(edit));
         m_values.push_back(info.InitialValue(i));
+        m_labelIds.push_back(LabelId(i));
+        m_editIds.push_back(m_custom != nullptr ? m_custom->EditCtrlId(i) : EditId(i));
+        m_unitIds.push_back(UnitId(i));
     }
-
-    dialog_template t;
-    t.extended = true;
-    t.style = platform::WS_POPUP | platform::WS_CAPTION | platform::WS_SYSMENU | platform::DS_MODALFRAME |
-              platform::DS_SETFONT;
-    t.cx = 151;
-    t.cy = static_cast<int16_t>(71 + kRowHeight * static_cast<int>(m_count > 0 ? m_count - 1 : 0));
-    t.title = utf16(info.Caption().GetString());
-    t.point_size = 9;
-    t.weight = 400;
-    t.charset = ORVAGetUIFontCharSet();
-    t.face = utf16(ORVAGetUIFontFaceName());
-    for (unsigned i = 0; i < m_count; ++i)
-    {
-        const auto dy = static_cast<int16_t>(kRowHeight * static_cast<int>(i));
-        t.items.push_back(template_item(platform::ui::kStaticOrdinal, LabelId(i), 18,
-                                        static_cast<int16_t>(7 + dy), 126, 8, info.ItemLabel(i).GetString(),
-                                        0));
-        t.items.push_back(template_item(
-            platform::ui::kEditOrdinal, EditId(i), 18, static_cast<int16_t>(15 + dy), 56, 14, L"",
-            platform::WS_TABSTOP | platform::WS_BORDER | platform::ES_RIGHT | platform::ES_AUTOHSCROLL));
-        t.items.push_back(template_item(platform::ui::kStaticOrdinal, UnitId(i), 78,
-                                        static_cast<int16_t>(18 + dy), 66, 8, info.UnitLabel(i).GetString(),
-                                        0));
-    }
-    const auto buttons = static_cast<int16_t>(t.cy - 21);
-    t.items.push_back(template_item(platform::ui::kButtonOrdinal, platform::IDOK, 41, buttons, 50, 14,
-                                    view_resource_mgr().getString(362u).GetString(),
-                                    platform::WS_TABSTOP | platform::BS_DEFPUSHBUTTON));
-    t.items.push_back(template_item(platform::ui::kButtonOrdinal, platform::IDCANCEL, 94, buttons, 50, 14,
-                                    L"Cancel", platform::WS_TABSTOP));
-    m_template = platform::ui::write_dialog_template(t);
-    InitModalIndirect(m_template.data(), m_template.size(), parent);
 }
 
 CORVANumericInputDialog::~CORVANumericInputDialog() = default;
 
 intptr_t CORVANumericInputDialog::DoModal()
 {
-    scoped_resource_module view(view_module_handle());
-    return CORVADialog::DoModal();
+    if (m_custom == nullptr)
+        return DoModalWithViewResources();
+    const CResourceId id = m_custom->DialogTemplate();
+    scoped_resource_module module(id.m_module != nullptr ? id.m_module : AfxGetResourceHandle());
+    m_lpszTemplateName = MakeIntTemplateName(id.m_id);
+    const resource_mgr *res = m_custom->ResourceMgr();
+    return res != nullptr ? CORVADialog::DoModal(res) : CORVADialog::DoModal();
 }
 
 CStringW CORVANumericInputDialog::GetValue(unsigned index) const
@@ -549,50 +514,182 @@ CStringW CORVANumericInputDialog::GetValue(unsigned index) const
     return index < m_values.size() ? m_values[index] : CStringW();
 }
 
+bool CORVANumericInputDialog::GetInt(unsigned index, int &value) const
+{
+    return index < m_values.size() && parse_number(m_values[index].GetString(), value);
+}
+
+bool CORVANumericInputDialog::GetUInt(unsigned index, unsigned &value) const
+{
+    return index < m_values.size() && parse_number(m_values[index].GetString(), value);
+}
+
+bool CORVANumericInputDialog::GetDouble(unsigned index, double &value) const
+{
+    return index < m_values.size() && parse_number(m_values[index].GetString(), value);
+}
+
 CORVAEditCtrl *CORVANumericInputDialog::GetEditCtrl(unsigned index)
 {
     return index < m_edits.size() ? m_edits[index].get() : nullptr;
 }
 
+void CORVANumericInputDialog::CloneControl(unsigned source, unsigned id)
+{
+    CWnd *from = GetDlgItem(static_cast<int>(source));
+    platform::ui::window_table *table = platform::ui::window_table::current();
+    if (from == nullptr || table == nullptr)
+        AfxThrowResourceException();
+    // A plain window of the control's class, as the template would have made it; the edits are
+    // subclassed by the data exchange afterwards.
+    const CStringW class_name = from->GetClassName();
+    platform::ui::window_params params;
+    params.class_name = class_name.GetString();
+    params.style = from->GetStyle();
+    params.ex_style = from->GetExStyle();
+    params.parent = m_hWnd;
+    params.id = static_cast<int>(id);
+    params.module = AfxGetResourceHandle();
+    HWND clone = table->create_window(params);
+    if (clone == nullptr)
+        AfxThrowResourceException();
+    table->send(clone, platform::WM_SETFONT, reinterpret_cast<WPARAM>(from->GetFontHandle()), 0);
+}
+
 bool CORVANumericInputDialog::OnInitDialog()
 {
+    if (m_custom == nullptr)
+        for (unsigned i = 1; i < m_count; ++i)
+        {
+            CloneControl(kLabelId, m_labelIds[i]);
+            CloneControl(kEditId, m_editIds[i]);
+            CloneControl(kUnitId, m_unitIds[i]);
+        }
     CORVADialog::OnInitDialog();
     for (unsigned i = 0; i < m_count; ++i)
+        m_edits[i]->SetLimitText(static_cast<unsigned>(std::max(m_info.MaxLength(i), 0)));
+    if (m_custom == nullptr || m_custom->OverrideCaption())
+        SetWindowText(m_info.Caption().GetString());
+    if (m_custom != nullptr)
+        m_custom->OnInitDialog(this);
+    else
     {
-        CORVAEditCtrl &edit = *m_edits[i];
-        if (edit.m_hWnd == nullptr)
-            edit.SubclassDlgItem(EditId(i), this);
-        edit.SetLimitText(static_cast<unsigned>(std::max(m_info.MaxLength(i), 0)));
-        edit.SetWindowText(m_values[i].GetString());
+        for (unsigned i = 0; i < m_count; ++i)
+        {
+            if (CWnd *label = GetDlgItem(static_cast<int>(m_labelIds[i])))
+                label->SetWindowText(m_info.ItemLabel(i).GetString());
+            if (CWnd *unit = GetDlgItem(static_cast<int>(m_unitIds[i])))
+                unit->SetWindowText(m_info.UnitLabel(i).GetString());
+        }
+        Layout();
     }
-    if (m_count > 0)
+    if (m_preview.m_hWnd != nullptr)
     {
-        GotoDlgCtrl(m_edits[0].get());
-        m_edits[0]->SetSel(0, -1);
-        return false;
+        m_preview.ShowWindow(m_info.IsPreviewEnabled() ? platform::SW_SHOW : platform::SW_HIDE);
+        m_preview.SetCheck(m_info.IsPreviewEnabled() && m_info.InitialPreview() ? platform::BST_CHECKED
+                                                                               : platform::BST_UNCHECKED);
     }
+    UpdateUIState();
     return true;
 }
 
-void CORVANumericInputDialog::OnOK()
+void CORVANumericInputDialog::Layout()
 {
-    std::vector<CStringW> texts(m_count);
+    auto client_rect = [this](unsigned id)
+    {
+        RECT r{};
+        if (CWnd *control = GetDlgItem(static_cast<int>(id)))
+        {
+            control->GetWindowRect(&r);
+            ScreenToClient(&r);
+        }
+        return r;
+    };
+    const RECT label = client_rect(kLabelId);
+    const RECT edit = client_rect(kEditId);
+    const RECT unit = client_rect(kUnitId);
+    const int gap = label.top;
+    const int pitch = edit.bottom;
+    auto place = [this](unsigned id, const CWnd *after, RECT r, int dy)
+    {
+        CWnd *control = GetDlgItem(static_cast<int>(id));
+        if (control != nullptr)
+            control->SetWindowPos(after, r.left, r.top + dy, r.right - r.left, r.bottom - r.top,
+                                  platform::SWP_NOACTIVATE);
+        return control;
+    };
+    // Each row goes after the one above in the window order, so Tab walks the rows in turn.
+    CWnd *previous = GetDlgItem(static_cast<int>(kUnitId));
+    for (unsigned i = 1; i < m_count; ++i)
+    {
+        const int dy = static_cast<int>(i) * pitch;
+        previous = place(m_labelIds[i], previous, label, dy);
+        previous = place(m_editIds[i], previous, edit, dy);
+        previous = place(m_unitIds[i], previous, unit, dy);
+    }
+    int next = edit.bottom + static_cast<int>(m_count > 0 ? m_count - 1 : 0) * pitch + gap;
+    if (m_info.IsPreviewEnabled() && m_preview.m_hWnd != nullptr)
+    {
+        RECT r = client_rect(m_previewId);
+        m_preview.SetWindowPos(nullptr, r.left, next, 0, 0,
+                               platform::SWP_NOSIZE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+        next += r.bottom - r.top + gap;
+    }
+    const RECT ok = client_rect(platform::IDOK);
+    const int moved = next - ok.top;
+    for (unsigned id : {static_cast<unsigned>(platform::IDOK), static_cast<unsigned>(platform::IDCANCEL)})
+        if (CWnd *button = GetDlgItem(static_cast<int>(id)))
+        {
+            RECT r = client_rect(id);
+            button->SetWindowPos(nullptr, r.left, next, 0, 0,
+                                 platform::SWP_NOSIZE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+        }
+    RECT outer{};
+    GetWindowRect(&outer);
+    SetWindowPos(nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + moved,
+                 platform::SWP_NOMOVE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+}
+
+bool CORVANumericInputDialog::OnCommand(WPARAM wparam, LPARAM lparam)
+{
+    const unsigned id = platform::LOWORD(wparam);
+    const unsigned code = platform::HIWORD(wparam);
+    bool changed = code == platform::BN_CLICKED && m_previewId != 0 && id == m_previewId;
+    if (code == platform::EN_CHANGE)
+        for (unsigned i = 0; i < m_count; ++i)
+            if (m_editIds[i] == id && m_edits[i]->m_hWnd != nullptr)
+            {
+                m_edits[i]->GetWindowText(m_values[i]);
+                changed = true;
+            }
+    if (changed)
+        DelayUpdateUIState();
+    if (m_custom != nullptr && m_custom->OnCommand(this, wparam, lparam))
+        return true;
+    return CORVADialog::OnCommand(wparam, lparam);
+}
+
+void CORVANumericInputDialog::UpdateUIState()
+{
+    const bool valid = m_info.OnValidate(m_values.data(), m_count, false);
+    if (CWnd *ok = GetDlgItem(platform::IDOK))
+        ok->EnableWindow(valid);
+    if (valid && m_preview.m_hWnd != nullptr && m_preview.GetCheck() == platform::BST_CHECKED)
+        m_info.OnValueChanged();
+}
+
+void CORVANumericInputDialog::DoDataExchange(CDataExchange *dx)
+{
+    CORVADialog::DoDataExchange(dx);
+    if (m_previewId != 0 && GetDlgItemHandle(static_cast<int>(m_previewId)) != nullptr)
+        DDX_Control(dx, static_cast<int>(m_previewId), m_preview);
     for (unsigned i = 0; i < m_count; ++i)
     {
-        m_edits[i]->GetWindowText(texts[i]);
-        // A field that does not pass keeps the dialog open with the focus on it.
-        if (!m_info.OnValidate(i, texts[i], true))
-        {
-            GotoDlgCtrl(m_edits[i].get());
-            m_edits[i]->SetSel(0, -1);
-            if (platform::ui::window_table *table = platform::ui::window_table::current())
-                table->message_beep(platform::MB_OK);
-            return;
-        }
+        DDX_Control(dx, static_cast<int>(m_editIds[i]), *m_edits[i]);
+        DDX_Text(dx, static_cast<int>(m_editIds[i]), m_values[i]);
     }
-    if (!m_info.OnValidate(texts.data(), m_count, true))
-        return;
-    m_values = std::move(texts);
-    CORVADialog::OnOK();
+    // A field that does not pass keeps the dialog open; OK was disabled meanwhile anyway.
+    if (dx->m_bSaveAndValidate && !m_info.OnValidate(m_values.data(), m_count, true))
+        dx->Fail();
 }
 } // namespace ORVA

@@ -225,6 +225,8 @@ TEST_F(BrowseTest, TheUtmZoneIsAskedThroughAScriptedNumericInput)
         HWND edit_field = field(dlg);
         table.send(edit_field, platform::EM_SETSEL, 0, -1);
         table.model_as<platform::ui::edit_model>(edit_field)->type(table, typed);
+        // The delayed update of OK's state runs before the user can click.
+        table.run_waiting();
     };
     auto click = [&](HWND dlg, int id) { table.send(table.child_by_id(dlg, id), platform::BM_CLICK, 0, 0); };
 

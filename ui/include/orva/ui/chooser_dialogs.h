@@ -10,6 +10,8 @@
 
 #include <orva/pathname.h>
 #include <orva/ui/dialog.h>
+#include <orva/ui/controls.h>
+#include <orva/ui/data_exchange.h>
 #include <orva/ui/edit_ctrl.h>
 
 #include <platform/ui/common_dialogs.h>
@@ -172,6 +174,16 @@ private:
     uint32_t m_extraFlags;
 };
 
+// A dialog template in a module: the module (null: the current resource module) and the id.
+struct CResourceId
+{
+    HINSTANCE m_module = nullptr;
+    unsigned m_id = 0;
+};
+
+// Asks for one or more numbers as an input description says: the template's label, edit and
+// unit row is repeated for every further field, OK is enabled only while every field passes, and
+// a check box can ask for a live preview.
 class CORVANumericInputDialog : public CORVADialog
 {
 public:
@@ -186,47 +198,86 @@ public:
         virtual bool InitialPreview() const = 0;
         virtual CStringW ItemLabel(unsigned index) = 0;
         virtual CStringW UnitLabel(unsigned index) = 0;
+        // Characters at most (0: no limit).
         virtual int MaxLength(unsigned index) const = 0;
+        // Decimals at most.
         virtual int Precision(unsigned index) const = 0;
         virtual CStringW InitialValue(unsigned index) = 0;
         virtual bool IsInteger(unsigned index) const = 0;
         virtual bool IsSigned(unsigned index) const = 0;
+        // A valid change while the preview is checked.
         virtual void OnValueChanged() = 0;
-        // All fields together; final when OK is pressed.
+        // All fields together; final when OK is pressed, false while the user types.
         virtual bool OnValidate(const CStringW *values, unsigned count, bool final) const = 0;
+        // The filter flags of the field's edit (CORVAEditCtrl).
         virtual int GetEditFlags(unsigned index) const = 0;
         virtual bool OnValidate(unsigned index, const CStringW &value, bool final) const = 0;
     };
-    // A caller's own template; not used by the library's own callers yet.
-    class ICustomTemplateInfo;
+    // A caller's own template in place of the library's.
+    class ICustomTemplateInfo
+    {
+    public:
+        virtual ~ICustomTemplateInfo() = default;
+        virtual CResourceId DialogTemplate() = 0;
+        // Rewrites the template from its module's resource XML; may be null.
+        virtual const resource_mgr *ResourceMgr() const = 0;
+        virtual unsigned EditCtrlId(unsigned index) const = 0;
+        // 0: no preview check box.
+        virtual unsigned PreviewCtrlId() const = 0;
+        virtual bool OverrideCaption() const = 0;
+        // The template's own start (labels, layout).
+        virtual void OnInitDialog(CORVANumericInputDialog *dialog) = 0;
+        // True when it handled the command.
+        virtual bool OnCommand(CORVANumericInputDialog *dialog, WPARAM wparam, LPARAM lparam) = 0;
+    };
 
-    CORVANumericInputDialog(IInputInfo &info, ICustomTemplateInfo *custom, CWnd *parent);
-    ~CORVANumericInputDialog() override;
-    // Runs with the view library as the current resource module; IDOK when every field passed.
-    intptr_t DoModal() override;
-    // The field's text after OK (its initial text before); empty for an index out of range.
-    CStringW GetValue(unsigned index) const;
-    // The edit control of a field while the dialog is open.
-    CORVAEditCtrl *GetEditCtrl(unsigned index);
-
-    bool OnInitDialog() override;
-    void OnOK() override;
-
-    // Template ids of field 0 and the base of further fields (label, edit, unit: 3114 + 3i...).
+    static constexpr unsigned kTemplateId = 2021;
+    // Template ids of field 0 and of further fields (label, edit, unit: 3114 + 3i...).
     static constexpr unsigned kLabelId = 3113;
     static constexpr unsigned kEditId = 3060;
     static constexpr unsigned kUnitId = 3076;
+    static constexpr unsigned kPreviewId = 3080;
     static unsigned LabelId(unsigned index) noexcept { return index == 0 ? kLabelId : 3114 + 3 * index; }
     static unsigned EditId(unsigned index) noexcept { return index == 0 ? kEditId : 3115 + 3 * index; }
     static unsigned UnitId(unsigned index) noexcept { return index == 0 ? kUnitId : 3116 + 3 * index; }
 
+    CORVANumericInputDialog(IInputInfo &info, ICustomTemplateInfo *custom = nullptr, CWnd *parent = nullptr);
+    ~CORVANumericInputDialog() override;
+    // The library's template with its texts, or the custom one with its resource manager; the
+    // current resource module comes back afterwards, also on an exception.
+    intptr_t DoModal() override;
+    using CORVADialog::DoModal;
+    // The field's text (its initial text before OK); empty for an index out of range.
+    CStringW GetValue(unsigned index) const;
+    // The field's text as a whole number of base 10; false when it is not one or the index is
+    // out of range (the output is left alone).
+    bool GetInt(unsigned index, int &value) const;
+    bool GetUInt(unsigned index, unsigned &value) const;
+    bool GetDouble(unsigned index, double &value) const;
+    // The edit control of a field.
+    CORVAEditCtrl *GetEditCtrl(unsigned index);
+    unsigned GetItemCount() const noexcept { return m_count; }
+
+    bool OnInitDialog() override;
+    bool OnCommand(WPARAM wparam, LPARAM lparam) override;
+    void UpdateUIState() override;
+    void DoDataExchange(CDataExchange *dx) override;
+
 private:
+    // A control of the same class, style and font as the source, empty and of no size.
+    void CloneControl(unsigned source, unsigned id);
+    void Layout();
+
     IInputInfo &m_info;
     ICustomTemplateInfo *m_custom;
     unsigned m_count;
     std::vector<std::unique_ptr<CORVAEditCtrl>> m_edits;
     std::vector<CStringW> m_values;
-    std::vector<unsigned char> m_template;
+    CButton m_preview;
+    std::vector<unsigned> m_labelIds;
+    std::vector<unsigned> m_editIds;
+    std::vector<unsigned> m_unitIds;
+    unsigned m_previewId = kPreviewId;
 };
 
 // A description that the caller fills: one item per field.
@@ -252,23 +303,23 @@ public:
     unsigned ItemCount() const override { return m_count; }
     bool IsPreviewEnabled() const override { return m_enablePreview; }
     bool InitialPreview() const override { return m_initialPreview; }
-    CStringW ItemLabel(unsigned index) override
-    {
-        return index < m_count ? m_items[index].label : CStringW();
-    }
-    CStringW UnitLabel(unsigned index) override { return index < m_count ? m_items[index].unit : CStringW(); }
-    int MaxLength(unsigned index) const override { return index < m_count ? m_items[index].maxLength : 0; }
-    int Precision(unsigned index) const override { return index < m_count ? m_items[index].precision : 0; }
+    CStringW ItemLabel(unsigned index) override { return index < m_items.size() ? m_items[index].label : CStringW(); }
+    CStringW UnitLabel(unsigned index) override { return index < m_items.size() ? m_items[index].unit : CStringW(); }
+    int MaxLength(unsigned index) const override { return index < m_items.size() ? m_items[index].maxLength : 0; }
+    int Precision(unsigned index) const override { return index < m_items.size() ? m_items[index].precision : 0; }
     CStringW InitialValue(unsigned index) override
     {
-        return index < m_count ? m_items[index].value : CStringW();
+        return index < m_items.size() ? m_items[index].value : CStringW();
     }
-    bool IsInteger(unsigned index) const override { return index >= m_count || m_items[index].isInteger; }
-    bool IsSigned(unsigned index) const override { return index >= m_count || m_items[index].isSigned; }
+    bool IsInteger(unsigned index) const override { return index >= m_items.size() || m_items[index].isInteger; }
+    bool IsSigned(unsigned index) const override { return index >= m_items.size() || m_items[index].isSigned; }
     void OnValueChanged() override {}
-    bool OnValidate(const CStringW *, unsigned, bool) const override { return true; }
+    // Every field passes (true for none).
+    bool OnValidate(const CStringW *values, unsigned count, bool final) const override;
     int GetEditFlags(unsigned index) const override;
-    bool OnValidate(unsigned, const CStringW &, bool) const override { return true; }
+    // Integers parse as int or unsigned int as signed says; reals as double, not negative when
+    // unsigned.
+    bool OnValidate(unsigned index, const CStringW &value, bool final) const override;
 
     CStringW m_caption;
     bool m_enablePreview = false;
@@ -291,10 +342,41 @@ public:
     T m_max = 0;
 };
 
-// One unsigned integer field with an initial value and a range.
+// One field with an initial value and a range.
+class CInputIntInfo : public CInputRangeInfo<int>
+{
+public:
+    explicit CInputIntInfo(int value = 0, int min = 1, int max = 0);
+};
+
 class CInputUIntInfo : public CInputRangeInfo<unsigned>
 {
 public:
-    CInputUIntInfo(const wchar_t *caption, const wchar_t *label, unsigned value, unsigned min, unsigned max);
+    explicit CInputUIntInfo(unsigned value = 0, unsigned min = 1, unsigned max = 0);
+};
+
+// precision 0: the value in the general form with 15 significant digits, else that many decimals.
+class CInputDoubleInfo : public CInputRangeInfo<double>
+{
+public:
+    explicit CInputDoubleInfo(double value = 0, double min = 1, double max = 0, int precision = 0);
+};
+
+class CCustomTemplateInfoAdapter : public CORVANumericInputDialog::ICustomTemplateInfo
+{
+public:
+    CResourceId DialogTemplate() override { return m_template; }
+    const resource_mgr *ResourceMgr() const override { return m_resourceMgr; }
+    unsigned EditCtrlId(unsigned index) const override { return m_editIds != nullptr ? m_editIds[index] : 0; }
+    unsigned PreviewCtrlId() const override { return m_previewId; }
+    bool OverrideCaption() const override { return m_overrideCaption; }
+    void OnInitDialog(CORVANumericInputDialog *) override {}
+    bool OnCommand(CORVANumericInputDialog *, WPARAM, LPARAM) override { return false; }
+
+    CResourceId m_template;
+    const resource_mgr *m_resourceMgr = nullptr;
+    const unsigned *m_editIds = nullptr;
+    unsigned m_previewId = 0;
+    bool m_overrideCaption = false;
 };
 } // namespace ORVA
