@@ -4,6 +4,7 @@
 #include <orva/ui/property_grid_site.h>
 #include <orva/ui/view_resources.h>
 #include <orva/ui/window_dc.h>
+#include <orva/ui/window_utils.h>
 
 #include <platform/ui/window_table.h>
 
