@@ -3,7 +3,7 @@
 // state, the refusal of a zone that does not fit, the zone tooltip on the table's clock and the
 // result.
 #include "dialog_picture.h"
-#include "exchange_fixture.h"
+#include "scripted_dialog_fixture.h"
 
 #include <orva/geometry/transverse_mercator.h>
 #include <orva/ui/coordinate_system_dialog.h>
@@ -76,34 +76,9 @@ protected:
     }
 };
 
-class CoordinateSystemDialogTest : public ::testing::Test
+class CoordinateSystemDialogTest : public exchange_test::ScriptedDialogTest
 {
 protected:
-    window_table table;
-    box_recorder boxes;
-
-    void SetUp() override { ASSERT_TRUE(exchange_test::load_english_texts()); }
-    void TearDown() override { CWnd::DeleteTempMap(); }
-
-    HWND item(HWND dlg, unsigned id) { return table.child_by_id(dlg, static_cast<int>(id)); }
-    bool enabled(HWND dlg, unsigned id) { return table.is_enabled(item(dlg, id)); }
-    bool checked(HWND dlg, unsigned id)
-    {
-        return table.send(item(dlg, id), platform::BM_GETCHECK, 0, 0) == platform::BST_CHECKED;
-    }
-    void click(HWND dlg, unsigned id) { table.send(item(dlg, id), platform::BM_CLICK, 0, 0); }
-    void type(HWND dlg, unsigned id, const wchar_t *typed)
-    {
-        HWND edit = item(dlg, id);
-        table.send(edit, platform::EM_SETSEL, 0, -1);
-        table.model_as<platform::ui::edit_model>(edit)->type(table, typed);
-        table.run_waiting();
-    }
-    int height(HWND dlg)
-    {
-        const RECT r = table.window_rect(dlg);
-        return r.bottom - r.top;
-    }
     // The zone whose origin lies nearest the extent's centre in longitude.
     static int nearer_in_longitude(const latlon_range &extent, int a, int b)
     {

@@ -2,7 +2,7 @@
 // filters, ranges), OK enabled only while every field passes, the rows repeated for further
 // fields with their ids and window order, and the live preview after the delayed update.
 #include "dialog_picture.h"
-#include "exchange_fixture.h"
+#include "scripted_dialog_fixture.h"
 
 #include <orva/ui/chooser_dialogs.h>
 
@@ -17,27 +17,11 @@ namespace
 using platform::ui::window_table;
 using Dialog = CORVANumericInputDialog;
 
-class NumericInputTest : public ::testing::Test
+class NumericInputTest : public exchange_test::ScriptedDialogTest
 {
 protected:
-    window_table table;
-    exchange_test::box_recorder boxes;
-
-    void SetUp() override { ASSERT_TRUE(exchange_test::load_english_texts()); }
-    void TearDown() override { CWnd::DeleteTempMap(); }
-
-    HWND item(HWND dlg, unsigned id) { return table.child_by_id(dlg, static_cast<int>(id)); }
-    // Replaces the field's text as the user types it; the delayed update runs before any click.
-    void type(HWND dlg, unsigned field, const wchar_t *typed)
-    {
-        HWND edit = item(dlg, Dialog::EditId(field));
-        table.send(edit, platform::EM_SETSEL, 0, -1);
-        table.model_as<platform::ui::edit_model>(edit)->type(table, typed);
-        table.run_waiting();
-    }
-    std::wstring text(HWND dlg, unsigned id) { return table.get_window_text(item(dlg, id)); }
-    bool ok_enabled(HWND dlg) { return table.is_enabled(item(dlg, platform::IDOK)); }
-    void click(HWND dlg, int id) { table.send(item(dlg, static_cast<unsigned>(id)), platform::BM_CLICK, 0, 0); }
+    void type(HWND dlg, unsigned field, const wchar_t *typed) { ScriptedDialogTest::type(dlg, Dialog::EditId(field), typed); }
+    bool ok_enabled(HWND dlg) { return enabled(dlg, platform::IDOK); }
     // A control's rectangle in the dialog's client area.
     RECT client_rect(HWND dlg, unsigned id)
     {
@@ -49,11 +33,6 @@ protected:
             d->ScreenToClient(&r);
         }
         return r;
-    }
-    int height(HWND dlg)
-    {
-        const RECT r = table.window_rect(dlg);
-        return r.bottom - r.top;
     }
 };
 
@@ -76,7 +55,7 @@ TEST_F(NumericInputTest, AnIntegerRangeEnablesOkOnlyInside)
                                 after11 = ok_enabled(dlg);
                                 type(dlg, 0, L"10");
                                 after10 = ok_enabled(dlg);
-                                click(dlg, platform::IDOK);
+                                click(dlg, static_cast<unsigned>(platform::IDOK));
                             }});
     ASSERT_EQ(dialog.DoModal(), platform::IDOK);
     EXPECT_EQ(initial, L"5");
@@ -154,7 +133,7 @@ TEST_F(NumericInputTest, EditFiltersAndInitialTextsFollowTheKind)
                             {
                                 type(dlg, 0, L"-");
                                 after_minus = text(dlg, Dialog::kEditId);
-                                click(dlg, platform::IDCANCEL);
+                                click(dlg, static_cast<unsigned>(platform::IDCANCEL));
                             }});
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
     EXPECT_EQ(after_minus, L"7");
@@ -198,7 +177,7 @@ TEST_F(NumericInputTest, FurtherFieldsAreRowsBelowInWindowOrder)
                                 {
                                     one_field = height(dlg);
                                     pitch = client_rect(dlg, Dialog::kEditId).bottom;
-                                    click(dlg, platform::IDCANCEL);
+                                    click(dlg, static_cast<unsigned>(platform::IDCANCEL));
                                 }});
         dialog.DoModal();
     }
@@ -225,7 +204,7 @@ TEST_F(NumericInputTest, FurtherFieldsAreRowsBelowInWindowOrder)
                                 EXPECT_FALSE(exchange_test::write_dialog_picture(table, dlg,
                                                                                  "NumericInputTest.ThreeFields")
                                                  .empty());
-                                click(dlg, platform::IDCANCEL);
+                                click(dlg, static_cast<unsigned>(platform::IDCANCEL));
                             }});
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
     ASSERT_GT(pitch, 0);
@@ -272,7 +251,7 @@ TEST_F(NumericInputTest, ThePreviewFollowsEveryValidChangeOnce)
                                 EXPECT_FALSE(exchange_test::write_dialog_picture(table, dlg,
                                                                                  "NumericInputTest.Preview")
                                                  .empty());
-                                click(dlg, platform::IDOK);
+                                click(dlg, static_cast<unsigned>(platform::IDOK));
                             }});
     ASSERT_EQ(dialog.DoModal(), platform::IDOK);
     EXPECT_TRUE(checked);
@@ -309,10 +288,10 @@ TEST_F(NumericInputTest, AFinalRefusalKeepsTheDialogOpen)
     bool still_open = false;
     table.set_modal_script({[&](HWND dlg)
                             {
-                                click(dlg, platform::IDOK);
+                                click(dlg, static_cast<unsigned>(platform::IDOK));
                                 still_open = table.in_modal_loop(dlg);
                                 type(dlg, 0, L"2");
-                                click(dlg, platform::IDOK);
+                                click(dlg, static_cast<unsigned>(platform::IDOK));
                             }});
     ASSERT_EQ(dialog.DoModal(), platform::IDOK);
     EXPECT_TRUE(still_open);
