@@ -7,6 +7,7 @@
 #include <orva/text_scan.h>
 #include <orva/ui/data_exchange.h>
 #include <orva/ui/view_resources.h>
+#include <orva/ui/view_statics.h>
 
 #include <platform/ui/window_table.h>
 
@@ -31,19 +32,9 @@ constexpr unsigned kInvalidCoordinateSystem = 157;
 
 constexpr double kCsdDegree = 0.017453292519943295;
 
-// The plane zones' extents in degrees: south, west, north, east.
-constexpr double kJprZoneExtents[19][4] = {
-    {27.0, 128.2, 35.0, 130.7}, {30.1, 129.7, 34.1, 132.2}, {33.8, 130.6, 36.5, 133.5}, {32.5, 132.0, 34.6, 135.0},
-    {34.1, 133.1, 35.9, 135.5}, {33.2, 134.8, 36.4, 137.0}, {34.2, 136.1, 37.9, 137.9}, {34.2, 137.3, 38.7, 139.8},
-    {27.9, 138.5, 38.0, 141.2}, {37.6, 139.4, 41.7, 142.2}, {41.3, 138.9, 44.5, 141.4}, {41.6, 140.9, 45.7, 143.6},
-    {41.6, 142.8, 45.7, 149.0}, {21.9, 140.7, 28.1, 143.1}, {25.9, 126.5, 27.5, 128.5}, {23.5, 122.8, 26.1, 125.6},
-    {23.9, 129.9, 26.1, 132.1}, {19.9, 135.9, 28.1, 136.9}, {23.9, 153.1, 28.1, 154.1},
-};
-
 latlon_range jpr_zone_extent(int zone)
 {
-    const double *e = kJprZoneExtents[zone - 1];
-    return latlon_range(e[0] * kCsdDegree, e[1] * kCsdDegree, e[2] * kCsdDegree, e[3] * kCsdDegree);
+    return plane_zone_bounds()[zone - 1];
 }
 
 latlon_range utm_zone_extent(int zone)
