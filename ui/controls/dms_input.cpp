@@ -450,6 +450,11 @@ LRESULT CORVADmsInputCtrl::WindowProc(unsigned message, WPARAM wparam, LPARAM lp
     }
     case platform::WM_LBUTTONDOWN: {
         const bool typing = m_active != kNone;
+        // The click selects the field under it, as the picker does.
+        const int x = static_cast<int16_t>(platform::LOWORD(static_cast<uintptr_t>(lparam)));
+        for (int f = 0; f < kNone; ++f)
+            if (m_fieldRight[f] > m_fieldLeft[f] && x >= m_fieldLeft[f] && x < m_fieldRight[f])
+                m_current = f;
         SetFocus();
         const int before = m_formatCount;
         UpdateWindow();
@@ -534,6 +539,11 @@ void CORVADmsInputCtrl::Paint()
         const CSize size = OnFormatQuery(callback.c_str());
         const CStringW text = OnFormat(callback.c_str());
         RECT r{x, client.top + 2, x + size.cx, client.bottom - 2};
+        if (run <= kNone)
+        {
+            m_fieldLeft[run - 1] = r.left;
+            m_fieldRight[run - 1] = r.right;
+        }
         const bool selected = focused && run - 1 == m_current;
         if (selected)
             dc.FillSolidRect(&r, platform::ui::RGB(0, 120, 215));

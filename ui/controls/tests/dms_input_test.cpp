@@ -252,6 +252,20 @@ TEST_F(DmsInputTest, Pictures)
     longitude.SetValue(angle_2<double>{-(139 + 44 / 60.0 + 28.8 / 3600.0) * kDeg});
     latitude.SetFocus();
     paint_all();
+    // A click on the hemisphere selects it; keys then go there.
+    RECT client{};
+    latitude.GetClientRect(&client);
+    const auto [left, right] = latitude.GetFieldSpan(Dms::kHemisphere);
+    ASSERT_LT(left, right);
+    send_mouse(latitude.m_hWnd, platform::WM_LBUTTONDOWN, (left + right) / 2, client.bottom / 2);
+    EXPECT_EQ(latitude.GetCurrentField(), Dms::kHemisphere);
+    table.send(latitude.m_hWnd, platform::WM_KEYDOWN, 'S', 0);
+    EXPECT_EQ(std::wstring(latitude.GetHemisphereText().GetString()), L"S");
+    table.send(latitude.m_hWnd, platform::WM_KEYDOWN, platform::VK_LEFT, 0);
+    EXPECT_EQ(latitude.GetCurrentField(), Dms::kThousandths);
+    latitude.SetValue(angle_2<double>{(35 + 21 / 60.0 + 28.85 / 3600.0) * kDeg});
+    table.send(latitude.m_hWnd, platform::WM_KEYDOWN, platform::VK_RIGHT, 0);
+    paint_all();
     EXPECT_FALSE(save_png(latitude.m_hWnd, "latitude").empty());
     EXPECT_FALSE(save_png(longitude.m_hWnd, "longitude").empty());
     EXPECT_EQ(std::wstring(longitude.GetHemisphereText().GetString()), L"W");

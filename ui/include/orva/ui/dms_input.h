@@ -13,6 +13,8 @@
 
 #include <platform/ui/dc.h>
 
+#include <utility>
+
 namespace ORVA
 {
 class CORVADmsInputCtrl : public CWnd
@@ -74,6 +76,11 @@ public:
     FieldIndex GetActiveField() const noexcept { return static_cast<FieldIndex>(m_active); }
     // The field the picker has selected (the one keys go to).
     FieldIndex GetCurrentField() const noexcept { return static_cast<FieldIndex>(m_current); }
+    // Left and right (client x) of a field as last painted; equal before any painting.
+    std::pair<int, int> GetFieldSpan(FieldIndex field) const noexcept
+    {
+        return field < kNone ? std::pair<int, int>(m_fieldLeft[field], m_fieldRight[field]) : std::pair<int, int>(0, 0);
+    }
     // The four sign texts from a ';'-separated text: its first four parts, trimmed, or the
     // defaults when it has fewer.
     static void SplitSignChars(const CStringW &text, CStringW (&signs)[4]);
@@ -110,6 +117,9 @@ private:
     // The picker's own state: its format and the selected field.
     CStringW m_pickerFormat;
     int m_current = kDegrees;
+    // Where the last painting put each field (client x), for clicks.
+    int m_fieldLeft[5] = {0, 0, 0, 0, 0};
+    int m_fieldRight[5] = {0, 0, 0, 0, 0};
     bool m_attached = false;
 };
 
