@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace ORVA::exchange_test
@@ -87,6 +88,43 @@ inline std::string write_dialog_picture(platform::ui::window_table &table, HWND 
                 RECT inner{r.left + f.left + 3, r.top + f.top, r.left + f.right - 20, r.top + f.bottom};
                 dc.DrawText(table.get_window_text(field), &inner, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
             }
+        }
+        else if (cls == TREEVIEW_CLASS)
+        {
+            // The items one a row, indented by depth, with their check box when they have a state.
+            dc.FillSolidRect(&r, RGB(255, 255, 255));
+            dc.Draw3dRect(&r, RGB(160, 160, 160), RGB(160, 160, 160));
+            int y = r.top + 3;
+            std::function<void(LPARAM, int)> rows = [&](LPARAM first, int depth)
+            {
+                for (LPARAM item = first; item != 0 && y + 16 <= r.bottom;
+                     item = table.send(child, platform::TVM_GETNEXTITEM, platform::TVGN_NEXT, item))
+                {
+                    wchar_t label[128] = {};
+                    platform::ui::TVITEMW tv;
+                    tv.mask = platform::TVIF_TEXT | platform::TVIF_STATE;
+                    tv.hItem = reinterpret_cast<platform::HTREEITEM>(item);
+                    tv.stateMask = platform::TVIS_STATEIMAGEMASK;
+                    tv.pszText = label;
+                    tv.cchTextMax = 127;
+                    table.send(child, platform::TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+                    int x = r.left + 4 + depth * 16;
+                    const unsigned code = (tv.state & platform::TVIS_STATEIMAGEMASK) >> 12;
+                    if (code != 0)
+                    {
+                        RECT box{x, y + 2, x + 11, y + 13};
+                        dc.Draw3dRect(&box, RGB(51, 51, 51), RGB(51, 51, 51));
+                        if ((code & 7) == 2)
+                            dc.FillSolidRect(x + 3, y + 5, 5, 5, RGB(20, 20, 20));
+                        x += 15;
+                    }
+                    RECT line{x, y, r.right - 2, y + 16};
+                    dc.DrawText(std::wstring_view(label), &line, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+                    y += 16;
+                    rows(table.send(child, platform::TVM_GETNEXTITEM, platform::TVGN_CHILD, item), depth + 1);
+                }
+            };
+            rows(table.send(child, platform::TVM_GETNEXTITEM, platform::TVGN_ROOT, 0), 0);
         }
         else if (cls == PROGRESS_CLASS)
         {
