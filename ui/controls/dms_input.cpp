@@ -133,6 +133,19 @@ void CORVADmsInputCtrl::Attached()
     const bool longitude = (GetStyle() & kLongitudeStyle) != 0;
     m_info = m_latlonInfo[longitude ? 1 : 0];
     m_signs = &m_signTexts[longitude ? 2 : 0];
+    // With the up-down style the picker has its arrows as a child at the right edge.
+    if ((GetStyle() & kUpDownStyle) != 0 && GetDlgItemHandle(static_cast<int>(kUpDownId)) == nullptr)
+    {
+        RECT client{};
+        GetClientRect(&client);
+        const int width = std::min<int>(16, client.right);
+        auto *arrows = new CSpinButtonCtrl;
+        if (arrows->Create(platform::WS_CHILD | platform::WS_VISIBLE,
+                           RECT{client.right - width, 0, client.right, client.bottom}, this, kUpDownId))
+            m_arrows.reset(arrows);
+        else
+            delete arrows;
+    }
     // The window's font is known only once the window is set up.
     PostMessage(platform::WM_APP);
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace ORVA::control_tests
 {
 namespace
@@ -241,6 +243,33 @@ TEST_F(DmsInputTest, ThePickerFormatQuotesLiteralsAndNamesTheFields)
     const CSize minutes = control.OnFormatQuery(L"XX");
     EXPECT_GT(degrees.cx, minutes.cx);
     EXPECT_GT(control.OnFormatQuery(L"XXXXX").cx, 0);
+}
+
+TEST_F(DmsInputTest, TheArrowsStepTheSelectedField)
+{
+    Dms control;
+    ASSERT_TRUE(control.Create(platform::WS_VISIBLE | Dms::kUpDownStyle, RECT{10, 10, 230, 34}, host.get(), 300));
+    table.run_waiting();
+    const HWND arrows = control.GetDlgItemHandle(static_cast<int>(Dms::kUpDownId));
+    ASSERT_NE(arrows, nullptr);
+    control.SetValue(angle_2<double>{10 * kDeg});
+    // Three steps up, then one down, each as key presses posted to the picker.
+    platform::ui::NMUPDOWN step{};
+    step.hdr.hwndFrom = arrows;
+    step.hdr.idFrom = Dms::kUpDownId;
+    step.hdr.code = platform::UDN_DELTAPOS;
+    step.iDelta = 3;
+    table.send(control.m_hWnd, platform::WM_NOTIFY, Dms::kUpDownId, reinterpret_cast<LPARAM>(&step));
+    table.run_waiting();
+    EXPECT_EQ(control.GetFieldValue(Dms::kDegrees), 13);
+    step.iDelta = -1;
+    table.send(control.m_hWnd, platform::WM_NOTIFY, Dms::kUpDownId, reinterpret_cast<LPARAM>(&step));
+    table.run_waiting();
+    EXPECT_EQ(control.GetFieldValue(Dms::kDegrees), 12);
+    step.iDelta = INT_MIN;
+    table.send(control.m_hWnd, platform::WM_NOTIFY, Dms::kUpDownId, reinterpret_cast<LPARAM>(&step));
+    table.run_waiting();
+    EXPECT_EQ(control.GetFieldValue(Dms::kDegrees), 12);
 }
 
 TEST_F(DmsInputTest, Pictures)

@@ -13,6 +13,7 @@
 
 #include <platform/ui/dc.h>
 
+#include <memory>
 #include <utility>
 
 namespace ORVA
@@ -41,6 +42,8 @@ public:
     static const CStringW m_defaultSignChars[4];
     static constexpr unsigned kLongitudeStyle = 0x4;
     static constexpr unsigned kUpDownId = 1000;
+    // DTS_UPDOWN: the arrows that step the selected field.
+    static constexpr unsigned kUpDownStyle = 0x1;
     // The notification code of a change (NMHDR.code).
     static constexpr int kChanged = -1000;
 
@@ -121,6 +124,7 @@ private:
     int m_fieldLeft[5] = {0, 0, 0, 0, 0};
     int m_fieldRight[5] = {0, 0, 0, 0, 0};
     bool m_attached = false;
+    std::unique_ptr<CSpinButtonCtrl> m_arrows;
 };
 
 // Binds the control to the dialog item; loading sets the angle, saving reads it. No validation.
