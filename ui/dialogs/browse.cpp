@@ -19,13 +19,11 @@ constexpr unsigned kFolderNotExists = 50;
 constexpr unsigned kFolderIsNotADirectory = 52;
 constexpr unsigned kCreateFolderFailed = 53;
 constexpr unsigned kSelectSpecificFolder = 55;
-constexpr unsigned kNewFolder = 364;
 constexpr unsigned kCaptionUtmZone = 370;
 constexpr unsigned kLabelUtmZone = 371;
 
 // The picker: resizable, the current directory left as it is.
 constexpr uint32_t kFolderPickerFlags = 0x800008;
-constexpr unsigned kNewFolderButton = 1;
 
 HWND control_of(CWnd *dialog, unsigned id)
 {
@@ -67,14 +65,12 @@ bool CORVACheckOverwriteFolder::ok(const pathname &folder)
 pathname ORVABrowseFolder(CWnd *parent, const pathname &initial, const wchar_t *title,
                           IORVACheckFolderSelectable *check, bool new_folder)
 {
-    CORVAFolderPickerDialog picker(initial, kFolderPickerFlags, parent, check, new_folder);
+    CORVAFolderPickerDialog picker(initial.c_str(), kFolderPickerFlags, parent, check, new_folder);
     // The item-based picker is always there, so the classic browser is never needed.
     picker.SetTitle(title);
-    if (new_folder)
-        picker.AddPushButton(kNewFolderButton, view_resource_mgr().getString(kNewFolder).GetString());
     if (picker.DoModal() != platform::IDOK)
         return pathname();
-    return !picker.GetRecordedFolder().empty() ? picker.GetRecordedFolder() : picker.GetFolderPath();
+    return picker.GetPathName();
 }
 
 pathname ORVABrowseFolder(CWnd *parent, const wchar_t *initial, const wchar_t *title,
@@ -173,7 +169,7 @@ bool ORVABrowseFileName(CWnd *dialog, unsigned id, bool open, const wchar_t *def
 
     if (flags == 0xFFFFFFFF)
         flags = open ? kBrowseOpenFlags : kBrowseSaveFlags;
-    CORVAFileDialog chooser(open, default_extension, name.c_str(), flags, filter, dialog);
+    CORVAFileDialog chooser(open ? 1 : 0, default_extension, name.c_str(), filter, flags, dialog);
     chooser.SetInitialFolder(!folder.empty() ? folder : base);
     if (chooser.DoModal() != platform::IDOK)
         return false;
@@ -185,8 +181,9 @@ bool ORVABrowseFileName(CWnd *dialog, unsigned id, bool open, const wchar_t *def
 
 unsigned GetUtmZone(unsigned zone, CWnd *parent)
 {
-    CInputUIntInfo info(view_resource_mgr().getString(kCaptionUtmZone).GetString(),
-                        view_resource_mgr().getString(kLabelUtmZone).GetString(), zone, 1, 60);
+    CInputUIntInfo info(zone, 1, 60);
+    info.m_caption = view_resource_mgr().getString(kCaptionUtmZone);
+    info.m_items[0].label = view_resource_mgr().getString(kLabelUtmZone);
     if (zone == 0)
         info.m_items[0].value.Empty();
     CORVANumericInputDialog dialog(info, nullptr, parent);

@@ -88,10 +88,10 @@ bool CORVAPathData::Verify() const
 
 bool CORVAPathData::Browse(CWnd *parent)
 {
-    CORVAFileDialog dialog(true, nullptr, m_value.c_str(),
+    CORVAFileDialog dialog(1, nullptr, m_value.c_str(), m_filter.GetString(),
                            platform::OFN_HIDEREADONLY | platform::OFN_NOCHANGEDIR | platform::OFN_PATHMUSTEXIST |
                                platform::OFN_FILEMUSTEXIST | platform::OFN_ENABLESIZING,
-                           m_filter.GetString(), parent);
+                           parent);
     if (dialog.DoModal() != platform::IDOK)
         return false;
     m_value = dialog.GetPathName();

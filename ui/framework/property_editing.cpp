@@ -287,10 +287,10 @@ void CORVAPropertyPathname::OnButtonClicked(IORVAPropertyGridSite &grid)
     pathname chosen;
     if (m_handler == nullptr)
     {
-        CORVAFileDialog dialog(false, nullptr, m_value.c_str(),
+        CORVAFileDialog dialog(0, nullptr, m_value.c_str(), nullptr,
                                platform::OFN_HIDEREADONLY | platform::OFN_NOCHANGEDIR | platform::OFN_PATHMUSTEXIST |
                                    platform::OFN_ENABLESIZING | platform::OFN_EXPLORER,
-                               nullptr, nullptr);
+                               nullptr);
         if (dialog.DoModal() != platform::IDOK)
             return;
         chosen = dialog.GetPathName();

@@ -1,7 +1,9 @@
 // The objects the view library makes when it loads, in this order: its table of localised
 // texts, the user-interface configuration, the system configuration, the plane-zone extents of
 // the coordinate-system dialog, the icon factory, the map of shared menu handles, the cancel
-// exception and the KML icon folder. They are destroyed in the reverse order when it unloads.
+// exception, the editable graph's empty list, the angle input's default hemisphere letters and
+// the KML icon folder. They are destroyed in the reverse order when it unloads.
+#include <orva/ui/dms_input.h>
 #include <orva/ui/editable_graph.h>
 #include <orva/ui/menu_loader.h>
 #include <orva/ui/sys_conf.h>
@@ -61,6 +63,9 @@ CORVACancelException g_cancel_exception(false);
 
 // The list the editable graph shows while it has no points of an owner.
 editable_graph_points CORVAEditableGraphCtrl::m_empty_points;
+
+// The angle input's hemisphere letters before a window (and a resource text) gives its own.
+const CStringW CORVADmsInputCtrl::m_defaultSignChars[4] = {L"N", L"S", L"E", L"W"};
 
 // The folder of locally installed KML icons: empty until the settings give one.
 pathname KML::Kml::m_icon_folder;

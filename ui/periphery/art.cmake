@@ -1,7 +1,8 @@
 # The periphery controls' pictures, drawn at build time by orva_artgen and appended to the library's
 # resource list: the slider sprite "GZ" 2014, the splash background "GZ" 107, the push pin "PNG"
-# 100 and the map tools' cursors (RT_GROUP_CURSOR, 12). Included from the directory of the
-# resource table, whose custom command then knows how the files are made.
+# 100, the map tools' cursors (RT_GROUP_CURSOR, 12) and the progress dialogs' wait icons (RT_ICON
+# 102, 103). Included from the directory of the resource table, whose custom command then knows how
+# the files are made.
 find_package(ZLIB REQUIRED)
 add_executable(orva_artgen "${CMAKE_CURRENT_LIST_DIR}/artgen/orva_artgen.cpp")
 target_link_libraries(orva_artgen PRIVATE ZLIB::ZLIB orva_warnings)
@@ -11,6 +12,11 @@ set(orva_cursor_ids 100 101 102 103 104 105 106 107 108 109 110 111 112 113 114 
 set(orva_art_files "${orva_art_dir}/slider.bmp.gz" "${orva_art_dir}/splash.bmp.gz" "${orva_art_dir}/pushpin.png")
 set(orva_art_triples GZ 2014 "${orva_art_dir}/slider.bmp.gz" GZ 107 "${orva_art_dir}/splash.bmp.gz"
     PNG 100 "${orva_art_dir}/pushpin.png")
+# The progress dialogs' wait icons: RT_ICON (3) 102 and 103.
+foreach(id IN ITEMS 102 103)
+  list(APPEND orva_art_files "${orva_art_dir}/icon_${id}.ico")
+  list(APPEND orva_art_triples 3 ${id} "${orva_art_dir}/icon_${id}.ico")
+endforeach()
 foreach(id IN LISTS orva_cursor_ids)
   list(APPEND orva_art_files "${orva_art_dir}/cursor_${id}.cur")
   list(APPEND orva_art_triples 12 ${id} "${orva_art_dir}/cursor_${id}.cur")

@@ -54,6 +54,12 @@ int run_colour_dialog(colour_dialog_run &run)
     return service != nullptr ? service->run_colour_dialog(run) : IDCANCEL;
 }
 
+bool close_common_dialog(bool ok)
+{
+    common_dialog_service *service = get_common_dialog_service();
+    return service != nullptr && service->close_dialog(ok);
+}
+
 scripted_dialogs::scripted_dialogs() : m_previous(set_common_dialog_service(this)) {}
 
 scripted_dialogs::~scripted_dialogs()
@@ -71,8 +77,14 @@ int scripted_dialogs::run_file_dialog(file_dialog_run &run)
         return IDCANCEL;
     file_script script = std::move(m_files.front());
     m_files.pop_front();
+    m_running = true;
+    m_close = 0;
     for (const file_attempt &attempt : script.attempts)
     {
+        if (!attempt.folder.empty())
+            run.current_folder = attempt.folder;
+        run.typed_name = attempt.typed_name;
+        run.selection = attempt.chosen.empty() ? std::wstring() : attempt.chosen.front();
         for (const auto &[control, item] : attempt.combo_picks)
             for (file_dialog_control &c : run.controls)
                 if (c.id == control && c.type == file_dialog_control::kind::combo_box)
@@ -82,12 +94,22 @@ int scripted_dialogs::run_file_dialog(file_dialog_run &run)
                         run.combo_changed(control, item);
                 }
         for (unsigned button : attempt.buttons)
+        {
             if (run.button_pressed)
                 run.button_pressed(button);
+            // A handler that closed the dialog ends the run with its answer.
+            if (m_close != 0)
+            {
+                m_running = false;
+                run.result = m_close;
+                if (run.result != IDOK)
+                    run.files.clear();
+                m_file_runs.back() = run;
+                return run.result;
+            }
+        }
         if (attempt.filter_index > 0 && static_cast<size_t>(attempt.filter_index) <= run.filters.size())
             run.filter_index = attempt.filter_index;
-        if (!attempt.folder.empty())
-            run.current_folder = attempt.folder;
         // A user who cancels in the end never presses OK on the way.
         if (script.cancel)
             continue;
@@ -117,12 +139,22 @@ int scripted_dialogs::run_file_dialog(file_dialog_run &run)
             continue;
         }
         run.result = IDOK;
+        m_running = false;
         m_file_runs.back() = run;
         return IDOK;
     }
+    m_running = false;
     run.files.clear();
     m_file_runs.back() = run;
     return IDCANCEL;
+}
+
+bool scripted_dialogs::close_dialog(bool ok)
+{
+    if (!m_running)
+        return false;
+    m_close = ok ? IDOK : IDCANCEL;
+    return true;
 }
 
 int scripted_dialogs::run_folder_dialog(folder_dialog_run &run)
@@ -133,6 +165,24 @@ int scripted_dialogs::run_folder_dialog(folder_dialog_run &run)
         return IDCANCEL;
     folder_script script = std::move(m_folders.front());
     m_folders.pop_front();
+    run.current_folder = !script.current_folder.empty() ? script.current_folder : run.initial_folder;
+    run.selection = script.selection;
+    run.typed_name = script.typed_name;
+    m_running = true;
+    m_close = 0;
+    for (unsigned button : script.buttons)
+    {
+        if (run.button_pressed)
+            run.button_pressed(button);
+        if (m_close != 0)
+        {
+            m_running = false;
+            run.result = m_close;
+            m_folder_runs.back() = run;
+            return run.result;
+        }
+    }
+    m_running = false;
     if (script.ok)
     {
         run.folder = script.folder;

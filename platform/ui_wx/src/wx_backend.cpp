@@ -1062,12 +1062,17 @@ void *wx_backend::native_widget(HWND window) const
 
 bool wx_backend::close_chooser(bool ok)
 {
-    if (m->open_chooser == nullptr)
+    return m->close_chooser(ok);
+}
+
+bool wx_backend::state::close_chooser(bool ok)
+{
+    if (open_chooser == nullptr)
         return false;
-    GtkWidget *widget = m->open_chooser->GetHandle();
+    GtkWidget *widget = open_chooser->GetHandle();
     if (widget == nullptr || !GTK_IS_DIALOG(widget))
         return false;
-    gtk_dialog_response(GTK_DIALOG(widget), ok ? m->chooser_ok_response : GTK_RESPONSE_CANCEL);
+    gtk_dialog_response(GTK_DIALOG(widget), ok ? chooser_ok_response : GTK_RESPONSE_CANCEL);
     return true;
 }
 } // namespace platform::ui_wx

@@ -107,6 +107,8 @@ struct wx_backend::state
     // The core's loop inside the toolkit's modal loop of a chooser: timers and posted messages
     // still go out while it is open.
     int run_chooser(wxWindow *chooser, int ok_response, const std::function<int()> &show);
+    // Closes the open chooser as the user would; false when none is open.
+    bool close_chooser(bool ok);
 };
 
 // The binder of a standard control's window; null for windows shown as canvases.

@@ -162,6 +162,27 @@ public:
     {
         wxDirDialog dialog(s.owner_widget(run.owner), wx_text(run.title), wx_text(run.initial_folder),
                            wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+        // The toolkit's folder dialog takes no added controls: the run's push buttons go into
+        // the GTK chooser's extra area, and a press hands the handler what the chooser shows.
+        folder_presses presses{&run, {}};
+        GtkWidget *native = dialog.GetHandle();
+        if (native != nullptr && GTK_IS_FILE_CHOOSER(native) && !run.controls.empty())
+        {
+            GtkWidget *box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+            presses.ids.reserve(run.controls.size());
+            for (const ui::file_dialog_control &c : run.controls)
+            {
+                if (c.type != ui::file_dialog_control::kind::push_button)
+                    continue;
+                presses.ids.push_back({&presses, c.id});
+                const std::string label = wx_text(c.label).utf8_string();
+                GtkWidget *button = gtk_button_new_with_label(label.c_str());
+                g_signal_connect(button, "clicked", G_CALLBACK(&folder_presses::clicked), &presses.ids.back());
+                gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
+            }
+            gtk_widget_show_all(box);
+            gtk_file_chooser_set_extra_widget(GTK_FILE_CHOOSER(native), box);
+        }
         const int answer = s.run_chooser(&dialog, GTK_RESPONSE_ACCEPT, [&dialog] { return dialog.ShowModal(); });
         run.result = answer == wxID_OK ? IDOK : IDCANCEL;
         if (run.result == IDOK)
@@ -192,7 +213,43 @@ public:
         return run.result;
     }
 
+    bool close_dialog(bool ok) override { return s.close_chooser(ok); }
+
 private:
+    // The buttons of a folder run and the one pressed: the handler sees the chooser's state.
+    struct folder_presses
+    {
+        struct one
+        {
+            folder_presses *all;
+            unsigned id;
+        };
+        ui::folder_dialog_run *run;
+        std::vector<one> ids;
+
+        static std::wstring wide_of(gchar *text)
+        {
+            std::wstring out = text != nullptr ? wx_wide(wxString::FromUTF8(text)) : std::wstring();
+            g_free(text);
+            return out;
+        }
+        static void clicked(GtkWidget *button, gpointer data)
+        {
+            const one *pressed = static_cast<const one *>(data);
+            ui::folder_dialog_run &run = *pressed->all->run;
+            GtkWidget *top = gtk_widget_get_toplevel(button);
+            if (top != nullptr && GTK_IS_FILE_CHOOSER(top))
+            {
+                run.selection = wide_of(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(top)));
+                run.current_folder = wide_of(gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(top)));
+            }
+            // The folder chooser has no name field of its own.
+            run.typed_name.clear();
+            if (run.button_pressed)
+                run.button_pressed(pressed->id);
+        }
+    };
+
     wx_backend::state &s;
 };
 

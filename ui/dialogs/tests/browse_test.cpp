@@ -212,7 +212,8 @@ TEST_F(BrowseTest, TheFileDialogStartsAtTheEditsPath)
     choosers.push(scripted_dialogs::file_script{{}, true});
     EXPECT_FALSE(ORVABrowseFileName(&dialog, kPathEdit, true, nullptr, nullptr, base, 0x1000, false));
     EXPECT_EQ(choosers.file_runs()[2].initial_folder, base.c_str());
-    EXPECT_EQ(choosers.file_runs()[2].flags, 0x1000u);
+    // The process folder is never changed, whatever the caller's flags say.
+    EXPECT_EQ(choosers.file_runs()[2].flags, 0x1000u | platform::OFN_NOCHANGEDIR);
     EXPECT_EQ(edit_text(), L"");
 }
 
@@ -224,6 +225,8 @@ TEST_F(BrowseTest, TheUtmZoneIsAskedThroughAScriptedNumericInput)
         HWND edit_field = field(dlg);
         table.send(edit_field, platform::EM_SETSEL, 0, -1);
         table.model_as<platform::ui::edit_model>(edit_field)->type(table, typed);
+        // The delayed update of OK's state runs before the user can click.
+        table.run_waiting();
     };
     auto click = [&](HWND dlg, int id) { table.send(table.child_by_id(dlg, id), platform::BM_CLICK, 0, 0); };
 

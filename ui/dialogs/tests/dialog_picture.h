@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace ORVA::exchange_test
@@ -87,6 +88,90 @@ inline std::string write_dialog_picture(platform::ui::window_table &table, HWND 
                 RECT inner{r.left + f.left + 3, r.top + f.top, r.left + f.right - 20, r.top + f.bottom};
                 dc.DrawText(table.get_window_text(field), &inner, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
             }
+        }
+        else if (cls == TREEVIEW_CLASS)
+        {
+            // The items one a row, indented by depth, with their check box when they have a state.
+            dc.FillSolidRect(&r, RGB(255, 255, 255));
+            dc.Draw3dRect(&r, RGB(160, 160, 160), RGB(160, 160, 160));
+            int y = r.top + 3;
+            std::function<void(LPARAM, int)> rows = [&](LPARAM first, int depth)
+            {
+                for (LPARAM item = first; item != 0 && y + 16 <= r.bottom;
+                     item = table.send(child, platform::TVM_GETNEXTITEM, platform::TVGN_NEXT, item))
+                {
+                    wchar_t label[128] = {};
+                    platform::ui::TVITEMW tv;
+                    tv.mask = platform::TVIF_TEXT | platform::TVIF_STATE;
+                    tv.hItem = reinterpret_cast<platform::HTREEITEM>(item);
+                    tv.stateMask = platform::TVIS_STATEIMAGEMASK;
+                    tv.pszText = label;
+                    tv.cchTextMax = 127;
+                    table.send(child, platform::TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+                    int x = r.left + 4 + depth * 16;
+                    const unsigned code = (tv.state & platform::TVIS_STATEIMAGEMASK) >> 12;
+                    if (code != 0)
+                    {
+                        RECT box{x, y + 2, x + 11, y + 13};
+                        dc.Draw3dRect(&box, RGB(51, 51, 51), RGB(51, 51, 51));
+                        if ((code & 7) == 2)
+                            dc.FillSolidRect(x + 3, y + 5, 5, 5, RGB(20, 20, 20));
+                        x += 15;
+                    }
+                    RECT line{x, y, r.right - 2, y + 16};
+                    dc.DrawText(std::wstring_view(label), &line, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+                    y += 16;
+                    rows(table.send(child, platform::TVM_GETNEXTITEM, platform::TVGN_CHILD, item), depth + 1);
+                }
+            };
+            rows(table.send(child, platform::TVM_GETNEXTITEM, platform::TVGN_ROOT, 0), 0);
+        }
+        else if (cls == PROGRESS_CLASS)
+        {
+            // The trough and the filled part up to the position.
+            int range[2] = {0, 100};
+            table.send(child, platform::PBM_GETRANGE, 0, reinterpret_cast<LPARAM>(range));
+            const auto pos = static_cast<int>(table.send(child, platform::PBM_GETPOS, 0, 0));
+            dc.FillSolidRect(&r, RGB(230, 230, 230));
+            dc.Draw3dRect(&r, RGB(188, 188, 188), RGB(188, 188, 188));
+            if (range[1] > range[0])
+            {
+                const int inner = r.right - r.left - 2;
+                const int filled = static_cast<int>(static_cast<int64_t>(inner) * (std::clamp(pos, range[0], range[1]) - range[0]) /
+                                                    (range[1] - range[0]));
+                dc.FillSolidRect(r.left + 1, r.top + 1, filled, r.bottom - r.top - 2, RGB(6, 176, 37));
+            }
+        }
+        else if (cls == STATIC_CLASS && (style & 0x1F) == platform::SS_ICON)
+        {
+            if (HICON icon = reinterpret_cast<HICON>(table.send(child, platform::STM_GETICON, 0, 0)))
+                dc.DrawIcon(r.left, r.top, icon);
+        }
+        else if (cls == BUTTON_CLASS && ((style & 0xF) == platform::BS_AUTOCHECKBOX || (style & 0xF) == platform::BS_CHECKBOX ||
+                                         (style & 0xF) == platform::BS_AUTORADIOBUTTON || (style & 0xF) == platform::BS_RADIOBUTTON))
+        {
+            // A check box or radio button: its box, the mark when checked, the text beside it.
+            const bool radio = (style & 0xF) == platform::BS_AUTORADIOBUTTON || (style & 0xF) == platform::BS_RADIOBUTTON;
+            const bool checked = table.send(child, platform::BM_GETCHECK, 0, 0) == platform::BST_CHECKED;
+            const int side = std::min<int>(13, r.bottom - r.top);
+            const int top = (r.top + r.bottom - side) / 2;
+            RECT box{r.left, top, r.left + side, top + side};
+            dc.FillSolidRect(&box, RGB(255, 255, 255));
+            dc.Draw3dRect(&box, RGB(51, 51, 51), RGB(51, 51, 51));
+            if (checked)
+                dc.FillSolidRect(box.left + 3, box.top + 3, side - 6, side - 6, radio ? RGB(0, 95, 184) : RGB(20, 20, 20));
+            RECT label{r.left + side + 4, r.top, r.right, r.bottom};
+            dc.DrawText(text, &label, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        }
+        else if (cls == BUTTON_CLASS && (style & 0xF) == platform::BS_GROUPBOX)
+        {
+            RECT frame{r.left, r.top + 6, r.right, r.bottom};
+            dc.Draw3dRect(&frame, RGB(200, 200, 200), RGB(200, 200, 200));
+            RECT label{r.left + 8, r.top, r.right, r.top + 14};
+            dc.SetBkMode(OPAQUE);
+            dc.SetBkColor(RGB(240, 240, 240));
+            dc.DrawText(text, &label, DT_SINGLELINE | DT_LEFT);
+            dc.SetBkMode(TRANSPARENT);
         }
         else if (cls == BUTTON_CLASS)
         {

@@ -1,10 +1,11 @@
 // Draws the view library's pictures at build time: the animation slider's sprite and the splash
-// background (gzip-compressed BMP files), the map tools' cursors (CUR files) and the default push
-// pin (PNG). Everything is computed from simple shapes, so the pictures carry no outside artwork.
+// background (gzip-compressed BMP files), the map tools' cursors (CUR files), the default push
+// pin (PNG) and the progress dialogs' wait icons. Everything is computed from simple shapes, so the pictures carry no outside artwork.
 //
 //   orva_artgen <output folder>
 //
-// writes slider.bmp.gz, splash.bmp.gz, pushpin.png and cursor_<id>.cur; an existing file with the
+// writes slider.bmp.gz, splash.bmp.gz, pushpin.png, cursor_<id>.cur and icon_<id>.ico (one icon
+// image each, as an RT_ICON resource holds it); an existing file with the
 // same bytes is left alone so that the resource table is not rebuilt for nothing.
 #include <zlib.h>
 
@@ -579,6 +580,95 @@ bytes cur_file(const cursor_art &c)
     file.insert(file.end(), dib.begin(), dib.end());
     return file;
 }
+// The progress dialogs' wait icons, 32 x 32 with straight alpha, as one 32-bit icon image (the info
+// header counts the rows twice; 32-bit images carry no AND mask): 102 an hourglass with sand
+// running, 103 (nothing to measure) a clock face.
+bytes wait_icon(int id)
+{
+    std::array<std::array<uint32_t, 32>, 32> px{};
+    auto blend = [&](int x, int y, uint32_t argb, double cover)
+    {
+        if (x < 0 || y < 0 || x > 31 || y > 31 || cover <= 0)
+            return;
+        cover = std::min(cover, 1.0);
+        const double a = ((argb >> 24) & 0xFF) / 255.0 * cover;
+        const uint32_t old = px[y][x];
+        const double oa = ((old >> 24) & 0xFF) / 255.0;
+        const double na = a + oa * (1 - a);
+        uint32_t out = static_cast<uint32_t>(std::lround(na * 255)) << 24;
+        for (int shift = 0; shift <= 16; shift += 8)
+        {
+            const double c = ((argb >> shift) & 0xFF), oc = ((old >> shift) & 0xFF);
+            const double v = na > 0 ? (c * a + oc * oa * (1 - a)) / na : 0;
+            out |= static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 255.0))) << shift;
+        }
+        px[y][x] = out;
+    };
+    const double cx = 15.5, cy = 15.5;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            const double dx = x - cx, dy = y - cy;
+            if (id == 102)
+            {
+                // Two glass bulbs meeting at the waist, frames top and bottom, sand below and a
+                // thin stream.
+                const double half = 2.0 + 9.0 * std::abs(dy) / 12.0;
+                if (std::abs(dy) >= 13 && std::abs(dy) <= 15 && std::abs(dx) <= 11)
+                    blend(x, y, 0xFF6B4A2Bu, 1.0);
+                else if (std::abs(dy) < 13)
+                {
+                    const double edge = half - std::abs(dx);
+                    if (edge > -0.5)
+                        blend(x, y, 0xFF2F5A8Au, std::min(1.0, edge + 0.5));
+                    if (edge > 1.0)
+                    {
+                        const bool sand = (dy > 5) || (dy < -7) || (dy >= -2 && dy <= 5 && std::abs(dx) < 0.8);
+                        blend(x, y, sand ? 0xFFE3B85Au : 0xFFDDEBF7u, 1.0);
+                    }
+                }
+            }
+            else
+            {
+                // A round face with a rim, twelve marks and two hands.
+                const double r = std::sqrt(dx * dx + dy * dy);
+                if (r < 14.5)
+                    blend(x, y, r > 12.5 ? 0xFF2F5A8Au : 0xFFF4F7FBu, std::min(1.0, 14.5 - r + 0.5));
+                const double angle = std::atan2(dy, dx);
+                for (int mark = 0; mark < 12; ++mark)
+                {
+                    const double a = mark * 3.14159265358979 / 6;
+                    const double along = dx * std::cos(a) + dy * std::sin(a), across = -dx * std::sin(a) + dy * std::cos(a);
+                    if (along > 9.5 && along < 12 && std::abs(across) < 0.8)
+                        blend(x, y, 0xFF33415Cu, 1.0);
+                }
+                (void)angle;
+                // Minute hand up, hour hand towards four.
+                if (std::abs(dx) < 0.9 && dy < 0.5 && dy > -10)
+                    blend(x, y, 0xFF1D2433u, 1.0);
+                const double ha = 3.14159265358979 / 6;
+                const double along = dx * std::cos(ha) + dy * std::sin(ha), across = -dx * std::sin(ha) + dy * std::cos(ha);
+                if (along > -0.5 && along < 7 && std::abs(across) < 1.2)
+                    blend(x, y, 0xFF1D2433u, 1.0);
+            }
+        }
+    bytes dib;
+    put32(dib, 40);
+    put32(dib, 32);
+    put32(dib, 64);
+    put16(dib, 1);
+    put16(dib, 32);
+    put32(dib, 0);
+    put32(dib, 32 * 32 * 4);
+    put32(dib, 0);
+    put32(dib, 0);
+    put32(dib, 0);
+    put32(dib, 0);
+    for (int y = 31; y >= 0; --y)
+        for (int x = 0; x < 32; ++x)
+            put32(dib, px[y][x]);
+    return dib;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -596,5 +686,7 @@ int main(int argc, char **argv)
                        115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 2024, 2025, 2026};
     for (int id : ids)
         ok = write_if_changed(folder + "/cursor_" + std::to_string(id) + ".cur", cur_file(make_cursor(id))) && ok;
+    for (int id : {102, 103})
+        ok = write_if_changed(folder + "/icon_" + std::to_string(id) + ".ico", wait_icon(id)) && ok;
     return ok ? 0 : 1;
 }

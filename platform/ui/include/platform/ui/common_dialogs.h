@@ -57,6 +57,11 @@ struct file_dialog_run
     std::function<void(unsigned control, unsigned item)> combo_changed;
     std::function<void(unsigned control)> button_pressed;
 
+    // What the dialog shows while it runs, for the callbacks: the selected item's path (empty
+    // when none) and the text typed in the name field. current_folder is kept up to date too.
+    std::wstring selection;
+    std::wstring typed_name;
+
     // The answer.
     int result = IDCANCEL;
     std::vector<std::wstring> files;
@@ -69,6 +74,15 @@ struct folder_dialog_run
     std::wstring title;
     std::wstring initial_folder;
     uint32_t flags = 0;
+    // Push buttons added to the chooser and what pressing one does.
+    std::vector<file_dialog_control> controls;
+    std::function<void(unsigned control)> button_pressed;
+    // While it runs, for the callbacks: the selected folder (empty when none), the folder shown
+    // and the text typed in the name field.
+    std::wstring selection;
+    std::wstring current_folder;
+    std::wstring typed_name;
+
     int result = IDCANCEL;
     std::wstring folder;
 };
@@ -91,6 +105,13 @@ public:
     virtual int run_file_dialog(file_dialog_run &run) = 0;
     virtual int run_folder_dialog(folder_dialog_run &run) = 0;
     virtual int run_colour_dialog(colour_dialog_run &run) = 0;
+    // Closes the file or folder chooser now open as the user would, with OK or cancel (from a
+    // callback of the run or a timer meanwhile); false when none is open.
+    virtual bool close_dialog(bool ok)
+    {
+        (void)ok;
+        return false;
+    }
 };
 
 common_dialog_service *set_common_dialog_service(common_dialog_service *service) noexcept;
@@ -98,6 +119,7 @@ common_dialog_service *get_common_dialog_service() noexcept;
 int run_file_dialog(file_dialog_run &run);
 int run_folder_dialog(folder_dialog_run &run);
 int run_colour_dialog(colour_dialog_run &run);
+bool close_common_dialog(bool ok);
 
 // The scripted stand-in: each dialog takes the next script of its kind (none: cancelled) and
 // keeps a copy of what it was asked.
@@ -123,10 +145,17 @@ public:
         std::vector<file_attempt> attempts;
         bool cancel = false;
     };
+    // One run of a folder chooser. Before it closes, the user may browse to current_folder,
+    // select a folder, type a name and press added buttons in turn; a button whose handler closes
+    // the chooser ends the run with that answer.
     struct folder_script
     {
         bool ok = true;
         std::wstring folder;
+        std::vector<unsigned> buttons;
+        std::wstring current_folder;
+        std::wstring selection;
+        std::wstring typed_name;
     };
     struct colour_script
     {
@@ -151,8 +180,12 @@ public:
     int run_file_dialog(file_dialog_run &run) override;
     int run_folder_dialog(folder_dialog_run &run) override;
     int run_colour_dialog(colour_dialog_run &run) override;
+    bool close_dialog(bool ok) override;
 
 private:
+    // The close a callback asked for during the current run: 0 none, else IDOK or IDCANCEL.
+    int m_close = 0;
+    bool m_running = false;
     std::deque<file_script> m_files;
     std::deque<folder_script> m_folders;
     std::deque<colour_script> m_colours;
