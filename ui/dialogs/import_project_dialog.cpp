@@ -70,7 +70,7 @@ bool CORVAImportProjectDialog::OnInitDialog()
     if (m_images != nullptr)
         m_tree.SetImageList(m_images, 0);
     m_project->InsertTree(m_tree, platform::TVI_ROOT);
-    for (HTREEITEM top = m_tree.GetRootItem(); top != nullptr; top = m_tree.GetNextSiblingItem(top))
+    for (HTREEITEM top = m_tree.CTreeCtrl::GetRootItem(); top != nullptr; top = m_tree.GetNextSiblingItem(top))
         UpdateStates(top);
     UpdateUIState();
     return true;
@@ -97,20 +97,10 @@ bool CORVAImportProjectDialog::SetTreeItemState(const CORVATreeItem &item, bool 
     return (project_item->GetMiscFlags() & IORVAProjectImportItem::kImportFlag) != 0;
 }
 
-void CORVAImportProjectDialog::UpdateBelow(HTREEITEM item)
-{
-    m_tree.UpdateTreeItemState(item);
-    for (HTREEITEM child = m_tree.GetChildItem(item); child != nullptr; child = m_tree.GetNextSiblingItem(child))
-        UpdateBelow(child);
-}
-
 void CORVAImportProjectDialog::UpdateStates(HTREEITEM item)
 {
-    UpdateBelow(item);
-    if (IsStopPropagation(CORVATreeItem(item, &m_tree)))
-        return;
-    for (HTREEITEM parent = m_tree.GetParentItem(item); parent != nullptr; parent = m_tree.GetParentItem(parent))
-        m_tree.UpdateTreeItemState(parent);
+    // The check tree refreshes the item's subtree, then its ancestors.
+    m_tree.UpdateState(CORVATreeItem(item, &m_tree));
 }
 
 bool CORVAImportProjectDialog::OnNotify(WPARAM wparam, LPARAM lparam, LRESULT *result)
@@ -118,10 +108,10 @@ bool CORVAImportProjectDialog::OnNotify(WPARAM wparam, LPARAM lparam, LRESULT *r
     const auto *header = reinterpret_cast<const platform::ui::NMHDR *>(lparam);
     if (header != nullptr && header->idFrom == kTree && static_cast<int>(header->code) == kCheckChanged)
     {
-        // The record names the item and its new check state.
-        const auto *change = reinterpret_cast<const platform::ui::NMTREEVIEWW *>(lparam);
-        const HTREEITEM item = change->itemNew.hItem;
-        const bool checked = ((change->itemNew.state & platform::TVIS_STATEIMAGEMASK) >> 12) == 2;
+        // The record names the item and the check state the user asks for.
+        const auto *change = reinterpret_cast<const NMORVATREECHECK *>(lparam);
+        const HTREEITEM item = change->item;
+        const bool checked = change->check;
         SetTreeItemState(CORVATreeItem(item, &m_tree), !checked, checked);
         UpdateStates(item);
         UpdateUIState();

@@ -99,17 +99,18 @@ protected:
     }
     int state(CORVATreeCtrl &tree, const wchar_t *name)
     {
-        return static_cast<int>(tree.GetItemState(find(tree, tree.GetRootItem(), name), platform::TVIS_STATEIMAGEMASK) >> 12);
+        return static_cast<int>(tree.GetItemState(find(tree, tree.CTreeCtrl::GetRootItem(), name), platform::TVIS_STATEIMAGEMASK) >> 12);
     }
     // The tree's check-state notification for the item, as a click on its box sends it.
     void set_check(HWND dlg, CORVATreeCtrl &tree, const wchar_t *name, bool checked)
     {
-        platform::ui::NMTREEVIEWW change{};
+        NMORVATREECHECK change;
         change.hdr.hwndFrom = tree.m_hWnd;
         change.hdr.idFrom = CORVAImportProjectDialog::kTree;
-        change.hdr.code = static_cast<unsigned>(CORVAImportProjectDialog::kCheckChanged);
-        change.itemNew.hItem = find(tree, tree.GetRootItem(), name);
-        change.itemNew.state = (checked ? 2u : 1u) << 12;
+        change.hdr.code = ORVA_TVN_CHECKCHANGED;
+        change.item = find(tree, tree.CTreeCtrl::GetRootItem(), name);
+        change.current = checked ? 0 : 1;
+        change.check = checked;
         table.send(dlg, platform::WM_NOTIFY, CORVAImportProjectDialog::kTree, reinterpret_cast<LPARAM>(&change));
     }
 

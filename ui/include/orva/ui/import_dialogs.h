@@ -111,7 +111,7 @@ public:
     static constexpr unsigned kTemplateId = 2020;
     static constexpr unsigned kTree = 3086;
     // The tree's check-state notification.
-    static constexpr int kCheckChanged = 1000;
+    static constexpr int kCheckChanged = static_cast<int>(ORVA_TVN_CHECKCHANGED);
 
     explicit CORVAImportProjectDialog(CWnd *parent = nullptr);
     void SetImageList(platform::ui::CImageList *images) noexcept { m_images = images; }
@@ -121,7 +121,7 @@ public:
 
     int GetTreeItemState(const CORVATreeItem &item) override;
     bool SetTreeItemState(const CORVATreeItem &item, bool current, bool checked) override;
-    bool IsStopPropagation(const CORVATreeItem &) override { return false; }
+    int PreventPropagationMode(const CORVATreeItem &) override { return 0; }
     void UpdateUIState() override;
     const LayoutInfo &GetLayoutInfo() const override;
     bool OnInitDialog() override;
@@ -139,7 +139,6 @@ public:
 private:
     // The states of the item's subtree, then those of its parents.
     void UpdateStates(HTREEITEM item);
-    void UpdateBelow(HTREEITEM item);
 
     CORVATreeCtrl m_tree;
     platform::ui::CImageList *m_images = nullptr;
