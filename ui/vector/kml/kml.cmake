@@ -14,6 +14,7 @@ target_sources(orvaview PRIVATE
   vector/kml/kml_globe.cpp
   vector/kml/kml_balloon_text.cpp
   vector/kml/kml_balloon.cpp
+  vector/kml/kml_balloon_window.cpp
   vector/vector_shape_sink.cpp)
 
 # The default icon ("PNG" 100), a pushpin drawn with Cairo at build time.

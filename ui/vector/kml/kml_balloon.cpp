@@ -78,11 +78,6 @@ void CBalloonDialog::delete_page()
     m_page.clear();
 }
 
-void CBalloonDialog::destroy_window()
-{
-    delete_page();
-}
-
 void CBalloonDialog::prepare(const pathname &page, KMLFileHandler *handler, const point2i &anchor, bool show_foot,
                              uint32_t background)
 {
@@ -94,6 +89,9 @@ void CBalloonDialog::prepare(const pathname &page, KMLFileHandler *handler, cons
     m_anchor = anchor;
     m_show_foot = show_foot;
     m_background = background;
+    m_foot_visible = false;
+    for (platform::POINT &p : m_foot)
+        p = {0, 0};
 }
 
 // --- The document's entry points ----------------------------------------------------------------

@@ -7,8 +7,11 @@
 #include <orva/frame.h>
 #include <orva/ui/kml/kml_balloon.h>
 
+#include <platform/link_opener.h>
 #include <platform/os_path.h>
+#include <platform/win32_codes.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -298,3 +301,341 @@ TEST_F(KmlBalloon, APageThatCannotBeMadeShowsTheMessage)
     EXPECT_EQ(kml->balloon(), nullptr);
 }
 } // namespace
+
+// --- The balloon window's logic, with a scripted browser ---------------------------------------
+
+namespace
+{
+std::string rect_text(const platform::RECT &r)
+{
+    return "{" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + "}";
+}
+std::string points_text(const platform::POINT *p)
+{
+    std::string out;
+    for (int i = 0; i < 3; ++i)
+        out += "(" + std::to_string(p[i].x) + "," + std::to_string(p[i].y) + ")";
+    return out;
+}
+
+// Records navigations and holds script calls until the test answers them.
+class scripted_browser final : public balloon_browser
+{
+public:
+    bool navigate(const wchar_t *url) override
+    {
+        navigations.emplace_back(url);
+        return true;
+    }
+    void run_script(const wchar_t *script, script_done done) override
+    {
+        scripts.emplace_back(script);
+        pending.push_back(std::move(done));
+    }
+    // Answers the oldest script call; false when none is waiting.
+    bool answer(const wchar_t *result, bool ok = true)
+    {
+        if (pending.empty())
+            return false;
+        script_done done = std::move(pending.front());
+        pending.erase(pending.begin());
+        done(ok, CStringW(result));
+        return true;
+    }
+    std::vector<std::wstring> navigations;
+    std::vector<std::wstring> scripts;
+    std::vector<script_done> pending;
+};
+
+class test_balloon;
+test_balloon *g_last_balloon = nullptr;
+
+class test_balloon final : public CBalloonDialog
+{
+public:
+    test_balloon() { g_last_balloon = this; }
+    ~test_balloon() override
+    {
+        if (g_last_balloon == this)
+            g_last_balloon = nullptr;
+    }
+    scripted_browser *scripted = nullptr;
+
+protected:
+    std::unique_ptr<balloon_browser> create_browser() override
+    {
+        auto browser = std::make_unique<scripted_browser>();
+        scripted = browser.get();
+        return browser;
+    }
+    platform::RECT work_area() const override { return {0, 0, 1920, 1080}; }
+};
+
+std::unique_ptr<CBalloonDialog> make_test_balloon()
+{
+    return std::make_unique<test_balloon>();
+}
+
+struct spawned
+{
+    std::string program;
+    std::vector<std::string> arguments;
+};
+std::vector<spawned> g_balloon_spawned;
+int record_balloon_spawn(const std::string &program, const std::vector<std::string> &arguments)
+{
+    g_balloon_spawned.push_back({program, arguments});
+    return 0;
+}
+int fail_balloon_spawn(const std::string &, const std::vector<std::string> &)
+{
+    return ENOENT;
+}
+
+class recording_handler final : public KMLFileHandler
+{
+public:
+    bool OpenLinkedFile(const wchar_t *address) override
+    {
+        seen.emplace_back(address);
+        const std::wstring text(address);
+        const std::wstring file = text.substr(0, text.find(L'#'));
+        return file.size() > 4 && file.compare(file.size() - 4, 4, L".kmz") == 0;
+    }
+    std::vector<std::wstring> seen;
+};
+} // namespace
+
+TEST(KmlBalloonGeometry, SizesPlacesAndFeet)
+{
+    const struct
+    {
+        int width, height, cx, cy;
+    } sizes[] = {{0, 0, 216, 113}, {100, 50, 216, 113}, {500, 400, 540, 439}, {5000, 5000, 1040, 1057}, {1000, 1018, 1040, 1057}};
+    for (const auto &c : sizes)
+    {
+        const platform::SIZE size = balloon_window_size(c.width, c.height);
+        EXPECT_EQ(size.cx, c.cx) << c.width;
+        EXPECT_EQ(size.cy, c.cy) << c.height;
+    }
+
+    const platform::RECT work{0, 0, 1920, 1080};
+    const struct
+    {
+        platform::POINT anchor;
+        platform::SIZE size;
+        platform::RECT placed;
+        const char *foot; // empty: hidden
+    } places[] = {
+        {{960, 700}, {400, 300}, {760, 350, 1160, 650}, "(1011,649)(1041,649)(960,700)"},        // above
+        {{960, 200}, {400, 300}, {1010, 50, 1410, 350}, "(1010,135)(1010,165)(960,200)"},        // right, foot left
+        {{1900, 200}, {400, 300}, {1450, 50, 1850, 350}, "(1849,135)(1849,165)(1900,200)"},      // left, foot right
+        {{960, 100}, {400, 300}, {760, 150, 1160, 450}, "(1011,150)(1041,150)(960,100)"},        // below, foot top
+        {{1900, 20}, {400, 300}, {1520, 0, 1920, 300}, ""},                                      // centred, moved in
+        {{10, 1070}, {400, 300}, {0, 720, 400, 1020}, "(251,1019)(281,1019)(10,1070)"},          // moved right
+        {{960, 540}, {2000, 1200}, {0, 0, 1920, 1080}, ""},                                      // shrunk
+    };
+    for (const auto &c : places)
+    {
+        const platform::RECT r = balloon_place(work, c.anchor, c.size);
+        EXPECT_EQ(rect_text(r), rect_text(c.placed)) << c.anchor.x << "," << c.anchor.y;
+        platform::POINT points[3]{};
+        const bool shown = balloon_foot_points(r, c.anchor, points);
+        EXPECT_EQ(shown ? points_text(points) : std::string(), c.foot) << c.anchor.x << "," << c.anchor.y;
+    }
+    // Within the window enlarged by 10 there is no foot; from 10 to 50 pixels away the nearer
+    // margin finds an edge.
+    platform::POINT points[3]{};
+    EXPECT_FALSE(balloon_foot_points({100, 100, 300, 200}, {305, 150}, points));
+    EXPECT_TRUE(balloon_foot_points({100, 100, 300, 200}, {330, 150}, points));
+    EXPECT_EQ(points_text(points), "(299,118)(299,148)(330,150)");
+}
+
+TEST(KmlBalloonGeometry, HitTestZones)
+{
+    const platform::RECT w{100, 100, 500, 400};
+    const struct
+    {
+        platform::POINT point;
+        int zone;
+    } cases[] = {
+        {{110, 103}, platform::HTTOPLEFT},     {{120, 103}, platform::HTTOP},
+        {{490, 103}, platform::HTTOPRIGHT},    {{300, 395}, platform::HTBOTTOM},
+        {{105, 395}, platform::HTBOTTOMLEFT},  {{497, 390}, platform::HTBOTTOMRIGHT},
+        {{103, 300}, platform::HTLEFT},        {{103, 110}, platform::HTTOPLEFT},
+        {{103, 386}, platform::HTBOTTOMLEFT},  {{496, 300}, platform::HTRIGHT},
+        {{300, 120}, platform::HTCAPTION},     {{300, 125}, platform::HTCLIENT},
+        {{478, 108}, platform::HTCLIENT},      {{489, 119}, platform::HTCLIENT},
+        {{477, 110}, platform::HTCAPTION},     {{490, 110}, platform::HTCAPTION},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(balloon_hit_test(w, c.point), c.zone) << c.point.x << "," << c.point.y;
+}
+
+class KmlBalloonWindow : public KmlBalloon
+{
+protected:
+    void SetUp() override
+    {
+        KmlBalloon::SetUp();
+        previous_factory = Kml::set_balloon_factory(make_test_balloon);
+        previous_spawn = platform::set_spawn_function(record_balloon_spawn);
+        g_balloon_spawned.clear();
+        kml = load(kBalloonDocument);
+    }
+    void TearDown() override
+    {
+        kml = intrusive_ptr<Kml>();
+        platform::set_spawn_function(previous_spawn);
+        Kml::set_balloon_factory(previous_factory);
+        KmlBalloon::TearDown();
+    }
+    test_balloon &open(const wchar_t *name, point2i anchor = {960, 700}, KMLFileHandler *handler = nullptr)
+    {
+        EXPECT_TRUE(kml->show_balloon(nullptr, anchor, true, find(kml->feature().get(), name), handler));
+        EXPECT_NE(g_last_balloon, nullptr);
+        return *g_last_balloon;
+    }
+
+    intrusive_ptr<Kml> kml;
+    Kml::balloon_factory previous_factory = nullptr;
+    platform::spawn_function previous_spawn = nullptr;
+};
+
+TEST_F(KmlBalloonWindow, LaysOutWhenLoadedOrAfterTenInteractiveChecks)
+{
+    test_balloon &balloon = open(L"Described");
+    ASSERT_TRUE(balloon.has_window());
+    ASSERT_NE(balloon.scripted, nullptr);
+    ASSERT_EQ(balloon.scripted->navigations.size(), 1u);
+    const std::string page = os_path(balloon.page());
+    EXPECT_EQ(balloon.scripted->navigations[0], L"file://" + std::wstring(page.begin(), page.end()));
+    EXPECT_TRUE(balloon.timer_running(1));
+    EXPECT_TRUE(balloon.timer_running(2));
+    EXPECT_FALSE(balloon.visible());
+
+    // Nine interactive checks wait; the tenth lays out.
+    for (int i = 0; i < 9; ++i)
+    {
+        balloon.on_timer(1);
+        ASSERT_TRUE(balloon.scripted->answer(L"300,200,250,interactive"));
+        EXPECT_FALSE(balloon.laid_out()) << i;
+    }
+    balloon.on_timer(1);
+    balloon.scripted->answer(L"300,200,250,loading");
+    EXPECT_EQ(balloon.waiting_seconds(), 0) << "another state starts the count again";
+    for (int i = 0; i < 10; ++i)
+    {
+        balloon.on_timer(1);
+        balloon.scripted->answer(L"300,200,250,interactive");
+    }
+    EXPECT_TRUE(balloon.laid_out());
+    EXPECT_FALSE(balloon.timer_running(1));
+    EXPECT_TRUE(balloon.visible());
+    // 250 + 24 + 16 by 200 + 6 + 33, centred 50 pixels above the anchor.
+    EXPECT_EQ(rect_text(balloon.window_rect()), rect_text({815, 411, 1105, 650}));
+    EXPECT_TRUE(balloon.foot_visible());
+    balloon.on_timer(1);
+    EXPECT_TRUE(balloon.scripted->pending.empty()) << "the timer is stopped";
+
+    // A second balloon: laid out when the page reports it has loaded; a page without a block
+    // child is measured again at 200 x 80 by its scroll size.
+    test_balloon &second = open(L"Rows", {960, 100});
+    EXPECT_EQ(&second, &balloon) << "one object per document";
+    EXPECT_FALSE(second.laid_out());
+    second.on_load_finished();
+    EXPECT_TRUE(second.laid_out()) << "set before the measuring script answers";
+    ASSERT_TRUE(second.scripted->answer(L"180,60,0,complete"));
+    EXPECT_FALSE(second.placed());
+    ASSERT_TRUE(second.scripted->answer(L"180,60,0,complete"));
+    EXPECT_TRUE(second.placed());
+    EXPECT_EQ(rect_text(second.window_rect()), rect_text({1010, 44, 1230, 157})) << "204 + 16 wide, right of the anchor";
+    EXPECT_EQ(points_text(second.foot_points()), "(1010,66)(1010,96)(960,100)");
+
+    // A page that cannot be measured stays invisible.
+    open(L"Rows");
+    g_last_balloon->on_load_finished();
+    g_last_balloon->scripted->answer(L"0,0,0,complete");
+    EXPECT_FALSE(g_last_balloon->visible());
+}
+
+TEST_F(KmlBalloonWindow, EscapeCloseButtonAndAnotherActiveWindowHide)
+{
+    const auto laid_out = [this] {
+        test_balloon &b = open(L"Described");
+        b.on_load_finished();
+        b.scripted->answer(L"300,200,250,complete");
+        EXPECT_TRUE(b.visible());
+        return &b;
+    };
+    test_balloon *b = laid_out();
+    const std::string page = os_path(b->page());
+    b->on_timer(2, false);
+    EXPECT_TRUE(b->has_window()) << "the balloon itself or nothing active";
+    b->on_key_down(platform::VK_RETURN);
+    EXPECT_TRUE(b->has_window());
+    b->on_key_down(platform::VK_ESCAPE);
+    EXPECT_FALSE(b->has_window());
+    EXPECT_FALSE(std::filesystem::exists(page)) << "the page goes with the window";
+    EXPECT_EQ(kml->balloon(), b) << "the object stays";
+
+    b = laid_out();
+    b->on_timer(2, true);
+    EXPECT_FALSE(b->has_window());
+
+    b = laid_out();
+    const int width = b->window_rect().right - b->window_rect().left;
+    b->on_mouse_move({width - 16, 14});
+    EXPECT_TRUE(b->close_hot());
+    b->on_mouse_move({width - 30, 14});
+    EXPECT_FALSE(b->close_hot());
+    b->on_left_down({width - 16, 14});
+    EXPECT_TRUE(b->close_pressed());
+    b->on_left_up({width - 30, 14});
+    EXPECT_TRUE(b->has_window()) << "released outside the button";
+    b->on_left_down({width - 16, 14});
+    b->on_left_up({width - 16, 14});
+    EXPECT_FALSE(b->has_window());
+}
+
+TEST_F(KmlBalloonWindow, LinksGoToTheHandlerOrTheOpenerByItsRules)
+{
+    recording_handler handler;
+    test_balloon &b = open(L"Described", {960, 700}, &handler);
+    EXPECT_TRUE(b.on_navigate(L"https://x.test/", L"")) << "the page's own load before layout";
+    EXPECT_TRUE(handler.seen.empty());
+    b.on_load_finished();
+    b.scripted->answer(L"300,200,250,complete");
+
+    EXPECT_TRUE(b.on_navigate(L"about:blank", L"about:blank"));
+    EXPECT_FALSE(b.on_navigate(L"other.kmz#p", L"file:///page"));
+    EXPECT_TRUE(g_balloon_spawned.empty()) << "the handler took it";
+    EXPECT_FALSE(b.on_navigate(L"https://x.test/", L"file:///page"));
+    ASSERT_EQ(g_balloon_spawned.size(), 1u);
+    EXPECT_EQ(g_balloon_spawned[0].program, "xdg-open");
+    EXPECT_EQ(g_balloon_spawned[0].arguments, std::vector<std::string>{"https://x.test/"});
+    EXPECT_TRUE(g_balloon_boxes.empty());
+
+    const std::string script = at("run.sh");
+    kml_test::write_file(script, "#!/bin/sh\necho hi\n");
+    chmod(script.c_str(), 0755);
+    const std::wstring script_url = L"file://" + std::wstring(script.begin(), script.end());
+    for (const std::wstring &refused : {script_url, std::wstring(L"javascript:alert(1)"), std::wstring(L"data:text/html,x")})
+    {
+        g_balloon_boxes.clear();
+        EXPECT_FALSE(b.on_navigate(refused.c_str(), L"file:///page"));
+        ASSERT_EQ(g_balloon_boxes.size(), 1u);
+        EXPECT_EQ(g_balloon_boxes[0].rfind(refused + L"\n", 0), 0u) << "the address, then the reason";
+        EXPECT_GT(g_balloon_boxes[0].size(), refused.size() + 1);
+    }
+    EXPECT_EQ(g_balloon_spawned.size(), 1u) << "nothing refused reaches the opener";
+    EXPECT_EQ(handler.seen.size(), 5u) << "the handler sees every vetoed address first";
+
+    platform::set_spawn_function(fail_balloon_spawn);
+    g_balloon_boxes.clear();
+    EXPECT_FALSE(b.on_navigate(L"https://y.test/", L"file:///page"));
+    ASSERT_EQ(g_balloon_boxes.size(), 1u);
+    EXPECT_EQ(g_balloon_boxes[0].rfind(L"https://y.test/\n", 0), 0u);
+    EXPECT_TRUE(b.has_window()) << "the balloon stays";
+}

@@ -1,0 +1,396 @@
+// The balloon window's logic: measuring the page through the browser's host script, sizing and
+// placing the window beside its anchor inside the work area, the foot's triangle, hit-testing of
+// the borderless frame, the close button, hiding, and where links go.
+//
+// Pages come from documents. Their scripts never run (the browser parses with scripts off); once
+// the page is measured, every navigation it starts is vetoed and its address is either taken by
+// the plug-in's handler or opened by the link opener's fixed rules.
+#include <orva/ui/kml/kml_balloon.h>
+
+#include <orva/frame.h>
+#include <orva/message_texts.h>
+#include <orva/ui/property_grid_site.h>
+
+#include <platform/os_path.h>
+#include <platform/ui/window_table.h>
+#include <platform/win32_codes.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <string>
+
+namespace ORVA::KML
+{
+namespace
+{
+constexpr uintptr_t kReadyTimer = 1;
+constexpr uintptr_t kActiveTimer = 2;
+constexpr int kWaitingChecks = 10;
+constexpr int kBorder = 8;
+constexpr int kCorner = 16;
+constexpr int kCaption = 25;
+
+int64_t squared_distance(const platform::POINT &a, const platform::POINT &b)
+{
+    const int64_t dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+bool fits(const platform::RECT &r, const platform::RECT &work)
+{
+    return r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom;
+}
+
+platform::RECT at(int left, int top, const platform::SIZE &size)
+{
+    return {left, top, left + size.cx, top + size.cy};
+}
+
+// A file URL of a local path: bytes outside the unreserved set and "/" percent-encoded.
+std::wstring file_url(const pathname &path)
+{
+    std::string os;
+    if (!platform::to_os_name(path.c_str(), os))
+        return std::wstring();
+    std::wstring url = L"file://";
+    static const char digits[] = "0123456789ABCDEF";
+    for (const unsigned char c : os)
+    {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+            c == '_' || c == '.' || c == '~')
+            url.push_back(static_cast<wchar_t>(c));
+        else
+        {
+            url.push_back(L'%');
+            url.push_back(static_cast<wchar_t>(digits[c >> 4]));
+            url.push_back(static_cast<wchar_t>(digits[c & 15]));
+        }
+    }
+    return url;
+}
+} // namespace
+
+// --- Geometry ----------------------------------------------------------------------------------
+
+bool parse_balloon_metrics(const CStringW &text, balloon_metrics &metrics)
+{
+    int values[3] = {0, 0, 0};
+    const wchar_t *p = text.GetString();
+    for (int &value : values)
+    {
+        wchar_t *end = nullptr;
+        const long number = std::wcstol(p, &end, 10);
+        if (end == p || *end != L',' || number < 0 || number > 1000000)
+            return false;
+        value = static_cast<int>(number);
+        p = end + 1;
+    }
+    metrics.scroll_width = values[0];
+    metrics.scroll_height = values[1];
+    metrics.content_width = values[2];
+    metrics.ready_state = p;
+    return true;
+}
+
+platform::SIZE balloon_window_size(int width, int height)
+{
+    return {std::min(std::max(width + 24, 200), 1024) + 16, std::min(std::max(height + 6, 80), 1024) + 33};
+}
+
+platform::RECT balloon_place(const platform::RECT &work, const platform::POINT &anchor, const platform::SIZE &size)
+{
+    const int centre_left = anchor.x - size.cx / 2;
+    const int middle_top = anchor.y - size.cy / 2;
+    platform::RECT r = at(centre_left, anchor.y - size.cy - 50, size);
+    if (r.top < work.top)
+    {
+        const platform::RECT right = at(anchor.x + 50, middle_top, size);
+        const platform::RECT left = at(anchor.x - size.cx - 50, middle_top, size);
+        const platform::RECT below = at(centre_left, anchor.y + 50, size);
+        if (fits(right, work))
+            r = right;
+        else if (fits(left, work))
+            r = left;
+        else if (fits(below, work))
+            r = below;
+        else
+            r = at(centre_left, middle_top, size);
+    }
+    // Into the work area, and no larger than it.
+    const int width = std::min(size.cx, work.right - work.left);
+    const int height = std::min(size.cy, work.bottom - work.top);
+    const int left = std::clamp(r.left, work.left, work.right - width);
+    const int top = std::clamp(r.top, work.top, work.bottom - height);
+    return {left, top, left + width, top + height};
+}
+
+bool balloon_foot_points(const platform::RECT &w, const platform::POINT &a, platform::POINT points[3])
+{
+    if (a.x >= w.left - 10 && a.x < w.right + 10 && a.y >= w.top - 10 && a.y < w.bottom + 10)
+        return false;
+    const int width = w.right - w.left, height = w.bottom - w.top;
+    const platform::POINT bottom{w.left + width * 2 / 3, w.bottom - 1}, top{w.left + width * 2 / 3, w.top};
+    const platform::POINT left{w.left, w.top + height / 3}, right{w.right - 1, w.top + height / 3};
+    for (const int margin : {50, 10})
+    {
+        // Bottom, left, right, top: a later edge wins when it is not farther.
+        const struct
+        {
+            bool qualifies;
+            platform::POINT base;
+            bool horizontal;
+        } edges[] = {{a.y >= w.bottom + margin, bottom, true},
+                     {a.x <= w.left - margin, left, false},
+                     {a.x >= w.right + margin, right, false},
+                     {a.y <= w.top - margin, top, true}};
+        const platform::POINT *chosen = nullptr;
+        bool horizontal = false;
+        int64_t best = 0;
+        for (const auto &edge : edges)
+        {
+            if (!edge.qualifies)
+                continue;
+            const int64_t d = squared_distance(a, edge.base);
+            if (chosen == nullptr || d <= best)
+                chosen = &edge.base, horizontal = edge.horizontal, best = d;
+        }
+        if (chosen == nullptr)
+            continue;
+        points[0] = horizontal ? platform::POINT{chosen->x - 15, chosen->y} : platform::POINT{chosen->x, chosen->y - 15};
+        points[1] = horizontal ? platform::POINT{chosen->x + 15, chosen->y} : platform::POINT{chosen->x, chosen->y + 15};
+        points[2] = a;
+        return true;
+    }
+    return false;
+}
+
+platform::RECT balloon_close_button(int client_width)
+{
+    return {client_width - 22, 8, client_width - 10, 20};
+}
+
+int balloon_hit_test(const platform::RECT &w, const platform::POINT &p)
+{
+    if (p.y < w.top + kBorder)
+        return p.x < w.left + kCorner ? platform::HTTOPLEFT : p.x >= w.right - kCorner ? platform::HTTOPRIGHT : platform::HTTOP;
+    if (p.y >= w.bottom - kBorder)
+        return p.x < w.left + kCorner    ? platform::HTBOTTOMLEFT
+               : p.x >= w.right - kCorner ? platform::HTBOTTOMRIGHT
+                                          : platform::HTBOTTOM;
+    if (p.x < w.left + kBorder)
+        return p.y < w.top + kCorner ? platform::HTTOPLEFT : p.y >= w.bottom - kCorner ? platform::HTBOTTOMLEFT : platform::HTLEFT;
+    if (p.x >= w.right - kBorder)
+        return p.y < w.top + kCorner    ? platform::HTTOPRIGHT
+               : p.y >= w.bottom - kCorner ? platform::HTBOTTOMRIGHT
+                                           : platform::HTRIGHT;
+    if (p.y >= w.top + kCaption)
+        return platform::HTCLIENT;
+    const platform::RECT close = balloon_close_button(w.right - w.left);
+    const int x = p.x - w.left, y = p.y - w.top;
+    const bool on_close = x >= close.left && x < close.right && y >= close.top && y < close.bottom;
+    return on_close ? platform::HTCLIENT : platform::HTCAPTION;
+}
+
+// --- The window --------------------------------------------------------------------------------
+
+const wchar_t *CBalloonDialog::measure_script()
+{
+    // Block children are laid out inline one by one to find the widest line of content.
+    return L"(function(){var b=document.body,s=document.readyState;if(!b)return '0,0,0,'+s;var w=0;"
+           L"for(var i=0;i<b.children.length;i++){var e=b.children[i];"
+           L"if(window.getComputedStyle(e).display=='block'){e.style.display='inline';"
+           L"w=Math.max(w,e.offsetLeft+e.offsetWidth);e.style.display='block';}}"
+           L"return b.scrollWidth+','+b.scrollHeight+','+w+','+s;})()";
+}
+
+bool CBalloonDialog::open(CWnd *)
+{
+    m_has_window = true;
+    m_visible = false;
+    m_foot_visible = false;
+    m_close_hot = m_close_pressed = false;
+    m_timer1 = m_timer2 = true;
+    m_browser = create_browser();
+    if (m_browser)
+        m_browser->navigate(file_url(m_page).c_str());
+    return true;
+}
+
+void CBalloonDialog::destroy_window()
+{
+    m_browser.reset();
+    m_has_window = m_visible = m_foot_visible = false;
+    m_timer1 = m_timer2 = false;
+    m_close_hot = m_close_pressed = false;
+    for (platform::POINT &p : m_foot)
+        p = {0, 0};
+    apply_window();
+    delete_page();
+}
+
+platform::RECT CBalloonDialog::work_area() const
+{
+    const platform::RECT near{m_anchor.x, m_anchor.y, m_anchor.x + 1, m_anchor.y + 1};
+    if (platform::ui::window_table *table = platform::ui::window_table::current())
+        return table->monitor_work_area(near);
+    return {0, 0, 1920, 1080};
+}
+
+intptr_t CBalloonDialog::open_link(const wchar_t *address)
+{
+    return reinterpret_cast<intptr_t>(ORVAOpenLink(nullptr, address));
+}
+
+void CBalloonDialog::measure(bool fallback)
+{
+    if (!m_browser)
+        return;
+    m_browser->run_script(measure_script(), [this, fallback](bool ok, const CStringW &result) {
+        balloon_metrics metrics;
+        if (!m_has_window || !ok || !parse_balloon_metrics(result, metrics))
+            return;
+        if (fallback)
+        {
+            lay_out(metrics, true);
+            return;
+        }
+        if (!m_laid_out)
+        {
+            if (metrics.ready_state == L"complete")
+                m_laid_out = true;
+            else if (metrics.ready_state == L"interactive")
+            {
+                if (++m_waiting_seconds < kWaitingChecks)
+                    return;
+            }
+            else
+            {
+                m_waiting_seconds = 0;
+                return;
+            }
+            if (!lay_out(metrics, false) && !m_laid_out)
+                return;
+            m_laid_out = true;
+            m_timer1 = false;
+            return;
+        }
+        lay_out(metrics, false);
+    });
+}
+
+bool CBalloonDialog::lay_out(const balloon_metrics &metrics, bool fallback)
+{
+    if (metrics.scroll_width == 0 || metrics.scroll_height == 0)
+        return false;
+    int width = metrics.content_width, height = metrics.scroll_height;
+    if (fallback || width < 1)
+    {
+        if (!fallback)
+        {
+            // A 200 x 80 window in place, then the body's own scroll size in it.
+            m_window.right = m_window.left + 200;
+            m_window.bottom = m_window.top + 80;
+            if (m_browser)
+                m_browser->set_bounds({8, 25, 200 - 8, 80 - 8});
+            apply_window();
+            measure(true);
+            return true;
+        }
+        width = metrics.scroll_width;
+    }
+    m_window = balloon_place(work_area(), {m_anchor.x, m_anchor.y}, balloon_window_size(width, height));
+    m_placed = true;
+    // The fade-in needs a compositor; without one the window is shown at once.
+    m_visible = true;
+    if (m_browser)
+        m_browser->set_bounds({8, 25, m_window.right - m_window.left - 8, m_window.bottom - m_window.top - 8});
+    place_foot();
+    apply_window();
+    return true;
+}
+
+void CBalloonDialog::place_foot()
+{
+    platform::POINT points[3]{};
+    m_foot_visible = m_placed && m_show_foot && balloon_foot_points(m_window, {m_anchor.x, m_anchor.y}, points);
+    for (int i = 0; i < 3; ++i)
+        m_foot[i] = m_foot_visible ? points[i] : platform::POINT{0, 0};
+}
+
+void CBalloonDialog::on_load_finished()
+{
+    if (!m_has_window)
+        return;
+    m_laid_out = true;
+    m_timer1 = false;
+    measure(false);
+}
+
+void CBalloonDialog::on_timer(uintptr_t id, bool other_active)
+{
+    if (!m_has_window)
+        return;
+    if (id == kReadyTimer && m_timer1 && !m_laid_out)
+        measure(false);
+    else if (id == kActiveTimer && other_active)
+        hide();
+}
+
+bool CBalloonDialog::on_navigate(const wchar_t *url, const wchar_t *frame_url)
+{
+    if (!m_laid_out)
+        return true;
+    if (frame_url != nullptr && std::wcscmp(frame_url, L"about:blank") == 0)
+        return true;
+    if (url == nullptr || *url == 0)
+        return false;
+    if (m_handler != nullptr && m_handler->OpenLinkedFile(url))
+        return false;
+    const intptr_t result = open_link(url);
+    if (result <= 32)
+    {
+        CStringW text;
+        text.Format(L"%s\n%s", url,
+                    ORVASEErrorMessage(reinterpret_cast<platform::HINSTANCE>(result)).GetString());
+        ORVAMessageBox(text.GetString(), platform::MB_ICONWARNING);
+    }
+    return false;
+}
+
+void CBalloonDialog::on_key_down(unsigned key)
+{
+    if (key == platform::VK_ESCAPE && m_has_window)
+        hide();
+}
+
+int CBalloonDialog::hit_test(const platform::POINT &screen) const
+{
+    return balloon_hit_test(m_window, screen);
+}
+
+void CBalloonDialog::on_mouse_move(const platform::POINT &client)
+{
+    const platform::RECT close = balloon_close_button(m_window.right - m_window.left);
+    m_close_hot = client.x >= close.left && client.x < close.right && client.y >= close.top && client.y < close.bottom;
+}
+
+void CBalloonDialog::on_left_down(const platform::POINT &client)
+{
+    on_mouse_move(client);
+    m_close_pressed = m_close_hot;
+}
+
+void CBalloonDialog::on_left_up(const platform::POINT &client)
+{
+    on_mouse_move(client);
+    const bool close = m_close_hot && m_close_pressed;
+    m_close_pressed = false;
+    if (close)
+        hide();
+}
+
+void CBalloonDialog::on_capture_lost()
+{
+    m_close_hot = false;
+}
+} // namespace ORVA::KML
