@@ -12,11 +12,15 @@
 #include <orva/ui/property_grid_site.h>
 
 #include <platform/os_path.h>
+#include <platform/ui/browser_view.h>
+#include <platform/ui/dc.h>
+#include <platform/ui/ui_backend.h>
 #include <platform/ui/window_table.h>
 #include <platform/win32_codes.h>
 
 #include <algorithm>
 #include <cwchar>
+#include <map>
 #include <string>
 
 namespace ORVA::KML
@@ -45,6 +49,48 @@ platform::RECT at(int left, int top, const platform::SIZE &size)
 {
     return {left, top, left + size.cx, top + size.cy};
 }
+
+constexpr const wchar_t *kBalloonClass = L"OrvaKmlBalloon";
+
+std::map<platform::HWND, CBalloonDialog *> &balloon_windows()
+{
+    static std::map<platform::HWND, CBalloonDialog *> windows;
+    return windows;
+}
+
+int16_t low_word(intptr_t value)
+{
+    return static_cast<int16_t>(value & 0xFFFF);
+}
+
+int16_t high_word(intptr_t value)
+{
+    return static_cast<int16_t>((value >> 16) & 0xFFFF);
+}
+
+// The backend's browser view as the balloon's browser; its reports go to the balloon.
+class seam_balloon_browser final : public balloon_browser, public platform::ui::browser_view_events
+{
+public:
+    explicit seam_balloon_browser(CBalloonDialog &owner) : m_owner(owner) {}
+    bool navigate(const wchar_t *url) override { return m_view->navigate(url); }
+    void run_script(const wchar_t *script, script_done done) override
+    {
+        m_view->run_script(script, [done = std::move(done)](bool ok, const std::wstring &result) {
+            if (done)
+                done(ok, CStringW(result.c_str()));
+        });
+    }
+    void set_bounds(const platform::RECT &client) override { m_view->set_bounds(client); }
+    void load_finished() override { m_owner.on_load_finished(); }
+    bool before_navigate(const wchar_t *url, const wchar_t *frame_url) override
+    {
+        return m_owner.on_navigate(url, frame_url);
+    }
+
+    CBalloonDialog &m_owner;
+    std::unique_ptr<platform::ui::browser_view> m_view;
+};
 
 // A file URL of a local path: bytes outside the unreserved set and "/" percent-encoded.
 std::wstring file_url(const pathname &path)
@@ -205,6 +251,33 @@ const wchar_t *CBalloonDialog::measure_script()
 
 bool CBalloonDialog::open(CWnd *)
 {
+    if (platform::ui::window_table *table = platform::ui::window_table::current())
+    {
+        if (table->find_class(kBalloonClass) == nullptr)
+        {
+            platform::ui::window_class cls;
+            cls.name = kBalloonClass;
+            cls.procedure = [](platform::HWND w, unsigned id, platform::WPARAM wp, platform::LPARAM lp) -> platform::LRESULT {
+                const auto it = balloon_windows().find(w);
+                if (it != balloon_windows().end())
+                    return it->second->window_message(id, wp, lp);
+                platform::ui::window_table *t = platform::ui::window_table::current();
+                return t != nullptr ? t->def_window_proc(w, id, wp, lp) : 0;
+            };
+            table->register_class(std::move(cls));
+        }
+        platform::ui::window_params params;
+        params.class_name = kBalloonClass;
+        params.style = platform::WS_POPUP | platform::WS_CLIPCHILDREN;
+        params.rect = {m_anchor.x, m_anchor.y, m_anchor.x + 216, m_anchor.y + 113};
+        m_hwnd = table->create_window(params);
+        if (m_hwnd != nullptr)
+        {
+            balloon_windows()[m_hwnd] = this;
+            table->set_timer(m_hwnd, kReadyTimer, 1000);
+            table->set_timer(m_hwnd, kActiveTimer, 250);
+        }
+    }
     m_has_window = true;
     m_visible = false;
     m_foot_visible = false;
@@ -219,6 +292,13 @@ bool CBalloonDialog::open(CWnd *)
 void CBalloonDialog::destroy_window()
 {
     m_browser.reset();
+    if (m_hwnd != nullptr)
+    {
+        balloon_windows().erase(m_hwnd);
+        if (platform::ui::window_table *table = platform::ui::window_table::current())
+            table->destroy_window(m_hwnd);
+        m_hwnd = nullptr;
+    }
     m_has_window = m_visible = m_foot_visible = false;
     m_timer1 = m_timer2 = false;
     m_close_hot = m_close_pressed = false;
@@ -236,9 +316,83 @@ platform::RECT CBalloonDialog::work_area() const
     return {0, 0, 1920, 1080};
 }
 
+std::unique_ptr<balloon_browser> CBalloonDialog::create_browser()
+{
+    platform::ui::window_table *table = platform::ui::window_table::current();
+    if (m_hwnd == nullptr || table == nullptr || table->backend() == nullptr)
+        return nullptr;
+    auto browser = std::make_unique<seam_balloon_browser>(*this);
+    browser->m_view = table->backend()->create_browser_view(m_hwnd, browser.get());
+    if (!browser->m_view)
+        return nullptr;
+    return browser;
+}
+
+void CBalloonDialog::apply_window()
+{
+    platform::ui::window_table *table = platform::ui::window_table::current();
+    if (m_hwnd == nullptr || table == nullptr)
+        return;
+    table->set_window_pos(m_hwnd, nullptr, m_window.left, m_window.top, m_window.right - m_window.left,
+                          m_window.bottom - m_window.top, platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+    table->show_window(m_hwnd, m_visible ? platform::SW_SHOW : platform::SW_HIDE);
+    table->invalidate(m_hwnd);
+}
+
+intptr_t CBalloonDialog::window_message(unsigned message, uintptr_t wparam, intptr_t lparam)
+{
+    platform::ui::window_table *table = platform::ui::window_table::current();
+    const platform::HWND self = m_hwnd;
+    switch (message)
+    {
+    case platform::WM_PAINT:
+    {
+        platform::ui::CDC dc;
+        dc.CreateWindowDC(self);
+        platform::RECT client{};
+        table->client_rect(self, client);
+        dc.FillSolidRect(0, 0, client.right, client.bottom, m_background);
+        platform::ui::GdiFlush();
+        table->validate(self);
+        return 0;
+    }
+    case platform::WM_TIMER:
+    {
+        const platform::HWND active = table->active_window();
+        const bool other = active != nullptr && active != self && !table->is_child(self, active);
+        on_timer(wparam, other);
+        return 0;
+    }
+    case platform::WM_KEYDOWN:
+        on_key_down(static_cast<unsigned>(wparam));
+        return 0;
+    case platform::WM_NCHITTEST:
+        return hit_test({low_word(lparam), high_word(lparam)});
+    case platform::WM_MOUSEMOVE:
+        on_mouse_move({low_word(lparam), high_word(lparam)});
+        return 0;
+    case platform::WM_LBUTTONDOWN:
+        on_left_down({low_word(lparam), high_word(lparam)});
+        return 0;
+    case platform::WM_LBUTTONUP:
+        on_left_up({low_word(lparam), high_word(lparam)});
+        return 0;
+    default:
+        return table->def_window_proc(self, message, wparam, lparam);
+    }
+}
+
 intptr_t CBalloonDialog::open_link(const wchar_t *address)
 {
     return reinterpret_cast<intptr_t>(ORVAOpenLink(nullptr, address));
+}
+
+void CBalloonDialog::stop_ready_timer()
+{
+    m_timer1 = false;
+    if (m_hwnd != nullptr)
+        if (platform::ui::window_table *table = platform::ui::window_table::current())
+            table->kill_timer(m_hwnd, kReadyTimer);
 }
 
 void CBalloonDialog::measure(bool fallback)
@@ -271,7 +425,7 @@ void CBalloonDialog::measure(bool fallback)
             if (!lay_out(metrics, false) && !m_laid_out)
                 return;
             m_laid_out = true;
-            m_timer1 = false;
+            stop_ready_timer();
             return;
         }
         lay_out(metrics, false);
@@ -322,7 +476,7 @@ void CBalloonDialog::on_load_finished()
     if (!m_has_window)
         return;
     m_laid_out = true;
-    m_timer1 = false;
+    stop_ready_timer();
     measure(false);
 }
 

@@ -11,6 +11,7 @@
 #include <orva/string_type.h>
 
 #include <platform/gdi_records.h>
+#include <platform/win32_codes.h>
 
 #include <cstdint>
 #include <functional>
@@ -133,6 +134,9 @@ public:
     bool close_hot() const noexcept { return m_close_hot; }
     bool close_pressed() const noexcept { return m_close_pressed; }
     balloon_browser *browser() const noexcept { return m_browser.get(); }
+    platform::HWND hwnd() const noexcept { return m_hwnd; }
+    // The popup window's messages: paint, timers, keys, hit-testing and the close button.
+    intptr_t window_message(unsigned message, uintptr_t wparam, intptr_t lparam);
 
     // The measuring script: scroll size, content width and ready state as parse_balloon_metrics
     // reads them.
@@ -149,21 +153,25 @@ public:
 
 protected:
     void delete_page();
-    // The browser of a new window; the core has none (tests give a scripted one).
-    virtual std::unique_ptr<balloon_browser> create_browser() { return nullptr; }
+    // The browser of a new window: the backend's view in the popup, none headless (tests give
+    // a scripted one).
+    virtual std::unique_ptr<balloon_browser> create_browser();
     // The work area of the monitor nearest the anchor.
     virtual platform::RECT work_area() const;
     // Applies the rectangle, the window's rounded shape and the foot's triangle to native windows.
-    virtual void apply_window() {}
+    virtual void apply_window();
     // Opens an address the handler declined; a shell-execute result.
     virtual intptr_t open_link(const wchar_t *address);
 
+    void stop_ready_timer();
     void measure(bool fallback);
     bool lay_out(const balloon_metrics &metrics, bool fallback);
     void place_foot();
     void hide() { destroy_window(); }
 
     std::unique_ptr<balloon_browser> m_browser;
+    // The core's popup window, when there is a window table (the backend gives it its native form).
+    platform::HWND m_hwnd = nullptr;
     bool m_has_window = false;
     bool m_visible = false;
     bool m_timer1 = false;
