@@ -9,6 +9,7 @@
 
 #include <platform/link_opener.h>
 #include <platform/os_path.h>
+#include <platform/ui/window_table.h>
 #include <platform/win32_codes.h>
 
 #include <cerrno>
@@ -638,4 +639,39 @@ TEST_F(KmlBalloonWindow, LinksGoToTheHandlerOrTheOpenerByItsRules)
     ASSERT_EQ(g_balloon_boxes.size(), 1u);
     EXPECT_EQ(g_balloon_boxes[0].rfind(L"https://y.test/\n", 0), 0u);
     EXPECT_TRUE(b.has_window()) << "the balloon stays";
+}
+
+// With a window table the balloon is a popup window of the core: its timers are the window's,
+// the layout moves and shows it, its messages reach the logic, and hiding destroys it.
+TEST_F(KmlBalloonWindow, OnTheCoreTheBalloonIsAPopupWindow)
+{
+    platform::ui::window_table table;
+    test_balloon &b = open(L"Described");
+    const platform::HWND w = b.hwnd();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(table.has_timer(w, 1));
+    EXPECT_TRUE(table.has_timer(w, 2));
+    EXPECT_FALSE(table.is_visible(w)) << "invisible until measured";
+
+    // Timer 1 fired through the table runs the measuring script.
+    table.advance(1000);
+    platform::ui::MSG message{};
+    while (table.peek(message))
+        table.dispatch(message);
+    ASSERT_EQ(b.scripted->pending.size(), 1u);
+    EXPECT_EQ(b.scripted->scripts.back(), CBalloonDialog::measure_script());
+    b.scripted->answer(L"300,200,250,complete");
+    EXPECT_FALSE(table.has_timer(w, 1)) << "stopped once laid out";
+    EXPECT_TRUE(table.is_visible(w));
+    const platform::RECT r = table.window_rect(w);
+    EXPECT_EQ(rect_text(r), rect_text({815, 411, 1105, 650}));
+
+    const auto lparam = [](int x, int y) {
+        return static_cast<platform::LPARAM>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
+    };
+    EXPECT_EQ(table.send(w, platform::WM_NCHITTEST, 0, lparam(900, 420)), platform::HTCAPTION);
+    EXPECT_EQ(table.send(w, platform::WM_NCHITTEST, 0, lparam(816, 412)), platform::HTTOPLEFT);
+    table.send(w, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);
+    EXPECT_FALSE(table.is_window(w)) << "Escape destroys the window";
+    EXPECT_EQ(kml->balloon(), &b);
 }
