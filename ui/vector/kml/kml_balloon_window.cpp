@@ -339,6 +339,30 @@ void CBalloonDialog::apply_window()
     table->invalidate(m_hwnd);
 }
 
+void CBalloonDialog::draw_close_button(platform::ui::CDC &dc, int client_width) const
+{
+    constexpr platform::COLORREF grey = 0x808080, light = 0xC0C0C0;
+    const platform::RECT c = balloon_close_button(client_width);
+    const int cx = (c.left + c.right) / 2, cy = (c.top + c.bottom) / 2;
+    // Two diagonals of three grey pixels, each pixel with a light one above it.
+    for (int i = -1; i <= 1; ++i)
+        for (const int x : {cx + i, cx - i})
+        {
+            dc.FillSolidRect(x, cy + i - 1, 1, 1, light);
+            dc.FillSolidRect(x, cy + i, 1, 1, grey);
+        }
+    if (!m_close_hot)
+        return;
+    // Raised while hot, sunken while pressed.
+    const platform::COLORREF top_left = m_close_pressed ? grey : light;
+    const platform::COLORREF bottom_right = m_close_pressed ? light : grey;
+    const int w = c.right - c.left, h = c.bottom - c.top;
+    dc.FillSolidRect(c.left, c.top, w, 1, top_left);
+    dc.FillSolidRect(c.left, c.top, 1, h, top_left);
+    dc.FillSolidRect(c.left, c.bottom - 1, w, 1, bottom_right);
+    dc.FillSolidRect(c.right - 1, c.top, 1, h, bottom_right);
+}
+
 intptr_t CBalloonDialog::window_message(unsigned message, uintptr_t wparam, intptr_t lparam)
 {
     platform::ui::window_table *table = platform::ui::window_table::current();
@@ -352,6 +376,7 @@ intptr_t CBalloonDialog::window_message(unsigned message, uintptr_t wparam, intp
         platform::RECT client{};
         table->client_rect(self, client);
         dc.FillSolidRect(0, 0, client.right, client.bottom, m_background);
+        draw_close_button(dc, client.right);
         platform::ui::GdiFlush();
         table->validate(self);
         return 0;
@@ -525,7 +550,11 @@ int CBalloonDialog::hit_test(const platform::POINT &screen) const
 void CBalloonDialog::on_mouse_move(const platform::POINT &client)
 {
     const platform::RECT close = balloon_close_button(m_window.right - m_window.left);
-    m_close_hot = client.x >= close.left && client.x < close.right && client.y >= close.top && client.y < close.bottom;
+    const bool hot = client.x >= close.left && client.x < close.right && client.y >= close.top && client.y < close.bottom;
+    if (hot != m_close_hot && m_hwnd != nullptr)
+        if (platform::ui::window_table *table = platform::ui::window_table::current())
+            table->invalidate(m_hwnd);
+    m_close_hot = hot;
 }
 
 void CBalloonDialog::on_left_down(const platform::POINT &client)

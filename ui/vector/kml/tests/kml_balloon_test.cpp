@@ -3,6 +3,7 @@
 // around it into the document's private folder, and the folder's lifetime.
 #include "kml_html.h"
 #include "kml_test_support.h"
+#include "frame/frame_fixture.h"
 
 #include <orva/frame.h>
 #include <orva/ui/kml/kml_balloon.h>
@@ -669,6 +670,10 @@ TEST_F(KmlBalloonWindow, OnTheCoreTheBalloonIsAPopupWindow)
     const auto lparam = [](int x, int y) {
         return static_cast<platform::LPARAM>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
     };
+    // The window's own picture: the balloon's background and the close button, hot.
+    table.send(w, platform::WM_MOUSEMOVE, 0, lparam(290 - 16, 14));
+    EXPECT_TRUE(b.close_hot());
+    ASSERT_TRUE(ORVA::shell_tests::write_window_png(table, w, "KmlBalloonWindow.OnTheCoreTheBalloonIsAPopupWindow"));
     EXPECT_EQ(table.send(w, platform::WM_NCHITTEST, 0, lparam(900, 420)), platform::HTCAPTION);
     EXPECT_EQ(table.send(w, platform::WM_NCHITTEST, 0, lparam(816, 412)), platform::HTTOPLEFT);
     table.send(w, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);

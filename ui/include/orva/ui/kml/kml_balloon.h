@@ -22,6 +22,11 @@ namespace ORVA
 class CWnd;
 }
 
+namespace platform::ui
+{
+class CDC;
+}
+
 namespace ORVA::KML
 {
 class Kml;
@@ -164,6 +169,7 @@ protected:
     virtual intptr_t open_link(const wchar_t *address);
 
     void stop_ready_timer();
+    void draw_close_button(platform::ui::CDC &dc, int client_width) const;
     void measure(bool fallback);
     bool lay_out(const balloon_metrics &metrics, bool fallback);
     void place_foot();
