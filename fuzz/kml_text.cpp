@@ -1,6 +1,7 @@
 // KML documents from anywhere: the bytes loaded as a ".kml" file (with the encoding retries) and
 // saved again, their feature tree counted, styled and drawn into a sink that keeps nothing, the
-// icon style of every geometry asked for, and every schema, extended-data element and coordinates
+// icon style of every geometry asked for, the balloon of every feature written as a page (its
+// inline balloon template in force), and every schema, extended-data element and coordinates
 // text in them read into the element classes and written back.
 #include "support.h"
 
@@ -42,6 +43,24 @@ private:
     bool made = false;
 };
 
+// Every feature's balloon page, with the first inline balloon style of the feature as its
+// template.
+void show_balloons(Kml &kml, Feature *feature, int depth)
+{
+    if (feature == nullptr || depth > 64)
+        return;
+    for (const intrusive_ptr<StyleSelector> &selector : feature->style_selectors)
+        if (const auto *style = dynamic_cast<const Style *>(selector.get()); style && style->balloon_style)
+        {
+            feature->balloon_style = style->balloon_style;
+            break;
+        }
+    (void)kml.show_balloon(nullptr, point2i{0, 0}, true, feature, nullptr);
+    if (auto *container = dynamic_cast<Container *>(feature))
+        for (const intrusive_ptr<Feature> &child : container->features)
+            show_balloons(kml, child.get(), depth + 1);
+}
+
 void draw_and_walk(Kml &kml)
 {
     uint64_t count = 0;
@@ -59,6 +78,8 @@ void draw_and_walk(Kml &kml)
     kml.set_visible(true);
     (void)kml.lookat(intrusive_ptr<view3d>(), false);
     (void)kml.root_name();
+    show_balloons(kml, kml.feature().get(), 0);
+    kml.hide_balloon();
 }
 
 void read_and_write(const xml::node_ptr &node, const xml::document_ptr &out, const xml::element_ptr &root)

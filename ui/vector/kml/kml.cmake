@@ -12,6 +12,9 @@ target_sources(orvaview PRIVATE
   vector/kml/kml_features.cpp
   vector/kml/kml_geometries.cpp
   vector/kml/kml_globe.cpp
+  vector/kml/kml_balloon_text.cpp
+  vector/kml/kml_balloon.cpp
+  vector/kml/kml_balloon_window.cpp
   vector/vector_shape_sink.cpp)
 
 # The default icon ("PNG" 100), a pushpin drawn with Cairo at build time.

@@ -213,7 +213,13 @@ bool replace_target(const pathname &path, const xbuffer &bytes)
 } // namespace
 
 Kml::Kml() = default;
-Kml::~Kml() = default;
+Kml::~Kml()
+{
+    // The window and its page first, then the folder with whatever else is left in it.
+    m_balloon.reset();
+    if (!m_temp_folder.empty())
+        m_temp_folder.delete_files(-1);
+}
 
 void Kml::set_message(uint32_t id, const pathname &path) const
 {

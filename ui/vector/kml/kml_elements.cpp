@@ -33,11 +33,6 @@ bool Feature::find_name(const void *, CStringW &) const
     return false;
 }
 
-bool Feature::show_balloon(const CBalloonInfo &, const CDocumentList *)
-{
-    return false;
-}
-
 bool Feature::WalkGeometries(const geometry_walk &) const
 {
     return true;

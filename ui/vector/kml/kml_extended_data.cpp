@@ -5,6 +5,7 @@
 
 #include "kml_html.h"
 
+#include <cwchar>
 #include <cwctype>
 
 namespace ORVA::KML
@@ -107,6 +108,45 @@ CStringW escape_text(const wchar_t *text)
     CStringW out;
     for (const wchar_t *p = text != nullptr ? text : L""; *p != 0; ++p)
         escape_char(out, *p);
+    return out;
+}
+
+namespace
+{
+size_t link_head_length(const wchar_t *p)
+{
+    for (const wchar_t *head : {L"http://", L"https://", L"file://"})
+        if (std::wcsncmp(p, head, std::wcslen(head)) == 0)
+            return std::wcslen(head);
+    return 0;
+}
+
+bool ends_link(wchar_t c)
+{
+    return c == 0 || std::iswspace(static_cast<wint_t>(c)) || std::iswcntrl(static_cast<wint_t>(c)) ||
+           std::wcschr(L"()[]{}<>*;", c) != nullptr;
+}
+} // namespace
+
+CStringW link_text(const wchar_t *text)
+{
+    CStringW out;
+    const wchar_t *p = text != nullptr ? text : L"";
+    while (*p != 0)
+    {
+        const size_t head = link_head_length(p);
+        if (head == 0)
+        {
+            escape_char(out, *p++);
+            continue;
+        }
+        const wchar_t *end = p + head;
+        while (!ends_link(*end))
+            ++end;
+        const CStringW run = escape_text(CStringW(p, static_cast<int>(end - p)).GetString());
+        out += L"<a href=\"" + run + L"\">" + run + L"</a>";
+        p = end;
+    }
     return out;
 }
 

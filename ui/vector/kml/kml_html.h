@@ -10,6 +10,9 @@ namespace ORVA::KML
 // double quote, ampersand and angle brackets become their entities.
 void escape_char(CStringW &out, wchar_t c);
 CStringW escape_text(const wchar_t *text);
+// The text escaped, with every run from "http://", "https://" or "file://" up to white space, a
+// control character or one of "()[]{}<>*;" made a link to itself.
+CStringW link_text(const wchar_t *text);
 // A "<" followed by "!" or a letter (a "/" may come between) and a later ">" outside quoted
 // values.
 bool contains_markup(const wchar_t *text);

@@ -7,7 +7,10 @@
 // The backend serves the thread that installed it; loops of other threads wait as headless.
 #pragma once
 
+#include <platform/ui/browser_view.h>
 #include <platform/win32_codes.h>
+
+#include <memory>
 
 namespace platform::ui
 {
@@ -44,5 +47,11 @@ public:
     virtual bool work_area(const RECT & /*near*/, RECT & /*area*/) { return false; }
     // Pixels per inch of the screen; 0: the table's.
     virtual int screen_dpi() { return 0; }
+    // A web page view in the window's client area reporting to events (which outlives it); null
+    // when the backend has none or the window no native form yet.
+    virtual std::unique_ptr<browser_view> create_browser_view(HWND /*window*/, browser_view_events * /*events*/)
+    {
+        return nullptr;
+    }
 };
 } // namespace platform::ui

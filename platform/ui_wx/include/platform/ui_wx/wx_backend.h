@@ -54,6 +54,7 @@ public:
     unsigned long native_gl_window(HWND window, unsigned long visual_id) override;
     bool work_area(const RECT &near, RECT &area) override;
     int screen_dpi() override;
+    std::unique_ptr<ui::browser_view> create_browser_view(HWND window, ui::browser_view_events *events) override;
 
     bool has_peer(HWND window) const;
     // Whether the peer's input method is asked for digits, as it is while the core window's

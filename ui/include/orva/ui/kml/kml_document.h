@@ -16,6 +16,7 @@
 #include <orva/image_buffer.h>
 #include <orva/pathname.h>
 #include <orva/string_type.h>
+#include <orva/ui/kml/kml_balloon.h>
 #include <orva/ui/kml/kml_objects.h>
 #include <orva/ui/vector/vector_shape_sink.h>
 #include <orva/xbuffer.h>
@@ -133,6 +134,25 @@ public:
     CStringW root_name() const;
     bool lookat(const intrusive_ptr<view3d> &view, bool animate) const;
 
+    // --- Balloons -------------------------------------------------------------------------------
+    // The feature under a point of the view's client area (select_feature) gets its balloon,
+    // pointing at the point.
+    bool show_balloon(CWnd *view, const point2i &point, const vector_shape_sink::ident_set &hits,
+                      KMLFileHandler *handler);
+    // The feature's balloon at the point when use_point is set, else at the view's centre.
+    bool show_balloon(CWnd *view, const point2i &point, bool use_point, const Feature *feature,
+                      KMLFileHandler *handler);
+    // Writes the page of the text into the document's temporary folder and opens the balloon
+    // window on it; false (after message 144) when the page cannot be made.
+    bool show_balloon(const CBalloonInfo &info, const intrusive_ptr<BalloonStyle> &style, const CStringW &text);
+    void hide_balloon();
+    CBalloonDialog *balloon() const noexcept { return m_balloon.get(); }
+    // The folder of the document's balloon pages; empty until the first balloon.
+    const pathname &temp_folder() const noexcept { return m_temp_folder; }
+    // Makes the balloon objects of the documents (the native window, or the core's in tests).
+    using balloon_factory = std::unique_ptr<CBalloonDialog> (*)();
+    static balloon_factory set_balloon_factory(balloon_factory factory) noexcept;
+
     // Where the document draws: a real compound shape unless a test gives a sink of its own.
     vector_shape_sink &shape() noexcept { return *m_shape; }
     void set_shape_sink(std::unique_ptr<vector_shape_sink> sink) { m_shape = std::move(sink); }
@@ -160,6 +180,7 @@ private:
     mutable CStringW m_error_message;
     mutable bool m_modified = false;
     std::unique_ptr<vector_shape_sink> m_shape = std::make_unique<compound_shape_sink>();
+    std::unique_ptr<CBalloonDialog> m_balloon;
 
     static pathname m_icon_folder;
 };

@@ -757,6 +757,16 @@ public:
 
 protected:
     Feature() = default;
+    // The balloon text of a KML entity name: a field of the feature, else extended data.
+    CStringW get_data(const wchar_t *name) const;
+    // The first answer of the extended-data elements, or the empty text.
+    CStringW get_data(const wchar_t *name, bool display_name) const;
+    CStringW get_schema_data(const wchar_t *schema_name, const wchar_t *field_name,
+                             const CDocumentList *documents, bool display_name) const;
+    // The template with every complete "$[...]" entity replaced.
+    CStringW substitute_entities(const CStringW &text, const CDocumentList *documents) const;
+    // The block of links to the files attached to the feature, or the empty text.
+    CStringW create_embeded_tags() const;
 
 public:
     CStringW name;
@@ -792,6 +802,8 @@ public:
     void set_visible(vector_shape_sink &compound, bool visible) override;
     bool update_radio(vector_shape_sink &compound, const Feature *switched_on) override;
     bool find_name(const void *ident, CStringW &name) const override;
+    // Itself first, then each child in order.
+    bool show_balloon(const CBalloonInfo &info, const CDocumentList *documents) override;
 
     // The first direct child of that name (case-sensitive).
     intrusive_ptr<Feature> find_feature(const CStringW &name) const;
@@ -818,6 +830,8 @@ public:
     // Registers the document's styles by id, then applies its own.
     void update_style(CListStyles &styles) const override;
     void update_style(CShapeParams &params) const override;
+    // As a container, with this document in front of the chain of schema lookups.
+    bool show_balloon(const CBalloonInfo &info, const CDocumentList *documents) override;
     intrusive_ptr<Schema> find_schema(const CStringW &id) const;
 
     kml_list<Schema> schemas;
