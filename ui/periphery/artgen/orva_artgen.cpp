@@ -274,10 +274,10 @@ picture push_pin()
                 const double cover = clamp01((1.08 - rr) * 8);
                 const double z = std::sqrt(std::max(0.0, 1 - rr));
                 const double light = std::max(0.0, -0.5 * dx - 0.6 * dy + 0.62 * z);
-                const double spec = std::pow(light, 12);
-                p.at(x, y) = {static_cast<unsigned char>(std::clamp(120 + 135 * light + 80 * spec, 0.0, 255.0)),
-                              static_cast<unsigned char>(std::clamp(10 + 30 * light + 200 * spec, 0.0, 255.0)),
-                              static_cast<unsigned char>(std::clamp(20 + 30 * light + 200 * spec, 0.0, 255.0)),
+                const double highlight = std::pow(light, 12);
+                p.at(x, y) = {static_cast<unsigned char>(std::clamp(120 + 135 * light + 80 * highlight, 0.0, 255.0)),
+                              static_cast<unsigned char>(std::clamp(10 + 30 * light + 200 * highlight, 0.0, 255.0)),
+                              static_cast<unsigned char>(std::clamp(20 + 30 * light + 200 * highlight, 0.0, 255.0)),
                               static_cast<unsigned char>(255 * cover)};
             }
         }
@@ -389,17 +389,17 @@ void badge(cursor_art &c, char kind)
 
 cursor_art make_cursor(int id)
 {
-    struct spec
+    struct cursor_shape
     {
         int id, hx, hy, bits;
     };
-    static const spec table[] = {
+    static const cursor_shape table[] = {
         {100, 3, 6, 1},   {101, 3, 6, 4},   {102, 3, 6, 1},   {103, 3, 6, 1},   {104, 14, 9, 1},  {105, 12, 12, 1},
         {106, 15, 11, 1}, {107, 10, 10, 1}, {108, 15, 11, 1}, {109, 11, 13, 1}, {110, 11, 13, 1}, {111, 12, 13, 1},
         {112, 12, 12, 1}, {113, 10, 9, 1},  {114, 12, 12, 1}, {115, 12, 12, 1}, {116, 13, 3, 8},  {117, 13, 3, 8},
         {118, 13, 3, 8},  {119, 13, 12, 1}, {120, 10, 10, 1}, {121, 3, 6, 4},   {122, 3, 6, 4},   {123, 3, 6, 4},
         {124, 3, 6, 4},   {125, 3, 6, 4},   {2024, 10, 10, 1}, {2025, 8, 8, 1}, {2026, 9, 8, 1}};
-    const spec *s = nullptr;
+    const cursor_shape *s = nullptr;
     for (const auto &e : table)
         if (e.id == id)
             s = &e;

@@ -123,7 +123,7 @@ TEST_F(ListColumns, WidthsAreSharedScaledAndStretched)
         table.set_sys_metric(platform::SM_CXHTHUMB, 20);
         ASSERT_TRUE(InitListColumns(list, L"A;B,,center;C", 2, true, 120, 0));
         const std::vector<column_read> c = read_columns(list);
-        ASSERT_EQ(c.size(), 2u) << "specifications beyond the count are ignored";
+        ASSERT_EQ(c.size(), 2u) << "columns beyond the count are ignored";
         EXPECT_EQ(c[0].width, 120) << "the minimum width";
         EXPECT_EQ(c[1].width, 120);
         EXPECT_EQ(c[1].format, platform::LVCFMT_CENTER);

@@ -3,7 +3,7 @@
 // element, else the dialogs' defaults), scaled to the screen and shared out among stretching
 // columns; and the colour cell that lists draw to let the user pick a colour per row.
 //
-// The attribute: specifications separated by ";", each "title[,width[*][,alignment]]" with the
+// The attribute: column descriptions separated by ";", each "title[,width[*][,alignment]]" with the
 // width in pixels at 96 dpi ("*" stretches the column) and the alignment left, center or right.
 // The text comes from resource files that modules carry: widths are read in 64-bit arithmetic
 // and a width that does not fit an int after scaling keeps the default.
