@@ -16,6 +16,7 @@
 #include <orva/ui/tree_pane.h>
 #include <orva/ui/view_resources.h>
 
+#include <wx/dnd.h>
 #include <wx/treectrl.h>
 
 #include <platform/ui/controls.h>
@@ -400,6 +401,28 @@ TEST_F(NativeFrame, TheAboutBoxShowsItsCreditsPanelAndCloseButton)
     EXPECT_NE(shot.at(40, 136), shot.at(20, 136));
     EXPECT_TRUE(wx_test::write_png(shot, "NativeFrame.AboutBox"));
     box.DestroyWindow();
+}
+TEST_F(NativeFrame, FilesDroppedOnTheFrameReachTheModulesInOrder)
+{
+    test_module *x = add_x();
+    auto *y = new test_module(L"y", mgr, {}, "<resources/>");
+    mgr.add_module(y);
+    y->OnLoadModule();
+    docked_pane layers(*x);
+    open_frame(x, layers);
+    x->take_first_drop = true;
+    auto *canvas = static_cast<wxWindow *>(backend()->native_widget(frame->m_hWnd));
+    ASSERT_NE(canvas, nullptr);
+    auto *target = dynamic_cast<wxFileDropTarget *>(canvas->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    wxArrayString names;
+    names.Add(wxString(L"/srv/projects/A/A.tprj"));
+    names.Add(wxString(L"/srv/notes.txt"));
+    EXPECT_TRUE(target->OnDropFiles(10, 10, names));
+    ASSERT_EQ(x->dropped.size(), 2u);
+    EXPECT_EQ(x->dropped[0], L"/srv/projects/A/A.tprj");
+    ASSERT_EQ(y->dropped.size(), 1u) << "the file the first module took is not offered again";
+    EXPECT_EQ(y->dropped[0], L"/srv/notes.txt");
 }
 } // namespace
 } // namespace ORVA::shell_tests
