@@ -147,10 +147,11 @@ private:
 
 std::unique_ptr<ui::browser_view> wx_backend::create_browser_view(HWND window, ui::browser_view_events *events)
 {
-    const auto it = m->peers.find(window);
-    if (it == m->peers.end() || it->second.client == nullptr)
+    // Also in a window not shown yet: the page loads and is measured before its window shows.
+    wx_backend_peer *peer = m->kept_peer(window);
+    if (peer == nullptr || peer->client == nullptr)
         return nullptr;
-    auto view = std::make_unique<wx_browser_view>(it->second.client, events);
+    auto view = std::make_unique<wx_browser_view>(peer->client, events);
     // A view whose scripts and file access could not be switched off is not used.
     return view->usable() ? std::move(view) : nullptr;
 }
