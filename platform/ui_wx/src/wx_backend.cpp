@@ -172,7 +172,10 @@ private:
         else
             s.buttons &= ~bit;
         if (down && !HasCapture())
+        {
             SetFocus();
+            s.focus_in(window, true);
+        }
         s.post(window, message, mk_bits(e), MAKELPARAM(wx_backend_word(e.GetX()), wx_backend_word(e.GetY())));
     }
     void on_motion(wxMouseEvent &e)
@@ -328,11 +331,21 @@ wxWindow *wx_backend::state::owner_widget(HWND owner)
     return p != nullptr ? p->top : nullptr;
 }
 
-void wx_backend::state::focus_in(HWND window)
+void wx_backend::state::focus_in(HWND window, bool clicked)
 {
     if (table == nullptr || !table->exists(window))
         return;
     focus_pushed = window;
+    // A popup takes no keyboard focus of its own: when an active one shows (a balloon), the
+    // toolkit hands the focus back to its owner's frame, which had it all along. Only a click
+    // there makes the owner active again.
+    if (!clicked)
+    {
+        const HWND root = table->root(window);
+        for (HWND up = table->active_window(); up != nullptr && up != root; up = table->owner(up))
+            if (table->owner(up) == root)
+                return;
+    }
     if (table->get_focus() != window)
         table->set_focus(window);
 }
@@ -582,7 +595,11 @@ void wx_backend::state::refresh(wx_backend_peer &p)
             for (const RECT &r : shape)
                 native.Union(r.left, r.top, r.right - r.left, r.bottom - r.top);
             if (auto *shaped = dynamic_cast<wxNonOwnedWindow *>(p.top))
+            {
+                // The toolkit asks for the shaped style, which only one of its ports needs.
+                shaped->SetWindowStyleFlag(shaped->GetWindowStyleFlag() | wxFRAME_SHAPED);
                 shaped->SetShape(native);
+            }
             p.shape = std::move(shape);
         }
         // Opacity needs a compositor; without one the window stays opaque.

@@ -106,8 +106,8 @@ struct wx_backend::state
     void refresh(wx_backend_peer &p);
     void show_picture(wx_backend_peer &p);
     void push_focus();
-    // Native focus came to the window's widget.
-    void focus_in(HWND window);
+    // Native focus came to the window's widget (clicked: by a press of the user's).
+    void focus_in(HWND window, bool clicked = false);
     void focus_out(HWND window, wxWindow *to);
     // The native peer that holds the window, or null.
     wx_backend_peer *peer_of(HWND window);

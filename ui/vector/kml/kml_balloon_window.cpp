@@ -392,6 +392,13 @@ public:
             return result;
         return CDialog::WindowProc(message, wparam, lparam);
     }
+    // The browser takes no focus when the dialog is made: the view keeps it until the balloon
+    // is shown.
+    bool OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        return false;
+    }
     // Escape reaches a dialog as IDCANCEL; Enter does nothing.
     void OnCancel() override { m_balloon.on_key_down(platform::VK_ESCAPE); }
     void OnOK() override {}
@@ -854,7 +861,9 @@ void CBalloonDialog::on_timer(uintptr_t id, bool other_active)
         return;
     if (id == kReadyTimer && m_timer1 && !m_laid_out)
         measure(false);
-    else if (id == kActiveTimer && other_active)
+    else if (id == kActiveTimer && other_active && m_visible)
+        // Only once shown: until then the view's own window is the active one, and a page slower
+        // than one check would never appear.
         hide();
 }
 

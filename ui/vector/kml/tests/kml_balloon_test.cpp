@@ -582,6 +582,8 @@ TEST_F(KmlBalloonWindow, EscapeCloseButtonAndAnotherActiveWindowHide)
     EXPECT_FALSE(std::filesystem::exists(page)) << "the page goes with the window";
     EXPECT_EQ(kml->balloon(), b) << "the object stays";
 
+    open(L"Described").on_timer(2, true);
+    EXPECT_TRUE(kml->balloon()->has_window()) << "not before it is shown";
     b = laid_out();
     b->on_timer(2, true);
     EXPECT_FALSE(b->has_window());

@@ -147,7 +147,8 @@ public:
     // --- What the window and its browser report ---------------------------------------------------
     void on_load_finished();
     // Timer 1 (every second): the ready state until the page is measured. Timer 2 (every 250 ms):
-    // other_active says another window of the process is active, which hides the balloon.
+    // other_active says another window of the process is active, which hides the balloon once it
+    // is shown.
     void on_timer(uintptr_t id, bool other_active = false);
     // True allows the navigation; once laid out every navigation but one inside an "about:blank"
     // frame is vetoed and its address goes to the handler, else to the link opener.
