@@ -622,6 +622,11 @@ bool CBalloonDialog::window_message(unsigned message, uintptr_t wparam, intptr_t
     case platform::WM_SIZE:
         on_size(low_word(lparam) & 0xFFFF, high_word(lparam) & 0xFFFF);
         return false;
+    case platform::WM_MOVE:
+        // Moved (also by the window manager): the foot follows.
+        m_window = table->window_rect(self);
+        place_foot();
+        return false;
     case platform::WM_TIMER:
     {
         if (wparam == kFadeTimer)
@@ -740,7 +745,7 @@ void CBalloonDialog::track(const platform::POINT &screen)
         if (zone == platform::HTTOP || zone == platform::HTTOPLEFT || zone == platform::HTTOPRIGHT)
             r.top = std::min(r.top + dy, r.bottom - kCaption - kBorder);
         if (zone == platform::HTBOTTOM || zone == platform::HTBOTTOMLEFT || zone == platform::HTBOTTOMRIGHT)
-            r.bottom = std::max(r.bottom + dy, r.top + kCaption - kBorder);
+            r.bottom = std::max(r.bottom + dy, r.top + kCaption + kBorder);
     }
     m_window = r;
     table->set_window_pos(m_hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,

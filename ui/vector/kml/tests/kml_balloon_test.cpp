@@ -804,6 +804,10 @@ TEST_F(KmlBalloonWindow, OnTheCoreTheBalloonIsADialogWithItsFoot)
     EXPECT_EQ(rect_text(table.window_rect(control)), rect_text({8, 25, 332, 251}));
     EXPECT_NE(table.window_from_point({1184, 659}), w);
     EXPECT_EQ(table.window_from_point({1182, 645}), w);
+    // Moved from outside (a window manager would): the foot follows.
+    table.set_window_pos(w, nullptr, 700, 300, 340, 259, platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+    EXPECT_EQ(points_text(b.foot_points()), "(911,558)(941,558)(960,700)");
+    EXPECT_EQ(rect_text(table.window_rect(foot)), rect_text({911, 558, 961, 701}));
 
     // Escape destroys the window and its foot; the object stays.
     table.send(w, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);
