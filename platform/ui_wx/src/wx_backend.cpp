@@ -20,6 +20,7 @@
 #include <wx/popupwin.h>
 #include <wx/region.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -339,13 +340,17 @@ void wx_backend::state::focus_in(HWND window, bool clicked)
     // A popup takes no keyboard focus of its own: when an active one shows (a balloon), the
     // toolkit hands the focus back to its owner's frame, which had it all along. Only a click
     // there makes the owner active again.
+    const HWND root = table->root(window);
+    clicked = clicked || wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY);
     if (!clicked)
     {
-        const HWND root = table->root(window);
         for (HWND up = table->active_window(); up != nullptr && up != root; up = table->owner(up))
-            if (table->owner(up) == root)
+            if (const HWND owner = table->owner(up); owner != nullptr && table->root(owner) == root)
                 return;
     }
+    // A click activates the window's frame even where its focus already was.
+    else if (table->active_window() != root)
+        table->set_active_window(root);
     if (table->get_focus() != window)
         table->set_focus(window);
 }

@@ -650,7 +650,10 @@ bool CBalloonDialog::window_message(unsigned message, uintptr_t wparam, intptr_t
         const auto other = reinterpret_cast<platform::HWND>(lparam);
         if ((wparam & 0xFFFF) == platform::WA_INACTIVE && other != nullptr && other != self && table->is_window(other) &&
             !table->is_child(self, other) && table->get_parent(other) != self)
+        {
             hide();
+            return true;
+        }
         return false;
     }
     case platform::WM_KEYDOWN:
@@ -708,8 +711,6 @@ bool CBalloonDialog::window_message(unsigned message, uintptr_t wparam, intptr_t
             on_capture_lost();
         }
         return true;
-    case platform::WM_COMMAND:
-        return false;
     default:
         return false;
     }

@@ -104,6 +104,13 @@ protected:
         return answer;
     }
     Display *display() { return static_cast<Display *>(backend()->native_display()); }
+    void click(int x, int y)
+    {
+        XTestFakeMotionEvent(display(), -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display(), 1, True, CurrentTime);
+        XTestFakeButtonEvent(display(), 1, False, CurrentTime);
+        XFlush(display());
+    }
 
     std::unique_ptr<window_table> table;
     bool had_tmpdir = false;
@@ -139,6 +146,9 @@ TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinks
     CWnd view;
     view.Attach(view_window);
     ASSERT_TRUE(run_until([&] { return backend()->native_window(view_window) != 0; }, 5000));
+    // The user clicks the view first, as for a placemark: the view has the focus.
+    click(100, 100);
+    ASSERT_TRUE(run_until([&] { return table->get_focus() == view_window; }, 5000));
 
     kml_test::write_file(at("doc.kml"),
                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
@@ -206,10 +216,7 @@ TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinks
                                       L"return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
     ASSERT_NE(box.find(L','), std::wstring::npos) << "the link is laid out";
     const int x = std::stoi(box), y = std::stoi(box.substr(box.find(L',') + 1));
-    XTestFakeMotionEvent(display(), -1, r.left + 8 + x, r.top + 25 + y, CurrentTime);
-    XTestFakeButtonEvent(display(), 1, True, CurrentTime);
-    XTestFakeButtonEvent(display(), 1, False, CurrentTime);
-    XFlush(display());
+    click(r.left + 8 + x, r.top + 25 + y);
     ASSERT_TRUE(run_until([&] { return !handler.seen.empty(); }, 10000)) << "the click never reached the handler";
     const std::wstring &seen = handler.seen.back();
     ASSERT_GE(seen.size(), 11u);
@@ -217,11 +224,8 @@ TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinks
     run_until([] { return false; }, 300);
     EXPECT_TRUE(balloon->has_window()) << "the balloon stays";
 
-    // A real click into the view hides the balloon.
-    XTestFakeMotionEvent(display(), -1, 100, 100, CurrentTime);
-    XTestFakeButtonEvent(display(), 1, True, CurrentTime);
-    XTestFakeButtonEvent(display(), 1, False, CurrentTime);
-    XFlush(display());
+    // A real click into the view, where the focus still is, hides the balloon.
+    click(100, 100);
     EXPECT_TRUE(run_until([&] { return !balloon->has_window(); }, 5000)) << "a click elsewhere in the program";
     EXPECT_FALSE(table->is_window(w));
     EXPECT_EQ(kml->balloon(), balloon) << "the object stays with the document";
