@@ -59,7 +59,11 @@ public:
     using CORVAProjectModule::OnProjectSave;
     using CORVAProjectModule::OnProjectSaveAs;
     using CORVAProjectModule::OnUpdateProjectMRU;
+    using CORVAProjectModule::OnUpdateProjectImport;
+    using CORVAProjectModule::OnUpdateProjectNew;
     using CORVAProjectModule::OnUpdateProjectSave;
+    using CORVAProjectModule::OnProjectTreeCheckStateChanged;
+    using CORVAProjectModule::OnProjectTreeDblClk;
 
     module_project *project() const { return static_cast<module_project *>(ActiveProject().get()); }
     pathname open_folder;
@@ -303,6 +307,68 @@ TEST_F(ProjectModuleTest, ImportAddsTheChosenItems)
     ASSERT_EQ(chooser.file_runs().size(), 1u);
     EXPECT_EQ(chooser.file_runs()[0].title, L"Import project");
     EXPECT_EQ(module->project()->layers.size(), 1u);
+}
+TEST_F(ProjectModuleTest, RecentMenuPromptAndCommandStates)
+{
+    module->RecentProjects().Add(path_of(root.at("one.tprj")));
+    module->RecentProjects().Add(path_of(root.at("two.tprj")));
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(platform::MF_STRING, 40001, L"Open");
+    menu.AppendMenu(platform::MF_STRING, kFirstRecent, L"(recent)");
+    menu.AppendMenu(platform::MF_STRING, 40002, L"Exit");
+    module->OnInitMenuPopup(&menu, 0, false);
+    ASSERT_EQ(menu.GetMenuItemCount(), 4);
+    EXPECT_EQ(menu.GetMenuItemID(1), kFirstRecent);
+    EXPECT_EQ(menu.GetMenuItemID(2), kFirstRecent + 1);
+    CStringW text;
+    menu.GetMenuString(1, text, platform::MF_BYPOSITION);
+    EXPECT_NE(text.Find(L"two.tprj"), -1) << "the latest first";
+    // A system menu is left alone.
+    module->OnInitMenuPopup(&menu, 0, true);
+    EXPECT_EQ(menu.GetMenuItemCount(), 4);
+    menu.DestroyMenu();
+
+    CStringW prompt;
+    EXPECT_TRUE(module->GetMessageString(kFirstRecent + 2, prompt));
+    EXPECT_FALSE(module->GetMessageString(kLastRecent + 1, prompt));
+
+    // New, open and import follow CanDeleteItems, save its CanSaveProject.
+    enable_record cmd;
+    module->OnUpdateProjectNew(&cmd);
+    EXPECT_TRUE(cmd.enabled);
+    module->OnUpdateProjectImport(&cmd);
+    EXPECT_TRUE(cmd.enabled);
+    module->OnUpdateProjectSave(&cmd);
+    EXPECT_EQ(cmd.enabled, module->project()->CanSaveProject());
+}
+
+TEST_F(ProjectModuleTest, ACheckInTheTreeSetsTheItemsVisibility)
+{
+    project_test::test_layer *layer = module->project()->add_layer(L"Rivers");
+    module->project()->RefreshTree();
+    const CORVATreeItem node = module->project()->FindNode(layer);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(module->Tree().GetTreeItemState(node), 2);
+    NMORVATREECHECK change;
+    change.hdr.hwndFrom = module->Tree().m_hWnd;
+    change.hdr.code = ORVA_TVN_CHECKCHANGED;
+    change.item = node.m_hTreeItem;
+    change.current = 1;
+    change.check = false;
+    LRESULT result = -1;
+    module->OnProjectTreeCheckStateChanged(&change.hdr, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(layer->IsVisible());
+    EXPECT_EQ(module->Tree().GetTreeItemState(node), 1);
+    layer->radio = true;
+    EXPECT_EQ(module->Tree().GetTreeItemState(node), 5);
+    layer->has_state = false;
+    EXPECT_EQ(module->Tree().GetTreeItemState(node), 9);
+    // A double click on an item that does not take it lets the tree expand.
+    module->Tree().SelectItem(node.m_hTreeItem);
+    module->OnProjectTreeDblClk(&change.hdr, &result);
+    EXPECT_EQ(result, 0);
 }
 } // namespace
 } // namespace ORVA::shell_tests
