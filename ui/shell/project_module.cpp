@@ -50,6 +50,12 @@ CStringW module_text(CORVAModule &module, int id)
     return res != nullptr ? res->getString(static_cast<uint32_t>(id)) : CStringW();
 }
 
+// The file dialogs put the dot before their default extension themselves.
+const wchar_t *dialog_extension(const wchar_t *suffix)
+{
+    return suffix != nullptr && *suffix == L'.' ? suffix + 1 : suffix;
+}
+
 // Whether the name is the text alone or the text followed by decimal digits.
 bool is_numbered_name(const CStringW &name, const CStringW &text)
 {
@@ -323,7 +329,7 @@ bool CORVAProjectModule::SaveAsProject()
         return SaveProject(path, dialog.m_name.GetString());
     }
     const CStringW filter = module_text(*this, m_conf->save_filter);
-    CORVAFileDialog dialog(0, m_conf->suffix, nullptr, filter.GetString(), kSaveDialogFlags, frame());
+    CORVAFileDialog dialog(0, dialog_extension(m_conf->suffix), nullptr, filter.GetString(), kSaveDialogFlags, frame());
     dialog.SetInitialFolder(GetSaveFolder());
     if (dialog.DoModal() != platform::IDOK)
         return false;
@@ -436,7 +442,7 @@ void CORVAProjectModule::OnProjectOpen()
     if (!SaveActiveProject())
         return;
     const CStringW filter = module_text(*this, m_conf->open_filter);
-    CORVAFileDialog dialog(1, m_conf->suffix, nullptr, filter.GetString(), kOpenDialogFlags, frame());
+    CORVAFileDialog dialog(1, dialog_extension(m_conf->suffix), nullptr, filter.GetString(), kOpenDialogFlags, frame());
     if (dialog.DoModal(GetOpenFolder()) == platform::IDOK)
         OpenProject(dialog.GetPathName(), true);
 }
@@ -474,7 +480,7 @@ void CORVAProjectModule::OnUpdateProjectSaveAs(CCmdUI *cmd)
 void CORVAProjectModule::OnProjectImport()
 {
     const CStringW filter = module_text(*this, m_conf->import_filter);
-    CORVAFileDialog dialog(1, m_conf->suffix, nullptr, filter.GetString(), kOpenDialogFlags, frame());
+    CORVAFileDialog dialog(1, dialog_extension(m_conf->suffix), nullptr, filter.GetString(), kOpenDialogFlags, frame());
     dialog.SetTitle(view_text(L"importProject").GetString());
     if (dialog.DoModal(GetOpenFolder()) == platform::IDOK)
         ImportProject(dialog.GetPathName());

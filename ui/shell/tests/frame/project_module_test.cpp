@@ -35,7 +35,9 @@ class module_project final : public project_test::test_project
 public:
     using test_project::test_project;
     bool SaveAsNeeded() const override { return save_as_needed; }
+    bool HasProjectFolder() const override { return project_folder; }
     bool save_as_needed = false;
+    bool project_folder = true;
 };
 
 class project_module final : public CORVAProjectModule
@@ -46,6 +48,7 @@ public:
     {
         auto *project = new module_project(*this, name.GetString(), flags);
         project->save_as_needed = save_as_needed;
+        project->project_folder = project_folder;
         return intrusive_ptr<CORVAProjectImpl>(project);
     }
     pathname &GetOpenFolder() override { return open_folder; }
@@ -69,6 +72,7 @@ public:
     pathname open_folder;
     pathname save_folder;
     bool save_as_needed = false;
+    bool project_folder = true;
 };
 
 struct enable_record final : CCmdUI
@@ -369,6 +373,22 @@ TEST_F(ProjectModuleTest, ACheckInTheTreeSetsTheItemsVisibility)
     module->Tree().SelectItem(node.m_hTreeItem);
     module->OnProjectTreeDblClk(&change.hdr, &result);
     EXPECT_EQ(result, 0);
+}
+TEST_F(ProjectModuleTest, WithoutAProjectFolderSaveAsAsksTheFileDialog)
+{
+    module->project_folder = false;
+    module->OnProjectNew();
+    platform::ui::scripted_dialogs chooser;
+    platform::ui::scripted_dialogs::file_attempt typed;
+    typed.folder = CStringW(root.path().string().c_str()).GetString();
+    typed.typed_name = L"Plain";
+    chooser.push(platform::ui::scripted_dialogs::file_script{{typed}, false});
+    module->OnProjectSaveAs();
+    ASSERT_EQ(chooser.file_runs().size(), 1u);
+    EXPECT_EQ(chooser.file_runs()[0].default_extension, L"tprj") << "the dialogs add their own dot";
+    EXPECT_TRUE(fs::is_regular_file(root.at("Plain.tprj")));
+    EXPECT_EQ(module->project()->Name(), L"Plain");
+    EXPECT_EQ(module->RecentProjects().size(), 1u);
 }
 } // namespace
 } // namespace ORVA::shell_tests
