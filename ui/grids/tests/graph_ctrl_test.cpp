@@ -87,10 +87,10 @@ public:
 };
 
 // A series that fills a rectangle well beyond the plot, so that only the clip shapes it.
-class painting_series : public gobject_graph_impl
+class painting_series : public gobject_graph_pointarray_impl
 {
 public:
-    painting_series(graph_data_container *owner, COLORREF colour) : gobject_graph_impl(owner), colour(colour) {}
+    painting_series(graph_data_container *owner, COLORREF colour) : gobject_graph_pointarray_impl(owner), colour(colour) {}
     void draw(graph_draw_context *context) override
     {
         ++draws;
