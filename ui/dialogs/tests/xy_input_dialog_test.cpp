@@ -439,6 +439,8 @@ TEST_F(XYInputDialogTest, TheChartFollowsTheValues)
             EXPECT_DOUBLE_EQ(dialog.Series().get_bar_width(), c.bar_width) << c.values.size();
             EXPECT_EQ(dialog.Series().get_graph_style(),
                       c.bars ? gobject_graph::style_bar : gobject_graph::style_line_marker);
+            // The whole view is on from the start.
+            EXPECT_EQ(table.send(table.child_by_id(dlg, 3120), platform::BM_GETCHECK, 0, 0), platform::BST_CHECKED);
             if (c.picture != nullptr)
                 save_picture(dlg, c.picture);
             table.send(table.child_by_id(dlg, platform::IDCANCEL), platform::BM_CLICK, 0, 0);
