@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 #include <string>
 
 namespace ORVA
@@ -450,10 +451,13 @@ CORVAGenericXYInputDialog::ImportResult CORVAGenericXYInputDialog::ImportFile(cs
     }
     if (read.empty() || static_cast<int64_t>(read.size()) < m_info.RequiredCount())
         return {reader.linenum(), kTooFewValues};
-    std::sort(read.begin(), read.end(),
-              [](const point_2<double> &a, const point_2<double> &b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    // A total order, so that a NaN an info lets through cannot break the sort.
+    std::sort(read.begin(), read.end(), [](const point_2<double> &a, const point_2<double> &b) {
+        const auto by_x = std::strong_order(a.x, b.x);
+        return by_x < 0 || (by_x == 0 && std::strong_order(a.y, b.y) < 0);
+    });
     for (size_t i = 1; i < read.size(); ++i)
-        if (read[i].x == read[i - 1].x)
+        if (read[i].x == read[i - 1].x || std::strong_order(read[i].x, read[i - 1].x) == 0)
             return {static_cast<int32_t>(i + 1 + (header ? 1 : 0)), kCannotInputDuplicatedValue};
     points = std::move(read);
     return {};

@@ -185,6 +185,9 @@ TEST_F(XYInputDialogTest, ImportReadsPairsAndStopsAtTheFirstBadRecordWithItsLine
         // Duplicates: the second of the equal pair in sorted order, plus the header line.
         {"3,1\r\n1,2\r\n3,4\r\n", 0, 3, 337, {}},
         {kHeader + "3,1\r\n1,2\r\n3,4\r\n", 0, 4, 337, {}},
+        // An info that lets NaN through still gets no two of them, nor -0 beside 0.
+        {"nan,1\r\nnan,2\r\n", 0, 2, 337, {}},
+        {"-0,1\r\n0,2\r\n", 0, 2, 337, {}},
         {kHeader, 0, 1, 372, {}},
         {"0,1\r\n1,2\r\n", 3, 2, 372, {}},
     };
