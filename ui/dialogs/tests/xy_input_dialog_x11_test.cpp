@@ -2,7 +2,7 @@
 // its chart, a value typed into the empty row moves into place and reaches the chart, a real
 // click on OK ends it with the pairs taken, and the screen shot is written as a picture. Skipped
 // when no display answers.
-#include "wx_test_support.h"
+#include "native_dialog_run.h"
 
 #include <orva/text_scan.h>
 #include <orva/ui/winapp.h>
@@ -13,9 +13,7 @@
 #include "dialog_sketch.h"
 #include "exchange_fixture.h"
 
-#include <wx/uiaction.h>
 
-#include <chrono>
 #include <vector>
 
 namespace ORVA
@@ -99,18 +97,10 @@ TEST(XYInputDialogX11, ShowsGridAndChartAndARealClickOnOkTakesThePairs)
                                     table.invalidate(table.child_by_id(dlg, id));
                                     table.update_window(table.child_by_id(dlg, id));
                                 }
-                                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-                                while (std::chrono::steady_clock::now() < end && backend()->native_window(dlg) == 0)
-                                    backend()->pump(5);
-                                for (int i = 0; i < 40; ++i)
-                                    backend()->pump(5);
-                                shown = backend()->native_window(dlg) != 0;
+                                const wx_test::x_picture shot = dialog_test::shot_when_shown(table, dlg);
+                                shown = !shot.pixels.empty();
                                 ASSERT_TRUE(shown);
                                 const platform::RECT r = table.window_rect(dlg);
-                                const wx_test::x_picture shot = wx_test::read_window(
-                                    static_cast<Display *>(backend()->native_display()), backend()->native_window(dlg),
-                                    r.right - r.left, r.bottom - r.top);
-                                ASSERT_FALSE(shot.pixels.empty());
                                 EXPECT_TRUE(wx_test::write_png(shot, "XYInputDialogX11.Shown"));
                                 // The bars are filled in the series' cyan inside the chart.
                                 const platform::RECT chart = table.window_rect(table.child_by_id(dlg, kGraph));
@@ -120,16 +110,7 @@ TEST(XYInputDialogX11, ShowsGridAndChartAndARealClickOnOkTakesThePairs)
                                         cyan += shot.at(x - r.left, y - r.top) == 0x00FFFFu ? 1 : 0;
                                 EXPECT_GT(cyan, 50);
 
-                                const platform::RECT ok = table.screen_rect(table.child_by_id(dlg, platform::IDOK));
-                                wxUIActionSimulator user;
-                                user.MouseMove((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
-                                user.MouseClick();
-                                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-                                while (std::chrono::steady_clock::now() < until && table.in_modal_loop(dlg))
-                                {
-                                    backend()->pump(5);
-                                    table.run_waiting();
-                                }
+                                dialog_test::click_until_closed(table, table.child_by_id(dlg, platform::IDOK), dlg);
                             }});
     EXPECT_EQ(dialog.DoModal(), platform::IDOK);
     EXPECT_TRUE(shown);
