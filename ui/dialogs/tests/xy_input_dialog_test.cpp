@@ -446,6 +446,19 @@ TEST_F(XYInputDialogTest, TheChartFollowsTheValues)
             EXPECT_EQ(table.send(table.child_by_id(dlg, 3120), platform::BM_GETCHECK, 0, 0), platform::BST_CHECKED);
             if (c.picture != nullptr)
                 save_picture(dlg, c.picture);
+            // Off: the x axis scrolls at the info's scale and pitch over the first to the last x plus
+            // two pitches; on again: the whole view.
+            table.send(table.child_by_id(dlg, 3120), platform::BM_CLICK, 0, 0);
+            EXPECT_EQ(dialog.XAxis().get_range_mode(), axis_range_scale);
+            EXPECT_DOUBLE_EQ(dialog.XAxis().get_pitch(), 1);
+            double low = -1, high = -1;
+            ASSERT_TRUE(dialog.XAxis().get_scroll_range(low, high));
+            EXPECT_EQ(low, c.values.empty() ? 0 : c.values.front().x);
+            EXPECT_EQ(high, c.values.empty() ? 0 : c.values.back().x + 2);
+            table.send(table.child_by_id(dlg, 3120), platform::BM_CLICK, 0, 0);
+            EXPECT_EQ(dialog.XAxis().get_range_mode(), axis_range_fit);
+            EXPECT_DOUBLE_EQ(dialog.XAxis().get_pitch(), c.x_pitch);
+            EXPECT_DOUBLE_EQ(dialog.Series().get_bar_width(), c.bar_width);
             table.send(table.child_by_id(dlg, platform::IDCANCEL), platform::BM_CLICK, 0, 0);
         }});
         dialog.DoModal();
