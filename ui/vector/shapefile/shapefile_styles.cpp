@@ -137,6 +137,12 @@ const wchar_t *CORVAShapePropertyAttributes::GetTextRaw(uint32_t, int64_t, CStri
     return buf.GetString();
 }
 
+void CORVAShapePropertyAttributes::OnButtonClicked(IORVAPropertyGridSite &)
+{
+    if (m_value != nullptr)
+        m_value->dBASEDialog();
+}
+
 void Shape::OnPropAfterEdit(CORVAPropertyExchange &px)
 {
     if (px(m_line_style) || px(m_fill_style))

@@ -291,6 +291,9 @@ class CORVAShapePropertyAttributes : public CORVAPropertyValueT<Shape *>
 public:
     explicit CORVAShapePropertyAttributes(Shape *shape) : CORVAPropertyValueT(shape) {}
     const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
+    // The button shows the attribute table.
+    using CORVAPropertyValueT::OnButtonClicked;
+    void OnButtonClicked(IORVAPropertyGridSite &grid) override;
 };
 
 // The attribute table's read-only grid in the matrix input dialog: one row per object, one column
