@@ -121,7 +121,8 @@ public:
     void set_visible(bool visible);
     void set_visible(const intrusive_ptr<CORVAShapeItemImpl> &item, bool visible);
     // Inserts the item of the file as the last child of parent; its data is this object, which
-    // the caller keeps alive while the tree shows it.
+    // the caller keeps alive while the tree shows it. It must be held through intrusive_ptr, since
+    // it holds itself during the insertion.
     CORVATreeItem refresh_tree(const CORVATreeItem &parent) const;
 
     const std::vector<LPPoint> &points() const noexcept { return m_points; }

@@ -425,7 +425,8 @@ public:
     size_t highlight_count(long index) const { return m_highlights.count(index); }
     // Inserts, as the last child of parent, the item of the file and under it one item per legend
     // item, and expands it; returns the new item. The items' data are the objects, which the
-    // caller keeps alive while the tree shows them.
+    // caller keeps alive while the tree shows them; the Shape must be held through intrusive_ptr,
+    // since it holds itself during the insertion.
     CORVATreeItem refresh_tree(const CORVATreeItem &parent) const;
     void set_tree_ctrl(CORVATreeCtrl &tree) noexcept { m_tree = &tree; }
 
