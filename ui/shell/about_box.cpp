@@ -6,6 +6,7 @@
 #include <orva/ui/ui_config.h>
 #include <orva/ui/view_resources.h>
 #include <orva/ui/window_utils.h>
+#include <orva/ui/window_dc.h>
 #include <orva/ui/winapp.h>
 
 #include <platform/ui/window_table.h>
@@ -156,7 +157,7 @@ void CORVAAboutBox::layout_credits(const CRect &area)
     dc.SelectObject(old);
 }
 
-void CORVAAboutBox::paint(CDC &dc)
+void CORVAAboutBox::paint(platform::ui::CDC &dc)
 {
     CRect client;
     GetClientRect(&client);
@@ -264,7 +265,7 @@ bool CORVAAboutBox::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRE
     switch (message)
     {
     case platform::WM_ERASEBKGND: {
-        CDC *dc = CDC::FromHandle(reinterpret_cast<platform::ui::HDC>(wparam));
+        platform::ui::CDC *dc = platform::ui::CDC::FromHandle(reinterpret_cast<platform::ui::HDC>(wparam));
         if (dc != nullptr && m_panel.bits() != nullptr)
             paint(*dc);
         if (result != nullptr)

@@ -396,7 +396,7 @@ CORVAToolPaneImpl::hit CORVAToolPaneImpl::HitTest(const CPoint &point) const
     return {};
 }
 
-void CORVAToolPaneImpl::DrawCaptions(CDC &dc)
+void CORVAToolPaneImpl::DrawCaptions(platform::ui::CDC &dc)
 {
     CRect client;
     GetClientRect(&client);
@@ -584,7 +584,7 @@ bool CORVAToolPaneImpl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam,
     switch (message)
     {
     case platform::WM_ERASEBKGND: {
-        CDC *dc = CDC::FromHandle(reinterpret_cast<platform::ui::HDC>(wparam));
+        platform::ui::CDC *dc = platform::ui::CDC::FromHandle(reinterpret_cast<platform::ui::HDC>(wparam));
         if (dc != nullptr)
             DrawCaptions(*dc);
         answer = 1;

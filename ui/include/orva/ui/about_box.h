@@ -54,7 +54,7 @@ public:
 
 private:
     void layout_credits(const CRect &area);
-    void paint(CDC &dc);
+    void paint(platform::ui::CDC &dc);
     void on_vscroll(unsigned code, int track);
     bool on_mouse_wheel(short delta, const CPoint &screen);
     int line_step() const;

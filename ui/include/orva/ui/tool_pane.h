@@ -151,7 +151,7 @@ public:
     bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
 
 private:
-    void DrawCaptions(CDC &dc);
+    void DrawCaptions(platform::ui::CDC &dc);
     void OnVScrollPane(unsigned code);
     void OnMouseChange(unsigned message, const CPoint &point);
     void EnsureFocusVisible();
