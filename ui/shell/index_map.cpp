@@ -293,6 +293,8 @@ void CORVAIndexMapCtrl::set_world_image(const image_buffer &image)
 {
     m_world = image;
     m_image_state = image.empty() ? 2 : 1;
+    if (image.empty())
+        m_map.DeleteObject();
     m_flags |= kRenderAll;
 }
 

@@ -1,0 +1,223 @@
+// The built-in UI manager in the main frame over a recording view: its commands and control ids,
+// the panes it makes, the hooks modules register, the image lists it builds, the location values
+// driven from idle time and the outline of the view's range.
+#include "view_fixture.h"
+
+#include <orva/geometry/earth_frame.h>
+#include <orva/ui/ui_manager.h>
+
+#include <cmath>
+
+namespace ORVA::shell_tests
+{
+namespace
+{
+
+class UIManagerTest : public ViewFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewFrameTest::SetUp();
+        ui = new CORVAUIManagerImpl(mgr);
+        mgr.add_ui_manager(ui, ui);
+        ui->OnLoadModule();
+    }
+    CORVAUIManagerImpl *ui = nullptr;
+};
+
+TEST_F(UIManagerTest, CommandsControlIdsAndPanes)
+{
+    ASSERT_TRUE(open_view());
+    for (int i = 0; i < kUIManagerCommandCount; ++i)
+    {
+        const ORVACommandInfo *info = mgr.FindCommandInfo(ui, kUIManagerCommandNames[i]);
+        ASSERT_NE(info, nullptr) << i;
+        EXPECT_EQ(info->id, 40000u + static_cast<unsigned>(i)) << i;
+    }
+    EXPECT_STREQ(kUIManagerCommandNames[0], L"projLatLon");
+    EXPECT_STREQ(kUIManagerCommandNames[14], L"projGoode");
+    EXPECT_STREQ(kUIManagerCommandNames[20], L"graph.resetAxisRange");
+    // Two control ids come first; the property grid takes the next one when it is made.
+    EXPECT_EQ(ui->index_map_pane().ctrl_id(), 35001u);
+    EXPECT_EQ(ui->property_pane().ctrl_id(), 35003u);
+    EXPECT_EQ(ui->index_map_ctrl().GetDlgCtrlID(), 35001);
+
+    EXPECT_TRUE(ui->property_pane().IsWindow());
+    EXPECT_TRUE(ui->property_pane().IsDocked());
+    EXPECT_NE(frame->find_pane(&ui->property_pane()), nullptr);
+    EXPECT_NE(frame->find_pane(&ui->index_map_pane()), nullptr);
+    EXPECT_TRUE(ui->index_map_pane().IsFloating());
+    EXPECT_EQ(ui->property_pane().GetDlgCtrlID(), 201);
+    EXPECT_EQ(ui->index_map_pane().GetDlgCtrlID(), 202);
+    // The view knows the two location values and the UI manager as its two handlers.
+    EXPECT_EQ(recorded->location_values,
+              (std::vector<glpanel_value *>{&ui->location_values().eye(), &ui->location_values().mouse()}));
+    EXPECT_EQ(recorded->context_menu_handler, static_cast<view3d_context_menu_handler *>(ui));
+    EXPECT_EQ(recorded->zscale_handler, static_cast<view3d_zscale_changed_handler *>(ui));
+    // The default image list from bitmap 102: 172 icons of 16 x 15.
+    EXPECT_EQ(ui->default_image_list().GetImageCount(), 172);
+    EXPECT_EQ(ui->small_images().GetImageCount(), 7);
+    EXPECT_EQ(ui->small_images().GetImageSize(), CSize(16, 15));
+
+    ui->index_map_pane().ShowPane(true, false, false);
+    pump();
+    EXPECT_TRUE(write_window_png(table, frame->m_hWnd, "UIManagerTest.FrameWithThePropertyPane"));
+    CWnd *floating = ui->index_map_pane().host_window();
+    ASSERT_NE(floating, nullptr);
+    EXPECT_TRUE(write_window_png(table, floating->GetSafeHwnd(), "UIManagerTest.FloatingOverviewMap"));
+
+    mgr.OnDestroy();
+    EXPECT_EQ(recorded->context_menu_handler, nullptr);
+    EXPECT_EQ(recorded->zscale_handler, nullptr);
+}
+
+TEST_F(UIManagerTest, PropertyPaneSizeFollowsTheScreenDpi)
+{
+    table.set_screen_dpi(144);
+    ASSERT_TRUE(open_view());
+    // (144 x 300 + 48) / 96 wide, docked on the left.
+    EXPECT_EQ(ui->property_pane().default_size(), 450);
+}
+
+class counting_traversable : public IORVAKmlTraversable
+{
+public:
+    bool traverse(IORVAKmlTraverseHandler *) override
+    {
+        ++calls;
+        return answer;
+    }
+    int calls = 0;
+    bool answer = true;
+};
+
+TEST_F(UIManagerTest, KmlTraversablesAreASetWalkedInAddressOrder)
+{
+    counting_traversable t[3];
+    EXPECT_FALSE(ui->add_kml_traversable(nullptr));
+    for (counting_traversable &one : t)
+        EXPECT_TRUE(ui->add_kml_traversable(&one));
+    EXPECT_FALSE(ui->add_kml_traversable(&t[1]));
+    IORVAKmlTraverseHandler handler;
+    EXPECT_FALSE(ui->traverse_kml(nullptr));
+    // The set is ordered by address: the array's order. The second stops the walk.
+    t[1].answer = false;
+    EXPECT_TRUE(ui->traverse_kml(&handler));
+    EXPECT_EQ(t[0].calls, 1);
+    EXPECT_EQ(t[1].calls, 1);
+    EXPECT_EQ(t[2].calls, 0);
+    EXPECT_TRUE(ui->remove_kml_traversable(&t[1]));
+    EXPECT_FALSE(ui->remove_kml_traversable(&t[1]));
+    EXPECT_TRUE(ui->traverse_kml(&handler));
+    EXPECT_EQ(t[2].calls, 1);
+}
+
+TEST_F(UIManagerTest, ImageListsOfModules)
+{
+    ASSERT_TRUE(open_view());
+    // A 64-pixel strip of the test program and an entry at target 7: 8 + 4 images.
+    const CORVAModule::CDefaultImageData::entry entries[] = {{7, 1}, {2, 3}};
+    CORVAModule::CDefaultImageData data;
+    data.instance = nullptr; // the program
+    data.bitmap = 500;
+    data.count = 2;
+    data.entries = entries;
+    CImageList list;
+    ASSERT_TRUE(ui->build_image_list(list, data));
+    EXPECT_EQ(list.GetImageCount(), 12);
+
+    // Nothing to build: true without a list; a bitmap that is not there: false.
+    CImageList none;
+    EXPECT_TRUE(ui->build_image_list(none, CORVAModule::CDefaultImageData{}));
+    EXPECT_TRUE(none.IsEmpty());
+    data.bitmap = 501;
+    CImageList missing;
+    EXPECT_FALSE(ui->build_image_list(missing, data));
+}
+
+TEST_F(UIManagerTest, LocationValuesUpdateEvery30MsAndCountOnlyChanges)
+{
+    recorded->ground.enabled = true;
+    recorded->ground.origin = latlonalt(0.5, 2.0, 10);
+    camera_location eye;
+    eye.pose.position = latlon(0.5, 2.0);
+    eye.pose.radius = earth_radius + 5000;
+    recorded->camera[0] = eye;
+    ASSERT_TRUE(open_view());
+    CPoint inside(40, 30);
+    host->ClientToScreen(&inside);
+    table.set_cursor_pos(platform::POINT{inside.x, inside.y});
+
+    table.advance(100);
+    recorded->clear_calls();
+    ui->OnIdleUpdateCmdUI();
+    EXPECT_EQ(recorded->count("window_to_latlonalt_any"), 1u);
+    EXPECT_EQ(recorded->count("count_location_change"), 1u);
+    EXPECT_NEAR(ui->location_values().mouse().position().altitude, earth_radius + 10, 1e-6);
+    // Within 30 ms nothing is asked; after it, the same answers change nothing.
+    table.advance(29);
+    ui->OnIdleUpdateCmdUI();
+    EXPECT_EQ(recorded->count("window_to_latlonalt_any"), 1u);
+    table.advance(1);
+    ui->OnIdleUpdateCmdUI();
+    EXPECT_EQ(recorded->count("window_to_latlonalt_any"), 2u);
+    EXPECT_EQ(recorded->count("count_location_change"), 1u);
+    // The cursor off the view: a miss clears the mouse rows once.
+    table.set_cursor_pos(platform::POINT{-500, -500});
+    table.advance(30);
+    ui->OnIdleUpdateCmdUI();
+    EXPECT_EQ(recorded->count("count_location_change"), 2u);
+    EXPECT_LT(ui->location_values().mouse().position().altitude, 0);
+}
+
+TEST_F(UIManagerTest, ViewRangeOutlineOnlyAboveTheSphere)
+{
+    // The eye over (0, 0) at 20,000 km; the matrix sends a window point of the 400 x 300 pane to
+    // the plane x = 0 through the centre, 10 km a pixel from the pane's middle.
+    recorded->set_pane_rect(4, platform::RECT{0, 0, 100, 100});
+    std::array<double, 16> m{};
+    m[4 * 1 + 0] = 10000;
+    m[4 * 1 + 3] = -200 * 10000.0;
+    m[4 * 2 + 1] = -10000;
+    m[4 * 2 + 3] = 150 * 10000.0;
+    m[4 * 3 + 3] = 1;
+    recorded->window_to_world = m;
+    camera_location eye;
+    eye.pose.position = latlon(0, 0);
+    eye.target = point_3<double>{earth_radius, 0, 0};
+    eye.pose.radius = 6370000.0;
+    recorded->camera[0] = eye;
+    ASSERT_TRUE(open_view());
+
+    // At the sphere itself: no corners and no outline.
+    ui->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(ui->view_range_corners().empty());
+    EXPECT_EQ(recorded->count("get_window_to_world_matrix"), 0u);
+
+    recorded->camera[0]->pose.radius = 2.0e7;
+    ui->OnIdleUpdateCmdUI();
+    const latlon_line_t &c = ui->view_range_corners();
+    ASSERT_EQ(c.size(), 4u);
+    // Top-left, top-right, bottom-right, bottom-left: north-west, north-east, south-east,
+    // south-west, symmetric about the eye's point.
+    EXPECT_GT(c[0].latitude, 0);
+    EXPECT_LT(c[0].longitude, 0);
+    EXPECT_GT(c[1].longitude, 0);
+    EXPECT_LT(c[2].latitude, 0);
+    EXPECT_NEAR(c[0].latitude, -c[3].latitude, 1e-12);
+    EXPECT_NEAR(c[1].longitude, -c[0].longitude, 1e-12);
+    EXPECT_NEAR(c[2].latitude, c[3].latitude, 1e-12);
+    // The corner's ray meets the sphere where the eye sees it: the near side, x > 0.
+    vector_3<double> u;
+    bl2g(c[0], u);
+    EXPECT_GT(u.x, 0.9);
+
+    // A homogeneous weight below 1e-10 gives no point, so no corners.
+    m[4 * 3 + 3] = 1e-11;
+    recorded->window_to_world = m;
+    ui->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(ui->view_range_corners().empty());
+}
+} // namespace
+} // namespace ORVA::shell_tests
