@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace platform::ui_wx
@@ -345,7 +346,7 @@ void wx_backend::state::focus_out(HWND window, wxWindow *to)
     }
 }
 
-void wx_backend::state::make_peer(HWND window)
+void wx_backend::state::make_peer(HWND window, bool shown)
 {
     const HWND parent = table->parent(window);
     const RECT r = table->window_rect(window);
@@ -444,7 +445,15 @@ void wx_backend::state::make_peer(HWND window)
     auto placed = peers.emplace(window, std::move(p));
     wx_backend_peer &made = placed.first->second;
     refresh(made);
-    if (made.top != nullptr)
+    if (!shown)
+    {
+        made.held_hidden = true;
+        if (made.top != nullptr)
+            made.top->Hide();
+        else
+            made.client->Hide();
+    }
+    else if (made.top != nullptr)
         made.top->Show();
     else
         made.client->Show();
@@ -640,10 +649,32 @@ void wx_backend::state::sync()
 {
     if (table == nullptr)
         return;
-    std::vector<HWND> gone;
+    // A window that carries a GL surface keeps its native form (and so do its ancestors) while
+    // the core hides it: the surface lives on the X child, which must not go with the peer.
+    std::set<HWND> holding_gl;
     for (const auto &[w, p] : peers)
-        if (!table->exists(w) || table->is_dead(w) || !table->is_visible(w) || table->parent(w) != p.parent)
+        if (p.gl_window != 0)
+            for (HWND a = w; a != nullptr; a = table->exists(a) ? table->parent(a) : nullptr)
+                holding_gl.insert(a);
+    std::vector<HWND> gone;
+    for (auto &[w, p] : peers)
+    {
+        if (!table->exists(w) || table->is_dead(w) || table->parent(w) != p.parent)
             gone.push_back(w);
+        else if (!table->is_visible(w))
+        {
+            if (holding_gl.count(w) == 0)
+                gone.push_back(w);
+            else if (!p.held_hidden)
+            {
+                p.held_hidden = true;
+                if (p.top != nullptr)
+                    p.top->Hide();
+                else if (p.client != nullptr)
+                    p.client->Hide();
+            }
+        }
+    }
     for (HWND w : gone)
         drop_peer(w);
     // Top down, so that a child's parent has its peer first.
@@ -660,6 +691,14 @@ void wx_backend::state::sync()
             wx_backend_peer *p = peer_of(w);
             if (p == nullptr)
                 continue;
+            if (p->held_hidden)
+            {
+                p->held_hidden = false;
+                if (p->top != nullptr)
+                    p->top->Show();
+                else if (p->client != nullptr)
+                    p->client->Show();
+            }
             place(*p);
             refresh(*p);
             show_picture(*p);
@@ -952,6 +991,9 @@ unsigned long wx_backend::native_window(HWND window)
     if (p == nullptr || p->client == nullptr)
         return 0;
     GtkWidget *widget = p->client->GetHandle();
+    // A widget not shown yet has no GDK window until it is realized.
+    if (widget != nullptr && gtk_widget_get_window(widget) == nullptr)
+        gtk_widget_realize(widget);
     GdkWindow *native = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
     if (native == nullptr || !gdk_window_ensure_native(native))
         return 0;
@@ -960,6 +1002,17 @@ unsigned long wx_backend::native_window(HWND window)
 
 unsigned long wx_backend::native_gl_window(HWND window, unsigned long visual_id)
 {
+    // A view binds its GL surface when its window is made, before the core shows it: its native
+    // form (and its ancestors') is made now, hidden until the core shows the window.
+    if (m->peer_of(window) == nullptr && m->table != nullptr && m->table->exists(window))
+    {
+        std::vector<HWND> chain;
+        for (HWND w = window; w != nullptr; w = m->table->parent(w))
+            chain.push_back(w);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            if (m->peer_of(*it) == nullptr)
+                m->make_peer(*it, m->table->is_visible(*it));
+    }
     wx_backend_peer *p = m->peer_of(window);
     const unsigned long host = native_window(window);
     if (p == nullptr || host == 0)

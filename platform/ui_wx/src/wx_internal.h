@@ -58,6 +58,9 @@ struct wx_backend_peer
     std::wstring caption;
     // The X child window of GL surfaces on this window (0: none yet).
     unsigned long gl_window = 0;
+    // Made before the core showed the window (a GL surface was asked for), and hidden natively
+    // while the core's window is not visible.
+    bool held_hidden = false;
     bool grabbed = false;
 };
 
@@ -91,7 +94,8 @@ struct wx_backend::state
     }
 
     void sync();
-    void make_peer(HWND window);
+    // shown false: a peer for a window the core has not shown yet, kept hidden natively.
+    void make_peer(HWND window, bool shown = true);
     void drop_peer(HWND window);
     void place(wx_backend_peer &p);
     void refresh(wx_backend_peer &p);
