@@ -62,6 +62,15 @@ TEST_F(UIManagerTest, CommandsControlIdsAndPanes)
 
     ui->index_map_pane().ShowPane(true, false, false);
     pump();
+    // The renderer paints the host; here a plain colour stands in, so the panes' edges show.
+    {
+        platform::ui::CDC dc;
+        CRect client;
+        host->GetClientRect(&client);
+        ASSERT_TRUE(dc.CreateWindowDC(host->m_hWnd));
+        dc.FillSolidRect(&client, platform::ui::RGB(54, 92, 128));
+        platform::ui::GdiFlush();
+    }
     EXPECT_TRUE(write_window_png(table, frame->m_hWnd, "UIManagerTest.FrameWithThePropertyPane"));
     CWnd *floating = ui->index_map_pane().host_window();
     ASSERT_NE(floating, nullptr);
@@ -218,6 +227,105 @@ TEST_F(UIManagerTest, ViewRangeOutlineOnlyAboveTheSphere)
     recorded->window_to_world = m;
     ui->OnIdleUpdateCmdUI();
     EXPECT_TRUE(ui->view_range_corners().empty());
+}
+} // namespace
+} // namespace ORVA::shell_tests
+
+namespace ORVA::shell_tests
+{
+namespace
+{
+using OverviewPaneTest = UIManagerTest;
+
+unsigned command_of(CORVAModuleMgr &mgr, CORVAModule *module, const wchar_t *name)
+{
+    const ORVACommandInfo *info = mgr.FindCommandInfo(module, name);
+    return info != nullptr ? info->id : 0;
+}
+
+TEST_F(OverviewPaneTest, ProjectionCommandsAndTheirUpdates)
+{
+    ASSERT_TRUE(open_view());
+    CORVAIndexMapCtrl &map = ui->index_map_ctrl();
+    EXPECT_TRUE(ui->OnCmdMsg(command_of(mgr, ui, L"projMercator"), CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(map.get_projection_type(), PROJ_MERCATOR);
+    CCmdUI check;
+    check.m_nID = command_of(mgr, ui, L"projMercator");
+    EXPECT_TRUE(ui->OnCmdMsg(check.m_nID, CN_UPDATE_COMMAND_UI, &check, nullptr));
+    EXPECT_EQ(check.m_state.check, 1);
+    // The graticule command switches it; the update ticks it while shown.
+    const unsigned graticule = command_of(mgr, ui, L"projLatLonLine");
+    EXPECT_TRUE(ui->OnCmdMsg(graticule, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FALSE(map.is_latlon_line_visible());
+    // Goode: the reference command is disabled and does nothing.
+    EXPECT_TRUE(ui->OnCmdMsg(command_of(mgr, ui, L"projGoode"), CN_COMMAND, nullptr, nullptr));
+    const unsigned reference = command_of(mgr, ui, L"projReference");
+    CCmdUI update;
+    update.m_nID = reference;
+    EXPECT_TRUE(ui->OnCmdMsg(reference, CN_UPDATE_COMMAND_UI, &update, nullptr));
+    EXPECT_FALSE(update.m_state.enabled);
+    EXPECT_TRUE(ui->OnCmdMsg(reference, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FALSE(map.is_reference_mode());
+    // Location mode and back to reference mode on another projection: each turns the other off.
+    EXPECT_TRUE(ui->OnCmdMsg(command_of(mgr, ui, L"projLatLon"), CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(ui->OnCmdMsg(command_of(mgr, ui, L"projLocation"), CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(map.is_location_mode());
+    EXPECT_TRUE(ui->OnCmdMsg(reference, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(map.is_reference_mode());
+    EXPECT_FALSE(map.is_location_mode());
+    // The legend and graph commands are not the map's.
+    EXPECT_FALSE(ui->OnCmdMsg(command_of(mgr, ui, L"legendSetting"), CN_COMMAND, nullptr, nullptr));
+}
+
+TEST_F(OverviewPaneTest, ALocationClickSendsTheViewThereAndTheCrossFollowsTheViewCentre)
+{
+    recorded->ground.enabled = true;
+    recorded->ground.origin = latlonalt(0.2, 0.3, 0);
+    camera_location eye;
+    eye.pose.position = latlon(0.2, 0.3);
+    eye.pose.radius = earth_radius + 250000;
+    recorded->camera[0] = eye;
+    recorded->set_pane_rect(0, platform::RECT{0, 0, 4000, 4000});
+    ASSERT_TRUE(open_view());
+    CORVAIndexMapCtrl &map = ui->index_map_ctrl();
+    ui->index_map_pane().ShowPane(true, false, false);
+    map.Invalidate(false);
+    map.UpdateWindow();
+
+    // The idle refresh of the pane: the cross at the ground under the view's centre.
+    ui->index_map_pane().refresh_cross();
+    EXPECT_TRUE(map.is_location_enabled());
+    CRect view_client;
+    host->GetClientRect(&view_client);
+    EXPECT_NEAR(map.location().latitude,
+                recorded->ground.origin.latitude - (view_client.Height() / 2) * recorded->ground.radians_per_pixel, 1e-9);
+    EXPECT_NEAR(map.location().longitude,
+                recorded->ground.origin.longitude + (view_client.Width() / 2) * recorded->ground.radians_per_pixel, 1e-9);
+
+    ASSERT_TRUE(map.set_location_mode(true));
+    CRect client;
+    map.GetClientRect(&client);
+    const CPoint centre(client.Width() / 2, client.Height() / 2);
+    latlon expected;
+    ASSERT_TRUE(map.get_location_from_point(centre, expected));
+    recorded->clear_calls();
+    map.SendMessage(platform::WM_LBUTTONUP, 0, (centre.y << 16) | centre.x);
+    EXPECT_FALSE(map.is_location_mode());
+    const std::vector<std::string> calls = recorded->texts({"look_at_point"});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].find("250000"), std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find("true, false, -2"), std::string::npos) << calls[0];
+
+    // Without the camera the click ends quietly.
+    recorded->camera[0].reset();
+    ASSERT_TRUE(map.set_location_mode(true));
+    recorded->clear_calls();
+    map.SendMessage(platform::WM_LBUTTONUP, 0, (centre.y << 16) | centre.x);
+    EXPECT_EQ(recorded->count("look_at_point"), 0u);
+    // The sky at the view's centre takes the cross away.
+    recorded->ground.enabled = false;
+    ui->index_map_pane().refresh_cross();
+    EXPECT_FALSE(map.is_location_enabled());
 }
 } // namespace
 } // namespace ORVA::shell_tests
