@@ -16,6 +16,7 @@
 
 #include "shell_draw.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -50,41 +51,50 @@ static_assert(kStackBlur.mul[2] == 456 && kStackBlur.shr[2] == 12);
 static_assert(kStackBlur.mul[22] == 496 && kStackBlur.shr[22] == 18);
 static_assert(kStackBlur.mul[64] == 497 && kStackBlur.shr[64] == 21);
 
-struct blur_pixel
-{
-    uint32_t c[3];
-};
-
-// One pass over count pixels from first, step bytes apart, in place.
-void stack_blur_line(uint8_t *first, int count, ptrdiff_t step, int radius, std::vector<blur_pixel> &stack)
+// One pass over count pixels from first, step bytes apart, in place, for lanes neighbouring
+// lines at once (lane_step bytes apart): the vertical pass walks each row once for a block of
+// columns instead of once a column. stack holds (2 radius + 1) x lanes x 3 values, sums 9 x lanes.
+void stack_blur_lines(uint8_t *first, int count, ptrdiff_t step, int lanes, ptrdiff_t lane_step, int radius,
+                      std::vector<uint32_t> &stack, std::vector<uint32_t> &sums)
 {
     const uint32_t mul = kStackBlur.mul[radius];
     const uint32_t shr = kStackBlur.shr[radius];
     const int div = 2 * radius + 1;
     const int last = count - 1;
-    uint32_t sum[3] = {0, 0, 0}, sum_in[3] = {0, 0, 0}, sum_out[3] = {0, 0, 0};
+    const int width = lanes * 3;
+    // The sums and the stack never alias the picture's bytes: told so, the compiler keeps them
+    // out of memory round trips after every byte written.
+    uint32_t *__restrict sum = sums.data();
+    uint32_t *__restrict sum_in = sum + width;
+    uint32_t *__restrict sum_out = sum_in + width;
+    std::fill(sums.begin(), sums.begin() + 3 * width, 0u);
+    const auto pixel = [&](const uint8_t *line, int lane, int c) { return uint32_t(line[lane * lane_step + c]); };
     for (int i = 0; i <= radius; ++i)
     {
-        blur_pixel &s = stack[static_cast<size_t>(i)];
-        for (int c = 0; c < 3; ++c)
-        {
-            s.c[c] = first[c];
-            sum[c] += first[c] * static_cast<uint32_t>(i + 1);
-            sum_out[c] += first[c];
-        }
+        uint32_t *s = stack.data() + static_cast<size_t>(i) * width;
+        for (int k = 0; k < lanes; ++k)
+            for (int c = 0; c < 3; ++c)
+            {
+                const uint32_t v = pixel(first, k, c);
+                s[k * 3 + c] = v;
+                sum[k * 3 + c] += v * static_cast<uint32_t>(i + 1);
+                sum_out[k * 3 + c] += v;
+            }
     }
     const uint8_t *src = first;
     for (int i = 1; i <= radius; ++i)
     {
         if (i <= last)
             src += step;
-        blur_pixel &s = stack[static_cast<size_t>(i + radius)];
-        for (int c = 0; c < 3; ++c)
-        {
-            s.c[c] = src[c];
-            sum[c] += src[c] * static_cast<uint32_t>(radius + 1 - i);
-            sum_in[c] += src[c];
-        }
+        uint32_t *s = stack.data() + static_cast<size_t>(i + radius) * width;
+        for (int k = 0; k < lanes; ++k)
+            for (int c = 0; c < 3; ++c)
+            {
+                const uint32_t v = pixel(src, k, c);
+                s[k * 3 + c] = v;
+                sum[k * 3 + c] += v * static_cast<uint32_t>(radius + 1 - i);
+                sum_in[k * 3 + c] += v;
+            }
     }
     int stack_at = radius;
     int xp = radius < last ? radius : last;
@@ -92,34 +102,34 @@ void stack_blur_line(uint8_t *first, int count, ptrdiff_t step, int radius, std:
     uint8_t *dst = first;
     for (int x = 0; x < count; ++x, dst += step)
     {
-        for (int c = 0; c < 3; ++c)
-        {
-            dst[c] = static_cast<uint8_t>((sum[c] * mul) >> shr);
-            sum[c] -= sum_out[c];
-        }
         int start = stack_at + div - radius;
         if (start >= div)
             start -= div;
-        blur_pixel &leaving = stack[static_cast<size_t>(start)];
+        uint32_t *__restrict leaving = stack.data() + static_cast<size_t>(start) * width;
         if (xp < last)
         {
             src += step;
             ++xp;
         }
-        for (int c = 0; c < 3; ++c)
-        {
-            sum_out[c] -= leaving.c[c];
-            leaving.c[c] = src[c];
-            sum_in[c] += src[c];
-            sum[c] += sum_in[c];
-        }
         if (++stack_at >= div)
             stack_at = 0;
-        const blur_pixel &middle = stack[static_cast<size_t>(stack_at)];
-        for (int c = 0; c < 3; ++c)
+        const uint32_t *__restrict middle = stack.data() + static_cast<size_t>(stack_at) * width;
+        for (int k = 0; k < lanes; ++k)
         {
-            sum_out[c] += middle.c[c];
-            sum_in[c] -= middle.c[c];
+            uint8_t *d = dst + k * lane_step;
+            const uint8_t *in = src + k * lane_step;
+            for (int c = 0; c < 3; ++c)
+            {
+                const int j = k * 3 + c;
+                d[c] = static_cast<uint8_t>((sum[j] * mul) >> shr);
+                sum[j] -= sum_out[j];
+                sum_out[j] -= leaving[j];
+                leaving[j] = in[c];
+                sum_in[j] += in[c];
+                sum[j] += sum_in[j];
+                sum_out[j] += middle[j];
+                sum_in[j] -= middle[j];
+            }
         }
     }
 }
@@ -142,12 +152,14 @@ void CORVAViewDisablerWnd::Blur(uint8_t *destination, const uint8_t *source, int
         return;
     if (radius > 254)
         radius = 254;
-    std::vector<blur_pixel> stack(static_cast<size_t>(2 * radius + 1));
+    // The stack of 2 radius + 1 entries (for a block of lanes) lives for this call only.
+    constexpr int kLanes = 16;
+    std::vector<uint32_t> stack(static_cast<size_t>(2 * radius + 1) * kLanes * 3), sums(static_cast<size_t>(9) * kLanes);
     const ptrdiff_t row = static_cast<ptrdiff_t>(width) * 4;
     for (int y = 0; y < height; ++y)
-        stack_blur_line(destination + y * row, width, 4, radius, stack);
-    for (int x = 0; x < width; ++x)
-        stack_blur_line(destination + x * 4, height, row, radius, stack);
+        stack_blur_lines(destination + y * row, width, 4, 1, 0, radius, stack, sums);
+    for (int x = 0; x < width; x += kLanes)
+        stack_blur_lines(destination + x * 4, height, row, std::min(kLanes, width - x), 4, radius, stack, sums);
 }
 
 void CORVAViewDisablerWnd::Blur(CORVADIBSection &destination, const CORVADIBSection &source, int radius)
