@@ -54,6 +54,11 @@ CORVAMultiLegendCtrl::CORVAMultiLegendCtrl(CORVAModule *module) : m_module(modul
 
 CORVAMultiLegendCtrl::~CORVAMultiLegendCtrl()
 {
+    // Sinks that outlive the control must not reach it when they go.
+    for (const legend_item &item : m_items)
+        for (const connector_ptr &connector : item.connectors)
+            if (connector->control() == this)
+                connector->reset_control();
     if (m_hWnd != nullptr)
         DestroyWindow();
 }

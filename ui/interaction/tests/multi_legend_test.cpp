@@ -264,6 +264,11 @@ TEST_F(MultiLegendCtrl, ANewActivePatternOrNameRefreshesTheEntryAndTheSinkTakesI
     a.sink.reset();
     ASSERT_EQ(control->items().size(), 1u);
     EXPECT_EQ(entry(0).connectors[0], b.connector());
+
+    // A control that goes first leaves its connectors without it, so their sinks can still go.
+    control.reset();
+    EXPECT_EQ(b.connector()->control(), nullptr);
+    b.sink.reset();
 }
 
 TEST_F(MultiLegendCtrl, APictureOfExpandedFoldedAndSlidingEntries)
