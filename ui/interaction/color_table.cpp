@@ -37,7 +37,7 @@ bool color_table_text(const CXmlAttributeReader &reader, const wchar_t *name, CS
     return true;
 }
 
-bool same_block(const image_buffer &a, const image_buffer &b) noexcept
+bool color_table_same_block(const image_buffer &a, const image_buffer &b) noexcept
 {
     return !a.empty() && !b.empty() && a.buffer().cdata() == b.buffer().cdata();
 }
@@ -160,7 +160,7 @@ bool CORVAColorTableDefImpl::CreateDefault(const wchar_t *name)
 
 bool CORVAColorTableDefImpl::IsReverseImage(const image_buffer &image) const
 {
-    return same_block(image, m_mirror_image);
+    return color_table_same_block(image, m_mirror_image);
 }
 
 void CORVAColorTableDefImpl::SaveActual(const CXmlNodeWriter &writer, const image_buffer &image) const
@@ -294,7 +294,7 @@ void CORVAColorTableDefMgr::AddBasePath(const pathname &folder)
 
 bool CORVAColorTableConf::operator==(const CORVAColorTableConf &other) const
 {
-    const bool same_image = image.empty() ? other.image.empty() : same_block(image, other.image);
+    const bool same_image = image.empty() ? other.image.empty() : color_table_same_block(image, other.image);
     return definition.get() == other.definition.get() && same_image && minimum == other.minimum &&
            maximum == other.maximum && discrete == other.discrete && log_scale == other.log_scale &&
            clamp_to_minimum == other.clamp_to_minimum && clamp_to_maximum == other.clamp_to_maximum;

@@ -117,6 +117,28 @@ TEST_F(MultiLegendCtrl, EqualLegendsWithEqualNamesShareOneEntryAndSplitAfterAnEd
     EXPECT_EQ(entry(0).connectors.size(), 2u);
 }
 
+TEST_F(MultiLegendCtrl, AConnectorWithoutANotifyObjectOnlyRefreshesItsControlAfterOk)
+{
+    make();
+    layer &a = add_layer(L"a", L"Flood", legend_of({colour_pattern(L"Depth", ramp(3))}));
+    CORVAPropertyLegendValue value(legend_of({colour_pattern(L"Depth", ramp(3))}));
+    const connector_ptr bare(new CORVALegendConnectorImpl(nullptr, L"Flood", &value));
+    ASSERT_TRUE(control->add_legend(bare, true, true));
+    bare->set_control(control.get());
+    ASSERT_EQ(control->items().size(), 1u);
+    scripted_dialog script;
+    script.edit = [](CLegendValue &edited) { edited.patterns()[0]->modify_display_text(0, L"Dry"); };
+    scoped_dialog installed(script);
+    bare->setting(nullptr);
+    EXPECT_EQ(script.shown, 1);
+    EXPECT_TRUE(log.empty());
+    // The edited legend no longer matches: the control split the entry.
+    ASSERT_EQ(control->items().size(), 2u);
+    EXPECT_EQ(entry(1).connectors[0], bare);
+    EXPECT_EQ(entry(0).connectors[0], a.connector());
+    control->remove_legend(bare);
+}
+
 TEST_F(MultiLegendCtrl, AHiddenLegendIsCollapsedAndDoesNotAnimateUntilShown)
 {
     make();
