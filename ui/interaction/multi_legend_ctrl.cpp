@@ -325,7 +325,8 @@ void CORVAMultiLegendCtrl::calc_scroll_range() const
     info.nMin = 0;
     info.nMax = static_cast<int>(std::min<int64_t>(total, INT_MAX));
     info.nPage = static_cast<unsigned>(std::max(client_size().cy, 0));
-    table->set_scroll_info(m_hWnd, platform::SB_VERT, info, true);
+    // Set while the picture is drawn: no second invalidation for it.
+    table->set_scroll_info(m_hWnd, platform::SB_VERT, info, false);
 }
 
 void CORVAMultiLegendCtrl::draw_control(CORVAMemDC &dc) const
