@@ -168,11 +168,12 @@ bool CORVAMultiLegendCtrl::add_legend(const connector_ptr &connector, bool show,
         return false;
     if (legend_item *item = find_item(connector.get()))
     {
-        // Shown again before the menu that marked it removed returned: it stays.
+        // Added again before the menu that marked it removed returned: it stays, as a new one.
+        const bool was_removed = is_removed(connector.get());
         m_removed.erase(std::remove(m_removed.begin(), m_removed.end(), connector.get()), m_removed.end());
         if (item->state != expanded)
             start_animation(*item, expanding);
-        return false;
+        return was_removed;
     }
     for (legend_item &item : m_items)
         if (is_same_legend_setting(item.connectors, *connector))

@@ -210,7 +210,19 @@ TEST_F(MultiLegendPane, ASinkDestroyedWhileItsMenuIsOpenLeavesNoEntryAndNoReadOf
     click_button(3 * control.row_height());
     EXPECT_EQ(log, (std::vector<std::wstring>{L"e changed"}));
     ASSERT_EQ(control.items().size(), 2u);
-    EXPECT_EQ(control.items().front().connectors.size(), 1u);
+    EXPECT_EQ(control.items().back().connectors.size(), 1u);
+
+    // Taken out and shown again while the menu is open: it stays, and knows its control again.
+    const connector_ptr again = layers.back()->connector();
+    platform::ui::set_popup_menu_answer([&](platform::HMENU, POINT, HWND) -> unsigned {
+        pane->RemoveLegend(again);
+        EXPECT_EQ(again->control(), nullptr);
+        pane->AddLegend(again, true, true);
+        return 0;
+    });
+    click_button(3 * control.row_height());
+    EXPECT_EQ(again->control(), &control);
+    EXPECT_EQ(control.items().size(), 2u);
     TearDownPane();
 }
 } // namespace

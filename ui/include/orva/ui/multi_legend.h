@@ -71,7 +71,8 @@ public:
 
     void set_module(CORVAModule *module) noexcept { m_module = module; }
 
-    // False for no connector, and for one already shown (its entry then unfolds again).
+    // False for no connector, and for one already shown (its entry then unfolds again); one taken
+    // out while its menu is open is shown again as new.
     bool add_legend(const connector_ptr &connector, bool show, bool immediately);
     // False when no entry holds the connector.
     bool show_legend(const connector_ptr &connector, bool show);
