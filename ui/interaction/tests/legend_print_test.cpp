@@ -197,6 +197,51 @@ protected:
     CORVALegendConnectorImpl::connector_list connectors;
 };
 
+TEST_F(LegendPrint, ATextTooWideForItsRectangleIsSqueezedIntoItNotClipped)
+{
+    CORVAPrintLayout l = layout();
+    CORVAMultiLegendPrintContext context(l);
+    context.dc = &page;
+    page.SetTextColor(RGB(0, 0, 0));
+    page.SetBkMode(platform::ui::TRANSPARENT);
+    const CStringW text = L"A rather long legend caption that cannot fit";
+    const CSize natural = context.GetTextExtent(context.caption_font, text);
+    const CRect box(100, 100, 100 + natural.cx / 3, 100 + natural.cy);
+    context.DrawTextW(context.caption_font, text, box, 0);
+    // Ink near both ends of the box and none beyond it (a pixel of antialiasing aside).
+    CRect bleed = box;
+    bleed.InflateRect(1, 1);
+    int left = 0, right = 0, outside = 0;
+    for (int y = 90; y < 110 + natural.cy; ++y)
+        for (int x = 90; x < 110 + natural.cx; ++x)
+        {
+            if (at(x, y) == RGB(255, 255, 255))
+                continue;
+            if (!bleed.PtInRect(CPoint(x, y)))
+                ++outside;
+            else if (x < box.left + box.Width() / 5)
+                ++left;
+            else if (x >= box.right - box.Width() / 5)
+                ++right;
+        }
+    EXPECT_GT(left, 0);
+    EXPECT_GT(right, 0);
+    EXPECT_EQ(outside, 0);
+    save_page("LegendPrint.Squeezed");
+    // A text that fits is centred when asked.
+    const CRect wide(100, 300, 100 + 3 * natural.cx, 300 + natural.cy);
+    context.DrawTextW(context.caption_font, text, wide, 1);
+    int first = -1;
+    for (int x = wide.left; x < wide.right && first < 0; ++x)
+        for (int y = wide.top; y < wide.bottom; ++y)
+            if (at(x, y) != RGB(255, 255, 255))
+            {
+                first = x;
+                break;
+            }
+    EXPECT_NEAR(first, wide.left + natural.cx, natural.cy);
+}
+
 TEST_F(LegendPrint, TheTallestBlockOpensTheRightColumnAndTheRestFillTowardsTheLeft)
 {
     sized_legend &a = add_block(L"A", 100, 30);
