@@ -23,7 +23,7 @@ CORVAMultiLegendPane::~CORVAMultiLegendPane()
         m_legend.DestroyWindow();
 }
 
-bool CORVAMultiLegendPane::Create(unsigned long style, unsigned long more_style)
+bool CORVAMultiLegendPane::Create(uint32_t style, uint32_t more_style)
 {
     const CStringW caption = view_resource_mgr().getString(246u);
     int dpi = 96;
@@ -34,8 +34,7 @@ bool CORVAMultiLegendPane::Create(unsigned long style, unsigned long more_style)
             dpi = dc.GetDeviceCaps(platform::ui::LOGPIXELSY);
     }
     const CRect rect(0, 0, (dpi * 200 + 48) / 96, (dpi * 400 + 48) / 96);
-    return CORVADockablePane::Create(caption.GetString(), rect, static_cast<uint32_t>(style),
-                                     static_cast<uint32_t>(more_style), true, kLegendPaneRegularTabs,
+    return CORVADockablePane::Create(caption.GetString(), rect, style, more_style, true, kLegendPaneRegularTabs,
                                      kLegendPaneDockingStyle);
 }
 

@@ -159,7 +159,7 @@ public:
 
     // The pane on the main frame with caption "titleLegend", sized for the screen's resolution
     // (200 x 400 pixels at 96 dpi).
-    bool Create(unsigned long style, unsigned long more_style);
+    bool Create(uint32_t style, uint32_t more_style);
     // Shows the connector; the connector learns its control when it was new here.
     void AddLegend(const intrusive_ptr<CORVALegendConnectorImpl> &connector, bool show, bool immediately);
     void RemoveLegend(const intrusive_ptr<CORVALegendConnectorImpl> &connector);
