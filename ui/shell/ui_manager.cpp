@@ -97,7 +97,8 @@ CPoint ui_mgr_cursor_in(const CWnd &window)
 } // namespace
 
 CORVAUIManagerImpl::CORVAUIManagerImpl(CORVAModuleMgr &mgr)
-    : CORVAUIManager(L"uimgr", mgr, view_module_handle()), m_property_pane(*this), m_index_map_pane(*this)
+    : CORVAUIManager(L"uimgr", mgr, view_module_handle()), m_property_pane(*this), m_legend_pane(*this),
+      m_index_map_pane(*this)
 {
     m_prefs.first_marker_colour = {255, 0, 0, 128};
     m_prefs.second_marker_colour = {0, 255, 0, 128};
@@ -124,6 +125,8 @@ CORVAUIManagerImpl::~CORVAUIManagerImpl()
     m_traversables.clear();
     if (m_index_map_pane.m_hWnd != nullptr)
         m_index_map_pane.DestroyWindow();
+    if (m_legend_pane.m_hWnd != nullptr)
+        m_legend_pane.DestroyWindow();
     if (m_property_pane.m_hWnd != nullptr)
         m_property_pane.DestroyWindow();
     mgr().kill_all_timers(this);
@@ -177,9 +180,14 @@ bool CORVAUIManagerImpl::OnCreate()
     if (!m_property_pane.IsDocked())
         m_property_pane.DockPane();
 
-    // The multi-legend pane comes with the legend controls; until then legend requests answer
-    // false as before the pane exists.
-    (void)kLegendPaneStyle;
+    // The multi-legend pane, hidden until a module shows a legend.
+    if (!m_legend_pane.Create(kLegendPaneStyle, 0))
+        return false;
+    m_legend_pane.EnableDocking(CBRS_ALIGN_ANY);
+    m_legend_pane.SetIcon(default_image_list(), 3);
+    m_legend_pane.ShowPane(false, false, false);
+    if (!m_legend_pane.IsDocked())
+        m_legend_pane.DockPane();
 
     m_index_map_pane.set_ctrl_id(m_index_map_ctrl_id);
     if (!m_index_map_pane.Create(view_resource_mgr().getString(L"titleIndexMap"), CRect(0, 0, 360, 180),
@@ -351,9 +359,12 @@ void CORVAUIManagerImpl::update_view_range()
 
 void CORVAUIManagerImpl::apply_legend_visibility()
 {
-    if (m_pending_legend == 0 || m_legend_pane == nullptr)
+    if (m_pending_legend == 0 || m_legend_pane.m_hWnd == nullptr)
         return;
+    const bool show = m_pending_legend == 1;
     m_pending_legend = 0;
+    if (m_legend_pane.IsVisible() != show)
+        m_legend_pane.ShowPane(show, false, false);
 }
 
 // --- hooks ---------------------------------------------------------------------------------------
@@ -385,31 +396,45 @@ bool CORVAUIManagerImpl::traverse_kml(IORVAKmlTraverseHandler *handler)
 
 // --- legends -------------------------------------------------------------------------------------
 
-bool CORVAUIManagerImpl::add_legend(CORVALegendConnectorSinkImpl *, bool, bool, bool)
+bool CORVAUIManagerImpl::add_legend(CORVALegendConnectorSinkImpl *sink, bool show, bool flag1, bool flag2)
 {
-    return false;
+    if (m_legend_pane.m_hWnd == nullptr || sink == nullptr)
+        return false;
+    m_legend_pane.AddLegend(sink->connector(), flag1, flag2);
+    if (show)
+        m_pending_legend = 1;
+    return true;
 }
 
-bool CORVAUIManagerImpl::remove_legend(CORVALegendConnectorSinkImpl *, bool)
+bool CORVAUIManagerImpl::remove_legend(CORVALegendConnectorSinkImpl *sink, bool hide)
 {
-    return false;
+    if (m_legend_pane.m_hWnd == nullptr || sink == nullptr)
+        return false;
+    m_legend_pane.RemoveLegend(sink->connector());
+    // Only an emptied pane goes, at the next idle update.
+    if (hide && m_legend_pane.empty())
+        m_pending_legend = 2;
+    return true;
 }
 
-bool CORVAUIManagerImpl::show_legend(CORVALegendConnectorSinkImpl *, bool)
+bool CORVAUIManagerImpl::show_legend(CORVALegendConnectorSinkImpl *sink, bool show)
 {
-    return false;
+    if (m_legend_pane.m_hWnd == nullptr || sink == nullptr)
+        return false;
+    return m_legend_pane.ShowLegend(sink->connector(), show);
 }
 
-bool CORVAUIManagerImpl::show_legend_pane(bool)
+bool CORVAUIManagerImpl::show_legend_pane(bool show)
 {
-    return false;
+    if (m_legend_pane.m_hWnd == nullptr)
+        return false;
+    m_pending_legend = show ? 1 : 2;
+    return true;
 }
 
-void CORVAUIManagerImpl::redraw_legend_pane() {}
-
-CORVAMultiLegendPane *CORVAUIManagerImpl::multi_legend_pane()
+void CORVAUIManagerImpl::redraw_legend_pane()
 {
-    return m_legend_pane;
+    m_legend_pane.RedrawLegendCtrl();
 }
 
 // --- wide pane -----------------------------------------------------------------------------------

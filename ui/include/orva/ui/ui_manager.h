@@ -13,8 +13,10 @@
 #include <orva/scene/gls_polyline.h>
 #include <orva/scene/view3d.h>
 #include <orva/ui/index_map.h>
+#include <orva/ui/legend_connector.h>
 #include <orva/ui/location_values.h>
 #include <orva/ui/module.h>
+#include <orva/ui/multi_legend.h>
 #include <orva/ui/property_pages.h>
 
 #include <set>
@@ -24,8 +26,6 @@ namespace ORVA
 {
 class CORVAPropertyCtrl;
 class CORVAPropertyPane;
-class CORVAMultiLegendPane;
-class CORVALegendConnectorSinkImpl;
 class IORVATreeCtrl_ItemHandler;
 
 // What a module registers to manage the shapes other modules draw; the UI manager only keeps it.
@@ -87,7 +87,7 @@ public:
     virtual bool show_legend(CORVALegendConnectorSinkImpl *sink, bool show) = 0;                // 13
     virtual bool show_legend_pane(bool show) = 0;                                               // 14
     virtual void redraw_legend_pane() = 0;                                                      // 15
-    virtual CORVAMultiLegendPane *multi_legend_pane() = 0;                                      // 16
+    virtual CORVAMultiLegendPane &multi_legend_pane() = 0;                                      // 16
     virtual void set_wide_pane_flag(bool on) = 0;                                               // 17
     virtual bool wide_pane_flag() = 0;                                                          // 18
     virtual WidePanePrefs &wide_pane_prefs() = 0;                                               // 19
@@ -116,7 +116,6 @@ public:
     // The stock bitmaps of this library: 172 icons of 16 x 15 pixels, and 7 more.
     static constexpr int kDefaultImagesBitmap = 102;
     static constexpr int kSmallImagesBitmap = 103;
-    static constexpr unsigned kLegendPaneId = 16640;
     static constexpr double kEarthRadius = 6370000.0;
 
     explicit CORVAUIManagerImpl(CORVAModuleMgr &mgr);
@@ -146,7 +145,7 @@ public:
     bool show_legend(CORVALegendConnectorSinkImpl *sink, bool show) override;
     bool show_legend_pane(bool show) override;
     void redraw_legend_pane() override;
-    CORVAMultiLegendPane *multi_legend_pane() override;
+    CORVAMultiLegendPane &multi_legend_pane() override { return m_legend_pane; }
     void set_wide_pane_flag(bool on) override { m_wide_pane_flag = on; }
     bool wide_pane_flag() override { return m_wide_pane_flag; }
     WidePanePrefs &wide_pane_prefs() override { return m_prefs; }
@@ -185,7 +184,7 @@ private:
     uint64_t m_last_location_update = 0;
     std::vector<IORVATreeCtrl_ItemHandler *> m_tree_handlers;
     CORVAPropertyPane m_property_pane;
-    CORVAMultiLegendPane *m_legend_pane = nullptr;
+    CORVAMultiLegendPane m_legend_pane;
     CORVAIndexMapPane m_index_map_pane;
     IORVAShapeManager *m_shape_manager = nullptr;
     bool m_wide_pane_flag = true;

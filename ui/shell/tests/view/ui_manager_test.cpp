@@ -6,6 +6,8 @@
 #include <orva/geometry/earth_frame.h>
 #include <orva/ui/ui_manager.h>
 
+#include "legend_test_support.h"
+
 #include <cmath>
 
 namespace ORVA::shell_tests
@@ -49,7 +51,11 @@ TEST_F(UIManagerTest, CommandsControlIdsAndPanes)
     EXPECT_NE(frame->find_pane(&ui->index_map_pane()), nullptr);
     EXPECT_TRUE(ui->index_map_pane().IsFloating());
     EXPECT_EQ(ui->property_pane().GetDlgCtrlID(), 201);
-    EXPECT_EQ(ui->index_map_pane().GetDlgCtrlID(), 202);
+    // The legend pane takes the pane id between them, and starts hidden and docked.
+    EXPECT_EQ(ui->multi_legend_pane().GetDlgCtrlID(), 202);
+    EXPECT_EQ(ui->index_map_pane().GetDlgCtrlID(), 203);
+    EXPECT_FALSE(ui->multi_legend_pane().IsVisible());
+    EXPECT_NE(frame->find_pane(&ui->multi_legend_pane()), nullptr);
     // The view knows the two location values and the UI manager as its two handlers.
     EXPECT_EQ(recorded->location_values,
               (std::vector<glpanel_value *>{&ui->location_values().eye(), &ui->location_values().mouse()}));
@@ -87,6 +93,45 @@ TEST_F(UIManagerTest, PropertyPaneSizeFollowsTheScreenDpi)
     ASSERT_TRUE(open_view());
     // (144 x 300 + 48) / 96 wide, docked on the left.
     EXPECT_EQ(ui->property_pane().default_size(), 450);
+}
+
+TEST_F(UIManagerTest, LegendPaneShowsAndHidesAtTheNextIdle)
+{
+    std::vector<std::wstring> log;
+    legend_tests::layer land(log, L"land", L"Land use",
+                             legend_tests::legend_of({legend_tests::colour_pattern(L"use", legend_tests::ramp(3))}));
+    legend_tests::layer depth(log, L"depth", L"Depth",
+                              legend_tests::legend_of({legend_tests::colour_pattern(L"depth", legend_tests::ramp(4))}));
+    // Before the pane exists every legend operation is refused.
+    EXPECT_FALSE(ui->add_legend(land.sink.get(), true, true, true));
+    EXPECT_FALSE(ui->show_legend_pane(true));
+    EXPECT_FALSE(ui->remove_legend(land.sink.get(), true));
+    ASSERT_TRUE(open_view());
+    CORVAMultiLegendPane &pane = ui->multi_legend_pane();
+
+    EXPECT_TRUE(ui->add_legend(land.sink.get(), true, true, true));
+    EXPECT_TRUE(ui->add_legend(depth.sink.get(), false, true, true));
+    EXPECT_FALSE(pane.IsVisible()); // a request only
+    EXPECT_EQ(ui->pending_legend_visibility(), 1);
+    ui->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(pane.IsVisible());
+    EXPECT_EQ(ui->pending_legend_visibility(), 0);
+    pump();
+    ui->redraw_legend_pane();
+    pump();
+    EXPECT_TRUE(write_window_png(table, frame->m_hWnd, "UIManagerTest.LegendPane"));
+
+    // Removing with the hide flag hides only a pane that became empty.
+    EXPECT_TRUE(ui->remove_legend(land.sink.get(), true));
+    ui->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(pane.IsVisible());
+    EXPECT_TRUE(ui->remove_legend(depth.sink.get(), true));
+    EXPECT_TRUE(pane.IsVisible());
+    ui->OnIdleUpdateCmdUI();
+    EXPECT_FALSE(pane.IsVisible());
+    EXPECT_TRUE(ui->show_legend_pane(true));
+    ui->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(pane.IsVisible());
 }
 
 class counting_traversable : public IORVAKmlTraversable
