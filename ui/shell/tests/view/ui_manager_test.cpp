@@ -374,3 +374,33 @@ TEST_F(OverviewPaneTest, ALocationClickSendsTheViewThereAndTheCrossFollowsTheVie
 }
 } // namespace
 } // namespace ORVA::shell_tests
+
+namespace ORVA::shell_tests
+{
+namespace
+{
+TEST_F(UIManagerTest, TheMapsContextMenuOffersTheProjectionsAndItsChoiceIsTaken)
+{
+    ASSERT_TRUE(open_view());
+    CORVAIndexMapCtrl &map = ui->index_map_ctrl();
+    const unsigned hammer = mgr.FindCommandInfo(ui, L"projHammer")->id;
+    int items = 0;
+    std::wstring first;
+    const auto previous = platform::ui::set_popup_menu_answer(
+        [&](platform::HMENU menu, platform::POINT, platform::HWND) {
+            items = platform::ui::GetMenuItemCount(menu);
+            wchar_t text[64] = {};
+            platform::ui::GetMenuStringW(menu, 0, text, 64, platform::MF_BYPOSITION);
+            first = text;
+            return hammer;
+        });
+    map.SendMessage(platform::WM_CONTEXTMENU, 0, 0);
+    pump();
+    platform::ui::set_popup_menu_answer(previous);
+    // Fifteen projections, a separator and the three map commands.
+    EXPECT_EQ(items, 19);
+    EXPECT_EQ(first, L"&Equirectangular");
+    EXPECT_EQ(map.get_projection_type(), PROJ_HAMMER);
+}
+} // namespace
+} // namespace ORVA::shell_tests
