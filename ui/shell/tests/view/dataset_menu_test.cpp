@@ -54,6 +54,14 @@ TEST_F(DatasetMenu, InitKeepsSixteenAtMost)
     EXPECT_EQ(m.nitems(), 4u);
     EXPECT_EQ(m.category_id(4), -1);
     EXPECT_EQ(m.category_flags(9), 0);
+    // With more categories than that, init (20) still lists sixteen.
+    for (int i = 0; i < 20; ++i)
+        vector->add_category((L"more " + std::to_wstring(i)).c_str());
+    CORVADatasetMenu all(0, true);
+    EXPECT_TRUE(all.init(20));
+    all.update_menu(&menu, 1, kFirst, vector.get(), nullptr, &datasets->attributes());
+    EXPECT_EQ(all.nitems(), 16u);
+    EXPECT_EQ(all.category_id(15), 15);
 }
 
 TEST_F(DatasetMenu, EntriesFollowTheCategoriesFromTheFirstId)
