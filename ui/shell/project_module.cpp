@@ -9,7 +9,9 @@
 #include <orva/ui/menu_loader.h>
 #include <orva/ui/module_mgr.h>
 #include <orva/ui/project_module.h>
+#include <orva/ui/property_ctrl.h>
 #include <orva/ui/save_project_dialog.h>
+#include <orva/ui/ui_manager.h>
 #include <orva/ui/view_resources.h>
 #include <orva/ui/window_dc.h>
 
@@ -132,23 +134,30 @@ project_import_bridge::node &project_nodes::of(CORVAProjectItemImpl *item)
 }
 } // namespace
 
-// Until the UI manager is there to hand them out, a project module has no built image list, no
-// state images and no property pane.
+// The UI manager's share: the module's default image list, the tree's state images and the
+// property pane. A module manager without a UI manager (a tool without the desktop) goes without.
 namespace project_ui
 {
-bool build_image_list(CORVAModule &)
+bool build_image_list(CORVAModule &module)
 {
-    return true;
+    CORVAUIManager *ui = module.ui_mgr();
+    return ui == nullptr || ui->build_image_list(module.default_image_list(), module.GetDefaultImageData());
 }
-platform::ui::CImageList *state_images(CORVAModule &)
+platform::ui::CImageList *state_images(CORVAModule &module)
 {
-    return nullptr;
+    CORVAUIManager *ui = module.ui_mgr();
+    return ui != nullptr ? &ui->small_images() : nullptr;
 }
-CORVAPropertyCtrl *property_ctrl(CORVAModule &)
+CORVAPropertyCtrl *property_ctrl(CORVAModule &module)
 {
-    return nullptr;
+    CORVAUIManager *ui = module.ui_mgr();
+    return ui != nullptr ? &ui->property_ctrl() : nullptr;
 }
-void show_property(CORVAModule &, CORVAPropertyItemImpl *) {}
+void show_property(CORVAModule &module, CORVAPropertyItemImpl *item)
+{
+    if (CORVAPropertyCtrl *ctrl = property_ctrl(module))
+        ctrl->SetProperty(intrusive_ptr<CORVAPropertyItemImpl>(item));
+}
 } // namespace project_ui
 
 CORVAProjectModule::CORVAProjectModule(const wchar_t *name, CORVAModuleMgr &mgr, platform::HINSTANCE resources,

@@ -1,6 +1,6 @@
 // What the project module takes from the UI manager: the module's default image list, the state
 // images of the tree's check boxes and radio buttons, and the property pane that shows the
-// selected item. Without a UI manager the module works without them.
+// selected item. Without a UI manager (a module manager that has none) the module goes without.
 #pragma once
 
 #include <platform/ui/dc.h>

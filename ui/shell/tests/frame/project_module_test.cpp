@@ -5,7 +5,7 @@
 #include "frame_fixture.h"
 
 #include "../project_fixture.h"
-#include "../test_project.h"
+#include "../project_test_module.h"
 #include "../tree_picture.h"
 
 #include <orva/ui/project_module.h>
@@ -20,60 +20,12 @@ namespace ORVA::shell_tests
 namespace
 {
 namespace fs = std::filesystem;
+using project_test::kFirstRecent;
+using project_test::kLastRecent;
+using project_test::kTreeId;
+using project_test::module_project;
 using project_test::captured_boxes;
 using project_test::next_box_answer;
-
-const unsigned kTreeId = 3300;
-const unsigned kFirstRecent = 41000;
-const unsigned kLastRecent = 41003;
-const wchar_t *const kFurther[] = {L".tprjx", nullptr};
-const CORVAProjectModule::ProjectConf kConf{&kTreeId, &kFirstRecent, &kLastRecent, 0, 0, 1, L".tprj", 0, 0, 0, 0,
-                                            kFurther};
-
-class module_project final : public project_test::test_project
-{
-public:
-    using test_project::test_project;
-    bool SaveAsNeeded() const override { return save_as_needed; }
-    bool HasProjectFolder() const override { return project_folder; }
-    bool save_as_needed = false;
-    bool project_folder = true;
-};
-
-class project_module final : public CORVAProjectModule
-{
-public:
-    explicit project_module(CORVAModuleMgr &mgr) : CORVAProjectModule(L"proj", mgr, nullptr, kConf) {}
-    intrusive_ptr<CORVAProjectImpl> CreateProject(const CStringW &name, int flags) override
-    {
-        auto *project = new module_project(*this, name.GetString(), flags);
-        project->save_as_needed = save_as_needed;
-        project->project_folder = project_folder;
-        return intrusive_ptr<CORVAProjectImpl>(project);
-    }
-    pathname &GetOpenFolder() override { return open_folder; }
-    pathname &GetSaveFolder() override { return save_folder; }
-
-    using CORVAProjectModule::MatchProjectSuffix;
-    using CORVAProjectModule::OnProjectImport;
-    using CORVAProjectModule::OnProjectMRU;
-    using CORVAProjectModule::OnProjectNew;
-    using CORVAProjectModule::OnProjectOpen;
-    using CORVAProjectModule::OnProjectSave;
-    using CORVAProjectModule::OnProjectSaveAs;
-    using CORVAProjectModule::OnUpdateProjectMRU;
-    using CORVAProjectModule::OnUpdateProjectImport;
-    using CORVAProjectModule::OnUpdateProjectNew;
-    using CORVAProjectModule::OnUpdateProjectSave;
-    using CORVAProjectModule::OnProjectTreeCheckStateChanged;
-    using CORVAProjectModule::OnProjectTreeDblClk;
-
-    module_project *project() const { return static_cast<module_project *>(ActiveProject().get()); }
-    pathname open_folder;
-    pathname save_folder;
-    bool save_as_needed = false;
-    bool project_folder = true;
-};
 
 struct enable_record final : CCmdUI
 {
@@ -92,7 +44,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        module = new project_module(mgr);
+        module = new project_test::project_module(mgr);
         mgr.add_module(module);
         module->OnLoadModule();
         ASSERT_TRUE(open());
@@ -120,7 +72,7 @@ protected:
 
     project_test::capture_boxes boxes;
     project_test::scratch_folder root;
-    project_module *module = nullptr;
+    project_test::project_module *module = nullptr;
 };
 
 TEST_F(ProjectModuleTest, CreationMakesThePaneAndANewProject)
