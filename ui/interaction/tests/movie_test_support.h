@@ -62,7 +62,8 @@ public:
     }
 
     int SourceFrameCount() const override { return frame_rate; }
-    systime SourceBaseTime() override { return systime(int64_t{1000000}); }
+    systime SourceBaseTime() override { return base_time(); }
+    static systime base_time() { return systime(2026, 7, 1, 9, 0, 0, 0); }
     milliseconds SourceTotalTime() override { return milliseconds(source_total); }
     milliseconds OutputTotalTime() override { return milliseconds(output_total); }
     pathname OutputInitialPath() override { return folder; }

@@ -39,7 +39,7 @@ protected:
         s.m_outputTotalTime = length;
         s.m_size = size;
         s.m_bitRate = rate;
-        s.m_sourceBaseTime = systime(int64_t{1000000});
+        s.m_sourceBaseTime = test_sampler::base_time();
         s.m_sourceTotalTime = length;
         s.m_frameRate = fps;
         s.m_frameInterval = 1000 / fps;
@@ -114,7 +114,7 @@ TEST_F(MovieWriterTest, TenSecondsOfH264AreThreeHundredFourFramesWithTheViewsCol
     ASSERT_EQ(host.view->renders.size(), 304u);
     EXPECT_EQ(host.view->renders[2].pane, -2);
     EXPECT_EQ(host.view->renders[2].frame_time->value(), 66);
-    EXPECT_EQ(host.view->renders[2].view_time->value(), 1000066);
+    EXPECT_EQ(host.view->renders[2].view_time->value(), test_sampler::base_time().value() + 66);
 }
 
 TEST_F(MovieWriterTest, AsfHoldsWmv2VideoAndSilentWma2AtTheChosenRate)
