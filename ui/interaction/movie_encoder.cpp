@@ -66,7 +66,9 @@ void encoder_log_line(void *object, int level, const char *format, va_list args)
     ORVASysLog(level <= AV_LOG_ERROR ? syslog_error : syslog_debug, "%s", line);
 }
 
-void encoder_route_log()
+} // namespace
+
+void ORVARouteFFmpegLog()
 {
     static const bool routed = []
     {
@@ -75,7 +77,6 @@ void encoder_route_log()
     }();
     (void)routed;
 }
-} // namespace
 
 void MFThrowError(int result, const wchar_t *what)
 {
@@ -171,7 +172,7 @@ CORVAMFEncodeSession::CORVAMFEncodeSession(Subtype subtype, int32_t bitRate, int
     : m_state(std::make_unique<state>()), m_subtype(subtype), m_bitRate(bitRate),
       m_width(movieSize & 0xFFFF), m_height((movieSize >> 16) & 0xFFFF), m_quality(quality)
 {
-    encoder_route_log();
+    ORVARouteFFmpegLog();
     m_state->packet = av_packet_alloc();
     if (m_state->packet == nullptr)
         MFThrowError(AVERROR(ENOMEM), L"av_packet_alloc ()");

@@ -33,6 +33,10 @@ private:
     int m_code;
 };
 
+// Sends FFmpeg's own messages to the system log (errors as errors, the rest as debug lines)
+// instead of the process's standard error; once per process.
+void ORVARouteFFmpegLog();
+
 // Logs a negative FFmpeg result with the call's text and raises it; other results pass.
 void MFThrowError(int result, const wchar_t *what);
 
