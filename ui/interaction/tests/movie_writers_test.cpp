@@ -177,6 +177,34 @@ TEST_F(MovieWriterTest, ACancelKeepsTheFramesSoFarInAFinishedFile)
     }
 }
 
+TEST_F(MovieWriterTest, TheApplicationEndingIsACancelAndItsQuitMessageStays)
+{
+    for (const bool asf : {false, true})
+    {
+        SCOPED_TRACE(asf ? "asf" : "mp4");
+        test_sampler local;
+        test_host local_host(local);
+        local.on_end_frame = [&](int frames)
+        {
+            if (frames == 5)
+                table.post_quit(3);
+        };
+        std::unique_ptr<CMakeMovieImpl> writer;
+        if (asf)
+            writer = std::make_unique<CDXShowMakeMovieImpl>(local);
+        else
+            writer = std::make_unique<CMFMakeMovieImpl>(local);
+        ORVAMakeMovieSettings s = settings(asf ? "quit.wmv" : "quit.mp4", CORVAMakeMovie::MovieSize360x270, 1, 30, 10000);
+        EXPECT_EQ(writer->Run(s), 1);
+        EXPECT_TRUE(local.called("OnCancelOutput"));
+        EXPECT_EQ(writer->Context().m_frameCount, 5);
+        platform::ui::MSG message{};
+        ASSERT_TRUE(table.peek(message, nullptr, 0, 0, platform::PM_REMOVE));
+        EXPECT_EQ(message.message, static_cast<unsigned>(platform::WM_QUIT));
+        EXPECT_EQ(message.wParam, 3u);
+    }
+}
+
 TEST_F(MovieWriterTest, AFailingEncoderReportsOnceAndLeavesTheTargetAlone)
 {
     // An odd width is refused by the H.264 encoder after the temporary file was made.
