@@ -16,6 +16,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <fcntl.h>
+#include <linux/videodev2.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -138,6 +143,56 @@ struct CORVADXShowCapture::impl
         current_audio.channels = 2;
     }
 
+    // The camera's capture formats from V4L2: every pixel format, discrete size and interval. The
+    // current format is kept when the camera offers it, else the first one becomes current.
+    void enumerate_video_formats()
+    {
+        video_formats.clear();
+        if (active_video == npos)
+            return;
+        const int fd = ::open(video_paths[active_video].c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        v4l2_fmtdesc desc{};
+        desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        for (desc.index = 0; ioctl(fd, VIDIOC_ENUM_FMT, &desc) == 0; ++desc.index)
+        {
+            const int bits = desc.pixelformat == V4L2_PIX_FMT_RGB24 || desc.pixelformat == V4L2_PIX_FMT_BGR24 ? 24
+                             : desc.pixelformat == V4L2_PIX_FMT_RGB32 || desc.pixelformat == V4L2_PIX_FMT_BGR32 ? 32
+                                                                                                                  : 16;
+            v4l2_frmsizeenum size{};
+            size.pixel_format = desc.pixelformat;
+            for (size.index = 0; ioctl(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0 && size.type == V4L2_FRMSIZE_TYPE_DISCRETE;
+                 ++size.index)
+            {
+                v4l2_frmivalenum interval{};
+                interval.pixel_format = desc.pixelformat;
+                interval.width = size.discrete.width;
+                interval.height = size.discrete.height;
+                for (interval.index = 0; ioctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0 &&
+                                         interval.type == V4L2_FRMIVAL_TYPE_DISCRETE && interval.discrete.denominator != 0;
+                     ++interval.index)
+                {
+                    media_format_info f;
+                    f.bits = bits;
+                    f.width = static_cast<int>(size.discrete.width);
+                    f.height = static_cast<int>(size.discrete.height);
+                    f.frame_time = int64_t{10000000} * interval.discrete.numerator / interval.discrete.denominator;
+                    f.name = video_format_name(f.bits, f.width, f.height, f.frame_time);
+                    f.key = video_format_key(f.bits, f.width, f.height, f.frame_time);
+                    video_formats.push_back(f);
+                }
+            }
+        }
+        ::close(fd);
+        bool matched = false;
+        for (const auto &f : video_formats)
+            matched = matched || (f.frame_time == current_video.frame_time && f.width == current_video.width &&
+                                  f.height == current_video.height && f.bits == current_video.bits);
+        if (!matched && !video_formats.empty())
+            current_video = video_formats.front();
+    }
+
     bool create_graph()
     {
         error.clear();
@@ -147,6 +202,8 @@ struct CORVADXShowCapture::impl
             add_error(kLineVideoDevice, AVERROR(ENODEV), kTextVideoDevice);
             ok = false;
         }
+        else
+            enumerate_video_formats();
         if (active_audio == npos)
         {
             add_error(kLineAudioDevice, AVERROR(ENODEV), kTextAudioDevice);
@@ -198,6 +255,14 @@ struct CORVADXShowCapture::impl
         std::string text;
         platform::to_os_name(size.GetString(), text);
         av_dict_set(&options, "video_size", text.c_str(), 0);
+        if (current_video.frame_time > 0)
+        {
+            CStringW rate;
+            rate.Format(L"10000000/%I64d", current_video.frame_time);
+            std::string rate_text;
+            platform::to_os_name(rate.GetString(), rate_text);
+            av_dict_set(&options, "framerate", rate_text.c_str(), 0);
+        }
         const int opened = avformat_open_input(&input, video_paths[active_video].c_str(), v4l2, &options);
         av_dict_free(&options);
         if (opened < 0)
@@ -336,6 +401,7 @@ bool CORVADXShowCapture::set_active_video_device(const wchar_t *name)
     if (before != p.active_video)
     {
         p.teardown();
+        p.enumerate_video_formats();
         p.start_reader();
     }
     return true;

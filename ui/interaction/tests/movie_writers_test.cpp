@@ -7,6 +7,7 @@
 
 #include <orva/image_buffer.h>
 #include <orva/ui/movie_encoder.h>
+#include <orva/ui/video_player.h>
 
 #include "scratch_folder.h"
 
@@ -108,8 +109,17 @@ TEST_F(MovieWriterTest, TenSecondsOfH264AreThreeHundredFourFramesWithTheViewsCol
     EXPECT_EQ(streams[0].at("height"), "360");
     EXPECT_EQ(streams[0].at("nb_read_frames"), "304") << "frames at 0, 33, ... 9999 ms";
     EXPECT_EQ(probe_format(path("ten.mp4")), "mov,mp4,m4a,3gp,3g2,mj2");
-    // The frame shown at 5000 ms is the one drawn at 4983 ms (151 x 33).
+    // The frame shown at 5000 ms is the one drawn at 4983 ms (151 x 33), by ffmpeg and by the player.
     expect_colour_near(centre_pixel(path("ten.mp4"), 5000, 640, 360), colour_at(4983));
+    CORVADXShowSimplePlay player;
+    ASSERT_TRUE(player.render_file(wide(path("ten.mp4")).c_str()));
+    EXPECT_NEAR(static_cast<double>(player.get_total_time()), 10032.0, 33.0);
+    ASSERT_TRUE(player.enable_still_image(true));
+    ASSERT_TRUE(player.seek_time(5000, 0));
+    image_buffer still;
+    ASSERT_TRUE(player.get_still_image(still));
+    const unsigned char *centre = still.pixels() + 180 * still.scanline_bytes() + 320 * 3;
+    expect_colour_near({centre[2], centre[1], centre[0]}, colour_at(4983));
     // The view was asked for the active pane at the frame's scene and output times.
     ASSERT_EQ(host.view->renders.size(), 304u);
     EXPECT_EQ(host.view->renders[2].pane, -2);
