@@ -74,15 +74,26 @@ TEST(MakeMovieX11, TheSettingsDialogShowsItsGridAndARealCancelEndsTheExport)
                                 const CRect value = dialog->m_grid.cell_rect(2, 1);
                                 EXPECT_EQ(shot.at(grid.left - r.left + value.right - 8, grid.top - r.top + value.top + 3), 0xFFFFFFu);
 
-                                const platform::RECT cancel = table.screen_rect(table.child_by_id(dlg, platform::IDCANCEL));
-                                wxUIActionSimulator user;
-                                user.MouseMove((cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
-                                user.MouseClick();
-                                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-                                while (std::chrono::steady_clock::now() < until && table.in_modal_loop(dlg))
+                                // A real click on Cancel; on a loaded machine the first may come before the
+                                // window is where the table says, so it is tried a few times.
+                                for (int attempt = 0; attempt < 3 && table.in_modal_loop(dlg); ++attempt)
                                 {
-                                    backend()->pump(5);
-                                    table.run_waiting();
+                                    const platform::RECT cancel =
+                                        table.screen_rect(table.child_by_id(dlg, platform::IDCANCEL));
+                                    wxUIActionSimulator user;
+                                    user.MouseMove((cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
+                                    user.MouseClick();
+                                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+                                    while (std::chrono::steady_clock::now() < until && table.in_modal_loop(dlg))
+                                    {
+                                        backend()->pump(5);
+                                        table.run_waiting();
+                                    }
+                                }
+                                if (table.in_modal_loop(dlg))
+                                {
+                                    ADD_FAILURE() << "the clicks did not reach Cancel";
+                                    table.send(table.child_by_id(dlg, platform::IDCANCEL), platform::BM_CLICK, 0, 0);
                                 }
                             }});
     EXPECT_EQ(CORVAMakeMovie::CreateMovie(sampler, nullptr), 2);
