@@ -6,6 +6,8 @@
 
 #include "ffmpeg_picture.h"
 
+#include <platform/ui/window_table.h>
+
 #include <platform/os_path.h>
 
 extern "C" {
@@ -100,8 +102,38 @@ struct CORVADXShowCapture::impl
     std::vector<uint8_t> picture; // BGRX top-down
     int picture_width = 0, picture_height = 0;
     std::unique_ptr<CORVAMFEncodeSession> recording;
+    // The live picture in the preview window, letter-boxed on black.
+    std::unique_ptr<CORVAPictureWnd> preview;
 
-    ~impl() { teardown(); }
+    ~impl()
+    {
+        teardown();
+        drop_preview();
+    }
+
+    void drop_preview()
+    {
+        if (preview && preview->m_hWnd != nullptr)
+            preview->DestroyWindow();
+        preview.reset();
+    }
+
+    // The preview window over the rectangle of the caller's window (none without a window).
+    void make_preview()
+    {
+        platform::ui::window_table *table = platform::ui::window_table::current();
+        if (preview || window == nullptr || table == nullptr || !table->is_window(window))
+            return;
+        preview = std::make_unique<CORVAPictureWnd>();
+        if (!preview->CreatePicture(window, rect))
+            preview.reset();
+    }
+
+    void move_preview()
+    {
+        if (preview && preview->m_hWnd != nullptr)
+            preview->MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, true);
+    }
 
     void add_error(int line, int code, const wchar_t *text)
     {
@@ -271,6 +303,7 @@ struct CORVADXShowCapture::impl
             return false;
         }
         resize_flag = true;
+        make_preview();
         reader = std::thread([this, input]() mutable { read_device(input); });
         mode = mode_preview;
         return true;
@@ -318,6 +351,8 @@ struct CORVADXShowCapture::impl
                                     recording.reset();
                                 }
                             }
+                            if (preview)
+                                preview->SetPicture(bgrx, frame->width, frame->height);
                             picture.swap(bgrx);
                             picture_width = frame->width;
                             picture_height = frame->height;
@@ -465,15 +500,18 @@ bool CORVADXShowCapture::set_capture_preview_window(platform::HWND window, const
     impl &p = *m_impl;
     if (p.mode == mode_none)
         return false;
+    // The reader stops while the picture moves to the new window.
+    p.halt_reader();
+    p.drop_preview();
     p.window = window;
     p.rect = rect;
-    p.mode = mode_preview;
-    return true;
+    return p.start_reader();
 }
 
 bool CORVADXShowCapture::set_preview_window_pos(const platform::RECT &rect)
 {
     m_impl->rect = rect;
+    m_impl->move_preview();
     return true;
 }
 
@@ -482,6 +520,7 @@ bool CORVADXShowCapture::set_preview_window_size(const platform::SIZE &size)
     platform::RECT &r = m_impl->rect;
     r.right = r.left + size.cx;
     r.bottom = r.top + size.cy;
+    m_impl->move_preview();
     return true;
 }
 

@@ -34,22 +34,10 @@ namespace ORVA
 namespace
 {
 constexpr int kMaxPictureSide = kMaxVideoPictureSide;
-// Posted to the video window by the decoding thread: a new picture is there.
-constexpr unsigned kPictureMessage = 0x8065;
 // Demuxers of containers that hold their media themselves: no playlists or references.
 constexpr const char *kPlayerFormats = "mov,mp4,m4a,3gp,3g2,mj2,asf,avi,matroska,webm,mpeg,mpegts,flv,ogg,"
                                        "wav,mjpeg,image2pipe";
 
-// The child window that shows the current picture.
-class CORVAVideoWindow : public CWnd
-{
-public:
-    explicit CORVAVideoWindow(CORVADXShowSimplePlay::impl &player) : m_player(player) {}
-    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
-
-private:
-    CORVADXShowSimplePlay::impl &m_player;
-};
 } // namespace
 
 struct CORVADXShowSimplePlay::impl
@@ -86,7 +74,7 @@ struct CORVADXShowSimplePlay::impl
     std::condition_variable run_wake;
     bool stop_worker = false;
 
-    std::unique_ptr<CORVAVideoWindow> window;
+    std::unique_ptr<CORVAPictureWnd> window;
     platform::ui::window_table *table = nullptr;
 
     ~impl() { release(); }
@@ -162,17 +150,13 @@ struct CORVADXShowSimplePlay::impl
         std::vector<uint8_t> bgrx;
         if (!ORVAFrameToBGRX(frame, scaler, bgrx))
             return;
+        if (window && window->m_hWnd != nullptr)
+            window->SetPicture(bgrx, frame->width, frame->height);
         std::lock_guard<std::mutex> hold(lock);
         picture.swap(bgrx);
         width = frame->width;
         height = frame->height;
         picture_ms = to_ms(frame->best_effort_timestamp);
-    }
-
-    void repaint()
-    {
-        if (table != nullptr && window && window->m_hWnd != nullptr)
-            table->post(window->m_hWnd, kPictureMessage, 0, 0);
     }
 
     // Positions the decoder at the picture shown at the time.
@@ -195,7 +179,6 @@ struct CORVADXShowSimplePlay::impl
             if (picture_ms >= ms)
                 break;
         }
-        repaint();
         return any;
     }
 
@@ -232,7 +215,6 @@ struct CORVADXShowSimplePlay::impl
                 return;
             hold.unlock();
             take_picture();
-            repaint();
         }
         post_event(kEventComplete);
     }
@@ -252,15 +234,8 @@ struct CORVADXShowSimplePlay::impl
     {
         const int w = codec != nullptr ? codec->width : 0;
         const int h = codec != nullptr ? codec->height : 0;
-        const int W = rect.right - rect.left, H = rect.bottom - rect.top;
-        if (w <= 0 || h <= 0)
-            return;
-        const double scale = std::min(static_cast<double>(W) / w, static_cast<double>(H) / h);
-        const int dw = static_cast<int>(w * scale), dh = static_cast<int>(h * scale);
-        dest.left = (W - dw) / 2;
-        dest.top = (H - dh) / 2;
-        dest.right = dest.left + dw;
-        dest.bottom = dest.top + dh;
+        if (w > 0 && h > 0)
+            dest = CORVAPictureWnd::Fit(w, h, rect.right - rect.left, rect.bottom - rect.top);
     }
 
     bool open(const wchar_t *path)
@@ -307,41 +282,6 @@ struct CORVADXShowSimplePlay::impl
     }
 };
 
-namespace
-{
-bool CORVAVideoWindow::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result)
-{
-    if (message == kPictureMessage)
-    {
-        Invalidate(false);
-        *result = 0;
-        return true;
-    }
-    if (message == platform::WM_PAINT)
-    {
-        CPaintDC dc(this);
-        platform::RECT client{0, 0, 0, 0};
-        GetClientRect(&client);
-        dc.FillSolidRect(&client, platform::ui::RGB(0, 0, 0));
-        std::lock_guard<std::mutex> hold(m_player.lock);
-        if (!m_player.picture.empty())
-        {
-            platform::ui::dib_layout layout;
-            layout.width = m_player.width;
-            layout.height = m_player.height;
-            layout.bottom_up = false;
-            const platform::RECT &d = m_player.dest;
-            platform::ui::StretchDIBits(dc.GetSafeHdc(), d.left, d.top, d.right - d.left, d.bottom - d.top, 0, 0,
-                                        m_player.width, m_player.height, m_player.picture.data(), layout,
-                                        platform::ui::SRCCOPY);
-        }
-        *result = 0;
-        return true;
-    }
-    return CWnd::OnWndMsg(message, wparam, lparam, result);
-}
-} // namespace
-
 CORVADXShowSimplePlay::CORVADXShowSimplePlay(unsigned notifyMessage) : m_impl(std::make_unique<impl>())
 {
     m_impl->notify_message = notifyMessage;
@@ -364,12 +304,8 @@ bool CORVADXShowSimplePlay::render_file(platform::HWND owner, const platform::RE
     p.owner = owner;
     p.rect = rect;
     p.state = 1;
-    // Registered once per module (again for a new window system, as tests make them).
-    ORVARegisterWndClass(L"ORVAVideoWindow", nullptr, nullptr, kORVAControlClassStyle);
-    p.window = std::make_unique<CORVAVideoWindow>(p);
-    CWnd *parent = CWnd::FromHandle(owner);
-    if (!p.window->CreateEx(0, L"ORVAVideoWindow", L"", platform::WS_CHILD | platform::WS_CLIPSIBLINGS | platform::WS_VISIBLE,
-                            rect, parent, 0))
+    p.window = std::make_unique<CORVAPictureWnd>();
+    if (!p.window->CreatePicture(owner, rect))
         return false;
     p.seek_to(0);
     p.fit();

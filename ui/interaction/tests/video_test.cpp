@@ -9,6 +9,7 @@
 
 #include <platform/ui/window_table.h>
 
+#include "png_canvas.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,23 @@ TEST_F(VideoPlayerTest, AWideVideoIsLetterBoxedIntoTheRectangle)
     EXPECT_EQ(d.top, 60);
     EXPECT_EQ(d.right - d.left, 640);
     EXPECT_EQ(d.bottom - d.top, 360);
+    // The window's picture: black bands above and below, the first frame's colour between them.
+    table.run_waiting();
+    const std::vector<HWND> children = table.children(owner);
+    ASSERT_EQ(children.size(), 1u);
+    platform::ui::CDC window_dc;
+    ASSERT_TRUE(window_dc.CreateWindowDC(children[0]));
+    ui_test::png_canvas canvas(640, 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            canvas.dc.SetPixel(x, y, window_dc.GetPixel(x, y));
+    EXPECT_FALSE(canvas.write().empty());
+    EXPECT_EQ(canvas.at(320, 30), 0x000000u);
+    EXPECT_EQ(canvas.at(320, 450), 0x000000u);
+    const uint32_t middle = canvas.at(320, 240);
+    const std::array<int, 3> first = colour_at(0);
+    EXPECT_LE(std::abs(static_cast<int>(middle >> 16) - first[0]), 8);
+    EXPECT_LE(std::abs(static_cast<int>((middle >> 8) & 0xFF) - first[1]), 8);
     ASSERT_TRUE(player.resize_window(360, 480));
     EXPECT_EQ(player.destination().top, (480 - 202) / 2);
     EXPECT_EQ(player.destination().right - player.destination().left, 360);
