@@ -19,6 +19,7 @@ extern "C" {
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace ORVA
 {
@@ -106,6 +107,11 @@ struct CORVAMFEncodeSession::state
     int64_t end_ms = 0;
     int64_t audio_samples = 0;
     int64_t frame_duration = 0;
+    // Recorded sound in place of the silent track: its rate, channels and the samples not yet in a
+    // whole encoder frame (interleaved).
+    int audio_rate = 0;
+    int audio_channels = 0;
+    std::vector<int16_t> pending_audio;
 
     ~state()
     {
@@ -139,10 +145,36 @@ struct CORVAMFEncodeSession::state
         }
     }
 
+    // The recorded samples in whole encoder frames; with pad also the last part frame.
+    void write_recorded(bool pad)
+    {
+        const size_t channels = static_cast<size_t>(audio_channels);
+        const size_t per_frame = static_cast<size_t>(audio->frame_size) * channels;
+        while (pending_audio.size() >= per_frame || (pad && !pending_audio.empty()))
+        {
+            const size_t take = std::min(per_frame, pending_audio.size());
+            MFThrowError(av_frame_make_writable(silence), L"av_frame_make_writable (audio)");
+            for (size_t c = 0; c < channels; ++c)
+            {
+                auto *plane = reinterpret_cast<float *>(silence->data[c]);
+                for (size_t i = 0; i < static_cast<size_t>(audio->frame_size); ++i)
+                {
+                    const size_t at = i * channels + c;
+                    plane[i] = at < take ? static_cast<float>(pending_audio[at]) / 32768.0f : 0.0f;
+                }
+            }
+            silence->pts = audio_samples;
+            MFThrowError(avcodec_send_frame(audio, silence), L"avcodec_send_frame (audio, samples)");
+            audio_samples += audio->frame_size;
+            pending_audio.erase(pending_audio.begin(), pending_audio.begin() + static_cast<ptrdiff_t>(take));
+            drain(audio, audio_stream, 0);
+        }
+    }
+
     // Silent audio up to the time; with pad also the last part frame.
     void write_silence(int64_t until_ms, bool pad)
     {
-        if (audio == nullptr)
+        if (audio == nullptr || audio_rate != 0)
             return;
         const int64_t until = until_ms * kSilentRate / 1000;
         while (audio_samples < until && (pad || audio_samples + audio->frame_size <= until))
@@ -260,11 +292,14 @@ void CORVAMFEncodeSession::InitializeSinkWriter(const wchar_t *fileName, unsigne
         s.audio = avcodec_alloc_context3(wma);
         if (s.audio == nullptr)
             MFThrowError(AVERROR(ENOMEM), L"avcodec_alloc_context3 (audio)");
+        const int rate = s.audio_rate != 0 ? s.audio_rate : kSilentRate;
+        const int channels = s.audio_rate != 0 ? s.audio_channels : 1;
         s.audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        s.audio->sample_rate = kSilentRate;
-        s.audio->time_base = AVRational{1, kSilentRate};
-        s.audio->bit_rate = 24000; // the lowest WMA2 takes
-        av_channel_layout_default(&s.audio->ch_layout, 1);
+        s.audio->sample_rate = rate;
+        s.audio->time_base = AVRational{1, rate};
+        // 24000 is the lowest rate WMA2 takes, enough for the silent track.
+        s.audio->bit_rate = s.audio_rate != 0 ? 64000 * channels : 24000;
+        av_channel_layout_default(&s.audio->ch_layout, channels);
         if ((s.format->oformat->flags & AVFMT_GLOBALHEADER) != 0)
             s.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         MFThrowError(avcodec_open2(s.audio, wma, nullptr), L"avcodec_open2 (audio, encoder)");
@@ -279,7 +314,7 @@ void CORVAMFEncodeSession::InitializeSinkWriter(const wchar_t *fileName, unsigne
             MFThrowError(AVERROR(ENOMEM), L"av_frame_alloc ()");
         s.silence->format = s.audio->sample_fmt;
         s.silence->nb_samples = s.audio->frame_size;
-        s.silence->sample_rate = kSilentRate;
+        s.silence->sample_rate = rate;
         MFThrowError(av_channel_layout_copy(&s.silence->ch_layout, &s.audio->ch_layout), L"av_channel_layout_copy");
         MFThrowError(av_frame_get_buffer(s.silence, 0), L"av_frame_get_buffer (silence)");
     }
@@ -325,6 +360,25 @@ void CORVAMFEncodeSession::WriteFrame(const uint8_t *pixels, const milliseconds 
     ++m_frames;
 }
 
+void CORVAMFEncodeSession::SetAudioInput(int sampleRate, int channels)
+{
+    if (m_subtype != SubtypeWMV2 || m_state->format != nullptr || sampleRate < 8000 || sampleRate > 48000 || channels < 1 ||
+        channels > 2)
+        MFThrowError(AVERROR(EINVAL), L"SetAudioInput (rate, channels)");
+    m_state->audio_rate = sampleRate;
+    m_state->audio_channels = channels;
+}
+
+void CORVAMFEncodeSession::WriteAudio(const int16_t *samples, int frames)
+{
+    state &s = *m_state;
+    if (!s.opened || s.audio_rate == 0 || frames < 0)
+        MFThrowError(AVERROR(EINVAL), L"WriteAudio (samples, frames)");
+    s.pending_audio.insert(s.pending_audio.end(), samples,
+                           samples + static_cast<ptrdiff_t>(frames) * s.audio_channels);
+    s.write_recorded(false);
+}
+
 void CORVAMFEncodeSession::Finalize()
 {
     state &s = *m_state;
@@ -334,6 +388,8 @@ void CORVAMFEncodeSession::Finalize()
     s.drain(s.video, s.video_stream, s.frame_duration);
     if (s.audio != nullptr)
     {
+        if (s.audio_rate != 0)
+            s.write_recorded(true);
         s.write_silence(s.end_ms, true);
         MFThrowError(avcodec_send_frame(s.audio, nullptr), L"m_sinkWriter->Finalize ()");
         s.drain(s.audio, s.audio_stream, 0);

@@ -102,6 +102,9 @@ struct CORVADXShowCapture::impl
     std::vector<uint8_t> picture; // BGRX top-down
     int picture_width = 0, picture_height = 0;
     std::unique_ptr<CORVAMFEncodeSession> recording;
+    // The sound reader of a recording.
+    std::thread sound_reader;
+    std::atomic<bool> sound_stop{false};
     // The live picture in the preview window, letter-boxed on black.
     std::unique_ptr<CORVAPictureWnd> preview;
 
@@ -252,8 +255,61 @@ struct CORVADXShowCapture::impl
         stop = false;
     }
 
+    void halt_sound()
+    {
+        sound_stop = true;
+        if (sound_reader.joinable())
+            sound_reader.join();
+        sound_stop = false;
+    }
+
+    // The active ALSA input as 16-bit PCM with its rate and channels; null when there is none.
+    AVFormatContext *open_sound(int &rate, int &channels)
+    {
+        if (active_audio == npos)
+            return nullptr;
+        const AVInputFormat *alsa = av_find_input_format("alsa");
+        AVFormatContext *sound = nullptr;
+        if (alsa == nullptr || avformat_open_input(&sound, audio_paths[active_audio].c_str(), alsa, nullptr) < 0)
+            return nullptr;
+        if (avformat_find_stream_info(sound, nullptr) < 0 || sound->nb_streams == 0 ||
+            sound->streams[0]->codecpar->codec_id != AV_CODEC_ID_PCM_S16LE)
+        {
+            avformat_close_input(&sound);
+            return nullptr;
+        }
+        rate = sound->streams[0]->codecpar->sample_rate;
+        channels = sound->streams[0]->codecpar->ch_layout.nb_channels;
+        return sound;
+    }
+
+    // Hands the device's samples to the recording until told to stop.
+    void read_sound(AVFormatContext *sound, int channels)
+    {
+        AVPacket *packet = av_packet_alloc();
+        while (packet != nullptr && !sound_stop && av_read_frame(sound, packet) >= 0)
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (recording)
+            {
+                try
+                {
+                    recording->WriteAudio(reinterpret_cast<const int16_t *>(packet->data), packet->size / (2 * channels));
+                }
+                catch (const CORVAMovieError &)
+                {
+                    recording.reset();
+                }
+            }
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        avformat_close_input(&sound);
+    }
+
     void teardown()
     {
+        halt_sound();
         halt_reader();
         if (recording)
         {
@@ -537,19 +593,30 @@ bool CORVADXShowCapture::begin_capture(const wchar_t *path)
     const int index = std::clamp(p.size_scale, 0, 89);
     const capture_size &size = kCaptureSizes[index % 9];
     const capture_rate &rate = kCaptureRates[index / 9];
+    int sound_rate = 0, sound_channels = 0;
+    AVFormatContext *sound = p.open_sound(sound_rate, sound_channels);
     try
     {
         auto session = std::make_unique<CORVAMFEncodeSession>(CORVAMFEncodeSession::SubtypeWMV2,
                                                               rate.rate == 0 ? 2 : rate.rate,
                                                               size.width + size.height * 65536, -1);
+        // A device outside WMA2's rates or channels records the silent track instead.
+        if (sound != nullptr && sound_rate >= 8000 && sound_rate <= 48000 && sound_channels >= 1 && sound_channels <= 2)
+            session->SetAudioInput(sound_rate, sound_channels);
+        else if (sound != nullptr)
+            avformat_close_input(&sound);
         session->InitializeSinkWriter(path, 30, 1);
         std::lock_guard<std::mutex> hold(p.lock);
         p.recording = std::move(session);
     }
     catch (const CORVAMovieError &)
     {
+        if (sound != nullptr)
+            avformat_close_input(&sound);
         return false;
     }
+    if (sound != nullptr)
+        p.sound_reader = std::thread([&p, sound, sound_channels] { p.read_sound(sound, sound_channels); });
     p.mode = mode_capture;
     return true;
 }
@@ -559,6 +626,7 @@ bool CORVADXShowCapture::end_capture()
     impl &p = *m_impl;
     if (p.mode != mode_capture)
         return false;
+    p.halt_sound();
     std::unique_ptr<CORVAMFEncodeSession> session;
     {
         std::lock_guard<std::mutex> hold(p.lock);

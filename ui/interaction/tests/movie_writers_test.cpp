@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -326,6 +327,44 @@ TEST_F(MovieWriterTest, ImageOutputWithoutLengthShowsNoProgress)
     EXPECT_EQ(writer.Run(s), 1);
     EXPECT_EQ(writer.Context().m_progress, 0.0);
     EXPECT_EQ(writer.Context().m_sourceStep, 0);
+}
+
+TEST_F(MovieWriterTest, RecordedSoundTakesThePlaceOfTheSilentTrack)
+{
+    CORVAMFEncodeSession session(CORVAMFEncodeSession::SubtypeWMV2, 2, CORVAMakeMovie::MovieSize360x270, -1);
+    session.SetAudioInput(44100, 2);
+    session.InitializeSinkWriter(wide(path("sound.wmv")).c_str(), 30, 1);
+    std::vector<uint32_t> pixels(360 * 270, 0x00336699u);
+    std::vector<int16_t> tone(2 * 441);
+    int64_t at = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        session.WriteFrame(reinterpret_cast<const uint8_t *>(pixels.data()), milliseconds(i * 33), milliseconds(33));
+        // A 441 Hz tone at half scale, in the pieces a device delivers.
+        for (int piece = 0; piece < 3; ++piece)
+        {
+            for (size_t k = 0; k < 441; ++k, ++at)
+                tone[2 * k] = tone[2 * k + 1] =
+                    static_cast<int16_t>(16384 * std::sin(2 * 3.14159265358979 * 441.0 * static_cast<double>(at) / 44100.0));
+            session.WriteAudio(tone.data(), 441);
+        }
+    }
+    session.Finalize();
+    const std::string info = run_tool("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels "
+                                      "-of default=nw=1 '" + path("sound.wmv") + "'");
+    EXPECT_NE(info.find("codec_name=wmav2"), std::string::npos) << info;
+    EXPECT_NE(info.find("sample_rate=44100"), std::string::npos) << info;
+    EXPECT_NE(info.find("channels=2"), std::string::npos) << info;
+    // Half scale is -6 dB; the silent track would show -91 dB.
+    const std::string volume = run_tool("ffmpeg -v info -i '" + path("sound.wmv") +
+                                        "' -map 0:a -af volumedetect -f null - 2>&1 | grep max_volume");
+    const size_t colon = volume.find("max_volume:");
+    ASSERT_NE(colon, std::string::npos) << volume;
+    EXPECT_NEAR(std::stod(volume.substr(colon + 11)), -6.0, 1.5) << volume;
+    // Sound is for ASF only, and is set before the file opens.
+    CORVAMFH264EncodeSession mp4(2, CORVAMakeMovie::MovieSize360x270, -1);
+    EXPECT_THROW(mp4.SetAudioInput(44100, 2), CORVAMovieError);
+    EXPECT_THROW(session.SetAudioInput(44100, 2), CORVAMovieError);
 }
 
 TEST(MovieEncoderRates, PresetsMapToQualityAndConstantRatesToTheirValue)

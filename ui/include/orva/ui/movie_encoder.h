@@ -62,6 +62,11 @@ public:
     void InitializeSinkWriter(const wchar_t *fileName, unsigned fps, unsigned fpsDenominator);
     // One frame of width x height x 4 bytes at the output time; duration is its display length.
     void WriteFrame(const uint8_t *pixels, const milliseconds &sampleTime, const milliseconds &duration);
+    // ASF only, before InitializeSinkWriter: the audio track records sound of the rate (8000 to
+    // 48000) and channels (1 or 2) given to WriteAudio instead of silence.
+    void SetAudioInput(int sampleRate, int channels);
+    // Interleaved 16-bit samples, frames x channels of them, in recording order.
+    void WriteAudio(const int16_t *samples, int frames);
     // Drains the encoder, writes the silent track up to the movie's end, the trailer, and moves
     // the file over the target.
     void Finalize();
