@@ -9,6 +9,7 @@
 #include <orva/ui/view_resources.h>
 #include <orva/ui/winapp.h>
 
+#include <platform/ui/cursors.h>
 #include <platform/ui/dc.h>
 
 extern "C" {
@@ -19,6 +20,7 @@ extern "C" {
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,6 +152,7 @@ bool CMFMakeMovieImpl::Output(ORVAMakeMovieSettings &settings, bool &canceled)
         CORVAMFH264EncodeSession session(settings.m_bitRate, settings.m_size, -1);
         session.InitializeSinkWriter(settings.m_path.c_str(), static_cast<unsigned>(settings.m_frameRate), 1);
         OpenProgress(movie_text::kCreatingMovie);
+        const platform::ui::wait_cursor waiting;
         double shown = 0;
         const auto *pixels = static_cast<const uint8_t *>(m_context.m_bitmap.bits());
         for (int64_t t = 0; !m_stop; t += interval)
@@ -208,6 +211,7 @@ bool CDXShowMakeMovieImpl::Output(ORVAMakeMovieSettings &settings, bool &cancele
     }
     OpenProgress(movie_text::kCreatingMovie);
     CORVAMakeMovieThreadAdapter adapter(this);
+    std::optional<platform::ui::wait_cursor> waiting(std::in_place);
 
     // The encoder thread asks for each frame and encodes it; the user-interface thread renders.
     std::atomic<bool> encoder_done{false};
@@ -263,6 +267,7 @@ bool CDXShowMakeMovieImpl::Output(ORVAMakeMovieSettings &settings, bool &cancele
     }
     adapter.Abort();
     encoder.join();
+    waiting.reset();
     CloseProgress();
     if (encoder_failed)
     {
@@ -296,6 +301,7 @@ bool COutputImageImpl::Output(ORVAMakeMovieSettings &settings, bool &canceled)
         return false;
     }
     OpenProgress(movie_text::kCreatingImage);
+    std::optional<platform::ui::wait_cursor> waiting(std::in_place);
     bool result = true;
     double shown = 0;
     const int width = static_cast<int>(size.cx);
@@ -345,6 +351,7 @@ bool COutputImageImpl::Output(ORVAMakeMovieSettings &settings, bool &canceled)
             break;
         }
     }
+    waiting.reset();
     CloseProgress();
     return result;
 }

@@ -173,13 +173,19 @@ TEST_F(MovieWriterTest, ACancelKeepsTheFramesSoFarInAFinishedFile)
             writer = std::make_unique<CDXShowMakeMovieImpl>(local);
         else
             writer = std::make_unique<CMFMakeMovieImpl>(local);
+        table.set_cursor(platform::IDC_IBEAM);
+        bool waiting = false;
         local.on_end_frame = [&](int frames)
         {
+            if (frames == 10)
+                waiting = table.cursor() == platform::IDC_WAIT;
             if (frames == 50)
                 writer->ProgressDialog().SetCanceled(true);
         };
         ORVAMakeMovieSettings s = settings(name, CORVAMakeMovie::MovieSize480x270, 1, 30, 10000);
         EXPECT_EQ(writer->Run(s), 1);
+        EXPECT_TRUE(waiting) << "the hourglass while the movie is made";
+        EXPECT_EQ(table.cursor(), platform::IDC_IBEAM) << "and the cursor before it afterwards";
         EXPECT_TRUE(local.called("OnCancelOutput"));
         EXPECT_FALSE(local.called("OnCompleteOutput"));
         const auto streams = probe_streams(path(name), true);
