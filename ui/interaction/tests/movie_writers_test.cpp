@@ -320,6 +320,57 @@ TEST_F(MovieWriterTest, ImageSequencesReadBackAtTheMovieSize)
     EXPECT_TRUE(empty.called("OnFailedOutput"));
 }
 
+// Records the frame callbacks as well.
+class frame_recording_sampler : public test_sampler
+{
+public:
+    bool OnBeginFrame(ORVAMovieRenderContext &c) override
+    {
+        calls.push_back("OnBeginFrame");
+        return test_sampler::OnBeginFrame(c);
+    }
+    bool IsOutputFinished(const ORVAMovieRenderContext &c) const override
+    {
+        const_cast<frame_recording_sampler *>(this)->calls.push_back("IsOutputFinished");
+        return test_sampler::IsOutputFinished(c);
+    }
+    bool OnRenderFrame(ORVAMovieRenderContext &c) override
+    {
+        calls.push_back("OnRenderFrame");
+        return test_sampler::OnRenderFrame(c);
+    }
+    bool OnCustomRenderFrame(ORVAMovieRenderContext &c) override
+    {
+        calls.push_back("OnCustomRenderFrame");
+        return refuse_custom_at != c.m_frameCount;
+    }
+    void OnEndFrame() override { calls.push_back("OnEndFrame"); }
+    int refuse_custom_at = -1;
+};
+
+TEST_F(MovieWriterTest, FramesCallTheSamplerInItsOrderAndARefusalEndsTheMovie)
+{
+    frame_recording_sampler local;
+    test_host local_host(local);
+    local.refuse_custom_at = 3;
+    ORVAMakeMovieSettings s = settings("order.mp4", CORVAMakeMovie::MovieSize360x270, 2, 30, 1000);
+    CMFMakeMovieImpl writer(local);
+    EXPECT_EQ(writer.Run(s), 1);
+    const std::vector<std::string> frame = {"OnBeginFrame", "IsOutputFinished", "OnRenderFrame",
+                                            "OnCustomRenderFrame", "OnEndFrame"};
+    std::vector<std::string> expected = {"OnBeginOutput"};
+    for (int i = 0; i < 2; ++i)
+        expected.insert(expected.end(), frame.begin(), frame.end());
+    // The third frame's refusal: no OnEndFrame, and no frame after it.
+    expected.insert(expected.end(), frame.begin(), frame.end() - 1);
+    expected.insert(expected.end(), {"OnCompleteOutput", "OnEndOutput"});
+    EXPECT_EQ(local.calls, expected);
+    EXPECT_TRUE(writer.Context().m_finished);
+    const auto streams = probe_streams(path("order.mp4"), true);
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].at("nb_read_frames"), "2");
+}
+
 TEST_F(MovieWriterTest, ImageOutputWithoutLengthShowsNoProgress)
 {
     // The image dialog leaves the output length 0: the fraction stays 0 instead of infinity.
