@@ -337,6 +337,76 @@ TEST_F(MakeMovieDialogTest, TheSamplersTypeChoosesTheWriter)
     EXPECT_EQ(host.overlay, (std::vector<std::string>{"create", "blurIn", "destroy"}));
 }
 
+// Records the order in which the dialog reads the initial values.
+class reading_sampler : public keeping_sampler
+{
+public:
+    std::vector<std::string> reads;
+    CStringW OutputInitialFilename() override { return note("OutputInitialFilename", test_sampler::OutputInitialFilename()); }
+    milliseconds OutputTotalTime() override { return note("OutputTotalTime", test_sampler::OutputTotalTime()); }
+    int32_t OutputSize() override { return note("OutputSize", test_sampler::OutputSize()); }
+    int32_t OutputBitRate() override { return note("OutputBitRate", test_sampler::OutputBitRate()); }
+    systime SourceBaseTime() override { return note("SourceBaseTime", test_sampler::SourceBaseTime()); }
+    milliseconds SourceTotalTime() override { return note("SourceTotalTime", test_sampler::SourceTotalTime()); }
+    int SourceFrameCount() const override
+    {
+        const_cast<reading_sampler *>(this)->reads.push_back("SourceFrameCount");
+        return test_sampler::SourceFrameCount();
+    }
+    pathname OutputInitialPath() override { return note("OutputInitialPath", test_sampler::OutputInitialPath()); }
+    int32_t OutputFileType() override { return note("OutputFileType", test_sampler::OutputFileType()); }
+    bool HasOptionSettings() const override
+    {
+        const_cast<reading_sampler *>(this)->reads.push_back("HasOptionSettings");
+        return true;
+    }
+    void OnSetOptionProps(CORVAMakeMovieOptions &options) override
+    {
+        reads.push_back("OnSetOptionProps");
+        options.AddPropertyMapEntry(extra, L"extra", 263, 0, 0, &view_resource_mgr());
+    }
+    CORVAPropertyInt extra{7};
+
+private:
+    template <class T> T note(const char *name, T value)
+    {
+        reads.push_back(name);
+        return value;
+    }
+};
+
+TEST(MakeMovieDialogOrder, InitialValuesAreReadInOrderAndOptionRowsFollowTheirGroup)
+{
+    ASSERT_TRUE(exchange_test::load_english_texts());
+    platform::ui::window_table table;
+    reading_sampler sampler;
+    test_host host(sampler);
+    int rows = 0;
+    uint32_t last_caption = 0;
+    table.set_modal_script({[&](HWND dlg)
+                            {
+                                auto *dialog = dynamic_cast<CORVAMakeMovieDialog *>(CWnd::FromHandlePermanent(dlg));
+                                ASSERT_NE(dialog, nullptr);
+                                const ORVA_PROPERTY_MAP_ENTRY *e = dialog->m_item->GetPropertyMap().entries;
+                                for (; e->offset != -1; ++e)
+                                    ++rows;
+                                last_caption = (e - 2)->caption_id;
+                                table.send(table.child_by_id(dlg, platform::IDCANCEL), platform::BM_CLICK, 0, 0);
+                            }});
+    EXPECT_EQ(CORVAMakeMovie::CreateMovie(sampler, nullptr), 2);
+    table.set_modal_script({});
+    CWnd::DeleteTempMap();
+    const std::vector<std::string> order = {"OutputInitialFilename", "OutputTotalTime", "OutputSize",
+                                            "OutputBitRate",         "SourceBaseTime",  "SourceTotalTime",
+                                            "SourceFrameCount",      "OutputInitialPath", "OutputFileType"};
+    ASSERT_GE(sampler.reads.size(), order.size());
+    EXPECT_EQ(std::vector<std::string>(sampler.reads.begin(), sampler.reads.begin() + 9), order);
+    EXPECT_EQ(sampler.reads.back(), "OnSetOptionProps");
+    // Two groups and nine rows, the option group and its one row.
+    EXPECT_EQ(rows, 13);
+    EXPECT_EQ(last_caption, 263u) << "the option group comes before the sampler's row";
+}
+
 TEST_F(MakeMovieDialogTest, NoOverlayNoDialog)
 {
     host.refuse_overlay = true;
