@@ -265,6 +265,35 @@ TEST_F(LegendValueDrawing, WithoutBordersTheGradientsJoinWithoutFrames)
     EXPECT_NE(at(0, 30), shadow);
 }
 
+TEST_F(LegendValueDrawing, LineAndFillPatternsDrawTheirStyles)
+{
+    pattern_ptr lines(new CLegendPatternImpl());
+    lines->set_type(lt_line);
+    lines->set_value_type(lvt_int32);
+    lines->append(L"1", L"River", shape_line_style{0, 3, rgba(0, 0, 200)}, lvc_value);
+    pattern_ptr fills(new CLegendPatternImpl());
+    fills->set_type(lt_fill);
+    fills->set_value_type(lvt_int32);
+    fills->append(L"1", L"Lake", shape_line_style{0, 1, rgba(200, 0, 0)}, shape_fill_style{0, 40, rgba(0, 160, 0)},
+                  lvc_value);
+    CORVAPropertyLegendValue value(legend_of({lines, fills}));
+    value.DrawItemStyle(dc, CRect(0, 0, 40, 20), *lines, 0);
+    value.DrawItemStyle(dc, CRect(0, 20, 40, 40), *fills, 0);
+    value.DrawItemStyle(dc, CRect(0, 40, 8, 60), *lines, 0);
+    // The line runs at mid-height 4 pixels inside the edges, in its colour.
+    EXPECT_EQ(at(20, 10), RGB(0, 0, 200));
+    EXPECT_EQ(at(5, 10), RGB(0, 0, 200));
+    EXPECT_EQ(at(2, 10), background);
+    EXPECT_EQ(at(37, 10), background);
+    EXPECT_EQ(at(20, 4), background);
+    // The fill: its colour inside, the line style's colour on its edge.
+    EXPECT_EQ(at(20, 30), RGB(0, 160, 0));
+    EXPECT_EQ(at(1, 30), RGB(200, 0, 0));
+    // No line in a rectangle of 8 pixels or less.
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(at(x, 50), background) << x;
+}
+
 TEST_F(LegendValueDrawing, TheItemRowHasItsSampleAndTextInPlace)
 {
     CORVAPropertyLegendValue value(legend_of({colour_pattern(L"Depth", {rgba(0, 0, 220)})}));
