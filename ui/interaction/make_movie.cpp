@@ -8,6 +8,7 @@
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/make_movie.h>
 #include <orva/ui/movie_writers.h>
+#include <orva/ui/view_disabler.h>
 #include <orva/ui/view_resources.h>
 
 #include <orva/scene/view3d.h>
@@ -263,9 +264,36 @@ bool CORVAMovieHost::InitRenderer(render_bitmap_context &renderer, platform::bit
     return renderer.init(bitmap, dpi, view);
 }
 
-bool CORVAMovieHost::CreateViewDisabler() { return true; }
-void CORVAMovieHost::BlurInViewDisabler() {}
-void CORVAMovieHost::DestroyViewDisabler() {}
+CORVAMovieHost::CORVAMovieHost() = default;
+CORVAMovieHost::~CORVAMovieHost() = default;
+
+bool CORVAMovieHost::CreateViewDisabler()
+{
+    CORVAFrameWnd *frame = CORVAFrameWnd::main_frame();
+    CWnd *view = frame != nullptr ? frame->view_host() : nullptr;
+    auto overlay = std::make_unique<CORVAViewDisablerWnd>();
+    if (view == nullptr || view->m_hWnd == nullptr || !overlay->Create(view))
+        return false;
+    m_disabler = std::move(overlay);
+    return true;
+}
+
+void CORVAMovieHost::BlurInViewDisabler()
+{
+    if (m_disabler && m_disabler->m_hWnd != nullptr)
+        m_disabler->BlurIn();
+}
+
+void CORVAMovieHost::DestroyViewDisabler()
+{
+    // Only while the window still exists: it fades out, then goes.
+    if (m_disabler && m_disabler->m_hWnd != nullptr)
+    {
+        m_disabler->BlurOut();
+        m_disabler->DestroyWindow();
+    }
+    m_disabler.reset();
+}
 
 CORVAMovieHost &CORVAMovieHost::Current()
 {

@@ -138,10 +138,24 @@ public:
     bool CreateViewDisabler() override
     {
         overlay.push_back("create");
+        if (real_overlay)
+            return CORVAMovieHost::CreateViewDisabler();
         return !refuse_overlay;
     }
-    void BlurInViewDisabler() override { overlay.push_back("blurIn"); }
-    void DestroyViewDisabler() override { overlay.push_back("destroy"); }
+    void BlurInViewDisabler() override
+    {
+        overlay.push_back("blurIn");
+        if (real_overlay)
+            CORVAMovieHost::BlurInViewDisabler();
+    }
+    void DestroyViewDisabler() override
+    {
+        overlay.push_back("destroy");
+        if (real_overlay)
+            CORVAMovieHost::DestroyViewDisabler();
+    }
+    // The library's own overlay over the main frame's map view instead of the record alone.
+    bool real_overlay = false;
 
     test_sampler &sampler;
     intrusive_ptr<ui_test::recording_view3d> view;

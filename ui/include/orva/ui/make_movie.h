@@ -269,21 +269,32 @@ public:
 
 // Where an export finds the view it records, the window the busy overlay covers and the
 // renderer it draws with: the application's main frame unless a test puts another in place.
+class CORVAViewDisablerWnd;
+
 class CORVAMovieHost
 {
 public:
-    virtual ~CORVAMovieHost() = default;
+    CORVAMovieHost();
+    virtual ~CORVAMovieHost();
+    CORVAMovieHost(const CORVAMovieHost &) = delete;
+    CORVAMovieHost &operator=(const CORVAMovieHost &) = delete;
     virtual intrusive_ptr<view3d> MainView();
     virtual bool InitRenderer(render_bitmap_context &renderer, platform::bitmap_context *bitmap, int dpi,
                               const intrusive_ptr<view3d> &view);
-    // The busy overlay over the map view: made before the dialog, faded in while writing, faded out
-    // and destroyed at the end. False when it cannot be made.
+    // The busy overlay (CORVAViewDisablerWnd) over the main frame's map view: made before the
+    // dialog, faded in while writing, faded out and destroyed at the end. False when it cannot be
+    // made (no main frame with a map view).
     virtual bool CreateViewDisabler();
     virtual void BlurInViewDisabler();
     virtual void DestroyViewDisabler();
+    // The overlay while it exists.
+    CORVAViewDisablerWnd *ViewDisabler() const noexcept { return m_disabler.get(); }
 
     static CORVAMovieHost &Current();
     // Puts a host in place (null: the main frame's); the previous one.
     static CORVAMovieHost *SetCurrent(CORVAMovieHost *host);
+
+private:
+    std::unique_ptr<CORVAViewDisablerWnd> m_disabler;
 };
 } // namespace ORVA
