@@ -102,13 +102,14 @@ struct CORVADXShowSimplePlay::impl
 
     void post_event(int32_t code)
     {
+        // The owner's message first: whoever waits for the event finds it queued.
+        if (table != nullptr && owner != nullptr && notify_message != 0)
+            table->post(owner, notify_message, 0, 0);
         {
             std::lock_guard<std::mutex> hold(event_lock);
             events.push_back(code);
         }
         event_wake.notify_all();
-        if (table != nullptr && owner != nullptr && notify_message != 0)
-            table->post(owner, notify_message, 0, 0);
     }
 
     int64_t to_ms(int64_t pts) const
