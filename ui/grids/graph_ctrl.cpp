@@ -65,6 +65,8 @@ void graph_object_impl::measure(SIZE &out, graph_draw_context *) { out = SIZE{0,
 void graph_object_impl::draw(graph_draw_context *) {}
 void graph_object_impl::fit_to_plot(graph_draw_context *) {}
 
+void graph_object::draw_legend(CDC &, const CRect &) const {}
+
 void graph_object_impl::request_redraw() const
 {
     if (owner != nullptr)
