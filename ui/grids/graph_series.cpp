@@ -7,6 +7,8 @@
 #include <orva/ui/graph_ctrl.h>
 #include <orva/ui/style_samples.h>
 
+#include "graph_objects_support.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -15,43 +17,14 @@ namespace ORVA
 {
 namespace
 {
+using namespace graph_detail;
 using platform::ui::CBrush;
 using platform::ui::CDC;
 using platform::ui::CPen;
 
-gobject_axis_impl *series_axis(const intrusive_ptr<graph_object_impl> &axis)
-{
-    return static_cast<gobject_axis_impl *>(axis.get());
-}
+} // namespace
 
-COLORREF series_rgb(const color_4<uint8_t> &c) { return platform::ui::RGB(c.r, c.g, c.b); }
-
-template <class T> void store_series(const gobject_graph_impl *impl, T &field, const T &value)
-{
-    if (!(field == value))
-    {
-        field = value;
-        impl->request_redraw();
-    }
-}
-
-bool same_colour(const color_4<uint8_t> &a, const color_4<uint8_t> &b)
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
-
-bool same_line(const shape_line_style &a, const shape_line_style &b)
-{
-    return a.style == b.style && a.width == b.width && same_colour(a.colour, b.colour);
-}
-
-bool same_fill(const shape_fill_style &a, const shape_fill_style &b)
-{
-    return a.kind == b.kind && a.pattern == b.pattern && same_colour(a.colour, b.colour);
-}
-
-// The fill of bars and markers; none when the colour is fully transparent.
-bool make_series_brush(CBrush &brush, const shape_fill_style &fill)
+bool make_graph_style_brush(CBrush &brush, const shape_fill_style &fill)
 {
     if (fill.colour.a == 0)
         return false;
@@ -59,25 +32,6 @@ bool make_series_brush(CBrush &brush, const shape_fill_style &fill)
         return brush.CreateHatchBrush(fill.pattern, series_rgb(fill.colour));
     return brush.CreateSolidBrush(series_rgb(fill.colour));
 }
-
-// Restores what a drawing selected into the context.
-struct series_selection
-{
-    CDC &dc;
-    platform::ui::HGDIOBJ pen = nullptr;
-    platform::ui::HGDIOBJ brush = nullptr;
-    explicit series_selection(CDC &dc) : dc(dc) {}
-    ~series_selection()
-    {
-        if (pen != nullptr)
-            dc.SelectObject(pen);
-        if (brush != nullptr)
-            dc.SelectObject(brush);
-    }
-    series_selection(const series_selection &) = delete;
-    series_selection &operator=(const series_selection &) = delete;
-};
-} // namespace
 
 // ---- Series and groups ----
 
@@ -523,7 +477,7 @@ void gobject_graph_pointarray_impl::draw_bars(graph_draw_context &context) const
     CPen pen;
     make_graph_style_pen(pen, pen_style, context.dpi);
     CBrush brush;
-    const bool filled = make_series_brush(brush, fill_style);
+    const bool filled = make_graph_style_brush(brush, fill_style);
     const int saved = dc.SaveDC();
     RECT clip{};
     dc.GetClipBox(&clip);
@@ -987,7 +941,7 @@ void gobject_graph::draw_legend(CDC &dc, const CRect &rect) const
         keep.pen = nullptr;
     }
     CBrush brush;
-    const bool filled = make_series_brush(brush, g.fill_style);
+    const bool filled = make_graph_style_brush(brush, g.fill_style);
     const auto select_brush = [&] {
         if (filled)
             return dc.SelectObject(brush.GetSafeHandle());

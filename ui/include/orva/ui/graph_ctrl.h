@@ -149,6 +149,9 @@ inline int graph_mm_to_pixels(int dpi, double mm) { return static_cast<int>(dpi 
 // A geometric pen with flat ends of the style's index, width (at least 1, pixels at 96 dpi) and
 // colour, for axes, guides and series.
 void make_graph_style_pen(platform::ui::CPen &pen, const shape_line_style &style, int dpi);
+// The brush of a fill style (hatched for brush style 2); false, with no brush, when the colour is
+// fully transparent.
+bool make_graph_style_brush(platform::ui::CBrush &brush, const shape_fill_style &fill);
 
 class graph_object_impl : public reference_counter_impl<graph_object_impl>
 {
@@ -634,6 +637,10 @@ struct collect_points_func : draw_funcs
     std::vector<POINT> &points;
 };
 
+// The colour of a height on the geographical scale: grey under the sea floor, greens of the
+// lowlands, yellows and browns of the hills and mountains.
+COLORREF gradation_color(double height);
+
 class gobject_fill_impl : public graph_object_impl
 {
 public:
@@ -647,9 +654,16 @@ public:
     explicit gobject_fill_impl(graph_data_container *owner) : graph_object_impl(owner) {}
     // Binds the two sides; false (nothing bound) when both name the same object.
     bool set_graphs(const gobject_graph &upper, const gobject_graph &lower);
+    void draw(graph_draw_context *context) override;
+    // The outline of the fill in pixels; empty when there is nothing to fill.
+    void polygon(graph_draw_context &context, std::vector<POINT> &out) const;
 
     intrusive_ptr<graph_object_impl> first, second;
     fill_mode mode = fill_between;
+    shape_line_style line_style{0, 1, {0, 0, 0, 255}};
+    shape_fill_style fill_style{0, 0, {255, 255, 255, 255}};
+    bool geographical_gradation = false;
+    bool polygon_mode = false;
 };
 
 class gobject_fill : public graph_object
@@ -657,30 +671,90 @@ class gobject_fill : public graph_object
 public:
     gobject_fill() = default;
     explicit gobject_fill(gobject_fill_impl *impl) : graph_object(impl) {}
+
+    bool set_line_style(const shape_line_style &style);
+    shape_line_style get_line_style() const;
+    bool set_fill_style(const shape_fill_style &style);
+    shape_fill_style get_fill_style() const;
+    // Paints a fill down to the y axis' minimum in the colours of the heights.
+    bool set_geographical_gradation(bool on);
+    bool set_polygon_mode(bool on);
+    bool get_polygon_mode() const;
+    void draw_legend(platform::ui::CDC &dc, const CRect &rect) const override;
+
+    gobject_fill_impl *fill() const noexcept { return static_cast<gobject_fill_impl *>(m_impl.get()); }
 };
 
 class gobject_text_impl : public graph_object_impl
 {
 public:
-    explicit gobject_text_impl(graph_data_container *owner) : graph_object_impl(owner) {}
+    explicit gobject_text_impl(graph_data_container *owner);
+    void draw(graph_draw_context *context) override;
+
     CStringW text;
     graph_font font{0};
+    point_2<double> position{0, 0};
+    int32_t valign = 1; // gobject_text::valign_center
+    int32_t halign = 1; // gobject_text::halign_center
+    COLORREF text_color = 0;
     intrusive_ptr<graph_object_impl> x_axis, y_axis;
 };
 
 class gobject_text : public graph_object
 {
 public:
+    enum valign : int32_t
+    {
+        valign_bottom = 0,
+        valign_center = 1,
+        valign_top = 2,
+        // The y position is millimetres from the top of the drawing surface.
+        valign_millimetres = 3,
+    };
+    enum halign : int32_t
+    {
+        halign_right = 0,
+        halign_center = 1,
+        halign_left = 2,
+    };
     gobject_text() = default;
     explicit gobject_text(gobject_text_impl *impl) : graph_object(impl) {}
     bool set_axes(const gobject_axis &x_axis, const gobject_axis &y_axis);
+    // Size in points, kept in whole tenths; escapement in tenths of a degree.
+    bool set_font(const wchar_t *face, double size, int escapement, bool bold);
+    bool set_text_color(COLORREF colour);
+    bool set_text(const wchar_t *text);
+    bool set_position(const point_2<double> &position);
+    bool set_valign(valign align);
+    bool set_halign(halign align);
+
+    gobject_text_impl *text() const noexcept { return static_cast<gobject_text_impl *>(m_impl.get()); }
 };
+
+// What a custom background's callback is handed: the bitmap to paint the plot area's background
+// into from (0, 0), the plot's size and whether it differs from the bitmap's size before this
+// drawing.
+struct custom_callback_func_params
+{
+    platform::ui::CDC *dc = nullptr;
+    CSize size;
+    gobject_axis x_axis;
+    gobject_axis y_axis;
+    bool size_changed = false;
+    uint64_t user_value = 0;
+};
+using custom_callback_func = void (*)(custom_callback_func_params &params);
 
 class gobject_custom_background_impl : public graph_object_impl
 {
 public:
     explicit gobject_custom_background_impl(graph_data_container *owner) : graph_object_impl(owner) {}
+    void draw(graph_draw_context *context) override;
+
+    CORVAMemDC bitmap;
     gobject_axis x_axis, y_axis;
+    custom_callback_func callback = nullptr;
+    uint64_t user_value = 0;
 };
 
 class gobject_custom_background : public graph_object
@@ -688,6 +762,8 @@ class gobject_custom_background : public graph_object
 public:
     gobject_custom_background() = default;
     explicit gobject_custom_background(gobject_custom_background_impl *impl) : graph_object(impl) {}
+    // Stored without a redraw.
+    bool set_callback_function(custom_callback_func callback, uint64_t user_value);
 };
 
 // Bar series that share each slot: every member draws in its own equal part, numbered in the
