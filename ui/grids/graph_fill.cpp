@@ -135,11 +135,7 @@ bool gobject_fill::set_line_style(const shape_line_style &style)
 {
     if (empty())
         return false;
-    if (!same_line(fill()->line_style, style))
-    {
-        fill()->line_style = style;
-        fill()->request_redraw();
-    }
+    store_series(fill(), fill()->line_style, style);
     return true;
 }
 
@@ -153,11 +149,7 @@ bool gobject_fill::set_fill_style(const shape_fill_style &style)
 {
     if (empty())
         return false;
-    if (!same_fill(fill()->fill_style, style))
-    {
-        fill()->fill_style = style;
-        fill()->request_redraw();
-    }
+    store_series(fill(), fill()->fill_style, style);
     return true;
 }
 

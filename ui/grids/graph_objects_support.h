@@ -15,16 +15,6 @@ inline gobject_axis_impl *series_axis(const intrusive_ptr<graph_object_impl> &ax
     return static_cast<gobject_axis_impl *>(axis.get());
 }
 
-// Stores a changed value and asks the chart to redraw.
-template <class T> void store_series(const graph_object_impl *impl, T &field, const T &value)
-{
-    if (!(field == value))
-    {
-        field = value;
-        impl->request_redraw();
-    }
-}
-
 inline COLORREF series_rgb(const color_4<uint8_t> &c) { return platform::ui::RGB(c.r, c.g, c.b); }
 
 inline bool same_colour(const color_4<uint8_t> &a, const color_4<uint8_t> &b)
@@ -40,6 +30,20 @@ inline bool same_line(const shape_line_style &a, const shape_line_style &b)
 inline bool same_fill(const shape_fill_style &a, const shape_fill_style &b)
 {
     return a.kind == b.kind && a.pattern == b.pattern && same_colour(a.colour, b.colour);
+}
+
+template <class T> bool same_value(const T &a, const T &b) { return a == b; }
+inline bool same_value(const shape_line_style &a, const shape_line_style &b) { return same_line(a, b); }
+inline bool same_value(const shape_fill_style &a, const shape_fill_style &b) { return same_fill(a, b); }
+
+// Stores a changed value and asks the chart to redraw.
+template <class T> void store_series(const graph_object_impl *impl, T &field, const T &value)
+{
+    if (!same_value(field, value))
+    {
+        field = value;
+        impl->request_redraw();
+    }
 }
 
 // Restores what a drawing selected into the context.

@@ -713,11 +713,7 @@ bool gobject_graph::set_line_style(const shape_line_style &style)
 {
     if (empty())
         return false;
-    if (!same_line(graph()->line_style, style))
-    {
-        graph()->line_style = style;
-        graph()->request_redraw();
-    }
+    store_series(graph(), graph()->line_style, style);
     return true;
 }
 
@@ -730,11 +726,7 @@ bool gobject_graph::set_fill_style(const shape_fill_style &style)
 {
     if (empty())
         return false;
-    if (!same_fill(graph()->fill_style, style))
-    {
-        graph()->fill_style = style;
-        graph()->request_redraw();
-    }
+    store_series(graph(), graph()->fill_style, style);
     return true;
 }
 
@@ -841,11 +833,7 @@ bool gobject_graph::set_marker_line_style(const shape_line_style &style)
 {
     if (empty())
         return false;
-    if (!same_line(graph()->marker_line_style, style))
-    {
-        graph()->marker_line_style = style;
-        graph()->request_redraw();
-    }
+    store_series(graph(), graph()->marker_line_style, style);
     return true;
 }
 
