@@ -13,6 +13,7 @@
 #include <orva/geometry/values.h>
 #include <orva/string_type.h>
 #include <orva/systime.h>
+#include <orva/ui/chooser_dialogs.h>
 #include <orva/ui/control_base.h>
 #include <orva/ui/drawing_contexts.h>
 #include <orva/ui/wnd.h>
@@ -569,6 +570,8 @@ public:
     };
     gobject_graph() = default;
     explicit gobject_graph(gobject_graph_impl *impl) : graph_object(impl) {}
+    // Any chart object in a graph handle: the selection hook names every kind this way.
+    static gobject_graph of_object(graph_object_impl *impl);
     // The axes are set only when both handles hold one; setting them requests a redraw.
     bool set_axes(const gobject_axis &x_axis, const gobject_axis &y_axis);
     gobject_axis get_x_axis() const;
@@ -816,6 +819,18 @@ struct graph_hit_request
     CPoint anchor;
 };
 
+// The two fields of the axis-range dialog; on a log axis the values must be positive and their
+// decimal logarithms are compared.
+class CAxisRangeInfo : public CInputInfoAdapter
+{
+public:
+    CAxisRangeInfo() : CInputInfoAdapter(2) {}
+    bool OnValidate(const CStringW *values, unsigned count, bool final) const override;
+    using CInputInfoAdapter::OnValidate;
+
+    bool log = false;
+};
+
 // ---- The model ----
 
 class graph_data_container
@@ -857,6 +872,17 @@ public:
                       bool fit_ranges, const rect_2<double> *margins);
     void request_redraw();
     bool set_zorder(const graph_object &object, zorder_type where);
+
+    // The mouse: selection, the hit order of the graphs, tooltips and the axis-range menu.
+    bool select_at(CPoint point);
+    gobject_graph hit_test_graphs(graph_draw_context &context, CPoint point, graph_hit_request &query);
+    gobject_graph find_graph_at(graph_draw_context &context, CPoint point, int draw_order, graph_hit_request &query);
+    size_t count_selected() const;
+    void show_tooltip_at(CPoint point);
+    void edit_axis_range_at(CPoint point);
+    // The description the last tooltip showed, and whether one is up.
+    CORVAToolTipCtrl::tooltip_info last_tooltip;
+    bool tooltip_shown = false;
     // How many times the chart has been painted (screen and bitmaps).
     int paint_count = 0;
 
@@ -931,6 +957,15 @@ public:
                 bool fit_ranges, const rect_2<double> *margins);
     void draw(CORVADIBSection &section);
 
+    // Stored only: no repaint, and a drag in progress goes on.
+    cursor_mode get_cursor_mode() const noexcept { return m_cursor_mode; }
+    void set_cursor_mode(cursor_mode mode) noexcept { m_cursor_mode = mode; }
+    void enable_tooltip(bool on) noexcept { m_container->tooltip_enabled = on; }
+
+    // The commands of the axis-range menu.
+    static constexpr unsigned kSetAxisRangeCommand = 33141;
+    static constexpr unsigned kResetAxisRangeCommand = 33142;
+
     void enable_select_graph(bool on) noexcept { m_graph_selectable = on; }
     bool is_graph_selectable() const noexcept { return m_graph_selectable; }
 
@@ -948,11 +983,17 @@ protected:
     void OnHScroll(unsigned code, unsigned position, CScrollBar *bar);
     void OnLButtonDblClk(unsigned flags, CPoint point);
     void OnRButtonDown(unsigned flags, CPoint point);
+    void OnLButtonDown(unsigned flags, CPoint point);
+    void OnMouseMove(unsigned flags, CPoint point);
+    void OnLButtonUp(unsigned flags, CPoint point);
+    void OnRButtonUp(unsigned flags, CPoint point);
+    bool OnSetCursor(CWnd *window, unsigned hit_test, unsigned message);
 
     DECLARE_MESSAGE_MAP()
 
 private:
     void store_dpi();
+    CPoint clamp_to_plot(CPoint point) const;
 
     graph_data_container *m_container;
     CORVAMemDC m_own_dc;
