@@ -192,14 +192,14 @@ TEST_F(FillTest, ACustomBackgroundsBitmapOnlyGrows)
     gobject_custom_background background = c.chart.create_custom_background(c.x, c.y);
     background_record record;
     canvas large(320, 240), small(200, 150);
-    // No callback: nothing.
-    c.render(large);
-    EXPECT_EQ(c.at(large, 5, 5), rgb(window_colour));
-    background.set_callback_function(&paint_background, reinterpret_cast<uint64_t>(&record));
     const auto render = [&](canvas &picture) {
         c.model().layout_dirty = true;
         c.render(picture);
     };
+    // No callback: nothing.
+    render(large);
+    EXPECT_EQ(c.at(large, 5, 5), rgb(window_colour));
+    background.set_callback_function(&paint_background, reinterpret_cast<uint64_t>(&record));
     render(large);
     large.save("Background");
     EXPECT_EQ(c.at(large, 5, 5), 0xFFFF00u);
