@@ -97,4 +97,67 @@ double sphere_3::point_along_great_circle(const latlon &a, const latlon &b, latl
     return result.latitude;
 }
 
+void sphere_3::great_circle_points(const latlon &a, const latlon &b, std::vector<point_3<double>> &out) const
+{
+    const gc_vec pa = gc_on_sphere(a, radius), pb = gc_on_sphere(b, radius);
+    const auto emit = [&](const gc_vec &v) { out.push_back(point_3<double>{centre.x + v.x, centre.y + v.y, centre.z + v.z}); };
+    const gc_vec d{pb.x - pa.x, pb.y - pa.y, pb.z - pa.z};
+    if (gc_length(d) < 10.0)
+    {
+        emit(pa);
+        emit(pb);
+        return;
+    }
+    const gc_vec n = gc_cross(pa, pb);
+    const double n_length = gc_length(n);
+    const double u = std::atan2(n_length, gc_dot(pa, pb));
+    if (n_length > 0)
+    {
+        // Turning a about the arc's axis walks the arc a degree at a time.
+        const gc_vec axis = gc_scaled(n, 1.0 / n_length);
+        const double step = latlon_pi / 180;
+        for (int k = 0; k * step < u; ++k)
+            emit(gc_rotate(pa, axis, k * step));
+    }
+    else
+        emit(pa);
+    emit(pb);
+}
+
+double polyline_length(const std::vector<point_3<double>> &points)
+{
+    double length = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        const double dx = points[i].x - points[i - 1].x, dy = points[i].y - points[i - 1].y,
+                     dz = points[i].z - points[i - 1].z;
+        length += std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+    return length;
+}
+
+double point_on_polyline(const std::vector<point_3<double>> &points, double distance, point_3<double> &out)
+{
+    if (points.empty())
+        return distance;
+    out = points.front();
+    if (distance <= 0)
+        return 0;
+    double walked = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        const point_3<double> &p = points[i - 1], &q = points[i];
+        const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+        const double chord = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (walked + chord >= distance && chord > 0)
+        {
+            const double t = (distance - walked) / chord;
+            out = point_3<double>{p.x + dx * t, p.y + dy * t, p.z + dz * t};
+            return 0;
+        }
+        walked += chord;
+    }
+    out = points.back();
+    return distance - walked;
+}
 } // namespace ORVA

@@ -110,3 +110,45 @@ TEST(GreatCirclePoint, EqualEndsGiveTheFirstAndAntipodesPassNinetyDegreesFromBot
     kEarth.point_along_great_circle(latlon(0.3, 1.0), latlon(-0.3, 1.0 - latlon_pi), p, 0.5);
     EXPECT_NEAR(std::fabs(p.latitude), latlon_pi_2 - 0.3, 1e-9);
 }
+
+namespace
+{
+double radius_of(const point_3<double> &p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
+} // namespace
+
+TEST(SphereArcs, ADegreeAtATimeBetweenTheEnds)
+{
+    std::vector<point_3<double>> arc;
+    kEarth.great_circle_points(latlon(0, 0), latlon(0, 10 * kDeg), arc);
+    // The start, nine more whole degrees, the end.
+    ASSERT_EQ(arc.size(), 11u);
+    for (size_t i = 0; i < arc.size(); ++i)
+    {
+        EXPECT_NEAR(radius_of(arc[i]), kEarth.radius, 1e-6) << i;
+        EXPECT_NEAR(std::atan2(arc[i].y, arc[i].x), static_cast<double>(i) * kDeg, 1e-12) << i;
+    }
+    // Ten chords of one degree each.
+    EXPECT_NEAR(polyline_length(arc), 10 * 2 * kEarth.radius * std::sin(kDeg / 2), 1e-6);
+
+    // Ends closer than 10 m: just the two.
+    std::vector<point_3<double>> short_arc;
+    kEarth.great_circle_points(latlon(0.5, 0.5), latlon(0.5, 0.5 + 5.0 / kEarth.radius), short_arc);
+    EXPECT_EQ(short_arc.size(), 2u);
+}
+
+TEST(SphereArcs, PointsAlongTheChords)
+{
+    const std::vector<point_3<double>> line{{0, 0, 0}, {10, 0, 0}, {10, 20, 0}};
+    EXPECT_DOUBLE_EQ(polyline_length(line), 30);
+    struct Case
+    {
+        double distance, x, y, excess;
+    } const cases[] = {{-5, 0, 0, 0}, {0, 0, 0, 0}, {4, 4, 0, 0}, {10, 10, 0, 0}, {25, 10, 15, 0}, {36, 10, 20, 6}};
+    for (const Case &c : cases)
+    {
+        point_3<double> at{};
+        EXPECT_DOUBLE_EQ(point_on_polyline(line, c.distance, at), c.excess) << c.distance;
+        EXPECT_DOUBLE_EQ(at.x, c.x) << c.distance;
+        EXPECT_DOUBLE_EQ(at.y, c.y) << c.distance;
+    }
+}

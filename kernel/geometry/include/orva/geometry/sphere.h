@@ -4,6 +4,8 @@
 
 #include "orva/geometry/values.h"
 
+#include <vector>
+
 namespace ORVA
 {
 
@@ -18,6 +20,16 @@ struct sphere_3
     // and the polar axis, or of a and the x axis when a is a pole), so half-way lies 90 degrees
     // from both.
     double point_along_great_circle(const latlon &a, const latlon &b, latlon &result, double fraction) const;
+
+    // Appends the earth-centred points of the great-circle arc from a to b: a, then a point every
+    // whole degree of the arc, then b. Ends closer than 10 m append just the two ends.
+    void great_circle_points(const latlon &a, const latlon &b, std::vector<point_3<double>> &out) const;
 };
+
+// The length of the chords between consecutive points.
+double polyline_length(const std::vector<point_3<double>> &points);
+// The point at a distance along the chords, interpolated inside its chord: the first point for a
+// distance of 0 or less, the last one beyond the end. The distance left beyond the end (0 inside).
+double point_on_polyline(const std::vector<point_3<double>> &points, double distance, point_3<double> &out);
 
 } // namespace ORVA
