@@ -21,8 +21,15 @@ struct sphere_3
     // from both.
     double point_along_great_circle(const latlon &a, const latlon &b, latlon &result, double fraction) const;
 
-    // Appends the earth-centred points of the great-circle arc from a to b: a, then a point every
-    // whole degree of the arc, then b. Ends closer than 10 m append just the two ends.
+    // The points where the ray from start through end meets the sphere: with d = end - start and
+    // m = start - centre the roots t of (d.d) t^2 + 2 (d.m) t + (m.m - r^2) = 0 that are not
+    // negative give start + t d (no upper bound on t), the smaller root first. Written into out;
+    // the count (0 to 2) is returned. A tangent gives one point; start equal to end gives none
+    // unless the linear case has a root.
+    int intersect_segment(const point_3<double> &start, const point_3<double> &end, point_3<double> out[2]) const;
+
+    // Appends the earth-centred points of the shorter great-circle arc from a to b on this sphere,
+    // about one a degree of arc, b last (a itself is not appended).
     void great_circle_points(const latlon &a, const latlon &b, std::vector<point_3<double>> &out) const;
 };
 
