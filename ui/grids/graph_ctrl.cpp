@@ -214,6 +214,7 @@ bool gobject_text::set_axes(const gobject_axis &x_axis, const gobject_axis &y_ax
 
 graph_data_container::~graph_data_container()
 {
+    tooltip.reset();
     scroll_axis = gobject_axis();
     groups.clear();
     texts.clear();

@@ -136,6 +136,13 @@ gobject_graph graph_data_container::find_graph_at(graph_draw_context &context, C
 
 void graph_data_container::show_tooltip_at(CPoint point)
 {
+    if (!tooltip && owner != nullptr && owner->m_hWnd != nullptr)
+    {
+        tooltip = std::make_unique<CORVAToolTipCtrl>();
+        tooltip->create(owner);
+        tooltip->set_delay_show_interval(250);
+        tooltip->set_labels_bold(true);
+    }
     if (tooltip_enabled)
     {
         graph_draw_context context = current_context();
@@ -147,10 +154,15 @@ void graph_data_container::show_tooltip_at(CPoint point)
             content.tool_rect = RECT{query.anchor.x, query.anchor.y, query.anchor.x, query.anchor.y};
             last_tooltip = content;
             tooltip_shown = true;
+            if (tooltip)
+                tooltip->set_tooltip_info(content, false);
             return;
         }
     }
     tooltip_shown = false;
+    // The tooltip goes half a second after the pointer left the graphs.
+    if (tooltip && tooltip->is_visible())
+        tooltip->hide(true, 500);
 }
 
 void graph_data_container::edit_axis_range_at(CPoint point)

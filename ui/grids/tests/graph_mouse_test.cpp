@@ -162,9 +162,18 @@ TEST_F(ChartMouseTest, WithASelectionOnlySelectedGraphsShowTooltips)
     EXPECT_TRUE(chart.container()->tooltip_shown);
     ASSERT_EQ(chart.container()->last_tooltip.fields.size(), 2u);
     EXPECT_EQ(chart.container()->last_tooltip.fields[0].name, CStringW(L"Distance"));
+    // The tooltip window, made by the first move, shows the same description.
+    ASSERT_NE(chart.container()->tooltip, nullptr);
+    EXPECT_TRUE(chart.container()->tooltip->is_visible());
+    EXPECT_EQ(chart.container()->tooltip->last_info().fields.size(), 2u);
     a.set_selected(true);
     send(platform::WM_MOUSEMOVE, on_b);
     EXPECT_FALSE(chart.container()->tooltip_shown);
+    // Off the graphs it goes half a second later.
+    table().advance(400);
+    EXPECT_TRUE(chart.container()->tooltip->is_visible());
+    table().advance(200);
+    EXPECT_FALSE(chart.container()->tooltip->is_visible());
     send(platform::WM_MOUSEMOVE, on_a);
     EXPECT_TRUE(chart.container()->tooltip_shown);
     // The tooltip sits at the hit point, a zero-size tool rectangle.

@@ -24,6 +24,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace ORVA
@@ -883,6 +884,8 @@ public:
     // The description the last tooltip showed, and whether one is up.
     CORVAToolTipCtrl::tooltip_info last_tooltip;
     bool tooltip_shown = false;
+    // Made on the first mouse move of the normal mode.
+    std::unique_ptr<CORVAToolTipCtrl> tooltip;
     // How many times the chart has been painted (screen and bitmaps).
     int paint_count = 0;
 
