@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -173,7 +174,9 @@ TEST_F(EditableGraphDrawing, TheClipboardGetsAnSvgAndAPngOfTheControlsSize)
     previous = platform::set_clipboard_provider(nullptr);
     EXPECT_FALSE(graph->copy_metafile());
     platform::set_clipboard_provider(previous);
-    const fs::path kept = fs::temp_directory_path() / "EditableGraphDrawing.Clipboard.png";
+    const char *out = std::getenv("ORVA_TEST_OUTPUT_DIR");
+    const fs::path kept =
+        (out != nullptr && *out != '\0' ? fs::path(out) : fs::temp_directory_path()) / "EditableGraphDrawing.Clipboard.png";
     if (FILE *f = std::fopen(kept.string().c_str(), "wb"))
     {
         std::fwrite(png.data(), 1, png.size(), f);
