@@ -128,6 +128,8 @@ struct ORVAEGraphDrawContext
     int p2p(double v) const noexcept { return static_cast<int>(dpi * v / 96.0); }
     // A square of 7 pixels at 96 dpi with the selected pen and brush.
     void DrawPoint(const CPoint &p) const;
+    // A marker symbol of 4 pixels at 96 dpi with the selected pen and brush.
+    void DrawMarker(const CPoint &p, point_marker_type type) const;
 
     CDC *dc = nullptr;
     int dpi = 96;
