@@ -244,8 +244,7 @@ bool CORVAGraphBaseDialog::OnGraph_DeletePoints(const editable_graph_selection &
 void CORVAGraphBaseDialog::OnGraph_DrawPoints(ORVAEGraphDrawContext &ctx, const editable_graph_point_ptr &,
                                               const CPoint &pixel, bool) const
 {
-    const int h = static_cast<int>(ctx.dpi * 3.0 / 96.0);
-    ctx.dc->Rectangle(pixel.x - h, pixel.y - h, pixel.x + h + 1, pixel.y + h + 1);
+    ctx.DrawPoint(pixel);
 }
 
 // ---- replacing points ----
