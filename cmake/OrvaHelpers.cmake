@@ -33,6 +33,15 @@ if(ORVA_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# orva_no_undefined(<shared library>): every symbol resolved when the library links, except in the
+# fuzz build, where clang leaves the sanitizers' runtime to the program, so a shared library of that
+# build has the runtime's entry points undefined.
+function(orva_no_undefined target)
+  if(NOT ORVA_FUZZ)
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  endif()
+endfunction()
+
 set(ORVA_TEST_BIN "${CMAKE_BINARY_DIR}/tests-bin")
 
 # Every test program runs through this command, which gives it a fresh HOME and XDG folders of its

@@ -17,7 +17,8 @@ run_one() {
 	mkdir -p "$build/corpus/$t" "$build/findings/$t"
 	regressions=""
 	[ -d "$here/regressions/$t" ] && regressions="$here/regressions/$t"
-	if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	# What system libraries keep for the life of the process is no finding (the sanitizer pass's list).
+	if LSAN_OPTIONS=suppressions="$here/../scripts/lsan-suppressions.txt" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		"$program" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=10 \
 		-print_final_stats=1 -artifact_prefix="$build/findings/$t/" \
 		"$build/corpus/$t" "$here/corpus/$t" $regressions >"$build/findings/$t/log.txt" 2>&1; then

@@ -1,8 +1,11 @@
 // The themed tab page's control colours: the tab's brush with its origin lined up.
 #include <orva/ui/themed_tab.h>
+#include <platform/ui/dc.h>
 
 namespace ORVA
 {
+using platform::ui::CDC;
+
 bool CORVAThemedTabDialog::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result)
 {
     const bool control = message == platform::WM_CTLCOLORSTATIC || message == platform::WM_CTLCOLOREDIT;

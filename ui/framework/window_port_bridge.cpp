@@ -44,7 +44,7 @@ public:
         if (table == nullptr)
             return false;
         const platform::POINT p = table->cursor_pos();
-        screen = point2i(p.x, p.y);
+        screen = point2i{p.x, p.y};
         return true;
     }
     bool screen_to_client(HWND window, point2i &position) override
@@ -53,7 +53,7 @@ public:
         platform::POINT p{position.x, position.y};
         if (table == nullptr || !table->screen_to_client(window, p))
             return false;
-        position = point2i(p.x, p.y);
+        position = point2i{p.x, p.y};
         return true;
     }
     HWND window_from_point(point2i screen) override

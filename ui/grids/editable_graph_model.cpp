@@ -713,8 +713,12 @@ bool CORVAEditableGraphCtrl::clip_segment(rect_2<double> &segment, const rect_2<
     // inside lies above it.
     const std::tuple<int, double, bool> sides[4] = {
         {0, box.left, true}, {1, box.bottom, true}, {0, box.right, false}, {1, box.top, false}};
-    for (const auto &[axis, value, above] : sides)
+    for (const auto &side : sides)
     {
+        // Named copies: the lambdas below capture them.
+        const int axis = std::get<0>(side);
+        const double value = std::get<1>(side);
+        const bool above = std::get<2>(side);
         double *p0[2] = {&segment.left, &segment.bottom};
         double *p1[2] = {&segment.right, &segment.top};
         const double v0 = *p0[axis];

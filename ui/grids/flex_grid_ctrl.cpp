@@ -427,25 +427,6 @@ void CORVAFlexGridCtrl::areas(area out[4]) const
               CRect(m_fixed_width, m_fixed_height, size.cx, size.cy), srow < rows && scol < cols};
 }
 
-template <class F> void CORVAFlexGridCtrl::walk_area(const area &a, F f) const
-{
-    const CSize size = client_area();
-    int y = a.origin.y;
-    for (int32_t row = a.range.row1; row <= a.range.row2 && y < size.cy; ++row)
-    {
-        const int h = m_container->row_pixels(row);
-        int x = a.origin.x;
-        for (int32_t col = a.range.col1; col <= a.range.col2 && x < size.cx; ++col)
-        {
-            const int w = m_container->col_pixels(col);
-            if (!f(row, col, x, y, w, h))
-                return;
-            x += w;
-        }
-        y += h;
-    }
-}
-
 // The rectangle a cell's hit or bound uses in an area: the cell's own, or the whole block at the
 // block's first cell inside the area; false for the block's other cells.
 bool CORVAFlexGridCtrl::cell_rect_in_area(const area &a, int32_t row, int32_t col, int x, int y, int w, int h,

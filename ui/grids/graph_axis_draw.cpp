@@ -11,18 +11,6 @@ namespace
 using platform::ui::CDC;
 using platform::ui::CPen;
 
-// Geometric pens with flat ends for the axis line and guide lines; widths are pixels at 96 dpi.
-void make_style_pen(CPen &pen, const shape_line_style &style, int dpi)
-{
-    platform::ui::LOGBRUSH brush{};
-    brush.lbStyle = platform::ui::BS_SOLID;
-    brush.lbColor = platform::ui::RGB(style.colour.r, style.colour.g, style.colour.b);
-    int width = std::max(1, static_cast<int>(style.width));
-    if (dpi != 96)
-        width = width * dpi / 96;
-    pen.CreatePen(style.style | platform::ui::PS_GEOMETRIC | platform::ui::PS_ENDCAP_FLAT, width, &brush);
-}
-
 void make_zero_pen(CPen &pen, COLORREF colour, int dpi) { pen.CreatePen(platform::ui::PS_SOLID, dpi / 96, colour); }
 
 int tick_pixels(const gobject_axis_impl &axis, int dpi) { return graph_mm_to_pixels(dpi, axis.tick_length); }
@@ -65,6 +53,17 @@ struct selection_guard
     }
 };
 } // namespace
+
+void make_graph_style_pen(platform::ui::CPen &pen, const shape_line_style &style, int dpi)
+{
+    platform::ui::LOGBRUSH brush{};
+    brush.lbStyle = platform::ui::BS_SOLID;
+    brush.lbColor = platform::ui::RGB(style.colour.r, style.colour.g, style.colour.b);
+    int width = std::max(1, static_cast<int>(style.width));
+    if (dpi != 96)
+        width = width * dpi / 96;
+    pen.CreatePen(style.style | platform::ui::PS_GEOMETRIC | platform::ui::PS_ENDCAP_FLAT, width, &brush);
+}
 
 // ---- Horizontal axes ----
 
@@ -120,7 +119,7 @@ void gobject_x_axis_impl::draw(graph_draw_context *context)
     const int y = context->axis_y;
 
     CPen axis_pen;
-    make_style_pen(axis_pen, axis_line_style, dpi);
+    make_graph_style_pen(axis_pen, axis_line_style, dpi);
     title_font.realize(context);
     guide_font.realize(context);
     int outer = y;
@@ -166,8 +165,8 @@ void gobject_x_axis_impl::draw(graph_draw_context *context)
             if ((display_guide_line || display_emphasis_guide_line) && usefulness != axis_no_guides)
             {
                 CPen guide_pen, emphasis_pen;
-                make_style_pen(guide_pen, guide_line_style, dpi);
-                make_style_pen(emphasis_pen, emphasis_guide_line_style, dpi);
+                make_graph_style_pen(guide_pen, guide_line_style, dpi);
+                make_graph_style_pen(emphasis_pen, emphasis_guide_line_style, dpi);
                 dc.SelectObject(guide_pen.GetSafeHandle());
                 guide_text_context lines = make_guide_context(*this, max_label_extent(context), dpi);
                 for_each_guide(guide_end(), [&](double value, double previous) {
@@ -310,7 +309,7 @@ void gobject_y_axis_impl::draw(graph_draw_context *context)
     const int x = context->axis_x;
 
     CPen axis_pen;
-    make_style_pen(axis_pen, axis_line_style, dpi);
+    make_graph_style_pen(axis_pen, axis_line_style, dpi);
     title_font.realize(context);
     guide_font.realize(context);
     int outer = x;
@@ -360,7 +359,7 @@ void gobject_y_axis_impl::draw(graph_draw_context *context)
             if (display_guide_line && usefulness == axis_plain)
             {
                 CPen guide_pen;
-                make_style_pen(guide_pen, guide_line_style, dpi);
+                make_graph_style_pen(guide_pen, guide_line_style, dpi);
                 dc.SelectObject(guide_pen.GetSafeHandle());
                 for_each_guide(guide_end(), [&](double value, double) {
                     const int y = g2p(context, value);

@@ -601,7 +601,7 @@ gobject_axis CORVAGraphCtrl::create_y_axis()
 
 gobject_graph CORVAGraphCtrl::create_graph(gobject_axis &x_axis, gobject_axis &y_axis)
 {
-    gobject_graph graph(new gobject_graph_impl(m_container));
+    gobject_graph graph(new gobject_graph_pointarray_impl(m_container));
     if (!x_axis.empty() && !y_axis.empty())
         graph.set_axes(x_axis, y_axis);
     m_container->graphs.push_back(graph);

@@ -3,6 +3,7 @@
 // the stretching last column.
 #include <orva/ui/grid_ctrl.h>
 #include <orva/ui/window_dc.h>
+#include <platform/ui/dc.h>
 
 
 #include <platform/text_format.h>
@@ -14,6 +15,7 @@
 
 namespace ORVA
 {
+using platform::ui::CDC;
 using platform::ui::window_table;
 
 namespace

@@ -81,6 +81,10 @@ CStringT<wchar_t> float_string(double x, int places, int infinite_exponent)
 
 template <class T> void round_through_text(T &value, const wchar_t *format, int precision)
 {
+    // Zero of either sign is its own text form; grids read from files are mostly zeros, and each
+    // trip through the formatter costs far more than the test.
+    if (value == T{})
+        return;
     // Written back into XML by the thousand, so the text stays on the stack.
     const small_format_buffer<64> text(format, precision, static_cast<double>(value));
     T v{};

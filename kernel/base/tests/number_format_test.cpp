@@ -118,6 +118,21 @@ TEST(Canonicalize, RoundsThroughText)
     canonicalize_number(h, 2);
     EXPECT_EQ(h, 3.14f);
 
+    // Zeros stay zeros of their own sign in every form.
+    float zeros[] = {0.0f, -0.0f, 0.0f, -0.0f};
+    canonicalize_number(zeros[0]);
+    canonicalize_number(zeros[1]);
+    canonicalize_number(zeros[2], 3);
+    canonicalize_number(zeros[3], 3);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(zeros[i], 0.0f);
+        EXPECT_EQ(std::signbit(zeros[i]), i % 2 == 1) << i;
+    }
+    double minus_zero = -0.0;
+    canonicalize_number(minus_zero);
+    EXPECT_TRUE(std::signbit(minus_zero));
+
     float inf = std::numeric_limits<float>::infinity();
     canonicalize_number(inf);
     EXPECT_TRUE(std::isinf(inf));

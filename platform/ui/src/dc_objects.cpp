@@ -695,6 +695,45 @@ bool CRgn::CreatePolygonRgn(const POINT *points, int count, int fill_mode)
                             }));
 }
 
+bool CRgn::CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height)
+{
+    const int l = std::min(left, right), t = std::min(top, bottom);
+    const int r = std::max(left, right), b = std::max(top, bottom);
+    const int w = std::clamp(width, 0, r - l), h = std::clamp(height, 0, b - t);
+    // The cross of two rectangles and an ellipse in each corner.
+    if (!CreateRectRgn(l + w / 2, t, r - w / 2, b))
+        return false;
+    CRgn part;
+    part.CreateRectRgn(l, t + h / 2, r, b - h / 2);
+    CombineRgn(this, &part, RGN_OR);
+    if (w == 0 || h == 0)
+        return true;
+    for (const POINT corner : {POINT{l, t}, POINT{r - w, t}, POINT{l, b - h}, POINT{r - w, b - h}})
+    {
+        CRgn ellipse;
+        ellipse.CreateEllipticRgn(corner.x, corner.y, corner.x + w, corner.y + h);
+        CombineRgn(this, &ellipse, RGN_OR);
+    }
+    return true;
+}
+
+std::vector<RECT> CRgn::GetRects() const
+{
+    std::vector<RECT> rects;
+    const auto *self = dc_object_of<region_object>(m_hObject, gdi_kind::region);
+    if (self == nullptr)
+        return rects;
+    const int count = cairo_region_num_rectangles(self->region);
+    rects.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(self->region, i, &r);
+        rects.push_back(RECT{r.x, r.y, r.x + r.width, r.y + r.height});
+    }
+    return rects;
+}
+
 int CRgn::CombineRgn(CRgn *a, CRgn *b, int mode)
 {
     auto *self = dc_object_of<region_object>(m_hObject, gdi_kind::region);

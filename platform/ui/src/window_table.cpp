@@ -101,6 +101,9 @@ struct window_table::state
         HIMC input_context = nullptr;
         bool input_context_set = false;
         bool paints_itself = false;
+        bool has_region = false;
+        std::vector<RECT> region;
+        uint8_t alpha = 255;
         SCROLLINFO scroll[2];
         platform::detail::procedure_stack procedures;
         std::unique_ptr<control_model> model;
@@ -434,7 +437,15 @@ struct window_table::state
         auto inside = [&](HWND w)
         {
             RECT r = table.screen_rect(w);
-            return screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom;
+            if (screen.x < r.left || screen.x >= r.right || screen.y < r.top || screen.y >= r.bottom)
+                return false;
+            // Outside its region a window is not there for the mouse.
+            const record *shaped = find(w);
+            if (shaped == nullptr || !shaped->has_region)
+                return true;
+            const int x = screen.x - r.left, y = screen.y - r.top;
+            return std::any_of(shaped->region.begin(), shaped->region.end(), [&](const RECT &part)
+                               { return x >= part.left && x < part.right && y >= part.top && y < part.bottom; });
         };
         HWND found = nullptr;
         for (HWND top : table.top_level_windows())
@@ -2424,6 +2435,57 @@ POINT window_table::cursor_pos() const noexcept
 HWND window_table::window_from_point(POINT screen) const
 {
     return m->point_walk(*this, screen, nullptr);
+}
+
+bool window_table::set_window_region(HWND window, std::vector<RECT> region, bool redraw)
+{
+    {
+        std::lock_guard<std::recursive_mutex> hold(m->lock);
+        state::record *r = m->find(window);
+        if (r == nullptr)
+            return false;
+        r->has_region = !region.empty();
+        r->region = std::move(region);
+    }
+    if (redraw)
+        invalidate(window);
+    return true;
+}
+
+bool window_table::window_region(HWND window, std::vector<RECT> &region) const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    region.clear();
+    const state::record *r = m->find(window);
+    if (r == nullptr || !r->has_region)
+        return false;
+    region = r->region;
+    return true;
+}
+
+bool window_table::can_set_transparent(HWND window)
+{
+    if (m->find(window) == nullptr)
+        return false;
+    ui_backend *native = m->backend_here();
+    return native == nullptr || native->can_set_transparent(window);
+}
+
+bool window_table::set_window_alpha(HWND window, uint8_t alpha)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    state::record *r = m->find(window);
+    if (r == nullptr)
+        return false;
+    r->alpha = alpha;
+    return true;
+}
+
+uint8_t window_table::window_alpha(HWND window) const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    const state::record *r = m->find(window);
+    return r != nullptr ? r->alpha : 255;
 }
 
 HWND window_table::hit_window(POINT screen)

@@ -1,5 +1,6 @@
 // The window table: creation and destruction, the queue, timers on the virtual clock, idle
 // processing, modal loops, pre-translation, accelerators and the dispatch guard.
+#include <platform/ui/dc.h>
 #include <platform/ui/ui_backend.h>
 #include <platform/ui/window_table.h>
 
@@ -523,6 +524,47 @@ public:
     std::vector<HWND> captures;
 };
 } // namespace
+
+// A window's region decides where the mouse finds it; a rounded rectangle's corners are cut by
+// quarter ellipses. Headless the alpha is recorded and blending counts as possible.
+TEST_F(WindowTable, RegionsShapeWhereAWindowIsAndAlphaIsRecorded)
+{
+    CRgn rounded;
+    ASSERT_TRUE(rounded.CreateRoundRectRgn(0, 0, 100, 50, 20, 20));
+    const struct
+    {
+        int x, y;
+        bool inside;
+    } pixels[] = {{0, 0, false}, {2, 2, false}, {10, 0, true}, {0, 10, true}, {50, 25, true},
+                  {99, 49, false}, {89, 49, true}, {99, 39, true}, {100, 25, false}, {3, 3, true}};
+    for (const auto &p : pixels)
+        EXPECT_EQ(rounded.PtInRegion(p.x, p.y), p.inside) << p.x << "," << p.y;
+    const std::vector<RECT> rects = rounded.GetRects();
+    ASSERT_FALSE(rects.empty());
+    RECT box{};
+    rounded.GetRgnBox(&box);
+    EXPECT_EQ(box.right, 100);
+    EXPECT_EQ(box.bottom, 50);
+
+    const HWND below = make();
+    const HWND shaped = make();
+    table.set_window_pos(shaped, HWND_TOP, 0, 0, 100, 50, SWP_NOACTIVATE);
+    EXPECT_EQ(table.window_from_point({0, 0}), shaped) << "no region: the whole rectangle";
+    ASSERT_TRUE(table.set_window_region(shaped, rects));
+    std::vector<RECT> kept;
+    ASSERT_TRUE(table.window_region(shaped, kept));
+    EXPECT_EQ(kept.size(), rects.size());
+    EXPECT_EQ(table.window_from_point({0, 0}), below) << "the cut corner shows the window below";
+    EXPECT_EQ(table.window_from_point({50, 25}), shaped);
+    ASSERT_TRUE(table.set_window_region(shaped, {}));
+    EXPECT_FALSE(table.window_region(shaped, kept));
+    EXPECT_EQ(table.window_from_point({0, 0}), shaped);
+
+    EXPECT_TRUE(table.can_set_transparent(shaped));
+    EXPECT_EQ(table.window_alpha(shaped), 255);
+    ASSERT_TRUE(table.set_window_alpha(shaped, 40));
+    EXPECT_EQ(table.window_alpha(shaped), 40);
+}
 
 TEST(WindowTableBackend, TheLoopWaitsThroughTheBackendAndOtherThreadsWakeIt)
 {

@@ -16,8 +16,11 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/nonownedwnd.h>
 #include <wx/popupwin.h>
+#include <wx/region.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -170,7 +173,10 @@ private:
         else
             s.buttons &= ~bit;
         if (down && !HasCapture())
+        {
             SetFocus();
+            s.focus_in(window, true);
+        }
         s.post(window, message, mk_bits(e), MAKELPARAM(wx_backend_word(e.GetX()), wx_backend_word(e.GetY())));
     }
     void on_motion(wxMouseEvent &e)
@@ -326,11 +332,25 @@ wxWindow *wx_backend::state::owner_widget(HWND owner)
     return p != nullptr ? p->top : nullptr;
 }
 
-void wx_backend::state::focus_in(HWND window)
+void wx_backend::state::focus_in(HWND window, bool clicked)
 {
     if (table == nullptr || !table->exists(window))
         return;
     focus_pushed = window;
+    // A popup takes no keyboard focus of its own: when an active one shows (a balloon), the
+    // toolkit hands the focus back to its owner's frame, which had it all along. Only a click
+    // there makes the owner active again.
+    const HWND root = table->root(window);
+    clicked = clicked || wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY);
+    if (!clicked)
+    {
+        for (HWND up = table->active_window(); up != nullptr && up != root; up = table->owner(up))
+            if (const HWND owner = table->owner(up); owner != nullptr && table->root(owner) == root)
+                return;
+    }
+    // A click activates the window's frame even where its focus already was.
+    else if (table->active_window() != root)
+        table->set_active_window(root);
     if (table->get_focus() != window)
         table->set_focus(window);
 }
@@ -444,13 +464,28 @@ void wx_backend::state::make_peer(HWND window)
     auto placed = peers.emplace(window, std::move(p));
     wx_backend_peer &made = placed.first->second;
     refresh(made);
+    // A kept window made while invisible stays hidden until the core shows it.
     if (made.top != nullptr)
-        made.top->Show();
+        made.top->Show(table->is_visible(window));
     else
-        made.client->Show();
+        made.client->Show((table->style(window) & WS_VISIBLE) != 0);
     // The first picture comes from the core's paint.
     if (made.canvas)
         table->invalidate(window);
+}
+
+wx_backend_peer *wx_backend::state::kept_peer(HWND window)
+{
+    if (table == nullptr || !table->exists(window))
+        return nullptr;
+    if (const HWND parent = table->parent(window); parent != nullptr && kept_peer(parent) == nullptr)
+        return nullptr;
+    if (peer_of(window) == nullptr)
+        make_peer(window);
+    wx_backend_peer *p = peer_of(window);
+    if (p != nullptr)
+        p->keep = true;
+    return p;
 }
 
 void wx_backend::state::drop_peer(HWND window)
@@ -551,7 +586,47 @@ void wx_backend::state::refresh(wx_backend_peer &p)
     }
     if (p.binder)
         p.binder->push();
+    if (p.top != nullptr)
+    {
+        // The window region as the native window's shape: outside it the window is not drawn
+        // and takes no pointer (the X shape extension; no compositor needed).
+        std::vector<RECT> shape;
+        table->window_region(p.window, shape);
+        if (shape.size() != p.shape.size() || !std::equal(shape.begin(), shape.end(), p.shape.begin(),
+                                                          [](const RECT &a, const RECT &b)
+                                                          { return std::memcmp(&a, &b, sizeof a) == 0; }))
+        {
+            wxRegion native;
+            for (const RECT &r : shape)
+                native.Union(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            if (auto *shaped = dynamic_cast<wxNonOwnedWindow *>(p.top))
+            {
+                // The toolkit asks for the shaped style, which only one of its ports needs.
+                shaped->SetWindowStyleFlag(shaped->GetWindowStyleFlag() | wxFRAME_SHAPED);
+                shaped->SetShape(native);
+            }
+            p.shape = std::move(shape);
+        }
+        // Opacity needs a compositor; without one the window stays opaque.
+        const uint8_t alpha = table->window_alpha(p.window);
+        if (alpha != p.alpha)
+        {
+            p.alpha = alpha;
+            if (auto *frame = dynamic_cast<wxTopLevelWindow *>(p.top); frame != nullptr && frame->CanSetTransparent())
+                frame->SetTransparent(alpha);
+            else if (p.top->GetHandle() != nullptr && gdk_screen_is_composited(gdk_screen_get_default()))
+                gtk_widget_set_opacity(p.top->GetHandle(), alpha / 255.0);
+        }
+    }
     --pushing;
+}
+
+bool wx_backend::can_set_transparent(HWND window)
+{
+    if (m->peer_of(window) == nullptr && m->table != nullptr && !m->table->exists(window))
+        return false;
+    GdkScreen *screen = gdk_screen_get_default();
+    return screen != nullptr && gdk_screen_is_composited(screen);
 }
 
 void wx_backend::state::show_picture(wx_backend_peer &p)
@@ -641,9 +716,18 @@ void wx_backend::state::sync()
     if (table == nullptr)
         return;
     std::vector<HWND> gone;
-    for (const auto &[w, p] : peers)
-        if (!table->exists(w) || table->is_dead(w) || !table->is_visible(w) || table->parent(w) != p.parent)
+    for (auto &[w, p] : peers)
+    {
+        if (!table->exists(w) || table->is_dead(w) || table->parent(w) != p.parent)
             gone.push_back(w);
+        else if (!table->is_visible(w))
+        {
+            if (!p.keep)
+                gone.push_back(w);
+            else if (p.top != nullptr && p.top->IsShown())
+                p.top->Hide();
+        }
+    }
     for (HWND w : gone)
         drop_peer(w);
     // Top down, so that a child's parent has its peer first.
@@ -660,6 +744,9 @@ void wx_backend::state::sync()
             wx_backend_peer *p = peer_of(w);
             if (p == nullptr)
                 continue;
+            // A kept window shown again.
+            if (p->top != nullptr && !p->top->IsShown())
+                p->top->Show();
             place(*p);
             refresh(*p);
             show_picture(*p);

@@ -5,11 +5,14 @@
 // a navigation the window is asked about) and show no dialogs.
 #include "wx_internal.h"
 
+#include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/webview.h>
 
 #include <dlfcn.h>
 #include <glib-object.h>
 
+#include <memory>
 #include <string>
 
 namespace platform::ui_wx
@@ -31,6 +34,13 @@ GObject *webkit_settings(void *web_view)
     using getter = GObject *(*)(void *);
     static const auto get = reinterpret_cast<getter>(::dlsym(RTLD_DEFAULT, "webkit_web_view_get_settings"));
     return get != nullptr && web_view != nullptr ? get(web_view) : nullptr;
+}
+
+// The hidden window where views that still wait for script answers stay until they come.
+wxWindow *waiting_room()
+{
+    static wxFrame *room = new wxFrame(nullptr, wxID_ANY, wxString());
+    return room;
 }
 
 class wx_browser_view final : public ui::browser_view
@@ -63,14 +73,29 @@ public:
     }
     ~wx_browser_view() override
     {
-        if (m_view != nullptr)
+        if (m_view == nullptr)
+            return;
+        m_view->Unbind(wxEVT_WEBVIEW_NAVIGATING, &wx_browser_view::on_navigating, this);
+        m_view->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &wx_browser_view::on_new_window, this);
+        m_view->Unbind(wxEVT_WEBVIEW_LOADED, &wx_browser_view::on_loaded, this);
+        m_view->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, &wx_browser_view::on_script_result, this);
+        if (m_pending.empty())
         {
-            m_view->Unbind(wxEVT_WEBVIEW_NAVIGATING, &wx_browser_view::on_navigating, this);
-            m_view->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &wx_browser_view::on_new_window, this);
-            m_view->Unbind(wxEVT_WEBVIEW_LOADED, &wx_browser_view::on_loaded, this);
-            m_view->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, &wx_browser_view::on_script_result, this);
             m_view->Destroy();
+            return;
         }
+        // The toolkit hands a script's answer to its view even after the view went. A view with
+        // answers to come waits for them, hidden in a window of its own (its window here goes
+        // next), and goes after the last one.
+        wxWebView *view = m_view;
+        auto left = std::make_shared<size_t>(m_pending.size());
+        view->Stop();
+        view->Hide();
+        view->Reparent(waiting_room());
+        view->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [view, left](wxWebViewEvent &) {
+            if (--*left == 0 && wxTheApp != nullptr)
+                wxTheApp->ScheduleForDestruction(view);
+        });
     }
     bool usable() const { return m_view != nullptr && m_safe; }
 
@@ -147,10 +172,11 @@ private:
 
 std::unique_ptr<ui::browser_view> wx_backend::create_browser_view(HWND window, ui::browser_view_events *events)
 {
-    const auto it = m->peers.find(window);
-    if (it == m->peers.end() || it->second.client == nullptr)
+    // Also in a window not shown yet: the page loads and is measured before its window shows.
+    wx_backend_peer *peer = m->kept_peer(window);
+    if (peer == nullptr || peer->client == nullptr)
         return nullptr;
-    auto view = std::make_unique<wx_browser_view>(it->second.client, events);
+    auto view = std::make_unique<wx_browser_view>(peer->client, events);
     // A view whose scripts and file access could not be switched off is not used.
     return view->usable() ? std::move(view) : nullptr;
 }

@@ -59,6 +59,12 @@ struct wx_backend_peer
     // The X child window of GL surfaces on this window (0: none yet).
     unsigned long gl_window = 0;
     bool grabbed = false;
+    // A browser view lives in it (or in a child): the native window stays, hidden, while the
+    // core's window is invisible, so the page loads and lays out before it is shown.
+    bool keep = false;
+    // The window region and opacity last given to the native window.
+    std::vector<RECT> shape;
+    uint8_t alpha = 255;
 };
 
 struct wx_backend::state
@@ -92,13 +98,16 @@ struct wx_backend::state
 
     void sync();
     void make_peer(HWND window);
+    // The peer of the window, made (with its parents') when missing, also for an invisible
+    // window, and kept from then on; null when the window cannot have one.
+    wx_backend_peer *kept_peer(HWND window);
     void drop_peer(HWND window);
     void place(wx_backend_peer &p);
     void refresh(wx_backend_peer &p);
     void show_picture(wx_backend_peer &p);
     void push_focus();
-    // Native focus came to the window's widget.
-    void focus_in(HWND window);
+    // Native focus came to the window's widget (clicked: by a press of the user's).
+    void focus_in(HWND window, bool clicked = false);
     void focus_out(HWND window, wxWindow *to);
     // The native peer that holds the window, or null.
     wx_backend_peer *peer_of(HWND window);

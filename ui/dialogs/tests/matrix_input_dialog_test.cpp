@@ -1,9 +1,8 @@
 // The matrix input dialog run by script: the button set-up an info asks for, the question on
 // Cancel after an edit, the refusing OK, the paste that changes nothing of the modified state, the
 // width fitted to the columns, a template of another module, and a picture of the dialog as PNG.
-#include "dialog_sketch.h"
+#include "dialog_own_pictures.h"
 #include "exchange_fixture.h"
-#include "png_canvas.h"
 
 #include <orva/ui/matrix_input_dialog.h>
 #include <orva/ui/winapp.h>
@@ -84,38 +83,9 @@ protected:
         table.post(m->editor().m_hWnd, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
         table.run_waiting();
     }
-    // The dialog's sketch under its caption with the matrix's own picture where it lies.
     void save_picture(HWND dlg, const std::string &suffix = "")
     {
-        const platform::RECT outer = table.window_rect(dlg);
-        const int caption = 20;
-        ui_test::png_canvas canvas(outer.right - outer.left, outer.bottom - outer.top + caption);
-        canvas.dc.FillSolidRect(0, 0, outer.right - outer.left, caption, platform::ui::RGB(0x2B, 0x57, 0x9A));
-        canvas.dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(table.stored_font(dlg)));
-        canvas.dc.SetBkMode(platform::ui::TRANSPARENT);
-        canvas.dc.SetTextColor(platform::ui::RGB(255, 255, 255));
-        canvas.dc.TextOut(6, 3, table.stored_text(dlg));
-        // Hidden controls are left out, as the screen leaves them out.
-        canvas.dc.FillSolidRect(0, caption, outer.right - outer.left, outer.bottom - outer.top,
-                                table.sys_color(platform::COLOR_BTNFACE));
-        for (HWND control : table.children(dlg))
-            if (table.is_visible(control))
-            {
-                platform::RECT r = table.window_rect(control);
-                r.top += caption;
-                r.bottom += caption;
-                dialog_test::draw_control_sketch(canvas.dc, table, control, r);
-            }
-        const HWND matrix = table.child_by_id(dlg, kMatrix);
-        table.update_window(matrix);
-        platform::ui::CDC source;
-        if (source.CreateWindowDC(matrix))
-        {
-            const platform::RECT r = table.window_rect(matrix);
-            canvas.dc.BitBlt(r.left, r.top + caption, r.right - r.left, r.bottom - r.top, &source, 0, 0,
-                             platform::ui::SRCCOPY);
-        }
-        canvas.write(suffix);
+        dialog_test::save_dialog_with_own_pictures(table, dlg, {kMatrix}, suffix);
     }
 
     window_table table;

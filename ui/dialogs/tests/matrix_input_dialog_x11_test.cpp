@@ -2,7 +2,7 @@
 // matrix's own picture over its sketch, a typed value reaches the cell, a real click on OK ends it
 // with the value taken, and the screen shot is written as a picture. Skipped when no display
 // answers.
-#include "wx_test_support.h"
+#include "native_dialog_run.h"
 
 #include <orva/ui/matrix_input_dialog.h>
 #include <orva/ui/winapp.h>
@@ -12,9 +12,7 @@
 #include "dialog_sketch.h"
 #include "exchange_fixture.h"
 
-#include <wx/uiaction.h>
 
-#include <chrono>
 
 namespace ORVA
 {
@@ -84,18 +82,10 @@ TEST(MatrixInputDialogX11, ShowsTheMatrixAndARealClickOnOkTakesTheValue)
                                 // The matrix paints its own picture over its sketch.
                                 matrix->set_text(0, 0, L"");
                                 matrix->UpdateWindow();
-                                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-                                while (std::chrono::steady_clock::now() < end && backend()->native_window(dlg) == 0)
-                                    backend()->pump(5);
-                                for (int i = 0; i < 40; ++i)
-                                    backend()->pump(5);
-                                shown = backend()->native_window(dlg) != 0;
+                                const wx_test::x_picture shot = dialog_test::shot_when_shown(table, dlg);
+                                shown = !shot.pixels.empty();
                                 ASSERT_TRUE(shown);
                                 const platform::RECT r = table.window_rect(dlg);
-                                const wx_test::x_picture shot = wx_test::read_window(
-                                    static_cast<Display *>(backend()->native_display()), backend()->native_window(dlg),
-                                    r.right - r.left, r.bottom - r.top);
-                                ASSERT_FALSE(shot.pixels.empty());
                                 EXPECT_TRUE(wx_test::write_png(shot, "MatrixInputDialogX11.Shown"));
                                 // The matrix's workspace colour lies below its last row.
                                 const platform::RECT m = table.window_rect(matrix->m_hWnd);
@@ -103,16 +93,7 @@ TEST(MatrixInputDialogX11, ShowsTheMatrixAndARealClickOnOkTakesTheValue)
                                 const uint32_t rgb = (work & 0xFF) << 16 | (work & 0xFF00) | ((work >> 16) & 0xFF);
                                 EXPECT_EQ(shot.at(m.left - r.left + 60, m.bottom - r.top - 10), rgb);
 
-                                const platform::RECT ok = table.screen_rect(table.child_by_id(dlg, platform::IDOK));
-                                wxUIActionSimulator user;
-                                user.MouseMove((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
-                                user.MouseClick();
-                                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-                                while (std::chrono::steady_clock::now() < until && table.in_modal_loop(dlg))
-                                {
-                                    backend()->pump(5);
-                                    table.run_waiting();
-                                }
+                                dialog_test::click_until_closed(table, table.child_by_id(dlg, platform::IDOK), dlg);
                             }});
     EXPECT_EQ(dialog.DoModal(), platform::IDOK);
     EXPECT_TRUE(shown);

@@ -87,10 +87,10 @@ public:
 };
 
 // A series that fills a rectangle well beyond the plot, so that only the clip shapes it.
-class painting_series : public gobject_graph_impl
+class painting_series : public gobject_graph_pointarray_impl
 {
 public:
-    painting_series(graph_data_container *owner, COLORREF colour) : gobject_graph_impl(owner), colour(colour) {}
+    painting_series(graph_data_container *owner, COLORREF colour) : gobject_graph_pointarray_impl(owner), colour(colour) {}
     void draw(graph_draw_context *context) override
     {
         ++draws;
@@ -721,6 +721,71 @@ TEST_F(ChartTest, AxisDrawingProbes)
     EXPECT_EQ(ink, 0);
     EXPECT_LT(plot.bottom, 240 - 11 - 5);
     picture.save("NoGuides");
+}
+TEST_F(ChartTest, ASeriesKeepsItsPointsAndRangeAndDrawsBarsAroundEachX)
+{
+    test_chart chart;
+    ASSERT_TRUE(chart.Create(CRect(0, 0, 320, 240), nullptr, platform::WS_POPUP | platform::WS_VISIBLE));
+    gobject_axis x = chart.create_x_axis();
+    gobject_axis y = chart.create_y_axis();
+    gobject_graph series = chart.create_graph(x, y);
+    // A new series: a blue line with markers of 5, filled cyan, bars half the slot.
+    EXPECT_EQ(series.get_graph_style(), gobject_graph::style_line_marker);
+    EXPECT_EQ(series.get_marker_size(), 5);
+    EXPECT_EQ(series.get_line_style().colour.b, 255);
+    EXPECT_EQ(series.get_fill_style().colour.g, 255);
+    EXPECT_EQ(series.get_bar_width_ratio(), 0.5);
+    series.set_marker_size(1);
+    EXPECT_EQ(series.get_marker_size(), 3);
+    series.set_marker_size(40);
+    EXPECT_EQ(series.get_marker_size(), 16);
+
+    chart.UpdateWindow();
+    graph_data_container &model = *chart.container();
+    int paints = model.paint_count;
+    // Clearing an empty series asks for nothing.
+    series.clear();
+    EXPECT_EQ(model.paint_count, paints);
+    for (const point_2<double> &p : {point_2<double>{2, 3}, {6, -1}, {4, 8}})
+        series.push_back(p);
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    ASSERT_TRUE(series.get_data_range(x0, x1, y0, y1));
+    EXPECT_EQ((std::vector<double>{x0, x1, y0, y1}), (std::vector<double>{2, 6, -1, 8}));
+    EXPECT_EQ(series.count(), 3u);
+    EXPECT_EQ(series[2].y, 8);
+
+    // Bars of 0.5 x units on a pitch of 1, from 0 up to each y.
+    series.set_graph_style(gobject_graph::style_bar);
+    x.set_origin(0);
+    x.set_range(8, 1);
+    y.set_origin(-2);
+    y.set_range(10, 2);
+    canvas picture(320, 240);
+    model.render(picture.dc, CSize(320, 240), false);
+    picture.save("Bars");
+    const graph_draw_context context = model.current_context();
+    const int px = x.axis()->g2p(&context, 4);
+    const int quarter = x.axis()->g2p(&context, 4.25) - px;
+    const int mid = y.axis()->g2p(&context, 4);
+    EXPECT_EQ(picture.at(px, mid), 0x00FFFFu);
+    EXPECT_EQ(picture.at(px + quarter - 2, mid), 0x00FFFFu);
+    EXPECT_NE(picture.at(px + quarter + 3, mid), 0x00FFFFu);
+    // The negative bar hangs below the zero line; nothing above it.
+    const int right = x.axis()->g2p(&context, 6);
+    EXPECT_EQ(picture.at(right, y.axis()->g2p(&context, -0.5)), 0x00FFFFu);
+    EXPECT_NE(picture.at(right, y.axis()->g2p(&context, 0.5)), 0x00FFFFu);
+
+    paints = model.paint_count;
+    series.clear();
+    EXPECT_EQ(model.paint_count, paints + 1);
+    ASSERT_TRUE(series.get_data_range(x0, x1, y0, y1));
+    EXPECT_EQ((std::vector<double>{x0, x1, y0, y1}), (std::vector<double>{0, 0, 0, 0}));
+    // An empty handle answers false and nothing.
+    gobject_graph none;
+    EXPECT_FALSE(none.push_back({1, 1}));
+    EXPECT_FALSE(none.get_data_range(x0, x1, y0, y1));
+    EXPECT_EQ(none.points(), nullptr);
+    chart.DestroyWindow();
 }
 } // namespace
 } // namespace ORVA

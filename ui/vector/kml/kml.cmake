@@ -32,4 +32,8 @@ add_custom_command(OUTPUT "${orva_kml_pushpin}"
   VERBATIM)
 set_property(GLOBAL APPEND PROPERTY ORVAVIEW_RESOURCES PNG 100 "${orva_kml_pushpin}")
 
+# The balloon's dialog template (2003).
+orva_compile_dialogs(orva_kml_dialog_triples "${CMAKE_CURRENT_SOURCE_DIR}/vector/kml/resources/dialogs/balloon.dlg")
+set_property(GLOBAL APPEND PROPERTY ORVAVIEW_RESOURCES ${orva_kml_dialog_triples})
+
 add_subdirectory(vector/kml/tests)

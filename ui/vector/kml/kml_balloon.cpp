@@ -66,11 +66,6 @@ CStringA balloon_page_head(uint32_t text_color, uint32_t background)
 
 // --- The balloon object -------------------------------------------------------------------------
 
-CBalloonDialog::~CBalloonDialog()
-{
-    delete_page();
-}
-
 void CBalloonDialog::delete_page()
 {
     if (!m_page.empty())

@@ -9,7 +9,10 @@
 
 #include <orva/frame.h>
 #include <orva/message_texts.h>
+#include <orva/ui/dialog.h>
 #include <orva/ui/property_grid_site.h>
+#include <orva/ui/view_resources.h>
+#include <orva/ui/wnd.h>
 
 #include <platform/os_path.h>
 #include <platform/ui/browser_view.h>
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -29,6 +33,12 @@ namespace
 {
 constexpr uintptr_t kReadyTimer = 1;
 constexpr uintptr_t kActiveTimer = 2;
+constexpr uintptr_t kFadeTimer = 3;
+constexpr uint32_t kFadeStepMs = 20;
+constexpr int kFadeMs = 200;
+constexpr unsigned kBalloonTemplate = 2003;
+constexpr int kBrowserControl = 3088;
+constexpr int kCornerEllipse = 20;
 constexpr int kWaitingChecks = 10;
 constexpr int kBorder = 8;
 constexpr int kCorner = 16;
@@ -50,12 +60,57 @@ platform::RECT at(int left, int top, const platform::SIZE &size)
     return {left, top, left + size.cx, top + size.cy};
 }
 
-constexpr const wchar_t *kBalloonClass = L"OrvaKmlBalloon";
+// The window classes of the template's browser control and of the foot: plain windows.
+constexpr const wchar_t *kBrowserClass = L"OrvaBalloonBrowser";
+constexpr const wchar_t *kFootClass = L"OrvaBalloonFoot";
 
-std::map<platform::HWND, CBalloonDialog *> &balloon_windows()
+std::map<platform::HWND, CBalloonFoot *> &balloon_feet()
 {
-    static std::map<platform::HWND, CBalloonDialog *> windows;
-    return windows;
+    static std::map<platform::HWND, CBalloonFoot *> feet;
+    return feet;
+}
+
+void register_balloon_classes(platform::ui::window_table &table)
+{
+    if (table.find_class(kBrowserClass) == nullptr)
+    {
+        platform::ui::window_class cls;
+        cls.name = kBrowserClass;
+        table.register_class(std::move(cls));
+    }
+    if (table.find_class(kFootClass) == nullptr)
+    {
+        platform::ui::window_class cls;
+        cls.name = kFootClass;
+        cls.procedure = [](platform::HWND w, unsigned id, platform::WPARAM wp, platform::LPARAM lp) -> platform::LRESULT {
+            const auto it = balloon_feet().find(w);
+            if (it != balloon_feet().end())
+                return it->second->window_message(id, wp, lp);
+            platform::ui::window_table *t = platform::ui::window_table::current();
+            return t != nullptr ? t->def_window_proc(w, id, wp, lp) : 0;
+        };
+        table.register_class(std::move(cls));
+    }
+}
+
+// The window's paint: filled with its colour, then what more it draws.
+void paint_filled(platform::ui::window_table &table, platform::HWND window, platform::COLORREF colour,
+                  const std::function<void(platform::ui::CDC &, int width)> &more = {})
+{
+    platform::ui::CDC dc;
+    dc.CreateWindowDC(window);
+    platform::RECT client{};
+    table.client_rect(window, client);
+    dc.FillSolidRect(0, 0, client.right, client.bottom, colour);
+    if (more)
+        more(dc, client.right);
+    platform::ui::GdiFlush();
+    table.validate(window);
+}
+
+platform::LPARAM point_lparam(int x, int y)
+{
+    return static_cast<platform::LPARAM>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
 }
 
 int16_t low_word(intptr_t value)
@@ -237,7 +292,128 @@ int balloon_hit_test(const platform::RECT &w, const platform::POINT &p)
     return on_close ? platform::HTCLIENT : platform::HTCAPTION;
 }
 
+// --- The foot ----------------------------------------------------------------------------------
+
+bool CBalloonFoot::create(platform::HWND owner)
+{
+    destroy();
+    platform::ui::window_table *table = platform::ui::window_table::current();
+    if (table == nullptr)
+        return false;
+    register_balloon_classes(*table);
+    platform::ui::window_params params;
+    params.class_name = kFootClass;
+    params.style = platform::WS_POPUP;
+    params.owner = owner;
+    m_hwnd = table->create_window(params);
+    if (m_hwnd != nullptr)
+        balloon_feet()[m_hwnd] = this;
+    return m_hwnd != nullptr;
+}
+
+void CBalloonFoot::destroy()
+{
+    if (m_hwnd == nullptr)
+        return;
+    const platform::HWND window = m_hwnd;
+    m_hwnd = nullptr;
+    balloon_feet().erase(window);
+    if (platform::ui::window_table *table = platform::ui::window_table::current(); table != nullptr && table->is_window(window))
+        table->destroy_window(window);
+}
+
+void CBalloonFoot::reset()
+{
+    for (platform::POINT &p : points)
+        p = {0, 0};
+    if (m_hwnd != nullptr)
+        if (platform::ui::window_table *table = platform::ui::window_table::current())
+            table->show_window(m_hwnd, platform::SW_HIDE);
+}
+
+void CBalloonFoot::place(const platform::POINT triangle[3])
+{
+    if (std::equal(triangle, triangle + 3, points, [](const platform::POINT &a, const platform::POINT &b) {
+            return a.x == b.x && a.y == b.y;
+        }))
+        return;
+    std::copy(triangle, triangle + 3, points);
+    platform::ui::window_table *table = platform::ui::window_table::current();
+    if (m_hwnd == nullptr || table == nullptr)
+        return;
+    int l = points[0].x, t = points[0].y, r = l, b = t;
+    for (const platform::POINT &p : points)
+    {
+        l = std::min(l, p.x), t = std::min(t, p.y);
+        r = std::max(r, p.x), b = std::max(b, p.y);
+    }
+    // The bounding rectangle holds the tip's and the base's own pixels.
+    ++r, ++b;
+    platform::POINT local[3];
+    for (int i = 0; i < 3; ++i)
+        local[i] = {points[i].x - l, points[i].y - t};
+    platform::ui::CRgn triangle_region;
+    triangle_region.CreatePolygonRgn(local, 3, platform::ui::WINDING);
+    table->set_window_pos(m_hwnd, nullptr, l, t, r - l, b - t, platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+    table->set_window_region(m_hwnd, triangle_region.GetRects());
+    table->show_window(m_hwnd, platform::SW_SHOWNA);
+}
+
+intptr_t CBalloonFoot::window_message(unsigned message, uintptr_t wparam, intptr_t lparam)
+{
+    platform::ui::window_table *table = platform::ui::window_table::current();
+    switch (message)
+    {
+    case platform::WM_PAINT:
+        paint_filled(*table, m_hwnd, color);
+        return 0;
+    case platform::WM_SETCURSOR:
+        table->set_cursor(cursor);
+        return 1;
+    case platform::WM_MOUSEACTIVATE:
+        // Neither activated nor given the click.
+        return platform::MA_NOACTIVATEANDEAT;
+    default:
+        return table->def_window_proc(m_hwnd, message, wparam, lparam);
+    }
+}
+
 // --- The window --------------------------------------------------------------------------------
+
+// The dialog on template 2003: its messages go to the balloon first.
+class balloon_dialog_window final : public CDialog
+{
+public:
+    explicit balloon_dialog_window(CBalloonDialog &balloon) : m_balloon(balloon) {}
+    LRESULT WindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override
+    {
+        intptr_t result = 0;
+        if (m_balloon.window_message(message, wparam, lparam, result))
+            return result;
+        return CDialog::WindowProc(message, wparam, lparam);
+    }
+    // The browser takes no focus when the dialog is made: the view keeps it until the balloon
+    // is shown.
+    bool OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        return false;
+    }
+    // Escape reaches a dialog as IDCANCEL; Enter does nothing.
+    void OnCancel() override { m_balloon.on_key_down(platform::VK_ESCAPE); }
+    void OnOK() override {}
+
+private:
+    CBalloonDialog &m_balloon;
+};
+
+CBalloonDialog::CBalloonDialog() = default;
+
+CBalloonDialog::~CBalloonDialog()
+{
+    destroy_window();
+    delete_page();
+}
 
 const wchar_t *CBalloonDialog::measure_script()
 {
@@ -249,41 +425,42 @@ const wchar_t *CBalloonDialog::measure_script()
            L"return b.scrollWidth+','+b.scrollHeight+','+w+','+s;})()";
 }
 
-bool CBalloonDialog::open(CWnd *)
+bool CBalloonDialog::open(CWnd *owner)
 {
-    if (platform::ui::window_table *table = platform::ui::window_table::current())
-    {
-        if (table->find_class(kBalloonClass) == nullptr)
-        {
-            platform::ui::window_class cls;
-            cls.name = kBalloonClass;
-            cls.procedure = [](platform::HWND w, unsigned id, platform::WPARAM wp, platform::LPARAM lp) -> platform::LRESULT {
-                const auto it = balloon_windows().find(w);
-                if (it != balloon_windows().end())
-                    return it->second->window_message(id, wp, lp);
-                platform::ui::window_table *t = platform::ui::window_table::current();
-                return t != nullptr ? t->def_window_proc(w, id, wp, lp) : 0;
-            };
-            table->register_class(std::move(cls));
-        }
-        platform::ui::window_params params;
-        params.class_name = kBalloonClass;
-        params.style = platform::WS_POPUP | platform::WS_CLIPCHILDREN;
-        params.rect = {m_anchor.x, m_anchor.y, m_anchor.x + 216, m_anchor.y + 113};
-        m_hwnd = table->create_window(params);
-        if (m_hwnd != nullptr)
-        {
-            balloon_windows()[m_hwnd] = this;
-            table->set_timer(m_hwnd, kReadyTimer, 1000);
-            table->set_timer(m_hwnd, kActiveTimer, 250);
-        }
-    }
     m_has_window = true;
     m_visible = false;
     m_foot_visible = false;
     m_close_hot = m_close_pressed = false;
+    m_track_zone = 0;
+    m_fade_alpha = 255;
     m_timer1 = m_timer2 = true;
+    if (platform::ui::window_table *table = platform::ui::window_table::current())
+    {
+        register_balloon_classes(*table);
+        const platform::HWND owner_window = owner != nullptr ? owner->m_hWnd : nullptr;
+        m_foot_window.color = m_background;
+        m_foot_window.create(owner_window);
+        // A new object for the new window: the old one's procedure may be what hid it.
+        m_dialog = std::make_unique<balloon_dialog_window>(*this);
+        {
+            scoped_resource_module view(view_module_handle());
+            m_dialog->Create(kBalloonTemplate, owner);
+        }
+        m_hwnd = m_dialog->m_hWnd;
+        if (m_hwnd != nullptr)
+        {
+            m_window = table->window_rect(m_hwnd);
+            table->set_timer(m_hwnd, kReadyTimer, 1000);
+            table->set_timer(m_hwnd, kActiveTimer, 250);
+        }
+    }
     m_browser = create_browser();
+    if (m_hwnd != nullptr)
+    {
+        // The template's sizes give way to the balloon's frame.
+        const platform::RECT r = m_window;
+        on_size(r.right - r.left, r.bottom - r.top);
+    }
     if (m_browser)
         m_browser->navigate(file_url(m_page).c_str());
     return true;
@@ -294,17 +471,24 @@ void CBalloonDialog::destroy_window()
     m_browser.reset();
     if (m_hwnd != nullptr)
     {
-        balloon_windows().erase(m_hwnd);
-        if (platform::ui::window_table *table = platform::ui::window_table::current())
-            table->destroy_window(m_hwnd);
+        const platform::HWND window = m_hwnd;
         m_hwnd = nullptr;
+        if (platform::ui::window_table *table = platform::ui::window_table::current(); table != nullptr && table->is_window(window))
+        {
+            if (table->get_capture() == window)
+                table->release_capture();
+            table->destroy_window(window);
+        }
     }
+    m_foot_window.destroy();
+    for (platform::POINT &p : m_foot_window.points)
+        p = {0, 0};
     m_has_window = m_visible = m_foot_visible = false;
     m_timer1 = m_timer2 = false;
     m_close_hot = m_close_pressed = false;
+    m_track_zone = 0;
     for (platform::POINT &p : m_foot)
         p = {0, 0};
-    apply_window();
     delete_page();
 }
 
@@ -321,8 +505,11 @@ std::unique_ptr<balloon_browser> CBalloonDialog::create_browser()
     platform::ui::window_table *table = platform::ui::window_table::current();
     if (m_hwnd == nullptr || table == nullptr || table->backend() == nullptr)
         return nullptr;
+    const platform::HWND control = table->child_by_id(m_hwnd, kBrowserControl);
+    if (control == nullptr)
+        return nullptr;
     auto browser = std::make_unique<seam_balloon_browser>(*this);
-    browser->m_view = table->backend()->create_browser_view(m_hwnd, browser.get());
+    browser->m_view = table->backend()->create_browser_view(control, browser.get());
     if (!browser->m_view)
         return nullptr;
     return browser;
@@ -332,11 +519,63 @@ void CBalloonDialog::apply_window()
 {
     platform::ui::window_table *table = platform::ui::window_table::current();
     if (m_hwnd == nullptr || table == nullptr)
+    {
+        place_foot();
         return;
+    }
+    // Size changes re-shape the window and place the browser and the foot (WM_SIZE).
     table->set_window_pos(m_hwnd, nullptr, m_window.left, m_window.top, m_window.right - m_window.left,
-                          m_window.bottom - m_window.top, platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
-    table->show_window(m_hwnd, m_visible ? platform::SW_SHOW : platform::SW_HIDE);
+                          m_window.bottom - m_window.top,
+                          platform::SWP_NOZORDER | platform::SWP_NOACTIVATE | platform::SWP_FRAMECHANGED);
+    place_foot();
+}
+
+void CBalloonDialog::show_faded()
+{
+    platform::ui::window_table *table = platform::ui::window_table::current();
+    m_visible = true;
+    if (m_hwnd == nullptr || table == nullptr)
+        return;
+    // Blended in over 200 ms where the display can blend windows; without a compositor the
+    // window appears at once.
+    if (table->can_set_transparent(m_hwnd))
+    {
+        m_fade_alpha = 0;
+        table->set_window_alpha(m_hwnd, 0);
+        table->set_timer(m_hwnd, kFadeTimer, kFadeStepMs);
+    }
+    else
+        m_fade_alpha = 255;
+    table->show_window(m_hwnd, platform::SW_SHOW);
+    table->set_active_window(m_hwnd);
     table->invalidate(m_hwnd);
+}
+
+void CBalloonDialog::on_size(int width, int height)
+{
+    platform::ui::window_table *table = platform::ui::window_table::current();
+    if (m_hwnd != nullptr && table != nullptr)
+    {
+        m_window = table->window_rect(m_hwnd);
+        platform::ui::CRgn rounded;
+        rounded.CreateRoundRectRgn(0, 0, width, height, kCornerEllipse, kCornerEllipse);
+        table->set_window_region(m_hwnd, rounded.GetRects(), false);
+        table->invalidate(m_hwnd);
+        const int cx = std::max(width - 16, 0), cy = std::max(height - 33, 0);
+        if (const platform::HWND control = table->child_by_id(m_hwnd, kBrowserControl))
+            table->set_window_pos(control, nullptr, 8, kCaption, cx, cy, platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+        if (m_browser)
+            m_browser->set_bounds({0, 0, cx, cy});
+    }
+    if (width == 0 || height == 0)
+    {
+        m_foot_visible = false;
+        for (platform::POINT &p : m_foot)
+            p = {0, 0};
+        m_foot_window.reset();
+        return;
+    }
+    place_foot();
 }
 
 void CBalloonDialog::draw_close_button(platform::ui::CDC &dc, int client_width) const
@@ -363,48 +602,164 @@ void CBalloonDialog::draw_close_button(platform::ui::CDC &dc, int client_width) 
     dc.FillSolidRect(c.right - 1, c.top, 1, h, bottom_right);
 }
 
-intptr_t CBalloonDialog::window_message(unsigned message, uintptr_t wparam, intptr_t lparam)
+bool CBalloonDialog::window_message(unsigned message, uintptr_t wparam, intptr_t lparam, intptr_t &result)
 {
     platform::ui::window_table *table = platform::ui::window_table::current();
     const platform::HWND self = m_hwnd;
+    if (self == nullptr || table == nullptr)
+        return false;
+    result = 0;
+    const auto screen_of = [&](intptr_t value) {
+        platform::POINT p{low_word(value), high_word(value)};
+        table->client_to_screen(self, p);
+        return p;
+    };
     switch (message)
     {
     case platform::WM_PAINT:
-    {
-        platform::ui::CDC dc;
-        dc.CreateWindowDC(self);
-        platform::RECT client{};
-        table->client_rect(self, client);
-        dc.FillSolidRect(0, 0, client.right, client.bottom, m_background);
-        draw_close_button(dc, client.right);
-        platform::ui::GdiFlush();
-        table->validate(self);
-        return 0;
-    }
+        paint_filled(*table, self, m_background, [this](platform::ui::CDC &dc, int width) { draw_close_button(dc, width); });
+        return true;
+    case platform::WM_SIZE:
+        on_size(low_word(lparam) & 0xFFFF, high_word(lparam) & 0xFFFF);
+        return false;
+    case platform::WM_MOVE:
+        // Moved (also by the window manager): the foot follows.
+        m_window = table->window_rect(self);
+        place_foot();
+        return false;
     case platform::WM_TIMER:
     {
+        if (wparam == kFadeTimer)
+        {
+            m_fade_alpha = std::min(255, m_fade_alpha + 255 * static_cast<int>(kFadeStepMs) / kFadeMs + 1);
+            table->set_window_alpha(self, static_cast<uint8_t>(m_fade_alpha));
+            if (m_fade_alpha >= 255)
+                table->kill_timer(self, kFadeTimer);
+            return true;
+        }
         const platform::HWND active = table->active_window();
-        const bool other = active != nullptr && active != self && !table->is_child(self, active);
+        const bool other = active != nullptr && active != self && !table->is_child(self, active) &&
+                           table->get_parent(active) != self;
         on_timer(wparam, other);
-        return 0;
+        return true;
+    }
+    case platform::WM_ACTIVATE:
+    {
+        // Deactivated in favour of another window of this program (a window of another one is
+        // no window of the table here).
+        const auto other = reinterpret_cast<platform::HWND>(lparam);
+        if ((wparam & 0xFFFF) == platform::WA_INACTIVE && other != nullptr && other != self && table->is_window(other) &&
+            !table->is_child(self, other) && table->get_parent(other) != self)
+        {
+            hide();
+            return true;
+        }
+        return false;
     }
     case platform::WM_KEYDOWN:
         on_key_down(static_cast<unsigned>(wparam));
-        return 0;
+        return true;
     case platform::WM_NCHITTEST:
-        return hit_test({low_word(lparam), high_word(lparam)});
+        result = hit_test({low_word(lparam), high_word(lparam)});
+        return true;
     case platform::WM_MOUSEMOVE:
-        on_mouse_move({low_word(lparam), high_word(lparam)});
-        return 0;
+        if (m_track_zone != 0)
+            track(screen_of(lparam));
+        else
+            on_mouse_move({low_word(lparam), high_word(lparam)});
+        return true;
     case platform::WM_LBUTTONDOWN:
-        on_left_down({low_word(lparam), high_word(lparam)});
-        return 0;
-    case platform::WM_LBUTTONUP:
-        on_left_up({low_word(lparam), high_word(lparam)});
-        return 0;
-    default:
-        return table->def_window_proc(self, message, wparam, lparam);
+    {
+        // A press on the frame or the caption starts the system's size or move for that part.
+        const platform::POINT screen = screen_of(lparam);
+        const int zone = hit_test(screen);
+        if (zone == platform::HTCAPTION)
+            table->send(self, platform::WM_SYSCOMMAND, platform::SC_MOVE | platform::HTCAPTION, point_lparam(screen.x, screen.y));
+        else if (zone >= platform::HTLEFT && zone <= platform::HTBOTTOMRIGHT)
+            table->send(self, platform::WM_SYSCOMMAND, platform::SC_SIZE | static_cast<unsigned>(zone - platform::HTLEFT + 1),
+                        point_lparam(screen.x, screen.y));
+        else
+            on_left_down({low_word(lparam), high_word(lparam)});
+        return true;
     }
+    case platform::WM_LBUTTONUP:
+        if (m_track_zone != 0)
+            end_tracking();
+        else
+            on_left_up({low_word(lparam), high_word(lparam)});
+        return true;
+    case platform::WM_SYSCOMMAND:
+    {
+        const unsigned command = static_cast<unsigned>(wparam) & 0xFFF0;
+        if (command != platform::SC_MOVE && command != platform::SC_SIZE)
+            return false;
+        static constexpr int sides[] = {platform::HTLEFT,    platform::HTRIGHT,    platform::HTTOP,
+                                        platform::HTTOPLEFT, platform::HTTOPRIGHT, platform::HTBOTTOM,
+                                        platform::HTBOTTOMLEFT, platform::HTBOTTOMRIGHT};
+        const unsigned part = static_cast<unsigned>(wparam) & 0xF;
+        const int zone = command == platform::SC_MOVE ? platform::HTCAPTION
+                         : part >= 1 && part <= 8   ? sides[part - 1]
+                                                    : 0;
+        if (zone != 0)
+            start_tracking(zone, {low_word(lparam), high_word(lparam)});
+        return true;
+    }
+    case platform::WM_CAPTURECHANGED:
+        if (reinterpret_cast<platform::HWND>(lparam) != self)
+        {
+            m_track_zone = 0;
+            on_capture_lost();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CBalloonDialog::start_tracking(int zone, const platform::POINT &screen)
+{
+    m_track_zone = zone;
+    m_track_from = screen;
+    m_track_rect = m_window;
+    if (m_hwnd != nullptr)
+        if (platform::ui::window_table *table = platform::ui::window_table::current())
+            table->set_capture(m_hwnd);
+}
+
+void CBalloonDialog::track(const platform::POINT &screen)
+{
+    platform::ui::window_table *table = platform::ui::window_table::current();
+    if (m_track_zone == 0 || m_hwnd == nullptr || table == nullptr)
+        return;
+    const int dx = screen.x - m_track_from.x, dy = screen.y - m_track_from.y;
+    platform::RECT r = m_track_rect;
+    const int zone = m_track_zone;
+    if (zone == platform::HTCAPTION)
+        r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    else
+    {
+        // The frame keeps room for its corners and the caption strip.
+        if (zone == platform::HTLEFT || zone == platform::HTTOPLEFT || zone == platform::HTBOTTOMLEFT)
+            r.left = std::min(r.left + dx, r.right - 2 * kCorner);
+        if (zone == platform::HTRIGHT || zone == platform::HTTOPRIGHT || zone == platform::HTBOTTOMRIGHT)
+            r.right = std::max(r.right + dx, r.left + 2 * kCorner);
+        if (zone == platform::HTTOP || zone == platform::HTTOPLEFT || zone == platform::HTTOPRIGHT)
+            r.top = std::min(r.top + dy, r.bottom - kCaption - kBorder);
+        if (zone == platform::HTBOTTOM || zone == platform::HTBOTTOMLEFT || zone == platform::HTBOTTOMRIGHT)
+            r.bottom = std::max(r.bottom + dy, r.top + kCaption + kBorder);
+    }
+    m_window = r;
+    table->set_window_pos(m_hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                          platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+    place_foot();
+}
+
+void CBalloonDialog::end_tracking()
+{
+    m_track_zone = 0;
+    if (m_hwnd != nullptr)
+        if (platform::ui::window_table *table = platform::ui::window_table::current(); table != nullptr && table->get_capture() == m_hwnd)
+            table->release_capture();
 }
 
 intptr_t CBalloonDialog::open_link(const wchar_t *address)
@@ -469,8 +824,6 @@ bool CBalloonDialog::lay_out(const balloon_metrics &metrics, bool fallback)
             // A 200 x 80 window in place, then the body's own scroll size in it.
             m_window.right = m_window.left + 200;
             m_window.bottom = m_window.top + 80;
-            if (m_browser)
-                m_browser->set_bounds({8, 25, 200 - 8, 80 - 8});
             apply_window();
             measure(true);
             return true;
@@ -479,12 +832,9 @@ bool CBalloonDialog::lay_out(const balloon_metrics &metrics, bool fallback)
     }
     m_window = balloon_place(work_area(), {m_anchor.x, m_anchor.y}, balloon_window_size(width, height));
     m_placed = true;
-    // The fade-in needs a compositor; without one the window is shown at once.
-    m_visible = true;
-    if (m_browser)
-        m_browser->set_bounds({8, 25, m_window.right - m_window.left - 8, m_window.bottom - m_window.top - 8});
-    place_foot();
     apply_window();
+    show_faded();
+    place_foot();
     return true;
 }
 
@@ -494,6 +844,12 @@ void CBalloonDialog::place_foot()
     m_foot_visible = m_placed && m_show_foot && balloon_foot_points(m_window, {m_anchor.x, m_anchor.y}, points);
     for (int i = 0; i < 3; ++i)
         m_foot[i] = m_foot_visible ? points[i] : platform::POINT{0, 0};
+    if (m_foot_window.hwnd() == nullptr)
+        return;
+    if (m_foot_visible)
+        m_foot_window.place(m_foot);
+    else
+        m_foot_window.reset();
 }
 
 void CBalloonDialog::on_load_finished()
@@ -511,7 +867,9 @@ void CBalloonDialog::on_timer(uintptr_t id, bool other_active)
         return;
     if (id == kReadyTimer && m_timer1 && !m_laid_out)
         measure(false);
-    else if (id == kActiveTimer && other_active)
+    else if (id == kActiveTimer && other_active && m_visible)
+        // Only once shown: until then the view's own window is the active one, and a page slower
+        // than one check would never appear.
         hide();
 }
 
@@ -551,10 +909,19 @@ void CBalloonDialog::on_mouse_move(const platform::POINT &client)
 {
     const platform::RECT close = balloon_close_button(m_window.right - m_window.left);
     const bool hot = client.x >= close.left && client.x < close.right && client.y >= close.top && client.y < close.bottom;
-    if (hot != m_close_hot && m_hwnd != nullptr)
-        if (platform::ui::window_table *table = platform::ui::window_table::current())
-            table->invalidate(m_hwnd);
+    if (hot == m_close_hot)
+        return;
     m_close_hot = hot;
+    platform::ui::window_table *table = platform::ui::window_table::current();
+    if (m_hwnd == nullptr || table == nullptr)
+        return;
+    table->invalidate(m_hwnd);
+    // Over the button the mouse is held, so that leaving it is seen; let go once it is left,
+    // unless the button is pressed.
+    if (hot && table->get_capture() != m_hwnd)
+        table->set_capture(m_hwnd);
+    else if (!hot && !m_close_pressed && table->get_capture() == m_hwnd)
+        table->release_capture();
 }
 
 void CBalloonDialog::on_left_down(const platform::POINT &client)
@@ -569,7 +936,13 @@ void CBalloonDialog::on_left_up(const platform::POINT &client)
     const bool close = m_close_hot && m_close_pressed;
     m_close_pressed = false;
     if (close)
+    {
         hide();
+        return;
+    }
+    if (!m_close_hot && m_hwnd != nullptr)
+        if (platform::ui::window_table *table = platform::ui::window_table::current(); table != nullptr && table->get_capture() == m_hwnd)
+            table->release_capture();
 }
 
 void CBalloonDialog::on_capture_lost()

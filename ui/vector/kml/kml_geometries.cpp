@@ -243,7 +243,7 @@ void Point::create_shape(const CShapeParams &params, const Feature *owner, const
             style.hittable = owner != nullptr && owner->is_sensitive();
             style.skip_occlusion_probe = true;
             style.scale_with_exaggeration = false;
-            compound.add_icon(at, point2i(-static_cast<int>(w * fx), -static_cast<int>(h * fy)), image, style);
+            compound.add_icon(at, point2i{-static_cast<int>(w * fx), -static_cast<int>(h * fy)}, image, style);
             label_x = static_cast<int>(std::fabs(params.icon_scale) * 32 * (1 - fx) + 2);
             icon_drawn = true;
         }
@@ -265,7 +265,7 @@ void Point::create_shape(const CShapeParams &params, const Feature *owner, const
         style.lod = params.lod;
         style.halign = 3;
         style.valign = 3;
-        compound.add_text(at, point2i(label_x, 0), label.GetString(), style);
+        compound.add_text(at, point2i{label_x, 0}, label.GetString(), style);
     }
 }
 

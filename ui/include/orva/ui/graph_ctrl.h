@@ -144,6 +144,9 @@ struct graph_draw_context
 
 // Pixels of a length in millimetres at a dpi.
 inline int graph_mm_to_pixels(int dpi, double mm) { return static_cast<int>(dpi / 25.4 * mm); }
+// A geometric pen with flat ends of the style's index, width (at least 1, pixels at 96 dpi) and
+// colour, for axes, guides and series.
+void make_graph_style_pen(platform::ui::CPen &pen, const shape_line_style &style, int dpi);
 
 class graph_object_impl : public reference_counter_impl<graph_object_impl>
 {
@@ -441,13 +444,57 @@ public:
     explicit gobject_graph_impl(graph_data_container *owner) : graph_object_impl(owner) {}
     void measure(SIZE &out, graph_draw_context *) override { out = SIZE{0, 0}; }
 
+    // The stored points; a point-array series keeps its data range as points arrive.
+    virtual void push_back(const point_2<double> &point) = 0;
+    virtual void clear() = 0;
+    virtual const point_2<double> *points() const = 0;
+    virtual size_t count() const = 0;
+    virtual void get_data_range(double &min_x, double &max_x, double &min_y, double &max_y) const = 0;
+
     intrusive_ptr<graph_object_impl> x_axis, y_axis;
+    int32_t graph_style = 2; // gobject_graph::style_line_marker
+    point_marker_type marker_type = point_marker_square;
+    int32_t marker_size = 5;
+    shape_line_style marker_line_style{0, 1, {0, 0, 255, 255}};
+    shape_line_style line_style{0, 1, {0, 0, 255, 255}};
+    shape_fill_style fill_style{0, 0, {0, 255, 255, 255}};
     int32_t draw_order = 1; // 0 under the fills, 1 over them
+    double bar_width = 0;   // x-axis units; 0 is the automatic width
+    double bar_width_ratio = 0.5;
+};
+
+// The series the chart creates: its points in an array, the data range widened by every point
+// added since the last clear.
+class gobject_graph_pointarray_impl : public gobject_graph_impl
+{
+public:
+    explicit gobject_graph_pointarray_impl(graph_data_container *owner) : gobject_graph_impl(owner) {}
+    void draw(graph_draw_context *context) override;
+    void push_back(const point_2<double> &point) override;
+    void clear() override;
+    const point_2<double> *points() const override { return m_points.empty() ? nullptr : m_points.data(); }
+    size_t count() const override { return m_points.size(); }
+    void get_data_range(double &min_x, double &max_x, double &min_y, double &max_y) const override;
+
+private:
+    void draw_line(graph_draw_context &context) const;
+    void draw_markers(graph_draw_context &context) const;
+    void draw_bars(graph_draw_context &context) const;
+
+    double m_min_x = 0, m_max_x = 0, m_min_y = 0, m_max_y = 0;
+    std::vector<point_2<double>> m_points;
 };
 
 class gobject_graph : public graph_object
 {
 public:
+    enum graph_style : int32_t
+    {
+        style_marker = 0,
+        style_line = 1,
+        style_line_marker = 2,
+        style_bar = 3,
+    };
     enum graph_draw_order : int32_t
     {
         order_under_fills = 0,
@@ -461,6 +508,28 @@ public:
     gobject_axis get_y_axis() const;
     bool set_draw_order(graph_draw_order order);
     graph_draw_order get_draw_order() const;
+    // A changed style deselects the series.
+    bool set_graph_style(graph_style style);
+    graph_style get_graph_style() const;
+    bool set_line_style(const shape_line_style &style);
+    shape_line_style get_line_style() const;
+    bool set_fill_style(const shape_fill_style &style);
+    shape_fill_style get_fill_style() const;
+    // Limited to 3...16 pixels at 96 dpi.
+    bool set_marker_size(int size);
+    int get_marker_size() const;
+    // x-axis units; 0 makes the bars the ratio of the axis' pitch.
+    bool set_bar_width(double width);
+    double get_bar_width() const;
+    bool set_bar_width_ratio(double ratio);
+    double get_bar_width_ratio() const;
+    bool push_back(const point_2<double> &point);
+    bool clear();
+    size_t count() const;
+    const point_2<double> *points() const;
+    // Point i without a bound check.
+    const point_2<double> &operator[](size_t i) const { return graph()->points()[i]; }
+    bool get_data_range(double &min_x, double &max_x, double &min_y, double &max_y) const;
 
     gobject_graph_impl *graph() const noexcept { return static_cast<gobject_graph_impl *>(m_impl.get()); }
 };

@@ -77,6 +77,48 @@ inline std::string png_folder()
     return path.string();
 }
 
+// Rows of 0x00RRGGBB pixels, top down, written as PNG into the test output folder.
+inline bool write_pixels_png(const uint32_t *pixels, int width, int height, const std::string &name)
+{
+    bmp_io image;
+    if (!image.create_rgb(width, height))
+        return false;
+    for (int y = 0; y < height; ++y)
+    {
+        unsigned char *row = image.bits() + static_cast<size_t>(height - 1 - y) * image.scanline_bytes();
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+            row[3 * x] = static_cast<unsigned char>(p & 0xFF);
+            row[3 * x + 1] = static_cast<unsigned char>((p >> 8) & 0xFF);
+            row[3 * x + 2] = static_cast<unsigned char>((p >> 16) & 0xFF);
+        }
+    }
+    const std::string path = png_folder() + "/" + name + ".png";
+    return image.save_png(CStringW(path.c_str()).GetString());
+}
+
+// A context drawing into a top-down picture of its own.
+struct picture_target
+{
+    platform::ui::CDC dc;
+    platform::ui::CBitmap bitmap;
+    void *memory = nullptr;
+    bool make(int width, int height)
+    {
+        dc.CreateCompatibleDC(nullptr);
+        platform::ui::dib_layout layout;
+        layout.width = width;
+        layout.height = height;
+        layout.bottom_up = false;
+        if (!bitmap.CreateDIB(layout, nullptr, &memory))
+            return false;
+        dc.SelectObject(&bitmap);
+        return true;
+    }
+    const uint32_t *pixels() const { return static_cast<const uint32_t *>(memory); }
+};
+
 // Paints the window and its visible descendants into one picture and writes it as PNG.
 inline bool write_window_png(window_table &table, HWND root, const std::string &name)
 {
@@ -85,17 +127,10 @@ inline bool write_window_png(window_table &table, HWND root, const std::string &
     const int width = client.right, height = client.bottom;
     if (width <= 0 || height <= 0)
         return false;
-    platform::ui::CDC target;
-    target.CreateCompatibleDC(nullptr);
-    platform::ui::CBitmap bitmap;
-    platform::ui::dib_layout layout;
-    layout.width = width;
-    layout.height = height;
-    layout.bottom_up = false;
-    void *memory = nullptr;
-    if (!bitmap.CreateDIB(layout, nullptr, &memory))
+    picture_target picture;
+    if (!picture.make(width, height))
         return false;
-    target.SelectObject(&bitmap);
+    platform::ui::CDC &target = picture.dc;
     POINT origin{0, 0};
     table.client_to_screen(root, origin);
     const std::function<void(HWND)> draw = [&](HWND window) {
@@ -116,23 +151,7 @@ inline bool write_window_png(window_table &table, HWND root, const std::string &
     };
     draw(root);
     platform::ui::GdiFlush();
-    bmp_io image;
-    if (!image.create_rgb(width, height))
-        return false;
-    const auto *pixels = static_cast<const uint32_t *>(memory);
-    for (int y = 0; y < height; ++y)
-    {
-        unsigned char *row = image.bits() + static_cast<size_t>(height - 1 - y) * image.scanline_bytes();
-        for (int x = 0; x < width; ++x)
-        {
-            const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
-            row[3 * x] = static_cast<unsigned char>(p & 0xFF);
-            row[3 * x + 1] = static_cast<unsigned char>((p >> 8) & 0xFF);
-            row[3 * x + 2] = static_cast<unsigned char>((p >> 16) & 0xFF);
-        }
-    }
-    const std::string path = png_folder() + "/" + name + ".png";
-    return image.save_png(CStringW(path.c_str()).GetString());
+    return write_pixels_png(picture.pixels(), width, height, name);
 }
 
 inline const char *frame_menu_config()

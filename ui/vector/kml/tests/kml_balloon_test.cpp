@@ -582,6 +582,8 @@ TEST_F(KmlBalloonWindow, EscapeCloseButtonAndAnotherActiveWindowHide)
     EXPECT_FALSE(std::filesystem::exists(page)) << "the page goes with the window";
     EXPECT_EQ(kml->balloon(), b) << "the object stays";
 
+    open(L"Described").on_timer(2, true);
+    EXPECT_TRUE(kml->balloon()->has_window()) << "not before it is shown";
     b = laid_out();
     b->on_timer(2, true);
     EXPECT_FALSE(b->has_window());
@@ -642,14 +644,94 @@ TEST_F(KmlBalloonWindow, LinksGoToTheHandlerOrTheOpenerByItsRules)
     EXPECT_TRUE(b.has_window()) << "the balloon stays";
 }
 
-// With a window table the balloon is a popup window of the core: its timers are the window's,
-// the layout moves and shows it, its messages reach the logic, and hiding destroys it.
-TEST_F(KmlBalloonWindow, OnTheCoreTheBalloonIsAPopupWindow)
+namespace
+{
+// The balloon and its foot as a screen would show them: each window's picture inside its region,
+// over a grey desktop.
+bool write_shaped_png(platform::ui::window_table &table, const std::vector<platform::HWND> &windows,
+                      const platform::RECT &area, const std::string &name)
+{
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    ORVA::shell_tests::picture_target picture;
+    if (!picture.make(width, height))
+        return false;
+    platform::ui::CDC &target = picture.dc;
+    target.FillSolidRect(0, 0, width, height, 0x909090);
+    for (const platform::HWND w : windows)
+    {
+        if (!table.is_window(w) || !table.is_visible(w))
+            continue;
+        table.update_window(w);
+        const platform::RECT r = table.window_rect(w);
+        std::vector<platform::RECT> shape;
+        platform::ui::CRgn clip;
+        clip.CreateRectRgn(0, 0, 0, 0);
+        if (!table.window_region(w, shape))
+            shape.push_back({0, 0, r.right - r.left, r.bottom - r.top});
+        for (const platform::RECT &part : shape)
+        {
+            platform::ui::CRgn piece;
+            piece.CreateRectRgn(part.left, part.top, part.right, part.bottom);
+            clip.CombineRgn(&clip, &piece, platform::ui::RGN_OR);
+        }
+        clip.OffsetRgn(r.left - area.left, r.top - area.top);
+        target.SelectClipRgn(&clip);
+        platform::ui::CDC source;
+        source.CreateWindowDC(w);
+        target.BitBlt(r.left - area.left, r.top - area.top, r.right - r.left, r.bottom - r.top, &source, 0, 0,
+                      platform::ui::SRCCOPY);
+        target.SelectClipRgn(nullptr);
+    }
+    platform::ui::GdiFlush();
+    return ORVA::shell_tests::write_pixels_png(picture.pixels(), width, height, name);
+}
+
+platform::LPARAM client_point(int x, int y)
+{
+    return static_cast<platform::LPARAM>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
+}
+
+// The virtual clock forward in steps of the fade's timer, each step's messages handled.
+void run_for(platform::ui::window_table &table, uint32_t ms)
+{
+    for (uint32_t done = 0; done < ms; done += 20)
+    {
+        table.advance(20);
+        platform::ui::MSG message{};
+        while (table.peek(message))
+            table.dispatch(message);
+    }
+}
+} // namespace
+
+// With a window table the balloon is the dialog of template 2003 with its browser control, owned
+// by the view, and a foot window: timers of the window, the rounded shape and the triangle as
+// window regions, the fade, the close button holding the mouse, moving and sizing from the frame
+// (the browser placed again each time), and hiding on Escape or when another window of the
+// program is activated.
+TEST_F(KmlBalloonWindow, OnTheCoreTheBalloonIsADialogWithItsFoot)
 {
     platform::ui::window_table table;
-    test_balloon &b = open(L"Described");
+    platform::ui::window_params view_params;
+    view_params.class_name = platform::ui::STATIC_CLASS;
+    view_params.style = platform::WS_POPUP | platform::WS_VISIBLE;
+    view_params.rect = {0, 0, 1920, 1080};
+    const platform::HWND view_window = table.create_window(view_params);
+    ORVA::CWnd view;
+    view.Attach(view_window);
+
+    ASSERT_TRUE(kml->show_balloon(&view, {960, 700}, true, find(kml->feature().get(), L"Described"), nullptr));
+    test_balloon &b = *g_last_balloon;
     const platform::HWND w = b.hwnd();
-    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w, nullptr) << "the dialog of template 2003";
+    EXPECT_EQ(table.class_name(w), platform::ui::DIALOG_CLASS);
+    EXPECT_EQ(table.owner(w), view_window);
+    const platform::HWND control = table.child_by_id(w, 3088);
+    ASSERT_NE(control, nullptr) << "the browser control";
+    const platform::HWND foot = b.foot().hwnd();
+    ASSERT_NE(foot, nullptr);
+    EXPECT_EQ(table.owner(foot), view_window);
+    EXPECT_FALSE(table.is_visible(foot));
     EXPECT_TRUE(table.has_timer(w, 1));
     EXPECT_TRUE(table.has_timer(w, 2));
     EXPECT_FALSE(table.is_visible(w)) << "invisible until measured";
@@ -664,19 +746,83 @@ TEST_F(KmlBalloonWindow, OnTheCoreTheBalloonIsAPopupWindow)
     b.scripted->answer(L"300,200,250,complete");
     EXPECT_FALSE(table.has_timer(w, 1)) << "stopped once laid out";
     EXPECT_TRUE(table.is_visible(w));
-    const platform::RECT r = table.window_rect(w);
-    EXPECT_EQ(rect_text(r), rect_text({815, 411, 1105, 650}));
+    EXPECT_EQ(table.active_window(), w) << "shown active";
+    EXPECT_EQ(rect_text(table.window_rect(w)), rect_text({815, 411, 1105, 650}));
+    EXPECT_EQ(rect_text(table.window_rect(control)), rect_text({8, 25, 282, 231})) << "(8, 25), 16 and 33 less";
 
-    const auto lparam = [](int x, int y) {
-        return static_cast<platform::LPARAM>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
-    };
-    // The window's own picture: the balloon's background and the close button, hot.
-    table.send(w, platform::WM_MOUSEMOVE, 0, lparam(290 - 16, 14));
+    // Faded in over 200 ms.
+    EXPECT_EQ(table.window_alpha(w), 0);
+    run_for(table, 100);
+    EXPECT_GT(table.window_alpha(w), 100);
+    EXPECT_LT(table.window_alpha(w), 160);
+    run_for(table, 120);
+    EXPECT_EQ(table.window_alpha(w), 255);
+    EXPECT_FALSE(table.has_timer(w, 3));
+
+    // The rounded rectangle: the corner pixel is outside, a pixel 10 in along the edge inside.
+    std::vector<platform::RECT> shape;
+    ASSERT_TRUE(table.window_region(w, shape));
+    EXPECT_NE(table.window_from_point({815, 411}), w);
+    EXPECT_EQ(table.window_from_point({825, 411}), w);
+    EXPECT_NE(table.window_from_point({1104, 649}), w);
+    EXPECT_EQ(table.window_from_point({830, 430}), w);
+    // The foot: the triangle's bounding rectangle, the triangle as its region, shown.
+    EXPECT_EQ(points_text(b.foot_points()), "(993,649)(1023,649)(960,700)");
+    EXPECT_TRUE(table.is_visible(foot));
+    EXPECT_EQ(rect_text(table.window_rect(foot)), rect_text({960, 649, 1024, 701}));
+    EXPECT_EQ(table.window_from_point({988, 670}), foot) << "inside the triangle";
+    EXPECT_NE(table.window_from_point({1020, 670}), foot) << "beside it";
+    EXPECT_EQ(table.send(foot, platform::WM_MOUSEACTIVATE, 0, 0), platform::MA_NOACTIVATEANDEAT);
+
+    // The close button: hot, with the mouse held, and let go when left.
+    table.send(w, platform::WM_MOUSEMOVE, 0, client_point(290 - 16, 14));
     EXPECT_TRUE(b.close_hot());
-    ASSERT_TRUE(ORVA::shell_tests::write_window_png(table, w, "KmlBalloonWindow.OnTheCoreTheBalloonIsAPopupWindow"));
-    EXPECT_EQ(table.send(w, platform::WM_NCHITTEST, 0, lparam(900, 420)), platform::HTCAPTION);
-    EXPECT_EQ(table.send(w, platform::WM_NCHITTEST, 0, lparam(816, 412)), platform::HTTOPLEFT);
+    EXPECT_EQ(table.get_capture(), w);
+    ASSERT_TRUE(write_shaped_png(table, {w, foot}, {780, 380, 1140, 720}, "KmlBalloonWindow.OnTheCoreTheBalloonIsADialogWithItsFoot"));
+    table.send(w, platform::WM_MOUSEMOVE, 0, client_point(200, 14));
+    EXPECT_FALSE(b.close_hot());
+    EXPECT_EQ(table.get_capture(), nullptr);
+    EXPECT_EQ(table.send(w, platform::WM_NCHITTEST, 0, client_point(900, 420)), platform::HTCAPTION);
+    EXPECT_EQ(table.send(w, platform::WM_NCHITTEST, 0, client_point(816, 412)), platform::HTTOPLEFT);
+
+    // Moved from the caption strip: the foot follows.
+    table.send(w, platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, client_point(100, 12));
+    EXPECT_EQ(b.tracking_zone(), platform::HTCAPTION);
+    EXPECT_EQ(table.get_capture(), w);
+    table.send(w, platform::WM_MOUSEMOVE, platform::MK_LBUTTON, client_point(130, 2));
+    table.send(w, platform::WM_LBUTTONUP, 0, client_point(100, 12));
+    EXPECT_EQ(b.tracking_zone(), 0);
+    EXPECT_EQ(table.get_capture(), nullptr);
+    EXPECT_EQ(rect_text(table.window_rect(w)), rect_text({845, 401, 1135, 640}));
+    EXPECT_EQ(points_text(b.foot_points()), "(1023,639)(1053,639)(960,700)");
+    // Sized from the bottom-right corner: shape and browser follow the new size.
+    table.send(w, platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, client_point(287, 236));
+    EXPECT_EQ(b.tracking_zone(), platform::HTBOTTOMRIGHT);
+    table.send(w, platform::WM_MOUSEMOVE, platform::MK_LBUTTON, client_point(337, 256));
+    table.send(w, platform::WM_LBUTTONUP, 0, client_point(337, 256));
+    EXPECT_EQ(rect_text(table.window_rect(w)), rect_text({845, 401, 1185, 660}));
+    EXPECT_EQ(rect_text(table.window_rect(control)), rect_text({8, 25, 332, 251}));
+    EXPECT_NE(table.window_from_point({1184, 659}), w);
+    EXPECT_EQ(table.window_from_point({1182, 645}), w);
+    // Moved from outside (a window manager would): the foot follows.
+    table.set_window_pos(w, nullptr, 700, 300, 340, 259, platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+    EXPECT_EQ(points_text(b.foot_points()), "(911,558)(941,558)(960,700)");
+    EXPECT_EQ(rect_text(table.window_rect(foot)), rect_text({911, 558, 961, 701}));
+
+    // Escape destroys the window and its foot; the object stays.
     table.send(w, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);
-    EXPECT_FALSE(table.is_window(w)) << "Escape destroys the window";
+    EXPECT_FALSE(table.is_window(w));
+    EXPECT_FALSE(table.is_window(foot));
     EXPECT_EQ(kml->balloon(), &b);
+
+    // Another window of the program activated hides the next balloon at once; the view's own
+    // balloon comes back with the next request.
+    ASSERT_TRUE(kml->show_balloon(&view, {960, 700}, true, find(kml->feature().get(), L"Described"), nullptr));
+    b.on_load_finished();
+    b.scripted->answer(L"300,200,250,complete");
+    const platform::HWND second = b.hwnd();
+    ASSERT_TRUE(table.is_visible(second));
+    table.set_active_window(view_window);
+    EXPECT_FALSE(table.is_window(second)) << "deactivated in favour of the view";
+    view.Detach();
 }

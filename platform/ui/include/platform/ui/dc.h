@@ -149,6 +149,8 @@ public:
     // The pixels whose centres lie inside the ellipse or the polygon.
     bool CreateEllipticRgn(int left, int top, int right, int bottom);
     bool CreatePolygonRgn(const POINT *points, int count, int fill_mode);
+    // A rectangle whose corners are quarters of an ellipse of width x height.
+    bool CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height);
     // This region becomes a combination of the two (either may be this one); the region type.
     int CombineRgn(CRgn *a, CRgn *b, int mode);
     int CopyRgn(CRgn *source) { return CombineRgn(source, nullptr, RGN_COPY); }
@@ -156,6 +158,8 @@ public:
     int OffsetRgn(int dx, int dy);
     bool PtInRegion(int x, int y) const noexcept;
     int GetRgnBox(LPRECT rect) const noexcept;
+    // The rectangles the region is made of (GetRegionData's), top to bottom.
+    std::vector<RECT> GetRects() const;
     static CRgn *FromHandle(HGDIOBJ object) noexcept;
 };
 

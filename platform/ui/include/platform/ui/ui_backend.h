@@ -36,6 +36,10 @@ public:
     // The raise of a forced foreground switch: the window on top with the input focus.
     virtual void raise(HWND /*window*/) {}
 
+    // Whether the window can be blended (false without a compositor); the table's alpha of a
+    // window reaches the native one only then.
+    virtual bool can_set_transparent(HWND /*window*/) { return false; }
+
     // The X display and the X window of a window, for GL surfaces (null and 0: none).
     virtual void *native_display() { return nullptr; }
     virtual unsigned long native_window(HWND /*window*/) { return 0; }

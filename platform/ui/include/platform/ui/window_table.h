@@ -299,6 +299,19 @@ public:
     ui_backend *set_backend(ui_backend *backend);
     ui_backend *backend() const noexcept;
 
+    // The window's region (SetWindowRgn): the part of it that is shown and takes the mouse, as
+    // rectangles in window coordinates; an empty list gives the whole window back. A native
+    // backend shapes the window to it.
+    bool set_window_region(HWND window, std::vector<RECT> region, bool redraw = true);
+    // False, and an empty list, when the window has no region.
+    bool window_region(HWND window, std::vector<RECT> &region) const;
+    // Whether a window of the display can be blended (a native display needs a compositor);
+    // headless the alpha is only recorded, and the answer is yes.
+    bool can_set_transparent(HWND window);
+    // The window's opacity, 255 opaque (what is shown is opaque where blending cannot be done).
+    bool set_window_alpha(HWND window, uint8_t alpha);
+    uint8_t window_alpha(HWND window) const;
+
     // The model of a standard control (null for other windows or another model type).
     control_model *model(HWND window) const;
     template <class Model> Model *model_as(HWND window) const { return dynamic_cast<Model *>(model(window)); }

@@ -49,6 +49,7 @@ public:
     bool set_cursor(HWND window, int resource_id) override;
     bool set_module_cursor(HWND window, HMODULE module, int resource_id) override;
     void raise(HWND window) override;
+    bool can_set_transparent(HWND window) override;
     void *native_display() override;
     unsigned long native_window(HWND window) override;
     unsigned long native_gl_window(HWND window, unsigned long visual_id) override;

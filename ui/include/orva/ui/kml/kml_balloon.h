@@ -94,12 +94,42 @@ int balloon_hit_test(const platform::RECT &window, const platform::POINT &point)
 // The close button in the window's client coordinates.
 platform::RECT balloon_close_button(int client_width);
 
+// The balloon's pointer: an invisible popup window owned by the view that, once shown, is the
+// triangle from the balloon's edge to the anchor (its window region), filled with the balloon's
+// background. It never takes the activation or a click.
+class CBalloonFoot
+{
+public:
+    CBalloonFoot() = default;
+    CBalloonFoot(const CBalloonFoot &) = delete;
+    CBalloonFoot &operator=(const CBalloonFoot &) = delete;
+    ~CBalloonFoot() { destroy(); }
+
+    // The window, hidden (registered plain class, no title); false without a window table.
+    bool create(platform::HWND owner);
+    void destroy();
+    // Hidden with its points cleared.
+    void reset();
+    // A changed triangle: the triangle's bounding rectangle and the triangle as region, shown
+    // without activation.
+    void place(const platform::POINT points[3]);
+    platform::HWND hwnd() const noexcept { return m_hwnd; }
+    intptr_t window_message(unsigned message, uintptr_t wparam, intptr_t lparam);
+
+    uint32_t color = 0x00FFFFFF;
+    platform::POINT points[3]{};
+    int cursor = platform::IDC_ARROW;
+
+private:
+    platform::HWND m_hwnd = nullptr;
+};
+
 // The balloon window of one document and the page it shows. The object lives with the document;
 // hiding destroys only the window, and the page file goes with the window or the object.
 class CBalloonDialog
 {
 public:
-    CBalloonDialog() = default;
+    CBalloonDialog();
     CBalloonDialog(const CBalloonDialog &) = delete;
     CBalloonDialog &operator=(const CBalloonDialog &) = delete;
     virtual ~CBalloonDialog();
@@ -107,8 +137,8 @@ public:
     // Deletes the previous page and starts over with this one.
     void prepare(const pathname &page, KMLFileHandler *handler, const point2i &anchor, bool show_foot,
                  uint32_t background);
-    // Creates the window on the page, owned by the view's window: starts timers 1 and 2 and
-    // navigates the browser to the page.
+    // Creates the foot and the dialog (template 2003) on the page, both owned by the view's
+    // window: starts timers 1 and 2 and navigates the browser to the page.
     virtual bool open(CWnd *owner);
     bool has_window() const noexcept { return m_has_window; }
     // Destroys the window (and its foot), when there is one, and deletes the page.
@@ -117,7 +147,8 @@ public:
     // --- What the window and its browser report ---------------------------------------------------
     void on_load_finished();
     // Timer 1 (every second): the ready state until the page is measured. Timer 2 (every 250 ms):
-    // other_active says another window of the process is active, which hides the balloon.
+    // other_active says another window of the process is active, which hides the balloon once it
+    // is shown.
     void on_timer(uintptr_t id, bool other_active = false);
     // True allows the navigation; once laid out every navigation but one inside an "about:blank"
     // frame is vetoed and its address goes to the handler, else to the link opener.
@@ -129,6 +160,8 @@ public:
     void on_left_up(const platform::POINT &client);
     void on_capture_lost();
     int hit_test(const platform::POINT &screen) const;
+    // A new size of the window: its rounded shape, the browser at (8, 25) and the foot again.
+    void on_size(int width, int height);
 
     // --- The window's state ----------------------------------------------------------------------
     const platform::RECT &window_rect() const noexcept { return m_window; }
@@ -140,8 +173,12 @@ public:
     bool close_pressed() const noexcept { return m_close_pressed; }
     balloon_browser *browser() const noexcept { return m_browser.get(); }
     platform::HWND hwnd() const noexcept { return m_hwnd; }
-    // The popup window's messages: paint, timers, keys, hit-testing and the close button.
-    intptr_t window_message(unsigned message, uintptr_t wparam, intptr_t lparam);
+    const CBalloonFoot &foot() const noexcept { return m_foot_window; }
+    // The size or move started from a hit zone and not yet ended (0: none).
+    int tracking_zone() const noexcept { return m_track_zone; }
+    // The dialog's messages: paint, size, timers, keys, activation, hit-testing, the close button
+    // and moving or sizing from the frame. False leaves a message to the dialog.
+    bool window_message(unsigned message, uintptr_t wparam, intptr_t lparam, intptr_t &result);
 
     // The measuring script: scroll size, content width and ready state as parse_balloon_metrics
     // reads them.
@@ -174,10 +211,24 @@ protected:
     bool lay_out(const balloon_metrics &metrics, bool fallback);
     void place_foot();
     void hide() { destroy_window(); }
+    // Shows the placed window: faded in over 200 ms where windows can be blended, else at once.
+    void show_faded();
+    // Moving or sizing from the frame (the system command of a hit zone), by the pointer.
+    void start_tracking(int zone, const platform::POINT &screen);
+    void track(const platform::POINT &screen);
+    void end_tracking();
 
     std::unique_ptr<balloon_browser> m_browser;
-    // The core's popup window, when there is a window table (the backend gives it its native form).
+    // The dialog on template 2003, when there is a window table (the backend gives it its native
+    // form); the object stays after its window until the next one, as a procedure of it may
+    // still be running when it goes.
+    std::unique_ptr<class balloon_dialog_window> m_dialog;
     platform::HWND m_hwnd = nullptr;
+    CBalloonFoot m_foot_window;
+    int m_fade_alpha = 255;
+    int m_track_zone = 0;
+    platform::POINT m_track_from{0, 0};
+    platform::RECT m_track_rect{0, 0, 0, 0};
     bool m_has_window = false;
     bool m_visible = false;
     bool m_timer1 = false;

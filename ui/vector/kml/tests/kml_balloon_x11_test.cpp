@@ -1,0 +1,234 @@
+// The balloon of a placemark under an X server through the native backend: the page loads in the
+// dialog's browser while the dialog is still hidden, the window is measured, placed above the
+// clicked point with its rounded shape and its foot, the description's table is there and its
+// script never ran, a real click on a ".kmz" link is vetoed and reaches the plug-in's handler, a
+// click into the view hides it, and the screen is written as a picture. Skipped when no display
+// answers.
+#include "kml_test_support.h"
+
+#include <orva/ui/kml/kml_balloon.h>
+#include <orva/ui/kml/kml_document.h>
+#include <orva/ui/winapp.h>
+#include <orva/ui/wnd.h>
+
+#include <platform/ui/dc.h>
+
+#include "wx_test_support.h"
+
+#include <X11/extensions/XTest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace ORVA;
+using namespace ORVA::KML;
+using platform::ui::window_table;
+using wx_test::backend;
+
+constexpr platform::COLORREF kViewColour = 0xE0C8B4; // 0x00BBGGRR: the view's light blue
+
+class recording_handler final : public KMLFileHandler
+{
+public:
+    bool OpenLinkedFile(const wchar_t *address) override
+    {
+        seen.emplace_back(address);
+        const std::wstring text(address);
+        const std::wstring file = text.substr(0, text.find(L'#'));
+        return file.size() > 4 && file.compare(file.size() - 4, 4, L".kmz") == 0;
+    }
+    std::vector<std::wstring> seen;
+};
+
+class KmlBalloonX11 : public kml_test::fixture
+{
+protected:
+    void SetUp() override
+    {
+        fixture::SetUp();
+        if (backend() == nullptr)
+            GTEST_SKIP() << "no X display answers";
+        const char *old = std::getenv("TMPDIR");
+        had_tmpdir = old != nullptr;
+        saved_tmpdir = old != nullptr ? old : "";
+        setenv("TMPDIR", folder.path().c_str(), 1);
+        table = std::make_unique<window_table>(window_table::clock_kind::system_clock);
+        backend()->install(*table);
+    }
+    void TearDown() override
+    {
+        if (table != nullptr)
+        {
+            for (platform::HWND w : table->top_level_windows())
+                table->destroy_window(w);
+            backend()->uninstall();
+            table.reset();
+        }
+        if (had_tmpdir)
+            setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        fixture::TearDown();
+    }
+    bool run_until(const std::function<bool()> &done, int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            platform::ui::MSG message{};
+            while (table->peek(message))
+                if (!table->pre_translate(message))
+                {
+                    table->translate_message(message);
+                    table->dispatch(message);
+                }
+            if (done())
+                return true;
+            backend()->pump(5);
+        }
+        return done();
+    }
+    std::wstring evaluate(balloon_browser &browser, const wchar_t *script)
+    {
+        bool done = false;
+        std::wstring answer = L"(failed)";
+        browser.run_script(script, [&](bool ok, const CStringW &result) {
+            done = true;
+            if (ok)
+                answer = result.GetString();
+        });
+        EXPECT_TRUE(run_until([&] { return done; }, 10000)) << "no answer to the script";
+        return answer;
+    }
+    Display *display() { return static_cast<Display *>(backend()->native_display()); }
+    void click(int x, int y)
+    {
+        XTestFakeMotionEvent(display(), -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display(), 1, True, CurrentTime);
+        XTestFakeButtonEvent(display(), 1, False, CurrentTime);
+        XFlush(display());
+    }
+
+    std::unique_ptr<window_table> table;
+    bool had_tmpdir = false;
+    std::string saved_tmpdir;
+};
+
+TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinksToTheHandler)
+{
+    CWinApp app(L"Rivora");
+    platform::ui::window_class cls;
+    cls.name = L"OrvaKmlTestView";
+    cls.procedure = [this](platform::HWND w, unsigned id, platform::WPARAM wp, platform::LPARAM lp) -> platform::LRESULT {
+        if (id == platform::WM_PAINT)
+        {
+            platform::ui::CDC dc;
+            dc.CreateWindowDC(w);
+            platform::RECT r{};
+            table->client_rect(w, r);
+            dc.FillSolidRect(0, 0, r.right, r.bottom, kViewColour);
+            platform::ui::GdiFlush();
+            table->validate(w);
+            return 0;
+        }
+        return table->def_window_proc(w, id, wp, lp);
+    };
+    ASSERT_TRUE(table->register_class(std::move(cls)));
+    platform::ui::window_params params;
+    params.class_name = L"OrvaKmlTestView";
+    params.style = platform::WS_POPUP | platform::WS_VISIBLE;
+    params.rect = {0, 0, 1024, 768};
+    const platform::HWND view_window = table->create_window(params);
+    ASSERT_NE(view_window, nullptr);
+    CWnd view;
+    view.Attach(view_window);
+    ASSERT_TRUE(run_until([&] { return backend()->native_window(view_window) != 0; }, 5000));
+    // The user clicks the view first, as for a placemark: the view has the focus.
+    click(100, 100);
+    ASSERT_TRUE(run_until([&] { return table->get_focus() == view_window; }, 5000));
+
+    kml_test::write_file(at("doc.kml"),
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+                         "<Document><Placemark><name>Gauge</name><description><![CDATA["
+                         "<table id=\"t\"><tr><th>Level</th><td>3.2 m</td></tr><tr><th>Flow</th><td>41 m3/s</td></tr></table>"
+                         "<script>document.body.innerHTML='<h1>SCRIPT RAN</h1>';</script>"
+                         "<p><a id=\"k\" href=\"other.kmz#p\" style=\"font-size:20px\">other.kmz</a></p>"
+                         "]]></description></Placemark></Document></kml>");
+    intrusive_ptr<Kml> kml(new Kml);
+    ASSERT_TRUE(kml->load(kml_test::wide(at("doc.kml")), nullptr));
+    auto *container = dynamic_cast<Container *>(kml->feature().get());
+    ASSERT_NE(container, nullptr);
+    ASSERT_FALSE(container->features.empty());
+    recording_handler handler;
+    const point2i anchor{500, 520};
+    ASSERT_TRUE(kml->show_balloon(&view, anchor, true, container->features.front().get(), &handler));
+    CBalloonDialog *balloon = kml->balloon();
+    ASSERT_NE(balloon, nullptr);
+    ASSERT_NE(balloon->browser(), nullptr) << "the backend's browser in the dialog's control 3088";
+
+    // Loaded and measured while hidden, then placed, shaped and shown.
+    ASSERT_TRUE(run_until([&] { return balloon->placed(); }, 20000)) << "the page was never measured";
+    const platform::HWND w = balloon->hwnd();
+    ASSERT_TRUE(table->is_visible(w));
+    const platform::RECT r = table->window_rect(w);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    EXPECT_GE(width, 216);
+    EXPECT_GE(height, 113);
+    EXPECT_LT(width, 600) << "a small table gives a small balloon";
+    EXPECT_EQ(r.bottom, anchor.y - 50) << "above the point";
+    EXPECT_EQ(r.left, anchor.x - width / 2) << "centred on it";
+    ASSERT_TRUE(balloon->foot_visible());
+    EXPECT_TRUE(table->is_visible(balloon->foot().hwnd()));
+
+    // The description's table is there; its script never ran.
+    EXPECT_EQ(evaluate(*balloon->browser(),
+                       L"(document.getElementById('t')?'table':'no table')+','+"
+                       L"(document.body.innerHTML.indexOf('SCRIPT RAN')<0?'no script':'script ran')"),
+              L"table,no script");
+
+    run_until([] { return false; }, 800);
+    const wx_test::x_picture screen = wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
+    ASSERT_FALSE(screen.pixels.empty());
+    EXPECT_TRUE(wx_test::write_png(screen, "KmlBalloonX11.APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinksToTheHandler"));
+    // The window's shape: its corner pixel shows the view, a pixel on its edge the balloon; the
+    // foot's triangle reaches the anchor.
+    const uint32_t view_pixel = 0xB4C8E0;
+    EXPECT_EQ(screen.at(r.left, r.top), view_pixel) << "the rounded corner is cut";
+    EXPECT_EQ(screen.at(r.left + 2, r.top + 12), 0xFFFFFFu) << "the balloon's background";
+    const platform::POINT *foot = balloon->foot_points();
+    const int mid_x = (foot[0].x + foot[1].x + foot[2].x) / 3, mid_y = (foot[0].y + foot[1].y + foot[2].y) / 3;
+    EXPECT_EQ(screen.at(mid_x, mid_y), 0xFFFFFFu) << "inside the foot";
+    EXPECT_EQ(screen.at(anchor.x + 40, anchor.y - 5), view_pixel) << "beside the foot";
+    // The page is drawn in the browser at (8, 25): the heading's and the table's dark pixels.
+    int dark = 0;
+    for (int y = r.top + 25; y < r.bottom - 8; ++y)
+        for (int x = r.left + 8; x < r.right - 8; ++x)
+            if ((screen.at(x, y) & 0xFFFF) < 0x6060 && (screen.at(x, y) >> 16) < 0x60)
+                ++dark;
+    EXPECT_GT(dark, 100) << "the page's text and borders";
+
+    // A real click on the link: vetoed, and the handler has it.
+    const std::wstring box = evaluate(*balloon->browser(),
+                                      L"(function(){var r=document.getElementById('k').getBoundingClientRect();"
+                                      L"return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
+    ASSERT_NE(box.find(L','), std::wstring::npos) << "the link is laid out";
+    const int x = std::stoi(box), y = std::stoi(box.substr(box.find(L',') + 1));
+    click(r.left + 8 + x, r.top + 25 + y);
+    ASSERT_TRUE(run_until([&] { return !handler.seen.empty(); }, 10000)) << "the click never reached the handler";
+    const std::wstring &seen = handler.seen.back();
+    ASSERT_GE(seen.size(), 11u);
+    EXPECT_EQ(seen.substr(seen.size() - 11), L"other.kmz#p");
+    run_until([] { return false; }, 300);
+    EXPECT_TRUE(balloon->has_window()) << "the balloon stays";
+
+    // A real click into the view, where the focus still is, hides the balloon.
+    click(100, 100);
+    EXPECT_TRUE(run_until([&] { return !balloon->has_window(); }, 5000)) << "a click elsewhere in the program";
+    EXPECT_FALSE(table->is_window(w));
+    EXPECT_EQ(kml->balloon(), balloon) << "the object stays with the document";
+    view.Detach();
+}
+} // namespace
