@@ -28,6 +28,11 @@ public:
     {
         return true;
     }
+    bool add_polyline(const latlon_line_t &, const __gls_compound_line_style &) override { return true; }
+    bool add_polygon(const latlon_line_t &, const std::list<latlon_line_t> &, const __gls_compound_fill_style &) override
+    {
+        return true;
+    }
     bool add_text(const latlonalt &, const point2i &, const wchar_t *, const __gls_compound_text_style &) override
     {
         return true;
@@ -36,8 +41,12 @@ public:
     bool remove_text(const void *) override { return true; }
     bool move_point_location(const void *, const latlonalt &, gls_altitude_mode) override { return true; }
     bool set_item_visible(const void *, bool) override { return true; }
+    bool set_linestyle(const void *, const shape_line_style &) override { return true; }
+    bool set_fillstyle(const void *, const shape_fill_style &) override { return true; }
+    bool set_visible(bool) override { return true; }
     bool hittest(const gls_hittest_info &, ident_set &) const override { return false; }
     bool finish(const intrusive_ptr<view3d> &, bool) override { return true; }
+    bool detach() override { return true; }
 
 private:
     bool made = false;

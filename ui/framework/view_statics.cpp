@@ -1,8 +1,9 @@
 // The objects the view library makes when it loads, in this order: its table of localised
 // texts, the user-interface configuration, the system configuration, the plane-zone extents of
-// the coordinate-system dialog, the icon factory, the map of shared menu handles, the cancel
-// exception, the editable graph's empty list, the angle input's default hemisphere letters and
-// the KML icon folder. They are destroyed in the reverse order when it unloads.
+// the coordinate-system dialog, the icon factory, the laser point loads' import dialog, the map
+// of shared menu handles, the cancel exception, the editable graph's empty list, the angle
+// input's default hemisphere letters and the KML icon folder. They are destroyed in the reverse
+// order when it unloads.
 #include <orva/ui/dms_input.h>
 #include <orva/ui/editable_graph.h>
 #include <orva/ui/menu_loader.h>
@@ -11,6 +12,7 @@
 #include <orva/ui/view_resources.h>
 #include <orva/ui/view_statics.h>
 #include <orva/ui/kml/kml_document.h>
+#include <orva/ui/pointdata/lp_data.h>
 
 #include <platform/ui/dc.h>
 
@@ -54,6 +56,11 @@ struct icon_factory_installer
 {
     icon_factory_installer() noexcept { platform::ui::install_icon_factory(); }
 } g_icon_factory_installer;
+// A laser point file without a usable definition asks the user through the library's dialog.
+struct lp_import_dialog_installer
+{
+    lp_import_dialog_installer() { LPData::set_import_dialog(&LPData::run_import_dialog); }
+} g_lp_import_dialog_installer;
 // The one implementation of each shared menu handle (toolbar drop-down menus).
 std::unordered_map<platform::HMENU, CORVAMenuImpl *> g_menu_handles;
 

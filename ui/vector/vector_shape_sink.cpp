@@ -1,4 +1,4 @@
-// The production drawing sink of the vector formats: every call goes to the real compound shape.
+// The production drawing sinks of the vector formats: every call goes to the real shape.
 #include <orva/ui/vector/vector_shape_sink.h>
 
 namespace ORVA
@@ -53,6 +53,16 @@ bool compound_shape_sink::set_item_visible(const void *ident, bool visible)
     return m_compound.set_item_visible(ident, visible);
 }
 
+bool compound_shape_sink::set_linestyle(const void *ident, const shape_line_style &style)
+{
+    return m_compound.set_linestyle(ident, style);
+}
+
+bool compound_shape_sink::set_fillstyle(const void *ident, const shape_fill_style &style)
+{
+    return m_compound.set_fillstyle(ident, style);
+}
+
 bool compound_shape_sink::hittest(const gls_hittest_info &info, ident_set &result) const
 {
     return m_compound.hittest(info, result);
@@ -61,5 +71,28 @@ bool compound_shape_sink::hittest(const gls_hittest_info &info, ident_set &resul
 bool compound_shape_sink::finish(const intrusive_ptr<view3d> &view, bool sort)
 {
     return m_compound.finish(view, sort);
+}
+
+// A new build replaces the shape wholesale: the old one is emptied first, so a view that still
+// holds it draws nothing of it.
+bool compound_points_shape_sink::create(glsRenderOrder order)
+{
+    m_points.clear();
+    m_points = gls_compound_points();
+    return m_points.create(order);
+}
+
+bool polylines3d_shape_sink::create()
+{
+    m_lines.clear();
+    m_lines = gls_polylines3d();
+    return m_lines.create();
+}
+
+bool point3d_shape_sink::create()
+{
+    m_points.clear();
+    m_points = gls_point3d();
+    return m_points.create();
 }
 } // namespace ORVA

@@ -104,4 +104,21 @@ bool set_module_cursor(HCURSOR cursor)
     const cursor_record *record = cursor_info(cursor);
     return record != nullptr && table().set_module_cursor(record->module, record->resource_id);
 }
+
+wait_cursor::wait_cursor()
+{
+    if (window_table *t = window_table::current())
+    {
+        m_previous = t->cursor();
+        m_set = true;
+        t->set_cursor(IDC_WAIT);
+    }
+}
+
+wait_cursor::~wait_cursor()
+{
+    // The table may have gone with the window it served; then nothing is shown any more.
+    if (window_table *t = window_table::current(); m_set && t != nullptr)
+        t->set_cursor(m_previous != 0 ? m_previous : IDC_ARROW);
+}
 } // namespace platform::ui

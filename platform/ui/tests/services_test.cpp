@@ -1,7 +1,8 @@
-// Menus with popups answered headless, the scripted common dialogs, path fitting and the
-// clipboard model.
+// Menus with popups answered headless, the scripted common dialogs, path fitting, the
+// clipboard model and the wait cursor.
 #include <platform/ui/clipboard_model.h>
 #include <platform/ui/common_dialogs.h>
+#include <platform/ui/cursors.h>
 #include <platform/ui/menus.h>
 #include <platform/ui/path_compact.h>
 #include <platform/ui/window_table.h>
@@ -221,6 +222,32 @@ TEST(UiClipboard, OpenIsExclusiveAndTextEndsAtItsTerminator)
     EXPECT_EQ(board->register_format(L"Rivora Shapes"), format);
     board->close();
     EXPECT_FALSE(board->set_data(CF_UNICODETEXT, text, sizeof text));
+}
+
+TEST(UiWaitCursor, NestedWaitsRestoreInTurnAndNoTableIsNoFault)
+{
+    {
+        // Made and ended while no table is installed.
+        wait_cursor none;
+    }
+    window_table table;
+    table.set_cursor(IDC_IBEAM);
+    {
+        wait_cursor outer;
+        EXPECT_EQ(table.cursor(), IDC_WAIT);
+        {
+            wait_cursor inner;
+            EXPECT_EQ(table.cursor(), IDC_WAIT);
+        }
+        EXPECT_EQ(table.cursor(), IDC_WAIT);
+    }
+    EXPECT_EQ(table.cursor(), IDC_IBEAM);
+    // Nothing shown before: the arrow afterwards.
+    table.set_cursor(0);
+    {
+        wait_cursor wait;
+    }
+    EXPECT_EQ(table.cursor(), IDC_ARROW);
 }
 } // namespace
 } // namespace platform::ui

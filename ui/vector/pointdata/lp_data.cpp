@@ -7,7 +7,10 @@
 #include <orva/scene/view3d.h>
 #include <orva/stdio_file_ex.h>
 #include <orva/ui/frame_wnd.h>
+#include <orva/ui/import_dialogs.h>
 #include <orva/ui/view_resources.h>
+
+#include <platform/ui/cursors.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -181,6 +184,26 @@ LPData::import_dialog LPData::set_import_dialog(import_dialog dialog)
     return previous;
 }
 
+int LPData::run_import_dialog(import_request &request)
+{
+    CORVAImportLPDataDialog dialog;
+    dialog.m_filename = request.path;
+    dialog.m_cs = request.conf.system;
+    dialog.m_columnCount = static_cast<int>(request.columns);
+    std::copy(std::begin(request.conf.indices), std::end(request.conf.indices), std::begin(dialog.m_indices));
+    if (request.preview != nullptr)
+        dialog.m_previewRows = *request.preview;
+    dialog.m_enableAll = request.several;
+    dialog.m_showAll = request.more;
+    const int result = static_cast<int>(dialog.DoModal());
+    if (result == platform::IDOK || result == CORVAImportLPDataDialog::kImportAll)
+    {
+        request.conf.system = dialog.m_cs;
+        std::copy(std::begin(dialog.m_indices), std::end(dialog.m_indices), std::begin(request.conf.indices));
+    }
+    return result;
+}
+
 // --- Lines
 // ------------------------------------------------------------------------------------------------------
 
@@ -318,6 +341,7 @@ bool LPData::load(std::FILE *stream, CORVAFrameProgress *progress, const Conf &c
     m_points.clear();
     if (!conf)
         return false;
+    const platform::ui::wait_cursor wait;
     const CCSToGRSConverter converter(conf.system, true);
     if (progress != nullptr)
     {
@@ -372,15 +396,14 @@ void LPData::calc_bounds()
 
 void LPData::create_shape(const intrusive_ptr<view3d> &view)
 {
-    gls_point3d shape;
-    shape.create();
-    shape.set_level(6, std::numeric_limits<unsigned>::max());
-    shape.reserve(
+    // The sink starts afresh: the previous cloud goes.
+    m_shape->create();
+    m_shape->set_level(6, std::numeric_limits<unsigned>::max());
+    m_shape->reserve(
         static_cast<unsigned>(std::min<size_t>(m_points.size(), std::numeric_limits<unsigned>::max())));
     for (const LPPoint &p : m_points)
-        shape.add_point(p.position, p.colour);
-    shape.finish(view);
-    m_shape = shape;
+        m_shape->add_point(p.position, p.colour);
+    m_shape->finish(view);
 }
 
 bool LPData::lookat(const intrusive_ptr<view3d> &view, bool animation) const
@@ -393,7 +416,7 @@ bool LPData::lookat(const intrusive_ptr<view3d> &view, bool animation) const
 void LPData::set_visible(bool visible)
 {
     m_visible = visible;
-    m_shape.set_visible(visible);
+    m_shape->set_visible(visible);
 }
 
 void LPData::set_visible(const intrusive_ptr<CORVAShapeItemImpl> &item, bool visible)
@@ -404,10 +427,10 @@ void LPData::set_visible(const intrusive_ptr<CORVAShapeItemImpl> &item, bool vis
 
 CORVATreeItem LPData::refresh_tree(const CORVATreeItem &parent) const
 {
+    // The tree's handlers may ask the item while it is inserted: the data stays alive meanwhile.
+    const intrusive_ptr<LPData> hold(const_cast<LPData *>(this));
     const pathname name = m_filename->filename().basename();
-    const CTreeItem item =
-        parent.InsertItem(name.c_str(), reinterpret_cast<uintptr_t>(static_cast<const CObject *>(this)));
-    return CORVATreeItem(item.TreeItem(), item.Tree());
+    return parent.InsertItem(name.c_str(), hold.get());
 }
 
 bool LPData::IconImageIndex(bool, const IconIndices *indices, int &index) const

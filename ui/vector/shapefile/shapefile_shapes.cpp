@@ -18,6 +18,8 @@ namespace
 {
 // 15 seconds of arc, around a range of a single point.
 constexpr double kShpSinglePointMargin = 7.27220521664304e-5;
+// Polygons on the terrain float by the compound shape's own default share of the lift.
+constexpr double kShpPolygonFloatingRatio = 0.95;
 
 void shp_widen(latlon_range &range, const latlon_range &other)
 {
@@ -223,7 +225,7 @@ void CPoint::create_shape(CShapeParams &params)
     record.back_color = record.fill_color;
     record.font = 2;
     record.visible = m_visible;
-    params.points.add(m_position, record);
+    params.points->add(m_position, record);
 }
 
 void CPoint::update_bounds(latlon_range &range) const
@@ -261,7 +263,7 @@ void CPolyLine::create_shape(CShapeParams &params)
             continue;
         m_lines.emplace_back();
         m_lines.back().set_line(params, part);
-        params.shape.add_polyline(static_cast<const latlon_line_t &>(m_lines.back()), record);
+        params.shape->add_polyline(static_cast<const latlon_line_t &>(m_lines.back()), record);
     }
 }
 
@@ -317,9 +319,9 @@ void CPolyLineZ::create_shape(CShapeParams &params)
         m_lines.back().set_line(params, part);
         const latlonalt_line_t &line = m_lines.back();
         if (m_has_heights)
-            params.lines3d.add_polyline(line, record);
+            params.lines3d->add_polyline(line, record);
         else
-            params.shape.add_polyline(line, record);
+            params.shape->add_polyline(line, record);
     }
 }
 
@@ -353,7 +355,7 @@ void CPolygon::create_shape(CShapeParams &params)
         }
         ++i;
     }
-    params.shape.add_polygon(static_cast<const latlon_line_t &>(m_outer), holes,
+    params.shape->add_polygon(static_cast<const latlon_line_t &>(m_outer), holes,
                              shp_fill_record(params, style, m_visible));
 }
 
@@ -430,7 +432,7 @@ void CPolygonZ::create_shape(CShapeParams &params)
         }
         ++i;
     }
-    params.lines3d.add_polygon(static_cast<const latlonalt_line_t &>(m_outer), holes,
+    params.lines3d->add_polygon(static_cast<const latlonalt_line_t &>(m_outer), holes,
                                shp_fill_record(params, style, m_visible));
 }
 
@@ -447,20 +449,29 @@ void CPolygonZ::update_bounds(latlon_range &range) const
 
 void Shape::create_shape(const intrusive_ptr<view3d> &view)
 {
+    // The sinks start afresh: the previous drawing goes.
     CShapeParams params;
-    params.shape.create(gls_render_order_default);
-    params.points.create(glsRenderOrder(2));
-    params.lines3d.create();
+    params.shape = m_shape.get();
+    params.points = m_points.get();
+    params.lines3d = m_lines3d.get();
+    params.shape->create(gls_render_order_default, kShpPolygonFloatingRatio);
+    params.points->create(glsRenderOrder(2));
+    params.lines3d->create();
     params.converter = CCSToGRSConverter(m_cs, true);
     init(params);
     for (const intrusive_ptr<Object> &object : m_objects)
         object->create_shape(params);
-    params.shape.finish(view, false);
-    params.points.finish(view);
-    params.lines3d.finish(view);
-    m_shape = params.shape;
-    m_points = params.points;
-    m_lines3d = params.lines3d;
+    params.shape->finish(view, false);
+    params.points->finish(view);
+    params.lines3d->finish(view);
+}
+
+void Shape::set_shape_sinks(std::unique_ptr<vector_shape_sink> shape, std::unique_ptr<point_marker_sink> points,
+                            std::unique_ptr<polylines3d_sink> lines3d)
+{
+    m_shape = std::move(shape);
+    m_points = std::move(points);
+    m_lines3d = std::move(lines3d);
 }
 
 long Shape::hittest(const intrusive_ptr<view3d> &view, const gls_hittest_info &info) const
@@ -496,19 +507,19 @@ CORVATreeItem Shape::refresh_tree(const CORVATreeItem &parent) const
     CTreeCtrl *tree = parent.Tree();
     if (tree != nullptr)
         tree->SendMessage(platform::WM_SETREDRAW, 0);
+    // The tree's handlers may ask the item while it is inserted: the Shape stays alive meanwhile.
+    const intrusive_ptr<Shape> hold(const_cast<Shape *>(this));
     const pathname name = m_filename->filename().basename();
-    const CTreeItem item =
-        parent.InsertItem(name.c_str(), reinterpret_cast<uintptr_t>(static_cast<const CObject *>(this)));
+    const CORVATreeItem item = parent.InsertItem(name.c_str(), hold.get());
     if (item.IsItem())
     {
         for (const intrusive_ptr<CORVAShapeLegendImpl> &legend : m_legends)
-            item.InsertItem(legend->Name().GetString(),
-                            reinterpret_cast<uintptr_t>(static_cast<const CObject *>(legend.get())));
+            item.InsertItem(legend->Name().GetString(), legend.get());
         item.Expand();
     }
     if (tree != nullptr)
         tree->SendMessage(platform::WM_SETREDRAW, 1);
-    return CORVATreeItem(item.TreeItem(), item.Tree());
+    return item;
 }
 
 bool Shape::look_range(latlon_range &range) const

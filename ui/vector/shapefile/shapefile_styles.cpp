@@ -6,12 +6,16 @@
 #include <orva/profile.h>
 #include <orva/syslog.h>
 #include <orva/text_file.h>
+#include <orva/frame.h>
+#include <orva/ui/chooser_dialogs.h>
 #include <orva/ui/view_resources.h>
 
 #include <platform/codepage.h>
+#include <platform/ui/cursors.h>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace ORVA::SHP
@@ -21,6 +25,10 @@ namespace
 constexpr const wchar_t *kShpDefaultSection = L"DefaultAttributes";
 constexpr uint32_t kShpHasDBF = 155;
 constexpr uint32_t kShpNoDBF = 156;
+constexpr uint32_t kShpTitleAttribute = 219;
+constexpr uint32_t kShpCloseButton = 220;
+constexpr uint32_t kShpFilterCsv = 338;
+constexpr uint32_t kShpCaptionExport = 348;
 
 std::string shp_to_ansi(const CStringW &text)
 {
@@ -78,11 +86,6 @@ size_t shp_count_names(const CStringW &list)
             ++n;
     return n;
 }
-Shape::table_dialog &shp_the_table_dialog()
-{
-    static Shape::table_dialog dialog;
-    return dialog;
-}
 } // namespace
 
 // --- Construction, properties ---------------------------------------------------------------------------
@@ -134,14 +137,20 @@ const wchar_t *CORVAShapePropertyAttributes::GetTextRaw(uint32_t, int64_t, CStri
     return buf.GetString();
 }
 
+void CORVAShapePropertyAttributes::OnButtonClicked(IORVAPropertyGridSite &)
+{
+    if (m_value != nullptr)
+        m_value->dBASEDialog();
+}
+
 void Shape::OnPropAfterEdit(CORVAPropertyExchange &px)
 {
     if (px(m_line_style) || px(m_fill_style))
     {
-        m_shape.set_linestyle(nullptr, *m_line_style);
-        m_shape.set_fillstyle(nullptr, *m_fill_style);
-        m_lines3d.set_linestyle(nullptr, *m_line_style);
-        m_lines3d.set_fillstyle(nullptr, *m_fill_style);
+        m_shape->set_linestyle(nullptr, *m_line_style);
+        m_shape->set_fillstyle(nullptr, *m_fill_style);
+        m_lines3d->set_linestyle(nullptr, *m_line_style);
+        m_lines3d->set_fillstyle(nullptr, *m_fill_style);
         attributes_modified();
     }
     else if (px(m_point_color))
@@ -336,27 +345,106 @@ bool Shape::set_cs(const CoordinateSystem &system)
 void Shape::attributes_modified()
 {
     m_attributes_modified = true;
-    // The item's glyph shows the default colour: repaint it.
-    if (m_tree != nullptr && m_tree->GetSafeHwnd() != nullptr &&
-        CTreeItem(platform::TVI_ROOT, m_tree)
-            .FindItem(reinterpret_cast<uintptr_t>(static_cast<CObject *>(this)))
-            .IsItem())
-        m_tree->Invalidate();
-}
-
-Shape::table_dialog Shape::set_table_dialog(table_dialog dialog)
-{
-    table_dialog previous = std::move(shp_the_table_dialog());
-    shp_the_table_dialog() = std::move(dialog);
-    return previous;
+    // The item's glyph shows the default colour: repaint its row.
+    if (m_tree == nullptr || m_tree->GetSafeHwnd() == nullptr)
+        return;
+    const CORVATreeItem item = CORVATreeItem(platform::TVI_ROOT, m_tree).FindItem(this);
+    if (!item.IsItem())
+        return;
+    // The tree view takes the item in the rectangle it fills.
+    RECT row{};
+    HTREEITEM handle = item.TreeItem();
+    std::memcpy(&row, &handle, sizeof handle);
+    if (m_tree->SendMessage(platform::TVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)) != 0)
+        m_tree->InvalidateRect(&row);
 }
 
 void Shape::dBASEDialog()
 {
     if (m_objects.empty() || m_fields.empty())
         return;
-    if (const table_dialog &dialog = shp_the_table_dialog())
-        dialog(*this);
+    const scoped_resource_module module(view_module_handle());
+    CdBASEInfo info(this);
+    CORVAGenericMatrixInputDialog dialog(info);
+    dialog.DoModal();
+}
+
+// --- The attribute table's grid ----------------------------------------------------------------------------
+
+CString CdBASEInfo::caption()
+{
+    return view_resource_mgr().getString(kShpTitleAttribute);
+}
+
+CString CdBASEInfo::cancel_button_caption()
+{
+    return view_resource_mgr().getString(kShpCloseButton);
+}
+
+CString CdBASEInfo::custom_button_caption()
+{
+    return view_resource_mgr().getString(kShpCaptionExport);
+}
+
+void CdBASEInfo::setup(CORVAMatrixCtrl &matrix)
+{
+    const platform::ui::wait_cursor wait;
+    const std::vector<FieldDesc> &fields = m_shape->fields();
+    const std::vector<intrusive_ptr<Object>> &objects = m_shape->objects();
+    const int cols = static_cast<int>(fields.size());
+    const int rows = static_cast<int>(std::min<size_t>(objects.size(), std::numeric_limits<int>::max()));
+    matrix.SetRedraw(false);
+    matrix.set_rowcol_max(rows, cols);
+    for (int c = 1; c <= cols; ++c)
+    {
+        const FieldDesc &field = fields[static_cast<size_t>(c - 1)];
+        matrix.set_text_align(0, c, Shape::table_alignment(field.type), false);
+        matrix.set_text(0, c, shp_from_ansi(field.name).GetString());
+    }
+    for (int r = 1; r <= rows; ++r)
+    {
+        const Object &object = *objects[static_cast<size_t>(r - 1)];
+        for (int c = 1; c <= cols; ++c)
+        {
+            const FieldDesc &field = fields[static_cast<size_t>(c - 1)];
+            matrix.set_text_align(r, c, Shape::table_alignment(field.type), false);
+            matrix.set_text(r, c, shp_from_ansi(object.text(field)).GetString());
+            // The table is shown, never changed: its editor opens read-only.
+            matrix.set_readonly(r, c, true);
+        }
+    }
+    matrix.SetRedraw(true);
+    // Every column as wide as its widest text and its name, with the control's margin.
+    matrix.adjust_all_column_widths(0, 0);
+    matrix.set_pos(1, 1);
+}
+
+void CdBASEInfo::on_custom_button()
+{
+    const pathname &source = m_shape->filename();
+    pathname proposed;
+    if (!source.empty())
+    {
+        proposed = source;
+        proposed.append_suffix(L".csv", true);
+    }
+    const CStringW filter = view_resource_mgr().getString(kShpFilterCsv);
+    CORVAFileDialog chooser(0, L"csv", proposed.empty() ? nullptr : proposed.c_str(), filter.GetString(),
+                            platform::OFN_OVERWRITEPROMPT | platform::OFN_HIDEREADONLY | platform::OFN_NOCHANGEDIR |
+                                platform::OFN_PATHMUSTEXIST | platform::OFN_ENABLESIZING);
+    if (!source.empty())
+        chooser.SetInitialFolder(source.dirname());
+    if (chooser.DoModal() != platform::IDOK)
+        return;
+    CStringW message;
+    bool written = false;
+    {
+        const platform::ui::wait_cursor wait;
+        written = m_shape->export_csv(chooser.GetPathName(), &message);
+    }
+    // The dialog stays open either way.
+    if (!written && !message.IsEmpty())
+        ORVAMessageBox(message, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 int Shape::table_alignment(char type) noexcept
@@ -378,7 +466,7 @@ void Shape::update_point_style()
     style.back_color = *m_point_color;
     style.font = 2;
     style.visible = true;
-    m_points.set_style(style);
+    m_points->set_style(style);
 }
 
 void Shape::set_line_style(const shape_line_style &style)
@@ -386,8 +474,8 @@ void Shape::set_line_style(const shape_line_style &style)
     if (shp_same_line(style, *m_line_style))
         return;
     *m_line_style = style;
-    m_shape.set_linestyle(nullptr, style);
-    m_lines3d.set_linestyle(nullptr, style);
+    m_shape->set_linestyle(nullptr, style);
+    m_lines3d->set_linestyle(nullptr, style);
     attributes_modified();
 }
 
@@ -397,8 +485,8 @@ void Shape::set_fill_style(const shape_fill_style &style)
         return;
     *m_fill_style = style;
     m_fill_style.update_name();
-    m_shape.set_fillstyle(nullptr, style);
-    m_lines3d.set_fillstyle(nullptr, style);
+    m_shape->set_fillstyle(nullptr, style);
+    m_lines3d->set_fillstyle(nullptr, style);
     attributes_modified();
 }
 
@@ -513,9 +601,9 @@ void Shape::update_visible(bool visible, const void *ident)
 void Shape::set_shape_visible(bool visible)
 {
     m_visible = visible;
-    m_shape.set_visible(visible);
-    m_points.set_visible(visible);
-    m_lines3d.set_visible(visible);
+    m_shape->set_visible(visible);
+    m_points->set_visible(visible);
+    m_lines3d->set_visible(visible);
 }
 
 void Shape::set_visible(bool visible)
@@ -545,9 +633,9 @@ void Shape::set_visible(const intrusive_ptr<CORVAShapeItemImpl> &item, bool visi
 
 void Shape::detach()
 {
-    m_shape.detach();
-    m_points.detach();
-    m_lines3d.detach();
+    m_shape->detach();
+    m_points->detach();
+    m_lines3d->detach();
 }
 
 // --- CSV

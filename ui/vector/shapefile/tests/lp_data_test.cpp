@@ -2,6 +2,7 @@
 // colours, batches of files through the load state and the bounds.
 #include "http_test_util.h"
 #include "orva_test_paths.h"
+#include "recording_shape_sink.h"
 #include "shapefile_writer.h"
 
 #include <orva/path_conf.h>
@@ -13,6 +14,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <memory>
 
 namespace
 {
@@ -278,5 +281,34 @@ TEST_F(LPDataTest, SinglePointBoundsAndMissingFile)
     LPData missing;
     EXPECT_FALSE(missing.load(lp_wide(at("none.txt")), state, nullptr));
     EXPECT_FALSE(missing.get_error_message().IsEmpty());
+}
+TEST_F(LPDataTest, PointCloudFromLevelSixWithEachPointsColourAndItsVisibility)
+{
+    // Two points with colour columns, one out of the byte range (clamped).
+    shp_test::write(at("rgb.txt"), "35 135 10 255 0 0\n35.001 135.001 20 0 300 7\n");
+    answer_conf = conf_of(0, 0, {0, 1, 2, 3, 4, 5});
+    LPData data;
+    LPData::CLoadState state;
+    ASSERT_TRUE(data.load(lp_wide(at("rgb.txt")), state, nullptr));
+    auto sink = std::make_unique<ui_test::recording_point_cloud_sink>();
+    ui_test::recording_point_cloud_sink &cloud = *sink;
+    data.set_shape_sink(std::move(sink));
+    data.create_shape(intrusive_ptr<view3d>());
+    EXPECT_EQ(cloud.calls, (std::vector<std::string>{"create", "set_level", "reserve", "finish"}));
+    EXPECT_EQ(cloud.level, (std::pair<unsigned, unsigned>{6, std::numeric_limits<unsigned>::max()}));
+    EXPECT_EQ(cloud.reserved, 2u);
+    ASSERT_EQ(cloud.points.size(), 2u);
+    EXPECT_NEAR(cloud.points[0].position.latitude, 35 * M_PI / 180, 1e-12);
+    EXPECT_EQ(cloud.points[1].position.altitude, 20);
+    const color_4<unsigned char> &second = cloud.points[1].colour;
+    EXPECT_EQ((std::array<int, 4>{second.r, second.g, second.b, second.a}), (std::array<int, 4>{0, 255, 7, 255}));
+
+    // The tree's check box of another item leaves the cloud alone; its own hides it.
+    const intrusive_ptr<LPData> other(new LPData);
+    data.set_visible(intrusive_ptr<CORVAShapeItemImpl>(other.get()), false);
+    EXPECT_TRUE(cloud.shown);
+    data.set_visible(false);
+    EXPECT_FALSE(cloud.shown);
+    EXPECT_FALSE(data.IsVisible());
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "http_test_util.h"
 #include "orva_test_paths.h"
+#include "recording_shape_sink.h"
 
 #include <orva/path_conf.h>
 #include <orva/profile.h>
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 
 namespace
@@ -450,19 +452,8 @@ TEST_F(ShapefileTest, CsvExportKeepsTheAnsiCodePageBytes)
     platform::set_ansi_code_page(previous);
 }
 
-TEST_F(ShapefileTest, TableDialogOnlyWithObjectsAndFields)
+TEST_F(ShapefileTest, TableAlignmentByFieldType)
 {
-    int shown = 0;
-    const Shape::table_dialog previous = Shape::set_table_dialog([&](Shape &) { ++shown; });
-    Shape shape;
-    shape.dBASEDialog();
-    ASSERT_TRUE(shape.load(wide(write_set("td", {point(1, 1)}, {}, {}, true, 1)), nullptr));
-    shape.dBASEDialog();
-    EXPECT_EQ(shown, 0);
-    ASSERT_TRUE(shape.load(wide(write_set("td", {point(1, 1)}, {{"A", 'N', 3}}, {{"1"}}, true, 1)), nullptr));
-    shape.dBASEDialog();
-    EXPECT_EQ(shown, 1);
-    Shape::set_table_dialog(previous);
     for (const auto &[type, alignment] :
          std::vector<std::pair<char, int>>{{'F', 4}, {'N', 4}, {'L', 3}, {'C', 2}, {'D', 2}})
         EXPECT_EQ(Shape::table_alignment(type), alignment) << type;
@@ -723,7 +714,24 @@ TEST_F(ShapefileTest, OuterRingIsTheLargestOfAtLeastFourPointsEarlierOnTies)
     EXPECT_EQ(outer_ring_index(std::list<ring>{reversed, big}), 0);
 }
 
-TEST_F(ShapefileTest, BuildingSortsObjectsIntoTheThreeShapes)
+// The Shape's drawing sinks, recording, with access to what they were given.
+struct recorded_sinks
+{
+    ui_test::recording_shape_sink *shape;
+    ui_test::recording_point_marker_sink *points;
+    ui_test::recording_polylines3d_sink *lines3d;
+};
+recorded_sinks record_into(Shape &shape)
+{
+    auto compound = std::make_unique<ui_test::recording_shape_sink>();
+    auto points = std::make_unique<ui_test::recording_point_marker_sink>();
+    auto lines3d = std::make_unique<ui_test::recording_polylines3d_sink>();
+    const recorded_sinks kept{compound.get(), points.get(), lines3d.get()};
+    shape.set_shape_sinks(std::move(compound), std::move(points), std::move(lines3d));
+    return kept;
+}
+
+TEST_F(ShapefileTest, BuildingSortsObjectsIntoTheThreeShapesWithTheirRecords)
 {
     const std::vector<xyz> outer{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}};
     const std::vector<xyz> hole{{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}, {2, 2, 0}};
@@ -737,26 +745,84 @@ TEST_F(ShapefileTest, BuildingSortsObjectsIntoTheThreeShapes)
     const std::string path =
         write_set("b",
                   {record{5, {0, 5}, polygon_points}, record{13, {0}, {{1, 1, 0}, {2, 2, 0}}},
-                   record{13, {0}, {{1, 1, 0}, {2, 2, std::nan("")}}}, record{15, {0}, polygonz_points}},
-                  {}, {}, true, 5);
+                   record{13, {0}, {{1, 1, 0}, {2, 2, std::nan("")}}}, record{15, {0}, polygonz_points},
+                   point(5, 6)},
+                  {{"KIND", 'C', 4}}, {{"a"}, {"a"}, {"b"}, {"a"}, {"b"}}, true, 5);
+    // Value "b" has its own style; the fit mode 0 draws at the given heights.
+    shp_test::write(at("b.atr"), "[DefaultAttributes]\r\nparticularAttributeName=KIND\r\nfitMode=0\r\n"
+                                 "[KIND]\r\ncount=1\r\nvalue0=b\r\nlineColor0=1,2,3,255\r\n"
+                                 "pointColor0=9,8,7,255\r\npointMarkerSize0=12\r\n");
     Shape shape;
     ASSERT_TRUE(shape.load(wide(path), nullptr));
     shape.set_cs(CoordinateSystem(CoordinateSystemGeogGrs, 0));
+    const recorded_sinks sinks = record_into(shape);
     shape.create_shape(intrusive_ptr<view3d>());
-    const auto *polygon = dynamic_cast<const CPolygon *>(shape.objects()[0].get());
-    ASSERT_EQ(polygon->outer().size(), 5u);
-    EXPECT_NEAR(polygon->outer()[1].longitude, 10 * M_PI / 180, 1e-12);
-    ASSERT_EQ(polygon->holes().size(), 1u);
-    EXPECT_NEAR(polygon->holes().front()[1].longitude, 4 * M_PI / 180, 1e-12);
-    EXPECT_TRUE(polygon->filled());
-    EXPECT_FALSE(dynamic_cast<const CPolyLineZ *>(shape.objects()[1].get())->has_heights());
-    EXPECT_TRUE(
-        dynamic_cast<const CPolyLineZ *>(shape.objects()[2].get())->has_heights()); // NaN counts as not 0
-    const auto *pz = dynamic_cast<const CPolygonZ *>(shape.objects()[3].get());
-    EXPECT_EQ(pz->outer().orientation(), -1);
-    EXPECT_EQ(pz->outer()[1].altitude, 3);
-    EXPECT_EQ(shape.get_shape().polyline_count(), 1u);
-    EXPECT_EQ(shape.get_shape().polygon_count(), 1u);
+    const void *b = reinterpret_cast<const void *>(1);
+
+    // Each sink starts afresh and is finished; terrain items in the compound, the point markers at
+    // render order 2.
+    EXPECT_EQ(sinks.shape->calls.front(), "create");
+    EXPECT_EQ(sinks.shape->order, gls_render_order_default);
+    EXPECT_FALSE(sinks.shape->sorted);
+    EXPECT_TRUE(sinks.shape->finished && sinks.points->finished && sinks.lines3d->finished);
+    EXPECT_EQ(sinks.points->order, glsRenderOrder(2));
+
+    // The polygon: the larger ring outer, the other a hole, with the fill record.
+    ASSERT_EQ(sinks.shape->flat_polygons.size(), 1u);
+    const auto &polygon = sinks.shape->flat_polygons[0];
+    ASSERT_EQ(polygon.outer.size(), 5u);
+    EXPECT_NEAR(polygon.outer[1].longitude, 10 * M_PI / 180, 1e-12);
+    ASSERT_EQ(polygon.holes.size(), 1u);
+    EXPECT_NEAR(polygon.holes.front()[1].longitude, 4 * M_PI / 180, 1e-12);
+    EXPECT_EQ(polygon.style.altitude_mode, 1);
+    EXPECT_EQ(polygon.style.ident, nullptr);
+    EXPECT_TRUE(polygon.style.simplify && polygon.style.outline && polygon.style.filled && polygon.style.visible);
+    EXPECT_FALSE(polygon.style.extrude);
+    EXPECT_EQ(polygon.style.fill.colour.g, 255);
+    EXPECT_TRUE(dynamic_cast<const CPolygon *>(shape.objects()[0].get())->filled());
+
+    // PolyLineZ with all Z 0 on the terrain; one NaN Z sends the other to the 3-D shape, with the
+    // value's line colour and ident.
+    ASSERT_EQ(sinks.shape->polylines.size(), 1u);
+    const auto &flat = sinks.shape->polylines[0];
+    EXPECT_EQ(flat.style.line.width, 2);
+    EXPECT_EQ(flat.style.altitude_mode, 1);
+    EXPECT_TRUE(flat.style.simplify);
+    EXPECT_FALSE(flat.style.closed || flat.style.outline || flat.style.filled || flat.style.extrude);
+    ASSERT_EQ(sinks.lines3d->polylines.size(), 1u);
+    EXPECT_EQ(sinks.lines3d->polylines[0].style.ident, b);
+    EXPECT_EQ(sinks.lines3d->polylines[0].style.line.colour.r, 1);
+    EXPECT_TRUE(dynamic_cast<const CPolyLineZ *>(shape.objects()[2].get())->has_heights());
+
+    // PolygonZ always in 3-D, the outer ring turned to orientation -1, heights kept.
+    ASSERT_EQ(sinks.lines3d->polygons.size(), 1u);
+    const auto &pz = sinks.lines3d->polygons[0];
+    EXPECT_EQ(pz.outer.orientation(), -1);
+    EXPECT_EQ(pz.outer[1].altitude, 3);
+
+    // The point with its value's colours and size; marker colour also in the text and back fields.
+    ASSERT_EQ(sinks.points->points.size(), 1u);
+    const auto &marker = sinks.points->points[0];
+    EXPECT_NEAR(marker.position.longitude, 5 * M_PI / 180, 1e-12);
+    EXPECT_EQ(marker.style.ident, b);
+    EXPECT_EQ(marker.style.fill_color.r, 9);
+    EXPECT_EQ(marker.style.text_color.r, 9);
+    EXPECT_EQ(marker.style.back_color.r, 9);
+    EXPECT_EQ(marker.style.outline_color.a, 255);
+    EXPECT_EQ(marker.style.size, 12);
+    EXPECT_EQ(marker.style.font, 2);
+    EXPECT_TRUE(marker.style.visible);
+
+    // A default style change goes to the null ident of the compound and the 3-D shape; the point
+    // style to the point set.
+    shape.set_line_style(shape_line_style{1, 3, {5, 5, 5, 255}});
+    ASSERT_EQ(sinks.shape->line_styles.size(), 1u);
+    EXPECT_EQ(sinks.shape->line_styles[0].first, nullptr);
+    EXPECT_EQ(sinks.lines3d->line_styles.size(), 1u);
+    shape.set_point_marker_size(20);
+    ASSERT_EQ(sinks.points->styles.size(), 1u);
+    EXPECT_EQ(sinks.points->styles[0].ident, nullptr);
+    EXPECT_EQ(sinks.points->styles[0].size, 20);
 
     // Fill off for hatch 41 or a transparent fill.
     for (const shape_fill_style &fill :
@@ -764,7 +830,8 @@ TEST_F(ShapefileTest, BuildingSortsObjectsIntoTheThreeShapes)
     {
         shape.set_fill_style(fill);
         shape.create_shape(intrusive_ptr<view3d>());
-        EXPECT_FALSE(polygon->filled());
+        EXPECT_FALSE(dynamic_cast<const CPolygon *>(shape.objects()[0].get())->filled());
+        EXPECT_EQ(sinks.shape->flat_polygons.size(), 1u); // a new build starts empty
     }
 }
 
@@ -795,7 +862,14 @@ TEST_F(ShapefileTest, LegendValuesHideExactlyTheirObjects)
     EXPECT_EQ(objects[0]->ident(), reinterpret_cast<const void *>(1));
     EXPECT_EQ(objects[3]->ident(), nullptr);
 
+    const recorded_sinks sinks = record_into(shape);
     shape.set_visible(intrusive_ptr<CORVAShapeItemImpl>(b.get()), false);
+    // Value b's items hide in all three shapes; the Shape stays shown.
+    using shown = std::pair<const void *, bool>;
+    EXPECT_EQ(sinks.shape->visibility, (std::vector<shown>{{b->ident(), false}}));
+    EXPECT_EQ(sinks.points->visibility, (std::vector<shown>{{b->ident(), false}}));
+    EXPECT_EQ(sinks.lines3d->visibility, (std::vector<shown>{{b->ident(), false}}));
+    EXPECT_TRUE(sinks.shape->shown);
     EXPECT_FALSE(objects[0]->visible());
     EXPECT_TRUE(objects[1]->visible());
     EXPECT_FALSE(objects[2]->visible());
@@ -804,6 +878,7 @@ TEST_F(ShapefileTest, LegendValuesHideExactlyTheirObjects)
     shape.set_visible(intrusive_ptr<CORVAShapeItemImpl>(a.get()), false);
     EXPECT_FALSE(objects[1]->visible());
     EXPECT_FALSE(shape.IsVisible());
+    EXPECT_FALSE(sinks.shape->shown || sinks.points->shown || sinks.lines3d->shown);
     shape.set_visible(true);
     EXPECT_TRUE(a->IsVisible() && b->IsVisible() && objects[0]->visible() && shape.IsVisible());
 }

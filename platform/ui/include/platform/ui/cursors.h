@@ -27,4 +27,20 @@ HCURSOR load_module_cursor(HMODULE module, int resource_id);
 const cursor_record *cursor_info(HCURSOR cursor);
 // SetCursor for such a handle on the installed window table; false for null or an unknown one.
 bool set_module_cursor(HCURSOR cursor);
+
+// The hourglass while a long step runs on the user-interface thread: set on the installed window
+// table when made, the cursor shown before it put back when it goes. Nested ones restore in turn,
+// so the outermost ends the wait. Without a table it does nothing.
+class wait_cursor
+{
+public:
+    wait_cursor();
+    ~wait_cursor();
+    wait_cursor(const wait_cursor &) = delete;
+    wait_cursor &operator=(const wait_cursor &) = delete;
+
+private:
+    int m_previous = 0;
+    bool m_set = false;
+};
 } // namespace platform::ui

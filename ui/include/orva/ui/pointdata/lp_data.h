@@ -12,14 +12,15 @@
 #include <orva/geometry/coordinate_system.h>
 #include <orva/geometry/values.h>
 #include <orva/pathname.h>
-#include <orva/scene/gls_point3d.h>
 #include <orva/string_type.h>
 #include <orva/ui/property_item.h>
 #include <orva/ui/shape_item_tree.h>
+#include <orva/ui/vector/vector_shape_sink.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,8 +95,10 @@ public:
     };
     using import_dialog = std::function<int(import_request &request)>;
     // The dialog the loads ask; without one every question is answered as cancelled. Returns the
-    // previous one.
+    // previous one. The library binds run_import_dialog when it loads.
     static import_dialog set_import_dialog(import_dialog dialog);
+    // The library's point-file import dialog, modal, for one question; its answer.
+    static int run_import_dialog(import_request &request);
 
     LPData();
     ~LPData() override;
@@ -118,14 +121,17 @@ public:
     void set_visible(bool visible);
     void set_visible(const intrusive_ptr<CORVAShapeItemImpl> &item, bool visible);
     // Inserts the item of the file as the last child of parent; its data is this object, which
-    // the caller keeps alive while the tree shows it.
+    // the caller keeps alive while the tree shows it. It must be held through intrusive_ptr, since
+    // it holds itself during the insertion.
     CORVATreeItem refresh_tree(const CORVATreeItem &parent) const;
 
     const std::vector<LPPoint> &points() const noexcept { return m_points; }
     const latlon_range &bounds() const noexcept { return m_bounds; }
     const pathname &filename() const noexcept { return *m_filename; }
     const CStringW &get_error_message() const noexcept { return m_error_message; }
-    gls_point3d &get_shape() noexcept { return m_shape; }
+    // Where the points are drawn: the real coloured points unless a test gives a sink of its own.
+    point_cloud_sink &get_shape() noexcept { return *m_shape; }
+    void set_shape_sink(std::unique_ptr<point_cloud_sink> sink) { m_shape = std::move(sink); }
 
     // The elevation colour of a height in metres.
     static color_4<unsigned char> ramp_colour(double height) noexcept;
@@ -140,7 +146,7 @@ private:
     CORVAPropertyPathname m_filename;
     CStringW m_error_message;
     std::vector<LPPoint> m_points;
-    gls_point3d m_shape;
+    std::unique_ptr<point_cloud_sink> m_shape = std::make_unique<point3d_shape_sink>();
     latlon_range m_bounds{0, 0, -1, -1};
     bool m_visible = true;
 };

@@ -20,20 +20,20 @@
 #include <orva/geometry/lines.h>
 #include <orva/geometry/values.h>
 #include <orva/pathname.h>
-#include <orva/scene/gls_compound.h>
-#include <orva/scene/gls_compound_points.h>
-#include <orva/scene/gls_polylines3d.h>
+#include <orva/scene/glshape.h>
 #include <orva/scene/shape_styles.h>
 #include <orva/string_type.h>
+#include <orva/ui/matrix_input_dialog.h>
 #include <orva/ui/property_item.h>
 #include <orva/ui/shape_item_tree.h>
 #include <orva/ui/shape_style_values.h>
+#include <orva/ui/vector/vector_shape_sink.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -265,13 +265,14 @@ private:
 // points, the earlier on ties; -1 when no ring has 4 points.
 template <class Point> int outer_ring_index(const std::list<std::vector<Point>> &rings);
 
-// The drawing state of one build or one highlight.
+// The drawing state of one build or one highlight. The sinks are the Shape's (none while
+// highlighting).
 class CShapeParams
 {
 public:
-    gls_compound shape;
-    gls_compound_points points;
-    gls_polylines3d lines3d;
+    vector_shape_sink *shape = nullptr;
+    point_marker_sink *points = nullptr;
+    polylines3d_sink *lines3d = nullptr;
     const FieldStyles *value_styles = nullptr;
     ValueStyle default_style;
     int32_t attribute_offset = -1;
@@ -290,6 +291,32 @@ class CORVAShapePropertyAttributes : public CORVAPropertyValueT<Shape *>
 public:
     explicit CORVAShapePropertyAttributes(Shape *shape) : CORVAPropertyValueT(shape) {}
     const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
+    // The button shows the attribute table.
+    using CORVAPropertyValueT::OnButtonClicked;
+    void OnButtonClicked(IORVAPropertyGridSite &grid) override;
+};
+
+// The attribute table's read-only grid in the matrix input dialog: one row per object, one column
+// per field, a close button and an export button that writes the table as CSV.
+class CdBASEInfo : public CORVAGenericMatrixInputInfo
+{
+public:
+    explicit CdBASEInfo(Shape *shape) : m_shape(shape) {}
+
+    CString caption() override;
+    bool width_fit() const override { return true; }
+    bool no_ok_button() const override { return true; }
+    bool cancel_button_caption_is_close() const override { return true; }
+    CString cancel_button_caption() override;
+    bool has_custom_button() const override { return true; }
+    CString custom_button_caption() override;
+    void setup(CORVAMatrixCtrl &matrix) override;
+    bool on_ok(CORVAMatrixCtrl &) override { return true; }
+    // The export: a save dialog proposing the shapefile's name with ".csv", then the CSV file.
+    void on_custom_button() override;
+
+private:
+    Shape *m_shape;
 };
 
 // One styled value of the particular attribute, shown under the shapefile's tree item.
@@ -353,11 +380,7 @@ public:
     // object. Written beside the target and moved over it, so a failure leaves the target as it
     // was; false with the writer's message in message.
     bool export_csv(const pathname &target, CStringW *message = nullptr) const;
-    // The attribute table's read-only grid (title, close and export buttons, one row per object,
-    // one column per field) is the matrix input dialog's; it installs itself here. dBASEDialog
-    // shows it when the Shape has objects and fields.
-    using table_dialog = std::function<void(Shape &shape)>;
-    static table_dialog set_table_dialog(table_dialog dialog);
+    // Shows the attribute table's grid (CdBASEInfo) when the Shape has objects and fields.
     void dBASEDialog();
     // The grid's alignment of a field type: 4 for "F" and "N", 3 for "L", 2 otherwise.
     static int table_alignment(char type) noexcept;
@@ -402,13 +425,17 @@ public:
     size_t highlight_count(long index) const { return m_highlights.count(index); }
     // Inserts, as the last child of parent, the item of the file and under it one item per legend
     // item, and expands it; returns the new item. The items' data are the objects, which the
-    // caller keeps alive while the tree shows them.
+    // caller keeps alive while the tree shows them; the Shape must be held through intrusive_ptr,
+    // since it holds itself during the insertion.
     CORVATreeItem refresh_tree(const CORVATreeItem &parent) const;
     void set_tree_ctrl(CORVATreeCtrl &tree) noexcept { m_tree = &tree; }
 
-    gls_compound &get_shape() noexcept { return m_shape; }
-    gls_compound_points &get_points() noexcept { return m_points; }
-    gls_polylines3d &get_lines3d() noexcept { return m_lines3d; }
+    // Where the Shape draws: the real shapes unless a test gives sinks of its own.
+    vector_shape_sink &get_shape() noexcept { return *m_shape; }
+    point_marker_sink &get_points() noexcept { return *m_points; }
+    polylines3d_sink &get_lines3d() noexcept { return *m_lines3d; }
+    void set_shape_sinks(std::unique_ptr<vector_shape_sink> shape, std::unique_ptr<point_marker_sink> points,
+                         std::unique_ptr<polylines3d_sink> lines3d);
 
     // --- Accessors ----------------------------------------------------------------------------------
     const std::vector<intrusive_ptr<Object>> &objects() const noexcept { return m_objects; }
@@ -440,9 +467,9 @@ private:
 
     std::vector<intrusive_ptr<Object>> m_objects;
     std::vector<FieldDesc> m_fields;
-    gls_compound m_shape;
-    gls_compound_points m_points;
-    gls_polylines3d m_lines3d;
+    std::unique_ptr<vector_shape_sink> m_shape = std::make_unique<compound_shape_sink>();
+    std::unique_ptr<point_marker_sink> m_points = std::make_unique<compound_points_shape_sink>();
+    std::unique_ptr<polylines3d_sink> m_lines3d = std::make_unique<polylines3d_shape_sink>();
     std::multimap<long, glshape> m_highlights;
     CORVAPropertyPathname m_filename;
     CORVATreeCtrl *m_tree = nullptr;
