@@ -224,6 +224,7 @@ constexpr resource_id_name_pair kViewStrings[] = {{12, L"initViewFailed"},
                                                   {317, L"queryDeleteAllItems"},
                                                   {318, L"queryDeleteAllSpecificItems"},
                                                   {319, L"noProjectName"},
+                                                  {320, L"invalidProjectName"},
                                                   {321, L"noPlaceName"},
                                                   {322, L"projectIsSavedTo"},
                                                   {323, L"noRecentFiles"},
@@ -267,6 +268,16 @@ constexpr resource_id_name_pair kViewStrings[] = {{12, L"initViewFailed"},
                                                   {373, L"invalidValueFormat"},
                                                   {374, L"valueOutOfRange"},
                                                   {376, L"openLinkedFile"},
+                                                  {377, L"eyeLocation"},
+                                                  {378, L"mouseLocation"},
+                                                  {379, L"labelNorthLatitude"},
+                                                  {380, L"labelSouthLatitude"},
+                                                  {381, L"labelEastLongitude"},
+                                                  {382, L"labelWestLongitude"},
+                                                  {383, L"labelAltitude"},
+                                                  {384, L"labelSeaLevel"},
+                                                  {385, L"labelScale"},
+                                                  {386, L"propertyPane"},
                                                   {0, nullptr}};
 
 constexpr resource_id_name_pair kViewDialogs[] = {{1538, L"printDialog"},
@@ -418,7 +429,7 @@ constexpr resource_id_name_pair kViewControls[] = {{2024, L"sizeNs"},
                                                    {3126, L"stcGuidanceText"},
                                                    {0, nullptr}};
 
-constinit const resource_initialize_data kViewTable = {kViewStrings, static_cast<int>(std::size(kViewStrings)), 377, kViewDialogs,
+constinit const resource_initialize_data kViewTable = {kViewStrings, static_cast<int>(std::size(kViewStrings)), 387, kViewDialogs,
                                                        26,           kViewControls, 121};
 } // namespace
 
