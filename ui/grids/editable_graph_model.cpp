@@ -113,6 +113,8 @@ CORVAEditableGraphCtrl::~CORVAEditableGraphCtrl()
 {
     // Destroyed here, while the drawing is still this class's: a focused window paints once more
     // when it loses the focus on its way out.
+    if (m_tooltip.m_hWnd != nullptr)
+        m_tooltip.DestroyWindow();
     if (m_hWnd != nullptr)
         DestroyWindow();
 }
@@ -127,6 +129,8 @@ void CORVAEditableGraphCtrl::init_control()
     m_right_pitch = 0.1;
     m_right_scale = 1;
     calc_font_size(&get_memdc(), -1);
+    if (m_tooltip.m_hWnd == nullptr)
+        m_tooltip.create(this);
 }
 
 // ---- data ----

@@ -28,14 +28,6 @@ using platform::ui::dialog_template;
 
 constexpr unsigned kScaleCommand = 0x9100;
 
-void load_english_texts()
-{
-    const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
-    const pathname folder(std::wstring(dir.begin(), dir.end()).c_str());
-    CPathConf::InitLangSpecificConfigPath(folder, folder);
-    ASSERT_TRUE(view_resource_mgr().initialize(nullptr));
-}
-
 // A dialog of about 400 x 330 pixels whose graph fills it below the zoom box; it inserts points, and its data
 // exchange fails on request. The zoom box is a plain combo box of the dialog.
 class test_graph_dialog : public CORVAGraphBaseDialog

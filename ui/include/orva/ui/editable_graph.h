@@ -518,6 +518,8 @@ public:
     ORVAEditableGraphHittestInfo m_hover;
     vector_2<double> m_drag_offset{0, 0};
     bool m_auto_scrolling = false;
+    // Shows the drag offset above the left end of the x axis.
+    CORVAToolTipCtrl m_tooltip;
     editable_graph_selection m_undo_selected;
     bool m_rescaled = false;
     CFont m_font;
@@ -548,10 +550,6 @@ public:
     // The list the accessors give while no list is set (a start-up object of the view library).
     static editable_graph_points m_empty_points;
 
-    // The drag offset shown beside the graph, and the delay after which it goes once the drag ended.
-    CORVAToolTipCtrl::tooltip_info m_tooltip_info;
-    bool m_tooltip_shown = false;
-    int m_tooltip_hide_delay = 0;
     // The graph rectangle of the last printed page.
     CRect m_last_print_graph_rect{0, 0, 0, 0};
 
