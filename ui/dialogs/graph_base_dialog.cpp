@@ -100,10 +100,38 @@ private:
     double m_largest;
 };
 
-intptr_t graph_dialog_run_numeric_input(CORVANumericInputDialog::IInputInfo &info, CWnd *parent,
+// The ratio on the library's own template: the axis names over the two fields, the vertical
+// side on the left.
+class CDisplayRatioCustomInfo : public CCustomTemplateInfoAdapter
+{
+public:
+    static constexpr unsigned kTemplateId = 2022;
+    static constexpr unsigned kLabelId = 3117;
+    static constexpr unsigned kLeftId = 3115;
+    static constexpr unsigned kRightId = 3114;
+
+    explicit CDisplayRatioCustomInfo(const CStringW &label) : m_label(label)
+    {
+        m_template = CResourceId{view_module_handle(), kTemplateId};
+        m_resourceMgr = &view_resource_mgr();
+        m_editIds = kEditIds;
+    }
+    void OnInitDialog(CORVANumericInputDialog *dialog) override
+    {
+        if (CWnd *label = dialog->GetDlgItem(static_cast<int>(kLabelId)))
+            label->SetWindowText(m_label.GetString());
+    }
+
+private:
+    static constexpr unsigned kEditIds[2] = {kLeftId, kRightId};
+    CStringW m_label;
+};
+
+intptr_t graph_dialog_run_numeric_input(CORVANumericInputDialog::IInputInfo &info,
+                                        CORVANumericInputDialog::ICustomTemplateInfo *custom, CWnd *parent,
                                         std::vector<CStringW> &values)
 {
-    CORVANumericInputDialog dialog(info, nullptr, parent);
+    CORVANumericInputDialog dialog(info, custom, parent);
     const intptr_t result = dialog.DoModal();
     values.clear();
     if (result == platform::IDOK)
@@ -216,8 +244,7 @@ bool CORVAGraphBaseDialog::OnGraph_DeletePoints(const editable_graph_selection &
 void CORVAGraphBaseDialog::OnGraph_DrawPoints(ORVAEGraphDrawContext &ctx, const editable_graph_point_ptr &,
                                               const CPoint &pixel, bool) const
 {
-    const int h = static_cast<int>(ctx.dpi * 3.0 / 96.0);
-    ctx.dc->Rectangle(pixel.x - h, pixel.y - h, pixel.x + h + 1, pixel.y + h + 1);
+    ctx.DrawPoint(pixel);
 }
 
 // ---- replacing points ----
@@ -446,7 +473,7 @@ void CORVAGraphBaseDialog::OnMoveOffset()
         item.isInteger = false;
     }
     std::vector<CStringW> values;
-    if (m_numeric_input(info, this, values) != platform::IDOK || values.size() != ranges.size())
+    if (m_numeric_input(info, nullptr, this, values) != platform::IDOK || values.size() != ranges.size())
         return;
     double offsets[2] = {0, 0};
     for (size_t i = 0; i < values.size(); ++i)
@@ -467,14 +494,13 @@ void CORVAGraphBaseDialog::OnDisplayRatio()
         left = sy / sx;
     const double current = std::max(left, right);
     CDisplayRatioInfo info(current > 10000 ? current : 10000);
-    CStringW caption;
-    caption.Format(L"%s : %s", m_graph.yAxisLabel().name.GetString(), m_graph.xAxisLabel().name.GetString());
-    info.m_caption = caption;
+    CStringW label;
+    label.Format(L"%s : %s", m_graph.yAxisLabel().name.GetString(), m_graph.xAxisLabel().name.GetString());
+    CDisplayRatioCustomInfo custom(label);
     const double initial[2] = {left, right};
     for (unsigned i = 0; i < 2; ++i)
     {
         CInputInfoAdapter::item &item = info.m_items[i];
-        item.label = i == 0 ? m_graph.yAxisLabel().name : m_graph.xAxisLabel().name;
         item.value = graph_dialog_fixed(initial[i], L"%.2f");
         item.maxLength = 10;
         item.precision = 2;
@@ -482,7 +508,7 @@ void CORVAGraphBaseDialog::OnDisplayRatio()
         item.isInteger = false;
     }
     std::vector<CStringW> values;
-    if (m_numeric_input(info, this, values) != platform::IDOK || values.size() != 2)
+    if (m_numeric_input(info, &custom, this, values) != platform::IDOK || values.size() != 2)
         return;
     double a = 0, b = 0;
     if (!graph_dialog_number(values[0], a) || !graph_dialog_number(values[1], b))

@@ -554,8 +554,7 @@ void CORVAEditableGraphCtrl::update_tooltip(const CPoint &)
     info.append_field(L" ", view_resource_mgr().getString(L"labelShift"), L" ");
     info.append_field(m_x_label.name, x, m_x_label.unit);
     info.append_field(m_y_label.name, y, m_y_label.unit);
-    m_tooltip_info = info;
-    m_tooltip_shown = true;
+    m_tooltip.set_tooltip_info(info, false);
 }
 
 void CORVAEditableGraphCtrl::start_auto_scroll()
@@ -629,7 +628,7 @@ bool CORVAEditableGraphCtrl::on_lbutton_up(unsigned flags, const CPoint &pixel)
     end_mouse_capture();
     m_dragging = false;
     // The drag offset stays up a second after the release.
-    m_tooltip_hide_delay = 1000;
+    m_tooltip.hide(true, 1000);
     if (m_hover.kind == ORVAEditableGraphHittestInfo::hit_selected_point)
     {
         if (m_drag_offset.x != 0 || m_drag_offset.y != 0)

@@ -5,6 +5,7 @@
 
 #include <orva/desktop_utils.h>
 #include <orva/ui/graph_ctrl.h>
+#include <orva/ui/style_samples.h>
 #include <orva/ui/view_resources.h>
 
 #include <platform/glyph_raster.h>
@@ -75,6 +76,13 @@ void ORVAEGraphDrawContext::DrawPoint(const CPoint &p) const
     dc->Rectangle(p.x - c, p.y - c, p.x + c + 1, p.y + c + 1);
 }
 
+void ORVAEGraphDrawContext::DrawMarker(const CPoint &p, point_marker_type type) const
+{
+    if (dc == nullptr)
+        return;
+    draw_item_marker(dc, POINT{p.x, p.y}, type, dpi * 4 / 96);
+}
+
 void CORVAEditableGraphExtGraphData::set_points(const std::vector<point_2<double>> &input)
 {
     if (display_type == ext_graph_line)
@@ -105,6 +113,8 @@ CORVAEditableGraphCtrl::~CORVAEditableGraphCtrl()
 {
     // Destroyed here, while the drawing is still this class's: a focused window paints once more
     // when it loses the focus on its way out.
+    if (m_tooltip.m_hWnd != nullptr)
+        m_tooltip.DestroyWindow();
     if (m_hWnd != nullptr)
         DestroyWindow();
 }
@@ -119,6 +129,8 @@ void CORVAEditableGraphCtrl::init_control()
     m_right_pitch = 0.1;
     m_right_scale = 1;
     calc_font_size(&get_memdc(), -1);
+    if (m_tooltip.m_hWnd == nullptr)
+        m_tooltip.create(this);
 }
 
 // ---- data ----
@@ -487,7 +499,9 @@ void CORVAEditableGraphCtrl::calc_font_size(CDC *dc, int dpi)
     const int t4 = 4 * dpi / 96;
     m_margin_left = extent.cx + t4;
     m_margin_bottom = 3 * extent.cy + t4;
-    m_margin_top = 5 * dpi / 96 + 2 * (9 * dpi / 72);
+    // Two rows of text boxes (a raised one over a normal one) stand in the top margin; a row is
+    // the font's line height where that exceeds the 9 points, as it does with this system's faces.
+    m_margin_top = 5 * dpi / 96 + 2 * std::max(9 * dpi / 72, static_cast<int>(extent.cy));
     m_margin_right = m_show_right_axis ? m_margin_left : 16 * dpi / 96;
 }
 

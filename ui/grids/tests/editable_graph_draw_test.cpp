@@ -11,6 +11,7 @@
 #include <platform/ui/printer.h>
 #include <platform/xml_dom.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,50 @@ protected:
 
     editable_graph_points list = make_points({{0, 2}, {40, 8}, {100, 5}, {160, 9}, {200, 3}});
 };
+
+// The owner's point symbols follow the resolution of the target: the square of DrawPoint is
+// 3 / 96 inch each side of the pixel; DrawMarker's square marker of size 4 / 96 inch reaches
+// trunc(0.8 x size + 0.5) pixels each side.
+TEST(EditableGraphDrawContext, PointSymbolsScaleWithTheResolution)
+{
+    const struct
+    {
+        int dpi, point_half, marker_half;
+    } cases[] = {{96, 3, 3}, {150, 4, 5}, {192, 6, 6}, {300, 9, 10}};
+    for (const auto &c : cases)
+        for (const bool marker : {false, true})
+        {
+            CORVAScreenDC image;
+            ASSERT_TRUE(image.create(CSize(64, 64)));
+            image.FillSolidRect(0, 0, 64, 64, RGB(255, 255, 255));
+            platform::ui::CPen pen(platform::ui::PS_SOLID, 1, RGB(0, 0, 0));
+            platform::ui::CBrush brush(RGB(0, 0, 0));
+            image.SelectObject(&pen);
+            image.SelectObject(&brush);
+            ORVAEGraphDrawContext ctx;
+            ctx.dc = &image;
+            ctx.dpi = c.dpi;
+            if (marker)
+                ctx.DrawMarker(CPoint(32, 32), point_marker_square);
+            else
+                ctx.DrawPoint(CPoint(32, 32));
+            int left = 64, right = -1, top = 64, bottom = -1;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    if (image.GetPixel(x, y) != RGB(255, 255, 255))
+                    {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            const int half = marker ? c.marker_half : c.point_half;
+            EXPECT_EQ(left, 32 - half) << c.dpi << (marker ? " marker" : " point");
+            EXPECT_EQ(right, 32 + half) << c.dpi << (marker ? " marker" : " point");
+            EXPECT_EQ(top, 32 - half) << c.dpi << (marker ? " marker" : " point");
+            EXPECT_EQ(bottom, 32 + half) << c.dpi << (marker ? " marker" : " point");
+        }
+}
 
 TEST_F(EditableGraphDrawing, TheFixedYAxisFollowsTheExtraGraphs)
 {
@@ -109,6 +154,7 @@ TEST_F(EditableGraphDrawing, OverlappingTextBoxesTakeTurnsAndHiddenOnesDoNotCoun
     ASSERT_EQ(boxes.size(), 4u);
     const int normal_top = boxes[0].top;
     EXPECT_LT(boxes[1].top, normal_top) << "the first overlap is raised";
+    EXPECT_GE(boxes[1].top, 0) << "and still whole in the top margin";
     EXPECT_EQ(boxes[2].top, normal_top) << "the second is not";
     EXPECT_EQ(boxes[3].top, normal_top) << "no overlap";
     EXPECT_EQ(boxes[0].bottom, graph->screen_graph_area().top - 1);
@@ -237,9 +283,6 @@ TEST_F(EditableGraphDrawing, ATitleMovesThePrintedGraphDownByItsHeight)
     const int untitled_top = graph->m_last_print_graph_rect.top;
     ASSERT_TRUE(graph->print(dialog, L"Profile", L"Cross section 12"));
     const int titled_top = graph->m_last_print_graph_rect.top;
-    // Without a title the graph starts at the top margin of 150 dpi: 5 / 96 inch and two 9-point rows.
-    EXPECT_EQ(untitled_top, 5 * 150 / 96 + 2 * (9 * 150 / 72));
-    // With one, lower by the height of the 12-point title on the printer.
     platform::ui::print_page_setup setup;
     setup.dpi = 150;
     setup.printable_width = 1200;
@@ -250,9 +293,17 @@ TEST_F(EditableGraphDrawing, ATitleMovesThePrintedGraphDownByItsHeight)
     };
     CDC printer;
     ASSERT_TRUE(printer.Attach(platform::ui::create_printer_dc(setup, std::make_unique<null_sink>())));
+    // Without a title the graph starts at the top margin of 150 dpi: 5 / 96 inch and two rows of
+    // the 9-point font (its line height, when that exceeds the 9 points).
+    CFont label;
+    ASSERT_TRUE(label.CreatePointFont(90, ORVAGetUIFontFaceName(), &printer));
+    CFont *previous = printer.SelectObject(&label);
+    const int row = std::max(9 * 150 / 72, static_cast<int>(printer.GetTextExtent(L"10000.000", 9).cy));
+    EXPECT_EQ(untitled_top, 5 * 150 / 96 + 2 * row);
+    // With one, lower by the height of the 12-point title on the printer.
     CFont title;
     ASSERT_TRUE(title.CreatePointFont(120, ORVAGetUIFontFaceName(), &printer));
-    CFont *previous = printer.SelectObject(&title);
+    printer.SelectObject(&title);
     const CSize extent = printer.GetTextExtent(L"Cross section 12", 16);
     printer.SelectObject(previous);
     EXPECT_EQ(titled_top - untitled_top, extent.cy);

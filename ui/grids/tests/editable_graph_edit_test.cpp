@@ -202,6 +202,43 @@ TEST_F(EditableGraphEditing, DragsStopAtTheRangesAndKeepRelativePositions)
     release(CPoint(-500, 900));
 }
 
+TEST_F(EditableGraphEditing, TheDragOffsetShowsAboveTheAxisAndGoesASecondAfterTheRelease)
+{
+    // The axis names and "labelShift" come from the library's texts, read when the graph is made.
+    load_english_texts();
+    make();
+    set(list, true);
+    graph->set_cursor_mode(CORVAEditableGraphCtrl::mode_point);
+    const CPoint p = pixel_of({100, 10});
+    click(p);
+    // The pointer stays over the graph, so only the release's delay hides the offset.
+    POINT screen{p.x, p.y};
+    table.client_to_screen(graph->m_hWnd, screen);
+    table.set_cursor_pos(screen);
+    press(p);
+    drag_to(CPoint(p.x + 40, p.y));
+    const CORVAToolTipCtrl &tip = graph->m_tooltip;
+    ASSERT_TRUE(tip.is_visible());
+    const CORVAToolTipCtrl::tooltip_info &info = tip.last_info();
+    EXPECT_EQ(info.tool_rect.left, graph->margin_left());
+    EXPECT_EQ(info.tool_rect.top, graph->client_size().cy);
+    ASSERT_EQ(info.fields.size(), 3u);
+    EXPECT_EQ(info.fields[0].value, L"Shift");
+    CString dx;
+    dx.Format(L"%.3f", graph->drag_offset().x);
+    EXPECT_EQ(info.fields[1].name, L"Distance");
+    EXPECT_EQ(info.fields[2].name, L"Elevation");
+    EXPECT_EQ(info.fields[1].value, dx);
+    EXPECT_EQ(info.fields[1].unit, L"m");
+    EXPECT_EQ(info.fields[2].value, L"0.000");
+    control_tests::save_png(tip.m_hWnd, "drag_offset");
+    release(CPoint(p.x + 40, p.y));
+    table.advance(999);
+    EXPECT_TRUE(tip.is_visible());
+    table.advance(1);
+    EXPECT_FALSE(tip.is_visible());
+}
+
 TEST_F(EditableGraphEditing, DeletionIsTheOwnersAndNeverInSegmentMode)
 {
     click(pixel_of({100, 10}));

@@ -3,9 +3,14 @@
 // in a 400 x 300 window.
 #pragma once
 
+#include <orva/path_conf.h>
 #include <orva/ui/editable_graph.h>
+#include <orva/ui/view_resources.h>
 
 #include "control_test_support.h"
+#include "orva_test_paths.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
@@ -15,6 +20,15 @@
 
 namespace ORVA::egraph_tests
 {
+// The library's English texts (axis names, dialog texts).
+inline void load_english_texts()
+{
+    const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
+    const pathname folder(std::wstring(dir.begin(), dir.end()).c_str());
+    CPathConf::InitLangSpecificConfigPath(folder, folder);
+    ASSERT_TRUE(view_resource_mgr().initialize(nullptr));
+}
+
 inline editable_graph_points make_points(std::initializer_list<point_2<double>> coordinates)
 {
     editable_graph_points list;

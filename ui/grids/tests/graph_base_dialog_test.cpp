@@ -13,6 +13,7 @@
 #include <platform/ui/dialog_template.h>
 
 #include "control_test_support.h"
+#include "dialog_picture.h"
 #include "editable_graph_test_support.h"
 #include "kernel_strings_fake.h"
 #include "orva_test_paths.h"
@@ -26,14 +27,6 @@ namespace
 using platform::ui::dialog_template;
 
 constexpr unsigned kScaleCommand = 0x9100;
-
-void load_english_texts()
-{
-    const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
-    const pathname folder(std::wstring(dir.begin(), dir.end()).c_str());
-    CPathConf::InitLangSpecificConfigPath(folder, folder);
-    ASSERT_TRUE(view_resource_mgr().initialize(nullptr));
-}
 
 // A dialog of about 400 x 330 pixels whose graph fills it below the zoom box; it inserts points, and its data
 // exchange fails on request. The zoom box is a plain combo box of the dialog.
@@ -256,8 +249,10 @@ TEST_F(GraphBaseDialog, TheOffsetDialogAsksOnlyForTheMovableAxes)
     std::vector<std::vector<CStringW>> asked;
     std::vector<CStringW> answer;
     dialog.SetNumericInputRunner(
-        [&](CORVANumericInputDialog::IInputInfo &info, CWnd *, std::vector<CStringW> &values)
+        [&](CORVANumericInputDialog::IInputInfo &info, CORVANumericInputDialog::ICustomTemplateInfo *custom,
+            CWnd *, std::vector<CStringW> &values)
         {
+            EXPECT_EQ(custom, nullptr) << "the offsets use the library's own template";
             std::vector<CStringW> labels;
             for (unsigned i = 0; i < info.ItemCount(); ++i)
                 labels.push_back(info.ItemLabel(i));
@@ -305,27 +300,40 @@ TEST_F(GraphBaseDialog, TheRatioDialogStartsFromTheScalesAndSetsThem)
     test_graph_dialog dialog(list);
     ASSERT_TRUE(create(dialog));
     dialog.Graph().m_scale = {2, 1};
-    std::vector<CStringW> initial;
-    bool form_ok = false, form_reversed_ok = true;
-    dialog.SetNumericInputRunner(
-        [&](CORVANumericInputDialog::IInputInfo &info, CWnd *, std::vector<CStringW> &values)
-        {
-            initial = {info.InitialValue(0), info.InitialValue(1)};
-            EXPECT_EQ(info.MaxLength(0), 10);
-            EXPECT_FALSE(info.IsSigned(1));
-            const CStringW good[2] = {L"1", L"1"};
-            const CStringW zero[2] = {L"0", L"1"};
-            form_ok = info.OnValidate(good, 2, true);
-            form_reversed_ok = info.OnValidate(zero, 2, true);
-            values = {L"1", L"1"};
-            return static_cast<intptr_t>(platform::IDOK);
-        });
+    std::wstring caption, label, left, right;
+    int limit = 0;
+    bool ok_with_zero = true, ok_with_ones = false;
+    table.set_modal_script(
+        {[&](HWND input)
+         {
+             // The ratio's own template: the axis names over the vertical and the horizontal side.
+             const HWND left_edit = table.child_by_id(input, 3115);
+             const HWND right_edit = table.child_by_id(input, 3114);
+             const HWND ok = table.child_by_id(input, platform::IDOK);
+             caption = table.get_window_text(input);
+             label = table.get_window_text(table.child_by_id(input, 3117));
+             left = table.get_window_text(left_edit);
+             right = table.get_window_text(right_edit);
+             limit = static_cast<int>(table.send(left_edit, platform::EM_GETLIMITTEXT, 0, 0));
+             exchange_test::write_dialog_picture(table, input, "GraphBaseDialog.ratio_input");
+             table.set_window_text(left_edit, L"0");
+             table.run_waiting();
+             ok_with_zero = table.is_enabled(ok);
+             table.set_window_text(left_edit, L"1");
+             table.set_window_text(right_edit, L"1");
+             table.run_waiting();
+             ok_with_ones = table.is_enabled(ok);
+             table.send(ok, platform::BM_CLICK, 0, 0);
+         }});
     dialog.OnDisplayRatio();
-    ASSERT_EQ(initial.size(), 2u);
-    EXPECT_EQ(initial[0], L"1.00");
-    EXPECT_EQ(initial[1], L"2.00");
-    EXPECT_TRUE(form_ok);
-    EXPECT_FALSE(form_reversed_ok);
+    EXPECT_EQ(caption, L"Display ratio");
+    EXPECT_EQ(label, std::wstring(dialog.Graph().yAxisLabel().name.GetString()) + L" : " +
+                         dialog.Graph().xAxisLabel().name.GetString());
+    EXPECT_EQ(left, L"1.00");
+    EXPECT_EQ(right, L"2.00");
+    EXPECT_EQ(limit, 10);
+    EXPECT_FALSE(ok_with_zero) << "a side of 0 is no ratio";
+    EXPECT_TRUE(ok_with_ones);
     EXPECT_DOUBLE_EQ(dialog.Graph().scale().x, dialog.Graph().scale().y);
     dialog.DestroyWindow();
 }
@@ -341,7 +349,7 @@ TEST_F(GraphBaseDialog, TheRealNumericInputDialogMovesTheSelection)
          {
              const HWND edit = table.child_by_id(input, static_cast<int>(CORVANumericInputDialog::EditId(0)));
              table.set_window_text(edit, L"1.5");
-             control_tests::save_png(input, "offset_input");
+             exchange_test::write_dialog_picture(table, input, "GraphBaseDialog.offset_input");
              table.send(table.child_by_id(input, platform::IDOK), platform::BM_CLICK, 0, 0);
          }});
     dialog.OnMoveOffset();

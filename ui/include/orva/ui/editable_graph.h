@@ -128,6 +128,8 @@ struct ORVAEGraphDrawContext
     int p2p(double v) const noexcept { return static_cast<int>(dpi * v / 96.0); }
     // A square of 7 pixels at 96 dpi with the selected pen and brush.
     void DrawPoint(const CPoint &p) const;
+    // A marker symbol of 4 pixels at 96 dpi with the selected pen and brush.
+    void DrawMarker(const CPoint &p, point_marker_type type) const;
 
     CDC *dc = nullptr;
     int dpi = 96;
@@ -516,6 +518,8 @@ public:
     ORVAEditableGraphHittestInfo m_hover;
     vector_2<double> m_drag_offset{0, 0};
     bool m_auto_scrolling = false;
+    // Shows the drag offset above the left end of the x axis.
+    CORVAToolTipCtrl m_tooltip;
     editable_graph_selection m_undo_selected;
     bool m_rescaled = false;
     CFont m_font;
@@ -546,10 +550,6 @@ public:
     // The list the accessors give while no list is set (a start-up object of the view library).
     static editable_graph_points m_empty_points;
 
-    // The drag offset shown beside the graph, and the delay after which it goes once the drag ended.
-    CORVAToolTipCtrl::tooltip_info m_tooltip_info;
-    bool m_tooltip_shown = false;
-    int m_tooltip_hide_delay = 0;
     // The graph rectangle of the last printed page.
     CRect m_last_print_graph_rect{0, 0, 0, 0};
 

@@ -23,10 +23,12 @@ class CORVAToolBar;
 class CORVAGraphBaseDialog : public CORVADialog, public IORVAEditableGraph
 {
 public:
-    // Runs the numeric input dialog for a description and gives the fields' texts after OK:
-    // IDOK or IDCANCEL. The default runs CORVANumericInputDialog modally over the parent.
-    using numeric_input_runner = std::function<intptr_t(CORVANumericInputDialog::IInputInfo &info,
-                                                        CWnd *parent, std::vector<CStringW> &values)>;
+    // Runs the numeric input dialog for a description (on a custom template when one is given)
+    // and gives the fields' texts after OK: IDOK or IDCANCEL. The default runs
+    // CORVANumericInputDialog modally over the parent.
+    using numeric_input_runner = std::function<intptr_t(
+        CORVANumericInputDialog::IInputInfo &info, CORVANumericInputDialog::ICustomTemplateInfo *custom,
+        CWnd *parent, std::vector<CStringW> &values)>;
 
     CORVAGraphBaseDialog(unsigned template_id, CWnd *parent, bool layout, unsigned scale_combo_command);
     ~CORVAGraphBaseDialog() override;
