@@ -10,6 +10,8 @@ ORVA_TEST_OUTPUT_DIR=${ORVA_TEST_OUTPUT_DIR:-${TMPDIR:-/tmp}}
 export ORVA_TEST_OUTPUT_DIR
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/orva_home_XXXXXX") || exit 1
 mkdir -p "$scratch/home/Documents" "$scratch/data" "$scratch/config" "$scratch/cache" "$scratch/tmp" || exit 1
+# The temporary folder keeps /tmp's modes, so a test that lets another user reach a file of it can.
+chmod 0711 "$scratch" && chmod 1777 "$scratch/tmp" || exit 1
 HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
   XDG_CACHE_HOME="$scratch/cache" XDG_DOCUMENTS_DIR="$scratch/home/Documents" \
   TMPDIR="$scratch/tmp" TEST_TMPDIR="$scratch/tmp" env "$@"
