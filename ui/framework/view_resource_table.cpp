@@ -267,6 +267,17 @@ constexpr resource_id_name_pair kViewStrings[] = {{12, L"initViewFailed"},
                                                   {373, L"invalidValueFormat"},
                                                   {374, L"valueOutOfRange"},
                                                   {376, L"openLinkedFile"},
+                                                  {380, L"nextLocation"},
+                                                  {381, L"nextLocationOrEnter"},
+                                                  {382, L"startPoint"},
+                                                  {383, L"endPoint"},
+                                                  {384, L"startPointOrEsc"},
+                                                  {385, L"nextPoint"},
+                                                  {386, L"nextPointOrDblclk"},
+                                                  {387, L"nextPointOrDblclkOrEnter"},
+                                                  {388, L"dblclkOrEnter"},
+                                                  {389, L"rectStartPoint"},
+                                                  {390, L"rectEndPoint"},
                                                   {0, nullptr}};
 
 constexpr resource_id_name_pair kViewDialogs[] = {{1538, L"printDialog"},
@@ -418,7 +429,7 @@ constexpr resource_id_name_pair kViewControls[] = {{2024, L"sizeNs"},
                                                    {3126, L"stcGuidanceText"},
                                                    {0, nullptr}};
 
-constinit const resource_initialize_data kViewTable = {kViewStrings, static_cast<int>(std::size(kViewStrings)), 377, kViewDialogs,
+constinit const resource_initialize_data kViewTable = {kViewStrings, static_cast<int>(std::size(kViewStrings)), 391, kViewDialogs,
                                                        26,           kViewControls, 121};
 } // namespace
 
