@@ -8,8 +8,11 @@
 #include <orva/number_format.h>
 #include <orva/scene/view3d.h>
 #include <orva/ui/cursors.h>
+#include <orva/ui/index_map.h>
 #include <orva/ui/module.h>
+#include <orva/ui/module_mgr.h>
 #include <orva/ui/point_controllers.h>
+#include <orva/ui/ui_manager.h>
 
 #include <platform/ui/cursors.h>
 
@@ -123,7 +126,11 @@ CORVAMeasureController::Info::Info(CORVAModule &owner, int mode_bits, const latl
     CommonInit(style, extrude, height);
 }
 
-CORVAMeasureController::Info::~Info() = default;
+CORVAMeasureController::Info::~Info()
+{
+    if (index_map != nullptr)
+        index_map->clear_line();
+}
 
 void CORVAMeasureController::Info::CommonInit(const shape_line_style &style, bool extrude, double height)
 {
@@ -146,12 +153,18 @@ void CORVAMeasureController::Info::CommonInit(const shape_line_style &style, boo
     if (extrude)
         line.set_extrude(true, height);
     line.set_pane_mask(pane_mask);
+    if (index_map != nullptr)
+    {
+        index_map->clear_line();
+        index_map->set_line_close(false);
+        index_map->set_line_style(style);
+    }
 }
 
 void CORVAMeasureController::Info::init_index_map_ctrl()
 {
-    // The overview map is not part of this library yet; without it nothing is mirrored.
-    index_map = nullptr;
+    CORVAUIManager *ui = (mode & mode_index_map) && module != nullptr ? module->mgr().ui_mgr() : nullptr;
+    index_map = ui != nullptr ? &ui->index_map_ctrl() : nullptr;
 }
 
 void CORVAMeasureController::Info::update_line(const intrusive_ptr<view3d> &view, const latlon &moving)
@@ -159,21 +172,29 @@ void CORVAMeasureController::Info::update_line(const intrusive_ptr<view3d> &view
     latlon_line_t with_end = points;
     with_end.push_back(moving);
     line.set_line(view, with_end);
+    if (index_map != nullptr)
+        index_map->set_line(with_end);
 }
 
 void CORVAMeasureController::Info::update_line(const intrusive_ptr<view3d> &view, const latlon_line_t &shown)
 {
     line.set_line(view, shown);
+    if (index_map != nullptr)
+        index_map->set_line(shown);
 }
 
 void CORVAMeasureController::Info::clear_line()
 {
     line.clear();
+    if (index_map != nullptr && !index_map->line().empty())
+        index_map->clear_line();
 }
 
 void CORVAMeasureController::Info::set_line_close(bool close)
 {
     line.set_close(close);
+    if (index_map != nullptr)
+        index_map->set_line_close(close);
 }
 
 void CORVAMeasureController::Info::OnAddPoint(const latlon &) {}

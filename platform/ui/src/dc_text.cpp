@@ -225,11 +225,17 @@ void dc_show_line(dc_object &dc, int x, int y, std::wstring_view text, int under
         if (font->x_scale != 1.0)
             cairo_scale(cr, font->x_scale, 1.0);
         PangoLayout *layout = make_text_layout(cr, font, utf8);
-        if (font->x_scale != 1.0)
+        const XFORM &world = dc.a.world;
+        const bool world_scales = dc.a.graphics_mode == GM_ADVANCED && (world.eM11 != 1.0f || world.eM22 != 1.0f ||
+                                                                         world.eM12 != 0.0f || world.eM21 != 0.0f);
+        if (font->x_scale != 1.0 || world_scales)
         {
-            // Laid out as the unscaled font measures it; the scale then narrows glyphs and
-            // advances alike.
-            pango_context_set_matrix(pango_layout_get_context(layout), nullptr);
+            // Laid out as the unscaled font measures it; the scale (of the font's width or of
+            // the world transform) then narrows glyphs and advances alike.
+            PangoContext *context = pango_layout_get_context(layout);
+            if (world_scales)
+                pango_cairo_context_set_font_options(context, dc_scaled_text_options());
+            pango_context_set_matrix(context, nullptr);
             pango_layout_context_changed(layout);
         }
         if (underline >= 0 && underline < static_cast<int>(text.size()))

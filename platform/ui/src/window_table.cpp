@@ -187,6 +187,7 @@ struct window_table::state
     RECT work_area{0, 0, 1920, 1080};
     std::map<int, COLORREF> colours;
     std::map<int, int> metrics;
+    std::atomic<int> wheel_lines{3};
     dispatch_guard guard;
     pre_translate_hook pre_translate;
     idle_hook idle;
@@ -2285,6 +2286,16 @@ void window_table::set_sys_color(int index, COLORREF colour)
 {
     std::lock_guard<std::recursive_mutex> hold(m->lock);
     m->colours[index] = colour;
+}
+
+int window_table::wheel_scroll_lines() const noexcept
+{
+    return m->wheel_lines.load();
+}
+
+void window_table::set_wheel_scroll_lines(int lines) noexcept
+{
+    m->wheel_lines.store(lines);
 }
 
 int window_table::sys_metric(int index) const

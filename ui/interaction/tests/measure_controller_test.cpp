@@ -7,6 +7,7 @@
 #include <orva/geometry/transverse_mercator.h>
 #include <orva/number_format.h>
 #include <orva/ui/measure_controller.h>
+#include <orva/ui/ui_manager.h>
 
 #include <platform/string_resources.h>
 
@@ -64,9 +65,9 @@ protected:
     Measure()
     {
         static const platform::string_resource texts[] = {
-            {382, L"startPoint"},      {383, L"endPoint"},          {384, L"startPointOrEsc"},
-            {385, L"nextPoint"},       {386, L"nextPointOrDblclk"}, {387, L"nextPointOrDblclkOrEnter"},
-            {388, L"dblclkOrEnter"},   {389, L"rectStartPoint"},    {390, L"rectEndPoint"}};
+            {389, L"startPoint"},      {390, L"endPoint"},          {391, L"startPointOrEsc"},
+            {392, L"nextPoint"},       {393, L"nextPointOrDblclk"}, {394, L"nextPointOrDblclkOrEnter"},
+            {395, L"dblclkOrEnter"},   {396, L"rectStartPoint"},    {397, L"rectEndPoint"}};
         platform::add_string_resources(platform::module_of(&texts), texts, 9);
     }
 
@@ -405,4 +406,42 @@ TEST_F(Measure, EscapeAsksTheHandlerUnlessForcedAndGuidanceFollowsTheCounts)
     may_cancel = true;
     key(platform::VK_ESCAPE);
     EXPECT_EQ(result, false);
+}
+
+TEST_F(Measure, OverviewMapMirrorsTheLineWhenAsked)
+{
+    auto *ui = new CORVAUIManagerImpl(modules);
+    modules.add_ui_manager(ui, ui);
+    CORVAIndexMapCtrl &map = ui->index_map_ctrl();
+    map.set_line(latlon_line_t{at(0, 0), at(1, 1)});
+    map.set_line_close(true);
+    {
+        auto plain = make(0, true);
+        EXPECT_EQ(plain->index_map, nullptr) << "without bit 0x0040";
+    }
+    EXPECT_EQ(map.line().size(), 2u);
+    shape_line_style style;
+    style.width = 3;
+    M::Info info(module, M::mode_index_map, style, {1, 1, 1, 1}, {0, 0, 0, 1}, true, 0, 0, false, 0, 1, 0);
+    ASSERT_EQ(info.index_map, &map);
+    EXPECT_TRUE(map.line().empty()) << "emptied and opened at the start";
+    EXPECT_FALSE(map.flags() & CORVAIndexMapCtrl::kLineClosed);
+    {
+        M tool(info, true);
+        run(tool);
+        click(100, 100);
+        click(300, 100);
+        move(300, 300, 0);
+        EXPECT_EQ(map.line(), (latlon_line_t{at(100, 100), at(300, 100), at(300, 300)})) << "with the moving end";
+        click(300, 300);
+        key(platform::VK_RETURN);
+        ASSERT_EQ(result, true);
+        EXPECT_EQ(map.line(), info.points);
+        EXPECT_TRUE(map.flags() & CORVAIndexMapCtrl::kLineClosed);
+    }
+    {
+        M::Info copy(info);
+        EXPECT_EQ(copy.index_map, &map);
+    }
+    EXPECT_TRUE(map.line().empty()) << "a record that goes empties the map's line";
 }

@@ -24,8 +24,8 @@ protected:
         static const platform::string_resource texts[] = {{23, L"firstLocation"},
                                                           {24, L"firstLocationOrEnter"},
                                                           {26, L"enterLocation"},
-                                                          {380, L"nextLocation"},
-                                                          {381, L"nextLocationOrEnter"}};
+                                                          {387, L"nextLocation"},
+                                                          {388, L"nextLocationOrEnter"}};
         platform::add_string_resources(platform::module_of(&texts), texts, 5);
     }
 

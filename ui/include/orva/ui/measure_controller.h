@@ -23,15 +23,15 @@ namespace ORVA
 class CORVAIndexMapCtrl;
 
 // Guidance texts of the measuring tool.
-inline constexpr unsigned kGuideStartPoint = 382;
-inline constexpr unsigned kGuideEndPoint = 383;
-inline constexpr unsigned kGuideStartPointOrEsc = 384;
-inline constexpr unsigned kGuideNextPoint = 385;
-inline constexpr unsigned kGuideNextPointOrDblclk = 386;
-inline constexpr unsigned kGuideNextPointOrDblclkOrEnter = 387;
-inline constexpr unsigned kGuideDblclkOrEnter = 388;
-inline constexpr unsigned kGuideRectStartPoint = 389;
-inline constexpr unsigned kGuideRectEndPoint = 390;
+inline constexpr unsigned kGuideStartPoint = 389;
+inline constexpr unsigned kGuideEndPoint = 390;
+inline constexpr unsigned kGuideStartPointOrEsc = 391;
+inline constexpr unsigned kGuideNextPoint = 392;
+inline constexpr unsigned kGuideNextPointOrDblclk = 393;
+inline constexpr unsigned kGuideNextPointOrDblclkOrEnter = 394;
+inline constexpr unsigned kGuideDblclkOrEnter = 395;
+inline constexpr unsigned kGuideRectStartPoint = 396;
+inline constexpr unsigned kGuideRectEndPoint = 397;
 
 // One measured distance and its label (none unless shown).
 class CORVADistanceInfo

@@ -22,8 +22,8 @@ namespace ORVA
 inline constexpr unsigned kGuideFirstLocation = 23;
 inline constexpr unsigned kGuideFirstLocationOrEnter = 24;
 inline constexpr unsigned kGuideEnterLocation = 26;
-inline constexpr unsigned kGuideNextLocation = 380;
-inline constexpr unsigned kGuideNextLocationOrEnter = 381;
+inline constexpr unsigned kGuideNextLocation = 387;
+inline constexpr unsigned kGuideNextLocationOrEnter = 388;
 
 class CORVAPointController : public CORVAController
 {

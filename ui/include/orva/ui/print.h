@@ -217,34 +217,61 @@ private:
 // Pumps up to 20 waiting messages; false after a quit message, which is posted again.
 bool PrintAbortProc(platform::ui::HDC dc, int error);
 
-// ---- Legend print context (drawing comes with legend printing) ------------------------------
+// ---- Legend print context ------------------------------------------------------------------
 
+struct ORVAPropertyLabelTable;
+
+// What the multi-legend control and the legend values share while they measure and draw printed
+// legends: the context measured or drawn on (set before each use), the layout with the
+// resolution, a sans-serif caption font and a serif item font of the legend font size, and the
+// spacing in printer pixels.
 class CORVAMultiLegendPrintContext
 {
 public:
+    explicit CORVAMultiLegendPrintContext(const CORVAPrintLayout &layout);
+    CORVAMultiLegendPrintContext(const CORVAMultiLegendPrintContext &) = delete;
+    CORVAMultiLegendPrintContext &operator=(const CORVAMultiLegendPrintContext &) = delete;
     ~CORVAMultiLegendPrintContext()
     {
-        delete m_title_font;
-        delete m_text_font;
+        caption_font.DeleteObject();
+        item_font.DeleteObject();
     }
 
-    CSize GetTextExtent(CFont *font, const CStringW &text) const
+    // The legend font size of the process in points: a size of the list (to a tenth, cut), else
+    // 10.5.
+    static void SetFontSize(double points);
+    static double FontSize() noexcept { return g_fontSize; }
+    // The sizes the settings offer, keys in tenths of a point.
+    static const ORVAPropertyLabelTable *FontSizeLabels();
+
+    // Pixels at 96 dpi to printer pixels.
+    int ToPixel(int pixels) const noexcept { return pixels * layout->dpi_y / 96; }
+    CSize GetTextExtent(CFont &font, const wchar_t *text, int length) const;
+    CSize GetTextExtent(CFont &font, const CStringW &text) const
     {
-        CFont *previous = m_dc->SelectObject(font);
-        const CSize size = m_dc->GetTextExtent(text.GetString(), text.GetLength());
-        m_dc->SelectObject(previous);
-        return size;
+        return GetTextExtent(font, text.GetString(), text.GetLength());
     }
-    static double FontSize() noexcept { return s_font_size; }
+    // The text in the rectangle, vertically centred, aligned left (0), centred (1) or right (2);
+    // a text too large for the rectangle is squeezed into it, never clipped.
+    void DrawTextW(CFont &font, const wchar_t *text, int length, const CRect &rect, int alignment) const;
+    void DrawTextW(CFont &font, const CStringW &text, const CRect &rect, int alignment) const
+    {
+        DrawTextW(font, text.GetString(), text.GetLength(), rect, alignment);
+    }
 
-    CDC *m_dc = nullptr;
-    const CORVAPrintLayout *m_layout = nullptr;
-    CFont *m_title_font = nullptr;
-    CFont *m_text_font = nullptr;
+    CDC *dc = nullptr;
+    const CORVAPrintLayout *layout;
+    CFont caption_font;
+    CFont item_font;
+    int column_gap;
+    int block_gap;
+    int margin_x;
+    int margin_y;
+    int style_width = 30;
 
-private:
-    static inline double s_font_size = 10.5;
+    static inline double g_fontSize = 10.5;
 };
+
 // ---- Printed map pages ---------------------------------------------------------------------
 
 // The map page's geometry in page pixels, on top of the page layout.

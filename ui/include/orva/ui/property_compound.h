@@ -113,7 +113,11 @@ public:
               uint32_t style, int64_t data) override;
 };
 
-// A legend; its drawing, printing, text and element forms belong to the legend editor.
+class CORVAMultiLegendPrintContext;
+class CLegendPatternImpl;
+
+// A legend: saved as the kernel's legend element, shown in the grid as one fixed text, and drawn
+// and printed item by item for the legend pane and printed legends.
 class CORVAPropertyLegendValue : public CORVAPropertyValueT<CLegendValue>
 {
 public:
@@ -122,5 +126,39 @@ public:
     CORVAPropertyLegendValue(const CORVAPropertyLegendValue &) = default;
     CORVAPropertyLegendValue &operator=(const CORVAPropertyLegendValue &) = default;
     ~CORVAPropertyLegendValue() override = default;
+
+    // The value has no raw text: the buffer comes back unchanged.
+    const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
+    // The library's "legendSetting" text, whatever the legend holds.
+    const wchar_t *GetDisplayText(uint32_t style, int64_t data, CStringW &buf,
+                                  const EllipsisInfo *ellipsis = nullptr) const override;
+    bool Save(const xml::document_ptr &doc, const xml::element_ptr &element,
+              const xml::named_node_map_ptr &attributes, const wchar_t *name, uint32_t style,
+              int64_t data) const override;
+    bool Load(const xml::element_ptr &element, const xml::named_node_map_ptr &attributes, const wchar_t *name,
+              uint32_t style, int64_t data) override;
+
+    using CORVAPropertyValueT::DrawItem;
+    // One legend row on screen: the sample from 2 to 42 pixels, the item's text from 44 pixels.
+    virtual void DrawItem(CDC &dc, const CRect &rect, const CLegendPatternImpl &pattern, size_t index) const;
+    // The sample of the item by the pattern's style: a line, a fill, or a colour swatch (a
+    // gradient from the previous item's colour in an interpolating pattern).
+    virtual void DrawItemStyle(CDC &dc, const CRect &rect, const CLegendPatternImpl &pattern, size_t index) const;
+    // The printed row's size: the text's extent widened by the swatch column.
+    virtual platform::ui::CSize GetExtent(CORVAMultiLegendPrintContext &context, const CLegendPatternImpl &pattern,
+                            size_t index) const;
+    // The rows of the pattern in the rectangle, the highest item on top.
+    virtual void Print(CORVAMultiLegendPrintContext &context, const CRect &rect,
+                       const CLegendPatternImpl &pattern) const;
+    virtual void PrintItem(CORVAMultiLegendPrintContext &context, const CRect &rect,
+                           const CLegendPatternImpl &pattern, size_t index) const;
+    virtual void PrintItemStyle(CORVAMultiLegendPrintContext &context, const CRect &rect,
+                                const CLegendPatternImpl &pattern, size_t index) const;
+
+private:
+    // The sample at a resolution: scale multiplies line and frame widths, inset is the line
+    // sample's distance from the edges.
+    void draw_style(CDC &dc, const CRect &rect, const CLegendPatternImpl &pattern, size_t index, int scale_dpi,
+                    bool printing) const;
 };
 } // namespace ORVA

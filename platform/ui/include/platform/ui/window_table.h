@@ -349,6 +349,9 @@ public:
     void set_sys_color(int index, COLORREF colour);
     int sys_metric(int index) const;
     void set_sys_metric(int index, int value);
+    // The lines one wheel notch scrolls (SPI_GETWHEELSCROLLLINES), 3 unless set.
+    int wheel_scroll_lines() const noexcept;
+    void set_wheel_scroll_lines(int lines) noexcept;
     void set_screen_dpi(int dpi) noexcept;
     void set_work_area(RECT area) noexcept;
     // Moves the pointer; a window tracked for leaving that is no longer under it gets
