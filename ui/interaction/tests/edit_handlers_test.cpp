@@ -4,6 +4,7 @@
 
 #include <orva/scene/gls_polyline.h>
 #include <orva/ui/edit_handlers.h>
+#include <orva/ui/property_ctrl.h>
 
 #include "test_project.h"
 
@@ -153,4 +154,29 @@ TEST_F(EditHandlers, AnItemOfNoProjectEndsTheHandlerWithoutACall)
     EXPECT_EQ(mgr.active_controller(), nullptr);
     press(10, 10);
     EXPECT_EQ(listener.calls, 0);
+}
+
+TEST_F(EditHandlers, ThePropertyGridShowingTheItemIsRepaintedAtStartAndEnd)
+{
+    CORVAPropertyCtrl grid;
+    ASSERT_TRUE(grid.Create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(0, 0, 200, 200), CWnd::FromHandle(window),
+                            100));
+    project.SetPropCtrl(&grid);
+    CORVAProjectItemImpl *other = project.add_layer(L"Roads");
+    for (CORVAProjectItemImpl *shown : {layer, other})
+    {
+        SCOPED_TRACE(shown == layer ? "the item shown" : "another item shown");
+        grid.SetProperty(intrusive_ptr<CORVAPropertyItemImpl>(shown));
+        deliver_posted();
+        ASSERT_FALSE(table.paint_pending(grid.m_hWnd));
+        ASSERT_TRUE(mgr.start(new CORVAEditLocationHandler(layer, &listener, nullptr, L"Where", shape_marker_style{},
+                                                           false, false, nullptr)));
+        EXPECT_EQ(table.paint_pending(grid.m_hWnd), shown == layer);
+        deliver_posted();
+        key(platform::VK_ESCAPE);
+        EXPECT_EQ(mgr.active_handler(), nullptr);
+        EXPECT_EQ(table.paint_pending(grid.m_hWnd), shown == layer);
+    }
+    project.ClearPropCtrl();
+    grid.DestroyWindow();
 }
