@@ -71,7 +71,6 @@ public:
              const shape_line_style &selected, const shape_marker_style &marker, size_t max_selection,
              int undo_limit);
         Info(const Info &other) = default;
-        virtual ~Info();
 
         virtual void UpdateShape();
         virtual bool IsSelectable(size_t index);
@@ -80,6 +79,7 @@ public:
         virtual bool CanTerminate();
         virtual bool GetToolTipText(size_t index, CStringW &text);
         virtual shape_line_style GetNormalLineStyle(size_t index);
+        virtual ~Info();
 
         CORVAModule *module;
         CStringW idle_text;

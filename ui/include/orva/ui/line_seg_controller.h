@@ -45,10 +45,10 @@ public:
         Info(CORVAModule &module, const shape_line_style &style, const PointInfo &first, const PointInfo &second,
              IValidator *validator, int pane_mask);
         Info(const Info &other) = default;
-        virtual ~Info();
 
         // The line between the entered points and a marker on each entered end.
         virtual void UpdateLine(const intrusive_ptr<view3d> &view);
+        virtual ~Info();
 
         CORVAModule *module;
         latlon points[2]{{0, 0}, {0, 0}};

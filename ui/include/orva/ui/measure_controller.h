@@ -80,7 +80,6 @@ public:
              const color_4<float> &text_colour, const color_4<float> &back_colour, bool closed, size_t minimum,
              size_t maximum, bool extrude, double height, int pane_mask, unsigned zone);
         Info(const Info &other) = default;
-        virtual ~Info();
 
         // The points plus one moving end.
         virtual void update_line(const intrusive_ptr<view3d> &view, const latlon &moving);
@@ -92,6 +91,8 @@ public:
         virtual void OnRemovePoint();
         virtual void OnSetPoints(const latlon_line_t &points);
         virtual void OnClearPoints();
+        // Empties the overview map's line.
+        virtual ~Info();
 
         void update_line(const intrusive_ptr<view3d> &view) { update_line(view, points); }
         // The sum of the segment distances, metres.
