@@ -104,6 +104,8 @@ Segs::CORVAEditLineSegsController(Info &info)
 
 Segs::~CORVAEditLineSegsController()
 {
+    if (m_tooltip.m_hWnd != nullptr)
+        m_tooltip.DestroyWindow();
     // The timer would otherwise tick into a controller that is gone.
     if (m_hook.is_scrolling())
         m_hook.enable(false);
@@ -336,8 +338,44 @@ bool Segs::OnLButtonDown(unsigned, point2i point)
     return true;
 }
 
+void Segs::OnStart()
+{
+    CORVAController::OnStart();
+    // The tooltip's window belongs to the view's window, which the tool knows once it runs.
+    if ((m_info->options & mode_tooltips) && m_tooltip.m_hWnd == nullptr && hwnd() != nullptr)
+        m_tooltip.create(CWnd::FromHandle(hwnd()));
+}
+
+bool Segs::OnTimer(UINT_PTR id)
+{
+    if (id != 1 || !(m_info->options & mode_tooltips))
+        return CORVAController::OnTimer(id);
+    kill_timer(1);
+    const point2i cursor = get_cursor_pos();
+    latlonalt ground;
+    HitTestInfo hit;
+    CStringW text;
+    if (m_tooltip.m_hWnd != nullptr && detail::tool_ground_at(active_view3d(), cursor, ground) &&
+        HitTest(ground, hit) && m_info->GetToolTipText(hit.segment, text))
+    {
+        CORVAToolTipCtrl::tooltip_info tip;
+        tip.title = text;
+        tip.tool_rect = RECT{cursor.x - 8, cursor.y - 8, cursor.x + 8, cursor.y + 8};
+        m_tooltip.set_tooltip_info(tip, false);
+    }
+    return true;
+}
+
 bool Segs::OnMouseMove(unsigned, point2i point)
 {
+    if (m_info->options & mode_tooltips)
+    {
+        kill_timer(1);
+        const RECT &r = m_tooltip.last_info().tool_rect;
+        if (m_tooltip.is_visible() &&
+            !(point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom))
+            m_tooltip.hide();
+    }
     if ((m_flags & flag_pressed_outside) || !pt_in_view(point))
         return false;
     latlonalt ground;
@@ -364,6 +402,8 @@ bool Segs::OnMouseMove(unsigned, point2i point)
         m_hover = hovered;
         UpdateHoverShape();
     }
+    if ((m_info->options & mode_tooltips) && m_hover != npos)
+        set_timer(1, 100);
     return false;
 }
 

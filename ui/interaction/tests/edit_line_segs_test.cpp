@@ -147,3 +147,39 @@ TEST_F(EditLineSegs, PickEndModeIgnoresTheMiddleAndEndsOnAnEnd)
     EXPECT_EQ(info->picked.segment, 2u);
     EXPECT_EQ(info->picked.end, 0);
 }
+
+TEST_F(EditLineSegs, TooltipsShowTheSegmentsTextAfterTheTimer)
+{
+    struct named : Segs::Info
+    {
+        explicit named(const Segs::Info &from) : Segs::Info(from) {}
+        bool GetToolTipText(size_t index, CStringW &text) override
+        {
+            text.Format(L"Link %d", static_cast<int>(index));
+            return index != 0;
+        }
+    };
+    auto base = make(Segs::mode_tooltips);
+    named info(*base);
+    Segs tool(info);
+    run(tool);
+    ASSERT_NE(tool.tooltip().m_hWnd, nullptr) << "made with mode 0x4";
+    table.set_cursor_pos(platform::POINT{200, 200});
+    move(200, 200, 0);
+    EXPECT_FALSE(tool.tooltip().is_visible()) << "not before the timer";
+    send(platform::WM_TIMER, 1, 0);
+    ASSERT_TRUE(tool.tooltip().is_visible());
+    EXPECT_EQ(std::wstring(tool.tooltip().last_info().title.GetString()), L"Link 1");
+    table.set_cursor_pos(platform::POINT{200, 100});
+    move(200, 100, 0);
+    EXPECT_FALSE(tool.tooltip().is_visible()) << "the cursor left the tool rectangle";
+    send(platform::WM_TIMER, 1, 0);
+    EXPECT_FALSE(tool.tooltip().is_visible()) << "segment 0 gives no text";
+    key(platform::VK_ESCAPE);
+
+    auto plain = make(0);
+    Segs quiet(*plain);
+    run(quiet);
+    EXPECT_EQ(quiet.tooltip().m_hWnd, nullptr);
+    key(platform::VK_ESCAPE);
+}

@@ -13,6 +13,7 @@
 #include <orva/scene/gls_point.h>
 #include <orva/scene/gls_polyline.h>
 #include <orva/ui/auto_scroll_hook.h>
+#include <orva/ui/control_base.h>
 #include <orva/ui/handler_mgr.h>
 #include <orva/ui/undo_manager.h>
 
@@ -108,6 +109,8 @@ public:
     bool OnLButtonUp(unsigned key_flags, point2i point) override;
     bool OnMouseMove(unsigned key_flags, point2i point) override;
     bool OnSetCursor(HWND window, unsigned hit_test, unsigned mouse_message) override;
+    bool OnTimer(UINT_PTR id) override;
+    void OnStart() override;
     bool OnUndo() override;
     bool OnRedo() override;
     bool CanUndo() const override;
@@ -121,6 +124,7 @@ public:
     const CORVAUndoManager &undo_manager() const noexcept { return m_undo; }
     const gls_compound &segment_shapes() const noexcept { return m_shapes; }
     const gls_polyline &hover_line() const noexcept { return m_hover_line; }
+    const CORVAToolTipCtrl &tooltip() const noexcept { return m_tooltip; }
 
     shape_line_style GetLineStyle(size_t index);
 
@@ -148,6 +152,7 @@ private:
     Info *m_info;
     CORVAAutoScrollHook m_hook;
     CORVAUndoManager m_undo;
+    CORVAToolTipCtrl m_tooltip;
     size_t m_hover = npos;
     Location m_edit;
     gls_compound m_shapes;
