@@ -309,6 +309,17 @@ constexpr resource_id_name_pair kViewStrings[] = {{12, L"initViewFailed"},
                                                   {384, L"labelSeaLevel"},
                                                   {385, L"labelScale"},
                                                   {386, L"propertyPane"},
+                                                  {387, L"nextLocation"},
+                                                  {388, L"nextLocationOrEnter"},
+                                                  {389, L"startPoint"},
+                                                  {390, L"endPoint"},
+                                                  {391, L"startPointOrEsc"},
+                                                  {392, L"nextPoint"},
+                                                  {393, L"nextPointOrDblclk"},
+                                                  {394, L"nextPointOrDblclkOrEnter"},
+                                                  {395, L"dblclkOrEnter"},
+                                                  {396, L"rectStartPoint"},
+                                                  {397, L"rectEndPoint"},
                                                   {0, nullptr}};
 
 constexpr resource_id_name_pair kViewDialogs[] = {{1538, L"printDialog"},
@@ -460,7 +471,7 @@ constexpr resource_id_name_pair kViewControls[] = {{2024, L"sizeNs"},
                                                    {3126, L"stcGuidanceText"},
                                                    {0, nullptr}};
 
-constinit const resource_initialize_data kViewTable = {kViewStrings, static_cast<int>(std::size(kViewStrings)), 387, kViewDialogs,
+constinit const resource_initialize_data kViewTable = {kViewStrings, static_cast<int>(std::size(kViewStrings)), 398, kViewDialogs,
                                                        26,           kViewControls, 121};
 } // namespace
 

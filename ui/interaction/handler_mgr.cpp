@@ -159,6 +159,8 @@ void CORVAHandlerMgr::hide_information()
 
 CORVAHandler::CORVAHandler(CORVAModule &module) : m_module(&module) {}
 
+CORVAHandler::CORVAHandler(CORVAModule *module) : m_module(module) {}
+
 const intrusive_ptr<view3d> &CORVAHandler::active_view3d() const noexcept
 {
     return module_view(m_module);

@@ -4,7 +4,13 @@
 #include "view_fixture.h"
 
 #include <orva/ui/edit_polyline_controller.h>
+#include <orva/ui/edit_line_segs_controller.h>
 #include <orva/ui/edit_rectangle_controller.h>
+#include <orva/ui/line_seg_controller.h>
+#include <orva/ui/measure_controller.h>
+#include <orva/ui/parts_edit_controller.h>
+#include <orva/ui/point_controllers.h>
+#include <orva/ui/select_controllers.h>
 
 #include <gtest/gtest.h>
 
@@ -497,4 +503,48 @@ TEST(EditToolSlots, OperationsFollowTheBasesInTheirOrder)
     EXPECT_EQ(slot_of(static_cast<void (UA::*)(CORVAUndoSession &, size_t, const latlon &)>(&UA::Move)), 24);
     using UG = P::UndoableGlsLatLonAltDataInfo;
     EXPECT_EQ(slot_of(static_cast<void (UG::*)(CORVAUndoSession &, size_t, const latlon &)>(&UG::Move)), 24);
+}
+
+TEST(MapToolSlots, EachToolsOperationsFollowTheTwentySevenBaseSlots)
+{
+    using M = CORVAMeasureController;
+    const struct
+    {
+        const char *name;
+        std::ptrdiff_t slot, expected;
+    } slots[] = {
+        {"point update_guidance", slot_of(&CORVAPointController::update_guidance), 28},
+        {"point is_valid_location", slot_of(&CORVAPointController::is_valid_location), 29},
+        {"points is_valid_location", slot_of(&CORVAPointsController::is_valid_location), 28},
+        {"points add_location", slot_of(&CORVAPointsController::add_location), 29},
+        {"measure update_guidance", slot_of(&M::update_guidance), 28},
+        {"measure add", slot_of(&M::add), 29},
+        {"measure add_core", slot_of(&M::add_core), 30},
+        {"measure remove", slot_of(&M::remove), 31},
+        {"measure term", slot_of(&M::term), 32},
+        {"measure on_term_finalize", slot_of(&M::on_term_finalize), 33},
+        {"measure check_polygon", slot_of(static_cast<bool (M::*)()>(&M::check_polygon)), 34},
+        {"measure check_polygon (position)", slot_of(static_cast<bool (M::*)(const latlon &)>(&M::check_polygon)), 35},
+        {"measure check_polygon_core",
+         slot_of(static_cast<bool (M::*)(const latlon_line_t &)>(&M::check_polygon_core)), 36},
+        {"measure check_polygon_core (position)",
+         slot_of(static_cast<bool (M::*)(const latlon_line_t &, const latlon &)>(&M::check_polygon_core)), 37},
+        {"measure fixup_rect", slot_of(&M::fixup_rect), 38},
+        {"measure after_move", slot_of(&M::after_move), 39},
+        {"measure can_terminate", slot_of(&M::can_terminate), 40},
+        {"measure normalize_point", slot_of(&M::normalize_point), 41},
+        {"measure info update_line (position)",
+         slot_of(static_cast<void (M::Info::*)(const intrusive_ptr<view3d> &, const latlon &)>(&M::Info::update_line)),
+         0},
+        {"measure info OnClearPoints", slot_of(&M::Info::OnClearPoints), 7},
+        {"select object UpdateGuidance", slot_of(&CORVASelectObjectController::UpdateGuidance), 28},
+        {"select info HitTest", slot_of(&CORVASelectObjectController::SelectInfo::HitTest), 2},
+        {"select info GetGuidanceText", slot_of(&CORVASelectObjectController::SelectInfo::GetGuidanceText), 8},
+        {"line segment can_terminate", slot_of(&CORVALineSegController::can_terminate), 28},
+        {"line segment info UpdateLine", slot_of(&CORVALineSegController::Info::UpdateLine), 0},
+        {"segments info UpdateShape", slot_of(&CORVAEditLineSegsController::Info::UpdateShape), 0},
+        {"segments info GetNormalLineStyle", slot_of(&CORVAEditLineSegsController::Info::GetNormalLineStyle), 5},
+    };
+    for (const auto &s : slots)
+        EXPECT_EQ(s.slot, s.expected) << s.name;
 }

@@ -83,7 +83,11 @@ class CORVAHandler : public CCmdTarget, public handler
 {
 public:
     explicit CORVAHandler(CORVAModule &module);
+    // A handler that may have no module (an edit of an item outside every project); it must
+    // test has_module before it works on the view.
+    explicit CORVAHandler(CORVAModule *module);
 
+    bool has_module() const noexcept { return m_module != nullptr; }
     CORVAModule &module() const noexcept { return *m_module; }
     // The module's view (its module manager's active 3-D view); null while there is none.
     const intrusive_ptr<view3d> &active_view3d() const noexcept;

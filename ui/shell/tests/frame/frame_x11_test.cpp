@@ -11,6 +11,7 @@
 
 #include <orva/ui/about_box.h>
 #include <orva/ui/control_base.h>
+#include <orva/ui/edit_int_tool_dialog.h>
 #include <orva/ui/tool_pane.h>
 #include <orva/ui/toolbar_buttons.h>
 #include <orva/ui/tree_pane.h>
@@ -373,6 +374,57 @@ TEST_F(NativeFrame, AToolPaneShowsItsCaptionsAndARichTooltipFloatsOverTheFrame)
     EXPECT_TRUE(write_root_png(display, 1024, 768, "NativeFrame.ToolPaneAndTooltip"));
     tip.hide();
     EXPECT_FALSE(tip.is_visible());
+}
+
+// The integer tool dialog of the map tools' test template in a tool pane of the native frame.
+class native_int_dialog : public CORVAEditIntToolDialog
+{
+public:
+    explicit native_int_dialog(EditInfo *records) : CORVAEditIntToolDialog(1950, records, 3, L"Grid") {}
+    bool CreatePaneDialog(CWnd *parent) override { return Create(1950, parent); }
+    bool OnInitDialog() override
+    {
+        for (int i = 0; i < 3; ++i)
+            if (CWnd *spin = GetDlgItem(1002 + 2 * i); CWnd *edit = GetDlgItem(1001 + 2 * i))
+                spin->SendMessage(platform::UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit->m_hWnd));
+        return CORVAEditIntToolDialog::OnInitDialog();
+    }
+    void NotifyChanged(int index) override { changed.push_back(GetValue(index)); }
+    std::vector<int> changed;
+};
+
+TEST_F(NativeFrame, TheIntegerToolDialogCommitsATypedValueAndStepsItsSpin)
+{
+    test_module *x = add_x();
+    native_tool_pane pane(*x);
+    CORVAEditIntToolDialog::EditInfo records[3];
+    const int ranges[3][3] = {{1, 100, 5}, {-50, 50, -7}, {0, 50000, 40000}};
+    for (int i = 0; i < 3; ++i)
+    {
+        records[i].edit_id = 1001 + 2 * i;
+        records[i].spin_id = 1002 + 2 * i;
+        records[i].minimum = ranges[i][0], records[i].maximum = ranges[i][1], records[i].value = ranges[i][2];
+    }
+    native_int_dialog dialog(records);
+    pane.AddDialog(&dialog);
+    open_frame(x, [&] {
+        ASSERT_TRUE(pane.Create(L"Tools", CRect(0, 0, 260, 300), platform::WS_CHILD | platform::WS_VISIBLE | CBRS_LEFT,
+                                0, true, 0, 0));
+    });
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(dialog.m_hWnd) && dialog.IsWindowVisible(); }))
+        << "a dialog that cannot be closed opens with its pane";
+    records[0].edit.SetFocus();
+    records[0].edit.SetWindowText(L"42");
+    dialog.SendMessage(platform::WM_COMMAND, platform::IDOK, 0);
+    EXPECT_EQ(dialog.GetValue(0), 42);
+    auto *spin = table->model_as<platform::ui::updown_model>(records[2].spin.m_hWnd);
+    ASSERT_NE(spin, nullptr);
+    spin->spin(*table, 1);
+    EXPECT_EQ(dialog.GetValue(2), 40001);
+    EXPECT_EQ(dialog.changed, (std::vector<int>{42, 40001}));
+    settle(300);
+    auto *display = static_cast<Display *>(backend()->native_display());
+    EXPECT_TRUE(write_root_png(display, 1024, 768, "NativeFrame.IntegerToolDialog"));
 }
 
 TEST_F(NativeFrame, TheAboutBoxShowsItsCreditsPanelAndCloseButton)
