@@ -3,6 +3,8 @@
 // test waits for every descendant before it reads what the probe wrote.
 #include "rtboot_runner.h"
 
+#include <orva_test_paths.h>
+
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -57,7 +59,9 @@ protected:
         m_file = m_folder + "/probe.txt";
         setenv("RTBOOT_PROBE_FILE", m_file.c_str(), 1);
         const char *path = std::getenv("PATH");
-        setenv("PATH", (std::string(RTBOOT_PROBE_DIR) + ":" + (path != nullptr ? path : "/usr/bin:/bin")).c_str(), 1);
+        const std::string probe = orva_test::build_path("RTBOOT_PROBE");
+        const std::string probe_folder = probe.substr(0, probe.rfind('/'));
+        setenv("PATH", (probe_folder + ":" + (path != nullptr ? path : "/usr/bin:/bin")).c_str(), 1);
     }
     void TearDown() override
     {
@@ -69,13 +73,14 @@ protected:
     // rtboot's exit code; then every descendant has ended.
     int run(std::vector<std::string> arguments)
     {
-        arguments.insert(arguments.begin(), RTBOOT_PROGRAM);
+        const std::string program = orva_test::build_path("RTBOOT_PROGRAM");
+        arguments.insert(arguments.begin(), program);
         std::vector<char *> vector;
         for (std::string &argument : arguments)
             vector.push_back(argument.data());
         vector.push_back(nullptr);
         pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, RTBOOT_PROGRAM, nullptr, nullptr, vector.data(), environ), 0);
+        EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, vector.data(), environ), 0);
         int status = -1;
         EXPECT_EQ(waitpid(pid, &status, 0), pid);
         for (int other = 0; waitpid(-1, &other, 0) > 0 || errno == EINTR;)

@@ -1,0 +1,43 @@
+// rivoradesk: the desktop program users start. Its one application object runs the shell's
+// start-up (rivora_app.h); this file adds the static objects and the native backend.
+#include "rivora_app.h"
+
+#include <orva/resource_mgr.h>
+
+#include <platform/ui/window_table.h>
+#include <platform/ui_wx/wx_backend.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+// The program raises no numbered message of its own: its text table is empty.
+constexpr ORVA::resource_id_name_pair kNoTexts[] = {{0, nullptr}};
+constexpr ORVA::resource_initialize_data kProgramTexts = {kNoTexts, 1, 0, nullptr, 0, nullptr, 0};
+
+// Constructed in this order and destroyed in the reverse one.
+ORVA::resource_mgr g_program_resources(L"Rivora.res.xml", kProgramTexts);
+rivora::CRivoraApp g_application;
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const char *display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+    {
+        std::fprintf(stderr, "rivoradesk: no X display: set DISPLAY to the display to start on\n");
+        return 1;
+    }
+    platform::ui::window_table table(platform::ui::window_table::clock_kind::system_clock);
+    std::unique_ptr<platform::ui_wx::wx_backend> backend = platform::ui_wx::wx_backend::start();
+    if (backend == nullptr)
+    {
+        std::fprintf(stderr, "rivoradesk: the X display \"%s\" (DISPLAY) does not answer\n", display);
+        return 1;
+    }
+    backend->install(table);
+    const int code = ORVA::AfxWinMain(argc, argv);
+    backend->uninstall();
+    return code;
+}
