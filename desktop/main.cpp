@@ -6,6 +6,7 @@
 
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
+#include <platform/ui_wx/wx_menu_bar.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +38,15 @@ int main(int argc, char **argv)
         return 1;
     }
     backend->install(table);
+    // The frame's menu, built from the menu configuration, becomes the window's native menu bar.
+    std::unique_ptr<platform::ui_wx::wx_menu_bar> menu_bar;
+    rivora::set_start_parts({{}, {}, [&](ORVA::CORVAFrameWnd &frame) {
+                                 menu_bar = std::make_unique<platform::ui_wx::wx_menu_bar>(*backend, table);
+                                 if (!menu_bar->attach(frame.GetSafeHwnd()))
+                                     menu_bar.reset();
+                             }});
     const int code = ORVA::AfxWinMain(argc, argv);
+    menu_bar.reset();
     backend->uninstall();
     return code;
 }

@@ -104,6 +104,8 @@ bool CRivoraApp::InitInstance()
         }
         return false;
     }
+    if (g_start_parts.frame_loaded)
+        g_start_parts.frame_loaded(*frame);
     if (!caption.IsEmpty())
         frame->SetWindowTitle(caption);
     if (splash.get() != nullptr)

@@ -22,11 +22,14 @@ public:
 };
 
 // What InitInstance makes. An empty member makes the program's own: the shell's splash window,
-// and a frame that the framework owns (it deletes itself once its window is gone).
+// and a frame that the framework owns (it deletes itself once its window is gone). The host's
+// call after the frame has loaded, before it is shown, gives it what the backend adds (the
+// native menu bar).
 struct start_parts
 {
     std::function<std::unique_ptr<start_splash>()> make_splash;
     std::function<ORVA::CORVAFrameWnd *(ORVA::CORVAModuleMgr &)> make_frame;
+    std::function<void(ORVA::CORVAFrameWnd &)> frame_loaded;
 };
 void set_start_parts(start_parts parts);
 

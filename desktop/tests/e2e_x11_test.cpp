@@ -78,10 +78,7 @@ protected:
         const fs::path lang = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG";
         for (const char *texts : {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml", "Rivora.res.xml"})
             fs::copy_file(lang / texts, (fs::create_directories(root / "lang" / "ENG"), root / "lang" / "ENG" / texts));
-        put_file(root / "lang" / "ENG" / "e2e.res.xml",
-                 "<?xml version=\"1.0\"?><resources><menuCaptions><string id=\"e2eMenu\">Test menu</string>"
-                 "</menuCaptions><commands><command id=\"e2eAbout\" caption=\"About the test...\"/></commands>"
-                 "</resources>");
+        fs::copy_file(built.substr(0, built.rfind('/') + 1) + "e2e.res.xml", root / "lang" / "ENG" / "e2e.res.xml");
         put_file(root / "conf" / "Rivora-menu.xml",
                  "<configuration><menuBar><popup id=\"e2eMenu\" module=\"e2e\"><item module=\"e2e\" "
                  "command=\"e2eAbout\"/></popup></menuBar></configuration>");

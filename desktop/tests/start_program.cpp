@@ -100,7 +100,8 @@ int main(int argc, char **argv)
     rivora::CRivoraApp app;
     g_app = &app;
     rivora::set_start_parts({[] { return std::make_unique<recording_splash>(); },
-                             [](ORVA::CORVAModuleMgr &mgr) -> ORVA::CORVAFrameWnd * { return new recording_frame(mgr); }});
+                             [](ORVA::CORVAModuleMgr &mgr) -> ORVA::CORVAFrameWnd * { return new recording_frame(mgr); },
+                             {}});
     const int code = ORVA::AfxWinMain(argc, argv);
     start_line("exit", std::to_string(code));
     return code;

@@ -49,6 +49,7 @@ protected:
         fs::create_directories(root / "lang" / "ENG");
         for (const char *texts : {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml"})
             fs::copy_file(lang / texts, root / "lang" / "ENG" / texts);
+        fs::copy_file(built + "e2e.res.xml", root / "lang" / "ENG" / "e2e.res.xml");
         write_file(root / "conf" / "Rivora-menu.xml", "<configuration><menuBar/></configuration>");
         write_file(root / "conf" / "global.res.xml", "<configuration/>");
         write_file(data / "dataset.ini", "[metadata]\r\nname=ground\r\ndataType=DEM\r\nlevel=12\r\nbounds=whole\r\n"
@@ -72,9 +73,12 @@ protected:
     {
         fs::create_directories(root / "home" / "data");
         fs::create_directories(root / "home" / "config");
+        // The command socket of each run in a runtime folder of its own.
+        fs::create_directories(root / "run");
+        fs::permissions(root / "run", fs::perms::owner_all);
         std::string command = "env -i LD_LIBRARY_PATH=" + orva_test::build_path("ORVA_LIB_DIR") +
                               " HOME=" + (root / "home").string() + " XDG_DATA_HOME=" + (root / "home/data").string() +
-                              " XDG_CONFIG_HOME=" + (root / "home/config").string() + " LANG=C.UTF-8 " + environment;
+                              " XDG_CONFIG_HOME=" + (root / "home/config").string() + " XDG_RUNTIME_DIR=" + (root / "run").string() + " LANG=C.UTF-8 " + environment;
         for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char *value = std::getenv(name))
                 command += std::string(" ") + name + "='" + value + "'";
