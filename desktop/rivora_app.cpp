@@ -1,6 +1,7 @@
 #include "rivora_app.h"
 
 #include <orva/ui/splash.h>
+#include <orva/ui/view.h>
 #include <orva/ui/window_utils.h>
 
 #include <utility>
@@ -28,7 +29,11 @@ private:
 class owned_frame final : public ORVA::CORVAFrameWnd
 {
 public:
-    using CORVAFrameWnd::CORVAFrameWnd;
+    // The map view host over the renderer.
+    explicit owned_frame(ORVA::CORVAModuleMgr &mgr) : CORVAFrameWnd(mgr)
+    {
+        set_view_host_factory([] { return std::make_unique<ORVA::CORVAView>(); });
+    }
 
 protected:
     void PostNcDestroy() override { delete this; }

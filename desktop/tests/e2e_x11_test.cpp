@@ -83,9 +83,9 @@ protected:
                  "<configuration><menuBar><popup id=\"e2eMenu\" module=\"e2e\"><item module=\"e2e\" "
                  "command=\"e2eAbout\"/></popup></menuBar></configuration>");
         put_file(root / "conf" / "global.res.xml", "<configuration/>");
-        put_file(root / "data" / "dataset.ini", "[metadata]\r\nname=ground\r\ndataType=DEM\r\nlevel=12\r\n"
-                                                "bounds=whole\r\nextension=dem\r\nlocation=dem/\r\n[layers]\r\n");
-        fs::create_directories(root / "data" / "dem");
+        // The globe's definition of the staged data folder, which the map view needs to draw.
+        put_file(root / "data" / "dataset.ini",
+                 "[dataset]\n" + orva_test::build_path("ORVA_STAGE_DIR") + "/data/world.def\n[layers]\n");
         put_file(root / "data" / "ORVA.db", "");
         for (const char *folder : {"home/data", "home/config", "run"})
             fs::create_directories(root / folder);
