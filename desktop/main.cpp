@@ -22,8 +22,8 @@ constexpr ORVA::resource_initialize_data kProgramTexts = {kNoTexts, 1, 0, nullpt
 // The program's own string table: the frame's title resource, the application title, the idle
 // status text and the status bar's indicators.
 constexpr platform::string_resource kProgramStrings[] = {
-    {100, L"Rivora"},   {57344, L"Rivora"}, {57345, L"レディ"}, {59136, L"EXT"}, {59137, L"CAP"},
-    {59138, L"NUM"},    {59139, L"SCRL"},   {59140, L"OVR"},    {59141, L"REC"},
+    {100, L"Rivora"}, {57344, L"Rivora"}, {57345, L"レディ"}, {59136, L"EXT"}, {59137, L"CAP"},
+    {59138, L"NUM"},  {59139, L"SCRL"},   {59140, L"OVR"},    {59141, L"REC"},
 };
 
 // Constructed in this order and destroyed in the reverse one.
@@ -51,7 +51,10 @@ int main(int argc, char **argv)
     backend->install(table);
     // The frame's menu, built from the menu configuration, becomes the window's native menu bar.
     std::unique_ptr<platform::ui_wx::wx_menu_bar> menu_bar;
-    rivora::set_start_parts({{}, {}, [&](ORVA::CORVAFrameWnd &frame) {
+    rivora::set_start_parts({{},
+                             {},
+                             [&](ORVA::CORVAFrameWnd &frame)
+                             {
                                  menu_bar = std::make_unique<platform::ui_wx::wx_menu_bar>(*backend, table);
                                  if (!menu_bar->attach(frame.GetSafeHwnd()))
                                      menu_bar.reset();

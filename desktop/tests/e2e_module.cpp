@@ -30,13 +30,18 @@ const ORVA::resource_initialize_data kE2eTexts = {kE2eNoIds, 1, 1, kE2eNoIds, 1,
 ORVA::resource_mgr g_e2e_resources(L"e2e.res.xml", kE2eTexts);
 
 unsigned g_e2e_about = 0;
-const ORVA::ORVACommandNameDef kE2eCommands[] = {{&g_e2e_about, L"e2eAbout", nullptr}, {nullptr, nullptr, nullptr}};
+const ORVA::ORVACommandNameDef kE2eCommands[] = {{&g_e2e_about, L"e2eAbout", nullptr},
+                                                 {nullptr, nullptr, nullptr}};
 
 class e2e_module : public ORVA::CORVAModule
 {
 public:
     explicit e2e_module(ORVA::CORVAModuleMgr &mgr) : CORVAModule(L"e2e", mgr, nullptr) {}
-    ~e2e_module() override { e2e_line("deleted"); }
+    // Modules go last to first: the UI manager, the first module, is still there.
+    ~e2e_module() override
+    {
+        e2e_line(std::string("deleted|uimgr=") + (mgr().find_module(L"uimgr") ? "alive" : "gone"));
+    }
 
     void OnLoadModule() override
     {

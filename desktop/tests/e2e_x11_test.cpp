@@ -76,9 +76,12 @@ protected:
         const std::string built(self, n > 0 ? static_cast<size_t>(n) : 0);
         fs::copy_file(built.substr(0, built.rfind('/') + 1) + "e2e64.plg", root / "bin" / "e2e64.plg");
         const fs::path lang = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG";
-        for (const char *texts : {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml", "Rivora.res.xml"})
-            fs::copy_file(lang / texts, (fs::create_directories(root / "lang" / "ENG"), root / "lang" / "ENG" / texts));
-        fs::copy_file(built.substr(0, built.rfind('/') + 1) + "e2e.res.xml", root / "lang" / "ENG" / "e2e.res.xml");
+        for (const char *texts :
+             {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml", "Rivora.res.xml"})
+            fs::copy_file(lang / texts,
+                          (fs::create_directories(root / "lang" / "ENG"), root / "lang" / "ENG" / texts));
+        fs::copy_file(built.substr(0, built.rfind('/') + 1) + "e2e.res.xml",
+                      root / "lang" / "ENG" / "e2e.res.xml");
         put_file(root / "conf" / "Rivora-menu.xml",
                  "<configuration><menuBar><popup id=\"e2eMenu\" module=\"e2e\"><item module=\"e2e\" "
                  "command=\"e2eAbout\"/></popup></menuBar></configuration>");
@@ -114,16 +117,15 @@ protected:
 
     void start()
     {
-        std::vector<std::string> env = {
-            "LD_LIBRARY_PATH=" + orva_test::build_path("ORVA_LIB_DIR"),
-            "HOME=" + (root / "home").string(),
-            "XDG_DATA_HOME=" + (root / "home/data").string(),
-            "XDG_CONFIG_HOME=" + (root / "home/config").string(),
-            "XDG_RUNTIME_DIR=" + (root / "run").string(),
-            "LANG=C.UTF-8",
-            "NO_AT_BRIDGE=1",
-            "GSETTINGS_BACKEND=memory",
-            std::string("DISPLAY=") + std::getenv("DISPLAY")};
+        std::vector<std::string> env = {"LD_LIBRARY_PATH=" + orva_test::build_path("ORVA_LIB_DIR"),
+                                        "HOME=" + (root / "home").string(),
+                                        "XDG_DATA_HOME=" + (root / "home/data").string(),
+                                        "XDG_CONFIG_HOME=" + (root / "home/config").string(),
+                                        "XDG_RUNTIME_DIR=" + (root / "run").string(),
+                                        "LANG=C.UTF-8",
+                                        "NO_AT_BRIDGE=1",
+                                        "GSETTINGS_BACKEND=memory",
+                                        std::string("DISPLAY=") + std::getenv("DISPLAY")};
         for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char *value = std::getenv(name))
                 env.push_back(std::string(name) + "=" + value);
@@ -224,9 +226,11 @@ TEST_F(DesktopProcess, StartsTalksOverItsSocketAndShutsDownInOrder)
     const size_t pre = log.find("module=OnPreDestroy");
     const size_t destroy = log.find("module=OnDestroy");
     const size_t exit = log.find("module=OnExitInstance");
-    const size_t deleted = log.find("module=deleted");
+    // The test module is deleted before the UI manager, which goes last.
+    const size_t deleted = log.find("module=deleted|uimgr=alive");
     EXPECT_NE(log.find("module=OnDdeExecute|ping"), std::string::npos) << log;
     ASSERT_NE(pre, std::string::npos) << log;
+    ASSERT_NE(deleted, std::string::npos) << log;
     EXPECT_LT(pre, destroy);
     EXPECT_LT(destroy, exit);
     EXPECT_LT(exit, deleted);

@@ -39,7 +39,8 @@ public:
     ~recording_splash() override
     {
         g_splash_alive = false;
-        start_line("splash", std::string("destroyed|target=") + (g_app->notify_handler() == this ? "self" : "none") +
+        start_line("splash", std::string("destroyed|target=") +
+                                 (g_app->notify_handler() == this ? "self" : "none") +
                                  "|frame_visible=" + visible(g_app->GetMainWnd()));
     }
     void notify(const wchar_t *text1, const wchar_t * /*text2*/, bool /*collect*/) override
@@ -79,7 +80,8 @@ public:
         {
             ORVA::CStringW title;
             GetWindowText(title);
-            start_line("closing", "visible=" + visible(this) + "|show=" + std::to_string(g_app->show_command()) +
+            start_line("closing", "visible=" + visible(this) +
+                                      "|show=" + std::to_string(g_app->show_command()) +
                                       "|title=" + platform::to_utf8(title.GetString()));
         }
         return CORVAFrameWnd::WindowProc(message, wparam, lparam);
@@ -100,7 +102,8 @@ int main(int argc, char **argv)
     rivora::CRivoraApp app;
     g_app = &app;
     rivora::set_start_parts({[] { return std::make_unique<recording_splash>(); },
-                             [](ORVA::CORVAModuleMgr &mgr) -> ORVA::CORVAFrameWnd * { return new recording_frame(mgr); },
+                             [](ORVA::CORVAModuleMgr &mgr) -> ORVA::CORVAFrameWnd *
+                             { return new recording_frame(mgr); },
                              {}});
     const int code = ORVA::AfxWinMain(argc, argv);
     start_line("exit", std::to_string(code));

@@ -52,8 +52,9 @@ protected:
         fs::copy_file(built + "e2e.res.xml", root / "lang" / "ENG" / "e2e.res.xml");
         write_file(root / "conf" / "Rivora-menu.xml", "<configuration><menuBar/></configuration>");
         write_file(root / "conf" / "global.res.xml", "<configuration/>");
-        write_file(data / "dataset.ini", "[metadata]\r\nname=ground\r\ndataType=DEM\r\nlevel=12\r\nbounds=whole\r\n"
-                                         "extension=dem\r\nlocation=dem/\r\n[layers]\r\n");
+        write_file(data / "dataset.ini",
+                   "[metadata]\r\nname=ground\r\ndataType=DEM\r\nlevel=12\r\nbounds=whole\r\n"
+                   "extension=dem\r\nlocation=dem/\r\n[layers]\r\n");
         fs::create_directories(data / "dem");
         write_file(data / "ORVA.db", "");
     }
@@ -77,8 +78,10 @@ protected:
         fs::create_directories(root / "run");
         fs::permissions(root / "run", fs::perms::owner_all);
         std::string command = "env -i LD_LIBRARY_PATH=" + orva_test::build_path("ORVA_LIB_DIR") +
-                              " HOME=" + (root / "home").string() + " XDG_DATA_HOME=" + (root / "home/data").string() +
-                              " XDG_CONFIG_HOME=" + (root / "home/config").string() + " XDG_RUNTIME_DIR=" + (root / "run").string() + " LANG=C.UTF-8 " + environment;
+                              " HOME=" + (root / "home").string() +
+                              " XDG_DATA_HOME=" + (root / "home/data").string() +
+                              " XDG_CONFIG_HOME=" + (root / "home/config").string() +
+                              " XDG_RUNTIME_DIR=" + (root / "run").string() + " LANG=C.UTF-8 " + environment;
         for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char *value = std::getenv(name))
                 command += std::string(" ") + name + "='" + value + "'";
@@ -113,7 +116,8 @@ protected:
         return i < 0 ? "(none)" : lines[i].substr(name.size() + 1);
     }
     // Each prefix is found, after the one before it.
-    static void expect_in_order(const std::vector<std::string> &lines, const std::vector<std::string> &prefixes)
+    static void expect_in_order(const std::vector<std::string> &lines,
+                                const std::vector<std::string> &prefixes)
     {
         int last = -1;
         for (const std::string &prefix : prefixes)
@@ -137,11 +141,12 @@ TEST_F(DesktopStart, TheSplashGoesBeforeTheFrameIsShown)
 {
     write_settings("<caption>  Map  </caption>");
     const std::vector<std::string> lines = run();
-    expect_in_order(lines, {"splash=shown", "note=", "module=OnLoadModule", "LoadFrame=100|0xCF8000|main=1",
-                            "module=OnCreate", "module=ProcessCommandLine", "loaded=1|visible=0", "foreground=frame",
-                            "splash=destroyed|target=none|frame_visible=0", "shown=splash_alive=0",
-                            "closing=visible=1|show=3|title=Map", "module=OnPreDestroy", "module=OnDestroy",
-                            "frame=deleted", "module=OnExitInstance", "exit=0", "module=deleted", "status=0"});
+    expect_in_order(lines,
+                    {"splash=shown", "note=", "module=OnLoadModule", "LoadFrame=100|0xCF8000|main=1",
+                     "module=OnCreate", "module=ProcessCommandLine", "loaded=1|visible=0", "foreground=frame",
+                     "splash=destroyed|target=none|frame_visible=0", "shown=splash_alive=0",
+                     "closing=visible=1|show=3|title=Map", "module=OnPreDestroy", "module=OnDestroy",
+                     "frame=deleted", "module=OnExitInstance", "exit=0", "module=deleted", "status=0"});
 }
 
 TEST_F(DesktopStart, NoLogoAndCaptions)
@@ -177,8 +182,13 @@ TEST_F(DesktopStart, FailedStartsTakeTheSplashDownAndShowNoFrame)
     const std::string missing = (root / "broken" / "dataset.ini").string();
     write_file(missing, "");
     const failure failures[] = {
-        {"world", missing, "", {"splash=shown", "module=DoMessageBox|", "splash=destroyed|target=none", "exit="}},
-        {"frame", "", "E2E_REFUSE_COMMAND_LINE=1",
+        {"world",
+         missing,
+         "",
+         {"splash=shown", "module=DoMessageBox|", "splash=destroyed|target=none", "exit="}},
+        {"frame",
+         "",
+         "E2E_REFUSE_COMMAND_LINE=1",
          {"splash=shown", "LoadFrame=100|0xCF8000|main=1", "module=ProcessCommandLine|refused", "loaded=0",
           "splash=destroyed|target=none|frame_visible=0", "frame=deleted", "module=OnExitInstance", "exit="}},
     };

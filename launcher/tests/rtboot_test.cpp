@@ -25,7 +25,8 @@ namespace
 {
 TEST(RtbootQuoting, QuotedArgumentsSplitBackWhole)
 {
-    const std::vector<std::string> arguments = {"a b", "c\"d", "e\\", "f\\\\\"g", "", "\\\\", "plain", "h\\i"};
+    const std::vector<std::string> arguments = {"a b", "c\"d", "e\\",   "f\\\\\"g",
+                                                "",    "\\\\", "plain", "h\\i"};
     for (const std::string &argument : arguments)
     {
         SCOPED_TRACE(argument);
