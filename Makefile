@@ -12,7 +12,7 @@ CMAKE_ARGS ?=
 # file and keeps each source compiling on its own includes.
 UNITY_ARGS ?= -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
 
-.PHONY: deps configure build test configure-sanitized build-sanitized test-sanitized fuzz bench demo format clean
+.PHONY: deps configure build test desktop configure-sanitized build-sanitized test-sanitized fuzz bench demo format clean
 
 deps:
 	@bash scripts/install-deps
@@ -30,6 +30,11 @@ build: configure
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS)
+
+# The desktop program and the staged data folder it opens on, started on the display of DISPLAY.
+desktop: configure
+	@cmake --build $(BUILD) --target rivoradesk world_data
+	@$(BUILD)/stage/bin/rivoradesk
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over the same tests; benchmarks are left out.
 # The sanitizers want -O1 with line tables, which also builds a third faster than -O2 -g.

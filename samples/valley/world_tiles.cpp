@@ -264,8 +264,9 @@ bool write_definition(const std::filesystem::path &folder, const std::vector<til
         out << "extension = " << s.extension << "\n";
     }
     std::ofstream index(folder / "dataset.ini", std::ios::binary);
+    // The layers the desktop lays over the datasets: none yet, but the desktop needs the section.
     index << "; The data folder's dataset: the definitions it reads, relative to this folder.\n"
-             "[dataset]\nworld.def\n";
+             "[dataset]\nworld.def\n[layers]\n";
     return bool(out.flush()) && bool(index.flush());
 }
 

@@ -158,7 +158,12 @@ int AfxWinMain(int argc, char **argv)
             platform::ui::window_table::clock_kind::system_clock);
     install_framework_hooks(*platform::ui::window_table::current());
     if (!app->InitInstance())
+    {
+        // A main window left by a failed start goes before the shut-down.
+        if (app->m_pMainWnd != nullptr && app->m_pMainWnd->GetSafeHwnd() != nullptr)
+            app->m_pMainWnd->DestroyWindow();
         return app->ExitInstance();
+    }
     return app->Run();
 }
 } // namespace ORVA
