@@ -1,0 +1,39 @@
+// The module object of the standard plug-in: its command table and images, its resource texts and
+// its answers to the frame's events. The module manager owns it once the entry point returns it.
+#pragma once
+
+#include <orva/resource_mgr.h>
+#include <orva/ui/module.h>
+
+// The plug-in's resource texts, shared by every module object the library makes.
+ORVA::resource_mgr &std_resource_mgr() noexcept;
+const ORVA::resource_initialize_data &std_resource_table() noexcept;
+// The library's own resource handle: its dialog templates, toolbar strip and flag pictures.
+platform::HINSTANCE std_module_handle() noexcept;
+
+class CStdModule : public ORVA::CORVAModule
+{
+public:
+    // The image strip's bitmap id and the number of host images copied into the module's list.
+    static constexpr int kToolbarBitmap = 100;
+    static constexpr int kDefaultImagePairs = 51;
+    // The view pane whose context menu the plug-in answers (the wide map).
+    static constexpr unsigned kWideMapPane = 4;
+
+    explicit CStdModule(ORVA::CORVAModuleMgr &mgr);
+    ~CStdModule() override;
+
+    bool OnViewContextMenu(unsigned pane, ORVA::CPoint point) override;
+    CDefaultImageData GetDefaultImageData() override;
+    ORVA::resource_mgr *get_resource_mgr() override;
+
+    // The command table the module manager registers (ended by a row with a null id pointer).
+    static const ORVA::ORVACommandNameDef *command_table() noexcept;
+    // The tree control id of the object pane, filled by the module manager.
+    static unsigned object_tree_ctrl_id;
+
+protected:
+    const ORVA::ORVACommandNameDef *GetCommandNameDef() override;
+    unsigned *const *GetControlIds() override;
+    CommandImageDef *GetCommandImageDef() override;
+};
