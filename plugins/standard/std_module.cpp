@@ -3,6 +3,7 @@
 #include "std_module.h"
 
 #include "std_command_ids.h"
+#include "std_settings.h"
 
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/menu.h>
@@ -126,6 +127,40 @@ platform::HINSTANCE std_module_handle() noexcept
 CStdModule::CStdModule(ORVA::CORVAModuleMgr &mgr) : CORVAModule(L"Std", mgr, std_module_handle()) {}
 
 CStdModule::~CStdModule() = default;
+
+bool CStdModule::OnCreate()
+{
+    if (!CORVAModule::OnCreate())
+        return false;
+    settings = std::make_unique<StdSettings>(this);
+    settings->Load(active_view3d().get());
+    // The online map rows show the type image of their map; rows without a map drop out.
+    CommandImageDef *images = GetCommandImageDef();
+    for (CommandImageDef *row = images; row->image >= 0; ++row)
+    {
+        if (row->command == 0 || row->command < StdCmd::onlineMap1 || row->command > StdCmd::onlineMap8)
+            continue;
+        const size_t index = row->command - StdCmd::onlineMap1;
+        if (index < settings->online_maps.size())
+            row->image = settings->online_maps[index].image;
+        else
+            row->command = 0;
+    }
+    return true;
+}
+
+bool CStdModule::OnPostCreate(int /*phase*/)
+{
+    // The object pane of the second pass comes with the object tree manager.
+    return true;
+}
+
+bool CStdModule::OnDestroy()
+{
+    if (settings)
+        settings->Save(active_view3d().get());
+    return CORVAModule::OnDestroy();
+}
 
 const ORVA::ORVACommandNameDef *CStdModule::GetCommandNameDef()
 {

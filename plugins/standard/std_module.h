@@ -5,6 +5,10 @@
 #include <orva/resource_mgr.h>
 #include <orva/ui/module.h>
 
+#include <memory>
+
+class StdSettings;
+
 // The plug-in's resource texts, shared by every module object the library makes.
 ORVA::resource_mgr &std_resource_mgr() noexcept;
 const ORVA::resource_initialize_data &std_resource_table() noexcept;
@@ -23,6 +27,9 @@ public:
     explicit CStdModule(ORVA::CORVAModuleMgr &mgr);
     ~CStdModule() override;
 
+    bool OnCreate() override;
+    bool OnPostCreate(int phase) override;
+    bool OnDestroy() override;
     bool OnViewContextMenu(unsigned pane, ORVA::CPoint point) override;
     CDefaultImageData GetDefaultImageData() override;
     ORVA::resource_mgr *get_resource_mgr() override;
@@ -31,6 +38,9 @@ public:
     static const ORVA::ORVACommandNameDef *command_table() noexcept;
     // The tree control id of the object pane, filled by the module manager.
     static unsigned object_tree_ctrl_id;
+
+    // The plug-in settings, from the create event to the module's end.
+    std::unique_ptr<StdSettings> settings;
 
 protected:
     const ORVA::ORVACommandNameDef *GetCommandNameDef() override;

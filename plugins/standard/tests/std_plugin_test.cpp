@@ -141,6 +141,15 @@ TEST_F(StdPluginTest, CommandImagesFollowTheRegisteredIds)
     EXPECT_EQ(image_of(id(L"onlineMap8")), 46);
     EXPECT_EQ(image_of(id(L"lighting.unuse")), 42);
 
+    // Without an online map list every online map row drops out at the create event.
+    ASSERT_TRUE(std_module->OnCreate());
+    EXPECT_EQ(image_of(id(L"onlineMap1")), 46);
+    unsigned online_rows = 0;
+    for (const CORVAModule::CommandImageDef *row = std_test_peek::images(std_module); row->image >= 0; ++row)
+        online_rows += row->command >= id(L"onlineMap1") && row->command <= id(L"onlineMap8") ? 1 : 0;
+    EXPECT_EQ(online_rows, 0u);
+    EXPECT_TRUE(std_module->OnPostCreate(1));
+
     const CORVAModule::CDefaultImageData data = std_module->GetDefaultImageData();
     EXPECT_EQ(data.bitmap, 100);
     ASSERT_EQ(data.count, 51);
