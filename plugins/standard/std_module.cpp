@@ -120,7 +120,8 @@ void std_fill_images()
 
 platform::HINSTANCE std_module_handle() noexcept
 {
-    static const platform::HINSTANCE module = platform::module_of(reinterpret_cast<const void *>(&std_module_handle));
+    static const platform::HINSTANCE module =
+        platform::module_of(reinterpret_cast<const void *>(&std_module_handle));
     return module;
 }
 
@@ -204,7 +205,8 @@ bool CStdModule::OnViewContextMenu(unsigned pane, ORVA::CPoint point)
     ORVA::CMenu menu;
     static const ORVA::xml::CConfiguration no_document;
     const ORVA::xml::CConfiguration *global = target->environment().global_resources;
-    if (ORVA::xml::CConfigMenuLoader(mgr(), std_resource_mgr(), global != nullptr ? *global : no_document, this)
+    if (ORVA::xml::CConfigMenuLoader(mgr(), std_resource_mgr(), global != nullptr ? *global : no_document,
+                                     this)
             .LoadPopupMenu(menu, L"popupMenus", L"wideMapDataset"))
         target->ShowPopupMenu(menu, point.x, point.y, 1, false);
     return true;

@@ -45,7 +45,8 @@ int std_settings_map_image(const std::optional<CStringW> &type)
     return 46;
 }
 
-std::optional<CStringW> std_settings_trimmed(const ORVA::xml::named_node_map_ptr &attributes, const wchar_t *name)
+std::optional<CStringW> std_settings_trimmed(const ORVA::xml::named_node_map_ptr &attributes,
+                                             const wchar_t *name)
 {
     std::optional<CStringW> value = ORVA::xml::getAttributeText(attributes, name);
     if (value)
@@ -221,7 +222,8 @@ void StdSettings::LoadOnlineMaps(const ORVA::xml::CConfiguration &global)
     if (first == nullptr)
         return;
     for (size_t i = 0; i < online_maps.size(); ++i)
-        if (auto *info = const_cast<ORVA::ORVACommandInfo *>(module->mgr().FindCommandInfo(first->id + unsigned(i))))
+        if (auto *info =
+                const_cast<ORVA::ORVACommandInfo *>(module->mgr().FindCommandInfo(first->id + unsigned(i))))
         {
             info->caption = online_maps[i].caption;
             info->guidance = online_maps[i].guidance_text;
@@ -233,8 +235,9 @@ void StdSettings::Load(ORVA::view3d *view, documents &docs, bool wide_pane, ORVA
     LoadHelpFiles(docs.defaults, docs.module_path);
     Exchange(ORVA::xml::CConfigHelper(docs.user, false));
 
-    pathname icons = !kml_icon_folder.empty() ? kml_icon_folder.combine(docs.module_path)
-                                              : pathname(docs.module_path).append_sepchar_gracefully(L'\\') + L"KmlIcons";
+    pathname icons = !kml_icon_folder.empty()
+                         ? kml_icon_folder.combine(docs.module_path)
+                         : pathname(docs.module_path).append_sepchar_gracefully(L'\\') + L"KmlIcons";
     icons = icons.empty() || !icons.is_directory() ? pathname() : icons.get_full_pathname();
     kml_icon_folder = icons;
     ORVA::KML::Kml::set_icon_folder(icons);
@@ -248,7 +251,8 @@ void StdSettings::Load(ORVA::view3d *view, documents &docs, bool wide_pane, ORVA
         }
 
     show_effect_pane = docs.defaults.getBool(L"settings", L"showEffectSettingPane", false);
-    goto_initial_favorite = docs.defaults.getBool(L"settings", L"gotoInitialFavoriteItem", goto_initial_favorite);
+    goto_initial_favorite =
+        docs.defaults.getBool(L"settings", L"gotoInitialFavoriteItem", goto_initial_favorite);
     texture_category = docs.defaults.getString(L"defaultView", L"textureCategory", L"");
     dem_level = docs.defaults.getInt(L"defaultView", L"demLevel", 0);
     enable_shape_manager = docs.defaults.getBool(L"settings", L"enableShapeManager", enable_shape_manager);
@@ -265,19 +269,32 @@ void StdSettings::Load(ORVA::view3d *view, documents &docs, bool wide_pane, ORVA
     LoadOnlineMaps(docs.global);
 }
 
-void StdSettings::Load(ORVA::view3d *view)
+namespace
+{
+// Runs f over the application's documents and the module's UI manager (may be null); nothing
+// without an application.
+template <class F> void std_settings_with_app(ORVA::CORVAModule *module, F f)
 {
     ORVA::CORVAApp *app = ORVA::ORVAGetApp();
     if (app == nullptr)
         return;
-    documents docs{app->UserConfig(), app->DefaultConfig(), app->globalRes(), app->ModulePath()};
-    ORVA::CORVAUIManager *ui = module != nullptr ? module->ui_mgr() : nullptr;
-    ORVA::WidePanePrefs prefs;
-    if (ui != nullptr)
-        prefs = ui->wide_pane_prefs();
-    Load(view, docs, ui != nullptr && ui->wide_pane_flag(), &prefs);
-    if (ui != nullptr && ui->wide_pane_flag())
-        ui->set_wide_pane_prefs(prefs);
+    StdSettings::documents docs{app->UserConfig(), app->DefaultConfig(), app->globalRes(), app->ModulePath()};
+    f(docs, module != nullptr ? module->ui_mgr() : nullptr);
+}
+} // namespace
+
+void StdSettings::Load(ORVA::view3d *view)
+{
+    std_settings_with_app(module,
+                          [this, view](documents &docs, ORVA::CORVAUIManager *ui)
+                          {
+                              ORVA::WidePanePrefs prefs;
+                              if (ui != nullptr)
+                                  prefs = ui->wide_pane_prefs();
+                              Load(view, docs, ui != nullptr && ui->wide_pane_flag(), &prefs);
+                              if (ui != nullptr && ui->wide_pane_flag())
+                                  ui->set_wide_pane_prefs(prefs);
+                          });
 }
 
 void StdSettings::Save(documents &docs, const ORVA::view_options *options, const ORVA::WidePanePrefs *prefs)
@@ -294,17 +311,19 @@ void StdSettings::Save(documents &docs, const ORVA::view_options *options, const
 
 void StdSettings::Save(ORVA::view3d *view)
 {
-    ORVA::CORVAApp *app = ORVA::ORVAGetApp();
-    if (app == nullptr)
-        return;
-    documents docs{app->UserConfig(), app->DefaultConfig(), app->globalRes(), app->ModulePath()};
-    ORVA::CORVAUIManager *ui = module != nullptr ? module->ui_mgr() : nullptr;
-    const ORVA::view_options *options =
-        view != nullptr && ui != nullptr && ui->wide_pane_flag() ? view->get_view_options() : nullptr;
-    Save(docs, options, options != nullptr ? &ui->wide_pane_prefs() : nullptr);
+    std_settings_with_app(module,
+                          [this, view](documents &docs, ORVA::CORVAUIManager *ui)
+                          {
+                              const ORVA::view_options *options =
+                                  view != nullptr && ui != nullptr && ui->wide_pane_flag()
+                                      ? view->get_view_options()
+                                      : nullptr;
+                              Save(docs, options, options != nullptr ? &ui->wide_pane_prefs() : nullptr);
+                          });
 }
 
-CStringW StdSettings::FormatOnlineMapUrl(const OnlineMap &map, double latitude, double longitude, int zoom) const
+CStringW StdSettings::FormatOnlineMapUrl(const OnlineMap &map, double latitude, double longitude,
+                                         int zoom) const
 {
     const unsigned z = static_cast<unsigned>(std::min(std::max(zoom, map.min_level), map.max_level));
     CStringW text;
@@ -325,11 +344,21 @@ CStringW StdSettings::FormatOnlineMapUrl(const OnlineMap &map, double latitude, 
         ++p;
         switch (next)
         {
-        case L'z': text.AppendFormat(L"%u", z); break;
-        case L'Z': text.AppendFormat(L"%u", z + 1); break;
-        case L'b': text.AppendFormat(L"%f", latitude); break;
-        case L'l': text.AppendFormat(L"%f", longitude); break;
-        default: text.AppendChar(next); break;
+        case L'z':
+            text.AppendFormat(L"%u", z);
+            break;
+        case L'Z':
+            text.AppendFormat(L"%u", z + 1);
+            break;
+        case L'b':
+            text.AppendFormat(L"%f", latitude);
+            break;
+        case L'l':
+            text.AppendFormat(L"%f", longitude);
+            break;
+        default:
+            text.AppendChar(next);
+            break;
         }
     }
     return text;

@@ -3,8 +3,8 @@
 // the default configuration), and the view parameters it keeps for the 3-D view and the wide pane.
 #pragma once
 
-#include <orva/pathname.h>
 #include <orva/geodata/shape_style.h>
+#include <orva/pathname.h>
 #include <orva/string_type.h>
 #include <orva/xml_config_helper.h>
 #include <orva/xml_configuration.h>
@@ -70,7 +70,8 @@ public:
     void LoadOnlineMaps(const ORVA::xml::CConfiguration &global);
     void LoadHelpFiles(const ORVA::xml::CConfiguration &defaults, const ORVA::pathname &module_path);
 
-    ORVA::CStringW FormatOnlineMapUrl(const OnlineMap &map, double latitude, double longitude, int zoom) const;
+    ORVA::CStringW FormatOnlineMapUrl(const OnlineMap &map, double latitude, double longitude,
+                                      int zoom) const;
 
     ORVA::shape_line_style measure_distance_style;
     ORVA::shape_line_style measure_area_style;

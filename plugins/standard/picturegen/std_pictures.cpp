@@ -105,7 +105,8 @@ bool std_pictures_flag(const std::string &path, const char *letter)
     cairo_set_font_size(cr, 20);
     cairo_text_extents_t extents;
     cairo_text_extents(cr, letter, &extents);
-    cairo_move_to(cr, 25.5 - extents.width / 2 - extents.x_bearing, 16 - extents.height / 2 - extents.y_bearing);
+    cairo_move_to(cr, 25.5 - extents.width / 2 - extents.x_bearing,
+                  16 - extents.height / 2 - extents.y_bearing);
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     cairo_show_text(cr, letter);
     cairo_destroy(cr);
@@ -123,7 +124,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::string folder = argv[1];
-    if (!std_pictures_strip(folder + "/toolbar_100.bmp") || !std_pictures_flag(folder + "/flag_162.png", "S") ||
+    if (!std_pictures_strip(folder + "/toolbar_100.bmp") ||
+        !std_pictures_flag(folder + "/flag_162.png", "S") ||
         !std_pictures_flag(folder + "/flag_163.png", "G"))
     {
         std::fputs("std_pictures: a picture could not be written\n", stderr);

@@ -21,7 +21,10 @@ namespace
 // Reaches the protected tables of a module through the base class.
 struct std_test_peek : CORVAModule
 {
-    static const ORVACommandNameDef *commands(CORVAModule *m) { return (m->*&std_test_peek::GetCommandNameDef)(); }
+    static const ORVACommandNameDef *commands(CORVAModule *m)
+    {
+        return (m->*&std_test_peek::GetCommandNameDef)();
+    }
     static CommandImageDef *images(CORVAModule *m) { return (m->*&std_test_peek::GetCommandImageDef)(); }
 };
 
@@ -37,7 +40,9 @@ protected:
 
 private:
     unsigned m_ids[3] = {};
-    ORVACommandNameDef m_table[4] = {{&m_ids[0], L"a", nullptr}, {&m_ids[1], L"b", nullptr}, {&m_ids[2], L"c", nullptr},
+    ORVACommandNameDef m_table[4] = {{&m_ids[0], L"a", nullptr},
+                                     {&m_ids[1], L"b", nullptr},
+                                     {&m_ids[2], L"c", nullptr},
                                      {nullptr, nullptr, nullptr}};
 };
 
@@ -73,7 +78,8 @@ TEST_F(StdPluginTest, EntryPointMakesModulesThatShareOneResourceTable)
     const platform::HINSTANCE handle = std_module->GetDefaultImageData().instance;
     ASSERT_NE(handle, nullptr);
     const platform::resource_key bitmap{nullptr, 2}, png{L"PNG", 0};
-    for (const auto &[type, res] : {std::pair{bitmap, uint16_t{100}}, {png, uint16_t{162}}, {png, uint16_t{163}}})
+    for (const auto &[type, res] :
+         {std::pair{bitmap, uint16_t{100}}, {png, uint16_t{162}}, {png, uint16_t{163}}})
     {
         const unsigned char *bytes = nullptr;
         size_t size = 0;
@@ -86,7 +92,8 @@ TEST_F(StdPluginTest, EveryRowTakesAnIdAndUnnamedRowsExtendTheRangeBeforeThem)
 {
     EXPECT_EQ(id(L"exitApp"), 40003u);
     int rows = 0, named = 0;
-    for (const ORVACommandNameDef *row = std_test_peek::commands(std_module); row->id != nullptr; ++row, ++rows)
+    for (const ORVACommandNameDef *row = std_test_peek::commands(std_module); row->id != nullptr;
+         ++row, ++rows)
     {
         EXPECT_EQ(*row->id, 40003u + rows);
         named += row->name[0] != 0 ? 1 : 0;
@@ -101,12 +108,9 @@ TEST_F(StdPluginTest, EveryRowTakesAnIdAndUnnamedRowsExtendTheRangeBeforeThem)
     {
         const wchar_t *first, *next;
         unsigned size;
-    } ranges[] = {{L"viewTexture", L"viewVector", 16},
-                  {L"viewVector", L"viewDEMnone", 16},
-                  {L"wideMapTexture", L"wideMapVector", 16},
-                  {L"wideMapVector", L"splitHorizontally", 16},
-                  {L"effectTransportRide1", L"movieOutput", 5},
-                  {L"exitApp", L"about", 1}};
+    } ranges[] = {{L"viewTexture", L"viewVector", 16},          {L"viewVector", L"viewDEMnone", 16},
+                  {L"wideMapTexture", L"wideMapVector", 16},    {L"wideMapVector", L"splitHorizontally", 16},
+                  {L"effectTransportRide1", L"movieOutput", 5}, {L"exitApp", L"about", 1}};
     for (const auto &range : ranges)
     {
         EXPECT_EQ(id(range.next) - id(range.first), range.size) << range.first;
@@ -129,7 +133,8 @@ TEST_F(StdPluginTest, CommandImagesFollowTheRegisteredIds)
     ASSERT_EQ(rows.size(), 61u);
     EXPECT_EQ(rows.front(), std::make_pair(id(L"showLatLonLine"), 9));
     EXPECT_EQ(rows.back(), std::make_pair(id(L"refresh"), 53));
-    const auto image_of = [&rows](unsigned command) {
+    const auto image_of = [&rows](unsigned command)
+    {
         for (const auto &[c, image] : rows)
             if (c == command)
                 return image;
@@ -168,7 +173,8 @@ std::set<std::wstring> std_test_file_keys(const char *lang)
     const std::string body = text.str();
     std::set<std::wstring> keys;
     const std::regex string_id("<string id=\"([A-Za-z0-9]+)\">[^<]+</string>");
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), string_id); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), string_id); it != std::sregex_iterator();
+         ++it)
     {
         const std::string key = (*it)[1];
         keys.insert(std::wstring(key.begin(), key.end()));
@@ -180,8 +186,8 @@ TEST_F(StdPluginTest, ResourceKeysRunInOrderAndEachHasAText)
 {
     resource_mgr *res = std_module->get_resource_mgr();
     ASSERT_NE(res, nullptr);
-    ASSERT_TRUE(CPathConf::InitLangSpecificConfigPath(pathname(CStringW(ORVA_STD_LANG_SOURCE "/ENG")),
-                                                      pathname()));
+    ASSERT_TRUE(
+        CPathConf::InitLangSpecificConfigPath(pathname(CStringW(ORVA_STD_LANG_SOURCE "/ENG")), pathname()));
     ASSERT_TRUE(res->initialize(nullptr));
     // 138 string keys with ids 0 to 137 in table order; the end marker 138 has no text.
     EXPECT_EQ(res->getString(0u), L"Measure distance");

@@ -60,11 +60,12 @@ private:
 
 TEST_F(StdSettingsTest, HelpFilesAreAddressesOrExistingFilesUnderTheProgramFolder)
 {
-    ASSERT_TRUE(load(defaults,
-                     "<settings><settings><helpFileName1>https://example.org/help.html</helpFileName1>"
-                     "<helpFileName2>help/guide.pdf</helpFileName2><helpFileName3>help/missing.pdf</helpFileName3>"
-                     "<helpFileName9>ftp://example.org/x</helpFileName9></settings></settings>",
-                     "settings"));
+    ASSERT_TRUE(
+        load(defaults,
+             "<settings><settings><helpFileName1>https://example.org/help.html</helpFileName1>"
+             "<helpFileName2>help/guide.pdf</helpFileName2><helpFileName3>help/missing.pdf</helpFileName3>"
+             "<helpFileName9>ftp://example.org/x</helpFileName9></settings></settings>",
+             "settings"));
     settings.LoadHelpFiles(defaults, docs().module_path);
     EXPECT_EQ(settings.help_files[0], L"https://example.org/help.html");
     EXPECT_EQ(fs::path(settings.help_files[1].c_str()), folder / "help" / "guide.pdf");
@@ -139,12 +140,13 @@ TEST_F(StdSettingsTest, ViewParamsAreClampedAndKeepTheProgramsBits)
     } cases[] = {
         {"<cliff.cliffAlpha>1.7</cliff.cliffAlpha><std.showFlags>1</std.showFlags>", false, 1.0f, 3, 0, 0x10},
         {"<cliff.cliffAlpha>-0.2</cliff.cliffAlpha><std.showFlags>0</std.showFlags>", true, 0.0f, 3, 1, 0x10},
-        {"<std.lightFlag>1</std.lightFlag><std.enableFlags>2043</std.enableFlags>", false, 0.8f, 1, 0x04008000,
-         0x10 | (2043u & ~0x7C4u)},
+        {"<std.lightFlag>1</std.lightFlag><std.enableFlags>2043</std.enableFlags>", false, 0.8f, 1,
+         0x04008000, 0x10 | (2043u & ~0x7C4u)},
     };
     for (const auto &c : cases)
     {
-        ASSERT_TRUE(load(user, std::string("<settings><viewParams>") + c.stored + "</viewParams></settings>", "settings"));
+        ASSERT_TRUE(load(user, std::string("<settings><viewParams>") + c.stored + "</viewParams></settings>",
+                         "settings"));
         ASSERT_TRUE(load(defaults,
                          std::string("<settings><settings><showCastle>") + (c.castle ? "true" : "false") +
                              "</showCastle></settings></settings>",
@@ -181,16 +183,43 @@ TEST_F(StdSettingsTest, SaveWritesTheKeysInOrderAndReadsBackTheSameRecord)
 
     const std::string text = saved_text();
     // Each section's keys in their order.
-    const char *const order[] = {"<settings>", "std.measureDistanceLineStyle", "std.measureAreaLineStyle",
-                                 "std.initialAddress", "std.onlineMap", "std.userCopyright", "std.legendFontSize",
-                                 "UILanguage", "<folders>", "std.kmlIcon", "std.defaultKml", "std.defaultShp",
-                                 "std.defaultLPData", "<viewParams>", "std.showFlags", "std.lightFlag", "std.lightYaw", "std.lightPitch",
-                                 "std.compassType", "building.invisibleLevel", "building.visibleLevel",
-                                 "building.visibleHeight", "clouds.detailQuantity", "std.syncFlags", "std.panFlags",
-                                 "clouds.showLargeRange", "clouds.showDetail", "std.bowelColor",
-                                 "std.viewPointColor", "std.enableFlags", "cliff.range", "cliff.alphaRange",
-                                 "cliff.cliffAlpha", "cliff.switchFlag", "widePane.viewPointColor",
-                                 "widePane.eyePointColor", "widePane.viewRangeLineStyle"};
+    const char *const order[] = {"<settings>",
+                                 "std.measureDistanceLineStyle",
+                                 "std.measureAreaLineStyle",
+                                 "std.initialAddress",
+                                 "std.onlineMap",
+                                 "std.userCopyright",
+                                 "std.legendFontSize",
+                                 "UILanguage",
+                                 "<folders>",
+                                 "std.kmlIcon",
+                                 "std.defaultKml",
+                                 "std.defaultShp",
+                                 "std.defaultLPData",
+                                 "<viewParams>",
+                                 "std.showFlags",
+                                 "std.lightFlag",
+                                 "std.lightYaw",
+                                 "std.lightPitch",
+                                 "std.compassType",
+                                 "building.invisibleLevel",
+                                 "building.visibleLevel",
+                                 "building.visibleHeight",
+                                 "clouds.detailQuantity",
+                                 "std.syncFlags",
+                                 "std.panFlags",
+                                 "clouds.showLargeRange",
+                                 "clouds.showDetail",
+                                 "std.bowelColor",
+                                 "std.viewPointColor",
+                                 "std.enableFlags",
+                                 "cliff.range",
+                                 "cliff.alphaRange",
+                                 "cliff.cliffAlpha",
+                                 "cliff.switchFlag",
+                                 "widePane.viewPointColor",
+                                 "widePane.eyePointColor",
+                                 "widePane.viewRangeLineStyle"};
     size_t at = 0;
     for (const char *key : order)
     {
@@ -209,8 +238,8 @@ TEST_F(StdSettingsTest, SaveWritesTheKeysInOrderAndReadsBackTheSameRecord)
     ORVA::view_options back;
     ORVA::WidePanePrefs back_prefs;
     StdSettings::ExchangeViewParams(ORVA::xml::CConfigHelper(user, false), back, back_prefs);
-    EXPECT_EQ(back.flags, 0x04008000u);        // bit 0 is never stored
-    EXPECT_EQ(back.flags2, 0x7FFu & ~0x7C5u);  // nor the program's enable bits
+    EXPECT_EQ(back.flags, 0x04008000u);       // bit 0 is never stored
+    EXPECT_EQ(back.flags2, 0x7FFu & ~0x7C5u); // nor the program's enable bits
     EXPECT_EQ(back.light_mode, 2);
     EXPECT_FLOAT_EQ(back.wall_alpha_factor, 0.25f);
     EXPECT_EQ(back_prefs.first_marker_colour.a, 4);
