@@ -8,6 +8,11 @@
 #include <memory>
 
 class StdSettings;
+namespace ORVA
+{
+class view3d;
+struct view_options;
+} // namespace ORVA
 
 // The plug-in's resource texts, shared by every module object the library makes.
 ORVA::resource_mgr &std_resource_mgr() noexcept;
@@ -43,7 +48,39 @@ public:
     std::unique_ptr<StdSettings> settings;
 
 protected:
+    const ORVA::AFX_MSGMAP *GetMessageMap() const override;
     const ORVA::ORVACommandNameDef *GetCommandNameDef() override;
     unsigned *const *GetControlIds() override;
     CommandImageDef *GetCommandImageDef() override;
+
+private:
+    // The show-flag bit that a switch command toggles (0 for other commands).
+    static uint32_t show_bit_of(unsigned id) noexcept;
+    ORVA::view3d *view() const noexcept;
+    // A copy of the view's option record; false without a view or record.
+    bool read_options(ORVA::view_options &options) const;
+
+    void OnExitApp();
+    void OnShowFlag(unsigned id);
+    void OnUpdateShowFlag(ORVA::CCmdUI *ui);
+    void OnScrollKind(unsigned id);
+    void OnUpdateScrollKind(ORVA::CCmdUI *ui);
+    void OnViewVehicle();
+    void OnUpdateViewVehicle(ORVA::CCmdUI *ui);
+    void OnDemLevel(unsigned id);
+    void OnUpdateDemLevel(ORVA::CCmdUI *ui);
+    void OnLanduse(unsigned id);
+    void OnUpdateLanduse(ORVA::CCmdUI *ui);
+    void OnUpdateElevationColor(ORVA::CCmdUI *ui);
+    void OnRefresh();
+    void OnUpdateBound(ORVA::CCmdUI *ui);
+    void OnLayout(unsigned id);
+    void OnUpdateLayout(ORVA::CCmdUI *ui);
+    void OnUpdateSplit(ORVA::CCmdUI *ui);
+    void OnUpdateSyncPanes(ORVA::CCmdUI *ui);
+    void OnConfig();
+    void OnCliffSwitch();
+    void OnUpdateCliffSwitch(ORVA::CCmdUI *ui);
+    void OnLighting(unsigned id);
+    void OnUpdateLighting(ORVA::CCmdUI *ui);
 };
