@@ -83,4 +83,11 @@ private:
     void OnUpdateCliffSwitch(ORVA::CCmdUI *ui);
     void OnLighting(unsigned id);
     void OnUpdateLighting(ORVA::CCmdUI *ui);
+    void OnAbout();
+    void OnShowHelp(unsigned id);
+    void OnUpdateShowHelp(ORVA::CCmdUI *ui);
+    // The online map a command means: the last one used for onlineMap, else its position.
+    unsigned online_map_index(unsigned id) const noexcept;
+    void OnOnlineMap(unsigned id);
+    void OnUpdateOnlineMap(ORVA::CCmdUI *ui);
 };

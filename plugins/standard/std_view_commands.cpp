@@ -66,100 +66,66 @@ const ORVA::AFX_MSGMAP *CStdModule::GetMessageMap() const
     static std::vector<ORVA::AFX_MSGMAP_ENTRY> entries;
     static ORVA::AFX_MSGMAP map;
     static std::once_flag once;
-    std::call_once(
-        once,
-        []
-        {
-            using ThisClass = CStdModule;
-            using namespace StdCmd;
-            const ORVA::AFX_MSGMAP_ENTRY table[] =
-                {ON_COMMAND(exitApp, OnExitApp) ON_COMMAND_RANGE(
-                    showLatLonLine, showLatLonLine, OnShowFlag) ON_COMMAND_RANGE(showCompass, showCompass,
-                                                                                 OnShowFlag)
-                     ON_COMMAND_RANGE(showScale, showScale, OnShowFlag) ON_COMMAND_RANGE(
-                         showWideMap, showWideMap,
-                         OnShowFlag) ON_COMMAND_RANGE(showLookAt, showLookAt,
-                                                      OnShowFlag) ON_UPDATE_COMMAND_UI_RANGE(showLatLonLine,
-                                                                                             showLatLonLine,
-                                                                                             OnUpdateShowFlag)
-                         ON_UPDATE_COMMAND_UI_RANGE(showCompass, showCompass, OnUpdateShowFlag) ON_UPDATE_COMMAND_UI_RANGE(
-                             showScale,
-                             showScale,
-                             OnUpdateShowFlag) ON_UPDATE_COMMAND_UI_RANGE(showWideMap, showWideMap, OnUpdateShowFlag)
-                             ON_UPDATE_COMMAND_UI_RANGE(showLookAt, showLookAt, OnUpdateShowFlag) ON_COMMAND_RANGE(
-                                 gripScroll,
-                                 gripScroll,
-                                 OnScrollKind) ON_COMMAND_RANGE(dragScroll, dragScroll, OnScrollKind)
-                                 ON_UPDATE_COMMAND_UI_RANGE(gripScroll, gripScroll, OnUpdateScrollKind) ON_UPDATE_COMMAND_UI_RANGE(
-                                     dragScroll,
-                                     dragScroll,
-                                     OnUpdateScrollKind) ON_COMMAND(viewVehicle, OnViewVehicle)
-                                     ON_UPDATE_COMMAND_UI(viewVehicle, OnUpdateViewVehicle) ON_COMMAND_RANGE(
-                                         viewDEMnone,
-                                         viewDEM4,
-                                         OnDemLevel) ON_UPDATE_COMMAND_UI_RANGE(viewDEMnone, viewDEM4, OnUpdateDemLevel)
-                                         ON_COMMAND_RANGE(viewLandUseNone, viewLandUse10, OnLanduse) ON_UPDATE_COMMAND_UI_RANGE(
-                                             viewLandUseNone,
-                                             viewLandUse10,
-                                             OnUpdateLanduse)
-                                             ON_COMMAND_RANGE(viewElevationColor, viewElevationColor, OnShowFlag) ON_UPDATE_COMMAND_UI(
-                                                 viewElevationColor,
-                                                 OnUpdateElevationColor) ON_COMMAND(refresh, OnRefresh)
-                                                 ON_UPDATE_COMMAND_UI(refresh, OnUpdateBound) ON_COMMAND_RANGE(
-                                                     splitHorizontally,
-                                                     cancelSplit,
-                                                     OnLayout) ON_UPDATE_COMMAND_UI_RANGE(splitHorizontally,
-                                                                                          splitQuads,
-                                                                                          OnUpdateLayout)
-                                                     ON_UPDATE_COMMAND_UI(cancelSplit, OnUpdateSplit) ON_COMMAND_RANGE(
-                                                         syncPanes,
-                                                         syncPanes,
-                                                         OnShowFlag) ON_UPDATE_COMMAND_UI(syncPanes, OnUpdateSyncPanes)
-                                                         ON_COMMAND(config, OnConfig) ON_COMMAND(
-                                                             ugCliffAlpha,
-                                                             OnCliffSwitch) ON_UPDATE_COMMAND_UI(ugCliffAlpha, OnUpdateCliffSwitch)
-                                                             ON_COMMAND_RANGE(lightingMode, lightingMode, OnLighting) ON_COMMAND_RANGE(
-                                                                 lightingUnuse,
-                                                                 lightingUnuse,
-                                                                 OnLighting)
-                                                                 ON_COMMAND_RANGE(lightingEye, lightingEye,
-                                                                                  OnLighting)
-                                                                     ON_COMMAND_RANGE(lightingSun,
-                                                                                      lightingSun, OnLighting)
-                                                                         ON_COMMAND_RANGE(lightingPosition,
-                                                                                          lightingPosition,
-                                                                                          OnLighting)
-                                                                             ON_UPDATE_COMMAND_UI_RANGE(
-                                                                                 lightingMode, lightingMode,
-                                                                                 OnUpdateLighting)
-                                                                                 ON_UPDATE_COMMAND_UI_RANGE(
-                                                                                     lightingUnuse,
-                                                                                     lightingUnuse,
-                                                                                     OnUpdateLighting)
-                                                                                     ON_UPDATE_COMMAND_UI_RANGE(
-                                                                                         lightingEye,
-                                                                                         lightingEye,
-                                                                                         OnUpdateLighting)
-                                                                                         ON_UPDATE_COMMAND_UI_RANGE(
-                                                                                             lightingSun,
-                                                                                             lightingSun,
-                                                                                             OnUpdateLighting)
-                                                                                             ON_UPDATE_COMMAND_UI_RANGE(
-                                                                                                 lightingPosition,
-                                                                                                 lightingPosition,
-                                                                                                 OnUpdateLighting){
-                                                                                                 0,
-                                                                                                 0,
-                                                                                                 0,
-                                                                                                 0,
-                                                                                                 ORVA::
-                                                                                                     AfxSig_end,
-                                                                                                 {.v_v =
-                                                                                                      nullptr},
-                                                                                                 nullptr}};
-            entries.assign(std::begin(table), std::end(table));
-            map = {&ORVA::CCmdTarget::GetThisMessageMap, entries.data()};
-        });
+    std::call_once(once, [] {
+        using ThisClass = CStdModule;
+        using namespace StdCmd;
+        // clang-format off
+        const ORVA::AFX_MSGMAP_ENTRY table[] = {
+            ON_COMMAND(exitApp, OnExitApp)
+            ON_COMMAND(about, OnAbout)
+            ON_COMMAND_RANGE(showHelp1, showHelp9, OnShowHelp)
+            ON_UPDATE_COMMAND_UI_RANGE(showHelp1, showHelp9, OnUpdateShowHelp)
+            ON_COMMAND_RANGE(showLatLonLine, showLatLonLine, OnShowFlag)
+            ON_COMMAND_RANGE(showCompass, showCompass, OnShowFlag)
+            ON_COMMAND_RANGE(showScale, showScale, OnShowFlag)
+            ON_COMMAND_RANGE(showWideMap, showWideMap, OnShowFlag)
+            ON_COMMAND_RANGE(showLookAt, showLookAt, OnShowFlag)
+            ON_UPDATE_COMMAND_UI_RANGE(showLatLonLine, showLatLonLine, OnUpdateShowFlag)
+            ON_UPDATE_COMMAND_UI_RANGE(showCompass, showCompass, OnUpdateShowFlag)
+            ON_UPDATE_COMMAND_UI_RANGE(showScale, showScale, OnUpdateShowFlag)
+            ON_UPDATE_COMMAND_UI_RANGE(showWideMap, showWideMap, OnUpdateShowFlag)
+            ON_UPDATE_COMMAND_UI_RANGE(showLookAt, showLookAt, OnUpdateShowFlag)
+            ON_COMMAND_RANGE(gripScroll, gripScroll, OnScrollKind)
+            ON_COMMAND_RANGE(dragScroll, dragScroll, OnScrollKind)
+            ON_UPDATE_COMMAND_UI_RANGE(gripScroll, gripScroll, OnUpdateScrollKind)
+            ON_UPDATE_COMMAND_UI_RANGE(dragScroll, dragScroll, OnUpdateScrollKind)
+            ON_COMMAND(viewVehicle, OnViewVehicle)
+            ON_UPDATE_COMMAND_UI(viewVehicle, OnUpdateViewVehicle)
+            ON_COMMAND_RANGE(viewDEMnone, viewDEM4, OnDemLevel)
+            ON_UPDATE_COMMAND_UI_RANGE(viewDEMnone, viewDEM4, OnUpdateDemLevel)
+            ON_COMMAND_RANGE(viewLandUseNone, viewLandUse10, OnLanduse)
+            ON_UPDATE_COMMAND_UI_RANGE(viewLandUseNone, viewLandUse10, OnUpdateLanduse)
+            ON_COMMAND_RANGE(viewElevationColor, viewElevationColor, OnShowFlag)
+            ON_UPDATE_COMMAND_UI(viewElevationColor, OnUpdateElevationColor)
+            ON_COMMAND(refresh, OnRefresh)
+            ON_UPDATE_COMMAND_UI(refresh, OnUpdateBound)
+            ON_COMMAND_RANGE(splitHorizontally, cancelSplit, OnLayout)
+            ON_UPDATE_COMMAND_UI_RANGE(splitHorizontally, splitQuads, OnUpdateLayout)
+            ON_UPDATE_COMMAND_UI(cancelSplit, OnUpdateSplit)
+            ON_COMMAND_RANGE(syncPanes, syncPanes, OnShowFlag)
+            ON_UPDATE_COMMAND_UI(syncPanes, OnUpdateSyncPanes)
+            ON_COMMAND(config, OnConfig)
+            ON_COMMAND(ugCliffAlpha, OnCliffSwitch)
+            ON_UPDATE_COMMAND_UI(ugCliffAlpha, OnUpdateCliffSwitch)
+            ON_COMMAND_RANGE(lightingMode, lightingMode, OnLighting)
+            ON_COMMAND_RANGE(lightingUnuse, lightingUnuse, OnLighting)
+            ON_COMMAND_RANGE(lightingEye, lightingEye, OnLighting)
+            ON_COMMAND_RANGE(lightingSun, lightingSun, OnLighting)
+            ON_COMMAND_RANGE(lightingPosition, lightingPosition, OnLighting)
+            ON_UPDATE_COMMAND_UI_RANGE(lightingMode, lightingMode, OnUpdateLighting)
+            ON_UPDATE_COMMAND_UI_RANGE(lightingUnuse, lightingUnuse, OnUpdateLighting)
+            ON_UPDATE_COMMAND_UI_RANGE(lightingEye, lightingEye, OnUpdateLighting)
+            ON_UPDATE_COMMAND_UI_RANGE(lightingSun, lightingSun, OnUpdateLighting)
+            ON_UPDATE_COMMAND_UI_RANGE(lightingPosition, lightingPosition, OnUpdateLighting)
+            ON_COMMAND_RANGE(onlineMap, onlineMap, OnOnlineMap)
+            ON_COMMAND_RANGE(onlineMap1, onlineMap8, OnOnlineMap)
+            ON_UPDATE_COMMAND_UI_RANGE(onlineMap, onlineMap, OnUpdateOnlineMap)
+            ON_UPDATE_COMMAND_UI_RANGE(onlineMap1, onlineMap8, OnUpdateOnlineMap)
+            {0, 0, 0, 0, ORVA::AfxSig_end, {.v_v = nullptr}, nullptr}};
+        // clang-format on
+        entries.assign(std::begin(table), std::end(table));
+        map = {&ORVA::CCmdTarget::GetThisMessageMap, entries.data()};
+    });
     return &map;
 }
 

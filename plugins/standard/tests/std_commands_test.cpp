@@ -154,3 +154,24 @@ TEST_F(StdCommandsTest, ScrollMarksStayWhileRidingAVehicle)
 }
 } // namespace
 } // namespace ORVA
+
+namespace ORVA
+{
+namespace
+{
+TEST_F(StdCommandsTest, AbsentHelpFilesAndOnlineMapsDisableTheirCommands)
+{
+    // Without the application's documents the settings hold no help file and no online map.
+    ASSERT_TRUE(module->OnCreate());
+    for (const wchar_t *name : {L"showHelp1", L"showHelp9", L"onlineMap", L"onlineMap1", L"onlineMap8"})
+    {
+        const CCmdUI::state state = update(name);
+        EXPECT_TRUE(state.enable_set) << name;
+        EXPECT_FALSE(state.enabled) << name;
+    }
+    view->clear_calls();
+    ASSERT_TRUE(run(L"onlineMap"));
+    EXPECT_EQ(view->count("get_camera_location_ex"), 0u);
+}
+} // namespace
+} // namespace ORVA
