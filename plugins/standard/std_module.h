@@ -90,4 +90,8 @@ private:
     unsigned online_map_index(unsigned id) const noexcept;
     void OnOnlineMap(unsigned id);
     void OnUpdateOnlineMap(ORVA::CCmdUI *ui);
+    void OnScaleNotify(platform::ui::NMHDR *header, ORVA::LRESULT *result);
+    void OnUpdateScale(ORVA::CCmdUI *ui);
+    void OnZScaleNotify(platform::ui::NMHDR *header, ORVA::LRESULT *result);
+    void OnUpdateZScale(ORVA::CCmdUI *ui);
 };

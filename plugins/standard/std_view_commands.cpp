@@ -4,11 +4,13 @@
 // module manager has registered the command table.
 #include "std_command_ids.h"
 #include "std_module.h"
+#include "std_scale.h"
 
 #include <orva/scene/view3d.h>
 #include <orva/scene/view_resources.h>
 #include <orva/ui/app.h>
 #include <orva/ui/module_mgr.h>
+#include <orva/ui/tool_value_boxes.h>
 
 #include <mutex>
 #include <vector>
@@ -121,6 +123,10 @@ const ORVA::AFX_MSGMAP *CStdModule::GetMessageMap() const
             ON_COMMAND_RANGE(onlineMap1, onlineMap8, OnOnlineMap)
             ON_UPDATE_COMMAND_UI_RANGE(onlineMap, onlineMap, OnUpdateOnlineMap)
             ON_UPDATE_COMMAND_UI_RANGE(onlineMap1, onlineMap8, OnUpdateOnlineMap)
+            ON_NOTIFY(ORVA::kValueBoxNotify, scale, OnScaleNotify)
+            ON_UPDATE_COMMAND_UI(scale, OnUpdateScale)
+            ON_NOTIFY(ORVA::kValueBoxNotify, zScale, OnZScaleNotify)
+            ON_UPDATE_COMMAND_UI(zScale, OnUpdateZScale)
             {0, 0, 0, 0, ORVA::AfxSig_end, {.v_v = nullptr}, nullptr}};
         // clang-format on
         entries.assign(std::begin(table), std::end(table));
@@ -326,4 +332,45 @@ void CStdModule::OnUpdateLighting(CCmdUI *ui)
         return;
     const int mode = std_lighting_of(ui->m_nID);
     ui->SetCheck(mode >= 0 && options.light_mode == mode ? 1 : 0);
+}
+
+void CStdModule::OnScaleNotify(platform::ui::NMHDR *header, ORVA::LRESULT *result)
+{
+    *result = 0;
+    ORVA::view3d *v = view();
+    if (v == nullptr || header == nullptr)
+        return;
+    const int scale = reinterpret_cast<const ORVA::NMVALUEBOX_INT *>(header)->value;
+    ORVA::camera_location camera;
+    camera.pose.fov = 60;
+    platform::RECT rect{};
+    if (!v->get_camera_location(&camera, kActivePane) || !v->get_pane_rect(&rect, kActivePane))
+        return;
+    camera.pose.radius = StdScaleDistance(rect.bottom - rect.top, camera.pose.fov, scale);
+    v->set_camera_location(camera.pose, true, false, 1000, kActivePane, true);
+}
+
+void CStdModule::OnUpdateScale(CCmdUI *ui)
+{
+    ORVA::view3d *v = view();
+    ui->Enable(v != nullptr && (v->get_camera_flags(kActivePane) & 0x10) != 0);
+}
+
+void CStdModule::OnZScaleNotify(platform::ui::NMHDR *header, ORVA::LRESULT *result)
+{
+    ORVA::view3d *v = view();
+    if (v == nullptr || header == nullptr)
+    {
+        *result = 1;
+        return;
+    }
+    // The view takes 0 to 100, and only while the pane's camera allows it.
+    const int level = reinterpret_cast<const ORVA::NMVALUEBOX_INT *>(header)->value;
+    *result = level >= 0 && v->set_zscale(static_cast<unsigned>(level), kActivePane) ? 0 : 1;
+}
+
+void CStdModule::OnUpdateZScale(CCmdUI *ui)
+{
+    ORVA::view3d *v = view();
+    ui->Enable(v != nullptr && (v->get_camera_flags(kActivePane) & 0x200) != 0);
 }

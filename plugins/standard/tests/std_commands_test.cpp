@@ -4,6 +4,7 @@
 
 #include <orva/scene/view_resources.h>
 #include <orva/ui/module_mgr.h>
+#include <orva/ui/tool_value_boxes.h>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,11 @@ public:
     bool set_pane_elevation_category(int category, int) override { return dem = category, true; }
     int get_camera_kind(int) override { return kind; }
     bool set_camera_kind(int k, int) override { return kind = k, true; }
+    std::optional<camera_pose> moved;
+    bool set_camera_location(const camera_pose &pose, bool, bool, int, int, bool) override
+    {
+        return moved = pose, true;
+    }
     int get_layout() override { return layout; }
     bool set_layout(int l) override { return layout = l, true; }
 };
@@ -172,6 +178,47 @@ TEST_F(StdCommandsTest, AbsentHelpFilesAndOnlineMapsDisableTheirCommands)
     view->clear_calls();
     ASSERT_TRUE(run(L"onlineMap"));
     EXPECT_EQ(view->count("get_camera_location_ex"), 0u);
+}
+} // namespace
+} // namespace ORVA
+
+namespace ORVA
+{
+namespace
+{
+// The value box's notification as the frame routes it: the code in the low word, WM_NOTIFY above.
+const int kStdValueNotify = static_cast<int>((kValueBoxNotify & 0xFFFF) | (platform::WM_NOTIFY << 16));
+
+TEST_F(StdCommandsTest, ScaleAndExaggerationItemsReachTheView)
+{
+    view->set_pane_rect(0, {0, 0, 160, 120});
+    camera_location camera;
+    camera.pose.radius = 7000000;
+    camera.pose.fov = 60;
+    view->camera[0] = camera;
+    NMVALUEBOX_INT scale{};
+    scale.value = 25000;
+    LRESULT result = 7;
+    AFX_NOTIFY notify{&result, &scale.hdr};
+    ASSERT_TRUE(module->OnCmdMsg(id(L"scale"), kStdValueNotify, &notify, nullptr));
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(view->moved);
+    EXPECT_NEAR(view->moved->radius,
+                6370000 + 120 * 0.00013229166666666665 * 25000 / std::tan(3.141592653589793 / 6), 1e-6);
+
+    // A value the view refuses (above 100, or without the camera's permission) answers 1.
+    NMVALUEBOX_INT level{};
+    level.value = 101;
+    AFX_NOTIFY zscale{&result, &level.hdr};
+    view->default_answer = false;
+    ASSERT_TRUE(module->OnCmdMsg(id(L"zScale"), kStdValueNotify, &zscale, nullptr));
+    EXPECT_EQ(result, 1);
+    view->default_answer = true;
+    level.value = 50;
+    ASSERT_TRUE(module->OnCmdMsg(id(L"zScale"), kStdValueNotify, &zscale, nullptr));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(view->texts({"set_zscale"}).back(), "set_zscale(50, -2)");
+    EXPECT_FALSE(update(L"scale").enabled); // the camera flags lack 0x10
 }
 } // namespace
 } // namespace ORVA

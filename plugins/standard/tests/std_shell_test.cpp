@@ -135,3 +135,28 @@ TEST(StdAboutCredits, TheKernelsEntriesComeFirstInOrder)
     }
 }
 } // namespace
+
+#include "std_scale.h"
+
+namespace
+{
+TEST(StdScale, DistanceForAScaleAndTheScaleReadBack)
+{
+    const double pi = 3.141592653589793;
+    const struct
+    {
+        int h;
+        double f, s;
+    } cases[] = {{120, 60, 25000}, {768, 45, 1000000}, {480, 30, 500}, {1, 90, 1}};
+    for (const auto &c : cases)
+    {
+        const double d = StdScaleDistance(c.h, c.f, c.s);
+        EXPECT_NEAR(d, 6370000 + c.h * 0.00013229166666666665 * c.s / std::tan(c.f * pi / 360), 1e-6) << c.s;
+        EXPECT_EQ(StdScaleOf(c.h, c.f, d), static_cast<int>(c.s)) << c.s;
+    }
+    // No scale for a pane without height, or a camera on or below the sphere.
+    EXPECT_EQ(StdScaleOf(0, 60, 7000000), 0);
+    EXPECT_EQ(StdScaleOf(120, 60, 6370000), 0);
+    EXPECT_EQ(StdScaleOf(120, 60, 6369000), 0);
+}
+} // namespace
