@@ -94,4 +94,8 @@ private:
     void OnUpdateScale(ORVA::CCmdUI *ui);
     void OnZScaleNotify(platform::ui::NMHDR *header, ORVA::LRESULT *result);
     void OnUpdateZScale(ORVA::CCmdUI *ui);
+    void OnSurfaceAlphaNotify(platform::ui::NMHDR *header, ORVA::LRESULT *result);
+    void OnUpdateEnabled(ORVA::CCmdUI *ui);
+    void OnSetCurrentTime();
+    void OnUpdateTimeItems(ORVA::CCmdUI *ui);
 };

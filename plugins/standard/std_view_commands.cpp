@@ -10,6 +10,7 @@
 #include <orva/scene/view_resources.h>
 #include <orva/ui/app.h>
 #include <orva/ui/module_mgr.h>
+#include <orva/ui/ratio_ctrl.h>
 #include <orva/ui/tool_value_boxes.h>
 
 #include <mutex>
@@ -127,6 +128,10 @@ const ORVA::AFX_MSGMAP *CStdModule::GetMessageMap() const
             ON_UPDATE_COMMAND_UI(scale, OnUpdateScale)
             ON_NOTIFY(ORVA::kValueBoxNotify, zScale, OnZScaleNotify)
             ON_UPDATE_COMMAND_UI(zScale, OnUpdateZScale)
+            ON_NOTIFY(ORVA::CORVARatioCtrl::kChanged, surfaceAlpha, OnSurfaceAlphaNotify)
+            ON_UPDATE_COMMAND_UI(surfaceAlpha, OnUpdateEnabled)
+            ON_COMMAND(setCurrentTime, OnSetCurrentTime)
+            ON_UPDATE_COMMAND_UI(setCurrentTime, OnUpdateTimeItems)
             {0, 0, 0, 0, ORVA::AfxSig_end, {.v_v = nullptr}, nullptr}};
         // clang-format on
         entries.assign(std::begin(table), std::end(table));
@@ -373,4 +378,35 @@ void CStdModule::OnUpdateZScale(CCmdUI *ui)
 {
     ORVA::view3d *v = view();
     ui->Enable(v != nullptr && (v->get_camera_flags(kActivePane) & 0x200) != 0);
+}
+
+void CStdModule::OnSurfaceAlphaNotify(platform::ui::NMHDR *header, ORVA::LRESULT *result)
+{
+    *result = 1;
+    ORVA::view3d *v = view();
+    if (v == nullptr || header == nullptr)
+        return;
+    const auto *ratio = reinterpret_cast<const ORVA::NMORVARATIO *>(header);
+    // The item's ratio is the opacity; closing the slider with the mouse only ends the editing.
+    if (!ratio->closed_by_mouse)
+        v->set_pane_alpha(1.0f - ratio->value, kActivePane);
+}
+
+void CStdModule::OnUpdateEnabled(CCmdUI *ui)
+{
+    ui->Enable(true);
+}
+
+void CStdModule::OnSetCurrentTime()
+{
+    if (ORVA::view3d *v = view())
+        v->end_time_override(this);
+}
+
+void CStdModule::OnUpdateTimeItems(CCmdUI *ui)
+{
+    ORVA::view3d *v = view();
+    ORVA::view_time time;
+    // Another component holding the view's time keeps the time items off.
+    ui->Enable(v != nullptr && v->get_view_time(&time) && (time.owner == nullptr || time.owner == this));
 }

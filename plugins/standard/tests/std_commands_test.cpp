@@ -4,6 +4,7 @@
 
 #include <orva/scene/view_resources.h>
 #include <orva/ui/module_mgr.h>
+#include <orva/ui/ratio_ctrl.h>
 #include <orva/ui/tool_value_boxes.h>
 
 #include <gtest/gtest.h>
@@ -219,6 +220,19 @@ TEST_F(StdCommandsTest, ScaleAndExaggerationItemsReachTheView)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(view->texts({"set_zscale"}).back(), "set_zscale(50, -2)");
     EXPECT_FALSE(update(L"scale").enabled); // the camera flags lack 0x10
+
+    // The ratio item's value is the opacity; a close by mouse sets nothing. The answer is 1.
+    NMORVARATIO ratio{};
+    ratio.value = 0.25f;
+    AFX_NOTIFY alpha{&result, &ratio.hdr};
+    const int changed = static_cast<int>((static_cast<unsigned>(CORVARatioCtrl::kChanged) & 0xFFFF) |
+                                         (platform::WM_NOTIFY << 16));
+    ASSERT_TRUE(module->OnCmdMsg(id(L"surfaceAlpha"), changed, &alpha, nullptr));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(view->texts({"set_pane_alpha"}), std::vector<std::string>{"set_pane_alpha(0.75, -2)"});
+    ratio.closed_by_mouse = true;
+    ASSERT_TRUE(module->OnCmdMsg(id(L"surfaceAlpha"), changed, &alpha, nullptr));
+    EXPECT_EQ(view->count("set_pane_alpha"), 1u);
 }
 } // namespace
 } // namespace ORVA
