@@ -211,3 +211,19 @@ bool CStdModule::OnViewContextMenu(unsigned pane, ORVA::CPoint point)
         target->ShowPopupMenu(menu, point.x, point.y, 1, false);
     return true;
 }
+
+void CStdModule::OnInitMenuPopup(ORVA::CMenu *menu, unsigned /*index*/, bool system)
+{
+    if (system || menu == nullptr)
+        return;
+    // From the bottom up, so that deleting keeps the positions still to visit. The vehicle
+    // camera exists only with the effect settings pane, which this module does not create.
+    for (int position = menu->GetMenuItemCount() - 1; position >= 0; --position)
+    {
+        const unsigned id = menu->GetMenuItemID(position);
+        if (id == static_cast<unsigned>(-1))
+            continue;
+        if (id == StdCmd::viewVehicle)
+            menu->DeleteMenu(static_cast<unsigned>(position), platform::MF_BYPOSITION);
+    }
+}

@@ -36,6 +36,7 @@ public:
     bool OnPostCreate(int phase) override;
     bool OnDestroy() override;
     bool OnViewContextMenu(unsigned pane, ORVA::CPoint point) override;
+    void OnInitMenuPopup(ORVA::CMenu *menu, unsigned index, bool system) override;
     CDefaultImageData GetDefaultImageData() override;
     ORVA::resource_mgr *get_resource_mgr() override;
 

@@ -3,6 +3,7 @@
 #include "recording_view3d.h"
 
 #include <orva/scene/view_resources.h>
+#include <orva/ui/menu.h>
 #include <orva/ui/module_mgr.h>
 #include <orva/ui/ratio_ctrl.h>
 #include <orva/ui/tool_value_boxes.h>
@@ -176,6 +177,16 @@ TEST_F(StdCommandsTest, AbsentHelpFilesAndOnlineMapsDisableTheirCommands)
         EXPECT_TRUE(state.enable_set) << name;
         EXPECT_FALSE(state.enabled) << name;
     }
+    // Without the effect settings pane there is no vehicle camera: its item leaves every menu.
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(0, id(L"viewVehicle"), L"Vehicle");
+    menu.AppendMenu(0, id(L"showCompass"), L"Compass");
+    menu.AppendMenu(0, id(L"viewVehicle"), L"Vehicle again");
+    module->OnInitMenuPopup(&menu, 0, false);
+    ASSERT_EQ(menu.GetMenuItemCount(), 1);
+    EXPECT_EQ(menu.GetMenuItemID(0), id(L"showCompass"));
+
     view->clear_calls();
     ASSERT_TRUE(run(L"onlineMap"));
     EXPECT_EQ(view->count("get_camera_location_ex"), 0u);
