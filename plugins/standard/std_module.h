@@ -79,6 +79,7 @@ private:
     void OnUpdateLayout(ORVA::CCmdUI *ui);
     void OnUpdateSplit(ORVA::CCmdUI *ui);
     void OnUpdateSyncPanes(ORVA::CCmdUI *ui);
+    void OnSyncView();
     void OnConfig();
     void OnCliffSwitch();
     void OnUpdateCliffSwitch(ORVA::CCmdUI *ui);

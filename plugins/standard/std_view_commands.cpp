@@ -107,6 +107,8 @@ const ORVA::AFX_MSGMAP *CStdModule::GetMessageMap() const
             ON_UPDATE_COMMAND_UI(cancelSplit, OnUpdateSplit)
             ON_COMMAND_RANGE(syncPanes, syncPanes, OnShowFlag)
             ON_UPDATE_COMMAND_UI(syncPanes, OnUpdateSyncPanes)
+            ON_COMMAND(syncView, OnSyncView)
+            ON_UPDATE_COMMAND_UI(syncView, OnUpdateSplit)
             ON_COMMAND(config, OnConfig)
             ON_COMMAND(ugCliffAlpha, OnCliffSwitch)
             ON_UPDATE_COMMAND_UI(ugCliffAlpha, OnUpdateCliffSwitch)
@@ -409,4 +411,22 @@ void CStdModule::OnUpdateTimeItems(CCmdUI *ui)
     ORVA::view_time time;
     // Another component holding the view's time keeps the time items off.
     ui->Enable(v != nullptr && v->get_view_time(&time) && (time.owner == nullptr || time.owner == this));
+}
+
+void CStdModule::OnSyncView()
+{
+    ORVA::view3d *v = view();
+    if (v == nullptr)
+        return;
+    const int active = v->get_active_pane();
+    ORVA::camera_location camera;
+    camera.pose.fov = 60;
+    if (!v->get_camera_location(&camera, kActivePane))
+        return;
+    for (int index = 0; index < 4; ++index)
+    {
+        const int pane = ORVA::view3d::pane_id_from_index(index);
+        if (pane != active && v->is_pane_visible(pane))
+            v->set_camera_location(camera.pose, false, false, 0, pane, true);
+    }
 }

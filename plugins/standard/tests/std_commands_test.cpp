@@ -30,8 +30,10 @@ public:
     int get_camera_kind(int) override { return kind; }
     bool set_camera_kind(int k, int) override { return kind = k, true; }
     std::optional<camera_pose> moved;
-    bool set_camera_location(const camera_pose &pose, bool, bool, int, int, bool) override
+    std::vector<int> moved_panes;
+    bool set_camera_location(const camera_pose &pose, bool, bool, int, int pane, bool) override
     {
+        moved_panes.push_back(pane);
         return moved = pose, true;
     }
     int get_layout() override { return layout; }
@@ -131,6 +133,17 @@ TEST_F(StdCommandsTest, LayoutCommandsAndWhatOnePaneDisables)
     EXPECT_EQ(update(L"splitQuads").check, 1);
     EXPECT_TRUE(update(L"cancelSplit").enabled);
     EXPECT_TRUE(update(L"syncPanes").enabled);
+    // syncView gives the active pane's camera to the other visible panes.
+    EXPECT_TRUE(update(L"syncView").enabled);
+    for (int pane : {0, 1, 3})
+        view->set_pane_rect(pane, {0, 0, 80, 60});
+    view->active_pane = 1;
+    camera_location camera;
+    camera.pose.radius = 6400000;
+    view->camera[1] = camera;
+    ASSERT_TRUE(run(L"syncView"));
+    EXPECT_EQ(view->moved_panes, (std::vector<int>{0, 3}));
+    EXPECT_EQ(view->moved->radius, 6400000);
     ASSERT_TRUE(run(L"cancelSplit"));
     EXPECT_EQ(view->layout, 0);
 
