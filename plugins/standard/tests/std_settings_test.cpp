@@ -22,7 +22,10 @@ namespace fs = std::filesystem;
 class StdSettingsTest : public ::testing::Test
 {
 protected:
-    fs::path folder = fs::path(::testing::TempDir()) / "std_settings_test";
+    // One folder per test: ctest runs the tests of this program side by side.
+    fs::path folder =
+        fs::path(::testing::TempDir()) /
+        ("std_settings_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     ORVA::xml::CConfiguration user, defaults, global;
     StdSettings settings{nullptr};
 

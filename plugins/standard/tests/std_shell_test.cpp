@@ -33,7 +33,10 @@ int std_test_spawn(const std::string &program, const std::vector<std::string> &a
 class StdShellTest : public ::testing::Test
 {
 protected:
-    fs::path folder = fs::path(::testing::TempDir()) / "std_shell_test";
+    // One folder per test: ctest runs the tests of this program side by side.
+    fs::path folder =
+        fs::path(::testing::TempDir()) /
+        ("std_shell_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     platform::spawn_function previous = nullptr;
     void SetUp() override
     {
