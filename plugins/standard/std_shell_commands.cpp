@@ -8,6 +8,7 @@
 #include <orva/geometry/earth_frame.h>
 #include <orva/scene/view3d.h>
 #include <orva/ui/about_box.h>
+#include <orva/ui/frame_wnd.h>
 
 #include <platform/win32_codes.h>
 
@@ -93,5 +94,10 @@ void CStdModule::OnOnlineMap(unsigned id)
 
 void CStdModule::OnUpdateOnlineMap(ORVA::CCmdUI *ui)
 {
-    ui->Enable(settings && online_map_index(ui->m_nID) < settings->online_maps.size());
+    const unsigned index = online_map_index(ui->m_nID);
+    const bool present = settings && index < settings->online_maps.size();
+    ui->Enable(present);
+    // The onlineMap button shows the last map used.
+    if (present && ui->m_nID == StdCmd::onlineMap && frame() != nullptr)
+        frame()->update_toolbar_image(ui, static_cast<int>(StdCmd::onlineMap1 + index));
 }

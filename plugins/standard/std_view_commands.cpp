@@ -9,6 +9,7 @@
 #include <orva/scene/view3d.h>
 #include <orva/scene/view_resources.h>
 #include <orva/ui/app.h>
+#include <orva/ui/frame_wnd.h>
 #include <orva/ui/module_mgr.h>
 #include <orva/ui/ratio_ctrl.h>
 #include <orva/ui/tool_value_boxes.h>
@@ -69,10 +70,13 @@ const ORVA::AFX_MSGMAP *CStdModule::GetMessageMap() const
     static std::vector<ORVA::AFX_MSGMAP_ENTRY> entries;
     static ORVA::AFX_MSGMAP map;
     static std::once_flag once;
-    std::call_once(once, [] {
-        using ThisClass = CStdModule;
-        using namespace StdCmd;
-        // clang-format off
+    std::
+        call_once(once,
+                  []
+                  {
+                      using ThisClass = CStdModule;
+                      using namespace StdCmd;
+                      // clang-format off
         const ORVA::AFX_MSGMAP_ENTRY table[] = {
             ON_COMMAND(exitApp, OnExitApp)
             ON_COMMAND(about, OnAbout)
@@ -135,10 +139,10 @@ const ORVA::AFX_MSGMAP *CStdModule::GetMessageMap() const
             ON_COMMAND(setCurrentTime, OnSetCurrentTime)
             ON_UPDATE_COMMAND_UI(setCurrentTime, OnUpdateTimeItems)
             {0, 0, 0, 0, ORVA::AfxSig_end, {.v_v = nullptr}, nullptr}};
-        // clang-format on
-        entries.assign(std::begin(table), std::end(table));
-        map = {&ORVA::CCmdTarget::GetThisMessageMap, entries.data()};
-    });
+                      // clang-format on
+                      entries.assign(std::begin(table), std::end(table));
+                      map = {&ORVA::CCmdTarget::GetThisMessageMap, entries.data()};
+                  });
     return &map;
 }
 
@@ -339,6 +343,15 @@ void CStdModule::OnUpdateLighting(CCmdUI *ui)
         return;
     const int mode = std_lighting_of(ui->m_nID);
     ui->SetCheck(mode >= 0 && options.light_mode == mode ? 1 : 0);
+    // The lightingMode button shows the picture of the command of the current mode.
+    if (mode < 0 && frame() != nullptr)
+    {
+        const unsigned shown = options.light_mode == 1   ? StdCmd::lightingEye
+                               : options.light_mode == 2 ? StdCmd::lightingSun
+                               : options.light_mode == 3 ? StdCmd::lightingPosition
+                                                         : StdCmd::lightingUnuse;
+        frame()->update_toolbar_image(ui, static_cast<int>(shown));
+    }
 }
 
 void CStdModule::OnScaleNotify(platform::ui::NMHDR *header, ORVA::LRESULT *result)
