@@ -1,0 +1,103 @@
+// The module object of the standard plug-in: its command table and images, its resource texts and
+// its answers to the frame's events. The module manager owns it once the entry point returns it.
+#pragma once
+
+#include <orva/resource_mgr.h>
+#include <orva/ui/module.h>
+
+#include <memory>
+
+class StdSettings;
+namespace ORVA
+{
+class view3d;
+struct view_options;
+} // namespace ORVA
+
+// The plug-in's resource texts, shared by every module object the library makes.
+ORVA::resource_mgr &std_resource_mgr() noexcept;
+const ORVA::resource_initialize_data &std_resource_table() noexcept;
+// The library's own resource handle: its dialog templates, toolbar strip and flag pictures.
+platform::HINSTANCE std_module_handle() noexcept;
+
+class CStdModule : public ORVA::CORVAModule
+{
+public:
+    // The image strip's bitmap id and the number of host images copied into the module's list.
+    static constexpr int kToolbarBitmap = 100;
+    static constexpr int kDefaultImagePairs = 51;
+    // The view pane whose context menu the plug-in answers (the wide map).
+    static constexpr unsigned kWideMapPane = 4;
+
+    explicit CStdModule(ORVA::CORVAModuleMgr &mgr);
+    ~CStdModule() override;
+
+    bool OnCreate() override;
+    bool OnPostCreate(int phase) override;
+    bool OnDestroy() override;
+    bool OnViewContextMenu(unsigned pane, ORVA::CPoint point) override;
+    void OnInitMenuPopup(ORVA::CMenu *menu, unsigned index, bool system) override;
+    CDefaultImageData GetDefaultImageData() override;
+    ORVA::resource_mgr *get_resource_mgr() override;
+
+    // The command table the module manager registers (ended by a row with a null id pointer).
+    static const ORVA::ORVACommandNameDef *command_table() noexcept;
+    // The tree control id of the object pane, filled by the module manager.
+    static unsigned object_tree_ctrl_id;
+
+    // The plug-in settings, from the create event to the module's end.
+    std::unique_ptr<StdSettings> settings;
+
+protected:
+    const ORVA::AFX_MSGMAP *GetMessageMap() const override;
+    const ORVA::ORVACommandNameDef *GetCommandNameDef() override;
+    unsigned *const *GetControlIds() override;
+    CommandImageDef *GetCommandImageDef() override;
+
+private:
+    // The show-flag bit that a switch command toggles (0 for other commands).
+    static uint32_t show_bit_of(unsigned id) noexcept;
+    ORVA::view3d *view() const noexcept;
+    // A copy of the view's option record; false without a view or record.
+    bool read_options(ORVA::view_options &options) const;
+
+    void OnExitApp();
+    void OnShowFlag(unsigned id);
+    void OnUpdateShowFlag(ORVA::CCmdUI *ui);
+    void OnScrollKind(unsigned id);
+    void OnUpdateScrollKind(ORVA::CCmdUI *ui);
+    void OnViewVehicle();
+    void OnUpdateViewVehicle(ORVA::CCmdUI *ui);
+    void OnDemLevel(unsigned id);
+    void OnUpdateDemLevel(ORVA::CCmdUI *ui);
+    void OnLanduse(unsigned id);
+    void OnUpdateLanduse(ORVA::CCmdUI *ui);
+    void OnUpdateElevationColor(ORVA::CCmdUI *ui);
+    void OnRefresh();
+    void OnUpdateBound(ORVA::CCmdUI *ui);
+    void OnLayout(unsigned id);
+    void OnUpdateLayout(ORVA::CCmdUI *ui);
+    void OnUpdateSplit(ORVA::CCmdUI *ui);
+    void OnUpdateSyncPanes(ORVA::CCmdUI *ui);
+    void OnSyncView();
+    void OnConfig();
+    void OnCliffSwitch();
+    void OnUpdateCliffSwitch(ORVA::CCmdUI *ui);
+    void OnLighting(unsigned id);
+    void OnUpdateLighting(ORVA::CCmdUI *ui);
+    void OnAbout();
+    void OnShowHelp(unsigned id);
+    void OnUpdateShowHelp(ORVA::CCmdUI *ui);
+    // The online map a command means: the last one used for onlineMap, else its position.
+    unsigned online_map_index(unsigned id) const noexcept;
+    void OnOnlineMap(unsigned id);
+    void OnUpdateOnlineMap(ORVA::CCmdUI *ui);
+    void OnScaleNotify(platform::ui::NMHDR *header, ORVA::LRESULT *result);
+    void OnUpdateScale(ORVA::CCmdUI *ui);
+    void OnZScaleNotify(platform::ui::NMHDR *header, ORVA::LRESULT *result);
+    void OnUpdateZScale(ORVA::CCmdUI *ui);
+    void OnSurfaceAlphaNotify(platform::ui::NMHDR *header, ORVA::LRESULT *result);
+    void OnUpdateEnabled(ORVA::CCmdUI *ui);
+    void OnSetCurrentTime();
+    void OnUpdateTimeItems(ORVA::CCmdUI *ui);
+};

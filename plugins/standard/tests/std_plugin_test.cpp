@@ -1,0 +1,207 @@
+// The standard plug-in as the module manager loads it from the program folder: its entry point,
+// its command table with the ranges of unnamed rows, its images and its resource keys.
+#include <orva/path_conf.h>
+#include <orva/resource_mgr.h>
+#include <orva/ui/module_mgr.h>
+#include <platform/binary_resources.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ORVA
+{
+namespace
+{
+// Reaches the protected tables of a module through the base class.
+struct std_test_peek : CORVAModule
+{
+    static const ORVACommandNameDef *commands(CORVAModule *m)
+    {
+        return (m->*&std_test_peek::GetCommandNameDef)();
+    }
+    static CommandImageDef *images(CORVAModule *m) { return (m->*&std_test_peek::GetCommandImageDef)(); }
+};
+
+// A module with three commands, registered before the plug-in.
+class std_test_first : public CORVAModule
+{
+public:
+    explicit std_test_first(CORVAModuleMgr &mgr) : CORVAModule(L"first", mgr, nullptr) {}
+    resource_mgr *get_resource_mgr() override { return nullptr; }
+
+protected:
+    const ORVACommandNameDef *GetCommandNameDef() override { return m_table; }
+
+private:
+    unsigned m_ids[3] = {};
+    ORVACommandNameDef m_table[4] = {{&m_ids[0], L"a", nullptr},
+                                     {&m_ids[1], L"b", nullptr},
+                                     {&m_ids[2], L"c", nullptr},
+                                     {nullptr, nullptr, nullptr}};
+};
+
+class StdPluginTest : public ::testing::Test
+{
+protected:
+    CORVAModuleMgr mgr;
+    CORVAModule *std_module = nullptr;
+
+    void SetUp() override
+    {
+        mgr.set_program_folder(pathname(CStringW(ORVA_STD_PROGRAM_FOLDER)));
+        mgr.add_module(new std_test_first(mgr));
+        std_module = mgr.load_module(L"std");
+        ASSERT_NE(std_module, nullptr);
+        mgr.post_load_modules();
+    }
+    unsigned id(const wchar_t *name) const
+    {
+        const ORVACommandInfo *info = mgr.FindCommandInfo(std_module, name);
+        return info != nullptr ? info->id : 0;
+    }
+};
+
+TEST_F(StdPluginTest, EntryPointMakesModulesThatShareOneResourceTable)
+{
+    EXPECT_EQ(std_module->name(), L"Std");
+    CORVAModule *second = mgr.load_module(L"std");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, std_module);
+    EXPECT_EQ(second->get_resource_mgr(), std_module->get_resource_mgr());
+    // The library's resources are registered under its own handle: the toolbar strip and flags.
+    const platform::HINSTANCE handle = std_module->GetDefaultImageData().instance;
+    ASSERT_NE(handle, nullptr);
+    const platform::resource_key bitmap{nullptr, 2}, png{L"PNG", 0};
+    for (const auto &[type, res] :
+         {std::pair{bitmap, uint16_t{100}}, {png, uint16_t{162}}, {png, uint16_t{163}}})
+    {
+        const unsigned char *bytes = nullptr;
+        size_t size = 0;
+        ASSERT_TRUE(platform::find_binary_resource(handle, type, {nullptr, res}, &bytes, &size)) << res;
+        EXPECT_GT(size, 0u);
+    }
+}
+
+TEST_F(StdPluginTest, EveryRowTakesAnIdAndUnnamedRowsExtendTheRangeBeforeThem)
+{
+    EXPECT_EQ(id(L"exitApp"), 40003u);
+    int rows = 0, named = 0;
+    for (const ORVACommandNameDef *row = std_test_peek::commands(std_module); row->id != nullptr;
+         ++row, ++rows)
+    {
+        EXPECT_EQ(*row->id, 40003u + rows);
+        named += row->name[0] != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(rows, 187);
+    EXPECT_EQ(named, 123);
+    EXPECT_EQ(mgr.FindCommandInfo(40003 + 187), nullptr);
+    EXPECT_EQ(mgr.FindCommandInfo(40003 + 186)->name, L"onlineMap8");
+
+    // Each range: the named row, then its unnamed block, then the next named row.
+    const struct
+    {
+        const wchar_t *first, *next;
+        unsigned size;
+    } ranges[] = {{L"viewTexture", L"viewVector", 16},          {L"viewVector", L"viewDEMnone", 16},
+                  {L"wideMapTexture", L"wideMapVector", 16},    {L"wideMapVector", L"splitHorizontally", 16},
+                  {L"effectTransportRide1", L"movieOutput", 5}, {L"exitApp", L"about", 1}};
+    for (const auto &range : ranges)
+    {
+        EXPECT_EQ(id(range.next) - id(range.first), range.size) << range.first;
+        for (unsigned k = 1; k < range.size; ++k)
+            EXPECT_EQ(mgr.FindCommandInfo(id(range.first) + k)->name, L"") << range.first;
+    }
+    EXPECT_EQ(mgr.FindCommandInfo(id(L"scale"))->text, L"CORVAScaleCmdItem");
+    EXPECT_EQ(mgr.FindCommandInfo(id(L"globalTime"))->text, L"CORVADateTimeCmdItem");
+    EXPECT_EQ(mgr.FindCommandInfo(id(L"lighting.sun"))->name, L"lighting.sun");
+}
+
+TEST_F(StdPluginTest, CommandImagesFollowTheRegisteredIds)
+{
+    std::vector<std::pair<unsigned, int>> rows;
+    for (const CORVAModule::CommandImageDef *row = std_test_peek::images(std_module); row->image >= 0; ++row)
+    {
+        EXPECT_EQ(row->toolbar_image, -1);
+        rows.emplace_back(row->command, row->image);
+    }
+    ASSERT_EQ(rows.size(), 61u);
+    EXPECT_EQ(rows.front(), std::make_pair(id(L"showLatLonLine"), 9));
+    EXPECT_EQ(rows.back(), std::make_pair(id(L"refresh"), 53));
+    const auto image_of = [&rows](unsigned command)
+    {
+        for (const auto &[c, image] : rows)
+            if (c == command)
+                return image;
+        return -1;
+    };
+    EXPECT_EQ(image_of(id(L"kmlNewFolder")), 23 + 3 * 65536);
+    EXPECT_EQ(image_of(id(L"addFavorite")), 41 + 4 * 65536);
+    EXPECT_EQ(image_of(id(L"showHelp9")), 12);
+    EXPECT_EQ(image_of(id(L"onlineMap8")), 46);
+    EXPECT_EQ(image_of(id(L"lighting.unuse")), 42);
+
+    // Without an online map list every online map row drops out at the create event.
+    ASSERT_TRUE(std_module->OnCreate());
+    EXPECT_EQ(image_of(id(L"onlineMap1")), 46);
+    unsigned online_rows = 0;
+    for (const CORVAModule::CommandImageDef *row = std_test_peek::images(std_module); row->image >= 0; ++row)
+        online_rows += row->command >= id(L"onlineMap1") && row->command <= id(L"onlineMap8") ? 1 : 0;
+    EXPECT_EQ(online_rows, 0u);
+    EXPECT_TRUE(std_module->OnPostCreate(1));
+
+    const CORVAModule::CDefaultImageData data = std_module->GetDefaultImageData();
+    EXPECT_EQ(data.bitmap, 100);
+    ASSERT_EQ(data.count, 51);
+    EXPECT_EQ(data.entries[0].target, 3);
+    EXPECT_EQ(data.entries[0].source, 41);
+    EXPECT_EQ(data.entries[50].target, 53);
+    EXPECT_EQ(data.entries[50].source, 137);
+}
+
+// The keys of the plug-in's table and the ids of each text the resource files give.
+std::set<std::wstring> std_test_file_keys(const char *lang)
+{
+    std::ifstream in(std::string(ORVA_STD_LANG_SOURCE) + "/" + lang + "/std.res.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string body = text.str();
+    std::set<std::wstring> keys;
+    const std::regex string_id("<string id=\"([A-Za-z0-9]+)\">[^<]+</string>");
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), string_id); it != std::sregex_iterator();
+         ++it)
+    {
+        const std::string key = (*it)[1];
+        keys.insert(std::wstring(key.begin(), key.end()));
+    }
+    return keys;
+}
+
+TEST_F(StdPluginTest, ResourceKeysRunInOrderAndEachHasAText)
+{
+    resource_mgr *res = std_module->get_resource_mgr();
+    ASSERT_NE(res, nullptr);
+    ASSERT_TRUE(
+        CPathConf::InitLangSpecificConfigPath(pathname(CStringW(ORVA_STD_LANG_SOURCE "/ENG")), pathname()));
+    ASSERT_TRUE(res->initialize(nullptr));
+    // 138 string keys with ids 0 to 137 in table order; the end marker 138 has no text.
+    EXPECT_EQ(res->getString(0u), L"Measure distance");
+    EXPECT_EQ(res->getString(18u), L"The help file {0} could not be opened.");
+    EXPECT_EQ(res->getString(137u), L"The new language takes effect when the program is started again.");
+    EXPECT_EQ(res->getString(138u), L"");
+    // The dialog keys 3000 to 3015 without 3003.
+    for (uint32_t dialog = 3000; dialog <= 3015; ++dialog)
+        EXPECT_EQ(res->getDialogName(dialog) != nullptr, dialog != 3003) << dialog;
+    EXPECT_STREQ(res->getDialogName(3008), L"latlonJumpDialog");
+    EXPECT_STREQ(res->getControlName(3190), L"edtLevel3");
+    EXPECT_EQ(res->getControlName(3082), nullptr);
+    for (const char *lang : {"ENG", "JPN"})
+        EXPECT_EQ(std_test_file_keys(lang).size(), 138u) << lang;
+}
+} // namespace
+} // namespace ORVA
