@@ -173,7 +173,15 @@ constexpr resource_id_name_pair kViewStrings[] = {{12, L"initViewFailed"},
                                                   {220, L"closeButton"},
                                                   {221, L"titleIndexMap"},
                                                   {222, L"legendSetting"},
+                                                  {223, L"legendTypeColor"},
+                                                  {224, L"legendTypeLine"},
+                                                  {225, L"legendTypeFill"},
                                                   {226, L"unknown"},
+                                                  {227, L"boundaryEqual"},
+                                                  {228, L"boundaryLess"},
+                                                  {229, L"boundaryLessEqual"},
+                                                  {230, L"interpolationOn"},
+                                                  {231, L"interpolationOff"},
                                                   {232, L"noValuesSpecified"},
                                                   {233, L"invalidValue"},
                                                   {234, L"valueAlreadyExists"},
@@ -183,6 +191,8 @@ constexpr resource_id_name_pair kViewStrings[] = {{12, L"initViewFailed"},
                                                   {238, L"legendPatternDefault"},
                                                   {241, L"queryDeleteLegendPattern"},
                                                   {242, L"filterLegend"},
+                                                  {243, L"importLegendFailed"},
+                                                  {244, L"exportLegendFailed"},
                                                   {245, L"invalidFormat"},
                                                   {246, L"titleLegend"},
                                                   {247, L"startDocFailed"},
@@ -418,8 +428,8 @@ constexpr resource_id_name_pair kViewControls[] = {{2024, L"sizeNs"},
                                                    {3126, L"stcGuidanceText"},
                                                    {0, nullptr}};
 
-constinit const resource_initialize_data kViewTable = {kViewStrings, static_cast<int>(std::size(kViewStrings)), 377, kViewDialogs,
-                                                       26,           kViewControls, 121};
+constinit const resource_initialize_data kViewTable = {
+    kViewStrings, static_cast<int>(std::size(kViewStrings)), 377, kViewDialogs, 26, kViewControls, 121};
 } // namespace
 
 const resource_initialize_data &view_resource_table()
