@@ -177,8 +177,49 @@ protected:
                 platform::RECT r = table.window_rect(control);
                 r.top += caption;
                 r.bottom += caption;
+                if (table.class_name(control) == platform::ui::BUTTON_CLASS &&
+                    (table.style(control) & 0xF) == platform::BS_GROUPBOX)
+                {
+                    // A group box: its frame with the title on the top edge.
+                    canvas.dc.Draw3dRect(r.left, r.top + 6, r.right - r.left, r.bottom - r.top - 6,
+                                         platform::ui::RGB(0xA0, 0xA0, 0xA0),
+                                         platform::ui::RGB(0xA0, 0xA0, 0xA0));
+                    canvas.dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(table.stored_font(control)));
+                    canvas.dc.SetBkMode(platform::ui::OPAQUE);
+                    canvas.dc.SetBkColor(table.sys_color(platform::COLOR_BTNFACE));
+                    canvas.dc.SetTextColor(platform::ui::RGB(0, 0, 0));
+                    canvas.dc.TextOut(r.left + 8, r.top, table.get_window_text(control).c_str());
+                    canvas.dc.SetBkMode(platform::ui::TRANSPARENT);
+                    continue;
+                }
                 dialog_test::draw_control_sketch(canvas.dc, table, control, r);
             }
+        if (const HWND tab = item(dlg, kTab))
+        {
+            // The tab control as its row of tabs above a framed page.
+            const platform::RECT r = table.window_rect(tab);
+            const int height = platform::ui::tab_model::tab_height;
+            canvas.dc.Draw3dRect(r.left, r.top + caption + height, r.right - r.left,
+                                 r.bottom - r.top - height, platform::ui::RGB(0xFF, 0xFF, 0xFF),
+                                 platform::ui::RGB(0x80, 0x80, 0x80));
+            int left = r.left;
+            const auto &pages = tabs(dlg);
+            canvas.dc.SetTextColor(platform::ui::RGB(0, 0, 0));
+            for (size_t i = 0; i < pages.tabs().size(); ++i)
+            {
+                const int width = platform::ui::tab_model::tab_width;
+                const bool current = static_cast<int>(i) == pages.current();
+                const int top = r.top + caption + (current ? 0 : 2);
+                canvas.dc.FillSolidRect(left, top, width, height - (current ? 0 : 2),
+                                        current ? platform::ui::RGB(0xFF, 0xFF, 0xFF)
+                                                : table.sys_color(platform::COLOR_BTNFACE));
+                canvas.dc.Draw3dRect(left, top, width, height - (current ? 0 : 2),
+                                     platform::ui::RGB(0xA0, 0xA0, 0xA0),
+                                     platform::ui::RGB(0x80, 0x80, 0x80));
+                canvas.dc.TextOut(left + 6, top + 4, pages.tabs()[i].text.c_str());
+                left += width;
+            }
+        }
         if (table.is_visible(item(dlg, kList)))
         {
             const platform::RECT r = table.window_rect(item(dlg, kList));
