@@ -772,15 +772,24 @@ TEST_F(LegendSettingDialogTest, ItemDialogChecksValuesAgainstTypeRangeAndDuplica
                                 click(dlg, platform::IDOK);
                                 ASSERT_EQ(boxes.boxes().size(), 2u);
                                 EXPECT_EQ(boxes.boxes()[1].text, L"The value already exists.");
-                                // A second plus infinity.
+                                // A second plus infinity; the value text turns grey while an open end is
+                                // chosen.
+                                const COLORREF window_text = dialog->m_textColor;
                                 click(dlg, kRdoMax);
+                                EXPECT_EQ(dialog->m_textColor, table.sys_color(platform::COLOR_GRAYTEXT));
+                                EXPECT_NE(dialog->m_textColor, window_text);
                                 click(dlg, platform::IDOK);
                                 ASSERT_EQ(boxes.boxes().size(), 3u);
                                 EXPECT_EQ(boxes.boxes()[2].text, L"The value already exists.");
                                 save_picture(dlg, "Item");
-                                table.send(value, platform::WM_SETFOCUS, 0, 0);
+                                // Going into the value box chooses the value again.
+                                table.send(dlg, platform::WM_COMMAND,
+                                           static_cast<WPARAM>((platform::EN_SETFOCUS << 16) | kEdtValue),
+                                           reinterpret_cast<LPARAM>(value));
+                                EXPECT_EQ(table.send(item(dlg, kRdoValue), platform::BM_GETCHECK),
+                                          platform::BST_CHECKED);
+                                EXPECT_EQ(dialog->m_textColor, window_text);
                                 table.set_window_text(value, L"7");
-                                click(dlg, kRdoValue);
                                 click(dlg, platform::IDOK);
                             }});
     ASSERT_EQ(dialog->DoModal(), platform::IDOK);
