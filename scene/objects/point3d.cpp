@@ -67,7 +67,9 @@ void gls_point3d_impl::build_tile_overlay(tile_overlay_context &c)
         buffer->state = &presets::points(*c.context->resources);
         buffer->material = &presets::default_material(*c.context->resources);
     }
-    c.entries->push_back({1, buffer});
+    // The point state blends and writes no depth: drawn before the terrain the ground would
+    // cover the points, so they are drawn in the pass after it.
+    c.entries->push_back({2, buffer});
 }
 
 namespace

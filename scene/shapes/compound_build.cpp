@@ -823,8 +823,11 @@ bool gls_compound_impl::draw_group(group_hook_record &record)
         const shape_fill_style &fill = unit->fill;
         if (fill.colour.a == 0 || fill.kind == 1)
             return false;
+        // A draped fill writes no depth, so the terrain drawn after the opaque pass would paint
+        // over it: it is laid on the terrain in the pass after it, as a blended fill is.
+        const bool draped = unit->kind == compound_draw_unit::kFillDraped;
         const bool blended = (unit->blend & 1) != 0 || fill.colour.a != 255;
-        if (!phase_allows(blended))
+        if (!phase_allows(blended || draped))
             return false;
         make_fill_state(r->material_47, r->state_52, fill, unit->kind == compound_draw_unit::kFillInSpace ? 0 : 2,
                         record.material, record.state);

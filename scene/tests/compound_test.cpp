@@ -633,6 +633,16 @@ TEST_F(Compound, TheDrawCallbackReadsTheUnitAtDrawTime)
     unit.fill = {1, 0, {0, 0, 255, 255}};
     EXPECT_FALSE(draws(0));
     unit.fill = {0, 0, {0, 0, 255, 255}};
+    // A fill in space keeps the line's phases; a draped one, even opaque, is never drawn in the
+    // opaque pass, which runs before the terrain.
+    unit.blend = 0;
+    EXPECT_EQ(phases(), (std::vector<bool>{true, false, true}));
+    unit.kind = detail::compound_draw_unit::kFillInSpace;
+    EXPECT_EQ(phases(), (std::vector<bool>{true, true, false}));
+    unit.fill.colour.a = 128;
+    EXPECT_EQ(phases(), (std::vector<bool>{true, false, true}));
+    unit.fill.colour.a = 255;
+    unit.kind = detail::compound_draw_unit::kFillDraped;
     detail::group_hook_record r{0, reinterpret_cast<uint64_t>(&unit), nullptr, nullptr, dc.get()};
     ASSERT_TRUE(gls_compound_impl::draw_group(r));
     EXPECT_EQ(r.state, &view->resources.state_52);

@@ -65,7 +65,8 @@ TEST_F(PointSets, PointsBelongToTheTileWhoseHalfOpenRangeHoldsThemAndLieOnTheSph
 
     const auto entries = build(*points.impl(), tile);
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].phase, 1);
+    // Blended without depth, the points are drawn after the terrain, never before it.
+    EXPECT_EQ(entries[0].phase, 2);
     auto &b = buffer_of(entries[0]);
     ASSERT_EQ(b.vertex_count(), 2u);
     const auto groups = scene_test::groups_of(b);
@@ -87,7 +88,7 @@ TEST_F(PointSets, PointsBelongToTheTileWhoseHalfOpenRangeHoldsThemAndLieOnTheSph
 
 TEST_F(PointSets, PointsAddedAfterFinishShowAfterTheNextRebuildAndTheDestructorInvalidatesTheBounds)
 {
-    pass = 1;
+    pass = 2;
     gls_point3d points;
     ASSERT_TRUE(points.create());
     const latlon a{0.3005, 0.5005}, b{0.3015, 0.5015};

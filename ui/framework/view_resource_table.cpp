@@ -277,6 +277,16 @@ constexpr resource_id_name_pair kViewStrings[] = {{12, L"initViewFailed"},
                                                   {373, L"invalidValueFormat"},
                                                   {374, L"valueOutOfRange"},
                                                   {376, L"openLinkedFile"},
+                                                  {377, L"eyeLocation"},
+                                                  {378, L"mouseLocation"},
+                                                  {379, L"labelNorthLatitude"},
+                                                  {380, L"labelSouthLatitude"},
+                                                  {381, L"labelEastLongitude"},
+                                                  {382, L"labelWestLongitude"},
+                                                  {383, L"labelAltitude"},
+                                                  {384, L"labelSeaLevel"},
+                                                  {385, L"labelScale"},
+                                                  {386, L"propertyPane"},
                                                   {0, nullptr}};
 
 constexpr resource_id_name_pair kViewDialogs[] = {{1538, L"printDialog"},
@@ -428,8 +438,8 @@ constexpr resource_id_name_pair kViewControls[] = {{2024, L"sizeNs"},
                                                    {3126, L"stcGuidanceText"},
                                                    {0, nullptr}};
 
-constinit const resource_initialize_data kViewTable = {
-    kViewStrings, static_cast<int>(std::size(kViewStrings)), 377, kViewDialogs, 26, kViewControls, 121};
+constinit const resource_initialize_data kViewTable = {kViewStrings, static_cast<int>(std::size(kViewStrings)), 387, kViewDialogs,
+                                                       26,           kViewControls, 121};
 } // namespace
 
 const resource_initialize_data &view_resource_table()

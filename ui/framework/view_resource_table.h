@@ -5,6 +5,6 @@
 
 namespace ORVA
 {
-// 376 text ids, the dialog ids and the control ids with their keys.
+// 386 text ids, the dialog ids and the control ids with their keys.
 const resource_initialize_data &view_resource_table();
 } // namespace ORVA

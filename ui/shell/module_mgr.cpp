@@ -8,6 +8,7 @@
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/handler_mgr.h>
 #include <orva/ui/module_mgr.h>
+#include <orva/ui/ui_manager.h>
 #include <orva/ui/property_pages.h>
 #include <orva/ui/view_resources.h>
 #include <orva/xml_document.h>
@@ -179,8 +180,9 @@ bool CORVAModuleMgr::load_modules(const wchar_t *section, const wchar_t *key)
 {
     if (m_modules.empty())
     {
-        // The built-in first module; the UI manager module takes this place once it exists.
-        add_ui_manager(new CORVAModule(L"uimgr", *this, view_module_handle()), nullptr);
+        // The built-in first module: the first to see every event and the last to go.
+        auto *ui_mgr = new CORVAUIManagerImpl(*this);
+        add_ui_manager(ui_mgr, ui_mgr);
     }
     return load_modules(module_mgr_setting_list(section, key));
 }

@@ -3,6 +3,7 @@
 // centre drops out of every step.
 #include "orva/geometry/sphere.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ORVA
@@ -95,6 +96,54 @@ double sphere_3::point_along_great_circle(const latlon &a, const latlon &b, latl
     result.longitude = std::atan2(p.y, p.x);
     result.latitude = std::asin(p.z / length);
     return result.latitude;
+}
+
+int sphere_3::intersect_segment(const point_3<double> &start, const point_3<double> &end, point_3<double> out[2]) const
+{
+    const gc_vec d{end.x - start.x, end.y - start.y, end.z - start.z};
+    const gc_vec m{start.x - centre.x, start.y - centre.y, start.z - centre.z};
+    const double a = gc_dot(d, d);
+    const double b = 2 * gc_dot(d, m);
+    const double c = gc_dot(m, m) - radius * radius;
+    double roots[2];
+    int count = 0;
+    if (a != 0)
+    {
+        const double disc = b * b - 4 * a * c;
+        if (disc < 0)
+            return 0;
+        if (disc == 0)
+            roots[count++] = -b / (2 * a);
+        else
+        {
+            const double s = std::sqrt(disc);
+            roots[count++] = (-b - s) / (2 * a);
+            roots[count++] = (-b + s) / (2 * a);
+        }
+    }
+    else if (b != 0)
+        roots[count++] = -c / b;
+    int written = 0;
+    for (int i = 0; i < count; ++i)
+        if (roots[i] >= 0)
+            out[written++] = point_3<double>{start.x + roots[i] * d.x, start.y + roots[i] * d.y, start.z + roots[i] * d.z};
+    return written;
+}
+
+void sphere_3::great_circle_points(const latlon &a, const latlon &b, std::vector<point_3<double>> &out) const
+{
+    const gc_vec u = gc_on_sphere(a, 1.0), v = gc_on_sphere(b, 1.0);
+    const double arc = std::atan2(gc_length(gc_cross(u, v)), gc_dot(u, v));
+    const double degree = 3.14159265358979323846 / 180;
+    const int steps = std::max(1, static_cast<int>(std::ceil(arc / degree)));
+    for (int i = 1; i <= steps; ++i)
+    {
+        latlon p = b;
+        if (i < steps)
+            point_along_great_circle(a, b, p, static_cast<double>(i) / steps);
+        const gc_vec q = gc_on_sphere(p, radius);
+        out.push_back(point_3<double>{centre.x + q.x, centre.y + q.y, centre.z + q.z});
+    }
 }
 
 } // namespace ORVA

@@ -110,3 +110,58 @@ TEST(GreatCirclePoint, EqualEndsGiveTheFirstAndAntipodesPassNinetyDegreesFromBot
     kEarth.point_along_great_circle(latlon(0.3, 1.0), latlon(-0.3, 1.0 - latlon_pi), p, 0.5);
     EXPECT_NEAR(std::fabs(p.latitude), latlon_pi_2 - 0.3, 1e-9);
 }
+
+TEST(SphereRay, RootsOfTheRayAgainstTheSphere)
+{
+    const sphere_3 unit{{1, 2, 3}, 2.0};
+    struct row
+    {
+        const char *name;
+        point_3<double> start, end;
+        int count;
+        point_3<double> first, second;
+    };
+    const row rows[] = {
+        // Through the centre from outside: in and out at the radius, the nearer first.
+        {"through the centre", {-4, 2, 3}, {0, 2, 3}, 2, {-1, 2, 3}, {3, 2, 3}},
+        // Touching the sphere at its top: one point.
+        {"tangent", {-5, 2, 5}, {0, 2, 5}, 1, {1, 2, 5}, {}},
+        {"miss", {-5, 2, 6}, {0, 2, 6}, 0, {}, {}},
+        // A ray of no length (a = 0, and so b = 0) has no roots.
+        {"no direction", {0, 2, 3}, {0, 2, 3}, 0, {}, {}},
+        // From inside only the exit lies ahead; the entry has t < 0.
+        {"from inside", {1, 2, 3}, {2, 2, 3}, 1, {3, 2, 3}, {}},
+        // Pointing away from the sphere: both roots behind the start.
+        {"away", {-4, 2, 3}, {-5, 2, 3}, 0, {}, {}},
+        // No upper bound on t: the end may lie short of the sphere.
+        {"short segment", {-4, 2, 3}, {-3.5, 2, 3}, 2, {-1, 2, 3}, {3, 2, 3}},
+    };
+    for (const row &r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        point_3<double> out[2] = {};
+        ASSERT_EQ(unit.intersect_segment(r.start, r.end, out), r.count);
+        const point_3<double> expected[2] = {r.first, r.second};
+        for (int i = 0; i < r.count; ++i)
+        {
+            EXPECT_NEAR(out[i].x, expected[i].x, 1e-9);
+            EXPECT_NEAR(out[i].y, expected[i].y, 1e-9);
+            EXPECT_NEAR(out[i].z, expected[i].z, 1e-9);
+        }
+    }
+}
+
+TEST(GreatCirclePoints, AboutOneADegreeOnTheArcEndingAtTheSecond)
+{
+    std::vector<point_3<double>> points;
+    const latlon a(0, 0), b(0, 90 * kDeg);
+    kEarth.great_circle_points(a, b, points);
+    ASSERT_EQ(points.size(), 90u);
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const point_3<double> &p = points[i];
+        EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 6370000.0, 1e-6);
+        EXPECT_NEAR(std::atan2(p.y, p.x), (i + 1.0) * kDeg, 1e-12);
+    }
+    EXPECT_NEAR(points.back().y, 6370000.0, 1e-6);
+}

@@ -159,6 +159,30 @@ int CImageList::GetImageCount() const noexcept
     return m_images != nullptr ? static_cast<int>(m_images->list.size()) : 0;
 }
 
+bool CImageList::Copy(int index, const CImageList &source, int source_index)
+{
+    if (m_images == nullptr || source.m_images == nullptr || index < 0 || source_index < 0 ||
+        index >= static_cast<int>(m_images->list.size()) ||
+        source_index >= static_cast<int>(source.m_images->list.size()) || source.m_images->cx != m_images->cx ||
+        source.m_images->cy != m_images->cy)
+        return false;
+    cairo_surface_t *from = source.m_images->list[static_cast<size_t>(source_index)];
+    cairo_surface_t *to = m_images->list[static_cast<size_t>(index)];
+    if (from == to)
+        return true;
+    cairo_surface_flush(from);
+    cairo_surface_flush(to);
+    const int from_stride = cairo_image_surface_get_stride(from);
+    const int to_stride = cairo_image_surface_get_stride(to);
+    const uint8_t *src = cairo_image_surface_get_data(from);
+    uint8_t *dst = cairo_image_surface_get_data(to);
+    for (int y = 0; y < m_images->cy; ++y)
+        std::memcpy(dst + static_cast<size_t>(y) * to_stride, src + static_cast<size_t>(y) * from_stride,
+                    static_cast<size_t>(m_images->cx) * 4);
+    cairo_surface_mark_dirty(to);
+    return true;
+}
+
 bool CImageList::SetImageCount(int count)
 {
     if (m_images == nullptr || count < 0)

@@ -1039,6 +1039,9 @@ unsigned long wx_backend::native_window(HWND window)
     if (p == nullptr || p->client == nullptr)
         return 0;
     GtkWidget *widget = p->client->GetHandle();
+    // A widget not shown yet has no GDK window until it is realized.
+    if (widget != nullptr && gtk_widget_get_window(widget) == nullptr)
+        gtk_widget_realize(widget);
     GdkWindow *native = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
     if (native == nullptr || !gdk_window_ensure_native(native))
         return 0;
@@ -1047,6 +1050,9 @@ unsigned long wx_backend::native_window(HWND window)
 
 unsigned long wx_backend::native_gl_window(HWND window, unsigned long visual_id)
 {
+    // A view binds its GL surface when its window is made, before the core shows it: its native
+    // form (and its ancestors') is made now and kept, hidden until the core shows the window.
+    m->kept_peer(window);
     wx_backend_peer *p = m->peer_of(window);
     const unsigned long host = native_window(window);
     if (p == nullptr || host == 0)

@@ -176,6 +176,10 @@ bool recording_view3d::render(const render_request &request)
 bool recording_view3d::initialize(platform::HWND window, const intrusive_ptr<dataset_manager_interface> &datasets, const intrusive_ptr<layer_manager_impl> &layers, const view3d_colors &colors, view3d_progress *progress, bool *preload_failed)
 {
     note("initialize", {show(window), show(datasets), show(layers), show(colors), show(progress), show(preload_failed)});
+    initialized_colors = colors;
+    options_at_initialize = options;
+    if (on_initialize)
+        return on_initialize(preload_failed);
     return default_answer;
 }
 
@@ -668,13 +672,15 @@ void recording_view3d::start_fade_out(platform::HWND notify, int command, float 
 const view_options * recording_view3d::get_view_options()
 {
     note("get_view_options", {});
-    return nullptr;
+    return options ? &*options : nullptr;
 }
 
 bool recording_view3d::set_view_options(const view_options &options)
 {
     note("set_view_options", {show(options)});
-    return default_answer;
+    this->options = options;
+    options_written.push_back(options);
+    return true;
 }
 
 const landmark_file * recording_view3d::get_landmark_file()
@@ -757,6 +763,7 @@ bool recording_view3d::is_effect_enabled(const int &group, const int &item)
 void recording_view3d::add_location_value(glpanel_value *value)
 {
     note("add_location_value", {show(value)});
+    location_values.push_back(value);
 }
 
 void recording_view3d::clear_location_values()
@@ -839,6 +846,7 @@ bool recording_view3d::set_colors(const view3d_colors &colors)
 void recording_view3d::set_live_rendering(bool on)
 {
     note("set_live_rendering", {show(on)});
+    live_rendering = on;
 }
 
 void recording_view3d::set_location_font(int font_index, bool vertical)
@@ -1021,7 +1029,11 @@ bool recording_view3d::get_world_to_window_matrix(double out[16], int pane)
 bool recording_view3d::get_window_to_world_matrix(double out[16], int pane)
 {
     note("get_window_to_world_matrix", {show(out), show(pane)});
-    return default_answer;
+    if (!window_to_world || out == nullptr || resolve_pane(pane) < 0)
+        return default_answer;
+    for (int i = 0; i < 16; ++i)
+        out[i] = (*window_to_world)[static_cast<size_t>(i)];
+    return true;
 }
 
 bool recording_view3d::get_frustum_planes(detail::frustum *out, int pane)
@@ -1033,7 +1045,9 @@ bool recording_view3d::get_frustum_planes(detail::frustum *out, int pane)
 view3d_context_menu_handler * recording_view3d::set_context_menu_handler(view3d_context_menu_handler *handler)
 {
     note("set_context_menu_handler", {show(handler)});
-    return nullptr;
+    view3d_context_menu_handler *previous = context_menu_handler;
+    context_menu_handler = handler;
+    return previous;
 }
 
 void recording_view3d::purge_before(const systime &time)
@@ -1069,6 +1083,7 @@ int recording_view3d::get_zscale(int pane)
 void recording_view3d::set_zscale_changed_handler(view3d_zscale_changed_handler *handler)
 {
     note("set_zscale_changed_handler", {show(handler)});
+    zscale_handler = handler;
 }
 
 void recording_view3d::purge_all()

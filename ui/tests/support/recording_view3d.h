@@ -21,7 +21,9 @@
 #include <orva/scene/picking.h>
 #include <orva/scene/render_bitmap.h>
 #include <orva/scene/view3d.h>
+#include <orva/scene/view_resources.h>
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -113,6 +115,21 @@ public:
 
     view3d_colors colors;
     int color_slots[16] = {};
+
+    // initialize: answered by on_initialize when set (it may set the preload flag), else by
+    // default_answer; the colours and the option record it was given are kept.
+    std::function<bool(bool *preload_failed)> on_initialize;
+    view3d_colors initialized_colors;
+    std::optional<view_options> options_at_initialize;
+    // The option record get_view_options answers (none: null) and every record written.
+    std::optional<view_options> options;
+    std::vector<view_options> options_written;
+    // The window-to-world matrix of every existing pane (none: the default answer).
+    std::optional<std::array<double, 16>> window_to_world;
+    std::vector<glpanel_value *> location_values;
+    std::optional<bool> live_rendering;
+    view3d_context_menu_handler *context_menu_handler = nullptr;
+    view3d_zscale_changed_handler *zscale_handler = nullptr;
     int zscale[5] = {};
 
     // ---- every operation of the view, in slot order ----

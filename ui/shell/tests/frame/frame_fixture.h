@@ -209,11 +209,14 @@ protected:
         env.ignore_command_line = ignore_command_line;
         env.show_command = shown;
         frame->set_environment(std::move(env));
-        frame->set_view_host_factory([this] {
-            auto host = std::make_unique<recording_view>();
-            view = host.get();
-            return host;
-        });
+        if (host_factory)
+            frame->set_view_host_factory(host_factory);
+        else
+            frame->set_view_host_factory([this] {
+                auto host = std::make_unique<recording_view>();
+                view = host.get();
+                return host;
+            });
         const bool loaded = frame->LoadFrame(100, platform::WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE);
         if (loaded)
         {
@@ -237,5 +240,7 @@ protected:
     xml::CConfiguration settings;
     std::unique_ptr<CORVAFrameWnd> frame;
     recording_view *view = nullptr;
+    // Another view host for the frame to make (empty: the recording one).
+    CORVAFrameWnd::view_host_factory host_factory;
 };
 } // namespace ORVA::shell_tests

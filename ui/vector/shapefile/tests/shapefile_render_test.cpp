@@ -231,7 +231,7 @@ TEST_F(ShapefileRender, PolyLineIsALineOnTheTerrain)
     shape->detach();
 }
 
-TEST_F(ShapefileRender, PolygonOnTheTerrainIsOutlinedAroundItsHole)
+TEST_F(ShapefileRender, PolygonOnTheTerrainIsOutlinedAndFilledAroundItsHole)
 {
     const std::vector<xyz> outer{in_frame(0.1, 0.1), in_frame(0.9, 0.1), in_frame(0.9, 0.9), in_frame(0.1, 0.9),
                                  in_frame(0.1, 0.1)};
@@ -239,21 +239,39 @@ TEST_F(ShapefileRender, PolygonOnTheTerrainIsOutlinedAroundItsHole)
                                 in_frame(0.4, 0.4)};
     std::vector<xyz> points(hole);
     points.insert(points.end(), outer.begin(), outer.end());
-    intrusive_ptr<Shape> shape = load_set("area", {{5, {0, 5}, points}}, 5);
-    shape->set_line_style(shape_line_style{0, 2, {0, 0, 255, 255}});
-    shape->set_fill_style(shape_fill_style{0, 0, {0, 255, 255, 255}});
-    shape->create_shape(s->view);
-    // The larger ring is the outer one although it comes second; both are outlined.
-    auto &compound = dynamic_cast<compound_shape_sink &>(shape->get_shape()).compound();
-    EXPECT_EQ(compound.polygon_count(), 1u);
-    const frame f = render("ShapefileRender.Polygon");
-    for (const xyz &edge : {in_frame(0.5, 0.1), in_frame(0.9, 0.5), in_frame(0.5, 0.4)})
+    // Fitted to the terrain cell by cell, and with its corners only set on the ground.
+    for (const int fit : {1, 0})
     {
+        const std::string base = "area" + std::to_string(fit);
+        shp_test::write(at(base + ".atr"), "[DefaultAttributes]\r\nfitMode=" + std::to_string(fit) + "\r\n");
+        intrusive_ptr<Shape> shape = load_set(base, {{5, {0, 5}, points}}, 5);
+        ASSERT_EQ(shape->fit_mode(), fit);
+        shape->set_line_style(shape_line_style{0, 2, {0, 0, 255, 255}});
+        shape->set_fill_style(shape_fill_style{0, 0, {0, 255, 255, 255}});
+        shape->create_shape(s->view);
+        // The larger ring is the outer one although it comes second; both are outlined.
+        auto &compound = dynamic_cast<compound_shape_sink &>(shape->get_shape()).compound();
+        EXPECT_EQ(compound.polygon_count(), 1u);
+        const frame f = render("ShapefileRender.Polygon.fit" + std::to_string(fit));
         int x = 0, y = 0;
-        ASSERT_TRUE(pixel_of(edge, x, y));
-        EXPECT_TRUE(f.near(x, y, 0, 0, 255, 60, 2)) << x << ", " << y;
+        for (const xyz &edge : {in_frame(0.5, 0.1), in_frame(0.9, 0.5), in_frame(0.5, 0.4)})
+        {
+            ASSERT_TRUE(pixel_of(edge, x, y));
+            EXPECT_TRUE(f.near(x, y, 0, 0, 255, 60, 2)) << fit << ": " << x << ", " << y;
+        }
+        // The fill covers the ground between the rings, but neither the hole nor what lies outside.
+        for (const xyz &inside : {in_frame(0.25, 0.25), in_frame(0.75, 0.7), in_frame(0.5, 0.25)})
+        {
+            ASSERT_TRUE(pixel_of(inside, x, y));
+            EXPECT_TRUE(f.near(x, y, 0, 255, 255, 40, 0)) << fit << ": " << x << ", " << y;
+        }
+        for (const xyz &clear : {in_frame(0.5, 0.5), in_frame(0.03, 0.5)})
+        {
+            ASSERT_TRUE(pixel_of(clear, x, y));
+            EXPECT_FALSE(f.near(x, y, 0, 255, 255, 40, 1)) << fit << ": " << x << ", " << y;
+        }
+        shape->detach();
     }
-    shape->detach();
 }
 
 TEST_F(ShapefileRender, PolyLineZWithHeightsIsDrawnInThreeDimensions)
@@ -301,8 +319,23 @@ TEST_F(ShapefileRender, LaserPointCloudHoldsEveryPointAndHides)
     ASSERT_NE(cloud.impl(), nullptr);
     EXPECT_NEAR(cloud.impl()->bounds.south, in_frame(0, 0.2).y * kDegree, 1e-7);
     EXPECT_NEAR(cloud.impl()->bounds.east, in_frame(0.8, 0).x * kDegree, 1e-7);
-    render("ShapefileRender.LaserPoints");
+    // The cloud shows over the ground at its corners and its middle, not beside it, and is gone
+    // once hidden.
+    const std::vector<xyz> held{in_frame(0.2, 0.2, 100), in_frame(0.8, 0.8, 100), in_frame(0.5, 0.5, 100),
+                                in_frame(0.2, 0.8, 100)};
+    const auto white_at = [&](const frame &f, const xyz &p, int radius) {
+        int x = 0, y = 0;
+        EXPECT_TRUE(pixel_of(p, x, y));
+        return f.near(x, y, 255, 255, 255, 20, radius);
+    };
+    const frame shown = render("ShapefileRender.LaserPoints");
+    for (const xyz &p : held)
+        EXPECT_TRUE(white_at(shown, p, 1)) << p.x << ", " << p.y;
+    EXPECT_FALSE(white_at(shown, in_frame(0.08, 0.5), 1));
     data->set_visible(false);
     EXPECT_FALSE(cloud.impl()->visible);
+    const frame hidden = render("ShapefileRender.LaserPoints.hidden");
+    for (const xyz &p : held)
+        EXPECT_FALSE(white_at(hidden, p, 1)) << p.x << ", " << p.y;
 }
 } // namespace shapefile_render_tests

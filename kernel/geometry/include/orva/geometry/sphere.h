@@ -4,6 +4,8 @@
 
 #include "orva/geometry/values.h"
 
+#include <vector>
+
 namespace ORVA
 {
 
@@ -18,6 +20,17 @@ struct sphere_3
     // and the polar axis, or of a and the x axis when a is a pole), so half-way lies 90 degrees
     // from both.
     double point_along_great_circle(const latlon &a, const latlon &b, latlon &result, double fraction) const;
+
+    // The points where the ray from start through end meets the sphere: with d = end - start and
+    // m = start - centre the roots t of (d.d) t^2 + 2 (d.m) t + (m.m - r^2) = 0 that are not
+    // negative give start + t d (no upper bound on t), the smaller root first. Written into out;
+    // the count (0 to 2) is returned. A tangent gives one point; start equal to end gives none
+    // unless the linear case has a root.
+    int intersect_segment(const point_3<double> &start, const point_3<double> &end, point_3<double> out[2]) const;
+
+    // Appends the earth-centred points of the shorter great-circle arc from a to b on this sphere,
+    // about one a degree of arc, b last (a itself is not appended).
+    void great_circle_points(const latlon &a, const latlon &b, std::vector<point_3<double>> &out) const;
 };
 
 } // namespace ORVA

@@ -416,6 +416,9 @@ public:
     int Add(CBitmap *bitmap, CBitmap *mask);
     int Add(CBitmap *bitmap, COLORREF mask_color);
     bool Remove(int index);
+    // The image at index becomes a copy of the source list's image (both of one image size), as
+    // ImageList_Copy does between lists; false for an index outside either list.
+    bool Copy(int index, const CImageList &source, int source_index);
     int GetImageCount() const noexcept;
     bool SetImageCount(int count);
     CSize GetImageSize() const noexcept;
