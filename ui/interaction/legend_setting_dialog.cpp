@@ -744,8 +744,28 @@ bool CORVALegendSettingDialog::export_pattern(const CLegendPatternImpl &pattern,
 
 CORVALegendSettingDialog::pattern_ptr CORVALegendSettingDialog::import_pattern(const pathname &path)
 {
+    const xml::document_ptr doc = xml::createDocument(L"UTF-8");
+    if (!doc->load(path.c_str()))
+        return {};
+    const xml::element_ptr root = doc->documentElement();
+    if (!root || root->nodeName() != L"legendPattern")
+        return {};
     pattern_ptr pattern(new CLegendPatternImpl());
-    if (!pattern->load(path))
+    if (!pattern->load(root))
+        return {};
+    // The reader keeps any number it finds and drops items whose value does not read; a file
+    // from outside must name a style, boundary and value type this system knows, and lose none
+    // of its items.
+    const int style = pattern->get_type(), boundary = pattern->get_boundary(),
+              type = pattern->get_value_type();
+    if (style < lt_color || style > lt_fill || boundary < lb_equal || boundary > lb_less_equal ||
+        type < lvt_int8 || type > lvt_char)
+        return {};
+    size_t items = 0;
+    for (xml::node_ptr node = root->firstChild(); node && node->nodeType() == platform::xml::NODE_ELEMENT;
+         node = node->nextSibling())
+        items += node->nodeName() == L"item" ? 1 : 0;
+    if (items != pattern->size())
         return {};
     return pattern;
 }

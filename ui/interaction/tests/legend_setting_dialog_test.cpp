@@ -626,6 +626,17 @@ TEST_F(LegendSettingDialogTest, ExportedPatternsImportEqualAndBadFilesChangeNoth
     {
         std::ofstream(scratch.path() + "/other.legend") << "<?xml version=\"1.0\"?><legend name=\"x\"/>";
         std::ofstream(scratch.path() + "/broken.legend") << "<legendPattern";
+        std::ofstream(scratch.path() + "/type.legend")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><legendPattern name=\"x\" style=\"0\" "
+               "valueType=\"99\" "
+               "unit=\"\" fieldName=\"f\" boundary=\"0\" interpolation=\"false\"/>";
+        // An item value that does not read as the pattern's type.
+        std::ofstream(scratch.path() + "/value.legend")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><legendPattern name=\"x\" style=\"0\" "
+               "valueType=\"2\" "
+               "unit=\"\" fieldName=\"f\" boundary=\"0\" interpolation=\"false\"><item value=\"300\" "
+               "displayText=\"\" lineStyle=\"0,1,0,0,0,255\" fillStyle=\"0,0,0,0,0,255\" valueClass=\"0\"/>"
+               "</legendPattern>";
     }
     table.set_modal_script(
         {[&](HWND dlg)
@@ -644,13 +655,14 @@ TEST_F(LegendSettingDialogTest, ExportedPatternsImportEqualAndBadFilesChangeNoth
              EXPECT_TRUE(
                  dialog.working_copy().patterns()[1]->equals(*dialog.working_copy().patterns()[0], false));
              EXPECT_EQ(tabs(dlg).tabs()[1].text, L"Tiefe \u6df1\u3055");
-             // Wrong root, not well formed, missing: the message, nothing added.
-             for (const char *bad : {"/other.legend", "/broken.legend", "/missing.legend"})
+             // Wrong root, not well formed, missing, an unknown value type: the message, nothing added.
+             for (const char *bad :
+                  {"/other.legend", "/broken.legend", "/missing.legend", "/type.legend", "/value.legend"})
              {
                  choose(scratch.path() + bad);
                  click(dlg, kImport);
              }
-             ASSERT_EQ(boxes.boxes().size(), 3u);
+             ASSERT_EQ(boxes.boxes().size(), 5u);
              for (const auto &box : boxes.boxes())
              {
                  EXPECT_EQ(box.text, L"The format is not valid.");
@@ -660,8 +672,8 @@ TEST_F(LegendSettingDialogTest, ExportedPatternsImportEqualAndBadFilesChangeNoth
              // Into a folder that does not exist: the message, no file.
              choose(scratch.path() + "/no/such/folder/x.legend");
              click(dlg, kExport);
-             ASSERT_EQ(boxes.boxes().size(), 4u);
-             EXPECT_EQ(boxes.boxes()[3].text.rfind(L"The legend could not be exported.", 0), 0u);
+             ASSERT_EQ(boxes.boxes().size(), 6u);
+             EXPECT_EQ(boxes.boxes()[5].text.rfind(L"The legend could not be exported.", 0), 0u);
              click(dlg, platform::IDCANCEL);
          }});
     dialog.DoModal();
