@@ -453,6 +453,50 @@ bool DoEventsWithDisableWindow(HWND window)
     return result;
 }
 
+bool DragDetect(HWND window, POINT screen_point)
+{
+    window_table *table = utils_table();
+    if (table == nullptr || window == nullptr || !table->exists(window))
+        return false;
+    const int dx = std::max(1, table->sys_metric(platform::SM_CXDRAG) / 2);
+    const int dy = std::max(1, table->sys_metric(platform::SM_CYDRAG) / 2);
+    POINT origin = screen_point;
+    table->screen_to_client(window, origin);
+    for (;;)
+    {
+        MSG message{};
+        if (!table->peek(message, nullptr, 0, 0, platform::PM_NOREMOVE))
+        {
+            if (table->backend() == nullptr || !table->get_message(message))
+                return false;
+        }
+        else
+            table->peek(message, nullptr, 0, 0, platform::PM_REMOVE);
+        if (message.message == platform::WM_LBUTTONUP)
+        {
+            // The release belongs to the window's own handling.
+            table->post(message.hwnd, message.message, message.wParam, message.lParam);
+            return false;
+        }
+        if (message.message == platform::WM_KEYDOWN && message.wParam == platform::VK_ESCAPE)
+            return false;
+        if (message.message == platform::WM_MOUSEMOVE && message.hwnd == window)
+        {
+            const int x = platform::GET_X_LPARAM(message.lParam), y = platform::GET_Y_LPARAM(message.lParam);
+            if (std::abs(x - origin.x) > dx || std::abs(y - origin.y) > dy)
+                return true;
+            continue;
+        }
+        if (message.message == platform::WM_QUIT)
+        {
+            table->post_quit(static_cast<int>(message.wParam));
+            return false;
+        }
+        if (message.message != platform::WM_MOUSEMOVE)
+            table->dispatch(message);
+    }
+}
+
 void ORVARegisterWndClass(const wchar_t *class_name, platform::ui::HBRUSH background,
                           const wchar_t *cursor_name, unsigned class_style)
 {

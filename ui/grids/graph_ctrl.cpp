@@ -65,6 +65,8 @@ void graph_object_impl::measure(SIZE &out, graph_draw_context *) { out = SIZE{0,
 void graph_object_impl::draw(graph_draw_context *) {}
 void graph_object_impl::fit_to_plot(graph_draw_context *) {}
 
+void graph_object::draw_legend(CDC &, const CRect &) const {}
+
 void graph_object_impl::request_redraw() const
 {
     if (owner != nullptr)
@@ -106,8 +108,20 @@ bool graph_object::set_selected(bool selected)
     {
         m_impl->selected = selected;
         m_impl->request_redraw();
+        if (m_impl->owner != nullptr && m_impl->owner->owner != nullptr)
+        {
+            gobject_graph named = gobject_graph::of_object(m_impl.get());
+            m_impl->owner->owner->OnSelectedChanged(named);
+        }
     }
     return true;
+}
+
+gobject_graph gobject_graph::of_object(graph_object_impl *impl)
+{
+    gobject_graph handle;
+    handle.m_impl = impl;
+    return handle;
 }
 bool graph_object::is_selected() const { return !empty() && m_impl->selected; }
 
@@ -200,6 +214,7 @@ bool gobject_text::set_axes(const gobject_axis &x_axis, const gobject_axis &y_ax
 
 graph_data_container::~graph_data_container()
 {
+    tooltip.reset();
     scroll_axis = gobject_axis();
     groups.clear();
     texts.clear();
@@ -494,9 +509,14 @@ BEGIN_MESSAGE_MAP(CORVAGraphCtrl, CWnd)
 ON_WM_CREATE()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
 ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
 ON_WM_SIZE()
 ON_WM_HSCROLL()
+ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 CORVAGraphCtrl::CORVAGraphCtrl() : CORVAGraphCtrl(m_own_dc) {}

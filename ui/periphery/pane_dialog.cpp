@@ -30,6 +30,10 @@ public:
     {
         if (message == platform::WM_COMMAND || message == platform::WM_NOTIFY)
             return m_pane.SendMessage(message, wparam, lparam);
+        if ((message == platform::WM_LBUTTONDOWN || message == platform::WM_LBUTTONUP ||
+             message == platform::WM_MOUSEMOVE || message == platform::WM_SETCURSOR) &&
+            m_pane.OnClientMouse(message, wparam, lparam))
+            return message == platform::WM_SETCURSOR ? 1 : 0;
         if (message == platform::WM_PAINT)
         {
             // The dialog face under the controls, as a dialog's own class paints it.

@@ -607,8 +607,10 @@ void CORVAModuleMgr::OnExitInstance()
 
 void CORVAModuleMgr::OnDropFiles(const std::vector<CStringW> &paths)
 {
+    // One list for all: what a module takes is not offered to the modules after it.
+    std::vector<CStringW> remaining(paths);
     for (CORVAModule *module : m_modules)
-        module->OnDropFiles(paths);
+        module->OnDropFiles(remaining);
 }
 
 bool CORVAModuleMgr::OnViewContextMenu(unsigned pane, CPoint point)

@@ -72,6 +72,31 @@ void CORVAVisualManager::OnFillBarBackground(CDC *dc, CWnd * /*bar*/, CRect clie
     dc->FillSolidRect(&area, system_color(platform::COLOR_BTNFACE));
 }
 
+void CORVAVisualManager::OnDrawPaneCaption(CDC *dc, const CRect &rect, bool active)
+{
+    if (dc != nullptr)
+        dc->FillSolidRect(&rect, active ? system_color(platform::COLOR_HIGHLIGHT) : RGB(218, 222, 230));
+}
+
+void CORVAVisualManager::OnDrawCaptionButton(CDC *dc, const CRect &rect, bool active, bool highlighted, bool pushed)
+{
+    if (dc == nullptr)
+        return;
+    if (highlighted || pushed)
+    {
+        dc->FillSolidRect(&rect, pushed ? RGB(160, 170, 190) : RGB(240, 240, 245));
+        dc->Draw3dRect(&rect, pushed ? system_color(platform::COLOR_BTNSHADOW) : RGB(255, 255, 255),
+                       pushed ? RGB(255, 255, 255) : system_color(platform::COLOR_BTNSHADOW));
+    }
+    const COLORREF ink = active && !highlighted && !pushed ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    const int cx = (rect.left + rect.right) / 2 + (pushed ? 1 : 0), cy = (rect.top + rect.bottom) / 2 + (pushed ? 1 : 0);
+    for (int d = -3; d <= 3; ++d)
+    {
+        dc->FillSolidRect(cx + d, cy + d, 1, 1, ink);
+        dc->FillSolidRect(cx + d, cy - d, 1, 1, ink);
+    }
+}
+
 void CORVAVisualManager::OnDrawComboDropButton(CDC *dc, CRect rect, bool disabled, bool dropped, bool highlighted,
                                                CORVAToolBarComboBoxButton * /*button*/)
 {

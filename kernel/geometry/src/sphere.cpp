@@ -146,4 +146,40 @@ void sphere_3::great_circle_points(const latlon &a, const latlon &b, std::vector
     }
 }
 
+double polyline_length(const std::vector<point_3<double>> &points)
+{
+    double length = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        const double dx = points[i].x - points[i - 1].x, dy = points[i].y - points[i - 1].y,
+                     dz = points[i].z - points[i - 1].z;
+        length += std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+    return length;
+}
+
+double point_on_polyline(const std::vector<point_3<double>> &points, double distance, point_3<double> &out)
+{
+    if (points.empty())
+        return distance;
+    out = points.front();
+    if (distance <= 0)
+        return 0;
+    double walked = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        const point_3<double> &p = points[i - 1], &q = points[i];
+        const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+        const double chord = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (walked + chord >= distance && chord > 0)
+        {
+            const double t = (distance - walked) / chord;
+            out = point_3<double>{p.x + dx * t, p.y + dy * t, p.z + dz * t};
+            return 0;
+        }
+        walked += chord;
+    }
+    out = points.back();
+    return distance - walked;
+}
 } // namespace ORVA

@@ -165,3 +165,20 @@ TEST(GreatCirclePoints, AboutOneADegreeOnTheArcEndingAtTheSecond)
     }
     EXPECT_NEAR(points.back().y, 6370000.0, 1e-6);
 }
+
+TEST(SphereArcs, PointsAlongTheChords)
+{
+    const std::vector<point_3<double>> line{{0, 0, 0}, {10, 0, 0}, {10, 20, 0}};
+    EXPECT_DOUBLE_EQ(polyline_length(line), 30);
+    struct Case
+    {
+        double distance, x, y, excess;
+    } const cases[] = {{-5, 0, 0, 0}, {0, 0, 0, 0}, {4, 4, 0, 0}, {10, 10, 0, 0}, {25, 10, 15, 0}, {36, 10, 20, 6}};
+    for (const Case &c : cases)
+    {
+        point_3<double> at{};
+        EXPECT_DOUBLE_EQ(point_on_polyline(line, c.distance, at), c.excess) << c.distance;
+        EXPECT_DOUBLE_EQ(at.x, c.x) << c.distance;
+        EXPECT_DOUBLE_EQ(at.y, c.y) << c.distance;
+    }
+}

@@ -1765,6 +1765,9 @@ bool CDC::AlphaBlend(int x, int y, int width, int height, CDC *source, int xs, i
     // Per-pixel alpha is read from a 32-bit bitmap's own memory, as premultiplied colours.
     cairo_surface_t *surface = (blend.AlphaFormat & AC_SRC_ALPHA) != 0 && sb.alpha_view != nullptr ? sb.alpha_view
                                                                                                    : sb.surface;
+    // A vector target (a print page) may still hold a snapshot of this view from an earlier
+    // blend: flushing hands the snapshot its own copy before the view is marked changed.
+    cairo_surface_flush(surface);
     cairo_surface_mark_dirty(surface);
     const RECT r = dc_picture_rect(*dst, x, y, width, height);
     dc_paint p(*dst, dst->cr);

@@ -135,6 +135,19 @@ LRESULT tab_model::handle(window_table &table, HWND window, unsigned message, WP
         *r = RECT{index * tab_width, 0, (index + 1) * tab_width, tab_height};
         return 1;
     }
+    case TCM_HITTEST: {
+        auto *hit = reinterpret_cast<TCHITTESTINFO *>(lparam);
+        if (hit == nullptr)
+            return -1;
+        const int x = hit->pt.x, y = hit->pt.y;
+        if (y >= 0 && y < tab_height && x >= 0 && static_cast<size_t>(x / tab_width) < m_tabs.size())
+        {
+            hit->flags = TCHT_ONITEM;
+            return x / tab_width;
+        }
+        hit->flags = TCHT_NOWHERE;
+        return -1;
+    }
     case WM_LBUTTONDOWN: {
         const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
         if (y >= 0 && y < tab_height && x >= 0)

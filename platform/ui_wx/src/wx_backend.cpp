@@ -12,6 +12,7 @@
 #include <wx/cursor.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
+#include <wx/dnd.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -53,6 +54,30 @@ uint16_t wx_backend_word(int v)
 }
 
 constexpr uint16_t wx_backend_rt_cursor = 1;
+
+// Files dropped on a top-level window: the toolkit decodes the text/uri-list to local paths, the
+// core window gets them as WM_DROPFILES when it accepts files. Nothing of the files is opened here.
+class wx_backend_file_drop final : public wxFileDropTarget
+{
+public:
+    explicit wx_backend_file_drop(HWND window) : m_window(window) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString &names) override
+    {
+        ui::window_table *table = ui::window_table::current();
+        if (table == nullptr || !table->exists(m_window) || (table->ex_style(m_window) & WS_EX_ACCEPTFILES) == 0)
+            return false;
+        ui::drop_tag drop;
+        for (const wxString &name : names)
+            drop.paths.push_back(name.ToStdWstring());
+        if (drop.paths.empty())
+            return false;
+        table->send(m_window, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        return true;
+    }
+
+private:
+    HWND m_window;
+};
 
 // The standard cursors of the platform's numbering.
 wxStockCursor wx_backend_stock_cursor(int id)
@@ -437,6 +462,8 @@ void wx_backend::state::make_peer(HWND window)
         }
         p.client = new wx_backend_canvas(p.top, *this, window, wxPoint(0, 0), size);
         p.canvas = true;
+        if (dynamic_cast<wxFrame *>(p.top) != nullptr)
+            p.client->SetDropTarget(new wx_backend_file_drop(window));
     }
     else
     {

@@ -319,6 +319,7 @@ TEST(PropertyValues, TextForms)
         {&nb, L"  ", true, L""},
         {&strict, L"  ", false, L"True"},
         {&strict, L"false", true, L"False"},
+        {&strict, L"yes", false, L"False"},
         {&s, L"  kept as is ", true, L"  kept as is "},
     };
     for (const text_case &c : cases)

@@ -124,8 +124,10 @@ private:
     int64_t m_param = 0;
 };
 
-// The rich tooltip of the shell. Its records and accessors live here; its window (placing,
-// timers, showing and hiding) is the shell's.
+// The rich tooltip: a popup that never takes the mouse and shows a plain text or a table of
+// name, value and unit rows next to a point or centred above a rectangle of its owner. Its
+// records live with the control base; the window (placing, timers, showing and hiding) is the
+// shell's.
 class CORVAToolTipCtrl : public CORVAControlBase
 {
 public:
@@ -162,6 +164,16 @@ public:
         RECT hold_rect{0, 0, -1, -1};
     };
 
+    // The corner of the tip that lies at the order position: above-left, above-right,
+    // below-left, below-right of the point.
+    enum tt_pos
+    {
+        tt_top_left = 0,
+        tt_top_right = 1,
+        tt_bottom_left = 2,
+        tt_bottom_right = 3
+    };
+
     // What the owner is told and asked.
     class IToolTipEventHandler
     {
@@ -171,27 +183,70 @@ public:
         IToolTipEventHandler &operator=(const IToolTipEventHandler &) noexcept { return *this; }
         virtual ~IToolTipEventHandler() = default;
         // The tooltip has just been hidden.
-        virtual void on_tooltip_hidden(CORVAToolTipCtrl *tooltip) = 0;
+        virtual void on_hidden(CORVAToolTipCtrl *tooltip) = 0;
         // May it hide now that the pointer left the hold area? False keeps it up.
-        virtual bool can_hide_tooltip(CORVAToolTipCtrl *tooltip) = 0;
+        virtual bool can_hide(CORVAToolTipCtrl *tooltip) = 0;
     };
 
-    explicit CORVAToolTipCtrl(CORVAMemDC *shared_dc = nullptr) : CORVAControlBase(shared_dc) {}
+    static constexpr UINT_PTR kAutoHideTimer = 1;
+    static constexpr UINT_PTR kHideTimer = 2;
+    static constexpr UINT_PTR kShowTimer = 3;
+    static constexpr unsigned kAutoHidePeriod = 1000;
 
-    // The window's operations, defined with the shell's tooltip window: shows the description
-    // unless the same one is shown (with below false centred above the tool rectangle); hides.
-    void set_tooltip_info(const tooltip_info &info, bool below);
-    void hide();
+    explicit CORVAToolTipCtrl(CORVAMemDC *shared_dc = nullptr) : CORVAControlBase(shared_dc) {}
+    ~CORVAToolTipCtrl() override;
+
+    // The popup window of class "ORVAToolTipCtrl", owned by the owner, 0 x 0 and hidden.
+    bool create(CWnd *owner);
+    // Shows the description unless the same one is shown; track places it at the order
+    // position, else it is centred above the tool rectangle.
+    void set_tooltip_info(const tooltip_info &info, bool track);
+    // Delayed: hides after the time unless a delayed hide runs already; else at once.
+    void hide(bool delayed = false, unsigned milliseconds = 0);
+    void set_order_position(const CPoint &point, tt_pos position) noexcept
+    {
+        m_order_pos = point;
+        m_pos_kind = position;
+    }
+    void set_auto_hide(bool on);
+    void set_grid_lines(bool on) noexcept { m_grid_lines = on; }
+    void set_labels_bold(bool on) noexcept { m_labels_bold = on; }
+    void set_event_handler(IToolTipEventHandler *handler) noexcept { m_handler = handler; }
 
     bool is_visible() const noexcept { return m_visible; }
     const tooltip_info &last_info() const noexcept { return m_last_info; }
     void set_delay_show_interval(int milliseconds) noexcept { m_delay_show = milliseconds; }
     int get_delay_show_interval() const noexcept { return m_delay_show; }
+    // The column widths of the last table laid out.
+    int name_width() const noexcept { return m_name_width; }
+    int value_width() const noexcept { return m_value_width; }
+    int unit_width() const noexcept { return m_unit_width; }
+
+    const wchar_t *class_name() const override { return L"ORVAToolTipCtrl"; }
+    void draw_control(CORVAMemDC &dc) const override;
+    bool on_timer(UINT_PTR id) override;
+    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
 
 protected:
-    bool m_visible = false;
     tooltip_info m_last_info;
-    int m_delay_show = 0;
+    bool m_visible = false;
+    CWnd *m_owner = nullptr;
+    int m_name_width = 0;
+    int m_value_width = 0;
+    int m_unit_width = 0;
+    CPoint m_order_pos{0, 0};
+    tt_pos m_pos_kind = tt_bottom_left;
+    bool m_auto_hide = true;
+    bool m_grid_lines = false;
+    bool m_labels_bold = false;
+    bool m_hide_pending = false;
+    int m_delay_show = -1;
+    RECT m_hold_rect{0, 0, -1, -1};
+    IToolTipEventHandler *m_handler = nullptr;
+
+private:
+    CSize measure(const tooltip_info &info);
+    void hide_now();
 };
 
 // The base of the library's popup windows and popup dialogs (T is CWnd or CORVADialog): it

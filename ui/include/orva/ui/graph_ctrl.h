@@ -13,6 +13,8 @@
 #include <orva/geometry/values.h>
 #include <orva/string_type.h>
 #include <orva/systime.h>
+#include <orva/ui/chooser_dialogs.h>
+#include <orva/ui/control_base.h>
 #include <orva/ui/drawing_contexts.h>
 #include <orva/ui/wnd.h>
 
@@ -21,6 +23,8 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace ORVA
@@ -147,6 +151,9 @@ inline int graph_mm_to_pixels(int dpi, double mm) { return static_cast<int>(dpi 
 // A geometric pen with flat ends of the style's index, width (at least 1, pixels at 96 dpi) and
 // colour, for axes, guides and series.
 void make_graph_style_pen(platform::ui::CPen &pen, const shape_line_style &style, int dpi);
+// The brush of a fill style (hatched for brush style 2); false, with no brush, when the colour is
+// fully transparent.
+bool make_graph_style_brush(platform::ui::CBrush &brush, const shape_fill_style &fill);
 
 class graph_object_impl : public reference_counter_impl<graph_object_impl>
 {
@@ -181,7 +188,10 @@ public:
     graph_object(graph_object &&) noexcept = default;
     graph_object &operator=(const graph_object &) = default;
     graph_object &operator=(graph_object &&) noexcept = default;
-    ~graph_object() = default;
+    virtual ~graph_object() = default;
+
+    // The legend swatch of the object into the rectangle; nothing for most kinds.
+    virtual void draw_legend(platform::ui::CDC &dc, const CRect &rect) const;
 
     bool empty() const noexcept { return !m_impl; }
     graph_object_impl *impl() const noexcept { return m_impl.get(); }
@@ -438,29 +448,53 @@ public:
 
 // ---- Series, fills, texts, custom backgrounds and groups ----
 
+class gobject_group_impl;
+struct graph_hit_request;
+
 class gobject_graph_impl : public graph_object_impl
 {
 public:
-    explicit gobject_graph_impl(graph_data_container *owner) : graph_object_impl(owner) {}
+    explicit gobject_graph_impl(graph_data_container *owner);
+    // A series that dies leaves its bar group first.
+    ~gobject_graph_impl() override;
     void measure(SIZE &out, graph_draw_context *) override { out = SIZE{0, 0}; }
 
-    // The stored points; a point-array series keeps its data range as points arrive.
+    // The visible line in pixels, segment by segment, and the pixel polygon of the area between
+    // the series and its y axis' visible minimum (the fills' sides).
+    virtual void collect_line_points(graph_draw_context *context, std::vector<POINT> &out);
+    virtual void area_polygon(graph_draw_context *context, std::vector<POINT> &out);
+    virtual void push_back(const point_2<double> &point, bool flag) = 0;
     virtual void push_back(const point_2<double> &point) = 0;
+    virtual void append(const point_2<double> *points, const bool *flags, size_t n) = 0;
+    virtual void append(const point_2<double> *points, size_t n) = 0;
     virtual void clear() = 0;
+    virtual void reserve(size_t n, bool with_flags) = 0;
     virtual const point_2<double> *points() const = 0;
+    // One flag a point, or null while the counts differ (then every point counts as flagged).
+    virtual const uint8_t *edges() const = 0;
     virtual size_t count() const = 0;
     virtual void get_data_range(double &min_x, double &max_x, double &min_y, double &max_y) const = 0;
+    virtual bool get_y_data_range(double x0, double x1, double &min_y, double &max_y) const = 0;
+    virtual bool hit_test(graph_draw_context *context, POINT point, graph_hit_request &request) = 0;
 
     intrusive_ptr<graph_object_impl> x_axis, y_axis;
+    CStringW x_title, y_title;
     int32_t graph_style = 2; // gobject_graph::style_line_marker
     point_marker_type marker_type = point_marker_square;
     int32_t marker_size = 5;
     shape_line_style marker_line_style{0, 1, {0, 0, 255, 255}};
     shape_line_style line_style{0, 1, {0, 0, 255, 255}};
     shape_fill_style fill_style{0, 0, {0, 255, 255, 255}};
-    int32_t draw_order = 1; // 0 under the fills, 1 over them
-    double bar_width = 0;   // x-axis units; 0 is the automatic width
+    int32_t bar_gradation = 0; // gobject_graph::bar_flat
+    int32_t draw_order = 1;    // 0 under the fills, 1 over them
+    int32_t tooltip_opt = 1;   // gobject_graph::tooltip_always
+    double bar_width = 0;      // x-axis units; 0 is the automatic width
     double bar_width_ratio = 0.5;
+    gobject_group_impl *group = nullptr;
+    bool sensitive = true;
+    bool edge_mode = false;
+    graph_font index_font{0};
+    int32_t marker_index_origin = -1;
 };
 
 // The series the chart creates: its points in an array, the data range widened by every point
@@ -470,19 +504,41 @@ class gobject_graph_pointarray_impl : public gobject_graph_impl
 public:
     explicit gobject_graph_pointarray_impl(graph_data_container *owner) : gobject_graph_impl(owner) {}
     void draw(graph_draw_context *context) override;
+    void collect_line_points(graph_draw_context *context, std::vector<POINT> &out) override;
+    void area_polygon(graph_draw_context *context, std::vector<POINT> &out) override;
+    void push_back(const point_2<double> &point, bool flag) override;
     void push_back(const point_2<double> &point) override;
+    void append(const point_2<double> *points, const bool *flags, size_t n) override;
+    void append(const point_2<double> *points, size_t n) override;
     void clear() override;
+    void reserve(size_t n, bool with_flags) override;
     const point_2<double> *points() const override { return m_points.empty() ? nullptr : m_points.data(); }
+    const uint8_t *edges() const override;
     size_t count() const override { return m_points.size(); }
     void get_data_range(double &min_x, double &max_x, double &min_y, double &max_y) const override;
+    bool get_y_data_range(double x0, double x1, double &min_y, double &max_y) const override;
+    bool hit_test(graph_draw_context *context, POINT point, graph_hit_request &request) override;
 
 private:
+    void widen(const point_2<double> *points, size_t n);
+    bool flagged(size_t i) const;
+    bool segment_drawn(size_t i) const;
+    void trace_line(graph_draw_context &context) const;
     void draw_line(graph_draw_context &context) const;
     void draw_markers(graph_draw_context &context) const;
+    void draw_numbers(graph_draw_context &context);
     void draw_bars(graph_draw_context &context) const;
+    // The slot part of a member of a bar group.
+    void split_for_group(int &left, int &right) const;
+    bool hit_markers(graph_draw_context &context, POINT point, graph_hit_request &request) const;
+    bool hit_line(graph_draw_context &context, POINT point, graph_hit_request &request) const;
+    bool hit_bars(graph_draw_context &context, POINT point, graph_hit_request &request) const;
+    void fill_tooltip(graph_hit_request &request, const point_2<double> &point, const point_2<double> &reference,
+                      CPoint anchor) const;
 
     double m_min_x = 0, m_max_x = 0, m_min_y = 0, m_max_y = 0;
     std::vector<point_2<double>> m_points;
+    std::vector<uint8_t> m_edges;
 };
 
 class gobject_graph : public graph_object
@@ -495,13 +551,28 @@ public:
         style_line_marker = 2,
         style_bar = 3,
     };
+    enum graph_bar_gradation : int32_t
+    {
+        bar_flat = 0,
+        bar_cylinder = 1,
+    };
     enum graph_draw_order : int32_t
     {
         order_under_fills = 0,
         order_over_fills = 1,
     };
+    enum graph_tooltip_opt : int32_t
+    {
+        tooltip_none = 0,
+        tooltip_always = 1,
+        tooltip_selected = 2,
+        tooltip_with_name = 0x100,
+        tooltip_markers_only = 0x200,
+    };
     gobject_graph() = default;
     explicit gobject_graph(gobject_graph_impl *impl) : graph_object(impl) {}
+    // Any chart object in a graph handle: the selection hook names every kind this way.
+    static gobject_graph of_object(graph_object_impl *impl);
     // The axes are set only when both handles hold one; setting them requests a redraw.
     bool set_axes(const gobject_axis &x_axis, const gobject_axis &y_axis);
     gobject_axis get_x_axis() const;
@@ -511,10 +582,15 @@ public:
     // A changed style deselects the series.
     bool set_graph_style(graph_style style);
     graph_style get_graph_style() const;
+    bool set_marker_style(point_marker_type type);
+    point_marker_type get_marker_style() const;
+    bool set_marker_line_style(const shape_line_style &style);
+    shape_line_style get_marker_line_style() const;
     bool set_line_style(const shape_line_style &style);
     shape_line_style get_line_style() const;
     bool set_fill_style(const shape_fill_style &style);
     shape_fill_style get_fill_style() const;
+    bool set_bar_gradation(graph_bar_gradation gradation);
     // Limited to 3...16 pixels at 96 dpi.
     bool set_marker_size(int size);
     int get_marker_size() const;
@@ -523,16 +599,51 @@ public:
     double get_bar_width() const;
     bool set_bar_width_ratio(double ratio);
     double get_bar_width_ratio() const;
+    // -1 draws no point numbers; 0 or more numbers the flagged points from that value.
+    bool set_marker_index_origin(int origin);
+    int get_marker_index_origin() const;
+    bool set_tooltip_opt(int32_t options);
+    int32_t get_tooltip_opt() const;
+    bool set_sensitive(bool sensitive);
+    bool is_sensitive() const;
+    bool set_edge_mode(bool on);
+    bool get_edge_mode() const;
+    bool set_x_title(const wchar_t *title);
+    const wchar_t *get_x_title() const;
+    bool set_y_title(const wchar_t *title);
+    const wchar_t *get_y_title() const;
+
     bool push_back(const point_2<double> &point);
+    bool push_back(const point_2<double> &point, bool flag);
+    bool append(const point_2<double> *points, size_t n);
+    bool append(const point_2<double> *points, const bool *flags, size_t n);
     bool clear();
+    bool reserve(size_t n, bool with_flags);
     size_t count() const;
     const point_2<double> *points() const;
+    const uint8_t *edges() const;
     // Point i without a bound check.
     const point_2<double> &operator[](size_t i) const { return graph()->points()[i]; }
     bool get_data_range(double &min_x, double &max_x, double &min_y, double &max_y) const;
+    bool get_y_data_range(double x0, double x1, double &min_y, double &max_y) const;
+
+    void draw_legend(platform::ui::CDC &dc, const CRect &rect) const override;
 
     gobject_graph_impl *graph() const noexcept { return static_cast<gobject_graph_impl *>(m_impl.get()); }
 };
+
+// Collects the traced pixels instead of drawing them.
+struct collect_points_func : draw_funcs
+{
+    explicit collect_points_func(std::vector<POINT> &out) : points(out) {}
+    void move_to(const graph_draw_context *, int x, int y) override { points.push_back(POINT{x, y}); }
+    void line_to(const graph_draw_context *, int x, int y) override { points.push_back(POINT{x, y}); }
+    std::vector<POINT> &points;
+};
+
+// The colour of a height on the geographical scale: grey under the sea floor, greens of the
+// lowlands, yellows and browns of the hills and mountains.
+COLORREF gradation_color(double height);
 
 class gobject_fill_impl : public graph_object_impl
 {
@@ -547,9 +658,16 @@ public:
     explicit gobject_fill_impl(graph_data_container *owner) : graph_object_impl(owner) {}
     // Binds the two sides; false (nothing bound) when both name the same object.
     bool set_graphs(const gobject_graph &upper, const gobject_graph &lower);
+    void draw(graph_draw_context *context) override;
+    // The outline of the fill in pixels; empty when there is nothing to fill.
+    void polygon(graph_draw_context &context, std::vector<POINT> &out) const;
 
     intrusive_ptr<graph_object_impl> first, second;
     fill_mode mode = fill_between;
+    shape_line_style line_style{0, 1, {0, 0, 0, 255}};
+    shape_fill_style fill_style{0, 0, {255, 255, 255, 255}};
+    bool geographical_gradation = false;
+    bool polygon_mode = false;
 };
 
 class gobject_fill : public graph_object
@@ -557,30 +675,90 @@ class gobject_fill : public graph_object
 public:
     gobject_fill() = default;
     explicit gobject_fill(gobject_fill_impl *impl) : graph_object(impl) {}
+
+    bool set_line_style(const shape_line_style &style);
+    shape_line_style get_line_style() const;
+    bool set_fill_style(const shape_fill_style &style);
+    shape_fill_style get_fill_style() const;
+    // Paints a fill down to the y axis' minimum in the colours of the heights.
+    bool set_geographical_gradation(bool on);
+    bool set_polygon_mode(bool on);
+    bool get_polygon_mode() const;
+    void draw_legend(platform::ui::CDC &dc, const CRect &rect) const override;
+
+    gobject_fill_impl *fill() const noexcept { return static_cast<gobject_fill_impl *>(m_impl.get()); }
 };
 
 class gobject_text_impl : public graph_object_impl
 {
 public:
-    explicit gobject_text_impl(graph_data_container *owner) : graph_object_impl(owner) {}
+    explicit gobject_text_impl(graph_data_container *owner);
+    void draw(graph_draw_context *context) override;
+
     CStringW text;
     graph_font font{0};
+    point_2<double> position{0, 0};
+    int32_t valign = 1; // gobject_text::valign_center
+    int32_t halign = 1; // gobject_text::halign_center
+    COLORREF text_color = 0;
     intrusive_ptr<graph_object_impl> x_axis, y_axis;
 };
 
 class gobject_text : public graph_object
 {
 public:
+    enum valign : int32_t
+    {
+        valign_bottom = 0,
+        valign_center = 1,
+        valign_top = 2,
+        // The y position is millimetres from the top of the drawing surface.
+        valign_millimetres = 3,
+    };
+    enum halign : int32_t
+    {
+        halign_right = 0,
+        halign_center = 1,
+        halign_left = 2,
+    };
     gobject_text() = default;
     explicit gobject_text(gobject_text_impl *impl) : graph_object(impl) {}
     bool set_axes(const gobject_axis &x_axis, const gobject_axis &y_axis);
+    // Size in points, kept in whole tenths; escapement in tenths of a degree.
+    bool set_font(const wchar_t *face, double size, int escapement, bool bold);
+    bool set_text_color(COLORREF colour);
+    bool set_text(const wchar_t *text);
+    bool set_position(const point_2<double> &position);
+    bool set_valign(valign align);
+    bool set_halign(halign align);
+
+    gobject_text_impl *text() const noexcept { return static_cast<gobject_text_impl *>(m_impl.get()); }
 };
+
+// What a custom background's callback is handed: the bitmap to paint the plot area's background
+// into from (0, 0), the plot's size and whether it differs from the bitmap's size before this
+// drawing.
+struct custom_callback_func_params
+{
+    platform::ui::CDC *dc = nullptr;
+    CSize size;
+    gobject_axis x_axis;
+    gobject_axis y_axis;
+    bool size_changed = false;
+    uint64_t user_value = 0;
+};
+using custom_callback_func = void (*)(custom_callback_func_params &params);
 
 class gobject_custom_background_impl : public graph_object_impl
 {
 public:
     explicit gobject_custom_background_impl(graph_data_container *owner) : graph_object_impl(owner) {}
+    void draw(graph_draw_context *context) override;
+
+    CORVAMemDC bitmap;
     gobject_axis x_axis, y_axis;
+    custom_callback_func callback = nullptr;
+    uint64_t user_value = 0;
 };
 
 class gobject_custom_background : public graph_object
@@ -588,12 +766,22 @@ class gobject_custom_background : public graph_object
 public:
     gobject_custom_background() = default;
     explicit gobject_custom_background(gobject_custom_background_impl *impl) : graph_object(impl) {}
+    // Stored without a redraw.
+    bool set_callback_function(custom_callback_func callback, uint64_t user_value);
 };
 
+// Bar series that share each slot: every member draws in its own equal part, numbered in the
+// order the members joined. The group holds no counted reference to its members.
 class gobject_group_impl : public graph_object_impl
 {
 public:
     explicit gobject_group_impl(graph_data_container *owner) : graph_object_impl(owner) {}
+    ~gobject_group_impl() override { clear(); }
+    bool add(gobject_graph_impl *graph);
+    bool remove(gobject_graph_impl *graph);
+    void clear();
+
+    std::map<gobject_graph_impl *, int64_t> members;
 };
 
 class gobject_group : public graph_object
@@ -601,6 +789,16 @@ class gobject_group : public graph_object
 public:
     gobject_group() = default;
     explicit gobject_group(gobject_group_impl *impl) : graph_object(impl) {}
+
+    // False for an empty series, one already in a group or an empty group.
+    bool add_graph(gobject_graph graph);
+    bool remove_graph(gobject_graph graph);
+    bool clear();
+    size_t count() const;
+    bool set_bar_width(double width);
+    bool set_bar_width_ratio(double ratio);
+
+    gobject_group_impl *group() const noexcept { return static_cast<gobject_group_impl *>(m_impl.get()); }
 };
 
 // The record handed to the chart's owner before a series shows its tooltip.
@@ -612,6 +810,26 @@ struct graph_tooltip_info
     CStringW x_title, x_value, x_unit;
     CStringW y_title, y_value, y_unit;
     CStringW extra_title, extra_value, extra_unit;
+};
+
+// What a hit test of a series is asked: only whether it is hit (no content), or to fill the
+// tooltip content and the anchor it is shown at.
+struct graph_hit_request
+{
+    CORVAToolTipCtrl::tooltip_info *content = nullptr;
+    CPoint anchor;
+};
+
+// The two fields of the axis-range dialog; on a log axis the values must be positive and their
+// decimal logarithms are compared.
+class CAxisRangeInfo : public CInputInfoAdapter
+{
+public:
+    CAxisRangeInfo() : CInputInfoAdapter(2) {}
+    bool OnValidate(const CStringW *values, unsigned count, bool final) const override;
+    using CInputInfoAdapter::OnValidate;
+
+    bool log = false;
 };
 
 // ---- The model ----
@@ -655,6 +873,19 @@ public:
                       bool fit_ranges, const rect_2<double> *margins);
     void request_redraw();
     bool set_zorder(const graph_object &object, zorder_type where);
+
+    // The mouse: selection, the hit order of the graphs, tooltips and the axis-range menu.
+    bool select_at(CPoint point);
+    gobject_graph hit_test_graphs(graph_draw_context &context, CPoint point, graph_hit_request &query);
+    gobject_graph find_graph_at(graph_draw_context &context, CPoint point, int draw_order, graph_hit_request &query);
+    size_t count_selected() const;
+    void show_tooltip_at(CPoint point);
+    void edit_axis_range_at(CPoint point);
+    // The description the last tooltip showed, and whether one is up.
+    CORVAToolTipCtrl::tooltip_info last_tooltip;
+    bool tooltip_shown = false;
+    // Made on the first mouse move of the normal mode.
+    std::unique_ptr<CORVAToolTipCtrl> tooltip;
     // How many times the chart has been painted (screen and bitmaps).
     int paint_count = 0;
 
@@ -729,6 +960,15 @@ public:
                 bool fit_ranges, const rect_2<double> *margins);
     void draw(CORVADIBSection &section);
 
+    // Stored only: no repaint, and a drag in progress goes on.
+    cursor_mode get_cursor_mode() const noexcept { return m_cursor_mode; }
+    void set_cursor_mode(cursor_mode mode) noexcept { m_cursor_mode = mode; }
+    void enable_tooltip(bool on) noexcept { m_container->tooltip_enabled = on; }
+
+    // The commands of the axis-range menu.
+    static constexpr unsigned kSetAxisRangeCommand = 33141;
+    static constexpr unsigned kResetAxisRangeCommand = 33142;
+
     void enable_select_graph(bool on) noexcept { m_graph_selectable = on; }
     bool is_graph_selectable() const noexcept { return m_graph_selectable; }
 
@@ -746,11 +986,17 @@ protected:
     void OnHScroll(unsigned code, unsigned position, CScrollBar *bar);
     void OnLButtonDblClk(unsigned flags, CPoint point);
     void OnRButtonDown(unsigned flags, CPoint point);
+    void OnLButtonDown(unsigned flags, CPoint point);
+    void OnMouseMove(unsigned flags, CPoint point);
+    void OnLButtonUp(unsigned flags, CPoint point);
+    void OnRButtonUp(unsigned flags, CPoint point);
+    bool OnSetCursor(CWnd *window, unsigned hit_test, unsigned message);
 
     DECLARE_MESSAGE_MAP()
 
 private:
     void store_dpi();
+    CPoint clamp_to_plot(CPoint point) const;
 
     graph_data_container *m_container;
     CORVAMemDC m_own_dc;

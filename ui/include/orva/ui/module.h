@@ -71,7 +71,8 @@ public:
     virtual bool OnInitToolBarImages();
     virtual bool OnPostCreate(int /*pass*/) { return true; }
     virtual bool ProcessCommandLine(std::vector<CStringW> & /*args*/) { return true; }
-    virtual bool OnDropFiles(const std::vector<CStringW> & /*paths*/) { return true; }
+    // The list is shared by the modules in load order: a module removes the files it takes.
+    virtual bool OnDropFiles(std::vector<CStringW> & /*paths*/) { return true; }
     virtual bool OnViewContextMenu(unsigned /*pane*/, CPoint /*point*/) { return false; }
     virtual void OnPreDestroy() {}
     virtual bool OnDestroy();

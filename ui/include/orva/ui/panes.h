@@ -253,6 +253,9 @@ public:
     void MoveLayout(const CSize &size);
     virtual const CORVALayoutMgr::LayoutInfo *GetLayoutInfo() const { return nullptr; }
     virtual bool OnInitDialog() { return true; }
+    // The mouse and cursor messages of the client dialog's own area (between its controls), in
+    // its client coordinates; true when the pane took the message.
+    virtual bool OnClientMouse(unsigned /*message*/, WPARAM /*wparam*/, LPARAM /*lparam*/) { return false; }
     CDialog *client() const noexcept { return m_client.get(); }
     LRESULT WindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override;
 

@@ -78,6 +78,8 @@ public:
     const CORVAAlphaDC &image() const noexcept { return m_image; }
     COLORREF key() const noexcept { return m_key; }
     int inner_width() const noexcept { return m_inner_width; }
+    // The marker's size in pixels.
+    int MarkerSize() const noexcept { return m_size; }
     bool paints_directly() const noexcept { return m_paint_directly; }
 
 private:

@@ -15,12 +15,50 @@ namespace ORVA
 class CORVAThemedTabCtrl : public CTabCtrl
 {
 public:
+    // The notification code of a tab move; the record is swap_tab_notify.
+    static constexpr int kSwapTabCode = 1000;
+    struct swap_tab_notify
+    {
+        NMHDR hdr;
+        int from;
+        int to;
+    };
+
     CORVAThemedTabCtrl() = default;
     ~CORVAThemedTabCtrl() override = default;
     CORVAThemedTabCtrl(const CORVAThemedTabCtrl &) = delete;
     CORVAThemedTabCtrl &operator=(const CORVAThemedTabCtrl &) = delete;
-    // The background brush of the tab's client area; null when there is none (always here).
-    virtual platform::ui::HBRUSH GetBrush() { return nullptr; }
+
+    // Lets the user reorder the tabs by dragging them.
+    void EnableDrag(bool on) noexcept { m_dragEnabled = on; }
+    // The background brush of the tab's client area; null when there is none (visual styles
+    // off, as always here).
+    virtual platform::ui::HBRUSH GetBrush();
+
+    bool IsDragging() const noexcept { return m_dragging; }
+    int DraggedIndex() const noexcept { return m_dragIndex; }
+
+    void PreSubclassWindow() override;
+    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
+
+protected:
+    // Asks the parent to move the tab (and its page) from one index to another; true when it did.
+    bool notifySwapTab(int from, int to);
+    // Whether the point's x lies in the tab item's rectangle.
+    bool checkInner(int index, const CPoint &point) const;
+    // The tab under a client point, -1 for none.
+    int hitTest(const CPoint &point) const;
+
+private:
+    void UpdateBackgroundBrush();
+    void OnLButtonDownDrag(const CPoint &point);
+    void OnMouseMoveDrag(const CPoint &point);
+
+    bool m_dragEnabled = false;
+    bool m_dragging = false;
+    bool m_inside = false;
+    int m_dragIndex = -1;
+    platform::ui::CBrush m_brush;
 };
 
 class CORVAThemedTabDialog : public CORVADialog

@@ -64,6 +64,10 @@ public:
     // A check box of the size of the rectangle.
     virtual void OnDrawCheckBox(CDC *dc, const CRect &rect, bool highlighted, bool pressed, bool enabled,
                                 bool checked);
+    // The caption bar of a pane (or of a tool pane's dialog), active or not.
+    virtual void OnDrawPaneCaption(CDC *dc, const CRect &rect, bool active);
+    // A caption's close button: a cross, framed while hot, sunken while pushed.
+    virtual void OnDrawCaptionButton(CDC *dc, const CRect &rect, bool active, bool highlighted, bool pushed);
 
     // Whether the themed combo drawing is on (it is unless a test or a setting turns it off).
     bool has_combo_theme() const noexcept { return m_combo_theme; }

@@ -86,6 +86,11 @@ bool ORVAProcessDialogKeys(CWnd *control, unsigned key);
 // Message pumping: handles what waits; false when the quit message came (it is queued again).
 bool DoEvents();
 bool DoEventsWithDisableWindow(HWND window);
+// Whether the user drags from the screen point with the left button down: the mouse messages of
+// the window are taken from the queue until the pointer leaves the drag rectangle (SM_CXDRAG by
+// SM_CYDRAG around the point, true) or the button comes up or Escape is pressed (false). With
+// nothing queued and no windowing system to wait on, false.
+bool DragDetect(HWND window, POINT screen_point);
 
 // A window class with a system cursor given by its resource name (an id below 0x10000).
 void ORVARegisterWndClass(const wchar_t *class_name, platform::ui::HBRUSH background,

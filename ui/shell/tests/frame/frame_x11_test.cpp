@@ -9,9 +9,14 @@
 #include <orva/bmp_io.h>
 #include <orva/ui/frame_wnd.h>
 
+#include <orva/ui/about_box.h>
+#include <orva/ui/control_base.h>
+#include <orva/ui/tool_pane.h>
 #include <orva/ui/toolbar_buttons.h>
 #include <orva/ui/tree_pane.h>
+#include <orva/ui/view_resources.h>
 
+#include <wx/dnd.h>
 #include <wx/treectrl.h>
 
 #include <platform/ui/controls.h>
@@ -304,6 +309,120 @@ TEST_F(NativeFrame, TheCheckTreeShowsMixedAndRadioStatesAndAClickAsksItsParent)
     settle(300);
     auto *display = static_cast<Display *>(backend()->native_display());
     EXPECT_TRUE(write_root_png(display, 1024, 768, "NativeFrame.CheckTree"));
+}
+// A tool dialog of the test's templates.
+class native_tool_dialog : public CORVAToolPaneDialog
+{
+public:
+    native_tool_dialog(unsigned id, const wchar_t *caption) : CORVAToolPaneDialog(id, caption), m_id(id) {}
+    bool CreatePaneDialog(CWnd *parent) override { return Create(m_id, parent); }
+
+private:
+    unsigned m_id;
+};
+
+class native_tool_pane final : public CORVAToolPane
+{
+public:
+    using CORVAToolPane::CORVAToolPane;
+    PaneLayoutInfo LayoutInfo() const override { return 0; }
+};
+
+TEST_F(NativeFrame, AToolPaneShowsItsCaptionsAndARichTooltipFloatsOverTheFrame)
+{
+    test_module *x = add_x();
+    native_tool_pane pane(*x);
+    native_tool_dialog depth(1901, L"Depth and velocity"), width(1902, L"Widths");
+    pane.AddDialog(&depth);
+    pane.AddDialog(&width);
+    open_frame(x, [&] {
+        ASSERT_TRUE(pane.Create(L"Tools", CRect(0, 0, 260, 300), platform::WS_CHILD | platform::WS_VISIBLE | CBRS_LEFT,
+                                0, true, 0, 0));
+    });
+    depth.Show(false);
+    width.Minimize();
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(depth.m_hWnd) && depth.IsWindowVisible(); }));
+    EXPECT_FALSE(width.IsWindowVisible());
+
+    CORVAToolTipCtrl tip;
+    ASSERT_TRUE(tip.create(frame.get()));
+    tip.set_delay_show_interval(0);
+    tip.set_grid_lines(true);
+    CORVAToolTipCtrl::tooltip_info info;
+    info.append_field(L"Depth", L"1.25", L"m");
+    info.append_field(L"Velocity", L"0.80", L"m/s");
+    tip.set_order_position(CPoint(600, 300), CORVAToolTipCtrl::tt_bottom_right);
+    tip.set_tooltip_info(info, true);
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(tip.m_hWnd); }));
+    settle(400);
+
+    auto *display = static_cast<Display *>(backend()->native_display());
+    // The inner window's picture: the open dialog's caption in the highlight colour, the
+    // minimised one's below the dialog in the inactive colour.
+    CORVAToolPaneImpl &impl = pane.impl();
+    RECT client{};
+    table->client_rect(impl.m_hWnd, client);
+    const wx_test::x_picture inner = wx_test::read_window(display, backend()->native_window(impl.m_hWnd), client.right,
+                                                          client.bottom);
+    ASSERT_FALSE(inner.pixels.empty());
+    const platform::ui::COLORREF highlight = table->sys_color(platform::COLOR_HIGHLIGHT);
+    const uint32_t expected = (platform::ui::GetRValue(highlight) << 16) | (platform::ui::GetGValue(highlight) << 8) |
+                              platform::ui::GetBValue(highlight);
+    EXPECT_EQ(inner.at(120, 3), expected);
+    EXPECT_TRUE(wx_test::write_png(inner, "NativeFrame.ToolPane"));
+    EXPECT_TRUE(write_root_png(display, 1024, 768, "NativeFrame.ToolPaneAndTooltip"));
+    tip.hide();
+    EXPECT_FALSE(tip.is_visible());
+}
+
+TEST_F(NativeFrame, TheAboutBoxShowsItsCreditsPanelAndCloseButton)
+{
+    CORVAAboutBox box;
+    box.add_credit(L"Rivora desktop\nFlood simulation and maps", false);
+    box.add_credit(L"Libraries\n\nwxWidgets, GTK, Cairo, Pango, libxml2, FFmpeg", true);
+    {
+        scoped_resource_module view(view_module_handle());
+        ASSERT_TRUE(box.Create(IDD_ABOUT_BOX, &view_resource_mgr(), nullptr));
+    }
+    box.ShowWindow(platform::SW_SHOW);
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(box.m_hWnd); }));
+    settle(400);
+    const RECT close = table->window_rect(table->child_by_id(box.m_hWnd, platform::IDOK));
+    EXPECT_EQ(close.left, 32);
+    EXPECT_EQ(close.top, 320);
+    auto *display = static_cast<Display *>(backend()->native_display());
+    RECT client{};
+    table->client_rect(box.m_hWnd, client);
+    ASSERT_EQ(client.right, 480);
+    ASSERT_EQ(client.bottom, 360);
+    const wx_test::x_picture shot = wx_test::read_window(display, backend()->native_window(box.m_hWnd), 480, 360);
+    ASSERT_FALSE(shot.pixels.empty());
+    // Outside the panel the splash picture, inside it the blend: they differ at the panel's edge.
+    EXPECT_NE(shot.at(40, 136), shot.at(20, 136));
+    EXPECT_TRUE(wx_test::write_png(shot, "NativeFrame.AboutBox"));
+    box.DestroyWindow();
+}
+TEST_F(NativeFrame, FilesDroppedOnTheFrameReachTheModulesInOrder)
+{
+    test_module *x = add_x();
+    auto *y = new test_module(L"y", mgr, {}, "<resources/>");
+    mgr.add_module(y);
+    y->OnLoadModule();
+    docked_pane layers(*x);
+    open_frame(x, layers);
+    x->take_first_drop = true;
+    auto *canvas = static_cast<wxWindow *>(backend()->native_widget(frame->m_hWnd));
+    ASSERT_NE(canvas, nullptr);
+    auto *target = dynamic_cast<wxFileDropTarget *>(canvas->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    wxArrayString names;
+    names.Add(wxString(L"/srv/projects/A/A.tprj"));
+    names.Add(wxString(L"/srv/notes.txt"));
+    EXPECT_TRUE(target->OnDropFiles(10, 10, names));
+    ASSERT_EQ(x->dropped.size(), 2u);
+    EXPECT_EQ(x->dropped[0], L"/srv/projects/A/A.tprj");
+    ASSERT_EQ(y->dropped.size(), 1u) << "the file the first module took is not offered again";
+    EXPECT_EQ(y->dropped[0], L"/srv/notes.txt");
 }
 } // namespace
 } // namespace ORVA::shell_tests

@@ -137,6 +137,16 @@ public:
             on_post_create0();
         return true;
     }
+    // Takes the first dropped file when asked to, as a module that opens it would.
+    bool OnDropFiles(std::vector<CStringW> &paths) override
+    {
+        dropped = paths;
+        if (take_first_drop && !paths.empty())
+            paths.erase(paths.begin());
+        return true;
+    }
+    std::vector<CStringW> dropped;
+    bool take_first_drop = false;
     bool ProcessCommandLine(std::vector<CStringW> &args) override
     {
         std::wstring line = L"ProcessCommandLine";

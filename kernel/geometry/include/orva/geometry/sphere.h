@@ -33,4 +33,10 @@ struct sphere_3
     void great_circle_points(const latlon &a, const latlon &b, std::vector<point_3<double>> &out) const;
 };
 
+// The length of the chords between consecutive points.
+double polyline_length(const std::vector<point_3<double>> &points);
+// The point at a distance along the chords, interpolated inside its chord: the first point for a
+// distance of 0 or less, the last one beyond the end. The distance left beyond the end (0 inside).
+double point_on_polyline(const std::vector<point_3<double>> &points, double distance, point_3<double> &out);
+
 } // namespace ORVA

@@ -251,6 +251,11 @@ struct TCITEMW
     int iImage = 0;
     LPARAM lParam = 0;
 };
+struct TCHITTESTINFO
+{
+    POINT pt{0, 0};
+    unsigned flags = 0;
+};
 
 // Up-down controls.
 struct NMUPDOWN
