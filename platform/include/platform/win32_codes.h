@@ -1247,10 +1247,12 @@ inline constexpr uint32_t CDDS_POSTPAINT = 0x00000002;
 inline constexpr uint32_t CDDS_ITEM = 0x00010000;
 inline constexpr uint32_t CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
 inline constexpr uint32_t CDDS_ITEMPOSTPAINT = CDDS_ITEM | CDDS_POSTPAINT;
+inline constexpr uint32_t CDDS_SUBITEM = 0x00020000;
 inline constexpr LRESULT CDRF_DODEFAULT = 0x00;
 inline constexpr LRESULT CDRF_SKIPDEFAULT = 0x04;
 inline constexpr LRESULT CDRF_NOTIFYPOSTPAINT = 0x10;
 inline constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+inline constexpr LRESULT CDRF_NOTIFYSUBITEMDRAW = 0x20;
 inline constexpr unsigned CDIS_SELECTED = 0x0001;
 // Custom-drawn controls: owner drawing, mouse-leave tracking, popups' activation answers and the
 // static styles that only owner-drawn statics read.
