@@ -45,7 +45,13 @@ struct x_picture
 {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF; }
+    // Outside the picture: a value no colour equals, so a probe that misses its window fails.
+    uint32_t at(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height || pixels.size() < size_t(width) * size_t(height))
+            return 0xFF000000u;
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFF;
+    }
 };
 
 inline x_picture read_window(Display *display, unsigned long window, int width, int height)

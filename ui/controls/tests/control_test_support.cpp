@@ -43,7 +43,8 @@ public:
             auto *header = reinterpret_cast<NMHDR *>(lparam);
             host_log::notify entry{static_cast<int>(header->idFrom), static_cast<int>(header->code), {}};
             const auto *bytes = reinterpret_cast<const unsigned char *>(header);
-            entry.record.assign(bytes, bytes + g_log.record_size);
+            const size_t size = g_log.record_size_of ? g_log.record_size_of(header) : g_log.record_size;
+            entry.record.assign(bytes, bytes + size);
             g_log.notifies.push_back(std::move(entry));
             return g_log.on_notify ? g_log.on_notify(header) : 0;
         }

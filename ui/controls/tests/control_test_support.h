@@ -66,6 +66,8 @@ struct host_log
     // Told of every WM_COMMAND as it arrives.
     std::function<void(WPARAM, LPARAM)> on_command;
     size_t record_size = sizeof(NMHDR);
+    // Where a control sends records of several sizes: the size to keep of each (else record_size).
+    std::function<size_t(const NMHDR *)> record_size_of;
 };
 host_log &log();
 } // namespace ORVA::control_tests

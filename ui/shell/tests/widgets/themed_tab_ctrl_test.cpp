@@ -68,7 +68,12 @@ protected:
     {
         EXPECT_TRUE(tab.Create(platform::WS_CHILD | platform::WS_VISIBLE, RECT{10, 10, 390, 200}, host.get(), 77));
         tab.EnableDrag(true);
-        log().record_size = sizeof(CORVAThemedTabCtrl::swap_tab_notify);
+        // Only the swap request is larger than a header; the tab's own notifications are headers.
+        log().record_size_of = [](const NMHDR *header) {
+            return static_cast<int>(header->code) == CORVAThemedTabCtrl::kSwapTabCode
+                       ? sizeof(CORVAThemedTabCtrl::swap_tab_notify)
+                       : sizeof(NMHDR);
+        };
         log().on_notify = [this](NMHDR *header) -> LRESULT {
             if (header->code == platform::TCN_SELCHANGING)
                 return refuse_selection ? 1 : 0;
