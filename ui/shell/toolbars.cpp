@@ -37,8 +37,10 @@ constexpr int kArrowWidth = 12;
 
 CORVAToolBarImages &CORVAToolBarImages::instance()
 {
-    static CORVAToolBarImages images;
-    return images;
+    // Never destroyed: modules forget their image lists here when they go, and a module held by
+    // a static application object goes after every function's statics are gone.
+    static CORVAToolBarImages *const images = new CORVAToolBarImages;
+    return *images;
 }
 
 void CORVAToolBarImages::set_image(unsigned command, CImageList *list, int index)

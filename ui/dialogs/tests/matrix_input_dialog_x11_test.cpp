@@ -88,7 +88,8 @@ TEST(MatrixInputDialogX11, ShowsTheMatrixAndARealClickOnOkTakesTheValue)
                                 const platform::RECT r = table.window_rect(dlg);
                                 EXPECT_TRUE(wx_test::write_png(shot, "MatrixInputDialogX11.Shown"));
                                 // The matrix's workspace colour lies below its last row.
-                                const platform::RECT m = table.window_rect(matrix->m_hWnd);
+                                // In screen coordinates, as the dialog's rectangle.
+                                const platform::RECT m = table.screen_rect(matrix->m_hWnd);
                                 const platform::ui::COLORREF work = table.sys_color(platform::COLOR_APPWORKSPACE);
                                 const uint32_t rgb = (work & 0xFF) << 16 | (work & 0xFF00) | ((work >> 16) & 0xFF);
                                 EXPECT_EQ(shot.at(m.left - r.left + 60, m.bottom - r.top - 10), rgb);

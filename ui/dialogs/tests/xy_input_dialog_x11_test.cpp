@@ -103,7 +103,8 @@ TEST(XYInputDialogX11, ShowsGridAndChartAndARealClickOnOkTakesThePairs)
                                 const platform::RECT r = table.window_rect(dlg);
                                 EXPECT_TRUE(wx_test::write_png(shot, "XYInputDialogX11.Shown"));
                                 // The bars are filled in the series' cyan inside the chart.
-                                const platform::RECT chart = table.window_rect(table.child_by_id(dlg, kGraph));
+                                // In screen coordinates, as the dialog's rectangle.
+                                const platform::RECT chart = table.screen_rect(table.child_by_id(dlg, kGraph));
                                 int cyan = 0;
                                 for (int y = chart.top; y < chart.bottom; y += 2)
                                     for (int x = chart.left; x < chart.right; x += 2)

@@ -107,7 +107,8 @@ TEST(LogMessageDialogX11, ARealClickOnIgnoreEndsTheShownDialog)
                                 EXPECT_EQ(cairo_surface_write_to_png(shot, path.c_str()), CAIRO_STATUS_SUCCESS);
                                 cairo_surface_destroy(shot);
                                 // The list's picture is on screen: white inside its frame.
-                                const platform::RECT list = table.window_rect(table.child_by_id(dlg, kList));
+                                // In screen coordinates, as the dialog's rectangle.
+                                const platform::RECT list = table.screen_rect(table.child_by_id(dlg, kList));
                                 EXPECT_EQ(XGetPixel(image, list.left - r.left + 100, list.bottom - r.top - 10) & 0xFFFFFF,
                                           0xFFFFFFu);
                                 XDestroyImage(image);

@@ -69,7 +69,8 @@ TEST(MakeMovieX11, TheSettingsDialogShowsItsGridAndARealCancelEndsTheExport)
                                 ASSERT_TRUE(shown);
                                 const wx_test::x_picture shot = shoot(table, dlg, "MakeMovieX11.Settings");
                                 // A value cell of the grid is white, unlike the dialog's face.
-                                const platform::RECT grid = table.window_rect(table.child_by_id(dlg, CORVAMakeMovieDialog::kGrid));
+                                // Both in screen coordinates: a child's window rectangle is its parent's client coordinates.
+                                const platform::RECT grid = table.screen_rect(table.child_by_id(dlg, CORVAMakeMovieDialog::kGrid));
                                 const platform::RECT r = table.window_rect(dlg);
                                 const CRect value = dialog->m_grid.cell_rect(2, 1);
                                 EXPECT_EQ(shot.at(grid.left - r.left + value.right - 8, grid.top - r.top + value.top + 3), 0xFFFFFFu);
