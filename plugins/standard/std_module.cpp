@@ -8,6 +8,7 @@
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/menu.h>
 #include <orva/ui/menu_loader.h>
+#include <orva/ui/ui_manager.h>
 #include <orva/ui/view_resources.h>
 #include <platform/string_resources.h>
 
@@ -133,8 +134,17 @@ bool CStdModule::OnCreate()
 {
     if (!CORVAModule::OnCreate())
         return false;
+    // The module's image list from the toolbar strip and the host's shared pictures.
+    ORVA::CORVAUIManager *ui = ui_mgr();
+    if (ui != nullptr && !ui->build_image_list(default_image_list(), GetDefaultImageData()))
+        return false;
     settings = std::make_unique<StdSettings>(this);
     settings->Load(active_view3d().get());
+    // The category entries of the viewTexture and viewVector ranges.
+    texture_menu.init(16);
+    vector_menu.init(16);
+    apply_default_view();
+    build_legends();
     // The online map rows show the type image of their map; rows without a map drop out.
     CommandImageDef *images = GetCommandImageDef();
     for (CommandImageDef *row = images; row->image >= 0; ++row)
@@ -198,17 +208,7 @@ bool CStdModule::OnViewContextMenu(unsigned pane, ORVA::CPoint point)
 {
     if (pane != kWideMapPane)
         return false;
-    ORVA::CORVAFrameWnd *target = frame();
-    if (target == nullptr)
-        return true;
-    const ORVA::scoped_resource_module resources(std_module_handle());
-    ORVA::CMenu menu;
-    static const ORVA::xml::CConfiguration no_document;
-    const ORVA::xml::CConfiguration *global = target->environment().global_resources;
-    if (ORVA::xml::CConfigMenuLoader(mgr(), std_resource_mgr(), global != nullptr ? *global : no_document,
-                                     this)
-            .LoadPopupMenu(menu, L"popupMenus", L"wideMapDataset"))
-        target->ShowPopupMenu(menu, point.x, point.y, 1, false);
+    show_std_popup(L"wideMapDataset", point);
     return true;
 }
 
@@ -225,5 +225,7 @@ void CStdModule::OnInitMenuPopup(ORVA::CMenu *menu, unsigned /*index*/, bool sys
             continue;
         if (id == StdCmd::viewVehicle)
             menu->DeleteMenu(static_cast<unsigned>(position), platform::MF_BYPOSITION);
+        else
+            update_dataset_menu(menu, static_cast<unsigned>(position), id);
     }
 }

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <orva/resource_mgr.h>
+#include <orva/ui/dataset_menu.h>
+#include <orva/ui/legend_connector.h>
 #include <orva/ui/module.h>
+#include <orva/ui/property_compound.h>
 
 #include <memory>
+#include <vector>
 
 class StdSettings;
 namespace ORVA
@@ -100,4 +104,92 @@ private:
     void OnUpdateEnabled(ORVA::CCmdUI *ui);
     void OnSetCurrentTime();
     void OnUpdateTimeItems(ORVA::CCmdUI *ui);
+
+public:
+    // What the owner of the land-use and GLCC legends does with the user's edits: the edited
+    // colours go back into the view's land-use colour table.
+    class CLanduseLegendNotify : public ORVA::IORVAPropertyLegendNotify
+    {
+    public:
+        explicit CLanduseLegendNotify(CStdModule *module) noexcept : m_module(module) {}
+        void OnLegendChanged(ORVA::CORVAPropertyLegendValue &value) override;
+        bool OnInitLegendSetting(ORVA::CORVAPropertyLegendValue &value, ORVA::CORVALegendSettingDialog &dialog) override;
+        void OnLegendSettingChanged(ORVA::CORVAPropertyLegendValue &value) override;
+        void OnLegendClicked(ORVA::CORVAPropertyLegendValue &value) override;
+
+    private:
+        CStdModule *m_module;
+    };
+    // The elevation legend's owner: an edited legend becomes the view's elevation colouring.
+    class CElevationLegendNotify : public ORVA::IORVAPropertyLegendNotify
+    {
+    public:
+        explicit CElevationLegendNotify(CStdModule *module) noexcept : m_module(module) {}
+        void OnLegendChanged(ORVA::CORVAPropertyLegendValue &value) override;
+        bool OnInitLegendSetting(ORVA::CORVAPropertyLegendValue &value, ORVA::CORVALegendSettingDialog &dialog) override;
+        void OnLegendSettingChanged(ORVA::CORVAPropertyLegendValue &value) override;
+        void OnLegendClicked(ORVA::CORVAPropertyLegendValue &value) override;
+
+    private:
+        CStdModule *m_module;
+    };
+
+    // The legends listed in the multi-legend pane.
+    static constexpr unsigned kLanduseLegendShown = 1;
+    static constexpr unsigned kGlccLegendShown = 2;
+    static constexpr unsigned kElevationLegendShown = 4;
+
+    void OnIdleUpdateCmdUI() override;
+    bool GetMessageString(unsigned command, ORVA::CStringW &text) override;
+
+    // The builders of the texture and vector category entries (the viewTexture and viewVector
+    // ranges, shared with wideMapTexture and wideMapVector).
+    ORVA::CORVADatasetMenu texture_menu{1, false};
+    ORVA::CORVADatasetMenu vector_menu{1, false};
+    // The three legends and their notification targets; the sinks go first when the module goes.
+    CLanduseLegendNotify landuse_notify{this};
+    CElevationLegendNotify elevation_notify{this};
+    ORVA::CORVAPropertyLegendValue landuse_legend;
+    ORVA::CORVAPropertyLegendValue glcc_legend;
+    ORVA::CORVAPropertyLegendValue elevation_legend;
+    ORVA::intrusive_ptr<ORVA::CORVALegendConnectorSinkImpl> landuse_sink;
+    ORVA::intrusive_ptr<ORVA::CORVALegendConnectorSinkImpl> glcc_sink;
+    ORVA::intrusive_ptr<ORVA::CORVALegendConnectorSinkImpl> elevation_sink;
+    unsigned shown_legends = 0;
+
+    // Builds the land-use, GLCC and elevation legends (the last also handed to the view).
+    void build_legends();
+    // The land-use colour table with the legend's colours for its classes; false when none changed.
+    bool apply_landuse_legend(const ORVA::CORVAPropertyLegendValue &value);
+
+private:
+    // The message-map entries of the commands below, in front of the map's end marker.
+    static void append_more_entries(std::vector<ORVA::AFX_MSGMAP_ENTRY> &entries);
+    // Rebuilds a dataset range's entries at position when the popup holds its placeholder.
+    void update_dataset_menu(ORVA::CMenu *menu, unsigned position, unsigned id);
+    // The plug-in's popup menu of that name at a screen point.
+    void show_std_popup(const wchar_t *name, ORVA::CPoint point);
+    ORVA::CORVADatasetMenu *dataset_menu_of(unsigned first) noexcept;
+    // The start-up view of the settings: the texture category and the DEM level of the active pane.
+    void apply_default_view();
+
+    void OnPrint();
+    void OnMovieOutput();
+    void OnViewTexture(unsigned id);
+    void OnUpdateViewTexture(ORVA::CCmdUI *ui);
+    void OnViewVector(unsigned id);
+    void OnUpdateViewVector(ORVA::CCmdUI *ui);
+    void OnShowBuildings();
+    void OnUpdateShowBuildings(ORVA::CCmdUI *ui);
+    void OnConfigToolBar();
+    void OnScrollMode();
+    void OnUpdateScrollMode(ORVA::CCmdUI *ui);
+    void OnUndo();
+    void OnUpdateUndo(ORVA::CCmdUI *ui);
+    void OnRedo();
+    void OnUpdateRedo(ORVA::CCmdUI *ui);
+    void OnGlobalTimeNotify(platform::ui::NMHDR *header, ORVA::LRESULT *result);
+    void OnGlobalTimeRClick(platform::ui::NMHDR *header, ORVA::LRESULT *result);
+    void OnUpdateGlobalTime(ORVA::CCmdUI *ui);
+    void OnUpdateSurfaceAlpha(ORVA::CCmdUI *ui);
 };

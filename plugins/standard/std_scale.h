@@ -7,5 +7,5 @@ inline constexpr double kStdHalfPixel = 0.00013229166666666665;
 
 double StdScaleDistance(int height, double fov, double scale);
 // The scale denominator the pane shows; 0 for a pane without height or a camera at or below the
-// sphere, or a scale below 1.
+// sphere, or a scale below 1 or beyond the integers.
 int StdScaleOf(int height, double fov, double distance);

@@ -12,8 +12,12 @@
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/module_mgr.h>
 #include <orva/ui/ratio_ctrl.h>
+#include <orva/ui/scale_box.h>
 #include <orva/ui/tool_value_boxes.h>
 
+#include <platform/ui/cursors.h>
+
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -135,12 +139,14 @@ const ORVA::AFX_MSGMAP *CStdModule::GetMessageMap() const
             ON_NOTIFY(ORVA::kValueBoxNotify, zScale, OnZScaleNotify)
             ON_UPDATE_COMMAND_UI(zScale, OnUpdateZScale)
             ON_NOTIFY(ORVA::CORVARatioCtrl::kChanged, surfaceAlpha, OnSurfaceAlphaNotify)
-            ON_UPDATE_COMMAND_UI(surfaceAlpha, OnUpdateEnabled)
+            ON_UPDATE_COMMAND_UI(surfaceAlpha, OnUpdateSurfaceAlpha)
             ON_COMMAND(setCurrentTime, OnSetCurrentTime)
             ON_UPDATE_COMMAND_UI(setCurrentTime, OnUpdateTimeItems)
             {0, 0, 0, 0, ORVA::AfxSig_end, {.v_v = nullptr}, nullptr}};
                       // clang-format on
-                      entries.assign(std::begin(table), std::end(table));
+                      entries.assign(std::begin(table), std::end(table) - 1);
+                      append_more_entries(entries);
+                      entries.push_back(table[std::size(table) - 1]);
                       map = {&ORVA::CCmdTarget::GetThisMessageMap, entries.data()};
                   });
     return &map;
@@ -275,6 +281,7 @@ void CStdModule::OnUpdateElevationColor(CCmdUI *ui)
 
 void CStdModule::OnRefresh()
 {
+    const platform::ui::wait_cursor wait;
     if (ORVA::view3d *v = view())
         v->purge_all();
 }
@@ -374,6 +381,18 @@ void CStdModule::OnUpdateScale(CCmdUI *ui)
 {
     ORVA::view3d *v = view();
     ui->Enable(v != nullptr && (v->get_camera_flags(kActivePane) & 0x10) != 0);
+    // The item shows the scale of the active pane.
+    ORVA::camera_location camera;
+    camera.pose.fov = 60;
+    platform::RECT rect{};
+    if (v == nullptr || frame() == nullptr || !v->get_camera_location(&camera, kActivePane) ||
+        !v->get_pane_rect(&rect, kActivePane))
+        return;
+    const int scale = StdScaleOf(rect.bottom - rect.top, camera.pose.fov, camera.pose.radius);
+    if (scale < 1)
+        return;
+    if (auto *item = dynamic_cast<ORVA::CORVAScaleCmdItem *>(frame()->GetCustomCmdItem(ui)))
+        item->UpdateValue(scale);
 }
 
 void CStdModule::OnZScaleNotify(platform::ui::NMHDR *header, ORVA::LRESULT *result)
@@ -385,6 +404,7 @@ void CStdModule::OnZScaleNotify(platform::ui::NMHDR *header, ORVA::LRESULT *resu
         return;
     }
     // The view takes 0 to 100, and only while the pane's camera allows it.
+    const platform::ui::wait_cursor wait;
     const int level = reinterpret_cast<const ORVA::NMVALUEBOX_INT *>(header)->value;
     *result = level >= 0 && v->set_zscale(static_cast<unsigned>(level), kActivePane) ? 0 : 1;
 }
@@ -393,6 +413,10 @@ void CStdModule::OnUpdateZScale(CCmdUI *ui)
 {
     ORVA::view3d *v = view();
     ui->Enable(v != nullptr && (v->get_camera_flags(kActivePane) & 0x200) != 0);
+    if (v == nullptr || frame() == nullptr)
+        return;
+    if (auto *item = dynamic_cast<ORVA::CORVAZScaleCmdItem *>(frame()->GetCustomCmdItem(ui)))
+        item->UpdateValue(v->get_zscale(kActivePane));
 }
 
 void CStdModule::OnSurfaceAlphaNotify(platform::ui::NMHDR *header, ORVA::LRESULT *result)

@@ -161,5 +161,7 @@ TEST(StdScale, DistanceForAScaleAndTheScaleReadBack)
     EXPECT_EQ(StdScaleOf(0, 60, 7000000), 0);
     EXPECT_EQ(StdScaleOf(120, 60, 6370000), 0);
     EXPECT_EQ(StdScaleOf(120, 60, 6369000), 0);
+    // The whole globe from far away: a scale no integer holds shows nothing.
+    EXPECT_EQ(StdScaleOf(120, 60, 6370000 + 1e12), 0);
 }
 } // namespace
