@@ -9,6 +9,7 @@
 #include <orva/resource_mgr.h>
 #include <orva/scene/view_resources.h>
 #include <orva/ui/legend_setting_dialog.h>
+#include <orva/ui/make_movie.h>
 #include <orva/ui/multi_legend.h>
 #include <orva/ui/scale_box.h>
 #include <orva/ui/toolbars.h>
@@ -363,6 +364,28 @@ TEST_F(StdLegendsTest, TheToolbarItemsShowTheActivePane)
 
     paint_host();
     EXPECT_TRUE(write_window_png(table, frame->m_hWnd, "StdFrame.Toolbar"));
+}
+TEST_F(StdLegendsTest, MovieOutputOpensTheSettingsOverTheMainView)
+{
+    ASSERT_TRUE(open_view());
+    std::wstring caption;
+    size_t rows = 0;
+    table.set_modal_script({[&](HWND dlg) {
+        auto *dialog = dynamic_cast<CORVAMakeMovieDialog *>(CWnd::FromHandlePermanent(dlg));
+        ASSERT_NE(dialog, nullptr);
+        caption = table.stored_text(dlg);
+        rows = dialog->m_item->m_entries.size();
+        EXPECT_TRUE(write_window_png(table, dlg, "StdFrame.MovieSettings"));
+        table.send(table.child_by_id(dlg, platform::IDCANCEL), platform::BM_CLICK, 0, 0);
+    }});
+    const ORVACommandInfo *movie = mgr.FindCommandInfo(std_module, L"movieOutput");
+    ASSERT_NE(movie, nullptr);
+    ASSERT_TRUE(std_module->OnCmdMsg(movie->id, CN_COMMAND, nullptr, nullptr));
+    table.set_modal_script({});
+    EXPECT_FALSE(caption.empty());
+    // The plug-in's sampler adds no option rows of its own: the dialog's rows end with an entry
+    // that closes the map, nothing after the file type.
+    EXPECT_GT(rows, 0u);
 }
 } // namespace
 } // namespace ORVA::shell_tests
