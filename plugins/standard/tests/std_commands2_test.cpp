@@ -18,6 +18,7 @@
 
 #include <orva/frame.h>
 
+#include <platform/gdi_records.h>
 #include <platform/link_opener.h>
 #include <platform/ui/window_table.h>
 #include <platform/win32_codes.h>
@@ -133,8 +134,19 @@ public:
                           const systime *view_time, const systime *frame_time, int pane) override
     {
         recording_view3d::render_offscreen(device_context, size, dpi, out, view_time, frame_time, pane);
-        platform::ui::CDC *dc = platform::ui::CDC::FromHandle(static_cast<platform::ui::HDC>(device_context));
-        dc->FillSolidRect(0, 0, size.width, size.height, platform::ui::RGB(40, 120, 70));
+        // As the renderer does: the context is the pixels of the page bitmap (blue, green, red).
+        const auto *target = static_cast<const platform::bitmap_context *>(device_context);
+        if (target == nullptr || target->pixels == nullptr || target->stride < 4 * size.width)
+            return false;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+            {
+                std::uint8_t *p = target->pixels + static_cast<std::ptrdiff_t>(y) * target->stride + 4 * x;
+                p[0] = 70;
+                p[1] = 120;
+                p[2] = 40;
+                p[3] = 255;
+            }
         if (out != nullptr)
         {
             *out = offscreen_result{};
