@@ -413,6 +413,51 @@ TEST_F(StdCommands2Test, AHelpFileTheOpenerCannotOpenIsReported)
     app->DefaultConfig() = xml::CConfiguration();
 }
 
+std::vector<std::vector<std::string>> g_std_opened;
+
+TEST_F(StdCommands2Test, AZeroHeightPaneOpensTheMapAtItsLowestLevel)
+{
+    const fs::path file = fs::temp_directory_path() / ("std_commands2_maps_" + std::to_string(::getpid()) + ".xml");
+    {
+        std::FILE *out = std::fopen(file.string().c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs("<resources><onlineMaps><map url='https://maps.example/%z/%Z/%b/%l' caption='Test map' "
+                   "minLevel='3' type='red'/></onlineMaps></resources>",
+                   out);
+        std::fclose(out);
+    }
+    CORVAApp *app = ORVAGetApp();
+    ASSERT_TRUE(app->globalRes().loadDocument(pathname(CStringW(file.wstring().c_str())), nullptr, false, false,
+                                              L"resources"));
+    fs::remove(file);
+    ASSERT_TRUE(module->OnCreate());
+    EXPECT_TRUE(update(L"onlineMap1").enabled);
+    EXPECT_FALSE(update(L"onlineMap2").enabled);
+
+    // Looking into the sky from a pane without height: the camera's target, zoom -1 raised to 3.
+    view->set_pane_rect(0, {0, 0, 160, 0});
+    camera_location camera;
+    camera.pose.fov = 60;
+    camera.target = {6370000, 0, 0};
+    view->camera[0] = camera;
+    g_std_opened.clear();
+    const platform::spawn_function previous = platform::set_spawn_function(
+        [](const std::string &program, const std::vector<std::string> &arguments) {
+            std::vector<std::string> call{program};
+            call.insert(call.end(), arguments.begin(), arguments.end());
+            g_std_opened.push_back(call);
+            return 0;
+        });
+    ASSERT_TRUE(run(L"onlineMap1"));
+    platform::set_spawn_function(previous);
+    ASSERT_EQ(g_std_opened.size(), 1u);
+    EXPECT_EQ(g_std_opened[0],
+              (std::vector<std::string>{"xdg-open", "https://maps.example/3/4/0.000000/0.000000"}));
+    // The onlineMap button now means the map last used.
+    EXPECT_TRUE(update(L"onlineMap").enabled);
+    app->globalRes() = xml::CConfiguration();
+}
+
 // A print dialog that prints to a PDF file and has no default printer.
 struct std_pdf_printer final : print_dialog_service
 {
