@@ -11,6 +11,7 @@
 #include <orva/ui/legend_setting_dialog.h>
 #include <orva/ui/make_movie.h>
 #include <orva/ui/multi_legend.h>
+#include <platform/ui/menus.h>
 #include <orva/ui/scale_box.h>
 #include <orva/ui/toolbars.h>
 #include <orva/ui/ui_manager.h>
@@ -365,6 +366,44 @@ TEST_F(StdLegendsTest, TheToolbarItemsShowTheActivePane)
     paint_host();
     EXPECT_TRUE(write_window_png(table, frame->m_hWnd, "StdFrame.Toolbar"));
 }
+TEST_F(StdLegendsTest, PopupMenusOfTheWideMapAndTheTimeItem)
+{
+    ASSERT_TRUE(open_view());
+    std::vector<std::vector<unsigned>> shown;
+    std::vector<std::wstring> texts;
+    platform::ui::set_popup_menu_answer([&](platform::HMENU menu, POINT, HWND) -> unsigned {
+        std::vector<unsigned> ids;
+        for (int i = 0; i < platform::ui::GetMenuItemCount(menu); ++i)
+        {
+            ids.push_back(platform::ui::GetMenuItemID(menu, i));
+            wchar_t text[64] = {};
+            platform::ui::GetMenuStringW(menu, static_cast<unsigned>(i), text, 64, platform::MF_BYPOSITION);
+            texts.emplace_back(text);
+        }
+        shown.push_back(ids);
+        return 0;
+    });
+    const auto id = [this](const wchar_t *name) { return mgr.FindCommandInfo(std_module, name)->id; };
+    // Over a split pane the menu is another module's; over the wide map it is the dataset menu.
+    EXPECT_FALSE(std_module->OnViewContextMenu(0, CPoint(10, 10)));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(std_module->OnViewContextMenu(4, CPoint(10, 10)));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], (std::vector<unsigned>{id(L"wideMapTexture"), id(L"wideMapVector")}));
+
+    // A right click on the time item offers the current time.
+    LRESULT result = 7;
+    platform::ui::NMHDR header{};
+    AFX_NOTIFY notify{&result, &header};
+    const int rclick = static_cast<int>((platform::NM_RCLICK & 0xFFFF) | (platform::WM_NOTIFY << 16));
+    ASSERT_TRUE(std_module->OnCmdMsg(id(L"globalTime"), rclick, &notify, nullptr));
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], std::vector<unsigned>{id(L"setCurrentTime")});
+    EXPECT_EQ(texts.back(), L"Set the current time");
+    platform::ui::set_popup_menu_answer(nullptr);
+}
+
 TEST_F(StdLegendsTest, MovieOutputOpensTheSettingsOverTheMainView)
 {
     ASSERT_TRUE(open_view());
