@@ -11,6 +11,7 @@
 #include <orva/ui/legend_setting_dialog.h>
 #include <orva/ui/make_movie.h>
 #include <orva/ui/multi_legend.h>
+#include <orva/ui/toolbar_buttons.h>
 #include <platform/ui/menus.h>
 #include <orva/ui/scale_box.h>
 #include <orva/ui/toolbars.h>
@@ -83,7 +84,7 @@ public:
     }
 };
 
-class StdLegendsTest : public ViewFrameTest
+class StdFrameTest : public ViewFrameTest
 {
 protected:
     void SetUp() override
@@ -164,7 +165,7 @@ protected:
     CORVAModule *std_module = nullptr;
 };
 
-TEST_F(StdLegendsTest, TheIdlePassListsTheLegendsThePanesShow)
+TEST_F(StdFrameTest, TheIdlePassListsTheLegendsThePanesShow)
 {
     view->landuse[0] = 12;
     ASSERT_TRUE(open_view());
@@ -209,7 +210,7 @@ TEST_F(StdLegendsTest, TheIdlePassListsTheLegendsThePanesShow)
     EXPECT_FALSE(ui->multi_legend_pane().IsVisible());
 }
 
-TEST_F(StdLegendsTest, TheLegendsHoldTheClassesAndTheElevationSteps)
+TEST_F(StdFrameTest, TheLegendsHoldTheClassesAndTheElevationSteps)
 {
     view->landuse[0] = 12;
     view->set_pane_rect(1, platform::RECT{200, 0, 400, 300});
@@ -265,7 +266,7 @@ TEST_F(StdLegendsTest, TheLegendsHoldTheClassesAndTheElevationSteps)
     EXPECT_TRUE(write_window_png(table, ui->multi_legend_pane().m_hWnd, "StdLegends.Pane"));
 }
 
-TEST_F(StdLegendsTest, EditsGoBackIntoTheView)
+TEST_F(StdFrameTest, EditsGoBackIntoTheView)
 {
     view->landuse[0] = 12;
     ASSERT_TRUE(open_view());
@@ -320,7 +321,7 @@ TEST_F(StdLegendsTest, EditsGoBackIntoTheView)
     pump();
     EXPECT_TRUE(write_window_png(table, ui->multi_legend_pane().m_hWnd, "StdLegends.Elevation"));
 }
-TEST_F(StdLegendsTest, TheToolbarItemsShowTheActivePane)
+TEST_F(StdFrameTest, TheToolbarItemsShowTheActivePane)
 {
     ASSERT_TRUE(load(menu_config, "std-frame-menu.xml",
                      "<configuration><toolBars><toolBar caption='Map'>"
@@ -366,7 +367,7 @@ TEST_F(StdLegendsTest, TheToolbarItemsShowTheActivePane)
     paint_host();
     EXPECT_TRUE(write_window_png(table, frame->m_hWnd, "StdFrame.Toolbar"));
 }
-TEST_F(StdLegendsTest, PopupMenusOfTheWideMapAndTheTimeItem)
+TEST_F(StdFrameTest, PopupMenusOfTheWideMapAndTheTimeItem)
 {
     ASSERT_TRUE(open_view());
     std::vector<std::vector<unsigned>> shown;
@@ -404,7 +405,28 @@ TEST_F(StdLegendsTest, PopupMenusOfTheWideMapAndTheTimeItem)
     platform::ui::set_popup_menu_answer(nullptr);
 }
 
-TEST_F(StdLegendsTest, MovieOutputOpensTheSettingsOverTheMainView)
+TEST_F(StdFrameTest, ConfigToolBarOpensTheToolbarChooser)
+{
+    ASSERT_TRUE(open_view());
+    bool chooser = false;
+    table.set_modal_script({[&](HWND dlg) {
+        chooser = dynamic_cast<CORVAToolBarDialog *>(CWnd::FromHandlePermanent(dlg)) != nullptr;
+        table.send(dlg, platform::WM_COMMAND, static_cast<WPARAM>(platform::IDCANCEL), 0);
+    }});
+    const ORVACommandInfo *command = mgr.FindCommandInfo(std_module, L"configToolBar");
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(std_module->OnCmdMsg(command->id, CN_COMMAND, nullptr, nullptr));
+    table.set_modal_script({});
+    EXPECT_TRUE(chooser);
+    // Bound with an update that sets nothing: enabled, no mark.
+    CCmdUI ui;
+    ui.m_nID = command->id;
+    ui.DoUpdate(std_module, true);
+    EXPECT_TRUE(ui.m_state.enabled);
+    EXPECT_FALSE(ui.m_state.check_set);
+}
+
+TEST_F(StdFrameTest, MovieOutputOpensTheSettingsOverTheMainView)
 {
     ASSERT_TRUE(open_view());
     std::wstring caption;
