@@ -38,6 +38,8 @@ namespace ORVA
 namespace
 {
 namespace fs = std::filesystem;
+// The value boxes' notification code.
+constexpr unsigned kStdValueNotify = static_cast<unsigned>(-1000);
 
 std::string std_test_output()
 {
@@ -113,6 +115,7 @@ public:
     bool set_pane_vector_layer(int bit, bool on, int pane) override
     {
         recording_view3d::set_pane_vector_layer(bit, on, pane);
+        note_cursor("layer");
         layers[index(pane)] = static_cast<uint16_t>(on ? layers[index(pane)] | 1u << bit : layers[index(pane)] & ~(1u << bit));
         return true;
     }
@@ -134,6 +137,7 @@ public:
                           const systime *view_time, const systime *frame_time, int pane) override
     {
         recording_view3d::render_offscreen(device_context, size, dpi, out, view_time, frame_time, pane);
+        note_cursor("render");
         // As the renderer does: the context is the pixels of the page bitmap (blue, green, red).
         const auto *target = static_cast<const platform::bitmap_context *>(device_context);
         if (target == nullptr || target->pixels == nullptr || target->stride < 4 * size.width)
@@ -155,6 +159,24 @@ public:
             out->entries[0].rect = {0, 0, size.width, size.height};
         }
         return true;
+    }
+    // The cursor of the window table while the view was asked to purge, to set the exaggeration,
+    // to show a vector layer and to render.
+    std::vector<std::string> waits;
+    void note_cursor(const char *what)
+    {
+        platform::ui::window_table *t = platform::ui::window_table::current();
+        waits.push_back(std::string(what) + (t != nullptr && t->cursor() == platform::IDC_WAIT ? " wait" : " plain"));
+    }
+    void purge_all() override
+    {
+        recording_view3d::purge_all();
+        note_cursor("purge");
+    }
+    bool set_zscale(unsigned zscale, int pane) override
+    {
+        note_cursor("zscale");
+        return recording_view3d::set_zscale(zscale, pane);
     }
     std::optional<view_time> time;
     bool get_view_time(view_time *out) override
@@ -376,6 +398,30 @@ TEST_F(StdCommands2Test, TheTimeItemOverridesTheViewTime)
     EXPECT_FALSE(update(L"setCurrentTime").enabled);
     view->time = view_time{systime(int64_t(0)), nullptr, 0};
     EXPECT_TRUE(update(L"globalTime").enabled);
+}
+
+TEST_F(StdCommands2Test, LongStepsRunUnderTheWaitCursor)
+{
+    view->waits.clear();
+    ASSERT_TRUE(run(L"refresh"));
+    open_dataset_popup();
+    ASSERT_TRUE(run(id(L"viewVector") + 1));
+    const int code = static_cast<int>((kStdValueNotify & 0xFFFF) | (platform::WM_NOTIFY << 16));
+    struct
+    {
+        platform::ui::NMHDR hdr;
+        int32_t value;
+    } level{{}, 40};
+    LRESULT result = 7;
+    AFX_NOTIFY notify{&result, &level.hdr};
+    ASSERT_TRUE(module->OnCmdMsg(id(L"zScale"), code, &notify, nullptr));
+    // The vector toggle hides every other layer first, each under the wait cursor.
+    ASSERT_FALSE(view->waits.empty());
+    for (const std::string &wait : view->waits)
+        EXPECT_NE(wait.find(" wait"), std::string::npos) << wait;
+    EXPECT_EQ(view->waits.front(), "purge wait");
+    EXPECT_EQ(view->waits.back(), "zscale wait");
+    EXPECT_NE(table.cursor(), platform::IDC_WAIT) << "put back afterwards";
 }
 
 std::vector<std::wstring> g_std_boxes;
