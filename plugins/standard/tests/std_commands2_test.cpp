@@ -547,6 +547,7 @@ TEST_F(StdCommands2Test, PrintWritesTheActivePaneOnLandscapeA4)
     EXPECT_EQ(printer.seen.paper_size, DMPAPER_A4);
     EXPECT_EQ(printer.seen.orientation, DMORIENT_LANDSCAPE);
     EXPECT_EQ(view->count("render_offscreen"), 1u);
+    EXPECT_EQ(view->waits, std::vector<std::string>{"render wait"});
     ASSERT_TRUE(fs::exists(printer.file));
     const std::string info = std_test_tool("pdfinfo '" + printer.file.string() + "'");
     double width = 0, height = 0;
