@@ -101,7 +101,7 @@ TEST_F(NativeCrossSection, ThePaneDocksInTheFrameWithItsProfile)
 
     EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768),
                                    "NativeCrossSection.Frame"));
-    // The chart on screen: its ground is tinted green near sea level and the sky above is white.
+    // The chart on screen: its ground is tinted green low down and the sky above is white.
     const auto xid = static_cast<unsigned long>(backend()->native_window(pane->GraphCtrl()));
     ASSERT_NE(xid, 0u);
     RECT chart{};
@@ -110,8 +110,10 @@ TEST_F(NativeCrossSection, ThePaneDocksInTheFrameWithItsProfile)
     ASSERT_FALSE(shot.pixels.empty());
     EXPECT_TRUE(wx_test::write_png(shot, "NativeCrossSection.Chart"));
     const int column = pane->x_axis().g2p(6.0); // the valley floor, 120 m high
-    const uint32_t ground = shot.at(column, pane->y_axis().g2p(5));
-    EXPECT_GT((ground >> 8) & 0xFF, (ground >> 16) & 0xFF) << std::hex << ground;
+    const uint32_t ground = shot.at(column, pane->y_axis().g2p(60));
+    EXPECT_GT((ground >> 8) & 0xFF, (ground >> 16) & 0xFF)
+        << std::hex << ground << std::dec << " at " << column << ", " << pane->y_axis().g2p(60) << " of " << chart.right
+        << " x " << chart.bottom;
     EXPECT_EQ(shot.at(column, pane->y_axis().g2p(850)), 0xFFFFFFu);
 }
 } // namespace
