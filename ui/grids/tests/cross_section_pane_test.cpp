@@ -73,10 +73,11 @@ latlon_line_t equator_line(double metres, int vertices = 2)
 }
 
 std::vector<std::wstring> g_boxes;
+int g_box_answer = platform::IDOK;
 int record_box(const wchar_t *text, unsigned)
 {
     g_boxes.emplace_back(text != nullptr ? text : L"");
-    return platform::IDOK;
+    return g_box_answer;
 }
 
 class CrossSectionPane : public FrameTest
@@ -86,6 +87,7 @@ protected:
     {
         FrameTest::SetUp();
         g_boxes.clear();
+        g_box_answer = platform::IDOK;
         previous_box = set_message_box_handler(record_box);
         module = add(L"sections");
         ASSERT_TRUE(open());
@@ -343,6 +345,31 @@ TEST_F(CrossSectionPane, NothingSampledSaysSo)
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0], std::wstring(view_resource_mgr().getString(216).GetString()));
     EXPECT_EQ(pane->display(6), 0);
+}
+
+TEST_F(CrossSectionPane, ACancelKeepsTheSamplesSoFarAndStillEndsAtTheLineEnd)
+{
+    // At the hundredth lookup the user presses Cancel in the progress window and agrees to stop.
+    auto *dem = new fake_dem(rising(20000));
+    window_table *screen = &table;
+    const auto inner = dem->height;
+    dem->height = [dem, screen, inner](const latlon &p) {
+        if (dem->lookups == 100)
+            for (HWND w : screen->top_level_windows())
+                if (CWnd *window = CWnd::FromHandle(w); window != nullptr && window->GetDlgItemHandle(3039) != nullptr)
+                    window->PostMessage(platform::WM_COMMAND, platform::IDCANCEL, 0);
+        return inner(p);
+    };
+    g_box_answer = platform::IDYES;
+    CORVACrossSectionPane *pane = make(equator_line(20000), dem);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(g_boxes.size(), 1u) << "only the question whether to stop";
+    const size_t n = pane->elevation_graph().count();
+    EXPECT_GE(n, 101u);
+    EXPECT_LE(n, 103u);
+    const point_2<double> last = pane->elevation_graph()[n - 1];
+    EXPECT_NEAR(last.x, 20.0, 1e-6) << "the end sample at the line's length";
+    EXPECT_NEAR(last.y, 300, 1e-6);
 }
 
 TEST_F(CrossSectionPane, TheOutputPaneIsOwnedByTheFrameOnceRegistered)
