@@ -103,8 +103,12 @@ void CORVAGenericGraphPane::AddVerticalSplit(unsigned left_id, unsigned right_id
 bool CORVAGenericGraphPane::Create(const wchar_t *caption)
 {
     if (m_custom_instance != nullptr && m_custom_template != -1 && m_custom_res != nullptr)
+    {
+        // The derived pane's template is looked up in its own module first.
+        scoped_resource_module own(m_custom_instance);
         return CORVAPaneDialog::Create(*m_custom_res, caption, static_cast<unsigned>(m_custom_template), true,
                                        kPaneStyle, kPaneBarStyle, kPaneTabs, kPaneDocking) != 0;
+    }
     m_custom_instance = nullptr;
     m_custom_template = -1;
     m_custom_res = nullptr;
