@@ -3,6 +3,7 @@
 // page that keeps the sheet open on a folder that fails, and the layer pages of the module's
 // branch. The pages' grids and lists are written as pictures.
 #include "control_test_support.h"
+#include "dialog_picture.h"
 #include "exchange_fixture.h"
 #include "recording_view3d.h"
 #include "scratch_folder.h"
@@ -12,6 +13,8 @@
 #include "std_settings.h"
 
 #include <orva/path_conf.h>
+#include <orva/ui/dialog.h>
+#include <orva/ui/dms_input.h>
 #include <orva/ui/module_mgr.h>
 #include <orva/ui/print.h>
 #include <orva/ui/ui_manager.h>
@@ -489,5 +492,26 @@ TEST_F(StdBranch, AFolderThatFailsItsCheckKeepsTheSheetOpenOnItsRow)
     ui->remove_folder_setting(&second);
     EXPECT_TRUE(ui->folder_settings().empty());
 }
+// Every template of the plug-in as its dialog shows it, with the English texts of the resources.
+TEST_F(StdPages, EachDialogTemplateOpensWithItsTexts)
+{
+    // The position inputs' class is registered with the first input made.
+    CORVADmsInputCtrl registers_its_class;
+    (void)registers_its_class;
+    for (unsigned id = 3000; id <= 3015; ++id)
+    {
+        if (id == 3003)
+            continue;
+        CORVADialog dialog(false);
+        ASSERT_TRUE(dialog.Create(id, &std_resource_mgr(), host.get())) << id;
+        dialog.ShowWindow(platform::SW_SHOW);
+        paint_all();
+        EXPECT_FALSE(exchange_test::write_dialog_picture(table, dialog.m_hWnd, "StdPages.Template" + std::to_string(id))
+                         .empty())
+            << id;
+        dialog.DestroyWindow();
+    }
+}
+
 } // namespace
 } // namespace ORVA::control_tests
