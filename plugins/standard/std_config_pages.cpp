@@ -370,29 +370,16 @@ void CDisplayPropertyItemImpl::OnPropAfterEdit(ORVA::CORVAPropertyExchange &px)
 
 // ---- display page ------------------------------------------------------------------------------
 
-StdDisplayPropertyPage::~StdDisplayPropertyPage()
-{
-    if (m_grid.m_hWnd != nullptr)
-        m_grid.SetProperty(nullptr);
-    m_item = nullptr;
-}
-
 CStringW StdDisplayPropertyPage::GetTitle() const
 {
     return m_context.texts.getString(std_pages::kPageDisplay);
-}
-
-void StdDisplayPropertyPage::DoDataExchange(ORVA::CDataExchange *dx)
-{
-    StdPropertyPage::DoDataExchange(dx);
-    ORVA::DDX_Control(dx, static_cast<int>(std_pages::kPageList), m_grid);
 }
 
 bool StdDisplayPropertyPage::OnInitDialog()
 {
     m_grid.set_column0_ratio(0.4);
     StdPropertyPage::OnInitDialog();
-    m_item = ORVA::intrusive_ptr<CDisplayPropertyItemImpl>(new CDisplayPropertyItemImpl(m_context.texts, this, &m_grid));
+    auto *item = new CDisplayPropertyItemImpl(m_context.texts, this, &m_grid);
     ORVA::view_options options;
     if (ORVA::view3d *view = m_context.module.active_view3d().get())
         if (const ORVA::view_options *current = view->get_view_options())
@@ -400,8 +387,8 @@ bool StdDisplayPropertyPage::OnInitDialog()
     ORVA::WidePanePrefs prefs;
     if (ORVA::CORVAUIManager *ui = m_context.module.ui_mgr())
         prefs = ui->wide_pane_prefs();
-    m_item->Fill(options, m_context.settings.get(), prefs);
-    m_grid.SetProperty(ORVA::intrusive_ptr<ORVA::CORVAPropertyItemImpl>(m_item.get()));
+    item->Fill(options, m_context.settings.get(), prefs);
+    show(item);
     return true;
 }
 
@@ -483,13 +470,6 @@ void CFolderItemImpl::OnPropAfterEdit(ORVA::CORVAPropertyExchange &)
         m_page->SetModified(true);
 }
 
-StdFolderPropertyPage::~StdFolderPropertyPage()
-{
-    if (m_grid.m_hWnd != nullptr)
-        m_grid.SetProperty(nullptr);
-    m_item = nullptr;
-}
-
 CStringW StdFolderPropertyPage::GetTitle() const
 {
     return m_context.texts.getString(std_pages::kPageFolder);
@@ -508,15 +488,13 @@ bool StdFolderPropertyPage::OnInitDialog()
     m_grid.set_header_text(1, m_context.texts.getString(std_pages::kHeaderFolder).GetString());
     m_grid.set_column0_ratio(0.3);
     StdPropertyPage::OnInitDialog();
-    m_item = ORVA::intrusive_ptr<CFolderItemImpl>(new CFolderItemImpl(this, settings()));
-    m_grid.SetProperty(ORVA::intrusive_ptr<ORVA::CORVAPropertyItemImpl>(m_item.get()));
+    show(new CFolderItemImpl(this, settings()));
     return true;
 }
 
 void StdFolderPropertyPage::DoDataExchange(ORVA::CDataExchange *dx)
 {
-    StdPropertyPage::DoDataExchange(dx);
-    ORVA::DDX_Control(dx, static_cast<int>(std_pages::kPageList), m_grid);
+    StdGridPropertyPage::DoDataExchange(dx);
     if (!dx->m_bSaveAndValidate || !m_item)
         return;
     for (const auto &value : m_item->values())

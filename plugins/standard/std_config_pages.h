@@ -5,6 +5,7 @@
 #pragma once
 
 #include <orva/geodata/layer.h>
+#include <orva/ui/data_exchange.h>
 #include <orva/ui/layer_list.h>
 #include <orva/ui/profile_data.h>
 #include <orva/ui/property_ctrl.h>
@@ -113,24 +114,45 @@ private:
     ORVA::ORVA_PROPERTY_MAP m_map{nullptr};
 };
 
-class StdDisplayPropertyPage : public StdPropertyPage
+// A page whose list control is a property grid showing one item of the page's own.
+template <class Item> class StdGridPropertyPage : public StdPropertyPage
 {
 public:
-    explicit StdDisplayPropertyPage(const StdPageContext &context) : StdPropertyPage(context) {}
-    ~StdDisplayPropertyPage() override;
+    explicit StdGridPropertyPage(const StdPageContext &context) : StdPropertyPage(context) {}
+    ~StdGridPropertyPage() override
+    {
+        if (m_grid.m_hWnd != nullptr)
+            m_grid.SetProperty(nullptr);
+    }
+    ORVA::CORVAPropertyCtrl &grid() noexcept { return m_grid; }
+    const ORVA::intrusive_ptr<Item> &item() const noexcept { return m_item; }
+
+protected:
+    void DoDataExchange(ORVA::CDataExchange *dx) override
+    {
+        StdPropertyPage::DoDataExchange(dx);
+        ORVA::DDX_Control(dx, static_cast<int>(std_pages::kPageList), m_grid);
+    }
+    // The item the grid shows from now on.
+    void show(Item *item)
+    {
+        m_item = ORVA::intrusive_ptr<Item>(item);
+        m_grid.SetProperty(ORVA::intrusive_ptr<ORVA::CORVAPropertyItemImpl>(item));
+    }
+
+    ORVA::intrusive_ptr<Item> m_item;
+    ORVA::CORVAPropertyCtrl m_grid;
+};
+
+class StdDisplayPropertyPage : public StdGridPropertyPage<CDisplayPropertyItemImpl>
+{
+public:
+    using StdGridPropertyPage::StdGridPropertyPage;
     ORVA::CStringW GetTitle() const override;
     void OnApply() override;
 
-    ORVA::CORVAPropertyCtrl &grid() noexcept { return m_grid; }
-    const ORVA::intrusive_ptr<CDisplayPropertyItemImpl> &item() const noexcept { return m_item; }
-
 protected:
-    void DoDataExchange(ORVA::CDataExchange *dx) override;
     bool OnInitDialog() override;
-
-private:
-    ORVA::intrusive_ptr<CDisplayPropertyItemImpl> m_item;
-    ORVA::CORVAPropertyCtrl m_grid;
 };
 
 // A grid value that edits one folder setting: its text is the setting's edited path, its button
@@ -170,16 +192,12 @@ private:
     ORVA::ORVA_PROPERTY_MAP m_map{nullptr};
 };
 
-class StdFolderPropertyPage : public StdPropertyPage
+class StdFolderPropertyPage : public StdGridPropertyPage<CFolderItemImpl>
 {
 public:
-    explicit StdFolderPropertyPage(const StdPageContext &context) : StdPropertyPage(context) {}
-    ~StdFolderPropertyPage() override;
+    using StdGridPropertyPage::StdGridPropertyPage;
     ORVA::CStringW GetTitle() const override;
     void OnApply() override;
-
-    ORVA::CORVAPropertyCtrl &grid() noexcept { return m_grid; }
-    const ORVA::intrusive_ptr<CFolderItemImpl> &item() const noexcept { return m_item; }
 
 protected:
     void DoDataExchange(ORVA::CDataExchange *dx) override;
@@ -188,9 +206,6 @@ protected:
 private:
     // The UI manager's list; empty without a UI manager.
     std::vector<ORVA::CORVAProfileData *> &settings() const;
-
-    ORVA::intrusive_ptr<CFolderItemImpl> m_item;
-    ORVA::CORVAPropertyCtrl m_grid;
 };
 
 class StdLayerPropertyPage : public StdPropertyPage, public ORVA::IORVALayerListCtrlEvent
