@@ -9,7 +9,6 @@
 #include <orva/path_conf.h>
 #include <orva/scene/view3d.h>
 #include <orva/scene/view_resources.h>
-#include <orva/syslog.h>
 #include <orva/ui/data_exchange.h>
 #include <orva/ui/module.h>
 #include <orva/ui/print.h>
@@ -392,10 +391,10 @@ bool StdDisplayPropertyPage::OnInitDialog()
     return true;
 }
 
-void StdDisplayPropertyPage::OnApply()
+bool StdDisplayPropertyPage::OnApply()
 {
     if (!m_item)
-        return;
+        return true;
     ORVA::view3d *view = m_context.module.active_view3d().get();
     ORVA::view_options options;
     const ORVA::view_options *current = view != nullptr ? view->get_view_options() : nullptr;
@@ -410,6 +409,7 @@ void StdDisplayPropertyPage::OnApply()
         view->set_view_options(options);
     if (ui != nullptr)
         ui->set_wide_pane_prefs(prefs);
+    return true;
 }
 
 // ---- folder value, item and page ---------------------------------------------------------------
@@ -507,10 +507,11 @@ void StdFolderPropertyPage::DoDataExchange(ORVA::CDataExchange *dx)
         }
 }
 
-void StdFolderPropertyPage::OnApply()
+bool StdFolderPropertyPage::OnApply()
 {
     for (ORVA::CORVAProfileData *setting : settings())
         setting->Apply();
+    return true;
 }
 
 // ---- layer page --------------------------------------------------------------------------------
@@ -544,11 +545,10 @@ bool StdLayerPropertyPage::OnInitDialog()
     return true;
 }
 
-void StdLayerPropertyPage::OnApply()
+bool StdLayerPropertyPage::OnApply()
 {
-    m_applied = m_layers != nullptr && m_layers->set_layer_data(m_index, m_entries);
-    if (!m_applied)
-        ORVA::ORVASysLog(ORVA::syslog_error, L"The layer %u could not take the page's entries.\n", m_index);
+    // A layer that refuses its rows keeps the sheet open with the page still modified.
+    return m_layers != nullptr && m_layers->set_layer_data(m_index, m_entries);
 }
 
 void StdLayerPropertyPage::OnSetActive()

@@ -149,7 +149,7 @@ class StdDisplayPropertyPage : public StdGridPropertyPage<CDisplayPropertyItemIm
 public:
     using StdGridPropertyPage::StdGridPropertyPage;
     ORVA::CStringW GetTitle() const override;
-    void OnApply() override;
+    bool OnApply() override;
 
 protected:
     bool OnInitDialog() override;
@@ -197,7 +197,7 @@ class StdFolderPropertyPage : public StdGridPropertyPage<CFolderItemImpl>
 public:
     using StdGridPropertyPage::StdGridPropertyPage;
     ORVA::CStringW GetTitle() const override;
-    void OnApply() override;
+    bool OnApply() override;
 
 protected:
     void DoDataExchange(ORVA::CDataExchange *dx) override;
@@ -215,7 +215,7 @@ public:
                          const wchar_t *caption);
     ~StdLayerPropertyPage() override;
     ORVA::CStringW GetTitle() const override { return m_caption; }
-    void OnApply() override;
+    bool OnApply() override;
     void OnSetActive() override;
 
     void OnItemsChanged(unsigned control_id, bool modified) override;
@@ -224,8 +224,6 @@ public:
     unsigned index() const noexcept { return m_index; }
     ORVA::CORVALayerListCtrl &list() noexcept { return m_list; }
     std::vector<ORVA::layer_entry> &entries() noexcept { return m_entries; }
-    // The result of the last write of the entries.
-    bool last_apply_ok() const noexcept { return m_applied; }
 
 protected:
     void DoDataExchange(ORVA::CDataExchange *dx) override;
@@ -237,7 +235,6 @@ private:
     unsigned m_index;
     ORVA::CStringW m_caption;
     ORVA::CORVALayerListCtrl m_list;
-    bool m_applied = true;
 };
 
 // The module's branch of the sheet: "environment" with the display and folder pages, then the

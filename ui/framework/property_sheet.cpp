@@ -378,7 +378,11 @@ bool CORVAPropertySheet::Apply()
     for (PageItem &item : m_pages)
         if (item.page != nullptr && item.page->IsWindow() && item.page->IsModified())
         {
-            item.page->OnApply();
+            if (!item.page->OnApply())
+            {
+                UpdateApplyButton();
+                return false;
+            }
             item.page->SetModified(false);
         }
     UpdateApplyButton();

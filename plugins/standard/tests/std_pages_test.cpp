@@ -412,6 +412,40 @@ TEST_F(StdBranch, EveryLayerGetsAPageAndALaterOpeningSeesANewLayer)
     EXPECT_EQ(layer_pages.size(), 4u);
 }
 
+TEST_F(StdBranch, ALayerThatRefusesItsRowsKeepsTheSheetOpen)
+{
+    load_layers(2);
+    // A page of a layer the manager no longer has, beside one of a layer it has.
+    StdLayerPropertyPage gone(context(), layers.get(), 7, L"Gone"), kept(context(), layers.get(), 1, L"B");
+    branch->add = [&](CORVAPropertySheet *sheet, const CTreeItem &parent)
+    {
+        const CTreeItem root = sheet->AddRoot(L"Layers", parent);
+        sheet->AddPage(&kept, L"B", root);
+        sheet->AddPage(&gone, L"Gone", root);
+        return root;
+    };
+    bool open_after_ok = false, still_modified = false;
+    std::vector<layer_entry> before;
+    run_sheet({[&](HWND)
+               {
+                   CTreeCtrl &tree = m_sheet->tree();
+                   tree.SelectItem(find(tree, L"B"));
+                   kept.entries()[1].scale_min = 25;
+                   kept.SetModified(true);
+                   tree.SelectItem(find(tree, L"Gone"));
+                   gone.SetModified(true);
+                   m_sheet->SendMessage(platform::WM_COMMAND, platform::IDOK);
+                   open_after_ok = m_sheet->IsWindow();
+                   still_modified = gone.IsModified();
+                   m_sheet->SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+               }},
+              platform::IDCANCEL);
+    EXPECT_TRUE(open_after_ok);
+    EXPECT_TRUE(still_modified);
+    ASSERT_TRUE(layers->get_layer_data(1, before));
+    EXPECT_EQ(before[1].scale_min, 25) << "the page before it was applied";
+}
+
 TEST_F(StdBranch, TheDisplayPageAppliesToTheViewAndTheWidePane)
 {
     view->options->flags = 0x80000000u | 0x10 | 0x20;
