@@ -483,7 +483,16 @@ class checked_folder : public CORVAFolderData
 public:
     checked_folder(const resource_mgr &texts, pathname &path) : CORVAFolderData(13, texts, path) {}
     bool Verify() const override { return ok; }
+    // The folder chooser's answer: the chosen folder, or none.
+    bool Browse(CWnd *) override
+    {
+        if (chosen.empty())
+            return false;
+        SetValue(chosen);
+        return true;
+    }
     bool ok = true;
+    pathname chosen;
 };
 
 TEST_F(StdBranch, AFolderThatFailsItsCheckKeepsTheSheetOpenOnItsRow)
@@ -504,6 +513,16 @@ TEST_F(StdBranch, AFolderThatFailsItsCheckKeepsTheSheetOpenOnItsRow)
                    ASSERT_EQ(m_sheet->current_page(), folder.get());
                    ASSERT_EQ(folder->item()->values().size(), 2u);
                    EXPECT_EQ(folder->grid().header_caption(1), L"Folder");
+                   // The row's button: nothing chosen changes nothing, a chosen folder is an edit.
+                   CORVAPropertyProfileData &icons_row = *folder->item()->values()[0];
+                   icons_row.OnButtonClicked(folder->grid());
+                   EXPECT_FALSE(folder->IsModified());
+                   first.chosen = pathname(platform::from_os_name(scratch.path() + "/chosen").c_str());
+                   icons_row.OnButtonClicked(folder->grid());
+                   EXPECT_TRUE(folder->IsModified());
+                   CStringW shown;
+                   EXPECT_EQ(CStringW(icons_row.GetTextRaw(0, 0, shown)), CStringW(first.chosen.c_str()));
+                   first.chosen.clear();
                    const pathname moved(platform::from_os_name(scratch.path() + "/moved").c_str());
                    folder->item()->values()[1]->SetTextRaw(0, 0, moved.c_str());
                    CORVAPropertyExchange px(folder->item()->values()[1].get());
