@@ -3,6 +3,7 @@
 #include "std_module.h"
 
 #include "std_command_ids.h"
+#include "std_config_pages.h"
 #include "std_settings.h"
 
 #include <orva/ui/frame_wnd.h>
@@ -126,7 +127,12 @@ platform::HINSTANCE std_module_handle() noexcept
     return module;
 }
 
-CStdModule::CStdModule(ORVA::CORVAModuleMgr &mgr) : CORVAModule(L"Std", mgr, std_module_handle()) {}
+CStdModule::CStdModule(ORVA::CORVAModuleMgr &mgr) : CORVAModule(L"Std", mgr, std_module_handle())
+{
+    const StdPageContext pages{*this, settings, std_resource_mgr()};
+    display_page = std::make_unique<StdDisplayPropertyPage>(pages);
+    folder_page = std::make_unique<StdFolderPropertyPage>(pages);
+}
 
 CStdModule::~CStdModule() = default;
 
@@ -134,9 +140,8 @@ bool CStdModule::OnCreate()
 {
     if (!CORVAModule::OnCreate())
         return false;
-    // The module's image list from the toolbar strip and the host's shared pictures.
-    ORVA::CORVAUIManager *ui = ui_mgr();
-    if (ui != nullptr && !ui->build_image_list(default_image_list(), GetDefaultImageData()))
+    // The module's image list: the plug-in's strip with the host's shared pictures copied in.
+    if (ORVA::CORVAUIManager *ui = ui_mgr(); ui != nullptr && !ui->build_image_list(default_image_list(), GetDefaultImageData()))
         return false;
     settings = std::make_unique<StdSettings>(this);
     settings->Load(active_view3d().get());
@@ -170,6 +175,7 @@ bool CStdModule::OnDestroy()
 {
     if (settings)
         settings->Save(active_view3d().get());
+    layer_pages.clear();
     return CORVAModule::OnDestroy();
 }
 

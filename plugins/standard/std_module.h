@@ -12,6 +12,9 @@
 #include <vector>
 
 class StdSettings;
+class StdDisplayPropertyPage;
+class StdFolderPropertyPage;
+class StdLayerPropertyPage;
 namespace ORVA
 {
 class view3d;
@@ -43,6 +46,7 @@ public:
     void OnInitMenuPopup(ORVA::CMenu *menu, unsigned index, bool system) override;
     CDefaultImageData GetDefaultImageData() override;
     ORVA::resource_mgr *get_resource_mgr() override;
+    ORVA::CTreeItem OnAddConfigPages(ORVA::CORVAPropertySheet *sheet, const ORVA::CTreeItem &parent) override;
 
     // The command table the module manager registers (ended by a row with a null id pointer).
     static const ORVA::ORVACommandNameDef *command_table() noexcept;
@@ -51,6 +55,11 @@ public:
 
     // The plug-in settings, from the create event to the module's end.
     std::unique_ptr<StdSettings> settings;
+    // The settings sheet's pages: display and folders for the module's life, the layer pages
+    // from one opening of the sheet to the next.
+    std::unique_ptr<StdDisplayPropertyPage> display_page;
+    std::unique_ptr<StdFolderPropertyPage> folder_page;
+    std::vector<std::unique_ptr<StdLayerPropertyPage>> layer_pages;
 
 protected:
     const ORVA::AFX_MSGMAP *GetMessageMap() const override;

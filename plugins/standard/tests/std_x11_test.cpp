@@ -1,147 +1,115 @@
-// The standard plug-in on the native backend under Xvfb: the desktop's application with a small
-// dataset, the main frame over the renderer with the plug-in's toolbar (its own and the host's
-// pictures), and the land-use legend it lists once the active pane shows land use. A screenshot of
-// the root window shows them. Skipped when no display answers.
-#include "wx_test_support.h"
+// The desktop program with the standard plug-in on the X server: the staged rivoradesk in an
+// installation of its own with std64.plg and the probe plug-in stdprobe64.plg. The main frame shows
+// a toolbar of the plug-in's commands with their images; over the command socket the probe opens
+// the plug-in's settings command, and the settings sheet shows the "Environment" branch. Both are
+// kept as screenshots. Skipped when no display answers.
+#include <wx_test_support.h>
 
-#include "../../../ui/shell/tests/frame/frame_fixture.h"
+#include <desktop_process.h>
+#include <orva_test_paths.h>
 
-#include <orva/geodata/world.h>
-#include <orva/path_conf.h>
-#include <orva/resource_mgr.h>
-#include <orva/scene/view3d.h>
-#include <orva/ui/app.h>
-#include <orva/ui/multi_legend.h>
-#include <orva/ui/tool_value_boxes.h>
-#include <orva/ui/toolbars.h>
-#include <orva/ui/ui_manager.h>
-#include <orva/ui/view.h>
+#include <unistd.h>
 
-#include <X11/Xlib.h>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
 
-namespace ORVA::shell_tests
-{
 namespace
 {
-using wx_test::backend;
+namespace fs = std::filesystem;
+using orva_test::put_file;
 
-class StdNative : public wx_test::native_test
+// The plug-in's commands on one toolbar, and the settings command in a menu.
+const char *const kStdMenuConfig =
+    "<configuration><menuBar><popup caption='Tools' mnemonic='t'><item module='Std' command='config'/>"
+    "<item module='Std' command='exitApp'/></popup></menuBar><toolBars><toolBar caption='Standard'>"
+    "<item module='Std' command='showLatLonLine'/><item module='Std' command='showCompass'/>"
+    "<item module='Std' command='showScale'/><item module='Std' command='showLookAt'/><separator/>"
+    "<item module='Std' command='gripScroll'/><item module='Std' command='dragScroll'/><separator/>"
+    "<item module='Std' command='splitHorizontally'/><item module='Std' command='splitVertically'/>"
+    "<item module='Std' command='splitQuads'/><item module='Std' command='cancelSplit'/>"
+    "<item module='Std' command='syncPanes'/><separator/><item module='Std' command='measureDistance'/>"
+    "<item module='Std' command='measureArea'/><item module='Std' command='crossSection'/>"
+    "<item module='Std' command='searchAddress'/><item module='Std' command='latlonJump'/><separator/>"
+    "<item module='Std' command='print'/><item module='Std' command='config'/>"
+    "<item module='Std' command='refresh'/><item module='Std' command='onlineMap'/>"
+    "</toolBar></toolBars></configuration>";
+
+class StdDesktop : public ::testing::Test
 {
 protected:
+    fs::path root = fs::temp_directory_path() / ("rivora_std_" + std::to_string(::getpid()));
+    orva_test::desktop_process desktop{root};
+    Display *display = nullptr;
+
     void SetUp() override
     {
-        native_test::SetUp();
-        if (table == nullptr)
-            return;
-        load_view_texts();
-        ASSERT_TRUE(load(menu_config, "x11-std-menu.xml",
-                         "<configuration><menuBar><popup caption='View'><item module='Std' command='showCompass'/>"
-                         "<item module='Std' command='viewLandUse10'/></popup></menuBar>"
-                         "<toolBars><toolBar caption='Map'>"
-                         "<item module='Std' command='print'/><item module='Std' command='showLatLonLine'/>"
-                         "<item module='Std' command='showCompass'/><item module='Std' command='showScale'/>"
-                         "<item module='Std' command='gripScroll'/><item module='Std' command='dragScroll'/>"
-                         "<item module='Std' command='splitHorizontally'/><item module='Std' command='splitQuads'/>"
-                         "<item module='Std' command='measureDistance'/><item module='Std' command='searchAddress'/>"
-                         "<item module='Std' command='lightingMode'/><item module='Std' command='config'/>"
-                         "<item module='Std' command='refresh'/><separator/>"
-                         "<item module='Std' command='scale'/><item module='Std' command='zScale'/>"
-                         "</toolBar></toolBars></configuration>",
-                         L"configuration"));
-        ASSERT_TRUE(load(settings, "x11-std-settings.xml", "<configuration><settings/></configuration>",
-                         L"configuration"));
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            GTEST_SKIP() << "no X display answers";
+        fs::remove_all(root);
+        fs::create_directories(root / "bin");
+        fs::copy_file(orva_test::build_path("RIVORADESK_PROGRAM"), root / "bin" / "rivoradesk");
+        fs::copy_file(fs::path(ORVA_STD_PROGRAM_FOLDER) / "std64.plg", root / "bin" / "std64.plg");
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        const std::string built(self, n > 0 ? static_cast<size_t>(n) : 0);
+        fs::copy_file(built.substr(0, built.rfind('/') + 1) + "stdprobe64.plg", root / "bin" / "stdprobe64.plg");
+        const fs::path lang = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG";
+        fs::create_directories(root / "lang" / "ENG");
+        for (const char *texts :
+             {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml", "Rivora.res.xml", "std.res.xml"})
+            fs::copy_file(lang / texts, root / "lang" / "ENG" / texts);
+        put_file(root / "conf" / "Rivora-menu.xml", kStdMenuConfig);
+        put_file(root / "conf" / "global.res.xml", "<configuration/>");
+        // The globe's definition of the staged data folder, which the map view needs to draw.
+        put_file(root / "data" / "dataset.ini",
+                 "[dataset]\n" + orva_test::build_path("ORVA_STAGE_DIR") + "/data/world.def\n[layers]\n");
+        put_file(root / "data" / "ORVA.db", "");
+        desktop.make_folders();
+        put_file(root / "conf" / "Rivora.xml",
+                 "<?xml version=\"1.0\"?><configuration><settings><UILanguages>ENG</UILanguages>"
+                 "<UILanguage>ENG</UILanguage><dataset>" +
+                     (root / "data" / "dataset.ini").string() +
+                     "</dataset><caption>Std Desktop</caption><maximized>false</maximized></settings>"
+                     "<plugins><plugin>std</plugin><plugin>stdprobe</plugin></plugins></configuration>");
     }
     void TearDown() override
     {
-        if (frame)
-        {
-            app.m_pMainWnd = nullptr;
-            frame.reset();
-        }
-        if (app.dataset_mgr())
-            app.dataset_mgr()->terminate();
-        app.dataset_mgr() = nullptr;
-        native_test::TearDown();
+        desktop.kill();
+        if (display != nullptr)
+            XCloseDisplay(display);
+        fs::remove_all(root);
     }
-
-    CORVAApp app;
-    xml::CConfiguration menu_config, global, settings;
-    std::unique_ptr<CORVAFrameWnd> frame;
 };
 
-TEST_F(StdNative, TheFrameShowsThePluginsToolbarAndTheLandUseLegend)
+TEST_F(StdDesktop, TheFrameShowsThePluginsToolbarAndTheSettingsItsEnvironmentBranch)
 {
-    ORVA::world world;
-    ASSERT_TRUE(world.initialize());
-    const std::string ini = orva_test::build_path("ORVA_STAGE_DIR") + "/data/dataset.ini";
-    app.dataset_mgr() = world.load_dataset(pathname(std::wstring(ini.begin(), ini.end()).c_str()), nullptr);
-    ASSERT_TRUE(app.dataset_mgr());
-    CORVAModuleMgr &mgr = app.module_mgr();
-    auto *ui = new CORVAUIManagerImpl(mgr);
-    mgr.add_ui_manager(ui, ui);
-    ui->OnLoadModule();
-    mgr.set_program_folder(pathname(CStringW(ORVA_STD_PROGRAM_FOLDER)));
-    CORVAModule *std_module = mgr.load_module(L"std");
-    ASSERT_NE(std_module, nullptr);
-    const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG/";
-    const pathname folder(std::wstring(dir.begin(), dir.end()).c_str());
-    CPathConf::InitLangSpecificConfigPath(folder, folder);
-    ASSERT_TRUE(resource_mgr::initialize_instances(nullptr));
-    mgr.UpdateCommandText(std_module, std_module->get_resource_mgr());
-    mgr.post_load_modules();
+    ASSERT_TRUE(desktop.start(root / "bin" / "rivoradesk", orva_test::build_path("ORVA_LIB_DIR")));
+    const std::string frame = desktop.window_line("Std Desktop", 60);
+    ASSERT_FALSE(frame.empty()) << desktop.log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const wx_test::x_picture shown = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
+    EXPECT_TRUE(wx_test::write_png(shown, "StdDesktop.Frame"));
 
-    frame = std::make_unique<CORVAFrameWnd>(mgr);
-    frame_environment env;
-    env.menu_config = &menu_config;
-    env.global_resources = &global;
-    env.default_config = &settings;
-    env.ignore_command_line = true;
-    frame->set_environment(std::move(env));
-    CORVAView *host = nullptr;
-    frame->set_view_host_factory([&host] {
-        auto made = std::make_unique<CORVAView>();
-        host = made.get();
-        return made;
-    });
-    ASSERT_TRUE(frame->LoadFrame(100, platform::WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
-    app.m_pMainWnd = frame.get();
-    frame->SetWindowTitle(L"Rivora");
-    frame->ShowWindow(platform::SW_SHOW);
-    ASSERT_TRUE(run_until([&] { return backend()->has_peer(frame->m_hWnd); }));
-    ASSERT_NE(host, nullptr);
-    ASSERT_NE(host->view(), nullptr);
+    EXPECT_EQ(desktop.send_command(L"[stdprobe(\"config\")]"), 0x8000);
+    const std::string sheet = desktop.window_line("Settings", 30);
+    ASSERT_FALSE(sheet.empty()) << desktop.log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const wx_test::x_picture settings = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
+    EXPECT_TRUE(wx_test::write_png(settings, "StdDesktop.Settings"));
 
-    // Land use at 10 m in the active pane: the plug-in lists its legend on the idle pass.
-    const ORVACommandInfo *landuse = mgr.FindCommandInfo(std_module, L"viewLandUse10");
-    ASSERT_NE(landuse, nullptr);
-    ASSERT_TRUE(std_module->OnCmdMsg(landuse->id, CN_COMMAND, nullptr, nullptr));
-    EXPECT_EQ(host->view()->get_pane_landuse_level(-2), 12);
-    run_until(
-        [&] {
-            table->on_idle(0);
-            return false;
-        },
-        2500);
-    std::vector<std::wstring> listed;
-    for (const auto &item : ui->multi_legend_pane().LegendCtrl().items())
-        for (const auto &connector : item.connectors)
-            listed.emplace_back(connector->name().GetString());
-    EXPECT_EQ(listed, std::vector<std::wstring>{L"Land use"});
-    EXPECT_TRUE(ui->multi_legend_pane().IsVisible());
-    // The exaggeration item shows the active pane's level.
-    const ORVACommandInfo *zscale = mgr.FindCommandInfo(std_module, L"zScale");
-    ASSERT_NE(zscale, nullptr);
-    auto *zbox = dynamic_cast<CORVAZScaleCmdItem *>(CORVACustomCmdItemEnumerator(frame->toolbars(), zscale->id).GetNext());
-    ASSERT_NE(zbox, nullptr);
-    EXPECT_EQ(zbox->box().GetValue(), host->view()->get_zscale(-2));
-    // The plug-in's own pictures are in its image list: the strip's and the host's copies.
-    EXPECT_GE(std_module->default_image_list().GetImageCount(), 54);
-
-    settle(300);
-    wx_test::x_picture shot;
-    shot = wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
-    ASSERT_FALSE(shot.pixels.empty());
-    EXPECT_TRUE(wx_test::write_png(shot, "StdNative.FrameWithToolbarAndLegend"));
+    // The probe module, loaded after the plug-in, saw the branch the plug-in added.
+    const std::string log = desktop.log();
+    const size_t environment = log.find("tree=Environment\n");
+    ASSERT_NE(environment, std::string::npos) << log;
+    const size_t display_page = log.find("tree=.Display\n", environment);
+    const size_t folder_page = log.find("tree=.Folders\n", environment);
+    const size_t layers = log.find("tree=.Layer\n", environment);
+    EXPECT_NE(display_page, std::string::npos) << log;
+    EXPECT_LT(display_page, folder_page) << log;
+    EXPECT_LT(folder_page, layers) << log;
+    EXPECT_EQ(layers == std::string::npos, false) << log;
 }
 } // namespace
-} // namespace ORVA::shell_tests
