@@ -3,6 +3,7 @@
 #include "std_module.h"
 
 #include "std_command_ids.h"
+#include "std_object_tree.h"
 #include "std_settings.h"
 
 #include <orva/ui/frame_wnd.h>
@@ -125,9 +126,15 @@ platform::HINSTANCE std_module_handle() noexcept
     return module;
 }
 
-CStdModule::CStdModule(ORVA::CORVAModuleMgr &mgr) : CORVAModule(L"Std", mgr, std_module_handle()) {}
+CStdModule::CStdModule(ORVA::CORVAModuleMgr &mgr) : CORVAModule(L"Std", mgr, std_module_handle())
+{
+    register_shape_manager();
+}
 
-CStdModule::~CStdModule() = default;
+CStdModule::~CStdModule()
+{
+    unregister_shape_manager();
+}
 
 bool CStdModule::OnCreate()
 {
@@ -150,10 +157,11 @@ bool CStdModule::OnCreate()
     return true;
 }
 
-bool CStdModule::OnPostCreate(int /*phase*/)
+bool CStdModule::OnPostCreate(int phase)
 {
-    // The object pane of the second pass comes with the object tree manager.
-    return true;
+    if (phase != 0 || !shape_manager_enabled())
+        return true;
+    return create_object_pane();
 }
 
 bool CStdModule::OnDestroy()

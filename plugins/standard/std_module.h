@@ -6,8 +6,10 @@
 #include <orva/ui/module.h>
 
 #include <memory>
+#include <vector>
 
 class StdSettings;
+class CStdShapeMgr;
 namespace ORVA
 {
 class view3d;
@@ -39,6 +41,11 @@ public:
     void OnInitMenuPopup(ORVA::CMenu *menu, unsigned index, bool system) override;
     CDefaultImageData GetDefaultImageData() override;
     ORVA::resource_mgr *get_resource_mgr() override;
+    bool OnCmdMsg(unsigned id, int code, void *extra, ORVA::AFX_CMDHANDLERINFO *info) override;
+    bool OnDropFiles(std::vector<ORVA::CStringW> &paths) override;
+    bool OnQueryTerminate() override;
+    ORVA::LRESULT OnRegisteredMessage(unsigned message, ORVA::WPARAM wparam, ORVA::LPARAM lparam,
+                                      bool &handled) override;
 
     // The command table the module manager registers (ended by a row with a null id pointer).
     static const ORVA::ORVACommandNameDef *command_table() noexcept;
@@ -47,6 +54,8 @@ public:
 
     // The plug-in settings, from the create event to the module's end.
     std::unique_ptr<StdSettings> settings;
+    // The object tree manager, from the constructor to the destructor.
+    std::unique_ptr<CStdShapeMgr> shape_manager;
 
 protected:
     const ORVA::AFX_MSGMAP *GetMessageMap() const override;
@@ -100,4 +109,11 @@ private:
     void OnUpdateEnabled(ORVA::CCmdUI *ui);
     void OnSetCurrentTime();
     void OnUpdateTimeItems(ORVA::CCmdUI *ui);
+    // The object tree manager's side of the module: its registration, its pane and the search tool.
+    bool shape_manager_enabled() const;
+    void register_shape_manager();
+    void unregister_shape_manager();
+    bool create_object_pane();
+    void OnSearchAttribute();
+    void OnUpdateSearchAttribute(ORVA::CCmdUI *ui);
 };
