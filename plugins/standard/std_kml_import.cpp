@@ -57,6 +57,14 @@ bool std_import_is_geographic(const CoordinateSystem &system)
     return system.type == CoordinateSystemGeogGrs || system.type == CoordinateSystemGeogBsl;
 }
 
+// The four field indices are pairwise different (sorted, no two neighbours equal).
+bool std_import_distinct(const int (&indices)[4])
+{
+    int sorted[4] = {indices[0], indices[1], indices[2], indices[3]};
+    std::sort(std::begin(sorted), std::end(sorted));
+    return std::adjacent_find(std::begin(sorted), std::end(sorted)) == std::end(sorted);
+}
+
 CStringW std_import_field_text(int index)
 {
     CStringW number;
@@ -130,12 +138,7 @@ bool CKmlImportDialog::valid_fields(const int (&indices)[4], int count)
             return false;
     if (indices[3] < -1 || indices[3] >= count)
         return false;
-    int sorted[4] = {indices[0], indices[1], indices[2], indices[3]};
-    std::sort(std::begin(sorted), std::end(sorted));
-    for (int i = 0; i + 1 < 4; ++i)
-        if (sorted[i] == sorted[i + 1])
-            return false;
-    return true;
+    return std_import_distinct(indices);
 }
 
 bool CKmlImportDialog::SelectedField(int n, int &value) const
@@ -161,12 +164,7 @@ bool CKmlImportDialog::CanOK() const
     for (int n = 0; n < 3; ++n)
         if (chosen[n] >= field_count)
             return false;
-    int sorted[4] = {chosen[0], chosen[1], chosen[2], chosen[3]};
-    std::sort(std::begin(sorted), std::end(sorted));
-    for (int i = 0; i + 1 < 4; ++i)
-        if (sorted[i] == sorted[i + 1])
-            return false;
-    return true;
+    return std_import_distinct(chosen);
 }
 
 void CKmlImportDialog::UpdateOk()

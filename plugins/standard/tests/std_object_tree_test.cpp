@@ -12,6 +12,9 @@
 #include "tree_picture.h"
 
 #include <orva/path_conf.h>
+#include <orva/ui/cursors.h>
+#include <orva/ui/handler_mgr.h>
+#include <orva/ui/kml/kml_balloon.h>
 #include <orva/ui/kml/kml_document.h>
 #include <orva/ui/menu.h>
 #include <orva/ui/property_ctrl.h>
@@ -19,6 +22,7 @@
 #include <orva/ui/ui_manager.h>
 
 #include <platform/ui/common_dialogs.h>
+#include <platform/ui/cursors.h>
 #include <platform/ui/menus.h>
 
 #include <cmath>
@@ -69,6 +73,24 @@ const char *kKmlText = "<?xml version='1.0' encoding='UTF-8'?>"
 const char *kGeographicPrj = "GEOGCS[\"GCS_JGD_2000\",DATUM[\"D_JGD_2000\",SPHEROID[\"GRS_1980\",6378137.0,"
                              "298.257222101]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
 
+// The renderer hands the tools' registered messages (the end of a controller) to the handler
+// manager; the recording view has no window of its own, so the host does it here.
+class routing_host : public recorded_host
+{
+public:
+    LRESULT WindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override
+    {
+        if (message >= 0xC000)
+        {
+            bool handled = false;
+            const LRESULT result = handler_mgr()->wndproc(message, wparam, lparam, handled);
+            if (handled)
+                return result;
+        }
+        return recorded_host::WindowProc(message, wparam, lparam);
+    }
+};
+
 class ObjectTreeTest : public ViewFrameTest
 {
 protected:
@@ -88,7 +110,12 @@ protected:
         module = new CStdModule(mgr);
         mgr.add_module(module);
         module->OnLoadModule();
-        ASSERT_TRUE(open_view());
+        host_factory = [this] {
+            auto made = std::make_unique<routing_host>();
+            host = made.get();
+            return made;
+        };
+        ASSERT_TRUE(open({}, true));
         ASSERT_NE(module->shape_manager, nullptr);
         manager = module->shape_manager.get();
         ASSERT_TRUE(manager->pane().IsWindow());
@@ -730,6 +757,185 @@ TEST_F(ObjectTreeTest, AddingAMarkGivesItAStyleAndSelectsIt)
     }});
     EXPECT_FALSE(manager->AddMark(hills, latlon(0.6, 2.3)));
     EXPECT_EQ(hills->features.size(), 3u);
+}
+
+// --- The map tools ---------------------------------------------------------------------------------
+
+// A balloon whose browser only records, so that balloons open on the core.
+class std_quiet_browser final : public KML::balloon_browser
+{
+public:
+    bool navigate(const wchar_t *) override { return true; }
+    void run_script(const wchar_t *, script_done) override {}
+};
+class std_test_balloon final : public KML::CBalloonDialog
+{
+protected:
+    std::unique_ptr<KML::balloon_browser> create_browser() override { return std::make_unique<std_quiet_browser>(); }
+    platform::RECT work_area() const override { return {0, 0, 1024, 768}; }
+};
+std::unique_ptr<KML::CBalloonDialog> make_std_test_balloon()
+{
+    return std::make_unique<std_test_balloon>();
+}
+
+class MapToolTest : public ObjectTreeTest
+{
+protected:
+    // Window point (x, y) of the map lies at kLat0 - y * kScale, kLon0 + x * kScale (radians);
+    // the placemark "Top" lies at (100, 100).
+    static constexpr double kScale = 1e-5;
+    static constexpr double kDeg = M_PI / 180;
+    const double kLat0 = 35.5 * kDeg + 100 * kScale;
+    const double kLon0 = 135.5 * kDeg - 100 * kScale;
+
+    void SetUp() override
+    {
+        ObjectTreeTest::SetUp();
+        m_previous_factory = KML::Kml::set_balloon_factory(&make_std_test_balloon);
+        recorded->ground.enabled = true;
+        recorded->ground.origin = latlonalt(kLat0, kLon0, 0);
+        recorded->ground.radians_per_pixel = kScale;
+        handlers = module->handler_mgr();
+        ASSERT_NE(handlers, nullptr);
+    }
+    void TearDown() override
+    {
+        if (handlers != nullptr)
+            handlers->terminate_handler();
+        for (const auto &kml : manager->kml_list)
+            kml->hide_balloon();
+        KML::Kml::set_balloon_factory(m_previous_factory);
+        ObjectTreeTest::TearDown();
+    }
+    bool send(unsigned message, WPARAM wparam, LPARAM lparam)
+    {
+        bool handled = false;
+        handlers->wndproc(message, wparam, lparam, handled);
+        return handled;
+    }
+    bool click(int x, int y)
+    {
+        return send(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON,
+                    platform::MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y))) |
+               send(platform::WM_LBUTTONUP, 0, platform::MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y)));
+    }
+    // The cursor module resource the tool sets over a window point; the cross when it set none.
+    int cursor_at(int x, int y)
+    {
+        platform::ui::set_module_cursor(LoadCrossCursor());
+        POINT screen{x, y};
+        host->ClientToScreen(&screen);
+        table.set_cursor_pos(screen);
+        send(platform::WM_SETCURSOR, reinterpret_cast<WPARAM>(host->m_hWnd),
+             platform::MAKELPARAM(platform::HTCLIENT, platform::WM_MOUSEMOVE));
+        return table.module_cursor().second;
+    }
+    static int table_cursor_id(platform::HCURSOR cursor)
+    {
+        platform::ui::window_table *current = platform::ui::window_table::current();
+        platform::ui::set_module_cursor(cursor);
+        return current->module_cursor().second;
+    }
+
+    CORVAHandlerMgr *handlers = nullptr;
+
+private:
+    KML::Kml::balloon_factory m_previous_factory = nullptr;
+};
+
+TEST_F(MapToolTest, TheAttributeSearchOpensTheFirstDocumentsBalloonAndEndsWithEscape)
+{
+    write_kml("walks.kml");
+    write_kml("again.kml");
+    const CStdShapeMgr::KmlPtr first = manager->LoadKml(path("walks.kml"), true);
+    const CStdShapeMgr::KmlPtr second = manager->LoadKml(path("again.kml"), true);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(update(L"searchAttribute").check, 0);
+    EXPECT_TRUE(update(L"searchAttribute").enabled);
+    ASSERT_TRUE(run(L"searchAttribute"));
+    EXPECT_EQ(update(L"searchAttribute").check, 1);
+    ASSERT_NE(handlers->active_handler(), nullptr);
+    // Empty ground: no balloon, the tool runs on.
+    EXPECT_FALSE(click(400, 250));
+    EXPECT_EQ(first->balloon(), nullptr);
+    EXPECT_EQ(second->balloon(), nullptr);
+    EXPECT_NE(handlers->active_handler(), nullptr);
+    // The placemark: the first document in traversal order shows it, with the manager for links.
+    EXPECT_TRUE(click(100, 100));
+    ASSERT_NE(first->balloon(), nullptr);
+    EXPECT_EQ(first->balloon()->handler(), static_cast<KML::KMLFileHandler *>(manager));
+    EXPECT_EQ(second->balloon(), nullptr);
+    // The finger only over something to click, and only while the main window is active.
+    const int finger_id = table_cursor_id(LoadFingerCursor());
+    table.set_active_window(frame->m_hWnd);
+    EXPECT_EQ(cursor_at(100, 100), finger_id);
+    EXPECT_NE(cursor_at(400, 250), finger_id);
+    table.set_active_window(nullptr);
+    EXPECT_NE(cursor_at(100, 100), finger_id);
+    // Escape ends the tool and leaves the property pane empty.
+    tree().SelectItem(item_of(find(first->feature().get(), L"Top")).m_hTreeItem);
+    notify(platform::TVN_SELCHANGEDW);
+    EXPECT_NE(ui->property_ctrl().shown_item(), nullptr);
+    send(platform::WM_KEYDOWN, 27, 1);
+    EXPECT_EQ(handlers->active_handler(), nullptr);
+    EXPECT_EQ(ui->property_ctrl().shown_item(), nullptr);
+    EXPECT_EQ(update(L"searchAttribute").check, 0);
+}
+
+TEST_F(MapToolTest, MarksAreAddedAndMovedByClicksAndTheToolsEndBeforeTheirFolderGoes)
+{
+    write_kml("walks.kml");
+    const CStdShapeMgr::KmlPtr kml = manager->LoadKml(path("walks.kml"), true);
+    ASSERT_NE(kml, nullptr);
+    auto *hills = dynamic_cast<KML::Container *>(find(kml->feature().get(), L"Hills"));
+    tree().SelectItem(item_of(hills).m_hTreeItem);
+    EXPECT_TRUE(update(L"kmlAddMark").enabled);
+    ASSERT_TRUE(run(L"kmlAddMark"));
+    EXPECT_EQ(manager->ActiveAddMarkTarget().get(), hills);
+    EXPECT_EQ(update(L"kmlAddMark").check, 1);
+    // The command again ends the tool.
+    ASSERT_TRUE(run(L"kmlAddMark"));
+    EXPECT_EQ(manager->ActiveAddMarkTarget(), nullptr);
+    // A click adds the mark once the dialog is confirmed.
+    ASSERT_TRUE(run(L"kmlAddMark"));
+    table.set_modal_script({[&](platform::HWND dialog) { table.send(dialog, platform::WM_COMMAND, platform::IDOK, 0); }});
+    click(200, 50);
+    pump();
+    auto *mark = dynamic_cast<KML::Placemark *>(hills->find_feature(L"New mark").get());
+    ASSERT_NE(mark, nullptr);
+    auto *point = dynamic_cast<KML::Point *>(mark->geometry.get());
+    ASSERT_NE(point, nullptr);
+    EXPECT_NEAR(point->coordinates[0].latitude, kLat0 - 50 * kScale, 1e-12);
+    EXPECT_NEAR(point->coordinates[0].longitude, kLon0 + 200 * kScale, 1e-12);
+    EXPECT_EQ(manager->ActiveAddMarkTarget(), nullptr) << "one mark a run";
+
+    // Moving a point placemark.
+    auto *top = dynamic_cast<KML::Placemark *>(find(kml->feature().get(), L"Top"));
+    kml->modify(false);
+    tree().SelectItem(item_of(top).m_hTreeItem);
+    EXPECT_TRUE(update(L"kmlMoveMark").enabled);
+    ASSERT_TRUE(run(L"kmlMoveMark"));
+    EXPECT_EQ(manager->ActiveMoveMarkTarget().get(), top);
+    click(300, 20);
+    pump();
+    auto *top_point = dynamic_cast<KML::Point *>(top->geometry.get());
+    EXPECT_NEAR(top_point->coordinates[0].latitude, kLat0 - 20 * kScale, 1e-12);
+    EXPECT_TRUE(kml->is_modified());
+    // A point without a coordinate starts nothing.
+    top_point->coordinates.clear();
+    ASSERT_TRUE(run(L"kmlMoveMark"));
+    EXPECT_EQ(handlers->active_handler(), nullptr);
+
+    // Deleting the folder the add-mark tool works on ends the tool first.
+    tree().SelectItem(item_of(hills).m_hTreeItem);
+    ASSERT_TRUE(run(L"kmlAddMark"));
+    ASSERT_EQ(manager->ActiveAddMarkTarget().get(), hills);
+    boxes() = {{platform::IDYES}, {}};
+    ASSERT_TRUE(run(L"kmlDelete"));
+    EXPECT_EQ(handlers->active_handler(), nullptr);
+    EXPECT_EQ(find(kml->feature().get(), L"Hills"), nullptr);
 }
 } // namespace
 } // namespace ORVA::shell_tests
