@@ -4,7 +4,7 @@
 
 #include <orva/geometry/coordinate_system.h>
 #include <orva/pathname.h>
-#include <orva/text_file.h>
+#include "std_mark_import.h"
 #include <orva/ui/buttons.h>
 #include <orva/ui/dialog.h>
 #include <orva/ui/edit_ctrl.h>
@@ -156,27 +156,6 @@ private:
     std::vector<KmlIconEntry> m_entries;
     bool m_selection_pending = false;
 };
-
-// The mark import file's first records and their largest field count (records without fields are
-// not kept): at most 10 records read, at most 5 kept.
-struct KmlImportPreview
-{
-    std::vector<std::vector<ORVA::CStringW>> records;
-    int fields = 0;
-};
-KmlImportPreview std_read_import_preview(ORVA::csv_file_reader &reader);
-
-// One mark read from a record of the import file.
-struct KmlImportedMark
-{
-    ORVA::CStringW name;
-    ORVA::CStringW description;
-    ORVA::latlon position; // GRS80, radians
-};
-// The record as a mark of the chosen fields (name, X, Y, description or -1) and system; false
-// when the record is skipped.
-bool std_import_record(const std::vector<ORVA::CStringW> &record, const int (&fields)[4],
-                       const ORVA::CoordinateSystem &system, KmlImportedMark &mark);
 
 class CKmlImportDialog : public CKmlIconButtonDialog
 {

@@ -7,7 +7,6 @@
 #include "std_settings.h"
 
 #include <orva/frame.h>
-#include <orva/geometry/cs_converter.h>
 #include <orva/ui/chooser_dialogs.h>
 #include <orva/ui/coordinate_system_dialog.h>
 #include <orva/ui/frame_wnd.h>
@@ -31,39 +30,6 @@ constexpr unsigned kStrFieldN = 104;
 constexpr unsigned kStrEmpty = 105;
 constexpr unsigned kStrInvalidCSV = 108;
 constexpr unsigned kStrImporting = 109;
-constexpr int kPreviewRead = 10;
-constexpr size_t kPreviewKept = 5;
-constexpr double kDegreesToRadians = 0.017453292519943295;
-
-// A whole decimal number (blanks around it allowed).
-bool std_import_number(const CStringW &text, double &value)
-{
-    const wchar_t *begin = text.GetString();
-    while (std::iswspace(*begin))
-        ++begin;
-    if (*begin == 0)
-        return false;
-    wchar_t *end = nullptr;
-    value = std::wcstod(begin, &end);
-    if (end == begin)
-        return false;
-    while (std::iswspace(*end))
-        ++end;
-    return *end == 0 && std::isfinite(value);
-}
-
-bool std_import_is_geographic(const CoordinateSystem &system)
-{
-    return system.type == CoordinateSystemGeogGrs || system.type == CoordinateSystemGeogBsl;
-}
-
-// The four field indices are pairwise different (sorted, no two neighbours equal).
-bool std_import_distinct(const int (&indices)[4])
-{
-    int sorted[4] = {indices[0], indices[1], indices[2], indices[3]};
-    std::sort(std::begin(sorted), std::end(sorted));
-    return std::adjacent_find(std::begin(sorted), std::end(sorted)) == std::end(sorted);
-}
 
 CStringW std_import_field_text(int index)
 {
@@ -72,57 +38,6 @@ CStringW std_import_field_text(int index)
     return std_format_key(kStrFieldN, number.GetString());
 }
 } // namespace
-
-KmlImportPreview std_read_import_preview(csv_file_reader &reader)
-{
-    KmlImportPreview preview;
-    std::vector<CStringW> record;
-    for (int read = 0; read < kPreviewRead && preview.records.size() < kPreviewKept; ++read)
-    {
-        record.clear();
-        if (!reader.get_fields(record))
-            break;
-        if (record.empty())
-            continue;
-        preview.fields = std::max(preview.fields, static_cast<int>(record.size()));
-        preview.records.push_back(record);
-    }
-    reader.reset();
-    return preview;
-}
-
-bool std_import_record(const std::vector<CStringW> &record, const int (&fields)[4], const CoordinateSystem &system,
-                       KmlImportedMark &mark)
-{
-    const int largest = std::max({fields[0], fields[1], fields[2]});
-    if (fields[0] < 0 || fields[1] < 0 || fields[2] < 0 || static_cast<int>(record.size()) <= largest)
-        return false;
-    if (record[static_cast<size_t>(fields[0])].IsEmpty())
-        return false;
-    double x = 0, y = 0;
-    if (!std_import_number(record[static_cast<size_t>(fields[1])], x) ||
-        !std_import_number(record[static_cast<size_t>(fields[2])], y))
-        return false;
-    latlon input;
-    if (std_import_is_geographic(system))
-    {
-        if (x < -90 || x > 90 || y < -360 || y > 360)
-            return false;
-        input = latlon(x, y);
-    }
-    else
-        input = latlon(y, x);
-    CCSToGRSConverter convert;
-    if (!convert.init(system, true))
-        return false;
-    mark.position = convert(input);
-    mark.position.normalize_pi();
-    mark.name = record[static_cast<size_t>(fields[0])];
-    mark.description.Empty();
-    if (fields[3] >= 0 && static_cast<size_t>(fields[3]) < record.size())
-        mark.description = record[static_cast<size_t>(fields[3])];
-    return true;
-}
 
 // --- The dialog ------------------------------------------------------------------------------------
 
@@ -133,12 +48,7 @@ CKmlImportDialog::CKmlImportDialog(const intrusive_ptr<KML::Kml> &document, cons
 
 bool CKmlImportDialog::valid_fields(const int (&indices)[4], int count)
 {
-    for (int i = 0; i < 3; ++i)
-        if (indices[i] < 0 || indices[i] >= count)
-            return false;
-    if (indices[3] < -1 || indices[3] >= count)
-        return false;
-    return std_import_distinct(indices);
+    return std_import_valid_fields(indices, count);
 }
 
 bool CKmlImportDialog::SelectedField(int n, int &value) const
