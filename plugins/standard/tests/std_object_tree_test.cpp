@@ -626,9 +626,9 @@ TEST_F(ObjectTreeTest, ImportRecordsAndTheirPreview)
     EXPECT_TRUE(mark.description.IsEmpty());
     ASSERT_TRUE(std_import_record({L"North", L"0", L"1000"}, {0, 1, 2, -1}, plane, mark));
     EXPECT_GT(mark.position.latitude * 180 / M_PI, 36.008) << "the Y field is the first value (northing)";
+    EXPECT_NEAR(mark.position.longitude * 180 / M_PI, 139 + 50.0 / 60, 1e-6);
     EXPECT_FALSE(std_import_record({L"Off", L"1e308", L"-1e308"}, {0, 1, 2, -1}, plane, mark))
         << "a plane point with no place on the globe";
-    EXPECT_NEAR(mark.position.longitude * 180 / M_PI, 139 + 50.0 / 60, 1e-6);
 
     EXPECT_FALSE(CKmlImportDialog::valid_fields({0, 1, 1, -1}, 3));
     EXPECT_FALSE(CKmlImportDialog::valid_fields({0, 1, 3, -1}, 3));
