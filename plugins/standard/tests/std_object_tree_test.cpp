@@ -255,7 +255,14 @@ TEST_F(ObjectTreeTest, DroppedFilesAreTakenByTheirLastFourCharacters)
     write_shape("b");
     std::vector<CStringW> files{CStringW(wide(at("a.KML")).c_str()), CStringW(wide(at("b.shp")).c_str()),
                                 CStringW(wide(at("c.txt")).c_str()), L".kml"};
+    recorded->clear_calls();
     EXPECT_TRUE(module->OnDropFiles(files));
+    // One move of the view, to the document (a document wins over a shapefile).
+    const std::vector<std::string> moved = recorded->texts({"look_at_range", "look_at_point", "set_camera_location"});
+    ASSERT_EQ(moved.size(), 1u);
+    recorded->clear_calls();
+    manager->kml_list.front()->lookat(recorded, true);
+    EXPECT_EQ(recorded->texts({"look_at_range", "look_at_point", "set_camera_location"}), moved);
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0], CStringW(wide(at("c.txt")).c_str()));
     EXPECT_EQ(files[1], L".kml");
@@ -268,7 +275,14 @@ TEST_F(ObjectTreeTest, DroppedFilesAreTakenByTheirLastFourCharacters)
     write("x.kml", "<kml><Document>");
     write_shape("y");
     std::vector<CStringW> more{CStringW(wide(at("x.kml")).c_str()), CStringW(wide(at("y.shp")).c_str())};
+    recorded->clear_calls();
     EXPECT_TRUE(module->OnDropFiles(more));
+    const std::vector<std::string> moved_to_shape =
+        recorded->texts({"look_at_range", "look_at_point", "set_camera_location"});
+    ASSERT_EQ(moved_to_shape.size(), 1u);
+    recorded->clear_calls();
+    manager->shape_list.back()->lookat(recorded, true);
+    EXPECT_EQ(recorded->texts({"look_at_range", "look_at_point", "set_camera_location"}), moved_to_shape);
     EXPECT_TRUE(more.empty());
     EXPECT_EQ(boxes().texts.size(), 1u);
     EXPECT_EQ(manager->shape_list.size(), 2u);
@@ -290,8 +304,11 @@ TEST_F(ObjectTreeTest, BalloonLinksAreQueuedAndLoadWhenStdNotifyArrives)
     ASSERT_EQ(manager->pending_links.size(), 2u);
     EXPECT_EQ(manager->pending_links.front().second, L"place");
     EXPECT_TRUE(manager->kml_list.empty()) << "nothing loads before the message is delivered";
+    recorded->clear_calls();
     pump();
     EXPECT_TRUE(manager->pending_links.empty());
+    EXPECT_EQ(recorded->texts({"look_at_range", "look_at_point", "set_camera_location"}).size(), 2u)
+        << "the view moves to each linked file";
     EXPECT_EQ(manager->kml_list.size(), 1u);
     ASSERT_EQ(manager->shape_list.size(), 1u);
     EXPECT_TRUE(boxes().texts.empty());
@@ -327,11 +344,11 @@ TEST_F(ObjectTreeTest, NewDocumentsSavesAndTheSaveQuestions)
     EXPECT_TRUE(update(L"kmlSave").enabled);
     ASSERT_TRUE(run(L"kmlSave"));
     ASSERT_EQ(dialogs.file_runs().size(), 1u);
-    // An address is saved as a new file too.
-    write_kml("web.kml");
-    const CStdShapeMgr::KmlPtr web = manager->LoadKml(path("web.kml"), true);
-    ASSERT_NE(web, nullptr);
-    EXPECT_TRUE(web->load(pathname(L"https://127.0.0.1:1/none.kml"), nullptr) == false);
+    // The dialog proposes no name for a document without a path; its cancel saves nothing.
+    EXPECT_TRUE(dialogs.file_runs()[0].file_name.empty());
+    EXPECT_TRUE(manager->kml_list.back()->filename().empty());
+    write_kml("walks.kml");
+    ASSERT_NE(manager->LoadKml(path("walks.kml"), true), nullptr);
     // Two modified documents; Cancel on the first stops at once.
     for (const auto &kml : manager->kml_list)
         kml->modify(false);
@@ -340,7 +357,8 @@ TEST_F(ObjectTreeTest, NewDocumentsSavesAndTheSaveQuestions)
     boxes() = {{platform::IDCANCEL}, {}};
     EXPECT_FALSE(manager->QueryClose());
     EXPECT_EQ(boxes().texts.size(), 1u);
-    EXPECT_FALSE(module->OnQueryTerminate() && boxes().texts.size() == 1u);
+    boxes() = {{platform::IDCANCEL}, {}};
+    EXPECT_FALSE(module->OnQueryTerminate());
     // Removing all documents asks only whether to remove them.
     boxes() = {{platform::IDYES}, {}};
     ASSERT_TRUE(run(L"kmlDeleteAll"));
