@@ -243,7 +243,7 @@ bool CStdShapeMgr::ImportMarks(KML::Container *container, const pathname &file)
     const KmlImportPreview preview = std_read_import_preview(reader);
     if (preview.fields < 3)
     {
-        ORVAMessageBox(std_resource_mgr().getString(kStrInvalidCSV).GetString(),
+        ORVAMessageBox(std_format_key(kStrInvalidCSV, file.c_str()).GetString(),
                        platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return false;
     }
@@ -283,7 +283,7 @@ bool CStdShapeMgr::ImportMarks(KML::Container *container, const pathname &file)
     }
     if (marks.empty())
     {
-        ORVAMessageBox(std_resource_mgr().getString(kStrInvalidCSV).GetString(),
+        ORVAMessageBox(std_format_key(kStrInvalidCSV, file.c_str()).GetString(),
                        platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return false;
     }

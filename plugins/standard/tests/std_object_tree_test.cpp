@@ -662,6 +662,7 @@ TEST_F(ObjectTreeTest, AnImportFileOfEmptyRecordsSaysSoWithoutADialog)
     auto *hills = dynamic_cast<KML::Container *>(find(kml->feature().get(), L"Hills"));
     EXPECT_FALSE(manager->ImportMarks(hills, path("blank.csv")));
     ASSERT_EQ(boxes().texts.size(), 1u);
+    EXPECT_EQ(boxes().texts[0], wide(at("blank.csv")) + L" is not a CSV file of the expected form.");
     EXPECT_FALSE(table.modal_script_pending());
 }
 
