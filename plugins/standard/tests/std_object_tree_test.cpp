@@ -4,6 +4,7 @@
 // selection and menus, the mark editing and the mark dialogs.
 #include "view_fixture.h"
 
+#include "http_test_server.h"
 #include "shapefile_writer.h"
 #include "std_kml_dialogs.h"
 #include "std_module.h"
@@ -364,6 +365,31 @@ TEST_F(ObjectTreeTest, NewDocumentsSavesAndTheSaveQuestions)
     ASSERT_TRUE(run(L"kmlDeleteAll"));
     EXPECT_EQ(boxes().texts, std::vector<std::wstring>{L"Do you want to remove all KML objects?"});
     EXPECT_TRUE(manager->kml_list.empty());
+}
+
+TEST_F(ObjectTreeTest, ADocumentReadFromTheWebIsSavedAsANewFile)
+{
+    http_test::clear_proxies();
+    const std::string cache = at("cache");
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    http_test::server server;
+    ASSERT_TRUE(server.ok());
+    server.set("/walks.kml", http_test::route{200, {}, kKmlText});
+    const std::string address = server.url("/walks.kml");
+    const CStdShapeMgr::KmlPtr kml = manager->LoadKml(pathname(wide(address).c_str()), true);
+    ASSERT_NE(kml, nullptr) << (boxes().texts.empty() ? std::wstring() : boxes().texts[0]);
+    EXPECT_EQ(std::wstring(kml->filename().c_str()), wide(address));
+    platform::ui::scripted_dialogs dialogs;
+    platform::ui::scripted_dialogs::file_attempt attempt;
+    attempt.folder = wide(folder.string());
+    attempt.typed_name = L"copy.kmz";
+    dialogs.push(platform::ui::scripted_dialogs::file_script{{attempt}, false});
+    tree().SelectItem(item_of(kml->feature().get()).m_hTreeItem);
+    ASSERT_TRUE(run(L"kmlSave"));
+    ASSERT_EQ(dialogs.file_runs().size(), 1u);
+    EXPECT_TRUE(dialogs.file_runs()[0].file_name.empty()) << "no name is proposed for an address";
+    EXPECT_TRUE(fs::exists(at("copy.kmz")));
+    EXPECT_TRUE(kml->filename() == path("copy.kmz")) << kml->filename().c_str();
 }
 
 TEST_F(ObjectTreeTest, SavedDocumentsReopenWithTheExpandedFoldersOpen)
