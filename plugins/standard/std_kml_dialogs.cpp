@@ -6,6 +6,7 @@
 #include <orva/frame.h>
 #include <orva/ui/chooser_dialogs.h>
 #include <orva/ui/data_exchange.h>
+#include <orva/ui/list_columns.h>
 #include <orva/ui/view_resources.h>
 
 #include <cwchar>
@@ -224,9 +225,8 @@ bool CKmlAttributeDialog::OnInitDialog()
     if (m_lstEmbed.m_hWnd != nullptr)
     {
         m_lstEmbed.SetExtendedStyle(platform::LVS_EX_INFOTIP | platform::LVS_EX_FULLROWSELECT);
-        CRect client;
-        m_lstEmbed.GetClientRect(&client);
-        m_lstEmbed.InsertColumn(0, L"", platform::LVCFMT_LEFT, client.Width() > 0 ? client.Width() : 200);
+        // The column comes from the resource file's "columns" of the list, else it spans the list.
+        CInitListColumnsHelper(m_lstEmbed, true, 0).run(&std_resource_mgr(), kTemplate, nullptr, 1, 0);
         int row = 0;
         for (const CStringW &file : files)
             m_lstEmbed.InsertItem(row++, file.GetString());
