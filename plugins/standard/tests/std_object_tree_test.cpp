@@ -10,6 +10,7 @@
 #include "std_module.h"
 #include "std_object_tree.h"
 #include "std_settings.h"
+#include "dialog_picture.h"
 #include "tree_picture.h"
 
 #include <orva/path_conf.h>
@@ -23,6 +24,7 @@
 #include <orva/ui/ui_manager.h>
 
 #include <platform/ui/common_dialogs.h>
+#include <platform/ui/controls.h>
 #include <platform/ui/cursors.h>
 #include <platform/ui/menus.h>
 
@@ -635,6 +637,36 @@ TEST_F(ObjectTreeTest, TheIconFolderScanOrdersStandardIconsFirst)
         EXPECT_EQ(entry.key, 2147483647) << entry.href.GetString();
 }
 
+TEST_F(ObjectTreeTest, TheIconChooserListsTheDefaultIconFirstAndAnswersTheSelection)
+{
+    const std::string icons = at("icons");
+    const std::string png = shp_test::read(std::string(ORVA_STD_TEST_PNG));
+    shp_test::write(icons + "/http/maps.example.org/mapfiles/kml/paddle/A.png", png);
+    shp_test::write(icons + "/my.png", png);
+    write_kml("walks.kml");
+    CStdShapeMgr::KmlPtr kml = manager->LoadKml(path("walks.kml"), true);
+    CKmlIconDialog chooser(kml, pathname(wide(icons).c_str()), L"my.png");
+    chooser.standard_host = L"maps.example.org";
+    std::vector<std::wstring> texts;
+    bool ok_with_selection = false;
+    table.set_modal_script({[&](platform::HWND dialog) {
+        auto *list = table.model_as<platform::ui::listview_model>(table.child_by_id(dialog, 3001));
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i)
+            texts.push_back(list->text(table, i, 0));
+        // The current reference is selected.
+        ok_with_selection = (list->state(2) & platform::LVIS_SELECTED) != 0 &&
+                            table.is_enabled(table.child_by_id(dialog, platform::IDOK));
+        EXPECT_FALSE(ORVA::shell_test::write_dialog_png(table, dialog).empty());
+        list->click(table, 1, true);
+        table.run_waiting();
+    }});
+    EXPECT_EQ(chooser.DoModal(), platform::IDOK);
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"(default)", L"A.png", L"my.png"}));
+    EXPECT_TRUE(ok_with_selection);
+    EXPECT_EQ(chooser.result, L"http://maps.example.org/mapfiles/kml/paddle/A.png");
+}
+
 TEST_F(ObjectTreeTest, ImportRecordsAndTheirPreview)
 {
     csv_file_reader empty_lines;
@@ -701,6 +733,17 @@ TEST_F(ObjectTreeTest, ImportedMarksCarryTheDialogsIconAndNoLabelStyle)
     module->settings->import_coordinate_system[0] = CoordinateSystemGeogGrs;
     bool ok_enabled_on_same_field = true;
     table.set_modal_script({[&](platform::HWND dialog) {
+        EXPECT_FALSE(ORVA::shell_test::write_dialog_png(table, dialog).empty());
+        // The preview: an empty first column, then one per field; numbers right-aligned.
+        auto *rows = table.model_as<platform::ui::listview_model>(table.child_by_id(dialog, 3001));
+        ASSERT_NE(rows, nullptr);
+        EXPECT_EQ(rows->count(), 3);
+        ASSERT_EQ(rows->columns().size(), 5u);
+        EXPECT_EQ(rows->text(table, 0, 1), L"One");
+        EXPECT_EQ(rows->columns()[2].format & 3, platform::LVCFMT_RIGHT);
+        EXPECT_EQ(rows->columns()[1].format & 3, platform::LVCFMT_LEFT);
+        // A latitude/longitude system names the X and Y fields so.
+        EXPECT_EQ(table.stored_text(table.child_by_id(dialog, 3091)), L"Latitude");
         // X and Y on one field keep OK disabled.
         const platform::HWND y_list = table.child_by_id(dialog, 3075);
         table.send(y_list, platform::CB_SETCURSEL, 1, 0);
@@ -742,6 +785,7 @@ TEST_F(ObjectTreeTest, TheAttributeDialogOfAFolderAndItsChecks)
     table.set_modal_script({[&](platform::HWND dialog) {
         for (const unsigned control : CKmlAttributeDialog::kIconControls)
             disabled += table.is_enabled(table.child_by_id(dialog, static_cast<int>(control))) ? 0 : 1;
+        EXPECT_FALSE(ORVA::shell_test::write_dialog_png(table, dialog).empty());
         EXPECT_TRUE(table.is_enabled(table.child_by_id(dialog, 3000)));
         EXPECT_TRUE(table.is_enabled(table.child_by_id(dialog, 3078)));
         // An empty name is refused: the message, the focus on the name, the dialog stays.
