@@ -394,6 +394,32 @@ TEST_F(ObjectTreeTest, ADocumentReadFromTheWebIsSavedAsANewFile)
     EXPECT_TRUE(kml->filename() == path("copy.kmz")) << kml->filename().c_str();
 }
 
+TEST_F(ObjectTreeTest, WithTheManagerSwitchedOffTheModuleLeavesEverythingAlone)
+{
+    module->settings->enable_shape_manager = false;
+    EXPECT_FALSE(run(L"kmlNew"));
+    EXPECT_TRUE(manager->kml_list.empty());
+    write_kml("a.kml");
+    std::vector<CStringW> files{CStringW(wide(at("a.kml")).c_str())};
+    EXPECT_TRUE(module->OnDropFiles(files));
+    EXPECT_EQ(files.size(), 1u);
+    manager->kml_list.push_back(new KML::Kml);
+    manager->kml_list.back()->feature() = new KML::Document;
+    manager->kml_list.back()->modify(true);
+    EXPECT_TRUE(module->OnQueryTerminate());
+    EXPECT_TRUE(boxes().texts.empty());
+    bool handled = true;
+    module->OnRegisteredMessage(manager->notify_msg, 0, 0, handled);
+    EXPECT_FALSE(handled);
+    // Switched on again, the question comes.
+    module->settings->enable_shape_manager = true;
+    boxes() = {{platform::IDNO}, {}};
+    EXPECT_TRUE(module->OnQueryTerminate());
+    EXPECT_EQ(boxes().texts.size(), 1u);
+    module->OnRegisteredMessage(manager->notify_msg, 0, 0, handled);
+    EXPECT_TRUE(handled);
+}
+
 TEST_F(ObjectTreeTest, SavedDocumentsReopenWithTheExpandedFoldersOpen)
 {
     write_kml("walks.kml");
