@@ -4,6 +4,7 @@
 
 #include "std_command_ids.h"
 #include "std_config_pages.h"
+#include "std_object_tree.h"
 #include "std_settings.h"
 
 #include <orva/ui/frame_wnd.h>
@@ -132,9 +133,13 @@ CStdModule::CStdModule(ORVA::CORVAModuleMgr &mgr) : CORVAModule(L"Std", mgr, std
     const StdPageContext pages{*this, settings, std_resource_mgr()};
     display_page = std::make_unique<StdDisplayPropertyPage>(pages);
     folder_page = std::make_unique<StdFolderPropertyPage>(pages);
+    register_shape_manager();
 }
 
-CStdModule::~CStdModule() = default;
+CStdModule::~CStdModule()
+{
+    unregister_shape_manager();
+}
 
 bool CStdModule::OnCreate()
 {
@@ -160,10 +165,11 @@ bool CStdModule::OnCreate()
     return true;
 }
 
-bool CStdModule::OnPostCreate(int /*phase*/)
+bool CStdModule::OnPostCreate(int phase)
 {
-    // The object pane of the second pass comes with the object tree manager.
-    return true;
+    if (phase != 0 || !shape_manager_enabled())
+        return true;
+    return create_object_pane();
 }
 
 bool CStdModule::OnDestroy()

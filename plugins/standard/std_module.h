@@ -12,6 +12,7 @@ class StdSettings;
 class StdDisplayPropertyPage;
 class StdFolderPropertyPage;
 class StdLayerPropertyPage;
+class CStdShapeMgr;
 namespace ORVA
 {
 class view3d;
@@ -44,6 +45,11 @@ public:
     CDefaultImageData GetDefaultImageData() override;
     ORVA::resource_mgr *get_resource_mgr() override;
     ORVA::CTreeItem OnAddConfigPages(ORVA::CORVAPropertySheet *sheet, const ORVA::CTreeItem &parent) override;
+    bool OnCmdMsg(unsigned id, int code, void *extra, ORVA::AFX_CMDHANDLERINFO *info) override;
+    bool OnDropFiles(std::vector<ORVA::CStringW> &paths) override;
+    bool OnQueryTerminate() override;
+    ORVA::LRESULT OnRegisteredMessage(unsigned message, ORVA::WPARAM wparam, ORVA::LPARAM lparam,
+                                      bool &handled) override;
 
     // The command table the module manager registers (ended by a row with a null id pointer).
     static const ORVA::ORVACommandNameDef *command_table() noexcept;
@@ -57,6 +63,8 @@ public:
     std::unique_ptr<StdDisplayPropertyPage> display_page;
     std::unique_ptr<StdFolderPropertyPage> folder_page;
     std::vector<std::unique_ptr<StdLayerPropertyPage>> layer_pages;
+    // The object tree manager, from the constructor to the destructor.
+    std::unique_ptr<CStdShapeMgr> shape_manager;
 
 protected:
     const ORVA::AFX_MSGMAP *GetMessageMap() const override;
@@ -110,4 +118,11 @@ private:
     void OnUpdateEnabled(ORVA::CCmdUI *ui);
     void OnSetCurrentTime();
     void OnUpdateTimeItems(ORVA::CCmdUI *ui);
+    // The object tree manager's side of the module: its registration, its pane and the search tool.
+    bool shape_manager_enabled() const;
+    void register_shape_manager();
+    void unregister_shape_manager();
+    bool create_object_pane();
+    void OnSearchAttribute();
+    void OnUpdateSearchAttribute(ORVA::CCmdUI *ui);
 };

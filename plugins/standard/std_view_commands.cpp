@@ -138,6 +138,8 @@ const ORVA::AFX_MSGMAP *CStdModule::GetMessageMap() const
             ON_UPDATE_COMMAND_UI(surfaceAlpha, OnUpdateEnabled)
             ON_COMMAND(setCurrentTime, OnSetCurrentTime)
             ON_UPDATE_COMMAND_UI(setCurrentTime, OnUpdateTimeItems)
+            ON_COMMAND(searchAttribute, OnSearchAttribute)
+            ON_UPDATE_COMMAND_UI(searchAttribute, OnUpdateSearchAttribute)
             {0, 0, 0, 0, ORVA::AfxSig_end, {.v_v = nullptr}, nullptr}};
                       // clang-format on
                       entries.assign(std::begin(table), std::end(table));
