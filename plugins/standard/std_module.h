@@ -5,9 +5,14 @@
 #include <orva/resource_mgr.h>
 #include <orva/ui/module.h>
 
+#include "std_favorites.h"
+
 #include <memory>
+#include <vector>
 
 class StdSettings;
+class CEffectSettingPane;
+struct StdTransportSettings;
 namespace ORVA
 {
 class view3d;
@@ -39,6 +44,8 @@ public:
     void OnInitMenuPopup(ORVA::CMenu *menu, unsigned index, bool system) override;
     CDefaultImageData GetDefaultImageData() override;
     ORVA::resource_mgr *get_resource_mgr() override;
+    bool OnTimer(unsigned id) override;
+    bool OnCmdMsg(unsigned id, int code, void *extra, ORVA::AFX_CMDHANDLERINFO *info) override;
 
     // The command table the module manager registers (ended by a row with a null id pointer).
     static const ORVA::ORVACommandNameDef *command_table() noexcept;
@@ -47,6 +54,17 @@ public:
 
     // The plug-in settings, from the create event to the module's end.
     std::unique_ptr<StdSettings> settings;
+    // The saved views of the favourites menu, from the user settings.
+    StdFavorites favorites;
+    // The effect settings pane and its record of the transport animation, with the timer that
+    // drives the vehicles: made by the create event only when the settings ask for the pane.
+    std::unique_ptr<CEffectSettingPane> effect_pane;
+    std::unique_ptr<StdTransportSettings> transport;
+    unsigned animation_timer = 0;
+    bool effect_pane_placed = false;
+
+    // Moves the active pane to the favourite; false when there is none of that index.
+    bool GotoFavorite(int index, bool animate);
 
 protected:
     const ORVA::AFX_MSGMAP *GetMessageMap() const override;
@@ -100,4 +118,22 @@ private:
     void OnUpdateEnabled(ORVA::CCmdUI *ui);
     void OnSetCurrentTime();
     void OnUpdateTimeItems(ORVA::CCmdUI *ui);
+
+    // Favourites, position jump and the effect settings pane.
+    static void AppendToolEntries(std::vector<ORVA::AFX_MSGMAP_ENTRY> &entries);
+    void LoadFavorites();
+    void SaveFavorites();
+    void CreateEffectPane();
+    void ApplyStartupView();
+    // The favourites, vehicle and ride entries of a popup; true when the item was one of them.
+    bool ToolMenuItem(ORVA::CMenu &menu, int position, unsigned id, bool &favorites_done);
+    void OnLatLonJump();
+    void OnAddFavorite();
+    void OnEditFavorite();
+    void OnUpdateEditFavorite(ORVA::CCmdUI *ui);
+    void OnSelectFavorite();
+    void OnFavoriteItem(unsigned id);
+    void OnUpdateFavoriteItem(ORVA::CCmdUI *ui);
+    void OnEffectSetting();
+    void OnUpdateEffectSetting(ORVA::CCmdUI *ui);
 };

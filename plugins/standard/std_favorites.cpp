@@ -1,0 +1,287 @@
+// Favourites in the user settings document, their menu entries, and the saved view of a pane.
+#include "std_favorites.h"
+
+#include "std_command_ids.h"
+#include "std_module.h"
+
+#include <orva/geodata/dataset.h>
+#include <orva/scene/view3d.h>
+#include <orva/syslog.h>
+#include <orva/ui/menu.h>
+#include <orva/ui/module_mgr.h>
+#include <orva/xml_configuration.h>
+#include <orva/xml_document.h>
+#include <orva/xml_node_io.h>
+#include <orva/xml_value.h>
+
+#include <utility>
+
+namespace
+{
+constexpr wchar_t kFavoritesSection[] = L"favorites";
+constexpr wchar_t kInitialLocation[] = L"initialLocation";
+constexpr unsigned kFavMenuNone = 14;
+constexpr unsigned kFavMenuOthers = 16;
+
+unsigned std_favorite_command(size_t index)
+{
+    // favoriteItem1 to favoriteItem16 are consecutive rows of the command table.
+    return StdCmd::favoriteItem1 + static_cast<unsigned>(index);
+}
+} // namespace
+
+bool StdFavorites::Load(const ORVA::xml::CConfiguration &user)
+{
+    items.clear();
+    initial = -1;
+    modified = false;
+    const ORVA::xml::node_ptr section = user.selectNode(kFavoritesSection);
+    if (!section)
+        return false;
+    int32_t stored = -1;
+    if (!ORVA::CXmlAttributeReader(section).getInt(kInitialLocation, stored))
+        stored = -1;
+    ORVA::xml::node_list_ptr children;
+    try
+    {
+        children = section->selectNodes(L"favorite");
+    }
+    catch (const ORVA::xml::dom_error &error)
+    {
+        ORVA::ORVASysLog(ORVA::syslog_error, L"load favorites: %s\n", error.message.c_str());
+        return true;
+    }
+    const int32_t count = ORVA::xml::safeGetLength(children);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        try
+        {
+            const ORVA::xml::node_ptr child = children->item(i);
+            const ORVA::CXmlAttributeReader reader(child);
+            StdFavorite favorite;
+            if (!favorite.view.Load(reader))
+                continue;
+            ORVA::xml::textNodeValue name;
+            if (!static_cast<const wchar_t *>(reader._Init(name, L"name")))
+                continue;
+            favorite.name = name.trimmedString();
+            const int existing = find(favorite.name);
+            if (existing >= 0)
+                items[static_cast<size_t>(existing)].view = favorite.view;
+            else
+                items.push_back(std::move(favorite));
+        }
+        catch (const ORVA::xml::dom_error &error)
+        {
+            ORVA::ORVASysLog(ORVA::syslog_error, L"load favorites: %s\n", error.message.c_str());
+        }
+    }
+    initial = stored >= 0 && static_cast<size_t>(stored) < items.size() ? stored : -1;
+    modified = false;
+    return true;
+}
+
+bool StdFavorites::Save(ORVA::xml::CConfiguration &user)
+{
+    if (!modified)
+        return true;
+    try
+    {
+        if (const ORVA::xml::node_ptr old = user.selectNode(kFavoritesSection))
+            while (const ORVA::xml::node_ptr child = old->firstChild())
+                old->removeChild(child);
+        const ORVA::xml::node_ptr section = user.getSectionNode(kFavoritesSection, true);
+        if (!section)
+            return false;
+        ORVA::xml::document_ptr document = user.document();
+        const ORVA::CXmlAttributeWriter attributes(document, section);
+        if (initial >= 0)
+            attributes.putInt(kInitialLocation, initial);
+        else
+            attributes.remove(kInitialLocation);
+        for (const StdFavorite &favorite : items)
+        {
+            const ORVA::xml::element_ptr element = user.createElement(L"favorite");
+            if (!element)
+                return false;
+            const ORVA::CXmlAttributeWriter writer(document, element);
+            writer.putString(L"name", favorite.name);
+            favorite.view.Save(writer);
+            section->appendChild(element);
+        }
+        user.modify();
+        modified = false;
+        return true;
+    }
+    catch (const ORVA::xml::dom_error &error)
+    {
+        ORVA::ORVASysLog(ORVA::syslog_error, L"save favorites: %s\n", error.message.c_str());
+        return false;
+    }
+}
+
+int StdFavorites::find(const wchar_t *name) const
+{
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void StdFavorites::put(const ORVA::CORVAViewParameter &view, const ORVA::CStringW &name)
+{
+    const int existing = find(name);
+    if (existing >= 0)
+        items[static_cast<size_t>(existing)].view = view;
+    else
+        items.push_back({view, name});
+    modified = true;
+}
+
+void StdFavorites::remove(int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= items.size())
+        return;
+    items.erase(items.begin() + index);
+    if (initial == index)
+        initial = -1;
+    else if (initial > index)
+        --initial;
+    modified = true;
+}
+
+void StdFavorites::swap(int first, int second)
+{
+    const int count = static_cast<int>(items.size());
+    if (first < 0 || second < 0 || first >= count || second >= count || first == second)
+        return;
+    std::swap(items[static_cast<size_t>(first)], items[static_cast<size_t>(second)]);
+    if (initial == first)
+        initial = second;
+    else if (initial == second)
+        initial = first;
+    modified = true;
+}
+
+ORVA::CStringW StdDoubleAmpersands(const wchar_t *text)
+{
+    ORVA::CStringW out;
+    for (const wchar_t *p = text; p != nullptr && *p != L'\0'; ++p)
+    {
+        out += *p;
+        if (*p == L'&')
+            out += L'&';
+    }
+    return out;
+}
+
+void StdBuildFavoriteMenu(ORVA::CMenu &menu, unsigned position, const StdFavorites &favorites,
+                          const ORVA::CORVAModuleMgr &mgr)
+{
+    menu.RemoveMenu(StdCmd::favoriteItem, platform::MF_BYCOMMAND);
+    for (size_t i = 0; i < StdFavorites::kMenuItems; ++i)
+        menu.RemoveMenu(std_favorite_command(i), platform::MF_BYCOMMAND);
+    const size_t shown = std::min(StdFavorites::kMenuItems, favorites.items.size());
+    if (shown == 0)
+    {
+        // Its update rule disables the entry: there is no first favourite.
+        menu.InsertMenu(position, platform::MF_BYPOSITION | platform::MF_STRING, StdCmd::favoriteItem1,
+                        std_resource_mgr().getString(kFavMenuNone));
+        return;
+    }
+    for (size_t i = 0; i < shown; ++i)
+        menu.InsertMenu(position + static_cast<unsigned>(i), platform::MF_BYPOSITION | platform::MF_STRING,
+                        std_favorite_command(i), StdDoubleAmpersands(favorites.items[i].name));
+    if (favorites.items.size() <= StdFavorites::kMenuItems)
+        return;
+    ORVA::CStringW text;
+    const ORVA::ORVACommandInfo *info = mgr.FindCommandInfo(StdCmd::favoriteItem);
+    if (info != nullptr && !info->dynamic_caption.IsEmpty())
+        text = info->dynamic_caption;
+    else
+    {
+        ORVA::CStringW caption = info != nullptr ? info->caption : ORVA::CStringW();
+        if (caption.IsEmpty())
+            caption = std_resource_mgr().getString(kFavMenuOthers);
+        text = StdDoubleAmpersands(caption);
+    }
+    menu.InsertMenu(position + static_cast<unsigned>(shown), platform::MF_BYPOSITION | platform::MF_STRING,
+                    StdCmd::favoriteItem, text);
+}
+
+namespace
+{
+// The lowest vector category shown in the pane, -1 for none.
+int std_pane_vector_category(ORVA::view3d &view, int pane)
+{
+    const uint16_t layers = view.get_pane_vector_layers(pane);
+    for (int bit = 0; bit < 16; ++bit)
+        if ((layers & (1u << bit)) != 0)
+            return bit;
+    return -1;
+}
+
+ORVA::CStringW std_category_name(const ORVA::dataset_interface *dataset, int category)
+{
+    if (dataset == nullptr || category < 0 || static_cast<size_t>(category) >= dataset->category_count())
+        return {};
+    const wchar_t *name = dataset->category_name(category);
+    return name != nullptr ? ORVA::CStringW(name) : ORVA::CStringW();
+}
+
+int std_category_of(const ORVA::dataset_interface *dataset, const ORVA::CStringW &name)
+{
+    if (dataset == nullptr || name.IsEmpty())
+        return -1;
+    return dataset->find_category(name);
+}
+} // namespace
+
+bool StdTakeView(ORVA::CORVAViewParameter &out, ORVA::dataset_manager_interface *datasets,
+                 const ORVA::intrusive_ptr<ORVA::view3d> &view, int pane)
+{
+    if (!view)
+        return false;
+    ORVA::camera_location location;
+    if (!view->get_camera_location(&location, pane))
+        return false;
+    ORVA::camera_parameter3d camera;
+    camera.location = ORVA::latlonalt(location.pose.position.latitude, location.pose.position.longitude,
+                                      location.pose.radius);
+    camera.tilt = location.pose.tilt;
+    camera.heading = location.pose.heading;
+    camera.fovy = location.pose.fov;
+    ORVA::CStringW texture, vector;
+    if (datasets != nullptr)
+    {
+        texture = std_category_name(datasets->texture_dataset().get(), view->get_pane_texture_category(pane));
+        vector = std_category_name(datasets->vector_dataset().get(), std_pane_vector_category(*view, pane));
+    }
+    out = ORVA::CORVAViewParameter(camera, texture, vector, view->get_pane_elevation_category(pane));
+    return true;
+}
+
+bool StdMoveToView(const ORVA::CORVAViewParameter &saved, ORVA::dataset_manager_interface *datasets,
+                   const ORVA::intrusive_ptr<ORVA::view3d> &view, bool animate, int pane)
+{
+    if (!saved || !view)
+        return false;
+    if (datasets != nullptr)
+    {
+        view->set_pane_texture_category(std_category_of(datasets->texture_dataset().get(), saved.texture_category()),
+                                        pane);
+        const int vector = std_category_of(datasets->vector_dataset().get(), saved.vector_category());
+        if (vector >= 0)
+            datasets->attributes().show_vector(view, vector, ORVA::svflags_show,
+                                               static_cast<ORVA::view3d_pane_id>(pane), false);
+    }
+    view->set_pane_elevation_category(saved.dem_level(), pane);
+    const ORVA::camera_parameter3d &camera = saved.camera();
+    ORVA::camera_pose pose;
+    pose.position = ORVA::latlon(camera.location.latitude, camera.location.longitude);
+    pose.radius = camera.location.altitude;
+    pose.tilt = camera.tilt;
+    pose.heading = camera.heading;
+    pose.fov = camera.fovy;
+    return view->set_camera_location(pose, animate, false, 1000, pane, true);
+}
