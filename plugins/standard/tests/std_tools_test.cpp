@@ -10,6 +10,7 @@
 #include "std_module.h"
 
 #include "dialog_picture.h"
+#include "std_tool_picture.h"
 #include "exchange_fixture.h"
 #include "recording_view3d.h"
 
@@ -318,7 +319,7 @@ TEST_F(StdToolsTest, SelectionKeepsOkForANameAndTakesTheFirstOfEqualNames)
                                            platform::MAKEWPARAM(CSelectFavoriteDialog::kList, platform::LBN_SELCHANGE),
                                            reinterpret_cast<platform::LPARAM>(list_box));
                                 EXPECT_TRUE(table.is_enabled(item(dlg, platform::IDOK)));
-                                EXPECT_FALSE(write_dialog_picture(table, dlg, "StdSelectFavoriteDialog").empty());
+                                EXPECT_FALSE(std_tool_picture::write(table, dlg, "StdSelectFavoriteDialog").empty());
                                 table.send(dlg, platform::WM_COMMAND,
                                            platform::MAKEWPARAM(CSelectFavoriteDialog::kList, platform::LBN_DBLCLK),
                                            reinterpret_cast<platform::LPARAM>(list_box));
@@ -349,7 +350,7 @@ TEST_F(StdToolsTest, TheNameDialogRefusesAnEmptyNameAndAsksBeforeReplacing)
                                 table.set_window_text(combo, L" Home ");
                                 click(dlg, platform::IDOK); // No keeps the dialog open
                                 EXPECT_TRUE(table.in_modal_loop(dlg));
-                                EXPECT_FALSE(write_dialog_picture(table, dlg, "StdFavoriteNameDialog").empty());
+                                EXPECT_FALSE(std_tool_picture::write(table, dlg, "StdFavoriteNameDialog").empty());
                                 click(dlg, platform::IDOK);
                             }});
     ASSERT_EQ(dialog.DoModal(), platform::IDOK);
@@ -394,7 +395,7 @@ TEST_F(StdToolsTest, TheEditorShowsRoundedFieldsAndRebuildsTheFavouriteItLeaves)
                                 EXPECT_EQ(table.model_as<platform::ui::tab_model>(tab)->tabs()[0].text, L"* First");
                                 EXPECT_EQ(table.get_window_text(item(dlg, 3024)), L"2000");
                                 EXPECT_EQ(table.get_window_text(item(dlg, 3028)), L"60");
-                                EXPECT_FALSE(write_dialog_picture(table, dlg, "StdFavoriteEditDialog").empty());
+                                EXPECT_FALSE(std_tool_picture::write(table, dlg, "StdFavoriteEditDialog").empty());
                                 // A name of the other favourite keeps the tab.
                                 table.set_window_text(item(dlg, 3000), L"Second");
                                 EXPECT_FALSE(pick(tab, 1));
@@ -434,7 +435,7 @@ TEST_F(StdToolsTest, TheJumpConvertsBetweenTabsAndRefusesOnlyOnOk)
                             {
                                 HWND tab = item(dlg, CLatLonJumpDialog::kTab);
                                 ASSERT_EQ(dialog.shown(), &dialog.dms_page());
-                                EXPECT_FALSE(write_dialog_picture(table, dlg, "StdLatLonJumpDialog.Dms").empty());
+                                EXPECT_FALSE(std_tool_picture::write(table, dlg, "StdLatLonJumpDialog.Dms").empty());
                                 // Degrees and back to DMS: the position stays.
                                 ASSERT_TRUE(pick(tab, 1));
                                 HWND degrees = dialog.degrees_page().m_hWnd;
@@ -446,6 +447,7 @@ TEST_F(StdToolsTest, TheJumpConvertsBetweenTabsAndRefusesOnlyOnOk)
 
                                 ASSERT_TRUE(pick(tab, 1));
                                 type(item(degrees, 3184), L"35.5");
+                                EXPECT_FALSE(std_tool_picture::write(table, dlg, "StdLatLonJumpDialog.Degrees").empty());
                                 ASSERT_TRUE(pick(tab, 2));
                                 HWND seconds = dialog.seconds_page().m_hWnd;
                                 EXPECT_EQ(table.get_window_text(item(seconds, 3184)), L"127800.000");
@@ -778,7 +780,15 @@ TEST_F(StdEffectSheetTest, TheTitleStripRunsFromShadowToFaceUnderAWhiteCaption)
                 (x < 20 ? white_before : white_after) += 1;
     EXPECT_GT(white_after, 10);
     EXPECT_EQ(white_before, 0);
-    EXPECT_FALSE(write_dialog_picture(table, host.m_hWnd, "StdEffectSettingSheet").empty());
+    // The strip lives in the sheet's memory context; the picture takes it from there.
+    const auto strip = [&](platform::ui::CDC &picture, HWND window, platform::POINT at)
+    {
+        if (window != sheet->m_hWnd)
+            return;
+        const ORVA::CRect r = sheet->title_rect();
+        picture.BitBlt(at.x + r.left, at.y + r.top, r.Width(), r.Height(), &dc, 0, 0, platform::ui::SRCCOPY);
+    };
+    EXPECT_FALSE(std_tool_picture::write(table, host.m_hWnd, "StdEffectSettingSheet", strip).empty());
     // Choosing the weather page shows it alone.
     sheet->page_list().SetItemState(1, platform::LVIS_SELECTED, platform::LVIS_SELECTED);
     table.run_waiting();
