@@ -94,7 +94,7 @@ bool CEffectSettingPage::OnInitDialog()
 {
     CORVADialog::OnInitDialog();
     // A page fills the sheet's page area; it has no frame of its own to resize.
-    ModifyStyle(platform::WS_THICKFRAME, 0);
+    ModifyStyle(platform::WS_THICKFRAME, 0, platform::SWP_FRAMECHANGED);
     return true;
 }
 
@@ -134,6 +134,11 @@ bool CEffectSettingTransportPage::OnInitDialog()
             m_list.InsertColumn(column, L"", platform::LVCFMT_LEFT, 100);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | platform::LVS_EX_FULLROWSELECT);
     return true;
+}
+
+const ORVA::CORVADialog::LayoutInfo &CEffectSettingTransportPage::GetLayoutInfo() const
+{
+    return kTransportLayoutInfo;
 }
 
 void CEffectSettingTransportPage::DoDataExchange(ORVA::CDataExchange *dx)
@@ -342,6 +347,11 @@ bool CEffectSettingWeatherPage::OnInitDialog()
     return true;
 }
 
+const ORVA::CORVADialog::LayoutInfo &CEffectSettingWeatherPage::GetLayoutInfo() const
+{
+    return kWeatherLayoutInfo;
+}
+
 void CEffectSettingWeatherPage::DoDataExchange(ORVA::CDataExchange *dx)
 {
     CEffectSettingPage::DoDataExchange(dx);
@@ -407,6 +417,8 @@ const ORVA::CORVADialog::LayoutInfo &CEffectSettingSheet::GetLayoutInfo() const
 bool CEffectSettingSheet::OnInitDialog()
 {
     CORVADialog::OnInitDialog();
+    // The sheet fills the pane, which does the resizing.
+    ModifyStyle(platform::WS_THICKFRAME, 0, platform::SWP_FRAMECHANGED);
     m_list.SubclassDlgItem(kPages, this);
     if (!ORVA::InitListColumns(std_resource_mgr(), kTemplate, m_list, 1, true, 32, 0))
         m_list.InsertColumn(0, L"", platform::LVCFMT_LEFT, 80);
@@ -539,6 +551,9 @@ void CEffectSettingSheet::DrawTitle()
 void CEffectSettingSheet::OnPaint()
 {
     ORVA::CPaintDC dc(this);
+    ORVA::CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, platform::ui::table().sys_color(platform::COLOR_BTNFACE));
     const ORVA::CRect strip = title_rect();
     if (m_title.GetSafeHdc() != nullptr)
         dc.BitBlt(strip.left, strip.top, strip.Width(), strip.Height(), &m_title, 0, 0, platform::ui::SRCCOPY);

@@ -84,6 +84,7 @@ public:
     void Apply() override;
     void Refresh() override;
     bool OnCmdMsg(unsigned id, int code, void *extra, ORVA::AFX_CMDHANDLERINFO *info) override;
+    const LayoutInfo &GetLayoutInfo() const override;
 
     // Takes the module's record and fills the list with a new vehicle on every route.
     void Prepare(StdTransportSettings &settings);
@@ -126,6 +127,7 @@ public:
     void DoDataExchange(ORVA::CDataExchange *dx) override;
     void Apply() override;
     void Refresh() override;
+    const LayoutInfo &GetLayoutInfo() const override;
 
     int rain = 0;
     int snow = 0;

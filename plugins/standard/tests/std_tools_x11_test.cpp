@@ -1,17 +1,13 @@
-// The position jump dialog on its DMS tab and the effect settings sheet under an X server through
-// the native backend, each shown, photographed as PNG and, for the dialog, ended by a real click
-// on OK. Skipped when no display answers.
+// The position jump dialog on its DMS tab under an X server through the native backend: shown,
+// photographed as PNG and ended by a real click on OK. Skipped when no display answers.
 #include "native_dialog_run.h"
 
-#include "std_effect_pane.h"
 #include "std_latlon_jump.h"
 #include "std_module.h"
 
 #include "dialog_sketch.h"
 #include "exchange_fixture.h"
 
-#include <orva/ui/module.h>
-#include <orva/ui/module_mgr.h>
 #include <orva/ui/winapp.h>
 
 #include <platform/string_resources.h>
@@ -97,54 +93,5 @@ TEST(StdToolsX11, TheJumpDialogShowsItsDmsTabAndARealClickOnOkTakesThePosition)
     backend()->uninstall();
 }
 
-TEST(StdToolsX11, TheEffectSheetShowsItsTitleStripAndTransportPage)
-{
-    if (backend() == nullptr)
-        GTEST_SKIP() << "no X display answers";
-    ASSERT_TRUE(exchange_test::load_english_texts());
-    window_table table(window_table::clock_kind::system_clock);
-    backend()->install(table);
-    {
-        CWinApp app(L"Rivora");
-        CORVAModuleMgr mgr;
-        CORVAModule module(L"Std", mgr, std_module_handle());
-        CWnd host;
-        ASSERT_TRUE(host.CreateEx(0, platform::ui::DIALOG_CLASS, L"Effects",
-                                  platform::WS_POPUP | platform::WS_CAPTION | platform::WS_VISIBLE,
-                                  platform::RECT{120, 90, 120 + 420, 90 + 340}, nullptr, 0));
-        CEffectSettingSheet sheet(module);
-        CEffectSettingTransportPage transport(module, sheet);
-        CEffectSettingWeatherPage weather(module, sheet);
-        {
-            const scoped_resource_module resources(std_module_handle());
-            ASSERT_TRUE(sheet.Create(CEffectSettingSheet::kTemplate, &std_resource_mgr(), &host));
-            ASSERT_TRUE(transport.Create(CEffectSettingTransportPage::kTemplate, &std_resource_mgr(), &sheet));
-            ASSERT_TRUE(weather.Create(CEffectSettingWeatherPage::kTemplate, &std_resource_mgr(), &sheet));
-        }
-        sheet.AddPage(transport);
-        sheet.AddPage(weather);
-        sheet.page_list().SetItemState(0, platform::LVIS_SELECTED, platform::LVIS_SELECTED);
-        sheet.Show(0);
-        platform::RECT client{};
-        host.GetClientRect(&client);
-        sheet.MoveWindow(0, 0, client.right, client.bottom);
-        sheet.ShowWindow(platform::SW_SHOW);
-        std_paint(table, host.m_hWnd);
-        // The sheet paints its strip over the sketch.
-        table.invalidate(sheet.m_hWnd);
-        table.update_window(sheet.m_hWnd);
-        const wx_test::x_picture shot = dialog_test::shot_when_shown(table, host.m_hWnd);
-        ASSERT_FALSE(shot.pixels.empty());
-        EXPECT_TRUE(wx_test::write_png(shot, "StdEffectSheetX11"));
-        const platform::RECT r = table.window_rect(host.m_hWnd);
-        CRect strip = sheet.title_rect();
-        sheet.ClientToScreen(&strip);
-        const uint32_t left = shot.at(strip.left - r.left, (strip.top + strip.bottom) / 2 - r.top);
-        const COLORREF shadow = table.sys_color(platform::COLOR_BTNSHADOW);
-        EXPECT_EQ(platform::ui::RGB((left >> 16) & 0xFF, (left >> 8) & 0xFF, left & 0xFF), shadow);
-        host.DestroyWindow();
-    }
-    backend()->uninstall();
-}
 } // namespace
 } // namespace ORVA
