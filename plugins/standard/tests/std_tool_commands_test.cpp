@@ -2,6 +2,8 @@
 // their dialogs run by script over a view that keeps the camera the commands set.
 #include "recording_view3d.h"
 
+#include <orva/frame.h>
+
 #include <orva/ui/menu.h>
 #include <orva/ui/module_mgr.h>
 
@@ -194,6 +196,29 @@ TEST_F(StdToolCommandsTest, AnAddedFavouriteJoinsTheMenuAndItsCommandGoesBack)
     menu = favourites_menu();
     menu->GetMenuString(2, text, platform::MF_BYPOSITION);
     EXPECT_EQ(text, L"Harbour && hill");
+
+    // The same name again, replaced after Yes: one favourite, with the new view.
+    static int asked = 0;
+    const message_box_handler previous = set_message_box_handler(
+        [](const wchar_t *, unsigned) -> int { return ++asked, platform::IDYES; });
+    view->camera[0]->pose.radius = 6400000;
+    table.set_modal_script({[&](HWND dlg)
+                            {
+                                HWND combo = item(dlg, 3034);
+                                table.set_window_text(combo, L"Harbour & hill");
+                                table.send(dlg, platform::WM_COMMAND, platform::MAKEWPARAM(3034, platform::CBN_EDITCHANGE),
+                                           reinterpret_cast<platform::LPARAM>(combo));
+                                click(dlg, platform::IDOK);
+                            }});
+    ASSERT_TRUE(run(L"addFavorite"));
+    set_message_box_handler(previous);
+    EXPECT_EQ(asked, 1);
+    menu = favourites_menu();
+    EXPECT_EQ(menu->GetMenuItemCount(), 3);
+    view->moves.clear();
+    ASSERT_TRUE(run(id(L"favoriteItem1")));
+    ASSERT_EQ(view->moves.size(), 1u);
+    EXPECT_EQ(view->moves[0].pose.radius, 6400000);
 }
 
 TEST_F(StdToolCommandsTest, WithoutTheEffectPaneItsCommandsFindNoWork)
@@ -206,6 +231,75 @@ TEST_F(StdToolCommandsTest, WithoutTheEffectPaneItsCommandsFindNoWork)
     // Timers of the module do nothing without the pane.
     EXPECT_TRUE(module->OnTimer(12345));
     EXPECT_EQ(view->count("redraw"), 0u);
+}
+} // namespace
+} // namespace ORVA
+
+#include <orva/ui/app.h>
+#include <orva/xml_configuration.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace ORVA
+{
+namespace
+{
+// The plug-in inside an application whose user settings hold favourites.
+class StdStartupTest : public ::testing::Test
+{
+protected:
+    CORVAApp app;
+    CORVAModule *module = nullptr;
+    intrusive_ptr<std_camera_view> view{new std_camera_view};
+    std::filesystem::path file = std::filesystem::path(::testing::TempDir()) /
+                                 ("std_startup_" +
+                                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".xml");
+
+    void start(const std::string &user)
+    {
+        std::ofstream(file) << user;
+        ASSERT_TRUE(app.UserConfig().loadDocument(pathname(CStringW(file.wstring().c_str())), nullptr, false, false,
+                                                  L"configuration"));
+        CORVAModuleMgr &mgr = app.module_mgr();
+        mgr.set_program_folder(pathname(CStringW(ORVA_STD_PROGRAM_FOLDER)));
+        module = mgr.load_module(L"std");
+        ASSERT_NE(module, nullptr);
+        mgr.post_load_modules();
+        view->set_pane_rect(0, {0, 0, 160, 120});
+        mgr.set_active_view(nullptr, view);
+        ASSERT_TRUE(module->OnCreate());
+    }
+    static std::string favourite(const char *name, double latitude)
+    {
+        return std::string("<favorite name='") + name + "' location='" + std::to_string(latitude) +
+               ",139,6375000' tilt='20' heading='10' fovy='40' textureCategory='' vectorCategory='' demLevel='3'/>";
+    }
+};
+
+TEST_F(StdStartupTest, TheStartGoesToTheInitialFavouriteWithoutAnimation)
+{
+    start("<configuration><favorites initialLocation='1'>" + favourite("A", 10) + favourite("B", 20) +
+          "</favorites></configuration>");
+    ASSERT_EQ(view->moves.size(), 1u);
+    EXPECT_FALSE(view->moves[0].animate);
+    EXPECT_NEAR(view->moves[0].pose.position.latitude, 20 * kCmdDeg, 1e-12);
+    EXPECT_EQ(view->moves[0].pose.radius, 6375000);
+    EXPECT_EQ(view->moves[0].pose.fov, 40);
+    EXPECT_EQ(view->dem, 3);
+    // Unchanged favourites are not written back.
+    app.UserConfig().modify(false);
+    ASSERT_TRUE(module->OnDestroy());
+    EXPECT_EQ(app.UserConfig().queryNodes(L"/configuration/favorites/favorite")->length(), 2);
+}
+
+TEST_F(StdStartupTest, WithoutAnInitialFavouriteTheDefaultViewIsShown)
+{
+    view->dem = 4;
+    start("<configuration><favorites>" + favourite("A", 10) + "</favorites></configuration>");
+    EXPECT_TRUE(view->moves.empty());
+    // The default terrain level of the settings.
+    EXPECT_NE(view->dem, 4);
 }
 } // namespace
 } // namespace ORVA
