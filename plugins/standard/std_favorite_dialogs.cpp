@@ -364,6 +364,22 @@ void CFavoriteEditDialog::refresh_tab(int index)
     m_tab.SetItem(index, &item);
 }
 
+void CFavoriteEditDialog::refresh_tips()
+{
+    if (m_tips.m_hWnd == nullptr)
+        return;
+    for (int i = 0; i < m_tip_count; ++i)
+        m_tips.DelTool(&m_tab, static_cast<platform::UINT_PTR>(i + 1));
+    m_tip_count = m_tab.GetItemCount();
+    for (int i = 0; i < m_tip_count; ++i)
+    {
+        platform::RECT r{};
+        m_tab.SendMessage(platform::TCM_GETITEMRECT, static_cast<platform::WPARAM>(i),
+                          reinterpret_cast<platform::LPARAM>(&r));
+        m_tips.AddTool(&m_tab, favorites.items[static_cast<size_t>(i)].name, &r, static_cast<platform::UINT_PTR>(i + 1));
+    }
+}
+
 bool CFavoriteEditDialog::OnInitDialog()
 {
     CORVAThemedTabDialog::OnInitDialog();
@@ -384,6 +400,8 @@ bool CFavoriteEditDialog::OnInitDialog()
     }
     if (!favorites.items.empty())
         m_tab.SetCurSel(0);
+    m_tips.Create(this);
+    refresh_tips();
     load(m_tab.GetCurSel());
     return false;
 }
@@ -447,6 +465,8 @@ bool CFavoriteEditDialog::save()
     if (renamed || before != favorites.initial)
         for (int i = 0; i < m_tab.GetItemCount(); ++i)
             refresh_tab(i);
+    if (renamed)
+        refresh_tips();
     return true;
 }
 
@@ -476,6 +496,7 @@ void CFavoriteEditDialog::OnTabSwap(platform::ui::NMHDR *header, platform::LRESU
         m_current = swap->from;
     refresh_tab(swap->from);
     refresh_tab(swap->to);
+    refresh_tips();
     *result = 1;
 }
 
@@ -494,6 +515,7 @@ void CFavoriteEditDialog::OnDelete()
     const int next = removed < count ? removed : count - 1;
     for (int i = 0; i < count; ++i)
         refresh_tab(i);
+    refresh_tips();
     // The fields belong to no favourite any more: the next one is loaded, not saved.
     m_current = -1;
     if (next >= 0)

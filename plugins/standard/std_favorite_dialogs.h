@@ -105,6 +105,8 @@ protected:
 private:
     ORVA::CStringW tab_text(int index);
     void refresh_tab(int index);
+    // One tip per tab with the favourite's whole name.
+    void refresh_tips();
     void fill_lists();
     void load(int index);
     bool save();
@@ -113,6 +115,8 @@ private:
     ORVA::CStringW category_name(int index, bool texture) const;
 
     ORVA::CORVAThemedTabCtrl m_tab;
+    ORVA::CToolTipCtrl m_tips;
+    int m_tip_count = 0;
     ORVA::CORVADmsInputCtrl m_latitude;
     ORVA::CORVADmsInputCtrl m_longitude;
     ORVA::CComboBox m_texture;

@@ -393,6 +393,14 @@ TEST_F(StdToolsTest, TheEditorShowsRoundedFieldsAndRebuildsTheFavouriteItLeaves)
                                 HWND tab = item(dlg, 3125);
                                 ASSERT_EQ(table.model_as<platform::ui::tab_model>(tab)->tabs().size(), 2u);
                                 EXPECT_EQ(table.model_as<platform::ui::tab_model>(tab)->tabs()[0].text, L"* First");
+                                // The tab's tip names the favourite in full.
+                                platform::RECT second{};
+                                table.send(tab, platform::TCM_GETITEMRECT, 1, reinterpret_cast<platform::LPARAM>(&second));
+                                std::wstring tip;
+                                for (HWND window : table.top_level_windows())
+                                    if (auto *tips = table.model_as<platform::ui::tooltip_model>(window))
+                                        tips->tip_at(table, tab, platform::POINT{second.left + 2, second.top + 2}, tip);
+                                EXPECT_EQ(tip, L"Second");
                                 EXPECT_EQ(table.get_window_text(item(dlg, 3024)), L"2000");
                                 EXPECT_EQ(table.get_window_text(item(dlg, 3028)), L"60");
                                 EXPECT_FALSE(std_tool_picture::write(table, dlg, "StdFavoriteEditDialog").empty());
