@@ -5,6 +5,7 @@
 #include "std_command_ids.h"
 #include "std_config_pages.h"
 #include "std_object_tree.h"
+#include "std_effect_pane.h"
 #include "std_settings.h"
 
 #include <orva/ui/frame_wnd.h>
@@ -150,6 +151,9 @@ bool CStdModule::OnCreate()
         return false;
     settings = std::make_unique<StdSettings>(this);
     settings->Load(active_view3d().get());
+    LoadFavorites();
+    CreateEffectPane();
+    ApplyStartupView();
     // The online map rows show the type image of their map; rows without a map drop out.
     CommandImageDef *images = GetCommandImageDef();
     for (CommandImageDef *row = images; row->image >= 0; ++row)
@@ -177,6 +181,7 @@ bool CStdModule::OnDestroy()
     if (settings)
         settings->Save(active_view3d().get());
     layer_pages.clear();
+    SaveFavorites();
     return CORVAModule::OnDestroy();
 }
 
@@ -233,14 +238,13 @@ void CStdModule::OnInitMenuPopup(ORVA::CMenu *menu, unsigned /*index*/, bool sys
 {
     if (system || menu == nullptr)
         return;
-    // From the bottom up, so that deleting keeps the positions still to visit. The vehicle
-    // camera exists only with the effect settings pane, which this module does not create.
+    // From the bottom up, so that deleting keeps the positions still to visit.
+    bool favorites_done = false;
     for (int position = menu->GetMenuItemCount() - 1; position >= 0; --position)
     {
         const unsigned id = menu->GetMenuItemID(position);
         if (id == static_cast<unsigned>(-1))
             continue;
-        if (id == StdCmd::viewVehicle)
-            menu->DeleteMenu(static_cast<unsigned>(position), platform::MF_BYPOSITION);
+        ToolMenuItem(*menu, position, id, favorites_done);
     }
 }

@@ -5,6 +5,8 @@
 #include <orva/resource_mgr.h>
 #include <orva/ui/module.h>
 
+#include "std_favorites.h"
+
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,8 @@ class StdDisplayPropertyPage;
 class StdFolderPropertyPage;
 class StdLayerPropertyPage;
 class CStdShapeMgr;
+class CEffectSettingPane;
+struct StdTransportSettings;
 namespace ORVA
 {
 class view3d;
@@ -50,6 +54,7 @@ public:
     bool OnQueryTerminate() override;
     ORVA::LRESULT OnRegisteredMessage(unsigned message, ORVA::WPARAM wparam, ORVA::LPARAM lparam,
                                       bool &handled) override;
+    bool OnTimer(unsigned id) override;
 
     // The command table the module manager registers (ended by a row with a null id pointer).
     static const ORVA::ORVACommandNameDef *command_table() noexcept;
@@ -65,6 +70,17 @@ public:
     std::vector<std::unique_ptr<StdLayerPropertyPage>> layer_pages;
     // The object tree manager, from the constructor to the destructor.
     std::unique_ptr<CStdShapeMgr> shape_manager;
+    // The saved views of the favourites menu, from the user settings.
+    StdFavorites favorites;
+    // The effect settings pane and its record of the transport animation, with the timer that
+    // drives the vehicles: made by the create event only when the settings ask for the pane.
+    std::unique_ptr<CEffectSettingPane> effect_pane;
+    std::unique_ptr<StdTransportSettings> transport;
+    unsigned animation_timer = 0;
+    bool effect_pane_placed = false;
+
+    // Moves the active pane to the favourite; false when there is none of that index.
+    bool GotoFavorite(int index, bool animate);
 
 protected:
     const ORVA::AFX_MSGMAP *GetMessageMap() const override;
@@ -125,4 +141,24 @@ private:
     bool create_object_pane();
     void OnSearchAttribute();
     void OnUpdateSearchAttribute(ORVA::CCmdUI *ui);
+
+    // Favourites, position jump and the effect settings pane.
+    static void AppendToolEntries(std::vector<ORVA::AFX_MSGMAP_ENTRY> &entries);
+    void LoadFavorites();
+    void SaveFavorites();
+    void CreateEffectPane();
+    void ApplyStartupView();
+    // The favourites, vehicle and ride entries of a popup; true when the item was one of them.
+    bool ToolMenuItem(ORVA::CMenu &menu, int position, unsigned id, bool &favorites_done);
+    // Offers a command to the effect pane's transport page; true when it took it.
+    bool EffectPaneCmdMsg(unsigned id, int code, void *extra, ORVA::AFX_CMDHANDLERINFO *info);
+    void OnLatLonJump();
+    void OnAddFavorite();
+    void OnEditFavorite();
+    void OnUpdateEditFavorite(ORVA::CCmdUI *ui);
+    void OnSelectFavorite();
+    void OnFavoriteItem(unsigned id);
+    void OnUpdateFavoriteItem(ORVA::CCmdUI *ui);
+    void OnEffectSetting();
+    void OnUpdateEffectSetting(ORVA::CCmdUI *ui);
 };

@@ -75,7 +75,10 @@ bool CStdModule::create_object_pane()
 
 bool CStdModule::OnCmdMsg(unsigned id, int code, void *extra, ORVA::AFX_CMDHANDLERINFO *info)
 {
+    // The object tree manager first, then the effect pane's transport page, then the module's map.
     if (shape_manager_enabled() && shape_manager->OnCmdMsg(id, code, extra, info))
+        return true;
+    if (EffectPaneCmdMsg(id, code, extra, info))
         return true;
     return CORVAModule::OnCmdMsg(id, code, extra, info);
 }

@@ -143,6 +143,7 @@ const ORVA::AFX_MSGMAP *CStdModule::GetMessageMap() const
             {0, 0, 0, 0, ORVA::AfxSig_end, {.v_v = nullptr}, nullptr}};
                       // clang-format on
                       entries.assign(std::begin(table), std::end(table));
+                      AppendToolEntries(entries);
                       map = {&ORVA::CCmdTarget::GetThisMessageMap, entries.data()};
                   });
     return &map;
