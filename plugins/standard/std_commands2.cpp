@@ -32,8 +32,8 @@ using ORVA::CCmdUI;
 
 namespace
 {
-constexpr int kStdPane = -2;
-constexpr int kStdWidePane = 4;
+constexpr int kStdMenuPane = -2;
+constexpr int kStdMenuWidePane = 4;
 // The print dialog without selection, page numbers or printing to a file.
 constexpr unsigned long kStdPrintFlags = 0x10000C;
 constexpr int kStdPrintMaxDpi = 600;
@@ -50,53 +50,53 @@ private:
     ORVA::CORVAPropertyBool m_option{false};
 };
 
-ORVA::dataset_manager_interface *std_datasets() noexcept
+ORVA::dataset_manager_interface *std_menu_datasets() noexcept
 {
     ORVA::CORVAApp *app = ORVA::ORVAGetApp();
     return app != nullptr ? app->dataset_mgr().get() : nullptr;
 }
 
-const ORVA::dataset_interface *std_texture_dataset()
+const ORVA::dataset_interface *std_menu_textures()
 {
-    ORVA::dataset_manager_interface *datasets = std_datasets();
+    ORVA::dataset_manager_interface *datasets = std_menu_datasets();
     return datasets != nullptr ? datasets->texture_dataset().get() : nullptr;
 }
 
-const ORVA::dataset_interface *std_vector_dataset()
+const ORVA::dataset_interface *std_menu_vectors()
 {
-    ORVA::dataset_manager_interface *datasets = std_datasets();
+    ORVA::dataset_manager_interface *datasets = std_menu_datasets();
     return datasets != nullptr ? datasets->vector_dataset().get() : nullptr;
 }
 
 // Whether id lies in the range of a named row and its 15 unnamed rows.
-bool std_in_range(unsigned id, unsigned first, const unsigned (&rest)[15]) noexcept
+bool std_menu_in_range(unsigned id, unsigned first, const unsigned (&rest)[15]) noexcept
 {
     return first != 0 && id >= first && id <= rest[14];
 }
 
-bool std_is_texture(unsigned first) noexcept
+bool std_menu_is_texture(unsigned first) noexcept
 {
     return first == StdCmd::viewTexture || first == StdCmd::wideMapTexture;
 }
 
 // The first id of the dataset range that holds id, or 0.
-unsigned std_range_first(unsigned id) noexcept
+unsigned std_menu_range_first(unsigned id) noexcept
 {
     using namespace StdCmd;
-    if (std_in_range(id, viewTexture, viewTexture_range))
+    if (std_menu_in_range(id, viewTexture, viewTexture_range))
         return viewTexture;
-    if (std_in_range(id, viewVector, viewVector_range))
+    if (std_menu_in_range(id, viewVector, viewVector_range))
         return viewVector;
-    if (std_in_range(id, wideMapTexture, wideMapTexture_range))
+    if (std_menu_in_range(id, wideMapTexture, wideMapTexture_range))
         return wideMapTexture;
-    if (std_in_range(id, wideMapVector, wideMapVector_range))
+    if (std_menu_in_range(id, wideMapVector, wideMapVector_range))
         return wideMapVector;
     return 0;
 }
 
-int std_pane_of(unsigned first) noexcept
+int std_menu_pane_of(unsigned first) noexcept
 {
-    return first == StdCmd::wideMapTexture || first == StdCmd::wideMapVector ? kStdWidePane : kStdPane;
+    return first == StdCmd::wideMapTexture || first == StdCmd::wideMapVector ? kStdMenuWidePane : kStdMenuPane;
 }
 } // namespace
 
@@ -131,7 +131,7 @@ void CStdModule::append_more_entries(std::vector<ORVA::AFX_MSGMAP_ENTRY> &entrie
         ON_UPDATE_COMMAND_UI(globalTime, OnUpdateGlobalTime)
     };
     // clang-format on
-    entries.insert(entries.end(), std::begin(table), std::end(table));
+    entries.insert(entries.end() - 1, std::begin(table), std::end(table));
 }
 
 // ---- dataset menus ----------------------------------------------------------------------------
@@ -140,17 +140,17 @@ ORVA::CORVADatasetMenu *CStdModule::dataset_menu_of(unsigned first) noexcept
 {
     if (first == 0)
         return nullptr;
-    return std_is_texture(first) ? &texture_menu : &vector_menu;
+    return std_menu_is_texture(first) ? &texture_menu : &vector_menu;
 }
 
 bool CStdModule::GetMessageString(unsigned command, ORVA::CStringW &text)
 {
-    const unsigned first = std_range_first(command);
+    const unsigned first = std_menu_range_first(command);
     // The range's first entry is the placeholder of the menu resource: no text of ours.
     if (first == 0 || command == first)
         return false;
     const ORVA::ORVACommandInfo *info = mgr().FindCommandInfo(first);
-    const ORVA::dataset_interface *dataset = std_is_texture(first) ? std_texture_dataset() : std_vector_dataset();
+    const ORVA::dataset_interface *dataset = std_menu_is_texture(first) ? std_menu_textures() : std_menu_vectors();
     return dataset_menu_of(first)->get_message_string(command, first,
                                                       info != nullptr ? info->extra_guidance.GetString() : L"", text,
                                                       dataset);
@@ -163,17 +163,17 @@ void CStdModule::update_dataset_menu(ORVA::CMenu *menu, unsigned position, unsig
         return;
     const ORVA::ORVACommandInfo *info = mgr().FindCommandInfo(id);
     const ORVA::CStringW caption = info != nullptr ? info->caption : ORVA::CStringW();
-    const ORVA::dataset_interface *dataset = std_is_texture(id) ? std_texture_dataset() : std_vector_dataset();
+    const ORVA::dataset_interface *dataset = std_menu_is_texture(id) ? std_menu_textures() : std_menu_vectors();
     dataset_menu_of(id)->update_menu(menu, position, id, dataset, caption.GetString());
 }
 
 void CStdModule::OnViewTexture(unsigned id)
 {
     ORVA::view3d *v = view();
-    const unsigned first = std_range_first(id);
+    const unsigned first = std_menu_range_first(id);
     if (v == nullptr || first == 0)
         return;
-    const int pane = std_pane_of(first);
+    const int pane = std_menu_pane_of(first);
     const ORVA::category_id category = texture_menu.category_id(id - first);
     // Choosing the category that is shown goes back to the default imagery.
     v->set_pane_texture_category(category == v->get_pane_texture_category(pane) ? 0 : category, pane);
@@ -182,59 +182,44 @@ void CStdModule::OnViewTexture(unsigned id)
 void CStdModule::OnUpdateViewTexture(CCmdUI *ui)
 {
     ORVA::view3d *v = view();
-    const unsigned first = std_range_first(ui->m_nID);
+    const unsigned first = std_menu_range_first(ui->m_nID);
     if (v == nullptr || first == 0)
         return;
-    ui->SetCheck(texture_menu.category_id(ui->m_nID - first) == v->get_pane_texture_category(std_pane_of(first)) ? 1
+    ui->SetCheck(texture_menu.category_id(ui->m_nID - first) == v->get_pane_texture_category(std_menu_pane_of(first)) ? 1
                                                                                                                 : 0);
 }
 
 void CStdModule::OnViewVector(unsigned id)
 {
     const platform::ui::wait_cursor wait;
-    ORVA::dataset_manager_interface *datasets = std_datasets();
-    const unsigned first = std_range_first(id);
+    ORVA::dataset_manager_interface *datasets = std_menu_datasets();
+    const unsigned first = std_menu_range_first(id);
     if (datasets == nullptr || first == 0 || !active_view3d())
         return;
     datasets->attributes().show_vector(active_view3d(), vector_menu.category_id(id - first), ORVA::svflags_toggle,
-                                       static_cast<ORVA::view3d_pane_id>(std_pane_of(first)), true);
+                                       static_cast<ORVA::view3d_pane_id>(std_menu_pane_of(first)), true);
 }
 
 void CStdModule::OnUpdateViewVector(CCmdUI *ui)
 {
     ORVA::view3d *v = view();
-    const unsigned first = std_range_first(ui->m_nID);
+    const unsigned first = std_menu_range_first(ui->m_nID);
     if (v == nullptr || first == 0)
         return;
-    const int pane = std_pane_of(first);
+    const int pane = std_menu_pane_of(first);
     const ORVA::category_id category = vector_menu.category_id(ui->m_nID - first);
     const bool shown = category == ORVA::category_none ? v->get_pane_vector_layers(pane) == 0
                                                        : v->get_pane_vector_layer(category, pane);
     ui->SetCheck(shown ? 1 : 0);
 }
 
-void CStdModule::apply_default_view()
-{
-    ORVA::view3d *v = view();
-    // Without a favourite to move to at start-up (none is kept yet) the default view applies.
-    if (!settings || v == nullptr)
-        return;
-    const ORVA::dataset_interface *textures = std_texture_dataset();
-    const ORVA::category_id category = textures != nullptr && !settings->texture_category.IsEmpty()
-                                           ? textures->find_category(settings->texture_category.GetString())
-                                           : ORVA::category_none;
-    if (category != ORVA::category_none)
-        v->set_pane_texture_category(category, kStdPane);
-    v->set_pane_elevation_category(settings->dem_level, kStdPane);
-}
-
 // ---- view switches and tools ------------------------------------------------------------------
 
 namespace
 {
-ORVA::category_id std_housing_category()
+ORVA::category_id std_menu_housing_category()
 {
-    const ORVA::dataset_interface *vectors = std_vector_dataset();
+    const ORVA::dataset_interface *vectors = std_menu_vectors();
     return vectors != nullptr ? vectors->find_category(L"housingMap") : ORVA::category_none;
 }
 } // namespace
@@ -242,18 +227,18 @@ ORVA::category_id std_housing_category()
 void CStdModule::OnShowBuildings()
 {
     ORVA::view3d *v = view();
-    const ORVA::category_id category = std_housing_category();
+    const ORVA::category_id category = std_menu_housing_category();
     if (v == nullptr || category == ORVA::category_none)
         return;
-    v->set_pane_vector_variant(category, !v->get_pane_vector_variant(category, kStdPane), kStdPane);
+    v->set_pane_vector_variant(category, !v->get_pane_vector_variant(category, kStdMenuPane), kStdMenuPane);
 }
 
 void CStdModule::OnUpdateShowBuildings(CCmdUI *ui)
 {
     ORVA::view3d *v = view();
-    const ORVA::category_id category = std_housing_category();
-    const bool shown = v != nullptr && category != ORVA::category_none && v->get_pane_vector_layer(category, kStdPane);
-    ui->SetCheck(shown && v->get_pane_vector_variant(category, kStdPane) ? 1 : 0);
+    const ORVA::category_id category = std_menu_housing_category();
+    const bool shown = v != nullptr && category != ORVA::category_none && v->get_pane_vector_layer(category, kStdMenuPane);
+    ui->SetCheck(shown && v->get_pane_vector_variant(category, kStdMenuPane) ? 1 : 0);
     ui->Enable(shown);
 }
 
@@ -274,7 +259,7 @@ void CStdModule::OnUpdateScrollMode(CCmdUI *ui)
     ORVA::view_options options;
     if (frame() != nullptr && read_options(options))
     {
-        const unsigned shown = view()->get_camera_kind(kStdPane) == 1 ? StdCmd::viewVehicle
+        const unsigned shown = view()->get_camera_kind(kStdMenuPane) == 1 ? StdCmd::viewVehicle
                                : (options.flags & 0x8000) != 0       ? StdCmd::gripScroll
                                                                      : StdCmd::dragScroll;
         frame()->update_toolbar_image(ui, static_cast<int>(shown));
@@ -355,7 +340,7 @@ void CStdModule::OnUpdateSurfaceAlpha(CCmdUI *ui)
         return;
     // The item shows the opacity.
     if (auto *item = dynamic_cast<ORVA::CORVARatioCmdItem *>(frame()->GetCustomCmdItem(ui)))
-        item->SetRatio(1.0f - v->get_pane_alpha(kStdPane));
+        item->SetRatio(1.0f - v->get_pane_alpha(kStdMenuPane));
 }
 
 void CStdModule::show_std_popup(const wchar_t *name, ORVA::CPoint point)
@@ -406,7 +391,7 @@ void CStdModule::OnPrint()
     printing.title = name;
     printing.Create(job.dc(), active_view());
     bool started = false;
-    const bool printed = page.Create(kStdPane, nullptr) && (started = job.StartDocW(name.GetString())) &&
+    const bool printed = page.Create(kStdMenuPane, nullptr) && (started = job.StartDocW(name.GetString())) &&
                          job.StartPage() && page.Print(job.dc()) && job.EndPage() && job.EndDoc(false);
     // A step that failed after the document began drops the document, so no partial file stays.
     if (!printed && started)

@@ -4,8 +4,12 @@
 
 #include "std_command_ids.h"
 #include "std_config_pages.h"
+#include "std_object_tree.h"
+#include "std_effect_pane.h"
 #include "std_settings.h"
 
+// The constructor destroys the transport holder when a later member's construction throws.
+#include <orva/scene/transport.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/menu.h>
 #include <orva/ui/menu_loader.h>
@@ -132,9 +136,13 @@ CStdModule::CStdModule(ORVA::CORVAModuleMgr &mgr) : CORVAModule(L"Std", mgr, std
     const StdPageContext pages{*this, settings, std_resource_mgr()};
     display_page = std::make_unique<StdDisplayPropertyPage>(pages);
     folder_page = std::make_unique<StdFolderPropertyPage>(pages);
+    register_shape_manager();
 }
 
-CStdModule::~CStdModule() = default;
+CStdModule::~CStdModule()
+{
+    unregister_shape_manager();
+}
 
 bool CStdModule::OnCreate()
 {
@@ -145,10 +153,12 @@ bool CStdModule::OnCreate()
         return false;
     settings = std::make_unique<StdSettings>(this);
     settings->Load(active_view3d().get());
+    LoadFavorites();
+    CreateEffectPane();
     // The category entries of the viewTexture and viewVector ranges.
     texture_menu.init(16);
     vector_menu.init(16);
-    apply_default_view();
+    ApplyStartupView();
     build_legends();
     // The online map rows show the type image of their map; rows without a map drop out.
     CommandImageDef *images = GetCommandImageDef();
@@ -165,10 +175,11 @@ bool CStdModule::OnCreate()
     return true;
 }
 
-bool CStdModule::OnPostCreate(int /*phase*/)
+bool CStdModule::OnPostCreate(int phase)
 {
-    // The object pane of the second pass comes with the object tree manager.
-    return true;
+    if (phase != 0 || !shape_manager_enabled())
+        return true;
+    return create_object_pane();
 }
 
 bool CStdModule::OnDestroy()
@@ -176,6 +187,7 @@ bool CStdModule::OnDestroy()
     if (settings)
         settings->Save(active_view3d().get());
     layer_pages.clear();
+    SaveFavorites();
     return CORVAModule::OnDestroy();
 }
 
@@ -222,16 +234,14 @@ void CStdModule::OnInitMenuPopup(ORVA::CMenu *menu, unsigned /*index*/, bool sys
 {
     if (system || menu == nullptr)
         return;
-    // From the bottom up, so that deleting keeps the positions still to visit. The vehicle
-    // camera exists only with the effect settings pane, which this module does not create.
+    // From the bottom up, so that deleting keeps the positions still to visit.
+    bool favorites_done = false;
     for (int position = menu->GetMenuItemCount() - 1; position >= 0; --position)
     {
         const unsigned id = menu->GetMenuItemID(position);
         if (id == static_cast<unsigned>(-1))
             continue;
-        if (id == StdCmd::viewVehicle)
-            menu->DeleteMenu(static_cast<unsigned>(position), platform::MF_BYPOSITION);
-        else
+        if (!ToolMenuItem(*menu, position, id, favorites_done))
             update_dataset_menu(menu, static_cast<unsigned>(position), id);
     }
 }

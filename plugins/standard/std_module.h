@@ -8,6 +8,8 @@
 #include <orva/ui/module.h>
 #include <orva/ui/property_compound.h>
 
+#include "std_favorites.h"
+
 #include <memory>
 #include <vector>
 
@@ -15,6 +17,9 @@ class StdSettings;
 class StdDisplayPropertyPage;
 class StdFolderPropertyPage;
 class StdLayerPropertyPage;
+class CStdShapeMgr;
+class CEffectSettingPane;
+struct StdTransportSettings;
 namespace ORVA
 {
 class view3d;
@@ -47,6 +52,12 @@ public:
     CDefaultImageData GetDefaultImageData() override;
     ORVA::resource_mgr *get_resource_mgr() override;
     ORVA::CTreeItem OnAddConfigPages(ORVA::CORVAPropertySheet *sheet, const ORVA::CTreeItem &parent) override;
+    bool OnCmdMsg(unsigned id, int code, void *extra, ORVA::AFX_CMDHANDLERINFO *info) override;
+    bool OnDropFiles(std::vector<ORVA::CStringW> &paths) override;
+    bool OnQueryTerminate() override;
+    ORVA::LRESULT OnRegisteredMessage(unsigned message, ORVA::WPARAM wparam, ORVA::LPARAM lparam,
+                                      bool &handled) override;
+    bool OnTimer(unsigned id) override;
 
     // The command table the module manager registers (ended by a row with a null id pointer).
     static const ORVA::ORVACommandNameDef *command_table() noexcept;
@@ -60,6 +71,19 @@ public:
     std::unique_ptr<StdDisplayPropertyPage> display_page;
     std::unique_ptr<StdFolderPropertyPage> folder_page;
     std::vector<std::unique_ptr<StdLayerPropertyPage>> layer_pages;
+    // The object tree manager, from the constructor to the destructor.
+    std::unique_ptr<CStdShapeMgr> shape_manager;
+    // The saved views of the favourites menu, from the user settings.
+    StdFavorites favorites;
+    // The effect settings pane and its record of the transport animation, with the timer that
+    // drives the vehicles: made by the create event only when the settings ask for the pane.
+    std::unique_ptr<CEffectSettingPane> effect_pane;
+    std::unique_ptr<StdTransportSettings> transport;
+    unsigned animation_timer = 0;
+    bool effect_pane_placed = false;
+
+    // Moves the active pane to the favourite; false when there is none of that index.
+    bool GotoFavorite(int index, bool animate);
 
 protected:
     const ORVA::AFX_MSGMAP *GetMessageMap() const override;
@@ -113,6 +137,33 @@ private:
     void OnUpdateEnabled(ORVA::CCmdUI *ui);
     void OnSetCurrentTime();
     void OnUpdateTimeItems(ORVA::CCmdUI *ui);
+    // The object tree manager's side of the module: its registration, its pane and the search tool.
+    bool shape_manager_enabled() const;
+    void register_shape_manager();
+    void unregister_shape_manager();
+    bool create_object_pane();
+    void OnSearchAttribute();
+    void OnUpdateSearchAttribute(ORVA::CCmdUI *ui);
+
+    // Favourites, position jump and the effect settings pane.
+    static void AppendToolEntries(std::vector<ORVA::AFX_MSGMAP_ENTRY> &entries);
+    void LoadFavorites();
+    void SaveFavorites();
+    void CreateEffectPane();
+    void ApplyStartupView();
+    // The favourites, vehicle and ride entries of a popup; true when the item was one of them.
+    bool ToolMenuItem(ORVA::CMenu &menu, int position, unsigned id, bool &favorites_done);
+    // Offers a command to the effect pane's transport page; true when it took it.
+    bool EffectPaneCmdMsg(unsigned id, int code, void *extra, ORVA::AFX_CMDHANDLERINFO *info);
+    void OnLatLonJump();
+    void OnAddFavorite();
+    void OnEditFavorite();
+    void OnUpdateEditFavorite(ORVA::CCmdUI *ui);
+    void OnSelectFavorite();
+    void OnFavoriteItem(unsigned id);
+    void OnUpdateFavoriteItem(ORVA::CCmdUI *ui);
+    void OnEffectSetting();
+    void OnUpdateEffectSetting(ORVA::CCmdUI *ui);
 
 public:
     // What the owner of the land-use and GLCC legends does with the user's edits: the edited
@@ -172,15 +223,13 @@ public:
     bool apply_landuse_legend(const ORVA::CORVAPropertyLegendValue &value);
 
 private:
-    // The message-map entries of the commands below, in front of the map's end marker.
+    // Inserts the message-map entries of the commands below in front of the map's end marker.
     static void append_more_entries(std::vector<ORVA::AFX_MSGMAP_ENTRY> &entries);
     // Rebuilds a dataset range's entries at position when the popup holds its placeholder.
     void update_dataset_menu(ORVA::CMenu *menu, unsigned position, unsigned id);
     // The plug-in's popup menu of that name at a screen point.
     void show_std_popup(const wchar_t *name, ORVA::CPoint point);
     ORVA::CORVADatasetMenu *dataset_menu_of(unsigned first) noexcept;
-    // The start-up view of the settings: the texture category and the DEM level of the active pane.
-    void apply_default_view();
 
     void OnPrint();
     void OnMovieOutput();

@@ -142,11 +142,13 @@ const ORVA::AFX_MSGMAP *CStdModule::GetMessageMap() const
             ON_UPDATE_COMMAND_UI(surfaceAlpha, OnUpdateSurfaceAlpha)
             ON_COMMAND(setCurrentTime, OnSetCurrentTime)
             ON_UPDATE_COMMAND_UI(setCurrentTime, OnUpdateTimeItems)
+            ON_COMMAND(searchAttribute, OnSearchAttribute)
+            ON_UPDATE_COMMAND_UI(searchAttribute, OnUpdateSearchAttribute)
             {0, 0, 0, 0, ORVA::AfxSig_end, {.v_v = nullptr}, nullptr}};
                       // clang-format on
-                      entries.assign(std::begin(table), std::end(table) - 1);
+                      entries.assign(std::begin(table), std::end(table));
+                      AppendToolEntries(entries);
                       append_more_entries(entries);
-                      entries.push_back(table[std::size(table) - 1]);
                       map = {&ORVA::CCmdTarget::GetThisMessageMap, entries.data()};
                   });
     return &map;

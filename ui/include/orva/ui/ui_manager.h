@@ -19,6 +19,7 @@
 #include <orva/ui/multi_legend.h>
 #include <orva/ui/property_pages.h>
 
+#include <list>
 #include <set>
 #include <vector>
 
@@ -29,18 +30,41 @@ class CORVAPropertyPane;
 class CORVAProfileData;
 class IORVATreeCtrl_ItemHandler;
 
-// What a module registers to manage the shapes other modules draw; the UI manager only keeps it.
+class LPData;
+namespace KML
+{
+class Kml;
+}
+namespace SHP
+{
+class Shape;
+}
+
+// What a module registers to manage the vector data loaded into the map (KML documents,
+// shapefiles, laser point data); the UI manager only keeps it. The operations' order is part of
+// the plug-in interface.
 class IORVAShapeManager
 {
 public:
     virtual ~IORVAShapeManager() = default;
+    virtual const std::list<intrusive_ptr<KML::Kml>> &GetKmlList() const = 0;
+    virtual const std::list<intrusive_ptr<SHP::Shape>> &GetShapeList() const = 0;
+    virtual const std::list<intrusive_ptr<LPData>> &GetLPDataList() const = 0;
+    // type "KML", "SHP" or "LP" (exact case); true when the file was loaded.
+    virtual bool LoadFile(const wchar_t *path, const wchar_t *type) = 0;
+    // Asks to save each modified document; false when the user cancelled.
+    virtual bool QueryClose() = 0;
+    virtual void RemoveAll() = 0;
+    virtual bool IsModified() const = 0;
+    virtual void SetModified(bool modified) = 0;
 };
 
-// Told about every KML object a traversal meets; the traversables decide what that is.
+// Told about every KML document a traversal meets; false stops the walk.
 class IORVAKmlTraverseHandler
 {
 public:
     virtual ~IORVAKmlTraverseHandler() = default;
+    virtual bool visit(const intrusive_ptr<KML::Kml> &document) = 0;
 };
 
 // A holder of KML documents that walks them for a handler; false stops the walk.

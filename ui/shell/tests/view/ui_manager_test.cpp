@@ -153,7 +153,10 @@ TEST_F(UIManagerTest, KmlTraversablesAreASetWalkedInAddressOrder)
     for (counting_traversable &one : t)
         EXPECT_TRUE(ui->add_kml_traversable(&one));
     EXPECT_FALSE(ui->add_kml_traversable(&t[1]));
-    IORVAKmlTraverseHandler handler;
+    struct : IORVAKmlTraverseHandler
+    {
+        bool visit(const intrusive_ptr<KML::Kml> &) override { return true; }
+    } handler;
     EXPECT_FALSE(ui->traverse_kml(nullptr));
     // The set is ordered by address: the array's order. The second stops the walk.
     t[1].answer = false;
