@@ -4,7 +4,7 @@
 // takes a screenshot, talks to it over the command socket and reads the test module's log.
 #include <wx_test_support.h>
 
-#include <orva_test_paths.h>
+#include <private_installation.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -28,20 +28,8 @@ extern char **environ;
 namespace
 {
 namespace fs = std::filesystem;
-
-void put_file(const fs::path &file, const std::string &text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string file_text(const fs::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using orva_test::read_text_file;
+using orva_test::write_text_file;
 
 std::string command_output(const std::string &command)
 {
@@ -59,7 +47,9 @@ std::string command_output(const std::string &command)
 class DesktopProcess : public ::testing::Test
 {
 protected:
-    fs::path root = fs::temp_directory_path() / ("rivora_e2e_" + std::to_string(::getpid()));
+    orva_test::private_installation installation{fs::temp_directory_path() /
+                                                 ("rivora_e2e_" + std::to_string(::getpid()))};
+    const fs::path &root = installation.root();
     pid_t pid = 0;
     Display *display = nullptr;
 
@@ -68,31 +58,18 @@ protected:
         display = XOpenDisplay(nullptr);
         if (display == nullptr)
             GTEST_SKIP() << "no X display answers";
-        fs::remove_all(root);
-        fs::create_directories(root / "bin");
         fs::copy_file(orva_test::build_path("RIVORADESK_PROGRAM"), root / "bin" / "rivoradesk");
-        char self[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        const std::string built(self, n > 0 ? static_cast<size_t>(n) : 0);
-        fs::copy_file(built.substr(0, built.rfind('/') + 1) + "e2e64.plg", root / "bin" / "e2e64.plg");
-        const fs::path lang = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG";
-        for (const char *texts :
-             {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml", "Rivora.res.xml"})
-            fs::copy_file(lang / texts,
-                          (fs::create_directories(root / "lang" / "ENG"), root / "lang" / "ENG" / texts));
-        fs::copy_file(built.substr(0, built.rfind('/') + 1) + "e2e.res.xml",
-                      root / "lang" / "ENG" / "e2e.res.xml");
-        put_file(root / "conf" / "Rivora-menu.xml",
+        installation.add_built("e2e64.plg", "e2e64.plg");
+        installation.add_texts("ENG", {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml", "Rivora.res.xml"});
+        fs::copy_file(orva_test::test_program_folder() + "e2e.res.xml", root / "lang" / "ENG" / "e2e.res.xml");
+        write_text_file(root / "conf" / "Rivora-menu.xml",
                  "<configuration><menuBar><popup id=\"e2eMenu\" module=\"e2e\"><item module=\"e2e\" "
                  "command=\"e2eAbout\"/></popup></menuBar></configuration>");
-        put_file(root / "conf" / "global.res.xml", "<configuration/>");
+        write_text_file(root / "conf" / "global.res.xml", "<configuration/>");
         // The globe's definition of the staged data folder, which the map view needs to draw.
-        put_file(root / "data" / "dataset.ini",
+        write_text_file(root / "data" / "dataset.ini",
                  "[dataset]\n" + orva_test::build_path("ORVA_STAGE_DIR") + "/data/world.def\n[layers]\n");
-        put_file(root / "data" / "ORVA.db", "");
-        for (const char *folder : {"home/data", "home/config", "run"})
-            fs::create_directories(root / folder);
-        fs::permissions(root / "run", fs::perms::owner_all);
+        write_text_file(root / "data" / "ORVA.db", "");
     }
     void TearDown() override
     {
@@ -103,32 +80,23 @@ protected:
         }
         if (display != nullptr)
             XCloseDisplay(display);
-        fs::remove_all(root);
     }
 
-    void write_settings(const std::string &settings)
+    void write_settings(const std::string &settings, const std::string &dataset = "")
     {
-        put_file(root / "conf" / "Rivora.xml",
+        write_text_file(root / "conf" / "Rivora.xml",
                  "<?xml version=\"1.0\"?><configuration><settings><UILanguages>ENG</UILanguages>"
                  "<UILanguage>ENG</UILanguage><dataset>" +
-                     (root / "data" / "dataset.ini").string() + "</dataset>" + settings +
+                     (dataset.empty() ? (root / "data" / "dataset.ini").string() : dataset) + "</dataset>" + settings +
                      "</settings><plugins><plugin>e2e</plugin></plugins></configuration>");
     }
 
     void start()
     {
-        std::vector<std::string> env = {"LD_LIBRARY_PATH=" + orva_test::build_path("ORVA_LIB_DIR"),
-                                        "HOME=" + (root / "home").string(),
-                                        "XDG_DATA_HOME=" + (root / "home/data").string(),
-                                        "XDG_CONFIG_HOME=" + (root / "home/config").string(),
-                                        "XDG_RUNTIME_DIR=" + (root / "run").string(),
-                                        "LANG=C.UTF-8",
-                                        "NO_AT_BRIDGE=1",
-                                        "GSETTINGS_BACKEND=memory",
-                                        std::string("DISPLAY=") + std::getenv("DISPLAY")};
-        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char *value = std::getenv(name))
-                env.push_back(std::string(name) + "=" + value);
+        std::vector<std::string> env = installation.environment();
+        for (const char *variable : {"NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"})
+            env.emplace_back(variable);
+        env.push_back(std::string("DISPLAY=") + std::getenv("DISPLAY"));
         std::vector<char *> envp;
         for (std::string &entry : env)
             envp.push_back(entry.data());
@@ -213,7 +181,15 @@ TEST_F(DesktopProcess, StartsTalksOverItsSocketAndShutsDownInOrder)
     write_settings("<caption>E2E Desktop</caption><maximized>false</maximized>");
     start();
     const std::string line = window_line("E2E Desktop", 60);
-    ASSERT_FALSE(line.empty()) << file_text(root / "log.txt");
+    ASSERT_FALSE(line.empty()) << read_text_file(root / "log.txt");
+    // Not maximised, the frame has its normal size, smaller than the 1024 x 768 screen.
+    int width = 0, height = 0;
+    const size_t size_at = line.find_first_of("0123456789", line.find(')'));
+    ASSERT_NE(size_at, std::string::npos) << line;
+    ASSERT_EQ(std::sscanf(line.c_str() + size_at, "%dx%d", &width, &height), 2) << line;
+    EXPECT_LT(width, 1024) << line;
+    EXPECT_LT(height, 768) << line;
+    EXPECT_GT(width, 400) << line;
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const wx_test::x_picture screen = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
     EXPECT_TRUE(wx_test::write_png(screen, "DesktopProcess.Root"));
@@ -222,7 +198,7 @@ TEST_F(DesktopProcess, StartsTalksOverItsSocketAndShutsDownInOrder)
     EXPECT_EQ(send_command(L"[e2e(\"close\")]"), 0x8000);
     EXPECT_EQ(wait_exit(30), 0);
 
-    const std::string log = file_text(root / "log.txt");
+    const std::string log = read_text_file(root / "log.txt");
     const size_t pre = log.find("module=OnPreDestroy");
     const size_t destroy = log.find("module=OnDestroy");
     const size_t exit = log.find("module=OnExitInstance");
@@ -234,7 +210,33 @@ TEST_F(DesktopProcess, StartsTalksOverItsSocketAndShutsDownInOrder)
     EXPECT_LT(pre, destroy);
     EXPECT_LT(destroy, exit);
     EXPECT_LT(exit, deleted);
-    EXPECT_NE(file_text(root / "home" / "data" / "Kestrow" / "Rivora" / "e2e.xml").find("by the test module"),
+    EXPECT_NE(read_text_file(root / "home" / "data" / "Kestrow" / "Rivora" / "e2e.xml").find("by the test module"),
               std::string::npos);
+}
+
+// A dataset definition that cannot be loaded: the test module's message box gets
+// "loadDatasetFailed" with the path, no frame window appears and the program ends.
+TEST_F(DesktopProcess, ADatasetThatCannotLoadShowsNoFrame)
+{
+    const fs::path broken = root / "broken" / "dataset.ini";
+    write_text_file(broken, "");
+    write_settings("<caption>E2E Desktop</caption><maximized>false</maximized>", broken.string());
+    start();
+    bool frame_seen = false;
+    int code = -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (code < 0 && std::chrono::steady_clock::now() < until)
+    {
+        frame_seen = frame_seen ||
+                     command_output("xwininfo -root -tree 2>/dev/null").find("\"E2E Desktop\"") != std::string::npos;
+        code = wait_exit(1);
+    }
+    const std::string log = read_text_file(root / "log.txt");
+    EXPECT_GE(code, 0) << log;
+    EXPECT_FALSE(frame_seen);
+    const size_t box = log.find("module=DoMessageBox|");
+    ASSERT_NE(box, std::string::npos) << log;
+    EXPECT_NE(log.find(broken.string(), box), std::string::npos) << log;
+    EXPECT_EQ(log.find("module=OnCreate"), std::string::npos) << log;
 }
 } // namespace

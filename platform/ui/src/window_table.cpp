@@ -94,6 +94,8 @@ struct window_table::state
         HFONT font = nullptr;
         HMENU menu = nullptr;
         HMENU system_menu = nullptr;
+        // ICON_SMALL and ICON_BIG.
+        void *icons[2] = {nullptr, nullptr};
         HINSTANCE module = nullptr;
         intptr_t user_data = 0;
         HACCEL accelerators = nullptr;
@@ -1037,6 +1039,13 @@ HFONT window_table::stored_font(HWND window) const
 {
     state::record *r = m->find(window);
     return r != nullptr ? r->font : nullptr;
+}
+
+void *window_table::window_icon(HWND window, bool big) const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    const state::record *r = m->find(window);
+    return r != nullptr ? r->icons[big ? 1 : 0] : nullptr;
 }
 
 HMENU window_table::menu(HWND window) const
@@ -2062,6 +2071,19 @@ LRESULT window_table::def_window_proc(HWND window, unsigned message, WPARAM wpar
     case WM_SETTEXT:
         r->text = lparam != 0 ? reinterpret_cast<const wchar_t *>(lparam) : L"";
         return 1;
+    case WM_SETICON: {
+        // ICON_SMALL 0, ICON_BIG 1.
+        if (wparam > 1)
+            return 0;
+        void *previous = r->icons[wparam];
+        r->icons[wparam] = reinterpret_cast<void *>(lparam);
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_GETICON:
+        // ICON_SMALL2 (2) is the small icon, or the big one when there is none.
+        if (wparam == 2)
+            return reinterpret_cast<LRESULT>(r->icons[0] != nullptr ? r->icons[0] : r->icons[1]);
+        return wparam <= 1 ? reinterpret_cast<LRESULT>(r->icons[wparam]) : 0;
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(r->text.size());
     case WM_GETTEXT: {
@@ -2748,6 +2770,15 @@ unsigned long window_table::native_gl_window(HWND window, unsigned long visual_i
 RECT window_table::work_area()
 {
     return monitor_work_area(RECT{m->cursor_pos.x, m->cursor_pos.y, m->cursor_pos.x + 1, m->cursor_pos.y + 1});
+}
+
+RECT window_table::default_window_rect()
+{
+    const RECT area = work_area();
+    const int64_t width = std::max<int64_t>(0, int64_t{area.right} - area.left);
+    const int64_t height = std::max<int64_t>(0, int64_t{area.bottom} - area.top);
+    return RECT{area.left, area.top, area.left + static_cast<int>(width * 3 / 4),
+                area.top + static_cast<int>(height * 3 / 4)};
 }
 
 RECT window_table::monitor_work_area(const RECT &near)

@@ -463,6 +463,39 @@ TEST_F(WindowTable, SettingsStartWithThePlatformDefaults)
     EXPECT_EQ(table.ex_style(back) & WS_EX_TOPMOST, 0u);
     EXPECT_EQ(table.forced_foreground_count(), 1u);
 }
+TEST_F(WindowTable, IconsAreKeptAndTheDefaultPlaceFitsAnyScreen)
+{
+    HWND window = make();
+    int small = 0, big = 0;
+    EXPECT_EQ(table.send(window, WM_SETICON, 1, reinterpret_cast<LPARAM>(&big)), 0);
+    EXPECT_EQ(table.send(window, WM_SETICON, 0, reinterpret_cast<LPARAM>(&small)), 0);
+    EXPECT_EQ(table.send(window, WM_SETICON, 1, reinterpret_cast<LPARAM>(&big)), reinterpret_cast<LRESULT>(&big));
+    EXPECT_EQ(table.window_icon(window, true), &big);
+    EXPECT_EQ(table.window_icon(window, false), &small);
+    EXPECT_EQ(table.send(window, WM_GETICON, 2, 0), reinterpret_cast<LRESULT>(&small));
+    EXPECT_EQ(table.send(window, WM_SETICON, 7, reinterpret_cast<LPARAM>(&big)), 0);
+
+    // Three quarters of the work area each way, at its top-left corner, on screens of every size.
+    struct screen
+    {
+        RECT work;
+        RECT expected;
+    };
+    const screen screens[] = {{{0, 0, 1024, 768}, {0, 0, 768, 576}},
+                              {{0, 0, 3840, 2160}, {0, 0, 2880, 1620}},
+                              {{100, 30, 900, 630}, {100, 30, 700, 480}},
+                              {{0, 0, 1, 1}, {0, 0, 0, 0}}};
+    for (const screen &s : screens)
+    {
+        table.set_work_area(s.work);
+        const RECT r = table.default_window_rect();
+        EXPECT_EQ(r.left, s.expected.left);
+        EXPECT_EQ(r.top, s.expected.top);
+        EXPECT_EQ(r.right, s.expected.right);
+        EXPECT_EQ(r.bottom, s.expected.bottom);
+    }
+}
+
 TEST_F(WindowTable, EachWindowHasItsInputContextUntilItIsDetached)
 {
     HWND a = make();
