@@ -88,6 +88,9 @@ struct window_table::state
         uint32_t ex_style = 0;
         std::wstring text;
         RECT rect{0, 0, 0, 0};
+        // Where a maximised top-level window goes back to when it is shown normal again.
+        RECT normal_rect{0, 0, 0, 0};
+        bool has_normal_rect = false;
         HWND parent = nullptr;
         HWND owner = nullptr;
         std::vector<HWND> children;
@@ -1352,12 +1355,34 @@ bool window_table::show_window(HWND window, int command)
         return false;
     const bool was_visible = (r->style & WS_VISIBLE) != 0;
     const bool show = command != SW_HIDE;
+    const bool top_level = (r->style & WS_CHILD) == 0;
+    const bool was_maximized = (r->style & WS_MAXIMIZE) != 0;
     if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE)
         r->style = (r->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
     else if (command == SW_SHOWMAXIMIZED)
         r->style = (r->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
     else if (command == SW_RESTORE || command == SW_SHOWNORMAL)
         r->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+    // A top-level window shown maximised fills the work area of its monitor; shown normal again,
+    // it goes back to the place it had.
+    if (top_level && command == SW_SHOWMAXIMIZED && !was_maximized)
+    {
+        r->normal_rect = r->rect;
+        r->has_normal_rect = true;
+        const RECT area = monitor_work_area(r->rect);
+        set_window_pos(window, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    else if (top_level && was_maximized && (command == SW_RESTORE || command == SW_SHOWNORMAL) && r->has_normal_rect)
+    {
+        const RECT normal = r->normal_rect;
+        r->has_normal_rect = false;
+        set_window_pos(window, nullptr, normal.left, normal.top, normal.right - normal.left,
+                       normal.bottom - normal.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    r = m->find(window);
+    if (r == nullptr)
+        return was_visible;
     if (show != was_visible)
     {
         send(window, WM_SHOWWINDOW, show ? 1 : 0, 0);
@@ -2777,8 +2802,9 @@ RECT window_table::default_window_rect()
     const RECT area = work_area();
     const int64_t width = std::max<int64_t>(0, int64_t{area.right} - area.left);
     const int64_t height = std::max<int64_t>(0, int64_t{area.bottom} - area.top);
-    return RECT{area.left, area.top, area.left + static_cast<int>(width * 3 / 4),
-                area.top + static_cast<int>(height * 3 / 4)};
+    const auto w = static_cast<int>(width * 3 / 4), h = static_cast<int>(height * 3 / 4);
+    const int left = area.left + static_cast<int>((width - w) / 2), top = area.top + static_cast<int>((height - h) / 2);
+    return RECT{left, top, left + w, top + h};
 }
 
 RECT window_table::monitor_work_area(const RECT &near)

@@ -672,6 +672,13 @@ void wx_backend::state::refresh(wx_backend_peer &p)
             p.shape = std::move(shape);
         }
         wx_backend_push_icons(*table, p);
+        // A maximised window is one for the window manager too, which then reports the size it gave.
+        const bool maximized = (table->style(p.window) & WS_MAXIMIZE) != 0;
+        if (auto *frame = dynamic_cast<wxTopLevelWindow *>(p.top); frame != nullptr && maximized != p.maximized)
+        {
+            p.maximized = maximized;
+            frame->Maximize(maximized);
+        }
         // Opacity needs a compositor; without one the window stays opaque.
         const uint8_t alpha = table->window_alpha(p.window);
         if (alpha != p.alpha)
@@ -1210,6 +1217,13 @@ bool wx_backend::digits_only(HWND window) const
 bool wx_backend::has_peer(HWND window) const
 {
     return m->peers.find(window) != m->peers.end();
+}
+
+void wx_backend::decoration_changed(HWND window)
+{
+    if (wx_backend_peer *p = m->peer_of(window))
+        p->placed = RECT{0, 0, -1, -1};
+    wake();
 }
 
 void *wx_backend::native_widget(HWND window) const

@@ -67,6 +67,7 @@ struct wx_backend_peer
     uint8_t alpha = 255;
     // The core's small and big icons last given to the native window.
     void *icons[2] = {nullptr, nullptr};
+    bool maximized = false;
 };
 
 struct wx_backend::state

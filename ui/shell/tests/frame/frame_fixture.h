@@ -177,7 +177,7 @@ class FrameTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The frame's default size is then 1024 x 768 at (0, 0).
+        // The frame's default place is then 1024 x 768 at (171, 128).
         table.set_work_area(platform::RECT{0, 0, 1366, 1024});
         calls().clear();
         load_view_texts();

@@ -405,9 +405,10 @@ public:
     unsigned long native_window(HWND window) override;
     unsigned long native_gl_window(HWND window, unsigned long visual_id) override;
     RECT work_area() override;
-    // Where a top-level window goes that asks for the default place and size (CW_USEDEFAULT): at the
-    // work area's top-left corner, three quarters of its width and height, so it stays smaller than
-    // a screen of any size and wholly on it. The client rectangle, in screen coordinates.
+    // Where a top-level window goes that asks for the default place and size (CW_USEDEFAULT): three
+    // quarters of the work area's width and height, in the middle of it, so it stays smaller than
+    // a screen of any size, wholly on it, with room above for the caption and the menu bar that
+    // the window manager and the toolkit put around it. The client rectangle, in screen coordinates.
     RECT default_window_rect();
     int metric(system_metric which) override;
 
