@@ -190,6 +190,11 @@ TEST_F(DesktopProcess, StartsTalksOverItsSocketAndShutsDownInOrder)
     EXPECT_LT(width, 1024) << line;
     EXPECT_LT(height, 768) << line;
     EXPECT_GT(width, 400) << line;
+    // The program's icon group gives the window its icons.
+    const std::string window_id = line.substr(line.find("0x"), line.find(' ', line.find("0x")) - line.find("0x"));
+    const std::string icons = command_output("xprop -id " + window_id + " _NET_WM_ICON 2>/dev/null");
+    EXPECT_NE(icons.find("Icon (16 x 16)"), std::string::npos) << icons.substr(0, 200);
+    EXPECT_NE(icons.find("Icon (32 x 32)"), std::string::npos) << icons.substr(0, 200);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const wx_test::x_picture screen = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
     EXPECT_TRUE(wx_test::write_png(screen, "DesktopProcess.Root"));
