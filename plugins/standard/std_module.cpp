@@ -4,10 +4,11 @@
 
 #include "std_command_ids.h"
 #include "std_config_pages.h"
-#include "std_object_tree.h"
 #include "std_effect_pane.h"
+#include "std_object_tree.h"
 #include "std_settings.h"
 
+#include <orva/scene/transport.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/menu.h>
 #include <orva/ui/menu_loader.h>
