@@ -225,7 +225,9 @@ std::vector<sound_input> list_sound_inputs()
         char *name = snd_device_name_get_hint(*hint, "NAME");
         char *description = snd_device_name_get_hint(*hint, "DESC");
         char *direction = snd_device_name_get_hint(*hint, "IOID");
-        if (name != nullptr && (direction == nullptr || std::strcmp(direction, "Input") == 0))
+        // ALSA's null device makes silence out of nothing: no input to choose, though listed first.
+        if (name != nullptr && std::strcmp(name, "null") != 0 &&
+            (direction == nullptr || std::strcmp(direction, "Input") == 0))
         {
             std::string text = description != nullptr ? description : name;
             for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))

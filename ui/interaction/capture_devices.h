@@ -60,7 +60,7 @@ struct sound_input
     std::string device; // the ALSA name to open
     std::wstring name;  // its description, on one line
 };
-// The ALSA devices that capture (their hints: all but output-only ones).
+// The ALSA devices that capture (their hints: all but output-only ones and the null device).
 std::vector<sound_input> list_sound_inputs();
 
 // The formats an ALSA input accepts out of the usual ones (48000 down to 8000 Hz, two channels then

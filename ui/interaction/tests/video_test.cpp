@@ -209,6 +209,13 @@ TEST(VideoCapture, WithoutDevicesNothingIsActiveAndTheReasonSaysWhy)
     EXPECT_EQ(capture.active_video_device(), L"");
     EXPECT_NE(capture.error_reason().find(L"\r\n・line(782) HRESULT "), std::wstring::npos);
     EXPECT_NE(capture.error_reason().find(L"VideoInputDeviceフィルタの作成に失敗"), std::wstring::npos);
+    if (capture.input_audio_devices().empty())
+    {
+        // ALSA lists its null device even here; it is no input.
+        EXPECT_EQ(capture.active_audio_device(), L"");
+        EXPECT_NE(capture.error_reason().find(L"\r\n・line(794) HRESULT "), std::wstring::npos);
+        EXPECT_TRUE(capture.audio_formats().empty());
+    }
     EXPECT_FALSE(capture.set_active_video_device(L""));
     EXPECT_FALSE(capture.set_active_video_device(L"no such camera"));
     EXPECT_EQ(capture.mode(), CORVADXShowCapture::mode_none);
@@ -470,6 +477,7 @@ protected:
         }
         std::ofstream(path("asound.conf"))
             << "pcm.orva_sink { type null }\n"
+               "pcm.null { type null hint { show on description \"Discard all samples\" } }\n"
                "pcm.orva_mic { type file slave.pcm \"orva_sink\" file \"/dev/null\" infile \""
             << path("tone.raw")
             << "\" format \"raw\" hint { show on description \"ORVA test microphone\" } }\n"
@@ -520,7 +528,7 @@ TEST_F(SoundCaptureTest, TheInputsFormatsAreListedAndTheFirstBecomesCurrent)
     CORVADXShowCapture capture;
     ASSERT_TRUE(capture.initialize(nullptr, platform::RECT{0, 0, 320, 240}, false));
     EXPECT_EQ(capture.input_audio_devices(), std::vector<std::wstring>{L"ORVA test microphone"})
-        << "devices without a hint are not listed";
+        << "devices without a hint and the null device are not listed";
     EXPECT_EQ(capture.active_audio_device(), L"ORVA test microphone");
     EXPECT_EQ(capture.error_reason().find(L"line(794)"), std::wstring::npos);
     // The null device takes every format: the whole list, in its order.
