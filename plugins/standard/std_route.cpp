@@ -35,15 +35,18 @@ constexpr uint32_t kRouteUseHighway = 0x8;
 constexpr uint32_t kRouteUseTollroad = 0x10;
 constexpr uint32_t kRouteByTime = 0x40000000;
 
-// Where a picking step writes the position it took.
+// Where a picking step writes the position it took, and whether it ever took one.
 struct route_target
 {
     CStdModule *module;
     ORVA::latlonalt position{};
+    bool picked = false;
 };
 
 // Picks one point: a click on the ground takes it, Enter or a double click keeps the last one,
-// a right click, Backspace or Escape cancels.
+// a right click, Backspace or Escape cancels. Enter and the double click keep a position only
+// when the step has one: the button-down of a double click has already ended the step before,
+// so the double click itself reaches the next step, which must not take a position never given.
 class CDrmLinkSelectController : public ORVA::CORVAController
 {
 public:
@@ -70,13 +73,14 @@ public:
             return false;
         }
         m_target->position = ground;
+        m_target->picked = true;
         finish();
         return true;
     }
     bool OnLButtonUp(unsigned, ORVA::point2i) override { return false; }
     bool OnLButtonDblClk(unsigned, ORVA::point2i point) override
     {
-        if (!pt_in_view(point))
+        if (!pt_in_view(point) || !m_target->picked)
             return false;
         finish();
         return true;
@@ -88,7 +92,8 @@ public:
     }
     bool OnKeyDown(unsigned key, unsigned repeat, unsigned flags) override
     {
-        if (key == platform::VK_RETURN)
+        // Enter keeps the last position, as a double click does, when there is one.
+        if (key == platform::VK_RETURN && m_target->picked)
         {
             finish();
             return true;

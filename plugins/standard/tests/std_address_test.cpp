@@ -381,6 +381,13 @@ TEST_F(StdAddressTest, EnterInThePrefectureFieldChoosesAndEscapeRestoresWithoutC
                      EXPECT_TRUE(table.in_modal_loop(dlg));
                      EXPECT_EQ(selected(dlg, kCombo), 2);
                      EXPECT_TRUE(take_statements().empty()) << "the cities are not read again";
+                     // Down in a filter goes on to its list.
+                     table.set_focus(item(dlg, kCityFilter));
+                     table.post(item(dlg, kCityFilter), platform::WM_KEYDOWN, platform::VK_DOWN, 0);
+                 },
+                 [&](HWND dlg)
+                 {
+                     EXPECT_EQ(table.get_focus(), item(dlg, kCities));
                      // With an item chosen, Escape is the dialog's own.
                      field_key(dlg, nullptr, platform::VK_ESCAPE);
                  }});

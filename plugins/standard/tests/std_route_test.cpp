@@ -216,6 +216,32 @@ TEST_F(StdRouteTest, FailuresShowTheirMessageForThreeSecondsAndStartAgain)
     }
 }
 
+TEST_F(StdRouteTest, EnterAndDoubleClickKeepOnlyAPositionAlreadyPicked)
+{
+    ASSERT_TRUE(run(L"searchRoute"));
+    // Nothing picked yet: Enter is no start.
+    key(platform::VK_RETURN);
+    EXPECT_EQ(guidance(), text(5));
+    EXPECT_FALSE(has(std_module().start_marker));
+    // A double click: its button-down takes the start, its double click is no goal.
+    click(20, 50);
+    mouse(platform::WM_LBUTTONDBLCLK, 20, 50, platform::MK_LBUTTON);
+    mouse(platform::WM_LBUTTONUP, 20, 50);
+    EXPECT_EQ(guidance(), text(6));
+    EXPECT_FALSE(has(std_module().goal_marker));
+    click(80, 50);
+    EXPECT_EQ(guidance(), text(7));
+    // Back to the goal: Enter keeps the goal picked before, and the route is found.
+    right_click(300, 300);
+    EXPECT_EQ(guidance(), text(6));
+    key(platform::VK_RETURN);
+    EXPECT_EQ(guidance(), text(7));
+    ASSERT_TRUE(has(std_module().goal_marker));
+    key(platform::VK_RETURN);
+    EXPECT_EQ(tools.active_handler(), nullptr);
+    EXPECT_EQ(std_module().route_lines.count(), 2u);
+}
+
 TEST_F(StdRouteTest, ClickOffTheGroundBeepsAndKeepsTheStep)
 {
     ASSERT_TRUE(run(L"searchRoute"));
