@@ -9,6 +9,9 @@
 #include "shapes/icon_impl.h"
 
 #include <orva/geodata/handler.h>
+#include <orva/ui/cursors.h>
+
+#include <platform/ui/cursors.h>
 
 namespace std_tool_test
 {
@@ -254,6 +257,14 @@ TEST_F(StdRouteTest, ClickOffTheGroundBeepsAndKeepsTheStep)
     view->ground.enabled = true;
     click(20, 50);
     EXPECT_EQ(guidance(), text(6));
+    // The picking steps show the plain arrow.
+    platform::ui::set_module_cursor(LoadArrowNormalCursor());
+    const auto arrow = table.module_cursor();
+    platform::ui::set_module_cursor(LoadFingerCursor());
+    table.set_cursor_pos(platform::POINT{30, 30});
+    send(platform::WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
+         platform::MAKELPARAM(platform::HTCLIENT, platform::WM_MOUSEMOVE));
+    EXPECT_EQ(table.module_cursor(), arrow);
 }
 } // namespace
 } // namespace std_tool_test
