@@ -1,7 +1,8 @@
 // The calculation program in-process on the valley sample: the whole run (2 h of the river, its
 // side weir and detention basin, the levee breach and the rain on the valley floor) on 25-m cells,
-// and its first 600 s on 5-m cells (the same valley, 25 times the cells, rain on every cell of the
-// valley floor), each with one, four and all processors (the worker cap of the run).
+// its first 600 s on 5-m cells (the same valley, 25 times the cells, rain on every cell of the
+// valley floor) and its first 1800 s on 2-m cells (1.9 million cells, the rain's rise and 1500 s
+// of steady rain), each with one, four and all processors (the worker cap of the run).
 //
 // Each iteration runs pvxsolve's application object on the staged sample into a scratch log
 // folder. Counters: the plane's cell updates per second (interior cells of computing blocks
@@ -136,6 +137,8 @@ void ValleyArguments(benchmark::internal::Benchmark *b)
         b->Args({25, 7200, workers});
     for (const int workers : {1, 4, 0})
         b->Args({5, 600, workers});
+    for (const int workers : {1, 4, 0})
+        b->Args({2, 1800, workers});
 }
 BENCHMARK(BM_PvxsolveValley)->Apply(ValleyArguments)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 } // namespace

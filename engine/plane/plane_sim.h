@@ -60,7 +60,7 @@ inline constexpr std::size_t kMaxPaddyDamTypes = 8;
 // joining it, measured on the valley sample and the floodplain event (README, step scheduling):
 // with fewer, a pass ran slower on more threads than on fewer. SKENGINE_PLANE_BLOCKS_PER_THREAD
 // sets another for tests and benchmarks.
-inline constexpr std::size_t kBlocksPerMember = 8;
+inline constexpr std::size_t kBlocksPerMember = 4;
 
 // FNV-1a over the eight little-endian bytes of a block key.
 struct UnitUidHash
@@ -321,8 +321,8 @@ private:
     // Returns the number of computing blocks.
     std::size_t PartitionBlocks();
     // The members of a pass over `computing` computing blocks: as many as the blocks keep busy
-    // (m_blocksPerMember each), within the processors and thread cap in effect and the plane's
-    // worker cap.
+    // (m_blocksPerMember each), within the processors free now, the thread cap in effect and the
+    // plane's worker cap.
     std::size_t PassMembers(std::size_t computing) const;
     // The environment variable as a positive whole number, else `otherwise`.
     static std::size_t PositiveFromEnvironment(const char *name, std::size_t otherwise);

@@ -220,7 +220,7 @@ std::size_t CPlaneTwoSim::PositiveFromEnvironment(const char *name, std::size_t 
 std::size_t CPlaneTwoSim::PassMembers(std::size_t computing) const
 {
     const std::size_t busy = computing / m_blocksPerMember;
-    return std::max<std::size_t>(1, std::min({platform::WorkerTeam::available_members(), m_workerCap, busy}));
+    return std::max<std::size_t>(1, std::min({platform::WorkerTeam::free_members(), m_workerCap, busy}));
 }
 
 std::size_t CPlaneTwoSim::PartitionBlocks()

@@ -21,6 +21,7 @@
 #include <platform/worker_team.h>
 
 #include <linux/futex.h>
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -31,6 +32,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
 #include <exception>
 #include <stdexcept>
 #include <thread>
@@ -365,6 +370,132 @@ std::size_t WorkerTeam::available_members()
 {
     const std::size_t limit = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
     return std::max<std::size_t>(1, std::min(limit, processor_count()));
+}
+
+namespace
+{
+
+// How long the free processors are taken as measured: short enough for the team to follow other
+// work that starts or ends, long enough for the counters (clock ticks of 10 ms) to tell.
+constexpr long long kFreeProcessorIntervalNs = 100'000'000;
+
+std::atomic<WorkerTeam::FreeProcessorProbe> g_freeProbe{nullptr};
+
+long long clock_ns(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+bool read_processor_sample(detail::ProcessorSample &sample)
+{
+    const int fd = ::open("/proc/stat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[512];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    text[n] = '\0';
+    sample.ownNs = clock_ns(CLOCK_PROCESS_CPUTIME_ID);
+    sample.wallNs = clock_ns(CLOCK_MONOTONIC);
+    return detail::parse_processor_ticks(text, sample);
+}
+
+std::size_t online_processors()
+{
+    static const std::size_t online = [] {
+        const long n = sysconf(_SC_NPROCESSORS_ONLN);
+        return n > 0 ? static_cast<std::size_t>(n) : std::size_t{1};
+    }();
+    return online;
+}
+
+// The free processors from the system's counters, measured anew once an interval has passed;
+// 0 while nothing was measured yet.
+std::size_t system_free_processors()
+{
+    static std::mutex mutex;
+    static detail::ProcessorSample last;
+    static bool haveLast = false;
+    static std::atomic<long long> lastWall{0};
+    static std::atomic<std::size_t> measured{0};
+    const long long now = clock_ns(CLOCK_MONOTONIC);
+    if (now - lastWall.load(std::memory_order_relaxed) < kFreeProcessorIntervalNs)
+        return measured.load(std::memory_order_relaxed);
+    // Another thread measuring meanwhile gives the same answer a moment later.
+    std::unique_lock lock(mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return measured.load(std::memory_order_relaxed);
+    detail::ProcessorSample sample;
+    if (!read_processor_sample(sample))
+    {
+        lastWall.store(now, std::memory_order_relaxed);
+        return 0;
+    }
+    if (haveLast)
+        measured.store(detail::free_processors_between(last, sample, online_processors()),
+                       std::memory_order_relaxed);
+    last = sample;
+    haveLast = true;
+    lastWall.store(sample.wallNs, std::memory_order_relaxed);
+    return measured.load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+bool detail::parse_processor_ticks(const char *text, ProcessorSample &sample)
+{
+    // "cpu  user nice system idle iowait irq softirq steal guest guest_nice"; guest time is
+    // already inside user and nice.
+    if (std::strncmp(text, "cpu ", 4) != 0)
+        return false;
+    const char *p = text + 4;
+    unsigned long long field[8] = {};
+    int fields = 0;
+    for (; fields < 8; ++fields)
+    {
+        char *end = nullptr;
+        field[fields] = std::strtoull(p, &end, 10);
+        if (end == p || (*end != ' ' && *end != '\n' && *end != '\0'))
+            break;
+        p = end;
+    }
+    if (fields < 4)
+        return false;
+    sample.idleTicks = field[3] + field[4];
+    sample.totalTicks = 0;
+    for (int i = 0; i < fields; ++i)
+        sample.totalTicks += field[i];
+    return true;
+}
+
+std::size_t detail::free_processors_between(const ProcessorSample &before, const ProcessorSample &after,
+                                            std::size_t processors)
+{
+    if (after.totalTicks <= before.totalTicks || after.idleTicks < before.idleTicks ||
+        after.wallNs <= before.wallNs || after.ownNs < before.ownNs)
+        return 0;
+    const double idle = static_cast<double>(after.idleTicks - before.idleTicks) /
+                        static_cast<double>(after.totalTicks - before.totalTicks);
+    const double own = static_cast<double>(after.ownNs - before.ownNs) / static_cast<double>(after.wallNs - before.wallNs);
+    const double free = std::min(1.0, idle) * static_cast<double>(processors) + own;
+    return static_cast<std::size_t>(std::max(1.0, std::min(static_cast<double>(processors), free + 0.5)));
+}
+
+std::size_t WorkerTeam::free_members()
+{
+    const std::size_t available = available_members();
+    const FreeProcessorProbe probe = g_freeProbe.load(std::memory_order_relaxed);
+    const std::size_t free = probe ? probe() : system_free_processors();
+    return free == 0 ? available : std::max<std::size_t>(1, std::min(available, free));
+}
+
+void WorkerTeam::set_free_processor_probe(FreeProcessorProbe probe)
+{
+    g_freeProbe.store(probe, std::memory_order_relaxed);
 }
 
 std::size_t WorkerTeam::thread_count() const

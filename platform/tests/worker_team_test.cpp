@@ -217,3 +217,62 @@ TEST(WorkerTeam, MembersFollowTheThreadLimit)
 }
 
 } // namespace
+
+// What the team's size follows: the idle share of the machine's processors plus the ones this
+// process kept busy itself, from the counters of /proc/stat and the process clock.
+TEST(WorkerTeam, FreeProcessorsAreTheIdleOnesAndThoseThisProcessUses)
+{
+    using platform::detail::ProcessorSample;
+    ProcessorSample a;
+    ASSERT_TRUE(platform::detail::parse_processor_ticks(
+        "cpu  100 5 50 800 20 1 2 3 0 0\ncpu0 50 2 25 400 10 0 1 1 0 0\n", a));
+    EXPECT_EQ(a.idleTicks, 820u);
+    EXPECT_EQ(a.totalTicks, 981u);
+    ProcessorSample partial;
+    ASSERT_TRUE(platform::detail::parse_processor_ticks("cpu  10 0 10 80", partial)); // an old kernel's four fields
+    EXPECT_EQ(partial.idleTicks, 80u);
+    EXPECT_EQ(partial.totalTicks, 100u);
+    for (const char *bad : {"", "cpu0 1 2 3 4", "intr 5", "cpu  1 2"})
+    {
+        ProcessorSample s;
+        EXPECT_FALSE(platform::detail::parse_processor_ticks(bad, s)) << '"' << bad << '"';
+    }
+
+    const auto sample = [](unsigned long long idle, unsigned long long total, long long own, long long wall) {
+        ProcessorSample s;
+        s.idleTicks = idle;
+        s.totalTicks = total;
+        s.ownNs = own;
+        s.wallNs = wall;
+        return s;
+    };
+    const ProcessorSample start = sample(1000, 2000, 0, 0);
+    const struct
+    {
+        const char *what;
+        ProcessorSample after;
+        std::size_t free;
+    } cases[] = {
+        // 16 processors over 100 ms: 160 ticks in all.
+        {"an idle machine", sample(1160, 2160, 0, 100'000'000), 16},
+        {"others busy on 14, this process on 2", sample(1000, 2160, 200'000'000, 100'000'000), 2},
+        {"all busy with others", sample(1000, 2160, 0, 100'000'000), 1},
+        {"this process on all of them", sample(1000, 2160, 1'600'000'000, 100'000'000), 16},
+        {"half idle, this process on 4", sample(1080, 2160, 400'000'000, 100'000'000), 12},
+        {"no ticks between the samples", sample(1000, 2000, 0, 100'000'000), 0},
+        {"counters that went back", sample(900, 2160, 0, 100'000'000), 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::detail::free_processors_between(start, c.after, 16), c.free) << c.what;
+
+    // The probe stands in for the counters, within the members available.
+    platform::WorkerTeam::set_free_processor_probe([] { return std::size_t{1}; });
+    EXPECT_EQ(platform::WorkerTeam::free_members(), 1u);
+    platform::WorkerTeam::set_free_processor_probe([] { return std::size_t{0}; });
+    EXPECT_EQ(platform::WorkerTeam::free_members(), platform::WorkerTeam::available_members());
+    platform::WorkerTeam::set_free_processor_probe([] { return SIZE_MAX; });
+    EXPECT_EQ(platform::WorkerTeam::free_members(), platform::WorkerTeam::available_members());
+    platform::WorkerTeam::set_free_processor_probe(nullptr);
+    EXPECT_GE(platform::WorkerTeam::free_members(), 1u);
+    EXPECT_LE(platform::WorkerTeam::free_members(), platform::WorkerTeam::available_members());
+}

@@ -30,6 +30,20 @@ uint32_t CORVADIBSection::stride() const noexcept
     return static_cast<uint32_t>(s);
 }
 
+platform::bitmap_context CORVADIBSection::render_target(int dpi) const noexcept
+{
+    platform::bitmap_context target;
+    if (m_bits == nullptr)
+        return target;
+    target.width = m_bi.bmiHeader.biWidth;
+    target.height = m_bi.bmiHeader.biHeight;
+    target.stride = static_cast<int32_t>(stride());
+    target.bottom_up = true;
+    target.pixels = static_cast<uint8_t *>(m_bits);
+    target.dpi = dpi;
+    return target;
+}
+
 bool CORVADIBSection::create1(const CSize &size, const RGBQUAD colours[2])
 {
     m_bi.bmiColors[0] = colours[0];

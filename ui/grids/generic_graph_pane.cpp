@@ -1,8 +1,10 @@
 // The generic graph pane: its creation from its own or a derived pane's template, the delayed
 // start, the custom button's layout, the split bars the user drags between controls, and printing
 // the chart on one page through the print dialog.
+#include <orva/ui/afx_exceptions.h>
 #include <orva/ui/app.h>
 #include <orva/ui/cursors.h>
+#include <orva/ui/data_exchange.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/generic_graph_pane.h>
 #include <orva/ui/module.h>
@@ -101,8 +103,12 @@ void CORVAGenericGraphPane::AddVerticalSplit(unsigned left_id, unsigned right_id
 bool CORVAGenericGraphPane::Create(const wchar_t *caption)
 {
     if (m_custom_instance != nullptr && m_custom_template != -1 && m_custom_res != nullptr)
+    {
+        // The derived pane's template is looked up in its own module first.
+        scoped_resource_module own(m_custom_instance);
         return CORVAPaneDialog::Create(*m_custom_res, caption, static_cast<unsigned>(m_custom_template), true,
                                        kPaneStyle, kPaneBarStyle, kPaneTabs, kPaneDocking) != 0;
+    }
     m_custom_instance = nullptr;
     m_custom_template = -1;
     m_custom_res = nullptr;
@@ -149,23 +155,44 @@ bool CORVAGenericGraphPane::OnInitDialog()
         return false;
     if (auto *own = dynamic_cast<CORVAGenericGraphPropertyImpl *>(m_item.get()))
         own->set_pane(this);
-    // The controls of the template, bound as the data exchange would.
-    if (m_graph.m_hWnd == nullptr)
-        m_graph.SubclassDlgItem(m_ids.graph, dialog);
-    if (m_ids.property != 0 && m_property_ctrl.m_hWnd == nullptr && m_property_ctrl.SubclassDlgItem(m_ids.property, dialog))
+    // The template's controls; a template that lacks one it names leaves the rest unbound.
+    CDataExchange dx(dialog, false);
+    try
+    {
+        DoDataExchange(&dx);
+    }
+    catch (CException *e)
+    {
+        e->Delete();
+    }
+    if (m_ids.property != 0 && m_property_ctrl.m_hWnd != nullptr)
     {
         m_property_ctrl.set_margin(2, 4, 0, 2);
         if (m_item)
             m_property_ctrl.SetProperty(m_item);
     }
-    if (m_ids.print != 0 && m_print_button.m_hWnd == nullptr)
-        m_print_button.SubclassDlgItem(m_ids.print, dialog);
-    if (m_ids.custom != 0 && m_custom_button.m_hWnd == nullptr)
-        m_custom_button.SubclassDlgItem(m_ids.custom, dialog);
     if (m_custom_template == -1)
         LayoutCustomButton();
     PostMessage(kDelayedInit, 0, 0);
     return true;
+}
+
+void CORVAGenericGraphPane::DoDataExchange(CDataExchange *dx)
+{
+    CORVAPaneDialog::DoDataExchange(dx);
+    DDX_Control(dx, static_cast<int>(m_ids.graph), m_graph);
+    if (m_ids.property != 0)
+        DDX_Control(dx, static_cast<int>(m_ids.property), m_property_ctrl);
+    if (m_ids.print != 0)
+        DDX_Control(dx, static_cast<int>(m_ids.print), m_print_button);
+    if (m_ids.custom != 0)
+        DDX_Control(dx, static_cast<int>(m_ids.custom), m_custom_button);
+}
+
+void CORVAGenericGraphPane::OnUpdateCmdUI(CCmdTarget *target, bool)
+{
+    if (CWnd *dialog = client_dialog())
+        dialog->UpdateDialogControls(target, false);
 }
 
 void CORVAGenericGraphPane::LayoutCustomButton()
@@ -312,6 +339,8 @@ LRESULT CORVAGenericGraphPane::WindowProc(unsigned message, WPARAM wparam, LPARA
     const LRESULT result = CORVAPaneDialog::WindowProc(message, wparam, lparam);
     if (message == platform::WM_WINDOWPOSCHANGED)
         InitSplits();
+    else if (message == platform::WM_IDLEUPDATECMDUI)
+        OnUpdateCmdUI(this, true);
     return result;
 }
 
@@ -321,12 +350,16 @@ bool CORVAGenericGraphPane::Print()
     print_settings &settings = application_print_settings();
     if (settings.printer.empty() && settings.output_file.empty())
     {
-        if (CORVAApp *app = ORVAGetApp(); app == nullptr || !app->SetPrinterMode(DMPAPER_A4, DMORIENT_LANDSCAPE))
+        auto *app = dynamic_cast<CORVAAppBase *>(AfxGetApp());
+        if (app == nullptr || !app->SetPrinterMode(DMPAPER_A4, DMORIENT_LANDSCAPE))
         {
+            // No default printer to take the mode: the settings every dialog starts from get it.
             settings.paper_size = DMPAPER_A4;
             settings.orientation = DMORIENT_LANDSCAPE;
         }
     }
+    // The print dialog and the printing window are this library's.
+    scoped_resource_module library(view_module_handle());
     CORVAPrintDialog dialog(0, kPrintFlags, GetSafeHwnd());
     // The chart's title on paper is the pane's caption.
     GetWindowText(dialog.document_title);
@@ -339,7 +372,7 @@ bool CORVAGenericGraphPane::Print()
     CORVAPrintDC job(printer, true);
     CORVAPrintingDialog printing;
     printing.title = name;
-    CWnd *main = ORVAGetApp() != nullptr ? ORVAGetApp()->m_pMainWnd : nullptr;
+    CWnd *main = AfxGetMainWnd();
     printing.Create(job.dc(), main);
     bool ok = job.StartDocW(name.GetString());
     if (ok && !job.StartPage())

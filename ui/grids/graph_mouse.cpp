@@ -4,8 +4,12 @@
 #include <orva/format.h>
 #include <orva/text_scan.h>
 #include <orva/ui/cursors.h>
+#include <orva/ui/frame_wnd.h>
 #include <orva/ui/graph_ctrl.h>
 #include <orva/ui/menu.h>
+#include <orva/ui/menu_loader.h>
+#include <orva/ui/module_mgr.h>
+#include <orva/ui/ui_manager.h>
 #include <orva/ui/view_resources.h>
 
 #include <platform/ui/cursors.h>
@@ -21,6 +25,36 @@ namespace
 constexpr unsigned kMinValueText = 345;
 constexpr unsigned kMaxValueText = 346;
 constexpr unsigned kAxisRangeCaption = 347;
+
+// The axis menu: the popup "graphAxisRange" of the library's resources with the command ids the
+// UI manager registered for its two commands. A chart shown before any main frame or UI manager
+// exists gets the same two entries with the chart's own ids.
+bool load_axis_range_menu(CMenu &menu, unsigned &set_id, unsigned &reset_id)
+{
+    set_id = CORVAGraphCtrl::kSetAxisRangeCommand;
+    reset_id = CORVAGraphCtrl::kResetAxisRangeCommand;
+    CORVAFrameWnd *frame = CORVAFrameWnd::main_frame();
+    CORVAUIManager *ui = frame != nullptr ? frame->module_mgr().ui_mgr() : nullptr;
+    if (ui == nullptr)
+    {
+        if (!menu.CreatePopupMenu())
+            return false;
+        menu.AppendMenu(platform::MF_STRING, set_id, L"Set Axis Range...");
+        menu.AppendMenu(platform::MF_STRING, reset_id, L"Reset Axis Range");
+        return true;
+    }
+    CORVAModuleMgr &mgr = frame->module_mgr();
+    const ORVACommandInfo *set = mgr.FindCommandInfo(ui, L"graph.setAxisRange");
+    const ORVACommandInfo *reset = mgr.FindCommandInfo(ui, L"graph.resetAxisRange");
+    if (set == nullptr || reset == nullptr)
+        return false;
+    set_id = set->id;
+    reset_id = reset->id;
+    static const xml::CConfiguration no_document;
+    const xml::CConfiguration *global = frame->environment().global_resources;
+    return xml::CConfigMenuLoader(mgr, view_resource_mgr(), global != nullptr ? *global : no_document, ui)
+        .LoadPopupMenu(menu, L"popupMenus", L"graphAxisRange");
+}
 
 template <class Handle> void deselect_all(std::list<Handle> &list)
 {
@@ -185,24 +219,26 @@ void graph_data_container::edit_axis_range_at(CPoint point)
     const bool can_reset = a.origin != a.default_origin || a.range != a.default_range || a.pitch != a.default_pitch;
 
     CMenu menu;
-    if (!menu.CreatePopupMenu())
+    unsigned set_id = 0, reset_id = 0;
+    if (!load_axis_range_menu(menu, set_id, reset_id))
+    {
+        if (menu.GetSafeHmenu() != nullptr)
+            menu.DestroyMenu();
         return;
-    menu.AppendMenu(platform::MF_STRING, CORVAGraphCtrl::kSetAxisRangeCommand, L"Set Axis Range...");
-    menu.AppendMenu(platform::MF_STRING, CORVAGraphCtrl::kResetAxisRangeCommand, L"Reset Axis Range");
-    menu.EnableMenuItem(CORVAGraphCtrl::kResetAxisRangeCommand,
-                        platform::MF_BYCOMMAND | (can_reset ? platform::MF_ENABLED : platform::MF_GRAYED));
+    }
+    menu.EnableMenuItem(reset_id, platform::MF_BYCOMMAND | (can_reset ? platform::MF_ENABLED : platform::MF_GRAYED));
     POINT screen{point.x, point.y};
     owner->ClientToScreen(&screen);
     const int chosen =
         menu.TrackPopupMenu(platform::TPM_RETURNCMD | platform::TPM_NONOTIFY, screen.x, screen.y, owner->GetSafeHwnd());
     menu.DestroyMenu();
 
-    if (chosen == static_cast<int>(CORVAGraphCtrl::kResetAxisRangeCommand))
+    if (chosen == static_cast<int>(reset_id))
     {
         apply_axis_range(axis, a.default_origin, a.default_range, a.default_pitch);
         return;
     }
-    if (chosen != static_cast<int>(CORVAGraphCtrl::kSetAxisRangeCommand))
+    if (chosen != static_cast<int>(set_id))
         return;
     double minimum = a.origin, maximum = a.origin + a.range;
     int precision = a.guide_precision;

@@ -64,3 +64,24 @@ struct series_selection
     series_selection &operator=(const series_selection &) = delete;
 };
 } // namespace ORVA::graph_detail
+
+namespace ORVA::graph_detail
+{
+// Holds the chart's redraws back while many changes are made, then redraws it once (with its
+// scroll bar) when the scope ends.
+class chart_update_scope
+{
+public:
+    explicit chart_update_scope(CORVAGraphCtrl &chart) : m_chart(chart), m_was(chart.GetRedraw())
+    {
+        m_chart.SetRedraw(false);
+    }
+    ~chart_update_scope() { m_chart.SetRedraw(m_was); }
+    chart_update_scope(const chart_update_scope &) = delete;
+    chart_update_scope &operator=(const chart_update_scope &) = delete;
+
+private:
+    CORVAGraphCtrl &m_chart;
+    bool m_was;
+};
+} // namespace ORVA::graph_detail

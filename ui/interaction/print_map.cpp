@@ -894,14 +894,13 @@ bool CORVAPrintMapBitmap::Create(int pane, const systime *time)
     m_dib.DeleteObject();
     if (!MakeBitmap())
         return false;
-    CDC memory;
-    if (!memory.CreateCompatibleDC(nullptr))
-        return FinishRender(false);
-    CBitmap *previous = memory.SelectObject(&m_dib);
+    // The renderer draws into pixels it is handed, not into a device context: it gets the
+    // bitmap's own rows (bottom-up, 32 bits), which the page then draws.
+    platform::bitmap_context target = m_dib.render_target(m_bitmap_dpi);
     m_render_info = offscreen_result();
-    const bool rendered = m_view && m_view->render_offscreen(memory.GetSafeHdc(), m_bitmap_size, m_bitmap_dpi,
-                                                             &m_render_info, &m_draw_time, time, pane);
-    memory.SelectObject(previous);
+    const bool rendered = m_view && target.pixels != nullptr &&
+                          m_view->render_offscreen(&target, m_bitmap_size, m_bitmap_dpi, &m_render_info, &m_draw_time,
+                                                   time, pane);
     return FinishRender(rendered);
 }
 

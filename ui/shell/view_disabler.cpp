@@ -205,13 +205,7 @@ bool CORVAViewDisablerWnd::Create(CWnd *parent)
     // render leaves the picture as made.
     if (view3d *view = view_disabler_main_view())
     {
-        platform::bitmap_context target;
-        target.width = m_size.cx;
-        target.height = m_size.cy;
-        target.stride = static_cast<int32_t>(m_snapshot.stride());
-        target.bottom_up = true;
-        target.pixels = static_cast<uint8_t *>(m_snapshot.bits());
-        target.dpi = 96;
+        platform::bitmap_context target = m_snapshot.render_target(96);
         view->render_offscreen(&target, size2i{m_size.cx, m_size.cy}, 96, nullptr, nullptr, nullptr, -3);
     }
     std::memcpy(m_shown.bits(), m_snapshot.bits(), static_cast<size_t>(m_size.cx) * m_size.cy * 4);

@@ -900,22 +900,35 @@ TEST_F(PlaneInternalTest, StoredModeCarriesTheInstructionSetVariant)
     EXPECT_EQ(PlaneTwo::StoredEquationMode(3, true, 8), 3);
 }
 
-// The threads a plane's passes start: one member for every eight computing blocks (dry new
-// blocks compute for their first steps), within the processors and SKENGINE_PLANE_THREADS.
-TEST(PlaneWorkers, APassTakesAMemberForEveryEightComputingBlocksWithinTheCap)
+// The threads a plane's passes start: one member for every four computing blocks (dry new
+// blocks compute for their first steps), within the free processors and SKENGINE_PLANE_THREADS.
+TEST(PlaneWorkers, APassTakesAMemberForEveryFourComputingBlocksWithinTheCap)
 {
     const EnvironmentSetting perThread("SKENGINE_PLANE_BLOCKS_PER_THREAD", nullptr);
     const std::size_t processors = platform::WorkerTeam::available_members();
+    struct FreeProbe
+    {
+        static std::size_t all() { return SIZE_MAX; }
+        static std::size_t two() { return 2; }
+        ~FreeProbe() { platform::WorkerTeam::set_free_processor_probe(nullptr); }
+    } restore;
     struct Case
     {
         std::int32_t side; // side x side blocks
         const char *cap;
+        platform::WorkerTeam::FreeProcessorProbe probe;
         std::size_t members;
     };
-    for (const Case c : {Case{2, nullptr, 1}, Case{3, nullptr, 1}, Case{4, nullptr, 2}, Case{8, nullptr, 8},
-                         Case{8, "3", 3}, Case{8, "1", 1}, Case{8, "x", 8}, Case{8, "0", 8}})
+    for (const Case c : {Case{1, nullptr, FreeProbe::all, 1}, Case{2, nullptr, FreeProbe::all, 1},
+                         Case{3, nullptr, FreeProbe::all, 2}, Case{4, nullptr, FreeProbe::all, 4},
+                         Case{6, nullptr, FreeProbe::all, 9}, Case{6, "3", FreeProbe::all, 3},
+                         Case{6, "1", FreeProbe::all, 1}, Case{6, "x", FreeProbe::all, 9},
+                         Case{6, "0", FreeProbe::all, 9}, Case{6, nullptr, FreeProbe::two, 2},
+                         Case{6, "1", FreeProbe::two, 1}})
     {
-        SCOPED_TRACE(testing::Message() << c.side << " x " << c.side << " blocks, cap " << (c.cap ? c.cap : "none"));
+        platform::WorkerTeam::set_free_processor_probe(c.probe);
+        SCOPED_TRACE(testing::Message() << c.side << " x " << c.side << " blocks, cap " << (c.cap ? c.cap : "none")
+                                         << ", free " << c.probe());
         const EnvironmentSetting cap("SKENGINE_PLANE_THREADS", c.cap);
         SkCtrlHandle ctrl = SkCtrl_Create();
         SkPlaneHandle handle = SkPlane_Create(ctrl);

@@ -42,6 +42,17 @@ public:
     // (ScopedThreadLimit), at most the processors this process may run on, at least 1.
     static std::size_t available_members();
 
+    // Members a pass should use now: available_members(), but no more than the processors that
+    // are free, those the machine left idle plus those this process kept busy itself, as the
+    // system's counters showed them over the last interval of at least 100 ms (until one has
+    // passed, available_members()). Other work on the machine thus shrinks a team instead of
+    // being slowed by its members, and the team grows again as the other work ends.
+    static std::size_t free_members();
+
+    // Replaces the measure of free processors (tests); null restores the system's counters.
+    using FreeProcessorProbe = std::size_t (*)();
+    static void set_free_processor_probe(FreeProcessorProbe probe);
+
     // body(i) for every item i in [bounds.front(), bounds.back()), each exactly once, with
     // bounds.size() - 1 members (at least one); bounds must not decrease. Member m starts with
     // the items [bounds[m], bounds[m + 1]) in increasing order, member 0 on the calling thread;
@@ -67,5 +78,26 @@ private:
 
     std::unique_ptr<State> m_state;
 };
+
+namespace detail
+{
+// The counters behind WorkerTeam::free_members(): the system's idle and total processor time
+// (clock ticks of every processor, from the first line of /proc/stat) and this process's
+// processor time and the wall time, in nanoseconds.
+struct ProcessorSample
+{
+    unsigned long long idleTicks = 0;
+    unsigned long long totalTicks = 0;
+    long long ownNs = 0;
+    long long wallNs = 0;
+};
+// Reads the counters of the first line of a /proc/stat text into `sample`; false when the text
+// holds no such line.
+bool parse_processor_ticks(const char *text, ProcessorSample &sample);
+// The processors free between two samples of a system with `processors` processors: the idle
+// share of them plus the processors this process kept busy; 0 when the samples cannot tell.
+std::size_t free_processors_between(const ProcessorSample &before, const ProcessorSample &after,
+                                    std::size_t processors);
+} // namespace detail
 
 } // namespace platform

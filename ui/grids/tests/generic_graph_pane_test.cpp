@@ -6,6 +6,7 @@
 #include <orva/ui/generic_graph_pane.h>
 #include <orva/ui/print.h>
 
+#include <platform/binary_resources.h>
 #include <platform/ui/window_table.h>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,20 @@ public:
     CStringW caption;
     int clicks = 0;
     int custom = 0;
+};
+
+// A pane with its own template: the chart and the print button only.
+class derived_graph_pane : public CORVAGenericGraphPane
+{
+public:
+    derived_graph_pane(CORVAModule &module, const intrusive_ptr<CORVAPropertyItemImpl> &item)
+        : CORVAGenericGraphPane(module, item)
+    {
+        ControlIds ids;
+        ids.property = 0;
+        ids.custom = 0;
+        SetTemplate(platform::main_module(), 1960, ids, &view_resource_mgr());
+    }
 };
 
 class counted_item : public CORVAGenericGraphPropertyImpl
@@ -185,6 +200,23 @@ TEST_F(GenericGraphPane, SplitBarsGrabWithinFivePixelsAndKeepTheSmallestWidths)
     // The chart's click reaches the pane.
     table.send(pane->GraphCtrl().m_hWnd, platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, (20 << 16) | 20);
     EXPECT_EQ(pane->clicks, 1);
+}
+
+TEST_F(GenericGraphPane, ADerivedTemplateWithoutAListBindsNone)
+{
+    auto item = intrusive_ptr<CORVAPropertyItemImpl>(new counted_item);
+    auto *pane = new derived_graph_pane(*module, item);
+    ASSERT_TRUE(pane->Create(L"Own template"));
+    pump();
+    EXPECT_EQ(pane->GetDialogTemplateId(), 1960u);
+    EXPECT_NE(pane->GraphCtrl().m_hWnd, nullptr) << "the chart is bound";
+    EXPECT_EQ(pane->PropertyCtrl().m_hWnd, nullptr) << "no list, none bound";
+    EXPECT_EQ(pane->client()->GetDlgItemHandle(3122), nullptr);
+    EXPECT_EQ(static_cast<counted_item *>(item.get())->inits, 1);
+    pane->SetWindowPos(nullptr, 0, 0, 620, 300, platform::SWP_NOZORDER | platform::SWP_NOMOVE);
+    pump();
+    write_window_png(table, pane->m_hWnd, "GenericGraphPane.derived");
+    pane->DestroyWindow();
 }
 
 TEST_F(GenericGraphPane, PrintsOneLandscapeA4PageWithTheTitle)

@@ -16,6 +16,8 @@
 #include <platform/last_error.h>
 #include <platform/ui/window_table.h>
 
+#include <platform/gdi_records.h>
+
 #include <gtest/gtest.h>
 #include <orva_test_paths.h>
 
@@ -618,8 +620,20 @@ public:
                           const systime *view_time, const systime *frame_time, int pane) override
     {
         recording_view3d::render_offscreen(device_context, size, dpi, out, view_time, frame_time, pane);
-        CDC *dc = CDC::FromHandle(static_cast<platform::ui::HDC>(device_context));
-        dc->FillSolidRect(0, 0, size.width, size.height, kPicture);
+        // As the renderer does: the device context is the pixels of the bitmap to draw into.
+        const auto *target = static_cast<const platform::bitmap_context *>(device_context);
+        if (target == nullptr || target->pixels == nullptr || target->width != size.width ||
+            target->height != size.height || target->stride < 4 * size.width)
+            return false;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+            {
+                std::uint8_t *p = target->pixels + static_cast<std::ptrdiff_t>(y) * target->stride + 4 * x;
+                p[0] = platform::ui::GetBValue(kPicture);
+                p[1] = platform::ui::GetGValue(kPicture);
+                p[2] = platform::ui::GetRValue(kPicture);
+                p[3] = 255;
+            }
         if (out != nullptr)
         {
             *out = answer;

@@ -13,6 +13,8 @@
 #include <orva/ui/drawing_contexts.h>
 #include <orva/xbuffer.h>
 
+#include <platform/gdi_records.h>
+
 namespace ORVA
 {
 struct BITMAPINFO
@@ -48,6 +50,9 @@ public:
     CSize size() const noexcept { return CSize(m_bi.bmiHeader.biWidth, m_bi.bmiHeader.biHeight); }
     // Bytes per row: ((bits x width + 7) / 8 + 3) & ~3.
     uint32_t stride() const noexcept;
+    // The pixels as a target the renderer draws into (bottom-up rows); no pixels without a
+    // bitmap.
+    platform::bitmap_context render_target(int dpi) const noexcept;
 
     // Writes the BMP file after pending drawing landed; false without a bitmap or when the file
     // cannot be written, the previous file then unchanged.

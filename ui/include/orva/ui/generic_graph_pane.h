@@ -36,7 +36,8 @@ private:
 class CORVAGenericGraphPropertyImpl : public CORVAPropertyItemImpl
 {
 public:
-    const wchar_t *TagName() const override { return L"GenericGraphProperty"; }
+    static const wchar_t *XmlTagName() noexcept { return L"GenericGraphProperty"; }
+    const wchar_t *TagName() const override { return XmlTagName(); }
     void OnPropAfterEdit(CORVAPropertyExchange &) override {}
     // Once, after the pane's delayed start.
     virtual void OnInit() {}
@@ -99,6 +100,12 @@ public:
 
     const CORVALayoutMgr::LayoutInfo *GetLayoutInfo() const override;
     bool OnInitDialog() override;
+    // Binds the chart, and the property list and buttons whose ids are not 0, to the template's
+    // controls (once).
+    void DoDataExchange(CDataExchange *dx) override;
+    // The idle update of the dialog's controls: a control without an update handler keeps its
+    // state, so the print and custom buttons stay usable.
+    virtual void OnUpdateCmdUI(CCmdTarget *target, bool disable_if_no_handler);
     bool OnClientMouse(unsigned message, WPARAM wparam, LPARAM lparam) override;
     LRESULT WindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override;
 
