@@ -3,11 +3,13 @@
 #include "std_module.h"
 
 #include "std_command_ids.h"
+#include "std_config_pages.h"
 #include "std_settings.h"
 
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/menu.h>
 #include <orva/ui/menu_loader.h>
+#include <orva/ui/ui_manager.h>
 #include <orva/ui/view_resources.h>
 #include <platform/string_resources.h>
 
@@ -125,13 +127,21 @@ platform::HINSTANCE std_module_handle() noexcept
     return module;
 }
 
-CStdModule::CStdModule(ORVA::CORVAModuleMgr &mgr) : CORVAModule(L"Std", mgr, std_module_handle()) {}
+CStdModule::CStdModule(ORVA::CORVAModuleMgr &mgr) : CORVAModule(L"Std", mgr, std_module_handle())
+{
+    const StdPageContext pages{*this, settings, std_resource_mgr()};
+    display_page = std::make_unique<StdDisplayPropertyPage>(pages);
+    folder_page = std::make_unique<StdFolderPropertyPage>(pages);
+}
 
 CStdModule::~CStdModule() = default;
 
 bool CStdModule::OnCreate()
 {
     if (!CORVAModule::OnCreate())
+        return false;
+    // The module's image list: the plug-in's strip with the host's shared pictures copied in.
+    if (ORVA::CORVAUIManager *ui = ui_mgr(); ui != nullptr && !ui->build_image_list(default_image_list(), GetDefaultImageData()))
         return false;
     settings = std::make_unique<StdSettings>(this);
     settings->Load(active_view3d().get());
@@ -160,6 +170,7 @@ bool CStdModule::OnDestroy()
 {
     if (settings)
         settings->Save(active_view3d().get());
+    layer_pages.clear();
     return CORVAModule::OnDestroy();
 }
 

@@ -8,8 +8,12 @@
 #include <orva/ui/module.h>
 
 #include <memory>
+#include <vector>
 
 class StdSettings;
+class StdDisplayPropertyPage;
+class StdFolderPropertyPage;
+class StdLayerPropertyPage;
 namespace ORVA
 {
 class view3d;
@@ -41,6 +45,7 @@ public:
     void OnInitMenuPopup(ORVA::CMenu *menu, unsigned index, bool system) override;
     CDefaultImageData GetDefaultImageData() override;
     ORVA::resource_mgr *get_resource_mgr() override;
+    ORVA::CTreeItem OnAddConfigPages(ORVA::CORVAPropertySheet *sheet, const ORVA::CTreeItem &parent) override;
 
     // The command table the module manager registers (ended by a row with a null id pointer).
     static const ORVA::ORVACommandNameDef *command_table() noexcept;
@@ -60,6 +65,11 @@ public:
     // Moves the flag, or makes it with its caption and the plug-in's PNG resource, and shows it.
     void show_route_marker(const ORVA::latlon &position, ORVA::gls_icon &icon, const ORVA::CStringW &text,
                            unsigned resource_id);
+    // The settings sheet's pages: display and folders for the module's life, the layer pages
+    // from one opening of the sheet to the next.
+    std::unique_ptr<StdDisplayPropertyPage> display_page;
+    std::unique_ptr<StdFolderPropertyPage> folder_page;
+    std::vector<std::unique_ptr<StdLayerPropertyPage>> layer_pages;
 
 protected:
     const ORVA::AFX_MSGMAP *GetMessageMap() const override;

@@ -12,6 +12,7 @@
 #include <orva/ui/module_mgr.h>
 #include <orva/ui/print.h>
 #include <orva/ui/ui_manager.h>
+#include <orva/ui/view_resources.h>
 #include <orva/xml_document.h>
 
 #include <algorithm>
@@ -78,10 +79,40 @@ void std_settings_text(const ORVA::xml::CConfigHelper &io, const wchar_t *sectio
 }
 } // namespace
 
+namespace
+{
+// The texts of the folder setting's caption: the module's table, else the view library's.
+const ORVA::resource_mgr &std_settings_texts(ORVA::CORVAModule *module)
+{
+    if (module != nullptr)
+        if (const ORVA::resource_mgr *texts = module->get_resource_mgr())
+            return *texts;
+    return ORVA::view_resource_mgr();
+}
+} // namespace
+
+CKmlFolderData::CKmlFolderData(const ORVA::resource_mgr &texts, pathname &folder)
+    : ORVA::CORVAFolderData(StdSettings::kKmlIconFolderCaption, texts, folder, false)
+{
+}
+
+void CKmlFolderData::Apply()
+{
+    ORVA::CORVAFolderData::Apply();
+    ORVA::KML::Kml::set_icon_folder(*m_setting);
+}
+
 StdSettings::StdSettings(ORVA::CORVAModule *owner)
     : measure_distance_style(std_settings_measure_style()), measure_area_style(std_settings_measure_style()),
-      module(owner)
+      module(owner), kml_folder_setting(std_settings_texts(owner), kml_icon_folder)
 {
+}
+
+StdSettings::~StdSettings()
+{
+    if (module != nullptr)
+        if (ORVA::CORVAUIManager *ui = module->ui_mgr())
+            ui->remove_folder_setting(&kml_folder_setting);
 }
 
 void StdSettings::LoadHelpFiles(const ORVA::xml::CConfiguration &defaults, const pathname &module_path)
@@ -294,6 +325,9 @@ void StdSettings::Load(ORVA::view3d *view)
                               Load(view, docs, ui != nullptr && ui->wide_pane_flag(), &prefs);
                               if (ui != nullptr && ui->wide_pane_flag())
                                   ui->set_wide_pane_prefs(prefs);
+                              // Where the folder page finds the icon folder.
+                              if (ui != nullptr)
+                                  ui->add_folder_setting(&kml_folder_setting);
                           });
 }
 

@@ -6,6 +6,7 @@
 #include <orva/geodata/shape_style.h>
 #include <orva/pathname.h>
 #include <orva/string_type.h>
+#include <orva/ui/profile_data.h>
 #include <orva/xml_config_helper.h>
 #include <orva/xml_configuration.h>
 
@@ -32,6 +33,16 @@ struct OnlineMap
     int max_level = 30;
 };
 
+// The KML icon folder as the folder page edits it: applying an edit also hands the new folder to
+// the KML object model, which resolves relative icon references against it.
+class CKmlFolderData : public ORVA::CORVAFolderData
+{
+public:
+    CKmlFolderData(const ORVA::resource_mgr &texts, ORVA::pathname &folder);
+    ~CKmlFolderData() override = default;
+    void Apply() override;
+};
+
 class StdSettings
 {
 public:
@@ -50,6 +61,10 @@ public:
     };
 
     explicit StdSettings(ORVA::CORVAModule *module);
+    // Takes the KML icon folder off the UI manager's list of folder settings.
+    ~StdSettings();
+    StdSettings(const StdSettings &) = delete;
+    StdSettings &operator=(const StdSettings &) = delete;
 
     // The whole load over the application's documents; the view parameters only when the UI
     // manager shows the wide pane.
@@ -99,4 +114,9 @@ public:
     static constexpr uint32_t kKeptEnableBits = 0x7C4;
     // The bits cleared before the view parameters are written.
     static constexpr uint32_t kUnsavedEnableBits = 0x7C5;
+
+    // The folder page's setting of the KML icon folder (caption "kmlIconFolder"), registered with
+    // the UI manager by the load.
+    CKmlFolderData kml_folder_setting;
+    static constexpr uint32_t kKmlIconFolderCaption = 13;
 };

@@ -16,6 +16,7 @@
 #include <platform/ui/window_table.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace ORVA
 {
@@ -48,6 +49,10 @@ const resource_mgr *CORVAPropertyPage::GetResourceMgr() const
 
 bool CORVAPropertyPage::Create(CORVAPropertySheet *sheet)
 {
+    // A plug-in's page has its template among the plug-in's own resources.
+    std::optional<scoped_resource_module> own;
+    if (m_module.resource_handle() != nullptr)
+        own.emplace(m_module.resource_handle());
     const resource_mgr *res = GetResourceMgr();
     if (res == nullptr)
         res = &view_resource_mgr();
@@ -60,6 +65,9 @@ bool CORVAPropertyPage::Create(CORVAPropertySheet *sheet)
 
 bool CORVAPropertyPage::GetPageSize(const CORVAPropertySheet &sheet, CSize &out) const
 {
+    std::optional<scoped_resource_module> own;
+    if (m_module.resource_handle() != nullptr)
+        own.emplace(m_module.resource_handle());
     const resource_mgr *res = GetResourceMgr();
     if (res == nullptr)
         res = &view_resource_mgr();
@@ -370,7 +378,11 @@ bool CORVAPropertySheet::Apply()
     for (PageItem &item : m_pages)
         if (item.page != nullptr && item.page->IsWindow() && item.page->IsModified())
         {
-            item.page->OnApply();
+            if (!item.page->OnApply())
+            {
+                UpdateApplyButton();
+                return false;
+            }
             item.page->SetModified(false);
         }
     UpdateApplyButton();

@@ -31,6 +31,27 @@ void draw_lines(CDC &dc, const text_block &block, POINT at)
         dc.TextOut(at.x + line.offset.x, at.y + line.offset.y, line.text, line.text.GetLength());
 }
 
+// The guide labels of one axis in drawing order: a label that would overlap the last one drawn
+// along the axis is left out (its tick stays), so a short axis shows every other label, or fewer,
+// instead of a smear of digits.
+struct label_spacing
+{
+    bool take(int from, int to)
+    {
+        const int low = std::min(from, to);
+        const int high = std::max(from, to);
+        if (drawn && low < last_high && high > last_low)
+            return false;
+        drawn = true;
+        last_low = low;
+        last_high = high;
+        return true;
+    }
+    bool drawn = false;
+    int last_low = 0;
+    int last_high = 0;
+};
+
 RECT normalized(int left, int top, int right, int bottom)
 {
     return RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
@@ -137,6 +158,7 @@ void gobject_x_axis_impl::draw(graph_draw_context *context)
                 guide_text_context labels = make_guide_context(*this, largest, dpi);
                 if (usefulness == axis_plain || usefulness == axis_intervals)
                 {
+                    label_spacing spacing;
                     for_each_guide(guide_end(), [&](double value, double previous) {
                         const int x = g2p(context, value);
                         if (x < plot.left || x > plot.right)
@@ -150,7 +172,9 @@ void gobject_x_axis_impl::draw(graph_draw_context *context)
                             SIZE size;
                             measure_text_block(size, context, guide_font, label, &block);
                             dc.SelectObject(guide_font.font.GetSafeHandle());
-                            draw_lines(dc, block, place_label(POINT{x, tick_end}, block));
+                            const POINT at = place_label(POINT{x, tick_end}, block);
+                            if (spacing.take(at.x, at.x + size.cx))
+                                draw_lines(dc, block, at);
                         }
                         ++labels.index;
                         return true;
@@ -326,6 +350,7 @@ void gobject_y_axis_impl::draw(graph_draw_context *context)
                 const SIZE largest = max_label_extent(context);
                 const int column = left ? tick_end - largest.cx : tick_end;
                 guide_text_context labels = make_guide_context(*this, largest, dpi);
+                label_spacing spacing;
                 for_each_guide(guide_end(), [&](double value, double previous) {
                     const int y = g2p(context, value);
                     if (y < plot.top || y > plot.bottom)
@@ -344,7 +369,9 @@ void gobject_y_axis_impl::draw(graph_draw_context *context)
                             // The first line starts exactly at the placed position.
                             if (!block.lines.empty())
                                 block.lines.front().offset = POINT{0, 0};
-                            draw_lines(dc, block, place_label(POINT{tick_end, y}, block));
+                            const POINT at = place_label(POINT{tick_end, y}, block);
+                            if (spacing.take(at.y, at.y + size.cy))
+                                draw_lines(dc, block, at);
                         }
                     }
                     ++labels.index;

@@ -35,6 +35,11 @@ CORVAMultiLegendPrintContext::CORVAMultiLegendPrintContext(const CORVAPrintLayou
     print_layout.CreatePixelFont(item_font, height, false, false, 0);
 }
 
+double CORVAMultiLegendPrintContext::FontSize() noexcept
+{
+    return g_fontSize;
+}
+
 void CORVAMultiLegendPrintContext::SetFontSize(double points)
 {
     const int key = static_cast<int>(points * 10);

@@ -17,6 +17,7 @@
 
 #include "shell_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -382,6 +383,18 @@ bool CORVAUIManagerImpl::add_kml_traversable(IORVAKmlTraversable *traversable)
 bool CORVAUIManagerImpl::remove_kml_traversable(IORVAKmlTraversable *traversable)
 {
     return m_traversables.erase(traversable) != 0;
+}
+
+void CORVAUIManagerImpl::add_folder_setting(CORVAProfileData *setting)
+{
+    if (setting != nullptr && std::find(m_folder_settings.begin(), m_folder_settings.end(), setting) ==
+                                  m_folder_settings.end())
+        m_folder_settings.push_back(setting);
+}
+
+void CORVAUIManagerImpl::remove_folder_setting(CORVAProfileData *setting)
+{
+    std::erase(m_folder_settings, setting);
 }
 
 bool CORVAUIManagerImpl::traverse_kml(IORVAKmlTraverseHandler *handler)

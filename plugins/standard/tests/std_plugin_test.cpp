@@ -2,7 +2,10 @@
 // its command table with the ranges of unnamed rows, its images and its resource keys.
 #include <orva/path_conf.h>
 #include <orva/resource_mgr.h>
+#include <orva/ui/dialog_template.h>
 #include <orva/ui/module_mgr.h>
+#include <orva/ui/view_resources.h>
+#include <platform/ui/dialog_template.h>
 #include <platform/binary_resources.h>
 
 #include <gtest/gtest.h>
@@ -202,6 +205,51 @@ TEST_F(StdPluginTest, ResourceKeysRunInOrderAndEachHasAText)
     EXPECT_EQ(res->getControlName(3082), nullptr);
     for (const char *lang : {"ENG", "JPN"})
         EXPECT_EQ(std_test_file_keys(lang).size(), 138u) << lang;
+}
+TEST_F(StdPluginTest, TheDialogTemplatesLieWithThePluginAndTakeItsTexts)
+{
+    resource_mgr *res = std_module->get_resource_mgr();
+    ASSERT_TRUE(
+        CPathConf::InitLangSpecificConfigPath(pathname(CStringW(ORVA_STD_LANG_SOURCE "/ENG")), pathname()));
+    ASSERT_TRUE(res->initialize(nullptr));
+    const platform::HINSTANCE own = std_module->resource_handle();
+    // A control each template must hold, as the plug-in's dialogs bind them.
+    const struct
+    {
+        unsigned dialog, control;
+        const wchar_t *caption;
+    } templates[] = {{3000, 3034, L"Add to favourites"}, {3001, 3001, L"Favourites"},
+                     {3002, 3125, L"Edit favourites"},    {3004, 3001, nullptr},
+                     {3005, 3087, L"Mark attributes"},    {3006, 3001, L"Choose an icon"},
+                     {3007, 3077, L"Import marks"},       {3008, 3125, L"Jump to position"},
+                     {3009, 3144, nullptr},               {3010, 3154, nullptr},
+                     {3011, 3155, nullptr},               {3012, 3038, L"Search address"},
+                     {3013, 3180, nullptr},               {3014, 3185, nullptr},
+                     {3015, 3187, nullptr}};
+    for (const auto &t : templates)
+    {
+        CORVADialogTemplate copy;
+        ASSERT_TRUE(copy.Load(*res, own, t.dialog)) << t.dialog;
+        platform::ui::dialog_template parsed;
+        ASSERT_TRUE(platform::ui::parse_dialog_template(copy.Data(), copy.Size(), parsed)) << t.dialog;
+        bool found = false;
+        for (const auto &control : parsed.items)
+            found = found || control.id == t.control;
+        EXPECT_TRUE(found) << t.dialog << " has no control " << t.control;
+        if (t.caption != nullptr)
+            EXPECT_EQ(std::wstring(parsed.title.begin(), parsed.title.end()), t.caption) << t.dialog;
+    }
+    // The framework's search finds them only while the plug-in's resources are current.
+    const platform::resource_key name{nullptr, 3004}, type{nullptr, 5};
+    {
+        const scoped_resource_module other(view_module_handle());
+        EXPECT_NE(AfxFindResourceHandle(name, type), own);
+        {
+            const scoped_resource_module plugin(own);
+            EXPECT_EQ(AfxFindResourceHandle(name, type), own);
+        }
+        EXPECT_EQ(AfxGetResourceHandle(), view_module_handle()) << "the other module is current again";
+    }
 }
 } // namespace
 } // namespace ORVA

@@ -801,7 +801,7 @@ public:
     }
     CStringW GetTitle() const override { return title_; }
     unsigned GetTemplateId() const override { return id_; }
-    void OnApply() override { ++applied; }
+    bool OnApply() override { return ++applied, true; }
     void DoDataExchange(CDataExchange *dx) override
     {
         if (dx->m_bSaveAndValidate && refuse_save)

@@ -652,6 +652,41 @@ TEST_F(ChartTest, AxisDrawingProbes)
     EXPECT_LT(plot.bottom, 240 - 11 - 5);
     picture.save("NoGuides");
 }
+// A y axis of eleven guides in a plot too short for their labels: labels that would overlap are
+// left out, so the label column shows separate labels with white rows between them instead of one
+// smear; in a tall plot every label shows.
+TEST_F(ChartTest, GuideLabelsThatWouldOverlapAreLeftOut)
+{
+    const auto label_runs = [this](int height) {
+        test_chart chart;
+        chart.create_x_axis();
+        gobject_axis y = chart.create_y_axis();
+        y.set_display_title(false);
+        y.set_range(1000, 100);
+        canvas picture(320, height);
+        chart.container()->render(picture.dc, CSize(320, height), false);
+        const RECT plot = chart.container()->plot;
+        // Rows with ink left of the ticks, down to the middle of the lowest label (below it the x
+        // axis' labels begin), and how many separate runs they form.
+        int runs = 0;
+        bool inked_before = false;
+        for (int row = 0; row <= plot.bottom; ++row)
+        {
+            bool inked = false;
+            for (int col = 0; col < plot.left - 6 && !inked; ++col)
+                inked = picture.at(col, row) != rgb(window_colour);
+            runs += inked && !inked_before ? 1 : 0;
+            inked_before = inked;
+        }
+        picture.save(height < 200 ? "ShortAxisLabels" : "TallAxisLabels");
+        return runs;
+    };
+    EXPECT_EQ(label_runs(400), 11);
+    const int short_runs = label_runs(90);
+    EXPECT_GE(short_runs, 2);
+    EXPECT_LE(short_runs, 6);
+}
+
 TEST_F(ChartTest, ASeriesKeepsItsPointsAndRangeAndDrawsBarsAroundEachX)
 {
     test_chart chart;

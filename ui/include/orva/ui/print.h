@@ -240,7 +240,8 @@ public:
     // The legend font size of the process in points: a size of the list (to a tenth, cut), else
     // 10.5.
     static void SetFontSize(double points);
-    static double FontSize() noexcept { return g_fontSize; }
+    // Out of line: a plug-in built with hidden symbols would otherwise read a copy of its own.
+    static double FontSize() noexcept;
     // The sizes the settings offer, keys in tenths of a point.
     static const ORVAPropertyLabelTable *FontSizeLabels();
 

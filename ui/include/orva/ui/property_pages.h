@@ -31,7 +31,8 @@ public:
     // The template's size in pixels at the sheet's font.
     bool GetPageSize(const CORVAPropertySheet &sheet, CSize &out) const;
 
-    virtual void OnApply() {}
+    // False when the page could not take its values: it stays modified and the sheet open.
+    virtual bool OnApply() { return true; }
     virtual void OnSetActive() {}
     virtual void OnKillActive() {}
     virtual bool IsModified() const { return m_modified; }

@@ -26,6 +26,7 @@ namespace ORVA
 {
 class CORVAPropertyCtrl;
 class CORVAPropertyPane;
+class CORVAProfileData;
 class IORVATreeCtrl_ItemHandler;
 
 // What a module registers to manage the shapes other modules draw; the UI manager only keeps it.
@@ -95,6 +96,11 @@ public:
     virtual CImageList &small_images() = 0;                                                     // 21
     virtual void add_location_value(CORVALocationValue *value) = 0;                             // 22
     virtual bool build_image_list(CImageList &list, const CDefaultImageData &data) = 0;         // 23
+    // The folder settings that modules register for the settings sheet's folder page, in the
+    // order they came; a setting is listed once and must be removed before it is destroyed.
+    virtual void add_folder_setting(CORVAProfileData *setting) = 0;                             // 24
+    virtual std::vector<CORVAProfileData *> &folder_settings() = 0;                             // 25
+    virtual void remove_folder_setting(CORVAProfileData *setting) = 0;                          // 26
 
 protected:
     CORVAUIManager(const wchar_t *name, CORVAModuleMgr &mgr, platform::HINSTANCE instance)
@@ -153,6 +159,9 @@ public:
     CImageList &small_images() override;
     void add_location_value(CORVALocationValue *value) override;
     bool build_image_list(CImageList &list, const CDefaultImageData &data) override;
+    void add_folder_setting(CORVAProfileData *setting) override;
+    std::vector<CORVAProfileData *> &folder_settings() override { return m_folder_settings; }
+    void remove_folder_setting(CORVAProfileData *setting) override;
 
     // The renderer's handlers.
     bool on_context_menu(int pane, const point2i &screen_point) override;
@@ -196,6 +205,7 @@ private:
     gls_point m_second_marker;
     CImageList m_small_images;
     int m_pending_legend = 0;
+    std::vector<CORVAProfileData *> m_folder_settings;
 
     unsigned m_command_ids[kUIManagerCommandCount] = {};
     unsigned m_property_ctrl_id = 0;

@@ -1,0 +1,63 @@
+// The probe plug-in of the standard plug-in's screen test (stdprobe64.plg), loaded after "std":
+// over the command socket stdprobe("<command>") posts that command of the module "Std" to the main
+// frame, and when the settings sheet asks the modules for their pages it writes the sheet's tree
+// as the modules before it made it, one "tree=<indent><text>" line per item, to standard output.
+#include <orva/ui/module.h>
+#include <orva/ui/module_mgr.h>
+#include <orva/ui/property_pages.h>
+#include <orva/ui/winapp.h>
+#include <orva/ui/wnd.h>
+
+#include <platform/utf.h>
+#include <platform/win32_codes.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace
+{
+class std_probe_module : public ORVA::CORVAModule
+{
+public:
+    explicit std_probe_module(ORVA::CORVAModuleMgr &mgr) : CORVAModule(L"stdprobe", mgr, nullptr) {}
+
+    bool OnDdeExecute(const ORVA::CStringW &name, const std::vector<ORVA::CStringW> &args) override
+    {
+        if (name != L"stdprobe" || args.size() != 1)
+            return false;
+        ORVA::CORVAModule *standard = mgr().find_module(L"Std");
+        const ORVA::ORVACommandInfo *command =
+            standard != nullptr ? mgr().FindCommandInfo(standard, args[0].GetString()) : nullptr;
+        ORVA::CWnd *main = ORVA::AfxGetMainWnd();
+        if (command == nullptr || main == nullptr)
+            return false;
+        // Posted: the sheet's modal loop must not run inside the socket's answer.
+        main->PostMessage(platform::WM_COMMAND, command->id, 0);
+        return true;
+    }
+
+    ORVA::CTreeItem OnAddConfigPages(ORVA::CORVAPropertySheet *sheet, const ORVA::CTreeItem &) override
+    {
+        ORVA::CTreeCtrl &tree = sheet->tree();
+        using node_t = decltype(tree.GetRootItem());
+        const std::function<void(node_t, int)> walk = [&](node_t node, int depth)
+        {
+            for (; node != nullptr; node = tree.GetNextSiblingItem(node))
+            {
+                std::printf("tree=%s%s\n", std::string(static_cast<size_t>(depth), '.').c_str(),
+                            platform::to_utf8(tree.GetItemText(node).GetString()).c_str());
+                walk(tree.GetChildItem(node), depth + 1);
+            }
+        };
+        walk(tree.GetRootItem(), 0);
+        std::fflush(stdout);
+        return {};
+    }
+};
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) ORVA::CORVAModule *ORVAInitModule(ORVA::CORVAModuleMgr *mgr)
+{
+    return mgr != nullptr ? new std_probe_module(*mgr) : nullptr;
+}

@@ -1,0 +1,115 @@
+// The desktop program with the standard plug-in on the X server: the staged rivoradesk in an
+// installation of its own with std64.plg and the probe plug-in stdprobe64.plg. The main frame shows
+// a toolbar of the plug-in's commands with their images; over the command socket the probe opens
+// the plug-in's settings command, and the settings sheet shows the "Environment" branch. Both are
+// kept as screenshots. Skipped when no display answers.
+#include <wx_test_support.h>
+
+#include <desktop_process.h>
+#include <orva_test_paths.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace
+{
+namespace fs = std::filesystem;
+using orva_test::put_file;
+
+// The plug-in's commands on one toolbar, and the settings command in a menu.
+const char *const kStdMenuConfig =
+    "<configuration><menuBar><popup caption='Tools' mnemonic='t'><item module='Std' command='config'/>"
+    "<item module='Std' command='exitApp'/></popup></menuBar><toolBars><toolBar caption='Standard'>"
+    "<item module='Std' command='showLatLonLine'/><item module='Std' command='showCompass'/>"
+    "<item module='Std' command='showScale'/><item module='Std' command='showLookAt'/><separator/>"
+    "<item module='Std' command='gripScroll'/><item module='Std' command='dragScroll'/><separator/>"
+    "<item module='Std' command='splitHorizontally'/><item module='Std' command='splitVertically'/>"
+    "<item module='Std' command='splitQuads'/><item module='Std' command='cancelSplit'/>"
+    "<item module='Std' command='syncPanes'/><separator/><item module='Std' command='measureDistance'/>"
+    "<item module='Std' command='measureArea'/><item module='Std' command='crossSection'/>"
+    "<item module='Std' command='searchAddress'/><item module='Std' command='latlonJump'/><separator/>"
+    "<item module='Std' command='print'/><item module='Std' command='config'/>"
+    "<item module='Std' command='refresh'/><item module='Std' command='onlineMap'/>"
+    "</toolBar></toolBars></configuration>";
+
+class StdDesktop : public ::testing::Test
+{
+protected:
+    fs::path root = fs::temp_directory_path() / ("rivora_std_" + std::to_string(::getpid()));
+    orva_test::desktop_process desktop{root};
+    Display *display = nullptr;
+
+    void SetUp() override
+    {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            GTEST_SKIP() << "no X display answers";
+        fs::remove_all(root);
+        fs::create_directories(root / "bin");
+        fs::copy_file(orva_test::build_path("RIVORADESK_PROGRAM"), root / "bin" / "rivoradesk");
+        fs::copy_file(fs::path(ORVA_STD_PROGRAM_FOLDER) / "std64.plg", root / "bin" / "std64.plg");
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        const std::string built(self, n > 0 ? static_cast<size_t>(n) : 0);
+        fs::copy_file(built.substr(0, built.rfind('/') + 1) + "stdprobe64.plg", root / "bin" / "stdprobe64.plg");
+        const fs::path lang = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG";
+        fs::create_directories(root / "lang" / "ENG");
+        for (const char *texts :
+             {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml", "Rivora.res.xml", "std.res.xml"})
+            fs::copy_file(lang / texts, root / "lang" / "ENG" / texts);
+        put_file(root / "conf" / "Rivora-menu.xml", kStdMenuConfig);
+        put_file(root / "conf" / "global.res.xml", "<configuration/>");
+        // The globe's definition of the staged data folder, which the map view needs to draw.
+        put_file(root / "data" / "dataset.ini",
+                 "[dataset]\n" + orva_test::build_path("ORVA_STAGE_DIR") + "/data/world.def\n[layers]\n");
+        put_file(root / "data" / "ORVA.db", "");
+        desktop.make_folders();
+        put_file(root / "conf" / "Rivora.xml",
+                 "<?xml version=\"1.0\"?><configuration><settings><UILanguages>ENG</UILanguages>"
+                 "<UILanguage>ENG</UILanguage><dataset>" +
+                     (root / "data" / "dataset.ini").string() +
+                     "</dataset><caption>Std Desktop</caption><maximized>false</maximized></settings>"
+                     "<plugins><plugin>std</plugin><plugin>stdprobe</plugin></plugins></configuration>");
+    }
+    void TearDown() override
+    {
+        desktop.kill();
+        if (display != nullptr)
+            XCloseDisplay(display);
+        fs::remove_all(root);
+    }
+};
+
+TEST_F(StdDesktop, TheFrameShowsThePluginsToolbarAndTheSettingsItsEnvironmentBranch)
+{
+    ASSERT_TRUE(desktop.start(root / "bin" / "rivoradesk", orva_test::build_path("ORVA_LIB_DIR")));
+    const std::string frame = desktop.window_line("Std Desktop", 60);
+    ASSERT_FALSE(frame.empty()) << desktop.log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const wx_test::x_picture shown = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
+    EXPECT_TRUE(wx_test::write_png(shown, "StdDesktop.Frame"));
+
+    EXPECT_EQ(desktop.send_command(L"[stdprobe(\"config\")]"), 0x8000);
+    const std::string sheet = desktop.window_line("Settings", 30);
+    ASSERT_FALSE(sheet.empty()) << desktop.log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const wx_test::x_picture settings = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
+    EXPECT_TRUE(wx_test::write_png(settings, "StdDesktop.Settings"));
+
+    // The probe module, loaded after the plug-in, saw the branch the plug-in added.
+    const std::string log = desktop.log();
+    const size_t environment = log.find("tree=Environment\n");
+    ASSERT_NE(environment, std::string::npos) << log;
+    const size_t display_page = log.find("tree=.Display\n", environment);
+    const size_t folder_page = log.find("tree=.Folders\n", environment);
+    const size_t layers = log.find("tree=.Layer\n", environment);
+    EXPECT_NE(display_page, std::string::npos) << log;
+    EXPECT_LT(display_page, folder_page) << log;
+    EXPECT_LT(folder_page, layers) << log;
+    EXPECT_EQ(layers == std::string::npos, false) << log;
+}
+} // namespace
