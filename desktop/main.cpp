@@ -4,27 +4,18 @@
 
 #include <orva/resource_mgr.h>
 
-#include <platform/string_resources.h>
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
 #include <platform/ui_wx/wx_menu_bar.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 
 namespace
 {
 // The program raises no numbered message of its own: its text table is empty.
 constexpr ORVA::resource_id_name_pair kNoTexts[] = {{0, nullptr}};
 constexpr ORVA::resource_initialize_data kProgramTexts = {kNoTexts, 1, 0, nullptr, 0, nullptr, 0};
-
-// The program's own string table: the frame's title resource, the application title, the idle
-// status text and the status bar's indicators.
-constexpr platform::string_resource kProgramStrings[] = {
-    {100, L"Rivora"}, {57344, L"Rivora"}, {57345, L"レディ"}, {59136, L"EXT"}, {59137, L"CAP"},
-    {59138, L"NUM"},  {59139, L"SCRL"},   {59140, L"OVR"},    {59141, L"REC"},
-};
 
 // Constructed in this order and destroyed in the reverse one.
 ORVA::resource_mgr g_program_resources(L"Rivora.res.xml", kProgramTexts);
@@ -39,8 +30,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "rivoradesk: no X display: set DISPLAY to the display to start on\n");
         return 1;
     }
-    platform::add_string_resources(platform::module_of(reinterpret_cast<const void *>(&kProgramStrings)),
-                                   kProgramStrings, std::size(kProgramStrings));
     platform::ui::window_table table(platform::ui::window_table::clock_kind::system_clock);
     std::unique_ptr<platform::ui_wx::wx_backend> backend = platform::ui_wx::wx_backend::start();
     if (backend == nullptr)

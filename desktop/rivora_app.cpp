@@ -1,5 +1,7 @@
 #include "rivora_app.h"
+#include "program_strings.h"
 
+#include <orva/path_conf.h>
 #include <orva/ui/splash.h>
 #include <orva/ui/view.h>
 #include <orva/ui/window_utils.h>
@@ -83,6 +85,9 @@ bool CRivoraApp::InitInstance()
 {
     if (!ORVA::CORVAApp::InitInstance())
         return false;
+    // The program's strings (the frame's title, the idle text) in the user-interface language,
+    // which the base start-up has chosen.
+    register_program_strings(ORVA::CPathConf::GetUILanguageCode());
     const bool no_logo = DefaultConfig().getBool(L"settings", L"noLogo", nullptr, false);
     ORVA::CStringW caption = DefaultConfig().getString(L"settings", L"caption", nullptr);
     caption.Trim();

@@ -1096,6 +1096,39 @@ seed("icon_image", "palette4.bin", icon_image(4, 5, 3, palette=[(0, 0, 255, 0), 
 seed("icon_image", "mono1.bin", icon_image(1, 9, 2, palette=[(0, 0, 0, 0), (255, 255, 255, 0)]))
 
 
+# --- Menu templates and icon groups of module resources --------------------------------------------
+
+def menu_template(items):
+    """The header, then per item (flags, id or None for a popup, text) the flags, the id and the UTF-16 text."""
+    out = bytearray(struct.pack("<HH", 0, 0))
+    for flags, ident, text in items:
+        out += struct.pack("<H", flags)
+        if ident is not None:
+            out += struct.pack("<H", ident)
+        out += text.encode("utf-16-le") + b"\0\0"
+    return bytes(out)
+
+
+seed("menu_template", "help.bin", menu_template([(0x90, None, "ヘルプ(&H)"), (0x80, 57664, "バージョン情報(&A)...")]))
+seed("menu_template", "file_and_view.bin",
+     menu_template([(0x10, None, "&File"), (0, 40001, "&Open"), (0, 0, ""), (0x81, 40002, "&Save"),
+                    (0x90, None, "&View"), (0x10, None, "&Zoom"), (0x80, 40010, "&In"), (0x88, 40011, "&Grid")]))
+regression("menu_template", "popup_never_closed.bin", menu_template([(0x90, None, "&File"), (0, 40001, "&Open")]))
+
+
+def icon_group(entries, image):
+    """The directory's length, the directory over (side, bits, id) entries, then one image."""
+    directory = struct.pack("<HHH", 0, 1, len(entries))
+    for side, bits, ident in entries:
+        directory += struct.pack("<BBBBHHIH", side % 256, side % 256, 0, 0, 1, bits, len(image), ident)
+    return struct.pack("<H", len(directory)) + directory + image
+
+
+seed("icon_group", "two_sizes.bin", icon_group([(16, 32, 1), (256, 32, 2)], icon_image(32)))
+seed("icon_group", "one_masked.bin", icon_group([(4, 24, 1)], icon_image(24)))
+regression("icon_group", "count_beyond_bytes.bin", icon_group([(16, 32, 1)], b"")[:2] + struct.pack("<HHH", 0, 1, 9))
+
+
 # --- Shapefile sets (three 16-bit lengths: .shp, .shx, .dbf; the .atr takes the rest) ----------
 
 def shp_header(words, code=9994, version=1000, shape_type=3):

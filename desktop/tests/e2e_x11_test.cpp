@@ -4,27 +4,53 @@
 // takes a screenshot, talks to it over the command socket and reads the test module's log.
 #include <wx_test_support.h>
 
-#include <desktop_process.h>
-#include <orva_test_paths.h>
+#include <private_installation.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+extern char **environ;
 
 namespace
 {
 namespace fs = std::filesystem;
-using orva_test::file_text;
-using orva_test::put_file;
+using orva_test::read_text_file;
+using orva_test::write_text_file;
+
+std::string command_output(const std::string &command)
+{
+    std::string out;
+    if (FILE *pipe = ::popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
 
 class DesktopProcess : public ::testing::Test
 {
 protected:
-    fs::path root = fs::temp_directory_path() / ("rivora_e2e_" + std::to_string(::getpid()));
-    orva_test::desktop_process desktop{root};
+    orva_test::private_installation installation{fs::temp_directory_path() /
+                                                 ("rivora_e2e_" + std::to_string(::getpid()))};
+    const fs::path &root = installation.root();
+    pid_t pid = 0;
     Display *display = nullptr;
 
     void SetUp() override
@@ -32,54 +58,122 @@ protected:
         display = XOpenDisplay(nullptr);
         if (display == nullptr)
             GTEST_SKIP() << "no X display answers";
-        fs::remove_all(root);
-        fs::create_directories(root / "bin");
         fs::copy_file(orva_test::build_path("RIVORADESK_PROGRAM"), root / "bin" / "rivoradesk");
-        char self[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        const std::string built(self, n > 0 ? static_cast<size_t>(n) : 0);
-        fs::copy_file(built.substr(0, built.rfind('/') + 1) + "e2e64.plg", root / "bin" / "e2e64.plg");
-        const fs::path lang = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG";
-        for (const char *texts :
-             {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml", "Rivora.res.xml"})
-            fs::copy_file(lang / texts,
-                          (fs::create_directories(root / "lang" / "ENG"), root / "lang" / "ENG" / texts));
-        fs::copy_file(built.substr(0, built.rfind('/') + 1) + "e2e.res.xml",
-                      root / "lang" / "ENG" / "e2e.res.xml");
-        put_file(root / "conf" / "Rivora-menu.xml",
+        installation.add_built("e2e64.plg", "e2e64.plg");
+        installation.add_texts("ENG", {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml", "Rivora.res.xml"});
+        fs::copy_file(orva_test::test_program_folder() + "e2e.res.xml", root / "lang" / "ENG" / "e2e.res.xml");
+        write_text_file(root / "conf" / "Rivora-menu.xml",
                  "<configuration><menuBar><popup id=\"e2eMenu\" module=\"e2e\"><item module=\"e2e\" "
                  "command=\"e2eAbout\"/></popup></menuBar></configuration>");
-        put_file(root / "conf" / "global.res.xml", "<configuration/>");
+        write_text_file(root / "conf" / "global.res.xml", "<configuration/>");
         // The globe's definition of the staged data folder, which the map view needs to draw.
-        put_file(root / "data" / "dataset.ini",
+        write_text_file(root / "data" / "dataset.ini",
                  "[dataset]\n" + orva_test::build_path("ORVA_STAGE_DIR") + "/data/world.def\n[layers]\n");
-        put_file(root / "data" / "ORVA.db", "");
-        desktop.make_folders();
+        write_text_file(root / "data" / "ORVA.db", "");
     }
     void TearDown() override
     {
-        desktop.kill();
+        if (pid > 0)
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
         if (display != nullptr)
             XCloseDisplay(display);
-        fs::remove_all(root);
     }
 
-    void write_settings(const std::string &settings)
+    void write_settings(const std::string &settings, const std::string &dataset = "")
     {
-        put_file(root / "conf" / "Rivora.xml",
+        write_text_file(root / "conf" / "Rivora.xml",
                  "<?xml version=\"1.0\"?><configuration><settings><UILanguages>ENG</UILanguages>"
                  "<UILanguage>ENG</UILanguage><dataset>" +
-                     (root / "data" / "dataset.ini").string() + "</dataset>" + settings +
+                     (dataset.empty() ? (root / "data" / "dataset.ini").string() : dataset) + "</dataset>" + settings +
                      "</settings><plugins><plugin>e2e</plugin></plugins></configuration>");
     }
 
     void start()
     {
-        ASSERT_TRUE(desktop.start(root / "bin" / "rivoradesk", orva_test::build_path("ORVA_LIB_DIR")));
+        std::vector<std::string> env = installation.environment();
+        for (const char *variable : {"NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"})
+            env.emplace_back(variable);
+        env.push_back(std::string("DISPLAY=") + std::getenv("DISPLAY"));
+        std::vector<char *> envp;
+        for (std::string &entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string program = (root / "bin" / "rivoradesk").string();
+        char *argv[] = {program.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string log = (root / "log.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
     }
-    std::string window_line(const std::string &title, int seconds) { return desktop.window_line(title, seconds); }
-    int send_command(const std::wstring &command) { return desktop.send_command(command); }
-    int wait_exit(int seconds) { return desktop.wait_exit(seconds); }
+
+    // The line of xwininfo's tree that names the title; empty when none appears within the time.
+    std::string window_line(const std::string &title, int seconds)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            std::istringstream tree(command_output("xwininfo -root -tree 2>/dev/null"));
+            for (std::string line; std::getline(tree, line);)
+                if (line.find("\"" + title + "\"") != std::string::npos)
+                    return line;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return {};
+    }
+
+    // Sends one command over the desktop's command socket; its 16-bit answer, or -1.
+    int send_command(const std::wstring &command)
+    {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = (root / "run" / "Rivora" / "system").string();
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        if (::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+        {
+            ::close(s);
+            return -1;
+        }
+        std::string bytes;
+        const uint32_t length = static_cast<uint32_t>(command.size() * 2);
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>((length >> (8 * i)) & 0xFF);
+        for (wchar_t c : command)
+        {
+            bytes += static_cast<char>(c & 0xFF);
+            bytes += static_cast<char>((c >> 8) & 0xFF);
+        }
+        int answer = -1;
+        unsigned char reply[2];
+        if (::write(s, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+            ::recv(s, reply, 2, MSG_WAITALL) == 2)
+            answer = reply[0] | (reply[1] << 8);
+        ::close(s);
+        return answer;
+    }
+
+    // The exit code once the program has ended within the time; -1 otherwise.
+    int wait_exit(int seconds)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+            {
+                pid = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
+    }
 };
 
 TEST_F(DesktopProcess, StartsTalksOverItsSocketAndShutsDownInOrder)
@@ -87,7 +181,20 @@ TEST_F(DesktopProcess, StartsTalksOverItsSocketAndShutsDownInOrder)
     write_settings("<caption>E2E Desktop</caption><maximized>false</maximized>");
     start();
     const std::string line = window_line("E2E Desktop", 60);
-    ASSERT_FALSE(line.empty()) << file_text(root / "log.txt");
+    ASSERT_FALSE(line.empty()) << read_text_file(root / "log.txt");
+    // Not maximised, the frame has its normal size, smaller than the 1024 x 768 screen.
+    int width = 0, height = 0;
+    const size_t size_at = line.find_first_of("0123456789", line.find(')'));
+    ASSERT_NE(size_at, std::string::npos) << line;
+    ASSERT_EQ(std::sscanf(line.c_str() + size_at, "%dx%d", &width, &height), 2) << line;
+    EXPECT_LT(width, 1024) << line;
+    EXPECT_LT(height, 768) << line;
+    EXPECT_GT(width, 400) << line;
+    // The program's icon group gives the window its icons.
+    const std::string window_id = line.substr(line.find("0x"), line.find(' ', line.find("0x")) - line.find("0x"));
+    const std::string icons = command_output("xprop -id " + window_id + " _NET_WM_ICON 2>/dev/null");
+    EXPECT_NE(icons.find("Icon (16 x 16)"), std::string::npos) << icons.substr(0, 200);
+    EXPECT_NE(icons.find("Icon (32 x 32)"), std::string::npos) << icons.substr(0, 200);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const wx_test::x_picture screen = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
     EXPECT_TRUE(wx_test::write_png(screen, "DesktopProcess.Root"));
@@ -96,7 +203,7 @@ TEST_F(DesktopProcess, StartsTalksOverItsSocketAndShutsDownInOrder)
     EXPECT_EQ(send_command(L"[e2e(\"close\")]"), 0x8000);
     EXPECT_EQ(wait_exit(30), 0);
 
-    const std::string log = file_text(root / "log.txt");
+    const std::string log = read_text_file(root / "log.txt");
     const size_t pre = log.find("module=OnPreDestroy");
     const size_t destroy = log.find("module=OnDestroy");
     const size_t exit = log.find("module=OnExitInstance");
@@ -108,7 +215,33 @@ TEST_F(DesktopProcess, StartsTalksOverItsSocketAndShutsDownInOrder)
     EXPECT_LT(pre, destroy);
     EXPECT_LT(destroy, exit);
     EXPECT_LT(exit, deleted);
-    EXPECT_NE(file_text(root / "home" / "data" / "Kestrow" / "Rivora" / "e2e.xml").find("by the test module"),
+    EXPECT_NE(read_text_file(root / "home" / "data" / "Kestrow" / "Rivora" / "e2e.xml").find("by the test module"),
               std::string::npos);
+}
+
+// A dataset definition that cannot be loaded: the test module's message box gets
+// "loadDatasetFailed" with the path, no frame window appears and the program ends.
+TEST_F(DesktopProcess, ADatasetThatCannotLoadShowsNoFrame)
+{
+    const fs::path broken = root / "broken" / "dataset.ini";
+    write_text_file(broken, "");
+    write_settings("<caption>E2E Desktop</caption><maximized>false</maximized>", broken.string());
+    start();
+    bool frame_seen = false;
+    int code = -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (code < 0 && std::chrono::steady_clock::now() < until)
+    {
+        frame_seen = frame_seen ||
+                     command_output("xwininfo -root -tree 2>/dev/null").find("\"E2E Desktop\"") != std::string::npos;
+        code = wait_exit(1);
+    }
+    const std::string log = read_text_file(root / "log.txt");
+    EXPECT_GE(code, 0) << log;
+    EXPECT_FALSE(frame_seen);
+    const size_t box = log.find("module=DoMessageBox|");
+    ASSERT_NE(box, std::string::npos) << log;
+    EXPECT_NE(log.find(broken.string(), box), std::string::npos) << log;
+    EXPECT_EQ(log.find("module=OnCreate"), std::string::npos) << log;
 }
 } // namespace

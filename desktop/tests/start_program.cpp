@@ -5,6 +5,8 @@
 
 #include <orva/ui/frame_wnd.h>
 
+#include <platform/ui/dc.h>
+#include <platform/ui/menus.h>
 #include <platform/ui/window_table.h>
 #include <platform/utf.h>
 #include <platform/win32_codes.h>
@@ -23,6 +25,40 @@ void start_line(const char *name, const std::string &value)
 std::string visible(ORVA::CWnd *window)
 {
     return window != nullptr && window->GetSafeHwnd() != nullptr && window->IsWindowVisible() ? "1" : "0";
+}
+
+// What the frame took from the program's resources, before it is shown: its menu's first popup
+// and item, its icons, and its size against the work area's.
+std::string frame_resources(ORVA::CORVAFrameWnd &frame)
+{
+    platform::ui::window_table &table = *platform::ui::window_table::current();
+    const platform::HWND window = frame.GetSafeHwnd();
+    std::string menu = "none";
+    if (const platform::HMENU bar = table.menu(window); bar != nullptr && platform::ui::GetMenuItemCount(bar) > 0)
+    {
+        wchar_t popup[64] = L"", item[64] = L"";
+        platform::ui::GetMenuStringW(bar, 0, popup, 64, platform::MF_BYPOSITION);
+        const platform::HMENU sub = platform::ui::GetSubMenu(bar, 0);
+        if (sub != nullptr)
+            platform::ui::GetMenuStringW(sub, 0, item, 64, platform::MF_BYPOSITION);
+        menu = platform::to_utf8(popup) + ">" + platform::to_utf8(item) + "#" +
+               std::to_string(sub != nullptr ? platform::ui::GetMenuItemID(sub, 0) : 0);
+    }
+    std::string icons;
+    for (bool big : {false, true})
+    {
+        const platform::ui::CSize size = platform::ui::icon_size(table.window_icon(window, big));
+        icons += (big ? "," : "") + std::to_string(size.cx) + "x" + std::to_string(size.cy);
+    }
+    const platform::RECT r = table.window_rect(window), work = table.work_area();
+    ORVA::CStringW idle;
+    frame.GetMessageString(ORVA::AFX_IDS_IDLEMESSAGE, idle);
+    char place[160];
+    std::snprintf(place, sizeof place, "|rect=%d,%d,%d,%d|work=%d,%d,%d,%d", static_cast<int>(r.left),
+                  static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom),
+                  static_cast<int>(work.left), static_cast<int>(work.top), static_cast<int>(work.right),
+                  static_cast<int>(work.bottom));
+    return "menu=" + menu + "|icons=" + icons + place + "|idle=" + platform::to_utf8(idle.GetString());
 }
 
 rivora::CRivoraApp *g_app = nullptr;
@@ -67,6 +103,8 @@ public:
         start_line("LoadFrame", text);
         const bool loaded = CORVAFrameWnd::LoadFrame(id, style, parent, context);
         start_line("loaded", std::string(loaded ? "1" : "0") + "|visible=" + visible(this));
+        if (loaded)
+            start_line("resources", frame_resources(*this));
         // Taken by the message loop once the start has finished: the frame closes, the loop ends.
         if (loaded)
             PostMessage(platform::WM_CLOSE);

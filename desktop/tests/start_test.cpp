@@ -1,106 +1,64 @@
 // The desktop program's start-up, headless: CRivoraApp in a private installation (bin/ with the
 // start-up program and the test plug-in, conf/, lang/ENG/, a data folder), with a recording
 // splash window and frame. The program prints each step as a "name=value" line, in order.
-#include <orva_test_paths.h>
+#include <private_installation.h>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 namespace fs = std::filesystem;
-
-std::string built_folder()
-{
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::string file(self, n > 0 ? static_cast<size_t>(n) : 0);
-    return file.substr(0, file.rfind('/') + 1);
-}
-
-void write_file(const fs::path &file, const std::string &text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
+using orva_test::write_text_file;
 
 class DesktopStart : public ::testing::Test
 {
 protected:
-    fs::path root = fs::path(::testing::TempDir()) / ("rivora_start_" + std::to_string(::getpid()));
+    orva_test::private_installation installation{fs::path(::testing::TempDir()) /
+                                                 ("rivora_start_" + std::to_string(::getpid()))};
+    const fs::path &root = installation.root();
     fs::path data = root / "data";
 
     void SetUp() override
     {
-        fs::remove_all(root);
-        const std::string built = built_folder();
-        fs::create_directories(root / "bin");
-        fs::copy_file(built + "desktop_start_program", root / "bin" / "rivoradesk");
-        fs::copy_file(built + "e2e64.plg", root / "bin" / "e2e64.plg");
-        const fs::path lang = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG";
-        fs::create_directories(root / "lang" / "ENG");
-        for (const char *texts : {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml"})
-            fs::copy_file(lang / texts, root / "lang" / "ENG" / texts);
-        fs::copy_file(built + "e2e.res.xml", root / "lang" / "ENG" / "e2e.res.xml");
-        write_file(root / "conf" / "Rivora-menu.xml", "<configuration><menuBar/></configuration>");
-        write_file(root / "conf" / "global.res.xml", "<configuration/>");
-        write_file(data / "dataset.ini",
-                   "[metadata]\r\nname=ground\r\ndataType=DEM\r\nlevel=12\r\nbounds=whole\r\n"
-                   "extension=dem\r\nlocation=dem/\r\n[layers]\r\n");
+        installation.add_built("desktop_start_program", "rivoradesk");
+        installation.add_built("e2e64.plg", "e2e64.plg");
+        add_texts("ENG");
+        write_text_file(root / "conf" / "Rivora-menu.xml", "<configuration><menuBar/></configuration>");
+        write_text_file(root / "conf" / "global.res.xml", "<configuration/>");
+        write_text_file(data / "dataset.ini",
+                        "[metadata]\r\nname=ground\r\ndataType=DEM\r\nlevel=12\r\nbounds=whole\r\n"
+                        "extension=dem\r\nlocation=dem/\r\n[layers]\r\n");
         fs::create_directories(data / "dem");
-        write_file(data / "ORVA.db", "");
+        write_text_file(data / "ORVA.db", "");
     }
-    void TearDown() override { fs::remove_all(root); }
+    // The libraries' texts of the language and the test module's.
+    void add_texts(const std::string &code) const
+    {
+        installation.add_texts(code, {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml"});
+        fs::copy_file(orva_test::test_program_folder() + "e2e.res.xml", root / "lang" / code / "e2e.res.xml",
+                      fs::copy_options::overwrite_existing);
+    }
 
-    void write_settings(const std::string &settings, const std::string &dataset = "")
+    void write_settings(const std::string &settings, const std::string &dataset = "", const std::string &language = "ENG")
     {
         const std::string path = dataset.empty() ? (data / "dataset.ini").string() : dataset;
-        write_file(root / "conf" / "Rivora.xml",
-                   "<?xml version=\"1.0\"?><configuration><settings><UILanguages>ENG</UILanguages>"
-                   "<UILanguage>ENG</UILanguage><dataset>" +
-                       path + "</dataset>" + settings +
-                       "</settings><plugins><plugin>e2e</plugin></plugins></configuration>");
+        write_text_file(root / "conf" / "Rivora.xml",
+                        "<?xml version=\"1.0\"?><configuration><settings><UILanguages>" + language +
+                            "</UILanguages><UILanguage>" + language + "</UILanguage><dataset>" + path +
+                            "</dataset>" + settings +
+                            "</settings><plugins><plugin>e2e</plugin></plugins></configuration>");
     }
 
     std::vector<std::string> run(const std::string &environment = "") const
     {
-        fs::create_directories(root / "home" / "data");
-        fs::create_directories(root / "home" / "config");
-        // The command socket of each run in a runtime folder of its own.
-        fs::create_directories(root / "run");
-        fs::permissions(root / "run", fs::perms::owner_all);
-        std::string command = "env -i LD_LIBRARY_PATH=" + orva_test::build_path("ORVA_LIB_DIR") +
-                              " HOME=" + (root / "home").string() +
-                              " XDG_DATA_HOME=" + (root / "home/data").string() +
-                              " XDG_CONFIG_HOME=" + (root / "home/config").string() +
-                              " XDG_RUNTIME_DIR=" + (root / "run").string() + " LANG=C.UTF-8 " + environment;
-        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char *value = std::getenv(name))
-                command += std::string(" ") + name + "='" + value + "'";
-        command += " '" + (root / "bin" / "rivoradesk").string() + "' 2>/dev/null";
-        std::vector<std::string> lines;
-        FILE *out = ::popen(command.c_str(), "r");
-        if (out == nullptr)
-            return lines;
-        char text[8192];
-        while (std::fgets(text, sizeof text, out) != nullptr)
-        {
-            std::string one(text);
-            if (!one.empty() && one.back() == '\n')
-                one.pop_back();
-            lines.push_back(one);
-        }
-        const int status = ::pclose(out);
-        lines.push_back("status=" + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
-        return lines;
+        return installation.run("rivoradesk", "", environment);
     }
     // The position of the first line that starts with prefix; -1 when none does.
     static int at(const std::vector<std::string> &lines, const std::string &prefix)
@@ -157,15 +115,56 @@ TEST_F(DesktopStart, NoLogoAndCaptions)
     EXPECT_EQ(at(plain, "splash="), -1);
     EXPECT_EQ(at(plain, "note="), -1);
     EXPECT_EQ(at(plain, "foreground="), -1);
-    expect_in_order(plain, {"loaded=1|visible=0", "shown=", "closing=visible=1|show=5|title=", "exit=0"});
-    const std::string closing = value(plain, "closing");
-    const std::string title = closing.substr(closing.find("|title="));
-    EXPECT_NE(title, "|title=Map");
+    // The title the shell set up is the program's string 100.
+    expect_in_order(plain, {"loaded=1|visible=0", "shown=", "closing=visible=1|show=5|title=Rivora", "exit=0"});
 
     write_settings("<noLogo>false</noLogo><caption>   </caption>");
     const std::vector<std::string> blank = run();
     EXPECT_GE(at(blank, "splash=shown"), 0);
-    EXPECT_EQ(value(blank, "closing"), "visible=1|show=3" + title);
+    EXPECT_EQ(value(blank, "closing"), "visible=1|show=3|title=Rivora");
+}
+
+// The frame's menu, icons, normal size and idle text come from the program's resources, the
+// strings in the user-interface language.
+TEST_F(DesktopStart, TheFrameTakesTheProgramsResources)
+{
+    struct language
+    {
+        const char *code;
+        const char *idle;
+    };
+    for (const language &l : {language{"ENG", "Ready"}, language{"JPN", "レディ"}})
+    {
+        SCOPED_TRACE(l.code);
+        add_texts(l.code);
+        // Without a menu bar in the menu configuration the window keeps its resource menu.
+        write_text_file(root / "conf" / "Rivora-menu.xml", "<configuration/>");
+        write_settings(std::string("<maximized>false</maximized>"), "", l.code);
+        const std::vector<std::string> lines = run();
+        const std::string resources = value(lines, "resources");
+        EXPECT_EQ(resources.substr(0, resources.find("|rect=")),
+                  "menu=ヘルプ(&H)>バージョン情報(&A)...#57664|icons=16x16,32x32") << resources;
+        EXPECT_NE(resources.find(std::string("|idle=") + l.idle), std::string::npos) << resources;
+        // The normal size lies within the work area and is smaller than it.
+        int left = 0, top = 0, right = 0, bottom = 0, work_left = 0, work_top = 0, work_right = 0, work_bottom = 0;
+        ASSERT_EQ(std::sscanf(resources.c_str() + resources.find("|rect="), "|rect=%d,%d,%d,%d|work=%d,%d,%d,%d", &left,
+                              &top, &right, &bottom, &work_left, &work_top, &work_right, &work_bottom),
+                  8)
+            << resources;
+        EXPECT_GE(left, work_left);
+        EXPECT_GE(top, work_top);
+        EXPECT_LE(right, work_right);
+        EXPECT_LE(bottom, work_bottom);
+        EXPECT_LT(right - left, work_right - work_left);
+        EXPECT_LT(bottom - top, work_bottom - work_top);
+        EXPECT_GT(right - left, (work_right - work_left) / 2);
+        EXPECT_EQ(value(lines, "status"), "0");
+    }
+    // The menu configuration's menu bar takes the place of the resource menu (an empty one here).
+    write_text_file(root / "conf" / "Rivora-menu.xml", "<configuration><menuBar/></configuration>");
+    write_settings("");
+    const std::string resources = value(run(), "resources");
+    EXPECT_EQ(resources.rfind("menu=none|", 0), 0u) << resources;
 }
 
 TEST_F(DesktopStart, FailedStartsTakeTheSplashDownAndShowNoFrame)
@@ -180,7 +179,7 @@ TEST_F(DesktopStart, FailedStartsTakeTheSplashDownAndShowNoFrame)
     // A dataset definition that cannot be loaded (a path that does not exist opens the data-folder
     // dialog instead, which waits for the user).
     const std::string missing = (root / "broken" / "dataset.ini").string();
-    write_file(missing, "");
+    write_text_file(missing, "");
     const failure failures[] = {
         {"world",
          missing,

@@ -4,11 +4,10 @@
 
 #include "std_command_ids.h"
 #include "std_config_pages.h"
-#include "std_object_tree.h"
 #include "std_effect_pane.h"
+#include "std_object_tree.h"
 #include "std_settings.h"
 
-// The constructor destroys the transport holder when a later member's construction throws.
 #include <orva/scene/transport.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/menu.h>

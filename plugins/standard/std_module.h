@@ -5,6 +5,8 @@
 #include <orva/resource_mgr.h>
 #include <orva/ui/dataset_menu.h>
 #include <orva/ui/legend_connector.h>
+#include <orva/scene/gls_icon.h>
+#include <orva/scene/gls_linesegs.h>
 #include <orva/ui/module.h>
 #include <orva/ui/property_compound.h>
 
@@ -66,6 +68,17 @@ public:
 
     // The plug-in settings, from the create event to the module's end.
     std::unique_ptr<StdSettings> settings;
+    // The route search's options (bits 0, 3, 4 and 30 by command, bit 31 passed as it is), the
+    // drawn route and its two flags; the route stays on the globe after its tool has ended.
+    uint32_t route_search_flags = 0xC0000018;
+    ORVA::gls_colored_linesegs route_lines;
+    ORVA::gls_icon start_marker;
+    ORVA::gls_icon goal_marker;
+    // Takes the route and both flags off the globe.
+    void clear_route();
+    // Moves the flag, or makes it with its caption and the plug-in's PNG resource, and shows it.
+    void show_route_marker(const ORVA::latlon &position, ORVA::gls_icon &icon, const ORVA::CStringW &text,
+                           unsigned resource_id);
     // The settings sheet's pages: display and folders for the module's life, the layer pages
     // from one opening of the sheet to the next.
     std::unique_ptr<StdDisplayPropertyPage> display_page;
@@ -164,6 +177,19 @@ private:
     void OnUpdateFavoriteItem(ORVA::CCmdUI *ui);
     void OnEffectSetting();
     void OnUpdateEffectSetting(ORVA::CCmdUI *ui);
+    // The measuring and cross-section tools (std_measure.cpp).
+    void OnMeasureTool(unsigned id);
+    void OnUpdateMeasureTool(ORVA::CCmdUI *ui);
+    // The route search and its options (std_route.cpp).
+    void OnSearchRoute();
+    void OnUpdateSearchRoute(ORVA::CCmdUI *ui);
+    void OnRouteOption(unsigned id);
+    void OnUpdateRouteOption(ORVA::CCmdUI *ui);
+    void OnSearchRouteClear();
+    void OnUpdateSearchRouteClear(ORVA::CCmdUI *ui);
+    // The address search (std_address.cpp).
+    void OnSearchAddress();
+    void OnUpdateSearchAddress(ORVA::CCmdUI *ui);
 
 public:
     // What the owner of the land-use and GLCC legends does with the user's edits: the edited

@@ -46,6 +46,31 @@ bool ORVAFrameToBGRX(const AVFrame *frame, SwsContext *&scaler, std::vector<uint
     return sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0;
 }
 
+bool ORVAScaleBGRXBottomUp(const uint8_t *pixels, int w, int h, int W, int H, SwsContext *&scaler,
+                           std::vector<uint8_t> &out)
+{
+    if (w <= 0 || h <= 0 || W <= 0 || H <= 0 || w > kMaxVideoPictureSide || h > kMaxVideoPictureSide ||
+        W > kMaxVideoPictureSide || H > kMaxVideoPictureSide)
+        return false;
+    scaler = sws_getCachedContext(scaler, w, h, AV_PIX_FMT_BGR0, W, H, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr,
+                                  nullptr, nullptr);
+    if (scaler == nullptr)
+        return false;
+    // Top-down first, with room for what swscale writes past the last row; then the rows turned.
+    const size_t row = static_cast<size_t>(W) * 4;
+    std::vector<uint8_t> top_down(row * (H + 1) + 64, 0);
+    const uint8_t *from[1] = {pixels};
+    const int from_strides[1] = {w * 4};
+    uint8_t *to[1] = {top_down.data()};
+    const int to_strides[1] = {W * 4};
+    if (sws_scale(scaler, from, from_strides, 0, h, to, to_strides) <= 0)
+        return false;
+    out.resize(row * H);
+    for (int y = 0; y < H; ++y)
+        std::copy_n(top_down.data() + static_cast<size_t>(y) * row, row, out.data() + static_cast<size_t>(H - 1 - y) * row);
+    return true;
+}
+
 bool CORVAPictureWnd::CreatePicture(platform::HWND parent, const platform::RECT &rect)
 {
     m_table = platform::ui::window_table::current();

@@ -27,6 +27,11 @@ inline constexpr int kMaxVideoPictureSide = 8192;
 // frame, one over kMaxVideoPictureSide, or one swscale cannot convert.
 bool ORVAFrameToBGRX(const AVFrame *frame, SwsContext *&scaler, std::vector<uint8_t> &out);
 
+// A top-down BGRX picture of w x h stretched to W x H, as bottom-up BGRX rows of exactly W x H x 4
+// bytes (the encoders' form); scaler is kept for the next picture. False when swscale cannot.
+bool ORVAScaleBGRXBottomUp(const uint8_t *pixels, int w, int h, int W, int H, SwsContext *&scaler,
+                           std::vector<uint8_t> &out);
+
 // A child window that shows a picture letter-boxed on black: the player's video window and the
 // capture's preview. The picture may be set from any thread; the window repaints on its own.
 class CORVAPictureWnd : public CWnd

@@ -262,6 +262,8 @@ void CMakeMoviePropertyItemImpl::OnPropClicked(CORVAPropertyExchange &px)
         return;
     pathname current(*m_fileName);
     current = current.combine(*m_folder);
+    // The rows keep backslashes; the desktop's chooser takes the path in its own form.
+    current.backsl_to_slash();
     const wchar_t *suffix = CORVAMakeMovie::FileTypeSuffix(*m_fileType);
     const CStringW filter = view_resource_mgr().getString(movie_text::kFilterMovie);
     CORVAFileDialog chooser(0, *suffix == L'.' ? suffix + 1 : suffix, current.c_str(), filter.GetString(),

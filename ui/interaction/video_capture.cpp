@@ -1,9 +1,11 @@
-// Video capture on libavdevice: V4L2 cameras and ALSA inputs, recorded into ASF/WMV2.
+// Video capture: V4L2 cameras read through libavdevice, ALSA inputs through alsa-lib, recorded
+// into ASF/WMV2.
 #include <orva/ui/video_capture.h>
 
 #include <orva/string_type.h>
 #include <orva/ui/movie_encoder.h>
 
+#include "capture_devices.h"
 #include "ffmpeg_picture.h"
 
 #include <platform/ui/window_table.h>
@@ -18,15 +20,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <fcntl.h>
-#include <linux/videodev2.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <cwctype>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -56,16 +54,13 @@ constexpr capture_rate kCaptureRates[10] = {{0, L"可変ビットレート"}, {5
 constexpr int kLineVideoDevice = 782;
 constexpr int kLineAudioDevice = 794;
 constexpr int kLineConnect = 1177;
+constexpr int kLineAudio = 1198;
 constexpr int kLinePreview = 1210;
 constexpr const wchar_t *kTextVideoDevice = L"VideoInputDeviceフィルタの作成に失敗";
 constexpr const wchar_t *kTextAudioDevice = L"AudioInputDeviceフィルタの作成に失敗";
 constexpr const wchar_t *kTextConnect = L"フィルタの接続に失敗";
+constexpr const wchar_t *kTextAudio = L"audioフィルタの作成に失敗";
 constexpr const wchar_t *kTextPreview = L"preview graphの作成に失敗";
-
-std::wstring capture_widen(const char *text)
-{
-    return text != nullptr ? platform::from_os_name(text) : std::wstring();
-}
 
 bool capture_equal_nocase(const std::wstring &a, const std::wstring &b)
 {
@@ -81,10 +76,13 @@ bool capture_equal_nocase(const std::wstring &a, const std::wstring &b)
 struct CORVADXShowCapture::impl
 {
     std::vector<std::wstring> video_devices, audio_devices;
-    // Device paths (/dev/video0, hw:0) beside the names shown.
+    // Device paths (/dev/video0) and ALSA names beside the names shown.
     std::vector<std::string> video_paths, audio_paths;
     size_t active_video = npos;
     size_t active_audio = npos;
+    // The camera's video inputs and the one chosen (0 at construction).
+    std::vector<capture_devices::video_input> inputs;
+    size_t active_input = 0;
     std::vector<media_format_info> video_formats, audio_formats;
     media_format_info current_video, current_audio;
     platform::HWND window = nullptr;
@@ -93,7 +91,6 @@ struct CORVADXShowCapture::impl
     int size_scale = 2;
     bool resize_flag = false;
     std::wstring error;
-    bool muted = false;
 
     // The device reader of the preview and the recording.
     std::thread reader;
@@ -102,9 +99,8 @@ struct CORVADXShowCapture::impl
     std::vector<uint8_t> picture; // BGRX top-down
     int picture_width = 0, picture_height = 0;
     std::unique_ptr<CORVAMFEncodeSession> recording;
-    // The sound reader of a recording.
-    std::thread sound_reader;
-    std::atomic<bool> sound_stop{false};
+    // The sound of the preview, played on the default output, and of the recording.
+    capture_devices::sound_monitor sound;
     // The live picture in the preview window, letter-boxed on black.
     std::unique_ptr<CORVAPictureWnd> preview;
 
@@ -145,26 +141,22 @@ struct CORVADXShowCapture::impl
         error += entry.GetString();
     }
 
-    static bool list(const char *format_name, std::vector<std::wstring> &names, std::vector<std::string> &paths)
+    void list_devices()
     {
-        names.clear();
-        paths.clear();
-        avdevice_register_all();
-        ORVARouteFFmpegLog();
-        const AVInputFormat *format = av_find_input_format(format_name);
-        if (format == nullptr)
-            return false;
-        AVDeviceInfoList *devices = nullptr;
-        // No device is no failure: the list stays empty.
-        if (avdevice_list_input_sources(format, nullptr, nullptr, &devices) >= 0 && devices != nullptr)
-            for (int i = 0; i < devices->nb_devices; ++i)
-            {
-                const AVDeviceInfo *d = devices->devices[i];
-                names.push_back(capture_widen(d->device_description != nullptr ? d->device_description : d->device_name));
-                paths.emplace_back(d->device_name != nullptr ? d->device_name : "");
-            }
-        avdevice_free_list_devices(&devices);
-        return true;
+        video_devices.clear();
+        video_paths.clear();
+        for (auto &c : capture_devices::list_cameras())
+        {
+            video_devices.push_back(std::move(c.name));
+            video_paths.push_back(std::move(c.path));
+        }
+        audio_devices.clear();
+        audio_paths.clear();
+        for (auto &s : capture_devices::list_sound_inputs())
+        {
+            audio_devices.push_back(std::move(s.name));
+            audio_paths.push_back(std::move(s.device));
+        }
     }
 
     void default_formats()
@@ -178,48 +170,25 @@ struct CORVADXShowCapture::impl
         current_audio.channels = 2;
     }
 
-    // The camera's capture formats from V4L2: every pixel format, discrete size and interval. The
-    // current format is kept when the camera offers it, else the first one becomes current.
+    // The camera's video inputs; the chosen one is switched to when the camera has it.
+    void setup_inputs()
+    {
+        inputs.clear();
+        if (active_video == npos)
+            return;
+        inputs = capture_devices::list_video_inputs(video_paths[active_video]);
+        if (active_input < inputs.size())
+            capture_devices::select_video_input(video_paths[active_video], inputs[active_input].index);
+    }
+
+    // The camera's capture formats. The current format is kept when the camera offers it, else
+    // the first one becomes current.
     void enumerate_video_formats()
     {
         video_formats.clear();
         if (active_video == npos)
             return;
-        const int fd = ::open(video_paths[active_video].c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        v4l2_fmtdesc desc{};
-        desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        for (desc.index = 0; ioctl(fd, VIDIOC_ENUM_FMT, &desc) == 0; ++desc.index)
-        {
-            const int bits = desc.pixelformat == V4L2_PIX_FMT_RGB24 || desc.pixelformat == V4L2_PIX_FMT_BGR24 ? 24
-                             : desc.pixelformat == V4L2_PIX_FMT_RGB32 || desc.pixelformat == V4L2_PIX_FMT_BGR32 ? 32
-                                                                                                                  : 16;
-            v4l2_frmsizeenum size{};
-            size.pixel_format = desc.pixelformat;
-            for (size.index = 0; ioctl(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0 && size.type == V4L2_FRMSIZE_TYPE_DISCRETE;
-                 ++size.index)
-            {
-                v4l2_frmivalenum interval{};
-                interval.pixel_format = desc.pixelformat;
-                interval.width = size.discrete.width;
-                interval.height = size.discrete.height;
-                for (interval.index = 0; ioctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0 &&
-                                         interval.type == V4L2_FRMIVAL_TYPE_DISCRETE && interval.discrete.denominator != 0;
-                     ++interval.index)
-                {
-                    media_format_info f;
-                    f.bits = bits;
-                    f.width = static_cast<int>(size.discrete.width);
-                    f.height = static_cast<int>(size.discrete.height);
-                    f.frame_time = int64_t{10000000} * interval.discrete.numerator / interval.discrete.denominator;
-                    f.name = video_format_name(f.bits, f.width, f.height, f.frame_time);
-                    f.key = video_format_key(f.bits, f.width, f.height, f.frame_time);
-                    video_formats.push_back(f);
-                }
-            }
-        }
-        ::close(fd);
+        video_formats = capture_devices::list_video_formats(video_paths[active_video]);
         bool matched = false;
         for (const auto &f : video_formats)
             matched = matched || (f.frame_time == current_video.frame_time && f.width == current_video.width &&
@@ -228,23 +197,37 @@ struct CORVADXShowCapture::impl
             current_video = video_formats.front();
     }
 
-    bool create_graph()
+    // The sound input's formats, matched on tag, channels, rate and byte rate like the video's.
+    void enumerate_audio_formats()
+    {
+        audio_formats.clear();
+        if (active_audio == npos)
+            return;
+        audio_formats = capture_devices::list_sound_formats(audio_paths[active_audio]);
+        bool matched = false;
+        for (const auto &f : audio_formats)
+            matched = matched || (f.format_tag == current_audio.format_tag && f.channels == current_audio.channels &&
+                                  f.samples_per_second == current_audio.samples_per_second &&
+                                  f.bytes_per_second == current_audio.bytes_per_second);
+        if (!matched && !audio_formats.empty())
+            current_audio = audio_formats.front();
+    }
+
+    // The devices and their formats; a device that is missing or does not open leaves its line.
+    void create_graph()
     {
         error.clear();
-        bool ok = true;
         if (active_video == npos)
-        {
             add_error(kLineVideoDevice, AVERROR(ENODEV), kTextVideoDevice);
-            ok = false;
-        }
         else
-            enumerate_video_formats();
-        if (active_audio == npos)
         {
-            add_error(kLineAudioDevice, AVERROR(ENODEV), kTextAudioDevice);
-            ok = false;
+            setup_inputs();
+            enumerate_video_formats();
         }
-        return ok;
+        if (active_audio == npos || !capture_devices::sound_input_opens(audio_paths[active_audio]))
+            add_error(kLineAudioDevice, AVERROR(ENODEV), kTextAudioDevice);
+        else
+            enumerate_audio_formats();
     }
 
     void halt_reader()
@@ -255,61 +238,12 @@ struct CORVADXShowCapture::impl
         stop = false;
     }
 
-    void halt_sound()
-    {
-        sound_stop = true;
-        if (sound_reader.joinable())
-            sound_reader.join();
-        sound_stop = false;
-    }
-
-    // The active ALSA input as 16-bit PCM with its rate and channels; null when there is none.
-    AVFormatContext *open_sound(int &rate, int &channels)
-    {
-        if (active_audio == npos)
-            return nullptr;
-        const AVInputFormat *alsa = av_find_input_format("alsa");
-        AVFormatContext *sound = nullptr;
-        if (alsa == nullptr || avformat_open_input(&sound, audio_paths[active_audio].c_str(), alsa, nullptr) < 0)
-            return nullptr;
-        if (avformat_find_stream_info(sound, nullptr) < 0 || sound->nb_streams == 0 ||
-            sound->streams[0]->codecpar->codec_id != AV_CODEC_ID_PCM_S16LE)
-        {
-            avformat_close_input(&sound);
-            return nullptr;
-        }
-        rate = sound->streams[0]->codecpar->sample_rate;
-        channels = sound->streams[0]->codecpar->ch_layout.nb_channels;
-        return sound;
-    }
-
-    // Hands the device's samples to the recording until told to stop.
-    void read_sound(AVFormatContext *sound, int channels)
-    {
-        AVPacket *packet = av_packet_alloc();
-        while (packet != nullptr && !sound_stop && av_read_frame(sound, packet) >= 0)
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            if (recording)
-            {
-                try
-                {
-                    recording->WriteAudio(reinterpret_cast<const int16_t *>(packet->data), packet->size / (2 * channels));
-                }
-                catch (const CORVAMovieError &)
-                {
-                    recording.reset();
-                }
-            }
-            av_packet_unref(packet);
-        }
-        av_packet_free(&packet);
-        avformat_close_input(&sound);
-    }
+    bool reading() const { return reader.joinable(); }
 
     void teardown()
     {
-        halt_sound();
+        sound.set_sink({});
+        sound.stop();
         halt_reader();
         if (recording)
         {
@@ -326,8 +260,24 @@ struct CORVADXShowCapture::impl
         mode = mode_none;
     }
 
-    // Reads the camera, keeps its last picture and, while recording, encodes it.
-    bool start_reader()
+    // Switches the camera to the chosen input. Drivers refuse that while they stream, so a
+    // running reader stops for it and starts again in the same mode.
+    void route_input()
+    {
+        if (active_video == npos || active_input >= inputs.size())
+            return;
+        if (!reading())
+        {
+            capture_devices::select_video_input(video_paths[active_video], inputs[active_input].index);
+            return;
+        }
+        halt_reader();
+        start_reader(true);
+    }
+
+    // Reads the camera, keeps its last picture and, while recording, encodes it; then the sound
+    // of the preview. keepMode leaves the mode as it is (a restart during a recording).
+    bool start_reader(bool keepMode = false)
     {
         if (active_video == npos)
         {
@@ -335,6 +285,9 @@ struct CORVADXShowCapture::impl
             add_error(kLinePreview, AVERROR(ENODEV), kTextPreview);
             return false;
         }
+        setup_inputs();
+        avdevice_register_all();
+        ORVARouteFFmpegLog();
         const AVInputFormat *v4l2 = av_find_input_format("video4linux2");
         AVFormatContext *input = nullptr;
         AVDictionary *options = nullptr;
@@ -351,7 +304,9 @@ struct CORVADXShowCapture::impl
             platform::to_os_name(rate.GetString(), rate_text);
             av_dict_set(&options, "framerate", rate_text.c_str(), 0);
         }
-        const int opened = avformat_open_input(&input, video_paths[active_video].c_str(), v4l2, &options);
+        const int opened = v4l2 != nullptr
+                               ? avformat_open_input(&input, video_paths[active_video].c_str(), v4l2, &options)
+                               : AVERROR(ENOSYS);
         av_dict_free(&options);
         if (opened < 0)
         {
@@ -361,14 +316,28 @@ struct CORVADXShowCapture::impl
         resize_flag = true;
         make_preview();
         reader = std::thread([this, input]() mutable { read_device(input); });
-        mode = mode_preview;
+        start_sound();
+        if (!keepMode)
+            mode = mode_preview;
         return true;
+    }
+
+    // The sound input played on the default output. A preview without it has the 1198 line.
+    void start_sound()
+    {
+        if (sound.running())
+            return;
+        // Each preview's sound starts at full volume.
+        sound.set_muted(false);
+        if (active_audio == npos || !sound.start(audio_paths[active_audio], current_audio, "default") ||
+            !sound.playing())
+            add_error(kLineAudio, AVERROR(ENODEV), kTextAudio);
     }
 
     void read_device(AVFormatContext *input)
     {
         AVCodecContext *decoder = nullptr;
-        SwsContext *scaler = nullptr;
+        SwsContext *scaler = nullptr, *record_scaler = nullptr;
         AVPacket *packet = av_packet_alloc();
         AVFrame *frame = av_frame_alloc();
         if (avformat_find_stream_info(input, nullptr) >= 0 && input->nb_streams > 0 && packet != nullptr &&
@@ -390,16 +359,17 @@ struct CORVADXShowCapture::impl
                             if (!ORVAFrameToBGRX(frame, scaler, bgrx))
                                 continue;
                             std::lock_guard<std::mutex> hold(lock);
-                            if (recording && frame->width == recording->width() && frame->height == recording->height())
+                            // The recording takes every picture at its own size, stretched as the
+                            // Windows Media writer stretches to its profile's size.
+                            std::vector<uint8_t> bottom_up;
+                            if (recording && ORVAScaleBGRXBottomUp(bgrx.data(), frame->width, frame->height,
+                                                                   recording->width(), recording->height(),
+                                                                   record_scaler, bottom_up))
                             {
-                                // The encoder takes bottom-up rows.
-                                std::vector<uint8_t> flipped(static_cast<size_t>(frame->width) * frame->height * 4);
-                                const size_t row = static_cast<size_t>(frame->width) * 4;
-                                for (int y = 0; y < frame->height; ++y)
-                                    std::memcpy(flipped.data() + (frame->height - 1 - y) * row, bgrx.data() + y * row, row);
                                 try
                                 {
-                                    recording->WriteFrame(flipped.data(), milliseconds((av_gettime_relative() - began) / 1000),
+                                    recording->WriteFrame(bottom_up.data(),
+                                                          milliseconds((av_gettime_relative() - began) / 1000),
                                                           milliseconds(current_video.frame_time / 10000));
                                 }
                                 catch (const CORVAMovieError &)
@@ -418,6 +388,7 @@ struct CORVADXShowCapture::impl
             }
         }
         sws_freeContext(scaler);
+        sws_freeContext(record_scaler);
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&decoder);
@@ -435,19 +406,22 @@ CORVADXShowCapture::~CORVADXShowCapture() = default;
 bool CORVADXShowCapture::initialize(platform::HWND window, const platform::RECT &rect, bool startPreview)
 {
     impl &p = *m_impl;
-    p.window = window;
-    p.rect = rect;
-    const bool video = impl::list("video4linux2", p.video_devices, p.video_paths);
-    const bool audio = impl::list("alsa", p.audio_devices, p.audio_paths);
-    if (!video || !audio)
+    try
+    {
+        p.teardown();
+        p.window = window;
+        p.rect = rect;
+        p.list_devices();
+        p.active_video = p.video_devices.empty() ? npos : 0;
+        p.active_audio = p.audio_devices.empty() ? npos : 0;
+        p.default_formats();
+        p.create_graph();
+        return !startPreview || p.start_reader();
+    }
+    catch (const std::exception &)
+    {
         return false;
-    p.active_video = p.video_devices.empty() ? npos : 0;
-    p.active_audio = p.audio_devices.empty() ? npos : 0;
-    p.default_formats();
-    const bool graph = p.create_graph();
-    if (startPreview)
-        return graph && p.start_reader();
-    return true;
+    }
 }
 
 const std::vector<std::wstring> &CORVADXShowCapture::input_video_devices() const { return m_impl->video_devices; }
@@ -492,8 +466,10 @@ bool CORVADXShowCapture::set_active_video_device(const wchar_t *name)
     if (before != p.active_video)
     {
         p.teardown();
+        p.setup_inputs();
         p.enumerate_video_formats();
-        p.start_reader();
+        if (!p.video_formats.empty())
+            p.start_reader();
     }
     return true;
 }
@@ -501,7 +477,19 @@ bool CORVADXShowCapture::set_active_video_device(const wchar_t *name)
 bool CORVADXShowCapture::set_active_audio_device(const wchar_t *name)
 {
     impl &p = *m_impl;
-    return capture_select(name, p.audio_devices, p.active_audio);
+    const size_t before = p.active_audio;
+    if (!capture_select(name, p.audio_devices, p.active_audio))
+        return false;
+    if (before != p.active_audio)
+    {
+        p.teardown();
+        if (!capture_devices::sound_input_opens(p.audio_paths[p.active_audio]))
+            p.add_error(kLineAudioDevice, AVERROR(ENODEV), kTextAudioDevice);
+        p.enumerate_audio_formats();
+        if (!p.audio_formats.empty())
+            p.start_reader();
+    }
+    return true;
 }
 
 const std::vector<CORVADXShowCapture::media_format_info> &CORVADXShowCapture::video_formats() const
@@ -532,8 +520,9 @@ bool CORVADXShowCapture::set_active_video_format(const wchar_t *key)
     for (const auto &f : p.video_formats)
         if (key != nullptr && f.key == key)
         {
+            const media_format_info chosen = f;
             p.teardown();
-            p.current_video = f;
+            p.current_video = chosen;
             return p.start_reader();
         }
     return false;
@@ -545,8 +534,10 @@ bool CORVADXShowCapture::set_active_audio_format(const wchar_t *key)
     for (const auto &f : p.audio_formats)
         if (key != nullptr && f.key == key)
         {
-            p.current_audio = f;
-            return true;
+            const media_format_info chosen = f;
+            p.teardown();
+            p.current_audio = chosen;
+            return p.start_reader();
         }
     return false;
 }
@@ -580,6 +571,16 @@ bool CORVADXShowCapture::set_preview_window_size(const platform::SIZE &size)
     return true;
 }
 
+bool CORVADXShowCapture::repaint_preview_window(platform::HWND window, platform::ui::HDC)
+{
+    impl &p = *m_impl;
+    if (!p.preview || p.preview->m_hWnd == nullptr || window == nullptr || window != p.window)
+        return false;
+    p.preview->Invalidate(false);
+    p.preview->UpdateWindow();
+    return true;
+}
+
 CORVADXShowCapture::capture_mode CORVADXShowCapture::mode() const
 {
     return m_impl->mode;
@@ -588,35 +589,41 @@ CORVADXShowCapture::capture_mode CORVADXShowCapture::mode() const
 bool CORVADXShowCapture::begin_capture(const wchar_t *path)
 {
     impl &p = *m_impl;
-    if (p.mode != mode_preview || path == nullptr)
+    // The recording takes the sound the preview plays: without it there is nothing to record.
+    if (p.mode != mode_preview || path == nullptr || !p.sound.running())
         return false;
     const int index = std::clamp(p.size_scale, 0, 89);
     const capture_size &size = kCaptureSizes[index % 9];
     const capture_rate &rate = kCaptureRates[index / 9];
-    int sound_rate = 0, sound_channels = 0;
-    AVFormatContext *sound = p.open_sound(sound_rate, sound_channels);
     try
     {
         auto session = std::make_unique<CORVAMFEncodeSession>(CORVAMFEncodeSession::SubtypeWMV2,
                                                               rate.rate == 0 ? 2 : rate.rate,
                                                               size.width + size.height * 65536, -1);
-        // A device outside WMA2's rates or channels records the silent track instead.
-        if (sound != nullptr && sound_rate >= 8000 && sound_rate <= 48000 && sound_channels >= 1 && sound_channels <= 2)
-            session->SetAudioInput(sound_rate, sound_channels);
-        else if (sound != nullptr)
-            avformat_close_input(&sound);
+        session->SetAudioInput(p.current_audio.samples_per_second, p.current_audio.channels);
         session->InitializeSinkWriter(path, 30, 1);
         std::lock_guard<std::mutex> hold(p.lock);
         p.recording = std::move(session);
     }
     catch (const CORVAMovieError &)
     {
-        if (sound != nullptr)
-            avformat_close_input(&sound);
         return false;
     }
-    if (sound != nullptr)
-        p.sound_reader = std::thread([&p, sound, sound_channels] { p.read_sound(sound, sound_channels); });
+    p.sound.set_sink(
+        [&p](const int16_t *samples, int frames)
+        {
+            std::lock_guard<std::mutex> hold(p.lock);
+            if (!p.recording)
+                return;
+            try
+            {
+                p.recording->WriteAudio(samples, frames);
+            }
+            catch (const CORVAMovieError &)
+            {
+                p.recording.reset();
+            }
+        });
     p.mode = mode_capture;
     return true;
 }
@@ -626,7 +633,7 @@ bool CORVADXShowCapture::end_capture()
     impl &p = *m_impl;
     if (p.mode != mode_capture)
         return false;
-    p.halt_sound();
+    p.sound.set_sink({});
     std::unique_ptr<CORVAMFEncodeSession> session;
     {
         std::lock_guard<std::mutex> hold(p.lock);
@@ -695,17 +702,49 @@ std::wstring CORVADXShowCapture::error_reason() const
     return m_impl->error;
 }
 
+// The preview's sound on the output: silent when muted, else at full volume. False while no
+// sound plays; a preview built again starts at full volume.
 bool CORVADXShowCapture::set_mute(bool mute)
 {
-    m_impl->muted = mute;
+    impl &p = *m_impl;
+    if (!p.sound.playing())
+        return false;
+    p.sound.set_muted(mute);
     return true;
 }
 
-// Video crossbars are a DirectShow notion that V4L2 cameras do not have: the list stays empty.
-int CORVADXShowCapture::get_crossbar_input_count() const { return 0; }
-std::wstring CORVADXShowCapture::get_crossbar_input_name(int) const { return std::wstring(); }
-int CORVADXShowCapture::active_crossbar_input() const { return 0; }
-bool CORVADXShowCapture::set_active_crossbar_input(const wchar_t *) { return false; }
+// The camera's video inputs (VIDIOC_ENUMINPUT) take the place of a crossbar's input pins.
+int CORVADXShowCapture::get_crossbar_input_count() const
+{
+    return static_cast<int>(m_impl->inputs.size());
+}
+
+std::wstring CORVADXShowCapture::get_crossbar_input_name(int index) const
+{
+    const impl &p = *m_impl;
+    return index >= 0 && static_cast<size_t>(index) < p.inputs.size() ? p.inputs[static_cast<size_t>(index)].name
+                                                                        : std::wstring();
+}
+
+int CORVADXShowCapture::active_crossbar_input() const
+{
+    return static_cast<int>(m_impl->active_input);
+}
+
+bool CORVADXShowCapture::set_active_crossbar_input(const wchar_t *name)
+{
+    impl &p = *m_impl;
+    if (name == nullptr)
+        return false;
+    for (size_t i = 0; i < p.inputs.size(); ++i)
+        if (p.inputs[i].name == name)
+        {
+            p.active_input = i;
+            p.route_input();
+            return true;
+        }
+    return false;
+}
 
 std::wstring CORVADXShowCapture::video_format_name(int bits, int width, int height, int64_t frameTime)
 {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace ORVA
 {
@@ -24,6 +25,9 @@ using shell_draw::system_color;
 namespace
 {
 constexpr unsigned kIdleTitle = 2;
+// RT_MENU and RT_GROUP_ICON.
+constexpr uint16_t kMenuResourceType = 4;
+constexpr uint16_t kGroupIconResourceType = 14;
 constexpr uint32_t kViewHostStyle = 0x56800000;
 constexpr uint32_t kStatusBarStyle = 0x50008200;
 const unsigned kIndicators[] = {0 /* ID_SEPARATOR */, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
@@ -143,6 +147,9 @@ bool CORVAMenuBar::Create(CWnd *frame)
         return false;
     m_frame = frame;
     m_created = true;
+    // The bar takes the place of the window's own menu, also while it has no menu of its own.
+    if (table() != nullptr)
+        table()->set_menu(frame->m_hWnd, nullptr);
     return true;
 }
 
@@ -212,6 +219,11 @@ CORVAFrameWnd::~CORVAFrameWnd()
 {
     if (m_hWnd != nullptr)
         DestroyWindow();
+    if (m_resource_menu != nullptr)
+        platform::ui::DestroyMenu(m_resource_menu);
+    for (platform::HICON &icon : m_resource_icons)
+        if (icon != nullptr)
+            platform::ui::DestroyIcon(std::exchange(icon, nullptr));
     m_mgr.cleanup();
     m_mgr.set_frame_object(nullptr);
     if (m_accel != nullptr && table() != nullptr)
@@ -242,11 +254,43 @@ bool CORVAFrameWnd::PreCreateWindow(CREATESTRUCTW &cs)
     return true;
 }
 
-bool CORVAFrameWnd::LoadFrame(unsigned /*id*/, uint32_t style, CWnd *parent, void * /*context*/)
+void CORVAFrameWnd::load_frame_resources(unsigned id)
 {
-    CRect rect(0, 0, 1024, 768);
+    // Looked up from the program on, as the framework's search goes.
+    scoped_resource_module program(platform::main_module());
+    // The title is the first part of the string of that id (parts are separated by line feeds).
+    CStringW full;
+    if (AfxLoadString(id, full))
+    {
+        const int line_feed = full.Find(L'\n');
+        m_title = line_feed >= 0 ? full.Left(line_feed) : full;
+    }
+    const platform::resource_key name{nullptr, static_cast<uint16_t>(id)};
+    binary_resource found;
+    if (m_resource_menu == nullptr &&
+        AfxFindResourceHandle(name, platform::resource_key{nullptr, kMenuResourceType}, &found) != nullptr)
+        m_resource_menu = platform::ui::LoadMenuIndirectW(found.data(), static_cast<size_t>(found.size()));
+    const platform::HMODULE icons =
+        AfxFindResourceHandle(name, platform::resource_key{nullptr, kGroupIconResourceType}, &found);
+    const int sizes[2] = {16, 32};
+    for (int kind = 0; kind < 2 && icons != nullptr; ++kind)
+        if (m_resource_icons[kind] == nullptr)
+            m_resource_icons[kind] =
+                platform::ui::load_group_icon(icons, static_cast<const unsigned char *>(found.data()),
+                                              static_cast<size_t>(found.size()), sizes[kind], sizes[kind]);
+}
+
+bool CORVAFrameWnd::LoadFrame(unsigned id, uint32_t style, CWnd *parent, void * /*context*/)
+{
+    load_frame_resources(id);
+    // The platform's default place and size: the normal size the frame has when it is not shown
+    // maximised, smaller than the screen.
+    const CRect rect = table() != nullptr ? CRect(table()->default_window_rect()) : CRect(0, 0, 1024, 768);
     if (!CreateEx(0, nullptr, m_title.GetString(), style & ~FWS_ADDTOTITLE, rect, parent, 0))
         return false;
+    for (int kind = 0; kind < 2; ++kind)
+        if (m_resource_icons[kind] != nullptr)
+            SendMessage(platform::WM_SETICON, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(m_resource_icons[kind]));
     if (!m_mgr.Accels().empty() && table() != nullptr)
     {
         m_accel = table()->create_accelerator_table(m_mgr.Accels().data(), m_mgr.Accels().size());
@@ -266,6 +310,9 @@ int CORVAFrameWnd::OnCreate(CREATESTRUCTW *cs)
 {
     if (CWnd::OnCreate(cs) == -1)
         return -1;
+    // The window has its resource menu until the menu configuration's menu bar replaces it.
+    if (m_resource_menu != nullptr && table() != nullptr)
+        table()->set_menu(m_hWnd, m_resource_menu);
     m_view_host = m_view_factory ? m_view_factory() : std::make_unique<CORVAViewHost>();
     if (!m_view_host || !m_view_host->CreateEx(0, nullptr, L"", kViewHostStyle, CRect(0, 0, 0, 0), this,
                                                AFX_IDW_PANE_FIRST))

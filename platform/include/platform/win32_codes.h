@@ -706,6 +706,9 @@ inline constexpr unsigned STM_SETICON = 0x0170;
 inline constexpr unsigned STM_GETICON = 0x0171;
 inline constexpr unsigned STM_SETIMAGE = 0x0172;
 inline constexpr unsigned STM_GETIMAGE = 0x0173;
+// The kinds of image STM_SETIMAGE takes (WPARAM).
+inline constexpr unsigned IMAGE_BITMAP = 0;
+inline constexpr unsigned IMAGE_ICON = 1;
 inline constexpr unsigned STN_CLICKED = 0;
 inline constexpr unsigned STN_DBLCLK = 1;
 // List boxes.

@@ -634,6 +634,7 @@ LRESULT static_model::handle(window_table &table, HWND window, unsigned message,
     case STM_SETICON: {
         auto previous = m_image;
         m_image = reinterpret_cast<HGDIOBJ>(message == STM_SETICON ? static_cast<LPARAM>(wparam) : lparam);
+        m_image_is_icon = message == STM_SETICON || wparam == IMAGE_ICON;
         table.invalidate(window);
         return reinterpret_cast<LRESULT>(previous);
     }
@@ -654,6 +655,13 @@ LRESULT static_model::handle(window_table &table, HWND window, unsigned message,
         return DLGC_STATIC;
     case WM_PAINT:
         detail::paint_text_control(table, window, WM_CTLCOLORSTATIC, COLOR_BTNFACE);
+        // An icon static shows its icon at its top-left corner, over the face.
+        if ((table.style(window) & SS_TYPEMASK) == SS_ICON && m_image != nullptr && m_image_is_icon)
+        {
+            CDC dc;
+            if (dc.CreateWindowDC(window))
+                dc.DrawIcon(0, 0, static_cast<HICON>(m_image));
+        }
         return 0;
     case WM_SETTEXT:
         table.invalidate(window);

@@ -3,11 +3,13 @@
 // AND mask), kept as a premultiplied Cairo image, and drawn by the drawing context.
 #include "dc_internal.h"
 
+#include <platform/binary_resources.h>
 #include <platform/icons.h>
 
 #include <atomic>
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 namespace platform::ui
 {
@@ -102,6 +104,24 @@ cairo_surface_t *dc_decode_icon(const unsigned char *bytes, uint32_t length, int
     height = static_cast<int>(h);
     return image;
 }
+
+// The premultiplied picture as straight ARGB words, rows top down.
+void dc_straight_pixels(cairo_surface_t *image, int w, int h, std::vector<uint32_t> &out)
+{
+    cairo_surface_flush(image);
+    out.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    const unsigned char *rows = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const uint32_t p = reinterpret_cast<const uint32_t *>(rows + y * stride)[x];
+            const uint32_t a = p >> 24;
+            auto straight = [a](uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
+            out[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                a << 24 | straight((p >> 16) & 0xFF) << 16 | straight((p >> 8) & 0xFF) << 8 | straight(p & 0xFF);
+        }
+}
 } // namespace
 
 namespace
@@ -160,6 +180,53 @@ CSize icon_size(HICON icon) noexcept
 
 void install_icon_factory() noexcept { set_icon_factory(&create_icon); }
 
+HICON load_group_icon(HMODULE module, const unsigned char *group, size_t length, int cx, int cy)
+{
+    constexpr size_t kHeader = 6, kEntry = 14;
+    if (group == nullptr || length < kHeader || dc_le16(group) != 0 || dc_le16(group + 2) != 1)
+        return nullptr;
+    const size_t count = dc_le16(group + 4);
+    if (count == 0 || count > (length - kHeader) / kEntry)
+        return nullptr;
+    // The best image: the size asked for with the most bits per pixel, else the smallest larger
+    // one, else the largest.
+    const int want_w = cx > 0 ? cx : 32, want_h = cy > 0 ? cy : 32;
+    const unsigned char *best = nullptr;
+    auto rank = [&](const unsigned char *e) {
+        const int w = e[0] == 0 ? 256 : e[0], h = e[1] == 0 ? 256 : e[1];
+        const bool exact = w == want_w && h == want_h;
+        const bool larger = w >= want_w && h >= want_h;
+        // Lower is better: exact, then larger (smallest first), then smaller (largest first).
+        const int group_rank = exact ? 0 : (larger ? 1 : 2);
+        const int size_rank = group_rank == 1 ? w * h : (group_rank == 2 ? -w * h : 0);
+        return std::make_tuple(group_rank, size_rank, -static_cast<int>(dc_le16(e + 6)));
+    };
+    for (size_t i = 0; i < count; ++i)
+    {
+        const unsigned char *e = group + kHeader + i * kEntry;
+        if (best == nullptr || rank(e) < rank(best))
+            best = e;
+    }
+    const unsigned char *bytes = nullptr;
+    size_t size = 0;
+    const uint16_t id = dc_le16(best + 12);
+    if (!find_binary_resource(module, resource_key{nullptr, 3}, resource_key{nullptr, id}, &bytes, &size) ||
+        size > UINT32_MAX)
+        return nullptr;
+    return create_icon(bytes, static_cast<uint32_t>(size), static_cast<uint32_t>(want_w),
+                       static_cast<uint32_t>(want_h));
+}
+
+bool icon_pixels(HICON icon, std::vector<uint32_t> &argb, CSize &size)
+{
+    const auto *i = static_cast<const dc_icon *>(icon);
+    if (i == nullptr || i->image == nullptr)
+        return false;
+    size = CSize(i->width, i->height);
+    dc_straight_pixels(i->image, i->width, i->height, argb);
+    return true;
+}
+
 bool decode_cursor(const unsigned char *resource, size_t length, cursor_picture &out)
 {
     if (resource == nullptr || length < 4 || length - 4 > UINT32_MAX)
@@ -172,18 +239,7 @@ bool decode_cursor(const unsigned char *resource, size_t length, cursor_picture 
     out.height = h;
     out.hot_x = std::min<int>(dc_le16(resource), w - 1);
     out.hot_y = std::min<int>(dc_le16(resource + 2), h - 1);
-    out.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-    const unsigned char *rows = cairo_image_surface_get_data(image);
-    const int stride = cairo_image_surface_get_stride(image);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const uint32_t p = reinterpret_cast<const uint32_t *>(rows + y * stride)[x];
-            const uint32_t a = p >> 24;
-            auto straight = [a](uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
-            out.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-                a << 24 | straight((p >> 16) & 0xFF) << 16 | straight((p >> 8) & 0xFF) << 8 | straight(p & 0xFF);
-        }
+    dc_straight_pixels(image, w, h, out.pixels);
     cairo_surface_destroy(image);
     return true;
 }

@@ -1,6 +1,7 @@
 // Menus held by handle, and popup menus answered headless.
 #include <platform/ui/menus.h>
 #include <platform/ui/window_table.h>
+#include <platform/utf.h>
 
 #include <algorithm>
 #include <map>
@@ -372,5 +373,95 @@ int TrackPopupMenu(HMENU menu, unsigned flags, int x, int y, HWND owner)
     if ((flags & TPM_NONOTIFY) == 0)
         t->post(owner, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(chosen), 0), 0);
     return 1;
+}
+
+namespace
+{
+constexpr unsigned kMenuTemplateEnd = 0x80;
+// Deeper nesting than this shows in no menu; a template that claims it is taken as broken.
+constexpr int kMenuTemplateDepth = 16;
+
+struct menu_template_reader
+{
+    const unsigned char *bytes;
+    size_t size;
+    size_t at = 0;
+
+    bool word(uint16_t &out)
+    {
+        if (size - at < 2)
+            return false;
+        out = static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+        at += 2;
+        return true;
+    }
+    bool text(std::wstring &out)
+    {
+        std::u16string units;
+        for (uint16_t unit = 0;;)
+        {
+            if (!word(unit))
+                return false;
+            if (unit == 0)
+                break;
+            units.push_back(static_cast<char16_t>(unit));
+        }
+        out = from_utf16(units);
+        return true;
+    }
+    // The items of one level, up to and including the one marked as its last.
+    bool level(HMENU menu, int depth)
+    {
+        if (depth > kMenuTemplateDepth)
+            return false;
+        for (;;)
+        {
+            uint16_t flags = 0, id = 0;
+            std::wstring caption;
+            if (!word(flags))
+                return false;
+            const bool popup = (flags & MF_POPUP) != 0;
+            if (!popup && !word(id))
+                return false;
+            if (!text(caption))
+                return false;
+            const unsigned kept = flags & ~(kMenuTemplateEnd | MF_POPUP);
+            if (popup)
+            {
+                HMENU sub = CreatePopupMenu();
+                if (!level(sub, depth + 1))
+                {
+                    DestroyMenu(sub);
+                    return false;
+                }
+                AppendMenuW(menu, kept | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), caption.c_str());
+            }
+            else if (kept == 0 && id == 0 && caption.empty())
+                AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            else
+                AppendMenuW(menu, kept, id, caption.c_str());
+            if ((flags & kMenuTemplateEnd) != 0)
+                return true;
+        }
+    }
+};
+} // namespace
+
+HMENU LoadMenuIndirectW(const void *bytes, size_t size)
+{
+    if (bytes == nullptr)
+        return nullptr;
+    menu_template_reader reader{static_cast<const unsigned char *>(bytes), size};
+    uint16_t version = 0, offset = 0;
+    if (!reader.word(version) || !reader.word(offset) || version != 0 || offset > size - reader.at)
+        return nullptr;
+    reader.at += offset;
+    HMENU menu = CreateMenu();
+    if (!reader.level(menu, 0))
+    {
+        DestroyMenu(menu);
+        return nullptr;
+    }
+    return menu;
 }
 } // namespace platform::ui

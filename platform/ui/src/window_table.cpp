@@ -88,12 +88,17 @@ struct window_table::state
         uint32_t ex_style = 0;
         std::wstring text;
         RECT rect{0, 0, 0, 0};
+        // Where a maximised top-level window goes back to when it is shown normal again.
+        RECT normal_rect{0, 0, 0, 0};
+        bool has_normal_rect = false;
         HWND parent = nullptr;
         HWND owner = nullptr;
         std::vector<HWND> children;
         HFONT font = nullptr;
         HMENU menu = nullptr;
         HMENU system_menu = nullptr;
+        // ICON_SMALL and ICON_BIG.
+        void *icons[2] = {nullptr, nullptr};
         HINSTANCE module = nullptr;
         intptr_t user_data = 0;
         HACCEL accelerators = nullptr;
@@ -1039,6 +1044,13 @@ HFONT window_table::stored_font(HWND window) const
     return r != nullptr ? r->font : nullptr;
 }
 
+void *window_table::window_icon(HWND window, bool big) const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    const state::record *r = m->find(window);
+    return r != nullptr ? r->icons[big ? 1 : 0] : nullptr;
+}
+
 HMENU window_table::menu(HWND window) const
 {
     state::record *r = m->find(window);
@@ -1343,12 +1355,34 @@ bool window_table::show_window(HWND window, int command)
         return false;
     const bool was_visible = (r->style & WS_VISIBLE) != 0;
     const bool show = command != SW_HIDE;
+    const bool top_level = (r->style & WS_CHILD) == 0;
+    const bool was_maximized = (r->style & WS_MAXIMIZE) != 0;
     if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE)
         r->style = (r->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
     else if (command == SW_SHOWMAXIMIZED)
         r->style = (r->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
     else if (command == SW_RESTORE || command == SW_SHOWNORMAL)
         r->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+    // A top-level window shown maximised fills the work area of its monitor; shown normal again,
+    // it goes back to the place it had.
+    if (top_level && command == SW_SHOWMAXIMIZED && !was_maximized)
+    {
+        r->normal_rect = r->rect;
+        r->has_normal_rect = true;
+        const RECT area = monitor_work_area(r->rect);
+        set_window_pos(window, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    else if (top_level && was_maximized && (command == SW_RESTORE || command == SW_SHOWNORMAL) && r->has_normal_rect)
+    {
+        const RECT normal = r->normal_rect;
+        r->has_normal_rect = false;
+        set_window_pos(window, nullptr, normal.left, normal.top, normal.right - normal.left,
+                       normal.bottom - normal.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    r = m->find(window);
+    if (r == nullptr)
+        return was_visible;
     if (show != was_visible)
     {
         send(window, WM_SHOWWINDOW, show ? 1 : 0, 0);
@@ -2062,6 +2096,19 @@ LRESULT window_table::def_window_proc(HWND window, unsigned message, WPARAM wpar
     case WM_SETTEXT:
         r->text = lparam != 0 ? reinterpret_cast<const wchar_t *>(lparam) : L"";
         return 1;
+    case WM_SETICON: {
+        // ICON_SMALL 0, ICON_BIG 1.
+        if (wparam > 1)
+            return 0;
+        void *previous = r->icons[wparam];
+        r->icons[wparam] = reinterpret_cast<void *>(lparam);
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_GETICON:
+        // ICON_SMALL2 (2) is the small icon, or the big one when there is none.
+        if (wparam == 2)
+            return reinterpret_cast<LRESULT>(r->icons[0] != nullptr ? r->icons[0] : r->icons[1]);
+        return wparam <= 1 ? reinterpret_cast<LRESULT>(r->icons[wparam]) : 0;
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(r->text.size());
     case WM_GETTEXT: {
@@ -2748,6 +2795,16 @@ unsigned long window_table::native_gl_window(HWND window, unsigned long visual_i
 RECT window_table::work_area()
 {
     return monitor_work_area(RECT{m->cursor_pos.x, m->cursor_pos.y, m->cursor_pos.x + 1, m->cursor_pos.y + 1});
+}
+
+RECT window_table::default_window_rect()
+{
+    const RECT area = work_area();
+    const int64_t width = std::max<int64_t>(0, int64_t{area.right} - area.left);
+    const int64_t height = std::max<int64_t>(0, int64_t{area.bottom} - area.top);
+    const auto w = static_cast<int>(width * 3 / 4), h = static_cast<int>(height * 3 / 4);
+    const int left = area.left + static_cast<int>((width - w) / 2), top = area.top + static_cast<int>((height - h) / 2);
+    return RECT{left, top, left + w, top + h};
 }
 
 RECT window_table::monitor_work_area(const RECT &near)

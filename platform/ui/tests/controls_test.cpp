@@ -2,6 +2,7 @@
 // notifications their parent gets.
 #include <platform/ui/clipboard_model.h>
 #include <platform/ui/controls.h>
+#include <platform/ui/dc.h>
 
 #include <gtest/gtest.h>
 
@@ -632,6 +633,41 @@ TEST_F(Controls, WindowScrollBarsKeepThePositionInsideRangeLessPage)
     EXPECT_EQ(back.nPos, 150);
     EXPECT_EQ(back.nPage, 50u);
     EXPECT_EQ(back.nMax, 199);
+}
+
+// An icon static draws the icon it is given at its top-left corner over its face; a bitmap given
+// to it is not taken for an icon.
+TEST_F(Controls, AnIconStaticShowsItsIcon)
+{
+    // One 4 x 4 icon image at 24 bits, all red, nothing masked out.
+    std::vector<unsigned char> image(40, 0);
+    image[0] = 40;
+    image[4] = 4;
+    image[8] = 8; // colour and mask rows
+    image[12] = 1;
+    image[14] = 24;
+    for (int i = 0; i < 16; ++i)
+        image.insert(image.end(), {0, 0, 200});
+    image.insert(image.end(), 16, 0);
+    HICON icon = create_icon(image.data(), static_cast<uint32_t>(image.size()), 0, 0);
+    ASSERT_NE(icon, nullptr);
+    HWND shown = control(STATIC_CLASS, 5, SS_ICON);
+    HWND bitmap = control(STATIC_CLASS, 6, SS_ICON);
+    EXPECT_EQ(table.send(shown, STM_SETICON, reinterpret_cast<WPARAM>(icon)), 0);
+    table.send(bitmap, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(icon));
+    for (HWND w : {shown, bitmap})
+        table.update_window(w);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateWindowDC(shown));
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(200, 0, 0));
+    EXPECT_EQ(dc.GetPixel(3, 3), RGB(200, 0, 0));
+    EXPECT_EQ(dc.GetPixel(4, 4), table.sys_color(COLOR_BTNFACE));
+    CDC other;
+    ASSERT_TRUE(other.CreateWindowDC(bitmap));
+    EXPECT_EQ(other.GetPixel(0, 0), table.sys_color(COLOR_BTNFACE));
+    table.destroy_window(shown);
+    table.destroy_window(bitmap);
+    DestroyIcon(icon);
 }
 
 int sort_by_data_descending(LPARAM a, LPARAM b, LPARAM)

@@ -1,6 +1,7 @@
 // The drawing context's pixels on small surfaces: brushes and pens on GDI's grid, text through
 // Pango, transfers, clipping, paths and transforms, bitmaps over memory. Every picture is also
 // written as PNG for a person to look at.
+#include <platform/binary_resources.h>
 #include <platform/font_faces.h>
 #include <platform/headless_host.h>
 #include <platform/ui/dc.h>
@@ -367,6 +368,61 @@ std::vector<unsigned char> icon_bytes(int bits)
     for (int row = 0; row < 4; ++row)
         b.insert(b.end(), {static_cast<unsigned char>(row == 3 ? 0x80 : 0), 0, 0, 0});
     return b;
+}
+
+// A group of two images (4 x 4 green at 24 bits as id 1, "8 x 8" blue at 32 bits as id 2) picks
+// the image of the size asked for, else the smallest larger one, else the largest.
+TEST(IconGroups, TheBestImageIsPickedAndBrokenDirectoriesGiveNone)
+{
+    const std::vector<unsigned char> green = icon_bytes(24), blue = icon_bytes(32);
+    const auto module = reinterpret_cast<platform::HMODULE>(uintptr_t{0x7e570000});
+    const platform::binary_resource_entry images[] = {{{nullptr, 3}, {nullptr, 1}, green.data(), green.size()},
+                                            {{nullptr, 3}, {nullptr, 2}, blue.data(), blue.size()}};
+    platform::add_binary_resources(module, images, 2);
+    std::vector<unsigned char> group = {0, 0, 1, 0, 2, 0};
+    auto entry = [&](int side, int bits, uint16_t id) {
+        group.insert(group.end(), {static_cast<unsigned char>(side), static_cast<unsigned char>(side), 0, 0, 1, 0,
+                                   static_cast<unsigned char>(bits), 0, 0, 0, 0, 0, static_cast<unsigned char>(id), 0});
+    };
+    entry(4, 24, 1);
+    entry(8, 32, 2);
+    struct ask
+    {
+        int side;
+        uint32_t colour; // of the picked image, straight ARGB
+    };
+    for (const ask &a : {ask{4, 0xFF00C800u}, ask{8, 0x800000FFu}, ask{6, 0x800000FFu}, ask{2, 0xFF00C800u},
+                         ask{16, 0x800000FFu}})
+    {
+        SCOPED_TRACE(a.side);
+        HICON icon = load_group_icon(module, group.data(), group.size(), a.side, a.side);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon_size(icon), CSize(a.side, a.side));
+        std::vector<uint32_t> argb;
+        CSize size;
+        ASSERT_TRUE(icon_pixels(icon, argb, size));
+        ASSERT_EQ(argb.size(), static_cast<size_t>(a.side * a.side));
+        const uint32_t middle = argb[static_cast<size_t>(a.side / 2 * a.side + a.side / 2)];
+        EXPECT_NEAR(static_cast<int>(middle >> 24), static_cast<int>(a.colour >> 24), 2);
+        EXPECT_NEAR(static_cast<int>((middle >> 8) & 0xFF), static_cast<int>((a.colour >> 8) & 0xFF), 2);
+        EXPECT_NEAR(static_cast<int>(middle & 0xFF), static_cast<int>(a.colour & 0xFF), 2);
+        DestroyIcon(icon);
+    }
+    // A count beyond the bytes, another type, an image the module lacks, a cut directory.
+    std::vector<unsigned char> broken = group;
+    broken[4] = 3;
+    EXPECT_EQ(load_group_icon(module, broken.data(), broken.size(), 4, 4), nullptr);
+    broken = group;
+    broken[2] = 2;
+    EXPECT_EQ(load_group_icon(module, broken.data(), broken.size(), 4, 4), nullptr);
+    broken = group;
+    broken[6 + 12] = 9;
+    EXPECT_EQ(load_group_icon(module, broken.data(), broken.size(), 4, 4), nullptr);
+    EXPECT_EQ(load_group_icon(module, group.data(), 5, 4, 4), nullptr);
+    platform::remove_binary_resources(module);
+    std::vector<uint32_t> none;
+    CSize no_size;
+    EXPECT_FALSE(icon_pixels(nullptr, none, no_size));
 }
 
 TEST_F(Canvas, IconsDrawWithTheirMaskOrAlpha)

@@ -44,6 +44,75 @@ TEST(UiMenus, ItemsKeepTheirStatesAndSubMenus)
     EXPECT_FALSE(IsMenu(file));
 }
 
+// The bytes of a menu resource: a header, then per item its flags, the id unless it opens a
+// sub-menu, and the UTF-16 text.
+struct menu_template_writer
+{
+    std::vector<unsigned char> bytes{0, 0, 0, 0};
+    void word(unsigned v)
+    {
+        bytes.push_back(static_cast<unsigned char>(v & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(v >> 8));
+    }
+    void item(unsigned flags, unsigned id, const std::u16string &text)
+    {
+        word(flags);
+        if ((flags & MF_POPUP) == 0)
+            word(id);
+        for (char16_t unit : text)
+            word(unit);
+        word(0);
+    }
+};
+
+TEST(UiMenus, MenuTemplatesBecomeMenusAndBrokenOnesNone)
+{
+    constexpr unsigned kEnd = 0x80;
+    menu_template_writer t;
+    t.item(MF_POPUP, 0, u"&File");
+    t.item(0, 40001, u"&Open");
+    t.item(0, 0, u"");
+    t.item(MF_GRAYED | kEnd, 40002, u"&Save");
+    t.item(MF_POPUP | kEnd, 0, u"ヘルプ(&H)");
+    t.item(kEnd, 57664, u"バージョン情報(&A)...");
+    HMENU bar = LoadMenuIndirectW(t.bytes.data(), t.bytes.size());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(GetMenuItemCount(bar), 2);
+    HMENU file = GetSubMenu(bar, 0);
+    ASSERT_EQ(GetMenuItemCount(file), 3);
+    EXPECT_EQ(GetMenuItemID(file, 0), 40001u);
+    EXPECT_EQ(GetMenuState(file, 1, MF_BYPOSITION) & MF_SEPARATOR, MF_SEPARATOR);
+    EXPECT_EQ(GetMenuState(file, 40002, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+    wchar_t text[32];
+    GetMenuStringW(bar, 1, text, 32, MF_BYPOSITION);
+    EXPECT_STREQ(text, L"ヘルプ(&H)");
+    GetMenuStringW(GetSubMenu(bar, 1), 0, text, 32, MF_BYPOSITION);
+    EXPECT_STREQ(text, L"バージョン情報(&A)...");
+    EXPECT_EQ(GetMenuItemID(GetSubMenu(bar, 1), 0), 57664u);
+    EXPECT_TRUE(DestroyMenu(bar));
+
+    // Every cut short of the end, a level never closed, another version, an offset past the end.
+    for (size_t cut = 0; cut < t.bytes.size(); ++cut)
+        EXPECT_EQ(LoadMenuIndirectW(t.bytes.data(), cut), nullptr) << cut;
+    menu_template_writer open;
+    open.item(MF_POPUP | kEnd, 0, u"&File");
+    open.item(0, 40001, u"&Open");
+    EXPECT_EQ(LoadMenuIndirectW(open.bytes.data(), open.bytes.size()), nullptr);
+    std::vector<unsigned char> other = t.bytes;
+    other[0] = 1;
+    EXPECT_EQ(LoadMenuIndirectW(other.data(), other.size()), nullptr);
+    other = t.bytes;
+    other[2] = 0xFF;
+    EXPECT_EQ(LoadMenuIndirectW(other.data(), other.size()), nullptr);
+    // Nesting deeper than any menu shows.
+    menu_template_writer deep;
+    for (int i = 0; i < 40; ++i)
+        deep.item(MF_POPUP | kEnd, 0, u"x");
+    deep.item(kEnd, 1, u"y");
+    EXPECT_EQ(LoadMenuIndirectW(deep.bytes.data(), deep.bytes.size()), nullptr);
+    EXPECT_EQ(LoadMenuIndirectW(nullptr, 4), nullptr);
+}
+
 TEST(UiMenus, APopupMenuIsAnsweredByTheTest)
 {
     window_table table;

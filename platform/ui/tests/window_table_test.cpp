@@ -463,6 +463,52 @@ TEST_F(WindowTable, SettingsStartWithThePlatformDefaults)
     EXPECT_EQ(table.ex_style(back) & WS_EX_TOPMOST, 0u);
     EXPECT_EQ(table.forced_foreground_count(), 1u);
 }
+TEST_F(WindowTable, IconsAreKeptAndTheDefaultPlaceFitsAnyScreen)
+{
+    HWND window = make();
+    int small = 0, big = 0;
+    EXPECT_EQ(table.send(window, WM_SETICON, 1, reinterpret_cast<LPARAM>(&big)), 0);
+    EXPECT_EQ(table.send(window, WM_SETICON, 0, reinterpret_cast<LPARAM>(&small)), 0);
+    EXPECT_EQ(table.send(window, WM_SETICON, 1, reinterpret_cast<LPARAM>(&big)), reinterpret_cast<LRESULT>(&big));
+    EXPECT_EQ(table.window_icon(window, true), &big);
+    EXPECT_EQ(table.window_icon(window, false), &small);
+    EXPECT_EQ(table.send(window, WM_GETICON, 2, 0), reinterpret_cast<LRESULT>(&small));
+    EXPECT_EQ(table.send(window, WM_SETICON, 7, reinterpret_cast<LPARAM>(&big)), 0);
+
+    // Three quarters of the work area each way, in its middle, on screens of every size.
+    struct screen
+    {
+        RECT work;
+        RECT expected;
+    };
+    const screen screens[] = {{{0, 0, 1024, 768}, {128, 96, 896, 672}},
+                              {{0, 0, 3840, 2160}, {480, 270, 3360, 1890}},
+                              {{100, 30, 900, 630}, {200, 105, 800, 555}},
+                              {{0, 0, 1, 1}, {0, 0, 0, 0}}};
+    for (const screen &s : screens)
+    {
+        table.set_work_area(s.work);
+        const RECT r = table.default_window_rect();
+        EXPECT_EQ(r.left, s.expected.left);
+        EXPECT_EQ(r.top, s.expected.top);
+        EXPECT_EQ(r.right, s.expected.right);
+        EXPECT_EQ(r.bottom, s.expected.bottom);
+    }
+
+    // Shown maximised a top-level window fills the work area; shown normal, it is back in place.
+    table.set_work_area(RECT{0, 0, 1024, 768});
+    table.set_window_pos(window, nullptr, 10, 20, 300, 200, SWP_NOZORDER);
+    table.show_window(window, SW_SHOWMAXIMIZED);
+    RECT r = table.window_rect(window);
+    EXPECT_EQ((r.right - r.left) * 10000 + (r.bottom - r.top), 1024 * 10000 + 768);
+    EXPECT_NE(table.style(window) & WS_MAXIMIZE, 0u);
+    table.show_window(window, SW_SHOWNORMAL);
+    r = table.window_rect(window);
+    EXPECT_EQ(r.left * 1000 + r.top, 10 * 1000 + 20);
+    EXPECT_EQ((r.right - r.left) * 10000 + (r.bottom - r.top), 300 * 10000 + 200);
+    EXPECT_EQ(table.style(window) & WS_MAXIMIZE, 0u);
+}
+
 TEST_F(WindowTable, EachWindowHasItsInputContextUntilItIsDetached)
 {
     HWND a = make();

@@ -14,6 +14,7 @@
 #include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/frame.h>
+#include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -585,6 +586,42 @@ void wx_backend::state::place(wx_backend_peer &p)
     placing = false;
 }
 
+namespace
+{
+// The window's icons (WM_SETICON) as the native window's: the window manager picks the size it
+// shows from the set.
+void wx_backend_push_icons(ui::window_table &table, wx_backend_peer &p)
+{
+    auto *frame = dynamic_cast<wxTopLevelWindow *>(p.top);
+    void *const icons[2] = {table.window_icon(p.window, false), table.window_icon(p.window, true)};
+    if (frame == nullptr || (icons[0] == p.icons[0] && icons[1] == p.icons[1]))
+        return;
+    p.icons[0] = icons[0];
+    p.icons[1] = icons[1];
+    wxIconBundle bundle;
+    for (void *icon : icons)
+    {
+        std::vector<uint32_t> argb;
+        ui::CSize size;
+        if (icon == nullptr || !ui::icon_pixels(icon, argb, size) || size.cx <= 0 || size.cy <= 0)
+            continue;
+        wxImage picture(size.cx, size.cy);
+        picture.InitAlpha();
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x)
+            {
+                const uint32_t c = argb[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)];
+                picture.SetRGB(x, y, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+                picture.SetAlpha(x, y, static_cast<unsigned char>(c >> 24));
+            }
+        wxIcon native;
+        native.CopyFromBitmap(wxBitmap(picture));
+        bundle.AddIcon(native);
+    }
+    frame->SetIcons(bundle);
+}
+} // namespace
+
 // Enable state, font, caption and the model's state, as the core has them now.
 void wx_backend::state::refresh(wx_backend_peer &p)
 {
@@ -633,6 +670,14 @@ void wx_backend::state::refresh(wx_backend_peer &p)
                 shaped->SetShape(native);
             }
             p.shape = std::move(shape);
+        }
+        wx_backend_push_icons(*table, p);
+        // A maximised window is one for the window manager too, which then reports the size it gave.
+        const bool maximized = (table->style(p.window) & WS_MAXIMIZE) != 0;
+        if (auto *frame = dynamic_cast<wxTopLevelWindow *>(p.top); frame != nullptr && maximized != p.maximized)
+        {
+            p.maximized = maximized;
+            frame->Maximize(maximized);
         }
         // Opacity needs a compositor; without one the window stays opaque.
         const uint8_t alpha = table->window_alpha(p.window);
@@ -1172,6 +1217,13 @@ bool wx_backend::digits_only(HWND window) const
 bool wx_backend::has_peer(HWND window) const
 {
     return m->peers.find(window) != m->peers.end();
+}
+
+void wx_backend::decoration_changed(HWND window)
+{
+    if (wx_backend_peer *p = m->peer_of(window))
+        p->placed = RECT{0, 0, -1, -1};
+    wake();
 }
 
 void *wx_backend::native_widget(HWND window) const

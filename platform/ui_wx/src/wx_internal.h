@@ -65,6 +65,9 @@ struct wx_backend_peer
     // The window region and opacity last given to the native window.
     std::vector<RECT> shape;
     uint8_t alpha = 255;
+    // The core's small and big icons last given to the native window.
+    void *icons[2] = {nullptr, nullptr};
+    bool maximized = false;
 };
 
 struct wx_backend::state

@@ -187,7 +187,11 @@ bool wx_menu_bar::attach(HWND window)
             m->top_index[native] = i;
             m->bar->Append(native, wxString(state::item_text(menu, i)));
         }
+    // The bar sits above the client area, as a caption does: the client keeps the core's size.
+    const wxSize client_size = frame->GetClientSize();
     frame->SetMenuBar(m->bar);
+    frame->SetClientSize(client_size);
+    m->backend.decoration_changed(window);
     frame->Bind(wxEVT_MENU_OPEN, &state::on_open, m.get());
     frame->Bind(wxEVT_MENU_CLOSE, &state::on_close, m.get());
     frame->Bind(wxEVT_MENU, &state::on_choice, m.get());
@@ -205,8 +209,11 @@ void wx_menu_bar::detach()
         m->unbind();
         if (m->frame->GetMenuBar() == m->bar)
         {
+            const wxSize client_size = m->frame->GetClientSize();
             m->frame->SetMenuBar(nullptr);
             delete m->bar;
+            m->frame->SetClientSize(client_size);
+            m->backend.decoration_changed(m->window);
         }
     }
     m->frame = nullptr;

@@ -11,6 +11,8 @@
 
 #include <orva/format.h>
 
+#include <platform/ui/common_dialogs.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -335,6 +337,60 @@ TEST_F(MakeMovieDialogTest, TheSamplersTypeChoosesTheWriter)
     EXPECT_EQ(sampler.begun.m_fileType, CORVAMakeMovie::FileTypeWMV);
     EXPECT_EQ(probe_format(path("clip.wmv")), "mov,mp4,m4a,3gp,3g2,mj2");
     EXPECT_EQ(host.overlay, (std::vector<std::string>{"create", "blurIn", "destroy"}));
+}
+
+// The folder and name rows as the dialog shows them: absolute, in backslashes.
+std::wstring backslashed(const std::string &path)
+{
+    std::wstring w = wide(path);
+    for (auto &ch : w)
+        ch = ch == L'/' ? L'\\' : ch;
+    return w;
+}
+
+TEST_F(MakeMovieDialogTest, TheFileNameRowOpensASaveDialogWhosePathSplitsIntoTheRows)
+{
+    using platform::ui::scripted_dialogs;
+    scripted_dialogs choosers;
+    std::filesystem::create_directories(path("picked"));
+    scripted_dialogs::file_attempt typed;
+    typed.folder = wide(path("picked"));
+    typed.typed_name = L"take";
+    choosers.push(scripted_dialogs::file_script{{typed}, false});
+    choosers.push(scripted_dialogs::file_script{{typed}, true});
+    std::wstring folder_picked, name_picked, folder_kept, name_kept;
+    const int64_t result = run_with(
+        [&](HWND, CMakeMoviePropertyItemImpl &item)
+        {
+            CORVAPropertyExchangeEdit clicked(&item.m_fileName, nullptr, nullptr);
+            item.OnPropClicked(clicked);
+            folder_picked = item.m_folder->c_str();
+            name_picked = item.m_fileName->GetString();
+            // Cancelled: both rows stay.
+            item.OnPropClicked(clicked);
+            folder_kept = item.m_folder->c_str();
+            name_kept = item.m_fileName->GetString();
+            // A click on another row opens nothing.
+            CORVAPropertyExchangeEdit other(&item.m_frameRate, nullptr, nullptr);
+            item.OnPropClicked(other);
+        });
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(choosers.file_runs().size(), 2u);
+    const platform::ui::file_dialog_run &asked = choosers.file_runs()[0];
+    EXPECT_TRUE(asked.save);
+    EXPECT_EQ(asked.flags & 0x0080080Cu, 0x0080080Cu);
+    EXPECT_EQ(asked.default_extension, L"wmv");
+    // The current full path in the desktop's own form, the name with the type's suffix yet to come.
+    EXPECT_EQ(asked.file_name, wide(path("clip")));
+    ASSERT_EQ(asked.filters.size(), 2u);
+    EXPECT_EQ(asked.filters[0].patterns, L"*.wmv;*.mp4");
+    EXPECT_EQ(folder_picked, backslashed(path("picked") + "/"));
+    EXPECT_EQ(name_picked, L"take.wmv");
+    EXPECT_EQ(choosers.file_runs()[1].file_name, wide(path("picked/take.wmv")));
+    EXPECT_EQ(folder_kept, folder_picked);
+    EXPECT_EQ(name_kept, name_picked);
+    EXPECT_EQ(std::wstring(sampler.begun.m_path.c_str()), backslashed(path("picked/take.wmv")));
+    EXPECT_TRUE(std::filesystem::exists(path("picked/take.wmv")));
 }
 
 // Records the order in which the dialog reads the initial values.

@@ -1,6 +1,6 @@
 // The movie settings dialog and the movie progress dialog under an X server through the native
 // backend: the settings dialog shows with the grid's own painting over its sketch and a real
-// Cancel ends the export with 2; the progress dialog shows its message and bar. Screen shots are
+// Cancel ends the export with 2; the progress dialog shows its wait icon, message and bar. Screen shots are
 // written as pictures. Skipped when no display answers.
 #include "wx_test_support.h"
 
@@ -13,6 +13,7 @@
 
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace ORVA
@@ -121,8 +122,22 @@ TEST(MakeMovieX11, TheProgressDialogShowsItsMessageAndBar)
     // The preview check box of the template stays hidden.
     EXPECT_FALSE(table.is_visible(table.child_by_id(progress.m_hWnd, 3080)));
     dialog_test::paint_dialog_sketch(table, progress.m_hWnd);
+    // The wait icon paints itself again over its sketch.
+    const platform::HWND icon = table.child_by_id(progress.m_hWnd, 3040);
+    ASSERT_NE(table.send(icon, platform::STM_GETICON, 0, 0), 0);
+    table.invalidate(icon);
+    table.run_waiting();
     ASSERT_TRUE(wait_shown(progress.m_hWnd));
-    shoot(table, progress.m_hWnd, "MakeMovieX11.Progress");
+    const wx_test::x_picture shot = shoot(table, progress.m_hWnd, "MakeMovieX11.Progress");
+    // Some of the icon's pixels differ from the dialog's face.
+    const platform::RECT r = table.window_rect(progress.m_hWnd);
+    const platform::RECT at = table.screen_rect(icon);
+    const uint32_t face = shot.at(shot.width / 2, 3); // above every control
+    int inked = 0;
+    for (int y = 0; y < std::min(32, static_cast<int>(at.bottom - at.top)); ++y)
+        for (int x = 0; x < std::min(32, static_cast<int>(at.right - at.left)); ++x)
+            inked += shot.at(at.left - r.left + x, at.top - r.top + y) != face;
+    EXPECT_GT(inked, 50) << "the wait icon shows";
     progress.DestroyWindow();
     backend()->uninstall();
 }

@@ -1,6 +1,10 @@
-// The video player over movies this library wrote, and video capture on a machine without
-// devices: states, letter-boxing, the length, a still picture at a time, files that may not pull
-// other files in, the capture's size table, format names and its failures without devices.
+// The video player over movies this library wrote, and video capture: states, letter-boxing, the
+// length, a still picture at a time, files that may not pull other files in, the capture's size
+// table, format names and its failures without devices; a camera played by a fake V4L2 layer (its
+// inputs, formats and input switching) and sound inputs that ALSA's file and null plugins make of
+// files (their formats, the preview's sound and its mute).
+#include "capture_devices.h"
+#include "ffmpeg_picture.h"
 #include "movie_test_support.h"
 
 #include <orva/ui/movie_encoder.h>
@@ -14,7 +18,20 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <linux/videodev2.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 namespace
 {
@@ -192,6 +209,13 @@ TEST(VideoCapture, WithoutDevicesNothingIsActiveAndTheReasonSaysWhy)
     EXPECT_EQ(capture.active_video_device(), L"");
     EXPECT_NE(capture.error_reason().find(L"\r\n・line(782) HRESULT "), std::wstring::npos);
     EXPECT_NE(capture.error_reason().find(L"VideoInputDeviceフィルタの作成に失敗"), std::wstring::npos);
+    if (capture.input_audio_devices().empty())
+    {
+        // ALSA lists its null device even here; it is no input.
+        EXPECT_EQ(capture.active_audio_device(), L"");
+        EXPECT_NE(capture.error_reason().find(L"\r\n・line(794) HRESULT "), std::wstring::npos);
+        EXPECT_TRUE(capture.audio_formats().empty());
+    }
     EXPECT_FALSE(capture.set_active_video_device(L""));
     EXPECT_FALSE(capture.set_active_video_device(L"no such camera"));
     EXPECT_EQ(capture.mode(), CORVADXShowCapture::mode_none);
@@ -199,6 +223,9 @@ TEST(VideoCapture, WithoutDevicesNothingIsActiveAndTheReasonSaysWhy)
     EXPECT_FALSE(capture.end_capture());
     image_buffer still;
     EXPECT_FALSE(capture.get_still_image(still));
+    EXPECT_FALSE(capture.repaint_preview_window(nullptr, nullptr)) << "no preview";
+    EXPECT_FALSE(capture.set_mute(true));
+    EXPECT_EQ(capture.get_crossbar_input_count(), 0);
     EXPECT_FALSE(capture.initialize(nullptr, platform::RECT{0, 0, 320, 240}, true)) << "no preview without a camera";
     EXPECT_EQ(capture.active_video_format(), L"16:720:486:333667");
 }
@@ -246,5 +273,333 @@ TEST(VideoCapture, FormatNamesAndKeys)
     EXPECT_EQ(CORVADXShowCapture::audio_format_name(1, 44100, 16), L"1 channel, 44.1kHz, 16-bit");
     EXPECT_EQ(CORVADXShowCapture::audio_format_name(2, 48000, 24), L"2 channels, 48.0kHz, 24-bit");
     EXPECT_EQ(CORVADXShowCapture::audio_format_key(1, 2, 48000, 192000), L"1:2:48000:192000");
+}
+
+// The recording takes each camera picture stretched to its size, bottom-up as the encoder wants.
+TEST(VideoCapture, PicturesAreStretchedToTheRecordingSizeBottomUp)
+{
+    // 4 x 2 top-down BGRX: the top row red, the bottom row blue.
+    std::vector<uint8_t> picture;
+    for (int i = 0; i < 4; ++i)
+        picture.insert(picture.end(), {0, 0, 255, 0});
+    for (int i = 0; i < 4; ++i)
+        picture.insert(picture.end(), {255, 0, 0, 0});
+    SwsContext *scaler = nullptr;
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(ORVAScaleBGRXBottomUp(picture.data(), 4, 2, 16, 8, scaler, out));
+    ASSERT_EQ(out.size(), 16u * 8 * 4);
+    // Memory's first row is the picture's bottom.
+    EXPECT_GE(out[0], 250);
+    EXPECT_LE(out[2], 5);
+    const size_t last = 7 * 16 * 4;
+    EXPECT_LE(out[last + 0], 5);
+    EXPECT_GE(out[last + 2], 250);
+    EXPECT_FALSE(ORVAScaleBGRXBottomUp(picture.data(), 4, 2, 0, 8, scaler, out));
+    EXPECT_FALSE(ORVAScaleBGRXBottomUp(picture.data(), 4, 2, 16, 9000, scaler, out));
+    sws_freeContext(scaler);
+}
+
+// A camera with a tuner, two sockets and a touch sensor as its inputs, one YUYV format in two sizes,
+// and a metadata node of the same card that is no camera. Its device files lie where no real one is.
+class fake_camera_io final : public capture_devices::video_io
+{
+public:
+    static constexpr const char *kCamera = "/nonexistent/orva-camera0";
+    static constexpr const char *kMetadata = "/nonexistent/orva-camera1";
+    struct input
+    {
+        uint32_t type;
+        const char *name;
+    };
+    std::vector<input> inputs = {{V4L2_INPUT_TYPE_TUNER, "Television"},
+                                 {V4L2_INPUT_TYPE_CAMERA, "Composite1"},
+                                 {3, "Touch panel"}, // V4L2_INPUT_TYPE_TOUCH
+                                 {V4L2_INPUT_TYPE_CAMERA, "S-Video"}};
+    std::vector<int> selected; // the VIDIOC_S_INPUT calls
+    int opened = 0, closed = 0;
+
+    std::vector<std::string> device_paths() override { return {kCamera, kMetadata}; }
+    int open(const char *path) override
+    {
+        if (std::strcmp(path, kCamera) != 0 && std::strcmp(path, kMetadata) != 0)
+        {
+            errno = ENOENT;
+            return -1;
+        }
+        ++opened;
+        return std::strcmp(path, kCamera) == 0 ? 100 : 101;
+    }
+    void close(int) override { ++closed; }
+    int ioctl(int fd, unsigned long request, void *arg) override
+    {
+        switch (request)
+        {
+        case VIDIOC_QUERYCAP: {
+            auto *caps = static_cast<v4l2_capability *>(arg);
+            std::strcpy(reinterpret_cast<char *>(caps->card), "ORVA Test Grabber");
+            caps->capabilities = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_META_CAPTURE | V4L2_CAP_DEVICE_CAPS;
+            caps->device_caps = fd == 100 ? V4L2_CAP_VIDEO_CAPTURE : V4L2_CAP_META_CAPTURE;
+            return 0;
+        }
+        case VIDIOC_ENUMINPUT: {
+            auto *in = static_cast<v4l2_input *>(arg);
+            if (in->index >= inputs.size())
+                return fail();
+            in->type = inputs[in->index].type;
+            // A full-length name carries no closing zero.
+            std::memset(in->name, 'x', sizeof in->name);
+            std::memcpy(in->name, inputs[in->index].name, std::strlen(inputs[in->index].name) + 1);
+            return 0;
+        }
+        case VIDIOC_S_INPUT:
+            selected.push_back(*static_cast<int *>(arg));
+            return 0;
+        case VIDIOC_ENUM_FMT: {
+            auto *desc = static_cast<v4l2_fmtdesc *>(arg);
+            if (desc->index > 0)
+                return fail();
+            desc->pixelformat = V4L2_PIX_FMT_YUYV;
+            return 0;
+        }
+        case VIDIOC_ENUM_FRAMESIZES: {
+            auto *size = static_cast<v4l2_frmsizeenum *>(arg);
+            if (size->index > 1)
+                return fail();
+            size->type = V4L2_FRMSIZE_TYPE_DISCRETE;
+            size->discrete = size->index == 0 ? v4l2_frmsize_discrete{1920, 1080} : v4l2_frmsize_discrete{640, 480};
+            return 0;
+        }
+        case VIDIOC_ENUM_FRAMEINTERVALS: {
+            auto *interval = static_cast<v4l2_frmivalenum *>(arg);
+            if (interval->index > (interval->width == 1920 ? 1u : 0u))
+                return fail();
+            interval->type = V4L2_FRMIVAL_TYPE_DISCRETE;
+            interval->discrete = interval->index == 0 ? v4l2_fract{1001, 30000} : v4l2_fract{1, 25};
+            return 0;
+        }
+        default:
+            return fail();
+        }
+    }
+
+private:
+    static int fail()
+    {
+        errno = EINVAL;
+        return -1;
+    }
+};
+
+// Puts the fake camera layer in place for one test.
+class installed_camera
+{
+public:
+    explicit installed_camera(capture_devices::video_io &io) : m_previous(capture_devices::set_video_io(&io)) {}
+    ~installed_camera() { capture_devices::set_video_io(m_previous); }
+
+private:
+    capture_devices::video_io *m_previous;
+};
+
+TEST(VideoCaptureCamera, InputsFormatsAndTheInputSwitch)
+{
+    fake_camera_io io;
+    installed_camera installed(io);
+    {
+        CORVADXShowCapture capture;
+        ASSERT_TRUE(capture.initialize(nullptr, platform::RECT{0, 0, 320, 240}, false));
+        EXPECT_EQ(capture.input_video_devices(), std::vector<std::wstring>{L"ORVA Test Grabber"})
+            << "the metadata node is no camera";
+        EXPECT_EQ(capture.active_video_device(), L"ORVA Test Grabber");
+        EXPECT_EQ(capture.error_reason().find(L"line(782)"), std::wstring::npos);
+
+        // The video inputs stand for a crossbar's inputs; the touch sensor is none.
+        ASSERT_EQ(capture.get_crossbar_input_count(), 3);
+        const wchar_t *names[] = {L"Television", L"Composite1", L"S-Video"};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(capture.get_crossbar_input_name(i), names[i]);
+        EXPECT_EQ(capture.get_crossbar_input_name(3), L"");
+        EXPECT_EQ(capture.get_crossbar_input_name(-1), L"");
+        EXPECT_EQ(capture.active_crossbar_input(), 0);
+        EXPECT_EQ(io.selected, std::vector<int>{0}) << "the chosen input is routed when the camera is added";
+        EXPECT_FALSE(capture.set_active_crossbar_input(L"composite1")) << "names are compared exactly";
+        EXPECT_FALSE(capture.set_active_crossbar_input(L"Touch panel"));
+        EXPECT_FALSE(capture.set_active_crossbar_input(nullptr));
+        EXPECT_EQ(capture.active_crossbar_input(), 0);
+        EXPECT_TRUE(capture.set_active_crossbar_input(L"S-Video"));
+        EXPECT_EQ(capture.active_crossbar_input(), 2);
+        EXPECT_EQ(io.selected.back(), 3) << "the device's own number of the input";
+
+        // Every size and interval; the default format is not offered, so the first one is current.
+        const std::vector<CORVADXShowCapture::media_format_info> &formats = capture.video_formats();
+        ASSERT_EQ(formats.size(), 3u);
+        const struct
+        {
+            const wchar_t *name, *key;
+        } expected[] = {{L"HD 1080i 59.94 - 8 bit 4:2:2 YUV", L"16:1920:1080:333666"},
+                        {L"HD 1080i 50 - 8 bit 4:2:2 YUV", L"16:1920:1080:400000"},
+                        {L"W:640p x H:480p 16bit", L"16:640:480:333666"}};
+        for (size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(formats[i].name, expected[i].name);
+            EXPECT_EQ(formats[i].key, expected[i].key);
+        }
+        EXPECT_EQ(capture.active_video_format(), L"16:1920:1080:333666");
+
+        // A format change rebuilds the preview, which the fake's device file cannot give: the
+        // format is taken, the preview fails with its line and the input is routed again.
+        const size_t routed = io.selected.size();
+        EXPECT_FALSE(capture.set_active_video_format(L"16:640:480:999"));
+        EXPECT_FALSE(capture.set_active_video_format(L"16:640:480:333666"));
+        EXPECT_EQ(capture.active_video_format(), L"16:640:480:333666");
+        EXPECT_NE(capture.error_reason().find(L"line(1210)"), std::wstring::npos);
+        EXPECT_EQ(capture.mode(), CORVADXShowCapture::mode_none);
+        EXPECT_GT(io.selected.size(), routed);
+        EXPECT_EQ(io.selected.back(), 3);
+    }
+    EXPECT_GT(io.opened, 0);
+    EXPECT_EQ(io.opened, io.closed) << "every device file opened is closed";
+}
+
+// ALSA configured for one test: a microphone that plays a file of 16-bit samples (the file plugin
+// over the null device) and a speaker that writes what it plays to a file.
+class SoundCaptureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(scratch.path().empty());
+        // 8000 Hz mono, 16 bits, every sample 1000: two seconds.
+        {
+            std::ofstream tone(path("tone.raw"), std::ios::binary);
+            for (int i = 0; i < 16000; ++i)
+                tone.put(static_cast<char>(1000 & 0xFF)).put(static_cast<char>(1000 >> 8));
+        }
+        std::ofstream(path("asound.conf"))
+            << "pcm.orva_sink { type null }\n"
+               "pcm.null { type null hint { show on description \"Discard all samples\" } }\n"
+               "pcm.orva_mic { type file slave.pcm \"orva_sink\" file \"/dev/null\" infile \""
+            << path("tone.raw")
+            << "\" format \"raw\" hint { show on description \"ORVA test microphone\" } }\n"
+               "pcm.orva_speaker { type file slave.pcm \"orva_sink\" file \""
+            << path("played.raw")
+            << "\" format \"raw\" }\n";
+        if (const char *before = std::getenv("ALSA_CONFIG_PATH"))
+            previous = before;
+        setenv("ALSA_CONFIG_PATH", path("asound.conf").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (previous.empty())
+            unsetenv("ALSA_CONFIG_PATH");
+        else
+            setenv("ALSA_CONFIG_PATH", previous.c_str(), 1);
+    }
+    std::string path(const std::string &name) const { return scratch.path() + "/" + name; }
+    std::vector<int16_t> played() const
+    {
+        std::ifstream in(path("played.raw"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<int16_t> samples(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
+    }
+    static CORVADXShowCapture::media_format_info mono_8000()
+    {
+        CORVADXShowCapture::media_format_info f;
+        f.format_tag = 1;
+        f.channels = 1;
+        f.samples_per_second = 8000;
+        f.bits = 16;
+        f.bytes_per_second = 16000;
+        return f;
+    }
+
+    platform_test::scratch_folder scratch;
+    std::string previous;
+};
+
+TEST_F(SoundCaptureTest, TheInputsFormatsAreListedAndTheFirstBecomesCurrent)
+{
+    EXPECT_TRUE(capture_devices::sound_input_opens("orva_mic"));
+    EXPECT_FALSE(capture_devices::sound_input_opens("orva_no_such_input"));
+    EXPECT_TRUE(capture_devices::list_sound_formats("orva_no_such_input").empty());
+
+    CORVADXShowCapture capture;
+    ASSERT_TRUE(capture.initialize(nullptr, platform::RECT{0, 0, 320, 240}, false));
+    EXPECT_EQ(capture.input_audio_devices(), std::vector<std::wstring>{L"ORVA test microphone"})
+        << "devices without a hint and the null device are not listed";
+    EXPECT_EQ(capture.active_audio_device(), L"ORVA test microphone");
+    EXPECT_EQ(capture.error_reason().find(L"line(794)"), std::wstring::npos);
+    // The null device takes every format: the whole list, in its order.
+    const std::vector<CORVADXShowCapture::media_format_info> &formats = capture.audio_formats();
+    ASSERT_EQ(formats.size(), 28u);
+    EXPECT_EQ(formats.front().name, L"2 channels, 48.0kHz, 16-bit");
+    EXPECT_EQ(formats.front().key, L"1:2:48000:192000");
+    EXPECT_EQ(formats[3].name, L"1 channel, 48.0kHz, 8-bit");
+    EXPECT_EQ(formats[3].key, L"1:1:48000:48000");
+    EXPECT_EQ(formats.back().key, L"1:1:8000:8000");
+    EXPECT_EQ(capture.active_audio_format(), L"1:2:48000:192000") << "the default's byte rate 0 matches none";
+    EXPECT_FALSE(capture.set_mute(true)) << "no preview, no sound to mute";
+    // A format change rebuilds the preview, which fails without a camera; the format is taken.
+    EXPECT_FALSE(capture.set_active_audio_format(L"1:1:8000:15999"));
+    EXPECT_FALSE(capture.set_active_audio_format(L"1:1:8000:16000"));
+    EXPECT_EQ(capture.active_audio_format(), L"1:1:8000:16000");
+    EXPECT_FALSE(capture.set_active_audio_device(L"orva_speaker")) << "not listed";
+    EXPECT_TRUE(capture.set_active_audio_device(L"orva TEST microphone")) << "names compare without case";
+}
+
+TEST_F(SoundCaptureTest, ThePreviewSoundPlaysTheInputAndMuteSilencesItButNotTheRecording)
+{
+    for (bool muted : {false, true})
+    {
+        SCOPED_TRACE(muted);
+        std::remove(path("played.raw").c_str());
+        capture_devices::sound_monitor monitor;
+        std::atomic<int> handed{0}, wrong{0};
+        monitor.set_sink(
+            [&](const int16_t *samples, int frames)
+            {
+                for (int i = 0; i < frames; ++i)
+                    wrong += samples[i] != 1000;
+                handed += frames;
+            });
+        monitor.set_muted(muted);
+        const auto began = std::chrono::steady_clock::now();
+        ASSERT_TRUE(monitor.start("orva_mic", mono_8000(), "orva_speaker"));
+        EXPECT_TRUE(monitor.running());
+        EXPECT_TRUE(monitor.playing());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        monitor.stop();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        EXPECT_FALSE(monitor.running());
+        EXPECT_GT(handed, 0);
+        EXPECT_EQ(wrong, 0) << "the recording gets the input as it is, muted or not";
+        // The null device delivers at once; the reader keeps to 8000 frames a second.
+        EXPECT_LE(handed, static_cast<int>(8000 * seconds) + 160);
+        const std::vector<int16_t> out = played();
+        ASSERT_FALSE(out.empty());
+        for (int16_t v : out)
+            if (v != (muted ? 0 : 1000))
+            {
+                ADD_FAILURE() << "played " << v;
+                break;
+            }
+    }
+}
+
+TEST_F(SoundCaptureTest, AnInputThatDoesNotOpenOrAnOutputThatDoesNot)
+{
+    capture_devices::sound_monitor monitor;
+    EXPECT_FALSE(monitor.start("orva_no_such_input", mono_8000(), "orva_speaker"));
+    EXPECT_FALSE(monitor.running());
+    CORVADXShowCapture::media_format_info five = mono_8000();
+    five.channels = 5;
+    EXPECT_FALSE(monitor.start("orva_mic", five, "orva_speaker")) << "one or two channels";
+    // Without an output the input is still read (a recording takes it), with nothing played.
+    ASSERT_TRUE(monitor.start("orva_mic", mono_8000(), "orva_no_such_output"));
+    EXPECT_TRUE(monitor.running());
+    EXPECT_FALSE(monitor.playing());
+    monitor.stop();
 }
 } // namespace

@@ -2,7 +2,7 @@
 // the test plug-ins and two handler libraries, conf/ with the settings, the menu configuration,
 // the global resources and "DataPath.ini", lang/ENG/ with the library's texts, and a data folder
 // with a dataset definition and a database. The program prints what it found as "name=value".
-#include <orva_test_paths.h>
+#include <private_installation.h>
 
 #include <gtest/gtest.h>
 
@@ -11,105 +11,54 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 namespace fs = std::filesystem;
-
-std::string program_folder()
-{
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::string file(self, n > 0 ? static_cast<size_t>(n) : 0);
-    return file.substr(0, file.rfind('/') + 1);
-}
-
-void write(const fs::path &file, const std::string &text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string read(const fs::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using orva_test::read_text_file;
+using orva_test::write_text_file;
 
 class FakeDesktop : public ::testing::Test
 {
 protected:
-    fs::path root = fs::path(::testing::TempDir()) / ("orva_desktop_" + std::to_string(::getpid()));
+    orva_test::private_installation installation{fs::path(::testing::TempDir()) /
+                                                 ("orva_desktop_" + std::to_string(::getpid()))};
+    const fs::path &root = installation.root();
     fs::path data = root / "data folder";
 
     void SetUp() override
     {
-        fs::remove_all(root);
-        const std::string built = program_folder();
-        fs::create_directories(root / "bin");
-        fs::copy_file(built + "shell_app_start_program", root / "bin" / "start");
+        installation.add_built("shell_app_start_program", "start");
         fs::permissions(root / "bin" / "start", fs::perms::owner_all);
         for (const char *plugin : {"test64.plg", "noentry64.plg", "null64.plg"})
-            fs::copy_file(built + plugin, root / "bin" / plugin);
+            installation.add_built(plugin, plugin);
         // Two dataset handlers: one found under its name, one with ".dplg" added.
-        fs::copy_file(built + "noentry64.plg", root / "bin" / "plain");
-        fs::copy_file(built + "noentry64.plg", root / "bin" / "suffixed.dplg");
-        const fs::path lang = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG";
-        fs::create_directories(root / "lang" / "ENG");
-        for (const char *texts : {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml"})
-            fs::copy_file(lang / texts, root / "lang" / "ENG" / texts);
-        write(root / "conf" / "Rivora-menu.xml", "<configuration><menuBar/></configuration>");
-        write(root / "conf" / "global.res.xml",
-              "<configuration><datasetNames><datasetName category=' default '> Ground </datasetName>"
-              "<datasetName category=''>skipped</datasetName></datasetNames></configuration>");
-        write(data / "dataset.ini", "[metadata]\r\nname=ground\r\ndataType=DEM\r\nlevel=12\r\nbounds=whole\r\n"
-                                    "extension=dem\r\nlocation=dem/\r\n[layers]\r\n");
+        installation.add_built("noentry64.plg", "plain");
+        installation.add_built("noentry64.plg", "suffixed.dplg");
+        installation.add_texts("ENG", {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml"});
+        write_text_file(root / "conf" / "Rivora-menu.xml", "<configuration><menuBar/></configuration>");
+        write_text_file(root / "conf" / "global.res.xml",
+                        "<configuration><datasetNames><datasetName category=' default '> Ground </datasetName>"
+                        "<datasetName category=''>skipped</datasetName></datasetNames></configuration>");
+        write_text_file(data / "dataset.ini",
+                        "[metadata]\r\nname=ground\r\ndataType=DEM\r\nlevel=12\r\nbounds=whole\r\n"
+                        "extension=dem\r\nlocation=dem/\r\n[layers]\r\n");
         fs::create_directories(data / "dem");
-        write(data / "ORVA.db", "");
+        write_text_file(data / "ORVA.db", "");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     void write_settings(const std::string &settings, const std::string &extra = "")
     {
-        write(root / "conf" / "Rivora.xml", "<?xml version=\"1.0\"?><configuration><settings>"
-                                            "<UILanguages>ENG</UILanguages><UILanguage>ENG</UILanguage>" +
-                                                settings + "</settings>" + extra + "</configuration>");
+        write_text_file(root / "conf" / "Rivora.xml", "<?xml version=\"1.0\"?><configuration><settings>"
+                                                      "<UILanguages>ENG</UILanguages><UILanguage>ENG</UILanguage>" +
+                                                          settings + "</settings>" + extra + "</configuration>");
     }
     fs::path user_file() const { return root / "home" / "data" / "Kestrow" / "Rivora" / "Rivora.xml"; }
 
-    // The program's lines, in order.
-    std::vector<std::string> run(const char *argument = "") const
-    {
-        fs::create_directories(root / "home" / "data");
-        fs::create_directories(root / "home" / "config");
-        std::string command = "env -i LD_LIBRARY_PATH=" + orva_test::build_path("ORVA_LIB_DIR") +
-                              " HOME=" + (root / "home").string() + " XDG_DATA_HOME=" + (root / "home/data").string() +
-                              " XDG_CONFIG_HOME=" + (root / "home/config").string() + " LANG=C.UTF-8";
-        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char *value = std::getenv(name))
-                command += std::string(" ") + name + "='" + value + "'";
-        command += " '" + (root / "bin" / "start").string() + "' " + argument + " 2>/dev/null";
-        std::vector<std::string> lines;
-        FILE *out = ::popen(command.c_str(), "r");
-        if (out == nullptr)
-            return lines;
-        char text[8192];
-        while (std::fgets(text, sizeof text, out) != nullptr)
-        {
-            std::string one(text);
-            if (!one.empty() && one.back() == '\n')
-                one.pop_back();
-            lines.push_back(one);
-        }
-        lines.push_back("exit=" + std::to_string(::pclose(out)));
-        return lines;
-    }
+    // The program's lines, in order, then its "status=<exit code>".
+    std::vector<std::string> run(const char *argument = "") const { return installation.run("start", argument); }
     static std::string value(const std::vector<std::string> &lines, const std::string &name)
     {
         for (const std::string &line : lines)
@@ -134,10 +83,10 @@ TEST_F(FakeDesktop, TheWorldLoadsInItsOrder)
                    "<plugin>noentry</plugin><plugin>null</plugin></plugins>"
                    "<datasetHandlers><datasetHandler>plain</datasetHandler><datasetHandler>suffixed</datasetHandler>"
                    "<datasetHandler>absent</datasetHandler><datasetHandler>a/b</datasetHandler></datasetHandlers>");
-    write(root / "lang" / "ENG" / "test.xml", "<configuration><settings><greeting>hello</greeting></settings>"
+    write_text_file(root / "lang" / "ENG" / "test.xml", "<configuration><settings><greeting>hello</greeting></settings>"
                                                "</configuration>");
     const std::vector<std::string> lines = run();
-    ASSERT_EQ(value(lines, "exit"), "0") << ::testing::PrintToString(lines);
+    ASSERT_EQ(value(lines, "status"), "0") << ::testing::PrintToString(lines);
     EXPECT_EQ(value(lines, "init"), "1");
     EXPECT_EQ(value(lines, "world"), "1") << ::testing::PrintToString(lines);
     EXPECT_EQ(value(lines, "caption"), "Rivora");
@@ -161,9 +110,9 @@ TEST_F(FakeDesktop, TheWorldLoadsInItsOrder)
     EXPECT_EQ(value(lines, "uifont.kernel"), "DejaVu Sans|1");
     // The plug-in's settings documents are named after it.
     EXPECT_EQ(value(lines, "plugin.default"), "hello");
-    EXPECT_NE(read(user_file().parent_path() / "test.xml").find("<seen>yes</seen>"), std::string::npos);
+    EXPECT_NE(read_text_file(user_file().parent_path() / "test.xml").find("<seen>yes</seen>"), std::string::npos);
     EXPECT_FALSE(fs::exists(user_file().parent_path() / "test.xml.tmp"));
-    const std::string user = read(user_file());
+    const std::string user = read_text_file(user_file());
     EXPECT_NE(user.find("<databasePath>"), std::string::npos) << user;
     EXPECT_NE(user.find("ORVA.db"), std::string::npos) << user;
 }
@@ -173,8 +122,8 @@ TEST_F(FakeDesktop, CaptionVersionAndDataPathsFromTheSettings)
     write_settings("<caption> My Rivora </caption><version>Rivora ${ VERSION } beta</version>"
                    "<maximized>false</maximized>",
                    "<paths><k1>/default/one</k1><k2>/default/two</k2><k3>/default/three</k3></paths>");
-    write(root / "conf" / "DataPath.ini", "[paths]\nk1=/ini/one\nk2=\n");
-    write(user_file(), "<?xml version=\"1.0\"?><configuration><paths><k1>/user/one</k1><k2>/user/two</k2>"
+    write_text_file(root / "conf" / "DataPath.ini", "[paths]\nk1=/ini/one\nk2=\n");
+    write_text_file(user_file(), "<?xml version=\"1.0\"?><configuration><paths><k1>/user/one</k1><k2>/user/two</k2>"
                        "</paths></configuration>");
     const std::vector<std::string> lines = run("nodataset");
     EXPECT_EQ(value(lines, "caption"), "My Rivora");
@@ -201,13 +150,13 @@ TEST_F(FakeDesktop, WithoutADatasetTheDialogAsksAndTheChoiceIsStored)
     EXPECT_EQ(value(lines, "world"), "1") << ::testing::PrintToString(lines);
     EXPECT_EQ(value(lines, "dataset"), (data / "dataset.ini").string());
     EXPECT_EQ(value(lines, "user.dataset"), (data / "dataset.ini").string());
-    EXPECT_NE(read(user_file()).find("dataset.ini"), std::string::npos);
+    EXPECT_NE(read_text_file(user_file()).find("dataset.ini"), std::string::npos);
 }
 
 TEST_F(FakeDesktop, FailingStepsShowTheirMessage)
 {
     // A definition that cannot be read names its path.
-    write(data / "dataset.ini", "[metadata]\r\nname=broken\r\n");
+    write_text_file(data / "dataset.ini", "[metadata]\r\nname=broken\r\n");
     write_settings("<dataset>" + (data / "dataset.ini").string() + "</dataset>");
     std::vector<std::string> lines = run();
     EXPECT_EQ(value(lines, "world"), "0");

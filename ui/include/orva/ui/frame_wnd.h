@@ -229,6 +229,7 @@ private:
     const RECT *CalcInitialPaneRect(IORVAPane *pane, CRect &rect) const;
     void LayoutProgressCtrl(const CStringW &text);
     void close_output_pane(IORVAOutputPane *pane);
+    void load_frame_resources(unsigned id);
 
     CORVAStatusBar m_status_bar;
     std::unique_ptr<CORVAViewHost> m_view_host;
@@ -253,6 +254,10 @@ private:
     platform::HACCEL m_accel = nullptr;
     std::vector<std::unique_ptr<CORVAPaneContainer>> m_containers;
     bool m_in_layout = false;
+    // The resources of LoadFrame's id, which the frame owns: the menu the window shows until the
+    // menu configuration's menu bar replaces it, and the small and big icons.
+    platform::HMENU m_resource_menu = nullptr;
+    platform::HICON m_resource_icons[2] = {nullptr, nullptr};
 };
 
 // Keeps the idle text from replacing a message while an operation runs.

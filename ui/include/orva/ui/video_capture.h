@@ -10,6 +10,7 @@
 #include <orva/pathname.h>
 
 #include <platform/gdi_records.h>
+#include <platform/ui/dc.h>
 #include <platform/win32_codes.h>
 
 #include <cstddef>
@@ -70,6 +71,9 @@ public:
     bool set_capture_preview_window(platform::HWND window, const platform::RECT &rect);
     bool set_preview_window_pos(const platform::RECT &rect);
     bool set_preview_window_size(const platform::SIZE &size);
+    // Paints the live picture again when the window is the preview's (the picture window draws
+    // itself; the context is not needed); false without a preview there.
+    bool repaint_preview_window(platform::HWND window, platform::ui::HDC dc);
     capture_mode mode() const;
     bool begin_capture(const wchar_t *path);
     bool end_capture();

@@ -177,6 +177,8 @@ class FrameTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The frame's default place is then 1024 x 768 at (171, 128).
+        table.set_work_area(platform::RECT{0, 0, 1366, 1024});
         calls().clear();
         load_view_texts();
         ASSERT_TRUE(load(menu_config, "frame-menu.xml", frame_menu_config(), L"configuration"));

@@ -66,7 +66,7 @@ TEST_F(ToolbarsTest, ABarThatDoesNotFitStartsASecondRowAndTheNextFollowsOnIt)
 
 TEST_F(ToolbarsTest, AMaximizedStartLaysTheRowsOutForTheWorkAreaAndMovesTheFrameBack)
 {
-    // The work area is 1920 wide: the two bars share one row though the frame is 1024 wide again.
+    // The work area is 1366 wide: the two bars share one row though the frame is 1024 wide again.
     show_command = platform::SW_SHOWMAXIMIZED;
     open_with_bars("<toolBar caption='A'>" + items(20) + "</toolBar><toolBar caption='B'>" + items(25) +
                    "</toolBar>");

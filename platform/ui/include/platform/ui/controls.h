@@ -65,6 +65,8 @@ public:
 
 private:
     HGDIOBJ m_image = nullptr;
+    // The image is an icon (STM_SETICON, or STM_SETIMAGE with IMAGE_ICON), drawn by an SS_ICON static.
+    bool m_image_is_icon = false;
 };
 
 // The items of list and combo boxes.

@@ -349,6 +349,15 @@ bool DestroyIcon(HICON icon);
 size_t live_icon_count() noexcept;
 CSize icon_size(HICON icon) noexcept;
 void install_icon_factory() noexcept;
+// An icon of an icon group (RT_GROUP_ICON) of the module: the group's directory (three 16-bit words,
+// reserved 0, type 1 and the count, then per image 14 bytes: width and height with 0 for 256,
+// colour count, reserved, planes, bits per pixel, the image's byte count and its RT_ICON id) picks
+// the image of the size asked for with the most colours, else the smallest larger one, else the
+// largest; its RT_ICON resource of the module becomes the icon. Null when the directory is broken
+// or the module has no such image.
+HICON load_group_icon(HMODULE module, const unsigned char *group, size_t length, int cx, int cy);
+// The icon's pixels as straight (not premultiplied) ARGB words, rows top down; false for no icon.
+bool icon_pixels(HICON icon, std::vector<uint32_t> &argb, CSize &size);
 
 // A cursor as a cursor resource holds it: the hot spot (two little-endian 16-bit words, x then y)
 // before one icon image. The picture in straight (not premultiplied) ARGB words, rows top down;

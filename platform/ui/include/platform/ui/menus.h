@@ -45,6 +45,14 @@ bool SetMenuDefaultItem(HMENU menu, unsigned item, bool by_position);
 // The id of the default item, or -1 (as unsigned).
 unsigned GetMenuDefaultItem(HMENU menu);
 
+// A menu from the bytes of a menu resource (RT_MENU): a header of two 16-bit words (version 0 and
+// the offset of the items after it), then per item its 16-bit flags, for anything but a popup its
+// 16-bit command id, and its text as UTF-16 ending in a zero unit. MF_POPUP starts a sub-menu whose
+// items follow; MF_END (0x80) marks the last item of its level. An item with no flags, id 0 and no
+// text is a separator. Null when the bytes end early, a level is never closed, or the nesting is
+// deeper than a menu can show.
+HMENU LoadMenuIndirectW(const void *bytes, size_t size);
+
 // The answer a test gives for a popup menu: the menu, the screen point, and the owner window.
 using popup_menu_answer = std::function<unsigned(HMENU menu, POINT screen, HWND owner)>;
 popup_menu_answer set_popup_menu_answer(popup_menu_answer answer);

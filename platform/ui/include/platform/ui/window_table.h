@@ -168,6 +168,9 @@ public:
     HFONT stored_font(HWND window) const;
     HMENU menu(HWND window) const;
     bool set_menu(HWND window, HMENU menu);
+    // The icon WM_SETICON gave the window (big: ICON_BIG, else ICON_SMALL); the window does not
+    // own it. Null when none was set.
+    void *window_icon(HWND window, bool big) const;
     // GetSystemMenu: the window's own copy of the system menu of a WS_SYSMENU window, made at the
     // first call (Move, Size with WS_THICKFRAME, Minimize and Maximize with their boxes, a
     // separator, Close), which the caller may change; revert destroys the copy and answers null.
@@ -402,6 +405,11 @@ public:
     unsigned long native_window(HWND window) override;
     unsigned long native_gl_window(HWND window, unsigned long visual_id) override;
     RECT work_area() override;
+    // Where a top-level window goes that asks for the default place and size (CW_USEDEFAULT): three
+    // quarters of the work area's width and height, in the middle of it, so it stays smaller than
+    // a screen of any size, wholly on it, with room above for the caption and the menu bar that
+    // the window manager and the toolkit put around it. The client rectangle, in screen coordinates.
+    RECT default_window_rect();
     int metric(system_metric which) override;
 
     // A const form of is_window for the table's own readers.

@@ -63,6 +63,9 @@ public:
     bool digits_only(HWND window) const;
     // The toolkit widget of a window's peer (a wxWindow *; for tests), null without one.
     void *native_widget(HWND window) const;
+    // The decoration of a window's native frame changed (a menu bar came or went): the next pass
+    // places the frame again, so that its client area is where the core has the window.
+    void decoration_changed(HWND window);
     // Closes the chooser now open as the user would, with OK or cancel; false when none is open.
     bool close_chooser(bool ok);
 

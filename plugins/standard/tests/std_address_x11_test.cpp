@@ -1,0 +1,85 @@
+// The address search dialog under an X server through the native backend: chosen a prefecture,
+// its cities fill the native list, the screen shot is written as a picture, and a real click on
+// Cancel ends it. Skipped when no display answers.
+#include "native_dialog_run.h"
+
+#include "exchange_fixture.h"
+#include "std_address.h"
+
+#include <orva/ui/winapp.h>
+
+#include <platform/ui/controls.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+namespace ORVA
+{
+namespace
+{
+namespace fs = std::filesystem;
+using platform::ui::window_table;
+using wx_test::backend;
+
+TEST(SearchAddressDialogX11, ChosenPrefectureFillsTheCityListOnScreen)
+{
+    if (backend() == nullptr)
+        GTEST_SKIP() << "no X display answers";
+    ASSERT_TRUE(exchange_test::load_english_texts());
+    const fs::path folder = fs::temp_directory_path() / "std_address_x11";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    SQLiteDatabase database;
+    database.Open(CStringW((folder / "address.db").string().c_str()).GetString(),
+                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    database.Execute(LR"(
+CREATE TABLE ADDR0 (CODE0 TEXT, NAME TEXT, READ TEXT);
+CREATE TABLE ADDR1 (CODE1 TEXT, NAME TEXT, READ TEXT);
+CREATE TABLE ADDR2 (CODE1 TEXT, CODE2 TEXT, NAME TEXT, READ TEXT);
+CREATE TABLE ADDR3 (CODE1 TEXT, CODE2 TEXT, CODE3 TEXT, NAME TEXT, READ TEXT);
+CREATE TABLE ADDR (CODE1 TEXT, CODE2 TEXT, CODE3 TEXT, LEVEL INTEGER, LAT REAL, LON REAL);
+INSERT INTO ADDR0 VALUES ('13', '東京都', 'ﾄｳｷｮｳﾄ'), ('14', '神奈川県', 'ｶﾅｶﾞﾜｹﾝ');
+INSERT INTO ADDR1 VALUES ('13101', '千代田区', 'ﾁﾖﾀﾞｸ'), ('13102', '中央区', 'ﾁｭｳｵｳｸ'), ('13103', '港区', 'ﾐﾅﾄｸ'),
+  ('13104', '新宿区', 'ｼﾝｼﾞｭｸｸ'), ('13105', '文京区', 'ﾌﾞﾝｷｮｳｸ');
+INSERT INTO ADDR VALUES ('13101', '', '', 0, 35.694, 139.753), ('13102', '', '', 0, 35.670, 139.772),
+  ('13103', '', '', 0, 35.658, 139.751), ('13104', '', '', 0, 35.6938, 139.7034), ('13105', '', '', 0, 35.708, 139.752);
+)");
+    window_table table(window_table::clock_kind::system_clock);
+    backend()->install(table);
+    CWinApp app(L"Rivora");
+    CSearchAddressDialog dialog(database);
+    bool shown = false;
+    table.set_modal_script(
+        {[&](platform::HWND dlg)
+         {
+             CWnd::FromHandle(dlg)->SetWindowPos(nullptr, 300, 100, 0, 0,
+                                                 platform::SWP_NOSIZE | platform::SWP_NOZORDER);
+             const platform::HWND combo = table.child_by_id(dlg, CSearchAddressDialog::kPrefectureCombo);
+             table.model_as<platform::ui::combobox_model>(combo)->pick(table, 0);
+             const platform::HWND cities = table.child_by_id(dlg, CSearchAddressDialog::kCityList);
+             ASSERT_EQ(table.model_as<platform::ui::listbox_model>(cities)->list().items.size(), 5u);
+             table.model_as<platform::ui::listbox_model>(cities)->pick(table, 1);
+             const wx_test::x_picture shot = dialog_test::shot_when_shown(table, dlg, 400);
+             shown = !shot.pixels.empty();
+             ASSERT_TRUE(shown);
+             EXPECT_TRUE(wx_test::write_png(shot, "SearchAddressDialogX11.CityListFilled"));
+             // The filled list is drawn: its first rows are not one plain colour.
+             const platform::RECT d = table.window_rect(dlg);
+             const platform::RECT l = table.screen_rect(cities);
+             const uint32_t first = shot.at(l.left - d.left + 3, l.top - d.top + 3);
+             bool varied = false;
+             for (int y = l.top - d.top + 2; y < l.top - d.top + 40 && !varied; ++y)
+                 for (int x = l.left - d.left + 2; x < l.left - d.left + 60 && !varied; ++x)
+                     varied = shot.at(x, y) != first;
+             EXPECT_TRUE(varied);
+             dialog_test::click_until_closed(table, table.child_by_id(dlg, platform::IDCANCEL), dlg);
+         }});
+    EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
+    EXPECT_TRUE(shown);
+    backend()->uninstall();
+    database.Close(true);
+    fs::remove_all(folder);
+}
+} // namespace
+} // namespace ORVA
