@@ -57,7 +57,8 @@ protected:
         mgr.set_program_folder(pathname(CStringW(ORVA_STD_PROGRAM_FOLDER)));
         module = mgr.load_module(L"std");
         ASSERT_NE(module, nullptr);
-        // The command ids first, as at start-up: the frame's creation already routes commands.
+        // As the application does: the commands get their ids before the frame is made, whose
+        // panes may route commands through the module's map while they are created.
         mgr.post_load_modules();
         ASSERT_TRUE(open());
         ASSERT_NE(host, nullptr);
