@@ -10,10 +10,6 @@
 #include <string>
 #include <vector>
 
-// The renderer keeps the weather interface's destructor to itself (plug-ins only call through the
-// view's object); the tests' own weather needs one. One test source of a program includes this.
-ORVA::weather::~weather() = default;
-
 namespace
 {
 using ORVA::CStringW;

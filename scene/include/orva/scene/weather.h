@@ -5,6 +5,7 @@
 #pragma once
 
 #include <orva/geodata/intrusive_ptr.h>
+#include <orva/scene/export.h>
 
 namespace ORVA
 {
@@ -12,7 +13,9 @@ inline constexpr int weather_flag_rain = 1;
 inline constexpr int weather_flag_snow = 2;
 inline constexpr int weather_flag_animate = 4;
 
-class weather : public reference_counter_impl<weather>
+// Exported with its type information and destructor: plug-ins and tests derive from it or call
+// the view's weather through a pointer, which the sanitizer build checks against its type.
+class ORVA_SCENE_EXPORT weather : public reference_counter_impl<weather>
 {
 public:
     weather() = default;
