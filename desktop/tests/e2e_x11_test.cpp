@@ -4,14 +4,8 @@
 // takes a screenshot, talks to it over the command socket and reads the test module's log.
 #include <wx_test_support.h>
 
-#include <private_installation.h>
+#include <desktop_process.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-extern char **environ;
 
 namespace
 {
@@ -31,18 +24,7 @@ namespace fs = std::filesystem;
 using orva_test::read_text_file;
 using orva_test::write_text_file;
 
-std::string command_output(const std::string &command)
-{
-    std::string out;
-    if (FILE *pipe = ::popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
+using orva_test::command_output;
 
 class DesktopProcess : public ::testing::Test
 {
@@ -50,7 +32,7 @@ protected:
     orva_test::private_installation installation{fs::temp_directory_path() /
                                                  ("rivora_e2e_" + std::to_string(::getpid()))};
     const fs::path &root = installation.root();
-    pid_t pid = 0;
+    orva_test::desktop_process desktop{installation};
     Display *display = nullptr;
 
     void SetUp() override
@@ -73,11 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        if (pid > 0)
-        {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
+        desktop.kill();
         if (display != nullptr)
             XCloseDisplay(display);
     }
@@ -91,89 +69,10 @@ protected:
                      "</settings><plugins><plugin>e2e</plugin></plugins></configuration>");
     }
 
-    void start()
-    {
-        std::vector<std::string> env = installation.environment();
-        for (const char *variable : {"NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"})
-            env.emplace_back(variable);
-        env.push_back(std::string("DISPLAY=") + std::getenv("DISPLAY"));
-        std::vector<char *> envp;
-        for (std::string &entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::string program = (root / "bin" / "rivoradesk").string();
-        char *argv[] = {program.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string log = (root / "log.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-
-    // The line of xwininfo's tree that names the title; empty when none appears within the time.
-    std::string window_line(const std::string &title, int seconds)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < until)
-        {
-            std::istringstream tree(command_output("xwininfo -root -tree 2>/dev/null"));
-            for (std::string line; std::getline(tree, line);)
-                if (line.find("\"" + title + "\"") != std::string::npos)
-                    return line;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return {};
-    }
-
-    // Sends one command over the desktop's command socket; its 16-bit answer, or -1.
-    int send_command(const std::wstring &command)
-    {
-        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::string path = (root / "run" / "Rivora" / "system").string();
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-        if (::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
-        {
-            ::close(s);
-            return -1;
-        }
-        std::string bytes;
-        const uint32_t length = static_cast<uint32_t>(command.size() * 2);
-        for (int i = 0; i < 4; ++i)
-            bytes += static_cast<char>((length >> (8 * i)) & 0xFF);
-        for (wchar_t c : command)
-        {
-            bytes += static_cast<char>(c & 0xFF);
-            bytes += static_cast<char>((c >> 8) & 0xFF);
-        }
-        int answer = -1;
-        unsigned char reply[2];
-        if (::write(s, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-            ::recv(s, reply, 2, MSG_WAITALL) == 2)
-            answer = reply[0] | (reply[1] << 8);
-        ::close(s);
-        return answer;
-    }
-
-    // The exit code once the program has ended within the time; -1 otherwise.
-    int wait_exit(int seconds)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < until)
-        {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid)
-            {
-                pid = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return -1;
-    }
+    void start() { ASSERT_TRUE(desktop.start()); }
+    std::string window_line(const std::string &title, int seconds) { return desktop.window_line(title, seconds); }
+    int send_command(const std::wstring &command) { return desktop.send_command(command); }
+    int wait_exit(int seconds) { return desktop.wait_exit(seconds); }
 };
 
 TEST_F(DesktopProcess, StartsTalksOverItsSocketAndShutsDownInOrder)

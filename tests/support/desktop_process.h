@@ -1,8 +1,11 @@
-// The staged desktop program as a process of its own, in an installation that a test lays out
-// below a root folder: started with a private home, data, configuration and runtime folder (its
-// command socket lives there) and its standard output in "log.txt"; its top-level windows found
-// by title with xwininfo; commands sent over its command socket; killed when the object ends.
+// The staged desktop program as a process of its own, in a private installation that a test lays
+// out (private_installation.h): started with the installation's home, data, configuration and
+// runtime folders (its command socket lives there) and its standard output in "log.txt"; its
+// top-level windows found by title with xwininfo; commands sent over its command socket; killed
+// when the object ends.
 #pragma once
+
+#include "private_installation.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -24,20 +27,6 @@
 
 namespace orva_test
 {
-inline void put_file(const std::filesystem::path &file, const std::string &text)
-{
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-inline std::string file_text(const std::filesystem::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 inline std::string command_output(const std::string &command)
 {
     std::string out;
@@ -54,41 +43,27 @@ inline std::string command_output(const std::string &command)
 class desktop_process
 {
 public:
-    explicit desktop_process(std::filesystem::path root) : m_root(std::move(root)) {}
+    explicit desktop_process(const private_installation &installation)
+        : m_installation(installation), m_root(installation.root())
+    {
+    }
     ~desktop_process() { kill(); }
     desktop_process(const desktop_process &) = delete;
     desktop_process &operator=(const desktop_process &) = delete;
 
-    // The private folders below the root (home/data, home/config and run, the last for the
-    // owner only).
-    void make_folders() const
+    // Runs bin/<program> of the installation with its environment and the display of the test;
+    // false when it cannot be started.
+    bool start(const std::string &program = "rivoradesk")
     {
-        for (const char *folder : {"home/data", "home/config", "run"})
-            std::filesystem::create_directories(m_root / folder);
-        std::filesystem::permissions(m_root / "run", std::filesystem::perms::owner_all);
-    }
-
-    // Runs the program with the library folder and the display of the test; false when it cannot
-    // be started.
-    bool start(const std::filesystem::path &program, const std::string &library_folder)
-    {
-        std::vector<std::string> env = {"LD_LIBRARY_PATH=" + library_folder,
-                                        "HOME=" + (m_root / "home").string(),
-                                        "XDG_DATA_HOME=" + (m_root / "home/data").string(),
-                                        "XDG_CONFIG_HOME=" + (m_root / "home/config").string(),
-                                        "XDG_RUNTIME_DIR=" + (m_root / "run").string(),
-                                        "LANG=C.UTF-8",
-                                        "NO_AT_BRIDGE=1",
-                                        "GSETTINGS_BACKEND=memory",
-                                        std::string("DISPLAY=") + std::getenv("DISPLAY")};
-        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char *value = std::getenv(name))
-                env.push_back(std::string(name) + "=" + value);
+        std::vector<std::string> env = m_installation.environment();
+        for (const char *variable : {"NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"})
+            env.emplace_back(variable);
+        env.push_back(std::string("DISPLAY=") + std::getenv("DISPLAY"));
         std::vector<char *> envp;
         for (std::string &entry : env)
             envp.push_back(entry.data());
         envp.push_back(nullptr);
-        std::string path = program.string();
+        std::string path = (m_root / "bin" / program).string();
         char *argv[] = {path.data(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -103,7 +78,7 @@ public:
     }
 
     std::filesystem::path log_path() const { return m_root / "log.txt"; }
-    std::string log() const { return file_text(log_path()); }
+    std::string log() const { return read_text_file(log_path()); }
 
     // The line of xwininfo's tree that names the title; empty when none appears within the time.
     std::string window_line(const std::string &title, int seconds) const
@@ -178,6 +153,7 @@ public:
     }
 
 private:
+    const private_installation &m_installation;
     std::filesystem::path m_root;
     pid_t m_pid = 0;
 };

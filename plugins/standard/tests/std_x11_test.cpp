@@ -18,7 +18,7 @@
 namespace
 {
 namespace fs = std::filesystem;
-using orva_test::put_file;
+using orva_test::write_text_file;
 
 // The plug-in's commands on one toolbar, and the settings command in a menu.
 const char *const kStdMenuConfig =
@@ -39,8 +39,10 @@ const char *const kStdMenuConfig =
 class StdDesktop : public ::testing::Test
 {
 protected:
-    fs::path root = fs::temp_directory_path() / ("rivora_std_" + std::to_string(::getpid()));
-    orva_test::desktop_process desktop{root};
+    orva_test::private_installation installation{fs::temp_directory_path() /
+                                                 ("rivora_std_" + std::to_string(::getpid()))};
+    const fs::path &root = installation.root();
+    orva_test::desktop_process desktop{installation};
     Display *display = nullptr;
 
     void SetUp() override
@@ -48,27 +50,18 @@ protected:
         display = XOpenDisplay(nullptr);
         if (display == nullptr)
             GTEST_SKIP() << "no X display answers";
-        fs::remove_all(root);
-        fs::create_directories(root / "bin");
         fs::copy_file(orva_test::build_path("RIVORADESK_PROGRAM"), root / "bin" / "rivoradesk");
         fs::copy_file(fs::path(ORVA_STD_PROGRAM_FOLDER) / "std64.plg", root / "bin" / "std64.plg");
-        char self[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        const std::string built(self, n > 0 ? static_cast<size_t>(n) : 0);
-        fs::copy_file(built.substr(0, built.rfind('/') + 1) + "stdprobe64.plg", root / "bin" / "stdprobe64.plg");
-        const fs::path lang = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/ENG";
-        fs::create_directories(root / "lang" / "ENG");
-        for (const char *texts :
-             {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml", "Rivora.res.xml", "std.res.xml"})
-            fs::copy_file(lang / texts, root / "lang" / "ENG" / texts);
-        put_file(root / "conf" / "Rivora-menu.xml", kStdMenuConfig);
-        put_file(root / "conf" / "global.res.xml", "<configuration/>");
+        installation.add_built("stdprobe64.plg", "stdprobe64.plg");
+        installation.add_texts("ENG", {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml", "Rivora.res.xml",
+                                       "std.res.xml"});
+        write_text_file(root / "conf" / "Rivora-menu.xml", kStdMenuConfig);
+        write_text_file(root / "conf" / "global.res.xml", "<configuration/>");
         // The globe's definition of the staged data folder, which the map view needs to draw.
-        put_file(root / "data" / "dataset.ini",
+        write_text_file(root / "data" / "dataset.ini",
                  "[dataset]\n" + orva_test::build_path("ORVA_STAGE_DIR") + "/data/world.def\n[layers]\n");
-        put_file(root / "data" / "ORVA.db", "");
-        desktop.make_folders();
-        put_file(root / "conf" / "Rivora.xml",
+        write_text_file(root / "data" / "ORVA.db", "");
+        write_text_file(root / "conf" / "Rivora.xml",
                  "<?xml version=\"1.0\"?><configuration><settings><UILanguages>ENG</UILanguages>"
                  "<UILanguage>ENG</UILanguage><dataset>" +
                      (root / "data" / "dataset.ini").string() +
@@ -80,13 +73,12 @@ protected:
         desktop.kill();
         if (display != nullptr)
             XCloseDisplay(display);
-        fs::remove_all(root);
     }
 };
 
 TEST_F(StdDesktop, TheFrameShowsThePluginsToolbarAndTheSettingsItsEnvironmentBranch)
 {
-    ASSERT_TRUE(desktop.start(root / "bin" / "rivoradesk", orva_test::build_path("ORVA_LIB_DIR")));
+    ASSERT_TRUE(desktop.start());
     const std::string frame = desktop.window_line("Std Desktop", 60);
     ASSERT_FALSE(frame.empty()) << desktop.log();
     std::this_thread::sleep_for(std::chrono::seconds(2));
