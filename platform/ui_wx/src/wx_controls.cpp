@@ -32,6 +32,10 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform::ui_wx
 {
@@ -627,6 +631,16 @@ public:
         auto *model = s.table != nullptr ? s.table->model_as<ui::listview_model>(window) : nullptr;
         return model != nullptr && ui::state_image_index(model->state(static_cast<int>(item))) == 2;
     }
+    int OnGetItemImage(long item) const override { return OnGetItemColumnImage(item, 0); }
+    int OnGetItemColumnImage(long item, long column) const override
+    {
+        const auto at = cell_images.find({item, column});
+        return at != cell_images.end() ? at->second : -1;
+    }
+
+    // The pictures of the cells the parent draws itself, by row and column, in `pictures`.
+    std::map<std::pair<long, long>, int> cell_images;
+    std::unique_ptr<wxImageList> pictures;
 
 private:
     wx_backend::state &s;
@@ -722,6 +736,7 @@ public:
                     list->CheckItem(i, ui::state_image_index(model->state(i)) == 2);
             }
         }
+        push_custom_cells(*model, *list, count);
         // A single-selection widget holds one selected row: the model's first.
         const bool single = list->HasFlag(wxLC_SINGLE_SEL);
         bool one_selected = false;
@@ -744,6 +759,133 @@ public:
     }
 
 private:
+    LRESULT custom_draw(ui::NMLVCUSTOMDRAW &draw)
+    {
+        draw.nmcd.hdr.hwndFrom = window;
+        draw.nmcd.hdr.idFrom = static_cast<UINT_PTR>(table().id(window));
+        draw.nmcd.hdr.code = NM_CUSTOMDRAW;
+        const HWND parent = table().parent(window);
+        return parent != nullptr ? table().send(parent, WM_NOTIFY, draw.nmcd.hdr.idFrom, reinterpret_cast<LPARAM>(&draw))
+                                 : CDRF_DODEFAULT;
+    }
+
+    // The cells whose parent draws them itself (custom drawing that answers a sub-item with
+    // CDRF_SKIPDEFAULT): the parent draws each into a picture of the cell, in the cell's own
+    // coordinates of the core's list, and the widget shows that picture as the cell's image.
+    void push_custom_cells(ui::listview_model &model, wx_list_view &list, int count)
+    {
+        struct cell
+        {
+            long row, column;
+            int width, height;
+            std::vector<uint32_t> pixels;
+        };
+        std::vector<cell> drawn;
+        ui::NMLVCUSTOMDRAW draw;
+        draw.nmcd.dwDrawStage = CDDS_PREPAINT;
+        if (list.InReportView() && count > 0 && (custom_draw(draw) & CDRF_NOTIFYITEMDRAW) != 0)
+        {
+            const int columns = static_cast<int>(model.columns().size());
+            for (int i = 0; i < count; ++i)
+            {
+                ui::NMLVCUSTOMDRAW item;
+                item.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+                item.nmcd.dwItemSpec = static_cast<uintptr_t>(i);
+                if ((custom_draw(item) & CDRF_NOTIFYSUBITEMDRAW) == 0)
+                    continue;
+                for (int c = 0; c < columns; ++c)
+                {
+                    RECT r{c == 0 ? LVIR_LABEL : LVIR_BOUNDS, c, 0, 0};
+                    if (table().send(window, c == 0 ? LVM_GETITEMRECT : LVM_GETSUBITEMRECT, static_cast<WPARAM>(i),
+                                     reinterpret_cast<LPARAM>(&r)) == 0)
+                        continue;
+                    const int w = r.right - r.left, h = r.bottom - r.top;
+                    if (w <= 0 || h <= 0 || w > 4096 || h > 1024)
+                        continue;
+                    ui::dib_layout layout;
+                    layout.width = w;
+                    layout.height = h;
+                    layout.bottom_up = false;
+                    ui::CBitmap picture;
+                    void *bits = nullptr;
+                    ui::CDC dc;
+                    if (!picture.CreateDIB(layout, nullptr, &bits) || bits == nullptr || !dc.CreateCompatibleDC(nullptr))
+                        continue;
+                    ui::CBitmap *old = dc.SelectObject(&picture);
+                    dc.FillSolidRect(0, 0, w, h, table().sys_color(COLOR_WINDOW));
+                    dc.SetViewportOrg(-r.left, -r.top);
+                    ui::NMLVCUSTOMDRAW sub;
+                    sub.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+                    sub.nmcd.dwItemSpec = static_cast<uintptr_t>(i);
+                    sub.nmcd.hdc = dc.GetSafeHdc();
+                    sub.nmcd.rc = r;
+                    sub.iSubItem = c;
+                    const bool own = custom_draw(sub) == CDRF_SKIPDEFAULT;
+                    ui::GdiFlush();
+                    dc.SelectObject(old);
+                    if (!own)
+                        continue;
+                    const auto *rows = static_cast<const uint32_t *>(bits);
+                    drawn.push_back({i, c, w, h, std::vector<uint32_t>(rows, rows + static_cast<size_t>(w) * h)});
+                }
+            }
+        }
+        // The widget is touched only when a picture changed: a new image list makes it lay out and
+        // paint its rows again.
+        std::vector<uint32_t> signature;
+        for (const cell &c : drawn)
+        {
+            signature.insert(signature.end(), {static_cast<uint32_t>(c.row), static_cast<uint32_t>(c.column),
+                                               static_cast<uint32_t>(c.width), static_cast<uint32_t>(c.height)});
+            signature.insert(signature.end(), c.pixels.begin(), c.pixels.end());
+        }
+        if (signature == cells_shown && (drawn.empty() || list.pictures))
+            return;
+        cells_shown = std::move(signature);
+        list.cell_images.clear();
+        if (drawn.empty())
+        {
+            if (list.pictures)
+            {
+                list.SetImageList(nullptr, wxIMAGE_LIST_SMALL);
+                list.pictures.reset();
+                list.Refresh(false);
+            }
+            return;
+        }
+        // One size for every picture: the largest cell, the rest on the window colour.
+        int width = 0, height = 0;
+        for (const cell &c : drawn)
+        {
+            width = std::max(width, c.width);
+            height = std::max(height, c.height);
+        }
+        auto pictures = std::make_unique<wxImageList>(width, height, false, static_cast<int>(drawn.size()));
+        const uint32_t back = table().sys_color(COLOR_WINDOW);
+        for (const cell &c : drawn)
+        {
+            wxImage image(width, height);
+            image.SetRGB(wxRect(0, 0, width, height), back & 0xFF, (back >> 8) & 0xFF, (back >> 16) & 0xFF);
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                {
+                    const uint32_t v = c.pixels[static_cast<size_t>(y) * static_cast<size_t>(c.width) + static_cast<size_t>(x)];
+                    image.SetRGB(x, y, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+                }
+            list.cell_images[{c.row, c.column}] = pictures->Add(wxBitmap(image));
+        }
+        list.SetImageList(pictures.get(), wxIMAGE_LIST_SMALL);
+        list.pictures = std::move(pictures);
+        if (!owner_data)
+            for (int i = 0; i < count; ++i)
+                for (int c = 0; c < static_cast<int>(model.columns().size()); ++c)
+                {
+                    const auto at = list.cell_images.find({i, c});
+                    list.SetItemColumnImage(i, c, at != list.cell_images.end() ? at->second : -1);
+                }
+        list.Refresh(false);
+    }
+
     void push_columns(ui::listview_model &model, wxListCtrl &list)
     {
         if (!list.InReportView())
@@ -789,6 +931,8 @@ private:
     }
     bool owner_data = false;
     std::vector<std::vector<std::wstring>> rows;
+    // What the custom-drawn cells showed at the last push: positions, sizes and pixels.
+    std::vector<uint32_t> cells_shown;
 };
 
 // Tree views: the core's roots under a hidden native root; each native item carries its handle.

@@ -1,7 +1,8 @@
 // The legend setting dialog under an X server through the native backend: two patterns as two
 // tabs with the first one's items listed, a real click on the second tab shows its items, a real
-// click on OK ends the dialog with the legend written back, and the screen shot is written as a
-// picture. Skipped when no display answers.
+// click on OK ends the dialog with the legend written back, the sample column shows the swatches
+// the dialog draws itself, and the screen shot is written as a picture. Skipped when no display
+// answers.
 #include "native_dialog_run.h"
 
 #include <orva/ui/legend_setting_dialog.h>
@@ -71,6 +72,17 @@ TEST(LegendSettingDialogX11, TwoPatternsShowAsTabsAndARealClickOnOkWritesTheLege
              shown = !shot.pixels.empty();
              ASSERT_TRUE(shown);
              EXPECT_TRUE(wx_test::write_png(shot, "LegendSettingDialogX11.Shown"));
+             // The sample column, which the dialog draws itself, shows the top row's colour (the
+             // last item's, 70 120 180) at the left of the list.
+             {
+                 const platform::RECT box = table.screen_rect(table.child_by_id(dlg, kList));
+                 const platform::RECT whole = table.screen_rect(dlg);
+                 int swatch = 0;
+                 for (int y = box.top - whole.top; y < box.bottom - whole.top; ++y)
+                     for (int x = box.left - whole.left; x < box.left - whole.left + 48; ++x)
+                         swatch += shot.at(x, y) == 0x4678B4u ? 1 : 0;
+                 EXPECT_GT(swatch, 20) << "the sample column shows no colour swatch";
+             }
              // The second tab, picked as the user picks it.
              tabs->pick(table, 1);
              table.run_waiting();
