@@ -47,9 +47,9 @@ std::unique_ptr<CPlaneTwoSimUnit, UnitFree> WetUnit()
 void BM_Kernel(benchmark::State &state, PlaneKernel kernel)
 {
     const int lanes = static_cast<int>(state.range(0));
-    if (lanes == 8 && !PlaneTwo::ProcessorRuns8Lanes())
+    if ((lanes == 8 && !PlaneTwo::ProcessorRuns8Lanes()) || (lanes == 16 && !PlaneTwo::ProcessorRuns16Lanes()))
     {
-        state.SkipWithError("no AVX2");
+        state.SkipWithError(lanes == 8 ? "no AVX2" : "no AVX-512F");
         return;
     }
     auto unit = WetUnit();
@@ -65,9 +65,9 @@ void BM_Kernel(benchmark::State &state, PlaneKernel kernel)
 void BM_CheckDt(benchmark::State &state)
 {
     const int lanes = static_cast<int>(state.range(0));
-    if (lanes == 8 && !PlaneTwo::ProcessorRuns8Lanes())
+    if ((lanes == 8 && !PlaneTwo::ProcessorRuns8Lanes()) || (lanes == 16 && !PlaneTwo::ProcessorRuns16Lanes()))
     {
-        state.SkipWithError("no AVX2");
+        state.SkipWithError(lanes == 8 ? "no AVX2" : "no AVX-512F");
         return;
     }
     auto unit = WetUnit();
@@ -80,20 +80,20 @@ void BM_CheckDt(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Kernel, CalcEqCont, PlaneKernel::CalcEqCont)->Arg(1)->Arg(4)->Arg(8);
+BENCHMARK_CAPTURE(BM_Kernel, CalcEqCont, PlaneKernel::CalcEqCont)->Arg(1)->Arg(4)->Arg(8)->Arg(16);
 BENCHMARK_CAPTURE(BM_Kernel, CalcEqContGammaQaMinus, PlaneKernel::CalcEqContGammaQaMinus)
     ->Arg(1)
     ->Arg(4)
-    ->Arg(8);
+    ->Arg(8)->Arg(16);
 BENCHMARK_CAPTURE(BM_Kernel, CalcFaceActiveAdvGamma, PlaneKernel::CalcFaceActiveAdvGamma)
     ->Arg(1)
     ->Arg(4)
-    ->Arg(8);
+    ->Arg(8)->Arg(16);
 BENCHMARK_CAPTURE(BM_Kernel, CalcEqMot0, PlaneKernel::CalcEqMot0)->Arg(1);
 BENCHMARK_CAPTURE(BM_Kernel, CalcEqMot1, PlaneKernel::CalcEqMot1)->Arg(1);
-BENCHMARK_CAPTURE(BM_Kernel, CalcEqMot2, PlaneKernel::CalcEqMot2)->Arg(1)->Arg(4)->Arg(8);
-BENCHMARK_CAPTURE(BM_Kernel, CalcEqMot14, PlaneKernel::CalcEqMot14)->Arg(1)->Arg(4)->Arg(8);
-BENCHMARK(BM_CheckDt)->Arg(1)->Arg(4)->Arg(8);
+BENCHMARK_CAPTURE(BM_Kernel, CalcEqMot2, PlaneKernel::CalcEqMot2)->Arg(1)->Arg(4)->Arg(8)->Arg(16);
+BENCHMARK_CAPTURE(BM_Kernel, CalcEqMot14, PlaneKernel::CalcEqMot14)->Arg(1)->Arg(4)->Arg(8)->Arg(16);
+BENCHMARK(BM_CheckDt)->Arg(1)->Arg(4)->Arg(8)->Arg(16);
 // The cost of every internal step: the criterion and the index of all 960 elements (the bench
 // block's water is too slow to sweep anything away, as almost everywhere in a real run).
-BENCHMARK_CAPTURE(BM_Kernel, CalcSweptAway, PlaneKernel::CalcSweptAway)->Arg(1)->Arg(4)->Arg(8);
+BENCHMARK_CAPTURE(BM_Kernel, CalcSweptAway, PlaneKernel::CalcSweptAway)->Arg(1)->Arg(4)->Arg(8)->Arg(16);

@@ -86,7 +86,7 @@ template <bool Drag> void MomentumScalar(CPlaneTwoSimUnit &unit)
     MomentumScalarFaces<Drag>(unit, y);
 }
 
-template <class Fn> Fn ByLanes(int lanes, Fn scalar, Fn sse, Fn avx)
+template <class Fn> Fn ByLanes(int lanes, Fn scalar, Fn sse, Fn avx, Fn avx512)
 {
     switch (lanes)
     {
@@ -96,6 +96,8 @@ template <class Fn> Fn ByLanes(int lanes, Fn scalar, Fn sse, Fn avx)
         return sse;
     case 8:
         return avx;
+    case 16:
+        return avx512;
     default:
         return nullptr;
     }
@@ -118,37 +120,37 @@ UnitKernelFn FindFlowKernel(PlaneKernel kernel, int lanes)
     switch (kernel)
     {
     case PlaneKernel::CalcEqCont:
-        return ByLanes<UnitKernelFn>(lanes, CalcEqCont, CalcEqContSse, CalcEqContAvx);
+        return ByLanes<UnitKernelFn>(lanes, CalcEqCont, CalcEqContSse, CalcEqContAvx, CalcEqContAvx512);
     case PlaneKernel::CalcEqContQaMinus:
-        return ByLanes<UnitKernelFn>(lanes, CalcEqContQaMinus, CalcEqContQaMinusSse, CalcEqContQaMinusAvx);
+        return ByLanes<UnitKernelFn>(lanes, CalcEqContQaMinus, CalcEqContQaMinusSse, CalcEqContQaMinusAvx, CalcEqContQaMinusAvx512);
     case PlaneKernel::CalcEqContGamma:
-        return ByLanes<UnitKernelFn>(lanes, CalcEqContGamma, CalcEqContGammaSse, CalcEqContGammaAvx);
+        return ByLanes<UnitKernelFn>(lanes, CalcEqContGamma, CalcEqContGammaSse, CalcEqContGammaAvx, CalcEqContGammaAvx512);
     case PlaneKernel::CalcEqContGammaQaMinus:
         return ByLanes<UnitKernelFn>(lanes, CalcEqContGammaQaMinus, CalcEqContGammaQaMinusSse,
-                                     CalcEqContGammaQaMinusAvx);
+                                     CalcEqContGammaQaMinusAvx, CalcEqContGammaQaMinusAvx512);
     case PlaneKernel::CalcFaceActive:
-        return ByLanes<UnitKernelFn>(lanes, CalcFaceActive, CalcFaceActiveSse, CalcFaceActiveAvx);
+        return ByLanes<UnitKernelFn>(lanes, CalcFaceActive, CalcFaceActiveSse, CalcFaceActiveAvx, CalcFaceActiveAvx512);
     case PlaneKernel::CalcFaceActiveAdv:
-        return ByLanes<UnitKernelFn>(lanes, CalcFaceActiveAdv, CalcFaceActiveAdvSse, CalcFaceActiveAdvAvx);
+        return ByLanes<UnitKernelFn>(lanes, CalcFaceActiveAdv, CalcFaceActiveAdvSse, CalcFaceActiveAdvAvx, CalcFaceActiveAdvAvx512);
     case PlaneKernel::CalcFaceActiveAdvGamma:
         return ByLanes<UnitKernelFn>(lanes, CalcFaceActiveAdvGamma, CalcFaceActiveAdvGammaSse,
-                                     CalcFaceActiveAdvGammaAvx);
+                                     CalcFaceActiveAdvGammaAvx, CalcFaceActiveAdvGammaAvx512);
     case PlaneKernel::CalcEqMot0:
         return lanes == 1 ? CalcEqMot0 : nullptr;
     case PlaneKernel::CalcEqMot1:
         return lanes == 1 ? CalcEqMot1 : nullptr;
     case PlaneKernel::CalcEqMot2:
-        return ByLanes<UnitKernelFn>(lanes, CalcEqMot2, CalcEqMot2Sse, CalcEqMot2Avx);
+        return ByLanes<UnitKernelFn>(lanes, CalcEqMot2, CalcEqMot2Sse, CalcEqMot2Avx, CalcEqMot2Avx512);
     case PlaneKernel::CalcEqMot6:
-        return ByLanes<UnitKernelFn>(lanes, CalcEqMot6, CalcEqMot6Sse, CalcEqMot6Avx);
+        return ByLanes<UnitKernelFn>(lanes, CalcEqMot6, CalcEqMot6Sse, CalcEqMot6Avx, CalcEqMot6Avx512);
     case PlaneKernel::CalcEqMot14:
-        return ByLanes<UnitKernelFn>(lanes, CalcEqMot14, CalcEqMot14Sse, CalcEqMot14Avx);
+        return ByLanes<UnitKernelFn>(lanes, CalcEqMot14, CalcEqMot14Sse, CalcEqMot14Avx, CalcEqMot14Avx512);
     case PlaneKernel::AddPrecip:
-        return ByLanes<UnitKernelFn>(lanes, AddPrecip, AddPrecipSse, AddPrecipAvx);
+        return ByLanes<UnitKernelFn>(lanes, AddPrecip, AddPrecipSse, AddPrecipAvx, AddPrecipAvx512);
     case PlaneKernel::AddPrecipPaddy:
-        return ByLanes<UnitKernelFn>(lanes, AddPrecipPaddy, AddPrecipPaddySse, AddPrecipPaddyAvx);
+        return ByLanes<UnitKernelFn>(lanes, AddPrecipPaddy, AddPrecipPaddySse, AddPrecipPaddyAvx, AddPrecipPaddyAvx512);
     case PlaneKernel::CalcSweptAway:
-        return ByLanes<UnitKernelFn>(lanes, CalcSweptAway, CalcSweptAwaySse, CalcSweptAwayAvx);
+        return ByLanes<UnitKernelFn>(lanes, CalcSweptAway, CalcSweptAwaySse, CalcSweptAwayAvx, CalcSweptAwayAvx512);
     default:
         return nullptr;
     }
@@ -156,7 +158,7 @@ UnitKernelFn FindFlowKernel(PlaneKernel kernel, int lanes)
 
 UnitCheckFn FindCheckKernel(int lanes)
 {
-    return ByLanes<UnitCheckFn>(lanes, CheckDt, CheckDtSse, CheckDtAvx);
+    return ByLanes<UnitCheckFn>(lanes, CheckDt, CheckDtSse, CheckDtAvx, CheckDtAvx512);
 }
 
 void ApplyFastFunction(FastFunction function, int lanes, const float *in, float *out, int n)
@@ -168,6 +170,9 @@ void ApplyFastFunction(FastFunction function, int lanes, const float *in, float 
         break;
     case 8:
         ApplyFastFunctionAvx(function, in, out, n);
+        break;
+    case 16:
+        ApplyFastFunctionAvx512(function, in, out, n);
         break;
     default:
         ApplyFast<float>(function, in, out, n);

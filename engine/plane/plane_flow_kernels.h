@@ -13,9 +13,10 @@
 // only the next one. It touches nothing but its own block, so blocks run concurrently. All
 // kernels except rain return at once for a block that is not computing or is Empty.
 //
-// Each kernel exists as a scalar form (plain name), a 4-lane form (suffix Sse, SSE2 only) and an
-// 8-lane form (suffix Avx, AVX2), which give bit-identical results; CalcEqMot0 and CalcEqMot1
-// exist only as scalar forms. The 8-lane forms may only be called where AVX2 runs.
+// Each kernel exists as a scalar form (plain name), a 4-lane form (suffix Sse, SSE2 only), an
+// 8-lane form (suffix Avx, AVX2) and a 16-lane form (suffix Avx512, AVX-512F), which give
+// bit-identical results; CalcEqMot0 and CalcEqMot1 exist only as scalar forms. The 8-lane forms
+// may only be called where AVX2 runs, the 16-lane ones where AVX-512F runs.
 #pragma once
 
 #include "plane/plane_kernel_table.h"
@@ -44,6 +45,7 @@ class CPlaneTwoSimUnit;
 SKENGINE_PLANE_FLOW_KERNELS()
 SKENGINE_PLANE_FLOW_KERNELS(Sse)
 SKENGINE_PLANE_FLOW_KERNELS(Avx)
+SKENGINE_PLANE_FLOW_KERNELS(Avx512)
 #undef SKENGINE_PLANE_FLOW_KERNELS
 
 // Momentum of the four-neighbour scalar modes: 0 with the exact power and square root, 1 with
@@ -51,13 +53,13 @@ SKENGINE_PLANE_FLOW_KERNELS(Avx)
 void CalcEqMot0(CPlaneTwoSimUnit &unit);
 void CalcEqMot1(CPlaneTwoSimUnit &unit);
 
-// The kernel-table function of a flow kernel in a lane width (1, 4 or 8); null for a kernel this
-// file does not hold or a width it does not have.
+// The kernel-table function of a flow kernel in a lane width (1, 4, 8 or 16); null for a kernel
+// this file does not hold or a width it does not have.
 UnitKernelFn FindFlowKernel(PlaneKernel kernel, int lanes);
 UnitCheckFn FindCheckKernel(int lanes);
 
-// The fast arithmetic of the kernels, applied in one lane width to n values (n a multiple of 8),
-// for tests and benchmarks:
+// The fast arithmetic of the kernels, applied in one lane width to n values (n a multiple of the
+// width), for tests and benchmarks:
 // - Length: sqrt(b) by the bit-pattern inverse square root and one Newton step;
 // - Pow43: x^(4/3) by the exponent bits (used on 1/h + 1e-10, giving h^(-4/3));
 // - PowM43: (h + 1e-10)^(-4/3) the same way;
@@ -72,5 +74,6 @@ enum class FastFunction
 void ApplyFastFunction(FastFunction function, int lanes, const float *in, float *out, int n);
 void ApplyFastFunctionSse(FastFunction function, const float *in, float *out, int n);
 void ApplyFastFunctionAvx(FastFunction function, const float *in, float *out, int n);
+void ApplyFastFunctionAvx512(FastFunction function, const float *in, float *out, int n);
 
 } // namespace PlaneTwo

@@ -256,6 +256,7 @@ template <class F, int Mode> void MomentumFaces(CPlaneTwoSimUnit &unit, const Fa
     const F dvm = L::Splat(unit.depthValidMin);
     const F speedMax = L::Splat(unit.speedMax);
     const F negSpeedMax = L::Splat(-unit.speedMax);
+    const bool idleStoresZero = !(unit.speedMax < 0.0f);
     for (std::int32_t k = kFirstRowElement; k < kEndRowElement; k += L::kWidth)
     {
         const std::int32_t b = k - a.back;
@@ -264,6 +265,14 @@ template <class F, int Mode> void MomentumFaces(CPlaneTwoSimUnit &unit, const Fa
         const F h = Max(wl, wlBack) - Max(L::Load(unit.glev + k), L::Load(unit.glev + b));
         const auto computed =
             And(MaskOf(AndI(L::LoadBytes(unit.interior + k), L::LoadBytes(a.active + k))), h > dvm);
+        // Lanes of no computed face end with a discharge and a velocity of +0 (within a limit
+        // that is not negative): a dry stretch costs two stores.
+        if (idleStoresZero && !Any(computed))
+        {
+            L::Store(a.velocityNext + k, zero);
+            L::Store(a.fluxNext + k, zero);
+            continue;
+        }
         const F p = (wl - wlBack) * invSpacing * (g * h);
         const F r = Select(computed, RcpNewton(h), zero);
         const F cross = (L::Load(a.across + k + a.across0) + L::Load(a.across + k + a.across1) +
@@ -351,7 +360,9 @@ template <class F> int CheckStep(CPlaneTwoSimUnit &unit)
                      Select(MaskOf(L::LoadBytes(unit.activeV + k)), vn * vn, zero);
         const F w = two * Sqrt(c2 * v2) + (c2 + v2);
         const F r = rateFactor * L::Load(unit.connQa + k);
-        const F steps = Select(r > threshold, noDraining, -(depth / (r * dt)));
+        // Most cells have no connector draining them: the quotient is then left out.
+        const auto notDraining = r > threshold;
+        const F steps = All(notDraining) ? noDraining : Select(notDraining, noDraining, -(depth / (r * dt)));
         const auto fails =
             Or(Or(Not(w <= limit), Not(steps >= minSteps)),
                Or(Not(steps <= noDraining), Or(Not(depth <= noDraining), Not(depth >= negNoDraining))));

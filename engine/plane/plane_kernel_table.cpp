@@ -76,6 +76,12 @@ bool ProcessorRuns8Lanes()
            __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2");
 }
 
+bool ProcessorRuns16Lanes()
+{
+    __builtin_cpu_init();
+    return ProcessorRuns8Lanes() && __builtin_cpu_supports("avx512f");
+}
+
 int PlaneLaneOverride()
 {
     const char *value = std::getenv("SKENGINE_PLANE_LANES");
@@ -108,7 +114,11 @@ bool BuildPlaneKernelTable(int storedMode, const PlaneKernelSwitches &switches, 
     if (base != 0 && base != 1 && !IsVariant(storedMode))
         return false;
     const bool eightLanes = storedMode >= kVariant8 && IsVariant(storedMode);
-    const int lanes = eightLanes ? 8 : (laneOverride == 1 ? 1 : 4);
+    // The 8-lane variant runs 16 lanes where the processor has them, unless 8 lanes were asked
+    // for: the forms give the same bits, and twice the lanes keep twice the cells in flight
+    // through the momentum kernel's two divisions.
+    const int wide = laneOverride != 8 && ProcessorRuns16Lanes() ? 16 : 8;
+    const int lanes = eightLanes ? wide : (laneOverride == 1 ? 1 : 4);
     const bool corners = (storedMode & 6) == 6;
 
     PlaneKernelTable t;

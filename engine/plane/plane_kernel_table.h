@@ -91,6 +91,10 @@ struct PlaneKernelSwitches
 // state enabled by the operating system.
 bool ProcessorRuns8Lanes();
 
+// The processor also runs the 16-lane forms: the 8-lane set and AVX-512F, with the 512-bit and
+// mask register state enabled by the operating system.
+bool ProcessorRuns16Lanes();
+
 // The lane override from SKENGINE_PLANE_LANES: 1, 4 or 8, else 0.
 int PlaneLaneOverride();
 
@@ -100,7 +104,8 @@ int StoredEquationMode(int mode, bool processorRuns8Lanes, int laneOverride);
 
 // Fills the whole table for a stored mode of 0, 1, 34, 38, 46, 66, 70 or 78 and returns true;
 // any other mode leaves the table as it was and returns false. laneOverride 1 puts the scalar
-// forms where the 4-lane forms would be.
+// forms where the 4-lane forms would be; the 8-lane modes take the 16-lane forms where the
+// processor runs them and laneOverride is not 8.
 bool BuildPlaneKernelTable(int storedMode, const PlaneKernelSwitches &switches, int laneOverride,
                            PlaneKernelTable &table);
 

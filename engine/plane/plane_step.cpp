@@ -20,6 +20,7 @@
 // the neighbours read two short runs and not one element of every row of its arrays.
 #include "plane/plane_bcond.h"
 #include "plane/plane_paddy.h"
+#include "plane/plane_lanes_sse.h"
 #include "plane/plane_sim.h"
 
 #include "water_level_gauge.h"
@@ -104,8 +105,11 @@ void SwapTimeLevels(CPlaneTwoSimUnit &unit)
     if (!Computes(unit))
         return;
     SwapPointers(unit);
-    for (std::int32_t k = kFirstRowElement; k < kEndRowElement; ++k)
-        unit.drainVolSum[k] += unit.drainVolStep[k];
+    // Four elements at a time: the compiler keeps this loop scalar, as the two arrays might overlap.
+    using L = Lanes<F4>;
+    static_assert((kEndRowElement - kFirstRowElement) % L::kWidth == 0);
+    for (std::int32_t k = kFirstRowElement; k < kEndRowElement; k += L::kWidth)
+        L::Store(unit.drainVolSum + k, L::Load(unit.drainVolSum + k) + L::Load(unit.drainVolStep + k));
 }
 
 // The continuity forms that never write drainVolStep.

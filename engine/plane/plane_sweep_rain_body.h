@@ -57,8 +57,8 @@ template <class F> void SweptAway(CPlaneTwoSimUnit &unit)
                                Or(a >= limitDeep, b >= limitShallow));
         if (!Any(swept))
             continue;
-        float depths[8], us[8], vs[8];
-        std::uint8_t flags[8];
+        float depths[L::kWidth], us[L::kWidth], vs[L::kWidth];
+        std::uint8_t flags[L::kWidth];
         L::Store(depths, h);
         L::Store(us, uMean);
         L::Store(vs, vMean);

@@ -96,11 +96,21 @@ bool Runs8Lanes()
     return runs;
 }
 
-// The lane widths this processor runs; the 8-lane forms are skipped, with a message, without AVX2.
+// The lane widths this processor runs; the 8-lane forms are skipped, with a message, without AVX2,
+// and the 16-lane forms without AVX-512F.
 std::vector<int> LaneWidths()
 {
+    static const bool runs16 = PlaneTwo::ProcessorRuns16Lanes();
+    if (runs16)
+        return {1, 4, 8, 16};
     if (Runs8Lanes())
+    {
+        static bool told16 = false;
+        if (!told16)
+            std::printf("[ NOTE     ] the processor lacks AVX-512F: the 16-lane forms are not checked\n");
+        told16 = true;
         return {1, 4, 8};
+    }
     static bool told = false;
     if (!told)
         std::printf("[ NOTE     ] the processor lacks AVX2: the 8-lane forms are not checked\n");
@@ -173,10 +183,12 @@ TEST(PlaneFastFunctions, LengthOfZeroAndFour)
 {
     for (int lanes : LaneWidths())
     {
-        float in[8] = {0.0f, 4.0f, 0.0f, 4.0f, 0.0f, 4.0f, 0.0f, 4.0f};
-        float out[8];
-        PlaneTwo::ApplyFastFunction(PlaneTwo::FastFunction::Length, lanes, in, out, 8);
-        for (int i = 0; i < 8; i += 2)
+        float in[16];
+        for (int i = 0; i < 16; ++i)
+            in[i] = i % 2 ? 4.0f : 0.0f;
+        float out[16];
+        PlaneTwo::ApplyFastFunction(PlaneTwo::FastFunction::Length, lanes, in, out, 16);
+        for (int i = 0; i < 16; i += 2)
         {
             EXPECT_EQ(BitsOf(out[i]), BitsOf(0.0f)) << lanes;
             EXPECT_EQ(out[i + 1], 1.99661434f) << lanes;
@@ -196,7 +208,7 @@ TEST(PlaneFastFunctions, EveryWidthGivesTheBitsOfTheScalarSteps)
         in.push_back(h);
         in.push_back(1.0f / h + 1e-10f);
     }
-    while (in.size() % 8 != 0)
+    while (in.size() % 16 != 0)
         in.push_back(1.0f);
     const int n = static_cast<int>(in.size());
     struct Row
@@ -918,6 +930,12 @@ bool RandomBlock(CPlaneTwoSimUnit &unit, std::mt19937 &rng)
         unit.depthMax[k] = range(0.0f, 1.0f);
         unit.precip[k] = pick(0.5f) ? range(0.0f, 1e-4f) : 0.0f;
     }
+    // A dry upper half: whole runs of faces that carry nothing, as the wide forms pass them over.
+    if (pick(0.25f))
+    {
+        for (int k = 16 * PlaneTwo::kUnitSide; k < PlaneTwo::kUnitElements; ++k)
+            unit.dep[k] = 0.0f;
+    }
     return calm;
 }
 
@@ -1051,12 +1069,22 @@ TEST(PlaneKernelBinding, EveryModeGetsARunnableTableOfItsForms)
         {46, true, 1, PlaneTwo::CalcEqContGammaQaMinus, PlaneTwo::CalcFaceActiveAdvGamma,
          PlaneTwo::CalcEqMot14, PlaneTwo::AddPrecip, PlaneTwo::CheckDt},
     };
+    // The 8-lane modes run 16 lanes where the processor has them, 8 when 8 are asked for.
+    const bool wide = PlaneTwo::ProcessorRuns16Lanes();
     if (Runs8Lanes())
     {
-        cases.push_back({66, true, 0, PlaneTwo::CalcEqContQaMinusAvx, PlaneTwo::CalcFaceActiveAvx,
+        cases.push_back({66, true, 8, PlaneTwo::CalcEqContQaMinusAvx, PlaneTwo::CalcFaceActiveAvx,
                          PlaneTwo::CalcEqMot2Avx, PlaneTwo::AddPrecipAvx, PlaneTwo::CheckDtAvx});
-        cases.push_back({78, false, 0, PlaneTwo::CalcEqContGammaAvx, PlaneTwo::CalcFaceActiveAdvGammaAvx,
-                         PlaneTwo::CalcEqMot14Avx, PlaneTwo::AddPrecipAvx, PlaneTwo::CheckDtAvx});
+        cases.push_back({78, false, wide ? 8 : 0, PlaneTwo::CalcEqContGammaAvx,
+                         PlaneTwo::CalcFaceActiveAdvGammaAvx, PlaneTwo::CalcEqMot14Avx, PlaneTwo::AddPrecipAvx,
+                         PlaneTwo::CheckDtAvx});
+    }
+    if (wide)
+    {
+        cases.push_back({66, true, 0, PlaneTwo::CalcEqContQaMinusAvx512, PlaneTwo::CalcFaceActiveAvx512,
+                         PlaneTwo::CalcEqMot2Avx512, PlaneTwo::AddPrecipAvx512, PlaneTwo::CheckDtAvx512});
+        cases.push_back({70, false, 0, PlaneTwo::CalcEqContAvx512, PlaneTwo::CalcFaceActiveAdvAvx512,
+                         PlaneTwo::CalcEqMot6Avx512, PlaneTwo::AddPrecipAvx512, PlaneTwo::CheckDtAvx512});
     }
     for (const Case &cs : cases)
     {

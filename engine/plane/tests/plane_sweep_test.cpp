@@ -56,6 +56,8 @@ UnitPtr NewUnit(CPlaneTwoSim *sim)
 
 std::vector<int> LaneWidths()
 {
+    if (PlaneTwo::ProcessorRuns16Lanes())
+        return {1, 4, 8, 16};
     if (PlaneTwo::ProcessorRuns8Lanes())
         return {1, 4, 8};
     return {1, 4};
@@ -91,11 +93,16 @@ TEST(PlaneKernelBinding, RainWithPaddiesAndSweptAwayAreBoundInTheirWidth)
         {46, 0, PlaneTwo::CalcSweptAwaySse, PlaneTwo::AddPrecipPaddySse},
         {46, 1, PlaneTwo::CalcSweptAway, PlaneTwo::AddPrecipPaddy},
     };
+    // The 8-lane modes run 16 lanes where the processor has them, 8 when 8 are asked for.
     if (PlaneTwo::ProcessorRuns8Lanes())
     {
-        rows.push_back({66, 0, nullptr, PlaneTwo::AddPrecipPaddyAvx});
-        rows.push_back({78, 0, PlaneTwo::CalcSweptAwayAvx, PlaneTwo::AddPrecipPaddyAvx});
+        rows.push_back({66, 8, nullptr, PlaneTwo::AddPrecipPaddyAvx});
+        rows.push_back({78, 8, PlaneTwo::CalcSweptAwayAvx, PlaneTwo::AddPrecipPaddyAvx});
     }
+    if (PlaneTwo::ProcessorRuns16Lanes())
+        rows.push_back({78, 0, PlaneTwo::CalcSweptAwayAvx512, PlaneTwo::AddPrecipPaddyAvx512});
+    else if (PlaneTwo::ProcessorRuns8Lanes())
+        rows.push_back({78, 0, PlaneTwo::CalcSweptAwayAvx, PlaneTwo::AddPrecipPaddyAvx});
     for (const Row &row : rows)
     {
         SCOPED_TRACE(::testing::Message() << "mode " << row.mode << " override " << row.laneOverride);
