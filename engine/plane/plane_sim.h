@@ -11,6 +11,7 @@
 #include "base_sim.h"
 #include "mesh/coord_mesh2.h"
 #include "plane/plane_kernel_table.h"
+#include "plane/plane_pass_tuner.h"
 #include "plane/plane_unit.h"
 #include "plane/plane_unit_slots.h"
 #include "SkEngine.h"
@@ -59,7 +60,7 @@ inline constexpr std::size_t kMaxPaddyDamTypes = 8;
 // The computing blocks a member of a pass needs for its share to outweigh handing it over and
 // joining it, measured on the valley sample and the floodplain event (README, step scheduling):
 // with fewer, a pass ran slower on more threads than on fewer. SKENGINE_PLANE_BLOCKS_PER_THREAD
-// sets another for tests and benchmarks.
+// sets another for tests and benchmarks, whose passes then take that rule's members untuned.
 inline constexpr std::size_t kBlocksPerMember = 4;
 
 // FNV-1a over the eight little-endian bytes of a block key.
@@ -320,9 +321,9 @@ private:
     // holding nearly equal numbers of computing blocks, the ones that do the work of a pass.
     // Returns the number of computing blocks.
     std::size_t PartitionBlocks();
-    // The members of a pass over `computing` computing blocks: as many as the blocks keep busy
-    // (m_blocksPerMember each), within the processors free now, the thread cap in effect and the
-    // plane's worker cap.
+    // The most members a pass over `computing` computing blocks may take: as many as the blocks
+    // keep busy (m_blocksPerMember each), within the processors free now, the thread cap in
+    // effect and the plane's worker cap. The tuner picks the count used within it.
     std::size_t PassMembers(std::size_t computing) const;
     // The environment variable as a positive whole number, else `otherwise`.
     static std::size_t PositiveFromEnvironment(const char *name, std::size_t otherwise);
@@ -418,6 +419,10 @@ private:
     // the plane is made.
     std::size_t m_workerCap = PositiveFromEnvironment("SKENGINE_PLANE_THREADS", SIZE_MAX);
     std::size_t m_blocksPerMember = PositiveFromEnvironment("SKENGINE_PLANE_BLOCKS_PER_THREAD", kBlocksPerMember);
+    // Within the rule's members, the count whose attempts cost least, by their times; a count of
+    // blocks a member set for tests and benchmarks takes the rule's members as they are.
+    CPassTuner m_passTuner;
+    bool m_tunePasses = PositiveFromEnvironment("SKENGINE_PLANE_BLOCKS_PER_THREAD", 0) == 0;
     std::vector<std::size_t> m_passBounds;
     std::vector<std::uint32_t> m_passOrder; // block positions in the order the members take them
     std::vector<std::uint64_t> m_passKeys;  // the curve key and position of every block, sorted

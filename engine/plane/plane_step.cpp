@@ -28,6 +28,7 @@
 #include <platform/worker_team.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -211,6 +212,14 @@ std::uint64_t CurveIndex(std::int32_t i, std::int32_t j)
 }
 } // namespace
 
+namespace
+{
+std::int64_t AttemptNs(std::chrono::steady_clock::time_point started)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
+}
+} // namespace
+
 std::size_t CPlaneTwoSim::PositiveFromEnvironment(const char *name, std::size_t otherwise)
 {
     const char *value = std::getenv(name);
@@ -249,7 +258,8 @@ std::size_t CPlaneTwoSim::PartitionBlocks()
     std::size_t computing = 0;
     for (std::size_t n = 0; n < count; ++n)
         computing += Computes(*m_units[n]) ? 1 : 0;
-    const std::size_t members = PassMembers(computing);
+    const std::size_t rule = PassMembers(computing);
+    const std::size_t members = m_tunePasses ? m_passTuner.Members(rule) : rule;
     m_passBounds.assign(members + 1, count);
     m_passBounds[0] = 0;
     // Member m starts at computing block number m * computing / members; the blocks that do not
@@ -632,7 +642,9 @@ void CPlaneTwoSim::Step()
         for (;;)
         {
             ++m_stepCounts.attempts;
+            const auto started = std::chrono::steady_clock::now();
             const std::size_t computing = PartitionBlocks();
+            const std::size_t members = m_passBounds.size() - 1;
             m_stepCounts.cellUpdates += kInteriorCells * static_cast<std::int64_t>(computing);
             int rainCalls = 0;
             const int result = RunPhasesToCheck(rainCallsToRedo, rainCalls);
@@ -641,8 +653,10 @@ void CPlaneTwoSim::Step()
             {
                 m_stepCounts.acceptedTime += static_cast<double>(m_dt);
                 FinishInternalStep(result);
+                m_passTuner.Record(members, AttemptNs(started), computing);
                 break;
             }
+            m_passTuner.Record(members, AttemptNs(started), computing);
             ++m_stepCounts.rejected;
             SetDt(m_dt * 0.5f);
             if (m_dtMin > m_dt)
