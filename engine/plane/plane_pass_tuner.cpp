@@ -14,11 +14,13 @@ std::size_t CPassTuner::Members(std::size_t ruleMembers)
     if (rule != m_rule)
     {
         m_rule = rule;
-        if (m_current > rule)
+        if (m_current > rule || m_left > rule)
         {
-            // A window of a count the rule no longer allows measures nothing that matters.
-            m_current = rule;
+            // A window of a count the rule no longer allows measures nothing that matters, nor
+            // does a trial that would go back to one.
+            m_current = std::min(m_current, rule);
             m_left = 0;
+            m_trialWins = 0;
             m_windowNs = 0;
             m_windowBlocks = 0;
         }
@@ -53,15 +55,32 @@ void CPassTuner::CloseWindow()
 {
     ++m_windows;
     Estimate &now = EstimateOf(m_current);
-    now.nsPerBlock = static_cast<double>(m_windowNs) / static_cast<double>(m_windowBlocks);
+    const double cost = static_cast<double>(m_windowNs) / static_cast<double>(m_windowBlocks);
+    // The count in use, measured in the window before as well, by the mean of the two.
+    const bool again = m_left == 0 && now.window + 1 == m_windows;
+    now.nsPerBlock = again ? 0.5 * (now.nsPerBlock + cost) : cost;
     now.window = m_windows;
     m_windowNs = 0;
     m_windowBlocks = 0;
     if (m_left != 0)
     {
-        const std::size_t left = std::exchange(m_left, 0);
-        if (!(now.nsPerBlock < kKeepShare * EstimateOf(left).nsPerBlock))
-            m_current = left;
+        const double left = EstimateOf(m_left).nsPerBlock;
+        if (m_current > m_left)
+        {
+            if (cost > left / kKeepShare)
+                m_current = m_left;
+            m_left = 0;
+        }
+        else if (!(cost < kKeepShare * left))
+        {
+            m_current = std::exchange(m_left, 0);
+            m_trialWins = 0;
+        }
+        else if (++m_trialWins == kKeepWindows)
+        {
+            m_left = 0;
+            m_trialWins = 0;
+        }
         return;
     }
     const std::size_t down = std::max<std::size_t>(1, m_current / 2);
@@ -72,6 +91,7 @@ void CPassTuner::CloseWindow()
         {
             m_left = m_current;
             m_current = next;
+            m_trialWins = 0;
             return;
         }
     }

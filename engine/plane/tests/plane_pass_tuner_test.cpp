@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <random>
 #include <cstdint>
 
 namespace
@@ -30,12 +33,15 @@ double CostOf(const Costs &costs, std::size_t members)
     }
 }
 
-// Runs attempts of 16 blocks for about `windows` windows; returns the count in use at the end.
+// Runs attempts of 16 blocks for about `windows` windows; returns the count that took most of the
+// attempt time of the run's second half (the tuner's trials take single windows).
 std::size_t RunAttempts(CPassTuner &tuner, std::size_t rule, const Costs &costs, int windows)
 {
     constexpr std::size_t kBlocks = 16;
+    const std::int64_t total = windows * CPassTuner::kWindowNs;
+    std::map<std::size_t, std::int64_t> late;
     std::int64_t spent = 0;
-    while (spent < windows * CPassTuner::kWindowNs)
+    while (spent < total)
     {
         const std::size_t members = tuner.Members(rule);
         EXPECT_LE(members, rule);
@@ -43,8 +49,11 @@ std::size_t RunAttempts(CPassTuner &tuner, std::size_t rule, const Costs &costs,
         const auto ns = static_cast<std::int64_t>(CostOf(costs, members) * 1000.0 * kBlocks);
         tuner.Record(members, ns, kBlocks);
         spent += ns;
+        if (spent > total / 2)
+            late[members] += ns;
     }
-    return tuner.Members(rule);
+    return std::max_element(late.begin(), late.end(), [](const auto &a, const auto &b) { return a.second < b.second; })
+        ->first;
 }
 
 TEST(PlanePassTuner, SettlesOnTheCheapestCountWithinTheRule)
@@ -84,8 +93,28 @@ TEST(PlanePassTuner, FollowsCostsThatChangeAndTheRule)
     // The work ends: it climbs back.
     EXPECT_EQ(RunAttempts(tuner, 4, paying, 4 * CPassTuner::kRetryWindows), 4u);
     // The rule allows fewer now: the next attempt already keeps to it.
-    EXPECT_EQ(tuner.Members(2), 2u);
+    EXPECT_LE(tuner.Members(2), 2u);
     EXPECT_EQ(RunAttempts(tuner, 2, paying, 100), 2u);
+}
+
+TEST(PlanePassTuner, NoiseAloneKeepsTheRulesCount)
+{
+    // Every count costs the same on average, each window up to a third more or less: the tuner
+    // spends nearly all of its time on the rule's count, which its trials leave only briefly.
+    CPassTuner tuner;
+    std::mt19937 rng(116);
+    std::uniform_real_distribution<double> noise(-1.0 / 3.0, 1.0 / 3.0);
+    constexpr int kWindows = 2000;
+    int atRule = 0;
+    for (int w = 0; w < kWindows; ++w)
+    {
+        const std::size_t members = tuner.Members(4);
+        atRule += members == 4 ? 1 : 0;
+        // One window each: a window's time over fewer blocks is a dearer window.
+        const auto blocks = static_cast<std::size_t>(1600.0 / (1.0 + noise(rng)));
+        tuner.Record(members, CPassTuner::kWindowNs, blocks);
+    }
+    EXPECT_GT(atRule, kWindows * 9 / 10);
 }
 
 TEST(PlanePassTuner, AttemptsOfAnotherCountOrWithoutBlocksMeasureNothing)
