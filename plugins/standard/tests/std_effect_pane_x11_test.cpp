@@ -68,16 +68,8 @@ TEST_F(NativeEffectPane, ThePaneFloatsWithItsSheetAndTitleStrip)
         pane->FloatPane(CRect(200, 200, 600, 500));
         pane->ShowPane(false, false, false);
     };
-    frame = std::make_unique<CORVAFrameWnd>(mgr);
-    frame_environment env;
-    env.menu_config = &menu_config;
-    env.global_resources = &global;
-    env.default_config = &settings;
-    frame->set_environment(std::move(env));
-    frame->set_view_host_factory([] { return std::make_unique<recording_view>(); });
-    ASSERT_TRUE(frame->LoadFrame(100, platform::WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+    ASSERT_TRUE(load_test_frame(frame, mgr, menu_config, global, settings));
     app.m_pMainWnd = frame.get();
-    frame->SetWindowTitle(L"Rivora");
     frame->ShowWindow(platform::SW_SHOW);
     ASSERT_TRUE(run_until([&] { return backend()->has_peer(frame->m_hWnd); }));
     ASSERT_TRUE(pane->created());

@@ -16,6 +16,7 @@
 #include "orva_test_paths.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace ORVA::shell_tests
 {
@@ -152,6 +153,26 @@ inline bool write_window_png(window_table &table, HWND root, const std::string &
     draw(root);
     platform::ui::GdiFlush();
     return write_pixels_png(picture.pixels(), width, height, name);
+}
+
+// Makes `frame` (set before it loads, as the modules' creation steps may reach it) on the
+// tests' configurations with a recording view host, loads it as frame 100 and titles it
+// "Rivora"; false when it does not load. The caller makes it the main window and shows it.
+inline bool load_test_frame(std::unique_ptr<CORVAFrameWnd> &frame, CORVAModuleMgr &mgr,
+                            const xml::CConfiguration &menu_config, const xml::CConfiguration &global,
+                            const xml::CConfiguration &settings)
+{
+    frame = std::make_unique<CORVAFrameWnd>(mgr);
+    frame_environment env;
+    env.menu_config = &menu_config;
+    env.global_resources = &global;
+    env.default_config = &settings;
+    frame->set_environment(std::move(env));
+    frame->set_view_host_factory([] { return std::make_unique<recording_view>(); });
+    if (!frame->LoadFrame(100, platform::WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE))
+        return false;
+    frame->SetWindowTitle(L"Rivora");
+    return true;
 }
 
 inline const char *frame_menu_config()

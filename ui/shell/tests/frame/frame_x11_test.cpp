@@ -153,16 +153,8 @@ protected:
     {
         x->on_create = std::move(make_pane);
         x->on_post_create0 = [&] { frame->load_toolbars(); };
-        frame = std::make_unique<CORVAFrameWnd>(mgr);
-        frame_environment env;
-        env.menu_config = &menu_config;
-        env.global_resources = &global;
-        env.default_config = &settings;
-        frame->set_environment(std::move(env));
-        frame->set_view_host_factory([] { return std::make_unique<recording_view>(); });
-        ASSERT_TRUE(frame->LoadFrame(100, platform::WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+        ASSERT_TRUE(load_test_frame(frame, mgr, menu_config, global, settings));
         app.m_pMainWnd = frame.get();
-        frame->SetWindowTitle(L"Rivora");
         frame->ShowWindow(platform::SW_SHOW);
         ASSERT_TRUE(run_until([&] { return backend()->has_peer(frame->m_hWnd); }));
     }

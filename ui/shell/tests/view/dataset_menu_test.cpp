@@ -102,7 +102,9 @@ TEST_F(DatasetMenu, EntriesFollowTheCategoriesFromTheFirstId)
         for (unsigned i = 0; i < m.nitems(); ++i)
             EXPECT_EQ(m.category_id(i), r.categories[i]) << i;
         if (r.mask == 0 && r.leading == nullptr)
+        {
             EXPECT_EQ(m.category_flags(1), 5);
+        }
         // The next row starts from the resource's menu again.
         m.update_menu(&menu, 1, kFirst, nullptr, nullptr, &datasets->attributes());
         menu.DeleteMenu(kFirst, platform::MF_BYCOMMAND);
