@@ -13,7 +13,6 @@
 #include <functional>
 
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -29,12 +28,30 @@ inline std::vector<std::wstring> &calls()
     return list;
 }
 
-// Tests run as parallel processes: each file name carries the process and the test.
+// Tests run as parallel processes: each process writes into a folder of its own, removed when the
+// process ends, and each file name carries the test.
+inline const std::filesystem::path &test_file_folder()
+{
+    struct folder
+    {
+        std::filesystem::path path = std::filesystem::path(::testing::TempDir()) /
+                                     ("orva-shell-test-" + std::to_string(::getpid()));
+        folder() { std::filesystem::create_directories(path); }
+        ~folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const folder own;
+    return own.path;
+}
+
 inline std::filesystem::path write_file(const std::string &name, const std::string &text)
 {
     const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string prefix = std::to_string(::getpid()) + "_" + (info != nullptr ? info->name() : "none") + "_";
-    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / (prefix + name);
+    const std::string prefix = std::string(info != nullptr ? info->name() : "none") + "_";
+    const std::filesystem::path path = test_file_folder() / (prefix + name);
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
