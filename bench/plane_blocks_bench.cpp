@@ -1,5 +1,5 @@
 // The plane's block bookkeeping: creating blocks through the ground-data callback, a cell edit's
-// hash lookup, and one masked output pass over every block.
+// lookup, a rain hand-over of every cell, and one masked output pass over every block.
 #include "SkEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -82,5 +82,26 @@ void BM_PlaneMaskedOutputPass(benchmark::State &state)
     SkCtrl_Destroy(ctrl);
 }
 BENCHMARK(BM_PlaneMaskedOutputPass)->Arg(16);
+
+// What a program pays to hand a changing rain rate to every cell of a rain area, row after row,
+// as it does on each step of a rising or falling hyetograph: the time is per cell.
+void BM_PlaneRainHandOver(benchmark::State &state)
+{
+    const int side = static_cast<int>(state.range(0));
+    SkCtrlHandle ctrl = SkCtrl_Create();
+    SkPlaneHandle plane = MakePlane(ctrl, side);
+    SkPlane_EnablePrecip(plane, 1);
+    float rate = 1.0f;
+    for (auto _ : state)
+    {
+        rate += 0.25f;
+        for (int j = 0; j < side * 30; ++j)
+            for (int i = 0; i < side * 30; ++i)
+                SkPlane_SetPrecip(plane, i, j, rate);
+    }
+    state.SetItemsProcessed(state.iterations() * side * side * 900);
+    SkCtrl_Destroy(ctrl);
+}
+BENCHMARK(BM_PlaneRainHandOver)->Arg(4);
 
 } // namespace

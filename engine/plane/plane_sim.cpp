@@ -203,27 +203,9 @@ void CPlaneTwoSim::SelectKernels(int mode)
 
 // ---- Blocks ----------------------------------------------------------------------------------
 
-CPlaneTwoSimUnit *CPlaneTwoSim::FindUnit(std::uint64_t uid) const
-{
-    if (m_unitSlots.Covers())
-        return m_unitSlots.Find(UnitIndexI(uid), UnitIndexJ(uid));
-    const auto it = m_unitIndex.find(uid);
-    return it == m_unitIndex.end() ? nullptr : it->second;
-}
-
 CellRef CPlaneTwoSim::FindCell(std::int32_t i, std::int32_t j) const
 {
     return {FindUnit(CalcUnitUid(i, j)), CalcCellElement(i, j)};
-}
-
-CPlaneTwoSimUnit *CPlaneTwoSim::FindOrCreateUnit(std::uint64_t uid)
-{
-    if (CPlaneTwoSimUnit *unit = FindUnit(uid))
-    {
-        unit->Touch();
-        return unit;
-    }
-    return CreateUnit(uid);
 }
 
 CPlaneTwoSimUnit *CPlaneTwoSim::CreateUnit(std::uint64_t uid)
@@ -440,12 +422,6 @@ void CPlaneTwoSim::RemoveUnit(CPlaneTwoSimUnit *unit)
 }
 
 // ---- Cells -----------------------------------------------------------------------------------
-
-CPlaneTwoSimUnit *CPlaneTwoSim::CellUnit(std::int32_t i, std::int32_t j, std::int32_t &k)
-{
-    k = CalcCellElement(i, j);
-    return FindOrCreateUnit(CalcUnitUid(i, j));
-}
 
 float CPlaneTwoSim::GetCellDepth(std::int32_t i, std::int32_t j) const
 {

@@ -154,9 +154,27 @@ public:
 
     // ---- Cells ----
     CellRef FindCell(std::int32_t i, std::int32_t j) const;
-    CPlaneTwoSimUnit *FindUnit(std::uint64_t uid) const;
+    // Inline: a rain hand-over asks once for every cell of its area.
+    CPlaneTwoSimUnit *FindUnit(std::uint64_t uid) const
+    {
+        if (m_unitSlots.Covers())
+            return m_unitSlots.Find(UnitIndexI(uid), UnitIndexJ(uid));
+        const auto it = m_unitIndex.find(uid);
+        return it == m_unitIndex.end() ? nullptr : it->second;
+    }
     // The block, created when missing; an existing block is touched (computing, keep-alive 5).
-    CPlaneTwoSimUnit *FindOrCreateUnit(std::uint64_t uid);
+    // The block last found answers again while the block vector has not changed: the per-cell
+    // setters go row by row, 30 cells of one block after another.
+    CPlaneTwoSimUnit *FindOrCreateUnit(std::uint64_t uid)
+    {
+        CPlaneTwoSimUnit *unit =
+            uid == m_lastFound.uid && m_lastFound.version == m_unitsVersion ? m_lastFound.unit : FindUnit(uid);
+        if (!unit)
+            return CreateUnit(uid);
+        unit->Touch();
+        m_lastFound = {uid, m_unitsVersion, unit};
+        return unit;
+    }
     float GetCellDepth(std::int32_t i, std::int32_t j) const;
     float GetCellU(std::int32_t i, std::int32_t j) const;
     float GetCellV(std::int32_t i, std::int32_t j) const;
@@ -276,7 +294,11 @@ private:
     void LinkNeighbours(CPlaneTwoSimUnit &unit, CPlaneTwoSimUnit *const (&found)[8]);
     void RemoveUnit(CPlaneTwoSimUnit *unit);
     // The block of cell (i, j), created when missing, and the cell's element.
-    CPlaneTwoSimUnit *CellUnit(std::int32_t i, std::int32_t j, std::int32_t &k);
+    CPlaneTwoSimUnit *CellUnit(std::int32_t i, std::int32_t j, std::int32_t &k)
+    {
+        k = CalcCellElement(i, j);
+        return FindOrCreateUnit(CalcUnitUid(i, j));
+    }
     void SwitchOnNegativeSources();
     // Opens or closes a cell or face flag (stored as 0 or 1).
     bool Activate(std::int32_t i, std::int32_t j, std::uint8_t *CPlaneTwoSimUnit::*array, bool valid);
@@ -427,6 +449,12 @@ private:
     std::vector<std::uint32_t> m_passOrder; // block positions in the order the members take them
     std::vector<std::uint64_t> m_passKeys;  // the curve key and position of every block, sorted
     std::uint64_t m_unitsVersion = 1;       // counts the changes of the block vector
+    struct LastFound
+    {
+        std::uint64_t uid = 0;
+        std::uint64_t version = 0; // m_unitsVersion when found; 0 matches none
+        CPlaneTwoSimUnit *unit = nullptr;
+    } m_lastFound;
     std::uint64_t m_passOrderVersion = 0;   // the version the pass order was made for
     std::vector<int> m_blockChecks;          // by pass item, the last check pass
     std::vector<std::uint8_t> m_reviewScans; // by block position, the last review scan

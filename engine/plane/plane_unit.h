@@ -145,22 +145,26 @@ public:
     bool IsKept() const { return Has(kKept); }
     // Kept, or touched in the current step.
     bool IsFullyActive() const { return IsKept() || keepAlive == kKeepAliveTouched; }
-    // Clearing Removable and setting Kept leave an Empty block as it is.
+    // Clearing Removable and setting Kept leave an Empty block as it is. These and Touch store
+    // only what changes: the per-cell setters call them for every cell, and a store to a header
+    // line that the workers read moves that line away from them each time.
     void ClearRemovable()
     {
-        if (!IsEmpty())
+        if (!IsEmpty() && (flags & kRemovable) != 0)
             flags = static_cast<std::uint8_t>(flags & ~kRemovable);
     }
     void SetKept()
     {
-        if (!IsEmpty())
+        if (!IsEmpty() && (flags & kKept) == 0)
             flags = static_cast<std::uint8_t>(flags | kKept);
     }
     // Computing again, with a full keep-alive count.
     void Touch()
     {
-        keepAlive = kKeepAliveTouched;
-        state = kComputing;
+        if (keepAlive != kKeepAliveTouched)
+            keepAlive = kKeepAliveTouched;
+        if (state != kComputing)
+            state = kComputing;
     }
 
     // Block index along i and j, and the global indices of element (0, 0), in 64 bits: the
