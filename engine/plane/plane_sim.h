@@ -361,6 +361,8 @@ private:
     // One pass: each block pulls the halo, runs the check (a block that does not compute reports
     // "keep") and scans its next depths for the review; the results fold in block order.
     int RunHaloThenCheck(const PlaneKernelEntry &halo, UnitCheckFn check);
+    // After a rejected attempt: the drain volumes its check pass added come out again.
+    void TakeDrainStepsBack();
     void ImposeFixedLevels();
     // The exchange of one block as a pull: its west and east halo columns from the column
     // partners' edge columns; its whole south and north halo rows from the row partners' edge
@@ -449,6 +451,7 @@ private:
     std::vector<std::uint32_t> m_passOrder; // block positions in the order the members take them
     std::vector<std::uint64_t> m_passKeys;  // the curve key and position of every block, sorted
     std::uint64_t m_unitsVersion = 1;       // counts the changes of the block vector
+    std::uint64_t m_drainAttempt = 0;       // counts the internal step attempts, never reset
     struct LastFound
     {
         std::uint64_t uid = 0;

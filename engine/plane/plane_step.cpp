@@ -101,16 +101,46 @@ void SwapPointers(CPlaneTwoSimUnit &unit)
     std::swap(unit.v, unit.vNext);
 }
 
-void SwapTimeLevels(CPlaneTwoSimUnit &unit)
+void AddDrainVolumes(CPlaneTwoSimUnit &unit)
 {
-    if (!Computes(unit))
-        return;
-    SwapPointers(unit);
     // Four elements at a time: the compiler keeps this loop scalar, as the two arrays might overlap.
     using L = Lanes<F4>;
     static_assert((kEndRowElement - kFirstRowElement) % L::kWidth == 0);
     for (std::int32_t k = kFirstRowElement; k < kEndRowElement; k += L::kWidth)
         L::Store(unit.drainVolSum + k, L::Load(unit.drainVolSum + k) + L::Load(unit.drainVolStep + k));
+}
+
+constexpr std::size_t kDrainRowBytes = (kEndRowElement - kFirstRowElement) * sizeof(float);
+
+// The check pass adds the attempt's drain volumes to the accepted ones, so that an accepted step
+// needs no pass of its own for them; the sums before stay aside for a rejected attempt.
+void AddDrainStep(CPlaneTwoSimUnit &unit, std::uint64_t attempt)
+{
+    std::memcpy(unit.drainVolSumBefore + kFirstRowElement, unit.drainVolSum + kFirstRowElement, kDrainRowBytes);
+    AddDrainVolumes(unit);
+    unit.drainStepAttempt = attempt;
+}
+
+void TakeDrainStepBack(CPlaneTwoSimUnit &unit)
+{
+    std::memcpy(unit.drainVolSum + kFirstRowElement, unit.drainVolSumBefore + kFirstRowElement, kDrainRowBytes);
+}
+
+// The accepted step of a block whose computing changed after the check (the review rested it,
+// growth woke or made it): the drain volumes go in exactly when it computes now.
+void SettleTimeLevels(CPlaneTwoSimUnit &unit, std::uint64_t attempt)
+{
+    const bool added = unit.drainStepAttempt == attempt;
+    if (Computes(unit))
+    {
+        SwapPointers(unit);
+        if (!added)
+            AddDrainVolumes(unit);
+    }
+    else if (added)
+    {
+        TakeDrainStepBack(unit);
+    }
 }
 
 // The continuity forms that never write drainVolStep.
@@ -407,8 +437,11 @@ int CPlaneTwoSim::RunHaloThenCheck(const PlaneKernelEntry &halo, UnitCheckFn che
         [this, bundle, fromCopies, check](CPlaneTwoSimUnit &unit, std::size_t, std::size_t item)
         {
             PullHalo(unit, bundle, fromCopies);
-            m_blockChecks[item] = Computes(unit) ? check(unit) : kCheckKeep;
+            const bool computes = Computes(unit);
+            m_blockChecks[item] = computes ? check(unit) : kCheckKeep;
             m_itemScans[item] = ScanForReview(unit);
+            if (computes && m_drainStepsWritten)
+                AddDrainStep(unit, m_drainAttempt);
         });
     m_reviewScans.resize(m_units.size());
     for (std::size_t item = 0; item < m_units.size(); ++item)
@@ -585,19 +618,25 @@ void CPlaneTwoSim::FinishInternalStep(int checkResult)
     std::vector<CPlaneTwoSimUnit *> created(m_units.begin() + static_cast<std::ptrdiff_t>(before), m_units.end());
     ReviewDropUnits();
 
-    // Until a continuity form with sinks has run, every drainVolStep is 0 and adding it changes
-    // no sum: the swap is then five pointer pairs a block, too little for a pass.
-    if (m_drainStepsWritten)
-    {
-        RunPass([](CPlaneTwoSimUnit &unit, std::size_t) { SwapTimeLevels(unit); });
-    }
-    else
+    // The swap is five pointer pairs a block, too little for a pass. Until a continuity form
+    // with sinks has run, every drainVolStep is 0 and adding it changes no sum; after that the
+    // check pass added the drain volumes of the blocks that computed then, and only a block that
+    // computes now and was not added, or was added and computes no longer, needs more.
+    const std::uint64_t attempt = m_drainAttempt;
+    const bool settled = !m_drainStepsWritten ||
+                         std::all_of(m_units.begin(), m_units.end(), [attempt](const U *unit)
+                                     { return Computes(*unit) == (unit->drainStepAttempt == attempt); });
+    if (settled)
     {
         for (CPlaneTwoSimUnit *unit : m_units)
         {
             if (Computes(*unit))
                 SwapPointers(*unit);
         }
+    }
+    else
+    {
+        RunPass([attempt](CPlaneTwoSimUnit &unit, std::size_t) { SettleTimeLevels(unit, attempt); });
     }
 
     // A block made by growth copied its neighbours' levels before the swap turned them into its
@@ -618,6 +657,21 @@ void CPlaneTwoSim::FinishInternalStep(int checkResult)
     m_currentTime += static_cast<double>(m_dt);
     if (checkResult == kCheckMayDouble && 2.0f * m_dt <= m_dtMax)
         SetDt(2.0f * m_dt);
+}
+
+void CPlaneTwoSim::TakeDrainStepsBack()
+{
+    const std::uint64_t attempt = m_drainAttempt;
+    if (std::any_of(m_units.begin(), m_units.end(),
+                    [attempt](const U *unit) { return unit->drainStepAttempt == attempt; }))
+    {
+        RunPass(
+            [attempt](CPlaneTwoSimUnit &unit, std::size_t)
+            {
+                if (unit.drainStepAttempt == attempt)
+                    TakeDrainStepBack(unit);
+            });
+    }
 }
 
 void CPlaneTwoSim::Step()
@@ -642,6 +696,7 @@ void CPlaneTwoSim::Step()
         for (;;)
         {
             ++m_stepCounts.attempts;
+            ++m_drainAttempt;
             const auto started = std::chrono::steady_clock::now();
             const std::size_t computing = PartitionBlocks();
             const std::size_t members = m_passBounds.size() - 1;
@@ -657,6 +712,7 @@ void CPlaneTwoSim::Step()
                 break;
             }
             m_passTuner.Record(members, AttemptNs(started), computing);
+            TakeDrainStepsBack();
             ++m_stepCounts.rejected;
             SetDt(m_dt * 0.5f);
             if (m_dtMin > m_dt)

@@ -139,7 +139,8 @@ CPlaneTwoSimUnit *CPlaneTwoSimUnit::Allocate(CPlaneTwoSim *sim, std::uint64_t ui
     unit->edgeCopies = nullptr;
     try
     {
-        unit->edgeCopies = static_cast<std::byte *>(AlignedZeroed(kEdgeCopyBytes));
+        unit->edgeCopies = static_cast<std::byte *>(AlignedZeroed(kEdgeCopyBytes + kFloatArrayBytes));
+        unit->drainVolSumBefore = reinterpret_cast<float *>(unit->edgeCopies + kEdgeCopyBytes);
     }
     catch (...)
     {
@@ -181,6 +182,7 @@ void CPlaneTwoSimUnit::Initialise(CPlaneTwoSim *owner, std::uint64_t key, float 
     southWest = southEast = northWest = northEast = nullptr;
     flags = kRemovable;
     connQaWritten = 0;
+    drainStepAttempt = 0;
     buildingSweptAwayRate = nullptr;
     ForgetRainPaddy();
 

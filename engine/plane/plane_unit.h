@@ -198,6 +198,11 @@ public:
     // reads these two short runs rather than one element of every row of the block's array, so
     // the lines the block writes stay in the cache of the worker that writes them.
     std::byte *edgeCopies;
+    // The accepted drain volumes before the check pass of the current attempt added its step to
+    // them (kUnitElements floats, after the edge copies in their allocation), and whether it did:
+    // a rejected attempt, or a block that stops computing before the step ends, puts them back.
+    float *drainVolSumBefore;
+    std::uint64_t drainStepAttempt; // the plane's attempt count when it added them, else older
 
     // The fixed arrays, at their places in the block (set once at allocation).
     float *wlev, *glev, *manningN, *buildingRatio, *gammaX, *gammaY;

@@ -47,6 +47,14 @@ void Keep(CPlaneTwoSimUnit &unit)
 
 void Nothing(CPlaneTwoSimUnit &) {}
 
+// A continuity form with sinks whose drain volume of every cell is the attempt's step.
+void KeepAndDrainTheStep(CPlaneTwoSimUnit &unit)
+{
+    Keep(unit);
+    for (std::int32_t k = PlaneTwo::kFirstRowElement; k < PlaneTwo::kEndRowElement; ++k)
+        unit.drainVolStep[k] = unit.dt;
+}
+
 // The check runs on the step's workers, one call per block at once.
 std::mutex g_checkLock;
 
@@ -383,6 +391,36 @@ TEST_F(PlaneStepTest, ABlockMadeByTheReviewTakesItsUncarriedCornersFromTheDiagon
     EXPECT_EQ(made->u[992], Code(29, 30));
     EXPECT_EQ(made->v[992], -Code(29, 30));
     EXPECT_EQ(diagonal->u[62], Code(29, 30));
+}
+
+TEST_F(PlaneStepTest, DrainVolumesSumTheAcceptedStepsOfTheBlocksStillComputingAtTheirEnd)
+{
+    // Block (3, 3) holds a source and computes throughout; block (1, 1), edited and dry, computes
+    // in the first attempt and rests at its end, so none of its drain volume counts. An attempt
+    // at 8 s is rejected, and from 16 s the equations of motion are no longer called.
+    SkPlane_SetDtRange(handle, 1.0f, 0.125f);
+    SkPlane_Configurate(handle);
+    SkPlane_SetGroundLevel(handle, 45, 45, 1.0f);
+    SkPlane_SetQaVar(handle, 105, 105, 0.5f);
+    PlaneKernelTable table = StandInTable(false);
+    table.continuityKernel = ::Run(PlaneKernel::CalcEqContQaMinus, KeepAndDrainTheStep);
+    plane->SetKernelTable(table);
+    plane->SetStopEqMotTime(16.0);
+
+    Advance(8.0);
+    g_standIn.rejectOnce = 1;
+    Advance(12.0);
+    Advance(24.0);
+    EXPECT_EQ(plane->GetStepCounts().rejected, 1);
+    // Every accepted step adds its length: the sum is the time reached.
+    const auto reached = static_cast<float>(plane->GetCurrentTime());
+    EXPECT_GE(reached, 24.0f);
+    for (const std::int32_t k : {PlaneTwo::kFirstRowElement + 1, 500, PlaneTwo::kEndRowElement - 2})
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(Block(3, 3)->drainVolSum[k], reached);
+        EXPECT_EQ(Block(1, 1)->drainVolSum[k], 0.0f);
+    }
 }
 
 TEST_F(PlaneStepTest, DryUnconfiguredBlocksGoOnTheFifthStepEditedOnesRestSourcesKeepComputing)
