@@ -167,12 +167,15 @@ public:
     // setters go row by row, 30 cells of one block after another.
     CPlaneTwoSimUnit *FindOrCreateUnit(std::uint64_t uid)
     {
-        CPlaneTwoSimUnit *unit =
-            uid == m_lastFound.uid && m_lastFound.version == m_unitsVersion ? m_lastFound.unit : FindUnit(uid);
-        if (!unit)
-            return CreateUnit(uid);
+        CPlaneTwoSimUnit *unit = m_lastFound.unit;
+        if (uid != m_lastFound.uid || m_lastFound.version != m_unitsVersion)
+        {
+            unit = FindUnit(uid);
+            if (!unit)
+                return CreateUnit(uid);
+            m_lastFound = {uid, m_unitsVersion, unit};
+        }
         unit->Touch();
-        m_lastFound = {uid, m_unitsVersion, unit};
         return unit;
     }
     float GetCellDepth(std::int32_t i, std::int32_t j) const;

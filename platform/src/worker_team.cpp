@@ -50,9 +50,12 @@ namespace
 {
 
 // How long a waiting thread spins before it sleeps: longer than the calling thread's work
-// between two passes of a step, short enough that the idle threads of an oversubscribed machine
-// give their processors back soon.
-constexpr std::chrono::microseconds kSpinBeforeSleep{50};
+// between two passes of a step and mostly between two steps (a coupled river, the connectors
+// and the program's own step take some tens of microseconds, a changing rain over the plane a
+// few hundred), so that a step seldom starts with its threads asleep; short enough that an
+// idle team gives its processors back soon. On an oversubscribed machine a thread gives up at
+// once anyway (spin_until).
+constexpr std::chrono::microseconds kSpinBeforeSleep{500};
 
 // The thread is running items of a pass (as a member of any team), or is a team's thread.
 thread_local bool t_inPass = false;
@@ -320,8 +323,12 @@ struct WorkerTeam::State
     // its size within a few passes without the caller waiting for the kernel.
     void call(std::size_t count, bool wakeAll)
     {
+        // Plain stores, their cache lines fetched side by side, and one fence before the sleep
+        // marks are read: a locked increment of each thread's word would wait for that line
+        // before the next.
         for (std::size_t t = 0; t < count; ++t)
-            slots[t].passes.fetch_add(1, std::memory_order_seq_cst);
+            slots[t].passes.store(slots[t].passes.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
         std::uint32_t asleep = 0;
         std::size_t first = count;
         for (std::size_t t = 0; t < count; ++t)
@@ -355,6 +362,16 @@ struct WorkerTeam::State
     // After the gate closed: waits until no thread is inside.
     void wait_for_threads()
     {
+        // Every flag looked at in each round, so that the lines come in side by side; a thread
+        // that stays inside long is then waited for alone.
+        spin_until(
+            [&]
+            {
+                bool out = true;
+                for (std::size_t t = 0; t < threads.size(); ++t)
+                    out &= slots[t].inside.load(std::memory_order_acquire) == 0;
+                return out;
+            });
         for (std::size_t t = 0; t < threads.size(); ++t)
         {
             const std::atomic<std::uint32_t> &inside = slots[t].inside;
