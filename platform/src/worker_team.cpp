@@ -34,7 +34,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <exception>
@@ -174,12 +173,6 @@ struct alignas(64) Range
 
     static constexpr std::uint64_t kFront = std::uint64_t{1} << 32;
 
-    bool empty() const
-    {
-        const std::uint64_t word = left.load(std::memory_order_relaxed);
-        return (word >> 32) >= (word & 0xffffffffu);
-    }
-
     // Hands out the next item from the front (owner) or the back; false when none is left.
     bool take(bool owner, std::size_t &item)
     {
@@ -210,8 +203,6 @@ std::size_t processor_count()
 
 } // namespace
 
-std::atomic<long> g_stolen{0}, g_own{0};
-struct XXReport { ~XXReport() { if (std::getenv("XX_STEAL") && g_own.load()) fprintf(stderr, "own %ld stolen %ld\n", g_own.load(), g_stolen.load()); } } g_xxReport;
 struct WorkerTeam::State
 {
     State()
@@ -263,20 +254,11 @@ struct WorkerTeam::State
     void take_items(std::size_t m)
     {
         std::size_t i = 0;
-        static const long graceNs = std::getenv("XX_GRACE") ? std::atol(std::getenv("XX_GRACE")) : 0;
         for (std::size_t k = 0; k < members; ++k)
         {
             Range &range = ranges[(m + k) % members];
-            if (k != 0 && graceNs > 0)
-            {
-                const auto start = std::chrono::steady_clock::now();
-                spin_until([&] { return range.empty() || std::chrono::steady_clock::now() - start > std::chrono::nanoseconds(graceNs); });
-            }
             while (range.take(k == 0, i))
-            {
-                if (k != 0) g_stolen.fetch_add(1, std::memory_order_relaxed); else g_own.fetch_add(1, std::memory_order_relaxed);
                 run_item(i);
-            }
         }
     }
 
