@@ -6,11 +6,11 @@
 // arrays, a halo exchange its own halo (it pulls the neighbours' edge cells, which nothing writes
 // during the exchange). So an exchange and the kernel that reads it share one pass, each block
 // pulling its halo right before its kernel, and a join separates only a kernel from the exchange
-// that reads its results in the neighbours. Whatever depends on order (boundary conditions, rain,
-// the block review's creations and drops) runs on the calling thread in block-vector order
-// between passes, and per-block results (the check, the review's scan) are kept per block and
-// folded by a rule that does not depend on their order, so the results do not depend on the
-// number of threads.
+// that reads its results in the neighbours. Whatever depends on order (boundary conditions, the
+// paddy volumes that each block's rain collects, the block review's creations and drops) runs on
+// the calling thread in block-vector order between passes, and per-block results (the check,
+// the review's scan) are kept per block and folded by a rule that does not depend on their
+// order, so the results do not depend on the number of threads.
 //
 // The passes, a few tens of microseconds each, run on the plane's own worker team: every member
 // keeps the same stretch of the blocks along a curve from pass to pass, and while the members
@@ -486,9 +486,9 @@ void CPlaneTwoSim::MovePaddyDrainVolumes()
 
 void CPlaneTwoSim::CallRain()
 {
-    const UnitKernelFn rain = m_kernels.precipKernel.run;
-    for (CPlaneTwoSimUnit *unit : m_units)
-        rain(*unit);
+    // Each block's rain (and paddy update) writes only that block, on the member that keeps it;
+    // the paddy volumes are then handed on in block order.
+    RunKernel(m_kernels.precipKernel.run);
     if (!m_paddyDamTypes.empty())
         MovePaddyDrainVolumes();
 }

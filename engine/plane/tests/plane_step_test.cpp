@@ -94,9 +94,13 @@ int CheckNextDepthHalos(CPlaneTwoSimUnit &unit)
     return Check(unit);
 }
 
+// Rain, like the check, runs on the step's workers.
 void Rain(CPlaneTwoSimUnit &unit)
 {
-    ++g_standIn.rainCalls;
+    {
+        const std::lock_guard<std::mutex> hold(g_checkLock);
+        ++g_standIn.rainCalls;
+    }
     if (!unit.precip)
         return;
     for (std::int32_t k = PlaneTwo::kFirstRowElement; k < PlaneTwo::kEndRowElement; ++k)
