@@ -48,7 +48,7 @@ int main(int argc, char **argv)
                                  if (!menu_bar->attach(frame.GetSafeHwnd()))
                                      menu_bar.reset();
                              }});
-    const int code = ORVA::AfxWinMain(argc, argv);
+    const int code = rivora::run_program(g_application, argc, argv);
     menu_bar.reset();
     backend->uninstall();
     return code;

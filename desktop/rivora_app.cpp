@@ -125,11 +125,18 @@ bool CRivoraApp::InitInstance()
     frame->ShowWindow(show_command());
     frame->UpdateWindow();
     ORVA::ForceSetForegroundWindow(frame->GetSafeHwnd());
+    m_started = true;
     return true;
 }
 
 int CRivoraApp::ExitInstance()
 {
     return ORVA::CORVAApp::ExitInstance();
+}
+
+int run_program(CRivoraApp &app, int argc, char **argv)
+{
+    const int code = ORVA::AfxWinMain(argc, argv);
+    return code == 0 && !app.Started() ? 1 : code;
 }
 } // namespace rivora

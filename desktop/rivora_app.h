@@ -44,8 +44,18 @@ public:
     ~CRivoraApp() override;
     bool InitInstance() override;
     int ExitInstance() override;
+    // InitInstance went through to the shown frame.
+    bool Started() const { return m_started; }
 
 protected:
     DECLARE_MESSAGE_MAP()
+
+private:
+    bool m_started = false;
 };
+
+// Runs the application through the framework and gives the program's exit code: the framework's,
+// but 1 where a failed start would end with 0, so that whoever started the program can tell a
+// failed start (after its message) from a session the user ended.
+int run_program(CRivoraApp &app, int argc, char **argv);
 } // namespace rivora

@@ -143,7 +143,7 @@ int main(int argc, char **argv)
                              [](ORVA::CORVAModuleMgr &mgr) -> ORVA::CORVAFrameWnd *
                              { return new recording_frame(mgr); },
                              {}});
-    const int code = ORVA::AfxWinMain(argc, argv);
+    const int code = rivora::run_program(app, argc, argv);
     start_line("exit", std::to_string(code));
     return code;
 }

@@ -200,6 +200,8 @@ TEST_F(DesktopStart, FailedStartsTakeTheSplashDownAndShowNoFrame)
         EXPECT_EQ(at(lines, "shown="), -1);
         EXPECT_EQ(at(lines, "foreground="), -1);
         EXPECT_EQ(value(lines, "status"), value(lines, "exit"));
+        // A failed start is no success to whoever started the program.
+        EXPECT_EQ(value(lines, "exit"), "1");
     }
     // The dataset's message names the missing path.
     write_settings("", missing);
