@@ -366,6 +366,9 @@ private:
     int RunHaloThenCheck(const PlaneKernelEntry &halo, UnitCheckFn check);
     // After a rejected attempt: the drain volumes its check pass added come out again.
     void TakeDrainStepsBack();
+    // The current internal step attempt's number (the attempts are counted from 1 and never
+    // reset), which marks the blocks whose drain volumes its check pass added.
+    std::uint64_t AttemptStamp() const { return static_cast<std::uint64_t>(m_stepCounts.attempts); }
     void ImposeFixedLevels();
     // The exchange of one block as a pull: its west and east halo columns from the column
     // partners' edge columns; its whole south and north halo rows from the row partners' edge
@@ -454,7 +457,6 @@ private:
     std::vector<std::uint32_t> m_passOrder; // block positions in the order the members take them
     std::vector<std::uint64_t> m_passKeys;  // the curve key and position of every block, sorted
     std::uint64_t m_unitsVersion = 1;       // counts the changes of the block vector
-    std::uint64_t m_drainAttempt = 0;       // counts the internal step attempts, never reset
     struct LastFound
     {
         std::uint64_t uid = 0;

@@ -240,10 +240,7 @@ std::uint64_t CurveIndex(std::int32_t i, std::int32_t j)
     }
     return d;
 }
-} // namespace
 
-namespace
-{
 std::int64_t AttemptNs(std::chrono::steady_clock::time_point started)
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
@@ -441,7 +438,7 @@ int CPlaneTwoSim::RunHaloThenCheck(const PlaneKernelEntry &halo, UnitCheckFn che
             m_blockChecks[item] = computes ? check(unit) : kCheckKeep;
             m_itemScans[item] = ScanForReview(unit);
             if (computes && m_drainStepsWritten)
-                AddDrainStep(unit, m_drainAttempt);
+                AddDrainStep(unit, AttemptStamp());
         });
     m_reviewScans.resize(m_units.size());
     for (std::size_t item = 0; item < m_units.size(); ++item)
@@ -622,7 +619,7 @@ void CPlaneTwoSim::FinishInternalStep(int checkResult)
     // with sinks has run, every drainVolStep is 0 and adding it changes no sum; after that the
     // check pass added the drain volumes of the blocks that computed then, and only a block that
     // computes now and was not added, or was added and computes no longer, needs more.
-    const std::uint64_t attempt = m_drainAttempt;
+    const std::uint64_t attempt = AttemptStamp();
     const bool settled = !m_drainStepsWritten ||
                          std::all_of(m_units.begin(), m_units.end(), [attempt](const U *unit)
                                      { return Computes(*unit) == (unit->drainStepAttempt == attempt); });
@@ -661,7 +658,7 @@ void CPlaneTwoSim::FinishInternalStep(int checkResult)
 
 void CPlaneTwoSim::TakeDrainStepsBack()
 {
-    const std::uint64_t attempt = m_drainAttempt;
+    const std::uint64_t attempt = AttemptStamp();
     if (std::any_of(m_units.begin(), m_units.end(),
                     [attempt](const U *unit) { return unit->drainStepAttempt == attempt; }))
     {
@@ -696,7 +693,6 @@ void CPlaneTwoSim::Step()
         for (;;)
         {
             ++m_stepCounts.attempts;
-            ++m_drainAttempt;
             const auto started = std::chrono::steady_clock::now();
             const std::size_t computing = PartitionBlocks();
             const std::size_t members = m_passBounds.size() - 1;
