@@ -3,10 +3,15 @@
 // A pass: the caller writes its description (item function, context, the members' ranges),
 // opens the gate and wakes the members it wants. A woken thread raises its `inside` flag and,
 // when it then finds the gate open, takes items: from the front of its own range first, then from
-// the back of the others', each item handed out by one atomic update of its range's word. The
-// caller takes items the same way; when every range is used up, every item has been handed to a
-// thread that is inside, so the caller closes the gate and waits until no thread is inside: then
-// every item has run. A thread that finds the gate closed lowers its flag at once.
+// the back of the ranges whose owners have not begun theirs, each item handed out by one atomic
+// update of its range's word. The caller takes items the same way; then every range is used up
+// or has an owner that is inside, which will run the rest, so the caller closes the gate and
+// waits until no thread is inside: then every item has run. A thread that finds the gate closed
+// lowers its flag at once. A begun range is left to its owner because a block's data stay in the
+// cache of the member that keeps it: an item taken from an owner that runs anyway costs the thief
+// more than it saves (its data move over, and back in the next pass). Only an owner that keeps
+// the caller waiting longer than the caller's own share took, one the system holds back, has the
+// rest of its range taken by the caller.
 //
 // Ordering: the description is written before the gate opens (release) and read by a thread
 // only after it saw the gate open (acquire), and the caller writes the next description only
@@ -56,6 +61,11 @@ namespace
 // once anyway (spin_until).
 constexpr std::chrono::microseconds kSpinBeforeSleep{500};
 
+// The least time the caller waits for a member that has begun its range before it runs the rest
+// of it itself: several items' time of the plane, so that a member merely a little slower than
+// the caller keeps its blocks.
+constexpr std::chrono::microseconds kRescueAfter{50};
+
 // The thread is running items of a pass (as a member of any team), or is a team's thread.
 thread_local bool t_inPass = false;
 
@@ -72,7 +82,8 @@ inline void cpu_relax()
 // two looks at the clock far longer than one round of pauses means that the system held the
 // thread back for another: the machine has more runnable threads than processors, and a thread
 // that spins on there only takes time from those that work, so it gives up at once.
-template <class Ready> bool spin_until(Ready ready)
+template <class Ready>
+bool spin_until(Ready ready, std::chrono::steady_clock::duration limit = kSpinBeforeSleep)
 {
     using Clock = std::chrono::steady_clock;
     constexpr auto kLongestRound = std::chrono::microseconds(20);
@@ -89,7 +100,7 @@ template <class Ready> bool spin_until(Ready ready)
                 return true;
         }
         const auto now = Clock::now();
-        if (now - start > kSpinBeforeSleep || now - last > kLongestRound)
+        if (now - start > limit || now - last > kLongestRound)
             return ready();
         last = now;
     }
@@ -164,8 +175,8 @@ struct alignas(64) Slot
 
 // One member's range of a pass: the items [first + front, first + back) not yet handed out,
 // front and back packed in one word. The owner takes them from the front, the others from the
-// back, so that what moves to another thread is what the owner would have run last, the same
-// items from pass to pass when the members' speeds differ steadily.
+// back, so that what moves to another thread is what the owner would have run last. Others take
+// from a range its owner has begun only when they insist (the owner is held back).
 struct alignas(64) Range
 {
     std::size_t first = 0;
@@ -173,15 +184,24 @@ struct alignas(64) Range
 
     static constexpr std::uint64_t kFront = std::uint64_t{1} << 32;
 
-    // Hands out the next item from the front (owner) or the back; false when none is left.
-    bool take(bool owner, std::size_t &item)
+    enum class Taker
     {
+        owner,
+        helper, // takes only while the owner has not begun
+        rescuer // takes whatever is left
+    };
+
+    // Hands out the next item from the front (owner) or the back; false when none is left for
+    // the taker.
+    bool take(Taker taker, std::size_t &item)
+    {
+        const bool owner = taker == Taker::owner;
         std::uint64_t word = left.load(std::memory_order_relaxed);
         for (;;)
         {
             const std::uint64_t front = word >> 32;
             const std::uint64_t back = word & 0xffffffffu;
-            if (front >= back)
+            if (front >= back || (taker == Taker::helper && front > 0))
                 return false;
             const std::uint64_t taken = owner ? word + kFront : word - 1;
             if (left.compare_exchange_weak(word, taken, std::memory_order_relaxed))
@@ -250,14 +270,18 @@ struct WorkerTeam::State
         }
     }
 
-    // Member m's share: its own range, then whatever is left of the others'.
-    void take_items(std::size_t m)
+    // Member m's share: its own range, then what is left of the others' that their owners have
+    // not begun (or, rescuing, whatever is left of them).
+    void take_items(std::size_t m, bool rescue = false)
     {
         std::size_t i = 0;
         for (std::size_t k = 0; k < members; ++k)
         {
             Range &range = ranges[(m + k) % members];
-            while (range.take(k == 0, i))
+            const Range::Taker taker = k == 0 ? Range::Taker::owner
+                                       : rescue ? Range::Taker::rescuer
+                                                : Range::Taker::helper;
+            while (range.take(taker, i))
                 run_item(i);
         }
     }
@@ -341,19 +365,27 @@ struct WorkerTeam::State
         }
     }
 
-    // After the gate closed: waits until no thread is inside.
-    void wait_for_threads()
+    // After the gate closed: waits until no thread is inside. A thread still inside once the
+    // caller has waited as long as its own share took (`ownShare`) is held back by the system, and
+    // the caller runs what is left of its range.
+    void wait_for_threads(std::chrono::steady_clock::duration ownShare)
     {
         // Every flag looked at in each round, so that the lines come in side by side; a thread
         // that stays inside long is then waited for alone.
-        spin_until(
-            [&]
-            {
-                bool out = true;
-                for (std::size_t t = 0; t < threads.size(); ++t)
-                    out &= slots[t].inside.load(std::memory_order_acquire) == 0;
-                return out;
-            });
+        const auto allOut = [&]
+        {
+            bool out = true;
+            for (std::size_t t = 0; t < threads.size(); ++t)
+                out &= slots[t].inside.load(std::memory_order_acquire) == 0;
+            return out;
+        };
+        if (!spin_until(allOut, std::max<std::chrono::steady_clock::duration>(ownShare, kRescueAfter)))
+        {
+            t_inPass = true;
+            take_items(0, true);
+            t_inPass = false;
+            spin_until(allOut);
+        }
         for (std::size_t t = 0; t < threads.size(); ++t)
         {
             const std::atomic<std::uint32_t> &inside = slots[t].inside;
@@ -561,11 +593,13 @@ void WorkerTeam::run(std::span<const std::size_t> bounds, void *context, ItemFun
     }
     s.gateOpen.store(1, std::memory_order_seq_cst);
     s.call(members - 1, false);
+    const auto started = std::chrono::steady_clock::now();
     t_inPass = true;
     s.take_items(0);
     t_inPass = false;
+    const auto ownShare = std::chrono::steady_clock::now() - started;
     s.gateOpen.store(0, std::memory_order_seq_cst);
-    s.wait_for_threads();
+    s.wait_for_threads(ownShare);
     if (s.firstFailure)
         std::rethrow_exception(std::exchange(s.firstFailure, nullptr));
 }

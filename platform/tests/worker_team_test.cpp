@@ -95,6 +95,56 @@ TEST(WorkerTeam, PassesSeeThePreviousPassesWrites)
     }
 }
 
+// A member held inside an item (here: until the last item of its own range has run) would hold
+// the pass for ever if its begun range stayed with it: the caller, once it has waited longer than
+// its own share took, runs the rest. The caller's own item waits until the member has begun, so
+// that the range is a begun one and not one the caller takes as a helper.
+TEST(WorkerTeam, TheRestOfAHeldMembersRangeRunsOnTheCaller)
+{
+    if (platform::WorkerTeam::available_members() < 2)
+        GTEST_SKIP() << "one processor";
+    using Clock = std::chrono::steady_clock;
+    const auto waitFor = [](const std::atomic<bool> &flag)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!flag.load() && Clock::now() < deadline)
+            std::this_thread::yield();
+        return flag.load();
+    };
+    platform::WorkerTeam team;
+    for (int pass = 0; pass < 20; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        std::atomic<bool> begun{false}, lastRan{false}, timedOut{false};
+        std::atomic<std::thread::id> lastOn{};
+        std::vector<std::atomic<int>> runs(4);
+        const std::thread::id caller = std::this_thread::get_id();
+        team.parallel_for(std::vector<std::size_t>{0, 1, 4},
+                          [&](std::size_t i)
+                          {
+                              runs[i].fetch_add(1);
+                              if (i == 0 && !waitFor(begun))
+                                  timedOut = true;
+                              if (i == 1)
+                              {
+                                  begun = true;
+                                  if (!waitFor(lastRan))
+                                      timedOut = true;
+                              }
+                              if (i == 3)
+                              {
+                                  lastOn = std::this_thread::get_id();
+                                  lastRan = true;
+                              }
+                          });
+        ASSERT_FALSE(timedOut.load());
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            EXPECT_EQ(runs[i].load(), 1) << i;
+        // The member is held in item 1 until item 3 has run: only the caller can have run it.
+        EXPECT_EQ(lastOn.load(), caller);
+    }
+}
+
 double ProcessSeconds()
 {
     rusage usage{};

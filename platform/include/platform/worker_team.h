@@ -5,11 +5,14 @@
 //
 // A pass gives every member of the team a contiguous range of the items, the calling thread
 // being member 0, so that the same thread keeps the same items from pass to pass (and their data
-// in its cache). A member that has finished its range helps with what is left of the others'
-// from their far ends, so a member the system holds back (another process on its processor)
-// delays a pass only while it holds an item. Between passes the members spin for a bounded time
-// (some tens of microseconds, none once the system has interrupted them for another thread) and
-// then sleep in the kernel until the next pass; the caller waits for the last item the same way.
+// in its cache). A member that has finished its range takes the ranges that their members have
+// not begun, from their far ends; a begun range stays with its member, unless that member keeps
+// the caller waiting longer than the caller's own range took, when the caller runs the rest of
+// it: a member the system holds back (another process on its processor) delays a pass by about a
+// share of it, while a member that is merely slower keeps its items and their data. Between
+// passes the members spin for a bounded time (some hundreds of microseconds, none once the system
+// has interrupted them for another thread) and then sleep in the kernel until the next pass; the
+// caller waits for the last item the same way.
 // Threads are started on the first pass that needs them and stopped with the team.
 //
 // The first exception an item throws (an int failure code included) is rethrown unchanged on
