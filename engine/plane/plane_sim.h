@@ -11,6 +11,7 @@
 #include "base_sim.h"
 #include "mesh/coord_mesh2.h"
 #include "plane/plane_kernel_table.h"
+#include "plane/plane_pass_balance.h"
 #include "plane/plane_pass_tuner.h"
 #include "plane/plane_unit.h"
 #include "plane/plane_unit_slots.h"
@@ -340,6 +341,12 @@ private:
                                 const std::size_t n = m_passOrder[item];
                                 body(*m_units[n], n, item);
                             });
+        if (m_passBounds.size() > 2)
+        {
+            m_finishNs.resize(m_passBounds.size() - 1);
+            m_team.last_finish_times(m_finishNs);
+            m_passBalance.Record(m_finishNs);
+        }
     }
     // Orders the blocks along a Hilbert curve over their indices and splits that order among as
     // many team members as may run (at most one per computing block) into contiguous ranges
@@ -453,6 +460,10 @@ private:
     // blocks a member set for tests and benchmarks takes the rule's members as they are.
     CPassTuner m_passTuner;
     bool m_tunePasses = PositiveFromEnvironment("SKENGINE_PLANE_BLOCKS_PER_THREAD", 0) == 0;
+    // Where the members' stretches begin, by the members' measured times.
+    CPassBalance m_passBalance;
+    std::vector<std::int64_t> m_finishNs;
+    std::vector<std::size_t> m_passCuts;
     std::vector<std::size_t> m_passBounds;
     std::vector<std::uint32_t> m_passOrder; // block positions in the order the members take them
     std::vector<std::uint64_t> m_passKeys;  // the curve key and position of every block, sorted

@@ -289,15 +289,18 @@ std::size_t CPlaneTwoSim::PartitionBlocks()
     const std::size_t members = m_tunePasses ? m_passTuner.Members(rule) : rule;
     m_passBounds.assign(members + 1, count);
     m_passBounds[0] = 0;
-    // Member m starts at computing block number m * computing / members; the blocks that do not
-    // compute stay with the member before them.
+    if (members < 2)
+        return computing;
+    // Member m starts at computing block number m_passCuts[m], about m * computing / members; the
+    // blocks that do not compute stay with the member before them.
+    m_passBalance.Cuts(members, computing, m_passCuts);
     std::size_t next = 1;
     std::size_t seen = 0;
     for (std::size_t n = 0; n < count && next < members; ++n)
     {
         if (!Computes(*m_units[m_passOrder[n]]))
             continue;
-        while (next < members && seen == next * computing / members)
+        while (next < members && seen == m_passCuts[next])
             m_passBounds[next++] = n;
         ++seen;
     }

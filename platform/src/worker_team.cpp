@@ -132,6 +132,9 @@ struct alignas(64) Slot
     // count tells the sleep apart from a later one, so that a waker that comes late cannot take
     // down the mark of the next sleep (whose wake-up would then be lost).
     std::atomic<std::uint64_t> asleep{0};
+    // When the thread ran out of its own range in the current pass (steady clock, ns), or -1
+    // while it has not; set to -1 by the caller before it calls the pass.
+    std::atomic<std::int64_t> finished{-1};
 
     static constexpr std::uint64_t kAsleep = std::uint64_t{1} << 32;
 
@@ -213,6 +216,12 @@ struct alignas(64) Range
     }
 };
 
+std::int64_t steady_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // The processors this process may run on.
 std::size_t processor_count()
 {
@@ -241,6 +250,8 @@ struct WorkerTeam::State
     void *context = nullptr;
     std::size_t members = 0;
     std::exception_ptr firstFailure; // written by the thread that raised `failed`
+    std::int64_t passStarted = 0;    // steady clock, ns
+    std::int64_t callerFinished = -1;
 
     alignas(64) std::atomic<std::uint32_t> gateOpen{0};
     // The caller's sleep when a thread stays inside long: the thread it waits for (its index + 1,
@@ -277,6 +288,8 @@ struct WorkerTeam::State
         std::size_t i = 0;
         for (std::size_t k = 0; k < members; ++k)
         {
+            if (k == 1 && !rescue)
+                finished_own_range(m);
             Range &range = ranges[(m + k) % members];
             const Range::Taker taker = k == 0 ? Range::Taker::owner
                                        : rescue ? Range::Taker::rescuer
@@ -284,6 +297,15 @@ struct WorkerTeam::State
             while (range.take(taker, i))
                 run_item(i);
         }
+    }
+
+    void finished_own_range(std::size_t m)
+    {
+        const std::int64_t now = steady_ns();
+        if (m == 0)
+            callerFinished = now;
+        else
+            slots[m - 1].finished.store(now, std::memory_order_relaxed);
     }
 
     void work(std::size_t t)
@@ -329,6 +351,8 @@ struct WorkerTeam::State
     // its size within a few passes without the caller waiting for the kernel.
     void call(std::size_t count, bool wakeAll)
     {
+        for (std::size_t t = 0; t < count; ++t)
+            slots[t].finished.store(-1, std::memory_order_relaxed);
         // Plain stores, their cache lines fetched side by side, and one fence before the sleep
         // marks are read: a locked increment of each thread's word would wait for that line
         // before the next.
@@ -552,6 +576,18 @@ std::size_t WorkerTeam::thread_count() const
     return m_state->threads.size();
 }
 
+void WorkerTeam::last_finish_times(std::span<std::int64_t> finishNs) const
+{
+    const State &s = *m_state;
+    for (std::size_t m = 0; m < finishNs.size(); ++m)
+    {
+        std::int64_t at = -1;
+        if (m < s.members)
+            at = m == 0 ? s.callerFinished : s.slots[m - 1].finished.load(std::memory_order_relaxed);
+        finishNs[m] = at < 0 ? -1 : at - s.passStarted;
+    }
+}
+
 void WorkerTeam::run(std::span<const std::size_t> bounds, void *context, ItemFunction item)
 {
     if (bounds.size() < 2 || bounds.front() >= bounds.back())
@@ -592,12 +628,13 @@ void WorkerTeam::run(std::span<const std::size_t> bounds, void *context, ItemFun
         s.ranges[m].left.store(end - bounds[m], std::memory_order_relaxed);
     }
     s.gateOpen.store(1, std::memory_order_seq_cst);
+    s.passStarted = steady_ns();
+    s.callerFinished = -1;
     s.call(members - 1, false);
-    const auto started = std::chrono::steady_clock::now();
     t_inPass = true;
     s.take_items(0);
     t_inPass = false;
-    const auto ownShare = std::chrono::steady_clock::now() - started;
+    const auto ownShare = std::chrono::nanoseconds(steady_ns() - s.passStarted);
     s.gateOpen.store(0, std::memory_order_seq_cst);
     s.wait_for_threads(ownShare);
     if (s.firstFailure)

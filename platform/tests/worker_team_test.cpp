@@ -98,7 +98,8 @@ TEST(WorkerTeam, PassesSeeThePreviousPassesWrites)
 // A member held inside an item (here: until the last item of its own range has run) would hold
 // the pass for ever if its begun range stayed with it: the caller, once it has waited longer than
 // its own share took, runs the rest. The caller's own item waits until the member has begun, so
-// that the range is a begun one and not one the caller takes as a helper.
+// that the range is a begun one and not one the caller takes as a helper. The members' finish
+// times tell who ran out of its range when.
 TEST(WorkerTeam, TheRestOfAHeldMembersRangeRunsOnTheCaller)
 {
     if (platform::WorkerTeam::available_members() < 2)
@@ -142,6 +143,12 @@ TEST(WorkerTeam, TheRestOfAHeldMembersRangeRunsOnTheCaller)
             EXPECT_EQ(runs[i].load(), 1) << i;
         // The member is held in item 1 until item 3 has run: only the caller can have run it.
         EXPECT_EQ(lastOn.load(), caller);
+        // The caller ran out of its own range before it rescued, the member only after that.
+        std::int64_t finish[3] = {};
+        team.last_finish_times(finish);
+        EXPECT_GE(finish[0], 0);
+        EXPECT_GT(finish[1], finish[0]);
+        EXPECT_EQ(finish[2], -1);
     }
 }
 

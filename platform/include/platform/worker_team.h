@@ -68,6 +68,11 @@ public:
     // Threads started so far (members beyond the calling thread).
     std::size_t thread_count() const;
 
+    // For each member of the last pass run on the threads: when it ran out of its own range, in
+    // ns after the pass started (a member that came late, its range taken by the others, when
+    // it came), or -1 when it did not come while the pass was open or is no member of it.
+    void last_finish_times(std::span<std::int64_t> finishNs) const;
+
     struct State;
 
 private:

@@ -1,0 +1,79 @@
+#include "plane/plane_pass_balance.h"
+
+#include <algorithm>
+
+namespace PlaneTwo
+{
+
+void CPassBalance::Cuts(std::size_t members, std::size_t computing, std::vector<std::size_t> &cuts)
+{
+    if (m_shift.size() != members + 1)
+    {
+        // Another count splits the order elsewhere: what the last one measured says nothing.
+        m_shift.assign(members + 1, 0);
+        m_sumNs.assign(members, 0);
+        m_count.assign(members, 0);
+        m_passes = 0;
+    }
+    cuts.assign(members + 1, computing);
+    cuts[0] = 0;
+    for (std::size_t m = 1; m < members; ++m)
+    {
+        const auto even = static_cast<std::int64_t>(m * computing / members);
+        const auto lowest = static_cast<std::int64_t>(cuts[m - 1] + 1);
+        const auto highest = static_cast<std::int64_t>(computing - (members - m));
+        cuts[m] = static_cast<std::size_t>(std::clamp(even + m_shift[m], lowest, std::max(lowest, highest)));
+    }
+    if (cuts != m_cuts)
+    {
+        // A window measures one placement.
+        m_cuts = cuts;
+        std::fill(m_sumNs.begin(), m_sumNs.end(), 0);
+        std::fill(m_count.begin(), m_count.end(), 0);
+        m_passes = 0;
+    }
+}
+
+void CPassBalance::Record(std::span<const std::int64_t> finishNs)
+{
+    if (m_cuts.size() != finishNs.size() + 1 || m_sumNs.size() != finishNs.size())
+        return;
+    for (std::size_t m = 0; m < finishNs.size(); ++m)
+    {
+        if (finishNs[m] < 0)
+            continue;
+        m_sumNs[m] += finishNs[m];
+        ++m_count[m];
+    }
+    if (++m_passes >= kWindowPasses)
+        CloseWindow();
+}
+
+void CPassBalance::CloseWindow()
+{
+    const std::size_t members = m_sumNs.size();
+    std::vector<double> mean(members, -1.0);
+    for (std::size_t m = 0; m < members; ++m)
+    {
+        if (m_count[m] > 0)
+            mean[m] = static_cast<double>(m_sumNs[m]) / m_count[m];
+    }
+    for (std::size_t m = 1; m < members; ++m)
+    {
+        if (mean[m - 1] < 0.0 || mean[m] < 0.0)
+            continue;
+        const double before = static_cast<double>(m_cuts[m] - m_cuts[m - 1]);
+        const double after = static_cast<double>(m_cuts[m + 1] - m_cuts[m]);
+        const double blockNs = 0.5 * (mean[m - 1] / before + mean[m] / after);
+        const double later = mean[m - 1] - mean[m];
+        if (later > kMoveBlocks * blockNs && before > 1.0)
+            --m_shift[m];
+        else if (-later > kMoveBlocks * blockNs && after > 1.0)
+            ++m_shift[m];
+    }
+    std::fill(m_sumNs.begin(), m_sumNs.end(), 0);
+    std::fill(m_count.begin(), m_count.end(), 0);
+    m_passes = 0;
+}
+
+} // namespace PlaneTwo
