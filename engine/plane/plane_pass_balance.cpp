@@ -1,6 +1,7 @@
 #include "plane/plane_pass_balance.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace PlaneTwo
 {
@@ -24,10 +25,12 @@ void CPassBalance::Cuts(std::size_t members, std::size_t computing, std::vector<
         const auto highest = static_cast<std::int64_t>(computing - (members - m));
         cuts[m] = static_cast<std::size_t>(std::clamp(even + m_shift[m], lowest, std::max(lowest, highest)));
     }
-    if (cuts != m_cuts)
+    m_cuts = cuts;
+    if (m_shift != m_windowShift)
     {
-        // A window measures one placement.
-        m_cuts = cuts;
+        // A window measures one placement; a block more or less that computes (growth, a block
+        // at rest) moves the cuts by little and keeps the window.
+        m_windowShift = m_shift;
         std::fill(m_sumNs.begin(), m_sumNs.end(), 0);
         std::fill(m_count.begin(), m_count.end(), 0);
         m_passes = 0;
@@ -52,6 +55,7 @@ void CPassBalance::Record(std::span<const std::int64_t> finishNs)
 void CPassBalance::CloseWindow()
 {
     const std::size_t members = m_sumNs.size();
+    const std::size_t computing = m_cuts.back();
     std::vector<double> mean(members, -1.0);
     for (std::size_t m = 0; m < members; ++m)
     {
@@ -66,10 +70,19 @@ void CPassBalance::CloseWindow()
         const double after = static_cast<double>(m_cuts[m + 1] - m_cuts[m]);
         const double blockNs = 0.5 * (mean[m - 1] / before + mean[m] / after);
         const double later = mean[m - 1] - mean[m];
-        if (later > kMoveBlocks * blockNs && before > 1.0)
-            --m_shift[m];
-        else if (-later > kMoveBlocks * blockNs && after > 1.0)
-            ++m_shift[m];
+        if (std::abs(later) <= kMoveBlocks * blockNs)
+            continue;
+        // Blocks worth a quarter of the difference: half would even the pair out, but a member
+        // may give blocks on both sides in one window.
+        const double moved = std::max(1.0, std::round(std::abs(later) / (4.0 * blockNs)));
+        if (later > 0.0)
+            m_shift[m] -= static_cast<std::int64_t>(std::min(moved, before - 1.0));
+        else
+            m_shift[m] += static_cast<std::int64_t>(std::min(moved, after - 1.0));
+        // A shift the computing blocks now cannot take stays within them.
+        const auto even = static_cast<std::int64_t>(m * computing / members);
+        m_shift[m] = std::clamp(m_shift[m], static_cast<std::int64_t>(m) - even,
+                                static_cast<std::int64_t>(computing - (members - m)) - even);
     }
     std::fill(m_sumNs.begin(), m_sumNs.end(), 0);
     std::fill(m_count.begin(), m_count.end(), 0);

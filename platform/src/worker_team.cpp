@@ -3,15 +3,16 @@
 // A pass: the caller writes its description (item function, context, the members' ranges),
 // opens the gate and wakes the members it wants. A woken thread raises its `inside` flag and,
 // when it then finds the gate open, takes items: from the front of its own range first, then from
-// the back of the ranges whose owners have not begun theirs, each item handed out by one atomic
-// update of its range's word. The caller takes items the same way; then every range is used up
-// or has an owner that is inside, which will run the rest, so the caller closes the gate and
-// waits until no thread is inside: then every item has run. A thread that finds the gate closed
-// lowers its flag at once. A begun range is left to its owner because a block's data stay in the
-// cache of the member that keeps it: an item taken from an owner that runs anyway costs the thief
-// more than it saves (its data move over, and back in the next pass). Only an owner that keeps
-// the caller waiting longer than the caller's own share took, one the system holds back, has the
-// rest of its range taken by the caller.
+// the back of the ranges whose owners have not begun theirs or that are long, each item handed
+// out by one atomic update of its range's word. The caller takes items the same way;
+// then every range is used up or has an owner that is inside, which will run the rest, so the
+// caller closes the gate and waits until no thread is inside: then every item has run. A thread
+// that finds the gate closed lowers its flag at once. A short begun range is left to its owner
+// because its blocks' data stay in the cache of the member that keeps them: an item taken from an
+// owner that runs anyway costs the thief more than it saves (its data move over, and back in the
+// next pass). Only an owner that keeps the caller waiting longer than the
+// caller's own share took, one the system holds back, has the rest of its range taken by the
+// caller.
 //
 // Ordering: the description is written before the gate opens (release) and read by a thread
 // only after it saw the gate open (acquire), and the caller writes the next description only
@@ -179,10 +180,11 @@ struct alignas(64) Slot
 // One member's range of a pass: the items [first + front, first + back) not yet handed out,
 // front and back packed in one word. The owner takes them from the front, the others from the
 // back, so that what moves to another thread is what the owner would have run last. Others take
-// from a range its owner has begun only when they insist (the owner is held back).
+// from a short range its owner has begun only when they insist (the owner is held back).
 struct alignas(64) Range
 {
     std::size_t first = 0;
+    std::size_t length = 0;
     std::atomic<std::uint64_t> left{0};
 
     static constexpr std::uint64_t kFront = std::uint64_t{1} << 32;
@@ -190,9 +192,13 @@ struct alignas(64) Range
     enum class Taker
     {
         owner,
-        helper, // takes only while the owner has not begun
+        helper, // takes while the owner has not begun, or from a long range
         rescuer // takes whatever is left
     };
+    // A helper takes from a begun range of this many items or more: the blocks of so long a range
+    // do not fit in its member's cache anyway (sixteen of the plane's blocks take 2.5 MB), so an
+    // item moves to another member for little.
+    static constexpr std::size_t kLongRange = 16;
 
     // Hands out the next item from the front (owner) or the back; false when none is left for
     // the taker.
@@ -204,7 +210,7 @@ struct alignas(64) Range
         {
             const std::uint64_t front = word >> 32;
             const std::uint64_t back = word & 0xffffffffu;
-            if (front >= back || (taker == Taker::helper && front > 0))
+            if (front >= back || (taker == Taker::helper && front > 0 && length < kLongRange))
                 return false;
             const std::uint64_t taken = owner ? word + kFront : word - 1;
             if (left.compare_exchange_weak(word, taken, std::memory_order_relaxed))
@@ -625,6 +631,7 @@ void WorkerTeam::run(std::span<const std::size_t> bounds, void *context, ItemFun
     {
         const std::size_t end = m + 1 < members ? bounds[m + 1] : bounds.back();
         s.ranges[m].first = bounds[m];
+        s.ranges[m].length = end - bounds[m];
         s.ranges[m].left.store(end - bounds[m], std::memory_order_relaxed);
     }
     s.gateOpen.store(1, std::memory_order_seq_cst);

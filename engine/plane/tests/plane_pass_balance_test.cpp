@@ -95,6 +95,27 @@ TEST(PassBalance, BlocksMoveFromTheLaterMembersAndStay)
     }
 }
 
+// Growth adds a computing block every few passes, far more often than a window closes: the
+// windows go on measuring, and the slow member still ends with fewer blocks than the others.
+TEST(PassBalance, BlocksMoveWhileThePlaneGrows)
+{
+    const std::vector<Member> members = {{0, 1000}, {300, 2000}, {300, 1000}, {300, 1000}};
+    CPassBalance balance;
+    std::vector<std::size_t> cuts;
+    std::size_t computing = 40;
+    for (int p = 0; p < 200 * static_cast<int>(CPassBalance::kWindowPasses); ++p)
+    {
+        if (p % 16 == 0 && computing < 400)
+            ++computing;
+        balance.Cuts(members.size(), computing, cuts);
+        balance.Record(Finishes(members, cuts));
+    }
+    std::vector<std::size_t> even;
+    CPassBalance().Cuts(members.size(), computing, even);
+    EXPECT_LT(cuts[2] - cuts[1], even[2] - even[1]);
+    EXPECT_LT(Longest(members, cuts), 0.8 * Longest(members, even));
+}
+
 TEST(PassBalance, UnmeasuredMembersMoveNothingAndAnotherCountStartsEven)
 {
     CPassBalance balance;

@@ -5,11 +5,11 @@
 //
 // A pass gives every member of the team a contiguous range of the items, the calling thread
 // being member 0, so that the same thread keeps the same items from pass to pass (and their data
-// in its cache). A member that has finished its range takes the ranges that their members have
-// not begun, from their far ends; a begun range stays with its member, unless that member keeps
-// the caller waiting longer than the caller's own range took, when the caller runs the rest of
-// it: a member the system holds back (another process on its processor) delays a pass by about a
-// share of it, while a member that is merely slower keeps its items and their data. Between
+// in its cache). A member that has finished its range helps with the others' from their far ends,
+// but leaves a short range (under 16 items) that its member has begun to that member, unless it
+// keeps the caller waiting longer than the caller's own range took, when the caller runs the rest
+// of it: a member the system holds back (another process on its processor) delays a pass by about
+// a share of it, while a member that is merely slower keeps its few items and their data. Between
 // passes the members spin for a bounded time (some hundreds of microseconds, none once the system
 // has interrupted them for another thread) and then sleep in the kernel until the next pass; the
 // caller waits for the last item the same way.
