@@ -4,15 +4,14 @@
 // opens the gate and wakes the members it wants. A woken thread raises its `inside` flag and,
 // when it then finds the gate open, takes items: from the front of its own range first, then from
 // the back of the ranges whose owners have not begun theirs or that are long, each item handed
-// out by one atomic update of its range's word. The caller takes items the same way;
-// then every range is used up or has an owner that is inside, which will run the rest, so the
-// caller closes the gate and waits until no thread is inside: then every item has run. A thread
-// that finds the gate closed lowers its flag at once. A short begun range is left to its owner
-// because its blocks' data stay in the cache of the member that keeps them: an item taken from an
-// owner that runs anyway costs the thief more than it saves (its data move over, and back in the
-// next pass). Only an owner that keeps the caller waiting longer than the
-// caller's own share took, one the system holds back, has the rest of its range taken by the
-// caller.
+// out by one atomic update of its range's word. The caller takes items the same way; then every
+// range is used up or has an owner that is inside, which will run the rest, so the caller closes
+// the gate and waits until no thread is inside: then every item has run. A thread that finds the
+// gate closed lowers its flag at once. A short begun range is left to its owner because its
+// blocks' data stay in the cache of the member that keeps them: an item taken from an owner that
+// runs anyway costs the thief more than it saves (its data move over, and back in the next pass).
+// Only an owner that keeps the caller waiting longer than the caller's own share took, one the
+// system holds back, has the rest of its range taken by the caller.
 //
 // Ordering: the description is written before the gate opens (release) and read by a thread
 // only after it saw the gate open (acquire), and the caller writes the next description only
@@ -256,7 +255,10 @@ struct WorkerTeam::State
     void *context = nullptr;
     std::size_t members = 0;
     std::exception_ptr firstFailure; // written by the thread that raised `failed`
-    std::int64_t passStarted = 0;    // steady clock, ns
+
+    // The caller's times of the current pass (steady clock, ns), on a line of their own: the
+    // threads read the description above for every item.
+    alignas(64) std::int64_t passStarted = 0;
     std::int64_t callerFinished = -1;
 
     alignas(64) std::atomic<std::uint32_t> gateOpen{0};
@@ -287,8 +289,8 @@ struct WorkerTeam::State
         }
     }
 
-    // Member m's share: its own range, then what is left of the others' that their owners have
-    // not begun (or, rescuing, whatever is left of them).
+    // Member m's share: its own range, then what a helper may take of the others' (or, rescuing,
+    // whatever is left of them).
     void take_items(std::size_t m, bool rescue = false)
     {
         std::size_t i = 0;
