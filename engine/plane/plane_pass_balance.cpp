@@ -6,24 +6,28 @@
 namespace PlaneTwo
 {
 
+namespace
+{
+// Member m's first computing block of the equal split.
+std::int64_t EvenCut(std::size_t m, std::size_t members, std::size_t computing)
+{
+    return static_cast<std::int64_t>(m * computing / members);
+}
+} // namespace
+
 void CPassBalance::Cuts(std::size_t members, std::size_t computing, std::vector<std::size_t> &cuts)
 {
+    // Another count splits the order elsewhere: what the last one measured says nothing.
     if (m_shift.size() != members + 1)
-    {
-        // Another count splits the order elsewhere: what the last one measured says nothing.
         m_shift.assign(members + 1, 0);
-        m_sumNs.assign(members, 0);
-        m_count.assign(members, 0);
-        m_passes = 0;
-    }
     cuts.assign(members + 1, computing);
     cuts[0] = 0;
     for (std::size_t m = 1; m < members; ++m)
     {
-        const auto even = static_cast<std::int64_t>(m * computing / members);
         const auto lowest = static_cast<std::int64_t>(cuts[m - 1] + 1);
         const auto highest = static_cast<std::int64_t>(computing - (members - m));
-        cuts[m] = static_cast<std::size_t>(std::clamp(even + m_shift[m], lowest, std::max(lowest, highest)));
+        cuts[m] = static_cast<std::size_t>(
+            std::clamp(EvenCut(m, members, computing) + m_shift[m], lowest, std::max(lowest, highest)));
     }
     m_cuts = cuts;
     if (m_shift != m_windowShift)
@@ -31,10 +35,15 @@ void CPassBalance::Cuts(std::size_t members, std::size_t computing, std::vector<
         // A window measures one placement; a block more or less that computes (growth, a block
         // at rest) moves the cuts by little and keeps the window.
         m_windowShift = m_shift;
-        std::fill(m_sumNs.begin(), m_sumNs.end(), 0);
-        std::fill(m_count.begin(), m_count.end(), 0);
-        m_passes = 0;
+        StartWindow();
     }
+}
+
+void CPassBalance::StartWindow()
+{
+    m_sumNs.assign(m_cuts.size() - 1, 0);
+    m_count.assign(m_cuts.size() - 1, 0);
+    m_passes = 0;
 }
 
 void CPassBalance::Record(std::span<const std::int64_t> finishNs)
@@ -80,13 +89,11 @@ void CPassBalance::CloseWindow()
         else
             m_shift[m] += static_cast<std::int64_t>(std::min(moved, after - 1.0));
         // A shift the computing blocks now cannot take stays within them.
-        const auto even = static_cast<std::int64_t>(m * computing / members);
+        const std::int64_t even = EvenCut(m, members, computing);
         m_shift[m] = std::clamp(m_shift[m], static_cast<std::int64_t>(m) - even,
                                 static_cast<std::int64_t>(computing - (members - m)) - even);
     }
-    std::fill(m_sumNs.begin(), m_sumNs.end(), 0);
-    std::fill(m_count.begin(), m_count.end(), 0);
-    m_passes = 0;
+    StartWindow();
 }
 
 } // namespace PlaneTwo

@@ -36,6 +36,7 @@ public:
     void Record(std::span<const std::int64_t> finishNs);
 
 private:
+    void StartWindow();
     void CloseWindow();
 
     std::vector<std::int64_t> m_shift; // by cut between member m - 1 and m (index m), in blocks

@@ -132,7 +132,7 @@ struct alignas(64) Slot
     // count tells the sleep apart from a later one, so that a waker that comes late cannot take
     // down the mark of the next sleep (whose wake-up would then be lost).
     std::atomic<std::uint64_t> asleep{0};
-    // When the thread ran out of its own range in the current pass (steady clock, ns), or -1
+    // When the thread ran out of its own range in the current pass (monotonic clock, ns), or -1
     // while it has not; set to -1 by the caller before it calls the pass.
     std::atomic<std::int64_t> finished{-1};
 
@@ -221,10 +221,11 @@ struct alignas(64) Range
     }
 };
 
-std::int64_t steady_ns()
+long long clock_ns(clockid_t clock)
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 // The processors this process may run on.
@@ -256,7 +257,7 @@ struct WorkerTeam::State
     std::size_t members = 0;
     std::exception_ptr firstFailure; // written by the thread that raised `failed`
 
-    // The caller's times of the current pass (steady clock, ns), on a line of their own: the
+    // The caller's times of the current pass (monotonic clock, ns), on a line of their own: the
     // threads read the description above for every item.
     alignas(64) std::int64_t passStarted = 0;
     std::int64_t callerFinished = -1;
@@ -309,7 +310,7 @@ struct WorkerTeam::State
 
     void finished_own_range(std::size_t m)
     {
-        const std::int64_t now = steady_ns();
+        const std::int64_t now = clock_ns(CLOCK_MONOTONIC);
         if (m == 0)
             callerFinished = now;
         else
@@ -461,13 +462,6 @@ namespace
 constexpr long long kFreeProcessorIntervalNs = 100'000'000;
 
 std::atomic<WorkerTeam::FreeProcessorProbe> g_freeProbe{nullptr};
-
-long long clock_ns(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
 
 bool read_processor_sample(detail::ProcessorSample &sample)
 {
@@ -637,13 +631,13 @@ void WorkerTeam::run(std::span<const std::size_t> bounds, void *context, ItemFun
         s.ranges[m].left.store(end - bounds[m], std::memory_order_relaxed);
     }
     s.gateOpen.store(1, std::memory_order_seq_cst);
-    s.passStarted = steady_ns();
+    s.passStarted = clock_ns(CLOCK_MONOTONIC);
     s.callerFinished = -1;
     s.call(members - 1, false);
     t_inPass = true;
     s.take_items(0);
     t_inPass = false;
-    const auto ownShare = std::chrono::nanoseconds(steady_ns() - s.passStarted);
+    const auto ownShare = std::chrono::nanoseconds(clock_ns(CLOCK_MONOTONIC) - s.passStarted);
     s.gateOpen.store(0, std::memory_order_seq_cst);
     s.wait_for_threads(ownShare);
     if (s.firstFailure)
