@@ -2,7 +2,9 @@
 // side weir and detention basin, the levee breach and the rain on the valley floor) on 25-m cells,
 // its first 600 s on 5-m cells (the same valley, 25 times the cells, rain on every cell of the
 // valley floor) and its first 1800 s on 2-m cells (1.9 million cells, the rain's rise and 1500 s
-// of steady rain), each with one, four and all processors (the worker cap of the run).
+// of steady rain), and the first 1800 s of the valley enlarged 1.85 times in plan on 5-m cells
+// (about a million plane cells, written by the build beside the sample), each with one, four and
+// all processors (the worker cap of the run).
 //
 // Each iteration runs pvxsolve's application object on the staged sample into a scratch log
 // folder. Counters: the plane's cell updates per second (interior cells of computing blocks
@@ -61,10 +63,9 @@ extern "C" void __wrap_SkCtrl_Destroy(SkCtrlHandle ctrl)
 
 namespace
 {
-// One pvxsolve run on the staged valley sample; false when the program failed.
-bool RunValley(int meshSize, int seconds, const std::string &logFolder)
+// One pvxsolve run on a staged valley; false when the program failed.
+bool RunValley(const std::wstring &sample, int meshSize, int seconds, const std::string &logFolder)
 {
-    const std::wstring sample = PVX_BENCH_VALLEY_SAMPLE;
     const std::wstring mesh = std::to_wstring(meshSize);
     const std::wstring end = std::to_wstring(seconds);
     const std::wstring logs(logFolder.begin(), logFolder.end());
@@ -95,7 +96,7 @@ bool LoadStagedMessages()
 }
 
 // Arguments: mesh size (m), run length (s), workers (0 for every processor).
-void BM_PvxsolveValley(benchmark::State &state)
+void RunBenchmark(benchmark::State &state, const std::wstring &sample)
 {
     const int meshSize = int(state.range(0));
     const int seconds = int(state.range(1));
@@ -117,9 +118,9 @@ void BM_PvxsolveValley(benchmark::State &state)
     for (auto _ : state)
     {
         const platform::ScopedThreadLimit limit(workers > 0 ? workers : int(platform::WorkerTeam::available_members()));
-        if (!RunValley(meshSize, seconds, folder + "/logs"))
+        if (!RunValley(sample, meshSize, seconds, folder + "/logs"))
         {
-            state.SkipWithError("pvxsolve failed on the valley sample");
+            state.SkipWithError("pvxsolve failed on the valley");
             break;
         }
         updates += g_benchCounts.cellUpdates;
@@ -129,6 +130,17 @@ void BM_PvxsolveValley(benchmark::State &state)
     state.counters["plane_cells"] = double(cells);
     state.counters["workers"] = double(workers > 0 ? workers : int(platform::WorkerTeam::available_members()));
     (void)std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+void BM_PvxsolveValley(benchmark::State &state)
+{
+    RunBenchmark(state, PVX_BENCH_VALLEY_SAMPLE);
+}
+
+// The valley enlarged 1.85 times in plan (about a million plane cells on 5-m cells).
+void BM_PvxsolveLargeValley(benchmark::State &state)
+{
+    RunBenchmark(state, PVX_BENCH_LARGE_VALLEY);
 }
 
 void ValleyArguments(benchmark::internal::Benchmark *b)
@@ -141,4 +153,16 @@ void ValleyArguments(benchmark::internal::Benchmark *b)
         b->Args({2, 1800, workers});
 }
 BENCHMARK(BM_PvxsolveValley)->Apply(ValleyArguments)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// Its first 1800 s: the rain's rise and 1500 s of steady rain on every cell of the valley floor.
+void LargeValleyArguments(benchmark::internal::Benchmark *b)
+{
+    for (const int workers : {1, 4, 0})
+        b->Args({5, 1800, workers});
+}
+BENCHMARK(BM_PvxsolveLargeValley)
+    ->Apply(LargeValleyArguments)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 } // namespace

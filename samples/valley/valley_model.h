@@ -103,6 +103,16 @@ inline double FrameY(double latitudeDegrees)
     return (latitudeDegrees - kSouth) * kMetresPerDegreeY;
 }
 
+// The tiles of a level that the box (degrees) touches; the east and north edges belong to the
+// tiles west and south of them.
+inline TileRange TilesCovering(int level, double west, double south, double east, double north)
+{
+    const double d = TileDegrees(level);
+    const auto column = [d](double lon) { return int(std::floor((lon + 180.0) / d)); };
+    const auto row = [d](double lat) { return int(std::floor((90.0 - lat) / d)); };
+    return {level, column(west), row(north), column(east - 1e-9) + 1, row(south + 1e-9) + 1};
+}
+
 // Whether a point of the frame lies on the valley's tiles.
 inline bool InFrame(double x, double y)
 {
@@ -112,11 +122,7 @@ inline bool InFrame(double x, double y)
 // The tiles of a level that the frame's extent touches.
 inline TileRange FrameTiles(int level)
 {
-    const double d = TileDegrees(level);
-    const auto column = [d](double lon) { return int(std::floor((lon + 180.0) / d)); };
-    const auto row = [d](double lat) { return int(std::floor((90.0 - lat) / d)); };
-    // The east and north edges belong to the tiles west and south of them.
-    return {level, column(kWest), row(kNorth), column(kEast - 1e-9) + 1, row(kSouth + 1e-9) + 1};
+    return TilesCovering(level, kWest, kSouth, kEast, kNorth);
 }
 
 // Tile bounds in degrees.
@@ -184,8 +190,9 @@ inline double GroundAt(double longitude, double latitude)
 }
 
 // Land-use tiles of 64 x 64 cells; cell (c, r) covers the 64th of the tile from the west and the
-// south edges.
-inline ORVA::xbuffer LusTile(const TileBounds &b)
+// south edges. code gives the stored code at a point of the frame (metres).
+inline ORVA::xbuffer LusTile(const TileBounds &b,
+                             const std::function<unsigned char(double, double)> &code = LanduseCode)
 {
     dem_test::lus_layout layout;
     layout.width = layout.height = 64;
@@ -195,7 +202,7 @@ inline ORVA::xbuffer LusTile(const TileBounds &b)
     layout.east = b.east * kDegree;
     const double w = (b.east - b.west) / 64, h = (b.north - b.south) / 64;
     layout.code = [&](int c, int r)
-    { return LanduseCode(FrameX(b.west + (c + 0.5) * w), FrameY(b.south + (r + 0.5) * h)); };
+    { return code(FrameX(b.west + (c + 0.5) * w), FrameY(b.south + (r + 0.5) * h)); };
     return dem_test::write_lus(layout);
 }
 } // namespace valley_model

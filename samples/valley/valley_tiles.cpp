@@ -7,27 +7,96 @@
 // <folder>/lus12/<x>_<y>.lus (level 12, the level that land-use lookups of 25 m cells read), every
 // tile of the bounds that dataset.def lists, field by field in the kernel's tile formats. The
 // valley's ground and land use are valley_model.h's.
-#include "valley_model.h"
+//
+//     valley_tiles --scale <s> <sample project> <folder>
+//
+// writes the valley enlarged s times in plan (valley_scaled.h) instead: its tiles, its
+// "dataset.def" and its "valley.xml", rewritten from the sample's project.
+#include "valley_scaled.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+using namespace valley_model;
+
+bool WriteText(const std::filesystem::path &path, const std::string &text)
+{
+    // A whole file or none: the build reads it as soon as this tool ends.
+    const std::filesystem::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary);
+        out << text;
+        if (!out.flush())
+        {
+            std::fprintf(stderr, "valley_tiles: cannot write %s\n", temporary.c_str());
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, path);
+    return true;
+}
+
+int WriteScaled(double scale, const std::filesystem::path &project, const std::filesystem::path &folder)
+{
+    std::ifstream in(project, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in || text.str().empty())
+    {
+        std::fprintf(stderr, "valley_tiles: cannot read the sample project %s\n", project.c_str());
+        return 1;
+    }
+    const ScaledValley valley{scale};
+    const auto dem = [&valley](const TileBounds &b)
+    { return DemTile(b, 35, [&valley](double lon, double lat) { return valley.GroundAt(lon, lat); }); };
+    const auto lus = [&valley](const TileBounds &b)
+    { return LusTile(b, [&valley](double x, double y) { return valley.LanduseAt(x, y); }); };
+    std::filesystem::create_directories(folder);
+    if (!WriteTiles(folder / "dem13", valley.Tiles(13), ".dem", dem) ||
+        !WriteTiles(folder / "dem12", valley.Tiles(12), ".dem", dem) ||
+        !WriteTiles(folder / "lus12", valley.Tiles(12), ".lus", lus) ||
+        !WriteText(folder / "dataset.def", ScaledDatasetDefinition(valley)) ||
+        !WriteText(folder / "valley.xml", ScaledProject(text.str(), valley)))
+        return 1;
+    return 0;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2)
+    const bool scaled = argc == 5 && std::string(argv[1]) == "--scale";
+    if (argc != 2 && !scaled)
     {
-        std::fprintf(stderr, "usage: valley_tiles <dataset folder>\n");
+        std::fprintf(stderr, "usage: valley_tiles <dataset folder>\n"
+                             "       valley_tiles --scale <s> <sample project> <dataset folder>\n");
         return 2;
     }
-    using namespace valley_model;
-    const std::filesystem::path folder(argv[1]);
-    // Elevation tiles of 35 x 35 samples: 32 x 32 inner samples over each tile.
-    const auto dem = [](const TileBounds &b) { return DemTile(b, 35, GroundAt); };
+    const std::filesystem::path folder(argv[argc - 1]);
     try
     {
+        if (scaled)
+        {
+            char *end = nullptr;
+            const double scale = std::strtod(argv[2], &end);
+            if (end == argv[2] || *end != '\0' || !(scale >= 1.0 && scale <= 10.0))
+            {
+                std::fprintf(stderr, "valley_tiles: the scale must be a number from 1 to 10, not \"%s\"\n", argv[2]);
+                return 2;
+            }
+            return WriteScaled(scale, argv[3], folder);
+        }
+        // Elevation tiles of 35 x 35 samples: 32 x 32 inner samples over each tile.
+        const auto dem = [](const TileBounds &b) { return DemTile(b, 35, GroundAt); };
+        const auto lus = [](const TileBounds &b) { return LusTile(b); };
         if (!WriteTiles(folder / "dem13", kDem13, ".dem", dem) ||
             !WriteTiles(folder / "dem12", kDem12, ".dem", dem) ||
-            !WriteTiles(folder / "lus12", kLus12, ".lus", LusTile))
+            !WriteTiles(folder / "lus12", kLus12, ".lus", lus))
             return 1;
     }
     catch (const std::filesystem::filesystem_error &e)
