@@ -65,8 +65,8 @@ void MoveQa(U &a, std::int32_t ka, U &b, std::int32_t kb, float q)
 {
     a.connQa[ka] -= q;
     b.connQa[kb] += q;
-    a.connQaWritten = 1;
-    b.connQaWritten = 1;
+    a.MarkConnQa(ka);
+    b.MarkConnQa(kb);
 }
 
 // Takes back what `self` moved into `partner`'s cell at its last computation.

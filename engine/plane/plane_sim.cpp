@@ -5,6 +5,7 @@
 #include "water_level_gauge.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -93,13 +94,14 @@ void CPlaneTwoSim::SetTargetTime(double t)
 void CPlaneTwoSim::ClearConnQa()
 {
     // Resting blocks too: a rate a connector left in a resting block would be applied again
-    // when the block wakes.
+    // when the block wakes. Only the runs written are zeroed: the whole array, every step, would
+    // move all its lines to this thread's cache, and the member that keeps the block would fetch
+    // them back for its continuity kernel.
     for (CPlaneTwoSimUnit *unit : m_units)
     {
-        if (!unit->connQaWritten)
-            continue;
-        std::memset(unit->connQa, 0, kUnitElements * sizeof(float));
-        unit->connQaWritten = 0;
+        for (std::uint64_t runs = unit->connQaRuns; runs != 0; runs &= runs - 1)
+            std::memset(unit->connQa + 16 * std::countr_zero(runs), 0, 16 * sizeof(float));
+        unit->connQaRuns = 0;
     }
     // Tunnels and pumps forget what they put there; angled borders zero their exchange.
     for (const auto &bcond : m_bconds)
@@ -494,7 +496,7 @@ void CPlaneTwoSim::AddCellQa(std::int32_t i, std::int32_t j, float q)
     unit->ClearRemovable();
     unit->Touch();
     unit->connQa[k] += q;
-    unit->connQaWritten = 1;
+    unit->MarkConnQa(k);
 }
 
 void CPlaneTwoSim::TouchEdgeNeighbours(std::uint64_t uid, std::uint8_t edgeFlags)

@@ -181,7 +181,7 @@ void CPlaneTwoSimUnit::Initialise(CPlaneTwoSim *owner, std::uint64_t key, float 
     west = east = south = north = nullptr;
     southWest = southEast = northWest = northEast = nullptr;
     flags = kRemovable;
-    connQaWritten = 0;
+    connQaRuns = 0;
     drainStepAttempt = 0;
     buildingSweptAwayRate = nullptr;
     ForgetRainPaddy();

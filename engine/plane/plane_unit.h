@@ -188,9 +188,12 @@ public:
     float dt, dx, dy, invDt, invDx, invDy;
     CPlaneTwoSimUnit *west, *east, *south, *north, *southWest, *southEast, *northWest, *northEast;
     std::uint8_t flags;
-    // Set by every write to connQa, cleared when ClearConnQa zeroes it: the blocks no connector
-    // or condition reached need no clearing.
-    std::uint8_t connQaWritten;
+    // The runs of 16 elements of connQa (bit k >> 4 for element k) that writes reached since
+    // ClearConnQa last zeroed them: it zeroes only those, and the blocks no connector or
+    // condition reached not at all.
+    std::uint64_t connQaRuns;
+    static_assert(kUnitElements == 64 * 16, "one bit of connQaRuns for every 16 elements");
+    void MarkConnQa(std::int32_t k) { connQaRuns |= std::uint64_t{1} << (static_cast<std::uint32_t>(k) >> 4); }
     float *dep, *fluxM, *fluxN, *u, *v;
     float *depNext, *fluxMNext, *fluxNNext, *uNext, *vNext;
     float *buildingSweptAwayRate;

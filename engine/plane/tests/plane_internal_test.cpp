@@ -549,6 +549,26 @@ TEST_F(PlaneInternalTest, ConnectorExchangeTouchesItsBlockAndIsClearedEverywhere
     EXPECT_EQ(b->keepAlive, 5);
 }
 
+TEST_F(PlaneInternalTest, ClearingZeroesEveryConnectorRateWhereverItFell)
+{
+    // Every own cell of one block, each with its own rate, and one corner cell of another.
+    for (int j = 0; j < 30; ++j)
+        for (int i = 0; i < 30; ++i)
+            plane->AddCellQa(i, j, 1.0f + float(j * 30 + i));
+    plane->AddCellQa(59, 29, -2.0f);
+    CPlaneTwoSimUnit *a = Block(0, 0);
+    CPlaneTwoSimUnit *b = Block(1, 0);
+    ASSERT_EQ(a->connQa[33], 1.0f);
+    ASSERT_EQ(a->connQa[990], 900.0f);
+    ASSERT_EQ(b->connQa[990], -2.0f);
+    plane->ClearConnQa();
+    for (int k = 0; k < 1024; ++k)
+    {
+        ASSERT_EQ(a->connQa[k], 0.0f) << k;
+        ASSERT_EQ(b->connQa[k], 0.0f) << k;
+    }
+}
+
 TEST_F(PlaneInternalTest, EdgeCellsAreClassifiedByTheirSides)
 {
     struct Case
