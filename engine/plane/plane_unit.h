@@ -193,7 +193,10 @@ public:
     // condition reached not at all.
     std::uint64_t connQaRuns;
     static_assert(kUnitElements == 64 * 16, "one bit of connQaRuns for every 16 elements");
-    void MarkConnQa(std::int32_t k) { connQaRuns |= std::uint64_t{1} << (static_cast<std::uint32_t>(k) >> 4); }
+    void MarkConnQa(std::int32_t k)
+    {
+        connQaRuns |= std::uint64_t{1} << (static_cast<std::uint32_t>(k) >> 4);
+    }
     float *dep, *fluxM, *fluxN, *u, *v;
     float *depNext, *fluxMNext, *fluxNNext, *uNext, *vNext;
     float *buildingSweptAwayRate;

@@ -13,8 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -97,7 +97,8 @@ TEST(LargeValley, ProjectIsTheSampleEnlargedInPlanWithItsLevelsKept)
         {"breach width", R"re( length="([^"]*)")re", seriesTimes(kScale)},
         {"bed slope", R"re( slope=")re" + n + "\"", times(1.0 / kScale)},
         {"basin volumes, levels kept", R"re( HVTable="([^"]*)")re", seriesTimes(kScale * kScale)},
-        {"levels", R"re( (?:glev|wlev|minWaterLevel|maxWaterLevel|initialWaterLevel)=")re" + n + "\"", unchanged},
+        {"levels", R"re( (?:glev|wlev|minWaterLevel|maxWaterLevel|initialWaterLevel)=")re" + n + "\"",
+         unchanged},
     };
     std::string sampleRest = sample.substr(sample.find("-->") + 3);
     std::string largeRest = large.substr(large.find("-->") + 3);
@@ -133,8 +134,8 @@ TEST(LargeValley, TheProgramRunsItWithTheBreachAtItsEnlargedDistance)
     const std::string out = pattern;
     // Past the breach's protected 2400 s, on 25-m cells.
     const std::string command = "'" + orva_test::build_path("PVXSOLVE_PROGRAM") + "' -d '" + stage +
-                                "/dataset.def' -o valley -O '" + out + "' -t 3000 -I 300 -m 25 -r 25 '" + stage +
-                                "/valley.xml' 2>&1";
+                                "/dataset.def' -o valley -O '" + out + "' -t 3000 -I 300 -m 25 -r 25 '" +
+                                stage + "/valley.xml' 2>&1";
     FILE *pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string console;
@@ -148,9 +149,10 @@ TEST(LargeValley, TheProgramRunsItWithTheBreachAtItsEnlargedDistance)
     EXPECT_NE(console.find("The calculation has finished."), std::string::npos) << console;
     // 2 km upstream in the sample, on the right floodplain 2 m above the bed (13.6 m there now).
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(console, m,
-                                  std::regex(R"(Set breach point, riverId=1, riverSCenter=(-?[0-9.]+), isRight=1, )"
-                                             R"([^\n]*planeGlev=([0-9.]+))")))
+    ASSERT_TRUE(
+        std::regex_search(console, m,
+                          std::regex(R"(Set breach point, riverId=1, riverSCenter=(-?[0-9.]+), isRight=1, )"
+                                     R"([^\n]*planeGlev=([0-9.]+))")))
         << console;
     EXPECT_DOUBLE_EQ(std::stod(m[1]), -2000.0 * kScale);
     EXPECT_NEAR(std::stod(m[2]), 15.6, 0.1);

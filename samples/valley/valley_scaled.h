@@ -58,7 +58,8 @@ inline std::string Number(double v)
 }
 
 // text with every match of pattern replaced by what rewrite makes of it.
-template <class Rewrite> std::string ReplaceEach(const std::string &text, const std::regex &pattern, Rewrite rewrite)
+template <class Rewrite>
+std::string ReplaceEach(const std::string &text, const std::regex &pattern, Rewrite rewrite)
 {
     std::string out;
     auto last = text.cbegin();
@@ -146,7 +147,8 @@ inline std::string ScaledDatasetDefinition(const ScaledValley &v)
            " times in plan: elevation tiles at level 13 and 12, land-use tiles at level 12,\n"
            "; written by the build (valley_tiles --scale).\n"
            "[metadataList]\ndem13\ndem12\nlus12\n\n"
-           "[dem13]\nname = valley elevation\ndataType = DEM\ncategory = demLevel1\nlocation = dem13/\nlevel = 13\n"
+           "[dem13]\nname = valley elevation\ndataType = DEM\ncategory = demLevel1\nlocation = dem13/\nlevel "
+           "= 13\n"
            "bounds = " +
            bounds(v.Tiles(13)) +
            "\nextension = dem\n\n"

@@ -86,7 +86,8 @@ int main(int argc, char **argv)
             const double scale = std::strtod(argv[2], &end);
             if (end == argv[2] || *end != '\0' || !(scale >= 1.0 && scale <= 10.0))
             {
-                std::fprintf(stderr, "valley_tiles: the scale must be a number from 1 to 10, not \"%s\"\n", argv[2]);
+                std::fprintf(stderr, "valley_tiles: the scale must be a number from 1 to 10, not \"%s\"\n",
+                             argv[2]);
                 return 2;
             }
             return WriteScaled(scale, argv[3], folder);
