@@ -3,6 +3,7 @@
 // south-west corner and every level kept, and the calculation program runs it.
 #include "valley_scaled.h"
 
+#include "file_bytes.h"
 #include "orva_test_paths.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -24,14 +24,6 @@ namespace
 {
 namespace fs = std::filesystem;
 constexpr double kScale = 1.85;
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Every match of pattern in text, each as its groups 1.. as numbers (a series group gives all its
 // words).
@@ -63,9 +55,9 @@ struct Rule
 
 TEST(LargeValley, ProjectIsTheSampleEnlargedInPlanWithItsLevelsKept)
 {
-    const std::string sample = ReadFile(orva_test::build_path("ORVA_SAMPLES_DIR") + "/valley/valley.xml");
+    const std::string sample = platform_test::read_bytes(orva_test::build_path("ORVA_SAMPLES_DIR") + "/valley/valley.xml");
     const std::string large =
-        ReadFile(orva_test::build_path("ORVA_STAGE_DIR") + "/samples/valley-large/valley.xml");
+        platform_test::read_bytes(orva_test::build_path("ORVA_STAGE_DIR") + "/samples/valley-large/valley.xml");
     ASSERT_FALSE(sample.empty());
     ASSERT_FALSE(large.empty());
     using valley_model::kDegree;

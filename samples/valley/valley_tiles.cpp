@@ -14,6 +14,8 @@
 // "dataset.def" and its "valley.xml", rewritten from the sample's project.
 #include "valley_scaled.h"
 
+#include <platform/file_replace.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,18 +30,10 @@ using namespace valley_model;
 bool WriteText(const std::filesystem::path &path, const std::string &text)
 {
     // A whole file or none: the build reads it as soon as this tool ends.
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary);
-        out << text;
-        if (!out.flush())
-        {
-            std::fprintf(stderr, "valley_tiles: cannot write %s\n", temporary.c_str());
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, path);
-    return true;
+    if (platform::replace_file(path.string(), text))
+        return true;
+    std::fprintf(stderr, "valley_tiles: cannot write %s\n", path.c_str());
+    return false;
 }
 
 int WriteScaled(double scale, const std::filesystem::path &project, const std::filesystem::path &folder)
