@@ -55,9 +55,10 @@ struct Rule
 
 TEST(LargeValley, ProjectIsTheSampleEnlargedInPlanWithItsLevelsKept)
 {
-    const std::string sample = platform_test::read_bytes(orva_test::build_path("ORVA_SAMPLES_DIR") + "/valley/valley.xml");
-    const std::string large =
-        platform_test::read_bytes(orva_test::build_path("ORVA_STAGE_DIR") + "/samples/valley-large/valley.xml");
+    const std::string sample =
+        platform_test::read_bytes(orva_test::build_path("ORVA_SAMPLES_DIR") + "/valley/valley.xml");
+    const std::string large = platform_test::read_bytes(orva_test::build_path("ORVA_STAGE_DIR") +
+                                                        "/samples/valley-large/valley.xml");
     ASSERT_FALSE(sample.empty());
     ASSERT_FALSE(large.empty());
     using valley_model::kDegree;
