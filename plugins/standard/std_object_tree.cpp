@@ -38,6 +38,8 @@ enum : unsigned
     kStrEmptyKML = 80,
     kStrFilterSHP = 81,
     kStrLoadingShape = 82,
+    kStrShapeTree = 84,
+    kStrLpDataTree = 85,
     kStrQueryDeleteSHPAll = 87,
     kStrQueryDeleteSHP = 88,
     kStrNewObject = 89,
@@ -75,6 +77,17 @@ int std_tree_hex(wchar_t c)
 void std_tree_message(const CStringW &text)
 {
     ORVAMessageBox(text.GetString(), platform::MB_ICONEXCLAMATION);
+}
+
+// What a delete question calls an item: its name, else its file's name as the tree shows it, else
+// its kind (the name of the tree branch that holds it).
+CStringW std_delete_name(const CStringW &name, const pathname &file, unsigned kind)
+{
+    if (!name.IsEmpty())
+        return name;
+    if (!file.empty())
+        return CStringW(file.filename().c_str());
+    return std_resource_mgr().getString(kind);
 }
 
 CStringW std_tree_error(const pathname &path, const CStringW &reason)
@@ -844,7 +857,7 @@ void CStdShapeMgr::OnShpDelete()
     auto *shape = dynamic_cast<SHP::Shape *>(SelectedObject());
     if (shape == nullptr)
         return;
-    const CStringW name = shape->Name();
+    const CStringW name = std_delete_name(shape->Name(), shape->filename(), kStrShapeTree);
     if (!ask(kStrQueryDeleteSHP, name.GetString(), platform::MB_YESNO | platform::MB_ICONQUESTION))
         return;
     const ShapePtr keep(shape);
@@ -914,7 +927,7 @@ void CStdShapeMgr::OnLpDataDelete()
     auto *data = dynamic_cast<LPData *>(SelectedObject());
     if (data == nullptr)
         return;
-    const CStringW name = data->Name();
+    const CStringW name = std_delete_name(data->Name(), data->filename(), kStrLpDataTree);
     if (!ask(kStrQueryDeleteLPData, name.GetString(), platform::MB_YESNO | platform::MB_ICONQUESTION))
         return;
     const LPDataPtr keep(data);
