@@ -288,6 +288,48 @@ TEST_F(StdAddressTest, QueriesGiveTheirRowsInOrderAndChoosingFillsTheNextLevel)
     EXPECT_NE(seen[3].second.find("A.CODE2 = '001'"), std::string::npos) << seen[3].second;
 }
 
+// The database shipped with the sample valley: its made-up city and towns, each found with a
+// position inside the valley.
+TEST_F(StdAddressTest, TheSampleValleysDatabaseFindsItsAddresses)
+{
+    const fs::path shipped = fs::path(ORVA_STD_PROGRAM_FOLDER) / ".." / "data" / "ORVA.db";
+    ASSERT_TRUE(fs::exists(shipped)) << shipped;
+    sqlite3_trace_v2(application().database().getHandle(), 0, nullptr, nullptr);
+    application().database().Close(true);
+    application().database().Open(CStringW(shipped.string().c_str()).GetString(), SQLITE_OPEN_READONLY);
+    CSearchAddressDialog dialog(application().database());
+    const intptr_t answer = run_dialog(
+        dialog, {[&](HWND dlg)
+                 {
+                     ASSERT_EQ(list_of(dlg, kCombo).size(), 1u);
+                     pick(dlg, kCombo, 0);
+                     ASSERT_EQ(list_of(dlg, kCities).size(), 1u);
+                     pick(dlg, kCities, 0);
+                     EXPECT_TRUE(ok_enabled(dlg)) << "the city has a position";
+                     const strings towns = list_of(dlg, kTowns);
+                     ASSERT_EQ(towns.size(), 3u);
+                     for (int t = 0; t < 3; ++t)
+                     {
+                         pick(dlg, kTowns, t);
+                         const size_t blocks = list_of(dlg, kBlocks).size();
+                         EXPECT_GE(blocks, 2u) << t;
+                         for (int b = 0; b < int(blocks); ++b)
+                         {
+                             pick(dlg, kBlocks, b);
+                             EXPECT_EQ(dialog.result().level, 2);
+                             // The valley: 36.0 to 36.026 north, 140.001 to 140.045 east.
+                             EXPECT_GT(dialog.result().latitude, 36.0);
+                             EXPECT_LT(dialog.result().latitude, 36.0264);
+                             EXPECT_GT(dialog.result().longitude, 140.001);
+                             EXPECT_LT(dialog.result().longitude, 140.0449);
+                         }
+                     }
+                     table.send(item(dlg, platform::IDOK), platform::BM_CLICK, 0, 0);
+                 }});
+    EXPECT_EQ(answer, platform::IDOK);
+    EXPECT_EQ(dialog.result().code1, L"99201");
+}
+
 TEST_F(StdAddressTest, FiltersSelectTheOnlyMatchAndNeverQuery)
 {
     CSearchAddressDialog dialog(application().database());
