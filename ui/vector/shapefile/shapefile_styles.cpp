@@ -115,9 +115,11 @@ const ORVA_PROPERTY_MAP &Shape::GetPropertyMap() const
     const resource_mgr *r = &view_resource_mgr();
     _AddPropertyMapEntry(this, entries, m_filename, L"filename", 147, 0x2E000000u, 0, r);
     _AddPropertyMapEntry(this, entries, m_attributes, L"attributes", 151, 0x08000000u, 0, r);
-    _AddPropertyMapEntry(this, entries, m_line_style, L"lineStyle", 148, 0x84000000u, 0, r);
-    _AddPropertyMapEntry(this, entries, m_fill_style, L"fillStyle", 149, 0x84000000u, 0, r);
-    _AddPropertyMapEntry(this, entries, m_point_color, L"pointColor", 150, 0x84000000u, 0, r);
+    // The default styles show their values in the grid, where OnPropAfterEdit takes their edits;
+    // they are neither loaded nor saved through the map (the style file keeps them).
+    _AddPropertyMapEntry(this, entries, m_line_style, L"lineStyle", 148, 0x06000000u, 0, r);
+    _AddPropertyMapEntry(this, entries, m_fill_style, L"fillStyle", 149, 0x06000000u, 0, r);
+    _AddPropertyMapEntry(this, entries, m_point_color, L"pointColor", 150, 0x06000000u, 0, r);
     _FinishPropertyMapEntry(map, entries);
     return map;
 }

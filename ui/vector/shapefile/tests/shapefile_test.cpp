@@ -938,9 +938,9 @@ TEST_F(ShapefileTest, PropertyMapAndAttributesValue)
     };
     const entry_case want[] = {{L"filename", 147, 0x2E000000u},
                                {L"attributes", 151, 0x08000000u},
-                               {L"lineStyle", 148, 0x84000000u},
-                               {L"fillStyle", 149, 0x84000000u},
-                               {L"pointColor", 150, 0x84000000u}};
+                               {L"lineStyle", 148, 0x06000000u},
+                               {L"fillStyle", 149, 0x06000000u},
+                               {L"pointColor", 150, 0x06000000u}};
     size_t i = 0;
     for (const ORVA_PROPERTY_MAP_ENTRY *e = map.entries; e != nullptr && e->name != nullptr; ++e, ++i)
     {
