@@ -25,9 +25,15 @@ ORVA::latlon at(double x, double y)
                         (kWest + x / kMetresPerDegreeX) * kDegree);
 }
 
-TEST(ValleyRoads, TheRouteSearchFindsARouteAcrossTheValley)
+// The data folder's definition, which the desktop reads, and the sample's own, which the flood
+// programs read: both carry the roads.
+class ValleyRoads : public ::testing::TestWithParam<const char *>
 {
-    const std::string definition = orva_test::build_path("ORVA_STAGE_DIR") + "/data/world.def";
+};
+
+TEST_P(ValleyRoads, TheRouteSearchFindsARouteAcrossTheValley)
+{
+    const std::string definition = orva_test::build_path("ORVA_STAGE_DIR") + GetParam();
     ORVA::world earth;
     ASSERT_TRUE(earth.initialize());
     const ORVA::intrusive_ptr<ORVA::dataset_manager_interface> manager = earth.load_dataset(
@@ -55,4 +61,7 @@ TEST(ValleyRoads, TheRouteSearchFindsARouteAcrossTheValley)
     EXPECT_NEAR(path.distance(), 2750.0 + 860.0 + 550.0, 5.0);
     manager->terminate();
 }
+
+INSTANTIATE_TEST_SUITE_P(Definitions, ValleyRoads,
+                         ::testing::Values("/data/world.def", "/samples/valley/dataset.def"));
 } // namespace
