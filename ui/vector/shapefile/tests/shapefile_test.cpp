@@ -561,6 +561,12 @@ TEST_F(ShapefileTest, TablesAreReadInTheEncodingTheirCpgNames)
             EXPECT_EQ(shown(shape, i, size_t(name)), from_utf8(names[i]));
         if (c.euro)
             EXPECT_EQ(shown(shape, 3, size_t(name)), L"\u20ac 5");
+        // The CSV export writes the texts in the table's own encoding.
+        ASSERT_TRUE(shape.export_csv(wide(at(base + ".csv"))));
+        std::wstring csv_text;
+        platform::append_decoded(c.code_page, shp_test::read(at(base + ".csv")), csv_text);
+        EXPECT_NE(csv_text.find(from_utf8(names[1])), std::wstring::npos)
+            << shp_test::read(at(base + ".csv"));
     }
 }
 
