@@ -49,10 +49,12 @@ protected:
         fs::copy_file(stage / "bin" / "std64.plg", root / "bin" / "std64.plg");
         installation.add_texts("ENG", {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml",
                                        "Rivora.res.xml", "std.res.xml"});
+        std::string items;
+        for (const char *command : {"searchAddress", "searchRoute", "kmlNew", "kmlAddMark", "kmlMoveMark"})
+            items += std::string("<item module=\"std\" command=\"") + command + "\"/>";
         write_text_file(root / "conf" / "Rivora-menu.xml",
-                        "<configuration><menuBar><popup id=\"sampleTools\" caption=\"Tools\">"
-                        "<item module=\"std\" command=\"searchAddress\"/><item module=\"std\" "
-                        "command=\"searchRoute\"/></popup></menuBar></configuration>");
+                        "<configuration><menuBar><popup id=\"sampleTools\" caption=\"Tools\">" + items +
+                            "</popup></menuBar></configuration>");
         write_text_file(root / "conf" / "global.res.xml", "<configuration/>");
         write_text_file(root / "data" / "dataset.ini",
                         "[dataset]\n" + (stage / "data" / "world.def").string() + "\n[layers]\n");
@@ -110,6 +112,26 @@ protected:
         pause_ms(700);
     }
 
+    // Tools, then its item (1-based): the items are 25 pixels apart.
+    void choose(int fx, int fy, int item)
+    {
+        click(fx + 24, fy + 11);
+        click(fx + 62, fy + 37 + 25 * (item - 1));
+    }
+
+    // The pin's yellow head in the box around a point of the frame's picture.
+    static int yellow_near(const wx_test::x_picture &p, int x, int y)
+    {
+        int n = 0;
+        for (int j = y - 40; j <= y + 5; ++j)
+            for (int i = x - 10; i <= x + 30; ++i)
+            {
+                const uint32_t c = p.at(i, j);
+                n += (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 170 && (c & 0xFF) < 90 ? 1 : 0;
+            }
+        return n;
+    }
+
     // The share of the view's pixels (the frame's right half, away from its panels) the test gives.
     template <class Test> double share_of_view(Window frame, int width, int height, Test test)
     {
@@ -138,8 +160,7 @@ TEST_F(SampleTools, AddressSearchMovesToTheValleyAndRouteSearchDrawsARoute)
     const double green_before = share_of_view(frame, fw, fh, green);
 
     // Tools, then its first item: the address search.
-    click(fx + 24, fy + 11);
-    click(fx + 62, fy + 37);
+    choose(fx, fy, 1);
     Window dialog = 0;
     int dx = 0, dy = 0, dw = 0, dh = 0;
     ASSERT_TRUE(find_window("Search address", 20, dialog, dx, dy, dw, dh));
@@ -166,8 +187,7 @@ TEST_F(SampleTools, AddressSearchMovesToTheValleyAndRouteSearchDrawsARoute)
     // Tools, its second item: the route search; a start and a goal on the valley, Enter.
     const auto magenta = [](int r, int g, int b) { return r > 200 && b > 200 && g < 100; };
     EXPECT_EQ(share_of_view(frame, fw, fh, magenta), 0.0);
-    click(fx + 24, fy + 11);
-    click(fx + 62, fy + 62);
+    choose(fx, fy, 2);
     click(fx + fw / 2 - 60, fy + fh * 2 / 3);
     click(fx + fw * 3 / 4, fy + fh / 4);
     key(XK_Return);
@@ -182,5 +202,42 @@ TEST_F(SampleTools, AddressSearchMovesToTheValleyAndRouteSearchDrawsARoute)
             route += magenta(int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)) ? 1 : 0;
         }
     EXPECT_GT(route, 100) << "the route is drawn";
+}
+
+// A mark added to a new KML document and moved: the pin shows at its new place at once, and no
+// longer at the old one.
+TEST_F(SampleTools, AMovedMarkShowsAtItsNewPlace)
+{
+    ASSERT_TRUE(desktop.start());
+    Window frame = 0;
+    int fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(find_window("Sample Tools", 60, frame, fx, fy, fw, fh))
+        << orva_test::read_text_file(root / "log.txt");
+    pause_ms(4000);
+    choose(fx, fy, 3);
+    // The mark where the globe is: the middle of the view, then its attributes' OK.
+    const int ax = fw * 5 / 8, ay = fh / 2;
+    choose(fx, fy, 4);
+    click(fx + ax, fy + ay);
+    Window dialog = 0;
+    int dx = 0, dy = 0, dw = 0, dh = 0;
+    ASSERT_TRUE(find_window("Mark attributes", 20, dialog, dx, dy, dw, dh));
+    key(XK_Return);
+    pause_ms(2000);
+    const wx_test::x_picture added = wx_test::read_window(display, frame, fw, fh);
+    wx_test::write_png(added, "SampleTools.MarkAdded");
+    EXPECT_GT(yellow_near(added, ax, ay), 10) << "the new mark shows";
+
+    // Moved towards the view's lower right.
+    const int bx = fw * 3 / 4, by = fh * 3 / 4;
+    choose(fx, fy, 5);
+    click(fx + bx, fy + by);
+    XTestFakeMotionEvent(display, -1, fx + fw / 2, fy + 30, 0);
+    XFlush(display);
+    pause_ms(2000);
+    const wx_test::x_picture moved = wx_test::read_window(display, frame, fw, fh);
+    wx_test::write_png(moved, "SampleTools.MarkMoved");
+    EXPECT_GT(yellow_near(moved, bx, by), 10) << "the mark shows at its new place";
+    EXPECT_EQ(yellow_near(moved, ax, ay), 0) << "and no longer at the old one";
 }
 } // namespace
