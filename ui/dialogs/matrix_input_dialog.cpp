@@ -207,9 +207,22 @@ bool CORVAGenericMatrixInputDialog::OnInitDialog()
         const int bar = table != nullptr ? table->sys_metric(platform::SM_CXVSCROLL) : 0;
         CRect matrix_client;
         m_matrix.GetClientRect(&matrix_client);
-        // Widened only: a table of few columns keeps the template's width, so that its buttons
-        // stay whole; and no wider than the screen.
-        int grow = std::max(0, total + bar - matrix_client.Width());
+        // The dialog fits the table, narrower too, but never so narrow that the buttons, which keep
+        // their distance to the right edge, would pass the matrix's left edge and be cut off; and
+        // never wider than the screen.
+        int grow = total + bar - matrix_client.Width();
+        CRect matrix_at;
+        m_matrix.GetWindowRect(&matrix_at);
+        ScreenToClient(&matrix_at);
+        for (CWnd *button : {GetDlgItem(kCustomId), ok, cancel})
+        {
+            if (button == nullptr || (button->GetStyle() & platform::WS_VISIBLE) == 0)
+                continue;
+            CRect at;
+            button->GetWindowRect(&at);
+            ScreenToClient(&at);
+            grow = std::max(grow, matrix_at.left - at.left);
+        }
         CRect window;
         GetWindowRect(&window);
         if (const int screen = table != nullptr ? table->sys_metric(platform::SM_CXSCREEN) : 0; screen > 0)
