@@ -183,6 +183,12 @@ int days_in_month(int year, int month)
 // The virtual key of the numeric pad's 0; its other digits follow.
 constexpr int kNumpad0 = 0x60;
 
+// A digit or Backspace, which type into the current field.
+bool typed_key(int key)
+{
+    return key == VK_BACK || (key >= L'0' && key <= L'9') || (key >= kNumpad0 && key <= kNumpad0 + 9);
+}
+
 int stepped(int value, int low, int high, int delta, int end)
 {
     if (end < 0)
@@ -291,82 +297,60 @@ bool datetime_model::select_field(window_table &table, int index)
     return true;
 }
 
-bool datetime_model::type_key(window_table &table, int key)
+bool datetime_model::type_into(SYSTEMTIME &next, wchar_t letter, int key)
 {
-    if (m_none || !table.is_enabled(m_window))
-        return false;
-    const std::vector<segment> parts = segments(table);
-    if (m_field < 0 || m_field >= static_cast<int>(parts.size()))
-        return false;
-    const segment &part = parts[static_cast<size_t>(m_field)];
-    SYSTEMTIME next = m_time;
-    if (part.letter == L'X')
+    // The digits typed so far make the field's value; Backspace takes the last one back, and a
+    // field without digits holds its lowest value.
+    uint16_t *field = nullptr;
+    int low = 0, high = 59;
+    size_t width = 2;
+    switch (letter)
     {
-        NMDATETIMEWMKEYDOWNW ask;
-        ask.nVirtKey = key;
-        ask.pszFormat = part.text.c_str();
-        ask.st = m_time;
-        send_notify(m_window, ask.nmhdr, DTN_WMKEYDOWNW);
-        next = ask.st;
+    case L'd':
+        field = &next.wDay, low = 1, high = days_in_month(next.wYear, next.wMonth);
+        break;
+    case L'M':
+        field = &next.wMonth, low = 1, high = 12;
+        break;
+    case L'y':
+        field = &next.wYear, low = 1601, high = 9999, width = 4;
+        break;
+    case L'h':
+    case L'H':
+        field = &next.wHour, high = 23;
+        break;
+    case L'm':
+        field = &next.wMinute;
+        break;
+    case L's':
+        field = &next.wSecond;
+        break;
+    default:
+        return false;
+    }
+    if (key == VK_BACK)
+    {
+        if (m_typed.empty())
+            m_typed = std::to_wstring(*field);
+        m_typed.pop_back();
     }
     else
     {
-        // The digits typed so far make the field's value; Backspace takes the last one back, and
-        // a field without digits holds its lowest value.
-        uint16_t *field = nullptr;
-        int low = 0, high = 59;
-        size_t width = 2;
-        switch (part.letter)
-        {
-        case L'd':
-            field = &next.wDay, low = 1, high = days_in_month(next.wYear, next.wMonth);
-            break;
-        case L'M':
-            field = &next.wMonth, low = 1, high = 12;
-            break;
-        case L'y':
-            field = &next.wYear, low = 1601, high = 9999, width = 4;
-            break;
-        case L'h':
-        case L'H':
-            field = &next.wHour, high = 23;
-            break;
-        case L'm':
-            field = &next.wMinute;
-            break;
-        case L's':
-            field = &next.wSecond;
-            break;
-        default:
-            return false;
-        }
-        if (key == VK_BACK)
-        {
-            if (m_typed.empty())
-                m_typed = std::to_wstring(*field);
-            m_typed.pop_back();
-        }
-        else
-        {
-            if (m_typed.size() >= width)
-                m_typed.clear();
-            m_typed += static_cast<wchar_t>(L'0' + (key >= kNumpad0 ? key - kNumpad0 : key - L'0'));
-        }
-        const int typed = m_typed.empty() ? low : std::stoi(m_typed);
-        // A year is taken once it has all its digits.
-        if (part.letter == L'y' && m_typed.size() < width)
-            return false;
-        *field = static_cast<uint16_t>(std::clamp(typed, low, high));
-        // What is typed on goes on from what the field shows.
-        if (*field != typed && !m_typed.empty())
-            m_typed = std::to_wstring(*field);
-        if (part.letter == L'M' || part.letter == L'y')
-            next.wDay =
-                static_cast<uint16_t>(std::min<int>(next.wDay, days_in_month(next.wYear, next.wMonth)));
+        if (m_typed.size() >= width)
+            m_typed.clear();
+        m_typed += static_cast<wchar_t>(L'0' + (key >= kNumpad0 ? key - kNumpad0 : key - L'0'));
     }
-    if (datetime_key(next) == datetime_key(m_time))
+    const int typed = m_typed.empty() ? low : std::stoi(m_typed);
+    // A year is taken once it has all its digits.
+    if (letter == L'y' && m_typed.size() < width)
         return false;
-    return set_by_user(table, next);
+    *field = static_cast<uint16_t>(std::clamp(typed, low, high));
+    // What is typed on goes on from what the field shows.
+    if (*field != typed && !m_typed.empty())
+        m_typed = std::to_wstring(*field);
+    if (letter == L'M' || letter == L'y')
+        next.wDay = static_cast<uint16_t>(std::min<int>(next.wDay, days_in_month(next.wYear, next.wMonth)));
+    return true;
 }
 
 bool datetime_model::step_field(window_table &table, int key, int delta)
@@ -379,50 +363,58 @@ bool datetime_model::step_field(window_table &table, int key, int delta)
     const segment &part = parts[static_cast<size_t>(m_field)];
     SYSTEMTIME next = m_time;
     const int end = key == VK_HOME ? -1 : (key == VK_END ? 1 : 0);
-    switch (part.letter)
+    if (typed_key(key) && part.letter != L'X')
     {
-    case L'X':
-    {
-        if (key == 0)
-            return false; // a spin over a callback field is the owner's to handle
-        NMDATETIMEWMKEYDOWNW ask;
-        ask.nVirtKey = key;
-        ask.pszFormat = part.text.c_str();
-        ask.st = m_time;
-        send_notify(m_window, ask.nmhdr, DTN_WMKEYDOWNW);
-        next = ask.st;
-        break;
+        if (!type_into(next, part.letter, key))
+            return false;
     }
-    case L'd':
-        next.wDay =
-            static_cast<uint16_t>(stepped(next.wDay, 1, days_in_month(next.wYear, next.wMonth), delta, end));
-        break;
-    case L'M':
-        next.wMonth = static_cast<uint16_t>(stepped(next.wMonth, 1, 12, delta, end));
-        next.wDay = static_cast<uint16_t>(std::min<int>(next.wDay, days_in_month(next.wYear, next.wMonth)));
-        break;
-    case L'y':
-        next.wYear = static_cast<uint16_t>(end != 0 ? stepped(next.wYear, 1601, 9999, delta, end)
-                                                    : std::clamp(next.wYear + delta, 1601, 9999));
-        next.wDay = static_cast<uint16_t>(std::min<int>(next.wDay, days_in_month(next.wYear, next.wMonth)));
-        break;
-    case L'h':
-    case L'H':
-        next.wHour = static_cast<uint16_t>(stepped(next.wHour, 0, 23, delta, end));
-        break;
-    case L'm':
-        next.wMinute = static_cast<uint16_t>(stepped(next.wMinute, 0, 59, delta, end));
-        break;
-    case L's':
-        next.wSecond = static_cast<uint16_t>(stepped(next.wSecond, 0, 59, delta, end));
-        break;
-    case L't':
-        if (end == 0 ? (delta % 2 != 0) : ((end < 0) != (next.wHour < 12)))
-            next.wHour = static_cast<uint16_t>((next.wHour + 12) % 24);
-        break;
-    default:
-        return false;
-    }
+    else
+        switch (part.letter)
+        {
+        case L'X':
+        {
+            if (key == 0)
+                return false; // a spin over a callback field is the owner's to handle
+            NMDATETIMEWMKEYDOWNW ask;
+            ask.nVirtKey = key;
+            ask.pszFormat = part.text.c_str();
+            ask.st = m_time;
+            send_notify(m_window, ask.nmhdr, DTN_WMKEYDOWNW);
+            next = ask.st;
+            break;
+        }
+        case L'd':
+            next.wDay = static_cast<uint16_t>(
+                stepped(next.wDay, 1, days_in_month(next.wYear, next.wMonth), delta, end));
+            break;
+        case L'M':
+            next.wMonth = static_cast<uint16_t>(stepped(next.wMonth, 1, 12, delta, end));
+            next.wDay =
+                static_cast<uint16_t>(std::min<int>(next.wDay, days_in_month(next.wYear, next.wMonth)));
+            break;
+        case L'y':
+            next.wYear = static_cast<uint16_t>(end != 0 ? stepped(next.wYear, 1601, 9999, delta, end)
+                                                        : std::clamp(next.wYear + delta, 1601, 9999));
+            next.wDay =
+                static_cast<uint16_t>(std::min<int>(next.wDay, days_in_month(next.wYear, next.wMonth)));
+            break;
+        case L'h':
+        case L'H':
+            next.wHour = static_cast<uint16_t>(stepped(next.wHour, 0, 23, delta, end));
+            break;
+        case L'm':
+            next.wMinute = static_cast<uint16_t>(stepped(next.wMinute, 0, 59, delta, end));
+            break;
+        case L's':
+            next.wSecond = static_cast<uint16_t>(stepped(next.wSecond, 0, 59, delta, end));
+            break;
+        case L't':
+            if (end == 0 ? (delta % 2 != 0) : ((end < 0) != (next.wHour < 12)))
+                next.wHour = static_cast<uint16_t>((next.wHour + 12) % 24);
+            break;
+        default:
+            return false;
+        }
     if (datetime_key(next) == datetime_key(m_time))
         return false;
     return set_by_user(table, next);
@@ -570,9 +562,9 @@ LRESULT datetime_model::handle(window_table &table, HWND window, unsigned messag
             }
             return 0;
         }
-        if (key == VK_BACK || (key >= L'0' && key <= L'9') || (key >= kNumpad0 && key <= kNumpad0 + 9))
+        if (typed_key(key))
         {
-            type_key(table, key);
+            step_field(table, key, 0);
             return 0;
         }
         m_typed.clear();

@@ -1192,19 +1192,21 @@ TEST_F(PropertyDateTime, DurationsShowWholeHoursAndTheHourKeysKeepTheMinutes)
 
 // On the picker itself the hours are the callback field: its text is the hour count, its width
 // that of as many zeros, and the spin steps the hours where the picker's own step changed nothing.
+// What a picker shows.
+std::wstring picker_text(const CWnd &window)
+{
+    CStringW text;
+    window.GetWindowText(text);
+    return std::wstring(text.GetString());
+}
+
 TEST_F(PropertyDateTime, TheHourFieldIsACallbackFieldAndTheSpinStepsItWithinTheMaximum)
 {
-    const auto shown = [](const CWnd &window)
-    {
-        CStringW text;
-        window.GetWindowText(text);
-        return std::wstring(text.GetString());
-    };
     CORVAPropertyDateTimeCtrl picker(nullptr, nullptr);
     ASSERT_TRUE(picker.Create(CRect(10, 10, 150, 30), host.get(), 1, 6));
     picker.SetMaxHours(100);
     picker.set_time(systime(99 * 3600000LL + 5 * 60000 + 7000));
-    EXPECT_EQ(shown(picker), L"99:05:07");
+    EXPECT_EQ(picker_text(picker), L"99:05:07");
     auto *model = table.model_as<platform::ui::datetime_model>(picker.m_hWnd);
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->callback_sizes().size(), 1u);
@@ -1215,21 +1217,21 @@ TEST_F(PropertyDateTime, TheHourFieldIsACallbackFieldAndTheSpinStepsItWithinTheM
     auto *spin = table.model_as<platform::ui::updown_model>(model->spin());
     ASSERT_NE(spin, nullptr);
     spin->spin(table, 1);
-    EXPECT_EQ(shown(picker), L"100:05:07");
+    EXPECT_EQ(picker_text(picker), L"100:05:07");
     EXPECT_EQ(picker.hour_digits(), 3);
     EXPECT_EQ(model->callback_sizes()[0].cx, dc.GetTextExtent(L"000", 3).cx)
         << "measured again for three digits";
     spin->spin(table, 1);
-    EXPECT_EQ(shown(picker), L"100:05:07") << "not above the maximum";
+    EXPECT_EQ(picker_text(picker), L"100:05:07") << "not above the maximum";
 
     picker.SendMessage(platform::WM_KEYDOWN, platform::VK_RIGHT);
     spin->spin(table, -1);
-    EXPECT_EQ(shown(picker), L"100:04:07") << "the minutes alone";
+    EXPECT_EQ(picker_text(picker), L"100:04:07") << "the minutes alone";
     picker.SendMessage(platform::WM_KEYDOWN, platform::VK_LEFT);
     picker.SendMessage(platform::WM_KEYDOWN, platform::VK_HOME);
-    EXPECT_EQ(shown(picker), L"0:04:07");
+    EXPECT_EQ(picker_text(picker), L"0:04:07");
     spin->spin(table, -1);
-    EXPECT_EQ(shown(picker), L"0:04:07") << "not below 0";
+    EXPECT_EQ(picker_text(picker), L"0:04:07") << "not below 0";
     systime time;
     ASSERT_TRUE(picker.get_time(time));
     EXPECT_EQ(static_cast<int64_t>(time), 4 * 60000 + 7000);
@@ -1240,17 +1242,11 @@ TEST_F(PropertyDateTime, TheHourFieldIsACallbackFieldAndTheSpinStepsItWithinTheM
 // seconds go there and Backspace takes them back. What the editor shows is what it gives.
 TEST_F(PropertyDateTime, DigitsAndBackspaceAreTypedIntoTheCurrentField)
 {
-    const auto shown = [](const CWnd &window)
-    {
-        CStringW text;
-        window.GetWindowText(text);
-        return std::wstring(text.GetString());
-    };
     CORVAPropertyDateTimeCtrl picker(nullptr, nullptr);
     ASSERT_TRUE(picker.Create(CRect(10, 10, 150, 30), host.get(), 1, 6));
     picker.SetMaxHours(23);
     picker.set_time(systime(int64_t{10000}));
-    EXPECT_EQ(shown(picker), L"0:00:10");
+    EXPECT_EQ(picker_text(picker), L"0:00:10");
     const struct
     {
         unsigned key;
@@ -1277,7 +1273,7 @@ TEST_F(PropertyDateTime, DigitsAndBackspaceAreTypedIntoTheCurrentField)
     {
         SCOPED_TRACE(std::wstring(step.after));
         picker.SendMessage(platform::WM_KEYDOWN, step.key);
-        EXPECT_EQ(shown(picker), step.after);
+        EXPECT_EQ(picker_text(picker), step.after);
         systime time;
         ASSERT_TRUE(picker.get_time(time));
         EXPECT_EQ(static_cast<int64_t>(time), step.ms);

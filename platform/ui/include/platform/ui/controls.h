@@ -399,8 +399,8 @@ private:
     void format_changed(window_table &table);
     // Steps the current field (callback fields ask the parent); true when the value changed.
     bool step_field(window_table &table, int key, int delta);
-    // A digit or Backspace typed into the current field (callback fields ask the parent).
-    bool type_key(window_table &table, int key);
+    // A digit or Backspace typed into a field of next; false when the field takes none.
+    bool type_into(SYSTEMTIME &next, wchar_t letter, int key);
     void place_spin(window_table &table);
     SYSTEMTIME m_time{2000, 1, 6, 1, 0, 0, 0, 0};
     bool m_none = false;
