@@ -535,6 +535,10 @@ bool CORVAPropertyComboBoxList::OnWndMsg(unsigned message, WPARAM wparam, LPARAM
             if (m_selector != nullptr)
                 m_selector->DrawItem(dc, row, cell, 4);
         }
+        // The list's own edge: a native popup has no border of its own, and without one the rows
+        // read as text lying over the grid's next rows.
+        dc.Draw3dRect(&client, editor_sys_color(platform::COLOR_WINDOWFRAME, RGB(100, 100, 100)),
+                      editor_sys_color(platform::COLOR_WINDOWFRAME, RGB(100, 100, 100)));
         break;
     }
     case platform::WM_ERASEBKGND:

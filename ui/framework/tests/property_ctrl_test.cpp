@@ -761,6 +761,14 @@ TEST_F(PropertySelector, ListGeometryFollowsTheCountAndTheWorkArea)
         EXPECT_EQ(list.top_index(), 1) << "End scrolls the last row into view";
         paint_all();
         save_png(list, "eleven");
+        // The list draws its own edge round its white rows: a native popup has none.
+        CRect client;
+        list.GetClientRect(&client);
+        for (const CPoint at :
+             {CPoint(0, client.Height() / 2), CPoint(client.Width() / 2, 0),
+              CPoint(client.right - 1, client.Height() / 2), CPoint(client.Width() / 2, client.bottom - 1)})
+            EXPECT_NE(pixel(list.m_hWnd, at.x, at.y), RGB(255, 255, 255)) << at.x << ", " << at.y;
+        EXPECT_EQ(pixel(list.m_hWnd, client.right - 30, 3), RGB(255, 255, 255)) << "inside, a white row";
         list.SendMessage(platform::WM_KEYDOWN, platform::VK_ESCAPE);
         EXPECT_EQ(eleven.GetCurSel(), -1) << "Escape chooses nothing";
 
