@@ -429,16 +429,18 @@ public:
             items->Clear();
             items->Append(wx_items_of(model->list(), shown));
         }
-        if (auto *choice = dynamic_cast<wxChoice *>(widget))
-        {
-            if (choice->GetSelection() != model->current())
-                choice->SetSelection(model->current());
-        }
-        else if (auto *combo = dynamic_cast<wxComboBox *>(widget))
+        // GTK's combo box is a choice too: the editable kind is asked for first, or its text (set
+        // by the program, as a toolbar value box sets the view's value) would never show.
+        if (auto *combo = dynamic_cast<wxComboBox *>(widget))
         {
             const wxString text = model->edit() != nullptr ? wx_text(table().stored_text(model->edit())) : wxString();
             if (combo->GetValue() != text)
                 combo->ChangeValue(text);
+        }
+        else if (auto *choice = dynamic_cast<wxChoice *>(widget))
+        {
+            if (choice->GetSelection() != model->current())
+                choice->SetSelection(model->current());
         }
     }
 
