@@ -1,7 +1,7 @@
 // The legend setting dialog under an X server through the native backend: two patterns as two
 // tabs with the first one's items listed, a real pointer click on the second tab's header shows
-// its items with every control still on show above the tab page, a real click on New opens the
-// pattern dialog, a real click on OK ends the dialog with the legend written back, the sample
+// its items with every control still on show above the tab page, real clicks on New and Add open
+// their dialogs, a real click on OK ends the dialog with the legend written back, the sample
 // column shows the swatches the dialog draws itself, and the screen shots before and after the
 // switch are written as pictures. Skipped when no display answers.
 #include "native_dialog_run.h"
@@ -160,24 +160,26 @@ TEST(LegendSettingDialogX11, TwoPatternsShowAsTabsAndARealClickOnOkWritesTheLege
              for (int id : {kNew, kExport, kAdd})
                  EXPECT_GT(distinct_colours(after, table.screen_rect(table.child_by_id(dlg, id)), whole), 2)
                      << "control " << id << " is covered after the tab change";
-             // New opens its dialog.
-             bool opened = false;
-             table.set_modal_script({[&](platform::HWND pattern_dialog)
-                                     {
-                                         opened = true;
-                                         dialog_test::shot_when_shown(table, pattern_dialog, 100);
-                                         dialog_test::click_until_closed(
-                                             table, table.child_by_id(pattern_dialog, platform::IDCANCEL),
-                                             pattern_dialog);
-                                     }});
-             const platform::RECT at = table.screen_rect(table.child_by_id(dlg, kNew));
+             // New and Add open their dialogs, which are cancelled with their own Cancel button.
+             for (int id : {kNew, kAdd})
              {
-                 wxUIActionSimulator user;
-                 user.MouseMove((at.left + at.right) / 2, (at.top + at.bottom) / 2);
-                 user.MouseClick();
+                 bool opened = false;
+                 table.set_modal_script({[&](platform::HWND inner)
+                                         {
+                                             opened = true;
+                                             dialog_test::shot_when_shown(table, inner, 100);
+                                             dialog_test::click_until_closed(
+                                                 table, table.child_by_id(inner, platform::IDCANCEL), inner);
+                                         }});
+                 const platform::RECT at = table.screen_rect(table.child_by_id(dlg, id));
+                 {
+                     wxUIActionSimulator user;
+                     user.MouseMove((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+                     user.MouseClick();
+                 }
+                 settle(table, 2000, [&] { return opened; });
+                 EXPECT_TRUE(opened) << "button " << id << " opens its dialog";
              }
-             settle(table, 2000, [&] { return opened; });
-             EXPECT_TRUE(opened) << "New opens the pattern dialog";
              dialog_test::click_until_closed(table, table.child_by_id(dlg, platform::IDOK), dlg);
          }});
     EXPECT_EQ(dialog.DoModal(), platform::IDOK);
