@@ -431,13 +431,15 @@ public:
         }
         // GTK's combo box is a choice too: the editable kind is asked for first, or its text (set
         // by the program, as a toolbar value box sets the view's value) would never show.
-        if (auto *combo = dynamic_cast<wxComboBox *>(widget))
+        // A drop-down list has no edit: its text is its selection.
+        auto *combo = dynamic_cast<wxComboBox *>(widget);
+        if (combo != nullptr && model->edit() != nullptr)
         {
-            const wxString text = model->edit() != nullptr ? wx_text(table().stored_text(model->edit())) : wxString();
+            const wxString text = wx_text(table().stored_text(model->edit()));
             if (combo->GetValue() != text)
                 combo->ChangeValue(text);
         }
-        else if (auto *choice = dynamic_cast<wxChoice *>(widget))
+        else if (auto *choice = combo != nullptr ? combo : dynamic_cast<wxChoice *>(widget))
         {
             if (choice->GetSelection() != model->current())
                 choice->SetSelection(model->current());
