@@ -46,8 +46,7 @@ protected:
                       fs::copy_options::overwrite_existing);
     }
 
-    void write_settings(const std::string &settings, const std::string &dataset = "",
-                        const std::string &language = "ENG")
+    void write_settings(const std::string &settings, const std::string &dataset = "", const std::string &language = "ENG")
     {
         const std::string path = dataset.empty() ? (data / "dataset.ini").string() : dataset;
         write_text_file(root / "conf" / "Rivora.xml",
@@ -117,8 +116,7 @@ TEST_F(DesktopStart, NoLogoAndCaptions)
     EXPECT_EQ(at(plain, "note="), -1);
     EXPECT_EQ(at(plain, "foreground="), -1);
     // The title the shell set up is the program's string 100.
-    expect_in_order(plain,
-                    {"loaded=1|visible=0", "shown=", "closing=visible=1|show=5|title=Rivora", "exit=0"});
+    expect_in_order(plain, {"loaded=1|visible=0", "shown=", "closing=visible=1|show=5|title=Rivora", "exit=0"});
 
     write_settings("<noLogo>false</noLogo><caption>   </caption>");
     const std::vector<std::string> blank = run();
@@ -145,15 +143,12 @@ TEST_F(DesktopStart, TheFrameTakesTheProgramsResources)
         const std::vector<std::string> lines = run();
         const std::string resources = value(lines, "resources");
         EXPECT_EQ(resources.substr(0, resources.find("|rect=")),
-                  "menu=ヘルプ(&H)>バージョン情報(&A)...#57664|icons=16x16,32x32")
-            << resources;
+                  "menu=ヘルプ(&H)>バージョン情報(&A)...#57664|icons=16x16,32x32") << resources;
         EXPECT_NE(resources.find(std::string("|idle=") + l.idle), std::string::npos) << resources;
         // The normal size lies within the work area and is smaller than it.
-        int left = 0, top = 0, right = 0, bottom = 0, work_left = 0, work_top = 0, work_right = 0,
-            work_bottom = 0;
-        ASSERT_EQ(std::sscanf(resources.c_str() + resources.find("|rect="),
-                              "|rect=%d,%d,%d,%d|work=%d,%d,%d,%d", &left, &top, &right, &bottom, &work_left,
-                              &work_top, &work_right, &work_bottom),
+        int left = 0, top = 0, right = 0, bottom = 0, work_left = 0, work_top = 0, work_right = 0, work_bottom = 0;
+        ASSERT_EQ(std::sscanf(resources.c_str() + resources.find("|rect="), "|rect=%d,%d,%d,%d|work=%d,%d,%d,%d", &left,
+                              &top, &right, &bottom, &work_left, &work_top, &work_right, &work_bottom),
                   8)
             << resources;
         EXPECT_GE(left, work_left);
@@ -216,6 +211,7 @@ TEST_F(DesktopStart, FailedStartsTakeTheSplashDownAndShowNoFrame)
     ASSERT_GE(box, 0);
     EXPECT_NE(lines[box].find(missing), std::string::npos) << lines[box];
 }
+
 TEST_F(DesktopStart, TheShippedRelativeDataFolderMovesWithTheProgram)
 {
     // The default settings name the data folder from the program folder; the installation lies in

@@ -153,8 +153,7 @@ bool CStdModule::OnCreate()
     if (!CORVAModule::OnCreate())
         return false;
     // The module's image list: the plug-in's strip with the host's shared pictures copied in.
-    if (ORVA::CORVAUIManager *ui = ui_mgr();
-        ui != nullptr && !ui->build_image_list(default_image_list(), GetDefaultImageData()))
+    if (ORVA::CORVAUIManager *ui = ui_mgr(); ui != nullptr && !ui->build_image_list(default_image_list(), GetDefaultImageData()))
         return false;
     settings = std::make_unique<StdSettings>(this);
     settings->Load(active_view3d().get());

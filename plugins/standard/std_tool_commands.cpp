@@ -89,8 +89,8 @@ bool CStdModule::GotoFavorite(int index, bool animate)
 {
     if (index < 0 || static_cast<size_t>(index) >= favorites.items.size())
         return false;
-    return StdMoveToView(favorites.items[static_cast<size_t>(index)].view, std_datasets(), active_view3d(),
-                         animate, kToolActivePane);
+    return StdMoveToView(favorites.items[static_cast<size_t>(index)].view, std_datasets(), active_view3d(), animate,
+                         kToolActivePane);
 }
 
 void CStdModule::ApplyStartupView()
@@ -100,10 +100,8 @@ void CStdModule::ApplyStartupView()
     const ORVA::intrusive_ptr<ORVA::view3d> &v = active_view3d();
     if (!v)
         return;
-    if (ORVA::dataset_manager_interface *datasets = std_datasets();
-        datasets != nullptr && settings != nullptr)
-        if (const auto textures = datasets->texture_dataset();
-            textures && !settings->texture_category.IsEmpty())
+    if (ORVA::dataset_manager_interface *datasets = std_datasets(); datasets != nullptr && settings != nullptr)
+        if (const auto textures = datasets->texture_dataset(); textures && !settings->texture_category.IsEmpty())
         {
             const int category = textures->find_category(settings->texture_category);
             if (category >= 0)
@@ -216,8 +214,8 @@ void CStdModule::OnAddFavorite()
 
 void CStdModule::OnEditFavorite()
 {
-    CFavoriteEditDialog dialog(favorites, settings != nullptr && settings->goto_initial_favorite,
-                               std_datasets(), frame());
+    CFavoriteEditDialog dialog(favorites, settings != nullptr && settings->goto_initial_favorite, std_datasets(),
+                               frame());
     if (dialog.DoModal() != platform::IDOK)
         return;
     favorites = dialog.favorites;

@@ -249,8 +249,9 @@ bool CORVAApp::InitConfig()
     CStringW version;
     version.Format(L"%u.%u.%u", most >> 16, most & 0xFFFF, least >> 16);
     m_versionString = SubstituteVariables(DefaultConfig().getString(kSettings, L"version", nullptr),
-                                          [&version](const CStringW &name) -> const wchar_t *
-                                          { return name == L"VERSION" ? version.GetString() : nullptr; });
+                                          [&version](const CStringW &name) -> const wchar_t * {
+                                              return name == L"VERSION" ? version.GetString() : nullptr;
+                                          });
     if (m_versionString.IsEmpty())
         m_versionString = L"Rivora Version " + version;
 
@@ -266,8 +267,9 @@ bool CORVAApp::InitConfig()
 pathname CORVAApp::GetDataPath(const wchar_t *section, const wchar_t *key)
 {
     std::wstring value(4096, L'\0');
-    const uint32_t length = platform::GetPrivateProfileStringW(
-        section, key, L"", value.data(), static_cast<uint32_t>(value.size()), m_dataPathFile.c_str());
+    const uint32_t length = platform::GetPrivateProfileStringW(section, key, L"", value.data(),
+                                                               static_cast<uint32_t>(value.size()),
+                                                               m_dataPathFile.c_str());
     value.resize(length);
     pathname path =
         !value.empty()
@@ -439,43 +441,42 @@ bool CORVAApp::InitDataSetNames()
 {
     if (!m_datasetMgr)
         return false;
-    return app_read_categories(m_globalRes, L"datasetNames", L"datasetName", L"InitDataSetNames: %s\n",
-                               [this](const CStringW &category, const CStringW &text)
-                               {
-                                   const size_t count = m_datasetMgr->dataset_count();
-                                   for (size_t type = 1; type <= count; ++type)
-                                   {
-                                       const intrusive_ptr<dataset_interface> dataset =
-                                           m_datasetMgr->get_dataset(static_cast<ORVA::data_type>(type));
-                                       if (!dataset)
-                                           continue;
-                                       const category_id id = dataset->find_category(category);
-                                       if (id != category_none)
-                                           dataset->set_category_caption(id, text);
-                                   }
-                               });
+    return app_read_categories(
+        m_globalRes, L"datasetNames", L"datasetName", L"InitDataSetNames: %s\n",
+        [this](const CStringW &category, const CStringW &text) {
+            const size_t count = m_datasetMgr->dataset_count();
+            for (size_t type = 1; type <= count; ++type)
+            {
+                const intrusive_ptr<dataset_interface> dataset =
+                    m_datasetMgr->get_dataset(static_cast<ORVA::data_type>(type));
+                if (!dataset)
+                    continue;
+                const category_id id = dataset->find_category(category);
+                if (id != category_none)
+                    dataset->set_category_caption(id, text);
+            }
+        });
 }
 
 bool CORVAApp::InitAcknowledgements()
 {
     if (!m_datasetMgr)
         return false;
-    return app_read_categories(
-        m_globalRes, L"acknowledgements", L"acknowledgement", L"InitAcknowledgements: %s\n",
-        [this](const CStringW &category, const CStringW &text)
-        {
-            for (const ORVA::data_type type : {2, 3})
-            {
-                const intrusive_ptr<dataset_interface> dataset = m_datasetMgr->get_dataset(type);
-                if (!dataset)
-                    continue;
-                const category_id id = dataset->find_category(category);
-                if (id == category_none)
-                    continue;
-                dataset->set_acknowledgement(id, text);
-                return;
-            }
-        });
+    return app_read_categories(m_globalRes, L"acknowledgements", L"acknowledgement", L"InitAcknowledgements: %s\n",
+                               [this](const CStringW &category, const CStringW &text) {
+                                   for (const ORVA::data_type type : {2, 3})
+                                   {
+                                       const intrusive_ptr<dataset_interface> dataset =
+                                           m_datasetMgr->get_dataset(type);
+                                       if (!dataset)
+                                           continue;
+                                       const category_id id = dataset->find_category(category);
+                                       if (id == category_none)
+                                           continue;
+                                       dataset->set_acknowledgement(id, text);
+                                       return;
+                                   }
+                               });
 }
 
 bool CORVAApp::ChooseDataFolder(pathname &folder)

@@ -31,9 +31,7 @@ bool command_service_prepare_folder(const std::string &folder)
 {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat info
-    {
-    };
+    struct stat info{};
     if (::lstat(folder.c_str(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 07777) == 0700;
@@ -170,8 +168,9 @@ bool command_service::start()
         ORVASysLog(syslog_error, L"DdeInitialize failed\n");
         return false;
     }
-    const auto bind_socket = [&]
-    { return ::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0; };
+    const auto bind_socket = [&] {
+        return ::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    };
     bool bound = bind_socket();
     int error = bound ? 0 : errno;
     if (!bound && error == EADDRINUSE && !command_service_live(address))

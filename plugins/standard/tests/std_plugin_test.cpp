@@ -228,20 +228,13 @@ TEST_F(StdPluginTest, TheDialogTemplatesLieWithThePluginAndTakeItsTexts)
     {
         unsigned dialog, control;
         const wchar_t *caption;
-    } templates[] = {{3000, 3034, L"Add to favourites"},
-                     {3001, 3001, L"Favourites"},
-                     {3002, 3125, L"Edit favourites"},
-                     {3004, 3001, nullptr},
-                     {3005, 3087, L"Mark attributes"},
-                     {3006, 3001, L"Choose an icon"},
-                     {3007, 3077, L"Import marks"},
-                     {3008, 3125, L"Jump to position"},
-                     {3009, 3144, nullptr},
-                     {3010, 3154, nullptr},
-                     {3011, 3155, nullptr},
-                     {3012, 3038, L"Search address"},
-                     {3013, 3180, nullptr},
-                     {3014, 3185, nullptr},
+    } templates[] = {{3000, 3034, L"Add to favourites"}, {3001, 3001, L"Favourites"},
+                     {3002, 3125, L"Edit favourites"},    {3004, 3001, nullptr},
+                     {3005, 3087, L"Mark attributes"},    {3006, 3001, L"Choose an icon"},
+                     {3007, 3077, L"Import marks"},       {3008, 3125, L"Jump to position"},
+                     {3009, 3144, nullptr},               {3010, 3154, nullptr},
+                     {3011, 3155, nullptr},               {3012, 3038, L"Search address"},
+                     {3013, 3180, nullptr},               {3014, 3185, nullptr},
                      {3015, 3187, nullptr}};
     for (const auto &t : templates)
     {
@@ -350,6 +343,25 @@ TEST_F(StdPluginTest, TheShippedConfigurationReachesEveryCommand)
         // The access keys come from the menu configuration; a caption's own "&" would show.
         for (const CStringW &caption : std_test_attributes(res, L"/resources/commands/command", L"caption"))
             EXPECT_EQ(caption.Find(L'&'), -1) << lang << ": " << std_test_narrow(caption);
+    }
+    // Within a menu the access keys differ, so that a key chooses its entry at once.
+    for (const wchar_t *xpath : {L"/configuration/menuBar", L"/configuration/menuBar//popup"})
+    {
+        const xml::node_list_ptr menus_of = menus.queryNodes(xpath);
+        for (int32_t i = 0; i < xml::safeGetLength(menus_of); ++i)
+        {
+            std::set<std::wstring> keys;
+            for (xml::node_ptr child = menus_of->item(i)->firstChild(); child; child = child->nextSibling())
+            {
+                if (child->nodeName() != L"item" && child->nodeName() != L"popup")
+                    continue;
+                CStringW key = xml::getAttributeText(child->attributes(), L"mnemonic").value_or(CStringW());
+                key.MakeUpper();
+                if (!key.IsEmpty())
+                    EXPECT_TRUE(keys.insert(key.GetString()).second)
+                        << "access key " << std_test_narrow(key) << " twice in one menu";
+            }
+        }
     }
     EXPECT_TRUE(unknown.empty()) << "not a command of the plug-in: "
                                  << std_test_narrow(unknown.front().c_str());

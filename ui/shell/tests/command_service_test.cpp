@@ -62,8 +62,7 @@ private:
 // A request frame: the 32-bit little-endian length, then the UTF-16LE bytes.
 std::string frame_of(const std::u16string &text, int64_t length = -1)
 {
-    const uint32_t size =
-        length >= 0 ? static_cast<uint32_t>(length) : static_cast<uint32_t>(text.size() * 2);
+    const uint32_t size = length >= 0 ? static_cast<uint32_t>(length) : static_cast<uint32_t>(text.size() * 2);
     std::string bytes{static_cast<char>(size & 0xFF), static_cast<char>((size >> 8) & 0xFF),
                       static_cast<char>((size >> 16) & 0xFF), static_cast<char>(size >> 24)};
     for (const char16_t unit : text)
@@ -107,8 +106,8 @@ int send_request(const std::string &path, const std::string &bytes)
 class CommandServiceTest : public ::testing::Test
 {
 protected:
-    std::string runtime =
-        std::filesystem::path(::testing::TempDir()) / ("orva_runtime_" + std::to_string(::getpid()));
+    std::string runtime = std::filesystem::path(::testing::TempDir()) /
+                          ("orva_runtime_" + std::to_string(::getpid()));
     window_table table;
     CORVAModuleMgr mgr;
     service_frame frame{mgr};
@@ -139,8 +138,7 @@ protected:
     // Runs the exchange on another thread while this one serves the frame's queue.
     int served_exchange(const std::string &bytes)
     {
-        auto answer =
-            std::async(std::launch::async, [&] { return send_request(mgr.service()->socket_path(), bytes); });
+        auto answer = std::async(std::launch::async, [&] { return send_request(mgr.service()->socket_path(), bytes); });
         while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
             table.run_waiting();
         return answer.get();
@@ -153,9 +151,7 @@ TEST_F(CommandServiceTest, SameUserCommandsRunOnTheInterfaceThreadAndAreAcknowle
     ASSERT_NE(mgr.service(), nullptr);
     const std::string path = mgr.service()->socket_path();
     EXPECT_EQ(path, runtime + "/Rivora/system");
-    struct stat info
-    {
-    };
+    struct stat info{};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 07777, 0600u);
