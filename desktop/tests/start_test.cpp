@@ -211,4 +211,15 @@ TEST_F(DesktopStart, FailedStartsTakeTheSplashDownAndShowNoFrame)
     ASSERT_GE(box, 0);
     EXPECT_NE(lines[box].find(missing), std::string::npos) << lines[box];
 }
+
+TEST_F(DesktopStart, TheShippedRelativeDataFolderMovesWithTheProgram)
+{
+    // The default settings name the data folder from the program folder; the installation lies in
+    // a folder of the test's own, so nothing of the build's paths can stand in for it.
+    write_settings("", "../data/dataset.ini");
+    const std::vector<std::string> lines = run();
+    EXPECT_EQ(at(lines, "module=DoMessageBox|"), -1) << ::testing::PrintToString(lines);
+    EXPECT_GE(at(lines, "LoadFrame="), 0) << ::testing::PrintToString(lines);
+    EXPECT_EQ(value(lines, "exit"), "0");
+}
 } // namespace

@@ -43,7 +43,7 @@ constexpr int std_overlay(int image, int overlay) noexcept
 }
 
 // The image rows, filled once from the id variables: the ids exist only after registration.
-CORVAModule::CommandImageDef g_std_images[75];
+CORVAModule::CommandImageDef g_std_images[78];
 std::once_flag g_std_images_once;
 
 void std_fill_images()
@@ -89,6 +89,11 @@ void std_fill_images()
                 {kmlDeleteAll, 32},
                 {kmlNewFolder, std_overlay(23, 3)},
                 {kmlSave, 35},
+                // Opening KML, shape and point-data files from the toolbar: pictures of their own in
+                // the module's free positions (the object tree's icons are 23, 27 and 28).
+                {kmlLoad, 29},
+                {shpLoad, 30},
+                {lpDataLoad, 31},
                 {shpDelete, 32},
                 {shpDeleteAll, 32},
                 {lpDataDelete, 32},

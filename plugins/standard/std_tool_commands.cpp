@@ -70,8 +70,13 @@ void CStdModule::AppendToolEntries(std::vector<ORVA::AFX_MSGMAP_ENTRY> &entries)
 
 void CStdModule::LoadFavorites()
 {
-    if (ORVA::xml::CConfiguration *user = std_user_config())
-        favorites.Load(*user);
+    ORVA::xml::CConfiguration *user = std_user_config();
+    if (user == nullptr || favorites.Load(*user))
+        return;
+    // A user without favourites of their own starts on the installation's (the shipped one shows
+    // the bundled sample valley); they are written to the user's settings once changed.
+    if (ORVA::CORVAApp *app = ORVA::ORVAGetApp())
+        favorites.Load(app->DefaultConfig());
 }
 
 void CStdModule::SaveFavorites()

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,7 +70,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         const std::string log = log_path().string();
         posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const std::string errors = errors_path().string();
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const bool started = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv, envp.data()) == 0;
         posix_spawn_file_actions_destroy(&actions);
         if (!started)
@@ -79,6 +81,10 @@ public:
 
     std::filesystem::path log_path() const { return m_root / "log.txt"; }
     std::string log() const { return read_text_file(log_path()); }
+    // Its standard error: the toolkit's warnings and assertions go there.
+    std::filesystem::path errors_path() const { return m_root / "errors.txt"; }
+    std::string errors() const { return read_text_file(errors_path()); }
+    pid_t pid() const noexcept { return m_pid; }
 
     // The line of xwininfo's tree that names the title; empty when none appears within the time.
     std::string window_line(const std::string &title, int seconds) const
@@ -95,10 +101,13 @@ public:
         return {};
     }
 
-    // One command over the program's command socket; its 16-bit answer, or -1.
-    int send_command(const std::wstring &command) const
+    // One command over the program's command socket; its 16-bit answer, or -1 (also when no answer
+    // comes within the seconds).
+    int send_command(const std::wstring &command, int seconds = 60) const
     {
         const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const timeval limit{seconds, 0};
+        ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         const std::string path = (m_root / "run" / "Rivora" / "system").string();

@@ -6,6 +6,7 @@
 find_package(ZLIB REQUIRED)
 add_executable(orva_artgen "${CMAKE_CURRENT_LIST_DIR}/artgen/orva_artgen.cpp")
 target_link_libraries(orva_artgen PRIVATE ZLIB::ZLIB orva_warnings)
+set_target_properties(orva_artgen PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVA_TOOL_BIN}")
 set(orva_art_dir "${CMAKE_CURRENT_BINARY_DIR}/art")
 set(orva_cursor_ids 100 101 102 103 104 105 106 107 108 109 110 111 112 113 114 115 116 117 118 119
     120 121 122 123 124 125 2024 2025 2026)

@@ -271,9 +271,15 @@ pathname CORVAApp::GetDataPath(const wchar_t *section, const wchar_t *key)
                                                                static_cast<uint32_t>(value.size()),
                                                                m_dataPathFile.c_str());
     value.resize(length);
-    if (!value.empty())
-        return pathname(value.c_str());
-    return UserConfig().getPathName(section, key, DefaultConfig().getPathName(section, key, pathname()));
+    pathname path =
+        !value.empty()
+            ? pathname(value.c_str())
+            : UserConfig().getPathName(section, key, DefaultConfig().getPathName(section, key, pathname()));
+    // A relative path (the shipped settings name the data folder beside the program folder) is
+    // taken from the program folder, so that a moved installation finds its own data.
+    if (!path.empty() && !path.is_absolute())
+        path = path.combine(ModulePath()).get_full_pathname();
+    return path;
 }
 
 bool CORVAApp::notify(const wchar_t *first, const wchar_t *second, bool flag)

@@ -192,7 +192,12 @@ bool command_service::start()
             ::close(end);
             end = -1;
         }
-        ORVASysLog(syslog_error, L"Register name service failed: %d\n", error);
+        if (error == EADDRINUSE)
+            // Another instance of this user answers on the socket: this one runs on without it.
+            ORVASysLog(syslog_error, L"Rivora is already running. Files and commands that other programs "
+                                     L"send go to the window that was started first.\n");
+        else
+            ORVASysLog(syslog_error, L"Register name service failed: %d\n", error);
         return false;
     }
     m_path = address.sun_path;

@@ -168,7 +168,10 @@ public:
         else if (auto *button = dynamic_cast<wxButton *>(widget))
         {
             const bool is_default = (table().style(window) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
-            if (is_default && !default_set)
+            // Only a top-level window has a default button: a button on a popup window, or on
+            // one not yet placed in its dialog, cannot be one.
+            if (is_default && !default_set &&
+                wxDynamicCast(wxGetTopLevelParent(button), wxTopLevelWindow) != nullptr)
             {
                 button->SetDefault();
                 default_set = true;

@@ -5,10 +5,14 @@
 #include <orva/ui/dialog_template.h>
 #include <orva/ui/module_mgr.h>
 #include <orva/ui/view_resources.h>
-#include <platform/ui/dialog_template.h>
+#include <orva/xml_configuration.h>
+#include <orva/xml_document.h>
 #include <platform/binary_resources.h>
+#include <platform/ui/dialog_template.h>
 
 #include <gtest/gtest.h>
+
+#include <orva_test_paths.h>
 
 #include <fstream>
 #include <regex>
@@ -133,7 +137,7 @@ TEST_F(StdPluginTest, CommandImagesFollowTheRegisteredIds)
         EXPECT_EQ(row->toolbar_image, -1);
         rows.emplace_back(row->command, row->image);
     }
-    ASSERT_EQ(rows.size(), 61u);
+    ASSERT_EQ(rows.size(), 64u);
     EXPECT_EQ(rows.front(), std::make_pair(id(L"showLatLonLine"), 9));
     EXPECT_EQ(rows.back(), std::make_pair(id(L"refresh"), 53));
     const auto image_of = [&rows](unsigned command)
@@ -148,6 +152,10 @@ TEST_F(StdPluginTest, CommandImagesFollowTheRegisteredIds)
     EXPECT_EQ(image_of(id(L"showHelp9")), 12);
     EXPECT_EQ(image_of(id(L"onlineMap8")), 46);
     EXPECT_EQ(image_of(id(L"lighting.unuse")), 42);
+    // The files opened from the toolbar, in positions the object tree's icons leave free.
+    EXPECT_EQ(image_of(id(L"kmlLoad")), 29);
+    EXPECT_EQ(image_of(id(L"shpLoad")), 30);
+    EXPECT_EQ(image_of(id(L"lpDataLoad")), 31);
 
     // Without an online map list every online map row drops out at the create event.
     ASSERT_TRUE(std_module->OnCreate());
@@ -173,7 +181,9 @@ std::set<std::wstring> std_test_file_keys(const char *lang)
     std::ifstream in(std::string(ORVA_STD_LANG_SOURCE) + "/" + lang + "/std.res.xml");
     std::stringstream text;
     text << in.rdbuf();
-    const std::string body = text.str();
+    // The texts come first; the caption sections of the menus follow the commands.
+    const std::string whole = text.str();
+    const std::string body = whole.substr(0, whole.find("<commands>"));
     std::set<std::wstring> keys;
     const std::regex string_id("<string id=\"([A-Za-z0-9]+)\">[^<]+</string>");
     for (auto it = std::sregex_iterator(body.begin(), body.end(), string_id); it != std::sregex_iterator();
@@ -250,6 +260,124 @@ TEST_F(StdPluginTest, TheDialogTemplatesLieWithThePluginAndTakeItsTexts)
         }
         EXPECT_EQ(AfxGetResourceHandle(), view_module_handle()) << "the other module is current again";
     }
+}
+// The shipped configuration as the staged program reads it: the plug-in list of Rivora.xml, the menu
+// bar, toolbars and drop-down menus of Rivora-menu.xml and the plug-in's own popup menus.
+std::string std_test_narrow(const CStringW &text)
+{
+    std::string narrow;
+    for (const wchar_t c : std::wstring_view(text.GetString()))
+        narrow += c < 128 ? static_cast<char>(c) : '?';
+    return narrow;
+}
+
+xml::CConfiguration std_test_document(const std::string &path, const wchar_t *root)
+{
+    xml::CConfiguration document;
+    xml::LoadErrorInfo info;
+    EXPECT_TRUE(document.loadDocument(pathname(std::wstring(path.begin(), path.end()).c_str()), &info, false,
+                                      false, root))
+        << path << ": " << std_test_narrow(info.getMessage());
+    return document;
+}
+
+std::vector<CStringW> std_test_attributes(const xml::CConfiguration &document, const wchar_t *xpath,
+                                          const wchar_t *attribute)
+{
+    std::vector<CStringW> values;
+    const xml::node_list_ptr nodes = document.queryNodes(xpath);
+    for (int32_t i = 0; i < xml::safeGetLength(nodes); ++i)
+    {
+        CStringW value = xml::getAttributeText(nodes->item(i)->attributes(), attribute).value_or(CStringW());
+        value.Trim();
+        values.push_back(value);
+    }
+    return values;
+}
+
+TEST_F(StdPluginTest, TheShippedConfigurationReachesEveryCommand)
+{
+    const std::string stage = orva_test::build_path("ORVA_STAGE_DIR");
+    const xml::CConfiguration settings = std_test_document(stage + "/conf/Rivora.xml", L"configuration");
+    std::vector<CStringW> plugins;
+    settings.getStrings(L"plugins", L"plugin", plugins, true);
+    ASSERT_EQ(plugins.size(), 1u);
+    EXPECT_EQ(plugins[0], L"std");
+    // Nothing names a file the build does not stage.
+    EXPECT_TRUE(pathname(CStringW(ORVA_STD_PROGRAM_FOLDER "/std64.plg")).exists());
+
+    const xml::CConfiguration menus = std_test_document(stage + "/conf/Rivora-menu.xml", L"configuration");
+    EXPECT_GE(xml::safeGetLength(menus.queryNodes(L"/configuration/menuBar/popup")), 5);
+    EXPECT_GE(xml::safeGetLength(menus.queryNodes(L"/configuration/toolBars/toolBar")), 1);
+
+    std::set<std::wstring> reached;
+    std::vector<std::wstring> unknown;
+    const auto reach = [&](const xml::CConfiguration &document, const wchar_t *xpath)
+    {
+        for (const CStringW &name : std_test_attributes(document, xpath, L"command"))
+        {
+            if (id(name) == 0)
+                unknown.emplace_back(name.GetString());
+            reached.insert(name.GetString());
+        }
+    };
+    reach(menus, L"/configuration/menuBar//item");
+    reach(menus, L"/configuration/toolBars/toolBar/item");
+    reach(menus, L"/configuration/popupMenus/popup//item");
+    for (const char *lang : {"ENG", "JPN"})
+    {
+        const xml::CConfiguration res =
+            std_test_document(std::string(ORVA_STD_LANG_SOURCE) + "/" + lang + "/std.res.xml", L"resources");
+        reach(res, L"/resources/popupMenus/popup//item");
+
+        // Every popup of the menu bar and every toolbar has its caption in both languages.
+        for (const auto &[xpath, section] : {std::pair{L"/configuration/menuBar//popup", L"menuCaptions"},
+                                             {L"/configuration/toolBars/toolBar", L"toolBarCaptions"}})
+            for (const CStringW &caption_id : std_test_attributes(menus, xpath, L"id"))
+            {
+                CStringW query;
+                query.Format(L"/resources/%s/string[@id='%s']", section, caption_id.GetString());
+                EXPECT_NE(res.queryNode(query), nullptr)
+                    << lang << " has no caption " << std_test_narrow(caption_id);
+            }
+        // The access keys come from the menu configuration; a caption's own "&" would show.
+        for (const CStringW &caption : std_test_attributes(res, L"/resources/commands/command", L"caption"))
+            EXPECT_EQ(caption.Find(L'&'), -1) << lang << ": " << std_test_narrow(caption);
+    }
+    // Within a menu the access keys differ, so that a key chooses its entry at once.
+    for (const wchar_t *xpath : {L"/configuration/menuBar", L"/configuration/menuBar//popup"})
+    {
+        const xml::node_list_ptr menus_of = menus.queryNodes(xpath);
+        for (int32_t i = 0; i < xml::safeGetLength(menus_of); ++i)
+        {
+            std::set<std::wstring> keys;
+            for (xml::node_ptr child = menus_of->item(i)->firstChild(); child; child = child->nextSibling())
+            {
+                if (child->nodeName() != L"item" && child->nodeName() != L"popup")
+                    continue;
+                CStringW key = xml::getAttributeText(child->attributes(), L"mnemonic").value_or(CStringW());
+                key.MakeUpper();
+                if (!key.IsEmpty())
+                    EXPECT_TRUE(keys.insert(key.GetString()).second)
+                        << "access key " << std_test_narrow(key) << " twice in one menu";
+            }
+        }
+    }
+    EXPECT_TRUE(unknown.empty()) << "not a command of the plug-in: "
+                                 << std_test_narrow(unknown.front().c_str());
+
+    // The favourites are listed in place of favoriteItem when its menu opens.
+    std::vector<std::wstring> missing;
+    for (const ORVACommandNameDef *row = std_test_peek::commands(std_module); row->id != nullptr; ++row)
+    {
+        const std::wstring name = row->name;
+        const bool built =
+            name.starts_with(L"favoriteItem") && name != L"favoriteItem" && reached.count(L"favoriteItem");
+        if (!name.empty() && !built && !reached.count(name))
+            missing.push_back(name);
+    }
+    for (const std::wstring &name : missing)
+        ADD_FAILURE() << "no menu, toolbar or popup menu holds " << std_test_narrow(name.c_str());
 }
 } // namespace
 } // namespace ORVA

@@ -6,6 +6,8 @@
 // orientation, not geographic data.
 //
 // Usage: orva_shell_pictures <output folder> [world raster]
+#include "stock_pictures.h"
+
 #include <orva/bmp_io.h>
 #include <orva/image_buffer.h>
 #include <orva/pathname.h>
@@ -155,7 +157,25 @@ void draw_default_icon(strip &s, int i, int count)
         }
 }
 
-bool write_strip(const std::string &path, int count)
+// The commands' pictures of the first strip, drawn over the numbered glyphs of their positions.
+void draw_command_pictures(strip &s, int count)
+{
+    for (const orva_stock::picture &p : orva_stock::kPictures)
+    {
+        if (p.index >= count)
+            continue;
+        for (int x = 0; x < kIconW; ++x)
+            for (int y = 0; y < kIconH; ++y)
+                s.set(p.index, x, y, kMask, 0);
+        for (int y = 0; y < kIconH; ++y)
+            for (int x = 0; x < kIconW && p.rows[y][x] != 0; ++x)
+                for (const auto &c : orva_stock::kPalette)
+                    if (c.letter == p.rows[y][x])
+                        s.set(p.index, x, y, {c.r, c.g, c.b});
+    }
+}
+
+bool write_strip(const std::string &path, int count, bool commands)
 {
     strip s(count);
     if (!s.ok())
@@ -163,6 +183,8 @@ bool write_strip(const std::string &path, int count)
     s.clear();
     for (int i = 0; i < count; ++i)
         draw_default_icon(s, i, count);
+    if (commands)
+        draw_command_pictures(s, count);
     return s.save(path);
 }
 
@@ -259,7 +281,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::string folder = argv[1];
-    if (!write_strip(folder + "/stock_102.bmp", 172) || !write_strip(folder + "/stock_103.bmp", 7) ||
+    if (!write_strip(folder + "/stock_102.bmp", 172, true) || !write_strip(folder + "/stock_103.bmp", 7, false) ||
         !write_world(folder + "/world.jpg", argc > 2 ? argv[2] : nullptr))
     {
         std::fprintf(stderr, "orva_shell_pictures: a picture could not be written\n");

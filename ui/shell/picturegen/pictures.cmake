@@ -5,6 +5,7 @@
 # directory of the resource table.
 add_executable(orva_shell_pictures "${CMAKE_CURRENT_LIST_DIR}/orva_shell_pictures.cpp")
 target_link_libraries(orva_shell_pictures PRIVATE orvacore orva_warnings)
+set_target_properties(orva_shell_pictures PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVA_TOOL_BIN}")
 find_file(ORVA_WORLD_RASTER earth.jpg PATHS /usr/share/xplanet/images NO_DEFAULT_PATH)
 if(NOT ORVA_WORLD_RASTER)
   set(ORVA_WORLD_RASTER "")

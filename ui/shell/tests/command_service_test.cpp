@@ -240,7 +240,10 @@ TEST_F(CommandServiceTest, LiveSocketsBlockAStartAndStaleOnesAreReplaced)
     command_service first([](std::shared_ptr<command_request>) { return false; });
     ASSERT_TRUE(first.start());
     command_service second([](std::shared_ptr<command_request>) { return false; });
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(second.start());
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("Rivora is already running."), std::string::npos) << said;
     EXPECT_TRUE(first.running());
     // The first one's socket answers 0 when its owner cannot take the command.
     EXPECT_EQ(send_request(first.socket_path(), frame_of(u"[x]")), 0);

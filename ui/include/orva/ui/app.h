@@ -135,7 +135,7 @@ public:
     // Every module must agree; then the main window is closed.
     void OnAppExit();
     // The "DataPath.ini" value of the key when not empty, else the user settings' path with the
-    // default settings' path as its default.
+    // default settings' path as its default; a relative path is made full from the program folder.
     pathname GetDataPath(const wchar_t *section, const wchar_t *key);
 
     ORVA::world &World() noexcept { return m_world; }

@@ -63,8 +63,9 @@ public:
 
     // Prepares the folder, binds and listens, and starts the thread. A failure is logged
     // ("DdeInitialize failed\n", or "Register name service failed: %d\n" with the error) and
-    // answered false. A live socket of another instance makes it fail; a stale one (connecting is
-    // refused) is removed and bound again.
+    // answered false. A live socket of another instance makes it fail, logged in words that tell
+    // the user another instance runs; a stale one (connecting is refused) is removed and bound
+    // again.
     bool start();
     // Ends the thread, closes and removes the socket. Safe at any time.
     void stop();

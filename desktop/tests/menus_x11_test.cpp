@@ -1,0 +1,520 @@
+// The staged program as installed, every menu tried as a user does: a copy of the staged tree in a
+// folder of the test's own (so the program must find its data folder from where it lies), started
+// with its shipped configuration and nothing of the test's; each popup of the menu bar is opened by
+// a click and photographed, and each entry is clicked in turn. Whatever opens is dismissed with
+// Escape; the program must answer on its command socket within 10 s after every entry, must not
+// end or print a toolkit assertion, and must show what the table below says the command shows.
+//
+// The entries' places follow the shipped menu configuration, read from the copy: the menu's window
+// (found with xwininfo) gives the first row, and every row and separator has the theme's height.
+#include <wx_test_support.h>
+
+#include <desktop_process.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using orva_test::command_output;
+using orva_test::read_text_file;
+
+// What a command shows when chosen in the shipped state (a new user, the bundled data).
+enum class shows
+{
+    window,        // a window of the title (a dialog, a file chooser), dismissed with Escape
+    native_window, // such a window once the desktop's native services show it; nothing before
+    question,      // a message box of the text: on screen once message boxes are native, else the
+                   // console default answers it on standard error
+    nothing,       // a change in the view, a pane or a tool, or nothing to do in this state
+    disabled,      // the entry is greyed in this state: the click leaves the menu open
+    ends,          // the program closes
+};
+
+struct expectation
+{
+    shows kind;
+    const char *text = ""; // the window's title or the question's text, a part of it
+    // For a window that Escape leaves open: its Close button's middle from its top left corner.
+    int close_x = -1, close_y = -1;
+};
+
+// Every command of the shipped menu bar. A command missing here fails the test, so a new entry of
+// the configuration gets its line.
+const std::map<std::string, expectation> kExpected = {
+    // The file choosers have no title of their own ("" matches any).
+    {"kmlLoad", {shows::window, ""}},
+    {"kmlNew", {shows::nothing}},
+    {"kmlSave", {shows::window, ""}},
+    {"kmlSaveAs", {shows::window, ""}},
+    {"shpLoad", {shows::window, ""}},
+    {"lpDataLoad", {shows::window, ""}},
+    {"kmlImportMark", {shows::window, ""}},
+    // The print dialog is native once the desktop's services are; until then nothing shows.
+    {"print", {shows::native_window, "Print"}},
+    {"movieOutput", {shows::window, "Make a movie"}},
+    {"exitApp", {shows::ends}},
+    {"undo", {shows::disabled}},
+    {"redo", {shows::disabled}},
+    {"kmlDeleteAll", {shows::question, "remove all KML"}},
+    {"shpDeleteAll", {shows::disabled}},
+    {"lpDataDeleteAll", {shows::disabled}},
+    // No layer of the bundled data has attributes to search.
+    {"searchAttribute", {shows::nothing}},
+    {"viewTexture", {shows::nothing}},
+    {"viewVector", {shows::nothing}},
+    {"viewDEMnone", {shows::nothing}},
+    {"viewDEM0", {shows::nothing}},
+    {"viewDEM1", {shows::nothing}},
+    {"viewDEM2", {shows::nothing}},
+    {"viewDEM3", {shows::nothing}},
+    {"viewDEM4", {shows::nothing}},
+    {"viewLandUseNone", {shows::nothing}},
+    {"viewLandUseGLCC", {shows::nothing}},
+    {"viewLandUse100", {shows::nothing}},
+    {"viewLandUse10", {shows::nothing}},
+    {"viewElevationColor", {shows::nothing}},
+    {"lighting.unuse", {shows::nothing}},
+    {"lighting.eye", {shows::nothing}},
+    {"lighting.sun", {shows::nothing}},
+    {"lighting.position", {shows::nothing}},
+    {"showLatLonLine", {shows::nothing}},
+    {"showCompass", {shows::nothing}},
+    {"showScale", {shows::nothing}},
+    {"showLookAt", {shows::nothing}},
+    {"showBuildings", {shows::disabled}},
+    {"showWideMap", {shows::nothing}},
+    {"gripScroll", {shows::nothing}},
+    {"dragScroll", {shows::nothing}},
+    {"scrollMode", {shows::nothing}},
+    {"ugCliffAlpha", {shows::nothing}},
+    {"onlineMap", {shows::disabled}},
+    {"refresh", {shows::nothing}},
+    {"measureDistance", {shows::nothing}},
+    {"measureArea", {shows::nothing}},
+    {"crossSection", {shows::nothing}},
+    {"latlonJump", {shows::window, "Jump to position"}},
+    {"searchAddress", {shows::disabled}},
+    {"searchRoute", {shows::nothing}},
+    {"searchRouteByLength", {shows::nothing}},
+    {"searchRouteByTime", {shows::nothing}},
+    {"searchRouteUseHighway", {shows::nothing}},
+    {"searchRouteUseTollroad", {shows::nothing}},
+    {"searchRouteUseImpassable", {shows::nothing}},
+    {"searchRouteClear", {shows::disabled}},
+    {"config", {shows::window, "Settings"}},
+    {"effectSetting", {shows::nothing}},
+    // Without the effect settings pane the live menu drops the entry (then the click falls
+    // outside the menu, which closes it).
+    {"viewVehicle", {shows::nothing}},
+    {"addFavorite", {shows::window, "Add to favourites"}},
+    {"editFavorite", {shows::window, "Edit favourites"}},
+    // The placeholder of the favourites, which the live menu replaces by the list.
+    {"favoriteItem", {shows::window, "Favourites"}},
+    {"splitHorizontally", {shows::nothing}},
+    {"splitVertically", {shows::nothing}},
+    {"splitQuads", {shows::nothing}},
+    {"cancelSplit", {shows::nothing}},
+    {"syncPanes", {shows::disabled}},
+    {"syncView", {shows::disabled}},
+    {"configToolBar", {shows::window, "Toolbars"}},
+    {"showHelp1", {shows::disabled}},
+    {"showHelp2", {shows::disabled}},
+    {"showHelp3", {shows::disabled}},
+    {"showHelp4", {shows::disabled}},
+    {"showHelp5", {shows::disabled}},
+    {"showHelp6", {shows::disabled}},
+    {"showHelp7", {shows::disabled}},
+    {"showHelp8", {shows::disabled}},
+    {"showHelp9", {shows::disabled}},
+    // The about box has no title and takes no Escape: its Close button (32, 320, the button's
+    // size) ends it.
+    {"about", {shows::window, "", 69, 331}},
+};
+
+// What GTK, GLib and wxWidgets print when a check of theirs fails.
+const char *const kAssertions[] = {"-CRITICAL", "assert \"", "failed in "};
+
+// The one toolkit check known to fail, and where: the native spin buttons of the favourites
+// editor get less room than GTK's least size. It is a fault of the native up-down control, left
+// for its fix; any other check, and this one after any other entry, fails the test.
+const struct
+{
+    const char *command, *text;
+} kKnownCheck = {"editFavorite", "gtk_box_gadget_distribute: assertion 'size >= 0' failed in GtkSpinButton"};
+
+// An entry of a menu as the configuration lays it out: a command, or a popup with its entries;
+// its row and the number of separators above it.
+struct entry
+{
+    std::string command;
+    std::vector<entry> entries;
+    int row = 0, separators = 0;
+};
+
+// The popups of the menu bar of the shipped configuration. Separators only show between entries,
+// and several in a row show as one.
+std::vector<entry> menu_bar(const std::string &text)
+{
+    const size_t begin = text.find("<menuBar>"), end = text.find("</menuBar>");
+    std::vector<entry> bar;
+    if (begin == std::string::npos || end == std::string::npos)
+        return bar;
+    const std::string body = text.substr(begin, end - begin);
+    const std::regex tag("<(/?)(popup|item|separator)\\b([^>]*?)(/?)>");
+    const std::regex command("command=\"([^\"]+)\"");
+    std::vector<entry *> open;
+    std::vector<bool> pending;
+    entry root;
+    open.push_back(&root);
+    pending.push_back(false);
+    const auto add = [&](entry e) -> entry &
+    {
+        entry &parent = *open.back();
+        const entry *last = parent.entries.empty() ? nullptr : &parent.entries.back();
+        e.row = last != nullptr ? last->row + 1 : 0;
+        e.separators = (last != nullptr ? last->separators : 0) + (pending.back() && last != nullptr ? 1 : 0);
+        pending.back() = false;
+        parent.entries.push_back(std::move(e));
+        return parent.entries.back();
+    };
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), tag); it != std::sregex_iterator(); ++it)
+    {
+        const std::string closing = (*it)[1], name = (*it)[2], attributes = (*it)[3], empty = (*it)[4];
+        if (name == "separator")
+            pending.back() = true;
+        else if (name == "item")
+        {
+            std::smatch m;
+            if (std::regex_search(attributes, m, command))
+            {
+                entry e;
+                e.command = m[1].str();
+                add(std::move(e));
+            }
+        }
+        else if (closing == "/")
+        {
+            open.pop_back();
+            pending.pop_back();
+        }
+        else
+        {
+            entry &popup = add({});
+            if (empty != "/")
+            {
+                open.push_back(&popup);
+                pending.push_back(false);
+            }
+        }
+    }
+    return root.entries;
+}
+
+struct x_window
+{
+    std::string id, name;
+    // A window of the program that the window manager frames (a dialog, a file chooser), not a
+    // menu on the root window.
+    bool client = false;
+    int x = 0, y = 0;
+};
+
+// The ids of the windows on screen (mapped, their parents too), as xwininfo writes them.
+std::set<std::string> visible_ids()
+{
+    std::set<std::string> ids;
+    std::istringstream list(
+        command_output("xdotool search --onlyvisible --maxdepth 3 --name '' 2>/dev/null"));
+    for (unsigned long id; list >> id;)
+    {
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "0x%lx", id);
+        ids.insert(hex);
+    }
+    return ids;
+}
+
+// The windows on screen, named or not, with their places on the root window.
+std::vector<x_window> screen_windows()
+{
+    const std::set<std::string> visible = visible_ids();
+    std::vector<x_window> windows;
+    std::istringstream tree(command_output("xwininfo -root -tree 2>/dev/null"));
+    // The program's own windows carry its class; the menus' popups carry none.
+    const std::regex line("^()\\s*(0x[0-9a-f]+) (?:\"([^\"]*)\"|\\(has no name\\)): "
+                          "(\\(\"orva\")?.*\\s\\+(-?\\d+)\\+(-?\\d+)\\s*$");
+    for (std::string text; std::getline(tree, text);)
+    {
+        std::smatch m;
+        if (std::regex_match(text, m, line) && visible.count(m[2]))
+            windows.push_back({m[2], m[3], m[4].matched, std::stoi(m[5]), std::stoi(m[6])});
+    }
+    return windows;
+}
+
+std::set<std::string> window_ids(const std::vector<x_window> &windows)
+{
+    std::set<std::string> ids;
+    for (const x_window &w : windows)
+        ids.insert(w.id);
+    return ids;
+}
+
+void pause(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+class DesktopMenus : public ::testing::Test
+{
+protected:
+    orva_test::private_installation installation{fs::temp_directory_path() /
+                                                 ("rivora_menus_" + std::to_string(::getpid()))};
+    const fs::path &root = installation.root();
+    orva_test::desktop_process desktop{installation};
+    Display *display = nullptr;
+    // The theme's menu rows: the first row's middle below the menu window's top, the row height,
+    // the height a separator adds, and a point of the row's text to the right of the window's left.
+    static constexpr int kFirstRow = 13, kRow = 25, kSeparator = 1, kText = 60;
+
+    void SetUp() override
+    {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            GTEST_SKIP() << "no X display answers";
+        if (command_output("command -v xdotool").empty())
+            GTEST_SKIP() << "xdotool is not installed (scripts/install-deps)";
+        // The staged tree as a whole, moved: programs, configuration, texts, data and samples.
+        const fs::path stage = orva_test::build_path("ORVA_STAGE_DIR");
+        for (const char *folder : {"bin", "conf", "lang", "data", "samples"})
+            fs::copy(stage / folder, root / folder,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    void TearDown() override
+    {
+        desktop.kill();
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+
+    void xdotool(const std::string &arguments) const
+    {
+        command_output("xdotool " + arguments + " 2>/dev/null");
+    }
+    void click(int x, int y) const
+    {
+        xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
+    void key(const std::string &name) const { xdotool("key " + name); }
+
+    void screenshot(const std::string &name) const
+    {
+        const int width = DisplayWidth(display, DefaultScreen(display));
+        const int height = DisplayHeight(display, DefaultScreen(display));
+        wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height), name);
+    }
+
+    // The window that appeared since the ids were taken (the newest, a menu's, has no name);
+    // nothing within the time gives an empty id.
+    x_window appeared(const std::set<std::string> &before, bool named, int ms) const
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        do
+        {
+            for (const x_window &w : screen_windows())
+                if (!before.count(w.id) && (named ? w.client : w.name.empty() && w.y > 0 && !w.client))
+                    return w;
+            pause(100);
+        } while (std::chrono::steady_clock::now() < until);
+        return {};
+    }
+
+    bool still_there(const std::string &id) const
+    {
+        for (const x_window &w : screen_windows())
+            if (w.id == id)
+                return true;
+        return false;
+    }
+
+    // The program answers on its command socket (the answer itself does not matter).
+    bool answers() const { return desktop.send_command(L"[menuTest]", 10) >= 0; }
+};
+
+TEST_F(DesktopMenus, EveryEntryOfTheMenuBarDoesWhatItSays)
+{
+    const std::vector<entry> bar = menu_bar(read_text_file(root / "conf" / "Rivora-menu.xml"));
+    ASSERT_GE(bar.size(), 5u);
+    ASSERT_TRUE(desktop.start());
+    const std::string frame = desktop.window_line("Rivora", 90);
+    // The data folder beside the copy's program folder was found without asking for one.
+    ASSERT_FALSE(frame.empty()) << desktop.log() << desktop.errors();
+    pause(3000);
+    ASSERT_TRUE(answers());
+    screenshot("DesktopMenus.Start");
+
+    // The popups' places on the menu bar: the bar's labels as the theme sets them in English.
+    const int bar_y = 31;
+    const int bar_x[] = {19, 59, 103, 152, 218, 293, 350};
+    ASSERT_LE(bar.size(), std::size(bar_x));
+
+    // Opens popup i of the bar and, with sub, the popup of that row; the menu window shown last.
+    const auto open_menu = [&](size_t i, const entry *sub) -> x_window
+    {
+        key("Escape");
+        pause(200);
+        std::set<std::string> before = window_ids(screen_windows());
+        click(bar_x[i], bar_y);
+        x_window menu = appeared(before, false, 3000);
+        if (menu.id.empty() || sub == nullptr)
+            return menu;
+        before = window_ids(screen_windows());
+        const int y = menu.y + kFirstRow + kRow * sub->row + kSeparator * sub->separators;
+        xdotool("mousemove " + std::to_string(menu.x + kText) + " " + std::to_string(y));
+        pause(300);
+        click(menu.x + kText, y);
+        x_window inner = appeared(before, false, 3000);
+        if (!inner.id.empty())
+            inner.y = y - kFirstRow; // its first row beside the row that opened it
+        return inner;
+    };
+
+    std::set<std::string> tried;
+    // Exit is chosen last of all.
+    struct place
+    {
+        size_t menu;
+        const entry *popup, *item;
+    };
+    std::vector<place> order;
+    const std::string errors_before = desktop.errors();
+    for (size_t i = 0; i < bar.size(); ++i)
+    {
+        {
+            const x_window menu = open_menu(i, nullptr);
+            ASSERT_FALSE(menu.id.empty()) << "popup " << i << " of the menu bar did not open";
+            pause(300);
+            screenshot("DesktopMenus.Menu" + std::to_string(i));
+            key("Escape");
+        }
+        std::vector<std::pair<const entry *, const entry *>> items; // (popup of the row or null, item)
+        for (const entry &e : bar[i].entries)
+            if (e.command.empty())
+                for (const entry &sub : e.entries)
+                    items.emplace_back(&e, &sub);
+            else
+                items.emplace_back(nullptr, &e);
+        for (const auto &[popup, item] : items)
+            order.push_back({i, popup, item});
+    }
+    std::stable_partition(order.begin(), order.end(),
+                          [](const place &p) { return p.item->command != "exitApp"; });
+    {
+        for (const auto &[i, popup, item] : order)
+        {
+            SCOPED_TRACE(item->command);
+            const auto expected = kExpected.find(item->command);
+            ASSERT_NE(expected, kExpected.end()) << "no expectation for " << item->command;
+            tried.insert(item->command);
+            const x_window menu = open_menu(i, popup);
+            ASSERT_FALSE(menu.id.empty()) << "the menu of " << item->command << " did not open";
+            const std::set<std::string> before = window_ids(screen_windows());
+            const std::string errors_at = desktop.errors();
+            click(menu.x + kText, menu.y + kFirstRow + kRow * item->row + kSeparator * item->separators);
+            const expectation &e = expected->second;
+            if (e.kind == shows::ends)
+            {
+                EXPECT_EQ(desktop.wait_exit(30), 0) << desktop.errors();
+                continue;
+            }
+            // A greyed entry leaves its menu open; any other closes it.
+            pause(400);
+            const bool menu_open = still_there(menu.id);
+            EXPECT_EQ(menu_open, e.kind == shows::disabled) << "the menu stayed open: the entry is greyed";
+            const x_window shown =
+                appeared(before, true, e.kind == shows::nothing || e.kind == shows::disabled ? 1000 : 5000);
+            if (!shown.id.empty())
+                screenshot("DesktopMenus." + item->command);
+            // What each entry did, for the log of the run.
+            std::printf("%s: menu %s, window %s\"%s\", stderr +%zu\n", item->command.c_str(),
+                        menu_open ? "open" : "closed", shown.id.empty() ? "none " : "", shown.name.c_str(),
+                        desktop.errors().size() - errors_at.size());
+            switch (e.kind)
+            {
+            case shows::native_window:
+                EXPECT_TRUE(shown.id.empty() || shown.name.find(e.text) != std::string::npos)
+                    << "expected a window \"" << e.text << "\", saw \"" << shown.name << "\"";
+                break;
+            case shows::window:
+                EXPECT_FALSE(shown.id.empty()) << "no window opened";
+                EXPECT_NE(shown.name.find(e.text), std::string::npos)
+                    << "expected a window \"" << e.text << "\", saw \"" << shown.name << "\"";
+                break;
+            case shows::question:
+            {
+                // Answered on standard error while message boxes have no native form.
+                const std::string said = desktop.errors().substr(errors_at.size());
+                EXPECT_TRUE(!shown.id.empty() || said.find(e.text) != std::string::npos)
+                    << "no message box \"" << e.text << "\" (stderr: " << said << ")";
+                break;
+            }
+            case shows::nothing:
+            case shows::disabled:
+                EXPECT_TRUE(shown.id.empty()) << "unexpected window \"" << shown.name << "\"";
+                break;
+            case shows::ends:
+                break;
+            }
+            // Whatever opened goes with Escape (and the menu of a greyed entry); a window that
+            // keeps open and has a Close button in the table is closed with it.
+            for (int attempt = 0;
+                 attempt < 3 && ((!shown.id.empty() && still_there(shown.id)) || still_there(menu.id));
+                 ++attempt)
+            {
+                if (!shown.id.empty())
+                    xdotool("windowactivate --sync " + shown.id);
+                if (attempt < 2)
+                    key("Escape");
+                else if (e.close_x >= 0)
+                    click(shown.x + e.close_x, shown.y + e.close_y);
+                pause(700);
+            }
+            std::string said = desktop.errors().substr(errors_at.size());
+            if (item->command == kKnownCheck.command)
+                for (size_t known; (known = said.find(kKnownCheck.text)) != std::string::npos;)
+                {
+                    std::printf("%s: known toolkit check: %s\n", item->command.c_str(), kKnownCheck.text);
+                    const size_t line = said.rfind('\n', known);
+                    const size_t start = line == std::string::npos ? 0 : line + 1;
+                    said.erase(start, known + std::strlen(kKnownCheck.text) - start);
+                }
+            for (const char *assertion : kAssertions)
+                EXPECT_EQ(said.find(assertion), std::string::npos) << "the toolkit asserted:\n" << said;
+            EXPECT_FALSE(!shown.id.empty() && still_there(shown.id))
+                << "\"" << shown.name << "\" did not close";
+            const auto asked = std::chrono::steady_clock::now();
+            ASSERT_TRUE(answers()) << "no answer within 10 s after " << item->command << "\n"
+                                   << desktop.errors();
+            EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
+            ASSERT_EQ(desktop.wait_exit(0), -1) << "the program ended after " << item->command;
+        }
+    }
+    // Every line of the table was tried (the toolkit's checks were looked for after each).
+    for (const auto &[command, e] : kExpected)
+        EXPECT_TRUE(tried.count(command)) << command << " is in no menu of the menu bar";
+}
+} // namespace
