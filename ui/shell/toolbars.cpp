@@ -685,17 +685,20 @@ void move_control(CWnd *window, const CRect &rect)
 }
 } // namespace
 
-void set_ratio_ctrl_factory(ratio_ctrl_factory factory)
+ratio_ctrl_factory set_ratio_ctrl_factory(ratio_ctrl_factory factory)
 {
-    g_ratio_factory = std::move(factory);
+    std::swap(g_ratio_factory, factory);
+    return factory;
 }
-void set_datetime_ctrl_factory(datetime_ctrl_factory factory)
+datetime_ctrl_factory set_datetime_ctrl_factory(datetime_ctrl_factory factory)
 {
-    g_datetime_factory = std::move(factory);
+    std::swap(g_datetime_factory, factory);
+    return factory;
 }
-void set_animation_slider_factory(animation_slider_factory factory)
+animation_slider_factory set_animation_slider_factory(animation_slider_factory factory)
 {
-    g_slider_factory = std::move(factory);
+    std::swap(g_slider_factory, factory);
+    return factory;
 }
 
 IMPLEMENT_DYNCREATE(CORVARatioCmdItem, CORVACustomCmdItem)

@@ -2134,6 +2134,11 @@ LRESULT window_table::def_window_proc(HWND window, unsigned message, WPARAM wpar
     case WM_CLOSE:
         destroy_window(window);
         return 0;
+    case WM_SYSCOMMAND:
+        // The system menu's Close (and the title bar's) asks the window to close.
+        if ((wparam & 0xFFF0) == SC_CLOSE)
+            send(window, WM_CLOSE, 0, 0);
+        return 0;
     case WM_PAINT:
         validate(window);
         // As beginning a paint does, the class brush shows where the window draws nothing.
