@@ -8,6 +8,7 @@
 
 #include <wx/menu.h>
 
+#include <X11/XKBlib.h>
 #include <gtk/gtk.h>
 
 #include <string>
@@ -177,6 +178,21 @@ struct popup_builder
 };
 } // namespace
 
+bool wx_backend::key_toggled(int virtual_key)
+{
+    // The keyboard's lock indicators, as the X server keeps them.
+    const char *name = virtual_key == VK_CAPITAL   ? "Caps Lock"
+                       : virtual_key == VK_NUMLOCK ? "Num Lock"
+                       : virtual_key == VK_SCROLL  ? "Scroll Lock"
+                                                   : nullptr;
+    auto *display = static_cast<Display *>(native_display());
+    if (name == nullptr || display == nullptr)
+        return false;
+    Bool on = False;
+    return XkbGetNamedIndicator(display, XInternAtom(display, name, False), nullptr, &on, nullptr, nullptr) &&
+           on;
+}
+
 std::unique_ptr<ui::message_box_service> wx_backend::make_message_box()
 {
     return std::make_unique<wx_message_box>(*m);
@@ -200,6 +216,19 @@ ui::popup_menu_answer wx_backend::make_popup_menu_answer()
                          if (index >= 0 && static_cast<size_t>(index) < builder.core_ids.size())
                              chosen = builder.core_ids[static_cast<size_t>(index)];
                      });
+        // The item under the cursor is told to the owner, whose status bar shows its prompt.
+        native->Bind(
+            wxEVT_MENU_HIGHLIGHT,
+            [&](wxMenuEvent &e)
+            {
+                const int index = e.GetMenuId() - wxID_HIGHEST - 1;
+                if (index >= 0 && static_cast<size_t>(index) < builder.core_ids.size() &&
+                    s->table != nullptr && s->table->exists(owner))
+                    s->table->send(
+                        owner, WM_MENUSELECT,
+                        MAKEWPARAM(static_cast<uint16_t>(builder.core_ids[static_cast<size_t>(index)]), 0),
+                        reinterpret_cast<LPARAM>(menu));
+            });
         const wxPoint at = top->ScreenToClient(wxPoint(screen.x, screen.y));
         s->run_chooser(nullptr, 0, [&] { return top->PopupMenu(native.get(), at) ? 1 : 0; });
         // The choice arrives as a queued toolkit event once the popup has closed.

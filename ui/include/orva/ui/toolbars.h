@@ -205,6 +205,10 @@ private:
     CORVAModuleMgr *m_mgr;
     std::vector<std::unique_ptr<CMFCToolBarButton>> m_buttons;
     int m_pressed = -1;
+    // The button under the pointer: its prompt is on the status bar and its tooltip shows.
+    int m_hover = -1;
+    std::unique_ptr<class CORVAToolTipCtrl> m_tip;
+    void hover(int index, CPoint point);
 };
 
 class CORVACustomToolBarMgr

@@ -64,6 +64,7 @@ public:
     unsigned long native_gl_window(HWND window, unsigned long visual_id) override;
     bool work_area(const RECT &near, RECT &area) override;
     int screen_dpi() override;
+    bool key_toggled(int virtual_key) override;
     std::unique_ptr<ui::browser_view> create_browser_view(HWND window, ui::browser_view_events *events) override;
 
     bool has_peer(HWND window) const;
