@@ -1,5 +1,6 @@
 // rivoradesk: the desktop program users start. Its one application object runs the shell's
 // start-up (rivora_app.h); this file adds the static objects and the native backend.
+#include "native_services.h"
 #include "rivora_app.h"
 
 #include <orva/resource_mgr.h>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace
 {
@@ -37,7 +39,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "rivoradesk: the X display \"%s\" (DISPLAY) does not answer\n", display);
         return 1;
     }
-    backend->install(table);
+    // Every seam of the core, the shell and the plug-ins gets its native implementation here.
+    std::optional<rivora::native_services> services(std::in_place, *backend, table);
     // The frame's menu, built from the menu configuration, becomes the window's native menu bar.
     std::unique_ptr<platform::ui_wx::wx_menu_bar> menu_bar;
     rivora::set_start_parts({{},
@@ -50,6 +53,6 @@ int main(int argc, char **argv)
                              }});
     const int code = rivora::run_program(g_application, argc, argv);
     menu_bar.reset();
-    backend->uninstall();
+    services.reset();
     return code;
 }

@@ -3,11 +3,24 @@
 // E2E_REFUSE_COMMAND_LINE set it rejects the command line, which fails the frame's loading. Over
 // the command socket it takes e2e("ping") and e2e("close"), which closes the main frame; it has
 // one command, "e2eAbout", for the menu bar, and writes one value into its module settings.
+// e2e("seams") writes, for every seam the program installs at start-up, a "seam=<setter>|native"
+// or "seam=<setter>|default" line: what the running program has installed.
+#include <orva/frame.h>
 #include <orva/resource_mgr.h>
 #include <orva/ui/app.h>
+#include <orva/ui/coordinate_system_dialog.h>
+#include <orva/ui/kml/kml_document.h>
 #include <orva/ui/module.h>
+#include <orva/ui/toolbars.h>
+#include <orva/ui/view.h>
 #include <orva/ui/wnd.h>
 
+#include <platform/clipboard.h>
+#include <platform/icons.h>
+#include <platform/ui/common_dialogs.h>
+#include <platform/ui/menus.h>
+#include <platform/ui/message_box.h>
+#include <platform/ui/printer.h>
 #include <platform/win32_codes.h>
 
 #include <platform/utf.h>
@@ -22,6 +35,56 @@ void e2e_line(const std::string &call)
 {
     std::printf("module=%s\n", call.c_str());
     std::fflush(stdout);
+}
+
+// A seam asked through its setter, which gives back what was installed; it is put back at once.
+template <class Setter, class Value> Value installed(Setter set, Value empty)
+{
+    Value current = set(empty);
+    Value again = set(current);
+    (void)again;
+    return current;
+}
+
+void e2e_seam(const char *setter, bool native)
+{
+    e2e_line(std::string("seam|") + setter + (native ? "|native" : "|default"));
+}
+
+void e2e_seams()
+{
+    namespace pui = platform::ui;
+    e2e_seam("set_message_box_service", pui::get_message_box_service() != nullptr);
+    e2e_seam("set_print_dialog_service", pui::get_print_dialog_service() != nullptr);
+    e2e_seam("set_common_dialog_service", pui::get_common_dialog_service() != nullptr);
+    e2e_seam("set_popup_menu_answer",
+             static_cast<bool>(installed(pui::set_popup_menu_answer, pui::popup_menu_answer())));
+    e2e_seam("set_clipboard_provider", platform::get_clipboard_provider() != nullptr);
+    e2e_seam("set_icon_factory", installed(platform::set_icon_factory, platform::icon_factory()) != nullptr);
+    e2e_seam("set_ratio_ctrl_factory",
+             static_cast<bool>(installed(ORVA::set_ratio_ctrl_factory, ORVA::ratio_ctrl_factory())));
+    e2e_seam("set_datetime_ctrl_factory",
+             static_cast<bool>(installed(ORVA::set_datetime_ctrl_factory, ORVA::datetime_ctrl_factory())));
+    e2e_seam("set_animation_slider_factory", static_cast<bool>(installed(ORVA::set_animation_slider_factory,
+                                                                         ORVA::animation_slider_factory())));
+    e2e_seam("SetToolTipFactory", installed(&ORVA::CORVACoordinateSystemDialog::SetToolTipFactory,
+                                            ORVA::CORVACoordinateSystemDialog::tooltip_factory()) != nullptr);
+    // The map view's renderer is the real one unless a test replaced it.
+    e2e_seam("set_glview_factory", installed(ORVA::set_glview_factory, ORVA::glview_factory()) == nullptr);
+    // The balloon is the system's own window unless a test replaced it: null gives back the
+    // system's, so the second swap names it.
+    {
+        const ORVA::KML::Kml::balloon_factory current = ORVA::KML::Kml::set_balloon_factory(nullptr);
+        const ORVA::KML::Kml::balloon_factory system = ORVA::KML::Kml::set_balloon_factory(current);
+        e2e_seam("set_balloon_factory", current == system);
+    }
+    // The kernel's boxes go through the application (and so to the system's box), not to the
+    // console: null gives back the console's handler.
+    {
+        const ORVA::message_box_handler current = ORVA::set_message_box_handler(nullptr);
+        const ORVA::message_box_handler console = ORVA::set_message_box_handler(current);
+        e2e_seam("set_message_box_handler", current != console);
+    }
 }
 
 const ORVA::resource_id_name_pair kE2eNoIds[] = {{0, nullptr}};
@@ -55,6 +118,11 @@ public:
         if (name != L"e2e" || args.size() != 1)
             return false;
         e2e_line("OnDdeExecute|" + platform::to_utf8(args[0].GetString()));
+        if (args[0] == L"seams")
+        {
+            e2e_seams();
+            return true;
+        }
         if (args[0] == L"close")
         {
             ORVA::CWnd *frame = ORVA::AfxGetMainWnd();

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -60,13 +62,15 @@ protected:
             XCloseDisplay(display);
     }
 
-    void write_settings(const std::string &settings, const std::string &dataset = "")
+    void write_settings(const std::string &settings, const std::string &dataset = "",
+                        const std::string &more_plugins = "")
     {
         write_text_file(root / "conf" / "Rivora.xml",
-                 "<?xml version=\"1.0\"?><configuration><settings><UILanguages>ENG</UILanguages>"
-                 "<UILanguage>ENG</UILanguage><dataset>" +
-                     (dataset.empty() ? (root / "data" / "dataset.ini").string() : dataset) + "</dataset>" + settings +
-                     "</settings><plugins><plugin>e2e</plugin></plugins></configuration>");
+                        "<?xml version=\"1.0\"?><configuration><settings><UILanguages>ENG</UILanguages>"
+                        "<UILanguage>ENG</UILanguage><dataset>" +
+                            (dataset.empty() ? (root / "data" / "dataset.ini").string() : dataset) +
+                            "</dataset>" + settings + "</settings><plugins>" + more_plugins +
+                            "<plugin>e2e</plugin></plugins></configuration>");
     }
 
     void start() { ASSERT_TRUE(desktop.start()); }
@@ -116,6 +120,50 @@ TEST_F(DesktopProcess, StartsTalksOverItsSocketAndShutsDownInOrder)
     EXPECT_LT(exit, deleted);
     EXPECT_NE(read_text_file(root / "home" / "data" / "Kestrow" / "Rivora" / "e2e.xml").find("by the test module"),
               std::string::npos);
+}
+
+// Every seam that the libraries and the plug-in declare (a setter of a factory, service, answer or
+// provider, or the kernel's message-box hook) has its native implementation in the started
+// program, so a seam added later cannot be left at its headless default: the test module asks
+// each one in the running program, and this test finds the setters in the headers.
+TEST_F(DesktopProcess, EverySeamHasItsNativeImplementation)
+{
+    // Members of one object, set by their owners as they are made: no start-up seam.
+    const std::set<std::string> per_object = {"set_view_host_factory", "set_pane_anchor_provider"};
+    const std::regex setter(
+        R"(\b(set_\w+_(?:factory|service|answer|provider)|Set\w*Factory|set_message_box_handler)\s*\()");
+    std::set<std::string> declared;
+    const fs::path source(ORVA_SOURCE_DIR);
+    for (const char *folder :
+         {"platform/include", "platform/ui/include", "kernel/base/include", "ui/include", "plugins/standard"})
+        for (const fs::directory_entry &entry : fs::recursive_directory_iterator(source / folder))
+        {
+            if (entry.path().extension() != ".h")
+                continue;
+            const std::string text = read_text_file(entry.path());
+            for (std::sregex_iterator m(text.begin(), text.end(), setter), end; m != end; ++m)
+                if (per_object.count((*m)[1].str()) == 0)
+                    declared.insert((*m)[1].str());
+        }
+    ASSERT_GE(declared.size(), 10u) << "the headers were not found under " << source;
+
+    // With the standard plug-in, whose seams count too.
+    write_settings("<caption>E2E Desktop</caption><maximized>false</maximized>", "", "<plugin>std</plugin>");
+    fs::copy_file(orva_test::build_path("ORVA_LIB_DIR") + "/std64.plg", root / "bin" / "std64.plg");
+    installation.add_texts("ENG", {"std.res.xml"});
+    start();
+    ASSERT_FALSE(window_line("E2E Desktop", 60).empty()) << read_text_file(root / "log.txt");
+    EXPECT_EQ(send_command(L"[e2e(\"seams\")]"), 0x8000);
+    EXPECT_EQ(send_command(L"[e2e(\"close\")]"), 0x8000);
+    EXPECT_EQ(wait_exit(30), 0);
+    const std::string log = read_text_file(root / "log.txt");
+    for (const std::string &name : declared)
+    {
+        EXPECT_NE(log.find("module=seam|" + name + "|"), std::string::npos)
+            << name << " is declared but the test module does not ask it";
+        EXPECT_EQ(log.find("module=seam|" + name + "|default"), std::string::npos)
+            << name << " is at its headless default in rivoradesk";
+    }
 }
 
 // A dataset definition that cannot be loaded: the test module's message box gets

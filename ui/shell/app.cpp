@@ -14,6 +14,7 @@
 
 #include <platform/os_path.h>
 #include <platform/profile_file.h>
+#include <platform/ui/message_box.h>
 #include <platform/ui/window_table.h>
 #include <platform/win32_codes.h>
 
@@ -194,7 +195,21 @@ bool CORVAAppBase::PreTranslateMessage(MSG *message)
 
 int CORVAAppBase::DoMessageBox(const wchar_t *text, unsigned type, unsigned)
 {
-    return m_previousMessageBox(text != nullptr ? text : L"", type);
+    // Without the system's box (tests, batch runs) the handler that was there before the
+    // application answers, as it did before the application existed.
+    if (platform::ui::get_message_box_service() == nullptr)
+        return m_previousMessageBox(text != nullptr ? text : L"", type);
+    // Owned by the active top-level window (a dialog open over the frame), else by the frame.
+    HWND owner = nullptr;
+    if (platform::ui::window_table *table = platform::ui::window_table::current())
+    {
+        owner = table->active_window();
+        if (owner != nullptr)
+            owner = table->root(owner);
+        if ((owner == nullptr || !table->exists(owner)) && m_pMainWnd != nullptr)
+            owner = m_pMainWnd->GetSafeHwnd();
+    }
+    return platform::ui::MessageBoxW(owner, text, m_pszAppName, type);
 }
 
 bool CORVAAppBase::InitPrinterMode(short paper_size, short orientation)

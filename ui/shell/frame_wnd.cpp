@@ -89,6 +89,32 @@ void CORVAStatusBar::SetMessageText(const wchar_t *text)
     }
 }
 
+unsigned CORVAStatusBar::IndicatorStates() const
+{
+    platform::ui::window_table *table = platform::ui::window_table::current();
+    unsigned states = 0;
+    for (size_t i = 1; table != nullptr && i < m_indicators.size(); ++i)
+    {
+        const int key = m_indicators[i] == ID_INDICATOR_CAPS   ? platform::VK_CAPITAL
+                        : m_indicators[i] == ID_INDICATOR_NUM  ? platform::VK_NUMLOCK
+                        : m_indicators[i] == ID_INDICATOR_SCRL ? platform::VK_SCROLL
+                                                               : 0;
+        if (key != 0 && (table->get_key_state(key) & 1) != 0)
+            states |= 1u << i;
+    }
+    return states;
+}
+
+void CORVAStatusBar::UpdateIndicators()
+{
+    const unsigned states = IndicatorStates();
+    if (states == m_toggled)
+        return;
+    m_toggled = states;
+    if (m_hWnd != nullptr)
+        Invalidate();
+}
+
 CRect CORVAStatusBar::GetItemRect(int index) const
 {
     CRect client;
@@ -125,6 +151,20 @@ LRESULT CORVAStatusBar::WindowProc(unsigned message, WPARAM wparam, LPARAM lpara
             {
                 const CRect pane = GetItemRect(i);
                 dc.FillSolidRect(pane.left, pane.top + 2, 1, pane.Height() - 4, system_color(platform::COLOR_BTNSHADOW));
+                // A lock key's pane names it while the key is on: the program's text, else the
+                // standard one (as the idle text falls back to "Ready").
+                CStringW name;
+                const unsigned id = m_indicators[static_cast<size_t>(i)];
+                if ((m_toggled & (1u << i)) != 0 && !AfxLoadString(id, name))
+                    name = id == ID_INDICATOR_CAPS ? L"CAP" : id == ID_INDICATOR_NUM ? L"NUM" : L"SCRL";
+                if ((m_toggled & (1u << i)) != 0)
+                {
+                    CRect label = pane;
+                    label.left += 1;
+                    dc.DrawText(std::wstring_view(name.GetString()), &label,
+                                platform::ui::DT_CENTER | platform::ui::DT_VCENTER |
+                                    platform::ui::DT_SINGLELINE);
+                }
             }
         });
         return 0;
@@ -453,7 +493,38 @@ LRESULT CORVAFrameWnd::WindowProc(unsigned message, WPARAM wparam, LPARAM lparam
     }
     if (message == platform::WM_ERASEBKGND)
         return 1;
+    if (message == platform::WM_MENUSELECT)
+    {
+        // The menu item under the cursor: its prompt; a closed menu (0xFFFF, no menu) or a
+        // sub-menu or separator shows the idle text.
+        const unsigned flags = platform::HIWORD(wparam);
+        const bool item = flags != 0xFFFF && (flags & (platform::MF_POPUP | platform::MF_SEPARATOR)) == 0;
+        ShowPrompt(item ? platform::LOWORD(wparam) : AFX_IDS_IDLEMESSAGE);
+        return 0;
+    }
+    if (message == platform::WM_SETMESSAGESTRING)
+    {
+        // A text of its own, or the prompt of a command (the toolbar button under the pointer).
+        if (lparam != 0)
+        {
+            if (!m_idle_text_protected)
+                m_status_bar.SetMessageText(reinterpret_cast<const wchar_t *>(lparam));
+        }
+        else
+            ShowPrompt(static_cast<unsigned>(wparam));
+        return 0;
+    }
     return CWnd::WindowProc(message, wparam, lparam);
+}
+
+void CORVAFrameWnd::ShowPrompt(unsigned id)
+{
+    // A running progress keeps its text.
+    if (m_idle_text_protected)
+        return;
+    CStringW text;
+    GetMessageString(id, text);
+    m_status_bar.SetMessageText(text);
 }
 
 void CORVAFrameWnd::OnSetFocus(CWnd * /*old*/)
@@ -534,6 +605,8 @@ void CORVAFrameWnd::OnEnterMenuLoop(bool /*popup*/)
 void CORVAFrameWnd::OnExitMenuLoop(bool /*popup*/)
 {
     Default();
+    // The prompt of the last item under the cursor gives way to the idle text.
+    UpdateIdleMessage();
     if (m_view_host)
         m_view_host->set_live_rendering(true);
 }
@@ -663,6 +736,7 @@ void CORVAFrameWnd::OnUpdateFrameTitle(bool add)
 
 LRESULT CORVAFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 {
+    m_status_bar.UpdateIndicators();
     if ((m_idle_flags & kIdleTitle) != 0)
         OnUpdateFrameTitle(true);
     m_idle_flags = 0;

@@ -1,5 +1,6 @@
 // The configurable toolbars: buttons drawn by the core, hosted controls as child windows, rows
 // along the top and bottom of the frame, and the command items of the controls of other parts.
+#include <orva/ui/control_base.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/module_mgr.h>
 #include <orva/ui/toolbars.h>
@@ -398,6 +399,65 @@ int CORVAToolBar::HitTest(CPoint point) const
     return -1;
 }
 
+void CORVAToolBar::hover(int index, CPoint point)
+{
+    if (index == m_hover)
+        return;
+    m_hover = index;
+    CWnd *frame = m_frame != nullptr ? static_cast<CWnd *>(m_frame) : GetParent();
+    const CMFCToolBarButton *button = index >= 0 ? m_buttons[static_cast<size_t>(index)].get() : nullptr;
+    // The command's prompt while the pointer is over its button, the idle text after.
+    if (frame != nullptr)
+        frame->SendMessage(platform::WM_SETMESSAGESTRING,
+                           button != nullptr ? button->m_nID : AFX_IDS_IDLEMESSAGE);
+    if (button == nullptr)
+    {
+        if (m_tip != nullptr && m_hWnd != nullptr)
+            m_tip->hide();
+        return;
+    }
+    platform::ui::TRACKMOUSEEVENT leave;
+    leave.dwFlags = platform::TME_LEAVE;
+    leave.hwndTrack = m_hWnd;
+    TrackMouseEvent(&leave);
+    CStringW text;
+    OnUserToolTip(const_cast<CMFCToolBarButton *>(button), text);
+    // The caption's access-key marks are not shown ("&&" is one "&").
+    CStringW shown;
+    for (int i = 0; i < text.GetLength(); ++i)
+    {
+        if (text[i] == L'&')
+        {
+            if (i + 1 < text.GetLength() && text[i + 1] == L'&')
+                shown += text[++i];
+            continue;
+        }
+        shown += text[i];
+    }
+    if (shown.IsEmpty())
+    {
+        if (m_tip != nullptr)
+            m_tip->hide();
+        return;
+    }
+    if (m_tip == nullptr)
+    {
+        m_tip = std::make_unique<CORVAToolTipCtrl>();
+        if (!m_tip->create(this))
+        {
+            m_tip.reset();
+            return;
+        }
+        m_tip->set_delay_show_interval(500);
+    }
+    CORVAToolTipCtrl::tooltip_info info;
+    info.key = index + 1;
+    info.title = shown;
+    info.tool_rect = button->Rect();
+    m_tip->set_order_position(CPoint(point.x, button->Rect().bottom + 4), CORVAToolTipCtrl::tt_bottom_right);
+    m_tip->set_tooltip_info(info, true);
+}
+
 bool CORVAToolBar::OnUserToolTip(CMFCToolBarButton *button, CStringW &text) const
 {
     text.Empty();
@@ -487,6 +547,15 @@ LRESULT CORVAToolBar::WindowProc(unsigned message, WPARAM wparam, LPARAM lparam)
         }
         return 0;
     }
+    case platform::WM_MOUSEMOVE:
+    {
+        const CPoint point(static_cast<short>(lparam & 0xFFFF), static_cast<short>((lparam >> 16) & 0xFFFF));
+        hover(HitTest(point), point);
+        break;
+    }
+    case platform::WM_MOUSELEAVE:
+        hover(-1, CPoint());
+        break;
     case platform::WM_LBUTTONUP:
     {
         const CPoint point(static_cast<short>(lparam & 0xFFFF), static_cast<short>((lparam >> 16) & 0xFFFF));
@@ -701,17 +770,20 @@ void move_control(CWnd *window, const CRect &rect)
 }
 } // namespace
 
-void set_ratio_ctrl_factory(ratio_ctrl_factory factory)
+ratio_ctrl_factory set_ratio_ctrl_factory(ratio_ctrl_factory factory)
 {
-    g_ratio_factory = std::move(factory);
+    std::swap(g_ratio_factory, factory);
+    return factory;
 }
-void set_datetime_ctrl_factory(datetime_ctrl_factory factory)
+datetime_ctrl_factory set_datetime_ctrl_factory(datetime_ctrl_factory factory)
 {
-    g_datetime_factory = std::move(factory);
+    std::swap(g_datetime_factory, factory);
+    return factory;
 }
-void set_animation_slider_factory(animation_slider_factory factory)
+animation_slider_factory set_animation_slider_factory(animation_slider_factory factory)
 {
-    g_slider_factory = std::move(factory);
+    std::swap(g_slider_factory, factory);
+    return factory;
 }
 
 IMPLEMENT_DYNCREATE(CORVARatioCmdItem, CORVACustomCmdItem)

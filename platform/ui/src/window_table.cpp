@@ -173,6 +173,7 @@ struct window_table::state
     std::vector<timer> timers;
     std::vector<std::unique_ptr<accelerator_table_record>> accelerators;
     std::map<int, bool> keys;
+    std::map<int, bool> toggled;
     uint64_t virtual_now = 0;
     uint64_t timer_order = 0;
     uintptr_t next_handle = 0x10000;
@@ -1905,6 +1906,12 @@ void window_table::set_key_state(int virtual_key, bool down)
     m->keys[virtual_key] = down;
 }
 
+void window_table::set_key_toggled(int virtual_key, bool on)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    m->toggled[virtual_key] = on;
+}
+
 bool window_table::post_key_down(int virtual_key)
 {
     set_key_state(virtual_key, true);
@@ -2133,6 +2140,11 @@ LRESULT window_table::def_window_proc(HWND window, unsigned message, WPARAM wpar
         return 0;
     case WM_CLOSE:
         destroy_window(window);
+        return 0;
+    case WM_SYSCOMMAND:
+        // The system menu's Close (and the title bar's) asks the window to close.
+        if ((wparam & 0xFFF0) == SC_CLOSE)
+            send(window, WM_CLOSE, 0, 0);
         return 0;
     case WM_PAINT:
         validate(window);
@@ -2719,7 +2731,13 @@ int16_t window_table::get_key_state(int virtual_key)
 {
     std::lock_guard<std::recursive_mutex> hold(m->lock);
     auto it = m->keys.find(virtual_key);
-    return it != m->keys.end() && it->second ? static_cast<int16_t>(0x8000) : 0;
+    int16_t state = it != m->keys.end() && it->second ? static_cast<int16_t>(0x8000) : 0;
+    ui_backend *native = m->backend_here();
+    const auto toggled = m->toggled.find(virtual_key);
+    if ((toggled != m->toggled.end() && toggled->second) ||
+        (native != nullptr && native->key_toggled(virtual_key)))
+        state = static_cast<int16_t>(state | 1);
+    return state;
 }
 
 POINT window_table::message_pos()

@@ -432,10 +432,11 @@ void wx_backend::state::make_peer(HWND window)
             frame->Bind(wxEVT_CLOSE_WINDOW,
                         [this, window](wxCloseEvent &e)
                         {
-                            // The window manager's close is the core's WM_CLOSE; the core decides.
+                            // The window manager's close is the system menu's Close, as on the
+                            // window's own title bar: the core decides (and may ask first).
                             if (e.CanVeto())
                                 e.Veto();
-                            post(window, WM_CLOSE, 0, 0);
+                            post(window, WM_SYSCOMMAND, SC_CLOSE, 0);
                         });
             // Moves and sizes made by the window manager or the user are the core's.
             auto reported = [this, window](wxEvent &e)

@@ -46,6 +46,40 @@ short paper_of(GtkPaperSize *size) noexcept
     return ui::DMPAPER_A4;
 }
 
+// The widget of the dialog's template with the builder name, or null.
+GtkWidget *find_named(GtkWidget *widget, const char *name)
+{
+    if (GTK_IS_BUILDABLE(widget))
+    {
+        const char *own = gtk_buildable_get_name(GTK_BUILDABLE(widget));
+        if (own != nullptr && std::strcmp(own, name) == 0)
+            return widget;
+    }
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkWidget *found = nullptr;
+    for (GList *c = children; c != nullptr && found == nullptr; c = c->next)
+        found = find_named(static_cast<GtkWidget *>(c->data), name);
+    g_list_free(children);
+    return found;
+}
+
+// PD_NOPAGENUMS takes the page range away and PD_NOSELECTION the selection; with both the whole
+// range section goes, as all pages are all there is to print.
+void apply_range_flags(GtkWidget *dialog, unsigned long flags)
+{
+    const bool no_pages = (flags & ui::PD_NOPAGENUMS) != 0;
+    if (no_pages)
+        for (const char *name : {"page_range_radio", "page_range_entry"})
+            if (GtkWidget *w = find_named(dialog, name))
+                gtk_widget_hide(w);
+    if (no_pages && (flags & ui::PD_NOSELECTION) != 0)
+        if (GtkWidget *table = find_named(dialog, "range_table"))
+            if (GtkWidget *section = gtk_widget_get_parent(table))
+                gtk_widget_hide(section);
+}
+
 // The printer of a name (a reference the caller drops), or the default one for an empty name.
 GtkPrinter *find_printer(const std::string &name)
 {
@@ -91,7 +125,7 @@ int wx_print_dialog::run(ui::print_settings &settings, unsigned long flags, HWND
         dialog, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_GENERATE_PDF | GTK_PRINT_CAPABILITY_GENERATE_PS));
     gtk_print_unix_dialog_set_support_selection(dialog, FALSE);
     gtk_print_unix_dialog_set_has_selection(dialog, FALSE);
-    (void)flags;
+    apply_range_flags(widget, flags);
 
     GtkPageSetup *setup = gtk_page_setup_new();
     GtkPaperSize *paper = gtk_paper_size_new(gtk_paper_name(settings.paper_size));

@@ -17,6 +17,65 @@ class WxPrintDialog : public wx_test::native_test
 {
 };
 
+// Whether a label with the text is shown in the dialog (its own and its parents' visibility).
+bool label_shown(GtkWidget *widget, const char *text)
+{
+    if (GTK_IS_LABEL(widget) && std::string(gtk_label_get_text(GTK_LABEL(widget))) == text)
+        return gtk_widget_is_visible(widget) != FALSE;
+    if (!GTK_IS_CONTAINER(widget))
+        return false;
+    GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
+    bool shown = false;
+    for (GList *c = children; c != nullptr && !shown; c = c->next)
+        shown = label_shown(static_cast<GtkWidget *>(c->data), text);
+    g_list_free(children);
+    return shown;
+}
+
+// The flags decide what of the page range the user sees: the system's own printouts (one page,
+// no selection) show no range at all.
+TEST_F(WxPrintDialog, ItsFlagsTakeAwayThePageRange)
+{
+    platform::ui_wx::wx_print_dialog dialog;
+    const struct
+    {
+        unsigned long flags;
+        bool pages;
+        bool range;
+    } cases[] = {{0, true, true},
+                 {ui::PD_NOPAGENUMS, false, true},
+                 {ui::PD_NOPAGENUMS | ui::PD_NOSELECTION, false, false},
+                 {ui::PD_HIDEPRINTTOFILE | ui::PD_NOPAGENUMS | ui::PD_NOSELECTION, false, false}};
+    for (const auto &c : cases)
+    {
+        struct seen
+        {
+            int waited = 0;
+            bool pages = false, range = false, looked = false;
+        } s;
+        g_timeout_add(
+            20,
+            [](gpointer data) -> gboolean
+            {
+                auto *s = static_cast<seen *>(data);
+                auto *open = static_cast<GtkWidget *>(platform::ui_wx::wx_print_dialog::open_dialog());
+                if (open == nullptr || !gtk_widget_get_mapped(open) || ++s->waited < 5)
+                    return s->waited < 400 ? TRUE : FALSE;
+                s->pages = label_shown(open, "Pages:");
+                s->range = label_shown(open, "Range");
+                s->looked = true;
+                gtk_dialog_response(GTK_DIALOG(open), GTK_RESPONSE_CANCEL);
+                return FALSE;
+            },
+            &s);
+        ui::print_settings settings;
+        EXPECT_EQ(dialog.run(settings, c.flags, nullptr), IDCANCEL);
+        ASSERT_TRUE(s.looked) << c.flags;
+        EXPECT_EQ(s.pages, c.pages) << c.flags;
+        EXPECT_EQ(s.range, c.range) << c.flags;
+    }
+}
+
 TEST_F(WxPrintDialog, OpensOnTheSettingsAndACancelWritesNothing)
 {
     platform::ui_wx::wx_print_dialog dialog;

@@ -59,6 +59,10 @@ public:
     bool SetIndicators(const unsigned *ids, int count);
     void SetMessageText(const wchar_t *text);
     const CStringW &GetMessageText() const noexcept { return m_message; }
+    // The lock keys' panes (CAP, NUM, SCRL) follow the keys' toggle states: repainted when one
+    // changed since the last call. Bit i is set while the key of pane i is on.
+    void UpdateIndicators();
+    unsigned IndicatorStates() const;
     // The rectangle of a pane in the bar's client coordinates.
     CRect GetItemRect(int index) const;
     int GetCount() const noexcept { return static_cast<int>(m_indicators.size()); }
@@ -70,6 +74,7 @@ protected:
 private:
     std::vector<unsigned> m_indicators;
     CStringW m_message;
+    unsigned m_toggled = 0;
 };
 
 // The menu bar: the frame's menu, copied from the loaded one.
@@ -191,6 +196,8 @@ public:
     bool ProgressSetPos(int pos);
     bool ProgressSetRange(int range);
     void UpdateIdleMessage();
+    // The status-bar prompt of a command (GetMessageString), unless a progress holds the bar.
+    void ShowPrompt(unsigned id);
     CProgressCtrl &progress() noexcept { return m_progress; }
     CStringW m_idle_text;
     bool m_idle_text_protected = false;

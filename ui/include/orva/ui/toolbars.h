@@ -205,6 +205,10 @@ private:
     CORVAModuleMgr *m_mgr;
     std::vector<std::unique_ptr<CMFCToolBarButton>> m_buttons;
     int m_pressed = -1;
+    // The button under the pointer: its prompt is on the status bar and its tooltip shows.
+    int m_hover = -1;
+    std::unique_ptr<class CORVAToolTipCtrl> m_tip;
+    void hover(int index, CPoint point);
 };
 
 class CORVACustomToolBarMgr
@@ -281,13 +285,14 @@ public:
     virtual void SetPos(long pos) = 0;
 };
 
-// The factories that those controls install; without one the item is made but shows nothing.
+// The factories that the program installs; without one the item is made but shows nothing.
+// Each setter gives back the factory it replaced.
 using ratio_ctrl_factory = std::function<std::unique_ptr<IORVARatioCtrl>()>;
 using datetime_ctrl_factory = std::function<std::unique_ptr<IORVADateTimeCtrl>()>;
 using animation_slider_factory = std::function<std::unique_ptr<IORVAAnimationSlider>()>;
-void set_ratio_ctrl_factory(ratio_ctrl_factory factory);
-void set_datetime_ctrl_factory(datetime_ctrl_factory factory);
-void set_animation_slider_factory(animation_slider_factory factory);
+ratio_ctrl_factory set_ratio_ctrl_factory(ratio_ctrl_factory factory);
+datetime_ctrl_factory set_datetime_ctrl_factory(datetime_ctrl_factory factory);
+animation_slider_factory set_animation_slider_factory(animation_slider_factory factory);
 
 class CORVARatioCmdItem : public CORVACustomCmdItem
 {

@@ -215,6 +215,46 @@ TEST_F(FrameTest, ThePromptIsTheGuidanceOrTheFirstLineOfTheModuleText)
     EXPECT_EQ(std::wstring(text.GetString()), L"Waiting");
 }
 
+// The menu item under the cursor and the toolbar button under the pointer put their prompt on
+// the status bar; a closed menu brings the idle text back, and a running progress keeps its own.
+TEST_F(FrameTest, MenuItemsAndButtonsUnderThePointerShowTheirPrompt)
+{
+    test_module *x = add(L"x", x_commands(), x_resources());
+    ASSERT_TRUE(open());
+    frame->m_idle_text = L"Waiting";
+    const auto shown = [this] { return std::wstring(frame->StatusBar().GetMessageText().GetString()); };
+    frame->SendMessage(platform::WM_MENUSELECT,
+                       platform::MAKEWPARAM(static_cast<uint16_t>(x->id(L"exit")), 0));
+    EXPECT_EQ(shown(), L"Ends the program");
+    frame->SendMessage(platform::WM_MENUSELECT, platform::MAKEWPARAM(0, 0xFFFF));
+    EXPECT_EQ(shown(), L"Waiting");
+    frame->SendMessage(platform::WM_SETMESSAGESTRING, x->id(L"exit"));
+    EXPECT_EQ(shown(), L"Ends the program");
+    frame->SendMessage(platform::WM_EXITMENULOOP);
+    EXPECT_EQ(shown(), L"Waiting");
+    {
+        CORVAFrameProgress progress(false);
+        ASSERT_TRUE(progress.Start(L"Loading", 100, 10));
+        frame->SendMessage(platform::WM_SETMESSAGESTRING, x->id(L"exit"));
+        EXPECT_EQ(shown(), L"Loading");
+    }
+}
+
+// The CAP, NUM and SCRL panes follow the lock keys at the next idle pass.
+TEST_F(FrameTest, TheLockKeyPanesFollowTheKeys)
+{
+    add(L"a");
+    ASSERT_TRUE(open());
+    idle();
+    EXPECT_EQ(frame->StatusBar().IndicatorStates(), 0u);
+    table.set_key_toggled(platform::VK_CAPITAL, true);
+    table.set_key_toggled(platform::VK_SCROLL, true);
+    idle();
+    EXPECT_EQ(frame->StatusBar().IndicatorStates(), (1u << 1) | (1u << 3));
+    table.set_key_toggled(platform::VK_CAPITAL, false);
+    EXPECT_EQ(frame->StatusBar().IndicatorStates(), 1u << 3);
+}
+
 TEST_F(FrameTest, ProgressScalesALargeRangeToTheStepLimit)
 {
     add(L"a");

@@ -146,7 +146,17 @@ TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinks
     CWnd view;
     view.Attach(view_window);
     ASSERT_TRUE(run_until([&] { return backend()->native_window(view_window) != 0; }, 5000));
-    // The user clicks the view first, as for a placemark: the view has the focus.
+    // On the screen (a window manager maps it a little later), then the user clicks the view first, as for a
+    // placemark: the view has the focus.
+    ASSERT_TRUE(run_until(
+        [&]
+        {
+            XWindowAttributes a{};
+            return XGetWindowAttributes(display(), backend()->native_window(view_window), &a) != 0 &&
+                   a.map_state == IsViewable;
+        },
+        5000));
+    run_until([] { return false; }, 300);
     click(100, 100);
     ASSERT_TRUE(run_until([&] { return table->get_focus() == view_window; }, 5000));
 

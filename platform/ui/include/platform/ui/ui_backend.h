@@ -51,6 +51,8 @@ public:
     virtual bool work_area(const RECT & /*near*/, RECT & /*area*/) { return false; }
     // Pixels per inch of the screen; 0: the table's.
     virtual int screen_dpi() { return 0; }
+    // Whether a lock key (VK_CAPITAL, VK_NUMLOCK, VK_SCROLL) is on; false: the table's state.
+    virtual bool key_toggled(int /*virtual_key*/) { return false; }
     // A web page view in the window's client area reporting to events (which outlives it); null
     // when the backend has none or the window no native form yet.
     virtual std::unique_ptr<browser_view> create_browser_view(HWND /*window*/, browser_view_events * /*events*/)

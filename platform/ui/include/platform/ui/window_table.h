@@ -263,6 +263,8 @@ public:
 
     // Keyboard: key states, and keys as the focused window gets them.
     void set_key_state(int virtual_key, bool down);
+    // A lock key's toggle state, the low bit of GetKeyState (the backend's, when it has one).
+    void set_key_toggled(int virtual_key, bool on);
     bool post_key_down(int virtual_key);
     bool post_key_up(int virtual_key);
     bool post_char(wchar_t character);

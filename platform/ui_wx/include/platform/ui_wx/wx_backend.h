@@ -14,6 +14,8 @@
 // WM_SIZE. No toolkit type appears here, so code above the core never sees one.
 #pragma once
 
+#include <platform/ui/menus.h>
+#include <platform/ui/message_box.h>
 #include <platform/ui/ui_backend.h>
 #include <platform/ui/window_table.h>
 
@@ -37,6 +39,13 @@ public:
     void install(ui::window_table &table);
     void uninstall();
 
+    // The system's message box (a GTK message dialog with the type's buttons and icon, modal
+    // over its owner's frame) and the answer of the core's popup menus (a native popup at the
+    // point, its choice as TrackPopupMenu returns it). The program installs them; they serve
+    // while the backend lives and is installed.
+    std::unique_ptr<ui::message_box_service> make_message_box();
+    ui::popup_menu_answer make_popup_menu_answer();
+
     // One pass as the core's wait makes it: peers follow the core's windows (made, placed, brought
     // to the models' state, dropped), native events are dispatched (waiting up to timeout_ms for
     // one when none is pending) and queued as messages, and pictures that changed are shown.
@@ -55,6 +64,7 @@ public:
     unsigned long native_gl_window(HWND window, unsigned long visual_id) override;
     bool work_area(const RECT &near, RECT &area) override;
     int screen_dpi() override;
+    bool key_toggled(int virtual_key) override;
     std::unique_ptr<ui::browser_view> create_browser_view(HWND window, ui::browser_view_events *events) override;
 
     bool has_peer(HWND window) const;

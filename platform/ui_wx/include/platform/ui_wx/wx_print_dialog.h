@@ -1,6 +1,7 @@
 // The print dialog of the native backend: GTK's print dialog chooses the printer or a file (PDF or
 // PostScript), the paper and orientation and the resolution; a finished PostScript document goes
-// to the chosen printer as a GTK print job. Page numbers, a selection and copies are not offered,
+// to the chosen printer as a GTK print job. The flags PD_NOPAGENUMS and PD_NOSELECTION take the page
+// range and the selection out of the dialog; copies are not offered,
 // as the printouts of the system are one page each.
 #pragma once
 

@@ -1,0 +1,347 @@
+// The staged rivoradesk with the standard plug-in on an X server with a window manager, driven as a
+// user drives it: pointer clicks and keys through the XTest extension (xdotool), the system's
+// boxes read by copying them (Ctrl+C, read back with xclip), files written by the program read by
+// other programs (pdfinfo, unzip). Each step leaves a screenshot in the test output folder.
+//
+// The installation takes its menu bar and toolbar from a configuration of its own, written here:
+// a File menu (New KML, New folder, Print..., Exit) and a toolbar whose view button has a drop-down.
+#include <wx_test_support.h>
+
+#include <desktop_process.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using orva_test::command_output;
+using orva_test::read_text_file;
+using orva_test::write_text_file;
+
+// A top-level window as xwininfo lists it: its id, title and client rectangle on the screen.
+struct top_window
+{
+    std::string id;
+    std::string title;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+std::vector<top_window> top_windows()
+{
+    std::vector<top_window> found;
+    std::istringstream tree(command_output("xwininfo -root -tree 2>/dev/null"));
+    for (std::string line; std::getline(tree, line);)
+    {
+        const size_t id = line.find("0x");
+        const size_t open = line.find('"');
+        const size_t close = open == std::string::npos ? open : line.find("\":", open + 1);
+        if (id == std::string::npos || close == std::string::npos)
+            continue;
+        top_window w;
+        w.id = line.substr(id, line.find(' ', id) - id);
+        w.title = line.substr(open + 1, close - open - 1);
+        // "WxH+x+y  +X+Y": the size, then the position in the parent, then on the screen.
+        const size_t size_at = line.find_first_of("0123456789", line.find(')', close));
+        int px = 0, py = 0;
+        if (size_at == std::string::npos || std::sscanf(line.c_str() + size_at, "%dx%d%d%d %d%d", &w.width,
+                                                        &w.height, &px, &py, &w.x, &w.y) != 6)
+            continue;
+        found.push_back(w);
+    }
+    return found;
+}
+
+void xdotool(const std::string &arguments)
+{
+    command_output("xdotool " + arguments + " 2>/dev/null");
+}
+
+class NativeDesktop : public ::testing::Test
+{
+protected:
+    orva_test::private_installation installation{fs::temp_directory_path() /
+                                                 ("rivora_native_" + std::to_string(::getpid()))};
+    const fs::path &root = installation.root();
+    orva_test::desktop_process desktop{installation};
+    Display *display = nullptr;
+    fs::path previous_folder = fs::current_path();
+    top_window frame;
+
+    void SetUp() override
+    {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            GTEST_SKIP() << "no X display answers";
+        if (command_output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") ==
+            std::string::npos)
+            GTEST_SKIP() << "no window manager runs on the display";
+        fs::copy_file(orva_test::build_path("RIVORADESK_PROGRAM"), root / "bin" / "rivoradesk");
+        fs::copy_file(orva_test::build_path("ORVA_LIB_DIR") + "/std64.plg", root / "bin" / "std64.plg");
+        installation.add_texts("ENG", {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml",
+                                       "Rivora.res.xml", "std.res.xml"});
+        write_text_file(root / "conf" / "global.res.xml", "<configuration/>");
+        write_text_file(
+            root / "conf" / "Rivora-menu.xml",
+            "<configuration><menuBar><popup caption=\"File\">"
+            "<item module=\"std\" command=\"kmlNew\"/><item module=\"std\" command=\"kmlNewFolder\"/>"
+            "<item module=\"std\" command=\"print\"/><separator/><item module=\"std\" command=\"exitApp\"/>"
+            "</popup></menuBar>"
+            "<toolBars><toolBar id=\"main\" module=\"std\"><item module=\"std\" command=\"print\"/>"
+            "<item module=\"std\" command=\"showLatLonLine\" menuId=\"viewDrop\"/>"
+            "<item module=\"std\" command=\"surfaceAlpha\"/><item module=\"std\" command=\"globalTime\"/>"
+            "</toolBar></toolBars>"
+            "<popupMenus><popup id=\"viewDrop\"><item module=\"std\" command=\"showCompass\"/>"
+            "<item module=\"std\" command=\"showLatLonLine\"/></popup></popupMenus></configuration>");
+        write_text_file(root / "data" / "dataset.ini", "[dataset]\n" +
+                                                           orva_test::build_path("ORVA_STAGE_DIR") +
+                                                           "/data/world.def\n[layers]\n");
+        write_text_file(root / "data" / "ORVA.db", "");
+    }
+    void TearDown() override
+    {
+        desktop.kill();
+        fs::current_path(previous_folder);
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+
+    void write_settings(const std::string &dataset)
+    {
+        write_text_file(root / "conf" / "Rivora.xml",
+                        "<?xml version=\"1.0\"?><configuration><settings><UILanguages>ENG</UILanguages>"
+                        "<UILanguage>ENG</UILanguage><dataset>" +
+                            dataset +
+                            "</dataset><maximized>false</maximized></settings>"
+                            "<plugins><plugin>std</plugin></plugins></configuration>");
+    }
+
+    // Started in the installation's folder, where a print to a file goes unless the user picks
+    // another one.
+    void start()
+    {
+        fs::current_path(root);
+        ASSERT_TRUE(desktop.start());
+    }
+
+    // The first window with the title that the predicate takes, waited for.
+    template <class Pred> top_window wait_window(const std::string &title, Pred take, int seconds = 60)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            for (const top_window &w : top_windows())
+                if (w.title == title && take(w))
+                    return w;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return {};
+    }
+    void wait_frame()
+    {
+        frame = wait_window("Rivora", [](const top_window &w) { return w.width > 600; });
+        ASSERT_FALSE(frame.id.empty()) << read_text_file(desktop.log_path());
+        // The first pictures and the toolbar's layout; then the frame is the active window, as
+        // the user's first click would make it.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        xdotool("windowactivate --sync " + frame.id);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // Where the window manager has placed it by now.
+        for (const top_window &w : top_windows())
+            if (w.id == frame.id)
+                frame = w;
+    }
+    // The system's box over the program: a window with the program's title that is not the frame.
+    top_window wait_box(int seconds = 20)
+    {
+        return wait_window(
+            "Rivora", [this](const top_window &w) { return w.id != frame.id && w.width < 800; }, seconds);
+    }
+    bool box_open()
+    {
+        for (const top_window &w : top_windows())
+            if (w.title == "Rivora" && w.id != frame.id && w.width < 800)
+                return true;
+        return false;
+    }
+    // What the user reads in the box, copied from it as the system's box allows.
+    std::string box_text(const top_window &box)
+    {
+        xdotool("windowactivate --sync " + box.id);
+        xdotool("key --clearmodifiers ctrl+c");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return command_output("xclip -selection clipboard -o 2>/dev/null");
+    }
+    void key_to(const top_window &w, const std::string &key)
+    {
+        xdotool("windowactivate --sync " + w.id);
+        xdotool("key --clearmodifiers " + key);
+    }
+    // A click at a point of the window's client area.
+    void click(const top_window &w, int x, int y, int button = 1)
+    {
+        xdotool("mousemove --sync " + std::to_string(w.x + x) + " " + std::to_string(w.y + y) + " click " +
+                std::to_string(button));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    // The File menu's items, in the order of the configuration.
+    void choose_file_item(int index)
+    {
+        click(frame, 21, 12);
+        click(frame, 49, 37 + 25 * index + (index >= 3 ? 1 : 0));
+    }
+    wx_test::x_picture screen()
+    {
+        return wx_test::read_window(display, DefaultRootWindow(display),
+                                    DisplayWidth(display, DefaultScreen(display)),
+                                    DisplayHeight(display, DefaultScreen(display)));
+    }
+    void shot(const std::string &name) { EXPECT_TRUE(wx_test::write_png(screen(), "NativeDesktop." + name)); }
+    // The program's exit code once it has ended (kept: the process is reaped only once).
+    int exit_code = -1;
+    int wait_exit(int seconds)
+    {
+        if (exit_code < 0)
+            exit_code = desktop.wait_exit(seconds);
+        return exit_code;
+    }
+    // Still running a second later.
+    bool running() { return wait_exit(1) < 0; }
+};
+
+// A dataset that cannot be loaded: the system's box shows the error over the splash; once the
+// user dismisses it the program ends without a frame.
+TEST_F(NativeDesktop, ALoadErrorShowsTheSystemsBox)
+{
+    const fs::path broken = root / "broken" / "dataset.ini";
+    write_text_file(broken, "");
+    write_settings(broken.string());
+    start();
+    const top_window box = wait_window("Rivora", [](const top_window &w) { return w.width < 800; });
+    ASSERT_FALSE(box.id.empty()) << read_text_file(desktop.log_path());
+    shot("LoadError");
+    const std::string text = box_text(box);
+    EXPECT_NE(text.find(broken.string()), std::string::npos) << text;
+    EXPECT_NE(text.find("could not be loaded"), std::string::npos) << text;
+    EXPECT_TRUE(running()) << "the program waits for the user";
+    key_to(box, "Return");
+    EXPECT_EQ(wait_exit(30), 1);
+}
+
+// A modified KML document: File > Exit and the title bar's close both ask first; Cancel keeps
+// the program open, and Yes saves the document (through the save chooser) before the program ends.
+TEST_F(NativeDesktop, ClosingAModifiedDocumentAsksFirst)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    choose_file_item(0); // New KML
+    choose_file_item(1); // New folder: the document is modified
+    shot("Modified");
+
+    choose_file_item(3); // Exit
+    top_window box = wait_box();
+    ASSERT_FALSE(box.id.empty()) << "File > Exit closed without asking";
+    shot("ExitAsks");
+    EXPECT_NE(box_text(box).find("Do you want to save the changes to"), std::string::npos);
+    key_to(box, "Escape");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(running()) << "Cancel must keep the program open";
+    EXPECT_FALSE(box_open());
+
+    // The window manager's close button, at the right end of the title bar.
+    xdotool("mousemove --sync " + std::to_string(frame.x + frame.width - 10) + " " +
+            std::to_string(frame.y - 10) + " click 1");
+    box = wait_box();
+    ASSERT_FALSE(box.id.empty()) << "the title bar's close closed without asking";
+    shot("TitleBarCloseAsks");
+    EXPECT_NE(box_text(box).find("Do you want to save the changes to"), std::string::npos);
+    key_to(box, "Escape");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(running()) << "Cancel must keep the program open";
+
+    choose_file_item(3);
+    box = wait_box();
+    ASSERT_FALSE(box.id.empty());
+    key_to(box, "Return"); // Yes, the default button
+    // A new document has no file yet: the save chooser asks for one.
+    const fs::path saved = root / "saved.kmz";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    xdotool("type --delay 30 " + saved.string());
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    shot("SaveChooser");
+    for (int i = 0; i < 5 && running() && !fs::exists(saved); ++i)
+    {
+        xdotool("key Return");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    const int code = wait_exit(30);
+    if (code != 0)
+        shot("AfterSave");
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(fs::exists(saved));
+    const std::string listing = command_output("unzip -l '" + saved.string() + "' 2>&1");
+    EXPECT_NE(listing.find("doc.kml"), std::string::npos) << listing;
+    const std::string kml = command_output("unzip -p '" + saved.string() + "' doc.kml 2>&1");
+    EXPECT_NE(kml.find("New folder"), std::string::npos) << kml;
+}
+
+// File > Print... opens GTK's print dialog; "Print to File" writes the map as a PDF.
+TEST_F(NativeDesktop, PrintWritesAPdfThroughTheSystemsPrintDialog)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    choose_file_item(2);
+    const top_window dialog = wait_window(
+        "Print", [](const top_window &) { return true; }, 20);
+    ASSERT_FALSE(dialog.id.empty()) << "no print dialog";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shot("PrintDialog");
+    // The printer list's first row, "Print to File"; then Print.
+    click(dialog, 83, 86);
+    shot("PrintToFile");
+    key_to(dialog, "Return");
+    const fs::path pdf = root / "output.pdf";
+    for (int i = 0; i < 60 && !fs::exists(pdf); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(fs::exists(pdf)) << read_text_file(desktop.log_path());
+    // The printing window closes once the page is out.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::string info = command_output("pdfinfo '" + pdf.string() + "' 2>&1");
+    EXPECT_TRUE(std::regex_search(info, std::regex("\nPages: +1\n"))) << info;
+    EXPECT_TRUE(running());
+}
+
+// A toolbar button's drop-down is the system's popup menu at the button; the item chosen there
+// is the command that runs (the latitude and longitude lines go off the globe).
+TEST_F(NativeDesktop, AToolbarDropDownIsANativePopup)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    const wx_test::x_picture before = screen();
+    click(frame, 52, 44);
+    shot("DropDown");
+    // The popup's second item, below the button.
+    click(frame, 129, 94);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    shot("LinesOff");
+    const wx_test::x_picture after = screen();
+    // The globe at the middle of the view: its grid lines are gone.
+    int changed = 0;
+    for (int y = frame.y + frame.height / 3; y < frame.y + frame.height * 2 / 3; ++y)
+        for (int x = frame.x + frame.width / 2 - 100; x < frame.x + frame.width / 2 + 100; ++x)
+            changed += before.at(x, y) != after.at(x, y) ? 1 : 0;
+    EXPECT_GT(changed, 200) << "the chosen command did not run";
+    EXPECT_TRUE(running());
+}
+} // namespace
