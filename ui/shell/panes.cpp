@@ -68,8 +68,8 @@ CDockablePane::~CDockablePane()
         m_container->remove(this);
 }
 
-bool CDockablePane::Create(const wchar_t *caption, CORVAFrameWnd *frame, const RECT &rect, bool /*has_gripper*/,
-                           unsigned id, uint32_t style)
+bool CDockablePane::Create(const wchar_t *caption, CORVAFrameWnd *frame, const RECT &rect,
+                           bool /*has_gripper*/, unsigned id, uint32_t style)
 {
     if (frame == nullptr || frame->m_hWnd == nullptr)
         return false;
@@ -89,7 +89,8 @@ bool CDockablePane::IsVisible() const
 {
     if (!m_shown || m_hWnd == nullptr)
         return false;
-    return m_container != nullptr ? has_style(m_container, platform::WS_VISIBLE) : has_style(this, platform::WS_VISIBLE);
+    return m_container != nullptr ? has_style(m_container, platform::WS_VISIBLE)
+                                  : has_style(this, platform::WS_VISIBLE);
 }
 
 void CDockablePane::ShowPane(bool show, bool delay, bool /*activate*/)
@@ -221,12 +222,25 @@ LRESULT CDockablePane::WindowProc(unsigned message, WPARAM wparam, LPARAM lparam
         if (container->panes().empty() && m_frame != nullptr)
             m_frame->drop_container(container);
     }
+    // The notifications of the pane's controls that the pane does not take itself go on to the
+    // frame, whose command routing hands them to the modules (a project tree's check, selection,
+    // right and double clicks reach the module that binds them).
+    if (message == platform::WM_NOTIFY && m_frame != nullptr && m_frame->m_hWnd != nullptr)
+    {
+        LRESULT result = 0;
+        if (OnWndMsg(message, wparam, lparam, &result))
+            return result;
+        return m_frame->SendMessage(message, wparam, lparam);
+    }
     return CPane::WindowProc(message, wparam, lparam);
 }
 
 // --- Blocks ------------------------------------------------------------------------------------
 
-CORVAPaneContainer::CORVAPaneContainer(CORVAFrameWnd &frame, bool floating) : m_frame(frame), m_floating(floating) {}
+CORVAPaneContainer::CORVAPaneContainer(CORVAFrameWnd &frame, bool floating)
+    : m_frame(frame), m_floating(floating)
+{
+}
 
 CORVAPaneContainer::~CORVAPaneContainer()
 {
@@ -245,8 +259,8 @@ CORVAPaneContainer::~CORVAPaneContainer()
 bool CORVAPaneContainer::create(const RECT &rect)
 {
     const uint32_t style = m_floating ? platform::WS_POPUP | platform::WS_VISIBLE | platform::WS_CLIPCHILDREN
-                                      : platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_CLIPCHILDREN |
-                                            platform::WS_CLIPSIBLINGS;
+                                      : platform::WS_CHILD | platform::WS_VISIBLE |
+                                            platform::WS_CLIPCHILDREN | platform::WS_CLIPSIBLINGS;
     return CWnd::CreateEx(0, nullptr, L"", style, rect, &m_frame, 0);
 }
 
@@ -411,7 +425,8 @@ void CORVAPaneContainer::paint(platform::ui::CDC &dc)
             if (shown[i] == m_active)
             {
                 dc.FillSolidRect(&tab, RGB(255, 255, 255));
-                dc.Draw3dRect(&tab, system_color(platform::COLOR_BTNSHADOW), system_color(platform::COLOR_BTNSHADOW));
+                dc.Draw3dRect(&tab, system_color(platform::COLOR_BTNSHADOW),
+                              system_color(platform::COLOR_BTNSHADOW));
             }
             CStringW text;
             shown[i]->GetWindowText(text);
@@ -519,7 +534,8 @@ namespace
 bool focus_inside(const CWnd &pane)
 {
     CWnd *focus = CWnd::GetFocus();
-    return focus != nullptr && pane.m_hWnd != nullptr && (focus->m_hWnd == pane.m_hWnd || pane.IsChild(focus));
+    return focus != nullptr && pane.m_hWnd != nullptr &&
+           (focus->m_hWnd == pane.m_hWnd || pane.IsChild(focus));
 }
 } // namespace
 
@@ -542,8 +558,8 @@ bool CORVADockablePane::Create(const wchar_t *caption, const CRect &rect, uint32
 
 platform::HICON CORVADockablePane::SetIcon(platform::HICON icon)
 {
-    return reinterpret_cast<platform::HICON>(SendMessage(platform::WM_SETICON, 0 /* ICON_SMALL */,
-                                                         reinterpret_cast<LPARAM>(icon)));
+    return reinterpret_cast<platform::HICON>(
+        SendMessage(platform::WM_SETICON, 0 /* ICON_SMALL */, reinterpret_cast<LPARAM>(icon)));
 }
 
 platform::HICON CORVADockablePane::SetIcon(CImageList & /*images*/, int /*index*/)
@@ -586,7 +602,8 @@ LRESULT CORVADockablePane::WindowProc(unsigned message, WPARAM wparam, LPARAM lp
     }
 }
 
-CORVAPaneDialog::CORVAPaneDialog(CORVAModule &module, bool layout_enabled) : m_module(module), m_layout(layout_enabled)
+CORVAPaneDialog::CORVAPaneDialog(CORVAModule &module, bool layout_enabled)
+    : m_module(module), m_layout(layout_enabled)
 {
 }
 

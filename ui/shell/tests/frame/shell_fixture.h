@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include <filesystem>
 #include <fstream>
@@ -34,8 +35,8 @@ inline const std::filesystem::path &test_file_folder()
 {
     struct folder
     {
-        std::filesystem::path path = std::filesystem::path(::testing::TempDir()) /
-                                     ("orva-shell-test-" + std::to_string(::getpid()));
+        std::filesystem::path path =
+            std::filesystem::path(::testing::TempDir()) / ("orva-shell-test-" + std::to_string(::getpid()));
         folder() { std::filesystem::create_directories(path); }
         ~folder()
         {
@@ -134,8 +135,9 @@ public:
             return;
         dc.SelectObject(&strip);
         const platform::ui::COLORREF colours[count] = {
-            platform::ui::RGB(200, 60, 40), platform::ui::RGB(40, 140, 60), platform::ui::RGB(40, 90, 200),
-            platform::ui::RGB(220, 170, 30), platform::ui::RGB(140, 60, 170), platform::ui::RGB(30, 160, 170)};
+            platform::ui::RGB(200, 60, 40),  platform::ui::RGB(40, 140, 60),
+            platform::ui::RGB(40, 90, 200),  platform::ui::RGB(220, 170, 30),
+            platform::ui::RGB(140, 60, 170), platform::ui::RGB(30, 160, 170)};
         dc.FillSolidRect(0, 0, 16 * count, 15, platform::ui::RGB(255, 0, 255));
         for (int i = 0; i < count; ++i)
             dc.FillSolidRect(16 * i + 2, 2, 12, 11, colours[i]);
@@ -196,6 +198,17 @@ public:
     }
     bool OnCmdMsg(unsigned nID, int nCode, void *extra, AFX_CMDHANDLERINFO *info) override
     {
+        // Notifications from the panes' controls, as the frame routes them: the control's id and code.
+        if (static_cast<unsigned>(nCode) >> 16 == platform::WM_NOTIFY)
+            notices.emplace_back(nID, static_cast<unsigned>(nCode) & 0xFFFF);
+        // A toggle has an update handler that enables it and sets its check mark.
+        if (const auto toggle = toggles.find(nID); toggle != toggles.end() && nCode == CN_UPDATE_COMMAND_UI)
+        {
+            auto *state = static_cast<CCmdUI *>(extra);
+            state->Enable(true);
+            state->SetCheck(toggle->second ? 1 : 0);
+            return true;
+        }
         // Commands it handles have a command handler and no update handler.
         if (nID == handled_command && handled_command != 0 && nCode != CN_UPDATE_COMMAND_UI)
         {
@@ -214,6 +227,15 @@ public:
     bool refuse_terminate = false;
     unsigned inhibited = 0;
     unsigned handled_command = 0;
+    std::map<unsigned, bool> toggles;
+    std::vector<std::pair<unsigned, unsigned>> notices;
+    std::function<void(CMenu *)> on_init_menu;
+    void OnInitMenuPopup(CMenu *menu, unsigned index, bool system) override
+    {
+        if (on_init_menu)
+            on_init_menu(menu);
+        CORVAModule::OnInitMenuPopup(menu, index, system);
+    }
     CStringW message_text;
     std::function<void()> on_post_create0;
     std::function<void()> on_create;
@@ -228,8 +250,15 @@ private:
 // The command names of the fixture's module "x".
 inline std::vector<command_spec> x_commands()
 {
-    return {{L"open"}, {L"save"}, {L"print"}, {L"grid"}, {L"exit"}, {L"deep"},
-            {L"zscale", L"CORVAZScaleCmdItem"}, {L"probe", L"CTestCmdItem"}, {L"noimage", nullptr, -1},
+    return {{L"open"},
+            {L"save"},
+            {L"print"},
+            {L"grid"},
+            {L"exit"},
+            {L"deep"},
+            {L"zscale", L"CORVAZScaleCmdItem"},
+            {L"probe", L"CTestCmdItem"},
+            {L"noimage", nullptr, -1},
             {L"missing", L"CNoSuchCmdItem"}};
 }
 
