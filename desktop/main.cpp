@@ -3,6 +3,7 @@
 #include "rivora_app.h"
 
 #include <orva/resource_mgr.h>
+#include <orva/syslog.h>
 
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
@@ -38,6 +39,8 @@ int main(int argc, char **argv)
         return 1;
     }
     backend->install(table);
+    platform::ui_wx::wx_backend::set_toolkit_report(
+        [](const std::string &line) { ORVA::ORVASysLog(ORVA::syslog_error, "%s\n", line.c_str()); });
     // The frame's menu, built from the menu configuration, becomes the window's native menu bar.
     std::unique_ptr<platform::ui_wx::wx_menu_bar> menu_bar;
     rivora::set_start_parts({{},

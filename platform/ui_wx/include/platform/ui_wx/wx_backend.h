@@ -17,7 +17,9 @@
 #include <platform/ui/ui_backend.h>
 #include <platform/ui/window_table.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace platform::ui_wx
 {
@@ -27,6 +29,11 @@ public:
     // Starts GTK on X (one device pixel per pixel) and the toolkit without its loop; null when no
     // X display answers. One backend per process: the toolkit cannot start twice.
     static std::unique_ptr<wx_backend> start();
+    // Where the toolkit's failed checks go (one line of UTF-8 each, "file(line): ..."): they are
+    // never shown to the user as a dialog. Until a report is set they go to standard error; an
+    // empty function sets that again.
+    using toolkit_report = std::function<void(const std::string &line)>;
+    static void set_toolkit_report(toolkit_report report);
     ~wx_backend() override;
     wx_backend(const wx_backend &) = delete;
     wx_backend &operator=(const wx_backend &) = delete;
@@ -55,7 +62,8 @@ public:
     unsigned long native_gl_window(HWND window, unsigned long visual_id) override;
     bool work_area(const RECT &near, RECT &area) override;
     int screen_dpi() override;
-    std::unique_ptr<ui::browser_view> create_browser_view(HWND window, ui::browser_view_events *events) override;
+    std::unique_ptr<ui::browser_view> create_browser_view(HWND window,
+                                                          ui::browser_view_events *events) override;
 
     bool has_peer(HWND window) const;
     // Whether the peer's input method is asked for digits, as it is while the core window's
