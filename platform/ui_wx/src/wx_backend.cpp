@@ -841,6 +841,8 @@ void wx_backend::state::sync()
         }
         next = std::move(deeper);
     }
+    if (const HWND holder = table->get_capture(); holder != nullptr)
+        hold_capture(holder);
     push_focus();
 }
 
@@ -1027,23 +1029,36 @@ void wx_backend::capture_changed(HWND window)
             if (p.client->HasCapture())
                 p.client->ReleaseMouse();
         }
-    wx_backend_peer *p = window != nullptr ? m->peer_of(window) : nullptr;
+    if (window != nullptr)
+        m->hold_capture(window);
+}
+
+void wx_backend::state::hold_capture(HWND window)
+{
+    wx_backend_peer *p = peer_of(window);
     if (p == nullptr || p->client == nullptr)
+        return;
+    // A popup that takes keys holds pointer and keyboard; tooltips take nothing.
+    const HWND top = table->root(window);
+    wx_backend_peer *root = peer_of(top);
+    const bool wants_grab = root != nullptr && root->top != nullptr &&
+                            dynamic_cast<wxPopupWindow *>(root->top) != nullptr &&
+                            table->class_name(top) != ui::TOOLTIPS_CLASS;
+    if (p->client->HasCapture() && (p->grabbed || !wants_grab))
+        return;
+    // The native window must be on the screen to take the pointer; a capture set before its
+    // window was shown (a popup panel takes it in its initialisation) comes at a later pass.
+    if (!wx_backend_mapped(root != nullptr && root->top != nullptr ? root->top : p->client))
         return;
     if (!p->client->HasCapture())
         p->client->CaptureMouse();
-    // A popup that takes keys holds pointer and keyboard; tooltips take nothing.
-    const HWND top = m->table->root(window);
-    wx_backend_peer *root = m->peer_of(top);
-    if (root != nullptr && root->top != nullptr && dynamic_cast<wxPopupWindow *>(root->top) != nullptr &&
-        m->table->class_name(top) != ui::TOOLTIPS_CLASS)
-    {
-        GdkWindow *native = gtk_widget_get_window(root->top->GetHandle());
-        if (native != nullptr && gdk_seat_grab(gdk_display_get_default_seat(gdk_display_get_default()),
-                                               native, GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr,
-                                               nullptr, nullptr) == GDK_GRAB_SUCCESS)
-            p->grabbed = true;
-    }
+    if (!wants_grab)
+        return;
+    GdkWindow *native = gtk_widget_get_window(root->top->GetHandle());
+    if (native != nullptr &&
+        gdk_seat_grab(gdk_display_get_default_seat(gdk_display_get_default()), native,
+                      GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr, nullptr, nullptr) == GDK_GRAB_SUCCESS)
+        p->grabbed = true;
 }
 
 namespace
