@@ -1036,7 +1036,11 @@ public:
             const int wanted = check >= 1 && check <= 6 ? check - 1 : wxTREE_ITEMSTATE_NONE;
             if (tree->GetStateImageList() != nullptr && tree->GetItemState(id) != wanted)
                 tree->SetItemState(id, wanted);
-            tree->SetItemHasChildren(id, !n->children.empty() || n->children_flag != 0);
+            // Each of these redraws its line, changed or not: set only what changed, or every
+            // pass of the loop would draw the tree again.
+            const bool has_children = !n->children.empty() || n->children_flag != 0;
+            if (tree->ItemHasChildren(id) != has_children)
+                tree->SetItemHasChildren(id, has_children);
             const bool expanded = (n->state & TVIS_EXPANDED) != 0;
             if (tree->ItemHasChildren(id) && tree->IsExpanded(id) != expanded)
             {
@@ -1045,7 +1049,8 @@ public:
                 else
                     tree->Collapse(id);
             }
-            tree->SetItemBold(id, (n->state & TVIS_BOLD) != 0);
+            if (tree->IsBold(id) != ((n->state & TVIS_BOLD) != 0))
+                tree->SetItemBold(id, (n->state & TVIS_BOLD) != 0);
         }
         const HTREEITEM selection = model->selection();
         const auto at = items.find(selection);
