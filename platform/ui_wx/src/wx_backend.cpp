@@ -1041,23 +1041,29 @@ void wx_backend::state::hold_capture(HWND window)
     // A popup that takes keys holds pointer and keyboard; tooltips take nothing.
     const HWND top = table->root(window);
     wx_backend_peer *root = peer_of(top);
-    const bool wants_grab = root != nullptr && root->top != nullptr &&
-                            dynamic_cast<wxPopupWindow *>(root->top) != nullptr &&
-                            table->class_name(top) != ui::TOOLTIPS_CLASS;
-    if (p->client->HasCapture() && (p->grabbed || !wants_grab))
+    const bool popup = root != nullptr && root->top != nullptr &&
+                       dynamic_cast<wxPopupWindow *>(root->top) != nullptr &&
+                       table->class_name(top) != ui::TOOLTIPS_CLASS;
+    if (!popup)
+    {
+        if (!p->client->HasCapture())
+            p->client->CaptureMouse();
         return;
-    // The native window must be on the screen to take the pointer; a capture set before its
-    // window was shown (a popup panel takes it in its initialisation) comes at a later pass.
-    if (!wx_backend_mapped(root != nullptr && root->top != nullptr ? root->top : p->client))
+    }
+    if (p->grabbed)
         return;
-    if (!p->client->HasCapture())
-        p->client->CaptureMouse();
-    if (!wants_grab)
+    // The native window must be on the screen to take the grab; a capture set before its popup
+    // was shown (a popup panel takes it in its initialisation) comes at a later pass. The grab is
+    // the popup's alone: every click and key, also those over the program's other windows, comes
+    // to it, so that a click outside or Escape can close it. The toolkit's own capture would be
+    // broken by this grab and take the core's capture with it, so it is not taken too.
+    GdkWindow *native = p->client->GTKGetDrawingWindow();
+    if (native == nullptr)
+        native = gtk_widget_get_window(p->client->GetHandle());
+    if (native == nullptr || !gdk_window_is_viewable(native))
         return;
-    GdkWindow *native = gtk_widget_get_window(root->top->GetHandle());
-    if (native != nullptr &&
-        gdk_seat_grab(gdk_display_get_default_seat(gdk_display_get_default()), native,
-                      GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr, nullptr, nullptr) == GDK_GRAB_SUCCESS)
+    if (gdk_seat_grab(gdk_display_get_default_seat(gdk_display_get_default()), native,
+                      GDK_SEAT_CAPABILITY_ALL, FALSE, nullptr, nullptr, nullptr, nullptr) == GDK_GRAB_SUCCESS)
         p->grabbed = true;
 }
 
