@@ -578,9 +578,34 @@ void wx_backend::state::place(wx_backend_peer &p)
     {
         // The core's rectangle is the client area's; the toolkit places the frame around it.
         const wxPoint offset = wx_backend_frame_offset(p);
-        p.top->SetPosition(wxPoint(r.left, r.top) - offset);
-        p.top->SetClientSize(size);
-        p.client->SetSize(0, 0, size.x, size.y);
+        wxPoint at = wxPoint(r.left, r.top) - offset;
+        wxSize client = size;
+        // A frame's menu bar sits above its client area, so a client at the top of the screen
+        // (a maximised frame with no window manager to place it) would put the bar above the
+        // screen: the frame is kept on its screen and the core learns where its client went.
+        if (dynamic_cast<wxFrame *>(p.top) != nullptr)
+        {
+            const int display = wxDisplay::GetFromPoint(wxPoint(r.left + size.x / 2, r.top + size.y / 2));
+            const wxRect area =
+                wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+            if (at.y < area.y || at.x < area.x)
+            {
+                at.x = std::max(at.x, area.x);
+                at.y = std::max(at.y, area.y);
+                client.x = std::max(std::min(client.x, area.GetRight() + 1 - at.x - offset.x), 1);
+                client.y = std::max(std::min(client.y, area.GetBottom() + 1 - at.y - offset.y), 1);
+            }
+        }
+        p.top->SetPosition(at);
+        p.top->SetClientSize(client);
+        p.client->SetSize(0, 0, client.x, client.y);
+        const wxPoint placed_at = at + offset;
+        if (placed_at != wxPoint(r.left, r.top) || client != size)
+        {
+            p.placed = RECT{placed_at.x, placed_at.y, placed_at.x + client.x, placed_at.y + client.y};
+            table->set_window_pos(p.window, nullptr, placed_at.x, placed_at.y, client.x, client.y,
+                                  SWP_NOZORDER | SWP_NOACTIVATE);
+        }
     }
     else
     {

@@ -23,6 +23,8 @@
 #include <platform/ui/controls.h>
 #include <platform/ui_wx/wx_menu_bar.h>
 
+#include <wx/toplevel.h>
+
 namespace ORVA::shell_tests
 {
 namespace
@@ -261,6 +263,31 @@ TEST_F(NativeFrame, NativeMenusFollowChecksEntriesAndTextsOfTheCoreMenu)
     ASSERT_TRUE(menu_bar->simulate_open(1));
     EXPECT_TRUE(menu_bar->item_enabled(grid));
     EXPECT_TRUE(menu_bar->item_checked(grid));
+}
+
+// A frame whose client area the core puts at the top of the screen (as a maximised one is) keeps
+// its menu bar on the screen, with or without a window manager, and the core learns where the
+// client went.
+TEST_F(NativeFrame, AFrameAtTheTopOfTheScreenKeepsItsMenuBarOnIt)
+{
+    test_module *x = add_x();
+    docked_pane layers(*x);
+    open_frame(x, layers);
+    menu_bar = std::make_unique<platform::ui_wx::wx_menu_bar>(*backend(), *table);
+    ASSERT_TRUE(menu_bar->attach(frame->m_hWnd));
+    frame->SetWindowPos(nullptr, 0, 0, 700, 500, platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+    settle(500);
+    auto *client = static_cast<wxWindow *>(backend()->native_widget(frame->m_hWnd));
+    ASSERT_NE(client, nullptr);
+    const wxTopLevelWindow *top = wxDynamicCast(wxGetTopLevelParent(client), wxTopLevelWindow);
+    ASSERT_NE(top, nullptr);
+    EXPECT_GE(top->GetScreenPosition().y, 0);
+    EXPECT_GE(top->GetScreenPosition().x, 0);
+    CRect placed;
+    frame->GetWindowRect(&placed);
+    // Below the bar (a window manager adds its title too).
+    EXPECT_GE(placed.top, client->GetScreenPosition().y - 8);
+    EXPECT_GT(placed.top, 0);
 }
 
 TEST_F(NativeFrame, TheToolbarChooserShowsThePanesAndToolbarsAndCancelChangesNothing)
