@@ -107,9 +107,13 @@ protected:
                             (root / "data" / "dataset.ini").string() +
                             "</dataset><maximized>false</maximized></settings>"
                             "<plugins><plugin>std</plugin></plugins></configuration>");
+    }
+    // Starts the program and waits for its frame, placed by the window manager, with the globe's
+    // first tiles and the start-up fade done.
+    void start_program()
+    {
         ASSERT_TRUE(desktop.start());
         ASSERT_TRUE(parse_window_line(desktop.window_line("Rivora", 60)).found) << desktop.log();
-        // The globe's first tiles and the start-up fade; the window manager has placed the frame.
         std::this_thread::sleep_for(4s);
         frame = find_window("Rivora");
         ASSERT_TRUE(frame.found);
@@ -169,8 +173,41 @@ int mark_pixels(const wx_test::x_picture &shot, int x, int y)
     return dark;
 }
 
+// The splash comes on the screen while the program starts, before the frame does.
+TEST_F(DesktopNative, TheSplashShowsWhileItStarts)
+{
+    ASSERT_TRUE(desktop.start());
+    bool frame_first = false;
+    std::string splash;
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (splash.empty() && !frame_first && std::chrono::steady_clock::now() < until)
+    {
+        std::istringstream tree(command_output("xwininfo -root -tree 2>/dev/null"));
+        for (std::string line; std::getline(tree, line);)
+        {
+            frame_first = frame_first || line.find("\"Rivora\"") != std::string::npos;
+            // The splash: the program's window of 480 x 360 without a title.
+            if (line.find("(\"orva\" \"Orva\")  480x360") != std::string::npos)
+                splash = line;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_FALSE(splash.empty()) << (frame_first ? "the frame came first" : "no splash") << desktop.log();
+    std::this_thread::sleep_for(100ms);
+    const placed_window at = parse_window_line(splash);
+    const wx_test::x_picture shot = screen("DesktopNative.Splash");
+    // Drawn, not black: the splash's blue.
+    int blue = 0;
+    for (int y = at.y + 10; y < at.y + 350; y += 10)
+        for (int x = at.x + 10; x < at.x + 470; x += 10)
+            blue += (shot.at(x, y) & 0xFF) > 0x40;
+    EXPECT_GT(blue, 500);
+    EXPECT_TRUE(parse_window_line(desktop.window_line("Rivora", 60)).found);
+}
+
 TEST_F(DesktopNative, AToggleShowsItsCheckMarkOnceChosen)
 {
+    ASSERT_NO_FATAL_FAILURE(start_program());
     // The View menu under its title, its items 25 pixels apart, their marks at the left.
     const int view_x = frame.x + 23, view_y = frame.y + 12;
     const int mark_x = frame.x + 14;
@@ -212,6 +249,7 @@ TEST_F(DesktopNative, AToggleShowsItsCheckMarkOnceChosen)
 
 TEST_F(DesktopNative, ALineStylePanelClosesOnEscapeAndOnAClickOutside)
 {
+    ASSERT_NO_FATAL_FAILURE(start_program());
     // Tools > Settings..., its list scrolled to the end, where "View range line" is a line style.
     click(frame.x + 71, frame.y + 12);
     click(frame.x + 100, frame.y + 37);
@@ -270,6 +308,7 @@ TEST_F(DesktopNative, ALineStylePanelClosesOnEscapeAndOnAClickOutside)
 // Left alone on the staged globe, the program waits: under 2 % of a processor over 30 s.
 TEST_F(DesktopNative, LeftAloneItUsesNextToNoProcessorTime)
 {
+    ASSERT_NO_FATAL_FAILURE(start_program());
     auto used_ticks = [&]() -> long
     {
         const std::string stat = read_text_file("/proc/" + std::to_string(desktop.pid()) + "/stat");
