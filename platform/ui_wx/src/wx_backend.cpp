@@ -466,6 +466,14 @@ void wx_backend::state::make_peer(HWND window)
             };
             frame->Bind(wxEVT_SIZE, reported);
             frame->Bind(wxEVT_MOVE, reported);
+            // An owned window (a dialog) stays above its owner, as the window manager keeps a
+            // transient window above the one it is for; it is not the toolkit's child, so the
+            // core alone decides when it goes.
+            if (const HWND owner = table->owner(window); owner != nullptr)
+                if (wx_backend_peer *above = peer_of(table->root(owner));
+                    above != nullptr && above->top != nullptr)
+                    gtk_window_set_transient_for(GTK_WINDOW(frame->GetHandle()),
+                                                 GTK_WINDOW(above->top->GetHandle()));
             p.top = frame;
         }
         p.client = new wx_backend_canvas(p.top, *this, window, wxPoint(0, 0), size);
