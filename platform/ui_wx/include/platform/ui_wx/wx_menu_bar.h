@@ -1,8 +1,9 @@
 // The native menu bar of a core window: a wxMenuBar built from the core menu that the window
 // carries (window_table::menu), with the same ids and "&" as access keys. Opening a menu sends the
 // window WM_ENTERMENULOOP and WM_INITMENUPOPUP, after which the native menu is brought up to the
-// core menu (items added and removed, texts, check marks, enable states); choosing an item posts WM_COMMAND
-// with its id; closing the menus sends WM_EXITMENULOOP. No toolkit type appears here.
+// core menu (items added and removed, texts, check marks, enable states); choosing an item posts
+// WM_COMMAND with its id; closing the menus sends WM_EXITMENULOOP. While the window is disabled (a
+// modal dialog runs) its menus offer nothing. No toolkit type appears here.
 #pragma once
 
 #include <platform/ui/window_table.h>
