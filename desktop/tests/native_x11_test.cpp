@@ -305,6 +305,26 @@ TEST_F(DesktopNative, ALineStylePanelClosesOnEscapeAndOnAClickOutside)
     EXPECT_TRUE(find_window("Settings").found);
 }
 
+// While the modal settings dialog runs, the frame's menus take no command: choosing Settings...
+// again opens no second dialog.
+TEST_F(DesktopNative, AModalDialogLeavesTheFramesMenusWithoutCommands)
+{
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    click(frame.x + 71, frame.y + 12);
+    click(frame.x + 100, frame.y + 37);
+    ASSERT_TRUE(find_window("Settings").found) << desktop.log();
+    click(frame.x + 71, frame.y + 12);
+    screen("DesktopNative.MenuDuringAModalDialog");
+    click(frame.x + 100, frame.y + 37);
+    std::this_thread::sleep_for(1s);
+    const std::string tree = command_output("xwininfo -root -tree 2>/dev/null");
+    size_t dialogs = 0;
+    for (size_t at = tree.find("\"Settings\""); at != std::string::npos;
+         at = tree.find("\"Settings\"", at + 1))
+        ++dialogs;
+    EXPECT_EQ(dialogs, 1u);
+}
+
 // Left alone on the staged globe, the program waits: under 2 % of a processor over 30 s.
 TEST_F(DesktopNative, LeftAloneItUsesNextToNoProcessorTime)
 {
