@@ -177,31 +177,46 @@ int mark_pixels(const wx_test::x_picture &shot, int x, int y)
 TEST_F(DesktopNative, TheSplashShowsWhileItStarts)
 {
     ASSERT_TRUE(desktop.start());
-    bool frame_first = false;
-    std::string splash;
+    // Drawn, not black: the splash's blue over most of it.
+    auto drawn = [](const wx_test::x_picture &shot, const placed_window &at)
+    {
+        int blue = 0;
+        for (int y = at.y + 10; y < at.y + 350; y += 10)
+            for (int x = at.x + 10; x < at.x + 470; x += 10)
+                blue += (shot.at(x, y) & 0xFF) > 0x40;
+        return blue > 500;
+    };
+    bool seen = false, shown = false;
     const auto until = std::chrono::steady_clock::now() + 60s;
-    while (splash.empty() && !frame_first && std::chrono::steady_clock::now() < until)
+    while (!shown && std::chrono::steady_clock::now() < until)
     {
         std::istringstream tree(command_output("xwininfo -root -tree 2>/dev/null"));
+        std::string splash;
+        bool frame_there = false;
         for (std::string line; std::getline(tree, line);)
         {
-            frame_first = frame_first || line.find("\"Rivora\"") != std::string::npos;
+            frame_there = frame_there || line.find("\"Rivora\"") != std::string::npos;
             // The splash: the program's window of 480 x 360 without a title.
             if (line.find("(\"orva\" \"Orva\")  480x360") != std::string::npos)
                 splash = line;
         }
-        std::this_thread::sleep_for(20ms);
+        if (!splash.empty())
+        {
+            seen = true;
+            const wx_test::x_picture shot =
+                wx_test::read_window(display, DefaultRootWindow(display), kScreenWidth, kScreenHeight);
+            if (drawn(shot, parse_window_line(splash)))
+            {
+                shown = true;
+                EXPECT_TRUE(wx_test::write_png(shot, "DesktopNative.Splash"));
+            }
+        }
+        else if (frame_there)
+            break;
+        std::this_thread::sleep_for(10ms);
     }
-    ASSERT_FALSE(splash.empty()) << (frame_first ? "the frame came first" : "no splash") << desktop.log();
-    std::this_thread::sleep_for(100ms);
-    const placed_window at = parse_window_line(splash);
-    const wx_test::x_picture shot = screen("DesktopNative.Splash");
-    // Drawn, not black: the splash's blue.
-    int blue = 0;
-    for (int y = at.y + 10; y < at.y + 350; y += 10)
-        for (int x = at.x + 10; x < at.x + 470; x += 10)
-            blue += (shot.at(x, y) & 0xFF) > 0x40;
-    EXPECT_GT(blue, 500);
+    EXPECT_TRUE(seen) << desktop.log();
+    EXPECT_TRUE(shown) << "the splash was never drawn on the screen";
     EXPECT_TRUE(parse_window_line(desktop.window_line("Rivora", 60)).found);
 }
 
