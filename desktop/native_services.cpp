@@ -12,6 +12,8 @@
 #include <platform/ui/message_box.h>
 #include <platform/ui_wx/wx_print_dialog.h>
 
+#include <orva/syslog.h>
+
 namespace rivora
 {
 namespace
@@ -117,6 +119,9 @@ native_services::native_services(platform::ui_wx::wx_backend &backend, platform:
     // The table's windows get native peers, and the common dialogs and the clipboard become the
     // toolkit's choosers and the system clipboard.
     backend.install(table);
+    // A failed check of the toolkit is one line of the program's log, never a dialog of its own.
+    platform::ui_wx::wx_backend::set_toolkit_report(
+        [](const std::string &line) { ORVA::ORVASysLog(ORVA::syslog_error, "%s\n", line.c_str()); });
     m->message_box = backend.make_message_box();
     m->previous_message_box = platform::ui::set_message_box_service(m->message_box.get());
     // It installs itself as the print dialog service while it lives.

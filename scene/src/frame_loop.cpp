@@ -27,6 +27,8 @@ using detail::kAnimationTimer;
 using detail::kClockTimer;
 constexpr intptr_t kLiveTimer = -254;
 constexpr intptr_t kBlinkTimer = -253;
+// How far the view time may run ahead of the drawn frame while nothing shows the seconds.
+constexpr int64_t kClockRedrawMs = 60000;
 
 constexpr uint32_t kMaskLoading = 0x1;
 constexpr uint32_t kMaskPanels = 0x2;
@@ -136,7 +138,13 @@ bool glview_impl::on_timer(intptr_t id)
         if (std::llabs(int64_t(view_time_value) - int64_t(now)) < 1000)
             return true;
         view_time_value = now;
-        redraw();
+        // The clock panel shows every second. What else follows the clock (the sky, the sun's
+        // light) moves too slowly to see from one second to the next: a still view draws it again
+        // once a minute, so that an idle program draws next to nothing.
+        const glpanel *clock = detail::clock_panel(panels);
+        if ((clock != nullptr && clock->state != 1) ||
+            std::llabs(int64_t(now) - int64_t(drawn_view_time)) >= kClockRedrawMs)
+            redraw();
         return true;
     }
     case kLiveTimer:
@@ -344,7 +352,8 @@ bool glview_impl::render_frame()
         set_mask_bits(kMaskLoading);
         const uint64_t pending = datasets ? datasets->pending_count() : 0;
         // While only tiles load, redraws back off up to every 256 ms.
-        loading_backoff = pending == 0 ? std::min<uint32_t>(std::max<uint32_t>(2 * loading_backoff, 1), 256) : 0;
+        loading_backoff =
+            pending == 0 ? std::min<uint32_t>(std::max<uint32_t>(2 * loading_backoff, 1), 256) : 0;
         if (pending > loading_peak)
             loading_peak = pending;
         else
@@ -469,7 +478,8 @@ void glview_impl::draw_logo(detail::draw_context &context, int width, int height
 
     static_fixed_primitive_buffer_vtc4ubf<4, 4, 1> quad;
     detail::vertex_tc4ubf *v = quad.add_vertices(4);
-    const double corners[4][2] = {{double(g), h0}, {double(g + c), h0}, {double(g + c), h0 + d}, {double(g), h0 + d}};
+    const double corners[4][2] = {
+        {double(g), h0}, {double(g + c), h0}, {double(g + c), h0 + d}, {double(g), h0 + d}};
     static constexpr float kTex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const uint32_t colour = uint32_t(logo_color);
     for (int i = 0; i < 4; ++i)
@@ -490,8 +500,8 @@ void glview_impl::draw_logo(detail::draw_context &context, int width, int height
     state.enable_bits = detail::kCapBlend | detail::kCapDepthTest;
     state.disable_bits = detail::kCapLighting;
     state.mask = detail::kStateBlendFunc | detail::kStateDepthFunc;
-    state.blend_src = 4; // GL_SRC_ALPHA
-    state.blend_dst = 5; // GL_ONE_MINUS_SRC_ALPHA
+    state.blend_src = 4;  // GL_SRC_ALPHA
+    state.blend_dst = 5;  // GL_ONE_MINUS_SRC_ALPHA
     state.depth_func = 7; // GL_ALWAYS
     detail::draw_with_records(context, quad, nullptr, &state);
     quad.texture = nullptr;
@@ -502,7 +512,8 @@ void glview_impl::draw_center_mark(detail::draw_context &context)
     const view_pane &p = panes[active_pane];
     static_mark_image_primitive mark;
     // The viewport record holds (left, bottom, right, top).
-    mark.position = {(p.viewport.left + p.viewport.right) / 2.0, (p.viewport.top + p.viewport.bottom) / 2.0, 0};
+    mark.position = {(p.viewport.left + p.viewport.right) / 2.0, (p.viewport.top + p.viewport.bottom) / 2.0,
+                     0};
     mark.markers = resources.marker(kCenterMarkSize);
     mark.state = &resources.state_46;
     mark.marker_type = kCenterMarkType;
@@ -528,7 +539,8 @@ void glview_impl::draw_loading_bar(detail::draw_context &context)
         const double l = left + double(i) * cell, r = l + cell - 1;
         const uint32_t first = bar.vertex_count;
         detail::vertex_nf *v = bar.add_vertices(4);
-        const double corners[4][2] = {{l, double(bottom)}, {r, double(bottom)}, {r, double(top)}, {l, double(top)}};
+        const double corners[4][2] = {
+            {l, double(bottom)}, {r, double(bottom)}, {r, double(top)}, {l, double(top)}};
         for (int k = 0; k < 4; ++k)
         {
             set_vertex(v[k].position, corners[k][0], corners[k][1]);
@@ -539,8 +551,8 @@ void glview_impl::draw_loading_bar(detail::draw_context &context)
         bar.append_sequential_indices(first, 4);
     }
     detail::material_state material{detail::uncounted};
-    material.mask = detail::kMaterialAmbientFront | detail::kMaterialAmbientBack | detail::kMaterialDiffuseFront |
-                    detail::kMaterialDiffuseBack;
+    material.mask = detail::kMaterialAmbientFront | detail::kMaterialAmbientBack |
+                    detail::kMaterialDiffuseFront | detail::kMaterialDiffuseBack;
     static constexpr float kRed[4] = {0.8f, 0, 0, 0.7f};
     std::copy(kRed, kRed + 4, material.ambient_front);
     std::copy(kRed, kRed + 4, material.ambient_back);
@@ -564,8 +576,10 @@ void glview_impl::draw_drag_arrow(detail::draw_context &context)
     detail::vertex_f *v = arrow.add_vertices(4);
     set_vertex(v[0].position, sx, sy);
     set_vertex(v[1].position, ex, ey);
-    set_vertex(v[2].position, ex + kBarbLength * std::cos(back + kBarbAngle), ey + kBarbLength * std::sin(back + kBarbAngle));
-    set_vertex(v[3].position, ex + kBarbLength * std::cos(back - kBarbAngle), ey + kBarbLength * std::sin(back - kBarbAngle));
+    set_vertex(v[2].position, ex + kBarbLength * std::cos(back + kBarbAngle),
+               ey + kBarbLength * std::sin(back + kBarbAngle));
+    set_vertex(v[3].position, ex + kBarbLength * std::cos(back - kBarbAngle),
+               ey + kBarbLength * std::sin(back - kBarbAngle));
     static constexpr uint32_t kIndices[6] = {0, 1, 1, 2, 1, 3};
     arrow.begin_group(detail::mode_lines, 0);
     arrow.append_indices(kIndices, 6);
@@ -623,7 +637,8 @@ bool glview_impl::handle_function_key(int key)
     }
 }
 
-platform::LRESULT glview_impl::window_procedure(unsigned message, platform::WPARAM wparam, platform::LPARAM lparam)
+platform::LRESULT glview_impl::window_procedure(unsigned message, platform::WPARAM wparam,
+                                                platform::LPARAM lparam)
 {
     if (!ready)
         return default_handling(message, wparam, lparam);
@@ -646,7 +661,8 @@ platform::LRESULT glview_impl::window_procedure(unsigned message, platform::WPAR
             for (int i = 4; i >= 0; --i)
             {
                 view_pane &p = panes[i];
-                if (!p.visible() || !(p.rect.left <= x && x < p.rect.right && p.rect.top <= y && y < p.rect.bottom))
+                if (!p.visible() ||
+                    !(p.rect.left <= x && x < p.rect.right && p.rect.top <= y && y < p.rect.bottom))
                     continue;
                 if (i != active_pane && i != 4)
                 {

@@ -38,11 +38,13 @@ protected:
     // Installs a spy over the view that records timer messages before passing them on.
     void spy_timers()
     {
-        host->set_procedure(window, [this](platform::HWND w, unsigned m, platform::WPARAM wp, platform::LPARAM lp) {
-            if (m == platform::WM_TIMER)
-                passed.push_back({m, wp, lp});
-            return host->default_handling(w, m, wp, lp);
-        });
+        host->set_procedure(window,
+                            [this](platform::HWND w, unsigned m, platform::WPARAM wp, platform::LPARAM lp)
+                            {
+                                if (m == platform::WM_TIMER)
+                                    passed.push_back({m, wp, lp});
+                                return host->default_handling(w, m, wp, lp);
+                            });
     }
     // Whether running the host painted a frame.
     bool painted_during_run()
@@ -139,10 +141,16 @@ TEST_F(FrameTest, AnimationMaskRunsTheOneMillisecondTimerWhileABitIsSet)
     EXPECT_EQ(timer_runs(kAnimation), 0u);
 }
 
-TEST_F(FrameTest, ClockStepRedrawsOnlyWhenTheViewTimeMovedBySecond)
+// The clock step moves the view time by whole seconds. It draws each second while the clock panel
+// shows them; otherwise a still view is drawn again only once the time has run a minute ahead of
+// the drawn frame.
+TEST_F(FrameTest, ClockStepMovesTheViewTimeAndRedrawsForTheClockPanelOrAMinute)
 {
     start();
     spy_timers();
+    glpanel *clock = detail::clock_panel(view->panels);
+    ASSERT_NE(clock, nullptr);
+    clock->state = 0;
     view->view_time_value = systime(scene_test::g_wall_ms.load());
     scene_test::g_wall_ms += 999;
     host->advance(1000);
@@ -152,7 +160,22 @@ TEST_F(FrameTest, ClockStepRedrawsOnlyWhenTheViewTimeMovedBySecond)
     host->advance(1000);
     EXPECT_TRUE(painted_during_run());
     EXPECT_EQ(int64_t(view->view_time_value), scene_test::g_wall_ms.load());
+
+    // Hidden, the clock asks for no frame: the time moves on, the picture waits for the minute.
+    clock->state = 1;
+    for (int second = 1; second < 60; ++second)
+    {
+        scene_test::g_wall_ms += 1000;
+        host->advance(1000);
+        EXPECT_FALSE(painted_during_run()) << second;
+        EXPECT_EQ(int64_t(view->view_time_value), scene_test::g_wall_ms.load());
+    }
+    scene_test::g_wall_ms += 1000;
+    host->advance(1000);
+    EXPECT_TRUE(painted_during_run());
+
     // A view that does not follow the clock keeps its time.
+    clock->state = 0;
     view->follows_clock = 0;
     scene_test::g_wall_ms += 5000;
     host->advance(1000);
@@ -273,7 +296,8 @@ TEST_F(FrameTest, FrameTimesIncreaseAndAClockSetBackPurges)
     // asks for, so the panes' refinement never stamps them again.
     view->tiles.set_level_count(1);
     constexpr uint32_t row = 1000;
-    auto stamped = [&](uint32_t x, int64_t t) {
+    auto stamped = [&](uint32_t x, int64_t t)
+    {
         intrusive_ptr<bowel_mesh> m(new bowel_mesh);
         m->last_use = systime(t);
         view->tiles.bowl_cache[0][{0, x, row}] = m;
@@ -508,9 +532,9 @@ TEST_F(FrameTest, FunctionKeysToggleOptions)
         bool ctrl;
         bool shift;
         uint32_t flags2;
-        uint32_t flag_bits;   // toggled in the first option word
-        bool hidden_toggled;  // landmarks' show_hidden
-        bool road_toggled;    // the active pane's road category
+        uint32_t flag_bits;  // toggled in the first option word
+        bool hidden_toggled; // landmarks' show_hidden
+        bool road_toggled;   // the active pane's road category
         bool passed_on;
     } cases[] = {
         {platform::VK_F1, false, false, 0, 0x800, false, false, false},
@@ -626,10 +650,12 @@ TEST_F(FrameTest, CloudsDrawAfterTheSceneWhileSwitchedOn)
     start();
     // The cover pass of the far view binds the west cover's texture; the clouds' switch follows
     // option bit 0x10000 frame by frame.
-    auto cover_bound = [this] {
+    auto cover_bound = [this]
+    {
         scene_test::gl_recorder recorder;
         paint();
-        const intrusive_ptr<detail::gl_texture> west = view->resources.textures.find(view->clouds->textures[1].slot);
+        const intrusive_ptr<detail::gl_texture> west =
+            view->resources.textures.find(view->clouds->textures[1].slot);
         if (!west)
             return false;
         for (const scene_test::gl_call &c : recorder.calls_of("glBindTexture"))

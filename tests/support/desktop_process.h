@@ -79,6 +79,9 @@ public:
         return started;
     }
 
+    // The running program's process id; 0 when none runs.
+    pid_t pid() const noexcept { return m_pid; }
+
     std::filesystem::path log_path() const { return m_root / "log.txt"; }
     std::string log() const { return read_text_file(log_path()); }
     // Its standard error: the toolkit's warnings and assertions go there.

@@ -82,8 +82,9 @@ image_buffer to_blendable(const image_buffer &source)
         return image_buffer();
     const auto *base = reinterpret_cast<const unsigned char *>(source.buffer().cdata());
     const unsigned char *palette = base + sizeof(BITMAPFILEHEADER) + bi.biSize;
-    const size_t palette_entries =
-        offset > sizeof(BITMAPFILEHEADER) + bi.biSize ? (offset - sizeof(BITMAPFILEHEADER) - bi.biSize) / 4 : 0;
+    const size_t palette_entries = offset > sizeof(BITMAPFILEHEADER) + bi.biSize
+                                       ? (offset - sizeof(BITMAPFILEHEADER) - bi.biSize) / 4
+                                       : 0;
     image_buffer out;
     if (!out.create32(size2i{width, height}))
         return image_buffer();
@@ -143,6 +144,8 @@ void make_font(platform::ui::CFont &font, const wchar_t *face, int height, int w
 
 // ---- the splash's process-wide state ----
 constexpr unsigned kMsgShowFrame = platform::WM_APP + 0x5A1;
+// How long the constructor gives the display to show the splash.
+constexpr int kShowMs = 150;
 constexpr LRESULT kNoActivateAndEat = 4; // MA_NOACTIVATEANDEAT
 
 struct splash_state
@@ -327,7 +330,8 @@ bool CORVASplashImage::Create(HWND, const CSize &size, HMODULE resources)
             const int32_t rows = h < 0 ? -h : h;
             const uint64_t stride = (uint64_t(w) * 3 + 3) & ~uint64_t(3);
             // The pixels must lie inside the inflated file.
-            if (w > 0 && rows > 0 && w <= 32767 && rows <= 32767 && offset <= n && stride * rows <= n - offset)
+            if (w > 0 && rows > 0 && w <= 32767 && rows <= 32767 && offset <= n &&
+                stride * rows <= n - offset)
             {
                 m_bits = b + offset;
                 m_bitmap_width = w;
@@ -345,7 +349,8 @@ bool CORVASplashImage::Create(HWND, const CSize &size, HMODULE resources)
     return true;
 }
 
-void CORVASplashImage::DrawGlowText(CDC &dc, int x, int y, const wchar_t *text, COLORREF text_colour, COLORREF glow)
+void CORVASplashImage::DrawGlowText(CDC &dc, int x, int y, const wchar_t *text, COLORREF text_colour,
+                                    COLORREF glow)
 {
     const int length = static_cast<int>(std::wcslen(text));
     const int left = x - dc.GetTextExtent(text, length).cx;
@@ -375,8 +380,8 @@ void CORVASplashImage::RenderBackground()
         layout.height = m_bitmap_height < 0 ? -m_bitmap_height : m_bitmap_height;
         layout.bits_per_pixel = 24;
         layout.bottom_up = m_bitmap_height > 0;
-        platform::ui::StretchDIBits(m_background.GetSafeHdc(), 0, 0, W, H, 0, 0, layout.width, layout.height, m_bits,
-                                    layout, platform::ui::SRCCOPY);
+        platform::ui::StretchDIBits(m_background.GetSafeHdc(), 0, 0, W, H, 0, 0, layout.width, layout.height,
+                                    m_bits, layout, platform::ui::SRCCOPY);
     }
     const COLORREF notice = platform::ui::RGB(240, 240, 240), notice_glow = platform::ui::RGB(2, 61, 128);
     platform::ui::CFont font16, font20, font11;
@@ -384,10 +389,12 @@ void CORVASplashImage::RenderBackground()
     make_font(font20, L"Times New Roman", 20, platform::ui::FW_NORMAL, platform::ui::ANSI_CHARSET);
     make_font(font11, L"Times New Roman", -11, platform::ui::FW_NORMAL, platform::ui::ANSI_CHARSET);
     platform::ui::CFont *old = m_background.SelectObject(&font16);
-    DrawGlowText(m_background, W - 6, H - 37, L"Rivora is free software under the terms of its licence.", notice,
+    DrawGlowText(m_background, W - 6, H - 37, L"Rivora is free software under the terms of its licence.",
+                 notice, notice_glow);
+    DrawGlowText(m_background, W - 6, H - 21, L"Copyright (C) 2026 the Rivora developers", notice,
                  notice_glow);
-    DrawGlowText(m_background, W - 6, H - 21, L"Copyright (C) 2026 the Rivora developers", notice, notice_glow);
-    DrawGlowText(m_background, 411, 96, L"Geographic information system", platform::ui::RGB(226, 154, 60), platform::ui::RGB(136, 87, 47));
+    DrawGlowText(m_background, 411, 96, L"Geographic information system", platform::ui::RGB(226, 154, 60),
+                 platform::ui::RGB(136, 87, 47));
     m_background.SelectObject(&font20);
     CStringW version;
     if (CORVAApp *app = ORVAGetApp())
@@ -543,6 +550,11 @@ CORVASplashWnd::CORVASplashWnd()
     }
     table().show_window(window, platform::SW_SHOWNA);
     show_frame(window);
+    // On the screen before the constructor returns: the start-up runs a while before its loop
+    // does, so the native form is made and drawn now.
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowMs);
+         std::chrono::steady_clock::now() < until;)
+        table().update_native(10);
     std::promise<void> started;
     std::future<void> ready = started.get_future();
     try
@@ -589,6 +601,7 @@ CORVASplashWnd::~CORVASplashWnd()
         while (!s.thread_done)
         {
             table().run_waiting();
+            table().update_native(0);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         s.thread.join();
@@ -623,7 +636,12 @@ void CORVASplashWnd::notify(const wchar_t *text1, const wchar_t *text2, bool col
         window = s.window;
     }
     if (window != nullptr)
+    {
         show_frame(window);
+        // The notices come from steps that keep the loop waiting: the new text reaches the
+        // screen now.
+        table().update_native(0);
+    }
 }
 
 void CORVASplashWnd::set_foreground(HWND window)

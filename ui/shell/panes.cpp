@@ -6,7 +6,10 @@
 
 #include "shell_draw.h"
 
+#include <platform/ui/window_table.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace ORVA
 {
@@ -35,6 +38,11 @@ bool across_width(uint32_t edge)
 {
     return edge == CBRS_ALIGN_LEFT || edge == CBRS_ALIGN_RIGHT;
 }
+
+// The smallest size of a docked block, and of what it leaves of the frame, while it is resized.
+constexpr int kMinimumSize = 60;
+// How far a caption is dragged before the pane floats.
+constexpr int kDragThreshold = 8;
 
 CPoint point_of(LPARAM lparam)
 {
@@ -68,8 +76,8 @@ CDockablePane::~CDockablePane()
         m_container->remove(this);
 }
 
-bool CDockablePane::Create(const wchar_t *caption, CORVAFrameWnd *frame, const RECT &rect, bool /*has_gripper*/,
-                           unsigned id, uint32_t style)
+bool CDockablePane::Create(const wchar_t *caption, CORVAFrameWnd *frame, const RECT &rect,
+                           bool /*has_gripper*/, unsigned id, uint32_t style)
 {
     if (frame == nullptr || frame->m_hWnd == nullptr)
         return false;
@@ -89,7 +97,8 @@ bool CDockablePane::IsVisible() const
 {
     if (!m_shown || m_hWnd == nullptr)
         return false;
-    return m_container != nullptr ? has_style(m_container, platform::WS_VISIBLE) : has_style(this, platform::WS_VISIBLE);
+    return m_container != nullptr ? has_style(m_container, platform::WS_VISIBLE)
+                                  : has_style(this, platform::WS_VISIBLE);
 }
 
 void CDockablePane::ShowPane(bool show, bool delay, bool /*activate*/)
@@ -221,12 +230,25 @@ LRESULT CDockablePane::WindowProc(unsigned message, WPARAM wparam, LPARAM lparam
         if (container->panes().empty() && m_frame != nullptr)
             m_frame->drop_container(container);
     }
+    // The notifications of the pane's controls that the pane does not take itself go on to the
+    // frame, whose command routing hands them to the modules (a project tree's check, selection,
+    // right and double clicks reach the module that binds them).
+    if (message == platform::WM_NOTIFY && m_frame != nullptr && m_frame->m_hWnd != nullptr)
+    {
+        LRESULT result = 0;
+        if (OnWndMsg(message, wparam, lparam, &result))
+            return result;
+        return m_frame->SendMessage(message, wparam, lparam);
+    }
     return CPane::WindowProc(message, wparam, lparam);
 }
 
 // --- Blocks ------------------------------------------------------------------------------------
 
-CORVAPaneContainer::CORVAPaneContainer(CORVAFrameWnd &frame, bool floating) : m_frame(frame), m_floating(floating) {}
+CORVAPaneContainer::CORVAPaneContainer(CORVAFrameWnd &frame, bool floating)
+    : m_frame(frame), m_floating(floating)
+{
+}
 
 CORVAPaneContainer::~CORVAPaneContainer()
 {
@@ -245,8 +267,8 @@ CORVAPaneContainer::~CORVAPaneContainer()
 bool CORVAPaneContainer::create(const RECT &rect)
 {
     const uint32_t style = m_floating ? platform::WS_POPUP | platform::WS_VISIBLE | platform::WS_CLIPCHILDREN
-                                      : platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_CLIPCHILDREN |
-                                            platform::WS_CLIPSIBLINGS;
+                                      : platform::WS_CHILD | platform::WS_VISIBLE |
+                                            platform::WS_CLIPCHILDREN | platform::WS_CLIPSIBLINGS;
     return CWnd::CreateEx(0, nullptr, L"", style, rect, &m_frame, 0);
 }
 
@@ -314,12 +336,47 @@ CRect CORVAPaneContainer::close_box_rect() const
     return {caption.right - kCaptionHeight, caption.top, caption.right, caption.bottom};
 }
 
+CRect CORVAPaneContainer::sizing_rect() const
+{
+    CRect client;
+    if (m_hWnd == nullptr || m_floating || m_next_to != nullptr)
+        return {};
+    GetClientRect(&client);
+    switch (m_edge)
+    {
+    case CBRS_ALIGN_RIGHT:
+        return {client.left, client.top, std::min<int>(client.left + kSizingWidth, client.right),
+                client.bottom};
+    case CBRS_ALIGN_TOP:
+        return {client.left, std::max<int>(client.bottom - kSizingWidth, client.top), client.right,
+                client.bottom};
+    case CBRS_ALIGN_BOTTOM:
+        return {client.left, client.top, client.right,
+                std::min<int>(client.top + kSizingWidth, client.bottom)};
+    default:
+        return {std::max<int>(client.right - kSizingWidth, client.left), client.top, client.right,
+                client.bottom};
+    }
+}
+
 CRect CORVAPaneContainer::pane_rect() const
 {
     CRect client;
     if (m_hWnd != nullptr)
         GetClientRect(&client);
-    client.top = std::min<int>(kCaptionHeight, client.bottom);
+    // The panes leave the sizing strip free, so that the block gets the pointer there.
+    if (const CRect strip = sizing_rect(); !strip.IsRectEmpty())
+    {
+        if (m_edge == CBRS_ALIGN_RIGHT)
+            client.left = strip.right;
+        else if (m_edge == CBRS_ALIGN_TOP)
+            client.bottom = strip.top;
+        else if (m_edge == CBRS_ALIGN_BOTTOM)
+            client.top = strip.bottom;
+        else
+            client.right = strip.left;
+    }
+    client.top = std::min<int>(client.top + kCaptionHeight, client.bottom);
     if (shown_panes().size() > 1)
         client.bottom = std::max<int>(client.top, client.bottom - kTabHeight);
     return client;
@@ -411,7 +468,8 @@ void CORVAPaneContainer::paint(platform::ui::CDC &dc)
             if (shown[i] == m_active)
             {
                 dc.FillSolidRect(&tab, RGB(255, 255, 255));
-                dc.Draw3dRect(&tab, system_color(platform::COLOR_BTNSHADOW), system_color(platform::COLOR_BTNSHADOW));
+                dc.Draw3dRect(&tab, system_color(platform::COLOR_BTNSHADOW),
+                              system_color(platform::COLOR_BTNSHADOW));
             }
             CStringW text;
             shown[i]->GetWindowText(text);
@@ -423,8 +481,98 @@ void CORVAPaneContainer::paint(platform::ui::CDC &dc)
     dc.Draw3dRect(&client, system_color(platform::COLOR_BTNSHADOW), system_color(platform::COLOR_BTNSHADOW));
 }
 
+bool CORVAPaneContainer::on_drag(unsigned message, LPARAM lparam)
+{
+    platform::ui::window_table *table = platform::ui::window_table::current();
+    if (table == nullptr)
+        return false;
+    const CPoint point = point_of(lparam);
+    POINT screen{point.x, point.y};
+    ClientToScreen(&screen);
+    switch (message)
+    {
+    case platform::WM_LBUTTONDOWN:
+    {
+        const bool sizing = sizing_rect().PtInRect(point);
+        const bool moving = !sizing && caption_rect().PtInRect(point) && !close_box_rect().PtInRect(point) &&
+                            m_active != nullptr;
+        if (!sizing && !moving)
+            return false;
+        m_drag = sizing ? drag_kind::sizing : drag_kind::moving;
+        m_drag_from = CPoint(screen.x, screen.y);
+        m_drag_size = m_size;
+        GetWindowRect(&m_drag_rect);
+        SetCapture();
+        return true;
+    }
+    case platform::WM_MOUSEMOVE:
+    {
+        if (m_drag == drag_kind::none)
+            return false;
+        const int dx = screen.x - m_drag_from.x, dy = screen.y - m_drag_from.y;
+        if (m_drag == drag_kind::sizing)
+        {
+            CRect frame_client;
+            m_frame.GetClientRect(&frame_client);
+            int size = m_drag_size;
+            if (m_edge == CBRS_ALIGN_RIGHT)
+                size -= dx;
+            else if (m_edge == CBRS_ALIGN_TOP)
+                size += dy;
+            else if (m_edge == CBRS_ALIGN_BOTTOM)
+                size -= dy;
+            else
+                size += dx;
+            const int extent = across_width(m_edge) ? frame_client.Width() : frame_client.Height();
+            size = std::max(kMinimumSize, std::min(size, extent - kMinimumSize));
+            if (size != m_size)
+            {
+                m_size = size;
+                m_frame.RecalcLayout();
+            }
+        }
+        else if (m_floating)
+        {
+            CRect moved = m_drag_rect;
+            moved.OffsetRect(dx, dy);
+            MoveWindow(moved, true);
+        }
+        return true;
+    }
+    case platform::WM_LBUTTONUP:
+    {
+        if (m_drag == drag_kind::none)
+            return false;
+        const drag_kind drag = m_drag;
+        m_drag = drag_kind::none;
+        if (table->get_capture() == m_hWnd)
+            table->release_capture();
+        // A docked pane dragged by its caption floats where it was let go; this block may go
+        // with it, so nothing of it is used afterwards.
+        const int dx = screen.x - m_drag_from.x, dy = screen.y - m_drag_from.y;
+        if (drag == drag_kind::moving && !m_floating && m_active != nullptr &&
+            std::abs(dx) + std::abs(dy) >= kDragThreshold)
+        {
+            CRect floated = m_drag_rect;
+            floated.OffsetRect(dx, dy);
+            m_active->FloatPane(floated);
+        }
+        return true;
+    }
+    case platform::WM_CAPTURECHANGED:
+        m_drag = drag_kind::none;
+        return false;
+    default:
+        return false;
+    }
+}
+
 LRESULT CORVAPaneContainer::WindowProc(unsigned message, WPARAM wparam, LPARAM lparam)
 {
+    if ((message == platform::WM_LBUTTONDOWN || message == platform::WM_MOUSEMOVE ||
+         message == platform::WM_LBUTTONUP || message == platform::WM_CAPTURECHANGED) &&
+        on_drag(message, lparam))
+        return 0;
     switch (message)
     {
     case platform::WM_PAINT:
@@ -519,7 +667,8 @@ namespace
 bool focus_inside(const CWnd &pane)
 {
     CWnd *focus = CWnd::GetFocus();
-    return focus != nullptr && pane.m_hWnd != nullptr && (focus->m_hWnd == pane.m_hWnd || pane.IsChild(focus));
+    return focus != nullptr && pane.m_hWnd != nullptr &&
+           (focus->m_hWnd == pane.m_hWnd || pane.IsChild(focus));
 }
 } // namespace
 
@@ -542,8 +691,8 @@ bool CORVADockablePane::Create(const wchar_t *caption, const CRect &rect, uint32
 
 platform::HICON CORVADockablePane::SetIcon(platform::HICON icon)
 {
-    return reinterpret_cast<platform::HICON>(SendMessage(platform::WM_SETICON, 0 /* ICON_SMALL */,
-                                                         reinterpret_cast<LPARAM>(icon)));
+    return reinterpret_cast<platform::HICON>(
+        SendMessage(platform::WM_SETICON, 0 /* ICON_SMALL */, reinterpret_cast<LPARAM>(icon)));
 }
 
 platform::HICON CORVADockablePane::SetIcon(CImageList & /*images*/, int /*index*/)
@@ -586,7 +735,8 @@ LRESULT CORVADockablePane::WindowProc(unsigned message, WPARAM wparam, LPARAM lp
     }
 }
 
-CORVAPaneDialog::CORVAPaneDialog(CORVAModule &module, bool layout_enabled) : m_module(module), m_layout(layout_enabled)
+CORVAPaneDialog::CORVAPaneDialog(CORVAModule &module, bool layout_enabled)
+    : m_module(module), m_layout(layout_enabled)
 {
 }
 

@@ -1666,6 +1666,12 @@ bool window_table::pump_message()
     return true;
 }
 
+void window_table::update_native(int timeout_ms)
+{
+    if (ui_backend *native = m->backend_here())
+        native->wait(timeout_ms);
+}
+
 bool window_table::pump_waiting()
 {
     // What the user did meanwhile comes in first, without waiting.

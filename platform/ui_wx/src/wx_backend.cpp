@@ -33,6 +33,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -65,7 +66,8 @@ public:
     bool OnDropFiles(wxCoord, wxCoord, const wxArrayString &names) override
     {
         ui::window_table *table = ui::window_table::current();
-        if (table == nullptr || !table->exists(m_window) || (table->ex_style(m_window) & WS_EX_ACCEPTFILES) == 0)
+        if (table == nullptr || !table->exists(m_window) ||
+            (table->ex_style(m_window) & WS_EX_ACCEPTFILES) == 0)
             return false;
         ui::drop_tag drop;
         for (const wxString &name : names)
@@ -119,7 +121,8 @@ wxStockCursor wx_backend_stock_cursor(int id)
 class wx_backend_canvas final : public wxWindow
 {
 public:
-    wx_backend_canvas(wxWindow *parent, wx_backend::state &s, HWND window, const wxPoint &at, const wxSize &size)
+    wx_backend_canvas(wxWindow *parent, wx_backend::state &s, HWND window, const wxPoint &at,
+                      const wxSize &size)
         : wxWindow(parent, wxID_ANY, at, size, wxBORDER_NONE | wxWANTS_CHARS), s(s), window(window)
     {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -212,8 +215,10 @@ private:
         const wxPoint screen = ClientToScreen(e.GetPosition());
         s.table->set_cursor_pos(POINT{screen.x, screen.y});
         // The window under the pointer chooses the cursor, as the platform asks it to.
-        s.table->send(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-        s.post(window, WM_MOUSEMOVE, mk_bits(e), MAKELPARAM(wx_backend_word(e.GetX()), wx_backend_word(e.GetY())));
+        s.table->send(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
+                      MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        s.post(window, WM_MOUSEMOVE, mk_bits(e),
+               MAKELPARAM(wx_backend_word(e.GetX()), wx_backend_word(e.GetY())));
     }
     void on_leave(wxMouseEvent &e)
     {
@@ -248,7 +253,8 @@ private:
             return;
         }
         s.table->set_key_state(vk, down);
-        s.post(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), down ? 1 : static_cast<LPARAM>(0xC0000001));
+        s.post(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk),
+               down ? 1 : static_cast<LPARAM>(0xC0000001));
         last_vk = down ? vk : 0;
         // Skipped, so that GTK makes the character (and its input method runs).
         e.Skip();
@@ -301,7 +307,8 @@ wxFont wx_font_of(HFONT font)
         return wxNullFont;
     const std::wstring face(request.lfFaceName);
     const char *family = platform::aliased_family(face);
-    const std::string family_name = family != nullptr ? std::string(family) : std::string(wx_text(face).utf8_str());
+    const std::string family_name =
+        family != nullptr ? std::string(family) : std::string(wx_text(face).utf8_str());
     const int weight = request.lfWeight > 0 ? static_cast<int>(request.lfWeight) : 400;
     if (request.lfHeight > 0)
     {
@@ -443,8 +450,8 @@ void wx_backend::state::make_peer(HWND window)
             {
                 e.Skip();
                 wx_backend_peer *q = peer_of(window);
-                if (placing || q == nullptr || table == nullptr || !table->exists(window) || q->client == nullptr ||
-                    !wx_backend_mapped(q->top))
+                if (placing || q == nullptr || table == nullptr || !table->exists(window) ||
+                    q->client == nullptr || !wx_backend_mapped(q->top))
                     return;
                 const wxPoint at = q->top->GetPosition() + wx_backend_frame_offset(*q);
                 const wxSize client = q->top->GetClientSize();
@@ -460,6 +467,14 @@ void wx_backend::state::make_peer(HWND window)
             };
             frame->Bind(wxEVT_SIZE, reported);
             frame->Bind(wxEVT_MOVE, reported);
+            // An owned window (a dialog) stays above its owner, as the window manager keeps a
+            // transient window above the one it is for; it is not the toolkit's child, so the
+            // core alone decides when it goes.
+            if (const HWND owner = table->owner(window); owner != nullptr)
+                if (wx_backend_peer *above = peer_of(table->root(owner));
+                    above != nullptr && above->top != nullptr)
+                    gtk_window_set_transient_for(GTK_WINDOW(frame->GetHandle()),
+                                                 GTK_WINDOW(above->top->GetHandle()));
             p.top = frame;
         }
         p.client = new wx_backend_canvas(p.top, *this, window, wxPoint(0, 0), size);
@@ -572,9 +587,34 @@ void wx_backend::state::place(wx_backend_peer &p)
     {
         // The core's rectangle is the client area's; the toolkit places the frame around it.
         const wxPoint offset = wx_backend_frame_offset(p);
-        p.top->SetPosition(wxPoint(r.left, r.top) - offset);
-        p.top->SetClientSize(size);
-        p.client->SetSize(0, 0, size.x, size.y);
+        wxPoint at = wxPoint(r.left, r.top) - offset;
+        wxSize client = size;
+        // A frame's menu bar sits above its client area, so a client at the top of the screen
+        // (a maximised frame with no window manager to place it) would put the bar above the
+        // screen: the frame is kept on its screen and the core learns where its client went.
+        if (dynamic_cast<wxFrame *>(p.top) != nullptr)
+        {
+            const int display = wxDisplay::GetFromPoint(wxPoint(r.left + size.x / 2, r.top + size.y / 2));
+            const wxRect area =
+                wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+            if (at.y < area.y || at.x < area.x)
+            {
+                at.x = std::max(at.x, area.x);
+                at.y = std::max(at.y, area.y);
+                client.x = std::max(std::min(client.x, area.GetRight() + 1 - at.x - offset.x), 1);
+                client.y = std::max(std::min(client.y, area.GetBottom() + 1 - at.y - offset.y), 1);
+            }
+        }
+        p.top->SetPosition(at);
+        p.top->SetClientSize(client);
+        p.client->SetSize(0, 0, client.x, client.y);
+        const wxPoint placed_at = at + offset;
+        if (placed_at != wxPoint(r.left, r.top) || client != size)
+        {
+            p.placed = RECT{placed_at.x, placed_at.y, placed_at.x + client.x, placed_at.y + client.y};
+            table->set_window_pos(p.window, nullptr, placed_at.x, placed_at.y, client.x, client.y,
+                                  SWP_NOZORDER | SWP_NOACTIVATE);
+        }
     }
     else
     {
@@ -611,7 +651,8 @@ void wx_backend_push_icons(ui::window_table &table, wx_backend_peer &p)
         for (int y = 0; y < size.cy; ++y)
             for (int x = 0; x < size.cx; ++x)
             {
-                const uint32_t c = argb[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)];
+                const uint32_t c =
+                    argb[static_cast<size_t>(y) * static_cast<size_t>(size.cx) + static_cast<size_t>(x)];
                 picture.SetRGB(x, y, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
                 picture.SetAlpha(x, y, static_cast<unsigned char>(c >> 24));
             }
@@ -657,9 +698,9 @@ void wx_backend::state::refresh(wx_backend_peer &p)
         // and takes no pointer (the X shape extension; no compositor needed).
         std::vector<RECT> shape;
         table->window_region(p.window, shape);
-        if (shape.size() != p.shape.size() || !std::equal(shape.begin(), shape.end(), p.shape.begin(),
-                                                          [](const RECT &a, const RECT &b)
-                                                          { return std::memcmp(&a, &b, sizeof a) == 0; }))
+        if (shape.size() != p.shape.size() ||
+            !std::equal(shape.begin(), shape.end(), p.shape.begin(),
+                        [](const RECT &a, const RECT &b) { return std::memcmp(&a, &b, sizeof a) == 0; }))
         {
             wxRegion native;
             for (const RECT &r : shape)
@@ -675,7 +716,8 @@ void wx_backend::state::refresh(wx_backend_peer &p)
         wx_backend_push_icons(*table, p);
         // A maximised window is one for the window manager too, which then reports the size it gave.
         const bool maximized = (table->style(p.window) & WS_MAXIMIZE) != 0;
-        if (auto *frame = dynamic_cast<wxTopLevelWindow *>(p.top); frame != nullptr && maximized != p.maximized)
+        if (auto *frame = dynamic_cast<wxTopLevelWindow *>(p.top);
+            frame != nullptr && maximized != p.maximized)
         {
             p.maximized = maximized;
             frame->Maximize(maximized);
@@ -685,7 +727,8 @@ void wx_backend::state::refresh(wx_backend_peer &p)
         if (alpha != p.alpha)
         {
             p.alpha = alpha;
-            if (auto *frame = dynamic_cast<wxTopLevelWindow *>(p.top); frame != nullptr && frame->CanSetTransparent())
+            if (auto *frame = dynamic_cast<wxTopLevelWindow *>(p.top);
+                frame != nullptr && frame->CanSetTransparent())
                 frame->SetTransparent(alpha);
             else if (p.top->GetHandle() != nullptr && gdk_screen_is_composited(gdk_screen_get_default()))
                 gtk_widget_set_opacity(p.top->GetHandle(), alpha / 255.0);
@@ -735,7 +778,8 @@ void wx_backend::state::show_picture(wx_backend_peer &p)
     const auto *rows = static_cast<const uint32_t *>(bits);
     const size_t count = static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy);
     canvas->version = ui::window_picture_version(p.window);
-    if (canvas->width == size.cx && canvas->height == size.cy && std::equal(rows, rows + count, canvas->pixels.begin()))
+    if (canvas->width == size.cx && canvas->height == size.cy &&
+        std::equal(rows, rows + count, canvas->pixels.begin()))
         return;
     canvas->pixels.assign(rows, rows + count);
     canvas->width = size.cx;
@@ -778,7 +822,8 @@ void wx_backend_apply_input_purpose(ui::window_table &table, wx_backend_peer &p)
     const GtkInputPurpose wanted =
         table.input_context(p.window) == nullptr ? GTK_INPUT_PURPOSE_DIGITS : GTK_INPUT_PURPOSE_FREE_FORM;
     // Bound edits take theirs from the model with its style (the controls' binders).
-    if (!p.canvas || p.client == nullptr || p.client->m_imContext == nullptr || wx_backend_input_purpose(p) == wanted)
+    if (!p.canvas || p.client == nullptr || p.client->m_imContext == nullptr ||
+        wx_backend_input_purpose(p) == wanted)
         return;
     g_object_set(p.client->m_imContext, "input-purpose", wanted, nullptr);
 }
@@ -830,6 +875,8 @@ void wx_backend::state::sync()
         }
         next = std::move(deeper);
     }
+    if (const HWND holder = table->get_capture(); holder != nullptr)
+        hold_capture(holder);
     push_focus();
 }
 
@@ -842,34 +889,36 @@ int wx_backend::state::run_chooser(wxWindow *chooser, int ok_response, const std
     // The toolkit's modal loop runs the chooser; the core's messages still go out from a timer.
     wxTimer ticker;
     bool fitted = false;
-    ticker.Bind(wxEVT_TIMER,
-              [this, chooser, &fitted](wxTimerEvent &)
-              {
-                  // Once shown, within the work area of its monitor: GTK's choosers size themselves
-                  // larger than small screens.
-                  GtkWidget *native = chooser != nullptr ? chooser->GetHandle() : nullptr;
-                  if (!fitted && native != nullptr && GTK_IS_WINDOW(native) && gtk_widget_get_mapped(native))
-                  {
-                      fitted = true;
-                      GdkRectangle area{};
-                      gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gtk_widget_get_display(native),
-                                                                                 gtk_widget_get_window(native)),
-                                               &area);
-                      int w = 0, h = 0;
-                      gtk_window_get_size(GTK_WINDOW(native), &w, &h);
-                      if (w > area.width * 9 / 10 || h > area.height * 9 / 10)
-                      {
-                          w = std::min(w, area.width * 9 / 10);
-                          h = std::min(h, area.height * 9 / 10);
-                          gtk_window_resize(GTK_WINDOW(native), w, h);
-                          gtk_window_move(GTK_WINDOW(native), area.x + (area.width - w) / 2, area.y + (area.height - h) / 2);
-                      }
-                  }
-                  if (table == nullptr)
-                      return;
-                  table->run_waiting();
-                  sync();
-              });
+    ticker.Bind(
+        wxEVT_TIMER,
+        [this, chooser, &fitted](wxTimerEvent &)
+        {
+            // Once shown, within the work area of its monitor: GTK's choosers size themselves
+            // larger than small screens.
+            GtkWidget *native = chooser != nullptr ? chooser->GetHandle() : nullptr;
+            if (!fitted && native != nullptr && GTK_IS_WINDOW(native) && gtk_widget_get_mapped(native))
+            {
+                fitted = true;
+                GdkRectangle area{};
+                gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gtk_widget_get_display(native),
+                                                                           gtk_widget_get_window(native)),
+                                         &area);
+                int w = 0, h = 0;
+                gtk_window_get_size(GTK_WINDOW(native), &w, &h);
+                if (w > area.width * 9 / 10 || h > area.height * 9 / 10)
+                {
+                    w = std::min(w, area.width * 9 / 10);
+                    h = std::min(h, area.height * 9 / 10);
+                    gtk_window_resize(GTK_WINDOW(native), w, h);
+                    gtk_window_move(GTK_WINDOW(native), area.x + (area.width - w) / 2,
+                                    area.y + (area.height - h) / 2);
+                }
+            }
+            if (table == nullptr)
+                return;
+            table->run_waiting();
+            sync();
+        });
     ticker.Start(10);
     const int result = show();
     ticker.Stop();
@@ -879,6 +928,37 @@ int wx_backend::state::run_chooser(wxWindow *chooser, int ok_response, const std
 }
 
 wx_backend::wx_backend() : m(std::make_unique<state>(*this)) {}
+
+namespace
+{
+wx_backend::toolkit_report &wx_backend_report()
+{
+    static wx_backend::toolkit_report report;
+    return report;
+}
+
+// The toolkit's checks are for its developers: a user is never shown one, the program's log gets
+// it, and the program carries on as the toolkit does after the check.
+void wx_backend_failed_check(const wxString &file, int line, const wxString &function,
+                             const wxString &condition, const wxString &message)
+{
+    wxString text = wxString::Format("%s(%d): assert \"%s\" failed", file, line, condition);
+    if (!function.empty())
+        text += " in " + function + "()";
+    if (!message.empty())
+        text += ": " + message;
+    const std::string utf8 = text.ToStdString(wxConvUTF8);
+    if (wx_backend_report())
+        wx_backend_report()(utf8);
+    else
+        std::fprintf(stderr, "%s\n", utf8.c_str());
+}
+} // namespace
+
+void wx_backend::set_toolkit_report(toolkit_report report)
+{
+    wx_backend_report() = std::move(report);
+}
 
 std::unique_ptr<wx_backend> wx_backend::start()
 {
@@ -896,6 +976,7 @@ std::unique_ptr<wx_backend> wx_backend::start()
     if (!wxEntryStart(count, arguments))
         return nullptr;
     delete wxLog::SetActiveTarget(new wxLogStderr());
+    wxSetAssertHandler(wx_backend_failed_check);
     wxInitAllImageHandlers();
     std::unique_ptr<wx_backend> backend(new wx_backend());
     backend->m->loop = new wxGUIEventLoop();
@@ -957,7 +1038,8 @@ void wx_backend::wait(int timeout_ms)
     else if (timeout_ms != 0)
         // Without a deadline the wait still ends now and then, so the peers follow the core's
         // windows even when nothing comes.
-        m->loop->DispatchTimeout(static_cast<unsigned long>(timeout_ms < 0 ? 250 : std::min(timeout_ms, 250)));
+        m->loop->DispatchTimeout(
+            static_cast<unsigned long>(timeout_ms < 0 ? 250 : std::min(timeout_ms, 250)));
     // Objects whose deletion the toolkit put off.
     wxTheApp->ProcessIdle();
     m->sync();
@@ -981,23 +1063,42 @@ void wx_backend::capture_changed(HWND window)
             if (p.client->HasCapture())
                 p.client->ReleaseMouse();
         }
-    wx_backend_peer *p = window != nullptr ? m->peer_of(window) : nullptr;
+    if (window != nullptr)
+        m->hold_capture(window);
+}
+
+void wx_backend::state::hold_capture(HWND window)
+{
+    wx_backend_peer *p = peer_of(window);
     if (p == nullptr || p->client == nullptr)
         return;
-    if (!p->client->HasCapture())
-        p->client->CaptureMouse();
     // A popup that takes keys holds pointer and keyboard; tooltips take nothing.
-    const HWND top = m->table->root(window);
-    wx_backend_peer *root = m->peer_of(top);
-    if (root != nullptr && root->top != nullptr && dynamic_cast<wxPopupWindow *>(root->top) != nullptr &&
-        m->table->class_name(top) != ui::TOOLTIPS_CLASS)
+    const HWND top = table->root(window);
+    wx_backend_peer *root = peer_of(top);
+    const bool popup = root != nullptr && root->top != nullptr &&
+                       dynamic_cast<wxPopupWindow *>(root->top) != nullptr &&
+                       table->class_name(top) != ui::TOOLTIPS_CLASS;
+    if (!popup)
     {
-        GdkWindow *native = gtk_widget_get_window(root->top->GetHandle());
-        if (native != nullptr &&
-            gdk_seat_grab(gdk_display_get_default_seat(gdk_display_get_default()), native, GDK_SEAT_CAPABILITY_ALL,
-                          TRUE, nullptr, nullptr, nullptr, nullptr) == GDK_GRAB_SUCCESS)
-            p->grabbed = true;
+        if (!p->client->HasCapture())
+            p->client->CaptureMouse();
+        return;
     }
+    if (p->grabbed)
+        return;
+    // The native window must be on the screen to take the grab; a capture set before its popup
+    // was shown (a popup panel takes it in its initialisation) comes at a later pass. The grab is
+    // the popup's alone: every click and key, also those over the program's other windows, comes
+    // to it, so that a click outside or Escape can close it. The toolkit's own capture would be
+    // broken by this grab and take the core's capture with it, so it is not taken too.
+    GdkWindow *native = p->client->GTKGetDrawingWindow();
+    if (native == nullptr)
+        native = gtk_widget_get_window(p->client->GetHandle());
+    if (native == nullptr || !gdk_window_is_viewable(native))
+        return;
+    if (gdk_seat_grab(gdk_display_get_default_seat(gdk_display_get_default()), native,
+                      GDK_SEAT_CAPABILITY_ALL, FALSE, nullptr, nullptr, nullptr, nullptr) == GDK_GRAB_SUCCESS)
+        p->grabbed = true;
 }
 
 namespace
@@ -1030,13 +1131,15 @@ bool wx_backend::set_module_cursor(HWND window, HMODULE module, int resource_id)
     {
         const unsigned char *bytes = nullptr;
         size_t size = 0;
-        if (!find_binary_resource(module, resource_key{nullptr, 12}, resource_key{nullptr, static_cast<uint16_t>(resource_id)},
-                                  &bytes, &size) ||
+        if (!find_binary_resource(module, resource_key{nullptr, 12},
+                                  resource_key{nullptr, static_cast<uint16_t>(resource_id)}, &bytes, &size) ||
             size < 22)
             return false;
         // A CUR file: the first entry's hot spot and picture make a cursor resource's form.
-        const uint32_t length = bytes[14] | (bytes[15] << 8) | (bytes[16] << 16) | (uint32_t(bytes[17]) << 24);
-        const uint32_t offset = bytes[18] | (bytes[19] << 8) | (bytes[20] << 16) | (uint32_t(bytes[21]) << 24);
+        const uint32_t length =
+            bytes[14] | (bytes[15] << 8) | (bytes[16] << 16) | (uint32_t(bytes[17]) << 24);
+        const uint32_t offset =
+            bytes[18] | (bytes[19] << 8) | (bytes[20] << 16) | (uint32_t(bytes[21]) << 24);
         if (offset > size || length > size - offset)
             return false;
         std::vector<unsigned char> resource = {bytes[10], bytes[11], bytes[12], bytes[13]};
@@ -1147,9 +1250,9 @@ unsigned long wx_backend::native_gl_window(HWND window, unsigned long visual_id)
     a.border_pixel = 0;
     a.background_pixmap = None;
     const wxSize size = p->client->GetClientSize();
-    const Window child = XCreateWindow(d, host, 0, 0, static_cast<unsigned>(std::max(size.x, 1)),
-                                       static_cast<unsigned>(std::max(size.y, 1)), 0, visual->depth, InputOutput,
-                                       visual->visual, CWColormap | CWBorderPixel | CWBackPixmap, &a);
+    const Window child = XCreateWindow(
+        d, host, 0, 0, static_cast<unsigned>(std::max(size.x, 1)), static_cast<unsigned>(std::max(size.y, 1)),
+        0, visual->depth, InputOutput, visual->visual, CWColormap | CWBorderPixel | CWBackPixmap, &a);
     XFree(visual);
     if (child == 0)
         return host;
@@ -1173,8 +1276,10 @@ bool wx_backend::work_area(const RECT &near, RECT &area)
         for (unsigned i = 0; i < count; ++i)
         {
             const wxRect g = wxDisplay(i).GetGeometry();
-            const long dx = std::max({0L, static_cast<long>(g.x - centre.x), static_cast<long>(centre.x - g.GetRight())});
-            const long dy = std::max({0L, static_cast<long>(g.y - centre.y), static_cast<long>(centre.y - g.GetBottom())});
+            const long dx =
+                std::max({0L, static_cast<long>(g.x - centre.x), static_cast<long>(centre.x - g.GetRight())});
+            const long dy = std::max(
+                {0L, static_cast<long>(g.y - centre.y), static_cast<long>(centre.y - g.GetBottom())});
             if (best < 0 || dx * dx + dy * dy < best)
             {
                 best = dx * dx + dy * dy;

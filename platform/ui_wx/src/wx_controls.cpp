@@ -11,6 +11,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/dcmemory.h>
 #include <wx/gauge.h>
 #include <wx/imaglist.h>
 #include <wx/listbox.h>
@@ -19,12 +20,12 @@
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/renderer.h>
-#include <wx/dcmemory.h>
 #include <wx/scrolbar.h>
 #include <wx/spinbutt.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/treectrl.h>
 
 #include <gtk/gtk.h>
@@ -45,7 +46,8 @@ bool wx_forward_dialog_key(wx_backend::state &s, HWND window, int raw_key, bool 
     if (s.table == nullptr || (vk != VK_TAB && vk != VK_RETURN && vk != VK_ESCAPE))
         return false;
     s.table->set_key_state(vk, down);
-    s.post(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), down ? 1 : static_cast<LPARAM>(0xC0000001));
+    s.post(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk),
+           down ? 1 : static_cast<LPARAM>(0xC0000001));
     return true;
 }
 
@@ -90,13 +92,15 @@ protected:
         w->Bind(wxEVT_KEY_DOWN,
                 [this](wxKeyEvent &e)
                 {
-                    if (!user() || !wx_forward_dialog_key(s, window, static_cast<int>(e.GetRawKeyCode()), true))
+                    if (!user() ||
+                        !wx_forward_dialog_key(s, window, static_cast<int>(e.GetRawKeyCode()), true))
                         e.Skip();
                 });
         w->Bind(wxEVT_KEY_UP,
                 [this](wxKeyEvent &e)
                 {
-                    if (!user() || !wx_forward_dialog_key(s, window, static_cast<int>(e.GetRawKeyCode()), false))
+                    if (!user() ||
+                        !wx_forward_dialog_key(s, window, static_cast<int>(e.GetRawKeyCode()), false))
                         e.Skip();
                 });
     }
@@ -115,7 +119,8 @@ protected:
 class wx_button_binder final : public wx_bound
 {
 public:
-    wx_button_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at) : wx_bound(s, window)
+    wx_button_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at)
+        : wx_bound(s, window)
     {
         const uint32_t style = table().style(window);
         kind = style & BS_TYPEMASK;
@@ -190,7 +195,8 @@ private:
             return true;
         const HWND before = *(at - 1);
         const unsigned kind = table().style(before) & BS_TYPEMASK;
-        return table().class_name(before) != ui::BUTTON_CLASS || (kind != BS_RADIOBUTTON && kind != BS_AUTORADIOBUTTON);
+        return table().class_name(before) != ui::BUTTON_CLASS ||
+               (kind != BS_RADIOBUTTON && kind != BS_AUTORADIOBUTTON);
     }
     void clicked()
     {
@@ -208,7 +214,8 @@ private:
 class wx_edit_binder final : public wx_bound
 {
 public:
-    wx_edit_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at) : wx_bound(s, window)
+    wx_edit_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at)
+        : wx_bound(s, window)
     {
         const uint32_t style = table().style(window);
         long flags = wxBORDER_SUNKEN;
@@ -240,7 +247,8 @@ public:
         const bool read_only = (table().style(window) & ES_READONLY) != 0;
         if (text->IsEditable() == read_only)
             text->SetEditable(!read_only);
-        const bool digits = table().input_context(window) == nullptr || (table().style(window) & ES_NUMBER) != 0;
+        const bool digits =
+            table().input_context(window) == nullptr || (table().style(window) & ES_NUMBER) != 0;
         if (digits != digits_shown)
         {
             digits_shown = digits;
@@ -289,7 +297,8 @@ private:
         GtkWidget *w = widget->GetHandle();
         if (w != nullptr && GTK_IS_ENTRY(w))
             gtk_entry_set_input_purpose(GTK_ENTRY(w), wanted);
-        else if (GtkWidget *view = w != nullptr && GTK_IS_SCROLLED_WINDOW(w) ? gtk_bin_get_child(GTK_BIN(w)) : nullptr;
+        else if (GtkWidget *view =
+                     w != nullptr && GTK_IS_SCROLLED_WINDOW(w) ? gtk_bin_get_child(GTK_BIN(w)) : nullptr;
                  view != nullptr && GTK_IS_TEXT_VIEW(view))
             gtk_text_view_set_input_purpose(GTK_TEXT_VIEW(view), wanted);
     }
@@ -299,7 +308,8 @@ private:
 class wx_static_binder final : public wx_bound
 {
 public:
-    wx_static_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at) : wx_bound(s, window)
+    wx_static_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at)
+        : wx_bound(s, window)
     {
         const uint32_t style = table().style(window) & SS_TYPEMASK;
         long flags = wxST_NO_AUTORESIZE;
@@ -340,7 +350,8 @@ wxArrayString wx_items_of(const ui::string_list &list, std::vector<std::wstring>
 class wx_listbox_binder final : public wx_bound
 {
 public:
-    wx_listbox_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at) : wx_bound(s, window)
+    wx_listbox_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at)
+        : wx_bound(s, window)
     {
         const uint32_t style = table().style(window);
         long flags = wxLB_SINGLE;
@@ -384,7 +395,8 @@ private:
         {
             // The widget's selection, item by item, then one LBN_SELCHANGE.
             for (size_t i = 0; i < shown.size(); ++i)
-                table().send(window, LB_SETSEL, list->IsSelected(static_cast<int>(i)) ? 1 : 0, static_cast<LPARAM>(i));
+                table().send(window, LB_SETSEL, list->IsSelected(static_cast<int>(i)) ? 1 : 0,
+                             static_cast<LPARAM>(i));
             if ((table().style(window) & LBS_NOTIFY) != 0)
                 ui::send_command_notification(window, LBN_SELCHANGE);
         }
@@ -400,7 +412,8 @@ private:
 class wx_combobox_binder final : public wx_bound
 {
 public:
-    wx_combobox_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at) : wx_bound(s, window)
+    wx_combobox_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at)
+        : wx_bound(s, window)
     {
         const uint32_t kind = table().style(window) & 3;
         // The core's rectangle of a combo box holds the dropped list; the native one is one row.
@@ -478,10 +491,12 @@ private:
 class wx_progress_binder final : public wx_bound
 {
 public:
-    wx_progress_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at) : wx_bound(s, window)
+    wx_progress_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at)
+        : wx_bound(s, window)
     {
         const long flags = (table().style(window) & PBS_VERTICAL) != 0 ? wxGA_VERTICAL : wxGA_HORIZONTAL;
-        bind_common(new wxGauge(parent, wxID_ANY, 100, at.GetPosition(), at.GetSize(), flags | wxGA_SMOOTH), false);
+        bind_common(new wxGauge(parent, wxID_ANY, 100, at.GetPosition(), at.GetSize(), flags | wxGA_SMOOTH),
+                    false);
     }
     void push() override
     {
@@ -506,7 +521,8 @@ public:
 class wx_updown_binder final : public wx_bound
 {
 public:
-    wx_updown_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at) : wx_bound(s, window)
+    wx_updown_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at)
+        : wx_bound(s, window)
     {
         const long flags = (table().style(window) & UDS_HORZ) != 0 ? wxSP_HORIZONTAL : wxSP_VERTICAL;
         auto *spin = new wxSpinButton(parent, wxID_ANY, at.GetPosition(), at.GetSize(), flags);
@@ -549,12 +565,13 @@ private:
             return;
         added = true;
         GtkCssProvider *css = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(css,
-                                        "#orva-updown, #orva-updown button, #orva-updown entry {"
-                                        " min-width: 0; min-height: 0; padding: 0; margin: 0; }"
-                                        " #orva-updown { color: transparent; font-size: 1px; border-width: 0; }"
-                                        " #orva-updown button { -gtk-icon-transform: scale(0.6); }",
-                                        -1, nullptr);
+        gtk_css_provider_load_from_data(
+            css,
+            "#orva-updown, #orva-updown button, #orva-updown entry {"
+            " min-width: 0; min-height: 0; padding: 0; margin: 0; }"
+            " #orva-updown { color: transparent; font-size: 1px; border-width: 0; }"
+            " #orva-updown button { -gtk-icon-transform: scale(0.6); }",
+            -1, nullptr);
         gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         g_object_unref(css);
@@ -574,7 +591,8 @@ private:
 class wx_scrollbar_binder final : public wx_bound
 {
 public:
-    wx_scrollbar_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at) : wx_bound(s, window)
+    wx_scrollbar_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at)
+        : wx_bound(s, window)
     {
         const long flags = (table().style(window) & SBS_VERT) != 0 ? wxSB_VERTICAL : wxSB_HORIZONTAL;
         auto *bar = new wxScrollBar(parent, wxID_ANY, at.GetPosition(), at.GetSize(), flags);
@@ -584,7 +602,8 @@ public:
         bar->Bind(wxEVT_SCROLL_PAGEDOWN, [this](wxScrollEvent &) { scrolled(SB_PAGEDOWN); });
         bar->Bind(wxEVT_SCROLL_TOP, [this](wxScrollEvent &) { scrolled(SB_TOP); });
         bar->Bind(wxEVT_SCROLL_BOTTOM, [this](wxScrollEvent &) { scrolled(SB_BOTTOM); });
-        bar->Bind(wxEVT_SCROLL_THUMBTRACK, [this](wxScrollEvent &e) { scrolled(SB_THUMBTRACK, e.GetPosition()); });
+        bar->Bind(wxEVT_SCROLL_THUMBTRACK,
+                  [this](wxScrollEvent &e) { scrolled(SB_THUMBTRACK, e.GetPosition()); });
         bar->Bind(wxEVT_SCROLL_THUMBRELEASE,
                   [this](wxScrollEvent &e) { scrolled(SB_THUMBPOSITION, e.GetPosition()); });
         bar->Bind(wxEVT_SCROLL_CHANGED, [this](wxScrollEvent &) { scrolled(SB_ENDSCROLL); });
@@ -630,8 +649,9 @@ public:
     wxString OnGetItemText(long item, long column) const override
     {
         auto *model = s.table != nullptr ? s.table->model_as<ui::listview_model>(window) : nullptr;
-        return model != nullptr ? wx_text(model->text(*s.table, static_cast<int>(item), static_cast<int>(column)))
-                                : wxString();
+        return model != nullptr
+                   ? wx_text(model->text(*s.table, static_cast<int>(item), static_cast<int>(column)))
+                   : wxString();
     }
     bool OnGetItemIsChecked(long item) const override
     {
@@ -657,7 +677,8 @@ private:
 class wx_listview_binder final : public wx_bound
 {
 public:
-    wx_listview_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at) : wx_bound(s, window)
+    wx_listview_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at)
+        : wx_bound(s, window)
     {
         const uint32_t style = table().style(window);
         owner_data = (style & LVS_OWNERDATA) != 0;
@@ -680,13 +701,15 @@ public:
         list->Bind(wxEVT_LIST_ITEM_ACTIVATED,
                    [this](wxListEvent &e)
                    {
-                       if (auto *model = user() ? table().model_as<ui::listview_model>(this->window) : nullptr)
+                       if (auto *model =
+                               user() ? table().model_as<ui::listview_model>(this->window) : nullptr)
                            model->click(table(), static_cast<int>(e.GetIndex()), true);
                    });
         list->Bind(wxEVT_LIST_COL_CLICK,
                    [this](wxListEvent &e)
                    {
-                       if (auto *model = user() ? table().model_as<ui::listview_model>(this->window) : nullptr)
+                       if (auto *model =
+                               user() ? table().model_as<ui::listview_model>(this->window) : nullptr)
                            model->click_column(table(), e.GetColumn());
                    });
         auto checked = [this](wxListEvent &e)
@@ -772,8 +795,9 @@ private:
         draw.nmcd.hdr.idFrom = static_cast<UINT_PTR>(table().id(window));
         draw.nmcd.hdr.code = NM_CUSTOMDRAW;
         const HWND parent = table().parent(window);
-        return parent != nullptr ? table().send(parent, WM_NOTIFY, draw.nmcd.hdr.idFrom, reinterpret_cast<LPARAM>(&draw))
-                                 : CDRF_DODEFAULT;
+        return parent != nullptr
+                   ? table().send(parent, WM_NOTIFY, draw.nmcd.hdr.idFrom, reinterpret_cast<LPARAM>(&draw))
+                   : CDRF_DODEFAULT;
     }
 
     // The cells whose parent draws them itself (custom drawing that answers a sub-item with
@@ -803,8 +827,8 @@ private:
                 for (int c = 0; c < columns; ++c)
                 {
                     RECT r{c == 0 ? LVIR_LABEL : LVIR_BOUNDS, c, 0, 0};
-                    if (table().send(window, c == 0 ? LVM_GETITEMRECT : LVM_GETSUBITEMRECT, static_cast<WPARAM>(i),
-                                     reinterpret_cast<LPARAM>(&r)) == 0)
+                    if (table().send(window, c == 0 ? LVM_GETITEMRECT : LVM_GETSUBITEMRECT,
+                                     static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)) == 0)
                         continue;
                     const int w = r.right - r.left, h = r.bottom - r.top;
                     if (w <= 0 || h <= 0 || w > 4096 || h > 1024)
@@ -816,7 +840,8 @@ private:
                     ui::CBitmap picture;
                     void *bits = nullptr;
                     ui::CDC dc;
-                    if (!picture.CreateDIB(layout, nullptr, &bits) || bits == nullptr || !dc.CreateCompatibleDC(nullptr))
+                    if (!picture.CreateDIB(layout, nullptr, &bits) || bits == nullptr ||
+                        !dc.CreateCompatibleDC(nullptr))
                         continue;
                     ui::CBitmap *old = dc.SelectObject(&picture);
                     dc.FillSolidRect(0, 0, w, h, table().sys_color(COLOR_WINDOW));
@@ -833,7 +858,8 @@ private:
                     if (!own)
                         continue;
                     const auto *rows = static_cast<const uint32_t *>(bits);
-                    drawn.push_back({i, c, w, h, std::vector<uint32_t>(rows, rows + static_cast<size_t>(w) * h)});
+                    drawn.push_back(
+                        {i, c, w, h, std::vector<uint32_t>(rows, rows + static_cast<size_t>(w) * h)});
                 }
             }
         }
@@ -842,8 +868,9 @@ private:
         std::vector<uint32_t> signature;
         for (const cell &c : drawn)
         {
-            signature.insert(signature.end(), {static_cast<uint32_t>(c.row), static_cast<uint32_t>(c.column),
-                                               static_cast<uint32_t>(c.width), static_cast<uint32_t>(c.height)});
+            signature.insert(signature.end(),
+                             {static_cast<uint32_t>(c.row), static_cast<uint32_t>(c.column),
+                              static_cast<uint32_t>(c.width), static_cast<uint32_t>(c.height)});
             signature.insert(signature.end(), c.pixels.begin(), c.pixels.end());
         }
         if (signature == cells_shown && (drawn.empty() || list.pictures))
@@ -876,7 +903,8 @@ private:
             for (int y = 0; y < c.height; ++y)
                 for (int x = 0; x < c.width; ++x)
                 {
-                    const uint32_t v = c.pixels[static_cast<size_t>(y) * static_cast<size_t>(c.width) + static_cast<size_t>(x)];
+                    const uint32_t v = c.pixels[static_cast<size_t>(y) * static_cast<size_t>(c.width) +
+                                                static_cast<size_t>(x)];
                     image.SetRGB(x, y, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
                 }
             list.cell_images[{c.row, c.column}] = pictures->Add(wxBitmap(image));
@@ -915,7 +943,8 @@ private:
             wxListItem shown;
             shown.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH | wxLIST_MASK_FORMAT);
             list.GetColumn(at, shown);
-            if (shown.GetText() != wx_text(c.text) || shown.GetWidth() != c.width || shown.GetAlign() != format)
+            if (shown.GetText() != wx_text(c.text) || shown.GetWidth() != c.width ||
+                shown.GetAlign() != format)
             {
                 wxListItem item;
                 item.SetText(wx_text(c.text));
@@ -953,7 +982,8 @@ public:
 class wx_treeview_binder final : public wx_bound
 {
 public:
-    wx_treeview_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at) : wx_bound(s, window)
+    wx_treeview_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at)
+        : wx_bound(s, window)
     {
         const uint32_t style = table().style(window);
         long flags = wxTR_HIDE_ROOT | wxTR_SINGLE | wxBORDER_SUNKEN;
@@ -1009,7 +1039,11 @@ public:
             const int wanted = check >= 1 && check <= 6 ? check - 1 : wxTREE_ITEMSTATE_NONE;
             if (tree->GetStateImageList() != nullptr && tree->GetItemState(id) != wanted)
                 tree->SetItemState(id, wanted);
-            tree->SetItemHasChildren(id, !n->children.empty() || n->children_flag != 0);
+            // Each of these redraws its line, changed or not: set only what changed, or every
+            // pass of the loop would draw the tree again.
+            const bool has_children = !n->children.empty() || n->children_flag != 0;
+            if (tree->ItemHasChildren(id) != has_children)
+                tree->SetItemHasChildren(id, has_children);
             const bool expanded = (n->state & TVIS_EXPANDED) != 0;
             if (tree->ItemHasChildren(id) && tree->IsExpanded(id) != expanded)
             {
@@ -1018,7 +1052,8 @@ public:
                 else
                     tree->Collapse(id);
             }
-            tree->SetItemBold(id, (n->state & TVIS_BOLD) != 0);
+            if (tree->IsBold(id) != ((n->state & TVIS_BOLD) != 0))
+                tree->SetItemBold(id, (n->state & TVIS_BOLD) != 0);
         }
         const HTREEITEM selection = model->selection();
         const auto at = items.find(selection);
@@ -1073,8 +1108,9 @@ private:
     }
     HTREEITEM handle_of(const wxTreeItemId &id) const
     {
-        auto *data = id.IsOk() ? dynamic_cast<wx_tree_item *>(static_cast<wxTreeCtrl *>(widget)->GetItemData(id))
-                               : nullptr;
+        auto *data = id.IsOk()
+                         ? dynamic_cast<wx_tree_item *>(static_cast<wxTreeCtrl *>(widget)->GetItemData(id))
+                         : nullptr;
         return data != nullptr ? data->handle : nullptr;
     }
     void selected(const wxTreeItemId &id)
@@ -1197,7 +1233,8 @@ public:
 };
 } // namespace
 
-std::unique_ptr<wx_binder> wx_make_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at)
+std::unique_ptr<wx_binder> wx_make_binder(wx_backend::state &s, HWND window, wxWindow *parent,
+                                          const wxRect &at)
 {
     ui::window_table &t = *s.table;
     const std::wstring name = t.class_name(window);

@@ -100,6 +100,9 @@ struct wx_backend::state
     }
 
     void sync();
+    // The capture holder's native pointer capture, and, for a popup that takes keys, the grab of
+    // pointer and keyboard; again on later passes while its popup is not yet on the screen.
+    void hold_capture(HWND window);
     void make_peer(HWND window);
     // The peer of the window, made (with its parents') when missing, also for an invisible
     // window, and kept from then on; null when the window cannot have one.
@@ -124,7 +127,8 @@ struct wx_backend::state
 };
 
 // The binder of a standard control's window; null for windows shown as canvases.
-std::unique_ptr<wx_binder> wx_make_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at);
+std::unique_ptr<wx_binder> wx_make_binder(wx_backend::state &s, HWND window, wxWindow *parent,
+                                          const wxRect &at);
 // The toolkit font of a core font handle (the face through the face table, at pixel height).
 wxFont wx_font_of(HFONT font);
 wxString wx_text(const std::wstring &text);

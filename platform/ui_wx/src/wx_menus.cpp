@@ -6,6 +6,7 @@
 #include <wx/menu.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
 #include <map>
 
 namespace platform::ui_wx
@@ -50,56 +51,129 @@ struct wx_menu_bar::state
         return text;
     }
 
+    // What an item of the core menu asks of its native item.
+    struct wanted
+    {
+        wxItemKind kind = wxITEM_NORMAL;
+        HMENU sub = nullptr;
+        int id = wxID_ANY;
+        unsigned flags = 0;
+    };
+
+    wanted wanted_at(HMENU menu, int position, const wxMenuItem *have)
+    {
+        wanted w;
+        w.flags = ui::GetMenuState(menu, static_cast<unsigned>(position), MF_BYPOSITION);
+        w.sub = ui::GetSubMenu(menu, position);
+        if (w.sub != nullptr)
+            return w;
+        if ((w.flags & MF_SEPARATOR) != 0)
+        {
+            w.kind = wxITEM_SEPARATOR;
+            return w;
+        }
+        w.id = native_id(ui::GetMenuItemID(menu, position));
+        // The toolkit fixes an item's kind when it is made: a check mark that comes later needs a
+        // checkable item, and a toggle that was checked once stays checkable (an empty mark when
+        // off), so that switching it does not remake the item every time.
+        const bool checked = (w.flags & MF_CHECKED) != 0;
+        const bool same = have != nullptr && have->GetId() == w.id && !have->IsSubMenu();
+        if (checked)
+            w.kind = (w.flags & MFT_RADIOCHECK) != 0 ? wxITEM_RADIO : wxITEM_CHECK;
+        else if (same && have->GetKind() == wxITEM_CHECK)
+            w.kind = wxITEM_CHECK;
+        return w;
+    }
+
+    bool matches(const wxMenuItem *have, const wanted &w) const
+    {
+        if (have == nullptr)
+            return false;
+        if (w.sub != nullptr)
+        {
+            const auto found = have->IsSubMenu() ? menus.find(have->GetSubMenu()) : menus.end();
+            return found != menus.end() && found->second == w.sub;
+        }
+        if (w.kind == wxITEM_SEPARATOR)
+            return have->IsSeparator();
+        return !have->IsSubMenu() && !have->IsSeparator() && have->GetId() == w.id &&
+               have->GetKind() == w.kind;
+    }
+
+    // Forgets the native menu and its sub-menus, which the toolkit is about to delete.
+    void forget(wxMenu *native)
+    {
+        for (wxMenuItem *item : native->GetMenuItems())
+            if (item->IsSubMenu())
+                forget(item->GetSubMenu());
+        menus.erase(native);
+    }
+
+    wxMenuItem *make_item(wxMenu *native, size_t position, HMENU menu, int core_position, const wanted &w)
+    {
+        if (w.sub != nullptr)
+        {
+            auto *sub = new wxMenu;
+            menus[sub] = w.sub;
+            sync(sub, w.sub);
+            return native->Insert(position, wxID_ANY, wxString(item_text(menu, core_position)), sub);
+        }
+        if (w.kind == wxITEM_SEPARATOR)
+            return native->InsertSeparator(position);
+        return native->Insert(position, w.id, wxString(item_text(menu, core_position)), wxString(), w.kind);
+    }
+
+    // Brings the native menu up to the core menu: items the core added or removed, changed kinds,
+    // texts, check and enable states, and the same for every sub-menu.
+    void sync(wxMenu *native, HMENU menu)
+    {
+        const int count = std::max(ui::GetMenuItemCount(menu), 0);
+        for (int i = 0; i < count; ++i)
+        {
+            const auto position = static_cast<size_t>(i);
+            wxMenuItem *have =
+                position < native->GetMenuItemCount() ? native->FindItemByPosition(position) : nullptr;
+            const wanted w = wanted_at(menu, i, have);
+            if (!matches(have, w))
+            {
+                if (have != nullptr)
+                {
+                    if (have->IsSubMenu())
+                        forget(have->GetSubMenu());
+                    native->Destroy(have);
+                }
+                have = make_item(native, position, menu, i, w);
+                if (have == nullptr)
+                    continue;
+            }
+            else if (w.sub != nullptr)
+                sync(have->GetSubMenu(), w.sub);
+            if (w.kind == wxITEM_SEPARATOR)
+                continue;
+            const wxString text(item_text(menu, i));
+            if (have->GetItemLabel() != text)
+                have->SetItemLabel(text);
+            const bool enabled = (w.flags & (MF_GRAYED | MF_DISABLED)) == 0;
+            if (have->IsEnabled() != enabled)
+                have->Enable(enabled);
+            if (have->IsCheckable() && have->IsChecked() != ((w.flags & MF_CHECKED) != 0))
+                have->Check((w.flags & MF_CHECKED) != 0);
+        }
+        while (native->GetMenuItemCount() > static_cast<size_t>(count))
+        {
+            wxMenuItem *last = native->FindItemByPosition(native->GetMenuItemCount() - 1);
+            if (last->IsSubMenu())
+                forget(last->GetSubMenu());
+            native->Destroy(last);
+        }
+    }
+
     wxMenu *build(HMENU menu)
     {
         auto *native = new wxMenu;
         menus[native] = menu;
-        const int count = ui::GetMenuItemCount(menu);
-        for (int i = 0; i < count; ++i)
-        {
-            const unsigned flags = ui::GetMenuState(menu, static_cast<unsigned>(i), MF_BYPOSITION);
-            if (HMENU sub = ui::GetSubMenu(menu, i))
-            {
-                native->AppendSubMenu(build(sub), wxString(item_text(menu, i)));
-                continue;
-            }
-            if ((flags & MF_SEPARATOR) != 0)
-            {
-                native->AppendSeparator();
-                continue;
-            }
-            const int id = native_id(ui::GetMenuItemID(menu, i));
-            wxMenuItem *item = native->Append(id, wxString(item_text(menu, i)), wxString(),
-                                              (flags & MF_CHECKED) != 0 ? wxITEM_CHECK : wxITEM_NORMAL);
-            item->Enable((flags & (MF_GRAYED | MF_DISABLED)) == 0);
-        }
+        sync(native, menu);
         return native;
-    }
-
-    // The update pass's states copied into the native items of the menu.
-    void copy_states(wxMenu *native, HMENU menu)
-    {
-        const int count = ui::GetMenuItemCount(menu);
-        for (int i = 0; i < count; ++i)
-        {
-            if (ui::GetSubMenu(menu, i) != nullptr)
-                continue;
-            const unsigned flags = ui::GetMenuState(menu, static_cast<unsigned>(i), MF_BYPOSITION);
-            if ((flags & MF_SEPARATOR) != 0)
-                continue;
-            const auto id = native_ids.find(ui::GetMenuItemID(menu, i));
-            wxMenuItem *item = id != native_ids.end() ? native->FindChildItem(id->second) : nullptr;
-            if (item == nullptr)
-                continue;
-            item->Enable((flags & (MF_GRAYED | MF_DISABLED)) == 0);
-            if ((flags & MF_CHECKED) != 0 && !item->IsCheckable())
-                continue; // a check mark that came only now cannot change the item's kind
-            if (item->IsCheckable())
-                item->Check((flags & MF_CHECKED) != 0);
-            const wxString text(item_text(menu, i));
-            if (item->GetItemLabel() != text)
-                item->SetItemLabel(text);
-        }
     }
 
     void open(wxMenu *native)
@@ -107,6 +181,14 @@ struct wx_menu_bar::state
         const auto found = menus.find(native);
         if (found == menus.end() || !table.exists(window))
             return;
+        // A modal dialog disables its owner: the frame's menus take no command until it ends.
+        if (!table.is_enabled(window))
+        {
+            for (wxMenuItem *item : native->GetMenuItems())
+                if (!item->IsSeparator())
+                    item->Enable(false);
+            return;
+        }
         if (!in_loop)
         {
             in_loop = true;
@@ -114,8 +196,11 @@ struct wx_menu_bar::state
         }
         const auto top = top_index.find(native);
         const LPARAM index = top != top_index.end() ? top->second : 0;
-        table.send(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(found->second), index);
-        copy_states(native, found->second);
+        const HMENU menu = found->second;
+        table.send(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), index);
+        // The update pass may have destroyed the window or rebuilt the menu bar.
+        if (menus.count(native) != 0 && ui::IsMenu(menu))
+            sync(native, menu);
     }
 
     void close()
@@ -142,7 +227,7 @@ struct wx_menu_bar::state
     void on_choice(wxCommandEvent &event)
     {
         const auto id = core_ids.find(event.GetId());
-        if (id != core_ids.end() && table.exists(window))
+        if (id != core_ids.end() && table.exists(window) && table.is_enabled(window))
             table.post(window, WM_COMMAND, static_cast<WPARAM>(id->second & 0xFFFF), 0);
     }
 
@@ -203,7 +288,8 @@ void wx_menu_bar::detach()
     if (m->frame == nullptr)
         return;
     // The peer may have gone with its window, and its menu bar and handlers with it.
-    auto *client = m->table.exists(m->window) ? static_cast<wxWindow *>(m->backend.native_widget(m->window)) : nullptr;
+    auto *client =
+        m->table.exists(m->window) ? static_cast<wxWindow *>(m->backend.native_widget(m->window)) : nullptr;
     if (client != nullptr && wxGetTopLevelParent(client) == m->frame)
     {
         m->unbind();
@@ -252,5 +338,27 @@ bool wx_menu_bar::item_enabled(unsigned id) const
     const auto native = m->native_ids.find(id);
     wxMenuItem *item = native != m->native_ids.end() ? m->bar->FindItem(native->second) : nullptr;
     return item != nullptr && item->IsEnabled();
+}
+} // namespace platform::ui_wx
+
+namespace platform::ui_wx
+{
+bool wx_menu_bar::item_checked(unsigned id) const
+{
+    if (m->bar == nullptr)
+        return false;
+    const auto native = m->native_ids.find(id);
+    wxMenuItem *item = native != m->native_ids.end() ? m->bar->FindItem(native->second) : nullptr;
+    return item != nullptr && item->IsCheckable() && item->IsChecked();
+}
+
+std::vector<std::wstring> wx_menu_bar::item_labels(int index) const
+{
+    std::vector<std::wstring> out;
+    if (m->bar == nullptr || index < 0 || static_cast<size_t>(index) >= m->bar->GetMenuCount())
+        return out;
+    for (const wxMenuItem *item : m->bar->GetMenu(static_cast<size_t>(index))->GetMenuItems())
+        out.push_back(item->IsSeparator() ? std::wstring(L"-") : item->GetItemLabel().ToStdWstring());
+    return out;
 }
 } // namespace platform::ui_wx

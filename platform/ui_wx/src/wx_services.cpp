@@ -39,7 +39,8 @@ public:
                 if (!c.label.empty())
                     customize.AddStaticText(wx_text(c.label));
                 break;
-            case ui::file_dialog_control::kind::combo_box: {
+            case ui::file_dialog_control::kind::combo_box:
+            {
                 if (!c.label.empty())
                     customize.AddStaticText(wx_text(c.label));
                 wxArrayString items;
@@ -50,7 +51,8 @@ public:
                     if (c.items[i].first == c.selected)
                         selected = static_cast<int>(i);
                 }
-                wxFileDialogChoice *choice = customize.AddChoice(items.size(), items.empty() ? nullptr : &items[0]);
+                wxFileDialogChoice *choice =
+                    customize.AddChoice(items.size(), items.empty() ? nullptr : &items[0]);
                 if (selected != wxNOT_FOUND)
                     choice->SetSelection(selected);
                 const unsigned id = c.id;
@@ -61,14 +63,16 @@ public:
                                      if (mine.id == id && e.GetSelection() >= 0 &&
                                          static_cast<size_t>(e.GetSelection()) < mine.items.size())
                                      {
-                                         mine.selected = mine.items[static_cast<size_t>(e.GetSelection())].first;
+                                         mine.selected =
+                                             mine.items[static_cast<size_t>(e.GetSelection())].first;
                                          if (run.combo_changed)
                                              run.combo_changed(id, mine.selected);
                                      }
                              });
                 break;
             }
-            case ui::file_dialog_control::kind::push_button: {
+            case ui::file_dialog_control::kind::push_button:
+            {
                 wxFileDialogButton *button = customize.AddButton(wx_text(c.label));
                 const unsigned id = c.id;
                 button->Bind(wxEVT_BUTTON,
@@ -100,6 +104,16 @@ wxString wx_wildcard(const std::vector<ui::file_filter> &filters)
     return out.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : out;
 }
 
+// The name part of a proposed file name; a folder it carries replaces `folder`.
+wxString wx_split_proposed(const wxString &proposed, wxString &folder)
+{
+    const wxFileName name(proposed);
+    if (name.GetPath().empty())
+        return proposed;
+    folder = name.GetPath();
+    return name.GetFullName();
+}
+
 class wx_dialogs final : public ui::common_dialog_service
 {
 public:
@@ -114,8 +128,13 @@ public:
             style |= wxFD_FILE_MUST_EXIST;
         if (!run.save && (run.flags & OFN_ALLOWMULTISELECT) != 0)
             style |= wxFD_MULTIPLE;
-        wxFileDialog dialog(s.owner_widget(run.owner), wx_text(run.title), wx_text(run.initial_folder),
-                            wx_text(run.file_name), wx_wildcard(run.filters), style);
+        // A proposed name may carry its folder (a second save proposes the first one's path): as
+        // in the platform's own dialog, the folder is where the dialog opens and the name alone
+        // goes into the name field, which takes no path.
+        wxString folder = wx_text(run.initial_folder);
+        const wxString proposed = wx_split_proposed(wx_text(run.file_name), folder);
+        wxFileDialog dialog(s.owner_widget(run.owner), wx_text(run.title), folder, proposed,
+                            wx_wildcard(run.filters), style);
         if (run.filter_index >= 1 && static_cast<size_t>(run.filter_index) <= run.filters.size())
             dialog.SetFilterIndex(run.filter_index - 1);
         wx_file_hook hook(run);
@@ -123,7 +142,8 @@ public:
             dialog.SetCustomizeHook(hook);
         for (;;)
         {
-            const int answer = s.run_chooser(&dialog, GTK_RESPONSE_ACCEPT, [&dialog] { return dialog.ShowModal(); });
+            const int answer =
+                s.run_chooser(&dialog, GTK_RESPONSE_ACCEPT, [&dialog] { return dialog.ShowModal(); });
             if (answer != wxID_OK)
             {
                 run.result = IDCANCEL;
@@ -144,13 +164,25 @@ public:
                     name.SetExt(wx_text(run.default_extension));
                 run.files.push_back(wx_wide(name.GetFullPath()));
             }
-            run.file_name = wx_wide(dialog.GetFilename());
+            // A chooser of several files has no one name: the first stands for them.
+            if ((style & wxFD_MULTIPLE) != 0)
+            {
+                wxArrayString names;
+                dialog.GetFilenames(names);
+                run.file_name = names.empty() ? std::wstring() : wx_wide(names[0]);
+            }
+            else
+                run.file_name = wx_wide(dialog.GetFilename());
             run.current_folder = wx_wide(dialog.GetDirectory());
             run.filter_index = dialog.GetFilterIndex() + 1;
             // A name the caller refuses keeps the dialog open: it comes again with that name.
             if (run.file_name_ok && !run.file_name_ok(run))
             {
-                dialog.SetFilename(wx_text(run.file_name));
+                wxString again = dialog.GetDirectory();
+                const wxString name = wx_split_proposed(wx_text(run.file_name), again);
+                if (again != dialog.GetDirectory())
+                    dialog.SetDirectory(again);
+                dialog.SetFilename(name);
                 continue;
             }
             run.result = IDOK;
@@ -177,13 +209,15 @@ public:
                 presses.ids.push_back({&presses, c.id});
                 const std::string label = wx_text(c.label).utf8_string();
                 GtkWidget *button = gtk_button_new_with_label(label.c_str());
-                g_signal_connect(button, "clicked", G_CALLBACK(&folder_presses::clicked), &presses.ids.back());
+                g_signal_connect(button, "clicked", G_CALLBACK(&folder_presses::clicked),
+                                 &presses.ids.back());
                 gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
             }
             gtk_widget_show_all(box);
             gtk_file_chooser_set_extra_widget(GTK_FILE_CHOOSER(native), box);
         }
-        const int answer = s.run_chooser(&dialog, GTK_RESPONSE_ACCEPT, [&dialog] { return dialog.ShowModal(); });
+        const int answer =
+            s.run_chooser(&dialog, GTK_RESPONSE_ACCEPT, [&dialog] { return dialog.ShowModal(); });
         run.result = answer == wxID_OK ? IDOK : IDCANCEL;
         if (run.result == IDOK)
             run.folder = wx_wide(dialog.GetPath());
@@ -192,7 +226,8 @@ public:
 
     int run_colour_dialog(ui::colour_dialog_run &run) override
     {
-        auto colour_of = [](COLORREF c) { return wxColour(ui::GetRValue(c), ui::GetGValue(c), ui::GetBValue(c)); };
+        auto colour_of = [](COLORREF c)
+        { return wxColour(ui::GetRValue(c), ui::GetGValue(c), ui::GetBValue(c)); };
         auto colorref_of = [](const wxColour &c) { return ui::RGB(c.Red(), c.Green(), c.Blue()); };
         wxColourData data;
         data.SetChooseFull((run.flags & CC_FULLOPEN) != 0);

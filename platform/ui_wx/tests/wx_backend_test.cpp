@@ -42,34 +42,36 @@ protected:
         native_test::SetUp();
         if (table == nullptr)
             return;
-        ASSERT_TRUE(register_class(L"OrvaWxProbe", [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
-        {
-            log.push_back({w, id, wp, lp});
-            if (id == WM_PAINT)
-            {
-                CDC dc;
-                dc.CreateWindowDC(w);
-                RECT r{};
-                table->client_rect(w, r);
-                dc.FillSolidRect(0, 0, r.right, r.bottom, RGB(255, 0, 0));
-                dc.FillSolidRect(5, 5, 10, 10, RGB(0, 0, 255));
-                GdiFlush();
-                table->validate(w);
-                painted = true;
-                return 0;
-            }
-            if (handler)
-                if (auto answer = handler(w, id, wp, lp))
-                    return *answer;
-            return table->def_window_proc(w, id, wp, lp);
-        }));
+        ASSERT_TRUE(register_class(L"OrvaWxProbe",
+                                   [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
+                                   {
+                                       log.push_back({w, id, wp, lp});
+                                       if (id == WM_PAINT)
+                                       {
+                                           CDC dc;
+                                           dc.CreateWindowDC(w);
+                                           RECT r{};
+                                           table->client_rect(w, r);
+                                           dc.FillSolidRect(0, 0, r.right, r.bottom, RGB(255, 0, 0));
+                                           dc.FillSolidRect(5, 5, 10, 10, RGB(0, 0, 255));
+                                           GdiFlush();
+                                           table->validate(w);
+                                           painted = true;
+                                           return 0;
+                                       }
+                                       if (handler)
+                                           if (auto answer = handler(w, id, wp, lp))
+                                               return *answer;
+                                       return table->def_window_proc(w, id, wp, lp);
+                                   }));
         window = make(WS_POPUP | WS_VISIBLE, RECT{600, 400, 720, 480});
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(run_until([this] { return painted && backend()->native_window(window) != 0; }));
         settle();
         log.clear();
     }
-    HWND make(uint32_t style, RECT rect, HWND parent = nullptr, HWND owner = nullptr, HINSTANCE module = nullptr)
+    HWND make(uint32_t style, RECT rect, HWND parent = nullptr, HWND owner = nullptr,
+              HINSTANCE module = nullptr)
     {
         return make_window(L"OrvaWxProbe", style, rect, parent, owner, module);
     }
@@ -89,6 +91,18 @@ protected:
     std::vector<seen> log;
     std::function<std::optional<LRESULT>(HWND, unsigned, WPARAM, LPARAM)> handler;
 };
+
+// A failed check of the toolkit reaches the program's report as one line; no dialog opens.
+TEST_F(WxBackend, AFailedToolkitCheckIsReportedNotShown)
+{
+    std::vector<std::string> lines;
+    platform::ui_wx::wx_backend::set_toolkit_report([&](const std::string &line) { lines.push_back(line); });
+    wxFAIL_MSG("a check that fails");
+    platform::ui_wx::wx_backend::set_toolkit_report({});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("wx_backend_test.cpp("), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("a check that fails"), std::string::npos) << lines[0];
+}
 
 TEST_F(WxBackend, PictureShowsOnScreenAsPainted)
 {
@@ -130,7 +144,8 @@ TEST_F(WxBackend, ClickKeyAndWheelBecomeMessages)
     ASSERT_TRUE(run_until([this] { return !of(WM_MOUSEWHEEL).empty(); }));
     const seen wheel = of(WM_MOUSEWHEEL)[0];
     EXPECT_EQ(static_cast<int16_t>(wheel.wparam >> 16), 120);
-    EXPECT_EQ(wheel.lparam, MAKELPARAM(static_cast<uint16_t>(r.left + 20), static_cast<uint16_t>(r.top + 30)));
+    EXPECT_EQ(wheel.lparam,
+              MAKELPARAM(static_cast<uint16_t>(r.left + 20), static_cast<uint16_t>(r.top + 30)));
 }
 
 TEST_F(WxBackend, TimersAndPostsFromOtherThreadsArriveThroughTheNativeLoop)
@@ -167,7 +182,6 @@ TEST_F(WxBackend, ADetachedInputContextAsksTheInputMethodForDigits)
     table->associate_input_context(window, own);
     EXPECT_TRUE(run_until([this] { return !backend()->digits_only(window); }));
 }
-
 
 TEST_F(WxBackend, ModalLoopsNestAndDoEventsKeepsTheQuitUnderTheNativeLoop)
 {
@@ -262,14 +276,14 @@ TEST_F(WxBackend, FocusCaptureLeaveAndCursorMessages)
     settle(50);
     Display *other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
-                           0, 0, CurrentTime),
+    EXPECT_EQ(XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync,
+                           GrabModeAsync, 0, 0, CurrentTime),
               AlreadyGrabbed);
     // Released, the pointer is free again.
     table->release_capture();
     settle(50);
-    EXPECT_EQ(XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
-                           0, 0, CurrentTime),
+    EXPECT_EQ(XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync,
+                           GrabModeAsync, 0, 0, CurrentTime),
               GrabSuccess);
     XUngrabPointer(other, CurrentTime);
     // A popup hidden while it holds the capture lets go of the pointer first.
@@ -277,8 +291,8 @@ TEST_F(WxBackend, FocusCaptureLeaveAndCursorMessages)
     settle(50);
     table->show_window(window, SW_HIDE);
     settle(50);
-    EXPECT_EQ(XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
-                           0, 0, CurrentTime),
+    EXPECT_EQ(XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync,
+                           GrabModeAsync, 0, 0, CurrentTime),
               GrabSuccess);
     XUngrabPointer(other, CurrentTime);
     XCloseDisplay(other);

@@ -25,30 +25,35 @@ protected:
         native_test::SetUp();
         if (table == nullptr)
             return;
-        ASSERT_TRUE(register_class(L"OrvaWxTimerHost", [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
-        {
-            if (id == WM_TIMER)
-            {
-                ++ticks;
-                if (on_tick && on_tick(ticks))
-                    table->kill_timer(w, static_cast<intptr_t>(wp));
-                return 0;
-            }
-            if (id == WM_PAINT)
-            {
-                table->validate(w);
-                return 0;
-            }
-            return table->def_window_proc(w, id, wp, lp);
-        }));
+        ASSERT_TRUE(register_class(L"OrvaWxTimerHost",
+                                   [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
+                                   {
+                                       if (id == WM_TIMER)
+                                       {
+                                           ++ticks;
+                                           if (on_tick && on_tick(ticks))
+                                               table->kill_timer(w, static_cast<intptr_t>(wp));
+                                           return 0;
+                                       }
+                                       if (id == WM_PAINT)
+                                       {
+                                           table->validate(w);
+                                           return 0;
+                                       }
+                                       return table->def_window_proc(w, id, wp, lp);
+                                   }));
         // In the middle of the screen: the choosers open centred on their owner.
-        host = make_window(L"OrvaWxTimerHost", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{482, 364, 542, 404});
+        host = make_window(L"OrvaWxTimerHost", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE,
+                           RECT{482, 364, 542, 404});
         ASSERT_NE(host, nullptr);
         // An empty folder of the test's own: the choosers list nothing but what a test puts there.
         folder = std::filesystem::temp_directory_path() /
-                 ("orva_wx_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+                 ("orva_wx_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         std::filesystem::create_directories(folder);
+        // No chooser may fail one of the toolkit's checks.
+        platform::ui_wx::wx_backend::set_toolkit_report([this](const std::string &line)
+                                                        { checks.push_back(line); });
         settle();
     }
     // Closes the open chooser from a core timer after a few ticks (the chooser maps meanwhile);
@@ -68,6 +73,8 @@ protected:
 
     void TearDown() override
     {
+        platform::ui_wx::wx_backend::set_toolkit_report({});
+        EXPECT_TRUE(checks.empty()) << checks.front();
         std::error_code ignored;
         if (!folder.empty())
             std::filesystem::remove_all(folder, ignored);
@@ -78,6 +85,7 @@ protected:
     std::filesystem::path folder;
     int ticks = 0;
     std::function<bool(int)> on_tick;
+    std::vector<std::string> checks;
 };
 
 TEST_F(WxChoosers, FileChooserWithAddedControlsClosedNotOkGivesCancel)
@@ -98,7 +106,8 @@ TEST_F(WxChoosers, FileChooserWithAddedControlsClosedNotOkGivesCancel)
                 [this]
                 {
                     // The chooser as the user sees it, with its combo box.
-                    const wx_test::x_picture shot = wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
+                    const wx_test::x_picture shot =
+                        wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
                     EXPECT_TRUE(wx_test::write_png(shot, "WxChoosers.FileChooserWithAddedControls"));
                 });
     EXPECT_EQ(run_file_dialog(run), IDCANCEL);
@@ -133,6 +142,25 @@ TEST_F(WxChoosers, SaveChooserClosedOkGivesTheTypedNameWithTheDefaultExtension)
     EXPECT_EQ(asked, 1);
 }
 
+// A second save proposes the first one's whole path: the chooser opens in its folder with the
+// name alone in its name field.
+TEST_F(WxChoosers, AProposedNameWithItsFolderOpensThereAndGivesThatFile)
+{
+    std::filesystem::create_directories(folder / "kml");
+    file_dialog_run run;
+    run.save = true;
+    run.owner = host;
+    run.title = L"Save KML as";
+    run.initial_folder = folder.wstring();
+    run.file_name = (folder / "kml" / "marks.kml").wstring();
+    run.filters = {{L"KML (*.kml)", L"*.kml"}};
+    close_later(true);
+    EXPECT_EQ(run_file_dialog(run), IDOK);
+    ASSERT_EQ(run.files.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(run.files[0]), folder / "kml" / "marks.kml");
+    EXPECT_EQ(run.file_name, L"marks.kml");
+}
+
 TEST_F(WxChoosers, FolderChooserClosedOkGivesItsFolder)
 {
     folder_dialog_run run;
@@ -156,7 +184,8 @@ TEST_F(WxChoosers, ColourChooserClosedNotOkLeavesTheCustomColours)
     close_later(false,
                 [this]
                 {
-                    const wx_test::x_picture shot = wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
+                    const wx_test::x_picture shot =
+                        wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
                     EXPECT_TRUE(wx_test::write_png(shot, "WxChoosers.ColourChooser"));
                 });
     EXPECT_EQ(run_colour_dialog(run), IDCANCEL);

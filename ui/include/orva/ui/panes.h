@@ -130,6 +130,8 @@ class CORVAPaneContainer : public CWnd
 public:
     static constexpr int kCaptionHeight = 18;
     static constexpr int kTabHeight = 21;
+    // The strip along a docked block's inner edge that the pointer drags to resize it.
+    static constexpr int kSizingWidth = 4;
 
     CORVAPaneContainer(CORVAFrameWnd &frame, bool floating);
     ~CORVAPaneContainer() override;
@@ -149,6 +151,9 @@ public:
     CRect close_box_rect() const;
     CRect pane_rect() const;
     CRect tab_rect(size_t index) const;
+    // The sizing strip of a block docked at an edge (empty for a floating block or one docked
+    // next to another).
+    CRect sizing_rect() const;
 
     bool floating() const noexcept { return m_floating; }
     // Docked: the frame edge (CBRS_ALIGN_*) of the block, or of the block it is docked next to.
@@ -165,6 +170,19 @@ protected:
 
 private:
     void paint(platform::ui::CDC &dc);
+    // The pointer's drags: the sizing strip resizes a docked block, the caption floats a docked
+    // pane where it is let go and moves a floating block.
+    bool on_drag(unsigned message, LPARAM lparam);
+    enum class drag_kind
+    {
+        none,
+        sizing,
+        moving
+    };
+    drag_kind m_drag = drag_kind::none;
+    CPoint m_drag_from;
+    int m_drag_size = 0;
+    CRect m_drag_rect;
     CORVAFrameWnd &m_frame;
     bool m_floating;
     std::vector<CDockablePane *> m_panes;
@@ -248,8 +266,8 @@ public:
     // The pane with a dialog from the template as its client, the template's texts rewritten from
     // the resource file, registered with the frame on success (non-zero). Defined with the
     // periphery controls.
-    int Create(const resource_mgr &res, const wchar_t *title, unsigned template_id, bool has_gripper, uint32_t style,
-               uint32_t style2, uint32_t tabbed_style, uint32_t control_bar_style);
+    int Create(const resource_mgr &res, const wchar_t *title, unsigned template_id, bool has_gripper,
+               uint32_t style, uint32_t style2, uint32_t tabbed_style, uint32_t control_bar_style);
     void MoveLayout(const CSize &size);
     virtual const CORVALayoutMgr::LayoutInfo *GetLayoutInfo() const { return nullptr; }
     virtual bool OnInitDialog() { return true; }

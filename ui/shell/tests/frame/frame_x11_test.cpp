@@ -23,6 +23,8 @@
 #include <platform/ui/controls.h>
 #include <platform/ui_wx/wx_menu_bar.h>
 
+#include <wx/toplevel.h>
+
 namespace ORVA::shell_tests
 {
 namespace
@@ -143,10 +145,13 @@ protected:
     // The frame with the test's module, its docked pane and its toolbars, shown with a peer.
     void open_frame(test_module *x, CORVADockablePane &pane)
     {
-        open_frame(x, [&] {
-            ASSERT_TRUE(pane.Create(L"Layers", CRect(0, 0, 220, 300),
-                                    platform::WS_CHILD | platform::WS_VISIBLE | CBRS_LEFT, 0, true, 0, 0));
-        });
+        open_frame(x,
+                   [&]
+                   {
+                       ASSERT_TRUE(pane.Create(L"Layers", CRect(0, 0, 220, 300),
+                                               platform::WS_CHILD | platform::WS_VISIBLE | CBRS_LEFT, 0, true,
+                                               0, 0));
+                   });
     }
     // The same with the pane made by the module's creation step.
     void open_frame(test_module *x, std::function<void()> make_pane)
@@ -199,6 +204,92 @@ TEST_F(NativeFrame, OpensWithTheNativeMenuBarToolbarsAndADockedPane)
     EXPECT_TRUE(write_root_png(display, 1024, 768, "NativeFrame.Root"));
 }
 
+// The native menus follow the core's menu each time one opens: a check mark that comes after the
+// bar was built, entries a module inserts and removes (as the recent-project list does), and texts.
+TEST_F(NativeFrame, NativeMenusFollowChecksEntriesAndTextsOfTheCoreMenu)
+{
+    test_module *x = add_x();
+    docked_pane layers(*x);
+    open_frame(x, layers);
+    menu_bar = std::make_unique<platform::ui_wx::wx_menu_bar>(*backend(), *table);
+    ASSERT_TRUE(menu_bar->attach(frame->m_hWnd));
+    const unsigned grid = x->id(L"grid");
+
+    x->toggles[grid] = false;
+    ASSERT_TRUE(menu_bar->simulate_open(1));
+    EXPECT_TRUE(menu_bar->item_enabled(grid));
+    EXPECT_FALSE(menu_bar->item_checked(grid));
+    x->toggles[grid] = true;
+    ASSERT_TRUE(menu_bar->simulate_open(1));
+    EXPECT_TRUE(menu_bar->item_checked(grid));
+    x->toggles[grid] = false;
+    ASSERT_TRUE(menu_bar->simulate_open(1));
+    EXPECT_FALSE(menu_bar->item_checked(grid));
+
+    // Three entries after the separator, then only one with a new text, then none.
+    std::vector<std::wstring> entries = {L"&1 First", L"&2 Second", L"&3 Third"};
+    const unsigned first_entry = 45000;
+    x->on_init_menu = [&](CMenu *menu)
+    {
+        if (menu->GetMenuItemID(0) != x->id(L"open"))
+            return;
+        for (unsigned id = first_entry; id < first_entry + 3; ++id)
+            menu->DeleteMenu(id, platform::MF_BYCOMMAND);
+        for (size_t i = 0; i < entries.size(); ++i)
+            menu->InsertMenu(static_cast<unsigned>(3 + i), platform::MF_BYPOSITION | platform::MF_STRING,
+                             first_entry + i, entries[i].c_str());
+    };
+    const std::vector<std::wstring> before = menu_bar->item_labels(0);
+    ASSERT_EQ(before.size(), 4u);
+    ASSERT_TRUE(menu_bar->simulate_open(0));
+    std::vector<std::wstring> expected = before;
+    expected.insert(expected.begin() + 3, entries.begin(), entries.end());
+    EXPECT_EQ(menu_bar->item_labels(0), expected);
+    entries = {L"&1 Renamed"};
+    ASSERT_TRUE(menu_bar->simulate_open(0));
+    expected = before;
+    expected.insert(expected.begin() + 3, L"&1 Renamed");
+    EXPECT_EQ(menu_bar->item_labels(0), expected);
+    entries.clear();
+    ASSERT_TRUE(menu_bar->simulate_open(0));
+    EXPECT_EQ(menu_bar->item_labels(0), before);
+
+    // While a modal dialog has disabled the frame, its menus offer nothing.
+    x->toggles[grid] = true;
+    frame->EnableWindow(false);
+    ASSERT_TRUE(menu_bar->simulate_open(1));
+    EXPECT_FALSE(menu_bar->item_enabled(grid));
+    frame->EnableWindow(true);
+    ASSERT_TRUE(menu_bar->simulate_open(1));
+    EXPECT_TRUE(menu_bar->item_enabled(grid));
+    EXPECT_TRUE(menu_bar->item_checked(grid));
+}
+
+// A frame whose client area the core puts at the top of the screen (as a maximised one is) keeps
+// its menu bar on the screen, with or without a window manager, and the core learns where the
+// client went.
+TEST_F(NativeFrame, AFrameAtTheTopOfTheScreenKeepsItsMenuBarOnIt)
+{
+    test_module *x = add_x();
+    docked_pane layers(*x);
+    open_frame(x, layers);
+    menu_bar = std::make_unique<platform::ui_wx::wx_menu_bar>(*backend(), *table);
+    ASSERT_TRUE(menu_bar->attach(frame->m_hWnd));
+    frame->SetWindowPos(nullptr, 0, 0, 700, 500, platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+    settle(500);
+    auto *client = static_cast<wxWindow *>(backend()->native_widget(frame->m_hWnd));
+    ASSERT_NE(client, nullptr);
+    const wxTopLevelWindow *top = wxDynamicCast(wxGetTopLevelParent(client), wxTopLevelWindow);
+    ASSERT_NE(top, nullptr);
+    EXPECT_GE(top->GetScreenPosition().y, 0);
+    EXPECT_GE(top->GetScreenPosition().x, 0);
+    CRect placed;
+    frame->GetWindowRect(&placed);
+    // Below the bar (a window manager adds its title too).
+    EXPECT_GE(placed.top, client->GetScreenPosition().y - 8);
+    EXPECT_GT(placed.top, 0);
+}
+
 TEST_F(NativeFrame, TheToolbarChooserShowsThePanesAndToolbarsAndCancelChangesNothing)
 {
     test_module *x = add_x();
@@ -208,32 +299,35 @@ TEST_F(NativeFrame, TheToolbarChooserShowsThePanesAndToolbarsAndCancelChangesNot
     HWND dialog = nullptr;
     int ticks = 0;
     bool shot = false;
-    ASSERT_TRUE(register_class(L"OrvaChooserUser", [&](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT {
-        if (id != platform::WM_TIMER)
-            return table->def_window_proc(w, id, wp, lp);
-        for (HWND top : table->top_level_windows())
-            if (table->class_name(top) == platform::ui::DIALOG_CLASS && table->is_visible(top))
-                dialog = top;
-        if (dialog == nullptr || !backend()->has_peer(dialog) || ++ticks < 15)
-            return 0;
-        if (!shot)
+    ASSERT_TRUE(register_class(
+        L"OrvaChooserUser",
+        [&](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
         {
-            shot = true;
-            RECT area{};
-            table->client_rect(dialog, area);
-            auto *display = static_cast<Display *>(backend()->native_display());
-            const wx_test::x_picture picture =
-                wx_test::read_window(display, backend()->native_window(dialog), area.right, area.bottom);
-            EXPECT_TRUE(wx_test::write_png(picture, "NativeFrame.ToolbarChooser"));
-            const HWND list = table->child_by_id(dialog, static_cast<int>(CORVAToolBarDialog::kListId));
-            EXPECT_EQ(table->send(list, platform::LVM_GETITEMCOUNT), 3);
-            // The user unchecks the first toolbar, then cancels.
-            CListCtrl *control = static_cast<CListCtrl *>(CWnd::FromHandle(list));
-            control->SetItemState(1, 1u << 12, platform::LVIS_STATEIMAGEMASK);
-            table->send(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
-        }
-        return 0;
-    }));
+            if (id != platform::WM_TIMER)
+                return table->def_window_proc(w, id, wp, lp);
+            for (HWND top : table->top_level_windows())
+                if (table->class_name(top) == platform::ui::DIALOG_CLASS && table->is_visible(top))
+                    dialog = top;
+            if (dialog == nullptr || !backend()->has_peer(dialog) || ++ticks < 15)
+                return 0;
+            if (!shot)
+            {
+                shot = true;
+                RECT area{};
+                table->client_rect(dialog, area);
+                auto *display = static_cast<Display *>(backend()->native_display());
+                const wx_test::x_picture picture =
+                    wx_test::read_window(display, backend()->native_window(dialog), area.right, area.bottom);
+                EXPECT_TRUE(wx_test::write_png(picture, "NativeFrame.ToolbarChooser"));
+                const HWND list = table->child_by_id(dialog, static_cast<int>(CORVAToolBarDialog::kListId));
+                EXPECT_EQ(table->send(list, platform::LVM_GETITEMCOUNT), 3);
+                // The user unchecks the first toolbar, then cancels.
+                CListCtrl *control = static_cast<CListCtrl *>(CWnd::FromHandle(list));
+                control->SetItemState(1, 1u << 12, platform::LVIS_STATEIMAGEMASK);
+                table->send(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
+            }
+            return 0;
+        }));
     const HWND user = make_window(L"OrvaChooserUser", 0, RECT{0, 0, 10, 10});
     ASSERT_NE(user, nullptr);
     table->set_timer(user, 1, 20);
@@ -250,10 +344,12 @@ TEST_F(NativeFrame, TheCheckTreeShowsMixedAndRadioStatesAndAClickAsksItsParent)
     layer_states states;
     CORVATreeCtrl tree(&states);
     layer_pane pane(*x, tree);
-    open_frame(x, [&] {
-        ASSERT_TRUE(pane.Create(L"Layers", CRect(0, 0, 220, 300), 4321, platform::WS_CHILD | platform::WS_VISIBLE,
-                                CBRS_LEFT, true, 0, 0));
-    });
+    open_frame(x,
+               [&]
+               {
+                   ASSERT_TRUE(pane.Create(L"Layers", CRect(0, 0, 220, 300), 4321,
+                                           platform::WS_CHILD | platform::WS_VISIBLE, CBRS_LEFT, true, 0, 0));
+               });
 
     const CORVATreeItem root = tree.GetRootItem();
     const CORVATreeItem layers = root.InsertItem(L"Layers", nullptr);
@@ -273,9 +369,11 @@ TEST_F(NativeFrame, TheCheckTreeShowsMixedAndRadioStatesAndAClickAsksItsParent)
     auto *native = static_cast<wxTreeCtrl *>(backend()->native_widget(tree.m_hWnd));
     ASSERT_NE(native, nullptr);
     std::map<std::wstring, wxTreeItemId> ids;
-    std::function<void(const wxTreeItemId &)> walk = [&](const wxTreeItemId &at) {
+    std::function<void(const wxTreeItemId &)> walk = [&](const wxTreeItemId &at)
+    {
         wxTreeItemIdValue cookie;
-        for (wxTreeItemId c = native->GetFirstChild(at, cookie); c.IsOk(); c = native->GetNextChild(at, cookie))
+        for (wxTreeItemId c = native->GetFirstChild(at, cookie); c.IsOk();
+             c = native->GetNextChild(at, cookie))
         {
             ids[native->GetItemText(c).ToStdWstring()] = c;
             walk(c);
@@ -328,10 +426,13 @@ TEST_F(NativeFrame, AToolPaneShowsItsCaptionsAndARichTooltipFloatsOverTheFrame)
     native_tool_dialog depth(1901, L"Depth and velocity"), width(1902, L"Widths");
     pane.AddDialog(&depth);
     pane.AddDialog(&width);
-    open_frame(x, [&] {
-        ASSERT_TRUE(pane.Create(L"Tools", CRect(0, 0, 260, 300), platform::WS_CHILD | platform::WS_VISIBLE | CBRS_LEFT,
-                                0, true, 0, 0));
-    });
+    open_frame(x,
+               [&]
+               {
+                   ASSERT_TRUE(pane.Create(L"Tools", CRect(0, 0, 260, 300),
+                                           platform::WS_CHILD | platform::WS_VISIBLE | CBRS_LEFT, 0, true, 0,
+                                           0));
+               });
     depth.Show(false);
     width.Minimize();
     ASSERT_TRUE(run_until([&] { return backend()->has_peer(depth.m_hWnd) && depth.IsWindowVisible(); }));
@@ -355,12 +456,12 @@ TEST_F(NativeFrame, AToolPaneShowsItsCaptionsAndARichTooltipFloatsOverTheFrame)
     CORVAToolPaneImpl &impl = pane.impl();
     RECT client{};
     table->client_rect(impl.m_hWnd, client);
-    const wx_test::x_picture inner = wx_test::read_window(display, backend()->native_window(impl.m_hWnd), client.right,
-                                                          client.bottom);
+    const wx_test::x_picture inner =
+        wx_test::read_window(display, backend()->native_window(impl.m_hWnd), client.right, client.bottom);
     ASSERT_FALSE(inner.pixels.empty());
     const platform::ui::COLORREF highlight = table->sys_color(platform::COLOR_HIGHLIGHT);
-    const uint32_t expected = (platform::ui::GetRValue(highlight) << 16) | (platform::ui::GetGValue(highlight) << 8) |
-                              platform::ui::GetBValue(highlight);
+    const uint32_t expected = (platform::ui::GetRValue(highlight) << 16) |
+                              (platform::ui::GetGValue(highlight) << 8) | platform::ui::GetBValue(highlight);
     EXPECT_EQ(inner.at(120, 3), expected);
     EXPECT_TRUE(wx_test::write_png(inner, "NativeFrame.ToolPane"));
     EXPECT_TRUE(write_root_png(display, 1024, 768, "NativeFrame.ToolPaneAndTooltip"));
@@ -399,10 +500,13 @@ TEST_F(NativeFrame, TheIntegerToolDialogCommitsATypedValueAndStepsItsSpin)
     }
     native_int_dialog dialog(records);
     pane.AddDialog(&dialog);
-    open_frame(x, [&] {
-        ASSERT_TRUE(pane.Create(L"Tools", CRect(0, 0, 260, 300), platform::WS_CHILD | platform::WS_VISIBLE | CBRS_LEFT,
-                                0, true, 0, 0));
-    });
+    open_frame(x,
+               [&]
+               {
+                   ASSERT_TRUE(pane.Create(L"Tools", CRect(0, 0, 260, 300),
+                                           platform::WS_CHILD | platform::WS_VISIBLE | CBRS_LEFT, 0, true, 0,
+                                           0));
+               });
     ASSERT_TRUE(run_until([&] { return backend()->has_peer(dialog.m_hWnd) && dialog.IsWindowVisible(); }))
         << "a dialog that cannot be closed opens with its pane";
     records[0].edit.SetFocus();
@@ -439,7 +543,8 @@ TEST_F(NativeFrame, TheAboutBoxShowsItsCreditsPanelAndCloseButton)
     table->client_rect(box.m_hWnd, client);
     ASSERT_EQ(client.right, 480);
     ASSERT_EQ(client.bottom, 360);
-    const wx_test::x_picture shot = wx_test::read_window(display, backend()->native_window(box.m_hWnd), 480, 360);
+    const wx_test::x_picture shot =
+        wx_test::read_window(display, backend()->native_window(box.m_hWnd), 480, 360);
     ASSERT_FALSE(shot.pixels.empty());
     // Outside the panel the splash picture, inside it the blend: they differ at the panel's edge.
     EXPECT_NE(shot.at(40, 136), shot.at(20, 136));

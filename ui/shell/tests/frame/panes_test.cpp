@@ -88,7 +88,8 @@ TEST_F(PanesTest, GroupZeroDocksTheTreeAtItsEdgeAndThePropertyPaneBelowIt)
 {
     test_pane tree(*module, 0), property(*module, kPaneSecondary), second_tree(*module, 0);
     test_pane legend(*module, 1), graph(*module, 1, false);
-    module->on_create = [&] {
+    module->on_create = [&]
+    {
         ASSERT_TRUE(tree.make(L"Layers", CBRS_LEFT, CRect(0, 0, 220, 300)));
         ASSERT_TRUE(property.make(L"Properties", CBRS_LEFT));
         ASSERT_TRUE(second_tree.make(L"Places", CBRS_LEFT));
@@ -230,6 +231,59 @@ TEST_F(PanesTest, ADoubleClickOnTheCaptionFloatsThePaneAndDocksItBack)
     tree.container()->SendMessage(platform::WM_LBUTTONDBLCLK, 0, caption);
     EXPECT_TRUE(tree.IsDocked());
     EXPECT_EQ(tree.rect_in_frame().left, 0);
+}
+
+// The pointer resizes a docked block by its inner edge (within limits), and a pane dragged by its
+// caption floats where it is let go; a floating block follows its caption.
+TEST_F(PanesTest, ThePointerResizesADockedBlockAndDragsAPaneOut)
+{
+    test_pane tree(*module, 0);
+    module->on_create = [&] { ASSERT_TRUE(tree.make(L"Layers", CBRS_LEFT)); };
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(tree.IsDocked());
+    CORVAPaneContainer *block = tree.container();
+    const int width = tree.rect_in_frame().Width();
+    const CRect strip = block->sizing_rect();
+    ASSERT_EQ(strip.Width(), CORVAPaneContainer::kSizingWidth);
+    // The pane leaves the strip to the block.
+    CRect pane;
+    tree.GetWindowRect(&pane);
+    block->ScreenToClient(&pane);
+    EXPECT_LE(pane.right, strip.left);
+    auto at = [](int x, int y) { return static_cast<LPARAM>((y << 16) | (x & 0xFFFF)); };
+    const int x = strip.left + 1, y = 100;
+    block->SendMessage(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, at(x, y));
+    block->SendMessage(platform::WM_MOUSEMOVE, platform::MK_LBUTTON, at(x + 50, y));
+    block->SendMessage(platform::WM_LBUTTONUP, 0, at(x + 50, y));
+    EXPECT_EQ(tree.rect_in_frame().Width(), width + 50);
+    // Not smaller than its least size, however far it is dragged.
+    const int x2 = block->sizing_rect().left + 1;
+    block->SendMessage(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, at(x2, y));
+    block->SendMessage(platform::WM_MOUSEMOVE, platform::MK_LBUTTON, at(x2 - 1000, y));
+    block->SendMessage(platform::WM_LBUTTONUP, 0, at(x2 - 1000, y));
+    EXPECT_EQ(tree.rect_in_frame().Width(), 60);
+    EXPECT_TRUE(tree.IsDocked());
+
+    // Dragged by the caption, the pane floats where it is let go.
+    CRect before;
+    tree.container()->GetWindowRect(&before);
+    tree.container()->SendMessage(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, at(20, 5));
+    tree.container()->SendMessage(platform::WM_MOUSEMOVE, platform::MK_LBUTTON, at(140, 65));
+    tree.container()->SendMessage(platform::WM_LBUTTONUP, 0, at(140, 65));
+    ASSERT_TRUE(tree.IsFloating());
+    CRect floated;
+    tree.container()->GetWindowRect(&floated);
+    EXPECT_EQ(floated.left, before.left + 120);
+    EXPECT_EQ(floated.top, before.top + 60);
+    // A floating block moves with its caption.
+    tree.container()->SendMessage(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, at(20, 5));
+    tree.container()->SendMessage(platform::WM_MOUSEMOVE, platform::MK_LBUTTON, at(50, 15));
+    tree.container()->SendMessage(platform::WM_LBUTTONUP, 0, at(50, 15));
+    CRect moved;
+    tree.container()->GetWindowRect(&moved);
+    EXPECT_EQ(moved.left, floated.left + 30);
+    EXPECT_EQ(moved.top, floated.top + 10);
+    EXPECT_TRUE(tree.IsFloating());
 }
 
 TEST_F(PanesTest, OnPaneActivateRunsOncePerFocusEntry)

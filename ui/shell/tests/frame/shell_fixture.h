@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include <filesystem>
 #include <fstream>
@@ -197,6 +198,17 @@ public:
     }
     bool OnCmdMsg(unsigned nID, int nCode, void *extra, AFX_CMDHANDLERINFO *info) override
     {
+        // Notifications from the panes' controls, as the frame routes them: the control's id and code.
+        if (static_cast<unsigned>(nCode) >> 16 == platform::WM_NOTIFY)
+            notices.emplace_back(nID, static_cast<unsigned>(nCode) & 0xFFFF);
+        // A toggle has an update handler that enables it and sets its check mark.
+        if (const auto toggle = toggles.find(nID); toggle != toggles.end() && nCode == CN_UPDATE_COMMAND_UI)
+        {
+            auto *state = static_cast<CCmdUI *>(extra);
+            state->Enable(true);
+            state->SetCheck(toggle->second ? 1 : 0);
+            return true;
+        }
         // Commands it handles have a command handler and no update handler; a notification to
         // one is recorded and answered with notify_answer.
         if (nID == handled_command && handled_command != 0 && (nCode >> 16) == platform::WM_NOTIFY &&
@@ -226,6 +238,15 @@ public:
     unsigned inhibited = 0;
     unsigned handled_command = 0;
     LRESULT notify_answer = 0;
+    std::map<unsigned, bool> toggles;
+    std::vector<std::pair<unsigned, unsigned>> notices;
+    std::function<void(CMenu *)> on_init_menu;
+    void OnInitMenuPopup(CMenu *menu, unsigned index, bool system) override
+    {
+        if (on_init_menu)
+            on_init_menu(menu);
+        CORVAModule::OnInitMenuPopup(menu, index, system);
+    }
     CStringW message_text;
     std::function<void()> on_post_create0;
     std::function<void()> on_create;

@@ -64,9 +64,10 @@ TEST_F(TreePaneTest, TheTreeFillsThePaneAndActivationIsNoticed)
     noticing_pane pane(*module, tree);
     EXPECT_FALSE(pane);
     EXPECT_EQ(pane.tree_style(), 0x50800127u);
-    module->on_create = [&] {
-        ASSERT_TRUE(pane.Create(L"Project", CRect(0, 0, 220, 300), 4321, platform::WS_CHILD | platform::WS_VISIBLE,
-                                CBRS_LEFT, true, 0, 0));
+    module->on_create = [&]
+    {
+        ASSERT_TRUE(pane.Create(L"Project", CRect(0, 0, 220, 300), 4321,
+                                platform::WS_CHILD | platform::WS_VISIBLE, CBRS_LEFT, true, 0, 0));
     };
     ASSERT_TRUE(open());
     ASSERT_TRUE(pane);
@@ -85,6 +86,13 @@ TEST_F(TreePaneTest, TheTreeFillsThePaneAndActivationIsNoticed)
     EXPECT_EQ(pane.notices[0].code, 1001u);
     EXPECT_EQ(pane.notices[0].hwndFrom, tree.GetSafeHwnd());
     EXPECT_EQ(pane.notices[0].idFrom, 4321u);
+
+    // A notification the pane does not take itself goes on to the frame and so to the module.
+    module->notices.clear();
+    platform::ui::NMHDR click{tree.GetSafeHwnd(), 4321, static_cast<unsigned>(platform::NM_RCLICK)};
+    pane.SendMessage(platform::WM_NOTIFY, 4321, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(module->notices, (std::vector<std::pair<unsigned, unsigned>>{
+                                   {4321u, static_cast<unsigned>(platform::NM_RCLICK) & 0xFFFF}}));
 
     CImageList state;
     ASSERT_TRUE(state.Create(13, 13, platform::ui::ILC_COLOR32, 7, 0));

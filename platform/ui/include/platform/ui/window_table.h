@@ -236,6 +236,11 @@ public:
     bool pump_waiting();
     // Dispatches what is waiting (WM_QUIT stays queued); the number of messages dispatched.
     size_t run_waiting();
+    // Brings the native forms of the windows up to date now and takes the display's events in as
+    // queued messages, waiting up to timeout_ms for some; nothing is dispatched, and without a
+    // backend nothing happens. A window shown during a long step before the loop runs (the splash
+    // of the start-up) reaches the screen this way.
+    void update_native(int timeout_ms);
     // The application's loop: idle processing whenever the queue is empty, until WM_QUIT; its
     // exit code.
     int run_message_loop();

@@ -19,7 +19,9 @@
 #include <platform/ui/ui_backend.h>
 #include <platform/ui/window_table.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace platform::ui_wx
 {
@@ -29,6 +31,11 @@ public:
     // Starts GTK on X (one device pixel per pixel) and the toolkit without its loop; null when no
     // X display answers. One backend per process: the toolkit cannot start twice.
     static std::unique_ptr<wx_backend> start();
+    // Where the toolkit's failed checks go (one line of UTF-8 each, "file(line): ..."): they are
+    // never shown to the user as a dialog. Until a report is set they go to standard error; an
+    // empty function sets that again.
+    using toolkit_report = std::function<void(const std::string &line)>;
+    static void set_toolkit_report(toolkit_report report);
     ~wx_backend() override;
     wx_backend(const wx_backend &) = delete;
     wx_backend &operator=(const wx_backend &) = delete;

@@ -1,8 +1,9 @@
 // The native menu bar of a core window: a wxMenuBar built from the core menu that the window
 // carries (window_table::menu), with the same ids and "&" as access keys. Opening a menu sends the
-// window WM_ENTERMENULOOP and WM_INITMENUPOPUP, whose update pass (enable, check, text) is then
-// copied into the native items; choosing an item posts WM_COMMAND with its id; closing the menus
-// sends WM_EXITMENULOOP. No toolkit type appears here.
+// window WM_ENTERMENULOOP and WM_INITMENUPOPUP, after which the native menu is brought up to the
+// core menu (items added and removed, texts, check marks, enable states); choosing an item posts
+// WM_COMMAND with its id; closing the menus sends WM_EXITMENULOOP. While the window is disabled (a
+// modal dialog runs) its menus offer nothing. No toolkit type appears here.
 #pragma once
 
 #include <platform/ui/window_table.h>
@@ -36,6 +37,11 @@ public:
     bool simulate_open(int index);
     // The enabled state of the native item with the id; false when there is none.
     bool item_enabled(unsigned id) const;
+    // Whether the native item with the id shows its check mark; false when there is none.
+    bool item_checked(unsigned id) const;
+    // The labels of the native items of the bar's menu at the index, in order, a separator as
+    // "-" (for tests).
+    std::vector<std::wstring> item_labels(int index) const;
 
     struct state;
 

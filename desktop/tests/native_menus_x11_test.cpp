@@ -1,0 +1,373 @@
+// The staged rivoradesk with the standard plug-in, as a user meets it on a display with a window
+// manager, driven by the pointer and the keyboard (the XTest extension): a toggle of the View menu
+// shows its check mark as it changes, a line-style panel of the settings closes on Escape and on a
+// click outside it, and the program left alone uses next to no processor time. Each step leaves a
+// screenshot. Skipped when no display answers.
+//
+// The installation is a copy of the staged tree with a configuration of its own that names the
+// plug-in and a small menu bar; the menu geometry below is that of this menu bar.
+#include <wx_test_support.h>
+
+#include <desktop_process.h>
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using orva_test::command_output;
+using orva_test::read_text_file;
+using orva_test::write_text_file;
+using namespace std::chrono_literals;
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+// The screen position of a top-level window: its id and its client origin, from xwininfo.
+struct placed_window
+{
+    std::string id;
+    int x = 0, y = 0;
+    bool found = false;
+};
+
+placed_window parse_window_line(const std::string &line)
+{
+    placed_window w;
+    const size_t id_at = line.find("0x");
+    if (id_at == std::string::npos)
+        return w;
+    w.id = line.substr(id_at, line.find(' ', id_at) - id_at);
+    // "... 768x601+1+20  +129+91": the last pair is the absolute position.
+    const size_t absolute = line.rfind(" +");
+    if (absolute == std::string::npos || std::sscanf(line.c_str() + absolute, " +%d+%d", &w.x, &w.y) != 2)
+        return w;
+    w.found = true;
+    return w;
+}
+
+// The ids of the program's windows that xwininfo lists ("orva" is the program's class).
+std::vector<std::string> program_windows()
+{
+    std::vector<std::string> ids;
+    std::istringstream tree(command_output("xwininfo -root -tree 2>/dev/null"));
+    for (std::string line; std::getline(tree, line);)
+        if (line.find("(\"orva\" \"Orva\")") != std::string::npos)
+            ids.push_back(parse_window_line(line).id);
+    return ids;
+}
+
+class DesktopNative : public ::testing::Test
+{
+protected:
+    orva_test::private_installation installation{fs::temp_directory_path() /
+                                                 ("rivora_native_" + std::to_string(::getpid()))};
+    const fs::path &root = installation.root();
+    orva_test::desktop_process desktop{installation};
+    Display *display = nullptr;
+    placed_window frame;
+
+    void SetUp() override
+    {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            GTEST_SKIP() << "no X display answers";
+        int event = 0, error = 0, major = 0, minor = 0;
+        ASSERT_TRUE(XTestQueryExtension(display, &event, &error, &major, &minor));
+        // The staged programs, plug-in and texts as they are installed.
+        const fs::path stage = orva_test::build_path("ORVA_STAGE_DIR");
+        fs::copy(stage / "bin", root / "bin",
+                 fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+        fs::copy(stage / "lang", root / "lang",
+                 fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+        write_text_file(root / "conf" / "global.res.xml", read_text_file(stage / "conf" / "global.res.xml"));
+        write_text_file(
+            root / "conf" / "Rivora-menu.xml",
+            "<configuration><menuBar>"
+            "<popup caption='View' mnemonic='v'><item module='Std' command='showLatLonLine'/>"
+            "<item module='Std' command='showCompass'/><item module='Std' command='showScale'/></popup>"
+            "<popup caption='Tools' mnemonic='t'><item module='Std' command='config'/>"
+            "<item module='Std' command='exitApp'/></popup>"
+            "</menuBar></configuration>");
+        write_text_file(root / "data" / "dataset.ini",
+                        "[dataset]\n" + (stage / "data" / "world.def").string() + "\n[layers]\n");
+        write_text_file(root / "conf" / "Rivora.xml",
+                        "<?xml version=\"1.0\"?><configuration><settings><UILanguages>ENG</UILanguages>"
+                        "<UILanguage>ENG</UILanguage><dataset>" +
+                            (root / "data" / "dataset.ini").string() +
+                            "</dataset><maximized>false</maximized></settings>"
+                            "<plugins><plugin>std</plugin></plugins></configuration>");
+    }
+    // Starts the program and waits for its frame, placed by the window manager, with the globe's
+    // first tiles and the start-up fade done.
+    void start_program()
+    {
+        ASSERT_TRUE(desktop.start());
+        ASSERT_TRUE(parse_window_line(desktop.window_line("Rivora", 60)).found) << desktop.log();
+        std::this_thread::sleep_for(4s);
+        frame = find_window("Rivora");
+        ASSERT_TRUE(frame.found);
+    }
+    void TearDown() override
+    {
+        desktop.kill();
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+
+    void click(int x, int y, unsigned button = 1)
+    {
+        // As a hand does it: the pointer comes to rest, then the button goes down and up.
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XFlush(display);
+        std::this_thread::sleep_for(150ms);
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XFlush(display);
+        std::this_thread::sleep_for(60ms);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        XFlush(display);
+        std::this_thread::sleep_for(600ms);
+    }
+    void key(KeySym symbol)
+    {
+        const KeyCode code = XKeysymToKeycode(display, symbol);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XFlush(display);
+        std::this_thread::sleep_for(600ms);
+    }
+    wx_test::x_picture screen(const std::string &name)
+    {
+        const wx_test::x_picture shot =
+            wx_test::read_window(display, DefaultRootWindow(display), kScreenWidth, kScreenHeight);
+        EXPECT_TRUE(wx_test::write_png(shot, name));
+        return shot;
+    }
+    placed_window find_window(const std::string &title)
+    {
+        return parse_window_line(desktop.window_line(title, 20));
+    }
+};
+
+// Dark pixels in the box of a menu item's mark: the check mark drawn there.
+int mark_pixels(const wx_test::x_picture &shot, int x, int y)
+{
+    int dark = 0;
+    for (int dy = -5; dy <= 5; ++dy)
+        for (int dx = -5; dx <= 5; ++dx)
+        {
+            const uint32_t c = shot.at(x + dx, y + dy);
+            if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 90)
+                ++dark;
+        }
+    return dark;
+}
+
+// The splash comes on the screen while the program starts, before the frame does.
+TEST_F(DesktopNative, TheSplashShowsWhileItStarts)
+{
+    ASSERT_TRUE(desktop.start());
+    // Drawn, not black: the splash's blue over most of it.
+    auto drawn = [](const wx_test::x_picture &shot, const placed_window &at)
+    {
+        int blue = 0;
+        for (int y = at.y + 10; y < at.y + 350; y += 10)
+            for (int x = at.x + 10; x < at.x + 470; x += 10)
+                blue += (shot.at(x, y) & 0xFF) > 0x40;
+        return blue > 500;
+    };
+    bool seen = false, shown = false;
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (!shown && std::chrono::steady_clock::now() < until)
+    {
+        std::istringstream tree(command_output("xwininfo -root -tree 2>/dev/null"));
+        std::string splash;
+        bool frame_there = false;
+        for (std::string line; std::getline(tree, line);)
+        {
+            frame_there = frame_there || line.find("\"Rivora\"") != std::string::npos;
+            // The splash: the program's window of 480 x 360 without a title.
+            if (line.find("(\"orva\" \"Orva\")  480x360") != std::string::npos)
+                splash = line;
+        }
+        if (!splash.empty())
+        {
+            seen = true;
+            const wx_test::x_picture shot =
+                wx_test::read_window(display, DefaultRootWindow(display), kScreenWidth, kScreenHeight);
+            if (drawn(shot, parse_window_line(splash)))
+            {
+                shown = true;
+                EXPECT_TRUE(wx_test::write_png(shot, "DesktopNative.Splash"));
+            }
+        }
+        else if (frame_there)
+            break;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(seen) << desktop.log();
+    EXPECT_TRUE(shown) << "the splash was never drawn on the screen";
+    EXPECT_TRUE(parse_window_line(desktop.window_line("Rivora", 60)).found);
+}
+
+TEST_F(DesktopNative, AToggleShowsItsCheckMarkOnceChosen)
+{
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    // The View menu under its title, its items 25 pixels apart, their marks at the left.
+    const int view_x = frame.x + 23, view_y = frame.y + 12;
+    const int mark_x = frame.x + 14;
+    auto item_y = [&](int item) { return frame.y + 37 + 25 * item; };
+
+    const wx_test::x_picture closed = screen("DesktopNative.ViewMenuClosed");
+    // The menu is open when the place of its items shows other pixels than before.
+    auto menu_open = [&](const wx_test::x_picture &shot)
+    {
+        int changed = 0;
+        for (int item = 0; item < 3; ++item)
+            for (int x = frame.x + 30; x < frame.x + 200; x += 4)
+                changed += shot.at(x, item_y(item)) != closed.at(x, item_y(item));
+        return changed > 30;
+    };
+    click(view_x, view_y);
+    const wx_test::x_picture all_on = screen("DesktopNative.ViewMenuAllOn");
+    ASSERT_TRUE(menu_open(all_on));
+    // Lines, compass and scale are all shown at start: three marks.
+    for (int item = 0; item < 3; ++item)
+        EXPECT_GT(mark_pixels(all_on, mark_x, item_y(item)), 8) << item;
+
+    // The user chooses the lines: they go, and the menu opened again shows no mark for them.
+    click(frame.x + 80, item_y(0));
+    click(view_x, view_y);
+    const wx_test::x_picture lines_off = screen("DesktopNative.ViewMenuLinesOff");
+    ASSERT_TRUE(menu_open(lines_off));
+    EXPECT_LE(mark_pixels(lines_off, mark_x, item_y(0)), 2);
+    EXPECT_GT(mark_pixels(lines_off, mark_x, item_y(1)), 8);
+
+    // Chosen again, the lines come back with their mark.
+    click(frame.x + 80, item_y(0));
+    click(view_x, view_y);
+    const wx_test::x_picture lines_on = screen("DesktopNative.ViewMenuLinesOnAgain");
+    ASSERT_TRUE(menu_open(lines_on));
+    EXPECT_GT(mark_pixels(lines_on, mark_x, item_y(0)), 8);
+    key(XK_Escape);
+}
+
+TEST_F(DesktopNative, ALineStylePanelClosesOnEscapeAndOnAClickOutside)
+{
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    // Tools > Settings..., its list scrolled to the end, where "View range line" is a line style.
+    click(frame.x + 71, frame.y + 12);
+    click(frame.x + 100, frame.y + 37);
+    const placed_window settings = find_window("Settings");
+    ASSERT_TRUE(settings.found) << desktop.log();
+    XTestFakeMotionEvent(display, -1, settings.x + 370, settings.y + 260, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(150ms);
+    for (int i = 0; i < 15; ++i)
+    {
+        XTestFakeButtonEvent(display, 5, True, CurrentTime);
+        XTestFakeButtonEvent(display, 5, False, CurrentTime);
+        XFlush(display);
+        std::this_thread::sleep_for(20ms);
+    }
+    std::this_thread::sleep_for(1s);
+    // Opens the panel with the button of the selected value; the window that comes is the panel.
+    auto open_panel = [&]() -> std::string
+    {
+        click(settings.x + 420, settings.y + 338);
+        const std::vector<std::string> before = program_windows();
+        click(settings.x + 573, settings.y + 340);
+        std::this_thread::sleep_for(500ms);
+        for (const std::string &id : program_windows())
+            if (std::find(before.begin(), before.end(), id) == before.end())
+                return id;
+        return {};
+    };
+    auto is_open = [](const std::string &id)
+    {
+        const std::vector<std::string> now = program_windows();
+        return std::find(now.begin(), now.end(), id) != now.end();
+    };
+
+    std::string panel = open_panel();
+    ASSERT_FALSE(panel.empty());
+    screen("DesktopNative.LineStylePanel");
+    key(XK_Escape);
+    EXPECT_FALSE(is_open(panel)) << "Escape";
+
+    // A click on another window of the program.
+    panel = open_panel();
+    ASSERT_FALSE(panel.empty());
+    click(settings.x + 270, settings.y + 160);
+    EXPECT_FALSE(is_open(panel)) << "a click on the settings' list";
+
+    // A click where no window of the program is.
+    panel = open_panel();
+    ASSERT_FALSE(panel.empty());
+    click(kScreenWidth - 10, kScreenHeight - 10);
+    EXPECT_FALSE(is_open(panel)) << "a click outside the program";
+    screen("DesktopNative.LineStylePanelClosed");
+    EXPECT_TRUE(find_window("Settings").found);
+}
+
+// While the modal settings dialog runs, the frame's menus take no command: choosing Settings...
+// again opens no second dialog.
+TEST_F(DesktopNative, AModalDialogLeavesTheFramesMenusWithoutCommands)
+{
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    click(frame.x + 71, frame.y + 12);
+    click(frame.x + 100, frame.y + 37);
+    ASSERT_TRUE(find_window("Settings").found) << desktop.log();
+    click(frame.x + 71, frame.y + 12);
+    screen("DesktopNative.MenuDuringAModalDialog");
+    click(frame.x + 100, frame.y + 37);
+    std::this_thread::sleep_for(1s);
+    const std::string tree = command_output("xwininfo -root -tree 2>/dev/null");
+    size_t dialogs = 0;
+    for (size_t at = tree.find("\"Settings\""); at != std::string::npos;
+         at = tree.find("\"Settings\"", at + 1))
+        ++dialogs;
+    EXPECT_EQ(dialogs, 1u);
+}
+
+// Left alone on the staged globe, the program waits: under 2 % of a processor over 30 s.
+TEST_F(DesktopNative, LeftAloneItUsesNextToNoProcessorTime)
+{
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    auto used_ticks = [&]() -> long
+    {
+        const std::string stat = read_text_file("/proc/" + std::to_string(desktop.pid()) + "/stat");
+        // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        long utime = 0, stime = 0;
+        for (int i = 1; i <= 13 && fields >> field; ++i)
+        {
+            if (i == 12)
+                utime = std::stol(field);
+            if (i == 13)
+                stime = std::stol(field);
+        }
+        return utime + stime;
+    };
+    std::this_thread::sleep_for(6s);
+    const long before = used_ticks();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(30s);
+    const long used = used_ticks() - before;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double share = double(used) / double(::sysconf(_SC_CLK_TCK)) / seconds;
+    screen("DesktopNative.LeftAlone");
+    EXPECT_LT(share, 0.02) << used << " ticks in " << seconds << " s";
+}
+} // namespace
