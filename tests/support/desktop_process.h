@@ -87,7 +87,6 @@ public:
     // Its standard error: the toolkit's warnings and assertions go there.
     std::filesystem::path errors_path() const { return m_root / "errors.txt"; }
     std::string errors() const { return read_text_file(errors_path()); }
-    pid_t pid() const noexcept { return m_pid; }
 
     // The line of xwininfo's tree that names the title; empty when none appears within the time.
     std::string window_line(const std::string &title, int seconds) const
