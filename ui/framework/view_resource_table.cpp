@@ -350,6 +350,7 @@ constexpr resource_id_name_pair kViewStrings[] = {{12, L"initViewFailed"},
                                                   {395, L"dblclkOrEnter"},
                                                   {396, L"rectStartPoint"},
                                                   {397, L"rectEndPoint"},
+                                                  {398, L"pasteTooLarge"},
                                                   {0, nullptr}};
 
 constexpr resource_id_name_pair kViewDialogs[] = {{1538, L"printDialog"},
@@ -501,7 +502,7 @@ constexpr resource_id_name_pair kViewControls[] = {{2024, L"sizeNs"},
                                                    {3126, L"stcGuidanceText"},
                                                    {0, nullptr}};
 
-constinit const resource_initialize_data kViewTable = {kViewStrings, static_cast<int>(std::size(kViewStrings)), 398, kViewDialogs,
+constinit const resource_initialize_data kViewTable = {kViewStrings, static_cast<int>(std::size(kViewStrings)), 399, kViewDialogs,
                                                        26,           kViewControls, 121};
 } // namespace
 
