@@ -31,6 +31,12 @@ void iconv_name(uint32_t code_page, char (&name)[24])
         std::snprintf(name, sizeof name, "UTF-16BE");
         break;
     default:
+        // Windows numbers the parts of ISO 8859 from 28591; iconv knows them by their names.
+        if (code_page >= 28591 && code_page <= 28605)
+        {
+            std::snprintf(name, sizeof name, "ISO-8859-%u", code_page - 28590);
+            break;
+        }
         // "SHIFT_JIS" would turn 0x5C into a yen sign; "CP932" keeps it a backslash.
         std::snprintf(name, sizeof name, "CP%u", code_page);
         break;

@@ -39,15 +39,27 @@ constexpr unsigned long kStdPrintFlags = 0x10000C;
 constexpr int kStdPrintMaxDpi = 600;
 
 // The frame sampler of movie output: the base's timing and rendering, and no options of its own.
+// The writer follows the file type the user chose in the settings dialog, so that a movie is what
+// its name says (an ".mp4" is H.264 in MPEG-4, a ".wmv" is Windows Media).
 class CSample : public ORVA::CORVAMakeMovieSampler
 {
 public:
     bool HasOptionSettings() const override { return false; }
     void OnSetOptionProps(ORVA::CORVAMakeMovieOptions & /*options*/) override {}
     bool OnOptionPropValidate(const ORVA::CORVAPropertyExchange &px) override { return !px(m_option); }
+    bool OnEndSetting(ORVA::ORVAMakeMovieSettings &settings) override
+    {
+        m_chosen_type = settings.m_fileType;
+        return true;
+    }
+    int32_t OutputFileType() override
+    {
+        return m_chosen_type >= 0 ? m_chosen_type : ORVA::CORVAMakeMovieSampler::OutputFileType();
+    }
 
 private:
     ORVA::CORVAPropertyBool m_option{false};
+    int32_t m_chosen_type = -1; // none until the dialog's OK
 };
 
 ORVA::dataset_manager_interface *std_menu_datasets() noexcept
@@ -96,7 +108,8 @@ unsigned std_menu_range_first(unsigned id) noexcept
 
 int std_menu_pane_of(unsigned first) noexcept
 {
-    return first == StdCmd::wideMapTexture || first == StdCmd::wideMapVector ? kStdMenuWidePane : kStdMenuPane;
+    return first == StdCmd::wideMapTexture || first == StdCmd::wideMapVector ? kStdMenuWidePane
+                                                                             : kStdMenuPane;
 }
 } // namespace
 
@@ -150,10 +163,10 @@ bool CStdModule::GetMessageString(unsigned command, ORVA::CStringW &text)
     if (first == 0 || command == first)
         return false;
     const ORVA::ORVACommandInfo *info = mgr().FindCommandInfo(first);
-    const ORVA::dataset_interface *dataset = std_menu_is_texture(first) ? std_menu_textures() : std_menu_vectors();
-    return dataset_menu_of(first)->get_message_string(command, first,
-                                                      info != nullptr ? info->extra_guidance.GetString() : L"", text,
-                                                      dataset);
+    const ORVA::dataset_interface *dataset =
+        std_menu_is_texture(first) ? std_menu_textures() : std_menu_vectors();
+    return dataset_menu_of(first)->get_message_string(
+        command, first, info != nullptr ? info->extra_guidance.GetString() : L"", text, dataset);
 }
 
 void CStdModule::update_dataset_menu(ORVA::CMenu *menu, unsigned position, unsigned id)
@@ -163,7 +176,8 @@ void CStdModule::update_dataset_menu(ORVA::CMenu *menu, unsigned position, unsig
         return;
     const ORVA::ORVACommandInfo *info = mgr().FindCommandInfo(id);
     const ORVA::CStringW caption = info != nullptr ? info->caption : ORVA::CStringW();
-    const ORVA::dataset_interface *dataset = std_menu_is_texture(id) ? std_menu_textures() : std_menu_vectors();
+    const ORVA::dataset_interface *dataset =
+        std_menu_is_texture(id) ? std_menu_textures() : std_menu_vectors();
     dataset_menu_of(id)->update_menu(menu, position, id, dataset, caption.GetString());
 }
 
@@ -185,8 +199,10 @@ void CStdModule::OnUpdateViewTexture(CCmdUI *ui)
     const unsigned first = std_menu_range_first(ui->m_nID);
     if (v == nullptr || first == 0)
         return;
-    ui->SetCheck(texture_menu.category_id(ui->m_nID - first) == v->get_pane_texture_category(std_menu_pane_of(first)) ? 1
-                                                                                                                : 0);
+    ui->SetCheck(texture_menu.category_id(ui->m_nID - first) ==
+                         v->get_pane_texture_category(std_menu_pane_of(first))
+                     ? 1
+                     : 0);
 }
 
 void CStdModule::OnViewVector(unsigned id)
@@ -196,7 +212,8 @@ void CStdModule::OnViewVector(unsigned id)
     const unsigned first = std_menu_range_first(id);
     if (datasets == nullptr || first == 0 || !active_view3d())
         return;
-    datasets->attributes().show_vector(active_view3d(), vector_menu.category_id(id - first), ORVA::svflags_toggle,
+    datasets->attributes().show_vector(active_view3d(), vector_menu.category_id(id - first),
+                                       ORVA::svflags_toggle,
                                        static_cast<ORVA::view3d_pane_id>(std_menu_pane_of(first)), true);
 }
 
@@ -237,7 +254,8 @@ void CStdModule::OnUpdateShowBuildings(CCmdUI *ui)
 {
     ORVA::view3d *v = view();
     const ORVA::category_id category = std_menu_housing_category();
-    const bool shown = v != nullptr && category != ORVA::category_none && v->get_pane_vector_layer(category, kStdMenuPane);
+    const bool shown =
+        v != nullptr && category != ORVA::category_none && v->get_pane_vector_layer(category, kStdMenuPane);
     ui->SetCheck(shown && v->get_pane_vector_variant(category, kStdMenuPane) ? 1 : 0);
     ui->Enable(shown);
 }
@@ -260,8 +278,8 @@ void CStdModule::OnUpdateScrollMode(CCmdUI *ui)
     if (frame() != nullptr && read_options(options))
     {
         const unsigned shown = view()->get_camera_kind(kStdMenuPane) == 1 ? StdCmd::viewVehicle
-                               : (options.flags & 0x8000) != 0       ? StdCmd::gripScroll
-                                                                     : StdCmd::dragScroll;
+                               : (options.flags & 0x8000) != 0            ? StdCmd::gripScroll
+                                                                          : StdCmd::dragScroll;
         frame()->update_toolbar_image(ui, static_cast<int>(shown));
     }
     ORVA::CORVAHandlerMgr *handlers = handler_mgr();
@@ -352,7 +370,8 @@ void CStdModule::show_std_popup(const wchar_t *name, ORVA::CPoint point)
     ORVA::CMenu menu;
     static const ORVA::xml::CConfiguration no_document;
     const ORVA::xml::CConfiguration *global = target->environment().global_resources;
-    if (ORVA::xml::CConfigMenuLoader(mgr(), std_resource_mgr(), global != nullptr ? *global : no_document, this)
+    if (ORVA::xml::CConfigMenuLoader(mgr(), std_resource_mgr(), global != nullptr ? *global : no_document,
+                                     this)
             .LoadPopupMenu(menu, L"popupMenus", name))
         target->ShowPopupMenu(menu, point.x, point.y, 1, false);
 }

@@ -93,6 +93,9 @@ protected:
         if (kml == nullptr || point == nullptr)
             return;
         kml->set_point_location(placemark, point, info.location);
+        // The pin is drawn again where it now stands: moving the compound's items alone leaves
+        // them in the places they were drawn in.
+        kml->create_shape(m_owner.module().active_view3d(), point);
         kml->modify(true);
     }
 };
@@ -115,7 +118,8 @@ KML::kml_color std_kml_color(uint32_t value)
 {
     const auto alpha = static_cast<unsigned char>(value >> 24);
     return {static_cast<unsigned char>(value & 0xFF), static_cast<unsigned char>((value >> 8) & 0xFF),
-            static_cast<unsigned char>((value >> 16) & 0xFF), alpha != 0 ? alpha : static_cast<unsigned char>(255)};
+            static_cast<unsigned char>((value >> 16) & 0xFF),
+            alpha != 0 ? alpha : static_cast<unsigned char>(255)};
 }
 
 pathname std_icon_folder(const CStdModule &module)
@@ -196,7 +200,8 @@ void CStdShapeMgr::SetEmbeddedPaths(KML::Feature *feature, const std::vector<CSt
     const CStringW tag(KML::CustomData::m_embeded_tag);
     for (auto it = feature->extended_data.begin(); it != feature->extended_data.end();)
     {
-        (*it)->custom_data.remove_if([&](const intrusive_ptr<KML::CustomData> &data) { return data->tag == tag; });
+        (*it)->custom_data.remove_if([&](const intrusive_ptr<KML::CustomData> &data)
+                                     { return data->tag == tag; });
         if ((*it)->data.empty() && (*it)->schema_data.empty() && (*it)->custom_data.empty())
             it = feature->extended_data.erase(it);
         else
@@ -380,7 +385,8 @@ void CStdShapeMgr::OnKmlShowAttribute()
     bool found = false;
     bool front = false;
     latlonalt location;
-    if (view != nullptr && feature->get_location(location) && view->project_latlon(location, &at, -2, &front) && front)
+    if (view != nullptr && feature->get_location(location) &&
+        view->project_latlon(location, &at, -2, &front) && front)
         found = true;
     if (!found && view != nullptr)
     {

@@ -38,6 +38,8 @@ enum : unsigned
     kStrEmptyKML = 80,
     kStrFilterSHP = 81,
     kStrLoadingShape = 82,
+    kStrShapeTree = 84,
+    kStrLpDataTree = 85,
     kStrQueryDeleteSHPAll = 87,
     kStrQueryDeleteSHP = 88,
     kStrNewObject = 89,
@@ -75,6 +77,17 @@ int std_tree_hex(wchar_t c)
 void std_tree_message(const CStringW &text)
 {
     ORVAMessageBox(text.GetString(), platform::MB_ICONEXCLAMATION);
+}
+
+// What a delete question calls an item: its name, else its file's name as the tree shows it, else
+// its kind (the name of the tree branch that holds it).
+CStringW std_delete_name(const CStringW &name, const pathname &file, unsigned kind)
+{
+    if (!name.IsEmpty())
+        return name;
+    if (!file.empty())
+        return CStringW(file.filename().c_str());
+    return std_resource_mgr().getString(kind);
 }
 
 CStringW std_tree_error(const pathname &path, const CStringW &reason)
@@ -395,6 +408,9 @@ CStdShapeMgr::ShapePtr CStdShapeMgr::LoadShape(const pathname &path, bool quiet)
             return nullptr;
         }
     }
+    // Records of kinds the globe cannot show are named, so that none is lost without a word.
+    if (!quiet && !shape->skipped().empty())
+        std_tree_message(shape->skipped_message());
     if (shape->get_cs().type == -1)
     {
         CORVACoordinateSystemDialog dialog(m_module.frame());
@@ -502,7 +518,8 @@ CStdShapeMgr::KmlPtr CStdShapeMgr::FindKmlOf(const KML::Feature *feature) const
 
 bool CStdShapeMgr::ask(unsigned id, const wchar_t *argument, unsigned type) const
 {
-    const CStringW text = argument != nullptr ? std_format_key(id, argument) : std_resource_mgr().getString(id);
+    const CStringW text =
+        argument != nullptr ? std_format_key(id, argument) : std_resource_mgr().getString(id);
     return ORVAMessageBox(text.GetString(), type) == platform::IDYES;
 }
 
@@ -575,7 +592,8 @@ void std_tree_sync_open(CObjectTreeCtrl &tree, const CORVATreeItem &item)
         if (!tree.ItemHasChildren(child.m_hTreeItem))
             continue;
         if (auto *feature = dynamic_cast<KML::Feature *>(child.GetRawItemPtr()))
-            feature->open = (tree.GetItemState(child.m_hTreeItem, platform::TVIS_EXPANDED) & platform::TVIS_EXPANDED) != 0;
+            feature->open = (tree.GetItemState(child.m_hTreeItem, platform::TVIS_EXPANDED) &
+                             platform::TVIS_EXPANDED) != 0;
         std_tree_sync_open(tree, child.GetChild());
     }
 }
@@ -589,7 +607,8 @@ void CStdShapeMgr::SyncOpenStates(const KmlPtr &document)
     if (!item || !tree().ItemHasChildren(item.m_hTreeItem))
         return;
     if (auto *feature = dynamic_cast<KML::Feature *>(item.GetRawItemPtr()))
-        feature->open = (tree().GetItemState(item.m_hTreeItem, platform::TVIS_EXPANDED) & platform::TVIS_EXPANDED) != 0;
+        feature->open =
+            (tree().GetItemState(item.m_hTreeItem, platform::TVIS_EXPANDED) & platform::TVIS_EXPANDED) != 0;
     std_tree_sync_open(tree(), item.GetChild());
 }
 
@@ -674,13 +693,14 @@ const AFX_MSGMAP *CStdShapeMgr::GetMessageMap() const
     static std::vector<AFX_MSGMAP_ENTRY> entries;
     static AFX_MSGMAP map;
     static std::once_flag once;
-    std::call_once(once,
-                   []
-                   {
-                       using ThisClass = CStdShapeMgr;
-                       using namespace StdCmd;
-                       const unsigned tree = CStdModule::object_tree_ctrl_id;
-                       // clang-format off
+    std::call_once(
+        once,
+        []
+        {
+            using ThisClass = CStdShapeMgr;
+            using namespace StdCmd;
+            const unsigned tree = CStdModule::object_tree_ctrl_id;
+            // clang-format off
         const AFX_MSGMAP_ENTRY table[] = {
             ON_COMMAND(kmlLoad, OnKmlLoad)
             ON_UPDATE_COMMAND_UI(kmlLoad, OnAlways)
@@ -725,10 +745,10 @@ const AFX_MSGMAP *CStdShapeMgr::GetMessageMap() const
             ON_NOTIFY(platform::NM_RCLICK, tree, OnTreeRClick)
             ON_NOTIFY(platform::NM_DBLCLK, tree, OnTreeDblClk)
             {0, 0, 0, 0, AfxSig_end, {.v_v = nullptr}, nullptr}};
-                       // clang-format on
-                       entries.assign(std::begin(table), std::end(table));
-                       map = {&CCmdTarget::GetThisMessageMap, entries.data()};
-                   });
+            // clang-format on
+            entries.assign(std::begin(table), std::end(table));
+            map = {&CCmdTarget::GetThisMessageMap, entries.data()};
+        });
     return &map;
 }
 
@@ -837,7 +857,7 @@ void CStdShapeMgr::OnShpDelete()
     auto *shape = dynamic_cast<SHP::Shape *>(SelectedObject());
     if (shape == nullptr)
         return;
-    const CStringW name = shape->Name();
+    const CStringW name = std_delete_name(shape->Name(), shape->filename(), kStrShapeTree);
     if (!ask(kStrQueryDeleteSHP, name.GetString(), platform::MB_YESNO | platform::MB_ICONQUESTION))
         return;
     const ShapePtr keep(shape);
@@ -907,7 +927,7 @@ void CStdShapeMgr::OnLpDataDelete()
     auto *data = dynamic_cast<LPData *>(SelectedObject());
     if (data == nullptr)
         return;
-    const CStringW name = data->Name();
+    const CStringW name = std_delete_name(data->Name(), data->filename(), kStrLpDataTree);
     if (!ask(kStrQueryDeleteLPData, name.GetString(), platform::MB_YESNO | platform::MB_ICONQUESTION))
         return;
     const LPDataPtr keep(data);
@@ -940,7 +960,8 @@ void CStdShapeMgr::OnTreeCheck(platform::ui::NMHDR *header, LRESULT *result)
         {
             kml->set_visible(shape_item, visible);
             if (!document_item)
-                if (auto *feature = dynamic_cast<const KML::Feature *>(object); feature != nullptr && kml->is_descendant(feature))
+                if (auto *feature = dynamic_cast<const KML::Feature *>(object);
+                    feature != nullptr && kml->is_descendant(feature))
                     document_item = DocumentItem(*kml);
         }
         for (const ShapePtr &shape : shape_list)

@@ -205,4 +205,40 @@ inline ORVA::xbuffer LusTile(const TileBounds &b,
     { return code(FrameX(b.west + (c + 0.5) * w), FrameY(b.south + (r + 0.5) * h)); };
     return dem_test::write_lus(layout);
 }
+
+// --- The valley's road network ----------------------------------------------------------------
+// Two roads along the valley, one on each bank (y = 1090 through the right bank's built-up strip,
+// y = 1950 on the left bank), with a node every 550 m from x = 300 to 3600, and two bridges across
+// the river between them at x = 850 and x = 3050: the road tiles of the route search, all in the
+// one level-5 tile that holds the valley.
+inline constexpr TileRange kDrm5{5, 284, 47, 285, 48};
+
+struct RoadNode
+{
+    double x, y; // metres of the frame
+};
+struct RoadLink
+{
+    int a, b; // node indices
+};
+
+inline std::vector<RoadNode> RoadNodes()
+{
+    std::vector<RoadNode> nodes;
+    for (const double y : {1090.0, 1950.0})
+        for (int i = 0; i < 7; ++i)
+            nodes.push_back({300.0 + 550.0 * i, y});
+    return nodes;
+}
+
+inline std::vector<RoadLink> RoadLinks()
+{
+    std::vector<RoadLink> links;
+    for (const int row : {0, 7})
+        for (int i = 0; i + 1 < 7; ++i)
+            links.push_back({row + i, row + i + 1});
+    links.push_back({1, 8});  // the bridge at x = 850
+    links.push_back({5, 12}); // the bridge at x = 3050
+    return links;
+}
 } // namespace valley_model

@@ -4,7 +4,8 @@
 //
 // gives <folder>/dem13/<x>_<y>.dem (level 13, the "demLevel1" category that 25 m cells read),
 // <folder>/dem12/<x>_<y>.dem (level 12, the default category that 50 m output grids read) and
-// <folder>/lus12/<x>_<y>.lus (level 12, the level that land-use lookups of 25 m cells read), every
+// <folder>/lus12/<x>_<y>.lus (level 12, the level that land-use lookups of 25 m cells read),
+// <folder>/drm5/<x>_<y>.drm (level 5, the road network that the route search reads), every
 // tile of the bounds that dataset.def lists, field by field in the kernel's tile formats. The
 // valley's ground and land use are valley_model.h's.
 //
@@ -13,6 +14,8 @@
 // writes the valley enlarged s times in plan (valley_scaled.h) instead: its tiles, its
 // "dataset.def" and its "valley.xml", rewritten from the sample's project.
 #include "valley_scaled.h"
+
+#include "drm_network.h"
 
 #include <platform/file_replace.h>
 
@@ -34,6 +37,29 @@ bool WriteText(const std::filesystem::path &path, const std::string &text)
         return true;
     std::fprintf(stderr, "valley_tiles: cannot write %s\n", path.c_str());
     return false;
+}
+
+// The road tile of the valley's network (valley_model.h), in the road-network tile format.
+ORVA::xbuffer RoadTile(const TileBounds &)
+{
+    const ORVA::datum_id tile(uint32_t(kDrm5.level), uint32_t(kDrm5.x0), uint32_t(kDrm5.y0));
+    drm_test::network net;
+    const auto at = [](const RoadNode &n)
+    {
+        return ORVA::latlon((kSouth + n.y / kMetresPerDegreeY) * kDegree,
+                            (kWest + n.x / kMetresPerDegreeX) * kDegree);
+    };
+    const std::vector<RoadNode> nodes = RoadNodes();
+    for (const RoadNode &n : nodes)
+        net.add(tile, at(n));
+    for (const RoadLink &l : RoadLinks())
+    {
+        // Lengths in quarter metres.
+        const double metres = std::hypot(nodes[l.b].x - nodes[l.a].x, nodes[l.b].y - nodes[l.a].y);
+        net.road(l.a, l.b, uint32_t(std::lround(metres * 4)));
+    }
+    const auto tiles = net.tiles();
+    return tiles.empty() ? ORVA::xbuffer() : tiles.begin()->second.buffer();
 }
 
 int WriteScaled(double scale, const std::filesystem::path &project, const std::filesystem::path &folder)
@@ -91,7 +117,8 @@ int main(int argc, char **argv)
         const auto lus = [](const TileBounds &b) { return LusTile(b); };
         if (!WriteTiles(folder / "dem13", kDem13, ".dem", dem) ||
             !WriteTiles(folder / "dem12", kDem12, ".dem", dem) ||
-            !WriteTiles(folder / "lus12", kLus12, ".lus", lus))
+            !WriteTiles(folder / "lus12", kLus12, ".lus", lus) ||
+            !WriteTiles(folder / "drm5", kDrm5, ".drm", RoadTile))
             return 1;
     }
     catch (const std::filesystem::filesystem_error &e)

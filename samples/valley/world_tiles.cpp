@@ -338,6 +338,7 @@ int main(int argc, char **argv)
     sets.push_back(
         {"dem13", "valley elevation", "DEM", "demLevel1", valley + "dem13/", kDem13, false, 0, "dem"});
     sets.push_back({"lus12", "valley land use", "landuse", "", valley + "lus12/", kLus12, false, 0, "lus"});
+    sets.push_back({"drm5", "valley roads", "drm", "", valley + "drm5/", kDrm5, false, 0, "drm"});
     if (!write_definition(folder, sets))
     {
         std::fprintf(stderr, "world_tiles: cannot write the definitions in %s\n", folder.c_str());

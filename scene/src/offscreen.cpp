@@ -253,24 +253,24 @@ bool glview_impl::render_offscreen_frame(int selector, const size2i &size, rende
     if (W <= 0 || H <= 0)
         return false;
     poll_layer_changes();
-    systime frame_now;
+    // A given frame time (a movie's position, from 0 on) drives the blinking only. The tiles are
+    // stamped with the view's own frame time, which strictly increases, so that only what this
+    // frame selects counts as drawn: a stamp of 0 would count every tile the store ever held,
+    // coarse and fine ones together.
     if (given_time != nullptr)
     {
-        frame_now = *given_time;
-        if (resources.blink_time == 0 || int64_t(frame_now) - resources.blink_time >= kBlinkPeriod)
+        const int64_t given = int64_t(*given_time);
+        if (resources.blink_time == 0 || given - resources.blink_time >= kBlinkPeriod)
         {
-            resources.blink_time = int64_t(frame_now) != 0 ? int64_t(frame_now) : 1;
+            resources.blink_time = given != 0 ? given : 1;
             ++resources.blink_tick;
         }
     }
-    else
-    {
-        // Frame times strictly increase, so that only what this frame selects counts as drawn.
-        frame_now.init();
-        if (int64_t(frame_now) <= int64_t(frame_time))
-            frame_now = systime(int64_t(frame_time) + 1);
-        frame_time = frame_now;
-    }
+    systime frame_now;
+    frame_now.init();
+    if (int64_t(frame_now) <= int64_t(frame_time))
+        frame_now = systime(int64_t(frame_time) + 1);
+    frame_time = frame_now;
     const systime shown_time = view_time != nullptr ? *view_time : view_time_value;
 
     detail::draw_context context(&resources, point_3<double>{0, 0, 0}, true);

@@ -49,6 +49,16 @@ bool guide_line_end_forbidden(wchar_t c) noexcept
     return std::binary_search(std::begin(kLineEnd), std::end(kLineEnd), c);
 }
 
+namespace
+{
+// A character of a script that spaces its words (Latin, Greek, Cyrillic, digits and their
+// punctuation); Japanese and Chinese text may break between any two characters.
+bool in_word(wchar_t c) noexcept
+{
+    return c != L' ' && c != L'\n' && c < 0x2E80;
+}
+} // namespace
+
 guide_layout layout_guide_text(const wchar_t *text, size_t n, int M, int min_width, int H,
                                const std::function<int(wchar_t)> &char_width)
 {
@@ -59,7 +69,8 @@ guide_layout layout_guide_text(const wchar_t *text, size_t n, int M, int min_wid
     size_t start = 0;
     int32_t line = 0;
     const auto append = [&](size_t from, size_t to) { o.append(text + from, text + to); };
-    const auto break_before = [&](size_t i, wchar_t c, int32_t w) {
+    const auto break_before = [&](size_t i, wchar_t c, int32_t w)
+    {
         append(start, i);
         o.push_back(L'\n');
         width = std::max(width, line);
@@ -124,6 +135,38 @@ guide_layout layout_guide_text(const wchar_t *text, size_t n, int M, int min_wid
             start = k;
             line = s + w;
         }
+        else if (c == L' ')
+        {
+            // The space that does not fit is the break itself; the next line starts after it.
+            append(start, i);
+            o.push_back(L'\n');
+            width = std::max(width, line);
+            height += H;
+            start = i + 1;
+            line = 0;
+        }
+        else if (i > start && in_word(c) && in_word(text[i - 1]))
+        {
+            // Words of spaced scripts move on whole: the line breaks at its last space, and only a
+            // word longer than the line is broken between its characters.
+            size_t after_space = i;
+            while (after_space > start && text[after_space - 1] != L' ')
+                --after_space;
+            if (after_space > start)
+            {
+                int32_t moved = 0;
+                for (size_t k = after_space; k < i; ++k)
+                    moved += char_width(text[k]);
+                append(start, after_space - 1);
+                o.push_back(L'\n');
+                width = std::max(width, line - moved - char_width(L' '));
+                height += H;
+                start = after_space;
+                line = moved + w;
+            }
+            else
+                break_before(i, c, w);
+        }
         else
             break_before(i, c, w);
     }
@@ -177,9 +220,9 @@ bool guide_panel::layout_text(const wchar_t *text, uint32_t length)
     wrapped_text.Empty();
     width = height = 0;
     glfont_impl &f = *font;
-    const detail::guide_layout l =
-        detail::layout_guide_text(source_text.GetString(), size_t(source_text.GetLength()), max_width, min_width,
-                                  f.line_height(), [&f](wchar_t c) { return f.get_char_width(c); });
+    const detail::guide_layout l = detail::layout_guide_text(
+        source_text.GetString(), size_t(source_text.GetLength()), max_width, min_width, f.line_height(),
+        [&f](wchar_t c) { return f.get_char_width(c); });
     wrapped_text = l.wrapped;
     width = l.width;
     height = l.height;
@@ -295,7 +338,8 @@ void location_panel::draw(detail::panel_draw_info &info)
                 const int32_t x = value_column + std::max(0, m - t);
                 info.draw_text(f, text.GetString(), size_t(text.GetLength()), x, y, row_color, true);
                 if (s->extra_value(unsigned(r), extra))
-                    info.draw_text(f, extra.GetString(), size_t(extra.GetLength()), x + t, y, row_color, true);
+                    info.draw_text(f, extra.GetString(), size_t(extra.GetLength()), x + t, y, row_color,
+                                   true);
             }
             else
                 info.draw_text(f, L"-", 1, value_column + 20, y, row_color, true);
@@ -406,8 +450,8 @@ void scale_panel::draw(detail::panel_draw_info &info)
     {
         label.Format(L"%d%s", i * step, unit);
         const int32_t tw = font->get_extent(label).width;
-        info.draw_text(font.get(), label.GetString(), size_t(label.GetLength()), int(xi(i) - float(tw) * 0.5f),
-                       int(y0 + 6), view_color(info, 2), true);
+        info.draw_text(font.get(), label.GetString(), size_t(label.GetLength()),
+                       int(xi(i) - float(tw) * 0.5f), int(y0 + 6), view_color(info, 2), true);
     }
     info.context->applied_material = 0;
     info.context->applied_state = 0;
@@ -423,7 +467,8 @@ void acknowledgement_panel::attach(glview_impl &, detail::view_resources &r)
 
 // Calls f(gap, entry) for every set bit of group 0 and then group 1, from bit 0 upwards; gap is
 // true for every bit after the first.
-template <class F> static void walk_attributions(const uint32_t *masks, const detail::attribution *entries, F f)
+template <class F>
+static void walk_attributions(const uint32_t *masks, const detail::attribution *entries, F f)
 {
     bool first = true;
     for (int g = 0; g < 2; ++g)
@@ -438,13 +483,15 @@ template <class F> static void walk_attributions(const uint32_t *masks, const de
 size2i acknowledgement_panel::get_size()
 {
     int32_t w = 0, h = 0;
-    walk_attributions(masks, entries, [&](bool gap, const detail::attribution &a) {
-        h += gap ? 3 : 0;
-        if (a.text.IsEmpty())
-            return;
-        w = std::max(w, a.extent.width);
-        h += a.extent.height + 2;
-    });
+    walk_attributions(masks, entries,
+                      [&](bool gap, const detail::attribution &a)
+                      {
+                          h += gap ? 3 : 0;
+                          if (a.text.IsEmpty())
+                              return;
+                          w = std::max(w, a.extent.width);
+                          h += a.extent.height + 2;
+                      });
     return {w, h};
 }
 
@@ -455,13 +502,16 @@ void acknowledgement_panel::draw(detail::panel_draw_info &info)
     static constexpr float kGrey[4] = {0.8f, 0.8f, 0.8f, 1};
     const int32_t fh = font->height();
     int32_t y = 3;
-    walk_attributions(masks, entries, [&](bool gap, const detail::attribution &a) {
-        y += gap ? 3 : 0;
-        if (a.text.IsEmpty())
-            return;
-        y += a.extent.height;
-        info.draw_text(font.get(), a.text.GetString(), size_t(a.text.GetLength()), 0, y - fh, kGrey, false);
-    });
+    walk_attributions(masks, entries,
+                      [&](bool gap, const detail::attribution &a)
+                      {
+                          y += gap ? 3 : 0;
+                          if (a.text.IsEmpty())
+                              return;
+                          y += a.extent.height;
+                          info.draw_text(font.get(), a.text.GetString(), size_t(a.text.GetLength()), 0,
+                                         y - fh, kGrey, false);
+                      });
 }
 
 // --- frame rate ---
@@ -540,8 +590,8 @@ void status_panel::draw(detail::panel_draw_info &info)
         return;
     const float own_text[4] = {text_color.r, text_color.g, text_color.b, text_color.a};
     const int32_t tw = font->get_extent(text).width;
-    info.draw_text(font.get(), text.GetString(), size_t(text.GetLength()), (W - tw) / 2, H - font->line_height(),
-                   own_colors ? own_text : view_color(info, 2), false);
+    info.draw_text(font.get(), text.GetString(), size_t(text.GetLength()), (W - tw) / 2,
+                   H - font->line_height(), own_colors ? own_text : view_color(info, 2), false);
 }
 
 // --- wide map ---

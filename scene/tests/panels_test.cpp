@@ -150,7 +150,8 @@ TEST_F(PanelSet, ReversalContinuesFromTheSamePlace)
     test_panel &p = make(1, 1, 1, 1, 2); // left, sliding from the left, no stacking
     entry(1).width = 100;
     entry(1).height = 40;
-    const auto x_at = [&](uint32_t t) {
+    const auto x_at = [&](uint32_t t)
+    {
         host.set_time(t);
         detail::panel_box r{0, 0, 640, 480};
         return set.layout_entry(entry(1), r) ? entry(1).x1 : -1000;
@@ -173,17 +174,14 @@ TEST_F(PanelSet, LayoutOffsetsSlidesAndStacking)
     struct row
     {
         int anchor, slide, stack;
-        int x1, y1;         // at rest
-        int sx, sy;         // 100 ms into the slide-in
+        int x1, y1;          // at rest
+        int sx, sy;          // 100 ms into the slide-in
         detail::panel_box r; // the free rectangle after the slid panel
     } rows[] = {
         // Flush with the top edge, stacking vertically: the space below is used up to the top.
-        {1, 1, 0, 8, 440, -42, 440, {0, 480, 640, 480}},
-        {10, 8, 0, 532, 8, 532, -12, {0, 28, 640, 480}},
-        {5, 4, 1, 8, 432, 8, 452, {108, 0, 640, 480}},
-        {6, 2, 1, 532, 432, 582, 432, {0, 0, 582, 480}},
-        {8, 0, 0, 270, 8, 270, 8, {0, 48, 640, 480}},
-        {4, 4, 3, 270, 432, 270, 452, {0, 0, 640, 480}},
+        {1, 1, 0, 8, 440, -42, 440, {0, 480, 640, 480}}, {10, 8, 0, 532, 8, 532, -12, {0, 28, 640, 480}},
+        {5, 4, 1, 8, 432, 8, 452, {108, 0, 640, 480}},   {6, 2, 1, 532, 432, 582, 432, {0, 0, 582, 480}},
+        {8, 0, 0, 270, 8, 270, 8, {0, 48, 640, 480}},    {4, 4, 3, 270, 432, 270, 452, {0, 0, 640, 480}},
     };
     int id = 0;
     for (const row &w : rows)
@@ -279,6 +277,15 @@ TEST(GuideLayout, BreaksWithTheLineRules)
         // Up to three brackets move.
         {std::wstring(24, L'a') + L"\u300C\u300C\u300C\u300Cb",
          std::wstring(24, L'a') + L"\u300C\n\u300C\u300C\u300Cb", 350 + 16, 56},
+        // Words move on whole: the line breaks at its last space; a space that does not fit is
+        // the break; a word longer than the line breaks between characters.
+        {L"aaaaa aaaaa aaaaa aaaaa aaaaa", L"aaaaa aaaaa aaaaa aaaaa\naaaaa", 322 + 16, 56},
+        {a28 + L" bb", a28 + L"\nbb", 392 + 16, 56},
+        {L"aa " + std::wstring(30, L'b'), L"aa\n" + std::wstring(28, L'b') + L"\nbb", 392 + 16, 3 * 20 + 16},
+        {L"exactly the same place as exactly", L"exactly the same place as\nexactly", 350 + 16, 56},
+        // Japanese between spaced words still breaks where it overflows.
+        {L"aa " + std::wstring(27, L'\u3042'), L"aa " + std::wstring(25, L'\u3042') + L"\n\u3042\u3042",
+         392 + 16, 56},
         // Line feeds: a final one adds no line, an empty line counts.
         {L"ab\n", L"ab\n", 300 + 16, 20 + 16},
         {L"A\n\nB", L"A\n\nB", 300 + 16, 3 * 20 + 16},
@@ -316,8 +323,8 @@ TEST(ScalePanel, UnitsStepsAndTicks)
         int step;
         double tick_mm;
         int labels;
-    } rows[] = {{25000, L"m", 400, 16, 5}, {1, L"cm", 2, 20, 4}, {0.64, L"cm", 1, 15.625, 5}, {2e6, L"km", 30, 15, 5},
-                {0.05, L"mm", 1, 20, 4}, {30, L"cm", 50, 16.666666666666668, 5}};
+    } rows[] = {{25000, L"m", 400, 16, 5}, {1, L"cm", 2, 20, 4},    {0.64, L"cm", 1, 15.625, 5},
+                {2e6, L"km", 30, 15, 5},   {0.05, L"mm", 1, 20, 4}, {30, L"cm", 50, 16.666666666666668, 5}};
     for (const auto &r : rows)
     {
         scale_panel p;
@@ -394,8 +401,8 @@ protected:
     void save(const scene_test::image &img, const std::string &suffix = "")
     {
         const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
-        scene_test::save_png(img, scene_test::output_dir() + "/" + info->test_suite_name() + "." + info->name() +
-                                      suffix + ".png");
+        scene_test::save_png(img, scene_test::output_dir() + "/" + info->test_suite_name() + "." +
+                                      info->name() + suffix + ".png");
     }
     static int brightness(scene_test::rgba c) { return c.r + c.g + c.b; }
 
@@ -446,8 +453,8 @@ TEST_F(ViewPanels, BackgroundBoxBlendsColourOneAndOutlinesInColourTwo)
             EXPECT_EQ(info.context->applied_material, 0u);
             EXPECT_EQ(info.context->applied_state, 0u);
             const float red[4] = {1, 0, 0, 1};
-            info.draw_text_centered(info.view->resources.fonts[1].horizontal.sets[0].get(), L"MMMM", 4, 0, 200, 50,
-                                    red);
+            info.draw_text_centered(info.view->resources.fonts[1].horizontal.sets[0].get(), L"MMMM", 4, 0,
+                                    200, 50, red);
         }
     };
     auto *q = new painter;
@@ -532,7 +539,10 @@ TEST_F(ViewPanels, PanePanelsContinueWhereTheWindowPanelsStopped)
             return true;
         }
         bool value(unsigned, CStringW &) const override { return false; }
-        size2i caption_extent(const intrusive_ptr<glfont_impl> &f) const override { return f->get_extent(L"Lat"); }
+        size2i caption_extent(const intrusive_ptr<glfont_impl> &f) const override
+        {
+            return f->get_extent(L"Lat");
+        }
         size2i value_extent(const intrusive_ptr<glfont_impl> &, unsigned) const override { return {50, 10}; }
     } source;
     view->add_panel_value(true, &source);

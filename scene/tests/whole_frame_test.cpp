@@ -15,6 +15,7 @@
 #include <orva/scene/gls_polygon.h>
 #include <orva/scene/gls_polyline.h>
 #include <orva/scene/gls_text.h>
+#include <orva/scene/render_bitmap.h>
 
 #include <gtest/gtest.h>
 
@@ -107,13 +108,24 @@ protected:
         return last;
     }
     view_pane &pane() { return view->panes[view->active_pane]; }
+    // The camera 9 km straight above the centre, facing north.
+    bool look_down_at_centre()
+    {
+        camera_pose pose = pane().cam().pose;
+        pose.position = kCentre;
+        pose.radius = earth_radius + 9000;
+        pose.tilt = latlon_pi_2;
+        pose.heading = 0;
+        return view->set_camera_location(pose, false, true, 0, 0, true);
+    }
     // The window pixel (x right, y up) of a point on the ground.
     point2i pixel_of(const latlon &p, double height)
     {
         vector_3<double> u;
         bl2g(p, u);
         const double r = earth_radius + height;
-        const point_3<double> q = pane().cam().world_to_viewport.transform(point_3<double>{u.x * r, u.y * r, u.z * r});
+        const point_3<double> q =
+            pane().cam().world_to_viewport.transform(point_3<double>{u.x * r, u.y * r, u.z * r});
         return {int(std::floor(q.x)), int(std::floor(q.y))};
     }
 
@@ -125,12 +137,7 @@ protected:
 TEST_F(WholeFrame, DrapedShapesALabelAndTheGridOverLoadedTiles)
 {
     view->options().flags |= 0x40; // the grid
-    camera_pose pose = pane().cam().pose;
-    pose.position = kCentre;
-    pose.radius = earth_radius + 9000;
-    pose.tilt = latlon_pi_2;
-    pose.heading = 0;
-    ASSERT_TRUE(view->set_camera_location(pose, false, true, 0, 0, true));
+    ASSERT_TRUE(look_down_at_centre());
 
     // A red line 3 pixels wide west to east through the centre, laid on the ground across the
     // tiles' edges; a yellow one from south-west to east, south of it.
@@ -139,8 +146,8 @@ TEST_F(WholeFrame, DrapedShapesALabelAndTheGridOverLoadedTiles)
     ASSERT_TRUE(red.create(false, gls_render_order_default));
     ASSERT_TRUE(red.set_use_gcr_mode(use_gcr_off));
     ASSERT_TRUE(red.set_linestyle({0, 3, {255, 0, 0, 255}}));
-    const latlon west{kCentre.latitude, kCentre.longitude - half_width}, east{kCentre.latitude,
-                                                                               kCentre.longitude + half_width};
+    const latlon west{kCentre.latitude, kCentre.longitude - half_width},
+        east{kCentre.latitude, kCentre.longitude + half_width};
     ASSERT_TRUE(red.set_line(view, west, east));
     ASSERT_TRUE(yellow.create(false, gls_render_order_default));
     ASSERT_TRUE(yellow.set_use_gcr_mode(use_gcr_off));
@@ -161,7 +168,8 @@ TEST_F(WholeFrame, DrapedShapesALabelAndTheGridOverLoadedTiles)
     // A label north of the line.
     gls_text label;
     ASSERT_TRUE(label.create());
-    ASSERT_TRUE(label.set_text(view, latlon{kCentre.latitude + 0.012 * kDeg, kCentre.longitude}, L"Tile edges"));
+    ASSERT_TRUE(
+        label.set_text(view, latlon{kCentre.latitude + 0.012 * kDeg, kCentre.longitude}, L"Tile edges"));
 
     const scene_test::image img = settle();
     scene_test::save_test_image(img);
@@ -202,8 +210,46 @@ TEST_F(WholeFrame, DrapedShapesALabelAndTheGridOverLoadedTiles)
             const scene_test::rgba c = img.at(x, y);
             if (c.r > 200 && c.g > 200)
                 continue; // the yellow line under it
-            EXPECT_TRUE(c.b > c.r + 40 && c.r > 0 && c.b < 255) << x << ", " << y << ": " << int(c.r) << " "
-                                                                  << int(c.g) << " " << int(c.b);
+            EXPECT_TRUE(c.b > c.r + 40 && c.r > 0 && c.b < 255)
+                << x << ", " << y << ": " << int(c.r) << " " << int(c.g) << " " << int(c.b);
         }
+}
+// A movie's frames through a kept bitmap context, the frame time being the movie's position from
+// 0 on: the first frame is the same finished picture as the second and as the window's (the view
+// does not move), not every tile the store holds drawn over each other.
+TEST_F(WholeFrame, MovieFramesFromTimeZeroAreFinishedPictures)
+{
+    ASSERT_TRUE(look_down_at_centre());
+    const scene_test::image window = settle();
+
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
+    platform::bitmap_context target{kWidth, kHeight, kWidth * 4, true, pixels.data(), 96};
+    std::vector<scene_test::image> frames;
+    {
+        render_bitmap_context movie(&target, 96, view);
+        ASSERT_TRUE(movie.store());
+        const systime shown = view->view_time_value;
+        for (int64_t position : {0, 33, 66})
+        {
+            const systime at(position);
+            ASSERT_TRUE(view->render_to(size2i{kWidth, kHeight}, movie.store(), nullptr, &shown, &at, 0));
+            scene_test::image img;
+            img.width = kWidth;
+            img.height = kHeight;
+            img.pixels.resize(pixels.size());
+            for (size_t i = 0; i < pixels.size(); i += 4)
+                img.pixels[i] = pixels[i + 2], img.pixels[i + 1] = pixels[i + 1],
+                img.pixels[i + 2] = pixels[i], img.pixels[i + 3] = 255;
+            frames.push_back(img);
+        }
+    }
+    scene_test::save_test_image(frames[0]);
+    for (size_t i = 1; i < frames.size(); ++i)
+    {
+        const scene_test::golden_result same = scene_test::compare_images(frames[0], frames[i]);
+        EXPECT_TRUE(same.passed) << "frame " << i << ": " << same.message;
+    }
+    const scene_test::golden_result as_window = scene_test::compare_images(frames[1], window);
+    EXPECT_TRUE(as_window.passed) << as_window.message;
 }
 } // namespace whole_frame_tests

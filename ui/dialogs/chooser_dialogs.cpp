@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace ORVA
 {
@@ -47,6 +48,24 @@ std::vector<platform::ui::file_filter> split_filter(const CStringW &filter)
     return filters;
 }
 
+// The plain extensions of a filter's patterns ("*.kml;*.kmz" gives kml and kmz); patterns with
+// other wildcards give none.
+std::vector<CStringW> filter_extensions(const platform::ui::file_filter &filter)
+{
+    std::vector<CStringW> out;
+    size_t at = 0;
+    const std::wstring &patterns = filter.patterns;
+    while (at <= patterns.size())
+    {
+        const size_t end = std::min(patterns.find(L';', at), patterns.size());
+        const std::wstring pattern = patterns.substr(at, end - at);
+        if (pattern.size() > 2 && pattern.compare(0, 2, L"*.") == 0 &&
+            pattern.find_first_of(L"*?", 2) == std::wstring::npos)
+            out.emplace_back(pattern.c_str() + 2);
+        at = end + 1;
+    }
+    return out;
+}
 } // namespace
 
 // ---- folder picker ----
@@ -61,11 +80,11 @@ constexpr unsigned kChooserNewFolder = 364;
 constexpr unsigned kChooserNoNewFolderName = 365;
 
 constexpr uint32_t kChooserOpenDefaults = platform::OFN_HIDEREADONLY | platform::OFN_NOCHANGEDIR |
-                                   platform::OFN_PATHMUSTEXIST | platform::OFN_FILEMUSTEXIST |
-                                   platform::OFN_ENABLESIZING;
+                                          platform::OFN_PATHMUSTEXIST | platform::OFN_FILEMUSTEXIST |
+                                          platform::OFN_ENABLESIZING;
 constexpr uint32_t kChooserSaveDefaults = platform::OFN_OVERWRITEPROMPT | platform::OFN_HIDEREADONLY |
-                                   platform::OFN_NOCHANGEDIR | platform::OFN_PATHMUSTEXIST |
-                                   platform::OFN_ENABLESIZING;
+                                          platform::OFN_NOCHANGEDIR | platform::OFN_PATHMUSTEXIST |
+                                          platform::OFN_ENABLESIZING;
 constexpr uint32_t kChooserFolderDefaults = platform::OFN_NOCHANGEDIR | platform::OFN_ENABLESIZING;
 constexpr unsigned kChooserNewFolderButton = 1;
 constexpr unsigned kChooserEncodingCombo = 1;
@@ -192,7 +211,9 @@ void CORVAFolderPickerDialog::NewFolder()
 CORVAFileDialog::CORVAFileDialog(int openDialog, const wchar_t *defaultExtension, const wchar_t *fileName,
                                  const wchar_t *filter, uint32_t flags, CWnd *parent, uint32_t)
     : m_defaultExtension(defaultExtension != nullptr ? defaultExtension : L""),
-      m_flags(flags != 0xFFFFFFFF ? flags : openDialog != 0 ? kChooserOpenDefaults : kChooserSaveDefaults),
+      m_flags(flags != 0xFFFFFFFF ? flags
+              : openDialog != 0   ? kChooserOpenDefaults
+                                  : kChooserSaveDefaults),
       m_open(openDialog != 0), m_file_name(fileName != nullptr ? fileName : L""),
       m_filter(filter != nullptr ? filter : L""), m_parent(parent)
 {
@@ -200,7 +221,8 @@ CORVAFileDialog::CORVAFileDialog(int openDialog, const wchar_t *defaultExtension
 
 platform::ui::file_dialog_control *CORVAFileDialog::Control(unsigned id)
 {
-    std::vector<platform::ui::file_dialog_control> &controls = m_run != nullptr ? m_run->controls : m_controls;
+    std::vector<platform::ui::file_dialog_control> &controls =
+        m_run != nullptr ? m_run->controls : m_controls;
     for (platform::ui::file_dialog_control &c : controls)
         if (c.id == id && c.type != platform::ui::file_dialog_control::kind::group)
             return &c;
@@ -217,7 +239,8 @@ void CORVAFileDialog::StartVisualGroup(unsigned id, const wchar_t *label)
     m_group = static_cast<int>(m_controls.size()) - 1;
 }
 
-void CORVAFileDialog::AddControl(platform::ui::file_dialog_control::kind kind, unsigned id, const wchar_t *label)
+void CORVAFileDialog::AddControl(platform::ui::file_dialog_control::kind kind, unsigned id,
+                                 const wchar_t *label)
 {
     platform::ui::file_dialog_control control;
     control.type = kind;
@@ -247,7 +270,8 @@ void CORVAFileDialog::SetSelectedControlItem(unsigned id, unsigned item)
 
 bool CORVAFileDialog::GetSelectedControlItem(unsigned id, unsigned &item) const
 {
-    const std::vector<platform::ui::file_dialog_control> &controls = m_run != nullptr ? m_run->controls : m_controls;
+    const std::vector<platform::ui::file_dialog_control> &controls =
+        m_run != nullptr ? m_run->controls : m_controls;
     for (const platform::ui::file_dialog_control &c : controls)
         if (c.id == id && c.type == platform::ui::file_dialog_control::kind::combo_box)
             for (const auto &[value, label] : c.items)
@@ -269,7 +293,8 @@ intptr_t CORVAFileDialog::DoModal()
     const bool encoding = m_codePage == 0 || m_codePage == 65001;
     if (encoding)
     {
-        StartVisualGroup(GenerateControlId(), view_resource_mgr().getString(kChooserLabelEncoding).GetString());
+        StartVisualGroup(GenerateControlId(),
+                         view_resource_mgr().getString(kChooserLabelEncoding).GetString());
         AddComboBox(kChooserEncodingCombo);
         EndVisualGroup();
         AddControlItem(kChooserEncodingCombo, 0, L"ANSI");
@@ -294,6 +319,7 @@ intptr_t CORVAFileDialog::DoModal()
     run.file_name_ok = [this](const platform::ui::file_dialog_run &proposed)
     {
         assign_files(m_files, proposed.files);
+        m_chosenFilter = proposed.filter_index;
         return !OnFileNameOK();
     };
     m_files.clear();
@@ -307,8 +333,10 @@ intptr_t CORVAFileDialog::DoModal()
         return platform::IDCANCEL;
     }
     assign_files(m_files, run.files);
+    m_chosenFilter = run.filter_index;
     unsigned chosen = 0;
-    if (m_codePage != -1 && GetSelectedControlItem(kChooserEncodingCombo, chosen) && (chosen == 0 || chosen == 65001))
+    if (m_codePage != -1 && GetSelectedControlItem(kChooserEncodingCombo, chosen) &&
+        (chosen == 0 || chosen == 65001))
         m_codePage = static_cast<int>(chosen);
     return platform::IDOK;
 }
@@ -383,12 +411,31 @@ pathname CORVAFileDialogEx::GetPathName() const
     pathname path = CORVAFileDialog::GetPathName();
     if ((m_extraFlags & kAppendExtension) == 0 || m_defaultExtension.IsEmpty() || path.empty())
         return path;
+    // The extension typed with the name, if any (a dot in a folder's name is none).
     const wchar_t *text = path.c_str();
-    const wchar_t *dot = std::wcsrchr(text, L'.');
-    if (dot != nullptr && CStringW(dot + 1).CompareNoCase(m_defaultExtension.GetString()) == 0)
+    const wchar_t *name = text;
+    for (const wchar_t *p = text; *p != 0; ++p)
+        if (*p == L'\\' || *p == L'/')
+            name = p + 1;
+    const wchar_t *dot = std::wcsrchr(name, L'.');
+    const CStringW typed = dot != nullptr ? CStringW(dot + 1) : CStringW();
+    if (!typed.IsEmpty() && typed.CompareNoCase(m_defaultExtension.GetString()) == 0)
         return path;
+    // A typed extension that the filter list offers chooses that type; otherwise the chosen
+    // filter's extension (or the default one) is added.
+    const std::vector<platform::ui::file_filter> filters = split_filter(FilterText());
+    CStringW added = m_defaultExtension;
+    for (size_t i = 0; i < filters.size(); ++i)
+        for (const CStringW &offered : filter_extensions(filters[i]))
+        {
+            if (!typed.IsEmpty() && typed.CompareNoCase(offered.GetString()) == 0)
+                return path;
+            if (static_cast<int>(i) + 1 == ChosenFilter() && added == m_defaultExtension &&
+                !offered.IsEmpty())
+                added = offered;
+        }
     CStringW suffix;
-    suffix.Format(L".%s", m_defaultExtension.GetString());
+    suffix.Format(L".%s", added.GetString());
     path += suffix.GetString();
     return path;
 }
@@ -402,8 +449,8 @@ bool CORVAFileDialogEx::OnFileNameOK()
     const pathname path = GetPathName();
     if (!path.exists())
         return false;
-    return chooser_message(kChooserOverwritePrompt, &path, platform::MB_YESNO | platform::MB_ICONEXCLAMATION) !=
-           platform::IDYES;
+    return chooser_message(kChooserOverwritePrompt, &path,
+                           platform::MB_YESNO | platform::MB_ICONEXCLAMATION) != platform::IDYES;
 }
 
 // ---- numeric input ----
@@ -461,7 +508,8 @@ CInputIntInfo::CInputIntInfo(int value, int min, int max) : CInputRangeInfo<int>
     m_items[0].value.Format(L"%d", value);
 }
 
-CInputUIntInfo::CInputUIntInfo(unsigned value, unsigned min, unsigned max) : CInputRangeInfo<unsigned>(min, max)
+CInputUIntInfo::CInputUIntInfo(unsigned value, unsigned min, unsigned max)
+    : CInputRangeInfo<unsigned>(min, max)
 {
     m_items[0].value.Format(L"%u", value);
     m_items[0].isSigned = false;
@@ -587,7 +635,7 @@ bool CORVANumericInputDialog::OnInitDialog()
     {
         m_preview.ShowWindow(m_info.IsPreviewEnabled() ? platform::SW_SHOW : platform::SW_HIDE);
         m_preview.SetCheck(m_info.IsPreviewEnabled() && m_info.InitialPreview() ? platform::BST_CHECKED
-                                                                               : platform::BST_UNCHECKED);
+                                                                                : platform::BST_UNCHECKED);
     }
     UpdateUIState();
     return true;

@@ -9,16 +9,19 @@
 
 #include <platform/ui/window_table.h>
 
+#include <algorithm>
 #include <cstdarg>
 
 namespace ORVA
 {
 namespace
 {
-const CORVALayoutMgr::LayoutData kMatrixInputLayout[] = {
-    {CORVAGenericMatrixInputDialog::kMatrixId, 15}, {CORVAGenericMatrixInputDialog::kCustomId, 10},
-    {platform::IDOK, 10},                           {platform::IDCANCEL, 10},
-    {CORVAGenericMatrixInputDialog::kMessageId, 7}, {CORVALayoutMgr::kLayoutEnd, 0}};
+const CORVALayoutMgr::LayoutData kMatrixInputLayout[] = {{CORVAGenericMatrixInputDialog::kMatrixId, 15},
+                                                         {CORVAGenericMatrixInputDialog::kCustomId, 10},
+                                                         {platform::IDOK, 10},
+                                                         {platform::IDCANCEL, 10},
+                                                         {CORVAGenericMatrixInputDialog::kMessageId, 7},
+                                                         {CORVALayoutMgr::kLayoutEnd, 0}};
 const CORVALayoutMgr::LayoutInfo kMatrixInputLayoutInfo = {kMatrixInputLayout, &CORVADialog::m_layoutInfo};
 
 constexpr uint32_t kQuerySaveValues = 145;
@@ -37,12 +40,14 @@ CString FormatPrintfString(const wchar_t *format, ...)
 
 // ---- the dialog's matrix ----
 
-void CORVAGenericMatrixInputDialog::CGenericMatrix::on_before_edit(int row, int col, const wchar_t *text, CString &out)
+void CORVAGenericMatrixInputDialog::CGenericMatrix::on_before_edit(int row, int col, const wchar_t *text,
+                                                                   CString &out)
 {
     m_info.on_before_edit(*this, row, col, text, out);
 }
 
-void CORVAGenericMatrixInputDialog::CGenericMatrix::on_after_edit(int row, int col, const wchar_t *text, CString &out)
+void CORVAGenericMatrixInputDialog::CGenericMatrix::on_after_edit(int row, int col, const wchar_t *text,
+                                                                  CString &out)
 {
     m_info.on_after_edit(*this, row, col, text, out);
     m_dialog.modify(true);
@@ -53,7 +58,8 @@ bool CORVAGenericMatrixInputDialog::CGenericMatrix::on_validate_edit(int row, in
     return m_info.on_validate_edit(*this, row, col, text);
 }
 
-void CORVAGenericMatrixInputDialog::CGenericMatrix::on_selchanged(int row, int col, int old_row, int old_col) const
+void CORVAGenericMatrixInputDialog::CGenericMatrix::on_selchanged(int row, int col, int old_row,
+                                                                  int old_col) const
 {
     m_info.on_selchanged(*this, row, col, old_row, old_col);
 }
@@ -71,8 +77,14 @@ bool CORVAGenericMatrixInputDialog::CGenericMatrix::on_delkey(int row, int col)
     return handled;
 }
 
-void CORVAGenericMatrixInputDialog::CGenericMatrix::on_before_drag_apply() { m_info.on_before_drag_apply(); }
-void CORVAGenericMatrixInputDialog::CGenericMatrix::on_after_drag_apply() { m_info.on_after_drag_apply(); }
+void CORVAGenericMatrixInputDialog::CGenericMatrix::on_before_drag_apply()
+{
+    m_info.on_before_drag_apply();
+}
+void CORVAGenericMatrixInputDialog::CGenericMatrix::on_after_drag_apply()
+{
+    m_info.on_after_drag_apply();
+}
 
 bool CORVAGenericMatrixInputDialog::CGenericMatrix::on_drag_apply(int row, int col, int end_row, int end_col)
 {
@@ -84,7 +96,10 @@ void CORVAGenericMatrixInputDialog::CGenericMatrix::on_after_undo(int row, int c
     m_info.on_after_undo(*this, row, col);
 }
 
-void CORVAGenericMatrixInputDialog::CGenericMatrix::on_undo(bool redo) { m_info.on_undo(*this, redo); }
+void CORVAGenericMatrixInputDialog::CGenericMatrix::on_undo(bool redo)
+{
+    m_info.on_undo(*this, redo);
+}
 
 // ---- the dialog ----
 
@@ -93,14 +108,15 @@ ON_BN_CLICKED(CORVAGenericMatrixInputDialog::kCustomId, OnBnClickedBtnCustom)
 END_MESSAGE_MAP()
 
 CORVAGenericMatrixInputDialog::CORVAGenericMatrixInputDialog(CORVAGenericMatrixInputInfo &info, CWnd *parent)
-    : CORVADialog(kTemplate, parent, true), m_matrix(info, *this), m_info(info), m_module(view_module_handle()),
-      m_matrix_id(kMatrixId), m_res(&view_resource_mgr())
+    : CORVADialog(kTemplate, parent, true), m_matrix(info, *this), m_info(info),
+      m_module(view_module_handle()), m_matrix_id(kMatrixId), m_res(&view_resource_mgr())
 {
 }
 
-CORVAGenericMatrixInputDialog::CORVAGenericMatrixInputDialog(CORVAGenericMatrixInputInfo &info, unsigned template_id,
-                                                             unsigned matrix_id, HINSTANCE module,
-                                                             const resource_mgr &res, CWnd *parent)
+CORVAGenericMatrixInputDialog::CORVAGenericMatrixInputDialog(CORVAGenericMatrixInputInfo &info,
+                                                             unsigned template_id, unsigned matrix_id,
+                                                             HINSTANCE module, const resource_mgr &res,
+                                                             CWnd *parent)
     : CORVADialog(template_id, parent, true), m_matrix(info, *this), m_info(info), m_module(module),
       m_matrix_id(matrix_id), m_res(&res), m_standard(false)
 {
@@ -160,7 +176,8 @@ bool CORVAGenericMatrixInputDialog::OnInitDialog()
                     ok->GetWindowRect(&at);
                     ScreenToClient(&at);
                     custom->SetWindowPos(nullptr, at.left, at.top, 0, 0,
-                                         platform::SWP_NOSIZE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+                                         platform::SWP_NOSIZE | platform::SWP_NOZORDER |
+                                             platform::SWP_NOACTIVATE);
                 }
             }
             else
@@ -190,9 +207,26 @@ bool CORVAGenericMatrixInputDialog::OnInitDialog()
         const int bar = table != nullptr ? table->sys_metric(platform::SM_CXVSCROLL) : 0;
         CRect matrix_client;
         m_matrix.GetClientRect(&matrix_client);
-        const int grow = total + bar - matrix_client.Width();
+        // The dialog fits the table, narrower too, but never so narrow that the buttons, which keep
+        // their distance to the right edge, would pass the matrix's left edge and be cut off; and
+        // never wider than the screen.
+        int grow = total + bar - matrix_client.Width();
+        CRect matrix_at;
+        m_matrix.GetWindowRect(&matrix_at);
+        ScreenToClient(&matrix_at);
+        for (CWnd *button : {GetDlgItem(kCustomId), ok, cancel})
+        {
+            if (button == nullptr || (button->GetStyle() & platform::WS_VISIBLE) == 0)
+                continue;
+            CRect at;
+            button->GetWindowRect(&at);
+            ScreenToClient(&at);
+            grow = std::max(grow, matrix_at.left - at.left);
+        }
         CRect window;
         GetWindowRect(&window);
+        if (const int screen = table != nullptr ? table->sys_metric(platform::SM_CXSCREEN) : 0; screen > 0)
+            grow = std::min(grow, std::max(0, screen - window.Width()));
         SetWindowPos(nullptr, 0, 0, window.Width() + grow, window.Height(),
                      platform::SWP_NOMOVE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
     }
@@ -216,7 +250,8 @@ void CORVAGenericMatrixInputDialog::OnCancel()
         return;
     }
     const CStringW question = view_resource_mgr().getString(kQuerySaveValues);
-    switch (ORVAMessageBox(question, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2))
+    switch (ORVAMessageBox(question,
+                           platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2))
     {
     case platform::IDYES:
         OnOK();

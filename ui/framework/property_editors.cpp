@@ -124,7 +124,8 @@ platform::HINSTANCE ORVAOpenLink(CWnd *, const wchar_t *address)
     const std::wstring shown = platform::from_os_name(path);
     const wchar_t *args[] = {shown.c_str()};
     const CStringW question = FormatString(view_resource_mgr().getString(376).GetString(), args, 1);
-    if (ORVAMessageBox(question.GetString(), platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+    if (ORVAMessageBox(question.GetString(), platform::MB_YESNO | platform::MB_ICONQUESTION) !=
+        platform::IDYES)
         return shell_result(42);
     return run_opener(path);
 }
@@ -139,7 +140,8 @@ CORVAPropertyEditCtrl::~CORVAPropertyEditCtrl()
 
 bool CORVAPropertyEditCtrl::Create(const RECT &rect, CWnd *parent, unsigned id)
 {
-    if (!CEdit::Create(platform::WS_CHILD | platform::WS_VISIBLE | platform::ES_AUTOHSCROLL, rect, parent, id))
+    if (!CEdit::Create(platform::WS_CHILD | platform::WS_VISIBLE | platform::ES_AUTOHSCROLL, rect, parent,
+                       id))
         return false;
     if (parent != nullptr)
         SetFont(parent->GetFontHandle(), false);
@@ -198,7 +200,8 @@ bool CORVAPropertyEditCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lpa
             return true;
         }
         break;
-    case platform::WM_KILLFOCUS: {
+    case platform::WM_KILLFOCUS:
+    {
         CEdit::OnWndMsg(message, wparam, lparam, result);
         if (m_grid != nullptr && IsWindowVisible())
             m_grid->kill_focus(CWnd::FromHandle(reinterpret_cast<HWND>(wparam)));
@@ -225,7 +228,8 @@ CORVAPropertyComboBox::~CORVAPropertyComboBox()
 
 bool CORVAPropertyComboBox::Create(const RECT &rect, CWnd *parent, unsigned id)
 {
-    ORVARegisterWndClass(kSelectorClass, nullptr, static_cast<platform::HCURSOR>(nullptr), platform::CS_HREDRAW | platform::CS_VREDRAW);
+    ORVARegisterWndClass(kSelectorClass, nullptr, static_cast<platform::HCURSOR>(nullptr),
+                         platform::CS_HREDRAW | platform::CS_VREDRAW);
     if (!CWnd::Create(kSelectorClass, L"", platform::WS_CHILD | platform::WS_VISIBLE, rect, parent, id))
         return false;
     if (parent != nullptr)
@@ -287,7 +291,8 @@ void CORVAPropertyComboBox::calc_extent()
         dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(m_font));
     m_extent = 0;
     for (const auto &entry : m_items)
-        m_extent = std::max<int>(m_extent, dc.GetTextExtent(entry.first.GetString(), entry.first.GetLength()).cx);
+        m_extent =
+            std::max<int>(m_extent, dc.GetTextExtent(entry.first.GetString(), entry.first.GetLength()).cx);
     m_item_height = std::max<int>(1, dc.GetTextExtent(L" ", 1).cy);
 }
 
@@ -307,7 +312,8 @@ bool CORVAPropertyComboBox::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lpa
     LRESULT answer = 0;
     switch (message)
     {
-    case platform::WM_PAINT: {
+    case platform::WM_PAINT:
+    {
         CPaintDC dc(this);
         CRect client;
         GetClientRect(&client);
@@ -342,7 +348,8 @@ bool CORVAPropertyComboBox::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lpa
         SetFocus();
         open_list(-1);
         break;
-    case platform::WM_KEYDOWN: {
+    case platform::WM_KEYDOWN:
+    {
         const auto key = static_cast<unsigned>(wparam);
         switch (key)
         {
@@ -378,7 +385,8 @@ bool CORVAPropertyComboBox::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lpa
         if (m_grid != nullptr && CWnd::GetFocus() != this)
             m_grid->kill_focus(CWnd::GetFocus());
         break;
-    case platform::WM_KILLFOCUS: {
+    case platform::WM_KILLFOCUS:
+    {
         CWnd *next = CWnd::FromHandle(reinterpret_cast<HWND>(wparam));
         if (next == this)
             break;
@@ -446,7 +454,8 @@ bool CORVAPropertyComboBoxList::Create(const CRect &selector_screen, int selecte
     ORVARegisterWndClass(kSelectorListClass, static_cast<platform::ui::HBRUSH>(nullptr),
                          static_cast<const wchar_t *>(nullptr),
                          platform::CS_DROPSHADOW | platform::CS_HREDRAW | platform::CS_VREDRAW);
-    if (!CreateEx(0, kSelectorListClass, L"", style, CRect(left, top, left + width, top + height), selector, 0))
+    if (!CreateEx(0, kSelectorListClass, L"", style, CRect(left, top, left + width, top + height), selector,
+                  0))
         return false;
     m_created = true;
     selector->Invalidate();
@@ -506,7 +515,8 @@ bool CORVAPropertyComboBoxList::OnWndMsg(unsigned message, WPARAM wparam, LPARAM
     const CPoint point(platform::GET_X_LPARAM(lparam), platform::GET_Y_LPARAM(lparam));
     switch (message)
     {
-    case platform::WM_PAINT: {
+    case platform::WM_PAINT:
+    {
         CPaintDC dc(this);
         CRect client;
         GetClientRect(&client);
@@ -516,7 +526,8 @@ bool CORVAPropertyComboBoxList::OnWndMsg(unsigned message, WPARAM wparam, LPARAM
             dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(m_selector->font()));
         for (int row = m_top; row < std::min(m_count, m_top + m_page); ++row)
         {
-            const CRect cell(0, (row - m_top) * m_item_height, client.right, (row - m_top + 1) * m_item_height);
+            const CRect cell(0, (row - m_top) * m_item_height, client.right,
+                             (row - m_top + 1) * m_item_height);
             const bool hot = row == m_hot;
             dc.SetTextColor(hot ? editor_sys_color(platform::COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255))
                                 : editor_sys_color(platform::COLOR_WINDOWTEXT, RGB(0, 0, 0)));
@@ -524,19 +535,25 @@ bool CORVAPropertyComboBoxList::OnWndMsg(unsigned message, WPARAM wparam, LPARAM
             if (m_selector != nullptr)
                 m_selector->DrawItem(dc, row, cell, 4);
         }
+        // The list's own edge: a native popup has no border of its own, and without one the rows
+        // read as text lying over the grid's next rows.
+        dc.Draw3dRect(&client, editor_sys_color(platform::COLOR_WINDOWFRAME, RGB(100, 100, 100)),
+                      editor_sys_color(platform::COLOR_WINDOWFRAME, RGB(100, 100, 100)));
         break;
     }
     case platform::WM_ERASEBKGND:
         answer = 1;
         break;
-    case platform::WM_MOUSEMOVE: {
+    case platform::WM_MOUSEMOVE:
+    {
         CRect client;
         GetClientRect(&client);
         const int row = m_top + point.y / m_item_height;
         update_hot_index(client.PtInRect(point) && row < m_count ? row : -1);
         break;
     }
-    case platform::WM_LBUTTONDOWN: {
+    case platform::WM_LBUTTONDOWN:
+    {
         CRect client;
         GetClientRect(&client);
         const int row = m_top + point.y / m_item_height;
@@ -710,7 +727,8 @@ bool CORVAPropertyDateTimeCtrl::Create(const RECT &rect, CWnd *parent, unsigned 
     CRect area(rect);
     area.left -= 2;
     area.top -= 2;
-    if (!CDateTimeCtrl::Create(platform::WS_CHILD | platform::WS_VISIBLE | platform::DTS_UPDOWN, area, parent, id))
+    if (!CDateTimeCtrl::Create(platform::WS_CHILD | platform::WS_VISIBLE | platform::DTS_UPDOWN, area, parent,
+                               id))
         return false;
     SetFormat(get_fmt_string(format));
     if (parent != nullptr)
@@ -722,10 +740,17 @@ bool CORVAPropertyDateTimeCtrl::Create(const RECT &rect, CWnd *parent, unsigned 
 
 const wchar_t *CORVAPropertyDateTimeCtrl::get_fmt_string(int format)
 {
-    static const wchar_t *const formats[] = {L"yyy/MM/dd HH:mm:ss", L"yyy/MM/dd HH:mm", L"yyy/MM/dd",
-                                             L"HH:mm:ss",           L"HH:mm",            L"X:mm",
-                                             L"X:mm:ss",            L"yyy",              L"yyy/MM",
-                                             L"HH:mm:ss",           L"HH:mm"};
+    static const wchar_t *const formats[] = {L"yyy/MM/dd HH:mm:ss",
+                                             L"yyy/MM/dd HH:mm",
+                                             L"yyy/MM/dd",
+                                             L"HH:mm:ss",
+                                             L"HH:mm",
+                                             L"X:mm",
+                                             L"X:mm:ss",
+                                             L"yyy",
+                                             L"yyy/MM",
+                                             L"HH:mm:ss",
+                                             L"HH:mm"};
     return format >= 0 && format <= 10 ? formats[format] : L"HH:mm";
 }
 
@@ -739,7 +764,8 @@ const wchar_t *CORVAPropertyDateTimeCtrl::get_text(systime time, int format, CSt
         if (format == 5)
             text.Format(L"%I64d:%02d", hours, minutes);
         else
-            text.Format(L"%I64d:%02d:%02d", hours, minutes, static_cast<int>(count / 1000 - (count / 60000) * 60));
+            text.Format(L"%I64d:%02d:%02d", hours, minutes,
+                        static_cast<int>(count / 1000 - (count / 60000) * 60));
         return text.GetString();
     }
     const dt f = time.localtime();
@@ -815,7 +841,8 @@ int64_t CORVAPropertyDateTimeCtrl::to_hours(const platform::ui::SYSTEMTIME &fiel
     return hours;
 }
 
-void CORVAPropertyDateTimeCtrl::to_system_time(platform::ui::SYSTEMTIME &fields, int64_t hours, int64_t milliseconds)
+void CORVAPropertyDateTimeCtrl::to_system_time(platform::ui::SYSTEMTIME &fields, int64_t hours,
+                                               int64_t milliseconds)
 {
     fields = picker_time_of(systime(duration_base + hours * 3600000 + milliseconds).universal_time());
 }
@@ -839,6 +866,37 @@ bool CORVAPropertyDateTimeCtrl::step_hours(int key, platform::ui::SYSTEMTIME &fi
         return false;
     int64_t rest = 0;
     int64_t hours = to_hours(fields, &rest);
+    // Digits typed into the hour count replace it, Backspace takes the last digit back; the typed
+    // count is held to the maximum. Any other key starts the typing afresh.
+    const bool digit = (key >= '0' && key <= '9') || (key >= 0x60 && key <= 0x69);
+    if (digit || key == platform::VK_BACK)
+    {
+        CStringW max_digits;
+        max_digits.Format(L"%d", m_max_hours);
+        if (key == platform::VK_BACK)
+        {
+            if (m_typed_hours.IsEmpty())
+                m_typed_hours.Format(L"%I64d", hours);
+            m_typed_hours.Truncate(m_typed_hours.GetLength() - 1);
+        }
+        else
+        {
+            if (m_typed_hours.GetLength() >= max_digits.GetLength())
+                m_typed_hours.Empty();
+            m_typed_hours += static_cast<wchar_t>(L'0' + (key >= 0x60 ? key - 0x60 : key - '0'));
+        }
+        hours = m_typed_hours.IsEmpty() ? 0 : std::wcstoll(m_typed_hours.GetString(), nullptr, 10);
+        if (hours > m_max_hours)
+        {
+            // What is typed on goes on from what the field shows.
+            hours = m_max_hours;
+            m_typed_hours.Format(L"%I64d", hours);
+        }
+        to_system_time(fields, hours, rest);
+        update_digits(hours);
+        return true;
+    }
+    m_typed_hours.Empty();
     switch (key)
     {
     case platform::VK_UP:
@@ -916,7 +974,8 @@ bool CORVAPropertyDateTimeCtrl::OnChildNotify(unsigned message, WPARAM wparam, L
     if (message != platform::WM_NOTIFY || lparam == 0 || !is_duration(m_format))
         return CDateTimeCtrl::OnChildNotify(message, wparam, lparam, result);
     auto *header = reinterpret_cast<NMHDR *>(lparam);
-    const auto answer_format = [this](auto *ask) {
+    const auto answer_format = [this](auto *ask)
+    {
         write_hours(ask->szDisplay, std::size(ask->szDisplay), to_hours(ask->st));
         ask->pszDisplay = ask->szDisplay;
     };
@@ -983,7 +1042,8 @@ bool CORVAPropertyDateTimeCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM
         if (result != nullptr)
             *result = 0x87;
         return true;
-    case platform::WM_KEYDOWN: {
+    case platform::WM_KEYDOWN:
+    {
         const auto key = static_cast<unsigned>(wparam);
         if (key == platform::VK_TAB || key == platform::VK_RETURN || key == platform::VK_ESCAPE)
         {

@@ -59,6 +59,17 @@ void CORVAUndoManager::commit(CORVAUndoSession &session, bool modified)
     }
 }
 
+void CORVAUndoManager::commit_to_last(CORVAUndoSession &session, bool modified)
+{
+    if (m_undo.empty())
+    {
+        commit(session, modified);
+        return;
+    }
+    m_redo.clear();
+    m_undo.splice(m_undo.end(), session.m_actions);
+}
+
 void CORVAUndoManager::reset_modified()
 {
     for (auto &action : m_undo)

@@ -350,7 +350,11 @@ constexpr resource_id_name_pair kViewStrings[] = {{12, L"initViewFailed"},
                                                   {395, L"dblclkOrEnter"},
                                                   {396, L"rectStartPoint"},
                                                   {397, L"rectEndPoint"},
-                                                  {398, L"pasteTooLarge"},
+                                                  {398, L"shapeRecordsSkipped"},
+                                                  {399, L"shapeSkippedType"},
+                                                  {400, L"shapeSkippedRepeated"},
+                                                  {401, L"shapeSkippedFaulty"},
+                                                  {402, L"pasteTooLarge"},
                                                   {0, nullptr}};
 
 constexpr resource_id_name_pair kViewDialogs[] = {{1538, L"printDialog"},
@@ -502,8 +506,8 @@ constexpr resource_id_name_pair kViewControls[] = {{2024, L"sizeNs"},
                                                    {3126, L"stcGuidanceText"},
                                                    {0, nullptr}};
 
-constinit const resource_initialize_data kViewTable = {kViewStrings, static_cast<int>(std::size(kViewStrings)), 399, kViewDialogs,
-                                                       26,           kViewControls, 121};
+constinit const resource_initialize_data kViewTable = {
+    kViewStrings, static_cast<int>(std::size(kViewStrings)), 403, kViewDialogs, 26, kViewControls, 121};
 } // namespace
 
 const resource_initialize_data &view_resource_table()

@@ -3,6 +3,8 @@
 #include <orva/ui/graph_ctrl.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace ORVA
 {
@@ -11,9 +13,15 @@ namespace
 using platform::ui::CDC;
 using platform::ui::CPen;
 
-void make_zero_pen(CPen &pen, COLORREF colour, int dpi) { pen.CreatePen(platform::ui::PS_SOLID, dpi / 96, colour); }
+void make_zero_pen(CPen &pen, COLORREF colour, int dpi)
+{
+    pen.CreatePen(platform::ui::PS_SOLID, dpi / 96, colour);
+}
 
-int tick_pixels(const gobject_axis_impl &axis, int dpi) { return graph_mm_to_pixels(dpi, axis.tick_length); }
+int tick_pixels(const gobject_axis_impl &axis, int dpi)
+{
+    return graph_mm_to_pixels(dpi, axis.tick_length);
+}
 
 guide_text_context make_guide_context(const gobject_axis_impl &axis, SIZE largest, int dpi)
 {
@@ -31,26 +39,57 @@ void draw_lines(CDC &dc, const text_block &block, POINT at)
         dc.TextOut(at.x + line.offset.x, at.y + line.offset.y, line.text, line.text.GetLength());
 }
 
-// The guide labels of one axis in drawing order: a label that would overlap the last one drawn
-// along the axis is left out (its tick stays), so a short axis shows every other label, or fewer,
-// instead of a smear of digits.
-struct label_spacing
+// The guide labels of one axis in drawing order, drawn once all are placed. Labels that would
+// come closer than a space to each other are thinned evenly: every k-th label is drawn (k the
+// smallest step that keeps them apart), starting with the first; the ticks of the others stay.
+// A short axis thus shows every other label, or every fifth, at even steps instead of a smear of
+// digits or an uneven choice.
+class label_row
 {
-    bool take(int from, int to)
+public:
+    // low and high: the label's extent along the axis, in either order.
+    void add(text_block block, POINT at, int low, int high)
     {
-        const int low = std::min(from, to);
-        const int high = std::max(from, to);
-        if (drawn && low < last_high && high > last_low)
-            return false;
-        drawn = true;
-        last_low = low;
-        last_high = high;
-        return true;
+        m_labels.push_back({std::move(block), at, std::min(low, high), std::max(low, high)});
     }
-    bool drawn = false;
-    int last_low = 0;
-    int last_high = 0;
+    void draw(CDC &dc, int gap) const
+    {
+        const size_t step = step_for(gap);
+        for (size_t i = 0; i < m_labels.size(); i += step)
+            draw_lines(dc, m_labels[i].block, m_labels[i].at);
+    }
+
+private:
+    struct label
+    {
+        text_block block;
+        POINT at;
+        int low, high;
+    };
+    bool apart(const label &a, const label &b, int gap) const
+    {
+        return std::max(a.low, b.low) - std::min(a.high, b.high) >= gap;
+    }
+    size_t step_for(int gap) const
+    {
+        for (size_t step = 1; step < m_labels.size(); ++step)
+        {
+            bool fits = true;
+            for (size_t i = 0; fits && i + step < m_labels.size(); i += step)
+                fits = apart(m_labels[i], m_labels[i + step], gap);
+            if (fits)
+                return step;
+        }
+        return std::max<size_t>(1, m_labels.size());
+    }
+    std::vector<label> m_labels;
 };
+
+// The room a space takes in the guide font: the least gap between two labels.
+int space_width(CDC &dc)
+{
+    return std::max<int>(1, dc.GetTextExtent(L" ", 1).cx);
+}
 
 RECT normalized(int left, int top, int right, int bottom)
 {
@@ -64,7 +103,8 @@ struct selection_guard
     platform::ui::HGDIOBJ pen;
     platform::ui::HGDIOBJ font;
     selection_guard(CDC &dc, CPen &axis_pen, CFont &guide_font)
-        : dc(dc), pen(dc.SelectObject(axis_pen.GetSafeHandle())), font(dc.SelectObject(guide_font.GetSafeHandle()))
+        : dc(dc), pen(dc.SelectObject(axis_pen.GetSafeHandle())),
+          font(dc.SelectObject(guide_font.GetSafeHandle()))
     {
     }
     ~selection_guard()
@@ -125,7 +165,8 @@ POINT gobject_x_axis_impl::place_label(POINT t, const text_block &block) const
     if (esc > 0)
         return bottom ? POINT{t.x - (D.x - B.x) / 2 - B.x + A.x, t.y + B.y - A.y}
                       : POINT{t.x - (C.x - A.x) / 2, t.y + C.y - A.y};
-    return bottom ? POINT{t.x + (A.x - C.x) / 2, t.y} : POINT{t.x + (B.x - D.x) / 2 - B.x + A.x, t.y + D.y - A.y};
+    return bottom ? POINT{t.x + (A.x - C.x) / 2, t.y}
+                  : POINT{t.x + (B.x - D.x) / 2 - B.x + A.x, t.y + D.y - A.y};
 }
 
 void gobject_x_axis_impl::draw(graph_draw_context *context)
@@ -158,27 +199,30 @@ void gobject_x_axis_impl::draw(graph_draw_context *context)
                 guide_text_context labels = make_guide_context(*this, largest, dpi);
                 if (usefulness == axis_plain || usefulness == axis_intervals)
                 {
-                    label_spacing spacing;
-                    for_each_guide(guide_end(), [&](double value, double previous) {
-                        const int x = g2p(context, value);
-                        if (x < plot.left || x > plot.right)
-                            return true;
-                        const CStringW label = format_value(0, value, previous, &labels);
-                        if (!label.IsEmpty())
-                        {
-                            dc.MoveTo(x, y);
-                            dc.LineTo(x, tick_end);
-                            text_block block;
-                            SIZE size;
-                            measure_text_block(size, context, guide_font, label, &block);
-                            dc.SelectObject(guide_font.font.GetSafeHandle());
-                            const POINT at = place_label(POINT{x, tick_end}, block);
-                            if (spacing.take(at.x, at.x + size.cx))
-                                draw_lines(dc, block, at);
-                        }
-                        ++labels.index;
-                        return true;
-                    });
+                    label_row row;
+                    for_each_guide(guide_end(),
+                                   [&](double value, double previous)
+                                   {
+                                       const int x = g2p(context, value);
+                                       if (x < plot.left || x > plot.right)
+                                           return true;
+                                       const CStringW label = format_value(0, value, previous, &labels);
+                                       if (!label.IsEmpty())
+                                       {
+                                           dc.MoveTo(x, y);
+                                           dc.LineTo(x, tick_end);
+                                           text_block block;
+                                           SIZE size;
+                                           measure_text_block(size, context, guide_font, label, &block);
+                                           dc.SelectObject(guide_font.font.GetSafeHandle());
+                                           const POINT at = place_label(POINT{x, tick_end}, block);
+                                           row.add(std::move(block), at, at.x, at.x + size.cx);
+                                       }
+                                       ++labels.index;
+                                       return true;
+                                   });
+                    dc.SelectObject(guide_font.font.GetSafeHandle());
+                    row.draw(dc, space_width(dc));
                 }
                 outer = bottom ? tick_end + largest.cy : tick_end - largest.cy;
             }
@@ -193,40 +237,44 @@ void gobject_x_axis_impl::draw(graph_draw_context *context)
                 make_graph_style_pen(emphasis_pen, emphasis_guide_line_style, dpi);
                 dc.SelectObject(guide_pen.GetSafeHandle());
                 guide_text_context lines = make_guide_context(*this, max_label_extent(context), dpi);
-                for_each_guide(guide_end(), [&](double value, double previous) {
-                    const int x = g2p(context, value);
-                    if (x <= plot.left || x >= plot.right)
-                        return true;
-                    bool emphasised = false;
-                    if (display_emphasis_guide_line)
-                    {
-                        if (absolute_time || text_handler == nullptr)
-                            emphasised = true;
-                        else
-                        {
-                            const bool usable = lines.max_label.cx != 0 && lines.max_label.cy != 0 &&
-                                                lines.pitch_pixels != 0;
-                            CStringW text;
-                            emphasised = text_handler->get_guide_text(gobject_axis(this), 0, value, previous,
-                                                                      usable ? &lines : nullptr, text) &&
-                                         !text.IsEmpty();
-                        }
-                    }
-                    if (emphasised)
-                    {
-                        dc.SelectObject(emphasis_pen.GetSafeHandle());
-                        dc.MoveTo(x, plot.top);
-                        dc.LineTo(x, plot.bottom);
-                        dc.SelectObject(guide_pen.GetSafeHandle());
-                    }
-                    else if (display_guide_line)
-                    {
-                        dc.MoveTo(x, plot.top);
-                        dc.LineTo(x, plot.bottom);
-                    }
-                    ++lines.index;
-                    return true;
-                });
+                for_each_guide(guide_end(),
+                               [&](double value, double previous)
+                               {
+                                   const int x = g2p(context, value);
+                                   if (x <= plot.left || x >= plot.right)
+                                       return true;
+                                   bool emphasised = false;
+                                   if (display_emphasis_guide_line)
+                                   {
+                                       if (absolute_time || text_handler == nullptr)
+                                           emphasised = true;
+                                       else
+                                       {
+                                           const bool usable = lines.max_label.cx != 0 &&
+                                                               lines.max_label.cy != 0 &&
+                                                               lines.pitch_pixels != 0;
+                                           CStringW text;
+                                           emphasised = text_handler->get_guide_text(
+                                                            gobject_axis(this), 0, value, previous,
+                                                            usable ? &lines : nullptr, text) &&
+                                                        !text.IsEmpty();
+                                       }
+                                   }
+                                   if (emphasised)
+                                   {
+                                       dc.SelectObject(emphasis_pen.GetSafeHandle());
+                                       dc.MoveTo(x, plot.top);
+                                       dc.LineTo(x, plot.bottom);
+                                       dc.SelectObject(guide_pen.GetSafeHandle());
+                                   }
+                                   else if (display_guide_line)
+                                   {
+                                       dc.MoveTo(x, plot.top);
+                                       dc.LineTo(x, plot.bottom);
+                                   }
+                                   ++lines.index;
+                                   return true;
+                               });
                 dc.SelectObject(axis_pen.GetSafeHandle());
             }
             if (zero_line)
@@ -248,8 +296,8 @@ void gobject_x_axis_impl::draw(graph_draw_context *context)
             dc.SelectObject(title_font.font.GetSafeHandle());
             outer += bottom ? mm : -mm;
             const int h = bottom ? block.size.cy : -block.size.cy;
-            dc.TextOut((plot.left + plot.right) / 2 + block.origin_offset.x, outer + h / 2 - block.origin_offset.y,
-                       text, text.GetLength());
+            dc.TextOut((plot.left + plot.right) / 2 + block.origin_offset.x,
+                       outer + h / 2 - block.origin_offset.y, text, text.GetLength());
             outer += h;
         }
     }
@@ -318,7 +366,8 @@ POINT gobject_y_axis_impl::place_label(POINT t, const text_block &block) const
     }
     if (esc > 0)
         return left ? POINT{t.x - bw, t.y - (B.y - D.y) / 2 - A.y + B.y} : POINT{t.x, t.y - (A.y - C.y) / 2};
-    return left ? POINT{A.x - bw - C.x + t.x, (A.y - C.y) / 2 - bh + t.y} : POINT{A.x - C.x + t.x, t.y - (A.y - C.y) / 2};
+    return left ? POINT{A.x - bw - C.x + t.x, (A.y - C.y) / 2 - bh + t.y}
+                : POINT{A.x - C.x + t.x, t.y - (A.y - C.y) / 2};
 }
 
 void gobject_y_axis_impl::draw(graph_draw_context *context)
@@ -350,33 +399,36 @@ void gobject_y_axis_impl::draw(graph_draw_context *context)
                 const SIZE largest = max_label_extent(context);
                 const int column = left ? tick_end - largest.cx : tick_end;
                 guide_text_context labels = make_guide_context(*this, largest, dpi);
-                label_spacing spacing;
-                for_each_guide(guide_end(), [&](double value, double previous) {
-                    const int y = g2p(context, value);
-                    if (y < plot.top || y > plot.bottom)
-                        return true;
-                    if (usefulness != axis_no_guides)
-                    {
-                        dc.MoveTo(x, y);
-                        dc.LineTo(tick_end, y);
-                        const CStringW label = format_value(0, value, previous, &labels);
-                        if (!label.IsEmpty())
-                        {
-                            text_block block;
-                            SIZE size;
-                            measure_text_block(size, context, guide_font, label, &block);
-                            dc.SelectObject(guide_font.font.GetSafeHandle());
-                            // The first line starts exactly at the placed position.
-                            if (!block.lines.empty())
-                                block.lines.front().offset = POINT{0, 0};
-                            const POINT at = place_label(POINT{tick_end, y}, block);
-                            if (spacing.take(at.y, at.y + size.cy))
-                                draw_lines(dc, block, at);
-                        }
-                    }
-                    ++labels.index;
-                    return true;
-                });
+                label_row row;
+                for_each_guide(guide_end(),
+                               [&](double value, double previous)
+                               {
+                                   const int y = g2p(context, value);
+                                   if (y < plot.top || y > plot.bottom)
+                                       return true;
+                                   if (usefulness != axis_no_guides)
+                                   {
+                                       dc.MoveTo(x, y);
+                                       dc.LineTo(tick_end, y);
+                                       const CStringW label = format_value(0, value, previous, &labels);
+                                       if (!label.IsEmpty())
+                                       {
+                                           text_block block;
+                                           SIZE size;
+                                           measure_text_block(size, context, guide_font, label, &block);
+                                           dc.SelectObject(guide_font.font.GetSafeHandle());
+                                           // The first line starts exactly at the placed position.
+                                           if (!block.lines.empty())
+                                               block.lines.front().offset = POINT{0, 0};
+                                           const POINT at = place_label(POINT{tick_end, y}, block);
+                                           row.add(std::move(block), at, at.y, at.y + size.cy);
+                                       }
+                                   }
+                                   ++labels.index;
+                                   return true;
+                               });
+                dc.SelectObject(guide_font.font.GetSafeHandle());
+                row.draw(dc, space_width(dc));
                 outer = left ? column : column + largest.cx;
             }
         }
@@ -388,15 +440,17 @@ void gobject_y_axis_impl::draw(graph_draw_context *context)
                 CPen guide_pen;
                 make_graph_style_pen(guide_pen, guide_line_style, dpi);
                 dc.SelectObject(guide_pen.GetSafeHandle());
-                for_each_guide(guide_end(), [&](double value, double) {
-                    const int y = g2p(context, value);
-                    if (y > plot.top && y < plot.bottom)
-                    {
-                        dc.MoveTo(plot.left, y);
-                        dc.LineTo(plot.right, y);
-                    }
-                    return true;
-                });
+                for_each_guide(guide_end(),
+                               [&](double value, double)
+                               {
+                                   const int y = g2p(context, value);
+                                   if (y > plot.top && y < plot.bottom)
+                                   {
+                                       dc.MoveTo(plot.left, y);
+                                       dc.LineTo(plot.right, y);
+                                   }
+                                   return true;
+                               });
                 dc.SelectObject(axis_pen.GetSafeHandle());
             }
             if (zero_line)
@@ -417,8 +471,8 @@ void gobject_y_axis_impl::draw(graph_draw_context *context)
             dc.SelectObject(title_font.font.GetSafeHandle());
             outer += left ? -mm : mm;
             const int w = left ? -block.size.cx : block.size.cx;
-            dc.TextOut(outer + w / 2 + block.origin_offset.x, (plot.top + plot.bottom) / 2 - block.origin_offset.y,
-                       text, text.GetLength());
+            dc.TextOut(outer + w / 2 + block.origin_offset.x,
+                       (plot.top + plot.bottom) / 2 - block.origin_offset.y, text, text.GetLength());
             outer += w;
         }
     }

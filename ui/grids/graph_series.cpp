@@ -158,7 +158,8 @@ bool gobject_graph_pointarray_impl::segment_drawn(size_t i) const
     return edge_mode ? flagged(i) : flagged(i) && flagged(i + 1);
 }
 
-void gobject_graph_pointarray_impl::get_data_range(double &min_x, double &max_x, double &min_y, double &max_y) const
+void gobject_graph_pointarray_impl::get_data_range(double &min_x, double &max_x, double &min_y,
+                                                   double &max_y) const
 {
     min_x = m_min_x;
     max_x = m_max_x;
@@ -170,7 +171,8 @@ bool gobject_graph_pointarray_impl::get_y_data_range(double x0, double x1, doubl
 {
     min_y = DBL_MAX;
     max_y = -DBL_MAX;
-    const auto take = [&](const point_2<double> &p) {
+    const auto take = [&](const point_2<double> &p)
+    {
         min_y = std::min(min_y, p.y);
         max_y = std::max(max_y, p.y);
     };
@@ -215,12 +217,16 @@ struct series_frame
     gobject_axis_impl *x;
     gobject_axis_impl *y;
     double x_low = 0, x_high = 0, y_low = 0, y_high = 0;
-    series_frame(const gobject_graph_impl &series) : x(series_axis(series.x_axis)), y(series_axis(series.y_axis))
+    series_frame(const gobject_graph_impl &series)
+        : x(series_axis(series.x_axis)), y(series_axis(series.y_axis))
     {
         x->visible_range(x_low, x_high);
         y->visible_range(y_low, y_high);
     }
-    bool inside(const point_2<double> &p) const { return p.x >= x_low && p.x <= x_high && p.y >= y_low && p.y <= y_high; }
+    bool inside(const point_2<double> &p) const
+    {
+        return p.x >= x_low && p.x <= x_high && p.y >= y_low && p.y <= y_high;
+    }
     POINT pixel(const graph_draw_context &context, const point_2<double> &p) const
     {
         return POINT{x->g2p(&context, p.x), y->g2p(&context, p.y)};
@@ -232,7 +238,10 @@ struct series_tracer_scope
 {
     graph_draw_context &context;
     draw_funcs *previous;
-    series_tracer_scope(graph_draw_context &c, draw_funcs *tracer) : context(c), previous(c.tracer) { c.tracer = tracer; }
+    series_tracer_scope(graph_draw_context &c, draw_funcs *tracer) : context(c), previous(c.tracer)
+    {
+        c.tracer = tracer;
+    }
     ~series_tracer_scope() { context.tracer = previous; }
     series_tracer_scope(const series_tracer_scope &) = delete;
     series_tracer_scope &operator=(const series_tracer_scope &) = delete;
@@ -240,7 +249,8 @@ struct series_tracer_scope
 
 color_4<uint8_t> inverted(const color_4<uint8_t> &c)
 {
-    return {static_cast<uint8_t>(255 - c.r), static_cast<uint8_t>(255 - c.g), static_cast<uint8_t>(255 - c.b), c.a};
+    return {static_cast<uint8_t>(255 - c.r), static_cast<uint8_t>(255 - c.g), static_cast<uint8_t>(255 - c.b),
+            c.a};
 }
 
 // The gradient box of a cylinder bar: lighter towards the middle, the edges in the colour.
@@ -251,7 +261,8 @@ void draw_series_gradient_box(CDC &dc, int left, int top, int right, int bottom,
     for (int i = 0; i < d / 2; ++i)
     {
         const auto mix = [&](int v) { return (v * d + 255 * i) / (d + i); };
-        dc.FillSolidRect(left + i, top, d - 2 * i + 1, bottom - top, platform::ui::RGB(mix(c.r), mix(c.g), mix(c.b)));
+        dc.FillSolidRect(left + i, top, d - 2 * i + 1, bottom - top,
+                         platform::ui::RGB(mix(c.r), mix(c.g), mix(c.b)));
     }
     const COLORREF edge = series_rgb(c);
     dc.FillSolidRect(left, top, d + 1, 1, edge);
@@ -288,13 +299,22 @@ void gobject_graph_pointarray_impl::draw(graph_draw_context *context)
     }
 }
 
+namespace
+{
+bool finite_point(const point_2<double> &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+} // namespace
+
 void gobject_graph_pointarray_impl::trace_line(graph_draw_context &context) const
 {
     if (m_points.size() < 2)
         return;
     const series_frame frame(*this);
     draw_funcs &out = *context.tracer;
-    const auto segment = [&](const point_2<double> &a, const point_2<double> &b) {
+    const auto segment = [&](const point_2<double> &a, const point_2<double> &b)
+    {
         const POINT start = frame.pixel(context, a), end = frame.pixel(context, b);
         out.move_to(&context, start.x, start.y);
         if (end.x != start.x || end.y != start.y)
@@ -315,6 +335,10 @@ void gobject_graph_pointarray_impl::trace_line(graph_draw_context &context) cons
         if (!segment_drawn(i))
             continue;
         const point_2<double> &a = m_points[i], &b = m_points[i + 1];
+        // A missing value (NaN or infinite) breaks the line there: both of its segments are left
+        // out, as a pixel for it would land on the plot's edge.
+        if (!finite_point(a) || !finite_point(b))
+            continue;
         if (frame.inside(a) && frame.inside(b))
         {
             segment(a, b);
@@ -343,13 +367,18 @@ void gobject_graph_pointarray_impl::area_polygon(graph_draw_context *context, st
     // Chart points go through the polygon trimming as (x, y) in place of (latitude, longitude).
     std::vector<latlon> ring;
     ring.reserve(m_points.size() + 2);
+    // Missing values are left out of the area, as the line leaves them out.
     for (const point_2<double> &p : m_points)
-        ring.emplace_back(p.x, p.y);
-    ring.emplace_back(m_points.back().x, frame.y_low);
-    ring.emplace_back(m_points.front().x, frame.y_low);
+        if (finite_point(p))
+            ring.emplace_back(p.x, p.y);
+    if (ring.empty())
+        return;
+    const double first_x = ring.front().latitude, last_x = ring.back().latitude;
+    ring.emplace_back(last_x, frame.y_low);
+    ring.emplace_back(first_x, frame.y_low);
     std::vector<latlonedge> trimmed;
-    trim_polygon(ring.data(), ring.size(), latlon_range{latlon{frame.x_low, frame.y_low}, latlon{frame.x_high, frame.y_high}},
-                 trimmed);
+    trim_polygon(ring.data(), ring.size(),
+                 latlon_range{latlon{frame.x_low, frame.y_low}, latlon{frame.x_high, frame.y_high}}, trimmed);
     for (const latlonedge &v : trimmed)
         out.push_back(frame.pixel(*context, {v.latitude, v.longitude}));
 }
@@ -436,8 +465,10 @@ void gobject_graph_pointarray_impl::draw_numbers(graph_draw_context &context)
         CStringW text;
         text.Format(L"%d", marker_index_origin + static_cast<int>(i));
         const CSize extent = dc.GetTextExtent(text.GetString(), text.GetLength());
-        const RECT box{at.x - extent.cx / 2, at.y - 2 * extent.cy, at.x - extent.cx / 2 + extent.cx, at.y - extent.cy};
-        if (any && box.left < last.right && last.left < box.right && box.top < last.bottom && last.top < box.bottom)
+        const RECT box{at.x - extent.cx / 2, at.y - 2 * extent.cy, at.x - extent.cx / 2 + extent.cx,
+                       at.y - extent.cy};
+        if (any && box.left < last.right && last.left < box.right && box.top < last.bottom &&
+            last.top < box.bottom)
             continue;
         dc.TextOut(box.left, box.top, text.GetString(), text.GetLength());
         last = box;
@@ -542,7 +573,8 @@ void gobject_graph_pointarray_impl::draw_bars(graph_draw_context &context) const
 
 // ---- Hit tests and tooltips ----
 
-bool gobject_graph_pointarray_impl::hit_test(graph_draw_context *context, POINT point, graph_hit_request &request)
+bool gobject_graph_pointarray_impl::hit_test(graph_draw_context *context, POINT point,
+                                             graph_hit_request &request)
 {
     if (context == nullptr || !x_axis || !y_axis)
         return false;
@@ -582,7 +614,8 @@ bool gobject_graph_pointarray_impl::hit_markers(graph_draw_context &context, POI
     return false;
 }
 
-bool gobject_graph_pointarray_impl::hit_line(graph_draw_context &context, POINT point, graph_hit_request &request) const
+bool gobject_graph_pointarray_impl::hit_line(graph_draw_context &context, POINT point,
+                                             graph_hit_request &request) const
 {
     if (m_points.size() < 2)
         return false;
@@ -600,7 +633,8 @@ bool gobject_graph_pointarray_impl::hit_line(graph_draw_context &context, POINT 
         const double length2 = dx * dx + dy * dy;
         double u = length2 > 0 ? ((point.x - a.x) * dx + (point.y - a.y) * dy) / length2 : 0.0;
         u = std::clamp(u, 0.0, 1.0);
-        const POINT nearest{static_cast<int>(std::lround(a.x + u * dx)), static_cast<int>(std::lround(a.y + u * dy))};
+        const POINT nearest{static_cast<int>(std::lround(a.x + u * dx)),
+                            static_cast<int>(std::lround(a.y + u * dy))};
         if (std::abs(nearest.x - point.x) > 4 || std::abs(nearest.y - point.y) > 4)
             continue;
         const double distance = std::hypot(nearest.x - point.x, nearest.y - point.y);
@@ -630,7 +664,8 @@ bool gobject_graph_pointarray_impl::hit_line(graph_draw_context &context, POINT 
     return true;
 }
 
-bool gobject_graph_pointarray_impl::hit_bars(graph_draw_context &context, POINT point, graph_hit_request &request) const
+bool gobject_graph_pointarray_impl::hit_bars(graph_draw_context &context, POINT point,
+                                             graph_hit_request &request) const
 {
     const series_frame frame(*this);
     gobject_axis_impl *xa = frame.x;
@@ -743,7 +778,10 @@ bool gobject_graph::set_marker_size(int size)
     return true;
 }
 
-int gobject_graph::get_marker_size() const { return empty() ? 0 : graph()->marker_size; }
+int gobject_graph::get_marker_size() const
+{
+    return empty() ? 0 : graph()->marker_size;
+}
 
 bool gobject_graph::set_bar_width(double width)
 {
@@ -753,7 +791,10 @@ bool gobject_graph::set_bar_width(double width)
     return true;
 }
 
-double gobject_graph::get_bar_width() const { return empty() ? 0.0 : graph()->bar_width; }
+double gobject_graph::get_bar_width() const
+{
+    return empty() ? 0.0 : graph()->bar_width;
+}
 
 bool gobject_graph::set_bar_width_ratio(double ratio)
 {
@@ -763,7 +804,10 @@ bool gobject_graph::set_bar_width_ratio(double ratio)
     return true;
 }
 
-double gobject_graph::get_bar_width_ratio() const { return empty() ? 0.0 : graph()->bar_width_ratio; }
+double gobject_graph::get_bar_width_ratio() const
+{
+    return empty() ? 0.0 : graph()->bar_width_ratio;
+}
 
 bool gobject_graph::push_back(const point_2<double> &point)
 {
@@ -809,7 +853,10 @@ bool gobject_graph::reserve(size_t n, bool with_flags)
     return true;
 }
 
-const uint8_t *gobject_graph::edges() const { return empty() ? nullptr : graph()->edges(); }
+const uint8_t *gobject_graph::edges() const
+{
+    return empty() ? nullptr : graph()->edges();
+}
 
 bool gobject_graph::get_y_data_range(double x0, double x1, double &min_y, double &max_y) const
 {
@@ -858,7 +905,10 @@ bool gobject_graph::set_marker_index_origin(int origin)
     return true;
 }
 
-int gobject_graph::get_marker_index_origin() const { return empty() ? -1 : graph()->marker_index_origin; }
+int gobject_graph::get_marker_index_origin() const
+{
+    return empty() ? -1 : graph()->marker_index_origin;
+}
 
 // These take effect at the next redraw or hit test.
 bool gobject_graph::set_tooltip_opt(int32_t options)
@@ -869,7 +919,10 @@ bool gobject_graph::set_tooltip_opt(int32_t options)
     return true;
 }
 
-int32_t gobject_graph::get_tooltip_opt() const { return empty() ? 0 : graph()->tooltip_opt; }
+int32_t gobject_graph::get_tooltip_opt() const
+{
+    return empty() ? 0 : graph()->tooltip_opt;
+}
 
 bool gobject_graph::set_sensitive(bool sensitive)
 {
@@ -879,7 +932,10 @@ bool gobject_graph::set_sensitive(bool sensitive)
     return true;
 }
 
-bool gobject_graph::is_sensitive() const { return !empty() && graph()->sensitive; }
+bool gobject_graph::is_sensitive() const
+{
+    return !empty() && graph()->sensitive;
+}
 
 bool gobject_graph::set_edge_mode(bool on)
 {
@@ -889,7 +945,10 @@ bool gobject_graph::set_edge_mode(bool on)
     return true;
 }
 
-bool gobject_graph::get_edge_mode() const { return !empty() && graph()->edge_mode; }
+bool gobject_graph::get_edge_mode() const
+{
+    return !empty() && graph()->edge_mode;
+}
 
 bool gobject_graph::set_x_title(const wchar_t *title)
 {
@@ -899,7 +958,10 @@ bool gobject_graph::set_x_title(const wchar_t *title)
     return true;
 }
 
-const wchar_t *gobject_graph::get_x_title() const { return empty() ? nullptr : graph()->x_title.GetString(); }
+const wchar_t *gobject_graph::get_x_title() const
+{
+    return empty() ? nullptr : graph()->x_title.GetString();
+}
 
 bool gobject_graph::set_y_title(const wchar_t *title)
 {
@@ -909,7 +971,10 @@ bool gobject_graph::set_y_title(const wchar_t *title)
     return true;
 }
 
-const wchar_t *gobject_graph::get_y_title() const { return empty() ? nullptr : graph()->y_title.GetString(); }
+const wchar_t *gobject_graph::get_y_title() const
+{
+    return empty() ? nullptr : graph()->y_title.GetString();
+}
 
 void gobject_graph::draw_legend(CDC &dc, const CRect &rect) const
 {
@@ -930,7 +995,8 @@ void gobject_graph::draw_legend(CDC &dc, const CRect &rect) const
     }
     CBrush brush;
     const bool filled = make_graph_style_brush(brush, g.fill_style);
-    const auto select_brush = [&] {
+    const auto select_brush = [&]
+    {
         if (filled)
             return dc.SelectObject(brush.GetSafeHandle());
         platform::ui::CGdiObject *hollow = dc.SelectStockObject(platform::ui::NULL_BRUSH);
@@ -982,7 +1048,10 @@ bool gobject_group::clear()
     return true;
 }
 
-size_t gobject_group::count() const { return empty() ? 0 : group()->members.size(); }
+size_t gobject_group::count() const
+{
+    return empty() ? 0 : group()->members.size();
+}
 
 bool gobject_group::set_bar_width(double width)
 {
@@ -1015,9 +1084,15 @@ bool gobject_graph::clear()
     return true;
 }
 
-size_t gobject_graph::count() const { return empty() ? 0 : graph()->count(); }
+size_t gobject_graph::count() const
+{
+    return empty() ? 0 : graph()->count();
+}
 
-const point_2<double> *gobject_graph::points() const { return empty() ? nullptr : graph()->points(); }
+const point_2<double> *gobject_graph::points() const
+{
+    return empty() ? nullptr : graph()->points();
+}
 
 bool gobject_graph::get_data_range(double &min_x, double &max_x, double &min_y, double &max_y) const
 {

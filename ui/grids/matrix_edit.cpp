@@ -24,7 +24,7 @@ using platform::ui::window_table;
 namespace
 {
 constexpr unsigned kMatrixImeStartComposition = 0x010D;
-constexpr uint32_t kStrPasteTooLarge = 398;
+constexpr uint32_t kStrPasteTooLarge = 402;
 
 bool matrix_key_held(int vk)
 {

@@ -43,8 +43,77 @@ bool poly_intersect(const triplet<double> &l, const triplet<double> &m, latlon &
     const double det = l.first * m.second - l.second * m.first;
     if (std::fabs(det) <= kPolyMinDistance)
         return false;
-    out = latlon((l.second * m.third - m.second * l.third) / det, (m.first * l.third - l.first * m.third) / det);
+    out = latlon((l.second * m.third - m.second * l.third) / det,
+                 (m.first * l.third - l.first * m.third) / det);
     return true;
+}
+point_3<double> poly_unit(const latlon &p)
+{
+    const double c = std::cos(p.latitude);
+    return {c * std::cos(p.longitude), c * std::sin(p.longitude), std::sin(p.latitude)};
+}
+
+latlon poly_position(const point_3<double> &v)
+{
+    return latlon(std::atan2(v.z, std::hypot(v.x, v.y)), std::atan2(v.y, v.x));
+}
+
+point_3<double> poly_cross(const point_3<double> &a, const point_3<double> &b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double poly_dot(const point_3<double> &a, const point_3<double> &b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+double poly_angle(const point_3<double> &a, const point_3<double> &b)
+{
+    return std::atan2(std::sqrt(poly_dot(poly_cross(a, b), poly_cross(a, b))), poly_dot(a, b));
+}
+
+// The angle on the unit sphere from p to the great-circle arc from a to b, and the arc's point
+// nearest to p; an end point when the foot on the circle lies outside the arc.
+double poly_arc_nearest(const latlon &a, const latlon &b, const latlon &p, latlon &nearest)
+{
+    const point_3<double> va = poly_unit(a), vb = poly_unit(b), vp = poly_unit(p);
+    const point_3<double> normal = poly_cross(va, vb);
+    const double length = std::sqrt(poly_dot(normal, normal));
+    if (length > kPolyMinDistance)
+    {
+        const point_3<double> u{normal.x / length, normal.y / length, normal.z / length};
+        const double off = poly_dot(vp, u);
+        const point_3<double> foot{vp.x - off * u.x, vp.y - off * u.y, vp.z - off * u.z};
+        if (poly_dot(poly_cross(va, foot), u) >= 0 && poly_dot(poly_cross(foot, vb), u) >= 0 &&
+            poly_dot(foot, foot) > 0)
+        {
+            nearest = poly_position(foot);
+            // Longitudes stay on the side of the segment's own, across the 180-degree meridian too.
+            nearest.longitude = a.longitude + std::remainder(nearest.longitude - a.longitude, 2 * latlon_pi);
+            return std::asin(std::min(1.0, std::fabs(off)));
+        }
+    }
+    const double da = poly_angle(vp, va), db = poly_angle(vp, vb);
+    nearest = da < db ? a : b;
+    return std::min(da, db);
+}
+
+// A segment's great-circle arc bulges beyond its ends' latitudes; points along it, for the bounds.
+void poly_add_arc_points(const latlon &a, const latlon &b, latlon_line_t &out)
+{
+    constexpr int kSteps = 16;
+    const point_3<double> va = poly_unit(a), vb = poly_unit(b);
+    for (int k = 1; k < kSteps; ++k)
+    {
+        const double t = double(k) / kSteps;
+        const point_3<double> v{va.x + (vb.x - va.x) * t, va.y + (vb.y - va.y) * t, va.z + (vb.z - va.z) * t};
+        if (poly_dot(v, v) <= kPolyMinDistance)
+            continue;
+        latlon q = poly_position(v);
+        q.longitude = a.longitude + std::remainder(q.longitude - a.longitude, 2 * latlon_pi);
+        out.push_back(q);
+    }
 }
 } // namespace
 
@@ -105,15 +174,36 @@ bool Ctl::DataInfo::IsMovable(size_t index, const latlon &point, bool closed) co
     return test_candidate(candidate, closed);
 }
 
-double Ctl::DataInfo::Distance(const latlon &point, latlon_position &position, latlon &nearest, bool closed) const
+double Ctl::DataInfo::Distance(const latlon &point, latlon_position &position, latlon &nearest,
+                               bool closed) const
 {
-    // The line's own nearest-segment walk: the closing segment first, ties to the earlier one.
-    return copy_points().distance(point, position, nearest, closed);
+    // The view draws each segment as the great circle between its ends, so the segment a click is
+    // near, and the nearest point, are those of the arc; the distance is the angle on the globe.
+    // The closing segment of a ring comes first; ties keep the earlier segment.
+    position.clear();
+    const size_t n = Count();
+    if (n < 2 && !(closed && n >= 1))
+        return -1;
+    double best = -1;
+    const auto visit = [&](size_t index, const latlon &a, const latlon &b)
+    {
+        latlon on_arc;
+        const double d = poly_arc_nearest(a, b, point, on_arc);
+        if (best < 0 || best > d)
+        {
+            best = d;
+            nearest = on_arc;
+            position.init(index, a, b, on_arc);
+        }
+    };
+    if (closed)
+        visit(n - 1, (*this)[n - 1], (*this)[0]);
+    for (size_t i = 0; i + 1 < n; ++i)
+        visit(i, (*this)[i], (*this)[i + 1]);
+    return best;
 }
 
-void Ctl::DataInfo::Divide(const latlon &)
-{
-}
+void Ctl::DataInfo::Divide(const latlon &) {}
 
 latlon Ctl::DataInfo::Normalize(const latlon &point)
 {
@@ -133,9 +223,7 @@ bool Ctl::DataInfo::CheckPolygon(const latlon_line_t &points) const
     return ring.check_polygon();
 }
 
-void Ctl::DataInfo::OnPointClicked(size_t)
-{
-}
+void Ctl::DataInfo::OnPointClicked(size_t) {}
 
 // ---- Info ----
 
@@ -239,7 +327,8 @@ void Ctl::UpdateShape(bool)
     Info &info = *m_info;
     const intrusive_ptr<view3d> &view = active_view3d();
     latlon_line_t points = info.data->Points();
-    if (info.mode == EditVertices && m_active.kind == HitTestInfo::HitVertex && m_active.index < points.size())
+    if (info.mode == EditVertices && m_active.kind == HitTestInfo::HitVertex &&
+        m_active.index < points.size())
         points[m_active.index] = m_active.position; // the drag is shown before it is committed
     info.line.set_line(view, points);
     if (info.mode == EditVertices)
@@ -255,7 +344,14 @@ void Ctl::UpdateShape(bool)
     else
         info.location_marker.set_visible(false);
     const double margin = view ? 2 * view->ground_angle_zero_height(5.0, kPolyActivePane) : 0.0;
-    m_bounds = points.get_bounds();
+    // The bounds hold the drawn arcs, which reach beyond their end points' latitudes.
+    latlon_line_t drawn = points;
+    const size_t n = points.size();
+    for (size_t i = 0; i + 1 < n; ++i)
+        poly_add_arc_points(points[i], points[i + 1], drawn);
+    if (info.closed && n > 2)
+        poly_add_arc_points(points[n - 1], points[0], drawn);
+    m_bounds = drawn.get_bounds();
     m_bounds.inflate(margin, margin);
 }
 
@@ -434,6 +530,9 @@ bool Ctl::OnLButtonDown(unsigned key_flags, point2i point)
             if (data.IsInsertable(at, p, info.closed))
             {
                 data.Insert(at, p);
+                // The drag that follows places the new vertex: undone together with its insertion.
+                if (IUndoable *store = undoable())
+                    store->join_next_edit(true);
                 m_active.kind = HitTestInfo::HitVertex;
                 m_active.index = at;
                 m_active.position = p;
@@ -487,6 +586,8 @@ bool Ctl::OnLButtonUp(unsigned key_flags, point2i point)
     m_hook.enable(false);
     UpdateGuidance();
     OnUpdatePoint(hit, key_flags, point);
+    if (IUndoable *store = undoable())
+        store->join_next_edit(false);
     UpdateShape(false);
     return true;
 }
@@ -525,15 +626,13 @@ bool Ctl::OnSetCursor(HWND, unsigned, unsigned)
         poly_set_cursor(LoadCrossCursor());
     else if (hit.kind == HitTestInfo::HitVertex)
         poly_set_cursor(poly_key_down(platform::VK_CONTROL) && !at_minimum() ? LoadCrossCursor()
-                                                                              : LoadPointMoverOffCursor());
+                                                                             : LoadPointMoverOffCursor());
     else
         poly_set_cursor(m_info->insertable ? LoadPointSelectorCursor() : LoadArrowNormalCursor());
     return true;
 }
 
-void Ctl::OnUpdateEffect(point2i)
-{
-}
+void Ctl::OnUpdateEffect(point2i) {}
 
 Ctl::IUndoable *Ctl::undoable() const
 {

@@ -47,6 +47,22 @@ double rect_wrap(double longitude)
     return proj_map::adjust_lambda(angle_2<double>{longitude}).value;
 }
 
+// A latitude/longitude rectangle as drawn: the view joins points by great circles, so the south
+// and north edges are laid along their parallels in steps of at most a degree, where the hit test
+// and the middle handles have them.
+latlon_line_t rect_parallels_outline(const rect_2<double> &r)
+{
+    constexpr double kStep = kRectPi / 180;
+    const int steps = std::clamp(static_cast<int>(std::ceil(std::fabs(r.right - r.left) / kStep)), 1, 360);
+    latlon_line_t outline;
+    outline.reserve(2 * steps + 2);
+    for (int i = 0; i <= steps; ++i)
+        outline.emplace_back(r.bottom, r.left + (r.right - r.left) * i / steps);
+    for (int i = steps; i >= 0; --i)
+        outline.emplace_back(r.top, r.left + (r.right - r.left) * i / steps);
+    return outline;
+}
+
 // Into (-pi, pi], as the hit test compares the edges.
 double rect_wrap_half_open(double longitude)
 {
@@ -160,7 +176,8 @@ unsigned rect_plane_hit(const rect_2<double> &r, double px, double py, double tx
 } // namespace
 
 CORVAEditRectangleController::Info::Info(CORVAModule &owner, int mode_bits, const latlon_line_t &points,
-                                         const shape_line_style &style, int pane_mask, unsigned int zone_number)
+                                         const shape_line_style &style, int pane_mask,
+                                         unsigned int zone_number)
     : module(&owner), mode(mode_bits), line(points), zone(zone_number), rect{0, 0, 0, 0}, centre(0, 0)
 {
     outline.create(false, gls_render_order_default);
@@ -244,7 +261,8 @@ void CORVAEditRectangleController::InitRect()
                 if (a != b)
                 {
                     // The zone in which the written rectangle's second corner comes back nearer.
-                    auto corner_error = [&](unsigned zone) {
+                    auto corner_error = [&](unsigned zone)
+                    {
                         const CTmUTM utm(zone, false);
                         const point_2<double> p0 = rect_zone_xy(utm, line[0]);
                         const point_2<double> p2 = rect_zone_xy(utm, line[2]);
@@ -319,7 +337,8 @@ bool CORVAEditRectangleController::HitTest(const point2i &window_point, HitTestI
     case frame_zone:
     {
         const CTmUTM utm(in.zone, false);
-        const point_2<double> reach = rect_zone_xy(utm, latlon(utm.Origin().latitude + t, utm.Origin().longitude + t));
+        const point_2<double> reach =
+            rect_zone_xy(utm, latlon(utm.Origin().latitude + t, utm.Origin().longitude + t));
         const double tx = reach.x - utm.Offset().x;
         const double ty = reach.y - utm.Offset().y;
         const point_2<double> p = rect_zone_xy(utm, ground);
@@ -329,7 +348,8 @@ bool CORVAEditRectangleController::HitTest(const point2i &window_point, HitTestI
     case frame_azimuthal:
     {
         const proj_azeq plane = azimuthal_plane();
-        const point_2<double> reach = rect_plane_xy(plane, latlon(in.centre.latitude + t, in.centre.longitude + t));
+        const point_2<double> reach =
+            rect_plane_xy(plane, latlon(in.centre.latitude + t, in.centre.longitude + t));
         const point_2<double> p = rect_plane_xy(plane, ground);
         hit.sides = rect_plane_hit(in.rect, p.x, p.y, std::fabs(reach.x), std::fabs(reach.y));
         break;
@@ -458,6 +478,8 @@ void CORVAEditRectangleController::UpdateShape()
         h.longitude = rect_wrap(h.longitude);
     if (frame_of(in.mode) == frame_zone)
         in.outline.set_line(view, CTmUTM(in.zone, false).split(r));
+    else if (frame_of(in.mode) == frame_geographic)
+        in.outline.set_line(view, rect_parallels_outline(r));
     else
         in.outline.set_line(view, in.line);
     in.handles.set_points(view, handles, 8);

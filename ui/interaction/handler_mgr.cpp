@@ -6,6 +6,7 @@
 #include <orva/scene/view3d.h>
 #include <orva/syslog.h>
 #include <orva/ui/module.h>
+#include <orva/ui/view_resources.h>
 
 #include <platform/win32_codes.h>
 
@@ -71,8 +72,10 @@ namespace detail
 {
 CStringW format_resource_text(unsigned id, const platform::format_arg *args, std::size_t count)
 {
-    CStringW format;
-    if (!format.LoadString(id))
+    // The tools' guidance and messages are the view library's texts, in the user's language; an
+    // id the library's table does not hold is looked up among the program's and the kernel's.
+    CStringW format = view_resource_mgr().getString(id);
+    if (format.IsEmpty() && !format.LoadString(id))
         return CStringW();
     std::wstring text;
     std::size_t unmatched = 0;
@@ -83,7 +86,8 @@ CStringW format_resource_text(unsigned id, const platform::format_arg *args, std
         return format;
     }
     if (unmatched != 0)
-        ORVASysLog(syslog_warning, L"string resource %u: %u conversion(s) of \"%s\" had no matching argument\n", id,
+        ORVASysLog(syslog_warning,
+                   L"string resource %u: %u conversion(s) of \"%s\" had no matching argument\n", id,
                    static_cast<unsigned>(unmatched), format.GetString());
     return CStringW(text.c_str(), static_cast<int>(text.size()));
 }

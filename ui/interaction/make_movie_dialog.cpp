@@ -98,12 +98,14 @@ void CORVAMakeMovieOptions::AddPropertyMapEntry(const CORVAPropertyValue &value,
                                                 uint32_t caption_id, uint32_t flags, int64_t extra,
                                                 const resource_mgr *resources)
 {
-    CORVAPropertyItemImpl::_AddPropertyMapEntry(m_item, *m_entries, value, name, caption_id, flags, extra, resources);
+    CORVAPropertyItemImpl::_AddPropertyMapEntry(m_item, *m_entries, value, name, caption_id, flags, extra,
+                                                resources);
 }
 
 // ---- the property item ----
 
-CMakeMoviePropertyItemImpl::CMakeMoviePropertyItemImpl(CORVAMakeMovieSampler &sampler, CORVAPropertyCtrl *grid)
+CMakeMoviePropertyItemImpl::CMakeMoviePropertyItemImpl(CORVAMakeMovieSampler &sampler,
+                                                       CORVAPropertyCtrl *grid)
     : m_sampler(&sampler), m_grid(grid)
 {
     *m_fileName = sampler.OutputInitialFilename();
@@ -145,19 +147,24 @@ void CMakeMoviePropertyItemImpl::BuildPropertyMap()
     const resource_mgr *res = &view_resource_mgr();
     CORVAMakeMovieSampler &s = *m_sampler;
     m_entries.clear();
-    auto add = [&](const CORVAPropertyValue &value, const wchar_t *name, uint32_t caption, uint32_t flags, int64_t data)
+    auto add = [&](const CORVAPropertyValue &value, const wchar_t *name, uint32_t caption, uint32_t flags,
+                   int64_t data)
     { _AddPropertyMapEntry(this, m_entries, value, name, caption, flags, data, res); };
-    auto group = [&](uint32_t caption) { m_entries.push_back({0, nullptr, caption, kMovieGroupFlags, 0, res}); };
+    auto group = [&](uint32_t caption) {
+        m_entries.push_back({0, nullptr, caption, kMovieGroupFlags, 0, res});
+    };
     auto labels = [](const ORVAPropertyLabelTable &table) { return reinterpret_cast<int64_t>(&table); };
 
     group(movie_text::kLabelMovieGroupOutput);
     add(m_folder, L"folder", movie_text::kPropOutputFolder, kMovieFolderFlags, 0);
     add(m_fileName, L"fileName", movie_text::kPropOutputFileName, kMovieFileNameFlags, 0);
-    add(m_fileType, L"fileType", movie_text::kPropOutputMovieFileType, 0, labels(CORVAMakeMovie::MovieFileTypeLabels()));
+    add(m_fileType, L"fileType", movie_text::kPropOutputMovieFileType, 0,
+        labels(CORVAMakeMovie::MovieFileTypeLabels()));
     add(m_outputTotalTime, L"outputTotalTime", movie_text::kPropMovieOutputTotalTime,
         static_cast<uint32_t>(s.OutputTotalTimePropertyStyle()) | kMovieDurationFormat, 0);
     add(m_size, L"size", movie_text::kPropMovieOutputSize, 0, labels(CORVAMakeMovie::MovieSizeLabels()));
-    add(m_bitRate, L"bitRate", movie_text::kPropMovieOutputBitrate, 0, labels(CORVAMakeMovie::MovieBitrateLabels()));
+    add(m_bitRate, L"bitRate", movie_text::kPropMovieOutputBitrate, 0,
+        labels(CORVAMakeMovie::MovieBitrateLabels()));
     group(movie_text::kLabelMovieGroupInput);
     add(m_frameRate, L"frameRate", movie_text::kPropMovieSourceFrameCount,
         static_cast<uint32_t>(s.SourceFrameCountPropertyStyle()), 0);
@@ -197,6 +204,15 @@ void CMakeMoviePropertyItemImpl::SetFullPath(const pathname &path)
     *m_fileName = name.c_str();
     Redraw(m_folder);
     Redraw(m_fileName);
+    // A name ending in the suffix of a type on offer chooses that type, as choosing a type
+    // changes the name's suffix.
+    for (const int32_t type : {CORVAMakeMovie::FileTypeWMV, CORVAMakeMovie::FileTypeMPEG4})
+        if (type != *m_fileType && CORVAMakeMovie::IsValidMovieFileType(type) &&
+            movie_suffix_matches(name, CORVAMakeMovie::FileTypeSuffix(type)))
+        {
+            *m_fileType = type;
+            Redraw(m_fileType);
+        }
 }
 
 void CMakeMoviePropertyItemImpl::OnPropBeforeEdit(CORVAPropertyExchange &px)

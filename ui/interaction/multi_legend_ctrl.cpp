@@ -1,8 +1,8 @@
 // The multi-legend control: entries of equal legends, their captions, class rows and pattern
 // menu, folding and unfolding, scrolling and the mouse.
+#include <orva/ui/menu.h>
 #include <orva/ui/module.h>
 #include <orva/ui/module_mgr.h>
-#include <orva/ui/menu.h>
 #include <orva/ui/multi_legend.h>
 #include <orva/ui/property_compound.h>
 #include <orva/ui/sys_conf.h>
@@ -30,9 +30,8 @@ COLORREF legend_sys_colour(int index)
 // Each channel x 12 / 10, at most 255: the lighter caption of a folded entry.
 COLORREF lighter_caption(COLORREF colour) noexcept
 {
-    const auto channel = [colour](int shift) {
-        return static_cast<COLORREF>(std::min(255u, ((colour >> shift) & 0xFFu) * 12u / 10u)) << shift;
-    };
+    const auto channel = [colour](int shift)
+    { return static_cast<COLORREF>(std::min(255u, ((colour >> shift) & 0xFFu) * 12u / 10u)) << shift; };
     return channel(0) | channel(8) | channel(16);
 }
 
@@ -41,7 +40,8 @@ COLORREF legend_background() noexcept
     const COLORREF work = legend_sys_colour(platform::COLOR_APPWORKSPACE);
     const COLORREF face = legend_sys_colour(platform::COLOR_BTNFACE);
     const auto channel = [&](int shift) {
-        return static_cast<COLORREF>((((work >> shift) & 0xFFu) + 2u * ((face >> shift) & 0xFFu)) / 3u) << shift;
+        return static_cast<COLORREF>((((work >> shift) & 0xFFu) + 2u * ((face >> shift) & 0xFFu)) / 3u)
+               << shift;
     };
     return channel(0) | channel(8) | channel(16);
 }
@@ -237,9 +237,9 @@ void CORVAMultiLegendCtrl::remove_legend(const connector_ptr &connector)
     if (m_menu_item != nullptr)
     {
         const legend_item *open = find_item(m_menu_item);
-        const bool in_menu = open != nullptr &&
-                             std::any_of(open->connectors.begin(), open->connectors.end(),
-                                         [&](const connector_ptr &held) { return held == connector; });
+        const bool in_menu =
+            open != nullptr && std::any_of(open->connectors.begin(), open->connectors.end(),
+                                           [&](const connector_ptr &held) { return held == connector; });
         if (in_menu)
         {
             // Its owner may free the legend value now: it is skipped until the menu returns.
@@ -543,7 +543,11 @@ bool CORVAMultiLegendCtrl::on_lbutton_down(unsigned, const CPoint &point)
         menu.AppendMenu(platform::MF_STRING, setting_id, caption.GetString());
     }
     m_menu_item = info.item;
+    // The hover took the mouse to follow the pointer off the arrow; the menu takes over from
+    // here, and the capture kept would leave the menu bar and the toolbars deaf afterwards.
     m_hover = hittest_info{};
+    if (GetCapture() == this)
+        platform::ui::table().release_capture();
     refresh();
     CPoint corner(info.rect.right, info.rect.bottom);
     ClientToScreen(&corner);

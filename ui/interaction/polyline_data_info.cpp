@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <type_traits>
 
+#include <utility>
+
 namespace ORVA
 {
 using Ctl = CORVAEditPolyLineController;
@@ -26,12 +28,16 @@ template <class Line> void store_delete(Line &line, size_t index)
     line.erase(line.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-// One edit is one step: the session overload records its reverse, then edits.
-template <class F> void store_commit_one(CORVAUndoManager &manager, F edit)
+// One edit is one step: the session overload records its reverse, then edits; an edit the tool
+// joins to the one before goes into that step.
+template <class F> void store_commit_one(CORVAUndoManager &manager, bool join, F edit)
 {
     CORVAUndoSession session;
     edit(session);
-    manager.commit(session, false);
+    if (join)
+        manager.commit_to_last(session, false);
+    else
+        manager.commit(session, false);
 }
 } // namespace
 
@@ -65,8 +71,10 @@ void Ctl::LatLonDataInfo::Apply()
 
 // ---- LatLonAltDataInfo ----
 
-Ctl::LatLonAltDataInfo::LatLonAltDataInfo(latlonalt_line_t &target, double default_height, unsigned long options)
-    : DataInfo(static_cast<uint32_t>(options)), m_target(target), m_points(target), m_default_height(default_height)
+Ctl::LatLonAltDataInfo::LatLonAltDataInfo(latlonalt_line_t &target, double default_height,
+                                          unsigned long options)
+    : DataInfo(static_cast<uint32_t>(options)), m_target(target), m_points(target),
+      m_default_height(default_height)
 {
 }
 
@@ -105,8 +113,8 @@ void Ctl::LatLonAltDataInfo::Move(size_t index, const latlonalt &point)
 
 Ctl::GlsLatLonAltDataInfo::GlsLatLonAltDataInfo(std::vector<gls_latlon_alt> &target, double first_default,
                                                 double second_default, unsigned long options)
-    : DataInfo(static_cast<uint32_t>(options)), m_target(target), m_points(target), m_first_default(first_default),
-      m_second_default(second_default)
+    : DataInfo(static_cast<uint32_t>(options)), m_target(target), m_points(target),
+      m_first_default(first_default), m_second_default(second_default)
 {
 }
 
@@ -122,7 +130,8 @@ const latlon &Ctl::GlsLatLonAltDataInfo::operator[](size_t index) const
 
 void Ctl::GlsLatLonAltDataInfo::Insert(size_t index, const latlon &point)
 {
-    store_insert(m_points, index, gls_latlon_alt{point.latitude, point.longitude, m_first_default, m_second_default});
+    store_insert(m_points, index,
+                 gls_latlon_alt{point.latitude, point.longitude, m_first_default, m_second_default});
 }
 
 void Ctl::GlsLatLonAltDataInfo::Delete(size_t index)
@@ -156,47 +165,50 @@ void Ctl::GlsLatLonAltDataInfo::Move(size_t index, const gls_latlon_alt &point)
 //
 // The three differ only in their element; the macro keeps their undo plumbing in one place.
 
-#define ORVA_UNDOABLE_STORE_COMMON(Store, Base)                                                                    \
-    Ctl::Store::Store(const Store &other) : Base(other), IUndoable()                                               \
-    {                                                                                                              \
-        m_undo.set_limit(other.m_undo.m_limit);                                                                    \
-    }                                                                                                              \
-    Ctl::Store::Store(Store &&other) : Base(std::move(other)), IUndoable()                                         \
-    {                                                                                                              \
-        m_undo.set_limit(other.m_undo.m_limit);                                                                    \
-    }                                                                                                              \
-    void Ctl::Store::Insert(size_t index, const latlon &point)                                                     \
-    {                                                                                                              \
-        store_commit_one(m_undo, [&](CORVAUndoSession &s) { Insert(s, index, point); });                           \
-    }                                                                                                              \
-    void Ctl::Store::Delete(size_t index)                                                                          \
-    {                                                                                                              \
-        store_commit_one(m_undo, [&](CORVAUndoSession &s) { Delete(s, index); });                                  \
-    }                                                                                                              \
-    void Ctl::Store::Move(size_t index, const latlon &point)                                                       \
-    {                                                                                                              \
-        store_commit_one(m_undo, [&](CORVAUndoSession &s) { Move(s, index, point); });                             \
-    }                                                                                                              \
-    void Ctl::Store::Delete(CORVAUndoSession &session, size_t index)                                               \
-    {                                                                                                              \
-        session.add(new CDataInfoUndoDelete<Store>(this, index, m_points[index]));                                 \
-        Base::Delete(index);                                                                                       \
-    }                                                                                                              \
-    void Ctl::Store::OnUndo()                                                                                      \
-    {                                                                                                              \
-        m_undo.undo(false);                                                                                        \
-    }                                                                                                              \
-    void Ctl::Store::OnRedo()                                                                                      \
-    {                                                                                                              \
-        m_undo.redo(false);                                                                                        \
-    }                                                                                                              \
-    bool Ctl::Store::CanUndo() const                                                                               \
-    {                                                                                                              \
-        return m_undo.can_undo();                                                                                  \
-    }                                                                                                              \
-    bool Ctl::Store::CanRedo() const                                                                               \
-    {                                                                                                              \
-        return m_undo.can_redo();                                                                                  \
+#define ORVA_UNDOABLE_STORE_COMMON(Store, Base)                                                              \
+    Ctl::Store::Store(const Store &other) : Base(other), IUndoable()                                         \
+    {                                                                                                        \
+        m_undo.set_limit(other.m_undo.m_limit);                                                              \
+    }                                                                                                        \
+    Ctl::Store::Store(Store &&other) : Base(std::move(other)), IUndoable()                                   \
+    {                                                                                                        \
+        m_undo.set_limit(other.m_undo.m_limit);                                                              \
+    }                                                                                                        \
+    void Ctl::Store::Insert(size_t index, const latlon &point)                                               \
+    {                                                                                                        \
+        store_commit_one(m_undo, std::exchange(m_join_next_edit, false),                                     \
+                         [&](CORVAUndoSession &s) { Insert(s, index, point); });                             \
+    }                                                                                                        \
+    void Ctl::Store::Delete(size_t index)                                                                    \
+    {                                                                                                        \
+        store_commit_one(m_undo, std::exchange(m_join_next_edit, false),                                     \
+                         [&](CORVAUndoSession &s) { Delete(s, index); });                                    \
+    }                                                                                                        \
+    void Ctl::Store::Move(size_t index, const latlon &point)                                                 \
+    {                                                                                                        \
+        store_commit_one(m_undo, std::exchange(m_join_next_edit, false),                                     \
+                         [&](CORVAUndoSession &s) { Move(s, index, point); });                               \
+    }                                                                                                        \
+    void Ctl::Store::Delete(CORVAUndoSession &session, size_t index)                                         \
+    {                                                                                                        \
+        session.add(new CDataInfoUndoDelete<Store>(this, index, m_points[index]));                           \
+        Base::Delete(index);                                                                                 \
+    }                                                                                                        \
+    void Ctl::Store::OnUndo()                                                                                \
+    {                                                                                                        \
+        m_undo.undo(false);                                                                                  \
+    }                                                                                                        \
+    void Ctl::Store::OnRedo()                                                                                \
+    {                                                                                                        \
+        m_undo.redo(false);                                                                                  \
+    }                                                                                                        \
+    bool Ctl::Store::CanUndo() const                                                                         \
+    {                                                                                                        \
+        return m_undo.can_undo();                                                                            \
+    }                                                                                                        \
+    bool Ctl::Store::CanRedo() const                                                                         \
+    {                                                                                                        \
+        return m_undo.can_redo();                                                                            \
     }
 
 ORVA_UNDOABLE_STORE_COMMON(UndoableLatLonDataInfo, LatLonDataInfo)
@@ -261,7 +273,8 @@ Ctl::UndoableGlsLatLonAltDataInfo::UndoableGlsLatLonAltDataInfo(std::vector<gls_
     m_undo.set_limit(limit);
 }
 
-void Ctl::UndoableGlsLatLonAltDataInfo::Insert(CORVAUndoSession &session, size_t index, const gls_latlon_alt &point)
+void Ctl::UndoableGlsLatLonAltDataInfo::Insert(CORVAUndoSession &session, size_t index,
+                                               const gls_latlon_alt &point)
 {
     session.add(new CDataInfoUndoInsert<UndoableGlsLatLonAltDataInfo>(this, index));
     GlsLatLonAltDataInfo::Insert(index, point);
@@ -273,7 +286,8 @@ void Ctl::UndoableGlsLatLonAltDataInfo::Insert(CORVAUndoSession &session, size_t
     GlsLatLonAltDataInfo::Insert(index, point);
 }
 
-void Ctl::UndoableGlsLatLonAltDataInfo::Move(CORVAUndoSession &session, size_t index, const gls_latlon_alt &point)
+void Ctl::UndoableGlsLatLonAltDataInfo::Move(CORVAUndoSession &session, size_t index,
+                                             const gls_latlon_alt &point)
 {
     session.add(new CDataInfoUndoMove<UndoableGlsLatLonAltDataInfo>(this, index, m_points[index]));
     GlsLatLonAltDataInfo::Move(index, point);

@@ -119,7 +119,8 @@ void multiline_out(CDC &dc, int x, int y, const CStringW &text)
 
 // The text with its outline: eight one-pixel copies in the outline colour when it is opaque, a
 // half-transparent halo blended over the page when it is partly transparent, none when clear.
-void outlined_text(CDC &dc, int x, int y, const CSize &size, const CStringW &text, const color_4<float> &outline)
+void outlined_text(CDC &dc, int x, int y, const CSize &size, const CStringW &text,
+                   const color_4<float> &outline)
 {
     const int a = byte_of(outline.a);
     const COLORREF outline_color = colorref_of(outline);
@@ -149,7 +150,8 @@ void outlined_text(CDC &dc, int x, int y, const CSize &size, const CStringW &tex
             halo.SelectObject(font);
             halo.fill_alpha(128, key);
             platform::ui::BLENDFUNCTION blend{platform::ui::AC_SRC_OVER, 0, 255, platform::ui::AC_SRC_ALPHA};
-            dc.AlphaBlend(x - 1, y - 1, size.cx + 2, size.cy + 2, &halo, 0, 0, size.cx + 2, size.cy + 2, blend);
+            dc.AlphaBlend(x - 1, y - 1, size.cx + 2, size.cy + 2, &halo, 0, 0, size.cx + 2, size.cy + 2,
+                          blend);
         }
     }
     multiline_out(dc, x, y, text);
@@ -165,7 +167,8 @@ bool text_font(const CORVAPrintLayout &layout, CFont &font, int32_t type)
 
 CORVAPrintMapBitmap::CORVAPrintMapBitmap(CORVAPrintDC &print_dc, intrusive_ptr<view3d> &view,
                                          const CORVAPrintMapLayout &layout, int flags,
-                                         const view3d_status_panel_info *texts, std::size_t count, int max_dpi)
+                                         const view3d_status_panel_info *texts, std::size_t count,
+                                         int max_dpi)
     : m_print_dc(print_dc), m_view(view), m_layout(layout), m_flags(flags)
 {
     for (int slot = 0; slot < 6; ++slot)
@@ -249,7 +252,8 @@ void CORVAPrintMapBitmap::CalcLayoutHeaderFooter(CDC &dc)
         const CSize size = dc.GetTextExtent(info.text.GetString(), info.text.GetLength());
         dc.SelectObject(previous);
         l.header_footer_rects[slot] = {0, 0, size.cx, size.cy};
-        (is_top(slot) ? header : footer) = std::max(is_top(slot) ? header : footer, static_cast<int>(size.cy));
+        (is_top(slot) ? header : footer) =
+            std::max(is_top(slot) ? header : footer, static_cast<int>(size.cy));
     }
     if (footer > 0 && l.print_rect.bottom == l.page_size.height)
         l.print_rect.bottom = l.page_rect.bottom;
@@ -321,13 +325,17 @@ void CORVAPrintMapBitmap::PrintHeaderFooter(CDC &dc)
             continue;
         const rect2i &r = m_layout.header_footer_rects[slot];
         CFont font;
-        if (!m_layout.CreatePointFitFont(dc, font, size, info.text, width_of(r), true, get_shape_font_bold(info.font)))
+        if (!m_layout.CreatePointFitFont(dc, font, size, info.text, width_of(r), true,
+                                         get_shape_font_bold(info.font)))
             continue;
         CFont *previous = dc.SelectObject(&font);
         const CSize extent = dc.GetTextExtent(info.text.GetString(), info.text.GetLength());
         const int align = alignment(slot);
-        const int x = align < 0 ? r.left : align > 0 ? r.right - extent.cx : (r.right - extent.cx + r.left) / 2;
-        dc.ExtTextOut(x, r.top, 0, nullptr, info.text.GetString(), static_cast<unsigned>(info.text.GetLength()));
+        const int x = align < 0   ? r.left
+                      : align > 0 ? r.right - extent.cx
+                                  : (r.right - extent.cx + r.left) / 2;
+        dc.ExtTextOut(x, r.top, 0, nullptr, info.text.GetString(),
+                      static_cast<unsigned>(info.text.GetLength()));
         dc.SelectObject(previous);
     }
     dc.SetBkMode(mode);
@@ -401,7 +409,8 @@ void CORVAPrintMapBitmap::PrintAcknowledgement(CDC &dc, rect2i *out)
             if (text == nullptr || text[0] == 0)
                 continue;
             RECT r{box.left, y + gap, box.right, y + gap};
-            dc.DrawText(text, -1, &r, platform::ui::DT_CALCRECT | platform::ui::DT_WORDBREAK | platform::ui::DT_NOPREFIX);
+            dc.DrawText(text, -1, &r,
+                        platform::ui::DT_CALCRECT | platform::ui::DT_WORDBREAK | platform::ui::DT_NOPREFIX);
             // A credit on one line is as wide as its text (the drawing layer keeps the given
             // width for word-broken text), so it sits at the right edge.
             const CSize one_line = dc.GetTextExtent(text, static_cast<int>(std::wcslen(text)));
@@ -449,7 +458,8 @@ unsigned CORVAPrintMapBitmap::CalcScale(unsigned pane_index) const
     if (!(e.distance > 0) || !(e.half_fov > 0))
         return 0;
     const double printed_mm = m_bitmap_size.height * 25.4 / m_bitmap_dpi;
-    return static_cast<unsigned>(static_cast<int>(std::tan(e.half_fov) * 2 * e.distance * 1000 / printed_mm + 0.5));
+    return static_cast<unsigned>(
+        static_cast<int>(std::tan(e.half_fov) * 2 * e.distance * 1000 / printed_mm + 0.5));
 }
 
 bool CORVAPrintMapBitmap::PrintScale(CDC &dc, unsigned pane_index, const rect2i &rect, rect2i *out)
@@ -547,19 +557,63 @@ void CORVAPrintMapBitmap::PrintInlineScale(CDC &dc, unsigned pane_index)
         return;
     rect.right = used.right + l.xmm2px(5);
     const int left = rect.left - l.xmm2px(1), top = rect.top + l.ymm2px(1);
-    dc.FillSolidRect(left, top, width_of(rect) + l.xmm2px(1), (rect.bottom - l.xmm2px(2)) - top, RGB(255, 255, 255));
+    dc.FillSolidRect(left, top, width_of(rect) + l.xmm2px(1), (rect.bottom - l.xmm2px(2)) - top,
+                     RGB(255, 255, 255));
     PrintScale(dc, pane_index, rect, nullptr);
 }
+
+namespace
+{
+// Where an overlay text of a slot starts inside the map, and the rectangle its back covers.
+point2i panel_text_origin(const CORVAPrintMapLayout &l, int slot, CSize size, int lowest)
+{
+    const int y = is_top(slot) ? l.map_rect.top + l.xmm2px(1) : lowest - l.xmm2px(1) - size.cy;
+    const int align = alignment(slot);
+    const int x = align < 0   ? l.map_rect.left + l.xmm2px(2)
+                  : align > 0 ? l.map_rect.right - l.xmm2px(2) - size.cx
+                              : (l.map_rect.left + l.map_rect.right) / 2 - size.cx / 2;
+    return {x, y};
+}
+
+rect2i panel_text_rect(const CORVAPrintMapLayout &l, point2i at, CSize size)
+{
+    const int mm = l.xmm2px(1), half = l.xmm2px(0.5);
+    return {at.x - mm, at.y - half, at.x + mm + size.cx, at.y + size.cy + half};
+}
+
+// The compass's needle radius and letter height, in device pixels.
+int compass_radius(const CORVAPrintMapLayout &l)
+{
+    return l.xmm2px(10);
+}
+int compass_letter(const CORVAPrintMapLayout &l)
+{
+    return l.pt2px(14);
+}
+} // namespace
 
 point2i CORVAPrintMapBitmap::CompassPosition(unsigned pane_index) const
 {
     const CORVAPrintMapLayout &l = m_layout;
     point2i p{l.pane_rects[pane_index].left + l.xmm2px(1), l.pane_rects[pane_index].top};
-    for (int slot = 0; slot < 6; ++slot)
+    // The square the needles and the turning "N" can reach: the compass moves below every top
+    // text it would touch, not only below one that holds its corner (a text starts a little
+    // below the pane's top, so the corner alone never meets it).
+    const int reach = 2 * (compass_radius(l) + compass_letter(l));
+    for (bool moved = true; moved;)
     {
-        const rect2i &r = l.panel_text_rects[slot];
-        if (is_top(slot) && p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom)
-            p.y = r.bottom;
+        moved = false;
+        const int left = p.x + l.xmm2px(2), top = p.y + l.ymm2px(2);
+        for (int slot = 0; slot < 6; ++slot)
+        {
+            const rect2i &r = l.panel_text_rects[slot];
+            if (is_top(slot) && r.left < r.right && r.top < r.bottom && left < r.right &&
+                r.left < left + reach && top < r.bottom && r.top < top + reach && p.y < r.bottom)
+            {
+                p.y = r.bottom;
+                moved = true;
+            }
+        }
     }
     return p;
 }
@@ -567,8 +621,8 @@ point2i CORVAPrintMapBitmap::CompassPosition(unsigned pane_index) const
 void CORVAPrintMapBitmap::PrintCompass(CDC &dc, unsigned pane_index)
 {
     const CORVAPrintMapLayout &l = m_layout;
-    const int r = l.xmm2px(10);
-    const int t = l.pt2px(14);
+    const int r = compass_radius(l);
+    const int t = compass_letter(l);
     const int w = static_cast<int>(l.dpi_y * 0.25 / 72 + 0.5);
     const point2i at = CompassPosition(pane_index);
     const int cx = at.x + l.xmm2px(2) + r + t;
@@ -676,11 +730,13 @@ bool CORVAPrintMapBitmap::PrintMap(CDC &dc)
     if ((m_flags & kPanelText) != 0 && !platform::ui::is_printer_dc(dc.GetSafeHdc()))
         PrintPanelBack(dc, c);
     // Rows of the bottom-up bitmap count from its bottom.
-    const int lines = StretchDIBits(dc.GetSafeHdc(), l.map_rect.left, l.map_rect.top, mw, mh, c.left, H - c.bottom, cw,
-                                    ch, m_dib.bits(), &m_dib.bi(), platform::ui::DIB_RGB_COLORS, platform::ui::SRCCOPY);
+    const int lines =
+        StretchDIBits(dc.GetSafeHdc(), l.map_rect.left, l.map_rect.top, mw, mh, c.left, H - c.bottom, cw, ch,
+                      m_dib.bits(), &m_dib.bi(), platform::ui::DIB_RGB_COLORS, platform::ui::SRCCOPY);
     if (lines == 0)
     {
-        ORVASysLog(syslog_error, "PrintBitmap: StretchDIBits failed: %d\n", static_cast<int>(platform::get_last_error()));
+        ORVASysLog(syslog_error, "PrintBitmap: StretchDIBits failed: %d\n",
+                   static_cast<int>(platform::get_last_error()));
         m_print_dc.SetErrorMessage(view_resource_mgr().getString(kStretchDIBitsFailed));
         return false;
     }
@@ -715,7 +771,8 @@ void CORVAPrintMapBitmap::FillPanelBack(const rect2i &page, const crop &c, int r
     const int H = m_dib.size().cy;
     auto *bits = static_cast<uint8_t *>(m_dib.bits());
     const uint32_t stride = m_dib.stride();
-    const auto blend = [a](int colour, int pixel) { return std::min(255, (colour * a + pixel * (255 - a)) / 255); };
+    const auto blend = [a](int colour, int pixel)
+    { return std::min(255, (colour * a + pixel * (255 - a)) / 255); };
     for (int y = y1; y < y2; ++y)
     {
         uint8_t *row = bits + static_cast<size_t>(H - 1 - y) * stride;
@@ -729,6 +786,23 @@ void CORVAPrintMapBitmap::FillPanelBack(const rect2i &page, const crop &c, int r
     }
 }
 
+void CORVAPrintMapBitmap::MeasurePanelTexts(CDC &dc)
+{
+    CORVAPrintMapLayout &l = m_layout;
+    const int lowest = l.map_rect.bottom - ((m_flags & kInlineScale) != 0 ? l.ymm2px(8) : 0);
+    for (int slot = 0; slot < 6; ++slot)
+    {
+        const view3d_status_panel_info &info = m_panel_texts[slot];
+        CFont font;
+        if (!info.visible || !text_font(l, font, info.font))
+            continue;
+        CFont *previous = dc.SelectObject(&font);
+        const CSize size = multiline_extent(dc, info.text);
+        l.panel_text_rects[slot] = panel_text_rect(l, panel_text_origin(l, slot, size, lowest), size);
+        dc.SelectObject(previous);
+    }
+}
+
 void CORVAPrintMapBitmap::PrintPanelBack(CDC &dc, const crop &c)
 {
     PrintPanelText(dc, &c);
@@ -739,34 +813,32 @@ void CORVAPrintMapBitmap::PrintPanelText(CDC &dc, const crop *c)
 {
     CORVAPrintMapLayout &l = m_layout;
     const bool drawing = c == nullptr;
+    MeasurePanelTexts(dc);
     if (drawing)
     {
         dc.SaveDC();
         dc.IntersectClipRect(l.map_rect.left, l.map_rect.top, l.map_rect.right, l.map_rect.bottom);
     }
-    const int lowest = l.map_rect.bottom - ((m_flags & kInlineScale) != 0 ? l.ymm2px(8) : 0);
     const int mode = dc.SetBkMode(platform::ui::TRANSPARENT);
+    const int mm = l.xmm2px(1), half = l.xmm2px(0.5);
     for (int slot = 0; slot < 6; ++slot)
     {
         const view3d_status_panel_info &info = m_panel_texts[slot];
         CFont font;
         if (!info.visible || !text_font(l, font, info.font))
             continue;
-        CFont *previous = dc.SelectObject(&font);
-        const CSize size = multiline_extent(dc, info.text);
-        const COLORREF color = dc.SetTextColor(colorref_of(info.text_color));
-        const int y = is_top(slot) ? l.map_rect.top + l.xmm2px(1) : lowest - l.xmm2px(1) - size.cy;
-        const int align = alignment(slot);
-        const int x = align < 0   ? l.map_rect.left + l.xmm2px(2)
-                      : align > 0 ? l.map_rect.right - l.xmm2px(2) - size.cx
-                                  : (l.map_rect.left + l.map_rect.right) / 2 - size.cx / 2;
-        const int mm = l.xmm2px(1), half = l.xmm2px(0.5);
-        l.panel_text_rects[slot] = {x - mm, y - half, x + mm + size.cx, y + size.cy + half};
+        const rect2i &back = l.panel_text_rects[slot];
         if (!drawing)
-            FillPanelBack(l.panel_text_rects[slot], *c, byte_of(info.back_color.r), byte_of(info.back_color.g),
+        {
+            FillPanelBack(back, *c, byte_of(info.back_color.r), byte_of(info.back_color.g),
                           byte_of(info.back_color.b), byte_of(info.back_color.a));
-        else
-            outlined_text(dc, x, y, size, info.text, info.outline_color);
+            continue;
+        }
+        CFont *previous = dc.SelectObject(&font);
+        const COLORREF color = dc.SetTextColor(colorref_of(info.text_color));
+        const int x = back.left + mm, y = back.top + half;
+        outlined_text(dc, x, y, CSize(back.right - mm - x, back.bottom - half - y), info.text,
+                      info.outline_color);
         dc.SetTextColor(color);
         dc.SelectObject(previous);
     }
@@ -843,6 +915,10 @@ bool CORVAPrintMapBitmap::Print(CDC &dc)
     const unsigned count = static_cast<unsigned>(std::clamp(m_render_info.count, 0, 4));
     if (printed)
     {
+        // The compass keeps clear of the overlay texts, whose rectangles a printer's page has not
+        // measured yet (their backs are filled into the bitmap only on screen-like devices).
+        if ((m_flags & kPanelText) != 0)
+            MeasurePanelTexts(dc);
         if ((m_flags & kAllCompasses) != 0)
             for (unsigned i = 0; i < count; ++i)
                 PrintCompass(dc, i);
@@ -866,14 +942,15 @@ bool CORVAPrintMapBitmap::Print(CDC &dc)
 
 bool CORVAPrintMapBitmap::MakeBitmap()
 {
-    if (m_dib.m_hObject != nullptr && m_dib.size().cx == m_bitmap_size.width && m_dib.size().cy == m_bitmap_size.height)
+    if (m_dib.m_hObject != nullptr && m_dib.size().cx == m_bitmap_size.width &&
+        m_dib.size().cy == m_bitmap_size.height)
         return true;
     m_dib.DeleteObject();
     if (m_bitmap_size.width > 0 && m_bitmap_size.height > 0 &&
         m_dib.create32(CSize(m_bitmap_size.width, m_bitmap_size.height)))
         return true;
-    ORVASysLog(syslog_error, "PrintBitmap: createBitmap(%d, %d): %d\n", m_bitmap_size.width, m_bitmap_size.height,
-               static_cast<int>(platform::get_last_error()));
+    ORVASysLog(syslog_error, "PrintBitmap: createBitmap(%d, %d): %d\n", m_bitmap_size.width,
+               m_bitmap_size.height, static_cast<int>(platform::get_last_error()));
     m_print_dc.SetErrorMessage(view_resource_mgr().getString(kCreatePrintBitmapFailed));
     return false;
 }
@@ -883,7 +960,8 @@ bool CORVAPrintMapBitmap::FinishRender(bool rendered)
     platform::ui::GdiFlush();
     if (!rendered)
     {
-        ORVASysLog(syslog_error, "PrintBitmap: renderToBitmap failed: %d\n", static_cast<int>(platform::get_last_error()));
+        ORVASysLog(syslog_error, "PrintBitmap: renderToBitmap failed: %d\n",
+                   static_cast<int>(platform::get_last_error()));
         m_print_dc.SetErrorMessage(view_resource_mgr().getString(kRenderToBitmapFailed));
     }
     return rendered;
@@ -899,8 +977,8 @@ bool CORVAPrintMapBitmap::Create(int pane, const systime *time)
     platform::bitmap_context target = m_dib.render_target(m_bitmap_dpi);
     m_render_info = offscreen_result();
     const bool rendered = m_view && target.pixels != nullptr &&
-                          m_view->render_offscreen(&target, m_bitmap_size, m_bitmap_dpi, &m_render_info, &m_draw_time,
-                                                   time, pane);
+                          m_view->render_offscreen(&target, m_bitmap_size, m_bitmap_dpi, &m_render_info,
+                                                   &m_draw_time, time, pane);
     return FinishRender(rendered);
 }
 

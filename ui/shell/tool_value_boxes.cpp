@@ -273,7 +273,12 @@ bool CORVAToolComboBoxCtrl::PreTranslateMessage(MSG *message)
 {
     if (message != nullptr && !m_combo.GetDroppedState())
     {
-        switch (dialog_key(*message, combo_edit(m_combo)))
+        // The key comes to the edit part, or, on a backend whose combo box is one native widget
+        // with its edit inside, to the combo box itself.
+        unsigned key = dialog_key(*message, combo_edit(m_combo));
+        if (key == 0)
+            key = dialog_key(*message, m_combo.m_hWnd);
+        switch (key)
         {
         case platform::VK_RETURN:
         {

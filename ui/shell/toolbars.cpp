@@ -70,7 +70,8 @@ bool CORVAToolBarImages::Draw(CDC *dc, int image, POINT point, bool disabled) co
     const entry &e = m_entries[static_cast<size_t>(image)];
     if (e.list == nullptr)
         return false;
-    return e.list->Draw(dc, e.index, point, disabled ? platform::ui::ILD_BLEND50 : platform::ui::ILD_TRANSPARENT);
+    return e.list->Draw(dc, e.index, point,
+                        disabled ? platform::ui::ILD_BLEND50 : platform::ui::ILD_TRANSPARENT);
 }
 
 void CORVAToolBarImages::forget(const CImageList *list)
@@ -134,10 +135,12 @@ void CMFCToolBarButton::OnDraw(CDC *dc, const CRect &rect, bool /*horizontal*/, 
     if ((m_nStyle & (TBBS_CHECKED | TBBS_PRESSED)) != 0)
     {
         dc->FillSolidRect(&rect, RGB(204, 228, 247));
-        dc->Draw3dRect(&rect, system_color(platform::COLOR_HIGHLIGHT), system_color(platform::COLOR_HIGHLIGHT));
+        dc->Draw3dRect(&rect, system_color(platform::COLOR_HIGHLIGHT),
+                       system_color(platform::COLOR_HIGHLIGHT));
     }
     else if (highlight && !disabled)
-        dc->Draw3dRect(&rect, system_color(platform::COLOR_BTNSHADOW), system_color(platform::COLOR_BTNSHADOW));
+        dc->Draw3dRect(&rect, system_color(platform::COLOR_BTNSHADOW),
+                       system_color(platform::COLOR_BTNSHADOW));
     int text_left = rect.left + 4;
     if (m_bImage && m_iImage >= 0)
     {
@@ -178,7 +181,8 @@ void CMFCToolBarMenuButton::OnDraw(CDC *dc, const CRect &rect, bool horizontal, 
     CMFCToolBarButton::OnDraw(dc, face, horizontal, highlight);
     const int cx = rect.right - kArrowWidth / 2;
     const int cy = (rect.top + rect.bottom) / 2;
-    const platform::ui::COLORREF ink = (m_nStyle & TBBS_DISABLED) != 0 ? system_color(platform::COLOR_GRAYTEXT) : RGB(0, 0, 0);
+    const platform::ui::COLORREF ink =
+        (m_nStyle & TBBS_DISABLED) != 0 ? system_color(platform::COLOR_GRAYTEXT) : RGB(0, 0, 0);
     for (int row = 0; row < 3; ++row)
         dc->FillSolidRect(cx - 2 + row, cy - 1 + row, 5 - 2 * row, 1, ink);
 }
@@ -314,7 +318,8 @@ bool CORVAToolBar::CreateEx(CORVAFrameWnd *frame, uint32_t /*style*/, unsigned i
 {
     m_frame = frame;
     // The bar stays hidden until the row layout docks it.
-    if (!CWnd::CreateEx(0, nullptr, L"", platform::WS_CHILD | platform::WS_CLIPCHILDREN | platform::WS_CLIPSIBLINGS,
+    if (!CWnd::CreateEx(0, nullptr, L"",
+                        platform::WS_CHILD | platform::WS_CLIPCHILDREN | platform::WS_CLIPSIBLINGS,
                         CRect(0, 0, 0, 0), frame, id))
         return false;
     for (auto &button : m_buttons)
@@ -449,6 +454,15 @@ LRESULT CORVAToolBar::WindowProc(unsigned message, WPARAM wparam, LPARAM lparam)
         if (IsWindowVisible())
             OnUpdateCmdUI(m_frame != nullptr ? static_cast<CCmdTarget *>(m_frame) : GetParent(), true);
         return 0;
+    case platform::WM_NOTIFY:
+    {
+        // A value box on the bar offers its value to its parent, the bar; the command belongs to
+        // the frame (and the modules behind it), which answers whether it takes the value.
+        CWnd *target = m_frame != nullptr ? static_cast<CWnd *>(m_frame) : GetParent();
+        if (target != nullptr && lparam != 0)
+            return target->SendMessage(message, wparam, lparam);
+        break;
+    }
     case platform::WM_LBUTTONDOWN:
     {
         const CPoint point(static_cast<short>(lparam & 0xFFFF), static_cast<short>((lparam >> 16) & 0xFFFF));
@@ -505,7 +519,8 @@ CORVACustomToolBarMgr::~CORVACustomToolBarMgr()
 }
 
 bool CORVACustomToolBarMgr::Create(CORVAFrameWnd &frame, CORVAModuleMgr &mgr, const wchar_t *caption,
-                                   std::vector<CORVACustomToolBarItem> &items, uint32_t alignment, bool new_row)
+                                   std::vector<CORVACustomToolBarItem> &items, uint32_t alignment,
+                                   bool new_row)
 {
     auto *bar = new CORVAToolBar(mgr, alignment, new_row);
     if (!Create(frame, mgr, bar, caption, items))
@@ -587,8 +602,8 @@ void CORVACustomToolBarMgr::LayoutBars(CORVAFrameWnd & /*frame*/, int width, uin
             row_first = bar;
         }
         else
-            rect = CRect(previous->m_dock_rect.right, previous->m_dock_rect.top, previous->m_dock_rect.right + size.cx,
-                         previous->m_dock_rect.top + size.cy);
+            rect = CRect(previous->m_dock_rect.right, previous->m_dock_rect.top,
+                         previous->m_dock_rect.right + size.cx, previous->m_dock_rect.top + size.cy);
         bar->m_dock_rect = rect;
         bar->m_docked = true;
         previous = bar;
@@ -638,7 +653,8 @@ CORVACustomCmdItem *CORVACustomToolBarMgr::GetCustomCmdItem(CCmdUI *ui) const
     return custom != nullptr ? custom->GetCustomCmdItem() : nullptr;
 }
 
-CORVACustomCmdItemEnumerator::CORVACustomCmdItemEnumerator(const CORVACustomToolBarMgr &mgr, unsigned command_id)
+CORVACustomCmdItemEnumerator::CORVACustomCmdItemEnumerator(const CORVACustomToolBarMgr &mgr,
+                                                           unsigned command_id)
     : m_mgr(mgr), m_position(mgr.toolbars().begin()), m_command(command_id)
 {
     if (m_position != m_mgr.toolbars().end())
@@ -709,7 +725,8 @@ CORVARatioCmdItem::CORVARatioCmdItem()
 }
 CORVARatioCmdItem::~CORVARatioCmdItem() = default;
 
-void CORVARatioCmdItem::InitItem(const ORVACommandInfo *command, const xml::named_node_map_ptr & /*attributes*/)
+void CORVARatioCmdItem::InitItem(const ORVACommandInfo *command,
+                                 const xml::named_node_map_ptr & /*attributes*/)
 {
     if (command != nullptr)
         m_caption = command->caption;
@@ -769,7 +786,8 @@ CORVADateTimeCmdItem::CORVADateTimeCmdItem()
 }
 CORVADateTimeCmdItem::~CORVADateTimeCmdItem() = default;
 
-void CORVADateTimeCmdItem::InitItem(const ORVACommandInfo *command, const xml::named_node_map_ptr & /*attributes*/)
+void CORVADateTimeCmdItem::InitItem(const ORVACommandInfo *command,
+                                    const xml::named_node_map_ptr & /*attributes*/)
 {
     if (command != nullptr)
         m_caption = command->caption;
@@ -826,8 +844,10 @@ int CORVAAnimationSliderCmdItem::choose_width(const wchar_t *attribute, int scre
     if (dpi <= 0)
         dpi = 96;
     std::vector<std::pair<unsigned long long, unsigned long long>> pairs;
-    const auto number = [](const std::wstring &word, unsigned long long &value) {
-        if (word.empty() || !std::all_of(word.begin(), word.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+    const auto number = [](const std::wstring &word, unsigned long long &value)
+    {
+        if (word.empty() ||
+            !std::all_of(word.begin(), word.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
             return false;
         value = std::min<unsigned long long>(std::wcstoull(word.c_str(), nullptr, 10), UINT_MAX);
         return true;
@@ -853,7 +873,8 @@ int CORVAAnimationSliderCmdItem::choose_width(const wchar_t *attribute, int scre
         else if (number(word.substr(0, colon), screen) && number(word.substr(colon + 1), slider))
             pairs.emplace_back(screen, slider);
     }
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     const long long screen96 = static_cast<long long>(screen_width) * 96 / dpi;
     long long width = 700;
     for (const auto &pair : pairs)
@@ -880,10 +901,10 @@ SIZE CORVAAnimationSliderCmdItem::ItemSize(const CSize &default_size)
 
 bool CORVAAnimationSliderCmdItem::CreateItem(const CRect &rect, CWnd *parent, unsigned id)
 {
-    return m_slider && m_slider->window()->CreateEx(0, L"ORVAAnimationSlider", L"",
-                                                    platform::WS_CHILD | platform::WS_VISIBLE |
-                                                        platform::WS_CLIPCHILDREN,
-                                                    rect, parent, id);
+    return m_slider &&
+           m_slider->window()->CreateEx(0, L"ORVAAnimationSlider", L"",
+                                        platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_CLIPCHILDREN,
+                                        rect, parent, id);
 }
 
 void CORVAAnimationSliderCmdItem::Enable(bool enable)

@@ -97,7 +97,8 @@ void text_file_writer::init(int32_t encoding)
         m_flush = encoder::code_page;
         break;
     }
-    if (encoding == text_encoding::utf8 || encoding == text_encoding::utf16le || encoding == text_encoding::utf16be)
+    if (encoding == text_encoding::utf8 || encoding == text_encoding::utf16le ||
+        encoding == text_encoding::utf16be)
     {
         m_buffer[0] = 0xFEFF;
         m_flags |= kMarkPending;
@@ -129,6 +130,14 @@ bool text_file_writer::put(wchar_t unit)
         return false;
     if (unit == L'\n')
         *m_cursor++ = L'\r';
+    *m_cursor++ = unit;
+    return true;
+}
+
+bool text_file_writer::put_verbatim(wchar_t unit)
+{
+    if (m_cursor - (m_buffer + 1) >= buffer_units && !flush_buf(false))
+        return false;
     *m_cursor++ = unit;
     return true;
 }
@@ -203,7 +212,8 @@ bool text_file_writer::flush_buf(bool final)
     return ok;
 }
 
-bool text_file_writer::flush_buf_utf8(const wchar_t *begin, const wchar_t *end, bool final, const wchar_t *&kept)
+bool text_file_writer::flush_buf_utf8(const wchar_t *begin, const wchar_t *end, bool final,
+                                      const wchar_t *&kept)
 {
     std::string bytes;
     bytes.reserve(static_cast<size_t>(end - begin) * 3);

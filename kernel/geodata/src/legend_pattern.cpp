@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cstring>
 #include <cwchar>
+#include <numeric>
 #include <type_traits>
 
 namespace ORVA
@@ -68,7 +69,8 @@ color_type mix(const color_type &c0, const color_type &c1, double d) noexcept
         d = 0.0;
     else if (d > 1.0)
         d = 1.0;
-    const auto channel = [d](unsigned char from, unsigned char to) {
+    const auto channel = [d](unsigned char from, unsigned char to)
+    {
         const double x = static_cast<double>(int(to) - int(from)) * d + from;
         return static_cast<unsigned char>(static_cast<int>(x));
     };
@@ -385,7 +387,8 @@ template <class T> struct legend_lookup
         return distance_ratio<key>(traits::get(q.value), traits::get(p.value), traits::of(arg));
     }
 
-    static color_type color(const CLegendPatternImpl &pattern, T arg, const color_type &default_color) noexcept
+    static color_type color(const CLegendPatternImpl &pattern, T arg,
+                            const color_type &default_color) noexcept
     {
         const size_t i = find(pattern, arg);
         if (i == no_item)
@@ -434,7 +437,8 @@ template <class T> struct legend_lookup
 };
 
 // Texts match by equality only, with boundary 0; there is no distance between texts.
-template <> size_t legend_lookup<const wchar_t *>::find(const CLegendPatternImpl &p, const wchar_t *arg) noexcept
+template <>
+size_t legend_lookup<const wchar_t *>::find(const CLegendPatternImpl &p, const wchar_t *arg) noexcept
 {
     if (p.m_value_type != lvt_string || p.m_boundary != lb_equal)
         return no_item;
@@ -445,7 +449,8 @@ template <> size_t legend_lookup<const wchar_t *>::find(const CLegendPatternImpl
 }
 
 template <>
-double legend_lookup<const wchar_t *>::ratio(const value_item &q, const value_item &, const wchar_t *) noexcept
+double legend_lookup<const wchar_t *>::ratio(const value_item &q, const value_item &,
+                                             const wchar_t *) noexcept
 {
     return q.value_class != lvc_value ? 0.0 : 0.5;
 }
@@ -486,7 +491,10 @@ double CLegendPatternImpl::calc_ratio(const value_item &lower, const value_item 
 
 CLegendPatternImpl::CLegendPatternImpl() = default;
 
-CLegendPatternImpl::~CLegendPatternImpl() { clear(); }
+CLegendPatternImpl::~CLegendPatternImpl()
+{
+    clear();
+}
 
 bool CLegendPatternImpl::set_value_type(ORVALegendValueType type)
 {
@@ -510,8 +518,19 @@ void CLegendPatternImpl::sort_items()
 {
     // Any order among equal items will do. The stable sort stays within the list even when a NaN
     // limit leaves the items without a consistent order, which the unguarded loops of an
-    // introsort do not promise.
-    std::stable_sort(m_items.begin(), m_items.end());
+    // introsort do not promise. A legend written by this system is already in order; otherwise
+    // the sort moves indexes, and each item moves once into its place.
+    if (std::is_sorted(m_items.begin(), m_items.end()))
+        return;
+    std::vector<size_t> order(m_items.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t a, size_t b) { return m_items[a] < m_items[b]; });
+    std::vector<value_item> sorted;
+    sorted.reserve(m_items.size());
+    for (size_t i : order)
+        sorted.push_back(std::move(m_items[i]));
+    m_items.swap(sorted);
 }
 
 size_t CLegendPatternImpl::find_equal(const value_item &item) const noexcept
@@ -537,7 +556,8 @@ size_t CLegendPatternImpl::append(value_item &item)
     return find_equal(item);
 }
 
-size_t CLegendPatternImpl::append_parsed(const wchar_t *value, value_item &item, ORVALegendValueClass value_class)
+size_t CLegendPatternImpl::append_parsed(const wchar_t *value, value_item &item,
+                                         ORVALegendValueClass value_class)
 {
     if (!item.set_value(value, value_class))
         return no_item;
@@ -547,17 +567,19 @@ size_t CLegendPatternImpl::append_parsed(const wchar_t *value, value_item &item,
 size_t CLegendPatternImpl::append(const wchar_t *value, const wchar_t *display_text, const color_type &color,
                                   ORVALegendValueClass value_class)
 {
-    return append(value, display_text, shape_line_style{0, 1, color}, shape_fill_style{0, 40, color}, value_class);
+    return append(value, display_text, shape_line_style{0, 1, color}, shape_fill_style{0, 40, color},
+                  value_class);
 }
 
-size_t CLegendPatternImpl::append(const wchar_t *value, const wchar_t *display_text, const shape_line_style &line,
-                                  ORVALegendValueClass value_class)
+size_t CLegendPatternImpl::append(const wchar_t *value, const wchar_t *display_text,
+                                  const shape_line_style &line, ORVALegendValueClass value_class)
 {
     return append(value, display_text, line, shape_fill_style{0, 40, line.colour}, value_class);
 }
 
-size_t CLegendPatternImpl::append(const wchar_t *value, const wchar_t *display_text, const shape_line_style &line,
-                                  const shape_fill_style &fill, ORVALegendValueClass value_class)
+size_t CLegendPatternImpl::append(const wchar_t *value, const wchar_t *display_text,
+                                  const shape_line_style &line, const shape_fill_style &fill,
+                                  ORVALegendValueClass value_class)
 {
     value_item item(this);
     item.display_text = display_text;
@@ -675,8 +697,8 @@ bool CLegendPatternImpl::get_formatted_display_text(size_t index, CStringW &text
         return false;
     const CStringW lower = m_items[index - 1].get_value();
     const CStringW mark = kernel_string(kstr_rangeMark);
-    text.Format(L"%s%s %s %s%s", lower.GetString(), lower.IsEmpty() ? L"" : m_unit.GetString(), mark.GetString(),
-                upper.GetString(), upper.IsEmpty() ? L"" : m_unit.GetString());
+    text.Format(L"%s%s %s %s%s", lower.GetString(), lower.IsEmpty() ? L"" : m_unit.GetString(),
+                mark.GetString(), upper.GetString(), upper.IsEmpty() ? L"" : m_unit.GetString());
     return true;
 }
 
@@ -748,9 +770,9 @@ void CLegendPatternImpl::copy_to(CLegendPatternImpl &destination) const
 
 bool CLegendPatternImpl::equals(const CLegendPatternImpl &other, bool ignore_interpolation) const
 {
-    if (m_items.size() != other.m_items.size() || m_value_type != other.m_value_type || m_type != other.m_type ||
-        m_boundary != other.m_boundary || m_name != other.m_name || m_unit != other.m_unit ||
-        m_fieldname != other.m_fieldname)
+    if (m_items.size() != other.m_items.size() || m_value_type != other.m_value_type ||
+        m_type != other.m_type || m_boundary != other.m_boundary || m_name != other.m_name ||
+        m_unit != other.m_unit || m_fieldname != other.m_fieldname)
         return false;
     if (!ignore_interpolation && m_interpolation != other.m_interpolation)
         return false;

@@ -10,6 +10,8 @@
 
 #include <platform/win32_codes.h>
 
+#include <cmath>
+
 namespace ORVA
 {
 namespace
@@ -31,6 +33,39 @@ template <class E> bool get_enum(const CXmlAttributeReader &reader, const wchar_
 bool is_element(const xml::node_ptr &node)
 {
     return node && node->nodeType() == platform::xml::NODE_ELEMENT;
+}
+
+// Comments and processing instructions say nothing about the legend; another program (or a person)
+// may well put one before the first child.
+bool is_remark(const xml::node_ptr &node)
+{
+    const auto type = node->nodeType();
+    return type == platform::xml::NODE_COMMENT || type == platform::xml::NODE_PROCESSING_INSTRUCTION;
+}
+
+// The next child that is not a remark, or null.
+xml::node_ptr skip_remarks(xml::node_ptr node)
+{
+    while (node && is_remark(node))
+        node = node->nextSibling();
+    return node;
+}
+
+// NaN is less than nothing and equal to nothing: an item with it would leave the items without an
+// order, and no lookup could ever reach it.
+bool is_not_a_number(const CLegendPatternImpl::value_item &item)
+{
+    if (item.value_class != lvc_value || !item.owner)
+        return false;
+    switch (item.owner->get_value_type())
+    {
+    case lvt_float:
+        return std::isnan(item.value.r4);
+    case lvt_double:
+        return std::isnan(item.value.r8);
+    default:
+        return false;
+    }
 }
 
 void require(const xml::node_ptr &node)
@@ -80,8 +115,10 @@ bool CLegendPatternImpl::load(const xml::element_ptr &element)
         !reader.getBool(L"interpolation", m_interpolation))
         return false;
 
-    // The items are the leading run of element children: a text or comment ends them.
-    for (xml::node_ptr node = element->firstChild(); is_element(node); node = node->nextSibling())
+    // The items are the leading run of element children (comments and processing instructions
+    // aside): a text ends them. They are sorted once when all are in, not after each one.
+    for (xml::node_ptr node = skip_remarks(element->firstChild()); is_element(node);
+         node = skip_remarks(node->nextSibling()))
     {
         if (node->nodeName() != item_element)
             continue;
@@ -89,14 +126,33 @@ bool CLegendPatternImpl::load(const xml::element_ptr &element)
         CStringW value;
         value_item item(this);
         int32_t value_class;
-        if (!get_trimmed(attributes, L"value", value) || !get_trimmed(attributes, L"displayText", item.display_text) ||
+        if (!get_trimmed(attributes, L"value", value) ||
+            !get_trimmed(attributes, L"displayText", item.display_text) ||
             !attributes.getLineStyle(L"lineStyle", item.line_style) ||
-            !attributes.getFillStyle(L"fillStyle", item.fill_style) || !attributes.getInt(L"valueClass", value_class))
+            !attributes.getFillStyle(L"fillStyle", item.fill_style) ||
+            !attributes.getInt(L"valueClass", value_class))
             continue;
         if (value_class != lvc_minimum && value_class != lvc_maximum)
             value_class = lvc_value;
-        append_parsed(value, item, static_cast<ORVALegendValueClass>(value_class));
+        if (!item.set_value(value, static_cast<ORVALegendValueClass>(value_class)))
+            continue;
+        if (is_not_a_number(item))
+        {
+            item.clear_value();
+            continue;
+        }
+        try
+        {
+            m_items.push_back(item);
+        }
+        catch (...)
+        {
+            item.clear_value();
+            sort_items();
+            throw;
+        }
     }
+    sort_items();
     return true;
 }
 
@@ -111,7 +167,8 @@ bool CLegendPatternImpl::load(const pathname &path)
     return load(root);
 }
 
-bool CLegendValue::save(const xml::document_ptr &doc, const xml::element_ptr &parent, const wchar_t *name) const
+bool CLegendValue::save(const xml::document_ptr &doc, const xml::element_ptr &parent,
+                        const wchar_t *name) const
 {
     xml::document_ptr document = doc;
     const xml::element_ptr element = xml::createChildElement(document, parent, name);
@@ -137,7 +194,8 @@ bool CLegendValue::load(const xml::element_ptr &parent, const wchar_t *name)
     reader.getSizeT(L"active", m_active);
     reader.getBool(L"hasBorders", m_borders);
 
-    for (xml::node_ptr node = element->firstChild(); is_element(node); node = node->nextSibling())
+    for (xml::node_ptr node = skip_remarks(element->firstChild()); is_element(node);
+         node = skip_remarks(node->nextSibling()))
     {
         if (node->nodeName() != pattern_element)
             continue;

@@ -44,8 +44,8 @@ const char *const pattern_attributes =
 std::string item(const std::string &value, const std::string &line = "0,1,255,0,0,255",
                  const std::string &fill = "0,40,255,0,0,255", const std::string &value_class = "0")
 {
-    return R"(<item value=")" + value + R"(" displayText=" label " lineStyle=")" + line + R"(" fillStyle=")" + fill +
-           R"(" valueClass=")" + value_class + R"("/>)";
+    return R"(<item value=")" + value + R"(" displayText=" label " lineStyle=")" + line + R"(" fillStyle=")" +
+           fill + R"(" valueClass=")" + value_class + R"("/>)";
 }
 
 // A pattern read from a "legendPattern" element with the standard attributes and the body.
@@ -272,8 +272,10 @@ TEST(LegendXml, PatternAttributes)
     EXPECT_EQ(W(partial->get_unit()), L"cm");
     EXPECT_EQ(partial->get_boundary(), lb_less);
     EXPECT_TRUE(partial->empty());
-    read_pattern("", false, R"(name="x" style="one" valueType="5" unit="" fieldName="" boundary="1" interpolation="0")");
-    read_pattern("", false, R"(name="x" style="1" valueType="5" unit="" fieldName="" boundary="1" interpolation="yes")");
+    read_pattern("", false,
+                 R"(name="x" style="one" valueType="5" unit="" fieldName="" boundary="1" interpolation="0")");
+    read_pattern("", false,
+                 R"(name="x" style="1" valueType="5" unit="" fieldName="" boundary="1" interpolation="yes")");
     EXPECT_THROW(CLegendPatternImpl().load(xml::element_ptr()), xml::dom_error);
 }
 
@@ -327,8 +329,10 @@ TEST(LegendXml, ItemReading)
     EXPECT_EQ(classes->get_value_class(2), lvc_maximum);
 
     // Skipped: a value that does not parse, a missing attribute; the items stay sorted.
-    const pattern_ptr skipped = read_pattern(item("x") + R"(<item value="3" displayText="" lineStyle="0,1,0,0,0,255"
-        fillStyle="0,40,0,0,0,255"/>)" + item(" 9 ") + item("2") + "<other/>" + item("4"));
+    const pattern_ptr skipped =
+        read_pattern(item("x") + R"(<item value="3" displayText="" lineStyle="0,1,0,0,0,255"
+        fillStyle="0,40,0,0,0,255"/>)" +
+                     item(" 9 ") + item("2") + "<other/>" + item("4"));
     ASSERT_EQ(skipped->size(), 3u);
     CStringW text;
     skipped->get_value(0, text, false);
@@ -336,9 +340,26 @@ TEST(LegendXml, ItemReading)
     skipped->get_value(2, text, false);
     EXPECT_EQ(W(text), L"9");
 
-    // A comment ends the items; the pattern is kept.
-    const pattern_ptr cut = read_pattern(item("1") + "<!-- end -->" + item("2"));
-    EXPECT_EQ(cut->size(), 1u);
+    // Comments and processing instructions before, between and after the items are passed over;
+    // text still ends the items.
+    const pattern_ptr remarks = read_pattern("<!-- made by hand -->" + item("3") + "<?editor keep?>" +
+                                             item("1") + "<!-- end -->" + item("2") + "<!-- after -->");
+    ASSERT_EQ(remarks->size(), 3u);
+    remarks->get_value(0, text, false);
+    EXPECT_EQ(W(text), L"1");
+    EXPECT_EQ(read_pattern(item("1") + "text" + item("2"))->size(), 1u);
+
+    // A value that is not a number has no place among the others: "nan" is skipped in any spelling,
+    // infinities are kept.
+    const std::string doubles =
+        std::string(pattern_attributes).replace(std::string(pattern_attributes).find("\"5\""), 3, "\"10\"");
+    const pattern_ptr numbers = read_pattern(
+        item("nan") + item("2.5") + item("-NaN") + item("inf") + item("nan(1)") + item("1"), true, doubles);
+    ASSERT_EQ(numbers->size(), 3u);
+    numbers->get_value(0, text, false);
+    EXPECT_EQ(W(text), L"1");
+    numbers->get_value(2, text, false);
+    EXPECT_EQ(W(text), L"inf");
 }
 
 TEST(LegendXml, PatternRoundTrips)
@@ -389,7 +410,8 @@ TEST(LegendXml, LegendFiles)
 {
     platform_test::scratch_folder scratch;
     ASSERT_FALSE(scratch.path().empty());
-    const auto write = [&](const std::string &name, const std::string &text) {
+    const auto write = [&](const std::string &name, const std::string &text)
+    {
         files_test::write_file(scratch.path() + "/" + name, text);
         return pathname(files_test::wide(scratch.path() + "/" + name).c_str());
     };
@@ -401,7 +423,8 @@ TEST(LegendXml, LegendFiles)
 
     CLegendPatternImpl other;
     EXPECT_FALSE(other.load(write("root.legend", "<legend " + std::string(pattern_attributes) + "/>")));
-    EXPECT_FALSE(other.load(write("style.legend", R"(<legendPattern name="x" valueType="5" unit="" fieldName=""
+    EXPECT_FALSE(
+        other.load(write("style.legend", R"(<legendPattern name="x" valueType="5" unit="" fieldName=""
         boundary="1" interpolation="0"/>)")));
     EXPECT_FALSE(other.load(write("broken.legend", "<legendPattern")));
     EXPECT_FALSE(other.load(pathname(files_test::wide(scratch.path() + "/missing.legend").c_str())));

@@ -1,5 +1,5 @@
-// Ellipsoid constants, radii of curvature, meridian arc, earth-centred conversion, Robbins' geodesic
-// distance and the Tokyo/JGD2000 shift.
+// Ellipsoid constants, radii of curvature, meridian arc, earth-centred conversion and the
+// Tokyo/JGD2000 shift.
 #include "orva/geometry/ellipsoid.h"
 
 #include <cmath>
@@ -130,66 +130,6 @@ void CSpheroid::xyz2bla(const point_3<double> &xyz, latlonalt &p) const
 double latlon::distance(const latlon &o, const CSpheroid &spheroid) const
 {
     return spheroid.GeodeticDistance(*this, o);
-}
-
-double CSpheroid::GeodeticDistance(const latlon &p1, const latlon &p2) const
-{
-    if (p1 == p2)
-        return 0;
-    double lat1 = p1.latitude, lon1 = p1.longitude;
-    double lat2 = p2.latitude, lon2 = p2.longitude;
-    constexpr double tiny = 2.220446049250313e-16;
-    if (lat1 == 0)
-        lat1 = tiny;
-    if (lat2 == 0)
-        lat2 = tiny;
-    if (lat1 == lat2)
-        lat2 += 1e-14;
-    if (lon1 == lon2)
-        lon2 += 1e-14;
-
-    const double dl = std::fabs(lon2 - lon1);
-    const double n1 = calc_N(lat1);
-    const double n2 = calc_N(lat2);
-    const double s1 = std::sin(lat1), c1 = std::cos(lat1);
-    const double s2 = std::sin(lat2), c2 = std::cos(lat2);
-
-    double tan_psi2 = m_one_minus_e2 * std::tan(lat2) + m_e2 * n1 * s1 / (n2 * c2);
-    if (!std::isfinite(tan_psi2))
-        tan_psi2 = 0;
-    const double cot_alpha = (c1 * tan_psi2 - s1 * std::cos(dl)) / std::sin(dl);
-    double alpha;
-    if (std::isfinite(1.0 / cot_alpha))
-        alpha = std::atan(1.0 / cot_alpha);
-    else
-        alpha = cot_alpha >= 0 ? latlon_pi_2 : -latlon_pi_2;
-
-    // Moving alpha by pi only turns the signs of its sine and cosine. They are turned directly: near a
-    // meridian alpha is within 1e-12 of 0, and sin(alpha - pi) would lose most of its digits to the
-    // rounding of pi, putting a southward meridian distance off by parts in 1e5.
-    const double dl_wrapped = dl < latlon_pi ? dl : dl - latlon_2pi;
-    auto sign = [](double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); };
-    const double turn = sign(alpha) != sign(dl_wrapped) && alpha != 0 ? -1.0 : 1.0;
-    const double sin_alpha = turn * std::sin(alpha);
-    const double cos_alpha = turn * std::cos(alpha);
-
-    const double cos_psi2 = std::cos(std::atan(tan_psi2));
-    double sigma = std::asin(cos_psi2 * std::sin(dl) / sin_alpha);
-    const double cx = std::sin(lon2) * c2 - std::sin(lon1) * c1;
-    const double cy = std::cos(lon2) * c2 - std::cos(lon1) * c1;
-    const double cz = s2 - s1;
-    if (cx * cx + cy * cy + cz * cz > 2)
-        sigma = latlon_pi - sigma;
-
-    const double g = m_ep * s1;
-    const double h = m_ep * c1 * cos_alpha;
-    const double g2 = g * g, h2 = h * h, gh = g * h;
-    const double sg2 = sigma * sigma;
-    const double s = n1 * sigma *
-                     (1.0 - sg2 * h2 * (1.0 - h2) / 6.0 + sg2 * sigma * gh * (1.0 - 2.0 * h2) / 8.0 +
-                      sg2 * sg2 * (h2 * (4.0 - 7.0 * h2) - 3.0 * g2 * (1.0 - 7.0 * h2)) / 120.0 -
-                      sg2 * sg2 * sigma * gh / 48.0);
-    return std::fabs(s);
 }
 
 double CSpheroid::GeodeticDistance(const latlon *points, size_t count) const

@@ -146,14 +146,15 @@ void AXIS::save(std::FILE *f, bool comma) const
     close_clause(f);
 }
 
+// GDAL and PROJ write the names in full ("Latitude", "Longitude").
 bool AXIS::is_lon_geogcs_default() const
 {
-    return axis_is(*this, "Lon", "EAST");
+    return axis_is(*this, "Lon", "EAST") || axis_is(*this, "Longitude", "EAST");
 }
 
 bool AXIS::is_lat_geogcs_default() const
 {
-    return axis_is(*this, "Lat", "NORTH");
+    return axis_is(*this, "Lat", "NORTH") || axis_is(*this, "Latitude", "NORTH");
 }
 
 bool AXIS::is_x_projcs_default() const
@@ -206,7 +207,8 @@ bool SPHEROID::is_GRS80() const
 
 bool SPHEROID::is_BESSEL() const
 {
-    return near(semi_major_axis, kBesselAxis, 1.0) && near(inverse_flattening, kBesselInverseFlattening, 0.001);
+    return near(semi_major_axis, kBesselAxis, 1.0) &&
+           near(inverse_flattening, kBesselInverseFlattening, 0.001);
 }
 
 void SPHEROID::init_GRS80(const char *spheroid_name)
@@ -452,7 +454,8 @@ bool PROJCS::init_UTM(const ::ORVA::CoordinateSystem &cs)
         }
     }
     const char *datum_word = words->long_word ? words->long_word : words->short_word;
-    name = format_name("%s_UTM_Zone_%d%c", words->short_word, static_cast<int>(cs.zone), southern ? 'S' : 'N');
+    name =
+        format_name("%s_UTM_Zone_%d%c", words->short_word, static_cast<int>(cs.zone), southern ? 'S' : 'N');
     geogcs.init_GRS80(format_name("GCS_%s", datum_word), format_name("D_%s", datum_word), "GRS_1980");
     projection.init_transverse_mercator();
     Parameters p;
@@ -473,8 +476,8 @@ bool PROJCS::init_UTM(const ::ORVA::CoordinateSystem &cs)
         return none;
     Parameters p;
     parse_parameters(p);
-    if (p.false_easting != 0 || p.false_northing != 0 || !near(p.scale_factor, 0.9999, 1e-4) || !unit.is_meter() ||
-        !projected_axes(axis1, axis2))
+    if (p.false_easting != 0 || p.false_northing != 0 || !near(p.scale_factor, 0.9999, 1e-4) ||
+        !unit.is_meter() || !projected_axes(axis1, axis2))
         return none;
     CoordinateSystemType type;
     if (geogcs.is_GRS80())

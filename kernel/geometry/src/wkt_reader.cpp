@@ -41,6 +41,7 @@ enum class keyword
     AUTHORITY,
     PROJECTION,
     PARAMETER,
+    LINUNIT,
     refused, // a keyword of the grammar that this reader accepts nowhere
 };
 
@@ -62,6 +63,7 @@ constexpr keyword_entry kKeywords[] = {
     {"AUTHORITY", keyword::AUTHORITY},
     {"PROJECTION", keyword::PROJECTION},
     {"PARAMETER", keyword::PARAMETER},
+    {"LINUNIT", keyword::LINUNIT},
     {"GEOCCS", keyword::refused},
     {"VERT_CS", keyword::refused},
     {"COMPD_CS", keyword::refused},
@@ -167,7 +169,8 @@ private:
         }
         std::string text;
         // Appends the digits from c on; c is left at the first character after them.
-        const auto digits = [&]() {
+        const auto digits = [&]()
+        {
             size_t n = 0;
             while (is_digit(c))
             {
@@ -272,7 +275,10 @@ public:
     }
 
 private:
-    static bool is_keyword(const token &t, keyword k) { return t.kind == token_kind::keyword && t.word_id == k; }
+    static bool is_keyword(const token &t, keyword k)
+    {
+        return t.kind == token_kind::keyword && t.word_id == k;
+    }
 
     bool expect(token_kind kind) { return m_tokens.next().kind == kind; }
     bool expect_keyword(keyword k) { return is_keyword(m_tokens.next(), k); }
@@ -360,17 +366,20 @@ private:
 
     bool primem(PRIMEM &p)
     {
-        return expect(token_kind::open) && string(p.name) && comma_number(p.longitude) && authority_tail(p.authority);
+        return expect(token_kind::open) && string(p.name) && comma_number(p.longitude) &&
+               authority_tail(p.authority);
     }
 
     bool unit(UNIT &u)
     {
-        return expect(token_kind::open) && string(u.name) && comma_number(u.factor) && authority_tail(u.authority);
+        return expect(token_kind::open) && string(u.name) && comma_number(u.factor) &&
+               authority_tail(u.authority);
     }
 
     // After the unit of a system: "]", or the two axes and an optional authority, or the
-    // authority alone, then "]".
-    bool system_tail(AXIS &a1, AXIS &a2, AUTHORITY &a)
+    // authority alone, then "]". A geographic system in three dimensions as ESRI spells it
+    // (GDAL's "WGS_1984_3D") names its height unit first; only metres keep it a known system.
+    bool system_tail(AXIS &a1, AXIS &a2, AUTHORITY &a, bool height_unit_allowed = false)
     {
         token t = m_tokens.next();
         if (t.kind == token_kind::close)
@@ -378,6 +387,11 @@ private:
         if (t.kind != token_kind::comma)
             return false;
         t = m_tokens.next();
+        if (height_unit_allowed && is_keyword(t, keyword::LINUNIT))
+        {
+            UNIT height;
+            return unit(height) && height.is_meter() && system_tail(a1, a2, a);
+        }
         if (is_keyword(t, keyword::AXIS))
             return axis(a1) && expect(token_kind::comma) && expect_keyword(keyword::AXIS) && axis(a2) &&
                    authority_tail(a);
@@ -389,7 +403,8 @@ private:
         return expect(token_kind::open) && string(g.name) && expect(token_kind::comma) &&
                expect_keyword(keyword::DATUM) && datum(g.datum) && expect(token_kind::comma) &&
                expect_keyword(keyword::PRIMEM) && primem(g.primem) && expect(token_kind::comma) &&
-               expect_keyword(keyword::UNIT) && unit(g.unit) && system_tail(g.axis1, g.axis2, g.authority);
+               expect_keyword(keyword::UNIT) && unit(g.unit) &&
+               system_tail(g.axis1, g.axis2, g.authority, true);
     }
 
     bool projection(PROJECTION &p)
@@ -399,7 +414,8 @@ private:
 
     bool parameter(PARAMETER &p)
     {
-        return expect(token_kind::open) && string(p.name) && comma_number(p.value) && expect(token_kind::close);
+        return expect(token_kind::open) && string(p.name) && comma_number(p.value) &&
+               expect(token_kind::close);
     }
 
     bool projcs(PROJCS &p)

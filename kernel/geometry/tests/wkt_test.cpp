@@ -87,16 +87,18 @@ TEST_F(WKT, WritesThePresets)
     EXPECT_EQ(written(KernelCS(CoordinateSystemGeogBsl, 0)),
               "GEOGCS[\"GCS_Tokyo\",DATUM[\"D_Tokyo\",SPHEROID[\"Bessel_1841\",6377397.155,299.1528128]],"
               "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]");
-    EXPECT_EQ(written(KernelCS(CoordinateSystemProjUtmN, 54)),
-              "PROJCS[\"JGD_2000_UTM_Zone_54N\"," + kGeogJgd +
-                  ",PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],"
-                  "PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",141.0],"
-                  "PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]");
-    EXPECT_EQ(written(KernelCS(CoordinateSystemProjJprJgd, 9)),
-              "PROJCS[\"JGD_2000_Japan_Zone_9\"," + kGeogJgd +
-                  ",PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",0.0],"
-                  "PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",139.8333333333333],"
-                  "PARAMETER[\"Scale_Factor\",0.9999],PARAMETER[\"Latitude_Of_Origin\",36.0],UNIT[\"Meter\",1.0]]");
+    EXPECT_EQ(
+        written(KernelCS(CoordinateSystemProjUtmN, 54)),
+        "PROJCS[\"JGD_2000_UTM_Zone_54N\"," + kGeogJgd +
+            ",PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],"
+            "PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",141.0],"
+            "PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]");
+    EXPECT_EQ(
+        written(KernelCS(CoordinateSystemProjJprJgd, 9)),
+        "PROJCS[\"JGD_2000_Japan_Zone_9\"," + kGeogJgd +
+            ",PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",0.0],"
+            "PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",139.8333333333333],"
+            "PARAMETER[\"Scale_Factor\",0.9999],PARAMETER[\"Latitude_Of_Origin\",36.0],UNIT[\"Meter\",1.0]]");
 
     const std::string tokyo3 = written(KernelCS(CoordinateSystemProjJprTky, 3));
     EXPECT_EQ(tokyo3.rfind("PROJCS[\"Japan_Zone_3\",GEOGCS[\"GCS_Tokyo\"", 0), 0u) << tokyo3;
@@ -130,14 +132,16 @@ TEST_F(WKT, WritesThePresets)
     }
 
     // Nothing for systems that are not valid.
-    for (const KernelCS &bad : {KernelCS(), KernelCS(CoordinateSystemProjJprJgd, 20),
-                                KernelCS(CoordinateSystemProjUtmS, 0), KernelCS(static_cast<CoordinateSystemType>(6), 1)})
+    for (const KernelCS &bad :
+         {KernelCS(), KernelCS(CoordinateSystemProjJprJgd, 20), KernelCS(CoordinateSystemProjUtmS, 0),
+          KernelCS(static_cast<CoordinateSystemType>(6), 1)})
     {
         const CoordinateSystem cs(bad);
         EXPECT_EQ(cs.kind, 0);
         EXPECT_FALSE(cs.save(pathname(L"none.prj")));
     }
-    EXPECT_FALSE(CoordinateSystem(KernelCS(CoordinateSystemGeogGrs, 0)).save(pathname(L"no/such/folder/a.prj")));
+    EXPECT_FALSE(
+        CoordinateSystem(KernelCS(CoordinateSystemGeogGrs, 0)).save(pathname(L"no/such/folder/a.prj")));
 }
 
 TEST_F(WKT, EveryKernelSystemComesBack)
@@ -169,9 +173,8 @@ TEST_F(WKT, ProjReadsEveryWrittenFile)
     if (std::system("command -v projinfo > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "projinfo (proj-bin) is not installed";
     const std::vector<KernelCS> all = all_kernel_systems();
-    const auto file_name = [](const KernelCS &k) {
-        return "p" + std::to_string(k.type) + "_" + std::to_string(k.zone);
-    };
+    const auto file_name = [](const KernelCS &k)
+    { return "p" + std::to_string(k.type) + "_" + std::to_string(k.zone); };
     for (const KernelCS &k : all)
         ASSERT_TRUE(CoordinateSystem(k).save(pathname(wide(file_name(k) + ".prj").c_str())));
     // Three at a time; each run opens PROJ's database anew.
@@ -238,12 +241,25 @@ TEST_F(WKT, NumbersAndTokens)
         bool loads;
         double value;
     } const cases[] = {
-        {"- 12", true, -12},  {"-\t12", true, -12}, {"+7", true, 7},   {"1e5", true, 1e5},
-        {".5", true, 0.5},    {"5.", true, 5},      {"-2.5E-1", true, -0.25},
-        {"4294967296", true, 4294967295.0},        {"99999999999999999999", true, 4294967295.0},
-        {"-4294967296", true, -4294967295.0},      {"4294967296.0", true, 4294967296.0},
-        {"1e", false, 0},     {".", false, 0},      {"-", false, 0},   {"1e+", false, 0},
-        {"- x", false, 0},    {"1.5.5", false, 0},  {"0x10", false, 0}, {"", false, 0},
+        {"- 12", true, -12},
+        {"-\t12", true, -12},
+        {"+7", true, 7},
+        {"1e5", true, 1e5},
+        {".5", true, 0.5},
+        {"5.", true, 5},
+        {"-2.5E-1", true, -0.25},
+        {"4294967296", true, 4294967295.0},
+        {"99999999999999999999", true, 4294967295.0},
+        {"-4294967296", true, -4294967295.0},
+        {"4294967296.0", true, 4294967296.0},
+        {"1e", false, 0},
+        {".", false, 0},
+        {"-", false, 0},
+        {"1e+", false, 0},
+        {"- x", false, 0},
+        {"1.5.5", false, 0},
+        {"0x10", false, 0},
+        {"", false, 0},
     };
     for (const auto &c : cases)
     {
@@ -264,14 +280,18 @@ TEST_F(WKT, Grammar)
         std::string text;
         bool loads;
     } const cases[] = {
-        {"parentheses", "GEOGCS(\"GCS_JGD_2000\",DATUM(\"D_JGD_2000\",SPHEROID(\"GRS_1980\",6378137.0,298.257222101)),"
-                        "PRIMEM(\"Greenwich\",0.0),UNIT(\"Degree\",0.0174532925199433))",
+        {"parentheses",
+         "GEOGCS(\"GCS_JGD_2000\",DATUM(\"D_JGD_2000\",SPHEROID(\"GRS_1980\",6378137.0,298.257222101)),"
+         "PRIMEM(\"Greenwich\",0.0),UNIT(\"Degree\",0.0174532925199433))",
          true},
-        {"mixed brackets", "GEOGCS[\"a\",DATUM(\"b\",SPHEROID[\"c\",6378137,298.257222101)],PRIMEM[\"G\",0],UNIT[\"D\",0.01745]]",
+        {"mixed brackets",
+         "GEOGCS[\"a\",DATUM(\"b\",SPHEROID[\"c\",6378137,298.257222101)],PRIMEM[\"G\",0],UNIT[\"D\",0.01745]"
+         "]",
          true},
         {"blanks and line ends", " \t\r\n" + kGeogJgd + "\r\n\f ", true},
         {"lower-case keyword", "geogcs" + kGeogJgd.substr(6), false},
-        {"geocentric", "GEOCCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298.3]],PRIMEM[\"p\",0],UNIT[\"m\",1]]", false},
+        {"geocentric",
+         "GEOCCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298.3]],PRIMEM[\"p\",0],UNIT[\"m\",1]]", false},
         {"compound", "COMPD_CS[\"c\"," + kGeogJgd + "]", false},
         {"a token after the clause", kGeogJgd + ",", false},
         {"a second clause", kGeogJgd + kGeogJgd, false},
@@ -298,10 +318,10 @@ TEST_F(WKT, Grammar)
          "TOWGS84[0,0,0,0,0,0,0]],PRIMEM[\"G\",0],UNIT[\"D\",0.0174532925199433]]",
          false},
         {"one axis", kGeogJgd.substr(0, kGeogJgd.size() - 1) + ",AXIS[\"Lon\",EAST]]", false},
-        {"axis with a keyword", kGeogJgd.substr(0, kGeogJgd.size() - 1) + ",AXIS[\"Lon\",UNIT],AXIS[\"Lat\",NORTH]]",
-         false},
-        {"quoted orientation", kGeogJgd.substr(0, kGeogJgd.size() - 1) + ",AXIS[\"Lon\",\"EAST\"],AXIS[\"Lat\",NORTH]]",
-         false},
+        {"axis with a keyword",
+         kGeogJgd.substr(0, kGeogJgd.size() - 1) + ",AXIS[\"Lon\",UNIT],AXIS[\"Lat\",NORTH]]", false},
+        {"quoted orientation",
+         kGeogJgd.substr(0, kGeogJgd.size() - 1) + ",AXIS[\"Lon\",\"EAST\"],AXIS[\"Lat\",NORTH]]", false},
     };
     for (const auto &c : cases)
     {
@@ -316,7 +336,8 @@ std::string utm_text(const std::string &parameters, const std::string &after_uni
                      const std::string &spheroid = "6378137.0,298.257222101", const std::string &towgs = "")
 {
     return "PROJCS[\"x\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\"," + spheroid + "]" + towgs +
-           "],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"]," +
+           "],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_"
+           "Mercator\"]," +
            parameters + "UNIT[\"Meter\",1.0]" + after_unit + "]";
 }
 
@@ -335,19 +356,23 @@ TEST_F(WKT, Recognition)
     } const cases[] = {
         {"UTM 54N", utm_text(kUtm54), 4, 54},
         {"parameters in another order with others between",
-         utm_text("PARAMETER[\"latitude_of_origin\",0],PARAMETER[\"Foo\",1.5],PARAMETER[\"scale_factor\",0.99961],"
-                  "PARAMETER[\"central_meridian\",141],PARAMETER[\"false_northing\",10000000],"
-                  "PARAMETER[\"false_easting\",500000],"),
+         utm_text(
+             "PARAMETER[\"latitude_of_origin\",0],PARAMETER[\"Foo\",1.5],PARAMETER[\"scale_factor\",0.99961],"
+             "PARAMETER[\"central_meridian\",141],PARAMETER[\"false_northing\",10000000],"
+             "PARAMETER[\"false_easting\",500000],"),
          5, 54},
         {"a later duplicate wins", utm_text(kUtm54 + "PARAMETER[\"Central_Meridian\",135.0],"), 4, 53},
-        {"central meridian off by 1e-7", utm_text("PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"Central_Meridian\","
-                                                  "141.0000001],PARAMETER[\"Scale_Factor\",0.9996],"),
+        {"central meridian off by 1e-7",
+         utm_text("PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"Central_Meridian\","
+                  "141.0000001],PARAMETER[\"Scale_Factor\",0.9996],"),
          -1, 0},
-        {"false easting off", utm_text("PARAMETER[\"False_Easting\",500000.001],PARAMETER[\"Central_Meridian\",141],"
-                                       "PARAMETER[\"Scale_Factor\",0.9996],"),
+        {"false easting off",
+         utm_text("PARAMETER[\"False_Easting\",500000.001],PARAMETER[\"Central_Meridian\",141],"
+                  "PARAMETER[\"Scale_Factor\",0.9996],"),
          -1, 0},
-        {"zone 0's meridian", utm_text("PARAMETER[\"False_Easting\",500000],PARAMETER[\"Central_Meridian\",-183],"
-                                       "PARAMETER[\"Scale_Factor\",0.9996],"),
+        {"zone 0's meridian",
+         utm_text("PARAMETER[\"False_Easting\",500000],PARAMETER[\"Central_Meridian\",-183],"
+                  "PARAMETER[\"Scale_Factor\",0.9996],"),
          -1, 0},
         {"authority after the unit", utm_text(kUtm54, ",AUTHORITY[\"EPSG\",\"3100\"]"), 4, 54},
         {"axes and authority after the unit",
@@ -355,12 +380,14 @@ TEST_F(WKT, Recognition)
         {"other axes", utm_text(kUtm54, ",AXIS[\"Easting\",EAST],AXIS[\"Northing\",NORTH]"), -1, 0},
         {"default axes swapped", utm_text(kUtm54, ",AXIS[\"y\",north],AXIS[\"X\",EAST]"), 4, 54},
         {"WGS 84 numbers", utm_text(kUtm54, "", "6378137,298.257223563"), 4, 54},
-        {"WGS 84 with a datum shift", utm_text(kUtm54, "", "6378137,298.257223563", ",TOWGS84[0,0,0,0,0,0,1e-9]"), -1, 0},
+        {"WGS 84 with a datum shift",
+         utm_text(kUtm54, "", "6378137,298.257223563", ",TOWGS84[0,0,0,0,0,0,1e-9]"), -1, 0},
         {"Bessel is no UTM", utm_text(kUtm54, "", "6377397.155,299.1528128"), -1, 0},
         {"Tokyo zone 9",
-         utm_text("PARAMETER[\"False_Easting\",0],PARAMETER[\"False_Northing\",0],PARAMETER[\"Central_Meridian\","
-                  "139.8333334],PARAMETER[\"Latitude_Of_Origin\",36],PARAMETER[\"Scale_Factor\",0.9999],",
-                  "", "6377397.155,299.1528128"),
+         utm_text(
+             "PARAMETER[\"False_Easting\",0],PARAMETER[\"False_Northing\",0],PARAMETER[\"Central_Meridian\","
+             "139.8333334],PARAMETER[\"Latitude_Of_Origin\",36],PARAMETER[\"Scale_Factor\",0.9999],",
+             "", "6377397.155,299.1528128"),
          3, 9},
         {"Japan zone 9 off by 2e-6",
          utm_text("PARAMETER[\"Central_Meridian\",139.833335],PARAMETER[\"Latitude_Of_Origin\",36],"
@@ -377,13 +404,15 @@ TEST_F(WKT, Recognition)
     }
 
     // Geographic systems: the WGS 84 numbers pass as GRS80 without a datum shift only.
-    const std::string wgs84 = "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
-                              "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+    const std::string wgs84 =
+        "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+        "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
     CoordinateSystem cs;
     ASSERT_TRUE(load_text(wgs84, cs));
     EXPECT_EQ(cs.detect_type().type, 0);
-    const std::string shifted = "GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137.0,298.257223563],TOWGS84[1,0,0,"
-                                "0,0,0,0]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+    const std::string shifted =
+        "GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137.0,298.257223563],TOWGS84[1,0,0,"
+        "0,0,0,0]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
     CoordinateSystem cs2;
     ASSERT_TRUE(load_text(shifted, cs2));
     EXPECT_EQ(cs2.detect_type().type, -1);
@@ -396,13 +425,82 @@ TEST_F(WKT, Recognition)
     EXPECT_EQ(CoordinateSystem().detect_type().type, -1);
 }
 
+// The spellings of WGS 84 and JGD2000 that GDAL writes: its ESRI form for shapefiles (the
+// three-dimensional WGS 84 with its height unit) and its OGC form with authorities and axes.
+TEST_F(WKT, RecognisesTheSpellingsGdalWrites)
+{
+    const struct
+    {
+        const char *name;
+        std::string text;
+        int type;
+    } cases[] = {
+        {"ESRI WGS 84",
+         "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+         "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]",
+         0},
+        {"ESRI WGS 84 3D",
+         "GEOGCS[\"WGS_1984_3D\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+         "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433],"
+         "LINUNIT[\"Meter\",1.0]]",
+         0},
+        {"ESRI JGD2000", kGeogJgd, 0},
+        {"OGC WGS 84",
+         "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563,AUTHORITY[\"EPSG\","
+         "\"7030\"]],AUTHORITY[\"EPSG\",\"6326\"]],PRIMEM[\"Greenwich\",0,AUTHORITY[\"EPSG\",\"8901\"]],"
+         "UNIT[\"degree\",0.0174532925199433,AUTHORITY[\"EPSG\",\"9122\"]],AXIS[\"Latitude\",NORTH],"
+         "AXIS[\"Longitude\",EAST],AUTHORITY[\"EPSG\",\"4326\"]]",
+         0},
+        {"OGC JGD2000",
+         "GEOGCS[\"JGD2000\",DATUM[\"Japanese_Geodetic_Datum_2000\",SPHEROID[\"GRS 1980\",6378137,"
+         "298.257222101,AUTHORITY[\"EPSG\",\"7019\"]],TOWGS84[0,0,0,0,0,0,0],AUTHORITY[\"EPSG\",\"6612\"]],"
+         "PRIMEM[\"Greenwich\",0,AUTHORITY[\"EPSG\",\"8901\"]],UNIT[\"degree\",0.0174532925199433,"
+         "AUTHORITY[\"EPSG\",\"9122\"]],AXIS[\"Latitude\",NORTH],AXIS[\"Longitude\",EAST],"
+         "AUTHORITY[\"EPSG\",\"4612\"]]",
+         0},
+        {"height in feet",
+         "GEOGCS[\"WGS_1984_3D\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+         "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433],"
+         "LINUNIT[\"Foot\",0.3048]]",
+         -2},
+    };
+    for (const auto &c : cases)
+    {
+        CoordinateSystem cs;
+        const bool loaded = load_text(c.text, cs);
+        if (c.type == -2)
+        {
+            EXPECT_FALSE(loaded) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(loaded) << c.name;
+        EXPECT_EQ(cs.detect_type().type, c.type) << c.name;
+    }
+
+    // And the files GDAL itself writes beside a shapefile, where ogr2ogr is installed.
+    if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ogr2ogr is not installed";
+    write_all("p.csv", "WKT,name\n\"POINT (139 35)\",a\n");
+    for (const char *code : {"4326", "4979", "4612"})
+    {
+        const std::string shp = std::string("s") + code + ".shp";
+        const std::string command =
+            "ogr2ogr -q -f \"ESRI Shapefile\" -a_srs EPSG:" + std::string(code) + " '" + shp + "' p.csv";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string prj = shp.substr(0, shp.size() - 4) + ".prj";
+        CoordinateSystem cs;
+        ASSERT_TRUE(cs.load(pathname(wide(prj).c_str()))) << code << ": " << read_all(prj);
+        EXPECT_EQ(cs.detect_type().type, 0) << code << ": " << read_all(prj);
+    }
+}
+
 TEST_F(WKT, UnknownParametersAreWrittenBackInPlace)
 {
-    const std::string text =
-        utm_text("PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"Foo\",1.5],PARAMETER[\"False_Northing\",0.0],"
-                 "PARAMETER[\"Central_Meridian\",141.0],PARAMETER[\"Scale_Factor\",0.9996],"
-                 "PARAMETER[\"Latitude_Of_Origin\",0.0],",
-                 ",AXIS[\"X\",EAST],AXIS[\"Y\",NORTH],AUTHORITY[\"EPSG\",\"3100\"]");
+    const std::string text = utm_text(
+        "PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"Foo\",1.5],PARAMETER[\"False_Northing\",0.0],"
+        "PARAMETER[\"Central_Meridian\",141.0],PARAMETER[\"Scale_Factor\",0.9996],"
+        "PARAMETER[\"Latitude_Of_Origin\",0.0],",
+        ",AXIS[\"X\",EAST],AXIS[\"Y\",NORTH],AUTHORITY[\"EPSG\",\"3100\"]");
     CoordinateSystem cs;
     ASSERT_TRUE(load_text(text, cs));
     ASSERT_EQ(cs.projcs.parameters.size(), 6u);

@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace platform::ui
 {
 namespace
 {
-constexpr const wchar_t *k_datetime_months[12] = {L"January", L"February", L"March",     L"April",   L"May",      L"June",
-                                                  L"July",    L"August",   L"September", L"October", L"November", L"December"};
-constexpr const wchar_t *k_datetime_days[7] = {L"Sunday", L"Monday", L"Tuesday", L"Wednesday", L"Thursday", L"Friday", L"Saturday"};
+constexpr const wchar_t *k_datetime_months[12] = {L"January",   L"February", L"March",    L"April",
+                                                  L"May",       L"June",     L"July",     L"August",
+                                                  L"September", L"October",  L"November", L"December"};
+constexpr const wchar_t *k_datetime_days[7] = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
+                                               L"Thursday", L"Friday", L"Saturday"};
 
 std::wstring datetime_number(int value, int width)
 {
@@ -23,13 +26,16 @@ std::wstring datetime_number(int value, int width)
 
 bool datetime_is_field(wchar_t c)
 {
-    return c == L'd' || c == L'M' || c == L'y' || c == L'h' || c == L'H' || c == L'm' || c == L's' || c == L't';
+    return c == L'd' || c == L'M' || c == L'y' || c == L'h' || c == L'H' || c == L'm' || c == L's' ||
+           c == L't';
 }
 
 // The ordering key of a picker value (milliseconds are left out, as the picker shows none).
 uint64_t datetime_key(const SYSTEMTIME &t)
 {
-    return ((((static_cast<uint64_t>(t.wYear) * 13 + t.wMonth) * 32 + t.wDay) * 24 + t.wHour) * 60 + t.wMinute) * 60 +
+    return ((((static_cast<uint64_t>(t.wYear) * 13 + t.wMonth) * 32 + t.wDay) * 24 + t.wHour) * 60 +
+            t.wMinute) *
+               60 +
            t.wSecond;
 }
 
@@ -67,7 +73,8 @@ bool datetime_letter(wchar_t c)
 std::vector<datetime_model::segment> split_date_time_format(std::wstring_view format)
 {
     std::vector<datetime_model::segment> out;
-    auto literal = [&out](wchar_t c) {
+    auto literal = [&out](wchar_t c)
+    {
         if (out.empty() || out.back().field)
             out.push_back(datetime_model::segment{});
         out.back().text.push_back(c);
@@ -173,6 +180,15 @@ int days_in_month(int year, int month)
 }
 
 // A field stepped by delta, wrapping within its range, or set to its first or last value.
+// The virtual key of the numeric pad's 0; its other digits follow.
+constexpr int kNumpad0 = 0x60;
+
+// A digit or Backspace, which type into the current field.
+bool typed_key(int key)
+{
+    return key == VK_BACK || (key >= L'0' && key <= L'9') || (key >= kNumpad0 && key <= kNumpad0 + 9);
+}
+
 int stepped(int value, int low, int high, int delta, int end)
 {
     if (end < 0)
@@ -264,7 +280,8 @@ void datetime_model::format_changed(window_table &table)
             m_callback_sizes.push_back(ask.szMax);
         }
     }
-    if (m_field < 0 || m_field >= static_cast<int>(parts.size()) || !parts[static_cast<size_t>(m_field)].field)
+    if (m_field < 0 || m_field >= static_cast<int>(parts.size()) ||
+        !parts[static_cast<size_t>(m_field)].field)
         m_field = first;
 }
 
@@ -273,8 +290,66 @@ bool datetime_model::select_field(window_table &table, int index)
     const std::vector<segment> parts = segments(table);
     if (index < 0 || index >= static_cast<int>(parts.size()) || !parts[static_cast<size_t>(index)].field)
         return false;
+    if (index != m_field)
+        m_typed.clear();
     m_field = index;
     table.invalidate(m_window);
+    return true;
+}
+
+bool datetime_model::type_into(SYSTEMTIME &next, wchar_t letter, int key)
+{
+    // The digits typed so far make the field's value; Backspace takes the last one back, and a
+    // field without digits holds its lowest value.
+    uint16_t *field = nullptr;
+    int low = 0, high = 59;
+    size_t width = 2;
+    switch (letter)
+    {
+    case L'd':
+        field = &next.wDay, low = 1, high = days_in_month(next.wYear, next.wMonth);
+        break;
+    case L'M':
+        field = &next.wMonth, low = 1, high = 12;
+        break;
+    case L'y':
+        field = &next.wYear, low = 1601, high = 9999, width = 4;
+        break;
+    case L'h':
+    case L'H':
+        field = &next.wHour, high = 23;
+        break;
+    case L'm':
+        field = &next.wMinute;
+        break;
+    case L's':
+        field = &next.wSecond;
+        break;
+    default:
+        return false;
+    }
+    if (key == VK_BACK)
+    {
+        if (m_typed.empty())
+            m_typed = std::to_wstring(*field);
+        m_typed.pop_back();
+    }
+    else
+    {
+        if (m_typed.size() >= width)
+            m_typed.clear();
+        m_typed += static_cast<wchar_t>(L'0' + (key >= kNumpad0 ? key - kNumpad0 : key - L'0'));
+    }
+    const int typed = m_typed.empty() ? low : std::stoi(m_typed);
+    // A year is taken once it has all its digits.
+    if (letter == L'y' && m_typed.size() < width)
+        return false;
+    *field = static_cast<uint16_t>(std::clamp(typed, low, high));
+    // What is typed on goes on from what the field shows.
+    if (*field != typed && !m_typed.empty())
+        m_typed = std::to_wstring(*field);
+    if (letter == L'M' || letter == L'y')
+        next.wDay = static_cast<uint16_t>(std::min<int>(next.wDay, days_in_month(next.wYear, next.wMonth)));
     return true;
 }
 
@@ -288,48 +363,58 @@ bool datetime_model::step_field(window_table &table, int key, int delta)
     const segment &part = parts[static_cast<size_t>(m_field)];
     SYSTEMTIME next = m_time;
     const int end = key == VK_HOME ? -1 : (key == VK_END ? 1 : 0);
-    switch (part.letter)
+    if (typed_key(key) && part.letter != L'X')
     {
-    case L'X': {
-        if (key == 0)
-            return false; // a spin over a callback field is the owner's to handle
-        NMDATETIMEWMKEYDOWNW ask;
-        ask.nVirtKey = key;
-        ask.pszFormat = part.text.c_str();
-        ask.st = m_time;
-        send_notify(m_window, ask.nmhdr, DTN_WMKEYDOWNW);
-        next = ask.st;
-        break;
+        if (!type_into(next, part.letter, key))
+            return false;
     }
-    case L'd':
-        next.wDay = static_cast<uint16_t>(stepped(next.wDay, 1, days_in_month(next.wYear, next.wMonth), delta, end));
-        break;
-    case L'M':
-        next.wMonth = static_cast<uint16_t>(stepped(next.wMonth, 1, 12, delta, end));
-        next.wDay = static_cast<uint16_t>(std::min<int>(next.wDay, days_in_month(next.wYear, next.wMonth)));
-        break;
-    case L'y':
-        next.wYear = static_cast<uint16_t>(end != 0 ? stepped(next.wYear, 1601, 9999, delta, end)
-                                                    : std::clamp(next.wYear + delta, 1601, 9999));
-        next.wDay = static_cast<uint16_t>(std::min<int>(next.wDay, days_in_month(next.wYear, next.wMonth)));
-        break;
-    case L'h':
-    case L'H':
-        next.wHour = static_cast<uint16_t>(stepped(next.wHour, 0, 23, delta, end));
-        break;
-    case L'm':
-        next.wMinute = static_cast<uint16_t>(stepped(next.wMinute, 0, 59, delta, end));
-        break;
-    case L's':
-        next.wSecond = static_cast<uint16_t>(stepped(next.wSecond, 0, 59, delta, end));
-        break;
-    case L't':
-        if (end == 0 ? (delta % 2 != 0) : ((end < 0) != (next.wHour < 12)))
-            next.wHour = static_cast<uint16_t>((next.wHour + 12) % 24);
-        break;
-    default:
-        return false;
-    }
+    else
+        switch (part.letter)
+        {
+        case L'X':
+        {
+            if (key == 0)
+                return false; // a spin over a callback field is the owner's to handle
+            NMDATETIMEWMKEYDOWNW ask;
+            ask.nVirtKey = key;
+            ask.pszFormat = part.text.c_str();
+            ask.st = m_time;
+            send_notify(m_window, ask.nmhdr, DTN_WMKEYDOWNW);
+            next = ask.st;
+            break;
+        }
+        case L'd':
+            next.wDay = static_cast<uint16_t>(
+                stepped(next.wDay, 1, days_in_month(next.wYear, next.wMonth), delta, end));
+            break;
+        case L'M':
+            next.wMonth = static_cast<uint16_t>(stepped(next.wMonth, 1, 12, delta, end));
+            next.wDay =
+                static_cast<uint16_t>(std::min<int>(next.wDay, days_in_month(next.wYear, next.wMonth)));
+            break;
+        case L'y':
+            next.wYear = static_cast<uint16_t>(end != 0 ? stepped(next.wYear, 1601, 9999, delta, end)
+                                                        : std::clamp(next.wYear + delta, 1601, 9999));
+            next.wDay =
+                static_cast<uint16_t>(std::min<int>(next.wDay, days_in_month(next.wYear, next.wMonth)));
+            break;
+        case L'h':
+        case L'H':
+            next.wHour = static_cast<uint16_t>(stepped(next.wHour, 0, 23, delta, end));
+            break;
+        case L'm':
+            next.wMinute = static_cast<uint16_t>(stepped(next.wMinute, 0, 59, delta, end));
+            break;
+        case L's':
+            next.wSecond = static_cast<uint16_t>(stepped(next.wSecond, 0, 59, delta, end));
+            break;
+        case L't':
+            if (end == 0 ? (delta % 2 != 0) : ((end < 0) != (next.wHour < 12)))
+                next.wHour = static_cast<uint16_t>((next.wHour + 12) % 24);
+            break;
+        default:
+            return false;
+        }
     if (datetime_key(next) == datetime_key(m_time))
         return false;
     return set_by_user(table, next);
@@ -368,17 +453,20 @@ bool datetime_model::set_by_user(window_table &table, const SYSTEMTIME &time, bo
     return true;
 }
 
-LRESULT datetime_model::handle(window_table &table, HWND window, unsigned message, WPARAM wparam, LPARAM lparam)
+LRESULT datetime_model::handle(window_table &table, HWND window, unsigned message, WPARAM wparam,
+                               LPARAM lparam)
 {
     switch (message)
     {
-    case WM_PAINT: {
+    case WM_PAINT:
+    {
         // The field shows the value in its format, as an edit shows its text.
         const std::wstring shown = m_none ? std::wstring() : text(table);
         detail::paint_text_control(table, window, WM_CTLCOLOREDIT, COLOR_WINDOW, &shown);
         return 0;
     }
-    case DTM_GETSYSTEMTIME: {
+    case DTM_GETSYSTEMTIME:
+    {
         auto *out = reinterpret_cast<SYSTEMTIME *>(lparam);
         if (out == nullptr)
             return GDT_ERROR;
@@ -387,7 +475,8 @@ LRESULT datetime_model::handle(window_table &table, HWND window, unsigned messag
         *out = m_time;
         return GDT_VALID;
     }
-    case DTM_SETSYSTEMTIME: {
+    case DTM_SETSYSTEMTIME:
+    {
         if (static_cast<int>(wparam) == GDT_NONE)
         {
             if ((table.style(window) & DTS_SHOWNONE) == 0)
@@ -406,7 +495,8 @@ LRESULT datetime_model::handle(window_table &table, HWND window, unsigned messag
         table.invalidate(window);
         return 1;
     }
-    case DTM_SETFORMATW: {
+    case DTM_SETFORMATW:
+    {
         const auto *format = reinterpret_cast<const wchar_t *>(lparam);
         m_format = format != nullptr ? format : L"";
         // The callback fields are measured again, as their widths may have changed.
@@ -414,7 +504,8 @@ LRESULT datetime_model::handle(window_table &table, HWND window, unsigned messag
         table.invalidate(window);
         return 1;
     }
-    case WM_CREATE: {
+    case WM_CREATE:
+    {
         if ((table.style(window) & DTS_UPDOWN) != 0)
         {
             window_params params;
@@ -438,9 +529,11 @@ LRESULT datetime_model::handle(window_table &table, HWND window, unsigned messag
     case WM_SIZE:
         place_spin(table);
         return table.def_window_proc(window, message, wparam, lparam);
-    case WM_NOTIFY: {
+    case WM_NOTIFY:
+    {
         const auto *header = reinterpret_cast<const NMHDR *>(lparam);
-        if (header != nullptr && m_spin != nullptr && header->hwndFrom == m_spin && header->code == UDN_DELTAPOS)
+        if (header != nullptr && m_spin != nullptr && header->hwndFrom == m_spin &&
+            header->code == UDN_DELTAPOS)
         {
             const auto *spin = reinterpret_cast<const NMUPDOWN *>(lparam);
             step_field(table, 0, spin->iDelta);
@@ -448,7 +541,8 @@ LRESULT datetime_model::handle(window_table &table, HWND window, unsigned messag
         }
         return table.def_window_proc(window, message, wparam, lparam);
     }
-    case WM_KEYDOWN: {
+    case WM_KEYDOWN:
+    {
         const auto key = static_cast<int>(wparam);
         if (key == VK_LEFT || key == VK_RIGHT)
         {
@@ -468,6 +562,12 @@ LRESULT datetime_model::handle(window_table &table, HWND window, unsigned messag
             }
             return 0;
         }
+        if (typed_key(key))
+        {
+            step_field(table, key, 0);
+            return 0;
+        }
+        m_typed.clear();
         int delta = 0;
         if (key == VK_UP || key == VK_ADD)
             delta = 1;
@@ -478,7 +578,8 @@ LRESULT datetime_model::handle(window_table &table, HWND window, unsigned messag
         step_field(table, key, delta);
         return 0;
     }
-    case DTM_GETRANGE: {
+    case DTM_GETRANGE:
+    {
         auto *out = reinterpret_cast<SYSTEMTIME *>(lparam);
         if (out != nullptr)
         {
@@ -487,7 +588,8 @@ LRESULT datetime_model::handle(window_table &table, HWND window, unsigned messag
         }
         return static_cast<LRESULT>(m_range_flags);
     }
-    case DTM_SETRANGE: {
+    case DTM_SETRANGE:
+    {
         const auto *in = reinterpret_cast<const SYSTEMTIME *>(lparam);
         const auto flags = static_cast<unsigned>(wparam) & (GDTR_MIN | GDTR_MAX);
         if (in == nullptr && flags != 0)
@@ -506,7 +608,8 @@ LRESULT datetime_model::handle(window_table &table, HWND window, unsigned messag
     }
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(text(table).size());
-    case WM_GETTEXT: {
+    case WM_GETTEXT:
+    {
         if (wparam == 0 || lparam == 0)
             return 0;
         const std::wstring shown = text(table);

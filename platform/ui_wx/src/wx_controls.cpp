@@ -429,16 +429,18 @@ public:
             items->Clear();
             items->Append(wx_items_of(model->list(), shown));
         }
-        if (auto *choice = dynamic_cast<wxChoice *>(widget))
-        {
-            if (choice->GetSelection() != model->current())
-                choice->SetSelection(model->current());
-        }
-        else if (auto *combo = dynamic_cast<wxComboBox *>(widget))
+        // GTK's combo box is a choice too: the editable kind is asked for first, or its text (set
+        // by the program, as a toolbar value box sets the view's value) would never show.
+        if (auto *combo = dynamic_cast<wxComboBox *>(widget))
         {
             const wxString text = model->edit() != nullptr ? wx_text(table().stored_text(model->edit())) : wxString();
             if (combo->GetValue() != text)
                 combo->ChangeValue(text);
+        }
+        else if (auto *choice = dynamic_cast<wxChoice *>(widget))
+        {
+            if (choice->GetSelection() != model->current())
+                choice->SetSelection(model->current());
         }
     }
 
@@ -1142,9 +1144,27 @@ public:
                    });
         bind_common(book);
     }
+    // The core's page controls are the dialog's own children, above the tab control as a Win32
+    // tab control has them. GTK draws the notebook after them (it was made last) and its page
+    // area, or a page window, would cover them all once a switch redraws it; so the notebook is
+    // only as tall as its tab strip (its pages are empty labels, which ask for no height) and
+    // the controls below it stay on show.
     wxSize fitted(const wxSize &core) const override
     {
-        return wxSize(core.x, std::max(core.y, widget->GetBestSize().y));
+        auto *notebook = static_cast<GtkWidget *>(widget->GetHandle());
+        gint strip = 0;
+        gtk_widget_get_preferred_height(notebook, &strip, nullptr);
+        // Once laid out, the strip ends below the first tab's label.
+        if (GtkWidget *page = gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook), 0))
+            if (GtkWidget *label = gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), page))
+            {
+                GtkAllocation tab{}, book{};
+                gtk_widget_get_allocation(label, &tab);
+                gtk_widget_get_allocation(notebook, &book);
+                if (tab.height > 1)
+                    strip = std::min<gint>(strip, tab.y - book.y + tab.height + 12);
+            }
+        return wxSize(core.x, strip > 0 ? std::min(core.y, static_cast<int>(strip)) : core.y);
     }
     void push() override
     {
@@ -1158,12 +1178,16 @@ public:
         for (size_t i = 0; i < tabs.size(); ++i)
         {
             if (i >= book->GetPageCount())
-                book->AddPage(new wxPanel(book), wx_text(tabs[i].text), false);
+                book->AddPage(new wxStaticText(book, wxID_ANY, wxEmptyString), wx_text(tabs[i].text), false);
             else if (book->GetPageText(i) != wx_text(tabs[i].text))
                 book->SetPageText(i, wx_text(tabs[i].text));
         }
         if (model->current() >= 0 && book->GetSelection() != model->current())
             book->ChangeSelection(static_cast<size_t>(model->current()));
+        const RECT placed = table().window_rect(window);
+        const wxSize wanted = fitted(wxSize(book->GetSize().x, placed.bottom - placed.top));
+        if (wanted != book->GetSize())
+            book->SetSize(wanted);
     }
 };
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -58,32 +59,36 @@ protected:
         native_test::SetUp();
         if (table == nullptr)
             return;
-        ASSERT_TRUE(register_class(L"OrvaWxPanel", [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
-        {
-            if (id == WM_COMMAND)
-                ++commands[{static_cast<int>(wp & 0xFFFF), static_cast<unsigned>(wp >> 16)}];
-            if (id == WM_HSCROLL || id == WM_VSCROLL)
-                scrolls.push_back({table->id(reinterpret_cast<HWND>(lp)), static_cast<unsigned>(wp & 0xFFFF),
-                                   static_cast<int>(static_cast<int16_t>(wp >> 16))});
-            if (id == WM_NOTIFY)
+        ASSERT_TRUE(register_class(
+            L"OrvaWxPanel",
+            [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
             {
-                const auto *header = reinterpret_cast<const NMHDR *>(lp);
-                ++notes[{static_cast<int>(header->idFrom), header->code}];
-            }
-            if (id == WM_PAINT)
-            {
-                CDC dc;
-                dc.CreateWindowDC(w);
-                RECT r{};
-                table->client_rect(w, r);
-                dc.FillSolidRect(0, 0, r.right, r.bottom, RGB(236, 236, 236));
-                GdiFlush();
-                table->validate(w);
-                return 0;
-            }
-            return table->def_window_proc(w, id, wp, lp);
-        }));
-        panel = make_window(L"OrvaWxPanel", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, RECT{20, 20, 440, 400});
+                if (id == WM_COMMAND)
+                    ++commands[{static_cast<int>(wp & 0xFFFF), static_cast<unsigned>(wp >> 16)}];
+                if (id == WM_HSCROLL || id == WM_VSCROLL)
+                    scrolls.push_back({table->id(reinterpret_cast<HWND>(lp)),
+                                       static_cast<unsigned>(wp & 0xFFFF),
+                                       static_cast<int>(static_cast<int16_t>(wp >> 16))});
+                if (id == WM_NOTIFY)
+                {
+                    const auto *header = reinterpret_cast<const NMHDR *>(lp);
+                    ++notes[{static_cast<int>(header->idFrom), header->code}];
+                }
+                if (id == WM_PAINT)
+                {
+                    CDC dc;
+                    dc.CreateWindowDC(w);
+                    RECT r{};
+                    table->client_rect(w, r);
+                    dc.FillSolidRect(0, 0, r.right, r.bottom, RGB(236, 236, 236));
+                    GdiFlush();
+                    table->validate(w);
+                    return 0;
+                }
+                return table->def_window_proc(w, id, wp, lp);
+            }));
+        panel = make_window(L"OrvaWxPanel", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                            RECT{20, 20, 440, 400});
         ASSERT_NE(panel, nullptr);
 
         add(STATIC_CLASS, L"Name:", 0, {10, 12, 80, 30}, id_label);
@@ -112,7 +117,8 @@ protected:
         info.nPage = 10;
         info.nPos = 30;
         table->set_scroll_info(scroll, SB_CTL, info);
-        const HWND report = add(LISTVIEW_CLASS, L"", LVS_REPORT | LVS_SINGLESEL | WS_BORDER, {10, 220, 250, 330}, id_report);
+        const HWND report =
+            add(LISTVIEW_CLASS, L"", LVS_REPORT | LVS_SINGLESEL | WS_BORDER, {10, 220, 250, 330}, id_report);
         const wchar_t *headers[] = {L"Layer", L"Rows"};
         for (int c = 0; c < 2; ++c)
         {
@@ -134,8 +140,9 @@ protected:
             item.pszText = const_cast<wchar_t *>(rows[i][1]);
             table->send(report, LVM_SETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
         }
-        const HWND tree = add(TREEVIEW_CLASS, L"", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER,
-                              {260, 220, 410, 330}, id_tree);
+        const HWND tree =
+            add(TREEVIEW_CLASS, L"", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER,
+                {260, 220, 410, 330}, id_tree);
         root_item = insert(tree, TVI_ROOT, L"World");
         child_items[0] = insert(tree, root_item, L"Europe");
         child_items[1] = insert(tree, root_item, L"Asia");
@@ -171,7 +178,8 @@ protected:
         insert.hInsertAfter = TVI_LAST;
         insert.item.mask = TVIF_TEXT;
         insert.item.pszText = const_cast<wchar_t *>(text);
-        return reinterpret_cast<HTREEITEM>(table->send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+        return reinterpret_cast<HTREEITEM>(
+            table->send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
     }
     HWND control(int id) const { return table->child_by_id(panel, id); }
     template <class W> W *widget(int id) const
@@ -230,8 +238,8 @@ TEST_F(WxControls, EachWidgetSitsAtTheCoresRectangleAndShowsTheModel)
     EXPECT_TRUE(widget<wxTreeCtrl>(id_tree)->IsExpanded(widget<wxTreeCtrl>(id_tree)->GetFirstVisibleItem()));
 
     const RECT r = table->window_rect(panel);
-    const wx_test::x_picture shot = wx_test::read_window(
-        display(), backend()->native_window(panel), r.right - r.left, r.bottom - r.top);
+    const wx_test::x_picture shot =
+        wx_test::read_window(display(), backend()->native_window(panel), r.right - r.left, r.bottom - r.top);
     ASSERT_FALSE(shot.pixels.empty());
     EXPECT_TRUE(wx_test::write_png(shot, "WxControls.EachWidgetSitsAtTheCoresRectangleAndShowsTheModel"));
     // The panel's own picture between the widgets, and the widgets drawn over it.
@@ -400,6 +408,12 @@ TEST_F(WxControls, ChildrenOfAControlLiveInTheCanvasAboveItAtTheirPlace)
     const HWND edit = table->model_as<combobox_model>(combo)->edit();
     ASSERT_NE(edit, nullptr);
     EXPECT_FALSE(backend()->has_peer(edit));
+    // Text the program sets shows in the widget, as a toolbar value box shows the view's value.
+    table->send(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"79,202,557"));
+    settle(50);
+    auto *native_combo = dynamic_cast<wxComboBox *>(static_cast<wxWindow *>(backend()->native_widget(combo)));
+    ASSERT_NE(native_combo, nullptr);
+    EXPECT_EQ(native_combo->GetValue(), "79,202,557");
 }
 
 TEST_F(WxControls, FontsGivenToControlsGoThroughTheFaceTableAtPixelHeight)

@@ -102,7 +102,8 @@ protected:
         application().database().Open(CStringW(path.c_str()).GetString(),
                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         application().database().Execute(kAddressFixture);
-        sqlite3_trace_v2(application().database().getHandle(), SQLITE_TRACE_STMT, &std_address_trace, &statements);
+        sqlite3_trace_v2(application().database().getHandle(), SQLITE_TRACE_STMT, &std_address_trace,
+                         &statements);
         camera_location camera;
         camera.pose.position = latlon(0.6, 2.4);
         camera.pose.radius = 6400000;
@@ -156,7 +157,10 @@ protected:
         table.send(edit, platform::EM_SETSEL, 0, -1);
         table.model_as<edit_model>(edit)->type(table, typed);
     }
-    HWND prefecture_field(HWND dialog) { return table.model_as<combobox_model>(item(dialog, kCombo))->edit(); }
+    HWND prefecture_field(HWND dialog)
+    {
+        return table.model_as<combobox_model>(item(dialog, kCombo))->edit();
+    }
     bool ok_enabled(HWND dialog) { return table.is_enabled(item(dialog, platform::IDOK)); }
     // The statements run since the last call, as written and with their values.
     std::vector<std::pair<std::string, std::string>> take_statements()
@@ -288,48 +292,91 @@ TEST_F(StdAddressTest, QueriesGiveTheirRowsInOrderAndChoosingFillsTheNextLevel)
     EXPECT_NE(seen[3].second.find("A.CODE2 = '001'"), std::string::npos) << seen[3].second;
 }
 
+// The database shipped with the sample valley: its made-up city and towns, each found with a
+// position inside the valley.
+TEST_F(StdAddressTest, TheSampleValleysDatabaseFindsItsAddresses)
+{
+    const fs::path shipped = fs::path(ORVA_STD_PROGRAM_FOLDER) / ".." / "data" / "ORVA.db";
+    ASSERT_TRUE(fs::exists(shipped)) << shipped;
+    sqlite3_trace_v2(application().database().getHandle(), 0, nullptr, nullptr);
+    application().database().Close(true);
+    application().database().Open(CStringW(shipped.string().c_str()).GetString(), SQLITE_OPEN_READONLY);
+    CSearchAddressDialog dialog(application().database());
+    const intptr_t answer =
+        run_dialog(dialog, {[&](HWND dlg)
+                            {
+                                ASSERT_EQ(list_of(dlg, kCombo).size(), 1u);
+                                pick(dlg, kCombo, 0);
+                                ASSERT_EQ(list_of(dlg, kCities).size(), 1u);
+                                pick(dlg, kCities, 0);
+                                EXPECT_TRUE(ok_enabled(dlg)) << "the city has a position";
+                                const strings towns = list_of(dlg, kTowns);
+                                ASSERT_EQ(towns.size(), 3u);
+                                for (int t = 0; t < 3; ++t)
+                                {
+                                    pick(dlg, kTowns, t);
+                                    const size_t blocks = list_of(dlg, kBlocks).size();
+                                    EXPECT_GE(blocks, 2u) << t;
+                                    for (int b = 0; b < int(blocks); ++b)
+                                    {
+                                        pick(dlg, kBlocks, b);
+                                        EXPECT_EQ(dialog.result().level, 2);
+                                        // The valley: 36.0 to 36.026 north, 140.001 to 140.045 east.
+                                        EXPECT_GT(dialog.result().latitude, 36.0);
+                                        EXPECT_LT(dialog.result().latitude, 36.0264);
+                                        EXPECT_GT(dialog.result().longitude, 140.001);
+                                        EXPECT_LT(dialog.result().longitude, 140.0449);
+                                    }
+                                }
+                                table.send(item(dlg, platform::IDOK), platform::BM_CLICK, 0, 0);
+                            }});
+    EXPECT_EQ(answer, platform::IDOK);
+    EXPECT_EQ(dialog.result().code1, L"99201");
+}
+
 TEST_F(StdAddressTest, FiltersSelectTheOnlyMatchAndNeverQuery)
 {
     CSearchAddressDialog dialog(application().database());
-    run_dialog(dialog, {[&](HWND dlg)
-                        {
-                            pick(dlg, kCombo, 1);
-                            take_statements();
-                            // A name part: the one city is chosen and its towns come at once.
-                            type(dlg, kCityFilter, L"千代");
-                            EXPECT_EQ(list_of(dlg, kCities), (strings{L"千代田区"}));
-                            EXPECT_EQ(selected(dlg, kCities), 0);
-                            EXPECT_EQ(list_of(dlg, kTowns), (strings{L"丸の内"}));
-                            EXPECT_EQ(dialog.result().code1, L"13101");
-                            // A reading typed in hiragana matches the half-width katakana reading.
-                            type(dlg, kCityFilter, L"しんじゅく");
-                            EXPECT_EQ(list_of(dlg, kCities), (strings{L"新宿区"}));
-                            EXPECT_EQ(list_of(dlg, kTowns).size(), 4u);
-                            type(dlg, kTownFilter, L"ﾆｼ");
-                            EXPECT_EQ(list_of(dlg, kTowns), (strings{L"西新宿"}));
-                            EXPECT_EQ(list_of(dlg, kBlocks).size(), 2u);
-                            // Several matches: nothing is chosen and the levels below are empty.
-                            type(dlg, kCityFilter, L"区");
-                            EXPECT_EQ(list_of(dlg, kCities).size(), 4u);
-                            EXPECT_EQ(selected(dlg, kCities), -1);
-                            EXPECT_TRUE(list_of(dlg, kTowns).empty());
-                            EXPECT_TRUE(list_of(dlg, kBlocks).empty());
-                            // A quote and a percent sign are text like any other: nothing matches.
-                            type(dlg, kCityFilter, L"'%");
-                            EXPECT_TRUE(list_of(dlg, kCities).empty());
-                            // Cleared: the whole level again, and the levels below stay empty.
-                            pick(dlg, kCities, 0);
-                            type(dlg, kCityFilter, L"新宿");
-                            table.set_window_text(item(dlg, kCityFilter), L"");
-                            EXPECT_EQ(list_of(dlg, kCities), (strings{L"新宿区", L"中央区", L"千代田区", L"港区"}));
-                            EXPECT_TRUE(list_of(dlg, kTowns).empty());
-                            EXPECT_EQ(table.get_window_text(item(dlg, kTownFilter)), L"");
-                            // Only the choices queried the next levels; filtering itself read nothing.
-                            for (const auto &s : take_statements())
-                                EXPECT_TRUE(s.first == std_utf8(CSearchAddressDialog::kTownQuery) ||
-                                            s.first == std_utf8(CSearchAddressDialog::kBlockQuery))
-                                    << s.first;
-                        }});
+    run_dialog(dialog,
+               {[&](HWND dlg)
+                {
+                    pick(dlg, kCombo, 1);
+                    take_statements();
+                    // A name part: the one city is chosen and its towns come at once.
+                    type(dlg, kCityFilter, L"千代");
+                    EXPECT_EQ(list_of(dlg, kCities), (strings{L"千代田区"}));
+                    EXPECT_EQ(selected(dlg, kCities), 0);
+                    EXPECT_EQ(list_of(dlg, kTowns), (strings{L"丸の内"}));
+                    EXPECT_EQ(dialog.result().code1, L"13101");
+                    // A reading typed in hiragana matches the half-width katakana reading.
+                    type(dlg, kCityFilter, L"しんじゅく");
+                    EXPECT_EQ(list_of(dlg, kCities), (strings{L"新宿区"}));
+                    EXPECT_EQ(list_of(dlg, kTowns).size(), 4u);
+                    type(dlg, kTownFilter, L"ﾆｼ");
+                    EXPECT_EQ(list_of(dlg, kTowns), (strings{L"西新宿"}));
+                    EXPECT_EQ(list_of(dlg, kBlocks).size(), 2u);
+                    // Several matches: nothing is chosen and the levels below are empty.
+                    type(dlg, kCityFilter, L"区");
+                    EXPECT_EQ(list_of(dlg, kCities).size(), 4u);
+                    EXPECT_EQ(selected(dlg, kCities), -1);
+                    EXPECT_TRUE(list_of(dlg, kTowns).empty());
+                    EXPECT_TRUE(list_of(dlg, kBlocks).empty());
+                    // A quote and a percent sign are text like any other: nothing matches.
+                    type(dlg, kCityFilter, L"'%");
+                    EXPECT_TRUE(list_of(dlg, kCities).empty());
+                    // Cleared: the whole level again, and the levels below stay empty.
+                    pick(dlg, kCities, 0);
+                    type(dlg, kCityFilter, L"新宿");
+                    table.set_window_text(item(dlg, kCityFilter), L"");
+                    EXPECT_EQ(list_of(dlg, kCities), (strings{L"新宿区", L"中央区", L"千代田区", L"港区"}));
+                    EXPECT_TRUE(list_of(dlg, kTowns).empty());
+                    EXPECT_EQ(table.get_window_text(item(dlg, kTownFilter)), L"");
+                    // Only the choices queried the next levels; filtering itself read nothing.
+                    for (const auto &s : take_statements())
+                        EXPECT_TRUE(s.first == std_utf8(CSearchAddressDialog::kTownQuery) ||
+                                    s.first == std_utf8(CSearchAddressDialog::kBlockQuery))
+                            << s.first;
+                }});
 }
 
 TEST_F(StdAddressTest, EnterInThePrefectureFieldChoosesAndEscapeRestoresWithoutClosing)
@@ -425,7 +472,9 @@ TEST_F(StdAddressTest, CommandMovesTheCameraByLevelAndReopensAtTheRememberedCity
     {
         int town, block;
         double radius, latitude, longitude;
-    } cases[] = {{-1, -1, 6374000, 35.6938, 139.7034}, {3, -1, 6372500, 35.690, 139.692}, {3, 0, 6372000, 35.6895, 139.6917}};
+    } cases[] = {{-1, -1, 6374000, 35.6938, 139.7034},
+                 {3, -1, 6372500, 35.690, 139.692},
+                 {3, 0, 6372000, 35.6895, 139.6917}};
     for (const auto &c : cases)
     {
         SCOPED_TRACE(c.radius);
@@ -487,12 +536,8 @@ TEST_F(StdAddressTest, StoredCodesRestoreOnlyWhatTheyNameAndChangeNoStatement)
     {
         const wchar_t *code;
         int prefecture, city;
-    } cases[] = {{L"1", -1, -1},
-                 {L"13", 1, -1},
-                 {L"13101", 1, 2},
-                 {L"13' OR '1'='1", 1, -1},
-                 {L"'%", -1, -1},
-                 {L"1%", -1, -1}};
+    } cases[] = {{L"1", -1, -1},  {L"13", 1, -1}, {L"13101", 1, 2}, {L"13' OR '1'='1", 1, -1},
+                 {L"'%", -1, -1}, {L"1%", -1, -1}};
     for (const auto &c : cases)
     {
         SCOPED_TRACE(testing::Message() << std_utf8(c.code));
@@ -532,7 +577,8 @@ TEST_F(StdAddressTest, DatabaseErrorIsShownAndTheDialogStays)
     const auto &shown = exchange_test::box_recorder::boxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].type, 48u);
-    EXPECT_NE(shown[0].text.find(L"ADDR2"), std::wstring::npos) << std::string(shown[0].text.begin(), shown[0].text.end());
+    EXPECT_NE(shown[0].text.find(L"ADDR2"), std::wstring::npos)
+        << std::string(shown[0].text.begin(), shown[0].text.end());
 }
 } // namespace
 } // namespace std_tool_test

@@ -12,6 +12,7 @@
 #include <orva/ui/app.h>
 #include <orva/ui/datetime_ctrl.h>
 #include <orva/ui/handler_mgr.h>
+#include <orva/ui/make_movie.h>
 #include <orva/ui/menu.h>
 #include <orva/ui/module_mgr.h>
 #include <orva/ui/print.h>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <orva_test_paths.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -116,7 +118,8 @@ public:
     {
         recording_view3d::set_pane_vector_layer(bit, on, pane);
         note_cursor("layer");
-        layers[index(pane)] = static_cast<uint16_t>(on ? layers[index(pane)] | 1u << bit : layers[index(pane)] & ~(1u << bit));
+        layers[index(pane)] =
+            static_cast<uint16_t>(on ? layers[index(pane)] | 1u << bit : layers[index(pane)] & ~(1u << bit));
         return true;
     }
     bool get_pane_vector_layer(int bit, int pane) override { return (layers[index(pane)] >> bit & 1) != 0; }
@@ -124,8 +127,8 @@ public:
     bool set_pane_vector_variant(int bit, bool on, int pane) override
     {
         recording_view3d::set_pane_vector_variant(bit, on, pane);
-        variants[index(pane)] =
-            static_cast<uint16_t>(on ? variants[index(pane)] | 1u << bit : variants[index(pane)] & ~(1u << bit));
+        variants[index(pane)] = static_cast<uint16_t>(on ? variants[index(pane)] | 1u << bit
+                                                         : variants[index(pane)] & ~(1u << bit));
         return true;
     }
     // The variant counts only where its layer is shown.
@@ -166,7 +169,8 @@ public:
     void note_cursor(const char *what)
     {
         platform::ui::window_table *t = platform::ui::window_table::current();
-        waits.push_back(std::string(what) + (t != nullptr && t->cursor() == platform::IDC_WAIT ? " wait" : " plain"));
+        waits.push_back(std::string(what) +
+                        (t != nullptr && t->cursor() == platform::IDC_WAIT ? " wait" : " plain"));
     }
     void purge_all() override
     {
@@ -269,11 +273,18 @@ TEST_F(StdCommands2Test, DatasetRangesListTheCategoriesAndSwitchThem)
     const unsigned wide_texture = id(L"wideMapTexture"), wide_vector = id(L"wideMapVector");
     // Each range: its caption standing for "none", then the categories after the default one.
     using items = std::vector<std::pair<std::wstring, unsigned>>;
-    EXPECT_EQ(open_dataset_popup(),
-              (items{{L"Texture", texture}, {L"aerial", texture + 1}, {L"relief", texture + 2},
-                     {L"Vector", vector}, {L"roads", vector + 1}, {L"housingMap", vector + 2},
-                     {L"Texture", wide_texture}, {L"aerial", wide_texture + 1}, {L"relief", wide_texture + 2},
-                     {L"Vector", wide_vector}, {L"roads", wide_vector + 1}, {L"housingMap", wide_vector + 2}}));
+    EXPECT_EQ(open_dataset_popup(), (items{{L"Texture", texture},
+                                           {L"aerial", texture + 1},
+                                           {L"relief", texture + 2},
+                                           {L"Vector", vector},
+                                           {L"roads", vector + 1},
+                                           {L"housingMap", vector + 2},
+                                           {L"Texture", wide_texture},
+                                           {L"aerial", wide_texture + 1},
+                                           {L"relief", wide_texture + 2},
+                                           {L"Vector", wide_vector},
+                                           {L"roads", wide_vector + 1},
+                                           {L"housingMap", wide_vector + 2}}));
 
     // A texture category is set, and choosing it again goes back to category 0.
     ASSERT_TRUE(run(texture + 2));
@@ -324,7 +335,8 @@ TEST_F(StdCommands2Test, BuildingsFollowTheHousingLayer)
     EXPECT_TRUE(state.enabled);
     EXPECT_EQ(state.check, 0);
     ASSERT_TRUE(run(L"showBuildings"));
-    EXPECT_EQ(view->texts({"set_pane_vector_variant"}), std::vector<std::string>{"set_pane_vector_variant(2, true, -2)"});
+    EXPECT_EQ(view->texts({"set_pane_vector_variant"}),
+              std::vector<std::string>{"set_pane_vector_variant(2, true, -2)"});
     EXPECT_EQ(update(L"showBuildings").check, 1);
     ASSERT_TRUE(run(L"showBuildings"));
     EXPECT_EQ(update(L"showBuildings").check, 0);
@@ -340,11 +352,14 @@ TEST_F(StdCommands2Test, ScrollModeEndsTheToolAndUndoReachesItsStep)
     params.class_name = L"StdCommands2View";
     params.style = platform::WS_VISIBLE | platform::WS_POPUP;
     params.rect = platform::RECT{0, 0, 160, 120};
-    const HWND window = table.create_window(params, [&](HWND w, unsigned message, WPARAM wparam, LPARAM lparam) {
-        bool handled = false;
-        const LRESULT result = handlers.wndproc(message, wparam, lparam, handled);
-        return handled ? result : table.default_handling(w, message, wparam, lparam);
-    });
+    const HWND window =
+        table.create_window(params,
+                            [&](HWND w, unsigned message, WPARAM wparam, LPARAM lparam)
+                            {
+                                bool handled = false;
+                                const LRESULT result = handlers.wndproc(message, wparam, lparam, handled);
+                                return handled ? result : table.default_handling(w, message, wparam, lparam);
+                            });
     handlers.initialize(window, view);
     mgr.initialize(nullptr, &handlers);
 
@@ -428,34 +443,39 @@ std::vector<std::wstring> g_std_boxes;
 
 TEST_F(StdCommands2Test, AHelpFileTheOpenerCannotOpenIsReported)
 {
-    const fs::path file = fs::temp_directory_path() / ("std_commands2_help_" + std::to_string(::getpid()) + ".xml");
+    const fs::path file =
+        fs::temp_directory_path() / ("std_commands2_help_" + std::to_string(::getpid()) + ".xml");
     {
         std::FILE *out = std::fopen(file.string().c_str(), "w");
         ASSERT_NE(out, nullptr);
-        std::fputs("<settings><settings><helpFileName1>https://example.org/help</helpFileName1></settings></settings>",
+        std::fputs("<settings><settings><helpFileName1>https://example.org/help</helpFileName1></settings></"
+                   "settings>",
                    out);
         std::fclose(out);
     }
     CORVAApp *app = ORVAGetApp();
     ASSERT_NE(app, nullptr);
-    ASSERT_TRUE(app->DefaultConfig().loadDocument(pathname(CStringW(file.wstring().c_str())), nullptr, false, false,
-                                                  L"settings"));
+    ASSERT_TRUE(app->DefaultConfig().loadDocument(pathname(CStringW(file.wstring().c_str())), nullptr, false,
+                                                  false, L"settings"));
     fs::remove(file);
     ASSERT_TRUE(module->OnCreate());
     EXPECT_TRUE(update(L"showHelp1").enabled);
     EXPECT_FALSE(update(L"showHelp2").enabled);
 
     g_std_boxes.clear();
-    const message_box_handler previous_box = set_message_box_handler([](const wchar_t *text, unsigned) {
-        g_std_boxes.emplace_back(text);
-        return 1;
-    });
+    const message_box_handler previous_box = set_message_box_handler(
+        [](const wchar_t *text, unsigned)
+        {
+            g_std_boxes.emplace_back(text);
+            return 1;
+        });
     const platform::spawn_function previous_spawn =
         platform::set_spawn_function([](const std::string &, const std::vector<std::string> &) { return 2; });
     ASSERT_TRUE(run(L"showHelp1"));
     platform::set_spawn_function(previous_spawn);
     set_message_box_handler(previous_box);
-    EXPECT_EQ(g_std_boxes, std::vector<std::wstring>{L"The help file https://example.org/help could not be opened."});
+    EXPECT_EQ(g_std_boxes,
+              std::vector<std::wstring>{L"The help file https://example.org/help could not be opened."});
     app->DefaultConfig() = xml::CConfiguration();
 }
 
@@ -463,7 +483,8 @@ std::vector<std::vector<std::string>> g_std_opened;
 
 TEST_F(StdCommands2Test, AZeroHeightPaneOpensTheMapAtItsLowestLevel)
 {
-    const fs::path file = fs::temp_directory_path() / ("std_commands2_maps_" + std::to_string(::getpid()) + ".xml");
+    const fs::path file =
+        fs::temp_directory_path() / ("std_commands2_maps_" + std::to_string(::getpid()) + ".xml");
     {
         std::FILE *out = std::fopen(file.string().c_str(), "w");
         ASSERT_NE(out, nullptr);
@@ -473,8 +494,8 @@ TEST_F(StdCommands2Test, AZeroHeightPaneOpensTheMapAtItsLowestLevel)
         std::fclose(out);
     }
     CORVAApp *app = ORVAGetApp();
-    ASSERT_TRUE(app->globalRes().loadDocument(pathname(CStringW(file.wstring().c_str())), nullptr, false, false,
-                                              L"resources"));
+    ASSERT_TRUE(app->globalRes().loadDocument(pathname(CStringW(file.wstring().c_str())), nullptr, false,
+                                              false, L"resources"));
     fs::remove(file);
     ASSERT_TRUE(module->OnCreate());
     EXPECT_TRUE(update(L"onlineMap1").enabled);
@@ -488,7 +509,8 @@ TEST_F(StdCommands2Test, AZeroHeightPaneOpensTheMapAtItsLowestLevel)
     view->camera[0] = camera;
     g_std_opened.clear();
     const platform::spawn_function previous = platform::set_spawn_function(
-        [](const std::string &program, const std::vector<std::string> &arguments) {
+        [](const std::string &program, const std::vector<std::string> &arguments)
+        {
             std::vector<std::string> call{program};
             call.insert(call.end(), arguments.begin(), arguments.end());
             g_std_opened.push_back(call);
@@ -524,7 +546,8 @@ struct std_pdf_printer final : print_dialog_service
         name.clear();
         return false;
     }
-    bool send_to_printer(const std::wstring &, const std::wstring &, const unsigned char *, std::size_t) override
+    bool send_to_printer(const std::wstring &, const std::wstring &, const unsigned char *,
+                         std::size_t) override
     {
         return false;
     }
@@ -566,7 +589,8 @@ TEST_F(StdCommands2Test, PrintWritesTheActivePaneOnLandscapeA4)
     {
         int run(print_settings &, unsigned long, platform::HWND) override { return platform::IDCANCEL; }
         bool default_printer(std::wstring &) override { return false; }
-        bool send_to_printer(const std::wstring &, const std::wstring &, const unsigned char *, std::size_t) override
+        bool send_to_printer(const std::wstring &, const std::wstring &, const unsigned char *,
+                             std::size_t) override
         {
             return false;
         }
@@ -576,6 +600,95 @@ TEST_F(StdCommands2Test, PrintWritesTheActivePaneOnLandscapeA4)
     ASSERT_TRUE(run(L"print"));
     set_print_dialog_service(previous);
     EXPECT_EQ(view->count("render_offscreen"), 0u);
+}
+// The movie command's export, without the map view's overlay and with black frames of the
+// recording view: the file type chosen in the dialog (or the suffix typed) picks the writer, and
+// the file is what ffprobe says it is, with the frames asked for.
+struct std_movie_host final : CORVAMovieHost
+{
+    explicit std_movie_host(intrusive_ptr<view3d> v) : view(std::move(v)), previous(SetCurrent(this)) {}
+    ~std_movie_host() override { SetCurrent(previous); }
+    intrusive_ptr<view3d> MainView() override { return view; }
+    bool InitRenderer(render_bitmap_context &, platform::bitmap_context *, int,
+                      const intrusive_ptr<view3d> &) override
+    {
+        return true;
+    }
+    bool CreateViewDisabler() override { return true; }
+    void BlurInViewDisabler() override {}
+    void DestroyViewDisabler() override {}
+    intrusive_ptr<view3d> view;
+    CORVAMovieHost *previous;
+};
+
+TEST_F(StdCommands2Test, TheMoviesTypeIsTheOneChosen)
+{
+    if (std_test_tool("command -v ffprobe").empty())
+        GTEST_SKIP() << "ffprobe is needed to read the movie back";
+    view->painter = [](const ui_test::recording_view3d::render_request &) { return true; };
+    std_movie_host host(view);
+    const fs::path folder = fs::temp_directory_path() / ("orva_std_movie_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const struct
+    {
+        const wchar_t *typed; // the name row, as typed
+        int chosen;           // the type row chosen afterwards, or -1
+        const char *written;
+        const char *format;
+        const char *codec;
+    } cases[] = {{L"Rivora", CORVAMakeMovie::FileTypeMPEG4, "Rivora.mp4", "mov,mp4,m4a,3gp,3g2,mj2", "h264"},
+                 {L"Rivora.mp4", CORVAMakeMovie::FileTypeWMV, "Rivora.wmv", "asf", "wmv2"},
+                 {L"typed.mp4", -1, "typed.mp4", "mov,mp4,m4a,3gp,3g2,mj2", "h264"},
+                 {L"typed.wmv", -1, "typed.wmv", "asf", "wmv2"}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.written);
+        table.set_modal_script(
+            {[&](HWND dlg)
+             {
+                 auto *dialog = dynamic_cast<CORVAMakeMovieDialog *>(CWnd::FromHandlePermanent(dlg));
+                 ASSERT_NE(dialog, nullptr);
+                 CMakeMoviePropertyItemImpl &item = *dialog->m_item;
+                 // Two seconds of 360 x 270 at 30 frames a second.
+                 *item.m_folder = pathname((folder.wstring() + L"/").c_str());
+                 *item.m_outputTotalTime = systime(int64_t{2000});
+                 *item.m_size = CORVAMakeMovie::MovieSize360x270;
+                 *item.m_fileName = c.typed;
+                 CORVAPropertyExchangeEdit typed(&item.m_fileName, nullptr, nullptr);
+                 item.OnPropAfterEdit(typed);
+                 if (c.chosen >= 0)
+                 {
+                     *item.m_fileType = c.chosen;
+                     CORVAPropertySIExchangeCombo chosen(&item.m_fileType, nullptr, c.chosen);
+                     item.OnPropAfterEdit(chosen);
+                 }
+                 table.send(table.child_by_id(dlg, platform::IDOK), platform::BM_CLICK, 0, 0);
+             }});
+        ASSERT_TRUE(run(L"movieOutput"));
+        table.set_modal_script({});
+        const std::string file = (folder / c.written).string();
+        ASSERT_TRUE(fs::exists(file));
+        auto probe = [&](const char *entries)
+        {
+            std::string out =
+                std_test_tool("ffprobe -v error -count_frames -select_streams v:0 -show_entries " +
+                              std::string(entries) + " -of default=nw=1:nk=1 '" + file + "'");
+            while (!out.empty() && out.back() == '\n')
+                out.pop_back();
+            return out;
+        };
+        EXPECT_EQ(probe("format=format_name"), c.format);
+        EXPECT_EQ(probe("stream=codec_name"), c.codec);
+        // The frames at 0, 33, ... 1980 ms: 61 of them over 1.98 s. (The container's own duration
+        // differs: ASF starts its video after a short offset and rounds its silent sound up.)
+        EXPECT_EQ(probe("stream=nb_read_frames"), "61");
+        const std::string times = probe("frame=best_effort_timestamp_time");
+        const double first = std::atof(times.c_str());
+        const double last = std::atof(times.c_str() + times.rfind('\n') + 1);
+        EXPECT_NEAR(last - first, 1.98, 0.01) << times;
+        fs::remove(file);
+    }
+    fs::remove_all(folder);
 }
 } // namespace
 } // namespace ORVA

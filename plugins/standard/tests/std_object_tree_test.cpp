@@ -4,13 +4,13 @@
 // selection and menus, the mark editing and the mark dialogs.
 #include "view_fixture.h"
 
+#include "dialog_picture.h"
 #include "http_test_server.h"
 #include "shapefile_writer.h"
 #include "std_kml_dialogs.h"
 #include "std_module.h"
 #include "std_object_tree.h"
 #include "std_settings.h"
-#include "dialog_picture.h"
 #include "tree_picture.h"
 
 #include <orva/path_conf.h>
@@ -65,13 +65,14 @@ int scripted_box(const wchar_t *text, unsigned)
     return answer;
 }
 
-const char *kKmlText = "<?xml version='1.0' encoding='UTF-8'?>"
-                       "<kml xmlns='http://www.opengis.net/kml/2.2'><Document><name>Walks</name>"
-                       "<Folder><name>Hills</name>"
-                       "<Placemark><name>Top</name><description>The top</description>"
-                       "<Point><coordinates>135.5,35.5,0</coordinates></Point></Placemark>"
-                       "<Placemark><name>Foot</name><Point><coordinates>135.6,35.4,0</coordinates></Point></Placemark>"
-                       "</Folder></Document></kml>";
+const char *kKmlText =
+    "<?xml version='1.0' encoding='UTF-8'?>"
+    "<kml xmlns='http://www.opengis.net/kml/2.2'><Document><name>Walks</name>"
+    "<Folder><name>Hills</name>"
+    "<Placemark><name>Top</name><description>The top</description>"
+    "<Point><coordinates>135.5,35.5,0</coordinates></Point></Placemark>"
+    "<Placemark><name>Foot</name><Point><coordinates>135.6,35.4,0</coordinates></Point></Placemark>"
+    "</Folder></Document></kml>";
 
 const char *kGeographicPrj = "GEOGCS[\"GCS_JGD_2000\",DATUM[\"D_JGD_2000\",SPHEROID[\"GRS_1980\",6378137.0,"
                              "298.257222101]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
@@ -100,8 +101,9 @@ protected:
     void SetUp() override
     {
         ViewFrameTest::SetUp();
-        folder = fs::temp_directory_path() / ("std_object_tree_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("std_object_tree_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         ASSERT_TRUE(std_resource_mgr().initialize(nullptr));
@@ -113,7 +115,8 @@ protected:
         module = new CStdModule(mgr);
         mgr.add_module(module);
         module->OnLoadModule();
-        host_factory = [this] {
+        host_factory = [this]
+        {
             auto made = std::make_unique<routing_host>();
             host = made.get();
             return made;
@@ -137,14 +140,15 @@ protected:
     // A shapefile of two points with its projection file (so no coordinate question is asked).
     void write_shape(const std::string &base, bool with_prj = true) const
     {
-        const shp_test::file_set set =
-            shp_test::build({shp_test::record{1, {}, {{135, 35, 0}}}, shp_test::record{1, {}, {{136, 36, 0}}}}, 1);
+        const shp_test::file_set set = shp_test::build(
+            {shp_test::record{1, {}, {{135, 35, 0}}}, shp_test::record{1, {}, {{136, 36, 0}}}}, 1);
         write(base + ".shp", set.shp);
         write(base + ".shx", set.shx);
         write(base + ".dbf", shp_test::dbf({{"NAME", 'C', 8}}, {{"one"}, {"two"}}));
         // A legend by the name field, so that the tree shows its entries.
-        write(base + ".atr", "[DefaultAttributes]\r\nparticularAttributeName=NAME\r\n[NAME]\r\ncount=2\r\n"
-                             "value0=one\r\npointColor0=220,40,40,255\r\nvalue1=two\r\npointColor1=40,80,220,255\r\n");
+        write(base + ".atr",
+              "[DefaultAttributes]\r\nparticularAttributeName=NAME\r\n[NAME]\r\ncount=2\r\n"
+              "value0=one\r\npointColor0=220,40,40,255\r\nvalue1=two\r\npointColor1=40,80,220,255\r\n");
         if (with_prj)
             write(base + ".prj", kGeographicPrj);
     }
@@ -165,7 +169,10 @@ protected:
             ++count;
         return count;
     }
-    CORVATreeItem item_of(const CORVAPropertyItemImpl *object) { return tree().GetRootItem().FindItem(object); }
+    CORVATreeItem item_of(const CORVAPropertyItemImpl *object)
+    {
+        return tree().GetRootItem().FindItem(object);
+    }
     KML::Feature *find(KML::Feature *from, const wchar_t *name)
     {
         if (from == nullptr)
@@ -187,7 +194,8 @@ protected:
         record.hdr.code = code;
         record.item = item;
         record.check = check;
-        return manager->pane().SendMessage(platform::WM_NOTIFY, record.hdr.idFrom, reinterpret_cast<LPARAM>(&record));
+        return manager->pane().SendMessage(platform::WM_NOTIFY, record.hdr.idFrom,
+                                           reinterpret_cast<LPARAM>(&record));
     }
     void paint_pane(const std::string &name)
     {
@@ -261,7 +269,8 @@ TEST_F(ObjectTreeTest, DroppedFilesAreTakenByTheirLastFourCharacters)
     recorded->clear_calls();
     EXPECT_TRUE(module->OnDropFiles(files));
     // One move of the view, to the document (a document wins over a shapefile).
-    const std::vector<std::string> moved = recorded->texts({"look_at_range", "look_at_point", "set_camera_location"});
+    const std::vector<std::string> moved =
+        recorded->texts({"look_at_range", "look_at_point", "set_camera_location"});
     ASSERT_EQ(moved.size(), 1u);
     recorded->clear_calls();
     manager->kml_list.front()->lookat(recorded, true);
@@ -322,12 +331,10 @@ TEST_F(ObjectTreeTest, FileUrlsBecomePathsKeepingPlusSigns)
     const struct
     {
         const wchar_t *in, *out;
-    } cases[] = {{L"file:///tmp/a%20b.shp", L"/tmp/a b.shp"},
-                 {L"file:///tmp/a+b.shp", L"/tmp/a+b.shp"},
-                 {L"FILE:///tmp/%e3%81%82.kml", L"/tmp/\u3042.kml"},
-                 {L"file:///tmp/100%", L"/tmp/100%"},
-                 {L"http://host/a%20b.kml", L"http://host/a%20b.kml"},
-                 {L"/plain/path.kmz", L"/plain/path.kmz"}};
+    } cases[] = {
+        {L"file:///tmp/a%20b.shp", L"/tmp/a b.shp"},          {L"file:///tmp/a+b.shp", L"/tmp/a+b.shp"},
+        {L"FILE:///tmp/%e3%81%82.kml", L"/tmp/\u3042.kml"},   {L"file:///tmp/100%", L"/tmp/100%"},
+        {L"http://host/a%20b.kml", L"http://host/a%20b.kml"}, {L"/plain/path.kmz", L"/plain/path.kmz"}};
     for (const auto &c : cases)
         EXPECT_EQ(std_file_url_to_path(c.in), c.out) << c.in;
 }
@@ -392,6 +399,21 @@ TEST_F(ObjectTreeTest, ADocumentReadFromTheWebIsSavedAsANewFile)
     EXPECT_TRUE(dialogs.file_runs()[0].file_name.empty()) << "no name is proposed for an address";
     EXPECT_TRUE(fs::exists(at("copy.kmz")));
     EXPECT_TRUE(kml->filename() == path("copy.kmz")) << kml->filename().c_str();
+
+    // Save as with a typed ".kml", which the filter list offers beside ".kmz": plain KML is
+    // written under that name.
+    attempt.typed_name = L"marks-saved.kml";
+    dialogs.push(platform::ui::scripted_dialogs::file_script{{attempt}, false});
+    ASSERT_TRUE(run(L"kmlSaveAs"));
+    ASSERT_EQ(dialogs.file_runs().size(), 2u);
+    ASSERT_EQ(dialogs.file_runs()[1].filters.size(), 2u);
+    EXPECT_EQ(dialogs.file_runs()[1].filters[1].patterns, L"*.kml");
+    EXPECT_FALSE(fs::exists(at("marks-saved.kml.kmz")));
+    ASSERT_TRUE(fs::exists(at("marks-saved.kml")));
+    std::ifstream written(at("marks-saved.kml"));
+    std::string start(5, '\0');
+    written.read(start.data(), 5);
+    EXPECT_EQ(start, "<?xml");
 }
 
 TEST_F(ObjectTreeTest, WithTheManagerSwitchedOffTheModuleLeavesEverythingAlone)
@@ -446,9 +468,8 @@ TEST_F(ObjectTreeTest, SavedDocumentsReopenWithTheExpandedFoldersOpen)
 TEST_F(ObjectTreeTest, ACancelledCoordinateQuestionLoadsNothingAndSaysNothing)
 {
     write_shape("bare", false);
-    table.set_modal_script({[&](platform::HWND dialog) {
-        table.send(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
-    }});
+    table.set_modal_script(
+        {[&](platform::HWND dialog) { table.send(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0); }});
     EXPECT_EQ(manager->LoadShape(path("bare.shp"), true), nullptr);
     EXPECT_TRUE(manager->shape_list.empty());
     EXPECT_TRUE(boxes().texts.empty());
@@ -480,7 +501,9 @@ TEST_F(ObjectTreeTest, CheckBoxesShowAndHideByKind)
     EXPECT_EQ(tree().GetTreeItemState(item_of(top)), 1);
     // The folder above is mixed now (state 3 of the tri-state boxes).
     const unsigned folder_state =
-        tree().GetItemState(item_of(find(kml->feature().get(), L"Hills")).m_hTreeItem, platform::TVIS_STATEIMAGEMASK) >> 12;
+        tree().GetItemState(item_of(find(kml->feature().get(), L"Hills")).m_hTreeItem,
+                            platform::TVIS_STATEIMAGEMASK) >>
+        12;
     EXPECT_NE(folder_state, 2u);
     // Selecting the KML root empties the property pane; a placemark fills it.
     tree().SelectItem(item_of(foot).m_hTreeItem);
@@ -502,16 +525,19 @@ TEST_F(ObjectTreeTest, RightClicksChooseTheMenuByTheItem)
     ASSERT_NE(shape, nullptr);
     tree().Expand(manager->pane().shp_root.m_hTreeItem, platform::TVE_EXPAND);
     std::vector<std::vector<std::wstring>> menus;
-    platform::ui::set_popup_menu_answer([&](platform::HMENU handle, platform::POINT, platform::HWND) -> unsigned {
-        std::vector<std::wstring> names;
-        CMenu *menu = CMenu::FromHandle(handle);
-        for (int i = 0; i < menu->GetMenuItemCount(); ++i)
-            if (const unsigned command = menu->GetMenuItemID(i); command != 0 && command != unsigned(-1))
-                names.push_back(std::wstring(mgr.FindCommandInfo(command)->name.GetString()));
-        menus.push_back(names);
-        return 0;
-    });
-    const auto click = [&](const CORVATreeItem &item) {
+    platform::ui::set_popup_menu_answer(
+        [&](platform::HMENU handle, platform::POINT, platform::HWND) -> unsigned
+        {
+            std::vector<std::wstring> names;
+            CMenu *menu = CMenu::FromHandle(handle);
+            for (int i = 0; i < menu->GetMenuItemCount(); ++i)
+                if (const unsigned command = menu->GetMenuItemID(i); command != 0 && command != unsigned(-1))
+                    names.push_back(std::wstring(mgr.FindCommandInfo(command)->name.GetString()));
+            menus.push_back(names);
+            return 0;
+        });
+    const auto click = [&](const CORVATreeItem &item)
+    {
         menus.clear();
         for (CORVATreeItem parent = item.GetParent(); parent; parent = parent.GetParent())
             tree().Expand(parent.m_hTreeItem, platform::TVE_EXPAND);
@@ -585,7 +611,8 @@ TEST_F(ObjectTreeTest, FoldersAndDeletionAndEmbeddedPaths)
     EXPECT_TRUE(kml->is_modified());
     EXPECT_EQ(manager->UniqueChildName(hills, L"newFolder"), L"New folder(3)");
     EXPECT_EQ(manager->UniqueChildName(dynamic_cast<KML::Container *>(kml->feature().get()), L"newFolder"),
-              L"New folder") << "only direct children count";
+              L"New folder")
+        << "only direct children count";
 
     // Attached files: the embedded paths go, an emptied element goes, one with other data stays.
     KML::Feature *top = find(kml->feature().get(), L"Top");
@@ -643,8 +670,9 @@ TEST_F(ObjectTreeTest, TheIconFolderScanOrdersStandardIconsFirst)
     fs::create_directory_symlink(icons, icons + "/loop");
     std::vector<KmlIconEntry> entries;
     int images = 0;
-    std_scan_icon_folder(pathname(wide(icons).c_str()), L"maps.example.org",
-                         [&](const image_buffer &) { return images++; }, entries);
+    std_scan_icon_folder(
+        pathname(wide(icons).c_str()), L"maps.example.org", [&](const image_buffer &) { return images++; },
+        entries);
     std_sort_icon_entries(entries);
     std::vector<std::pair<std::wstring, int>> got;
     for (const KmlIconEntry &entry : entries)
@@ -658,7 +686,8 @@ TEST_F(ObjectTreeTest, TheIconFolderScanOrdersStandardIconsFirst)
     EXPECT_EQ(got, expected);
     // Without the standard host the copies are plain web icons.
     entries.clear();
-    std_scan_icon_folder(pathname(wide(icons).c_str()), L"", [&](const image_buffer &) { return images++; }, entries);
+    std_scan_icon_folder(
+        pathname(wide(icons).c_str()), L"", [&](const image_buffer &) { return images++; }, entries);
     for (const KmlIconEntry &entry : entries)
         EXPECT_EQ(entry.key, 2147483647) << entry.href.GetString();
 }
@@ -675,18 +704,20 @@ TEST_F(ObjectTreeTest, TheIconChooserListsTheDefaultIconFirstAndAnswersTheSelect
     chooser.standard_host = L"maps.example.org";
     std::vector<std::wstring> texts;
     bool ok_with_selection = false;
-    table.set_modal_script({[&](platform::HWND dialog) {
-        auto *list = table.model_as<platform::ui::listview_model>(table.child_by_id(dialog, 3001));
-        ASSERT_NE(list, nullptr);
-        for (int i = 0; i < list->count(); ++i)
-            texts.push_back(list->text(table, i, 0));
-        // The current reference is selected.
-        ok_with_selection = (list->state(2) & platform::LVIS_SELECTED) != 0 &&
-                            table.is_enabled(table.child_by_id(dialog, platform::IDOK));
-        EXPECT_FALSE(ORVA::shell_test::write_dialog_png(table, dialog).empty());
-        list->click(table, 1, true);
-        table.run_waiting();
-    }});
+    table.set_modal_script(
+        {[&](platform::HWND dialog)
+         {
+             auto *list = table.model_as<platform::ui::listview_model>(table.child_by_id(dialog, 3001));
+             ASSERT_NE(list, nullptr);
+             for (int i = 0; i < list->count(); ++i)
+                 texts.push_back(list->text(table, i, 0));
+             // The current reference is selected.
+             ok_with_selection = (list->state(2) & platform::LVIS_SELECTED) != 0 &&
+                                 table.is_enabled(table.child_by_id(dialog, platform::IDOK));
+             EXPECT_FALSE(ORVA::shell_test::write_dialog_png(table, dialog).empty());
+             list->click(table, 1, true);
+             table.run_waiting();
+         }});
     EXPECT_EQ(chooser.DoModal(), platform::IDOK);
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"(default)", L"A.png", L"my.png"}));
     EXPECT_TRUE(ok_with_selection);
@@ -758,30 +789,32 @@ TEST_F(ObjectTreeTest, ImportedMarksCarryTheDialogsIconAndNoLabelStyle)
     auto *hills = dynamic_cast<KML::Container *>(find(kml->feature().get(), L"Hills"));
     module->settings->import_coordinate_system[0] = CoordinateSystemGeogGrs;
     bool ok_enabled_on_same_field = true;
-    table.set_modal_script({[&](platform::HWND dialog) {
-        EXPECT_FALSE(ORVA::shell_test::write_dialog_png(table, dialog).empty());
-        // The preview: an empty first column, then one per field; numbers right-aligned.
-        auto *rows = table.model_as<platform::ui::listview_model>(table.child_by_id(dialog, 3001));
-        ASSERT_NE(rows, nullptr);
-        EXPECT_EQ(rows->count(), 3);
-        ASSERT_EQ(rows->columns().size(), 5u);
-        EXPECT_EQ(rows->text(table, 0, 1), L"One");
-        EXPECT_EQ(rows->columns()[2].format & 3, platform::LVCFMT_RIGHT);
-        EXPECT_EQ(rows->columns()[1].format & 3, platform::LVCFMT_LEFT);
-        // A latitude/longitude system names the X and Y fields so.
-        EXPECT_EQ(table.stored_text(table.child_by_id(dialog, 3091)), L"Latitude");
-        // X and Y on one field keep OK disabled.
-        const platform::HWND y_list = table.child_by_id(dialog, 3075);
-        table.send(y_list, platform::CB_SETCURSEL, 1, 0);
-        table.send(dialog, platform::WM_COMMAND, platform::MAKEWPARAM(3075, platform::CBN_SELCHANGE),
-                   reinterpret_cast<LPARAM>(y_list));
-        ok_enabled_on_same_field = table.is_enabled(table.child_by_id(dialog, platform::IDOK));
-        table.send(y_list, platform::CB_SETCURSEL, 2, 0);
-        table.send(dialog, platform::WM_COMMAND, platform::MAKEWPARAM(3075, platform::CBN_SELCHANGE),
-                   reinterpret_cast<LPARAM>(y_list));
-        EXPECT_TRUE(table.is_enabled(table.child_by_id(dialog, platform::IDOK)));
-        table.send(dialog, platform::WM_COMMAND, platform::IDOK, 0);
-    }});
+    table.set_modal_script(
+        {[&](platform::HWND dialog)
+         {
+             EXPECT_FALSE(ORVA::shell_test::write_dialog_png(table, dialog).empty());
+             // The preview: an empty first column, then one per field; numbers right-aligned.
+             auto *rows = table.model_as<platform::ui::listview_model>(table.child_by_id(dialog, 3001));
+             ASSERT_NE(rows, nullptr);
+             EXPECT_EQ(rows->count(), 3);
+             ASSERT_EQ(rows->columns().size(), 5u);
+             EXPECT_EQ(rows->text(table, 0, 1), L"One");
+             EXPECT_EQ(rows->columns()[2].format & 3, platform::LVCFMT_RIGHT);
+             EXPECT_EQ(rows->columns()[1].format & 3, platform::LVCFMT_LEFT);
+             // A latitude/longitude system names the X and Y fields so.
+             EXPECT_EQ(table.stored_text(table.child_by_id(dialog, 3091)), L"Latitude");
+             // X and Y on one field keep OK disabled.
+             const platform::HWND y_list = table.child_by_id(dialog, 3075);
+             table.send(y_list, platform::CB_SETCURSEL, 1, 0);
+             table.send(dialog, platform::WM_COMMAND, platform::MAKEWPARAM(3075, platform::CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(y_list));
+             ok_enabled_on_same_field = table.is_enabled(table.child_by_id(dialog, platform::IDOK));
+             table.send(y_list, platform::CB_SETCURSEL, 2, 0);
+             table.send(dialog, platform::WM_COMMAND, platform::MAKEWPARAM(3075, platform::CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(y_list));
+             EXPECT_TRUE(table.is_enabled(table.child_by_id(dialog, platform::IDOK)));
+             table.send(dialog, platform::WM_COMMAND, platform::IDOK, 0);
+         }});
     ASSERT_TRUE(manager->ImportMarks(hills, path("marks.csv")));
     EXPECT_FALSE(ok_enabled_on_same_field);
     auto *one = dynamic_cast<KML::Placemark *>(hills->find_feature(L"One").get());
@@ -845,20 +878,22 @@ TEST_F(ObjectTreeTest, TheAttributeDialogOfAFolderAndItsChecks)
     auto *hills = find(kml->feature().get(), L"Hills");
     tree().SelectItem(item_of(hills).m_hTreeItem);
     int disabled = 0;
-    table.set_modal_script({[&](platform::HWND dialog) {
-        for (const unsigned control : CKmlAttributeDialog::kIconControls)
-            disabled += table.is_enabled(table.child_by_id(dialog, static_cast<int>(control))) ? 0 : 1;
-        EXPECT_FALSE(ORVA::shell_test::write_dialog_png(table, dialog).empty());
-        EXPECT_TRUE(table.is_enabled(table.child_by_id(dialog, 3000)));
-        EXPECT_TRUE(table.is_enabled(table.child_by_id(dialog, 3078)));
-        // An empty name is refused: the message, the focus on the name, the dialog stays.
-        table.set_window_text(table.child_by_id(dialog, 3000), L"");
-        table.send(dialog, platform::WM_COMMAND, platform::IDOK, 0);
-        EXPECT_TRUE(table.exists(dialog));
-        EXPECT_EQ(table.get_focus(), table.child_by_id(dialog, 3000));
-        table.set_window_text(table.child_by_id(dialog, 3000), L"Mountains");
-        table.send(dialog, platform::WM_COMMAND, platform::IDOK, 0);
-    }});
+    table.set_modal_script(
+        {[&](platform::HWND dialog)
+         {
+             for (const unsigned control : CKmlAttributeDialog::kIconControls)
+                 disabled += table.is_enabled(table.child_by_id(dialog, static_cast<int>(control))) ? 0 : 1;
+             EXPECT_FALSE(ORVA::shell_test::write_dialog_png(table, dialog).empty());
+             EXPECT_TRUE(table.is_enabled(table.child_by_id(dialog, 3000)));
+             EXPECT_TRUE(table.is_enabled(table.child_by_id(dialog, 3078)));
+             // An empty name is refused: the message, the focus on the name, the dialog stays.
+             table.set_window_text(table.child_by_id(dialog, 3000), L"");
+             table.send(dialog, platform::WM_COMMAND, platform::IDOK, 0);
+             EXPECT_TRUE(table.exists(dialog));
+             EXPECT_EQ(table.get_focus(), table.child_by_id(dialog, 3000));
+             table.set_window_text(table.child_by_id(dialog, 3000), L"Mountains");
+             table.send(dialog, platform::WM_COMMAND, platform::IDOK, 0);
+         }});
     ASSERT_TRUE(run(L"kmlEditAttribute"));
     EXPECT_EQ(disabled, 18);
     ASSERT_EQ(boxes().texts.size(), 1u);
@@ -875,15 +910,16 @@ TEST_F(ObjectTreeTest, AddingAMarkGivesItAStyleAndSelectsIt)
     auto *hills = dynamic_cast<KML::Container *>(find(kml->feature().get(), L"Hills"));
     std::string shot;
     bool refused = false;
-    table.set_modal_script({[&](platform::HWND dialog) {
-        EXPECT_EQ(table.stored_text(table.child_by_id(dialog, 3000)), L"New mark");
-        // A hot spot beyond the picture is refused with the range message.
-        table.set_window_text(table.child_by_id(dialog, 3079), L"999");
-        table.send(dialog, platform::WM_COMMAND, platform::IDOK, 0);
-        refused = table.exists(dialog) && boxes().texts.size() == 1;
-        table.set_window_text(table.child_by_id(dialog, 3079), L"0");
-        table.send(dialog, platform::WM_COMMAND, platform::IDOK, 0);
-    }});
+    table.set_modal_script({[&](platform::HWND dialog)
+                            {
+                                EXPECT_EQ(table.stored_text(table.child_by_id(dialog, 3000)), L"New mark");
+                                // A hot spot beyond the picture is refused with the range message.
+                                table.set_window_text(table.child_by_id(dialog, 3079), L"999");
+                                table.send(dialog, platform::WM_COMMAND, platform::IDOK, 0);
+                                refused = table.exists(dialog) && boxes().texts.size() == 1;
+                                table.set_window_text(table.child_by_id(dialog, 3079), L"0");
+                                table.send(dialog, platform::WM_COMMAND, platform::IDOK, 0);
+                            }});
     ASSERT_TRUE(manager->AddMark(hills, latlon(0.61, 2.36)));
     EXPECT_TRUE(refused);
     auto *mark = dynamic_cast<KML::Placemark *>(hills->find_feature(L"New mark").get());
@@ -905,10 +941,11 @@ TEST_F(ObjectTreeTest, AddingAMarkGivesItAStyleAndSelectsIt)
     EXPECT_EQ(tree().GetSelectedItem(), item_of(mark));
     EXPECT_TRUE(kml->is_modified());
     // The next one is "(2)".
-    table.set_modal_script({[&](platform::HWND dialog) {
-        EXPECT_EQ(table.stored_text(table.child_by_id(dialog, 3000)), L"New mark(2)");
-        table.send(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
-    }});
+    table.set_modal_script({[&](platform::HWND dialog)
+                            {
+                                EXPECT_EQ(table.stored_text(table.child_by_id(dialog, 3000)), L"New mark(2)");
+                                table.send(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
+                            }});
     EXPECT_FALSE(manager->AddMark(hills, latlon(0.6, 2.3)));
     EXPECT_EQ(hills->features.size(), 3u);
 }
@@ -925,7 +962,10 @@ public:
 class std_test_balloon final : public KML::CBalloonDialog
 {
 protected:
-    std::unique_ptr<KML::balloon_browser> create_browser() override { return std::make_unique<std_quiet_browser>(); }
+    std::unique_ptr<KML::balloon_browser> create_browser() override
+    {
+        return std::make_unique<std_quiet_browser>();
+    }
     platform::RECT work_area() const override { return {0, 0, 1024, 768}; }
 };
 std::unique_ptr<KML::CBalloonDialog> make_std_test_balloon()
@@ -972,7 +1012,8 @@ protected:
     {
         return send(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON,
                     platform::MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y))) |
-               send(platform::WM_LBUTTONUP, 0, platform::MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y)));
+               send(platform::WM_LBUTTONUP, 0,
+                    platform::MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y)));
     }
     // The cursor module resource the tool sets over a window point; the cross when it set none.
     int cursor_at(int x, int y)
@@ -1054,7 +1095,8 @@ TEST_F(MapToolTest, MarksAreAddedAndMovedByClicksAndTheToolsEndBeforeTheirFolder
     EXPECT_EQ(manager->ActiveAddMarkTarget(), nullptr);
     // A click adds the mark once the dialog is confirmed.
     ASSERT_TRUE(run(L"kmlAddMark"));
-    table.set_modal_script({[&](platform::HWND dialog) { table.send(dialog, platform::WM_COMMAND, platform::IDOK, 0); }});
+    table.set_modal_script(
+        {[&](platform::HWND dialog) { table.send(dialog, platform::WM_COMMAND, platform::IDOK, 0); }});
     click(200, 50);
     pump();
     auto *mark = dynamic_cast<KML::Placemark *>(hills->find_feature(L"New mark").get());

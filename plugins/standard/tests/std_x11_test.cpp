@@ -10,7 +10,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -53,20 +56,22 @@ protected:
         fs::copy_file(orva_test::build_path("RIVORADESK_PROGRAM"), root / "bin" / "rivoradesk");
         fs::copy_file(fs::path(ORVA_STD_PROGRAM_FOLDER) / "std64.plg", root / "bin" / "std64.plg");
         installation.add_built("stdprobe64.plg", "stdprobe64.plg");
-        installation.add_texts("ENG", {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml", "Rivora.res.xml",
-                                       "std.res.xml"});
+        installation.add_texts("ENG", {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml",
+                                       "Rivora.res.xml", "std.res.xml"});
         write_text_file(root / "conf" / "Rivora-menu.xml", kStdMenuConfig);
         write_text_file(root / "conf" / "global.res.xml", "<configuration/>");
         // The globe's definition of the staged data folder, which the map view needs to draw.
-        write_text_file(root / "data" / "dataset.ini",
-                 "[dataset]\n" + orva_test::build_path("ORVA_STAGE_DIR") + "/data/world.def\n[layers]\n");
+        write_text_file(root / "data" / "dataset.ini", "[dataset]\n" +
+                                                           orva_test::build_path("ORVA_STAGE_DIR") +
+                                                           "/data/world.def\n[layers]\n");
         write_text_file(root / "data" / "ORVA.db", "");
-        write_text_file(root / "conf" / "Rivora.xml",
-                 "<?xml version=\"1.0\"?><configuration><settings><UILanguages>ENG</UILanguages>"
-                 "<UILanguage>ENG</UILanguage><dataset>" +
-                     (root / "data" / "dataset.ini").string() +
-                     "</dataset><caption>Std Desktop</caption><maximized>false</maximized></settings>"
-                     "<plugins><plugin>std</plugin><plugin>stdprobe</plugin></plugins></configuration>");
+        write_text_file(
+            root / "conf" / "Rivora.xml",
+            "<?xml version=\"1.0\"?><configuration><settings><UILanguages>ENG</UILanguages>"
+            "<UILanguage>ENG</UILanguage><dataset>" +
+                (root / "data" / "dataset.ini").string() +
+                "</dataset><caption>Std Desktop</caption><maximized>false</maximized></settings>"
+                "<plugins><plugin>std</plugin><plugin>stdprobe</plugin></plugins></configuration>");
     }
     void TearDown() override
     {
@@ -103,5 +108,57 @@ TEST_F(StdDesktop, TheFrameShowsThePluginsToolbarAndTheSettingsItsEnvironmentBra
     EXPECT_LT(display_page, folder_page) << log;
     EXPECT_LT(folder_page, layers) << log;
     EXPECT_EQ(layers == std::string::npos, false) << log;
+}
+} // namespace
+
+namespace
+{
+// The pointer and keys of a user, through the XTest extension as xdotool sends them.
+void user(const std::string &arguments)
+{
+    std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+// The frame's client origin on the screen: the absolute position that ends its xwininfo tree line
+// ("... 1200x775+1+20  +201+120").
+bool frame_origin(const std::string &line, int &x, int &y)
+{
+    const size_t plus = line.rfind(" +");
+    return plus != std::string::npos && std::sscanf(line.c_str() + plus + 1, "+%d+%d", &x, &y) == 2;
+}
+
+// The "1:" box on a toolbar, typed into as a user does: Enter takes the view to 1:5,000 (it flies
+// from the whole globe down to the sea at 0 N 0 E), and the box shows the view's scale again in its
+// own form ("5,000"; the screenshots are kept). The headless tests check the numbers.
+TEST_F(StdDesktop, TheScaleBoxOnAToolbarTakesTheViewToTheTypedScale)
+{
+    write_text_file(root / "conf" / "Rivora-menu.xml",
+                    "<configuration><menuBar><popup caption='Tools' mnemonic='t'>"
+                    "<item module='Std' command='exitApp'/></popup></menuBar><toolBars>"
+                    "<toolBar caption='View'><item module='Std' command='scale'/>"
+                    "<item module='Std' command='zScale'/></toolBar></toolBars></configuration>");
+    ASSERT_TRUE(desktop.start());
+    const std::string frame = desktop.window_line("Std Desktop", 60);
+    ASSERT_FALSE(frame.empty()) << desktop.log();
+    int fx = 0, fy = 0;
+    ASSERT_TRUE(frame_origin(frame, fx, fy)) << frame;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const wx_test::x_picture before = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
+    EXPECT_TRUE(wx_test::write_png(before, "StdDesktop.ScaleBoxes"));
+    // The box is the toolbar's first item, below the menu bar.
+    user("mousemove " + std::to_string(fx + 64) + " " + std::to_string(fy + 40) + " click --repeat 3 1");
+    user("key ctrl+a");
+    user("type 5000");
+    user("key Return");
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const wx_test::x_picture after = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
+    EXPECT_TRUE(wx_test::write_png(after, "StdDesktop.Scale5000"));
+    // The globe filled the right of the view; at 1:5,000 the view shows only the sea.
+    int changed = 0, total = 0;
+    for (int y = fy + 200; y < std::min(fy + 600, 768); ++y)
+        for (int x = fx + 560; x < std::min(fx + 800, 1024); ++x, ++total)
+            changed += before.at(x, y) != after.at(x, y) ? 1 : 0;
+    EXPECT_GT(changed, total / 2) << "the view did not move";
 }
 } // namespace

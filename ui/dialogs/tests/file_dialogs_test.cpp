@@ -40,12 +40,15 @@ protected:
     }
     std::wstring text(unsigned id, const std::wstring &argument = {}) const
     {
-        return argument.empty() ? std::wstring(view_resource_mgr().getString(id).GetString())
-                                : std::wstring(view_resource_mgr().formatString(id, argument.c_str()).GetString());
+        return argument.empty()
+                   ? std::wstring(view_resource_mgr().getString(id).GetString())
+                   : std::wstring(view_resource_mgr().formatString(id, argument.c_str()).GetString());
     }
     static bool is_folder(const std::wstring &path)
     {
-        struct stat st{};
+        struct stat st
+        {
+        };
         const std::string narrow(path.begin(), path.end());
         return ::stat(narrow.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
@@ -113,25 +116,37 @@ TEST_F(FileDialogsTest, TheEncodingChoiceIsAGroupWithACombo)
 
 TEST_F(FileDialogsTest, TheDefaultExtensionIsAppendedUnlessThePathEndsInItInAnyCase)
 {
+    // A typed extension that the filter list offers stays (it chooses the type); a name without
+    // one gets the chosen filter's extension.
+    const wchar_t *both = L"KMZ files (*.kmz)|*.kmz|KML files (*.kml)|*.kml|";
     struct row
     {
         const wchar_t *typed;
         uint32_t extra;
+        const wchar_t *default_extension;
+        const wchar_t *filter;
+        int chosen_filter;
         const char *expected;
     } rows[] = {
-        {L"data", 0x1, "data.csv"},
-        {L"DATA.CSV", 0x1, "DATA.CSV"},
-        {L"data.txt", 0x1, "data.txt.csv"},
-        {L"data.txt", 0x0, "data.txt"},
+        {L"data", 0x1, L"csv", nullptr, 0, "data.csv"},
+        {L"DATA.CSV", 0x1, L"csv", nullptr, 0, "DATA.CSV"},
+        {L"data.txt", 0x1, L"csv", nullptr, 0, "data.txt.csv"},
+        {L"data.txt", 0x0, L"csv", nullptr, 0, "data.txt"},
+        {L"marks-saved.kml", 0x1, L"kmz", both, 1, "marks-saved.kml"},
+        {L"marks-saved.KML", 0x1, L"kmz", both, 1, "marks-saved.KML"},
+        {L"marks-saved.kml", 0x1, L"kmz", L"KMZ files (*.kmz)|*.kmz|", 1, "marks-saved.kml.kmz"},
+        {L"marks.v2.txt", 0x1, L"kmz", both, 2, "marks.v2.txt.kml"},
     };
     for (const row &r : rows)
     {
+        SCOPED_TRACE(r.expected);
         scripted_dialogs::file_attempt typed;
         typed.folder = at("");
         typed.typed_name = r.typed;
+        typed.filter_index = r.chosen_filter;
         choosers.push(scripted_dialogs::file_script{{typed}, false});
-        CORVAFileDialogEx dialog(0, L"csv", nullptr, nullptr, r.extra);
-        ASSERT_EQ(dialog.DoModal(), platform::IDOK) << r.expected;
+        CORVAFileDialogEx dialog(0, r.default_extension, nullptr, r.filter, r.extra);
+        ASSERT_EQ(dialog.DoModal(), platform::IDOK);
         EXPECT_EQ(std::wstring(dialog.GetPathName().c_str()), at("") + L"\\" + files_test::wide(r.expected));
     }
     EXPECT_TRUE(box_recorder::boxes().empty());

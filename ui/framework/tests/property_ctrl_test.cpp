@@ -7,22 +7,22 @@
 #include "png_canvas.h"
 #include "scratch_folder.h"
 
+#include <orva/frame.h>
 #include <orva/path_conf.h>
 #include <orva/resource_mgr.h>
 #include <orva/ui/data_exchange.h>
 #include <orva/ui/dialog.h>
-#include <orva/ui/property_ctrl.h>
 #include <orva/ui/module.h>
 #include <orva/ui/module_mgr.h>
+#include <orva/ui/property_ctrl.h>
 #include <orva/ui/property_pages.h>
 #include <orva/ui/view_resources.h>
-#include <orva/frame.h>
 #include <orva/ui/window_dc.h>
 
 #include <platform/os_path.h>
-#include <platform/utf.h>
 #include <platform/ui/controls.h>
 #include <platform/ui/dialog_template.h>
+#include <platform/utf.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -40,9 +40,9 @@ using strings = std::vector<std::string>;
 
 strings g_trace;
 
-constexpr resource_id_name_pair kCaptions[] = {{0, L"general"}, {1, L"count"},  {2, L"probe"}, {3, L"hidden"},
-                                               {4, L"gone"},    {5, L"thrown"}, {6, L"more"},  {7, L"flag"},
-                                               {0, nullptr}};
+constexpr resource_id_name_pair kCaptions[] = {{0, L"general"}, {1, L"count"}, {2, L"probe"},
+                                               {3, L"hidden"},  {4, L"gone"},  {5, L"thrown"},
+                                               {6, L"more"},    {7, L"flag"},  {0, nullptr}};
 constexpr resource_initialize_data kCaptionData = {kCaptions, 9, 8, nullptr, 0, nullptr, 0};
 
 // A value that logs what the grid tells it; with a "..." button.
@@ -69,7 +69,10 @@ public:
         (void)grid;
     }
     bool IsNeedButton(uint32_t, int64_t) const override { return true; }
-    void OnButtonClicked(IORVAPropertyGridSite &, uint32_t, int64_t) override { g_trace.emplace_back("clicked"); }
+    void OnButtonClicked(IORVAPropertyGridSite &, uint32_t, int64_t) override
+    {
+        g_trace.emplace_back("clicked");
+    }
     CStringW text = L"probe";
     CWnd *focus_elsewhere = nullptr;
 };
@@ -149,7 +152,10 @@ protected:
         g_trace.emplace_back("on_propvalidate");
         return agreed && grid_agrees;
     }
-    void on_after_propvalidate(CORVAPropertyExchange &) override { g_trace.emplace_back("on_after_propvalidate"); }
+    void on_after_propvalidate(CORVAPropertyExchange &) override
+    {
+        g_trace.emplace_back("on_after_propvalidate");
+    }
     void on_before_apply(CORVAPropertyExchange &) override { g_trace.emplace_back("on_before_apply"); }
     void on_after_edit(CORVAPropertyExchange &) override { g_trace.emplace_back("on_after_edit"); }
     void on_before_edit(CORVAPropertyExchange &) override { g_trace.emplace_back("on_before_edit"); }
@@ -196,8 +202,8 @@ protected:
     // A grid of 300 x 200 client pixels inside its border, showing the item.
     void show(int client_width = 300)
     {
-        ASSERT_TRUE(grid.Create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(10, 10, 10 + client_width, 210),
-                                host.get(), 100));
+        ASSERT_TRUE(grid.Create(platform::WS_CHILD | platform::WS_VISIBLE,
+                                CRect(10, 10, 10 + client_width, 210), host.get(), 100));
         grid.SetProperty(intrusive_ptr<CORVAPropertyItemImpl>(&item));
         table.run_waiting();
     }
@@ -245,8 +251,9 @@ TEST_F(PropertyGrid, OneCommittedEditRunsTheHooksInTheirOrder)
     g_trace.clear();
     edit->SetWindowText(L"42");
     grid.deactivate_item(false);
-    EXPECT_EQ(g_trace, (strings{"item validate", "on_propvalidate", "on_after_propvalidate", "item before_apply 5",
-                                "on_before_apply", "item after_edit 42", "on_after_edit"}));
+    EXPECT_EQ(g_trace,
+              (strings{"item validate", "on_propvalidate", "on_after_propvalidate", "item before_apply 5",
+                       "on_before_apply", "item after_edit 42", "on_after_edit"}));
     EXPECT_EQ(*item.count, 42);
     table.run_waiting();
 
@@ -287,8 +294,8 @@ TEST_F(PropertyGrid, OneCommittedEditRunsTheHooksInTheirOrder)
     late->SetWindowText(L"8");
     g_trace.clear();
     grid.deactivate_item(false);
-    EXPECT_EQ(g_trace, (strings{"item validate", "on_propvalidate", "on_after_propvalidate", "item before_apply 42",
-                                "item after_edit 8", "on_after_edit"}))
+    EXPECT_EQ(g_trace, (strings{"item validate", "on_propvalidate", "on_after_propvalidate",
+                                "item before_apply 42", "item after_edit 8", "on_after_edit"}))
         << "the throw ends that dispatch only; the edit goes on";
     EXPECT_EQ(*item.count, 8);
 }
@@ -317,7 +324,8 @@ TEST_F(PropertyGrid, ClicksActivateOnceRefuseDisabledValuesAndTheButtonClicksOnl
 
     // A value whose deactivation moves the focus away is deactivated once.
     CEdit elsewhere;
-    ASSERT_TRUE(elsewhere.Create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(10, 250, 100, 270), host.get(), 5));
+    ASSERT_TRUE(
+        elsewhere.Create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(10, 250, 100, 270), host.get(), 5));
     item.probe.focus_elsewhere = &elsewhere;
     g_trace.clear();
     grid.deactivate_item(false);
@@ -330,7 +338,8 @@ TEST_F(PropertyGrid, ClicksActivateOnceRefuseDisabledValuesAndTheButtonClicksOnl
     grid.enable_prop(false);
     click(value_point(1));
     EXPECT_FALSE(grid.active());
-    EXPECT_EQ(grid.GetNextItem(-1, platform::LVNI_FOCUSED), 1) << "a disabled grid still moves the focused row";
+    EXPECT_EQ(grid.GetNextItem(-1, platform::LVNI_FOCUSED), 1)
+        << "a disabled grid still moves the focused row";
     paint_all();
     save_png(grid, "disabled");
     grid.enable_prop(true);
@@ -383,7 +392,8 @@ TEST_F(PropertyGrid, ANarrowClientMovesNoDivider)
 TEST_F(PropertyGrid, RowsBeyondThePageBringAScrollBarThatTheWheelAndTheThumbMove)
 {
     const int bar = table.sys_metric(platform::SM_CXVSCROLL);
-    ASSERT_TRUE(grid.Create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(10, 10, 310, 80), host.get(), 100));
+    ASSERT_TRUE(
+        grid.Create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(10, 10, 310, 80), host.get(), 100));
     grid.SetProperty(intrusive_ptr<CORVAPropertyItemImpl>(&item));
     table.run_waiting();
     ASSERT_EQ(grid.row_count(), 6);
@@ -395,9 +405,8 @@ TEST_F(PropertyGrid, RowsBeyondThePageBringAScrollBarThatTheWheelAndTheThumbMove
     grid.ScreenToClient(&place);
     EXPECT_EQ(place.left, 300 - bar);
 
-    const auto wheel = [&](int delta) {
-        grid.SendMessage(platform::WM_MOUSEWHEEL, platform::MAKEWPARAM(0, static_cast<uint16_t>(delta)), 0);
-    };
+    const auto wheel = [&](int delta)
+    { grid.SendMessage(platform::WM_MOUSEWHEEL, platform::MAKEWPARAM(0, static_cast<uint16_t>(delta)), 0); };
     wheel(-120);
     EXPECT_EQ(grid.top_index(), 3) << "three rows down";
     wheel(60);
@@ -462,7 +471,8 @@ TEST_F(PropertyGrid, FocusedCaptionIsHighlightedAndGroupRowsMixFaceAndWindow)
     EXPECT_EQ(pixel(grid, caption.right - 3, (caption.top + caption.bottom) / 2), RGB(0, 120, 215));
     EXPECT_EQ(count_colour(grid, value, RGB(0, 120, 215)), 0) << "the value cell is never highlighted";
     const CRect group = grid.cell_rect(0, 0);
-    EXPECT_EQ(pixel(grid, 2, group.top + 2), RGB((3 * 240 + 255) / 4, (3 * 240 + 255) / 4, (3 * 240 + 255) / 4));
+    EXPECT_EQ(pixel(grid, 2, group.top + 2),
+              RGB((3 * 240 + 255) / 4, (3 * 240 + 255) / 4, (3 * 240 + 255) / 4));
     EXPECT_EQ(CORVAPropertyCtrl::group_text_color(),
               RGB((255 + 4 * 160) / 5, (255 + 4 * 160) / 5, (255 + 4 * 160) / 5));
 }
@@ -522,10 +532,11 @@ protected:
     CRect run(test_panel &panel, const std::function<void(test_panel &)> &script, intptr_t &answer)
     {
         CRect placed;
-        table.set_modal_script({[&](HWND) {
-            panel.GetWindowRect(&placed);
-            script(panel);
-        }});
+        table.set_modal_script({[&](HWND)
+                                {
+                                    panel.GetWindowRect(&placed);
+                                    script(panel);
+                                }});
         answer = panel.DoModal();
         return placed;
     }
@@ -545,7 +556,8 @@ TEST_F(PropertyPanel, PlacementKeepsThePanelInsideTheWorkArea)
     }
     {
         test_panel panel(RECT{720, 100, 760, 120}, 1, host.get());
-        EXPECT_EQ(run(panel, cancel, answer), CRect(622, 100, 722, 150)) << "beside: to the left, 2 overlapping";
+        EXPECT_EQ(run(panel, cancel, answer), CRect(622, 100, 722, 150))
+            << "beside: to the left, 2 overlapping";
     }
 }
 
@@ -571,10 +583,12 @@ TEST_F(PropertyPanel, AnOutsideClickEndsItAndReachesTheWindowBelow)
     test_panel panel(POINT{400, 100}, host.get());
     run(
         panel,
-        [&](test_panel &p) {
+        [&](test_panel &p)
+        {
             POINT local = target;
             p.ScreenToClient(&local);
-            p.SendMessage(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, platform::MAKELPARAM(local.x, local.y));
+            p.SendMessage(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON,
+                          platform::MAKELPARAM(local.x, local.y));
         },
         answer);
     EXPECT_EQ(answer, platform::IDCANCEL);
@@ -585,7 +599,8 @@ TEST_F(PropertyPanel, AnOutsideClickEndsItAndReachesTheWindowBelow)
     EXPECT_EQ(below.reached, (strings{"down 10,10", "up 10,10"})) << "in its own client coordinates";
 
     test_panel escaped(POINT{400, 100}, host.get());
-    run(escaped, [](test_panel &p) { p.SendMessage(platform::WM_COMMAND, platform::IDCANCEL); }, answer);
+    run(
+        escaped, [](test_panel &p) { p.SendMessage(platform::WM_COMMAND, platform::IDCANCEL); }, answer);
     EXPECT_FALSE(escaped.is_prop_lost_focus(CRect(0, 0, 5, 5))) << "after Escape";
 }
 } // namespace
@@ -639,7 +654,8 @@ protected:
         bytes = key_dialog_template();
         ASSERT_TRUE(dialog.CreateIndirect(bytes.data(), bytes.size(), host.get()));
         dialog.SetDefID(platform::IDOK);
-        ASSERT_TRUE(grid.Create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(10, 10, 310, 210), &dialog, 100));
+        ASSERT_TRUE(
+            grid.Create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(10, 10, 310, 210), &dialog, 100));
         grid.SetProperty(intrusive_ptr<CORVAPropertyItemImpl>(&item));
         grid.SetFocus();
         table.run_waiting();
@@ -678,8 +694,9 @@ TEST_F(PropertyGridKeys, TheEditDiscardsOnEscapeCommitsOnEnterAndTabAndUpMovesTo
         int expected;
     };
     int before = *item.count;
-    for (const edit_case &c : {edit_case{"escape", platform::VK_ESCAPE, before}, edit_case{"enter", platform::VK_RETURN, 11},
-                               edit_case{"tab", platform::VK_TAB, 12}})
+    for (const edit_case &c :
+         {edit_case{"escape", platform::VK_ESCAPE, before}, edit_case{"enter", platform::VK_RETURN, 11},
+          edit_case{"tab", platform::VK_TAB, 12}})
     {
         click(value_point(1));
         auto *edit = dynamic_cast<CORVAPropertyEditCtrl *>(grid.get_item_param());
@@ -744,6 +761,14 @@ TEST_F(PropertySelector, ListGeometryFollowsTheCountAndTheWorkArea)
         EXPECT_EQ(list.top_index(), 1) << "End scrolls the last row into view";
         paint_all();
         save_png(list, "eleven");
+        // The list draws its own edge round its white rows: a native popup has none.
+        CRect client;
+        list.GetClientRect(&client);
+        for (const CPoint at :
+             {CPoint(0, client.Height() / 2), CPoint(client.Width() / 2, 0),
+              CPoint(client.right - 1, client.Height() / 2), CPoint(client.Width() / 2, client.bottom - 1)})
+            EXPECT_NE(pixel(list.m_hWnd, at.x, at.y), RGB(255, 255, 255)) << at.x << ", " << at.y;
+        EXPECT_EQ(pixel(list.m_hWnd, client.right - 30, 3), RGB(255, 255, 255)) << "inside, a white row";
         list.SendMessage(platform::WM_KEYDOWN, platform::VK_ESCAPE);
         EXPECT_EQ(eleven.GetCurSel(), -1) << "Escape chooses nothing";
 
@@ -796,7 +821,8 @@ int record_box(const wchar_t *text, unsigned)
 class test_page : public CORVAPropertyPage
 {
 public:
-    test_page(CORVAModule &module, const wchar_t *title, unsigned id) : CORVAPropertyPage(module), title_(title), id_(id)
+    test_page(CORVAModule &module, const wchar_t *title, unsigned id)
+        : CORVAPropertyPage(module), title_(title), id_(id)
     {
     }
     CStringW GetTitle() const override { return title_; }
@@ -849,8 +875,8 @@ public:
 // dialog sketch draws them (the core's controls draw nothing headless), the tree's nodes as
 // indented texts with the selected one highlighted, and the current page's controls.
 // One stage of the tree's custom drawing, sent to the sheet as the tree sends it; the answer.
-LRESULT tree_custom_draw(CORVAPropertySheet &sheet, platform::ui::CDC &dc, HTREEITEM node, int level, const CRect &row,
-                         bool selected, uint32_t stage = platform::CDDS_ITEMPREPAINT)
+LRESULT tree_custom_draw(CORVAPropertySheet &sheet, platform::ui::CDC &dc, HTREEITEM node, int level,
+                         const CRect &row, bool selected, uint32_t stage = platform::CDDS_ITEMPREPAINT)
 {
     platform::ui::NMTVCUSTOMDRAW draw;
     draw.nmcd.hdr.hwndFrom = sheet.tree().m_hWnd;
@@ -876,7 +902,8 @@ void save_sheet_picture(window_table &table, CORVAPropertySheet &sheet, const st
     for (int y = 0; y < client.Height(); ++y)
         for (int x = 0; x < client.Width(); ++x)
             canvas.dc.SetPixel(x, y, pixel(sheet, x, y));
-    const auto sketch = [&](HWND parent_window) {
+    const auto sketch = [&](HWND parent_window)
+    {
         for (HWND child : table.children(parent_window))
         {
             if (!table.is_visible(child) || child == sheet.tree().m_hWnd ||
@@ -887,9 +914,9 @@ void save_sheet_picture(window_table &table, CORVAPropertySheet &sheet, const st
             CWnd::FromHandle(child)->GetWindowRect(&r);
             POINT origin{r.left, r.top};
             sheet.ScreenToClient(&origin);
-            dialog_test::draw_control_sketch(canvas.dc, table, child,
-                                             platform::RECT{origin.x, origin.y, origin.x + r.right - r.left,
-                                                            origin.y + r.bottom - r.top});
+            dialog_test::draw_control_sketch(
+                canvas.dc, table, child,
+                platform::RECT{origin.x, origin.y, origin.x + r.right - r.left, origin.y + r.bottom - r.top});
         }
     };
     sketch(sheet.m_hWnd);
@@ -904,7 +931,8 @@ void save_sheet_picture(window_table &table, CORVAPropertySheet &sheet, const st
     // The rows as the tree has the sheet draw them, in the tree's own coordinates.
     const platform::ui::CPoint kept = canvas.dc.SetViewportOrg(tree.left + 1, tree.top + 1);
     int y = 1;
-    const std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM node, int level) {
+    const std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM node, int level)
+    {
         for (; node != nullptr; node = sheet.tree().GetNextSiblingItem(node))
         {
             const bool selected = node == sheet.tree().GetSelectedItem();
@@ -965,49 +993,52 @@ TEST_F(PropertySheet, FoldersShowTheirPagesAndApplyFollowsTheModifiedPages)
     mgr.add_module(b);
     CORVAPropertySheet sheet(host.get(), mgr);
     strings seen;
-    table.set_modal_script({[&](HWND) {
-        CTreeCtrl &tree = sheet.tree();
-        CWnd *apply = sheet.GetDlgItem(CORVAPropertySheet::kApply);
-        ASSERT_NE(apply, nullptr);
-        EXPECT_FALSE(apply->IsWindowEnabled()) << "Apply starts disabled";
-        tree.SelectItem(a->folder);
-        seen.push_back(sheet.current_page() == &a->first ? "first" : "other");
-        tree.SelectItem(tree.GetNextSiblingItem(tree.GetChildItem(a->folder)));
-        seen.push_back(sheet.current_page() == &a->second ? "second" : "other");
-        HTREEITEM root_b = tree.GetNextSiblingItem(tree.GetRootItem());
-        tree.SelectItem(root_b);
-        seen.push_back(sheet.current_page() == &b->first ? "b" : "other");
-        tree.SelectItem(a->folder);
-        seen.push_back(sheet.current_page() == &a->second ? "second again" : "other");
+    table.set_modal_script(
+        {[&](HWND)
+         {
+             CTreeCtrl &tree = sheet.tree();
+             CWnd *apply = sheet.GetDlgItem(CORVAPropertySheet::kApply);
+             ASSERT_NE(apply, nullptr);
+             EXPECT_FALSE(apply->IsWindowEnabled()) << "Apply starts disabled";
+             tree.SelectItem(a->folder);
+             seen.push_back(sheet.current_page() == &a->first ? "first" : "other");
+             tree.SelectItem(tree.GetNextSiblingItem(tree.GetChildItem(a->folder)));
+             seen.push_back(sheet.current_page() == &a->second ? "second" : "other");
+             HTREEITEM root_b = tree.GetNextSiblingItem(tree.GetRootItem());
+             tree.SelectItem(root_b);
+             seen.push_back(sheet.current_page() == &b->first ? "b" : "other");
+             tree.SelectItem(a->folder);
+             seen.push_back(sheet.current_page() == &a->second ? "second again" : "other");
 
-        EXPECT_FALSE(tree.Expand(tree.GetRootItem(), platform::TVE_COLLAPSE) &&
-                     (tree.GetItemState(tree.GetRootItem(), platform::TVIS_EXPANDED) == 0))
-            << "the first root stays open";
-        tree.Expand(root_b, platform::TVE_EXPAND);
-        tree.Expand(root_b, platform::TVE_COLLAPSE);
-        EXPECT_EQ(tree.GetItemState(root_b, platform::TVIS_EXPANDED), 0u) << "a second root collapses";
+             EXPECT_FALSE(tree.Expand(tree.GetRootItem(), platform::TVE_COLLAPSE) &&
+                          (tree.GetItemState(tree.GetRootItem(), platform::TVIS_EXPANDED) == 0))
+                 << "the first root stays open";
+             tree.Expand(root_b, platform::TVE_EXPAND);
+             tree.Expand(root_b, platform::TVE_COLLAPSE);
+             EXPECT_EQ(tree.GetItemState(root_b, platform::TVIS_EXPANDED), 0u) << "a second root collapses";
 
-        a->second.SetModified(true);
-        EXPECT_TRUE(apply->IsWindowEnabled());
-        tree.Expand(a->folder, platform::TVE_EXPAND);
-        paint_all();
-        save_sheet_picture(table, sheet, "");
-        sheet.SendMessage(platform::WM_COMMAND, platform::MAKEWPARAM(CORVAPropertySheet::kApply, platform::BN_CLICKED),
-                          reinterpret_cast<LPARAM>(apply->m_hWnd));
-        EXPECT_FALSE(apply->IsWindowEnabled());
-        EXPECT_EQ(a->second.applied, 1);
+             a->second.SetModified(true);
+             EXPECT_TRUE(apply->IsWindowEnabled());
+             tree.Expand(a->folder, platform::TVE_EXPAND);
+             paint_all();
+             save_sheet_picture(table, sheet, "");
+             sheet.SendMessage(platform::WM_COMMAND,
+                               platform::MAKEWPARAM(CORVAPropertySheet::kApply, platform::BN_CLICKED),
+                               reinterpret_cast<LPARAM>(apply->m_hWnd));
+             EXPECT_FALSE(apply->IsWindowEnabled());
+             EXPECT_EQ(a->second.applied, 1);
 
-        // A page that refuses to save keeps the selection, OK and Apply.
-        a->second.refuse_save = true;
-        a->second.SetModified(true);
-        tree.SelectItem(root_b);
-        EXPECT_EQ(sheet.current_page(), &a->second);
-        EXPECT_FALSE(sheet.Apply());
-        sheet.SendMessage(platform::WM_COMMAND, platform::IDOK);
-        EXPECT_TRUE(sheet.IsWindow());
-        a->second.refuse_save = false;
-        sheet.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
-    }});
+             // A page that refuses to save keeps the selection, OK and Apply.
+             a->second.refuse_save = true;
+             a->second.SetModified(true);
+             tree.SelectItem(root_b);
+             EXPECT_EQ(sheet.current_page(), &a->second);
+             EXPECT_FALSE(sheet.Apply());
+             sheet.SendMessage(platform::WM_COMMAND, platform::IDOK);
+             EXPECT_TRUE(sheet.IsWindow());
+             a->second.refuse_save = false;
+             sheet.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+         }});
     EXPECT_EQ(sheet.DoModal(), platform::IDCANCEL);
     EXPECT_EQ(seen, (strings{"first", "second", "b", "second again"}));
 }
@@ -1020,53 +1051,56 @@ TEST_F(PropertySheet, TheTreeRowsShowTheirImagesAndTheCurrentPageMark)
     auto *b = new page_module(mgr, L"b", 2);
     mgr.add_module(b);
     CORVAPropertySheet sheet(host.get(), mgr);
-    table.set_modal_script({[&](HWND) {
-        CTreeCtrl &tree = sheet.tree();
-        const HTREEITEM root = tree.GetRootItem();
-        const HTREEITEM page = tree.GetChildItem(root);
-        tree.SelectItem(page);
-        ASSERT_EQ(sheet.current_page(), &b->first);
-        const int indent = static_cast<int>(tree.SendMessage(platform::TVM_GETINDENT));
-        ASSERT_GE(indent, 16);
-        ui_test::png_canvas canvas(200, 18);
-        canvas.dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(sheet.GetFontHandle()));
-        EXPECT_EQ(tree_custom_draw(sheet, canvas.dc, nullptr, 0, CRect(0, 0, 200, 18), false,
-                                   platform::CDDS_PREPAINT),
-                  platform::CDRF_NOTIFYITEMDRAW);
+    table.set_modal_script(
+        {[&](HWND)
+         {
+             CTreeCtrl &tree = sheet.tree();
+             const HTREEITEM root = tree.GetRootItem();
+             const HTREEITEM page = tree.GetChildItem(root);
+             tree.SelectItem(page);
+             ASSERT_EQ(sheet.current_page(), &b->first);
+             const int indent = static_cast<int>(tree.SendMessage(platform::TVM_GETINDENT));
+             ASSERT_GE(indent, 16);
+             ui_test::png_canvas canvas(200, 18);
+             canvas.dc.SelectObject(static_cast<platform::ui::HGDIOBJ>(sheet.GetFontHandle()));
+             EXPECT_EQ(tree_custom_draw(sheet, canvas.dc, nullptr, 0, CRect(0, 0, 200, 18), false,
+                                        platform::CDDS_PREPAINT),
+                       platform::CDRF_NOTIFYITEMDRAW);
 
-        constexpr uint32_t kSentinel = 0x010203;
-        canvas.dc.FillSolidRect(0, 0, 200, 18, RGB(1, 2, 3));
-        EXPECT_EQ(tree_custom_draw(sheet, canvas.dc, reinterpret_cast<HTREEITEM>(0x7777), 0, CRect(0, 0, 200, 18),
-                                   false),
-                  platform::CDRF_SKIPDEFAULT);
-        EXPECT_EQ(canvas.count(0, 0, 200, 18, kSentinel), 200 * 18) << "no node of the sheet: blank";
+             constexpr uint32_t kSentinel = 0x010203;
+             canvas.dc.FillSolidRect(0, 0, 200, 18, RGB(1, 2, 3));
+             EXPECT_EQ(tree_custom_draw(sheet, canvas.dc, reinterpret_cast<HTREEITEM>(0x7777), 0,
+                                        CRect(0, 0, 200, 18), false),
+                       platform::CDRF_SKIPDEFAULT);
+             EXPECT_EQ(canvas.count(0, 0, 200, 18, kSentinel), 200 * 18) << "no node of the sheet: blank";
 
-        canvas.dc.FillSolidRect(0, 0, 200, 18, RGB(1, 2, 3));
-        canvas.dc.SetBkColor(RGB(255, 255, 255));
-        canvas.dc.SetTextColor(RGB(0, 0, 0));
-        EXPECT_EQ(tree_custom_draw(sheet, canvas.dc, page, 1, CRect(0, 0, 200, 18), false),
-                  platform::CDRF_SKIPDEFAULT);
-        EXPECT_EQ(canvas.at(150, 1), 0xFFFFFFu) << "the row is filled with the tree's background";
-        EXPECT_EQ(canvas.at(indent + 2 + 3, 1), 0x787878u) << "the page picture's edge";
-        EXPECT_EQ(canvas.at(indent - 16 + 6, 7), 0x0078D7u) << "the current-page mark before it";
-        EXPECT_GT(canvas.count(indent + 22, 0, 200, 18, 0x000000), 0) << "the title after the picture";
-        canvas.write(".page");
+             canvas.dc.FillSolidRect(0, 0, 200, 18, RGB(1, 2, 3));
+             canvas.dc.SetBkColor(RGB(255, 255, 255));
+             canvas.dc.SetTextColor(RGB(0, 0, 0));
+             EXPECT_EQ(tree_custom_draw(sheet, canvas.dc, page, 1, CRect(0, 0, 200, 18), false),
+                       platform::CDRF_SKIPDEFAULT);
+             EXPECT_EQ(canvas.at(150, 1), 0xFFFFFFu) << "the row is filled with the tree's background";
+             EXPECT_EQ(canvas.at(indent + 2 + 3, 1), 0x787878u) << "the page picture's edge";
+             EXPECT_EQ(canvas.at(indent - 16 + 6, 7), 0x0078D7u) << "the current-page mark before it";
+             EXPECT_GT(canvas.count(indent + 22, 0, 200, 18, 0x000000), 0) << "the title after the picture";
+             canvas.write(".page");
 
-        canvas.dc.FillSolidRect(0, 0, 200, 18, RGB(1, 2, 3));
-        tree_custom_draw(sheet, canvas.dc, root, 0, CRect(0, 0, 200, 18), false);
-        EXPECT_EQ(canvas.at(2 + 4, 3), 0x78A0DCu) << "a root's picture at the left edge";
-        EXPECT_EQ(canvas.count(0, 0, 200, 18, 0x0078D7), 0) << "no mark on a root";
+             canvas.dc.FillSolidRect(0, 0, 200, 18, RGB(1, 2, 3));
+             tree_custom_draw(sheet, canvas.dc, root, 0, CRect(0, 0, 200, 18), false);
+             EXPECT_EQ(canvas.at(2 + 4, 3), 0x78A0DCu) << "a root's picture at the left edge";
+             EXPECT_EQ(canvas.count(0, 0, 200, 18, 0x0078D7), 0) << "no mark on a root";
 
-        sheet.Invalidate();
-        sheet.UpdateWindow();
-        CRect t;
-        tree.GetWindowRect(&t);
-        sheet.ScreenToClient(&t);
-        const int header_left = t.right + sheet.margin();
-        const int top = t.top + (sheet.header_height() - 15) / 2;
-        EXPECT_EQ(pixel(sheet, header_left + 2 + 3, top + 1), 0x787878u) << "the header shows the page's picture";
-        sheet.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
-    }});
+             sheet.Invalidate();
+             sheet.UpdateWindow();
+             CRect t;
+             tree.GetWindowRect(&t);
+             sheet.ScreenToClient(&t);
+             const int header_left = t.right + sheet.margin();
+             const int top = t.top + (sheet.header_height() - 15) / 2;
+             EXPECT_EQ(pixel(sheet, header_left + 2 + 3, top + 1), 0x787878u)
+                 << "the header shows the page's picture";
+             sheet.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+         }});
     sheet.DoModal();
 }
 
@@ -1077,35 +1111,37 @@ TEST_F(PropertySheet, ALargerPageGrowsTheSheetByTheExcess)
     CSize small_size, big_size, area_small, area_big;
     {
         CORVAPropertySheet sheet(host.get(), mgr);
-        table.set_modal_script({[&](HWND) {
-            CRect w;
-            sheet.GetWindowRect(&w);
-            small_size = CSize(w.Width(), w.Height());
-            CRect r;
-            sheet.GetDlgItem(CORVAPropertySheet::kPageArea)->GetWindowRect(&r);
-            area_small = CSize(r.Width(), r.Height());
-            sheet.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
-        }});
+        table.set_modal_script({[&](HWND)
+                                {
+                                    CRect w;
+                                    sheet.GetWindowRect(&w);
+                                    small_size = CSize(w.Width(), w.Height());
+                                    CRect r;
+                                    sheet.GetDlgItem(CORVAPropertySheet::kPageArea)->GetWindowRect(&r);
+                                    area_small = CSize(r.Width(), r.Height());
+                                    sheet.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+                                }});
         sheet.DoModal();
     }
     a->with_big = true;
     CSize page, template_area;
     {
         CORVAPropertySheet sheet(host.get(), mgr);
-        table.set_modal_script({[&](HWND) {
-            CRect w;
-            sheet.GetWindowRect(&w);
-            big_size = CSize(w.Width(), w.Height());
-            ASSERT_TRUE(a->big.GetPageSize(sheet, page));
-            template_area = sheet.dialog_units_to_pixels(CSize(246, 194));
-            CRect r;
-            sheet.GetDlgItem(CORVAPropertySheet::kPageArea)->GetWindowRect(&r);
-            area_big = CSize(r.Width(), r.Height());
-            tree_select_first_page(sheet);
-            paint_all();
-            save_sheet_picture(table, sheet, "large");
-            sheet.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
-        }});
+        table.set_modal_script({[&](HWND)
+                                {
+                                    CRect w;
+                                    sheet.GetWindowRect(&w);
+                                    big_size = CSize(w.Width(), w.Height());
+                                    ASSERT_TRUE(a->big.GetPageSize(sheet, page));
+                                    template_area = sheet.dialog_units_to_pixels(CSize(246, 194));
+                                    CRect r;
+                                    sheet.GetDlgItem(CORVAPropertySheet::kPageArea)->GetWindowRect(&r);
+                                    area_big = CSize(r.Width(), r.Height());
+                                    tree_select_first_page(sheet);
+                                    paint_all();
+                                    save_sheet_picture(table, sheet, "large");
+                                    sheet.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+                                }});
         sheet.DoModal();
     }
     // The page area of the template (246 x 194 dialog units) against the large page: the sheet
@@ -1151,7 +1187,8 @@ TEST_F(PropertyDateTime, DurationsShowWholeHoursAndTheHourKeysKeepTheMinutes)
     picker.SendMessage(platform::WM_KEYDOWN, platform::VK_END);
     systime time;
     ASSERT_TRUE(picker.get_time(time));
-    EXPECT_EQ(static_cast<int64_t>(time), 24 * 3600000LL + 30 * 60000) << "End gives the maximum, minutes stay";
+    EXPECT_EQ(static_cast<int64_t>(time), 24 * 3600000LL + 30 * 60000)
+        << "End gives the maximum, minutes stay";
     EXPECT_EQ(picker.hour_digits(), 2);
     picker.SendMessage(platform::WM_KEYDOWN, platform::VK_UP);
     ASSERT_TRUE(picker.get_time(time));
@@ -1163,18 +1200,21 @@ TEST_F(PropertyDateTime, DurationsShowWholeHoursAndTheHourKeysKeepTheMinutes)
 
 // On the picker itself the hours are the callback field: its text is the hour count, its width
 // that of as many zeros, and the spin steps the hours where the picker's own step changed nothing.
+// What a picker shows.
+std::wstring picker_text(const CWnd &window)
+{
+    CStringW text;
+    window.GetWindowText(text);
+    return std::wstring(text.GetString());
+}
+
 TEST_F(PropertyDateTime, TheHourFieldIsACallbackFieldAndTheSpinStepsItWithinTheMaximum)
 {
-    const auto shown = [](const CWnd &window) {
-        CStringW text;
-        window.GetWindowText(text);
-        return std::wstring(text.GetString());
-    };
     CORVAPropertyDateTimeCtrl picker(nullptr, nullptr);
     ASSERT_TRUE(picker.Create(CRect(10, 10, 150, 30), host.get(), 1, 6));
     picker.SetMaxHours(100);
     picker.set_time(systime(99 * 3600000LL + 5 * 60000 + 7000));
-    EXPECT_EQ(shown(picker), L"99:05:07");
+    EXPECT_EQ(picker_text(picker), L"99:05:07");
     auto *model = table.model_as<platform::ui::datetime_model>(picker.m_hWnd);
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->callback_sizes().size(), 1u);
@@ -1185,23 +1225,67 @@ TEST_F(PropertyDateTime, TheHourFieldIsACallbackFieldAndTheSpinStepsItWithinTheM
     auto *spin = table.model_as<platform::ui::updown_model>(model->spin());
     ASSERT_NE(spin, nullptr);
     spin->spin(table, 1);
-    EXPECT_EQ(shown(picker), L"100:05:07");
+    EXPECT_EQ(picker_text(picker), L"100:05:07");
     EXPECT_EQ(picker.hour_digits(), 3);
-    EXPECT_EQ(model->callback_sizes()[0].cx, dc.GetTextExtent(L"000", 3).cx) << "measured again for three digits";
+    EXPECT_EQ(model->callback_sizes()[0].cx, dc.GetTextExtent(L"000", 3).cx)
+        << "measured again for three digits";
     spin->spin(table, 1);
-    EXPECT_EQ(shown(picker), L"100:05:07") << "not above the maximum";
+    EXPECT_EQ(picker_text(picker), L"100:05:07") << "not above the maximum";
 
     picker.SendMessage(platform::WM_KEYDOWN, platform::VK_RIGHT);
     spin->spin(table, -1);
-    EXPECT_EQ(shown(picker), L"100:04:07") << "the minutes alone";
+    EXPECT_EQ(picker_text(picker), L"100:04:07") << "the minutes alone";
     picker.SendMessage(platform::WM_KEYDOWN, platform::VK_LEFT);
     picker.SendMessage(platform::WM_KEYDOWN, platform::VK_HOME);
-    EXPECT_EQ(shown(picker), L"0:04:07");
+    EXPECT_EQ(picker_text(picker), L"0:04:07");
     spin->spin(table, -1);
-    EXPECT_EQ(shown(picker), L"0:04:07") << "not below 0";
+    EXPECT_EQ(picker_text(picker), L"0:04:07") << "not below 0";
     systime time;
     ASSERT_TRUE(picker.get_time(time));
     EXPECT_EQ(static_cast<int64_t>(time), 4 * 60000 + 7000);
+}
+
+// A movie's length of 0:00:10 edited as a user types: End gives the most hours, two Backspaces
+// take its digits back to none (0 hours), "00" types 0 hours; digits typed into the minutes or
+// seconds go there and Backspace takes them back. What the editor shows is what it gives.
+TEST_F(PropertyDateTime, DigitsAndBackspaceAreTypedIntoTheCurrentField)
+{
+    CORVAPropertyDateTimeCtrl picker(nullptr, nullptr);
+    ASSERT_TRUE(picker.Create(CRect(10, 10, 150, 30), host.get(), 1, 6));
+    picker.SetMaxHours(23);
+    picker.set_time(systime(int64_t{10000}));
+    EXPECT_EQ(picker_text(picker), L"0:00:10");
+    const struct
+    {
+        unsigned key;
+        const wchar_t *after;
+        int64_t ms;
+    } steps[] = {{platform::VK_END, L"23:00:10", 23 * 3600000LL + 10000},
+                 {platform::VK_BACK, L"2:00:10", 2 * 3600000LL + 10000},
+                 {platform::VK_BACK, L"0:00:10", 10000},
+                 {'0', L"0:00:10", 10000},
+                 {'0', L"0:00:10", 10000},
+                 {'3', L"3:00:10", 3 * 3600000LL + 10000},
+                 {'0', L"23:00:10", 23 * 3600000LL + 10000}, // 30 held to the most hours
+                 {platform::VK_BACK, L"2:00:10", 2 * 3600000LL + 10000},
+                 {platform::VK_BACK, L"0:00:10", 10000},
+                 {platform::VK_RIGHT, L"0:00:10", 10000},
+                 {'4', L"0:04:10", 4 * 60000 + 10000},
+                 {'5', L"0:45:10", 45 * 60000 + 10000},
+                 {'9', L"0:09:10", 9 * 60000 + 10000},
+                 {platform::VK_BACK, L"0:00:10", 10000},
+                 {platform::VK_RIGHT, L"0:00:10", 10000},
+                 {platform::VK_BACK, L"0:00:01", 1000},
+                 {0x67, L"0:00:17", 17000}}; // the numeric pad's 7
+    for (const auto &step : steps)
+    {
+        SCOPED_TRACE(std::wstring(step.after));
+        picker.SendMessage(platform::WM_KEYDOWN, step.key);
+        EXPECT_EQ(picker_text(picker), step.after);
+        systime time;
+        ASSERT_TRUE(picker.get_time(time));
+        EXPECT_EQ(static_cast<int64_t>(time), step.ms);
+    }
 }
 
 TEST_F(PropertyDateTime, HoursAndFieldsRoundTripAroundTheBase)

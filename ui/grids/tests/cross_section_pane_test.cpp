@@ -6,6 +6,7 @@
 #include "frame_fixture.h"
 #include "recording_site.h"
 #include "recording_view3d.h"
+#include "valley_model.h"
 
 #include <orva/frame.h>
 #include <orva/geometry/ellipsoid.h>
@@ -118,10 +119,12 @@ protected:
     void click(CORVACrossSectionPane *pane, double distance, double elevation)
     {
         const int x = pane->x_axis().g2p(distance), y = pane->y_axis().g2p(elevation);
-        table.send(pane->GraphCtrl().m_hWnd, platform::WM_LBUTTONDOWN, platform::MK_LBUTTON,
-                   static_cast<LPARAM>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFF)));
-        table.send(pane->GraphCtrl().m_hWnd, platform::WM_LBUTTONUP, 0,
-                   static_cast<LPARAM>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFF)));
+        table.send(
+            pane->GraphCtrl().m_hWnd, platform::WM_LBUTTONDOWN, platform::MK_LBUTTON,
+            static_cast<LPARAM>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFF)));
+        table.send(
+            pane->GraphCtrl().m_hWnd, platform::WM_LBUTTONUP, 0,
+            static_cast<LPARAM>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFF)));
     }
     // The top of the elevation axis, where no series lies.
     static double high_above(CORVACrossSectionPane *pane)
@@ -178,9 +181,9 @@ TEST_F(CrossSectionPane, APitchRowSamplesTheLineAndLongLinesLimitThePitchChoices
     {
         double metres;
         double precision;
-        int row;           // the row sampled
-        int limit_count;   // the choices offered
-        size_t samples;    // about; the end sample included
+        int row;                  // the row sampled
+        int limit_count;          // the choices offered
+        size_t samples;           // about; the end sample included
         std::pair<int, int> info; // level and category handed to the provider
     } cases[] = {
         {20000, -1, 6, 10, 401, {12, 0}},    // 50 m: about 400 samples and the end
@@ -207,7 +210,8 @@ TEST_F(CrossSectionPane, APitchRowSamplesTheLineAndLongLinesLimitThePitchChoices
         // Distances grow along the profile, one pitch apart in geodesic terms.
         const double pitch = CORVACrossSectionPane::kPitches[c.row].pitch * pane->distance_scale();
         const double geodesic_step = pitch * c.metres / polyline_length(pane->arc_points());
-        EXPECT_NEAR(pane->elevation_graph()[1].x - pane->elevation_graph()[0].x, geodesic_step, geodesic_step * 1e-6);
+        EXPECT_NEAR(pane->elevation_graph()[1].x - pane->elevation_graph()[0].x, geodesic_step,
+                    geodesic_step * 1e-6);
         for (size_t i = 1; i < n; ++i)
             ASSERT_GE(pane->elevation_graph()[i].x, pane->elevation_graph()[i - 1].x) << i;
         double low = 0, high = 0;
@@ -234,8 +238,83 @@ TEST_F(CrossSectionPane, ArcsKeepCloseVerticesAndFollowLongSegmentsDegreeByDegre
     EXPECT_EQ(pane->arc_points().size(), 11u);
     for (const point_3<double> &p : pane->arc_points())
         EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), CORVACrossSectionPane::kSphereRadius, 1e-6);
-    EXPECT_NEAR(polyline_length(pane->arc_points()), CORVACrossSectionPane::kSphereRadius * 10 * M_PI / 180, 100);
+    EXPECT_NEAR(polyline_length(pane->arc_points()), CORVACrossSectionPane::kSphereRadius * 10 * M_PI / 180,
+                100);
     pane->DestroyWindow();
+}
+
+// Across the valley sample from south to north (2.9 km): the distance labels stand apart by at
+// least a space and at even steps, the first at 0. The labels are found on the chart's pixels:
+// columns of dark pixels in the band under the axis, runs closer than 3 pixels joined.
+TEST_F(CrossSectionPane, TheValleysDistanceLabelsStandApartAtEvenSteps)
+{
+    using namespace valley_model;
+    const double middle = kWest + kWidth / 2 / kMetresPerDegreeX;
+    const latlon_line_t line{latlon(kSouth * kDegree, middle * kDegree),
+                             latlon(kNorth * kDegree, middle * kDegree)};
+    CORVACrossSectionPane *pane =
+        make(line, new fake_dem([](const latlon &p)
+                                { return GroundAt(p.longitude / kDegree, p.latitude / kDegree); }));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(std::wstring(pane->x_axis().get_unit()), L"m");
+    write_window_png(table, pane->m_hWnd, "CrossSectionPane.valley");
+    HWND chart = pane->GraphCtrl().m_hWnd;
+    table.update_window(chart);
+    RECT area{};
+    table.client_rect(chart, area);
+    platform::ui::CDC source;
+    ASSERT_TRUE(source.CreateWindowDC(chart));
+    const auto dark = [&](int x, int y)
+    {
+        const COLORREF c = source.GetPixel(x, y);
+        return platform::ui::GetRValue(c) < 110 && platform::ui::GetGValue(c) < 110 &&
+               platform::ui::GetBValue(c) < 110;
+    };
+    const int axis_y = pane->y_axis().g2p(pane->y_axis().get_origin());
+    // The label band: the first rows under the axis with more dark pixels than the ticks give.
+    int band_top = -1, band_bottom = -1;
+    for (int y = axis_y + 1; y < std::min<int>(area.bottom, axis_y + 40); ++y)
+    {
+        int n = 0;
+        for (int x = 0; x < area.right; ++x)
+            n += dark(x, y);
+        if (n >= 30 && band_top < 0)
+            band_top = y;
+        if (n < 30 && band_top >= 0)
+        {
+            band_bottom = y;
+            break;
+        }
+    }
+    ASSERT_GT(band_top, 0);
+    ASSERT_GT(band_bottom, band_top);
+    struct run
+    {
+        int left, right;
+    };
+    std::vector<run> labels;
+    for (int x = 0; x < area.right; ++x)
+    {
+        bool any = false;
+        for (int y = band_top; y < band_bottom && !any; ++y)
+            any = dark(x, y);
+        if (!any)
+            continue;
+        if (!labels.empty() && x - labels.back().right <= 3)
+            labels.back().right = x;
+        else
+            labels.push_back({x, x});
+    }
+    ASSERT_GE(labels.size(), 4u);
+    const auto centre = [](const run &r) { return (r.left + r.right) / 2; };
+    EXPECT_NEAR(centre(labels[0]), pane->x_axis().g2p(0), 2);
+    const int step = centre(labels[1]) - centre(labels[0]);
+    for (size_t i = 1; i < labels.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_GE(labels[i].left - labels[i - 1].right, 4) << "a space between two labels";
+        EXPECT_NEAR(centre(labels[i]) - centre(labels[i - 1]), step, 2) << "even steps";
+    }
 }
 
 TEST_F(CrossSectionPane, TheElevationAxisReachesSeaLevelOrHugsTheData)
@@ -262,7 +341,8 @@ TEST_F(CrossSectionPane, TheElevationAxisReachesSeaLevelOrHugsTheData)
     write_window_png(table, pane->m_hWnd, "CrossSectionPane.fit");
 
     // Below sea level everywhere: labelAll ends the axis at 0.
-    CORVACrossSectionPane *deep = make(equator_line(3000), new fake_dem([](const latlon &) { return -50.0; }));
+    CORVACrossSectionPane *deep =
+        make(equator_line(3000), new fake_dem([](const latlon &) { return -50.0; }));
     ASSERT_NE(deep, nullptr);
     deep->y_axis().get_range(range, pitch);
     EXPECT_EQ(deep->y_axis().get_origin() + range, 0);
@@ -353,10 +433,12 @@ TEST_F(CrossSectionPane, ACancelKeepsTheSamplesSoFarAndStillEndsAtTheLineEnd)
     auto *dem = new fake_dem(rising(20000));
     window_table *screen = &table;
     const auto inner = dem->height;
-    dem->height = [dem, screen, inner](const latlon &p) {
+    dem->height = [dem, screen, inner](const latlon &p)
+    {
         if (dem->lookups == 100)
             for (HWND w : screen->top_level_windows())
-                if (CWnd *window = CWnd::FromHandle(w); window != nullptr && window->GetDlgItemHandle(3039) != nullptr)
+                if (CWnd *window = CWnd::FromHandle(w);
+                    window != nullptr && window->GetDlgItemHandle(3039) != nullptr)
                     window->PostMessage(platform::WM_COMMAND, platform::IDCANCEL, 0);
         return inner(p);
     };
@@ -424,16 +506,19 @@ TEST_F(CrossSectionPane, TheAxisMenuIsTheLibrarysPopupWithTheUIManagersCommands)
     std::vector<std::wstring> captions;
     bool reset_grayed = true;
     const unsigned answer = reset->id;
-    const platform::ui::popup_menu_answer previous =
-        platform::ui::set_popup_menu_answer([&](platform::HMENU menu, POINT, HWND) {
+    const platform::ui::popup_menu_answer previous = platform::ui::set_popup_menu_answer(
+        [&](platform::HMENU menu, POINT, HWND)
+        {
             for (int i = 0; i < platform::ui::GetMenuItemCount(menu); ++i)
             {
                 ids.push_back(platform::ui::GetMenuItemID(menu, i));
                 wchar_t text[64] = {};
-                platform::ui::GetMenuStringW(menu, static_cast<unsigned>(i), text, 64, platform::MF_BYPOSITION);
+                platform::ui::GetMenuStringW(menu, static_cast<unsigned>(i), text, 64,
+                                             platform::MF_BYPOSITION);
                 captions.emplace_back(text);
             }
-            reset_grayed = (platform::ui::GetMenuState(menu, answer, platform::MF_BYCOMMAND) & platform::MF_GRAYED) != 0;
+            reset_grayed =
+                (platform::ui::GetMenuState(menu, answer, platform::MF_BYCOMMAND) & platform::MF_GRAYED) != 0;
             return answer;
         });
     const int x = pane->x_axis().g2p(0) - 12;
@@ -467,15 +552,16 @@ TEST(CrossSectionProperty, ANewItemHasItsDefaultsAndRows)
     const shape_colour green = *item.fill_color();
     EXPECT_EQ((std::vector<int>{green.r, green.g, green.b, green.a}), (std::vector<int>{19, 236, 19, 255}));
     const shape_line_style line = *item.line_style();
-    EXPECT_EQ((std::vector<int>{line.style, line.width, line.colour.r, line.colour.g, line.colour.b, line.colour.a}),
+    EXPECT_EQ((std::vector<int>{line.style, line.width, line.colour.r, line.colour.g, line.colour.b,
+                                line.colour.a}),
               (std::vector<int>{0, 1, 0, 0, 0, 255}));
     EXPECT_EQ(item.data_pitch().GetLimitCount(), -1);
 
     std::vector<std::wstring> names;
     for (const ORVA_PROPERTY_MAP_ENTRY *e = item.GetPropertyMap().entries; e->offset != -1; ++e)
         names.emplace_back(e->name);
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"dataPitch", L"distanceRange", L"elevationRange", L"useGradation",
-                                                L"fillColor", L"lineStyle"}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"dataPitch", L"distanceRange", L"elevationRange",
+                                                L"useGradation", L"fillColor", L"lineStyle"}));
     // A second item reads its own members through the same map.
     CORVACrossSectionPropertyImpl other;
     *other.data_pitch() = 3;
@@ -495,8 +581,10 @@ TEST(CrossSectionProperty, APitchLimitOfFiveOffersTheSixCoarsestPitches)
     auto *selector = dynamic_cast<CORVAPropertyComboBox *>(site.param);
     ASSERT_NE(selector, nullptr);
     ASSERT_EQ(selector->GetCount(), 6);
-    EXPECT_EQ(std::wstring(selector->GetText(0).GetString()), std::wstring(view_resource_mgr().getString(196).GetString()));
-    EXPECT_EQ(std::wstring(selector->GetText(5).GetString()), std::wstring(view_resource_mgr().getString(201).GetString()));
+    EXPECT_EQ(std::wstring(selector->GetText(0).GetString()),
+              std::wstring(view_resource_mgr().getString(196).GetString()));
+    EXPECT_EQ(std::wstring(selector->GetText(5).GetString()),
+              std::wstring(view_resource_mgr().getString(201).GetString()));
     EXPECT_EQ(selector->GetCurSel(), 5);
     // A copy keeps the limit.
     CORVAPropertyGGPCombo copy(item.data_pitch());

@@ -8,6 +8,7 @@
 #include <orva/desktop_utils.h>
 
 #include <cfloat>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -104,6 +105,47 @@ TEST_F(SeriesTest, TracingFollowsTheEdgeRuleAndDrawsTheMarkerLineAcrossThePlot)
     const std::vector<POINT> cut = c.traced(steep);
     ASSERT_EQ(cut.size(), 2u);
     EXPECT_EQ(cut[1].y, c.pixel(5, 10).y);
+}
+
+// Missing values break the line: the segments on either side of a NaN or an infinite value are
+// left out, and nothing runs to the plot's left edge.
+TEST_F(SeriesTest, MissingValuesLeaveGapsInTheLine)
+{
+    series_chart c;
+    gobject_graph series = c.chart.create_graph(c.x, c.y);
+    series.set_graph_style(gobject_graph::style_line);
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    for (const point_2<double> &p :
+         {point_2<double>{1, 2}, {2, nan}, {3, 4}, {4, 6}, {5, inf}, {6, 3}, {nan, 5}, {7, 8}, {8, 7}})
+        series.push_back(p);
+    canvas picture(320, 240);
+    c.render(picture);
+    picture.save("Series.MissingValues");
+    const std::vector<POINT> line = c.traced(series);
+    ASSERT_EQ(line.size(), 4u) << "the segments 3-4 and 7-8 alone";
+    EXPECT_EQ(line[0].x, c.pixel(3, 4).x);
+    EXPECT_EQ(line[1].x, c.pixel(4, 6).x);
+    EXPECT_EQ(line[2].x, c.pixel(7, 8).x);
+    EXPECT_EQ(line[3].x, c.pixel(8, 7).x);
+
+    const RECT plot = c.model().plot;
+    const uint32_t blue = 0x0000FFu;
+    int at_left_edge = 0, in_gaps = 0;
+    for (int row = plot.top; row < plot.bottom; ++row)
+    {
+        for (int column = plot.left; column < c.pixel(1, 0).x - 1; ++column)
+            at_left_edge += picture.at(column, row) == blue;
+        for (const double gap : {2.0, 5.0, 6.5})
+            in_gaps += picture.at(c.pixel(gap, 0).x, row) == blue;
+    }
+    EXPECT_EQ(at_left_edge, 0);
+    EXPECT_EQ(in_gaps, 0);
+    const POINT middle = c.pixel(3.5, 5);
+    bool drawn = false;
+    for (int dy = -2; dy <= 2; ++dy)
+        drawn = drawn || picture.at(middle.x, middle.y + dy) == blue;
+    EXPECT_TRUE(drawn) << "the segment between two values is drawn";
 }
 
 TEST_F(SeriesTest, TheYRangeBetweenTwoXValues)
@@ -212,7 +254,8 @@ TEST_F(SeriesTest, DenseNumbersSkipEveryOther)
         series.push_back({1 + i * step, 5});
     c.render(picture);
     picture.save("Series.Numbers");
-    const auto inked = [&](int column) {
+    const auto inked = [&](int column)
+    {
         const int base = c.pixel(0, 5).y;
         for (int row = base - 2 * digit.cy; row < base - digit.cy; ++row)
         {
@@ -239,7 +282,8 @@ TEST_F(SeriesTest, ASelectedLineIsHighlightedOnScreenOnly)
     series.push_back({10, 5});
     series.set_selected(true);
     // The rows of the line in one column: the colours top down.
-    const auto column_colours = [](canvas &picture, int column) {
+    const auto column_colours = [](canvas &picture, int column)
+    {
         std::vector<uint32_t> colours;
         for (int row = 0; row < picture.h; ++row)
         {

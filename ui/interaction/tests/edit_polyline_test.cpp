@@ -32,16 +32,23 @@ protected:
     {
         line.clear();
         for (const wp &p : points)
-            line.push_back(at(p.x, p.y));
+            line.push_back(to_ground(p.x, p.y));
         const unsigned long options = polygon_check ? Tool::DataInfo::PolygonCheck : 0;
         if (undoable)
             store = std::make_unique<Tool::UndoableLatLonDataInfo>(line, 0, options);
         else
             store = std::make_unique<Tool::LatLonDataInfo>(line, options);
-        info = std::make_unique<Tool::Info>(module, mode, store.get(), shape_line_style{}, color_4<float>{1, 0, 0, 1},
-                                            color_4<float>{1, 1, 1, 1}, closed, 0.0);
+        info =
+            std::make_unique<Tool::Info>(module, mode, store.get(), shape_line_style{},
+                                         color_4<float>{1, 0, 0, 1}, color_4<float>{1, 1, 1, 1}, closed, 0.0);
         tool = std::make_unique<Tool>(*info);
         run(*tool);
+    }
+    // The ground under a window point at the view's present origin and scale.
+    latlon to_ground(int x, int y) const
+    {
+        const double s = view->ground.radians_per_pixel;
+        return latlon(view->ground.origin.latitude - y * s, view->ground.origin.longitude + x * s);
     }
     latlon point(size_t i) const { return (*store)[i]; }
     size_t count() const { return store->Count(); }
@@ -147,7 +154,8 @@ TEST_F(EditPolyLine, HitsPreferTheLowerVertexAndInsertionsFollowTheSegment)
     ASSERT_EQ(count(), 3u);
     const latlon a = at(100, 100), b = at(300, 200), p = at(200, 140);
     const double dx = b.latitude - a.latitude, dy = b.longitude - a.longitude;
-    const double t = ((p.latitude - a.latitude) * dx + (p.longitude - a.longitude) * dy) / (dx * dx + dy * dy);
+    const double t =
+        ((p.latitude - a.latitude) * dx + (p.longitude - a.longitude) * dy) / (dx * dx + dy * dy);
     EXPECT_NEAR(point(1).latitude, a.latitude + t * dx, 1e-15);
     EXPECT_NEAR(point(1).longitude, a.longitude + t * dy, 1e-15);
     EXPECT_NE(point(1), p);
@@ -204,8 +212,13 @@ TEST_F(EditPolyLine, DesignationNeedsALocationToConfirmAndTheRightButtonStepsBac
     press(200, 104);
     release(200, 104);
     EXPECT_TRUE(info->located);
-    EXPECT_NEAR(info->location.latitude, at(0, 100).latitude, 1e-15) << "the nearest point of the segment";
-    EXPECT_NEAR(info->location.longitude, at(200, 0).longitude, 1e-15);
+    // The nearest point of the segment as drawn: the great circle through its ends, which at its
+    // middle stands tan(lat) = tan(lat0) / cos(half the span) north of their parallel.
+    const double half_span = (at(300, 0).longitude - at(100, 0).longitude) / 2;
+    EXPECT_NEAR(info->location.latitude, std::atan(std::tan(at(0, 100).latitude) / std::cos(half_span)),
+                1e-13)
+        << "the nearest point of the segment";
+    EXPECT_NEAR(info->location.longitude, at(200, 0).longitude, 1e-13);
     EXPECT_EQ(count(), 3u) << "the points stay";
     EXPECT_EQ(guidance(), L"designateLocationOrEnter");
     EXPECT_EQ(cursor_at(300, 200), 105);
@@ -242,21 +255,35 @@ TEST_F(EditPolyLine, UndoNeedsAnUndoableStoreAndNoDrag)
     ctrl_key('Z');
     EXPECT_EQ(point(3), at(300, 300)) << "the move is one step";
     EXPECT_EQ(count(), 5u);
-    // The insertion and the move at its release are two edits, two steps.
-    ctrl_key('Z');
-    EXPECT_EQ(point(1), at(200, 100));
+    // The insertion and the drag that placed the new vertex are one edit for the user: one step.
     ctrl_key('Z');
     EXPECT_EQ(count(), 4u);
+    EXPECT_FALSE(tool->CanUndo());
     EXPECT_TRUE(tool->CanRedo());
     ctrl_key('Y');
+    ASSERT_EQ(count(), 5u);
+    EXPECT_EQ(point(1), at(200, 90)) << "redone where the drag left it";
+    ctrl_key('Y');
+    EXPECT_EQ(point(3), at(310, 310));
+    // An insertion whose drag moves nothing stays a step of its own, and the next edit is not
+    // joined to it.
+    drag(200, 300, 200, 300);
+    ASSERT_EQ(count(), 6u);
+    drag(100, 100, 90, 90);
+    ctrl_key('Z');
+    EXPECT_EQ(point(0), at(100, 100));
+    EXPECT_EQ(count(), 6u);
+    ctrl_key('Z');
     EXPECT_EQ(count(), 5u);
+    ctrl_key('Y');
+    ctrl_key('Y');
 
     // While a vertex is held the history stays put.
     press(100, 100);
     EXPECT_TRUE(tool->is_dragging());
     EXPECT_FALSE(tool->CanUndo());
     ctrl_key('Z');
-    EXPECT_EQ(count(), 5u);
+    EXPECT_EQ(count(), 6u);
     release(100, 100);
     EXPECT_TRUE(tool->CanUndo());
     key(platform::VK_RETURN);
@@ -377,5 +404,29 @@ TEST_F(EditPolyLine, TheRecordSeesKeysFirstAndCtrlShowsWhereADeletionWouldGo)
     platform::ui::set_module_cursor(LoadFingerCursor());
     key(platform::VK_CONTROL);
     EXPECT_EQ(table.module_cursor().second, 116);
+    key(platform::VK_RETURN);
+}
+
+// On a far view a long segment is drawn as the great circle between its ends, well north of the
+// straight line between their latitudes and longitudes: a click hits what the user sees.
+TEST_F(EditPolyLine, ClicksHitTheSegmentsAsTheyAreDrawn)
+{
+    // A segment 1.2 radians long at 45 degrees north, the view 2 milliradians a pixel.
+    constexpr double s = 2e-3, lat = latlon_pi / 4;
+    view->ground.radians_per_pixel = s;
+    view->ground.origin = latlonalt(lat + 300 * s, 1.0, 0);
+    open_tool({{20, 300}, {620, 300}}, false);
+    // The arc's middle stands tan(top) = tan(lat) / cos(half the span) above the ends' parallel.
+    const double top = std::atan(std::tan(lat) / std::cos(300 * s));
+    const int arc_y = 300 - static_cast<int>(std::lround((top - lat) / s));
+    ASSERT_LT(arc_y, 300 - 40) << "the arc bulges well beyond the tools' tolerance";
+
+    press(320, 300);
+    release(320, 300);
+    EXPECT_EQ(count(), 2u) << "the straight line is not drawn; nothing is inserted there";
+    press(320, arc_y + 8);
+    release(320, arc_y + 8);
+    ASSERT_EQ(count(), 3u) << "8 pixels from the drawn line";
+    EXPECT_EQ(point(1), to_ground(320, arc_y + 8));
     key(platform::VK_RETURN);
 }

@@ -6,6 +6,8 @@
 #include <orva/geometry/world_projections.h>
 #include <orva/ui/edit_rectangle_controller.h>
 
+#include "shapes/polyline_impl.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,9 +36,10 @@ protected:
     static latlon_line_t three_points() { return latlon_line_t{at(100, 400), at(500, 100), at(300, 250)}; }
 
     std::unique_ptr<CORVAEditRectangleController::Info> make_info(int mode, const latlon_line_t &line,
-                                                                    unsigned zone = 0)
+                                                                  unsigned zone = 0)
     {
-        return std::make_unique<CORVAEditRectangleController::Info>(module, mode, line, shape_line_style{}, 1, zone);
+        return std::make_unique<CORVAEditRectangleController::Info>(module, mode, line, shape_line_style{}, 1,
+                                                                    zone);
     }
 };
 
@@ -77,7 +80,8 @@ TEST_F(EditRectangle, AnyLineGivesItsBoundsAndAWrittenRectangleReadsBackInEachFr
             for (const latlon &p : three_points())
             {
                 const point_2<double> xy = utm.bl2xy(p);
-                x0 = std::min(x0, xy.x), x1 = std::max(x1, xy.x), y0 = std::min(y0, xy.y), y1 = std::max(y1, xy.y);
+                x0 = std::min(x0, xy.x), x1 = std::max(x1, xy.x), y0 = std::min(y0, xy.y),
+                y1 = std::max(y1, xy.y);
             }
             EXPECT_TRUE(same_rect(fitted, rect_2<double>{x0, y0, x1, y1}, 0.0));
             break;
@@ -111,8 +115,12 @@ TEST_F(EditRectangle, ZoneIsChosenByTheCornerThatComesBackNearer)
     // zone 40 gives its second corner back.
     const CTmUTM utm40(40, false);
     const double x0 = 156900, x1 = 356900, y0 = 4000000, y1 = 6000000;
-    ASSERT_EQ(CTmUTM::NearestZone((utm40.xy2bl(point_2<double>{x0, y0}) + utm40.xy2bl(point_2<double>{x1, y1})) * 0.5), 40u);
-    ASSERT_EQ(CTmUTM::NearestZone((utm40.xy2bl(point_2<double>{x1, y0}) + utm40.xy2bl(point_2<double>{x0, y1})) * 0.5), 39u);
+    ASSERT_EQ(CTmUTM::NearestZone(
+                  (utm40.xy2bl(point_2<double>{x0, y0}) + utm40.xy2bl(point_2<double>{x1, y1})) * 0.5),
+              40u);
+    ASSERT_EQ(CTmUTM::NearestZone(
+                  (utm40.xy2bl(point_2<double>{x1, y0}) + utm40.xy2bl(point_2<double>{x0, y1})) * 0.5),
+              39u);
     const latlon_line_t line{utm40.xy2bl(point_2<double>{x0, y0}), utm40.xy2bl(point_2<double>{x1, y0}),
                              utm40.xy2bl(point_2<double>{x1, y1}), utm40.xy2bl(point_2<double>{x0, y1})};
     for (unsigned zone : {0u, 61u})
@@ -168,9 +176,9 @@ TEST_F(EditRectangle, GeographicSpanStaysWithinHalfATurnAndTheWestEdgeWithinOneT
     const struct
     {
         const char *name;
-        double x0, x1;     // the rectangle before
-        int grab_x;        // the window x of the grabbed edge
-        double longitude;  // where the edge is dragged
+        double x0, x1;    // the rectangle before
+        int grab_x;       // the window x of the grabbed edge
+        double longitude; // where the edge is dragged
         double want_x0, want_x1;
     } cases[] = {
         // Westwards by 0.5 from a 3.0 wide rectangle: stopped at a span of pi.
@@ -260,9 +268,9 @@ TEST_F(EditRectangle, SizingCursorTurnsWithTheCameraHeading)
         int x, y;
         int cursor;
     } cases[] = {
-        {0, 500, 250, we},    {0, 300, 100, ns},     {0, 500, 100, nesw},  {0, 500, 400, nwse},
-        {0, 100, 400, nesw},  {0, 300, 250, none},   {90, 500, 250, ns},   {90, 300, 100, we},
-        {90, 500, 100, nwse}, {-90, 500, 250, ns},   {45, 500, 250, nwse}, {180, 100, 250, we},
+        {0, 500, 250, we},    {0, 300, 100, ns},   {0, 500, 100, nesw},  {0, 500, 400, nwse},
+        {0, 100, 400, nesw},  {0, 300, 250, none}, {90, 500, 250, ns},   {90, 300, 100, we},
+        {90, 500, 100, nwse}, {-90, 500, 250, ns}, {45, 500, 250, nwse}, {180, 100, 250, we},
     };
     for (const auto &c : cases)
     {
@@ -290,8 +298,8 @@ TEST_F(EditRectangle, ThinRectangleGivesWestAndSouthAndEnterWritesTheCornersInOr
     EXPECT_EQ(r.bottom, at(0, 260).latitude);
     key(platform::VK_RETURN);
     EXPECT_EQ(result, true);
-    EXPECT_EQ(info->line, (latlon_line_t{latlon(r.bottom, r.left), latlon(r.bottom, r.right), latlon(r.top, r.right),
-                                         latlon(r.top, r.left)}));
+    EXPECT_EQ(info->line, (latlon_line_t{latlon(r.bottom, r.left), latlon(r.bottom, r.right),
+                                         latlon(r.top, r.right), latlon(r.top, r.left)}));
 }
 
 TEST_F(EditRectangle, EscapeAsksTheHandlerFirstAndGuidanceIsEnterToConfirm)
@@ -336,6 +344,47 @@ TEST_F(EditRectangle, BothModeBitsAreGeographicWithTheZoneClamp)
         EXPECT_TRUE(tool.UpdateRectangle(latlon(1.5, at(300, 0).longitude)));
         EXPECT_EQ(info->rect.top, mode == 3 ? kLat84 : 1.5);
         release(300, 100);
+        key(platform::VK_RETURN);
+    }
+}
+
+// A latitude/longitude rectangle is drawn with its south and north edges along their parallels
+// (the view joins points by great circles, which would bow towards the pole), so the middle
+// handles and the edges the hit test grabs are where the user sees them, across 180 degrees too.
+TEST_F(EditRectangle, GeographicEdgesAreDrawnAlongTheirParallelsThroughTheMiddleHandles)
+{
+    const rect_2<double> rects[] = {{0.9, 0.6, 1.7, 0.8}, {3.0, -0.7, 3.3, -0.5}};
+    for (const rect_2<double> &r : rects)
+    {
+        auto info = make_info(1, latlon_line_t{latlon(r.bottom, r.left), latlon(r.top, r.right)});
+        CORVAEditRectangleController tool(*info);
+        run(tool);
+        const auto *outline = static_cast<const gls_polyline_impl *>(info->outline.impl());
+        ASSERT_NE(outline, nullptr);
+        const latlon_line_t &drawn = outline->points;
+        ASSERT_GT(drawn.size(), 8u) << "the parallels are laid in steps";
+        // Neighbours on a parallel are at most a degree apart: their great circle keeps to it
+        // within a few metres.
+        for (size_t i = 0; i + 1 < drawn.size(); ++i)
+            if (drawn[i].latitude == drawn[i + 1].latitude)
+                EXPECT_LE(std::fabs(drawn[i + 1].longitude - drawn[i].longitude), latlon_pi / 180 + 1e-12);
+        const std::vector<latlon> handles = info->handles.get_points();
+        ASSERT_EQ(handles.size(), 8u);
+        for (int edge : {4, 6})
+        {
+            const latlon &h = handles[edge];
+            EXPECT_DOUBLE_EQ(h.latitude, edge == 4 ? r.bottom : r.top);
+            // Somewhere on the drawn parallel, between two of its points.
+            bool on_drawn = false;
+            for (size_t i = 0; i + 1 < drawn.size(); ++i)
+            {
+                const double a = std::remainder(drawn[i].longitude - h.longitude, 2 * latlon_pi);
+                const double b = std::remainder(drawn[i + 1].longitude - h.longitude, 2 * latlon_pi);
+                on_drawn |=
+                    drawn[i].latitude == h.latitude && drawn[i + 1].latitude == h.latitude && a * b <= 0;
+            }
+            EXPECT_TRUE(on_drawn) << edge << " " << r.left;
+        }
         key(platform::VK_RETURN);
     }
 }

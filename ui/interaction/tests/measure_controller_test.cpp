@@ -9,14 +9,23 @@
 #include <orva/ui/measure_controller.h>
 #include <orva/ui/ui_manager.h>
 
+#include <orva/path_conf.h>
+#include <orva/ui/view_resources.h>
+
 #include <platform/string_resources.h>
+#include <platform/utf.h>
 
 #include "shapes/label_impl.h"
 
 #include <gtest/gtest.h>
 
+#include <orva_test_paths.h>
+
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 using namespace ORVA;
 using tool_test::tool_fixture;
@@ -35,7 +44,8 @@ double meridian_arc(double phi)
     const double e2 = kGrs80F * (2 - kGrs80F);
     const int n = 2000;
     const double h = phi / n;
-    auto rho = [&](double p) { return kGrs80A * (1 - e2) / std::pow(1 - e2 * std::sin(p) * std::sin(p), 1.5); };
+    auto rho = [&](double p)
+    { return kGrs80A * (1 - e2) / std::pow(1 - e2 * std::sin(p) * std::sin(p), 1.5); };
     double sum = rho(0) + rho(phi);
     for (int i = 1; i < n; ++i)
         sum += rho(i * h) * (i % 2 ? 4 : 2);
@@ -47,7 +57,8 @@ double zone_area(double phi0, double phi1, double dlon)
 {
     const double e2 = kGrs80F * (2 - kGrs80F), e = std::sqrt(e2);
     const double b2 = kGrs80A * kGrs80A * (1 - e2);
-    auto q = [&](double p) {
+    auto q = [&](double p)
+    {
         const double s = std::sin(p);
         return s / (1 - e2 * s * s) + std::log((1 + e * s) / (1 - e * s)) / (2 * e);
     };
@@ -65,16 +76,17 @@ protected:
     Measure()
     {
         static const platform::string_resource texts[] = {
-            {389, L"startPoint"},      {390, L"endPoint"},          {391, L"startPointOrEsc"},
-            {392, L"nextPoint"},       {393, L"nextPointOrDblclk"}, {394, L"nextPointOrDblclkOrEnter"},
-            {395, L"dblclkOrEnter"},   {396, L"rectStartPoint"},    {397, L"rectEndPoint"}};
+            {389, L"startPoint"},    {390, L"endPoint"},          {391, L"startPointOrEsc"},
+            {392, L"nextPoint"},     {393, L"nextPointOrDblclk"}, {394, L"nextPointOrDblclkOrEnter"},
+            {395, L"dblclkOrEnter"}, {396, L"rectStartPoint"},    {397, L"rectEndPoint"}};
         platform::add_string_resources(platform::module_of(&texts), texts, 9);
     }
 
     std::unique_ptr<M::Info> make(int mode, bool closed, size_t minimum = 0, size_t maximum = 0)
     {
         return std::make_unique<M::Info>(module, mode, shape_line_style{}, color_4<float>{1, 1, 1, 1},
-                                         color_4<float>{0, 0, 0, 1}, closed, minimum, maximum, false, 0.0, 1, 0u);
+                                         color_4<float>{0, 0, 0, 1}, closed, minimum, maximum, false, 0.0, 1,
+                                         0u);
     }
     void click(int x, int y)
     {
@@ -93,7 +105,8 @@ protected:
 
 bool near3(const point_3<double> &a, const point_3<double> &b, double tolerance)
 {
-    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
+    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
+           std::fabs(a.z - b.z) <= tolerance;
 }
 } // namespace
 
@@ -124,11 +137,11 @@ TEST_F(Measure, SettingsCheckRaisesTheCountsAndAdjustsTheModeBits)
         EXPECT_EQ(info->index_map, nullptr);
     }
     const latlon_line_t initial{at(1, 1), at(2, 2)};
-    M::Info with_line(module, 0, initial, shape_line_style{}, {1, 1, 1, 1}, {0, 0, 0, 1}, false, 0, 0, false, 0, 1,
-                      0);
+    M::Info with_line(module, 0, initial, shape_line_style{}, {1, 1, 1, 1}, {0, 0, 0, 1}, false, 0, 0, false,
+                      0, 1, 0);
     EXPECT_EQ(with_line.mode & M::mode_initial_points, M::mode_initial_points);
-    M::Info without(module, 0, latlon_line_t{}, shape_line_style{}, {1, 1, 1, 1}, {0, 0, 0, 1}, false, 0, 0, false,
-                    0, 1, 0);
+    M::Info without(module, 0, latlon_line_t{}, shape_line_style{}, {1, 1, 1, 1}, {0, 0, 0, 1}, false, 0, 0,
+                    false, 0, 1, 0);
     EXPECT_EQ(without.mode & M::mode_initial_points, 0);
 }
 
@@ -219,9 +232,10 @@ TEST_F(Measure, ClosedPolygonCommitsItsClosingSegmentAndGivesTheEllipsoidalArea)
     bool imprecise = true;
     const double area = info->calc_area(imprecise);
     EXPECT_EQ(area, CSpheroid::GRS80().GeodeticArea(info->points, &imprecise));
-    // The ellipsoid's area is taken in a transverse Mercator plane of scale 0.9996 about the
-    // polygon: the zone formula times 0.9996^2, within 0.01 % for edges this short.
-    const double zone = zone_area(at(0, 400).latitude, at(0, 100).latitude, 400 * kScale) * 0.9996 * 0.9996;
+    EXPECT_FALSE(imprecise);
+    // The ellipsoid's own area: the zone formula, within 0.01 % for edges this short (geodesics,
+    // not parallels).
+    const double zone = zone_area(at(0, 400).latitude, at(0, 100).latitude, 400 * kScale);
     EXPECT_NEAR(area, zone, zone * 1e-4);
 
     // A polygon that ends on its first point has no closing segment.
@@ -296,7 +310,8 @@ TEST_F(Measure, MeshRectanglesPutTheirCornersOnTheGridOfTheLevel)
         EXPECT_NEAR(lat, std::round(lat), 1e-9);
         EXPECT_NEAR(lon, std::round(lon), 1e-9);
     }
-    EXPECT_EQ(info->segments[0].distance(), CSpheroid::GRS80().GeodeticDistance(info->points[0], info->points[3]));
+    EXPECT_EQ(info->segments[0].distance(),
+              CSpheroid::GRS80().GeodeticDistance(info->points[0], info->points[3]));
 }
 
 TEST_F(Measure, UtmRectangleClampsTheMovingCornerAndRefusesAClickBeyond84Degrees)
@@ -352,7 +367,8 @@ TEST_F(Measure, RectangleModeFollowsCtrlAndIgnoresACornerOnTheSameLatitude)
     EXPECT_EQ(tool.corner_count(), 2);
     // Azimuthal rectangle: four corners with the geodesic edge lengths.
     ASSERT_EQ(info->points.size(), 4u);
-    EXPECT_EQ(info->segments[1].distance(), CSpheroid::GRS80().GeodeticDistance(info->points[1], info->points[0]));
+    EXPECT_EQ(info->segments[1].distance(),
+              CSpheroid::GRS80().GeodeticDistance(info->points[1], info->points[0]));
     mouse(platform::WM_RBUTTONDOWN, 200, 200);
     mouse(platform::WM_RBUTTONDOWN, 200, 200);
     EXPECT_EQ(tool.corner_count(), 0);
@@ -432,7 +448,8 @@ TEST_F(Measure, OverviewMapMirrorsTheLineWhenAsked)
         click(100, 100);
         click(300, 100);
         move(300, 300, 0);
-        EXPECT_EQ(map.line(), (latlon_line_t{at(100, 100), at(300, 100), at(300, 300)})) << "with the moving end";
+        EXPECT_EQ(map.line(), (latlon_line_t{at(100, 100), at(300, 100), at(300, 300)}))
+            << "with the moving end";
         click(300, 300);
         key(platform::VK_RETURN);
         ASSERT_EQ(result, true);
@@ -444,4 +461,64 @@ TEST_F(Measure, OverviewMapMirrorsTheLineWhenAsked)
         EXPECT_EQ(copy.index_map, &map);
     }
     EXPECT_TRUE(map.line().empty()) << "a record that goes empties the map's line";
+}
+
+// The text of a key as the language folder's "orvaview.res.xml" holds it.
+std::wstring text_in_file(const std::string &file, const std::string &key)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string open = "<string id=\"" + key + "\">";
+    const size_t at = xml.find(open);
+    if (at == std::string::npos)
+        return L"(no " + platform::from_utf8(key) + L")";
+    const size_t from = at + open.size();
+    return platform::from_utf8(std::string_view(xml).substr(from, xml.find("</string>", from) - from));
+}
+
+// The tools' guidance reaches the panel from the library's own tables in the user's language, not
+// from texts a test registers: every id the tools use, read against the language files.
+TEST_F(Measure, GuidanceComesFromTheLibrarysTablesInTheUsersLanguage)
+{
+    const std::pair<unsigned, const char *> keys[] = {{289, "designateLocation"},
+                                                      {290, "designateLocationOrEnter"},
+                                                      {291, "enterToConfirmOrDelete"},
+                                                      {292, "enterToConfirm"},
+                                                      {387, "nextLocation"},
+                                                      {388, "nextLocationOrEnter"},
+                                                      {389, "startPoint"},
+                                                      {390, "endPoint"},
+                                                      {391, "startPointOrEsc"},
+                                                      {392, "nextPoint"},
+                                                      {393, "nextPointOrDblclk"},
+                                                      {394, "nextPointOrDblclkOrEnter"},
+                                                      {395, "dblclkOrEnter"},
+                                                      {396, "rectStartPoint"},
+                                                      {397, "rectEndPoint"}};
+    const std::pair<const char *, const wchar_t *> languages[] = {{"ENG", L"Click the start point."},
+                                                                  {"JPN", L"始点をクリックしてください。"}};
+    for (const auto &[code, start_text] : languages)
+    {
+        const std::string dir = orva_test::build_path("ORVA_DATA_LANG_DIR") + "/" + code + "/";
+        const pathname folder(std::wstring(dir.begin(), dir.end()).c_str());
+        CPathConf::InitLangSpecificConfigPath(folder, folder);
+        view_resource_mgr().cleanup();
+        ASSERT_TRUE(view_resource_mgr().initialize(nullptr)) << code;
+
+        auto info = make(0, false);
+        M tool(*info, true);
+        run(tool);
+        EXPECT_EQ(guidance(), start_text) << code;
+        click(0, 0);
+        EXPECT_EQ(guidance(), text_in_file(dir + "orvaview.res.xml", "nextPointOrDblclk")) << code;
+        for (const auto &[id, key] : keys)
+        {
+            tool.set_guidance(id);
+            const std::wstring expected = text_in_file(dir + "orvaview.res.xml", key);
+            EXPECT_EQ(guidance(), expected) << code << " " << key;
+            EXPECT_NE(guidance(), platform::from_utf8(key)) << code << " " << key;
+        }
+        key(platform::VK_ESCAPE);
+    }
+    view_resource_mgr().cleanup();
 }

@@ -139,14 +139,25 @@ TEST_F(MultiLegendPane, ThePatternMenuSwitchesEveryConnectorOfTheEntryAndOpensTh
     ASSERT_EQ(pane->LegendCtrl().items().size(), 1u);
     menu_seen seen;
     unsigned answer = 2;
-    platform::ui::set_popup_menu_answer([&](platform::HMENU menu, POINT, HWND) {
-        seen = read_menu(menu);
-        EXPECT_TRUE(pane->LegendCtrl().menu_open());
-        return answer;
-    });
+    platform::ui::set_popup_menu_answer(
+        [&](platform::HMENU menu, POINT, HWND)
+        {
+            seen = read_menu(menu);
+            EXPECT_TRUE(pane->LegendCtrl().menu_open());
+            EXPECT_NE(CWnd::GetCapture(), &pane->LegendCtrl()) << "the menu, not the arrow, has the mouse";
+            return answer;
+        });
+    // The pointer comes onto the arrow first (which takes the mouse to see it leave), then presses.
+    CORVAMultiLegendCtrl &control = pane->LegendCtrl();
+    control.SendMessage(
+        platform::WM_MOUSEMOVE, 0,
+        platform::MAKELPARAM(control.client_size().cx - control.row_height() / 2, control.row_height() / 2));
+    ASSERT_EQ(CWnd::GetCapture(), &control);
     click_button();
+    EXPECT_NE(CWnd::GetCapture(), &control) << "the menu bar and the toolbars answer again";
     const unsigned setting = module->id(L"legendSetting");
-    EXPECT_EQ(seen.texts, (std::vector<std::wstring>{L"Depth", L"Speed", L"Class", L"", L"Legend settings..."}));
+    EXPECT_EQ(seen.texts,
+              (std::vector<std::wstring>{L"Depth", L"Speed", L"Class", L"", L"Legend settings..."}));
     EXPECT_EQ(seen.ids[0], 1u);
     EXPECT_EQ(seen.ids[2], 3u);
     EXPECT_EQ(seen.ids[4], setting);
@@ -185,14 +196,16 @@ TEST_F(MultiLegendPane, ASinkDestroyedWhileItsMenuIsOpenLeavesNoEntryAndNoReadOf
     add_layer(L"b", L"Flood", three_patterns());
     add_layer(L"c", L"Rain", legend_of({colour_pattern(L"Sum", ramp(2))}));
     CORVAMultiLegendCtrl &control = pane->LegendCtrl();
-    platform::ui::set_popup_menu_answer([&](platform::HMENU, POINT, HWND) -> unsigned {
-        // The module lets both layers of the entry go while the menu is up, freeing their values;
-        // the control paints meanwhile.
-        layers.erase(layers.begin(), layers.begin() + 2);
-        EXPECT_EQ(control.items().size(), 2u);
-        control.refresh(true);
-        return 2;
-    });
+    platform::ui::set_popup_menu_answer(
+        [&](platform::HMENU, POINT, HWND) -> unsigned
+        {
+            // The module lets both layers of the entry go while the menu is up, freeing their values;
+            // the control paints meanwhile.
+            layers.erase(layers.begin(), layers.begin() + 2);
+            EXPECT_EQ(control.items().size(), 2u);
+            control.refresh(true);
+            return 2;
+        });
     click_button();
     ASSERT_EQ(control.items().size(), 1u);
     EXPECT_EQ(control.caption_of(control.items().front()), L"Rain[Sum]");
@@ -202,10 +215,12 @@ TEST_F(MultiLegendPane, ASinkDestroyedWhileItsMenuIsOpenLeavesNoEntryAndNoReadOf
     // One of the two goes: the other still takes the choice.
     add_layer(L"d", L"Flood", three_patterns());
     add_layer(L"e", L"Flood", three_patterns());
-    platform::ui::set_popup_menu_answer([&](platform::HMENU, POINT, HWND) -> unsigned {
-        layers.erase(layers.begin() + 1);
-        return 3;
-    });
+    platform::ui::set_popup_menu_answer(
+        [&](platform::HMENU, POINT, HWND) -> unsigned
+        {
+            layers.erase(layers.begin() + 1);
+            return 3;
+        });
     // The second entry, below the one of "Rain" with its two classes.
     click_button(3 * control.row_height());
     EXPECT_EQ(log, (std::vector<std::wstring>{L"e changed"}));
@@ -214,12 +229,14 @@ TEST_F(MultiLegendPane, ASinkDestroyedWhileItsMenuIsOpenLeavesNoEntryAndNoReadOf
 
     // Taken out and shown again while the menu is open: it stays, and knows its control again.
     const connector_ptr again = layers.back()->connector();
-    platform::ui::set_popup_menu_answer([&](platform::HMENU, POINT, HWND) -> unsigned {
-        pane->RemoveLegend(again);
-        EXPECT_EQ(again->control(), nullptr);
-        pane->AddLegend(again, true, true);
-        return 0;
-    });
+    platform::ui::set_popup_menu_answer(
+        [&](platform::HMENU, POINT, HWND) -> unsigned
+        {
+            pane->RemoveLegend(again);
+            EXPECT_EQ(again->control(), nullptr);
+            pane->AddLegend(again, true, true);
+            return 0;
+        });
     click_button(3 * control.row_height());
     EXPECT_EQ(again->control(), &control);
     EXPECT_EQ(control.items().size(), 2u);

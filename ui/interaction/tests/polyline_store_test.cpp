@@ -177,8 +177,10 @@ TEST(PolyLineStores, PolygonRulesAndTheNearestSegment)
     EXPECT_EQ(position.index, 3u);
     EXPECT_EQ(checked.Distance(latlon(0, 0), position, nearest, false), 0.0);
     EXPECT_EQ(position.index, 0u);
-    EXPECT_EQ(checked.Distance(latlon(-1, 0.5), position, nearest, false), 1.0);
-    EXPECT_EQ(nearest, latlon(0, 0.5));
+    // The segment is the arc of the equator: the distance is the angle to it.
+    EXPECT_NEAR(checked.Distance(latlon(-1, 0.5), position, nearest, false), 1.0, 1e-15);
+    EXPECT_NEAR(nearest.latitude, 0.0, 1e-15);
+    EXPECT_NEAR(nearest.longitude, 0.5, 1e-15);
     Tool::LatLonDataInfo empty(none, 0);
     EXPECT_EQ(empty.Distance(latlon(0, 0), position, nearest, true), -1.0);
     EXPECT_FALSE(position.isValid());

@@ -318,7 +318,8 @@ TEST(PrintLayout, MarginsAreRaisedToTheBandsAndCutToAThird)
     const int band = 100;
     failing_sink::control c;
     CDC dc;
-    ASSERT_TRUE(dc.Attach(platform::ui::create_printer_dc(a4_setup(600, band), std::make_unique<failing_sink>(c))));
+    ASSERT_TRUE(
+        dc.Attach(platform::ui::create_printer_dc(a4_setup(600, band), std::make_unique<failing_sink>(c))));
     const int cx = 4961 - 2 * band, cy = 7016 - 2 * band;
     ASSERT_EQ(dc.GetDeviceCaps(platform::ui::HORZRES), cx);
     struct row
@@ -397,7 +398,8 @@ TEST(PrintJob, FailedStepsAbortAndShowTheFirstTextOnce)
         failing_sink::control c;
         c.fail_start_page = true;
         {
-            CORVAPrintDC job(platform::ui::create_printer_dc(a4_setup(300), std::make_unique<failing_sink>(c)), true);
+            CORVAPrintDC job(
+                platform::ui::create_printer_dc(a4_setup(300), std::make_unique<failing_sink>(c)), true);
             ASSERT_TRUE(job.StartDocW(CORVAPrintDC::GetUntitledString()));
             EXPECT_FALSE(job.StartPage());
             EXPECT_TRUE(job.HasErrors());
@@ -416,7 +418,8 @@ TEST(PrintJob, FailedStepsAbortAndShowTheFirstTextOnce)
         failing_sink::control c;
         c.fail_start_page = c.fail_abort = true;
         {
-            CORVAPrintDC job(platform::ui::create_printer_dc(a4_setup(300), std::make_unique<failing_sink>(c)), true);
+            CORVAPrintDC job(
+                platform::ui::create_printer_dc(a4_setup(300), std::make_unique<failing_sink>(c)), true);
             ASSERT_TRUE(job.StartDocW(L"two failures"));
             EXPECT_FALSE(job.StartPage());
             EXPECT_FALSE(job.EndDoc(false));
@@ -432,7 +435,8 @@ TEST(PrintJob, FailedStepsAbortAndShowTheFirstTextOnce)
         c.fail_start_page = true;
         c.code = platform::ERROR_CANCELLED;
         {
-            CORVAPrintDC job(platform::ui::create_printer_dc(a4_setup(300), std::make_unique<failing_sink>(c)), true);
+            CORVAPrintDC job(
+                platform::ui::create_printer_dc(a4_setup(300), std::make_unique<failing_sink>(c)), true);
             ASSERT_TRUE(job.StartDocW(L"cancelled"));
             EXPECT_FALSE(job.StartPage());
             EXPECT_FALSE(job.HasErrors());
@@ -705,8 +709,8 @@ struct page_canvas
         std::vector<uint32_t> opaque(bits, bits + w * h);
         for (uint32_t &p : opaque)
             p |= 0xFF000000u;
-        cairo_surface_t *s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(opaque.data()),
-                                                                 CAIRO_FORMAT_ARGB32, w, h, w * 4);
+        cairo_surface_t *s = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char *>(opaque.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
         EXPECT_EQ(cairo_surface_write_to_png(s, (output_folder() + "/Print." + name + ".png").c_str()),
                   CAIRO_STATUS_SUCCESS);
         cairo_surface_destroy(s);
@@ -726,7 +730,8 @@ TEST(PrintMap, MapPageOnA4Pdf)
         CORVAPrintDC job(pdf_job(file, 300, dialog), true);
         ASSERT_NE(job.dc().GetSafeHdc(), nullptr);
         const CORVAPrintMapLayout layout(job, rect2i{10, 10, 10, 10});
-        const view3d_status_panel_info texts[] = {panel_text(0, L"North basin"), panel_text(5, L"2026-12-17")};
+        const view3d_status_panel_info texts[] = {panel_text(0, L"North basin"),
+                                                  panel_text(5, L"2026-12-17")};
         CORVAPrintMapBitmap page(job, view, layout, 0x1F, texts, 2, 600);
         EXPECT_EQ(page.bitmap_dpi(), 300);
         fake->set_scale(25000, page.bitmap_size().height, page.bitmap_dpi());
@@ -761,13 +766,14 @@ TEST(PrintMap, MapPageOnA4Pdf)
     EXPECT_NEAR(facts.width, 595, 1);
     EXPECT_NEAR(facts.height, 842, 1);
     const std::string text = pdf_text(file);
-    for (const char *expected : {"North basin", "2026-12-17", "1:25,000", "0m", "300m", "600m", "900m", "1200m",
-                                 "Aerial photographs: Northern Survey Office", "Relief shading: Basin Mapping Group",
-                                 "<b>Gauge</b> &amp; 4"})
+    for (const char *expected : {"North basin", "2026-12-17", "1:25,000", "0m", "300m", "600m", "900m",
+                                 "1200m", "Aerial photographs: Northern Survey Office",
+                                 "Relief shading: Basin Mapping Group", "<b>Gauge</b> &amp; 4"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 
     const std::string png = output_folder() + "/Print.MapPage";
-    ASSERT_EQ(std::system(("pdftoppm -r 72 -png -singlefile '" + file.string() + "' '" + png + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("pdftoppm -r 72 -png -singlefile '" + file.string() + "' '" + png + "'").c_str()),
+              0);
     cairo_surface_t *picture = cairo_image_surface_create_from_png((png + ".png").c_str());
     ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
     const auto pixel = [&](int x, int y)
@@ -785,6 +791,73 @@ TEST(PrintMap, MapPageOnA4Pdf)
     EXPECT_EQ(pixel(5, 5), 0xFFFFFFu);
     EXPECT_EQ(pixel(590, 420), 0xFFFFFFu);
     cairo_surface_destroy(picture);
+}
+
+// The compass in the top left of the map keeps clear of an overlay text there: the page printed
+// with and without its compass (pdftoppm at 150 dpi) differs only outside the text's rectangle.
+TEST(PrintMap, TheCompassKeepsClearOfTheOverlayText)
+{
+    if (!has_tools())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    scripted_print_dialog dialog;
+    rect2i text_rect{}, map{};
+    std::vector<std::vector<uint32_t>> pages;
+    int width = 0, height = 0;
+    for (const int flags : {0x0F, 0x07})
+    {
+        const fs::path file = scratch_folder() / ("compass" + std::to_string(flags) + ".pdf");
+        {
+            auto *fake = new map_view;
+            intrusive_ptr<view3d> view(fake);
+            CORVAPrintDC job(pdf_job(file, 300, dialog), true);
+            const CORVAPrintMapLayout layout(job, rect2i{10, 10, 10, 10});
+            const view3d_status_panel_info texts[] = {panel_text(0, L"North basin"),
+                                                      panel_text(5, L"2026-12-17")};
+            CORVAPrintMapBitmap page(job, view, layout, flags, texts, 2, 600);
+            fake->set_scale(25000, page.bitmap_size().height, page.bitmap_dpi());
+            ASSERT_TRUE(page.Create(-2, nullptr));
+            ASSERT_TRUE(job.StartDocW(CORVAPrintDC::GetUntitledString()));
+            ASSERT_TRUE(job.StartPage());
+            EXPECT_TRUE(page.Print(job));
+            ASSERT_TRUE(job.EndPage());
+            ASSERT_TRUE(job.EndDoc(false));
+            text_rect = page.layout().panel_text_rects[0];
+            map = page.layout().map_rect;
+        }
+        const std::string png = output_folder() + "/Print.Compass" + std::to_string(flags);
+        ASSERT_EQ(
+            std::system(("pdftoppm -r 150 -png -singlefile '" + file.string() + "' '" + png + "'").c_str()),
+            0);
+        cairo_surface_t *picture = cairo_image_surface_create_from_png((png + ".png").c_str());
+        ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
+        width = cairo_image_surface_get_width(picture);
+        height = cairo_image_surface_get_height(picture);
+        std::vector<uint32_t> pixels(size_t(width) * height);
+        for (int y = 0; y < height; ++y)
+        {
+            const auto *row = reinterpret_cast<const uint32_t *>(cairo_image_surface_get_data(picture) +
+                                                                 y * cairo_image_surface_get_stride(picture));
+            for (int x = 0; x < width; ++x)
+                pixels[size_t(y) * width + x] = row[x] & 0xFFFFFF;
+        }
+        cairo_surface_destroy(picture);
+        pages.push_back(std::move(pixels));
+    }
+    ASSERT_LT(text_rect.left, text_rect.right) << "the text is inside the map, top left";
+    EXPECT_GE(text_rect.top, map.top);
+    // The text's rectangle on the 150 dpi picture, from the page's 300 dpi.
+    const int left = text_rect.left / 2, top = text_rect.top / 2, right = (text_rect.right + 1) / 2,
+              bottom = (text_rect.bottom + 1) / 2;
+    int compass = 0, over_text = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (pages[0][size_t(y) * width + x] != pages[1][size_t(y) * width + x])
+            {
+                ++compass;
+                over_text += x >= left && x < right && y >= top && y < bottom;
+            }
+    EXPECT_GT(compass, 500) << "the compass is printed";
+    EXPECT_EQ(over_text, 0);
 }
 
 TEST(PrintMap, BitmapResolutionIsHalvedBelowTheLimit)
@@ -870,7 +943,8 @@ TEST(PrintMap, LongHeaderTextsShareTheLineWithAGap)
         const rect2i &r = page.layout().header_footer_rects[slot];
         CDC &dc = canvas.dc();
         CFont *previous = dc.SelectObject(&natural);
-        const int full = dc.GetTextExtent(texts[slot / 2].text.GetString(), texts[slot / 2].text.GetLength()).cx;
+        const int full =
+            dc.GetTextExtent(texts[slot / 2].text.GetString(), texts[slot / 2].text.GetLength()).cx;
         dc.SelectObject(previous);
         EXPECT_GT(full, r.right - r.left);
         ASSERT_TRUE(layout.CreatePointFitFont(dc, fitted, get_shape_font_size(2), texts[slot / 2].text,
@@ -949,8 +1023,10 @@ TEST(PrintingDialog, ShowsTheTitleIgnoresCancelAndPumpsTheJob)
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(table.is_visible(dlg));
     EXPECT_EQ(table.stored_text(dlg), L"Printing");
-    EXPECT_EQ(table.get_window_text(printing.GetDlgItem(3038)->GetSafeHwnd()), (CORVAPrintDC::GetUntitledString() + L" & map").GetString());
-    EXPECT_EQ(table.get_window_text(printing.GetDlgItem(3103)->GetSafeHwnd()), L"The document is being printed.");
+    EXPECT_EQ(table.get_window_text(printing.GetDlgItem(3038)->GetSafeHwnd()),
+              (CORVAPrintDC::GetUntitledString() + L" & map").GetString());
+    EXPECT_EQ(table.get_window_text(printing.GetDlgItem(3103)->GetSafeHwnd()),
+              L"The document is being printed.");
     EXPECT_FALSE(exchange_test::write_dialog_picture(table, dlg, "Print.PrintingDialog").empty());
     // Escape does not end it; the abort procedure installed on the job lets the job go on.
     table.send(dlg, platform::WM_COMMAND, platform::IDCANCEL, 0);

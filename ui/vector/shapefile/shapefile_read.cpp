@@ -10,11 +10,15 @@
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/view_resources.h>
 
+#include <platform/codepage.h>
 #include <platform/system_messages.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <string>
 
 namespace ORVA::SHP
 {
@@ -23,6 +27,12 @@ namespace
 constexpr uint32_t kShpOpenShapeFailed = 152;
 constexpr uint32_t kShpNotAValidShape = 153;
 constexpr uint32_t kShpNotAValidDBF = 154;
+constexpr uint32_t kShpRecordsSkipped = 398;
+constexpr uint32_t kShpSkippedType = 399;
+constexpr uint32_t kShpSkippedRepeated = 400;
+constexpr uint32_t kShpSkippedFaulty = 401;
+// The record numbers a message lists before it ends with an ellipsis.
+constexpr size_t kShpListedRecords = 10;
 constexpr int kShpShapeProgressSteps = 500;
 constexpr int64_t kShpMaxMainPosition = std::numeric_limits<int32_t>::max();
 
@@ -122,15 +132,21 @@ bool shp_is_ascii_space(char c) noexcept
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// The class that holds a record of the shape type: the Z and M forms of a point and the M forms
+// of lines and polygons are read as their base type (a PointZ keeps its height); null.
 intrusive_ptr<Object> shp_make_object(int32_t type)
 {
     switch (type)
     {
     case 1:
-        return intrusive_ptr<Object>(new CPoint);
+    case 11:
+    case 21:
+        return intrusive_ptr<Object>(new CPoint(type == 11));
     case 3:
+    case 23:
         return intrusive_ptr<Object>(new CPolyLine);
     case 5:
+    case 25:
         return intrusive_ptr<Object>(new CPolygon);
     case 13:
         return intrusive_ptr<Object>(new CPolyLineZ);
@@ -139,6 +155,175 @@ intrusive_ptr<Object> shp_make_object(int32_t type)
     default:
         return intrusive_ptr<Object>();
     }
+}
+
+// The shape type whose bit the objects of a record set: the base type of the class that holds it.
+int32_t shp_held_type(int32_t type) noexcept
+{
+    switch (type)
+    {
+    case 8:
+    case 11:
+    case 18:
+    case 21:
+    case 28:
+        return 1;
+    case 23:
+        return 3;
+    case 25:
+        return 5;
+    default:
+        return type;
+    }
+}
+
+const wchar_t *shp_type_name(int32_t type) noexcept
+{
+    switch (type)
+    {
+    case 0:
+        return L"Null";
+    case 1:
+        return L"Point";
+    case 3:
+        return L"PolyLine";
+    case 5:
+        return L"Polygon";
+    case 8:
+        return L"MultiPoint";
+    case 11:
+        return L"PointZ";
+    case 13:
+        return L"PolyLineZ";
+    case 15:
+        return L"PolygonZ";
+    case 18:
+        return L"MultiPointZ";
+    case 21:
+        return L"PointM";
+    case 23:
+        return L"PolyLineM";
+    case 25:
+        return L"PolygonM";
+    case 28:
+        return L"MultiPointM";
+    case 31:
+        return L"MultiPatch";
+    default:
+        return nullptr;
+    }
+}
+
+// A MultiPoint record (any of its three forms) as one point per member, each with the heights of
+// the Z form. False when the counts do not fit the bytes the record may take.
+bool shp_read_multipoint(std::FILE *stream, int64_t available, int32_t type,
+                         std::vector<point_3<double>> &out)
+{
+    unsigned char head[36];
+    if (available < 36 || !shp_read(stream, head, sizeof head))
+        return false;
+    const int32_t count = shp_le32(head + 32);
+    if (count < 0 || 36 + 16 * int64_t(count) > available)
+        return false;
+    std::vector<unsigned char> bytes(static_cast<size_t>(16 * int64_t(count)));
+    if (!shp_read(stream, bytes.data(), bytes.size()))
+        return false;
+    out.assign(static_cast<size_t>(count), point_3<double>{0, 0, 0});
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        out[i].x = shp_double(bytes.data() + 16 * i);
+        out[i].y = shp_double(bytes.data() + 16 * i + 8);
+    }
+    if (type == 18 && 36 + 16 * int64_t(count) + 16 + 8 * int64_t(count) <= available)
+    {
+        bytes.resize(static_cast<size_t>(16 + 8 * int64_t(count)));
+        if (shp_read(stream, bytes.data(), bytes.size()))
+            for (size_t i = 0; i < out.size(); ++i)
+                out[i].z = shp_double(bytes.data() + 16 + 8 * i);
+    }
+    return true;
+}
+
+// The code page a ".cpg" names: UTF-8, a Windows or DOS code page by number ("1252", "CP1252",
+// "ANSI 1252", "windows-1252"), ISO 8859 by its part, or Shift_JIS; 0 for none or an unknown one.
+uint32_t shp_code_page_of(std::string text)
+{
+    text.erase(std::remove_if(text.begin(), text.end(),
+                              [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }),
+               text.end());
+    for (char &c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto number_after = [&](const char *prefix) -> uint32_t
+    {
+        const size_t n = std::strlen(prefix);
+        if (text.compare(0, n, prefix) != 0 || text.size() == n || text.size() > n + 5)
+            return 0;
+        uint32_t value = 0;
+        for (size_t i = n; i < text.size(); ++i)
+        {
+            if (!std::isdigit(static_cast<unsigned char>(text[i])))
+                return 0;
+            value = value * 10 + static_cast<uint32_t>(text[i] - '0');
+        }
+        return value;
+    };
+    if (text == "UTF-8" || text == "UTF8" || text == "65001")
+        return platform::CP_UTF8;
+    if (text == "LATIN1" || text == "LATIN-1")
+        return 28591;
+    if (text == "SHIFT_JIS" || text == "SHIFT-JIS" || text == "SJIS" || text == "MS932")
+        return 932;
+    for (const char *prefix :
+         {"ISO-8859-", "ISO8859-", "ISO_8859-", "ISO8859_", "ISO88591", "8859-", "8859_", "8859"})
+    {
+        // "ISO88591" is a whole name: part 1 only.
+        if (std::strcmp(prefix, "ISO88591") == 0)
+        {
+            if (text == prefix)
+                return 28591;
+            continue;
+        }
+        const uint32_t part = number_after(prefix);
+        if (part >= 1 && part <= 15)
+            return 28590 + part;
+    }
+    for (const char *prefix : {"CP", "WINDOWS-", "ANSI", "OEM", ""})
+        if (const uint32_t number = number_after(prefix); number >= 37 && number <= 65000)
+            return number;
+    return 0;
+}
+
+// The code page of the ".cpg" beside the main file; 0 when there is none or it names none that can
+// be converted.
+uint32_t shp_read_code_page(const pathname &path)
+{
+    http_stdio_file file;
+    if (!file.open(path, L"rb"))
+        return 0;
+    char text[64] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, file);
+    const uint32_t code_page = shp_code_page_of(std::string(text, n));
+    return code_page != 0 && platform::is_code_page_known(code_page) ? code_page : 0;
+}
+
+CStringW shp_record_list(const std::vector<long> &records)
+{
+    CStringW list;
+    for (size_t i = 0; i < records.size() && i < kShpListedRecords; ++i)
+    {
+        if (i > 0)
+            list += L", ";
+        CStringW number;
+        number.Format(L"%ld", records[i]);
+        list += number;
+    }
+    if (records.size() > kShpListedRecords)
+    {
+        CStringW more;
+        more.Format(L", \u2026 (%zu)", records.size());
+        list += more;
+    }
+    return list;
 }
 
 // The header and field descriptors of a dBASE table; false for any fault.
@@ -185,7 +370,8 @@ bool shp_read_dbf_header(http_stdio_file &file, std::vector<FieldDesc> &fields, 
 
 // --- Objects --------------------------------------------------------------------------------------
 
-void Object::set_recdata(const std::vector<FieldDesc> &fields, const char *record, size_t record_length)
+void Object::set_recdata(const std::vector<FieldDesc> &fields, const char *record, size_t record_length,
+                         uint32_t code_page)
 {
     m_record.assign(record_length + fields.size(), 0);
     size_t source = 1;
@@ -204,8 +390,11 @@ void Object::set_recdata(const std::vector<FieldDesc> &fields, const char *recor
         size_t n = static_cast<size_t>(end - from);
         std::memcpy(to, from, n);
         // A blank that is the second byte of a double-byte character belongs to it.
-        while (n > 0 && shp_is_ascii_space(to[n - 1]) && !IsDBCSTrailPtr(0, to, to + n - 1))
+        while (n > 0 && shp_is_ascii_space(to[n - 1]) && !IsDBCSTrailPtr(code_page, to, to + n - 1))
             --n;
+        // An empty date is stored as eight zeros (or blanks): it shows empty.
+        if (field.type == 'D' && n > 0 && std::all_of(to, to + n, [](char c) { return c == '0'; }))
+            n = 0;
         to[n] = 0;
     }
 }
@@ -230,6 +419,11 @@ bool CPoint::load(std::FILE *stream, int64_t available)
     m_point.x = shp_double(bytes);
     m_point.y = shp_double(bytes + 8);
     m_marker_size = 8;
+    // A PointZ's height follows; a record without it is read as a point on the ground.
+    if (m_has_height && (available < 24 || !shp_read(stream, bytes, 8)))
+        m_has_height = false;
+    if (m_has_height)
+        m_height = shp_double(bytes);
     return true;
 }
 
@@ -276,6 +470,9 @@ void Shape::clear()
     m_attributes_modified = false;
     m_type_bits = 0;
     m_source_scheme = 0;
+    m_code_page = 0;
+    m_skipped.clear();
+    m_projection_file_present = false;
 }
 
 bool Shape::load(const pathname &path, CORVAFrameProgress *progress)
@@ -330,9 +527,21 @@ bool Shape::load(const pathname &path, CORVAFrameProgress *progress)
     }
     std::vector<char> record(record_length);
 
+    pathname code_page_path(path);
+    code_page_path.append_suffix(L".cpg", true);
+    m_code_page = use_table ? shp_read_code_page(code_page_path) : 0;
+
     if (progress != nullptr)
         progress->SetRange(file_size, kShpShapeProgressSteps);
 
+    // The byte ranges of the records read so far (start to end): an index that names a record
+    // again, or a range that overlaps one read, gets no object, so that the objects never take more
+    // than the bytes of the main file.
+    std::map<int64_t, int64_t> read_ranges;
+    std::map<int32_t, std::vector<long>> skipped_types;
+    std::vector<long> repeated, faulty;
+    std::vector<point_3<double>> members;
+    long record_number = 0;
     int64_t record_start = 100;
     for (;;)
     {
@@ -351,6 +560,7 @@ bool Shape::load(const pathname &path, CORVAFrameProgress *progress)
             break;
         if (use_table && !shp_read(table, record.data(), record.size()))
             break;
+        ++record_number;
         const int64_t noted = record_start + 12;
         if (progress != nullptr)
             progress->SetPos(noted);
@@ -360,13 +570,49 @@ bool Shape::load(const pathname &path, CORVAFrameProgress *progress)
         int64_t available = 2 * int64_t(content_words) - 4;
         if (file_size >= 0)
             available = std::min(available, file_size - noted);
-        if (intrusive_ptr<Object> object = shp_make_object(type);
-            object && available >= 0 && object->load(main, available))
+        const int64_t record_end = noted + std::max<int64_t>(available, 0);
+        bool overlaps = false;
+        if (use_index)
         {
-            if (use_table)
-                object->set_recdata(m_fields, record.data(), record.size());
-            m_objects.push_back(object);
-            m_type_bits |= 1u << type;
+            const auto after = read_ranges.upper_bound(record_start);
+            overlaps = (after != read_ranges.end() && after->first < record_end) ||
+                       (after != read_ranges.begin() && std::prev(after)->second > record_start);
+        }
+        if (overlaps)
+            repeated.push_back(record_number);
+        else
+        {
+            if (use_index)
+                read_ranges.emplace(record_start, record_end);
+            const auto add = [&](intrusive_ptr<Object> object)
+            {
+                if (use_table)
+                    object->set_recdata(m_fields, record.data(), record.size(), m_code_page);
+                m_objects.push_back(std::move(object));
+            };
+            if (type == 8 || type == 18 || type == 28)
+            {
+                if (available >= 0 && shp_read_multipoint(main, available, type, members) && !members.empty())
+                {
+                    for (const point_3<double> &member : members)
+                        add(intrusive_ptr<Object>(new CPoint(member, type == 18)));
+                    m_type_bits |= 1u << shp_held_type(type);
+                }
+                else
+                    faulty.push_back(record_number);
+            }
+            else if (intrusive_ptr<Object> object = shp_make_object(type))
+            {
+                if (available >= 0 && object->load(main, available))
+                {
+                    add(std::move(object));
+                    m_type_bits |= 1u << shp_held_type(type);
+                }
+                else
+                    faulty.push_back(record_number);
+            }
+            else
+                skipped_types[type].push_back(record_number);
         }
 
         if (!use_index)
@@ -380,7 +626,27 @@ bool Shape::load(const pathname &path, CORVAFrameProgress *progress)
             record_start = next;
         }
     }
+    for (auto &[type, records] : skipped_types)
+    {
+        CStringW name;
+        if (const wchar_t *known = shp_type_name(type))
+            name = known;
+        else
+            name.Format(L"%d", type);
+        m_skipped.push_back({name, std::move(records)});
+    }
+    {
+        const scoped_resource_module module(view_module_handle());
+        if (!faulty.empty())
+            m_skipped.push_back({view_resource_mgr().getString(kShpSkippedFaulty), std::move(faulty)});
+        if (!repeated.empty())
+            m_skipped.push_back({view_resource_mgr().getString(kShpSkippedRepeated), std::move(repeated)});
+    }
 
+    {
+        http_stdio_file projection_file;
+        m_projection_file_present = projection_file.open(projection_path, L"rb");
+    }
     OGC::WKT::CoordinateSystem projection;
     m_cs = projection.load(projection_path) ? projection.detect_type() : CoordinateSystem();
 
@@ -389,6 +655,22 @@ bool Shape::load(const pathname &path, CORVAFrameProgress *progress)
         load_attributes(style_path);
     *m_filename = path;
     return true;
+}
+
+CStringW Shape::skipped_message() const
+{
+    if (m_skipped.empty())
+        return CStringW();
+    const scoped_resource_module module(view_module_handle());
+    const resource_mgr &texts = view_resource_mgr();
+    CStringW message = texts.formatString(kShpRecordsSkipped, m_filename->c_str());
+    for (const skipped_records &skipped : m_skipped)
+    {
+        const CStringW list = shp_record_list(skipped.records);
+        message += L"\n";
+        message += texts.formatString(kShpSkippedType, skipped.reason.GetString(), list.GetString());
+    }
+    return message;
 }
 
 int Shape::find_field_desc(const char *name) const

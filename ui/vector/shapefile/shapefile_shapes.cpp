@@ -194,7 +194,7 @@ void Shape::init(CShapeParams &params) const
     params.value_styles = nullptr;
     params.attribute_offset = -1;
     std::string name;
-    platform::append_encoded(platform::get_ansi_code_page(),
+    platform::append_encoded(m_code_page,
                              std::wstring_view(m_particular_attribute_name.GetString(),
                                                static_cast<size_t>(m_particular_attribute_name.GetLength())),
                              name);
@@ -356,7 +356,7 @@ void CPolygon::create_shape(CShapeParams &params)
         ++i;
     }
     params.shape->add_polygon(static_cast<const latlon_line_t &>(m_outer), holes,
-                             shp_fill_record(params, style, m_visible));
+                              shp_fill_record(params, style, m_visible));
 }
 
 void CPolygon::update_bounds(latlon_range &range) const
@@ -433,7 +433,7 @@ void CPolygonZ::create_shape(CShapeParams &params)
         ++i;
     }
     params.lines3d->add_polygon(static_cast<const latlonalt_line_t &>(m_outer), holes,
-                               shp_fill_record(params, style, m_visible));
+                                shp_fill_record(params, style, m_visible));
 }
 
 void CPolygonZ::update_bounds(latlon_range &range) const
@@ -466,7 +466,8 @@ void Shape::create_shape(const intrusive_ptr<view3d> &view)
     params.lines3d->finish(view);
 }
 
-void Shape::set_shape_sinks(std::unique_ptr<vector_shape_sink> shape, std::unique_ptr<point_marker_sink> points,
+void Shape::set_shape_sinks(std::unique_ptr<vector_shape_sink> shape,
+                            std::unique_ptr<point_marker_sink> points,
                             std::unique_ptr<polylines3d_sink> lines3d)
 {
     m_shape = std::move(shape);

@@ -2,11 +2,11 @@
 // the legend items, the property map, the projection and CSV saves, and visibility.
 #include <orva/ui/shapefile/shapefile.h>
 
+#include <orva/frame.h>
 #include <orva/geometry/wkt.h>
 #include <orva/profile.h>
 #include <orva/syslog.h>
 #include <orva/text_file.h>
-#include <orva/frame.h>
 #include <orva/ui/chooser_dialogs.h>
 #include <orva/ui/view_resources.h>
 
@@ -30,18 +30,19 @@ constexpr uint32_t kShpCloseButton = 220;
 constexpr uint32_t kShpFilterCsv = 338;
 constexpr uint32_t kShpCaptionExport = 348;
 
-std::string shp_to_ansi(const CStringW &text)
+// Texts of the table in its code page (0: the ANSI code page).
+std::string shp_to_ansi(const CStringW &text, uint32_t code_page)
 {
     std::string out;
-    platform::append_encoded(platform::get_ansi_code_page(),
+    platform::append_encoded(code_page,
                              std::wstring_view(text.GetString(), static_cast<size_t>(text.GetLength())), out);
     return out;
 }
 
-CStringW shp_from_ansi(const char *text)
+CStringW shp_from_ansi(const char *text, uint32_t code_page)
 {
     std::wstring out;
-    platform::append_decoded(platform::get_ansi_code_page(), std::string_view(text), out);
+    platform::append_decoded(code_page, std::string_view(text), out);
     return CStringW(out.c_str());
 }
 
@@ -114,9 +115,11 @@ const ORVA_PROPERTY_MAP &Shape::GetPropertyMap() const
     const resource_mgr *r = &view_resource_mgr();
     _AddPropertyMapEntry(this, entries, m_filename, L"filename", 147, 0x2E000000u, 0, r);
     _AddPropertyMapEntry(this, entries, m_attributes, L"attributes", 151, 0x08000000u, 0, r);
-    _AddPropertyMapEntry(this, entries, m_line_style, L"lineStyle", 148, 0x84000000u, 0, r);
-    _AddPropertyMapEntry(this, entries, m_fill_style, L"fillStyle", 149, 0x84000000u, 0, r);
-    _AddPropertyMapEntry(this, entries, m_point_color, L"pointColor", 150, 0x84000000u, 0, r);
+    // The default styles show their values in the grid, where OnPropAfterEdit takes their edits;
+    // they are neither loaded nor saved through the map (the style file keeps them).
+    _AddPropertyMapEntry(this, entries, m_line_style, L"lineStyle", 148, 0x06000000u, 0, r);
+    _AddPropertyMapEntry(this, entries, m_fill_style, L"fillStyle", 149, 0x06000000u, 0, r);
+    _AddPropertyMapEntry(this, entries, m_point_color, L"pointColor", 150, 0x06000000u, 0, r);
     _FinishPropertyMapEntry(map, entries);
     return map;
 }
@@ -223,7 +226,7 @@ bool Shape::load_attributes(const pathname &path)
          name += std::wcslen(name) + 1)
     {
         if (*name == 0 || CStringW(name).CompareNoCase(kShpDefaultSection) == 0 ||
-            find_field_desc(shp_to_ansi(CStringW(name)).c_str()) < 0)
+            find_field_desc(shp_to_ansi(CStringW(name), m_code_page).c_str()) < 0)
             continue;
         // Values beyond the keys the section holds are all empty, so a huge count costs nothing.
         const int count = shp_read_int(file, name, L"count", 0);
@@ -238,7 +241,7 @@ bool Shape::load_attributes(const pathname &path)
             value.Trim();
             if (value.IsEmpty())
                 continue;
-            auto [it, added] = styles.try_emplace(shp_to_ansi(value));
+            auto [it, added] = styles.try_emplace(shp_to_ansi(value, m_code_page));
             if (added)
                 it->second.fill_style = shape_fill_style{0, 40, it->second.fill_style.colour};
             load_attributes(path, name, i, it->second);
@@ -317,7 +320,7 @@ bool Shape::save_attributes() const
     if (main.empty() || m_source_scheme == 1)
         return false;
     bool ok = true;
-    if (m_save_projection && m_projection_modified)
+    if (m_save_projection && m_projection_modified && !m_projection_file_present)
         ok = save_projection_file();
     if (m_save_attributes && m_attributes_modified)
     {
@@ -399,7 +402,7 @@ void CdBASEInfo::setup(CORVAMatrixCtrl &matrix)
     {
         const FieldDesc &field = fields[static_cast<size_t>(c - 1)];
         matrix.set_text_align(0, c, Shape::table_alignment(field.type), false);
-        matrix.set_text(0, c, shp_from_ansi(field.name).GetString());
+        matrix.set_text(0, c, shp_from_ansi(field.name, m_shape->code_page()).GetString());
     }
     for (int r = 1; r <= rows; ++r)
     {
@@ -408,7 +411,7 @@ void CdBASEInfo::setup(CORVAMatrixCtrl &matrix)
         {
             const FieldDesc &field = fields[static_cast<size_t>(c - 1)];
             matrix.set_text_align(r, c, Shape::table_alignment(field.type), false);
-            matrix.set_text(r, c, shp_from_ansi(object.text(field)).GetString());
+            matrix.set_text(r, c, shp_from_ansi(object.text(field), m_shape->code_page()).GetString());
             // The table is shown, never changed: its editor opens read-only.
             matrix.set_readonly(r, c, true);
         }
@@ -430,8 +433,9 @@ void CdBASEInfo::on_custom_button()
     }
     const CStringW filter = view_resource_mgr().getString(kShpFilterCsv);
     CORVAFileDialog chooser(0, L"csv", proposed.empty() ? nullptr : proposed.c_str(), filter.GetString(),
-                            platform::OFN_OVERWRITEPROMPT | platform::OFN_HIDEREADONLY | platform::OFN_NOCHANGEDIR |
-                                platform::OFN_PATHMUSTEXIST | platform::OFN_ENABLESIZING);
+                            platform::OFN_OVERWRITEPROMPT | platform::OFN_HIDEREADONLY |
+                                platform::OFN_NOCHANGEDIR | platform::OFN_PATHMUSTEXIST |
+                                platform::OFN_ENABLESIZING);
     if (!source.empty())
         chooser.SetInitialFolder(source.dirname());
     if (chooser.DoModal() != platform::IDOK)
@@ -570,7 +574,7 @@ void Shape::init_legend()
     platform::COLORREF unused;
     if (!GeometryTypeAndColor(type, unused))
         type = geometry_point;
-    if (find_field_desc(shp_to_ansi(m_particular_attribute_name).c_str()) < 0)
+    if (find_field_desc(shp_to_ansi(m_particular_attribute_name, m_code_page).c_str()) < 0)
         return;
     const auto section = m_value_styles.find(m_particular_attribute_name);
     if (section == m_value_styles.end())
@@ -585,7 +589,7 @@ void Shape::init_legend()
         else if (type == geometry_point_symbol)
             colour = shp_colorref(style.point_color);
         m_legends.push_back(intrusive_ptr<CORVAShapeLegendImpl>(new CORVAShapeLegendImpl(
-            shp_from_ansi(value.c_str()).GetString(), this, colour, type, style.ident)));
+            shp_from_ansi(value.c_str(), m_code_page).GetString(), this, colour, type, style.ident)));
     }
 }
 
@@ -654,15 +658,30 @@ bool Shape::export_csv(const pathname &target, CStringW *message) const
         return false;
     }
     csv_file_writer writer;
-    bool ok = writer.open(text_encoding::ansi, temporary, false, 0x80);
+    // The texts in the code page they were read in; a UTF-8 table without a mark, as it was.
+    const int32_t encoding =
+        m_code_page == platform::CP_UTF8 ? text_encoding::utf8_no_mark : static_cast<int32_t>(m_code_page);
+    bool ok = writer.open(encoding, temporary, false, 0x80);
     const size_t n = m_fields.size();
+    // A value that needs quotes keeps its own line feeds: only the line ends become CR LF.
+    const auto put = [&](size_t i, const CStringW &text)
+    {
+        if (!writer.is_escape_required(text.GetString()))
+            ok = writer.putraw(text.GetString());
+        else
+        {
+            ok = writer.putraw(L'"');
+            for (const wchar_t *unit = text.GetString(); ok && *unit != 0; ++unit)
+                ok = (*unit != L'"' || writer.putraw(L'"')) && writer.put_verbatim(*unit);
+            ok = ok && writer.putraw(L'"');
+        }
+        ok = ok && (i + 1 < n ? writer.put_separator() : writer.put_newline());
+    };
     for (size_t i = 0; ok && i < n; ++i)
-        ok = writer.put(i + 1 < n ? csv_file_writer::separator_after : csv_file_writer::newline_after,
-                        shp_from_ansi(m_fields[i].name).GetString());
+        put(i, shp_from_ansi(m_fields[i].name, m_code_page));
     for (const intrusive_ptr<Object> &object : m_objects)
         for (size_t i = 0; ok && i < n; ++i)
-            ok = writer.put(i + 1 < n ? csv_file_writer::separator_after : csv_file_writer::newline_after,
-                            shp_from_ansi(object->text(m_fields[i])).GetString());
+            put(i, shp_from_ansi(object->text(m_fields[i]), m_code_page));
     ok = writer.close() && ok;
     if (!ok && message != nullptr)
         *message = writer.get_error_message();

@@ -184,6 +184,8 @@ public:
 
     // LF is stored as CR LF; a full buffer is written first (false when that fails).
     bool put(wchar_t unit);
+    // The unit as it is: LF stays a lone LF (a line feed inside a quoted value).
+    bool put_verbatim(wchar_t unit);
     bool put(const wchar_t *text);
     // The kernel's printf dialect, formatted with 4,096 inline characters.
     bool format(const wchar_t *format, ...);

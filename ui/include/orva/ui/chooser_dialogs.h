@@ -9,9 +9,9 @@
 #pragma once
 
 #include <orva/pathname.h>
-#include <orva/ui/dialog.h>
 #include <orva/ui/controls.h>
 #include <orva/ui/data_exchange.h>
+#include <orva/ui/dialog.h>
 #include <orva/ui/edit_ctrl.h>
 
 #include <platform/ui/common_dialogs.h>
@@ -82,9 +82,9 @@ class CORVAFileDialog
 public:
     // filter: pairs of description and patterns separated by '|', ended by "||". flags
     // 0xFFFFFFFF: the defaults of open (0x80180C) or save (0x80080E).
-    CORVAFileDialog(int openDialog, const wchar_t *defaultExtension = nullptr, const wchar_t *fileName = nullptr,
-                    const wchar_t *filter = nullptr, uint32_t flags = 0xFFFFFFFF, CWnd *parent = nullptr,
-                    uint32_t structSize = 0);
+    CORVAFileDialog(int openDialog, const wchar_t *defaultExtension = nullptr,
+                    const wchar_t *fileName = nullptr, const wchar_t *filter = nullptr,
+                    uint32_t flags = 0xFFFFFFFF, CWnd *parent = nullptr, uint32_t structSize = 0);
     virtual ~CORVAFileDialog() = default;
     CORVAFileDialog(const CORVAFileDialog &) = delete;
     CORVAFileDialog &operator=(const CORVAFileDialog &) = delete;
@@ -133,6 +133,11 @@ protected:
     CStringW m_defaultExtension;
     uint32_t m_flags;
 
+protected:
+    // The filter text as given, and the filter the user chose (1-based) in the last run.
+    const CStringW &FilterText() const noexcept { return m_filter; }
+    int ChosenFilter() const noexcept { return m_chosenFilter; }
+
 private:
     platform::ui::file_dialog_control *Control(unsigned id);
     void AddControl(platform::ui::file_dialog_control::kind kind, unsigned id, const wchar_t *label);
@@ -148,6 +153,7 @@ private:
     unsigned m_controlId = 1;
     std::vector<pathname> m_files;
     platform::ui::file_dialog_run *m_run = nullptr;
+    int m_chosenFilter = 1;
 };
 
 // The file dialog that gives the chosen name the default extension and asks about overwriting
@@ -159,9 +165,10 @@ public:
     static constexpr uint32_t kAppendExtension = 0x1;
     static constexpr uint32_t kAskOverwrite = 0x2;
 
-    CORVAFileDialogEx(int openDialog, const wchar_t *defaultExtension = nullptr, const wchar_t *fileName = nullptr,
-                      const wchar_t *filter = nullptr, uint32_t extraFlags = kAppendExtension,
-                      uint32_t flags = 0xFFFFFFFF, CWnd *parent = nullptr, uint32_t structSize = 0);
+    CORVAFileDialogEx(int openDialog, const wchar_t *defaultExtension = nullptr,
+                      const wchar_t *fileName = nullptr, const wchar_t *filter = nullptr,
+                      uint32_t extraFlags = kAppendExtension, uint32_t flags = 0xFFFFFFFF,
+                      CWnd *parent = nullptr, uint32_t structSize = 0);
     intptr_t DoModal() override;
     using CORVAFileDialog::DoModal;
     pathname GetPathName() const override;
@@ -303,16 +310,34 @@ public:
     unsigned ItemCount() const override { return m_count; }
     bool IsPreviewEnabled() const override { return m_enablePreview; }
     bool InitialPreview() const override { return m_initialPreview; }
-    CStringW ItemLabel(unsigned index) override { return index < m_items.size() ? m_items[index].label : CStringW(); }
-    CStringW UnitLabel(unsigned index) override { return index < m_items.size() ? m_items[index].unit : CStringW(); }
-    int MaxLength(unsigned index) const override { return index < m_items.size() ? m_items[index].maxLength : 0; }
-    int Precision(unsigned index) const override { return index < m_items.size() ? m_items[index].precision : 0; }
+    CStringW ItemLabel(unsigned index) override
+    {
+        return index < m_items.size() ? m_items[index].label : CStringW();
+    }
+    CStringW UnitLabel(unsigned index) override
+    {
+        return index < m_items.size() ? m_items[index].unit : CStringW();
+    }
+    int MaxLength(unsigned index) const override
+    {
+        return index < m_items.size() ? m_items[index].maxLength : 0;
+    }
+    int Precision(unsigned index) const override
+    {
+        return index < m_items.size() ? m_items[index].precision : 0;
+    }
     CStringW InitialValue(unsigned index) override
     {
         return index < m_items.size() ? m_items[index].value : CStringW();
     }
-    bool IsInteger(unsigned index) const override { return index >= m_items.size() || m_items[index].isInteger; }
-    bool IsSigned(unsigned index) const override { return index >= m_items.size() || m_items[index].isSigned; }
+    bool IsInteger(unsigned index) const override
+    {
+        return index >= m_items.size() || m_items[index].isInteger;
+    }
+    bool IsSigned(unsigned index) const override
+    {
+        return index >= m_items.size() || m_items[index].isSigned;
+    }
     void OnValueChanged() override {}
     // Every field passes (true for none).
     bool OnValidate(const CStringW *values, unsigned count, bool final) const override;

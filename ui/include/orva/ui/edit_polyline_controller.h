@@ -74,7 +74,8 @@ public:
         virtual bool IsMovable(size_t index, const latlon &point, bool closed) const;
         // The nearest segment's distance (planar radians), its position and nearest point; -1
         // and an invalid position without a segment.
-        virtual double Distance(const latlon &point, latlon_position &position, latlon &nearest, bool closed) const;
+        virtual double Distance(const latlon &point, latlon_position &position, latlon &nearest,
+                                bool closed) const;
         virtual void Apply() = 0;
         virtual void Divide(const latlon &point);
         // Every position the tool is about to store passes through here first.
@@ -109,6 +110,13 @@ public:
         virtual void OnRedo() = 0;
         virtual bool CanUndo() const = 0;
         virtual bool CanRedo() const = 0;
+
+        // The tool inserts a vertex on the press and moves it on the release of the same drag:
+        // one edit for the user, so the move joins the insertion's step. Any edit clears it.
+        void join_next_edit(bool join) noexcept { m_join_next_edit = join; }
+
+    protected:
+        bool m_join_next_edit = false;
     };
 
     // The tool's parameters and state, owned by the handler; it must outlive the tool.
@@ -314,7 +322,8 @@ protected:
 class CORVAEditPolyLineController::UndoableLatLonAltDataInfo : public LatLonAltDataInfo, public IUndoable
 {
 public:
-    UndoableLatLonAltDataInfo(latlonalt_line_t &target, double default_height, int limit, unsigned long options);
+    UndoableLatLonAltDataInfo(latlonalt_line_t &target, double default_height, int limit,
+                              unsigned long options);
     UndoableLatLonAltDataInfo(const UndoableLatLonAltDataInfo &other);
     UndoableLatLonAltDataInfo(UndoableLatLonAltDataInfo &&other);
 
@@ -340,11 +349,12 @@ protected:
     CORVAUndoManager m_undo;
 };
 
-class CORVAEditPolyLineController::UndoableGlsLatLonAltDataInfo : public GlsLatLonAltDataInfo, public IUndoable
+class CORVAEditPolyLineController::UndoableGlsLatLonAltDataInfo : public GlsLatLonAltDataInfo,
+                                                                  public IUndoable
 {
 public:
-    UndoableGlsLatLonAltDataInfo(std::vector<gls_latlon_alt> &target, double first_default, double second_default,
-                                 int limit, unsigned long options);
+    UndoableGlsLatLonAltDataInfo(std::vector<gls_latlon_alt> &target, double first_default,
+                                 double second_default, int limit, unsigned long options);
     UndoableGlsLatLonAltDataInfo(const UndoableGlsLatLonAltDataInfo &other);
     UndoableGlsLatLonAltDataInfo(UndoableGlsLatLonAltDataInfo &&other);
 

@@ -8,13 +8,13 @@
 // job leaves no partial file.
 #pragma once
 
-#include <orva/string_type.h>
 #include <orva/geodata/intrusive_ptr.h>
 #include <orva/geometry/values.h>
+#include <orva/scene/render_bitmap.h>
+#include <orva/string_type.h>
 #include <orva/systime.h>
 #include <orva/ui/dialog.h>
 #include <orva/ui/dib_section.h>
-#include <orva/scene/render_bitmap.h>
 
 #include <platform/ui/dc.h>
 #include <platform/ui/printer.h>
@@ -41,12 +41,12 @@ using platform::ui::DMPAPER_A3;
 using platform::ui::DMPAPER_A4;
 using platform::ui::DMPAPER_A5;
 using platform::ui::DMPAPER_LETTER;
+using platform::ui::get_print_dialog_service;
 using platform::ui::PD_HIDEPRINTTOFILE;
 using platform::ui::PD_NOPAGENUMS;
 using platform::ui::PD_NOSELECTION;
 using platform::ui::PD_PRINTTOFILE;
 using platform::ui::PD_USEDEVMODECOPIESANDCOLLATE;
-using platform::ui::get_print_dialog_service;
 using platform::ui::print_dialog_service;
 using platform::ui::print_settings;
 using platform::ui::set_print_dialog_service;
@@ -119,12 +119,13 @@ public:
 
     bool CreatePixelFont(CFont &font, int pixel_height, bool sans_serif, bool bold, int width) const;
     bool CreatePointFont(CFont &font, double points, bool sans_serif, bool bold) const;
-    bool CreatePointFitFont(CDC &dc, CFont &font, double points, const wchar_t *text, int length, int max_width,
-                            bool sans_serif, bool bold) const;
+    bool CreatePointFitFont(CDC &dc, CFont &font, double points, const wchar_t *text, int length,
+                            int max_width, bool sans_serif, bool bold) const;
     bool CreatePointFitFont(CDC &dc, CFont &font, double points, const CStringW &text, int max_width,
                             bool sans_serif, bool bold) const
     {
-        return CreatePointFitFont(dc, font, points, text.GetString(), text.GetLength(), max_width, sans_serif, bold);
+        return CreatePointFitFont(dc, font, points, text.GetString(), text.GetLength(), max_width, sans_serif,
+                                  bold);
     }
 
     size2i page_size{0, 0};
@@ -329,8 +330,9 @@ struct CORVAPrintMapText
 class CORVAPrintMapBitmap
 {
 public:
-    CORVAPrintMapBitmap(CORVAPrintDC &print_dc, intrusive_ptr<view3d> &view, const CORVAPrintMapLayout &layout,
-                        int flags, const view3d_status_panel_info *texts, std::size_t count, int max_dpi);
+    CORVAPrintMapBitmap(CORVAPrintDC &print_dc, intrusive_ptr<view3d> &view,
+                        const CORVAPrintMapLayout &layout, int flags, const view3d_status_panel_info *texts,
+                        std::size_t count, int max_dpi);
     ~CORVAPrintMapBitmap() = default;
     CORVAPrintMapBitmap(const CORVAPrintMapBitmap &) = delete;
     CORVAPrintMapBitmap &operator=(const CORVAPrintMapBitmap &) = delete;
@@ -366,6 +368,8 @@ private:
     void CalcLayoutScale(CDC &dc);
     bool PrintScale(CDC &dc, unsigned pane_index, const rect2i &rect, rect2i *out);
     void PrintInlineScale(CDC &dc, unsigned pane_index);
+    // The overlay texts' rectangles inside the map, as PrintPanelText lays them out.
+    void MeasurePanelTexts(CDC &dc);
     point2i CompassPosition(unsigned pane_index) const;
     void PrintCompass(CDC &dc, unsigned pane_index);
     bool PrintMap(CDC &dc);

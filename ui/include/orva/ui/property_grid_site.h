@@ -243,13 +243,15 @@ private:
     int m_format = 4;
     int m_hour_digits = -1;
     int m_max_hours = 9999;
+    CStringW m_typed_hours; // the digits typed into the hour count
 };
 
 namespace detail
 {
 // A value's text as cells draw it: at left + 1, centred on the grid's text height, clipped and
 // opaque, grey when the style carries ORVA_PROP_DISABLED.
-void draw_value_text(IORVAPropertyGridSite &grid, CDC &dc, const CRect &rect, uint32_t style, const wchar_t *text);
+void draw_value_text(IORVAPropertyGridSite &grid, CDC &dc, const CRect &rect, uint32_t style,
+                     const wchar_t *text);
 // The colour of a system colour index of the current window table.
 platform::ui::COLORREF property_sys_color(int index);
 } // namespace detail

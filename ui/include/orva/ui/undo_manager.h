@@ -57,6 +57,9 @@ public:
     void reset();
     // modified: the owner's state before the edit step.
     void commit(CORVAUndoSession &session, bool modified);
+    // Adds the session's actions to the last step, which undo and redo then play as one; a plain
+    // commit when there is no step.
+    void commit_to_last(CORVAUndoSession &session, bool modified);
     bool can_undo() const noexcept { return !m_undo.empty(); }
     bool can_redo() const noexcept { return !m_redo.empty(); }
     // The document was just saved: playing any recorded session marks it modified again.

@@ -34,8 +34,8 @@ inline const std::filesystem::path &test_file_folder()
 {
     struct folder
     {
-        std::filesystem::path path = std::filesystem::path(::testing::TempDir()) /
-                                     ("orva-shell-test-" + std::to_string(::getpid()));
+        std::filesystem::path path =
+            std::filesystem::path(::testing::TempDir()) / ("orva-shell-test-" + std::to_string(::getpid()));
         folder() { std::filesystem::create_directories(path); }
         ~folder()
         {
@@ -134,8 +134,9 @@ public:
             return;
         dc.SelectObject(&strip);
         const platform::ui::COLORREF colours[count] = {
-            platform::ui::RGB(200, 60, 40), platform::ui::RGB(40, 140, 60), platform::ui::RGB(40, 90, 200),
-            platform::ui::RGB(220, 170, 30), platform::ui::RGB(140, 60, 170), platform::ui::RGB(30, 160, 170)};
+            platform::ui::RGB(200, 60, 40),  platform::ui::RGB(40, 140, 60),
+            platform::ui::RGB(40, 90, 200),  platform::ui::RGB(220, 170, 30),
+            platform::ui::RGB(140, 60, 170), platform::ui::RGB(30, 160, 170)};
         dc.FillSolidRect(0, 0, 16 * count, 15, platform::ui::RGB(255, 0, 255));
         for (int i = 0; i < count; ++i)
             dc.FillSolidRect(16 * i + 2, 2, 12, 11, colours[i]);
@@ -196,7 +197,17 @@ public:
     }
     bool OnCmdMsg(unsigned nID, int nCode, void *extra, AFX_CMDHANDLERINFO *info) override
     {
-        // Commands it handles have a command handler and no update handler.
+        // Commands it handles have a command handler and no update handler; a notification to
+        // one is recorded and answered with notify_answer.
+        if (nID == handled_command && handled_command != 0 && (nCode >> 16) == platform::WM_NOTIFY &&
+            extra != nullptr)
+        {
+            const auto *notify = static_cast<AFX_NOTIFY *>(extra);
+            record((L"notify " + std::to_wstring(nID)).c_str());
+            if (notify->pResult != nullptr)
+                *notify->pResult = notify_answer;
+            return true;
+        }
         if (nID == handled_command && handled_command != 0 && nCode != CN_UPDATE_COMMAND_UI)
         {
             if (nCode == CN_COMMAND && info == nullptr)
@@ -214,6 +225,7 @@ public:
     bool refuse_terminate = false;
     unsigned inhibited = 0;
     unsigned handled_command = 0;
+    LRESULT notify_answer = 0;
     CStringW message_text;
     std::function<void()> on_post_create0;
     std::function<void()> on_create;
@@ -228,8 +240,15 @@ private:
 // The command names of the fixture's module "x".
 inline std::vector<command_spec> x_commands()
 {
-    return {{L"open"}, {L"save"}, {L"print"}, {L"grid"}, {L"exit"}, {L"deep"},
-            {L"zscale", L"CORVAZScaleCmdItem"}, {L"probe", L"CTestCmdItem"}, {L"noimage", nullptr, -1},
+    return {{L"open"},
+            {L"save"},
+            {L"print"},
+            {L"grid"},
+            {L"exit"},
+            {L"deep"},
+            {L"zscale", L"CORVAZScaleCmdItem"},
+            {L"probe", L"CTestCmdItem"},
+            {L"noimage", nullptr, -1},
             {L"missing", L"CNoSuchCmdItem"}};
 }
 

@@ -165,6 +165,16 @@ TEST_F(FrameTest, TheZScaleItemSitsOnAToolbarAndFollowsItsButton)
     idle();
     EXPECT_TRUE(item->box().IsWindowEnabled());
     EXPECT_TRUE(write_window_png(table, view_bar->m_hWnd, "ValueBoxTest.ZScaleOnToolbar"));
+
+    // A value chosen in the box reaches the module that owns the command, through the bar and
+    // the frame; the module's answer decides what the box keeps.
+    calls().clear();
+    table.model_as<platform::ui::combobox_model>(item->box().combo().m_hWnd)->pick(table, 6);
+    EXPECT_EQ(calls(), (std::vector<std::wstring>{L"x notify " + std::to_wstring(x->id(L"zscale"))}));
+    EXPECT_EQ(item->box().GetValue(), 10);
+    x->notify_answer = 1;
+    table.model_as<platform::ui::combobox_model>(item->box().combo().m_hWnd)->pick(table, 10);
+    EXPECT_EQ(item->box().GetValue(), 10) << "a refused 100 leaves the box at 10";
 }
 } // namespace
 } // namespace ORVA::shell_tests

@@ -20,7 +20,10 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -138,7 +141,8 @@ TEST_F(ShapefileTest, FixturesLoadWithTheirRecordsCoordinatesAndAttributes)
          {record{13, {0}, {{1, 1, 0}, {2, 2, 0}}}, record{13, {0}, {{1, 1, 0}, {2, 2, 5}}}},
          2,
          1u << 13},
-        {"multipoint", 8, {record{8, {}, {{1, 1, 0}, {2, 2, 0}}}}, 0, 0},
+        // A MultiPoint record's members are points, each with the record's attributes.
+        {"multipoint", 8, {record{8, {}, {{1, 1, 0}}}, record{8, {}, {{2, 2, 0}}}}, 2, 1u << 1},
         {"mixed", 1, {point(1, 2), polyline({0}, {{1, 1, 0}, {2, 2, 0}})}, 2, (1u << 1) | (1u << 3)},
     };
     const std::vector<field> fields{{"NAME", 'C', 10}, {"VALUE", 'N', 8}};
@@ -160,7 +164,7 @@ TEST_F(ShapefileTest, FixturesLoadWithTheirRecordsCoordinatesAndAttributes)
             EXPECT_STREQ(shape.objects()[i]->text(shape.fields()[0]), rows[i][0].c_str());
             EXPECT_EQ(std::string(shape.objects()[i]->text(shape.fields()[1])), std::to_string(i) + ".5");
         }
-        if (have_gdal() && c.type != 8 && std::string(c.name) != "mixed")
+        if (have_gdal() && std::string(c.name) != "mixed")
         {
             const std::string info = run("ogrinfo -ro -al -q '" + path + "'");
             EXPECT_NE(info.find("NAME (String) = rowa"), std::string::npos) << info;
@@ -401,6 +405,282 @@ TEST_F(ShapefileTest, TrimmingKeepsDoubleByteCharactersWhole)
     platform::set_ansi_code_page(previous);
 }
 
+// --- Sets as other programs write them ------------------------------------------------------------
+
+// The size of the process's address space in bytes.
+int64_t address_space_bytes()
+{
+    long pages = 0;
+    if (std::FILE *f = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    return int64_t(pages) * ::sysconf(_SC_PAGESIZE);
+}
+
+TEST_F(ShapefileTest, AnIndexNamingOneRecordAgainAndAgainLoadsItOnceWithin100MB)
+{
+    // One PolyLine of 10,000 points (160 KB) and an index of 50,000 entries that all name it.
+    std::vector<xyz> points;
+    for (int i = 0; i < 10000; ++i)
+        points.push_back({double(i % 360) - 180, double(i % 170) - 85, 0});
+    const std::string path = write_set("rep", {polyline({0}, points)}, {{"ID", 'N', 4}}, {}, true);
+    const shp_test::file_set set = shp_test::build({polyline({0}, points)});
+    std::string index = set.shx.substr(0, 100);
+    for (int i = 0; i < 50000; ++i)
+        index += set.shx.substr(100, 8);
+    shp_test::write(at("rep.shx"), index);
+    std::vector<std::vector<std::string>> rows(50000, std::vector<std::string>{"1"});
+    shp_test::write(at("rep.dbf"), shp_test::dbf({{"ID", 'N', 4}}, rows));
+
+    // In a child whose address space may grow by 100 MB at most: a bad_alloc ends it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const rlim_t limit = static_cast<rlim_t>(address_space_bytes() + (int64_t(100) << 20));
+        const rlimit bound{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &bound) != 0)
+            ::_exit(3);
+        try
+        {
+            Shape shape;
+            ::_exit(shape.load(wide(path), nullptr) && shape.record_count() == 1 ? 0 : 1);
+        }
+        catch (...)
+        {
+            ::_exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    Shape shape;
+    ASSERT_TRUE(shape.load(wide(path), nullptr));
+    ASSERT_EQ(shape.record_count(), 1u);
+    ASSERT_EQ(shape.skipped().size(), 1u);
+    EXPECT_EQ(shape.skipped()[0].records.size(), 49999u);
+    EXPECT_EQ(shape.skipped()[0].records.front(), 2);
+    const std::string message = narrow(shape.skipped_message());
+    EXPECT_NE(message.find("rep.shp"), std::string::npos) << message;
+    EXPECT_NE(message.find("Named again by the index"), std::string::npos) << message;
+    EXPECT_NE(message.find("2, 3, 4"), std::string::npos) << message;
+
+    // Records that overlap one read (an index entry a few bytes into it) are refused the same way.
+    std::string shifted = set.shx.substr(0, 108);
+    shp_test::put_be32(shifted, shp_test::be32_at(set.shx, 100) + 4);
+    shp_test::put_be32(shifted, 100);
+    shp_test::write(at("rep.shx"), shifted);
+    ASSERT_TRUE(shape.load(wide(path), nullptr));
+    EXPECT_EQ(shape.record_count(), 1u);
+    ASSERT_EQ(shape.skipped().size(), 1u);
+    EXPECT_EQ(shape.skipped()[0].records, std::vector<long>{2});
+}
+
+// The texts of a field as the user sees them: decoded in the table's code page.
+std::wstring shown(const Shape &shape, size_t object, size_t field)
+{
+    std::wstring out;
+    platform::append_decoded(shape.code_page(), shape.objects()[object]->text(shape.fields()[field]), out);
+    return out;
+}
+
+std::wstring from_utf8(const std::string &text)
+{
+    std::wstring out;
+    platform::append_decoded(platform::CP_UTF8, text, out);
+    return out;
+}
+
+TEST_F(ShapefileTest, TablesAreReadInTheEncodingTheirCpgNames)
+{
+    const std::vector<std::string> names{"M\xc3\xa9xico",
+                                         "\xc3\x86r\xc3\xb8sk\xc3\xb8"
+                                         "bing",
+                                         "Z\xc3\xbcrich"};
+    // Written directly: the UTF-8 bytes with ".cpg" files of the spellings in use.
+    for (const char *cpg : {"UTF-8", "utf8\r\n", "65001"})
+    {
+        SCOPED_TRACE(cpg);
+        std::vector<std::vector<std::string>> rows;
+        for (const std::string &n : names)
+            rows.push_back({n});
+        const std::string path =
+            write_set("u8", {point(1, 1), point(2, 2), point(3, 3)}, {{"NAME", 'C', 20}}, rows, true, 1);
+        shp_test::write(at("u8.cpg"), cpg);
+        Shape shape;
+        ASSERT_TRUE(shape.load(wide(path), nullptr));
+        EXPECT_EQ(shape.code_page(), platform::CP_UTF8);
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(shown(shape, i, 0), from_utf8(names[i]));
+        // The CSV carries the bytes that were read.
+        ASSERT_TRUE(shape.export_csv(wide(at("u8.csv"))));
+        EXPECT_EQ(shp_test::read(at("u8.csv")),
+                  "NAME\r\n" + names[0] + "\r\n" + names[1] + "\r\n" + names[2] + "\r\n");
+    }
+
+    // Without a ".cpg" the ANSI code page stands.
+    ::unlink(at("u8.cpg").c_str());
+    {
+        Shape shape;
+        ASSERT_TRUE(shape.load(wide(at("u8.shp")), nullptr));
+        EXPECT_EQ(shape.code_page(), 0u);
+    }
+
+    // Sets GDAL wrote from UTF-8 text in UTF-8, Latin-1 and code page 1252.
+    if (!have_gdal())
+        GTEST_SKIP() << "ogr2ogr is not installed";
+    std::string csv = "WKT,NAME\n";
+    for (size_t i = 0; i < names.size(); ++i)
+        csv += "\"POINT (" + std::to_string(i) + " 1)\"," + names[i] + "\n";
+    csv += "\"POINT (9 9)\",\xe2\x82\xac 5\n"; // the euro sign: in 1252, not in Latin-1
+    shp_test::write(at("src.csv"), csv);
+    const struct
+    {
+        const char *encoding;
+        uint32_t code_page;
+        bool euro;
+    } sets[] = {{"UTF-8", platform::CP_UTF8, true}, {"ISO-8859-1", 28591, false}, {"CP1252", 1252, true}};
+    for (const auto &c : sets)
+    {
+        SCOPED_TRACE(c.encoding);
+        const std::string base = std::string("g") + std::to_string(c.code_page);
+        run("ogr2ogr -f 'ESRI Shapefile' -lco ENCODING=" + std::string(c.encoding) + " '" +
+            at(base + ".shp") + "' '" + at("src.csv") + "'");
+        Shape shape;
+        ASSERT_TRUE(shape.load(wide(at(base + ".shp")), nullptr)) << narrow(shape.get_error_message());
+        EXPECT_EQ(shape.code_page(), c.code_page) << shp_test::read(at(base + ".cpg"));
+        ASSERT_EQ(shape.record_count(), 4u);
+        const int name = shape.find_field_desc("NAME");
+        ASSERT_GE(name, 0);
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(shown(shape, i, size_t(name)), from_utf8(names[i]));
+        if (c.euro)
+            EXPECT_EQ(shown(shape, 3, size_t(name)), L"\u20ac 5");
+        // The CSV export writes the texts in the table's own encoding.
+        ASSERT_TRUE(shape.export_csv(wide(at(base + ".csv"))));
+        std::wstring csv_text;
+        platform::append_decoded(c.code_page, shp_test::read(at(base + ".csv")), csv_text);
+        EXPECT_NE(csv_text.find(from_utf8(names[1])), std::wstring::npos)
+            << shp_test::read(at(base + ".csv"));
+    }
+}
+
+TEST_F(ShapefileTest, EmptyDatesShowEmptyAndLineFeedsStayInTheCsv)
+{
+    const std::string path =
+        write_set("dt", {point(1, 1), point(2, 2)}, {{"WHEN", 'D', 8}, {"NOTE", 'C', 10}},
+                  {{"00000000", "a\nb"}, {"20240131", "c\r\nd"}}, true, 1);
+    Shape shape;
+    ASSERT_TRUE(shape.load(wide(path), nullptr));
+    EXPECT_STREQ(shape.objects()[0]->text(shape.fields()[0]), "");
+    EXPECT_STREQ(shape.objects()[1]->text(shape.fields()[0]), "20240131");
+    ASSERT_TRUE(shape.export_csv(wide(at("dt.csv"))));
+    EXPECT_EQ(shp_test::read(at("dt.csv")), "WHEN,NOTE\r\n,\"a\nb\"\r\n20240131,\"c\r\nd\"\r\n");
+}
+
+TEST_F(ShapefileTest, ZAndMSetsGdalWroteLoadAsTheirBaseShapes)
+{
+    if (!have_gdal())
+        GTEST_SKIP() << "ogr2ogr is not installed";
+    const struct
+    {
+        const char *name;
+        const char *layer_type;
+        std::vector<std::string> wkt;
+        size_t objects;
+        uint32_t bits;
+    } cases[] = {
+        {"pointz", "POINT25D", {"POINT Z (139 35 12.5)", "POINT Z (140 36 3)"}, 2, 1u << 1},
+        {"pointm", "POINTM", {"POINT M (139 35 7)"}, 1, 1u << 1},
+        {"multipoint", "MULTIPOINT", {"MULTIPOINT ((139 35),(140 36),(141 37))"}, 3, 1u << 1},
+        {"multipointz", "MULTIPOINT25D", {"MULTIPOINT Z ((139 35 1),(140 36 2))"}, 2, 1u << 1},
+        {"multipointm", "MULTIPOINTM", {"MULTIPOINT M ((139 35 1),(140 36 2))"}, 2, 1u << 1},
+        {"polylinem", "LINESTRINGM", {"LINESTRING M (139 35 1,140 36 2)"}, 1, 1u << 3},
+        {"polygonm", "POLYGONM", {"POLYGON M ((0 0 1,10 0 2,10 10 3,0 0 1))"}, 1, 1u << 5},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string csv = "WKT,ID\n";
+        for (size_t i = 0; i < c.wkt.size(); ++i)
+            csv += "\"" + c.wkt[i] + "\"," + std::to_string(i + 1) + "\n";
+        shp_test::write(at(std::string(c.name) + ".csv"), csv);
+        const std::string shp = at(std::string(c.name) + ".shp");
+        run("ogr2ogr -f 'ESRI Shapefile' -nlt " + std::string(c.layer_type) + " '" + shp + "' '" +
+            at(std::string(c.name) + ".csv") + "'");
+        Shape shape;
+        ASSERT_TRUE(shape.load(wide(shp), nullptr)) << narrow(shape.get_error_message());
+        EXPECT_EQ(shape.record_count(), c.objects);
+        EXPECT_EQ(shape.type_bits(), c.bits);
+        EXPECT_TRUE(shape.skipped().empty()) << narrow(shape.skipped_message());
+    }
+
+    // A PointZ keeps its height; the members of a MultiPoint share their record's attributes.
+    Shape shape;
+    ASSERT_TRUE(shape.load(wide(at("pointz.shp")), nullptr));
+    const auto *z = dynamic_cast<const SHP::CPoint *>(shape.objects()[0].get());
+    ASSERT_NE(z, nullptr);
+    EXPECT_TRUE(z->has_height());
+    EXPECT_EQ(z->height(), 12.5);
+    EXPECT_EQ(z->point().x, 139);
+    ASSERT_TRUE(shape.load(wide(at("multipoint.shp")), nullptr));
+    ASSERT_GE(shape.find_field_desc("ID"), 0);
+    for (const auto &object : shape.objects())
+        EXPECT_STREQ(object->text(shape.fields()[size_t(shape.find_field_desc("ID"))]), "1");
+
+    // Records with no geometry are named in the message.
+    shp_test::write(at("nulls.csv"), "WKT,ID\n\"POINT (1 2)\",1\n,2\n\"POINT (3 4)\",3\n,4\n");
+    run("ogr2ogr -f 'ESRI Shapefile' -nlt POINT '" + at("nulls.shp") + "' '" + at("nulls.csv") + "'");
+    ASSERT_TRUE(shape.load(wide(at("nulls.shp")), nullptr));
+    EXPECT_EQ(shape.record_count(), 2u);
+    ASSERT_EQ(shape.skipped().size(), 1u);
+    EXPECT_EQ(shape.skipped()[0].records, (std::vector<long>{2, 4}));
+    EXPECT_NE(narrow(shape.skipped_message()).find("Null: records 2, 4"), std::string::npos)
+        << narrow(shape.skipped_message());
+}
+
+TEST_F(ShapefileTest, AProjectionFileThatIsThereIsNeverRewritten)
+{
+    // A system the program does not know (GDAL's Lambert-93), answered as the program asks for one.
+    const std::string lambert =
+        "PROJCS[\"RGF93_Lambert_93\",GEOGCS[\"GCS_RGF_1993\",DATUM[\"D_RGF_1993\",SPHEROID[\"GRS_1980\","
+        "6378137.0,298.257222101]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+        "PROJECTION[\"Lambert_Conformal_Conic\"],PARAMETER[\"False_Easting\",700000.0],PARAMETER["
+        "\"False_Northing\",6600000.0],PARAMETER[\"Central_Meridian\",3.0],PARAMETER[\"Standard_Parallel_1\","
+        "49.0],PARAMETER[\"Standard_Parallel_2\",44.0],PARAMETER[\"Latitude_Of_Origin\",46.5],UNIT[\"Meter\","
+        "1.0]]";
+    for (const std::string &prj : {lambert, std::string("not well-known text at all\n")})
+    {
+        const std::string path = write_set("pj2", {point(1, 1)}, {}, {}, true, 1);
+        shp_test::write(at("pj2.prj"), prj);
+        {
+            Shape shape;
+            shape.set_save_projection(true);
+            shape.set_save_attributes(true);
+            ASSERT_TRUE(shape.load(wide(path), nullptr));
+            EXPECT_EQ(shape.get_cs().type, -1);
+            EXPECT_TRUE(shape.has_projection_file());
+            EXPECT_TRUE(shape.set_cs(CoordinateSystem(CoordinateSystemGeogGrs, 0)));
+        }
+        EXPECT_EQ(shp_test::read(at("pj2.prj")), prj);
+    }
+    // Without one, the system chosen is written beside the set, as before.
+    ::unlink(at("pj2.prj").c_str());
+    {
+        Shape shape;
+        shape.set_save_projection(true);
+        ASSERT_TRUE(shape.load(wide(at("pj2.shp")), nullptr));
+        EXPECT_FALSE(shape.has_projection_file());
+        shape.set_cs(CoordinateSystem(CoordinateSystemGeogGrs, 0));
+    }
+    EXPECT_NE(shp_test::read(at("pj2.prj")).find("GCS_JGD_2000"), std::string::npos);
+}
+
 // --- CSV
 // -------------------------------------------------------------------------------------------------------
 
@@ -628,7 +908,7 @@ TEST_F(ShapefileTest, GeometryTypeAndColourByTypeBits)
         {"polygon", {record{5, {0}, ring}}, 5, true, geometry_polygon, 0x00FF00},
         {"polygonz", {record{15, {0}, ring}}, 15, true, geometry_polygon, 0x00FF00},
         {"point and polygon", {point(1, 1), record{5, {0}, ring}}, 1, false, geometry_point, 0},
-        {"nothing", {record{8, {}, {{1, 1, 0}}}}, 8, false, geometry_point, 0},
+        {"nothing", {record{31, {0}, {{1, 1, 0}}}}, 31, false, geometry_point, 0},
     };
     IconIndices icons;
     icons.entries[4] = 44;
@@ -664,9 +944,9 @@ TEST_F(ShapefileTest, PropertyMapAndAttributesValue)
     };
     const entry_case want[] = {{L"filename", 147, 0x2E000000u},
                                {L"attributes", 151, 0x08000000u},
-                               {L"lineStyle", 148, 0x84000000u},
-                               {L"fillStyle", 149, 0x84000000u},
-                               {L"pointColor", 150, 0x84000000u}};
+                               {L"lineStyle", 148, 0x06000000u},
+                               {L"fillStyle", 149, 0x06000000u},
+                               {L"pointColor", 150, 0x06000000u}};
     size_t i = 0;
     for (const ORVA_PROPERTY_MAP_ENTRY *e = map.entries; e != nullptr && e->name != nullptr; ++e, ++i)
     {
@@ -742,12 +1022,11 @@ TEST_F(ShapefileTest, BuildingSortsObjectsIntoTheThreeShapesWithTheirRecords)
     for (xyz &p : polygonz_points)
         p.z = 3;
 
-    const std::string path =
-        write_set("b",
-                  {record{5, {0, 5}, polygon_points}, record{13, {0}, {{1, 1, 0}, {2, 2, 0}}},
-                   record{13, {0}, {{1, 1, 0}, {2, 2, std::nan("")}}}, record{15, {0}, polygonz_points},
-                   point(5, 6)},
-                  {{"KIND", 'C', 4}}, {{"a"}, {"a"}, {"b"}, {"a"}, {"b"}}, true, 5);
+    const std::string path = write_set(
+        "b",
+        {record{5, {0, 5}, polygon_points}, record{13, {0}, {{1, 1, 0}, {2, 2, 0}}},
+         record{13, {0}, {{1, 1, 0}, {2, 2, std::nan("")}}}, record{15, {0}, polygonz_points}, point(5, 6)},
+        {{"KIND", 'C', 4}}, {{"a"}, {"a"}, {"b"}, {"a"}, {"b"}}, true, 5);
     // Value "b" has its own style; the fit mode 0 draws at the given heights.
     shp_test::write(at("b.atr"), "[DefaultAttributes]\r\nparticularAttributeName=KIND\r\nfitMode=0\r\n"
                                  "[KIND]\r\ncount=1\r\nvalue0=b\r\nlineColor0=1,2,3,255\r\n"
@@ -776,7 +1055,8 @@ TEST_F(ShapefileTest, BuildingSortsObjectsIntoTheThreeShapesWithTheirRecords)
     EXPECT_NEAR(polygon.holes.front()[1].longitude, 4 * M_PI / 180, 1e-12);
     EXPECT_EQ(polygon.style.altitude_mode, 1);
     EXPECT_EQ(polygon.style.ident, nullptr);
-    EXPECT_TRUE(polygon.style.simplify && polygon.style.outline && polygon.style.filled && polygon.style.visible);
+    EXPECT_TRUE(polygon.style.simplify && polygon.style.outline && polygon.style.filled &&
+                polygon.style.visible);
     EXPECT_FALSE(polygon.style.extrude);
     EXPECT_EQ(polygon.style.fill.colour.g, 255);
     EXPECT_TRUE(dynamic_cast<const CPolygon *>(shape.objects()[0].get())->filled());

@@ -30,6 +30,11 @@ inline void put_be32(std::string &out, int32_t v)
     const uint32_t u = static_cast<uint32_t>(v);
     out += char(u >> 24), out += char(u >> 16), out += char(u >> 8), out += char(u);
 }
+inline int32_t be32_at(const std::string &bytes, size_t at)
+{
+    const auto b = [&](size_t i) { return uint32_t(static_cast<unsigned char>(bytes[at + i])); };
+    return static_cast<int32_t>(b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3));
+}
 inline void put_le32(std::string &out, int32_t v)
 {
     const uint32_t u = static_cast<uint32_t>(v);

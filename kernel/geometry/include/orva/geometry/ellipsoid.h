@@ -99,7 +99,8 @@ public:
     void bla2xyz(const latlonalt &position, point_3<double> &xyz) const;
     void xyz2bla(const point_3<double> &xyz, latlonalt &position) const;
 
-    // Robbins' inverse formula; good to about a metre up to some 3,600 km.
+    // The geodesic (shortest path on the ellipsoid) between two positions, good to well below a
+    // millimetre at any distance, antipodes included.
     double GeodeticDistance(const latlon &p1, const latlon &p2) const;
     double GeodeticDistance(const latlon *points, size_t count) const;
     double GeodeticDistance(const latlon_line_t &line) const;
@@ -107,8 +108,10 @@ public:
                             bool closed) const;
     double GeodeticDistance(const latlon_line_t &line, const latlon_position &pos, bool closed) const;
 
-    // Area of a ring through a transverse Mercator plane at the centre of its bounds; the flag (when
-    // asked for) tells whether the ring reaches where that plane's scale error exceeds 0.02%.
+    // Area on the ellipsoid of the ring whose edges are geodesics, whichever way it winds, across the
+    // 180-degree meridian and around a pole alike. The flag (when asked for) tells whether the ring
+    // reaches beyond where a transverse Mercator plane at the centre of its bounds keeps its scale
+    // within 0.02%: the size at which the tools call an area approximate.
     double GeodeticArea(const latlon_line_t &ring, bool *imprecise) const;
 
     // Spherical initial azimuth from north through east; the ellipsoid is not used.

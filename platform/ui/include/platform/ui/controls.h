@@ -399,6 +399,8 @@ private:
     void format_changed(window_table &table);
     // Steps the current field (callback fields ask the parent); true when the value changed.
     bool step_field(window_table &table, int key, int delta);
+    // A digit or Backspace typed into a field of next; false when the field takes none.
+    bool type_into(SYSTEMTIME &next, wchar_t letter, int key);
     void place_spin(window_table &table);
     SYSTEMTIME m_time{2000, 1, 6, 1, 0, 0, 0, 0};
     bool m_none = false;
@@ -406,6 +408,7 @@ private:
     unsigned m_range_flags = 0;
     SYSTEMTIME m_range[2];
     int m_field = -1;
+    std::wstring m_typed; // the digits typed into the current field
     std::vector<SIZE> m_callback_sizes;
     HWND m_spin = nullptr;
 };
@@ -477,7 +480,16 @@ HWND next_dialog_tab_item(window_table &table, HWND dialog, HWND control, bool p
 // control is no child of the dialog.
 HWND next_dialog_group_item(window_table &table, HWND dialog, HWND control, bool previous);
 // The state-image index of a state word (bits 12-15) and the state word of an index.
-constexpr unsigned state_image_index(unsigned state) noexcept { return (state >> 12) & 0xF; }
-constexpr unsigned INDEXTOSTATEIMAGEMASK(unsigned index) noexcept { return index << 12; }
-constexpr unsigned INDEXTOOVERLAYMASK(unsigned index) noexcept { return index << 8; }
+constexpr unsigned state_image_index(unsigned state) noexcept
+{
+    return (state >> 12) & 0xF;
+}
+constexpr unsigned INDEXTOSTATEIMAGEMASK(unsigned index) noexcept
+{
+    return index << 12;
+}
+constexpr unsigned INDEXTOOVERLAYMASK(unsigned index) noexcept
+{
+    return index << 8;
+}
 } // namespace platform::ui

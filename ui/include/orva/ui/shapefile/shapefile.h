@@ -115,7 +115,9 @@ public:
                            const color_4<unsigned char> &colour, int width, CShapeParams &params) const = 0;
 
     // The record bytes as read (deletion flag first); builds the texts at the field offsets.
-    void set_recdata(const std::vector<FieldDesc> &fields, const char *record, size_t record_length);
+    // code_page is the table's (0: the ANSI code page), whose double-byte characters stay whole.
+    void set_recdata(const std::vector<FieldDesc> &fields, const char *record, size_t record_length,
+                     uint32_t code_page = 0);
     // The field's text; empty when the object has no attribute record or the field is unknown.
     const char *text(const FieldDesc &field) const noexcept;
     const char *text_at(int32_t offset) const noexcept;
@@ -139,6 +141,13 @@ class CPoint : public Object
 {
 public:
     static constexpr const wchar_t *XmlTagName = L"Point";
+    // with_height: the record is a PointZ, whose height follows X and Y.
+    explicit CPoint(bool with_height = false) noexcept : m_has_height(with_height) {}
+    // A member of a MultiPoint record.
+    CPoint(const point_3<double> &point, bool with_height) noexcept
+        : m_point{point.x, point.y}, m_height(point.z), m_has_height(with_height)
+    {
+    }
     const wchar_t *TagName() const override { return XmlTagName; }
     bool load(std::FILE *stream, int64_t available) override;
     void create_shape(CShapeParams &params) override;
@@ -157,9 +166,14 @@ public:
     void clear_color() noexcept { m_has_color = false; }
     bool has_color() const noexcept { return m_has_color; }
     int32_t marker_size() const noexcept { return m_marker_size; }
+    // The height of a PointZ (metres); the marker stays on the ground like every point's.
+    bool has_height() const noexcept { return m_has_height; }
+    double height() const noexcept { return m_height; }
 
 private:
     point_2<double> m_point{0, 0};
+    double m_height = 0;
+    bool m_has_height = false;
     latlon m_position{0, 0};
     color_4<unsigned char> m_color{0, 0, 0, 0};
     int32_t m_marker_size = 8;
@@ -372,13 +386,15 @@ public:
     // Writes the ".prj" (replacing it in one step); false for no file name or a file over HTTP.
     bool save_projection_file() const;
     // Writes what is switched on and modified; false when any write fails (logged) and for no
-    // file name or a file over HTTP.
+    // file name or a file over HTTP. A ".prj" that was there when the set was read is the user's
+    // and is left as it is: only save_projection_file replaces it.
     bool save_attributes() const;
     int find_field_desc(const char *name) const;
 
-    // The attribute table as CSV in the ANSI code page: the field names, then one line per
-    // object. Written beside the target and moved over it, so a failure leaves the target as it
-    // was; false with the writer's message in message.
+    // The attribute table as CSV in the table's code page (UTF-8 without a mark for a UTF-8
+    // table): the field names, then one line per object; a line feed inside a value stays one. Written beside
+    // the target and moved over it, so a failure leaves the target as it was; false with the writer's message
+    // in message.
     bool export_csv(const pathname &target, CStringW *message = nullptr) const;
     // Shows the attribute table's grid (CdBASEInfo) when the Shape has objects and fields.
     void dBASEDialog();
@@ -446,6 +462,20 @@ public:
     const CStringW &get_error_message() const noexcept { return m_error_message; }
     void set_error_message(const CStringW &text) { m_error_message = text; }
     uint32_t type_bits() const noexcept { return m_type_bits; }
+    // The code page of the attribute table: the one its ".cpg" names, else 0 (the ANSI code page).
+    uint32_t code_page() const noexcept { return m_code_page; }
+    // The records read but not shown, by their numbers (1-based, in file order), with the reason;
+    // empty when every record became an object.
+    struct skipped_records
+    {
+        CStringW reason; // the shape type's name, or why the record was not read
+        std::vector<long> records;
+    };
+    const std::vector<skipped_records> &skipped() const noexcept { return m_skipped; }
+    // One text telling the user which records were not shown; empty when none were skipped.
+    CStringW skipped_message() const;
+    // True when a ".prj" was beside the main file when it was read.
+    bool has_projection_file() const noexcept { return m_projection_file_present; }
     int32_t source_scheme() const noexcept { return m_source_scheme; }
     void set_save_projection(bool on) noexcept { m_save_projection = on; }
     bool get_save_projection() const noexcept { return m_save_projection; }
@@ -486,6 +516,9 @@ private:
     CStringW m_error_message;
     CoordinateSystem m_cs;
     uint32_t m_type_bits = 0;
+    uint32_t m_code_page = 0;
+    std::vector<skipped_records> m_skipped;
+    bool m_projection_file_present = false;
     bool m_visible = true;
     mutable bool m_projection_modified = false;
     mutable bool m_attributes_modified = false;
