@@ -1,10 +1,13 @@
 // A mark import file of the standard plug-in, read as the mark import reads it: in the ANSI code
 // page, the preview of its first records, then every record as a mark of fields chosen by the
 // first byte, in a latitude/longitude system and in a plane zone. Every mark taken has a name and
-// a position on the globe (latitude within +-90 degrees, longitude above -180 up to 180 degrees).
+// a position on the globe (latitude within +-90 degrees, longitude above -180 up to 180 degrees),
+// and no character in its texts that a KML document cannot hold.
 #include "support.h"
 
 #include "std_mark_import.h"
+
+#include <platform/xml_dom.h>
 
 #include <cmath>
 #include <cstdint>
@@ -42,6 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 !std::isfinite(mark.position.longitude) || std::fabs(mark.position.latitude) > half_pi ||
                 mark.position.longitude <= -pi || mark.position.longitude > pi)
                 std::abort();
+            // What the mark takes must be what a KML document can be saved with.
+            for (const CStringW *text : {&mark.name, &mark.description})
+                for (int i = 0; i < text->GetLength(); ++i)
+                    if (!platform::xml::can_hold(static_cast<char32_t>(text->GetString()[i])))
+                        std::abort();
         }
         record.clear();
     }

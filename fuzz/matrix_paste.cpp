@@ -1,10 +1,12 @@
 // Clipboard text another program put there, pasted into a 4 x 3 matrix control: the first byte
 // picks the paste mode (0-4) and whether the current cell is cleared, the rest is the text as it
 // comes. The fields, the size the text asks for and the table afterwards must agree: a paste that
-// sizes the table never makes it hold more than the cell limit, and a refused paste changes nothing.
+// sizes the table never makes it take more than the memory bound, and a refused paste changes
+// nothing.
 #include "support.h"
 
 #include <orva/desktop_utils.h>
+#include <orva/frame.h>
 #include <orva/ui/matrix_ctrl.h>
 
 #include <platform/ui/clipboard_model.h>
@@ -18,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
+    // A refused paste says so in a message box; here nobody reads it.
+    static const ORVA::message_box_handler quiet =
+        ORVA::set_message_box_handler([](const wchar_t *, unsigned) { return platform::IDOK; });
+    (void)quiet;
     const int mode = data[0] % 5;
     const bool no_current = (data[0] & 0x80) != 0;
     const std::wstring text = orva_fuzz::wide_text(data + 1, size - 1);
@@ -55,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             matrix.set_paste_mode(mode);
             table.clipboard().put_text_from_outside(std::u16string(text.begin(), text.end()));
             const bool pasted = matrix.paste();
-            const int64_t cells = static_cast<int64_t>(matrix.get_row_max()) * matrix.get_col_max();
-            if (cells > ORVA::matrix_text::kMaxPasteCells)
+            if (ORVA::matrix_text::paste_bytes(matrix.get_row_max(), matrix.get_col_max(),
+                                               static_cast<int64_t>(text.size())) >
+                ORVA::matrix_text::kMaxPasteBytes)
                 std::abort();
             if (!pasted && (matrix.get_row_max() != 4 || matrix.get_col_max() != 3 ||
                             std::wstring(matrix.get_text(0, 1)) != L"head"))

@@ -1,10 +1,12 @@
 // Saved property items: an element of a project, KML or settings file read into an item that
 // holds one value of every basic, geometric, compound and style class, then written back and
-// read again.
+// read again (a grid of more than 16,777,216 cells is only read).
 #include "support.h"
 
 #include <orva/ui/property_compound.h>
 #include <orva/ui/shape_style_values.h>
+
+#include <cstdint>
 
 namespace
 {
@@ -80,6 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz_property_item item;
     (void)item.Load(element);
     item.Canonicalize();
+    // A grid's counts may ask for up to 2 GB of zeros from a few bytes, as saved grids may; its
+    // load is checked above, but writing out and reading back tens of millions of cells takes
+    // longer than the fuzzer waits for one input, for nothing new, so such grids stop here.
+    constexpr uint64_t kRoundTripCells = uint64_t(1) << 24;
+    if (static_cast<uint64_t>((*item.grid).rows) * (*item.grid).cols > kRoundTripCells)
+        return 0;
     ORVA::xml::document_ptr out = ORVA::xml::createDocument(L"UTF-8");
     ORVA::xml::element_ptr root = out->createElement(L"items");
     ORVA::xml::appendRootElement(out, root);

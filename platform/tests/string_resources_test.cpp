@@ -13,7 +13,14 @@ TEST(StringResources, ModuleOfAnAddressIsItsLoadAddress)
 {
     const platform::HINSTANCE self = platform::module_of(&g_marker);
     ASSERT_NE(self, nullptr);
-    EXPECT_EQ(platform::module_of(reinterpret_cast<const void *>(&platform::module_of)), self);
+    // The platform is a shared library of its own: its functions lie in its module, not the
+    // program's, and every one of them in the same module.
+    const platform::HINSTANCE platform_module =
+        platform::module_of(reinterpret_cast<const void *>(&platform::module_of));
+    ASSERT_NE(platform_module, nullptr);
+    EXPECT_NE(platform_module, self);
+    EXPECT_EQ(platform::module_of(reinterpret_cast<const void *>(&platform::find_string_resource_module)),
+              platform_module);
     EXPECT_EQ(platform::module_of(nullptr), nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
+#include <string>
 
 using namespace ORVA;
 
@@ -30,6 +31,7 @@ constexpr unsigned kStrFieldN = 104;
 constexpr unsigned kStrEmpty = 105;
 constexpr unsigned kStrInvalidCSV = 108;
 constexpr unsigned kStrImporting = 109;
+constexpr unsigned kStrReplacedCharacters = 138;
 
 CStringW std_import_field_text(int index)
 {
@@ -268,6 +270,7 @@ bool CStdShapeMgr::ImportMarks(KML::Container *container, const pathname &file)
         m_module.settings->import_coordinate_system[1] = static_cast<int32_t>(dialog.system.zone);
     }
     std::vector<KmlImportedMark> marks;
+    int64_t replaced = 0;
     {
         CORVAFrameProgress progress(std_resource_mgr().getString(kStrImporting), reader.file_size(), 500, true);
         std::vector<CStringW> record;
@@ -275,7 +278,10 @@ bool CStdShapeMgr::ImportMarks(KML::Container *container, const pathname &file)
         while (reader.get_fields(record))
         {
             if (std_import_record(record, dialog.fields, dialog.system, mark))
+            {
                 marks.push_back(mark);
+                replaced += mark.replaced;
+            }
             record.clear();
             progress.SetPos(static_cast<int64_t>(reader.approximate_bytes()));
         }
@@ -313,5 +319,12 @@ bool CStdShapeMgr::ImportMarks(KML::Container *container, const pathname &file)
         }
     kml->modify(true);
     kml->create_shape(m_module.active_view3d());
+    if (replaced > 0)
+    {
+        const std::wstring count = std::to_wstring(replaced);
+        const wchar_t *args[] = {file.c_str(), count.c_str()};
+        ORVAMessageBox(std_resource_mgr().formatString(kStrReplacedCharacters, args, 2).GetString(),
+                       platform::MB_OK | platform::MB_ICONINFORMATION);
+    }
     return true;
 }

@@ -3,11 +3,14 @@
 
 #include <orva/geometry/cs_converter.h>
 
+#include <platform/xml_dom.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
 #include <iterator>
+#include <string>
 
 using namespace ORVA;
 
@@ -15,6 +18,21 @@ namespace
 {
 constexpr int kPreviewRead = 10;
 constexpr size_t kPreviewKept = 5;
+
+// The field with every character XML cannot hold replaced by a space; their count.
+int std_import_text(const CStringW &field, CStringW &out)
+{
+    std::wstring text(field.GetString(), static_cast<size_t>(field.GetLength()));
+    int replaced = 0;
+    for (wchar_t &c : text)
+        if (!platform::xml::can_hold(static_cast<char32_t>(c)))
+        {
+            c = L' ';
+            ++replaced;
+        }
+    out = text.c_str();
+    return replaced;
+}
 } // namespace
 
 bool std_import_is_geographic(const CoordinateSystem &system)
@@ -104,10 +122,10 @@ bool std_import_record(const std::vector<CStringW> &record, const int (&fields)[
     if (!std::isfinite(mark.position.latitude) || !std::isfinite(mark.position.longitude))
         return false;
     mark.position.normalize_pi();
-    mark.name = record[static_cast<size_t>(fields[0])];
+    mark.replaced = std_import_text(record[static_cast<size_t>(fields[0])], mark.name);
     mark.description.Empty();
     if (fields[3] >= 0 && static_cast<size_t>(fields[3]) < record.size())
-        mark.description = record[static_cast<size_t>(fields[3])];
+        mark.replaced += std_import_text(record[static_cast<size_t>(fields[3])], mark.description);
     return true;
 }
 

@@ -25,6 +25,10 @@ struct KmlImportedMark
     ORVA::CStringW name;
     ORVA::CStringW description;
     ORVA::latlon position; // GRS80, radians
+    // Characters of the name and description that a KML document cannot hold (C0 controls other
+    // than TAB, LF and CR, U+FFFE, U+FFFF), each replaced by a space: a spreadsheet's soft line
+    // break (U+000B) would otherwise make a document that no save can write.
+    int replaced = 0;
 };
 // The record as a mark of the chosen fields (name, X, Y, description or -1) and system; false
 // when the record is skipped.

@@ -145,7 +145,8 @@ constexpr ORVA::resource_id_name_pair kStdStrings[] = {{0, L"measureDistance"},
                                                        {135, L"langJPN"},
                                                        {136, L"langENG"},
                                                        {137, L"switchingLanguageDoesNotAffectUntilRestart"},
-                                                       {138, nullptr}};
+                                                       {138, L"importReplacedCharacters"},
+                                                       {139, nullptr}};
 
 constexpr ORVA::resource_id_name_pair kStdDialogs[] = {
     {3000, L"favoriteNameDialog"},     {3001, L"selectFavoriteDialog"},
@@ -254,7 +255,7 @@ constexpr ORVA::resource_id_name_pair kStdControls[] = {{3000, L"edtName"},
 
 constinit const ORVA::resource_initialize_data kStdTable = {kStdStrings,
                                                             static_cast<int>(std::size(kStdStrings)),
-                                                            138,
+                                                            139,
                                                             kStdDialogs,
                                                             static_cast<int>(std::size(kStdDialogs)),
                                                             kStdControls,

@@ -354,6 +354,7 @@ constexpr resource_id_name_pair kViewStrings[] = {{12, L"initViewFailed"},
                                                   {399, L"shapeSkippedType"},
                                                   {400, L"shapeSkippedRepeated"},
                                                   {401, L"shapeSkippedFaulty"},
+                                                  {402, L"pasteTooLarge"},
                                                   {0, nullptr}};
 
 constexpr resource_id_name_pair kViewDialogs[] = {{1538, L"printDialog"},
@@ -506,7 +507,7 @@ constexpr resource_id_name_pair kViewControls[] = {{2024, L"sizeNs"},
                                                    {0, nullptr}};
 
 constinit const resource_initialize_data kViewTable = {
-    kViewStrings, static_cast<int>(std::size(kViewStrings)), 402, kViewDialogs, 26, kViewControls, 121};
+    kViewStrings, static_cast<int>(std::size(kViewStrings)), 403, kViewDialogs, 26, kViewControls, 121};
 } // namespace
 
 const resource_initialize_data &view_resource_table()

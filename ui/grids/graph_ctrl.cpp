@@ -519,11 +519,17 @@ ON_WM_HSCROLL()
 ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
-CORVAGraphCtrl::CORVAGraphCtrl() : CORVAGraphCtrl(m_own_dc) {}
+// The control's own context is a member: its address is taken in the body, once the object's
+// construction has begun, and not in the initialiser of a delegated constructor.
+CORVAGraphCtrl::CORVAGraphCtrl() : CORVAGraphCtrl(nullptr) {}
 
-CORVAGraphCtrl::CORVAGraphCtrl(CORVAMemDC &paint_dc)
-    : m_container(new graph_data_container(this)), m_paint_dc(&paint_dc)
+CORVAGraphCtrl::CORVAGraphCtrl(CORVAMemDC &paint_dc) : CORVAGraphCtrl(&paint_dc) {}
+
+CORVAGraphCtrl::CORVAGraphCtrl(CORVAMemDC *paint_dc)
+    : m_container(new graph_data_container(this)), m_paint_dc(paint_dc)
 {
+    if (m_paint_dc == nullptr)
+        m_paint_dc = &m_own_dc;
     ORVARegisterWndClass(kGraphClassName, nullptr,
                          reinterpret_cast<const wchar_t *>(static_cast<uintptr_t>(platform::IDC_ARROW)),
                          kGraphClassStyle);

@@ -5,10 +5,17 @@
 #include <orva/ui/window_dc.h>
 
 #include <orva/desktop_utils.h>
+#include <orva/frame.h>
+#include <orva/ui/view_resources.h>
 
 #include <platform/ui/window_table.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cwchar>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace ORVA
 {
@@ -17,6 +24,7 @@ using platform::ui::window_table;
 namespace
 {
 constexpr unsigned kMatrixImeStartComposition = 0x010D;
+constexpr uint32_t kStrPasteTooLarge = 402;
 
 bool matrix_key_held(int vk)
 {
@@ -104,6 +112,13 @@ std::wstring strdq_surround(const wchar_t *text)
     }
     out += L'"';
     return out;
+}
+
+double paste_bytes(int64_t rows, int64_t cols, int64_t text_length)
+{
+    return static_cast<double>(rows) * static_cast<double>(cols) * sizeof(matrix_cell) +
+           static_cast<double>(rows) * sizeof(std::vector<matrix_cell>) +
+           static_cast<double>(text_length) * sizeof(wchar_t);
 }
 } // namespace matrix_text
 
@@ -695,10 +710,20 @@ bool CORVAMatrixCtrl::paste()
             rows = breaks + 1;
         if (m_paste_mode != 2)
             cols = tabs + 1;
-        // Another program's text sizes the table: refuse what would ask for more cells than a
-        // table can sensibly hold, before anything changes.
-        if (rows * cols > matrix_text::kMaxPasteCells)
+        // Another program's text sizes the table: refuse what would take more memory than a
+        // table can sensibly hold, before anything changes, and say so.
+        const double bytes = matrix_text::paste_bytes(rows, cols, clip.GetLength());
+        if (bytes > static_cast<double>(matrix_text::kMaxPasteBytes))
+        {
+            wchar_t megabytes[64];
+            std::swprintf(megabytes, std::size(megabytes), L"%.0f", std::ceil(bytes / (1 << 20)));
+            const std::wstring texts[] = {std::to_wstring(rows), std::to_wstring(cols), megabytes,
+                                          std::to_wstring(matrix_text::kMaxPasteBytes >> 20)};
+            const wchar_t *args[] = {texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), texts[3].c_str()};
+            ORVAMessageBox(view_resource_mgr().formatString(kStrPasteTooLarge, args, 4).GetString(),
+                           platform::MB_OK | platform::MB_ICONEXCLAMATION);
             return false;
+        }
     }
     else if (m_paste_mode != 0)
         return false;

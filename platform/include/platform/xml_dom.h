@@ -367,6 +367,14 @@ inline node_ptr dom_node_list::item(int32_t index) const
 // A new empty document; raises E_OUTOFMEMORY when none can be made.
 document_ptr create_document();
 
+// Whether an XML 1.0 document can hold the character: TAB, LF, CR, U+0020 to U+D7FF, U+E000 to
+// U+FFFD and U+10000 to U+10FFFF. A save refuses a document with any other.
+constexpr bool can_hold(char32_t c) noexcept
+{
+    return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
 // The qualified name of the first element of the file, read without building the document and
 // without touching the network; none when the file cannot be opened or is not well formed up to
 // its first element.

@@ -834,6 +834,43 @@ TEST_F(ObjectTreeTest, ImportedMarksCarryTheDialogsIconAndNoLabelStyle)
     EXPECT_EQ(module->settings->import_fields[2], 2);
 }
 
+// A spreadsheet's soft line break (U+000B) and a stray U+0001 in the fields: the marks come in
+// with spaces in their place, the import says how many, and the document saves and reads back.
+TEST_F(ObjectTreeTest, ImportedCharactersXmlCannotHoldBecomeSpacesAndTheDocumentSaves)
+{
+    write_kml("walks.kml");
+    CStdShapeMgr::KmlPtr kml = manager->LoadKml(path("walks.kml"), true);
+    write("soft.csv", "Soft\x0B"
+                      "break,35.1,135.1,one\x01two\x0B"
+                      "three\nPlain,35.2,135.2,text\n");
+    auto *hills = dynamic_cast<KML::Container *>(find(kml->feature().get(), L"Hills"));
+    ASSERT_NE(hills, nullptr);
+    module->settings->import_coordinate_system[0] = CoordinateSystemGeogGrs;
+    const int fields[4] = {0, 1, 2, 3};
+    std::copy(std::begin(fields), std::end(fields), std::begin(module->settings->import_fields));
+    table.set_modal_script(
+        {[&](platform::HWND dialog) { table.send(dialog, platform::WM_COMMAND, platform::IDOK, 0); }});
+    ASSERT_TRUE(manager->ImportMarks(hills, path("soft.csv")));
+    ASSERT_EQ(boxes().texts.size(), 1u);
+    EXPECT_EQ(boxes().texts[0],
+              L"In " + wide(at("soft.csv")) +
+                  L", 3 characters that a KML document cannot hold were replaced by spaces.");
+    auto *soft = dynamic_cast<KML::Placemark *>(hills->find_feature(L"Soft break").get());
+    ASSERT_NE(soft, nullptr);
+    EXPECT_EQ(soft->description, L"one two three");
+    ASSERT_NE(hills->find_feature(L"Plain"), nullptr);
+
+    ASSERT_TRUE(kml->save(path("saved.kml"), nullptr, nullptr))
+        << CStringA(kml->get_error_message()).GetString();
+    KML::Kml again;
+    ASSERT_TRUE(again.load(path("saved.kml"), nullptr)) << CStringA(again.get_error_message()).GetString();
+    auto *hills_again = dynamic_cast<KML::Container *>(find(again.feature().get(), L"Hills"));
+    ASSERT_NE(hills_again, nullptr);
+    auto *soft_again = dynamic_cast<KML::Placemark *>(hills_again->find_feature(L"Soft break").get());
+    ASSERT_NE(soft_again, nullptr);
+    EXPECT_EQ(soft_again->description, L"one two three");
+}
+
 TEST_F(ObjectTreeTest, TheAttributeDialogOfAFolderAndItsChecks)
 {
     write_kml("walks.kml");

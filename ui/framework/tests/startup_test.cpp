@@ -125,7 +125,7 @@ pathname startup_language_folder(const char *language)
 TEST(ViewResources, TheTableHasUniqueIdsAndKeys)
 {
     const resource_initialize_data &table = view_resource_table();
-    EXPECT_EQ(table.string_id_count, 402);
+    EXPECT_EQ(table.string_id_count, 403);
     const struct
     {
         const resource_id_name_pair *pairs;
@@ -145,7 +145,7 @@ TEST(ViewResources, TheTableHasUniqueIdsAndKeys)
         }
     }
     for (int i = 0; i + 1 < table.string_count; ++i)
-        EXPECT_LT(table.strings[i].id, 402u);
+        EXPECT_LT(table.strings[i].id, 403u);
 }
 
 TEST(ViewResources, BothLanguagesGiveEveryTextOfTheTable)

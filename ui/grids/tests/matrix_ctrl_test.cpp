@@ -5,8 +5,10 @@
 #include <orva/ui/matrix_ctrl.h>
 
 #include "control_test_support.h"
+#include "editable_graph_test_support.h"
 
 #include <orva/desktop_utils.h>
+#include <orva/frame.h>
 
 #include <platform/ui/clipboard_model.h>
 #include <platform/ui/controls.h>
@@ -1003,6 +1005,49 @@ TEST_F(MatrixTest, CtrlVNeedsPastingEnabledAndAHugePasteIsRefused)
     EXPECT_TRUE(matrix->paste());
     EXPECT_EQ(text(0, 1), L"head");
     EXPECT_EQ(text(0, 0), L"");
+}
+
+// One line of 16,383 TABs, then 1,023 line feeds: 35 KB of text asking for a table of sixteen
+// million cells, more than a gigabyte, though under a bound on the cell count alone.
+TEST_F(MatrixTest, APasteIsBoundByTheMemoryTheTableWouldTakeAndARefusalSaysSo)
+{
+    ORVA::egraph_tests::load_english_texts();
+    static std::vector<std::wstring> shown;
+    shown.clear();
+    const message_box_handler previous = set_message_box_handler(
+        [](const wchar_t *text, unsigned)
+        {
+            shown.emplace_back(text);
+            return platform::IDOK;
+        });
+    make();
+    matrix->set_rowcol_max(2, 2);
+    matrix->set_text(1, 1, L"kept");
+    std::wstring wide(16383, L'\t');
+    wide.append(1023, L'\n');
+    put_clipboard(wide);
+    matrix->set_paste_mode(1);
+    EXPECT_FALSE(matrix->paste());
+    EXPECT_EQ(matrix->get_row_max(), 2);
+    EXPECT_EQ(matrix->get_col_max(), 2);
+    EXPECT_EQ(text(1, 1), L"kept");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0],
+              L"The clipboard text would make a table of 1023 rows and 16384 columns, about 1024 MB; "
+              L"a paste takes at most 64 MB. Nothing was pasted.");
+
+    // The bound is the table's memory: the same columns over the two rows there are fit.
+    matrix->set_paste_mode(3);
+    EXPECT_TRUE(matrix->paste());
+    EXPECT_EQ(matrix->get_col_max(), 16384);
+    EXPECT_EQ(shown.size(), 1u);
+    set_message_box_handler(previous);
+
+    // About a million cells fit; sixteen million, or a product past what 64 bits hold, do not.
+    EXPECT_LE(matrix_text::paste_bytes(1000, 1000, 500000), matrix_text::kMaxPasteBytes);
+    EXPECT_GT(matrix_text::paste_bytes(1024, 16384, 35000), matrix_text::kMaxPasteBytes);
+    EXPECT_GT(matrix_text::paste_bytes(int64_t(1) << 40, int64_t(1) << 40, 0), matrix_text::kMaxPasteBytes);
+    EXPECT_GT(matrix_text::paste_bytes(1, 1, matrix_text::kMaxPasteBytes), matrix_text::kMaxPasteBytes);
 }
 
 // ---- drag-fill ----

@@ -22,7 +22,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace ORVA::KML
@@ -369,6 +372,64 @@ bool Kml::parse(const xml::element_ptr &root)
 
 // --- Saving -----------------------------------------------------------------------------------
 
+namespace
+{
+bool holds_unwritable(const std::optional<std::wstring> &text)
+{
+    return text && std::any_of(text->begin(), text->end(),
+                               [](wchar_t c) { return !platform::xml::can_hold(static_cast<char32_t>(c)); });
+}
+
+// The text of the element's first <name> child, with what XML cannot hold shown as spaces.
+std::wstring feature_name(const xml::node_ptr &feature)
+{
+    std::wstring name;
+    for (xml::node_ptr child = feature->firstChild(); child; child = child->nextSibling())
+    {
+        if (child->nodeType() != xml::node_type::NODE_ELEMENT || child->nodeName() != L"name")
+            continue;
+        for (xml::node_ptr text = child->firstChild(); text; text = text->nextSibling())
+            if (const std::optional<std::wstring> value = text->nodeValue())
+                name += *value;
+        break;
+    }
+    for (wchar_t &c : name)
+        if (!platform::xml::can_hold(static_cast<char32_t>(c)))
+            c = L' ';
+    return name;
+}
+
+// The innermost feature element (its tag and name) around the first text or attribute holding a
+// character XML cannot hold, so that a refused save tells the user which feature to mend; empty
+// when the node and its subtree hold none.
+std::wstring feature_with_unwritable(const xml::node_ptr &node, const std::wstring &around)
+{
+    std::wstring here = around;
+    if (node->nodeType() == xml::node_type::NODE_ELEMENT)
+    {
+        static constexpr const wchar_t *kFeatureTags[] = {L"Document",    L"Folder",        L"Placemark",
+                                                          L"NetworkLink", L"GroundOverlay", L"ScreenOverlay",
+                                                          L"PhotoOverlay"};
+        const std::wstring tag = node->nodeName();
+        if (std::find(std::begin(kFeatureTags), std::end(kFeatureTags), tag) != std::end(kFeatureTags))
+            here = L"The " + tag + L" \"" + feature_name(node) + L"\"";
+        if (const xml::named_node_map_ptr attributes = node->attributes())
+            for (int32_t i = 0; i < attributes->length(); ++i)
+                if (holds_unwritable(attributes->item(i)->nodeValue()))
+                    return here;
+    }
+    else if (holds_unwritable(node->nodeValue()))
+        return here;
+    for (xml::node_ptr child = node->firstChild(); child; child = child->nextSibling())
+    {
+        std::wstring found = feature_with_unwritable(child, here);
+        if (!found.empty())
+            return found;
+    }
+    return std::wstring();
+}
+} // namespace
+
 bool Kml::save(const pathname &path, CORVAFrameProgress *progress, const wchar_t *entry_name) const
 {
     return guarded(m_error_message,
@@ -393,7 +454,17 @@ bool Kml::save(const pathname &path, CORVAFrameProgress *progress, const wchar_t
                        xbuffer text;
                        {
                            const stream_ref<CORVABufferStream> stream(new CORVABufferStream(text));
-                           dom->save(stream.get());
+                           try
+                           {
+                               dom->save(stream.get());
+                           }
+                           catch (const xml::dom_error &error)
+                           {
+                               const std::wstring feature = feature_with_unwritable(root, L"The document");
+                               if (feature.empty())
+                                   throw;
+                               throw xml::dom_error(error.code, feature + L": " + error.message);
+                           }
                        }
                        if (!finish_text(text))
                            throw xml::dom_error(platform::E_FAIL, L"The XML writer gave no declaration.");

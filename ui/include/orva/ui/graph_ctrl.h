@@ -995,6 +995,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Paints through paint_dc, or through the control's own context when it is null.
+    explicit CORVAGraphCtrl(CORVAMemDC *paint_dc);
     void store_dpi();
     CPoint clamp_to_plot(CPoint point) const;
 

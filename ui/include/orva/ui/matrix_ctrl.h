@@ -199,8 +199,14 @@ int strdiv(const wchar_t *text, std::wstring &field, const wchar_t **next);
 void str_to_rowcol(const wchar_t *text, int64_t &breaks, int64_t &tabs);
 // The text in double quotes with inner quotes doubled.
 std::wstring strdq_surround(const wchar_t *text);
-// The most cells a paste may make the matrix hold.
-inline constexpr int64_t kMaxPasteCells = 16777216;
+// The most memory a paste that sizes the table may make the table take: 64 MiB, about a million
+// cells. The cell count alone is no bound: a 35 KB text of TABs and line feeds asks for sixteen
+// million cells, over a gigabyte.
+inline constexpr int64_t kMaxPasteBytes = int64_t(64) << 20;
+// The memory of a rows x cols table filled from a text of text_length characters, in bytes: the
+// cells, the rows that hold them and, at most, the text once more in the cells' own strings. A
+// double, which no count a text can ask for overflows.
+double paste_bytes(int64_t rows, int64_t cols, int64_t text_length);
 } // namespace matrix_text
 
 class CORVAMatrixCtrl : public CORVAControlBase

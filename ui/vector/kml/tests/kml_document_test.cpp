@@ -322,3 +322,48 @@ TEST_F(KmlSave, FailedSavesKeepThePreviousFileAndTheDocumentState)
     if (!refused)
         GTEST_SKIP() << "root and a file system without the immutable flag: no folder refuses the save";
 }
+
+TEST_F(KmlSave, ACharacterXmlCannotHoldRefusesTheSaveNamingTheFeature)
+{
+    kml_test::write_file(at("in.kml"), "<kml><Document><name>Walks</name><Folder><name>Hills</name>"
+                                       "<Placemark><name>Top</name></Placemark></Folder></Document></kml>");
+    ASSERT_TRUE(load("in.kml"));
+    auto *document = dynamic_cast<Container *>(kml.feature().get());
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->features.size(), 1u);
+    auto *folder = dynamic_cast<Container *>(document->features.front().get());
+    ASSERT_NE(folder, nullptr);
+    ASSERT_EQ(folder->features.size(), 1u);
+    Feature &top = *folder->features.front();
+    kml_test::write_file(at("kept.kml"), "previous document");
+
+    // In the description, the name, and a name that itself holds the character (shown with a space).
+    const struct
+    {
+        const wchar_t *name;
+        const wchar_t *description;
+        const wchar_t *expected;
+    } cases[] = {
+        {L"Top",
+         L"soft\x0B"
+         L"break",
+         L"The Placemark \"Top\": The text of /kml/Document/Folder/Placemark/description holds the character "
+         L"U+000B, which an XML file cannot hold; the document is not saved."},
+        {L"To\x01p", L"",
+         L"The Placemark \"To p\": The text of /kml/Document/Folder/Placemark/name holds the character "
+         L"U+0001, "
+         L"which an XML file cannot hold; the document is not saved."},
+    };
+    for (const auto &c : cases)
+    {
+        top.name = c.name;
+        top.description = c.description;
+        EXPECT_FALSE(kml.save(wide(at("kept.kml")), nullptr, nullptr));
+        EXPECT_EQ(error_of(kml), c.expected);
+        EXPECT_EQ(kml_test::read_file(at("kept.kml")), "previous document");
+    }
+    folder->name = L"Hi\x02lls";
+    top.name = L"Top";
+    EXPECT_FALSE(kml.save(wide(at("kept.kml")), nullptr, nullptr));
+    EXPECT_EQ(error_of(kml).substr(0, 31), L"The Folder \"Hi lls\": The text o");
+}
