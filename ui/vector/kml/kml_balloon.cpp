@@ -47,7 +47,8 @@ bool write_page(const pathname &path, const CStringA &head, const CStringW &text
 
 CStringA balloon_page_head(uint32_t text_color, uint32_t background)
 {
-    const auto rgb = [](uint32_t c) {
+    const auto rgb = [](uint32_t c)
+    {
         CStringA out;
         out.Format("#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
         return out;
@@ -73,8 +74,8 @@ void CBalloonDialog::delete_page()
     m_page.clear();
 }
 
-void CBalloonDialog::prepare(const pathname &page, KMLFileHandler *handler, const point2i &anchor, bool show_foot,
-                             uint32_t background)
+void CBalloonDialog::prepare(const pathname &page, KMLFileHandler *handler, const point2i &anchor,
+                             bool show_foot, uint32_t background)
 {
     delete_page();
     m_laid_out = m_placed = false;
@@ -131,7 +132,8 @@ bool Kml::show_balloon(CWnd *view, const point2i &point, bool use_point, const F
     return m_feature->show_balloon(info, nullptr);
 }
 
-bool Kml::show_balloon(const CBalloonInfo &info, const intrusive_ptr<BalloonStyle> &style, const CStringW &text)
+bool Kml::show_balloon(const CBalloonInfo &info, const intrusive_ptr<BalloonStyle> &style,
+                       const CStringW &text)
 {
     const uint32_t background = to_colorref(style ? style->bg_color : kOpaqueWhite);
     const uint32_t text_color = to_colorref(style ? style->text_color : kOpaqueBlack);
@@ -147,7 +149,8 @@ bool Kml::show_balloon(const CBalloonInfo &info, const intrusive_ptr<BalloonStyl
     {
         if (!page.empty())
             page.delete_file();
-        ORVAMessageBox(view_resource_mgr().getString(kCreateTempFileFailed).GetString(), platform::MB_ICONWARNING);
+        ORVAMessageBox(view_resource_mgr().getString(kCreateTempFileFailed).GetString(),
+                       platform::MB_ICONWARNING);
         return false;
     }
     if (m_balloon && m_balloon->has_window())

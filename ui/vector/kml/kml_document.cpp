@@ -172,6 +172,26 @@ bool download_document(const pathname &path, xbuffer &out)
     return true;
 }
 
+// The root "kml", or "p:kml" with the prefix bound to a KML namespace on the root.
+bool is_kml_root(const xml::element_ptr &root)
+{
+    const std::wstring name = root->nodeName();
+    if (name == L"kml")
+        return true;
+    const size_t colon = name.find(L':');
+    if (colon == std::wstring::npos || name.compare(colon + 1, std::wstring::npos, L"kml") != 0)
+        return false;
+    const xml::named_node_map_ptr attributes = root->attributes();
+    const xml::attribute_ptr binding =
+        attributes ? attributes->getNamedItem((L"xmlns:" + name.substr(0, colon)).c_str())
+                   : xml::attribute_ptr();
+    if (!binding)
+        return false;
+    const std::wstring uri = binding->nodeValue().value_or(std::wstring());
+    return uri == kKmlNamespace || uri.compare(0, 28, L"http://earth.google.com/kml/") == 0 ||
+           uri.compare(0, 27, L"http://www.opengis.net/kml/") == 0;
+}
+
 bool is_kml_entry(const UnzipEntry &entry)
 {
     if ((entry.attributes & 0x10) != 0)
@@ -221,9 +241,16 @@ Kml::~Kml()
         m_temp_folder.delete_files(-1);
 }
 
-void Kml::set_message(uint32_t id, const pathname &path) const
+void Kml::set_message(uint32_t id, const pathname &path, read_failure why) const
 {
     m_error_message = view_resource_mgr().formatString(id, path.c_str());
+    if (why == read_failure::not_regular)
+        m_error_message +=
+            L"\nIt is not a regular file (a FIFO, a device or a folder); only regular files are read.";
+    else if (why == read_failure::too_large)
+        m_error_message.AppendFormat(
+            L"\nThe document is larger than %u MB, the largest KML document that is read.",
+            static_cast<unsigned>(kMaxDocumentBytes >> 20));
 }
 
 // --- Loading ----------------------------------------------------------------------------------
@@ -239,7 +266,7 @@ bool Kml::load(const pathname &path, CORVAFrameProgress *progress)
                        if (!read)
                            return false;
                        const xml::element_ptr root = dom->documentElement();
-                       if (!root || root->nodeName() != L"kml")
+                       if (!root || !is_kml_root(root))
                        {
                            set_message(kNotAValidKml, path);
                            return false;
@@ -255,11 +282,13 @@ bool Kml::load(const pathname &path, CORVAFrameProgress *progress)
 bool Kml::load_from_kml(const pathname &path, const xml::document_ptr &dom, CORVAFrameProgress *progress)
 {
     xbuffer bytes;
-    const bool read = IsHttpScheme(path.c_str()) != 0 ? download_document(path, bytes)
-                                                      : read_file_limited(path, kMaxDocumentBytes, bytes);
+    read_failure why = read_failure::unreadable;
+    const bool read = IsHttpScheme(path.c_str()) != 0
+                          ? download_document(path, bytes)
+                          : read_file_limited(path, kMaxDocumentBytes, bytes, &why);
     if (!read)
     {
-        set_message(kOpenKmlFailed, path);
+        set_message(kOpenKmlFailed, path, why);
         return false;
     }
     return parse(bytes, dom, progress);
@@ -272,6 +301,11 @@ bool Kml::load_from_kmz(const pathname &path, const xml::document_ptr &dom, CORV
     bool opened;
     if (IsHttpScheme(path.c_str()) != 0)
         opened = download_document(path, archive_bytes) && archive.open(archive_bytes);
+    else if (is_special_file(path))
+    {
+        set_message(kOpenKmlFailed, path, read_failure::not_regular);
+        return false;
+    }
     else
         opened = archive.open(path);
     if (!opened)
@@ -290,7 +324,12 @@ bool Kml::load_from_kmz(const pathname &path, const xml::document_ptr &dom, CORV
         return false;
     }
     xbuffer bytes;
-    if (entry.uncompressed_size > kMaxDocumentBytes || !archive.extract(entry, bytes))
+    if (entry.uncompressed_size > kMaxDocumentBytes)
+    {
+        set_message(kUnzipKmlFailed, path, read_failure::too_large);
+        return false;
+    }
+    if (!archive.extract(entry, bytes))
     {
         set_message(kUnzipKmlFailed, path);
         return false;
@@ -300,11 +339,15 @@ bool Kml::load_from_kmz(const pathname &path, const xml::document_ptr &dom, CORV
 
 bool Kml::parse(const xbuffer &bytes, const xml::document_ptr &dom, CORVAFrameProgress *progress)
 {
-    static constexpr const char *kCandidates[] = {"Shift_JIS", "ISO-8859-1"};
+    // Text without a declaration from Windows is mostly CP1252 (quotes and dashes in 0x80-0x9F,
+    // where ISO-8859-1 has control characters); a byte CP1252 leaves undefined ends in ISO-8859-1.
+    static constexpr const char *kCandidates[] = {"Shift_JIS", "windows-1252", "ISO-8859-1"};
     size_t candidate = user_is_japanese() ? 0 : 1;
     std::string declaration;
     const char *body = bytes.cdata();
     size_t body_size = bytes.size();
+    // Coordinates of a large line are one text; the whole document is bounded by kMaxDocumentBytes.
+    dom->set_huge(true);
     for (;;)
     {
         const CKmlInputBufferStream::block blocks[2] = {{declaration.data(), declaration.size()},
@@ -345,12 +388,27 @@ bool Kml::parse(const xbuffer &bytes, const xml::document_ptr &dom, CORVAFramePr
 
 bool Kml::parse(const xml::element_ptr &root)
 {
+    const std::wstring root_name = root->nodeName();
+    const size_t colon = root_name.find(L':');
+    const Object::reading_scope scope(colon != std::wstring::npos ? root_name.substr(0, colon)
+                                                                  : std::wstring());
+    std::vector<std::pair<std::wstring, std::wstring>> namespaces;
+    if (const xml::named_node_map_ptr attributes = root->attributes())
+        for (int32_t i = 0; i < attributes->length(); ++i)
+        {
+            const xml::attribute_ptr attribute = attributes->item(i);
+            const std::wstring name = attribute->nodeName();
+            if (name.compare(0, 6, L"xmlns:") == 0)
+                namespaces.emplace_back(name, attribute->nodeValue().value_or(std::wstring()));
+        }
+    std::vector<Object::kept_element> kept;
+    size_t position = 0;
     intrusive_ptr<Feature> last;
     for (xml::node_ptr child = root->firstChild(); child; child = child->nextSibling())
     {
         if (child->nodeType() != xml::node_type::NODE_ELEMENT)
             continue;
-        const std::wstring name = child->nodeName();
+        const std::wstring name = Object::element_name(child).GetString();
         intrusive_ptr<Feature> feature;
         if (name == Document::XmlTagName())
             feature = new Document;
@@ -359,11 +417,18 @@ bool Kml::parse(const xml::element_ptr &root)
         else if (name == Placemark::XmlTagName())
             feature = new Placemark;
         else
+        {
+            // A GroundOverlay or NetworkLink at the root, a NetworkLinkControl: kept, not read.
+            kept.push_back(Object::kept_element{Object::keep_copy(child), position++});
             continue;
+        }
         feature->parse(child);
         last = feature;
+        ++position;
     }
     m_feature = last;
+    m_root_namespaces = std::move(namespaces);
+    m_root_kept = std::move(kept);
     return true;
 }
 
@@ -371,75 +436,78 @@ bool Kml::parse(const xml::element_ptr &root)
 
 bool Kml::save(const pathname &path, CORVAFrameProgress *progress, const wchar_t *entry_name) const
 {
-    return guarded(m_error_message,
-                   [&]
-                   {
-                       const xml::document_ptr dom = platform::xml::create_document();
-                       const xml::node_ptr fragment = dom->createDocumentFragment();
-                       const xml::element_ptr root = dom->createElement(L"kml");
-                       root->attributes()->setNamedItem(
-                           Object::create_attribute(dom, L"xmlns", kKmlNamespace));
-                       if (progress != nullptr && m_feature)
-                       {
-                           uint64_t count = 0;
-                           m_feature->count_objects(count);
-                           progress->SetRange(static_cast<int64_t>(count), kProgressSteps);
-                       }
-                       if (m_feature)
-                           m_feature->save(dom, root, progress);
-                       fragment->appendChild(root);
-                       dom->appendChild(fragment);
+    return guarded(
+        m_error_message,
+        [&]
+        {
+            const xml::document_ptr dom = platform::xml::create_document();
+            const xml::node_ptr fragment = dom->createDocumentFragment();
+            const xml::element_ptr root = dom->createElement(L"kml");
+            root->attributes()->setNamedItem(Object::create_attribute(dom, L"xmlns", kKmlNamespace));
+            if (progress != nullptr && m_feature)
+            {
+                uint64_t count = 0;
+                m_feature->count_objects(count);
+                progress->SetRange(static_cast<int64_t>(count), kProgressSteps);
+            }
+            for (const auto &[name, value] : m_root_namespaces)
+                root->attributes()->setNamedItem(Object::create_attribute(dom, name.c_str(), value.c_str()));
+            if (m_feature)
+                m_feature->save(dom, root, progress);
+            Object::insert_kept(root, m_root_kept);
+            fragment->appendChild(root);
+            dom->appendChild(fragment);
 
-                       xbuffer text;
-                       {
-                           const stream_ref<CORVABufferStream> stream(new CORVABufferStream(text));
-                           dom->save(stream.get());
-                       }
-                       if (!finish_text(text))
-                           throw xml::dom_error(platform::E_FAIL, L"The XML writer gave no declaration.");
+            xbuffer text;
+            {
+                const stream_ref<CORVABufferStream> stream(new CORVABufferStream(text));
+                dom->save(stream.get());
+            }
+            if (!finish_text(text))
+                throw xml::dom_error(platform::E_FAIL, L"The XML writer gave no declaration.");
 
-                       if (!has_suffix_nocase(path, L"kmz"))
-                       {
-                           if (!replace_target(path, text))
-                           {
-                               set_message(kCreateKmlFailed, path);
-                               return false;
-                           }
-                       }
-                       else
-                       {
-                           CStringW entry = entry_name != nullptr ? CStringW(entry_name) : CStringW();
-                           entry.Trim();
-                           if (entry.IsEmpty())
-                           {
-                               pathname file = path.filename();
-                               file.append_suffix(L".kml", true);
-                               entry = file.string();
-                           }
-                           xbuffer archive_bytes;
-                           CZip zip;
-                           if (!zip.create(archive_bytes))
-                           {
-                               set_message(kCreateKmlFailed, path);
-                               return false;
-                           }
-                           const std::string name = to_ansi(entry);
-                           const bool written = CUnzip::is_safe_entry_name(name.c_str()) &&
-                                                zip.add(name.c_str(), text) && m_image_cache.save(zip);
-                           if (!zip.close() || !written)
-                           {
-                               set_message(kZipKmlFailed, path);
-                               return false;
-                           }
-                           if (!replace_target(path, archive_bytes))
-                           {
-                               set_message(kCreateKmlFailed, path);
-                               return false;
-                           }
-                       }
-                       m_modified = false;
-                       m_filename = path;
-                       return true;
-                   });
+            if (!has_suffix_nocase(path, L"kmz"))
+            {
+                if (!replace_target(path, text))
+                {
+                    set_message(kCreateKmlFailed, path);
+                    return false;
+                }
+            }
+            else
+            {
+                CStringW entry = entry_name != nullptr ? CStringW(entry_name) : CStringW();
+                entry.Trim();
+                if (entry.IsEmpty())
+                {
+                    pathname file = path.filename();
+                    file.append_suffix(L".kml", true);
+                    entry = file.string();
+                }
+                xbuffer archive_bytes;
+                CZip zip;
+                if (!zip.create(archive_bytes))
+                {
+                    set_message(kCreateKmlFailed, path);
+                    return false;
+                }
+                const std::string name = to_ansi(entry);
+                const bool written = CUnzip::is_safe_entry_name(name.c_str()) &&
+                                     zip.add(name.c_str(), text) && m_image_cache.save(zip);
+                if (!zip.close() || !written)
+                {
+                    set_message(kZipKmlFailed, path);
+                    return false;
+                }
+                if (!replace_target(path, archive_bytes))
+                {
+                    set_message(kCreateKmlFailed, path);
+                    return false;
+                }
+            }
+            m_modified = false;
+            m_filename = path;
+            return true;
+        });
 }
 } // namespace ORVA::KML

@@ -12,7 +12,13 @@
 
 #include <platform/codepage.h>
 
+#include <platform/os_path.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ORVA::KML
 {
@@ -61,21 +67,74 @@ bool download(const CStringW &address, uint64_t limit, xbuffer &out)
 }
 } // namespace
 
-bool read_file_limited(const pathname &path, uint64_t limit, xbuffer &out)
+bool read_file_limited(const pathname &path, uint64_t limit, xbuffer &out, read_failure *why)
 {
+    read_failure ignored;
+    read_failure &failure = why != nullptr ? *why : ignored;
+    failure = read_failure::unreadable;
+    std::string name;
+    if (!platform::to_os_name(std::wstring_view(path.c_str(), static_cast<size_t>(path.length())), name))
+        return false;
+    // Not blocking: opening a FIFO for reading would wait for a writer. The descriptor is then
+    // asked what it is, so the check and the read concern the same file.
+    int fd;
+    do
+        fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct fd_closer
     {
-        stdio_file file;
-        if (!file.open(path, L"rb"))
-            return false;
-        const int64_t length = file.file_length();
-        if (length < 0 || static_cast<uint64_t>(length) > limit)
-            return false;
+        int fd;
+        ~fd_closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode))
+    {
+        failure = read_failure::not_regular;
+        return false;
+    }
+    if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > limit)
+    {
+        failure = read_failure::too_large;
+        return false;
     }
     xbuffer bytes;
-    if (!bytes.load(path) || bytes.size() > limit)
-        return false;
+    bytes.reserve(static_cast<size_t>(st.st_size) + 1, 1);
+    char block[65536];
+    for (;;)
+    {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (bytes.size() + static_cast<size_t>(n) > limit)
+        {
+            failure = read_failure::too_large; // it grew while being read
+            return false;
+        }
+        bytes.append(block, static_cast<size_t>(n));
+    }
     out = bytes;
+    failure = read_failure::none;
     return true;
+}
+
+bool is_special_file(const pathname &path)
+{
+    std::string name;
+    struct stat st
+    {
+    };
+    return platform::to_os_name(std::wstring_view(path.c_str(), static_cast<size_t>(path.length())), name) &&
+           ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 bool fetch_limited(const pathname &path, uint64_t limit, xbuffer &out)

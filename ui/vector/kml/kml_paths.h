@@ -3,6 +3,7 @@
 
 #include <orva/pathname.h>
 #include <orva/string_type.h>
+#include <orva/ui/kml/kml_document.h>
 #include <orva/xbuffer.h>
 
 #include <cstdint>
@@ -10,8 +11,12 @@
 
 namespace ORVA::KML
 {
-// The whole file, refused (false, out unchanged) when it cannot be read or is larger than limit.
-bool read_file_limited(const pathname &path, uint64_t limit, xbuffer &out);
+// The whole file, refused (false, out unchanged) when it cannot be read, is no regular file or is
+// larger than limit; why, when given, says which.
+bool read_file_limited(const pathname &path, uint64_t limit, xbuffer &out, read_failure *why = nullptr);
+// Whether the path names something that exists and is no regular file (a FIFO named "x.kmz"
+// would block whoever opens it).
+bool is_special_file(const pathname &path);
 // The same for a path that may be an "http://"/"https://" address, downloaded through the URL
 // cache; an address with a user name or password is refused.
 bool fetch_limited(const pathname &path, uint64_t limit, xbuffer &out);

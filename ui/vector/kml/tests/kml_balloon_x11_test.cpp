@@ -95,11 +95,13 @@ protected:
     {
         bool done = false;
         std::wstring answer = L"(failed)";
-        browser.run_script(script, [&](bool ok, const CStringW &result) {
-            done = true;
-            if (ok)
-                answer = result.GetString();
-        });
+        browser.run_script(script,
+                           [&](bool ok, const CStringW &result)
+                           {
+                               done = true;
+                               if (ok)
+                                   answer = result.GetString();
+                           });
         EXPECT_TRUE(run_until([&] { return done; }, 10000)) << "no answer to the script";
         return answer;
     }
@@ -122,7 +124,9 @@ TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinks
     CWinApp app(L"Rivora");
     platform::ui::window_class cls;
     cls.name = L"OrvaKmlTestView";
-    cls.procedure = [this](platform::HWND w, unsigned id, platform::WPARAM wp, platform::LPARAM lp) -> platform::LRESULT {
+    cls.procedure = [this](platform::HWND w, unsigned id, platform::WPARAM wp,
+                           platform::LPARAM lp) -> platform::LRESULT
+    {
         if (id == platform::WM_PAINT)
         {
             platform::ui::CDC dc;
@@ -150,13 +154,14 @@ TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinks
     click(100, 100);
     ASSERT_TRUE(run_until([&] { return table->get_focus() == view_window; }, 5000));
 
-    kml_test::write_file(at("doc.kml"),
-                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
-                         "<Document><Placemark><name>Gauge</name><description><![CDATA["
-                         "<table id=\"t\"><tr><th>Level</th><td>3.2 m</td></tr><tr><th>Flow</th><td>41 m3/s</td></tr></table>"
-                         "<script>document.body.innerHTML='<h1>SCRIPT RAN</h1>';</script>"
-                         "<p><a id=\"k\" href=\"other.kmz#p\" style=\"font-size:20px\">other.kmz</a></p>"
-                         "]]></description></Placemark></Document></kml>");
+    kml_test::write_file(
+        at("doc.kml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+        "<Document><Placemark><name>Gauge</name><description><![CDATA["
+        "<table id=\"t\"><tr><th>Level</th><td>3.2 m</td></tr><tr><th>Flow</th><td>41 m3/s</td></tr></table>"
+        "<script>document.body.innerHTML='<h1>SCRIPT RAN</h1>';</script>"
+        "<p><a id=\"k\" href=\"other.kmz#p\" style=\"font-size:20px\">other.kmz</a></p>"
+        "]]></description></Placemark></Document></kml>");
     intrusive_ptr<Kml> kml(new Kml);
     ASSERT_TRUE(kml->load(kml_test::wide(at("doc.kml")), nullptr));
     auto *container = dynamic_cast<Container *>(kml->feature().get());
@@ -190,16 +195,19 @@ TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinks
               L"table,no script");
 
     run_until([] { return false; }, 800);
-    const wx_test::x_picture screen = wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
+    const wx_test::x_picture screen =
+        wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
     ASSERT_FALSE(screen.pixels.empty());
-    EXPECT_TRUE(wx_test::write_png(screen, "KmlBalloonX11.APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinksToTheHandler"));
+    EXPECT_TRUE(wx_test::write_png(
+        screen, "KmlBalloonX11.APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinksToTheHandler"));
     // The window's shape: its corner pixel shows the view, a pixel on its edge the balloon; the
     // foot's triangle reaches the anchor.
     const uint32_t view_pixel = 0xB4C8E0;
     EXPECT_EQ(screen.at(r.left, r.top), view_pixel) << "the rounded corner is cut";
     EXPECT_EQ(screen.at(r.left + 2, r.top + 12), 0xFFFFFFu) << "the balloon's background";
     const platform::POINT *foot = balloon->foot_points();
-    const int mid_x = (foot[0].x + foot[1].x + foot[2].x) / 3, mid_y = (foot[0].y + foot[1].y + foot[2].y) / 3;
+    const int mid_x = (foot[0].x + foot[1].x + foot[2].x) / 3,
+              mid_y = (foot[0].y + foot[1].y + foot[2].y) / 3;
     EXPECT_EQ(screen.at(mid_x, mid_y), 0xFFFFFFu) << "inside the foot";
     EXPECT_EQ(screen.at(anchor.x + 40, anchor.y - 5), view_pixel) << "beside the foot";
     // The page is drawn in the browser at (8, 25): the heading's and the table's dark pixels.
@@ -211,13 +219,14 @@ TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinks
     EXPECT_GT(dark, 100) << "the page's text and borders";
 
     // A real click on the link: vetoed, and the handler has it.
-    const std::wstring box = evaluate(*balloon->browser(),
-                                      L"(function(){var r=document.getElementById('k').getBoundingClientRect();"
-                                      L"return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
+    const std::wstring box = evaluate(
+        *balloon->browser(), L"(function(){var r=document.getElementById('k').getBoundingClientRect();"
+                             L"return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
     ASSERT_NE(box.find(L','), std::wstring::npos) << "the link is laid out";
     const int x = std::stoi(box), y = std::stoi(box.substr(box.find(L',') + 1));
     click(r.left + 8 + x, r.top + 25 + y);
-    ASSERT_TRUE(run_until([&] { return !handler.seen.empty(); }, 10000)) << "the click never reached the handler";
+    ASSERT_TRUE(run_until([&] { return !handler.seen.empty(); }, 10000))
+        << "the click never reached the handler";
     const std::wstring &seen = handler.seen.back();
     ASSERT_GE(seen.size(), 11u);
     EXPECT_EQ(seen.substr(seen.size() - 11), L"other.kmz#p");
@@ -226,7 +235,8 @@ TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinks
 
     // A real click into the view, where the focus still is, hides the balloon.
     click(100, 100);
-    EXPECT_TRUE(run_until([&] { return !balloon->has_window(); }, 5000)) << "a click elsewhere in the program";
+    EXPECT_TRUE(run_until([&] { return !balloon->has_window(); }, 5000))
+        << "a click elsewhere in the program";
     EXPECT_FALSE(table->is_window(w));
     EXPECT_EQ(kml->balloon(), balloon) << "the object stays with the document";
     view.Detach();

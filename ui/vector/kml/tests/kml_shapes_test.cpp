@@ -118,14 +118,14 @@ void describe(std::ostream &out, const Object *object)
     if (const auto *p = dynamic_cast<const PolyStyle *>(object))
         out << "fill=" << p->fill << " outline=" << p->outline;
     if (const auto *i = dynamic_cast<const IconStyle *>(object))
-        out << "scale=" << i->scale << " heading=" << i->heading << " href=" << narrow(i->href) << " hs="
-            << i->hotspot.x << "," << i->hotspot.y << "," << i->hotspot.xunits << "," << i->hotspot.yunits
-            << " given=" << i->hotspot_given;
+        out << "scale=" << i->scale << " heading=" << i->heading << " href=" << narrow(i->href)
+            << " hs=" << i->hotspot.x << "," << i->hotspot.y << "," << i->hotspot.xunits << ","
+            << i->hotspot.yunits << " given=" << i->hotspot_given;
     if (const auto *l = dynamic_cast<const LabelStyle *>(object))
         out << "scale=" << l->scale;
     if (const auto *b = dynamic_cast<const BalloonStyle *>(object))
-        out << "bg=" << color_text(b->bg_color) << " tc=" << color_text(b->text_color) << " text=" << narrow(b->text)
-            << " dm=" << b->display_mode;
+        out << "bg=" << color_text(b->bg_color) << " tc=" << color_text(b->text_color)
+            << " text=" << narrow(b->text) << " dm=" << b->display_mode;
     if (const auto *l = dynamic_cast<const ListStyle *>(object))
     {
         out << "type=" << l->list_item_type << " bg=" << color_text(l->bg_color);
@@ -134,16 +134,16 @@ void describe(std::ostream &out, const Object *object)
     if (const auto *i = dynamic_cast<const ItemIcon *>(object))
         out << "state=" << i->state << " href=" << narrow(i->href);
     if (const auto *c = dynamic_cast<const Camera *>(object))
-        out << c->location.latitude << "," << c->location.longitude << "," << c->location.altitude << " h="
-            << c->heading << " t=" << c->tilt << " r=" << c->roll << " am=" << c->altitude_mode;
+        out << c->location.latitude << "," << c->location.longitude << "," << c->location.altitude
+            << " h=" << c->heading << " t=" << c->tilt << " r=" << c->roll << " am=" << c->altitude_mode;
     if (const auto *l = dynamic_cast<const LookAt *>(object))
-        out << l->location.latitude << "," << l->location.longitude << "," << l->location.altitude << " h="
-            << l->heading << " t=" << l->tilt << " range=" << l->range << " am=" << l->altitude_mode;
+        out << l->location.latitude << "," << l->location.longitude << "," << l->location.altitude
+            << " h=" << l->heading << " t=" << l->tilt << " range=" << l->range << " am=" << l->altitude_mode;
     if (const auto *r = dynamic_cast<const Region *>(object))
         describe(out, r->lat_lon_alt_box.get()), describe(out, r->lod.get());
     if (const auto *b = dynamic_cast<const LatLonAltBox *>(object))
-        out << b->box.south << "," << b->box.west << "," << b->box.north << "," << b->box.east << " alt="
-            << b->min_altitude << "," << b->max_altitude << " am=" << b->altitude_mode;
+        out << b->box.south << "," << b->box.west << "," << b->box.north << "," << b->box.east
+            << " alt=" << b->min_altitude << "," << b->max_altitude << " am=" << b->altitude_mode;
     if (const auto *l = dynamic_cast<const Lod *>(object))
         out << l->min_lod_pixels << "," << l->max_lod_pixels << "," << l->min_fade_extent << ","
             << l->max_fade_extent;
@@ -207,8 +207,8 @@ std::string describe(const Kml &kml)
 
 std::string kml_of(const std::string &body)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">" + body +
-           "</kml>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">" +
+           body + "</kml>";
 }
 
 // The fixture: files in a private folder, documents loaded from them and saved next to them.
@@ -267,8 +267,8 @@ TEST_F(KmlElements, EveryElementSurvivesALoadSaveLoadAndTheSecondSaveRepeatsTheF
 
     // The tree really holds what the fixture has (the comparison above is not of two empties).
     const std::string tree = describe(*first);
-    for (const char *part : {"Camera(", "LookAt(", "LatLonAltBox(", "Lod(", "ItemIcon(", "Schema(", "SchemaData(",
-                             "MultiGeometry(", "Pair(", "BalloonStyle(", "ListStyle("})
+    for (const char *part : {"Camera(", "LookAt(", "LatLonAltBox(", "Lod(", "ItemIcon(", "Schema(",
+                             "SchemaData(", "MultiGeometry(", "Pair(", "BalloonStyle(", "ListStyle("})
         EXPECT_NE(tree.find(part), std::string::npos) << part;
     const auto *doc = dynamic_cast<const Document *>(first->feature().get());
     ASSERT_NE(doc, nullptr);
@@ -298,43 +298,93 @@ TEST_F(KmlElements, ElementsAreWrittenOnlyWhenTheyDifferFromTheirDefaults)
     };
     const std::string plain = "<Placemark><name>p</name>";
     const std::vector<write_case> cases = {
-        {"<Placemark><visibility>0</visibility><open>1</open></Placemark>", {"<visibility>0</visibility>", "<open>1</open>"}, {}},
+        {"<Placemark><visibility>0</visibility><open>1</open></Placemark>",
+         {"<visibility>0</visibility>", "<open>1</open>"},
+         {}},
         {"<Placemark><visibility>1</visibility><open>0</open></Placemark>", {}, {"<visibility", "<open"}},
         {"<Placemark><Snippet maxLines=\"2\"></Snippet></Placemark>", {}, {"Snippet"}},
         {"<Placemark><Snippet maxLines=\"3\"></Snippet></Placemark>", {"<Snippet maxLines=\"3\"/>"}, {}},
-        {"<Placemark><Style><LineStyle><color>ffffffff</color><colorMode>normal</colorMode><width>1</width></LineStyle></Style></Placemark>",
-         {"<LineStyle/>"}, {"<color>", "colorMode", "<width>"}},
-        {"<Placemark><Style><LineStyle><color>ff0000ff</color><colorMode>random</colorMode><width>2.5</width></LineStyle></Style></Placemark>",
-         {"<color>ff0000ff</color>", "<colorMode>random</colorMode>", "<width>2.5</width>"}, {}},
-        {"<Placemark><Style><PolyStyle><fill>1</fill><outline>1</outline></PolyStyle></Style></Placemark>", {"<PolyStyle/>"}, {"<fill>", "<outline>"}},
-        {"<Placemark><Style><PolyStyle><fill>0</fill><outline>0</outline></PolyStyle></Style></Placemark>", {"<fill>0</fill>", "<outline>0</outline>"}, {}},
-        {"<Placemark><Style><IconStyle><scale>1</scale><heading>0</heading><hotSpot x=\"25\" y=\"2\" xunits=\"pixels\" yunits=\"pixels\"/></IconStyle></Style></Placemark>",
-         {"<IconStyle/>"}, {"<scale>", "<heading>", "hotSpot"}},
-        {"<Placemark><Style><IconStyle><Icon><href>a.png</href></Icon><hotSpot x=\"25\" y=\"2\" xunits=\"pixels\" yunits=\"pixels\"/></IconStyle></Style></Placemark>",
-         {"<hotSpot x=\"25\" y=\"2\" xunits=\"pixels\" yunits=\"pixels\"/>"}, {}},
-        {"<Placemark><Style><IconStyle><Icon><href>a.png</href></Icon><hotSpot x=\"0.5\" y=\"0.5\" xunits=\"fraction\" yunits=\"fraction\"/></IconStyle></Style></Placemark>",
-         {"<href>a.png</href>"}, {"hotSpot"}},
-        {"<Placemark><Style><BalloonStyle><textColor>ff000000</textColor></BalloonStyle></Style></Placemark>", {"<BalloonStyle/>"}, {"textColor"}},
-        {"<Placemark><Style><BalloonStyle><textColor>fe000000</textColor></BalloonStyle></Style></Placemark>", {"<textColor>fe000000</textColor>"}, {}},
-        {"<Placemark><Style><ListStyle><listItemType>check</listItemType></ListStyle></Style></Placemark>", {"<ListStyle/>"}, {"listItemType"}},
-        {"<Placemark><Style><ListStyle><listItemType>checkOffOnly</listItemType><ItemIcon><state>open</state></ItemIcon><ItemIcon><state>closed error</state></ItemIcon></ListStyle></Style></Placemark>",
-         {"<listItemType>checkOffOnly</listItemType>", "<ItemIcon/>", "<state>closed error</state>"}, {"<state>open"}},
-        {"<Placemark><Region><LatLonAltBox><north>1</north><south>0</south><east>1</east><west>0</west></LatLonAltBox><Lod/></Region></Placemark>",
-         {"<north>1</north>", "<south>0</south>", "<east>1</east>", "<west>0</west>", "<minLodPixels>256</minLodPixels>"},
+        {"<Placemark><Style><LineStyle><color>ffffffff</color><colorMode>normal</colorMode><width>1</width></"
+         "LineStyle></Style></Placemark>",
+         {"<LineStyle/>"},
+         {"<color>", "colorMode", "<width>"}},
+        {"<Placemark><Style><LineStyle><color>ff0000ff</color><colorMode>random</colorMode><width>2.5</"
+         "width></LineStyle></Style></Placemark>",
+         {"<color>ff0000ff</color>", "<colorMode>random</colorMode>", "<width>2.5</width>"},
+         {}},
+        {"<Placemark><Style><PolyStyle><fill>1</fill><outline>1</outline></PolyStyle></Style></Placemark>",
+         {"<PolyStyle/>"},
+         {"<fill>", "<outline>"}},
+        {"<Placemark><Style><PolyStyle><fill>0</fill><outline>0</outline></PolyStyle></Style></Placemark>",
+         {"<fill>0</fill>", "<outline>0</outline>"},
+         {}},
+        {"<Placemark><Style><IconStyle><scale>1</scale><heading>0</heading><hotSpot x=\"25\" y=\"2\" "
+         "xunits=\"pixels\" yunits=\"pixels\"/></IconStyle></Style></Placemark>",
+         {"<IconStyle/>"},
+         {"<scale>", "<heading>", "hotSpot"}},
+        {"<Placemark><Style><IconStyle><Icon><href>a.png</href></Icon><hotSpot x=\"25\" y=\"2\" "
+         "xunits=\"pixels\" yunits=\"pixels\"/></IconStyle></Style></Placemark>",
+         {"<hotSpot x=\"25\" y=\"2\" xunits=\"pixels\" yunits=\"pixels\"/>"},
+         {}},
+        {"<Placemark><Style><IconStyle><Icon><href>a.png</href></Icon><hotSpot x=\"0.5\" y=\"0.5\" "
+         "xunits=\"fraction\" yunits=\"fraction\"/></IconStyle></Style></Placemark>",
+         {"<href>a.png</href>"},
+         {"hotSpot"}},
+        {"<Placemark><Style><BalloonStyle><textColor>ff000000</textColor></BalloonStyle></Style></Placemark>",
+         {"<BalloonStyle/>"},
+         {"textColor"}},
+        {"<Placemark><Style><BalloonStyle><textColor>fe000000</textColor></BalloonStyle></Style></Placemark>",
+         {"<textColor>fe000000</textColor>"},
+         {}},
+        {"<Placemark><Style><ListStyle><listItemType>check</listItemType></ListStyle></Style></Placemark>",
+         {"<ListStyle/>"},
+         {"listItemType"}},
+        {"<Placemark><Style><ListStyle><listItemType>checkOffOnly</listItemType><ItemIcon><state>open</"
+         "state></ItemIcon><ItemIcon><state>closed error</state></ItemIcon></ListStyle></Style></Placemark>",
+         {"<listItemType>checkOffOnly</listItemType>", "<ItemIcon/>", "<state>closed error</state>"},
+         {"<state>open"}},
+        {"<Placemark><Region><LatLonAltBox><north>1</north><south>0</south><east>1</east><west>0</west></"
+         "LatLonAltBox><Lod/></Region></Placemark>",
+         {"<north>1</north>", "<south>0</south>", "<east>1</east>", "<west>0</west>",
+          "<minLodPixels>256</minLodPixels>"},
          {"Altitude>", "maxLodPixels", "FadeExtent"}},
-        {"<Placemark><Region><Lod><minLodPixels>0</minLodPixels><maxLodPixels>512</maxLodPixels></Lod></Region></Placemark>",
-         {"<maxLodPixels>512</maxLodPixels>"}, {"minLodPixels"}},
-        {"<Placemark><Camera><altitude>7</altitude><altitudeMode>clampToGround</altitudeMode></Camera></Placemark>", {"<roll>0</roll>"}, {"<altitude>", "altitudeMode"}},
-        {"<Placemark><LookAt><altitude>7</altitude><altitudeMode>absolute</altitudeMode></LookAt></Placemark>",
-         {"<altitude>7</altitude>", "<altitudeMode>absolute</altitudeMode>", "<range>-1</range>"}, {}},
-        {"<Placemark><StyleMap><Pair><key>normal</key><styleUrl>#a</styleUrl><Style/></Pair></StyleMap></Placemark>", {"<Style/>"}, {"styleUrl"}},
-        {"<Placemark><StyleMap><Pair><key>Normal</key><styleUrl>#a</styleUrl></Pair></StyleMap></Placemark>", {"<styleUrl>#a</styleUrl>"}, {"<key>"}},
-        {"<Placemark><Point><coordinates>1,2,3 4,5,6</coordinates></Point></Placemark>", {"<coordinates>1,2,3</coordinates>"}, {"4,5,6"}},
-        {"<Placemark><LinearRing><coordinates>1,2 3,4 5,6</coordinates></LinearRing></Placemark>", {"<coordinates>1,2,0\n3,4,0\n5,", "\n1,2,0</coordinates>"}, {}},
-        {"<Placemark><LinearRing><coordinates>1,2 3,4 1,2</coordinates></LinearRing></Placemark>", {"<coordinates>1,2,0\n3,4,0\n1,2,0</coordinates>"}, {}},
-        {"<Placemark><Polygon><innerBoundaryIs><LinearRing><coordinates>1,2 3,4 1,2</coordinates></LinearRing><LinearRing><coordinates>5,6 7,8 5,6</coordinates></LinearRing></innerBoundaryIs></Polygon></Placemark>",
-         {"<innerBoundaryIs>\n        <LinearRing>\n          <coordinates>1,2,0", "</innerBoundaryIs>\n      <innerBoundaryIs>"}, {"outerBoundaryIs", "<extrude>"}},
-        {"<Placemark><LineString><coordinates>0.1,0.2,0.3 1,2</coordinates></LineString></Placemark>", {"<coordinates>0.1,0.2,0.3\n1,2,0</coordinates>"}, {}},
+        {"<Placemark><Region><Lod><minLodPixels>0</minLodPixels><maxLodPixels>512</maxLodPixels></Lod></"
+         "Region></Placemark>",
+         {"<maxLodPixels>512</maxLodPixels>"},
+         {"minLodPixels"}},
+        {"<Placemark><Camera><altitude>7</altitude><altitudeMode>clampToGround</altitudeMode></Camera></"
+         "Placemark>",
+         {"<roll>0</roll>"},
+         {"<altitude>", "altitudeMode"}},
+        {"<Placemark><LookAt><altitude>7</altitude><altitudeMode>absolute</altitudeMode></LookAt></"
+         "Placemark>",
+         {"<altitude>7</altitude>", "<altitudeMode>absolute</altitudeMode>", "<range>-1</range>"},
+         {}},
+        {"<Placemark><StyleMap><Pair><key>normal</key><styleUrl>#a</styleUrl><Style/></Pair></StyleMap></"
+         "Placemark>",
+         {"<Style/>"},
+         {"styleUrl"}},
+        {"<Placemark><StyleMap><Pair><key>Normal</key><styleUrl>#a</styleUrl></Pair></StyleMap></Placemark>",
+         {"<styleUrl>#a</styleUrl>"},
+         {"<key>"}},
+        {"<Placemark><Point><coordinates>1,2,3 4,5,6</coordinates></Point></Placemark>",
+         {"<coordinates>1,2,3</coordinates>"},
+         {"4,5,6"}},
+        {"<Placemark><LinearRing><coordinates>1,2 3,4 5,6</coordinates></LinearRing></Placemark>",
+         {"<coordinates>1,2,0\n3,4,0\n5,", "\n1,2,0</coordinates>"},
+         {}},
+        {"<Placemark><LinearRing><coordinates>1,2 3,4 1,2</coordinates></LinearRing></Placemark>",
+         {"<coordinates>1,2,0\n3,4,0\n1,2,0</coordinates>"},
+         {}},
+        {"<Placemark><Polygon><innerBoundaryIs><LinearRing><coordinates>1,2 3,4 "
+         "1,2</coordinates></LinearRing><LinearRing><coordinates>5,6 7,8 "
+         "5,6</coordinates></LinearRing></innerBoundaryIs></Polygon></Placemark>",
+         {"<innerBoundaryIs>\n        <LinearRing>\n          <coordinates>1,2,0",
+          "</innerBoundaryIs>\n      <innerBoundaryIs>"},
+         {"outerBoundaryIs", "<extrude>"}},
+        {"<Placemark><LineString><coordinates>0.1,0.2,0.3 1,2</coordinates></LineString></Placemark>",
+         {"<coordinates>0.1,0.2,0.3\n1,2,0</coordinates>"},
+         {}},
     };
     for (const write_case &c : cases)
     {
@@ -342,7 +392,8 @@ TEST_F(KmlElements, ElementsAreWrittenOnlyWhenTheyDifferFromTheirDefaults)
         for (const std::string &part : c.present)
             EXPECT_NE(text.find(part), std::string::npos) << c.body << "\nwants " << part << "\n" << text;
         for (const std::string &part : c.absent)
-            EXPECT_EQ(text.find(part), std::string::npos) << c.body << "\nmust not have " << part << "\n" << text;
+            EXPECT_EQ(text.find(part), std::string::npos) << c.body << "\nmust not have " << part << "\n"
+                                                          << text;
     }
 }
 
@@ -383,7 +434,7 @@ TEST_F(KmlElements, ReadersKeepOrDropOutOfRangeAndMisspelledValues)
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->pairs.front()->key, styleState_none) << "\"Normal\" stays none";
     const auto *style = dynamic_cast<const Style *>(std::next(fourth->style_selectors.begin())->get());
-    EXPECT_FALSE(style->poly_style->fill) << "the text true reads as 0";
+    EXPECT_TRUE(style->poly_style->fill) << "the text true is xsd:boolean's true";
     EXPECT_EQ(style->line_style->width, 4) << "the last LineStyle wins";
     const auto *point = dynamic_cast<const Point *>(fourth->geometry.get());
     ASSERT_NE(point, nullptr);
@@ -471,7 +522,7 @@ TEST_F(KmlShapes, StylesResolveDownTheTreeFieldByField)
 <Folder><Style id="folder"><LineStyle><color>ff123456</color></LineStyle></Style>
 <Placemark><Style><LineStyle><color>ff654321</color><width>0.5</width></LineStyle></Style><LineString><coordinates>0,0 1,1</coordinates></LineString></Placemark></Folder>
 <Placemark><styleUrl>#folder</styleUrl><LineString><coordinates>0,0 1,1</coordinates></LineString></Placemark>
-<Placemark><Style><PolyStyle><fill>true</fill></PolyStyle></Style><Polygon><outerBoundaryIs><LinearRing><coordinates>0,0 1,0 1,1</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark>
+<Placemark><Style><PolyStyle><fill>false</fill></PolyStyle></Style><Polygon><outerBoundaryIs><LinearRing><coordinates>0,0 1,0 1,1</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark>
 </Document>)");
     ASSERT_EQ(sink.polylines.size(), 7u);
     EXPECT_EQ(rgba(line_color_of(sink, 0)), "00ff00ff") << "the later duplicate id wins";
@@ -485,7 +536,7 @@ TEST_F(KmlShapes, StylesResolveDownTheTreeFieldByField)
     EXPECT_EQ(sink.polylines[5].style.line.width, 1) << "width 0.5 gives 1";
     EXPECT_EQ(rgba(line_color_of(sink, 6)), "ffffffff") << "styles below folders are not registered";
     ASSERT_EQ(sink.polygons.size(), 1u);
-    EXPECT_FALSE(sink.polygons[0].style.filled) << "fill true turns filling off";
+    EXPECT_FALSE(sink.polygons[0].style.filled) << "fill false (xsd:boolean) turns filling off";
     EXPECT_EQ(sink.calls.front(), "create");
     EXPECT_EQ(sink.calls.back(), "finish");
     EXPECT_EQ(sink.floating_ratio, 1.0);
@@ -566,13 +617,15 @@ TEST(KmlHotSpots, DefaultsByIconSetAndPixelConversion)
 
 TEST_F(KmlShapes, LabelFontFollowsTheLabelScale)
 {
-    const std::pair<const char *, int> cases[] = {{"0.7", 0},  {"0.85", 1}, {"1", 2},   {"1.25", 2}, {"1.3", 4},
-                                                  {"1.6", 4},  {"2.2", 6},  {"2.3", 8}, {"0", -1}};
+    const std::pair<const char *, int> cases[] = {{"0.7", 0},  {"0.85", 1}, {"1", 2},
+                                                  {"1.25", 2}, {"1.3", 4},  {"1.6", 4},
+                                                  {"2.2", 6},  {"2.3", 8},  {"0", -1}};
     for (const auto &[scale, font] : cases)
     {
         recording_shape_sink &sink =
             draw(std::string("<Placemark><name>P</name><Style><LabelStyle><scale>") + scale +
-                 "</scale></LabelStyle><IconStyle><scale>0</scale></IconStyle></Style><Point><coordinates>1,2</coordinates></Point></Placemark>");
+                 "</scale></LabelStyle><IconStyle><scale>0</scale></IconStyle></"
+                 "Style><Point><coordinates>1,2</coordinates></Point></Placemark>");
         if (font < 0)
         {
             EXPECT_TRUE(sink.texts.empty()) << scale;
@@ -611,7 +664,9 @@ TEST_F(KmlShapes, GeometriesGiveTheirRecords)
         int altitude;
         bool closed, extrude;
     };
-    const line_case lines[] = {{marks[2], 0, false, false}, {marks[3], 1, false, false}, {marks[4], 3, false, true},
+    const line_case lines[] = {{marks[2], 0, false, false},
+                               {marks[3], 1, false, false},
+                               {marks[4], 3, false, true},
                                {marks[5], 2, true, false}};
     for (size_t i = 0; i < 4; ++i)
     {
@@ -627,7 +682,8 @@ TEST_F(KmlShapes, GeometriesGiveTheirRecords)
     ASSERT_EQ(sink.polygons.size(), 1u) << "fill 0 with outline 0 adds nothing";
     EXPECT_EQ(sink.polygons[0].holes.size(), 1u) << "the 2-point inner ring is dropped";
     EXPECT_EQ(sink.polygons[0].style.ident, static_cast<const void *>(marks[6]));
-    EXPECT_EQ(marks[7]->geometry->icon_color(), 0x00FF00u) << "a polygon without fill and outline shows its poly colour";
+    EXPECT_EQ(marks[7]->geometry->icon_color(), 0x00FF00u)
+        << "a polygon without fill and outline shows its poly colour";
 }
 
 TEST_F(KmlShapes, PointsDrawAnIconAndALabelRightOfIt)
@@ -673,14 +729,16 @@ TEST_F(KmlShapes, PointsDrawAnIconAndALabelRightOfIt)
 
 TEST_F(KmlShapes, RedrawingOneGeometryReplacesItsIconAndText)
 {
-    recording_shape_sink &sink = draw(R"(<Folder><Placemark><name>A</name><Point><coordinates>1,1</coordinates></Point></Placemark>
+    recording_shape_sink &sink =
+        draw(R"(<Folder><Placemark><name>A</name><Point><coordinates>1,1</coordinates></Point></Placemark>
 <Placemark><name>B</name><Point><coordinates>2,2</coordinates></Point></Placemark></Folder>)");
     ASSERT_EQ(sink.icons.size(), 2u);
     const auto *folder = dynamic_cast<const Folder *>(kml->feature().get());
     const auto *second = dynamic_cast<const Placemark *>(folder->features.back().get());
     sink.calls.clear();
     kml->create_shape(view, second->geometry.get());
-    EXPECT_EQ(sink.calls, (std::vector<std::string>{"remove_icon", "remove_text", "add_icon", "add_text", "finish"}));
+    EXPECT_EQ(sink.calls,
+              (std::vector<std::string>{"remove_icon", "remove_text", "add_icon", "add_text", "finish"}));
     ASSERT_EQ(sink.icons.size(), 2u);
     EXPECT_EQ(sink.icons.back().style.ident, static_cast<const void *>(second));
 
@@ -697,7 +755,8 @@ TEST_F(KmlShapes, RedrawingOneGeometryReplacesItsIconAndText)
 
 TEST_F(KmlShapes, IconAttributesOfAGeometry)
 {
-    kml = load(R"(<Document><Style id="s"><IconStyle><color>ff0000ff</color><scale>2</scale><heading>30</heading><Icon><href>a.png</href></Icon></IconStyle>
+    kml = load(
+        R"(<Document><Style id="s"><IconStyle><color>ff0000ff</color><scale>2</scale><heading>30</heading><Icon><href>a.png</href></Icon></IconStyle>
 <LabelStyle><color>ff00ff00</color><scale>1.5</scale></LabelStyle></Style>
 <StyleMap id="m"><Pair><key>normal</key><styleUrl>#s</styleUrl></Pair></StyleMap>
 <Placemark><styleUrl>#m</styleUrl><Point><coordinates>1,1</coordinates></Point></Placemark>
@@ -716,7 +775,8 @@ TEST_F(KmlShapes, IconAttributesOfAGeometry)
     EXPECT_EQ(attributes.label_scale, 1.5);
     EXPECT_EQ(attributes.hotspot.x, 0.5) << "an unknown icon takes the style's own centre";
 
-    const auto *member = dynamic_cast<const MultiGeometry *>(second->geometry.get())->geometries.front().get();
+    const auto *member =
+        dynamic_cast<const MultiGeometry *>(second->geometry.get())->geometries.front().get();
     KmlIconAttributes reset;
     reset.hotspot = vec2{0.1, 0.2, units_pixels, units_pixels};
     reset.icon_scale = 9;
@@ -748,7 +808,8 @@ TEST_F(KmlShapes, RegionsGiveEachTheirOwnLevelOfDetail)
     const glLOD_impl *inner = sink.polylines[1].style.lod.impl();
     ASSERT_NE(inner, nullptr);
     EXPECT_NE(inner, outer);
-    EXPECT_EQ(inner->max_view_scale, static_cast<int32_t>(std::sqrt(0.1 * kDeg * 0.1 * kDeg) * 6370000 / (512 / 96.0 * 0.0254)));
+    EXPECT_EQ(inner->max_view_scale,
+              static_cast<int32_t>(std::sqrt(0.1 * kDeg * 0.1 * kDeg) * 6370000 / (512 / 96.0 * 0.0254)));
     EXPECT_EQ(sink.polylines[2].style.lod.impl(), outer);
     EXPECT_EQ(outer->min_view_scale, 1880905) << "the inner region leaves the outer one alone";
     EXPECT_EQ(sink.polylines[3].style.lod.impl(), outer) << "a box of zero height gives no level of detail";
@@ -773,7 +834,8 @@ public:
         last_pane = pane;
         return recording_view3d::set_camera_pose(place, animate, flag, pane);
     }
-    bool look_at_range(const latlon_range &range, double factor, bool animate, bool top_down, int pane) override
+    bool look_at_range(const latlon_range &range, double factor, bool animate, bool top_down,
+                       int pane) override
     {
         ranges.push_back(range);
         last_pane = pane;
@@ -808,9 +870,10 @@ TEST_F(KmlElements, ViewpointsMoveTheViewAboveTheTerrain)
     {
         intrusive_ptr<pose_view> view(new pose_view);
         view->default_answer = true;
-        const intrusive_ptr<Kml> kml = load(std::string("<Placemark><Camera><latitude>10</latitude><longitude>20</longitude>"
-                                                        "<altitude>2000</altitude><heading>30</heading><tilt>40</tilt><altitudeMode>") +
-                                            mode + "</altitudeMode></Camera></Placemark>");
+        const intrusive_ptr<Kml> kml =
+            load(std::string("<Placemark><Camera><latitude>10</latitude><longitude>20</longitude>"
+                             "<altitude>2000</altitude><heading>30</heading><tilt>40</tilt><altitudeMode>") +
+                 mode + "</altitudeMode></Camera></Placemark>");
         EXPECT_TRUE(kml->lookat(view, true));
         ASSERT_EQ(view->poses.size(), 1u);
         const camera_pose &pose = view->poses[0];
@@ -824,7 +887,8 @@ TEST_F(KmlElements, ViewpointsMoveTheViewAboveTheTerrain)
 
     intrusive_ptr<pose_view> view(new pose_view);
     view->default_answer = true;
-    const intrusive_ptr<Kml> look = load("<Placemark><LookAt><latitude>1</latitude><tilt>10</tilt></LookAt></Placemark>");
+    const intrusive_ptr<Kml> look =
+        load("<Placemark><LookAt><latitude>1</latitude><tilt>10</tilt></LookAt></Placemark>");
     EXPECT_TRUE(look->lookat(view, false));
     ASSERT_EQ(view->places.size(), 1u);
     EXPECT_EQ(view->places[0].distance, -1) << "a LookAt without range";
@@ -832,7 +896,8 @@ TEST_F(KmlElements, ViewpointsMoveTheViewAboveTheTerrain)
     EXPECT_DOUBLE_EQ(view->places[0].angle_1, M_PI / 2 - 10 * kDeg);
 
     // A point without viewpoint: 15 arc-seconds around it; an empty folder: no view call.
-    const intrusive_ptr<Kml> point = load("<Placemark><Point><coordinates>20,10</coordinates></Point></Placemark>");
+    const intrusive_ptr<Kml> point =
+        load("<Placemark><Point><coordinates>20,10</coordinates></Point></Placemark>");
     EXPECT_TRUE(point->lookat(view, true));
     ASSERT_EQ(view->ranges.size(), 1u);
     EXPECT_NEAR(view->ranges[0].north - 10 * kDeg, 7.27220521664304e-5, 1e-15);
@@ -868,7 +933,8 @@ TEST_F(KmlElements, ALookAtOfTheViewGivesTheViewItsOwnCameraBack)
     EXPECT_DOUBLE_EQ(look->heading, 0.4);
     vector_3<double> eye{0, 0, 0};
     bl2g(camera.pose.position, eye);
-    const double dx = eye.x * camera.pose.radius - camera.target.x, dy = eye.y * camera.pose.radius - camera.target.y,
+    const double dx = eye.x * camera.pose.radius - camera.target.x,
+                 dy = eye.y * camera.pose.radius - camera.target.y,
                  dz = eye.z * camera.pose.radius - camera.target.z;
     EXPECT_DOUBLE_EQ(look->range, std::sqrt(dx * dx + dy * dy + dz * dz));
 
@@ -886,7 +952,8 @@ TEST_F(KmlElements, ALookAtOfTheViewGivesTheViewItsOwnCameraBack)
 
 TEST_F(KmlElements, LookupsAndTheGeometryWalk)
 {
-    const intrusive_ptr<Kml> kml = load(R"(<Document><Schema id="s"/><Schema id="s"><SimpleField name="second"/></Schema>
+    const intrusive_ptr<Kml> kml =
+        load(R"(<Document><Schema id="s"/><Schema id="s"><SimpleField name="second"/></Schema>
 <Placemark><name>a</name><Point><coordinates>1,1</coordinates></Point></Placemark>
 <Folder><name>b</name><Placemark><name>inner</name><LineString><coordinates>1,1 2,2</coordinates></LineString></Placemark></Folder>
 <Placemark><name>a</name><MultiGeometry><Point><coordinates>3,3</coordinates></Point><Point><coordinates>4,4</coordinates></Point></MultiGeometry></Placemark>
@@ -898,13 +965,17 @@ TEST_F(KmlElements, LookupsAndTheGeometryWalk)
     EXPECT_FALSE(doc->find_feature(L"A"));
     EXPECT_TRUE(doc->find_schema(L"s")->simple_fields.empty()) << "the first schema of that id";
     EXPECT_FALSE(doc->find_schema(L"S"));
-    EXPECT_TRUE(kml->is_descendant(dynamic_cast<const Folder *>(std::next(doc->features.begin())->get())->features.front().get()));
+    EXPECT_TRUE(kml->is_descendant(
+        dynamic_cast<const Folder *>(std::next(doc->features.begin())->get())->features.front().get()));
 
     std::vector<GeometryType> seen;
-    EXPECT_TRUE(kml->WalkGeometries([&](Placemark *, Geometry *g) { return seen.push_back(g->type()), true; }));
-    EXPECT_EQ(seen, (std::vector<GeometryType>{geometry_point, geometry_line_string, geometry_point, geometry_point}));
+    EXPECT_TRUE(
+        kml->WalkGeometries([&](Placemark *, Geometry *g) { return seen.push_back(g->type()), true; }));
+    EXPECT_EQ(seen, (std::vector<GeometryType>{geometry_point, geometry_line_string, geometry_point,
+                                               geometry_point}));
     seen.clear();
-    EXPECT_FALSE(kml->WalkGeometries([&](Placemark *, Geometry *g) { return seen.push_back(g->type()), seen.size() < 2; }));
+    EXPECT_FALSE(kml->WalkGeometries([&](Placemark *, Geometry *g)
+                                     { return seen.push_back(g->type()), seen.size() < 2; }));
     EXPECT_EQ(seen.size(), 2u) << "the walk stops at the first false";
 
     // Extent and location: the last child with a location answers.
@@ -927,8 +998,9 @@ protected:
     void SetUp() override
     {
         KmlShapes::SetUp();
-        ASSERT_TRUE(host.CreateEx(0, platform::ui::DIALOG_CLASS, L"host", platform::WS_POPUP | platform::WS_VISIBLE,
-                                  RECT{0, 0, 300, 300}, nullptr, 0));
+        ASSERT_TRUE(host.CreateEx(0, platform::ui::DIALOG_CLASS, L"host",
+                                  platform::WS_POPUP | platform::WS_VISIBLE, RECT{0, 0, 300, 300}, nullptr,
+                                  0));
         ASSERT_TRUE(tree.Create(platform::WS_VISIBLE, RECT{0, 0, 300, 300}, &host, 20));
     }
     void TearDown() override
@@ -960,7 +1032,8 @@ protected:
 
 TEST_F(KmlTree, RadioFoldersKeepOneChildAndHiddenChildrenStillDraw)
 {
-    recording_shape_sink &sink = draw(R"(<Document><Style id="radio"><ListStyle><listItemType>radioFolder</listItemType></ListStyle></Style>
+    recording_shape_sink &sink = draw(
+        R"(<Document><Style id="radio"><ListStyle><listItemType>radioFolder</listItemType></ListStyle></Style>
 <Style id="hide"><ListStyle><listItemType>checkHideChildren</listItemType></ListStyle></Style>
 <Folder><name>R</name><open>1</open><styleUrl>#radio</styleUrl>
 <Placemark><name>first</name><Point><coordinates>1,1</coordinates></Point></Placemark>
@@ -994,7 +1067,8 @@ TEST_F(KmlTree, RadioFoldersKeepOneChildAndHiddenChildrenStillDraw)
     const HTREEITEM first_item = tree.GetChildItem(radio_item);
     EXPECT_EQ(tree.GetTreeItemState(CORVATreeItem(first_item, &tree)), 5);
     EXPECT_EQ(tree.GetTreeItemState(CORVATreeItem(tree.GetNextSiblingItem(first_item), &tree)), 6);
-    EXPECT_EQ(tree.GetTreeItemState(CORVATreeItem(radio_item, &tree)), 6) << "its own list style is in force for it too";
+    EXPECT_EQ(tree.GetTreeItemState(CORVATreeItem(radio_item, &tree)), 6)
+        << "its own list style is in force for it too";
     EXPECT_EQ(tree.GetTreeItemState(CORVATreeItem(tree.GetNextSiblingItem(radio_item), &tree)), 2);
     int image = 0;
     ASSERT_NE(tree.ShapeItem(top), nullptr);
@@ -1038,7 +1112,8 @@ TEST_F(KmlTree, PickingOverlappingFeaturesAsksWhichOne)
             for (int i = 0; i < platform::ui::GetMenuItemCount(menu); ++i)
             {
                 wchar_t text[64] = {};
-                platform::ui::GetMenuStringW(menu, static_cast<unsigned>(i), text, 64, platform::MF_BYPOSITION);
+                platform::ui::GetMenuStringW(menu, static_cast<unsigned>(i), text, 64,
+                                             platform::MF_BYPOSITION);
                 shown.push_back(std::to_wstring(platform::ui::GetMenuItemID(menu, i)) + L":" + text);
             }
             return answer;
@@ -1171,7 +1246,8 @@ TEST_F(KmlElements, GdalReadsTheSavedKmlAndKmzWithTheSamePlacemarks)
             EXPECT_EQ(read[i].name, expected[i].name) << file;
             ASSERT_EQ(read[i].numbers.size(), expected[i].numbers.size()) << file << " " << read[i].name;
             for (size_t k = 0; k < read[i].numbers.size(); ++k)
-                EXPECT_NEAR(read[i].numbers[k], expected[i].numbers[k], 1e-9) << file << " " << read[i].name << " " << k;
+                EXPECT_NEAR(read[i].numbers[k], expected[i].numbers[k], 1e-9)
+                    << file << " " << read[i].name << " " << k;
         }
     }
 }

@@ -85,10 +85,12 @@ bool parse_balloon_metrics(const CStringW &text, balloon_metrics &metrics);
 platform::SIZE balloon_window_size(int width, int height);
 // The window's rectangle in the work area: above the anchor, else right of it, left of it, below
 // it or centred on it, then moved and shrunk into the work area.
-platform::RECT balloon_place(const platform::RECT &work, const platform::POINT &anchor, const platform::SIZE &size);
+platform::RECT balloon_place(const platform::RECT &work, const platform::POINT &anchor,
+                             const platform::SIZE &size);
 // The foot's base ends and tip (the anchor) for the window, false when no edge is far enough from
 // the anchor or the anchor lies in the window enlarged by 10.
-bool balloon_foot_points(const platform::RECT &window, const platform::POINT &anchor, platform::POINT points[3]);
+bool balloon_foot_points(const platform::RECT &window, const platform::POINT &anchor,
+                         platform::POINT points[3]);
 // The hit-test answer (HT*) of a screen point in the borderless window.
 int balloon_hit_test(const platform::RECT &window, const platform::POINT &point);
 // The close button in the window's client coordinates.

@@ -28,6 +28,15 @@
 
 namespace ORVA::KML
 {
+// Why a file was not read.
+enum class read_failure
+{
+    none,
+    unreadable,  // missing, no permission, a read error
+    not_regular, // a FIFO, a device, a socket or a folder: never opened for reading
+    too_large,   // more bytes than the limit
+};
+
 // The images of one document by icon name (compared case-sensitively). Copies share the bytes.
 class CImageCache
 {
@@ -144,7 +153,8 @@ public:
                       KMLFileHandler *handler);
     // Writes the page of the text into the document's temporary folder and opens the balloon
     // window on it; false (after message 144) when the page cannot be made.
-    bool show_balloon(const CBalloonInfo &info, const intrusive_ptr<BalloonStyle> &style, const CStringW &text);
+    bool show_balloon(const CBalloonInfo &info, const intrusive_ptr<BalloonStyle> &style,
+                      const CStringW &text);
     void hide_balloon();
     CBalloonDialog *balloon() const noexcept { return m_balloon.get(); }
     // The folder of the document's balloon pages; empty until the first balloon.
@@ -169,13 +179,17 @@ private:
     bool load_from_kmz(const pathname &path, const xml::document_ptr &dom, CORVAFrameProgress *progress);
     bool parse(const xbuffer &bytes, const xml::document_ptr &dom, CORVAFrameProgress *progress);
     bool parse(const xml::element_ptr &root);
-    void set_message(uint32_t id, const pathname &path) const;
+    void set_message(uint32_t id, const pathname &path, read_failure why = read_failure::unreadable) const;
     // The walk over the tree into the document's shape: every geometry, or only the target.
     vector_shape_sink &build_shapes(const intrusive_ptr<view3d> &view, const Geometry *target);
 
     mutable pathname m_filename;
     pathname m_temp_folder;
     intrusive_ptr<Feature> m_feature;
+    // What the file's root held besides its feature: its namespace declarations ("xmlns:gx") and
+    // the elements no class reads, written back on save.
+    std::vector<std::pair<std::wstring, std::wstring>> m_root_namespaces;
+    std::vector<Object::kept_element> m_root_kept;
     CImageCache m_image_cache;
     mutable CStringW m_error_message;
     mutable bool m_modified = false;
