@@ -186,7 +186,7 @@ TEST_F(KmlLoad, MismatchedTagReportsTheParsersReasonWithoutRetry)
     EXPECT_FALSE(error_of(kml).empty());
 }
 
-TEST_F(KmlLoad, UndeclaredShiftJisLoadsAsShiftJisForJapaneseUsersAndAsLatin1ForOthers)
+TEST_F(KmlLoad, UndeclaredShiftJisLoadsAsShiftJisForJapaneseUsersAndAsCp1252ForOthers)
 {
     // <kml><Document id="日本"/></kml> in Shift_JIS, without a declaration.
     kml_test::write_file(at("sjis.kml"), "<kml><Document id=\"\x93\xfa\x96\x7b\"/></kml>");
@@ -198,7 +198,7 @@ TEST_F(KmlLoad, UndeclaredShiftJisLoadsAsShiftJisForJapaneseUsersAndAsLatin1ForO
     {
         const language_scope other("C");
         ASSERT_TRUE(load("sjis.kml"));
-        EXPECT_EQ(root_id(kml), L"\u0093\u00fa\u0096{");
+        EXPECT_EQ(root_id(kml), L"\u201c\u00fa\u2013{");
     }
 }
 
