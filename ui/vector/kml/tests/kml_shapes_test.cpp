@@ -542,6 +542,48 @@ TEST_F(KmlShapes, StylesResolveDownTheTreeFieldByField)
     EXPECT_EQ(sink.floating_ratio, 1.0);
 }
 
+TEST_F(KmlShapes, LongStyleMapChainsEndInTheDefaultStyle)
+{
+    // m0 -> m1 -> ... -> m(n-1) -> red: short chains reach the red style; a chain of 200,000 maps is
+    // cut at the depth bound (it once overflowed the stack) and the placemark keeps the default.
+    const auto chain = [](size_t length)
+    {
+        std::string body =
+            "<Document><Style id=\"red\"><LineStyle><color>ff0000ff</color></LineStyle></Style>\n";
+        for (size_t i = 0; i < length; ++i)
+            body += "<StyleMap id=\"m" + std::to_string(i) + "\"><Pair><key>normal</key><styleUrl>#" +
+                    (i + 1 < length ? "m" + std::to_string(i + 1) : std::string("red")) +
+                    "</styleUrl></Pair></StyleMap>\n";
+        return body + "<Placemark><styleUrl>#m0</styleUrl><LineString><coordinates>0,0 "
+                      "1,1</coordinates></LineString>"
+                      "</Placemark></Document>";
+    };
+    const size_t bound = CShapeParams::kMaxStyleDepth;
+    for (const auto &[length, colour] : std::vector<std::pair<size_t, std::string>>{
+             {3, "ff0000ff"}, {bound, "ff0000ff"}, {bound + 1, "ffffffff"}, {200000, "ffffffff"}})
+    {
+        recording_shape_sink &sink = draw(chain(length));
+        ASSERT_EQ(sink.polylines.size(), 1u) << length;
+        EXPECT_EQ(rgba(line_color_of(sink, 0)), colour) << length;
+    }
+
+    // Maps whose two pairs both lead to the next map: 2^40 paths, cut by the step bound.
+    std::string body = "<Document><Style id=\"red\"><LineStyle><color>ff0000ff</color></LineStyle></Style>\n";
+    for (int i = 0; i < 30; ++i)
+    {
+        const std::string next = i + 1 < 30 ? "#w" + std::to_string(i + 1) : "#red";
+        body += "<StyleMap id=\"w" + std::to_string(i) + "\"><Pair><key>normal</key><styleUrl>" + next +
+                "</styleUrl></Pair><Pair><key>normal</key><styleUrl>" + next +
+                "</styleUrl></Pair></StyleMap>\n";
+    }
+    body += "<Placemark><styleUrl>#w0</styleUrl><LineString><coordinates>0,0 "
+            "1,1</coordinates></LineString></Placemark>"
+            "</Document>";
+    recording_shape_sink &wide_sink = draw(body);
+    ASSERT_EQ(wide_sink.polylines.size(), 1u);
+    EXPECT_EQ(rgba(line_color_of(wide_sink, 0)), "ffffffff");
+}
+
 TEST_F(KmlShapes, SiblingsNeverSeeEachOthersInlineStyles)
 {
     recording_shape_sink &sink = draw(R"(<Folder>

@@ -113,12 +113,12 @@ private:
                 cycle = true;
                 continue;
             }
-            if (++steps > kMaxStyleSteps || m_resolving.size() - base >= kMaxStyleDepth)
+            const auto *map = dynamic_cast<const StyleMap *>(next.selector);
+            if (++steps > kMaxStyleSteps || (map != nullptr && m_resolving.size() - base >= kMaxStyleDepth))
             {
                 ok = false;
                 break;
             }
-            const auto *map = dynamic_cast<const StyleMap *>(next.selector);
             if (map == nullptr)
             {
                 if (apply)
