@@ -15,6 +15,7 @@
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/view_resources.h>
 
+#include <platform/codepage.h>
 #include <platform/file_replace.h>
 #include <platform/os_path.h>
 #include <platform/system_messages.h>
@@ -273,6 +274,7 @@ bool Kml::load(const pathname &path, CORVAFrameProgress *progress)
                        }
                        if (!parse(root))
                            return false;
+                       m_kmz_entry = m_loading_entry;
                        m_filename = path;
                        m_modified = false;
                        return true;
@@ -281,6 +283,7 @@ bool Kml::load(const pathname &path, CORVAFrameProgress *progress)
 
 bool Kml::load_from_kml(const pathname &path, const xml::document_ptr &dom, CORVAFrameProgress *progress)
 {
+    m_loading_entry.Empty();
     xbuffer bytes;
     read_failure why = read_failure::unreadable;
     const bool read = IsHttpScheme(path.c_str()) != 0
@@ -334,6 +337,7 @@ bool Kml::load_from_kmz(const pathname &path, const xml::document_ptr &dom, CORV
         set_message(kUnzipKmlFailed, path);
         return false;
     }
+    m_loading_entry = entry_name_of(entry);
     return parse(bytes, dom, progress);
 }
 
@@ -434,6 +438,32 @@ bool Kml::parse(const xml::element_ptr &root)
 
 // --- Saving -----------------------------------------------------------------------------------
 
+bool Kml::carry_entries(CZip &zip, const std::vector<CStringW> &written) const
+{
+    if (m_kmz_entry.IsEmpty() || IsHttpScheme(m_filename.c_str()) != 0 || is_special_file(m_filename))
+        return true;
+    CUnzip source;
+    if (!source.open(m_filename))
+        return true; // gone since it was read: there is nothing left to carry
+    UnzipEntry entry{};
+    for (bool more = source.get_first_item(entry); more; more = source.get_next_item(entry))
+    {
+        const CStringW name = entry_name_of(entry);
+        if ((entry.attributes & 0x10) != 0 || name == m_kmz_entry ||
+            std::any_of(written.begin(), written.end(),
+                        [&](const CStringW &w) { return w.CompareNoCase(name) == 0; }))
+            continue;
+        const std::string stored = to_entry_name(name);
+        if (!CUnzip::is_safe_entry_name(stored.c_str(), platform::CP_UTF8))
+            continue;
+        xbuffer bytes;
+        if (entry.uncompressed_size > kMaxDocumentBytes || !source.extract(entry, bytes) ||
+            !zip.add(stored.c_str(), bytes))
+            return false;
+    }
+    return true;
+}
+
 bool Kml::save(const pathname &path, CORVAFrameProgress *progress, const wchar_t *entry_name) const
 {
     return guarded(
@@ -473,6 +503,7 @@ bool Kml::save(const pathname &path, CORVAFrameProgress *progress, const wchar_t
                     set_message(kCreateKmlFailed, path);
                     return false;
                 }
+                m_kmz_entry.Empty();
             }
             else
             {
@@ -485,15 +516,20 @@ bool Kml::save(const pathname &path, CORVAFrameProgress *progress, const wchar_t
                     entry = file.string();
                 }
                 xbuffer archive_bytes;
-                CZip zip;
+                CZip zip(static_cast<int32_t>(platform::CP_UTF8));
                 if (!zip.create(archive_bytes))
                 {
                     set_message(kCreateKmlFailed, path);
                     return false;
                 }
-                const std::string name = to_ansi(entry);
-                const bool written = CUnzip::is_safe_entry_name(name.c_str()) &&
-                                     zip.add(name.c_str(), text) && m_image_cache.save(zip);
+                const std::string name = to_entry_name(entry);
+                std::vector<CStringW> names{entry};
+                for (const auto &[key, item] : m_image_cache.entries())
+                    if (!item.raw.empty())
+                        names.push_back(key);
+                const bool written = CUnzip::is_safe_entry_name(name.c_str(), platform::CP_UTF8) &&
+                                     zip.add(name.c_str(), text) && m_image_cache.save(zip) &&
+                                     carry_entries(zip, names);
                 if (!zip.close() || !written)
                 {
                     set_message(kZipKmlFailed, path);
@@ -504,6 +540,7 @@ bool Kml::save(const pathname &path, CORVAFrameProgress *progress, const wchar_t
                     set_message(kCreateKmlFailed, path);
                     return false;
                 }
+                m_kmz_entry = entry;
             }
             m_modified = false;
             m_filename = path;

@@ -14,6 +14,7 @@
 
 #include <platform/os_path.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -152,6 +153,30 @@ std::string to_ansi(const CStringW &text)
     return out;
 }
 
+CStringW entry_name_of(const UnzipEntry &entry)
+{
+    std::wstring wide;
+    platform::append_decoded(entry.utf8_name ? platform::CP_UTF8 : platform::CP_ACP, entry.name, wide);
+    return CStringW(wide.c_str());
+}
+
+std::string to_entry_name(const CStringW &name)
+{
+    std::string out;
+    platform::append_encoded(platform::CP_UTF8,
+                             std::wstring_view(name.GetString(), static_cast<size_t>(name.GetLength())), out);
+    return out;
+}
+
+std::map<CStringW, std::string> entry_names(CUnzip &archive)
+{
+    std::map<CStringW, std::string> names;
+    UnzipEntry entry{};
+    for (bool more = archive.get_first_item(entry); more; more = archive.get_next_item(entry))
+        names.emplace(entry_name_of(entry), entry.name);
+    return names;
+}
+
 bool has_suffix_nocase(const pathname &path, const wchar_t *suffix)
 {
     return path.suffix().string().CompareNoCase(suffix) == 0;
@@ -252,8 +277,8 @@ bool CImageCache::save(CZip &zip) const
     {
         if (item.raw.empty())
             continue;
-        const std::string entry_name = to_ansi(name);
-        if (entry_name.empty() || !CUnzip::is_safe_entry_name(entry_name.c_str()))
+        const std::string entry_name = to_entry_name(name);
+        if (entry_name.empty() || !CUnzip::is_safe_entry_name(entry_name.c_str(), platform::CP_UTF8))
             continue;
         if (!zip.add(entry_name.c_str(), item.raw))
             return false;
@@ -268,8 +293,10 @@ CImageSource::CImageSource(const pathname &document_file, CImageCache &cache) : 
     m_is_kmz = has_suffix_nocase(document_file, L"kmz");
     if (m_is_kmz)
     {
-        if (IsHttpScheme(document_file.c_str()) == 0)
+        if (IsHttpScheme(document_file.c_str()) == 0 && !is_special_file(document_file))
             m_archive_open = m_archive.open(document_file);
+        if (m_archive_open)
+            m_entry_names = entry_names(m_archive);
     }
     else if (has_suffix_nocase(document_file, L"kml"))
         m_base_folder = document_file.dirname() + L"/";
@@ -325,10 +352,15 @@ xbuffer CImageSource::load_bytes(const CStringW &name, bool &keep)
     {
         if (m_archive_open)
         {
-            const std::string entry_name = to_ansi(name);
+            // By the names as the document writes them, whatever code page the archive used.
+            auto found = m_entry_names.find(name);
+            if (found == m_entry_names.end())
+                found = std::find_if(m_entry_names.begin(), m_entry_names.end(),
+                                     [&](const auto &item) { return item.first.CompareNoCase(name) == 0; });
             UnzipEntry entry{};
-            if (m_archive.find_item(entry_name.c_str(), entry, true) && (entry.attributes & 0x10) == 0 &&
-                entry.uncompressed_size <= kMaxIconBytes && !m_archive.extract(entry, bytes))
+            if (found != m_entry_names.end() && m_archive.find_item(found->second.c_str(), entry, false) &&
+                (entry.attributes & 0x10) == 0 && entry.uncompressed_size <= kMaxIconBytes &&
+                !m_archive.extract(entry, bytes))
                 bytes.clear();
         }
     }

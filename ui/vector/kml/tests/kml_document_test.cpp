@@ -551,3 +551,58 @@ TEST_F(KmlSave, LargeCoordinateTextsRoundTripExactly)
                      first[i].altitude != second[i].altitude;
     EXPECT_EQ(differing, 0u);
 }
+
+TEST_F(KmlSave, KmzKeepsEveryEntryItDidNotWriteAndReadsUtf8Names)
+{
+    const std::string photo = kml_test::bmp(1, 2, 3), overlay = kml_test::bmp(4, 5, 6);
+    const std::string unused = kml_test::bmp(7, 8, 9), drawn = kml_test::bmp(255, 0, 0);
+    const std::string document = R"(<kml><Document id="d">
+<GroundOverlay><Icon><href>files/overlay.png</href></Icon></GroundOverlay>
+<Placemark><description><![CDATA[<img src="files/photo.png">]]></description>
+<Style><IconStyle><Icon><href>files/画像.png</href></Icon></IconStyle></Style><Point><coordinates>1,2</coordinates></Point></Placemark>
+<Placemark><Style><IconStyle><Icon><href>files/later.png</href></Icon></IconStyle></Style><Point><coordinates>1,2</coordinates></Point></Placemark>
+</Document></kml>)";
+    kml_test::write_file(at("in.kmz"), kml_test::kmz({{"doc.kml", document},
+                                                      {"files/photo.png", photo},
+                                                      {"files/overlay.png", overlay},
+                                                      {"files/later.png", unused},
+                                                      {"files/画像.png", drawn}},
+                                                     65001));
+    ASSERT_TRUE(load("in.kmz")) << CStringA(kml.get_error_message()).GetString();
+    {
+        // The UTF-8 name of the archive is the name the document uses.
+        CImageSource source(kml.filename(), kml.image_cache());
+        const image_buffer image = source.get_image(L"files/\u753b\u50cf.png", true);
+        ASSERT_FALSE(image.empty());
+        EXPECT_NE(kml.image_cache().find(L"files/\u753b\u50cf.png"), nullptr);
+    }
+    ASSERT_TRUE(kml.save(wide(at("out.kmz")), nullptr, L"doc.kml"));
+    // Saved over its own file as well: what is carried comes from the file before it is replaced.
+    ASSERT_TRUE(kml.save(wide(at("out.kmz")), nullptr, L"doc.kml"));
+
+    CUnzip reader;
+    ASSERT_TRUE(reader.open(wide(at("out.kmz"))));
+    std::map<std::string, std::pair<std::string, bool>> entries;
+    UnzipEntry entry{};
+    for (bool more = reader.get_first_item(entry); more; more = reader.get_next_item(entry))
+    {
+        xbuffer bytes;
+        ASSERT_TRUE(reader.extract(entry, bytes));
+        entries[entry.name] = {kml_test::bytes_of(bytes), entry.utf8_name};
+    }
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries["files/photo.png"].first, photo);
+    EXPECT_EQ(entries["files/overlay.png"].first, overlay);
+    EXPECT_EQ(entries["files/later.png"].first, unused);
+    EXPECT_EQ(entries["files/画像.png"].first, drawn);
+    EXPECT_TRUE(entries["files/画像.png"].second) << "a UTF-8 name carries the flag 0x800";
+    EXPECT_FALSE(entries["doc.kml"].second) << "an ASCII name needs no flag";
+    EXPECT_NE(entries["doc.kml"].first.find("GroundOverlay"), std::string::npos);
+
+    // Under another entry name the old document entry is not carried along.
+    ASSERT_TRUE(kml.save(wide(at("renamed.kmz")), nullptr, L"main.kml"));
+    const std::vector<std::string> names = entry_names(kml_test::read_file(at("renamed.kmz")));
+    EXPECT_EQ(names.front(), "main.kml");
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string("doc.kml")), 0);
+    EXPECT_EQ(names.size(), 5u);
+}

@@ -51,11 +51,12 @@ public:
     image_buffer get_image(const CStringW &name) const;
     const entry *find(const CStringW &name) const;
     void add_image(const CStringW &name, const xbuffer &raw, const image_buffer &image);
-    // Writes every entry with raw bytes, in key order, under its key in the ANSI code page. Keys
-    // that are no safe relative entry name are left out. False at the first entry that cannot be
-    // added.
+    // Writes every entry with raw bytes, in key order, under its key (UTF-8, into an archive of
+    // CP_UTF8). Keys that are no safe relative entry name are left out. False at the first entry
+    // that cannot be added.
     bool save(CZip &zip) const;
     size_t size() const noexcept { return m_entries.size(); }
+    const std::map<CStringW, entry> &entries() const noexcept { return m_entries; }
 
 private:
     std::map<CStringW, entry> m_entries;
@@ -83,6 +84,8 @@ private:
     CImageCache &m_cache;
     CUnzip m_archive;
     bool m_archive_open = false;
+    // The archive's entries by their names (entry_name_of) and as stored.
+    std::map<CStringW, std::string> m_entry_names;
     pathname m_base_folder;
     bool m_is_kmz = false;
 };
@@ -179,6 +182,9 @@ private:
     bool load_from_kmz(const pathname &path, const xml::document_ptr &dom, CORVAFrameProgress *progress);
     bool parse(const xbuffer &bytes, const xml::document_ptr &dom, CORVAFrameProgress *progress);
     bool parse(const xml::element_ptr &root);
+    // Adds the entries of the archive the document was read from that the save has not written
+    // (photos, overlay images, icons not drawn yet); false when one cannot be carried over.
+    bool carry_entries(CZip &zip, const std::vector<CStringW> &written) const;
     void set_message(uint32_t id, const pathname &path, read_failure why = read_failure::unreadable) const;
     // The walk over the tree into the document's shape: every geometry, or only the target.
     vector_shape_sink &build_shapes(const intrusive_ptr<view3d> &view, const Geometry *target);
@@ -190,6 +196,9 @@ private:
     // the elements no class reads, written back on save.
     std::vector<std::pair<std::wstring, std::wstring>> m_root_namespaces;
     std::vector<Object::kept_element> m_root_kept;
+    // The document entry of the archive the document was read from (empty for a ".kml").
+    mutable CStringW m_kmz_entry;
+    CStringW m_loading_entry;
     CImageCache m_image_cache;
     mutable CStringW m_error_message;
     mutable bool m_modified = false;
