@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +45,33 @@ CStringW strip_dot_prefix(const CStringW &name)
     while (at + 1 < name.GetLength() && name[at] == L'.' && (name[at + 1] == L'/' || name[at + 1] == L'\\'))
         at += 2;
     return name.Mid(at);
+}
+
+// Icon addresses that could not be fetched, remembered for the rest of the run: a document whose
+// placemarks share an icon on a host that is down would otherwise try it once per placemark.
+class failed_addresses
+{
+public:
+    bool contains(const CStringW &address)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_addresses.count(std::wstring(address.GetString())) != 0;
+    }
+    void add(const CStringW &address)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_addresses.insert(std::wstring(address.GetString()));
+    }
+
+private:
+    std::mutex m_lock;
+    std::set<std::wstring> m_addresses;
+};
+
+failed_addresses &failed_icons()
+{
+    static failed_addresses addresses;
+    return addresses;
 }
 
 // The bytes of an address; refused when it carries a user name or password (none is ever sent)
@@ -343,8 +372,15 @@ xbuffer CImageSource::load_bytes(const CStringW &name, bool &keep)
         if (!icons.empty() && !mirror.IsEmpty() &&
             read_file_limited(icons + L"http/" + pathname(mirror), kMaxIconBytes, bytes))
             return bytes;
+        if (failed_icons().contains(name))
+            return xbuffer();
+        // One attempt: a failure is remembered instead of tried again.
+        const scoped_single_attempt once;
         if (!download(name, kMaxIconBytes, bytes))
+        {
             bytes.clear();
+            failed_icons().add(name);
+        }
         return bytes;
     }
 

@@ -728,6 +728,26 @@ TEST_F(KmlShapes, GeometriesGiveTheirRecords)
         << "a polygon without fill and outline shows its poly colour";
 }
 
+TEST_F(KmlShapes, AnIconThatCannotBeFetchedIsAskedForOnce)
+{
+    // 361 placemarks sharing an icon whose host fails: each draws the default pin, and the address
+    // is asked for once in all (not once per placemark, nor five attempts), also on the next draw.
+    server.set("/down/pin.png", http_test::route{503, {}, "down"});
+    const std::string address = server.url("/down/pin.png");
+    std::string body = "<Document><Style id=\"s\"><IconStyle><Icon><href>" + address +
+                       "</href></Icon></IconStyle></Style>\n";
+    for (int i = 0; i < 361; ++i)
+        body += "<Placemark><styleUrl>#s</styleUrl><Point><coordinates>" + std::to_string(i % 180) +
+                ",1</coordinates></Point></Placemark>\n";
+    recording_shape_sink &sink = draw(body + "</Document>");
+    ASSERT_EQ(sink.icons.size(), 361u);
+    ASSERT_FALSE(sink.icons.back().image.empty()) << "the default pin";
+    EXPECT_EQ(sink.icons.back().image.bi()->biWidth, 32);
+    EXPECT_EQ(server.count("/down/pin.png"), 1);
+    kml->create_shape(view);
+    EXPECT_EQ(server.count("/down/pin.png"), 1) << "the failure is remembered for the run";
+}
+
 TEST_F(KmlShapes, PointsDrawAnIconAndALabelRightOfIt)
 {
     recording_shape_sink &sink = draw(R"(<Folder>
