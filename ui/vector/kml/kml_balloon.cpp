@@ -54,7 +54,9 @@ CStringA balloon_page_head(uint32_t text_color, uint32_t background)
         return out;
     };
     CStringA head;
-    head += "<html>\n<head>\n<style>\nbody {\n  border: none;\n  overflow: auto;\n"
+    // Standards mode, so that the body measures its content, not the view. (What the page may
+    // load is the browser view's business: images only.)
+    head += "<!DOCTYPE html>\n<html>\n<head>\n<style>\nbody {\n  border: none;\n  overflow: auto;\n"
             "  font-family: Arial,Verdana,Helvetica,sans-serif;\n";
     head += "  color: " + rgb(text_color) + ";\n";
     head += "  background-color: " + rgb(background) + ";\n";
@@ -158,6 +160,9 @@ bool Kml::show_balloon(const CBalloonInfo &info, const intrusive_ptr<BalloonStyl
     if (!m_balloon)
         m_balloon = g_balloon_factory();
     m_balloon->prepare(page, info.handler, info.screen_point, info.at_point, background);
+    // Files of the document's own folder may show as images; no other file ever loads.
+    m_balloon->set_image_folder(
+        !m_filename.empty() && IsHttpScheme(m_filename.c_str()) == 0 ? m_filename.dirname() : pathname());
     return m_balloon->open(info.view);
 }
 

@@ -132,6 +132,10 @@ class seam_balloon_browser final : public balloon_browser, public platform::ui::
 public:
     explicit seam_balloon_browser(CBalloonDialog &owner) : m_owner(owner) {}
     bool navigate(const wchar_t *url) override { return m_view->navigate(url); }
+    void set_file_image_folder(const wchar_t *folder_url) override
+    {
+        m_view->set_file_image_folder(folder_url);
+    }
     void run_script(const wchar_t *script, script_done done) override
     {
         m_view->run_script(script,
@@ -143,9 +147,9 @@ public:
     }
     void set_bounds(const platform::RECT &client) override { m_view->set_bounds(client); }
     void load_finished() override { m_owner.on_load_finished(); }
-    bool before_navigate(const wchar_t *url, const wchar_t *frame_url) override
+    bool before_navigate(const wchar_t *url, const wchar_t *frame_url, bool user_click) override
     {
-        return m_owner.on_navigate(url, frame_url);
+        return m_owner.on_navigate(url, frame_url, user_click);
     }
 
     CBalloonDialog &m_owner;
@@ -476,7 +480,13 @@ bool CBalloonDialog::open(CWnd *owner)
         on_size(r.right - r.left, r.bottom - r.top);
     }
     if (m_browser)
+    {
+        std::wstring folder = m_image_folder.empty() ? std::wstring() : file_url(m_image_folder);
+        if (!folder.empty() && folder.back() != L'/')
+            folder += L'/';
+        m_browser->set_file_image_folder(folder.c_str());
         m_browser->navigate(file_url(m_page).c_str());
+    }
     return true;
 }
 
@@ -897,24 +907,38 @@ void CBalloonDialog::on_timer(uintptr_t id, bool other_active)
         hide();
 }
 
-bool CBalloonDialog::on_navigate(const wchar_t *url, const wchar_t *frame_url)
+std::wstring CBalloonDialog::page_url(const pathname &path)
 {
-    if (!m_laid_out)
-        return true;
-    if (frame_url != nullptr && std::wcscmp(frame_url, L"about:blank") == 0)
-        return true;
+    return file_url(path);
+}
+
+bool CBalloonDialog::on_navigate(const wchar_t *url, const wchar_t *frame_url, bool user_click)
+{
+    (void)frame_url;
     if (url == nullptr || *url == 0)
+        return false;
+    if (std::wcscmp(url, L"about:blank") == 0 || (!m_laid_out && !m_page.empty() && url == file_url(m_page)))
+        return true;
+    // A refresh, a redirect, a frame or a form of the page: vetoed, and it goes nowhere else.
+    if (!user_click)
         return false;
     if (m_handler != nullptr && m_handler->OpenLinkedFile(url))
         return false;
-    const intptr_t result = open_link(url);
-    if (result <= 32)
+    const auto has_scheme = [url](const wchar_t *scheme)
+    { return ::wcsncasecmp(url, scheme, std::wcslen(scheme)) == 0; };
+    CStringW reason;
+    if (has_scheme(L"http://") || has_scheme(L"https://") || has_scheme(L"mailto:"))
     {
-        CStringW text;
-        text.Format(L"%s\n%s", url,
-                    ORVASEErrorMessage(reinterpret_cast<platform::HINSTANCE>(result)).GetString());
-        ORVAMessageBox(text.GetString(), platform::MB_ICONWARNING);
+        const intptr_t result = open_link(url);
+        if (result > 32)
+            return false;
+        reason = ORVASEErrorMessage(reinterpret_cast<platform::HINSTANCE>(result));
     }
+    else
+        reason = L"Only http, https and mailto links of a balloon are opened.";
+    CStringW text;
+    text.Format(L"%s\n%s", url, reason.GetString());
+    ORVAMessageBox(text.GetString(), platform::MB_ICONWARNING);
     return false;
 }
 

@@ -261,7 +261,7 @@ TEST_F(KmlBalloon, PagesLiveInAPrivateFolderOfTheDocument)
     feature->balloon_style->text_color = kml_color{0xab, 0xcd, 0xef, 0x80};
     const std::string page = page_of(*kml, feature);
     const std::string head =
-        "\xEF\xBB\xBF<html>\n<head>\n<style>\nbody {\n  border: none;\n  overflow: auto;\n"
+        "\xEF\xBB\xBF<!DOCTYPE html>\n<html>\n<head>\n<style>\nbody {\n  border: none;\n  overflow: auto;\n"
         "  font-family: Arial,Verdana,Helvetica,sans-serif;\n  color: #abcdef;\n"
         "  background-color: #123456;\n}\ntable {\n  border: 1px solid;\n"
         "  border-left-color: gray;\n  border-top-color: gray;\n  border-right-color: black;\n"
@@ -624,19 +624,34 @@ TEST_F(KmlBalloonWindow, EscapeCloseButtonAndAnotherActiveWindowHide)
     EXPECT_FALSE(b->has_window());
 }
 
+namespace
+{
+// The address the balloon gives the browser for its page.
+std::wstring file_url_of(const pathname &page)
+{
+    return CBalloonDialog::page_url(page);
+}
+} // namespace
+
 TEST_F(KmlBalloonWindow, LinksGoToTheHandlerOrTheOpenerByItsRules)
 {
     recording_handler handler;
     test_balloon &b = open(L"Described", {960, 700}, &handler);
-    EXPECT_TRUE(b.on_navigate(L"https://x.test/", L"")) << "the page's own load before layout";
+    EXPECT_TRUE(b.on_navigate(file_url_of(b.page()).c_str(), L"", false))
+        << "the page's own load before layout";
+    EXPECT_FALSE(b.on_navigate(L"https://x.test/", L"", false)) << "nothing else before layout either";
     EXPECT_TRUE(handler.seen.empty());
     b.on_load_finished();
     b.scripted->answer(L"300,200,250,complete");
 
-    EXPECT_TRUE(b.on_navigate(L"about:blank", L"about:blank"));
-    EXPECT_FALSE(b.on_navigate(L"other.kmz#p", L"file:///page"));
+    EXPECT_TRUE(b.on_navigate(L"about:blank", L"about:blank", false));
+    EXPECT_FALSE(b.on_navigate(L"other.kmz#p", L"file:///page", true));
     EXPECT_TRUE(g_balloon_spawned.empty()) << "the handler took it";
-    EXPECT_FALSE(b.on_navigate(L"https://x.test/", L"file:///page"));
+    // A refresh or a redirect of the page (no click) and mailto without a click go nowhere.
+    EXPECT_FALSE(b.on_navigate(L"https://x.test/", L"file:///page", false));
+    EXPECT_FALSE(b.on_navigate(L"mailto:a@x.test", L"file:///page", false));
+    EXPECT_TRUE(g_balloon_spawned.empty());
+    EXPECT_FALSE(b.on_navigate(L"https://x.test/", L"file:///page", true));
     ASSERT_EQ(g_balloon_spawned.size(), 1u);
     EXPECT_EQ(g_balloon_spawned[0].program, "xdg-open");
     EXPECT_EQ(g_balloon_spawned[0].arguments, std::vector<std::string>{"https://x.test/"});
@@ -650,17 +665,17 @@ TEST_F(KmlBalloonWindow, LinksGoToTheHandlerOrTheOpenerByItsRules)
          {script_url, std::wstring(L"javascript:alert(1)"), std::wstring(L"data:text/html,x")})
     {
         g_balloon_boxes.clear();
-        EXPECT_FALSE(b.on_navigate(refused.c_str(), L"file:///page"));
+        EXPECT_FALSE(b.on_navigate(refused.c_str(), L"file:///page", true));
         ASSERT_EQ(g_balloon_boxes.size(), 1u);
         EXPECT_EQ(g_balloon_boxes[0].rfind(refused + L"\n", 0), 0u) << "the address, then the reason";
         EXPECT_GT(g_balloon_boxes[0].size(), refused.size() + 1);
     }
     EXPECT_EQ(g_balloon_spawned.size(), 1u) << "nothing refused reaches the opener";
-    EXPECT_EQ(handler.seen.size(), 5u) << "the handler sees every vetoed address first";
+    EXPECT_EQ(handler.seen.size(), 5u) << "the handler sees every clicked address first, nothing else";
 
     platform::set_spawn_function(fail_balloon_spawn);
     g_balloon_boxes.clear();
-    EXPECT_FALSE(b.on_navigate(L"https://y.test/", L"file:///page"));
+    EXPECT_FALSE(b.on_navigate(L"https://y.test/", L"file:///page", true));
     ASSERT_EQ(g_balloon_boxes.size(), 1u);
     EXPECT_EQ(g_balloon_boxes[0].rfind(L"https://y.test/\n", 0), 0u);
     EXPECT_TRUE(b.has_window()) << "the balloon stays";
