@@ -15,6 +15,8 @@
 #include <gio/gio.h>
 #include <glib-object.h>
 #include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -103,16 +105,36 @@ constexpr int kNavigationDecision = 0;
 constexpr int kNewWindowDecision = 1;
 constexpr int kLinkClicked = 0;
 
-// The store of compiled filters: a private folder of this process, made once.
+// Whether the folder is a real folder of this user's that nobody else may enter.
+bool is_private_folder(const std::string &folder)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// The store of compiled filters: a private folder of this process under the temporary folder.
+// WebKit keeps the first store's folder for the life of the process, so a folder that went (a
+// cleaner of temporary files, a test's own folder) is made again under the same name.
 void *filter_store()
 {
-    static void *store = []() -> void *
+    static std::string folder;
+    static void *store = nullptr;
+    if (store == nullptr)
     {
-        std::string folder = std::string(g_get_tmp_dir()) + "/orva-browser-filters.XXXXXX";
+        // Not g_get_tmp_dir, which keeps its first answer for the life of the process.
+        const char *temp = std::getenv("TMPDIR");
+        folder = std::string(temp != nullptr && *temp != 0 ? temp : "/tmp") + "/orva-browser-filters.XXXXXX";
         if (::mkdtemp(folder.data()) == nullptr)
             return nullptr;
-        return webkit().filter_store_new(folder.c_str());
-    }();
+        store = webkit().filter_store_new(folder.c_str());
+        return store;
+    }
+    if (!is_private_folder(folder) &&
+        (g_mkdir_with_parents(folder.c_str(), 0700) != 0 || !is_private_folder(folder)))
+        return nullptr;
     return store;
 }
 
@@ -239,9 +261,18 @@ public:
             wx_browser_view *view;
             wxString url;
         };
+        void *store = filter_store();
+        if (store == nullptr)
+        {
+            g_bytes_unref(source);
+            return false;
+        }
         auto *request = new pending{m_alive, this, wxString(url)};
+        // Each compilation under a name of its own: a filter still in use is not replaced.
+        static unsigned long compiled = 0;
+        const std::string identifier = "page" + std::to_string(++compiled);
         webkit().filter_store_save(
-            filter_store(), "page", source, nullptr,
+            store, identifier.c_str(), source, nullptr,
             [](GObject *store, GAsyncResult *result, gpointer data)
             {
                 std::unique_ptr<pending> request(static_cast<pending *>(data));

@@ -11,6 +11,7 @@
 #include <orva/ui/winapp.h>
 #include <orva/ui/wnd.h>
 
+#include <platform/link_opener.h>
 #include <platform/ui/dc.h>
 
 #include "wx_test_support.h"
@@ -27,6 +28,18 @@ using namespace ORVA;
 using namespace ORVA::KML;
 using platform::ui::window_table;
 using wx_test::backend;
+
+struct spawned
+{
+    std::string program;
+    std::vector<std::string> arguments;
+};
+std::vector<spawned> g_spawned;
+int record_spawn(const std::string &program, const std::vector<std::string> &arguments)
+{
+    g_spawned.push_back({program, arguments});
+    return 0;
+}
 
 constexpr platform::COLORREF kViewColour = 0xE0C8B4; // 0x00BBGGRR: the view's light blue
 
@@ -114,6 +127,46 @@ protected:
         XFlush(display());
     }
 
+    // The program's view: a light-blue window of 1024 x 768 that the user has clicked, so it has
+    // the focus, as for a placemark.
+    platform::HWND open_view(CWnd &view)
+    {
+        platform::ui::window_class cls;
+        cls.name = L"OrvaKmlTestView";
+        cls.procedure = [this](platform::HWND w, unsigned id, platform::WPARAM wp,
+                               platform::LPARAM lp) -> platform::LRESULT
+        {
+            if (id == platform::WM_PAINT)
+            {
+                platform::ui::CDC dc;
+                dc.CreateWindowDC(w);
+                platform::RECT r{};
+                table->client_rect(w, r);
+                dc.FillSolidRect(0, 0, r.right, r.bottom, kViewColour);
+                platform::ui::GdiFlush();
+                table->validate(w);
+                return 0;
+            }
+            return table->def_window_proc(w, id, wp, lp);
+        };
+        if (!table->register_class(std::move(cls)))
+            return nullptr;
+        platform::ui::window_params params;
+        params.class_name = L"OrvaKmlTestView";
+        params.style = platform::WS_POPUP | platform::WS_VISIBLE;
+        params.rect = {0, 0, 1024, 768};
+        const platform::HWND view_window = table->create_window(params);
+        if (view_window == nullptr)
+            return nullptr;
+        view.Attach(view_window);
+        if (!run_until([&] { return backend()->native_window(view_window) != 0; }, 5000))
+            return nullptr;
+        click(100, 100);
+        EXPECT_TRUE(run_until([&] { return table->get_focus() == view_window; }, 5000))
+            << "the view has the focus";
+        return view_window;
+    }
+
     std::unique_ptr<window_table> table;
     bool had_tmpdir = false;
     std::string saved_tmpdir;
@@ -122,37 +175,9 @@ protected:
 TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinksToTheHandler)
 {
     CWinApp app(L"Rivora");
-    platform::ui::window_class cls;
-    cls.name = L"OrvaKmlTestView";
-    cls.procedure = [this](platform::HWND w, unsigned id, platform::WPARAM wp,
-                           platform::LPARAM lp) -> platform::LRESULT
-    {
-        if (id == platform::WM_PAINT)
-        {
-            platform::ui::CDC dc;
-            dc.CreateWindowDC(w);
-            platform::RECT r{};
-            table->client_rect(w, r);
-            dc.FillSolidRect(0, 0, r.right, r.bottom, kViewColour);
-            platform::ui::GdiFlush();
-            table->validate(w);
-            return 0;
-        }
-        return table->def_window_proc(w, id, wp, lp);
-    };
-    ASSERT_TRUE(table->register_class(std::move(cls)));
-    platform::ui::window_params params;
-    params.class_name = L"OrvaKmlTestView";
-    params.style = platform::WS_POPUP | platform::WS_VISIBLE;
-    params.rect = {0, 0, 1024, 768};
-    const platform::HWND view_window = table->create_window(params);
-    ASSERT_NE(view_window, nullptr);
     CWnd view;
-    view.Attach(view_window);
-    ASSERT_TRUE(run_until([&] { return backend()->native_window(view_window) != 0; }, 5000));
-    // The user clicks the view first, as for a placemark: the view has the focus.
-    click(100, 100);
-    ASSERT_TRUE(run_until([&] { return table->get_focus() == view_window; }, 5000));
+    const platform::HWND view_window = open_view(view);
+    ASSERT_NE(view_window, nullptr);
 
     kml_test::write_file(
         at("doc.kml"),
@@ -239,6 +264,118 @@ TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinks
         << "a click elsewhere in the program";
     EXPECT_FALSE(table->is_window(w));
     EXPECT_EQ(kml->balloon(), balloon) << "the object stays with the document";
+    view.Detach();
+}
+
+TEST_F(KmlBalloonX11, ABalloonLoadsItsImagesAndNothingElseAndOnlyAClickedLinkLeavesIt)
+{
+    CWinApp app(L"Rivora");
+    CWnd view;
+    const platform::HWND view_window = open_view(view);
+    ASSERT_NE(view_window, nullptr);
+    const auto previous_spawn = platform::set_spawn_function(record_spawn);
+    g_spawned.clear();
+
+    // Everything the description asks the loopback server for is counted there.
+    const std::string paths[] = {"/ok.bmp",      "/refresh",    "/style.css", "/import.css", "/frame.html",
+                                 "/object.html", "/embed.html", "/font.woff", "/bg.bmp"};
+    for (const std::string &path : paths)
+        server.set(path,
+                   http_test::route{
+                       200, {}, path == "/ok.bmp" || path == "/bg.bmp" ? kml_test::bmp(0, 0, 255) : "x"});
+    const auto url = [&](const char *path) { return server.url(path); };
+    kml_test::write_file(at("doc/pic.bmp"), kml_test::bmp(255, 0, 0));
+    kml_test::write_file(at("outside.bmp"), kml_test::bmp(0, 255, 0));
+    const std::string folder_url = "file://" + at("doc/");
+    const std::string description =
+        "<meta http-equiv=\"refresh\" content=\"0;url=" + url("/refresh") +
+        "\">"
+        "<link rel=\"stylesheet\" href=\"" +
+        url("/style.css") +
+        "\">"
+        "<style>@import url(" +
+        url("/import.css") + "); @font-face{font-family:f;src:url(" + url("/font.woff") +
+        ")} p{font-family:f} #b{background:url(" + url("/bg.bmp") +
+        ");width:10px;height:10px}</style>"
+        "<p>Gauge 3.2 m</p><div id=\"b\"></div>"
+        "<img id=\"web\" src=\"" +
+        url("/ok.bmp") + "\"><img id=\"local\" src=\"" + folder_url +
+        "pic.bmp\">"
+        "<img id=\"outside\" src=\"file://" +
+        at("outside.bmp") +
+        "\">"
+        "<iframe src=\"" +
+        url("/frame.html") +
+        "\"></iframe><iframe id=\"pw\" src=\"file:///etc/passwd\"></iframe>"
+        "<object data=\"" +
+        url("/object.html") + "\"></object><embed src=\"" + url("/embed.html") +
+        "\">"
+        "<p><a id=\"mail\" href=\"mailto:someone@example.invalid\">mail</a> "
+        "<a id=\"site\" href=\"https://example.invalid/\" style=\"font-size:20px\">site</a></p>";
+    kml_test::write_file(at("doc/doc.kml"),
+                         "<kml><Document><Placemark><name>Gauge</name><description><![CDATA[" + description +
+                             "]]></description></Placemark></Document></kml>");
+    intrusive_ptr<Kml> kml(new Kml);
+    ASSERT_TRUE(kml->load(kml_test::wide(at("doc/doc.kml")), nullptr));
+    auto *container = dynamic_cast<Container *>(kml->feature().get());
+    ASSERT_NE(container, nullptr);
+    ASSERT_TRUE(
+        kml->show_balloon(&view, point2i{500, 520}, true, container->features.front().get(), nullptr));
+    CBalloonDialog *balloon = kml->balloon();
+    ASSERT_NE(balloon->browser(), nullptr);
+    ASSERT_TRUE(run_until([&] { return balloon->placed(); }, 20000))
+        << "the page was never measured: "
+        << CStringA(evaluate(*balloon->browser(),
+                             L"location.href+' '+document.readyState+' '+document.body.scrollHeight")
+                        .c_str())
+               .GetString();
+    // Long enough for the refresh (0 s) and every load to have happened.
+    run_until([] { return false; }, 2000);
+
+    EXPECT_EQ(server.count("/ok.bmp"), 1) << "a web image loads";
+    EXPECT_EQ(server.count("/bg.bmp"), 1) << "an image of the page's own style too";
+    for (const std::string &path : {"/refresh", "/style.css", "/import.css", "/frame.html", "/object.html",
+                                    "/embed.html", "/font.woff"})
+        EXPECT_EQ(server.count(path), 0) << path;
+    EXPECT_TRUE(g_spawned.empty()) << "no process without a click";
+    EXPECT_TRUE(balloon->has_window());
+    EXPECT_EQ(evaluate(*balloon->browser(), L"location.href").substr(0, 7), L"file://") << "the page stays";
+    EXPECT_EQ(evaluate(*balloon->browser(), L"['web','local','outside'].map(function(i){return "
+                                            L"document.getElementById(i).naturalWidth;}).join()"),
+              L"2,2,0")
+        << "images from the web and the document's folder, none from another folder";
+    EXPECT_EQ(evaluate(*balloon->browser(),
+                       L"(function(){try{var d=document.getElementById('pw').contentDocument;"
+                       L"return d&&d.body&&d.body.innerText.indexOf('root:')>=0?'passwd':'nothing';}"
+                       L"catch(e){return 'nothing';}})()"),
+              L"nothing");
+    // A standards-mode page: the body is as tall as its content, not as the view.
+    EXPECT_EQ(evaluate(*balloon->browser(), L"document.compatMode"), L"CSS1Compat");
+
+    run_until([] { return false; }, 500);
+    const wx_test::x_picture screen =
+        wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
+    EXPECT_TRUE(wx_test::write_png(
+        screen, "KmlBalloonX11.ABalloonLoadsItsImagesAndNothingElseAndOnlyAClickedLinkLeavesIt"));
+
+    // A real click on the https link goes to the desktop's opener, and the balloon stays.
+    const platform::RECT r = table->window_rect(balloon->hwnd());
+    const std::wstring box = evaluate(
+        *balloon->browser(), L"(function(){var r=document.getElementById('site').getBoundingClientRect();"
+                             L"return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
+    ASSERT_NE(box.find(L','), std::wstring::npos);
+    const int x = std::stoi(box), y = std::stoi(box.substr(box.find(L',') + 1));
+    ASSERT_GE(y, 0) << "the link is inside the balloon";
+    click(r.left + 8 + x, r.top + 25 + y);
+    ASSERT_TRUE(run_until([&] { return !g_spawned.empty(); }, 10000)) << "the click never reached the opener";
+    EXPECT_EQ(g_spawned.front().program, "xdg-open");
+    EXPECT_EQ(g_spawned.front().arguments, std::vector<std::string>{"https://example.invalid/"});
+    EXPECT_EQ(g_spawned.size(), 1u);
+    EXPECT_TRUE(balloon->has_window());
+
+    platform::set_spawn_function(previous_spawn);
+    click(100, 100);
+    run_until([&] { return !balloon->has_window(); }, 5000);
     view.Detach();
 }
 } // namespace
