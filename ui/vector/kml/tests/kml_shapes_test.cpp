@@ -1314,6 +1314,76 @@ TEST_F(KmlElements, GdalReadsTheSavedKmlAndKmzWithTheSamePlacemarks)
     }
 }
 
+TEST_F(KmlElements, FilesOfGdalLoadAndTheirSavedCopiesReadBackInGdal)
+{
+    if (run("command -v ogr2ogr").empty())
+        GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    kml_test::write_file(at("in.geojson"), R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"name":"pin","depth":2.5},"geometry":{"type":"Point","coordinates":[139.691706,35.689487,12]}},
+{"type":"Feature","properties":{"name":"road"},"geometry":{"type":"LineString","coordinates":[[-84.99,33.1],[-84.98,33.125],[-84.9712345678,33.2]]}},
+{"type":"Feature","properties":{"name":"pond"},"geometry":{"type":"Polygon","coordinates":[[[0,0],[1,0],[1,1],[0,1],[0,0]],[[0.2,0.2],[0.4,0.2],[0.4,0.4],[0.2,0.2]]]}},
+{"type":"Feature","properties":{"name":"islands"},"geometry":{"type":"MultiPolygon","coordinates":[[[[10,10],[11,10],[11,11],[10,10]]],[[[12,12],[13,12],[13,13],[12,12]]]]}}]})");
+    std::vector<std::string> files = {"kml.kml"};
+    ASSERT_EQ(std::system(
+                  ("ogr2ogr -f KML '" + at("kml.kml") + "' '" + at("in.geojson") + "' 2>/dev/null").c_str()),
+              0);
+    const bool libkml = run("ogr2ogr --formats").find("LIBKML") != std::string::npos;
+    if (libkml)
+    {
+        for (const char *name : {"libkml.kml", "libkml.kmz"})
+        {
+            ASSERT_EQ(
+                std::system(
+                    ("ogr2ogr -f LIBKML '" + at(name) + "' '" + at("in.geojson") + "' 2>/dev/null").c_str()),
+                0);
+            files.emplace_back(name);
+        }
+    }
+    for (const std::string &file : files)
+    {
+        const std::vector<read_feature> original =
+            ogr_features(run("ogrinfo -al -ro '" + at(file) + "' 2>&1"));
+        ASSERT_EQ(original.size(), 4u) << file;
+        intrusive_ptr<Kml> kml(new Kml);
+        ASSERT_TRUE(kml->load(wide(at(file)), nullptr)) << file << ": " << narrow(kml->get_error_message());
+        size_t placemarks = 0;
+        kml->WalkGeometries([&](Placemark *, Geometry *) { return ++placemarks, true; });
+        // LIBKML's archive holds its layer as a file of the archive behind a NetworkLink, which
+        // is kept but not followed: nothing to draw, and only a saved archive still has the layer.
+        const bool linked = file == "libkml.kmz";
+        EXPECT_EQ(placemarks, linked ? 0u : 5u) << file;
+        // The copy this program saves reads back in GDAL with the same names and numbers.
+        for (const char *suffix : {".kml", ".kmz"})
+        {
+            if (linked && std::string(suffix) == ".kml")
+                continue;
+            const std::string copy = file + ".saved" + suffix;
+            ASSERT_TRUE(kml->save(wide(at(copy)), nullptr, nullptr)) << copy;
+            const std::vector<read_feature> read =
+                ogr_features(run("ogrinfo -al -ro '" + at(copy) + "' 2>&1"));
+            ASSERT_EQ(read.size(), original.size()) << copy;
+            for (size_t i = 0; i < read.size(); ++i)
+            {
+                EXPECT_EQ(read[i].name, original[i].name) << copy;
+                // Positions are written with their altitude, so a 2-D original reads back with 0.
+                std::vector<double> expected = original[i].numbers;
+                if (read[i].numbers.size() * 2 == expected.size() * 3)
+                {
+                    std::vector<double> with_altitude;
+                    for (size_t k = 0; k + 1 < expected.size(); k += 2)
+                        with_altitude.insert(with_altitude.end(), {expected[k], expected[k + 1], 0.0});
+                    expected = with_altitude;
+                }
+                ASSERT_EQ(read[i].numbers.size(), expected.size()) << copy << " " << read[i].name;
+                for (size_t k = 0; k < expected.size(); ++k)
+                    EXPECT_NEAR(read[i].numbers[k], expected[k], 1e-9) << copy << " " << read[i].name;
+            }
+        }
+    }
+    if (!libkml)
+        GTEST_SKIP() << "GDAL without the LIBKML driver: only the KML driver's file was tried";
+}
+
 // --- The real compound shape ---------------------------------------------------------------------------
 
 TEST_F(KmlTree, EachKindOfGeometryBecomesItemsOfTheRealCompound)
