@@ -214,6 +214,7 @@ public:
         m_view->EnableContextMenu(false);
         m_view->Bind(wxEVT_WEBVIEW_LOADED, &wx_browser_view::on_loaded, this);
         m_view->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, &wx_browser_view::on_script_result, this);
+        m_view->Bind(wxEVT_CHAR_HOOK, &wx_browser_view::on_char_hook, this);
     }
     ~wx_browser_view() override
     {
@@ -223,6 +224,7 @@ public:
         if (void *native = m_view->GetNativeBackend())
             g_signal_handlers_disconnect_by_data(native, this);
         m_view->Unbind(wxEVT_WEBVIEW_LOADED, &wx_browser_view::on_loaded, this);
+        m_view->Unbind(wxEVT_CHAR_HOOK, &wx_browser_view::on_char_hook, this);
         m_view->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, &wx_browser_view::on_script_result, this);
         if (m_pending.empty())
         {
@@ -348,6 +350,15 @@ private:
         else
             f.decision_ignore(decision);
         return TRUE;
+    }
+    void on_char_hook(wxKeyEvent &event)
+    {
+        if (event.GetKeyCode() == WXK_ESCAPE && m_events != nullptr)
+        {
+            m_events->escape_pressed();
+            return;
+        }
+        event.Skip();
     }
     void on_loaded(wxWebViewEvent &event)
     {

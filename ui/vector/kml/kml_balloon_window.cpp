@@ -151,6 +151,14 @@ public:
     {
         return m_owner.on_navigate(url, frame_url, user_click);
     }
+    // Escape in the page does what it does on the balloon's frame. Later: the balloon may go
+    // with this browser.
+    void escape_pressed() override
+    {
+        platform::ui::window_table *table = platform::ui::window_table::current();
+        if (table != nullptr && m_owner.hwnd() != nullptr)
+            table->post(m_owner.hwnd(), platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);
+    }
 
     CBalloonDialog &m_owner;
     std::unique_ptr<platform::ui::browser_view> m_view;

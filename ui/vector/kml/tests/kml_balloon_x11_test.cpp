@@ -17,6 +17,7 @@
 #include "wx_test_support.h"
 
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cstdlib>
 #include <string>
@@ -374,8 +375,12 @@ TEST_F(KmlBalloonX11, ABalloonLoadsItsImagesAndNothingElseAndOnlyAClickedLinkLea
     EXPECT_TRUE(balloon->has_window());
 
     platform::set_spawn_function(previous_spawn);
-    click(100, 100);
-    run_until([&] { return !balloon->has_window(); }, 5000);
+    // Escape, with the focus in the page after that click, hides the balloon.
+    const KeyCode escape = XKeysymToKeycode(display(), XK_Escape);
+    XTestFakeKeyEvent(display(), escape, True, CurrentTime);
+    XTestFakeKeyEvent(display(), escape, False, CurrentTime);
+    XFlush(display());
+    EXPECT_TRUE(run_until([&] { return !balloon->has_window(); }, 5000)) << "Escape in the page";
     view.Detach();
 }
 } // namespace

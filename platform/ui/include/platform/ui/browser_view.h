@@ -26,6 +26,8 @@ public:
     // (empty when it is not known); user_click says that the user started it with a click on a
     // link (a refresh, a redirect or a form of the page is none).
     virtual bool before_navigate(const wchar_t *url, const wchar_t *frame_url, bool user_click) = 0;
+    // The user pressed Escape while the page had the keyboard (the page itself never sees it).
+    virtual void escape_pressed() {}
 };
 
 class browser_view
