@@ -292,6 +292,10 @@ bool parse_into(xmlDocPtr doc, xmlInputReadCallback reader, void *context, const
     state.error = parse_error();
     clear_children(reinterpret_cast<xmlNodePtr>(doc));
     xmlParserCtxtPtr parser = checked(xmlNewParserCtxt());
+    // The huge option also lifts the library's bound on what entity references amplify to; such
+    // loads take no entity declarations at all, so a reference to one is an undefined entity.
+    if (state.huge && parser->sax != nullptr)
+        parser->sax->entityDecl = nullptr;
     xmlDocPtr parsed = nullptr;
     {
         error_capture capture;

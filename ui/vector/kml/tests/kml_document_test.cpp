@@ -606,3 +606,22 @@ TEST_F(KmlSave, KmzKeepsEveryEntryItDidNotWriteAndReadsUtf8Names)
     EXPECT_EQ(std::count(names.begin(), names.end(), std::string("doc.kml")), 0);
     EXPECT_EQ(names.size(), 5u);
 }
+
+TEST_F(KmlLoad, EntityExpansionStaysBoundedWithHugeTexts)
+{
+    // Texts beyond libxml2's 10 MB are allowed, which lifts libxml2's bound on entity expansion
+    // too; nine levels of ten references each (10^10 characters) must still end at once.
+    std::string entities = "<!ENTITY a0 \"xxxxxxxxxx\">\n";
+    for (int i = 1; i < 10; ++i)
+    {
+        std::string body;
+        for (int k = 0; k < 10; ++k)
+            body += "&a" + std::to_string(i - 1) + ";";
+        entities += "<!ENTITY a" + std::to_string(i) + " \"" + body + "\">\n";
+    }
+    kml_test::write_file(at("laughs.kml"),
+                         "<?xml version=\"1.0\"?>\n<!DOCTYPE kml [\n" + entities +
+                             "]>\n<kml><Document id=\"&a9;\"><name>&a9;</name></Document></kml>\n");
+    EXPECT_FALSE(load("laughs.kml"));
+    EXPECT_NE(error_of(kml).find(L"a9"), std::wstring::npos) << CStringA(error_of(kml).c_str()).GetString();
+}
