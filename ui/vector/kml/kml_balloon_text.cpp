@@ -154,9 +154,8 @@ CStringW Feature::create_embeded_tags() const
                 starts_with(path, L"http:") || starts_with(path, L"file:") ? path : L"file://" + path;
             const int slash = path.ReverseFind(L'/');
             const CStringW label = slash >= 0 ? path.Mid(slash + 1) : path;
-            links.AppendFormat(
-                L"<a href=\"%s\" title=\"%s\">%s</a><br>\n", escape_text(target.GetString()).GetString(),
-                escape_text(path.GetString()).GetString(), escape_text(label.GetString()).GetString());
+            links.AppendFormat(L"<a href=\"%s\" title=\"%s\">%s</a><br>\n", escape_text(target.GetString()).GetString(),
+                               escape_text(path.GetString()).GetString(), escape_text(label.GetString()).GetString());
         }
     }
     return links.IsEmpty() ? links : kEmbededBlockHead + links + L"</div>";

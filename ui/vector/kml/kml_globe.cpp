@@ -158,9 +158,8 @@ Feature *Kml::select_feature(CWnd *view, const point2i &point, const vector_shap
         CStringW name;
         if (!m_feature->find_name(ident, name))
             continue;
-        candidates.push_back(
-            {static_cast<Feature *>(const_cast<Placemark *>(static_cast<const Placemark *>(ident))),
-             name.IsEmpty() ? CStringW(L"noname") : name});
+        candidates.push_back({static_cast<Feature *>(const_cast<Placemark *>(static_cast<const Placemark *>(ident))),
+                              name.IsEmpty() ? CStringW(L"noname") : name});
     }
     if (candidates.empty())
         return nullptr;
@@ -175,8 +174,8 @@ Feature *Kml::select_feature(CWnd *view, const point2i &point, const vector_shap
         menu.AppendMenu(platform::MF_STRING, i + 1, candidates[i].name.GetString());
     platform::POINT screen{point.x, point.y};
     view->ClientToScreen(&screen);
-    const int chosen = menu.TrackPopupMenu(platform::TPM_RETURNCMD | platform::TPM_NONOTIFY, screen.x,
-                                           screen.y, view->GetSafeHwnd());
+    const int chosen = menu.TrackPopupMenu(platform::TPM_RETURNCMD | platform::TPM_NONOTIFY, screen.x, screen.y,
+                                           view->GetSafeHwnd());
     menu.DestroyMenu();
     if (chosen < 1 || static_cast<size_t>(chosen) > candidates.size())
         return nullptr;
