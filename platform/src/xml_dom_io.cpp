@@ -260,6 +260,11 @@ void take_content(xmlDocPtr doc, xmlDocPtr parsed)
     }
 }
 
+xmlEntityPtr no_entity(void *, const xmlChar *)
+{
+    return nullptr;
+}
+
 // The deepest element nesting of a parsed document, walked without recursion.
 size_t element_depth(xmlDocPtr doc) noexcept
 {
@@ -293,9 +298,16 @@ bool parse_into(xmlDocPtr doc, xmlInputReadCallback reader, void *context, const
     clear_children(reinterpret_cast<xmlNodePtr>(doc));
     xmlParserCtxtPtr parser = checked(xmlNewParserCtxt());
     // The huge option also lifts the library's bound on what entity references amplify to; such
-    // loads take no entity declarations at all, so a reference to one is an undefined entity.
+    // loads take no entity declarations and find no entity but the predefined ones, so a reference
+    // to a declared one is an undefined entity. (Lookups are cut as well as declarations: after an
+    // early error the library declares entities itself, and still expands them while it checks the
+    // rest of the document.)
     if (state.huge && parser->sax != nullptr)
+    {
         parser->sax->entityDecl = nullptr;
+        parser->sax->getEntity = no_entity;
+        parser->sax->getParameterEntity = no_entity;
+    }
     xmlDocPtr parsed = nullptr;
     {
         error_capture capture;

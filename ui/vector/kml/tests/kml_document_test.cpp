@@ -624,4 +624,11 @@ TEST_F(KmlLoad, EntityExpansionStaysBoundedWithHugeTexts)
                              "]>\n<kml><Document id=\"&a9;\"><name>&a9;</name></Document></kml>\n");
     EXPECT_FALSE(load("laughs.kml"));
     EXPECT_NE(error_of(kml).find(L"a9"), std::wstring::npos) << CStringA(error_of(kml).c_str()).GetString();
+
+    // The same after an early error (a byte that is no character in the declaration), which has
+    // the library declare the entities itself, and with the encoding retries.
+    std::string damaged = kml_test::read_file(at("laughs.kml"));
+    damaged[15] = '\xb1';
+    kml_test::write_file(at("damaged.kml"), damaged);
+    EXPECT_FALSE(load("damaged.kml"));
 }
