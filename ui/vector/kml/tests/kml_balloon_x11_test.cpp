@@ -288,8 +288,12 @@ TEST_F(KmlBalloonX11, ABalloonLoadsItsImagesAndNothingElseAndOnlyAClickedLinkLea
     kml_test::write_file(at("doc/pic.bmp"), kml_test::bmp(255, 0, 0));
     kml_test::write_file(at("outside.bmp"), kml_test::bmp(0, 255, 0));
     const std::string folder_url = "file://" + at("doc/");
+    // The links first, so that they are inside the balloon also on a small screen.
     const std::string description =
-        "<meta http-equiv=\"refresh\" content=\"0;url=" + url("/refresh") +
+        "<p><a id=\"mail\" href=\"mailto:someone@example.invalid\">mail</a> "
+        "<a id=\"site\" href=\"https://example.invalid/\" style=\"font-size:20px\">site</a></p>"
+        "<meta http-equiv=\"refresh\" content=\"0;url=" +
+        url("/refresh") +
         "\">"
         "<link rel=\"stylesheet\" href=\"" +
         url("/style.css") +
@@ -309,10 +313,7 @@ TEST_F(KmlBalloonX11, ABalloonLoadsItsImagesAndNothingElseAndOnlyAClickedLinkLea
         url("/frame.html") +
         "\"></iframe><iframe id=\"pw\" src=\"file:///etc/passwd\"></iframe>"
         "<object data=\"" +
-        url("/object.html") + "\"></object><embed src=\"" + url("/embed.html") +
-        "\">"
-        "<p><a id=\"mail\" href=\"mailto:someone@example.invalid\">mail</a> "
-        "<a id=\"site\" href=\"https://example.invalid/\" style=\"font-size:20px\">site</a></p>";
+        url("/object.html") + "\"></object><embed src=\"" + url("/embed.html") + "\">";
     kml_test::write_file(at("doc/doc.kml"),
                          "<kml><Document><Placemark><name>Gauge</name><description><![CDATA[" + description +
                              "]]></description></Placemark></Document></kml>");
