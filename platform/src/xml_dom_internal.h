@@ -32,6 +32,8 @@ struct doc_state
     size_t handles = 0;
     std::unordered_map<xmlNodePtr, size_t> detached;
     parse_error error;
+    // Loads take texts beyond the library's 10 MB (set_huge).
+    bool huge = false;
 };
 
 inline doc_state &state_of(xmlDocPtr doc) noexcept

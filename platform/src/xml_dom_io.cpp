@@ -33,6 +33,8 @@ namespace
 // limits on sizes and depths stay in force. Names are not shared through a dictionary, so
 // nodes can move between documents.
 constexpr int parse_options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// The nesting that a load with huge texts still accepts (the library's bound without the option).
+constexpr size_t kMaxHugeDepth = 256;
 
 bool is_white(char c) noexcept
 {
@@ -258,6 +260,36 @@ void take_content(xmlDocPtr doc, xmlDocPtr parsed)
     }
 }
 
+xmlEntityPtr no_entity(void *, const xmlChar *)
+{
+    return nullptr;
+}
+
+// The deepest element nesting of a parsed document, walked without recursion.
+size_t element_depth(xmlDocPtr doc) noexcept
+{
+    size_t deepest = 0, depth = 0;
+    xmlNodePtr node = doc->children;
+    while (node != nullptr)
+    {
+        if (node->type == XML_ELEMENT_NODE && node->children != nullptr)
+        {
+            node = node->children;
+            deepest = std::max(deepest, ++depth);
+            continue;
+        }
+        while (node != nullptr && node->next == nullptr)
+        {
+            node = node->parent;
+            if (node == nullptr || node == reinterpret_cast<xmlNodePtr>(doc))
+                return deepest;
+            --depth;
+        }
+        node = node->next;
+    }
+    return deepest;
+}
+
 // Parses from the reader into doc, replacing its content; records the failure.
 bool parse_into(xmlDocPtr doc, xmlInputReadCallback reader, void *context, const char *url)
 {
@@ -265,10 +297,33 @@ bool parse_into(xmlDocPtr doc, xmlInputReadCallback reader, void *context, const
     state.error = parse_error();
     clear_children(reinterpret_cast<xmlNodePtr>(doc));
     xmlParserCtxtPtr parser = checked(xmlNewParserCtxt());
+    // The huge option also lifts the library's bound on what entity references amplify to; such
+    // loads take no entity declarations and find no entity but the predefined ones, so a reference
+    // to a declared one is an undefined entity. (Lookups are cut as well as declarations: after an
+    // early error the library declares entities itself, and still expands them while it checks the
+    // rest of the document.)
+    if (state.huge && parser->sax != nullptr)
+    {
+        parser->sax->entityDecl = nullptr;
+        parser->sax->getEntity = no_entity;
+        parser->sax->getParameterEntity = no_entity;
+    }
     xmlDocPtr parsed = nullptr;
     {
         error_capture capture;
-        parsed = xmlCtxtReadIO(parser, reader, nullptr, context, url, nullptr, parse_options);
+        parsed = xmlCtxtReadIO(parser, reader, nullptr, context, url, nullptr,
+                               state.huge ? parse_options | XML_PARSE_HUGE : parse_options);
+        // The library's own bound on nesting is lifted with its huge option; the walks of this
+        // layer and of its callers keep to the usual one.
+        if (parsed != nullptr && parser->wellFormed && state.huge && element_depth(parsed) > kMaxHugeDepth)
+        {
+            xmlFreeDoc(parsed);
+            xmlFreeParserCtxt(parser);
+            state.error.errorCode = XML_ERR_INTERNAL_ERROR;
+            state.error.reason =
+                L"The elements are nested more than " + std::to_wstring(kMaxHugeDepth) + L" levels deep.";
+            return false;
+        }
         if (parsed == nullptr || !parser->wellFormed)
         {
             if (parsed != nullptr)
@@ -350,27 +405,30 @@ std::wstring element_path(const xmlNode *node)
 // node.
 void check_writable(xmlNodePtr top)
 {
-    for_each_in_subtree(top, [](xmlNodePtr node) {
-        if (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE)
-            return;
-        const uint32_t c = first_unwritable(node->content);
-        if (c == 0)
-            return;
-        const xmlNode *parent = node->parent;
-        std::wstring where;
-        if (parent != nullptr && parent->type == XML_ATTRIBUTE_NODE)
-            where = L"The attribute \"" + wide(parent->name) + L"\" of " + element_path(parent->parent);
-        else if (node->type == XML_COMMENT_NODE)
-            where = L"A comment in " + element_path(parent);
-        else if (node->type == XML_PI_NODE)
-            where = L"A processing instruction in " + element_path(parent);
-        else
-            where = L"The text of " + element_path(parent);
-        wchar_t code[16];
-        std::swprintf(code, 16, L"U+%04X", c);
-        throw dom_error(E_FAIL, where + L" holds the character " + code +
-                                    L", which an XML file cannot hold; the document is not saved.");
-    });
+    for_each_in_subtree(
+        top,
+        [](xmlNodePtr node)
+        {
+            if (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE)
+                return;
+            const uint32_t c = first_unwritable(node->content);
+            if (c == 0)
+                return;
+            const xmlNode *parent = node->parent;
+            std::wstring where;
+            if (parent != nullptr && parent->type == XML_ATTRIBUTE_NODE)
+                where = L"The attribute \"" + wide(parent->name) + L"\" of " + element_path(parent->parent);
+            else if (node->type == XML_COMMENT_NODE)
+                where = L"A comment in " + element_path(parent);
+            else if (node->type == XML_PI_NODE)
+                where = L"A processing instruction in " + element_path(parent);
+            else
+                where = L"The text of " + element_path(parent);
+            wchar_t code[16];
+            std::swprintf(code, 16, L"U+%04X", c);
+            throw dom_error(E_FAIL, where + L" holds the character " + code +
+                                        L", which an XML file cannot hold; the document is not saved.");
+        });
 }
 
 std::string serialise(xmlDocPtr doc)
@@ -543,6 +601,11 @@ bool dom_document::load(const wchar_t *path) const
     return detail::parse_into(doc, detail::read_descriptor, &fd, url.c_str());
 }
 
+void dom_document::set_huge(bool huge) const
+{
+    detail::state_of(reinterpret_cast<xmlDocPtr>(m_node)).huge = huge;
+}
+
 bool dom_document::load(const void *bytes, size_t length) const
 {
     detail::memory_source source{static_cast<const char *>(bytes), bytes != nullptr ? length : 0};
@@ -551,9 +614,11 @@ bool dom_document::load(const void *bytes, size_t length) const
 
 bool dom_document::load(IStream *stream) const
 {
-    xmlInputReadCallback read = [](void *context, char *buffer, int length) -> int {
+    xmlInputReadCallback read = [](void *context, char *buffer, int length) -> int
+    {
         uint32_t done = 0;
-        const HRESULT hr = static_cast<IStream *>(context)->Read(buffer, static_cast<uint32_t>(length), &done);
+        const HRESULT hr =
+            static_cast<IStream *>(context)->Read(buffer, static_cast<uint32_t>(length), &done);
         return hr < 0 ? -1 : static_cast<int>(done);
     };
     if (stream == nullptr)

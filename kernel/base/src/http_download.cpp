@@ -12,16 +12,16 @@
 #include <platform/win32_codes.h>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
-#include <cwchar>
 #include <chrono>
+#include <cstdarg>
 #include <cstring>
+#include <cwchar>
 #include <exception>
 #include <memory>
 #include <new>
@@ -87,6 +87,8 @@ enum outcome
 
 // The calling thread's own bound on an answer's size (scoped_download_limit); 0 for none.
 thread_local uint64_t t_download_limit = 0;
+// The calling thread's downloads make one attempt (scoped_single_attempt).
+thread_local bool t_single_attempt = false;
 
 uint64_t now()
 {
@@ -164,7 +166,8 @@ uint64_t cache_expiry(const std::vector<std::string> &headers)
             {
                 if (negative || value < 1)
                     return 0;
-                const uint64_t ticks = value > UINT64_MAX / kTicksPerSecond ? UINT64_MAX : value * kTicksPerSecond;
+                const uint64_t ticks =
+                    value > UINT64_MAX / kTicksPerSecond ? UINT64_MAX : value * kTicksPerSecond;
                 return add_saturated(now(), ticks);
             }
         }
@@ -341,7 +344,8 @@ void store_in_cache(const wchar_t *address, const xbuffer &buffer, uint64_t expi
     url_cache::commit_entry(address, file.c_str(), expiry, last_modified);
 }
 
-outcome download_once(const wchar_t *address, xbuffer &buffer, uint64_t *expiry, bool store, DownloadDetail &detail)
+outcome download_once(const wchar_t *address, xbuffer &buffer, uint64_t *expiry, bool store,
+                      DownloadDetail &detail)
 {
     if (!have_session(detail))
         return outcome_failed;
@@ -392,7 +396,8 @@ outcome download_once(const wchar_t *address, xbuffer &buffer, uint64_t *expiry,
     const long status = response_code(easy.get());
     // An answer that is no HTTP response has no status; libcurl refuses it as a weird reply or
     // as the HTTP/0.9 it would be taken for.
-    const bool unreadable = status == 0 && (result == CURLE_WEIRD_SERVER_REPLY || result == CURLE_UNSUPPORTED_PROTOCOL);
+    const bool unreadable =
+        status == 0 && (result == CURLE_WEIRD_SERVER_REPLY || result == CURLE_UNSUPPORTED_PROTOCOL);
     if (result == CURLE_TOO_MANY_REDIRECTS || (status == 0 && !unreadable))
     {
         // Nothing answered the request; a refused send is not retried interactively here.
@@ -425,8 +430,9 @@ outcome download_once(const wchar_t *address, xbuffer &buffer, uint64_t *expiry,
         return outcome_failed;
     }
     std::string modified_text;
-    const uint64_t last_modified =
-        find_header(state.headers, "Last-Modified", modified_text) ? detail::http_date_file_time(modified_text) : 0;
+    const uint64_t last_modified = find_header(state.headers, "Last-Modified", modified_text)
+                                       ? detail::http_date_file_time(modified_text)
+                                       : 0;
     const uint64_t expires = cache_expiry(state.headers);
     if (expiry)
         *expiry = expires;
@@ -461,21 +467,23 @@ bool download_cached(const wchar_t *address, xbuffer &buffer, uint64_t *expiry, 
             }
         }
     }
-    for (int attempt = 0; attempt < kAttempts; ++attempt)
+    const int attempts = t_single_attempt ? 1 : kAttempts;
+    for (int attempt = 0; attempt < attempts; ++attempt)
     {
         if (attempt > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(detail::get_transfer_limits().retry_pause_ms));
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(detail::get_transfer_limits().retry_pause_ms));
         switch (download_once(address, buffer, expiry, use_cache, detail))
         {
         case outcome_done:
             return static_cast<bool>(buffer);
         case outcome_not_found:
-            attempt = kAttempts;
+            attempt = attempts;
             break;
         case outcome_refused:
             return false;
         case outcome_failed:
-            if (attempt + 1 == kAttempts)
+            if (attempt + 1 == attempts)
                 return false;
             break;
         }
@@ -546,7 +554,8 @@ bool download_shared(download_request &r)
     guard.unlock();
 
     // Wakes every requester that joined, waits until each has taken its copy, and unlinks.
-    const auto complete = [&] {
+    const auto complete = [&]
+    {
         std::lock_guard<std::mutex> relock(list.lock);
         if (r.event)
             r.event->set();
@@ -559,7 +568,8 @@ bool download_shared(download_request &r)
         xbuffer downloaded;
         uint64_t expiry = 0;
         DownloadDetail detail;
-        const bool result = download_cached(r.address, downloaded, &expiry, r.use_cache, r.remember_missing, detail);
+        const bool result =
+            download_cached(r.address, downloaded, &expiry, r.use_cache, r.remember_missing, detail);
         // The record changes only here, before waiters are woken, so that they read settled values.
         r.buffer = std::move(downloaded);
         r.expiry = expiry;
@@ -581,7 +591,20 @@ scoped_download_limit::scoped_download_limit(uint64_t bytes) noexcept : m_previo
     t_download_limit = bytes;
 }
 
-scoped_download_limit::~scoped_download_limit() { t_download_limit = m_previous; }
+scoped_download_limit::~scoped_download_limit()
+{
+    t_download_limit = m_previous;
+}
+
+scoped_single_attempt::scoped_single_attempt() noexcept : m_previous(t_single_attempt)
+{
+    t_single_attempt = true;
+}
+
+scoped_single_attempt::~scoped_single_attempt()
+{
+    t_single_attempt = m_previous;
+}
 
 bool wininet_download(HWND window, const wchar_t *address, xbuffer &buffer, uint64_t *expiry, bool use_cache,
                       bool remember_missing, DownloadDetail &detail)

@@ -50,6 +50,7 @@ constexpr uint64_t kDeflateSlack = 1024;
 // General purpose flags: the entry is encrypted; its CRC and sizes follow the data.
 constexpr uLong kFlagEncrypted = 0x0001;
 constexpr uLong kFlagDataDescriptor = 0x0008;
+constexpr uLong kFlagUtf8Name = 0x0800;
 // "Version made by" as minizip writes it for every entry.
 constexpr uLong kVersionMadeBy = 0;
 
@@ -121,7 +122,8 @@ struct deflate_stream
     bool ready = false;
     deflate_stream()
     {
-        ready = deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        ready =
+            deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     }
     ~deflate_stream()
     {
@@ -216,8 +218,8 @@ bool entry_reader::open_encrypted(const char *password)
     m_cipher.decrypt(header, sizeof header);
     // The check byte is the CRC's high byte, or the time's high byte when the CRC follows the
     // data and was unknown when the header was made.
-    const auto check = static_cast<unsigned char>((m_info.flag & kFlagDataDescriptor) != 0 ? m_info.dosDate >> 8
-                                                                                            : m_info.crc >> 24);
+    const auto check = static_cast<unsigned char>(
+        (m_info.flag & kFlagDataDescriptor) != 0 ? m_info.dosDate >> 8 : m_info.crc >> 24);
     if (header[sizeof header - 1] != check)
         return false;
     if (m_info.compression_method == Z_DEFLATED)
@@ -394,8 +396,8 @@ bool CZip::create(xbuffer &buffer)
     return m_handle != nullptr;
 }
 
-bool CZip::open_entry(const char *entry_name, bool folder, uint32_t attributes, const FILETIME *time, int method,
-                      bool zip64, bool encrypted)
+bool CZip::open_entry(const char *entry_name, bool folder, uint32_t attributes, const FILETIME *time,
+                      int method, bool zip64, bool encrypted)
 {
     CStringA name;
     if (!make_entry_name(entry_name, name, folder, m_code_page))
@@ -406,11 +408,19 @@ bool CZip::open_entry(const char *entry_name, bool folder, uint32_t attributes, 
     info.internal_fa = 0;
     info.external_fa = external_attributes(attributes);
     const int level = method == 0 ? 0 : Z_DEFAULT_COMPRESSION;
+    uLong flags = encrypted ? kFlagEncrypted : 0;
+    if (static_cast<uint32_t>(m_code_page) == platform::CP_UTF8)
+        for (const char *p = name; *p != 0; ++p)
+            if ((static_cast<unsigned char>(*p) & 0x80) != 0)
+            {
+                flags |= kFlagUtf8Name;
+                break;
+            }
     // An encrypted entry is written raw: its bytes come deflated and encrypted, and minizip only
     // marks it encrypted.
-    return zipOpenNewFileInZip4_64(zip_of(m_handle), name, &info, nullptr, 0, nullptr, 0, nullptr, method, level,
-                                   encrypted ? 1 : 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy,
-                                   encrypted ? kFlagEncrypted : 0, zip64) == ZIP_OK;
+    return zipOpenNewFileInZip4_64(zip_of(m_handle), name, &info, nullptr, 0, nullptr, 0, nullptr, method,
+                                   level, encrypted ? 1 : 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                   kVersionMadeBy, flags, zip64) == ZIP_OK;
 }
 
 bool CZip::add(const char *entry_name, const pathname &path)
@@ -421,13 +431,16 @@ bool CZip::add(const char *entry_name, const pathname &path)
     stdio_file file;
     if (!file.open(path, L"rb"))
         return false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fileno(file), &st) != 0)
         return false;
     uint32_t attributes = S_ISDIR(st.st_mode) ? kDirectory : kArchive;
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         attributes |= kReadOnly;
-    const FILETIME time = platform::make_file_time(platform::file_time_from_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
+    const FILETIME time =
+        platform::make_file_time(platform::file_time_from_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
     const bool zip64 = static_cast<uint64_t>(st.st_size) > kZip64Size;
     if (!open_entry(entry_name, false, attributes, &time, Z_DEFLATED, zip64, false))
         return false;
@@ -494,11 +507,11 @@ bool CZip::add_encrypted(const char *entry_name, const unsigned char *data, size
         done += piece;
     }
     deflate_stream stream;
-    if (!stream.ready || !open_entry(entry_name, false, attributes, time, Z_DEFLATED, count > kZip64Size, true))
+    if (!stream.ready ||
+        !open_entry(entry_name, false, attributes, time, Z_DEFLATED, count > kZip64Size, true))
         return false;
-    const auto write = [&](unsigned char *bytes, size_t n) {
-        return n == 0 || zipWriteInFileInZip(zip_of(m_handle), bytes, static_cast<unsigned>(n)) == ZIP_OK;
-    };
+    const auto write = [&](unsigned char *bytes, size_t n)
+    { return n == 0 || zipWriteInFileInZip(zip_of(m_handle), bytes, static_cast<unsigned>(n)) == ZIP_OK; };
     // The header ends in the CRC's high byte, the form for an entry whose CRC is known before
     // its data is written.
     detail::zip_cipher cipher(password);
@@ -536,7 +549,8 @@ bool CZip::add_encrypted(const char *entry_name, const unsigned char *data, size
     return ok && closed;
 }
 
-bool CZip::add(const char *entry_name, const xbuffer &bytes, const ZipFileAttribute *attribute, const char *password)
+bool CZip::add(const char *entry_name, const xbuffer &bytes, const ZipFileAttribute *attribute,
+               const char *password)
 {
     return add(entry_name, bytes.cdata(), bytes.size(), attribute, password);
 }
@@ -574,7 +588,9 @@ bool CUnzip::open(const pathname &path)
     std::string name;
     if (m_handle != nullptr || !os_name_of(path, name))
         return false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(name.c_str(), &st) != 0)
         return false;
     m_handle = unzOpen64(name.c_str());
@@ -607,8 +623,8 @@ bool CUnzip::fill_entry(UnzipEntry &entry)
 {
     unz_file_info64 info{};
     // minizip leaves a name that fills the area unterminated.
-    if (unzGetCurrentFileInfo64(unzip_of(m_handle), &info, entry.name, sizeof entry.name - 1, nullptr, 0, nullptr,
-                                0) != UNZ_OK)
+    if (unzGetCurrentFileInfo64(unzip_of(m_handle), &info, entry.name, sizeof entry.name - 1, nullptr, 0,
+                                nullptr, 0) != UNZ_OK)
         return false;
     entry.name[std::min<uLong>(info.size_filename, sizeof entry.name - 1)] = 0;
     entry.attributes = static_cast<uint32_t>(info.external_fa & kAttributeMask);
@@ -624,6 +640,7 @@ bool CUnzip::fill_entry(UnzipEntry &entry)
                             0};
     entry.compressed_size = info.compressed_size;
     entry.uncompressed_size = info.uncompressed_size;
+    entry.utf8_name = (info.flag & kFlagUtf8Name) != 0;
     return true;
 }
 

@@ -58,8 +58,10 @@ bool find_central(const std::string &archive, const std::string &name, central_r
         if (at + 46 > archive.size())
             return false;
         const char *r = archive.data() + at;
-        const auto u16 = [&](size_t off) {
-            return static_cast<uint16_t>(static_cast<unsigned char>(r[off]) | static_cast<unsigned char>(r[off + 1]) << 8);
+        const auto u16 = [&](size_t off)
+        {
+            return static_cast<uint16_t>(static_cast<unsigned char>(r[off]) |
+                                         static_cast<unsigned char>(r[off + 1]) << 8);
         };
         if (archive.compare(at + 46, u16(28), name) == 0 && u16(28) == name.size())
         {
@@ -98,7 +100,10 @@ protected:
     void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
     std::string at(const std::string &name) const { return scratch.path() + "/" + name; }
     std::wstring wat(const std::string &name) const { return wide(at(name)); }
-    int shell(const std::string &command) const { return std::system(("cd " + scratch.path() + " && " + command).c_str()); }
+    int shell(const std::string &command) const
+    {
+        return std::system(("cd " + scratch.path() + " && " + command).c_str());
+    }
 
     platform_test::scratch_folder scratch;
 };
@@ -140,7 +145,8 @@ TEST(ZipNames, SafeEntryNamesStayBelowTheirFolder)
 {
     for (const char *name : {"a", "a/b.png", "files/..x/y", "a..", "\x95\x5C..", "./a"})
         EXPECT_TRUE(CUnzip::is_safe_entry_name(name, 932)) << name;
-    for (const char *name : {"", "/etc/passwd", "\\x", "C:x", "c:\\x", "..", "../a", "a/../../b", "a\\..\\b", "a/.."})
+    for (const char *name :
+         {"", "/etc/passwd", "\\x", "C:x", "c:\\x", "..", "../a", "a/../../b", "a\\..\\b", "a/.."})
         EXPECT_FALSE(CUnzip::is_safe_entry_name(name, 932)) << name;
 }
 
@@ -212,9 +218,10 @@ TEST_F(ZipArchives, EntryTimesAreLocalStandardTimeWithinTheZipRange)
     xbuffer archive;
     CZip zip;
     ASSERT_TRUE(zip.create(archive));
-    const ZipFileAttribute times[] = {
-        attribute_at(0x20, unix_time(2020, 6, 15, 3, 4, 6)), attribute_at(0x20, unix_time(1975, 5, 1, 0, 0, 0)),
-        attribute_at(0x20, unix_time(2050, 5, 1, 0, 0, 0)), ZipFileAttribute{0x20, {0, 0}}};
+    const ZipFileAttribute times[] = {attribute_at(0x20, unix_time(2020, 6, 15, 3, 4, 6)),
+                                      attribute_at(0x20, unix_time(1975, 5, 1, 0, 0, 0)),
+                                      attribute_at(0x20, unix_time(2050, 5, 1, 0, 0, 0)),
+                                      ZipFileAttribute{0x20, {0, 0}}};
     const char *names[] = {"in-range", "1975", "2050", "none"};
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(zip.add(names[i], "x", 1, &times[i]));
@@ -245,7 +252,8 @@ TEST_F(ZipArchives, FilesKeepTheirPermissionsAndPassUnzip)
     {
         const char *name;
         int64_t written;
-    } out_of_range[] = {{"1975.txt", unix_time(1975, 5, 1, 12, 0, 0)}, {"2050.txt", unix_time(2050, 5, 1, 12, 0, 0)}};
+    } out_of_range[] = {{"1975.txt", unix_time(1975, 5, 1, 12, 0, 0)},
+                        {"2050.txt", unix_time(2050, 5, 1, 12, 0, 0)}};
     for (const auto &f : out_of_range)
     {
         write_file(at(f.name), f.name);
@@ -311,7 +319,8 @@ TEST_F(ZipArchives, ArchivesOfTheZipToolReadBack)
     EXPECT_EQ(archive_bytes(out), "alpha\n");
     // A changed byte of the stored a.txt decrypts to a wrong byte that only the CRC reveals.
     std::string damaged = read_file(at("locked.zip"));
-    const auto u16 = [&](size_t at) { return static_cast<unsigned char>(damaged[at]) | static_cast<unsigned char>(damaged[at + 1]) << 8; };
+    const auto u16 = [&](size_t at)
+    { return static_cast<unsigned char>(damaged[at]) | static_cast<unsigned char>(damaged[at + 1]) << 8; };
     damaged[30 + u16(26) + u16(28) + 12 + 2] ^= 0x01;
     CUnzip changed;
     ASSERT_TRUE(changed.open(damaged.data(), damaged.size()));
@@ -322,6 +331,31 @@ TEST_F(ZipArchives, ArchivesOfTheZipToolReadBack)
     EXPECT_FALSE(locked.extract(entry, ORVA::pathname(wat("b-out.txt").c_str()), "wrong"));
     ASSERT_TRUE(locked.extract(entry, ORVA::pathname(wat("b-out.txt").c_str()), "pw"));
     EXPECT_EQ(read_file(at("b-out.txt")), std::string(5000, 'b'));
+}
+
+TEST_F(ZipArchives, Utf8NamesCarryTheirFlagBothWays)
+{
+    // Written with the UTF-8 code page: the flag 0x800 on the name beyond ASCII only.
+    xbuffer archive;
+    {
+        CZip zip(65001);
+        ASSERT_TRUE(zip.create(archive));
+        ASSERT_TRUE(zip.add("files/\xe7\x94\xbb\xe5\x83\x8f.png", "x", 1));
+        ASSERT_TRUE(zip.add("plain.txt", "y", 1));
+        ASSERT_TRUE(zip.close());
+    }
+    CUnzip reader;
+    ASSERT_TRUE(reader.open(archive));
+    UnzipEntry entry{};
+    ASSERT_TRUE(reader.get_first_item(entry));
+    EXPECT_STREQ(entry.name, "files/\xe7\x94\xbb\xe5\x83\x8f.png");
+    EXPECT_TRUE(entry.utf8_name);
+    ASSERT_TRUE(reader.get_next_item(entry));
+    EXPECT_FALSE(entry.utf8_name);
+    // The local header of the first entry holds the flag as well (bytes 6 and 7).
+    const std::string bytes = archive_bytes(archive);
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[7]) & 0x08, 0x08);
 }
 
 // Text that deflates into several output blocks and is written in several pieces.
@@ -341,7 +375,8 @@ TEST_F(ZipArchives, EncryptedEntriesNeedTheirPassword)
 {
     const std::string text = mixed_text();
     const ZipFileAttribute stamp = attribute_at(0x20, unix_time(2021, 3, 4, 5, 6, 8));
-    const auto fill = [&](CZip &zip) {
+    const auto fill = [&](CZip &zip)
+    {
         ASSERT_TRUE(zip.add("locked.txt", text.data(), text.size(), &stamp, "pw"));
         ASSERT_TRUE(zip.add("empty.bin", "", 0, nullptr, "pw"));
         ASSERT_TRUE(zip.add("plain.txt", "open", 4));
@@ -443,7 +478,8 @@ TEST_F(ZipArchives, CraftedSizesAndNonArchivesFail)
         const std::string good = archive_bytes(archive);
         central_record record;
         ASSERT_TRUE(find_central(good, "t.txt", record));
-        const auto with_size = [&](uint32_t size, uint16_t method) {
+        const auto with_size = [&](uint32_t size, uint16_t method)
+        {
             std::string bytes = good;
             put_le32(&bytes[record.offset + 24], size); // central directory
             put_le32(&bytes[22], size);                 // local header

@@ -188,6 +188,11 @@ public:
     // failure in parseError, when the file cannot be read or is not well formed.
     bool load(const wchar_t *path) const;
     bool load(const void *bytes, size_t length) const;
+    // Lets the loads that follow take texts and names beyond the library's 10 MB (its huge
+    // option); nesting deeper than 256 elements still fails, and entity declarations are ignored
+    // (a reference to one fails as undefined), since the option also lifts the bound on entity
+    // expansion. The caller bounds the size of what it loads.
+    void set_huge(bool huge) const;
     // The same from what the stream's Read gives until it gives no more bytes; a failed Read is a
     // failed load.
     bool load(IStream *stream) const;

@@ -23,14 +23,16 @@ class recording_events final : public browser_view_events
 {
 public:
     void load_finished() override { ++loaded; }
-    bool before_navigate(const wchar_t *url, const wchar_t *frame_url) override
+    bool before_navigate(const wchar_t *url, const wchar_t *frame_url, bool user_click) override
     {
         asked.push_back({url, frame_url != nullptr ? frame_url : L""});
+        clicks.push_back(user_click);
         // The page's own load passes; everything after it is vetoed.
         return loaded == 0;
     }
     int loaded = 0;
     std::vector<std::pair<std::wstring, std::wstring>> asked;
+    std::vector<bool> clicks;
 };
 
 class WxBrowser : public wx_test::native_test
@@ -41,21 +43,22 @@ protected:
         native_test::SetUp();
         if (table == nullptr)
             return;
-        ASSERT_TRUE(register_class(L"OrvaWxBrowserHost", [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
-        {
-            if (id == WM_PAINT)
-            {
-                CDC dc;
-                dc.CreateWindowDC(w);
-                RECT r{};
-                table->client_rect(w, r);
-                dc.FillSolidRect(0, 0, r.right, r.bottom, RGB(200, 220, 255));
-                GdiFlush();
-                table->validate(w);
-                return 0;
-            }
-            return table->def_window_proc(w, id, wp, lp);
-        }));
+        ASSERT_TRUE(register_class(L"OrvaWxBrowserHost",
+                                   [this](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
+                                   {
+                                       if (id == WM_PAINT)
+                                       {
+                                           CDC dc;
+                                           dc.CreateWindowDC(w);
+                                           RECT r{};
+                                           table->client_rect(w, r);
+                                           dc.FillSolidRect(0, 0, r.right, r.bottom, RGB(200, 220, 255));
+                                           GdiFlush();
+                                           table->validate(w);
+                                           return 0;
+                                       }
+                                       return table->def_window_proc(w, id, wp, lp);
+                                   }));
         window = make_window(L"OrvaWxBrowserHost", WS_POPUP | WS_VISIBLE, RECT{100, 100, 500, 400});
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(run_until([this] { return backend()->native_window(window) != 0; }));
@@ -66,11 +69,13 @@ protected:
     {
         bool done = false;
         std::wstring answer = L"(failed)";
-        view.run_script(script, [&](bool ok, const std::wstring &result) {
-            done = true;
-            if (ok)
-                answer = result;
-        });
+        view.run_script(script,
+                        [&](bool ok, const std::wstring &result)
+                        {
+                            done = true;
+                            if (ok)
+                                answer = result;
+                        });
         EXPECT_TRUE(run_until([&] { return done; }, 10000)) << "no answer to the script";
         return answer;
     }
@@ -79,16 +84,17 @@ protected:
 
 TEST_F(WxBrowser, PagesShowWithoutTheirScriptsAndLinksAreAskedAbout)
 {
-    const std::filesystem::path folder = std::filesystem::path(wx_test::png_path("WxBrowser.page")).parent_path() /
-                                         "wx_browser_page";
+    const std::filesystem::path folder =
+        std::filesystem::path(wx_test::png_path("WxBrowser.page")).parent_path() / "wx_browser_page";
     std::filesystem::create_directories(folder);
     const std::filesystem::path page = folder / "page.html";
-    std::ofstream(page) << "<html><head><style>body{font-family:sans-serif;background:#ffffff;color:#000000}"
-                           "td{border:1px solid black;padding:4px}</style></head><body>"
-                           "<table id=\"t\"><tr><td>cell one</td><td>cell two</td></tr><tr><td>3</td><td>4</td></tr>"
-                           "</table><script>document.body.innerHTML='<h1>SCRIPT RAN</h1>';</script>"
-                           "<img src=\"missing.png\" onerror=\"document.title='ONERROR'\">"
-                           "<p><a id=\"k\" href=\"other.kmz#p\" style=\"font-size:24px\">other.kmz</a></p></body></html>";
+    std::ofstream(page)
+        << "<html><head><style>body{font-family:sans-serif;background:#ffffff;color:#000000}"
+           "td{border:1px solid black;padding:4px}</style></head><body>"
+           "<table id=\"t\"><tr><td>cell one</td><td>cell two</td></tr><tr><td>3</td><td>4</td></tr>"
+           "</table><script>document.body.innerHTML='<h1>SCRIPT RAN</h1>';</script>"
+           "<img src=\"missing.png\" onerror=\"document.title='ONERROR'\">"
+           "<p><a id=\"k\" href=\"other.kmz#p\" style=\"font-size:24px\">other.kmz</a></p></body></html>";
     const std::wstring url = L"file://" + page.wstring();
 
     recording_events events;
@@ -99,6 +105,7 @@ TEST_F(WxBrowser, PagesShowWithoutTheirScriptsAndLinksAreAskedAbout)
     ASSERT_TRUE(run_until([&] { return events.loaded > 0; }, 15000)) << "the page never loaded";
     ASSERT_FALSE(events.asked.empty()) << "the page's own load is asked about";
     EXPECT_EQ(events.asked[0].first, url);
+    EXPECT_FALSE(events.clicks[0]) << "the host's own navigation is no click";
 
     EXPECT_EQ(evaluate(*view, L"location.href+' '+document.readyState"), url + L" complete");
     // The host's script runs; the page's script element and script attribute did not.
@@ -119,18 +126,21 @@ TEST_F(WxBrowser, PagesShowWithoutTheirScriptsAndLinksAreAskedAbout)
               L"laid out");
 
     // A real click on the link: asked about, vetoed, the page stays.
-    const std::wstring box = evaluate(*view, L"(function(){var r=document.getElementById('k').getBoundingClientRect();"
-                                             L"return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
+    const std::wstring box =
+        evaluate(*view, L"(function(){var r=document.getElementById('k').getBoundingClientRect();"
+                        L"return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
     const int x = std::stoi(box), y = std::stoi(box.substr(box.find(L',') + 1));
     const size_t before = events.asked.size();
     XTestFakeMotionEvent(display(), -1, 100 + 8 + x, 100 + 25 + y, CurrentTime);
     XTestFakeButtonEvent(display(), 1, True, CurrentTime);
     XTestFakeButtonEvent(display(), 1, False, CurrentTime);
     XFlush(display());
-    ASSERT_TRUE(run_until([&] { return events.asked.size() > before; }, 10000)) << "the click was not asked about";
+    ASSERT_TRUE(run_until([&] { return events.asked.size() > before; }, 10000))
+        << "the click was not asked about";
     const std::wstring &asked = events.asked.back().first;
     EXPECT_EQ(asked.substr(asked.size() - 11), L"other.kmz#p");
     EXPECT_EQ(events.asked.back().second, url) << "the top-level frame's current address";
+    EXPECT_TRUE(events.clicks.back()) << "a click on a link says so";
     settle(300);
     EXPECT_EQ(evaluate(*view, L"location.href"), url) << "vetoed: the page stays";
     view.reset();

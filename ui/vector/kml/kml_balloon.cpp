@@ -47,13 +47,16 @@ bool write_page(const pathname &path, const CStringA &head, const CStringW &text
 
 CStringA balloon_page_head(uint32_t text_color, uint32_t background)
 {
-    const auto rgb = [](uint32_t c) {
+    const auto rgb = [](uint32_t c)
+    {
         CStringA out;
         out.Format("#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
         return out;
     };
     CStringA head;
-    head += "<html>\n<head>\n<style>\nbody {\n  border: none;\n  overflow: auto;\n"
+    // Standards mode, so that the body measures its content, not the view. (What the page may
+    // load is the browser view's business: images only.)
+    head += "<!DOCTYPE html>\n<html>\n<head>\n<style>\nbody {\n  border: none;\n  overflow: auto;\n"
             "  font-family: Arial,Verdana,Helvetica,sans-serif;\n";
     head += "  color: " + rgb(text_color) + ";\n";
     head += "  background-color: " + rgb(background) + ";\n";
@@ -73,8 +76,8 @@ void CBalloonDialog::delete_page()
     m_page.clear();
 }
 
-void CBalloonDialog::prepare(const pathname &page, KMLFileHandler *handler, const point2i &anchor, bool show_foot,
-                             uint32_t background)
+void CBalloonDialog::prepare(const pathname &page, KMLFileHandler *handler, const point2i &anchor,
+                             bool show_foot, uint32_t background)
 {
     delete_page();
     m_laid_out = m_placed = false;
@@ -131,7 +134,8 @@ bool Kml::show_balloon(CWnd *view, const point2i &point, bool use_point, const F
     return m_feature->show_balloon(info, nullptr);
 }
 
-bool Kml::show_balloon(const CBalloonInfo &info, const intrusive_ptr<BalloonStyle> &style, const CStringW &text)
+bool Kml::show_balloon(const CBalloonInfo &info, const intrusive_ptr<BalloonStyle> &style,
+                       const CStringW &text)
 {
     const uint32_t background = to_colorref(style ? style->bg_color : kOpaqueWhite);
     const uint32_t text_color = to_colorref(style ? style->text_color : kOpaqueBlack);
@@ -147,7 +151,8 @@ bool Kml::show_balloon(const CBalloonInfo &info, const intrusive_ptr<BalloonStyl
     {
         if (!page.empty())
             page.delete_file();
-        ORVAMessageBox(view_resource_mgr().getString(kCreateTempFileFailed).GetString(), platform::MB_ICONWARNING);
+        ORVAMessageBox(view_resource_mgr().getString(kCreateTempFileFailed).GetString(),
+                       platform::MB_ICONWARNING);
         return false;
     }
     if (m_balloon && m_balloon->has_window())
@@ -155,6 +160,9 @@ bool Kml::show_balloon(const CBalloonInfo &info, const intrusive_ptr<BalloonStyl
     if (!m_balloon)
         m_balloon = g_balloon_factory();
     m_balloon->prepare(page, info.handler, info.screen_point, info.at_point, background);
+    // Files of the document's own folder may show as images; no other file ever loads.
+    m_balloon->set_image_folder(
+        !m_filename.empty() && IsHttpScheme(m_filename.c_str()) == 0 ? m_filename.dirname() : pathname());
     return m_balloon->open(info.view);
 }
 

@@ -82,7 +82,9 @@ void register_balloon_classes(platform::ui::window_table &table)
     {
         platform::ui::window_class cls;
         cls.name = kFootClass;
-        cls.procedure = [](platform::HWND w, unsigned id, platform::WPARAM wp, platform::LPARAM lp) -> platform::LRESULT {
+        cls.procedure = [](platform::HWND w, unsigned id, platform::WPARAM wp,
+                           platform::LPARAM lp) -> platform::LRESULT
+        {
             const auto it = balloon_feet().find(w);
             if (it != balloon_feet().end())
                 return it->second->window_message(id, wp, lp);
@@ -110,7 +112,8 @@ void paint_filled(platform::ui::window_table &table, platform::HWND window, plat
 
 platform::LPARAM point_lparam(int x, int y)
 {
-    return static_cast<platform::LPARAM>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
+    return static_cast<platform::LPARAM>((static_cast<uint32_t>(y & 0xFFFF) << 16) |
+                                         static_cast<uint32_t>(x & 0xFFFF));
 }
 
 int16_t low_word(intptr_t value)
@@ -129,18 +132,32 @@ class seam_balloon_browser final : public balloon_browser, public platform::ui::
 public:
     explicit seam_balloon_browser(CBalloonDialog &owner) : m_owner(owner) {}
     bool navigate(const wchar_t *url) override { return m_view->navigate(url); }
+    void set_file_image_folder(const wchar_t *folder_url) override
+    {
+        m_view->set_file_image_folder(folder_url);
+    }
     void run_script(const wchar_t *script, script_done done) override
     {
-        m_view->run_script(script, [done = std::move(done)](bool ok, const std::wstring &result) {
-            if (done)
-                done(ok, CStringW(result.c_str()));
-        });
+        m_view->run_script(script,
+                           [done = std::move(done)](bool ok, const std::wstring &result)
+                           {
+                               if (done)
+                                   done(ok, CStringW(result.c_str()));
+                           });
     }
     void set_bounds(const platform::RECT &client) override { m_view->set_bounds(client); }
     void load_finished() override { m_owner.on_load_finished(); }
-    bool before_navigate(const wchar_t *url, const wchar_t *frame_url) override
+    bool before_navigate(const wchar_t *url, const wchar_t *frame_url, bool user_click) override
     {
-        return m_owner.on_navigate(url, frame_url);
+        return m_owner.on_navigate(url, frame_url, user_click);
+    }
+    // Escape in the page does what it does on the balloon's frame. Later: the balloon may go
+    // with this browser.
+    void escape_pressed() override
+    {
+        platform::ui::window_table *table = platform::ui::window_table::current();
+        if (table != nullptr && m_owner.hwnd() != nullptr)
+            table->post(m_owner.hwnd(), platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);
     }
 
     CBalloonDialog &m_owner;
@@ -157,8 +174,8 @@ std::wstring file_url(const pathname &path)
     static const char digits[] = "0123456789ABCDEF";
     for (const unsigned char c : os)
     {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
-            c == '_' || c == '.' || c == '~')
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+            c == '-' || c == '_' || c == '.' || c == '~')
             url.push_back(static_cast<wchar_t>(c));
         else
         {
@@ -198,7 +215,8 @@ platform::SIZE balloon_window_size(int width, int height)
     return {std::min(std::max(width + 24, 200), 1024) + 16, std::min(std::max(height + 6, 80), 1024) + 33};
 }
 
-platform::RECT balloon_place(const platform::RECT &work, const platform::POINT &anchor, const platform::SIZE &size)
+platform::RECT balloon_place(const platform::RECT &work, const platform::POINT &anchor,
+                             const platform::SIZE &size)
 {
     const int centre_left = anchor.x - size.cx / 2;
     const int middle_top = anchor.y - size.cy / 2;
@@ -257,8 +275,10 @@ bool balloon_foot_points(const platform::RECT &w, const platform::POINT &a, plat
         }
         if (chosen == nullptr)
             continue;
-        points[0] = horizontal ? platform::POINT{chosen->x - 15, chosen->y} : platform::POINT{chosen->x, chosen->y - 15};
-        points[1] = horizontal ? platform::POINT{chosen->x + 15, chosen->y} : platform::POINT{chosen->x, chosen->y + 15};
+        points[0] = horizontal ? platform::POINT{chosen->x - 15, chosen->y}
+                               : platform::POINT{chosen->x, chosen->y - 15};
+        points[1] = horizontal ? platform::POINT{chosen->x + 15, chosen->y}
+                               : platform::POINT{chosen->x, chosen->y + 15};
         points[2] = a;
         return true;
     }
@@ -273,15 +293,19 @@ platform::RECT balloon_close_button(int client_width)
 int balloon_hit_test(const platform::RECT &w, const platform::POINT &p)
 {
     if (p.y < w.top + kBorder)
-        return p.x < w.left + kCorner ? platform::HTTOPLEFT : p.x >= w.right - kCorner ? platform::HTTOPRIGHT : platform::HTTOP;
+        return p.x < w.left + kCorner     ? platform::HTTOPLEFT
+               : p.x >= w.right - kCorner ? platform::HTTOPRIGHT
+                                          : platform::HTTOP;
     if (p.y >= w.bottom - kBorder)
-        return p.x < w.left + kCorner    ? platform::HTBOTTOMLEFT
+        return p.x < w.left + kCorner     ? platform::HTBOTTOMLEFT
                : p.x >= w.right - kCorner ? platform::HTBOTTOMRIGHT
                                           : platform::HTBOTTOM;
     if (p.x < w.left + kBorder)
-        return p.y < w.top + kCorner ? platform::HTTOPLEFT : p.y >= w.bottom - kCorner ? platform::HTBOTTOMLEFT : platform::HTLEFT;
+        return p.y < w.top + kCorner       ? platform::HTTOPLEFT
+               : p.y >= w.bottom - kCorner ? platform::HTBOTTOMLEFT
+                                           : platform::HTLEFT;
     if (p.x >= w.right - kBorder)
-        return p.y < w.top + kCorner    ? platform::HTTOPRIGHT
+        return p.y < w.top + kCorner       ? platform::HTTOPRIGHT
                : p.y >= w.bottom - kCorner ? platform::HTBOTTOMRIGHT
                                            : platform::HTRIGHT;
     if (p.y >= w.top + kCaption)
@@ -318,7 +342,8 @@ void CBalloonFoot::destroy()
     const platform::HWND window = m_hwnd;
     m_hwnd = nullptr;
     balloon_feet().erase(window);
-    if (platform::ui::window_table *table = platform::ui::window_table::current(); table != nullptr && table->is_window(window))
+    if (platform::ui::window_table *table = platform::ui::window_table::current();
+        table != nullptr && table->is_window(window))
         table->destroy_window(window);
 }
 
@@ -333,9 +358,9 @@ void CBalloonFoot::reset()
 
 void CBalloonFoot::place(const platform::POINT triangle[3])
 {
-    if (std::equal(triangle, triangle + 3, points, [](const platform::POINT &a, const platform::POINT &b) {
-            return a.x == b.x && a.y == b.y;
-        }))
+    if (std::equal(triangle, triangle + 3, points,
+                   [](const platform::POINT &a, const platform::POINT &b)
+                   { return a.x == b.x && a.y == b.y; }))
         return;
     std::copy(triangle, triangle + 3, points);
     platform::ui::window_table *table = platform::ui::window_table::current();
@@ -354,7 +379,8 @@ void CBalloonFoot::place(const platform::POINT triangle[3])
         local[i] = {points[i].x - l, points[i].y - t};
     platform::ui::CRgn triangle_region;
     triangle_region.CreatePolygonRgn(local, 3, platform::ui::WINDING);
-    table->set_window_pos(m_hwnd, nullptr, l, t, r - l, b - t, platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+    table->set_window_pos(m_hwnd, nullptr, l, t, r - l, b - t,
+                          platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
     table->set_window_region(m_hwnd, triangle_region.GetRects());
     table->show_window(m_hwnd, platform::SW_SHOWNA);
 }
@@ -462,7 +488,13 @@ bool CBalloonDialog::open(CWnd *owner)
         on_size(r.right - r.left, r.bottom - r.top);
     }
     if (m_browser)
+    {
+        std::wstring folder = m_image_folder.empty() ? std::wstring() : file_url(m_image_folder);
+        if (!folder.empty() && folder.back() != L'/')
+            folder += L'/';
+        m_browser->set_file_image_folder(folder.c_str());
         m_browser->navigate(file_url(m_page).c_str());
+    }
     return true;
 }
 
@@ -473,7 +505,8 @@ void CBalloonDialog::destroy_window()
     {
         const platform::HWND window = m_hwnd;
         m_hwnd = nullptr;
-        if (platform::ui::window_table *table = platform::ui::window_table::current(); table != nullptr && table->is_window(window))
+        if (platform::ui::window_table *table = platform::ui::window_table::current();
+            table != nullptr && table->is_window(window))
         {
             if (table->get_capture() == window)
                 table->release_capture();
@@ -563,7 +596,8 @@ void CBalloonDialog::on_size(int width, int height)
         table->invalidate(m_hwnd);
         const int cx = std::max(width - 16, 0), cy = std::max(height - 33, 0);
         if (const platform::HWND control = table->child_by_id(m_hwnd, kBrowserControl))
-            table->set_window_pos(control, nullptr, 8, kCaption, cx, cy, platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+            table->set_window_pos(control, nullptr, 8, kCaption, cx, cy,
+                                  platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
         if (m_browser)
             m_browser->set_bounds({0, 0, cx, cy});
     }
@@ -609,7 +643,8 @@ bool CBalloonDialog::window_message(unsigned message, uintptr_t wparam, intptr_t
     if (self == nullptr || table == nullptr)
         return false;
     result = 0;
-    const auto screen_of = [&](intptr_t value) {
+    const auto screen_of = [&](intptr_t value)
+    {
         platform::POINT p{low_word(value), high_word(value)};
         table->client_to_screen(self, p);
         return p;
@@ -617,7 +652,8 @@ bool CBalloonDialog::window_message(unsigned message, uintptr_t wparam, intptr_t
     switch (message)
     {
     case platform::WM_PAINT:
-        paint_filled(*table, self, m_background, [this](platform::ui::CDC &dc, int width) { draw_close_button(dc, width); });
+        paint_filled(*table, self, m_background,
+                     [this](platform::ui::CDC &dc, int width) { draw_close_button(dc, width); });
         return true;
     case platform::WM_SIZE:
         on_size(low_word(lparam) & 0xFFFF, high_word(lparam) & 0xFFFF);
@@ -648,8 +684,8 @@ bool CBalloonDialog::window_message(unsigned message, uintptr_t wparam, intptr_t
         // Deactivated in favour of another window of this program (a window of another one is
         // no window of the table here).
         const auto other = reinterpret_cast<platform::HWND>(lparam);
-        if ((wparam & 0xFFFF) == platform::WA_INACTIVE && other != nullptr && other != self && table->is_window(other) &&
-            !table->is_child(self, other) && table->get_parent(other) != self)
+        if ((wparam & 0xFFFF) == platform::WA_INACTIVE && other != nullptr && other != self &&
+            table->is_window(other) && !table->is_child(self, other) && table->get_parent(other) != self)
         {
             hide();
             return true;
@@ -674,9 +710,11 @@ bool CBalloonDialog::window_message(unsigned message, uintptr_t wparam, intptr_t
         const platform::POINT screen = screen_of(lparam);
         const int zone = hit_test(screen);
         if (zone == platform::HTCAPTION)
-            table->send(self, platform::WM_SYSCOMMAND, platform::SC_MOVE | platform::HTCAPTION, point_lparam(screen.x, screen.y));
+            table->send(self, platform::WM_SYSCOMMAND, platform::SC_MOVE | platform::HTCAPTION,
+                        point_lparam(screen.x, screen.y));
         else if (zone >= platform::HTLEFT && zone <= platform::HTBOTTOMRIGHT)
-            table->send(self, platform::WM_SYSCOMMAND, platform::SC_SIZE | static_cast<unsigned>(zone - platform::HTLEFT + 1),
+            table->send(self, platform::WM_SYSCOMMAND,
+                        platform::SC_SIZE | static_cast<unsigned>(zone - platform::HTLEFT + 1),
                         point_lparam(screen.x, screen.y));
         else
             on_left_down({low_word(lparam), high_word(lparam)});
@@ -693,13 +731,13 @@ bool CBalloonDialog::window_message(unsigned message, uintptr_t wparam, intptr_t
         const unsigned command = static_cast<unsigned>(wparam) & 0xFFF0;
         if (command != platform::SC_MOVE && command != platform::SC_SIZE)
             return false;
-        static constexpr int sides[] = {platform::HTLEFT,    platform::HTRIGHT,    platform::HTTOP,
-                                        platform::HTTOPLEFT, platform::HTTOPRIGHT, platform::HTBOTTOM,
+        static constexpr int sides[] = {platform::HTLEFT,       platform::HTRIGHT,      platform::HTTOP,
+                                        platform::HTTOPLEFT,    platform::HTTOPRIGHT,   platform::HTBOTTOM,
                                         platform::HTBOTTOMLEFT, platform::HTBOTTOMRIGHT};
         const unsigned part = static_cast<unsigned>(wparam) & 0xF;
         const int zone = command == platform::SC_MOVE ? platform::HTCAPTION
-                         : part >= 1 && part <= 8   ? sides[part - 1]
-                                                    : 0;
+                         : part >= 1 && part <= 8     ? sides[part - 1]
+                                                      : 0;
         if (zone != 0)
             start_tracking(zone, {low_word(lparam), high_word(lparam)});
         return true;
@@ -758,7 +796,8 @@ void CBalloonDialog::end_tracking()
 {
     m_track_zone = 0;
     if (m_hwnd != nullptr)
-        if (platform::ui::window_table *table = platform::ui::window_table::current(); table != nullptr && table->get_capture() == m_hwnd)
+        if (platform::ui::window_table *table = platform::ui::window_table::current();
+            table != nullptr && table->get_capture() == m_hwnd)
             table->release_capture();
 }
 
@@ -779,37 +818,39 @@ void CBalloonDialog::measure(bool fallback)
 {
     if (!m_browser)
         return;
-    m_browser->run_script(measure_script(), [this, fallback](bool ok, const CStringW &result) {
-        balloon_metrics metrics;
-        if (!m_has_window || !ok || !parse_balloon_metrics(result, metrics))
-            return;
-        if (fallback)
-        {
-            lay_out(metrics, true);
-            return;
-        }
-        if (!m_laid_out)
-        {
-            if (metrics.ready_state == L"complete")
-                m_laid_out = true;
-            else if (metrics.ready_state == L"interactive")
-            {
-                if (++m_waiting_seconds < kWaitingChecks)
-                    return;
-            }
-            else
-            {
-                m_waiting_seconds = 0;
-                return;
-            }
-            if (!lay_out(metrics, false) && !m_laid_out)
-                return;
-            m_laid_out = true;
-            stop_ready_timer();
-            return;
-        }
-        lay_out(metrics, false);
-    });
+    m_browser->run_script(measure_script(),
+                          [this, fallback](bool ok, const CStringW &result)
+                          {
+                              balloon_metrics metrics;
+                              if (!m_has_window || !ok || !parse_balloon_metrics(result, metrics))
+                                  return;
+                              if (fallback)
+                              {
+                                  lay_out(metrics, true);
+                                  return;
+                              }
+                              if (!m_laid_out)
+                              {
+                                  if (metrics.ready_state == L"complete")
+                                      m_laid_out = true;
+                                  else if (metrics.ready_state == L"interactive")
+                                  {
+                                      if (++m_waiting_seconds < kWaitingChecks)
+                                          return;
+                                  }
+                                  else
+                                  {
+                                      m_waiting_seconds = 0;
+                                      return;
+                                  }
+                                  if (!lay_out(metrics, false) && !m_laid_out)
+                                      return;
+                                  m_laid_out = true;
+                                  stop_ready_timer();
+                                  return;
+                              }
+                              lay_out(metrics, false);
+                          });
 }
 
 bool CBalloonDialog::lay_out(const balloon_metrics &metrics, bool fallback)
@@ -841,7 +882,8 @@ bool CBalloonDialog::lay_out(const balloon_metrics &metrics, bool fallback)
 void CBalloonDialog::place_foot()
 {
     platform::POINT points[3]{};
-    m_foot_visible = m_placed && m_show_foot && balloon_foot_points(m_window, {m_anchor.x, m_anchor.y}, points);
+    m_foot_visible =
+        m_placed && m_show_foot && balloon_foot_points(m_window, {m_anchor.x, m_anchor.y}, points);
     for (int i = 0; i < 3; ++i)
         m_foot[i] = m_foot_visible ? points[i] : platform::POINT{0, 0};
     if (m_foot_window.hwnd() == nullptr)
@@ -873,24 +915,38 @@ void CBalloonDialog::on_timer(uintptr_t id, bool other_active)
         hide();
 }
 
-bool CBalloonDialog::on_navigate(const wchar_t *url, const wchar_t *frame_url)
+std::wstring CBalloonDialog::page_url(const pathname &path)
 {
-    if (!m_laid_out)
-        return true;
-    if (frame_url != nullptr && std::wcscmp(frame_url, L"about:blank") == 0)
-        return true;
+    return file_url(path);
+}
+
+bool CBalloonDialog::on_navigate(const wchar_t *url, const wchar_t *frame_url, bool user_click)
+{
+    (void)frame_url;
     if (url == nullptr || *url == 0)
+        return false;
+    if (std::wcscmp(url, L"about:blank") == 0 || (!m_laid_out && !m_page.empty() && url == file_url(m_page)))
+        return true;
+    // A refresh, a redirect, a frame or a form of the page: vetoed, and it goes nowhere else.
+    if (!user_click)
         return false;
     if (m_handler != nullptr && m_handler->OpenLinkedFile(url))
         return false;
-    const intptr_t result = open_link(url);
-    if (result <= 32)
+    const auto has_scheme = [url](const wchar_t *scheme)
+    { return ::wcsncasecmp(url, scheme, std::wcslen(scheme)) == 0; };
+    CStringW reason;
+    if (has_scheme(L"http://") || has_scheme(L"https://") || has_scheme(L"mailto:"))
     {
-        CStringW text;
-        text.Format(L"%s\n%s", url,
-                    ORVASEErrorMessage(reinterpret_cast<platform::HINSTANCE>(result)).GetString());
-        ORVAMessageBox(text.GetString(), platform::MB_ICONWARNING);
+        const intptr_t result = open_link(url);
+        if (result > 32)
+            return false;
+        reason = ORVASEErrorMessage(reinterpret_cast<platform::HINSTANCE>(result));
     }
+    else
+        reason = L"Only http, https and mailto links of a balloon are opened.";
+    CStringW text;
+    text.Format(L"%s\n%s", url, reason.GetString());
+    ORVAMessageBox(text.GetString(), platform::MB_ICONWARNING);
     return false;
 }
 
@@ -908,7 +964,8 @@ int CBalloonDialog::hit_test(const platform::POINT &screen) const
 void CBalloonDialog::on_mouse_move(const platform::POINT &client)
 {
     const platform::RECT close = balloon_close_button(m_window.right - m_window.left);
-    const bool hot = client.x >= close.left && client.x < close.right && client.y >= close.top && client.y < close.bottom;
+    const bool hot =
+        client.x >= close.left && client.x < close.right && client.y >= close.top && client.y < close.bottom;
     if (hot == m_close_hot)
         return;
     m_close_hot = hot;
@@ -941,7 +998,8 @@ void CBalloonDialog::on_left_up(const platform::POINT &client)
         return;
     }
     if (!m_close_hot && m_hwnd != nullptr)
-        if (platform::ui::window_table *table = platform::ui::window_table::current(); table != nullptr && table->get_capture() == m_hwnd)
+        if (platform::ui::window_table *table = platform::ui::window_table::current();
+            table != nullptr && table->get_capture() == m_hwnd)
             table->release_capture();
 }
 

@@ -15,6 +15,7 @@
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/view_resources.h>
 
+#include <platform/codepage.h>
 #include <platform/file_replace.h>
 #include <platform/os_path.h>
 #include <platform/system_messages.h>
@@ -175,6 +176,26 @@ bool download_document(const pathname &path, xbuffer &out)
     return true;
 }
 
+// The root "kml", or "p:kml" with the prefix bound to a KML namespace on the root.
+bool is_kml_root(const xml::element_ptr &root)
+{
+    const std::wstring name = root->nodeName();
+    if (name == L"kml")
+        return true;
+    const size_t colon = name.find(L':');
+    if (colon == std::wstring::npos || name.compare(colon + 1, std::wstring::npos, L"kml") != 0)
+        return false;
+    const xml::named_node_map_ptr attributes = root->attributes();
+    const xml::attribute_ptr binding =
+        attributes ? attributes->getNamedItem((L"xmlns:" + name.substr(0, colon)).c_str())
+                   : xml::attribute_ptr();
+    if (!binding)
+        return false;
+    const std::wstring uri = binding->nodeValue().value_or(std::wstring());
+    return uri == kKmlNamespace || uri.compare(0, 28, L"http://earth.google.com/kml/") == 0 ||
+           uri.compare(0, 27, L"http://www.opengis.net/kml/") == 0;
+}
+
 bool is_kml_entry(const UnzipEntry &entry)
 {
     if ((entry.attributes & 0x10) != 0)
@@ -224,9 +245,16 @@ Kml::~Kml()
         m_temp_folder.delete_files(-1);
 }
 
-void Kml::set_message(uint32_t id, const pathname &path) const
+void Kml::set_message(uint32_t id, const pathname &path, read_failure why) const
 {
     m_error_message = view_resource_mgr().formatString(id, path.c_str());
+    if (why == read_failure::not_regular)
+        m_error_message +=
+            L"\nIt is not a regular file (a FIFO, a device or a folder); only regular files are read.";
+    else if (why == read_failure::too_large)
+        m_error_message.AppendFormat(
+            L"\nThe document is larger than %u MB, the largest KML document that is read.",
+            static_cast<unsigned>(kMaxDocumentBytes >> 20));
 }
 
 // --- Loading ----------------------------------------------------------------------------------
@@ -242,13 +270,14 @@ bool Kml::load(const pathname &path, CORVAFrameProgress *progress)
                        if (!read)
                            return false;
                        const xml::element_ptr root = dom->documentElement();
-                       if (!root || root->nodeName() != L"kml")
+                       if (!root || !is_kml_root(root))
                        {
                            set_message(kNotAValidKml, path);
                            return false;
                        }
                        if (!parse(root))
                            return false;
+                       m_kmz_entry = m_loading_entry;
                        m_filename = path;
                        m_modified = false;
                        return true;
@@ -257,12 +286,15 @@ bool Kml::load(const pathname &path, CORVAFrameProgress *progress)
 
 bool Kml::load_from_kml(const pathname &path, const xml::document_ptr &dom, CORVAFrameProgress *progress)
 {
+    m_loading_entry.Empty();
     xbuffer bytes;
-    const bool read = IsHttpScheme(path.c_str()) != 0 ? download_document(path, bytes)
-                                                      : read_file_limited(path, kMaxDocumentBytes, bytes);
+    read_failure why = read_failure::unreadable;
+    const bool read = IsHttpScheme(path.c_str()) != 0
+                          ? download_document(path, bytes)
+                          : read_file_limited(path, kMaxDocumentBytes, bytes, &why);
     if (!read)
     {
-        set_message(kOpenKmlFailed, path);
+        set_message(kOpenKmlFailed, path, why);
         return false;
     }
     return parse(bytes, dom, progress);
@@ -275,6 +307,11 @@ bool Kml::load_from_kmz(const pathname &path, const xml::document_ptr &dom, CORV
     bool opened;
     if (IsHttpScheme(path.c_str()) != 0)
         opened = download_document(path, archive_bytes) && archive.open(archive_bytes);
+    else if (is_special_file(path))
+    {
+        set_message(kOpenKmlFailed, path, read_failure::not_regular);
+        return false;
+    }
     else
         opened = archive.open(path);
     if (!opened)
@@ -293,21 +330,31 @@ bool Kml::load_from_kmz(const pathname &path, const xml::document_ptr &dom, CORV
         return false;
     }
     xbuffer bytes;
-    if (entry.uncompressed_size > kMaxDocumentBytes || !archive.extract(entry, bytes))
+    if (entry.uncompressed_size > kMaxDocumentBytes)
+    {
+        set_message(kUnzipKmlFailed, path, read_failure::too_large);
+        return false;
+    }
+    if (!archive.extract(entry, bytes))
     {
         set_message(kUnzipKmlFailed, path);
         return false;
     }
+    m_loading_entry = entry_name_of(entry);
     return parse(bytes, dom, progress);
 }
 
 bool Kml::parse(const xbuffer &bytes, const xml::document_ptr &dom, CORVAFrameProgress *progress)
 {
-    static constexpr const char *kCandidates[] = {"Shift_JIS", "ISO-8859-1"};
+    // Text without a declaration from Windows is mostly CP1252 (quotes and dashes in 0x80-0x9F,
+    // where ISO-8859-1 has control characters); a byte CP1252 leaves undefined ends in ISO-8859-1.
+    static constexpr const char *kCandidates[] = {"Shift_JIS", "windows-1252", "ISO-8859-1"};
     size_t candidate = user_is_japanese() ? 0 : 1;
     std::string declaration;
     const char *body = bytes.cdata();
     size_t body_size = bytes.size();
+    // Coordinates of a large line are one text; the whole document is bounded by kMaxDocumentBytes.
+    dom->set_huge(true);
     for (;;)
     {
         const CKmlInputBufferStream::block blocks[2] = {{declaration.data(), declaration.size()},
@@ -348,12 +395,27 @@ bool Kml::parse(const xbuffer &bytes, const xml::document_ptr &dom, CORVAFramePr
 
 bool Kml::parse(const xml::element_ptr &root)
 {
+    const std::wstring root_name = root->nodeName();
+    const size_t colon = root_name.find(L':');
+    const Object::reading_scope scope(colon != std::wstring::npos ? root_name.substr(0, colon)
+                                                                  : std::wstring());
+    std::vector<std::pair<std::wstring, std::wstring>> namespaces;
+    if (const xml::named_node_map_ptr attributes = root->attributes())
+        for (int32_t i = 0; i < attributes->length(); ++i)
+        {
+            const xml::attribute_ptr attribute = attributes->item(i);
+            const std::wstring name = attribute->nodeName();
+            if (name.compare(0, 6, L"xmlns:") == 0)
+                namespaces.emplace_back(name, attribute->nodeValue().value_or(std::wstring()));
+        }
+    std::vector<Object::kept_element> kept;
+    size_t position = 0;
     intrusive_ptr<Feature> last;
     for (xml::node_ptr child = root->firstChild(); child; child = child->nextSibling())
     {
         if (child->nodeType() != xml::node_type::NODE_ELEMENT)
             continue;
-        const std::wstring name = child->nodeName();
+        const std::wstring name = Object::element_name(child).GetString();
         intrusive_ptr<Feature> feature;
         if (name == Document::XmlTagName())
             feature = new Document;
@@ -362,11 +424,18 @@ bool Kml::parse(const xml::element_ptr &root)
         else if (name == Placemark::XmlTagName())
             feature = new Placemark;
         else
+        {
+            // A GroundOverlay or NetworkLink at the root, a NetworkLinkControl: kept, not read.
+            kept.push_back(Object::kept_element{Object::keep_copy(child), position++});
             continue;
+        }
         feature->parse(child);
         last = feature;
+        ++position;
     }
     m_feature = last;
+    m_root_namespaces = std::move(namespaces);
+    m_root_kept = std::move(kept);
     return true;
 }
 
@@ -430,87 +499,123 @@ std::wstring feature_with_unwritable(const xml::node_ptr &node, const std::wstri
 }
 } // namespace
 
+bool Kml::carry_entries(CZip &zip, const std::vector<CStringW> &written) const
+{
+    if (m_kmz_entry.IsEmpty() || IsHttpScheme(m_filename.c_str()) != 0 || is_special_file(m_filename))
+        return true;
+    CUnzip source;
+    if (!source.open(m_filename))
+        return true; // gone since it was read: there is nothing left to carry
+    UnzipEntry entry{};
+    for (bool more = source.get_first_item(entry); more; more = source.get_next_item(entry))
+    {
+        const CStringW name = entry_name_of(entry);
+        if ((entry.attributes & 0x10) != 0 || name == m_kmz_entry ||
+            std::any_of(written.begin(), written.end(),
+                        [&](const CStringW &w) { return w.CompareNoCase(name) == 0; }))
+            continue;
+        const std::string stored = to_entry_name(name);
+        if (!CUnzip::is_safe_entry_name(stored.c_str(), platform::CP_UTF8))
+            continue;
+        xbuffer bytes;
+        if (entry.uncompressed_size > kMaxDocumentBytes || !source.extract(entry, bytes) ||
+            !zip.add(stored.c_str(), bytes))
+            return false;
+    }
+    return true;
+}
+
 bool Kml::save(const pathname &path, CORVAFrameProgress *progress, const wchar_t *entry_name) const
 {
-    return guarded(m_error_message,
-                   [&]
-                   {
-                       const xml::document_ptr dom = platform::xml::create_document();
-                       const xml::node_ptr fragment = dom->createDocumentFragment();
-                       const xml::element_ptr root = dom->createElement(L"kml");
-                       root->attributes()->setNamedItem(
-                           Object::create_attribute(dom, L"xmlns", kKmlNamespace));
-                       if (progress != nullptr && m_feature)
-                       {
-                           uint64_t count = 0;
-                           m_feature->count_objects(count);
-                           progress->SetRange(static_cast<int64_t>(count), kProgressSteps);
-                       }
-                       if (m_feature)
-                           m_feature->save(dom, root, progress);
-                       fragment->appendChild(root);
-                       dom->appendChild(fragment);
+    return guarded(
+        m_error_message,
+        [&]
+        {
+            const xml::document_ptr dom = platform::xml::create_document();
+            const xml::node_ptr fragment = dom->createDocumentFragment();
+            const xml::element_ptr root = dom->createElement(L"kml");
+            root->attributes()->setNamedItem(Object::create_attribute(dom, L"xmlns", kKmlNamespace));
+            if (progress != nullptr && m_feature)
+            {
+                uint64_t count = 0;
+                m_feature->count_objects(count);
+                progress->SetRange(static_cast<int64_t>(count), kProgressSteps);
+            }
+            for (const auto &[name, value] : m_root_namespaces)
+                root->attributes()->setNamedItem(Object::create_attribute(dom, name.c_str(), value.c_str()));
+            if (m_feature)
+                m_feature->save(dom, root, progress);
+            Object::insert_kept(root, m_root_kept);
+            fragment->appendChild(root);
+            dom->appendChild(fragment);
 
-                       xbuffer text;
-                       {
-                           const stream_ref<CORVABufferStream> stream(new CORVABufferStream(text));
-                           try
-                           {
-                               dom->save(stream.get());
-                           }
-                           catch (const xml::dom_error &error)
-                           {
-                               const std::wstring feature = feature_with_unwritable(root, L"The document");
-                               if (feature.empty())
-                                   throw;
-                               throw xml::dom_error(error.code, feature + L": " + error.message);
-                           }
-                       }
-                       if (!finish_text(text))
-                           throw xml::dom_error(platform::E_FAIL, L"The XML writer gave no declaration.");
+            xbuffer text;
+            {
+                const stream_ref<CORVABufferStream> stream(new CORVABufferStream(text));
+                try
+                {
+                    dom->save(stream.get());
+                }
+                catch (const xml::dom_error &error)
+                {
+                    const std::wstring feature = feature_with_unwritable(root, L"The document");
+                    if (feature.empty())
+                        throw;
+                    throw xml::dom_error(error.code, feature + L": " + error.message);
+                }
+            }
+            if (!finish_text(text))
+                throw xml::dom_error(platform::E_FAIL, L"The XML writer gave no declaration.");
 
-                       if (!has_suffix_nocase(path, L"kmz"))
-                       {
-                           if (!replace_target(path, text))
-                           {
-                               set_message(kCreateKmlFailed, path);
-                               return false;
-                           }
-                       }
-                       else
-                       {
-                           CStringW entry = entry_name != nullptr ? CStringW(entry_name) : CStringW();
-                           entry.Trim();
-                           if (entry.IsEmpty())
-                           {
-                               pathname file = path.filename();
-                               file.append_suffix(L".kml", true);
-                               entry = file.string();
-                           }
-                           xbuffer archive_bytes;
-                           CZip zip;
-                           if (!zip.create(archive_bytes))
-                           {
-                               set_message(kCreateKmlFailed, path);
-                               return false;
-                           }
-                           const std::string name = to_ansi(entry);
-                           const bool written = CUnzip::is_safe_entry_name(name.c_str()) &&
-                                                zip.add(name.c_str(), text) && m_image_cache.save(zip);
-                           if (!zip.close() || !written)
-                           {
-                               set_message(kZipKmlFailed, path);
-                               return false;
-                           }
-                           if (!replace_target(path, archive_bytes))
-                           {
-                               set_message(kCreateKmlFailed, path);
-                               return false;
-                           }
-                       }
-                       m_modified = false;
-                       m_filename = path;
-                       return true;
-                   });
+            if (!has_suffix_nocase(path, L"kmz"))
+            {
+                if (!replace_target(path, text))
+                {
+                    set_message(kCreateKmlFailed, path);
+                    return false;
+                }
+                m_kmz_entry.Empty();
+            }
+            else
+            {
+                CStringW entry = entry_name != nullptr ? CStringW(entry_name) : CStringW();
+                entry.Trim();
+                if (entry.IsEmpty())
+                {
+                    pathname file = path.filename();
+                    file.append_suffix(L".kml", true);
+                    entry = file.string();
+                }
+                xbuffer archive_bytes;
+                CZip zip(static_cast<int32_t>(platform::CP_UTF8));
+                if (!zip.create(archive_bytes))
+                {
+                    set_message(kCreateKmlFailed, path);
+                    return false;
+                }
+                const std::string name = to_entry_name(entry);
+                std::vector<CStringW> names{entry};
+                for (const auto &[key, item] : m_image_cache.entries())
+                    if (!item.raw.empty())
+                        names.push_back(key);
+                const bool written = CUnzip::is_safe_entry_name(name.c_str(), platform::CP_UTF8) &&
+                                     zip.add(name.c_str(), text) && m_image_cache.save(zip) &&
+                                     carry_entries(zip, names);
+                if (!zip.close() || !written)
+                {
+                    set_message(kZipKmlFailed, path);
+                    return false;
+                }
+                if (!replace_target(path, archive_bytes))
+                {
+                    set_message(kCreateKmlFailed, path);
+                    return false;
+                }
+                m_kmz_entry = entry;
+            }
+            m_modified = false;
+            m_filename = path;
+            return true;
+        });
 }
 } // namespace ORVA::KML

@@ -205,6 +205,8 @@ void SimpleField::parse_element(const xml::node_ptr &node, const CStringW &eleme
 {
     if (element_name == L"displayName")
         display_name = text(node).string();
+    else
+        Object::parse_element(node, element_name);
 }
 
 void SimpleField::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -236,6 +238,8 @@ void Schema::parse_element(const xml::node_ptr &node, const CStringW &element_na
         field->parse(node);
         simple_fields.push_back(field);
     }
+    else
+        Object::parse_element(node, element_name);
 }
 
 void Schema::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -273,6 +277,8 @@ void Data::parse_element(const xml::node_ptr &node, const CStringW &element_name
         display_name = text(node).string();
     else if (element_name == L"value")
         value = text(node).string();
+    else
+        Object::parse_element(node, element_name);
 }
 
 void Data::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -344,6 +350,8 @@ void SchemaData::parse_element(const xml::node_ptr &node, const CStringW &elemen
         item->parse(node);
         simple_data.push_back(item);
     }
+    else
+        Object::parse_element(node, element_name);
 }
 
 void SchemaData::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -451,6 +459,8 @@ void ExtendedData::parse_element(const xml::node_ptr &node, const CStringW &elem
         item->parse(node);
         custom_data.push_back(item);
     }
+    else
+        Object::parse_element(node, element_name);
 }
 
 void ExtendedData::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,

@@ -92,6 +92,8 @@ void Feature::parse_element(const xml::node_ptr &node, const CStringW &name)
         data->parse(node);
         extended_data.push_back(data);
     }
+    else
+        Object::parse_element(node, name);
 }
 
 void Feature::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -107,8 +109,9 @@ void Feature::save_elements(const xml::document_ptr &doc, const xml::element_ptr
     if (!snippet.IsEmpty() || snippet_max_lines != 2)
     {
         // An empty snippet is an empty element, not one holding an empty text.
-        const xml::element_ptr child = snippet.IsEmpty() ? doc->createElement(L"Snippet")
-                                                         : append_element(doc, element, L"Snippet", snippet.GetString());
+        const xml::element_ptr child = snippet.IsEmpty()
+                                           ? doc->createElement(L"Snippet")
+                                           : append_element(doc, element, L"Snippet", snippet.GetString());
         if (snippet.IsEmpty())
             element->appendChild(child);
         if (snippet_max_lines != 2)
@@ -192,8 +195,8 @@ bool Feature::is_sensitive() const
            (balloon_style && !balloon_style->text.IsEmpty());
 }
 
-CORVATreeItem Feature::insert_tree(CORVATreeItemCache *cache, const CORVATreeItem &parent, const CListStyles &styles,
-                                   Kml *document) const
+CORVATreeItem Feature::insert_tree(CORVATreeItemCache *cache, const CORVATreeItem &parent,
+                                   const CListStyles &styles, Kml *document) const
 {
     const_cast<Feature *>(this)->radio = styles.item_type == listItemType_radioFolder;
     if (!parent.IsItem())
@@ -208,7 +211,8 @@ CORVATreeItem Feature::insert_tree(CORVATreeItemCache *cache, const CORVATreeIte
             return found;
     }
     else
-        for (HTREEITEM child = tree->GetChildItem(parent); child != nullptr; child = tree->GetNextSiblingItem(child))
+        for (HTREEITEM child = tree->GetChildItem(parent); child != nullptr;
+             child = tree->GetNextSiblingItem(child))
             if (tree->GetItemData(child) == data)
                 return CORVATreeItem(child, tree);
     CStringW text = name;

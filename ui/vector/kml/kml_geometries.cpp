@@ -46,9 +46,9 @@ void widen_by_line(latlon_range &bounds, const latlonalt_line_t &line)
 
 int32_t point_altitude_code(int32_t mode)
 {
-    return mode == altitudeMode_absolute ? gls_altitude_absolute
+    return mode == altitudeMode_absolute           ? gls_altitude_absolute
            : mode == altitudeMode_relativeToGround ? gls_altitude_relative
-                                                    : gls_altitude_clamp;
+                                                   : gls_altitude_clamp;
 }
 
 int32_t line_altitude_code(int32_t mode, bool tessellate)
@@ -84,7 +84,8 @@ font_type label_font(float scale)
     return 8;
 }
 
-void parse_line_element(const xml::node_ptr &node, const CStringW &name, bool &extrude, bool &tessellate,
+// True when the name was one of the elements lines share.
+bool parse_line_element(const xml::node_ptr &node, const CStringW &name, bool &extrude, bool &tessellate,
                         int32_t &altitude_mode, latlonalt_line_t &coordinates)
 {
     const Object::text value(node);
@@ -96,6 +97,9 @@ void parse_line_element(const xml::node_ptr &node, const CStringW &name, bool &e
         Object::parse_altitude_mode(altitude_mode, value);
     else if (name == L"coordinates")
         Object::parse_coordinates(coordinates, value);
+    else
+        return false;
+    return true;
 }
 
 void save_line(const xml::document_ptr &doc, const xml::element_ptr &element, bool extrude, bool tessellate,
@@ -110,8 +114,8 @@ void save_line(const xml::document_ptr &doc, const xml::element_ptr &element, bo
     Object::append_coordinates(doc, element, coordinates, close, false);
 }
 
-void add_line(const CShapeParams &params, const Feature *owner, const latlonalt_line_t &coordinates, bool closed,
-              bool extrude, bool tessellate, int32_t altitude_mode)
+void add_line(const CShapeParams &params, const Feature *owner, const latlonalt_line_t &coordinates,
+              bool closed, bool extrude, bool tessellate, int32_t altitude_mode)
 {
     __gls_compound_line_style style{};
     style.line = line_style_of(params);
@@ -155,8 +159,9 @@ void save_line_element(const Line &line, const xml::document_ptr &doc, const xml
 void Point::parse_element(const xml::node_ptr &node, const CStringW &name)
 {
     bool unused_tessellate = false;
-    if (name != L"tessellate")
-        parse_line_element(node, name, extrude, unused_tessellate, altitude_mode, coordinates);
+    if (name == L"tessellate" ||
+        !parse_line_element(node, name, extrude, unused_tessellate, altitude_mode, coordinates))
+        Object::parse_element(node, name);
 }
 
 void Point::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -243,7 +248,8 @@ void Point::create_shape(const CShapeParams &params, const Feature *owner, const
             style.hittable = owner != nullptr && owner->is_sensitive();
             style.skip_occlusion_probe = true;
             style.scale_with_exaggeration = false;
-            compound.add_icon(at, point2i{-static_cast<int>(w * fx), -static_cast<int>(h * fy)}, image, style);
+            compound.add_icon(at, point2i{-static_cast<int>(w * fx), -static_cast<int>(h * fy)}, image,
+                              style);
             label_x = static_cast<int>(std::fabs(params.icon_scale) * 32 * (1 - fx) + 2);
             icon_drawn = true;
         }
@@ -269,7 +275,8 @@ void Point::create_shape(const CShapeParams &params, const Feature *owner, const
     }
 }
 
-void Point::set_location(vector_shape_sink &compound, const Feature *owner, const void *, const latlon &position)
+void Point::set_location(vector_shape_sink &compound, const Feature *owner, const void *,
+                         const latlon &position)
 {
     coordinates.clear();
     coordinates.push_back(latlonalt(position, 0));
@@ -281,7 +288,8 @@ void Point::set_location(vector_shape_sink &compound, const Feature *owner, cons
 
 void LineString::parse_element(const xml::node_ptr &node, const CStringW &name)
 {
-    parse_line_element(node, name, extrude, tessellate, altitude_mode, coordinates);
+    if (!parse_line_element(node, name, extrude, tessellate, altitude_mode, coordinates))
+        Object::parse_element(node, name);
 }
 
 void LineString::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -308,7 +316,8 @@ void LineString::create_shape(const CShapeParams &params, const Feature *owner, 
 
 void LinearRing::parse_element(const xml::node_ptr &node, const CStringW &name)
 {
-    parse_line_element(node, name, extrude, tessellate, altitude_mode, coordinates);
+    if (!parse_line_element(node, name, extrude, tessellate, altitude_mode, coordinates))
+        Object::parse_element(node, name);
 }
 
 void LinearRing::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -333,7 +342,8 @@ void LinearRing::create_shape(const CShapeParams &params, const Feature *owner, 
     draw_line(*this, params, owner, 3, true);
 }
 
-// --- Polygon --------------------------------------------------------------------------------------------------
+// --- Polygon
+// --------------------------------------------------------------------------------------------------
 
 void Polygon::count_objects(uint64_t &count) const
 {
@@ -352,7 +362,8 @@ void Polygon::parse_element(const xml::node_ptr &node, const CStringW &name)
     {
         for (xml::node_ptr child = node->firstChild(); child; child = child->nextSibling())
         {
-            if (child->nodeType() != xml::node_type::NODE_ELEMENT || child->nodeName() != LinearRing::XmlTagName())
+            if (child->nodeType() != xml::node_type::NODE_ELEMENT ||
+                element_name(child) != LinearRing::XmlTagName())
                 continue;
             intrusive_ptr<LinearRing> ring(new LinearRing);
             ring->parse(child);
@@ -364,8 +375,8 @@ void Polygon::parse_element(const xml::node_ptr &node, const CStringW &name)
         return;
     }
     latlonalt_line_t unused;
-    if (name != L"coordinates")
-        parse_line_element(node, name, extrude, tessellate, altitude_mode, unused);
+    if (name == L"coordinates" || !parse_line_element(node, name, extrude, tessellate, altitude_mode, unused))
+        Object::parse_element(node, name);
 }
 
 void Polygon::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -430,7 +441,8 @@ void Polygon::create_shape(const CShapeParams &params, const Feature *owner, con
     params.compound->add_polygon(outer_boundary->coordinates, holes, style);
 }
 
-// --- MultiGeometry ---------------------------------------------------------------------------------------------
+// --- MultiGeometry
+// ---------------------------------------------------------------------------------------------
 
 bool MultiGeometry::add_object(const intrusive_ptr<Geometry> &geometry)
 {
@@ -451,7 +463,10 @@ void MultiGeometry::count_objects(uint64_t &count) const
 
 void MultiGeometry::parse_element(const xml::node_ptr &node, const CStringW &name)
 {
-    add_object(parse_geometry(node, name));
+    if (intrusive_ptr<Geometry> geometry = parse_geometry(node, name))
+        add_object(geometry);
+    else
+        Object::parse_element(node, name);
 }
 
 void MultiGeometry::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -488,7 +503,8 @@ int MultiGeometry::icon_image(const IconIndices &indices) const
     return indices.entry(kMultiImage);
 }
 
-void MultiGeometry::create_shape(const CShapeParams &params, const Feature *owner, const CStringW &label) const
+void MultiGeometry::create_shape(const CShapeParams &params, const Feature *owner,
+                                 const CStringW &label) const
 {
     for (const intrusive_ptr<Geometry> &member : geometries)
         if (member)

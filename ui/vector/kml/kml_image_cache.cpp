@@ -12,7 +12,16 @@
 
 #include <platform/codepage.h>
 
+#include <platform/os_path.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ORVA::KML
 {
@@ -38,6 +47,33 @@ CStringW strip_dot_prefix(const CStringW &name)
     return name.Mid(at);
 }
 
+// Icon addresses that could not be fetched, remembered for the rest of the run: a document whose
+// placemarks share an icon on a host that is down would otherwise try it once per placemark.
+class failed_addresses
+{
+public:
+    bool contains(const CStringW &address)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_addresses.count(std::wstring(address.GetString())) != 0;
+    }
+    void add(const CStringW &address)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_addresses.insert(std::wstring(address.GetString()));
+    }
+
+private:
+    std::mutex m_lock;
+    std::set<std::wstring> m_addresses;
+};
+
+failed_addresses &failed_icons()
+{
+    static failed_addresses addresses;
+    return addresses;
+}
+
 // The bytes of an address; refused when it carries a user name or password (none is ever sent)
 // or the body is larger than limit.
 bool download(const CStringW &address, uint64_t limit, xbuffer &out)
@@ -61,21 +97,74 @@ bool download(const CStringW &address, uint64_t limit, xbuffer &out)
 }
 } // namespace
 
-bool read_file_limited(const pathname &path, uint64_t limit, xbuffer &out)
+bool read_file_limited(const pathname &path, uint64_t limit, xbuffer &out, read_failure *why)
 {
+    read_failure ignored;
+    read_failure &failure = why != nullptr ? *why : ignored;
+    failure = read_failure::unreadable;
+    std::string name;
+    if (!platform::to_os_name(std::wstring_view(path.c_str(), static_cast<size_t>(path.length())), name))
+        return false;
+    // Not blocking: opening a FIFO for reading would wait for a writer. The descriptor is then
+    // asked what it is, so the check and the read concern the same file.
+    int fd;
+    do
+        fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct fd_closer
     {
-        stdio_file file;
-        if (!file.open(path, L"rb"))
-            return false;
-        const int64_t length = file.file_length();
-        if (length < 0 || static_cast<uint64_t>(length) > limit)
-            return false;
+        int fd;
+        ~fd_closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode))
+    {
+        failure = read_failure::not_regular;
+        return false;
+    }
+    if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > limit)
+    {
+        failure = read_failure::too_large;
+        return false;
     }
     xbuffer bytes;
-    if (!bytes.load(path) || bytes.size() > limit)
-        return false;
+    bytes.reserve(static_cast<size_t>(st.st_size) + 1, 1);
+    char block[65536];
+    for (;;)
+    {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (bytes.size() + static_cast<size_t>(n) > limit)
+        {
+            failure = read_failure::too_large; // it grew while being read
+            return false;
+        }
+        bytes.append(block, static_cast<size_t>(n));
+    }
     out = bytes;
+    failure = read_failure::none;
     return true;
+}
+
+bool is_special_file(const pathname &path)
+{
+    std::string name;
+    struct stat st
+    {
+    };
+    return platform::to_os_name(std::wstring_view(path.c_str(), static_cast<size_t>(path.length())), name) &&
+           ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 bool fetch_limited(const pathname &path, uint64_t limit, xbuffer &out)
@@ -91,6 +180,30 @@ std::string to_ansi(const CStringW &text)
     platform::append_encoded(platform::CP_ACP,
                              std::wstring_view(text.GetString(), static_cast<size_t>(text.GetLength())), out);
     return out;
+}
+
+CStringW entry_name_of(const UnzipEntry &entry)
+{
+    std::wstring wide;
+    platform::append_decoded(entry.utf8_name ? platform::CP_UTF8 : platform::CP_ACP, entry.name, wide);
+    return CStringW(wide.c_str());
+}
+
+std::string to_entry_name(const CStringW &name)
+{
+    std::string out;
+    platform::append_encoded(platform::CP_UTF8,
+                             std::wstring_view(name.GetString(), static_cast<size_t>(name.GetLength())), out);
+    return out;
+}
+
+std::map<CStringW, std::string> entry_names(CUnzip &archive)
+{
+    std::map<CStringW, std::string> names;
+    UnzipEntry entry{};
+    for (bool more = archive.get_first_item(entry); more; more = archive.get_next_item(entry))
+        names.emplace(entry_name_of(entry), entry.name);
+    return names;
 }
 
 bool has_suffix_nocase(const pathname &path, const wchar_t *suffix)
@@ -193,8 +306,8 @@ bool CImageCache::save(CZip &zip) const
     {
         if (item.raw.empty())
             continue;
-        const std::string entry_name = to_ansi(name);
-        if (entry_name.empty() || !CUnzip::is_safe_entry_name(entry_name.c_str()))
+        const std::string entry_name = to_entry_name(name);
+        if (entry_name.empty() || !CUnzip::is_safe_entry_name(entry_name.c_str(), platform::CP_UTF8))
             continue;
         if (!zip.add(entry_name.c_str(), item.raw))
             return false;
@@ -209,8 +322,10 @@ CImageSource::CImageSource(const pathname &document_file, CImageCache &cache) : 
     m_is_kmz = has_suffix_nocase(document_file, L"kmz");
     if (m_is_kmz)
     {
-        if (IsHttpScheme(document_file.c_str()) == 0)
+        if (IsHttpScheme(document_file.c_str()) == 0 && !is_special_file(document_file))
             m_archive_open = m_archive.open(document_file);
+        if (m_archive_open)
+            m_entry_names = entry_names(m_archive);
     }
     else if (has_suffix_nocase(document_file, L"kml"))
         m_base_folder = document_file.dirname() + L"/";
@@ -257,8 +372,15 @@ xbuffer CImageSource::load_bytes(const CStringW &name, bool &keep)
         if (!icons.empty() && !mirror.IsEmpty() &&
             read_file_limited(icons + L"http/" + pathname(mirror), kMaxIconBytes, bytes))
             return bytes;
+        if (failed_icons().contains(name))
+            return xbuffer();
+        // One attempt: a failure is remembered instead of tried again.
+        const scoped_single_attempt once;
         if (!download(name, kMaxIconBytes, bytes))
+        {
             bytes.clear();
+            failed_icons().add(name);
+        }
         return bytes;
     }
 
@@ -266,10 +388,15 @@ xbuffer CImageSource::load_bytes(const CStringW &name, bool &keep)
     {
         if (m_archive_open)
         {
-            const std::string entry_name = to_ansi(name);
+            // By the names as the document writes them, whatever code page the archive used.
+            auto found = m_entry_names.find(name);
+            if (found == m_entry_names.end())
+                found = std::find_if(m_entry_names.begin(), m_entry_names.end(),
+                                     [&](const auto &item) { return item.first.CompareNoCase(name) == 0; });
             UnzipEntry entry{};
-            if (m_archive.find_item(entry_name.c_str(), entry, true) && (entry.attributes & 0x10) == 0 &&
-                entry.uncompressed_size <= kMaxIconBytes && !m_archive.extract(entry, bytes))
+            if (found != m_entry_names.end() && m_archive.find_item(found->second.c_str(), entry, false) &&
+                (entry.attributes & 0x10) == 0 && entry.uncompressed_size <= kMaxIconBytes &&
+                !m_archive.extract(entry, bytes))
                 bytes.clear();
         }
     }

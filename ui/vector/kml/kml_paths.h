@@ -3,20 +3,33 @@
 
 #include <orva/pathname.h>
 #include <orva/string_type.h>
+#include <orva/ui/kml/kml_document.h>
 #include <orva/xbuffer.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace ORVA::KML
 {
-// The whole file, refused (false, out unchanged) when it cannot be read or is larger than limit.
-bool read_file_limited(const pathname &path, uint64_t limit, xbuffer &out);
+// The whole file, refused (false, out unchanged) when it cannot be read, is no regular file or is
+// larger than limit; why, when given, says which.
+bool read_file_limited(const pathname &path, uint64_t limit, xbuffer &out, read_failure *why = nullptr);
+// Whether the path names something that exists and is no regular file (a FIFO named "x.kmz"
+// would block whoever opens it).
+bool is_special_file(const pathname &path);
 // The same for a path that may be an "http://"/"https://" address, downloaded through the URL
 // cache; an address with a user name or password is refused.
 bool fetch_limited(const pathname &path, uint64_t limit, xbuffer &out);
-// The text in the ANSI code page, as archive entry names are stored.
+// The text in the ANSI code page.
 std::string to_ansi(const CStringW &text);
+// An archive entry's name: UTF-8 when the entry's flag 0x800 says so, else the ANSI code page.
+CStringW entry_name_of(const UnzipEntry &entry);
+// A name as this program stores it in an archive it writes (UTF-8, flagged when not ASCII: see
+// CZip with CP_UTF8).
+std::string to_entry_name(const CStringW &name);
+// Every entry of an archive by its name, for lookups by the names a document uses.
+std::map<CStringW, std::string> entry_names(CUnzip &archive);
 // The suffix (without its dot) equals the text whatever the letter case.
 bool has_suffix_nocase(const pathname &path, const wchar_t *suffix);
 // Whether an icon name stays inside the folder it is looked up in: not absolute (no leading

@@ -1,5 +1,6 @@
 // The KML style selectors (Style, StyleMap, Pair) and sub-styles: how each reads and writes
 // itself, and how a resolved style fills the drawing state or the list state of a feature.
+#include <orva/syslog.h>
 #include <orva/ui/kml/kml_shape_params.h>
 
 #include <platform/crt_rand.h>
@@ -31,8 +32,9 @@ template <class T> void append_child(kml_list<T> &list, const xml::node_ptr &nod
     list.push_back(child);
 }
 
-template <class T> void save_child(const intrusive_ptr<T> &child, const xml::document_ptr &doc,
-                                   const xml::element_ptr &element, CORVAFrameProgress *progress)
+template <class T>
+void save_child(const intrusive_ptr<T> &child, const xml::document_ptr &doc, const xml::element_ptr &element,
+                CORVAFrameProgress *progress)
 {
     if (child)
         child->save(doc, element, progress);
@@ -98,6 +100,8 @@ void Style::parse_element(const xml::node_ptr &node, const CStringW &name)
         replace_child(balloon_style, node);
     else if (name == ListStyle::XmlTagName())
         replace_child(list_style, node);
+    else
+        Object::parse_element(node, name);
 }
 
 void Style::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -132,6 +136,21 @@ void Style::update_style(CShapeParams &params) const
         balloon_style->update_style(params);
 }
 
+void report_style_chain_cut(style_table &table, const CStringW &url, bool cycle)
+{
+    if (table.chain_cut_logged)
+        return;
+    table.chain_cut_logged = true;
+    ORVASysLog(
+        syslog_warning,
+        cycle
+            ? L"KML: the style reference %s leads back to a style map being applied; that step is skipped.\n"
+            : L"KML: the style reference %s nests more than %u style maps or applies more than %u "
+              L"styles; the default style is used.\n",
+        url.GetString(), static_cast<unsigned>(CShapeParams::kMaxStyleDepth),
+        static_cast<unsigned>(CShapeParams::kMaxStyleSteps));
+}
+
 // --- StyleMap and Pair --------------------------------------------------------------------------
 
 void StyleMap::count_objects(uint64_t &count) const
@@ -145,6 +164,8 @@ void StyleMap::parse_element(const xml::node_ptr &node, const CStringW &name)
 {
     if (name == Pair::XmlTagName())
         append_child(pairs, node);
+    else
+        Object::parse_element(node, name);
 }
 
 void StyleMap::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -196,6 +217,8 @@ void Pair::parse_element(const xml::node_ptr &node, const CStringW &name)
         style_url = text(node).string();
     else if (name == Style::XmlTagName())
         replace_child(style, node);
+    else
+        Object::parse_element(node, name);
 }
 
 void Pair::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -230,6 +253,8 @@ void ColorStyle::parse_element(const xml::node_ptr &node, const CStringW &name)
     }
     else if (name == L"colorMode")
         parse_color_mode(color_mode, text(node));
+    else
+        Object::parse_element(node, name);
 }
 
 void ColorStyle::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -358,7 +383,7 @@ void IconStyle::parse_element(const xml::node_ptr &node, const CStringW &name)
     else if (name == L"Icon")
     {
         for (xml::node_ptr child = node->firstChild(); child; child = child->nextSibling())
-            if (child->nodeType() == xml::node_type::NODE_ELEMENT && child->nodeName() == L"href")
+            if (child->nodeType() == xml::node_type::NODE_ELEMENT && element_name(child) == L"href")
                 href = text(child).string();
     }
     else if (name == L"hotSpot")
@@ -475,6 +500,8 @@ void BalloonStyle::parse_element(const xml::node_ptr &node, const CStringW &name
         this->text = Object::text(node).string();
     else if (name == L"displayMode")
         parse_display_mode(display_mode, Object::text(node));
+    else
+        Object::parse_element(node, name);
 }
 
 void BalloonStyle::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -512,6 +539,8 @@ void ListStyle::parse_element(const xml::node_ptr &node, const CStringW &name)
         parse_color(bg_color, text(node));
     else if (name == ItemIcon::XmlTagName())
         append_child(item_icons, node);
+    else
+        Object::parse_element(node, name);
 }
 
 void ListStyle::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -538,6 +567,8 @@ void ItemIcon::parse_element(const xml::node_ptr &node, const CStringW &name)
         parse_item_icon_mode(state, text(node));
     else if (name == L"href")
         href = text(node).string();
+    else
+        Object::parse_element(node, name);
 }
 
 void ItemIcon::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -554,7 +585,8 @@ void ItemIcon::save_elements(const xml::document_ptr &doc, const xml::element_pt
 namespace
 {
 template <class Params>
-void register_document_styles(const kml_list<StyleSelector> &selectors, const CStringW &style_url, Params &params)
+void register_document_styles(const kml_list<StyleSelector> &selectors, const CStringW &style_url,
+                              Params &params)
 {
     intrusive_ptr<style_table> own;
     for (const intrusive_ptr<StyleSelector> &selector : selectors)

@@ -6,10 +6,13 @@
 
 #include <platform/text_format.h>
 
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
+#include <string_view>
 
 namespace ORVA::KML
 {
@@ -65,6 +68,36 @@ bool is_xml_space(wchar_t c)
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
 }
 
+// A decimal number as the C library reads it, correctly rounded, so the shortest text written for
+// a coordinate reads back to the same value. *end is the text itself when no number is there.
+double read_number(const wchar_t *text, const wchar_t **end)
+{
+    char buffer[128];
+    size_t n = 0;
+    const wchar_t *p = text;
+    if (*p == L'+')
+        ++p;
+    while (n + 1 < sizeof buffer &&
+           ((*p >= L'0' && *p <= L'9') || *p == L'.' || *p == L'-' || *p == L'+' || *p == L'e' || *p == L'E'))
+        buffer[n++] = static_cast<char>(*p++);
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(buffer, buffer + n, value);
+    if (read.ptr == buffer || (read.ec != std::errc() && read.ec != std::errc::result_out_of_range))
+    {
+        *end = text;
+        return 0;
+    }
+    *end = p - (buffer + n - read.ptr);
+    return value;
+}
+
+const wchar_t *skip_blanks(const wchar_t *p)
+{
+    while (*p == L' ' || *p == L'\t')
+        ++p;
+    return p;
+}
+
 void collect_text(const xml::node_ptr &node, CStringW &out)
 {
     for (xml::node_ptr child = node->firstChild(); child; child = child->nextSibling())
@@ -117,12 +150,80 @@ bool parse_angle(angle_2<double> &field, const wchar_t *text, double low, double
     return true;
 }
 
+// The shortest text of a degree value that reads back (through parse_coordinates' conversion)
+// to exactly the angle held, so that a file read and written again keeps its numbers.
+void append_degrees(CStringA &out, double radians)
+{
+    char buffer[64];
+    const double degrees = radians * kRadiansToDegrees;
+    const auto reads_back = [&](int precision, size_t &length)
+    {
+        const std::to_chars_result written =
+            std::to_chars(buffer, buffer + sizeof buffer, degrees, std::chars_format::general, precision);
+        length = static_cast<size_t>(written.ptr - buffer);
+        double value = 0;
+        const std::from_chars_result read = std::from_chars(buffer, written.ptr, value);
+        return read.ec == std::errc() && value * kDegreesToRadians == radians;
+    };
+    size_t length = 0;
+    if (std::isfinite(radians))
+    {
+        // The digits needed grow with the precision almost always; a search that meets an
+        // exception falls back to the first precision that works.
+        int low = 1, high = 17;
+        while (low < high)
+        {
+            const int middle = (low + high) / 2;
+            if (reads_back(middle, length))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        bool found = reads_back(low, length);
+        for (int precision = 1; !found && precision <= 17; ++precision)
+            found = reads_back(precision, length);
+        if (found)
+        {
+            out.Append(buffer, static_cast<int>(length));
+            return;
+        }
+    }
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, degrees);
+    out.Append(buffer, static_cast<int>(written.ptr - buffer));
+}
+
+void append_shortest(CStringA &out, double value)
+{
+    char buffer[64];
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.Append(buffer, static_cast<int>(written.ptr - buffer));
+}
+
 void format_position(CStringA &out, const latlonalt &p)
 {
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%.16g,%.16g,%.16g", p.longitude * kRadiansToDegrees,
-                  p.latitude * kRadiansToDegrees, p.altitude);
-    out += buffer;
+    append_degrees(out, p.longitude);
+    out += ',';
+    append_degrees(out, p.latitude);
+    out += ',';
+    append_shortest(out, p.altitude);
+}
+
+// xsd:boolean's words, white space around them allowed as for every value.
+bool boolean_word(const wchar_t *text, bool &value)
+{
+    while (is_xml_space(*text))
+        ++text;
+    const wchar_t *end = text + std::wcslen(text);
+    while (end > text && is_xml_space(end[-1]))
+        --end;
+    const std::wstring_view word(text, static_cast<size_t>(end - text));
+    if (word == L"true")
+        value = true;
+    else if (word == L"false")
+        value = false;
+    else
+        return false;
+    return true;
 }
 } // namespace
 
@@ -144,13 +245,72 @@ Object::text::text(const xml::node_ptr &node)
 
 // --- Drivers ----------------------------------------------------------------------------------
 
+namespace
+{
+// The reader in progress on this thread: the prefix its names drop, the fragment that holds what
+// it keeps, and the element position of the child being handed to parse_element.
+struct reader_state
+{
+    std::wstring prefix;
+    xml::node_ptr keeper;
+    size_t position = 0;
+    int depth = 0;
+};
+thread_local reader_state t_reader;
+} // namespace
+
+Object::reading_scope::reading_scope(const std::wstring &kml_prefix)
+{
+    if (t_reader.depth++ == 0)
+    {
+        t_reader.prefix = kml_prefix.empty() ? std::wstring() : kml_prefix + L":";
+        t_reader.keeper = xml::node_ptr();
+    }
+}
+
+Object::reading_scope::~reading_scope()
+{
+    if (--t_reader.depth == 0)
+    {
+        t_reader.prefix.clear();
+        t_reader.keeper = xml::node_ptr();
+    }
+}
+
+CStringW Object::element_name(const xml::node_ptr &node)
+{
+    std::wstring name = node->nodeName();
+    if (!t_reader.prefix.empty() && name.size() > t_reader.prefix.size() &&
+        name.compare(0, t_reader.prefix.size(), t_reader.prefix) == 0)
+        name.erase(0, t_reader.prefix.size());
+    return CStringW(name.c_str());
+}
+
+xml::node_ptr Object::keep_copy(const xml::node_ptr &node)
+{
+    if (t_reader.depth == 0)
+        return platform::xml::create_document()->createDocumentFragment()->appendChild(node);
+    if (!t_reader.keeper)
+        t_reader.keeper = platform::xml::create_document()->createDocumentFragment();
+    // A node of the file's document is copied into the keeper's.
+    return t_reader.keeper->appendChild(node);
+}
+
 void Object::parse(const xml::node_ptr &node)
 {
     if (const xml::named_node_map_ptr attributes = node->attributes())
         if (const xml::attribute_ptr attribute = attributes->getNamedItem(L"id"))
             id = attribute->nodeValue().value_or(std::wstring()).c_str();
+    size_t position = 0;
     for (xml::node_ptr child = node->firstChild(); child; child = child->nextSibling())
-        parse_element(child, CStringW(child->nodeName().c_str()));
+    {
+        const bool element = child->nodeType() == xml::node_type::NODE_ELEMENT;
+        // Set again for every child: reading an earlier one changed it.
+        t_reader.position = position;
+        parse_element(child, element ? element_name(child) : CStringW(child->nodeName().c_str()));
+        if (element)
+            ++position;
+    }
 }
 
 void Object::save(const xml::document_ptr &doc, const xml::element_ptr &parent,
@@ -159,6 +319,26 @@ void Object::save(const xml::document_ptr &doc, const xml::element_ptr &parent,
     const xml::element_ptr element = doc->createElement(TagName());
     parent->appendChild(element);
     save_elements(doc, element, progress);
+    insert_kept(element, m_kept);
+}
+
+void Object::insert_kept(const xml::element_ptr &element, const std::vector<kept_element> &kept)
+{
+    if (kept.empty())
+        return;
+    std::vector<xml::node_ptr> written;
+    for (xml::node_ptr child = element->firstChild(); child; child = child->nextSibling())
+        if (child->nodeType() == xml::node_type::NODE_ELEMENT)
+            written.push_back(child);
+    // The i-th kept element had position - i elements of the model before it.
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        const size_t before = kept[i].position >= i ? kept[i].position - i : 0;
+        if (before < written.size())
+            element->insertBefore(kept[i].node, written[before]);
+        else
+            element->appendChild(kept[i].node);
+    }
 }
 
 void Object::count_objects(uint64_t &count) const
@@ -166,7 +346,11 @@ void Object::count_objects(uint64_t &count) const
     ++count;
 }
 
-void Object::parse_element(const xml::node_ptr &, const CStringW &) {}
+void Object::parse_element(const xml::node_ptr &node, const CStringW &)
+{
+    if (node->nodeType() == xml::node_type::NODE_ELEMENT)
+        m_kept.push_back(kept_element{keep_copy(node), t_reader.position});
+}
 
 void Object::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
                            CORVAFrameProgress *progress) const
@@ -335,7 +519,8 @@ bool Object::parse_boolean(bool &field, const wchar_t *text)
 {
     if (text == nullptr)
         return false;
-    field = text_to_int(text) != 0;
+    if (!boolean_word(text, field))
+        field = text_to_int(text) != 0;
     return true;
 }
 
@@ -387,6 +572,11 @@ bool Object::parse_color(kml_color &field, const wchar_t *text)
 {
     if (text == nullptr)
         return false;
+    // "#aabbggrr" is written by some producers; the mark is not part of the number.
+    while (is_xml_space(*text))
+        ++text;
+    if (*text == L'#')
+        ++text;
     uint32_t value = 0;
     if (platform::scan_text(text, L"%x", &value) != 1)
         return false;
@@ -475,19 +665,20 @@ bool Object::parse_coordinates(latlonalt_line_t &line, const wchar_t *text)
         if (*p == 0)
             break;
         const wchar_t *end = nullptr;
-        const double longitude = xstrtod(p, &end);
+        const double longitude = read_number(p, &end);
         if (end == p || *end != L',')
             return false;
-        p = end + 1;
-        const double latitude = xstrtod(p, &end);
+        // "19, 37": a blank after a comma still belongs to the tuple.
+        p = skip_blanks(end + 1);
+        const double latitude = read_number(p, &end);
         if (end == p)
             return false;
         p = end;
         double altitude = 0;
         if (*p == L',')
         {
-            ++p;
-            altitude = xstrtod(p, &end);
+            p = skip_blanks(p + 1);
+            altitude = read_number(p, &end);
             if (end == p)
                 return false;
             p = end;

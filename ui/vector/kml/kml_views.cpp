@@ -72,8 +72,8 @@ bool parse_view_element(const xml::node_ptr &node, const CStringW &name, latlona
 }
 
 // The position of a viewpoint; the altitude only where the mode uses it.
-void save_view_position(const xml::document_ptr &doc, const xml::element_ptr &element, const latlonalt &location,
-                        int32_t altitude_mode, double heading, double tilt)
+void save_view_position(const xml::document_ptr &doc, const xml::element_ptr &element,
+                        const latlonalt &location, int32_t altitude_mode, double heading, double tilt)
 {
     write_angle(doc, element, L"longitude", location.longitude);
     write_angle(doc, element, L"latitude", location.latitude);
@@ -110,8 +110,8 @@ void Camera::parse_element(const xml::node_ptr &node, const CStringW &name)
 {
     if (name == L"roll")
         read_angle(roll, text(node), -180, 180);
-    else
-        parse_view_element(node, name, location, heading, tilt, altitude_mode);
+    else if (!parse_view_element(node, name, location, heading, tilt, altitude_mode))
+        Object::parse_element(node, name);
 }
 
 void Camera::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -164,8 +164,8 @@ void LookAt::parse_element(const xml::node_ptr &node, const CStringW &name)
 {
     if (name == L"range")
         parse_double(range, text(node));
-    else
-        parse_view_element(node, name, location, heading, tilt, altitude_mode);
+    else if (!parse_view_element(node, name, location, heading, tilt, altitude_mode))
+        Object::parse_element(node, name);
 }
 
 void LookAt::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -216,6 +216,8 @@ void Region::parse_element(const xml::node_ptr &node, const CStringW &name)
         lod = new Lod;
         lod->parse(node);
     }
+    else
+        Object::parse_element(node, name);
 }
 
 void Region::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -275,6 +277,8 @@ void LatLonAltBox::parse_element(const xml::node_ptr &node, const CStringW &name
         parse_float(max_altitude, value);
     else if (name == L"altitudeMode")
         parse_altitude_mode(altitude_mode, value);
+    else
+        Object::parse_element(node, name);
 }
 
 void LatLonAltBox::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,
@@ -304,6 +308,8 @@ void Lod::parse_element(const xml::node_ptr &node, const CStringW &name)
         parse_float(min_fade_extent, value);
     else if (name == L"maxFadeExtent")
         parse_float(max_fade_extent, value);
+    else
+        Object::parse_element(node, name);
 }
 
 void Lod::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,

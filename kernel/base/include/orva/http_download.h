@@ -63,6 +63,21 @@ private:
     uint64_t m_previous;
 };
 
+// Downloads of the calling thread make one network attempt instead of five while the object
+// lives. For callers that remember a failure themselves (icons named in documents), so a host
+// that never answers costs one transfer timeout, not five.
+class scoped_single_attempt
+{
+public:
+    scoped_single_attempt() noexcept;
+    ~scoped_single_attempt();
+    scoped_single_attempt(const scoped_single_attempt &) = delete;
+    scoped_single_attempt &operator=(const scoped_single_attempt &) = delete;
+
+private:
+    bool m_previous;
+};
+
 // Downloads address whole into buffer. True when the data is in the buffer (shared with every
 // other requester of the same download); detail is always written. When the download, or the one
 // joined, ran to its end, buffer and *expiry (when expiry is not null) take its results also when

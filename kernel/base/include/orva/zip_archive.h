@@ -42,11 +42,15 @@ struct UnzipEntry
     uint64_t uncompressed_size;
     // As stored (code-page bytes), at most 1,023 bytes and a terminator.
     char name[1024];
+    // The entry's general-purpose flag 0x800: the name is UTF-8, whatever the archive's code page.
+    bool utf8_name;
 };
 
 class CZip
 {
 public:
+    // With the code page CP_UTF8 (65001) names are UTF-8, and those beyond ASCII carry the flag
+    // 0x800 that tells readers so.
     explicit CZip(int32_t code_page = 0) noexcept : m_code_page(code_page) {}
     // Finishes an open archive, ignoring the result.
     ~CZip();
@@ -65,8 +69,8 @@ public:
     bool add(const char *entry_name, const wchar_t *path);
     // A block of memory, deflated; without a record the entry has attributes 0x20 and
     // 1980-01-01 00:00:00. A password encrypts the entry with traditional zip encryption.
-    bool add(const char *entry_name, const void *bytes, size_t count, const ZipFileAttribute *attribute = nullptr,
-             const char *password = nullptr);
+    bool add(const char *entry_name, const void *bytes, size_t count,
+             const ZipFileAttribute *attribute = nullptr, const char *password = nullptr);
     bool add(const char *entry_name, const xbuffer &bytes, const ZipFileAttribute *attribute = nullptr,
              const char *password = nullptr);
     // A stored folder entry (its name ends in '/'), attributes of the record (0 without) and 0x10.
@@ -81,8 +85,8 @@ public:
     static bool make_entry_name(const char *text, CStringA &out, bool folder, int32_t code_page);
 
 private:
-    bool open_entry(const char *entry_name, bool folder, uint32_t attributes, const FILETIME *time, int method,
-                    bool zip64, bool encrypted);
+    bool open_entry(const char *entry_name, bool folder, uint32_t attributes, const FILETIME *time,
+                    int method, bool zip64, bool encrypted);
     bool add_encrypted(const char *entry_name, const unsigned char *data, size_t count, uint32_t attributes,
                        const FILETIME *time, const char *password);
 

@@ -1,9 +1,9 @@
 // The balloon content of KML features, headless: the HTML text helpers, the text a feature shows
 // (template with entities, description, name, extended data and attached files), the page written
 // around it into the document's private folder, and the folder's lifetime.
+#include "frame/frame_fixture.h"
 #include "kml_html.h"
 #include "kml_test_support.h"
-#include "frame/frame_fixture.h"
 
 #include <orva/frame.h>
 #include <orva/ui/kml/kml_balloon.h>
@@ -55,13 +55,15 @@ TEST(KmlHtml, EscapeLinkAndMarkupTests)
         const wchar_t *text;
         const char *linked;
     } links[] = {
-        {L"see http://a.test/x?y=1&z end", "see <a href=\"http://a.test/x?y=1&amp;z\">http://a.test/x?y=1&amp;z</a> end"},
+        {L"see http://a.test/x?y=1&z end",
+         "see <a href=\"http://a.test/x?y=1&amp;z\">http://a.test/x?y=1&amp;z</a> end"},
         {L"(https://b.test/p)", "(<a href=\"https://b.test/p\">https://b.test/p</a>)"},
         {L"file://c/d.txt;next", "<a href=\"file://c/d.txt\">file://c/d.txt</a>;next"},
         {L"x https://e.test\tq", "x <a href=\"https://e.test\">https://e.test</a>\tq"},
         {L"<ftp://f.test> http:/g", "&lt;ftp://f.test&gt; http:/g"},
         {L"http://h.test*[i]{j}", "<a href=\"http://h.test\">http://h.test</a>*[i]{j}"},
-        {L"http://k.test\"onmouseover=", "<a href=\"http://k.test&quot;onmouseover=\">http://k.test&quot;onmouseover=</a>"},
+        {L"http://k.test\"onmouseover=",
+         "<a href=\"http://k.test&quot;onmouseover=\">http://k.test&quot;onmouseover=</a>"},
     };
     for (const auto &c : links)
         EXPECT_EQ(narrow(link_text(c.text)), c.linked) << narrow(c.text);
@@ -69,9 +71,9 @@ TEST(KmlHtml, EscapeLinkAndMarkupTests)
     {
         const wchar_t *text;
         bool markup;
-    } markups[] = {{L"a<b>c", true},    {L"</p>", true},           {L"<!-- x -->", true},
-                   {L"a < b", false},   {L"<3", false},            {L"<a href=\"x>\"", false},
-                   {L"<a href='>'>", true}, {L"plain", false},     {L"", false}};
+    } markups[] = {{L"a<b>c", true},        {L"</p>", true},   {L"<!-- x -->", true},
+                   {L"a < b", false},       {L"<3", false},    {L"<a href=\"x>\"", false},
+                   {L"<a href='>'>", true}, {L"plain", false}, {L"", false}};
     for (const auto &c : markups)
         EXPECT_EQ(contains_markup(c.text), c.markup) << narrow(c.text);
 }
@@ -103,9 +105,10 @@ protected:
     }
     intrusive_ptr<Kml> load(const std::string &body)
     {
-        kml_test::write_file(at("doc.kml"),
-                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">" +
-                                 body + "</kml>");
+        kml_test::write_file(
+            at("doc.kml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">" +
+                body + "</kml>");
         intrusive_ptr<Kml> kml(new Kml);
         EXPECT_TRUE(kml->load(wide(at("doc.kml")), nullptr)) << narrow(kml->get_error_message());
         return kml;
@@ -162,7 +165,8 @@ const char *const kBalloonDocument = R"(<Document><name>Doc</name>
 
 const char *const kEmbededBlock =
     "\n<div style=\"height: 100px; overflow: auto; padding: 3px; background: #fffffc; border-left: 1px solid "
-    "#808080; border-top: 1px solid #808080; border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; "
+    "#808080; border-top: 1px solid #808080; border-right: 1px solid #c0c0c0; border-bottom: 1px solid "
+    "#c0c0c0; "
     "word-break: keep-all; white-space: nowrap; \">\n";
 
 TEST_F(KmlBalloon, TemplatesReplaceTheirEntities)
@@ -176,7 +180,8 @@ TEST_F(KmlBalloon, TemplatesReplaceTheirEntities)
         const char *shown;
     } cases[] = {
         {L"$[name]", "<div>A&amp;B</div>"},
-        {L"<p>$[ name ] / $[d] / $[d/displayName] / $[d:displayName]</p>", "<p>A&amp;B / 4 &lt; 5 / Dee / Dee</p>"},
+        {L"<p>$[ name ] / $[d] / $[d/displayName] / $[d:displayName]</p>",
+         "<p>A&amp;B / 4 &lt; 5 / Dee / Dee</p>"},
         {L"<i>$[S/f]|$[S/f/displayName]|$[S:f:displayName]</i>", "<i>fv|Field F|Field F</i>"},
         {L"<i>[$[S/f/other]] [$[unknown]] [$[T/f]]</i>", "<i>[] [] []</i>"},
         {L"<i>x</i> $[name", "<i>x</i> $[name"},
@@ -201,12 +206,14 @@ TEST_F(KmlBalloon, WithoutTemplateTheDescriptionNameDataAndFilesAreShown)
         const wchar_t *name;
         std::string shown;
     } cases[] = {
-        {L"Described", "<h4>Described</h4>\n<p>see <a href=\"http://x.test/a\">http://x.test/a</a> &amp; more</p>"},
+        {L"Described",
+         "<h4>Described</h4>\n<p>see <a href=\"http://x.test/a\">http://x.test/a</a> &amp; more</p>"},
         {L"Marked", "<h4>Marked</h4>\n<b>bold</b> http://x.test"},
         {L"Rows", "<h4>Rows</h4>\n<table>\n<tr><td>k</td><td>v</td></tr>\n</table>"},
-        {L"Attached", std::string("<h4>Attached</h4>\n") + kEmbededBlock +
-                          "<a href=\"file://C:/a/b.txt\" title=\"C:/a/b.txt\">b.txt</a><br>\n"
-                          "<a href=\"http://h.test/c.pdf\" title=\"http://h.test/c.pdf\">c.pdf</a><br>\n</div>"},
+        {L"Attached",
+         std::string("<h4>Attached</h4>\n") + kEmbededBlock +
+             "<a href=\"file://C:/a/b.txt\" title=\"C:/a/b.txt\">b.txt</a><br>\n"
+             "<a href=\"http://h.test/c.pdf\" title=\"http://h.test/c.pdf\">c.pdf</a><br>\n</div>"},
         {L"Empty", "none"},
     };
     for (const auto &c : cases)
@@ -239,7 +246,8 @@ TEST_F(KmlBalloon, RowsAndTheSearchThroughTheTree)
 
     // A feature of another document is never found: the search reports no balloon.
     intrusive_ptr<Kml> other = load(kBalloonDocument);
-    EXPECT_FALSE(kml->show_balloon(nullptr, point2i{0, 0}, true, find(other->feature().get(), L"Rows"), nullptr));
+    EXPECT_FALSE(
+        kml->show_balloon(nullptr, point2i{0, 0}, true, find(other->feature().get(), L"Rows"), nullptr));
     EXPECT_FALSE(kml->show_balloon(nullptr, point2i{0, 0}, true, nullptr, nullptr));
 }
 
@@ -252,13 +260,14 @@ TEST_F(KmlBalloon, PagesLiveInAPrivateFolderOfTheDocument)
     feature->balloon_style->bg_color = kml_color{0x12, 0x34, 0x56, 0xff};
     feature->balloon_style->text_color = kml_color{0xab, 0xcd, 0xef, 0x80};
     const std::string page = page_of(*kml, feature);
-    const std::string head = "\xEF\xBB\xBF<html>\n<head>\n<style>\nbody {\n  border: none;\n  overflow: auto;\n"
-                             "  font-family: Arial,Verdana,Helvetica,sans-serif;\n  color: #abcdef;\n"
-                             "  background-color: #123456;\n}\ntable {\n  border: 1px solid;\n"
-                             "  border-left-color: gray;\n  border-top-color: gray;\n  border-right-color: black;\n"
-                             "  border-bottom-color: black;\n}\nth, td {\n  border: 1px solid;\n"
-                             "  border-left-color: black;\n  border-top-color: black;\n  border-right-color: gray;\n"
-                             "  border-bottom-color: gray;\n}\n</style>\n</head>\n";
+    const std::string head =
+        "\xEF\xBB\xBF<!DOCTYPE html>\n<html>\n<head>\n<style>\nbody {\n  border: none;\n  overflow: auto;\n"
+        "  font-family: Arial,Verdana,Helvetica,sans-serif;\n  color: #abcdef;\n"
+        "  background-color: #123456;\n}\ntable {\n  border: 1px solid;\n"
+        "  border-left-color: gray;\n  border-top-color: gray;\n  border-right-color: black;\n"
+        "  border-bottom-color: black;\n}\nth, td {\n  border: 1px solid;\n"
+        "  border-left-color: black;\n  border-top-color: black;\n  border-right-color: gray;\n"
+        "  border-bottom-color: gray;\n}\n</style>\n</head>\n";
     EXPECT_EQ(page, head + "<b>Described</b>\n</html>\n");
     ASSERT_NE(kml->balloon(), nullptr);
     EXPECT_EQ(kml->balloon()->background(), 0x563412u) << "0x00BBGGRR";
@@ -271,7 +280,9 @@ TEST_F(KmlBalloon, PagesLiveInAPrivateFolderOfTheDocument)
     EXPECT_EQ(first.substr(first.size() - 4), ".tmp");
     EXPECT_EQ(std::filesystem::path(folder).filename().string().rfind("Kml", 0), 0u) << folder;
     EXPECT_EQ(std::filesystem::path(folder).parent_path(), std::filesystem::path(temp));
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
@@ -296,7 +307,8 @@ TEST_F(KmlBalloon, APageThatCannotBeMadeShowsTheMessage)
     // A temporary "folder" that is a file: neither folder nor page can be made.
     kml_test::write_file(at("not-a-folder"), "x");
     setenv("TMPDIR", at("not-a-folder").c_str(), 1);
-    EXPECT_TRUE(kml->show_balloon(nullptr, point2i{0, 0}, true, find(kml->feature().get(), L"Described"), nullptr))
+    EXPECT_TRUE(
+        kml->show_balloon(nullptr, point2i{0, 0}, true, find(kml->feature().get(), L"Described"), nullptr))
         << "the search succeeds, the balloon does not open";
     ASSERT_EQ(g_balloon_boxes.size(), 1u);
     EXPECT_FALSE(g_balloon_boxes[0].empty());
@@ -414,7 +426,11 @@ TEST(KmlBalloonGeometry, SizesPlacesAndFeet)
     const struct
     {
         int width, height, cx, cy;
-    } sizes[] = {{0, 0, 216, 113}, {100, 50, 216, 113}, {500, 400, 540, 439}, {5000, 5000, 1040, 1057}, {1000, 1018, 1040, 1057}};
+    } sizes[] = {{0, 0, 216, 113},
+                 {100, 50, 216, 113},
+                 {500, 400, 540, 439},
+                 {5000, 5000, 1040, 1057},
+                 {1000, 1018, 1040, 1057}};
     for (const auto &c : sizes)
     {
         const platform::SIZE size = balloon_window_size(c.width, c.height);
@@ -430,13 +446,16 @@ TEST(KmlBalloonGeometry, SizesPlacesAndFeet)
         platform::RECT placed;
         const char *foot; // empty: hidden
     } places[] = {
-        {{960, 700}, {400, 300}, {760, 350, 1160, 650}, "(1011,649)(1041,649)(960,700)"},        // above
-        {{960, 200}, {400, 300}, {1010, 50, 1410, 350}, "(1010,135)(1010,165)(960,200)"},        // right, foot left
-        {{1900, 200}, {400, 300}, {1450, 50, 1850, 350}, "(1849,135)(1849,165)(1900,200)"},      // left, foot right
-        {{960, 100}, {400, 300}, {760, 150, 1160, 450}, "(1011,150)(1041,150)(960,100)"},        // below, foot top
-        {{1900, 20}, {400, 300}, {1520, 0, 1920, 300}, ""},                                      // centred, moved in
-        {{10, 1070}, {400, 300}, {0, 720, 400, 1020}, "(251,1019)(281,1019)(10,1070)"},          // moved right
-        {{960, 540}, {2000, 1200}, {0, 0, 1920, 1080}, ""},                                      // shrunk
+        {{960, 700}, {400, 300}, {760, 350, 1160, 650}, "(1011,649)(1041,649)(960,700)"}, // above
+        {{960, 200}, {400, 300}, {1010, 50, 1410, 350}, "(1010,135)(1010,165)(960,200)"}, // right, foot left
+        {{1900, 200},
+         {400, 300},
+         {1450, 50, 1850, 350},
+         "(1849,135)(1849,165)(1900,200)"},                                               // left, foot right
+        {{960, 100}, {400, 300}, {760, 150, 1160, 450}, "(1011,150)(1041,150)(960,100)"}, // below, foot top
+        {{1900, 20}, {400, 300}, {1520, 0, 1920, 300}, ""},                               // centred, moved in
+        {{10, 1070}, {400, 300}, {0, 720, 400, 1020}, "(251,1019)(281,1019)(10,1070)"},   // moved right
+        {{960, 540}, {2000, 1200}, {0, 0, 1920, 1080}, ""},                               // shrunk
     };
     for (const auto &c : places)
     {
@@ -462,14 +481,14 @@ TEST(KmlBalloonGeometry, HitTestZones)
         platform::POINT point;
         int zone;
     } cases[] = {
-        {{110, 103}, platform::HTTOPLEFT},     {{120, 103}, platform::HTTOP},
-        {{490, 103}, platform::HTTOPRIGHT},    {{300, 395}, platform::HTBOTTOM},
-        {{105, 395}, platform::HTBOTTOMLEFT},  {{497, 390}, platform::HTBOTTOMRIGHT},
-        {{103, 300}, platform::HTLEFT},        {{103, 110}, platform::HTTOPLEFT},
-        {{103, 386}, platform::HTBOTTOMLEFT},  {{496, 300}, platform::HTRIGHT},
-        {{300, 120}, platform::HTCAPTION},     {{300, 125}, platform::HTCLIENT},
-        {{478, 108}, platform::HTCLIENT},      {{489, 119}, platform::HTCLIENT},
-        {{477, 110}, platform::HTCAPTION},     {{490, 110}, platform::HTCAPTION},
+        {{110, 103}, platform::HTTOPLEFT},    {{120, 103}, platform::HTTOP},
+        {{490, 103}, platform::HTTOPRIGHT},   {{300, 395}, platform::HTBOTTOM},
+        {{105, 395}, platform::HTBOTTOMLEFT}, {{497, 390}, platform::HTBOTTOMRIGHT},
+        {{103, 300}, platform::HTLEFT},       {{103, 110}, platform::HTTOPLEFT},
+        {{103, 386}, platform::HTBOTTOMLEFT}, {{496, 300}, platform::HTRIGHT},
+        {{300, 120}, platform::HTCAPTION},    {{300, 125}, platform::HTCLIENT},
+        {{478, 108}, platform::HTCLIENT},     {{489, 119}, platform::HTCLIENT},
+        {{477, 110}, platform::HTCAPTION},    {{490, 110}, platform::HTCAPTION},
     };
     for (const auto &c : cases)
         EXPECT_EQ(balloon_hit_test(w, c.point), c.zone) << c.point.x << "," << c.point.y;
@@ -552,7 +571,8 @@ TEST_F(KmlBalloonWindow, LaysOutWhenLoadedOrAfterTenInteractiveChecks)
     EXPECT_FALSE(second.placed());
     ASSERT_TRUE(second.scripted->answer(L"180,60,0,complete"));
     EXPECT_TRUE(second.placed());
-    EXPECT_EQ(rect_text(second.window_rect()), rect_text({1010, 44, 1230, 157})) << "204 + 16 wide, right of the anchor";
+    EXPECT_EQ(rect_text(second.window_rect()), rect_text({1010, 44, 1230, 157}))
+        << "204 + 16 wide, right of the anchor";
     EXPECT_EQ(points_text(second.foot_points()), "(1010,66)(1010,96)(960,100)");
 
     // A page that cannot be measured stays invisible.
@@ -564,7 +584,8 @@ TEST_F(KmlBalloonWindow, LaysOutWhenLoadedOrAfterTenInteractiveChecks)
 
 TEST_F(KmlBalloonWindow, EscapeCloseButtonAndAnotherActiveWindowHide)
 {
-    const auto laid_out = [this] {
+    const auto laid_out = [this]
+    {
         test_balloon &b = open(L"Described");
         b.on_load_finished();
         b.scripted->answer(L"300,200,250,complete");
@@ -603,19 +624,34 @@ TEST_F(KmlBalloonWindow, EscapeCloseButtonAndAnotherActiveWindowHide)
     EXPECT_FALSE(b->has_window());
 }
 
+namespace
+{
+// The address the balloon gives the browser for its page.
+std::wstring file_url_of(const pathname &page)
+{
+    return CBalloonDialog::page_url(page);
+}
+} // namespace
+
 TEST_F(KmlBalloonWindow, LinksGoToTheHandlerOrTheOpenerByItsRules)
 {
     recording_handler handler;
     test_balloon &b = open(L"Described", {960, 700}, &handler);
-    EXPECT_TRUE(b.on_navigate(L"https://x.test/", L"")) << "the page's own load before layout";
+    EXPECT_TRUE(b.on_navigate(file_url_of(b.page()).c_str(), L"", false))
+        << "the page's own load before layout";
+    EXPECT_FALSE(b.on_navigate(L"https://x.test/", L"", false)) << "nothing else before layout either";
     EXPECT_TRUE(handler.seen.empty());
     b.on_load_finished();
     b.scripted->answer(L"300,200,250,complete");
 
-    EXPECT_TRUE(b.on_navigate(L"about:blank", L"about:blank"));
-    EXPECT_FALSE(b.on_navigate(L"other.kmz#p", L"file:///page"));
+    EXPECT_TRUE(b.on_navigate(L"about:blank", L"about:blank", false));
+    EXPECT_FALSE(b.on_navigate(L"other.kmz#p", L"file:///page", true));
     EXPECT_TRUE(g_balloon_spawned.empty()) << "the handler took it";
-    EXPECT_FALSE(b.on_navigate(L"https://x.test/", L"file:///page"));
+    // A refresh or a redirect of the page (no click) and mailto without a click go nowhere.
+    EXPECT_FALSE(b.on_navigate(L"https://x.test/", L"file:///page", false));
+    EXPECT_FALSE(b.on_navigate(L"mailto:a@x.test", L"file:///page", false));
+    EXPECT_TRUE(g_balloon_spawned.empty());
+    EXPECT_FALSE(b.on_navigate(L"https://x.test/", L"file:///page", true));
     ASSERT_EQ(g_balloon_spawned.size(), 1u);
     EXPECT_EQ(g_balloon_spawned[0].program, "xdg-open");
     EXPECT_EQ(g_balloon_spawned[0].arguments, std::vector<std::string>{"https://x.test/"});
@@ -625,20 +661,21 @@ TEST_F(KmlBalloonWindow, LinksGoToTheHandlerOrTheOpenerByItsRules)
     kml_test::write_file(script, "#!/bin/sh\necho hi\n");
     chmod(script.c_str(), 0755);
     const std::wstring script_url = L"file://" + std::wstring(script.begin(), script.end());
-    for (const std::wstring &refused : {script_url, std::wstring(L"javascript:alert(1)"), std::wstring(L"data:text/html,x")})
+    for (const std::wstring &refused :
+         {script_url, std::wstring(L"javascript:alert(1)"), std::wstring(L"data:text/html,x")})
     {
         g_balloon_boxes.clear();
-        EXPECT_FALSE(b.on_navigate(refused.c_str(), L"file:///page"));
+        EXPECT_FALSE(b.on_navigate(refused.c_str(), L"file:///page", true));
         ASSERT_EQ(g_balloon_boxes.size(), 1u);
         EXPECT_EQ(g_balloon_boxes[0].rfind(refused + L"\n", 0), 0u) << "the address, then the reason";
         EXPECT_GT(g_balloon_boxes[0].size(), refused.size() + 1);
     }
     EXPECT_EQ(g_balloon_spawned.size(), 1u) << "nothing refused reaches the opener";
-    EXPECT_EQ(handler.seen.size(), 5u) << "the handler sees every vetoed address first";
+    EXPECT_EQ(handler.seen.size(), 5u) << "the handler sees every clicked address first, nothing else";
 
     platform::set_spawn_function(fail_balloon_spawn);
     g_balloon_boxes.clear();
-    EXPECT_FALSE(b.on_navigate(L"https://y.test/", L"file:///page"));
+    EXPECT_FALSE(b.on_navigate(L"https://y.test/", L"file:///page", true));
     ASSERT_EQ(g_balloon_boxes.size(), 1u);
     EXPECT_EQ(g_balloon_boxes[0].rfind(L"https://y.test/\n", 0), 0u);
     EXPECT_TRUE(b.has_window()) << "the balloon stays";
@@ -688,7 +725,8 @@ bool write_shaped_png(platform::ui::window_table &table, const std::vector<platf
 
 platform::LPARAM client_point(int x, int y)
 {
-    return static_cast<platform::LPARAM>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
+    return static_cast<platform::LPARAM>((static_cast<uint32_t>(y & 0xFFFF) << 16) |
+                                         static_cast<uint32_t>(x & 0xFFFF));
 }
 
 // The virtual clock forward in steps of the fade's timer, each step's messages handled.
@@ -720,7 +758,8 @@ TEST_F(KmlBalloonWindow, OnTheCoreTheBalloonIsADialogWithItsFoot)
     ORVA::CWnd view;
     view.Attach(view_window);
 
-    ASSERT_TRUE(kml->show_balloon(&view, {960, 700}, true, find(kml->feature().get(), L"Described"), nullptr));
+    ASSERT_TRUE(
+        kml->show_balloon(&view, {960, 700}, true, find(kml->feature().get(), L"Described"), nullptr));
     test_balloon &b = *g_last_balloon;
     const platform::HWND w = b.hwnd();
     ASSERT_NE(w, nullptr) << "the dialog of template 2003";
@@ -748,7 +787,8 @@ TEST_F(KmlBalloonWindow, OnTheCoreTheBalloonIsADialogWithItsFoot)
     EXPECT_TRUE(table.is_visible(w));
     EXPECT_EQ(table.active_window(), w) << "shown active";
     EXPECT_EQ(rect_text(table.window_rect(w)), rect_text({815, 411, 1105, 650}));
-    EXPECT_EQ(rect_text(table.window_rect(control)), rect_text({8, 25, 282, 231})) << "(8, 25), 16 and 33 less";
+    EXPECT_EQ(rect_text(table.window_rect(control)), rect_text({8, 25, 282, 231}))
+        << "(8, 25), 16 and 33 less";
 
     // Faded in over 200 ms.
     EXPECT_EQ(table.window_alpha(w), 0);
@@ -778,7 +818,8 @@ TEST_F(KmlBalloonWindow, OnTheCoreTheBalloonIsADialogWithItsFoot)
     table.send(w, platform::WM_MOUSEMOVE, 0, client_point(290 - 16, 14));
     EXPECT_TRUE(b.close_hot());
     EXPECT_EQ(table.get_capture(), w);
-    ASSERT_TRUE(write_shaped_png(table, {w, foot}, {780, 380, 1140, 720}, "KmlBalloonWindow.OnTheCoreTheBalloonIsADialogWithItsFoot"));
+    ASSERT_TRUE(write_shaped_png(table, {w, foot}, {780, 380, 1140, 720},
+                                 "KmlBalloonWindow.OnTheCoreTheBalloonIsADialogWithItsFoot"));
     table.send(w, platform::WM_MOUSEMOVE, 0, client_point(200, 14));
     EXPECT_FALSE(b.close_hot());
     EXPECT_EQ(table.get_capture(), nullptr);
@@ -817,7 +858,8 @@ TEST_F(KmlBalloonWindow, OnTheCoreTheBalloonIsADialogWithItsFoot)
 
     // Another window of the program activated hides the next balloon at once; the view's own
     // balloon comes back with the next request.
-    ASSERT_TRUE(kml->show_balloon(&view, {960, 700}, true, find(kml->feature().get(), L"Described"), nullptr));
+    ASSERT_TRUE(
+        kml->show_balloon(&view, {960, 700}, true, find(kml->feature().get(), L"Described"), nullptr));
     b.on_load_finished();
     b.scripted->answer(L"300,200,250,complete");
     const platform::HWND second = b.hwnd();

@@ -11,11 +11,13 @@
 #include <orva/ui/winapp.h>
 #include <orva/ui/wnd.h>
 
+#include <platform/link_opener.h>
 #include <platform/ui/dc.h>
 
 #include "wx_test_support.h"
 
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cstdlib>
 #include <string>
@@ -27,6 +29,18 @@ using namespace ORVA;
 using namespace ORVA::KML;
 using platform::ui::window_table;
 using wx_test::backend;
+
+struct spawned
+{
+    std::string program;
+    std::vector<std::string> arguments;
+};
+std::vector<spawned> g_spawned;
+int record_spawn(const std::string &program, const std::vector<std::string> &arguments)
+{
+    g_spawned.push_back({program, arguments});
+    return 0;
+}
 
 constexpr platform::COLORREF kViewColour = 0xE0C8B4; // 0x00BBGGRR: the view's light blue
 
@@ -95,11 +109,13 @@ protected:
     {
         bool done = false;
         std::wstring answer = L"(failed)";
-        browser.run_script(script, [&](bool ok, const CStringW &result) {
-            done = true;
-            if (ok)
-                answer = result.GetString();
-        });
+        browser.run_script(script,
+                           [&](bool ok, const CStringW &result)
+                           {
+                               done = true;
+                               if (ok)
+                                   answer = result.GetString();
+                           });
         EXPECT_TRUE(run_until([&] { return done; }, 10000)) << "no answer to the script";
         return answer;
     }
@@ -112,6 +128,58 @@ protected:
         XFlush(display());
     }
 
+    // The program's view: a light-blue window of 1024 x 768 that the user has clicked, so it has
+    // the focus, as for a placemark.
+    platform::HWND open_view(CWnd &view)
+    {
+        platform::ui::window_class cls;
+        cls.name = L"OrvaKmlTestView";
+        cls.procedure = [this](platform::HWND w, unsigned id, platform::WPARAM wp,
+                               platform::LPARAM lp) -> platform::LRESULT
+        {
+            if (id == platform::WM_PAINT)
+            {
+                platform::ui::CDC dc;
+                dc.CreateWindowDC(w);
+                platform::RECT r{};
+                table->client_rect(w, r);
+                dc.FillSolidRect(0, 0, r.right, r.bottom, kViewColour);
+                platform::ui::GdiFlush();
+                table->validate(w);
+                return 0;
+            }
+            return table->def_window_proc(w, id, wp, lp);
+        };
+        if (!table->register_class(std::move(cls)))
+            return nullptr;
+        platform::ui::window_params params;
+        params.class_name = L"OrvaKmlTestView";
+        params.style = platform::WS_POPUP | platform::WS_VISIBLE;
+        params.rect = {0, 0, 1024, 768};
+        const platform::HWND view_window = table->create_window(params);
+        if (view_window == nullptr)
+            return nullptr;
+        view.Attach(view_window);
+        if (!run_until([&] { return backend()->native_window(view_window) != 0; }, 5000))
+            return nullptr;
+        // On the screen (a window manager maps it a little later), then the user clicks the view
+        // first, as for a placemark: the view has the focus.
+        if (!run_until(
+                [&]
+                {
+                    XWindowAttributes a{};
+                    return XGetWindowAttributes(display(), backend()->native_window(view_window), &a) != 0 &&
+                           a.map_state == IsViewable;
+                },
+                5000))
+            return nullptr;
+        run_until([] { return false; }, 300);
+        click(100, 100);
+        EXPECT_TRUE(run_until([&] { return table->get_focus() == view_window; }, 5000))
+            << "the view has the focus";
+        return view_window;
+    }
+
     std::unique_ptr<window_table> table;
     bool had_tmpdir = false;
     std::string saved_tmpdir;
@@ -120,53 +188,18 @@ protected:
 TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinksToTheHandler)
 {
     CWinApp app(L"Rivora");
-    platform::ui::window_class cls;
-    cls.name = L"OrvaKmlTestView";
-    cls.procedure = [this](platform::HWND w, unsigned id, platform::WPARAM wp, platform::LPARAM lp) -> platform::LRESULT {
-        if (id == platform::WM_PAINT)
-        {
-            platform::ui::CDC dc;
-            dc.CreateWindowDC(w);
-            platform::RECT r{};
-            table->client_rect(w, r);
-            dc.FillSolidRect(0, 0, r.right, r.bottom, kViewColour);
-            platform::ui::GdiFlush();
-            table->validate(w);
-            return 0;
-        }
-        return table->def_window_proc(w, id, wp, lp);
-    };
-    ASSERT_TRUE(table->register_class(std::move(cls)));
-    platform::ui::window_params params;
-    params.class_name = L"OrvaKmlTestView";
-    params.style = platform::WS_POPUP | platform::WS_VISIBLE;
-    params.rect = {0, 0, 1024, 768};
-    const platform::HWND view_window = table->create_window(params);
-    ASSERT_NE(view_window, nullptr);
     CWnd view;
-    view.Attach(view_window);
-    ASSERT_TRUE(run_until([&] { return backend()->native_window(view_window) != 0; }, 5000));
-    // On the screen (a window manager maps it a little later), then the user clicks the view first, as for a
-    // placemark: the view has the focus.
-    ASSERT_TRUE(run_until(
-        [&]
-        {
-            XWindowAttributes a{};
-            return XGetWindowAttributes(display(), backend()->native_window(view_window), &a) != 0 &&
-                   a.map_state == IsViewable;
-        },
-        5000));
-    run_until([] { return false; }, 300);
-    click(100, 100);
-    ASSERT_TRUE(run_until([&] { return table->get_focus() == view_window; }, 5000));
+    const platform::HWND view_window = open_view(view);
+    ASSERT_NE(view_window, nullptr);
 
-    kml_test::write_file(at("doc.kml"),
-                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
-                         "<Document><Placemark><name>Gauge</name><description><![CDATA["
-                         "<table id=\"t\"><tr><th>Level</th><td>3.2 m</td></tr><tr><th>Flow</th><td>41 m3/s</td></tr></table>"
-                         "<script>document.body.innerHTML='<h1>SCRIPT RAN</h1>';</script>"
-                         "<p><a id=\"k\" href=\"other.kmz#p\" style=\"font-size:20px\">other.kmz</a></p>"
-                         "]]></description></Placemark></Document></kml>");
+    kml_test::write_file(
+        at("doc.kml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+        "<Document><Placemark><name>Gauge</name><description><![CDATA["
+        "<table id=\"t\"><tr><th>Level</th><td>3.2 m</td></tr><tr><th>Flow</th><td>41 m3/s</td></tr></table>"
+        "<script>document.body.innerHTML='<h1>SCRIPT RAN</h1>';</script>"
+        "<p><a id=\"k\" href=\"other.kmz#p\" style=\"font-size:20px\">other.kmz</a></p>"
+        "]]></description></Placemark></Document></kml>");
     intrusive_ptr<Kml> kml(new Kml);
     ASSERT_TRUE(kml->load(kml_test::wide(at("doc.kml")), nullptr));
     auto *container = dynamic_cast<Container *>(kml->feature().get());
@@ -200,16 +233,19 @@ TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinks
               L"table,no script");
 
     run_until([] { return false; }, 800);
-    const wx_test::x_picture screen = wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
+    const wx_test::x_picture screen =
+        wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
     ASSERT_FALSE(screen.pixels.empty());
-    EXPECT_TRUE(wx_test::write_png(screen, "KmlBalloonX11.APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinksToTheHandler"));
+    EXPECT_TRUE(wx_test::write_png(
+        screen, "KmlBalloonX11.APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinksToTheHandler"));
     // The window's shape: its corner pixel shows the view, a pixel on its edge the balloon; the
     // foot's triangle reaches the anchor.
     const uint32_t view_pixel = 0xB4C8E0;
     EXPECT_EQ(screen.at(r.left, r.top), view_pixel) << "the rounded corner is cut";
     EXPECT_EQ(screen.at(r.left + 2, r.top + 12), 0xFFFFFFu) << "the balloon's background";
     const platform::POINT *foot = balloon->foot_points();
-    const int mid_x = (foot[0].x + foot[1].x + foot[2].x) / 3, mid_y = (foot[0].y + foot[1].y + foot[2].y) / 3;
+    const int mid_x = (foot[0].x + foot[1].x + foot[2].x) / 3,
+              mid_y = (foot[0].y + foot[1].y + foot[2].y) / 3;
     EXPECT_EQ(screen.at(mid_x, mid_y), 0xFFFFFFu) << "inside the foot";
     EXPECT_EQ(screen.at(anchor.x + 40, anchor.y - 5), view_pixel) << "beside the foot";
     // The page is drawn in the browser at (8, 25): the heading's and the table's dark pixels.
@@ -221,13 +257,14 @@ TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinks
     EXPECT_GT(dark, 100) << "the page's text and borders";
 
     // A real click on the link: vetoed, and the handler has it.
-    const std::wstring box = evaluate(*balloon->browser(),
-                                      L"(function(){var r=document.getElementById('k').getBoundingClientRect();"
-                                      L"return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
+    const std::wstring box = evaluate(
+        *balloon->browser(), L"(function(){var r=document.getElementById('k').getBoundingClientRect();"
+                             L"return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
     ASSERT_NE(box.find(L','), std::wstring::npos) << "the link is laid out";
     const int x = std::stoi(box), y = std::stoi(box.substr(box.find(L',') + 1));
     click(r.left + 8 + x, r.top + 25 + y);
-    ASSERT_TRUE(run_until([&] { return !handler.seen.empty(); }, 10000)) << "the click never reached the handler";
+    ASSERT_TRUE(run_until([&] { return !handler.seen.empty(); }, 10000))
+        << "the click never reached the handler";
     const std::wstring &seen = handler.seen.back();
     ASSERT_GE(seen.size(), 11u);
     EXPECT_EQ(seen.substr(seen.size() - 11), L"other.kmz#p");
@@ -236,9 +273,127 @@ TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinks
 
     // A real click into the view, where the focus still is, hides the balloon.
     click(100, 100);
-    EXPECT_TRUE(run_until([&] { return !balloon->has_window(); }, 5000)) << "a click elsewhere in the program";
+    EXPECT_TRUE(run_until([&] { return !balloon->has_window(); }, 5000))
+        << "a click elsewhere in the program";
     EXPECT_FALSE(table->is_window(w));
     EXPECT_EQ(kml->balloon(), balloon) << "the object stays with the document";
+    view.Detach();
+}
+
+TEST_F(KmlBalloonX11, ABalloonLoadsItsImagesAndNothingElseAndOnlyAClickedLinkLeavesIt)
+{
+    CWinApp app(L"Rivora");
+    CWnd view;
+    const platform::HWND view_window = open_view(view);
+    ASSERT_NE(view_window, nullptr);
+    const auto previous_spawn = platform::set_spawn_function(record_spawn);
+    g_spawned.clear();
+
+    // Everything the description asks the loopback server for is counted there.
+    const std::string paths[] = {"/ok.bmp",      "/refresh",    "/style.css", "/import.css", "/frame.html",
+                                 "/object.html", "/embed.html", "/font.woff", "/bg.bmp"};
+    for (const std::string &path : paths)
+        server.set(path,
+                   http_test::route{
+                       200, {}, path == "/ok.bmp" || path == "/bg.bmp" ? kml_test::bmp(0, 0, 255) : "x"});
+    const auto url = [&](const char *path) { return server.url(path); };
+    kml_test::write_file(at("doc/pic.bmp"), kml_test::bmp(255, 0, 0));
+    kml_test::write_file(at("outside.bmp"), kml_test::bmp(0, 255, 0));
+    const std::string folder_url = "file://" + at("doc/");
+    // The links first, so that they are inside the balloon also on a small screen.
+    const std::string description =
+        "<p><a id=\"mail\" href=\"mailto:someone@example.invalid\">mail</a> "
+        "<a id=\"site\" href=\"https://example.invalid/\" style=\"font-size:20px\">site</a></p>"
+        "<meta http-equiv=\"refresh\" content=\"0;url=" +
+        url("/refresh") +
+        "\">"
+        "<link rel=\"stylesheet\" href=\"" +
+        url("/style.css") +
+        "\">"
+        "<style>@import url(" +
+        url("/import.css") + "); @font-face{font-family:f;src:url(" + url("/font.woff") +
+        ")} p{font-family:f} #b{background:url(" + url("/bg.bmp") +
+        ");width:10px;height:10px}</style>"
+        "<p>Gauge 3.2 m</p><div id=\"b\"></div>"
+        "<img id=\"web\" src=\"" +
+        url("/ok.bmp") + "\"><img id=\"local\" src=\"" + folder_url +
+        "pic.bmp\">"
+        "<img id=\"outside\" src=\"file://" +
+        at("outside.bmp") +
+        "\">"
+        "<iframe src=\"" +
+        url("/frame.html") +
+        "\"></iframe><iframe id=\"pw\" src=\"file:///etc/passwd\"></iframe>"
+        "<object data=\"" +
+        url("/object.html") + "\"></object><embed src=\"" + url("/embed.html") + "\">";
+    kml_test::write_file(at("doc/doc.kml"),
+                         "<kml><Document><Placemark><name>Gauge</name><description><![CDATA[" + description +
+                             "]]></description></Placemark></Document></kml>");
+    intrusive_ptr<Kml> kml(new Kml);
+    ASSERT_TRUE(kml->load(kml_test::wide(at("doc/doc.kml")), nullptr));
+    auto *container = dynamic_cast<Container *>(kml->feature().get());
+    ASSERT_NE(container, nullptr);
+    ASSERT_TRUE(
+        kml->show_balloon(&view, point2i{500, 520}, true, container->features.front().get(), nullptr));
+    CBalloonDialog *balloon = kml->balloon();
+    ASSERT_NE(balloon->browser(), nullptr);
+    ASSERT_TRUE(run_until([&] { return balloon->placed(); }, 20000))
+        << "the page was never measured: "
+        << CStringA(evaluate(*balloon->browser(),
+                             L"location.href+' '+document.readyState+' '+document.body.scrollHeight")
+                        .c_str())
+               .GetString();
+    // Long enough for the refresh (0 s) and every load to have happened.
+    run_until([] { return false; }, 2000);
+
+    EXPECT_EQ(server.count("/ok.bmp"), 1) << "a web image loads";
+    EXPECT_EQ(server.count("/bg.bmp"), 1) << "an image of the page's own style too";
+    for (const std::string &path : {"/refresh", "/style.css", "/import.css", "/frame.html", "/object.html",
+                                    "/embed.html", "/font.woff"})
+        EXPECT_EQ(server.count(path), 0) << path;
+    EXPECT_TRUE(g_spawned.empty()) << "no process without a click";
+    EXPECT_TRUE(balloon->has_window());
+    EXPECT_EQ(evaluate(*balloon->browser(), L"location.href").substr(0, 7), L"file://") << "the page stays";
+    EXPECT_EQ(evaluate(*balloon->browser(), L"['web','local','outside'].map(function(i){return "
+                                            L"document.getElementById(i).naturalWidth;}).join()"),
+              L"2,2,0")
+        << "images from the web and the document's folder, none from another folder";
+    EXPECT_EQ(evaluate(*balloon->browser(),
+                       L"(function(){try{var d=document.getElementById('pw').contentDocument;"
+                       L"return d&&d.body&&d.body.innerText.indexOf('root:')>=0?'passwd':'nothing';}"
+                       L"catch(e){return 'nothing';}})()"),
+              L"nothing");
+    // A standards-mode page: the body is as tall as its content, not as the view.
+    EXPECT_EQ(evaluate(*balloon->browser(), L"document.compatMode"), L"CSS1Compat");
+
+    run_until([] { return false; }, 500);
+    const wx_test::x_picture screen =
+        wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
+    EXPECT_TRUE(wx_test::write_png(
+        screen, "KmlBalloonX11.ABalloonLoadsItsImagesAndNothingElseAndOnlyAClickedLinkLeavesIt"));
+
+    // A real click on the https link goes to the desktop's opener, and the balloon stays.
+    const platform::RECT r = table->window_rect(balloon->hwnd());
+    const std::wstring box = evaluate(
+        *balloon->browser(), L"(function(){var r=document.getElementById('site').getBoundingClientRect();"
+                             L"return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
+    ASSERT_NE(box.find(L','), std::wstring::npos);
+    const int x = std::stoi(box), y = std::stoi(box.substr(box.find(L',') + 1));
+    ASSERT_GE(y, 0) << "the link is inside the balloon";
+    click(r.left + 8 + x, r.top + 25 + y);
+    ASSERT_TRUE(run_until([&] { return !g_spawned.empty(); }, 10000)) << "the click never reached the opener";
+    EXPECT_EQ(g_spawned.front().program, "xdg-open");
+    EXPECT_EQ(g_spawned.front().arguments, std::vector<std::string>{"https://example.invalid/"});
+    EXPECT_EQ(g_spawned.size(), 1u);
+    EXPECT_TRUE(balloon->has_window());
+
+    platform::set_spawn_function(previous_spawn);
+    // Escape, with the focus in the page after that click, hides the balloon.
+    const KeyCode escape = XKeysymToKeycode(display(), XK_Escape);
+    XTestFakeKeyEvent(display(), escape, True, CurrentTime);
+    XTestFakeKeyEvent(display(), escape, False, CurrentTime);
+    XFlush(display());
+    EXPECT_TRUE(run_until([&] { return !balloon->has_window(); }, 5000)) << "Escape in the page";
     view.Detach();
 }
 } // namespace

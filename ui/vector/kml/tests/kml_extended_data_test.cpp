@@ -80,7 +80,8 @@ TEST_F(KmlExtendedData, SchemaWithSimpleFields)
     EXPECT_EQ(counted(*schema), 3u);
     EXPECT_EQ(write(*schema), "<r><Schema id=\"s1\" name=\"rivers\"><SimpleField type=\"string\" name=\"n\">"
                               "<displayName>River name</displayName></SimpleField><SimpleField name=\"len\"/>"
-                              "</Schema></r>");
+                              "<Other/></Schema></r>")
+        << "an element the schema does not know is kept in its place";
 }
 
 TEST_F(KmlExtendedData, ExtendedDataWritesDataSchemaDataThenCustomWithItsOwnAttributes)
@@ -92,7 +93,7 @@ TEST_F(KmlExtendedData, ExtendedDataWritesDataSchemaDataThenCustomWithItsOwnAttr
                         "<SchemaData schemaUrl=\"#s1\"><SimpleData name=\"n\" id=\"x\">Tone</SimpleData>"
                         "<SimpleData name=\"e\"/></SchemaData>"
                         "<Data name=\"b\"><displayName>B</displayName><value>2</value></Data>"
-                        "<unprefixed>dropped</unprefixed></ExtendedData>"));
+                        "<unprefixed>kept</unprefixed></ExtendedData>"));
     ASSERT_EQ(data->data.size(), 2u);
     ASSERT_EQ(data->schema_data.size(), 1u);
     ASSERT_EQ(data->custom_data.size(), 1u);
@@ -107,7 +108,8 @@ TEST_F(KmlExtendedData, ExtendedDataWritesDataSchemaDataThenCustomWithItsOwnAttr
                             "<SchemaData schemaUrl=\"#s1\"><SimpleData "
                             "name=\"n\">Tone</SimpleData><SimpleData name=\"e\"></SimpleData>"
                             "</SchemaData><Rivora-Embeded:path "
-                            "kind=\"doc\">/data/report.pdf</Rivora-Embeded:path></ExtendedData></r>");
+                            "kind=\"doc\">/data/report.pdf</Rivora-Embeded:path><unprefixed>kept</unprefixed>"
+                            "</ExtendedData></r>");
 }
 
 TEST_F(KmlExtendedData, BalloonRowsAndLookups)

@@ -118,14 +118,14 @@ void describe(std::ostream &out, const Object *object)
     if (const auto *p = dynamic_cast<const PolyStyle *>(object))
         out << "fill=" << p->fill << " outline=" << p->outline;
     if (const auto *i = dynamic_cast<const IconStyle *>(object))
-        out << "scale=" << i->scale << " heading=" << i->heading << " href=" << narrow(i->href) << " hs="
-            << i->hotspot.x << "," << i->hotspot.y << "," << i->hotspot.xunits << "," << i->hotspot.yunits
-            << " given=" << i->hotspot_given;
+        out << "scale=" << i->scale << " heading=" << i->heading << " href=" << narrow(i->href)
+            << " hs=" << i->hotspot.x << "," << i->hotspot.y << "," << i->hotspot.xunits << ","
+            << i->hotspot.yunits << " given=" << i->hotspot_given;
     if (const auto *l = dynamic_cast<const LabelStyle *>(object))
         out << "scale=" << l->scale;
     if (const auto *b = dynamic_cast<const BalloonStyle *>(object))
-        out << "bg=" << color_text(b->bg_color) << " tc=" << color_text(b->text_color) << " text=" << narrow(b->text)
-            << " dm=" << b->display_mode;
+        out << "bg=" << color_text(b->bg_color) << " tc=" << color_text(b->text_color)
+            << " text=" << narrow(b->text) << " dm=" << b->display_mode;
     if (const auto *l = dynamic_cast<const ListStyle *>(object))
     {
         out << "type=" << l->list_item_type << " bg=" << color_text(l->bg_color);
@@ -134,16 +134,16 @@ void describe(std::ostream &out, const Object *object)
     if (const auto *i = dynamic_cast<const ItemIcon *>(object))
         out << "state=" << i->state << " href=" << narrow(i->href);
     if (const auto *c = dynamic_cast<const Camera *>(object))
-        out << c->location.latitude << "," << c->location.longitude << "," << c->location.altitude << " h="
-            << c->heading << " t=" << c->tilt << " r=" << c->roll << " am=" << c->altitude_mode;
+        out << c->location.latitude << "," << c->location.longitude << "," << c->location.altitude
+            << " h=" << c->heading << " t=" << c->tilt << " r=" << c->roll << " am=" << c->altitude_mode;
     if (const auto *l = dynamic_cast<const LookAt *>(object))
-        out << l->location.latitude << "," << l->location.longitude << "," << l->location.altitude << " h="
-            << l->heading << " t=" << l->tilt << " range=" << l->range << " am=" << l->altitude_mode;
+        out << l->location.latitude << "," << l->location.longitude << "," << l->location.altitude
+            << " h=" << l->heading << " t=" << l->tilt << " range=" << l->range << " am=" << l->altitude_mode;
     if (const auto *r = dynamic_cast<const Region *>(object))
         describe(out, r->lat_lon_alt_box.get()), describe(out, r->lod.get());
     if (const auto *b = dynamic_cast<const LatLonAltBox *>(object))
-        out << b->box.south << "," << b->box.west << "," << b->box.north << "," << b->box.east << " alt="
-            << b->min_altitude << "," << b->max_altitude << " am=" << b->altitude_mode;
+        out << b->box.south << "," << b->box.west << "," << b->box.north << "," << b->box.east
+            << " alt=" << b->min_altitude << "," << b->max_altitude << " am=" << b->altitude_mode;
     if (const auto *l = dynamic_cast<const Lod *>(object))
         out << l->min_lod_pixels << "," << l->max_lod_pixels << "," << l->min_fade_extent << ","
             << l->max_fade_extent;
@@ -207,8 +207,8 @@ std::string describe(const Kml &kml)
 
 std::string kml_of(const std::string &body)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">" + body +
-           "</kml>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">" +
+           body + "</kml>";
 }
 
 // The fixture: files in a private folder, documents loaded from them and saved next to them.
@@ -267,8 +267,8 @@ TEST_F(KmlElements, EveryElementSurvivesALoadSaveLoadAndTheSecondSaveRepeatsTheF
 
     // The tree really holds what the fixture has (the comparison above is not of two empties).
     const std::string tree = describe(*first);
-    for (const char *part : {"Camera(", "LookAt(", "LatLonAltBox(", "Lod(", "ItemIcon(", "Schema(", "SchemaData(",
-                             "MultiGeometry(", "Pair(", "BalloonStyle(", "ListStyle("})
+    for (const char *part : {"Camera(", "LookAt(", "LatLonAltBox(", "Lod(", "ItemIcon(", "Schema(",
+                             "SchemaData(", "MultiGeometry(", "Pair(", "BalloonStyle(", "ListStyle("})
         EXPECT_NE(tree.find(part), std::string::npos) << part;
     const auto *doc = dynamic_cast<const Document *>(first->feature().get());
     ASSERT_NE(doc, nullptr);
@@ -298,43 +298,93 @@ TEST_F(KmlElements, ElementsAreWrittenOnlyWhenTheyDifferFromTheirDefaults)
     };
     const std::string plain = "<Placemark><name>p</name>";
     const std::vector<write_case> cases = {
-        {"<Placemark><visibility>0</visibility><open>1</open></Placemark>", {"<visibility>0</visibility>", "<open>1</open>"}, {}},
+        {"<Placemark><visibility>0</visibility><open>1</open></Placemark>",
+         {"<visibility>0</visibility>", "<open>1</open>"},
+         {}},
         {"<Placemark><visibility>1</visibility><open>0</open></Placemark>", {}, {"<visibility", "<open"}},
         {"<Placemark><Snippet maxLines=\"2\"></Snippet></Placemark>", {}, {"Snippet"}},
         {"<Placemark><Snippet maxLines=\"3\"></Snippet></Placemark>", {"<Snippet maxLines=\"3\"/>"}, {}},
-        {"<Placemark><Style><LineStyle><color>ffffffff</color><colorMode>normal</colorMode><width>1</width></LineStyle></Style></Placemark>",
-         {"<LineStyle/>"}, {"<color>", "colorMode", "<width>"}},
-        {"<Placemark><Style><LineStyle><color>ff0000ff</color><colorMode>random</colorMode><width>2.5</width></LineStyle></Style></Placemark>",
-         {"<color>ff0000ff</color>", "<colorMode>random</colorMode>", "<width>2.5</width>"}, {}},
-        {"<Placemark><Style><PolyStyle><fill>1</fill><outline>1</outline></PolyStyle></Style></Placemark>", {"<PolyStyle/>"}, {"<fill>", "<outline>"}},
-        {"<Placemark><Style><PolyStyle><fill>0</fill><outline>0</outline></PolyStyle></Style></Placemark>", {"<fill>0</fill>", "<outline>0</outline>"}, {}},
-        {"<Placemark><Style><IconStyle><scale>1</scale><heading>0</heading><hotSpot x=\"25\" y=\"2\" xunits=\"pixels\" yunits=\"pixels\"/></IconStyle></Style></Placemark>",
-         {"<IconStyle/>"}, {"<scale>", "<heading>", "hotSpot"}},
-        {"<Placemark><Style><IconStyle><Icon><href>a.png</href></Icon><hotSpot x=\"25\" y=\"2\" xunits=\"pixels\" yunits=\"pixels\"/></IconStyle></Style></Placemark>",
-         {"<hotSpot x=\"25\" y=\"2\" xunits=\"pixels\" yunits=\"pixels\"/>"}, {}},
-        {"<Placemark><Style><IconStyle><Icon><href>a.png</href></Icon><hotSpot x=\"0.5\" y=\"0.5\" xunits=\"fraction\" yunits=\"fraction\"/></IconStyle></Style></Placemark>",
-         {"<href>a.png</href>"}, {"hotSpot"}},
-        {"<Placemark><Style><BalloonStyle><textColor>ff000000</textColor></BalloonStyle></Style></Placemark>", {"<BalloonStyle/>"}, {"textColor"}},
-        {"<Placemark><Style><BalloonStyle><textColor>fe000000</textColor></BalloonStyle></Style></Placemark>", {"<textColor>fe000000</textColor>"}, {}},
-        {"<Placemark><Style><ListStyle><listItemType>check</listItemType></ListStyle></Style></Placemark>", {"<ListStyle/>"}, {"listItemType"}},
-        {"<Placemark><Style><ListStyle><listItemType>checkOffOnly</listItemType><ItemIcon><state>open</state></ItemIcon><ItemIcon><state>closed error</state></ItemIcon></ListStyle></Style></Placemark>",
-         {"<listItemType>checkOffOnly</listItemType>", "<ItemIcon/>", "<state>closed error</state>"}, {"<state>open"}},
-        {"<Placemark><Region><LatLonAltBox><north>1</north><south>0</south><east>1</east><west>0</west></LatLonAltBox><Lod/></Region></Placemark>",
-         {"<north>1</north>", "<south>0</south>", "<east>1</east>", "<west>0</west>", "<minLodPixels>256</minLodPixels>"},
+        {"<Placemark><Style><LineStyle><color>ffffffff</color><colorMode>normal</colorMode><width>1</width></"
+         "LineStyle></Style></Placemark>",
+         {"<LineStyle/>"},
+         {"<color>", "colorMode", "<width>"}},
+        {"<Placemark><Style><LineStyle><color>ff0000ff</color><colorMode>random</colorMode><width>2.5</"
+         "width></LineStyle></Style></Placemark>",
+         {"<color>ff0000ff</color>", "<colorMode>random</colorMode>", "<width>2.5</width>"},
+         {}},
+        {"<Placemark><Style><PolyStyle><fill>1</fill><outline>1</outline></PolyStyle></Style></Placemark>",
+         {"<PolyStyle/>"},
+         {"<fill>", "<outline>"}},
+        {"<Placemark><Style><PolyStyle><fill>0</fill><outline>0</outline></PolyStyle></Style></Placemark>",
+         {"<fill>0</fill>", "<outline>0</outline>"},
+         {}},
+        {"<Placemark><Style><IconStyle><scale>1</scale><heading>0</heading><hotSpot x=\"25\" y=\"2\" "
+         "xunits=\"pixels\" yunits=\"pixels\"/></IconStyle></Style></Placemark>",
+         {"<IconStyle/>"},
+         {"<scale>", "<heading>", "hotSpot"}},
+        {"<Placemark><Style><IconStyle><Icon><href>a.png</href></Icon><hotSpot x=\"25\" y=\"2\" "
+         "xunits=\"pixels\" yunits=\"pixels\"/></IconStyle></Style></Placemark>",
+         {"<hotSpot x=\"25\" y=\"2\" xunits=\"pixels\" yunits=\"pixels\"/>"},
+         {}},
+        {"<Placemark><Style><IconStyle><Icon><href>a.png</href></Icon><hotSpot x=\"0.5\" y=\"0.5\" "
+         "xunits=\"fraction\" yunits=\"fraction\"/></IconStyle></Style></Placemark>",
+         {"<href>a.png</href>"},
+         {"hotSpot"}},
+        {"<Placemark><Style><BalloonStyle><textColor>ff000000</textColor></BalloonStyle></Style></Placemark>",
+         {"<BalloonStyle/>"},
+         {"textColor"}},
+        {"<Placemark><Style><BalloonStyle><textColor>fe000000</textColor></BalloonStyle></Style></Placemark>",
+         {"<textColor>fe000000</textColor>"},
+         {}},
+        {"<Placemark><Style><ListStyle><listItemType>check</listItemType></ListStyle></Style></Placemark>",
+         {"<ListStyle/>"},
+         {"listItemType"}},
+        {"<Placemark><Style><ListStyle><listItemType>checkOffOnly</listItemType><ItemIcon><state>open</"
+         "state></ItemIcon><ItemIcon><state>closed error</state></ItemIcon></ListStyle></Style></Placemark>",
+         {"<listItemType>checkOffOnly</listItemType>", "<ItemIcon/>", "<state>closed error</state>"},
+         {"<state>open"}},
+        {"<Placemark><Region><LatLonAltBox><north>1</north><south>0</south><east>1</east><west>0</west></"
+         "LatLonAltBox><Lod/></Region></Placemark>",
+         {"<north>1</north>", "<south>0</south>", "<east>1</east>", "<west>0</west>",
+          "<minLodPixels>256</minLodPixels>"},
          {"Altitude>", "maxLodPixels", "FadeExtent"}},
-        {"<Placemark><Region><Lod><minLodPixels>0</minLodPixels><maxLodPixels>512</maxLodPixels></Lod></Region></Placemark>",
-         {"<maxLodPixels>512</maxLodPixels>"}, {"minLodPixels"}},
-        {"<Placemark><Camera><altitude>7</altitude><altitudeMode>clampToGround</altitudeMode></Camera></Placemark>", {"<roll>0</roll>"}, {"<altitude>", "altitudeMode"}},
-        {"<Placemark><LookAt><altitude>7</altitude><altitudeMode>absolute</altitudeMode></LookAt></Placemark>",
-         {"<altitude>7</altitude>", "<altitudeMode>absolute</altitudeMode>", "<range>-1</range>"}, {}},
-        {"<Placemark><StyleMap><Pair><key>normal</key><styleUrl>#a</styleUrl><Style/></Pair></StyleMap></Placemark>", {"<Style/>"}, {"styleUrl"}},
-        {"<Placemark><StyleMap><Pair><key>Normal</key><styleUrl>#a</styleUrl></Pair></StyleMap></Placemark>", {"<styleUrl>#a</styleUrl>"}, {"<key>"}},
-        {"<Placemark><Point><coordinates>1,2,3 4,5,6</coordinates></Point></Placemark>", {"<coordinates>1,2,3</coordinates>"}, {"4,5,6"}},
-        {"<Placemark><LinearRing><coordinates>1,2 3,4 5,6</coordinates></LinearRing></Placemark>", {"<coordinates>1,2,0\n3,4,0\n5,", "\n1,2,0</coordinates>"}, {}},
-        {"<Placemark><LinearRing><coordinates>1,2 3,4 1,2</coordinates></LinearRing></Placemark>", {"<coordinates>1,2,0\n3,4,0\n1,2,0</coordinates>"}, {}},
-        {"<Placemark><Polygon><innerBoundaryIs><LinearRing><coordinates>1,2 3,4 1,2</coordinates></LinearRing><LinearRing><coordinates>5,6 7,8 5,6</coordinates></LinearRing></innerBoundaryIs></Polygon></Placemark>",
-         {"<innerBoundaryIs>\n        <LinearRing>\n          <coordinates>1,2,0", "</innerBoundaryIs>\n      <innerBoundaryIs>"}, {"outerBoundaryIs", "<extrude>"}},
-        {"<Placemark><LineString><coordinates>0.1,0.2,0.3 1,2</coordinates></LineString></Placemark>", {"<coordinates>0.1,0.2,0.3\n1,2,0</coordinates>"}, {}},
+        {"<Placemark><Region><Lod><minLodPixels>0</minLodPixels><maxLodPixels>512</maxLodPixels></Lod></"
+         "Region></Placemark>",
+         {"<maxLodPixels>512</maxLodPixels>"},
+         {"minLodPixels"}},
+        {"<Placemark><Camera><altitude>7</altitude><altitudeMode>clampToGround</altitudeMode></Camera></"
+         "Placemark>",
+         {"<roll>0</roll>"},
+         {"<altitude>", "altitudeMode"}},
+        {"<Placemark><LookAt><altitude>7</altitude><altitudeMode>absolute</altitudeMode></LookAt></"
+         "Placemark>",
+         {"<altitude>7</altitude>", "<altitudeMode>absolute</altitudeMode>", "<range>-1</range>"},
+         {}},
+        {"<Placemark><StyleMap><Pair><key>normal</key><styleUrl>#a</styleUrl><Style/></Pair></StyleMap></"
+         "Placemark>",
+         {"<Style/>"},
+         {"styleUrl"}},
+        {"<Placemark><StyleMap><Pair><key>Normal</key><styleUrl>#a</styleUrl></Pair></StyleMap></Placemark>",
+         {"<styleUrl>#a</styleUrl>"},
+         {"<key>"}},
+        {"<Placemark><Point><coordinates>1,2,3 4,5,6</coordinates></Point></Placemark>",
+         {"<coordinates>1,2,3</coordinates>"},
+         {"4,5,6"}},
+        {"<Placemark><LinearRing><coordinates>1,2 3,4 5,6</coordinates></LinearRing></Placemark>",
+         {"<coordinates>1,2,0\n3,4,0\n5,", "\n1,2,0</coordinates>"},
+         {}},
+        {"<Placemark><LinearRing><coordinates>1,2 3,4 1,2</coordinates></LinearRing></Placemark>",
+         {"<coordinates>1,2,0\n3,4,0\n1,2,0</coordinates>"},
+         {}},
+        {"<Placemark><Polygon><innerBoundaryIs><LinearRing><coordinates>1,2 3,4 "
+         "1,2</coordinates></LinearRing><LinearRing><coordinates>5,6 7,8 "
+         "5,6</coordinates></LinearRing></innerBoundaryIs></Polygon></Placemark>",
+         {"<innerBoundaryIs>\n        <LinearRing>\n          <coordinates>1,2,0",
+          "</innerBoundaryIs>\n      <innerBoundaryIs>"},
+         {"outerBoundaryIs", "<extrude>"}},
+        {"<Placemark><LineString><coordinates>0.1,0.2,0.3 1,2</coordinates></LineString></Placemark>",
+         {"<coordinates>0.1,0.2,0.3\n1,2,0</coordinates>"},
+         {}},
     };
     for (const write_case &c : cases)
     {
@@ -342,7 +392,8 @@ TEST_F(KmlElements, ElementsAreWrittenOnlyWhenTheyDifferFromTheirDefaults)
         for (const std::string &part : c.present)
             EXPECT_NE(text.find(part), std::string::npos) << c.body << "\nwants " << part << "\n" << text;
         for (const std::string &part : c.absent)
-            EXPECT_EQ(text.find(part), std::string::npos) << c.body << "\nmust not have " << part << "\n" << text;
+            EXPECT_EQ(text.find(part), std::string::npos) << c.body << "\nmust not have " << part << "\n"
+                                                          << text;
     }
 }
 
@@ -383,7 +434,7 @@ TEST_F(KmlElements, ReadersKeepOrDropOutOfRangeAndMisspelledValues)
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->pairs.front()->key, styleState_none) << "\"Normal\" stays none";
     const auto *style = dynamic_cast<const Style *>(std::next(fourth->style_selectors.begin())->get());
-    EXPECT_FALSE(style->poly_style->fill) << "the text true reads as 0";
+    EXPECT_TRUE(style->poly_style->fill) << "the text true is xsd:boolean's true";
     EXPECT_EQ(style->line_style->width, 4) << "the last LineStyle wins";
     const auto *point = dynamic_cast<const Point *>(fourth->geometry.get());
     ASSERT_NE(point, nullptr);
@@ -471,7 +522,7 @@ TEST_F(KmlShapes, StylesResolveDownTheTreeFieldByField)
 <Folder><Style id="folder"><LineStyle><color>ff123456</color></LineStyle></Style>
 <Placemark><Style><LineStyle><color>ff654321</color><width>0.5</width></LineStyle></Style><LineString><coordinates>0,0 1,1</coordinates></LineString></Placemark></Folder>
 <Placemark><styleUrl>#folder</styleUrl><LineString><coordinates>0,0 1,1</coordinates></LineString></Placemark>
-<Placemark><Style><PolyStyle><fill>true</fill></PolyStyle></Style><Polygon><outerBoundaryIs><LinearRing><coordinates>0,0 1,0 1,1</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark>
+<Placemark><Style><PolyStyle><fill>false</fill></PolyStyle></Style><Polygon><outerBoundaryIs><LinearRing><coordinates>0,0 1,0 1,1</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark>
 </Document>)");
     ASSERT_EQ(sink.polylines.size(), 7u);
     EXPECT_EQ(rgba(line_color_of(sink, 0)), "00ff00ff") << "the later duplicate id wins";
@@ -485,10 +536,52 @@ TEST_F(KmlShapes, StylesResolveDownTheTreeFieldByField)
     EXPECT_EQ(sink.polylines[5].style.line.width, 1) << "width 0.5 gives 1";
     EXPECT_EQ(rgba(line_color_of(sink, 6)), "ffffffff") << "styles below folders are not registered";
     ASSERT_EQ(sink.polygons.size(), 1u);
-    EXPECT_FALSE(sink.polygons[0].style.filled) << "fill true turns filling off";
+    EXPECT_FALSE(sink.polygons[0].style.filled) << "fill false (xsd:boolean) turns filling off";
     EXPECT_EQ(sink.calls.front(), "create");
     EXPECT_EQ(sink.calls.back(), "finish");
     EXPECT_EQ(sink.floating_ratio, 1.0);
+}
+
+TEST_F(KmlShapes, LongStyleMapChainsEndInTheDefaultStyle)
+{
+    // m0 -> m1 -> ... -> m(n-1) -> red: short chains reach the red style; a chain of 200,000 maps is
+    // cut at the depth bound (it once overflowed the stack) and the placemark keeps the default.
+    const auto chain = [](size_t length)
+    {
+        std::string body =
+            "<Document><Style id=\"red\"><LineStyle><color>ff0000ff</color></LineStyle></Style>\n";
+        for (size_t i = 0; i < length; ++i)
+            body += "<StyleMap id=\"m" + std::to_string(i) + "\"><Pair><key>normal</key><styleUrl>#" +
+                    (i + 1 < length ? "m" + std::to_string(i + 1) : std::string("red")) +
+                    "</styleUrl></Pair></StyleMap>\n";
+        return body + "<Placemark><styleUrl>#m0</styleUrl><LineString><coordinates>0,0 "
+                      "1,1</coordinates></LineString>"
+                      "</Placemark></Document>";
+    };
+    const size_t bound = CShapeParams::kMaxStyleDepth;
+    for (const auto &[length, colour] : std::vector<std::pair<size_t, std::string>>{
+             {3, "ff0000ff"}, {bound, "ff0000ff"}, {bound + 1, "ffffffff"}, {200000, "ffffffff"}})
+    {
+        recording_shape_sink &sink = draw(chain(length));
+        ASSERT_EQ(sink.polylines.size(), 1u) << length;
+        EXPECT_EQ(rgba(line_color_of(sink, 0)), colour) << length;
+    }
+
+    // Maps whose two pairs both lead to the next map: 2^40 paths, cut by the step bound.
+    std::string body = "<Document><Style id=\"red\"><LineStyle><color>ff0000ff</color></LineStyle></Style>\n";
+    for (int i = 0; i < 30; ++i)
+    {
+        const std::string next = i + 1 < 30 ? "#w" + std::to_string(i + 1) : "#red";
+        body += "<StyleMap id=\"w" + std::to_string(i) + "\"><Pair><key>normal</key><styleUrl>" + next +
+                "</styleUrl></Pair><Pair><key>normal</key><styleUrl>" + next +
+                "</styleUrl></Pair></StyleMap>\n";
+    }
+    body += "<Placemark><styleUrl>#w0</styleUrl><LineString><coordinates>0,0 "
+            "1,1</coordinates></LineString></Placemark>"
+            "</Document>";
+    recording_shape_sink &wide_sink = draw(body);
+    ASSERT_EQ(wide_sink.polylines.size(), 1u);
+    EXPECT_EQ(rgba(line_color_of(wide_sink, 0)), "ffffffff");
 }
 
 TEST_F(KmlShapes, SiblingsNeverSeeEachOthersInlineStyles)
@@ -566,13 +659,15 @@ TEST(KmlHotSpots, DefaultsByIconSetAndPixelConversion)
 
 TEST_F(KmlShapes, LabelFontFollowsTheLabelScale)
 {
-    const std::pair<const char *, int> cases[] = {{"0.7", 0},  {"0.85", 1}, {"1", 2},   {"1.25", 2}, {"1.3", 4},
-                                                  {"1.6", 4},  {"2.2", 6},  {"2.3", 8}, {"0", -1}};
+    const std::pair<const char *, int> cases[] = {{"0.7", 0},  {"0.85", 1}, {"1", 2},
+                                                  {"1.25", 2}, {"1.3", 4},  {"1.6", 4},
+                                                  {"2.2", 6},  {"2.3", 8},  {"0", -1}};
     for (const auto &[scale, font] : cases)
     {
         recording_shape_sink &sink =
             draw(std::string("<Placemark><name>P</name><Style><LabelStyle><scale>") + scale +
-                 "</scale></LabelStyle><IconStyle><scale>0</scale></IconStyle></Style><Point><coordinates>1,2</coordinates></Point></Placemark>");
+                 "</scale></LabelStyle><IconStyle><scale>0</scale></IconStyle></"
+                 "Style><Point><coordinates>1,2</coordinates></Point></Placemark>");
         if (font < 0)
         {
             EXPECT_TRUE(sink.texts.empty()) << scale;
@@ -611,7 +706,9 @@ TEST_F(KmlShapes, GeometriesGiveTheirRecords)
         int altitude;
         bool closed, extrude;
     };
-    const line_case lines[] = {{marks[2], 0, false, false}, {marks[3], 1, false, false}, {marks[4], 3, false, true},
+    const line_case lines[] = {{marks[2], 0, false, false},
+                               {marks[3], 1, false, false},
+                               {marks[4], 3, false, true},
                                {marks[5], 2, true, false}};
     for (size_t i = 0; i < 4; ++i)
     {
@@ -627,7 +724,28 @@ TEST_F(KmlShapes, GeometriesGiveTheirRecords)
     ASSERT_EQ(sink.polygons.size(), 1u) << "fill 0 with outline 0 adds nothing";
     EXPECT_EQ(sink.polygons[0].holes.size(), 1u) << "the 2-point inner ring is dropped";
     EXPECT_EQ(sink.polygons[0].style.ident, static_cast<const void *>(marks[6]));
-    EXPECT_EQ(marks[7]->geometry->icon_color(), 0x00FF00u) << "a polygon without fill and outline shows its poly colour";
+    EXPECT_EQ(marks[7]->geometry->icon_color(), 0x00FF00u)
+        << "a polygon without fill and outline shows its poly colour";
+}
+
+TEST_F(KmlShapes, AnIconThatCannotBeFetchedIsAskedForOnce)
+{
+    // 361 placemarks sharing an icon whose host fails: each draws the default pin, and the address
+    // is asked for once in all (not once per placemark, nor five attempts), also on the next draw.
+    server.set("/down/pin.png", http_test::route{503, {}, "down"});
+    const std::string address = server.url("/down/pin.png");
+    std::string body = "<Document><Style id=\"s\"><IconStyle><Icon><href>" + address +
+                       "</href></Icon></IconStyle></Style>\n";
+    for (int i = 0; i < 361; ++i)
+        body += "<Placemark><styleUrl>#s</styleUrl><Point><coordinates>" + std::to_string(i % 180) +
+                ",1</coordinates></Point></Placemark>\n";
+    recording_shape_sink &sink = draw(body + "</Document>");
+    ASSERT_EQ(sink.icons.size(), 361u);
+    ASSERT_FALSE(sink.icons.back().image.empty()) << "the default pin";
+    EXPECT_EQ(sink.icons.back().image.bi()->biWidth, 32);
+    EXPECT_EQ(server.count("/down/pin.png"), 1);
+    kml->create_shape(view);
+    EXPECT_EQ(server.count("/down/pin.png"), 1) << "the failure is remembered for the run";
 }
 
 TEST_F(KmlShapes, PointsDrawAnIconAndALabelRightOfIt)
@@ -673,14 +791,16 @@ TEST_F(KmlShapes, PointsDrawAnIconAndALabelRightOfIt)
 
 TEST_F(KmlShapes, RedrawingOneGeometryReplacesItsIconAndText)
 {
-    recording_shape_sink &sink = draw(R"(<Folder><Placemark><name>A</name><Point><coordinates>1,1</coordinates></Point></Placemark>
+    recording_shape_sink &sink =
+        draw(R"(<Folder><Placemark><name>A</name><Point><coordinates>1,1</coordinates></Point></Placemark>
 <Placemark><name>B</name><Point><coordinates>2,2</coordinates></Point></Placemark></Folder>)");
     ASSERT_EQ(sink.icons.size(), 2u);
     const auto *folder = dynamic_cast<const Folder *>(kml->feature().get());
     const auto *second = dynamic_cast<const Placemark *>(folder->features.back().get());
     sink.calls.clear();
     kml->create_shape(view, second->geometry.get());
-    EXPECT_EQ(sink.calls, (std::vector<std::string>{"remove_icon", "remove_text", "add_icon", "add_text", "finish"}));
+    EXPECT_EQ(sink.calls,
+              (std::vector<std::string>{"remove_icon", "remove_text", "add_icon", "add_text", "finish"}));
     ASSERT_EQ(sink.icons.size(), 2u);
     EXPECT_EQ(sink.icons.back().style.ident, static_cast<const void *>(second));
 
@@ -697,7 +817,8 @@ TEST_F(KmlShapes, RedrawingOneGeometryReplacesItsIconAndText)
 
 TEST_F(KmlShapes, IconAttributesOfAGeometry)
 {
-    kml = load(R"(<Document><Style id="s"><IconStyle><color>ff0000ff</color><scale>2</scale><heading>30</heading><Icon><href>a.png</href></Icon></IconStyle>
+    kml = load(
+        R"(<Document><Style id="s"><IconStyle><color>ff0000ff</color><scale>2</scale><heading>30</heading><Icon><href>a.png</href></Icon></IconStyle>
 <LabelStyle><color>ff00ff00</color><scale>1.5</scale></LabelStyle></Style>
 <StyleMap id="m"><Pair><key>normal</key><styleUrl>#s</styleUrl></Pair></StyleMap>
 <Placemark><styleUrl>#m</styleUrl><Point><coordinates>1,1</coordinates></Point></Placemark>
@@ -716,7 +837,8 @@ TEST_F(KmlShapes, IconAttributesOfAGeometry)
     EXPECT_EQ(attributes.label_scale, 1.5);
     EXPECT_EQ(attributes.hotspot.x, 0.5) << "an unknown icon takes the style's own centre";
 
-    const auto *member = dynamic_cast<const MultiGeometry *>(second->geometry.get())->geometries.front().get();
+    const auto *member =
+        dynamic_cast<const MultiGeometry *>(second->geometry.get())->geometries.front().get();
     KmlIconAttributes reset;
     reset.hotspot = vec2{0.1, 0.2, units_pixels, units_pixels};
     reset.icon_scale = 9;
@@ -748,7 +870,8 @@ TEST_F(KmlShapes, RegionsGiveEachTheirOwnLevelOfDetail)
     const glLOD_impl *inner = sink.polylines[1].style.lod.impl();
     ASSERT_NE(inner, nullptr);
     EXPECT_NE(inner, outer);
-    EXPECT_EQ(inner->max_view_scale, static_cast<int32_t>(std::sqrt(0.1 * kDeg * 0.1 * kDeg) * 6370000 / (512 / 96.0 * 0.0254)));
+    EXPECT_EQ(inner->max_view_scale,
+              static_cast<int32_t>(std::sqrt(0.1 * kDeg * 0.1 * kDeg) * 6370000 / (512 / 96.0 * 0.0254)));
     EXPECT_EQ(sink.polylines[2].style.lod.impl(), outer);
     EXPECT_EQ(outer->min_view_scale, 1880905) << "the inner region leaves the outer one alone";
     EXPECT_EQ(sink.polylines[3].style.lod.impl(), outer) << "a box of zero height gives no level of detail";
@@ -773,7 +896,8 @@ public:
         last_pane = pane;
         return recording_view3d::set_camera_pose(place, animate, flag, pane);
     }
-    bool look_at_range(const latlon_range &range, double factor, bool animate, bool top_down, int pane) override
+    bool look_at_range(const latlon_range &range, double factor, bool animate, bool top_down,
+                       int pane) override
     {
         ranges.push_back(range);
         last_pane = pane;
@@ -808,9 +932,10 @@ TEST_F(KmlElements, ViewpointsMoveTheViewAboveTheTerrain)
     {
         intrusive_ptr<pose_view> view(new pose_view);
         view->default_answer = true;
-        const intrusive_ptr<Kml> kml = load(std::string("<Placemark><Camera><latitude>10</latitude><longitude>20</longitude>"
-                                                        "<altitude>2000</altitude><heading>30</heading><tilt>40</tilt><altitudeMode>") +
-                                            mode + "</altitudeMode></Camera></Placemark>");
+        const intrusive_ptr<Kml> kml =
+            load(std::string("<Placemark><Camera><latitude>10</latitude><longitude>20</longitude>"
+                             "<altitude>2000</altitude><heading>30</heading><tilt>40</tilt><altitudeMode>") +
+                 mode + "</altitudeMode></Camera></Placemark>");
         EXPECT_TRUE(kml->lookat(view, true));
         ASSERT_EQ(view->poses.size(), 1u);
         const camera_pose &pose = view->poses[0];
@@ -824,7 +949,8 @@ TEST_F(KmlElements, ViewpointsMoveTheViewAboveTheTerrain)
 
     intrusive_ptr<pose_view> view(new pose_view);
     view->default_answer = true;
-    const intrusive_ptr<Kml> look = load("<Placemark><LookAt><latitude>1</latitude><tilt>10</tilt></LookAt></Placemark>");
+    const intrusive_ptr<Kml> look =
+        load("<Placemark><LookAt><latitude>1</latitude><tilt>10</tilt></LookAt></Placemark>");
     EXPECT_TRUE(look->lookat(view, false));
     ASSERT_EQ(view->places.size(), 1u);
     EXPECT_EQ(view->places[0].distance, -1) << "a LookAt without range";
@@ -832,7 +958,8 @@ TEST_F(KmlElements, ViewpointsMoveTheViewAboveTheTerrain)
     EXPECT_DOUBLE_EQ(view->places[0].angle_1, M_PI / 2 - 10 * kDeg);
 
     // A point without viewpoint: 15 arc-seconds around it; an empty folder: no view call.
-    const intrusive_ptr<Kml> point = load("<Placemark><Point><coordinates>20,10</coordinates></Point></Placemark>");
+    const intrusive_ptr<Kml> point =
+        load("<Placemark><Point><coordinates>20,10</coordinates></Point></Placemark>");
     EXPECT_TRUE(point->lookat(view, true));
     ASSERT_EQ(view->ranges.size(), 1u);
     EXPECT_NEAR(view->ranges[0].north - 10 * kDeg, 7.27220521664304e-5, 1e-15);
@@ -868,7 +995,8 @@ TEST_F(KmlElements, ALookAtOfTheViewGivesTheViewItsOwnCameraBack)
     EXPECT_DOUBLE_EQ(look->heading, 0.4);
     vector_3<double> eye{0, 0, 0};
     bl2g(camera.pose.position, eye);
-    const double dx = eye.x * camera.pose.radius - camera.target.x, dy = eye.y * camera.pose.radius - camera.target.y,
+    const double dx = eye.x * camera.pose.radius - camera.target.x,
+                 dy = eye.y * camera.pose.radius - camera.target.y,
                  dz = eye.z * camera.pose.radius - camera.target.z;
     EXPECT_DOUBLE_EQ(look->range, std::sqrt(dx * dx + dy * dy + dz * dz));
 
@@ -886,7 +1014,8 @@ TEST_F(KmlElements, ALookAtOfTheViewGivesTheViewItsOwnCameraBack)
 
 TEST_F(KmlElements, LookupsAndTheGeometryWalk)
 {
-    const intrusive_ptr<Kml> kml = load(R"(<Document><Schema id="s"/><Schema id="s"><SimpleField name="second"/></Schema>
+    const intrusive_ptr<Kml> kml =
+        load(R"(<Document><Schema id="s"/><Schema id="s"><SimpleField name="second"/></Schema>
 <Placemark><name>a</name><Point><coordinates>1,1</coordinates></Point></Placemark>
 <Folder><name>b</name><Placemark><name>inner</name><LineString><coordinates>1,1 2,2</coordinates></LineString></Placemark></Folder>
 <Placemark><name>a</name><MultiGeometry><Point><coordinates>3,3</coordinates></Point><Point><coordinates>4,4</coordinates></Point></MultiGeometry></Placemark>
@@ -898,13 +1027,17 @@ TEST_F(KmlElements, LookupsAndTheGeometryWalk)
     EXPECT_FALSE(doc->find_feature(L"A"));
     EXPECT_TRUE(doc->find_schema(L"s")->simple_fields.empty()) << "the first schema of that id";
     EXPECT_FALSE(doc->find_schema(L"S"));
-    EXPECT_TRUE(kml->is_descendant(dynamic_cast<const Folder *>(std::next(doc->features.begin())->get())->features.front().get()));
+    EXPECT_TRUE(kml->is_descendant(
+        dynamic_cast<const Folder *>(std::next(doc->features.begin())->get())->features.front().get()));
 
     std::vector<GeometryType> seen;
-    EXPECT_TRUE(kml->WalkGeometries([&](Placemark *, Geometry *g) { return seen.push_back(g->type()), true; }));
-    EXPECT_EQ(seen, (std::vector<GeometryType>{geometry_point, geometry_line_string, geometry_point, geometry_point}));
+    EXPECT_TRUE(
+        kml->WalkGeometries([&](Placemark *, Geometry *g) { return seen.push_back(g->type()), true; }));
+    EXPECT_EQ(seen, (std::vector<GeometryType>{geometry_point, geometry_line_string, geometry_point,
+                                               geometry_point}));
     seen.clear();
-    EXPECT_FALSE(kml->WalkGeometries([&](Placemark *, Geometry *g) { return seen.push_back(g->type()), seen.size() < 2; }));
+    EXPECT_FALSE(kml->WalkGeometries([&](Placemark *, Geometry *g)
+                                     { return seen.push_back(g->type()), seen.size() < 2; }));
     EXPECT_EQ(seen.size(), 2u) << "the walk stops at the first false";
 
     // Extent and location: the last child with a location answers.
@@ -927,8 +1060,9 @@ protected:
     void SetUp() override
     {
         KmlShapes::SetUp();
-        ASSERT_TRUE(host.CreateEx(0, platform::ui::DIALOG_CLASS, L"host", platform::WS_POPUP | platform::WS_VISIBLE,
-                                  RECT{0, 0, 300, 300}, nullptr, 0));
+        ASSERT_TRUE(host.CreateEx(0, platform::ui::DIALOG_CLASS, L"host",
+                                  platform::WS_POPUP | platform::WS_VISIBLE, RECT{0, 0, 300, 300}, nullptr,
+                                  0));
         ASSERT_TRUE(tree.Create(platform::WS_VISIBLE, RECT{0, 0, 300, 300}, &host, 20));
     }
     void TearDown() override
@@ -960,7 +1094,8 @@ protected:
 
 TEST_F(KmlTree, RadioFoldersKeepOneChildAndHiddenChildrenStillDraw)
 {
-    recording_shape_sink &sink = draw(R"(<Document><Style id="radio"><ListStyle><listItemType>radioFolder</listItemType></ListStyle></Style>
+    recording_shape_sink &sink = draw(
+        R"(<Document><Style id="radio"><ListStyle><listItemType>radioFolder</listItemType></ListStyle></Style>
 <Style id="hide"><ListStyle><listItemType>checkHideChildren</listItemType></ListStyle></Style>
 <Folder><name>R</name><open>1</open><styleUrl>#radio</styleUrl>
 <Placemark><name>first</name><Point><coordinates>1,1</coordinates></Point></Placemark>
@@ -994,7 +1129,8 @@ TEST_F(KmlTree, RadioFoldersKeepOneChildAndHiddenChildrenStillDraw)
     const HTREEITEM first_item = tree.GetChildItem(radio_item);
     EXPECT_EQ(tree.GetTreeItemState(CORVATreeItem(first_item, &tree)), 5);
     EXPECT_EQ(tree.GetTreeItemState(CORVATreeItem(tree.GetNextSiblingItem(first_item), &tree)), 6);
-    EXPECT_EQ(tree.GetTreeItemState(CORVATreeItem(radio_item, &tree)), 6) << "its own list style is in force for it too";
+    EXPECT_EQ(tree.GetTreeItemState(CORVATreeItem(radio_item, &tree)), 6)
+        << "its own list style is in force for it too";
     EXPECT_EQ(tree.GetTreeItemState(CORVATreeItem(tree.GetNextSiblingItem(radio_item), &tree)), 2);
     int image = 0;
     ASSERT_NE(tree.ShapeItem(top), nullptr);
@@ -1038,7 +1174,8 @@ TEST_F(KmlTree, PickingOverlappingFeaturesAsksWhichOne)
             for (int i = 0; i < platform::ui::GetMenuItemCount(menu); ++i)
             {
                 wchar_t text[64] = {};
-                platform::ui::GetMenuStringW(menu, static_cast<unsigned>(i), text, 64, platform::MF_BYPOSITION);
+                platform::ui::GetMenuStringW(menu, static_cast<unsigned>(i), text, 64,
+                                             platform::MF_BYPOSITION);
                 shown.push_back(std::to_wstring(platform::ui::GetMenuItemID(menu, i)) + L":" + text);
             }
             return answer;
@@ -1171,9 +1308,80 @@ TEST_F(KmlElements, GdalReadsTheSavedKmlAndKmzWithTheSamePlacemarks)
             EXPECT_EQ(read[i].name, expected[i].name) << file;
             ASSERT_EQ(read[i].numbers.size(), expected[i].numbers.size()) << file << " " << read[i].name;
             for (size_t k = 0; k < read[i].numbers.size(); ++k)
-                EXPECT_NEAR(read[i].numbers[k], expected[i].numbers[k], 1e-9) << file << " " << read[i].name << " " << k;
+                EXPECT_NEAR(read[i].numbers[k], expected[i].numbers[k], 1e-9)
+                    << file << " " << read[i].name << " " << k;
         }
     }
+}
+
+TEST_F(KmlElements, FilesOfGdalLoadAndTheirSavedCopiesReadBackInGdal)
+{
+    if (run("command -v ogr2ogr").empty())
+        GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    kml_test::write_file(at("in.geojson"), R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"name":"pin","depth":2.5},"geometry":{"type":"Point","coordinates":[139.691706,35.689487,12]}},
+{"type":"Feature","properties":{"name":"road"},"geometry":{"type":"LineString","coordinates":[[-84.99,33.1],[-84.98,33.125],[-84.9712345678,33.2]]}},
+{"type":"Feature","properties":{"name":"pond"},"geometry":{"type":"Polygon","coordinates":[[[0,0],[1,0],[1,1],[0,1],[0,0]],[[0.2,0.2],[0.4,0.2],[0.4,0.4],[0.2,0.2]]]}},
+{"type":"Feature","properties":{"name":"islands"},"geometry":{"type":"MultiPolygon","coordinates":[[[[10,10],[11,10],[11,11],[10,10]]],[[[12,12],[13,12],[13,13],[12,12]]]]}}]})");
+    std::vector<std::string> files = {"kml.kml"};
+    ASSERT_EQ(std::system(
+                  ("ogr2ogr -f KML '" + at("kml.kml") + "' '" + at("in.geojson") + "' 2>/dev/null").c_str()),
+              0);
+    const bool libkml = run("ogr2ogr --formats").find("LIBKML") != std::string::npos;
+    if (libkml)
+    {
+        for (const char *name : {"libkml.kml", "libkml.kmz"})
+        {
+            ASSERT_EQ(
+                std::system(
+                    ("ogr2ogr -f LIBKML '" + at(name) + "' '" + at("in.geojson") + "' 2>/dev/null").c_str()),
+                0);
+            files.emplace_back(name);
+        }
+    }
+    for (const std::string &file : files)
+    {
+        const std::vector<read_feature> original =
+            ogr_features(run("ogrinfo -al -ro '" + at(file) + "' 2>&1"));
+        ASSERT_EQ(original.size(), 4u) << file;
+        intrusive_ptr<Kml> kml(new Kml);
+        ASSERT_TRUE(kml->load(wide(at(file)), nullptr)) << file << ": " << narrow(kml->get_error_message());
+        size_t placemarks = 0;
+        kml->WalkGeometries([&](Placemark *, Geometry *) { return ++placemarks, true; });
+        // LIBKML's archive holds its layer as a file of the archive behind a NetworkLink, which
+        // is kept but not followed: nothing to draw, and only a saved archive still has the layer.
+        const bool linked = file == "libkml.kmz";
+        EXPECT_EQ(placemarks, linked ? 0u : 5u) << file;
+        // The copy this program saves reads back in GDAL with the same names and numbers.
+        for (const char *suffix : {".kml", ".kmz"})
+        {
+            if (linked && std::string(suffix) == ".kml")
+                continue;
+            const std::string copy = file + ".saved" + suffix;
+            ASSERT_TRUE(kml->save(wide(at(copy)), nullptr, nullptr)) << copy;
+            const std::vector<read_feature> read =
+                ogr_features(run("ogrinfo -al -ro '" + at(copy) + "' 2>&1"));
+            ASSERT_EQ(read.size(), original.size()) << copy;
+            for (size_t i = 0; i < read.size(); ++i)
+            {
+                EXPECT_EQ(read[i].name, original[i].name) << copy;
+                // Positions are written with their altitude, so a 2-D original reads back with 0.
+                std::vector<double> expected = original[i].numbers;
+                if (read[i].numbers.size() * 2 == expected.size() * 3)
+                {
+                    std::vector<double> with_altitude;
+                    for (size_t k = 0; k + 1 < expected.size(); k += 2)
+                        with_altitude.insert(with_altitude.end(), {expected[k], expected[k + 1], 0.0});
+                    expected = with_altitude;
+                }
+                ASSERT_EQ(read[i].numbers.size(), expected.size()) << copy << " " << read[i].name;
+                for (size_t k = 0; k < expected.size(); ++k)
+                    EXPECT_NEAR(read[i].numbers[k], expected[k], 1e-9) << copy << " " << read[i].name;
+            }
+        }
+    }
+    if (!libkml)
+        GTEST_SKIP() << "GDAL without the LIBKML driver: only the KML driver's file was tried";
 }
 
 // --- The real compound shape ---------------------------------------------------------------------------

@@ -74,10 +74,11 @@ inline std::string default_icon_bytes()
 }
 
 // A KMZ archive of (entry name, bytes) pairs; a name ending in '/' is a folder.
-inline std::string kmz(const std::vector<std::pair<std::string, std::string>> &entries)
+// Names are written as given; with code page 65001 (UTF-8) those beyond ASCII carry the flag 0x800.
+inline std::string kmz(const std::vector<std::pair<std::string, std::string>> &entries, int32_t code_page = 0)
 {
     ORVA::xbuffer archive;
-    ORVA::CZip zip;
+    ORVA::CZip zip(code_page);
     EXPECT_TRUE(zip.create(archive));
     for (const auto &[name, bytes] : entries)
     {

@@ -35,8 +35,15 @@ TEST(KmlReaders, ScalarsAnglesAndColours)
     EXPECT_TRUE(b);
     EXPECT_TRUE(Object::parse_boolean(b, L"-3"));
     EXPECT_TRUE(b);
-    EXPECT_TRUE(Object::parse_boolean(b, L"true"));
+    // xsd:boolean's words as well as numbers.
+    EXPECT_TRUE(Object::parse_boolean(b, L"false"));
     EXPECT_FALSE(b);
+    EXPECT_TRUE(Object::parse_boolean(b, L" true "));
+    EXPECT_TRUE(b);
+    EXPECT_TRUE(Object::parse_boolean(b, L"0"));
+    EXPECT_FALSE(b);
+    EXPECT_TRUE(Object::parse_boolean(b, L"True"));
+    EXPECT_FALSE(b) << "the words are case-sensitive";
     EXPECT_FALSE(Object::parse_boolean(b, nullptr));
 
     struct angle_row

@@ -63,6 +63,8 @@ class balloon_browser
 public:
     virtual ~balloon_browser() = default;
     virtual bool navigate(const wchar_t *url) = 0;
+    // The file URL of the folder whose files the page may show as images; empty for none.
+    virtual void set_file_image_folder(const wchar_t * /*folder_url*/) {}
     // The script's result as text, later, on the user-interface thread; false when it failed.
     using script_done = std::function<void(bool ok, const CStringW &result)>;
     virtual void run_script(const wchar_t *script, script_done done) = 0;
@@ -85,10 +87,12 @@ bool parse_balloon_metrics(const CStringW &text, balloon_metrics &metrics);
 platform::SIZE balloon_window_size(int width, int height);
 // The window's rectangle in the work area: above the anchor, else right of it, left of it, below
 // it or centred on it, then moved and shrunk into the work area.
-platform::RECT balloon_place(const platform::RECT &work, const platform::POINT &anchor, const platform::SIZE &size);
+platform::RECT balloon_place(const platform::RECT &work, const platform::POINT &anchor,
+                             const platform::SIZE &size);
 // The foot's base ends and tip (the anchor) for the window, false when no edge is far enough from
 // the anchor or the anchor lies in the window enlarged by 10.
-bool balloon_foot_points(const platform::RECT &window, const platform::POINT &anchor, platform::POINT points[3]);
+bool balloon_foot_points(const platform::RECT &window, const platform::POINT &anchor,
+                         platform::POINT points[3]);
 // The hit-test answer (HT*) of a screen point in the borderless window.
 int balloon_hit_test(const platform::RECT &window, const platform::POINT &point);
 // The close button in the window's client coordinates.
@@ -150,9 +154,13 @@ public:
     // other_active says another window of the process is active, which hides the balloon once it
     // is shown.
     void on_timer(uintptr_t id, bool other_active = false);
-    // True allows the navigation; once laid out every navigation but one inside an "about:blank"
-    // frame is vetoed and its address goes to the handler, else to the link opener.
-    bool on_navigate(const wchar_t *url, const wchar_t *frame_url);
+    // True allows the navigation: the page's own load and "about:blank". Every other one is
+    // vetoed; only one the user started with a click on a link goes on, to the handler, else (an
+    // http, https or mailto address only) to the link opener. A refresh, a redirect or a frame of
+    // the page goes nowhere.
+    bool on_navigate(const wchar_t *url, const wchar_t *frame_url, bool user_click);
+    // The folder whose files the page may show as images (the document's); empty for none.
+    void set_image_folder(const pathname &folder) { m_image_folder = folder; }
     void on_key_down(unsigned key);
     // The close button, in client coordinates.
     void on_mouse_move(const platform::POINT &client);
@@ -183,6 +191,9 @@ public:
     // The measuring script: scroll size, content width and ready state as parse_balloon_metrics
     // reads them.
     static const wchar_t *measure_script();
+    // The file URL the browser is given for a page or folder (bytes beyond the unreserved ones
+    // percent-encoded).
+    static std::wstring page_url(const pathname &path);
 
     const pathname &page() const noexcept { return m_page; }
     KMLFileHandler *handler() const noexcept { return m_handler; }
@@ -240,6 +251,7 @@ protected:
     platform::POINT m_foot[3]{};
 
     pathname m_page;
+    pathname m_image_folder;
     KMLFileHandler *m_handler = nullptr;
     point2i m_anchor{0, 0};
     bool m_show_foot = false;

@@ -28,6 +28,15 @@
 
 namespace ORVA::KML
 {
+// Why a file was not read.
+enum class read_failure
+{
+    none,
+    unreadable,  // missing, no permission, a read error
+    not_regular, // a FIFO, a device, a socket or a folder: never opened for reading
+    too_large,   // more bytes than the limit
+};
+
 // The images of one document by icon name (compared case-sensitively). Copies share the bytes.
 class CImageCache
 {
@@ -42,11 +51,12 @@ public:
     image_buffer get_image(const CStringW &name) const;
     const entry *find(const CStringW &name) const;
     void add_image(const CStringW &name, const xbuffer &raw, const image_buffer &image);
-    // Writes every entry with raw bytes, in key order, under its key in the ANSI code page. Keys
-    // that are no safe relative entry name are left out. False at the first entry that cannot be
-    // added.
+    // Writes every entry with raw bytes, in key order, under its key (UTF-8, into an archive of
+    // CP_UTF8). Keys that are no safe relative entry name are left out. False at the first entry
+    // that cannot be added.
     bool save(CZip &zip) const;
     size_t size() const noexcept { return m_entries.size(); }
+    const std::map<CStringW, entry> &entries() const noexcept { return m_entries; }
 
 private:
     std::map<CStringW, entry> m_entries;
@@ -74,6 +84,8 @@ private:
     CImageCache &m_cache;
     CUnzip m_archive;
     bool m_archive_open = false;
+    // The archive's entries by their names (entry_name_of) and as stored.
+    std::map<CStringW, std::string> m_entry_names;
     pathname m_base_folder;
     bool m_is_kmz = false;
 };
@@ -144,7 +156,8 @@ public:
                       KMLFileHandler *handler);
     // Writes the page of the text into the document's temporary folder and opens the balloon
     // window on it; false (after message 144) when the page cannot be made.
-    bool show_balloon(const CBalloonInfo &info, const intrusive_ptr<BalloonStyle> &style, const CStringW &text);
+    bool show_balloon(const CBalloonInfo &info, const intrusive_ptr<BalloonStyle> &style,
+                      const CStringW &text);
     void hide_balloon();
     CBalloonDialog *balloon() const noexcept { return m_balloon.get(); }
     // The folder of the document's balloon pages; empty until the first balloon.
@@ -169,13 +182,23 @@ private:
     bool load_from_kmz(const pathname &path, const xml::document_ptr &dom, CORVAFrameProgress *progress);
     bool parse(const xbuffer &bytes, const xml::document_ptr &dom, CORVAFrameProgress *progress);
     bool parse(const xml::element_ptr &root);
-    void set_message(uint32_t id, const pathname &path) const;
+    // Adds the entries of the archive the document was read from that the save has not written
+    // (photos, overlay images, icons not drawn yet); false when one cannot be carried over.
+    bool carry_entries(CZip &zip, const std::vector<CStringW> &written) const;
+    void set_message(uint32_t id, const pathname &path, read_failure why = read_failure::unreadable) const;
     // The walk over the tree into the document's shape: every geometry, or only the target.
     vector_shape_sink &build_shapes(const intrusive_ptr<view3d> &view, const Geometry *target);
 
     mutable pathname m_filename;
     pathname m_temp_folder;
     intrusive_ptr<Feature> m_feature;
+    // What the file's root held besides its feature: its namespace declarations ("xmlns:gx") and
+    // the elements no class reads, written back on save.
+    std::vector<std::pair<std::wstring, std::wstring>> m_root_namespaces;
+    std::vector<Object::kept_element> m_root_kept;
+    // The document entry of the archive the document was read from (empty for a ".kml").
+    mutable CStringW m_kmz_entry;
+    CStringW m_loading_entry;
     CImageCache m_image_cache;
     mutable CStringW m_error_message;
     mutable bool m_modified = false;

@@ -26,6 +26,7 @@
 #include <functional>
 #include <list>
 #include <utility>
+#include <vector>
 
 namespace ORVA
 {
@@ -156,7 +157,8 @@ public:
     // Adds this element and the elements it owns; progress is counted in these units.
     virtual void count_objects(uint64_t &count) const;
     // One child node of this element; name is the node's name ("#text" for text). The base
-    // ignores it.
+    // keeps an element (see kept_element) and ignores every other node; every class ends its
+    // reading with it for the names it does not know.
     virtual void parse_element(const xml::node_ptr &node, const CStringW &name);
     // Writes the "id" attribute when set and advances the progress by one; every override calls
     // this first.
@@ -247,7 +249,37 @@ protected:
     intrusive_ptr<Geometry> parse_geometry(const xml::node_ptr &node, const CStringW &name);
 
 public:
+    // An element of the file that no class here reads (a GroundOverlay, a TimeSpan, an extension
+    // of another producer), kept as it was read, and the number of element siblings that came
+    // before it; save writes it back at that place.
+    struct kept_element
+    {
+        xml::node_ptr node;
+        size_t position = 0;
+    };
+    // Inserts the kept elements among the element children that the model wrote.
+    static void insert_kept(const xml::element_ptr &element, const std::vector<kept_element> &kept);
+    // While a reader lives, the elements it keeps are copied into one small document of their own
+    // (so the whole parsed file need not stay in memory), and the names of a file whose root
+    // carries a prefix bound to the KML namespace ("kml:Placemark") are read without it.
+    class reading_scope
+    {
+    public:
+        explicit reading_scope(const std::wstring &kml_prefix);
+        ~reading_scope();
+        reading_scope(const reading_scope &) = delete;
+        reading_scope &operator=(const reading_scope &) = delete;
+    };
+    // The node's name as the classes compare it (without the KML prefix of the file being read).
+    static CStringW element_name(const xml::node_ptr &node);
+    // Copies an element for keeping (into the reader's document when one is open).
+    static xml::node_ptr keep_copy(const xml::node_ptr &node);
+    const std::vector<kept_element> &kept() const noexcept { return m_kept; }
+
     CStringW id;
+
+private:
+    std::vector<kept_element> m_kept;
 };
 
 // --- Styles -----------------------------------------------------------------------------------
@@ -797,8 +829,8 @@ public:
     bool get_location(latlonalt &location) const override;
     bool is_descendant(const Feature *feature) const override;
     bool WalkGeometries(const geometry_walk &walk) const override;
-    CORVATreeItem insert_tree(CORVATreeItemCache *cache, const CORVATreeItem &parent, const CListStyles &styles,
-                              Kml *document) const override;
+    CORVATreeItem insert_tree(CORVATreeItemCache *cache, const CORVATreeItem &parent,
+                              const CListStyles &styles, Kml *document) const override;
     void set_visible(vector_shape_sink &compound, bool visible) override;
     bool update_radio(vector_shape_sink &compound, const Feature *switched_on) override;
     bool find_name(const void *ident, CStringW &name) const override;
@@ -925,7 +957,8 @@ public:
     int icon_image(const IconIndices &indices) const override;
     bool get_location(latlonalt &location) const override;
     // One point at the position, clamped at altitude 0, its items moved there.
-    void set_location(vector_shape_sink &compound, const Feature *owner, const void *unused, const latlon &position);
+    void set_location(vector_shape_sink &compound, const Feature *owner, const void *unused,
+                      const latlon &position);
 
     bool extrude = false;
     int32_t altitude_mode = altitudeMode_clampToGround;

@@ -29,33 +29,120 @@ class style_table : public reference_counter_impl<style_table>
 {
 public:
     std::map<std::wstring, intrusive_ptr<StyleSelector>> selectors;
+    // A cut reference chain has been logged for this table.
+    bool chain_cut_logged = false;
 };
+
+// Says once per style table that a reference chain was cut: a reference back into the chain
+// (cycle), or a chain deeper or larger than the bounds below, which the feature goes without.
+void report_style_chain_cut(style_table &table, const CStringW &url, bool cycle);
 
 template <class Params> class CStyleParamsBase
 {
 public:
-    // Applies the selector that a "#id" reference names in the table; any other reference, an id
-    // the table does not hold and a selector already being applied further up this reference
-    // chain apply nothing (a style map whose pair leads back to itself ends there).
+    // Style maps nested deeper than this through their references are not followed.
+    static constexpr size_t kMaxStyleDepth = 32;
+    // At most this many selectors are applied for one reference (maps whose pairs share a map
+    // below would otherwise grow the walk exponentially).
+    static constexpr size_t kMaxStyleSteps = 4096;
+
+    // Applies the selector that a "#id" reference names in the table; any other reference and an
+    // id the table does not hold apply nothing. The walk through style maps is iterative. A
+    // reference to a selector being applied further up the chain applies nothing (the rest of the
+    // chain still applies); a chain that exceeds the bounds above applies nothing at all (the
+    // feature keeps its inherited or default style). Either is logged once per table.
     void apply_style_url(const CStringW &url)
     {
-        if (url.IsEmpty() || url[0] != L'#' || !style_map)
+        const StyleSelector *selector = lookup(url);
+        if (selector == nullptr)
             return;
-        const auto found = style_map->selectors.find(std::wstring(url.GetString() + 1));
-        if (found == style_map->selectors.end() || !found->second)
-            return;
-        const StyleSelector *selector = found->second.get();
-        for (const StyleSelector *active : m_resolving)
-            if (active == selector)
-                return;
-        m_resolving.push_back(selector);
-        selector->update_style(static_cast<Params &>(*this));
-        m_resolving.pop_back();
+        bool cycle = false;
+        const bool bounded = walk(selector, false, cycle);
+        if (bounded)
+            walk(selector, true, cycle);
+        if (!bounded || cycle)
+            report_style_chain_cut(*style_map, url, bounded);
     }
 
     intrusive_ptr<style_table> style_map;
 
 private:
+    const StyleSelector *lookup(const CStringW &url) const
+    {
+        if (url.IsEmpty() || url[0] != L'#' || !style_map)
+            return nullptr;
+        const auto found = style_map->selectors.find(std::wstring(url.GetString() + 1));
+        if (found == style_map->selectors.end() || !found->second)
+            return nullptr;
+        return found->second.get();
+    }
+
+    // One walk from a selector: with apply set the styles are applied, else the chain is only
+    // checked against the bounds. False when they cut it; cycle is set when a reference led back.
+    bool walk(const StyleSelector *first, bool apply, bool &cycle)
+    {
+        struct step
+        {
+            const StyleSelector *selector; // a selector to enter, or
+            const Style *style;            // an inline style to apply, or neither: leave a map
+        };
+        const size_t base = m_resolving.size();
+        std::vector<step> work{{first, nullptr}};
+        size_t steps = 0;
+        bool ok = true;
+        while (!work.empty())
+        {
+            const step next = work.back();
+            work.pop_back();
+            if (next.style != nullptr)
+            {
+                if (apply)
+                    next.style->update_style(static_cast<Params &>(*this));
+                continue;
+            }
+            if (next.selector == nullptr)
+            {
+                m_resolving.pop_back();
+                continue;
+            }
+            bool repeated = false;
+            for (const StyleSelector *active : m_resolving)
+                repeated = repeated || active == next.selector;
+            if (repeated)
+            {
+                cycle = true;
+                continue;
+            }
+            const auto *map = dynamic_cast<const StyleMap *>(next.selector);
+            if (++steps > kMaxStyleSteps || (map != nullptr && m_resolving.size() - base >= kMaxStyleDepth))
+            {
+                ok = false;
+                break;
+            }
+            if (map == nullptr)
+            {
+                if (apply)
+                    next.selector->update_style(static_cast<Params &>(*this));
+                continue;
+            }
+            // The normal pairs in order, each its reference before its inline style.
+            m_resolving.push_back(map);
+            work.push_back({nullptr, nullptr});
+            for (auto it = map->pairs.rbegin(); it != map->pairs.rend(); ++it)
+            {
+                const Pair *pair = it->get();
+                if (pair == nullptr || pair->key != styleState_normal)
+                    continue;
+                if (pair->style)
+                    work.push_back({nullptr, pair->style.get()});
+                if (const StyleSelector *referred = lookup(pair->style_url))
+                    work.push_back({referred, nullptr});
+            }
+        }
+        m_resolving.resize(base);
+        return ok;
+    }
+
     std::vector<const StyleSelector *> m_resolving;
 };
 
