@@ -85,13 +85,15 @@ TEST_F(DesktopProcess, StartsTalksOverItsSocketAndShutsDownInOrder)
     start();
     const std::string line = window_line("E2E Desktop", 60);
     ASSERT_FALSE(line.empty()) << read_text_file(root / "log.txt");
-    // Not maximised, the frame has its normal size, smaller than the 1024 x 768 screen.
+    // Not maximised, the frame has its normal size, smaller than the screen, whatever its size.
+    const int screen_width = DisplayWidth(display, DefaultScreen(display));
+    const int screen_height = DisplayHeight(display, DefaultScreen(display));
     int width = 0, height = 0;
     const size_t size_at = line.find_first_of("0123456789", line.find(')'));
     ASSERT_NE(size_at, std::string::npos) << line;
     ASSERT_EQ(std::sscanf(line.c_str() + size_at, "%dx%d", &width, &height), 2) << line;
-    EXPECT_LT(width, 1024) << line;
-    EXPECT_LT(height, 768) << line;
+    EXPECT_LT(width, screen_width) << line;
+    EXPECT_LT(height, screen_height) << line;
     EXPECT_GT(width, 400) << line;
     // The program's icon group gives the window its icons.
     const std::string window_id = line.substr(line.find("0x"), line.find(' ', line.find("0x")) - line.find("0x"));
@@ -99,7 +101,8 @@ TEST_F(DesktopProcess, StartsTalksOverItsSocketAndShutsDownInOrder)
     EXPECT_NE(icons.find("Icon (16 x 16)"), std::string::npos) << icons.substr(0, 200);
     EXPECT_NE(icons.find("Icon (32 x 32)"), std::string::npos) << icons.substr(0, 200);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    const wx_test::x_picture screen = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
+    const wx_test::x_picture screen =
+        wx_test::read_window(display, DefaultRootWindow(display), screen_width, screen_height);
     EXPECT_TRUE(wx_test::write_png(screen, "DesktopProcess.Root"));
 
     EXPECT_EQ(send_command(L"[e2e(\"ping\")]"), 0x8000);

@@ -5,6 +5,7 @@
 #include <orva/text_scan.h>
 #include <orva/ui/property_item.h>
 
+#include <cmath>
 #include <cwctype>
 
 namespace ORVA
@@ -39,7 +40,11 @@ const wchar_t *CORVAPropertyFloat::GetTextRaw(uint32_t, int64_t, CStringW &buf) 
 
 bool CORVAPropertyFloat::SetTextRaw(uint32_t, int64_t, const wchar_t *text)
 {
-    return parse_number(text, m_value);
+    float value = 0;
+    if (!parse_number(text, value) || !std::isfinite(value))
+        return false;
+    m_value = value;
+    return true;
 }
 
 void CORVAPropertyFloat::Canonicalize()
@@ -55,7 +60,12 @@ const wchar_t *CORVAPropertyDouble::GetTextRaw(uint32_t, int64_t, CStringW &buf)
 
 bool CORVAPropertyDouble::SetTextRaw(uint32_t, int64_t, const wchar_t *text)
 {
-    return parse_number(text, m_value);
+    // As the float does: infinity and NaN are no value a user can mean.
+    double value = 0;
+    if (!parse_number(text, value) || !std::isfinite(value))
+        return false;
+    m_value = value;
+    return true;
 }
 
 void CORVAPropertyDouble::Canonicalize()

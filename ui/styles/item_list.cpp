@@ -794,7 +794,8 @@ bool CORVAItemListCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam,
         OnLButtonDown(static_cast<unsigned>(wparam),
                       CPoint(platform::GET_X_LPARAM(lparam), platform::GET_Y_LPARAM(lparam)));
         break;
-    case platform::WM_LBUTTONUP:
+    // The release of the press that opened an edit comes here too (the native pointer grab keeps
+    // it where the press was): it leaves the edit open. A press elsewhere closes it.
     case platform::WM_RBUTTONDOWN:
     case platform::WM_MOUSEWHEEL:
         close_edit();

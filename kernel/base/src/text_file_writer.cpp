@@ -298,8 +298,14 @@ bool csv_file_writer::put(wchar_t unit)
 
 bool csv_file_writer::is_escape_required(const wchar_t *text) const noexcept
 {
-    for (; text != nullptr && *text != 0; ++text)
-        if (*text == L'"' || *text == m_separator || *text == L'\n')
+    if (text == nullptr || *text == 0)
+        return false;
+    // The reader drops a CR and the blanks at either end of a field outside quotes.
+    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+    if (blank(*text))
+        return true;
+    for (; *text != 0; ++text)
+        if (*text == L'"' || *text == m_separator || *text == L'\n' || *text == L'\r' || (text[1] == 0 && blank(*text)))
             return true;
     return false;
 }

@@ -353,6 +353,23 @@ TEST_F(CsvWriting, FieldsAreQuotedWhereNeeded)
     EXPECT_FALSE(tabbed.is_escape_required(L"a,b"));
 }
 
+// Fields written as they need, unforced, read back whole: a CR and the spaces at either end, which
+// an unquoted field would lose, are quoted.
+TEST_F(CsvWriting, UnforcedFieldsReadBackWhole)
+{
+    const std::vector<std::wstring> record{L"a\rb", L" padded ", L"end\t", L"in side", L"plain"};
+    csv_file_writer w;
+    ASSERT_TRUE(w.open(65001, path().c_str()));
+    for (size_t k = 0; k < record.size(); ++k)
+        ASSERT_TRUE(w.put(k + 1 < record.size() ? 2u : 4u, record[k].c_str()));
+    ASSERT_TRUE(w.close());
+    EXPECT_FALSE(w.is_escape_required(L"in side"));
+
+    csv_file_reader r;
+    ASSERT_TRUE(r.open(-2, path().c_str()));
+    EXPECT_EQ(fields_of(r), record);
+}
+
 TEST_F(CsvWriting, WrittenRecordsReadBack)
 {
     // 500 records span several flushes and chunks.

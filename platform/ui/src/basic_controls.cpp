@@ -40,13 +40,47 @@ std::vector<HWND> button_group(window_table &table, HWND button)
     return std::vector<HWND>(first, last);
 }
 
+// A child that holds controls of its dialog as its own: a page (DS_CONTROL dialog) or any window
+// marked WS_EX_CONTROLPARENT. Its controls take part in the dialog's Tab order and keys.
+bool is_control_parent(window_table &table, HWND window)
+{
+    if ((table.style(window) & WS_CHILD) == 0)
+        return false;
+    if ((table.ex_style(window) & WS_EX_CONTROLPARENT) != 0)
+        return true;
+    return (table.style(window) & DS_CONTROL) != 0 && table.model_as<dialog_model>(window) != nullptr;
+}
+
+// The dialog whose keys these are: a page hands them on to the dialog that holds it.
+HWND keys_dialog(window_table &table, HWND dialog)
+{
+    while (is_control_parent(table, dialog))
+    {
+        HWND holder = table.parent(dialog);
+        if (holder == nullptr || table.model_as<dialog_model>(holder) == nullptr)
+            break;
+        dialog = holder;
+    }
+    return dialog;
+}
+
+// The dialog's controls in Tab order: those of a control parent in its place, the holder itself not.
+void tab_order(window_table &table, HWND container, std::vector<HWND> &out)
+{
+    for (HWND child : table.children(container))
+        if (is_control_parent(table, child))
+            tab_order(table, child, out);
+        else
+            out.push_back(child);
+}
+
 // Painting of statics and edits: the parent chooses the colours with WM_CTLCOLOR... (its answer
 // a brush, the text and background colours set on the context), as the platform's controls ask;
 // with no brush the standard colour fills. An owner-drawn static asks its parent to draw it.
 } // namespace
 
-void detail::paint_text_control(window_table &table, HWND window, unsigned colour_message, int fallback_colour,
-                                const std::wstring *shown)
+void detail::paint_text_control(window_table &table, HWND window, unsigned colour_message,
+                                int fallback_colour, const std::wstring *shown)
 {
     CDC dc;
     if (!dc.CreateWindowDC(window))
@@ -59,7 +93,9 @@ void detail::paint_text_control(window_table &table, HWND window, unsigned colou
     table.client_rect(window, client);
     const uint32_t style = table.style(window);
     auto font = table.stored_font(window);
-    CGdiObject *old_font = font != nullptr ? dc.SelectObject(CGdiObject::FromHandle(static_cast<HGDIOBJ>(font))) : dc.SelectStockObject(DEFAULT_GUI_FONT);
+    CGdiObject *old_font = font != nullptr
+                               ? dc.SelectObject(CGdiObject::FromHandle(static_cast<HGDIOBJ>(font)))
+                               : dc.SelectStockObject(DEFAULT_GUI_FONT);
     HWND parent = table.parent(window);
     const bool is_static = colour_message == WM_CTLCOLORSTATIC && table.class_name(window) == STATIC_CLASS;
     if (is_static && (style & SS_TYPEMASK) == SS_OWNERDRAW)
@@ -188,7 +224,8 @@ LRESULT button_model::handle(window_table &table, HWND window, unsigned message,
     case BM_CLICK:
         click(table);
         return 0;
-    case BM_SETIMAGE: {
+    case BM_SETIMAGE:
+    {
         auto previous = m_image;
         m_image = reinterpret_cast<HGDIOBJ>(lparam);
         return reinterpret_cast<LRESULT>(previous);
@@ -292,9 +329,11 @@ bool edit_model::replace_selection(window_table &table, std::wstring_view text, 
     std::wstring insert(text.substr(0, std::min(text.size(), room)));
     const uint32_t style = table.style(m_window);
     if ((style & ES_UPPERCASE) != 0)
-        std::transform(insert.begin(), insert.end(), insert.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
+        std::transform(insert.begin(), insert.end(), insert.begin(),
+                       [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
     if ((style & ES_LOWERCASE) != 0)
-        std::transform(insert.begin(), insert.end(), insert.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+        std::transform(insert.begin(), insert.end(), insert.begin(),
+                       [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
     if (insert.size() < text.size())
         send_command_notification(m_window, EN_MAXTEXT);
     if (insert.empty() && start == end)
@@ -319,15 +358,18 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
     const bool read_only = (style & ES_READONLY) != 0;
     switch (message)
     {
-    case WM_NCCREATE: {
+    case WM_NCCREATE:
+    {
         LRESULT answer = table.def_window_proc(window, message, wparam, lparam);
         return answer;
     }
     case WM_PAINT:
-        detail::paint_text_control(table, window, read_only || !table.is_enabled(window) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
-                           read_only || !table.is_enabled(window) ? COLOR_BTNFACE : COLOR_WINDOW);
+        detail::paint_text_control(
+            table, window, read_only || !table.is_enabled(window) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+            read_only || !table.is_enabled(window) ? COLOR_BTNFACE : COLOR_WINDOW);
         return 0;
-    case WM_SETTEXT: {
+    case WM_SETTEXT:
+    {
         table.def_window_proc(window, message, wparam, lparam);
         m_start = m_end = 0;
         m_modified = false;
@@ -339,7 +381,8 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
         }
         return 1;
     }
-    case EM_GETSEL: {
+    case EM_GETSEL:
+    {
         const size_t length = table.stored_text(window).size();
         const auto start = static_cast<uint32_t>(std::min(m_start, length));
         const auto end = static_cast<uint32_t>(std::min(m_end, length));
@@ -350,7 +393,8 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
         return MAKELRESULT(static_cast<uint16_t>(std::min<uint32_t>(start, 0xFFFF)),
                            static_cast<uint16_t>(std::min<uint32_t>(end, 0xFFFF)));
     }
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
+    {
         // The caret goes to the character boundary nearest the click, on the text as painted
         // (one pixel in, in the window's font); single-line edits only measure their one line.
         table.set_focus(window);
@@ -383,7 +427,8 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
         table.invalidate(window);
         return 0;
     }
-    case EM_SETSEL: {
+    case EM_SETSEL:
+    {
         const size_t length = table.stored_text(window).size();
         const auto start = static_cast<intptr_t>(wparam);
         const auto end = static_cast<intptr_t>(lparam);
@@ -401,7 +446,8 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
         m_end = e;
         return 0;
     }
-    case EM_REPLACESEL: {
+    case EM_REPLACESEL:
+    {
         const auto *text = reinterpret_cast<const wchar_t *>(lparam);
         replace_selection(table, text != nullptr ? std::wstring_view(text) : std::wstring_view(), false);
         return 0;
@@ -422,15 +468,18 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
         return 1;
     case EM_CANUNDO:
         return 0;
-    case EM_GETLINECOUNT: {
+    case EM_GETLINECOUNT:
+    {
         const std::wstring &text = table.stored_text(window);
         return 1 + static_cast<LRESULT>(std::count(text.begin(), text.end(), L'\n'));
     }
-    case EM_LINEINDEX: {
+    case EM_LINEINDEX:
+    {
         const std::wstring &text = table.stored_text(window);
         intptr_t line = static_cast<intptr_t>(wparam);
         if (line < 0)
-            line = static_cast<intptr_t>(std::count(text.begin(), text.begin() + std::min(m_end, text.size()), L'\n'));
+            line = static_cast<intptr_t>(
+                std::count(text.begin(), text.begin() + std::min(m_end, text.size()), L'\n'));
         size_t at = 0;
         for (intptr_t i = 0; i < line; ++i)
         {
@@ -441,7 +490,8 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
         }
         return static_cast<LRESULT>(at);
     }
-    case EM_LINELENGTH: {
+    case EM_LINELENGTH:
+    {
         const std::wstring &text = table.stored_text(window);
         size_t at = std::min(static_cast<size_t>(wparam), text.size());
         size_t begin = text.rfind(L'\n', at == 0 ? 0 : at - 1);
@@ -455,13 +505,16 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
             --end;
         return static_cast<LRESULT>(end - begin);
     }
-    case EM_LINEFROMCHAR: {
+    case EM_LINEFROMCHAR:
+    {
         const std::wstring &text = table.stored_text(window);
         const auto at = static_cast<intptr_t>(wparam);
         const size_t upto = std::min(at < 0 ? m_start : static_cast<size_t>(at), text.size());
-        return static_cast<LRESULT>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(upto), L'\n'));
+        return static_cast<LRESULT>(
+            std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(upto), L'\n'));
     }
-    case EM_GETLINE: {
+    case EM_GETLINE:
+    {
         // The buffer's first unit holds its size; the line is copied without a terminator.
         auto *buffer = reinterpret_cast<wchar_t *>(lparam);
         if (buffer == nullptr)
@@ -485,7 +538,8 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
         std::copy_n(text.begin() + static_cast<ptrdiff_t>(begin), n, buffer);
         return static_cast<LRESULT>(n);
     }
-    case WM_CHAR: {
+    case WM_CHAR:
+    {
         const auto c = static_cast<wchar_t>(wparam);
         if (read_only && c != 0x03 && c != 0x01)
         {
@@ -530,7 +584,8 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
             table.message_beep(MB_OK);
         return 0;
     }
-    case WM_KEYDOWN: {
+    case WM_KEYDOWN:
+    {
         const size_t length = table.stored_text(window).size();
         switch (static_cast<int>(wparam))
         {
@@ -559,7 +614,8 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
         }
     }
     case WM_COPY:
-    case WM_CUT: {
+    case WM_CUT:
+    {
         if ((style & ES_PASSWORD) != 0)
             return 0;
         const std::wstring &value = table.stored_text(window);
@@ -578,7 +634,8 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
             replace_selection(table, L"", true);
         return 0;
     }
-    case WM_PASTE: {
+    case WM_PASTE:
+    {
         if (read_only)
             return 0;
         clipboard_provider *board = get_clipboard_provider();
@@ -611,13 +668,15 @@ LRESULT edit_model::handle(window_table &table, HWND window, unsigned message, W
     case WM_KILLFOCUS:
         send_command_notification(window, EN_KILLFOCUS);
         return 0;
-    case WM_GETDLGCODE: {
+    case WM_GETDLGCODE:
+    {
         // A multi-line edit with ES_WANTRETURN asks for Enter (the message asked about comes
         // in LPARAM); Tab and Escape stay the dialog's.
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         const auto *asked = reinterpret_cast<const MSG *>(lparam);
         if (asked != nullptr && (style & ES_MULTILINE) != 0 && (style & ES_WANTRETURN) != 0 &&
-            (asked->message == WM_KEYDOWN || asked->message == WM_CHAR) && asked->wParam == static_cast<WPARAM>(VK_RETURN))
+            (asked->message == WM_KEYDOWN || asked->message == WM_CHAR) &&
+            asked->wParam == static_cast<WPARAM>(VK_RETURN))
             code |= DLGC_WANTMESSAGE;
         return code;
     }
@@ -631,7 +690,8 @@ LRESULT static_model::handle(window_table &table, HWND window, unsigned message,
     switch (message)
     {
     case STM_SETIMAGE:
-    case STM_SETICON: {
+    case STM_SETICON:
+    {
         auto previous = m_image;
         m_image = reinterpret_cast<HGDIOBJ>(message == STM_SETICON ? static_cast<LPARAM>(wparam) : lparam);
         m_image_is_icon = message == STM_SETICON || wparam == IMAGE_ICON;
@@ -682,7 +742,8 @@ LRESULT dialog_model::handle(window_table &table, HWND window, unsigned message,
     case DM_SETDEFID:
         m_default_id = static_cast<int>(wparam);
         return 1;
-    case WM_NEXTDLGCTL: {
+    case WM_NEXTDLGCTL:
+    {
         HWND target = nullptr;
         if (LOWORD(static_cast<uintptr_t>(lparam)) != 0)
             target = reinterpret_cast<HWND>(wparam);
@@ -716,7 +777,8 @@ LRESULT dialog_model::handle(window_table &table, HWND window, unsigned message,
         }
         return 0;
     }
-    case WM_PAINT: {
+    case WM_PAINT:
+    {
         // The dialog's face, as the system erases a dialog the program does not paint itself.
         CDC dc;
         if (dc.CreateWindowDC(window))
@@ -744,13 +806,16 @@ bool is_dialog_message(window_table &table, HWND dialog, const MSG &message)
 {
     if (message.hwnd == nullptr || (message.hwnd != dialog && !table.is_child(dialog, message.hwnd)))
         return false;
+    dialog = keys_dialog(table, dialog);
     const auto key = static_cast<int>(message.wParam);
     const bool dialog_key = key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE;
     if ((message.message == WM_KEYDOWN || message.message == WM_CHAR) && dialog_key)
     {
         MSG copy = message;
-        const LRESULT wants = table.send(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&copy));
-        const bool taken_by_control = (wants & DLGC_WANTALLKEYS) != 0 || (key == VK_TAB && (wants & DLGC_WANTTAB) != 0) ||
+        const LRESULT wants =
+            table.send(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&copy));
+        const bool taken_by_control = (wants & DLGC_WANTALLKEYS) != 0 ||
+                                      (key == VK_TAB && (wants & DLGC_WANTTAB) != 0) ||
                                       (key != VK_TAB && (wants & DLGC_WANTMESSAGE) != 0);
         if (!taken_by_control)
         {
@@ -761,18 +826,25 @@ bool is_dialog_message(window_table &table, HWND dialog, const MSG &message)
             else if (key == VK_RETURN)
             {
                 int id = IDOK;
-                // A focused push button is the one Enter presses.
-                if ((wants & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0 && table.parent(message.hwnd) == dialog)
+                // A focused push button is the one Enter presses; it tells its own parent, which
+                // may be a page of the dialog.
+                HWND owner = dialog;
+                if ((wants & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0 &&
+                    table.parent(message.hwnd) != nullptr)
+                {
                     id = table.id(message.hwnd);
+                    owner = table.parent(message.hwnd);
+                }
                 else
                 {
                     const LRESULT defined = table.send(dialog, DM_GETDEFID, 0, 0);
                     if (HIWORD(static_cast<uintptr_t>(defined)) == DC_HASDEFID)
                         id = LOWORD(static_cast<uintptr_t>(defined));
                 }
-                HWND button = table.child_by_id(dialog, id);
+                HWND button = table.child_by_id(owner, id);
                 if (button == nullptr || table.is_enabled(button))
-                    table.send(dialog, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(id), static_cast<uint16_t>(BN_CLICKED)),
+                    table.send(owner, WM_COMMAND,
+                               MAKEWPARAM(static_cast<uint16_t>(id), static_cast<uint16_t>(BN_CLICKED)),
                                reinterpret_cast<LPARAM>(button));
                 else
                     table.message_beep(MB_OK);
@@ -795,17 +867,18 @@ bool is_dialog_message(window_table &table, HWND dialog, const MSG &message)
 
 HWND next_dialog_tab_item(window_table &table, HWND dialog, HWND control, bool previous)
 {
+    std::vector<HWND> all;
+    tab_order(table, dialog, all);
     std::vector<HWND> stops;
-    for (HWND child : table.children(dialog))
+    for (HWND child : all)
         if ((table.style(child) & WS_TABSTOP) != 0 && table.is_visible(child) && table.is_enabled(child))
             stops.push_back(child);
     if (stops.empty())
         return nullptr;
-    // The control may be a grandchild (the edit of a combo box): its child of the dialog counts.
+    // The control may be a grandchild (the edit of a combo box): the item that holds it counts.
     HWND own = control;
-    while (own != nullptr && table.parent(own) != dialog)
+    while (own != nullptr && own != dialog && std::find(all.begin(), all.end(), own) == all.end())
         own = table.parent(own);
-    std::vector<HWND> all = table.children(dialog);
     auto at = std::find(all.begin(), all.end(), own);
     if (at == all.end())
         return previous ? stops.back() : stops.front();

@@ -35,19 +35,21 @@ struct Controls : ::testing::Test
         params.class_name = DIALOG_CLASS;
         params.style = WS_VISIBLE | WS_POPUP;
         params.rect = RECT{0, 0, 400, 300};
-        parent = table.create_window(params, [this](HWND w, unsigned message, WPARAM wparam, LPARAM lparam) -> LRESULT {
-            if (message == WM_COMMAND && lparam != 0)
-                got.push_back({LOWORD(wparam), HIWORD(wparam)});
-            if (message == WM_NOTIFY)
-            {
-                const auto *header = reinterpret_cast<const NMHDR *>(lparam);
-                got.push_back({static_cast<int>(header->idFrom), header->code});
-                if (answer_notify)
-                    return answer_notify(*header);
-                return 0;
-            }
-            return table.default_handling(w, message, wparam, lparam);
-        });
+        parent = table.create_window(params,
+                                     [this](HWND w, unsigned message, WPARAM wparam, LPARAM lparam) -> LRESULT
+                                     {
+                                         if (message == WM_COMMAND && lparam != 0)
+                                             got.push_back({LOWORD(wparam), HIWORD(wparam)});
+                                         if (message == WM_NOTIFY)
+                                         {
+                                             const auto *header = reinterpret_cast<const NMHDR *>(lparam);
+                                             got.push_back({static_cast<int>(header->idFrom), header->code});
+                                             if (answer_notify)
+                                                 return answer_notify(*header);
+                                             return 0;
+                                         }
+                                         return table.default_handling(w, message, wparam, lparam);
+                                     });
     }
     HWND control(const wchar_t *cls, int id, uint32_t style, const wchar_t *text = L"")
     {
@@ -172,7 +174,8 @@ TEST_F(Controls, ListBoxSortsFindsWithoutCaseAndNotifiesOnlyWithTheStyle)
     EXPECT_EQ(table.send(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"AP")), 0);
     EXPECT_EQ(table.send(list, LB_FINDSTRING, 0, reinterpret_cast<LPARAM>(L"ap")), 1);
     EXPECT_EQ(table.send(list, LB_FINDSTRING, 1, reinterpret_cast<LPARAM>(L"ap")), 0); // wraps
-    EXPECT_EQ(table.send(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"ap")), LB_ERR);
+    EXPECT_EQ(table.send(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"ap")),
+              LB_ERR);
     table.send(list, LB_SETITEMDATA, 2, 77);
     EXPECT_EQ(table.send(list, LB_GETITEMDATA, 2), 77);
     EXPECT_EQ(table.send(list, LB_SETCURSEL, 9), LB_ERR);
@@ -263,7 +266,8 @@ TEST_F(Controls, ReportListKeepsCellsDataAndOneSelectionWithItsNotifications)
     table.send(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&select));
     got.clear();
     table.send(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&select));
-    EXPECT_EQ(codes(), (std::vector<unsigned>{LVN_ITEMCHANGING, LVN_ITEMCHANGING, LVN_ITEMCHANGED, LVN_ITEMCHANGED}));
+    EXPECT_EQ(codes(),
+              (std::vector<unsigned>{LVN_ITEMCHANGING, LVN_ITEMCHANGING, LVN_ITEMCHANGED, LVN_ITEMCHANGED}));
     EXPECT_EQ(table.send(list, LVM_GETSELECTEDCOUNT), 1);
     EXPECT_EQ(table.send(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
 
@@ -278,7 +282,8 @@ TEST_F(Controls, OwnerDataListAsksTheParentForTexts)
     HWND list = control(LISTVIEW_CLASS, 41, LVS_REPORT | LVS_OWNERDATA);
     table.send(list, LVM_SETITEMCOUNT, 1000);
     std::wstring answer;
-    answer_notify = [&](const NMHDR &h) -> LRESULT {
+    answer_notify = [&](const NMHDR &h) -> LRESULT
+    {
         if (h.code == LVN_GETDISPINFOW)
         {
             auto &info = const_cast<NMLVDISPINFOW &>(reinterpret_cast<const NMLVDISPINFOW &>(h));
@@ -298,20 +303,24 @@ TEST_F(Controls, OwnerDataListAsksTheParentForTexts)
 TEST_F(Controls, TreeKeepsStateBitsChecksAndSelectsWithNotifications)
 {
     HWND tree = control(TREEVIEW_CLASS, 50, TVS_CHECKBOXES | TVS_HASBUTTONS);
-    auto insert = [&](HTREEITEM parent, const wchar_t *text, LPARAM data) {
+    auto insert = [&](HTREEITEM parent, const wchar_t *text, LPARAM data)
+    {
         TVINSERTSTRUCTW in;
         in.hParent = parent;
         in.hInsertAfter = TVI_LAST;
         in.item.mask = TVIF_TEXT | TVIF_PARAM;
         in.item.pszText = const_cast<wchar_t *>(text);
         in.item.lParam = data;
-        return reinterpret_cast<HTREEITEM>(table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
+        return reinterpret_cast<HTREEITEM>(
+            table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
     };
     HTREEITEM root = insert(TVI_ROOT, L"root", 1);
     HTREEITEM child = insert(root, L"child", 2);
     HTREEITEM grandchild = insert(child, L"grandchild", 3);
     EXPECT_EQ(table.send(tree, TVM_GETCOUNT), 3);
-    EXPECT_EQ(reinterpret_cast<HTREEITEM>(table.send(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root))), child);
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(
+                  table.send(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root))),
+              child);
     // A new item of a check-box tree starts unchecked (state image 1).
     EXPECT_EQ(table.send(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(child), TVIS_STATEIMAGEMASK),
               static_cast<LRESULT>(INDEXTOSTATEIMAGEMASK(1)));
@@ -331,7 +340,8 @@ TEST_F(Controls, TreeKeepsStateBitsChecksAndSelectsWithNotifications)
     EXPECT_EQ(codes(), (std::vector<unsigned>{TVN_ITEMCHANGEDW, NM_CLICK}));
 
     unsigned action = 0;
-    answer_notify = [&](const NMHDR &h) -> LRESULT {
+    answer_notify = [&](const NMHDR &h) -> LRESULT
+    {
         if (h.code == TVN_SELCHANGEDW)
             action = reinterpret_cast<const NMTREEVIEWW &>(h).action;
         return 0;
@@ -344,7 +354,8 @@ TEST_F(Controls, TreeKeepsStateBitsChecksAndSelectsWithNotifications)
     EXPECT_NE(model->find(child)->state & TVIS_EXPANDED, 0u);
 
     std::vector<LPARAM> deleted;
-    answer_notify = [&](const NMHDR &h) -> LRESULT {
+    answer_notify = [&](const NMHDR &h) -> LRESULT
+    {
         if (h.code == TVN_DELETEITEMW)
             deleted.push_back(reinterpret_cast<const NMTREEVIEWW &>(h).itemOld.lParam);
         return 0;
@@ -456,7 +467,8 @@ TEST_F(Controls, DateTimeFormatsFieldsAndQuotedLiterals)
 TEST_F(Controls, DateTimeCallbackFieldsAndTheSpinStepTheCurrentField)
 {
     std::wstring queried;
-    answer_notify = [&](const NMHDR &header) -> LRESULT {
+    answer_notify = [&](const NMHDR &header) -> LRESULT
+    {
         if (header.code == DTN_FORMATW)
         {
             auto &ask = const_cast<NMDATETIMEFORMATW &>(reinterpret_cast<const NMDATETIMEFORMATW &>(header));
@@ -464,13 +476,15 @@ TEST_F(Controls, DateTimeCallbackFieldsAndTheSpinStepTheCurrentField)
         }
         if (header.code == DTN_FORMATQUERYW)
         {
-            auto &ask = const_cast<NMDATETIMEFORMATQUERYW &>(reinterpret_cast<const NMDATETIMEFORMATQUERYW &>(header));
+            auto &ask = const_cast<NMDATETIMEFORMATQUERYW &>(
+                reinterpret_cast<const NMDATETIMEFORMATQUERYW &>(header));
             queried = ask.pszFormat;
             ask.szMax = SIZE{21, 13};
         }
         if (header.code == DTN_WMKEYDOWNW)
         {
-            auto &ask = const_cast<NMDATETIMEWMKEYDOWNW &>(reinterpret_cast<const NMDATETIMEWMKEYDOWNW &>(header));
+            auto &ask =
+                const_cast<NMDATETIMEWMKEYDOWNW &>(reinterpret_cast<const NMDATETIMEWMKEYDOWNW &>(header));
             if (ask.nVirtKey == VK_UP)
                 ask.st.wHour = static_cast<uint16_t>(ask.st.wHour + 1);
         }
@@ -547,7 +561,8 @@ TEST_F(Controls, TooltipFindsTheToolUnderAPointAndAsksForCallbackTexts)
     tool.rect = RECT{50, 0, 100, 20};
     tool.lpszText = LPSTR_TEXTCALLBACKW;
     table.send(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    answer_notify = [](const NMHDR &h) -> LRESULT {
+    answer_notify = [](const NMHDR &h) -> LRESULT
+    {
         if (h.code == TTN_GETDISPINFOW)
             const_cast<NMTTDISPINFOW &>(reinterpret_cast<const NMTTDISPINFOW &>(h)).lpszText =
                 const_cast<wchar_t *>(L"Zoom out");
@@ -589,7 +604,8 @@ TEST_F(Controls, DialogKeysMoveTheFocusPressTheDefaultButtonAndCancel)
     control(BUTTON_CLASS, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP);
     control(BUTTON_CLASS, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP);
     table.set_focus(name);
-    auto key = [&](HWND to, int vk) {
+    auto key = [&](HWND to, int vk)
+    {
         MSG m;
         m.hwnd = to;
         m.message = WM_KEYDOWN;
@@ -615,6 +631,76 @@ TEST_F(Controls, DialogKeysMoveTheFocusPressTheDefaultButtonAndCancel)
     MSG other;
     other.hwnd = nullptr;
     EXPECT_FALSE(is_dialog_message(table, parent, other));
+}
+
+// The controls of a page (a DS_CONTROL dialog, or any WS_EX_CONTROLPARENT child) are the
+// dialog's own: Tab goes into and out of the page, and Enter in a page's field presses the
+// dialog's default button, not the page's.
+TEST_F(Controls, DialogKeysGoThroughItsPages)
+{
+    HWND strip = control(TABCONTROL_CLASS, 3125, WS_TABSTOP);
+    auto page_of = [&](uint32_t style, uint32_t ex_style, const wchar_t *cls)
+    {
+        window_params params;
+        params.class_name = cls;
+        params.style = WS_CHILD | style;
+        params.ex_style = ex_style;
+        params.rect = RECT{10, 30, 200, 100};
+        params.parent = parent;
+        return table.create_window(params);
+    };
+    HWND page = page_of(WS_VISIBLE | DS_CONTROL, 0, DIALOG_CLASS);
+    HWND hidden_page = page_of(DS_CONTROL, 0, DIALOG_CLASS);
+    auto field = [&](HWND holder, int id)
+    {
+        window_params params;
+        params.class_name = EDIT_CLASS;
+        params.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+        params.rect = RECT{10, 10, 100, 30};
+        params.parent = holder;
+        params.id = id;
+        return table.create_window(params);
+    };
+    HWND latitude = field(page, 3184);
+    HWND longitude = field(page, 3185);
+    field(hidden_page, 3186);
+    HWND panel = page_of(WS_VISIBLE, WS_EX_CONTROLPARENT, STATIC_CLASS);
+    HWND panel_field = field(panel, 3190);
+    HWND ok = control(BUTTON_CLASS, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP);
+    HWND cancel = control(BUTTON_CLASS, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP);
+    table.send(parent, DM_SETDEFID, IDOK);
+    EXPECT_EQ(next_dialog_tab_item(table, parent, strip, false), latitude);
+    EXPECT_EQ(next_dialog_tab_item(table, parent, latitude, true), strip);
+    EXPECT_EQ(next_dialog_tab_item(table, parent, panel_field, false), ok);
+    EXPECT_EQ(next_dialog_tab_item(table, parent, cancel, false), strip);
+
+    // The page's own key handling (as its window's is asked first) still acts on the dialog.
+    auto key = [&](HWND dialog, HWND to, int vk)
+    {
+        MSG m;
+        m.hwnd = to;
+        m.message = WM_KEYDOWN;
+        m.wParam = static_cast<WPARAM>(vk);
+        return is_dialog_message(table, dialog, m);
+    };
+    table.set_focus(strip);
+    EXPECT_TRUE(key(parent, strip, VK_TAB));
+    EXPECT_EQ(table.get_focus(), latitude);
+    EXPECT_TRUE(key(page, latitude, VK_TAB));
+    EXPECT_EQ(table.get_focus(), longitude);
+    EXPECT_TRUE(key(page, longitude, VK_TAB));
+    EXPECT_EQ(table.get_focus(), panel_field);
+    EXPECT_TRUE(key(panel, panel_field, VK_TAB));
+    EXPECT_EQ(table.get_focus(), ok);
+    table.set_key_state(VK_SHIFT, true);
+    EXPECT_TRUE(key(parent, ok, VK_TAB));
+    EXPECT_TRUE(key(panel, panel_field, VK_TAB));
+    EXPECT_EQ(table.get_focus(), longitude);
+    table.set_key_state(VK_SHIFT, false);
+    got.clear();
+    EXPECT_TRUE(key(page, latitude, VK_RETURN));
+    EXPECT_TRUE(key(page, longitude, VK_ESCAPE));
+    EXPECT_EQ(got, (std::vector<notification>{{IDOK, BN_CLICKED}, {IDCANCEL, BN_CLICKED}}));
 }
 
 TEST_F(Controls, WindowScrollBarsKeepThePositionInsideRangeLessPage)
@@ -718,7 +804,8 @@ TEST_F(Controls, ListAndTreeSortByTheCallerAndHitTestTheirRows)
         in.item.mask = TVIF_TEXT | TVIF_PARAM;
         in.item.pszText = const_cast<wchar_t *>(L"node");
         in.item.lParam = data;
-        items.push_back(reinterpret_cast<HTREEITEM>(table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in))));
+        items.push_back(
+            reinterpret_cast<HTREEITEM>(table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in))));
     }
     TVSORTCB sort;
     sort.hParent = TVI_ROOT;
@@ -728,7 +815,8 @@ TEST_F(Controls, ListAndTreeSortByTheCallerAndHitTestTheirRows)
     EXPECT_EQ(tmodel->roots(), (std::vector<HTREEITEM>{items[2], items[1], items[0]}));
     TVHITTESTINFO thit;
     thit.pt = POINT{4, treeview_model::row_height + 2};
-    EXPECT_EQ(reinterpret_cast<HTREEITEM>(table.send(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&thit))), items[1]);
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(table.send(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&thit))),
+              items[1]);
     EXPECT_EQ(thit.flags, TVHT_ONITEMSTATEICON);
     thit.pt = POINT{30, 2};
     table.send(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&thit));
@@ -749,11 +837,12 @@ TEST_F(Controls, TheMouseAndKeysWorkListsTreesAndTabs)
         item.iItem = i;
         table.send(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
-    auto row_y = [](int row) {
-        return static_cast<uint16_t>(listview_model::header_height + row * listview_model::row_height + 2);
-    };
+    auto row_y = [](int row)
+    { return static_cast<uint16_t>(listview_model::header_height + row * listview_model::row_height + 2); };
     table.send(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, row_y(1)));
-    EXPECT_EQ(state_image_index(static_cast<unsigned>(table.send(list, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK))), 2u);
+    EXPECT_EQ(
+        state_image_index(static_cast<unsigned>(table.send(list, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK))),
+        2u);
     table.send(list, WM_LBUTTONDOWN, 0, MAKELPARAM(50, row_y(2)));
     EXPECT_EQ(table.send(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
     EXPECT_EQ(table.get_focus(), list);
@@ -767,10 +856,12 @@ TEST_F(Controls, TheMouseAndKeysWorkListsTreesAndTabs)
     in.hInsertAfter = TVI_LAST;
     in.item.mask = TVIF_TEXT;
     in.item.pszText = const_cast<wchar_t *>(L"parent");
-    auto parent_item = reinterpret_cast<HTREEITEM>(table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
+    auto parent_item =
+        reinterpret_cast<HTREEITEM>(table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
     in.hParent = parent_item;
     in.item.pszText = const_cast<wchar_t *>(L"child");
-    auto child_item = reinterpret_cast<HTREEITEM>(table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
+    auto child_item =
+        reinterpret_cast<HTREEITEM>(table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
     auto *model = table.model_as<treeview_model>(tree);
     // The button left of the label opens the item; the label of the row below selects the child.
     table.send(tree, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 3));

@@ -268,6 +268,18 @@ private:
         auto *text = static_cast<wxTextCtrl *>(widget);
         long from = 0, to = 0;
         text->GetSelection(&from, &to);
+        // GTK takes the selected text out before the character comes: what it took, the run
+        // missing at the caret from the model's text, is the selection the character replaces.
+        const std::wstring shown = wx_wide(text->GetValue());
+        const std::wstring &kept = table().stored_text(window);
+        if (from == to && shown.size() < kept.size() && static_cast<size_t>(from) <= shown.size())
+        {
+            const size_t at = static_cast<size_t>(from);
+            const size_t taken = kept.size() - shown.size();
+            if (kept.compare(0, at, shown, 0, at) == 0 &&
+                kept.compare(at + taken, std::wstring::npos, shown, at) == 0)
+                to = static_cast<long>(at + taken);
+        }
         table().send(window, EM_SETSEL, static_cast<WPARAM>(from), static_cast<LPARAM>(to));
         table().send(window, WM_CHAR, static_cast<WPARAM>(c), 1);
         quietly([this] { push(); });

@@ -381,10 +381,10 @@ std::vector<unsigned char> green_cursor()
 
 TEST_F(WxBackend, SystemServicesComeFromTheDisplay)
 {
-    // The one Xvfb screen: its work area and the X11 rule's DPI.
+    // The one Xvfb screen, whatever its size: its work area and the X11 rule's DPI.
     const RECT area = table->monitor_work_area(RECT{10, 10, 20, 20});
-    EXPECT_EQ(area.right - area.left, 1024);
-    EXPECT_EQ(area.bottom - area.top, 768);
+    EXPECT_EQ(area.right - area.left, DisplayWidth(display(), DefaultScreen(display())));
+    EXPECT_EQ(area.bottom - area.top, DisplayHeight(display(), DefaultScreen(display())));
     EXPECT_EQ(table->screen_dpi(), 96);
 
     // Cursor 120 of a test module: its picture and hot spot are the X cursor over the window.

@@ -278,6 +278,34 @@ TEST_F(WxControls, EditChangesGoToTheModelOnceAndCodeChangesComeBackQuietly)
     EXPECT_EQ(edit->GetValue(), "987");
 }
 
+// Typed text replaces the selection, whether the program selected it (as a dialog does when Tab
+// reaches a field) or the user did with Shift+Home.
+TEST_F(WxControls, TypingOverASelectionReplacesIt)
+{
+    const HWND edit = control(id_edit);
+    table->set_window_text(edit, L"130.00000000");
+    table->set_focus(edit);
+    table->send(edit, EM_SETSEL, 0, -1);
+    settle(100);
+    wxUIActionSimulator user;
+    ASSERT_TRUE(user.Text("24"));
+    settle(100);
+    EXPECT_EQ(table->get_window_text(edit), L"24");
+    uint32_t start = 0, end = 0;
+    table->send(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 2u);
+    EXPECT_EQ(end, 2u);
+
+    table->set_window_text(edit, L"130.00000000");
+    settle(50);
+    ASSERT_TRUE(user.Char(WXK_END));
+    ASSERT_TRUE(user.Char(WXK_HOME, wxMOD_SHIFT));
+    ASSERT_TRUE(user.Text("-35.6"));
+    settle(100);
+    EXPECT_EQ(table->get_window_text(edit), L"-35.6");
+    EXPECT_EQ(widget<wxTextCtrl>(id_edit)->GetValue(), "-35.6");
+}
+
 TEST_F(WxControls, ButtonsListsAndViewsNotifyTheUsersChoicesOnly)
 {
     // A click on the check box: the model checks it and sends BN_CLICKED once.

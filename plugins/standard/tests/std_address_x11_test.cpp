@@ -11,7 +11,9 @@
 #include <platform/ui/controls.h>
 
 #include <sqlite3.h>
+#include <wx/window.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace ORVA
@@ -22,15 +24,9 @@ namespace fs = std::filesystem;
 using platform::ui::window_table;
 using wx_test::backend;
 
-TEST(SearchAddressDialogX11, ChosenPrefectureFillsTheCityListOnScreen)
+// The address book of the tests: two prefectures, five cities of the first.
+void open_address_book(SQLiteDatabase &database, const fs::path &folder)
 {
-    if (backend() == nullptr)
-        GTEST_SKIP() << "no X display answers";
-    ASSERT_TRUE(exchange_test::load_english_texts());
-    const fs::path folder = fs::temp_directory_path() / "std_address_x11";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    SQLiteDatabase database;
     database.Open(CStringW((folder / "address.db").string().c_str()).GetString(),
                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     database.Execute(LR"(
@@ -45,6 +41,29 @@ INSERT INTO ADDR1 VALUES ('13101', '千代田区', 'ﾁﾖﾀﾞｸ'), ('13102',
 INSERT INTO ADDR VALUES ('13101', '', '', 0, 35.694, 139.753), ('13102', '', '', 0, 35.670, 139.772),
   ('13103', '', '', 0, 35.658, 139.751), ('13104', '', '', 0, 35.6938, 139.7034), ('13105', '', '', 0, 35.708, 139.752);
 )");
+}
+
+// The core's loop and the native events for a while.
+void run_for(window_table &table, int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until)
+    {
+        backend()->pump(5);
+        table.run_waiting();
+    }
+}
+
+TEST(SearchAddressDialogX11, ChosenPrefectureFillsTheCityListOnScreen)
+{
+    if (backend() == nullptr)
+        GTEST_SKIP() << "no X display answers";
+    ASSERT_TRUE(exchange_test::load_english_texts());
+    const fs::path folder = fs::temp_directory_path() / "std_address_x11";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    SQLiteDatabase database;
+    open_address_book(database, folder);
     window_table table(window_table::clock_kind::system_clock);
     backend()->install(table);
     CWinApp app(L"Rivora");
@@ -77,6 +96,55 @@ INSERT INTO ADDR VALUES ('13101', '', '', 0, 35.694, 139.753), ('13102', '', '',
          }});
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
     EXPECT_TRUE(shown);
+    backend()->uninstall();
+    database.Close(true);
+    fs::remove_all(folder);
+}
+// The prefecture picked with the mouse from the dropped list fills the city list, as a pick with
+// the keys does.
+TEST(SearchAddressDialogX11, APrefecturePickedWithTheMouseFillsTheCityList)
+{
+    if (backend() == nullptr)
+        GTEST_SKIP() << "no X display answers";
+    ASSERT_TRUE(exchange_test::load_english_texts());
+    const fs::path folder = fs::temp_directory_path() / "std_address_mouse_x11";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    SQLiteDatabase database;
+    open_address_book(database, folder);
+    window_table table(window_table::clock_kind::system_clock);
+    backend()->install(table);
+    CWinApp app(L"Rivora");
+    CSearchAddressDialog dialog(database);
+    size_t cities_shown = 0;
+    table.set_modal_script(
+        {[&](platform::HWND dlg)
+         {
+             CWnd::FromHandle(dlg)->SetWindowPos(nullptr, 300, 100, 0, 0,
+                                                 platform::SWP_NOSIZE | platform::SWP_NOZORDER);
+             ASSERT_FALSE(dialog_test::shot_when_shown(table, dlg, 400).pixels.empty());
+             const platform::HWND combo = table.child_by_id(dlg, CSearchAddressDialog::kPrefectureCombo);
+             auto *native = static_cast<wxWindow *>(backend()->native_widget(combo));
+             ASSERT_NE(native, nullptr);
+             const wxRect at = native->GetScreenRect();
+             wxUIActionSimulator user;
+             user.MouseMove(at.GetRight() - 8, at.GetTop() + at.GetHeight() / 2);
+             user.MouseClick();
+             run_for(table, 500);
+             const wx_test::x_picture dropped = wx_test::read_window(
+                 static_cast<Display *>(backend()->native_display()),
+                 DefaultRootWindow(static_cast<Display *>(backend()->native_display())), 900, 500);
+             EXPECT_TRUE(wx_test::write_png(dropped, "SearchAddressDialogX11.PrefecturesDropped"));
+             // The first row of the list under the box.
+             user.MouseMove(at.GetLeft() + 20, at.GetBottom() + 14);
+             user.MouseClick();
+             run_for(table, 500);
+             const platform::HWND cities = table.child_by_id(dlg, CSearchAddressDialog::kCityList);
+             cities_shown = table.model_as<platform::ui::listbox_model>(cities)->list().items.size();
+             dialog_test::click_until_closed(table, table.child_by_id(dlg, platform::IDCANCEL), dlg);
+         }});
+    EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(cities_shown, 5u);
     backend()->uninstall();
     database.Close(true);
     fs::remove_all(folder);

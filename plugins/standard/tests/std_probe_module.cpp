@@ -2,6 +2,9 @@
 // over the command socket stdprobe("<command>") posts that command of the module "Std" to the main
 // frame, and when the settings sheet asks the modules for their pages it writes the sheet's tree
 // as the modules before it made it, one "tree=<indent><text>" line per item, to standard output.
+// stdprobe("camera") writes where the active view looks, "camera=<latitude> <longitude>" in degrees.
+#include <orva/scene/view3d.h>
+#include <orva/ui/frame_wnd.h>
 #include <orva/ui/module.h>
 #include <orva/ui/module_mgr.h>
 #include <orva/ui/property_pages.h>
@@ -26,6 +29,8 @@ public:
     {
         if (name != L"stdprobe" || args.size() != 1)
             return false;
+        if (args[0] == L"camera")
+            return print_camera();
         ORVA::CORVAModule *standard = mgr().find_module(L"Std");
         const ORVA::ORVACommandInfo *command =
             standard != nullptr ? mgr().FindCommandInfo(standard, args[0].GetString()) : nullptr;
@@ -34,6 +39,20 @@ public:
             return false;
         // Posted: the sheet's modal loop must not run inside the socket's answer.
         main->PostMessage(platform::WM_COMMAND, command->id, 0);
+        return true;
+    }
+
+    static bool print_camera()
+    {
+        auto *frame = dynamic_cast<ORVA::CORVAFrameWnd *>(ORVA::AfxGetMainWnd());
+        ORVA::view3d *view = frame != nullptr ? frame->active_view3d() : nullptr;
+        ORVA::camera_location camera;
+        if (view == nullptr || !view->get_camera_location(&camera, -2))
+            return false;
+        constexpr double kDegrees = 57.29577951308232;
+        std::printf("camera=%.4f %.4f\n", camera.pose.position.latitude * kDegrees,
+                    camera.pose.position.longitude * kDegrees);
+        std::fflush(stdout);
         return true;
     }
 

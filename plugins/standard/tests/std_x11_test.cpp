@@ -162,3 +162,78 @@ TEST_F(StdDesktop, TheScaleBoxOnAToolbarTakesTheViewToTheTypedScale)
     EXPECT_GT(changed, total / 2) << "the view did not move";
 }
 } // namespace
+
+namespace
+{
+// The active view's position as the probe tells it, in degrees; false when it does not answer.
+bool camera_of(orva_test::desktop_process &desktop, double &latitude, double &longitude)
+{
+    const size_t before = desktop.log().size();
+    if (desktop.send_command(L"[stdprobe(\"camera\")]") != 0x8000)
+        return false;
+    for (int i = 0; i < 50; ++i)
+    {
+        const std::string log = desktop.log();
+        const size_t at = log.find("camera=", before);
+        if (at != std::string::npos && log.find('\n', at) != std::string::npos)
+            return std::sscanf(log.c_str() + at, "camera=%lf %lf", &latitude, &longitude) == 2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Jump to position with the keyboard only: Tab goes from the tab strip into the page's fields and
+// on to OK; typed numbers replace the selected values; Enter in a field is the dialog's OK, and the
+// view jumps there.
+TEST_F(StdDesktop, JumpToPositionTakesTabTypingAndEnterInItsPages)
+{
+    ASSERT_TRUE(desktop.start());
+    ASSERT_FALSE(desktop.window_line("Std Desktop", 60).empty()) << desktop.log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+
+    // The dialog opens on its page of degrees, minutes and seconds; a click on the second tab
+    // shows the page of decimal degrees and puts the focus on the tab strip.
+    const auto open_degrees = [&](const char *picture)
+    {
+        ASSERT_EQ(desktop.send_command(L"[stdprobe(\"latlonJump\")]"), 0x8000);
+        const std::string line = desktop.window_line("Jump to position", 30);
+        int dx = 0, dy = 0;
+        ASSERT_TRUE(frame_origin(line, dx, dy)) << line;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        user("mousemove " + std::to_string(dx + 128) + " " + std::to_string(dy + 36));
+        user("click 1");
+        EXPECT_TRUE(wx_test::write_png(
+            wx_test::read_window(display, DefaultRootWindow(display), width, height), picture));
+    };
+    open_degrees("StdDesktop.JumpOpened");
+    user("key Tab");
+    user("type 35.6812");
+    user("key Tab");
+    user("type 139.7671");
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   "StdDesktop.JumpTyped"));
+    user("key Return");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    double latitude = 0, longitude = 0;
+    ASSERT_TRUE(camera_of(desktop, latitude, longitude)) << desktop.log();
+    EXPECT_NEAR(latitude, 35.6812, 1e-3);
+    EXPECT_NEAR(longitude, 139.7671, 1e-3);
+
+    // Again: Tab from the longitude reaches OK, and Space presses it.
+    open_degrees("StdDesktop.JumpAgain");
+    user("key Tab");
+    user("type -- -33.8688");
+    user("key Tab");
+    user("type 151.2093");
+    user("key Tab");
+    user("key space");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   "StdDesktop.JumpSydney"));
+    ASSERT_TRUE(camera_of(desktop, latitude, longitude)) << desktop.log();
+    EXPECT_NEAR(latitude, -33.8688, 1e-3);
+    EXPECT_NEAR(longitude, 151.2093, 1e-3);
+}
+} // namespace

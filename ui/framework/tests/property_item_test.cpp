@@ -312,6 +312,12 @@ TEST(PropertyValues, TextForms)
         {&f, L"0.1", true, L"0.1"},
         {&f, L"1e39", false, L"0.1"},
         {&d, L"0.1", true, L"0.1"},
+        // Neither real takes what is no finite number.
+        {&f, L"nan", false, L"0.1"},
+        {&f, L"inf", false, L"0.1"},
+        {&d, L"nan", false, L"0.1"},
+        {&d, L"-inf", false, L"0.1"},
+        {&d, L"1e400", false, L"0.1"},
         {&b, L"TRUE", true, L"True"},
         {&b, L"yes", false, L"True"},
         {&b, L"fAlse", true, L"False"},

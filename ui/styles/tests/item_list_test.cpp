@@ -160,6 +160,10 @@ TEST_F(ItemList, ATextCellOpensAnEditOnlyWhenItsColumnAllowsTheSelection)
     EXPECT_EQ(list->open_edit(), nullptr) << "three rows and a column of one row at a time";
     select({1});
     click_cell(1, 0);
+    // On screen the release comes to the list, where the press was: the edit stays open.
+    const CPoint centre = cell(1, 0).CenterPoint();
+    list->SendMessage(platform::WM_LBUTTONUP, 0,
+                      platform::MAKELPARAM(static_cast<uint16_t>(centre.x), static_cast<uint16_t>(centre.y)));
     ASSERT_NE(list->open_edit(), nullptr);
     CStringW text;
     list->open_edit()->GetWindowText(text);
@@ -295,6 +299,10 @@ TEST_F(ItemList, ASpinRangePutsSpinButtonsAtTheEditsRightEnd)
     EXPECT_EQ(high, 9);
     select({1});
     click_cell(1, 0);
+    // On screen the release comes to the list, where the press was: the edit stays open.
+    const CPoint centre = cell(1, 0).CenterPoint();
+    list->SendMessage(platform::WM_LBUTTONUP, 0,
+                      platform::MAKELPARAM(static_cast<uint16_t>(centre.x), static_cast<uint16_t>(centre.y)));
     ASSERT_NE(list->open_edit(), nullptr);
     EXPECT_EQ(list->open_edit()->spin().m_hWnd, nullptr) << "no range, no spin buttons";
 }

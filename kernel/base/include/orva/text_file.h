@@ -261,7 +261,7 @@ public:
         m_separator = separator;
         return true;
     }
-    // The text holds a quote, the separator or LF.
+    // The text holds a quote, the separator, LF or CR, or starts or ends with a space or a tab.
     bool is_escape_required(const wchar_t *text) const noexcept;
 
 private:
