@@ -173,7 +173,6 @@ void CPlaneTwoSim::SetCflMinStepsToZero(float v)
     }
 }
 
-
 CPaddyDamType *CPlaneTwoSim::AddPaddyDamType()
 {
     if (m_paddyDamTypes.size() >= kMaxPaddyDamTypes)
@@ -249,9 +248,9 @@ CPlaneTwoSimUnit *CPlaneTwoSim::CreateUnit(std::uint64_t uid)
 
     if (m_groundDataCallback)
     {
-        SkPlaneGroundDataTable table{unit->glev,          unit->manningN, unit->validS,
-                                     unit->groundAttr,    unit->buildingRatio, unit->gammaX,
-                                     unit->gammaY,        rates,          unit->lossCapacity};
+        SkPlaneGroundDataTable table{unit->glev,          unit->manningN, unit->validS, unit->groundAttr,
+                                     unit->buildingRatio, unit->gammaX,   unit->gammaY, rates,
+                                     unit->lossCapacity};
         m_groundDataCallback(m_callbackUserData, x0, y0, &table);
         // The kernels combine the validity bytes bitwise: only 0 and 1 may be stored.
         for (std::int32_t k = 0; k < kUnitElements; ++k)
@@ -461,7 +460,8 @@ bool CPlaneTwoSim::GetCellGroundFlag(std::int32_t i, std::int32_t j)
     return (CellUnit(i, j, k)->groundAttr[k] & 0x08) != 0;
 }
 
-bool CPlaneTwoSim::Activate(std::int32_t i, std::int32_t j, std::uint8_t *CPlaneTwoSimUnit::*array, bool valid)
+bool CPlaneTwoSim::Activate(std::int32_t i, std::int32_t j, std::uint8_t *CPlaneTwoSimUnit::*array,
+                            bool valid)
 {
     std::int32_t k = 0;
     CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
@@ -501,10 +501,7 @@ void CPlaneTwoSim::AddCellQa(std::int32_t i, std::int32_t j, float q)
 
 void CPlaneTwoSim::TouchEdgeNeighbours(std::uint64_t uid, std::uint8_t edgeFlags)
 {
-    auto touch = [&](int direction)
-    {
-        FindOrCreateUnit(NeighbourUid(uid, direction))->ClearRemovable();
-    };
+    auto touch = [&](int direction) { FindOrCreateUnit(NeighbourUid(uid, direction))->ClearRemovable(); };
     if (edgeFlags & 0x10)
         touch(0);
     else if (edgeFlags & 0x01)
@@ -611,6 +608,54 @@ void CPlaneTwoSim::SetPrecip(std::int32_t i, std::int32_t j, float mmPerHour)
     {
         unit->ClearRemovable();
         unit->SetKept();
+    }
+}
+
+void CPlaneTwoSim::SetPrecipRuns(std::span<const SkPlaneCellRun> runs, const float *rates, float uniformRate)
+{
+    // Cell by cell, SetPrecip would find the same block (and touch it again, which changes
+    // nothing more) for every cell of a row within it, and set the same flags again.
+    std::size_t n = 0;
+    for (const SkPlaneCellRun &run : runs)
+    {
+        std::int32_t i = run.i;
+        for (std::int32_t left = run.count; left > 0;)
+        {
+            const std::int32_t cells = std::min(left, kUnitCells - CalcLocalIndex(i));
+            std::int32_t k = 0;
+            CPlaneTwoSimUnit *unit = CellUnit(i, run.j, k);
+            // A block made for the first cell is touched by the second cell's call.
+            if (cells > 1)
+                unit->Touch();
+            if (!unit->precip)
+                unit->AllocatePlainRain();
+            float *precip = unit->precip + k;
+            bool positive = false;
+            if (rates)
+            {
+                for (std::int32_t c = 0; c < cells; ++c)
+                {
+                    const float mmPerHour = rates[n + static_cast<std::size_t>(c)];
+                    precip[c] = mmPerHour * kRainPerMmPerHour;
+                    positive = positive || mmPerHour > 0.0f;
+                }
+            }
+            else
+            {
+                const float rate = uniformRate * kRainPerMmPerHour;
+                for (std::int32_t c = 0; c < cells; ++c)
+                    precip[c] = rate;
+                positive = uniformRate > 0.0f;
+            }
+            if (positive)
+            {
+                unit->ClearRemovable();
+                unit->SetKept();
+            }
+            n += static_cast<std::size_t>(cells);
+            i += cells;
+            left -= cells;
+        }
     }
 }
 

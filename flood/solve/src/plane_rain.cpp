@@ -2,7 +2,12 @@
 #include <pvx/plane_rain.h>
 #include <pvx/simulation.h>
 
+#include <SkEngineInternal.h>
+
+#include <algorithm>
 #include <bit>
+#include <climits>
+#include <cstdint>
 #include <unordered_set>
 
 namespace
@@ -70,7 +75,8 @@ void CPvxPlaneRain::Release(CPvxSimulation &simulation, const CPvxCellList &cell
     Forget();
 }
 
-template <class Rate> void CPvxPlaneRain::Hand(CPvxSimulation &simulation, const CPvxCellList &cells, Rate rate)
+template <class Rate>
+void CPvxPlaneRain::Hand(CPvxSimulation &simulation, const CPvxCellList &cells, Rate rate)
 {
     if (m_kept.size() != cells.size())
     {
@@ -80,20 +86,44 @@ template <class Rate> void CPvxPlaneRain::Hand(CPvxSimulation &simulation, const
         m_unsettled = cells.size();
     }
     const bool known = m_handedKnown && m_writesSeen == simulation.planeRainWrites;
-    bool wrote = false;
     bool positiveUnsettled = false;
+    // The calls are gathered into rows of cells that follow each other in the list and along i,
+    // and handed over in one engine call, which makes them in the list's order.
+    m_runs.clear();
+    m_runRates.clear();
+    size_t last = SIZE_MAX;
     for (size_t k = 0; k < cells.size(); ++k)
     {
         const float v = rate(k);
         if (known && m_kept[k] && SameRainBits(v, m_handed[k]))
             continue;
-        SkPlane_SetPrecip(simulation.plane, cells[k].i, cells[k].j, v);
+        const CPvxCell &cell = cells[k];
+        if (!m_runs.empty() && last + 1 == k && cell.j == m_runs.back().j &&
+            int64_t(cell.i) == int64_t(m_runs.back().i) + m_runs.back().count)
+            ++m_runs.back().count;
+        else
+            m_runs.push_back({cell.i, cell.j, 1});
+        last = k;
+        if constexpr (!Rate::kUniform)
+            m_runRates.push_back(v);
         m_handed[k] = v;
-        wrote = true;
         positiveUnsettled = positiveUnsettled || (!m_kept[k] && v > 0.0f);
     }
+    const bool wrote = !m_runs.empty();
     if (wrote)
+    {
+        for (size_t from = 0, rateAt = 0; from < m_runs.size();)
+        {
+            const size_t part = std::min<size_t>(m_runs.size() - from, size_t(INT32_MAX));
+            SkPlaneInternal_SetPrecipRuns(simulation.plane, m_runs.data() + from, int32_t(part),
+                                          Rate::kUniform ? nullptr : m_runRates.data() + rateAt,
+                                          Rate::kUniform ? rate(0) : 0.0f);
+            for (size_t r = from; r < from + part; ++r)
+                rateAt += size_t(m_runs[r].count);
+            from += part;
+        }
         ++simulation.planeRainWrites;
+    }
     m_writesSeen = simulation.planeRainWrites;
     m_handedKnown = true;
     if (positiveUnsettled)
@@ -120,17 +150,37 @@ void CPvxPlaneRain::Settle(CPvxSimulation &simulation, const CPvxCellList &cells
     }
 }
 
+namespace
+{
+// One rate for every cell, handed to the engine once for all of them.
+struct UniformRate
+{
+    static constexpr bool kUniform = true;
+    float mmPerHour;
+    float operator()(size_t) const { return mmPerHour; }
+};
+
+// A rate of its own for each cell.
+struct EachRate
+{
+    static constexpr bool kUniform = false;
+    const std::vector<float> &rates;
+    float operator()(size_t k) const { return rates[k]; }
+};
+} // namespace
+
 void CPvxPlaneRain::SetAll(CPvxSimulation &simulation, const CPvxCellList &cells, float mmPerHour)
 {
     if (m_uniform && m_unsettled == 0 && m_handedKnown && m_writesSeen == simulation.planeRainWrites &&
         m_kept.size() == cells.size() && (cells.empty() || SameRainBits(mmPerHour, m_handed[0])))
         return;
-    Hand(simulation, cells, [mmPerHour](size_t) { return mmPerHour; });
+    Hand(simulation, cells, UniformRate{mmPerHour});
     m_uniform = true;
 }
 
-void CPvxPlaneRain::SetEach(CPvxSimulation &simulation, const CPvxCellList &cells, const std::vector<float> &rates)
+void CPvxPlaneRain::SetEach(CPvxSimulation &simulation, const CPvxCellList &cells,
+                            const std::vector<float> &rates)
 {
-    Hand(simulation, cells, [&rates](size_t k) { return rates[k]; });
+    Hand(simulation, cells, EachRate{rates});
     m_uniform = false;
 }
