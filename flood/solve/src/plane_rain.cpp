@@ -54,6 +54,40 @@ std::unordered_set<uint64_t> PlaneRainFilledBlocks(SkPlaneHandle plane)
     }
     return filled;
 }
+
+// Adds list cell k to the rows: it lengthens the last row when it follows that row's last cell
+// both in the list and along i.
+void AddToRuns(std::vector<SkPlaneCellRun> &runs, size_t &lastInRuns, size_t k, const CPvxCell &cell)
+{
+    if (!runs.empty() && lastInRuns + 1 == k && cell.j == runs.back().j &&
+        int64_t(cell.i) == int64_t(runs.back().i) + runs.back().count)
+        ++runs.back().count;
+    else
+        runs.push_back({cell.i, cell.j, 1});
+    lastInRuns = k;
+}
+
+// The engine's SkPlane_SetPrecip for every cell of the rows, in their order, in as few calls as
+// the counts allow; rates as SkPlaneInternal_SetPrecipRuns takes them.
+void HandRuns(CPvxSimulation &simulation, const std::vector<SkPlaneCellRun> &runs, const float *rates,
+              float uniformRate)
+{
+    if (runs.empty())
+        return;
+    for (size_t from = 0; from < runs.size();)
+    {
+        const size_t part = std::min<size_t>(runs.size() - from, size_t(INT32_MAX));
+        SkPlaneInternal_SetPrecipRuns(simulation.plane, runs.data() + from, int32_t(part), rates,
+                                      uniformRate);
+        if (rates != nullptr)
+        {
+            for (size_t r = from; r < from + part; ++r)
+                rates += runs[r].count;
+        }
+        from += part;
+    }
+    ++simulation.planeRainWrites;
+}
 } // namespace
 
 void CPvxPlaneRain::Forget()
@@ -64,6 +98,7 @@ void CPvxPlaneRain::Forget()
     m_handedKnown = false;
     m_uniform = false;
     m_blocksLooked = -1;
+    m_allRuns.clear();
 }
 
 void CPvxPlaneRain::Release(CPvxSimulation &simulation, const CPvxCellList &cells)
@@ -86,6 +121,22 @@ void CPvxPlaneRain::Hand(CPvxSimulation &simulation, const CPvxCellList &cells, 
         m_unsettled = cells.size();
     }
     const bool known = m_handedKnown && m_writesSeen == simulation.planeRainWrites;
+    // A new rate for a whole list of kept cells that all hold the last one: every cell gets its
+    // call, in the rows of the whole list (gathered once for the list).
+    if (Rate::kUniform && known && m_uniform && m_unsettled == 0 && !cells.empty() &&
+        !SameRainBits(rate(0), m_handed[0]))
+    {
+        if (m_allRuns.empty())
+        {
+            size_t last = SIZE_MAX;
+            for (size_t k = 0; k < cells.size(); ++k)
+                AddToRuns(m_allRuns, last, k, cells[k]);
+        }
+        HandRuns(simulation, m_allRuns, nullptr, rate(0));
+        std::fill(m_handed.begin(), m_handed.end(), rate(0));
+        m_writesSeen = simulation.planeRainWrites;
+        return;
+    }
     bool positiveUnsettled = false;
     // The calls are gathered into rows of cells that follow each other in the list and along i,
     // and handed over in one engine call, which makes them in the list's order.
@@ -97,33 +148,14 @@ void CPvxPlaneRain::Hand(CPvxSimulation &simulation, const CPvxCellList &cells, 
         const float v = rate(k);
         if (known && m_kept[k] && SameRainBits(v, m_handed[k]))
             continue;
-        const CPvxCell &cell = cells[k];
-        if (!m_runs.empty() && last + 1 == k && cell.j == m_runs.back().j &&
-            int64_t(cell.i) == int64_t(m_runs.back().i) + m_runs.back().count)
-            ++m_runs.back().count;
-        else
-            m_runs.push_back({cell.i, cell.j, 1});
-        last = k;
+        AddToRuns(m_runs, last, k, cells[k]);
         if constexpr (!Rate::kUniform)
             m_runRates.push_back(v);
         m_handed[k] = v;
         positiveUnsettled = positiveUnsettled || (!m_kept[k] && v > 0.0f);
     }
-    const bool wrote = !m_runs.empty();
-    if (wrote)
-    {
-        for (size_t from = 0, rateAt = 0; from < m_runs.size();)
-        {
-            const size_t part = std::min<size_t>(m_runs.size() - from, size_t(INT32_MAX));
-            SkPlaneInternal_SetPrecipRuns(simulation.plane, m_runs.data() + from, int32_t(part),
-                                          Rate::kUniform ? nullptr : m_runRates.data() + rateAt,
-                                          Rate::kUniform ? rate(0) : 0.0f);
-            for (size_t r = from; r < from + part; ++r)
-                rateAt += size_t(m_runs[r].count);
-            from += part;
-        }
-        ++simulation.planeRainWrites;
-    }
+    HandRuns(simulation, m_runs, Rate::kUniform ? nullptr : m_runRates.data(),
+             Rate::kUniform ? rate(0) : 0.0f);
     m_writesSeen = simulation.planeRainWrites;
     m_handedKnown = true;
     if (positiveUnsettled)

@@ -67,4 +67,5 @@ private:
     // The hand-over's rows of cells and, for rates of their own, the rates in cell order.
     std::vector<SkPlaneCellRun> m_runs;
     std::vector<float> m_runRates;
+    std::vector<SkPlaneCellRun> m_allRuns; // the rows of the whole list, once gathered
 };
