@@ -614,7 +614,10 @@ void CPlaneTwoSim::SetPrecip(std::int32_t i, std::int32_t j, float mmPerHour)
 void CPlaneTwoSim::SetPrecipRuns(std::span<const SkPlaneCellRun> runs, const float *rates, float uniformRate)
 {
     // Cell by cell, SetPrecip would find the same block (and touch it again, which changes
-    // nothing more) for every cell of a row within it, and set the same flags again.
+    // nothing more) for every cell of a row within it, and set the same flags again. The blocks
+    // are found, made, touched and flagged here in the cells' order; the rates, which touch
+    // nothing but their own cells, are then stored by the team.
+    m_rainSpans.clear();
     std::size_t n = 0;
     for (const SkPlaneCellRun &run : runs)
     {
@@ -629,34 +632,48 @@ void CPlaneTwoSim::SetPrecipRuns(std::span<const SkPlaneCellRun> runs, const flo
                 unit->Touch();
             if (!unit->precip)
                 unit->AllocatePlainRain();
-            float *precip = unit->precip + k;
-            bool positive = false;
+            bool positive = uniformRate > 0.0f;
             if (rates)
             {
-                for (std::int32_t c = 0; c < cells; ++c)
-                {
-                    const float mmPerHour = rates[n + static_cast<std::size_t>(c)];
-                    precip[c] = mmPerHour * kRainPerMmPerHour;
-                    positive = positive || mmPerHour > 0.0f;
-                }
-            }
-            else
-            {
-                const float rate = uniformRate * kRainPerMmPerHour;
-                for (std::int32_t c = 0; c < cells; ++c)
-                    precip[c] = rate;
-                positive = uniformRate > 0.0f;
+                positive = false;
+                for (std::int32_t c = 0; c < cells && !positive; ++c)
+                    positive = rates[n + static_cast<std::size_t>(c)] > 0.0f;
             }
             if (positive)
             {
                 unit->ClearRemovable();
                 unit->SetKept();
             }
+            m_rainSpans.push_back({unit->precip + k, n, cells});
             n += static_cast<std::size_t>(cells);
             i += cells;
             left -= cells;
         }
     }
+
+    const float uniform = uniformRate * kRainPerMmPerHour;
+    auto store = [this, rates, uniform](std::size_t s)
+    {
+        const RainSpan &span = m_rainSpans[s];
+        if (rates)
+        {
+            for (std::int32_t c = 0; c < span.cells; ++c)
+                span.precip[c] = rates[span.first + static_cast<std::size_t>(c)] * kRainPerMmPerHour;
+        }
+        else
+        {
+            for (std::int32_t c = 0; c < span.cells; ++c)
+                span.precip[c] = uniform;
+        }
+    };
+    // A member for every 64 rows of a block (about 2,000 cells), within the free processors.
+    const std::size_t spans = m_rainSpans.size();
+    const std::size_t members =
+        std::max<std::size_t>(1, std::min({spans / 64, platform::WorkerTeam::free_members(), m_workerCap}));
+    m_rainBounds.resize(members + 1);
+    for (std::size_t m = 0; m <= members; ++m)
+        m_rainBounds[m] = spans * m / members;
+    m_team.parallel_for(m_rainBounds, store);
 }
 
 // ---- Output iteration ------------------------------------------------------------------------

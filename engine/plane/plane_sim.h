@@ -461,6 +461,15 @@ private:
     // member's range of the pass order (with the end last), made anew for every sub-step attempt
     // and whenever the number of blocks changed.
     platform::WorkerTeam m_team;
+    // A rain hand-over's rows split at the block edges: where each stores, from which rate on.
+    struct RainSpan
+    {
+        float *precip;
+        std::size_t first;
+        std::int32_t cells;
+    };
+    std::vector<RainSpan> m_rainSpans;
+    std::vector<std::size_t> m_rainBounds;
     // At most this many members a pass, and the computing blocks that keep one busy; read when
     // the plane is made.
     std::size_t m_workerCap = PositiveFromEnvironment("SKENGINE_PLANE_THREADS", SIZE_MAX);
