@@ -93,6 +93,7 @@ void HandRuns(CPvxSimulation &simulation, const std::vector<SkPlaneCellRun> &run
 void CPvxPlaneRain::Forget()
 {
     m_handed.clear();
+    m_handedTailStale = false;
     m_kept.clear();
     m_unsettled = 0;
     m_handedKnown = false;
@@ -133,9 +134,17 @@ void CPvxPlaneRain::Hand(CPvxSimulation &simulation, const CPvxCellList &cells, 
                 AddToRuns(m_allRuns, last, k, cells[k]);
         }
         HandRuns(simulation, m_allRuns, nullptr, rate(0));
-        std::fill(m_handed.begin(), m_handed.end(), rate(0));
+        // Every cell now holds the first cell's rate; the others' entries are written out only
+        // when a hand-over looks at them one by one (4 bytes a cell at every change of the rain).
+        m_handed[0] = rate(0);
+        m_handedTailStale = true;
         m_writesSeen = simulation.planeRainWrites;
         return;
+    }
+    if (m_handedTailStale)
+    {
+        std::fill(m_handed.begin() + 1, m_handed.end(), m_handed[0]);
+        m_handedTailStale = false;
     }
     bool positiveUnsettled = false;
     // The calls are gathered into rows of cells that follow each other in the list and along i,

@@ -63,6 +63,7 @@ private:
     std::uint64_t m_writesSeen = 0;   // planeRainWrites after this condition's last hand-over
     bool m_handedKnown = false;       // m_handed is what the cells hold (given m_writesSeen)
     bool m_uniform = false;           // the last hand-over gave every cell m_handed's rate
+    bool m_handedTailStale = false;   // every cell holds m_handed[0]; the others' entries are stale
     std::int64_t m_blocksLooked = -1; // the block count at the last look at the blocks
     // The hand-over's rows of cells and, for rates of their own, the rates in cell order.
     std::vector<SkPlaneCellRun> m_runs;
