@@ -1,5 +1,6 @@
 // The flat interface of the plane simulator.
 #include "SkEngine.h"
+#include "SkEngineInternal.h"
 
 #include "handles.h"
 #include "plane/plane_handles.h"
@@ -153,6 +154,15 @@ SK_API void SkPlane_AddQmEnv(SkPlaneHandle plane, int32_t i, int32_t j, float ra
 SK_API void SkPlane_SetPrecip(SkPlaneHandle plane, int32_t i, int32_t j, float intensity)
 {
     Plane(plane)->SetPrecip(i, j, intensity);
+}
+
+SK_API void SkPlaneInternal_SetPrecipRuns(SkPlaneHandle plane, const SkPlaneCellRun *runs, int32_t runCount,
+                                          const float *rates, float uniformRate)
+{
+    if (runs == nullptr || runCount <= 0)
+        return;
+    Plane(plane)->SetPrecipRuns(std::span<const SkPlaneCellRun>(runs, static_cast<std::size_t>(runCount)),
+                                rates, uniformRate);
 }
 
 SK_API int32_t SkPlane_GetUnitNum(SkPlaneHandle plane)

@@ -173,7 +173,6 @@ void CPlaneTwoSim::SetCflMinStepsToZero(float v)
     }
 }
 
-
 CPaddyDamType *CPlaneTwoSim::AddPaddyDamType()
 {
     if (m_paddyDamTypes.size() >= kMaxPaddyDamTypes)
@@ -249,9 +248,9 @@ CPlaneTwoSimUnit *CPlaneTwoSim::CreateUnit(std::uint64_t uid)
 
     if (m_groundDataCallback)
     {
-        SkPlaneGroundDataTable table{unit->glev,          unit->manningN, unit->validS,
-                                     unit->groundAttr,    unit->buildingRatio, unit->gammaX,
-                                     unit->gammaY,        rates,          unit->lossCapacity};
+        SkPlaneGroundDataTable table{unit->glev,          unit->manningN, unit->validS, unit->groundAttr,
+                                     unit->buildingRatio, unit->gammaX,   unit->gammaY, rates,
+                                     unit->lossCapacity};
         m_groundDataCallback(m_callbackUserData, x0, y0, &table);
         // The kernels combine the validity bytes bitwise: only 0 and 1 may be stored.
         for (std::int32_t k = 0; k < kUnitElements; ++k)
@@ -461,7 +460,8 @@ bool CPlaneTwoSim::GetCellGroundFlag(std::int32_t i, std::int32_t j)
     return (CellUnit(i, j, k)->groundAttr[k] & 0x08) != 0;
 }
 
-bool CPlaneTwoSim::Activate(std::int32_t i, std::int32_t j, std::uint8_t *CPlaneTwoSimUnit::*array, bool valid)
+bool CPlaneTwoSim::Activate(std::int32_t i, std::int32_t j, std::uint8_t *CPlaneTwoSimUnit::*array,
+                            bool valid)
 {
     std::int32_t k = 0;
     CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
@@ -501,10 +501,7 @@ void CPlaneTwoSim::AddCellQa(std::int32_t i, std::int32_t j, float q)
 
 void CPlaneTwoSim::TouchEdgeNeighbours(std::uint64_t uid, std::uint8_t edgeFlags)
 {
-    auto touch = [&](int direction)
-    {
-        FindOrCreateUnit(NeighbourUid(uid, direction))->ClearRemovable();
-    };
+    auto touch = [&](int direction) { FindOrCreateUnit(NeighbourUid(uid, direction))->ClearRemovable(); };
     if (edgeFlags & 0x10)
         touch(0);
     else if (edgeFlags & 0x01)
@@ -612,6 +609,71 @@ void CPlaneTwoSim::SetPrecip(std::int32_t i, std::int32_t j, float mmPerHour)
         unit->ClearRemovable();
         unit->SetKept();
     }
+}
+
+void CPlaneTwoSim::SetPrecipRuns(std::span<const SkPlaneCellRun> runs, const float *rates, float uniformRate)
+{
+    // Cell by cell, SetPrecip would find the same block (and touch it again, which changes
+    // nothing more) for every cell of a row within it, and set the same flags again. The blocks
+    // are found, made, touched and flagged here in the cells' order; the rates, which touch
+    // nothing but their own cells, are then stored by the team.
+    m_rainSpans.clear();
+    std::size_t n = 0;
+    for (const SkPlaneCellRun &run : runs)
+    {
+        std::int32_t i = run.i;
+        for (std::int32_t left = run.count; left > 0;)
+        {
+            const std::int32_t cells = std::min(left, kUnitCells - CalcLocalIndex(i));
+            std::int32_t k = 0;
+            CPlaneTwoSimUnit *unit = CellUnit(i, run.j, k);
+            // A block made for the first cell is touched by the second cell's call.
+            if (cells > 1)
+                unit->Touch();
+            if (!unit->precip)
+                unit->AllocatePlainRain();
+            bool positive = uniformRate > 0.0f;
+            if (rates)
+            {
+                positive = false;
+                for (std::int32_t c = 0; c < cells && !positive; ++c)
+                    positive = rates[n + static_cast<std::size_t>(c)] > 0.0f;
+            }
+            if (positive)
+            {
+                unit->ClearRemovable();
+                unit->SetKept();
+            }
+            m_rainSpans.push_back({unit->precip + k, n, cells});
+            n += static_cast<std::size_t>(cells);
+            i += cells;
+            left -= cells;
+        }
+    }
+
+    const float uniform = uniformRate * kRainPerMmPerHour;
+    auto store = [this, rates, uniform](std::size_t s)
+    {
+        const RainSpan &span = m_rainSpans[s];
+        if (rates)
+        {
+            for (std::int32_t c = 0; c < span.cells; ++c)
+                span.precip[c] = rates[span.first + static_cast<std::size_t>(c)] * kRainPerMmPerHour;
+        }
+        else
+        {
+            for (std::int32_t c = 0; c < span.cells; ++c)
+                span.precip[c] = uniform;
+        }
+    };
+    // A member for every 64 rows of a block (about 2,000 cells), within the free processors.
+    const std::size_t spans = m_rainSpans.size();
+    const std::size_t members =
+        std::max<std::size_t>(1, std::min({spans / 64, platform::WorkerTeam::free_members(), m_workerCap}));
+    m_rainBounds.resize(members + 1);
+    for (std::size_t m = 0; m <= members; ++m)
+        m_rainBounds[m] = spans * m / members;
+    m_team.parallel_for(m_rainBounds, store);
 }
 
 // ---- Output iteration ------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 // writing its own block only.
 #pragma once
 
+#include "SkEngine.h"
+#include "SkEngineInternal.h"
 #include "base_sim.h"
 #include "mesh/coord_mesh2.h"
 #include "plane/plane_kernel_table.h"
@@ -15,7 +17,6 @@
 #include "plane/plane_pass_tuner.h"
 #include "plane/plane_unit.h"
 #include "plane/plane_unit_slots.h"
-#include "SkEngine.h"
 
 #include <platform/worker_team.h>
 
@@ -89,10 +90,10 @@ struct CellRef
 // What the internal steps did since the plane was created, for benchmarks and diagnostics.
 struct PlaneStepCounts
 {
-    std::int64_t attempts = 0;    // internal steps run up to their check
-    std::int64_t rejected = 0;    // attempts whose check asked for half the step
-    std::int64_t cellUpdates = 0; // interior cells of computing blocks, summed over the attempts
-    double acceptedTime = 0.0;    // plane time covered by the accepted steps (s)
+    std::int64_t attempts = 0;       // internal steps run up to their check
+    std::int64_t rejected = 0;       // attempts whose check asked for half the step
+    std::int64_t cellUpdates = 0;    // interior cells of computing blocks, summed over the attempts
+    double acceptedTime = 0.0;       // plane time covered by the accepted steps (s)
     std::int64_t parallelPasses = 0; // fork-join passes over the blocks (each ends in a join)
 };
 
@@ -200,6 +201,10 @@ public:
     void SetQmEnv(std::int32_t i, std::int32_t j, float r);
     void AddQmEnv(std::int32_t i, std::int32_t j, float r);
     void SetPrecip(std::int32_t i, std::int32_t j, float mmPerHour);
+    // SetPrecip for every cell of the rows in turn (count cells from (i, j) along i each), cell n
+    // of them all at rates[n], or every cell at uniformRate without rates: one block look-up and
+    // one flag update for the cells of a row within one block.
+    void SetPrecipRuns(std::span<const SkPlaneCellRun> runs, const float *rates, float uniformRate);
 
     // ---- Output iteration ----
     std::int32_t GetUnitNum() const { return static_cast<std::int32_t>(m_units.size()); }
@@ -276,7 +281,10 @@ public:
     std::vector<std::unique_ptr<SkEngine::CBaseWaterLevelGauge>> &Gauges() { return m_gauges; }
     // Angled borders by cell, keyed like the blocks (i in the high 32 bits, j as an unsigned
     // pattern in the low ones); the conditions themselves live in BConds.
-    std::unordered_map<std::uint64_t, PlaneTwoBCond::CAngledBorder *> &AngledBorders() { return m_angledBorders; }
+    std::unordered_map<std::uint64_t, PlaneTwoBCond::CAngledBorder *> &AngledBorders()
+    {
+        return m_angledBorders;
+    }
 
     // ---- Boundary conditions ----
     // Puts the condition on its cell (the block is created when missing and never dropped while
@@ -367,7 +375,8 @@ private:
     // One pass: each block pulls the halo of the entry, then runs the kernel. The kernel writes
     // none of the bundle's arrays, so the neighbours read nothing it changes.
     // The copy bundle as in RunKernel.
-    void RunHaloThenKernel(const PlaneKernelEntry &halo, UnitKernelFn kernel, std::span<const UnitArray> copy);
+    void RunHaloThenKernel(const PlaneKernelEntry &halo, UnitKernelFn kernel,
+                           std::span<const UnitArray> copy);
     // One pass: each block pulls the halo, runs the check (a block that does not compute reports
     // "keep") and scans its next depths for the review; the results fold in block order.
     int RunHaloThenCheck(const PlaneKernelEntry &halo, UnitCheckFn check);
@@ -442,8 +451,8 @@ private:
     // kernel shares the log.
     std::unique_ptr<std::mutex> m_sweptAwayLock;
     PlaneKernelTable m_kernels;
-    std::vector<float *> m_outputBuffers;       // three per iteration ordinal: depth, u, v
-    std::vector<float *> m_outputAllocations;   // the 12 KB blocks they are carved from
+    std::vector<float *> m_outputBuffers;     // three per iteration ordinal: depth, u, v
+    std::vector<float *> m_outputAllocations; // the 12 KB blocks they are carved from
     std::uint8_t m_precipEnabled = 0;
     double m_lastRainTime = 0.0;
     std::vector<std::unique_ptr<CPaddyDamType>> m_paddyDamTypes;
@@ -452,10 +461,20 @@ private:
     // member's range of the pass order (with the end last), made anew for every sub-step attempt
     // and whenever the number of blocks changed.
     platform::WorkerTeam m_team;
+    // A rain hand-over's rows split at the block edges: where each stores, from which rate on.
+    struct RainSpan
+    {
+        float *precip;
+        std::size_t first;
+        std::int32_t cells;
+    };
+    std::vector<RainSpan> m_rainSpans;
+    std::vector<std::size_t> m_rainBounds;
     // At most this many members a pass, and the computing blocks that keep one busy; read when
     // the plane is made.
     std::size_t m_workerCap = PositiveFromEnvironment("SKENGINE_PLANE_THREADS", SIZE_MAX);
-    std::size_t m_blocksPerMember = PositiveFromEnvironment("SKENGINE_PLANE_BLOCKS_PER_THREAD", kBlocksPerMember);
+    std::size_t m_blocksPerMember =
+        PositiveFromEnvironment("SKENGINE_PLANE_BLOCKS_PER_THREAD", kBlocksPerMember);
     // Within the rule's members, the count whose attempts cost least, by their times; a count of
     // blocks a member set for tests and benchmarks takes the rule's members as they are.
     CPassTuner m_passTuner;
@@ -474,13 +493,13 @@ private:
         std::uint64_t version = 0; // m_unitsVersion when found; 0 matches none
         CPlaneTwoSimUnit *unit = nullptr;
     } m_lastFound;
-    std::uint64_t m_passOrderVersion = 0;   // the version the pass order was made for
-    std::vector<int> m_blockChecks;          // by pass item, the last check pass
-    std::vector<std::uint8_t> m_reviewScans; // by block position, the last review scan
-    std::vector<std::uint8_t> m_itemScans;   // by pass item, the scan of the last check pass
-    std::uint8_t m_reviewScanned = 0;        // the scan belongs to the current attempt
+    std::uint64_t m_passOrderVersion = 0;      // the version the pass order was made for
+    std::vector<int> m_blockChecks;            // by pass item, the last check pass
+    std::vector<std::uint8_t> m_reviewScans;   // by block position, the last review scan
+    std::vector<std::uint8_t> m_itemScans;     // by pass item, the scan of the last check pass
+    std::uint8_t m_reviewScanned = 0;          // the scan belongs to the current attempt
     std::span<const UnitArray> m_copiedBundle; // the bundle whose edge copies are current
-    std::uint8_t m_drainStepsWritten = 0;    // a continuity form with sinks has run
+    std::uint8_t m_drainStepsWritten = 0;      // a continuity form with sinks has run
 };
 
 } // namespace PlaneTwo

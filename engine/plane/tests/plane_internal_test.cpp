@@ -96,14 +96,14 @@ TEST_F(PlaneInternalTest, BlockIsOneAlignedAllocationOfArraysInTheirOrder)
     EXPECT_GE(CPlaneTwoSimUnit::HeaderSize(), sizeof(CPlaneTwoSimUnit));
 
     const void *order[] = {
-        b->wlev,      b->glev,      b->manningN,     b->buildingRatio, b->gammaX,      b->gammaY,
-        b->qaPlus,    b->qaMinus,   b->qmPlus,       b->qmMinus,       b->drainQ,      b->drainVolStep,
-        b->drainVolSum, b->connQa,  b->lossCapacity, b->isSlopeUV,     b->validS,      b->wet,
-        b->validU,    b->validV,    b->groundAttr,   b->dep,           b->fluxM,       b->fluxN,
-        b->u,         b->v,         b->depNext,      b->fluxMNext,     b->fluxNNext,   b->uNext,
-        b->vNext,     b->interior,  b->activeU,      b->activeV,       b->gn2U,        b->gn2V,
-        b->invGammaU, b->invGammaV, b->depthMax,     b->dragU,         b->dragV,       b->advMU,
-        b->advMV,     b->advNU,     b->advNV,
+        b->wlev,        b->glev,      b->manningN,     b->buildingRatio, b->gammaX,    b->gammaY,
+        b->qaPlus,      b->qaMinus,   b->qmPlus,       b->qmMinus,       b->drainQ,    b->drainVolStep,
+        b->drainVolSum, b->connQa,    b->lossCapacity, b->isSlopeUV,     b->validS,    b->wet,
+        b->validU,      b->validV,    b->groundAttr,   b->dep,           b->fluxM,     b->fluxN,
+        b->u,           b->v,         b->depNext,      b->fluxMNext,     b->fluxNNext, b->uNext,
+        b->vNext,       b->interior,  b->activeU,      b->activeV,       b->gn2U,      b->gn2V,
+        b->invGammaU,   b->invGammaV, b->depthMax,     b->dragU,         b->dragV,     b->advMU,
+        b->advMV,       b->advNU,     b->advNV,
     };
     // Bytes: isSlopeUV .. groundAttr and interior .. activeV.
     auto isByteArray = [](std::size_t n) { return (n >= 15 && n <= 20) || (n >= 31 && n <= 33); };
@@ -406,6 +406,73 @@ TEST_F(PlaneInternalTest, RainOnABlockWithoutRainStorageIsKept)
     EXPECT_EQ(b->precip[33], 0.0f);
 }
 
+// The rain of rows of cells in one call leaves the plane exactly as the calls cell by cell: the
+// same blocks in the same order (made, touched, kept), the same rates, bit for bit.
+TEST_F(PlaneInternalTest, RainInRowsEqualsRainCellByCell)
+{
+    // A ground with no valid cell west of i = -30, so that rows cross an Empty block as well.
+    const auto ground = [](void *, double x, double, SkPlaneGroundDataTable *t)
+    {
+        std::memset(t->validS, x < -300.0 ? 0 : 1, 1024);
+        return true;
+    };
+    SkCtrlHandle otherCtrl = SkCtrl_Create();
+    auto *cellByCell = FromHandle<CPlaneTwoSim>(SkPlane_Create(otherCtrl));
+    for (CPlaneTwoSim *p : {plane, cellByCell})
+    {
+        p->SetDxy(10.0, 10.0);
+        p->SetGroundDataCallback(ground);
+        p->EnablePrecip(true);
+        // A block that rests before the rain comes, and one made without rain storage.
+        p->FindOrCreateUnit(MakeUnitUid(0, 0))->state = PlaneTwo::kResting;
+        p->EnablePrecip(false);
+        p->FindOrCreateUnit(MakeUnitUid(1, 1));
+        p->EnablePrecip(true);
+    }
+    // Rows across four blocks along i, on both sides of the block rows along j, one of a single
+    // cell, one that starts where the previous ended in the list but on the next row, one of
+    // rain 0 only.
+    std::vector<SkPlaneCellRun> runs = {{-45, -1, 85}, {-45, 0, 85}, {40, 0, 1},
+                                        {0, 29, 31},   {31, 30, 29}, {5, 61, 20}};
+    std::vector<float> rates;
+    for (const SkPlaneCellRun &run : runs)
+    {
+        for (std::int32_t c = 0; c < run.count; ++c)
+            rates.push_back(
+                run.j == 61 ? 0.0f
+                            : (c % 7 == 3 ? 0.0f : 0.5f + 0.37f * float(c) - (c % 11 == 5 ? 40.0f : 0.0f)));
+    }
+    for (const bool uniform : {false, true})
+    {
+        SCOPED_TRACE(uniform ? "one rate" : "a rate a cell");
+        plane->SetPrecipRuns(runs, uniform ? nullptr : rates.data(), 12.5f);
+        std::size_t n = 0;
+        for (const SkPlaneCellRun &run : runs)
+        {
+            for (std::int32_t c = 0; c < run.count; ++c, ++n)
+                cellByCell->SetPrecip(run.i + c, run.j, uniform ? 12.5f : rates[n]);
+        }
+        ASSERT_EQ(plane->Units().size(), cellByCell->Units().size());
+        for (std::size_t b = 0; b < plane->Units().size(); ++b)
+        {
+            const CPlaneTwoSimUnit &x = *plane->Units()[b];
+            const CPlaneTwoSimUnit &y = *cellByCell->Units()[b];
+            SCOPED_TRACE("block " + std::to_string(x.UnitI()) + ", " + std::to_string(x.UnitJ()));
+            EXPECT_EQ(x.UnitI(), y.UnitI());
+            EXPECT_EQ(x.UnitJ(), y.UnitJ());
+            EXPECT_EQ(x.flags, y.flags);
+            EXPECT_EQ(x.state, y.state);
+            EXPECT_EQ(x.keepAlive, y.keepAlive);
+            ASSERT_EQ(x.precip == nullptr, y.precip == nullptr);
+            if (x.precip)
+            {
+                EXPECT_EQ(std::memcmp(x.precip, y.precip, 1024 * sizeof(float)), 0);
+            }
+        }
+    }
+    SkCtrl_Destroy(otherCtrl);
+}
+
 // ---- Cell edits ---------------------------------------------------------------------------
 
 TEST_F(PlaneInternalTest, LateralFlowsSplitIntoInflowAndOutflow)
@@ -504,9 +571,19 @@ TEST_F(PlaneInternalTest, CellsFindTheirBlocksWhereverTheBlocksLie)
     {
         std::int32_t i, j;
     };
-    const cell cells[] = {{5, 5},         {-1, -1},     {29, 30},          {30, 29},         {-31, 400},
-                          {900, -900},    {20000, 3},   {-20000, -20000},  {60000, 60000},   {150000000, 0},
-                          {-150000000, 150000000}, {0, -150000000},  {31, 31}};
+    const cell cells[] = {{5, 5},
+                          {-1, -1},
+                          {29, 30},
+                          {30, 29},
+                          {-31, 400},
+                          {900, -900},
+                          {20000, 3},
+                          {-20000, -20000},
+                          {60000, 60000},
+                          {150000000, 0},
+                          {-150000000, 150000000},
+                          {0, -150000000},
+                          {31, 31}};
     float value = 0.125f;
     for (const cell &c : cells)
     {
@@ -577,10 +654,20 @@ TEST_F(PlaneInternalTest, EdgeCellsAreClassifiedByTheirSides)
         std::uint8_t flags;
     };
     constexpr Case kCases[] = {
-        {33, 0x10 | 0x40 | 0x20}, {62, 0x01 | 0x40 | 0x80}, {961, 0x10 | 0x04 | 0x08}, {990, 0x01 | 0x04 | 0x02},
-        {40, 0x40},               {65, 0x10},               {94, 0x01},                {970, 0x04},
-        {100, 0},                 {0, 0},                   {31, 0},                   {1023, 0},
-        {32, 0},                  {63, 0},
+        {33, 0x10 | 0x40 | 0x20},
+        {62, 0x01 | 0x40 | 0x80},
+        {961, 0x10 | 0x04 | 0x08},
+        {990, 0x01 | 0x04 | 0x02},
+        {40, 0x40},
+        {65, 0x10},
+        {94, 0x01},
+        {970, 0x04},
+        {100, 0},
+        {0, 0},
+        {31, 0},
+        {1023, 0},
+        {32, 0},
+        {63, 0},
     };
     for (const Case &c : kCases)
         EXPECT_EQ(PlaneTwo::ClassifyUnitCell(c.k), c.flags) << c.k;
@@ -629,9 +716,9 @@ TEST_F(PlaneInternalTest, TouchingEdgeNeighboursTakesOneSideEachWayAndADiagonalI
 TEST_F(PlaneInternalTest, ReviewRestsDropsAndKeepsBlocksByWhatTheyHold)
 {
     CPlaneTwoSimUnit *plain = plane->FindOrCreateUnit(MakeUnitUid(10, 10));
-    plane->SetGroundLevel(0, 0, 1.0f);   // configured: rests, never dropped
-    plane->SetQaVar(100, 100, 1.0f);     // positive source: never rests
-    plane->SetDepth(-100, -100, 0.3f);   // water, but depNext decides
+    plane->SetGroundLevel(0, 0, 1.0f); // configured: rests, never dropped
+    plane->SetQaVar(100, 100, 1.0f);   // positive source: never rests
+    plane->SetDepth(-100, -100, 0.3f); // water, but depNext decides
     CPlaneTwoSimUnit *configured = Block(0, 0);
     CPlaneTwoSimUnit *source = Block(3, 3);
     CPlaneTwoSimUnit *wet = Block(-4, -4);
@@ -720,7 +807,8 @@ TEST_F(PlaneInternalTest, StepLimitsFollowTheFastInverseSquareRoot)
         double dx, dy;
         float dt;
     };
-    constexpr Case kCases[] = {{10, 10, 1.0f}, {10, 10, 0.25f}, {2.5, 4, 0.3f}, {50, 12.5, 2.0f}, {1, 1, 0.125f}};
+    constexpr Case kCases[] = {
+        {10, 10, 1.0f}, {10, 10, 0.25f}, {2.5, 4, 0.3f}, {50, 12.5, 2.0f}, {1, 1, 0.125f}};
     for (const Case &c : kCases)
     {
         SCOPED_TRACE(::testing::Message() << c.dx << " x " << c.dy << " dt " << c.dt);
@@ -810,8 +898,8 @@ constexpr ModeRow kModeRows[] = {
      PlaneKernel::CalcEqMot2, false, false},
     {6, PlaneKernel::CalcEqCont, PlaneKernel::CalcEqContQaMinus, PlaneKernel::CalcFaceActiveAdv,
      PlaneKernel::CalcEqMot6, true, false},
-    {14, PlaneKernel::CalcEqContGamma, PlaneKernel::CalcEqContGammaQaMinus, PlaneKernel::CalcFaceActiveAdvGamma,
-     PlaneKernel::CalcEqMot14, true, true},
+    {14, PlaneKernel::CalcEqContGamma, PlaneKernel::CalcEqContGammaQaMinus,
+     PlaneKernel::CalcFaceActiveAdvGamma, PlaneKernel::CalcEqMot14, true, true},
 };
 
 TEST_F(PlaneInternalTest, KernelTableFollowsModeSwitchesAndLanes)
@@ -828,8 +916,9 @@ TEST_F(PlaneInternalTest, KernelTableFollowsModeSwitchesAndLanes)
                 const bool rain = bits & 2;
                 const bool paddy = bits & 4;
                 const bool sweep = bits & 8;
-                SCOPED_TRACE(::testing::Message() << "lanes " << lanes << " mode " << row.mode << " sinks " << sinks
-                                                  << " rain " << rain << " paddy " << paddy << " sweep " << sweep);
+                SCOPED_TRACE(::testing::Message()
+                             << "lanes " << lanes << " mode " << row.mode << " sinks " << sinks << " rain "
+                             << rain << " paddy " << paddy << " sweep " << sweep);
                 SkCtrlHandle ctrl2 = SkCtrl_Create();
                 SkPlaneHandle h = SkPlane_Create(ctrl2);
                 auto *p = FromHandle<CPlaneTwoSim>(h);
@@ -861,7 +950,8 @@ TEST_F(PlaneInternalTest, KernelTableFollowsModeSwitchesAndLanes)
                     EXPECT_EQ(t.sweptAwayKernel.lanes, width);
                 }
                 const PlaneKernel precip =
-                    !rain ? PlaneKernel::None : (paddy ? PlaneKernel::AddPrecipPaddy : PlaneKernel::AddPrecip);
+                    !rain ? PlaneKernel::None
+                          : (paddy ? PlaneKernel::AddPrecipPaddy : PlaneKernel::AddPrecip);
                 EXPECT_EQ(t.precipKernel.kernel, precip);
                 if (rain)
                 {
@@ -939,16 +1029,16 @@ TEST(PlaneWorkers, APassTakesAMemberForEveryFourComputingBlocksWithinTheCap)
         platform::WorkerTeam::FreeProcessorProbe probe;
         std::size_t members;
     };
-    for (const Case c : {Case{1, nullptr, FreeProbe::all, 1}, Case{2, nullptr, FreeProbe::all, 1},
-                         Case{3, nullptr, FreeProbe::all, 2}, Case{4, nullptr, FreeProbe::all, 4},
-                         Case{6, nullptr, FreeProbe::all, 9}, Case{6, "3", FreeProbe::all, 3},
-                         Case{6, "1", FreeProbe::all, 1}, Case{6, "x", FreeProbe::all, 9},
-                         Case{6, "0", FreeProbe::all, 9}, Case{6, nullptr, FreeProbe::two, 2},
-                         Case{6, "1", FreeProbe::two, 1}})
+    for (const Case c :
+         {Case{1, nullptr, FreeProbe::all, 1}, Case{2, nullptr, FreeProbe::all, 1},
+          Case{3, nullptr, FreeProbe::all, 2}, Case{4, nullptr, FreeProbe::all, 4},
+          Case{6, nullptr, FreeProbe::all, 9}, Case{6, "3", FreeProbe::all, 3},
+          Case{6, "1", FreeProbe::all, 1}, Case{6, "x", FreeProbe::all, 9}, Case{6, "0", FreeProbe::all, 9},
+          Case{6, nullptr, FreeProbe::two, 2}, Case{6, "1", FreeProbe::two, 1}})
     {
         platform::WorkerTeam::set_free_processor_probe(c.probe);
-        SCOPED_TRACE(testing::Message() << c.side << " x " << c.side << " blocks, cap " << (c.cap ? c.cap : "none")
-                                         << ", free " << c.probe());
+        SCOPED_TRACE(testing::Message() << c.side << " x " << c.side << " blocks, cap "
+                                        << (c.cap ? c.cap : "none") << ", free " << c.probe());
         const EnvironmentSetting cap("SKENGINE_PLANE_THREADS", c.cap);
         SkCtrlHandle ctrl = SkCtrl_Create();
         SkPlaneHandle handle = SkPlane_Create(ctrl);

@@ -12,7 +12,9 @@
 //   has set any cell since (the simulation counts the hand-overs in planeRainWrites).
 // Every other cell gets its call, in the order of the cell list, so blocks are created, touched
 // and dropped exactly as when every cell was set in every step. A steady rain then costs no call
-// between its changes.
+// between its changes. The calls of one hand-over go to the engine together, as rows of cells
+// along i in one call of its internal path (SkEngineInternal.h), which makes them in the same
+// order: a changing rain over a million cells then costs some milliseconds, not a call a cell.
 //
 // Whether a block has a valid cell is read from the blocks themselves (the output iteration's
 // validity bytes): a block that shows a valid cell of its own has one (a cell is opened only by
@@ -22,6 +24,8 @@
 #pragma once
 
 #include <pvx/rasterise.h>
+
+#include <SkEngineInternal.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -53,11 +57,16 @@ private:
     // Marks the cells that were just handed a positive rate and lie in a block with a valid cell.
     void Settle(CPvxSimulation &simulation, const CPvxCellList &cells);
 
-    std::vector<float> m_handed;       // the rate each cell was last handed by this condition
-    std::vector<std::uint8_t> m_kept;  // 1 where the cell's block is known to be kept
-    std::size_t m_unsettled = 0;       // cells whose m_kept is 0
-    std::uint64_t m_writesSeen = 0;    // planeRainWrites after this condition's last hand-over
-    bool m_handedKnown = false;        // m_handed is what the cells hold (given m_writesSeen)
-    bool m_uniform = false;            // the last hand-over gave every cell m_handed's rate
-    std::int64_t m_blocksLooked = -1;  // the block count at the last look at the blocks
+    std::vector<float> m_handed;      // the rate each cell was last handed by this condition
+    std::vector<std::uint8_t> m_kept; // 1 where the cell's block is known to be kept
+    std::size_t m_unsettled = 0;      // cells whose m_kept is 0
+    std::uint64_t m_writesSeen = 0;   // planeRainWrites after this condition's last hand-over
+    bool m_handedKnown = false;       // m_handed is what the cells hold (given m_writesSeen)
+    bool m_uniform = false;           // the last hand-over gave every cell m_handed's rate
+    bool m_handedTailStale = false;   // every cell holds m_handed[0]; the others' entries are stale
+    std::int64_t m_blocksLooked = -1; // the block count at the last look at the blocks
+    // The hand-over's rows of cells and, for rates of their own, the rates in cell order.
+    std::vector<SkPlaneCellRun> m_runs;
+    std::vector<float> m_runRates;
+    std::vector<SkPlaneCellRun> m_allRuns; // the rows of the whole list, once gathered
 };
