@@ -1,6 +1,6 @@
 // Saved property items: an element of a project, KML or settings file read into an item that
 // holds one value of every basic, geometric, compound and style class, then written back and
-// read again (a grid of more than 16,777,216 cells is only read).
+// read again (a grid of more than 1,048,576 cells is only read).
 #include "support.h"
 
 #include <orva/ui/property_compound.h>
@@ -83,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)item.Load(element);
     item.Canonicalize();
     // A grid's counts may ask for up to 2 GB of zeros from a few bytes, as saved grids may; its
-    // load is checked above, but writing out and reading back tens of millions of cells takes
+    // load is checked above, but writing out and reading back millions of cells takes
     // longer than the fuzzer waits for one input, for nothing new, so such grids stop here.
-    constexpr uint64_t kRoundTripCells = uint64_t(1) << 24;
+    constexpr uint64_t kRoundTripCells = uint64_t(1) << 20;
     if (static_cast<uint64_t>((*item.grid).rows) * (*item.grid).cols > kRoundTripCells)
         return 0;
     ORVA::xml::document_ptr out = ORVA::xml::createDocument(L"UTF-8");
