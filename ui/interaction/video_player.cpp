@@ -17,6 +17,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
@@ -243,6 +244,16 @@ struct CORVADXShowSimplePlay::impl
     {
         release();
         ORVARouteFFmpegLog();
+        // A damaged or hostile file can make a demuxer ask for a gigabyte in one block from a
+        // size field of a few bytes; no block the player needs comes near half a gigabyte (the
+        // largest picture, 8192 x 8192 in four bytes a pixel, is 256 MB), so larger ones are
+        // refused and the file fails to open instead.
+        static const bool bounded = []
+        {
+            av_max_alloc(size_t(512) << 20);
+            return true;
+        }();
+        (void)bounded;
         std::string os_name;
         if (path == nullptr || !platform::to_os_name(path, os_name))
             return false;
