@@ -16,8 +16,6 @@ namespace ORVA::dialog_test
 {
 // What the screen shows over the dialog's client area once it is on show and its pictures have
 // settled: two reads settle_ms apart that agree and are not all black; empty when it never showed.
-// It is read from the root window: asking the backend for the dialog's own X window would make its
-// client area a native window, which GTK then no longer repaints.
 inline wx_test::x_picture shot_when_shown(platform::ui::window_table &table, platform::HWND dialog,
                                           int settle_ms = 200)
 {
@@ -25,15 +23,7 @@ inline wx_test::x_picture shot_when_shown(platform::ui::window_table &table, pla
     const auto read = [&]
     {
         const platform::RECT r = table.screen_rect(dialog);
-        wx_test::x_picture shot = wx_test::read_window(display, DefaultRootWindow(display), r.right, r.bottom);
-        wx_test::x_picture client;
-        client.width = r.right - r.left;
-        client.height = r.bottom - r.top;
-        client.pixels.reserve(static_cast<size_t>(client.width) * static_cast<size_t>(client.height));
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                client.pixels.push_back(shot.at(x, y));
-        return client;
+        return wx_test::read_screen(display, r.left, r.top, r.right - r.left, r.bottom - r.top);
     };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     wx_test::x_picture last;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "styles_test_support.h"
+#include "wx_test_support.h"
 
 #include <orva/ui/layer_list.h>
 #include <orva/ui/style_pickers.h>
@@ -32,21 +33,8 @@
 
 namespace ORVA::style_x11_tests
 {
-using platform::ui_wx::wx_backend;
-
-wx_backend *backend()
-{
-    static std::unique_ptr<wx_backend> started = wx_backend::start();
-    return started.get();
-}
-
-std::string png_path(const std::string &name)
-{
-    const char *dir = std::getenv("ORVA_TEST_OUTPUT_DIR");
-    std::string path = dir != nullptr && *dir != '\0' ? dir : std::filesystem::temp_directory_path().string();
-    std::filesystem::create_directories(path);
-    return path + "/" + name + ".png";
-}
+using wx_test::backend;
+using wx_test::x_picture;
 
 // A host window that paints the face colour, as a toolbar would.
 class face_host : public CWnd
@@ -87,59 +75,10 @@ bool run_until(platform::ui::window_table &table, const std::function<bool()> &d
     return done();
 }
 
-// What the screen shows in a rectangle of it, as 0x00RRGGBB words, rows top down.
-struct screen_shot
+// What the screen shows over a window of the core.
+x_picture read_screen(Display *display, const platform::RECT &r)
 {
-    int left = 0, top = 0, width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t at(int x, int y) const
-    {
-        x -= left;
-        y -= top;
-        if (x < 0 || y < 0 || x >= width || y >= height)
-            return 0xFF000000u;
-        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-    }
-};
-
-// Read from the root window: what the user sees there, whatever window holds it. (Asking the
-// backend for a window's X window would make it a native one, which GTK then no longer repaints.)
-screen_shot read_screen(Display *display, const platform::RECT &r)
-{
-    screen_shot shot;
-    XSync(display, False);
-    XImage *image = XGetImage(display, DefaultRootWindow(display), r.left, r.top,
-                              static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top),
-                              AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return shot;
-    shot.left = r.left;
-    shot.top = r.top;
-    shot.width = r.right - r.left;
-    shot.height = r.bottom - r.top;
-    shot.pixels.resize(static_cast<size_t>(shot.width) * static_cast<size_t>(shot.height));
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x)
-            shot.pixels[static_cast<size_t>(y * shot.width + x)] =
-                static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
-    XDestroyImage(image);
-    return shot;
-}
-
-bool write_png(const screen_shot &shot, const std::string &name)
-{
-    if (shot.pixels.empty())
-        return false;
-    cairo_surface_t *picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, shot.width, shot.height);
-    auto *rows = cairo_image_surface_get_data(picture);
-    const int stride = cairo_image_surface_get_stride(picture);
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x)
-            reinterpret_cast<uint32_t *>(rows + y * stride)[x] = shot.pixels[static_cast<size_t>(y * shot.width + x)];
-    cairo_surface_mark_dirty(picture);
-    const bool written = cairo_surface_write_to_png(picture, png_path(name).c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(picture);
-    return written;
+    return wx_test::read_screen(display, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 uint32_t rgb_of(platform::ui::COLORREF c)
@@ -166,18 +105,18 @@ TEST(StylePickersOnScreen, ColourAndFillPickersShowAsPainted)
         fill.set_fillstyle(shape_fill_style{2, 4, {0, 0, 255, 255}});
 
         auto *display = static_cast<Display *>(backend()->native_display());
-        screen_shot shot;
+        x_picture shot;
         const auto swatch_shown = [&]
         {
             shot = read_screen(display, table.screen_rect(host.m_hWnd));
-            return shot.at(shot.left + 8 + 20, shot.top + 8 + 12) == 0x008000u;
+            return shot.at(8 + 20, 8 + 12) == 0x008000u;
         };
         EXPECT_TRUE(run_until(table, swatch_shown, 10000)) << "the colour swatch";
-        EXPECT_TRUE(write_png(shot, "StylePickersOnScreen.ColourAndFill"));
+        EXPECT_TRUE(wx_test::write_png(shot, "StylePickersOnScreen.ColourAndFill"));
         int blue = 0;
         for (int x = 104; x < 168; ++x)
             for (int y = 12; y < 28; ++y)
-                blue += shot.at(shot.left + x, shot.top + y) == 0x0000FFu ? 1 : 0;
+                blue += shot.at(x, y) == 0x0000FFu ? 1 : 0;
         EXPECT_GT(blue, 20) << "the cross hatch in the fill's colour";
     }
     backend()->uninstall();
@@ -237,11 +176,10 @@ protected:
     // The list on the screen with its header and the first shown row's number as the core drew them.
     bool shows_header()
     {
-        const screen_shot shot = read_screen(display, on_screen());
-        const platform::RECT at = on_screen();
+        const x_picture shot = read_screen(display, on_screen());
         int face = 0;
-        for (int x = at.left + 2; x < at.left + 300; ++x)
-            face += shot.at(x, at.top + 2) == rgb_of(table->sys_color(platform::COLOR_BTNFACE)) ? 1 : 0;
+        for (int x = 2; x < 300; ++x)
+            face += shot.at(x, 2) == rgb_of(table->sys_color(platform::COLOR_BTNFACE)) ? 1 : 0;
         return face > 250;
     }
     void move_to(int x, int y)
@@ -321,22 +259,19 @@ TEST_F(LayerListOnScreen, TheWheelPageKeysAndTheBarScrollFiveThousandLayersUnder
     const platform::ui::COLORREF selected = table->sys_color(platform::COLOR_HIGHLIGHT);
     const auto last_row_selected = [&]
     {
-        const screen_shot shot = read_screen(display, on_screen());
+        const x_picture shot = read_screen(display, on_screen());
         RECT last{static_cast<int32_t>(platform::LVIR_BOUNDS), 0, 0, 0};
         list->SendMessage(platform::LVM_GETITEMRECT, 4999, reinterpret_cast<LPARAM>(&last));
-        return shot.at(at.left + 240, at.top + (last.top + last.bottom) / 2) == rgb_of(selected);
+        return shot.at(240, (last.top + last.bottom) / 2) == rgb_of(selected);
     };
     EXPECT_TRUE(run_until(*table, [&] { return shows_header() && last_row_selected(); }, 5000))
         << "the header and the selected last row on screen";
-    const screen_shot shot = read_screen(display, table->screen_rect(host.m_hWnd));
-    EXPECT_TRUE(write_png(shot, "LayerListOnScreen.End"));
+    EXPECT_TRUE(wx_test::write_png(read_screen(display, table->screen_rect(host.m_hWnd)), "LayerListOnScreen.End"));
+    const x_picture shot = read_screen(display, at);
+    const int bar_x = at.right - at.left - bar / 2 - 1, middle = (at.bottom - at.top) / 2;
     int thumb_low = 0, thumb_high = 0;
-    for (int y = at.top + 4; y < at.bottom - 4; ++y)
-    {
-        const uint32_t c = shot.at(at.right - bar / 2 - 1, y);
-        const uint32_t trough = shot.at(at.right - bar / 2 - 1, at.top + (at.bottom - at.top) / 2);
-        (y < (at.top + at.bottom) / 2 ? thumb_high : thumb_low) += c != trough ? 1 : 0;
-    }
+    for (int y = 4; y < at.bottom - at.top - 4; ++y)
+        (y < middle ? thumb_high : thumb_low) += shot.at(bar_x, y) != shot.at(bar_x, middle) ? 1 : 0;
     EXPECT_GT(thumb_low, thumb_high) << "the thumb at the bottom of the bar";
 }
 } // namespace ORVA::style_x11_tests
