@@ -73,6 +73,21 @@ inline x_picture read_window(Display *display, unsigned long window, int width, 
     return p;
 }
 
+// The core's loop with the native events between its messages, until the condition holds or ms
+// have passed.
+inline bool run_until(platform::ui::window_table &table, const std::function<bool()> &done, int ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        table.run_waiting();
+        if (done())
+            return true;
+        backend()->pump(5);
+    }
+    return done();
+}
+
 // What the screen shows in a rectangle of it (screen coordinates), read from the root window: what
 // the user sees there, whatever window holds it. (Asking the backend for a canvas's X window makes
 // it a native window, which GTK then no longer repaints.)

@@ -53,24 +53,55 @@ public:
     std::wstring taken;
 };
 
-TEST(MatrixInputDialogX11, ShowsTheMatrixAndARealClickOnOkTakesTheValue)
+// The dialog of an info run modally on the backend, placed at (x, y); the script gets the dialog
+// and its matrix once it runs. The modal loop's answer.
+class MatrixInputDialogX11 : public ::testing::Test
 {
-    if (backend() == nullptr)
-        GTEST_SKIP() << "no X display answers";
-    ASSERT_TRUE(exchange_test::load_english_texts());
-    window_table table(window_table::clock_kind::system_clock);
-    backend()->install(table);
-    CWinApp app(L"Rivora");
+protected:
+    void SetUp() override
+    {
+        if (backend() == nullptr)
+            GTEST_SKIP() << "no X display answers";
+        ASSERT_TRUE(exchange_test::load_english_texts());
+        table = std::make_unique<window_table>(window_table::clock_kind::system_clock);
+        backend()->install(*table);
+        app = std::make_unique<CWinApp>(L"Rivora");
+    }
+    void TearDown() override
+    {
+        if (table == nullptr)
+            return;
+        app.reset();
+        backend()->uninstall();
+        table.reset();
+    }
+    int run(CORVAGenericMatrixInputInfo &info, int x, int y,
+            const std::function<void(platform::HWND, CORVAMatrixCtrl &)> &script)
+    {
+        CORVAGenericMatrixInputDialog dialog(info);
+        table->set_modal_script({[&](platform::HWND dlg)
+                                 {
+                                     ::ORVA::CWnd::FromHandle(dlg)->SetWindowPos(
+                                         nullptr, x, y, 0, 0, platform::SWP_NOSIZE | platform::SWP_NOZORDER);
+                                     auto *matrix = dynamic_cast<CORVAMatrixCtrl *>(
+                                         CWnd::FromHandlePermanent(table->child_by_id(dlg, kMatrix)));
+                                     ASSERT_NE(matrix, nullptr);
+                                     script(dlg, *matrix);
+                                 }});
+        return static_cast<int>(dialog.DoModal());
+    }
+    std::unique_ptr<window_table> table;
+    std::unique_ptr<CWinApp> app;
+};
+
+TEST_F(MatrixInputDialogX11, ShowsTheMatrixAndARealClickOnOkTakesTheValue)
+{
     river_info info;
-    CORVAGenericMatrixInputDialog dialog(info);
     bool shown = false;
-    table.set_modal_script({[&](platform::HWND dlg)
+    window_table &table = *this->table;
+    const int answer = run(info, 320, 120, [&](platform::HWND dlg, CORVAMatrixCtrl &shown_matrix)
                             {
-                                ::ORVA::CWnd::FromHandle(dlg)->SetWindowPos(
-                                    nullptr, 320, 120, 0, 0, platform::SWP_NOSIZE | platform::SWP_NOZORDER);
-                                auto *matrix = dynamic_cast<CORVAMatrixCtrl *>(
-                                    CWnd::FromHandlePermanent(table.child_by_id(dlg, kMatrix)));
-                                ASSERT_NE(matrix, nullptr);
+                                CORVAMatrixCtrl *matrix = &shown_matrix;
                                 // A value typed into (2, 2) and committed.
                                 matrix->set_pos(2, 2);
                                 matrix->SetFocus();
@@ -97,11 +128,10 @@ TEST(MatrixInputDialogX11, ShowsTheMatrixAndARealClickOnOkTakesTheValue)
                                 EXPECT_EQ(shot.at(m.left - r.left + 60, m.bottom - r.top - 10), rgb);
 
                                 dialog_test::click_until_closed(table, table.child_by_id(dlg, platform::IDOK), dlg);
-                            }});
-    EXPECT_EQ(dialog.DoModal(), platform::IDOK);
+                            });
+    EXPECT_EQ(answer, platform::IDOK);
     EXPECT_TRUE(shown);
     EXPECT_EQ(info.taken, L"7");
-    backend()->uninstall();
 }
 // Ten thousand gauges of twenty readings each.
 class network_info : public CORVAGenericMatrixInputInfo
@@ -135,35 +165,14 @@ void press(unsigned button)
     XTestFakeButtonEvent(display, button, False, 0);
     XFlush(display);
 }
-bool run_until(window_table &table, const std::function<bool()> &done)
+TEST_F(MatrixInputDialogX11, ALargeMatrixShowsBothBarsThatScrollItWithTheMouseAndTheWheel)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end && !done())
-    {
-        backend()->pump(5);
-        table.run_waiting();
-    }
-    return done();
-}
-
-TEST(MatrixInputDialogX11, ALargeMatrixShowsBothBarsThatScrollItWithTheMouseAndTheWheel)
-{
-    if (backend() == nullptr)
-        GTEST_SKIP() << "no X display answers";
-    ASSERT_TRUE(exchange_test::load_english_texts());
-    window_table table(window_table::clock_kind::system_clock);
-    backend()->install(table);
-    CWinApp app(L"Rivora");
     network_info info;
-    CORVAGenericMatrixInputDialog dialog(info);
     bool shown = false;
-    table.set_modal_script({[&](platform::HWND dlg)
+    window_table &table = *this->table;
+    const int answer = run(info, 200, 100, [&](platform::HWND dlg, CORVAMatrixCtrl &shown_matrix)
                             {
-                                ::ORVA::CWnd::FromHandle(dlg)->SetWindowPos(
-                                    nullptr, 200, 100, 0, 0, platform::SWP_NOSIZE | platform::SWP_NOZORDER);
-                                auto *matrix = dynamic_cast<CORVAMatrixCtrl *>(
-                                    CWnd::FromHandlePermanent(table.child_by_id(dlg, kMatrix)));
-                                ASSERT_NE(matrix, nullptr);
+                                CORVAMatrixCtrl *matrix = &shown_matrix;
                                 dialog_test::paint_dialog_sketch(table, dlg);
                                 matrix->UpdateWindow();
                                 const wx_test::x_picture first = dialog_test::shot_when_shown(table, dlg);
@@ -178,17 +187,17 @@ TEST(MatrixInputDialogX11, ALargeMatrixShowsBothBarsThatScrollItWithTheMouseAndT
                                 pointer_to((m.left + m.right) / 2, (m.top + m.bottom) / 2);
                                 press(5);
                                 press(5);
-                                EXPECT_TRUE(run_until(table, [&] { return matrix->get_top_row() == 3; }))
+                                EXPECT_TRUE(wx_test::run_until(table, [&] { return matrix->get_top_row() == 3; }))
                                     << matrix->get_top_row();
                                 // A press low in the vertical bar's trough and far right in the
                                 // horizontal one's scroll toward the end.
                                 pointer_to(m.right - across / 2 - 1, m.bottom - high - 30);
                                 press(1);
-                                EXPECT_TRUE(run_until(table, [&] { return matrix->get_top_row() > 20; }))
+                                EXPECT_TRUE(wx_test::run_until(table, [&] { return matrix->get_top_row() > 20; }))
                                     << matrix->get_top_row();
                                 pointer_to(m.right - across - 30, m.bottom - high / 2 - 1);
                                 press(1);
-                                EXPECT_TRUE(run_until(table, [&] { return matrix->get_left_col() > 1; }))
+                                EXPECT_TRUE(wx_test::run_until(table, [&] { return matrix->get_left_col() > 1; }))
                                     << matrix->get_left_col();
                                 const int top = matrix->get_top_row();
                                 const wx_test::x_picture shot = dialog_test::shot_when_shown(table, dlg);
@@ -200,10 +209,9 @@ TEST(MatrixInputDialogX11, ALargeMatrixShowsBothBarsThatScrollItWithTheMouseAndT
                                 EXPECT_EQ(v.nPos, top);
                                 // Nothing was changed: OK waits for a change, Cancel ends it.
                                 dialog_test::click_until_closed(table, table.child_by_id(dlg, platform::IDCANCEL), dlg);
-                            }});
-    EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
+                            });
+    EXPECT_EQ(answer, platform::IDCANCEL);
     EXPECT_TRUE(shown);
-    backend()->uninstall();
 }
 } // namespace
 } // namespace ORVA

@@ -28,20 +28,8 @@
 namespace ORVA::flex_x11_tests
 {
 using wx_test::backend;
+using wx_test::run_until;
 using wx_test::x_picture;
-
-bool run_until(platform::ui::window_table &table, const std::function<bool()> &done, int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        table.run_waiting();
-        if (done())
-            return true;
-        backend()->pump(5);
-    }
-    return done();
-}
 
 x_picture read_screen(platform::ui::window_table &table, platform::HWND window)
 {
@@ -50,102 +38,106 @@ x_picture read_screen(platform::ui::window_table &table, platform::HWND window)
                                 r.right - r.left, r.bottom - r.top);
 }
 
-TEST(FlexGridOnScreen, MergedCellsShowAsPainted)
+// A grid filling a host popup of 400 x 300 on the backend.
+class FlexGridOnScreen : public ::testing::Test
 {
-    if (backend() == nullptr)
-        GTEST_SKIP() << "no X display answers";
-    platform::ui::window_table table(platform::ui::window_table::clock_kind::system_clock);
-    backend()->install(table);
-    ORVAGetSysConf().init_colors(table);
+protected:
+    void SetUp() override
     {
-        CWnd host;
+        if (backend() == nullptr)
+            GTEST_SKIP() << "no X display answers";
+        backend()->install(*table);
+        installed = true;
+        ORVAGetSysConf().init_colors(*table);
         ASSERT_TRUE(host.CreateEx(0, nullptr, L"flex grid", platform::WS_POPUP | platform::WS_VISIBLE,
                                   RECT{200, 150, 600, 450}, nullptr, 0));
-        CORVAFlexGridCtrl grid;
         ASSERT_TRUE(grid.create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(0, 0, 400, 300), &host, 1));
-        grid.resize(12, 5);
-        grid.union_cells(ORVAFlexGridRange(1, 1, 3, 2));
-        grid.set_string(ORVAFlexGridRange(1, 1), L"Merged block");
-        grid.set_align(ORVAFlexGridRange(1, 1), 18);
-        grid.set_back_color(ORVAFlexGridRange(1, 1), color_3<unsigned char>{255, 220, 160});
-        grid.union_cells(ORVAFlexGridRange(5, 0, 5, 3));
-        grid.set_string(ORVAFlexGridRange(5, 0), L"A whole row merged");
-        grid.set_lines(ORVAFlexGridRange(5, 0), 15);
-        grid.set_string(ORVAFlexGridRange(0, 0, 0, 4), L"head");
-        grid.set_fore_color(ORVAFlexGridRange(0, 0, 0, 4), color_3<unsigned char>{0, 0, 200});
-        grid.set_selection({7, 3});
+    }
+    void TearDown() override
+    {
+        if (!installed)
+            return;
+        if (grid.m_hWnd != nullptr)
+            grid.DestroyWindow();
+        if (host.m_hWnd != nullptr)
+            host.DestroyWindow();
+        backend()->uninstall();
+    }
+    x_picture shot() { return read_screen(*table, host.m_hWnd); }
 
-        // On screen once the block's colour shows inside it.
-        x_picture shot;
-        const auto shown = [&]
-        {
-            shot = read_screen(table, host.m_hWnd);
-            return !grid.is_dirty() && shot.at(150, 40) == 0xFFDCA0u;
-        };
-        EXPECT_TRUE(run_until(table, shown, 10000));
-        EXPECT_TRUE(wx_test::write_png(shot, "FlexGridOnScreen.MergedCells"));
-        // The merged block's colour inside it, the ruled line round the merged row.
-        EXPECT_EQ(shot.at(150, 40), 0xFFDCA0u);
-        EXPECT_EQ(shot.at(250, 80), 0xFFDCA0u);
-        EXPECT_EQ(shot.at(72 + 4 * 72 - 1, 18 + 5 * 18 + 8), 0x000000u);
-        EXPECT_EQ(shot.at(200, 18 + 5 * 18 - 1), 0x000000u);
-    }
-    backend()->uninstall();
-}
-TEST(FlexGridOnScreen, ALargeTableShowsBothBarsThatScrollItWithTheMouseAndTheWheel)
+    // The table comes first: the grid is made on it.
+    std::unique_ptr<platform::ui::window_table> table =
+        std::make_unique<platform::ui::window_table>(platform::ui::window_table::clock_kind::system_clock);
+    bool installed = false;
+    CWnd host;
+    CORVAFlexGridCtrl grid;
+};
+
+TEST_F(FlexGridOnScreen, MergedCellsShowAsPainted)
 {
-    if (backend() == nullptr)
-        GTEST_SKIP() << "no X display answers";
-    platform::ui::window_table table(platform::ui::window_table::clock_kind::system_clock);
-    backend()->install(table);
-    ORVAGetSysConf().init_colors(table);
+    grid.resize(12, 5);
+    grid.union_cells(ORVAFlexGridRange(1, 1, 3, 2));
+    grid.set_string(ORVAFlexGridRange(1, 1), L"Merged block");
+    grid.set_align(ORVAFlexGridRange(1, 1), 18);
+    grid.set_back_color(ORVAFlexGridRange(1, 1), color_3<unsigned char>{255, 220, 160});
+    grid.union_cells(ORVAFlexGridRange(5, 0, 5, 3));
+    grid.set_string(ORVAFlexGridRange(5, 0), L"A whole row merged");
+    grid.set_lines(ORVAFlexGridRange(5, 0), 15);
+    grid.set_string(ORVAFlexGridRange(0, 0, 0, 4), L"head");
+    grid.set_fore_color(ORVAFlexGridRange(0, 0, 0, 4), color_3<unsigned char>{0, 0, 200});
+    grid.set_selection({7, 3});
+    // On screen once the block's colour shows inside it.
+    x_picture seen;
+    EXPECT_TRUE(run_until(*table, [&] { seen = shot(); return !grid.is_dirty() && seen.at(150, 40) == 0xFFDCA0u; },
+                          10000));
+    EXPECT_TRUE(wx_test::write_png(seen, "FlexGridOnScreen.MergedCells"));
+    // The merged block's colour inside it, the ruled line round the merged row.
+    EXPECT_EQ(seen.at(150, 40), 0xFFDCA0u);
+    EXPECT_EQ(seen.at(250, 80), 0xFFDCA0u);
+    EXPECT_EQ(seen.at(72 + 4 * 72 - 1, 18 + 5 * 18 + 8), 0x000000u);
+    EXPECT_EQ(seen.at(200, 18 + 5 * 18 - 1), 0x000000u);
+}
+
+TEST_F(FlexGridOnScreen, ALargeTableShowsBothBarsThatScrollItWithTheMouseAndTheWheel)
+{
+    grid.resize(2000, 20);
+    for (int32_t r = 0; r < 2000; r += 7)
+        grid.set_string(ORVAFlexGridRange(r, 0), std::to_wstring(r).c_str());
+    ASSERT_TRUE(table->scroll_bar_shown(grid.m_hWnd, platform::SB_VERT));
+    ASSERT_TRUE(table->scroll_bar_shown(grid.m_hWnd, platform::SB_HORZ));
+    auto *display = static_cast<Display *>(backend()->native_display());
+    const int across = table->sys_metric(platform::SM_CXVSCROLL), high = table->sys_metric(platform::SM_CYHSCROLL);
+    // The bars' strips are not the grid's picture: the native bars lie over them.
+    const platform::ui::COLORREF window = table->sys_color(platform::COLOR_WINDOW);
+    const uint32_t white = (window & 0xFF) << 16 | (window & 0xFF00) | ((window >> 16) & 0xFF);
+    x_picture seen;
+    const auto bars_shown = [&]
     {
-        CWnd host;
-        ASSERT_TRUE(host.CreateEx(0, nullptr, L"flex grid", platform::WS_POPUP | platform::WS_VISIBLE,
-                                  RECT{200, 150, 600, 450}, nullptr, 0));
-        CORVAFlexGridCtrl grid;
-        ASSERT_TRUE(grid.create(platform::WS_CHILD | platform::WS_VISIBLE, CRect(0, 0, 400, 300), &host, 1));
-        grid.resize(2000, 20);
-        for (int32_t r = 0; r < 2000; r += 7)
-            grid.set_string(ORVAFlexGridRange(r, 0), std::to_wstring(r).c_str());
-        ASSERT_TRUE(table.scroll_bar_shown(grid.m_hWnd, platform::SB_VERT));
-        ASSERT_TRUE(table.scroll_bar_shown(grid.m_hWnd, platform::SB_HORZ));
-        auto *display = static_cast<Display *>(backend()->native_display());
-        const int across = table.sys_metric(platform::SM_CXVSCROLL), high = table.sys_metric(platform::SM_CYHSCROLL);
-        // The bars' strips are not the grid's picture: the native bars lie over them.
-        const platform::ui::COLORREF window = table.sys_color(platform::COLOR_WINDOW);
-        const uint32_t white = (window & 0xFF) << 16 | (window & 0xFF00) | ((window >> 16) & 0xFF);
-        x_picture shot;
-        const auto bars_shown = [&]
-        {
-            shot = read_screen(table, host.m_hWnd);
-            return !grid.is_dirty() && shot.at(400 - across / 2, 150) != white && shot.at(200, 300 - high / 2) != white &&
-                   shot.at(200, 150) == white;
-        };
-        EXPECT_TRUE(run_until(table, bars_shown, 10000));
-        EXPECT_TRUE(wx_test::write_png(shot, "FlexGridOnScreen.LargeTable"));
-        const platform::RECT at = table.screen_rect(grid.m_hWnd);
-        const auto click = [&](int x, int y, unsigned button)
-        {
-            XTestFakeMotionEvent(display, -1, x, y, 0);
-            XTestFakeButtonEvent(display, button, True, 0);
-            XTestFakeButtonEvent(display, button, False, 0);
-            XFlush(display);
-        };
-        // A notch of the wheel: three rows.
-        click(at.left + 200, at.top + 150, 5);
-        EXPECT_TRUE(run_until(table, [&] { return grid.top_row() == 3; }, 5000)) << grid.top_row();
-        // Presses low in the vertical trough and far right in the horizontal one.
-        click(at.right - across / 2 - 1, at.bottom - high - 20, 1);
-        EXPECT_TRUE(run_until(table, [&] { return grid.top_row() > 100; }, 5000)) << grid.top_row();
-        click(at.right - across - 20, at.bottom - high / 2 - 1, 1);
-        EXPECT_TRUE(run_until(table, [&] { return grid.left_col() > 5; }, 5000)) << grid.left_col();
-        // The screen follows the core's picture, the bars' strips aside.
-        EXPECT_TRUE(run_until(
-            table, [&] { return wx_test::screen_shows_picture(table, grid.m_hWnd, RECT{0, 0, 400 - across, 300 - high}); },
-            5000));
-        EXPECT_TRUE(wx_test::write_png(read_screen(table, host.m_hWnd), "FlexGridOnScreen.LargeTableScrolled"));
-    }
-    backend()->uninstall();
+        seen = shot();
+        return !grid.is_dirty() && seen.at(400 - across / 2, 150) != white && seen.at(200, 300 - high / 2) != white &&
+               seen.at(200, 150) == white;
+    };
+    EXPECT_TRUE(run_until(*table, bars_shown, 10000));
+    EXPECT_TRUE(wx_test::write_png(seen, "FlexGridOnScreen.LargeTable"));
+    const platform::RECT at = table->screen_rect(grid.m_hWnd);
+    const auto click = [&](int x, int y, unsigned button)
+    {
+        XTestFakeMotionEvent(display, -1, x, y, 0);
+        XTestFakeButtonEvent(display, button, True, 0);
+        XTestFakeButtonEvent(display, button, False, 0);
+        XFlush(display);
+    };
+    // A notch of the wheel: three rows.
+    click(at.left + 200, at.top + 150, 5);
+    EXPECT_TRUE(run_until(*table, [&] { return grid.top_row() == 3; })) << grid.top_row();
+    // Presses low in the vertical trough and far right in the horizontal one.
+    click(at.right - across / 2 - 1, at.bottom - high - 20, 1);
+    EXPECT_TRUE(run_until(*table, [&] { return grid.top_row() > 100; })) << grid.top_row();
+    click(at.right - across - 20, at.bottom - high / 2 - 1, 1);
+    EXPECT_TRUE(run_until(*table, [&] { return grid.left_col() > 5; })) << grid.left_col();
+    // The screen follows the core's picture, the bars' strips aside.
+    EXPECT_TRUE(run_until(*table, [&]
+                          { return wx_test::screen_shows_picture(*table, grid.m_hWnd, RECT{0, 0, 400 - across, 300 - high}); }));
+    EXPECT_TRUE(wx_test::write_png(shot(), "FlexGridOnScreen.LargeTableScrolled"));
 }
 } // namespace ORVA::flex_x11_tests

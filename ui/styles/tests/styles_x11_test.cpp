@@ -34,6 +34,7 @@
 namespace ORVA::style_x11_tests
 {
 using wx_test::backend;
+using wx_test::run_until;
 using wx_test::x_picture;
 
 // A host window that paints the face colour, as a toolbar would.
@@ -60,20 +61,6 @@ public:
     }
     bool painted = false;
 };
-
-// The core's loop with the native events between its messages, until the condition holds.
-bool run_until(platform::ui::window_table &table, const std::function<bool()> &done, int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        table.run_waiting();
-        if (done())
-            return true;
-        backend()->pump(5);
-    }
-    return done();
-}
 
 // What the screen shows over a window of the core.
 x_picture read_screen(Display *display, const platform::RECT &r)
