@@ -20,6 +20,21 @@ using platform::ui::window_table;
 
 namespace
 {
+// The thumb's position of a scroll message. The message's word holds 16 bits: when it comes from
+// the window's own bar at the word's limit while the bar tracks a position beyond it, the bar's
+// whole position is meant (a large grid scrolls by pixels, past 65,535).
+unsigned thumb_position(HWND window, int bar, WPARAM wparam, LPARAM lparam)
+{
+    const unsigned code = platform::LOWORD(wparam), word = platform::HIWORD(wparam);
+    window_table *table = control_helpers::table();
+    if (lparam != 0 || table == nullptr || (code != platform::SB_THUMBTRACK && code != platform::SB_THUMBPOSITION))
+        return word;
+    platform::ui::SCROLLINFO info;
+    info.fMask = platform::SIF_TRACKPOS;
+    if (!table->get_scroll_info(window, bar, info) || info.nTrackPos <= 0xFFFF || word != 0xFFFFu)
+        return word;
+    return static_cast<unsigned>(info.nTrackPos);
+}
 } // namespace
 
 platform::HCURSOR arrow_cursor() noexcept
@@ -290,10 +305,10 @@ bool CORVAControlBase::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, 
         on_mouse_move(flags, control_helpers::message_point(lparam));
         break;
     case platform::WM_HSCROLL:
-        on_hscroll(platform::LOWORD(wparam), platform::HIWORD(wparam));
+        on_hscroll(platform::LOWORD(wparam), thumb_position(m_hWnd, platform::SB_HORZ, wparam, lparam));
         break;
     case platform::WM_VSCROLL:
-        on_vscroll(platform::LOWORD(wparam), platform::HIWORD(wparam));
+        on_vscroll(platform::LOWORD(wparam), thumb_position(m_hWnd, platform::SB_VERT, wparam, lparam));
         break;
     case platform::WM_MOUSEWHEEL:
         answer = on_mouse_wheel(platform::LOWORD(wparam), static_cast<short>(platform::HIWORD(wparam)),

@@ -364,11 +364,18 @@ void CORVAGridCtrl::set_auto_sizing(bool on)
 {
     m_auto_sizing = on;
     if (on && m_hWnd != nullptr)
-    {
-        CRect client;
-        GetClientRect(&client);
-        do_auto_sizing(client.Width());
-    }
+        do_auto_sizing(sizing_width());
+}
+
+// The width the last column stretches to: the client's, less the vertical bar while it shows
+// (the platform's client area ends at the bar).
+int CORVAGridCtrl::sizing_width() const
+{
+    CRect client;
+    GetClientRect(&client);
+    window_table *t = window_table::current();
+    const bool bar = t != nullptr && t->scroll_bar_shown(m_hWnd, platform::SB_VERT);
+    return client.Width() - (bar ? t->sys_metric(platform::SM_CXVSCROLL) : 0);
 }
 
 void CORVAGridCtrl::do_auto_sizing(int width)
@@ -822,6 +829,9 @@ bool CORVAGridCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRE
     {
     case platform::WM_PAINT: {
         init_sys_colors();
+        // The rows may have brought the bar up or taken it away since the last size.
+        if (m_auto_sizing)
+            do_auto_sizing(sizing_width());
         {
             // Rows are painted whole; below them lies the window colour.
             CClientDC dc(this);
@@ -856,11 +866,7 @@ bool CORVAGridCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRE
     case platform::WM_SIZE: {
         answer = Default();
         if (m_auto_sizing)
-        {
-            CRect client;
-            GetClientRect(&client);
-            do_auto_sizing(client.Width());
-        }
+            do_auto_sizing(sizing_width());
         break;
     }
     case platform::WM_GETDLGCODE:

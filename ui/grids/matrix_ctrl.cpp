@@ -245,7 +245,10 @@ void CORVAMatrixCtrl::PreSubclassWindow()
 
 void CORVAMatrixCtrl::attach_steps()
 {
-    ModifyStyle(0, platform::WS_BORDER | 0x100, platform::SWP_FRAMECHANGED);
+    // The bars hold the scroll origin, so a matrix taken over from a dialog's template has them
+    // as one made with Create does.
+    ModifyStyle(0, platform::WS_BORDER | 0x100 | platform::WS_VSCROLL | platform::WS_HSCROLL,
+                platform::SWP_FRAMECHANGED);
     if (m_data.tooltip.m_hWnd == nullptr &&
         m_data.tooltip.Create(this, platform::TTS_NOPREFIX | platform::TTS_USEVISUALSTYLE))
     {
@@ -280,7 +283,16 @@ CSize CORVAMatrixCtrl::client() const
         return CSize(0, 0);
     CRect rect;
     GetClientRect(&rect);
-    return CSize(rect.Width(), rect.Height());
+    CSize size(rect.Width(), rect.Height());
+    // The bars on show take their strips at the right and the bottom.
+    if (window_table *t = window_table::current())
+    {
+        if (t->scroll_bar_shown(m_hWnd, platform::SB_VERT))
+            size.cx = std::max(0, size.cx - t->sys_metric(platform::SM_CXVSCROLL));
+        if (t->scroll_bar_shown(m_hWnd, platform::SB_HORZ))
+            size.cy = std::max(0, size.cy - t->sys_metric(platform::SM_CYHSCROLL));
+    }
+    return size;
 }
 
 // ---- scroll bars ----

@@ -450,12 +450,18 @@ void CORVAItemListCtrl::paint()
     dc.FillSolidRect(&client, ORVAGetSysConf().window);
     if (platform::ui::CFont *font = platform::ui::CFont::FromHandle(static_cast<platform::ui::HGDIOBJ>(GetFontHandle())))
         dc.SelectObject(font);
-    paint_header(dc, client);
-    for (int row = 0, n = GetItemCount(); row < n; ++row)
+    // Rows scrolled up lie under the header, which stays at the top.
+    const int rows_top = (GetStyle() & platform::LVS_NOCOLUMNHEADER) != 0
+                             ? static_cast<int>(client.top)
+                             : static_cast<int>(client.top) + platform::ui::listview_model::header_height;
+    const int first = static_cast<int>(SendMessage(platform::LVM_GETTOPINDEX));
+    for (int row = std::max(first, 0), n = GetItemCount(); row < n; ++row)
     {
         RECT r{};
-        if (!GetItemRect(row, &r, platform::LVIR_BOUNDS) || r.bottom <= client.top || r.top >= client.bottom)
+        if (!GetItemRect(row, &r, platform::LVIR_BOUNDS) || r.bottom <= rows_top)
             continue;
+        if (r.top >= client.bottom)
+            break;
         r.left = 0;
         r.right = std::max(r.right, static_cast<int32_t>(client.right));
         platform::ui::DRAWITEMSTRUCT di;
@@ -469,6 +475,7 @@ void CORVAItemListCtrl::paint()
         di.itemData = GetItemData(row);
         DrawItem(&di);
     }
+    paint_header(dc, client);
 }
 
 // --- Mouse ------------------------------------------------------------------------------------

@@ -56,6 +56,9 @@ inline int apply_scroll_info(SCROLLINFO &kept, const SCROLLINFO &info)
         kept.nPage = std::min<unsigned>(info.nPage, static_cast<unsigned>(std::max(kept.nMax - kept.nMin + 1, 0)));
     if ((info.fMask & SIF_POS) != 0)
         kept.nPos = info.nPos;
+    // The native bar tells the thumb's whole position while it is dragged this way.
+    if ((info.fMask & SIF_TRACKPOS) != 0)
+        kept.nTrackPos = info.nTrackPos;
     const int top = kept.nMax - std::max(static_cast<int>(kept.nPage) - 1, 0);
     kept.nPos = std::clamp(kept.nPos, kept.nMin, std::max(kept.nMin, top));
     return kept.nPos;

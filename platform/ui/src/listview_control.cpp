@@ -22,6 +22,9 @@ const std::wstring &listview_callback_marker()
     static const std::wstring marker(1, L'\xFFFF');
     return marker;
 }
+
+// One notch of the wheel.
+constexpr int wheel_delta = 120;
 } // namespace
 
 bool listview_model::owner_data(window_table &table) const
@@ -216,6 +219,122 @@ void listview_model::draw_rows(window_table &table, WPARAM dc_handle)
         item.itemData = static_cast<UINT_PTR>(data(i));
         table.send(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
     }
+    draw_header(table, *dc, client);
+}
+
+// The header row of a report list, as the platform's header control shows it over the rows: the
+// column titles on the button face, a line at each column's end and along the bottom. It stays
+// at the top whatever row is shown first.
+void listview_model::draw_header(window_table &table, CDC &dc, const RECT &client)
+{
+    const uint32_t style = table.style(m_window);
+    if ((style & LVS_TYPEMASK) != LVS_REPORT || (style & LVS_NOCOLUMNHEADER) != 0)
+        return;
+    const COLORREF shadow = table.sys_color(COLOR_BTNSHADOW);
+    const int width = client.right - client.left;
+    dc.FillSolidRect(client.left, client.top, width, header_height, table.sys_color(COLOR_BTNFACE));
+    const HFONT font = table.stored_font(m_window);
+    CGdiObject *old_font = font != nullptr ? dc.SelectObject(CGdiObject::FromHandle(static_cast<HGDIOBJ>(font)))
+                                           : dc.SelectStockObject(DEFAULT_GUI_FONT);
+    const int old_mode = dc.SetBkMode(TRANSPARENT);
+    const COLORREF old_text = dc.SetTextColor(table.sys_color(COLOR_BTNTEXT));
+    static constexpr UINT kAlign[] = {DT_LEFT, DT_RIGHT, DT_CENTER, DT_LEFT};
+    int left = client.left;
+    for (const column &c : m_columns)
+    {
+        RECT title{left + 6, client.top, left + c.width - 6, client.top + header_height - 1};
+        if (title.right > title.left && !c.text.empty())
+            dc.DrawText(c.text, &title,
+                        kAlign[c.format & 3] | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        left += c.width;
+        dc.FillSolidRect(left - 1, client.top + 4, 1, header_height - 8, shadow);
+    }
+    dc.FillSolidRect(client.left, client.top + header_height - 1, width, 1, shadow);
+    dc.SetTextColor(old_text);
+    dc.SetBkMode(old_mode);
+    if (old_font != nullptr)
+        dc.SelectObject(old_font);
+}
+
+int listview_model::page_rows(window_table &table) const
+{
+    RECT client{0, 0, 0, 0};
+    table.client_rect(m_window, client);
+    return std::max(1, (static_cast<int>(client.bottom) - header_height) / std::max(m_row_height, 1));
+}
+
+void listview_model::set_top(window_table &table, int top)
+{
+    const int last = std::max(count() - page_rows(table), 0);
+    top = std::clamp(top, 0, last);
+    if (top != m_top)
+    {
+        m_top = top;
+        table.invalidate(m_window);
+    }
+    sync_scroll_bar(table);
+}
+
+void listview_model::sync_scroll_bar(window_table &table)
+{
+    const int page = page_rows(table);
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = std::max(count() - 1, 0);
+    info.nPage = static_cast<unsigned>(page);
+    info.nPos = m_top;
+    SCROLLINFO shown;
+    shown.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    table.get_scroll_info(m_window, SB_VERT, shown);
+    const bool changed = shown.nMin != info.nMin || shown.nMax != info.nMax || shown.nPage != info.nPage ||
+                         shown.nPos != info.nPos;
+    if (changed)
+        table.set_scroll_info(m_window, SB_VERT, info, false);
+    // The bar is there while the rows do not all fit, as the platform's list puts it up itself.
+    const uint32_t style = table.style(m_window);
+    const uint32_t wanted = count() > page ? style | WS_VSCROLL : style & ~WS_VSCROLL;
+    if (wanted != style)
+        table.set_style(m_window, wanted);
+    if (changed || wanted != style)
+        table.invalidate(m_window);
+}
+
+void listview_model::scroll_message(window_table &table, unsigned code)
+{
+    const int page = page_rows(table);
+    switch (code)
+    {
+    case SB_LINEUP:
+        set_top(table, m_top - 1);
+        break;
+    case SB_LINEDOWN:
+        set_top(table, m_top + 1);
+        break;
+    case SB_PAGEUP:
+        set_top(table, m_top - page);
+        break;
+    case SB_PAGEDOWN:
+        set_top(table, m_top + page);
+        break;
+    case SB_TOP:
+        set_top(table, 0);
+        break;
+    case SB_BOTTOM:
+        set_top(table, count());
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        // The whole position of the thumb: the message's word holds only 16 bits of it.
+        SCROLLINFO info;
+        info.fMask = SIF_TRACKPOS;
+        if (table.get_scroll_info(m_window, SB_VERT, info))
+            set_top(table, info.nTrackPos);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 LRESULT listview_model::handle(window_table &table, HWND window, unsigned message, WPARAM wparam, LPARAM lparam)
@@ -226,6 +345,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
     case WM_CREATE:
     case WM_SIZE:
         measure_rows(table);
+        set_top(table, m_top);
         return 0;
     case WM_PAINT:
         if ((table.style(window) & LVS_OWNERDRAWFIXED) != 0)
@@ -297,6 +417,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
             return 1;
         m_owner_count = std::max(index, 0);
         m_owner_states.resize(static_cast<size_t>(m_owner_count), 0);
+        set_top(table, m_top);
         table.invalidate(window);
         return 1;
     case LVM_GETITEMCOUNT:
@@ -325,6 +446,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
         if (m_selection_mark >= static_cast<int>(at))
             ++m_selection_mark;
         notify_item(table, LVN_INSERTITEM, static_cast<int>(at), 0, 0, 0, 0);
+        sync_scroll_bar(table);
         table.invalidate(window);
         return static_cast<LRESULT>(at);
     }
@@ -336,6 +458,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
             notify_item(table, LVN_DELETEITEM, index, 0, 0, 0, 0);
             --m_owner_count;
             m_owner_states.erase(m_owner_states.begin() + index);
+            set_top(table, m_top);
             return 1;
         }
         if (index < 0 || static_cast<size_t>(index) >= m_rows.size())
@@ -346,6 +469,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
             m_selection_mark = -1;
         else if (m_selection_mark > index)
             --m_selection_mark;
+        set_top(table, m_top);
         table.invalidate(window);
         return 1;
     case LVM_DELETEALLITEMS: {
@@ -358,6 +482,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
         m_owner_states.clear();
         m_owner_count = 0;
         m_selection_mark = -1;
+        set_top(table, 0);
         table.invalidate(window);
         return 1;
     }
@@ -506,13 +631,11 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
     case LVM_ENSUREVISIBLE: {
         if (index < 0 || index >= count())
             return 0;
-        RECT client;
-        table.client_rect(window, client);
-        const int rows = std::max(1, (client.bottom - header_height) / m_row_height);
+        const int rows = page_rows(table);
         if (index < m_top)
-            m_top = index;
+            set_top(table, index);
         else if (index >= m_top + rows)
-            m_top = index - rows + 1;
+            set_top(table, index - rows + 1);
         return 1;
     }
     case LVM_REDRAWITEMS:
@@ -579,9 +702,21 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
         const int current = static_cast<int>(handle(table, window, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
         if (key == VK_SPACE && current >= 0)
             toggle_check(table, current);
-        else if ((key == VK_DOWN || key == VK_UP || key == VK_HOME || key == VK_END) && count() > 0)
+        else if ((key == VK_DOWN || key == VK_UP || key == VK_HOME || key == VK_END || key == VK_PRIOR ||
+                  key == VK_NEXT) &&
+                 count() > 0)
         {
-            int next = key == VK_HOME ? 0 : key == VK_END ? count() - 1 : current + (key == VK_DOWN ? 1 : -1);
+            // The page keys go to the last (first) row on show, and a page on from there.
+            const int page = page_rows(table), bottom = m_top + page - 1;
+            int next = 0;
+            if (key == VK_HOME || key == VK_END)
+                next = key == VK_HOME ? 0 : count() - 1;
+            else if (key == VK_NEXT)
+                next = current < bottom ? bottom : current + page - 1;
+            else if (key == VK_PRIOR)
+                next = current > m_top ? m_top : current - (page - 1);
+            else
+                next = current + (key == VK_DOWN ? 1 : -1);
             next = std::clamp(next, 0, count() - 1);
             for (int other = 0; other < count(); ++other)
                 if (other != next && (state(other) & LVIS_SELECTED) != 0)
@@ -616,11 +751,22 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
         table.client_rect(window, client);
         return std::max(0, (static_cast<int>(client.bottom) - header_height) / m_row_height);
     }
-    case LVM_SCROLL: {
-        const int rows = static_cast<int>(lparam) / m_row_height;
-        m_top = std::clamp(m_top + rows, 0, std::max(count() - 1, 0));
-        table.invalidate(window);
+    case LVM_SCROLL:
+        set_top(table, m_top + static_cast<int>(lparam) / m_row_height);
         return 1;
+    case WM_VSCROLL:
+        // The list's own bar (a scroll-bar control's messages are its parent's).
+        if (lparam == 0)
+            scroll_message(table, LOWORD(wparam));
+        return 0;
+    case WM_MOUSEWHEEL: {
+        // Three rows a notch, as the platform's lists scroll; small turns add up to a notch.
+        m_wheel_rest += static_cast<int16_t>(HIWORD(wparam));
+        const int notches = m_wheel_rest / wheel_delta;
+        m_wheel_rest -= notches * wheel_delta;
+        if (notches != 0)
+            set_top(table, m_top - notches * 3);
+        return 0;
     }
     case LVM_HITTEST:
     case LVM_SUBITEMHITTEST: {

@@ -1653,6 +1653,19 @@ bool window_table::get_scroll_info(HWND window, int bar, SCROLLINFO &info)
     return true;
 }
 
+bool window_table::scroll_bar_shown(HWND window, int bar)
+{
+    if (bar != SB_HORZ && bar != SB_VERT)
+        return false;
+    if ((style(window) & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) == 0)
+        return false;
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    if (!get_scroll_info(window, bar, info) || info.nMax <= info.nMin)
+        return false;
+    return info.nPage == 0 || static_cast<int64_t>(info.nMax) - info.nMin + 1 > info.nPage;
+}
+
 bool window_table::pump_message()
 {
     MSG message;

@@ -880,5 +880,171 @@ TEST_F(Controls, TheMouseAndKeysWorkListsTreesAndTabs)
     table.send(tab, WM_LBUTTONDOWN, 0, MAKELPARAM(static_cast<uint16_t>(tab_model::tab_width * 2 + 5), 5));
     EXPECT_EQ(table.send(tab, TCM_GETCURSEL), 2);
 }
+// A report list of 40 rows in a window that shows 4 of them.
+struct LongList : Controls
+{
+    HWND list = nullptr;
+    void SetUp() override
+    {
+        Controls::SetUp();
+        list = control(LISTVIEW_CLASS, 98, LVS_REPORT | LVS_SINGLESEL);
+        LVCOLUMNW column;
+        column.mask = LVCF_WIDTH | LVCF_TEXT;
+        column.cx = 120;
+        column.pszText = const_cast<wchar_t *>(L"Name");
+        table.send(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+        for (int i = 0; i < 40; ++i)
+        {
+            LVITEMW item;
+            item.iItem = i;
+            table.send(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        }
+    }
+    int top() { return static_cast<int>(table.send(list, LVM_GETTOPINDEX)); }
+    int focused() { return static_cast<int>(table.send(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED)); }
+    SCROLLINFO bar()
+    {
+        SCROLLINFO info;
+        info.fMask = SIF_ALL;
+        table.get_scroll_info(list, SB_VERT, info);
+        return info;
+    }
+};
+
+TEST_F(LongList, ItsBarShowsTheRowsOnShowAndGoesWhenAllFit)
+{
+    const int page = static_cast<int>(table.send(list, LVM_GETCOUNTPERPAGE));
+    ASSERT_EQ(page, 4);
+    EXPECT_NE(table.style(list) & WS_VSCROLL, 0u);
+    EXPECT_EQ(bar().nMin, 0);
+    EXPECT_EQ(bar().nMax, 39);
+    EXPECT_EQ(bar().nPage, 4u);
+    EXPECT_EQ(bar().nPos, 0);
+    table.send(list, LVM_ENSUREVISIBLE, 20);
+    EXPECT_EQ(top(), 17);
+    EXPECT_EQ(bar().nPos, 17) << "the bar follows the rows";
+    // The list made taller: the last page stays full.
+    table.move_window(list, RECT{10, 10, 210, 24 + 17 * 30 + 10});
+    EXPECT_EQ(top(), 10);
+    for (int i = 39; i >= 3; --i)
+        table.send(list, LVM_DELETEITEM, static_cast<WPARAM>(i));
+    EXPECT_EQ(top(), 0);
+    EXPECT_EQ(table.style(list) & WS_VSCROLL, 0u) << "all rows fit";
+}
+
+TEST_F(LongList, TheBarsMessagesTheWheelAndThePageKeysScrollByWholeRows)
+{
+    struct scroll_case
+    {
+        const char *what;
+        int from;
+        unsigned code;
+        int track;
+        int top;
+    };
+    const scroll_case scrolls[] = {
+        {"line down", 0, SB_LINEDOWN, 0, 1},      {"line up at the top", 0, SB_LINEUP, 0, 0},
+        {"page down", 5, SB_PAGEDOWN, 0, 9},      {"page up", 5, SB_PAGEUP, 0, 1},
+        {"to the bottom", 0, SB_BOTTOM, 0, 36},   {"to the top", 20, SB_TOP, 0, 0},
+        {"the thumb dragged", 0, SB_THUMBTRACK, 30, 30}, {"the thumb past the end", 0, SB_THUMBPOSITION, 39, 36},
+    };
+    for (const scroll_case &c : scrolls)
+    {
+        table.send(list, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+        for (int i = 0; i < c.from; ++i)
+            table.send(list, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+        SCROLLINFO track;
+        track.fMask = SIF_TRACKPOS;
+        track.nTrackPos = c.track;
+        table.set_scroll_info(list, SB_VERT, track, false);
+        table.send(list, WM_VSCROLL, MAKEWPARAM(static_cast<uint16_t>(c.code), 0), 0);
+        EXPECT_EQ(top(), c.top) << c.what;
+        EXPECT_EQ(bar().nPos, c.top) << c.what;
+    }
+
+    // Three rows a notch; half notches add up.
+    table.send(list, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    table.send(list, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<uint16_t>(-120)), 0);
+    EXPECT_EQ(top(), 3);
+    table.send(list, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<uint16_t>(-60)), 0);
+    EXPECT_EQ(top(), 3);
+    table.send(list, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<uint16_t>(-60)), 0);
+    EXPECT_EQ(top(), 6);
+    table.send(list, WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0);
+    EXPECT_EQ(top(), 0);
+
+    // Page Down goes to the last row on show, then a page on; Page Up back to the first on show.
+    struct key_case
+    {
+        int key;
+        int focused;
+        int top;
+    };
+    const key_case keys[] = {{VK_NEXT, 3, 0}, {VK_NEXT, 6, 3}, {VK_NEXT, 9, 6}, {VK_PRIOR, 6, 6},
+                             {VK_PRIOR, 3, 3}, {VK_END, 39, 36}, {VK_PRIOR, 36, 36}, {VK_HOME, 0, 0}};
+    table.send(list, WM_KEYDOWN, VK_HOME);
+    for (const key_case &k : keys)
+    {
+        table.send(list, WM_KEYDOWN, static_cast<WPARAM>(k.key));
+        EXPECT_EQ(focused(), k.focused) << k.key;
+        EXPECT_EQ(top(), k.top) << k.key;
+        EXPECT_EQ(table.send(list, LVM_GETSELECTEDCOUNT), 1);
+    }
+}
+
+// An owner-drawn report list draws its header over the rows whatever row is first.
+TEST_F(Controls, AnOwnerDrawnReportListDrawsItsHeaderAboveTheScrolledRows)
+{
+    int drawn_rows = 0;
+    HWND list = control(LISTVIEW_CLASS, 99, LVS_REPORT | LVS_OWNERDRAWFIXED);
+    window_procedure previous;
+    previous = table.set_procedure(parent,
+                        [&](HWND w, unsigned message, WPARAM wparam, LPARAM lparam) -> LRESULT
+                        {
+                            if (message != WM_DRAWITEM)
+                                return previous(w, message, wparam, lparam);
+                            const auto *item = reinterpret_cast<const DRAWITEMSTRUCT *>(lparam);
+                            CDC *dc = CDC::FromHandle(static_cast<HDC>(item->hDC));
+                            dc->FillSolidRect(&item->rcItem, RGB(0, 0, 255));
+                            ++drawn_rows;
+                            return 1;
+                        });
+    for (const wchar_t *title : {L"x", L"y"})
+    {
+        LVCOLUMNW column;
+        column.mask = LVCF_WIDTH | LVCF_TEXT;
+        column.cx = 90;
+        column.pszText = const_cast<wchar_t *>(title);
+        table.send(list, LVM_INSERTCOLUMNW, title[0] == L'x' ? 0 : 1, reinterpret_cast<LPARAM>(&column));
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+        LVITEMW item;
+        item.iItem = i;
+        table.send(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    table.send(list, WM_KEYDOWN, VK_END);
+    table.invalidate(list);
+    table.update_window(list);
+    EXPECT_EQ(drawn_rows, 4) << "the rows on show";
+    CDC dc;
+    ASSERT_TRUE(dc.CreateWindowDC(list));
+    const COLORREF face = table.sys_color(COLOR_BTNFACE);
+    const auto dark_in = [&](int left, int right)
+    {
+        int dark = 0;
+        for (int x = left; x < right; ++x)
+            for (int y = 2; y < listview_model::header_height - 2; ++y)
+            {
+                const COLORREF c = dc.GetPixel(x, y);
+                dark += c != face && (c & 0xFF) < 0x80 ? 1 : 0;
+            }
+        return dark;
+    };
+    EXPECT_EQ(dc.GetPixel(60, 3), face) << "the header's face";
+    EXPECT_GT(dark_in(6, 30), 3) << "the title x";
+    EXPECT_GT(dark_in(96, 120), 3) << "the title y";
+    EXPECT_EQ(dc.GetPixel(60, listview_model::header_height + 2), RGB(0, 0, 255)) << "the rows below it";
+}
 } // namespace
 } // namespace platform::ui

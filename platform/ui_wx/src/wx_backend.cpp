@@ -787,6 +787,91 @@ void wx_backend::state::show_picture(wx_backend_peer &p)
     canvas->Refresh(false);
 }
 
+void wx_backend::state::push_scroll_bars(wx_backend_peer &p)
+{
+    if (!p.canvas || p.client == nullptr)
+        return;
+    const HWND window = p.window;
+    const bool shown[2] = {table->scroll_bar_shown(window, SB_HORZ), table->scroll_bar_shown(window, SB_VERT)};
+    const wxSize size = p.client->GetClientSize();
+    const int across = std::max(table->sys_metric(SM_CXVSCROLL), 1);
+    const int high = std::max(table->sys_metric(SM_CYHSCROLL), 1);
+    ++pushing;
+    for (int bar : {SB_HORZ, SB_VERT})
+    {
+        wxScrollBar *&native = p.bars[bar];
+        if (!shown[bar])
+        {
+            if (native != nullptr && native->IsShown())
+                native->Hide();
+            continue;
+        }
+        if (native == nullptr)
+        {
+            native = new wxScrollBar(p.client, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                     bar == SB_VERT ? wxSB_VERTICAL : wxSB_HORIZONTAL);
+            // The user's scrolling goes to the window as the messages of its own bar; the whole
+            // thumb position goes with the bar's information, as the message holds 16 bits.
+            const unsigned message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+            auto to_core = [this, window, bar, message](unsigned code, int thumb)
+            {
+                if (pushing > 0 || table == nullptr || !table->exists(window))
+                    return;
+                ui::SCROLLINFO info;
+                info.fMask = SIF_RANGE;
+                table->get_scroll_info(window, bar, info);
+                const int position = thumb + info.nMin;
+                if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION)
+                {
+                    ui::SCROLLINFO track;
+                    track.fMask = SIF_TRACKPOS;
+                    track.nTrackPos = position;
+                    table->set_scroll_info(window, bar, track, false);
+                }
+                post(window, message, MAKEWPARAM(static_cast<uint16_t>(code), static_cast<uint16_t>(std::clamp(position, 0, 0xFFFF))), 0);
+            };
+            const std::pair<wxEventTypeTag<wxScrollEvent>, unsigned> codes[] = {
+                {wxEVT_SCROLL_LINEUP, SB_LINEUP},         {wxEVT_SCROLL_LINEDOWN, SB_LINEDOWN},
+                {wxEVT_SCROLL_PAGEUP, SB_PAGEUP},         {wxEVT_SCROLL_PAGEDOWN, SB_PAGEDOWN},
+                {wxEVT_SCROLL_TOP, SB_TOP},               {wxEVT_SCROLL_BOTTOM, SB_BOTTOM},
+                {wxEVT_SCROLL_THUMBTRACK, SB_THUMBTRACK}, {wxEVT_SCROLL_THUMBRELEASE, SB_THUMBPOSITION},
+                {wxEVT_SCROLL_CHANGED, SB_ENDSCROLL}};
+            for (const auto &[type, code] : codes)
+                native->Bind(type, [to_core, code = code](wxScrollEvent &e) { to_core(code, e.GetPosition()); });
+        }
+        const wxRect place = bar == SB_VERT ? wxRect(size.x - across, 0, across, size.y - (shown[SB_HORZ] ? high : 0))
+                                            : wxRect(0, size.y - high, size.x - (shown[SB_VERT] ? across : 0), high);
+        if (native->GetRect() != place)
+            native->SetSize(place);
+        ui::SCROLLINFO info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        table->get_scroll_info(window, bar, info);
+        const int range = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(info.nMax) - info.nMin + 1, INT32_MAX));
+        const int page = std::max(static_cast<int>(info.nPage), 1);
+        const int position = info.nPos - info.nMin;
+        if (native->GetRange() != range || native->GetThumbSize() != page || native->GetThumbPosition() != position)
+            native->SetScrollbar(position, page, range, page);
+        if (!native->IsShown())
+            native->Show();
+    }
+    const bool corner = shown[SB_HORZ] && shown[SB_VERT];
+    if (corner && p.bar_corner == nullptr)
+        p.bar_corner = new wxWindow(p.client, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    if (p.bar_corner != nullptr)
+    {
+        const ui::COLORREF face = table->sys_color(COLOR_BTNFACE);
+        const wxColour colour(face & 0xFF, (face >> 8) & 0xFF, (face >> 16) & 0xFF);
+        if (p.bar_corner->GetBackgroundColour() != colour)
+            p.bar_corner->SetBackgroundColour(colour);
+        const wxRect place(size.x - across, size.y - high, across, high);
+        if (corner && p.bar_corner->GetRect() != place)
+            p.bar_corner->SetSize(place);
+        if (corner != p.bar_corner->IsShown())
+            p.bar_corner->Show(corner);
+    }
+    --pushing;
+}
+
 void wx_backend::state::push_focus()
 {
     const HWND focus = table->get_focus();
@@ -868,6 +953,7 @@ void wx_backend::state::sync()
             place(*p);
             refresh(*p);
             show_picture(*p);
+            push_scroll_bars(*p);
             wx_backend_apply_input_purpose(*table, *p);
             if (p->canvas || !p->binder || !p->binder->owns_children())
                 for (HWND child : table->children(w))

@@ -9,6 +9,7 @@
 
 #include <wx/evtloop.h>
 #include <wx/font.h>
+#include <wx/scrolbar.h>
 #include <wx/window.h>
 
 #include <functional>
@@ -68,6 +69,11 @@ struct wx_backend_peer
     // The core's small and big icons last given to the native window.
     void *icons[2] = {nullptr, nullptr};
     bool maximized = false;
+    // A canvas's native scroll bars (SB_HORZ, SB_VERT) for the core's bars of a window with
+    // WS_HSCROLL or WS_VSCROLL: children of the canvas at its bottom and right edges.
+    wxScrollBar *bars[2] = {nullptr, nullptr};
+    // The corner between the two bars, in the face colour as the platform fills it.
+    wxWindow *bar_corner = nullptr;
 };
 
 struct wx_backend::state
@@ -111,6 +117,7 @@ struct wx_backend::state
     void place(wx_backend_peer &p);
     void refresh(wx_backend_peer &p);
     void show_picture(wx_backend_peer &p);
+    void push_scroll_bars(wx_backend_peer &p);
     void push_focus();
     // Native focus came to the window's widget (clicked: by a press of the user's).
     void focus_in(HWND window, bool clicked = false);

@@ -6,6 +6,7 @@
 // gtest before Xlib, whose macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
+#include <platform/ui/dc.h>
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
 
@@ -70,6 +71,60 @@ inline x_picture read_window(Display *display, unsigned long window, int width, 
             p.pixels[static_cast<size_t>(y * width + x)] = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
     XDestroyImage(image);
     return p;
+}
+
+// The core's loop with the native events between its messages, until the condition holds or ms
+// have passed.
+inline bool run_until(platform::ui::window_table &table, const std::function<bool()> &done, int ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        table.run_waiting();
+        if (done())
+            return true;
+        backend()->pump(5);
+    }
+    return done();
+}
+
+// What the screen shows in a rectangle of it (screen coordinates), read from the root window: what
+// the user sees there, whatever window holds it. (Asking the backend for a canvas's X window makes
+// it a native window, which GTK then no longer repaints.)
+inline x_picture read_screen(Display *display, int left, int top, int width, int height)
+{
+    x_picture whole = read_window(display, DefaultRootWindow(display), left + width, top + height);
+    x_picture p;
+    if (whole.pixels.empty())
+        return p;
+    p.width = width;
+    p.height = height;
+    p.pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            p.pixels.push_back(whole.at(x, y));
+    return p;
+}
+
+// Whether the screen shows the core's picture of the window in the rectangle (the window's
+// coordinates), compared at every fourth pixel: the native side has caught up with the core.
+inline bool screen_shows_picture(platform::ui::window_table &table, platform::HWND window, platform::RECT part)
+{
+    const platform::RECT at = table.screen_rect(window);
+    const x_picture shot = read_screen(static_cast<Display *>(backend()->native_display()), at.left + part.left,
+                                       at.top + part.top, part.right - part.left, part.bottom - part.top);
+    platform::ui::CDC picture;
+    if (shot.pixels.empty() || !picture.CreateWindowDC(window))
+        return false;
+    for (int y = part.top; y < part.bottom; y += 4)
+        for (int x = part.left; x < part.right; x += 4)
+        {
+            const platform::ui::COLORREF c = picture.GetPixel(x, y);
+            const uint32_t rgb = (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
+            if (shot.at(x - part.left, y - part.top) != rgb)
+                return false;
+        }
+    return true;
 }
 
 // The screenshot as the user sees the window, written through Cairo.

@@ -9,26 +9,39 @@
 
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace ORVA::dialog_test
 {
-// The dialog's X window once it is mapped and has been exposed for settle_ms; empty when it never
-// showed.
+// What the screen shows over the dialog's client area once it is on show and its pictures have
+// settled: two reads settle_ms apart that agree and are not all black; empty when it never showed.
 inline wx_test::x_picture shot_when_shown(platform::ui::window_table &table, platform::HWND dialog,
                                           int settle_ms = 200)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < end && wx_test::backend()->native_window(dialog) == 0)
-        wx_test::backend()->pump(5);
-    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(settle_ms);
-    while (std::chrono::steady_clock::now() < settled)
-        wx_test::backend()->pump(5);
-    if (wx_test::backend()->native_window(dialog) == 0)
-        return {};
-    const platform::RECT r = table.window_rect(dialog);
-    return wx_test::read_window(static_cast<Display *>(wx_test::backend()->native_display()),
-                                wx_test::backend()->native_window(dialog), r.right - r.left, r.bottom - r.top);
+    auto *display = static_cast<Display *>(wx_test::backend()->native_display());
+    const auto read = [&]
+    {
+        const platform::RECT r = table.screen_rect(dialog);
+        return wx_test::read_screen(display, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    wx_test::x_picture last;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(settle_ms);
+        while (std::chrono::steady_clock::now() < next)
+        {
+            wx_test::backend()->pump(5);
+            table.run_waiting();
+        }
+        wx_test::x_picture now = read();
+        const bool drawn = std::any_of(now.pixels.begin(), now.pixels.end(), [](uint32_t c) { return c != 0; });
+        if (drawn && now.pixels == last.pixels)
+            return now;
+        last = std::move(now);
+    }
+    return {};
 }
 
 // A real mouse click in the middle of the control; the core's loop and the native events run until

@@ -1,7 +1,7 @@
-// The XY input dialog under an X server through the native backend: the dialog shows its grid and
-// its chart, a value typed into the empty row moves into place and reaches the chart, a real
-// click on OK ends it with the pairs taken, and the screen shot is written as a picture. Skipped
-// when no display answers.
+// The XY input dialog under an X server through the native backend: the dialog shows its grid with
+// its columns' titles and its chart, a value typed into the empty row moves into place and reaches
+// the chart, a real click on OK ends it with the pairs taken, and the screen shot is written as a
+// picture. Skipped when no display answers.
 #include "native_dialog_run.h"
 
 #include <orva/text_scan.h>
@@ -110,6 +110,20 @@ TEST(XYInputDialogX11, ShowsGridAndChartAndARealClickOnOkTakesThePairs)
                                     for (int x = chart.left; x < chart.right; x += 2)
                                         cyan += shot.at(x - r.left, y - r.top) == 0x00FFFFu ? 1 : 0;
                                 EXPECT_GT(cyan, 50);
+                                // The grid's header row names its columns: dark title pixels on the
+                                // button face over each of them.
+                                const platform::RECT g = table.screen_rect(table.child_by_id(dlg, kGrid));
+                                const int half = (g.right - g.left) / 2;
+                                const auto title_pixels = [&](int from, int to)
+                                {
+                                    int dark = 0;
+                                    for (int y = g.top + 3; y < g.top + 21; ++y)
+                                        for (int x = from; x < to; ++x)
+                                            dark += (shot.at(x - r.left, y - r.top) & 0xFF) < 0x60 ? 1 : 0;
+                                    return dark;
+                                };
+                                EXPECT_GT(title_pixels(g.left + 2, g.left + half), 20) << "the x column's title";
+                                EXPECT_GT(title_pixels(g.left + half, g.right - 2), 20) << "the y column's title";
 
                                 dialog_test::click_until_closed(table, table.child_by_id(dlg, platform::IDOK), dlg);
                             }});

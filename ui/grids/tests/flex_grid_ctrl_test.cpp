@@ -281,6 +281,25 @@ TEST_F(FlexGridTest, ScrollMessagesAndTheWheelMoveByRowsPixelsAndPages)
     }
 }
 
+TEST_F(FlexGridTest, TheThumbReachesRowsPastTheMessagesSixteenBits)
+{
+    // 10,000 rows of 18 pixels scroll by pixels up to 180,000: the bar tracks the whole position
+    // and the message carries its word at the limit.
+    make(10000, 3);
+    paint_all();
+    platform::ui::SCROLLINFO track;
+    track.fMask = platform::SIF_TRACKPOS;
+    track.nTrackPos = 5000 * 18;
+    table.set_scroll_info(*grid, platform::SB_VERT, track, false);
+    grid->SendMessage(platform::WM_VSCROLL, platform::MAKEWPARAM(platform::SB_THUMBTRACK, 0xFFFF), 0);
+    paint_all();
+    EXPECT_EQ(grid->top_row(), 5000);
+    // A message of its own word, below the limit, is taken as it stands.
+    grid->SendMessage(platform::WM_VSCROLL, platform::MAKEWPARAM(platform::SB_THUMBTRACK, 40 * 18), 0);
+    paint_all();
+    EXPECT_EQ(grid->top_row(), 40);
+}
+
 // ---- selection and keys ----
 
 TEST_F(FlexGridTest, RowLabelsDoNothingAndColumnLabelsAreNotPressableByDefault)

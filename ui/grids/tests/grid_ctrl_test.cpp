@@ -333,6 +333,23 @@ TEST_F(GridTest, AutoSizingStretchesTheLastColumnWhileTheColumnsFill)
     EXPECT_EQ(grid.SendMessage(platform::LVM_GETCOLUMNWIDTH, 2), 50);
 }
 
+TEST_F(GridTest, TheStretchedLastColumnEndsAtTheBarWhileTheRowsDoNotFit)
+{
+    make(4);
+    grid.set_auto_sizing(true);
+    const int bar = table.sys_metric(platform::SM_CXVSCROLL);
+    EXPECT_EQ(grid.SendMessage(platform::LVM_GETCOLUMNWIDTH, 2), 100);
+    for (int r = 4; r < 30; ++r)
+        grid.InsertItem(r, std::to_wstring(r).c_str());
+    paint_all();
+    ASSERT_TRUE(table.scroll_bar_shown(grid.m_hWnd, platform::SB_VERT));
+    EXPECT_EQ(grid.SendMessage(platform::LVM_GETCOLUMNWIDTH, 2), 100 - bar);
+    for (int r = 29; r >= 4; --r)
+        grid.DeleteItem(r);
+    paint_all();
+    EXPECT_EQ(grid.SendMessage(platform::LVM_GETCOLUMNWIDTH, 2), 100) << "the bar gone, the column reaches the edge";
+}
+
 TEST_F(GridTest, ReadOnlyColumnsAndTheMaskLimit)
 {
     make();

@@ -581,7 +581,10 @@ TEST_F(MatrixTest, PartlyVisibleRowsAreDrawnButNotCounted)
     v.fMask = h.fMask = platform::SIF_ALL;
     table.get_scroll_info(matrix->m_hWnd, platform::SB_VERT, v);
     table.get_scroll_info(matrix->m_hWnd, platform::SB_HORZ, h);
-    const CSize c = client();
+    // Both bars are on show and take their strips off the cells' room.
+    ASSERT_TRUE(table.scroll_bar_shown(matrix->m_hWnd, platform::SB_VERT));
+    ASSERT_TRUE(table.scroll_bar_shown(matrix->m_hWnd, platform::SB_HORZ));
+    const CSize c = client() - CSize(table.sys_metric(platform::SM_CXVSCROLL), table.sys_metric(platform::SM_CYHSCROLL));
     EXPECT_EQ(static_cast<int>(v.nPage), (c.cy - 16) / 18);
     EXPECT_EQ(static_cast<int>(h.nPage), (c.cx - 50) / 50);
     EXPECT_EQ(v.nMin, 1);

@@ -116,6 +116,7 @@ private:
     void paint_item_text(platform::ui::CDC &dc, int row, int column, int alignment, const RECT &rect, bool selected);
     void init_sys_colors();
     void do_auto_sizing(int width);
+    int sizing_width() const;
     void focus_row(int row);
     void on_editor_kill_focus();
     int column_format(int column) const;

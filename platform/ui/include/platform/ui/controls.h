@@ -13,6 +13,8 @@
 
 namespace platform::ui
 {
+class CDC;
+
 // Push buttons, check boxes, radio buttons and group boxes.
 class button_model final : public control_model
 {
@@ -189,8 +191,16 @@ private:
     // An owner-drawn list asks its owner for the row height, as the platform does when it is made
     // and whenever its size changes.
     void measure_rows(window_table &table);
-    // An owner-drawn list has its owner draw each visible row.
+    // An owner-drawn list has its owner draw each visible row, below the header it draws itself.
     void draw_rows(window_table &table, WPARAM dc_handle);
+    void draw_header(window_table &table, CDC &dc, const RECT &client);
+    // Scrolling by whole rows, as the platform's report list scrolls: the first shown row stays
+    // where a full last page ends, and the window's vertical bar shows the rows (WS_VSCROLL while
+    // they do not all fit).
+    int page_rows(window_table &table) const;
+    void set_top(window_table &table, int top);
+    void sync_scroll_bar(window_table &table);
+    void scroll_message(window_table &table, unsigned code);
     std::vector<column> m_columns;
     std::vector<row> m_rows;
     int m_row_height = row_height;
@@ -199,6 +209,8 @@ private:
     uint32_t m_extended = 0;
     int m_selection_mark = -1;
     int m_top = 0;
+    // What is left of the wheel's turns below one row.
+    int m_wheel_rest = 0;
     intptr_t m_image_lists[3] = {0, 0, 0};
     COLORREF m_colours[3] = {0xFFFFFF, 0, 0xFFFFFF};
     std::vector<int> m_order;

@@ -292,6 +292,11 @@ public:
     // answers the new position.
     int set_scroll_info(HWND window, int bar, const SCROLLINFO &info, bool redraw = true);
     bool get_scroll_info(HWND window, int bar, SCROLLINFO &info);
+    // Whether the window's own bar (SB_HORZ, SB_VERT) is on show: the window has its style bit
+    // and the range is longer than the page, as the platform hides a bar with nothing to scroll.
+    // The client area keeps the bar's strip (there is no frame around it here); a window that
+    // shows its bars leaves that strip to them.
+    bool scroll_bar_shown(HWND window, int bar);
 
     // Painting.
     bool paint_pending(HWND window) const;
