@@ -29,7 +29,7 @@ build: configure
 	@cmake --build $(BUILD)
 
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) $(CTEST_FLAGS)
 
 # The desktop program and the staged data folder it opens on, started on the display of DISPLAY.
 desktop: configure
@@ -54,7 +54,7 @@ build-sanitized: configure-sanitized
 test-sanitized: build-sanitized
 	@LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(TEST_JOBS)
+		ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(TEST_JOBS) $(CTEST_FLAGS)
 
 # libFuzzer over every reader of outside input: each target runs FUZZ_SECONDS from its seed corpus
 # and regression inputs, FUZZ_JOBS targets at a time (fuzz/run_targets.sh); what it finds new is

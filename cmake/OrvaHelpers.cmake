@@ -57,6 +57,10 @@ function(orva_scratch_home target)
 endfunction()
 set(ORVA_BENCH_BIN "${CMAKE_BINARY_DIR}/bench-bin")
 
+# The launcher of the screen tests (label x11), put before the scratch-home command: the test runs on
+# the display CTest gives it, or on $DISPLAY, holding that display's lock (cmake/x11_screen.sh).
+set(ORVA_X11_SCREEN sh "${CMAKE_CURRENT_LIST_DIR}/x11_screen.sh" "${CMAKE_BINARY_DIR}")
+
 # The compile options of the test programs' own sources, shared with their precompiled header so
 # that the compiler accepts it.
 function(_orva_test_compile_options target)
@@ -102,13 +106,14 @@ function(orva_add_test_pch)
 endfunction()
 
 # orva_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
-#               [ENVIRONMENT <VAR=value...>] [LAUNCHER <command...>])
+#               [ENVIRONMENT <VAR=value...>] [LAUNCHER <command...>] [COST <seconds>])
 # One GoogleTest program; its tests are discovered when CTest runs, so builds stay fast. The
 # program runs, discovery included, through the scratch-home command with the ENVIRONMENT
 # variables set (a list of variables does not pass through the discovery's test properties), or
-# through LAUNCHER in its place.
+# through LAUNCHER in its place. COST, about the seconds a test of the program takes, makes a
+# run without CTest's own timings from an earlier run start the longest first.
 function(orva_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "SOURCES;LIBS;LABELS;ENVIRONMENT;LAUNCHER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock orva_warnings)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVA_TEST_BIN}")
@@ -124,11 +129,24 @@ function(orva_add_test name)
   endif()
   # Test names without the printed parameter: values without a printer print as byte dumps
   # (pointers included, so the names changed from run to run) and widened every line of the log.
+  # A screen test asks CTest for one display; without a resource specification CTest ignores the
+  # request and the display's lock makes the tests take turns. They run one after another on a
+  # display, so they start first.
+  set(properties LABELS "${ARG_LABELS}")
+  if("x11" IN_LIST ARG_LABELS)
+    list(APPEND properties RESOURCE_GROUPS "displays:1")
+    if(NOT ARG_COST)
+      set(ARG_COST 10)
+    endif()
+  endif()
+  if(ARG_COST)
+    list(APPEND properties COST ${ARG_COST})
+  endif()
   gtest_discover_tests(${name}
     NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}")
+    PROPERTIES ${properties})
 endfunction()
 
 # orva_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>] [OWN_MAIN])

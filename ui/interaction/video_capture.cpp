@@ -3,6 +3,7 @@
 #include <orva/ui/video_capture.h>
 
 #include <orva/string_type.h>
+#include <orva/syslog.h>
 #include <orva/ui/movie_encoder.h>
 
 #include "capture_devices.h"
@@ -14,11 +15,13 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavdevice/avdevice.h>
+#include <libavdevice/version.h>
 #include <libavformat/avformat.h>
 #include <libavutil/time.h>
 #include <libswscale/swscale.h>
 }
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +35,29 @@ namespace ORVA
 {
 namespace
 {
+// The capture devices' demuxers (V4L2 and the rest) live in libavdevice, which brings some ninety
+// libraries of its own (every device back end FFmpeg was built with). The view library loads it
+// when a capture starts, so that the program and everything else that uses the library start
+// without them. Without it the V4L2 demuxer is not found and the preview reports the failure.
+void register_capture_devices()
+{
+    static const bool registered = []
+    {
+        void *library = dlopen("libavdevice.so." AV_STRINGIFY(LIBAVDEVICE_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+        {
+            ORVASysLog(syslog_error, "libavdevice: %s\n", dlerror());
+            return false;
+        }
+        auto *register_all = reinterpret_cast<void (*)()>(dlsym(library, "avdevice_register_all"));
+        if (register_all == nullptr)
+            return false;
+        register_all();
+        return true;
+    }();
+    (void)registered;
+}
+
 struct capture_size
 {
     int width, height;
@@ -286,7 +312,7 @@ struct CORVADXShowCapture::impl
             return false;
         }
         setup_inputs();
-        avdevice_register_all();
+        register_capture_devices();
         ORVARouteFFmpegLog();
         const AVInputFormat *v4l2 = av_find_input_format("video4linux2");
         AVFormatContext *input = nullptr;

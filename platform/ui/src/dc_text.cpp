@@ -84,7 +84,13 @@ void dc_layout_attributes(PangoLayout *layout, const font_object *font)
     pango_attr_list_unref(list);
 }
 
-const font_object *dc_font(const dc_object &dc) { return dc.a.font != nullptr ? dc.a.font : default_font(); }
+// The context's font, measured the first time it draws or measures text.
+const font_object *dc_font(const dc_object &dc)
+{
+    font_object *font = dc.a.font != nullptr ? dc.a.font : default_font();
+    measure_font(*font);
+    return font;
+}
 
 int dc_pixels_ceil(int units) { return static_cast<int>(std::ceil(units / static_cast<double>(PANGO_SCALE))); }
 } // namespace
@@ -150,7 +156,9 @@ bool CFont::CreateFontIndirect(const LOGFONTW *request)
     const int weight = request->lfWeight == FW_DONTCARE ? FW_NORMAL : std::clamp<int>(request->lfWeight, 100, 1000);
     pango_font_description_set_weight(font->description, static_cast<PangoWeight>(weight));
     pango_font_description_set_style(font->description, request->lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    measure_font(*font);
+    // Measured when a context first uses it: measuring starts Pango's font map, and with it
+    // fontconfig's reading of every installed font, which a program that makes fonts at load
+    // (the view library's interface fonts) and never draws text should not pay for.
     return Attach(font);
 }
 
