@@ -15,6 +15,7 @@
 #include <platform/os_path.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -79,9 +80,12 @@ bool download(const CStringW &address, uint64_t limit, xbuffer &out)
 // never holds up the user-interface thread. An address is fetched by one worker at a time however
 // many placemarks and documents ask for it; what arrived is kept for the run (each document's
 // cache takes it on its next draw), and so is an address that failed: a document whose placemarks
-// share an icon on a host that is down would otherwise try it once per placemark. The fetcher
-// lives until the program's static objects go, before the download service it uses; its end
-// waits for the fetches running, which the transfer's own time bounds end.
+// share an icon on a host that is down would otherwise try it once per placemark.
+//
+// The program's end (the static objects going, the download service among them) stops the
+// fetcher first: the fetches running are cancelled and waited for, which takes about a second
+// however silent their hosts. The fetcher itself is never destroyed, so the workers, parked on it
+// from then on, touch nothing that goes.
 class icon_fetcher
 {
 public:
@@ -94,25 +98,12 @@ public:
 
     static icon_fetcher &instance()
     {
-        static icon_fetcher fetcher;
-        return fetcher;
-    }
-
-    icon_fetcher() = default;
-    icon_fetcher(const icon_fetcher &) = delete;
-    icon_fetcher &operator=(const icon_fetcher &) = delete;
-    ~icon_fetcher()
-    {
-        std::vector<std::thread> workers;
+        static icon_fetcher *const fetcher = new icon_fetcher;
+        static const struct stopper
         {
-            const std::lock_guard<std::mutex> hold(m_lock);
-            m_stop = true;
-            m_queue.clear();
-            workers.swap(m_workers);
-        }
-        m_wake.notify_all();
-        for (std::thread &worker : workers)
-            worker.join();
+            ~stopper() { fetcher->stop(); }
+        } at_exit;
+        return *fetcher;
     }
 
     // What is known of the address: the bytes that arrived, a failure, or a fetch that is queued
@@ -145,6 +136,18 @@ public:
 private:
     static constexpr size_t kFetchers = 4;
 
+    icon_fetcher() = default;
+
+    // No fetch starts from now on; the running ones end, cancelled.
+    void stop()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_stop = true;
+        m_cancel = true;
+        m_queue.clear();
+        m_done.wait(hold, [this] { return m_busy == 0; });
+    }
+
     // Under the lock. A thread that cannot start leaves the address queued for a worker that
     // starts later.
     void start_worker()
@@ -166,12 +169,12 @@ private:
             {
                 std::unique_lock<std::mutex> hold(m_lock);
                 ++m_idle;
-                m_wake.wait(hold, [this] { return m_stop || !m_queue.empty(); });
+                // Once stopped the queue stays empty: the worker stays here.
+                m_wake.wait(hold, [this] { return !m_queue.empty(); });
                 --m_idle;
-                if (m_stop)
-                    return;
                 address = std::move(m_queue.front());
                 m_queue.pop_front();
+                ++m_busy;
             }
             xbuffer bytes;
             bool fetched = false;
@@ -179,6 +182,7 @@ private:
             {
                 // One attempt: a failure is remembered instead of tried again.
                 const scoped_single_attempt once;
+                const scoped_download_cancel cancel(m_cancel);
                 fetched = download(CStringW(address.c_str()), CImageSource::kMaxIconBytes, bytes);
             }
             catch (const std::exception &)
@@ -203,14 +207,22 @@ private:
                 for (const std::weak_ptr<icon_arrivals> &one : waiting)
                     if (const std::shared_ptr<icon_arrivals> arrivals = one.lock())
                         arrivals->report();
+            {
+                const std::lock_guard<std::mutex> hold(m_lock);
+                --m_busy;
+            }
+            m_done.notify_all();
         }
     }
 
     std::mutex m_lock;
     std::condition_variable m_wake;
+    std::condition_variable m_done;
     std::vector<std::thread> m_workers;
     size_t m_idle = 0;
+    size_t m_busy = 0;
     bool m_stop = false;
+    std::atomic<bool> m_cancel{false};
     std::deque<std::wstring> m_queue;
     // The addresses queued or being fetched, with the documents waiting for each.
     std::map<std::wstring, std::vector<std::weak_ptr<icon_arrivals>>> m_waiting;
