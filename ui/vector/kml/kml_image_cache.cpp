@@ -198,7 +198,7 @@ private:
                     m_waiting.erase(found);
                 }
                 if (fetched)
-                    m_arrived[address] = bytes;
+                    m_arrived[address] = std::move(bytes);
                 else
                     m_failed.insert(address);
             }
