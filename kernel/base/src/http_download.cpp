@@ -385,7 +385,8 @@ outcome download_once(const wchar_t *address, xbuffer &buffer, uint64_t *expiry,
     if (t_download_cancel != nullptr)
     {
         curl_easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, &on_progress);
-        curl_easy_setopt(easy.get(), CURLOPT_XFERINFODATA, const_cast<std::atomic<bool> *>(t_download_cancel));
+        curl_easy_setopt(easy.get(), CURLOPT_XFERINFODATA,
+                         const_cast<std::atomic<bool> *>(t_download_cancel));
         curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 0L);
     }
 

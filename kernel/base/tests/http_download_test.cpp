@@ -630,11 +630,13 @@ TEST_F(HttpDownload, ACancelledTransferEndsFailedWithoutAnotherAttempt)
     // before it answers, once, where a failed attempt would otherwise be tried five times.
     server.set("/held", route{200, {}, "late", 60000});
     std::atomic<bool> cancel{false};
-    std::thread canceller([&] {
-        while (server.count("/held") == 0 && !cancel)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        cancel = true;
-    });
+    std::thread canceller(
+        [&]
+        {
+            while (server.count("/held") == 0 && !cancel)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            cancel = true;
+        });
     result r;
     {
         const scoped_download_cancel scope(cancel);

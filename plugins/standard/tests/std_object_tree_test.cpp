@@ -342,20 +342,21 @@ TEST_F(ObjectTreeTest, AWebIconThatArrivesLaterIsDrawnWhenStdNotifyArrives)
     const std::string icon = shp_test::read(std::string(ORVA_STD_TEST_PNG));
     ASSERT_FALSE(icon.empty());
     server.set("/late.png", http_test::route{200, {}, icon, 300});
-    write_kml("late.kml", ("<kml><Document>"
-                           "<Placemark><Style><IconStyle><Icon><href>" + server.url("/late.png") +
-                           "</href></Icon></IconStyle></Style><Point><coordinates>1,1</coordinates></Point></Placemark>"
-                           "<Placemark><Point><coordinates>2,2</coordinates></Point></Placemark>"
-                           "</Document></kml>")
-                              .c_str());
+    write_kml("late.kml",
+              ("<kml><Document>"
+               "<Placemark><Style><IconStyle><Icon><href>" +
+               server.url("/late.png") +
+               "</href></Icon></IconStyle></Style><Point><coordinates>1,1</coordinates></Point></Placemark>"
+               "<Placemark><Point><coordinates>2,2</coordinates></Point></Placemark>"
+               "</Document></kml>")
+                  .c_str());
     const CStdShapeMgr::KmlPtr kml = manager->LoadKml(path("late.kml"), true);
     ASSERT_NE(kml, nullptr);
     auto owned = std::make_unique<ui_test::recording_shape_sink>();
     const ui_test::recording_shape_sink &sink = *owned;
     kml->set_shape_sink(std::move(owned));
-    const auto bytes = [](const image_buffer &image) {
-        return std::string(image.buffer().cdata(), image.buffer().size());
-    };
+    const auto bytes = [](const image_buffer &image)
+    { return std::string(image.buffer().cdata(), image.buffer().size()); };
     // Only the message draws into the new sink; the first placemark then differs from the default pin.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (sink.icons.size() != 2 && std::chrono::steady_clock::now() < give_up)

@@ -23,12 +23,12 @@
 #include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ORVA::KML
 {
@@ -449,8 +449,6 @@ bool CImageCache::save(CZip &zip) const
     return true;
 }
 
-// --- The image source -------------------------------------------------------------------------
-
 // --- Arrivals of web icons ----------------------------------------------------------------------
 
 void icon_arrivals::connect(notify_function notify)
@@ -475,7 +473,10 @@ bool icon_arrivals::take()
     return std::exchange(m_arrived, false);
 }
 
-CImageSource::CImageSource(const pathname &document_file, CImageCache &cache, std::shared_ptr<icon_arrivals> arrivals)
+// --- The image source -------------------------------------------------------------------------
+
+CImageSource::CImageSource(const pathname &document_file, CImageCache &cache,
+                           std::shared_ptr<icon_arrivals> arrivals)
     : m_cache(cache), m_arrivals(std::move(arrivals))
 {
     m_is_kmz = has_suffix_nocase(document_file, L"kmz");

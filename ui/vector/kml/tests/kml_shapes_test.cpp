@@ -759,10 +759,12 @@ TEST_F(KmlShapes, AnIconThatCannotBeFetchedIsAskedForOnce)
     // The failure is known once a cache takes the address in.
     CImageCache other;
     CImageSource source(kml->filename(), other);
-    EXPECT_TRUE(kml_test::eventually([&] {
-        source.get_image(CStringW(address.c_str()), true);
-        return other.find(CStringW(address.c_str())) != nullptr;
-    }));
+    EXPECT_TRUE(kml_test::eventually(
+        [&]
+        {
+            source.get_image(CStringW(address.c_str()), true);
+            return other.find(CStringW(address.c_str())) != nullptr;
+        }));
     kml->create_shape(view);
     EXPECT_EQ(sink.icons.size(), 361u);
     EXPECT_EQ(server.count("/down/pin.png"), 1) << "the failure is remembered for the run";

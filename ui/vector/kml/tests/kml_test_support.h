@@ -208,8 +208,9 @@ private:
                 }
                 if (it->counted && released)
                 {
-                    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: image/bmp\r\nContent-Length: " +
-                                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+                    const std::string answer =
+                        "HTTP/1.1 200 OK\r\nContent-Type: image/bmp\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
                     (void)::send(it->fd, answer.data(), answer.size(), MSG_NOSIGNAL);
                     ::close(it->fd);
                     ++m_answered;

@@ -154,7 +154,10 @@ public:
     // Whom a web icon's arrival tells, on the fetching thread (icon_arrivals): the owner posts
     // itself a message and, back on the user-interface thread, builds the shapes again when
     // take_arrived_icons says so. Never called once the document is destroyed.
-    void set_icon_arrival(icon_arrivals::notify_function notify) { m_icon_arrivals->connect(std::move(notify)); }
+    void set_icon_arrival(icon_arrivals::notify_function notify)
+    {
+        m_icon_arrivals->connect(std::move(notify));
+    }
     bool take_arrived_icons() { return m_icon_arrivals->take(); }
 
     // --- On the globe and in the object tree ---------------------------------------------------
