@@ -106,6 +106,8 @@ ORVA::LRESULT CStdModule::OnRegisteredMessage(unsigned message, ORVA::WPARAM wpa
         handled = true;
         if (wparam == 0)
             shape_manager->OpenPendingLinkedFiles();
+        else if (wparam == CStdShapeMgr::kIconsArrived)
+            shape_manager->DrawArrivedIcons();
         return 0;
     }
     return CORVAModule::OnRegisteredMessage(message, wparam, lparam, handled);

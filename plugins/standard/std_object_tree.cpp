@@ -267,6 +267,26 @@ bool CStdShapeMgr::OpenLinkedFile(const wchar_t *address)
     return true;
 }
 
+CStdShapeMgr::KmlPtr CStdShapeMgr::NewKml() const
+{
+    KmlPtr kml(new KML::Kml);
+    // The arrival is told on a fetching thread: it only posts, by the window's handle, which the
+    // window table checks (a window gone takes no message).
+    CWnd *main = m_module.frame();
+    const HWND window = main != nullptr ? main->GetSafeHwnd() : nullptr;
+    const unsigned message = notify_msg;
+    if (window != nullptr && message != 0)
+        kml->set_icon_arrival([window, message] { ORVA::PostMessageW(window, message, kIconsArrived, 0); });
+    return kml;
+}
+
+void CStdShapeMgr::DrawArrivedIcons()
+{
+    for (const KmlPtr &kml : kml_list)
+        if (kml->take_arrived_icons())
+            kml->create_shape(m_module.active_view3d());
+}
+
 void CStdShapeMgr::OpenPendingLinkedFiles()
 {
     std::list<std::pair<pathname, CStringW>> links;
@@ -345,7 +365,7 @@ CStdShapeMgr::KmlPtr CStdShapeMgr::LoadKml(const pathname &path_in, bool quiet)
     for (const KmlPtr &kml : kml_list)
         kml->hide_balloon();
     const platform::ui::wait_cursor wait;
-    KmlPtr kml(new KML::Kml);
+    KmlPtr kml = NewKml();
     CORVAFrameProgress progress(std_resource_mgr().getString(kStrLoadingKML), 0, kProgressSteps, true);
     progress.EnableDoEvents(true);
     if (!kml->load(path, &progress))
@@ -781,7 +801,7 @@ void CStdShapeMgr::OnKmlNew()
             break;
         name.Format(L"%s(%u)", base.GetString(), n);
     }
-    KmlPtr kml(new KML::Kml);
+    KmlPtr kml = NewKml();
     intrusive_ptr<KML::Document> document(new KML::Document);
     document->name = name;
     kml->feature() = document;

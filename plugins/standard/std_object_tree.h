@@ -97,7 +97,13 @@ public:
     // For the module.
     bool DropFiles(std::vector<ORVA::CStringW> &files);
     void OpenPendingLinkedFiles();
+    // Builds again the shapes of the documents whose web icons have arrived since their last draw.
+    void DrawArrivedIcons();
+    // The notify message's wparam: 0 opens the pending links, this one draws arrived icons.
+    static constexpr ORVA::WPARAM kIconsArrived = 1;
 
+    // An empty document whose arrived web icons come back as the notify message.
+    KmlPtr NewKml() const;
     // Loading; with quiet false the view moves to the new object.
     KmlPtr LoadKml(const ORVA::pathname &path, bool quiet);
     ShapePtr LoadShape(const ORVA::pathname &path, bool quiet);

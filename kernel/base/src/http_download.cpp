@@ -89,6 +89,8 @@ enum outcome
 thread_local uint64_t t_download_limit = 0;
 // The calling thread's downloads make one attempt (scoped_single_attempt).
 thread_local bool t_single_attempt = false;
+// The calling thread's downloads end once this is set (scoped_download_cancel); null for never.
+thread_local const std::atomic<bool> *t_download_cancel = nullptr;
 
 uint64_t now()
 {
@@ -245,6 +247,12 @@ void prepare_body(attempt_state &state)
         buffer.reserve(kUnknownLengthReservation, 1);
 }
 
+// libcurl's progress callback: nonzero ends the transfer.
+int on_progress(void *cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool> *>(cancel)->load() ? 1 : 0;
+}
+
 size_t on_body(char *data, size_t size, size_t count, void *user)
 {
     attempt_state &state = *static_cast<attempt_state *>(user);
@@ -374,6 +382,13 @@ outcome download_once(const wchar_t *address, xbuffer &buffer, uint64_t *expiry,
     curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &state);
     curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &on_body);
     curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &state);
+    if (t_download_cancel != nullptr)
+    {
+        curl_easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, &on_progress);
+        curl_easy_setopt(easy.get(), CURLOPT_XFERINFODATA,
+                         const_cast<std::atomic<bool> *>(t_download_cancel));
+        curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 0L);
+    }
 
     CURLcode result;
     {
@@ -604,6 +619,17 @@ scoped_single_attempt::scoped_single_attempt() noexcept : m_previous(t_single_at
 scoped_single_attempt::~scoped_single_attempt()
 {
     t_single_attempt = m_previous;
+}
+
+scoped_download_cancel::scoped_download_cancel(const std::atomic<bool> &cancel) noexcept
+    : m_previous(t_download_cancel)
+{
+    t_download_cancel = &cancel;
+}
+
+scoped_download_cancel::~scoped_download_cancel()
+{
+    t_download_cancel = m_previous;
 }
 
 bool wininet_download(HWND window, const wchar_t *address, xbuffer &buffer, uint64_t *expiry, bool use_cache,

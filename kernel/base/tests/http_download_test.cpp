@@ -624,6 +624,33 @@ TEST_F(HttpDownload, ATransferThatNeverEndsIsCutByTheWholeTransferLimit)
     EXPECT_EQ(count_lines("Error: InternetReadFile: 28"), 5u);
 }
 
+TEST_F(HttpDownload, ACancelledTransferEndsFailedWithoutAnotherAttempt)
+{
+    // A server that holds the answer back for a minute: setting the flag ends the download long
+    // before it answers, once, where a failed attempt would otherwise be tried five times.
+    server.set("/held", route{200, {}, "late", 60000});
+    std::atomic<bool> cancel{false};
+    std::thread canceller(
+        [&]
+        {
+            while (server.count("/held") == 0 && !cancel)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            cancel = true;
+        });
+    result r;
+    {
+        const scoped_download_cancel scope(cancel);
+        r = get("/held", false);
+    }
+    cancel = true;
+    canceller.join();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(server.count("/held"), 1);
+    // Outside the scope the flag is not looked at.
+    server.set("/now", route{200, {}, "now"});
+    EXPECT_TRUE(get("/now", false).ok);
+}
+
 // --- TLS ----------------------------------------------------------------------------------------
 
 TEST_F(HttpDownload, ASelfSignedCertificateIsRefused)

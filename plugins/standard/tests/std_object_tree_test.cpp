@@ -6,6 +6,7 @@
 
 #include "dialog_picture.h"
 #include "http_test_server.h"
+#include "recording_shape_sink.h"
 #include "shapefile_writer.h"
 #include "std_kml_dialogs.h"
 #include "std_module.h"
@@ -28,10 +29,12 @@
 #include <platform/ui/cursors.h>
 #include <platform/ui/menus.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace ORVA::shell_tests
 {
@@ -324,6 +327,47 @@ TEST_F(ObjectTreeTest, BalloonLinksAreQueuedAndLoadWhenStdNotifyArrives)
     EXPECT_EQ(manager->kml_list.size(), 1u);
     ASSERT_EQ(manager->shape_list.size(), 1u);
     EXPECT_TRUE(boxes().texts.empty());
+}
+
+TEST_F(ObjectTreeTest, AWebIconThatArrivesLaterIsDrawnWhenStdNotifyArrives)
+{
+    // The icon's host answers late: the document is on the globe at once with the default pin,
+    // and the arrival comes back to the user-interface thread as the notify message, which draws
+    // the document again with its icon.
+    http_test::clear_proxies();
+    const std::string cache = at("cache");
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    http_test::server server;
+    ASSERT_TRUE(server.ok());
+    const std::string icon = shp_test::read(std::string(ORVA_STD_TEST_PNG));
+    ASSERT_FALSE(icon.empty());
+    server.set("/late.png", http_test::route{200, {}, icon, 300});
+    write_kml("late.kml",
+              ("<kml><Document>"
+               "<Placemark><Style><IconStyle><Icon><href>" +
+               server.url("/late.png") +
+               "</href></Icon></IconStyle></Style><Point><coordinates>1,1</coordinates></Point></Placemark>"
+               "<Placemark><Point><coordinates>2,2</coordinates></Point></Placemark>"
+               "</Document></kml>")
+                  .c_str());
+    const CStdShapeMgr::KmlPtr kml = manager->LoadKml(path("late.kml"), true);
+    ASSERT_NE(kml, nullptr);
+    auto owned = std::make_unique<ui_test::recording_shape_sink>();
+    const ui_test::recording_shape_sink &sink = *owned;
+    kml->set_shape_sink(std::move(owned));
+    const auto bytes = [](const image_buffer &image)
+    { return std::string(image.buffer().cdata(), image.buffer().size()); };
+    // Only the message draws into the new sink; the first placemark then differs from the default pin.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (sink.icons.size() != 2 && std::chrono::steady_clock::now() < give_up)
+    {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(sink.icons.size(), 2u) << "drawn again after the arrival";
+    EXPECT_NE(bytes(sink.icons[0].image), bytes(sink.icons[1].image));
+    EXPECT_EQ(server.count("/late.png"), 1);
+    EXPECT_FALSE(kml->take_arrived_icons()) << "the message took the arrival";
 }
 
 TEST_F(ObjectTreeTest, FileUrlsBecomePathsKeepingPlusSigns)

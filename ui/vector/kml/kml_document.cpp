@@ -239,6 +239,8 @@ bool replace_target(const pathname &path, const xbuffer &bytes)
 Kml::Kml() = default;
 Kml::~Kml()
 {
+    // A web icon that arrives from now on finds no one to tell.
+    m_icon_arrivals->disconnect();
     // The window and its page first, then the folder with whatever else is left in it.
     m_balloon.reset();
     if (!m_temp_folder.empty())

@@ -39,7 +39,7 @@ vector_shape_sink &Kml::build_shapes(const intrusive_ptr<view3d> &view, const Ge
     if (m_feature)
     {
         // The images of this pass; an archive it opens closes again at the end.
-        CImageSource images(m_filename, m_image_cache);
+        CImageSource images(m_filename, m_image_cache, m_icon_arrivals);
         CShapeParams params;
         params.compound = m_shape.get();
         params.image_source = &images;

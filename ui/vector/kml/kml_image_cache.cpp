@@ -15,13 +15,20 @@
 #include <platform/os_path.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace ORVA::KML
 {
@@ -47,33 +54,6 @@ CStringW strip_dot_prefix(const CStringW &name)
     return name.Mid(at);
 }
 
-// Icon addresses that could not be fetched, remembered for the rest of the run: a document whose
-// placemarks share an icon on a host that is down would otherwise try it once per placemark.
-class failed_addresses
-{
-public:
-    bool contains(const CStringW &address)
-    {
-        const std::lock_guard<std::mutex> hold(m_lock);
-        return m_addresses.count(std::wstring(address.GetString())) != 0;
-    }
-    void add(const CStringW &address)
-    {
-        const std::lock_guard<std::mutex> hold(m_lock);
-        m_addresses.insert(std::wstring(address.GetString()));
-    }
-
-private:
-    std::mutex m_lock;
-    std::set<std::wstring> m_addresses;
-};
-
-failed_addresses &failed_icons()
-{
-    static failed_addresses addresses;
-    return addresses;
-}
-
 // The bytes of an address; refused when it carries a user name or password (none is ever sent)
 // or the body is larger than limit.
 bool download(const CStringW &address, uint64_t limit, xbuffer &out)
@@ -95,6 +75,160 @@ bool download(const CStringW &address, uint64_t limit, xbuffer &out)
     out = bytes;
     return true;
 }
+
+// The fetches of web icons, on at most kFetchers worker threads, so that a slow or silent host
+// never holds up the user-interface thread. An address is fetched by one worker at a time however
+// many placemarks and documents ask for it; what arrived is kept for the run (each document's
+// cache takes it on its next draw), and so is an address that failed: a document whose placemarks
+// share an icon on a host that is down would otherwise try it once per placemark.
+//
+// The program's end (the static objects going, the download service among them) stops the
+// fetcher first: the fetches running are cancelled and waited for, which takes about a second
+// however silent their hosts. The fetcher itself is never destroyed, so the workers, parked on it
+// from then on, touch nothing that goes.
+class icon_fetcher
+{
+public:
+    enum class state
+    {
+        arrived,
+        pending,
+        failed,
+    };
+
+    static icon_fetcher &instance()
+    {
+        static icon_fetcher *const fetcher = new icon_fetcher;
+        static const struct stopper
+        {
+            ~stopper() { fetcher->stop(); }
+        } at_exit;
+        return *fetcher;
+    }
+
+    // What is known of the address: the bytes that arrived, a failure, or a fetch that is queued
+    // or running, whose arrival is reported to arrivals (when given).
+    state request(const std::wstring &address, const std::shared_ptr<icon_arrivals> &arrivals, xbuffer &out)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (const auto found = m_arrived.find(address); found != m_arrived.end())
+        {
+            out = found->second;
+            return state::arrived;
+        }
+        if (m_failed.count(address) != 0 || m_stop)
+            return state::failed;
+        auto [waiting, fresh] = m_waiting.try_emplace(address);
+        if (arrivals != nullptr &&
+            std::none_of(waiting->second.begin(), waiting->second.end(),
+                         [&](const std::weak_ptr<icon_arrivals> &one) { return one.lock() == arrivals; }))
+            waiting->second.push_back(arrivals);
+        if (fresh)
+        {
+            m_queue.push_back(address);
+            if (m_idle < m_queue.size() && m_workers.size() < kFetchers)
+                start_worker();
+            m_wake.notify_one();
+        }
+        return state::pending;
+    }
+
+private:
+    static constexpr size_t kFetchers = 4;
+
+    icon_fetcher() = default;
+
+    // No fetch starts from now on; the running ones end, cancelled.
+    void stop()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_stop = true;
+        m_cancel = true;
+        m_queue.clear();
+        m_done.wait(hold, [this] { return m_busy == 0; });
+    }
+
+    // Under the lock. A thread that cannot start leaves the address queued for a worker that
+    // starts later.
+    void start_worker()
+    {
+        try
+        {
+            m_workers.emplace_back([this] { run(); });
+        }
+        catch (const std::system_error &)
+        {
+        }
+    }
+
+    void run()
+    {
+        for (;;)
+        {
+            std::wstring address;
+            {
+                std::unique_lock<std::mutex> hold(m_lock);
+                ++m_idle;
+                // Once stopped the queue stays empty: the worker stays here.
+                m_wake.wait(hold, [this] { return !m_queue.empty(); });
+                --m_idle;
+                address = std::move(m_queue.front());
+                m_queue.pop_front();
+                ++m_busy;
+            }
+            xbuffer bytes;
+            bool fetched = false;
+            try
+            {
+                // One attempt: a failure is remembered instead of tried again.
+                const scoped_single_attempt once;
+                const scoped_download_cancel cancel(m_cancel);
+                fetched = download(CStringW(address.c_str()), CImageSource::kMaxIconBytes, bytes);
+            }
+            catch (const std::exception &)
+            {
+                fetched = false;
+            }
+            std::vector<std::weak_ptr<icon_arrivals>> waiting;
+            {
+                const std::lock_guard<std::mutex> hold(m_lock);
+                if (const auto found = m_waiting.find(address); found != m_waiting.end())
+                {
+                    waiting = std::move(found->second);
+                    m_waiting.erase(found);
+                }
+                if (fetched)
+                    m_arrived[address] = std::move(bytes);
+                else
+                    m_failed.insert(address);
+            }
+            // A failed icon keeps its default pin: nothing to draw again.
+            if (fetched)
+                for (const std::weak_ptr<icon_arrivals> &one : waiting)
+                    if (const std::shared_ptr<icon_arrivals> arrivals = one.lock())
+                        arrivals->report();
+            {
+                const std::lock_guard<std::mutex> hold(m_lock);
+                --m_busy;
+            }
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::vector<std::thread> m_workers;
+    size_t m_idle = 0;
+    size_t m_busy = 0;
+    bool m_stop = false;
+    std::atomic<bool> m_cancel{false};
+    std::deque<std::wstring> m_queue;
+    // The addresses queued or being fetched, with the documents waiting for each.
+    std::map<std::wstring, std::vector<std::weak_ptr<icon_arrivals>>> m_waiting;
+    std::map<std::wstring, xbuffer> m_arrived;
+    std::set<std::wstring> m_failed;
+};
 } // namespace
 
 bool read_file_limited(const pathname &path, uint64_t limit, xbuffer &out, read_failure *why)
@@ -315,9 +449,35 @@ bool CImageCache::save(CZip &zip) const
     return true;
 }
 
+// --- Arrivals of web icons ----------------------------------------------------------------------
+
+void icon_arrivals::connect(notify_function notify)
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_notify = std::move(notify);
+}
+
+void icon_arrivals::report()
+{
+    // The notifier runs under the lock, so a disconnect waits until it has returned.
+    const std::lock_guard<std::mutex> hold(m_lock);
+    const bool first = !m_arrived;
+    m_arrived = true;
+    if (first && m_notify)
+        m_notify();
+}
+
+bool icon_arrivals::take()
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return std::exchange(m_arrived, false);
+}
+
 // --- The image source -------------------------------------------------------------------------
 
-CImageSource::CImageSource(const pathname &document_file, CImageCache &cache) : m_cache(cache)
+CImageSource::CImageSource(const pathname &document_file, CImageCache &cache,
+                           std::shared_ptr<icon_arrivals> arrivals)
+    : m_cache(cache), m_arrivals(std::move(arrivals))
 {
     m_is_kmz = has_suffix_nocase(document_file, L"kmz");
     if (m_is_kmz)
@@ -340,7 +500,10 @@ image_buffer CImageSource::get_image(const CStringW &name, bool add)
         return cached->image;
 
     bool keep = false;
-    xbuffer raw = load_bytes(name, keep);
+    bool pending = false;
+    xbuffer raw = load_bytes(name, keep, pending);
+    if (pending)
+        return image_buffer(); // asked for again on the draw after its arrival
     image_buffer image;
     if (!raw.empty() && image.load(raw, size2i{kIconSize, kIconSize}, 0) &&
         (image.bi()->biWidth != kIconSize || std::abs(image.bi()->biHeight) != kIconSize))
@@ -358,9 +521,10 @@ image_buffer CImageSource::get_image(const CStringW &name, bool add)
     return image;
 }
 
-xbuffer CImageSource::load_bytes(const CStringW &name, bool &keep)
+xbuffer CImageSource::load_bytes(const CStringW &name, bool &keep, bool &pending)
 {
     keep = false;
+    pending = false;
     xbuffer bytes;
     const pathname &icons = Kml::icon_folder();
     if (name.IsEmpty() || !is_confined_icon_name(name))
@@ -372,15 +536,9 @@ xbuffer CImageSource::load_bytes(const CStringW &name, bool &keep)
         if (!icons.empty() && !mirror.IsEmpty() &&
             read_file_limited(icons + L"http/" + pathname(mirror), kMaxIconBytes, bytes))
             return bytes;
-        if (failed_icons().contains(name))
-            return xbuffer();
-        // One attempt: a failure is remembered instead of tried again.
-        const scoped_single_attempt once;
-        if (!download(name, kMaxIconBytes, bytes))
-        {
-            bytes.clear();
-            failed_icons().add(name);
-        }
+        if (icon_fetcher::instance().request(std::wstring(name.GetString()), m_arrivals, bytes) ==
+            icon_fetcher::state::pending)
+            pending = true;
         return bytes;
     }
 

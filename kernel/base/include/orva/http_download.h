@@ -21,6 +21,7 @@
 
 #include <platform/win32_codes.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -76,6 +77,21 @@ public:
 
 private:
     bool m_previous;
+};
+
+// Downloads of the calling thread end, failed and without another attempt, once the flag is set
+// while the object lives; a silent host is noticed within about a second. For workers that the
+// program's end must not wait for (the fetches of web icons).
+class scoped_download_cancel
+{
+public:
+    explicit scoped_download_cancel(const std::atomic<bool> &cancel) noexcept;
+    ~scoped_download_cancel();
+    scoped_download_cancel(const scoped_download_cancel &) = delete;
+    scoped_download_cancel &operator=(const scoped_download_cancel &) = delete;
+
+private:
+    const std::atomic<bool> *m_previous;
 };
 
 // Downloads address whole into buffer. True when the data is in the buffer (shared with every

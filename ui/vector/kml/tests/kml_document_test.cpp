@@ -264,7 +264,7 @@ TEST_F(KmlSave, KmzHoldsTheDocumentThenTheLocalIconsInKeyOrder)
         CImageSource source(kml.filename(), kml.image_cache());
         for (const std::wstring &name :
              {std::wstring(L"./b.png"), std::wstring(L"a.png"), server.wurl("/w.png")})
-            EXPECT_FALSE(source.get_image(CStringW(name.c_str()), true).empty());
+            EXPECT_FALSE(kml_test::arrived_icon(source, name, true).empty());
     }
     ASSERT_TRUE(kml.save(wide(at("out.kmz")), nullptr, L"  doc.kml "));
     const std::string archive = kml_test::read_file(at("out.kmz"));

@@ -116,11 +116,12 @@ TEST_F(KmlImageCache, MirroredWebIconIsNotDownloadedAndNotKept)
     EXPECT_EQ(server.count("/pins/web.png"), 0);
     EXPECT_TRUE(cache.find(CStringW(address.c_str()))->raw.empty());
 
-    // Not mirrored: downloaded, and still not kept for an archive.
+    // Not mirrored: downloaded (by a worker), and still not kept for an archive.
     server.set("/pins/other.png", http_test::route{200, {}, kml_test::bmp(7, 8, 9)});
     const std::wstring other = server.wurl("/pins/other.png");
-    EXPECT_FALSE(source.get_image(CStringW(other.c_str()), true).empty());
+    EXPECT_FALSE(kml_test::arrived_icon(source, other, true).empty());
     EXPECT_EQ(server.count("/pins/other.png"), 1);
+    ASSERT_NE(cache.find(CStringW(other.c_str())), nullptr);
     EXPECT_TRUE(cache.find(CStringW(other.c_str()))->raw.empty());
 
     // Addresses with a user name are not asked for.
@@ -159,7 +160,12 @@ TEST_F(KmlImageCache, NamesReachingOutsideTheFoldersReadNoFile)
                 {encoded_address, false}};
     for (const auto &row : rows)
     {
-        const image_buffer image = source.get_image(CStringW(row.name.c_str()), true);
+        image_buffer image = source.get_image(CStringW(row.name.c_str()), true);
+        // A web address enters the cache once its fetch has failed.
+        EXPECT_TRUE(kml_test::eventually([&] {
+            image = source.get_image(CStringW(row.name.c_str()), true);
+            return cache.find(CStringW(row.name.c_str())) != nullptr;
+        })) << std::string(row.name.begin(), row.name.end());
         if (row.default_icon)
             EXPECT_EQ(image_bytes(image), pin) << std::string(row.name.begin(), row.name.end());
         else

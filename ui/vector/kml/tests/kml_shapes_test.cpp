@@ -15,6 +15,7 @@
 #include <platform/ui/menus.h>
 #include <platform/ui/window_table.h>
 
+#include <atomic>
 #include <cmath>
 #include <sstream>
 
@@ -728,24 +729,105 @@ TEST_F(KmlShapes, GeometriesGiveTheirRecords)
         << "a polygon without fill and outline shows its poly colour";
 }
 
+// A document of placemarks that share one icon.
+std::string sharing_icon(const std::wstring &address, int placemarks)
+{
+    std::string body = "<Document><Style id=\"s\"><IconStyle><Icon><href>" +
+                       std::string(address.begin(), address.end()) + "</href></Icon></IconStyle></Style>\n";
+    for (int i = 0; i < placemarks; ++i)
+        body += "<Placemark><styleUrl>#s</styleUrl><Point><coordinates>" + std::to_string(i % 180) +
+                ",1</coordinates></Point></Placemark>\n";
+    return body + "</Document>";
+}
+
+std::string image_bytes(const image_buffer &image)
+{
+    return kml_test::bytes_of(image.buffer());
+}
+
 TEST_F(KmlShapes, AnIconThatCannotBeFetchedIsAskedForOnce)
 {
     // 361 placemarks sharing an icon whose host fails: each draws the default pin, and the address
-    // is asked for once in all (not once per placemark, nor five attempts), also on the next draw.
+    // is asked for once in all (not once per placemark, nor five attempts), also on later draws.
     server.set("/down/pin.png", http_test::route{503, {}, "down"});
-    const std::string address = server.url("/down/pin.png");
-    std::string body = "<Document><Style id=\"s\"><IconStyle><Icon><href>" + address +
-                       "</href></Icon></IconStyle></Style>\n";
-    for (int i = 0; i < 361; ++i)
-        body += "<Placemark><styleUrl>#s</styleUrl><Point><coordinates>" + std::to_string(i % 180) +
-                ",1</coordinates></Point></Placemark>\n";
-    recording_shape_sink &sink = draw(body + "</Document>");
+    const std::wstring address = server.wurl("/down/pin.png");
+    recording_shape_sink &sink = draw(sharing_icon(address, 361));
     ASSERT_EQ(sink.icons.size(), 361u);
     ASSERT_FALSE(sink.icons.back().image.empty()) << "the default pin";
     EXPECT_EQ(sink.icons.back().image.bi()->biWidth, 32);
-    EXPECT_EQ(server.count("/down/pin.png"), 1);
+    EXPECT_TRUE(kml_test::eventually([&] { return server.count("/down/pin.png") == 1; }));
+    // The failure is known once a cache takes the address in.
+    CImageCache other;
+    CImageSource source(kml->filename(), other);
+    EXPECT_TRUE(kml_test::eventually(
+        [&]
+        {
+            source.get_image(CStringW(address.c_str()), true);
+            return other.find(CStringW(address.c_str())) != nullptr;
+        }));
     kml->create_shape(view);
+    EXPECT_EQ(sink.icons.size(), 361u);
     EXPECT_EQ(server.count("/down/pin.png"), 1) << "the failure is remembered for the run";
+}
+
+TEST_F(KmlShapes, WebIconsAreFetchedOffTheDrawingAndDrawnOnceTheyArrive)
+{
+    kml_test::held_server host;
+    ASSERT_TRUE(host.ok());
+    const std::wstring address = host.url("/slow/pin.bmp");
+    std::atomic<int> notified{0};
+    kml = load(sharing_icon(address, 361));
+    kml->set_icon_arrival([&notified] { ++notified; });
+    auto owned = std::make_unique<recording_shape_sink>();
+    recording_shape_sink &sink = *owned;
+    kml->set_shape_sink(std::move(owned));
+    CImageCache scratch;
+    const std::string pin = image_bytes(CImageSource(kml->filename(), scratch).get_image(CStringW(), false));
+    ASSERT_FALSE(pin.empty());
+
+    // The host takes the request and never answers: the drawing has returned all the same, every
+    // placemark with the default pin, and the host was asked once, however often the view draws.
+    kml->create_shape(view);
+    kml->create_shape(view);
+    ASSERT_EQ(sink.icons.size(), 361u);
+    for (const auto &icon : sink.icons)
+        ASSERT_EQ(image_bytes(icon.image), pin);
+    EXPECT_EQ(host.answered(), 0);
+    EXPECT_TRUE(kml_test::eventually([&] { return host.requests() == 1; }));
+    EXPECT_EQ(notified.load(), 0);
+    EXPECT_FALSE(kml->take_arrived_icons());
+
+    // Once the host answers, the document asks for one redraw, and the next draw shows the icon.
+    host.release(kml_test::bmp(0, 200, 0));
+    EXPECT_TRUE(kml_test::eventually([&] { return notified.load() > 0; }));
+    EXPECT_EQ(notified.load(), 1);
+    EXPECT_TRUE(kml->take_arrived_icons());
+    EXPECT_FALSE(kml->take_arrived_icons()) << "one redraw per arrival";
+    kml->create_shape(view);
+    ASSERT_EQ(sink.icons.size(), 361u);
+    EXPECT_NE(image_bytes(sink.icons.front().image), pin);
+    EXPECT_EQ(image_bytes(sink.icons.front().image), image_bytes(sink.icons.back().image));
+    EXPECT_EQ(host.requests(), 1);
+}
+
+TEST_F(KmlShapes, AWebIconThatArrivesAfterItsDocumentClosedReachesNoOne)
+{
+    kml_test::held_server host;
+    ASSERT_TRUE(host.ok());
+    const std::wstring address = host.url("/late/pin.bmp");
+    auto notified = std::make_shared<std::atomic<int>>(0);
+    draw(sharing_icon(address, 3));
+    kml->set_icon_arrival([notified] { ++*notified; });
+    ASSERT_TRUE(kml_test::eventually([&] { return host.requests() == 1; }));
+    kml = nullptr; // closed while its fetch waits on the host
+
+    host.release(kml_test::bmp(0, 0, 200));
+    CImageCache other;
+    CImageSource source(wide(at("other.kml")), other);
+    EXPECT_FALSE(kml_test::arrived_icon(source, address, true).empty())
+        << "the fetch ended and its icon is there for the next document";
+    EXPECT_EQ(notified->load(), 0);
+    EXPECT_EQ(host.requests(), 1);
 }
 
 TEST_F(KmlShapes, PointsDrawAnIconAndALabelRightOfIt)

@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -103,6 +105,140 @@ inline void load_view_texts()
     }();
     ASSERT_TRUE(loaded);
 }
+
+// Whether the condition came true within a generous bound for a loaded machine, asked again
+// every few milliseconds (the fetches of web icons end on worker threads).
+template <class Condition> bool eventually(Condition condition)
+{
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > give_up)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The image of a web icon once it has arrived: the source is asked again (which never fetches
+// twice) until it gives one. Empty when it never did.
+inline ORVA::image_buffer arrived_icon(ORVA::KML::CImageSource &source, const std::wstring &address, bool add)
+{
+    ORVA::image_buffer image;
+    eventually([&] { return !(image = source.get_image(ORVA::CStringW(address.c_str()), add)).empty(); });
+    return image;
+}
+
+// A loopback server for fetches that must not hold anyone up: it takes every connection and
+// reads its request, and answers none until release; then each request held and every later one
+// gets the body with 200. Its end closes what it still holds, so a fetch waiting on it ends.
+class held_server
+{
+public:
+    held_server()
+    {
+        m_listener = http_test::bind_loopback(m_port);
+        if (m_listener >= 0 && ::listen(m_listener, 64) == 0)
+            m_thread = std::thread([this] { serve(); });
+    }
+    ~held_server()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    held_server(const held_server &) = delete;
+    held_server &operator=(const held_server &) = delete;
+
+    bool ok() const { return m_thread.joinable(); }
+    std::wstring url(const std::string &path) const
+    {
+        const std::string text = "http://127.0.0.1:" + std::to_string(m_port) + path;
+        return std::wstring(text.begin(), text.end());
+    }
+    // The requests read in full so far.
+    int requests() const { return m_requests.load(); }
+    int answered() const { return m_answered.load(); }
+    void release(const std::string &body)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_body = body;
+        m_released = true;
+    }
+
+private:
+    struct connection
+    {
+        int fd;
+        std::string received;
+        bool counted = false;
+    };
+
+    void serve()
+    {
+        std::vector<connection> held;
+        while (!m_stop)
+        {
+            pollfd wait{m_listener, POLLIN, 0};
+            if (::poll(&wait, 1, 10) > 0 && (wait.revents & POLLIN) != 0)
+            {
+                const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd >= 0)
+                    held.push_back({fd, {}});
+            }
+            std::string body;
+            bool released = false;
+            {
+                const std::lock_guard<std::mutex> hold(m_lock);
+                body = m_body;
+                released = m_released;
+            }
+            for (auto it = held.begin(); it != held.end();)
+            {
+                char block[4096];
+                ssize_t n;
+                while ((n = ::recv(it->fd, block, sizeof block, MSG_DONTWAIT)) > 0)
+                    it->received.append(block, static_cast<size_t>(n));
+                if (!it->counted && it->received.find("\r\n\r\n") != std::string::npos)
+                {
+                    it->counted = true;
+                    ++m_requests;
+                }
+                if (it->counted && released)
+                {
+                    const std::string answer =
+                        "HTTP/1.1 200 OK\r\nContent-Type: image/bmp\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+                    (void)::send(it->fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+                    ::close(it->fd);
+                    ++m_answered;
+                    it = held.erase(it);
+                }
+                else if (n == 0)
+                {
+                    ::close(it->fd); // the client left
+                    it = held.erase(it);
+                }
+                else
+                    ++it;
+            }
+        }
+        for (const connection &left : held)
+            ::close(left.fd);
+    }
+
+    int m_listener = -1;
+    uint16_t m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_requests{0};
+    std::atomic<int> m_answered{0};
+    std::mutex m_lock;
+    std::string m_body;
+    bool m_released = false;
+};
 
 // A private folder, the loopback server and the URL cache; the icon folder is reset afterwards.
 class fixture : public http_test::environment

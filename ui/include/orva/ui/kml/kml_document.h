@@ -9,7 +9,8 @@
 //
 // Icon names (hrefs) come from the document and are data: a name that is absolute or climbs out
 // of its folder with ".." is never looked for on disk or in the archive and gets the default icon.
-// Used on the user-interface thread only.
+// Used on the user-interface thread only; web icons alone are fetched on worker threads, which
+// reach a document through its icon_arrivals and nothing else.
 #pragma once
 
 #include <orva/geodata/intrusive_ptr.h>
@@ -23,8 +24,10 @@
 #include <orva/zip_archive.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace ORVA::KML
 {
@@ -62,26 +65,55 @@ private:
     std::map<CStringW, entry> m_entries;
 };
 
+// What a document's web icons report to when they arrive. The document and the fetches it waits
+// for share it; disconnecting waits for a notifier that is running, so once a document has
+// disconnected (it does at its end) a fetch that ends later reports to no one.
+class icon_arrivals
+{
+public:
+    // Called on a fetching thread: it may only post to the user-interface thread, never draw.
+    using notify_function = std::function<void()>;
+    void connect(notify_function notify);
+    void disconnect() { connect(nullptr); }
+    // From a fetching thread: an icon arrived. The notifier runs for the first arrival after the
+    // last take, so a burst of icons asks for one redraw.
+    void report();
+    // True once after arrivals: the document's shapes are to be built again.
+    bool take();
+
+private:
+    std::mutex m_lock;
+    notify_function m_notify;
+    bool m_arrived = false;
+};
+
 // Where the icons of one drawing pass come from: the document's cache, its archive (open only
-// for a ".kmz" read from a file) or its folder, the icon folder and the web.
+// for a ".kmz" read from a file) or its folder, the icon folder and the web. Web icons are fetched
+// on worker threads (one fetch per address at a time): until one has arrived its name gives no
+// image, so the drawing puts the default pin in its place, and the arrival is reported to
+// arrivals when given. An address that failed is not asked for again while the program runs.
 class CImageSource
 {
 public:
-    CImageSource(const pathname &document_file, CImageCache &cache);
+    CImageSource(const pathname &document_file, CImageCache &cache,
+                 std::shared_ptr<icon_arrivals> arrivals = nullptr);
     CImageSource(const CImageSource &) = delete;
     CImageSource &operator=(const CImageSource &) = delete;
 
-    // The image of an icon name; with add the result (also an empty one) enters the cache.
+    // The image of an icon name; with add the result (also an empty one) enters the cache. A web
+    // icon still being fetched gives an empty image and enters nothing.
     image_buffer get_image(const CStringW &name, bool add);
 
     // Icon bytes larger than this are not taken, from a file, the archive or the web.
     static constexpr uint64_t kMaxIconBytes = uint64_t(4) << 20;
 
 private:
-    // The bytes of the name; keep says whether they belong into a saved archive.
-    xbuffer load_bytes(const CStringW &name, bool &keep);
+    // The bytes of the name; keep says whether they belong into a saved archive, pending that a
+    // web icon is being fetched.
+    xbuffer load_bytes(const CStringW &name, bool &keep, bool &pending);
 
     CImageCache &m_cache;
+    std::shared_ptr<icon_arrivals> m_arrivals;
     CUnzip m_archive;
     bool m_archive_open = false;
     // The archive's entries by their names (entry_name_of) and as stored.
@@ -119,6 +151,14 @@ public:
 
     // An icon for a preview, not entered into the cache.
     image_buffer load_image(const CStringW &name);
+    // Whom a web icon's arrival tells, on the fetching thread (icon_arrivals): the owner posts
+    // itself a message and, back on the user-interface thread, builds the shapes again when
+    // take_arrived_icons says so. Never called once the document is destroyed.
+    void set_icon_arrival(icon_arrivals::notify_function notify)
+    {
+        m_icon_arrivals->connect(std::move(notify));
+    }
+    bool take_arrived_icons() { return m_icon_arrivals->take(); }
 
     // --- On the globe and in the object tree ---------------------------------------------------
     // Rebuilds every shape of the document on the view into a new compound shape.
@@ -200,6 +240,7 @@ private:
     mutable CStringW m_kmz_entry;
     CStringW m_loading_entry;
     CImageCache m_image_cache;
+    std::shared_ptr<icon_arrivals> m_icon_arrivals = std::make_shared<icon_arrivals>();
     mutable CStringW m_error_message;
     mutable bool m_modified = false;
     std::unique_ptr<vector_shape_sink> m_shape = std::make_unique<compound_shape_sink>();
