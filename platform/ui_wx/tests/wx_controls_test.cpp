@@ -5,6 +5,7 @@
 
 #include <platform/ui/controls.h>
 #include <platform/ui/dc.h>
+#include <platform/utf.h>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -304,6 +305,25 @@ TEST_F(WxControls, TypingOverASelectionReplacesIt)
     settle(100);
     EXPECT_EQ(table->get_window_text(edit), L"-35.6");
     EXPECT_EQ(widget<wxTextCtrl>(id_edit)->GetValue(), "-35.6");
+}
+
+// The focus given to an editable combo box goes on to its edit, which is part of the native
+// widget: the widget takes the focus, and the keys typed at once go into the edit.
+TEST_F(WxControls, KeysTypedAtOnceGoIntoAFocusedEditableComboBox)
+{
+    const HWND combo = add(COMBOBOX_CLASS, L"", CBS_DROPDOWN | WS_TABSTOP, {300, 338, 410, 400}, 500);
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(combo); }));
+    const HWND edit = table->model_as<combobox_model>(combo)->edit();
+    ASSERT_NE(edit, nullptr);
+    table->set_focus(combo);
+    EXPECT_EQ(table->get_focus(), edit);
+    auto *native = static_cast<wxWindow *>(backend()->native_widget(combo));
+    ASSERT_TRUE(run_until([&] { return wxWindow::FindFocus() == native; }));
+    wxUIActionSimulator user;
+    ASSERT_TRUE(user.Text("2500"));
+    ASSERT_TRUE(run_until([&] { return table->get_window_text(edit) == L"2500"; }))
+        << platform::to_utf8(table->get_window_text(edit));
+    EXPECT_EQ(table->get_focus(), edit);
 }
 
 TEST_F(WxControls, ButtonsListsAndViewsNotifyTheUsersChoicesOnly)
