@@ -694,7 +694,8 @@ public:
     {
         const uint32_t style = table().style(window);
         owner_data = (style & LVS_OWNERDATA) != 0;
-        long flags = (style & LVS_TYPEMASK) == LVS_REPORT ? wxLC_REPORT : wxLC_LIST;
+        list_mode = (style & LVS_TYPEMASK) != LVS_REPORT;
+        long flags = list_mode ? wxLC_LIST : wxLC_REPORT;
         if ((style & LVS_SINGLESEL) != 0)
             flags |= wxLC_SINGLE_SEL;
         if ((style & LVS_NOCOLUMNHEADER) != 0)
@@ -743,6 +744,13 @@ public:
             return;
         auto *list = static_cast<wx_list_view *>(widget);
         const bool checks = (model->extended_style() & LVS_EX_CHECKBOXES) != 0;
+        // GTK's list draws check boxes in its report view only: a list with check boxes is shown
+        // as one column of rows without a header, so the user sees and toggles them.
+        if (list_mode && checks != list->InReportView())
+        {
+            list->SetSingleStyle(checks ? wxLC_REPORT : wxLC_LIST);
+            list->SetSingleStyle(wxLC_NO_HEADER, checks);
+        }
         if (checks != list->HasCheckBoxes())
             list->EnableCheckBoxes(checks);
         push_columns(*model, *list);
@@ -937,6 +945,16 @@ private:
     {
         if (!list.InReportView())
             return;
+        if (list_mode)
+        {
+            // The list's one column, as wide as the widget.
+            const int width = std::max(list.GetClientSize().x, 1);
+            if (list.GetColumnCount() == 0)
+                list.InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT, width);
+            else if (list.GetColumnWidth(0) != width)
+                list.SetColumnWidth(0, width);
+            return;
+        }
         const auto &columns = model.columns();
         while (list.GetColumnCount() > static_cast<int>(columns.size()))
             list.DeleteColumn(list.GetColumnCount() - 1);
@@ -978,6 +996,8 @@ private:
         quietly([this] { push(); });
     }
     bool owner_data = false;
+    // The core's list is not a report (LVS_LIST and the icon views).
+    bool list_mode = false;
     std::vector<std::vector<std::wstring>> rows;
     // What the custom-drawn cells showed at the last push: positions, sizes and pixels.
     std::vector<uint32_t> cells_shown;

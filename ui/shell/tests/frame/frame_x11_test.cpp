@@ -18,12 +18,17 @@
 #include <orva/ui/view_resources.h>
 
 #include <wx/dnd.h>
+#include <wx/listctrl.h>
+#include <wx/renderer.h>
 #include <wx/treectrl.h>
 
 #include <platform/ui/controls.h>
 #include <platform/ui_wx/wx_menu_bar.h>
 
 #include <wx/toplevel.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace ORVA::shell_tests
 {
@@ -334,6 +339,81 @@ TEST_F(NativeFrame, TheToolbarChooserShowsThePanesAndToolbarsAndCancelChangesNot
     CORVAToolBarDialog chooser(mgr, frame.get());
     EXPECT_EQ(chooser.DoModal(), platform::IDCANCEL);
     EXPECT_TRUE(shot);
+    EXPECT_TRUE(frame->toolbars().toolbars().front()->IsVisible());
+    table->destroy_window(user);
+}
+
+// The user's pointer through the XTest extension, as xdotool sends it: the events wait in the X
+// server's queue until the loop that runs takes them.
+void click_at(const wxPoint &at)
+{
+    std::system(("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                 " click 1 >/dev/null 2>&1")
+                    .c_str());
+}
+
+// The chooser's list shows its check boxes: the user unchecks the pane with a click on its box and
+// presses OK with the pointer, and the pane goes.
+TEST_F(NativeFrame, AClickOnAPanesBoxInTheToolbarChooserHidesThePane)
+{
+    test_module *x = add_x();
+    docked_pane layers(*x);
+    open_frame(x, layers);
+    ASSERT_TRUE(layers.IsVisible());
+    HWND dialog = nullptr, list = nullptr;
+    int ticks = 0, step = 0;
+    ASSERT_TRUE(register_class(
+        L"OrvaChooserPointer",
+        [&](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
+        {
+            if (id != platform::WM_TIMER)
+                return table->def_window_proc(w, id, wp, lp);
+            for (HWND top : table->top_level_windows())
+                if (table->class_name(top) == platform::ui::DIALOG_CLASS && table->is_visible(top))
+                    dialog = top;
+            if (dialog == nullptr || !backend()->has_peer(dialog) || ++ticks < 15)
+                return 0;
+            list = table->child_by_id(dialog, static_cast<int>(CORVAToolBarDialog::kListId));
+            auto *native = dynamic_cast<wxListCtrl *>(static_cast<wxWindow *>(backend()->native_widget(list)));
+            const auto checked = [&](int row)
+            { return (table->send(list, platform::LVM_GETITEMSTATE, row, platform::LVIS_STATEIMAGEMASK) >> 12) == 2; };
+            if (step == 0 && native != nullptr)
+            {
+                // The box at the start of the first row, the pane's.
+                EXPECT_TRUE(native->HasCheckBoxes());
+                EXPECT_EQ(native->GetItemText(0), "Layers");
+                wxRect row;
+                EXPECT_TRUE(native->GetItemRect(0, row));
+                const wxSize box = wxRendererNative::Get().GetCheckBoxSize(native);
+                click_at(native->ClientToScreen(wxPoint(row.x + 6 + box.x / 2, row.y + row.height / 2)));
+                step = 1;
+            }
+            else if (step == 1 && !checked(0))
+            {
+                RECT area{};
+                table->client_rect(dialog, area);
+                auto *display = static_cast<Display *>(backend()->native_display());
+                EXPECT_TRUE(wx_test::write_png(
+                    wx_test::read_window(display, backend()->native_window(dialog), area.right, area.bottom),
+                    "NativeFrame.ToolbarChooserUnchecked"));
+                EXPECT_TRUE(checked(1));
+                if (auto *ok = static_cast<wxWindow *>(
+                        backend()->native_widget(table->child_by_id(dialog, platform::IDOK))))
+                    click_at(ok->GetScreenRect().GetPosition() + ok->GetSize() / 2);
+                step = 2;
+            }
+            // Nothing happened for long: the chooser goes, and the checks below tell.
+            else if (ticks > 400)
+                table->send(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
+            return 0;
+        }));
+    const HWND user = make_window(L"OrvaChooserPointer", 0, RECT{0, 0, 10, 10});
+    ASSERT_NE(user, nullptr);
+    table->set_timer(user, 1, 20);
+    CORVAToolBarDialog chooser(mgr, frame.get());
+    EXPECT_EQ(chooser.DoModal(), platform::IDOK);
+    EXPECT_EQ(step, 2);
+    EXPECT_FALSE(layers.IsVisible());
     EXPECT_TRUE(frame->toolbars().toolbars().front()->IsVisible());
     table->destroy_window(user);
 }
