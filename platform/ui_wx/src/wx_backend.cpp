@@ -737,6 +737,11 @@ void wx_backend::state::refresh(wx_backend_peer &p)
     --pushing;
 }
 
+SIZE wx_backend::least_size(const wchar_t *class_name, platform::HFONT font)
+{
+    return class_name != nullptr ? wx_least_size(class_name, font) : SIZE{0, 0};
+}
+
 bool wx_backend::can_set_transparent(HWND window)
 {
     if (m->peer_of(window) == nullptr && m->table != nullptr && !m->table->exists(window))
