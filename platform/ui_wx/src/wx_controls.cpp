@@ -1302,7 +1302,15 @@ public:
         for (size_t i = 0; i < tabs.size(); ++i)
         {
             if (i >= book->GetPageCount())
-                book->AddPage(new wxWindow(book, wxID_ANY, wxDefaultPosition, wxSize(0, 0)), wx_text(tabs[i].text), false);
+            {
+                // An empty page that asks for no room and takes no focus: Tab on the strip is the
+                // core's.
+                auto *page = new wxWindow(book, wxID_ANY, wxDefaultPosition, wxSize(0, 0));
+                page->DisableFocusFromKeyboard();
+                if (GtkWidget *native = page->GetHandle())
+                    gtk_widget_set_can_focus(native, FALSE);
+                book->AddPage(page, wx_text(tabs[i].text), false);
+            }
             else if (book->GetPageText(i) != wx_text(tabs[i].text))
                 book->SetPageText(i, wx_text(tabs[i].text));
         }

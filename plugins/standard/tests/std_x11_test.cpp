@@ -128,6 +128,15 @@ bool frame_origin(const std::string &line, int &x, int &y)
     return plus != std::string::npos && std::sscanf(line.c_str() + plus + 1, "+%d+%d", &x, &y) == 2;
 }
 
+// The size and screen position of a window from its xwininfo tree line ("... 1200x775+1+20  +201+120").
+bool window_box(const std::string &line, int &x, int &y, int &w, int &h)
+{
+    const size_t plus = line.rfind(" +");
+    const size_t size = plus != std::string::npos ? line.rfind(' ', line.find_last_not_of(' ', plus)) : std::string::npos;
+    return size != std::string::npos && std::sscanf(line.c_str() + size + 1, "%dx%d", &w, &h) == 2 &&
+           frame_origin(line, x, y);
+}
+
 // The "1:" box on a toolbar, typed into as a user does: Enter takes the view to 1:5,000 (it flies
 // from the whole globe down to the sea at 0 N 0 E), and the box shows the view's scale again in its
 // own form ("5,000"; the screenshots are kept). The headless tests check the numbers.
@@ -188,10 +197,13 @@ bool camera_of(orva_test::desktop_process &desktop, double &latitude, double &lo
 TEST_F(StdDesktop, JumpToPositionTakesTabTypingAndEnterInItsPages)
 {
     ASSERT_TRUE(desktop.start());
-    ASSERT_FALSE(desktop.window_line("Std Desktop", 60).empty()) << desktop.log();
+    const std::string frame = desktop.window_line("Std Desktop", 60);
+    ASSERT_FALSE(frame.empty()) << desktop.log();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const int width = DisplayWidth(display, DefaultScreen(display));
     const int height = DisplayHeight(display, DefaultScreen(display));
+    int fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(window_box(frame, fx, fy, fw, fh)) << frame;
 
     // The dialog opens on its page of degrees, minutes and seconds; a click on the second tab
     // shows the page of decimal degrees and puts the focus on the tab strip.
@@ -199,8 +211,12 @@ TEST_F(StdDesktop, JumpToPositionTakesTabTypingAndEnterInItsPages)
     {
         ASSERT_EQ(desktop.send_command(L"[stdprobe(\"latlonJump\")]"), 0x8000);
         const std::string line = desktop.window_line("Jump to position", 30);
-        int dx = 0, dy = 0;
-        ASSERT_TRUE(frame_origin(line, dx, dy)) << line;
+        int dx = 0, dy = 0, dw = 0, dh = 0;
+        ASSERT_TRUE(window_box(line, dx, dy, dw, dh)) << line;
+        // It opens centred on the frame: on the core's frame, which starts below the native menu
+        // bar that the window manager's client window holds too.
+        EXPECT_NEAR(dx + dw / 2, fx + fw / 2, 4) << line << "\n" << frame;
+        EXPECT_NEAR(dy + dh / 2, fy + fh / 2, 40) << line << "\n" << frame;
         std::this_thread::sleep_for(std::chrono::seconds(2));
         user("mousemove " + std::to_string(dx + 128) + " " + std::to_string(dy + 36));
         user("click 1");
