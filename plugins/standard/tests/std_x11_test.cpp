@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -164,6 +166,69 @@ TEST_F(StdDesktop, TheScaleBoxOnAToolbarTakesTheViewToTheTypedScale)
     const wx_test::x_picture after = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
     EXPECT_TRUE(wx_test::write_png(after, "StdDesktop.Scale5000"));
     // The globe filled the right of the view; at 1:5,000 the view shows only the sea.
+    int changed = 0, total = 0;
+    for (int y = fy + 200; y < std::min(fy + 600, 768); ++y)
+        for (int x = fx + 560; x < std::min(fx + 800, 1024); ++x, ++total)
+            changed += before.at(x, y) != after.at(x, y) ? 1 : 0;
+    EXPECT_GT(changed, total / 2) << "the view did not move";
+}
+
+// The windows straight under the root that are mapped now, by id, with their places.
+std::map<std::string, std::string> root_children()
+{
+    std::map<std::string, std::string> found;
+    std::istringstream lines(orva_test::command_output("xwininfo -root -children 2>/dev/null"));
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t id = line.find("0x");
+        if (id != std::string::npos)
+            found[line.substr(id, line.find(' ', id) - id)] = line;
+    }
+    return found;
+}
+
+// The scale box's list dropped with a click on its arrow, and "20,000" picked from it with the
+// pointer: the view goes to 1:20,000 as it does for a pick with the keys.
+TEST_F(StdDesktop, AScalePickedWithThePointerFromTheScaleBoxsListTakesTheViewThere)
+{
+    write_text_file(root / "conf" / "Rivora-menu.xml",
+                    "<configuration><menuBar><popup caption='Tools' mnemonic='t'>"
+                    "<item module='Std' command='exitApp'/></popup></menuBar><toolBars>"
+                    "<toolBar caption='View'><item module='Std' command='scale'/></toolBar></toolBars>"
+                    "</configuration>");
+    ASSERT_TRUE(desktop.start());
+    const std::string frame = desktop.window_line("Std Desktop", 60);
+    ASSERT_FALSE(frame.empty()) << desktop.log();
+    int fx = 0, fy = 0;
+    ASSERT_TRUE(frame_origin(frame, fx, fy)) << frame;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const wx_test::x_picture before = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
+    const std::map<std::string, std::string> shown = root_children();
+    // The box's arrow at the right end of the toolbar's first item.
+    user("mousemove " + std::to_string(fx + 116) + " " + std::to_string(fy + 40) + " click 1");
+    // The dropped list: a window of its own that was not there before, with the fifteen scales.
+    int lx = 0, ly = 0, lw = 0, lh = 0;
+    for (int i = 0; i < 50 && lh == 0; ++i)
+    {
+        for (const auto &[id, line] : root_children())
+            if (shown.find(id) == shown.end())
+            {
+                int x = 0, y = 0, w = 0, h = 0;
+                if (window_box(line, x, y, w, h) && h > 150)
+                    lx = x, ly = y, lw = w, lh = h;
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   "StdDesktop.ScaleListDropped"));
+    ASSERT_GT(lh, 0) << "no list dropped";
+    // "20,000", the fifth of the fifteen rows.
+    user("mousemove " + std::to_string(lx + lw / 2) + " " + std::to_string(ly + lh * 9 / 30) + " click 1");
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const wx_test::x_picture after = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
+    EXPECT_TRUE(wx_test::write_png(after, "StdDesktop.Scale20000"));
     int changed = 0, total = 0;
     for (int y = fy + 200; y < std::min(fy + 600, 768); ++y)
         for (int x = fx + 560; x < std::min(fx + 800, 1024); ++x, ++total)
