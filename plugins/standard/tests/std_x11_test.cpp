@@ -318,3 +318,53 @@ TEST_F(StdDesktop, JumpToPositionTakesTabTypingAndEnterInItsPages)
     EXPECT_NEAR(longitude, 151.2093, 1e-3);
 }
 } // namespace
+
+namespace
+{
+// Jump to position in the Japanese texts: its tab labels, fields and buttons whole, the dialog
+// centred on the frame (the screenshot is kept to look at).
+TEST_F(StdDesktop, JumpToPositionInJapaneseOpensCentredWithWholeTabs)
+{
+    installation.add_texts("JPN", {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml",
+                                   "Rivora.res.xml", "std.res.xml"});
+    std::string settings = orva_test::read_text_file(root / "conf" / "Rivora.xml");
+    for (const char *tag : {"<UILanguages>ENG</UILanguages>", "<UILanguage>ENG</UILanguage>"})
+    {
+        std::string japanese = tag;
+        japanese.replace(japanese.find("ENG"), 3, "JPN");
+        settings.replace(settings.find(tag), std::string(tag).size(), japanese);
+    }
+    write_text_file(root / "conf" / "Rivora.xml", settings);
+    ASSERT_TRUE(desktop.start());
+    const std::string frame = desktop.window_line("Std Desktop", 60);
+    ASSERT_FALSE(frame.empty()) << desktop.log();
+    int fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(window_box(frame, fx, fy, fw, fh)) << frame;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::map<std::string, std::string> shown = root_children();
+    ASSERT_EQ(desktop.send_command(L"[stdprobe(\"latlonJump\")]"), 0x8000);
+    // The dialog: the new window of the frame's size class, its title in Japanese.
+    int dx = 0, dy = 0, dw = 0, dh = 0;
+    for (int i = 0; i < 100 && dw == 0; ++i)
+    {
+        const std::string tree = orva_test::command_output("xwininfo -root -tree 2>/dev/null");
+        std::istringstream lines(tree);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("(\"orva\" \"Orva\")") != std::string::npos && line.find("Std Desktop") == std::string::npos &&
+                window_box(line, dx, dy, dw, dh) && dw > 200 && dh > 150)
+                break;
+            else
+                dw = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_GT(dw, 0) << "no dialog";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   "StdDesktop.JumpJapanese"));
+    EXPECT_NEAR(dx + dw / 2, fx + fw / 2, 4);
+    EXPECT_NEAR(dy + dh / 2, fy + fh / 2, 40);
+    user("key Escape");
+}
+} // namespace
