@@ -321,9 +321,9 @@ TEST_F(StdDesktop, JumpToPositionTakesTabTypingAndEnterInItsPages)
 
 namespace
 {
-// Jump to position in the Japanese texts: its tab labels, fields and buttons whole, the dialog
-// centred on the frame (the screenshot is kept to look at).
-TEST_F(StdDesktop, JumpToPositionInJapaneseOpensCentredWithWholeTabs)
+// Jump to position in the Japanese texts opens centred on the frame; its screenshot is kept to look
+// at (tab labels, fields with their arrows and buttons whole).
+TEST_F(StdDesktop, JumpToPositionInJapaneseOpensCentredOnTheFrame)
 {
     installation.add_texts("JPN", {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml",
                                    "Rivora.res.xml", "std.res.xml"});
