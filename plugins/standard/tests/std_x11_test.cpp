@@ -142,19 +142,40 @@ bool window_box(const std::string &line, int &x, int &y, int &w, int &h)
 // The "1:" box on a toolbar, typed into as a user does: Enter takes the view to 1:5,000 (it flies
 // from the whole globe down to the sea at 0 N 0 E), and the box shows the view's scale again in its
 // own form ("5,000"; the screenshots are kept). The headless tests check the numbers.
-TEST_F(StdDesktop, TheScaleBoxOnAToolbarTakesTheViewToTheTypedScale)
+// The program with a toolbar of the view's value boxes, started; the frame's client origin.
+void start_with_value_boxes(orva_test::desktop_process &desktop, const fs::path &root, const std::string &items,
+                            int &fx, int &fy)
 {
     write_text_file(root / "conf" / "Rivora-menu.xml",
                     "<configuration><menuBar><popup caption='Tools' mnemonic='t'>"
                     "<item module='Std' command='exitApp'/></popup></menuBar><toolBars>"
-                    "<toolBar caption='View'><item module='Std' command='scale'/>"
-                    "<item module='Std' command='zScale'/></toolBar></toolBars></configuration>");
+                    "<toolBar caption='View'>" +
+                        items + "</toolBar></toolBars></configuration>");
     ASSERT_TRUE(desktop.start());
     const std::string frame = desktop.window_line("Std Desktop", 60);
     ASSERT_FALSE(frame.empty()) << desktop.log();
-    int fx = 0, fy = 0;
     ASSERT_TRUE(frame_origin(frame, fx, fy)) << frame;
     std::this_thread::sleep_for(std::chrono::seconds(2));
+}
+
+// Whether most of the view's right part changed between the pictures: the globe filled it, and at
+// a scale of a few thousands the view shows only the sea.
+bool view_moved(const wx_test::x_picture &before, const wx_test::x_picture &after, int fx, int fy)
+{
+    int changed = 0, total = 0;
+    for (int y = fy + 200; y < std::min(fy + 600, 768); ++y)
+        for (int x = fx + 560; x < std::min(fx + 800, 1024); ++x, ++total)
+            changed += before.at(x, y) != after.at(x, y) ? 1 : 0;
+    return changed > total / 2;
+}
+
+TEST_F(StdDesktop, TheScaleBoxOnAToolbarTakesTheViewToTheTypedScale)
+{
+    int fx = 0, fy = 0;
+    start_with_value_boxes(desktop, root, "<item module='Std' command='scale'/><item module='Std' command='zScale'/>",
+                           fx, fy);
+    if (HasFatalFailure())
+        return;
     const wx_test::x_picture before = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
     EXPECT_TRUE(wx_test::write_png(before, "StdDesktop.ScaleBoxes"));
     // The box is the toolbar's first item, below the menu bar.
@@ -165,12 +186,7 @@ TEST_F(StdDesktop, TheScaleBoxOnAToolbarTakesTheViewToTheTypedScale)
     std::this_thread::sleep_for(std::chrono::seconds(4));
     const wx_test::x_picture after = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
     EXPECT_TRUE(wx_test::write_png(after, "StdDesktop.Scale5000"));
-    // The globe filled the right of the view; at 1:5,000 the view shows only the sea.
-    int changed = 0, total = 0;
-    for (int y = fy + 200; y < std::min(fy + 600, 768); ++y)
-        for (int x = fx + 560; x < std::min(fx + 800, 1024); ++x, ++total)
-            changed += before.at(x, y) != after.at(x, y) ? 1 : 0;
-    EXPECT_GT(changed, total / 2) << "the view did not move";
+    EXPECT_TRUE(view_moved(before, after, fx, fy)) << "the view did not move";
 }
 
 // The windows straight under the root that are mapped now, by id, with their places.
@@ -191,17 +207,10 @@ std::map<std::string, std::string> root_children()
 // pointer: the view goes to 1:20,000 as it does for a pick with the keys.
 TEST_F(StdDesktop, AScalePickedWithThePointerFromTheScaleBoxsListTakesTheViewThere)
 {
-    write_text_file(root / "conf" / "Rivora-menu.xml",
-                    "<configuration><menuBar><popup caption='Tools' mnemonic='t'>"
-                    "<item module='Std' command='exitApp'/></popup></menuBar><toolBars>"
-                    "<toolBar caption='View'><item module='Std' command='scale'/></toolBar></toolBars>"
-                    "</configuration>");
-    ASSERT_TRUE(desktop.start());
-    const std::string frame = desktop.window_line("Std Desktop", 60);
-    ASSERT_FALSE(frame.empty()) << desktop.log();
     int fx = 0, fy = 0;
-    ASSERT_TRUE(frame_origin(frame, fx, fy)) << frame;
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    start_with_value_boxes(desktop, root, "<item module='Std' command='scale'/>", fx, fy);
+    if (HasFatalFailure())
+        return;
     const wx_test::x_picture before = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
     const std::map<std::string, std::string> shown = root_children();
     // The box's arrow at the right end of the toolbar's first item.
@@ -229,11 +238,7 @@ TEST_F(StdDesktop, AScalePickedWithThePointerFromTheScaleBoxsListTakesTheViewThe
     std::this_thread::sleep_for(std::chrono::seconds(4));
     const wx_test::x_picture after = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
     EXPECT_TRUE(wx_test::write_png(after, "StdDesktop.Scale20000"));
-    int changed = 0, total = 0;
-    for (int y = fy + 200; y < std::min(fy + 600, 768); ++y)
-        for (int x = fx + 560; x < std::min(fx + 800, 1024); ++x, ++total)
-            changed += before.at(x, y) != after.at(x, y) ? 1 : 0;
-    EXPECT_GT(changed, total / 2) << "the view did not move";
+    EXPECT_TRUE(view_moved(before, after, fx, fy)) << "the view did not move";
 }
 } // namespace
 
