@@ -10,6 +10,8 @@
 #include <platform/ui/controls.h>
 #include <platform/ui/dialog_box.h>
 
+#include <algorithm>
+
 namespace ORVA
 {
 using platform::ui::window_table;
@@ -263,7 +265,38 @@ void CDialog::HandleCancel()
 
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
 {
-    return OnInitDialog() ? 1 : 0;
+    window_table *table = window_table::current();
+    const RECT before = table != nullptr ? table->window_rect(m_hWnd) : RECT{};
+    const LRESULT focus = OnInitDialog() ? 1 : 0;
+    // A modal dialog that its initialisation left where the template put it (the owner's client
+    // origin) opens centred on its owner, as the framework's dialogs do.
+    if (table != nullptr && m_continueModal && m_hWnd != nullptr && table->exists(m_hWnd))
+    {
+        const RECT after = table->window_rect(m_hWnd);
+        const uint32_t style = table->style(m_hWnd);
+        if ((style & (platform::WS_CHILD | platform::WS_VISIBLE)) == 0 && after.left == before.left &&
+            after.top == before.top)
+            centre_on_owner(*table);
+    }
+    return focus;
+}
+
+void CDialog::centre_on_owner(window_table &table)
+{
+    const RECT own = table.window_rect(m_hWnd);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    const HWND owner = table.owner(m_hWnd);
+    // On the owner while it is on show, else on the screen; kept inside the screen's work area.
+    const bool on_owner = owner != nullptr && table.exists(owner) && table.is_visible(owner) &&
+                          (table.style(owner) & platform::WS_MINIMIZE) == 0;
+    const RECT around = on_owner ? table.window_rect(owner) : table.monitor_work_area(own);
+    const RECT area = table.monitor_work_area(around);
+    int left = around.left + (around.right - around.left - width) / 2;
+    int top = around.top + (around.bottom - around.top - height) / 2;
+    left = std::max<int>(area.left, std::min<int>(left, area.right - width));
+    top = std::max<int>(area.top, std::min<int>(top, area.bottom - height));
+    table.set_window_pos(m_hWnd, nullptr, left, top, 0, 0,
+                         platform::SWP_NOSIZE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
 }
 
 void CDialog::SetDefID(unsigned id)

@@ -13,6 +13,7 @@
 #include <platform/ui/controls.h>
 #include <platform/ui/window_table.h>
 
+#include <algorithm>
 #include <cwchar>
 
 namespace ORVA
@@ -641,7 +642,11 @@ void CORVAItemListCtrl::BeginEditLabel(int row, int column, const CRect &cell, C
                             spin_rect, this, CORVAItemListEditCtrl::kSpinId);
         edit->spin().SendMessage(platform::UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit->m_hWnd), 0);
         edit->spin().SetRange32(range.minimum, range.maximum);
-        edit->MoveWindow(x0, top, x1 - scroll_width - x0, height, false);
+        // The arrows may have grown to the native widget's size: the edit ends where they begin.
+        CRect arrows;
+        edit->spin().GetWindowRect(&arrows);
+        ScreenToClient(&arrows);
+        edit->MoveWindow(x0, top, std::max<int>(arrows.left - x0, 1), height, false);
     }
     m_accessor->SetupEditCtrl(*edit, column);
     const wchar_t *text = m_accessor->GetText(item_of(row), column);

@@ -21,6 +21,11 @@ std::wstring small_grouped_number(int value, bool group)
 }
 } // namespace
 
+int tab_model::strip_height(const window_table &table) const
+{
+    return std::max<int>(tab_height, table.native_least_size(m_window, TABCONTROL_CLASS).cy);
+}
+
 bool tab_model::pick(window_table &table, int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_tabs.size() || index == m_current)
@@ -40,6 +45,7 @@ LRESULT tab_model::handle(window_table &table, HWND window, unsigned message, WP
 {
     const auto index = static_cast<int>(static_cast<intptr_t>(wparam));
     const bool valid = index >= 0 && static_cast<size_t>(index) < m_tabs.size();
+    const auto strip = [&] { return strip_height(table); };
     switch (message)
     {
     case TCM_INSERTITEMW: {
@@ -132,7 +138,7 @@ LRESULT tab_model::handle(window_table &table, HWND window, unsigned message, WP
         auto *r = reinterpret_cast<RECT *>(lparam);
         if (r == nullptr || !valid)
             return 0;
-        *r = RECT{index * tab_width, 0, (index + 1) * tab_width, tab_height};
+        *r = RECT{index * tab_width, 0, (index + 1) * tab_width, strip()};
         return 1;
     }
     case TCM_HITTEST: {
@@ -140,7 +146,7 @@ LRESULT tab_model::handle(window_table &table, HWND window, unsigned message, WP
         if (hit == nullptr)
             return -1;
         const int x = hit->pt.x, y = hit->pt.y;
-        if (y >= 0 && y < tab_height && x >= 0 && static_cast<size_t>(x / tab_width) < m_tabs.size())
+        if (y >= 0 && y < strip() && x >= 0 && static_cast<size_t>(x / tab_width) < m_tabs.size())
         {
             hit->flags = TCHT_ONITEM;
             return x / tab_width;
@@ -150,7 +156,7 @@ LRESULT tab_model::handle(window_table &table, HWND window, unsigned message, WP
     }
     case WM_LBUTTONDOWN: {
         const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
-        if (y >= 0 && y < tab_height && x >= 0)
+        if (y >= 0 && y < strip() && x >= 0)
             pick(table, x / tab_width);
         return 0;
     }
@@ -163,14 +169,14 @@ LRESULT tab_model::handle(window_table &table, HWND window, unsigned message, WP
         {
             r->left -= 2;
             r->right += 2;
-            r->top -= tab_height + 2;
+            r->top -= strip() + 2;
             r->bottom += 2;
         }
         else
         {
             r->left += 2;
             r->right -= 2;
-            r->top += tab_height + 2;
+            r->top += strip() + 2;
             r->bottom -= 2;
         }
         return 0;
@@ -387,6 +393,41 @@ LRESULT updown_model::handle(window_table &table, HWND window, unsigned message,
     }
     case UDM_GETBASE:
         return m_base;
+    case WM_CREATE: {
+        // Made smaller than the native arrows: grown to them at once.
+        const RECT r = table.window_rect(window);
+        const SIZE least = table.native_least_size(window, UPDOWN_CLASS);
+        if (r.right - r.left < least.cx || r.bottom - r.top < least.cy)
+            table.set_window_pos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                 SWP_NOZORDER | SWP_NOACTIVATE);
+        return table.def_window_proc(window, message, wparam, lparam);
+    }
+    case WM_WINDOWPOSCHANGING: {
+        // Never smaller than the native widget with both arrows, which stays whole; the arrows
+        // keep the side they sit on beside their field (the right one unless UDS_ALIGNLEFT).
+        auto *pos = reinterpret_cast<WINDOWPOS *>(lparam);
+        if (pos != nullptr && (pos->flags & SWP_NOSIZE) == 0)
+        {
+            const SIZE least = table.native_least_size(window, UPDOWN_CLASS);
+            if (pos->cx < least.cx)
+            {
+                if ((table.style(window) & UDS_ALIGNLEFT) == 0)
+                {
+                    if ((pos->flags & SWP_NOMOVE) != 0)
+                    {
+                        const RECT r = table.window_rect(window);
+                        pos->x = r.left;
+                        pos->y = r.top;
+                        pos->flags &= ~SWP_NOMOVE;
+                    }
+                    pos->x -= least.cx - pos->cx;
+                }
+                pos->cx = least.cx;
+            }
+            pos->cy = std::max<int>(pos->cy, least.cy);
+        }
+        return table.def_window_proc(window, message, wparam, lparam);
+    }
     case UDM_SETACCEL: {
         const auto *accel = reinterpret_cast<const UDACCEL *>(lparam);
         if (accel == nullptr && wparam != 0)

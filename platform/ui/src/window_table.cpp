@@ -2100,6 +2100,14 @@ ui_backend *window_table::backend() const noexcept
     return m->backend;
 }
 
+SIZE window_table::native_least_size(HWND window, const wchar_t *class_name) const
+{
+    ui_backend *native = m->backend;
+    if (native == nullptr || class_name == nullptr)
+        return SIZE{0, 0};
+    return native->least_size(class_name, window != nullptr ? stored_font(window) : nullptr);
+}
+
 control_model *window_table::model(HWND window) const
 {
     state::record *r = m->find(window);

@@ -3,6 +3,7 @@
 #include <platform/ui/clipboard_model.h>
 #include <platform/ui/controls.h>
 #include <platform/ui/dc.h>
+#include <platform/ui/ui_backend.h>
 
 #include <gtest/gtest.h>
 
@@ -414,6 +415,80 @@ TEST_F(Controls, TabProgressUpDownAndScrollBarKeepTheirRanges)
     info.nPage = 10;
     info.nPos = 200;
     EXPECT_EQ(table.send(scroll, SBM_SETSCROLLINFO, 1, reinterpret_cast<LPARAM>(&info)), 90);
+}
+
+std::vector<int32_t> corners(const RECT &r)
+{
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+// A display whose native tab strip is 39 pixels high and whose up-down widget is 34 x 17.
+struct least_sizes_backend final : ui_backend
+{
+    void wait(int) override {}
+    void wake() override {}
+    SIZE least_size(const wchar_t *class_name, platform::HFONT) override
+    {
+        const std::wstring_view name(class_name);
+        return name == TABCONTROL_CLASS ? SIZE{0, 39} : name == UPDOWN_CLASS ? SIZE{34, 17} : SIZE{0, 0};
+    }
+};
+
+// Headless the tab strip is 21 pixels high; with a native one higher, the display area of the
+// pages starts below it. An up-down control made or moved narrower than the native arrows grows
+// to them on the side away from its field.
+TEST_F(Controls, TabStripsAndUpDownsTakeTheNativeLeastSizes)
+{
+    const auto page_top = [&](HWND tab)
+    {
+        RECT area{0, 0, 200, 100};
+        table.send(tab, TCM_ADJUSTRECT, 0, reinterpret_cast<LPARAM>(&area));
+        RECT back = area;
+        table.send(tab, TCM_ADJUSTRECT, 1, reinterpret_cast<LPARAM>(&back));
+        EXPECT_EQ(back.top, 0);
+        return area.top;
+    };
+    const auto updown_at = [&](uint32_t style, RECT rect)
+    {
+        window_params params;
+        params.class_name = UPDOWN_CLASS;
+        params.style = WS_CHILD | WS_VISIBLE | style;
+        params.rect = rect;
+        params.parent = parent;
+        return table.create_window(params);
+    };
+    const HWND headless_tab = control(TABCONTROL_CLASS, 60, 0);
+    EXPECT_EQ(page_top(headless_tab), tab_model::tab_height + 2);
+    const HWND headless_spin = updown_at(0, RECT{100, 10, 116, 31});
+    EXPECT_EQ(corners(table.window_rect(headless_spin)), corners(RECT{100, 10, 116, 31}));
+
+    least_sizes_backend native;
+    table.set_backend(&native);
+    const HWND tab = control(TABCONTROL_CLASS, 61, 0);
+    EXPECT_EQ(page_top(tab), 39 + 2);
+    TCITEMW item;
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<wchar_t *>(L"Degrees");
+    table.send(tab, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    RECT first{};
+    ASSERT_NE(table.send(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)), 0);
+    EXPECT_EQ(first.bottom, 39);
+    struct placing
+    {
+        uint32_t style;
+        RECT asked, given;
+    };
+    for (const placing &c : {placing{0, RECT{100, 10, 116, 31}, RECT{82, 10, 116, 31}},
+                             placing{UDS_ALIGNLEFT, RECT{100, 10, 116, 31}, RECT{100, 10, 134, 31}},
+                             placing{0, RECT{100, 10, 140, 20}, RECT{100, 10, 140, 27}}})
+    {
+        const HWND spin = updown_at(c.style, c.asked);
+        EXPECT_EQ(corners(table.window_rect(spin)), corners(c.given)) << c.style;
+        // Moved narrower again later: the same.
+        table.move_window(spin, c.asked);
+        EXPECT_EQ(corners(table.window_rect(spin)), corners(c.given)) << c.style;
+    }
+    table.set_backend(nullptr);
 }
 
 TEST_F(Controls, DateTimeFormatsFieldsAndQuotedLiterals)

@@ -737,6 +737,11 @@ void wx_backend::state::refresh(wx_backend_peer &p)
     --pushing;
 }
 
+SIZE wx_backend::least_size(const wchar_t *class_name, platform::HFONT font)
+{
+    return class_name != nullptr ? wx_least_size(class_name, font) : SIZE{0, 0};
+}
+
 bool wx_backend::can_set_transparent(HWND window)
 {
     if (m->peer_of(window) == nullptr && m->table != nullptr && !m->table->exists(window))
@@ -877,8 +882,22 @@ void wx_backend::state::push_focus()
     const HWND focus = table->get_focus();
     if (focus == focus_pushed)
         return;
-    focus_pushed = focus;
+    // A part of a widget (the combo box's edit) has no peer of its own: the widget that holds it
+    // takes the focus, or the keys would go nowhere until a click.
     wx_backend_peer *p = peer_of(focus);
+    for (HWND up = focus != nullptr ? table->parent(focus) : nullptr; p == nullptr && up != nullptr;
+         up = table->parent(up))
+        if (wx_backend_peer *holder = peer_of(up); holder != nullptr)
+        {
+            if (holder->binder && holder->binder->owns_children())
+                p = holder;
+            break;
+        }
+    // A window whose peer is not made yet (a dialog shown on the modal loop's first pass) gets
+    // the focus on a later pass.
+    if (p == nullptr && focus != nullptr)
+        return;
+    focus_pushed = focus;
     if (p == nullptr || p->client == nullptr || wxWindow::FindFocus() == p->client)
         return;
     ++pushing;

@@ -12,16 +12,17 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
+#include <wx/fontutil.h>
 #include <wx/gauge.h>
 #include <wx/imaglist.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/nativewin.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/renderer.h>
 #include <wx/scrolbar.h>
-#include <wx/spinbutt.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -35,6 +36,7 @@
 #include <cwctype>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -54,6 +56,68 @@ bool wx_forward_dialog_key(wx_backend::state &s, HWND window, int raw_key, bool 
 namespace
 {
 using ui::window_table;
+
+// The up-down widgets: GTK spin buttons whose entry is hidden, with the theme's paddings off
+// (they are for touch), so the two arrows take little room.
+constexpr const char *kUpdownName = "orva-updown";
+
+// On the widget itself, above the toolkit's own rules for its spin buttons.
+void wx_compact_updown(GtkWidget *spin)
+{
+    static GtkCssProvider *css = nullptr;
+    if (css == nullptr)
+    {
+        css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css,
+                                        "spinbutton, spinbutton button, spinbutton entry {"
+                                        " min-width: 0; min-height: 0; padding: 0; margin: 0; }"
+                                        " spinbutton { color: transparent; font-size: 1px; border-width: 0; }"
+                                        " spinbutton button { -gtk-icon-transform: scale(0.6); }",
+                                        -1, nullptr);
+    }
+    gtk_widget_set_name(spin, kUpdownName);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(spin), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_USER);
+}
+
+// A spin button with its entry hidden and the compact style.
+GtkWidget *wx_new_updown()
+{
+    GtkWidget *spin = gtk_spin_button_new_with_range(0, 100, 1);
+    wx_compact_updown(spin);
+    gtk_entry_set_width_chars(GTK_ENTRY(spin), 0);
+    return spin;
+}
+
+// The preferred size of a widget made for measuring only: shown (GTK measures hidden widgets as
+// empty) but in no window, then let go.
+SIZE wx_measured(GtkWidget *widget)
+{
+    g_object_ref_sink(widget);
+    gtk_widget_show_all(widget);
+    gint width = 0, height = 0;
+    gtk_widget_get_preferred_width(widget, &width, nullptr);
+    gtk_widget_get_preferred_height(widget, &height, nullptr);
+    gtk_widget_destroy(widget);
+    g_object_unref(widget);
+    return SIZE{width, height};
+}
+
+// A notebook's tab strip with a tab label in the font, over a page that asks for no room.
+SIZE wx_tab_strip(const wxFont &font)
+{
+    GtkWidget *book = gtk_notebook_new();
+    GtkWidget *label = gtk_label_new("Ag");
+    if (font.IsOk() && font.GetNativeFontInfo() != nullptr)
+    {
+        PangoAttrList *attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_font_desc_new(font.GetNativeFontInfo()->description));
+        gtk_label_set_attributes(GTK_LABEL(label), attributes);
+        pango_attr_list_unref(attributes);
+    }
+    gtk_notebook_append_page(GTK_NOTEBOOK(book), gtk_box_new(GTK_ORIENTATION_VERTICAL, 0), label);
+    return SIZE{0, wx_measured(book).cy};
+}
 
 // What every bound widget shares: focus as the core's, and the dialog keys as the core's keys.
 class wx_bound : public wx_binder
@@ -530,73 +594,71 @@ public:
     }
 };
 
+// Up-down controls: a GTK spin button of the backend's own, its entry hidden and its arrows side
+// by side (stacked, they would be taller than a field's row), as small as the theme lets them be.
+// The core grows the control to the widget's least size, so both arrows are on show. The model
+// moves the position; the widget only shows it.
 class wx_updown_binder final : public wx_bound
 {
 public:
     wx_updown_binder(wx_backend::state &s, HWND window, wxWindow *parent, const wxRect &at)
         : wx_bound(s, window)
     {
-        const long flags = (table().style(window) & UDS_HORZ) != 0 ? wxSP_HORIZONTAL : wxSP_VERTICAL;
-        auto *spin = new wxSpinButton(parent, wxID_ANY, at.GetPosition(), at.GetSize(), flags);
-        // The arrows stacked as the platform's up-down has them, where GTK puts them side by side,
-        // and as small as the core's rectangle: the theme's least sizes are for touch.
-        if (GtkWidget *native = spin->GetHandle())
-        {
-            if (flags == wxSP_VERTICAL && GTK_IS_ORIENTABLE(native))
-                gtk_orientable_set_orientation(GTK_ORIENTABLE(native), GTK_ORIENTATION_VERTICAL);
-            gtk_widget_set_name(native, "orva-updown");
-            compact_updowns();
-        }
-        spin->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent &e) { spun(e, +1); });
-        spin->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent &e) { spun(e, -1); });
-        bind_common(spin);
+        GtkWidget *spin = wx_new_updown();
+        gtk_spin_button_set_wrap(GTK_SPIN_BUTTON(spin), (table().style(window) & UDS_WRAP) != 0);
+        // The platform's up-down takes no focus of its own.
+        gtk_widget_set_can_focus(spin, FALSE);
+        gtk_widget_show(spin);
+        auto *native = new wxNativeWindow(parent, wxID_ANY, spin);
+        native->Disown();
+        native->SetSize(at);
+        g_signal_connect(spin, "value-changed",
+                         G_CALLBACK(+[](GtkSpinButton *, gpointer self)
+                                    { static_cast<wx_updown_binder *>(self)->changed(); }),
+                         this);
+        bind_common(native, false);
     }
     wxSize fitted(const wxSize &core) const override
     {
-        const wxSize least = widget->GetBestSize();
-        return wxSize(std::max(core.x, least.x), std::max(core.y, least.y));
+        const SIZE least = wx_least_size(ui::UPDOWN_CLASS, nullptr);
+        return wxSize(std::max<int>(core.x, least.cx), std::max<int>(core.y, least.cy));
     }
     void push() override
     {
         auto *model = table().model_as<ui::updown_model>(window);
         if (model == nullptr)
             return;
-        auto *spin = static_cast<wxSpinButton *>(widget);
+        GtkSpinButton *spin = GTK_SPIN_BUTTON(widget->GetHandle());
         const int lo = std::min(model->low(), model->high()), hi = std::max(model->low(), model->high());
-        if (spin->GetMin() != lo || spin->GetMax() != hi)
-            spin->SetRange(lo, hi);
-        if (spin->GetValue() != model->position())
-            spin->SetValue(model->position());
+        double shown_lo = 0, shown_hi = 0;
+        gtk_spin_button_get_range(spin, &shown_lo, &shown_hi);
+        quietly(
+            [&]
+            {
+                if (shown_lo != lo || shown_hi != hi)
+                    gtk_spin_button_set_range(spin, lo, hi);
+                if (gtk_spin_button_get_value_as_int(spin) != model->position())
+                    gtk_spin_button_set_value(spin, model->position());
+            });
     }
 
 private:
-    static void compact_updowns()
+    // A press of an arrow moved the widget's value: the "+" arrow is the model's up, the "-" its
+    // down (a wrapping widget that went round counts the way it was pressed).
+    void changed()
     {
-        static bool added = false;
-        if (added)
+        auto *model = table().model_as<ui::updown_model>(window);
+        if (!user() || model == nullptr)
             return;
-        added = true;
-        GtkCssProvider *css = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(
-            css,
-            "#orva-updown, #orva-updown button, #orva-updown entry {"
-            " min-width: 0; min-height: 0; padding: 0; margin: 0; }"
-            " #orva-updown { color: transparent; font-size: 1px; border-width: 0; }"
-            " #orva-updown button { -gtk-icon-transform: scale(0.6); }",
-            -1, nullptr);
-        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
-                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-        g_object_unref(css);
-    }
-    void spun(wxSpinEvent &e, int arrow)
-    {
-        // The model moves the position (or its parent refuses); the widget only shows it.
-        e.Veto();
-        if (!user())
-            return;
-        if (auto *model = table().model_as<ui::updown_model>(window))
+        GtkSpinButton *spin = GTK_SPIN_BUTTON(widget->GetHandle());
+        const int now = gtk_spin_button_get_value_as_int(spin), was = model->position();
+        const int lo = std::min(model->low(), model->high()), hi = std::max(model->low(), model->high());
+        int arrow = now > was ? +1 : now < was ? -1 : 0;
+        if (gtk_spin_button_get_wrap(spin) && lo != hi && ((was == hi && now == lo) || (was == lo && now == hi)))
+            arrow = -arrow;
+        if (arrow != 0)
             model->spin(table(), arrow);
-        quietly([this] { push(); });
+        push();
     }
 };
 
@@ -694,7 +756,8 @@ public:
     {
         const uint32_t style = table().style(window);
         owner_data = (style & LVS_OWNERDATA) != 0;
-        long flags = (style & LVS_TYPEMASK) == LVS_REPORT ? wxLC_REPORT : wxLC_LIST;
+        list_mode = (style & LVS_TYPEMASK) != LVS_REPORT;
+        long flags = list_mode ? wxLC_LIST : wxLC_REPORT;
         if ((style & LVS_SINGLESEL) != 0)
             flags |= wxLC_SINGLE_SEL;
         if ((style & LVS_NOCOLUMNHEADER) != 0)
@@ -743,6 +806,13 @@ public:
             return;
         auto *list = static_cast<wx_list_view *>(widget);
         const bool checks = (model->extended_style() & LVS_EX_CHECKBOXES) != 0;
+        // GTK's list draws check boxes in its report view only: a list with check boxes is shown
+        // as one column of rows without a header, so the user sees and toggles them.
+        if (list_mode && checks != list->InReportView())
+        {
+            list->SetSingleStyle(checks ? wxLC_REPORT : wxLC_LIST);
+            list->SetSingleStyle(wxLC_NO_HEADER, checks);
+        }
         if (checks != list->HasCheckBoxes())
             list->EnableCheckBoxes(checks);
         push_columns(*model, *list);
@@ -937,6 +1007,16 @@ private:
     {
         if (!list.InReportView())
             return;
+        if (list_mode)
+        {
+            // The list's one column, as wide as the widget.
+            const int width = std::max(list.GetClientSize().x, 1);
+            if (list.GetColumnCount() == 0)
+                list.InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT, width);
+            else if (list.GetColumnWidth(0) != width)
+                list.SetColumnWidth(0, width);
+            return;
+        }
         const auto &columns = model.columns();
         while (list.GetColumnCount() > static_cast<int>(columns.size()))
             list.DeleteColumn(list.GetColumnCount() - 1);
@@ -978,6 +1058,8 @@ private:
         quietly([this] { push(); });
     }
     bool owner_data = false;
+    // The core's list is not a report (LVS_LIST and the icon views).
+    bool list_mode = false;
     std::vector<std::vector<std::wstring>> rows;
     // What the custom-drawn cells showed at the last push: positions, sizes and pixels.
     std::vector<uint32_t> cells_shown;
@@ -1178,7 +1260,7 @@ private:
 };
 
 // Tab controls: the notebook's headers. Its pages are empty: the core's pages are windows of
-// their own, placed by the core.
+// their own, placed by the core below the tab strip.
 class wx_tab_binder final : public wx_bound
 {
 public:
@@ -1200,24 +1282,13 @@ public:
     // The core's page controls are the dialog's own children, above the tab control as a Win32
     // tab control has them. GTK draws the notebook after them (it was made last) and its page
     // area, or a page window, would cover them all once a switch redraws it; so the notebook is
-    // only as tall as its tab strip (its pages are empty labels, which ask for no height) and
-    // the controls below it stay on show.
+    // only as tall as its tab strip (its pages are empty windows that ask for no room) and the
+    // controls below it stay on show. The strip is the one the core's display area starts below
+    // (the tab control's least size).
     wxSize fitted(const wxSize &core) const override
     {
-        auto *notebook = static_cast<GtkWidget *>(widget->GetHandle());
-        gint strip = 0;
-        gtk_widget_get_preferred_height(notebook, &strip, nullptr);
-        // Once laid out, the strip ends below the first tab's label.
-        if (GtkWidget *page = gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook), 0))
-            if (GtkWidget *label = gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), page))
-            {
-                GtkAllocation tab{}, book{};
-                gtk_widget_get_allocation(label, &tab);
-                gtk_widget_get_allocation(notebook, &book);
-                if (tab.height > 1)
-                    strip = std::min<gint>(strip, tab.y - book.y + tab.height + 12);
-            }
-        return wxSize(core.x, strip > 0 ? std::min(core.y, static_cast<int>(strip)) : core.y);
+        const int strip = wx_least_size(ui::TABCONTROL_CLASS, table().stored_font(window)).cy;
+        return wxSize(core.x, strip > 0 ? std::min(core.y, strip) : core.y);
     }
     void push() override
     {
@@ -1231,7 +1302,15 @@ public:
         for (size_t i = 0; i < tabs.size(); ++i)
         {
             if (i >= book->GetPageCount())
-                book->AddPage(new wxStaticText(book, wxID_ANY, wxEmptyString), wx_text(tabs[i].text), false);
+            {
+                // An empty page that asks for no room and takes no focus: Tab on the strip is the
+                // core's.
+                auto *page = new wxWindow(book, wxID_ANY, wxDefaultPosition, wxSize(0, 0));
+                page->DisableFocusFromKeyboard();
+                if (GtkWidget *native = page->GetHandle())
+                    gtk_widget_set_can_focus(native, FALSE);
+                book->AddPage(page, wx_text(tabs[i].text), false);
+            }
             else if (book->GetPageText(i) != wx_text(tabs[i].text))
                 book->SetPageText(i, wx_text(tabs[i].text));
         }
@@ -1244,6 +1323,39 @@ public:
     }
 };
 } // namespace
+
+SIZE wx_least_size(const std::wstring &class_name, HFONT font)
+{
+    const auto is = [&class_name](const wchar_t *cls)
+    {
+        const std::wstring_view other(cls);
+        return class_name.size() == other.size() &&
+               std::equal(class_name.begin(), class_name.end(), other.begin(),
+                          [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); });
+    };
+    if (gdk_screen_get_default() == nullptr)
+        return SIZE{0, 0};
+    // Measured once a kind and font.
+    static std::map<std::string, SIZE> measured;
+    if (is(ui::UPDOWN_CLASS))
+    {
+        const auto at = measured.find("updown");
+        if (at != measured.end())
+            return at->second;
+        return measured["updown"] = wx_measured(wx_new_updown());
+    }
+    if (is(ui::TABCONTROL_CLASS))
+    {
+        const wxFont native = font != nullptr ? wx_font_of(font) : wxNullFont;
+        const std::string key =
+            "tab " + (native.IsOk() ? std::string(native.GetNativeFontInfoDesc().utf8_str()) : std::string());
+        const auto at = measured.find(key);
+        if (at != measured.end())
+            return at->second;
+        return measured[key] = wx_tab_strip(native);
+    }
+    return SIZE{0, 0};
+}
 
 std::unique_ptr<wx_binder> wx_make_binder(wx_backend::state &s, HWND window, wxWindow *parent,
                                           const wxRect &at)

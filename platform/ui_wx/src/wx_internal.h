@@ -136,6 +136,9 @@ struct wx_backend::state
 // The binder of a standard control's window; null for windows shown as canvases.
 std::unique_ptr<wx_binder> wx_make_binder(wx_backend::state &s, HWND window, wxWindow *parent,
                                           const wxRect &at);
+// The least size of the native widget of a standard control class with the font (zero where the
+// core's sizes hold): the tab strip's height, the up-down widget with both arrows.
+SIZE wx_least_size(const std::wstring &class_name, HFONT font);
 // The toolkit font of a core font handle (the face through the face table, at pixel height).
 wxFont wx_font_of(HFONT font);
 wxString wx_text(const std::wstring &text);

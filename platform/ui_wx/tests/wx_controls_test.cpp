@@ -5,6 +5,7 @@
 
 #include <platform/ui/controls.h>
 #include <platform/ui/dc.h>
+#include <platform/utf.h>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -14,7 +15,6 @@
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/scrolbar.h>
-#include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
@@ -88,7 +88,7 @@ protected:
                 return table->def_window_proc(w, id, wp, lp);
             }));
         panel = make_window(L"OrvaWxPanel", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                            RECT{20, 20, 440, 400});
+                            RECT{20, 20, 440, 460});
         ASSERT_NE(panel, nullptr);
 
         add(STATIC_CLASS, L"Name:", 0, {10, 12, 80, 30}, id_label);
@@ -147,7 +147,7 @@ protected:
         child_items[0] = insert(tree, root_item, L"Europe");
         child_items[1] = insert(tree, root_item, L"Asia");
         table->send(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root_item));
-        const HWND tab = add(TABCONTROL_CLASS, L"", 0, {10, 338, 250, 370}, id_tab);
+        const HWND tab = add(TABCONTROL_CLASS, L"", 0, {10, 338, 250, 430}, id_tab);
         for (const wchar_t *text : {L"General", L"Display"})
         {
             TCITEMW item;
@@ -212,6 +212,17 @@ protected:
     std::vector<scroll> scrolls;
 };
 
+// GTK's least size of a widget (what it asks for at the least).
+wxSize native_least(wxWindow *w)
+{
+    gint width = 0, height = 0;
+    gtk_widget_get_preferred_width(w->GetHandle(), &width, nullptr);
+    gtk_widget_get_preferred_height(w->GetHandle(), &height, nullptr);
+    return wxSize(width, height);
+}
+
+// Every widget is whole: it fills the core's rectangle, which the core grew to the native least
+// sizes of the widgets whose parts GTK would cut (a spin's two arrows, a notebook's tab labels).
 TEST_F(WxControls, EachWidgetSitsAtTheCoresRectangleAndShowsTheModel)
 {
     for (int id = id_label; id <= id_tab; ++id)
@@ -220,16 +231,38 @@ TEST_F(WxControls, EachWidgetSitsAtTheCoresRectangleAndShowsTheModel)
         ASSERT_NE(w, nullptr) << id;
         const RECT r = table->window_rect(control(id));
         EXPECT_EQ(w->GetPosition(), wxPoint(r.left, r.top)) << id;
-        // A combo box's rectangle holds its dropped list; the native one is one row high. GTK's
-        // spin buttons and notebooks are never smaller than their least size.
-        const wxSize core(r.right - r.left, r.bottom - r.top);
-        if (id == id_combo)
-            EXPECT_EQ(w->GetSize().x, core.x);
-        else if (id == id_spin || id == id_tab)
-            EXPECT_TRUE(w->GetSize().x >= core.x && w->GetSize().y >= core.y) << id;
+        const wxSize core(r.right - r.left, r.bottom - r.top), shown = w->GetSize();
+        // A combo box's rectangle holds its dropped list, and a tab control's its pages: the
+        // native combo box is one row high, the notebook its tab strip.
+        if (id == id_combo || id == id_tab)
+        {
+            EXPECT_EQ(shown.x, core.x) << id;
+            EXPECT_LE(shown.y, core.y) << id;
+        }
         else
-            EXPECT_EQ(w->GetSize(), core) << id;
+            EXPECT_EQ(shown, core) << id;
     }
+    // Both arrows of the spin and the whole tab labels are on show; the tab control's display
+    // area, where its pages go, starts below the labels.
+    auto *spin = widget<wxWindow>(id_spin);
+    const wxSize arrows = native_least(spin);
+    EXPECT_GE(spin->GetSize().x, arrows.x);
+    EXPECT_GE(spin->GetSize().y, arrows.y);
+    auto *book = widget<wxNotebook>(id_tab);
+    GtkWidget *notebook = book->GetHandle();
+    GtkWidget *label = gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook), 1));
+    ASSERT_NE(label, nullptr);
+    GtkAllocation tab{}, whole{};
+    gtk_widget_get_allocation(label, &tab);
+    gtk_widget_get_allocation(notebook, &whole);
+    gint label_height = 0;
+    gtk_widget_get_preferred_height(label, &label_height, nullptr);
+    EXPECT_GE(tab.height, label_height);
+    EXPECT_LE(tab.y + tab.height, whole.y + book->GetSize().y);
+    RECT pages{};
+    table->client_rect(control(id_tab), pages);
+    table->send(control(id_tab), TCM_ADJUSTRECT, 0, reinterpret_cast<LPARAM>(&pages));
+    EXPECT_GE(pages.top, book->GetSize().y);
     EXPECT_EQ(widget<wxListBox>(id_list)->GetCount(), 3u);
     EXPECT_EQ(widget<wxChoice>(id_combo)->GetStringSelection(), "metres");
     EXPECT_EQ(widget<wxGauge>(id_progress)->GetValue(), 50);
@@ -304,6 +337,25 @@ TEST_F(WxControls, TypingOverASelectionReplacesIt)
     settle(100);
     EXPECT_EQ(table->get_window_text(edit), L"-35.6");
     EXPECT_EQ(widget<wxTextCtrl>(id_edit)->GetValue(), "-35.6");
+}
+
+// The focus given to an editable combo box goes on to its edit, which is part of the native
+// widget: the widget takes the focus, and the keys typed at once go into the edit.
+TEST_F(WxControls, KeysTypedAtOnceGoIntoAFocusedEditableComboBox)
+{
+    const HWND combo = add(COMBOBOX_CLASS, L"", CBS_DROPDOWN | WS_TABSTOP, {300, 338, 410, 400}, 500);
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(combo); }));
+    const HWND edit = table->model_as<combobox_model>(combo)->edit();
+    ASSERT_NE(edit, nullptr);
+    table->set_focus(combo);
+    EXPECT_EQ(table->get_focus(), edit);
+    auto *native = static_cast<wxWindow *>(backend()->native_widget(combo));
+    ASSERT_TRUE(run_until([&] { return wxWindow::FindFocus() == native; }));
+    wxUIActionSimulator user;
+    ASSERT_TRUE(user.Text("2500"));
+    ASSERT_TRUE(run_until([&] { return table->get_window_text(edit) == L"2500"; }))
+        << platform::to_utf8(table->get_window_text(edit));
+    EXPECT_EQ(table->get_focus(), edit);
 }
 
 TEST_F(WxControls, ButtonsListsAndViewsNotifyTheUsersChoicesOnly)
@@ -382,18 +434,28 @@ TEST_F(WxControls, ButtonsListsAndViewsNotifyTheUsersChoicesOnly)
 }
 TEST_F(WxControls, SpinsAndScrollsAskTheModelWhichTellsTheParent)
 {
-    // The up arrow: the model moves from 4 to 5 after UDN_DELTAPOS and tells the parent; the
-    // widget shows the model's position.
-    auto *spin = widget<wxSpinButton>(id_spin);
-    wxSpinEvent up(wxEVT_SPIN_UP, spin->GetId());
-    up.SetEventObject(spin);
-    spin->ProcessWindowEvent(up);
-    EXPECT_FALSE(up.IsAllowed());
-    EXPECT_EQ(table->send(control(id_spin), UDM_GETPOS32, 0, 0), 5);
+    // A click on the "+" arrow (GTK's right half): the model moves from 4 to 5 after UDN_DELTAPOS
+    // and tells the parent; the widget shows the model's position. "-" goes back down.
+    auto *spin = widget<wxWindow>(id_spin);
+    GtkSpinButton *native = GTK_SPIN_BUTTON(spin->GetHandle());
+    const wxRect at = spin->GetScreenRect();
+    wxUIActionSimulator user;
+    ASSERT_TRUE(user.MouseMove(at.GetRight() - at.GetWidth() / 4, at.GetTop() + at.GetHeight() / 2));
+    ASSERT_TRUE(user.MouseClick());
+    ASSERT_TRUE(run_until([&] { return table->send(control(id_spin), UDM_GETPOS32, 0, 0) == 5; }));
     EXPECT_EQ(note(id_spin, UDN_DELTAPOS), 1);
     ASSERT_FALSE(scrolls.empty());
     EXPECT_EQ(scrolls.back(), (scroll{id_spin, SB_THUMBPOSITION, 5}));
-    EXPECT_EQ(spin->GetValue(), 5);
+    EXPECT_EQ(gtk_spin_button_get_value_as_int(native), 5);
+    ASSERT_TRUE(user.MouseMove(at.GetLeft() + at.GetWidth() / 4, at.GetTop() + at.GetHeight() / 2));
+    ASSERT_TRUE(user.MouseClick());
+    ASSERT_TRUE(run_until([&] { return table->send(control(id_spin), UDM_GETPOS32, 0, 0) == 4; }));
+    EXPECT_EQ(gtk_spin_button_get_value_as_int(native), 4);
+    // Set by code: the widget follows, and no arrow was pressed.
+    table->send(control(id_spin), UDM_SETPOS32, 0, 10);
+    settle(50);
+    EXPECT_EQ(gtk_spin_button_get_value_as_int(native), 10);
+    EXPECT_EQ(note(id_spin, UDN_DELTAPOS), 2);
 
     // A line down on the scroll bar goes to the parent, which moves the position; the widget follows.
     scrolls.clear();
@@ -426,7 +488,7 @@ TEST_F(WxControls, ChildrenOfAControlLiveInTheCanvasAboveItAtTheirPlace)
     auto *w = static_cast<wxWindow *>(backend()->native_widget(page));
     EXPECT_EQ(w->GetParent(), backend()->native_widget(panel));
     EXPECT_EQ(w->GetPosition(), wxPoint(14, 344));
-    table->move_window(control(id_tab), RECT{20, 338, 260, 370});
+    table->move_window(control(id_tab), RECT{20, 338, 260, 430});
     settle(50);
     EXPECT_EQ(w->GetPosition(), wxPoint(24, 344));
     // The combo box's edit is part of its widget: no peer of its own.

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -128,22 +130,52 @@ bool frame_origin(const std::string &line, int &x, int &y)
     return plus != std::string::npos && std::sscanf(line.c_str() + plus + 1, "+%d+%d", &x, &y) == 2;
 }
 
+// The size and screen position of a window from its xwininfo tree line ("... 1200x775+1+20  +201+120").
+bool window_box(const std::string &line, int &x, int &y, int &w, int &h)
+{
+    const size_t plus = line.rfind(" +");
+    const size_t size = plus != std::string::npos ? line.rfind(' ', line.find_last_not_of(' ', plus)) : std::string::npos;
+    return size != std::string::npos && std::sscanf(line.c_str() + size + 1, "%dx%d", &w, &h) == 2 &&
+           frame_origin(line, x, y);
+}
+
 // The "1:" box on a toolbar, typed into as a user does: Enter takes the view to 1:5,000 (it flies
 // from the whole globe down to the sea at 0 N 0 E), and the box shows the view's scale again in its
 // own form ("5,000"; the screenshots are kept). The headless tests check the numbers.
-TEST_F(StdDesktop, TheScaleBoxOnAToolbarTakesTheViewToTheTypedScale)
+// The program with a toolbar of the view's value boxes, started; the frame's client origin.
+void start_with_value_boxes(orva_test::desktop_process &desktop, const fs::path &root, const std::string &items,
+                            int &fx, int &fy)
 {
     write_text_file(root / "conf" / "Rivora-menu.xml",
                     "<configuration><menuBar><popup caption='Tools' mnemonic='t'>"
                     "<item module='Std' command='exitApp'/></popup></menuBar><toolBars>"
-                    "<toolBar caption='View'><item module='Std' command='scale'/>"
-                    "<item module='Std' command='zScale'/></toolBar></toolBars></configuration>");
+                    "<toolBar caption='View'>" +
+                        items + "</toolBar></toolBars></configuration>");
     ASSERT_TRUE(desktop.start());
     const std::string frame = desktop.window_line("Std Desktop", 60);
     ASSERT_FALSE(frame.empty()) << desktop.log();
-    int fx = 0, fy = 0;
     ASSERT_TRUE(frame_origin(frame, fx, fy)) << frame;
     std::this_thread::sleep_for(std::chrono::seconds(2));
+}
+
+// Whether most of the view's right part changed between the pictures: the globe filled it, and at
+// a scale of a few thousands the view shows only the sea.
+bool view_moved(const wx_test::x_picture &before, const wx_test::x_picture &after, int fx, int fy)
+{
+    int changed = 0, total = 0;
+    for (int y = fy + 200; y < std::min(fy + 600, 768); ++y)
+        for (int x = fx + 560; x < std::min(fx + 800, 1024); ++x, ++total)
+            changed += before.at(x, y) != after.at(x, y) ? 1 : 0;
+    return changed > total / 2;
+}
+
+TEST_F(StdDesktop, TheScaleBoxOnAToolbarTakesTheViewToTheTypedScale)
+{
+    int fx = 0, fy = 0;
+    start_with_value_boxes(desktop, root, "<item module='Std' command='scale'/><item module='Std' command='zScale'/>",
+                           fx, fy);
+    if (HasFatalFailure())
+        return;
     const wx_test::x_picture before = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
     EXPECT_TRUE(wx_test::write_png(before, "StdDesktop.ScaleBoxes"));
     // The box is the toolbar's first item, below the menu bar.
@@ -154,12 +186,59 @@ TEST_F(StdDesktop, TheScaleBoxOnAToolbarTakesTheViewToTheTypedScale)
     std::this_thread::sleep_for(std::chrono::seconds(4));
     const wx_test::x_picture after = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
     EXPECT_TRUE(wx_test::write_png(after, "StdDesktop.Scale5000"));
-    // The globe filled the right of the view; at 1:5,000 the view shows only the sea.
-    int changed = 0, total = 0;
-    for (int y = fy + 200; y < std::min(fy + 600, 768); ++y)
-        for (int x = fx + 560; x < std::min(fx + 800, 1024); ++x, ++total)
-            changed += before.at(x, y) != after.at(x, y) ? 1 : 0;
-    EXPECT_GT(changed, total / 2) << "the view did not move";
+    EXPECT_TRUE(view_moved(before, after, fx, fy)) << "the view did not move";
+}
+
+// The windows straight under the root that are mapped now, by id, with their places.
+std::map<std::string, std::string> root_children()
+{
+    std::map<std::string, std::string> found;
+    std::istringstream lines(orva_test::command_output("xwininfo -root -children 2>/dev/null"));
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t id = line.find("0x");
+        if (id != std::string::npos)
+            found[line.substr(id, line.find(' ', id) - id)] = line;
+    }
+    return found;
+}
+
+// The scale box's list dropped with a click on its arrow, and "20,000" picked from it with the
+// pointer: the view goes to 1:20,000 as it does for a pick with the keys.
+TEST_F(StdDesktop, AScalePickedWithThePointerFromTheScaleBoxsListTakesTheViewThere)
+{
+    int fx = 0, fy = 0;
+    start_with_value_boxes(desktop, root, "<item module='Std' command='scale'/>", fx, fy);
+    if (HasFatalFailure())
+        return;
+    const wx_test::x_picture before = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
+    const std::map<std::string, std::string> shown = root_children();
+    // The box's arrow at the right end of the toolbar's first item.
+    user("mousemove " + std::to_string(fx + 116) + " " + std::to_string(fy + 40) + " click 1");
+    // The dropped list: a window of its own that was not there before, with the fifteen scales.
+    int lx = 0, ly = 0, lw = 0, lh = 0;
+    for (int i = 0; i < 50 && lh == 0; ++i)
+    {
+        for (const auto &[id, line] : root_children())
+            if (shown.find(id) == shown.end())
+            {
+                int x = 0, y = 0, w = 0, h = 0;
+                if (window_box(line, x, y, w, h) && h > 150)
+                    lx = x, ly = y, lw = w, lh = h;
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   "StdDesktop.ScaleListDropped"));
+    ASSERT_GT(lh, 0) << "no list dropped";
+    // "20,000", the fifth of the fifteen rows.
+    user("mousemove " + std::to_string(lx + lw / 2) + " " + std::to_string(ly + lh * 9 / 30) + " click 1");
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const wx_test::x_picture after = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
+    EXPECT_TRUE(wx_test::write_png(after, "StdDesktop.Scale20000"));
+    EXPECT_TRUE(view_moved(before, after, fx, fy)) << "the view did not move";
 }
 } // namespace
 
@@ -188,10 +267,13 @@ bool camera_of(orva_test::desktop_process &desktop, double &latitude, double &lo
 TEST_F(StdDesktop, JumpToPositionTakesTabTypingAndEnterInItsPages)
 {
     ASSERT_TRUE(desktop.start());
-    ASSERT_FALSE(desktop.window_line("Std Desktop", 60).empty()) << desktop.log();
+    const std::string frame = desktop.window_line("Std Desktop", 60);
+    ASSERT_FALSE(frame.empty()) << desktop.log();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const int width = DisplayWidth(display, DefaultScreen(display));
     const int height = DisplayHeight(display, DefaultScreen(display));
+    int fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(window_box(frame, fx, fy, fw, fh)) << frame;
 
     // The dialog opens on its page of degrees, minutes and seconds; a click on the second tab
     // shows the page of decimal degrees and puts the focus on the tab strip.
@@ -199,8 +281,12 @@ TEST_F(StdDesktop, JumpToPositionTakesTabTypingAndEnterInItsPages)
     {
         ASSERT_EQ(desktop.send_command(L"[stdprobe(\"latlonJump\")]"), 0x8000);
         const std::string line = desktop.window_line("Jump to position", 30);
-        int dx = 0, dy = 0;
-        ASSERT_TRUE(frame_origin(line, dx, dy)) << line;
+        int dx = 0, dy = 0, dw = 0, dh = 0;
+        ASSERT_TRUE(window_box(line, dx, dy, dw, dh)) << line;
+        // It opens centred on the frame: on the core's frame, which starts below the native menu
+        // bar that the window manager's client window holds too.
+        EXPECT_NEAR(dx + dw / 2, fx + fw / 2, 4) << line << "\n" << frame;
+        EXPECT_NEAR(dy + dh / 2, fy + fh / 2, 40) << line << "\n" << frame;
         std::this_thread::sleep_for(std::chrono::seconds(2));
         user("mousemove " + std::to_string(dx + 128) + " " + std::to_string(dy + 36));
         user("click 1");
@@ -235,5 +321,55 @@ TEST_F(StdDesktop, JumpToPositionTakesTabTypingAndEnterInItsPages)
     ASSERT_TRUE(camera_of(desktop, latitude, longitude)) << desktop.log();
     EXPECT_NEAR(latitude, -33.8688, 1e-3);
     EXPECT_NEAR(longitude, 151.2093, 1e-3);
+}
+} // namespace
+
+namespace
+{
+// Jump to position in the Japanese texts opens centred on the frame; its screenshot is kept to look
+// at (tab labels, fields with their arrows and buttons whole).
+TEST_F(StdDesktop, JumpToPositionInJapaneseOpensCentredOnTheFrame)
+{
+    installation.add_texts("JPN", {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml",
+                                   "Rivora.res.xml", "std.res.xml"});
+    std::string settings = orva_test::read_text_file(root / "conf" / "Rivora.xml");
+    for (const char *tag : {"<UILanguages>ENG</UILanguages>", "<UILanguage>ENG</UILanguage>"})
+    {
+        std::string japanese = tag;
+        japanese.replace(japanese.find("ENG"), 3, "JPN");
+        settings.replace(settings.find(tag), std::string(tag).size(), japanese);
+    }
+    write_text_file(root / "conf" / "Rivora.xml", settings);
+    ASSERT_TRUE(desktop.start());
+    const std::string frame = desktop.window_line("Std Desktop", 60);
+    ASSERT_FALSE(frame.empty()) << desktop.log();
+    int fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(window_box(frame, fx, fy, fw, fh)) << frame;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::map<std::string, std::string> shown = root_children();
+    ASSERT_EQ(desktop.send_command(L"[stdprobe(\"latlonJump\")]"), 0x8000);
+    // The dialog: the new window of the frame's size class, its title in Japanese.
+    int dx = 0, dy = 0, dw = 0, dh = 0;
+    for (int i = 0; i < 100 && dw == 0; ++i)
+    {
+        const std::string tree = orva_test::command_output("xwininfo -root -tree 2>/dev/null");
+        std::istringstream lines(tree);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("(\"orva\" \"Orva\")") != std::string::npos && line.find("Std Desktop") == std::string::npos &&
+                window_box(line, dx, dy, dw, dh) && dw > 200 && dh > 150)
+                break;
+            else
+                dw = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_GT(dw, 0) << "no dialog";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   "StdDesktop.JumpJapanese"));
+    EXPECT_NEAR(dx + dw / 2, fx + fw / 2, 4);
+    EXPECT_NEAR(dy + dh / 2, fy + fh / 2, 40);
+    user("key Escape");
 }
 } // namespace

@@ -336,6 +336,67 @@ TEST_F(DialogBase, ScriptedModalRunDisablesTheOwnerAndAnswersTheWarning)
     EXPECT_TRUE(owner.DestroyWindow());
 }
 
+// A dialog that places itself while it starts keeps its place; one that does not opens centred on
+// its owner when it runs modally, and at the template's place in the owner's client area when it
+// is modeless.
+class PlacedDialog : public CDialog
+{
+public:
+    PlacedDialog(CWnd *parent, POINT at) : CDialog(kTestDialogId, parent), m_at(at) {}
+    bool OnInitDialog() override
+    {
+        if (m_at.x >= 0)
+            SetWindowPos(nullptr, m_at.x, m_at.y, 0, 0, platform::SWP_NOSIZE | platform::SWP_NOZORDER);
+        return CDialog::OnInitDialog();
+    }
+    POINT m_at;
+};
+
+TEST_F(DialogBase, AModalDialogThatDidNotMoveWhileStartingOpensCentredOnItsOwner)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, L"Owner", platform::WS_POPUP | platform::WS_VISIBLE,
+                               RECT{100, 80, 900, 680}, nullptr, 0));
+    struct placement
+    {
+        POINT moved_to;
+        bool centred;
+    };
+    for (const placement &c : {placement{{-1, -1}, true}, placement{{40, 30}, false}})
+    {
+        PlacedDialog dialog(&owner, c.moved_to);
+        RECT shown{};
+        table.set_modal_script({[&](HWND dlg)
+                                {
+                                    shown = table.window_rect(dlg);
+                                    click(dlg, platform::IDCANCEL);
+                                }});
+        EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
+        const int width = shown.right - shown.left, height = shown.bottom - shown.top;
+        ASSERT_GT(width, 0);
+        if (c.centred)
+        {
+            EXPECT_NEAR(shown.left + width / 2, 500, 1);
+            EXPECT_NEAR(shown.top + height / 2, 380, 1);
+        }
+        else
+        {
+            EXPECT_EQ(shown.left, 40);
+            EXPECT_EQ(shown.top, 30);
+        }
+    }
+    // Modeless: at the template's place from the owner's client origin.
+    PlacedDialog modeless(&owner, POINT{-1, -1});
+    ASSERT_TRUE(modeless.Create(kTestDialogId, &owner));
+    const RECT r = table.window_rect(modeless.m_hWnd);
+    RECT units{10, 20, 0, 0};
+    ASSERT_TRUE(modeless.MapDialogRect(&units));
+    EXPECT_EQ(r.left, 100 + units.left);
+    EXPECT_EQ(r.top, 80 + units.top);
+    EXPECT_TRUE(modeless.DestroyWindow());
+    EXPECT_TRUE(owner.DestroyWindow());
+}
+
 TEST_F(DialogBase, TheViewModuleIsCurrentWhileTheDialogRunsAlsoWhenTheScriptThrows)
 {
     ZoneDialog dialog;

@@ -102,6 +102,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void centre_on_owner(platform::ui::window_table &table);
     bool m_continueModal = false;
 };
 

@@ -18,12 +18,17 @@
 #include <orva/ui/view_resources.h>
 
 #include <wx/dnd.h>
+#include <wx/listctrl.h>
+#include <wx/renderer.h>
 #include <wx/treectrl.h>
 
 #include <platform/ui/controls.h>
 #include <platform/ui_wx/wx_menu_bar.h>
 
 #include <wx/toplevel.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace ORVA::shell_tests
 {
@@ -163,6 +168,34 @@ protected:
         frame->ShowWindow(platform::SW_SHOW);
         ASSERT_TRUE(run_until([&] { return backend()->has_peer(frame->m_hWnd); }));
     }
+    // A timer of a window of the test plays the user's part while the chooser's modal loop runs:
+    // once the chooser is on the screen, each tick hands it to the step with the ticks counted.
+    // The chooser's result.
+    intptr_t run_chooser(const std::function<void(HWND, int)> &step)
+    {
+        HWND dialog = nullptr;
+        int ticks = 0;
+        EXPECT_TRUE(register_class(
+            L"OrvaChooserUser",
+            [&](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
+            {
+                if (id != platform::WM_TIMER)
+                    return table->def_window_proc(w, id, wp, lp);
+                for (HWND top : table->top_level_windows())
+                    if (table->class_name(top) == platform::ui::DIALOG_CLASS && table->is_visible(top))
+                        dialog = top;
+                if (dialog != nullptr && backend()->has_peer(dialog) && ++ticks >= 15)
+                    step(dialog, ticks);
+                return 0;
+            }));
+        const HWND user = make_window(L"OrvaChooserUser", 0, RECT{0, 0, 10, 10});
+        EXPECT_NE(user, nullptr);
+        table->set_timer(user, 1, 20);
+        CORVAToolBarDialog chooser(mgr, frame.get());
+        const intptr_t result = chooser.DoModal();
+        table->destroy_window(user);
+        return result;
+    }
     test_module *add_x()
     {
         auto *x = new test_module(L"x", mgr, x_commands(), x_resources());
@@ -290,52 +323,94 @@ TEST_F(NativeFrame, AFrameAtTheTopOfTheScreenKeepsItsMenuBarOnIt)
     EXPECT_GT(placed.top, 0);
 }
 
+// The dialog's client area as the screen shows it, kept as a PNG.
+void shoot_dialog(platform::ui::window_table &table, HWND dialog, const std::string &name)
+{
+    RECT area{};
+    table.client_rect(dialog, area);
+    auto *display = static_cast<Display *>(backend()->native_display());
+    EXPECT_TRUE(wx_test::write_png(
+        wx_test::read_window(display, backend()->native_window(dialog), area.right, area.bottom), name));
+}
+
 TEST_F(NativeFrame, TheToolbarChooserShowsThePanesAndToolbarsAndCancelChangesNothing)
 {
     test_module *x = add_x();
     docked_pane layers(*x);
     open_frame(x, layers);
-    // A timer of a window of the test plays the user's part while the chooser's modal loop runs.
-    HWND dialog = nullptr;
-    int ticks = 0;
     bool shot = false;
-    ASSERT_TRUE(register_class(
-        L"OrvaChooserUser",
-        [&](HWND w, unsigned id, WPARAM wp, LPARAM lp) -> LRESULT
-        {
-            if (id != platform::WM_TIMER)
-                return table->def_window_proc(w, id, wp, lp);
-            for (HWND top : table->top_level_windows())
-                if (table->class_name(top) == platform::ui::DIALOG_CLASS && table->is_visible(top))
-                    dialog = top;
-            if (dialog == nullptr || !backend()->has_peer(dialog) || ++ticks < 15)
-                return 0;
-            if (!shot)
-            {
-                shot = true;
-                RECT area{};
-                table->client_rect(dialog, area);
-                auto *display = static_cast<Display *>(backend()->native_display());
-                const wx_test::x_picture picture =
-                    wx_test::read_window(display, backend()->native_window(dialog), area.right, area.bottom);
-                EXPECT_TRUE(wx_test::write_png(picture, "NativeFrame.ToolbarChooser"));
-                const HWND list = table->child_by_id(dialog, static_cast<int>(CORVAToolBarDialog::kListId));
-                EXPECT_EQ(table->send(list, platform::LVM_GETITEMCOUNT), 3);
-                // The user unchecks the first toolbar, then cancels.
-                CListCtrl *control = static_cast<CListCtrl *>(CWnd::FromHandle(list));
-                control->SetItemState(1, 1u << 12, platform::LVIS_STATEIMAGEMASK);
-                table->send(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
-            }
-            return 0;
-        }));
-    const HWND user = make_window(L"OrvaChooserUser", 0, RECT{0, 0, 10, 10});
-    ASSERT_NE(user, nullptr);
-    table->set_timer(user, 1, 20);
-    CORVAToolBarDialog chooser(mgr, frame.get());
-    EXPECT_EQ(chooser.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(run_chooser(
+                  [&](HWND dialog, int)
+                  {
+                      if (shot)
+                          return;
+                      shot = true;
+                      shoot_dialog(*table, dialog, "NativeFrame.ToolbarChooser");
+                      const HWND list = table->child_by_id(dialog, static_cast<int>(CORVAToolBarDialog::kListId));
+                      EXPECT_EQ(table->send(list, platform::LVM_GETITEMCOUNT), 3);
+                      // The user unchecks the first toolbar, then cancels.
+                      CListCtrl *control = static_cast<CListCtrl *>(CWnd::FromHandle(list));
+                      control->SetItemState(1, 1u << 12, platform::LVIS_STATEIMAGEMASK);
+                      table->send(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
+                  }),
+              platform::IDCANCEL);
     EXPECT_TRUE(shot);
     EXPECT_TRUE(frame->toolbars().toolbars().front()->IsVisible());
-    table->destroy_window(user);
+}
+
+// The user's pointer through the XTest extension, as xdotool sends it: the events wait in the X
+// server's queue until the loop that runs takes them.
+void click_at(const wxPoint &at)
+{
+    std::system(("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                 " click 1 >/dev/null 2>&1")
+                    .c_str());
+}
+
+// The chooser's list shows its check boxes: the user unchecks the pane with a click on its box and
+// presses OK with the pointer, and the pane goes.
+TEST_F(NativeFrame, AClickOnAPanesBoxInTheToolbarChooserHidesThePane)
+{
+    test_module *x = add_x();
+    docked_pane layers(*x);
+    open_frame(x, layers);
+    ASSERT_TRUE(layers.IsVisible());
+    int step = 0;
+    const intptr_t result = run_chooser(
+        [&](HWND dialog, int ticks)
+        {
+            const HWND list = table->child_by_id(dialog, static_cast<int>(CORVAToolBarDialog::kListId));
+            auto *native = dynamic_cast<wxListCtrl *>(static_cast<wxWindow *>(backend()->native_widget(list)));
+            const auto checked = [&](int row)
+            { return (table->send(list, platform::LVM_GETITEMSTATE, row, platform::LVIS_STATEIMAGEMASK) >> 12) == 2; };
+            if (step == 0 && native != nullptr)
+            {
+                // The box at the start of the first row, the pane's.
+                EXPECT_TRUE(native->HasCheckBoxes());
+                EXPECT_EQ(native->GetItemText(0), "Layers");
+                wxRect row;
+                EXPECT_TRUE(native->GetItemRect(0, row));
+                const wxSize box = wxRendererNative::Get().GetCheckBoxSize(native);
+                click_at(native->ClientToScreen(wxPoint(row.x + 6 + box.x / 2, row.y + row.height / 2)));
+                step = 1;
+            }
+            else if (step == 1 && !checked(0))
+            {
+                shoot_dialog(*table, dialog, "NativeFrame.ToolbarChooserUnchecked");
+                EXPECT_TRUE(checked(1));
+                if (auto *ok = static_cast<wxWindow *>(
+                        backend()->native_widget(table->child_by_id(dialog, platform::IDOK))))
+                    click_at(ok->GetScreenRect().GetPosition() + ok->GetSize() / 2);
+                step = 2;
+            }
+            // Nothing happened for long: the chooser goes, and the checks below tell.
+            else if (ticks > 400)
+                table->send(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
+        });
+    EXPECT_EQ(result, platform::IDOK);
+    EXPECT_EQ(step, 2);
+    EXPECT_FALSE(layers.IsVisible());
+    EXPECT_TRUE(frame->toolbars().toolbars().front()->IsVisible());
 }
 
 TEST_F(NativeFrame, TheCheckTreeShowsMixedAndRadioStatesAndAClickAsksItsParent)

@@ -290,6 +290,9 @@ public:
 
     const std::vector<tab> &tabs() const noexcept { return m_tabs; }
     int current() const noexcept { return m_current; }
+    // The height of the tab strip: tab_height, or the native strip's where that is higher, so
+    // the display area (TCM_ADJUSTRECT) starts below the whole tab labels.
+    int strip_height(const window_table &table) const;
     // The user clicks a tab: TCN_SELCHANGING (a non-zero answer keeps the old one), then
     // TCN_SELCHANGE.
     bool pick(window_table &table, int index);

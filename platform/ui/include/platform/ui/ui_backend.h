@@ -7,6 +7,7 @@
 // The backend serves the thread that installed it; loops of other threads wait as headless.
 #pragma once
 
+#include <platform/gdi_records.h>
 #include <platform/ui/browser_view.h>
 #include <platform/win32_codes.h>
 
@@ -35,6 +36,11 @@ public:
     virtual bool set_module_cursor(HWND /*window*/, HMODULE /*module*/, int /*resource_id*/) { return false; }
     // The raise of a forced foreground switch: the window on top with the input focus.
     virtual void raise(HWND /*window*/) {}
+
+    // The least size at which the native widget of a standard control class is drawn whole with
+    // the font (null: the widget's default one): a tab control's tab strip (its height), an
+    // up-down control with both its arrows. Zero where the table's own sizes do.
+    virtual SIZE least_size(const wchar_t * /*class_name*/, platform::HFONT /*font*/) { return SIZE{0, 0}; }
 
     // Whether the window can be blended (false without a compositor); the table's alpha of a
     // window reaches the native one only then.

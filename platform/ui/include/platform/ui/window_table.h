@@ -313,6 +313,9 @@ public:
     // replaces. The loop waits through it and other threads wake it when they post or send.
     ui_backend *set_backend(ui_backend *backend);
     ui_backend *backend() const noexcept;
+    // The backend's least size of a native control of the class with the window's font (zero
+    // headless, or where the class has none): controls whose core sizes are smaller grow to it.
+    SIZE native_least_size(HWND window, const wchar_t *class_name) const;
 
     // The window's region (SetWindowRgn): the part of it that is shown and takes the mouse, as
     // rectangles in window coordinates; an empty list gives the whole window back. A native

@@ -72,6 +72,7 @@ public:
     bool work_area(const RECT &near, RECT &area) override;
     int screen_dpi() override;
     bool key_toggled(int virtual_key) override;
+    SIZE least_size(const wchar_t *class_name, platform::HFONT font) override;
     std::unique_ptr<ui::browser_view> create_browser_view(HWND window, ui::browser_view_events *events) override;
 
     bool has_peer(HWND window) const;
