@@ -519,7 +519,34 @@ public:
             bind_common(combo);
         }
     }
-    wxSize fitted(const wxSize &core) const override { return wxSize(core.x, widget->GetBestSize().y); }
+    wxSize fitted(const wxSize &core) const override
+    {
+        int height = widget->GetBestSize().y;
+        // The platform's combo box is as tall as its text: one in a row lower than the theme's
+        // least height (a value box on a toolbar) is drawn compact to the room its parent has,
+        // not cut off by it.
+        RECT room{};
+        const HWND parent = table().parent(window);
+        const int top = table().window_rect(window).top;
+        if (parent != nullptr && table().client_rect(parent, room) && top + height > room.bottom && top < room.bottom)
+        {
+            if (GtkWidget *native = widget->GetHandle(); native != nullptr && !compact)
+            {
+                compact = true;
+                gtk_widget_set_name(native, "orva-compact-combo");
+                static bool added = false;
+                if (!added)
+                    add_screen_css("#orva-compact-combo, #orva-compact-combo entry, #orva-compact-combo button {"
+                                   " min-height: 0; padding-top: 0; padding-bottom: 0; }"
+                                   " #orva-compact-combo entry, #orva-compact-combo button {"
+                                   " min-width: 0; padding-left: 2px; padding-right: 2px; }");
+                added = true;
+            }
+            if (compact)
+                height = room.bottom - top;
+        }
+        return wxSize(core.x, height);
+    }
     bool owns_children() const override { return true; }
     void push() override
     {
@@ -573,6 +600,7 @@ private:
         quietly([this] { push(); });
     }
     std::vector<std::wstring> shown;
+    mutable bool compact = false;
 };
 
 class wx_progress_binder final : public wx_bound
