@@ -249,18 +249,25 @@ struct shown_control
     std::string text;
 };
 
-// The active window's controls by id as the probe tells them, in screen coordinates; empty when
-// it does not answer.
-std::map<int, shown_control> controls_of(orva_test::desktop_process &desktop)
+// The line that ends the probe's answer to a command ("controls-end", "panes-end").
+std::string platform_end_line(const std::wstring &command)
+{
+    return std::string(command.begin(), command.end()) + "-end\n";
+}
+
+// The controls the probe tells of for a command (the active window's, or the panes'), by id, in
+// screen coordinates; empty when it does not answer.
+std::map<int, shown_control> controls_of(orva_test::desktop_process &desktop, const std::wstring &command = L"controls")
 {
     std::map<int, shown_control> controls;
     const size_t before = desktop.log().size();
-    if (desktop.send_command(L"[stdprobe(\"controls\")]") != 0x8000)
+    if (desktop.send_command(L"[stdprobe(\"" + command + L"\")]") != 0x8000)
         return controls;
+    const std::string end_line = platform_end_line(command);
     for (int i = 0; i < 50; ++i)
     {
         const std::string log = desktop.log();
-        const size_t end = log.find("controls-end\n", before);
+        const size_t end = log.find(end_line, before);
         if (end != std::string::npos)
         {
             std::istringstream lines(log.substr(before, end - before));
@@ -390,5 +397,45 @@ TEST_F(StdDesktop, OpenPointDataShowsItsDialogsWholeAndOneChoiceOfSystem)
     const shown_control &skip = lp[2];
     user("mousemove " + std::to_string((skip.left + skip.right) / 2) + " " +
          std::to_string((skip.top + skip.bottom) / 2) + " click 1");
+}
+} // namespace
+
+namespace
+{
+// The cross-section of a short line on the globe: its pane docks below the view at the size of
+// its template. A pane made smaller squeezes the chart and the property list by the same pixels
+// (both are anchored to the pane's bottom), so their heights no longer keep the template's ratio
+// of 162 to 144 dialog units.
+TEST_F(StdDesktop, TheCrossSectionPaneTakesTheSizeOfItsTemplate)
+{
+    ASSERT_TRUE(desktop.start());
+    const std::string frame = desktop.window_line("Std Desktop", 60);
+    ASSERT_FALSE(frame.empty()) << desktop.log();
+    int fx = 0, fy = 0;
+    ASSERT_TRUE(frame_origin(frame, fx, fy)) << frame;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_EQ(desktop.send_command(L"[stdprobe(\"crossSection\")]"), 0x8000);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Two points a little apart on the globe, in the right of the view, then Enter.
+    user("mousemove " + std::to_string(fx + 660) + " " + std::to_string(fy + 380) + " click 1");
+    user("mousemove " + std::to_string(fx + 672) + " " + std::to_string(fy + 386) + " click 1");
+    user("key Return");
+    std::map<int, shown_control> controls;
+    for (int i = 0; i < 60 && controls.count(3121) == 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        controls = controls_of(desktop, L"panes");
+    }
+    ASSERT_EQ(controls.count(3121), 1u) << "no cross-section pane\n" << desktop.log();
+    ASSERT_EQ(controls.count(3119), 1u);
+    ASSERT_EQ(controls.count(3122), 1u);
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   "StdDesktop.CrossSectionPane"));
+    const double chart = controls[3119].bottom - controls[3119].top;
+    const double list = controls[3122].bottom - controls[3122].top;
+    ASSERT_GT(list, 0);
+    EXPECT_NEAR(chart / list, 162.0 / 144.0, 0.03) << "chart " << chart << ", list " << list;
 }
 } // namespace
