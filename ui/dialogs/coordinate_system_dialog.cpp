@@ -9,6 +9,7 @@
 #include <orva/ui/view_resources.h>
 #include <orva/ui/view_statics.h>
 
+#include <platform/os_path.h>
 #include <platform/ui/window_table.h>
 
 #include <algorithm>
@@ -202,7 +203,11 @@ bool CORVACoordinateSystemDialog::OnInitDialog()
         if (CWnd *box = item(kSaveProjection))
             box->EnableWindow(false);
     if (CWnd *name = item(kFilenameText))
-        name->SetWindowText(filename.c_str());
+    {
+        std::wstring shown(filename.c_str());
+        platform::show_linux_separators(shown);
+        name->SetWindowText(shown.c_str());
+    }
     if (filename.empty())
         if (CWnd *group = item(kFilenameGroup))
         {

@@ -8,6 +8,7 @@
 #include <orva/ui/view_resources.h>
 #include <orva/ui/window_utils.h>
 
+#include <platform/os_path.h>
 #include <platform/text_format.h>
 #include <platform/ui/window_table.h>
 
@@ -324,7 +325,10 @@ void DDX_PathName(CDataExchange *dx, int id, pathname &path, const pathname &bas
     HWND control = dx->PrepareEditCtrl(id);
     if (!dx->m_bSaveAndValidate)
     {
-        set_text(control, relative ? path.get_relative_pathname(base).c_str() : path.c_str());
+        // Shown as the user writes paths on this system; read back into the system's own form.
+        std::wstring shown(relative ? path.get_relative_pathname(base).c_str() : path.c_str());
+        platform::show_linux_separators(shown);
+        set_text(control, shown.c_str());
         return;
     }
     pathname text(table().get_window_text(control).c_str());

@@ -256,9 +256,18 @@ bool CORVAPropertyPathname::SetTextRaw(uint32_t, int64_t, const wchar_t *text)
 const wchar_t *CORVAPropertyPathname::GetDisplayText(uint32_t style, int64_t data, CStringW &buf,
                                                      const EllipsisInfo *ellipsis) const
 {
-    const wchar_t *text = GetText(style, data, buf);
-    if (ellipsis == nullptr || ellipsis->dc == nullptr || text == nullptr)
-        return text;
+    const wchar_t *raw = GetText(style, data, buf);
+    if (raw == nullptr)
+        return raw;
+    // Shown as the user writes paths on this system; the value keeps its own form.
+    std::wstring linux_form(raw);
+    platform::show_linux_separators(linux_form);
+    const wchar_t *text = linux_form.c_str();
+    if (ellipsis == nullptr || ellipsis->dc == nullptr)
+    {
+        buf = text;
+        return buf.GetString();
+    }
     const CDC &dc = *ellipsis->dc;
     const int width = ellipsis->rect.Width() - 1;
     const platform::ui::text_width_function width_of = [&dc](std::wstring_view t)

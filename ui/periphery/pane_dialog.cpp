@@ -126,6 +126,10 @@ int CORVAPaneDialog::Create(const resource_mgr &res, const wchar_t *title, unsig
     }
     if (!created)
         return 0;
+    // Docked, the pane is as large as its template says, as a dialog is.
+    CRect made;
+    m_client->GetWindowRect(&made);
+    fit_default_size(made.Size());
     CRect area;
     GetClientRect(&area);
     m_client->MoveWindow(area);

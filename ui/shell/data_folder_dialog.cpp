@@ -6,6 +6,7 @@
 #include <orva/ui/view_resources.h>
 #include <orva/ui/window_utils.h>
 
+#include <platform/os_path.h>
 #include <platform/ui/common_dialogs.h>
 #include <platform/win32_codes.h>
 
@@ -38,8 +39,11 @@ bool CORVADataFolderDialog::OnInitDialog()
     CORVADialog::OnInitDialog();
     // Shown during start-up, before the main window: it must not open behind the splash window.
     ForceSetForegroundWindow(m_hWnd);
+    // The folder as the user writes it on this system; OK reads it back into the settings' form.
+    std::wstring shown(m_folder.c_str());
+    platform::show_linux_separators(shown);
     if (CWnd *edit = GetDlgItem(IDC_DATA_FOLDER_EDIT))
-        edit->SetWindowText(m_folder.c_str());
+        edit->SetWindowText(shown.c_str());
     return true;
 }
 

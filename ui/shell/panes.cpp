@@ -93,6 +93,13 @@ bool CDockablePane::Create(const wchar_t *caption, CORVAFrameWnd *frame, const R
     return CWnd::CreateEx(0, nullptr, caption, window_style, CRect(0, 0, 0, 0), frame, id);
 }
 
+void CDockablePane::fit_default_size(const CSize &client) noexcept
+{
+    m_default_size = across_width(m_edge)
+                         ? client.cx + CORVAPaneContainer::kSizingWidth
+                         : client.cy + CORVAPaneContainer::kCaptionHeight + CORVAPaneContainer::kSizingWidth;
+}
+
 bool CDockablePane::IsVisible() const
 {
     if (!m_shown || m_hWnd == nullptr)

@@ -8,6 +8,8 @@
 #include <orva/xml_configuration.h>
 #include <orva/xml_value.h>
 
+#include <platform/os_path.h>
+
 namespace ORVA
 {
 namespace
@@ -103,7 +105,10 @@ void CORVARecentFileList::UpdateMenu(CMenu *menu, int position)
             text = L"1&0 ";
         else
             text.Format(L"%Iu ", i + 1);
-        text += menu_text_of(m_entries[i].c_str());
+        // The path as the user writes it on this system.
+        std::wstring shown(m_entries[i].c_str());
+        platform::show_linux_separators(shown);
+        text += menu_text_of(shown.c_str());
         menu->InsertMenu(static_cast<unsigned>(position) + static_cast<unsigned>(i),
                          platform::MF_BYPOSITION | platform::MF_STRING, m_first_id + i, text.GetString());
     }

@@ -7,6 +7,7 @@
 #include <orva/ui/view_resources.h>
 #include <orva/ui/window_utils.h>
 
+#include <platform/os_path.h>
 #include <platform/win32_codes.h>
 
 namespace ORVA
@@ -26,6 +27,14 @@ CStringW trimmed_name(const CStringW &text)
     CStringW name(text);
     name.Trim(CORVASaveProjectDialog::kNameTrim);
     return name;
+}
+
+// A path in a message, as the user writes it on this system.
+std::wstring shown_path(const pathname &path)
+{
+    std::wstring shown(path.c_str());
+    platform::show_linux_separators(shown);
+    return shown;
 }
 
 // A refusal: the message, then the exchange fails with the focus on the field.
@@ -97,8 +106,11 @@ void CORVASaveProjectDialog::OnEnChangeEdit()
     }
     else
         shown.Format(L"<%s>", texts.getString(L"noPlaceName").GetString());
+    // The preview shows the path as the user writes it on this system.
+    std::wstring preview(shown.GetString());
+    platform::show_linux_separators(preview);
     if (CWnd *guide = GetDlgItem(IDC_SAVE_PROJECT_GUIDE))
-        guide->SetWindowText(texts.formatString(322, shown.GetString()).GetString());
+        guide->SetWindowText(texts.formatString(322, preview.c_str()).GetString());
 
     if (!(folder == m_completionFolder) && m_nameEdit.AcList2Ptr() != nullptr)
     {
@@ -138,11 +150,11 @@ void CORVASaveProjectDialog::DoDataExchange(CDataExchange *dx)
         refuse(dx, texts.getString(321));
     m_place.slash_to_backsl();
     if (!m_place.exists())
-        ask(dx, texts.formatString(50, m_place.c_str()));
+        ask(dx, texts.formatString(50, shown_path(m_place).c_str()));
     pathname target(m_place);
     target.append_sepchar(L'\\');
     target += m_name.GetString();
     if (target.exists())
-        ask(dx, texts.formatString(48, target.c_str()));
+        ask(dx, texts.formatString(48, shown_path(target).c_str()));
 }
 } // namespace ORVA

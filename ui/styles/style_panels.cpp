@@ -23,6 +23,24 @@ int ui_text_height()
 {
     return uiConfig().ui_metrics().tmHeight;
 }
+
+// The width of a label in the font the panels draw with.
+int label_width(const CStringW &label)
+{
+    platform::ui::CDC dc;
+    if (!dc.CreateCompatibleDC(nullptr))
+        return 0;
+    platform::ui::CFont *old = dc.SelectObject(&uiConfig().ui_font());
+    const int width = dc.GetTextExtent(label.GetString(), label.GetLength()).cx;
+    dc.SelectObject(old);
+    return width;
+}
+
+// What a colour sample draws before its name: the swatch, twice the inner item height wide.
+int swatch_room(int item_height)
+{
+    return 2 * (item_height - 2) + 4;
+}
 } // namespace
 
 CORVAStratumPanelBase::CORVAStratumPanelBase(const POINT &pt, CWnd *parent, int width)
@@ -75,6 +93,14 @@ int CORVAStratumPanelBase::item_at(const CPoint &point) const
 CSize CORVAStratumPanelBase::calc_win_size()
 {
     return CSize(m_item_width + 4, get_item_count() * m_item_height + 6);
+}
+
+void CORVAStratumPanelBase::fit_label(const CStringW &label, int before)
+{
+    // The item's edge and the label's margin, the label, the gap before the sample, the sample
+    // (line samples end 4 pixels in), and the item's edge.
+    const int sample = (dpi() * 24 + 48) / 96;
+    m_item_width = std::max(m_item_width, 1 + 2 + before + label_width(label) + 4 + sample + 4 + 1);
 }
 
 void CORVAStratumPanelBase::on_lbuttondown(unsigned, CPoint point)
@@ -162,6 +188,18 @@ CORVALineStylePanel::CORVALineStylePanel(const RECT &rc, int beside, CWnd *paren
 {
 }
 
+CSize CORVALineStylePanel::calc_win_size()
+{
+    // Every pattern the sub-panel may give, the widths, and the colour's name.
+    for (const int pen_style : kLinePatternOrder)
+        fit_label(line_style_name(pen_style));
+    fit_label(L"5px");
+    CStringW name;
+    get_color_name(style_rgb(style.colour), name);
+    fit_label(name, swatch_room(item_height()));
+    return CORVAStratumPanelBase::calc_win_size();
+}
+
 void CORVALineStylePanel::draw_item(CDC *dc, const CRect &rect, int index) const
 {
     switch (index)
@@ -238,6 +276,16 @@ CORVAFillStylePanel::CORVAFillStylePanel(const RECT &rc, int beside, CWnd *paren
 {
 }
 
+CSize CORVAFillStylePanel::calc_win_size()
+{
+    for (int pattern = 0; pattern < 8; ++pattern)
+        fit_label(fill_pattern_name(pattern));
+    CStringW name;
+    get_color_name(style_rgb(style.colour), name);
+    fit_label(name, swatch_room(item_height()));
+    return CORVAStratumPanelBase::calc_win_size();
+}
+
 void CORVAFillStylePanel::draw_item(CDC *dc, const CRect &rect, int index) const
 {
     if (index == 0)
@@ -289,6 +337,13 @@ CORVAFillPatternPanel::CORVAFillPatternPanel(const RECT &rc, int beside, CWnd *p
 {
 }
 
+CSize CORVAFillPatternPanel::calc_win_size()
+{
+    for (int pattern = 0; pattern < 8; ++pattern)
+        fit_label(fill_pattern_name(pattern));
+    return CORVAStratumPanelBase::calc_win_size();
+}
+
 void CORVAFillPatternPanel::draw_item(CDC *dc, const CRect &rect, int index) const
 {
     const shape_fill_style fill{std::min(index, 2), index >= 2 ? index - 2 : 0, colour};
@@ -322,6 +377,13 @@ CORVALinePatternPanel::CORVALinePatternPanel(const RECT &rc, int beside, CWnd *p
 int CORVALinePatternPanel::style_of(int index) const noexcept
 {
     return kLinePatternOrder[m_null_line ? index : index + 1];
+}
+
+CSize CORVALinePatternPanel::calc_win_size()
+{
+    for (int i = 0, n = get_item_count(); i < n; ++i)
+        fit_label(line_style_name(style_of(i)));
+    return CORVAStratumPanelBase::calc_win_size();
 }
 
 void CORVALinePatternPanel::draw_item(CDC *dc, const CRect &rect, int index) const

@@ -28,6 +28,7 @@
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/treectrl.h>
+#include <wx/weakref.h>
 
 #include <gtk/gtk.h>
 
@@ -119,6 +120,16 @@ SIZE wx_tab_strip(const wxFont &font)
     return SIZE{0, wx_measured(book).cy};
 }
 
+// Rules over the theme's for every widget of the screen that they name.
+void add_screen_css(const char *rules)
+{
+    GtkCssProvider *css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, rules, -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+}
+
 // What every bound widget shares: focus as the core's, and the dialog keys as the core's keys.
 class wx_bound : public wx_binder
 {
@@ -201,16 +212,33 @@ public:
         }
         else if (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON)
         {
-            // The native groups are the core's (from a WS_GROUP radio button, or one after another
-            // kind of window, to the next); the model keeps the checks.
-            auto *radio = new wxRadioButton(parent, wxID_ANY, label, at.GetPosition(), at.GetSize(),
-                                            starts_group(window) ? wxRB_GROUP : 0);
+            // The native groups are the core's: a group runs from a window with WS_GROUP, of any
+            // class, to the next one, so group boxes and edits between radio buttons do not split
+            // it. A GTK group always has one button on; its first member is a hidden button that
+            // is on while the model checks none. The model keeps the checks.
+            if (starts_group(window))
+            {
+                none = new wxRadioButton(parent, wxID_ANY, wxString(), at.GetPosition(), wxDefaultSize, wxRB_GROUP);
+                none->SetName(kNoChoice);
+                none->Hide();
+            }
+            auto *radio = new wxRadioButton(parent, wxID_ANY, label, at.GetPosition(), at.GetSize());
+            if (!none)
+                none = group_none(radio);
             radio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent &) { clicked(); });
             bind_common(radio);
         }
         else
         {
             auto *button = new wxButton(parent, wxID_ANY, label, at.GetPosition(), at.GetSize());
+            // The platform's buttons draw their caption in any width the template gives them (a
+            // "..." button is 12 dialog units wide); the theme's side padding would leave such a
+            // button no room for its caption at all.
+            if (GtkWidget *native = button->GetHandle())
+            {
+                gtk_widget_set_name(native, "orva-push");
+                narrow_pushes();
+            }
             button->Bind(wxEVT_BUTTON, [this](wxCommandEvent &) { clicked(); });
             bind_common(button);
         }
@@ -231,8 +259,12 @@ public:
         }
         else if (auto *radio = dynamic_cast<wxRadioButton *>(widget))
         {
-            if (radio->GetValue() != (model->check() == BST_CHECKED))
-                radio->SetValue(model->check() == BST_CHECKED);
+            const bool on = model->check() == BST_CHECKED;
+            if (on && !radio->GetValue())
+                radio->SetValue(true);
+            // GTK turns a button off only by turning another of its group on.
+            else if (!on && radio->GetValue() && none)
+                none->SetValue(true);
         }
         else if (auto *button = dynamic_cast<wxButton *>(widget))
         {
@@ -248,19 +280,59 @@ public:
         }
     }
 
+    ~wx_button_binder() override
+    {
+        if (owns_none && none)
+            none->Destroy();
+    }
+
 private:
-    bool starts_group(HWND button) const
+    static constexpr const char *kNoChoice = "orva-no-choice";
+
+    static void narrow_pushes()
+    {
+        static bool added = false;
+        if (added)
+            return;
+        added = true;
+        add_screen_css("#orva-push { min-width: 0; padding-left: 2px; padding-right: 2px; }");
+    }
+
+    bool is_radio(HWND w) const
+    {
+        const unsigned kind = table().style(w) & BS_TYPEMASK;
+        return table().class_name(w) == ui::BUTTON_CLASS && (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON);
+    }
+    // Whether no radio button before this one is in its group: the group begins at the nearest
+    // window up to this one that has WS_GROUP (or at the first sibling).
+    bool starts_group(HWND button)
     {
         if ((table().style(button) & WS_GROUP) != 0)
-            return true;
+            return owns_none = true;
         const std::vector<HWND> siblings = table().children(table().parent(button));
-        const auto at = std::find(siblings.begin(), siblings.end(), button);
-        if (at == siblings.begin() || at == siblings.end())
-            return true;
-        const HWND before = *(at - 1);
-        const unsigned kind = table().style(before) & BS_TYPEMASK;
-        return table().class_name(before) != ui::BUTTON_CLASS ||
-               (kind != BS_RADIOBUTTON && kind != BS_AUTORADIOBUTTON);
+        auto at = std::find(siblings.begin(), siblings.end(), button);
+        while (at != siblings.end() && at != siblings.begin())
+        {
+            --at;
+            if (is_radio(*at))
+                return false;
+            if ((table().style(*at) & WS_GROUP) != 0)
+                break;
+        }
+        return owns_none = true;
+    }
+    // The hidden member of the native group the button joined.
+    static wxRadioButton *group_none(wxRadioButton *radio)
+    {
+        GtkWidget *native = radio->GetHandle();
+        if (native == nullptr || !GTK_IS_RADIO_BUTTON(native))
+            return nullptr;
+        for (GSList *member = gtk_radio_button_get_group(GTK_RADIO_BUTTON(native)); member != nullptr;
+             member = member->next)
+            for (wxWindow *sibling : radio->GetParent()->GetChildren())
+                if (sibling->GetHandle() == member->data && sibling->GetName() == kNoChoice)
+                    return static_cast<wxRadioButton *>(sibling);
+        return nullptr;
     }
     void clicked()
     {
@@ -273,6 +345,9 @@ private:
     }
     unsigned kind = 0;
     bool default_set = false;
+    // Weak: the parent's end takes it with the other children.
+    wxWeakRef<wxRadioButton> none;
+    bool owns_none = false;
 };
 
 class wx_edit_binder final : public wx_bound
@@ -508,7 +583,34 @@ public:
             bind_common(combo);
         }
     }
-    wxSize fitted(const wxSize &core) const override { return wxSize(core.x, widget->GetBestSize().y); }
+    wxSize fitted(const wxSize &core) const override
+    {
+        int height = widget->GetBestSize().y;
+        // The platform's combo box is as tall as its text: one in a row lower than the theme's
+        // least height (a value box on a toolbar) is drawn compact to the room its parent has,
+        // not cut off by it.
+        RECT room{};
+        const HWND parent = table().parent(window);
+        const int top = table().window_rect(window).top;
+        if (parent != nullptr && table().client_rect(parent, room) && top + height > room.bottom && top < room.bottom)
+        {
+            if (GtkWidget *native = widget->GetHandle(); native != nullptr && !compact)
+            {
+                compact = true;
+                gtk_widget_set_name(native, "orva-compact-combo");
+                static bool added = false;
+                if (!added)
+                    add_screen_css("#orva-compact-combo, #orva-compact-combo entry, #orva-compact-combo button {"
+                                   " min-height: 0; padding-top: 0; padding-bottom: 0; }"
+                                   " #orva-compact-combo entry, #orva-compact-combo button {"
+                                   " min-width: 0; padding-left: 2px; padding-right: 2px; }");
+                added = true;
+            }
+            if (compact)
+                height = room.bottom - top;
+        }
+        return wxSize(core.x, height);
+    }
     bool owns_children() const override { return true; }
     void push() override
     {
@@ -562,6 +664,7 @@ private:
         quietly([this] { push(); });
     }
     std::vector<std::wstring> shown;
+    mutable bool compact = false;
 };
 
 class wx_progress_binder final : public wx_bound

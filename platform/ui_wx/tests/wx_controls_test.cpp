@@ -506,6 +506,35 @@ TEST_F(WxControls, ChildrenOfAControlLiveInTheCanvasAboveItAtTheirPlace)
     EXPECT_EQ(native_combo->GetValue(), "79,202,557");
 }
 
+// A combo box in a row lower than the theme's least height, as the scale box on a toolbar: the
+// native box is drawn compact inside its parent, its text not cut off by the parent's bottom.
+TEST_F(WxControls, AComboBoxInALowRowIsDrawnWholeInsideIt)
+{
+    window_params params;
+    params.class_name = L"OrvaWxPanel";
+    params.style = WS_CHILD | WS_VISIBLE;
+    params.rect = RECT{300, 300, 420, 322};
+    params.parent = panel;
+    const HWND row = table->create_window(params);
+    params.class_name = COMBOBOX_CLASS;
+    params.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWN;
+    params.rect = RECT{4, 3, 110, 203};
+    params.parent = row;
+    const HWND combo = table->create_window(params);
+    table->send(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"100,000"));
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(combo); }));
+    settle(300);
+    auto *native = static_cast<wxWindow *>(backend()->native_widget(combo));
+    ASSERT_NE(native, nullptr);
+    GtkWidget *box = native->GetHandle();
+    const int allocated = gtk_widget_get_allocated_height(box);
+    EXPECT_LE(3 + allocated, 22) << "the box stands out of its row";
+    int least = 0, natural = 0;
+    gtk_widget_get_preferred_height(box, &least, &natural);
+    EXPECT_LE(least, allocated) << "the box is drawn smaller than it can be";
+    table->destroy_window(row);
+}
+
 TEST_F(WxControls, FontsGivenToControlsGoThroughTheFaceTableAtPixelHeight)
 {
     LOGFONTW request{};

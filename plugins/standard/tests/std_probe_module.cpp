@@ -2,7 +2,10 @@
 // over the command socket stdprobe("<command>") posts that command of the module "Std" to the main
 // frame, and when the settings sheet asks the modules for their pages it writes the sheet's tree
 // as the modules before it made it, one "tree=<indent><text>" line per item, to standard output.
-// stdprobe("camera") writes where the active view looks, "camera=<latitude> <longitude>" in degrees.
+// stdprobe("camera") writes where the active view looks, "camera=<latitude> <longitude>" in degrees;
+// stdprobe("controls") writes the controls of the active window, one "control=<id> <left> <top>
+// <right> <bottom> <text>" line each in screen coordinates, then "controls-end"; stdprobe("panes")
+// writes the controls of the dialogs the frame's shown panes hold as such lines, then "panes-end".
 #include <orva/scene/view3d.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/module.h>
@@ -11,6 +14,7 @@
 #include <orva/ui/winapp.h>
 #include <orva/ui/wnd.h>
 
+#include <platform/ui/window_table.h>
 #include <platform/utf.h>
 #include <platform/win32_codes.h>
 
@@ -31,6 +35,10 @@ public:
             return false;
         if (args[0] == L"camera")
             return print_camera();
+        if (args[0] == L"controls")
+            return print_controls();
+        if (args[0] == L"panes")
+            return print_panes();
         ORVA::CORVAModule *standard = mgr().find_module(L"Std");
         const ORVA::ORVACommandInfo *command =
             standard != nullptr ? mgr().FindCommandInfo(standard, args[0].GetString()) : nullptr;
@@ -39,6 +47,47 @@ public:
             return false;
         // Posted: the sheet's modal loop must not run inside the socket's answer.
         main->PostMessage(platform::WM_COMMAND, command->id, 0);
+        return true;
+    }
+
+    static void print_control(platform::ui::window_table &table, platform::HWND control)
+    {
+        const platform::RECT r = table.screen_rect(control);
+        std::printf("control=%d %d %d %d %d %s\n", table.id(control), static_cast<int>(r.left),
+                    static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom),
+                    platform::to_utf8(table.get_window_text(control)).c_str());
+    }
+
+    static bool print_controls()
+    {
+        platform::ui::window_table *table = platform::ui::window_table::current();
+        const platform::HWND active = table != nullptr ? table->active_window() : nullptr;
+        if (active == nullptr)
+            return false;
+        for (const platform::HWND control : table->children(active))
+            print_control(*table, control);
+        std::printf("controls-end\n");
+        std::fflush(stdout);
+        return true;
+    }
+
+    static bool print_panes()
+    {
+        platform::ui::window_table *table = platform::ui::window_table::current();
+        auto *frame = dynamic_cast<ORVA::CORVAFrameWnd *>(ORVA::AfxGetMainWnd());
+        if (table == nullptr || frame == nullptr)
+            return false;
+        for (ORVA::IORVAPane *pane : frame->GetPanes())
+        {
+            ORVA::CDockablePane *window = pane->GetPane();
+            if (window == nullptr || window->m_hWnd == nullptr || !table->is_visible(window->m_hWnd))
+                continue;
+            for (const platform::HWND client : table->children(window->m_hWnd))
+                for (const platform::HWND control : table->children(client))
+                    print_control(*table, control);
+        }
+        std::printf("panes-end\n");
+        std::fflush(stdout);
         return true;
     }
 

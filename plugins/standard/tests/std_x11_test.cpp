@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -371,5 +372,201 @@ TEST_F(StdDesktop, JumpToPositionInJapaneseOpensCentredOnTheFrame)
     EXPECT_NEAR(dx + dw / 2, fx + fw / 2, 4);
     EXPECT_NEAR(dy + dh / 2, fy + fh / 2, 40);
     user("key Escape");
+}
+
+struct shown_control
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::string text;
+};
+
+// The line that ends the probe's answer to a command ("controls-end", "panes-end").
+std::string platform_end_line(const std::wstring &command)
+{
+    return std::string(command.begin(), command.end()) + "-end\n";
+}
+
+// The controls the probe tells of for a command (the active window's, or the panes'), by id, in
+// screen coordinates; empty when it does not answer.
+std::map<int, shown_control> controls_of(orva_test::desktop_process &desktop, const std::wstring &command = L"controls")
+{
+    std::map<int, shown_control> controls;
+    const size_t before = desktop.log().size();
+    if (desktop.send_command(L"[stdprobe(\"" + command + L"\")]") != 0x8000)
+        return controls;
+    const std::string end_line = platform_end_line(command);
+    for (int i = 0; i < 50; ++i)
+    {
+        const std::string log = desktop.log();
+        const size_t end = log.find(end_line, before);
+        if (end != std::string::npos)
+        {
+            std::istringstream lines(log.substr(before, end - before));
+            for (std::string line; std::getline(lines, line);)
+            {
+                shown_control c;
+                int id = 0, consumed = 0;
+                if (std::sscanf(line.c_str(), "control=%d %d %d %d %d %n", &id, &c.left, &c.top, &c.right, &c.bottom,
+                                &consumed) >= 5)
+                {
+                    c.text = line.substr(static_cast<size_t>(consumed));
+                    controls[id] = c;
+                }
+            }
+            return controls;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return controls;
+}
+
+// Until the window manager's active window is an unnamed one as large as a file chooser.
+bool chooser_active(int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until)
+    {
+        const std::string out = orva_test::command_output(
+            "xdotool getactivewindow getwindowname getwindowgeometry 2>/dev/null");
+        int w = 0, h = 0;
+        const size_t at = out.find("Geometry: ");
+        if (!out.empty() && out[0] == '\n' && at != std::string::npos &&
+            std::sscanf(out.c_str() + at, "Geometry: %dx%d", &w, &h) == 2 && w > 400 && h > 300)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+// Whether a radio button shows as checked: the theme fills a checked indicator, at the left of
+// the button, with its blue.
+bool looks_checked(const wx_test::x_picture &shot, const shown_control &radio)
+{
+    int blue = 0;
+    for (int y = radio.top; y < radio.bottom; ++y)
+        for (int x = radio.left; x < std::min(radio.left + 20, radio.right); ++x)
+        {
+            const uint32_t p = shot.at(x, y);
+            const int r = static_cast<int>((p >> 16) & 0xFF), b = static_cast<int>(p & 0xFF);
+            blue += b > 150 && b - r > 80 ? 1 : 0;
+        }
+    return blue > 20;
+}
+
+// Open point data as a user does: the file chooser takes the typed path, the import dialog shows
+// its lists and its "..." whole (GTK reports no button too narrow for its caption), "..." opens
+// the coordinate system's dialog with no choice shown until the user clicks one, and then only
+// that one; its OK takes the choice into the import dialog.
+TEST_F(StdDesktop, OpenPointDataShowsItsDialogsWholeAndOneChoiceOfSystem)
+{
+    const fs::path points = root / "survey points.txt";
+    write_text_file(points, "1 -35000.0 -12000.0 12.5\n2 -35001.0 -12001.0 12.7\n3 -35002.0 -12002.0 12.9\n");
+    ASSERT_TRUE(desktop.start());
+    ASSERT_FALSE(desktop.window_line("Std Desktop", 60).empty()) << desktop.log();
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+
+    ASSERT_EQ(desktop.send_command(L"[stdprobe(\"lpDataLoad\")]"), 0x8000);
+    ASSERT_TRUE(chooser_active(30)) << "no file chooser";
+    user("type --delay 40 '" + points.string() + "'");
+    user("key Return");
+    ASSERT_FALSE(desktop.window_line("Import LP data", 30).empty()) << desktop.log();
+    std::map<int, shown_control> lp;
+    for (int i = 0; i < 20 && lp.count(3022) == 0; ++i)
+        lp = controls_of(desktop);
+    ASSERT_EQ(lp.count(3022), 1u) << desktop.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(
+        wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height), "StdDesktop.PointData"));
+    EXPECT_EQ(desktop.errors().find("Negative content width"), std::string::npos) << desktop.errors();
+    EXPECT_EQ(lp[3021].text, "Undefined");
+
+    const shown_control &choose = lp[3022];
+    user("mousemove " + std::to_string((choose.left + choose.right) / 2) + " " +
+         std::to_string((choose.top + choose.bottom) / 2) + " click 1");
+    ASSERT_FALSE(desktop.window_line("Coordinate system", 30).empty()) << desktop.log();
+    std::map<int, shown_control> cs;
+    for (int i = 0; i < 20 && cs.count(3013) == 0; ++i)
+        cs = controls_of(desktop);
+    ASSERT_EQ(cs.count(3013), 1u) << desktop.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const wx_test::x_picture opened = wx_test::read_window(display, DefaultRootWindow(display), width, height);
+    EXPECT_TRUE(wx_test::write_png(opened, "StdDesktop.CoordinateSystem"));
+    const auto checked = [&](const wx_test::x_picture &shot)
+    {
+        std::vector<int> ids;
+        for (int id = 3010; id <= 3015; ++id)
+            if (looks_checked(shot, cs[id]))
+                ids.push_back(id);
+        return ids;
+    };
+    EXPECT_EQ(checked(opened), std::vector<int>{});
+
+    // The plane zones on the Japanese datum.
+    const shown_control &tokyo = cs[3013];
+    user("mousemove " + std::to_string(tokyo.left + 8) + " " + std::to_string((tokyo.top + tokyo.bottom) / 2) +
+         " click 1");
+    std::vector<int> after;
+    for (int i = 0; i < 25 && after != std::vector<int>{3013}; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        after = checked(wx_test::read_window(display, DefaultRootWindow(display), width, height));
+    }
+    EXPECT_EQ(after, std::vector<int>{3013});
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   "StdDesktop.CoordinateSystemChosen"));
+    const shown_control &ok = cs[1];
+    user("mousemove " + std::to_string((ok.left + ok.right) / 2) + " " + std::to_string((ok.top + ok.bottom) / 2) +
+         " click 1");
+    std::string system;
+    for (int i = 0; i < 25 && (system.empty() || system == "Undefined"); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        system = controls_of(desktop)[3021].text;
+    }
+    EXPECT_NE(system.find("1"), std::string::npos) << "the plane zone chosen: " << system;
+    const shown_control &skip = lp[2];
+    user("mousemove " + std::to_string((skip.left + skip.right) / 2) + " " +
+         std::to_string((skip.top + skip.bottom) / 2) + " click 1");
+}
+} // namespace
+
+namespace
+{
+// The cross-section of a short line on the globe: its pane docks below the view at the size of
+// its template. A pane made smaller squeezes the chart and the property list by the same pixels
+// (both are anchored to the pane's bottom), so their heights no longer keep the template's ratio
+// of 162 to 144 dialog units.
+TEST_F(StdDesktop, TheCrossSectionPaneTakesTheSizeOfItsTemplate)
+{
+    ASSERT_TRUE(desktop.start());
+    const std::string frame = desktop.window_line("Std Desktop", 60);
+    ASSERT_FALSE(frame.empty()) << desktop.log();
+    int fx = 0, fy = 0;
+    ASSERT_TRUE(frame_origin(frame, fx, fy)) << frame;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_EQ(desktop.send_command(L"[stdprobe(\"crossSection\")]"), 0x8000);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Two points a little apart on the globe, in the right of the view, then Enter.
+    user("mousemove " + std::to_string(fx + 660) + " " + std::to_string(fy + 380) + " click 1");
+    user("mousemove " + std::to_string(fx + 672) + " " + std::to_string(fy + 386) + " click 1");
+    user("key Return");
+    std::map<int, shown_control> controls;
+    for (int i = 0; i < 60 && controls.count(3121) == 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        controls = controls_of(desktop, L"panes");
+    }
+    ASSERT_EQ(controls.count(3121), 1u) << "no cross-section pane\n" << desktop.log();
+    ASSERT_EQ(controls.count(3119), 1u);
+    ASSERT_EQ(controls.count(3122), 1u);
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   "StdDesktop.CrossSectionPane"));
+    const double chart = controls[3119].bottom - controls[3119].top;
+    const double list = controls[3122].bottom - controls[3122].top;
+    ASSERT_GT(list, 0);
+    EXPECT_NEAR(chart / list, 162.0 / 144.0, 0.03) << "chart " << chart << ", list " << list;
 }
 } // namespace

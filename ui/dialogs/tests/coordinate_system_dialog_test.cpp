@@ -148,7 +148,8 @@ TEST_F(CoordinateSystemDialogTest, DataOutsideEveryPlaneZoneDisablesThem)
 {
     CsDialog dialog;
     dialog.init(CoordinateSystem(CoordinateSystemGeogGrs, 0), degrees(48.0, 2.0, 49.0, 3.0));
-    dialog.filename = pathname(L"/data/paris/roads.csv");
+    // A name the system put together shows as Linux writes it.
+    dialog.filename = pathname(L"/data/paris\\roads.csv");
     std::map<unsigned, bool> state;
     table.set_modal_script({[&](HWND dlg)
                             {

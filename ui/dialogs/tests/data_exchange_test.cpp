@@ -259,10 +259,13 @@ TEST_F(DataExchangeTest, PathsResolveAgainstTheBaseWithBackslashes)
     path = L"C:\\work\\data\\sub";
     ASSERT_TRUE(
         run(false, [&](CDataExchange *dx) { DDX_PathName(dx, kValueEdit, path, L"C:\\work", true); }));
-    EXPECT_STREQ(text(value_edit).GetString(), L"data\\sub");
+    // Shown as Linux writes paths; read back, the path takes the system's form again.
+    EXPECT_STREQ(text(value_edit).GetString(), L"data/sub");
     ASSERT_TRUE(
         run(false, [&](CDataExchange *dx) { DDX_PathName(dx, kValueEdit, path, L"C:\\work", false); }));
-    EXPECT_STREQ(text(value_edit).GetString(), L"C:\\work\\data\\sub");
+    EXPECT_STREQ(text(value_edit).GetString(), L"C:/work/data/sub");
+    ASSERT_TRUE(run(true, [&](CDataExchange *dx) { DDX_PathName(dx, kValueEdit, path, pathname(), false); }));
+    EXPECT_STREQ(path.c_str(), L"C:\\work\\data\\sub");
 }
 
 TEST_F(DataExchangeTest, TextsAreTrimmedAndMustNotBeEmpty)

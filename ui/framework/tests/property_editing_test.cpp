@@ -518,6 +518,14 @@ TEST_F(PropertyEditing, CellsDrawTheirValues)
     EXPECT_NE(compact.find(L"..."), std::wstring::npos) << std::string(compact.begin(), compact.end());
     EXPECT_NE(compact.find(L"levels.csv"), std::wstring::npos);
     const std::wstring cut = long_name.GetDisplayText(0, 0, buf, &narrow);
+
+    // A path the system put together with its own separators shows as Linux writes it, whole or
+    // compacted; the value keeps its form.
+    CORVAPropertyPathname joined(pathname(L"/tmp/movies\\2024\\survey\\levels.csv"));
+    EXPECT_EQ(std::wstring(joined.GetDisplayText(0, 0, buf, nullptr)), L"/tmp/movies/2024/survey/levels.csv");
+    const std::wstring joined_compact = joined.GetDisplayText(0, 0, buf, &narrow);
+    EXPECT_EQ(joined_compact.find(L'\\'), std::wstring::npos) << std::string(joined_compact.begin(), joined_compact.end());
+    EXPECT_EQ(std::wstring(joined.GetText(0, 0, buf)), L"/tmp/movies\\2024\\survey\\levels.csv");
     EXPECT_EQ(cut.rfind(L"..."), cut.size() - 3);
     EXPECT_LE(canvas.dc.GetTextExtent(cut).cx, 195);
     EXPECT_EQ(std::wstring(path.GetDisplayText(0, 0, buf)), L"/home/user/projects/rivers/2024/survey/levels.csv");

@@ -135,6 +135,29 @@ TEST_F(PaneDialog, PanesTakeConsecutiveIdsAndRegisterWithTheFrame)
     write_window_png(table, frame->m_hWnd, "PaneDialog.frame");
 }
 
+// Docked at its edge, a pane is as large as its template says: its label, edit and button lie
+// inside its client area, none cut off by the frame's default pane size.
+TEST_F(PaneDialog, ADockedPaneTakesItsTemplatesSize)
+{
+    test_pane *pane = make();
+    ASSERT_EQ(created, 1);
+    pane->EnableDocking(CBRS_ALIGN_ANY);
+    pane->DockPane();
+    pane->ShowPane(true, false, false);
+    frame->RecalcLayout();
+    pump();
+    CRect area;
+    pane->client()->GetClientRect(&area);
+    pane->client()->ClientToScreen(&area);
+    for (unsigned id : {3101u, 3102u, 3103u})
+    {
+        const platform::RECT control = table.screen_rect(pane->client()->GetDlgItemHandle(static_cast<int>(id)));
+        EXPECT_LE(control.right, area.right) << "control " << id;
+        EXPECT_LE(control.bottom, area.bottom) << "control " << id;
+    }
+    write_window_png(table, frame->m_hWnd, "PaneDialog.template_size");
+}
+
 TEST_F(PaneDialog, FailedCreationRegistersNothing)
 {
     test_pane *pane = make(4321);

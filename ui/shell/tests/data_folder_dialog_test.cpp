@@ -131,7 +131,8 @@ TEST_F(DataFolderDialogTest, CancelKeepsTheFolder)
     dialog.m_folder = pathname(L"\\somewhere\\");
     table.set_modal_script({[&](platform::HWND dlg)
                             {
-                                EXPECT_EQ(table.stored_text(child(dlg, IDC_DATA_FOLDER_EDIT)), L"\\somewhere\\");
+                                // Shown as Linux writes it; kept in the settings' own form.
+                                EXPECT_EQ(table.stored_text(child(dlg, IDC_DATA_FOLDER_EDIT)), L"/somewhere/");
                                 click(dlg, platform::IDCANCEL);
                             }});
     EXPECT_EQ(dialog.Run(), platform::IDCANCEL);

@@ -103,6 +103,22 @@ TEST_F(RecentFileList, LoadKeepsTheFirstEntriesAndAnEmptiedListWritesNothing)
     EXPECT_EQ(std::wstring(xml::textNodeValue(stored->item(0)).trimmedString().GetString()), L"/q/new.prj") << "the path as added";
 }
 
+// The system puts a project's path together with its own separators; the menu shows it as Linux
+// writes it, and choosing the entry gives the path as kept.
+TEST_F(RecentFileList, MenuItemsShowPathsAsLinuxWritesThem)
+{
+    platform::ui::window_table table;
+    list.SetRange(kFirst, 4);
+    list.Add(pathname(L"/tmp/projects\\Valley\\Valley.prj"));
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    list.UpdateMenu(&menu, 0);
+    CStringW text;
+    menu.GetMenuString(0, text, platform::MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(text.GetString()), std::wstring(L"&1 /tmp/projects/Valley/Valley.prj"));
+    EXPECT_STREQ(list.Get(0).c_str(), L"/tmp/projects\\Valley\\Valley.prj");
+}
+
 TEST_F(RecentFileList, MenuItemsAreNumberedWithTheirAmpersandsDoubled)
 {
     platform::ui::window_table table;

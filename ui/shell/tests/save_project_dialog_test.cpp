@@ -80,11 +80,11 @@ TEST_F(SaveProjectDialogTest, NameIsTrimmedOfBlanksAndDotsAtItsEnds)
     table.set_modal_script({[&](platform::HWND dlg) {
         EXPECT_EQ(table.stored_text(dlg), L"Save project");
         EXPECT_EQ(table.get_window_text(child(dlg, IDC_SAVE_PROJECT_NAME)), L"Proposal");
-        pathname shown(wide(root / "p").c_str());
-        shown.slash_to_backsl();
-        EXPECT_EQ(guide(dlg), L"The project is saved to " + std::wstring(shown.c_str()) + L"\\Proposal");
+        // The preview shows the path as Linux writes it.
+        const std::wstring shown = wide(root / "p");
+        EXPECT_EQ(guide(dlg), L"The project is saved to " + shown + L"/Proposal");
         type(dlg, IDC_SAVE_PROJECT_NAME, L" \t.My.Project.\r\n ");
-        EXPECT_EQ(guide(dlg), L"The project is saved to " + std::wstring(shown.c_str()) + L"\\My.Project");
+        EXPECT_EQ(guide(dlg), L"The project is saved to " + shown + L"/My.Project");
         png = shell_test::write_dialog_png(table, dlg);
         click(dlg, platform::IDOK);
     }});

@@ -203,6 +203,60 @@ TEST_F(StylePanels, AnItemIsFourScaledPixelsTallerThanTheText)
     EXPECT_EQ(panel.window_size(), CSize(154, 5 * panel.item_height() + 6));
 }
 
+// Every labelled item leaves room for its sample: the items are as wide as their longest label
+// needs ("Diagonal lines (down)" is wider than the 120 pixels the platform's short labels took),
+// so the black sample shows in the last pixels before the item's right edge. The hollow fill and
+// the no-line entry draw none.
+TEST_F(StylePanels, EveryLabelLeavesRoomForItsSample)
+{
+    const auto inked_at_right = [&](CORVAStratumPanelBase &panel, int item)
+    {
+        CRect r;
+        panel.item_rect(item, r);
+        int inked = 0;
+        for (int y = r.top + 2; y < r.bottom - 2; ++y)
+            for (int x = r.right - 20; x < r.right - 6; ++x)
+                inked += control_tests::pixel(panel.m_hWnd, x, y) == RGB(0, 0, 0) ? 1 : 0;
+        return inked;
+    };
+    CORVAFillPatternPanel fills(POINT{100, 100}, host.get());
+    fills.kind = 1;
+    run(fills, [&] {
+        paint_all();
+        control_tests::save_png(fills.m_hWnd, "fills");
+        for (int item = 0; item < 8; ++item)
+            if (item != 1)
+                EXPECT_GT(inked_at_right(fills, item), 0) << "fill pattern " << item;
+        fills.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+    });
+    CORVALinePatternPanel lines(POINT{100, 100}, host.get());
+    lines.add_null_line();
+    run(lines, [&] {
+        paint_all();
+        control_tests::save_png(lines.m_hWnd, "lines");
+        for (int item = 1; item < 6; ++item)
+            EXPECT_GT(inked_at_right(lines, item), 0) << "line pattern " << item;
+        lines.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+    });
+    CORVALineStylePanel line(POINT{100, 100}, host.get());
+    line.style = shape_line_style{4, 2, {0, 0, 0, 255}};
+    run(line, [&] {
+        paint_all();
+        control_tests::save_png(line.m_hWnd, "style");
+        EXPECT_GT(inked_at_right(line, 0), 0) << "the pattern beside its name";
+        EXPECT_GT(inked_at_right(line, 1), 0) << "the width beside its name";
+        line.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+    });
+    CORVAFillStylePanel fill(POINT{100, 100}, host.get());
+    fill.style = shape_fill_style{2, 0, {0, 0, 0, 255}};
+    run(fill, [&] {
+        paint_all();
+        control_tests::save_png(fill.m_hWnd, "fill");
+        EXPECT_GT(inked_at_right(fill, 0), 0) << "the pattern beside its name";
+        fill.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+    });
+}
+
 TEST_F(StylePanels, ThePanelsCheckTheirCurrentValue)
 {
     CORVAFillPatternPanel fill(POINT{0, 0}, host.get());

@@ -111,6 +111,9 @@ public:
 
 protected:
     LRESULT WindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override;
+    // The default size that gives the pane a client area of this size once docked at its edge
+    // (the block's caption and sizing strip come on top).
+    void fit_default_size(const CSize &client) noexcept;
 
 private:
     friend class CORVAPaneContainer;

@@ -34,6 +34,9 @@ public:
 
 protected:
     CSize calc_win_size() override;
+    // Widens the items so that a label drawn `before` pixels into an item leaves room for its
+    // sample beside it (the width given to the constructor is for the platform's short labels).
+    void fit_label(const CStringW &label, int before = 0);
     void on_lbuttondown(unsigned flags, CPoint point) override;
     void on_lbuttonup(unsigned flags, CPoint point) override;
     void on_mousemove(unsigned flags, CPoint point) override;
@@ -71,6 +74,9 @@ public:
     void draw_item(CDC *dc, const CRect &rect, int index) const override;
     void on_item_click(int index) override;
 
+protected:
+    CSize calc_win_size() override;
+
 private:
     bool m_null_line = false;
     bool m_alpha = false;
@@ -88,6 +94,9 @@ public:
     int get_item_count() const override { return 2; }
     void draw_item(CDC *dc, const CRect &rect, int index) const override;
     void on_item_click(int index) override;
+
+protected:
+    CSize calc_win_size() override;
 
 private:
     bool m_alpha = false;
@@ -107,6 +116,9 @@ public:
     void draw_item(CDC *dc, const CRect &rect, int index) const override;
     void on_item_click(int index) override;
     int get_selected_index() const override;
+
+protected:
+    CSize calc_win_size() override;
 };
 
 class CORVALinePatternPanel : public CORVAStratumPanelBase
@@ -122,6 +134,9 @@ public:
     void draw_item(CDC *dc, const CRect &rect, int index) const override;
     void on_item_click(int index) override;
     int get_selected_index() const override;
+
+protected:
+    CSize calc_win_size() override;
 
 private:
     int style_of(int index) const noexcept;

@@ -8,6 +8,7 @@
 
 #include <orva/bmp_io.h>
 #include <orva/ui/frame_wnd.h>
+#include <orva/ui/save_project_dialog.h>
 
 #include <orva/ui/about_box.h>
 #include <orva/ui/control_base.h>
@@ -26,6 +27,8 @@
 #include <platform/ui_wx/wx_menu_bar.h>
 
 #include <wx/toplevel.h>
+
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <string>
@@ -626,6 +629,45 @@ TEST_F(NativeFrame, TheAboutBoxShowsItsCreditsPanelAndCloseButton)
     EXPECT_TRUE(wx_test::write_png(shot, "NativeFrame.AboutBox"));
     box.DestroyWindow();
 }
+// The save-project dialog on screen: its 12-unit "..." button shows its caption, and the preview
+// shows the project's path as Linux writes it, though the system puts it together with its own
+// separators.
+TEST_F(NativeFrame, TheSaveProjectDialogShowsItsBrowseCaptionAndThePathAsLinuxWritesIt)
+{
+    CORVASaveProjectDialog dialog;
+    dialog.m_name = L"Valley";
+    dialog.m_place = pathname(L"/tmp");
+    int caption_shown = 0, caption_needed = 0;
+    std::wstring preview;
+    table->set_modal_script({[&](HWND dlg)
+                             {
+                                 const HWND browse = table->child_by_id(dlg, IDC_SAVE_PROJECT_BROWSE);
+                                 run_until([&] { return backend()->has_peer(browse); });
+                                 settle(300);
+                                 auto *widget = static_cast<wxWindow *>(backend()->native_widget(browse));
+                                 GtkWidget *label =
+                                     widget != nullptr ? gtk_bin_get_child(GTK_BIN(widget->GetHandle())) : nullptr;
+                                 if (label != nullptr)
+                                 {
+                                     caption_shown = gtk_widget_get_allocated_width(label);
+                                     gtk_widget_get_preferred_width(label, nullptr, &caption_needed);
+                                 }
+                                 preview = table->get_window_text(table->child_by_id(dlg, IDC_SAVE_PROJECT_GUIDE));
+                                 const RECT r = table->window_rect(dlg);
+                                 EXPECT_TRUE(wx_test::write_png(
+                                     wx_test::read_window(static_cast<Display *>(backend()->native_display()),
+                                                          backend()->native_window(dlg), r.right - r.left,
+                                                          r.bottom - r.top),
+                                     "NativeFrame.SaveProject"));
+                                 table->end_modal_loop(dlg, platform::IDCANCEL);
+                             }});
+    EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
+    EXPECT_GT(caption_needed, 0);
+    EXPECT_GE(caption_shown, caption_needed) << "the \"...\" caption is cut off";
+    EXPECT_NE(preview.find(L"/tmp/Valley"), std::wstring::npos) << std::string(preview.begin(), preview.end());
+    EXPECT_EQ(preview.find(L'\\'), std::wstring::npos);
+}
+
 TEST_F(NativeFrame, FilesDroppedOnTheFrameReachTheModulesInOrder)
 {
     test_module *x = add_x();
