@@ -237,3 +237,54 @@ TEST_F(StdDesktop, JumpToPositionTakesTabTypingAndEnterInItsPages)
     EXPECT_NEAR(longitude, 151.2093, 1e-3);
 }
 } // namespace
+
+namespace
+{
+// The settings sheet, opened through the probe; false when it did not show. x and y are its client
+// origin on the screen, once it is painted.
+bool open_settings(orva_test::desktop_process &desktop, int &x, int &y)
+{
+    if (desktop.send_command(L"[stdprobe(\"config\")]") != 0x8000)
+        return false;
+    const std::string line = desktop.window_line("Settings", 30);
+    if (!frame_origin(line, x, y))
+        return false;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    return true;
+}
+
+// Whether the sheet is still there a while after a key: a cancelled sheet is gone by then.
+bool settings_stay(const orva_test::desktop_process &desktop)
+{
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    return !desktop.window_line("Settings", 1).empty();
+}
+
+// Escape in a choice row's selector belongs to the selector: with its list open it closes the list
+// only, and in the closed selector it does nothing. The sheet and what was chosen in it stay.
+TEST_F(StdDesktop, EscapeInASelectorOfTheSettingsLeavesTheSheetOpen)
+{
+    ASSERT_TRUE(desktop.start());
+    ASSERT_FALSE(desktop.window_line("Std Desktop", 60).empty()) << desktop.log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    int sx = 0, sy = 0;
+    ASSERT_TRUE(open_settings(desktop, sx, sy)) << desktop.log();
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    // The display page's second row, "Stars": the first click makes it the active row, the second
+    // opens its list.
+    const std::string stars = std::to_string(sx + 399) + " " + std::to_string(sy + 98);
+    user("mousemove " + stars + " click 1");
+    user("click 1");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   "StdDesktop.SelectorOpen"));
+    user("key Down");
+    user("key Escape");
+    EXPECT_TRUE(settings_stay(desktop)) << "Escape in the open list closed the sheet";
+    user("key Escape");
+    EXPECT_TRUE(settings_stay(desktop)) << "Escape in the closed selector closed the sheet";
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   "StdDesktop.SelectorClosed"));
+}
+} // namespace
