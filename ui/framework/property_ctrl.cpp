@@ -1113,6 +1113,11 @@ void CORVAPropertyCtrl::paint(CDC &dc)
     }
 }
 
+CStringW CORVAPropertyCtrl::get_item_caption() const
+{
+    return m_active ? cell_text(m_active.row, 0) : CStringW();
+}
+
 // ---- tooltip -------------------------------------------------------------------------------------
 
 CStringW CORVAPropertyCtrl::cell_text(int row, int column) const

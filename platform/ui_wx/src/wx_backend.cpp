@@ -1047,8 +1047,14 @@ void wx_backend::wait(int timeout_ms)
     m->sync();
     if (m->loop->Pending())
     {
+        // What a native event's handlers queued for after it (CallAfter) runs before the next
+        // event: a typed character's caret is set once GTK is done with that key, not after
+        // the keys that follow.
         while (m->loop->Pending())
+        {
             m->loop->Dispatch();
+            wxTheApp->ProcessPendingEvents();
+        }
     }
     else if (timeout_ms != 0)
         // Without a deadline the wait still ends now and then, so the peers follow the core's

@@ -2,7 +2,8 @@
 // over the command socket stdprobe("<command>") posts that command of the module "Std" to the main
 // frame, and when the settings sheet asks the modules for their pages it writes the sheet's tree
 // as the modules before it made it, one "tree=<indent><text>" line per item, to standard output.
-// stdprobe("camera") writes where the active view looks, "camera=<latitude> <longitude>" in degrees.
+// stdprobe("camera") writes where the active view looks, "camera=<latitude> <longitude>" in degrees;
+// stdprobe("focus") writes the text of the window that has the keyboard focus, "focus=<text>".
 #include <orva/scene/view3d.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/module.h>
@@ -31,6 +32,8 @@ public:
             return false;
         if (args[0] == L"camera")
             return print_camera();
+        if (args[0] == L"focus")
+            return print_focus();
         ORVA::CORVAModule *standard = mgr().find_module(L"Std");
         const ORVA::ORVACommandInfo *command =
             standard != nullptr ? mgr().FindCommandInfo(standard, args[0].GetString()) : nullptr;
@@ -39,6 +42,17 @@ public:
             return false;
         // Posted: the sheet's modal loop must not run inside the socket's answer.
         main->PostMessage(platform::WM_COMMAND, command->id, 0);
+        return true;
+    }
+
+    static bool print_focus()
+    {
+        ORVA::CWnd *focus = ORVA::CWnd::GetFocus();
+        ORVA::CStringW text;
+        if (focus != nullptr)
+            focus->GetWindowText(text);
+        std::printf("focus=%s\n", platform::to_utf8(text.GetString()).c_str());
+        std::fflush(stdout);
         return true;
     }
 

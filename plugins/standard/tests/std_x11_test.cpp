@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -286,5 +287,79 @@ TEST_F(StdDesktop, EscapeInASelectorOfTheSettingsLeavesTheSheetOpen)
     EXPECT_TRUE(settings_stay(desktop)) << "Escape in the closed selector closed the sheet";
     EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
                                    "StdDesktop.SelectorClosed"));
+}
+} // namespace
+
+namespace
+{
+// The text of the window with the keyboard focus, as the probe tells it; "?" when it does not
+// answer.
+std::string focus_text(orva_test::desktop_process &desktop)
+{
+    const size_t before = desktop.log().size();
+    if (desktop.send_command(L"[stdprobe(\"focus\")]") != 0x8000)
+        return "?";
+    for (int i = 0; i < 50; ++i)
+    {
+        const std::string log = desktop.log();
+        const size_t at = log.find("focus=", before);
+        const size_t end = at != std::string::npos ? log.find('\n', at) : std::string::npos;
+        if (end != std::string::npos)
+            return log.substr(at + 6, end - at - 6);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "?";
+}
+
+// Top-level windows of the title on the screen.
+int windows_titled(const std::string &title)
+{
+    std::istringstream tree(orva_test::command_output("xwininfo -root -tree 2>/dev/null"));
+    int count = 0;
+    for (std::string line; std::getline(tree, line);)
+        count += line.find("\"" + title + "\"") != std::string::npos ? 1 : 0;
+    return count;
+}
+
+// A number row of the settings takes digits only: letters typed into its editor are refused, the
+// digits replace the selected value, and a number beyond the row's range is named in a message.
+TEST_F(StdDesktop, TheNumberRowsOfTheSettingsTakeOnlyNumbersOfTheirRange)
+{
+    ASSERT_TRUE(desktop.start());
+    ASSERT_FALSE(desktop.window_line("Std Desktop", 60).empty()) << desktop.log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    int sx = 0, sy = 0;
+    ASSERT_TRUE(open_settings(desktop, sx, sy)) << desktop.log();
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    const auto at = [&](int x, int y) { return std::to_string(sx + x) + " " + std::to_string(sy + y); };
+    // "Clouds" (the eighth row) shown makes "Number of clouds" (the eleventh) editable: its list
+    // opens with the second click, "Show" is the list's first row.
+    user("mousemove " + at(399, 242) + " click 1");
+    user("click 1");
+    user("mousemove " + at(359, 267) + " click 1");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // A click on the number opens its editor with "500" selected.
+    user("mousemove " + at(399, 362) + " click 1");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(focus_text(desktop), "500");
+    user("type abc");
+    EXPECT_EQ(focus_text(desktop), "500") << "letters went into the number";
+    user("type 12x");
+    EXPECT_EQ(focus_text(desktop), "12") << "the digits go over the selected value";
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   "StdDesktop.NumberTyped"));
+    // 5000 is more clouds than the row takes: a message names the row and its range.
+    const int before = windows_titled("Std Desktop");
+    user("key ctrl+a");
+    user("type 5000");
+    user("key Return");
+    bool said = false;
+    for (int i = 0; i < 50 && !said; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+        said = windows_titled("Std Desktop") > before;
+    EXPECT_TRUE(said) << "no message about the range";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   "StdDesktop.NumberOutOfRange"));
 }
 } // namespace
