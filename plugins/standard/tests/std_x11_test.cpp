@@ -363,3 +363,31 @@ TEST_F(StdDesktop, TheNumberRowsOfTheSettingsTakeOnlyNumbersOfTheirRange)
                                    "StdDesktop.NumberOutOfRange"));
 }
 } // namespace
+
+namespace
+{
+// The settings asked for again while the sheet is open (here the command reaching the frame over
+// the socket; the menu and the toolbar are greyed or disabled then) bring the open sheet to the
+// front: no second, empty sheet opens over the same pages.
+TEST_F(StdDesktop, SettingsAskedForAgainBringTheOpenSheetToTheFront)
+{
+    ASSERT_TRUE(desktop.start());
+    ASSERT_FALSE(desktop.window_line("Std Desktop", 60).empty()) << desktop.log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    int sx = 0, sy = 0;
+    ASSERT_TRUE(open_settings(desktop, sx, sy)) << desktop.log();
+    EXPECT_EQ(desktop.send_command(L"[stdprobe(\"config\")]"), 0x8000);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(windows_titled("Settings"), 1);
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   "StdDesktop.SettingsAgain"));
+    // The one sheet still answers: Cancel ends it.
+    user("mousemove " + std::to_string(sx + 461) + " " + std::to_string(sy + 484) + " click 1");
+    bool gone = false;
+    for (int i = 0; i < 50 && !gone; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+        gone = windows_titled("Settings") == 0;
+    EXPECT_TRUE(gone) << "the sheet did not end";
+}
+} // namespace

@@ -1009,6 +1009,37 @@ TEST_F(PropertySheet, WithoutPagesTheSheetSaysSoAndIsNeverShown)
     EXPECT_EQ(g_boxes[0], L"No plug-ins are loaded.");
 }
 
+// The settings asked for again while the sheet is open (a command that reaches the frame then)
+// bring the open sheet to the front; no second sheet runs over the same page objects.
+TEST_F(PropertySheet, SettingsAskedForAgainBringTheOpenSheetToTheFront)
+{
+    auto *a = new page_module(mgr, L"a", 1);
+    mgr.add_module(a);
+    int sheets = 0;
+    HWND first = nullptr;
+    table.set_modal_script({[&](HWND dialog)
+                            {
+                                ++sheets;
+                                first = dialog;
+                                // The main window comes to the front meanwhile.
+                                table.set_foreground_window(host->m_hWnd);
+                                mgr.open_config_dialog();
+                                EXPECT_EQ(table.foreground_window(), dialog);
+                                EXPECT_TRUE(table.exists(dialog));
+                                CWnd::FromHandle(dialog)->SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+                            },
+                            [&](HWND dialog)
+                            {
+                                ++sheets;
+                                CWnd::FromHandle(dialog)->SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+                            }});
+    mgr.open_config_dialog();
+    EXPECT_EQ(sheets, 1) << "a second sheet ran";
+    EXPECT_NE(first, nullptr);
+    table.set_modal_script({});
+    EXPECT_TRUE(g_boxes.empty());
+}
+
 TEST_F(PropertySheet, FoldersShowTheirPagesAndApplyFollowsTheModifiedPages)
 {
     auto *a = new page_module(mgr, L"a", 1);
