@@ -391,3 +391,40 @@ TEST_F(StdDesktop, SettingsAskedForAgainBringTheOpenSheetToTheFront)
     EXPECT_TRUE(gone) << "the sheet did not end";
 }
 } // namespace
+
+namespace
+{
+// The folder page's column titles on screen: "Name" and "Folder" stand on the header's face, as
+// the rest of their boxes; no band of the boxes' shadow colour lies behind the text.
+TEST_F(StdDesktop, TheFolderPagesColumnTitlesStandOnTheHeadersFace)
+{
+    ASSERT_TRUE(desktop.start());
+    ASSERT_FALSE(desktop.window_line("Std Desktop", 60).empty()) << desktop.log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    int sx = 0, sy = 0;
+    ASSERT_TRUE(open_settings(desktop, sx, sy)) << desktop.log();
+    // "Folders", the tree's third row.
+    user("mousemove " + std::to_string(sx + 80) + " " + std::to_string(sy + 73) + " click 1");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    const wx_test::x_picture shown = wx_test::read_window(display, DefaultRootWindow(display), width, height);
+    EXPECT_TRUE(wx_test::write_png(shown, "StdDesktop.Folders"));
+    // The strip's rows inside its frame lines, over each title (the line between the boxes left
+    // out): the face's colour where the text is not, and next to none of the shadow's.
+    const uint32_t face = shown.at(sx + 290, sy + 50);
+    for (const int left : {sx + 172, sx + 306})
+    {
+        int faced = 0, shadowed = 0, total = 0;
+        for (int y = sy + 44; y < sy + 58; ++y)
+            for (int x = left; x < left + 100; ++x, ++total)
+            {
+                const uint32_t pixel = shown.at(x, y);
+                faced += pixel == face ? 1 : 0;
+                shadowed += pixel == 0xA0A0A0u ? 1 : 0;
+            }
+        EXPECT_GT(faced, total * 3 / 4) << left - sx;
+        EXPECT_LT(shadowed, 10) << left - sx;
+    }
+}
+} // namespace
