@@ -166,21 +166,35 @@ TEST_F(StdDesktop, TheScaleBoxOnAToolbarTakesTheViewToTheTypedScale)
 
 namespace
 {
-// The active view's position as the probe tells it, in degrees; false when it does not answer.
-bool camera_of(orva_test::desktop_process &desktop, double &latitude, double &longitude)
+// What the probe writes for a command, the line "<name>=<answer>" without its name; false when it
+// does not answer within five seconds.
+bool probe_answer(orva_test::desktop_process &desktop, const std::string &name, std::string &answer)
 {
     const size_t before = desktop.log().size();
-    if (desktop.send_command(L"[stdprobe(\"camera\")]") != 0x8000)
+    const std::wstring command = L"[stdprobe(\"" + std::wstring(name.begin(), name.end()) + L"\")]";
+    if (desktop.send_command(command) != 0x8000)
         return false;
     for (int i = 0; i < 50; ++i)
     {
         const std::string log = desktop.log();
-        const size_t at = log.find("camera=", before);
-        if (at != std::string::npos && log.find('\n', at) != std::string::npos)
-            return std::sscanf(log.c_str() + at, "camera=%lf %lf", &latitude, &longitude) == 2;
+        const size_t at = log.find(name + "=", before);
+        const size_t end = at != std::string::npos ? log.find('\n', at) : std::string::npos;
+        if (end != std::string::npos)
+        {
+            answer = log.substr(at + name.size() + 1, end - at - name.size() - 1);
+            return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+}
+
+// The active view's position as the probe tells it, in degrees; false when it does not answer.
+bool camera_of(orva_test::desktop_process &desktop, double &latitude, double &longitude)
+{
+    std::string answer;
+    return probe_answer(desktop, "camera", answer) &&
+           std::sscanf(answer.c_str(), "%lf %lf", &latitude, &longitude) == 2;
 }
 
 // Jump to position with the keyboard only: Tab goes from the tab strip into the page's fields and
@@ -241,18 +255,29 @@ TEST_F(StdDesktop, JumpToPositionTakesTabTypingAndEnterInItsPages)
 
 namespace
 {
-// The settings sheet, opened through the probe; false when it did not show. x and y are its client
+// The program with its settings sheet open through the probe; sx and sy are the sheet's client
 // origin on the screen, once it is painted.
-bool open_settings(orva_test::desktop_process &desktop, int &x, int &y)
+class StdSettingsSheet : public StdDesktop
 {
-    if (desktop.send_command(L"[stdprobe(\"config\")]") != 0x8000)
-        return false;
-    const std::string line = desktop.window_line("Settings", 30);
-    if (!frame_origin(line, x, y))
-        return false;
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    return true;
-}
+protected:
+    void open_sheet()
+    {
+        ASSERT_TRUE(desktop.start());
+        ASSERT_FALSE(desktop.window_line("Std Desktop", 60).empty()) << desktop.log();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ASSERT_EQ(desktop.send_command(L"[stdprobe(\"config\")]"), 0x8000);
+        ASSERT_TRUE(frame_origin(desktop.window_line("Settings", 30), sx, sy)) << desktop.log();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    // A point of the sheet's client area as xdotool's mousemove takes it.
+    std::string at(int x, int y) const { return std::to_string(sx + x) + " " + std::to_string(sy + y); }
+    wx_test::x_picture screen() const
+    {
+        return wx_test::read_window(display, DefaultRootWindow(display), DisplayWidth(display, DefaultScreen(display)),
+                                    DisplayHeight(display, DefaultScreen(display)));
+    }
+    int sx = 0, sy = 0;
+};
 
 // Whether the sheet is still there a while after a key: a cancelled sheet is gone by then.
 bool settings_stay(const orva_test::desktop_process &desktop)
@@ -263,30 +288,21 @@ bool settings_stay(const orva_test::desktop_process &desktop)
 
 // Escape in a choice row's selector belongs to the selector: with its list open it closes the list
 // only, and in the closed selector it does nothing. The sheet and what was chosen in it stay.
-TEST_F(StdDesktop, EscapeInASelectorOfTheSettingsLeavesTheSheetOpen)
+TEST_F(StdSettingsSheet, EscapeInASelectorOfTheSettingsLeavesTheSheetOpen)
 {
-    ASSERT_TRUE(desktop.start());
-    ASSERT_FALSE(desktop.window_line("Std Desktop", 60).empty()) << desktop.log();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    int sx = 0, sy = 0;
-    ASSERT_TRUE(open_settings(desktop, sx, sy)) << desktop.log();
-    const int width = DisplayWidth(display, DefaultScreen(display));
-    const int height = DisplayHeight(display, DefaultScreen(display));
+    ASSERT_NO_FATAL_FAILURE(open_sheet());
     // The display page's second row, "Stars": the first click makes it the active row, the second
     // opens its list.
-    const std::string stars = std::to_string(sx + 399) + " " + std::to_string(sy + 98);
-    user("mousemove " + stars + " click 1");
+    user("mousemove " + at(399, 98) + " click 1");
     user("click 1");
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
-                                   "StdDesktop.SelectorOpen"));
+    EXPECT_TRUE(wx_test::write_png(screen(), "StdDesktop.SelectorOpen"));
     user("key Down");
     user("key Escape");
     EXPECT_TRUE(settings_stay(desktop)) << "Escape in the open list closed the sheet";
     user("key Escape");
     EXPECT_TRUE(settings_stay(desktop)) << "Escape in the closed selector closed the sheet";
-    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
-                                   "StdDesktop.SelectorClosed"));
+    EXPECT_TRUE(wx_test::write_png(screen(), "StdDesktop.SelectorClosed"));
 }
 } // namespace
 
@@ -296,19 +312,8 @@ namespace
 // answer.
 std::string focus_text(orva_test::desktop_process &desktop)
 {
-    const size_t before = desktop.log().size();
-    if (desktop.send_command(L"[stdprobe(\"focus\")]") != 0x8000)
-        return "?";
-    for (int i = 0; i < 50; ++i)
-    {
-        const std::string log = desktop.log();
-        const size_t at = log.find("focus=", before);
-        const size_t end = at != std::string::npos ? log.find('\n', at) : std::string::npos;
-        if (end != std::string::npos)
-            return log.substr(at + 6, end - at - 6);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return "?";
+    std::string text;
+    return probe_answer(desktop, "focus", text) ? text : "?";
 }
 
 // Top-level windows of the title on the screen.
@@ -323,16 +328,9 @@ int windows_titled(const std::string &title)
 
 // A number row of the settings takes digits only: letters typed into its editor are refused, the
 // digits replace the selected value, and a number beyond the row's range is named in a message.
-TEST_F(StdDesktop, TheNumberRowsOfTheSettingsTakeOnlyNumbersOfTheirRange)
+TEST_F(StdSettingsSheet, TheNumberRowsOfTheSettingsTakeOnlyNumbersOfTheirRange)
 {
-    ASSERT_TRUE(desktop.start());
-    ASSERT_FALSE(desktop.window_line("Std Desktop", 60).empty()) << desktop.log();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    int sx = 0, sy = 0;
-    ASSERT_TRUE(open_settings(desktop, sx, sy)) << desktop.log();
-    const int width = DisplayWidth(display, DefaultScreen(display));
-    const int height = DisplayHeight(display, DefaultScreen(display));
-    const auto at = [&](int x, int y) { return std::to_string(sx + x) + " " + std::to_string(sy + y); };
+    ASSERT_NO_FATAL_FAILURE(open_sheet());
     // "Clouds" (the eighth row) shown makes "Number of clouds" (the eleventh) editable: its list
     // opens with the second click, "Show" is the list's first row.
     user("mousemove " + at(399, 242) + " click 1");
@@ -347,8 +345,7 @@ TEST_F(StdDesktop, TheNumberRowsOfTheSettingsTakeOnlyNumbersOfTheirRange)
     EXPECT_EQ(focus_text(desktop), "500") << "letters went into the number";
     user("type 12x");
     EXPECT_EQ(focus_text(desktop), "12") << "the digits go over the selected value";
-    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
-                                   "StdDesktop.NumberTyped"));
+    EXPECT_TRUE(wx_test::write_png(screen(), "StdDesktop.NumberTyped"));
     // 5000 is more clouds than the row takes: a message names the row and its range.
     const int before = windows_titled("Std Desktop");
     user("key ctrl+a");
@@ -359,8 +356,7 @@ TEST_F(StdDesktop, TheNumberRowsOfTheSettingsTakeOnlyNumbersOfTheirRange)
         said = windows_titled("Std Desktop") > before;
     EXPECT_TRUE(said) << "no message about the range";
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
-                                   "StdDesktop.NumberOutOfRange"));
+    EXPECT_TRUE(wx_test::write_png(screen(), "StdDesktop.NumberOutOfRange"));
 }
 } // namespace
 
@@ -369,25 +365,22 @@ namespace
 // The settings asked for again while the sheet is open (here the command reaching the frame over
 // the socket; the menu and the toolbar are greyed or disabled then) bring the open sheet to the
 // front: no second, empty sheet opens over the same pages.
-TEST_F(StdDesktop, SettingsAskedForAgainBringTheOpenSheetToTheFront)
+TEST_F(StdSettingsSheet, SettingsAskedForAgainBringTheOpenSheetToTheFront)
 {
-    ASSERT_TRUE(desktop.start());
-    ASSERT_FALSE(desktop.window_line("Std Desktop", 60).empty()) << desktop.log();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    int sx = 0, sy = 0;
-    ASSERT_TRUE(open_settings(desktop, sx, sy)) << desktop.log();
+    ASSERT_NO_FATAL_FAILURE(open_sheet());
     EXPECT_EQ(desktop.send_command(L"[stdprobe(\"config\")]"), 0x8000);
     std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_EQ(windows_titled("Settings"), 1);
-    const int width = DisplayWidth(display, DefaultScreen(display));
-    const int height = DisplayHeight(display, DefaultScreen(display));
-    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
-                                   "StdDesktop.SettingsAgain"));
-    // The one sheet still answers: Cancel ends it.
-    user("mousemove " + std::to_string(sx + 461) + " " + std::to_string(sy + 484) + " click 1");
+    EXPECT_TRUE(wx_test::write_png(screen(), "StdDesktop.SettingsAgain"));
+    // The one sheet still answers: Cancel ends it (a click that only activates the raised sheet
+    // is followed by another).
     bool gone = false;
-    for (int i = 0; i < 50 && !gone; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
-        gone = windows_titled("Settings") == 0;
+    for (int attempt = 0; attempt < 3 && !gone; ++attempt)
+    {
+        user("mousemove " + at(461, 484) + " click 1");
+        for (int i = 0; i < 25 && !gone; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+            gone = windows_titled("Settings") == 0;
+    }
     EXPECT_TRUE(gone) << "the sheet did not end";
 }
 } // namespace
@@ -396,19 +389,13 @@ namespace
 {
 // The folder page's column titles on screen: "Name" and "Folder" stand on the header's face, as
 // the rest of their boxes; no band of the boxes' shadow colour lies behind the text.
-TEST_F(StdDesktop, TheFolderPagesColumnTitlesStandOnTheHeadersFace)
+TEST_F(StdSettingsSheet, TheFolderPagesColumnTitlesStandOnTheHeadersFace)
 {
-    ASSERT_TRUE(desktop.start());
-    ASSERT_FALSE(desktop.window_line("Std Desktop", 60).empty()) << desktop.log();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    int sx = 0, sy = 0;
-    ASSERT_TRUE(open_settings(desktop, sx, sy)) << desktop.log();
+    ASSERT_NO_FATAL_FAILURE(open_sheet());
     // "Folders", the tree's third row.
-    user("mousemove " + std::to_string(sx + 80) + " " + std::to_string(sy + 73) + " click 1");
+    user("mousemove " + at(80, 73) + " click 1");
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    const int width = DisplayWidth(display, DefaultScreen(display));
-    const int height = DisplayHeight(display, DefaultScreen(display));
-    const wx_test::x_picture shown = wx_test::read_window(display, DefaultRootWindow(display), width, height);
+    const wx_test::x_picture shown = screen();
     EXPECT_TRUE(wx_test::write_png(shown, "StdDesktop.Folders"));
     // The strip's rows inside its frame lines, over each title (the line between the boxes left
     // out): the face's colour where the text is not, and next to none of the shadow's.
