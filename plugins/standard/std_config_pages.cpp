@@ -315,6 +315,13 @@ void CDisplayPropertyItemImpl::Write(ORVA::view_options &o, StdSettings *s, ORVA
 
 bool CDisplayPropertyItemImpl::OnPropValidate(ORVA::CORVAPropertyExchange &px)
 {
+    // A refused value is named to the user with its row and range; the row keeps the old one.
+    const auto refuse = [this](const wchar_t *least, const wchar_t *most)
+    {
+        const CStringW caption = m_grid != nullptr ? m_grid->get_item_caption() : CStringW();
+        ORVA::ORVAPropertyRangeMessage(caption.GetString(), least, most);
+        return false;
+    };
     const struct
     {
         const ORVA::CORVAPropertyUint *row;
@@ -327,12 +334,17 @@ bool CDisplayPropertyItemImpl::OnPropValidate(ORVA::CORVAPropertyExchange &px)
         if (px(*limit.row))
         {
             ORVA::CORVAPropertyUint proposed;
-            return !ORVA::PX_GetValue(px, proposed) || *proposed <= limit.most;
+            if (ORVA::PX_GetValue(px, proposed) && *proposed <= limit.most)
+                return true;
+            CStringW most;
+            most.Format(L"%u", limit.most);
+            return refuse(L"0", most.GetString());
         }
     if (px(lightYaw) || px(lightPitch))
     {
         ORVA::CORVAPropertyDouble proposed;
-        return !ORVA::PX_GetValue(px, proposed) || (*proposed >= -360.0 && *proposed <= 360.0);
+        return (ORVA::PX_GetValue(px, proposed) && *proposed >= -360.0 && *proposed <= 360.0) ||
+               refuse(L"-360", L"360");
     }
     return true;
 }

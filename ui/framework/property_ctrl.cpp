@@ -173,6 +173,9 @@ bool CORVAPropertyHeaderCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM l
                 const int width = m_grid->column_width(c);
                 CRect cell(left, client.top, left + width, client.bottom);
                 dc.Draw3dRect(&cell, sys(platform::COLOR_BTNHIGHLIGHT), sys(platform::COLOR_BTNSHADOW));
+                // The frame's lines are solid fills, which leave their colour as the background
+                // colour: the caption is drawn on the face again.
+                dc.SetBkColor(face);
                 CRect text = cell;
                 text.DeflateRect(6, 0);
                 const CStringW caption = m_grid->header_caption(c);
@@ -1108,6 +1111,11 @@ void CORVAPropertyCtrl::paint(CDC &dc)
             draw_cell(dc, row, 1);
         }
     }
+}
+
+CStringW CORVAPropertyCtrl::get_item_caption() const
+{
+    return m_active ? cell_text(m_active.row, 0) : CStringW();
 }
 
 // ---- tooltip -------------------------------------------------------------------------------------

@@ -1,17 +1,21 @@
 // Editing property values in the grid: the base drawing and button, in-place text editing,
 // selectors of choice values, the date-time picker, and the path, folder and link values. Every
 // committed change runs validate, before_apply, the change, after_edit on the grid's site.
+#include <orva/format.h>
 #include <orva/frame.h>
 #include <orva/message_texts.h>
 #include <orva/number_format.h>
 #include <orva/text_scan.h>
 #include <orva/ui/browse.h>
 #include <orva/ui/property_grid_site.h>
+#include <orva/ui/view_resources.h>
 
 #include <platform/os_path.h>
 #include <platform/ui/dc.h>
 #include <platform/ui/path_compact.h>
 
+#include <cfloat>
+#include <climits>
 #include <cwchar>
 
 namespace ORVA
@@ -138,7 +142,7 @@ void CORVAPropertyValue::ButtonClicked(IORVAPropertyGridSite &grid, bool redraw)
 
 void CORVAPropertyEditValue::OnBeginEdit(CORVAPropertyEditCtrl &) {}
 
-bool CORVAPropertyEditValue::begin_edit(IORVAPropertyGridSite &grid, bool, const CPoint *click)
+bool CORVAPropertyEditValue::begin_edit(IORVAPropertyGridSite &grid)
 {
     if (grid.get_item_param() != nullptr)
         return false;
@@ -151,15 +155,9 @@ bool CORVAPropertyEditValue::begin_edit(IORVAPropertyGridSite &grid, bool, const
     grid.before_edit(opening);
     CStringW buf;
     edit->SetWindowText(GetText(grid.get_item_style(), grid.get_item_data(), buf));
-    if (click != nullptr)
-    {
-        // The caret lands where the user clicked.
-        const LPARAM at = point_in(grid, *edit, *click);
-        edit->PostMessage(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, at);
-        edit->PostMessage(platform::WM_LBUTTONUP, 0, at);
-    }
-    else
-        edit->SetSel(0, -1);
+    // Also when a click opened it: what is typed first replaces the value, which the user sees
+    // selected, rather than going in beside it.
+    edit->SetSel(0, -1);
     return true;
 }
 
@@ -169,6 +167,7 @@ void CORVAPropertyEditValue::OnDeactivate(IORVAPropertyGridSite &grid, bool canc
     if (edit == nullptr)
         return;
     grid.set_item_param(nullptr);
+    bool refused = false;
     if (!cancel)
     {
         CStringW typed;
@@ -183,24 +182,28 @@ void CORVAPropertyEditValue::OnDeactivate(IORVAPropertyGridSite &grid, bool canc
             {
                 grid.before_apply(px);
                 // A refused text leaves the member; the item still hears of the edit.
-                SetTextRaw(0, 0, typed.GetString());
+                refused = !SetTextRaw(0, 0, typed.GetString());
                 grid.after_edit(px);
             }
         }
     }
     grid.release_editor(edit);
+    // Said once the editor is out of the way: the message's own loop must find no edit open.
+    CStringW least, most;
+    if (refused && GetRange(least, most))
+        ORVAPropertyRangeMessage(grid.get_item_caption().GetString(), least.GetString(), most.GetString());
 }
 
-bool CORVAPropertyEditValue::OnLButtonDown(IORVAPropertyGridSite &grid, unsigned, CPoint point, bool)
+bool CORVAPropertyEditValue::OnLButtonDown(IORVAPropertyGridSite &grid, unsigned, CPoint, bool)
 {
-    return begin_edit(grid, true, &point);
+    return begin_edit(grid);
 }
 
 bool CORVAPropertyEditValue::OnKeyDown(IORVAPropertyGridSite &grid, unsigned key, unsigned, unsigned)
 {
     if (key != static_cast<unsigned>(platform::VK_TAB) && key != static_cast<unsigned>(platform::VK_F2))
         return false;
-    begin_edit(grid, true, nullptr);
+    begin_edit(grid);
     return true;
 }
 
@@ -209,28 +212,72 @@ void CORVAPropertyEditValue::OnSize(IORVAPropertyGridSite &grid)
     move_editor(grid, grid.get_item_edit_rect());
 }
 
+bool CORVAPropertyEditValue::GetRange(CStringW &, CStringW &) const
+{
+    return false;
+}
+
+void ORVAPropertyRangeMessage(const wchar_t *caption, const wchar_t *least, const wchar_t *most)
+{
+    // Text 297 "realRangeGELE": "Enter a number from {0} to {1}.", after the row's caption.
+    const wchar_t *args[] = {least, most};
+    CStringW text = caption != nullptr && *caption != 0 ? CStringW(caption) + L"\n" : CStringW();
+    text += FormatString(view_resource_mgr().getString(297).GetString(), args, 2);
+    ORVAMessageBox(text.GetString(), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+namespace
+{
+template <class T> bool range_of(CStringW &least, CStringW &most, T low, T high, const wchar_t *format)
+{
+    least.Format(format, low);
+    most.Format(format, high);
+    return true;
+}
+} // namespace
+
+bool CORVAPropertyInt::GetRange(CStringW &least, CStringW &most) const
+{
+    return range_of(least, most, INT_MIN, INT_MAX, L"%d");
+}
+
+bool CORVAPropertyUint::GetRange(CStringW &least, CStringW &most) const
+{
+    return range_of(least, most, 0u, UINT_MAX, L"%u");
+}
+
+bool CORVAPropertyFloat::GetRange(CStringW &least, CStringW &most) const
+{
+    return range_of(least, most, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX), L"%.6g");
+}
+
+bool CORVAPropertyDouble::GetRange(CStringW &least, CStringW &most) const
+{
+    return range_of(least, most, -DBL_MAX, DBL_MAX, L"%.15g");
+}
+
 // Number mode 0x10000000, signs 0x00010000, point and exponent 0x00060000.
 void CORVAPropertyInt::OnBeginEdit(CORVAPropertyEditCtrl &edit)
 {
-    edit.SetFlags(0x10010000u);
+    edit.SetFlags(0x10010000);
     edit.SetDigitLength(10, 0);
 }
 
 void CORVAPropertyUint::OnBeginEdit(CORVAPropertyEditCtrl &edit)
 {
-    edit.SetFlags(0x10000000u);
+    edit.SetFlags(0x10000000);
     edit.SetDigitLength(10, 0);
 }
 
 void CORVAPropertyFloat::OnBeginEdit(CORVAPropertyEditCtrl &edit)
 {
-    edit.SetFlags(0x10070000u);
+    edit.SetFlags(0x10070000);
     edit.SetDigitLength(10, 3);
 }
 
 void CORVAPropertyDouble::OnBeginEdit(CORVAPropertyEditCtrl &edit)
 {
-    edit.SetFlags(0x10070000u);
+    edit.SetFlags(0x10070000);
     edit.SetDigitLength(16, 5);
 }
 

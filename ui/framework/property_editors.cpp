@@ -140,7 +140,7 @@ CORVAPropertyEditCtrl::~CORVAPropertyEditCtrl()
 
 bool CORVAPropertyEditCtrl::Create(const RECT &rect, CWnd *parent, unsigned id)
 {
-    if (!CEdit::Create(platform::WS_CHILD | platform::WS_VISIBLE | platform::ES_AUTOHSCROLL, rect, parent,
+    if (!CORVAEditCtrl::Create(platform::WS_CHILD | platform::WS_VISIBLE | platform::ES_AUTOHSCROLL, rect, parent,
                        id))
         return false;
     if (parent != nullptr)
@@ -202,7 +202,7 @@ bool CORVAPropertyEditCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lpa
         break;
     case platform::WM_KILLFOCUS:
     {
-        CEdit::OnWndMsg(message, wparam, lparam, result);
+        CORVAEditCtrl::OnWndMsg(message, wparam, lparam, result);
         if (m_grid != nullptr && IsWindowVisible())
             m_grid->kill_focus(CWnd::FromHandle(reinterpret_cast<HWND>(wparam)));
         return true;
@@ -210,7 +210,7 @@ bool CORVAPropertyEditCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lpa
     default:
         break;
     }
-    return CEdit::OnWndMsg(message, wparam, lparam, result);
+    return CORVAEditCtrl::OnWndMsg(message, wparam, lparam, result);
 }
 
 // --- selector ------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <orva/ui/ui_manager.h>
 #include <orva/ui/property_pages.h>
 #include <orva/ui/view_resources.h>
+#include <orva/ui/window_utils.h>
 #include <orva/xml_document.h>
 
 #include <platform/utf.h>
@@ -684,11 +685,23 @@ int CORVAModuleMgr::AddConfigPages(CORVAPropertySheet *sheet, const CTreeItem &p
 
 void CORVAModuleMgr::open_config_dialog()
 {
+    if (m_open_sheet != nullptr)
+    {
+        if (m_open_sheet->IsWindow())
+            ForceSetForegroundWindow(m_open_sheet->m_hWnd);
+        return;
+    }
     // A tool waiting in the view would keep its controller's state across the settings, which may
     // change what it draws or measures with; it has to end first.
     if (m_handler_mgr && !m_handler_mgr->terminate_handler())
         return;
     CORVAPropertySheet sheet(m_frame, *this);
+    struct open_guard
+    {
+        CORVAPropertySheet *&open;
+        ~open_guard() { open = nullptr; }
+    } guard{m_open_sheet};
+    m_open_sheet = &sheet;
     sheet.DoModal();
 }
 

@@ -253,7 +253,7 @@ private:
             return;
         }
         s.table->set_key_state(vk, down);
-        s.post(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk),
+        s.post(s.key_target(window), down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk),
                down ? 1 : static_cast<LPARAM>(0xC0000001));
         last_vk = down ? vk : 0;
         // Skipped, so that GTK makes the character (and its input method runs).
@@ -264,7 +264,7 @@ private:
         const wxChar c = e.GetUnicodeKey();
         if (c == WXK_NONE || wx_backend_core_translates(last_vk))
             return;
-        s.post(window, WM_CHAR, static_cast<WPARAM>(c), 1);
+        s.post(s.key_target(window), WM_CHAR, static_cast<WPARAM>(c), 1);
     }
 
     wx_backend::state &s;
@@ -386,6 +386,21 @@ void wx_backend::state::focus_in(HWND window, bool clicked)
         table->set_active_window(root);
     if (table->get_focus() != window)
         table->set_focus(window);
+}
+
+HWND wx_backend::state::key_target(HWND window) const
+{
+    const HWND focus = table != nullptr ? table->get_focus() : nullptr;
+    if (focus == nullptr || focus == window || !table->exists(focus) || !table->exists(window))
+        return window;
+    // Up the chain of owned popups from the focus (a list may open from a panel) to the frame.
+    const HWND root = table->root(window);
+    HWND popup = table->root(focus);
+    if (popup == root)
+        return window;
+    while (popup != root && (table->style(popup) & WS_POPUP) != 0 && table->owner(popup) != nullptr)
+        popup = table->root(table->owner(popup));
+    return popup == root ? focus : window;
 }
 
 void wx_backend::state::focus_out(HWND window, wxWindow *to)
@@ -1137,8 +1152,14 @@ void wx_backend::wait(int timeout_ms)
     m->sync();
     if (m->loop->Pending())
     {
+        // What a native event's handlers queued for after it (CallAfter) runs before the next
+        // event: a typed character's caret is set once GTK is done with that key, not after
+        // the keys that follow.
         while (m->loop->Pending())
+        {
             m->loop->Dispatch();
+            wxTheApp->ProcessPendingEvents();
+        }
     }
     else if (timeout_ms != 0)
         // Without a deadline the wait still ends now and then, so the peers follow the core's

@@ -383,6 +383,13 @@ public:
         // The non-event setter: a text set by code is no edit of the user's.
         if (text->GetValue() != value)
             text->ChangeValue(value);
+        // A selection the program made (an editor that opens with its text selected) shows; the
+        // user's own selection in the widget stays until the program makes another.
+        if (const auto selection = model_selection(); selection != model_selected)
+        {
+            model_selected = selection;
+            text->SetSelection(static_cast<long>(selection.first), static_cast<long>(selection.second));
+        }
         const bool read_only = (table().style(window) & ES_READONLY) != 0;
         if (text->IsEditable() == read_only)
             text->SetEditable(!read_only);
@@ -422,10 +429,19 @@ private:
         table().send(window, EM_SETSEL, static_cast<WPARAM>(from), static_cast<LPARAM>(to));
         table().send(window, WM_CHAR, static_cast<WPARAM>(c), 1);
         quietly([this] { push(); });
-        // The caret goes where the model put it.
+        // The caret goes where the model put it, once GTK is done with the character: it puts
+        // its own caret at the place of the text it took out, which would undo a selection the
+        // model kept (a refused character leaves the selected value selected).
+        model_selected = model_selection();
+        const long start = static_cast<long>(model_selected.first), end = static_cast<long>(model_selected.second);
+        text->SetSelection(start, end);
+        text->CallAfter([text, start, end] { text->SetSelection(start, end); });
+    }
+    std::pair<uint32_t, uint32_t> model_selection()
+    {
         uint32_t start = 0, end = 0;
         table().send(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        text->SetSelection(static_cast<long>(start), static_cast<long>(end));
+        return {start, end};
     }
     void typed()
     {
@@ -439,6 +455,9 @@ private:
         // sends EN_UPDATE and EN_CHANGE once.
         table().send(window, EM_SETSEL, 0, static_cast<LPARAM>(-1));
         table().send(window, EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(value.c_str()));
+        // The widget keeps its caret: the model's caret after the replacement is no choice of
+        // the program's.
+        model_selected = model_selection();
         quietly([this] { push(); });
     }
     // What GTK's input method offers for the entry: digits where the core's input context is
@@ -454,6 +473,8 @@ private:
             gtk_text_view_set_input_purpose(GTK_TEXT_VIEW(view), wanted);
     }
     bool digits_shown = false;
+    // The model's selection as last shown or taken from the widget.
+    std::pair<uint32_t, uint32_t> model_selected{UINT32_MAX, UINT32_MAX};
 };
 
 class wx_static_binder final : public wx_bound

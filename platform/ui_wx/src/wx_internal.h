@@ -122,6 +122,10 @@ struct wx_backend::state
     // Native focus came to the window's widget (clicked: by a press of the user's).
     void focus_in(HWND window, bool clicked = false);
     void focus_out(HWND window, wxWindow *to);
+    // Where a key that came to the window's widget goes: the core's focus when that is in a popup
+    // the window's frame owns (a drop-down list takes no keyboard focus of its own, so its keys
+    // come to the owner's frame), else the window itself.
+    HWND key_target(HWND window) const;
     // The native peer that holds the window, or null.
     wx_backend_peer *peer_of(HWND window);
     wx_backend_peer *host_of(HWND window, wxPoint &offset);

@@ -184,6 +184,7 @@ TEST_F(StdPages, HidingTheCompassClearsItsBitAndKeepsItsType)
     EXPECT_EQ(*item->showCompassPanel, -1) << "a hidden compass shows labelHide";
 }
 
+// A refused value is named to the user with the range the row takes.
 TEST_F(StdPages, OutOfRangeValuesAreRefused)
 {
     intrusive_ptr<CDisplayPropertyItemImpl> item = filled_item();
@@ -191,17 +192,27 @@ TEST_F(StdPages, OutOfRangeValuesAreRefused)
     {
         CORVAPropertyValue *row;
         const wchar_t *text;
-        bool taken;
-    } cases[] = {{&item->cloudSettingQuantity, L"1000", true}, {&item->cloudSettingQuantity, L"1001", false},
-                 {&item->buildingInvisibleLevel, L"15", true}, {&item->buildingInvisibleLevel, L"16", false},
-                 {&item->buildingVisibleLevel, L"16", false},  {&item->buildingHeight, L"10", true},
-                 {&item->buildingHeight, L"11", false},        {&item->lightYaw, L"-360", true},
-                 {&item->lightYaw, L"360.5", false},           {&item->lightPitch, L"-361", false},
-                 {&item->showStars, L"True", true}};
+        const wchar_t *message; // null: taken
+    } cases[] = {{&item->cloudSettingQuantity, L"1000", nullptr},
+                 {&item->cloudSettingQuantity, L"1001", L"Enter a number from 0 to 1000."},
+                 {&item->cloudSettingQuantity, L"", L"Enter a number from 0 to 1000."},
+                 {&item->buildingInvisibleLevel, L"15", nullptr},
+                 {&item->buildingInvisibleLevel, L"16", L"Enter a number from 0 to 15."},
+                 {&item->buildingVisibleLevel, L"16", L"Enter a number from 0 to 15."},
+                 {&item->buildingHeight, L"10", nullptr},
+                 {&item->buildingHeight, L"11", L"Enter a number from 0 to 10."},
+                 {&item->lightYaw, L"-360", nullptr},
+                 {&item->lightYaw, L"360.5", L"Enter a number from -360 to 360."},
+                 {&item->lightPitch, L"-361", L"Enter a number from -360 to 360."},
+                 {&item->showStars, L"True", nullptr}};
     for (const auto &c : cases)
     {
+        box_recorder boxes;
         CORVAPropertyExchangeEdit px(c.row, nullptr, c.text);
-        EXPECT_EQ(item->OnPropValidate(px), c.taken) << platform::to_utf8(c.text);
+        EXPECT_EQ(item->OnPropValidate(px), c.message == nullptr) << platform::to_utf8(c.text);
+        ASSERT_EQ(box_recorder::boxes().size(), c.message != nullptr ? 1u : 0u) << platform::to_utf8(c.text);
+        if (c.message != nullptr)
+            EXPECT_EQ(box_recorder::boxes()[0].text, c.message);
     }
 }
 

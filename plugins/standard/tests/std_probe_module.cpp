@@ -6,6 +6,7 @@
 // stdprobe("controls") writes the controls of the active window, one "control=<id> <left> <top>
 // <right> <bottom> <text>" line each in screen coordinates, then "controls-end"; stdprobe("panes")
 // writes the controls of the dialogs the frame's shown panes hold as such lines, then "panes-end".
+// stdprobe("focus") writes the text of the window that has the keyboard focus, "focus=<text>".
 #include <orva/scene/view3d.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/module.h>
@@ -39,6 +40,8 @@ public:
             return print_controls();
         if (args[0] == L"panes")
             return print_panes();
+        if (args[0] == L"focus")
+            return print_focus();
         ORVA::CORVAModule *standard = mgr().find_module(L"Std");
         const ORVA::ORVACommandInfo *command =
             standard != nullptr ? mgr().FindCommandInfo(standard, args[0].GetString()) : nullptr;
@@ -87,6 +90,17 @@ public:
                     print_control(*table, control);
         }
         std::printf("panes-end\n");
+        std::fflush(stdout);
+        return true;
+    }
+
+    static bool print_focus()
+    {
+        ORVA::CWnd *focus = ORVA::CWnd::GetFocus();
+        ORVA::CStringW text;
+        if (focus != nullptr)
+            focus->GetWindowText(text);
+        std::printf("focus=%s\n", platform::to_utf8(text.GetString()).c_str());
         std::fflush(stdout);
         return true;
     }

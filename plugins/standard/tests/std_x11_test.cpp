@@ -245,21 +245,35 @@ TEST_F(StdDesktop, AScalePickedWithThePointerFromTheScaleBoxsListTakesTheViewThe
 
 namespace
 {
-// The active view's position as the probe tells it, in degrees; false when it does not answer.
-bool camera_of(orva_test::desktop_process &desktop, double &latitude, double &longitude)
+// What the probe writes for a command, the line "<name>=<answer>" without its name; false when it
+// does not answer within five seconds.
+bool probe_answer(orva_test::desktop_process &desktop, const std::string &name, std::string &answer)
 {
     const size_t before = desktop.log().size();
-    if (desktop.send_command(L"[stdprobe(\"camera\")]") != 0x8000)
+    const std::wstring command = L"[stdprobe(\"" + std::wstring(name.begin(), name.end()) + L"\")]";
+    if (desktop.send_command(command) != 0x8000)
         return false;
     for (int i = 0; i < 50; ++i)
     {
         const std::string log = desktop.log();
-        const size_t at = log.find("camera=", before);
-        if (at != std::string::npos && log.find('\n', at) != std::string::npos)
-            return std::sscanf(log.c_str() + at, "camera=%lf %lf", &latitude, &longitude) == 2;
+        const size_t at = log.find(name + "=", before);
+        const size_t end = at != std::string::npos ? log.find('\n', at) : std::string::npos;
+        if (end != std::string::npos)
+        {
+            answer = log.substr(at + name.size() + 1, end - at - name.size() - 1);
+            return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+}
+
+// The active view's position as the probe tells it, in degrees; false when it does not answer.
+bool camera_of(orva_test::desktop_process &desktop, double &latitude, double &longitude)
+{
+    std::string answer;
+    return probe_answer(desktop, "camera", answer) &&
+           std::sscanf(answer.c_str(), "%lf %lf", &latitude, &longitude) == 2;
 }
 
 // Jump to position with the keyboard only: Tab goes from the tab strip into the page's fields and
@@ -529,6 +543,56 @@ TEST_F(StdDesktop, OpenPointDataShowsItsDialogsWholeAndOneChoiceOfSystem)
     user("mousemove " + std::to_string((skip.left + skip.right) / 2) + " " +
          std::to_string((skip.top + skip.bottom) / 2) + " click 1");
 }
+
+// The program with its settings sheet open through the probe; sx and sy are the sheet's client
+// origin on the screen, once it is painted.
+class StdSettingsSheet : public StdDesktop
+{
+protected:
+    void open_sheet()
+    {
+        ASSERT_TRUE(desktop.start());
+        ASSERT_FALSE(desktop.window_line("Std Desktop", 60).empty()) << desktop.log();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ASSERT_EQ(desktop.send_command(L"[stdprobe(\"config\")]"), 0x8000);
+        ASSERT_TRUE(frame_origin(desktop.window_line("Settings", 30), sx, sy)) << desktop.log();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    // A point of the sheet's client area as xdotool's mousemove takes it.
+    std::string at(int x, int y) const { return std::to_string(sx + x) + " " + std::to_string(sy + y); }
+    wx_test::x_picture screen() const
+    {
+        return wx_test::read_window(display, DefaultRootWindow(display), DisplayWidth(display, DefaultScreen(display)),
+                                    DisplayHeight(display, DefaultScreen(display)));
+    }
+    int sx = 0, sy = 0;
+};
+
+// Whether the sheet is still there a while after a key: a cancelled sheet is gone by then.
+bool settings_stay(const orva_test::desktop_process &desktop)
+{
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    return !desktop.window_line("Settings", 1).empty();
+}
+
+// Escape in a choice row's selector belongs to the selector: with its list open it closes the list
+// only, and in the closed selector it does nothing. The sheet and what was chosen in it stay.
+TEST_F(StdSettingsSheet, EscapeInASelectorOfTheSettingsLeavesTheSheetOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(open_sheet());
+    // The display page's second row, "Stars": the first click makes it the active row, the second
+    // opens its list.
+    user("mousemove " + at(399, 98) + " click 1");
+    user("click 1");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(wx_test::write_png(screen(), "StdDesktop.SelectorOpen"));
+    user("key Down");
+    user("key Escape");
+    EXPECT_TRUE(settings_stay(desktop)) << "Escape in the open list closed the sheet";
+    user("key Escape");
+    EXPECT_TRUE(settings_stay(desktop)) << "Escape in the closed selector closed the sheet";
+    EXPECT_TRUE(wx_test::write_png(screen(), "StdDesktop.SelectorClosed"));
+}
 } // namespace
 
 namespace
@@ -568,5 +632,112 @@ TEST_F(StdDesktop, TheCrossSectionPaneTakesTheSizeOfItsTemplate)
     const double list = controls[3122].bottom - controls[3122].top;
     ASSERT_GT(list, 0);
     EXPECT_NEAR(chart / list, 162.0 / 144.0, 0.03) << "chart " << chart << ", list " << list;
+}
+
+// The text of the window with the keyboard focus, as the probe tells it; "?" when it does not
+// answer.
+std::string focus_text(orva_test::desktop_process &desktop)
+{
+    std::string text;
+    return probe_answer(desktop, "focus", text) ? text : "?";
+}
+
+// Top-level windows of the title on the screen.
+int windows_titled(const std::string &title)
+{
+    std::istringstream tree(orva_test::command_output("xwininfo -root -tree 2>/dev/null"));
+    int count = 0;
+    for (std::string line; std::getline(tree, line);)
+        count += line.find("\"" + title + "\"") != std::string::npos ? 1 : 0;
+    return count;
+}
+
+// A number row of the settings takes digits only: letters typed into its editor are refused, the
+// digits replace the selected value, and a number beyond the row's range is named in a message.
+TEST_F(StdSettingsSheet, TheNumberRowsOfTheSettingsTakeOnlyNumbersOfTheirRange)
+{
+    ASSERT_NO_FATAL_FAILURE(open_sheet());
+    // "Clouds" (the eighth row) shown makes "Number of clouds" (the eleventh) editable: its list
+    // opens with the second click, "Show" is the list's first row.
+    user("mousemove " + at(399, 242) + " click 1");
+    user("click 1");
+    user("mousemove " + at(359, 267) + " click 1");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // A click on the number opens its editor with "500" selected.
+    user("mousemove " + at(399, 362) + " click 1");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(focus_text(desktop), "500");
+    user("type abc");
+    EXPECT_EQ(focus_text(desktop), "500") << "letters went into the number";
+    user("type 12x");
+    EXPECT_EQ(focus_text(desktop), "12") << "the digits go over the selected value";
+    EXPECT_TRUE(wx_test::write_png(screen(), "StdDesktop.NumberTyped"));
+    // 5000 is more clouds than the row takes: a message names the row and its range.
+    const int before = windows_titled("Std Desktop");
+    user("key ctrl+a");
+    user("type 5000");
+    user("key Return");
+    bool said = false;
+    for (int i = 0; i < 50 && !said; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+        said = windows_titled("Std Desktop") > before;
+    EXPECT_TRUE(said) << "no message about the range";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(wx_test::write_png(screen(), "StdDesktop.NumberOutOfRange"));
+}
+} // namespace
+
+namespace
+{
+// The settings asked for again while the sheet is open (here the command reaching the frame over
+// the socket; the menu and the toolbar are greyed or disabled then) bring the open sheet to the
+// front: no second, empty sheet opens over the same pages.
+TEST_F(StdSettingsSheet, SettingsAskedForAgainBringTheOpenSheetToTheFront)
+{
+    ASSERT_NO_FATAL_FAILURE(open_sheet());
+    EXPECT_EQ(desktop.send_command(L"[stdprobe(\"config\")]"), 0x8000);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(windows_titled("Settings"), 1);
+    EXPECT_TRUE(wx_test::write_png(screen(), "StdDesktop.SettingsAgain"));
+    // The one sheet still answers: Cancel ends it (a click that only activates the raised sheet
+    // is followed by another).
+    bool gone = false;
+    for (int attempt = 0; attempt < 3 && !gone; ++attempt)
+    {
+        user("mousemove " + at(461, 484) + " click 1");
+        for (int i = 0; i < 25 && !gone; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+            gone = windows_titled("Settings") == 0;
+    }
+    EXPECT_TRUE(gone) << "the sheet did not end";
+}
+} // namespace
+
+namespace
+{
+// The folder page's column titles on screen: "Name" and "Folder" stand on the header's face, as
+// the rest of their boxes; no band of the boxes' shadow colour lies behind the text.
+TEST_F(StdSettingsSheet, TheFolderPagesColumnTitlesStandOnTheHeadersFace)
+{
+    ASSERT_NO_FATAL_FAILURE(open_sheet());
+    // "Folders", the tree's third row.
+    user("mousemove " + at(80, 73) + " click 1");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const wx_test::x_picture shown = screen();
+    EXPECT_TRUE(wx_test::write_png(shown, "StdDesktop.Folders"));
+    // The strip's rows inside its frame lines, over each title (the line between the boxes left
+    // out): the face's colour where the text is not, and next to none of the shadow's.
+    const uint32_t face = shown.at(sx + 290, sy + 50);
+    for (const int left : {sx + 172, sx + 306})
+    {
+        int faced = 0, shadowed = 0, total = 0;
+        for (int y = sy + 44; y < sy + 58; ++y)
+            for (int x = left; x < left + 100; ++x, ++total)
+            {
+                const uint32_t pixel = shown.at(x, y);
+                faced += pixel == face ? 1 : 0;
+                shadowed += pixel == 0xA0A0A0u ? 1 : 0;
+            }
+        EXPECT_GT(faced, total * 3 / 4) << left - sx;
+        EXPECT_LT(shadowed, 10) << left - sx;
+    }
 }
 } // namespace

@@ -477,6 +477,30 @@ TEST_F(PropertyGrid, FocusedCaptionIsHighlightedAndGroupRowsMixFaceAndWindow)
               RGB((255 + 4 * 160) / 5, (255 + 4 * 160) / 5, (255 + 4 * 160) / 5));
 }
 
+// The column titles (the folder page's "Name" and "Folder") stand on the button face of their
+// boxes: the boxes' frame lines leave no shadow-coloured band behind the text.
+TEST_F(PropertyGrid, HeaderTitlesStandOnTheButtonFace)
+{
+    ASSERT_TRUE(grid.set_header_text(0, L"Name"));
+    ASSERT_TRUE(grid.set_header_text(1, L"Folder"));
+    show();
+    ASSERT_TRUE(grid.has_header());
+    paint_all();
+    save_png(grid.header().m_hWnd, "header");
+    CRect client;
+    grid.header().GetClientRect(&client);
+    int left = 0;
+    for (int c = 0; c < 2; ++c)
+    {
+        // Inside the box, its frame lines left out, over the title's run.
+        const CRect inside(left + 1, client.top + 1, left + 50, client.bottom - 1);
+        EXPECT_LT(count_colour(grid.header().m_hWnd, inside, RGB(160, 160, 160)), 10) << "column " << c;
+        EXPECT_GT(count_colour(grid.header().m_hWnd, inside, RGB(240, 240, 240)), inside.Width() * inside.Height() / 2)
+            << "column " << c;
+        left += grid.column_width(c);
+    }
+}
+
 TEST_F(PropertyGrid, TheDropButtonScalesWithTheDpi)
 {
     struct dpi_case
@@ -983,6 +1007,37 @@ TEST_F(PropertySheet, WithoutPagesTheSheetSaysSoAndIsNeverShown)
     table.set_modal_script({});
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0], L"No plug-ins are loaded.");
+}
+
+// The settings asked for again while the sheet is open (a command that reaches the frame then)
+// bring the open sheet to the front; no second sheet runs over the same page objects.
+TEST_F(PropertySheet, SettingsAskedForAgainBringTheOpenSheetToTheFront)
+{
+    auto *a = new page_module(mgr, L"a", 1);
+    mgr.add_module(a);
+    int sheets = 0;
+    HWND first = nullptr;
+    table.set_modal_script({[&](HWND dialog)
+                            {
+                                ++sheets;
+                                first = dialog;
+                                // The main window comes to the front meanwhile.
+                                table.set_foreground_window(host->m_hWnd);
+                                mgr.open_config_dialog();
+                                EXPECT_EQ(table.foreground_window(), dialog);
+                                EXPECT_TRUE(table.exists(dialog));
+                                CWnd::FromHandle(dialog)->SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+                            },
+                            [&](HWND dialog)
+                            {
+                                ++sheets;
+                                CWnd::FromHandle(dialog)->SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
+                            }});
+    mgr.open_config_dialog();
+    EXPECT_EQ(sheets, 1) << "a second sheet ran";
+    EXPECT_NE(first, nullptr);
+    table.set_modal_script({});
+    EXPECT_TRUE(g_boxes.empty());
 }
 
 TEST_F(PropertySheet, FoldersShowTheirPagesAndApplyFollowsTheModifiedPages)

@@ -1,6 +1,7 @@
 // Editing property values through a recording grid site, headless: the hook order of edited,
 // chosen and picked values, the path and folder buttons, links and their opener, and the cells
 // the values draw.
+#include "exchange_fixture.h"
 #include "png_canvas.h"
 #include "recording_site.h"
 #include "scratch_folder.h"
@@ -69,23 +70,55 @@ protected:
     recording_site site;
 };
 
+// The number's own filter of the editor, not only its flags: letters, a second sign and digits
+// past the limit are refused as they are typed.
+TEST_F(PropertyEditing, NumberEditorsRefuseWhatIsNoNumberAsItIsTyped)
+{
+    CORVAPropertyInt count(7);
+    ASSERT_TRUE(count.OnLButtonDown(site, 0, CPoint(20, 10), true));
+    auto *edit = dynamic_cast<CORVAPropertyEditCtrl *>(site.param);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetFilterKind(), CORVAEditCtrl::kFilterNumber);
+    int start = -1, end = -1;
+    edit->GetSel(start, end);
+    EXPECT_EQ(start, 0) << "opened by a click, the value is selected all the same";
+    EXPECT_EQ(end, 1);
+    const auto type = [&](const wchar_t *keys)
+    {
+        for (const wchar_t *k = keys; *k != 0; ++k)
+            edit->SendMessage(platform::WM_CHAR, static_cast<WPARAM>(*k), 1);
+        CStringW shown;
+        edit->GetWindowText(shown);
+        return std::wstring(shown.GetString());
+    };
+    EXPECT_EQ(type(L"abc-1x2"), L"-12") << "the letters and the late sign go nowhere";
+    EXPECT_EQ(type(L"34567890123"), L"-1234567890") << "ten digits at most";
+    count.OnDeactivate(site, false);
+    EXPECT_EQ(*count, -1234567890);
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+// A text the number cannot hold (pasted, or too large for it) leaves the value, still ends the
+// edit, and tells the user the range.
 TEST_F(PropertyEditing, RefusedTextLeavesTheValueAndStillEndsTheEdit)
 {
+    ASSERT_TRUE(exchange_test::load_english_texts());
     CORVAPropertyInt count(7);
     EXPECT_TRUE(count.OnKeyDown(site, platform::VK_TAB, 1, 0));
     auto *edit = dynamic_cast<CORVAPropertyEditCtrl *>(site.param);
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->GetFlags(), 0x10010000u);
-    EXPECT_EQ(edit->integer_digits(), 10);
-    EXPECT_EQ(edit->fraction_digits(), 0);
+    EXPECT_EQ(edit->GetFlags() & 0xFFFF0000, 0x10010000);
+    EXPECT_EQ(edit->GetDigits(), 10);
+    EXPECT_EQ(edit->GetFractionDigits(), 0);
     CStringW shown;
     edit->GetWindowText(shown);
     EXPECT_EQ(std::wstring(shown.GetString()), L"7");
-    edit->SetWindowText(L"12a");
+    edit->SetWindowText(L"9999999999");
     count.OnDeactivate(site, false); // what the editor does on Enter
     EXPECT_EQ(*count, 7);
     EXPECT_EQ(site.calls, (strings{"before_edit", "validate", "before_apply", "after_edit", "released"}));
     EXPECT_EQ(site.param, nullptr);
+    EXPECT_EQ(g_boxes, (std::vector<std::wstring>{L"Enter a number from -2147483648 to 2147483647."}));
 }
 
 TEST_F(PropertyEditing, EditedTextsCommitOnlyWhenChangedAndAgreed)
@@ -112,9 +145,9 @@ TEST_F(PropertyEditing, EditedTextsCommitOnlyWhenChangedAndAgreed)
         ASSERT_TRUE(value.OnLButtonDown(site, 0, CPoint(20, 10), true));
         auto *edit = dynamic_cast<CORVAPropertyEditCtrl *>(site.param);
         ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->GetFlags(), 0x10070000u);
-        EXPECT_EQ(edit->integer_digits(), 16);
-        EXPECT_EQ(edit->fraction_digits(), 5);
+        EXPECT_EQ(edit->GetFlags() & 0xFFFF0000, 0x10070000);
+        EXPECT_EQ(edit->GetDigits(), 16);
+        EXPECT_EQ(edit->GetFractionDigits(), 5);
         EXPECT_FALSE(value.OnLButtonDown(site, 0, CPoint(20, 10), false)) << "one editor at a time";
         edit->SetWindowText(c.typed);
         value.OnDeactivate(site, c.cancel);
@@ -131,17 +164,17 @@ TEST_F(PropertyEditing, NumberEditorsGetTheirFilters)
     const struct
     {
         CORVAPropertyEditValue *value;
-        uint32_t flags;
+        int flags;
         int integer_digits, fraction_digits;
-    } cases[] = {{&u, 0x10000000u, 10, 0}, {&f, 0x10070000u, 10, 3}, {&s, 0u, 0, 0}};
+    } cases[] = {{&u, 0x10000000, 10, 0}, {&f, 0x10070000, 10, 3}, {&s, 0, 0, 0}};
     for (const auto &c : cases)
     {
         ASSERT_TRUE(c.value->OnKeyDown(site, platform::VK_F2, 1, 0));
         auto *edit = dynamic_cast<CORVAPropertyEditCtrl *>(site.param);
         ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->GetFlags(), c.flags);
-        EXPECT_EQ(edit->integer_digits(), c.integer_digits);
-        EXPECT_EQ(edit->fraction_digits(), c.fraction_digits);
+        EXPECT_EQ(edit->GetFlags() & 0xFFFF0000, c.flags);
+        EXPECT_EQ(edit->GetDigits(), c.integer_digits);
+        EXPECT_EQ(edit->GetFractionDigits(), c.fraction_digits);
         c.value->OnDeactivate(site, true);
     }
     EXPECT_FALSE(u.OnKeyDown(site, 'A', 1, 0));

@@ -146,7 +146,8 @@ public:
     void OnZScaleChanged(unsigned pane, double value);
     int AddConfigPages(CORVAPropertySheet *sheet, const CTreeItem &parent);
     // The settings dialog of all modules, run modally once the active map tool has ended; nothing
-    // happens while the tool refuses to end.
+    // happens while the tool refuses to end. While it is open, asking again brings it to the
+    // front: its pages are the modules' own objects, which one sheet at a time shows.
     void open_config_dialog();
     void OnViewSize(unsigned type, int cx, int cy);
     void OnGetMinMaxInfo(platform::ui::MINMAXINFO *info);
@@ -182,6 +183,8 @@ private:
     CWnd *m_frame = nullptr;
     CORVAFrameWnd *m_frame_object = nullptr;
     CORVAHandlerMgr *m_handler_mgr = nullptr;
+    // The settings sheet while it runs.
+    CORVAPropertySheet *m_open_sheet = nullptr;
     CORVAUIManager *m_ui_mgr = nullptr;
     std::list<CORVAModule *> m_modules;
     std::map<unsigned, CORVAModule *> m_timers;

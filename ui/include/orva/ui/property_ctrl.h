@@ -157,6 +157,7 @@ public:
     void button_clicked(CORVAPropertyExchange &px) override;
     uint32_t get_item_style() const override { return static_cast<uint32_t>(m_active.style); }
     int64_t get_item_data() const override { return m_active.data; }
+    CStringW get_item_caption() const override;
     CWnd *get_item_param() const override { return m_active.param; }
     void set_item_param(CWnd *editor) override { m_active.param = editor; }
     CRect get_item_rect() const override;

@@ -5,6 +5,7 @@
 
 #include <orva/ui/control_base.h>
 #include <orva/ui/controls.h>
+#include <orva/ui/edit_ctrl.h>
 #include <orva/ui/property_item.h>
 
 #include <string>
@@ -31,6 +32,8 @@ public:
     // word and the editor window the value keeps there (null when none).
     virtual uint32_t get_item_style() const = 0;
     virtual int64_t get_item_data() const = 0;
+    // The active row's caption, which messages about its value name.
+    virtual CStringW get_item_caption() const { return CStringW(); }
     virtual CWnd *get_item_param() const = 0;
     virtual void set_item_param(CWnd *editor) = 0;
     // In the grid's client coordinates: the active value's text area, that area reduced to the
@@ -67,10 +70,10 @@ protected:
     ~IORVAPropertyGridSite() = default;
 };
 
-// The in-place edit of a text value: a plain edit child (WS_CHILD, WS_VISIBLE, ES_AUTOHSCROLL).
-// The character filter that the grid's edit applies is described by the flags and digit counts
-// the value sets before the text is shown.
-class CORVAPropertyEditCtrl : public CEdit
+// The in-place edit of a text value: a filtering edit child (WS_CHILD, WS_VISIBLE, ES_AUTOHSCROLL),
+// generic without flags until the value sets the filter of its kind (a number's sign, point and
+// digits) before the text is shown.
+class CORVAPropertyEditCtrl : public CORVAEditCtrl
 {
 public:
     CORVAPropertyEditCtrl(IORVAPropertyGridSite *grid, CORVAPropertyValue *value) noexcept
@@ -80,27 +83,12 @@ public:
     ~CORVAPropertyEditCtrl() override;
     bool Create(const RECT &rect, CWnd *parent, unsigned id);
 
-    virtual void SetFlags(uint32_t flags) { m_flags = flags; }
-    virtual void SetDigitLength(int integer_digits, int fraction_digits)
-    {
-        m_integer_digits = integer_digits;
-        m_fraction_digits = fraction_digits;
-    }
-    uint32_t GetFlags() const noexcept { return m_flags; }
-    int integer_digits() const noexcept { return m_integer_digits; }
-    int fraction_digits() const noexcept { return m_fraction_digits; }
-
     IORVAPropertyGridSite *m_grid;
     CORVAPropertyValue *m_value;
 
 protected:
     // Tab and Enter commit, Escape cancels, the row keys go to the grid, focus loss to the grid.
     bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override;
-
-private:
-    uint32_t m_flags = 0;
-    int m_integer_digits = 0;
-    int m_fraction_digits = 0;
 };
 
 class CORVAPropertyComboBox;

@@ -234,12 +234,17 @@ public:
 
     // Prepares the editor (its character filter); the base leaves the generic filter.
     virtual void OnBeginEdit(CORVAPropertyEditCtrl &edit);
+    // The least and the most value a number takes, as texts; false for a value of no range.
+    virtual bool GetRange(CStringW &least, CStringW &most) const;
 
 protected:
-    // Opens the editor; with a click point the caret lands there, else the whole text is
-    // selected. False when the grid already holds an editor or it cannot be made.
-    bool begin_edit(IORVAPropertyGridSite &grid, bool with_text, const CPoint *click);
+    // Opens the editor with its whole text selected, so that typing replaces the value. False
+    // when the grid already holds an editor or it cannot be made.
+    bool begin_edit(IORVAPropertyGridSite &grid);
 };
+
+// Tells the user that the value of the row of the caption takes only numbers from least to most.
+void ORVAPropertyRangeMessage(const wchar_t *caption, const wchar_t *least, const wchar_t *most);
 
 class CORVAPropertyInt : public CORVAPropertyEditValue
 {
@@ -248,6 +253,7 @@ public:
     const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
     bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
     void OnBeginEdit(CORVAPropertyEditCtrl &edit) override;
+    bool GetRange(CStringW &least, CStringW &most) const override;
     int &operator*() noexcept { return m_value; }
     const int &operator*() const noexcept { return m_value; }
 
@@ -262,6 +268,7 @@ public:
     const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
     bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
     void OnBeginEdit(CORVAPropertyEditCtrl &edit) override;
+    bool GetRange(CStringW &least, CStringW &most) const override;
     unsigned &operator*() noexcept { return m_value; }
     const unsigned &operator*() const noexcept { return m_value; }
 
@@ -277,6 +284,7 @@ public:
     const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
     bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
     void OnBeginEdit(CORVAPropertyEditCtrl &edit) override;
+    bool GetRange(CStringW &least, CStringW &most) const override;
     void Canonicalize() override;
     float &operator*() noexcept { return m_value; }
     const float &operator*() const noexcept { return m_value; }
@@ -293,6 +301,7 @@ public:
     const wchar_t *GetTextRaw(uint32_t style, int64_t data, CStringW &buf) const override;
     bool SetTextRaw(uint32_t style, int64_t data, const wchar_t *text) override;
     void OnBeginEdit(CORVAPropertyEditCtrl &edit) override;
+    bool GetRange(CStringW &least, CStringW &most) const override;
     void Canonicalize() override;
     double &operator*() noexcept { return m_value; }
     const double &operator*() const noexcept { return m_value; }
