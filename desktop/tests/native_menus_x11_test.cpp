@@ -158,6 +158,15 @@ protected:
     {
         return parse_window_line(desktop.window_line(title, 20));
     }
+    // Tools > Settings...: the settings dialog, waited for.
+    placed_window open_settings()
+    {
+        click(frame.x + 71, frame.y + 12);
+        click(frame.x + 100, frame.y + 37);
+        const placed_window settings = find_window("Settings");
+        EXPECT_TRUE(settings.found) << desktop.log();
+        return settings;
+    }
 };
 
 // Dark pixels in the box of a menu item's mark: the check mark drawn there.
@@ -267,10 +276,8 @@ TEST_F(DesktopNative, ALineStylePanelClosesOnEscapeAndOnAClickOutside)
 {
     ASSERT_NO_FATAL_FAILURE(start_program());
     // Tools > Settings..., its list scrolled to the end, where "View range line" is a line style.
-    click(frame.x + 71, frame.y + 12);
-    click(frame.x + 100, frame.y + 37);
-    const placed_window settings = find_window("Settings");
-    ASSERT_TRUE(settings.found) << desktop.log();
+    const placed_window settings = open_settings();
+    ASSERT_TRUE(settings.found);
     XTestFakeMotionEvent(display, -1, settings.x + 370, settings.y + 260, CurrentTime);
     XFlush(display);
     std::this_thread::sleep_for(150ms);
@@ -384,10 +391,8 @@ bool viewable(const std::string &id)
 TEST_F(DesktopNative, APropertyGridShowsACutOffTextInFullOnHover)
 {
     ASSERT_NO_FATAL_FAILURE(start_program());
-    click(frame.x + 71, frame.y + 12);
-    click(frame.x + 100, frame.y + 37);
-    const placed_window settings = find_window("Settings");
-    ASSERT_TRUE(settings.found) << desktop.log();
+    const placed_window settings = open_settings();
+    ASSERT_TRUE(settings.found);
     std::this_thread::sleep_for(1s);
     // The Display page's grid: its divider at 335, "Stars" and "Constellation names" at 98 and 170.
     auto move = [&](int x, int y)
