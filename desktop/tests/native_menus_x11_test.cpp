@@ -14,6 +14,7 @@
 #include <X11/keysym.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -157,6 +158,15 @@ protected:
     {
         return parse_window_line(desktop.window_line(title, 20));
     }
+    // Tools > Settings...: the settings dialog, waited for.
+    placed_window open_settings()
+    {
+        click(frame.x + 71, frame.y + 12);
+        click(frame.x + 100, frame.y + 37);
+        const placed_window settings = find_window("Settings");
+        EXPECT_TRUE(settings.found) << desktop.log();
+        return settings;
+    }
 };
 
 // Dark pixels in the box of a menu item's mark: the check mark drawn there.
@@ -266,10 +276,8 @@ TEST_F(DesktopNative, ALineStylePanelClosesOnEscapeAndOnAClickOutside)
 {
     ASSERT_NO_FATAL_FAILURE(start_program());
     // Tools > Settings..., its list scrolled to the end, where "View range line" is a line style.
-    click(frame.x + 71, frame.y + 12);
-    click(frame.x + 100, frame.y + 37);
-    const placed_window settings = find_window("Settings");
-    ASSERT_TRUE(settings.found) << desktop.log();
+    const placed_window settings = open_settings();
+    ASSERT_TRUE(settings.found);
     XTestFakeMotionEvent(display, -1, settings.x + 370, settings.y + 260, CurrentTime);
     XFlush(display);
     std::this_thread::sleep_for(150ms);
@@ -369,5 +377,88 @@ TEST_F(DesktopNative, LeftAloneItUsesNextToNoProcessorTime)
     const double share = double(used) / double(::sysconf(_SC_CLK_TCK)) / seconds;
     screen("DesktopNative.LeftAlone");
     EXPECT_LT(share, 0.02) << used << " ticks in " << seconds << " s";
+}
+
+// Whether X has the window on the screen now (xwininfo lists unmapped windows too).
+bool viewable(const std::string &id)
+{
+    return command_output("xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos;
+}
+
+// The settings' property grid with its caption column made narrow by dragging the divider: a caption
+// cut off there shows in full in a tip laid over it once the pointer rests on it, and the tip goes
+// when the pointer moves on to a caption that fits.
+TEST_F(DesktopNative, APropertyGridShowsACutOffTextInFullOnHover)
+{
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    const placed_window settings = open_settings();
+    ASSERT_TRUE(settings.found);
+    std::this_thread::sleep_for(1s);
+    // The Display page's grid: its divider at 335, "Stars" and "Constellation names" at 98 and 170.
+    auto move = [&](int x, int y)
+    {
+        XTestFakeMotionEvent(display, -1, settings.x + x, settings.y + y, CurrentTime);
+        XFlush(display);
+        std::this_thread::sleep_for(100ms);
+    };
+    move(335, 170);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XFlush(display);
+    for (int x = 330; x >= 270; x -= 10)
+        move(x, 170);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(500ms);
+    // As a hand moves it: many small steps.
+    auto glide = [&](int x0, int y0, int x1, int y1)
+    {
+        for (int i = 1; i <= 12; ++i)
+            move(x0 + (x1 - x0) * i / 12, y0 + (y1 - y0) * i / 12);
+    };
+    glide(270, 170, 150, 98);
+    std::this_thread::sleep_for(1s);
+    const std::vector<std::string> before = program_windows();
+
+    // The pointer comes to rest on the cut-off caption.
+    glide(150, 98, 200, 170);
+    std::string tip;
+    placed_window at;
+    for (int i = 0; i < 50 && tip.empty(); ++i)
+    {
+        std::istringstream tree(command_output("xwininfo -root -tree 2>/dev/null"));
+        for (std::string line; std::getline(tree, line);)
+            if (line.find("(\"orva\" \"Orva\")") != std::string::npos)
+            {
+                const placed_window w = parse_window_line(line);
+                if (std::find(before.begin(), before.end(), w.id) == before.end() && viewable(w.id))
+                {
+                    tip = w.id;
+                    at = w;
+                }
+            }
+        if (tip.empty())
+            std::this_thread::sleep_for(100ms);
+    }
+    screen("DesktopNative.PropertyGridTip");
+    ASSERT_FALSE(tip.empty()) << "no tip";
+    // Over the caption's text, which starts at 181, and wider than the column the divider left.
+    EXPECT_NEAR(at.x, settings.x + 181 - 1, 3);
+    EXPECT_NEAR(at.y, settings.y + 170 - 10, 6);
+    const std::string size = command_output("xwininfo -id " + tip + " | grep Width");
+    int width = 0;
+    std::sscanf(size.c_str(), " Width: %d", &width);
+    EXPECT_GT(width, 270 - 168) << size;
+
+    // On to "Stars", which fits: no tip.
+    glide(200, 170, 150, 98);
+    bool gone = false;
+    for (int i = 0; i < 30 && !gone; ++i)
+    {
+        gone = !viewable(tip);
+        if (!gone)
+            std::this_thread::sleep_for(100ms);
+    }
+    screen("DesktopNative.PropertyGridTipGone");
+    EXPECT_TRUE(gone);
 }
 } // namespace

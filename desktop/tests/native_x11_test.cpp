@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -342,6 +343,63 @@ TEST_F(NativeDesktop, AToolbarDropDownIsANativePopup)
         for (int x = frame.x + frame.width / 2 - 100; x < frame.x + frame.width / 2 + 100; ++x)
             changed += before.at(x, y) != after.at(x, y) ? 1 : 0;
     EXPECT_GT(changed, 200) << "the chosen command did not run";
+    EXPECT_TRUE(running());
+}
+
+// A right click on a document of the Objects tree opens the document's menu, the system's popup at
+// the pointer; the entry chosen there acts on that document (New folder: the tree shows the folder).
+TEST_F(NativeDesktop, ARightClickOnTheObjectsTreeOpensItsMenu)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    choose_file_item(0); // New KML: "New object" under "KML", the second row of the tree
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shot("ObjectsTree");
+    // The tree's rows below the document, where a new folder comes.
+    auto rows = [this](const wx_test::x_picture &picture)
+    {
+        std::vector<uint32_t> pixels;
+        for (int y = frame.y + 110; y < frame.y + 160; ++y)
+            for (int x = frame.x + 20; x < frame.x + 250; ++x)
+                pixels.push_back(picture.at(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> before = rows(screen());
+    std::vector<std::string> windows_before;
+    for (const top_window &w : top_windows())
+        windows_before.push_back(w.id);
+
+    click(frame, 100, 99, 3);
+    // The menu: a window of the program's that was not there before, at the pointer.
+    top_window menu;
+    for (int i = 0; i < 50 && menu.id.empty(); ++i)
+    {
+        for (const top_window &w : top_windows())
+            if (w.title == "orva" && w.height > 100 &&
+                std::find(windows_before.begin(), windows_before.end(), w.id) == windows_before.end())
+                menu = w;
+        if (menu.id.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_FALSE(menu.id.empty()) << "no menu opened";
+    shot("ObjectsMenu");
+    EXPECT_NEAR(menu.x, frame.x + 100, 8);
+    EXPECT_NEAR(menu.y, frame.y + 99, 8);
+
+    // Save KML, Save KML as..., a separator, New folder.
+    click(menu, 60, 67);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shot("ObjectsMenuChosen");
+    bool closed = true;
+    for (const top_window &w : top_windows())
+        closed = closed && w.id != menu.id;
+    EXPECT_TRUE(closed);
+    const std::vector<uint32_t> after = rows(screen());
+    size_t changed = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        changed += before[i] != after[i] ? 1 : 0;
+    EXPECT_GT(changed, 100u) << "the tree shows no new folder";
     EXPECT_TRUE(running());
 }
 } // namespace

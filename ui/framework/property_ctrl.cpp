@@ -1481,6 +1481,18 @@ bool CORVAPropertyCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam,
         if (m_tooltip.IsWindow())
             m_tooltip.SetFont(reinterpret_cast<platform::HFONT>(wparam), false);
         return true;
+    case platform::WM_NOTIFY: {
+        // The tooltip about to show: it goes exactly over the cut-off text.
+        const auto *header = reinterpret_cast<const NMHDR *>(lparam);
+        CRect at;
+        if (header == nullptr || !m_tooltip.IsWindow() || header->hwndFrom != m_tooltip.m_hWnd ||
+            header->code != platform::TTN_SHOW || !tool_show_rect(at))
+            return CListCtrl::OnWndMsg(message, wparam, lparam, result);
+        m_tooltip.SetWindowPos(nullptr, at.left, at.top, 0, 0,
+                               platform::SWP_NOSIZE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+        answer = 1;
+        break;
+    }
     case platform::WM_DESTROY:
         deactivate_item(true);
         free_released();

@@ -1196,6 +1196,8 @@ inline constexpr unsigned TTF_TRACK = 0x0020;
 inline constexpr unsigned TTF_ABSOLUTE = 0x0080;
 inline constexpr unsigned TTF_TRANSPARENT = 0x0100;
 inline constexpr unsigned TTM_ACTIVATE = WM_USER + 1;
+// TTM_SETDELAYTIME's choice of delay.
+inline constexpr unsigned TTDT_AUTOMATIC = 0, TTDT_INITIAL = 3;
 inline constexpr unsigned TTM_SETDELAYTIME = WM_USER + 3;
 inline constexpr unsigned TTM_RELAYEVENT = WM_USER + 7;
 inline constexpr unsigned TTM_GETTOOLCOUNT = WM_USER + 13;

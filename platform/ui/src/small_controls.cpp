@@ -3,6 +3,8 @@
 
 #include "control_helpers.h"
 
+#include <platform/ui/dc.h>
+
 #include <algorithm>
 #include <string>
 
@@ -521,45 +523,177 @@ tooltip_model::tool *tooltip_model::find(HWND window, UINT_PTR id)
     return nullptr;
 }
 
+tooltip_model::tool *tooltip_model::hit(window_table &table, HWND window, POINT point)
+{
+    for (tool &t : m_tools)
+    {
+        bool inside = false;
+        if ((t.flags & TTF_IDISHWND) != 0)
+        {
+            HWND tool_window = reinterpret_cast<HWND>(t.id);
+            RECT r;
+            inside = tool_window == window && table.client_rect(tool_window, r) && point.x >= r.left &&
+                     point.x < r.right && point.y >= r.top && point.y < r.bottom;
+        }
+        else
+            inside = t.window == window && point.x >= t.rect.left && point.x < t.rect.right &&
+                     point.y >= t.rect.top && point.y < t.rect.bottom;
+        if (inside)
+            return &t;
+    }
+    return nullptr;
+}
+
+std::wstring tooltip_model::text_of(window_table &table, tool &t)
+{
+    if (!t.callback)
+        return t.text;
+    // A text the tool's window gives when asked (TTN_GETDISPINFOW), its header naming the tool.
+    NMTTDISPINFOW info;
+    info.lpszText = info.szText;
+    info.uFlags = t.flags;
+    info.lParam = t.data;
+    info.hdr.hwndFrom = m_window;
+    info.hdr.idFrom = t.id;
+    info.hdr.code = TTN_GETDISPINFOW;
+    table.send(t.window, WM_NOTIFY, t.id, reinterpret_cast<LPARAM>(&info));
+    if (info.lpszText != nullptr && info.lpszText != LPSTR_TEXTCALLBACKW)
+        return info.lpszText;
+    return std::wstring();
+}
+
 bool tooltip_model::tip_at(window_table &table, HWND window, POINT point, std::wstring &text)
 {
     text.clear();
     if (!m_active)
         return false;
-    for (tool &t : m_tools)
+    tool *t = hit(table, window, point);
+    if (t == nullptr)
+        return false;
+    text = text_of(table, *t);
+    return true;
+}
+
+const tooltip_model::tool *tooltip_model::shown() const noexcept
+{
+    if (!m_shown.set)
+        return nullptr;
+    for (const tool &t : m_tools)
+        if (t.window == m_shown.window && t.id == m_shown.id)
+            return &t;
+    return nullptr;
+}
+
+namespace
+{
+constexpr intptr_t kShowTimer = 1;
+// While a tip waits or shows, how often the pointer is looked at: the tip goes once it has left
+// the tool, also for a window that relays nothing.
+constexpr intptr_t kLeaveTimer = 2;
+constexpr uint32_t kLeaveCheck = 100;
+// The tip's border, inside which its text starts.
+constexpr int kTipMargin = 1;
+} // namespace
+
+void tooltip_model::track(window_table &table)
+{
+    tool *t = m_active && m_pointer_window != nullptr ? hit(table, m_pointer_window, m_pointer) : nullptr;
+    const auto is = [&](const tool_key &k) { return t != nullptr && k.set && k.window == t->window && k.id == t->id; };
+    if (is(m_shown) || is(m_pending))
+        return;
+    pop(table);
+    if (t == nullptr)
+        return;
+    m_pending = tool_key{t->window, t->id, true};
+    table.set_timer(m_window, kShowTimer, m_initial_delay);
+    table.set_timer(m_window, kLeaveTimer, kLeaveCheck);
+}
+
+void tooltip_model::show(window_table &table)
+{
+    table.kill_timer(m_window, kShowTimer);
+    const tool_key key = m_pending;
+    m_pending = tool_key{};
+    tool *t = key.set ? find(key.window, key.id) : nullptr;
+    if (t == nullptr || !m_active)
+        return;
+    m_text = text_of(table, *t);
+    if (m_text.empty())
+        return;
+    CDC dc;
+    if (!dc.CreateWindowDC(m_window))
+        return;
+    const auto font = table.stored_font(m_window);
+    CGdiObject *old_font = font != nullptr ? dc.SelectObject(CGdiObject::FromHandle(static_cast<HGDIOBJ>(font)))
+                                           : dc.SelectStockObject(DEFAULT_GUI_FONT);
+    RECT measured{0, 0, m_max_width > 0 ? m_max_width : 0x7FFF, 0};
+    dc.DrawText(m_text, &measured, DT_CALCRECT | DT_NOPREFIX | (m_max_width > 0 ? DT_WORDBREAK : DT_SINGLELINE));
+    // A calculated rectangle of broken lines keeps the width limit: a text that needs no break
+    // is as wide as its extent.
+    const int extent = static_cast<int>(dc.GetTextExtent(m_text.c_str(), static_cast<int>(m_text.size())).cx);
+    measured.right = measured.left + std::min<int>(measured.right - measured.left, extent);
+    if (old_font != nullptr)
+        dc.SelectObject(old_font);
+    const int width = measured.right - measured.left + 2 * kTipMargin;
+    const int height = measured.bottom - measured.top + 2 * kTipMargin;
+    // Below the pointer, kept on the screen.
+    const POINT pointer = table.cursor_pos();
+    const RECT work = table.work_area();
+    int x = pointer.x, y = pointer.y + 20;
+    if (work.right > work.left)
     {
-        bool hit = false;
-        if ((t.flags & TTF_IDISHWND) != 0)
-        {
-            HWND tool_window = reinterpret_cast<HWND>(t.id);
-            RECT r;
-            hit = tool_window == window && table.client_rect(tool_window, r) && point.x >= r.left && point.x < r.right &&
-                  point.y >= r.top && point.y < r.bottom;
-        }
-        else
-            hit = t.window == window && point.x >= t.rect.left && point.x < t.rect.right && point.y >= t.rect.top &&
-                  point.y < t.rect.bottom;
-        if (!hit)
-            continue;
-        if (!t.callback)
-        {
-            text = t.text;
-            return true;
-        }
-        // A text the tool's window gives when asked (TTN_GETDISPINFOW), its header naming the tool.
-        NMTTDISPINFOW info;
-        info.lpszText = info.szText;
-        info.uFlags = t.flags;
-        info.lParam = t.data;
-        info.hdr.hwndFrom = m_window;
-        info.hdr.idFrom = t.id;
-        info.hdr.code = TTN_GETDISPINFOW;
-        table.send(t.window, WM_NOTIFY, t.id, reinterpret_cast<LPARAM>(&info));
-        if (info.lpszText != nullptr && info.lpszText != LPSTR_TEXTCALLBACKW)
-            text = info.lpszText;
-        return true;
+        x = std::max<int>(work.left, std::min<int>(x, work.right - width));
+        if (y + height > work.bottom)
+            y = pointer.y - height - 2;
     }
-    return false;
+    table.set_window_pos(m_window, HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE);
+    m_shown = key;
+    NMHDR header{m_window, key.id, TTN_SHOW};
+    table.send(key.window, WM_NOTIFY, key.id, reinterpret_cast<LPARAM>(&header));
+    table.show_window(m_window, SW_SHOWNOACTIVATE);
+    table.invalidate(m_window);
+}
+
+void tooltip_model::pop(window_table &table)
+{
+    table.kill_timer(m_window, kShowTimer);
+    table.kill_timer(m_window, kLeaveTimer);
+    m_pending = tool_key{};
+    if (!m_shown.set)
+        return;
+    const tool_key key = m_shown;
+    m_shown = tool_key{};
+    table.show_window(m_window, SW_HIDE);
+    if (table.exists(key.window))
+    {
+        NMHDR header{m_window, key.id, TTN_POP};
+        table.send(key.window, WM_NOTIFY, key.id, reinterpret_cast<LPARAM>(&header));
+    }
+}
+
+void tooltip_model::paint(window_table &table)
+{
+    CDC dc;
+    if (!dc.CreateWindowDC(m_window))
+    {
+        table.validate(m_window);
+        return;
+    }
+    table.validate(m_window);
+    RECT client{0, 0, 0, 0};
+    table.client_rect(m_window, client);
+    dc.FillSolidRect(&client, table.sys_color(COLOR_INFOBK));
+    CBrush frame(table.sys_color(COLOR_WINDOWFRAME));
+    dc.FrameRect(&client, &frame);
+    const auto font = table.stored_font(m_window);
+    CGdiObject *old_font = font != nullptr ? dc.SelectObject(CGdiObject::FromHandle(static_cast<HGDIOBJ>(font)))
+                                           : dc.SelectStockObject(DEFAULT_GUI_FONT);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(table.sys_color(COLOR_INFOTEXT));
+    RECT text{client.left + kTipMargin, client.top + kTipMargin, client.right - kTipMargin, client.bottom - kTipMargin};
+    dc.DrawText(m_text, &text, DT_NOPREFIX | (m_max_width > 0 ? DT_WORDBREAK : DT_SINGLELINE));
+    if (old_font != nullptr)
+        dc.SelectObject(old_font);
 }
 
 LRESULT tooltip_model::handle(window_table &table, HWND window, unsigned message, WPARAM wparam, LPARAM lparam)
@@ -580,11 +714,18 @@ LRESULT tooltip_model::handle(window_table &table, HWND window, unsigned message
             t.text = info->lpszText;
         t.data = info->lParam;
         m_tools.push_back(std::move(t));
+        // A tool added under a pointer that is already there waits for its delay from now.
+        track(table);
         return 1;
     }
     case TTM_DELTOOLW:
         if (info != nullptr)
+        {
             std::erase_if(m_tools, [&](const tool &t) { return t.window == info->hwnd && t.id == info->uId; });
+            const auto gone = [&](const tool_key &k) { return k.set && k.window == info->hwnd && k.id == info->uId; };
+            if (gone(m_shown) || gone(m_pending))
+                pop(table);
+        }
         return 0;
     case TTM_NEWTOOLRECTW:
         if (info != nullptr)
@@ -628,6 +769,10 @@ LRESULT tooltip_model::handle(window_table &table, HWND window, unsigned message
         return static_cast<LRESULT>(m_tools.size());
     case TTM_ACTIVATE:
         m_active = wparam != 0;
+        if (m_active)
+            track(table);
+        else
+            pop(table);
         return 0;
     case TTM_SETMAXTIPWIDTH: {
         const int previous = m_max_width;
@@ -635,9 +780,66 @@ LRESULT tooltip_model::handle(window_table &table, HWND window, unsigned message
         return previous;
     }
     case TTM_SETDELAYTIME:
-    case TTM_RELAYEVENT:
-    case TTM_POP:
+        if ((wparam == TTDT_INITIAL || wparam == TTDT_AUTOMATIC) && static_cast<int>(lparam) >= 0)
+            m_initial_delay = static_cast<unsigned>(lparam);
         return 0;
+    case TTM_RELAYEVENT: {
+        const auto *relayed = reinterpret_cast<const MSG *>(lparam);
+        if (relayed == nullptr)
+            return 0;
+        if (relayed->message == WM_MOUSEMOVE)
+        {
+            m_pointer_window = relayed->hwnd;
+            m_pointer = POINT{GET_X_LPARAM(relayed->lParam), GET_Y_LPARAM(relayed->lParam)};
+            track(table);
+        }
+        else if (relayed->message != WM_MOUSELEAVE && relayed->message >= WM_LBUTTONDOWN &&
+                 relayed->message <= WM_MOUSEWHEEL)
+            pop(table);
+        return 0;
+    }
+    case TTM_POP:
+        pop(table);
+        return 0;
+    case WM_TIMER:
+        if (wparam == kShowTimer)
+            show(table);
+        else if (wparam == kLeaveTimer && (m_pending.set || m_shown.set))
+        {
+            // The pointer on the screen, in the client coordinates of the tool's window.
+            const tool_key key = m_shown.set ? m_shown : m_pending;
+            POINT at = table.cursor_pos();
+            tool *t = find(key.window, key.id);
+            if (t == nullptr || !table.screen_to_client(key.window, at) || hit(table, key.window, at) != t)
+                pop(table);
+        }
+        return 0;
+    case WM_PAINT:
+        paint(table);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK: {
+        // The tip lies over its tool: what the pointer does on it is done on the tool's window.
+        const tool_key key = m_shown;
+        if (!key.set || !table.exists(key.window))
+            return 0;
+        POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        table.client_to_screen(window, at);
+        table.screen_to_client(key.window, at);
+        if (message != WM_MOUSEMOVE)
+            pop(table);
+        table.post(key.window, message, wparam, MAKELPARAM(at.x, at.y));
+        return 0;
+    }
     default:
         return table.def_window_proc(window, message, wparam, lparam);
     }

@@ -653,6 +653,98 @@ TEST_F(Controls, TooltipFindsTheToolUnderAPointAndAsksForCallbackTexts)
     EXPECT_EQ(table.send(tip, TTM_GETTOOLCOUNT), 2);
 }
 
+// The tip of a tool shows once the pointer has rested on it for the initial delay, below the
+// pointer unless the tool's window places it (TTN_SHOW answered), and each way of ending it hides
+// it and tells the tool's window (TTN_POP).
+TEST_F(Controls, TooltipShowsTheRestingPointersToolAndHidesWhenItEnds)
+{
+    enum class ending
+    {
+        pointer_leaves,
+        button,
+        tool_deleted,
+        deactivated,
+        pointer_elsewhere
+    };
+    for (const ending end : {ending::pointer_leaves, ending::button, ending::tool_deleted, ending::deactivated,
+                             ending::pointer_elsewhere})
+    {
+        SCOPED_TRACE(static_cast<int>(end));
+        window_params params;
+        params.class_name = TOOLTIPS_CLASS;
+        params.style = WS_POPUP;
+        params.parent = parent;
+        HWND tip = table.create_window(params);
+        table.send(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 300);
+        TOOLINFOW tool;
+        tool.hwnd = parent;
+        tool.uId = 7;
+        tool.rect = RECT{0, 0, 50, 20};
+        tool.lpszText = const_cast<wchar_t *>(L"Zoom in");
+        table.send(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        const bool placed = end == ending::button;
+        answer_notify = [&](const NMHDR &h) -> LRESULT
+        {
+            if (h.code != TTN_SHOW || !placed)
+                return 0;
+            table.set_window_pos(h.hwndFrom, nullptr, 5, 6, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return 1;
+        };
+        auto relay = [&](unsigned message, int x, int y)
+        {
+            POINT screen{x, y};
+            table.client_to_screen(parent, screen);
+            table.set_cursor_pos(screen);
+            MSG m{};
+            m.hwnd = parent;
+            m.message = message;
+            m.lParam = MAKELPARAM(x, y);
+            table.send(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+        };
+        got.clear();
+        relay(WM_MOUSEMOVE, 10, 10);
+        table.advance(250);
+        relay(WM_MOUSEMOVE, 12, 10); // the same tool: the delay goes on
+        table.advance(100);
+        ASSERT_TRUE(table.is_visible(tip));
+        EXPECT_EQ(table.model_as<tooltip_model>(tip)->shown()->id, 7u);
+        const RECT at = table.window_rect(tip);
+        POINT pointer{12, 10};
+        table.client_to_screen(parent, pointer);
+        if (placed)
+            EXPECT_EQ(std::make_pair(at.left, at.top), std::make_pair(5, 6));
+        else
+            EXPECT_EQ(std::make_pair(at.left, at.top), std::make_pair(pointer.x, pointer.y + 20));
+        EXPECT_GT(at.right - at.left, 20);
+        EXPECT_GT(at.bottom - at.top, 5);
+
+        switch (end)
+        {
+        case ending::pointer_leaves:
+            relay(WM_MOUSEMOVE, 60, 10);
+            break;
+        case ending::button:
+            relay(WM_LBUTTONDOWN, 12, 10);
+            break;
+        case ending::tool_deleted:
+            table.send(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+            break;
+        case ending::deactivated:
+            table.send(tip, TTM_ACTIVATE, 0);
+            break;
+        case ending::pointer_elsewhere: {
+            // Over another window, which relays nothing: the tip looks at the pointer itself.
+            table.set_cursor_pos(POINT{390, 290});
+            table.advance(150);
+            break;
+        }
+        }
+        EXPECT_FALSE(table.is_visible(tip));
+        EXPECT_EQ(codes(), (std::vector<unsigned>{TTN_SHOW, TTN_POP}));
+        table.destroy_window(tip);
+    }
+}
+
 TEST_F(Controls, DialogKeepsItsDefaultIdAndMovesAlongTabStops)
 {
     HWND first = control(EDIT_CLASS, 1, WS_TABSTOP, L"text");

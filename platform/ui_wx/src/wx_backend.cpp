@@ -434,6 +434,18 @@ void wx_backend::state::make_peer(HWND window)
             popup->SetPosition(wxPoint(r.left, r.top));
             popup->SetClientSize(size);
             p.top = popup;
+            // A tip laid over what it explains takes no input: the pointer goes on acting on the
+            // window below, which decides when the tip goes.
+            if (table->class_name(window) == ui::TOOLTIPS_CLASS)
+            {
+                gtk_widget_realize(popup->GetHandle());
+                if (GdkWindow *native = gtk_widget_get_window(popup->GetHandle()))
+                {
+                    cairo_region_t *nothing = cairo_region_create();
+                    gdk_window_input_shape_combine_region(native, nothing, 0, 0);
+                    cairo_region_destroy(nothing);
+                }
+            }
         }
         else
         {

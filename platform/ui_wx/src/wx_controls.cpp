@@ -1217,6 +1217,7 @@ public:
         tree->Bind(wxEVT_TREE_STATE_IMAGE_CLICK, [this](wxTreeEvent &e) { toggled(e.GetItem()); });
         tree->Bind(wxEVT_TREE_ITEM_EXPANDING, [this](wxTreeEvent &e) { expanding(e, TVE_EXPAND); });
         tree->Bind(wxEVT_TREE_ITEM_COLLAPSING, [this](wxTreeEvent &e) { expanding(e, TVE_COLLAPSE); });
+        tree->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, [this](wxTreeEvent &e) { right_clicked(e); });
         bind_common(tree);
     }
     void push() override
@@ -1367,6 +1368,29 @@ private:
                 }
         }
         quietly([this] { push(); });
+    }
+    // The press goes to the window on the item's row in the model, whose rows need not be as
+    // high as the widget's: the tree tells its parent (NM_RCLICK), which asks where the pointer
+    // was to find the item and open a menu there. That place is the pointer's, brought into the
+    // model's row and label, and the table takes it as the pointer's (the widget's motion is the
+    // toolkit's own and tells the table nothing).
+    void right_clicked(wxTreeEvent &e)
+    {
+        const HTREEITEM h = user() ? handle_of(e.GetItem()) : nullptr;
+        RECT label{};
+        std::memcpy(&label, &h, sizeof h);
+        if (h == nullptr || table().send(window, TVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&label)) == 0 ||
+            label.right <= label.left || label.bottom <= label.top)
+            return;
+        const wxPoint pointer = e.GetPoint();
+        const POINT at{std::clamp<int32_t>(pointer.x, label.left, label.right - 1),
+                       std::clamp<int32_t>(pointer.y, label.top, label.bottom - 1)};
+        POINT screen = at;
+        if (!table().client_to_screen(window, screen))
+            return;
+        table().set_cursor_pos(screen);
+        s.post(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+        s.post(window, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     }
     void expanding(wxTreeEvent &e, unsigned code)
     {

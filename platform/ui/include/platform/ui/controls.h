@@ -435,7 +435,12 @@ int day_of_week(int year, int month, int day);
 
 // Tooltip windows: tools, each a window with an id or the window itself (TTF_IDISHWND), a
 // rectangle in its client coordinates and a text (LPSTR_TEXTCALLBACKW: asked with
-// TTN_GETDISPINFOW).
+// TTN_GETDISPINFOW). The mouse messages relayed to it (TTM_RELAYEVENT) show the tip of the tool
+// under the pointer once the pointer has rested there for the initial delay: sized to its text in
+// the tooltip's font, below the pointer unless the tool's window places it itself when told
+// (TTN_SHOW answered non-zero). It goes when the pointer leaves the tool, on a button or the wheel,
+// when the tool goes or the tooltip is deactivated; the pointer's messages on the shown tip go
+// on to the tool's window, as if the tip were not there.
 class tooltip_model final : public control_model
 {
 public:
@@ -458,11 +463,35 @@ public:
     // The tool under a point of a window's client area and its text; false when none.
     bool tip_at(window_table &table, HWND window, POINT point, std::wstring &text);
 
+    // The tool whose tip is on the screen, or null.
+    const tool *shown() const noexcept;
+
 private:
     tool *find(HWND window, UINT_PTR id);
+    tool *hit(window_table &table, HWND window, POINT point);
+    std::wstring text_of(window_table &table, tool &t);
+    // The pointer's last place that was relayed, looked at again when the tools change.
+    void track(window_table &table);
+    void show(window_table &table);
+    void pop(window_table &table);
+    void paint(window_table &table);
+
     std::vector<tool> m_tools;
     bool m_active = true;
     int m_max_width = -1;
+    unsigned m_initial_delay = 500;
+    HWND m_pointer_window = nullptr;
+    POINT m_pointer{0, 0};
+    // The tool waiting for its delay and the one shown, by window and id.
+    struct tool_key
+    {
+        HWND window = nullptr;
+        UINT_PTR id = 0;
+        bool set = false;
+    };
+    tool_key m_pending;
+    tool_key m_shown;
+    std::wstring m_text;
 };
 
 // Dialog windows: the default push button's id and the result field.

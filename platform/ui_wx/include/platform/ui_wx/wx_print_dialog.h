@@ -2,7 +2,10 @@
 // PostScript), the paper and orientation and the resolution; a finished PostScript document goes
 // to the chosen printer as a GTK print job. The flags PD_NOPAGENUMS and PD_NOSELECTION take the page
 // range and the selection out of the dialog; copies are not offered,
-// as the printouts of the system are one page each.
+// as the printouts of the system are one page each. PD_HIDEPRINTTOFILE and PD_DISABLEPRINTTOFILE
+// are about the check box that sends a printer's own output to a file; GTK's dialog has no such
+// box, and its "Print to File" is a printer of its own that writes a PDF or PostScript document,
+// which stays offered: on a machine without a printer it is the only way to print.
 #pragma once
 
 #include <platform/ui/printer.h>
