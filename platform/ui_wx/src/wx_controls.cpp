@@ -1200,24 +1200,15 @@ public:
     // The core's page controls are the dialog's own children, above the tab control as a Win32
     // tab control has them. GTK draws the notebook after them (it was made last) and its page
     // area, or a page window, would cover them all once a switch redraws it; so the notebook is
-    // only as tall as its tab strip (its pages are empty labels, which ask for no height) and
-    // the controls below it stay on show.
+    // as tall as GTK's least height, which is its tab strip: its pages are empty windows, which
+    // ask for no height. (An empty label would ask for a line of text.) Never less, also in a
+    // lower tab control: a notebook given less than its least height fails GTK's check
+    // "size >= 0" and lays its tabs out wrongly.
     wxSize fitted(const wxSize &core) const override
     {
-        auto *notebook = static_cast<GtkWidget *>(widget->GetHandle());
-        gint strip = 0;
-        gtk_widget_get_preferred_height(notebook, &strip, nullptr);
-        // Once laid out, the strip ends below the first tab's label.
-        if (GtkWidget *page = gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook), 0))
-            if (GtkWidget *label = gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), page))
-            {
-                GtkAllocation tab{}, book{};
-                gtk_widget_get_allocation(label, &tab);
-                gtk_widget_get_allocation(notebook, &book);
-                if (tab.height > 1)
-                    strip = std::min<gint>(strip, tab.y - book.y + tab.height + 12);
-            }
-        return wxSize(core.x, strip > 0 ? std::min(core.y, static_cast<int>(strip)) : core.y);
+        gint least = 0;
+        gtk_widget_get_preferred_height(static_cast<GtkWidget *>(widget->GetHandle()), &least, nullptr);
+        return wxSize(core.x, least > 0 ? static_cast<int>(least) : core.y);
     }
     void push() override
     {
@@ -1231,7 +1222,8 @@ public:
         for (size_t i = 0; i < tabs.size(); ++i)
         {
             if (i >= book->GetPageCount())
-                book->AddPage(new wxStaticText(book, wxID_ANY, wxEmptyString), wx_text(tabs[i].text), false);
+                book->AddPage(new wxWindow(book, wxID_ANY, wxDefaultPosition, wxSize(0, 0)), wx_text(tabs[i].text),
+                              false);
             else if (book->GetPageText(i) != wx_text(tabs[i].text))
                 book->SetPageText(i, wx_text(tabs[i].text));
         }
