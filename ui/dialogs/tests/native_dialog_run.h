@@ -31,6 +31,24 @@ inline wx_test::x_picture shot_when_shown(platform::ui::window_table &table, pla
                                 wx_test::backend()->native_window(dialog), r.right - r.left, r.bottom - r.top);
 }
 
+// The dialog's X window once the screen shows what `shows` expects of it (mapped by the window
+// manager and painted, which on a loaded machine takes seconds), or the last picture read when the
+// time is out; empty when the dialog never had a window.
+template <class Shows>
+wx_test::x_picture shot_when_shown(platform::ui::window_table &table, platform::HWND dialog, Shows shows,
+                                   int ms = 20000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end && wx_test::backend()->native_window(dialog) == 0)
+        wx_test::backend()->pump(5);
+    if (wx_test::backend()->native_window(dialog) == 0)
+        return {};
+    const platform::RECT r = table.window_rect(dialog);
+    return orva_test::read_window_when(static_cast<Display *>(wx_test::backend()->native_display()),
+                                       wx_test::backend()->native_window(dialog), r.right - r.left,
+                                       r.bottom - r.top, shows, [] { wx_test::backend()->pump(5); }, ms);
+}
+
 // A real mouse click in the middle of the control; the core's loop and the native events run until
 // the dialog's modal loop ends or three seconds have passed.
 inline void click_until_closed(platform::ui::window_table &table, platform::HWND control, platform::HWND dialog)

@@ -11,9 +11,7 @@
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <cairo.h>
+#include <x11_screen.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -77,30 +75,31 @@ TEST(FlexGridOnScreen, MergedCellsShowAsPainted)
             return done();
         };
         ASSERT_TRUE(run([&] { return backend()->native_window(host) != 0 && !grid.is_dirty(); }, 5000));
-        run([] { return false; }, 300);
 
-        auto *display = static_cast<Display *>(backend()->native_display());
-        const auto xid = static_cast<Window>(backend()->native_window(host));
-        XSync(display, False);
-        XImage *image = XGetImage(display, xid, 0, 0, 400, 300, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        cairo_surface_t *shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 300);
-        auto *rows = cairo_image_surface_get_data(shot);
-        const int stride = cairo_image_surface_get_stride(shot);
-        for (int y = 0; y < 300; ++y)
-            for (int x = 0; x < 400; ++x)
-                reinterpret_cast<uint32_t *>(rows + y * stride)[x] = static_cast<uint32_t>(XGetPixel(image, x, y));
-        cairo_surface_mark_dirty(shot);
-        EXPECT_EQ(cairo_surface_write_to_png(shot, png_path("FlexGridOnScreen.MergedCells").c_str()),
-                  CAIRO_STATUS_SUCCESS);
-        cairo_surface_destroy(shot);
-        const auto at = [&](int x, int y) { return static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF; };
-        // The merged block's colour inside it, the ruled line round the merged row.
-        EXPECT_EQ(at(150, 40), 0xFFDCA0u);
-        EXPECT_EQ(at(250, 80), 0xFFDCA0u);
-        EXPECT_EQ(at(72 + 4 * 72 - 1, 18 + 5 * 18 + 8), 0x000000u);
-        EXPECT_EQ(at(200, 18 + 5 * 18 - 1), 0x000000u);
-        XDestroyImage(image);
+        // The merged block's colour inside it, the ruled line round the merged row; read once the
+        // window is mapped and painted.
+        const struct
+        {
+            int x, y;
+            uint32_t colour;
+        } probes[] = {{150, 40, 0xFFDCA0u},
+                      {250, 80, 0xFFDCA0u},
+                      {72 + 4 * 72 - 1, 18 + 5 * 18 + 8, 0x000000u},
+                      {200, 18 + 5 * 18 - 1, 0x000000u}};
+        const orva_test::x_picture image = orva_test::read_window_when(
+            static_cast<Display *>(backend()->native_display()), backend()->native_window(host), 400, 300,
+            [&](const orva_test::x_picture &p)
+            {
+                for (const auto &probe : probes)
+                    if (p.at(probe.x, probe.y) != probe.colour)
+                        return false;
+                return true;
+            },
+            [&] { run([] { return false; }, 20); });
+        ASSERT_FALSE(image.pixels.empty());
+        EXPECT_TRUE(orva_test::write_png_file(image, png_path("FlexGridOnScreen.MergedCells")));
+        for (const auto &probe : probes)
+            EXPECT_EQ(image.at(probe.x, probe.y), probe.colour) << probe.x << ", " << probe.y;
     }
     backend()->uninstall();
 }

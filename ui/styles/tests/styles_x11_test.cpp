@@ -11,9 +11,7 @@
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <cairo.h>
+#include <x11_screen.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -95,31 +93,25 @@ TEST(StylePickersOnScreen, ColourAndFillPickersShowAsPainted)
             return done();
         };
         ASSERT_TRUE(run([&] { return host.painted && backend()->native_window(host) != 0; }, 5000));
-        run([] { return false; }, 300);
 
-        auto *display = static_cast<Display *>(backend()->native_display());
-        const auto xid = static_cast<Window>(backend()->native_window(host));
-        XSync(display, False);
-        XImage *image = XGetImage(display, xid, 0, 0, 200, 40, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        cairo_surface_t *shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 40);
-        auto *rows = cairo_image_surface_get_data(shot);
-        const int stride = cairo_image_surface_get_stride(shot);
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 200; ++x)
-                reinterpret_cast<uint32_t *>(rows + y * stride)[x] = static_cast<uint32_t>(XGetPixel(image, x, y));
-        cairo_surface_mark_dirty(shot);
-        EXPECT_EQ(cairo_surface_write_to_png(shot, png_path("StylePickersOnScreen.ColourAndFill").c_str()),
-                  CAIRO_STATUS_SUCCESS);
-        cairo_surface_destroy(shot);
-        const auto at = [&](int x, int y) { return static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF; };
-        EXPECT_EQ(at(8 + 20, 8 + 12), 0x008000u) << "the colour swatch";
-        int blue = 0;
-        for (int x = 104; x < 168; ++x)
-            for (int y = 12; y < 28; ++y)
-                blue += at(x, y) == 0x0000FFu ? 1 : 0;
-        EXPECT_GT(blue, 20) << "the cross hatch in the fill's colour";
-        XDestroyImage(image);
+        // Read once the window is mapped and painted.
+        const auto swatch = [](const orva_test::x_picture &p) { return p.at(8 + 20, 8 + 12); };
+        const auto blue = [](const orva_test::x_picture &p)
+        {
+            int n = 0;
+            for (int x = 104; x < 168; ++x)
+                for (int y = 12; y < 28; ++y)
+                    n += p.at(x, y) == 0x0000FFu ? 1 : 0;
+            return n;
+        };
+        const orva_test::x_picture image = orva_test::read_window_when(
+            static_cast<Display *>(backend()->native_display()), backend()->native_window(host), 200, 40,
+            [&](const orva_test::x_picture &p) { return swatch(p) == 0x008000u && blue(p) > 20; },
+            [&] { run([] { return false; }, 20); });
+        ASSERT_FALSE(image.pixels.empty());
+        EXPECT_TRUE(orva_test::write_png_file(image, png_path("StylePickersOnScreen.ColourAndFill")));
+        EXPECT_EQ(swatch(image), 0x008000u) << "the colour swatch";
+        EXPECT_GT(blue(image), 20) << "the cross hatch in the fill's colour";
     }
     backend()->uninstall();
 }

@@ -1,0 +1,115 @@
+// What the screen tests read from an X server: a rectangle of a window's pixels, and whether a
+// window is on the screen. A window shows what was drawn into it only some turns of the event loop
+// after it was made (the window manager maps it, then the toolkit paints on its next frame), and on
+// a loaded machine that takes seconds: a test reads again until the picture shows what it expects,
+// within a generous time, and checks the last picture it read.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orva_test
+{
+// The pixels as 0x00RRGGBB words, rows top down; empty when they cannot be read.
+struct x_picture
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    // Outside the picture: a value no colour equals, so a probe that misses its window fails.
+    uint32_t at(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height || pixels.size() < size_t(width) * size_t(height))
+            return 0xFF000000u;
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFF;
+    }
+};
+
+inline x_picture read_window(Display *display, unsigned long window, int width, int height)
+{
+    x_picture p;
+    XSync(display, False);
+    XImage *image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return p;
+    p.width = width;
+    p.height = height;
+    p.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.pixels[static_cast<size_t>(y * width + x)] = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return p;
+}
+
+// The picture as a PNG file at the path, written through Cairo.
+inline bool write_png_file(const x_picture &p, const std::string &path)
+{
+    if (p.pixels.empty())
+        return false;
+    cairo_surface_t *shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.width, p.height);
+    auto *rows = cairo_image_surface_get_data(shot);
+    const int stride = cairo_image_surface_get_stride(shot);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            reinterpret_cast<uint32_t *>(rows + y * stride)[x] = p.at(x, y);
+    cairo_surface_mark_dirty(shot);
+    const bool written = cairo_surface_write_to_png(shot, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(shot);
+    return written;
+}
+
+// Reads the window, with a turn of the caller's event loop between reads, until the picture shows
+// what `shows` expects or the time is out; then the last picture read, for the test's checks to
+// tell what is wrong.
+template <class Shows, class Turn>
+x_picture read_window_when(Display *display, unsigned long window, int width, int height, Shows shows, Turn turn,
+                           int ms = 20000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;)
+    {
+        x_picture p = read_window(display, window, width, height);
+        if ((!p.pixels.empty() && shows(p)) || std::chrono::steady_clock::now() >= end)
+            return p;
+        turn();
+    }
+}
+
+// The window and all its ancestors are mapped.
+inline bool viewable(Display *display, unsigned long window)
+{
+    XWindowAttributes attributes{};
+    return window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+// The keyboard focus is in the window or in one of its descendants.
+inline bool has_focus_within(Display *display, unsigned long window)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    const Window root = DefaultRootWindow(display);
+    while (focus != 0 && focus != PointerRoot && focus != root)
+    {
+        if (focus == window)
+            return true;
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, focus, &r, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree(children);
+        focus = parent;
+    }
+    return false;
+}
+} // namespace orva_test
