@@ -1179,6 +1179,20 @@ private:
 
 // Tab controls: the notebook's headers. Its pages are empty: the core's pages are windows of
 // their own, placed by the core.
+// An empty page: it asks for no height and takes no focus, so that Tab from the tab strip goes
+// on to the core's page controls.
+class wx_empty_tab_page final : public wxWindow
+{
+public:
+    explicit wx_empty_tab_page(wxWindow *book)
+    {
+        Create(book, wxID_ANY, wxDefaultPosition, wxSize(0, 0));
+        SetCanFocus(false);
+    }
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
 class wx_tab_binder final : public wx_bound
 {
 public:
@@ -1222,8 +1236,7 @@ public:
         for (size_t i = 0; i < tabs.size(); ++i)
         {
             if (i >= book->GetPageCount())
-                book->AddPage(new wxWindow(book, wxID_ANY, wxDefaultPosition, wxSize(0, 0)), wx_text(tabs[i].text),
-                              false);
+                book->AddPage(new wx_empty_tab_page(book), wx_text(tabs[i].text), false);
             else if (book->GetPageText(i) != wx_text(tabs[i].text))
                 book->SetPageText(i, wx_text(tabs[i].text));
         }
