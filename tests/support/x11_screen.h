@@ -31,12 +31,40 @@ struct x_picture
     }
 };
 
+// While it lives, an X error is no end of the program: a window read before the window manager
+// mapped it (BadMatch) or after it went (BadWindow) reads as nothing, where the toolkit's handler
+// would end the program. The requests it covers are answered before it ends.
+class quiet_x_errors
+{
+public:
+    explicit quiet_x_errors(Display *display) : m_display(display)
+    {
+        XSync(m_display, False);
+        m_previous = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    }
+    ~quiet_x_errors()
+    {
+        XSync(m_display, False);
+        XSetErrorHandler(m_previous);
+    }
+    quiet_x_errors(const quiet_x_errors &) = delete;
+    quiet_x_errors &operator=(const quiet_x_errors &) = delete;
+
+private:
+    Display *m_display;
+    XErrorHandler m_previous = nullptr;
+};
+
+// Empty when the window is not on the screen (not mapped yet, or gone).
 inline x_picture read_window(Display *display, unsigned long window, int width, int height)
 {
     x_picture p;
-    XSync(display, False);
-    XImage *image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
+    XImage *image = nullptr;
+    {
+        const quiet_x_errors quiet(display);
+        image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                          AllPlanes, ZPixmap);
+    }
     if (image == nullptr)
         return p;
     p.width = width;
@@ -86,30 +114,44 @@ x_picture read_window_when(Display *display, unsigned long window, int width, in
 // The window and all its ancestors are mapped.
 inline bool viewable(Display *display, unsigned long window)
 {
+    const quiet_x_errors quiet(display);
     XWindowAttributes attributes{};
     return window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
            attributes.map_state == IsViewable;
 }
 
-// The keyboard focus is in the window or in one of its descendants.
-inline bool has_focus_within(Display *display, unsigned long window)
+// The window's top level on the screen: its ancestor that is a child of the root window (the
+// window manager's frame of a managed window, or an override-redirect window itself); 0 when the
+// window is gone.
+inline unsigned long top_level_of(Display *display, unsigned long window)
+{
+    const quiet_x_errors quiet(display);
+    const Window root = DefaultRootWindow(display);
+    while (window != 0 && window != root)
+    {
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &r, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
+// The keyboard focus is in the window's top level: on the window, an ancestor below the root or
+// a descendant of one (a toolkit focuses its top-level window or a focus window of its own).
+inline bool has_focus_in_top_level(Display *display, unsigned long window)
 {
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
-    const Window root = DefaultRootWindow(display);
-    while (focus != 0 && focus != PointerRoot && focus != root)
-    {
-        if (focus == window)
-            return true;
-        Window r = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display, focus, &r, &parent, &children, &count) == 0)
-            return false;
-        if (children != nullptr)
-            XFree(children);
-        focus = parent;
-    }
-    return false;
+    if (focus == None || focus == PointerRoot)
+        return false;
+    const unsigned long top = top_level_of(display, window);
+    return top != 0 && top_level_of(display, focus) == top;
 }
 } // namespace orva_test

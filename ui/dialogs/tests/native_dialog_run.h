@@ -13,22 +13,14 @@
 
 namespace ORVA::dialog_test
 {
-// The dialog's X window once it is mapped and has been exposed for settle_ms; empty when it never
-// showed.
-inline wx_test::x_picture shot_when_shown(platform::ui::window_table &table, platform::HWND dialog,
-                                          int settle_ms = 200)
+// A window the window manager has mapped and the toolkit has painted: its picture is not of one
+// colour (a window not painted yet reads as black).
+inline bool painted(const wx_test::x_picture &p)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < end && wx_test::backend()->native_window(dialog) == 0)
-        wx_test::backend()->pump(5);
-    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(settle_ms);
-    while (std::chrono::steady_clock::now() < settled)
-        wx_test::backend()->pump(5);
-    if (wx_test::backend()->native_window(dialog) == 0)
-        return {};
-    const platform::RECT r = table.window_rect(dialog);
-    return wx_test::read_window(static_cast<Display *>(wx_test::backend()->native_display()),
-                                wx_test::backend()->native_window(dialog), r.right - r.left, r.bottom - r.top);
+    for (uint32_t pixel : p.pixels)
+        if (pixel != p.pixels.front())
+            return true;
+    return false;
 }
 
 // The dialog's X window once the screen shows what `shows` expects of it (mapped by the window

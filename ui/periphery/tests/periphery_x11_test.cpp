@@ -15,8 +15,7 @@
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <x11_screen.h>
 #include <cairo.h>
 
 #include <chrono>
@@ -108,8 +107,10 @@ struct screenshot
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         for (;;)
         {
-            XSync(display, False);
-            image = XGetImage(display, static_cast<Window>(xid), x0, y0, w, h, AllPlanes, ZPixmap);
+            {
+                const orva_test::quiet_x_errors quiet(display);
+                image = XGetImage(display, static_cast<Window>(xid), x0, y0, w, h, AllPlanes, ZPixmap);
+            }
             if ((image != nullptr && shows(*this)) || std::chrono::steady_clock::now() >= end)
                 break;
             if (image != nullptr)
