@@ -123,8 +123,9 @@ const std::map<std::string, expectation> kExpected = {
     {"viewVehicle", {shows::nothing}},
     {"addFavorite", {shows::window, "Add to favourites"}},
     {"editFavorite", {shows::window, "Edit favourites"}},
-    // The placeholder of the favourites, which the live menu replaces by the list.
-    {"favoriteItem", {shows::window, "Favourites"}},
+    // The placeholder of the favourites, which the live menu replaces by the list: the bundled
+    // first view (the sample valley), which the view moves to.
+    {"favoriteItem", {shows::nothing}},
     {"splitHorizontally", {shows::nothing}},
     {"splitVertically", {shows::nothing}},
     {"splitQuads", {shows::nothing}},

@@ -231,7 +231,7 @@ TEST_F(SampleTools, AddressSearchMovesToTheValleyAndRouteSearchDrawsARoute)
     Window dialog = 0;
     int dx = 0, dy = 0, dw = 0, dh = 0;
     ASSERT_TRUE(find_window("Search address", 20, dialog, dx, dy, dw, dh));
-    EXPECT_TRUE(wait_for([&] { return orva_test::has_focus_within(display, dialog); })) << "the dialog has the focus";
+    EXPECT_TRUE(wait_for([&] { return orva_test::has_focus_in_top_level(display, dialog); })) << "the dialog has the focus";
     wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), DisplayWidth(display, 0),
                                             DisplayHeight(display, 0)),
                        "SampleTools.AddressDialog");
@@ -298,7 +298,7 @@ TEST_F(SampleTools, AMovedMarkShowsAtItsNewPlace)
     Window dialog = 0;
     int dx = 0, dy = 0, dw = 0, dh = 0;
     ASSERT_TRUE(find_window("Mark attributes", 20, dialog, dx, dy, dw, dh));
-    EXPECT_TRUE(wait_for([&] { return orva_test::has_focus_within(display, dialog); })) << "the dialog has the focus";
+    EXPECT_TRUE(wait_for([&] { return orva_test::has_focus_in_top_level(display, dialog); })) << "the dialog has the focus";
     key(XK_Return);
     EXPECT_TRUE(wait_for([&] { return !orva_test::viewable(display, dialog); })) << "Enter closed the dialog";
     const wx_test::x_picture added =

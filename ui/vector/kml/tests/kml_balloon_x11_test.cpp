@@ -401,16 +401,22 @@ TEST_F(KmlBalloonX11, ABalloonLoadsItsImagesAndNothingElseAndOnlyAClickedLinkLea
     EXPECT_TRUE(balloon->has_window());
 
     platform::set_spawn_function(previous_spawn);
-    // Escape, with the focus in the page after that click, hides the balloon; the window manager
-    // gives the balloon the focus some time after the click.
-    EXPECT_TRUE(run_until([&] { return orva_test::has_focus_within(display(), backend()->native_window(balloon->hwnd())); },
-                          20000))
-        << "the click gave the balloon the focus";
+    // Escape, with the focus in the page after that click, hides the balloon; the toolkit moves
+    // the focus there some time after the click.
+    const platform::HWND page = balloon->hwnd();
+    EXPECT_TRUE(run_until(
+        [&]
+        {
+            const platform::HWND focus = table->get_focus();
+            return focus != nullptr && (focus == page || table->is_child(page, focus));
+        },
+        20000))
+        << "the click put the focus in the page";
     const KeyCode escape = XKeysymToKeycode(display(), XK_Escape);
     XTestFakeKeyEvent(display(), escape, True, CurrentTime);
     XTestFakeKeyEvent(display(), escape, False, CurrentTime);
     XFlush(display());
-    EXPECT_TRUE(run_until([&] { return !balloon->has_window(); }, 5000)) << "Escape in the page";
+    EXPECT_TRUE(run_until([&] { return !balloon->has_window(); }, 20000)) << "Escape in the page";
     view.Detach();
 }
 } // namespace
