@@ -172,7 +172,7 @@ protected:
     }
 
     // The frame's picture once it shows what `shows` expects, or the last one after the time.
-    template <class Shows> wx_test::x_picture frame_when(Window frame, int width, int height, Shows shows, int seconds = 30)
+    template <class Shows> wx_test::x_picture frame_when(Window frame, int width, int height, Shows shows, int seconds = 60)
     {
         wx_test::x_picture p;
         wait_for(

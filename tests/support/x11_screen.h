@@ -1,8 +1,8 @@
 // What the screen tests read from an X server: a rectangle of a window's pixels, and whether a
 // window is on the screen. A window shows what was drawn into it only some turns of the event loop
 // after it was made (the window manager maps it, then the toolkit paints on its next frame), and on
-// a loaded machine that takes seconds: a test reads again until the picture shows what it expects,
-// within a generous time, and checks the last picture it read.
+// a loaded machine that takes seconds, tens of them with a busy processor: a test reads again until
+// the picture shows what it expects, within a generous time, and checks the last picture it read.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -30,6 +30,22 @@ struct x_picture
         return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFF;
     }
 };
+
+// A pixel a screen test expects: where it is in the picture, and its colour as 0x00RRGGBB.
+struct pixel_probe
+{
+    int x, y;
+    uint32_t colour;
+};
+
+// Every probe shows its colour.
+template <class Probes> bool shows_all(const x_picture &p, const Probes &probes)
+{
+    for (const pixel_probe &probe : probes)
+        if (p.at(probe.x, probe.y) != probe.colour)
+            return false;
+    return true;
+}
 
 // While it lives, an X error is no end of the program: a window read before the window manager
 // mapped it (BadMatch) or after it went (BadWindow) reads as nothing, where the toolkit's handler
@@ -99,7 +115,7 @@ inline bool write_png_file(const x_picture &p, const std::string &path)
 // tell what is wrong.
 template <class Shows, class Turn>
 x_picture read_window_when(Display *display, unsigned long window, int width, int height, Shows shows, Turn turn,
-                           int ms = 20000)
+                           int ms = 60000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;)

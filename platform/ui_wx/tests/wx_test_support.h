@@ -116,7 +116,7 @@ protected:
     // Reads the window after each turn of the loop until the picture shows what `shows` expects,
     // or the time is out (then the last one read, for the test's checks to tell what is wrong).
     x_picture read_when(unsigned long window, int width, int height,
-                        const std::function<bool(const x_picture &)> &shows, int ms = 20000)
+                        const std::function<bool(const x_picture &)> &shows, int ms = 60000)
     {
         return orva_test::read_window_when(display(), window, width, height, shows, [this] { settle(20); }, ms);
     }

@@ -111,24 +111,14 @@ TEST(ControlsOnScreen, ARowOfControlsShowsAsPainted)
         // The colour button's first gradient row, the host's face, the ratio box's white field;
         // read once the window is mapped and painted.
         const COLORREF face = ORVAGetSysConf().face;
-        const struct
-        {
-            int x, y;
-            uint32_t colour;
-        } probes[] = {{8 + 40, 10 + 1, 0x0050FFu},
+        const orva_test::pixel_probe probes[] = {{8 + 40, 10 + 1, 0x0050FFu},
                       {2, 2,
                        (platform::ui::GetRValue(face) << 16) | (platform::ui::GetGValue(face) << 8) |
                            platform::ui::GetBValue(face)},
                       {204 + ratio.value_rect().left + 4, 18 + 4, 0xFFFFFFu}};
         const orva_test::x_picture image = orva_test::read_window_when(
             static_cast<Display *>(backend()->native_display()), backend()->native_window(host), 400, 60,
-            [&](const orva_test::x_picture &p)
-            {
-                for (const auto &probe : probes)
-                    if (p.at(probe.x, probe.y) != probe.colour)
-                        return false;
-                return true;
-            },
+            [&](const orva_test::x_picture &p) { return orva_test::shows_all(p, probes); },
             [&] { run([] { return false; }, 20); });
         ASSERT_FALSE(image.pixels.empty());
         EXPECT_TRUE(orva_test::write_png_file(image, png_path("ControlsOnScreen.ARowOfControls")));

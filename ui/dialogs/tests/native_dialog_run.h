@@ -28,7 +28,7 @@ inline bool painted(const wx_test::x_picture &p)
 // time is out; empty when the dialog never had a window.
 template <class Shows>
 wx_test::x_picture shot_when_shown(platform::ui::window_table &table, platform::HWND dialog, Shows shows,
-                                   int ms = 20000)
+                                   int ms = 60000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end && wx_test::backend()->native_window(dialog) == 0)

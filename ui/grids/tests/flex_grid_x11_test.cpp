@@ -78,23 +78,13 @@ TEST(FlexGridOnScreen, MergedCellsShowAsPainted)
 
         // The merged block's colour inside it, the ruled line round the merged row; read once the
         // window is mapped and painted.
-        const struct
-        {
-            int x, y;
-            uint32_t colour;
-        } probes[] = {{150, 40, 0xFFDCA0u},
+        const orva_test::pixel_probe probes[] = {{150, 40, 0xFFDCA0u},
                       {250, 80, 0xFFDCA0u},
                       {72 + 4 * 72 - 1, 18 + 5 * 18 + 8, 0x000000u},
                       {200, 18 + 5 * 18 - 1, 0x000000u}};
         const orva_test::x_picture image = orva_test::read_window_when(
             static_cast<Display *>(backend()->native_display()), backend()->native_window(host), 400, 300,
-            [&](const orva_test::x_picture &p)
-            {
-                for (const auto &probe : probes)
-                    if (p.at(probe.x, probe.y) != probe.colour)
-                        return false;
-                return true;
-            },
+            [&](const orva_test::x_picture &p) { return orva_test::shows_all(p, probes); },
             [&] { run([] { return false; }, 20); });
         ASSERT_FALSE(image.pixels.empty());
         EXPECT_TRUE(orva_test::write_png_file(image, png_path("FlexGridOnScreen.MergedCells")));

@@ -33,7 +33,7 @@ bool wait_shown(platform::HWND dlg)
 }
 
 // The dialog's X window once the screen shows what `shows` expects of it (mapped by the window
-// manager and painted), or the last picture read after 20 s; written as a picture.
+// manager and painted), or the last picture read after a minute; written as a picture.
 template <class Shows> wx_test::x_picture shoot(window_table &table, platform::HWND dlg, const char *name, Shows shows)
 {
     const platform::RECT r = table.window_rect(dlg);

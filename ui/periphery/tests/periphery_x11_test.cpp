@@ -91,7 +91,7 @@ void run(platform::ui::window_table &table, const std::function<bool()> &done, i
 
 // The window's picture on the screen as PNG; the pixel reader for probes. It is read again, with
 // the loop run between, until it shows what `shows` expects (the window manager has mapped the
-// window and the toolkit painted it) or 20 s have passed.
+// window and the toolkit painted it) or 60 s have passed.
 struct screenshot
 {
     XImage *image = nullptr;
@@ -104,7 +104,7 @@ struct screenshot
         auto *display = static_cast<Display *>(backend()->native_display());
         if (xid == 0)
             xid = DefaultRootWindow(display);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;)
         {
             {

@@ -160,7 +160,7 @@ protected:
         if (view_window == nullptr)
             return nullptr;
         view.Attach(view_window);
-        if (!run_until([&] { return backend()->native_window(view_window) != 0; }, 5000))
+        if (!run_until([&] { return backend()->native_window(view_window) != 0; }, 30000))
             return nullptr;
         // On the screen (a window manager maps it a little later), then the user clicks the view
         // first, as for a placemark: the view has the focus.
@@ -171,11 +171,11 @@ protected:
                     return XGetWindowAttributes(display(), backend()->native_window(view_window), &a) != 0 &&
                            a.map_state == IsViewable;
                 },
-                5000))
+                30000))
             return nullptr;
         run_until([] { return false; }, 300);
         click(100, 100);
-        EXPECT_TRUE(run_until([&] { return table->get_focus() == view_window; }, 5000))
+        EXPECT_TRUE(run_until([&] { return table->get_focus() == view_window; }, 30000))
             << "the view has the focus";
         return view_window;
     }
