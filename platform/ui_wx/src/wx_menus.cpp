@@ -6,8 +6,6 @@
 #include <wx/menu.h>
 #include <wx/toplevel.h>
 
-#include <gtk/gtk.h>
-
 #include <algorithm>
 #include <map>
 
@@ -202,16 +200,7 @@ struct wx_menu_bar::state
         table.send(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), index);
         // The update pass may have destroyed the window or rebuilt the menu bar.
         if (menus.count(native) != 0 && ui::IsMenu(menu))
-        {
-            const size_t before = native->GetMenuItemCount();
             sync(native, menu);
-            // The popup was sized for the items it had when it opened: with entries the update
-            // pass dropped (or added) it is laid out again, or it keeps an empty band where they
-            // were, which takes the clicks meant for outside the menu.
-            if (native->GetMenuItemCount() != before && native->m_menu != nullptr &&
-                gtk_widget_get_visible(native->m_menu))
-                gtk_menu_reposition(GTK_MENU(native->m_menu));
-        }
     }
 
     void close()
