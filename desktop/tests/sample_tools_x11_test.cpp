@@ -138,7 +138,7 @@ protected:
         return shown;
     }
 
-    // Waits up to the time for the condition, looking again every 100 ms.
+    // Waits up to the time for the condition, looking again every 250 ms.
     template <class Condition> static bool wait_for(Condition condition, int seconds = 20)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -146,7 +146,7 @@ protected:
         {
             if (std::chrono::steady_clock::now() >= until)
                 return false;
-            pause_ms(100);
+            pause_ms(250);
         }
         return true;
     }

@@ -110,6 +110,15 @@ inline bool write_png_file(const x_picture &p, const std::string &path)
     return written;
 }
 
+// The window and all its ancestors are mapped.
+inline bool viewable(Display *display, unsigned long window)
+{
+    const quiet_x_errors quiet(display);
+    XWindowAttributes attributes{};
+    return window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
 // Reads the window, with a turn of the caller's event loop between reads, until the picture shows
 // what `shows` expects or the time is out; then the last picture read, for the test's checks to
 // tell what is wrong.
@@ -120,20 +129,16 @@ x_picture read_window_when(Display *display, unsigned long window, int width, in
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;)
     {
-        x_picture p = read_window(display, window, width, height);
+        x_picture p = viewable(display, window) ? read_window(display, window, width, height) : x_picture{};
         if ((!p.pixels.empty() && shows(p)) || std::chrono::steady_clock::now() >= end)
             return p;
-        turn();
+        // The loop runs a while between reads: a read of the whole window at every turn kept a
+        // loaded machine from painting it at all.
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        do
+            turn();
+        while (std::chrono::steady_clock::now() < next);
     }
-}
-
-// The window and all its ancestors are mapped.
-inline bool viewable(Display *display, unsigned long window)
-{
-    const quiet_x_errors quiet(display);
-    XWindowAttributes attributes{};
-    return window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
-           attributes.map_state == IsViewable;
 }
 
 // The window's top level on the screen: its ancestor that is a child of the root window (the

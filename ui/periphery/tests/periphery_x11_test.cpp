@@ -116,7 +116,7 @@ struct screenshot
             if (image != nullptr)
                 XDestroyImage(image);
             image = nullptr;
-            run(table, [] { return false; }, 20);
+            run(table, [] { return false; }, 250);
         }
         if (image == nullptr)
             return;
