@@ -107,7 +107,8 @@ const std::map<std::string, expectation> kExpected = {
     {"measureArea", {shows::nothing}},
     {"crossSection", {shows::nothing}},
     {"latlonJump", {shows::window, "Jump to position"}},
-    {"searchAddress", {shows::disabled}},
+    // The bundled data folder has the sample valley's address database.
+    {"searchAddress", {shows::window, "Search address"}},
     {"searchRoute", {shows::nothing}},
     {"searchRouteByLength", {shows::nothing}},
     {"searchRouteByTime", {shows::nothing}},
@@ -122,8 +123,9 @@ const std::map<std::string, expectation> kExpected = {
     {"viewVehicle", {shows::nothing}},
     {"addFavorite", {shows::window, "Add to favourites"}},
     {"editFavorite", {shows::window, "Edit favourites"}},
-    // The placeholder of the favourites, which the live menu replaces by the list.
-    {"favoriteItem", {shows::window, "Favourites"}},
+    // The placeholder of the favourites, which the live menu replaces by the list: the bundled
+    // first view (the sample valley), which the view moves to.
+    {"favoriteItem", {shows::nothing}},
     {"splitHorizontally", {shows::nothing}},
     {"splitVertically", {shows::nothing}},
     {"splitQuads", {shows::nothing}},
@@ -351,6 +353,29 @@ protected:
         return false;
     }
 
+    // A window of the program that opened since the start and is still there (one that came late,
+    // or that Escape did not close) is closed before the next entry, with Escape and then with the
+    // window manager's close, so that one entry's fault does not follow the entries after it;
+    // each one left is a failure of the entry that left it.
+    void close_left_windows(const std::set<std::string> &at_start, const std::string &after) const
+    {
+        for (const x_window &w : screen_windows())
+        {
+            if (!w.client || at_start.count(w.id))
+                continue;
+            ADD_FAILURE() << "\"" << w.name << "\" was still open after " << after;
+            for (const char *keys : {"Escape", "alt+F4"})
+            {
+                xdotool("windowactivate --sync " + w.id + " key " + keys);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (still_there(w.id) && std::chrono::steady_clock::now() < until)
+                    pause(200);
+                if (!still_there(w.id))
+                    break;
+            }
+        }
+    }
+
     // The program answers on its command socket (the answer itself does not matter).
     bool answers() const { return desktop.send_command(L"[menuTest]", 10) >= 0; }
 };
@@ -423,9 +448,13 @@ TEST_F(DesktopMenus, EveryEntryOfTheMenuBarDoesWhatItSays)
     }
     std::stable_partition(order.begin(), order.end(),
                           [](const place &p) { return p.item->command != "exitApp"; });
+    const std::set<std::string> at_start = window_ids(screen_windows());
     {
+        std::string previous = "the start";
         for (const auto &[i, popup, item] : order)
         {
+            close_left_windows(at_start, previous);
+            previous = item->command;
             SCOPED_TRACE(item->command);
             const auto expected = kExpected.find(item->command);
             ASSERT_NE(expected, kExpected.end()) << "no expectation for " << item->command;
@@ -441,9 +470,16 @@ TEST_F(DesktopMenus, EveryEntryOfTheMenuBarDoesWhatItSays)
                 EXPECT_EQ(desktop.wait_exit(30), 0) << desktop.errors();
                 continue;
             }
-            // A greyed entry leaves its menu open; any other closes it.
-            pause(400);
-            const bool menu_open = still_there(menu.id);
+            // A greyed entry leaves its menu open; any other closes it, which on a loaded machine
+            // takes a while.
+            bool menu_open = true;
+            const auto closing = std::chrono::steady_clock::now() +
+                                 std::chrono::milliseconds(e.kind == shows::disabled ? 1000 : 5000);
+            do
+            {
+                pause(200);
+                menu_open = still_there(menu.id);
+            } while (menu_open && std::chrono::steady_clock::now() < closing);
             EXPECT_EQ(menu_open, e.kind == shows::disabled) << "the menu stayed open: the entry is greyed";
             const x_window shown =
                 appeared(before, true, e.kind == shows::nothing || e.kind == shows::disabled ? 1000 : 5000);
@@ -481,9 +517,8 @@ TEST_F(DesktopMenus, EveryEntryOfTheMenuBarDoesWhatItSays)
             }
             // Whatever opened goes with Escape (and the menu of a greyed entry); a window that
             // keeps open and has a Close button in the table is closed with it.
-            for (int attempt = 0;
-                 attempt < 3 && ((!shown.id.empty() && still_there(shown.id)) || still_there(menu.id));
-                 ++attempt)
+            const auto open = [&] { return (!shown.id.empty() && still_there(shown.id)) || still_there(menu.id); };
+            for (int attempt = 0; attempt < 3 && open(); ++attempt)
             {
                 if (!shown.id.empty())
                     xdotool("windowactivate --sync " + shown.id);
@@ -491,7 +526,10 @@ TEST_F(DesktopMenus, EveryEntryOfTheMenuBarDoesWhatItSays)
                     key("Escape");
                 else if (e.close_x >= 0)
                     click(shown.x + e.close_x, shown.y + e.close_y);
-                pause(700);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+                do
+                    pause(200);
+                while (open() && std::chrono::steady_clock::now() < until);
             }
             std::string said = desktop.errors().substr(errors_at.size());
             if (item->command == kKnownCheck.command)

@@ -13,11 +13,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -44,6 +46,9 @@ protected:
         display = XOpenDisplay(nullptr);
         if (display == nullptr)
             GTEST_SKIP() << "no X display answers";
+        // The windows looked at come and go (a closed dialog, a menu's popup): a window gone
+        // between the look and the question is no error of the test.
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
         const fs::path stage = orva_test::build_path("ORVA_STAGE_DIR");
         fs::copy_file(orva_test::build_path("RIVORADESK_PROGRAM"), root / "bin" / "rivoradesk");
         fs::copy_file(stage / "bin" / "std64.plg", root / "bin" / "std64.plg");
@@ -112,11 +117,72 @@ protected:
         pause_ms(700);
     }
 
-    // Tools, then its item (1-based): the items are 25 pixels apart.
+    // The override-redirect windows on the screen: the menus' popups (the window manager frames
+    // every other window).
+    std::vector<Window> popups() const
+    {
+        std::vector<Window> shown;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+            return shown;
+        for (unsigned i = 0; i < count; ++i)
+        {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(display, children[i], &a) != 0 && a.override_redirect &&
+                a.map_state == IsViewable && a.width > 20 && a.height > 20)
+                shown.push_back(children[i]);
+        }
+        if (children != nullptr)
+            XFree(children);
+        return shown;
+    }
+
+    // Waits up to the time for the condition, looking again every 250 ms.
+    template <class Condition> static bool wait_for(Condition condition, int seconds = 20)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            pause_ms(250);
+        }
+        return true;
+    }
+
+    // Tools, then its item (1-based): the items are 25 pixels apart. The item is clicked once the
+    // menu shows, and the menu is gone before the next step.
     void choose(int fx, int fy, int item)
     {
+        const std::vector<Window> before = popups();
         click(fx + 24, fy + 11);
+        Window menu = 0;
+        EXPECT_TRUE(wait_for(
+            [&]
+            {
+                for (Window w : popups())
+                    if (std::find(before.begin(), before.end(), w) == before.end())
+                        menu = w;
+                return menu != 0;
+            }))
+            << "the Tools menu did not open";
         click(fx + 62, fy + 37 + 25 * (item - 1));
+        EXPECT_TRUE(wait_for([&] { return !orva_test::viewable(display, menu); })) << "the menu did not close";
+    }
+
+    // The frame's picture once it shows what `shows` expects, or the last one after the time.
+    template <class Shows> wx_test::x_picture frame_when(Window frame, int width, int height, Shows shows, int seconds = 60)
+    {
+        wx_test::x_picture p;
+        wait_for(
+            [&]
+            {
+                p = wx_test::read_window(display, frame, width, height);
+                return shows(p);
+            },
+            seconds);
+        return p;
     }
 
     // The pin's yellow head in the box around a point of the frame's picture.
@@ -133,9 +199,8 @@ protected:
     }
 
     // The share of the view's pixels (the frame's right half, away from its panels) the test gives.
-    template <class Test> double share_of_view(Window frame, int width, int height, Test test)
+    template <class Test> static double share_of_view(const wx_test::x_picture &p, int width, int height, Test test)
     {
-        const wx_test::x_picture p = wx_test::read_window(display, frame, width, height);
         int hits = 0, all = 0;
         for (int y = height / 4; y < height * 3 / 4; y += 4)
             for (int x = width / 2; x < width * 3 / 4; x += 4, ++all)
@@ -155,15 +220,18 @@ TEST_F(SampleTools, AddressSearchMovesToTheValleyAndRouteSearchDrawsARoute)
     int fx = 0, fy = 0, fw = 0, fh = 0;
     ASSERT_TRUE(find_window("Sample Tools", 60, frame, fx, fy, fw, fh))
         << orva_test::read_text_file(root / "log.txt");
+    ASSERT_TRUE(wait_for([&] { return desktop.send_command(L"[sampleTools]", 10) >= 0; }, 60))
+        << "the program runs its loop";
     pause_ms(4000);
     const auto green = [](int r, int g, int b) { return g > r + 10 && g > b + 10; };
-    const double green_before = share_of_view(frame, fw, fh, green);
+    const double green_before = share_of_view(wx_test::read_window(display, frame, fw, fh), fw, fh, green);
 
     // Tools, then its first item: the address search.
     choose(fx, fy, 1);
     Window dialog = 0;
     int dx = 0, dy = 0, dw = 0, dh = 0;
     ASSERT_TRUE(find_window("Search address", 20, dialog, dx, dy, dw, dh));
+    EXPECT_TRUE(wait_for([&] { return orva_test::has_focus_in_top_level(display, dialog); })) << "the dialog has the focus";
     wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), DisplayWidth(display, 0),
                                             DisplayHeight(display, 0)),
                        "SampleTools.AddressDialog");
@@ -178,30 +246,36 @@ TEST_F(SampleTools, AddressSearchMovesToTheValleyAndRouteSearchDrawsARoute)
     click(dx + 380, dy + 115);
     wx_test::write_png(wx_test::read_window(display, dialog, dw, dh), "SampleTools.AddressChosen");
     click(dx + 363, dy + 534);
-    pause_ms(6000);
-    wx_test::write_png(wx_test::read_window(display, frame, fw, fh), "SampleTools.AtTheAddress");
-    const double green_after = share_of_view(frame, fw, fh, green);
+    EXPECT_TRUE(wait_for([&] { return !orva_test::viewable(display, dialog); })) << "the dialog closed";
+    const wx_test::x_picture at_address = frame_when(
+        frame, fw, fh, [&](const wx_test::x_picture &p) { return share_of_view(p, fw, fh, green) > 0.8; });
+    wx_test::write_png(at_address, "SampleTools.AtTheAddress");
+    const double green_after = share_of_view(at_address, fw, fh, green);
     EXPECT_LT(green_before, 0.3);
     EXPECT_GT(green_after, 0.8) << "the view shows the valley's fields";
 
     // Tools, its second item: the route search; a start and a goal on the valley, Enter.
     const auto magenta = [](int r, int g, int b) { return r > 200 && b > 200 && g < 100; };
-    EXPECT_EQ(share_of_view(frame, fw, fh, magenta), 0.0);
+    EXPECT_EQ(share_of_view(at_address, fw, fh, magenta), 0.0);
     choose(fx, fy, 2);
     click(fx + fw / 2 - 60, fy + fh * 2 / 3);
     click(fx + fw * 3 / 4, fy + fh / 4);
     key(XK_Return);
-    pause_ms(3000);
-    wx_test::write_png(wx_test::read_window(display, frame, fw, fh), "SampleTools.Route");
-    const wx_test::x_picture p = wx_test::read_window(display, frame, fw, fh);
-    int route = 0;
-    for (int y = 0; y < fh; ++y)
-        for (int x = 0; x < fw; ++x)
-        {
-            const uint32_t c = p.at(x, y);
-            route += magenta(int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)) ? 1 : 0;
-        }
-    EXPECT_GT(route, 100) << "the route is drawn";
+    const auto route_in = [&](const wx_test::x_picture &p)
+    {
+        int route = 0;
+        for (int y = 0; y < fh; ++y)
+            for (int x = 0; x < fw; ++x)
+            {
+                const uint32_t c = p.at(x, y);
+                route += magenta(int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)) ? 1 : 0;
+            }
+        return route;
+    };
+    const wx_test::x_picture p =
+        frame_when(frame, fw, fh, [&](const wx_test::x_picture &q) { return route_in(q) > 100; });
+    wx_test::write_png(p, "SampleTools.Route");
+    EXPECT_GT(route_in(p), 100) << "the route is drawn";
 }
 
 // A mark added to a new KML document and moved: the pin shows at its new place at once, and no
@@ -213,6 +287,8 @@ TEST_F(SampleTools, AMovedMarkShowsAtItsNewPlace)
     int fx = 0, fy = 0, fw = 0, fh = 0;
     ASSERT_TRUE(find_window("Sample Tools", 60, frame, fx, fy, fw, fh))
         << orva_test::read_text_file(root / "log.txt");
+    ASSERT_TRUE(wait_for([&] { return desktop.send_command(L"[sampleTools]", 10) >= 0; }, 60))
+        << "the program runs its loop";
     pause_ms(4000);
     choose(fx, fy, 3);
     // The mark where the globe is: the middle of the view, then its attributes' OK.
@@ -222,9 +298,11 @@ TEST_F(SampleTools, AMovedMarkShowsAtItsNewPlace)
     Window dialog = 0;
     int dx = 0, dy = 0, dw = 0, dh = 0;
     ASSERT_TRUE(find_window("Mark attributes", 20, dialog, dx, dy, dw, dh));
+    EXPECT_TRUE(wait_for([&] { return orva_test::has_focus_in_top_level(display, dialog); })) << "the dialog has the focus";
     key(XK_Return);
-    pause_ms(2000);
-    const wx_test::x_picture added = wx_test::read_window(display, frame, fw, fh);
+    EXPECT_TRUE(wait_for([&] { return !orva_test::viewable(display, dialog); })) << "Enter closed the dialog";
+    const wx_test::x_picture added =
+        frame_when(frame, fw, fh, [&](const wx_test::x_picture &p) { return yellow_near(p, ax, ay) > 10; });
     wx_test::write_png(added, "SampleTools.MarkAdded");
     EXPECT_GT(yellow_near(added, ax, ay), 10) << "the new mark shows";
 
@@ -234,8 +312,8 @@ TEST_F(SampleTools, AMovedMarkShowsAtItsNewPlace)
     click(fx + bx, fy + by);
     XTestFakeMotionEvent(display, -1, fx + fw / 2, fy + 30, 0);
     XFlush(display);
-    pause_ms(2000);
-    const wx_test::x_picture moved = wx_test::read_window(display, frame, fw, fh);
+    const wx_test::x_picture moved = frame_when(frame, fw, fh, [&](const wx_test::x_picture &p)
+                                                { return yellow_near(p, bx, by) > 10 && yellow_near(p, ax, ay) == 0; });
     wx_test::write_png(moved, "SampleTools.MarkMoved");
     EXPECT_GT(yellow_near(moved, bx, by), 10) << "the mark shows at its new place";
     EXPECT_EQ(yellow_near(moved, ax, ay), 0) << "and no longer at the old one";

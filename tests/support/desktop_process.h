@@ -130,7 +130,9 @@ public:
         }
         int answer = -1;
         unsigned char reply[2];
-        if (::write(s, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+        // MSG_NOSIGNAL: a program that closes the socket while it starts or ends gives no
+        // answer, not a SIGPIPE that ends the test.
+        if (::send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()) &&
             ::recv(s, reply, 2, MSG_WAITALL) == 2)
             answer = reply[0] | (reply[1] << 8);
         ::close(s);

@@ -1092,6 +1092,28 @@ void wx_backend::set_toolkit_report(toolkit_report report)
     wx_backend_report() = std::move(report);
 }
 
+namespace
+{
+// A view's GL window lies over its canvas's whole client area, so the canvas hears no expose of
+// it: a dialog or a menu that went from over the view left its pixels there until the view
+// changed. An expose of a GL window invalidates its core window, whose paint draws the view again.
+GdkFilterReturn wx_backend_gl_expose(GdkXEvent *native, GdkEvent *, gpointer data)
+{
+    const auto *event = static_cast<const XEvent *>(native);
+    auto &s = *static_cast<wx_backend::state *>(data);
+    if (event->type != Expose || s.table == nullptr)
+        return GDK_FILTER_CONTINUE;
+    for (const auto &[window, peer] : s.peers)
+        if (peer.gl_window != 0 && peer.gl_window == event->xexpose.window)
+        {
+            if (s.table->exists(window))
+                s.table->invalidate(window);
+            break;
+        }
+    return GDK_FILTER_CONTINUE;
+}
+} // namespace
+
 std::unique_ptr<wx_backend> wx_backend::start()
 {
     // Pixels are the core's pixels, and windows are X windows (XWayland on a Wayland desktop).
@@ -1119,6 +1141,8 @@ std::unique_ptr<wx_backend> wx_backend::start()
 wx_backend::~wx_backend()
 {
     uninstall();
+    if (m->gl_expose_filter)
+        gdk_window_remove_filter(nullptr, wx_backend_gl_expose, m.get());
     if (wxTheApp != nullptr)
         wxTheApp->ProcessIdle();
     wxEventLoopBase::SetActive(nullptr);
@@ -1394,6 +1418,13 @@ unsigned long wx_backend::native_gl_window(HWND window, unsigned long visual_id)
     XFree(visual);
     if (child == 0)
         return host;
+    // Its exposes only: its input stays the canvas's.
+    XSelectInput(d, child, ExposureMask);
+    if (!m->gl_expose_filter)
+    {
+        gdk_window_add_filter(nullptr, wx_backend_gl_expose, m.get());
+        m->gl_expose_filter = true;
+    }
     XMapWindow(d, child);
     XSync(d, False);
     p->gl_window = child;

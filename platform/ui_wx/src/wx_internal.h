@@ -96,6 +96,8 @@ struct wx_backend::state
     // The chooser now open and the response that closes it with OK.
     wxWindow *open_chooser = nullptr;
     int chooser_ok_response = 0;
+    // The event filter that turns exposes of the views' GL windows into paints is installed.
+    bool gl_expose_filter = false;
 
     explicit state(wx_backend &owner) : self(owner) {}
 

@@ -106,7 +106,8 @@ TEST_F(WxBackend, AFailedToolkitCheckIsReportedNotShown)
 
 TEST_F(WxBackend, PictureShowsOnScreenAsPainted)
 {
-    const wx_test::x_picture shot = wx_test::read_window(display(), xid(), 120, 80);
+    const wx_test::x_picture shot = read_when(xid(), 120, 80, [](const wx_test::x_picture &p)
+                                              { return p.at(9, 9) == 0x0000FFu && p.at(60, 40) == 0xFF0000u; });
     ASSERT_FALSE(shot.pixels.empty());
     EXPECT_TRUE(wx_test::write_png(shot, "WxBackend.PictureShowsOnScreenAsPainted"));
     EXPECT_EQ(shot.at(9, 9), 0x0000FFu);

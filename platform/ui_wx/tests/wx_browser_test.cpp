@@ -112,9 +112,8 @@ TEST_F(WxBrowser, PagesShowWithoutTheirScriptsAndLinksAreAskedAbout)
     EXPECT_EQ(evaluate(*view, L"(document.getElementById('t')?'table':'no table')+','+document.title+','+"
                               L"(document.body.innerHTML.indexOf('SCRIPT RAN')<0?'no script':'script ran')"),
               L"table,,no script");
-    settle(1500);
-    const wx_test::x_picture shot =
-        wx_test::read_window(display(), backend()->native_window(window), 400, 300);
+    const wx_test::x_picture shot = read_when(backend()->native_window(window), 400, 300,
+                                              [](const wx_test::x_picture &p) { return p.at(2, 2) == 0xC8DCFFu; });
 
     ASSERT_FALSE(shot.pixels.empty());
     EXPECT_TRUE(wx_test::write_png(shot, "WxBrowser.PagesShowWithoutTheirScriptsAndLinksAreAskedAbout"));

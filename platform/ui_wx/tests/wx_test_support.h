@@ -10,6 +10,8 @@
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
 
+#include <x11_screen.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
@@ -41,37 +43,8 @@ inline std::string png_path(const std::string &name)
     return path + "/" + name + ".png";
 }
 
-// The X window's pixels as 0x00RRGGBB words, rows top down; empty when it cannot be read.
-struct x_picture
-{
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    // Outside the picture: a value no colour equals, so a probe that misses its window fails.
-    uint32_t at(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= width || y >= height || pixels.size() < size_t(width) * size_t(height))
-            return 0xFF000000u;
-        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFF;
-    }
-};
-
-inline x_picture read_window(Display *display, unsigned long window, int width, int height)
-{
-    x_picture p;
-    XSync(display, False);
-    XImage *image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return p;
-    p.width = width;
-    p.height = height;
-    p.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            p.pixels[static_cast<size_t>(y * width + x)] = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
-    XDestroyImage(image);
-    return p;
-}
+using orva_test::read_window;
+using orva_test::x_picture;
 
 // The core's loop with the native events between its messages, until the condition holds or ms
 // have passed.
@@ -130,18 +103,7 @@ inline bool screen_shows_picture(platform::ui::window_table &table, platform::HW
 // The screenshot as the user sees the window, written through Cairo.
 inline bool write_png(const x_picture &p, const std::string &name)
 {
-    if (p.pixels.empty())
-        return false;
-    cairo_surface_t *shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.width, p.height);
-    auto *rows = cairo_image_surface_get_data(shot);
-    const int stride = cairo_image_surface_get_stride(shot);
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            reinterpret_cast<uint32_t *>(rows + y * stride)[x] = p.at(x, y);
-    cairo_surface_mark_dirty(shot);
-    const bool written = cairo_surface_write_to_png(shot, png_path(name).c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(shot);
-    return written;
+    return orva_test::write_png_file(p, png_path(name));
 }
 
 // A table on the system clock served by the backend; skipped when no display answers.
@@ -205,6 +167,13 @@ protected:
             backend()->pump(5);
         }
         return done();
+    }
+    // Reads the window after each turn of the loop until the picture shows what `shows` expects,
+    // or the time is out (then the last one read, for the test's checks to tell what is wrong).
+    x_picture read_when(unsigned long window, int width, int height,
+                        const std::function<bool(const x_picture &)> &shows, int ms = 60000)
+    {
+        return orva_test::read_window_when(display(), window, width, height, shows, [this] { settle(20); }, ms);
     }
     // Lets the mapping, the first exposes and the pictures settle.
     void settle(int ms = 200)

@@ -79,19 +79,23 @@ TEST(SearchAddressDialogX11, ChosenPrefectureFillsTheCityListOnScreen)
              const platform::HWND cities = table.child_by_id(dlg, CSearchAddressDialog::kCityList);
              ASSERT_EQ(table.model_as<platform::ui::listbox_model>(cities)->list().items.size(), 5u);
              table.model_as<platform::ui::listbox_model>(cities)->pick(table, 1);
-             const wx_test::x_picture shot = dialog_test::shot_when_shown(table, dlg, 400);
-             shown = !shot.pixels.empty();
-             ASSERT_TRUE(shown);
-             EXPECT_TRUE(wx_test::write_png(shot, "SearchAddressDialogX11.CityListFilled"));
              // The filled list is drawn: its first rows are not one plain colour.
              const platform::RECT d = table.window_rect(dlg);
              const platform::RECT l = table.screen_rect(cities);
-             const uint32_t first = shot.at(l.left - d.left + 3, l.top - d.top + 3);
-             bool varied = false;
-             for (int y = l.top - d.top + 2; y < l.top - d.top + 40 && !varied; ++y)
-                 for (int x = l.left - d.left + 2; x < l.left - d.left + 60 && !varied; ++x)
-                     varied = shot.at(x, y) != first;
-             EXPECT_TRUE(varied);
+             const auto varied = [&](const wx_test::x_picture &p)
+             {
+                 const uint32_t first = p.at(l.left - d.left + 3, l.top - d.top + 3);
+                 for (int y = l.top - d.top + 2; y < l.top - d.top + 40; ++y)
+                     for (int x = l.left - d.left + 2; x < l.left - d.left + 60; ++x)
+                         if (p.at(x, y) != first)
+                             return true;
+                 return false;
+             };
+             const wx_test::x_picture shot = dialog_test::shot_when_shown(table, dlg, varied);
+             shown = !shot.pixels.empty();
+             ASSERT_TRUE(shown);
+             EXPECT_TRUE(wx_test::write_png(shot, "SearchAddressDialogX11.CityListFilled"));
+             EXPECT_TRUE(varied(shot));
              dialog_test::click_until_closed(table, table.child_by_id(dlg, platform::IDCANCEL), dlg);
          }});
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
@@ -122,7 +126,7 @@ TEST(SearchAddressDialogX11, APrefecturePickedWithTheMouseFillsTheCityList)
          {
              CWnd::FromHandle(dlg)->SetWindowPos(nullptr, 300, 100, 0, 0,
                                                  platform::SWP_NOSIZE | platform::SWP_NOZORDER);
-             ASSERT_FALSE(dialog_test::shot_when_shown(table, dlg, 400).pixels.empty());
+             ASSERT_FALSE(dialog_test::shot_when_shown(table, dlg, dialog_test::painted).pixels.empty());
              const platform::HWND combo = table.child_by_id(dlg, CSearchAddressDialog::kPrefectureCombo);
              auto *native = static_cast<wxWindow *>(backend()->native_widget(combo));
              ASSERT_NE(native, nullptr);

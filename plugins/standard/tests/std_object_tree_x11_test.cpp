@@ -118,7 +118,7 @@ TEST_F(StdObjectPaneX11, ThePaneWithAKmlDocumentAndAShapefileAndTheAttributeDial
     table->set_modal_script({[&](platform::HWND dlg) {
         ::ORVA::CWnd::FromHandle(dlg)->SetWindowPos(nullptr, 320, 80, 0, 0,
                                                     platform::SWP_NOSIZE | platform::SWP_NOZORDER);
-        const wx_test::x_picture shot = dialog_test::shot_when_shown(*table, dlg, 400);
+        const wx_test::x_picture shot = dialog_test::shot_when_shown(*table, dlg, dialog_test::painted);
         shown = !shot.pixels.empty();
         EXPECT_TRUE(shown);
         EXPECT_TRUE(wx_test::write_png(shot, "StdObjectPaneX11.AttributeDialogOfAPlacemark"));

@@ -75,14 +75,15 @@ TEST(StdToolsX11, TheJumpDialogShowsItsDmsTabAndARealClickOnOkTakesThePosition)
                                                                     platform::SWP_NOSIZE | platform::SWP_NOZORDER);
                                 ASSERT_EQ(dialog.shown(), &dialog.dms_page());
                                 std_paint(table, dlg);
-                                const wx_test::x_picture shot = dialog_test::shot_when_shown(table, dlg);
-                                shown = !shot.pixels.empty();
-                                ASSERT_TRUE(shown);
-                                EXPECT_TRUE(wx_test::write_png(shot, "StdLatLonJumpX11.Dms"));
                                 // The latitude input shows its digits.
                                 const platform::RECT r = table.window_rect(dlg);
                                 const platform::RECT input =
                                     table.screen_rect(table.child_by_id(dialog.dms_page().m_hWnd, 3179));
+                                const wx_test::x_picture shot = dialog_test::shot_when_shown(
+                                    table, dlg, [&](const wx_test::x_picture &p) { return dark_pixels(p, r, input) > 20; });
+                                shown = !shot.pixels.empty();
+                                ASSERT_TRUE(shown);
+                                EXPECT_TRUE(wx_test::write_png(shot, "StdLatLonJumpX11.Dms"));
                                 EXPECT_GT(dark_pixels(shot, r, input), 20);
                                 dialog_test::click_until_closed(table, table.child_by_id(dlg, platform::IDOK), dlg);
                             }});

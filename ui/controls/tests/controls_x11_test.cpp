@@ -14,9 +14,7 @@
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <cairo.h>
+#include <x11_screen.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -109,31 +107,23 @@ TEST(ControlsOnScreen, ARowOfControlsShowsAsPainted)
         };
         ASSERT_TRUE(run([&] { return host.painted && backend()->native_window(host) != 0 && backend()->has_peer(combo); },
                         5000));
-        run([] { return false; }, 300);
 
-        auto *display = static_cast<Display *>(backend()->native_display());
-        const auto xid = static_cast<Window>(backend()->native_window(host));
-        XSync(display, False);
-        XImage *image = XGetImage(display, xid, 0, 0, 400, 60, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        cairo_surface_t *shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 60);
-        auto *rows = cairo_image_surface_get_data(shot);
-        const int stride = cairo_image_surface_get_stride(shot);
-        for (int y = 0; y < 60; ++y)
-            for (int x = 0; x < 400; ++x)
-                reinterpret_cast<uint32_t *>(rows + y * stride)[x] = static_cast<uint32_t>(XGetPixel(image, x, y));
-        cairo_surface_mark_dirty(shot);
-        EXPECT_EQ(cairo_surface_write_to_png(shot, png_path("ControlsOnScreen.ARowOfControls").c_str()),
-                  CAIRO_STATUS_SUCCESS);
-        cairo_surface_destroy(shot);
-        // The colour button's first gradient row, the host's face, the ratio box's white field.
-        const auto at = [&](int x, int y) { return static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF; };
-        EXPECT_EQ(at(8 + 40, 10 + 1), 0x0050FFu);
+        // The colour button's first gradient row, the host's face, the ratio box's white field;
+        // read once the window is mapped and painted.
         const COLORREF face = ORVAGetSysConf().face;
-        EXPECT_EQ(at(2, 2), (platform::ui::GetRValue(face) << 16) | (platform::ui::GetGValue(face) << 8) |
-                                platform::ui::GetBValue(face));
-        EXPECT_EQ(at(204 + ratio.value_rect().left + 4, 18 + 4), 0xFFFFFFu);
-        XDestroyImage(image);
+        const orva_test::pixel_probe probes[] = {{8 + 40, 10 + 1, 0x0050FFu},
+                      {2, 2,
+                       (platform::ui::GetRValue(face) << 16) | (platform::ui::GetGValue(face) << 8) |
+                           platform::ui::GetBValue(face)},
+                      {204 + ratio.value_rect().left + 4, 18 + 4, 0xFFFFFFu}};
+        const orva_test::x_picture image = orva_test::read_window_when(
+            static_cast<Display *>(backend()->native_display()), backend()->native_window(host), 400, 60,
+            [&](const orva_test::x_picture &p) { return orva_test::shows_all(p, probes); },
+            [&] { run([] { return false; }, 20); });
+        ASSERT_FALSE(image.pixels.empty());
+        EXPECT_TRUE(orva_test::write_png_file(image, png_path("ControlsOnScreen.ARowOfControls")));
+        for (const auto &probe : probes)
+            EXPECT_EQ(image.at(probe.x, probe.y), probe.colour) << probe.x << ", " << probe.y;
     }
     backend()->uninstall();
 }

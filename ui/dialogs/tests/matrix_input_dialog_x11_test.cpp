@@ -115,17 +115,19 @@ TEST_F(MatrixInputDialogX11, ShowsTheMatrixAndARealClickOnOkTakesTheValue)
                                 // The matrix paints its own picture over its sketch.
                                 matrix->set_text(0, 0, L"");
                                 matrix->UpdateWindow();
-                                const wx_test::x_picture shot = dialog_test::shot_when_shown(table, dlg);
-                                shown = !shot.pixels.empty();
-                                ASSERT_TRUE(shown);
-                                const platform::RECT r = table.window_rect(dlg);
-                                EXPECT_TRUE(wx_test::write_png(shot, "MatrixInputDialogX11.Shown"));
                                 // The matrix's workspace colour lies below its last row.
                                 // In screen coordinates, as the dialog's rectangle.
+                                const platform::RECT r = table.window_rect(dlg);
                                 const platform::RECT m = table.screen_rect(matrix->m_hWnd);
                                 const platform::ui::COLORREF work = table.sys_color(platform::COLOR_APPWORKSPACE);
                                 const uint32_t rgb = (work & 0xFF) << 16 | (work & 0xFF00) | ((work >> 16) & 0xFF);
-                                EXPECT_EQ(shot.at(m.left - r.left + 60, m.bottom - r.top - 10), rgb);
+                                const int wx = m.left - r.left + 60, wy = m.bottom - r.top - 10;
+                                const wx_test::x_picture shot = dialog_test::shot_when_shown(
+                                    table, dlg, [&](const wx_test::x_picture &p) { return p.at(wx, wy) == rgb; });
+                                shown = !shot.pixels.empty();
+                                ASSERT_TRUE(shown);
+                                EXPECT_TRUE(wx_test::write_png(shot, "MatrixInputDialogX11.Shown"));
+                                EXPECT_EQ(shot.at(wx, wy), rgb);
 
                                 dialog_test::click_until_closed(table, table.child_by_id(dlg, platform::IDOK), dlg);
                             });

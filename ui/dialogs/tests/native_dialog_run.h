@@ -44,6 +44,43 @@ inline wx_test::x_picture shot_when_shown(platform::ui::window_table &table, pla
     return {};
 }
 
+// A window the window manager has mapped and the toolkit has painted: its picture is not of one
+// colour (a window not painted yet reads as black).
+inline bool painted(const wx_test::x_picture &p)
+{
+    for (uint32_t pixel : p.pixels)
+        if (pixel != p.pixels.front())
+            return true;
+    return false;
+}
+
+// What the screen shows over the dialog once it shows what `shows` expects (mapped by the window
+// manager and painted, which on a loaded machine takes seconds), or the last picture read when the
+// time is out. The screen is read, not the dialog's own X window: asking the backend for a
+// canvas's X window makes it a native window of its own, which the toolkit then stops painting.
+template <class Shows>
+wx_test::x_picture shot_when_shown(platform::ui::window_table &table, platform::HWND dialog, Shows shows,
+                                   int ms = 60000)
+{
+    auto *display = static_cast<Display *>(wx_test::backend()->native_display());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;)
+    {
+        const platform::RECT r = table.screen_rect(dialog);
+        wx_test::x_picture p = wx_test::read_screen(display, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if ((!p.pixels.empty() && shows(p)) || std::chrono::steady_clock::now() >= end)
+            return p;
+        // The loop runs a while between reads: a read at every turn kept a loaded machine from
+        // painting at all.
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        while (std::chrono::steady_clock::now() < next)
+        {
+            wx_test::backend()->pump(5);
+            table.run_waiting();
+        }
+    }
+}
+
 // A real mouse click in the middle of the control; the core's loop and the native events run until
 // the dialog's modal loop ends or three seconds have passed.
 inline void click_until_closed(platform::ui::window_table &table, platform::HWND control, platform::HWND dialog)

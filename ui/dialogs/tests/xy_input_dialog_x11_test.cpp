@@ -97,18 +97,24 @@ TEST(XYInputDialogX11, ShowsGridAndChartAndARealClickOnOkTakesThePairs)
                                     table.invalidate(table.child_by_id(dlg, id));
                                     table.update_window(table.child_by_id(dlg, id));
                                 }
-                                const wx_test::x_picture shot = dialog_test::shot_when_shown(table, dlg);
-                                shown = !shot.pixels.empty();
-                                ASSERT_TRUE(shown);
-                                const platform::RECT r = table.window_rect(dlg);
-                                EXPECT_TRUE(wx_test::write_png(shot, "XYInputDialogX11.Shown"));
                                 // The bars are filled in the series' cyan inside the chart.
                                 // In screen coordinates, as the dialog's rectangle.
+                                const platform::RECT r = table.window_rect(dlg);
                                 const platform::RECT chart = table.screen_rect(table.child_by_id(dlg, kGraph));
-                                int cyan = 0;
-                                for (int y = chart.top; y < chart.bottom; y += 2)
-                                    for (int x = chart.left; x < chart.right; x += 2)
-                                        cyan += shot.at(x - r.left, y - r.top) == 0x00FFFFu ? 1 : 0;
+                                const auto cyan_in = [&](const wx_test::x_picture &p)
+                                {
+                                    int n = 0;
+                                    for (int y = chart.top; y < chart.bottom; y += 2)
+                                        for (int x = chart.left; x < chart.right; x += 2)
+                                            n += p.at(x - r.left, y - r.top) == 0x00FFFFu ? 1 : 0;
+                                    return n;
+                                };
+                                const wx_test::x_picture shot = dialog_test::shot_when_shown(
+                                    table, dlg, [&](const wx_test::x_picture &p) { return cyan_in(p) > 50; });
+                                shown = !shot.pixels.empty();
+                                ASSERT_TRUE(shown);
+                                EXPECT_TRUE(wx_test::write_png(shot, "XYInputDialogX11.Shown"));
+                                const int cyan = cyan_in(shot);
                                 EXPECT_GT(cyan, 50);
                                 // The grid's header row names its columns: dark title pixels on the
                                 // button face over each of them.

@@ -15,9 +15,7 @@
 
 #include <wx/uiaction.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <cairo.h>
+#include <x11_screen.h>
 
 #include <chrono>
 #include <memory>
@@ -82,36 +80,26 @@ TEST(LogMessageDialogX11, ARealClickOnIgnoreEndsTheShownDialog)
                                 const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
                                 while (std::chrono::steady_clock::now() < end && backend()->native_window(dlg) == 0)
                                     backend()->pump(5);
-                                for (int i = 0; i < 40; ++i)
-                                    backend()->pump(5);
                                 shown = backend()->native_window(dlg) != 0;
                                 ASSERT_TRUE(shown);
                                 auto *display = static_cast<Display *>(backend()->native_display());
                                 const auto xid = static_cast<Window>(backend()->native_window(dlg));
                                 const platform::RECT r = table.window_rect(dlg);
-                                const int w = r.right - r.left, h = r.bottom - r.top;
-                                XSync(display, False);
-                                XImage *image = XGetImage(display, xid, 0, 0, static_cast<unsigned>(w),
-                                                          static_cast<unsigned>(h), AllPlanes, ZPixmap);
-                                ASSERT_NE(image, nullptr);
-                                cairo_surface_t *shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-                                auto *rows = cairo_image_surface_get_data(shot);
-                                const int stride = cairo_image_surface_get_stride(shot);
-                                for (int y = 0; y < h; ++y)
-                                    for (int x = 0; x < w; ++x)
-                                        reinterpret_cast<uint32_t *>(rows + y * stride)[x] =
-                                            static_cast<uint32_t>(XGetPixel(image, x, y));
-                                cairo_surface_mark_dirty(shot);
-                                const std::string path =
-                                    exchange_test::picture_folder() + "/LogMessageDialogX11.Shown.png";
-                                EXPECT_EQ(cairo_surface_write_to_png(shot, path.c_str()), CAIRO_STATUS_SUCCESS);
-                                cairo_surface_destroy(shot);
                                 // The list's picture is on screen: white inside its frame.
                                 // In screen coordinates, as the dialog's rectangle.
                                 const platform::RECT list = table.screen_rect(table.child_by_id(dlg, kList));
-                                EXPECT_EQ(XGetPixel(image, list.left - r.left + 100, list.bottom - r.top - 10) & 0xFFFFFF,
-                                          0xFFFFFFu);
-                                XDestroyImage(image);
+                                const int list_x = list.left - r.left + 100, list_y = list.bottom - r.top - 10;
+                                const orva_test::x_picture image = orva_test::read_window_when(
+                                    display, xid, r.right - r.left, r.bottom - r.top,
+                                    [&](const orva_test::x_picture &p) { return p.at(list_x, list_y) == 0xFFFFFFu; },
+                                    [&]
+                                    {
+                                        backend()->pump(5);
+                                        table.run_waiting();
+                                    });
+                                ASSERT_FALSE(image.pixels.empty());
+                                EXPECT_TRUE(orva_test::write_png_file(image, exchange_test::picture_folder() + "/LogMessageDialogX11.Shown.png"));
+                                EXPECT_EQ(image.at(list_x, list_y), 0xFFFFFFu);
 
                                 const platform::RECT ignore = table.screen_rect(table.child_by_id(dlg, kRight));
                                 wxUIActionSimulator user;

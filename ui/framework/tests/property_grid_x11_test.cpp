@@ -21,9 +21,7 @@
 #include "exchange_fixture.h"
 #include "scratch_folder.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <cairo.h>
+#include <x11_screen.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -124,40 +122,30 @@ public:
     screen_page first, second;
 };
 
-// Waits until the window has its native peer and the backend has shown its pictures.
+// Waits until the window has its native peer.
 bool wait_shown(platform::HWND window)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (std::chrono::steady_clock::now() < end && backend()->native_window(window) == 0)
         backend()->pump(5);
-    for (int i = 0; i < 40; ++i)
-        backend()->pump(5);
     return backend()->native_window(window) != 0;
 }
 
-// The window's screen picture as read back from the X server, written as a PNG; the pixels stay
-// readable through the returned image until it is destroyed.
-XImage *screen_shot(window_table &table, platform::HWND window, const std::string &name)
+// The window's screen picture as read back from the X server once it shows what `shows` expects
+// (mapped by the window manager and painted), or when the time is out; written as a PNG.
+template <class Shows>
+orva_test::x_picture screen_shot(window_table &table, platform::HWND window, const std::string &name, Shows shows)
 {
-    auto *display = static_cast<Display *>(backend()->native_display());
-    const auto xid = static_cast<Window>(backend()->native_window(window));
     const platform::RECT r = table.window_rect(window);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    XSync(display, False);
-    XImage *image =
-        XGetImage(display, xid, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return nullptr;
-    cairo_surface_t *shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    auto *rows = cairo_image_surface_get_data(shot);
-    const int stride = cairo_image_surface_get_stride(shot);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            reinterpret_cast<uint32_t *>(rows + y * stride)[x] = static_cast<uint32_t>(XGetPixel(image, x, y));
-    cairo_surface_mark_dirty(shot);
-    const std::string path = exchange_test::picture_folder() + "/" + name + ".png";
-    EXPECT_EQ(cairo_surface_write_to_png(shot, path.c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(shot);
+    const orva_test::x_picture image = orva_test::read_window_when(
+        static_cast<Display *>(backend()->native_display()), backend()->native_window(window), r.right - r.left,
+        r.bottom - r.top, shows,
+        [&]
+        {
+            backend()->pump(5);
+            table.run_waiting();
+        });
+    EXPECT_TRUE(orva_test::write_png_file(image, exchange_test::picture_folder() + "/" + name + ".png"));
     return image;
 }
 
@@ -229,17 +217,21 @@ TEST_F(PropertyGridX11, TheGridShowsItsRowsAndTheButtonOnScreen)
     grid.Invalidate();
     table.run_waiting();
     ASSERT_TRUE(wait_shown(frame.m_hWnd));
-    XImage *image = screen_shot(table, frame.m_hWnd, "PropertyGridX11.Grid");
-    ASSERT_NE(image, nullptr);
     // The focused row's caption in the highlight colour, a value cell in the window colour.
     const CRect caption = grid.cell_rect(3, 0);
     const CRect value = grid.cell_rect(1, 1);
-    EXPECT_EQ(XGetPixel(image, caption.right - 3, (caption.top + caption.bottom) / 2) & 0xFFFFFF,
-              static_cast<unsigned long>(platform::ui::GetRValue(table.sys_color(platform::COLOR_HIGHLIGHT)) << 16 |
-                                         platform::ui::GetGValue(table.sys_color(platform::COLOR_HIGHLIGHT)) << 8 |
-                                         platform::ui::GetBValue(table.sys_color(platform::COLOR_HIGHLIGHT))));
-    EXPECT_EQ(XGetPixel(image, value.right - 30, value.top + 3) & 0xFFFFFF, 0xFFFFFFu) << "not black: the rows are painted";
-    XDestroyImage(image);
+    const platform::COLORREF highlight = table.sys_color(platform::COLOR_HIGHLIGHT);
+    const uint32_t highlight_rgb = platform::ui::GetRValue(highlight) << 16 | platform::ui::GetGValue(highlight) << 8 |
+                                   platform::ui::GetBValue(highlight);
+    const auto caption_at = [&](const orva_test::x_picture &p)
+    { return p.at(caption.right - 3, (caption.top + caption.bottom) / 2); };
+    const auto value_at = [&](const orva_test::x_picture &p) { return p.at(value.right - 30, value.top + 3); };
+    const orva_test::x_picture image =
+        screen_shot(table, frame.m_hWnd, "PropertyGridX11.Grid", [&](const orva_test::x_picture &p)
+                    { return caption_at(p) == highlight_rgb && value_at(p) == 0xFFFFFFu; });
+    ASSERT_FALSE(image.pixels.empty());
+    EXPECT_EQ(caption_at(image), highlight_rgb);
+    EXPECT_EQ(value_at(image), 0xFFFFFFu) << "not black: the rows are painted";
     grid.DestroyWindow();
     frame.DestroyWindow();
 }
@@ -258,17 +250,17 @@ TEST_F(PropertyGridX11, TheSettingsSheetShowsItsTreeAndHeaderOnScreen)
         table.run_waiting();
         shown = wait_shown(dlg);
         ASSERT_TRUE(shown);
-        XImage *image = screen_shot(table, dlg, "PropertyGridX11.Sheet");
-        ASSERT_NE(image, nullptr);
         CRect t;
         sheet.tree().GetWindowRect(&t);
         sheet.ScreenToClient(&t);
         // The gradient header: darker at its left than at its right end.
         const int y = t.top + sheet.header_height() / 2;
-        const unsigned long left = XGetPixel(image, t.right + sheet.margin() + 30, y) & 0xFF;
-        const unsigned long right = XGetPixel(image, t.right + sheet.margin() + 300, y) & 0xFF;
-        EXPECT_LT(left, right);
-        XDestroyImage(image);
+        const auto left = [&](const orva_test::x_picture &p) { return p.at(t.right + sheet.margin() + 30, y) & 0xFF; };
+        const auto right = [&](const orva_test::x_picture &p) { return p.at(t.right + sheet.margin() + 300, y) & 0xFF; };
+        const orva_test::x_picture image = screen_shot(table, dlg, "PropertyGridX11.Sheet",
+                                                       [&](const orva_test::x_picture &p) { return left(p) < right(p); });
+        ASSERT_FALSE(image.pixels.empty());
+        EXPECT_LT(left(image), right(image));
         sheet.SendMessage(platform::WM_COMMAND, platform::IDCANCEL);
     }});
     sheet.DoModal();

@@ -13,9 +13,8 @@
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <cairo.h>
+#include <x11_screen.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -116,22 +115,21 @@ TEST(EditableGraphOnScreen, ADraggedPointMovesInADialog)
             return done();
         };
         ASSERT_TRUE(run([&] { return backend()->native_window(dialog) != 0 && !graph.is_dirty(); }, 5000));
-        run([] { return false; }, 300);
 
-        // What the screen shows of the dialog: the graph's frame and its points.
-        auto *display = static_cast<Display *>(backend()->native_display());
-        const auto xid = static_cast<Window>(backend()->native_window(dialog));
-        XSync(display, False);
-        XImage *image = XGetImage(display, xid, 0, 0, 400, 300, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        const auto screen = [&](int x, int y)
-        { return static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF; };
-        write_png("EditableGraphOnScreen.Dialog", screen);
+        // What the screen shows of the dialog, once mapped and painted: the graph's frame and its
+        // points.
         const ORVAEGraphDrawContext ctx(graph);
         const CPoint from = graph.g2p(ctx, {50, 8});
-        EXPECT_EQ(screen(from.x, from.y), 0x000000u) << "the point's square";
-        EXPECT_EQ(screen(graph.screen_graph_area().left + 20, graph.screen_graph_area().top + 5), 0xFFFFFFu);
-        XDestroyImage(image);
+        const CPoint inside{graph.screen_graph_area().left + 20, graph.screen_graph_area().top + 5};
+        const orva_test::x_picture image = orva_test::read_window_when(
+            static_cast<Display *>(backend()->native_display()), backend()->native_window(dialog), 400, 300,
+            [&](const orva_test::x_picture &p)
+            { return p.at(from.x, from.y) == 0x000000u && p.at(inside.x, inside.y) == 0xFFFFFFu; },
+            [&] { run([] { return false; }, 20); });
+        ASSERT_FALSE(image.pixels.empty());
+        write_png("EditableGraphOnScreen.Dialog", [&](int x, int y) { return image.at(x, y); });
+        EXPECT_EQ(image.at(from.x, from.y), 0x000000u) << "the point's square";
+        EXPECT_EQ(image.at(inside.x, inside.y), 0xFFFFFFu);
 
         const auto mouse = [&](unsigned message, int x, int y)
         {

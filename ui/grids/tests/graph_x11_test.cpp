@@ -10,9 +10,8 @@
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <cairo.h>
+#include <x11_screen.h>
 
 #include <chrono>
 #include <cmath>
@@ -89,22 +88,21 @@ TEST(ChartOnScreen, AProfileWithItsGroundFill)
         };
         ASSERT_TRUE(run([&] { return backend()->native_window(chart) != 0; }, 5000));
         chart.Refresh();
-        run([] { return false; }, 300);
 
-        auto *display = static_cast<Display *>(backend()->native_display());
-        const auto xid = static_cast<Window>(backend()->native_window(chart));
-        XSync(display, False);
-        XImage *image = XGetImage(display, xid, 0, 0, 400, 300, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        const auto screen = [&](int px, int py) { return static_cast<uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFF; };
-        write_screen_png("ChartOnScreen.Profile", 400, 300, screen);
         // Sea level, just above 0 m, is green on the ground; high above the profile the window.
         const graph_draw_context context = chart.container()->current_context();
         const int column = x.axis()->g2p(&context, 5);
-        const uint32_t ground_colour = screen(column, y.axis()->g2p(&context, 20));
+        const int ground_row = y.axis()->g2p(&context, 20), sky_row = y.axis()->g2p(&context, 990);
+        const auto green = [](uint32_t c) { return ((c >> 8) & 0xFF) > ((c >> 16) & 0xFF); };
+        const orva_test::x_picture image = orva_test::read_window_when(
+            static_cast<Display *>(backend()->native_display()), backend()->native_window(chart), 400, 300,
+            [&](const orva_test::x_picture &p) { return green(p.at(column, ground_row)) && p.at(column, sky_row) == 0xFFFFFFu; },
+            [&] { run([] { return false; }, 20); });
+        ASSERT_FALSE(image.pixels.empty());
+        write_screen_png("ChartOnScreen.Profile", 400, 300, [&](int px, int py) { return image.at(px, py); });
+        const uint32_t ground_colour = image.at(column, ground_row);
         EXPECT_GT((ground_colour >> 8) & 0xFF, (ground_colour >> 16) & 0xFF) << std::hex << ground_colour;
-        EXPECT_EQ(screen(column, y.axis()->g2p(&context, 990)), 0xFFFFFFu);
-        XDestroyImage(image);
+        EXPECT_EQ(image.at(column, sky_row), 0xFFFFFFu);
         chart.DestroyWindow();
     }
     backend()->uninstall();

@@ -122,21 +122,24 @@ TEST(LegendSettingDialogX11, TwoPatternsShowAsTabsAndARealClickOnOkWritesTheLege
              ASSERT_NE(rows, nullptr);
              EXPECT_EQ(tabs->tabs().size(), 2u);
              EXPECT_EQ(rows->count(), 4);
-             const wx_test::x_picture shot = dialog_test::shot_when_shown(table, dlg);
-             shown = !shot.pixels.empty();
-             ASSERT_TRUE(shown);
-             EXPECT_TRUE(wx_test::write_png(shot, "LegendSettingDialogX11.Shown"));
              // The sample column, which the dialog draws itself, shows the top row's colour (the
              // last item's, 70 120 180) at the left of the list.
+             const auto swatch = [&](const wx_test::x_picture &p)
              {
                  const platform::RECT box = table.screen_rect(table.child_by_id(dlg, kList));
                  const platform::RECT whole = table.screen_rect(dlg);
-                 int swatch = 0;
+                 int n = 0;
                  for (int y = box.top - whole.top; y < box.bottom - whole.top; ++y)
                      for (int x = box.left - whole.left; x < box.left - whole.left + 48; ++x)
-                         swatch += shot.at(x, y) == 0x4678B4u ? 1 : 0;
-                 EXPECT_GT(swatch, 20) << "the sample column shows no colour swatch";
-             }
+                         n += p.at(x, y) == 0x4678B4u ? 1 : 0;
+                 return n;
+             };
+             const wx_test::x_picture shot =
+                 dialog_test::shot_when_shown(table, dlg, [&](const wx_test::x_picture &p) { return swatch(p) > 20; });
+             shown = !shot.pixels.empty();
+             ASSERT_TRUE(shown);
+             EXPECT_TRUE(wx_test::write_png(shot, "LegendSettingDialogX11.Shown"));
+             EXPECT_GT(swatch(shot), 20) << "the sample column shows no colour swatch";
              // The second tab, clicked with the pointer where its header is drawn.
              const wxPoint second = second_tab_on_screen();
              ASSERT_NE(second, wxDefaultPosition) << "no header of a second tab on the screen";
@@ -151,10 +154,17 @@ TEST(LegendSettingDialogX11, TwoPatternsShowAsTabsAndARealClickOnOkWritesTheLege
              EXPECT_EQ(rows->text(table, 0, 1), L"10");
              // After the switch every control still shows over the tab page: the list with its
              // swatches, the labels and the buttons.
-             const wx_test::x_picture after = dialog_test::shot_when_shown(table, dlg, 1000);
+             const platform::RECT whole = table.screen_rect(dlg);
+             const auto shows_all = [&](const wx_test::x_picture &p)
+             {
+                 for (int id : {kList, kNew, kExport, kAdd})
+                     if (distinct_colours(p, table.screen_rect(table.child_by_id(dlg, id)), whole) <= 2)
+                         return false;
+                 return true;
+             };
+             const wx_test::x_picture after = dialog_test::shot_when_shown(table, dlg, shows_all);
              ASSERT_FALSE(after.pixels.empty());
              EXPECT_TRUE(wx_test::write_png(after, "LegendSettingDialogX11.SecondTab"));
-             const platform::RECT whole = table.screen_rect(dlg);
              EXPECT_GT(distinct_colours(after, table.screen_rect(table.child_by_id(dlg, kList)), whole), 2)
                  << "the list is covered after the tab change";
              for (int id : {kNew, kExport, kAdd})
@@ -167,7 +177,7 @@ TEST(LegendSettingDialogX11, TwoPatternsShowAsTabsAndARealClickOnOkWritesTheLege
                  table.set_modal_script({[&](platform::HWND inner)
                                          {
                                              opened = true;
-                                             dialog_test::shot_when_shown(table, inner, 100);
+                                             dialog_test::shot_when_shown(table, inner, dialog_test::painted);
                                              dialog_test::click_until_closed(
                                                  table, table.child_by_id(inner, platform::IDCANCEL), inner);
                                          }});

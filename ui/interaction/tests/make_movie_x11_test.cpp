@@ -23,22 +23,23 @@ namespace
 using platform::ui::window_table;
 using wx_test::backend;
 
-// Pumps the native events until the dialog's X window is there and drawn.
+// Pumps the native events until the dialog has its X window.
 bool wait_shown(platform::HWND dlg)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end && backend()->native_window(dlg) == 0)
-        backend()->pump(5);
-    for (int i = 0; i < 40; ++i)
         backend()->pump(5);
     return backend()->native_window(dlg) != 0;
 }
 
-wx_test::x_picture shoot(window_table &table, platform::HWND dlg, const char *name)
+// The dialog's X window once the screen shows what `shows` expects of it (mapped by the window
+// manager and painted), or the last picture read after a minute; written as a picture.
+template <class Shows> wx_test::x_picture shoot(window_table &table, platform::HWND dlg, const char *name, Shows shows)
 {
     const platform::RECT r = table.window_rect(dlg);
-    wx_test::x_picture shot = wx_test::read_window(static_cast<Display *>(backend()->native_display()),
-                                                   backend()->native_window(dlg), r.right - r.left, r.bottom - r.top);
+    wx_test::x_picture shot = orva_test::read_window_when(
+        static_cast<Display *>(backend()->native_display()), backend()->native_window(dlg), r.right - r.left,
+        r.bottom - r.top, shows, [] { backend()->pump(5); });
     EXPECT_FALSE(shot.pixels.empty());
     EXPECT_TRUE(wx_test::write_png(shot, name));
     return shot;
@@ -68,13 +69,16 @@ TEST(MakeMovieX11, TheSettingsDialogShowsItsGridAndARealCancelEndsTheExport)
                                 table.run_waiting();
                                 shown = wait_shown(dlg);
                                 ASSERT_TRUE(shown);
-                                const wx_test::x_picture shot = shoot(table, dlg, "MakeMovieX11.Settings");
                                 // A value cell of the grid is white, unlike the dialog's face.
                                 // Both in screen coordinates: a child's window rectangle is its parent's client coordinates.
                                 const platform::RECT grid = table.screen_rect(table.child_by_id(dlg, CORVAMakeMovieDialog::kGrid));
                                 const platform::RECT r = table.window_rect(dlg);
                                 const CRect value = dialog->m_grid.cell_rect(2, 1);
-                                EXPECT_EQ(shot.at(grid.left - r.left + value.right - 8, grid.top - r.top + value.top + 3), 0xFFFFFFu);
+                                const int vx = grid.left - r.left + value.right - 8, vy = grid.top - r.top + value.top + 3;
+                                const wx_test::x_picture shot =
+                                    shoot(table, dlg, "MakeMovieX11.Settings",
+                                          [&](const wx_test::x_picture &p) { return p.at(vx, vy) == 0xFFFFFFu; });
+                                EXPECT_EQ(shot.at(vx, vy), 0xFFFFFFu);
 
                                 // A real click on Cancel; on a loaded machine the first may come before the
                                 // window is where the table says, so it is tried a few times.
@@ -128,15 +132,21 @@ TEST(MakeMovieX11, TheProgressDialogShowsItsMessageAndBar)
     table.invalidate(icon);
     table.run_waiting();
     ASSERT_TRUE(wait_shown(progress.m_hWnd));
-    const wx_test::x_picture shot = shoot(table, progress.m_hWnd, "MakeMovieX11.Progress");
     // Some of the icon's pixels differ from the dialog's face.
     const platform::RECT r = table.window_rect(progress.m_hWnd);
     const platform::RECT at = table.screen_rect(icon);
-    const uint32_t face = shot.at(shot.width / 2, 3); // above every control
-    int inked = 0;
-    for (int y = 0; y < std::min(32, static_cast<int>(at.bottom - at.top)); ++y)
-        for (int x = 0; x < std::min(32, static_cast<int>(at.right - at.left)); ++x)
-            inked += shot.at(at.left - r.left + x, at.top - r.top + y) != face;
+    const auto inked_in = [&](const wx_test::x_picture &p)
+    {
+        const uint32_t face = p.at(p.width / 2, 3); // above every control
+        int n = 0;
+        for (int y = 0; y < std::min(32, static_cast<int>(at.bottom - at.top)); ++y)
+            for (int x = 0; x < std::min(32, static_cast<int>(at.right - at.left)); ++x)
+                n += p.at(at.left - r.left + x, at.top - r.top + y) != face;
+        return n;
+    };
+    const wx_test::x_picture shot = shoot(table, progress.m_hWnd, "MakeMovieX11.Progress",
+                                          [&](const wx_test::x_picture &p) { return inked_in(p) > 50; });
+    const int inked = inked_in(shot);
     EXPECT_GT(inked, 50) << "the wait icon shows";
     progress.DestroyWindow();
     backend()->uninstall();

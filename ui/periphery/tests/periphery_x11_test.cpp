@@ -15,8 +15,7 @@
 #include <platform/ui/window_table.h>
 #include <platform/ui_wx/wx_backend.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <x11_screen.h>
 #include <cairo.h>
 
 #include <chrono>
@@ -90,17 +89,35 @@ void run(platform::ui::window_table &table, const std::function<bool()> &done, i
     }
 }
 
-// The window's picture on the screen as PNG; the pixel reader for probes.
+// The window's picture on the screen as PNG; the pixel reader for probes. It is read again, with
+// the loop run between, until it shows what `shows` expects (the window manager has mapped the
+// window and the toolkit painted it) or 60 s have passed.
 struct screenshot
 {
     XImage *image = nullptr;
-    screenshot(unsigned long xid, int w, int h, const std::string &name, int x0 = 0, int y0 = 0)
+    int width = 0, height = 0;
+    template <class Shows>
+    screenshot(platform::ui::window_table &table, unsigned long xid, int w, int h, const std::string &name,
+               Shows shows, int x0 = 0, int y0 = 0)
+        : width(w), height(h)
     {
         auto *display = static_cast<Display *>(backend()->native_display());
-        XSync(display, False);
         if (xid == 0)
             xid = DefaultRootWindow(display);
-        image = XGetImage(display, static_cast<Window>(xid), x0, y0, w, h, AllPlanes, ZPixmap);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;)
+        {
+            {
+                const orva_test::quiet_x_errors quiet(display);
+                image = XGetImage(display, static_cast<Window>(xid), x0, y0, w, h, AllPlanes, ZPixmap);
+            }
+            if ((image != nullptr && shows(*this)) || std::chrono::steady_clock::now() >= end)
+                break;
+            if (image != nullptr)
+                XDestroyImage(image);
+            image = nullptr;
+            run(table, [] { return false; }, 250);
+        }
         if (image == nullptr)
             return;
         cairo_surface_t *shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
@@ -118,7 +135,14 @@ struct screenshot
         if (image != nullptr)
             XDestroyImage(image);
     }
-    uint32_t at(int x, int y) const { return static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF; }
+    screenshot(const screenshot &) = delete;
+    screenshot &operator=(const screenshot &) = delete;
+    uint32_t at(int x, int y) const
+    {
+        if (image == nullptr || x < 0 || y < 0 || x >= width || y >= height)
+            return 0xFF000000u;
+        return static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+    }
 };
 
 TEST(PeripheryOnScreen, SliderAndPagedListShowAsPainted)
@@ -145,15 +169,16 @@ TEST(PeripheryOnScreen, SliderAndPagedListShowAsPainted)
         list.set_item_count_per_page(7);
         list.set_items(12, 0);
         run(table, [&] { return host.painted && backend()->native_window(host) != 0; }, 5000);
-        run(table, [] { return false; }, 300);
-        screenshot shot(backend()->native_window(host), 420, 240, "PeripheryOnScreen.SliderAndPagedList");
+        // Slider: the position band at x 30 of its 400 x 20 client, y 8 + 1 for its bar at 96 dpi.
+        const auto band = [](const screenshot &s) { return s.at(10 + 30, 10 + 8); };
+        screenshot shot(table, backend()->native_window(host), 420, 240, "PeripheryOnScreen.SliderAndPagedList",
+                        [&](const screenshot &s) { return band(s) == 0x7FC9FAu; });
         ASSERT_NE(shot.image, nullptr);
         // A map tool's cursor over the host: the backend makes an X cursor of the picture.
         table.set_cursor_pos(POINT{200 + 300, 150 + 200});
         EXPECT_TRUE(platform::ui::set_module_cursor(LoadCrossCursor()));
         EXPECT_TRUE(platform::ui::set_module_cursor(LoadFingerCursor()));
-        // Slider: the position band at x 30 of its 400 x 20 client, y 8 + 1 for its bar at 96 dpi.
-        EXPECT_EQ(shot.at(10 + 30, 10 + 8), 0x7FC9FAu);
+        EXPECT_EQ(band(shot), 0x7FC9FAu);
     }
     backend()->uninstall();
 }
@@ -174,20 +199,25 @@ TEST(PeripheryOnScreen, SplashShowsItsFrame)
         ASSERT_NE(window, nullptr);
         splash.notify(L"Loading the world", L"on screen", false);
         run(table, [&] { return backend()->native_window(window) != 0; }, 5000);
-        run(table, [] { return false; }, 400);
         // From the screen, where the splash stands over everything (centred on the work area).
         const platform::RECT r = table.window_rect(window);
         auto *display = static_cast<Display *>(backend()->native_display());
         ASSERT_GE(r.left, 0);
         ASSERT_LE(r.right, DisplayWidth(display, DefaultScreen(display)));
         ASSERT_LE(r.bottom, DisplayHeight(display, DefaultScreen(display)));
-        screenshot shot(0, 480, 360, "PeripheryOnScreen.Splash", r.left, r.top);
-        ASSERT_NE(shot.image, nullptr);
         // The status line is white on the background.
-        int white = 0;
-        for (int y = 360 - 102; y < 360 - 90; ++y)
-            for (int x = 32; x < 140; ++x)
-                white += shot.at(x, y) == 0xFFFFFFu;
+        const auto white_in = [](const screenshot &s)
+        {
+            int n = 0;
+            for (int y = 360 - 102; y < 360 - 90; ++y)
+                for (int x = 32; x < 140; ++x)
+                    n += s.at(x, y) == 0xFFFFFFu;
+            return n;
+        };
+        screenshot shot(table, 0, 480, 360, "PeripheryOnScreen.Splash",
+                        [&](const screenshot &s) { return white_in(s) > 5; }, r.left, r.top);
+        ASSERT_NE(shot.image, nullptr);
+        const int white = white_in(shot);
         EXPECT_GT(white, 5);
     }
     EXPECT_EQ(CORVASplashWnd::window(), nullptr);

@@ -160,7 +160,7 @@ protected:
         if (view_window == nullptr)
             return nullptr;
         view.Attach(view_window);
-        if (!run_until([&] { return backend()->native_window(view_window) != 0; }, 5000))
+        if (!run_until([&] { return backend()->native_window(view_window) != 0; }, 30000))
             return nullptr;
         // On the screen (a window manager maps it a little later), then the user clicks the view
         // first, as for a placemark: the view has the focus.
@@ -171,11 +171,11 @@ protected:
                     return XGetWindowAttributes(display(), backend()->native_window(view_window), &a) != 0 &&
                            a.map_state == IsViewable;
                 },
-                5000))
+                30000))
             return nullptr;
         run_until([] { return false; }, 300);
         click(100, 100);
-        EXPECT_TRUE(run_until([&] { return table->get_focus() == view_window; }, 5000))
+        EXPECT_TRUE(run_until([&] { return table->get_focus() == view_window; }, 30000))
             << "the view has the focus";
         return view_window;
     }
@@ -232,29 +232,40 @@ TEST_F(KmlBalloonX11, APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinks
                        L"(document.body.innerHTML.indexOf('SCRIPT RAN')<0?'no script':'script ran')"),
               L"table,no script");
 
-    run_until([] { return false; }, 800);
-    const wx_test::x_picture screen =
-        wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
-    ASSERT_FALSE(screen.pixels.empty());
-    EXPECT_TRUE(wx_test::write_png(
-        screen, "KmlBalloonX11.APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinksToTheHandler"));
     // The window's shape: its corner pixel shows the view, a pixel on its edge the balloon; the
-    // foot's triangle reaches the anchor.
+    // foot's triangle reaches the anchor. The page is drawn in the browser at (8, 25): the
+    // heading's and the table's dark pixels. All read from the screen once the window manager has
+    // mapped the balloon and the view below has painted again round its shape.
     const uint32_t view_pixel = 0xB4C8E0;
-    EXPECT_EQ(screen.at(r.left, r.top), view_pixel) << "the rounded corner is cut";
-    EXPECT_EQ(screen.at(r.left + 2, r.top + 12), 0xFFFFFFu) << "the balloon's background";
     const platform::POINT *foot = balloon->foot_points();
     const int mid_x = (foot[0].x + foot[1].x + foot[2].x) / 3,
               mid_y = (foot[0].y + foot[1].y + foot[2].y) / 3;
+    const auto dark_in = [&](const wx_test::x_picture &p)
+    {
+        int dark = 0;
+        for (int y = r.top + 25; y < r.bottom - 8; ++y)
+            for (int x = r.left + 8; x < r.right - 8; ++x)
+                if ((p.at(x, y) & 0xFFFF) < 0x6060 && (p.at(x, y) >> 16) < 0x60)
+                    ++dark;
+        return dark;
+    };
+    const wx_test::x_picture screen = orva_test::read_window_when(
+        display(), DefaultRootWindow(display()), 1024, 768,
+        [&](const wx_test::x_picture &p)
+        {
+            return p.at(r.left, r.top) == view_pixel && p.at(r.left + 2, r.top + 12) == 0xFFFFFFu &&
+                   p.at(mid_x, mid_y) == 0xFFFFFFu && p.at(anchor.x + 40, anchor.y - 5) == view_pixel &&
+                   dark_in(p) > 100;
+        },
+        [&] { run_until([] { return false; }, 20); });
+    ASSERT_FALSE(screen.pixels.empty());
+    EXPECT_TRUE(wx_test::write_png(
+        screen, "KmlBalloonX11.APlacemarkBalloonShowsItsTableNotItsScriptAndSendsKmzLinksToTheHandler"));
+    EXPECT_EQ(screen.at(r.left, r.top), view_pixel) << "the rounded corner is cut";
+    EXPECT_EQ(screen.at(r.left + 2, r.top + 12), 0xFFFFFFu) << "the balloon's background";
     EXPECT_EQ(screen.at(mid_x, mid_y), 0xFFFFFFu) << "inside the foot";
     EXPECT_EQ(screen.at(anchor.x + 40, anchor.y - 5), view_pixel) << "beside the foot";
-    // The page is drawn in the browser at (8, 25): the heading's and the table's dark pixels.
-    int dark = 0;
-    for (int y = r.top + 25; y < r.bottom - 8; ++y)
-        for (int x = r.left + 8; x < r.right - 8; ++x)
-            if ((screen.at(x, y) & 0xFFFF) < 0x6060 && (screen.at(x, y) >> 16) < 0x60)
-                ++dark;
-    EXPECT_GT(dark, 100) << "the page's text and borders";
+    EXPECT_GT(dark_in(screen), 100) << "the page's text and borders";
 
     // A real click on the link: vetoed, and the handler has it.
     const std::wstring box = evaluate(
@@ -366,9 +377,11 @@ TEST_F(KmlBalloonX11, ABalloonLoadsItsImagesAndNothingElseAndOnlyAClickedLinkLea
     // A standards-mode page: the body is as tall as its content, not as the view.
     EXPECT_EQ(evaluate(*balloon->browser(), L"document.compatMode"), L"CSS1Compat");
 
-    run_until([] { return false; }, 500);
-    const wx_test::x_picture screen =
-        wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768);
+    // The picture of the screen once the balloon is on it, for a person to look at.
+    const wx_test::x_picture screen = orva_test::read_window_when(
+        display(), DefaultRootWindow(display()), 1024, 768,
+        [&](const wx_test::x_picture &) { return orva_test::viewable(display(), backend()->native_window(balloon->hwnd())); },
+        [&] { run_until([] { return false; }, 20); });
     EXPECT_TRUE(wx_test::write_png(
         screen, "KmlBalloonX11.ABalloonLoadsItsImagesAndNothingElseAndOnlyAClickedLinkLeavesIt"));
 
@@ -388,12 +401,22 @@ TEST_F(KmlBalloonX11, ABalloonLoadsItsImagesAndNothingElseAndOnlyAClickedLinkLea
     EXPECT_TRUE(balloon->has_window());
 
     platform::set_spawn_function(previous_spawn);
-    // Escape, with the focus in the page after that click, hides the balloon.
+    // Escape, with the focus in the page after that click, hides the balloon; the toolkit moves
+    // the focus there some time after the click.
+    const platform::HWND page = balloon->hwnd();
+    EXPECT_TRUE(run_until(
+        [&]
+        {
+            const platform::HWND focus = table->get_focus();
+            return focus != nullptr && (focus == page || table->is_child(page, focus));
+        },
+        20000))
+        << "the click put the focus in the page";
     const KeyCode escape = XKeysymToKeycode(display(), XK_Escape);
     XTestFakeKeyEvent(display(), escape, True, CurrentTime);
     XTestFakeKeyEvent(display(), escape, False, CurrentTime);
     XFlush(display());
-    EXPECT_TRUE(run_until([&] { return !balloon->has_window(); }, 5000)) << "Escape in the page";
+    EXPECT_TRUE(run_until([&] { return !balloon->has_window(); }, 20000)) << "Escape in the page";
     view.Detach();
 }
 } // namespace
