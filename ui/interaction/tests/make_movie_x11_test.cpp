@@ -1,7 +1,9 @@
 // The movie settings dialog and the movie progress dialog under an X server through the native
 // backend: the settings dialog shows with the grid's own painting over its sketch and a real
-// Cancel ends the export with 2; the progress dialog shows its wait icon, message and bar. Screen shots are
-// written as pictures. Skipped when no display answers.
+// Cancel ends the export with 2; the progress dialog shows its wait icon, message and bar; a real click
+// on the progress dialog's Cancel asks through the native message box, and a real Yes stops the export
+// with the frames made so far in a playable file. Screen shots are written as pictures. Skipped when no
+// display answers.
 #include "wx_test_support.h"
 
 #include <orva/ui/make_movie.h>
@@ -10,11 +12,18 @@
 #include "dialog_sketch.h"
 #include "exchange_fixture.h"
 #include "movie_test_support.h"
+#include "scratch_folder.h"
 
+#include <platform/ui/message_box.h>
+#include <platform/utf.h>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace ORVA
 {
@@ -31,6 +40,117 @@ bool wait_shown(platform::HWND dlg)
         backend()->pump(5);
     return backend()->native_window(dlg) != 0;
 }
+
+// Pumps the native events until the dialog's X window is viewable and its pixels no longer read back
+// all black, which a loaded machine shows for a good while after the map.
+bool wait_painted(platform::ui::window_table &table, platform::HWND dlg)
+{
+    auto *display = static_cast<Display *>(backend()->native_display());
+    const auto painted = [&]
+    {
+        const unsigned long window = backend()->native_window(dlg);
+        XWindowAttributes attributes{};
+        if (window == 0 || !XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+            return false;
+        const platform::RECT r = table.window_rect(dlg);
+        const wx_test::x_picture shot = wx_test::read_window(display, window, r.right - r.left, r.bottom - r.top);
+        return std::any_of(shot.pixels.begin(), shot.pixels.end(), [](uint32_t p) { return p != 0; });
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end && !painted())
+    {
+        backend()->pump(5);
+        table.run_waiting();
+    }
+    // A few more rounds for the controls painted after the face.
+    for (int i = 0; i < 40; ++i)
+        backend()->pump(5);
+    return painted();
+}
+
+// A real click at the centre of a screen rectangle.
+void click_at(int x, int y)
+{
+    wxUIActionSimulator user;
+    user.MouseMove(x, y);
+    user.MouseClick();
+}
+
+// Answers the native message box with a real click on its Yes once it is on screen and drawn, from
+// a toolkit timer: the box runs the toolkit's own modal loop, which the test never returns from
+// until the box is answered.
+class box_answerer
+{
+public:
+    box_answerer() { source = g_timeout_add(50, &box_answerer::tick, this); }
+    ~box_answerer() { g_source_remove(source); }
+    box_answerer(const box_answerer &) = delete;
+    box_answerer &operator=(const box_answerer &) = delete;
+
+    std::string text;   // the box's text, as shown
+    bool shot = false;  // its picture was taken
+    int clicks = 0;     // real clicks on its Yes
+
+private:
+    guint source = 0;
+    int mapped_ticks = 0;
+
+    static gboolean tick(gpointer data)
+    {
+        static_cast<box_answerer *>(data)->look();
+        return G_SOURCE_CONTINUE;
+    }
+
+    void look()
+    {
+        GtkWidget *box = nullptr;
+        GList *windows = gtk_window_list_toplevels();
+        for (GList *w = windows; w != nullptr; w = w->next)
+            if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+                box = GTK_WIDGET(w->data);
+        g_list_free(windows);
+        if (box == nullptr)
+        {
+            mapped_ticks = 0;
+            return;
+        }
+        // A few ticks after the map, so that the window manager has placed it and it is drawn;
+        // then every two seconds, in case a click came before the box was where it says.
+        ++mapped_ticks;
+        if (mapped_ticks < 6 || (mapped_ticks - 6) % 40 != 0)
+            return;
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, G_TYPE_STRING);
+        g_object_get_property(G_OBJECT(box), "text", &value);
+        text = g_value_get_string(&value) != nullptr ? g_value_get_string(&value) : "";
+        g_value_unset(&value);
+        GdkWindow *window = gtk_widget_get_window(box);
+        if (!shot)
+        {
+            shot = wx_test::write_png(wx_test::read_window(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window),
+                                                           gtk_widget_get_allocated_width(box),
+                                                           gtk_widget_get_allocated_height(box)),
+                                      "MakeMovieX11.CancelQuestion");
+        }
+        GtkWidget *yes = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), platform::IDYES);
+        if (yes == nullptr)
+            return;
+        GtkAllocation at{};
+        gtk_widget_get_allocation(yes, &at);
+        int left = 0, top = 0;
+        gdk_window_get_origin(window, &left, &top);
+        click_at(left + at.x + at.width / 2, top + at.y + at.height / 2);
+        ++clicks;
+    }
+};
+
+// The console's box answers at once; the export's question goes to the native box instead, as the
+// application's own box does.
+int native_box(const wchar_t *text, unsigned type)
+{
+    return platform::ui::MessageBoxW(nullptr, text, L"Rivora", type);
+}
+
 
 // The dialog's X window once the screen shows what `shows` expects of it (mapped by the window
 // manager and painted), or the last picture read after a minute; written as a picture.
@@ -149,6 +269,82 @@ TEST(MakeMovieX11, TheProgressDialogShowsItsMessageAndBar)
     const int inked = inked_in(shot);
     EXPECT_GT(inked, 50) << "the wait icon shows";
     progress.DestroyWindow();
+    backend()->uninstall();
+}
+TEST(MakeMovieX11, ARealCancelAndARealYesStopTheExportWithTheFramesSoFar)
+{
+    if (backend() == nullptr)
+        GTEST_SKIP() << "no X display answers";
+    if (!movie_test::tools_present())
+        GTEST_SKIP() << "ffprobe and ffmpeg (Debian package ffmpeg) are needed to read the movie back";
+    ASSERT_TRUE(exchange_test::load_english_texts());
+    platform_test::scratch_folder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    window_table table(window_table::clock_kind::system_clock);
+    backend()->install(table);
+    const std::unique_ptr<platform::ui::message_box_service> boxes = backend()->make_message_box();
+    platform::ui::message_box_service *previous_boxes = platform::ui::set_message_box_service(boxes.get());
+    const message_box_handler previous_handler = set_message_box_handler(native_box);
+    {
+        CWinApp app(L"Rivora");
+        movie_test::test_sampler sampler;
+        movie_test::test_host host(sampler);
+        CMFMakeMovieImpl writer(sampler);
+        box_answerer answerer;
+        bool progress_shown = false;
+        int clicked_at = 0;
+        sampler.on_end_frame = [&](int frames)
+        {
+            CORVAMakeMovieProgressDialog &progress = writer.ProgressDialog();
+            if (frames == 5)
+            {
+                progress.SetWindowPos(nullptr, 300, 200, 0, 0, platform::SWP_NOSIZE | platform::SWP_NOZORDER);
+                table.run_waiting();
+                progress_shown = wait_painted(table, progress.m_hWnd);
+                shoot(table, progress.m_hWnd, "MakeMovieX11.Exporting", [](const wx_test::x_picture &) { return true; });
+            }
+            if (frames < 5 || progress.IsCanceled() || progress.m_hWnd == nullptr)
+                return;
+            // The click goes into the X queue; the writer's next steps pump it. A click that came before
+            // the window was where the table says is tried again after a while.
+            if (clicked_at == 0 || (frames - clicked_at >= 60 && answerer.clicks == 0))
+            {
+                const platform::RECT cancel = table.screen_rect(table.child_by_id(progress.m_hWnd, platform::IDCANCEL));
+                click_at((cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
+                clicked_at = frames;
+            }
+            // A scene that takes its time to draw, so the question comes while frames are still to make.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        };
+        sampler.calls.clear();
+        ORVAMakeMovieSettings s;
+        s.m_path = pathname(movie_test::wide(scratch.path() + "/cut.mp4").c_str());
+        s.m_outputTotalTime = 10000;
+        s.m_size = CORVAMakeMovie::MovieSize360x270;
+        s.m_bitRate = 1;
+        s.m_sourceBaseTime = movie_test::test_sampler::base_time();
+        s.m_sourceTotalTime = 10000;
+        s.m_frameRate = 30;
+        s.m_frameInterval = 1000 / 30;
+        s.m_skipCount = 1;
+        EXPECT_EQ(writer.Run(s), 1);
+        EXPECT_TRUE(progress_shown);
+        EXPECT_TRUE(answerer.shot) << "the question was on screen";
+        EXPECT_GE(answerer.clicks, 1);
+        EXPECT_EQ(answerer.text, platform::to_utf8(view_resource_mgr().getString(218).GetString()));
+        EXPECT_TRUE(sampler.called("OnCancelOutput"));
+        EXPECT_FALSE(sampler.called("OnCompleteOutput"));
+        // 304 frames were asked (0, 33, ... 9999 ms); the file holds those made before Yes, and plays.
+        const int made = writer.Context().m_frameCount;
+        EXPECT_GE(made, 5);
+        EXPECT_LT(made, 304);
+        const auto streams = movie_test::probe_streams(scratch.path() + "/cut.mp4", true);
+        ASSERT_EQ(streams.size(), 1u);
+        EXPECT_EQ(streams[0].at("codec_name"), "h264");
+        EXPECT_EQ(streams[0].at("nb_read_frames"), std::to_string(made));
+    }
+    set_message_box_handler(previous_handler);
+    platform::ui::set_message_box_service(previous_boxes);
     backend()->uninstall();
 }
 } // namespace
