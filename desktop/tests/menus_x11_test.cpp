@@ -36,9 +36,8 @@ using orva_test::read_text_file;
 enum class shows
 {
     window,        // a window of the title (a dialog, a file chooser), dismissed with Escape
-    native_window, // such a window once the desktop's native services show it; nothing before
-    question,      // a message box of the text: on screen once message boxes are native, else the
-                   // console default answers it on standard error
+    native_window, // a window of the toolkit's own (the print dialog), of the title
+    question,      // a message box of the text, on screen
     nothing,       // a change in the view, a pane or a tool, or nothing to do in this state
     disabled,      // the entry is greyed in this state: the click leaves the menu open
     ends,          // the program closes
@@ -492,9 +491,6 @@ TEST_F(DesktopMenus, EveryEntryOfTheMenuBarDoesWhatItSays)
             switch (e.kind)
             {
             case shows::native_window:
-                EXPECT_TRUE(shown.id.empty() || shown.name.find(e.text) != std::string::npos)
-                    << "expected a window \"" << e.text << "\", saw \"" << shown.name << "\"";
-                break;
             case shows::window:
                 EXPECT_FALSE(shown.id.empty()) << "no window opened";
                 EXPECT_NE(shown.name.find(e.text), std::string::npos)
@@ -502,10 +498,10 @@ TEST_F(DesktopMenus, EveryEntryOfTheMenuBarDoesWhatItSays)
                 break;
             case shows::question:
             {
-                // Answered on standard error while message boxes have no native form.
+                // On screen as the system's box, never answered by the console's default.
                 const std::string said = desktop.errors().substr(errors_at.size());
-                EXPECT_TRUE(!shown.id.empty() || said.find(e.text) != std::string::npos)
-                    << "no message box \"" << e.text << "\" (stderr: " << said << ")";
+                EXPECT_FALSE(shown.id.empty()) << "no message box \"" << e.text << "\" (stderr: " << said << ")";
+                EXPECT_EQ(said.find(e.text), std::string::npos) << "the console answered: " << said;
                 break;
             }
             case shows::nothing:

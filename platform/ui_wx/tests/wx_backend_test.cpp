@@ -66,7 +66,7 @@ protected:
                                    }));
         window = make(WS_POPUP | WS_VISIBLE, RECT{600, 400, 720, 480});
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(run_until([this] { return painted && backend()->native_window(window) != 0; }));
+        ASSERT_TRUE(run_until([this] { return painted; }));
         settle();
         log.clear();
     }
@@ -106,7 +106,7 @@ TEST_F(WxBackend, AFailedToolkitCheckIsReportedNotShown)
 
 TEST_F(WxBackend, PictureShowsOnScreenAsPainted)
 {
-    const wx_test::x_picture shot = read_when(xid(), 120, 80, [](const wx_test::x_picture &p)
+    const wx_test::x_picture shot = read_core_when(window, 120, 80, [](const wx_test::x_picture &p)
                                               { return p.at(9, 9) == 0x0000FFu && p.at(60, 40) == 0xFF0000u; });
     ASSERT_FALSE(shot.pixels.empty());
     EXPECT_TRUE(wx_test::write_png(shot, "WxBackend.PictureShowsOnScreenAsPainted"));

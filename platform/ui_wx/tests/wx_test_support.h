@@ -175,6 +175,23 @@ protected:
     {
         return orva_test::read_window_when(display(), window, width, height, shows, [this] { settle(20); }, ms);
     }
+    // What the screen shows where the core window is, read after each turn of the loop until it
+    // shows what `shows` expects, or the time is out. The screen is read, not the window's own X
+    // window: asking the backend for a canvas's X window makes it a native window of its own,
+    // which the toolkit then no longer repaints.
+    x_picture read_core_when(platform::HWND window, int width, int height,
+                             const std::function<bool(const x_picture &)> &shows, int ms = 60000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;)
+        {
+            const platform::RECT r = table->screen_rect(window);
+            x_picture p = read_screen(display(), r.left, r.top, width, height);
+            if ((!p.pixels.empty() && shows(p)) || std::chrono::steady_clock::now() >= end)
+                return p;
+            settle(250);
+        }
+    }
     // Lets the mapping, the first exposes and the pictures settle.
     void settle(int ms = 200)
     {
