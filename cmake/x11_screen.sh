@@ -7,9 +7,12 @@
 # run at once; otherwise every test takes $DISPLAY and its lock.
 lock_folder=$1
 shift
-if [ -n "${CTEST_RESOURCE_GROUP_0_DISPLAYS:-}" ]; then
+# A test of the real desktop program asks for a display with a window manager ("wm_displays"),
+# the others for one without ("displays").
+given=${CTEST_RESOURCE_GROUP_0_WM_DISPLAYS:-${CTEST_RESOURCE_GROUP_0_DISPLAYS:-}}
+if [ -n "$given" ]; then
   # "id:<display number>,slots:1"
-  number=${CTEST_RESOURCE_GROUP_0_DISPLAYS#id:}
+  number=${given#id:}
   number=${number%%,*}
   DISPLAY=":$number"
   export DISPLAY

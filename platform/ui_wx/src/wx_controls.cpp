@@ -734,7 +734,6 @@ public:
         gtk_widget_set_can_focus(spin, FALSE);
         gtk_widget_show(spin);
         auto *native = new wxNativeWindow(parent, wxID_ANY, spin);
-        native->Disown();
         native->SetSize(at);
         g_signal_connect(spin, "value-changed",
                          G_CALLBACK(+[](GtkSpinButton *, gpointer self)
