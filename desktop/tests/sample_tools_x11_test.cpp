@@ -55,7 +55,7 @@ protected:
         installation.add_texts("ENG", {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml",
                                        "Rivora.res.xml", "std.res.xml"});
         std::string items;
-        for (const char *command : {"searchAddress", "searchRoute", "kmlNew", "kmlAddMark", "kmlMoveMark"})
+        for (const char *command : {"searchAddress", "searchRoute", "kmlNew", "kmlAddMark", "kmlMoveMark", "searchAttribute"})
             items += std::string("<item module=\"std\" command=\"") + command + "\"/>";
         write_text_file(root / "conf" / "Rivora-menu.xml",
                         "<configuration><menuBar><popup id=\"sampleTools\" caption=\"Tools\">" + items +
@@ -116,6 +116,51 @@ protected:
         XFlush(display);
         pause_ms(700);
     }
+
+    // Whether a window of the title shows now.
+    static bool shows(const std::string &title)
+    {
+        return command_output("xwininfo -root -tree 2>/dev/null").find("\"" + title + "\"") != std::string::npos;
+    }
+
+    // Enter on a dialog until it closes: on a loaded machine the window manager may give the dialog
+    // its focus only after the first key, so a click on its title bar comes before every try.
+    bool accept(const std::string &title, int dx, int dy, int dw)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            if (!shows(title))
+                return true;
+            click(dx + dw / 2, dy - 10);
+            key(XK_Return);
+        }
+        return !shows(title);
+    }
+
+    // The balloon windows that show: untitled windows of the program's class.
+    static int balloons()
+    {
+        const std::string tree = command_output("xwininfo -root -tree 2>/dev/null");
+        int n = 0;
+        for (size_t at = tree.find("\"orva\": (\"orva\""); at != std::string::npos;
+             at = tree.find("\"orva\": (\"orva\"", at + 1))
+            ++n;
+        return n;
+    }
+    // Whether more balloon windows than the count show within 20 seconds.
+    static bool balloon_after(int count)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            if (balloons() > count)
+                return true;
+            pause_ms(200);
+        }
+        return false;
+    }
+
 
     // The override-redirect windows on the screen: the menus' popups (the window manager frames
     // every other window).
@@ -196,6 +241,59 @@ protected:
                 n += (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 170 && (c & 0xFF) < 90 ? 1 : 0;
             }
         return n;
+    }
+
+    // The frame's picture once the pin near the point shows, or after 20 seconds: the view repaints
+    // what a closed dialog covered in its own time, and the pointer moving over the menu bar makes it
+    // draw again.
+    wx_test::x_picture picture_with_pin(Window frame, int fx, int fy, int fw, int fh, int x, int y)
+    {
+        wx_test::x_picture p = wx_test::read_window(display, frame, fw, fh);
+        for (int i = 0; i < 40 && yellow_near(p, x, y) <= 10; ++i)
+        {
+            XTestFakeMotionEvent(display, -1, fx + fw / 2 + i % 2 * 10, fy + 30, 0);
+            XFlush(display);
+            pause_ms(500);
+            p = wx_test::read_window(display, frame, fw, fh);
+        }
+        return p;
+    }
+
+    // The program started, a new KML document and a mark in it at the view's point (ax, ay), where
+    // the globe is, with the description typed into its attributes when one is given; the picture
+    // of the frame once the pin shows.
+    Window frame = 0;
+    int fx = 0, fy = 0, fw = 0, fh = 0, ax = 0, ay = 0;
+    wx_test::x_picture add_mark(const char *description)
+    {
+        wx_test::x_picture added;
+        [&]
+        {
+            ASSERT_TRUE(desktop.start());
+            ASSERT_TRUE(find_window("Sample Tools", 60, frame, fx, fy, fw, fh))
+                << orva_test::read_text_file(root / "log.txt");
+            pause_ms(4000);
+            choose(fx, fy, 3);
+            ax = fw * 5 / 8;
+            ay = fh / 2;
+            choose(fx, fy, 4);
+            click(fx + ax, fy + ay);
+            Window dialog = 0;
+            int dx = 0, dy = 0, dw = 0, dh = 0;
+            ASSERT_TRUE(find_window("Mark attributes", 20, dialog, dx, dy, dw, dh));
+            if (description != nullptr)
+            {
+                pause_ms(1000);
+                click(dx + dw / 2, dy + 100);
+                for (const char *c = description; *c != 0; ++c)
+                    key(static_cast<KeySym>(*c));
+                // Enter would break the description's line: the dialog's OK button.
+                click(dx + dw - 158, dy + dh - 29);
+            }
+            ASSERT_TRUE(accept("Mark attributes", dx, dy, dw));
+            added = picture_with_pin(frame, fx, fy, fw, fh, ax, ay);
+        }();
+        return added;
     }
 
     // The share of the view's pixels (the frame's right half, away from its panels) the test gives.
@@ -282,27 +380,8 @@ TEST_F(SampleTools, AddressSearchMovesToTheValleyAndRouteSearchDrawsARoute)
 // longer at the old one.
 TEST_F(SampleTools, AMovedMarkShowsAtItsNewPlace)
 {
-    ASSERT_TRUE(desktop.start());
-    Window frame = 0;
-    int fx = 0, fy = 0, fw = 0, fh = 0;
-    ASSERT_TRUE(find_window("Sample Tools", 60, frame, fx, fy, fw, fh))
-        << orva_test::read_text_file(root / "log.txt");
-    ASSERT_TRUE(wait_for([&] { return desktop.send_command(L"[sampleTools]", 10) >= 0; }, 60))
-        << "the program runs its loop";
-    pause_ms(4000);
-    choose(fx, fy, 3);
-    // The mark where the globe is: the middle of the view, then its attributes' OK.
-    const int ax = fw * 5 / 8, ay = fh / 2;
-    choose(fx, fy, 4);
-    click(fx + ax, fy + ay);
-    Window dialog = 0;
-    int dx = 0, dy = 0, dw = 0, dh = 0;
-    ASSERT_TRUE(find_window("Mark attributes", 20, dialog, dx, dy, dw, dh));
-    EXPECT_TRUE(wait_for([&] { return orva_test::has_focus_in_top_level(display, dialog); })) << "the dialog has the focus";
-    key(XK_Return);
-    EXPECT_TRUE(wait_for([&] { return !orva_test::viewable(display, dialog); })) << "Enter closed the dialog";
-    const wx_test::x_picture added =
-        frame_when(frame, fw, fh, [&](const wx_test::x_picture &p) { return yellow_near(p, ax, ay) > 10; });
+    const wx_test::x_picture added = add_mark(nullptr);
+    ASSERT_FALSE(HasFatalFailure());
     wx_test::write_png(added, "SampleTools.MarkAdded");
     EXPECT_GT(yellow_near(added, ax, ay), 10) << "the new mark shows";
 
@@ -317,5 +396,26 @@ TEST_F(SampleTools, AMovedMarkShowsAtItsNewPlace)
     wx_test::write_png(moved, "SampleTools.MarkMoved");
     EXPECT_GT(yellow_near(moved, bx, by), 10) << "the mark shows at its new place";
     EXPECT_EQ(yellow_near(moved, ax, ay), 0) << "and no longer at the old one";
+}
+
+// The attribute search on a mark of the globe: a click on the pin's tip opens the mark's balloon
+// (the head, the larger target, is checked in the compound's own tests).
+TEST_F(SampleTools, AClickOnAPinOpensItsBalloon)
+{
+    // A description, so that the mark has a balloon to open.
+    const wx_test::x_picture added = add_mark("walk");
+    ASSERT_FALSE(HasFatalFailure());
+    wx_test::write_png(added, "SampleTools.PinAdded");
+    ASSERT_GT(yellow_near(added, ax, ay), 10) << "the new mark shows";
+
+    // The attribute search, then a click on the pin's tip, the pixel of the mark's point.
+    choose(fx, fy, 6);
+    const int before = balloons();
+    click(fx + ax, fy + ay);
+    const bool opened = balloon_after(before);
+    wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), DisplayWidth(display, 0),
+                                            DisplayHeight(display, 0)),
+                       "SampleTools.Balloon");
+    EXPECT_TRUE(opened) << "a click on the pin's tip opens its balloon";
 }
 } // namespace

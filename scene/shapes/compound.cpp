@@ -969,8 +969,13 @@ bool gls_compound::hittest(const gls_hittest_info &info, ident_set &result) cons
         const BITMAPINFOHEADER *bi = p.picture.bi();
         const platform::RECT rect{0, 0, int32_t(std::trunc(double(bi->biWidth) * item.scale_x + 0.5)),
                                   int32_t(std::trunc(double(std::abs(bi->biHeight)) * item.scale_y + 0.5))};
-        const platform::POINT offset{int32_t(std::trunc(double(p.offset_x) * item.scale_x + 0.5)),
-                                     int32_t(std::trunc(double(p.offset_y) * item.scale_y + 0.5))};
+        // The box the picture is drawn in: its offset from the anchor rounded to the nearest pixel
+        // (a hot spot makes the offset negative, and truncation would move the box a pixel off the
+        // picture), and one pixel right and down against the view's anchored rectangle, which
+        // starts a pixel left of and above the anchor. Without that the pixel at the anchor, the
+        // pin's tip, lies outside the box.
+        const platform::POINT offset{int32_t(std::floor(double(p.offset_x) * item.scale_x + 0.5)) + 1,
+                                     int32_t(std::floor(double(p.offset_y) * item.scale_y + 0.5)) - 1};
         const uint32_t mode = item.flags & cf::kModeMask;
         bool hit;
         if (mode == 3)

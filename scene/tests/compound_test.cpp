@@ -948,6 +948,52 @@ TEST_F(Compound, PicksFindHittableIconsOnce)
     EXPECT_EQ(view->names(), "invalidate_draped_range invalidate_draped_range redraw");
 }
 
+// A pin as a placemark draws it: the picture's hot spot (13, 1) at the anchor, which the view puts
+// at window point (100, 100). The view answers with its anchored rectangle (a pixel left of and
+// above the anchor), so the picture covers columns 87 to 118 and rows 70 to 101 at scale 1, and
+// the pin's tip, the pixel at the anchor, and its head are hit; pixels beside the picture are not.
+TEST_F(Compound, APinIsHitOnItsHeadAndItsTip)
+{
+    static const int pin = 0;
+    view->anchor_hit = [this](const platform::POINT &p, const latlonalt &)
+    {
+        const platform::RECT &r = view->last.rect;
+        const double x = view->last.offset.x - 1 + 100.0, y = 100.0 - (view->last.offset.y + 1);
+        return x + r.left <= p.x && p.x <= x + r.right && y - r.bottom <= p.y && p.y <= y - r.top;
+    };
+    view->active_pane = 0;
+    struct probe
+    {
+        const char *what;
+        int x, y;
+        bool hit;
+    };
+    const probe probes[] = {{"tip", 100, 100, true},          {"head", 103, 75, true},
+                            {"top left", 87, 70, true},       {"bottom right", 118, 101, true},
+                            {"left of it", 85, 90, false},    {"right of it", 120, 90, false},
+                            {"above it", 100, 68, false},     {"below the tip", 100, 103, false}};
+    // The same box from a 32-pixel picture at scale 1 and a 64-pixel one at scale 0.5.
+    for (const int side : {32, 64})
+    {
+        SCOPED_TRACE(side);
+        gls_compound pins;
+        ASSERT_TRUE(pins.create());
+        image_buffer picture;
+        ASSERT_TRUE(picture.create32({side, side}));
+        auto style = icon_style(&pin);
+        style.scale_x = style.scale_y = 32.0f / float(side);
+        const int hot = side / 32;
+        ASSERT_TRUE(pins.add_icon({{0.305, 0.505}, 0}, {-13 * hot, -1 * hot}, picture, style));
+        ASSERT_TRUE(pins.finish(as_view(), false));
+        for (const probe &pr : probes)
+        {
+            gls_compound::ident_set found;
+            const gls_hittest_info info{{pr.x, pr.y}, {0.305, 0.505}, 0, 0};
+            EXPECT_EQ(pins.hittest(info, found), pr.hit) << pr.what;
+        }
+    }
+}
+
 TEST_F(Compound, HighlightsOfTheFirstItem)
 {
     static const int a = 0;
