@@ -85,15 +85,20 @@ wx_test::x_picture shot_when_shown(platform::ui::window_table &table, platform::
 // the dialog's modal loop ends or three seconds have passed.
 inline void click_until_closed(platform::ui::window_table &table, platform::HWND control, platform::HWND dialog)
 {
-    const platform::RECT at = table.screen_rect(control);
-    wxUIActionSimulator user;
-    user.MouseMove((at.left + at.right) / 2, (at.top + at.bottom) / 2);
-    user.MouseClick();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < until && table.in_modal_loop(dialog))
+    // A click that came before the native button was where the table says is tried again.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && table.in_modal_loop(dialog))
     {
-        wx_test::backend()->pump(5);
-        table.run_waiting();
+        const platform::RECT at = table.screen_rect(control);
+        wxUIActionSimulator user;
+        user.MouseMove((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+        user.MouseClick();
+        const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < next && table.in_modal_loop(dialog))
+        {
+            wx_test::backend()->pump(5);
+            table.run_waiting();
+        }
     }
 }
 } // namespace ORVA::dialog_test
