@@ -119,7 +119,9 @@ const std::map<std::string, expectation> kExpected = {
     {"effectSetting", {shows::nothing}},
     // Without the effect settings pane the live menu drops the entry (then the click falls
     // outside the menu, which closes it).
-    {"viewVehicle", {shows::nothing}},
+    // Without vehicle data the menu's update pass drops the entry as the menu opens, and the native
+    // menu keeps the place where it was: the click there leaves the menu open, as on a greyed entry.
+    {"viewVehicle", {shows::disabled}},
     {"addFavorite", {shows::window, "Add to favourites"}},
     {"editFavorite", {shows::window, "Edit favourites"}},
     // The placeholder of the favourites, which the live menu replaces by the list: the bundled
