@@ -271,8 +271,9 @@ public:
             const bool is_default = (table().style(window) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
             // Only a top-level window has a default button: a button on a popup window, or on
             // one not yet placed in its dialog, cannot be one.
+            // (dynamic_cast, not wxDynamicCast: the macro casts down before it checks.)
             if (is_default && !default_set &&
-                wxDynamicCast(wxGetTopLevelParent(button), wxTopLevelWindow) != nullptr)
+                dynamic_cast<wxTopLevelWindow *>(wxGetTopLevelParent(button)) != nullptr)
             {
                 button->SetDefault();
                 default_set = true;

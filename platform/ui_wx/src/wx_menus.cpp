@@ -258,7 +258,7 @@ bool wx_menu_bar::attach(HWND window)
     auto *client = static_cast<wxWindow *>(m->backend.native_widget(window));
     if (menu == nullptr || client == nullptr)
         return false;
-    auto *frame = wxDynamicCast(wxGetTopLevelParent(client), wxFrame);
+    auto *frame = dynamic_cast<wxFrame *>(wxGetTopLevelParent(client));
     if (frame == nullptr)
         return false;
     m->window = window;
