@@ -133,7 +133,7 @@ function(orva_add_test name)
   endif()
   # Test names without the printed parameter: values without a printer print as byte dumps
   # (pointers included, so the names changed from run to run) and widened every line of the log.
-  # A screen test asks CTest for one display; without a resource specification CTest ignores the
+  # A screen test asks CTest for one display; without a resource file CTest ignores the
   # request and the display's lock makes the tests take turns. They run one after another on a
   # display, so they start first.
   set(properties LABELS "${ARG_LABELS}")
