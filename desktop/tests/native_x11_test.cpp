@@ -193,6 +193,27 @@ protected:
                 std::to_string(button));
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
     }
+    // A popup menu of the program's that opened after `before` was listed (the window titles the
+    // toolkit gives its menus), or an empty window after `seconds`.
+    std::vector<std::string> window_ids()
+    {
+        std::vector<std::string> ids;
+        for (const top_window &w : top_windows())
+            ids.push_back(w.id);
+        return ids;
+    }
+    top_window wait_new_menu(const std::vector<std::string> &before, int seconds = 10)
+    {
+        for (int i = 0; i < seconds * 5; ++i)
+        {
+            for (const top_window &w : top_windows())
+                if (w.title == "orva" && w.height > 40 &&
+                    std::find(before.begin(), before.end(), w.id) == before.end())
+                    return w;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return {};
+    }
     // The File menu's items, in the order of the configuration.
     void choose_file_item(int index)
     {
@@ -330,18 +351,32 @@ TEST_F(NativeDesktop, AToolbarDropDownIsANativePopup)
     start();
     wait_frame();
     const wx_test::x_picture before = screen();
+    const std::vector<std::string> windows_before = window_ids();
     click(frame, 52, 44);
+    // On a machine that has not shown a menu yet the popup takes a while: a click before it is up
+    // lands on the window below.
+    const top_window menu = wait_new_menu(windows_before);
+    ASSERT_FALSE(menu.id.empty()) << "no popup opened";
     shot("DropDown");
     // The popup's second item, below the button.
     click(frame, 129, 94);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The globe at the middle of the view: its grid lines are gone once the view has drawn again.
+    auto changed_pixels = [&]
+    {
+        const wx_test::x_picture after = screen();
+        int changed = 0;
+        for (int y = frame.y + frame.height / 3; y < frame.y + frame.height * 2 / 3; ++y)
+            for (int x = frame.x + frame.width / 2 - 100; x < frame.x + frame.width / 2 + 100; ++x)
+                changed += before.at(x, y) != after.at(x, y) ? 1 : 0;
+        return changed;
+    };
+    int changed = changed_pixels();
+    for (int i = 0; i < 20 && changed <= 200; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        changed = changed_pixels();
+    }
     shot("LinesOff");
-    const wx_test::x_picture after = screen();
-    // The globe at the middle of the view: its grid lines are gone.
-    int changed = 0;
-    for (int y = frame.y + frame.height / 3; y < frame.y + frame.height * 2 / 3; ++y)
-        for (int x = frame.x + frame.width / 2 - 100; x < frame.x + frame.width / 2 + 100; ++x)
-            changed += before.at(x, y) != after.at(x, y) ? 1 : 0;
     EXPECT_GT(changed, 200) << "the chosen command did not run";
     EXPECT_TRUE(running());
 }
@@ -366,22 +401,11 @@ TEST_F(NativeDesktop, ARightClickOnTheObjectsTreeOpensItsMenu)
         return pixels;
     };
     const std::vector<uint32_t> before = rows(screen());
-    std::vector<std::string> windows_before;
-    for (const top_window &w : top_windows())
-        windows_before.push_back(w.id);
+    const std::vector<std::string> windows_before = window_ids();
 
     click(frame, 100, 99, 3);
     // The menu: a window of the program's that was not there before, at the pointer.
-    top_window menu;
-    for (int i = 0; i < 50 && menu.id.empty(); ++i)
-    {
-        for (const top_window &w : top_windows())
-            if (w.title == "orva" && w.height > 100 &&
-                std::find(windows_before.begin(), windows_before.end(), w.id) == windows_before.end())
-                menu = w;
-        if (menu.id.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    const top_window menu = wait_new_menu(windows_before);
     ASSERT_FALSE(menu.id.empty()) << "no menu opened";
     shot("ObjectsMenu");
     EXPECT_NEAR(menu.x, frame.x + 100, 8);
