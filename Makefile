@@ -36,12 +36,13 @@ desktop: configure
 	@cmake --build $(BUILD) --target rivoradesk world_data
 	@$(BUILD)/stage/bin/rivoradesk
 
-# AddressSanitizer and UndefinedBehaviorSanitizer over the same tests; benchmarks are left out.
+# AddressSanitizer and UndefinedBehaviorSanitizer over the same tests; benchmarks are left out. Each
+# test program other than the screen tests is one test here, its cases run in one process.
 # The sanitizers want -O1 with line tables, which also builds a third faster than -O2 -g.
 SAN_FLAGS := -O1 -g1 -DNDEBUG
 configure-sanitized: deps
 	@cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_SANITIZE=ON \
-		-DORVA_BUILD_BENCHMARKS=OFF $(UNITY_ARGS) "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SAN_FLAGS)" \
+		-DORVA_BUILD_BENCHMARKS=OFF -DORVA_TESTS_BY_PROGRAM=ON $(UNITY_ARGS) "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SAN_FLAGS)" \
 		"-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(SAN_FLAGS)" $(CMAKE_ARGS) >/dev/null
 
 build-sanitized: configure-sanitized

@@ -44,6 +44,14 @@ endfunction()
 
 set(ORVA_TEST_BIN "${CMAKE_BINARY_DIR}/tests-bin")
 
+# One CTest test per test program instead of one per case, for the programs that are not screen
+# tests: the sanitizer pass starts each program once, where a process of its own for every case
+# cost about a quarter of a second under AddressSanitizer (its start and LeakSanitizer's check at
+# the exit), most of that pass's time. The cases of a program then share one process, which also
+# shows a case that relies on a fresh one. The screen tests keep a test per case, each asking
+# for its own display.
+option(ORVA_TESTS_BY_PROGRAM "One CTest test per test program, the screen tests excepted" OFF)
+
 # Every test program runs through this command, which gives it a fresh HOME and XDG folders of its
 # own: "${ORVA_SCRATCH_HOME}" [NAME=VALUE...] <program> <arguments>. Test programs made with
 # orva_add_test run through it by themselves; tests added otherwise put it before their command,
@@ -149,6 +157,21 @@ function(orva_add_test name)
   endif()
   if(ARG_COST)
     list(APPEND properties COST ${ARG_COST})
+  endif()
+  if(ORVA_TESTS_BY_PROGRAM AND NOT "x11" IN_LIST ARG_LABELS)
+    # The command spelled out, the program by its file: a target named in add_test would have its
+    # launcher put before it a second time.
+    if(ARG_LAUNCHER)
+      set(launcher ${ARG_LAUNCHER})
+    else()
+      set(launcher ${ORVA_SCRATCH_HOME} ${ARG_ENVIRONMENT})
+    endif()
+    add_test(NAME ${name} COMMAND ${launcher} "$<TARGET_FILE:${name}>")
+    set_property(TEST ${name} PROPERTY LABELS ${ARG_LABELS})
+    if(ARG_COST)
+      set_property(TEST ${name} PROPERTY COST ${ARG_COST})
+    endif()
+    return()
   endif()
   gtest_discover_tests(${name}
     NO_PRETTY_VALUES

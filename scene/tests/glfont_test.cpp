@@ -248,7 +248,8 @@ TEST_F(glfont_test, a_larger_font_replaces_the_shared_buffer_and_a_smaller_one_k
     const auto kept = ORVA::detail::shared_glyph_buffer();
     EXPECT_EQ(kept.bits, large.bits);
     EXPECT_EQ(kept.rows, large.rows);
-    ASSERT_TRUE(font.load(L"Lucida Sans Unicode", -90, 0, 0, false, false));
+    // Taller than the buffer is now, whatever fonts the tests before this one have loaded into it.
+    ASSERT_TRUE(font.load(L"Lucida Sans Unicode", -(large.rows + 30), 0, 0, false, false));
     const auto larger = ORVA::detail::shared_glyph_buffer();
     EXPECT_GT(larger.rows, large.rows);
     EXPECT_GE(larger.row_bytes, font.width_bytes());

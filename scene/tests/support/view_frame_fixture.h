@@ -104,6 +104,13 @@ protected:
     }
     void TearDown() override
     {
+        // A tool a test left running is ended here: the test's manager has no window to carry the
+        // end to it, and a tool never ended keeps its fiber.
+        if (ORVA::controller *step = manager.active_controller())
+        {
+            step->terminate(true, true);
+            manager.terminate_controller();
+        }
         manager.terminate();
         if (view)
             view->shutdown();
