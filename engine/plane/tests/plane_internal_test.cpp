@@ -8,6 +8,7 @@
 #include "plane/plane_paddy.h"
 #include "plane/plane_sim.h"
 
+#include <platform/parallel.h>
 #include <platform/worker_team.h>
 
 #include <gtest/gtest.h>
@@ -20,10 +21,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
 
+using PlaneTwo::CellRef;
 using PlaneTwo::CPlaneTwoSim;
 using PlaneTwo::CPlaneTwoSimUnit;
 using PlaneTwo::MakeUnitUid;
@@ -471,6 +474,62 @@ TEST_F(PlaneInternalTest, RainInRowsEqualsRainCellByCell)
         }
     }
     SkCtrl_Destroy(otherCtrl);
+}
+
+// A cell given twice in one hand-over keeps the later rate, as with the calls cell by cell, on
+// any number of members: the rows, stored by the team, give every row of 30 blocks twice, the
+// second time in the reverse order, so that the members storing the two halves meet in the
+// middle and a member that came early would store the earlier rate last.
+TEST(PlaneRainHandOver, ACellGivenTwiceKeepsTheLaterRateOnAnyNumberOfMembers)
+{
+    struct FreeProbe
+    {
+        static std::size_t all() { return SIZE_MAX; }
+        ~FreeProbe() { platform::WorkerTeam::set_free_processor_probe(nullptr); }
+    } restore;
+    platform::WorkerTeam::set_free_processor_probe(FreeProbe::all);
+    constexpr std::int32_t kRows = 900;
+    std::vector<SkPlaneCellRun> runs;
+    for (std::int32_t j = 0; j < kRows; ++j)
+        runs.push_back({0, j, 30});
+    for (std::int32_t j = kRows - 1; j >= 0; --j)
+        runs.push_back({0, j, 30});
+    for (const int workers : {1, 2, 4, 8})
+    {
+        SCOPED_TRACE(std::to_string(workers) + " members");
+        const platform::ScopedThreadLimit limit(workers);
+        SkCtrlHandle ctrl = SkCtrl_Create();
+        auto *plane = FromHandle<CPlaneTwoSim>(SkPlane_Create(ctrl));
+        // One cell given the later rate by a call of its own: the value every cell must hold.
+        auto *reference = FromHandle<CPlaneTwoSim>(SkPlane_Create(ctrl));
+        for (CPlaneTwoSim *p : {plane, reference})
+        {
+            p->SetDxy(10.0, 10.0);
+            p->EnablePrecip(true);
+        }
+        std::vector<float> rates(runs.size() * 30);
+        for (int round = 0; round < 20; ++round)
+        {
+            // The first giving of a cell 1 mm/h, the second 2 mm/h more each round.
+            const std::size_t half = rates.size() / 2;
+            std::fill(rates.begin(), rates.begin() + std::ptrdiff_t(half), 1.0f);
+            std::fill(rates.begin() + std::ptrdiff_t(half), rates.end(), 2.0f + float(round));
+            plane->SetPrecipRuns(runs, rates.data(), 0.0f);
+            reference->SetPrecip(0, 0, 2.0f + float(round));
+            const CellRef one = reference->FindCell(0, 0);
+            const float later = one.unit->precip[one.k];
+            std::int32_t earlier = 0;
+            for (std::int32_t j = 0; j < kRows; ++j)
+            {
+                const CellRef cell = plane->FindCell(0, j);
+                ASSERT_NE(cell.unit, nullptr);
+                for (std::int32_t c = 0; c < 30; ++c)
+                    earlier += cell.unit->precip[cell.k + c] != later ? 1 : 0;
+            }
+            ASSERT_EQ(earlier, 0) << "cells left with the earlier rate in round " << round;
+        }
+        SkCtrl_Destroy(ctrl);
+    }
 }
 
 // ---- Cell edits ---------------------------------------------------------------------------
