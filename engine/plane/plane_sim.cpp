@@ -612,6 +612,19 @@ void CPlaneTwoSim::SetPrecip(std::int32_t i, std::int32_t j, float mmPerHour)
     }
 }
 
+bool CPlaneTwoSim::RunsInRowOrder(std::span<const SkPlaneCellRun> runs)
+{
+    for (std::size_t r = 1; r < runs.size(); ++r)
+    {
+        const SkPlaneCellRun &before = runs[r - 1];
+        const SkPlaneCellRun &run = runs[r];
+        const std::int64_t end = std::int64_t{before.i} + std::max(before.count, 0);
+        if (run.j < before.j || (run.j == before.j && run.i < end))
+            return false;
+    }
+    return true;
+}
+
 bool CPlaneTwoSim::MarkRainCells(CPlaneTwoSimUnit &unit, std::int32_t k, std::int32_t cells) const
 {
     if (unit.rainHandOver != m_rainHandOvers)
@@ -635,9 +648,11 @@ void CPlaneTwoSim::SetPrecipRuns(std::span<const SkPlaneCellRun> runs, const flo
     // nothing but their own cells, are then stored by the team. A cell that the rows give twice
     // must keep the later rate, as with the calls one by one: such a hand-over stores its rates
     // in order on this thread, since two members storing the two rates of one cell would leave
-    // whichever came last.
+    // whichever came last. Rows in the order of the rows, each beginning beyond the one before,
+    // give no cell twice; others have their cells marked in the blocks as they are found.
     m_rainSpans.clear();
     ++m_rainHandOvers;
+    const bool inRowOrder = RunsInRowOrder(runs);
     bool cellTwice = false;
     std::size_t n = 0;
     for (const SkPlaneCellRun &run : runs)
@@ -665,7 +680,8 @@ void CPlaneTwoSim::SetPrecipRuns(std::span<const SkPlaneCellRun> runs, const flo
                 unit->ClearRemovable();
                 unit->SetKept();
             }
-            cellTwice = MarkRainCells(*unit, k, cells) || cellTwice;
+            if (!inRowOrder)
+                cellTwice = MarkRainCells(*unit, k, cells) || cellTwice;
             m_rainSpans.push_back({unit->precip + k, n, cells});
             n += static_cast<std::size_t>(cells);
             i += cells;

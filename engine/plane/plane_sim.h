@@ -300,6 +300,9 @@ public:
 private:
     CPlaneTwoSimUnit *CreateUnit(std::uint64_t uid);
     void PrepareRainAndPaddy(CPlaneTwoSimUnit &unit, double x0, double y0);
+    // Whether every row lies on a later row than the one before, or on the same row beyond its
+    // end.
+    static bool RunsInRowOrder(std::span<const SkPlaneCellRun> runs);
     // Marks `cells` cells from element k along the row as reached by the current hand-over in
     // rows; true when one of them was reached before in it.
     bool MarkRainCells(CPlaneTwoSimUnit &unit, std::int32_t k, std::int32_t cells) const;
