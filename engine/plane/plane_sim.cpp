@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace PlaneTwo
@@ -611,13 +612,48 @@ void CPlaneTwoSim::SetPrecip(std::int32_t i, std::int32_t j, float mmPerHour)
     }
 }
 
+bool CPlaneTwoSim::RunsInRowOrder(std::span<const SkPlaneCellRun> runs)
+{
+    for (std::size_t r = 1; r < runs.size(); ++r)
+    {
+        const SkPlaneCellRun &before = runs[r - 1];
+        const SkPlaneCellRun &run = runs[r];
+        const std::int64_t end = std::int64_t{before.i} + std::max(before.count, 0);
+        if (run.j < before.j || (run.j == before.j && run.i < end))
+            return false;
+    }
+    return true;
+}
+
+bool CPlaneTwoSim::MarkRainCells(CPlaneTwoSimUnit &unit, std::int32_t k, std::int32_t cells) const
+{
+    if (unit.rainHandOver != m_rainHandOvers)
+    {
+        unit.rainHandOver = m_rainHandOvers;
+        std::fill(std::begin(unit.rainRowCells), std::end(unit.rainRowCells), 0u);
+    }
+    // Element k = row * 32 + column, rows and columns 1 to 30, and the cells stay in the row.
+    std::uint32_t &row = unit.rainRowCells[k / kUnitSide - 1];
+    const std::uint32_t columns = ((std::uint32_t{1} << cells) - 1u) << (k % kUnitSide);
+    const bool twice = (row & columns) != 0;
+    row |= columns;
+    return twice;
+}
+
 void CPlaneTwoSim::SetPrecipRuns(std::span<const SkPlaneCellRun> runs, const float *rates, float uniformRate)
 {
     // Cell by cell, SetPrecip would find the same block (and touch it again, which changes
     // nothing more) for every cell of a row within it, and set the same flags again. The blocks
     // are found, made, touched and flagged here in the cells' order; the rates, which touch
-    // nothing but their own cells, are then stored by the team.
+    // nothing but their own cells, are then stored by the team. A cell that the rows give twice
+    // must keep the later rate, as with the calls one by one: such a hand-over stores its rates
+    // in order on this thread, since two members storing the two rates of one cell would leave
+    // whichever came last. Rows in the order of the rows, each beginning beyond the one before,
+    // give no cell twice; others have their cells marked in the blocks as they are found.
     m_rainSpans.clear();
+    ++m_rainHandOvers;
+    const bool inRowOrder = RunsInRowOrder(runs);
+    bool cellTwice = false;
     std::size_t n = 0;
     for (const SkPlaneCellRun &run : runs)
     {
@@ -644,6 +680,8 @@ void CPlaneTwoSim::SetPrecipRuns(std::span<const SkPlaneCellRun> runs, const flo
                 unit->ClearRemovable();
                 unit->SetKept();
             }
+            if (!inRowOrder)
+                cellTwice = MarkRainCells(*unit, k, cells) || cellTwice;
             m_rainSpans.push_back({unit->precip + k, n, cells});
             n += static_cast<std::size_t>(cells);
             i += cells;
@@ -669,7 +707,9 @@ void CPlaneTwoSim::SetPrecipRuns(std::span<const SkPlaneCellRun> runs, const flo
     // A member for every 64 rows of a block (about 2,000 cells), within the free processors.
     const std::size_t spans = m_rainSpans.size();
     const std::size_t members =
-        std::max<std::size_t>(1, std::min({spans / 64, platform::WorkerTeam::free_members(), m_workerCap}));
+        cellTwice ? 1
+                  : std::max<std::size_t>(
+                        1, std::min({spans / 64, platform::WorkerTeam::free_members(), m_workerCap}));
     m_rainBounds.resize(members + 1);
     for (std::size_t m = 0; m <= members; ++m)
         m_rainBounds[m] = spans * m / members;

@@ -300,6 +300,12 @@ public:
 private:
     CPlaneTwoSimUnit *CreateUnit(std::uint64_t uid);
     void PrepareRainAndPaddy(CPlaneTwoSimUnit &unit, double x0, double y0);
+    // Whether every row lies on a later row than the one before, or on the same row beyond its
+    // end.
+    static bool RunsInRowOrder(std::span<const SkPlaneCellRun> runs);
+    // Marks `cells` cells from element k along the row as reached by the current hand-over in
+    // rows; true when one of them was reached before in it.
+    bool MarkRainCells(CPlaneTwoSimUnit &unit, std::int32_t k, std::int32_t cells) const;
     void PrepareFaces(CPlaneTwoSimUnit &unit);
     void ApplyPorosity(CPlaneTwoSimUnit &unit);
     bool ApplyAreaSources(CPlaneTwoSimUnit &unit, const float *rates);
@@ -470,6 +476,8 @@ private:
     };
     std::vector<RainSpan> m_rainSpans;
     std::vector<std::size_t> m_rainBounds;
+    // Counts the hand-overs in rows, which mark the cells they reach in their blocks.
+    std::uint64_t m_rainHandOvers = 0;
     // At most this many members a pass, and the computing blocks that keep one busy; read when
     // the plane is made.
     std::size_t m_workerCap = PositiveFromEnvironment("SKENGINE_PLANE_THREADS", SIZE_MAX);

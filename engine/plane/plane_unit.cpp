@@ -183,6 +183,7 @@ void CPlaneTwoSimUnit::Initialise(CPlaneTwoSim *owner, std::uint64_t key, float 
     flags = kRemovable;
     connQaRuns = 0;
     drainStepAttempt = 0;
+    rainHandOver = 0;
     buildingSweptAwayRate = nullptr;
     ForgetRainPaddy();
 

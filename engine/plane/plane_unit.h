@@ -233,6 +233,12 @@ public:
     // step prints them block by block, so the log does not depend on the thread schedule.
     std::vector<SweptAwayRecord> sweptAwayRecords;
 
+    // The plane's rain hand-over that last gave this block rates, and the own cells it gave them
+    // to, a row a word (bit c for column c): a hand-over that reaches a cell twice is told by
+    // these, on the calling thread, before any rate is stored.
+    std::uint64_t rainHandOver;
+    std::uint32_t rainRowCells[kUnitCells];
+
 private:
     CPlaneTwoSimUnit() = default;
     ~CPlaneTwoSimUnit() = default;

@@ -194,7 +194,8 @@ TEST(RepeatRunTest, DemoLogSetsAreEqualOnEveryRunAndProcessorCount)
     const ProcessorLoad load;
 
     // Processors the run may use and the processors the probe calls free: all of them (a quiet
-    // machine), one, a changing count, and what the system says.
+    // machine), one, a changing count, and what the system says; on 1, 2, 4, 8 and every
+    // processor there is.
     struct Case
     {
         int workers;
@@ -202,6 +203,8 @@ TEST(RepeatRunTest, DemoLogSetsAreEqualOnEveryRunAndProcessorCount)
     };
     const std::size_t all = platform::WorkerTeam::available_members();
     std::vector<Case> cases = {{1, 1}, {4, 4}, {4, 4}, {4, 4}, {2, 2}, {4, 1}, {4, kVarying}, {4, 0}};
+    if (all > 8)
+        cases.push_back({8, 8});
     if (all > 4)
         cases.push_back({int(all), all});
     std::optional<LogSet> first;

@@ -8,6 +8,7 @@
 #include "plane/plane_paddy.h"
 #include "plane/plane_sim.h"
 
+#include <platform/parallel.h>
 #include <platform/worker_team.h>
 
 #include <gtest/gtest.h>
@@ -20,10 +21,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
 
+using PlaneTwo::CellRef;
 using PlaneTwo::CPlaneTwoSim;
 using PlaneTwo::CPlaneTwoSimUnit;
 using PlaneTwo::MakeUnitUid;
@@ -471,6 +474,74 @@ TEST_F(PlaneInternalTest, RainInRowsEqualsRainCellByCell)
         }
     }
     SkCtrl_Destroy(otherCtrl);
+}
+
+// A cell given twice in one hand-over keeps the later rate, as with the calls cell by cell, on
+// any number of members. The rows, stored by the team, give their cells twice, the second time
+// in the reverse order, so that the members storing the two givings meet in the middle and a
+// member that came early would store the earlier rate last: every row of a column of 30 blocks,
+// and one row 100 blocks long, then again block by block back along it.
+TEST(PlaneRainHandOver, ACellGivenTwiceKeepsTheLaterRateOnAnyNumberOfMembers)
+{
+    struct FreeProbe
+    {
+        static std::size_t all() { return SIZE_MAX; }
+        ~FreeProbe() { platform::WorkerTeam::set_free_processor_probe(nullptr); }
+    } restore;
+    platform::WorkerTeam::set_free_processor_probe(FreeProbe::all);
+    std::vector<SkPlaneCellRun> column;
+    for (std::int32_t j = 0; j < 900; ++j)
+        column.push_back({0, j, 30});
+    for (std::int32_t j = 899; j >= 0; --j)
+        column.push_back({0, j, 30});
+    std::vector<SkPlaneCellRun> row = {{0, 0, 3000}};
+    for (std::int32_t i = 2970; i >= 0; i -= 30)
+        row.push_back({i, 0, 30});
+    for (const std::vector<SkPlaneCellRun> *runs : {&column, &row})
+    {
+        std::size_t cells = 0;
+        for (const SkPlaneCellRun &run : *runs)
+            cells += std::size_t(run.count);
+        for (const int workers : {1, 2, 4, 8})
+        {
+            SCOPED_TRACE(std::string(runs == &row ? "one long row" : "a column of rows") + ", " +
+                         std::to_string(workers) + " members");
+            const platform::ScopedThreadLimit limit(workers);
+            SkCtrlHandle ctrl = SkCtrl_Create();
+            auto *plane = FromHandle<CPlaneTwoSim>(SkPlane_Create(ctrl));
+            // One cell given the later rate by a call of its own: the value every cell must hold.
+            auto *reference = FromHandle<CPlaneTwoSim>(SkPlane_Create(ctrl));
+            for (CPlaneTwoSim *p : {plane, reference})
+            {
+                p->SetDxy(10.0, 10.0);
+                p->EnablePrecip(true);
+            }
+            std::vector<float> rates(cells);
+            for (int round = 0; round < 20; ++round)
+            {
+                // The first giving of a cell 1 mm/h, the second 2 mm/h more each round.
+                const auto half = std::ptrdiff_t(cells / 2);
+                std::fill(rates.begin(), rates.begin() + half, 1.0f);
+                std::fill(rates.begin() + half, rates.end(), 2.0f + float(round));
+                plane->SetPrecipRuns(*runs, rates.data(), 0.0f);
+                reference->SetPrecip(0, 0, 2.0f + float(round));
+                const CellRef one = reference->FindCell(0, 0);
+                const float later = one.unit->precip[one.k];
+                std::size_t earlier = 0;
+                for (const SkPlaneCellRun &run : *runs)
+                {
+                    for (std::int32_t c = 0; c < run.count; ++c)
+                    {
+                        const CellRef cell = plane->FindCell(run.i + c, run.j);
+                        ASSERT_NE(cell.unit, nullptr);
+                        earlier += cell.unit->precip[cell.k] != later ? 1 : 0;
+                    }
+                }
+                ASSERT_EQ(earlier, 0u) << "cells left with the earlier rate in round " << round;
+            }
+            SkCtrl_Destroy(ctrl);
+        }
+    }
 }
 
 // ---- Cell edits ---------------------------------------------------------------------------
