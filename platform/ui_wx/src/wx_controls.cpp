@@ -1200,23 +1200,13 @@ public:
     // The core's page controls are the dialog's own children, above the tab control as a Win32
     // tab control has them. GTK draws the notebook after them (it was made last) and its page
     // area, or a page window, would cover them all once a switch redraws it; so the notebook is
-    // only as tall as its tab strip (its pages are empty labels, which ask for no height) and
-    // the controls below it stay on show.
+    // only as tall as its tab strip and the controls below it stay on show. Its pages are windows
+    // that ask for no size, so the strip is all the notebook asks for; cut below that, GTK would
+    // be left with a page area of negative height and complain at every layout.
     wxSize fitted(const wxSize &core) const override
     {
-        auto *notebook = static_cast<GtkWidget *>(widget->GetHandle());
         gint strip = 0;
-        gtk_widget_get_preferred_height(notebook, &strip, nullptr);
-        // Once laid out, the strip ends below the first tab's label.
-        if (GtkWidget *page = gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook), 0))
-            if (GtkWidget *label = gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), page))
-            {
-                GtkAllocation tab{}, book{};
-                gtk_widget_get_allocation(label, &tab);
-                gtk_widget_get_allocation(notebook, &book);
-                if (tab.height > 1)
-                    strip = std::min<gint>(strip, tab.y - book.y + tab.height + 12);
-            }
+        gtk_widget_get_preferred_height(static_cast<GtkWidget *>(widget->GetHandle()), &strip, nullptr);
         return wxSize(core.x, strip > 0 ? std::min(core.y, static_cast<int>(strip)) : core.y);
     }
     void push() override
@@ -1231,7 +1221,11 @@ public:
         for (size_t i = 0; i < tabs.size(); ++i)
         {
             if (i >= book->GetPageCount())
-                book->AddPage(new wxStaticText(book, wxID_ANY, wxEmptyString), wx_text(tabs[i].text), false);
+            {
+                auto *page = new wxWindow(book, wxID_ANY, wxDefaultPosition, wxSize(0, 0));
+                gtk_widget_set_size_request(static_cast<GtkWidget *>(page->GetHandle()), 0, 0);
+                book->AddPage(page, wx_text(tabs[i].text), false);
+            }
             else if (book->GetPageText(i) != wx_text(tabs[i].text))
                 book->SetPageText(i, wx_text(tabs[i].text));
         }
