@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -49,12 +50,7 @@ protected:
         fs::copy_file(stage / "bin" / "std64.plg", root / "bin" / "std64.plg");
         installation.add_texts("ENG", {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml",
                                        "Rivora.res.xml", "std.res.xml"});
-        std::string items;
-        for (const char *command : {"searchAddress", "searchRoute", "kmlNew", "kmlAddMark", "kmlMoveMark"})
-            items += std::string("<item module=\"std\" command=\"") + command + "\"/>";
-        write_text_file(root / "conf" / "Rivora-menu.xml",
-                        "<configuration><menuBar><popup id=\"sampleTools\" caption=\"Tools\">" + items +
-                            "</popup></menuBar></configuration>");
+        write_menu("");
         write_text_file(root / "conf" / "global.res.xml", "<configuration/>");
         write_text_file(root / "data" / "dataset.ini",
                         "[dataset]\n" + (stage / "data" / "world.def").string() + "\n[layers]\n");
@@ -65,6 +61,16 @@ protected:
                             (root / "data" / "dataset.ini").string() +
                             "</dataset><caption>Sample Tools</caption><maximized>false</maximized></settings>"
                             "<plugins><plugin>std</plugin></plugins></configuration>");
+    }
+    // The Tools menu of the sample's commands, and the toolbars given.
+    void write_menu(const std::string &toolbars)
+    {
+        std::string items;
+        for (const char *command : {"searchAddress", "searchRoute", "kmlNew", "kmlAddMark", "kmlMoveMark"})
+            items += std::string("<item module=\"std\" command=\"") + command + "\"/>";
+        write_text_file(root / "conf" / "Rivora-menu.xml",
+                        "<configuration><menuBar><popup id=\"sampleTools\" caption=\"Tools\">" + items +
+                            "</popup></menuBar>" + toolbars + "</configuration>");
     }
     void TearDown() override
     {
@@ -119,6 +125,31 @@ protected:
         click(fx + 62, fy + 37 + 25 * (item - 1));
     }
 
+    // Tools, then its first item: the address search, which takes the view to an address of the
+    // valley.
+    void go_to_the_valley(int fx, int fy)
+    {
+        choose(fx, fy, 1);
+        Window dialog = 0;
+        int dx = 0, dy = 0, dw = 0, dh = 0;
+        ASSERT_TRUE(find_window("Search address", 20, dialog, dx, dy, dw, dh));
+        wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), DisplayWidth(display, 0),
+                                                DisplayHeight(display, 0)),
+                           "SampleTools.AddressDialog");
+        // The prefecture box's field: Down puts the sample's prefecture in it and Enter chooses
+        // it; then the city, a town, a block and OK.
+        click(dx + 120, dy + 34);
+        key(XK_Down);
+        key(XK_Return);
+        key(XK_Down);
+        click(dx + 60, dy + 115);
+        click(dx + 210, dy + 115);
+        click(dx + 380, dy + 115);
+        wx_test::write_png(wx_test::read_window(display, dialog, dw, dh), "SampleTools.AddressChosen");
+        click(dx + 363, dy + 534);
+        pause_ms(6000);
+    }
+
     // The pin's yellow head in the box around a point of the frame's picture.
     static int yellow_near(const wx_test::x_picture &p, int x, int y)
     {
@@ -159,26 +190,7 @@ TEST_F(SampleTools, AddressSearchMovesToTheValleyAndRouteSearchDrawsARoute)
     const auto green = [](int r, int g, int b) { return g > r + 10 && g > b + 10; };
     const double green_before = share_of_view(frame, fw, fh, green);
 
-    // Tools, then its first item: the address search.
-    choose(fx, fy, 1);
-    Window dialog = 0;
-    int dx = 0, dy = 0, dw = 0, dh = 0;
-    ASSERT_TRUE(find_window("Search address", 20, dialog, dx, dy, dw, dh));
-    wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), DisplayWidth(display, 0),
-                                            DisplayHeight(display, 0)),
-                       "SampleTools.AddressDialog");
-    // The prefecture box's field: Down puts the sample's prefecture in it and Enter chooses it; then
-    // the city, a town, a block and OK.
-    click(dx + 120, dy + 34);
-    key(XK_Down);
-    key(XK_Return);
-    key(XK_Down);
-    click(dx + 60, dy + 115);
-    click(dx + 210, dy + 115);
-    click(dx + 380, dy + 115);
-    wx_test::write_png(wx_test::read_window(display, dialog, dw, dh), "SampleTools.AddressChosen");
-    click(dx + 363, dy + 534);
-    pause_ms(6000);
+    go_to_the_valley(fx, fy);
     wx_test::write_png(wx_test::read_window(display, frame, fw, fh), "SampleTools.AtTheAddress");
     const double green_after = share_of_view(frame, fw, fh, green);
     EXPECT_LT(green_before, 0.3);
@@ -239,5 +251,63 @@ TEST_F(SampleTools, AMovedMarkShowsAtItsNewPlace)
     wx_test::write_png(moved, "SampleTools.MarkMoved");
     EXPECT_GT(yellow_near(moved, bx, by), 10) << "the mark shows at its new place";
     EXPECT_EQ(yellow_near(moved, ax, ay), 0) << "and no longer at the old one";
+}
+
+// The vertical-scale box on a toolbar, chosen from its list over the valley seen obliquely from
+// 250 m: at 1 the valley's sides are a few tens of metres and the ground meets the sky low in the
+// view; at 10 the sides stand ten times higher and hide the sky down from there, far up the view.
+TEST_F(SampleTools, TheVerticalScaleBoxRaisesTheValleysRelief)
+{
+    write_menu("<toolBars><toolBar caption=\"View\"><item module=\"std\" command=\"zScale\"/>"
+               "</toolBar></toolBars>");
+    ASSERT_TRUE(desktop.start());
+    Window frame = 0;
+    int fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(find_window("Sample Tools", 60, frame, fx, fy, fw, fh))
+        << orva_test::read_text_file(root / "log.txt");
+    pause_ms(4000);
+    go_to_the_valley(fx, fy);
+    // The view takes the keys once clicked: Home tilts it towards the horizon a degree a key,
+    // Page Down brings it nearer the ground.
+    click(fx + fw * 3 / 4, fy + fh * 3 / 4);
+    std::system("xdotool key --repeat 80 --delay 40 Home >/dev/null 2>&1");
+    std::system("xdotool key --repeat 42 --delay 40 Next >/dev/null 2>&1");
+    pause_ms(2000);
+    // The box's list opened with its arrow and an item of it clicked: 0, 1, 2, 3, 4, 5, 10, ...
+    // 30 pixels apart below the box.
+    const auto choose = [&](int item, const char *picture)
+    {
+        click(fx + 126, fy + 39);
+        click(fx + 111, fy + 83 + 30 * item);
+        pause_ms(4000);
+        const wx_test::x_picture p = wx_test::read_window(display, frame, fw, fh);
+        wx_test::write_png(p, picture);
+        return p;
+    };
+    // Where the ground meets the sky: the mean over columns of the view (between the compass and
+    // the information panel) of the first row from the view's top that is not sky blue.
+    const int top = 52;
+    const auto skyline = [&](const wx_test::x_picture &p)
+    {
+        const auto sky = [](uint32_t c)
+        {
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            return b > r + 60 && b > g + 30;
+        };
+        double sum = 0;
+        int columns = 0;
+        for (int x = fw * 6 / 10; x < fw * 7 / 10; x += 4, ++columns)
+        {
+            int y = top;
+            while (y < fh && sky(p.at(x, y)))
+                ++y;
+            sum += y;
+        }
+        return columns > 0 ? sum / columns : 0.0;
+    };
+    const double at1 = skyline(choose(1, "SampleTools.VerticalScale1"));
+    const double at10 = skyline(choose(6, "SampleTools.VerticalScale10"));
+    EXPECT_GT(at1, top + 100) << "at 1 the sky reaches low into the view";
+    EXPECT_LT(at10, at1 - 50) << "at 10 the valley's sides rise far above where the ground met the sky at 1";
 }
 } // namespace
