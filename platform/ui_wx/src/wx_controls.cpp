@@ -439,6 +439,15 @@ public:
         else
         {
             auto *combo = new wxComboBox(parent, wxID_ANY, wxEmptyString, at.GetPosition(), size);
+            // A box the core made narrower than GTK's own (a toolbar's value box of a few digits)
+            // would leave its field no room for the text, which it keeps but never shows: such
+            // a box draws its field and arrow without the theme's padding.
+            if (at.width < combo->GetBestSize().x)
+            {
+                compact_narrow_combos();
+                gtk_widget_set_name(static_cast<GtkWidget *>(combo->GetHandle()), "orva-narrow-combo");
+                combo->InvalidateBestSize();
+            }
             combo->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent &e) { picked(e.GetSelection()); });
             combo->Bind(wxEVT_TEXT, [this](wxCommandEvent &) { typed(); });
             bind_common(combo);
@@ -475,6 +484,21 @@ public:
     }
 
 private:
+    static void compact_narrow_combos()
+    {
+        static bool added = false;
+        if (added)
+            return;
+        added = true;
+        GtkCssProvider *css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css,
+                                        "#orva-narrow-combo entry, #orva-narrow-combo button {"
+                                        " min-width: 0; min-height: 0; padding: 1px 2px; }",
+                                        -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
+    }
     void picked(int index)
     {
         if (!user() || index < 0)
