@@ -1246,7 +1246,10 @@ public:
         {
             if (i >= book->GetPageCount())
             {
+                // A page never takes the focus (the notebook gives it to a page it switches to):
+                // it stays with the tab strip, from which Tab goes on to the core's controls.
                 auto *page = new wxWindow(book, wxID_ANY, wxDefaultPosition, wxSize(0, 0));
+                page->SetCanFocus(false);
                 gtk_widget_set_size_request(static_cast<GtkWidget *>(page->GetHandle()), 0, 0);
                 book->AddPage(page, wx_text(tabs[i].text), false);
             }

@@ -128,9 +128,30 @@ bool frame_origin(const std::string &line, int &x, int &y)
     return plus != std::string::npos && std::sscanf(line.c_str() + plus + 1, "+%d+%d", &x, &y) == 2;
 }
 
+// The probe's answer to stdprobe("<what>"): the rest of the line "<what>=..." it writes.
+bool probe_line(orva_test::desktop_process &desktop, const std::string &what, std::string &rest)
+{
+    const size_t before = desktop.log().size();
+    if (desktop.send_command(L"[stdprobe(\"" + std::wstring(what.begin(), what.end()) + L"\")]") != 0x8000)
+        return false;
+    for (int i = 0; i < 50; ++i)
+    {
+        const std::string log = desktop.log();
+        const size_t at = log.find(what + "=", before);
+        const size_t end = at != std::string::npos ? log.find('\n', at) : std::string::npos;
+        if (end != std::string::npos)
+        {
+            rest = log.substr(at + what.size() + 1, end - at - what.size() - 1);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 // The "1:" box on a toolbar, typed into as a user does: Enter takes the view to 1:5,000 (it flies
-// from the whole globe down to the sea at 0 N 0 E), and the box shows the view's scale again in its
-// own form ("5,000"; the screenshots are kept). The headless tests check the numbers.
+// from the whole globe down to the sea at 0 N 0 E), which the view's camera shows to the integer,
+// and the box shows the view's scale again in its own form ("5,000"; the screenshots are kept).
 TEST_F(StdDesktop, TheScaleBoxOnAToolbarTakesTheViewToTheTypedScale)
 {
     write_text_file(root / "conf" / "Rivora-menu.xml",
@@ -160,6 +181,9 @@ TEST_F(StdDesktop, TheScaleBoxOnAToolbarTakesTheViewToTheTypedScale)
         for (int x = fx + 560; x < std::min(fx + 800, 1024); ++x, ++total)
             changed += before.at(x, y) != after.at(x, y) ? 1 : 0;
     EXPECT_GT(changed, total / 2) << "the view did not move";
+    std::string scale;
+    ASSERT_TRUE(probe_line(desktop, "scale", scale)) << desktop.log();
+    EXPECT_EQ(scale, "5000");
 }
 } // namespace
 
@@ -168,18 +192,8 @@ namespace
 // The active view's position as the probe tells it, in degrees; false when it does not answer.
 bool camera_of(orva_test::desktop_process &desktop, double &latitude, double &longitude)
 {
-    const size_t before = desktop.log().size();
-    if (desktop.send_command(L"[stdprobe(\"camera\")]") != 0x8000)
-        return false;
-    for (int i = 0; i < 50; ++i)
-    {
-        const std::string log = desktop.log();
-        const size_t at = log.find("camera=", before);
-        if (at != std::string::npos && log.find('\n', at) != std::string::npos)
-            return std::sscanf(log.c_str() + at, "camera=%lf %lf", &latitude, &longitude) == 2;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    std::string rest;
+    return probe_line(desktop, "camera", rest) && std::sscanf(rest.c_str(), "%lf %lf", &latitude, &longitude) == 2;
 }
 
 // Jump to position with the keyboard only: Tab goes from the tab strip into the page's fields and
