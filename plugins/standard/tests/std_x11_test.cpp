@@ -135,17 +135,38 @@ bool frame_origin(const std::string &line, int &x, int &y)
 bool window_box(const std::string &line, int &x, int &y, int &w, int &h)
 {
     const size_t plus = line.rfind(" +");
-    const size_t size = plus != std::string::npos ? line.rfind(' ', line.find_last_not_of(' ', plus)) : std::string::npos;
+    const size_t size =
+        plus != std::string::npos ? line.rfind(' ', line.find_last_not_of(' ', plus)) : std::string::npos;
     return size != std::string::npos && std::sscanf(line.c_str() + size + 1, "%dx%d", &w, &h) == 2 &&
            frame_origin(line, x, y);
 }
 
-// The "1:" box on a toolbar, typed into as a user does: Enter takes the view to 1:5,000 (it flies
-// from the whole globe down to the sea at 0 N 0 E), and the box shows the view's scale again in its
-// own form ("5,000"; the screenshots are kept). The headless tests check the numbers.
+// What the probe writes for a command, the line "<name>=<answer>" without its name; false when it
+// does not answer within five seconds.
+bool probe_answer(orva_test::desktop_process &desktop, const std::string &name, std::string &answer)
+{
+    const size_t before = desktop.log().size();
+    const std::wstring command = L"[stdprobe(\"" + std::wstring(name.begin(), name.end()) + L"\")]";
+    if (desktop.send_command(command) != 0x8000)
+        return false;
+    for (int i = 0; i < 50; ++i)
+    {
+        const std::string log = desktop.log();
+        const size_t at = log.find(name + "=", before);
+        const size_t end = at != std::string::npos ? log.find('\n', at) : std::string::npos;
+        if (end != std::string::npos)
+        {
+            answer = log.substr(at + name.size() + 1, end - at - name.size() - 1);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 // The program with a toolbar of the view's value boxes, started; the frame's client origin.
-void start_with_value_boxes(orva_test::desktop_process &desktop, const fs::path &root, const std::string &items,
-                            int &fx, int &fy)
+void start_with_value_boxes(orva_test::desktop_process &desktop, const fs::path &root,
+                            const std::string &items, int &fx, int &fy)
 {
     write_text_file(root / "conf" / "Rivora-menu.xml",
                     "<configuration><menuBar><popup caption='Tools' mnemonic='t'>"
@@ -170,11 +191,14 @@ bool view_moved(const wx_test::x_picture &before, const wx_test::x_picture &afte
     return changed > total / 2;
 }
 
+// The "1:" box on a toolbar, typed into as a user does: Enter takes the view to 1:5,000 (it flies
+// from the whole globe down to the sea at 0 N 0 E), which the view's camera shows to the integer,
+// and the box shows the view's scale again in its own form ("5,000"; the screenshots are kept).
 TEST_F(StdDesktop, TheScaleBoxOnAToolbarTakesTheViewToTheTypedScale)
 {
     int fx = 0, fy = 0;
-    start_with_value_boxes(desktop, root, "<item module='Std' command='scale'/><item module='Std' command='zScale'/>",
-                           fx, fy);
+    start_with_value_boxes(
+        desktop, root, "<item module='Std' command='scale'/><item module='Std' command='zScale'/>", fx, fy);
     if (HasFatalFailure())
         return;
     const wx_test::x_picture before = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
@@ -188,6 +212,9 @@ TEST_F(StdDesktop, TheScaleBoxOnAToolbarTakesTheViewToTheTypedScale)
     const wx_test::x_picture after = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
     EXPECT_TRUE(wx_test::write_png(after, "StdDesktop.Scale5000"));
     EXPECT_TRUE(view_moved(before, after, fx, fy)) << "the view did not move";
+    std::string scale;
+    ASSERT_TRUE(probe_answer(desktop, "scale", scale)) << desktop.log();
+    EXPECT_EQ(scale, "5000");
 }
 
 // The windows straight under the root that are mapped now, by id, with their places.
@@ -245,29 +272,6 @@ TEST_F(StdDesktop, AScalePickedWithThePointerFromTheScaleBoxsListTakesTheViewThe
 
 namespace
 {
-// What the probe writes for a command, the line "<name>=<answer>" without its name; false when it
-// does not answer within five seconds.
-bool probe_answer(orva_test::desktop_process &desktop, const std::string &name, std::string &answer)
-{
-    const size_t before = desktop.log().size();
-    const std::wstring command = L"[stdprobe(\"" + std::wstring(name.begin(), name.end()) + L"\")]";
-    if (desktop.send_command(command) != 0x8000)
-        return false;
-    for (int i = 0; i < 50; ++i)
-    {
-        const std::string log = desktop.log();
-        const size_t at = log.find(name + "=", before);
-        const size_t end = at != std::string::npos ? log.find('\n', at) : std::string::npos;
-        if (end != std::string::npos)
-        {
-            answer = log.substr(at + name.size() + 1, end - at - name.size() - 1);
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 // The active view's position as the probe tells it, in degrees; false when it does not answer.
 bool camera_of(orva_test::desktop_process &desktop, double &latitude, double &longitude)
 {
@@ -370,8 +374,9 @@ TEST_F(StdDesktop, JumpToPositionInJapaneseOpensCentredOnTheFrame)
         const std::string tree = orva_test::command_output("xwininfo -root -tree 2>/dev/null");
         std::istringstream lines(tree);
         for (std::string line; std::getline(lines, line);)
-            if (line.find("(\"orva\" \"Orva\")") != std::string::npos && line.find("Std Desktop") == std::string::npos &&
-                window_box(line, dx, dy, dw, dh) && dw > 200 && dh > 150)
+            if (line.find("(\"orva\" \"Orva\")") != std::string::npos &&
+                line.find("Std Desktop") == std::string::npos && window_box(line, dx, dy, dw, dh) &&
+                dw > 200 && dh > 150)
                 break;
             else
                 dw = 0;
@@ -402,7 +407,8 @@ std::string platform_end_line(const std::wstring &command)
 
 // The controls the probe tells of for a command (the active window's, or the panes'), by id, in
 // screen coordinates; empty when it does not answer.
-std::map<int, shown_control> controls_of(orva_test::desktop_process &desktop, const std::wstring &command = L"controls")
+std::map<int, shown_control> controls_of(orva_test::desktop_process &desktop,
+                                         const std::wstring &command = L"controls")
 {
     std::map<int, shown_control> controls;
     const size_t before = desktop.log().size();
@@ -420,8 +426,8 @@ std::map<int, shown_control> controls_of(orva_test::desktop_process &desktop, co
             {
                 shown_control c;
                 int id = 0, consumed = 0;
-                if (std::sscanf(line.c_str(), "control=%d %d %d %d %d %n", &id, &c.left, &c.top, &c.right, &c.bottom,
-                                &consumed) >= 5)
+                if (std::sscanf(line.c_str(), "control=%d %d %d %d %d %n", &id, &c.left, &c.top, &c.right,
+                                &c.bottom, &consumed) >= 5)
                 {
                     c.text = line.substr(static_cast<size_t>(consumed));
                     controls[id] = c;
@@ -440,8 +446,8 @@ bool chooser_active(int seconds)
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < until)
     {
-        const std::string out = orva_test::command_output(
-            "xdotool getactivewindow getwindowname getwindowgeometry 2>/dev/null");
+        const std::string out =
+            orva_test::command_output("xdotool getactivewindow getwindowname getwindowgeometry 2>/dev/null");
         int w = 0, h = 0;
         const size_t at = out.find("Geometry: ");
         if (!out.empty() && out[0] == '\n' && at != std::string::npos &&
@@ -490,8 +496,8 @@ TEST_F(StdDesktop, OpenPointDataShowsItsDialogsWholeAndOneChoiceOfSystem)
         lp = controls_of(desktop);
     ASSERT_EQ(lp.count(3022), 1u) << desktop.log();
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_TRUE(
-        wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height), "StdDesktop.PointData"));
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   "StdDesktop.PointData"));
     EXPECT_EQ(desktop.errors().find("Negative content width"), std::string::npos) << desktop.errors();
     EXPECT_EQ(lp[3021].text, "Undefined");
 
@@ -504,7 +510,8 @@ TEST_F(StdDesktop, OpenPointDataShowsItsDialogsWholeAndOneChoiceOfSystem)
         cs = controls_of(desktop);
     ASSERT_EQ(cs.count(3013), 1u) << desktop.log();
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const wx_test::x_picture opened = wx_test::read_window(display, DefaultRootWindow(display), width, height);
+    const wx_test::x_picture opened =
+        wx_test::read_window(display, DefaultRootWindow(display), width, height);
     EXPECT_TRUE(wx_test::write_png(opened, "StdDesktop.CoordinateSystem"));
     const auto checked = [&](const wx_test::x_picture &shot)
     {
@@ -518,8 +525,8 @@ TEST_F(StdDesktop, OpenPointDataShowsItsDialogsWholeAndOneChoiceOfSystem)
 
     // The plane zones on the Japanese datum.
     const shown_control &tokyo = cs[3013];
-    user("mousemove " + std::to_string(tokyo.left + 8) + " " + std::to_string((tokyo.top + tokyo.bottom) / 2) +
-         " click 1");
+    user("mousemove " + std::to_string(tokyo.left + 8) + " " +
+         std::to_string((tokyo.top + tokyo.bottom) / 2) + " click 1");
     std::vector<int> after;
     for (int i = 0; i < 25 && after != std::vector<int>{3013}; ++i)
     {
@@ -530,8 +537,8 @@ TEST_F(StdDesktop, OpenPointDataShowsItsDialogsWholeAndOneChoiceOfSystem)
     EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
                                    "StdDesktop.CoordinateSystemChosen"));
     const shown_control &ok = cs[1];
-    user("mousemove " + std::to_string((ok.left + ok.right) / 2) + " " + std::to_string((ok.top + ok.bottom) / 2) +
-         " click 1");
+    user("mousemove " + std::to_string((ok.left + ok.right) / 2) + " " +
+         std::to_string((ok.top + ok.bottom) / 2) + " click 1");
     std::string system;
     for (int i = 0; i < 25 && (system.empty() || system == "Undefined"); ++i)
     {
@@ -562,7 +569,8 @@ protected:
     std::string at(int x, int y) const { return std::to_string(sx + x) + " " + std::to_string(sy + y); }
     wx_test::x_picture screen() const
     {
-        return wx_test::read_window(display, DefaultRootWindow(display), DisplayWidth(display, DefaultScreen(display)),
+        return wx_test::read_window(display, DefaultRootWindow(display),
+                                    DisplayWidth(display, DefaultScreen(display)),
                                     DisplayHeight(display, DefaultScreen(display)));
     }
     int sx = 0, sy = 0;
