@@ -141,6 +141,30 @@ bool window_box(const std::string &line, int &x, int &y, int &w, int &h)
            frame_origin(line, x, y);
 }
 
+// The xwininfo tree line of the window of the title once the window manager has framed it: its
+// place in its parent (the frame) then differs from its place on the screen. A dialog shown again
+// is listed at once, still a child of the root at the place it had before its frame; empty when
+// no framed window shows within the seconds.
+std::string framed_window_line(const orva_test::desktop_process &desktop, const std::string &title,
+                               int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    do
+    {
+        const std::string line = desktop.window_line(title, 1);
+        const size_t plus = line.rfind(" +");
+        const size_t size =
+            plus != std::string::npos ? line.rfind(' ', line.find_last_not_of(' ', plus)) : plus;
+        int w = 0, h = 0, x = 0, y = 0, sx = 0, sy = 0;
+        if (size != std::string::npos &&
+            std::sscanf(line.c_str() + size + 1, "%dx%d+%d+%d", &w, &h, &x, &y) == 4 &&
+            frame_origin(line, sx, sy) && (x != sx || y != sy))
+            return line;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } while (std::chrono::steady_clock::now() < until);
+    return {};
+}
+
 // What the probe writes for a command, the line "<name>=<answer>" without its name; false when it
 // does not answer within five seconds.
 bool probe_answer(orva_test::desktop_process &desktop, const std::string &name, std::string &answer)
@@ -299,16 +323,44 @@ TEST_F(StdDesktop, JumpToPositionTakesTabTypingAndEnterInItsPages)
     const auto open_degrees = [&](const char *picture)
     {
         ASSERT_EQ(desktop.send_command(L"[stdprobe(\"latlonJump\")]"), 0x8000);
-        const std::string line = desktop.window_line("Jump to position", 30);
+        const std::string line = framed_window_line(desktop, "Jump to position", 30);
         int dx = 0, dy = 0, dw = 0, dh = 0;
         ASSERT_TRUE(window_box(line, dx, dy, dw, dh)) << line;
         // It opens centred on the frame: on the core's frame, which starts below the native menu
         // bar that the window manager's client window holds too.
         EXPECT_NEAR(dx + dw / 2, fx + fw / 2, 4) << line << "\n" << frame;
         EXPECT_NEAR(dy + dh / 2, fy + fh / 2, 40) << line << "\n" << frame;
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        // The theme marks the chosen tab's header with a blue line below its label: the first
+        // header's half of the strip, then the second's.
+        const auto marked = [&](int left, int right)
+        {
+            const wx_test::x_picture p =
+                wx_test::read_window(display, DefaultRootWindow(display), width, height);
+            int blue = 0;
+            for (int y = dy + 20; y < dy + 56; ++y)
+                for (int x = dx + left; x < dx + right; ++x)
+                {
+                    const uint32_t c = p.at(x, y);
+                    const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+                    blue += b > r + 80 && b > g + 40 ? 1 : 0;
+                }
+            return blue > 20;
+        };
+        const auto within = [](int seconds, auto condition)
+        {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+            while (!condition() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            return condition();
+        };
+        // Clicked once the dialog is drawn (on a loaded machine that takes seconds), the pointer
+        // coming to the header from inside the dialog, as a user's does.
+        EXPECT_TRUE(within(60, [&] { return marked(10, 120); })) << "the dialog is not drawn";
+        user("mousemove " + std::to_string(dx + dw / 2) + " " + std::to_string(dy + dh / 2));
         user("mousemove " + std::to_string(dx + 128) + " " + std::to_string(dy + 36));
         user("click 1");
+        EXPECT_TRUE(within(20, [&] { return marked(124, 205) && !marked(10, 120); }))
+            << "the tab did not switch";
         EXPECT_TRUE(wx_test::write_png(
             wx_test::read_window(display, DefaultRootWindow(display), width, height), picture));
     };
