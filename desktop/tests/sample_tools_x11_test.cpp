@@ -2,7 +2,8 @@
 // the X server: an installation of its own with the standard plug-in, a menu of the two commands,
 // the staged data folder's globe and the address database shipped with it. Driven by real input
 // (XTest clicks and keys) and checked on the screen's pixels: the address search moves the view
-// from the globe to the valley's green floodplain, and the route search draws a route.
+// from the globe to the valley's green floodplain, the route search draws a route, and the
+// vertical-scale box on a toolbar raises the valley's relief.
 #include <wx_test_support.h>
 
 #include <desktop_process.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -54,12 +56,7 @@ protected:
         fs::copy_file(stage / "bin" / "std64.plg", root / "bin" / "std64.plg");
         installation.add_texts("ENG", {"orvacore.res.xml", "orvascene.res.xml", "orvaview.res.xml",
                                        "Rivora.res.xml", "std.res.xml"});
-        std::string items;
-        for (const char *command : {"searchAddress", "searchRoute", "kmlNew", "kmlAddMark", "kmlMoveMark", "searchAttribute"})
-            items += std::string("<item module=\"std\" command=\"") + command + "\"/>";
-        write_text_file(root / "conf" / "Rivora-menu.xml",
-                        "<configuration><menuBar><popup id=\"sampleTools\" caption=\"Tools\">" + items +
-                            "</popup></menuBar></configuration>");
+        write_menu("");
         write_text_file(root / "conf" / "global.res.xml", "<configuration/>");
         write_text_file(root / "data" / "dataset.ini",
                         "[dataset]\n" + (stage / "data" / "world.def").string() + "\n[layers]\n");
@@ -70,6 +67,17 @@ protected:
                             (root / "data" / "dataset.ini").string() +
                             "</dataset><caption>Sample Tools</caption><maximized>false</maximized></settings>"
                             "<plugins><plugin>std</plugin></plugins></configuration>");
+    }
+    // The Tools menu of the sample's commands, and the toolbars given.
+    void write_menu(const std::string &toolbars)
+    {
+        std::string items;
+        for (const char *command :
+             {"searchAddress", "searchRoute", "kmlNew", "kmlAddMark", "kmlMoveMark", "searchAttribute"})
+            items += std::string("<item module=\"std\" command=\"") + command + "\"/>";
+        write_text_file(root / "conf" / "Rivora-menu.xml",
+                        "<configuration><menuBar><popup id=\"sampleTools\" caption=\"Tools\">" + items +
+                            "</popup></menuBar>" + toolbars + "</configuration>");
     }
     void TearDown() override
     {
@@ -120,7 +128,8 @@ protected:
     // Whether a window of the title shows now.
     static bool shows(const std::string &title)
     {
-        return command_output("xwininfo -root -tree 2>/dev/null").find("\"" + title + "\"") != std::string::npos;
+        return command_output("xwininfo -root -tree 2>/dev/null").find("\"" + title + "\"") !=
+               std::string::npos;
     }
 
     // Enter on a dialog until it closes: on a loaded machine the window manager may give the dialog
@@ -161,7 +170,6 @@ protected:
         return false;
     }
 
-
     // The override-redirect windows on the screen: the menus' popups (the window manager frames
     // every other window).
     std::vector<Window> popups() const
@@ -196,28 +204,38 @@ protected:
         return true;
     }
 
-    // Tools, then its item (1-based): the items are 25 pixels apart. The item is clicked once the
-    // menu shows, and the menu is gone before the next step.
-    void choose(int fx, int fy, int item)
+    // The popup that a click at the point opens: one not on the screen before it, once it shows;
+    // 0 when none shows within the wait.
+    Window popup_of_click(int x, int y)
     {
         const std::vector<Window> before = popups();
-        click(fx + 24, fy + 11);
-        Window menu = 0;
-        EXPECT_TRUE(wait_for(
+        click(x, y);
+        Window opened = 0;
+        wait_for(
             [&]
             {
                 for (Window w : popups())
                     if (std::find(before.begin(), before.end(), w) == before.end())
-                        menu = w;
-                return menu != 0;
-            }))
-            << "the Tools menu did not open";
+                        opened = w;
+                return opened != 0;
+            });
+        return opened;
+    }
+
+    // Tools, then its item (1-based): the items are 25 pixels apart. The item is clicked once the
+    // menu shows, and the menu is gone before the next step.
+    void choose(int fx, int fy, int item)
+    {
+        const Window menu = popup_of_click(fx + 24, fy + 11);
+        EXPECT_NE(menu, 0u) << "the Tools menu did not open";
         click(fx + 62, fy + 37 + 25 * (item - 1));
-        EXPECT_TRUE(wait_for([&] { return !orva_test::viewable(display, menu); })) << "the menu did not close";
+        EXPECT_TRUE(wait_for([&] { return !orva_test::viewable(display, menu); }))
+            << "the menu did not close";
     }
 
     // The frame's picture once it shows what `shows` expects, or the last one after the time.
-    template <class Shows> wx_test::x_picture frame_when(Window frame, int width, int height, Shows shows, int seconds = 60)
+    template <class Shows>
+    wx_test::x_picture frame_when(Window frame, int width, int height, Shows shows, int seconds = 60)
     {
         wx_test::x_picture p;
         wait_for(
@@ -228,6 +246,47 @@ protected:
             },
             seconds);
         return p;
+    }
+
+    // Whether most of the view shows the valley's green fields.
+    static bool shows_the_valley(const wx_test::x_picture &p, int width, int height)
+    {
+        return share_of_view(p, width, height, green) > 0.8;
+    }
+
+    // Tools, then its first item: the address search, which takes the view to an address of the
+    // valley; the frame's picture once the view shows the valley, or the last one after a minute.
+    wx_test::x_picture go_to_the_valley(Window frame, int fx, int fy, int fw, int fh)
+    {
+        wx_test::x_picture at_address;
+        [&]
+        {
+            choose(fx, fy, 1);
+            Window dialog = 0;
+            int dx = 0, dy = 0, dw = 0, dh = 0;
+            ASSERT_TRUE(find_window("Search address", 20, dialog, dx, dy, dw, dh));
+            EXPECT_TRUE(wait_for([&] { return orva_test::has_focus_in_top_level(display, dialog); }))
+                << "the dialog has the focus";
+            wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display),
+                                                    DisplayWidth(display, 0), DisplayHeight(display, 0)),
+                               "SampleTools.AddressDialog");
+            // The prefecture box's field: Down puts the sample's prefecture in it and Enter chooses
+            // it; then the city, a town, a block and OK.
+            click(dx + 120, dy + 34);
+            key(XK_Down);
+            key(XK_Return);
+            key(XK_Down);
+            click(dx + 60, dy + 115);
+            click(dx + 210, dy + 115);
+            click(dx + 380, dy + 115);
+            wx_test::write_png(wx_test::read_window(display, dialog, dw, dh), "SampleTools.AddressChosen");
+            click(dx + 363, dy + 534);
+            EXPECT_TRUE(wait_for([&] { return !orva_test::viewable(display, dialog); }))
+                << "the dialog closed";
+            at_address = frame_when(frame, fw, fh,
+                                    [&](const wx_test::x_picture &p) { return shows_the_valley(p, fw, fh); });
+        }();
+        return at_address;
     }
 
     // The pin's yellow head in the box around a point of the frame's picture.
@@ -296,8 +355,12 @@ protected:
         return added;
     }
 
+    // The valley's fields.
+    static bool green(int r, int g, int b) { return g > r + 10 && g > b + 10; }
+
     // The share of the view's pixels (the frame's right half, away from its panels) the test gives.
-    template <class Test> static double share_of_view(const wx_test::x_picture &p, int width, int height, Test test)
+    template <class Test>
+    static double share_of_view(const wx_test::x_picture &p, int width, int height, Test test)
     {
         int hits = 0, all = 0;
         for (int y = height / 4; y < height * 3 / 4; y += 4)
@@ -321,32 +384,10 @@ TEST_F(SampleTools, AddressSearchMovesToTheValleyAndRouteSearchDrawsARoute)
     ASSERT_TRUE(wait_for([&] { return desktop.send_command(L"[sampleTools]", 10) >= 0; }, 60))
         << "the program runs its loop";
     pause_ms(4000);
-    const auto green = [](int r, int g, int b) { return g > r + 10 && g > b + 10; };
     const double green_before = share_of_view(wx_test::read_window(display, frame, fw, fh), fw, fh, green);
 
-    // Tools, then its first item: the address search.
-    choose(fx, fy, 1);
-    Window dialog = 0;
-    int dx = 0, dy = 0, dw = 0, dh = 0;
-    ASSERT_TRUE(find_window("Search address", 20, dialog, dx, dy, dw, dh));
-    EXPECT_TRUE(wait_for([&] { return orva_test::has_focus_in_top_level(display, dialog); })) << "the dialog has the focus";
-    wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), DisplayWidth(display, 0),
-                                            DisplayHeight(display, 0)),
-                       "SampleTools.AddressDialog");
-    // The prefecture box's field: Down puts the sample's prefecture in it and Enter chooses it; then
-    // the city, a town, a block and OK.
-    click(dx + 120, dy + 34);
-    key(XK_Down);
-    key(XK_Return);
-    key(XK_Down);
-    click(dx + 60, dy + 115);
-    click(dx + 210, dy + 115);
-    click(dx + 380, dy + 115);
-    wx_test::write_png(wx_test::read_window(display, dialog, dw, dh), "SampleTools.AddressChosen");
-    click(dx + 363, dy + 534);
-    EXPECT_TRUE(wait_for([&] { return !orva_test::viewable(display, dialog); })) << "the dialog closed";
-    const wx_test::x_picture at_address = frame_when(
-        frame, fw, fh, [&](const wx_test::x_picture &p) { return share_of_view(p, fw, fh, green) > 0.8; });
+    const wx_test::x_picture at_address = go_to_the_valley(frame, fx, fy, fw, fh);
+    ASSERT_FALSE(HasFatalFailure());
     wx_test::write_png(at_address, "SampleTools.AtTheAddress");
     const double green_after = share_of_view(at_address, fw, fh, green);
     EXPECT_LT(green_before, 0.3);
@@ -391,8 +432,10 @@ TEST_F(SampleTools, AMovedMarkShowsAtItsNewPlace)
     click(fx + bx, fy + by);
     XTestFakeMotionEvent(display, -1, fx + fw / 2, fy + 30, 0);
     XFlush(display);
-    const wx_test::x_picture moved = frame_when(frame, fw, fh, [&](const wx_test::x_picture &p)
-                                                { return yellow_near(p, bx, by) > 10 && yellow_near(p, ax, ay) == 0; });
+    const wx_test::x_picture moved =
+        frame_when(frame, fw, fh,
+                   [&](const wx_test::x_picture &p)
+                   { return yellow_near(p, bx, by) > 10 && yellow_near(p, ax, ay) == 0; });
     wx_test::write_png(moved, "SampleTools.MarkMoved");
     EXPECT_GT(yellow_near(moved, bx, by), 10) << "the mark shows at its new place";
     EXPECT_EQ(yellow_near(moved, ax, ay), 0) << "and no longer at the old one";
@@ -417,5 +460,78 @@ TEST_F(SampleTools, AClickOnAPinOpensItsBalloon)
                                             DisplayHeight(display, 0)),
                        "SampleTools.Balloon");
     EXPECT_TRUE(opened) << "a click on the pin's tip opens its balloon";
+}
+
+// The vertical-scale box on a toolbar, chosen from its list over the valley seen obliquely from
+// 250 m: at 1 the valley's sides are a few tens of metres and the ground meets the sky low in the
+// view; at 10 the sides stand ten times higher and hide the sky down from there, far up the view.
+TEST_F(SampleTools, TheVerticalScaleBoxRaisesTheValleysRelief)
+{
+    write_menu("<toolBars><toolBar caption=\"View\"><item module=\"std\" command=\"zScale\"/>"
+               "</toolBar></toolBars>");
+    ASSERT_TRUE(desktop.start());
+    ASSERT_TRUE(find_window("Sample Tools", 60, frame, fx, fy, fw, fh))
+        << orva_test::read_text_file(root / "log.txt");
+    pause_ms(4000);
+    EXPECT_TRUE(shows_the_valley(go_to_the_valley(frame, fx, fy, fw, fh), fw, fh))
+        << "the view shows the valley";
+    ASSERT_FALSE(HasFatalFailure());
+    // The view takes the keys once clicked: Home tilts it towards the horizon a degree a key,
+    // Page Down brings it nearer the ground.
+    click(fx + fw * 3 / 4, fy + fh * 3 / 4);
+    std::system("xdotool key --repeat 80 --delay 40 Home >/dev/null 2>&1");
+    std::system("xdotool key --repeat 42 --delay 40 Next >/dev/null 2>&1");
+    pause_ms(2000);
+    // Where the ground meets the sky: the mean over columns of the view (between the compass and
+    // the information panel) of the first row from the view's top that is not sky blue.
+    const int top = 52;
+    const auto skyline = [&](const wx_test::x_picture &p)
+    {
+        const auto sky = [](uint32_t c)
+        {
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            return b > r + 60 && b > g + 30;
+        };
+        double sum = 0;
+        int columns = 0;
+        for (int x = fw * 6 / 10; x < fw * 7 / 10; x += 4, ++columns)
+        {
+            int y = top;
+            while (y < fh && sky(p.at(x, y)))
+                ++y;
+            sum += y;
+        }
+        return columns > 0 ? sum / columns : 0.0;
+    };
+    // The box's list opened with its arrow and, once it shows, an item of it clicked in the middle
+    // of its row: the list is a window of its own with the eleven values 0, 1, 2, 3, 4, 5, 10, 20,
+    // 30, 50 and 100 in rows of one height. The view's picture once it shows what is expected, or
+    // the last one after a minute.
+    const auto choose_scale = [&](int item, const std::string &picture, auto shows)
+    {
+        const Window list = popup_of_click(fx + 126, fy + 39);
+        EXPECT_NE(list, 0u) << "the box's list did not drop";
+        XWindowAttributes a{};
+        if (list == 0 || XGetWindowAttributes(display, list, &a) == 0)
+            return wx_test::x_picture{};
+        pause_ms(500);
+        wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), DisplayWidth(display, 0),
+                                                DisplayHeight(display, 0)),
+                           picture + "List");
+        click(a.x + a.width / 2, a.y + a.height * (2 * item + 1) / 22);
+        EXPECT_TRUE(wait_for([&] { return !orva_test::viewable(display, list); }))
+            << "the list did not close";
+        const wx_test::x_picture p = frame_when(frame, fw, fh, shows);
+        wx_test::write_png(p, picture);
+        return p;
+    };
+    const double at1 =
+        skyline(choose_scale(1, "SampleTools.VerticalScale1",
+                             [&](const wx_test::x_picture &p) { return skyline(p) > top + 100; }));
+    const double at10 =
+        skyline(choose_scale(6, "SampleTools.VerticalScale10",
+                             [&](const wx_test::x_picture &p) { return skyline(p) < at1 - 50; }));
+    EXPECT_GT(at1, top + 100) << "at 1 the sky reaches low into the view";
+    EXPECT_LT(at10, at1 - 50) << "at 10 the valley's sides rise far above where the ground met the sky at 1";
 }
 } // namespace

@@ -3,10 +3,14 @@
 // frame, and when the settings sheet asks the modules for their pages it writes the sheet's tree
 // as the modules before it made it, one "tree=<indent><text>" line per item, to standard output.
 // stdprobe("camera") writes where the active view looks, "camera=<latitude> <longitude>" in degrees;
+// stdprobe("scale") writes the map scale the active pane shows, "scale=<denominator>", as the
+// scale item reckons it.
 // stdprobe("controls") writes the controls of the active window, one "control=<id> <left> <top>
 // <right> <bottom> <text>" line each in screen coordinates, then "controls-end"; stdprobe("panes")
 // writes the controls of the dialogs the frame's shown panes hold as such lines, then "panes-end".
 // stdprobe("focus") writes the text of the window that has the keyboard focus, "focus=<text>".
+#include "std_scale.h"
+
 #include <orva/scene/view3d.h>
 #include <orva/ui/frame_wnd.h>
 #include <orva/ui/module.h>
@@ -36,6 +40,8 @@ public:
             return false;
         if (args[0] == L"camera")
             return print_camera();
+        if (args[0] == L"scale")
+            return print_scale();
         if (args[0] == L"controls")
             return print_controls();
         if (args[0] == L"panes")
@@ -115,6 +121,20 @@ public:
         constexpr double kDegrees = 57.29577951308232;
         std::printf("camera=%.4f %.4f\n", camera.pose.position.latitude * kDegrees,
                     camera.pose.position.longitude * kDegrees);
+        std::fflush(stdout);
+        return true;
+    }
+
+    static bool print_scale()
+    {
+        auto *frame = dynamic_cast<ORVA::CORVAFrameWnd *>(ORVA::AfxGetMainWnd());
+        ORVA::view3d *view = frame != nullptr ? frame->active_view3d() : nullptr;
+        ORVA::camera_location camera;
+        camera.pose.fov = 60;
+        platform::RECT rect{};
+        if (view == nullptr || !view->get_camera_location(&camera, -2) || !view->get_pane_rect(&rect, -2))
+            return false;
+        std::printf("scale=%d\n", StdScaleOf(rect.bottom - rect.top, camera.pose.fov, camera.pose.radius));
         std::fflush(stdout);
         return true;
     }

@@ -141,9 +141,53 @@ bool window_box(const std::string &line, int &x, int &y, int &w, int &h)
            frame_origin(line, x, y);
 }
 
-// The "1:" box on a toolbar, typed into as a user does: Enter takes the view to 1:5,000 (it flies
-// from the whole globe down to the sea at 0 N 0 E), and the box shows the view's scale again in its
-// own form ("5,000"; the screenshots are kept). The headless tests check the numbers.
+// The xwininfo tree line of the window of the title once the window manager has framed it: its
+// place in its parent (the frame) then differs from its place on the screen. A dialog shown again
+// is listed at once, still a child of the root at the place it had before its frame; empty when
+// no framed window shows within the seconds.
+std::string framed_window_line(const orva_test::desktop_process &desktop, const std::string &title,
+                               int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    do
+    {
+        const std::string line = desktop.window_line(title, 1);
+        const size_t plus = line.rfind(" +");
+        const size_t size =
+            plus != std::string::npos ? line.rfind(' ', line.find_last_not_of(' ', plus)) : plus;
+        int w = 0, h = 0, x = 0, y = 0, sx = 0, sy = 0;
+        if (size != std::string::npos &&
+            std::sscanf(line.c_str() + size + 1, "%dx%d+%d+%d", &w, &h, &x, &y) == 4 &&
+            frame_origin(line, sx, sy) && (x != sx || y != sy))
+            return line;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } while (std::chrono::steady_clock::now() < until);
+    return {};
+}
+
+// What the probe writes for a command, the line "<name>=<answer>" without its name; false when it
+// does not answer within five seconds.
+bool probe_answer(orva_test::desktop_process &desktop, const std::string &name, std::string &answer)
+{
+    const size_t before = desktop.log().size();
+    const std::wstring command = L"[stdprobe(\"" + std::wstring(name.begin(), name.end()) + L"\")]";
+    if (desktop.send_command(command) != 0x8000)
+        return false;
+    for (int i = 0; i < 50; ++i)
+    {
+        const std::string log = desktop.log();
+        const size_t at = log.find(name + "=", before);
+        const size_t end = at != std::string::npos ? log.find('\n', at) : std::string::npos;
+        if (end != std::string::npos)
+        {
+            answer = log.substr(at + name.size() + 1, end - at - name.size() - 1);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 // The program with a toolbar of the view's value boxes, started; the frame's client origin.
 void start_with_value_boxes(orva_test::desktop_process &desktop, const fs::path &root,
                             const std::string &items, int &fx, int &fy)
@@ -171,6 +215,9 @@ bool view_moved(const wx_test::x_picture &before, const wx_test::x_picture &afte
     return changed > total / 2;
 }
 
+// The "1:" box on a toolbar, typed into as a user does: Enter takes the view to 1:5,000 (it flies
+// from the whole globe down to the sea at 0 N 0 E), which the view's camera shows to the integer,
+// and the box shows the view's scale again in its own form ("5,000"; the screenshots are kept).
 TEST_F(StdDesktop, TheScaleBoxOnAToolbarTakesTheViewToTheTypedScale)
 {
     int fx = 0, fy = 0;
@@ -189,6 +236,9 @@ TEST_F(StdDesktop, TheScaleBoxOnAToolbarTakesTheViewToTheTypedScale)
     const wx_test::x_picture after = wx_test::read_window(display, DefaultRootWindow(display), 1024, 768);
     EXPECT_TRUE(wx_test::write_png(after, "StdDesktop.Scale5000"));
     EXPECT_TRUE(view_moved(before, after, fx, fy)) << "the view did not move";
+    std::string scale;
+    ASSERT_TRUE(probe_answer(desktop, "scale", scale)) << desktop.log();
+    EXPECT_EQ(scale, "5000");
 }
 
 // The windows straight under the root that are mapped now, by id, with their places.
@@ -246,29 +296,6 @@ TEST_F(StdDesktop, AScalePickedWithThePointerFromTheScaleBoxsListTakesTheViewThe
 
 namespace
 {
-// What the probe writes for a command, the line "<name>=<answer>" without its name; false when it
-// does not answer within five seconds.
-bool probe_answer(orva_test::desktop_process &desktop, const std::string &name, std::string &answer)
-{
-    const size_t before = desktop.log().size();
-    const std::wstring command = L"[stdprobe(\"" + std::wstring(name.begin(), name.end()) + L"\")]";
-    if (desktop.send_command(command) != 0x8000)
-        return false;
-    for (int i = 0; i < 50; ++i)
-    {
-        const std::string log = desktop.log();
-        const size_t at = log.find(name + "=", before);
-        const size_t end = at != std::string::npos ? log.find('\n', at) : std::string::npos;
-        if (end != std::string::npos)
-        {
-            answer = log.substr(at + name.size() + 1, end - at - name.size() - 1);
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 // The active view's position as the probe tells it, in degrees; false when it does not answer.
 bool camera_of(orva_test::desktop_process &desktop, double &latitude, double &longitude)
 {
@@ -296,44 +323,44 @@ TEST_F(StdDesktop, JumpToPositionTakesTabTypingAndEnterInItsPages)
     const auto open_degrees = [&](const char *picture)
     {
         ASSERT_EQ(desktop.send_command(L"[stdprobe(\"latlonJump\")]"), 0x8000);
-        const std::string line = desktop.window_line("Jump to position", 30);
+        const std::string line = framed_window_line(desktop, "Jump to position", 30);
         int dx = 0, dy = 0, dw = 0, dh = 0;
         ASSERT_TRUE(window_box(line, dx, dy, dw, dh)) << line;
         // It opens centred on the frame: on the core's frame, which starts below the native menu
         // bar that the window manager's client window holds too.
         EXPECT_NEAR(dx + dw / 2, fx + fw / 2, 4) << line << "\n" << frame;
         EXPECT_NEAR(dy + dh / 2, fy + fh / 2, 40) << line << "\n" << frame;
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        // The tab strip until the click has switched the page: on a loaded machine a click that
-        // comes before the dialog takes input is lost, and the numbers typed next would go into the
-        // page of degrees, minutes and seconds.
-        const auto strip = [&]
+        // The theme marks the chosen tab's header with a blue line below its label: the first
+        // header's half of the strip, then the second's.
+        const auto marked = [&](int left, int right)
         {
-            const auto screen = wx_test::read_window(display, DefaultRootWindow(display), width, height);
-            std::vector<uint32_t> pixels;
-            for (int y = dy + 16; y < dy + 62; ++y)
-                for (int x = dx + 10; x < dx + dw - 10; ++x)
-                    pixels.push_back(screen.at(x, y));
-            return pixels;
+            const wx_test::x_picture p =
+                wx_test::read_window(display, DefaultRootWindow(display), width, height);
+            int blue = 0;
+            for (int y = dy + 20; y < dy + 56; ++y)
+                for (int x = dx + left; x < dx + right; ++x)
+                {
+                    const uint32_t c = p.at(x, y);
+                    const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+                    blue += b > r + 80 && b > g + 40 ? 1 : 0;
+                }
+            return blue > 20;
         };
-        // Read with the pointer off the strip, so that a tab's hover colour is no switch.
-        const std::string away = "mousemove " + std::to_string(dx + 20) + " " + std::to_string(dy + 80);
-        user(away);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::vector<uint32_t> before = strip();
-        bool switched = false;
-        for (int attempt = 0; attempt < 3 && !switched; ++attempt)
+        const auto within = [](int seconds, auto condition)
         {
-            user("mousemove " + std::to_string(dx + 128) + " " + std::to_string(dy + 36));
-            user("click 1");
-            user(away);
-            for (int i = 0; i < 25 && !switched; ++i)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                switched = strip() != before;
-            }
-        }
-        EXPECT_TRUE(switched) << "the click on the second tab did not switch the page";
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+            while (!condition() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            return condition();
+        };
+        // Clicked once the dialog is drawn (on a loaded machine that takes seconds), the pointer
+        // coming to the header from inside the dialog, as a user's does.
+        EXPECT_TRUE(within(60, [&] { return marked(10, 120); })) << "the dialog is not drawn";
+        user("mousemove " + std::to_string(dx + dw / 2) + " " + std::to_string(dy + dh / 2));
+        user("mousemove " + std::to_string(dx + 128) + " " + std::to_string(dy + 36));
+        user("click 1");
+        EXPECT_TRUE(within(20, [&] { return marked(124, 205) && !marked(10, 120); }))
+            << "the tab did not switch";
         EXPECT_TRUE(wx_test::write_png(
             wx_test::read_window(display, DefaultRootWindow(display), width, height), picture));
     };

@@ -1,9 +1,10 @@
 // The legend setting dialog under an X server through the native backend: two patterns as two
-// tabs with the first one's items listed, a real pointer click on the second tab's header shows
-// its items with every control still on show above the tab page, real clicks on New and Add open
-// their dialogs, a real click on OK ends the dialog with the legend written back, the sample
-// column shows the swatches the dialog draws itself, and the screen shots before and after the
-// switch are written as pictures. Skipped when no display answers.
+// tabs with the first one's items listed; real pointer clicks on the second tab's header and back
+// on the first show each pattern's items, with the clicked tab highlighted, the swatches of that
+// pattern and every control still on show above the tab page (a screen shot after each switch);
+// real clicks on New and Add open their dialogs; Export opens the file chooser, which is answered
+// with a typed path (the file reads back as the pattern) and then cancelled (nothing is written);
+// a real click on OK ends the dialog with the legend written back. Skipped when no display answers.
 #include "native_dialog_run.h"
 
 #include <orva/ui/legend_setting_dialog.h>
@@ -16,9 +17,15 @@
 #include <wx/notebook.h>
 #include <wx/uiaction.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ORVA
@@ -41,8 +48,8 @@ template <class F> void settle(window_table &table, int ms, F done)
     }
 }
 
-// Where the second tab's header is on the screen: the notebook's own hit test along its strip.
-wxPoint second_tab_on_screen()
+// The notebook the dialog's tab control shows as.
+wxNotebook *shown_notebook()
 {
     for (wxWindow *top : wxTopLevelWindows)
     {
@@ -52,17 +59,114 @@ wxPoint second_tab_on_screen()
             wxWindow *w = open.back();
             open.pop_back();
             if (auto *book = dynamic_cast<wxNotebook *>(w); book != nullptr && book->GetPageCount() > 1)
-            {
-                for (int y = 2; y < 40; y += 2)
-                    for (int x = 2; x < book->GetSize().x; x += 2)
-                        if (book->HitTest(wxPoint(x, y)) == 1)
-                            return book->ClientToScreen(wxPoint(x + 8, y + 2));
-            }
+                return book;
             for (wxWindow *child : w->GetChildren())
                 open.push_back(child);
         }
     }
-    return wxDefaultPosition;
+    return nullptr;
+}
+
+// The screen rectangle of a tab's header: the notebook's own hit test along its strip.
+platform::RECT tab_on_screen(int tab)
+{
+    platform::RECT found{0, 0, 0, 0};
+    wxNotebook *book = shown_notebook();
+    if (book == nullptr)
+        return found;
+    bool any = false;
+    for (int y = 1; y < book->GetSize().y; ++y)
+        for (int x = 1; x < book->GetSize().x; ++x)
+            if (book->HitTest(wxPoint(x, y)) == tab)
+            {
+                const wxPoint at = book->ClientToScreen(wxPoint(x, y));
+                if (!any)
+                    found = platform::RECT{at.x, at.y, at.x + 1, at.y + 1};
+                found.left = std::min<int>(found.left, at.x);
+                found.top = std::min<int>(found.top, at.y);
+                found.right = std::max<int>(found.right, at.x + 1);
+                found.bottom = std::max<int>(found.bottom, at.y + 1);
+                any = true;
+            }
+    return found;
+}
+
+void click_at(int x, int y)
+{
+    wxUIActionSimulator user;
+    user.MouseMove(x, y);
+    user.MouseClick();
+}
+
+// How many pixels of a colour a rectangle of the shot holds.
+int pixels_of(const wx_test::x_picture &shot, const platform::RECT &box, const platform::RECT &whole,
+              uint32_t colour)
+{
+    int n = 0;
+    for (int y = box.top - whole.top; y < box.bottom - whole.top; ++y)
+        for (int x = box.left - whole.left; x < box.right - whole.left; ++x)
+            n += shot.at(x, y) == colour ? 1 : 0;
+    return n;
+}
+
+// The theme's mark of the chosen tab: strongly blue pixels in the header's rectangle.
+int blue_pixels(const wx_test::x_picture &shot, const platform::RECT &box, const platform::RECT &whole)
+{
+    int n = 0;
+    for (int y = box.top - whole.top; y < box.bottom - whole.top; ++y)
+        for (int x = box.left - whole.left; x < box.right - whole.left; ++x)
+        {
+            const uint32_t c = shot.at(x, y);
+            const int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
+            n += blue > red + 80 && blue > green + 40 ? 1 : 0;
+        }
+    return n;
+}
+
+// The window that has the keyboard focus, as the window manager tells it.
+std::string active_window()
+{
+    std::string id;
+    if (FILE *out = ::popen("xdotool getactivewindow 2>/dev/null", "r"))
+    {
+        char line[64] = {};
+        if (std::fgets(line, sizeof line, out) != nullptr)
+            id = line;
+        ::pclose(out);
+    }
+    return id;
+}
+
+// A user at the file chooser, on a thread of its own while the dialog's run waits for it: once a
+// window other than `before` has the focus (the chooser), each of the xdotool commands is given,
+// and the screen is kept as the picture before the last one (the answer).
+std::thread answer_chooser(const std::string &before, std::vector<std::string> commands, std::string picture,
+                           std::atomic<bool> &done)
+{
+    return std::thread(
+        [before, commands = std::move(commands), picture = std::move(picture), &done]
+        {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < until && active_window() == before)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // The chooser takes keys once its name field is shown.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            for (const std::string &command : commands)
+            {
+                if (&command == &commands.back())
+                    if (Display *own = XOpenDisplay(nullptr))
+                    {
+                        wx_test::write_png(wx_test::read_window(own, DefaultRootWindow(own),
+                                                                DisplayWidth(own, DefaultScreen(own)),
+                                                                DisplayHeight(own, DefaultScreen(own))),
+                                           picture);
+                        XCloseDisplay(own);
+                    }
+                std::system(("xdotool " + command + " >/dev/null 2>&1").c_str());
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+            done = true;
+        });
 }
 
 // How many colours the shot shows inside a control's screen rectangle: a covered control is one
@@ -122,54 +226,97 @@ TEST(LegendSettingDialogX11, TwoPatternsShowAsTabsAndARealClickOnOkWritesTheLege
              ASSERT_NE(rows, nullptr);
              EXPECT_EQ(tabs->tabs().size(), 2u);
              EXPECT_EQ(rows->count(), 4);
-             // The sample column, which the dialog draws itself, shows the top row's colour (the
-             // last item's, 70 120 180) at the left of the list.
-             const auto swatch = [&](const wx_test::x_picture &p)
-             {
-                 const platform::RECT box = table.screen_rect(table.child_by_id(dlg, kList));
-                 const platform::RECT whole = table.screen_rect(dlg);
-                 int n = 0;
-                 for (int y = box.top - whole.top; y < box.bottom - whole.top; ++y)
-                     for (int x = box.left - whole.left; x < box.left - whole.left + 48; ++x)
-                         n += p.at(x, y) == 0x4678B4u ? 1 : 0;
-                 return n;
+             const platform::RECT whole = table.screen_rect(dlg);
+             const platform::RECT list = table.screen_rect(table.child_by_id(dlg, kList));
+             // The sample column, which the dialog draws itself, at the left of the list.
+             const platform::RECT samples{list.left, list.top, list.left + 48, list.bottom};
+             // Depth's top row is its last item (70 120 180), then 130 120 120.
+             const auto swatches_shown = [&](const wx_test::x_picture &p) {
+                 return pixels_of(p, samples, whole, 0x4678B4u) > 20 &&
+                        pixels_of(p, samples, whole, 0x827878u) > 20;
              };
-             const wx_test::x_picture shot =
-                 dialog_test::shot_when_shown(table, dlg, [&](const wx_test::x_picture &p) { return swatch(p) > 20; });
+             const wx_test::x_picture shot = dialog_test::shot_when_shown(table, dlg, swatches_shown);
              shown = !shot.pixels.empty();
              ASSERT_TRUE(shown);
              EXPECT_TRUE(wx_test::write_png(shot, "LegendSettingDialogX11.Shown"));
-             EXPECT_GT(swatch(shot), 20) << "the sample column shows no colour swatch";
-             // The second tab, clicked with the pointer where its header is drawn.
-             const wxPoint second = second_tab_on_screen();
-             ASSERT_NE(second, wxDefaultPosition) << "no header of a second tab on the screen";
+             EXPECT_GT(pixels_of(shot, samples, whole, 0x4678B4u), 20) << "the sample column shows no swatch";
+             EXPECT_GT(pixels_of(shot, samples, whole, 0x827878u), 20);
+
+             // A tab clicked with the pointer where its header is drawn; after the switch the
+             // clicked header is the highlighted one, the list shows that pattern's swatches and
+             // every control still shows over the tab page.
+             struct switch_case
              {
-                 wxUIActionSimulator user;
-                 user.MouseMove(second);
-                 user.MouseClick();
-             }
-             settle(table, 400, [&] { return tabs->current() == 1; });
-             EXPECT_EQ(tabs->current(), 1);
-             EXPECT_EQ(rows->count(), 2);
-             EXPECT_EQ(rows->text(table, 0, 1), L"10");
-             // After the switch every control still shows over the tab page: the list with its
-             // swatches, the labels and the buttons.
-             const platform::RECT whole = table.screen_rect(dlg);
-             const auto shows_all = [&](const wx_test::x_picture &p)
-             {
-                 for (int id : {kList, kNew, kExport, kAdd})
-                     if (distinct_colours(p, table.screen_rect(table.child_by_id(dlg, id)), whole) <= 2)
-                         return false;
-                 return true;
+                 int tab;
+                 int rows;
+                 std::wstring top_value;
+                 std::vector<uint32_t> swatches, not_there;
+                 const char *picture;
              };
-             const wx_test::x_picture after = dialog_test::shot_when_shown(table, dlg, shows_all);
-             ASSERT_FALSE(after.pixels.empty());
-             EXPECT_TRUE(wx_test::write_png(after, "LegendSettingDialogX11.SecondTab"));
-             EXPECT_GT(distinct_colours(after, table.screen_rect(table.child_by_id(dlg, kList)), whole), 2)
-                 << "the list is covered after the tab change";
-             for (int id : {kNew, kExport, kAdd})
-                 EXPECT_GT(distinct_colours(after, table.screen_rect(table.child_by_id(dlg, id)), whole), 2)
-                     << "control " << id << " is covered after the tab change";
+             const switch_case switches[] = {
+                 // Speed: 10 (190 120 60) on top, its 0 the no-class entry without a swatch.
+                 {1,
+                  2,
+                  L"10",
+                  {0xBE783Cu},
+                  {0x4678B4u, 0x827878u, 0xFA7800u},
+                  "LegendSettingDialogX11.SecondTab"},
+                 {0,
+                  4,
+                  L"30",
+                  {0x4678B4u, 0x827878u, 0xBE783Cu},
+                  {0xFA7800u},
+                  "LegendSettingDialogX11.BackToFirstTab"},
+             };
+             for (const switch_case &c : switches)
+             {
+                 SCOPED_TRACE(c.picture);
+                 const platform::RECT header = tab_on_screen(c.tab), other = tab_on_screen(1 - c.tab);
+                 ASSERT_GT(header.right, header.left) << "no header of tab " << c.tab << " on the screen";
+                 click_at((header.left + header.right) / 2, (header.top + header.bottom) / 2);
+                 settle(table, 10000, [&] { return tabs->current() == c.tab; });
+                 EXPECT_EQ(tabs->current(), c.tab);
+                 EXPECT_EQ(rows->count(), c.rows);
+                 EXPECT_EQ(rows->text(table, 0, 1), c.top_value);
+                 // The pointer leaves the strip, so that what shows is the choice, not the hover.
+                 {
+                     wxUIActionSimulator user;
+                     user.MouseMove(whole.left + 10, whole.bottom - 10);
+                 }
+                 // Read until it shows all that is checked (on a loaded machine the switch is
+                 // painted in its own time).
+                 const auto switched = [&](const wx_test::x_picture &p)
+                 {
+                     if (blue_pixels(p, header, whole) <= 20 || blue_pixels(p, other, whole) != 0)
+                         return false;
+                     for (uint32_t colour : c.swatches)
+                         if (pixels_of(p, samples, whole, colour) <= 20)
+                             return false;
+                     for (uint32_t colour : c.not_there)
+                         if (pixels_of(p, samples, whole, colour) != 0)
+                             return false;
+                     for (int id : {kList, kNew, kExport, kAdd})
+                         if (distinct_colours(p, table.screen_rect(table.child_by_id(dlg, id)), whole) <= 2)
+                             return false;
+                     return true;
+                 };
+                 const wx_test::x_picture after = dialog_test::shot_when_shown(table, dlg, switched);
+                 ASSERT_FALSE(after.pixels.empty());
+                 EXPECT_TRUE(wx_test::write_png(after, c.picture));
+                 EXPECT_GT(blue_pixels(after, header, whole), 20) << "the clicked tab is not marked";
+                 EXPECT_EQ(blue_pixels(after, other, whole), 0) << "the other tab is still marked";
+                 for (uint32_t colour : c.swatches)
+                     EXPECT_GT(pixels_of(after, samples, whole, colour), 20) << std::hex << colour;
+                 for (uint32_t colour : c.not_there)
+                     EXPECT_EQ(pixels_of(after, samples, whole, colour), 0) << std::hex << colour;
+                 EXPECT_GT(distinct_colours(after, list, whole), 2)
+                     << "the list is covered after the tab change";
+                 for (int id : {kNew, kExport, kAdd})
+                     EXPECT_GT(distinct_colours(after, table.screen_rect(table.child_by_id(dlg, id)), whole),
+                               2)
+                         << "control " << id << " is covered after the tab change";
+             }
+
              // New and Add open their dialogs, which are cancelled with their own Cancel button.
              for (int id : {kNew, kAdd})
              {
@@ -182,14 +329,57 @@ TEST(LegendSettingDialogX11, TwoPatternsShowAsTabsAndARealClickOnOkWritesTheLege
                                                  table, table.child_by_id(inner, platform::IDCANCEL), inner);
                                          }});
                  const platform::RECT at = table.screen_rect(table.child_by_id(dlg, id));
-                 {
-                     wxUIActionSimulator user;
-                     user.MouseMove((at.left + at.right) / 2, (at.top + at.bottom) / 2);
-                     user.MouseClick();
-                 }
-                 settle(table, 2000, [&] { return opened; });
+                 click_at((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+                 settle(table, 20000, [&] { return opened; });
                  EXPECT_TRUE(opened) << "button " << id << " opens its dialog";
              }
+
+             // Export opens the file chooser for the shown pattern (Depth): a path typed into its
+             // name field and Enter write the pattern there; Escape writes nothing.
+             const std::filesystem::path folder =
+                 std::filesystem::temp_directory_path() / ("legend_x11_" + std::to_string(::getpid()));
+             std::filesystem::remove_all(folder);
+             std::filesystem::create_directories(folder);
+             struct export_case
+             {
+                 const char *file;
+                 const char *key; // after the path, when one is typed
+                 bool written;
+             };
+             const export_case exports[] = {{"depth.legend", "Return", true},
+                                            {"never.legend", "Escape", false}};
+             for (const export_case &c : exports)
+             {
+                 SCOPED_TRACE(c.file);
+                 const std::filesystem::path target = folder / c.file;
+                 std::vector<std::string> commands;
+                 if (c.written)
+                     commands = {"key ctrl+a", "type --delay 20 '" + target.string() + "'"};
+                 commands.push_back(std::string("key ") + c.key);
+                 std::atomic<bool> answered{false};
+                 std::thread user =
+                     answer_chooser(active_window(), commands,
+                                    std::string("LegendSettingDialogX11.Export.") + c.key, answered);
+                 const platform::RECT at = table.screen_rect(table.child_by_id(dlg, kExport));
+                 click_at((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+                 // The chooser's own run waits inside the click; afterwards the dialog goes on.
+                 settle(table, 25000, [&] { return answered.load(); });
+                 settle(table, 1000, [] { return false; });
+                 user.join();
+                 EXPECT_TRUE(answered.load());
+                 ASSERT_EQ(std::filesystem::exists(target), c.written);
+                 if (c.written)
+                 {
+                     const auto read =
+                         CORVALegendSettingDialog::import_pattern(pathname(target.wstring().c_str()));
+                     ASSERT_TRUE(read);
+                     EXPECT_EQ(read->get_name(), CStringW(L"Depth"));
+                     EXPECT_EQ(read->size(), 4u);
+                 }
+             }
+             std::filesystem::remove_all(folder);
+             // The dialog still answers: the shown tab is Depth's.
+             EXPECT_EQ(tabs->current(), 0);
              dialog_test::click_until_closed(table, table.child_by_id(dlg, platform::IDOK), dlg);
          }});
     EXPECT_EQ(dialog.DoModal(), platform::IDOK);
