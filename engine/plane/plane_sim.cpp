@@ -200,6 +200,18 @@ void CPlaneTwoSim::SelectKernels(int mode)
     switches.paddyTypes = !m_paddyDamTypes.empty();
     switches.sweptAwayIndex = m_sweptAwayIndexEnabled != 0;
     BuildPlaneKernelTable(m_equationMode, switches, override, m_kernels);
+    // The blocks made in a mode without advection have no advection fluxes yet.
+    if (CarriesAdvection())
+    {
+        for (CPlaneTwoSimUnit *unit : m_units)
+            unit->AllocateAdvection();
+    }
+}
+
+bool CPlaneTwoSim::CarriesAdvection() const
+{
+    const PlaneKernel face = m_kernels.faceKernel.kernel;
+    return face == PlaneKernel::CalcFaceActiveAdv || face == PlaneKernel::CalcFaceActiveAdvGamma;
 }
 
 // ---- Blocks ----------------------------------------------------------------------------------
@@ -216,7 +228,7 @@ CPlaneTwoSimUnit *CPlaneTwoSim::CreateUnit(std::uint64_t uid)
     for (int d = 0; d < (eight ? 8 : 4); ++d)
         found[d] = FindUnit(NeighbourUid(uid, d));
 
-    CPlaneTwoSimUnit *unit = CPlaneTwoSimUnit::Allocate(this, uid, m_dt, m_dxF, m_dyF);
+    CPlaneTwoSimUnit *unit = CPlaneTwoSimUnit::Allocate(this, uid, m_dt, m_dxF, m_dyF, CarriesAdvection());
     try
     {
         m_units.push_back(unit);
@@ -264,6 +276,8 @@ CPlaneTwoSimUnit *CPlaneTwoSim::CreateUnit(std::uint64_t uid)
 
     PrepareFaces(*unit);
     ApplyPorosity(*unit);
+    // Friction and porosity are now in the faces' arrays: what only creation reads goes.
+    unit->ReleaseCreationArrays();
     if (ApplyAreaSources(*unit, rates) && !m_negSourcesEnabled)
         SwitchOnNegativeSources();
 
