@@ -280,6 +280,7 @@ CPlaneTwoSimUnit *CPlaneTwoSim::CreateUnit(std::uint64_t uid)
     unit->ReleaseCreationArrays();
     if (ApplyAreaSources(*unit, rates) && !m_negSourcesEnabled)
         SwitchOnNegativeSources();
+    unit->ShareZeroSources();
 
     LinkNeighbours(*unit, found);
     ExchangeHaloAround(*unit, HaloBundleState(), eight);
@@ -559,6 +560,7 @@ void CPlaneTwoSim::SetQaVar(std::int32_t i, std::int32_t j, float q)
         return;
     std::int32_t k = 0;
     CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
+    unit->OwnSources();
     unit->qaPlus[k] = Max0(q);
     unit->qaMinus[k] = Min0(q);
     if (q < 0.0f && !m_negSourcesEnabled)
@@ -572,6 +574,7 @@ void CPlaneTwoSim::AddQaVar(std::int32_t i, std::int32_t j, float q)
 {
     std::int32_t k = 0;
     CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
+    unit->OwnSources();
     unit->qaPlus[k] += Max0(q);
     unit->qaMinus[k] += Min0(q);
     if (unit->qaMinus[k] != 0.0f && !m_negSourcesEnabled)
@@ -586,6 +589,7 @@ void CPlaneTwoSim::SetQmEnv(std::int32_t i, std::int32_t j, float r)
     std::int32_t k = 0;
     CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
     const float x = m_dxF * r * m_dyF;
+    unit->OwnSources();
     unit->qmPlus[k] = Max0(x);
     unit->qmMinus[k] = Min0(x);
     unit->ClearRemovable();
@@ -600,6 +604,7 @@ void CPlaneTwoSim::AddQmEnv(std::int32_t i, std::int32_t j, float r)
     std::int32_t k = 0;
     CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
     const float x = m_dxF * r * m_dyF;
+    unit->OwnSources();
     unit->qmPlus[k] += Max0(x);
     unit->qmMinus[k] += Min0(x);
     unit->ClearRemovable();

@@ -49,10 +49,6 @@ using U = CPlaneTwoSimUnit;
 constexpr ArraySlot kArrayOrder[] = {
     F(&U::wlev),
     F(&U::glev),
-    F(&U::qaPlus),
-    F(&U::qaMinus),
-    F(&U::qmPlus),
-    F(&U::qmMinus),
     F(&U::drainQ),
     F(&U::drainVolStep),
     F(&U::drainVolSum),
@@ -207,8 +203,10 @@ CPlaneTwoSimUnit *CPlaneTwoSimUnit::Allocate(CPlaneTwoSim *sim, std::uint64_t ui
     unit->edgeCopies = nullptr;
     unit->creationArrays = nullptr;
     unit->advMU = unit->advMV = unit->advNU = unit->advNV = nullptr;
+    unit->sourceArrays = nullptr;
     try
     {
+        unit->OwnSources();
         unit->edgeCopies = static_cast<std::byte *>(AlignedZeroed(kEdgeCopyBytes + kFloatArrayBytes));
         unit->drainVolSumBefore = reinterpret_cast<float *>(unit->edgeCopies + kEdgeCopyBytes);
         unit->creationArrays = static_cast<float *>(AlignedZeroed(kCreationArrays * kFloatArrayBytes));
@@ -217,6 +215,7 @@ CPlaneTwoSimUnit *CPlaneTwoSimUnit::Allocate(CPlaneTwoSim *sim, std::uint64_t ui
     }
     catch (...)
     {
+        std::free(unit->sourceArrays);
         std::free(unit->edgeCopies);
         std::free(unit->creationArrays);
         unit->~CPlaneTwoSimUnit();
@@ -236,6 +235,7 @@ void CPlaneTwoSimUnit::Free(CPlaneTwoSimUnit *unit)
     std::free(unit->edgeCopies);
     std::free(unit->creationArrays);
     std::free(unit->advMU);
+    std::free(unit->sourceArrays);
     unit->~CPlaneTwoSimUnit();
     std::free(unit);
 }
@@ -333,6 +333,31 @@ void CPlaneTwoSimUnit::ReleaseCreationArrays()
         return;
     std::free(creationArrays);
     creationArrays = nullptr;
+}
+
+void CPlaneTwoSimUnit::ShareZeroSources()
+{
+    if (!sourceArrays)
+        return;
+    for (const float *a : {qaPlus, qaMinus, qmPlus, qmMinus})
+    {
+        if (std::memcmp(a, kSharedZeros.values, kFloatArrayBytes) != 0)
+            return;
+    }
+    std::free(sourceArrays);
+    sourceArrays = nullptr;
+    qaPlus = qaMinus = qmPlus = qmMinus = const_cast<float *>(kSharedZeros.values);
+}
+
+void CPlaneTwoSimUnit::OwnSources()
+{
+    if (sourceArrays)
+        return;
+    sourceArrays = static_cast<float *>(AlignedZeroed(4 * kFloatArrayBytes));
+    qaPlus = sourceArrays;
+    qaMinus = sourceArrays + kUnitElements;
+    qmPlus = sourceArrays + 2 * kUnitElements;
+    qmMinus = sourceArrays + 3 * kUnitElements;
 }
 
 bool CPlaneTwoSimUnit::IsSharedArray(const void *array)
@@ -442,10 +467,9 @@ constexpr UnitArray kAfterFaces[] = {A(&U::activeU), A(&U::activeV), A(&U::advMU
                                      A(&U::advMV),   A(&U::advNU),   A(&U::advNV)};
 constexpr UnitArray kAfterMomentum[] = {A(&U::fluxMNext), A(&U::fluxNNext), A(&U::uNext), A(&U::vNext)};
 // Manning n is not among them: only the block's own creation reads it, halo included, from the
-// ground data.
-constexpr UnitArray kGeometry[] = {A(&U::glev),   A(&U::qaPlus),  A(&U::qaMinus),
-                                   A(&U::qmPlus), A(&U::qmMinus), A(&U::validS),
-                                   A(&U::validU), A(&U::validV),  A(&U::groundAttr)};
+// ground data. Nor are the sources: continuity masks its halo lanes before they count.
+constexpr UnitArray kGeometry[] = {A(&U::glev), A(&U::validS), A(&U::validU), A(&U::validV),
+                                   A(&U::groundAttr)};
 constexpr UnitArray kState[] = {A(&U::dep),   A(&U::wlev), A(&U::wet), A(&U::fluxM),
                                 A(&U::fluxN), A(&U::u),    A(&U::v)};
 

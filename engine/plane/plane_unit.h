@@ -15,7 +15,7 @@
 // everywhere are read from one shared array instead, so that on ground without buildings the
 // second allocation goes. The interior mask is the same for every block and shared as well. The
 // advection fluxes, which only the modes with advection compute, take a third allocation in those
-// modes only.
+// modes only, and the area sources a fourth while the block has any.
 #pragma once
 
 #include <cstddef>
@@ -152,8 +152,14 @@ public:
     // that value, and the second allocation is freed when none of them is left in it. The
     // arrays read after this are only read: nothing writes porosity or drag after creation.
     void ReleaseCreationArrays();
-    // Whether the array is one of the shared ones (open-ground porosity or drag, the interior).
+    // Whether the array is one of the shared ones (open-ground porosity or drag, the interior,
+    // the sources of a block without any).
     static bool IsSharedArray(const void *array);
+    // A made block whose four source arrays hold 0 in every element reads the shared zeros.
+    void ShareZeroSources();
+    // Before a source is written: the block's own zeroed source arrays in place of the shared
+    // ones. Throws std::bad_alloc.
+    void OwnSources();
 
     // Step and the two squared wave-speed limits for step x.
     void SetDt(float x, float reciprocal);
@@ -237,7 +243,6 @@ public:
 
     // The fixed arrays, at their places in the block (set once at allocation).
     float *wlev, *glev;
-    float *qaPlus, *qaMinus, *qmPlus, *qmMinus;
     float *drainQ, *drainVolStep, *drainVolSum, *connQa, *lossCapacity;
     std::uint8_t *isSlopeUV, *validS, *wet, *validU, *validV, *groundAttr;
     float *levels[10]; // the ten time-level arrays, which dep .. vNext designate
@@ -254,6 +259,11 @@ public:
     float *manningN, *buildingRatio;
     // Written at creation only, then read; each either in the second allocation or shared.
     float *gammaX, *gammaY, *invGammaU, *invGammaV, *dragU, *dragV;
+    // The area sources (positive and negative parts of the point and the per-area rates): four
+    // arrays in an allocation of their own (sourceArrays), or, while the block has none, all four
+    // the shared zeros (sourceArrays null). Their halo elements are never read.
+    float *qaPlus, *qaMinus, *qmPlus, *qmMinus;
+    float *sourceArrays;
 
     // Rain and paddy fields: null unless the block has rain storage; precip starts it.
     float *precip;

@@ -96,15 +96,14 @@ TEST_F(PlaneInternalTest, BlockIsOneAlignedAllocationOfArraysInTheirOrder)
     EXPECT_GE(CPlaneTwoSimUnit::HeaderSize(), sizeof(CPlaneTwoSimUnit));
 
     const void *order[] = {
-        b->wlev,      b->glev,         b->qaPlus,      b->qaMinus, b->qmPlus,       b->qmMinus,
-        b->drainQ,    b->drainVolStep, b->drainVolSum, b->connQa,  b->lossCapacity, b->isSlopeUV,
-        b->validS,    b->wet,          b->validU,      b->validV,  b->groundAttr,   b->dep,
-        b->fluxM,     b->fluxN,        b->u,           b->v,       b->depNext,      b->fluxMNext,
-        b->fluxNNext, b->uNext,        b->vNext,       b->activeU, b->activeV,      b->gn2U,
-        b->gn2V,      b->depthMax,
+        b->wlev,         b->glev,      b->drainQ,    b->drainVolStep, b->drainVolSum, b->connQa,
+        b->lossCapacity, b->isSlopeUV, b->validS,    b->wet,          b->validU,      b->validV,
+        b->groundAttr,   b->dep,       b->fluxM,     b->fluxN,        b->u,           b->v,
+        b->depNext,      b->fluxMNext, b->fluxNNext, b->uNext,        b->vNext,       b->activeU,
+        b->activeV,      b->gn2U,      b->gn2V,      b->depthMax,
     };
     // Bytes: isSlopeUV .. groundAttr and activeU, activeV.
-    auto isByteArray = [](std::size_t n) { return (n >= 11 && n <= 16) || n == 27 || n == 28; };
+    auto isByteArray = [](std::size_t n) { return (n >= 7 && n <= 12) || n == 23 || n == 24; };
     std::size_t offset = CPlaneTwoSimUnit::HeaderSize();
     for (std::size_t n = 0; n < std::size(order); ++n)
     {
@@ -127,6 +126,21 @@ TEST_F(PlaneInternalTest, BlockWithoutBuildingsKeepsNoCreationArrays)
         EXPECT_TRUE(CPlaneTwoSimUnit::IsSharedArray(a));
     EXPECT_TRUE(CPlaneTwoSimUnit::IsSharedArray(b->interior));
     EXPECT_EQ(b->interior, plane->FindOrCreateUnit(MakeUnitUid(1, 0))->interior);
+    // Without sources the four source arrays are the shared zeros; the first source set in the
+    // block gives it its own, zeroed but for that source.
+    EXPECT_EQ(b->sourceArrays, nullptr);
+    for (const float *a : {b->qaPlus, b->qaMinus, b->qmPlus, b->qmMinus})
+        EXPECT_TRUE(CPlaneTwoSimUnit::IsSharedArray(a));
+    plane->AddQaVar(5, 6, -2.0f);
+    ASSERT_NE(b->sourceArrays, nullptr);
+    const int k = 7 * 32 + 6;
+    for (const float *a : {b->qaPlus, b->qaMinus, b->qmPlus, b->qmMinus})
+    {
+        EXPECT_FALSE(CPlaneTwoSimUnit::IsSharedArray(a));
+        for (int e = 0; e < 1024; ++e)
+            ASSERT_EQ(a[e], a == b->qaMinus && e == k ? -2.0f : 0.0f) << e;
+    }
+    EXPECT_EQ(plane->FindOrCreateUnit(MakeUnitUid(1, 0))->sourceArrays, nullptr);
 }
 
 TEST_F(PlaneInternalTest, AdvectionFluxesOnlyInTheModesWithAdvection)
