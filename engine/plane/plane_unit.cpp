@@ -77,8 +77,8 @@ constexpr ArraySlot kArrayOrder[] = {
     F(&U::depthMax),
 };
 
-// The second allocation's arrays in their order, each with the value a new block holds and, for
-// the porosity and drag arrays, the shared array that may stand in for it (null: dropped).
+// The second allocation's arrays in their order, each with the value a new block holds and whether
+// a shared array of that value may stand in for it once the block is made (else it is dropped).
 struct CreationSlot
 {
     float *CPlaneTwoSimUnit::*array;
