@@ -22,7 +22,7 @@ struct UnitFree
 std::unique_ptr<CPlaneTwoSimUnit, UnitFree> WetUnit()
 {
     std::unique_ptr<CPlaneTwoSimUnit, UnitFree> unit(
-        CPlaneTwoSimUnit::Allocate(nullptr, PlaneTwo::MakeUnitUid(0, 0), 0.5f, 10.0f, 10.0f));
+        CPlaneTwoSimUnit::Allocate(nullptr, PlaneTwo::MakeUnitUid(0, 0), 0.5f, 10.0f, 10.0f, true));
     unit->depthValidMin = 0.001f;
     unit->speedMax = 10.0f;
     unit->AllocatePlainRain();
@@ -47,7 +47,8 @@ std::unique_ptr<CPlaneTwoSimUnit, UnitFree> WetUnit()
 void BM_Kernel(benchmark::State &state, PlaneKernel kernel)
 {
     const int lanes = static_cast<int>(state.range(0));
-    if ((lanes == 8 && !PlaneTwo::ProcessorRuns8Lanes()) || (lanes == 16 && !PlaneTwo::ProcessorRuns16Lanes()))
+    if ((lanes == 8 && !PlaneTwo::ProcessorRuns8Lanes()) ||
+        (lanes == 16 && !PlaneTwo::ProcessorRuns16Lanes()))
     {
         state.SkipWithError(lanes == 8 ? "no AVX2" : "no AVX-512F");
         return;
@@ -65,7 +66,8 @@ void BM_Kernel(benchmark::State &state, PlaneKernel kernel)
 void BM_CheckDt(benchmark::State &state)
 {
     const int lanes = static_cast<int>(state.range(0));
-    if ((lanes == 8 && !PlaneTwo::ProcessorRuns8Lanes()) || (lanes == 16 && !PlaneTwo::ProcessorRuns16Lanes()))
+    if ((lanes == 8 && !PlaneTwo::ProcessorRuns8Lanes()) ||
+        (lanes == 16 && !PlaneTwo::ProcessorRuns16Lanes()))
     {
         state.SkipWithError(lanes == 8 ? "no AVX2" : "no AVX-512F");
         return;
@@ -84,11 +86,13 @@ BENCHMARK_CAPTURE(BM_Kernel, CalcEqCont, PlaneKernel::CalcEqCont)->Arg(1)->Arg(4
 BENCHMARK_CAPTURE(BM_Kernel, CalcEqContGammaQaMinus, PlaneKernel::CalcEqContGammaQaMinus)
     ->Arg(1)
     ->Arg(4)
-    ->Arg(8)->Arg(16);
+    ->Arg(8)
+    ->Arg(16);
 BENCHMARK_CAPTURE(BM_Kernel, CalcFaceActiveAdvGamma, PlaneKernel::CalcFaceActiveAdvGamma)
     ->Arg(1)
     ->Arg(4)
-    ->Arg(8)->Arg(16);
+    ->Arg(8)
+    ->Arg(16);
 BENCHMARK_CAPTURE(BM_Kernel, CalcEqMot0, PlaneKernel::CalcEqMot0)->Arg(1);
 BENCHMARK_CAPTURE(BM_Kernel, CalcEqMot1, PlaneKernel::CalcEqMot1)->Arg(1);
 BENCHMARK_CAPTURE(BM_Kernel, CalcEqMot2, PlaneKernel::CalcEqMot2)->Arg(1)->Arg(4)->Arg(8)->Arg(16);

@@ -3,14 +3,15 @@
 // its first 600 s on 5-m cells (the same valley, 25 times the cells, rain on every cell of the
 // valley floor) and its first 1800 s on 2-m cells (1.9 million cells, the rain's rise and 1500 s
 // of steady rain), and the first 1800 s of the valley enlarged 1.85 times in plan on 5-m cells
-// (about a million plane cells, written by the build beside the sample), each with one, four and
-// all processors (the worker cap of the run).
+// (about a million plane cells, written by the build beside the sample), and the same 1800 s of the
+// valley enlarged 3.8 times (about four million plane cells, written when the benchmark is built),
+// each with one, four and all processors (the worker cap of the run).
 //
 // Each iteration runs pvxsolve's application object on the staged sample into a scratch log
 // folder. Counters: the plane's cell updates per second (interior cells of computing blocks
-// summed over the internal step attempts, read from the plane when the run closes its engine)
-// and the plane cells at the end (own cells of the blocks then). The wall time is the benchmark's
-// real time.
+// summed over the internal step attempts, read from the plane when the run closes its engine),
+// the same as wall time per cell update, and the plane cells at the end (own cells of the blocks
+// then). The wall time is the benchmark's real time.
 #include "plane/plane_sim.h"
 
 #include "handles.h"
@@ -71,11 +72,10 @@ bool RunValley(const std::wstring &sample, int meshSize, int seconds, const std:
     const std::wstring logs(logFolder.begin(), logFolder.end());
     const std::wstring dataset = sample + L"/dataset.def";
     const std::wstring project = sample + L"/valley.xml";
-    const std::vector<const wchar_t *> argv = {L"pvxsolve", L"-d",          dataset.c_str(), L"-o",
-                                               L"valley",   L"-O",          logs.c_str(),    L"-t",
-                                               end.c_str(), L"-I",          L"300",          L"-m",
-                                               mesh.c_str(), L"-r",         mesh.c_str(),    project.c_str(),
-                                               nullptr};
+    const std::vector<const wchar_t *> argv = {
+        L"pvxsolve",  L"-d", dataset.c_str(), L"-o",           L"valley", L"-O",
+        logs.c_str(), L"-t", end.c_str(),     L"-I",           L"300",    L"-m",
+        mesh.c_str(), L"-r", mesh.c_str(),    project.c_str(), nullptr};
     CPvxsolveApp app;
     const bool ok = app.Run(int(argv.size()) - 1, argv.data());
     return ok && app.GetExitCode() == 0;
@@ -84,7 +84,8 @@ bool RunValley(const std::wstring &sample, int meshSize, int seconds, const std:
 // The staged configuration and English messages, as the program finds them beside itself.
 bool LoadStagedMessages()
 {
-    static const bool loaded = [] {
+    static const bool loaded = []
+    {
         const ORVA::pathname conf(PVX_BENCH_STAGE_CONF L"/");
         const ORVA::pathname lang(PVX_BENCH_STAGE_LANG L"/ENG/");
         if (!ORVA::CPathConf::InitLangSpecificConfigPath(conf, lang))
@@ -117,7 +118,8 @@ void RunBenchmark(benchmark::State &state, const std::wstring &sample)
     std::int64_t cells = 0;
     for (auto _ : state)
     {
-        const platform::ScopedThreadLimit limit(workers > 0 ? workers : int(platform::WorkerTeam::available_members()));
+        const platform::ScopedThreadLimit limit(workers > 0 ? workers
+                                                            : int(platform::WorkerTeam::available_members()));
         if (!RunValley(sample, meshSize, seconds, folder + "/logs"))
         {
             state.SkipWithError("pvxsolve failed on the valley");
@@ -127,8 +129,11 @@ void RunBenchmark(benchmark::State &state, const std::wstring &sample)
         cells = g_benchBlocks * PlaneTwo::kUnitCells * PlaneTwo::kUnitCells;
     }
     state.counters["cell_updates"] = benchmark::Counter(double(updates), benchmark::Counter::kIsRate);
+    state.counters["s_per_update"] =
+        benchmark::Counter(double(updates), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["plane_cells"] = double(cells);
-    state.counters["workers"] = double(workers > 0 ? workers : int(platform::WorkerTeam::available_members()));
+    state.counters["workers"] =
+        double(workers > 0 ? workers : int(platform::WorkerTeam::available_members()));
     (void)std::system(("rm -rf '" + folder + "'").c_str());
 }
 
@@ -141,6 +146,12 @@ void BM_PvxsolveValley(benchmark::State &state)
 void BM_PvxsolveLargeValley(benchmark::State &state)
 {
     RunBenchmark(state, PVX_BENCH_LARGE_VALLEY);
+}
+
+// The valley enlarged 3.8 times in plan (about four million plane cells on 5-m cells).
+void BM_Pvxsolve4mValley(benchmark::State &state)
+{
+    RunBenchmark(state, PVX_BENCH_4M_VALLEY);
 }
 
 void ValleyArguments(benchmark::internal::Benchmark *b)
@@ -161,6 +172,11 @@ void LargeValleyArguments(benchmark::internal::Benchmark *b)
         b->Args({5, 1800, workers});
 }
 BENCHMARK(BM_PvxsolveLargeValley)
+    ->Apply(LargeValleyArguments)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_Pvxsolve4mValley)
     ->Apply(LargeValleyArguments)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)

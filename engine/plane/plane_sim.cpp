@@ -201,6 +201,18 @@ void CPlaneTwoSim::SelectKernels(int mode)
     switches.paddyTypes = !m_paddyDamTypes.empty();
     switches.sweptAwayIndex = m_sweptAwayIndexEnabled != 0;
     BuildPlaneKernelTable(m_equationMode, switches, override, m_kernels);
+    // The blocks made in a mode without advection have no advection fluxes yet.
+    if (CarriesAdvection())
+    {
+        for (CPlaneTwoSimUnit *unit : m_units)
+            unit->AllocateAdvection();
+    }
+}
+
+bool CPlaneTwoSim::CarriesAdvection() const
+{
+    const PlaneKernel face = m_kernels.faceKernel.kernel;
+    return face == PlaneKernel::CalcFaceActiveAdv || face == PlaneKernel::CalcFaceActiveAdvGamma;
 }
 
 // ---- Blocks ----------------------------------------------------------------------------------
@@ -217,7 +229,7 @@ CPlaneTwoSimUnit *CPlaneTwoSim::CreateUnit(std::uint64_t uid)
     for (int d = 0; d < (eight ? 8 : 4); ++d)
         found[d] = FindUnit(NeighbourUid(uid, d));
 
-    CPlaneTwoSimUnit *unit = CPlaneTwoSimUnit::Allocate(this, uid, m_dt, m_dxF, m_dyF);
+    CPlaneTwoSimUnit *unit = CPlaneTwoSimUnit::Allocate(this, uid, m_dt, m_dxF, m_dyF, CarriesAdvection());
     try
     {
         m_units.push_back(unit);
@@ -265,8 +277,11 @@ CPlaneTwoSimUnit *CPlaneTwoSim::CreateUnit(std::uint64_t uid)
 
     PrepareFaces(*unit);
     ApplyPorosity(*unit);
+    // Friction and porosity are now in the faces' arrays: what only creation reads goes.
+    unit->ReleaseCreationArrays();
     if (ApplyAreaSources(*unit, rates) && !m_negSourcesEnabled)
         SwitchOnNegativeSources();
+    unit->ShareZeroSources();
 
     LinkNeighbours(*unit, found);
     ExchangeHaloAround(*unit, HaloBundleState(), eight);
@@ -546,6 +561,7 @@ void CPlaneTwoSim::SetQaVar(std::int32_t i, std::int32_t j, float q)
         return;
     std::int32_t k = 0;
     CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
+    unit->OwnSources();
     unit->qaPlus[k] = Max0(q);
     unit->qaMinus[k] = Min0(q);
     if (q < 0.0f && !m_negSourcesEnabled)
@@ -559,6 +575,7 @@ void CPlaneTwoSim::AddQaVar(std::int32_t i, std::int32_t j, float q)
 {
     std::int32_t k = 0;
     CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
+    unit->OwnSources();
     unit->qaPlus[k] += Max0(q);
     unit->qaMinus[k] += Min0(q);
     if (unit->qaMinus[k] != 0.0f && !m_negSourcesEnabled)
@@ -573,6 +590,7 @@ void CPlaneTwoSim::SetQmEnv(std::int32_t i, std::int32_t j, float r)
     std::int32_t k = 0;
     CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
     const float x = m_dxF * r * m_dyF;
+    unit->OwnSources();
     unit->qmPlus[k] = Max0(x);
     unit->qmMinus[k] = Min0(x);
     unit->ClearRemovable();
@@ -587,6 +605,7 @@ void CPlaneTwoSim::AddQmEnv(std::int32_t i, std::int32_t j, float r)
     std::int32_t k = 0;
     CPlaneTwoSimUnit *unit = CellUnit(i, j, k);
     const float x = m_dxF * r * m_dyF;
+    unit->OwnSources();
     unit->qmPlus[k] += Max0(x);
     unit->qmMinus[k] += Min0(x);
     unit->ClearRemovable();

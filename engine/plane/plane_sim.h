@@ -153,6 +153,8 @@ public:
     // The kernel table for mode (2, 6 and 14 get their instruction-set variant); always called
     // with the stored mode by the switches.
     void SelectKernels(int mode);
+    // Whether the selected face kernel computes advection fluxes (the blocks then keep them).
+    bool CarriesAdvection() const;
 
     // ---- Cells ----
     CellRef FindCell(std::int32_t i, std::int32_t j) const;

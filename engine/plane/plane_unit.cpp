@@ -47,16 +47,79 @@ constexpr ArraySlot L(int level)
 
 using U = CPlaneTwoSimUnit;
 constexpr ArraySlot kArrayOrder[] = {
-    F(&U::wlev),         F(&U::glev),       F(&U::manningN),    F(&U::buildingRatio), F(&U::gammaX),
-    F(&U::gammaY),       F(&U::qaPlus),     F(&U::qaMinus),     F(&U::qmPlus),        F(&U::qmMinus),
-    F(&U::drainQ),       F(&U::drainVolStep), F(&U::drainVolSum), F(&U::connQa),      F(&U::lossCapacity),
-    B(&U::isSlopeUV),    B(&U::validS),     B(&U::wet),         B(&U::validU),        B(&U::validV),
-    B(&U::groundAttr),   L(0),              L(1),               L(2),                 L(3),
-    L(4),                L(5),              L(6),               L(7),                 L(8),
-    L(9),                B(&U::interior),   B(&U::activeU),     B(&U::activeV),       F(&U::gn2U),
-    F(&U::gn2V),         F(&U::invGammaU),  F(&U::invGammaV),   F(&U::depthMax),      F(&U::dragU),
-    F(&U::dragV),        F(&U::advMU),      F(&U::advMV),       F(&U::advNU),         F(&U::advNV),
+    F(&U::wlev),
+    F(&U::glev),
+    F(&U::drainQ),
+    F(&U::drainVolStep),
+    F(&U::drainVolSum),
+    F(&U::connQa),
+    F(&U::lossCapacity),
+    B(&U::isSlopeUV),
+    B(&U::validS),
+    B(&U::wet),
+    B(&U::validU),
+    B(&U::validV),
+    B(&U::groundAttr),
+    L(0),
+    L(1),
+    L(2),
+    L(3),
+    L(4),
+    L(5),
+    L(6),
+    L(7),
+    L(8),
+    L(9),
+    B(&U::activeU),
+    B(&U::activeV),
+    F(&U::gn2U),
+    F(&U::gn2V),
+    F(&U::depthMax),
 };
+
+// The second allocation's arrays in their order, each with the value a new block holds and whether
+// a shared array of that value may stand in for it once the block is made (else it is dropped).
+struct CreationSlot
+{
+    float *CPlaneTwoSimUnit::*array;
+    float initial;
+    bool shared;
+};
+constexpr CreationSlot kCreationOrder[] = {
+    {&U::manningN, 0.03f, false}, {&U::buildingRatio, 0.0f, false}, {&U::gammaX, 1.0f, true},
+    {&U::gammaY, 1.0f, true},     {&U::invGammaU, 1.0f, true},      {&U::invGammaV, 1.0f, true},
+    {&U::dragU, 0.0f, true},      {&U::dragV, 0.0f, true},
+};
+static_assert(std::size(kCreationOrder) == kCreationArrays);
+
+// The shared arrays: read-only, so that a write that should never happen faults at once.
+template <class T, T Value> struct Uniform
+{
+    alignas(64) T values[kUnitElements];
+    constexpr Uniform() : values{}
+    {
+        for (T &v : values)
+            v = Value;
+    }
+};
+struct InteriorMask
+{
+    alignas(64) std::uint8_t values[kUnitElements];
+    constexpr InteriorMask() : values{}
+    {
+        for (std::int32_t row = 1; row <= kUnitCells; ++row)
+            for (std::int32_t col = 1; col <= kUnitCells; ++col)
+                values[row * kUnitSide + col] = 1;
+    }
+};
+constexpr Uniform<float, 1.0f> kSharedOnes;
+constexpr Uniform<float, 0.0f> kSharedZeros;
+constexpr InteriorMask kSharedInterior;
+
+const float *SharedArrayOf(float value)
+{
+    return value == 1.0f ? kSharedOnes.values : kSharedZeros.values;
+}
 
 constexpr std::size_t ArraysBytes()
 {
@@ -130,20 +193,31 @@ std::size_t CPlaneTwoSimUnit::AllocationSize()
     return kHeaderBytes + ArraysBytes();
 }
 
-CPlaneTwoSimUnit *CPlaneTwoSimUnit::Allocate(CPlaneTwoSim *sim, std::uint64_t uid, float dt, float dx, float dy)
+CPlaneTwoSimUnit *CPlaneTwoSimUnit::Allocate(CPlaneTwoSim *sim, std::uint64_t uid, float dt, float dx,
+                                             float dy, bool advection)
 {
     void *memory = std::aligned_alloc(kAlignment, AllocationSize());
     if (!memory)
         throw std::bad_alloc();
     auto *unit = new (memory) CPlaneTwoSimUnit;
     unit->edgeCopies = nullptr;
+    unit->creationArrays = nullptr;
+    unit->advMU = unit->advMV = unit->advNU = unit->advNV = nullptr;
+    unit->sourceArrays = nullptr;
     try
     {
+        unit->OwnSources();
         unit->edgeCopies = static_cast<std::byte *>(AlignedZeroed(kEdgeCopyBytes + kFloatArrayBytes));
         unit->drainVolSumBefore = reinterpret_cast<float *>(unit->edgeCopies + kEdgeCopyBytes);
+        unit->creationArrays = static_cast<float *>(AlignedZeroed(kCreationArrays * kFloatArrayBytes));
+        if (advection)
+            unit->AllocateAdvection();
     }
     catch (...)
     {
+        std::free(unit->sourceArrays);
+        std::free(unit->edgeCopies);
+        std::free(unit->creationArrays);
         unit->~CPlaneTwoSimUnit();
         std::free(memory);
         throw;
@@ -159,11 +233,15 @@ void CPlaneTwoSimUnit::Free(CPlaneTwoSimUnit *unit)
     unit->FreeRainPaddy();
     std::free(unit->buildingSweptAwayRate);
     std::free(unit->edgeCopies);
+    std::free(unit->creationArrays);
+    std::free(unit->advMU);
+    std::free(unit->sourceArrays);
     unit->~CPlaneTwoSimUnit();
     std::free(unit);
 }
 
-void CPlaneTwoSimUnit::Initialise(CPlaneTwoSim *owner, std::uint64_t key, float step, float cellDx, float cellDy)
+void CPlaneTwoSimUnit::Initialise(CPlaneTwoSim *owner, std::uint64_t key, float step, float cellDx,
+                                  float cellDy)
 {
     cflMinStepsToZero = kCflCheckOff;
     cflMinStepsToZero2 = kCflCheckOff + kCflCheckOff;
@@ -216,20 +294,76 @@ void CPlaneTwoSimUnit::Initialise(CPlaneTwoSim *owner, std::uint64_t key, float 
     uNext = levels[8];
     vNext = levels[9];
 
+    interior = kSharedInterior.values;
+    for (std::int32_t n = 0; n < kCreationArrays; ++n)
+    {
+        float *array = creationArrays + static_cast<std::size_t>(n) * kUnitElements;
+        this->*kCreationOrder[n].array = array;
+        Fill(array, kCreationOrder[n].initial);
+    }
+
     constexpr float kDefaultGn2 = 9.80665f * kDefaultManningN * kDefaultManningN;
-    Fill(manningN, kDefaultManningN);
-    Fill(gammaX, 1.0f);
-    Fill(gammaY, 1.0f);
+    static_assert(kDefaultManningN == kCreationOrder[0].initial);
     Fill(gn2U, kDefaultGn2);
     Fill(gn2V, kDefaultGn2);
-    Fill(invGammaU, 1.0f);
-    Fill(invGammaV, 1.0f);
     std::memset(validS, 1, kByteArrayBytes);
     std::memset(validU, 1, kByteArrayBytes);
     std::memset(validV, 1, kByteArrayBytes);
     std::memset(groundAttr, kDefaultGroundAttr, kByteArrayBytes);
-    for (std::int32_t row = 1; row <= kUnitCells; ++row)
-        std::memset(interior + row * kUnitSide + 1, 1, kUnitCells);
+}
+
+void CPlaneTwoSimUnit::ReleaseCreationArrays()
+{
+    if (!creationArrays)
+        return;
+    manningN = nullptr;
+    buildingRatio = nullptr;
+    bool anyPrivate = false;
+    for (const CreationSlot &slot : kCreationOrder)
+    {
+        if (!slot.shared)
+            continue;
+        float *&array = this->*slot.array;
+        const float *shared = SharedArrayOf(slot.initial);
+        if (std::memcmp(array, shared, kFloatArrayBytes) == 0)
+            array = const_cast<float *>(shared);
+        else
+            anyPrivate = true;
+    }
+    if (anyPrivate)
+        return;
+    std::free(creationArrays);
+    creationArrays = nullptr;
+}
+
+void CPlaneTwoSimUnit::ShareZeroSources()
+{
+    if (!sourceArrays)
+        return;
+    for (const float *a : {qaPlus, qaMinus, qmPlus, qmMinus})
+    {
+        if (std::memcmp(a, kSharedZeros.values, kFloatArrayBytes) != 0)
+            return;
+    }
+    std::free(sourceArrays);
+    sourceArrays = nullptr;
+    qaPlus = qaMinus = qmPlus = qmMinus = const_cast<float *>(kSharedZeros.values);
+}
+
+void CPlaneTwoSimUnit::OwnSources()
+{
+    if (sourceArrays)
+        return;
+    sourceArrays = static_cast<float *>(AlignedZeroed(4 * kFloatArrayBytes));
+    qaPlus = sourceArrays;
+    qaMinus = sourceArrays + kUnitElements;
+    qmPlus = sourceArrays + 2 * kUnitElements;
+    qmMinus = sourceArrays + 3 * kUnitElements;
+}
+
+bool CPlaneTwoSimUnit::IsSharedArray(const void *array)
+{
+    return array == kSharedOnes.values || array == kSharedZeros.values || array == kSharedInterior.values;
 }
 
 void CPlaneTwoSimUnit::SetDt(float x, float reciprocal)
@@ -243,6 +377,17 @@ void CPlaneTwoSimUnit::SetDt(float x, float reciprocal)
     const float c = dx * 0.9f * dy / length * reciprocal;
     cflLimitSq = c * c;
     cflDoubleLimitSq = c * c * 0.0625f;
+}
+
+void CPlaneTwoSimUnit::AllocateAdvection()
+{
+    if (advMU)
+        return;
+    auto *arrays = static_cast<float *>(AlignedZeroed(4 * kFloatArrayBytes));
+    advMU = arrays;
+    advMV = arrays + kUnitElements;
+    advNU = arrays + 2 * kUnitElements;
+    advNV = arrays + 3 * kUnitElements;
 }
 
 void CPlaneTwoSimUnit::AllocatePlainRain()
@@ -322,9 +467,10 @@ constexpr UnitArray kAfterContinuity[] = {A(&U::depNext), A(&U::wlev), A(&U::wet
 constexpr UnitArray kAfterFaces[] = {A(&U::activeU), A(&U::activeV), A(&U::advMU),
                                      A(&U::advMV),   A(&U::advNU),   A(&U::advNV)};
 constexpr UnitArray kAfterMomentum[] = {A(&U::fluxMNext), A(&U::fluxNNext), A(&U::uNext), A(&U::vNext)};
-constexpr UnitArray kGeometry[] = {A(&U::glev),    A(&U::manningN), A(&U::qaPlus), A(&U::qaMinus),
-                                   A(&U::qmPlus),  A(&U::qmMinus),  A(&U::validS), A(&U::validU),
-                                   A(&U::validV),  A(&U::groundAttr)};
+// Manning n is not among them: only the block's own creation reads it, halo included, from the
+// ground data. Nor are the sources: continuity masks its halo lanes before they count.
+constexpr UnitArray kGeometry[] = {A(&U::glev), A(&U::validS), A(&U::validU), A(&U::validV),
+                                   A(&U::groundAttr)};
 constexpr UnitArray kState[] = {A(&U::dep),   A(&U::wlev), A(&U::wet), A(&U::fluxM),
                                 A(&U::fluxN), A(&U::u),    A(&U::v)};
 
@@ -362,8 +508,8 @@ template <class T> void CopyHalo(T *b, T *north, T *east)
         CopyEast(b, east);
 }
 
-template <class Copy> void ForArrays(CPlaneTwoSimUnit &b, CPlaneTwoSimUnit *x, std::span<const UnitArray> bundle,
-                                     Copy copy)
+template <class Copy>
+void ForArrays(CPlaneTwoSimUnit &b, CPlaneTwoSimUnit *x, std::span<const UnitArray> bundle, Copy copy)
 {
     if (!x)
         return;
@@ -423,7 +569,8 @@ int EdgeCopySlot(std::span<const UnitArray> bundle)
     return -1;
 }
 
-static_assert(std::size(kAfterContinuity) + std::size(kAfterFaces) + std::size(kAfterMomentum) == kEdgeCopySlots);
+static_assert(std::size(kAfterContinuity) + std::size(kAfterFaces) + std::size(kAfterMomentum) ==
+              kEdgeCopySlots);
 static_assert(kEdgeSideBytes >= kUnitSide * sizeof(float));
 
 namespace

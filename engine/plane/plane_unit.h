@@ -7,8 +7,15 @@
 // y face between k - 32 and k; face arrays are indexed like cells.
 //
 // A block is one 32-byte-aligned allocation that never moves: the header below, then the 1024-
-// element arrays, floats 4 KB apart and bytes 1 KB apart, in a fixed order. Time levels change by
-// swapping the header's pointers, never by copying.
+// element arrays that the step works on, floats 4 KB apart and bytes 1 KB apart, in a
+// fixed order. Time levels change by swapping the header's pointers, never by copying. The arrays
+// that only the block's creation writes (the ground data's Manning n and building ratio, and the
+// faces' porosity and drag derived from them) take a second allocation: once the block is made,
+// the first two are no longer needed, and porosity arrays that hold the value of open ground
+// everywhere are read from one shared array instead, so that on ground without buildings the
+// second allocation goes. The interior mask is the same for every block and shared as well. The
+// advection fluxes, which only the modes with advection compute, take a third allocation in those
+// modes only, and the area sources a fourth while the block has any.
 #pragma once
 
 #include <cstddef>
@@ -22,12 +29,15 @@ namespace PlaneTwo
 
 class CPlaneTwoSim;
 
-inline constexpr std::int32_t kUnitCells = 30;  // own cells along each side
-inline constexpr std::int32_t kUnitSide = 32;   // array side, halo included
+inline constexpr std::int32_t kUnitCells = 30; // own cells along each side
+inline constexpr std::int32_t kUnitSide = 32;  // array side, halo included
 inline constexpr std::int32_t kUnitElements = 1024;
 inline constexpr std::int32_t kFirstRowElement = 32; // first element of row 1
 inline constexpr std::int32_t kEndRowElement = 992;  // one past the last element of row 30
 inline constexpr std::int32_t kPaddySlots = 8;
+// The arrays of a block's second allocation, in their order: manningN, buildingRatio, gammaX,
+// gammaY, invGammaU, invGammaV, dragU, dragV.
+inline constexpr std::int32_t kCreationArrays = 8;
 // The edge-column copies of a block: one slot for each array of the three step bundles (after
 // continuity, faces and momentum), each slot the block's column 1 and column 30 (rows 1..30 at
 // their row index) as two runs of 32 elements, 128 bytes apart.
@@ -56,7 +66,8 @@ inline std::int32_t CalcLocalIndex(std::int32_t c)
 // Key of block (ui, uj): ui in the high 32 bits, uj as an unsigned pattern in the low ones.
 inline std::uint64_t MakeUnitUid(std::int32_t ui, std::int32_t uj)
 {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(ui)) << 32) | static_cast<std::uint32_t>(uj);
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(ui)) << 32) |
+           static_cast<std::uint32_t>(uj);
 }
 
 // Key of the block holding cell (i, j).
@@ -121,14 +132,34 @@ class CPlaneTwoSimUnit
 {
 public:
     // Allocates and initialises a block (header and every array at its initial value, no
-    // neighbours, no rain storage). Throws std::bad_alloc.
-    static CPlaneTwoSimUnit *Allocate(CPlaneTwoSim *sim, std::uint64_t uid, float dt, float dx, float dy);
+    // neighbours, no rain storage), with the advection fluxes' arrays when `advection` (the
+    // equation modes with advection). Throws std::bad_alloc.
+    static CPlaneTwoSimUnit *Allocate(CPlaneTwoSim *sim, std::uint64_t uid, float dt, float dx, float dy,
+                                      bool advection);
+    // Gives a block made without them the four advection fluxes' arrays, zeroed (as a new block
+    // holds them), when the plane turns to a mode with advection. Throws std::bad_alloc.
+    void AllocateAdvection();
     // Frees the block with its rain-and-paddy storage, paddy map and swept-away array.
     static void Free(CPlaneTwoSimUnit *unit);
 
     // Byte size of one block allocation, and the offset of every array from the block's start.
     static std::size_t AllocationSize();
     static std::size_t HeaderSize();
+
+    // Once the plane has made the block from its ground data: Manning n and the building ratio
+    // are dropped (null), every porosity or drag array that holds the open-ground value in every
+    // element (gamma and its inverse 1, drag 0, bit for bit) is pointed at the shared array of
+    // that value, and the second allocation is freed when none of them is left in it. The
+    // arrays read after this are only read: nothing writes porosity or drag after creation.
+    void ReleaseCreationArrays();
+    // Whether the array is one of the shared ones (open-ground porosity or drag, the interior,
+    // the sources of a block without any).
+    static bool IsSharedArray(const void *array);
+    // A made block whose four source arrays hold 0 in every element reads the shared zeros.
+    void ShareZeroSources();
+    // Before a source is written: the block's own zeroed source arrays in place of the shared
+    // ones. Throws std::bad_alloc.
+    void OwnSources();
 
     // Step and the two squared wave-speed limits for step x.
     void SetDt(float x, float reciprocal);
@@ -211,14 +242,28 @@ public:
     std::uint64_t drainStepAttempt; // the plane's attempt count when it added them, else older
 
     // The fixed arrays, at their places in the block (set once at allocation).
-    float *wlev, *glev, *manningN, *buildingRatio, *gammaX, *gammaY;
-    float *qaPlus, *qaMinus, *qmPlus, *qmMinus;
+    float *wlev, *glev;
     float *drainQ, *drainVolStep, *drainVolSum, *connQa, *lossCapacity;
     std::uint8_t *isSlopeUV, *validS, *wet, *validU, *validV, *groundAttr;
     float *levels[10]; // the ten time-level arrays, which dep .. vNext designate
-    std::uint8_t *interior, *activeU, *activeV;
-    float *gn2U, *gn2V, *invGammaU, *invGammaV, *depthMax, *dragU, *dragV;
+    std::uint8_t *activeU, *activeV;
+    float *gn2U, *gn2V, *depthMax;
+    // The upwind momentum fluxes of the modes with advection, which the face kernel writes and
+    // momentum reads: four arrays in an allocation of their own, null in the modes without.
     float *advMU, *advMV, *advNU, *advNV;
+    // The shared interior mask: 1 on the own cells, 0 on the halo. Never written.
+    const std::uint8_t *interior;
+    // The second allocation (kCreationArrays float arrays, in their order), null once released.
+    float *creationArrays;
+    // Creation only: null after ReleaseCreationArrays.
+    float *manningN, *buildingRatio;
+    // Written at creation only, then read; each either in the second allocation or shared.
+    float *gammaX, *gammaY, *invGammaU, *invGammaV, *dragU, *dragV;
+    // The area sources (positive and negative parts of the point and the per-area rates): four
+    // arrays in an allocation of their own (sourceArrays), or, while the block has none, all four
+    // the shared zeros (sourceArrays null). Their halo elements are never read.
+    float *qaPlus, *qaMinus, *qmPlus, *qmMinus;
+    float *sourceArrays;
 
     // Rain and paddy fields: null unless the block has rain storage; precip starts it.
     float *precip;

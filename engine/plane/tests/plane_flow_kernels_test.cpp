@@ -128,7 +128,7 @@ using UnitPtr = std::unique_ptr<CPlaneTwoSimUnit, UnitFree>;
 
 UnitPtr NewUnit(float dt, float dx, float dy)
 {
-    UnitPtr unit(CPlaneTwoSimUnit::Allocate(nullptr, PlaneTwo::MakeUnitUid(0, 0), dt, dx, dy));
+    UnitPtr unit(CPlaneTwoSimUnit::Allocate(nullptr, PlaneTwo::MakeUnitUid(0, 0), dt, dx, dy, true));
     unit->depthValidMin = 0.001f;
     unit->speedMax = 10.0f;
     return unit;
@@ -1076,8 +1076,8 @@ TEST(PlaneKernelBinding, EveryModeGetsARunnableTableOfItsForms)
         cases.push_back({66, true, 8, PlaneTwo::CalcEqContQaMinusAvx, PlaneTwo::CalcFaceActiveAvx,
                          PlaneTwo::CalcEqMot2Avx, PlaneTwo::AddPrecipAvx, PlaneTwo::CheckDtAvx});
         cases.push_back({78, false, wide ? 8 : 0, PlaneTwo::CalcEqContGammaAvx,
-                         PlaneTwo::CalcFaceActiveAdvGammaAvx, PlaneTwo::CalcEqMot14Avx, PlaneTwo::AddPrecipAvx,
-                         PlaneTwo::CheckDtAvx});
+                         PlaneTwo::CalcFaceActiveAdvGammaAvx, PlaneTwo::CalcEqMot14Avx,
+                         PlaneTwo::AddPrecipAvx, PlaneTwo::CheckDtAvx});
     }
     if (wide)
     {

@@ -99,17 +99,14 @@ TEST_F(PlaneInternalTest, BlockIsOneAlignedAllocationOfArraysInTheirOrder)
     EXPECT_GE(CPlaneTwoSimUnit::HeaderSize(), sizeof(CPlaneTwoSimUnit));
 
     const void *order[] = {
-        b->wlev,        b->glev,      b->manningN,     b->buildingRatio, b->gammaX,    b->gammaY,
-        b->qaPlus,      b->qaMinus,   b->qmPlus,       b->qmMinus,       b->drainQ,    b->drainVolStep,
-        b->drainVolSum, b->connQa,    b->lossCapacity, b->isSlopeUV,     b->validS,    b->wet,
-        b->validU,      b->validV,    b->groundAttr,   b->dep,           b->fluxM,     b->fluxN,
-        b->u,           b->v,         b->depNext,      b->fluxMNext,     b->fluxNNext, b->uNext,
-        b->vNext,       b->interior,  b->activeU,      b->activeV,       b->gn2U,      b->gn2V,
-        b->invGammaU,   b->invGammaV, b->depthMax,     b->dragU,         b->dragV,     b->advMU,
-        b->advMV,       b->advNU,     b->advNV,
+        b->wlev,         b->glev,      b->drainQ,    b->drainVolStep, b->drainVolSum, b->connQa,
+        b->lossCapacity, b->isSlopeUV, b->validS,    b->wet,          b->validU,      b->validV,
+        b->groundAttr,   b->dep,       b->fluxM,     b->fluxN,        b->u,           b->v,
+        b->depNext,      b->fluxMNext, b->fluxNNext, b->uNext,        b->vNext,       b->activeU,
+        b->activeV,      b->gn2U,      b->gn2V,      b->depthMax,
     };
-    // Bytes: isSlopeUV .. groundAttr and interior .. activeV.
-    auto isByteArray = [](std::size_t n) { return (n >= 15 && n <= 20) || (n >= 31 && n <= 33); };
+    // Bytes: isSlopeUV .. groundAttr and activeU, activeV.
+    auto isByteArray = [](std::size_t n) { return (n >= 7 && n <= 12) || n == 23 || n == 24; };
     std::size_t offset = CPlaneTwoSimUnit::HeaderSize();
     for (std::size_t n = 0; n < std::size(order); ++n)
     {
@@ -118,6 +115,58 @@ TEST_F(PlaneInternalTest, BlockIsOneAlignedAllocationOfArraysInTheirOrder)
         offset += isByteArray(n) ? 1024 : 4096;
     }
     EXPECT_EQ(offset, CPlaneTwoSimUnit::AllocationSize());
+}
+
+TEST_F(PlaneInternalTest, BlockWithoutBuildingsKeepsNoCreationArrays)
+{
+    // Without ground data every face is open ground: the porosity and drag arrays are the shared
+    // ones, and Manning n and the building ratio are gone with the second allocation.
+    CPlaneTwoSimUnit *b = plane->FindOrCreateUnit(MakeUnitUid(0, 0));
+    EXPECT_EQ(b->creationArrays, nullptr);
+    EXPECT_EQ(b->manningN, nullptr);
+    EXPECT_EQ(b->buildingRatio, nullptr);
+    for (const float *a : {b->gammaX, b->gammaY, b->invGammaU, b->invGammaV, b->dragU, b->dragV})
+        EXPECT_TRUE(CPlaneTwoSimUnit::IsSharedArray(a));
+    EXPECT_TRUE(CPlaneTwoSimUnit::IsSharedArray(b->interior));
+    EXPECT_EQ(b->interior, plane->FindOrCreateUnit(MakeUnitUid(1, 0))->interior);
+    // Without sources the four source arrays are the shared zeros; the first source set in the
+    // block gives it its own, zeroed but for that source.
+    EXPECT_EQ(b->sourceArrays, nullptr);
+    for (const float *a : {b->qaPlus, b->qaMinus, b->qmPlus, b->qmMinus})
+        EXPECT_TRUE(CPlaneTwoSimUnit::IsSharedArray(a));
+    plane->AddQaVar(5, 6, -2.0f);
+    ASSERT_NE(b->sourceArrays, nullptr);
+    const int k = 7 * 32 + 6;
+    for (const float *a : {b->qaPlus, b->qaMinus, b->qmPlus, b->qmMinus})
+    {
+        EXPECT_FALSE(CPlaneTwoSimUnit::IsSharedArray(a));
+        for (int e = 0; e < 1024; ++e)
+            ASSERT_EQ(a[e], a == b->qaMinus && e == k ? -2.0f : 0.0f) << e;
+    }
+    EXPECT_EQ(plane->FindOrCreateUnit(MakeUnitUid(1, 0))->sourceArrays, nullptr);
+}
+
+TEST_F(PlaneInternalTest, AdvectionFluxesOnlyInTheModesWithAdvection)
+{
+    // Mode 2 (pressure and friction) computes none; a turn to mode 6 gives the blocks made before
+    // zeroed fluxes, as a new block has them, and the blocks made after it their own.
+    plane->SetEquationMode(2);
+    CPlaneTwoSimUnit *before = plane->FindOrCreateUnit(MakeUnitUid(0, 0));
+    for (const float *a : {before->advMU, before->advMV, before->advNU, before->advNV})
+        EXPECT_EQ(a, nullptr);
+    plane->SetEquationMode(6);
+    CPlaneTwoSimUnit *after = plane->FindOrCreateUnit(MakeUnitUid(1, 0));
+    for (CPlaneTwoSimUnit *b : {before, after})
+    {
+        for (const float *a : {b->advMU, b->advMV, b->advNU, b->advNV})
+        {
+            ASSERT_NE(a, nullptr);
+            EXPECT_TRUE(std::all_of(a, a + 1024, [](float x) { return x == 0.0f; }));
+        }
+    }
+    const float *kept = before->advMU;
+    plane->SetEquationMode(14);
+    EXPECT_EQ(before->advMU, kept);
 }
 
 TEST_F(PlaneInternalTest, NewBlockWithoutGroundDataHoldsTheInitialValues)
@@ -147,7 +196,6 @@ TEST_F(PlaneInternalTest, NewBlockWithoutGroundDataHoldsTheInitialValues)
         const int col = k % 32;
         const bool own = row >= 1 && row <= 30 && col >= 1 && col <= 30;
         ASSERT_EQ(b->interior[k], own ? 1 : 0);
-        ASSERT_EQ(b->manningN[k], 0.03f);
         ASSERT_EQ(b->groundAttr[k], 7);
         ASSERT_EQ(b->validS[k], 1);
         ASSERT_EQ(b->validU[k], 1);
@@ -192,12 +240,18 @@ TEST_F(PlaneInternalTest, CreationDerivesFrictionPorosityAndDragPerFace)
     plane->SetGroundDataCallback(WriteFaces);
     CPlaneTwoSimUnit *b = plane->FindOrCreateUnit(MakeUnitUid(0, 0));
     plane->SetCoefDragBuilding(9.0f); // later settings leave the block alone
+    // Porosity below 1 keeps its arrays; the y faces' drag, 0 everywhere, is the shared array.
+    EXPECT_NE(b->creationArrays, nullptr);
+    EXPECT_FALSE(CPlaneTwoSimUnit::IsSharedArray(b->gammaX));
+    EXPECT_FALSE(CPlaneTwoSimUnit::IsSharedArray(b->dragU));
+    EXPECT_TRUE(CPlaneTwoSimUnit::IsSharedArray(b->dragV));
 
     for (int c = 32; c < 992; ++c)
     {
         SCOPED_TRACE(c);
-        const float nu = b->manningN[c] + b->manningN[c - 1];
-        const float nv = b->manningN[c] + b->manningN[c - 32];
+        auto manning = [&w](int k) { return w.manning + 0.001f * static_cast<float>(k % 32); };
+        const float nu = manning(c) + manning(c - 1);
+        const float nv = manning(c) + manning(c - 32);
         ASSERT_EQ(b->gn2U[c], 2.4516625f * (nu * nu));
         ASSERT_EQ(b->gn2V[c], 2.4516625f * (nv * nv));
         const bool openU = c != 500 && c - 1 != 500;

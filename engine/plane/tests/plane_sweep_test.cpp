@@ -47,7 +47,7 @@ using UnitPtr = std::unique_ptr<CPlaneTwoSimUnit, UnitFree>;
 
 UnitPtr NewUnit(CPlaneTwoSim *sim)
 {
-    UnitPtr unit(CPlaneTwoSimUnit::Allocate(sim, PlaneTwo::MakeUnitUid(2, -1), 1.0f, 10.0f, 10.0f));
+    UnitPtr unit(CPlaneTwoSimUnit::Allocate(sim, PlaneTwo::MakeUnitUid(2, -1), 1.0f, 10.0f, 10.0f, false));
     unit->depthValidMin = 0.001f;
     unit->speedMax = 10.0f;
     unit->AllocateSweptAwayRate();
