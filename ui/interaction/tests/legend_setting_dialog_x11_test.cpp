@@ -123,47 +123,94 @@ int blue_pixels(const wx_test::x_picture &shot, const platform::RECT &box, const
     return n;
 }
 
-// The window that has the keyboard focus, as the window manager tells it.
-std::string active_window()
+// The top-level windows on show that are large enough to be dialogs (GTK also maps small helper
+// windows of its own); the display has no window manager to say which one is active.
+std::set<Window> shown_windows()
 {
-    std::string id;
-    if (FILE *out = ::popen("xdotool getactivewindow 2>/dev/null", "r"))
+    std::set<Window> ids;
+    if (Display *own = XOpenDisplay(nullptr))
     {
-        char line[64] = {};
-        if (std::fgets(line, sizeof line, out) != nullptr)
-            id = line;
-        ::pclose(out);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(own, DefaultRootWindow(own), &root, &parent, &children, &count) != 0)
+        {
+            for (unsigned int i = 0; i < count; ++i)
+            {
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(own, children[i], &a) != 0 && a.map_state == IsViewable && a.width >= 200 &&
+                    a.height >= 200)
+                    ids.insert(children[i]);
+            }
+            XFree(children);
+        }
+        XCloseDisplay(own);
     }
-    return id;
+    return ids;
+}
+
+// Whether a window is on show that was not among `before`.
+bool new_window_shown(const std::set<Window> &before)
+{
+    for (Window w : shown_windows())
+        if (before.count(w) == 0)
+            return true;
+    return false;
+}
+
+// The whole screen kept as a picture of the test's output.
+void keep_screen(const std::string &picture)
+{
+    if (Display *own = XOpenDisplay(nullptr))
+    {
+        wx_test::write_png(wx_test::read_window(own, DefaultRootWindow(own), DisplayWidth(own, DefaultScreen(own)),
+                                                DisplayHeight(own, DefaultScreen(own))),
+                           picture);
+        XCloseDisplay(own);
+    }
+}
+
+void xdotool(const std::string &command)
+{
+    std::system(("xdotool " + command + " >/dev/null 2>&1").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
 // A user at the file chooser, on a thread of its own while the dialog's run waits for it: once a
-// window other than `before` has the focus (the chooser), each of the xdotool commands is given,
-// and the screen is kept as the picture before the last one (the answer).
-std::thread answer_chooser(const std::string &before, std::vector<std::string> commands, std::string picture,
-                           std::atomic<bool> &done)
+// window beside `before` is on show (the chooser), either the path is typed into the name
+// field and Enter given, or (no path) `key` alone; the screen is kept as the picture before that
+// key. On a busy machine GTK's completion of the name field can swallow a typed key (the chooser
+// then says the folder is not there): the user closes that message and types the path again,
+// until the file is written.
+std::thread answer_chooser(std::set<Window> before, std::filesystem::path path, std::string key,
+                           std::string picture, std::atomic<bool> &done)
 {
     return std::thread(
-        [before, commands = std::move(commands), picture = std::move(picture), &done]
+        [before = std::move(before), path = std::move(path), key = std::move(key), picture = std::move(picture), &done]
         {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (std::chrono::steady_clock::now() < until && active_window() == before)
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < until && !new_window_shown(before))
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             // The chooser takes keys once its name field is shown.
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            for (const std::string &command : commands)
+            if (path.empty())
             {
-                if (&command == &commands.back())
-                    if (Display *own = XOpenDisplay(nullptr))
-                    {
-                        wx_test::write_png(wx_test::read_window(own, DefaultRootWindow(own),
-                                                                DisplayWidth(own, DefaultScreen(own)),
-                                                                DisplayHeight(own, DefaultScreen(own))),
-                                           picture);
-                        XCloseDisplay(own);
-                    }
-                std::system(("xdotool " + command + " >/dev/null 2>&1").c_str());
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                keep_screen(picture);
+                xdotool("key " + key);
+                done = true;
+                return;
+            }
+            for (int attempt = 0; attempt < 4; ++attempt)
+            {
+                xdotool("key ctrl+a");
+                xdotool("type --delay 20 '" + path.string() + "'");
+                keep_screen(picture);
+                xdotool("key " + key);
+                until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (std::chrono::steady_clock::now() < until && !std::filesystem::exists(path))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (std::filesystem::exists(path))
+                    break;
+                xdotool("key Return"); // the chooser's message about the mistyped folder
             }
             done = true;
         });
@@ -352,18 +399,14 @@ TEST(LegendSettingDialogX11, TwoPatternsShowAsTabsAndARealClickOnOkWritesTheLege
              {
                  SCOPED_TRACE(c.file);
                  const std::filesystem::path target = folder / c.file;
-                 std::vector<std::string> commands;
-                 if (c.written)
-                     commands = {"key ctrl+a", "type --delay 20 '" + target.string() + "'"};
-                 commands.push_back(std::string("key ") + c.key);
                  std::atomic<bool> answered{false};
-                 std::thread user =
-                     answer_chooser(active_window(), commands,
-                                    std::string("LegendSettingDialogX11.Export.") + c.key, answered);
+                 std::thread user = answer_chooser(shown_windows(), c.written ? target : std::filesystem::path(),
+                                                   c.key, std::string("LegendSettingDialogX11.Export.") + c.key,
+                                                   answered);
                  const platform::RECT at = table.screen_rect(table.child_by_id(dlg, kExport));
                  click_at((at.left + at.right) / 2, (at.top + at.bottom) / 2);
                  // The chooser's own run waits inside the click; afterwards the dialog goes on.
-                 settle(table, 25000, [&] { return answered.load(); });
+                 settle(table, 60000, [&] { return answered.load(); });
                  settle(table, 1000, [] { return false; });
                  user.join();
                  EXPECT_TRUE(answered.load());
