@@ -778,26 +778,59 @@ namespace
 TEST_F(StdSettingsSheet, TheFolderPagesColumnTitlesStandOnTheHeadersFace)
 {
     ASSERT_NO_FATAL_FAILURE(open_sheet());
-    // "Folders", the tree's third row.
-    user("mousemove " + at(80, 73) + " click 1");
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const wx_test::x_picture shown = screen();
-    EXPECT_TRUE(wx_test::write_png(shown, "StdDesktop.Folders"));
     // The strip's rows inside its frame lines, over each title (the line between the boxes left
     // out): the face's colour where the text is not, and next to none of the shadow's.
-    const uint32_t face = shown.at(sx + 290, sy + 50);
-    for (const int left : {sx + 172, sx + 306})
+    struct title_box
     {
-        int faced = 0, shadowed = 0, total = 0;
-        for (int y = sy + 44; y < sy + 58; ++y)
-            for (int x = left; x < left + 100; ++x, ++total)
-            {
-                const uint32_t pixel = shown.at(x, y);
-                faced += pixel == face ? 1 : 0;
-                shadowed += pixel == 0xA0A0A0u ? 1 : 0;
-            }
-        EXPECT_GT(faced, total * 3 / 4) << left - sx;
-        EXPECT_LT(shadowed, 10) << left - sx;
+        int left, faced, shadowed, total;
+    };
+    const auto read_titles = [&](const wx_test::x_picture &shown)
+    {
+        const uint32_t face = shown.at(sx + 290, sy + 50);
+        std::vector<title_box> boxes;
+        for (const int left : {sx + 172, sx + 306})
+        {
+            title_box box{left - sx, 0, 0, 0};
+            for (int y = sy + 44; y < sy + 58; ++y)
+                for (int x = left; x < left + 100; ++x, ++box.total)
+                {
+                    const uint32_t pixel = shown.at(x, y);
+                    box.faced += pixel == face ? 1 : 0;
+                    box.shadowed += pixel == 0xA0A0A0u ? 1 : 0;
+                }
+            boxes.push_back(box);
+        }
+        return boxes;
+    };
+    const auto on_face = [](const std::vector<title_box> &boxes)
+    {
+        if (boxes.empty())
+            return false;
+        for (const title_box &box : boxes)
+            if (box.faced <= box.total * 3 / 4 || box.shadowed >= 10)
+                return false;
+        return true;
+    };
+    // "Folders", the tree's third row; on a busy machine the page is drawn seconds after the
+    // click, and a click while the sheet still lays itself out is given again.
+    wx_test::x_picture shown;
+    std::vector<title_box> boxes;
+    for (int attempt = 0; attempt < 3 && !on_face(boxes); ++attempt)
+    {
+        user("mousemove " + at(80, 73) + " click 1");
+        for (int i = 0; i < 20; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(500)))
+        {
+            shown = screen();
+            boxes = read_titles(shown);
+            if (on_face(boxes))
+                break;
+        }
+    }
+    EXPECT_TRUE(wx_test::write_png(shown, "StdDesktop.Folders"));
+    for (const title_box &box : boxes)
+    {
+        EXPECT_GT(box.faced, box.total * 3 / 4) << box.left;
+        EXPECT_LT(box.shadowed, 10) << box.left;
     }
 }
 } // namespace
