@@ -28,8 +28,13 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD)
 
+# Screen tests that need the machine to themselves run after the others, one at a time: with the
+# other tests loading two processors the cross-section tool did not take the line's second click
+# (the cause is not found yet; alone it passes every time).
+SERIAL_TESTS := StdDesktop.TheCrossSectionPaneTakesTheSizeOfItsTemplate
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) $(CTEST_FLAGS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) -E '$(SERIAL_TESTS)' $(CTEST_FLAGS)
+	@ctest --test-dir $(BUILD) --output-on-failure -R '$(SERIAL_TESTS)' $(CTEST_FLAGS)
 
 # The desktop program and the staged data folder it opens on, started on the display of DISPLAY.
 desktop: configure

@@ -388,24 +388,41 @@ TEST_F(NativeDesktop, ARightClickOnTheObjectsTreeOpensItsMenu)
     write_settings((root / "data" / "dataset.ini").string());
     start();
     wait_frame();
-    choose_file_item(0); // New KML: "New object" under "KML", the second row of the tree
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    shot("ObjectsTree");
-    // The tree's rows below the document, where a new folder comes.
-    auto rows = [this](const wx_test::x_picture &picture)
+    // The tree's rows from `top` to `bottom` below the frame's top.
+    auto rows = [this](const wx_test::x_picture &picture, int top, int bottom)
     {
         std::vector<uint32_t> pixels;
-        for (int y = frame.y + 110; y < frame.y + 160; ++y)
+        for (int y = frame.y + top; y < frame.y + bottom; ++y)
             for (int x = frame.x + 20; x < frame.x + 250; ++x)
                 pixels.push_back(picture.at(x, y));
         return pixels;
     };
-    const std::vector<uint32_t> before = rows(screen());
+    // New KML: "New object" under "KML", the second row of the tree. On a busy machine the row
+    // shows seconds later, and a click while the File menu was still opening chose nothing: the
+    // row is waited for, and the command chosen once more if it never came.
+    const std::vector<uint32_t> empty_row = rows(screen(), 92, 106);
+    bool listed = false;
+    for (int attempt = 0; attempt < 2 && !listed; ++attempt)
+    {
+        choose_file_item(0);
+        for (int i = 0; i < 40 && !listed; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(500)))
+            listed = rows(screen(), 92, 106) != empty_row;
+    }
+    ASSERT_TRUE(listed) << "no new document in the tree";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shot("ObjectsTree");
+    // The tree's rows below the document, where a new folder comes.
+    const std::vector<uint32_t> before = rows(screen(), 110, 160);
     const std::vector<std::string> windows_before = window_ids();
 
-    click(frame, 100, 99, 3);
-    // The menu: a window of the program's that was not there before, at the pointer.
-    const top_window menu = wait_new_menu(windows_before);
+    // The menu: a window of the program's that was not there before, at the pointer (a right
+    // click that came while the program was busy drawing is given again).
+    top_window menu;
+    for (int attempt = 0; attempt < 3 && menu.id.empty(); ++attempt)
+    {
+        click(frame, 100, 99, 3);
+        menu = wait_new_menu(windows_before);
+    }
     ASSERT_FALSE(menu.id.empty()) << "no menu opened";
     shot("ObjectsMenu");
     EXPECT_NEAR(menu.x, frame.x + 100, 8);
@@ -419,7 +436,7 @@ TEST_F(NativeDesktop, ARightClickOnTheObjectsTreeOpensItsMenu)
     for (const top_window &w : top_windows())
         closed = closed && w.id != menu.id;
     EXPECT_TRUE(closed);
-    const std::vector<uint32_t> after = rows(screen());
+    const std::vector<uint32_t> after = rows(screen(), 110, 160);
     size_t changed = 0;
     for (size_t i = 0; i < before.size(); ++i)
         changed += before[i] != after[i] ? 1 : 0;
