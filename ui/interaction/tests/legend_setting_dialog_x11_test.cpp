@@ -178,9 +178,11 @@ void xdotool(const std::string &command)
 // A user at the file chooser, on a thread of its own while the dialog's run waits for it: once a
 // window beside `before` is on show (the chooser), either the path is typed into the name
 // field and Enter given, or (no path) `key` alone; the screen is kept as the picture before that
-// key. On a busy machine GTK's completion of the name field can swallow a typed key (the chooser
-// then says the folder is not there): the user closes that message and types the path again,
-// until the file is written.
+// key. Only the file's name is typed, the chooser opening in the working folder: on a busy machine
+// GTK's completion of a typed folder inserted its guesses amid the keys (a key, or half the path,
+// went), and the chooser then stayed open saying the folder was not there. Should the file still not
+// be written, the user closes such a message and types again, and at last cancels the chooser, so
+// that a failure ends the test instead of leaving the chooser's run waiting for good.
 std::thread answer_chooser(std::set<Window> before, std::filesystem::path path, std::string key,
                            std::string picture, std::atomic<bool> &done)
 {
@@ -202,7 +204,7 @@ std::thread answer_chooser(std::set<Window> before, std::filesystem::path path, 
             for (int attempt = 0; attempt < 4; ++attempt)
             {
                 xdotool("key ctrl+a");
-                xdotool("type --delay 20 '" + path.string() + "'");
+                xdotool("type --delay 20 '" + path.filename().string() + "'");
                 keep_screen(picture);
                 xdotool("key " + key);
                 until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -212,6 +214,8 @@ std::thread answer_chooser(std::set<Window> before, std::filesystem::path path, 
                     break;
                 xdotool("key Return"); // the chooser's message about the mistyped folder
             }
+            if (!std::filesystem::exists(path))
+                xdotool("key Escape");
             done = true;
         });
 }
@@ -381,12 +385,11 @@ TEST(LegendSettingDialogX11, TwoPatternsShowAsTabsAndARealClickOnOkWritesTheLege
                  EXPECT_TRUE(opened) << "button " << id << " opens its dialog";
              }
 
-             // Export opens the file chooser for the shown pattern (Depth): a path typed into its
-             // name field and Enter write the pattern there; Escape writes nothing.
-             const std::filesystem::path folder =
-                 std::filesystem::temp_directory_path() / ("legend_x11_" + std::to_string(::getpid()));
-             std::filesystem::remove_all(folder);
-             std::filesystem::create_directories(folder);
+             // Export opens the file chooser for the shown pattern (Depth): a name typed into its
+             // name field and Enter write the pattern there, in the folder the chooser opens on (the
+             // working folder); Escape writes nothing.
+             const std::filesystem::path folder = std::filesystem::current_path();
+             const std::string prefix = "legend_x11_" + std::to_string(::getpid()) + "_";
              struct export_case
              {
                  const char *file;
@@ -398,7 +401,8 @@ TEST(LegendSettingDialogX11, TwoPatternsShowAsTabsAndARealClickOnOkWritesTheLege
              for (const export_case &c : exports)
              {
                  SCOPED_TRACE(c.file);
-                 const std::filesystem::path target = folder / c.file;
+                 const std::filesystem::path target = folder / (prefix + c.file);
+                 std::filesystem::remove(target);
                  std::atomic<bool> answered{false};
                  std::thread user = answer_chooser(shown_windows(), c.written ? target : std::filesystem::path(),
                                                    c.key, std::string("LegendSettingDialogX11.Export.") + c.key,
@@ -420,7 +424,8 @@ TEST(LegendSettingDialogX11, TwoPatternsShowAsTabsAndARealClickOnOkWritesTheLege
                      EXPECT_EQ(read->size(), 4u);
                  }
              }
-             std::filesystem::remove_all(folder);
+             for (const export_case &c : exports)
+                 std::filesystem::remove(folder / (prefix + c.file));
              // The dialog still answers: the shown tab is Depth's.
              EXPECT_EQ(tabs->current(), 0);
              dialog_test::click_until_closed(table, table.child_by_id(dlg, platform::IDOK), dlg);
