@@ -352,10 +352,15 @@ TEST_F(NativeDesktop, AToolbarDropDownIsANativePopup)
     wait_frame();
     const wx_test::x_picture before = screen();
     const std::vector<std::string> windows_before = window_ids();
-    click(frame, 52, 44);
     // On a machine that has not shown a menu yet the popup takes a while: a click before it is up
-    // lands on the window below.
-    const top_window menu = wait_new_menu(windows_before);
+    // lands on the window below. A click on the arrow while the program was still busy starting
+    // (seen under the sanitizers) is given again.
+    top_window menu;
+    for (int attempt = 0; attempt < 3 && menu.id.empty(); ++attempt)
+    {
+        click(frame, 52, 44);
+        menu = wait_new_menu(windows_before);
+    }
     ASSERT_FALSE(menu.id.empty()) << "no popup opened";
     shot("DropDown");
     // The popup's second item, below the button.
