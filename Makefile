@@ -28,13 +28,8 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD)
 
-# Screen tests that need the machine to themselves run after the others, one at a time: with the
-# other tests loading two processors the cross-section tool did not take the line's second click
-# (the cause is not found yet; alone it passes every time).
-SERIAL_TESTS := StdDesktop.TheCrossSectionPaneTakesTheSizeOfItsTemplate
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) -E '$(SERIAL_TESTS)' $(CTEST_FLAGS)
-	@ctest --test-dir $(BUILD) --output-on-failure -R '$(SERIAL_TESTS)' $(CTEST_FLAGS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) $(CTEST_FLAGS)
 
 # The desktop program and the staged data folder it opens on, started on the display of DISPLAY.
 desktop: configure
@@ -57,14 +52,10 @@ build-sanitized: configure-sanitized
 # one) for old-glibc blocks with a header, and LeakSanitizer's exit-time tracer then dies reading it
 # ("Tracer caught signal 11") now and then, after a test has passed. The suppressions name what
 # system libraries keep for the life of the process (fontconfig's font sets made for Pango).
-# Two screen tests of the real program are left out here: under the sanitizers the program exits 1
-# after saving a modified KMZ on its way out, and the cross-section pane does not show within the
-# test's time; the causes are not found yet (the normal pass runs both).
-SAN_LEFT_OUT := NativeDesktop.ClosingAModifiedDocumentAsksFirst|StdDesktop.TheCrossSectionPaneTakesTheSizeOfItsTemplate
 test-sanitized: build-sanitized
 	@LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(TEST_JOBS) -E '$(SAN_LEFT_OUT)' $(CTEST_FLAGS)
+		ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(TEST_JOBS) $(CTEST_FLAGS)
 
 # libFuzzer over every reader of outside input: each target runs FUZZ_SECONDS from its seed corpus
 # and regression inputs, FUZZ_JOBS targets at a time (fuzz/run_targets.sh); what it finds new is

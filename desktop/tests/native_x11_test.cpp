@@ -308,7 +308,7 @@ TEST_F(NativeDesktop, ClosingAModifiedDocumentAsksFirst)
     const int code = wait_exit(30);
     if (code != 0)
         shot("AfterSave");
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 0) << desktop.log() << desktop.errors();
     ASSERT_TRUE(fs::exists(saved));
     const std::string listing = command_output("unzip -l '" + saved.string() + "' 2>&1");
     EXPECT_NE(listing.find("doc.kml"), std::string::npos) << listing;

@@ -9,10 +9,13 @@
 // <right> <bottom> <text>" line each in screen coordinates, then "controls-end"; stdprobe("panes")
 // writes the controls of the dialogs the frame's shown panes hold as such lines, then "panes-end".
 // stdprobe("focus") writes the text of the window that has the keyboard focus, "focus=<text>".
+// stdprobe("tool") writes whether a tool runs in the frame, "tool=1" or "tool=0": a command posted
+// by an earlier stdprobe has been carried out once its tool runs.
 #include "std_scale.h"
 
 #include <orva/scene/view3d.h>
 #include <orva/ui/frame_wnd.h>
+#include <orva/ui/handler_mgr.h>
 #include <orva/ui/module.h>
 #include <orva/ui/module_mgr.h>
 #include <orva/ui/property_pages.h>
@@ -48,6 +51,8 @@ public:
             return print_panes();
         if (args[0] == L"focus")
             return print_focus();
+        if (args[0] == L"tool")
+            return print_tool();
         ORVA::CORVAModule *standard = mgr().find_module(L"Std");
         const ORVA::ORVACommandInfo *command =
             standard != nullptr ? mgr().FindCommandInfo(standard, args[0].GetString()) : nullptr;
@@ -107,6 +112,15 @@ public:
         if (focus != nullptr)
             focus->GetWindowText(text);
         std::printf("focus=%s\n", platform::to_utf8(text.GetString()).c_str());
+        std::fflush(stdout);
+        return true;
+    }
+
+    static bool print_tool()
+    {
+        auto *frame = dynamic_cast<ORVA::CORVAFrameWnd *>(ORVA::AfxGetMainWnd());
+        ORVA::CORVAHandlerMgr *tools = frame != nullptr ? frame->handler_mgr() : nullptr;
+        std::printf("tool=%d\n", tools != nullptr && tools->active_handler() != nullptr ? 1 : 0);
         std::fflush(stdout);
         return true;
     }

@@ -614,8 +614,11 @@ protected:
         ASSERT_FALSE(desktop.window_line("Std Desktop", 60).empty()) << desktop.log();
         std::this_thread::sleep_for(std::chrono::seconds(2));
         ASSERT_EQ(desktop.send_command(L"[stdprobe(\"config\")]"), 0x8000);
-        ASSERT_TRUE(frame_origin(desktop.window_line("Settings", 30), sx, sy)) << desktop.log();
+        ASSERT_FALSE(framed_window_line(desktop, "Settings", 30).empty()) << desktop.log();
         std::this_thread::sleep_for(std::chrono::seconds(2));
+        // Read once the sheet has been framed and placed: on a busy machine the sheet is listed
+        // at its first place for a while, and clicks there missed it.
+        ASSERT_TRUE(frame_origin(framed_window_line(desktop, "Settings", 30), sx, sy)) << desktop.log();
     }
     // A point of the sheet's client area as xdotool's mousemove takes it.
     std::string at(int x, int y) const { return std::to_string(sx + x) + " " + std::to_string(sy + y); }
@@ -670,10 +673,22 @@ TEST_F(StdDesktop, TheCrossSectionPaneTakesTheSizeOfItsTemplate)
     ASSERT_TRUE(frame_origin(frame, fx, fy)) << frame;
     std::this_thread::sleep_for(std::chrono::seconds(2));
     ASSERT_EQ(desktop.send_command(L"[stdprobe(\"crossSection\")]"), 0x8000);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    // Two points a little apart on the globe, in the right of the view, then Enter.
-    user("mousemove " + std::to_string(fx + 660) + " " + std::to_string(fy + 380) + " click 1");
-    user("mousemove " + std::to_string(fx + 672) + " " + std::to_string(fy + 386) + " click 1");
+    // The command is posted to the frame, and a busy program handles the clicks queued on the
+    // display first: a click before the tool runs moves the view instead of starting the line.
+    std::string tool;
+    for (int i = 0; i < 50 && tool != "1"; ++i)
+    {
+        if (!probe_answer(desktop, "tool", tool))
+            tool.clear();
+        if (tool != "1")
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_EQ(tool, "1") << "the cross-section tool did not start\n" << desktop.log();
+    // Two points a little apart near the middle of the globe, then Enter. The globe fills the
+    // view's height, and on a loaded machine the window came up a title bar's height shorter:
+    // points near the globe's rim fell beside it then, and a click beside the globe adds no point.
+    user("mousemove " + std::to_string(fx + 530) + " " + std::to_string(fy + 300) + " click 1");
+    user("mousemove " + std::to_string(fx + 542) + " " + std::to_string(fy + 306) + " click 1");
     user("key Return");
     std::map<int, shown_control> controls;
     for (int i = 0; i < 60 && controls.count(3121) == 0; ++i)
