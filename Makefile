@@ -3,8 +3,9 @@ BUILD      ?= build
 BUILD_SAN  ?= build-san
 NPROC      := $(shell nproc 2>/dev/null || echo 2)
 # Two tests more than processors: some tests wait (a lock held for its whole timeout, child
-# processes, signals) and would otherwise leave a processor idle.
-TEST_JOBS  := $(shell echo $$(($(NPROC) + 2)))
+# processes, signals) and would otherwise leave a processor idle. .ci/run adds one a display, since
+# a screen test mostly waits for the program on its display.
+TEST_JOBS  ?= $(shell echo $$(($(NPROC) + 2)))
 CMAKE_ARGS ?=
 # The README's builds compile each target's sources in batches of eight as one translation unit
 # (a CMake unity build): the headers they share are read once a batch, which takes about two thirds
@@ -48,12 +49,16 @@ configure-sanitized: deps
 build-sanitized: configure-sanitized
 	@cmake --build $(BUILD_SAN)
 
+# intercept_strspn=0: GTK's style sheet reader calls strspn for every token of its theme, and with
+# strict_string_checks the checked strspn measures the whole rest of the sheet each time, which was
+# a third of the processor time of every screen test's start; our own code calls neither strspn nor
+# strcspn, so nothing of ours goes unchecked.
 # intercept_tls_get_addr=0: GCC 12's runtime takes some malloc'd dynamic TLS blocks (Mesa's, for
 # one) for old-glibc blocks with a header, and LeakSanitizer's exit-time tracer then dies reading it
 # ("Tracer caught signal 11") now and then, after a test has passed. The suppressions name what
 # system libraries keep for the life of the process (fontconfig's font sets made for Pango).
 test-sanitized: build-sanitized
-	@LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0 \
+	@LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_strspn=0:intercept_tls_get_addr=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(TEST_JOBS) $(CTEST_FLAGS)
 

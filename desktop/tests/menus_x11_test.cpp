@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -258,7 +259,7 @@ std::vector<x_window> screen_windows()
     std::vector<x_window> windows;
     std::istringstream tree(command_output("xwininfo -root -tree 2>/dev/null"));
     // The program's own windows carry its class; the menus' popups carry none.
-    const std::regex line("^()\\s*(0x[0-9a-f]+) (?:\"([^\"]*)\"|\\(has no name\\)): "
+    static const std::regex line("^()\\s*(0x[0-9a-f]+) (?:\"([^\"]*)\"|\\(has no name\\)): "
                           "(\\(\"orva\")?.*\\s\\+(-?\\d+)\\+(-?\\d+)\\s*$");
     for (std::string text; std::getline(tree, text);)
     {
@@ -381,17 +382,66 @@ protected:
     bool answers() const { return desktop.send_command(L"[menuTest]", 10) >= 0; }
 };
 
-TEST_F(DesktopMenus, EveryEntryOfTheMenuBarDoesWhatItSays)
+// The menu bar's popups in three shares of about a minute each, each tried by a program of its
+// own, so that the shares run at once on displays of their own: File, Edit, Favourites and Window
+// (Exit last of all), View, Tools and Help. A popup's entries keep their order within their share,
+// and the shares together hold every popup of the bar (the first test below checks it).
+struct share
+{
+    const char *name;
+    std::vector<size_t> popups;
+};
+const share kShares[] = {
+    {"FileEditFavouritesWindow", {0, 1, 4, 5}},
+    {"View", {2}},
+    {"ToolsHelp", {3, 6}},
+};
+
+// Every command of the shipped menu bar has its line in the table and every line of the table is
+// in the menu bar, and every popup of the bar is in one share.
+TEST_F(DesktopMenus, TheTableAndTheSharesHoldEveryEntryOfTheMenuBar)
 {
     const std::vector<entry> bar = menu_bar(read_text_file(root / "conf" / "Rivora-menu.xml"));
     ASSERT_GE(bar.size(), 5u);
+    std::set<std::string> in_bar;
+    const std::function<void(const std::vector<entry> &)> walk = [&](const std::vector<entry> &entries)
+    {
+        for (const entry &e : entries)
+        {
+            if (!e.command.empty())
+                in_bar.insert(e.command);
+            walk(e.entries);
+        }
+    };
+    walk(bar);
+    for (const std::string &command : in_bar)
+        EXPECT_TRUE(kExpected.count(command)) << "no expectation for " << command;
+    for (const auto &[command, e] : kExpected)
+        EXPECT_TRUE(in_bar.count(command)) << command << " is in no menu of the menu bar";
+    std::multiset<size_t> shared;
+    for (const share &s : kShares)
+        shared.insert(s.popups.begin(), s.popups.end());
+    for (size_t i = 0; i < bar.size(); ++i)
+        EXPECT_EQ(shared.count(i), 1u) << "popup " << i << " of the menu bar is in " << shared.count(i) << " shares";
+    EXPECT_TRUE(shared.empty() || *shared.rbegin() < bar.size()) << "a share names a popup the bar does not have";
+}
+
+class DesktopMenusShare : public DesktopMenus, public ::testing::WithParamInterface<share>
+{
+};
+
+TEST_P(DesktopMenusShare, EveryEntryOfTheMenuBarDoesWhatItSays)
+{
+    const std::vector<entry> bar = menu_bar(read_text_file(root / "conf" / "Rivora-menu.xml"));
+    ASSERT_GE(bar.size(), 5u);
+    const std::vector<size_t> &popups = GetParam().popups;
     ASSERT_TRUE(desktop.start());
     const std::string frame = desktop.window_line("Rivora", 90);
     // The data folder beside the copy's program folder was found without asking for one.
     ASSERT_FALSE(frame.empty()) << desktop.log() << desktop.errors();
     pause(3000);
     ASSERT_TRUE(answers());
-    screenshot("DesktopMenus.Start");
+    screenshot("DesktopMenus.Start." + std::string(GetParam().name));
 
     // The popups' places on the menu bar: the bar's labels as the theme sets them in English.
     const int bar_y = 31;
@@ -419,7 +469,6 @@ TEST_F(DesktopMenus, EveryEntryOfTheMenuBarDoesWhatItSays)
         return inner;
     };
 
-    std::set<std::string> tried;
     // Exit is chosen last of all.
     struct place
     {
@@ -428,8 +477,9 @@ TEST_F(DesktopMenus, EveryEntryOfTheMenuBarDoesWhatItSays)
     };
     std::vector<place> order;
     const std::string errors_before = desktop.errors();
-    for (size_t i = 0; i < bar.size(); ++i)
+    for (const size_t i : popups)
     {
+        ASSERT_LT(i, bar.size());
         {
             const x_window menu = open_menu(i, nullptr);
             ASSERT_FALSE(menu.id.empty()) << "popup " << i << " of the menu bar did not open";
@@ -459,7 +509,6 @@ TEST_F(DesktopMenus, EveryEntryOfTheMenuBarDoesWhatItSays)
             SCOPED_TRACE(item->command);
             const auto expected = kExpected.find(item->command);
             ASSERT_NE(expected, kExpected.end()) << "no expectation for " << item->command;
-            tried.insert(item->command);
             const x_window menu = open_menu(i, popup);
             ASSERT_FALSE(menu.id.empty()) << "the menu of " << item->command << " did not open";
             const std::set<std::string> before = window_ids(screen_windows());
@@ -513,17 +562,21 @@ TEST_F(DesktopMenus, EveryEntryOfTheMenuBarDoesWhatItSays)
             case shows::ends:
                 break;
             }
-            // Whatever opened goes with Escape (and the menu of a greyed entry); a window that
-            // keeps open and has a Close button in the table is closed with it.
+            // Whatever opened goes with Escape (and the menu of a greyed entry); a window that the
+            // table gives a Close button takes no Escape and is closed with the button. (Activating
+            // that window first made xdotool wait about 15 s an attempt for the about box.)
             const auto open = [&] { return (!shown.id.empty() && still_there(shown.id)) || still_there(menu.id); };
+            const bool by_button = !shown.id.empty() && e.close_x >= 0;
             for (int attempt = 0; attempt < 3 && open(); ++attempt)
             {
-                if (!shown.id.empty())
-                    xdotool("windowactivate --sync " + shown.id);
-                if (attempt < 2)
-                    key("Escape");
-                else if (e.close_x >= 0)
+                if (by_button)
                     click(shown.x + e.close_x, shown.y + e.close_y);
+                else
+                {
+                    if (!shown.id.empty())
+                        xdotool("windowactivate --sync " + shown.id);
+                    key("Escape");
+                }
                 const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
                 do
                     pause(200);
@@ -549,8 +602,8 @@ TEST_F(DesktopMenus, EveryEntryOfTheMenuBarDoesWhatItSays)
             ASSERT_EQ(desktop.wait_exit(0), -1) << "the program ended after " << item->command;
         }
     }
-    // Every line of the table was tried (the toolkit's checks were looked for after each).
-    for (const auto &[command, e] : kExpected)
-        EXPECT_TRUE(tried.count(command)) << command << " is in no menu of the menu bar";
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, DesktopMenusShare, ::testing::ValuesIn(kShares),
+                         [](const ::testing::TestParamInfo<share> &info) { return std::string(info.param.name); });
 } // namespace
