@@ -483,21 +483,23 @@ TEST_F(SampleTools, TheVerticalScaleBoxRaisesTheValleysRelief)
     std::system("xdotool key --repeat 42 --delay 40 Next >/dev/null 2>&1");
     pause_ms(2000);
     // Where the ground meets the sky: the mean over columns of the view (between the compass and
-    // the information panel) of the first row from the view's top that is not sky blue.
+    // the information panel) of the first row from the view's top that is the valley's green.
+    // The sky follows the clock (blue by day, dark blue with white stars by night, red at dusk),
+    // so the ground is what is looked for.
     const int top = 52;
     const auto skyline = [&](const wx_test::x_picture &p)
     {
-        const auto sky = [](uint32_t c)
+        const auto ground = [](uint32_t c)
         {
             const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
-            return b > r + 60 && b > g + 30;
+            return g >= 40 && g > r && g > b + 20;
         };
         double sum = 0;
         int columns = 0;
         for (int x = fw * 6 / 10; x < fw * 7 / 10; x += 4, ++columns)
         {
             int y = top;
-            while (y < fh && sky(p.at(x, y)))
+            while (y < fh && !ground(p.at(x, y)))
                 ++y;
             sum += y;
         }
