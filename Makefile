@@ -20,9 +20,12 @@ deps:
 
 # Line tables only: backtraces and a debugger's source lines stay, and the build takes a tenth
 # less (a plain `cmake -B <folder>` keeps RelWithDebInfo's full -g for stepping through locals).
+# Each test program other than the screen tests is one CTest test, its cases in one process: a
+# process a case cost about 40 ms of processor time each, more than half of the pass on two
+# processors (a plain `cmake -B <folder>` keeps a test a case, for `ctest -R <case>`).
 BUILD_FLAGS := -O2 -g1 -DNDEBUG
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(UNITY_ARGS) \
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_TESTS_BY_PROGRAM=ON $(UNITY_ARGS) \
 		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(BUILD_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(BUILD_FLAGS)" \
 		$(CMAKE_ARGS) >/dev/null
 
@@ -37,8 +40,8 @@ desktop: configure
 	@cmake --build $(BUILD) --target rivoradesk world_data
 	@$(BUILD)/stage/bin/rivoradesk
 
-# AddressSanitizer and UndefinedBehaviorSanitizer over the same tests; benchmarks are left out. Each
-# test program other than the screen tests is one test here, its cases run in one process.
+# AddressSanitizer and UndefinedBehaviorSanitizer over the same tests, one test a program as in
+# the first pass; benchmarks are left out.
 # The sanitizers want -O1 with line tables, which also builds a third faster than -O2 -g.
 SAN_FLAGS := -O1 -g1 -DNDEBUG
 configure-sanitized: deps

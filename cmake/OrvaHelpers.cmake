@@ -115,17 +115,19 @@ endfunction()
 
 # orva_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
 #               [ENVIRONMENT <VAR=value...>] [LAUNCHER <command...>] [COST <seconds>]
-#               [WINDOW_MANAGER])
+#               [PROGRAM_COST <seconds>] [WINDOW_MANAGER])
 # One GoogleTest program; its tests are discovered when CTest runs, so builds stay fast. The
 # program runs, discovery included, through the scratch-home command with the ENVIRONMENT
 # variables set (a list of variables does not pass through the discovery's test properties), or
 # through LAUNCHER in its place. COST, about the seconds a test of the program takes, makes a
-# run without CTest's own timings from an earlier run start the longest first. WINDOW_MANAGER: the
+# run without CTest's own timings from an earlier run start the longest first; PROGRAM_COST, about
+# the seconds the whole program takes, does so where its cases run as one test
+# (ORVA_TESTS_BY_PROGRAM). WINDOW_MANAGER: the
 # screen tests of the program start the real desktop program and want a display with a window
 # manager, as a user's desktop has; the other screen tests make their windows in the test's own
 # process and take a display of their own without one.
 function(orva_add_test name)
-  cmake_parse_arguments(ARG "WINDOW_MANAGER" "COST" "SOURCES;LIBS;LABELS;ENVIRONMENT;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOW_MANAGER" "COST;PROGRAM_COST" "SOURCES;LIBS;LABELS;ENVIRONMENT;LAUNCHER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock orva_warnings)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVA_TEST_BIN}")
@@ -168,7 +170,9 @@ function(orva_add_test name)
     endif()
     add_test(NAME ${name} COMMAND ${launcher} "$<TARGET_FILE:${name}>")
     set_property(TEST ${name} PROPERTY LABELS ${ARG_LABELS})
-    if(ARG_COST)
+    if(ARG_PROGRAM_COST)
+      set_property(TEST ${name} PROPERTY COST ${ARG_PROGRAM_COST})
+    elseif(ARG_COST)
       set_property(TEST ${name} PROPERTY COST ${ARG_COST})
     endif()
     return()
