@@ -454,8 +454,9 @@ TEST_P(DesktopMenusShare, EveryEntryOfTheMenuBarDoesWhatItSays)
         key("Escape");
         pause(200);
         std::set<std::string> before = window_ids(screen_windows());
+        // A program under the sanitizers on a loaded machine takes seconds to open a menu.
         click(bar_x[i], bar_y);
-        x_window menu = appeared(before, false, 3000);
+        x_window menu = appeared(before, false, 10000);
         if (menu.id.empty() || sub == nullptr)
             return menu;
         before = window_ids(screen_windows());
@@ -463,7 +464,7 @@ TEST_P(DesktopMenusShare, EveryEntryOfTheMenuBarDoesWhatItSays)
         xdotool("mousemove " + std::to_string(menu.x + kText) + " " + std::to_string(y));
         pause(300);
         click(menu.x + kText, y);
-        x_window inner = appeared(before, false, 3000);
+        x_window inner = appeared(before, false, 10000);
         if (!inner.id.empty())
             inner.y = y - kFirstRow; // its first row beside the row that opened it
         return inner;

@@ -159,9 +159,17 @@ protected:
         return parse_window_line(desktop.window_line(title, 20));
     }
     // Tools > Settings...: the settings dialog, waited for.
+    // The entry is clicked once the menu shows (on a loaded machine a click given before it
+    // showed went to the view); the title is clicked again if no menu came.
     placed_window open_settings()
     {
-        click(frame.x + 71, frame.y + 12);
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            const std::vector<Window> before = orva_test::shown_popups(display);
+            click(frame.x + 71, frame.y + 12);
+            if (orva_test::new_popup(display, before, 10000) != 0)
+                break;
+        }
         click(frame.x + 100, frame.y + 37);
         const placed_window settings = find_window("Settings");
         EXPECT_TRUE(settings.found) << desktop.log();

@@ -215,9 +215,17 @@ protected:
         return {};
     }
     // The File menu's items, in the order of the configuration.
+    // File, then its entry once the menu shows (on a loaded machine a click given before it
+    // showed went to the view); the title is clicked again if no menu came.
     void choose_file_item(int index)
     {
-        click(frame, 21, 12);
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            const std::vector<Window> before = orva_test::shown_popups(display);
+            click(frame, 21, 12);
+            if (orva_test::new_popup(display, before, 10000) != 0)
+                break;
+        }
         click(frame, 49, 37 + 25 * index + (index >= 3 ? 1 : 0));
     }
     wx_test::x_picture screen()

@@ -172,24 +172,7 @@ protected:
 
     // The override-redirect windows on the screen: the menus' popups (the window manager frames
     // every other window).
-    std::vector<Window> popups() const
-    {
-        std::vector<Window> shown;
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
-            return shown;
-        for (unsigned i = 0; i < count; ++i)
-        {
-            XWindowAttributes a{};
-            if (XGetWindowAttributes(display, children[i], &a) != 0 && a.override_redirect &&
-                a.map_state == IsViewable && a.width > 20 && a.height > 20)
-                shown.push_back(children[i]);
-        }
-        if (children != nullptr)
-            XFree(children);
-        return shown;
-    }
+    std::vector<Window> popups() const { return orva_test::shown_popups(display); }
 
     // Waits up to the time for the condition, looking again every 250 ms.
     template <class Condition> static bool wait_for(Condition condition, int seconds = 20)

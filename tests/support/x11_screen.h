@@ -9,10 +9,12 @@
 #include <X11/Xutil.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orva_test
@@ -117,6 +119,42 @@ inline bool viewable(Display *display, unsigned long window)
     XWindowAttributes attributes{};
     return window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
            attributes.map_state == IsViewable;
+}
+
+// The popups on the screen (menus, drop-down lists): mapped override-redirect children of the
+// root larger than a tooltip's corner.
+inline std::vector<Window> shown_popups(Display *display)
+{
+    const quiet_x_errors quiet(display);
+    std::vector<Window> shown;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return shown;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(display, children[i], &a) != 0 && a.override_redirect && a.map_state == IsViewable &&
+            a.width > 20 && a.height > 20)
+            shown.push_back(children[i]);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return shown;
+}
+
+// A popup shown that was not among `before`, waited for up to the time; 0 when none came.
+inline Window new_popup(Display *display, const std::vector<Window> &before, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do
+    {
+        for (const Window w : shown_popups(display))
+            if (std::find(before.begin(), before.end(), w) == before.end())
+                return w;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    return 0;
 }
 
 // Reads the window, with a turn of the caller's event loop between reads, until the picture shows
