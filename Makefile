@@ -3,8 +3,8 @@ BUILD      ?= build
 BUILD_SAN  ?= build-san
 NPROC      := $(shell nproc 2>/dev/null || echo 2)
 # Two tests more than processors: some tests wait (a lock held for its whole timeout, child
-# processes, signals) and would otherwise leave a processor idle. .ci/run adds one a display, since
-# a screen test mostly waits for the program on its display.
+# processes, signals) and would otherwise leave a processor idle. .ci/run runs a test a processor
+# beside one a display, since a screen test mostly waits for the program on its display.
 TEST_JOBS  ?= $(shell echo $$(($(NPROC) + 2)))
 CMAKE_ARGS ?=
 # The README's builds compile each target's sources in batches of eight as one translation unit
