@@ -430,11 +430,19 @@ TEST_F(NativeDesktop, ARightClickOnTheObjectsTreeOpensItsMenu)
 
     // The menu: a window of the program's that was not there before, at the pointer (a right
     // click that came while the program was busy drawing is given again).
+    // Under the sanitizers on a loaded machine a try took more than its 10 s twice in a row: a
+    // try waits 20 s, and a try without a menu ends with Escape (for whatever the click opened
+    // instead) and a picture of the screen.
     top_window menu;
     for (int attempt = 0; attempt < 3 && menu.id.empty(); ++attempt)
     {
         click(frame, 100, 99, 3);
-        menu = wait_new_menu(windows_before);
+        menu = wait_new_menu(windows_before, 20);
+        if (menu.id.empty())
+        {
+            shot("ObjectsNoMenu" + std::to_string(attempt));
+            xdotool("key Escape");
+        }
     }
     ASSERT_FALSE(menu.id.empty()) << "no menu opened";
     shot("ObjectsMenu");
