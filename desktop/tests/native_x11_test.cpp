@@ -362,12 +362,18 @@ TEST_F(NativeDesktop, AToolbarDropDownIsANativePopup)
     const std::vector<std::string> windows_before = window_ids();
     // On a machine that has not shown a menu yet the popup takes a while: a click before it is up
     // lands on the window below. A click on the arrow while the program was still busy starting
-    // (seen under the sanitizers) is given again.
+    // (seen under the sanitizers) is given again, after 20 s: a second click on a popup that came
+    // late closed it again. A try without a popup ends with Escape and a picture.
     top_window menu;
     for (int attempt = 0; attempt < 3 && menu.id.empty(); ++attempt)
     {
         click(frame, 52, 44);
-        menu = wait_new_menu(windows_before);
+        menu = wait_new_menu(windows_before, 20);
+        if (menu.id.empty())
+        {
+            shot("NoDropDown" + std::to_string(attempt));
+            xdotool("key Escape");
+        }
     }
     ASSERT_FALSE(menu.id.empty()) << "no popup opened";
     shot("DropDown");
@@ -430,9 +436,9 @@ TEST_F(NativeDesktop, ARightClickOnTheObjectsTreeOpensItsMenu)
 
     // The menu: a window of the program's that was not there before, at the pointer (a right
     // click that came while the program was busy drawing is given again).
-    // Under the sanitizers on a loaded machine a try took more than its 10 s twice in a row: a
-    // try waits 20 s, and a try without a menu ends with Escape (for whatever the click opened
-    // instead) and a picture of the screen.
+    // Under the sanitizers on a loaded machine a try took more than its 10 s twice in a row, and
+    // a second click on a menu that came late closed it again: a try waits 20 s, and one without
+    // a menu ends with Escape (for whatever the click opened instead) and a picture.
     top_window menu;
     for (int attempt = 0; attempt < 3 && menu.id.empty(); ++attempt)
     {
