@@ -214,9 +214,9 @@ protected:
         }
         return {};
     }
-    // The File menu's items, in the order of the configuration.
-    // File, then its entry once the menu shows (on a loaded machine a click given before it
-    // showed went to the view); the title is clicked again if no menu came.
+    // File, then its entry (the items in the order of the configuration) once the menu shows: on
+    // a loaded machine a click given before it showed went to the view. The title is clicked again
+    // if no menu came.
     void choose_file_item(int index)
     {
         for (int attempt = 0; attempt < 3; ++attempt)
@@ -434,11 +434,10 @@ TEST_F(NativeDesktop, ARightClickOnTheObjectsTreeOpensItsMenu)
     const std::vector<uint32_t> before = rows(screen(), 110, 160);
     const std::vector<std::string> windows_before = window_ids();
 
-    // The menu: a window of the program's that was not there before, at the pointer (a right
-    // click that came while the program was busy drawing is given again).
-    // Under the sanitizers on a loaded machine a try took more than its 10 s twice in a row, and
-    // a second click on a menu that came late closed it again: a try waits 20 s, and one without
-    // a menu ends with Escape (for whatever the click opened instead) and a picture.
+    // The menu: a window of the program's that was not there before, at the pointer. A right
+    // click that came while the program was busy drawing is given again, after 20 s (under the
+    // sanitizers on a loaded machine a menu took more than 10 s, and a second click closed a menu
+    // that came late); a try without a menu ends with Escape and a picture.
     top_window menu;
     for (int attempt = 0; attempt < 3 && menu.id.empty(); ++attempt)
     {
