@@ -6,31 +6,74 @@
 #include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace
 {
-using EdgeCounts = std::map<std::pair<int32_t, int32_t>, int>;
-
 // The edges of a cell set's outline in key order (i, then j): horizontal edge (i, j) runs from
 // node (i, j) to (i + 1, j), vertical edge (i, j) from (i, j) to (i, j + 1); all horizontal ones
-// come first. An edge two cells share is counted twice and so is not part of the outline.
+// come first. An edge two cells share is counted twice and so is not part of the outline; so is
+// every edge of a cell listed twice. A rain area's outline covers a million cells at the start of
+// a run, with nothing else going on: the counts are parities on a grid over the cells' box, or,
+// where the cells lie too sparse in their box for a grid, over sorted keys.
 template <class Horizontal, class Vertical>
 void ForEachOutlineEdge(const CPvxCellList &cells, Horizontal horizontalEdge, Vertical verticalEdge)
 {
-    EdgeCounts horizontal, vertical;
+    if (cells.empty())
+        return;
+    int64_t i0 = cells.front().i, i1 = i0, j0 = cells.front().j, j1 = j0;
     for (const CPvxCell &cell : cells)
     {
-        ++horizontal[{cell.i, cell.j}];
-        ++horizontal[{cell.i, cell.j + 1}];
-        ++vertical[{cell.i, cell.j}];
-        ++vertical[{cell.i + 1, cell.j}];
+        i0 = std::min<int64_t>(i0, cell.i);
+        i1 = std::max<int64_t>(i1, cell.i);
+        j0 = std::min<int64_t>(j0, cell.j);
+        j1 = std::max<int64_t>(j1, cell.j);
     }
-    for (const auto &[key, count] : horizontal)
-        if (count % 2 != 0)
-            horizontalEdge(key.first, key.second);
-    for (const auto &[key, count] : vertical)
-        if (count % 2 != 0)
-            verticalEdge(key.first, key.second);
+    const int64_t columns = i1 - i0 + 1, rows = j1 - j0 + 1;
+    if (columns * rows <= 16 * int64_t(cells.size()) + 65536)
+    {
+        // odd[(i - i0) * rows + (j - j0)]: cell (i, j) is listed an odd number of times. An edge
+        // is counted once for each listing of the two cells beside it.
+        std::vector<uint8_t> odd(size_t(columns * rows), 0);
+        for (const CPvxCell &cell : cells)
+            odd[size_t((cell.i - i0) * rows + (cell.j - j0))] ^= 1;
+        const auto at = [&](int64_t i, int64_t j) -> uint8_t
+        { return i < i0 || i > i1 || j < j0 || j > j1 ? 0 : odd[size_t((i - i0) * rows + (j - j0))]; };
+        for (int64_t i = i0; i <= i1; ++i)
+            for (int64_t j = j0; j <= j1 + 1; ++j)
+                if (at(i, j) != at(i, j - 1))
+                    horizontalEdge(int32_t(i), int32_t(j));
+        for (int64_t i = i0; i <= i1 + 1; ++i)
+            for (int64_t j = j0; j <= j1; ++j)
+                if (at(i, j) != at(i - 1, j))
+                    verticalEdge(int32_t(i), int32_t(j));
+        return;
+    }
+    std::vector<std::pair<int32_t, int32_t>> horizontal, vertical;
+    horizontal.reserve(cells.size() * 2);
+    vertical.reserve(cells.size() * 2);
+    for (const CPvxCell &cell : cells)
+    {
+        horizontal.push_back({cell.i, cell.j});
+        horizontal.push_back({cell.i, cell.j + 1});
+        vertical.push_back({cell.i, cell.j});
+        vertical.push_back({cell.i + 1, cell.j});
+    }
+    const auto oddOnes = [](std::vector<std::pair<int32_t, int32_t>> &keys, auto edge)
+    {
+        std::sort(keys.begin(), keys.end());
+        for (size_t n = 0; n < keys.size();)
+        {
+            size_t end = n + 1;
+            while (end < keys.size() && keys[end] == keys[n])
+                ++end;
+            if ((end - n) % 2 != 0)
+                edge(keys[n].first, keys[n].second);
+            n = end;
+        }
+    };
+    oddOnes(horizontal, horizontalEdge);
+    oddOnes(vertical, verticalEdge);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "simulation_test_util.h"
 
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <tuple>
 
@@ -76,6 +77,72 @@ TEST_F(CellHelpers, CellOutlineDrawsTheEdgesNoTwoCellsShare)
     s().DrawCellOutline({{2, 3}, {2, 4}}, 7);
     EXPECT_EQ(LinesOf(s(), 7).size(), 6u);
     EXPECT_TRUE(RecordedEngineCalls().empty());
+}
+
+// The outline of any list, in the order of the edges' keys: the edges counted an odd number of
+// times over the cells' four edges, horizontal ones (i, then j) before vertical ones.
+TEST_F(CellHelpers, CellOutlineIsTheOddlyCountedEdgesOfAnyList)
+{
+    const auto counted = [](const CPvxCellList &cells)
+    {
+        std::map<std::pair<int32_t, int32_t>, int> horizontal, vertical;
+        for (const CPvxCell &cell : cells)
+        {
+            ++horizontal[{cell.i, cell.j}];
+            ++horizontal[{cell.i, cell.j + 1}];
+            ++vertical[{cell.i, cell.j}];
+            ++vertical[{cell.i + 1, cell.j}];
+        }
+        std::vector<Segment> out;
+        for (const auto &[key, count] : horizontal)
+            if (count % 2 != 0)
+                out.emplace_back(key.first * 50.0, key.second * 50.0, (key.first + 1) * 50.0, key.second * 50.0);
+        for (const auto &[key, count] : vertical)
+            if (count % 2 != 0)
+                out.emplace_back(key.first * 50.0, key.second * 50.0, key.first * 50.0, (key.second + 1) * 50.0);
+        return out;
+    };
+    // A ring of 5 x 5 cells round a hole, listed column by column.
+    CPvxCellList ring;
+    for (int32_t i = -2; i <= 2; ++i)
+        for (int32_t j = 10; j <= 14; ++j)
+            if (i != 0 || j != 12)
+                ring.push_back({i, j});
+    // A patch of 60 x 40 cells with holes, in a scrambled order and with some cells twice or
+    // three times over.
+    CPvxCellList patch;
+    for (int32_t n = 0; n < 2400; ++n)
+    {
+        const int32_t k = (n * 977) % 2400;
+        const CPvxCell cell{k % 60 - 30, k / 60 + 3};
+        if ((cell.i * 7 + cell.j * 3) % 11 == 0)
+            continue;
+        patch.push_back(cell);
+        if (k % 13 == 0)
+            patch.push_back(cell);
+        if (k % 17 == 0)
+            patch.insert(patch.end(), 2, cell);
+    }
+    const std::vector<std::pair<const char *, CPvxCellList>> cases = {
+        {"one cell", {{0, 0}}},
+        {"one cell twice", {{4, 4}, {4, 4}}},
+        {"a ring round a hole", ring},
+        {"a scrambled patch with repeats", patch},
+        // Too sparse for a grid over their box.
+        {"cells far apart", {{-40000, 5}, {40000, 7}, {40001, 7}, {0, -30000}, {40000, 7}, {12, 30000}}},
+        {"a long diagonal", [] {
+             CPvxCellList line;
+             for (int32_t n = 0; n < 3000; ++n)
+                 line.push_back({n, 2 * n});
+             return line;
+         }()},
+    };
+    for (const auto &[name, cells] : cases)
+    {
+        s().drawList->ClearAll();
+        s().DrawCellOutline(cells, 9);
+        EXPECT_EQ(LinesOf(s(), 9), counted(cells)) << name;
+    }
 }
 
 TEST_F(CellHelpers, ClosedFacesAreInvalidDrawnAndCollectedBothWays)
