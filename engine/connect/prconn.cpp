@@ -2,6 +2,7 @@
 // and the active list, and the per-step exchange.
 #include "connect/prconn.h"
 
+#include "cache_fetch.h"
 #include "connect/prconn_cells.h"
 #include "draw_log.h"
 #include "plane/plane_sim.h"
@@ -15,6 +16,18 @@
 
 namespace
 {
+// The walks over the units at every step find them out of this thread's cache, the plane's
+// passes having gone through it since: the units some places ahead are asked for meanwhile.
+template <class Pointer> void FetchAhead(const std::vector<Pointer> &units, std::size_t n)
+{
+    constexpr std::size_t kAhead = 16;
+    if (n + kAhead >= units.size())
+        return;
+    const CPRConnUnit &unit = *units[n + kAhead];
+    SkEngine::FetchLine(&unit);
+    SkEngine::FetchLine(&unit.rate);
+}
+
 // An inset of 0.1 of the cell on both sides marks a unit disabled on an invalid plane cell.
 constexpr double kDisabledMarkInset = 0.1;
 // The sentinel of a bank unit list lies this far beyond the last entry.
@@ -246,8 +259,11 @@ void CPRConn::Join(CPRConnUnit &unit)
 
 void CPRConn::RebuildActiveList()
 {
-    for (const auto &unit : m_units)
-        unit->rate = 0.0f;
+    for (std::size_t n = 0; n < m_units.size(); ++n)
+    {
+        FetchAhead(m_units, n);
+        m_units[n]->rate = 0.0f;
+    }
     for (const auto &unit : m_units)
     {
         if (unit->fixedRateMode && (unit->enabled || unit->widthSelect != 0))
@@ -328,8 +344,10 @@ void CPRConn::Exchange(double t)
     m_plane->SetDtCap(std::min(m, m_plane->GetDtCap()));
 
     const bool relink = m_linkUpdateInterval + m_lastRelinkTime <= t;
-    for (CPRConnUnit *unit : m_active)
+    for (std::size_t n = 0; n < m_active.size(); ++n)
     {
+        FetchAhead(m_active, n);
+        CPRConnUnit *unit = m_active[n];
         unit->sumQa += static_cast<double>(unit->rate) * dt;
         if (relink)
         {
@@ -351,8 +369,11 @@ void CPRConn::PostStep()
         return;
     StepLevee(m_rightSlot);
     StepLevee(m_leftSlot);
-    for (CPRConnUnit *unit : m_active)
-        unit->Step();
+    for (std::size_t n = 0; n < m_active.size(); ++n)
+    {
+        FetchAhead(m_active, n);
+        m_active[n]->Step();
+    }
     for (const auto &terminal : m_terminals)
     {
         if (terminal)

@@ -94,16 +94,20 @@ void CPlaneTwoSim::ReviewRestUnits()
 
 void CPlaneTwoSim::RestUnits()
 {
-    for (std::size_t n = 0; n < m_units.size(); ++n)
-    {
-        CPlaneTwoSimUnit *unit = m_units[n];
-        if (unit->state == kComputing && !unit->IsEmpty() && (m_reviewScans[n] & kScanHolds))
-            continue;
-        if (unit->IsKept())
-            continue;
-        unit->keepAlive = std::max(unit->keepAlive - 1, 0);
-        unit->state = (unit->keepAlive == 0 && unit->Has(kRemovable)) ? kRemovableState : kResting;
-    }
+    // Each block's rest reads and writes its own header only: each member rests the blocks its
+    // passes have just had in its cache, where this thread alone waited for every block's lines
+    // in turn.
+    RunPassItems(
+        [this](CPlaneTwoSimUnit &unit, std::size_t n, std::size_t)
+        {
+            if (unit.state == kComputing && !unit.IsEmpty() && (m_reviewScans[n] & kScanHolds))
+                return;
+            if (unit.IsKept())
+                return;
+            unit.keepAlive = std::max(unit.keepAlive - 1, 0);
+            unit.state = (unit.keepAlive == 0 && unit.Has(kRemovable)) ? kRemovableState : kResting;
+        },
+        false);
 }
 
 template <class Visit> void CPlaneTwoSim::ForEachWetEdgeNeighbour(Visit visit)
@@ -113,10 +117,14 @@ template <class Visit> void CPlaneTwoSim::ForEachWetEdgeNeighbour(Visit visit)
     const std::size_t count = m_units.size();
     for (std::size_t n = 0; n < count; ++n)
     {
+        // A block without a wet edge visits nothing, whatever its state: its header stays unread.
+        const std::uint8_t scan = m_reviewScans[n];
+        if ((scan & (kScanWest | kScanEast | kScanSouth | kScanNorth)) == 0)
+            continue;
+        FetchAhead(n);
         CPlaneTwoSimUnit *unit = m_units[n];
         if (unit->state != kComputing || unit->IsEmpty())
             continue;
-        const std::uint8_t scan = m_reviewScans[n];
         const bool west = (scan & kScanWest) != 0;
         const bool east = (scan & kScanEast) != 0;
         const bool south = (scan & kScanSouth) != 0;
@@ -149,8 +157,10 @@ void CPlaneTwoSim::GrowUnits()
 void CPlaneTwoSim::ReviewDropUnits()
 {
     std::vector<CPlaneTwoSimUnit *> dropped;
-    for (CPlaneTwoSimUnit *unit : m_units)
+    for (std::size_t n = 0; n < m_units.size(); ++n)
     {
+        FetchAhead(n);
+        CPlaneTwoSimUnit *unit = m_units[n];
         if (!unit->IsKept() && unit->keepAlive == 0 && unit->Has(kRemovable))
             dropped.push_back(unit);
     }

@@ -98,8 +98,10 @@ void CPlaneTwoSim::ClearConnQa()
     // when the block wakes. Only the runs written are zeroed: the whole array, every step, would
     // move all its lines to this thread's cache, and the member that keeps the block would fetch
     // them back for its continuity kernel.
-    for (CPlaneTwoSimUnit *unit : m_units)
+    for (std::size_t n = 0; n < m_units.size(); ++n)
     {
+        FetchAhead(n, &CPlaneTwoSimUnit::connQaRuns);
+        CPlaneTwoSimUnit *unit = m_units[n];
         for (std::uint64_t runs = unit->connQaRuns; runs != 0; runs &= runs - 1)
             std::memset(unit->connQa + 16 * std::countr_zero(runs), 0, 16 * sizeof(float));
         unit->connQaRuns = 0;
@@ -113,8 +115,11 @@ void CPlaneTwoSim::SetDt(float x)
 {
     m_dt = x;
     const float r = 1.0f / x;
-    for (CPlaneTwoSimUnit *unit : m_units)
-        unit->SetDt(x, r);
+    for (std::size_t n = 0; n < m_units.size(); ++n)
+    {
+        FetchAhead(n, &CPlaneTwoSimUnit::cflLimitSq, &CPlaneTwoSimUnit::invDt);
+        m_units[n]->SetDt(x, r);
+    }
 }
 
 // ---- Settings ------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "SkEngine.h"
 #include "SkEngineInternal.h"
 #include "base_sim.h"
+#include "cache_fetch.h"
 #include "mesh/coord_mesh2.h"
 #include "plane/plane_kernel_table.h"
 #include "plane/plane_pass_balance.h"
@@ -346,7 +347,9 @@ private:
     }
     // The same with body(block, index, item), item the block's place in the pass order: results
     // kept by item are written by each member into a run of its own.
-    template <class Body> void RunPassItems(Body &&body)
+    // A pass that only reads and writes the blocks' headers (`record` false) is too short to
+    // tell the balance of the kernels' passes anything: its finish times are left out.
+    template <class Body> void RunPassItems(Body &&body, bool record = true)
     {
         ++m_stepCounts.parallelPasses;
         if (m_passBounds.empty() || m_passBounds.back() != m_units.size())
@@ -357,7 +360,7 @@ private:
                                 const std::size_t n = m_passOrder[item];
                                 body(*m_units[n], n, item);
                             });
-        if (m_passBounds.size() > 2)
+        if (record && m_passBounds.size() > 2)
         {
             m_finishNs.resize(m_passBounds.size() - 1);
             m_team.last_finish_times(m_finishNs);
@@ -419,6 +422,19 @@ private:
     // The same blocks by block indices, which every lookup asks while it covers the plane.
     CUnitSlots m_unitSlots;
     std::vector<CPlaneTwoSimUnit *> m_units; // creation order; every walk uses it
+    // The walks over the blocks between two passes, on the calling thread, read a line or two of
+    // each block's header, lines that the members' passes have pushed out of this thread's cache
+    // since. Asking for those of the block some places ahead lets the transfers overlap instead
+    // of following one another. The line of the state and flags always, and those of `fields`.
+    template <class... Fields> void FetchAhead(std::size_t n, Fields... fields) const
+    {
+        constexpr std::size_t kAhead = 24;
+        if (n + kAhead >= m_units.size())
+            return;
+        const CPlaneTwoSimUnit *unit = m_units[n + kAhead];
+        SkEngine::FetchLine(&unit->state);
+        (SkEngine::FetchLine(&(unit->*fields)), ...);
+    }
     std::vector<std::unique_ptr<PlaneTwoBCond::CBCond>> m_bconds;
     std::vector<std::unique_ptr<SkEngine::CBaseWaterLevelGauge>> m_gauges;
     std::unordered_map<std::uint64_t, PlaneTwoBCond::CAngledBorder *> m_angledBorders;
@@ -507,6 +523,7 @@ private:
     std::vector<int> m_blockChecks;            // by pass item, the last check pass
     std::vector<std::uint8_t> m_reviewScans;   // by block position, the last review scan
     std::vector<std::uint8_t> m_itemScans;     // by pass item, the scan of the last check pass
+    std::vector<std::uint8_t> m_itemActive;    // by pass item, whether the block is fully active
     std::uint8_t m_reviewScanned = 0;          // the scan belongs to the current attempt
     std::span<const UnitArray> m_copiedBundle; // the bundle whose edge copies are current
     std::uint8_t m_drainStepsWritten = 0;      // a continuity form with sinks has run

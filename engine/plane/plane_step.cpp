@@ -284,7 +284,10 @@ std::size_t CPlaneTwoSim::PartitionBlocks()
     }
     std::size_t computing = 0;
     for (std::size_t n = 0; n < count; ++n)
+    {
+        FetchAhead(n);
         computing += Computes(*m_units[n]) ? 1 : 0;
+    }
     const std::size_t rule = PassMembers(computing);
     const std::size_t members = m_tunePasses ? m_passTuner.Members(rule) : rule;
     m_passBounds.assign(members + 1, count);
@@ -614,45 +617,74 @@ void CPlaneTwoSim::FinishInternalStep(int checkResult)
         ScanBlocksForReview();
     RestUnits();
     const std::size_t before = m_units.size();
+    const std::uint64_t blocksBefore = m_unitsVersion;
     GrowUnits();
     std::vector<CPlaneTwoSimUnit *> created(m_units.begin() + static_cast<std::ptrdiff_t>(before), m_units.end());
     ReviewDropUnits();
 
-    // The swap is five pointer pairs a block, too little for a pass. Until a continuity form
-    // with sinks has run, every drainVolStep is 0 and adding it changes no sum; after that the
-    // check pass added the drain volumes of the blocks that computed then, and only a block that
-    // computes now and was not added, or was added and computes no longer, needs more.
+    // Until a continuity form with sinks has run, every drainVolStep is 0 and adding it changes
+    // no sum; after that the check pass added the drain volumes of the blocks that computed then,
+    // and only a block that computes now and was not added, or was added and computes no longer,
+    // needs more.
     const std::uint64_t attempt = AttemptStamp();
-    const bool settled = !m_drainStepsWritten ||
-                         std::all_of(m_units.begin(), m_units.end(), [attempt](const U *unit)
-                                     { return Computes(*unit) == (unit->drainStepAttempt == attempt); });
-    if (settled)
+    bool settled = true;
+    for (std::size_t n = 0; n < m_units.size() && settled && m_drainStepsWritten; ++n)
     {
-        for (CPlaneTwoSimUnit *unit : m_units)
-        {
-            if (Computes(*unit))
-                SwapPointers(*unit);
-        }
+        FetchAhead(n);
+        settled = Computes(*m_units[n]) == (m_units[n]->drainStepAttempt == attempt);
+    }
+    if (settled && m_unitsVersion == blocksBefore)
+    {
+        // No block was made or dropped: the split of the step's passes still holds, and each
+        // member swaps the five pointer pairs of the blocks it keeps, and counts them, from the
+        // headers in its own cache.
+        m_itemActive.resize(m_units.size());
+        RunPassItems(
+            [this](CPlaneTwoSimUnit &unit, std::size_t, std::size_t item)
+            {
+                if (Computes(unit))
+                    SwapPointers(unit);
+                m_itemActive[item] = unit.IsFullyActive() ? 1 : 0;
+            },
+            false);
+        m_computingUnitCount = static_cast<std::int32_t>(std::count(m_itemActive.begin(), m_itemActive.end(), 1));
     }
     else
     {
-        RunPass([attempt](CPlaneTwoSimUnit &unit, std::size_t) { SettleTimeLevels(unit, attempt); });
-    }
+        if (settled)
+        {
+            for (std::size_t n = 0; n < m_units.size(); ++n)
+            {
+                FetchAhead(n, &U::dep, &U::depNext);
+                if (Computes(*m_units[n]))
+                    SwapPointers(*m_units[n]);
+            }
+        }
+        else
+        {
+            RunPass([attempt](CPlaneTwoSimUnit &unit, std::size_t) { SettleTimeLevels(unit, attempt); });
+        }
 
-    // A block made by growth copied its neighbours' levels before the swap turned them into its
-    // next level: it takes the accepted level again, and its neighbours see its own cells.
-    const bool eight = IsEightNeighbourMode();
-    for (CPlaneTwoSimUnit *unit : created)
-    {
-        ExchangeHaloAround(*unit, kTimeLevel, eight);
-        // The four-neighbour modes link no diagonal block: a corner whose row neighbour is
-        // missing comes straight from the diagonal block, as in every other exchange.
-        if (!eight)
-            PullUncarriedCorners(*unit, kTimeLevel);
-    }
+        // A block made by growth copied its neighbours' levels before the swap turned them into
+        // its next level: it takes the accepted level again, and its neighbours see its own cells.
+        const bool eight = IsEightNeighbourMode();
+        for (CPlaneTwoSimUnit *unit : created)
+        {
+            ExchangeHaloAround(*unit, kTimeLevel, eight);
+            // The four-neighbour modes link no diagonal block: a corner whose row neighbour is
+            // missing comes straight from the diagonal block, as in every other exchange.
+            if (!eight)
+                PullUncarriedCorners(*unit, kTimeLevel);
+        }
 
-    m_computingUnitCount = static_cast<std::int32_t>(
-        std::count_if(m_units.begin(), m_units.end(), [](const U *unit) { return unit->IsFullyActive(); }));
+        std::int32_t fullyActive = 0;
+        for (std::size_t n = 0; n < m_units.size(); ++n)
+        {
+            FetchAhead(n);
+            fullyActive += m_units[n]->IsFullyActive() ? 1 : 0;
+        }
+        m_computingUnitCount = fullyActive;
+    }
 
     m_currentTime += static_cast<double>(m_dt);
     if (checkResult == kCheckMayDouble && 2.0f * m_dt <= m_dtMax)

@@ -214,11 +214,13 @@ public:
     float cflDoubleLimitSq;
     std::int32_t keepAlive;
     std::int32_t state;
+    // Beside the state: the walks between passes (rest, growth, the pass split, the count of
+    // active blocks) read these three and nothing else of most blocks, a line each.
+    std::uint8_t flags;
     CPlaneTwoSim *sim;
     std::uint64_t uid;
     float dt, dx, dy, invDt, invDx, invDy;
     CPlaneTwoSimUnit *west, *east, *south, *north, *southWest, *southEast, *northWest, *northEast;
-    std::uint8_t flags;
     // The runs of 16 elements of connQa (bit k >> 4 for element k) that writes reached since
     // ClearConnQa last zeroed them: it zeroes only those, and the blocks no connector or
     // condition reached not at all.
