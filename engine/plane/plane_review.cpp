@@ -117,9 +117,11 @@ template <class Visit> void CPlaneTwoSim::ForEachWetEdgeNeighbour(Visit visit)
     const std::size_t count = m_units.size();
     for (std::size_t n = 0; n < count; ++n)
     {
-        // A block without a wet edge visits nothing, whatever its state: its header stays unread.
+        // A block without a wet edge visits nothing, whatever its state: its header stays unread;
+        // so does one whose visits would change nothing (GrowUnits).
         const std::uint8_t scan = m_reviewScans[n];
-        if ((scan & (kScanWest | kScanEast | kScanSouth | kScanNorth)) == 0)
+        if ((scan & (kScanWest | kScanEast | kScanSouth | kScanNorth)) == 0 ||
+            (n < m_edgesSettled.size() && m_edgesSettled[n]))
             continue;
         FetchAhead(n);
         CPlaneTwoSimUnit *unit = m_units[n];
@@ -148,22 +150,54 @@ void CPlaneTwoSim::ReviewGrowUnits()
     GrowUnits();
 }
 
+void CPlaneTwoSim::MarkBeforeGrowth()
+{
+    // Growth makes the blocks beyond wet edges and touches them (computing, a full keep-alive
+    // count), and nothing in it undoes either, nor clears a block's Kept flag or sets its
+    // Removable one. So a block whose every wet edge has a touched computing block beyond it
+    // visits nothing that changes, whatever its own state and whatever the visits before it do,
+    // and a block that cannot be dropped before growth cannot after it. The members mark both
+    // from their own blocks' headers and links, and the walks on this thread leave the headers of
+    // those blocks unread.
+    m_edgesSettled.resize(m_units.size());
+    m_mayDrop.resize(m_units.size());
+    RunPassItems(
+        [this](CPlaneTwoSimUnit &unit, std::size_t n, std::size_t)
+        {
+            const std::uint8_t scan = m_reviewScans[n];
+            const auto settled = [scan](std::uint8_t edge, const CPlaneTwoSimUnit *beyond)
+            {
+                return (scan & edge) == 0 ||
+                       (beyond && beyond->state == kComputing && beyond->keepAlive == kKeepAliveTouched);
+            };
+            m_edgesSettled[n] = settled(kScanWest, unit.west) && settled(kScanEast, unit.east) &&
+                                settled(kScanSouth, unit.south) && settled(kScanNorth, unit.north);
+            m_mayDrop[n] = !unit.IsKept() && unit.keepAlive == 0 && unit.Has(kRemovable);
+        },
+        false);
+}
+
 void CPlaneTwoSim::GrowUnits()
 {
     ForEachWetEdgeNeighbour([this](std::uint64_t uid) { FindOrCreateUnit(uid); });
+    m_edgesSettled.clear();
     m_reviewScanned = 0;
 }
 
 void CPlaneTwoSim::ReviewDropUnits()
 {
+    // Blocks made by growth, beyond the marks, are looked at.
     std::vector<CPlaneTwoSimUnit *> dropped;
     for (std::size_t n = 0; n < m_units.size(); ++n)
     {
+        if (n < m_mayDrop.size() && !m_mayDrop[n])
+            continue;
         FetchAhead(n);
         CPlaneTwoSimUnit *unit = m_units[n];
         if (!unit->IsKept() && unit->keepAlive == 0 && unit->Has(kRemovable))
             dropped.push_back(unit);
     }
+    m_mayDrop.clear();
     for (CPlaneTwoSimUnit *unit : dropped)
         RemoveUnit(unit);
 }

@@ -412,6 +412,8 @@ private:
     static std::uint8_t ScanForReview(const CPlaneTwoSimUnit &unit);
     // The review's first two passes over the last scan.
     void RestUnits();
+    // Before the growth of an accepted step: which blocks growth and the drop need not look at.
+    void MarkBeforeGrowth();
     void GrowUnits();
     // The corners of a block whose row neighbour (south or north) is missing, from the diagonal
     // block when it takes part.
@@ -524,6 +526,9 @@ private:
     std::vector<std::uint8_t> m_reviewScans;   // by block position, the last review scan
     std::vector<std::uint8_t> m_itemScans;     // by pass item, the scan of the last check pass
     std::vector<std::uint8_t> m_itemActive;    // by pass item, whether the block is fully active
+    std::vector<std::uint8_t> m_itemComputes;  // by pass item, whether the block computes (the split)
+    std::vector<std::uint8_t> m_edgesSettled;  // by block, during growth: its visits change nothing
+    std::vector<std::uint8_t> m_mayDrop;       // by block, from before growth to the drop: it may go
     std::uint8_t m_reviewScanned = 0;          // the scan belongs to the current attempt
     std::span<const UnitArray> m_copiedBundle; // the bundle whose edge copies are current
     std::uint8_t m_drainStepsWritten = 0;      // a continuity form with sinks has run

@@ -269,6 +269,9 @@ std::size_t CPlaneTwoSim::PartitionBlocks()
     // same member's and its halo pulls read what that member's own cache holds. The order is
     // made again only when the block vector changed.
     const std::size_t count = m_units.size();
+    // The split of the last pass still covers the blocks when the vector has not changed since.
+    const bool splitHolds = m_passOrderVersion == m_unitsVersion && m_passOrder.size() == count &&
+                            m_passBounds.size() > 2 && m_passBounds.back() == count;
     if (m_passOrderVersion != m_unitsVersion || m_passOrder.size() != count)
     {
         m_passKeys.resize(count);
@@ -282,12 +285,20 @@ std::size_t CPlaneTwoSim::PartitionBlocks()
             m_passOrder[n] = static_cast<std::uint32_t>(m_passKeys[n] & 0xFFFFFFFFu);
         m_passOrderVersion = m_unitsVersion;
     }
-    std::size_t computing = 0;
-    for (std::size_t n = 0; n < count; ++n)
+    // Which blocks compute, by pass item: the members of the last split read their own blocks'
+    // headers, which this thread would find out of its cache one after another.
+    m_itemComputes.resize(count);
+    if (splitHolds)
     {
-        FetchAhead(n);
-        computing += Computes(*m_units[n]) ? 1 : 0;
+        m_team.parallel_for(m_passBounds, [this](std::size_t item)
+                            { m_itemComputes[item] = Computes(*m_units[m_passOrder[item]]) ? 1 : 0; });
     }
+    else
+    {
+        for (std::size_t item = 0; item < count; ++item)
+            m_itemComputes[item] = Computes(*m_units[m_passOrder[item]]) ? 1 : 0;
+    }
+    const std::size_t computing = static_cast<std::size_t>(std::count(m_itemComputes.begin(), m_itemComputes.end(), 1));
     const std::size_t rule = PassMembers(computing);
     const std::size_t members = m_tunePasses ? m_passTuner.Members(rule) : rule;
     m_passBounds.assign(members + 1, count);
@@ -301,7 +312,7 @@ std::size_t CPlaneTwoSim::PartitionBlocks()
     std::size_t seen = 0;
     for (std::size_t n = 0; n < count && next < members; ++n)
     {
-        if (!Computes(*m_units[m_passOrder[n]]))
+        if (!m_itemComputes[n])
             continue;
         while (next < members && seen == m_passCuts[next])
             m_passBounds[next++] = n;
@@ -618,6 +629,7 @@ void CPlaneTwoSim::FinishInternalStep(int checkResult)
     RestUnits();
     const std::size_t before = m_units.size();
     const std::uint64_t blocksBefore = m_unitsVersion;
+    MarkBeforeGrowth();
     GrowUnits();
     std::vector<CPlaneTwoSimUnit *> created(m_units.begin() + static_cast<std::ptrdiff_t>(before), m_units.end());
     ReviewDropUnits();
