@@ -21,6 +21,11 @@ ORVA::latlon CUtm::ToLatLon(const PlanePoint &point) const
     return xy2bl(point);
 }
 
+void CUtm::RowToLatLon(double y, const double *x, size_t count, ORVA::latlon *positions) const
+{
+    xy2bl_row(y, x, count, positions);
+}
+
 ORVA::latlon CUtm::Origin() const
 {
     return ORVA::CTmUTM::Origin();

@@ -36,12 +36,16 @@ bool PvxPlaneGroundData(void *user, double x0, double y0, SkPlaneGroundDataTable
     float logValues[1024];
     std::bitset<1024> withoutGround;
     bool sink = false;
+    ORVA::latlon centres[32];
     for (int r = 0; r < 32; ++r)
+    {
+        // The row's centres at once: the projection shares what depends on the row alone.
+        s.PlaneRowCentres(i0, j0 + r, 32, centres);
         for (int c = 0; c < 32; ++c)
         {
             const size_t k = size_t(r * 32 + c);
             const int32_t i = i0 + c, j = j0 + r;
-            const ORVA::latlon centre = s.PlaneCellCentre(i, j);
+            const ORVA::latlon &centre = centres[c];
 
             const bool active = s.activeMask.IsActive(i, j);
             table->validS[k] = active ? 1 : 0;
@@ -100,6 +104,7 @@ bool PvxPlaneGroundData(void *user, double x0, double y0, SkPlaneGroundDataTable
                 }
             }
         }
+    }
     if (sink)
         SkPlane_EnableQaEnvMinus(s.plane, true);
     // A unit the water reaches during the run logs its ground after the static sections; one made

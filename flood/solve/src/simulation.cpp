@@ -172,6 +172,14 @@ ORVA::latlon CPvxSimulation::PlaneCellCentre(int32_t i, int32_t j) const
     return projection->ToLatLon({(i + 0.5) * cellSizeX, (j + 0.5) * cellSizeY});
 }
 
+void CPvxSimulation::PlaneRowCentres(int32_t i0, int32_t j, size_t count, ORVA::latlon *centres) const
+{
+    std::vector<double> x(count);
+    for (size_t k = 0; k < count; ++k)
+        x[k] = (int32_t(i0 + int64_t(k)) + 0.5) * cellSizeX;
+    projection->RowToLatLon((j + 0.5) * cellSizeY, x.data(), count, centres);
+}
+
 double CPvxSimulation::DemSample(const ORVA::latlon &position, const ORVA::dem_pitch_info &pitch, bool *water)
 {
     if (water != nullptr)

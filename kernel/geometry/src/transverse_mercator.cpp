@@ -218,11 +218,35 @@ void CTransverseMercator::xy2bl(const latlon &origin, const point_2<double> &xy,
 void CTransverseMercator::inverse(const latlon &origin, double origin_arc, const point_2<double> &xy,
                                   latlon &p, double *convergence) const
 {
+    inverse_series(origin, inverse_footpoint(origin, origin_arc, xy.y), xy.x, p, convergence);
+}
+
+CTransverseMercator::footpoint CTransverseMercator::inverse_footpoint(const latlon &origin, double origin_arc,
+                                                                      double y) const
+{
+    footpoint foot{};
+    foot.phi1 =
+        detail::footpoint_latitude_from_arc(*m_spheroid, origin.latitude, origin_arc,
+                                            (y - m_offset.y) / m_scale_factor, nullptr, &foot.s, &foot.c);
+    return foot;
+}
+
+void CTransverseMercator::xy2bl_row(double y, const double *x, size_t count, latlon *positions) const
+{
+    if (count == 0)
+        return;
+    const footpoint foot = inverse_footpoint(m_origin, origin_arc(m_origin), y);
+    for (size_t k = 0; k < count; ++k)
+        inverse_series(m_origin, foot, x[k], positions[k], nullptr);
+}
+
+void CTransverseMercator::inverse_series(const latlon &origin, const footpoint &foot, double x, latlon &p,
+                                         double *convergence) const
+{
     const CSpheroid &sp = *m_spheroid;
-    const double y1 = (xy.x - m_offset.x) / m_scale_factor;
-    double s = 0, c = 0;
-    const double phi1 = detail::footpoint_latitude_from_arc(
-        sp, origin.latitude, origin_arc, (xy.y - m_offset.y) / m_scale_factor, nullptr, &s, &c);
+    const double y1 = (x - m_offset.x) / m_scale_factor;
+    const double s = foot.s, c = foot.c;
+    const double phi1 = foot.phi1;
     // The series run in q, the easting over the radius of curvature, and divide by the cosine once.
     const double inverse_c = 1.0 / c;
     const double t = s * inverse_c;

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace ORVA
 {
@@ -120,6 +123,29 @@ TEST(TransverseMercator, InverseReturnsThePosition)
             EXPECT_LE(steps, 3) << "zone " << z << " direction " << k;
         }
     }
+}
+
+// A row of points of one northing gives each point's own inverse bit for bit, on both hemispheres'
+// zones and from the equator to near the pole, at eastings across and beyond the zone.
+TEST(TransverseMercator, ARowsInverseIsEachPointsInverse)
+{
+    std::vector<double> x;
+    for (double e = 100000.5; e < 900000; e += 12345.25)
+        x.push_back(e);
+    for (const CTmUTM &tm : {CTmUTM(54, false), CTmUTM(33, true)})
+        for (const double y : {0.0, 5.0, 1234567.125, 3949293.978, 7000000.0, 9300000.5})
+        {
+            std::vector<latlon> row(x.size());
+            tm.xy2bl_row(y, x.data(), x.size(), row.data());
+            for (size_t k = 0; k < x.size(); ++k)
+            {
+                const latlon one = tm.xy2bl(point_2<double>{x[k], y});
+                EXPECT_EQ(std::bit_cast<uint64_t>(row[k].latitude), std::bit_cast<uint64_t>(one.latitude))
+                    << "y " << y << " x " << x[k];
+                EXPECT_EQ(std::bit_cast<uint64_t>(row[k].longitude), std::bit_cast<uint64_t>(one.longitude))
+                    << "y " << y << " x " << x[k];
+            }
+        }
 }
 
 TEST(TransverseMercator, UtmZones)

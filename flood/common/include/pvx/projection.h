@@ -22,6 +22,13 @@ class IProjection
 public:
     virtual PlanePoint ToPlane(const ORVA::latlon &position) const = 0;
     virtual ORVA::latlon ToLatLon(const PlanePoint &point) const = 0;
+    // ToLatLon of (x[k], y) for k in [0, count), the same positions bit for bit; a system may
+    // share the work that depends on y alone.
+    virtual void RowToLatLon(double y, const double *x, size_t count, ORVA::latlon *positions) const
+    {
+        for (size_t k = 0; k < count; ++k)
+            positions[k] = ToLatLon({x[k], y});
+    }
     virtual ORVA::latlon Origin() const = 0;
     // 0 for UTM, 1 for latitude/longitude.
     virtual int Kind() const = 0;
@@ -45,6 +52,8 @@ public:
 
     PlanePoint ToPlane(const ORVA::latlon &position) const override;
     ORVA::latlon ToLatLon(const PlanePoint &point) const override;
+    // The footpoint latitude once for the row.
+    void RowToLatLon(double y, const double *x, size_t count, ORVA::latlon *positions) const override;
     ORVA::latlon Origin() const override;
     int Kind() const override { return 0; }
     // Metres are metres: the sizes unchanged.

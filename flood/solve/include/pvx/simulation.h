@@ -328,6 +328,8 @@ public:
     const CLanduseParam *LanduseAt(CPvxLayerList &layer, int32_t i, int32_t j, const ORVA::latlon &position,
                                    const ORVA::dem_pitch_info &pitch);
     ORVA::latlon PlaneCellCentre(int32_t i, int32_t j) const;
+    // PlaneCellCentre of cells (i0, j) .. (i0 + count - 1, j), the same positions bit for bit.
+    void PlaneRowCentres(int32_t i0, int32_t j, size_t count, ORVA::latlon *centres) const;
 
     // --- Precipitation registry -----------------------------------------------------------------
 

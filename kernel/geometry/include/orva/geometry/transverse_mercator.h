@@ -78,6 +78,9 @@ public:
     void xy2bl(const latlon &origin, const point_2<double> &xy, latlon &position, double *convergence) const;
     void xy2bl(const std::vector<point_2<double>> &xy, latlon_line_t &line) const;
     void xy2bl(const latlon &origin, const std::vector<point_2<double>> &xy, latlon_line_t &line) const;
+    // Points of one northing y at eastings x[0..count): the footpoint latitude, which depends on y
+    // alone, is found once for all of them; each position equals xy2bl's of (x[k], y) bit for bit.
+    void xy2bl_row(double y, const double *x, size_t count, latlon *positions) const;
     // The rectangle's corners: (min x, min y), (max x, min y), (max x, max y), (min x, max y).
     void xy2bl(const rect_2<double> &rect, latlon *corners) const;
     void xy2bl(const rect_2<double> &rect, latlon_line_t &line) const;
@@ -128,6 +131,15 @@ private:
                  double *convergence) const;
     void inverse(const latlon &origin, double origin_arc, const point_2<double> &xy, latlon &position,
                  double *convergence) const;
+    // The inverse's two halves: the footpoint latitude of a northing, with its sine and cosine,
+    // and the series in the easting about it.
+    struct footpoint
+    {
+        double phi1, s, c;
+    };
+    footpoint inverse_footpoint(const latlon &origin, double origin_arc, double y) const;
+    void inverse_series(const latlon &origin, const footpoint &foot, double x, latlon &position,
+                        double *convergence) const;
 };
 
 class CTmUTM : public CTransverseMercator
