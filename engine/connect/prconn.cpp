@@ -289,8 +289,18 @@ void CPRConn::RebuildActiveList()
     }
     if (!m_oneWay && m_plane->GetComputingUnitCount() > 0)
     {
-        for (const PlaneCellRecord &record : m_planeCells)
+        // The blocks' headers are asked for two dozen records ahead, the cells' wet flags a
+        // dozen ahead, once the header that points at them has come.
+        for (std::size_t n = 0; n < m_planeCells.size(); ++n)
         {
+            if (n + 24 < m_planeCells.size())
+            {
+                SkEngine::FetchLine(&m_planeCells[n + 24].block->state);
+                SkEngine::FetchLine(&m_planeCells[n + 24].block->wet);
+            }
+            if (n + 12 < m_planeCells.size())
+                SkEngine::FetchLine(m_planeCells[n + 12].block->wet + m_planeCells[n + 12].k);
+            const PlaneCellRecord &record = m_planeCells[n];
             if (!record.block->IsFullyActive() || record.block->wet[record.k] != 1)
                 continue;
             for (std::int32_t m = 0; m < record.count; ++m)
