@@ -674,10 +674,51 @@ void CPlaneTwoSim::SetPrecipRuns(std::span<const SkPlaneCellRun> runs, const flo
     // in order on this thread, since two members storing the two rates of one cell would leave
     // whichever came last. Rows in the order of the rows, each beginning beyond the one before,
     // give no cell twice; others have their cells marked in the blocks as they are found.
-    m_rainSpans.clear();
     ++m_rainHandOvers;
     const bool inRowOrder = RunsInRowOrder(runs);
     bool cellTwice = false;
+    // The rain's rise hands the same rows over at every step: with no block made or dropped
+    // since, they find the same blocks and spans, and each block is touched and flagged once.
+    const auto sameRow = [](const SkPlaneCellRun &a, const SkPlaneCellRun &b)
+    { return a.i == b.i && a.j == b.j && a.count == b.count; };
+    if (inRowOrder && m_rainRunsVersion == m_unitsVersion && !m_rainUnits.empty() &&
+        std::equal(runs.begin(), runs.end(), m_rainRuns.begin(), m_rainRuns.end(), sameRow) &&
+        std::all_of(m_rainUnits.begin(), m_rainUnits.end(),
+                    [](const auto &held) { return held.first->precip == held.second; }))
+    {
+        for (const auto &[unit, precip] : m_rainUnits)
+            unit->Touch();
+        if (!rates)
+        {
+            if (uniformRate > 0.0f)
+            {
+                for (const auto &[unit, precip] : m_rainUnits)
+                {
+                    unit->ClearRemovable();
+                    unit->SetKept();
+                }
+            }
+        }
+        else
+        {
+            for (const RainSpan &span : m_rainSpans)
+            {
+                bool positive = false;
+                for (std::int32_t c = 0; c < span.cells && !positive; ++c)
+                    positive = rates[span.first + static_cast<std::size_t>(c)] > 0.0f;
+                if (positive)
+                {
+                    span.unit->ClearRemovable();
+                    span.unit->SetKept();
+                }
+            }
+        }
+        StorePrecipSpans(rates, uniformRate, false);
+        return;
+    }
+    m_rainSpans.clear();
+    m_rainUnits.clear();
+    m_rainRunsVersion = 0;
     std::size_t n = 0;
     for (const SkPlaneCellRun &run : runs)
     {
@@ -706,13 +747,27 @@ void CPlaneTwoSim::SetPrecipRuns(std::span<const SkPlaneCellRun> runs, const flo
             }
             if (!inRowOrder)
                 cellTwice = MarkRainCells(*unit, k, cells) || cellTwice;
-            m_rainSpans.push_back({unit->precip + k, n, cells});
+            m_rainSpans.push_back({unit, unit->precip + k, n, cells});
             n += static_cast<std::size_t>(cells);
             i += cells;
             left -= cells;
         }
     }
 
+    if (inRowOrder)
+    {
+        m_rainRuns.assign(runs.begin(), runs.end());
+        for (const RainSpan &span : m_rainSpans)
+            m_rainUnits.emplace_back(span.unit, span.unit->precip);
+        std::sort(m_rainUnits.begin(), m_rainUnits.end());
+        m_rainUnits.erase(std::unique(m_rainUnits.begin(), m_rainUnits.end()), m_rainUnits.end());
+        m_rainRunsVersion = m_unitsVersion;
+    }
+    StorePrecipSpans(rates, uniformRate, cellTwice);
+}
+
+void CPlaneTwoSim::StorePrecipSpans(const float *rates, float uniformRate, bool cellTwice)
+{
     const float uniform = uniformRate * kRainPerMmPerHour;
     auto store = [this, rates, uniform](std::size_t s)
     {

@@ -488,13 +488,21 @@ private:
     // and whenever the number of blocks changed.
     platform::WorkerTeam m_team;
     // A rain hand-over's rows split at the block edges: where each stores, from which rate on.
+    // The team stores the rates of m_rainSpans (on this thread alone when a cell came twice).
+    void StorePrecipSpans(const float *rates, float uniformRate, bool cellTwice);
     struct RainSpan
     {
+        CPlaneTwoSimUnit *unit;
         float *precip;
         std::size_t first;
         std::int32_t cells;
     };
     std::vector<RainSpan> m_rainSpans;
+    // The rows of the last hand-over in row order and its blocks, each with its rain storage, at
+    // the block vector's version then: the same rows again find the same spans.
+    std::vector<SkPlaneCellRun> m_rainRuns;
+    std::vector<std::pair<CPlaneTwoSimUnit *, float *>> m_rainUnits;
+    std::uint64_t m_rainRunsVersion = 0;
     std::vector<std::size_t> m_rainBounds;
     // Counts the hand-overs in rows, which mark the cells they reach in their blocks.
     std::uint64_t m_rainHandOvers = 0;

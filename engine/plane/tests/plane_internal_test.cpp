@@ -464,7 +464,8 @@ TEST_F(PlaneInternalTest, RainOnABlockWithoutRainStorageIsKept)
 }
 
 // The rain of rows of cells in one call leaves the plane exactly as the calls cell by cell: the
-// same blocks in the same order (made, touched, kept), the same rates, bit for bit.
+// same blocks in the same order (made, touched, kept), the same rates, bit for bit, also when the
+// same rows come again.
 TEST_F(PlaneInternalTest, RainInRowsEqualsRainCellByCell)
 {
     // A ground with no valid cell west of i = -30, so that rows cross an Empty block as well.
@@ -499,15 +500,56 @@ TEST_F(PlaneInternalTest, RainInRowsEqualsRainCellByCell)
                 run.j == 61 ? 0.0f
                             : (c % 7 == 3 ? 0.0f : 0.5f + 0.37f * float(c) - (c % 11 == 5 ? 40.0f : 0.0f)));
     }
-    for (const bool uniform : {false, true})
+    // The same rows again and again, as in the rain's rise, with what may come between two
+    // hand-overs: a block that rested, a block made elsewhere, other rows.
+    enum Between
     {
-        SCOPED_TRACE(uniform ? "one rate" : "a rate a cell");
-        plane->SetPrecipRuns(runs, uniform ? nullptr : rates.data(), 12.5f);
+        kNothing,
+        kRest,
+        kNewBlock,
+        kOtherRows
+    };
+    const struct
+    {
+        const char *name;
+        bool uniform;
+        float scale;
+        Between between;
+    } rounds[] = {
+        {"a rate a cell", false, 1.0f, kNothing}, {"one rate", true, 1.0f, kNothing},
+        {"a rate a cell again", false, 2.0f, kNothing}, {"after a block rested", true, 0.5f, kRest},
+        {"after a block was made", false, 3.0f, kNewBlock}, {"other rows", true, 2.0f, kOtherRows},
+        {"the first rows again", true, 0.0f, kNothing}, {"rates a cell, some rested", false, 0.25f, kRest},
+    };
+    for (const auto &round : rounds)
+    {
+        SCOPED_TRACE(round.name);
+        if (round.between == kOtherRows)
+            runs.back().count = 10;
+        else if (runs.back().count == 10)
+            runs.back().count = 20;
+        for (CPlaneTwoSim *p : {plane, cellByCell})
+        {
+            if (round.between == kRest)
+            {
+                CPlaneTwoSimUnit *b = p->FindUnit(MakeUnitUid(1, 0));
+                ASSERT_NE(b, nullptr);
+                b->state = PlaneTwo::kResting;
+                b->keepAlive = 0;
+            }
+            if (round.between == kNewBlock)
+                p->FindOrCreateUnit(MakeUnitUid(7, 7));
+        }
+        std::vector<float> scaled(rates.size());
+        for (std::size_t k = 0; k < rates.size(); ++k)
+            scaled[k] = rates[k] * round.scale;
+        const float one = 12.5f * round.scale;
+        plane->SetPrecipRuns(runs, round.uniform ? nullptr : scaled.data(), one);
         std::size_t n = 0;
         for (const SkPlaneCellRun &run : runs)
         {
             for (std::int32_t c = 0; c < run.count; ++c, ++n)
-                cellByCell->SetPrecip(run.i + c, run.j, uniform ? 12.5f : rates[n]);
+                cellByCell->SetPrecip(run.i + c, run.j, round.uniform ? one : scaled[n]);
         }
         ASSERT_EQ(plane->Units().size(), cellByCell->Units().size());
         for (std::size_t b = 0; b < plane->Units().size(); ++b)
