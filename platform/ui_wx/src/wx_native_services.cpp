@@ -9,6 +9,7 @@
 #include <wx/menu.h>
 
 #include <X11/XKBlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <string>
@@ -176,6 +177,42 @@ struct popup_builder
         return native;
     }
 };
+
+// The click that opened a popup ends in a release that the popup receives: GTK leaves a menu up
+// through a release that comes within half a second of the menu's activation, as the end of the
+// click that opened it, and takes a later one as the end of a press, drag and release (choosing
+// the item under the pointer, or closing the menu over none). The toolkit's popup takes the time
+// of the event it is shown from as that activation; the core opens its menus from its own message
+// loop, after the press was handled, so the menu went up with no time at all and the release of
+// an ordinary click (held a tenth of a second, or given late by a busy machine) closed it at once.
+// The time of the press is the display's last user time, which the toolkit set from that press.
+struct opening_click
+{
+    guint32 pressed = 0;
+    bool known = false;
+    bool released = false;
+
+    opening_click()
+    {
+        GdkDisplay *display = gdk_display_get_default();
+        if (display != nullptr && GDK_IS_X11_DISPLAY(display))
+        {
+            pressed = gdk_x11_display_get_user_time(display);
+            known = pressed != GDK_CURRENT_TIME;
+        }
+    }
+    // Only the first release can end the opening click, as in GTK's own handling.
+    static gboolean on_release(GtkWidget *, GdkEventButton *event, gpointer data)
+    {
+        auto *click = static_cast<opening_click *>(data);
+        const bool first = !click->released;
+        click->released = true;
+        const guint32 held = event->time - click->pressed;
+        return first && click->known && held <= k_quick_release_ms ? TRUE : FALSE;
+    }
+    // GTK's limit between a click and a press, drag and release.
+    static constexpr guint32 k_quick_release_ms = 500;
+};
 } // namespace
 
 bool wx_backend::key_toggled(int virtual_key)
@@ -230,7 +267,11 @@ ui::popup_menu_answer wx_backend::make_popup_menu_answer()
                         reinterpret_cast<LPARAM>(menu));
             });
         const wxPoint at = top->ScreenToClient(wxPoint(screen.x, screen.y));
+        opening_click click;
+        const gulong on_release = g_signal_connect(native->m_menu, "button-release-event",
+                                                   G_CALLBACK(opening_click::on_release), &click);
         s->run_chooser(nullptr, 0, [&] { return top->PopupMenu(native.get(), at) ? 1 : 0; });
+        g_signal_handler_disconnect(native->m_menu, on_release);
         // The choice arrives as a queued toolkit event once the popup has closed.
         if (wxTheApp != nullptr)
             wxTheApp->ProcessPendingEvents();
