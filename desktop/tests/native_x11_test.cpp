@@ -186,11 +186,13 @@ protected:
         xdotool("windowactivate --sync " + w.id);
         xdotool("key --clearmodifiers " + key);
     }
-    // A click at a point of the window's client area.
+    // A click at a point of the window's client area, the button held a moment as a hand holds it:
+    // a popup opened by the press then takes the release as the end of that click.
     void click(const top_window &w, int x, int y, int button = 1)
     {
-        xdotool("mousemove --sync " + std::to_string(w.x + x) + " " + std::to_string(w.y + y) + " click " +
-                std::to_string(button));
+        const std::string b = std::to_string(button);
+        xdotool("mousemove --sync " + std::to_string(w.x + x) + " " + std::to_string(w.y + y) + " mousedown " + b +
+                " sleep 0.15 mouseup " + b);
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
     }
     // A popup menu of the program's that opened after `before` was listed (the window titles the
