@@ -237,6 +237,44 @@ protected:
                                     DisplayHeight(display, DefaultScreen(display)));
     }
     void shot(const std::string &name) { EXPECT_TRUE(wx_test::write_png(screen(), "NativeDesktop." + name)); }
+    // What was on the display when a try saw no popup, for the failure message: the buttons held,
+    // where the keyboard focus is, the popups shown and the clients connected, and what the
+    // program wrote to its standard error.
+    std::string display_state()
+    {
+        std::ostringstream state;
+        Window root = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rx, &ry, &wx, &wy, &mask);
+        state << "pointer at " << rx << "," << ry << " mask 0x" << std::hex << mask << std::dec;
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        state << "; focus 0x" << std::hex << focus << std::dec << " in the frame: "
+              << orva_test::has_focus_in_top_level(display, std::stoul(frame.id, nullptr, 16));
+        state << "; popups shown: " << orva_test::shown_popups(display).size() << "\n";
+        state << "clients:\n" << command_output("xlsclients -l 2>&1");
+        state << "mapped top levels:\n";
+        {
+            const orva_test::quiet_x_errors quiet(display);
+            Window parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0)
+                for (unsigned i = 0; i < count; ++i)
+                {
+                    XWindowAttributes a{};
+                    if (XGetWindowAttributes(display, children[i], &a) == 0 || a.map_state != IsViewable)
+                        continue;
+                    state << "  0x" << std::hex << children[i] << std::dec << " " << a.width << "x" << a.height
+                          << "+" << a.x << "+" << a.y << (a.override_redirect ? " override-redirect" : "") << "\n";
+                }
+            if (children != nullptr)
+                XFree(children);
+        }
+        state << "program's errors:\n" << desktop.errors();
+        return state.str();
+    }
     // The program's exit code once it has ended (kept: the process is reaped only once).
     int exit_code = -1;
     int wait_exit(int seconds)
@@ -367,6 +405,7 @@ TEST_F(NativeDesktop, AToolbarDropDownIsANativePopup)
     // (seen under the sanitizers) is given again, after 20 s: a second click on a popup that came
     // late closed it again. A try without a popup ends with Escape and a picture.
     top_window menu;
+    std::string tries;
     for (int attempt = 0; attempt < 3 && menu.id.empty(); ++attempt)
     {
         click(frame, 52, 44);
@@ -374,10 +413,11 @@ TEST_F(NativeDesktop, AToolbarDropDownIsANativePopup)
         if (menu.id.empty())
         {
             shot("NoDropDown" + std::to_string(attempt));
+            tries += "try " + std::to_string(attempt) + ": " + display_state();
             xdotool("key Escape");
         }
     }
-    ASSERT_FALSE(menu.id.empty()) << "no popup opened";
+    ASSERT_FALSE(menu.id.empty()) << "no popup opened\n" << tries;
     shot("DropDown");
     // The popup's second item, below the button.
     click(frame, 129, 94);
@@ -441,6 +481,7 @@ TEST_F(NativeDesktop, ARightClickOnTheObjectsTreeOpensItsMenu)
     // sanitizers on a loaded machine a menu took more than 10 s, and a second click closed a menu
     // that came late); a try without a menu ends with Escape and a picture.
     top_window menu;
+    std::string tries;
     for (int attempt = 0; attempt < 3 && menu.id.empty(); ++attempt)
     {
         click(frame, 100, 99, 3);
@@ -448,10 +489,11 @@ TEST_F(NativeDesktop, ARightClickOnTheObjectsTreeOpensItsMenu)
         if (menu.id.empty())
         {
             shot("ObjectsNoMenu" + std::to_string(attempt));
+            tries += "try " + std::to_string(attempt) + ": " + display_state();
             xdotool("key Escape");
         }
     }
-    ASSERT_FALSE(menu.id.empty()) << "no menu opened";
+    ASSERT_FALSE(menu.id.empty()) << "no menu opened\n" << tries;
     shot("ObjectsMenu");
     EXPECT_NEAR(menu.x, frame.x + 100, 8);
     EXPECT_NEAR(menu.y, frame.y + 99, 8);
