@@ -259,15 +259,14 @@ void CPRConn::Join(CPRConnUnit &unit)
 
 void CPRConn::RebuildActiveList()
 {
+    // One walk over the units: a unit's rate is not read by the joins of the units before it.
     for (std::size_t n = 0; n < m_units.size(); ++n)
     {
         FetchAhead(m_units, n);
-        m_units[n]->rate = 0.0f;
-    }
-    for (const auto &unit : m_units)
-    {
-        if (unit->fixedRateMode && (unit->enabled || unit->widthSelect != 0))
-            Join(*unit);
+        CPRConnUnit &unit = *m_units[n];
+        unit.rate = 0.0f;
+        if (unit.fixedRateMode && (unit.enabled || unit.widthSelect != 0))
+            Join(unit);
     }
     if (m_river->AnyOver())
     {
