@@ -298,7 +298,8 @@ std::size_t CPlaneTwoSim::PartitionBlocks()
         for (std::size_t item = 0; item < count; ++item)
             m_itemComputes[item] = Computes(*m_units[m_passOrder[item]]) ? 1 : 0;
     }
-    const std::size_t computing = static_cast<std::size_t>(std::count(m_itemComputes.begin(), m_itemComputes.end(), 1));
+    const auto computing =
+        static_cast<std::size_t>(std::count(m_itemComputes.begin(), m_itemComputes.end(), 1));
     const std::size_t rule = PassMembers(computing);
     const std::size_t members = m_tunePasses ? m_passTuner.Members(rule) : rule;
     m_passBounds.assign(members + 1, count);
@@ -659,7 +660,8 @@ void CPlaneTwoSim::FinishInternalStep(int checkResult)
                 m_itemActive[item] = unit.IsFullyActive() ? 1 : 0;
             },
             false);
-        m_computingUnitCount = static_cast<std::int32_t>(std::count(m_itemActive.begin(), m_itemActive.end(), 1));
+        m_computingUnitCount =
+            static_cast<std::int32_t>(std::count(m_itemActive.begin(), m_itemActive.end(), 1));
     }
     else
     {

@@ -96,10 +96,12 @@ TEST_F(CellHelpers, CellOutlineIsTheOddlyCountedEdgesOfAnyList)
         std::vector<Segment> out;
         for (const auto &[key, count] : horizontal)
             if (count % 2 != 0)
-                out.emplace_back(key.first * 50.0, key.second * 50.0, (key.first + 1) * 50.0, key.second * 50.0);
+                out.emplace_back(key.first * 50.0, key.second * 50.0, (key.first + 1) * 50.0,
+                                 key.second * 50.0);
         for (const auto &[key, count] : vertical)
             if (count % 2 != 0)
-                out.emplace_back(key.first * 50.0, key.second * 50.0, key.first * 50.0, (key.second + 1) * 50.0);
+                out.emplace_back(key.first * 50.0, key.second * 50.0, key.first * 50.0,
+                                 (key.second + 1) * 50.0);
         return out;
     };
     // A ring of 5 x 5 cells round a hole, listed column by column.
