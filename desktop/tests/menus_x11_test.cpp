@@ -482,7 +482,12 @@ TEST_P(DesktopMenusShare, EveryEntryOfTheMenuBarDoesWhatItSays)
     {
         ASSERT_LT(i, bar.size());
         {
-            const x_window menu = open_menu(i, nullptr);
+            x_window menu = open_menu(i, nullptr);
+            // Under the sanitizers at the start of a loaded run the program answers its socket while
+            // its plug-ins still load (the splash over a frame without a menu bar): the first popup
+            // is asked for again while it comes.
+            for (int again = 0; again < 3 && menu.id.empty() && i == popups.front(); ++again)
+                menu = open_menu(i, nullptr);
             ASSERT_FALSE(menu.id.empty()) << "popup " << i << " of the menu bar did not open";
             pause(300);
             screenshot("DesktopMenus.Menu" + std::to_string(i));
