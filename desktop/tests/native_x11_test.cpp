@@ -275,6 +275,26 @@ protected:
         state << "program's errors:\n" << desktop.errors();
         return state.str();
     }
+    // Up to three clicks at a point of the frame, each followed by 20 s for a new popup; a try
+    // without one leaves a picture (`picture` and the try's number), what was on the display in
+    // `tries`, and Escape.
+    top_window click_for_popup(int x, int y, int button, const std::vector<std::string> &windows_before,
+                               const std::string &picture, std::string &tries)
+    {
+        top_window menu;
+        for (int attempt = 0; attempt < 3 && menu.id.empty(); ++attempt)
+        {
+            click(frame, x, y, button);
+            menu = wait_new_menu(windows_before, 20);
+            if (menu.id.empty())
+            {
+                shot(picture + std::to_string(attempt));
+                tries += "try " + std::to_string(attempt) + ": " + display_state();
+                xdotool("key Escape");
+            }
+        }
+        return menu;
+    }
     // The program's exit code once it has ended (kept: the process is reaped only once).
     int exit_code = -1;
     int wait_exit(int seconds)
@@ -404,19 +424,8 @@ TEST_F(NativeDesktop, AToolbarDropDownIsANativePopup)
     // lands on the window below. A click on the arrow while the program was still busy starting
     // (seen under the sanitizers) is given again, after 20 s: a second click on a popup that came
     // late closed it again. A try without a popup ends with Escape and a picture.
-    top_window menu;
     std::string tries;
-    for (int attempt = 0; attempt < 3 && menu.id.empty(); ++attempt)
-    {
-        click(frame, 52, 44);
-        menu = wait_new_menu(windows_before, 20);
-        if (menu.id.empty())
-        {
-            shot("NoDropDown" + std::to_string(attempt));
-            tries += "try " + std::to_string(attempt) + ": " + display_state();
-            xdotool("key Escape");
-        }
-    }
+    const top_window menu = click_for_popup(52, 44, 1, windows_before, "NoDropDown", tries);
     ASSERT_FALSE(menu.id.empty()) << "no popup opened\n" << tries;
     shot("DropDown");
     // The popup's second item, below the button.
@@ -480,19 +489,8 @@ TEST_F(NativeDesktop, ARightClickOnTheObjectsTreeOpensItsMenu)
     // click that came while the program was busy drawing is given again, after 20 s (under the
     // sanitizers on a loaded machine a menu took more than 10 s, and a second click closed a menu
     // that came late); a try without a menu ends with Escape and a picture.
-    top_window menu;
     std::string tries;
-    for (int attempt = 0; attempt < 3 && menu.id.empty(); ++attempt)
-    {
-        click(frame, 100, 99, 3);
-        menu = wait_new_menu(windows_before, 20);
-        if (menu.id.empty())
-        {
-            shot("ObjectsNoMenu" + std::to_string(attempt));
-            tries += "try " + std::to_string(attempt) + ": " + display_state();
-            xdotool("key Escape");
-        }
-    }
+    const top_window menu = click_for_popup(100, 99, 3, windows_before, "ObjectsNoMenu", tries);
     ASSERT_FALSE(menu.id.empty()) << "no menu opened\n" << tries;
     shot("ObjectsMenu");
     EXPECT_NEAR(menu.x, frame.x + 100, 8);
