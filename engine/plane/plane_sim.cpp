@@ -234,7 +234,9 @@ CPlaneTwoSimUnit *CPlaneTwoSim::CreateUnit(std::uint64_t uid)
     for (int d = 0; d < (eight ? 8 : 4); ++d)
         found[d] = FindUnit(NeighbourUid(uid, d));
 
-    CPlaneTwoSimUnit *unit = CPlaneTwoSimUnit::Allocate(this, uid, m_dt, m_dxF, m_dyF, CarriesAdvection());
+    CPlaneTwoSimUnit *unit = TakePreparedUnit(uid);
+    if (!unit)
+        unit = CPlaneTwoSimUnit::Allocate(this, uid, m_dt, m_dxF, m_dyF, CarriesAdvection());
     try
     {
         m_units.push_back(unit);
@@ -298,7 +300,9 @@ void CPlaneTwoSim::PrepareRainAndPaddy(CPlaneTwoSimUnit &unit, double x0, double
 {
     if (m_paddyDamTypes.empty())
     {
-        unit.AllocatePlainRain();
+        // A block allocated beforehand has its rain storage already.
+        if (!unit.precip)
+            unit.AllocatePlainRain();
         return;
     }
     std::uint8_t flags[kPaddySlots] = {};
@@ -678,47 +682,21 @@ void CPlaneTwoSim::SetPrecipRuns(std::span<const SkPlaneCellRun> runs, const flo
     const bool inRowOrder = RunsInRowOrder(runs);
     bool cellTwice = false;
     // The rain's rise hands the same rows over at every step: with no block made or dropped
-    // since, they find the same blocks and spans, and each block is touched and flagged once.
+    // since, they find the same blocks and spans, which the team then touches, flags and stores.
     const auto sameRow = [](const SkPlaneCellRun &a, const SkPlaneCellRun &b)
     { return a.i == b.i && a.j == b.j && a.count == b.count; };
-    if (inRowOrder && m_rainRunsVersion == m_unitsVersion && !m_rainUnits.empty() &&
-        std::equal(runs.begin(), runs.end(), m_rainRuns.begin(), m_rainRuns.end(), sameRow) &&
-        std::all_of(m_rainUnits.begin(), m_rainUnits.end(),
-                    [](const auto &held) { return held.first->precip == held.second; }))
+    // A block's rain storage stays while the block does, so the same version holds its spans.
+    if (inRowOrder && m_rainRunsVersion == m_unitsVersion && m_rainBands.size() > 1 &&
+        std::equal(runs.begin(), runs.end(), m_rainRuns.begin(), m_rainRuns.end(), sameRow))
     {
-        for (const auto &[unit, precip] : m_rainUnits)
-            unit->Touch();
-        if (!rates)
-        {
-            if (uniformRate > 0.0f)
-            {
-                for (const auto &[unit, precip] : m_rainUnits)
-                {
-                    unit->ClearRemovable();
-                    unit->SetKept();
-                }
-            }
-        }
-        else
-        {
-            for (const RainSpan &span : m_rainSpans)
-            {
-                bool positive = false;
-                for (std::int32_t c = 0; c < span.cells && !positive; ++c)
-                    positive = rates[span.first + static_cast<std::size_t>(c)] > 0.0f;
-                if (positive)
-                {
-                    span.unit->ClearRemovable();
-                    span.unit->SetKept();
-                }
-            }
-        }
-        StorePrecipSpans(rates, uniformRate, false);
+        StorePrecipBands(rates, uniformRate);
         return;
     }
     m_rainSpans.clear();
-    m_rainUnits.clear();
+    m_rainBands.clear();
     m_rainRunsVersion = 0;
+    const PreparedUnitsRelease release{*this};
+    PrepareUnits(runs);
     std::size_t n = 0;
     for (const SkPlaneCellRun &run : runs)
     {
@@ -757,10 +735,14 @@ void CPlaneTwoSim::SetPrecipRuns(std::span<const SkPlaneCellRun> runs, const flo
     if (inRowOrder)
     {
         m_rainRuns.assign(runs.begin(), runs.end());
-        for (const RainSpan &span : m_rainSpans)
-            m_rainUnits.emplace_back(span.unit, span.unit->precip);
-        std::sort(m_rainUnits.begin(), m_rainUnits.end());
-        m_rainUnits.erase(std::unique(m_rainUnits.begin(), m_rainUnits.end()), m_rainUnits.end());
+        // In row order the spans of one row of blocks follow each other, and a block's spans all
+        // lie in its row of blocks.
+        for (std::size_t s = 0; s < m_rainSpans.size(); ++s)
+        {
+            if (s == 0 || m_rainSpans[s].unit->UnitJ() != m_rainSpans[s - 1].unit->UnitJ())
+                m_rainBands.push_back(s);
+        }
+        m_rainBands.push_back(m_rainSpans.size());
         m_rainRunsVersion = m_unitsVersion;
     }
     StorePrecipSpans(rates, uniformRate, cellTwice);
@@ -793,6 +775,135 @@ void CPlaneTwoSim::StorePrecipSpans(const float *rates, float uniformRate, bool 
     for (std::size_t m = 0; m <= members; ++m)
         m_rainBounds[m] = spans * m / members;
     m_team.parallel_for(m_rainBounds, store);
+}
+
+void CPlaneTwoSim::StorePrecipBands(const float *rates, float uniformRate)
+{
+    // Each member touches, flags and stores the blocks of whole rows of blocks: no block is
+    // written by two threads, and its header is in the cache for its next span.
+    const float uniform = uniformRate * kRainPerMmPerHour;
+    auto band = [this, rates, uniform, uniformRate](std::size_t b)
+    {
+        for (std::size_t s = m_rainBands[b]; s < m_rainBands[b + 1]; ++s)
+        {
+            const RainSpan &span = m_rainSpans[s];
+            CPlaneTwoSimUnit &unit = *span.unit;
+            unit.Touch();
+            bool positive = false;
+            if (rates)
+            {
+                for (std::int32_t c = 0; c < span.cells; ++c)
+                {
+                    const float rate = rates[span.first + static_cast<std::size_t>(c)];
+                    positive = positive || rate > 0.0f;
+                    span.precip[c] = rate * kRainPerMmPerHour;
+                }
+            }
+            else
+            {
+                positive = uniformRate > 0.0f;
+                for (std::int32_t c = 0; c < span.cells; ++c)
+                    span.precip[c] = uniform;
+            }
+            if (positive)
+            {
+                unit.ClearRemovable();
+                unit.SetKept();
+            }
+        }
+    };
+    const std::size_t bands = m_rainBands.size() - 1;
+    const std::size_t members =
+        std::max<std::size_t>(1, std::min({bands, platform::WorkerTeam::free_members(), m_workerCap}));
+    m_rainBounds.resize(members + 1);
+    for (std::size_t m = 0; m <= members; ++m)
+        m_rainBounds[m] = bands * m / members;
+    m_team.parallel_for(m_rainBounds, band);
+}
+
+void CPlaneTwoSim::PrepareUnits(std::span<const SkPlaneCellRun> runs)
+{
+    m_preparedUnits.clear();
+    m_preparedIndex.clear();
+    std::uint64_t last = 0;
+    bool any = false;
+    for (const SkPlaneCellRun &run : runs)
+    {
+        std::int32_t i = run.i;
+        for (std::int32_t left = run.count; left > 0;)
+        {
+            const std::int32_t cells = std::min(left, kUnitCells - CalcLocalIndex(i));
+            const std::uint64_t uid = CalcUnitUid(i, run.j);
+            if ((!any || uid != last) && !FindUnit(uid))
+                m_preparedIndex.emplace_back(uid, m_preparedIndex.size());
+            last = uid;
+            any = true;
+            i += cells;
+            left -= cells;
+        }
+    }
+    // Each block once, at its first place in the cells' order, which is the order they are made
+    // in and so the order of their memory, as when each is allocated where it is made.
+    std::sort(m_preparedIndex.begin(), m_preparedIndex.end());
+    m_preparedIndex.erase(std::unique(m_preparedIndex.begin(), m_preparedIndex.end(),
+                                      [](const auto &a, const auto &b) { return a.first == b.first; }),
+                          m_preparedIndex.end());
+    // A few blocks are made as quickly where they are needed.
+    constexpr std::size_t kFewest = 16;
+    const std::size_t count = m_preparedIndex.size();
+    if (count < kFewest)
+    {
+        m_preparedIndex.clear();
+        return;
+    }
+    std::vector<std::pair<std::size_t, std::uint64_t>> order(count);
+    for (std::size_t n = 0; n < count; ++n)
+        order[n] = {m_preparedIndex[n].second, m_preparedIndex[n].first};
+    std::sort(order.begin(), order.end());
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        const auto at = std::lower_bound(m_preparedIndex.begin(), m_preparedIndex.end(),
+                                         std::pair{order[n].second, std::size_t{0}});
+        at->second = n;
+    }
+    m_preparedUnits.assign(count, nullptr);
+    const std::size_t members =
+        std::max<std::size_t>(1, std::min({count / 8, platform::WorkerTeam::free_members(), m_workerCap}));
+    std::vector<std::size_t> bounds(members + 1);
+    for (std::size_t m = 0; m <= members; ++m)
+        bounds[m] = count * m / members;
+    const float dt = m_dt;
+    const bool advection = CarriesAdvection();
+    const bool plainRain = m_precipEnabled && m_paddyDamTypes.empty();
+    // Members that throw leave their block null; FreePreparedUnits frees the others.
+    m_team.parallel_for(bounds,
+                        [this, &order, dt, advection, plainRain](std::size_t n)
+                        {
+                            CPlaneTwoSimUnit *unit = CPlaneTwoSimUnit::Allocate(this, order[n].second, dt,
+                                                                                m_dxF, m_dyF, advection);
+                            m_preparedUnits[n] = unit;
+                            if (plainRain)
+                                unit->AllocatePlainRain();
+                        });
+}
+
+CPlaneTwoSimUnit *CPlaneTwoSim::TakePreparedUnit(std::uint64_t uid)
+{
+    if (m_preparedIndex.empty())
+        return nullptr;
+    const auto at =
+        std::lower_bound(m_preparedIndex.begin(), m_preparedIndex.end(), std::pair{uid, std::size_t{0}});
+    if (at == m_preparedIndex.end() || at->first != uid)
+        return nullptr;
+    return std::exchange(m_preparedUnits[at->second], nullptr);
+}
+
+void CPlaneTwoSim::FreePreparedUnits()
+{
+    for (CPlaneTwoSimUnit *unit : m_preparedUnits)
+        CPlaneTwoSimUnit::Free(unit);
+    m_preparedUnits.clear();
+    m_preparedIndex.clear();
 }
 
 // ---- Output iteration ------------------------------------------------------------------------

@@ -501,9 +501,25 @@ private:
     // The rows of the last hand-over in row order and its blocks, each with its rain storage, at
     // the block vector's version then: the same rows again find the same spans.
     std::vector<SkPlaneCellRun> m_rainRuns;
-    std::vector<std::pair<CPlaneTwoSimUnit *, float *>> m_rainUnits;
     std::uint64_t m_rainRunsVersion = 0;
     std::vector<std::size_t> m_rainBounds;
+    // Where each row of blocks begins in m_rainSpans (with the end last), for spans in row order:
+    // the same rows again are touched, flagged and stored by the team a row of blocks an item.
+    std::vector<std::size_t> m_rainBands;
+    void StorePrecipBands(const float *rates, float uniformRate);
+    // The blocks a hand-over of rows will make, allocated by the team beforehand (their arrays'
+    // fresh memory costs most of a block's making), taken by CreateUnit: the blocks in the order
+    // they are made, and their keys, sorted, each with its place in that order.
+    void PrepareUnits(std::span<const SkPlaneCellRun> runs);
+    CPlaneTwoSimUnit *TakePreparedUnit(std::uint64_t uid);
+    void FreePreparedUnits();
+    struct PreparedUnitsRelease
+    {
+        CPlaneTwoSim &plane;
+        ~PreparedUnitsRelease() { plane.FreePreparedUnits(); }
+    };
+    std::vector<CPlaneTwoSimUnit *> m_preparedUnits;
+    std::vector<std::pair<std::uint64_t, std::size_t>> m_preparedIndex;
     // Counts the hand-overs in rows, which mark the cells they reach in their blocks.
     std::uint64_t m_rainHandOvers = 0;
     // At most this many members a pass, and the computing blocks that keep one busy; read when

@@ -465,9 +465,16 @@ TEST_F(PlaneInternalTest, RainOnABlockWithoutRainStorageIsKept)
 
 // The rain of rows of cells in one call leaves the plane exactly as the calls cell by cell: the
 // same blocks in the same order (made, touched, kept), the same rates, bit for bit, also when the
-// same rows come again.
+// same rows come again. A wide row makes enough blocks at once for the team to allocate them
+// beforehand, and the rows again are stored by as many members as there are rows of blocks.
 TEST_F(PlaneInternalTest, RainInRowsEqualsRainCellByCell)
 {
+    struct FreeProbe
+    {
+        static std::size_t all() { return SIZE_MAX; }
+        ~FreeProbe() { platform::WorkerTeam::set_free_processor_probe(nullptr); }
+    } restore;
+    platform::WorkerTeam::set_free_processor_probe(FreeProbe::all);
     // A ground with no valid cell west of i = -30, so that rows cross an Empty block as well.
     const auto ground = [](void *, double x, double, SkPlaneGroundDataTable *t)
     {
@@ -488,10 +495,10 @@ TEST_F(PlaneInternalTest, RainInRowsEqualsRainCellByCell)
         p->EnablePrecip(true);
     }
     // Rows across four blocks along i, on both sides of the block rows along j, one of a single
-    // cell, one that starts where the previous ended in the list but on the next row, one of
-    // rain 0 only.
-    std::vector<SkPlaneCellRun> runs = {{-45, -1, 85}, {-45, 0, 85}, {40, 0, 1},
-                                        {0, 29, 31},   {31, 30, 29}, {5, 61, 20}};
+    // cell, one that starts where the previous ended in the list but on the next row, one across
+    // 25 blocks, one of rain 0 only.
+    std::vector<SkPlaneCellRun> runs = {{-45, -1, 85}, {-45, 0, 85},   {40, 0, 1}, {0, 29, 31},
+                                        {31, 30, 29},  {-45, 45, 700}, {5, 61, 20}};
     std::vector<float> rates;
     for (const SkPlaneCellRun &run : runs)
     {
@@ -516,10 +523,14 @@ TEST_F(PlaneInternalTest, RainInRowsEqualsRainCellByCell)
         float scale;
         Between between;
     } rounds[] = {
-        {"a rate a cell", false, 1.0f, kNothing}, {"one rate", true, 1.0f, kNothing},
-        {"a rate a cell again", false, 2.0f, kNothing}, {"after a block rested", true, 0.5f, kRest},
-        {"after a block was made", false, 3.0f, kNewBlock}, {"other rows", true, 2.0f, kOtherRows},
-        {"the first rows again", true, 0.0f, kNothing}, {"rates a cell, some rested", false, 0.25f, kRest},
+        {"a rate a cell", false, 1.0f, kNothing},
+        {"one rate", true, 1.0f, kNothing},
+        {"a rate a cell again", false, 2.0f, kNothing},
+        {"after a block rested", true, 0.5f, kRest},
+        {"after a block was made", false, 3.0f, kNewBlock},
+        {"other rows", true, 2.0f, kOtherRows},
+        {"the first rows again", true, 0.0f, kNothing},
+        {"rates a cell, some rested", false, 0.25f, kRest},
     };
     for (const auto &round : rounds)
     {
