@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <type_traits>
 
 namespace PlaneTwo
 {
@@ -237,6 +238,18 @@ CPlaneTwoSimUnit *CPlaneTwoSim::CreateUnit(std::uint64_t uid)
     CPlaneTwoSimUnit *unit = TakePreparedUnit(uid);
     if (!unit)
         unit = CPlaneTwoSimUnit::Allocate(this, uid, m_dt, m_dxF, m_dyF, CarriesAdvection());
+    else
+    {
+        try
+        {
+            unit->AllocateCreationArrays();
+        }
+        catch (...)
+        {
+            CPlaneTwoSimUnit::Free(unit);
+            throw;
+        }
+    }
     try
     {
         m_units.push_back(unit);
@@ -683,11 +696,16 @@ void CPlaneTwoSim::SetPrecipRuns(std::span<const SkPlaneCellRun> runs, const flo
     bool cellTwice = false;
     // The rain's rise hands the same rows over at every step: with no block made or dropped
     // since, they find the same blocks and spans, which the team then touches, flags and stores.
-    const auto sameRow = [](const SkPlaneCellRun &a, const SkPlaneCellRun &b)
-    { return a.i == b.i && a.j == b.j && a.count == b.count; };
+    // Three 32-bit integers without padding: equal rows are equal bytes.
+    static_assert(sizeof(SkPlaneCellRun) == 3 * sizeof(std::int32_t) &&
+                  std::has_unique_object_representations_v<SkPlaneCellRun>);
+    const auto sameRows = [this, runs]
+    {
+        return runs.size() == m_rainRuns.size() &&
+               (runs.empty() || std::memcmp(runs.data(), m_rainRuns.data(), runs.size_bytes()) == 0);
+    };
     // A block's rain storage stays while the block does, so the same version holds its spans.
-    if (inRowOrder && m_rainRunsVersion == m_unitsVersion && m_rainBands.size() > 1 &&
-        std::equal(runs.begin(), runs.end(), m_rainRuns.begin(), m_rainRuns.end(), sameRow))
+    if (inRowOrder && m_rainRunsVersion == m_unitsVersion && m_rainBands.size() > 1 && sameRows())
     {
         StorePrecipBands(rates, uniformRate);
         return;
@@ -875,12 +893,12 @@ void CPlaneTwoSim::PrepareUnits(std::span<const SkPlaneCellRun> runs)
     const float dt = m_dt;
     const bool advection = CarriesAdvection();
     const bool plainRain = m_precipEnabled && m_paddyDamTypes.empty();
-    // Members that throw leave their block null; FreePreparedUnits frees the others.
+    // A member that throws leaves its block null; FreePreparedUnits frees the others.
     m_team.parallel_for(bounds,
                         [this, &order, dt, advection, plainRain](std::size_t n)
                         {
-                            CPlaneTwoSimUnit *unit = CPlaneTwoSimUnit::Allocate(this, order[n].second, dt,
-                                                                                m_dxF, m_dyF, advection);
+                            CPlaneTwoSimUnit *unit = CPlaneTwoSimUnit::AllocateKept(this, order[n].second, dt,
+                                                                                    m_dxF, m_dyF, advection);
                             m_preparedUnits[n] = unit;
                             if (plainRain)
                                 unit->AllocatePlainRain();

@@ -226,6 +226,53 @@ CPlaneTwoSimUnit *CPlaneTwoSimUnit::Allocate(CPlaneTwoSim *sim, std::uint64_t ui
     return unit;
 }
 
+CPlaneTwoSimUnit *CPlaneTwoSimUnit::AllocateKept(CPlaneTwoSim *sim, std::uint64_t uid, float dt, float dx,
+                                                 float dy, bool advection)
+{
+    void *memory = std::aligned_alloc(kAlignment, AllocationSize());
+    if (!memory)
+        throw std::bad_alloc();
+    auto *unit = new (memory) CPlaneTwoSimUnit;
+    unit->edgeCopies = nullptr;
+    unit->creationArrays = nullptr;
+    unit->advMU = unit->advMV = unit->advNU = unit->advNV = nullptr;
+    unit->sourceArrays = nullptr;
+    unit->qaPlus = unit->qaMinus = unit->qmPlus = unit->qmMinus = nullptr;
+    try
+    {
+        unit->edgeCopies = static_cast<std::byte *>(AlignedZeroed(kEdgeCopyBytes + kFloatArrayBytes));
+        unit->drainVolSumBefore = reinterpret_cast<float *>(unit->edgeCopies + kEdgeCopyBytes);
+        if (advection)
+            unit->AllocateAdvection();
+    }
+    catch (...)
+    {
+        std::free(unit->edgeCopies);
+        unit->~CPlaneTwoSimUnit();
+        std::free(memory);
+        throw;
+    }
+    unit->Initialise(sim, uid, dt, dx, dy);
+    return unit;
+}
+
+void CPlaneTwoSimUnit::AllocateCreationArrays()
+{
+    OwnSources();
+    creationArrays = static_cast<float *>(AlignedZeroed(kCreationArrays * kFloatArrayBytes));
+    FillCreationArrays();
+}
+
+void CPlaneTwoSimUnit::FillCreationArrays()
+{
+    for (std::int32_t n = 0; n < kCreationArrays; ++n)
+    {
+        float *array = creationArrays + static_cast<std::size_t>(n) * kUnitElements;
+        this->*kCreationOrder[n].array = array;
+        Fill(array, kCreationOrder[n].initial);
+    }
+}
+
 void CPlaneTwoSimUnit::Free(CPlaneTwoSimUnit *unit)
 {
     if (!unit)
@@ -295,12 +342,8 @@ void CPlaneTwoSimUnit::Initialise(CPlaneTwoSim *owner, std::uint64_t key, float 
     vNext = levels[9];
 
     interior = kSharedInterior.values;
-    for (std::int32_t n = 0; n < kCreationArrays; ++n)
-    {
-        float *array = creationArrays + static_cast<std::size_t>(n) * kUnitElements;
-        this->*kCreationOrder[n].array = array;
-        Fill(array, kCreationOrder[n].initial);
-    }
+    if (creationArrays)
+        FillCreationArrays();
 
     constexpr float kDefaultGn2 = 9.80665f * kDefaultManningN * kDefaultManningN;
     static_assert(kDefaultManningN == kCreationOrder[0].initial);

@@ -136,6 +136,14 @@ public:
     // equation modes with advection). Throws std::bad_alloc.
     static CPlaneTwoSimUnit *Allocate(CPlaneTwoSim *sim, std::uint64_t uid, float dt, float dx, float dy,
                                       bool advection);
+    // Allocate in two parts, for a block allocated before it is made: first what the block keeps
+    // (without sources, Manning n and the rest of what only its making reads), then, as it is
+    // made, those arrays. Freed once the block is made, they are taken again by the next block,
+    // as when each block is allocated where it is made; taken ahead for many blocks they would
+    // leave a hole beside each. Both throw std::bad_alloc.
+    static CPlaneTwoSimUnit *AllocateKept(CPlaneTwoSim *sim, std::uint64_t uid, float dt, float dx, float dy,
+                                          bool advection);
+    void AllocateCreationArrays();
     // Gives a block made without them the four advection fluxes' arrays, zeroed (as a new block
     // holds them), when the plane turns to a mode with advection. Throws std::bad_alloc.
     void AllocateAdvection();
@@ -289,6 +297,7 @@ public:
 private:
     CPlaneTwoSimUnit() = default;
     ~CPlaneTwoSimUnit() = default;
+    void FillCreationArrays();
     void Initialise(CPlaneTwoSim *owner, std::uint64_t key, float step, float cellDx, float cellDy);
     void FreeRainPaddy();
     void ForgetRainPaddy();

@@ -578,6 +578,12 @@ TEST_F(PlaneInternalTest, RainInRowsEqualsRainCellByCell)
             {
                 EXPECT_EQ(std::memcmp(x.precip, y.precip, 1024 * sizeof(float)), 0);
             }
+            // What the block's making derived from its ground, also for a block allocated ahead.
+            EXPECT_EQ(std::memcmp(x.gn2U, y.gn2U, 1024 * sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(x.gn2V, y.gn2V, 1024 * sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(x.validU, y.validU, 1024), 0);
+            EXPECT_EQ(std::memcmp(x.validV, y.validV, 1024), 0);
+            EXPECT_EQ(std::memcmp(x.qaPlus, y.qaPlus, 1024 * sizeof(float)), 0);
         }
     }
     SkCtrl_Destroy(otherCtrl);
