@@ -196,38 +196,17 @@ std::size_t CPlaneTwoSimUnit::AllocationSize()
 CPlaneTwoSimUnit *CPlaneTwoSimUnit::Allocate(CPlaneTwoSim *sim, std::uint64_t uid, float dt, float dx,
                                              float dy, bool advection)
 {
-    void *memory = std::aligned_alloc(kAlignment, AllocationSize());
-    if (!memory)
-        throw std::bad_alloc();
-    auto *unit = new (memory) CPlaneTwoSimUnit;
-    unit->edgeCopies = nullptr;
-    unit->creationArrays = nullptr;
-    unit->advMU = unit->advMV = unit->advNU = unit->advNV = nullptr;
-    unit->sourceArrays = nullptr;
-    try
-    {
-        unit->OwnSources();
-        unit->edgeCopies = static_cast<std::byte *>(AlignedZeroed(kEdgeCopyBytes + kFloatArrayBytes));
-        unit->drainVolSumBefore = reinterpret_cast<float *>(unit->edgeCopies + kEdgeCopyBytes);
-        unit->creationArrays = static_cast<float *>(AlignedZeroed(kCreationArrays * kFloatArrayBytes));
-        if (advection)
-            unit->AllocateAdvection();
-    }
-    catch (...)
-    {
-        std::free(unit->sourceArrays);
-        std::free(unit->edgeCopies);
-        std::free(unit->creationArrays);
-        unit->~CPlaneTwoSimUnit();
-        std::free(memory);
-        throw;
-    }
-    unit->Initialise(sim, uid, dt, dx, dy);
-    return unit;
+    return AllocateBlock(sim, uid, dt, dx, dy, advection, true);
 }
 
 CPlaneTwoSimUnit *CPlaneTwoSimUnit::AllocateKept(CPlaneTwoSim *sim, std::uint64_t uid, float dt, float dx,
                                                  float dy, bool advection)
+{
+    return AllocateBlock(sim, uid, dt, dx, dy, advection, false);
+}
+
+CPlaneTwoSimUnit *CPlaneTwoSimUnit::AllocateBlock(CPlaneTwoSim *sim, std::uint64_t uid, float dt, float dx,
+                                                  float dy, bool advection, bool creation)
 {
     void *memory = std::aligned_alloc(kAlignment, AllocationSize());
     if (!memory)
@@ -240,14 +219,20 @@ CPlaneTwoSimUnit *CPlaneTwoSimUnit::AllocateKept(CPlaneTwoSim *sim, std::uint64_
     unit->qaPlus = unit->qaMinus = unit->qmPlus = unit->qmMinus = nullptr;
     try
     {
+        if (creation)
+            unit->OwnSources();
         unit->edgeCopies = static_cast<std::byte *>(AlignedZeroed(kEdgeCopyBytes + kFloatArrayBytes));
         unit->drainVolSumBefore = reinterpret_cast<float *>(unit->edgeCopies + kEdgeCopyBytes);
+        if (creation)
+            unit->creationArrays = static_cast<float *>(AlignedZeroed(kCreationArrays * kFloatArrayBytes));
         if (advection)
             unit->AllocateAdvection();
     }
     catch (...)
     {
+        std::free(unit->sourceArrays);
         std::free(unit->edgeCopies);
+        std::free(unit->creationArrays);
         unit->~CPlaneTwoSimUnit();
         std::free(memory);
         throw;

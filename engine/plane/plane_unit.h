@@ -297,6 +297,9 @@ public:
 private:
     CPlaneTwoSimUnit() = default;
     ~CPlaneTwoSimUnit() = default;
+    // Allocate, with the arrays only the making reads when `creation`.
+    static CPlaneTwoSimUnit *AllocateBlock(CPlaneTwoSim *sim, std::uint64_t uid, float dt, float dx, float dy,
+                                           bool advection, bool creation);
     void FillCreationArrays();
     void Initialise(CPlaneTwoSim *owner, std::uint64_t key, float step, float cellDx, float cellDy);
     void FreeRainPaddy();
