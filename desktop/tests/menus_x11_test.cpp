@@ -515,7 +515,11 @@ TEST_P(DesktopMenusShare, EveryEntryOfTheMenuBarDoesWhatItSays)
             SCOPED_TRACE(item->command);
             const auto expected = kExpected.find(item->command);
             ASSERT_NE(expected, kExpected.end()) << "no expectation for " << item->command;
-            const x_window menu = open_menu(i, popup);
+            // A submenu opens from a hover and a click on its row; a program under the sanitizers
+            // with a dozen tests starting beside it can miss that row's click, so it is asked again.
+            x_window menu = open_menu(i, popup);
+            for (int again = 0; again < 2 && menu.id.empty(); ++again)
+                menu = open_menu(i, popup);
             ASSERT_FALSE(menu.id.empty()) << "the menu of " << item->command << " did not open";
             const std::set<std::string> before = window_ids(screen_windows());
             const std::string errors_at = desktop.errors();
