@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <numeric>
 #include <type_traits>
 
 namespace PlaneTwo
@@ -874,16 +875,12 @@ void CPlaneTwoSim::PrepareUnits(std::span<const SkPlaneCellRun> runs)
         m_preparedIndex.clear();
         return;
     }
-    std::vector<std::pair<std::size_t, std::uint64_t>> order(count);
-    for (std::size_t n = 0; n < count; ++n)
-        order[n] = {m_preparedIndex[n].second, m_preparedIndex[n].first};
-    std::sort(order.begin(), order.end());
-    for (std::size_t n = 0; n < count; ++n)
-    {
-        const auto at = std::lower_bound(m_preparedIndex.begin(), m_preparedIndex.end(),
-                                         std::pair{order[n].second, std::size_t{0}});
-        at->second = n;
-    }
+    // The team allocates them in the order they are made; each lands at its key's place.
+    std::vector<std::size_t> made(count);
+    std::iota(made.begin(), made.end(), std::size_t{0});
+    std::sort(made.begin(), made.end(),
+              [this](std::size_t a, std::size_t b)
+              { return m_preparedIndex[a].second < m_preparedIndex[b].second; });
     m_preparedUnits.assign(count, nullptr);
     const std::size_t members =
         std::max<std::size_t>(1, std::min({count / 8, platform::WorkerTeam::free_members(), m_workerCap}));
@@ -895,11 +892,12 @@ void CPlaneTwoSim::PrepareUnits(std::span<const SkPlaneCellRun> runs)
     const bool plainRain = m_precipEnabled && m_paddyDamTypes.empty();
     // A member that throws leaves its block null; FreePreparedUnits frees the others.
     m_team.parallel_for(bounds,
-                        [this, &order, dt, advection, plainRain](std::size_t n)
+                        [this, &made, dt, advection, plainRain](std::size_t n)
                         {
-                            CPlaneTwoSimUnit *unit = CPlaneTwoSimUnit::AllocateKept(this, order[n].second, dt,
-                                                                                    m_dxF, m_dyF, advection);
-                            m_preparedUnits[n] = unit;
+                            const std::size_t at = made[n];
+                            CPlaneTwoSimUnit *unit = CPlaneTwoSimUnit::AllocateKept(
+                                this, m_preparedIndex[at].first, dt, m_dxF, m_dyF, advection);
+                            m_preparedUnits[at] = unit;
                             if (plainRain)
                                 unit->AllocatePlainRain();
                         });
@@ -913,7 +911,7 @@ CPlaneTwoSimUnit *CPlaneTwoSim::TakePreparedUnit(std::uint64_t uid)
         std::lower_bound(m_preparedIndex.begin(), m_preparedIndex.end(), std::pair{uid, std::size_t{0}});
     if (at == m_preparedIndex.end() || at->first != uid)
         return nullptr;
-    return std::exchange(m_preparedUnits[at->second], nullptr);
+    return std::exchange(m_preparedUnits[static_cast<std::size_t>(at - m_preparedIndex.begin())], nullptr);
 }
 
 void CPlaneTwoSim::FreePreparedUnits()

@@ -498,8 +498,8 @@ private:
         std::int32_t cells;
     };
     std::vector<RainSpan> m_rainSpans;
-    // The rows of the last hand-over in row order and its blocks, each with its rain storage, at
-    // the block vector's version then: the same rows again find the same spans.
+    // The rows of the last hand-over in row order, at the block vector's version then: the same
+    // rows again find the same spans.
     std::vector<SkPlaneCellRun> m_rainRuns;
     std::uint64_t m_rainRunsVersion = 0;
     std::vector<std::size_t> m_rainBounds;
@@ -508,8 +508,8 @@ private:
     std::vector<std::size_t> m_rainBands;
     void StorePrecipBands(const float *rates, float uniformRate);
     // The blocks a hand-over of rows will make, allocated by the team beforehand (their arrays'
-    // fresh memory costs most of a block's making), taken by CreateUnit: the blocks in the order
-    // they are made, and their keys, sorted, each with its place in that order.
+    // fresh memory costs most of a block's making), taken by CreateUnit: the keys, sorted, each
+    // with its place in the cells' order, and the blocks in the keys' order.
     void PrepareUnits(std::span<const SkPlaneCellRun> runs);
     CPlaneTwoSimUnit *TakePreparedUnit(std::uint64_t uid);
     void FreePreparedUnits();
