@@ -428,13 +428,15 @@ bool Kml::parse(const xml::element_ptr &root)
         else
         {
             // A GroundOverlay or NetworkLink at the root, a NetworkLinkControl: kept, not read.
-            kept.push_back(Object::kept_element{Object::keep_copy(child), position++});
+            kept.push_back(Object::kept_element{Object::keep_copy(child), position++, nullptr});
             continue;
         }
         feature->parse(child);
         last = feature;
         ++position;
     }
+    if (!kept.empty())
+        Object::describe_siblings(root, kept, 0);
     m_feature = last;
     m_root_namespaces = std::move(namespaces);
     m_root_kept = std::move(kept);

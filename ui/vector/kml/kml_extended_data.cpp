@@ -193,7 +193,7 @@ void SimpleField::parse(const xml::node_ptr &node)
 {
     type = attribute_value(node, L"type");
     name = attribute_value(node, L"name");
-    Object::parse(node);
+    Object::parse(node, {L"type", L"name"});
 }
 
 void SimpleField::count_objects(uint64_t &count) const
@@ -221,7 +221,7 @@ void SimpleField::save_elements(const xml::document_ptr &doc, const xml::element
 void Schema::parse(const xml::node_ptr &node)
 {
     name = attribute_value(node, L"name");
-    Object::parse(node);
+    Object::parse(node, {L"name"});
 }
 
 void Schema::count_objects(uint64_t &count) const
@@ -263,7 +263,7 @@ CStringW Schema::get_display_name(const wchar_t *field_name) const
 void Data::parse(const xml::node_ptr &node)
 {
     name = attribute_value(node, L"name");
-    Object::parse(node);
+    Object::parse(node, {L"name"});
 }
 
 void Data::count_objects(uint64_t &count) const
@@ -333,7 +333,7 @@ CStringW SimpleData::format_html(const intrusive_ptr<Schema> &schema, const CDoc
 void SchemaData::parse(const xml::node_ptr &node)
 {
     schema_url = attribute_value(node, L"schemaUrl");
-    Object::parse(node);
+    Object::parse(node, {L"schemaUrl"});
 }
 
 void SchemaData::count_objects(uint64_t &count) const
@@ -427,7 +427,7 @@ void CustomData::save_elements(const xml::document_ptr &doc, const xml::element_
 void ExtendedData::parse(const xml::node_ptr &node)
 {
     read_attributes(node, attributes);
-    Object::parse(node);
+    Object::parse(node, {}, false);
 }
 
 void ExtendedData::count_objects(uint64_t &count) const

@@ -382,9 +382,16 @@ void IconStyle::parse_element(const xml::node_ptr &node, const CStringW &name)
     }
     else if (name == L"Icon")
     {
+        m_icon_kept.clear();
         for (xml::node_ptr child = node->firstChild(); child; child = child->nextSibling())
-            if (child->nodeType() == xml::node_type::NODE_ELEMENT && element_name(child) == L"href")
+        {
+            if (child->nodeType() != xml::node_type::NODE_ELEMENT)
+                continue;
+            if (element_name(child) == L"href")
                 href = text(child).string();
+            else
+                m_icon_kept.push_back(keep_copy(child));
+        }
     }
     else if (name == L"hotSpot")
     {
@@ -436,11 +443,14 @@ void IconStyle::save_elements(const xml::document_ptr &doc, const xml::element_p
         append_double(doc, element, L"scale", scale);
     if (heading != 0)
         append_double(doc, element, L"heading", heading);
-    if (!href.IsEmpty())
+    if (!href.IsEmpty() || !m_icon_kept.empty())
     {
         const xml::element_ptr icon = doc->createElement(L"Icon");
         element->appendChild(icon);
-        append_element(doc, icon, L"href", href.GetString());
+        if (!href.IsEmpty())
+            append_element(doc, icon, L"href", href.GetString());
+        for (const xml::node_ptr &kept : m_icon_kept)
+            icon->appendChild(kept);
     }
     if (hotspot_given && !default_hotspot(href, hotspot))
     {

@@ -6,12 +6,14 @@
 
 #include <platform/text_format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
+#include <map>
 #include <string_view>
 
 namespace ORVA::KML
@@ -150,50 +152,77 @@ bool parse_angle(angle_2<double> &field, const wchar_t *text, double low, double
     return true;
 }
 
+// Numbers of these magnitudes are written in plain decimals ("140", "0.00015"): readers of
+// coordinates that take no exponent exist, and an exponent on a coordinate ("1.4e+02") puzzles
+// whoever reads the file.
+bool ordinary_magnitude(double value)
+{
+    const double magnitude = std::fabs(value);
+    return magnitude == 0 || (magnitude >= 1e-7 && magnitude < 1e15);
+}
+
+// The shortest text of value for which accepts(read back value) holds: in plain decimals for an
+// ordinary magnitude, else in the shortest general form; false when no text of up to 17
+// significant digits is accepted.
+template <class Accepts> bool append_shortest_accepted(CStringA &out, double value, const Accepts &accepts)
+{
+    char buffer[96];
+    size_t length = 0;
+    const bool plain = ordinary_magnitude(value);
+    const auto reads_back = [&](int precision)
+    {
+        const std::to_chars_result written =
+            plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision)
+                  : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
+        if (written.ec != std::errc())
+            return false;
+        length = static_cast<size_t>(written.ptr - buffer);
+        double read = 0;
+        const std::from_chars_result parsed = std::from_chars(buffer, written.ptr, read);
+        return parsed.ec == std::errc() && accepts(read);
+    };
+    if (!std::isfinite(value))
+        return false;
+    // Decimals after the point, or significant digits; a text that reads back right almost
+    // always stays right with more digits, so a search finds the fewest, and a search misled by
+    // an exception falls back to counting up.
+    const int leading_zeros =
+        value == 0 ? 0 : std::max(0, -static_cast<int>(std::floor(std::log10(std::fabs(value)))));
+    const int most = plain ? 17 + leading_zeros : 17;
+    int low = plain ? 0 : 1, high = most;
+    while (low < high)
+    {
+        const int middle = (low + high) / 2;
+        if (reads_back(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    bool found = reads_back(low);
+    for (int precision = plain ? 0 : 1; !found && precision <= most; ++precision)
+        found = reads_back(precision);
+    if (!found)
+        return false;
+    out.Append(buffer, static_cast<int>(length));
+    return true;
+}
+
 // The shortest text of a degree value that reads back (through parse_coordinates' conversion)
 // to exactly the angle held, so that a file read and written again keeps its numbers.
 void append_degrees(CStringA &out, double radians)
 {
-    char buffer[64];
     const double degrees = radians * kRadiansToDegrees;
-    const auto reads_back = [&](int precision, size_t &length)
-    {
-        const std::to_chars_result written =
-            std::to_chars(buffer, buffer + sizeof buffer, degrees, std::chars_format::general, precision);
-        length = static_cast<size_t>(written.ptr - buffer);
-        double value = 0;
-        const std::from_chars_result read = std::from_chars(buffer, written.ptr, value);
-        return read.ec == std::errc() && value * kDegreesToRadians == radians;
-    };
-    size_t length = 0;
-    if (std::isfinite(radians))
-    {
-        // The digits needed grow with the precision almost always; a search that meets an
-        // exception falls back to the first precision that works.
-        int low = 1, high = 17;
-        while (low < high)
-        {
-            const int middle = (low + high) / 2;
-            if (reads_back(middle, length))
-                high = middle;
-            else
-                low = middle + 1;
-        }
-        bool found = reads_back(low, length);
-        for (int precision = 1; !found && precision <= 17; ++precision)
-            found = reads_back(precision, length);
-        if (found)
-        {
-            out.Append(buffer, static_cast<int>(length));
-            return;
-        }
-    }
+    if (append_shortest_accepted(out, degrees, [&](double read) { return read * kDegreesToRadians == radians; }))
+        return;
+    char buffer[64];
     const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, degrees);
     out.Append(buffer, static_cast<int>(written.ptr - buffer));
 }
 
 void append_shortest(CStringA &out, double value)
 {
+    if (append_shortest_accepted(out, value, [&](double read) { return read == value; }))
+        return;
     char buffer[64];
     const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.Append(buffer, static_cast<int>(written.ptr - buffer));
@@ -298,9 +327,36 @@ xml::node_ptr Object::keep_copy(const xml::node_ptr &node)
 
 void Object::parse(const xml::node_ptr &node)
 {
+    parse(node, {});
+}
+
+void Object::parse(const xml::node_ptr &node, std::initializer_list<const wchar_t *> read_attributes,
+                   bool keep_attributes)
+{
     if (const xml::named_node_map_ptr attributes = node->attributes())
+    {
         if (const xml::attribute_ptr attribute = attributes->getNamedItem(L"id"))
             id = attribute->nodeValue().value_or(std::wstring()).c_str();
+        const int32_t count = keep_attributes ? attributes->length() : 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const xml::attribute_ptr attribute = attributes->item(i);
+            if (!attribute)
+                continue;
+            const std::wstring name = attribute->nodeName();
+            if (name == L"id" || std::any_of(read_attributes.begin(), read_attributes.end(),
+                                             [&](const wchar_t *read) { return name == read; }))
+                continue;
+            m_kept_attributes.emplace_back(CStringW(name.c_str()),
+                                           CStringW(attribute->nodeValue().value_or(std::wstring()).c_str()));
+        }
+    }
+    read_children(node);
+}
+
+void Object::read_children(const xml::node_ptr &node)
+{
+    const size_t kept_before = m_kept.size();
     size_t position = 0;
     for (xml::node_ptr child = node->firstChild(); child; child = child->nextSibling())
     {
@@ -311,6 +367,32 @@ void Object::parse(const xml::node_ptr &node)
         if (element)
             ++position;
     }
+    if (m_kept.size() > kept_before)
+        describe_siblings(node, m_kept, kept_before);
+}
+
+void Object::describe_siblings(const xml::node_ptr &parent, std::vector<kept_element> &kept, size_t first)
+{
+    auto siblings = std::make_shared<file_siblings>();
+    std::map<std::wstring, size_t> seen;
+    size_t position = 0, next_kept = first;
+    for (xml::node_ptr child = parent->firstChild(); child; child = child->nextSibling())
+    {
+        if (child->nodeType() != xml::node_type::NODE_ELEMENT)
+            continue;
+        file_sibling sibling;
+        if (next_kept < kept.size() && kept[next_kept].position == position)
+            sibling.kept_index = next_kept++;
+        else
+        {
+            sibling.name = element_name(child).GetString();
+            sibling.occurrence = seen[sibling.name]++;
+        }
+        siblings->push_back(std::move(sibling));
+        ++position;
+    }
+    for (size_t i = first; i < kept.size(); ++i)
+        kept[i].siblings = siblings;
 }
 
 void Object::save(const xml::document_ptr &doc, const xml::element_ptr &parent,
@@ -319,6 +401,13 @@ void Object::save(const xml::document_ptr &doc, const xml::element_ptr &parent,
     const xml::element_ptr element = doc->createElement(TagName());
     parent->appendChild(element);
     save_elements(doc, element, progress);
+    if (!m_kept_attributes.empty())
+    {
+        const xml::named_node_map_ptr attributes = element->attributes();
+        for (const auto &[name, value] : m_kept_attributes)
+            if (!attributes->getNamedItem(name.GetString()))
+                attributes->setNamedItem(create_attribute(doc, name.GetString(), value.GetString()));
+    }
     insert_kept(element, m_kept);
 }
 
@@ -326,18 +415,51 @@ void Object::insert_kept(const xml::element_ptr &element, const std::vector<kept
 {
     if (kept.empty())
         return;
-    std::vector<xml::node_ptr> written;
+    // What the model wrote, by name and by place among the written elements of that name.
+    std::map<std::wstring, std::vector<xml::node_ptr>> written;
     for (xml::node_ptr child = element->firstChild(); child; child = child->nextSibling())
         if (child->nodeType() == xml::node_type::NODE_ELEMENT)
-            written.push_back(child);
-    // The i-th kept element had position - i elements of the model before it.
+            written[child->nodeName()].push_back(child);
+    const auto written_as = [&](const file_sibling &sibling) -> xml::node_ptr
+    {
+        const auto found = written.find(sibling.name);
+        if (found == written.end() || sibling.occurrence >= found->second.size())
+            return xml::node_ptr();
+        return found->second[sibling.occurrence];
+    };
+    const auto insert_after = [&](const xml::node_ptr &node, const xml::node_ptr &anchor)
+    {
+        if (const xml::node_ptr next = anchor->nextSibling())
+            return element->insertBefore(node, next);
+        return element->appendChild(node);
+    };
+    // The copies inserted (a kept node belongs to the reader's document).
+    std::vector<xml::node_ptr> placed(kept.size());
     for (size_t i = 0; i < kept.size(); ++i)
     {
-        const size_t before = kept[i].position >= i ? kept[i].position - i : 0;
-        if (before < written.size())
-            element->insertBefore(kept[i].node, written[before]);
-        else
-            element->appendChild(kept[i].node);
+        const kept_element &k = kept[i];
+        if (!k.siblings || k.position >= k.siblings->size())
+        {
+            placed[i] = element->appendChild(k.node);
+            continue;
+        }
+        const file_siblings &siblings = *k.siblings;
+        // After the nearest element before it in the file that was written again (a default the
+        // model leaves out is passed over); failing that, before the nearest one after it.
+        xml::node_ptr anchor;
+        for (size_t j = k.position; j-- > 0 && !anchor;)
+            anchor = siblings[j].kept_index != SIZE_MAX
+                         ? (siblings[j].kept_index < i ? placed[siblings[j].kept_index] : xml::node_ptr())
+                         : written_as(siblings[j]);
+        if (anchor)
+        {
+            placed[i] = insert_after(k.node, anchor);
+            continue;
+        }
+        for (size_t j = k.position + 1; j < siblings.size() && !anchor; ++j)
+            if (siblings[j].kept_index == SIZE_MAX)
+                anchor = written_as(siblings[j]);
+        placed[i] = anchor ? element->insertBefore(k.node, anchor) : element->appendChild(k.node);
     }
 }
 
@@ -349,7 +471,7 @@ void Object::count_objects(uint64_t &count) const
 void Object::parse_element(const xml::node_ptr &node, const CStringW &)
 {
     if (node->nodeType() == xml::node_type::NODE_ELEMENT)
-        m_kept.push_back(kept_element{keep_copy(node), t_reader.position});
+        m_kept.push_back(kept_element{keep_copy(node), t_reader.position, nullptr});
 }
 
 void Object::save_elements(const xml::document_ptr &doc, const xml::element_ptr &element,

@@ -462,7 +462,7 @@ TEST_F(KmlSave, ElementsTheModelDoesNotHoldAreWrittenBackInTheirPlace)
 {
     kml_test::write_file(at("foreign.kml"), kForeignDocument);
     ASSERT_TRUE(load("foreign.kml")) << CStringA(kml.get_error_message()).GetString();
-    ASSERT_TRUE(kml.save(wide(at("once.kml")), nullptr, nullptr));
+    ASSERT_TRUE(kml.save(wide(at("once.kml")), nullptr, nullptr)) << CStringA(kml.get_error_message()).GetString();
     Kml again;
     ASSERT_TRUE(again.load(wide(at("once.kml")), nullptr)) << CStringA(again.get_error_message()).GetString();
     ASSERT_TRUE(again.save(wide(at("twice.kml")), nullptr, nullptr));

@@ -105,11 +105,11 @@ TEST_F(KmlExtendedData, ExtendedDataWritesDataSchemaDataThenCustomWithItsOwnAttr
     EXPECT_EQ(write(*data), "<r><ExtendedData xmlns:Rivora-Embeded=\"urn:rivora:embedded\">"
                             "<Data name=\"a\"><value>1</value></Data>"
                             "<Data name=\"b\"><displayName>B</displayName><value>2</value></Data>"
-                            "<SchemaData schemaUrl=\"#s1\"><SimpleData "
+                            "<unprefixed>kept</unprefixed><SchemaData schemaUrl=\"#s1\"><SimpleData "
                             "name=\"n\">Tone</SimpleData><SimpleData name=\"e\"></SimpleData>"
                             "</SchemaData><Rivora-Embeded:path "
-                            "kind=\"doc\">/data/report.pdf</Rivora-Embeded:path><unprefixed>kept</unprefixed>"
-                            "</ExtendedData></r>");
+                            "kind=\"doc\">/data/report.pdf</Rivora-Embeded:path></ExtendedData></r>")
+        << "the element it did not read follows the one that came before it in the file";
 }
 
 TEST_F(KmlExtendedData, BalloonRowsAndLookups)

@@ -15,6 +15,7 @@
 #include <platform/ui/menus.h>
 #include <platform/ui/window_table.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <sstream>
@@ -1464,6 +1465,88 @@ TEST_F(KmlElements, FilesOfGdalLoadAndTheirSavedCopiesReadBackInGdal)
     }
     if (!libkml)
         GTEST_SKIP() << "GDAL without the LIBKML driver: only the KML driver's file was tried";
+}
+
+// An outside file in the older form (features of a Schema's own type) with elements this model does
+// not read among those it does, an icon sprite and whole-degree coordinates: saved and read again,
+// it keeps its elements in their order, the sprite, the schema's parent and plain numbers, and GDAL
+// reads the same placemarks from it as from the original.
+TEST_F(KmlElements, AnOutsideFileSavedAndReadAgainKeepsWhatTheModelDoesNotHold)
+{
+    kml_test::write_file(at("old.kml"), R"(<?xml version="1.0" encoding="UTF-8"?>
+<kml xmlns="http://www.opengis.net/kml/2.2" xmlns:gx="http://www.google.com/kml/ext/2.2">
+<Document>
+  <ScreenOverlay><name>logo</name><overlayXY x="0" y="0" xunits="fraction" yunits="fraction"/></ScreenOverlay>
+  <name>old</name>
+  <open>0</open>
+  <visibility>1</visibility>
+  <Style id="sprite"><IconStyle><Icon><href>sprites.png</href><gx:x>32</gx:x><gx:y>64</gx:y><gx:w>16</gx:w><gx:h>8</gx:h></Icon></IconStyle></Style>
+  <Schema name="S_Station" parent="Placemark"><SimpleField name="depth" type="double"/></Schema>
+  <S_Station><name>north</name><styleUrl>#sprite</styleUrl><depth>2</depth><Point><coordinates>140,30,0</coordinates></Point></S_Station>
+  <GroundOverlay><name>map</name><Icon><href>map.png</href></Icon></GroundOverlay>
+  <S_Station><name>south</name><depth>3</depth><Point><coordinates>-120.5,-30.25,100000</coordinates></Point></S_Station>
+  <Placemark><name>pin</name><Point><coordinates>1e1,2E1,3e5</coordinates></Point></Placemark>
+  <Placemark><name>far</name><LineString><coordinates>179.999999999,-0.000001 100,0.0001,-12000</coordinates></LineString></Placemark>
+  <NetworkLink><name>live</name><Link><href>http://example.invalid/x.kml</href></Link></NetworkLink>
+</Document>
+</kml>
+)");
+    const auto child_names = [&](const std::string &file)
+    {
+        const xml::document_ptr dom = platform::xml::create_document();
+        std::vector<std::string> out;
+        EXPECT_TRUE(dom->load(wide(at(file)).c_str())) << file;
+        if (const xml::node_ptr document = dom->selectSingleNode(L"//*[local-name()='Document']"))
+            for (xml::node_ptr child = document->firstChild(); child; child = child->nextSibling())
+                if (child->nodeType() == xml::node_type::NODE_ELEMENT)
+                    out.push_back(narrow(CStringW(child->nodeName().c_str())));
+        return out;
+    };
+    intrusive_ptr<Kml> kml(new Kml);
+    ASSERT_TRUE(kml->load(wide(at("old.kml")), nullptr)) << narrow(kml->get_error_message());
+    const std::string once = save(*kml, "once.kml");
+    intrusive_ptr<Kml> again(new Kml);
+    ASSERT_TRUE(again->load(wide(at("once.kml")), nullptr)) << narrow(again->get_error_message());
+    EXPECT_EQ(save(*again, "twice.kml"), once);
+
+    // The model leaves out the defaults (open 0, visibility 1) and writes its schemas after its
+    // features: what it did not read stays after what was written before it in the file, the
+    // leading overlay stays first.
+    const std::vector<std::string> order = {"ScreenOverlay", "name",      "Style",         "Placemark",
+                                            "Placemark",     "NetworkLink", "Schema",      "S_Station",
+                                            "GroundOverlay", "S_Station"};
+    EXPECT_EQ(child_names("once.kml"), order);
+    EXPECT_EQ(child_names("twice.kml"), order);
+    EXPECT_NE(once.find("<Icon>"), std::string::npos);
+    for (const char *kept : {"<gx:x>32</gx:x>", "<gx:y>64</gx:y>", "<gx:w>16</gx:w>", "<gx:h>8</gx:h>",
+                             "parent=\"Placemark\"", "<href>sprites.png</href>"})
+        EXPECT_NE(once.find(kept), std::string::npos) << kept << " in\n" << once;
+    // Whole degrees and large altitudes in plain decimals, the shortest that reads back.
+    EXPECT_EQ(once.find("e+"), std::string::npos) << once;
+    EXPECT_EQ(once.find("e-"), std::string::npos) << once;
+    for (const char *number : {">140,30,0<", ">10,20,300000<", "179.999999999,-0.000001,0", "100,0.0001,-12000"})
+        EXPECT_NE(once.find(number), std::string::npos) << number << " in\n" << once;
+
+    if (run("command -v ogrinfo").empty())
+        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    const auto by_name = [&](const std::string &file)
+    {
+        std::vector<read_feature> features = ogr_features(run("ogrinfo -al -ro '" + at(file) + "' 2>&1"));
+        std::sort(features.begin(), features.end(),
+                  [](const read_feature &a, const read_feature &b) { return a.name < b.name; });
+        return features;
+    };
+    const std::vector<read_feature> original = by_name("old.kml");
+    const std::vector<read_feature> saved = by_name("once.kml");
+    ASSERT_EQ(original.size(), 5u) << "the schema's features, the overlay and the placemarks";
+    ASSERT_EQ(saved.size(), original.size());
+    for (size_t i = 0; i < saved.size(); ++i)
+    {
+        EXPECT_EQ(saved[i].name, original[i].name);
+        ASSERT_EQ(saved[i].numbers.size(), original[i].numbers.size()) << saved[i].name;
+        for (size_t k = 0; k < saved[i].numbers.size(); ++k)
+            EXPECT_DOUBLE_EQ(saved[i].numbers[k], original[i].numbers[k]) << saved[i].name << " " << k;
+    }
 }
 
 // --- The real compound shape ---------------------------------------------------------------------------

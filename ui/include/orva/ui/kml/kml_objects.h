@@ -24,7 +24,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <list>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -148,7 +151,8 @@ public:
     ~Object() override;
 
     // Reads the "id" attribute when there is one, then hands every child node (text and comment
-    // nodes too) to parse_element in document order.
+    // nodes too) to parse_element in document order. The element's other attributes are kept and
+    // written back by save.
     void parse(const xml::node_ptr &node);
     // Appends an element named by TagName to parent and fills it with save_elements.
     void save(const xml::document_ptr &doc, const xml::element_ptr &parent,
@@ -245,18 +249,36 @@ public:
 protected:
     Object() = default;
 
+    // As parse, for a class that reads the named attributes itself (they are not kept); with
+    // keep_attributes false the class keeps all of them itself.
+    void parse(const xml::node_ptr &node, std::initializer_list<const wchar_t *> read_attributes,
+               bool keep_attributes = true);
+
     // A new geometry of the named class read from the node; empty for any other name.
     intrusive_ptr<Geometry> parse_geometry(const xml::node_ptr &node, const CStringW &name);
 
 public:
+    // One element child of a read element as the file had it: its name, how many siblings of that
+    // name came before it, and for a kept one its place among the kept.
+    struct file_sibling
+    {
+        std::wstring name;
+        size_t occurrence = 0;
+        size_t kept_index = SIZE_MAX; // SIZE_MAX: read into the model
+    };
+    using file_siblings = std::vector<file_sibling>;
     // An element of the file that no class here reads (a GroundOverlay, a TimeSpan, an extension
-    // of another producer), kept as it was read, and the number of element siblings that came
-    // before it; save writes it back at that place.
+    // of another producer), kept as it was read, with its element position among its siblings and
+    // the siblings' names as the file had them; save writes it back after the element that came
+    // before it in the file, whatever the model writes more or less than the file had.
     struct kept_element
     {
         xml::node_ptr node;
         size_t position = 0;
+        std::shared_ptr<const file_siblings> siblings;
     };
+    // Records the element children of parent (as read) in the kept elements from first on.
+    static void describe_siblings(const xml::node_ptr &parent, std::vector<kept_element> &kept, size_t first);
     // Inserts the kept elements among the element children that the model wrote.
     static void insert_kept(const xml::element_ptr &element, const std::vector<kept_element> &kept);
     // While a reader lives, the elements it keeps are copied into one small document of their own
@@ -279,7 +301,12 @@ public:
     CStringW id;
 
 private:
+    void read_children(const xml::node_ptr &node);
+
     std::vector<kept_element> m_kept;
+    // The attributes of the file that the class does not read (an old Schema's "parent", another
+    // producer's own), written back when the model does not write one of that name itself.
+    attribute_list m_kept_attributes;
 };
 
 // --- Styles -----------------------------------------------------------------------------------
@@ -436,6 +463,11 @@ public:
     CStringW href;
     vec2 hotspot;
     bool hotspot_given = false;
+
+private:
+    // What the "Icon" child held besides its "href" (the sprite's gx:x, gx:y, gx:w and gx:h, a
+    // refresh mode), written back after it.
+    std::vector<xml::node_ptr> m_icon_kept;
 };
 
 class LabelStyle : public ColorStyle
