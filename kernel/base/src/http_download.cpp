@@ -632,6 +632,12 @@ scoped_download_cancel::~scoped_download_cancel()
     t_download_cancel = m_previous;
 }
 
+bool prepare_downloads()
+{
+    DownloadDetail detail(DownloadDetail::failed);
+    return have_session(detail);
+}
+
 bool wininet_download(HWND window, const wchar_t *address, xbuffer &buffer, uint64_t *expiry, bool use_cache,
                       bool remember_missing, DownloadDetail &detail)
 {

@@ -82,10 +82,11 @@ bool download(const CStringW &address, uint64_t limit, xbuffer &out)
 // cache takes it on its next draw), and so is an address that failed: a document whose placemarks
 // share an icon on a host that is down would otherwise try it once per placemark.
 //
-// The program's end (the static objects going, the download service among them) stops the
-// fetcher first: the fetches running are cancelled and waited for, which takes about a second
-// however silent their hosts. The fetcher itself is never destroyed, so the workers, parked on it
-// from then on, touch nothing that goes.
+// The program's end stops the fetcher before anything the fetches use is torn down: libcurl and
+// the TLS library under it are set up before the stopper is registered, so that their teardown
+// (registered when they are set up) runs after it. The fetches running are cancelled and the
+// workers joined, which takes about a second however silent their hosts. The fetcher itself is
+// never destroyed.
 class icon_fetcher
 {
 public:
@@ -98,7 +99,9 @@ public:
 
     static icon_fetcher &instance()
     {
-        static icon_fetcher *const fetcher = new icon_fetcher;
+        // A session that cannot be had now is made by the first fetch; its fetches fail then, and
+        // the order at the end matters less, but it is tried first all the same.
+        static icon_fetcher *const fetcher = (prepare_downloads(), new icon_fetcher);
         static const struct stopper
         {
             ~stopper() { fetcher->stop(); }
@@ -138,14 +141,22 @@ private:
 
     icon_fetcher() = default;
 
-    // No fetch starts from now on; the running ones end, cancelled.
+    // No fetch starts from now on; the running ones end, cancelled, and every worker ends.
     void stop()
     {
-        std::unique_lock<std::mutex> hold(m_lock);
-        m_stop = true;
-        m_cancel = true;
-        m_queue.clear();
-        m_done.wait(hold, [this] { return m_busy == 0; });
+        std::vector<std::thread> workers;
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_stop = true;
+            m_cancel = true;
+            m_queue.clear();
+            // No worker starts once stopped (request answers failed).
+            workers = std::move(m_workers);
+        }
+        m_wake.notify_all();
+        for (std::thread &worker : workers)
+            if (worker.joinable())
+                worker.join();
     }
 
     // Under the lock. A thread that cannot start leaves the address queued for a worker that
@@ -169,12 +180,12 @@ private:
             {
                 std::unique_lock<std::mutex> hold(m_lock);
                 ++m_idle;
-                // Once stopped the queue stays empty: the worker stays here.
-                m_wake.wait(hold, [this] { return !m_queue.empty(); });
+                m_wake.wait(hold, [this] { return m_stop || !m_queue.empty(); });
                 --m_idle;
+                if (m_stop)
+                    return;
                 address = std::move(m_queue.front());
                 m_queue.pop_front();
-                ++m_busy;
             }
             xbuffer bytes;
             bool fetched = false;
@@ -207,20 +218,13 @@ private:
                 for (const std::weak_ptr<icon_arrivals> &one : waiting)
                     if (const std::shared_ptr<icon_arrivals> arrivals = one.lock())
                         arrivals->report();
-            {
-                const std::lock_guard<std::mutex> hold(m_lock);
-                --m_busy;
-            }
-            m_done.notify_all();
         }
     }
 
     std::mutex m_lock;
     std::condition_variable m_wake;
-    std::condition_variable m_done;
     std::vector<std::thread> m_workers;
     size_t m_idle = 0;
-    size_t m_busy = 0;
     bool m_stop = false;
     std::atomic<bool> m_cancel{false};
     std::deque<std::wstring> m_queue;

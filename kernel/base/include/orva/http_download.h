@@ -94,6 +94,14 @@ private:
     const std::atomic<bool> *m_previous;
 };
 
+// Sets up the HTTP library, and the TLS library under it, on the calling thread now instead of
+// at the first download; true when the session stands. A component with threads that download
+// calls it before it registers what stops them at the program's end: the handlers of the
+// program's end run in the reverse order of their registration, so the threads are then stopped
+// while both libraries still stand (the TLS library registers its own teardown when it is set
+// up).
+bool prepare_downloads();
+
 // Downloads address whole into buffer. True when the data is in the buffer (shared with every
 // other requester of the same download); detail is always written. When the download, or the one
 // joined, ran to its end, buffer and *expiry (when expiry is not null) take its results also when

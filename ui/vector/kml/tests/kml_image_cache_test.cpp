@@ -4,6 +4,11 @@
 
 #include <orva/image_buffer.h>
 
+#include <csignal>
+#include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+
 using namespace ORVA;
 using namespace ORVA::KML;
 using kml_test::wide;
@@ -199,4 +204,74 @@ TEST_F(KmlImageCache, SaveWritesKeptBytesInKeyOrderUnderSafeNames)
     for (bool more = reader.get_first_item(entry); more; more = reader.get_next_item(entry))
         names.push_back(entry.name);
     EXPECT_EQ(names, (std::vector<std::string>{"a.png", "c/c.png"}));
+}
+
+// A program that ends while its web icons are being fetched, one host answering at once and one
+// never: the fetches are stopped and waited for before libcurl and the TLS library under it are
+// torn down, so no run of many ends by a signal. The ends fall before, during and after the
+// workers' first use of libcurl.
+TEST_F(KmlImageCache, ProgramsEndingWhileWebIconsAreFetchedEndCleanly)
+{
+    server.set("/fast.png", http_test::route{200, {}, kml_test::bmp(1, 2, 3)});
+    kml_test::held_server stalled;
+    ASSERT_TRUE(stalled.ok());
+    const std::string program = orva_test::build_path("ORVA_KML_ICON_EXIT_PROGRAM");
+    const std::string document = at("doc/doc.kml");
+    const std::string fast = kml_test::narrow_text(server.wurl("/fast.png"));
+    const std::string silent = kml_test::narrow_text(stalled.url("/silent.png"));
+    const std::string fast_only = kml_test::narrow_text(server.wurl("/fast.png?only"));
+    constexpr int kRuns = 240, kAtOnce = 12;
+    std::map<std::string, int> ends; // how the runs that did not end with 0 ended
+    int clean = 0;
+    for (int first = 0; first < kRuns; first += kAtOnce)
+    {
+        std::vector<pid_t> running;
+        for (int run = first; run < first + kAtOnce && run < kRuns; ++run)
+        {
+            const std::string pause = std::to_string((run % 24) * 200);
+            std::vector<std::string> arguments{program, document, pause};
+            if (run % 3 == 2)
+                arguments.push_back(fast_only);
+            else
+                arguments.insert(arguments.end(), {fast, silent});
+            std::vector<char *> argv;
+            for (std::string &argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            pid_t pid = 0;
+            ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+            running.push_back(pid);
+        }
+        // A run stuck at its end (a worker caught in the TLS library's setup while the end tears
+        // it down) is ended after a while and counted as such.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (const pid_t pid : running)
+        {
+            int status = 0;
+            pid_t ended = 0;
+            while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (ended == 0)
+            {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                ++ends["stuck at the end"];
+                continue;
+            }
+            ASSERT_EQ(ended, pid);
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                ++clean;
+            else if (WIFSIGNALED(status))
+                ++ends["signal " + std::to_string(WTERMSIG(status))];
+            else
+                ++ends["status " + std::to_string(WEXITSTATUS(status))];
+        }
+    }
+    EXPECT_EQ(clean, kRuns) << [&]
+    {
+        std::string text;
+        for (const auto &[how, count] : ends)
+            text += how + ": " + std::to_string(count) + " runs\n";
+        return text;
+    }();
 }

@@ -31,6 +31,12 @@ inline ORVA::pathname wide(const std::string &text)
     return ORVA::pathname(std::wstring(text.begin(), text.end()).c_str());
 }
 
+// An ASCII text (an address, a path) as a narrow string.
+inline std::string narrow_text(const std::wstring &text)
+{
+    return std::string(text.begin(), text.end());
+}
+
 inline std::string bytes_of(const ORVA::xbuffer &buffer)
 {
     return std::string(buffer.cdata(), buffer.size());
