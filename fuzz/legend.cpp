@@ -1,5 +1,6 @@
-// Legend XML: a "legendPattern" element read alone, and a "legend" list of them under any root,
-// as the legend files and the saved views hold them.
+// Legend XML: a "legendPattern" element read alone (with the count of its item elements that the
+// legend import compares with what was read), and a "legend" list of them under any root, as the
+// legend files and the saved views hold them.
 #include "support.h"
 
 #include <orva/geodata/legend_value.h>
@@ -16,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try
     {
         ORVA::intrusive_ptr<ORVA::CLegendPatternImpl> pattern(new ORVA::CLegendPatternImpl);
-        (void)pattern->load(root);
+        // The items the reader walks can never be fewer than those it keeps.
+        if (pattern->load(root) && ORVA::CLegendPatternImpl::item_elements(root) < pattern->size())
+            __builtin_trap();
         ORVA::CLegendValue value;
         (void)value.load(root, L"legend");
     }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <climits>
 #include <cwchar>
+#include <string>
 
 namespace ORVA
 {
@@ -35,7 +36,7 @@ constexpr int kIdImport = 3045, kIdExport = 3043, kIdItemNew = 3048, kIdItemEdit
 constexpr uint32_t kStrStyleColor = 223, kStrUnknown = 226, kStrBoundaryEqual = 227,
                    kStrInterpolationOn = 230, kStrInterpolationOff = 231, kStrPatternDefault = 238,
                    kStrQueryDelete = 241, kStrFilter = 242, kStrImportFailed = 243, kStrExportFailed = 244,
-                   kStrInvalidFormat = 245;
+                   kStrInvalidFormat = 245, kStrItemsRefused = 239;
 constexpr uint32_t kLegendExportFlags = 0x80080E, kLegendImportFlags = 0x80180C;
 
 CStringW legend_text(uint32_t id)
@@ -742,8 +743,10 @@ bool CORVALegendSettingDialog::export_pattern(const CLegendPatternImpl &pattern,
     }
 }
 
-CORVALegendSettingDialog::pattern_ptr CORVALegendSettingDialog::import_pattern(const pathname &path)
+CORVALegendSettingDialog::pattern_ptr CORVALegendSettingDialog::import_pattern(const pathname &path,
+                                                                             CStringW &message)
 {
+    message = legend_text(kStrInvalidFormat);
     const xml::document_ptr doc = xml::createDocument(L"UTF-8");
     if (!doc->load(path.c_str()))
         return {};
@@ -761,12 +764,17 @@ CORVALegendSettingDialog::pattern_ptr CORVALegendSettingDialog::import_pattern(c
     if (style < lt_color || style > lt_fill || boundary < lb_equal || boundary > lb_less_equal ||
         type < lvt_int8 || type > lvt_char)
         return {};
-    size_t items = 0;
-    for (xml::node_ptr node = root->firstChild(); node && node->nodeType() == platform::xml::NODE_ELEMENT;
-         node = node->nextSibling())
-        items += node->nodeName() == L"item" ? 1 : 0;
+    // Counted by the reader's own walk, so that a comment among the items counts as it reads.
+    const size_t items = CLegendPatternImpl::item_elements(root);
     if (items != pattern->size())
+    {
+        const CStringW refused = std::to_wstring(items - pattern->size()).c_str(),
+                       all = std::to_wstring(items).c_str();
+        message = view_resource_mgr().formatString(kStrItemsRefused, refused.GetString(), all.GetString(),
+                                                   path.c_str());
         return {};
+    }
+    message.Empty();
     return pattern;
 }
 
@@ -797,9 +805,10 @@ void CORVALegendSettingDialog::OnBnClickedImport()
     if (chooser.DoModal() != platform::IDOK)
         return;
     pattern_ptr pattern;
+    CStringW message;
     try
     {
-        pattern = import_pattern(chooser.GetPathName());
+        pattern = import_pattern(chooser.GetPathName(), message);
     }
     catch (const xml::dom_error &error)
     {
@@ -809,7 +818,7 @@ void CORVALegendSettingDialog::OnBnClickedImport()
     }
     if (!pattern)
     {
-        ORVAMessageBox(legend_text(kStrInvalidFormat), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        ORVAMessageBox(message, platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return;
     }
     add_pattern(pattern);

@@ -125,7 +125,13 @@ void CORVAColorPickerDialog::init_fields()
 
 unsigned char CORVAColorPickerDialog::alpha_of_transparency() const noexcept
 {
-    return static_cast<unsigned char>(std::clamp(round_half_up((100 - m_transparency) * 2.55), 0, 255));
+    // The slider left where it opened keeps the colour's own alpha (one that no whole percentage
+    // gives, read from a file, stays as it was).
+    if (m_transparency == m_transparency_at_open)
+        return color.a;
+    // In whole numbers: 2.55 has no exact double, and 50 % would come out 127 instead of 128.
+    const int opaque = 100 - std::clamp(m_transparency, 0, 100);
+    return static_cast<unsigned char>((opaque * 255 + 50) / 100);
 }
 
 CSize CORVAColorPickerDialog::calc_win_size()

@@ -156,6 +156,16 @@ bool CLegendPatternImpl::load(const xml::element_ptr &element)
     return true;
 }
 
+size_t CLegendPatternImpl::item_elements(const xml::element_ptr &element)
+{
+    require(element);
+    size_t count = 0;
+    for (xml::node_ptr node = skip_remarks(element->firstChild()); is_element(node);
+         node = skip_remarks(node->nextSibling()))
+        count += node->nodeName() == item_element ? 1 : 0;
+    return count;
+}
+
 bool CLegendPatternImpl::load(const pathname &path)
 {
     const xml::document_ptr doc = xml::createDocument(L"UTF-8");

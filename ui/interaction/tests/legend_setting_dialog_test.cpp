@@ -655,7 +655,8 @@ TEST_F(LegendSettingDialogTest, ExportedPatternsImportEqualAndBadFilesChangeNoth
              EXPECT_TRUE(
                  dialog.working_copy().patterns()[1]->equals(*dialog.working_copy().patterns()[0], false));
              EXPECT_EQ(tabs(dlg).tabs()[1].text, L"Tiefe \u6df1\u3055");
-             // Wrong root, not well formed, missing, an unknown value type: the message, nothing added.
+             // Wrong root, not well formed, missing, an unknown value type: the message, nothing
+             // added; an item whose value the type cannot hold: a message saying so.
              for (const char *bad :
                   {"/other.legend", "/broken.legend", "/missing.legend", "/type.legend", "/value.legend"})
              {
@@ -663,11 +664,13 @@ TEST_F(LegendSettingDialogTest, ExportedPatternsImportEqualAndBadFilesChangeNoth
                  click(dlg, kImport);
              }
              ASSERT_EQ(boxes.boxes().size(), 5u);
+             for (size_t i = 0; i < 4; ++i)
+                 EXPECT_EQ(boxes.boxes()[i].text, L"The format is not valid.");
+             EXPECT_EQ(boxes.boxes()[4].text, L"1 of the 1 items of the legend file \"" + wide(scratch.path()) +
+                                                  L"/value.legend\" have a value that its value type cannot "
+                                                  L"hold; nothing was imported.");
              for (const auto &box : boxes.boxes())
-             {
-                 EXPECT_EQ(box.text, L"The format is not valid.");
                  EXPECT_EQ(box.type, platform::MB_OK | platform::MB_ICONEXCLAMATION);
-             }
              EXPECT_EQ(dialog.working_copy().patterns().size(), 2u);
              // Into a folder that does not exist: the message, no file.
              choose(scratch.path() + "/no/such/folder/x.legend");
@@ -695,6 +698,55 @@ TEST_F(LegendSettingDialogTest, ExportedPatternsImportEqualAndBadFilesChangeNoth
         EXPECT_EQ(read_bytes(locked_dir + "/kept.legend"), "old");
     }
     std::filesystem::permissions(locked_dir, std::filesystem::perms::owner_all);
+}
+
+// Files of other programs: a comment and a processing instruction among ten items import all ten;
+// the same items with values out of range for the type (all refused) say so and add nothing.
+TEST_F(LegendSettingDialogTest, RemarksAmongTheItemsCountAsTheReaderReadsAndRefusedItemsAreNamed)
+{
+    platform_test::scratch_folder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const auto file = [&](const char *name, int first_value, const char *remark)
+    {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<legendPattern name=\"Ten\" style=\"0\" "
+                           "valueType=\"2\" unit=\"m\" fieldName=\"depth\" boundary=\"0\" "
+                           "interpolation=\"false\">";
+        text += remark;
+        for (int i = 0; i < 10; ++i)
+        {
+            text += "<item value=\"" + std::to_string(first_value + i) +
+                    "\" displayText=\"\" lineStyle=\"0,1,0,0,0,255\" fillStyle=\"0,0,0,0,0,255\" valueClass=\"0\"/>";
+            if (i == 4)
+                text += "<?producer step?>";
+        }
+        text += "</legendPattern>\n";
+        std::ofstream(scratch.path() + "/" + name) << text;
+        return scratch.path() + "/" + name;
+    };
+    const std::string ten = file("ten.legend", 1, "<!-- written by another program -->");
+    const std::string refused = file("refused.legend", 300, "<!-- out of range for unsigned 8-bit -->");
+    CORVAPropertyLegendValue value(legend({make_pattern(L"A", lb_equal, {1, 2}, lt_color)}));
+    CORVALegendSettingDialog dialog(value, kFields, 7);
+    table.set_modal_script(
+        {[&](HWND dlg)
+         {
+             for (const std::string &path : {ten, refused})
+             {
+                 scripted_dialogs::file_attempt attempt;
+                 attempt.chosen = {wide(path)};
+                 choosers.push(scripted_dialogs::file_script{{attempt}, false});
+                 click(dlg, kImport);
+             }
+             ASSERT_EQ(dialog.working_copy().patterns().size(), 2u) << "the refused file adds no tab";
+             EXPECT_EQ(dialog.working_copy().patterns()[1]->size(), 10u);
+             EXPECT_EQ(tabs(dlg).tabs().size(), 2u);
+             ASSERT_EQ(boxes.boxes().size(), 1u);
+             EXPECT_EQ(boxes.boxes()[0].text, L"10 of the 10 items of the legend file \"" + wide(refused) +
+                                                  L"\" have a value that its value type cannot hold; nothing "
+                                                  L"was imported.");
+             click(dlg, platform::IDCANCEL);
+         }});
+    dialog.DoModal();
 }
 
 TEST_F(LegendSettingDialogTest, PatternDialogOffersAllowedStylesAndTheRulesOfStringFields)

@@ -417,9 +417,10 @@ TEST(LegendSettingDialogX11, TwoPatternsShowAsTabsAndARealClickOnOkWritesTheLege
                  ASSERT_EQ(std::filesystem::exists(target), c.written);
                  if (c.written)
                  {
+                     CStringW message;
                      const auto read =
-                         CORVALegendSettingDialog::import_pattern(pathname(target.wstring().c_str()));
-                     ASSERT_TRUE(read);
+                         CORVALegendSettingDialog::import_pattern(pathname(target.wstring().c_str()), message);
+                     ASSERT_TRUE(read) << CStringA(message).GetString();
                      EXPECT_EQ(read->get_name(), CStringW(L"Depth"));
                      EXPECT_EQ(read->size(), 4u);
                  }

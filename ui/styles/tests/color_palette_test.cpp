@@ -301,5 +301,41 @@ TEST_F(ColorPopup, SelectedCellsHaveTheTwoFramesAndTooltipsNameTheItems)
         EXPECT_FALSE(tips->tip_at(table, p.m_hWnd, CPoint(1, 1), text));
     });
 }
+// A colour chosen from the palette keeps the alpha it had while the slider stays where it opened
+// (the legend item dialog opens at alpha 128, which came back as 127); a moved slider gives the
+// rounded share of 255 of its whole percentage.
+TEST_F(ColorPopup, AChosenColourKeepsItsAlphaUnlessTheSliderMoved)
+{
+    struct row
+    {
+        unsigned char alpha;
+        int slider; // -1: not moved
+        unsigned char expected;
+    };
+    for (const row &r : {row{128, -1, 128}, row{200, -1, 200}, row{1, -1, 1}, row{255, 50, 128},
+                         row{128, 49, 130}, row{0, 0, 255}, row{255, 100, 0}})
+    {
+        CORVAColorPickerDialog popup(POINT{200, 200}, host.get());
+        popup.add_alpha_slider();
+        popup.color = rgba{51, 102, 255, r.alpha};
+        const intptr_t answer = run(popup, [&](CORVAColorPickerDialog &p) {
+            if (r.slider >= 0)
+            {
+                CORVASliderCtrl::notify_info info{};
+                info.hdr.hwndFrom = p.slider().m_hWnd;
+                info.hdr.idFrom = 3004;
+                info.hdr.code = static_cast<unsigned>(CORVASliderCtrl::kMoved);
+                info.gripper = 0;
+                info.position = r.slider;
+                p.SendMessage(platform::WM_NOTIFY, 3004, reinterpret_cast<LPARAM>(&info));
+            }
+            click(p, 13);
+        });
+        EXPECT_EQ(answer, platform::IDOK);
+        EXPECT_EQ(popup.color.b, 255);
+        EXPECT_EQ(popup.color.a, r.expected) << "alpha " << int(r.alpha) << ", slider " << r.slider;
+    }
+}
+
 } // namespace
 } // namespace ORVA::palette_tests

@@ -105,9 +105,9 @@ public:
     // Writes the pattern as a ".legend" file through a temporary file; false with the message
     // text of the failure.
     static bool export_pattern(const CLegendPatternImpl &pattern, const pathname &path, CStringW &message);
-    // Reads a ".legend" file; null when it does not load, its root is not "legendPattern" or the
-    // pattern is refused.
-    static pattern_ptr import_pattern(const pathname &path);
+    // Reads a ".legend" file; null with the message to show when it does not load, its root is
+    // not "legendPattern", the pattern is refused or items of it are (the message says how many).
+    static pattern_ptr import_pattern(const pathname &path, CStringW &message);
 
 private:
     void init();

@@ -257,6 +257,9 @@ public:
     // attribute that is missing or invalid, with the ones before it kept; items that do not read
     // are skipped. A null element raises dom_error.
     bool load(const xml::element_ptr &element);
+    // The "item" elements that load reads from the element, whether their values read or not: a
+    // caller compares it with size() to learn how many were skipped.
+    static size_t item_elements(const xml::element_ptr &element);
     // Reads a legend file: a document whose root element is "legendPattern". False when the file
     // does not load or its root has another name.
     bool load(const pathname &path);
