@@ -49,6 +49,7 @@ enum : unsigned
     kStrLoadingLPData = 110,
     kStrQueryDeleteLPDataAll = 111,
     kStrQueryDeleteLPData = 112,
+    kStrShapeProjectionRefused = 139,
 };
 
 constexpr int kProgressSteps = 500;
@@ -436,11 +437,22 @@ CStdShapeMgr::ShapePtr CStdShapeMgr::LoadShape(const pathname &path, bool quiet)
         CORVACoordinateSystemDialog dialog(m_module.frame());
         dialog.init(shape_cs);
         dialog.filename = path;
+        // The box shows what happens: a projection file that is there is never written over.
+        dialog.save_projection = shape->has_projection_file() ? 0 : 1;
         if (dialog.DoModal() != platform::IDOK)
         {
             // Nothing was changed: the files beside the shapefile stay as they are.
             shape->set_save_projection(false);
             shape->set_save_attributes(false);
+            // The set came with a coordinate system, one this program does not know: without
+            // a word the user would not learn why the set is missing.
+            if (shape->has_projection_file())
+            {
+                pathname projection = path;
+                projection.append_suffix(L".prj", true);
+                std_tree_message(std_resource_mgr().formatString(kStrShapeProjectionRefused, path.c_str(),
+                                                                 projection.c_str()));
+            }
             return nullptr;
         }
         shape_cs = dialog.result();
@@ -901,6 +913,7 @@ void CStdShapeMgr::OnShpCoordinateSystem()
     CORVACoordinateSystemDialog dialog(m_module.frame());
     dialog.init(shape->get_cs());
     dialog.filename = shape->filename();
+    dialog.save_projection = shape->has_projection_file() ? 0 : 1;
     if (dialog.DoModal() != platform::IDOK)
         return;
     shape_cs = dialog.result();

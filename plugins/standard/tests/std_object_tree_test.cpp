@@ -521,6 +521,52 @@ TEST_F(ObjectTreeTest, ACancelledCoordinateQuestionLoadsNothingAndSaysNothing)
     EXPECT_FALSE(fs::exists(at("bare.prj")));
 }
 
+// A set whose projection file names a system this program does not know (Web Mercator): the
+// question shows that no projection file will be written over it, and a Cancel says which set was
+// not opened and why, instead of dropping it without a word. A set without one is still asked for
+// silently, its box ticked (the file chosen is written then).
+TEST_F(ObjectTreeTest, ACancelledQuestionForAnUnknownProjectionNamesTheSetThatWasNotOpened)
+{
+    const std::string mercator =
+        "PROJCS[\"WGS_84_Pseudo_Mercator\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID["
+        "\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\","
+        "0.0174532925199433]],PROJECTION[\"Mercator\"],PARAMETER[\"False_Easting\",0.0],PARAMETER["
+        "\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",0.0],PARAMETER[\"Standard_Parallel_1\",0.0],"
+        "UNIT[\"Meter\",1.0]]";
+    write_shape("web", false);
+    write("web.prj", mercator);
+    write_shape("bare", false);
+    struct seen
+    {
+        int checked = -1;
+        bool enabled = true;
+    } web, bare;
+    const auto look = [&](seen &into)
+    {
+        return [&](platform::HWND dialog)
+        {
+            const platform::HWND box = table.child_by_id(dialog, 3020);
+            into.checked = static_cast<int>(table.send(box, platform::BM_GETCHECK, 0, 0));
+            into.enabled = table.is_enabled(box);
+            table.send(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
+        };
+    };
+    table.set_modal_script({look(web)});
+    EXPECT_EQ(manager->LoadShape(path("web.shp"), true), nullptr);
+    table.set_modal_script({look(bare)});
+    EXPECT_EQ(manager->LoadShape(path("bare.shp"), true), nullptr);
+    EXPECT_TRUE(manager->shape_list.empty());
+    EXPECT_EQ(web.checked, 0) << "a projection file that is there is never written over";
+    EXPECT_FALSE(web.enabled);
+    EXPECT_EQ(bare.checked, 1);
+    ASSERT_EQ(boxes().texts.size(), 1u) << "only the set with a projection file is named";
+    EXPECT_EQ(boxes().texts[0], std::wstring(path("web.shp").c_str()) +
+                                    L" was not opened: its projection file " + path("web.prj").c_str() +
+                                    L" names a coordinate system this program does not know, and none was "
+                                    L"chosen in its place.");
+    EXPECT_EQ(shp_test::read(at("web.prj")), mercator) << "the file is left as it was";
+}
+
 TEST_F(ObjectTreeTest, CheckBoxesShowAndHideByKind)
 {
     write_kml("walks.kml");

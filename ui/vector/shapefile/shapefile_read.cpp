@@ -395,6 +395,11 @@ void Object::set_recdata(const std::vector<FieldDesc> &fields, const char *recor
         // An empty date is stored as eight zeros (or blanks): it shows empty.
         if (field.type == 'D' && n > 0 && std::all_of(to, to + n, [](char c) { return c == '0'; }))
             n = 0;
+        // A number without a value is stored as asterisks across the field (GDAL writes them so):
+        // it shows, and is exported, empty, as GDAL reads it.
+        if ((field.type == 'N' || field.type == 'F') && n > 0 &&
+            std::all_of(to, to + n, [](char c) { return c == '*'; }))
+            n = 0;
         to[n] = 0;
     }
 }

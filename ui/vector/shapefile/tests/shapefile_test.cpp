@@ -583,6 +583,39 @@ TEST_F(ShapefileTest, EmptyDatesShowEmptyAndLineFeedsStayInTheCsv)
     EXPECT_EQ(shp_test::read(at("dt.csv")), "WHEN,NOTE\r\n,\"a\nb\"\r\n20240131,\"c\r\nd\"\r\n");
 }
 
+// Numbers without a value, as GDAL writes them (asterisks across the field), show and export empty
+// as GDAL's own CSV has them; a text of asterisks stays.
+TEST_F(ShapefileTest, NumbersWithoutAValueShowAndExportEmpty)
+{
+    const std::string path = write_set("nn", {point(1, 1), point(2, 2)},
+                                       {{"DEPTH", 'N', 24}, {"RATE", 'F', 10}, {"NOTE", 'C', 6}},
+                                       {{"2.5", "0.25", "**"}, {std::string(24, '*'), "  ******", "***"}}, true, 1);
+    Shape shape;
+    ASSERT_TRUE(shape.load(wide(path), nullptr));
+    EXPECT_STREQ(shape.objects()[0]->text(shape.fields()[0]), "2.5");
+    EXPECT_STREQ(shape.objects()[1]->text(shape.fields()[0]), "");
+    EXPECT_STREQ(shape.objects()[1]->text(shape.fields()[1]), "");
+    EXPECT_STREQ(shape.objects()[1]->text(shape.fields()[2]), "***");
+    ASSERT_TRUE(shape.export_csv(wide(at("nn.csv"))));
+    EXPECT_EQ(shp_test::read(at("nn.csv")), "DEPTH,RATE,NOTE\r\n2.5,0.25,**\r\n,,***\r\n");
+
+    if (!have_gdal())
+        GTEST_SKIP() << "ogr2ogr is not installed";
+    shp_test::write(at("gdal.csv"), "WKT,DEPTH,COUNT\n\"POINT (1 2)\",2.5,7\n\"POINT (3 4)\",,\n");
+    run("ogr2ogr -f 'ESRI Shapefile' -oo AUTODETECT_TYPE=YES -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO '" +
+        at("gdal.shp") + "' '" + at("gdal.csv") + "'");
+    ASSERT_TRUE(shape.load(wide(at("gdal.shp")), nullptr)) << narrow(shape.get_error_message());
+    ASSERT_EQ(shape.record_count(), 2u);
+    ASSERT_TRUE(shape.export_csv(wide(at("ours.csv"))));
+    run("ogr2ogr -f CSV -lco LINEFORMAT=CRLF -lco STRING_QUOTING=IF_NEEDED '" + at("theirs.csv") + "' '" +
+        at("gdal.shp") + "'");
+    // GDAL writes the numbers it reads with its own digits; the empty cells are what must agree.
+    const std::string ours = shp_test::read(at("ours.csv")), theirs = shp_test::read(at("theirs.csv"));
+    EXPECT_EQ(ours.substr(ours.rfind("\r\n", ours.size() - 3)), "\r\n,\r\n") << ours;
+    EXPECT_EQ(theirs.substr(theirs.rfind("\r\n", theirs.size() - 3)), "\r\n,\r\n") << theirs;
+    EXPECT_EQ(ours.find('*'), std::string::npos) << ours;
+}
+
 TEST_F(ShapefileTest, ZAndMSetsGdalWroteLoadAsTheirBaseShapes)
 {
     if (!have_gdal())
