@@ -21,6 +21,8 @@
 #include <cwchar>
 #include <fcntl.h>
 #include <mutex>
+#include <set>
+#include <string>
 #include <unistd.h>
 
 namespace platform::xml
@@ -260,8 +262,34 @@ void take_content(xmlDocPtr doc, xmlDocPtr parsed)
     }
 }
 
-xmlEntityPtr no_entity(void *, const xmlChar *)
+// What a load that takes no entity declarations saw of them: the names its DTD declared, and the
+// first of those that the document then used, so that the refusal names the real cause instead of
+// an entity the library calls undefined.
+struct entity_watch
 {
+    std::set<std::string> declared;
+    std::string used;
+};
+
+entity_watch *watch_of(void *context) noexcept
+{
+    const auto parser = static_cast<xmlParserCtxtPtr>(context);
+    return parser != nullptr ? static_cast<entity_watch *>(parser->_private) : nullptr;
+}
+
+void note_entity_declaration(void *context, const xmlChar *name, int, const xmlChar *, const xmlChar *, xmlChar *)
+{
+    entity_watch *watch = watch_of(context);
+    if (watch != nullptr && name != nullptr && watch->declared.size() < 64)
+        watch->declared.insert(reinterpret_cast<const char *>(name));
+}
+
+xmlEntityPtr no_entity(void *context, const xmlChar *name)
+{
+    entity_watch *watch = watch_of(context);
+    if (watch != nullptr && name != nullptr && watch->used.empty() &&
+        watch->declared.count(reinterpret_cast<const char *>(name)) != 0)
+        watch->used = reinterpret_cast<const char *>(name);
     return nullptr;
 }
 
@@ -302,9 +330,11 @@ bool parse_into(xmlDocPtr doc, xmlInputReadCallback reader, void *context, const
     // to a declared one is an undefined entity. (Lookups are cut as well as declarations: after an
     // early error the library declares entities itself, and still expands them while it checks the
     // rest of the document.)
+    entity_watch entities;
     if (state.huge && parser->sax != nullptr)
     {
-        parser->sax->entityDecl = nullptr;
+        parser->_private = &entities;
+        parser->sax->entityDecl = note_entity_declaration;
         parser->sax->getEntity = no_entity;
         parser->sax->getParameterEntity = no_entity;
     }
@@ -333,6 +363,9 @@ bool parse_into(xmlDocPtr doc, xmlInputReadCallback reader, void *context, const
             state.error.line = capture.line();
             state.error.linepos = capture.column();
             state.error.reason = from_utf8(capture.has_error() ? capture.message() : "Document is empty");
+            if (!entities.used.empty())
+                state.error.reason = L"The document uses the entity \"" + from_utf8(entities.used.c_str()) +
+                                     L"\" that its DTD declares: entities declared in a DTD are not accepted.";
         }
     }
     xmlFreeParserCtxt(parser);

@@ -668,7 +668,11 @@ TEST_F(KmlLoad, EntityExpansionStaysBoundedWithHugeTexts)
                          "<?xml version=\"1.0\"?>\n<!DOCTYPE kml [\n" + entities +
                              "]>\n<kml><Document id=\"&a9;\"><name>&a9;</name></Document></kml>\n");
     EXPECT_FALSE(load("laughs.kml"));
-    EXPECT_NE(error_of(kml).find(L"a9"), std::wstring::npos) << CStringA(error_of(kml).c_str()).GetString();
+    // The message names what is wrong: the entities of the DTD, not an entity said to be undefined.
+    // (The first use is a0's, in the declaration of a1.)
+    EXPECT_EQ(error_of(kml),
+              L"The document uses the entity \"a0\" that its DTD declares: entities declared in a DTD are not "
+              L"accepted.");
 
     // The same after an early error (a byte that is no character in the declaration), which has
     // the library declare the entities itself, and with the encoding retries.
