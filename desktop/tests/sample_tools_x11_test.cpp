@@ -304,11 +304,23 @@ protected:
         return p;
     }
 
+    // The program's frame and its place; the view's point of a mark.
+    Window frame = 0;
+    int fx = 0, fy = 0, fw = 0, fh = 0, ax = 0, ay = 0;
+
+    // The program started, its frame found and its loop answering over the command socket.
+    void start_frame()
+    {
+        ASSERT_TRUE(desktop.start());
+        ASSERT_TRUE(find_window("Sample Tools", 60, frame, fx, fy, fw, fh))
+            << orva_test::read_text_file(root / "log.txt");
+        ASSERT_TRUE(wait_for([&] { return desktop.send_command(L"[sampleTools]", 10) >= 0; }, 60))
+            << "the program runs its loop";
+    }
+
     // The program started, a new KML document and a mark in it at the view's point (ax, ay), where
     // the globe is, with the description typed into its attributes when one is given; the picture
     // of the frame once the pin shows.
-    Window frame = 0;
-    int fx = 0, fy = 0, fw = 0, fh = 0, ax = 0, ay = 0;
     wx_test::x_picture add_mark(const char *description)
     {
         wx_test::x_picture added;
@@ -362,13 +374,7 @@ protected:
 
 TEST_F(SampleTools, AddressSearchMovesToTheValleyAndRouteSearchDrawsARoute)
 {
-    ASSERT_TRUE(desktop.start());
-    Window frame = 0;
-    int fx = 0, fy = 0, fw = 0, fh = 0;
-    ASSERT_TRUE(find_window("Sample Tools", 60, frame, fx, fy, fw, fh))
-        << orva_test::read_text_file(root / "log.txt");
-    ASSERT_TRUE(wait_for([&] { return desktop.send_command(L"[sampleTools]", 10) >= 0; }, 60))
-        << "the program runs its loop";
+    ASSERT_NO_FATAL_FAILURE(start_frame());
     pause_ms(4000);
     const double green_before = share_of_view(wx_test::read_window(display, frame, fw, fh), fw, fh, green);
 
@@ -413,13 +419,7 @@ TEST_F(SampleTools, ACityOffTheEarthIsListedButRefusedWithAMessageNamingIt)
     EXPECT_EQ(sqlite3_exec(db, "UPDATE ADDR SET LON = 1e999 WHERE LEVEL = 0", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(sqlite3_changes(db), 1);
     sqlite3_close(db);
-    ASSERT_TRUE(desktop.start());
-    Window frame = 0;
-    int fx = 0, fy = 0, fw = 0, fh = 0;
-    ASSERT_TRUE(find_window("Sample Tools", 60, frame, fx, fy, fw, fh))
-        << orva_test::read_text_file(root / "log.txt");
-    ASSERT_TRUE(wait_for([&] { return desktop.send_command(L"[sampleTools]", 10) >= 0; }, 60))
-        << "the program runs its loop";
+    ASSERT_NO_FATAL_FAILURE(start_frame());
     pause_ms(2000);
     choose(fx, fy, 1);
     Window dialog = 0;
