@@ -147,7 +147,8 @@ constexpr ORVA::resource_id_name_pair kStdStrings[] = {{0, L"measureDistance"},
                                                        {137, L"switchingLanguageDoesNotAffectUntilRestart"},
                                                        {138, L"importReplacedCharacters"},
                                                        {139, L"shapeProjectionRefused"},
-                                                       {140, nullptr}};
+                                                       {140, L"addressPositionRefused"},
+                                                       {141, nullptr}};
 
 constexpr ORVA::resource_id_name_pair kStdDialogs[] = {
     {3000, L"favoriteNameDialog"},     {3001, L"selectFavoriteDialog"},

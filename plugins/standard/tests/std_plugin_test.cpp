@@ -209,7 +209,8 @@ TEST_F(StdPluginTest, ResourceKeysRunInOrderAndEachHasAText)
     EXPECT_EQ(res->getString(138u),
               L"In {0}, {1} characters that a KML document cannot hold were replaced by spaces.");
     EXPECT_EQ(res->getString(139u).Left(11), L"{0} was not");
-    EXPECT_EQ(res->getString(140u), L"");
+    EXPECT_NE(res->getString(140u).Find(L"is no place on the earth"), -1);
+    EXPECT_EQ(res->getString(141u), L"");
     // The dialog keys 3000 to 3015 without 3003.
     for (uint32_t dialog = 3000; dialog <= 3015; ++dialog)
         EXPECT_EQ(res->getDialogName(dialog) != nullptr, dialog != 3003) << dialog;
