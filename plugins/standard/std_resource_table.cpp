@@ -257,7 +257,7 @@ constexpr ORVA::resource_id_name_pair kStdControls[] = {{3000, L"edtName"},
 
 constinit const ORVA::resource_initialize_data kStdTable = {kStdStrings,
                                                             static_cast<int>(std::size(kStdStrings)),
-                                                            140,
+                                                            141,
                                                             kStdDialogs,
                                                             static_cast<int>(std::size(kStdDialogs)),
                                                             kStdControls,

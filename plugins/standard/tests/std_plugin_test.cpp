@@ -202,7 +202,7 @@ TEST_F(StdPluginTest, ResourceKeysRunInOrderAndEachHasAText)
     ASSERT_TRUE(
         CPathConf::InitLangSpecificConfigPath(pathname(CStringW(ORVA_STD_LANG_SOURCE "/ENG")), pathname()));
     ASSERT_TRUE(res->initialize(nullptr));
-    // 140 string keys with ids 0 to 139 in table order; the end marker 140 has no text.
+    // 141 string keys with ids 0 to 140 in table order; the end marker 141 has no text.
     EXPECT_EQ(res->getString(0u), L"Measure distance");
     EXPECT_EQ(res->getString(18u), L"The help file {0} could not be opened.");
     EXPECT_EQ(res->getString(137u), L"The new language takes effect when the program is started again.");
@@ -218,7 +218,7 @@ TEST_F(StdPluginTest, ResourceKeysRunInOrderAndEachHasAText)
     EXPECT_STREQ(res->getControlName(3190), L"edtLevel3");
     EXPECT_EQ(res->getControlName(3082), nullptr);
     for (const char *lang : {"ENG", "JPN"})
-        EXPECT_EQ(std_test_file_keys(lang).size(), 140u) << lang;
+        EXPECT_EQ(std_test_file_keys(lang).size(), 141u) << lang;
 }
 TEST_F(StdPluginTest, TheDialogTemplatesLieWithThePluginAndTakeItsTexts)
 {
