@@ -227,9 +227,18 @@ TEST_F(DesktopLive, TheLocationPanelFollowsThePointerAndTheEndOfAJump)
     const std::vector<uint32_t> eye_after = pixels_of(eye_rows());
     screenshot("JumpEnded");
     EXPECT_GT(changed_share(eye_before, eye_after), 0.01) << "the Eye rows kept the place before the jump";
-    // And it was the move's end: the rows stay as they are.
-    pause_ms(2000);
-    EXPECT_LT(changed_share(eye_after, pixels_of(eye_rows())), 0.005) << "the Eye rows showed a place of the move";
+    // And it was the move's end: a second jump to the place the dialog now offers (where the
+    // camera is) leaves the camera there, and every click on the way brings the panel up to date.
+    click(kToolsX, kBarY);
+    click(kMenuTextX, kJumpRowY);
+    ASSERT_FALSE(desktop.window_line("Jump to position", 20).empty()) << "the jump dialog did not open again";
+    click(cx + 27, cy + 147);
+    EXPECT_TRUE(wait_for([&] { return desktop.window_line("Jump to position", 0).empty(); }));
+    pause_ms(4000);
+    screenshot("JumpAgain");
+    // A digit of difference is a few tens of pixels.
+    EXPECT_LT(changed_share(eye_after, pixels_of(eye_rows())) * eye_rows().width * eye_rows().height, 5.0)
+        << "the Eye rows showed a place on the way, not the jump's target";
 }
 
 // The status bar shows the prompt of the toolbar button and of the menu entry under the pointer,
