@@ -321,3 +321,42 @@ TEST_F(DesktopLive, AltWithALetterOpensItsMenuWithTheFocusInTheView)
     key("Escape");
 }
 } // namespace
+
+namespace
+{
+// A second start with a KML file hands it to the window started first and ends: one window stays,
+// and it shows the file's mark.
+TEST_F(DesktopLive, ASecondStartOpensItsKmlInTheFirstWindow)
+{
+    write_text_file(root / "marks.kml",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+                    "<Document><name>Handed over</name><Placemark><name>Pin</name><Point>"
+                    "<coordinates>140.02,35.99,0</coordinates></Point></Placemark></Document></kml>");
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    const area view{300, 120, screen_width - 600, screen_height - 250};
+    // The pin's yellow head.
+    const auto yellow = [&]
+    {
+        int n = 0;
+        for (const uint32_t c : pixels_of(view))
+            n += (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 170 && (c & 0xFF) < 90 ? 1 : 0;
+        return n;
+    };
+    ASSERT_LT(yellow(), 5) << "the view shows yellow before the file is open";
+    const std::vector<std::string> second = installation.run(
+        "rivoradesk", "'" + (root / "marks.kml").string() + "'",
+        // A second desktop that runs on is ended after a minute (status 124).
+        std::string("DISPLAY=") + std::getenv("DISPLAY") + " NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory /usr/bin/timeout 60");
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second.back(), "status=0") << "the second start did not end by itself";
+    move(screen_width / 2, 30);
+    EXPECT_TRUE(wait_for([&] { return yellow() > 10; }, 30000)) << "the first window did not open the KML";
+    screenshot("SecondStart");
+    const std::string tree = command_output("xwininfo -root -tree 2>/dev/null");
+    int frames = 0;
+    for (size_t at = tree.find("\"Rivora\": ("); at != std::string::npos; at = tree.find("\"Rivora\": (", at + 1))
+        ++frames;
+    EXPECT_EQ(frames, 1) << "more than one desktop window";
+}
+} // namespace
