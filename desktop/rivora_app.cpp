@@ -2,6 +2,8 @@
 #include "program_strings.h"
 
 #include <orva/path_conf.h>
+#include <orva/syslog.h>
+#include <orva/ui/command_service.h>
 #include <orva/ui/splash.h>
 #include <orva/ui/view.h>
 #include <orva/ui/window_utils.h>
@@ -85,6 +87,15 @@ bool CRivoraApp::InitInstance()
 {
     if (!ORVA::CORVAApp::InitInstance())
         return false;
+    // One desktop a user: a second start gives its files and commands to the first and ends,
+    // before it loads a world or shows a window.
+    if (ORVA::command_service::hand_over(ORVA::AfxGetArguments()))
+    {
+        ORVASysLog(ORVA::syslog_info, L"Rivora is already running: the command line went to the window that "
+                                      L"was started first.\n");
+        m_handed_over = true;
+        return false;
+    }
     // The program's strings (the frame's title, the idle text) in the user-interface language,
     // which the base start-up has chosen.
     register_program_strings(ORVA::CPathConf::GetUILanguageCode());
@@ -137,6 +148,6 @@ int CRivoraApp::ExitInstance()
 int run_program(CRivoraApp &app, int argc, char **argv)
 {
     const int code = ORVA::AfxWinMain(argc, argv);
-    return code == 0 && !app.Started() ? 1 : code;
+    return code == 0 && !app.Started() && !app.HandedOver() ? 1 : code;
 }
 } // namespace rivora

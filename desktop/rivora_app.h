@@ -46,12 +46,15 @@ public:
     int ExitInstance() override;
     // InitInstance went through to the shown frame.
     bool Started() const { return m_started; }
+    // The command line went to the instance started first, and this one ended.
+    bool HandedOver() const { return m_handed_over; }
 
 protected:
     DECLARE_MESSAGE_MAP()
 
 private:
     bool m_started = false;
+    bool m_handed_over = false;
 };
 
 // Runs the application through the framework and gives the program's exit code: the framework's,

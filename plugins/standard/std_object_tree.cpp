@@ -367,7 +367,8 @@ CStdShapeMgr::KmlPtr CStdShapeMgr::LoadKml(const pathname &path_in, bool quiet)
         kml->hide_balloon();
     const platform::ui::wait_cursor wait;
     KmlPtr kml = NewKml();
-    CORVAFrameProgress progress(std_resource_mgr().getString(kStrLoadingKML), 0, kProgressSteps, true);
+    CORVAFrameProgress progress(std_format_key(kStrLoadingKML, path.filename().c_str()), 0, kProgressSteps,
+                                true);
     progress.EnableDoEvents(true);
     if (!kml->load(path, &progress))
     {
@@ -419,7 +420,8 @@ CStdShapeMgr::ShapePtr CStdShapeMgr::LoadShape(const pathname &path, bool quiet)
     shape->set_save_projection(true);
     shape->set_save_attributes(true);
     {
-        CORVAFrameProgress progress(std_resource_mgr().getString(kStrLoadingShape), 0, kProgressSteps, true);
+        CORVAFrameProgress progress(std_format_key(kStrLoadingShape, path.filename().c_str()), 0,
+                                    kProgressSteps, true);
         progress.EnableDoEvents(true);
         const bool loaded = shape->load(path, &progress);
         progress.End();
@@ -497,7 +499,8 @@ bool CStdShapeMgr::LoadLPData(const pathname &path, LPData::CLoadState &state, b
     const platform::ui::wait_cursor wait;
     LPDataPtr data(new LPData);
     {
-        CORVAFrameProgress progress(std_resource_mgr().getString(kStrLoadingLPData), 0, kProgressSteps, true);
+        CORVAFrameProgress progress(std_format_key(kStrLoadingLPData, path.filename().c_str()), 0,
+                                    kProgressSteps, true);
         progress.EnableDoEvents(true);
         const bool loaded = data->load(path, state, &progress);
         progress.End();

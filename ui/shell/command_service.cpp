@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace ORVA
 {
@@ -144,6 +146,85 @@ bool command_service::decode_request(const uint8_t *bytes, size_t size, CStringW
         units[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     const std::wstring wide = platform::from_utf16(units);
     text = CStringW(wide.data(), static_cast<int>(wide.size()));
+    return true;
+}
+
+int command_service::send_request(const std::string &path, const CStringW &text, int seconds)
+{
+    sockaddr_un address{};
+    const std::u16string units = platform::to_utf16(std::wstring_view(text.GetString(), size_t(text.GetLength())));
+    const size_t size = units.size() * 2;
+    if (!command_service_address(path, address) || size > UINT32_MAX || !valid_request_size(uint32_t(size)))
+        return -1;
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return -1;
+    if (::connect(s, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+    {
+        ::close(s);
+        return -1;
+    }
+    std::string bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes += static_cast<char>((size >> (8 * i)) & 0xFF);
+    for (const char16_t unit : units)
+    {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    int answer = -1;
+    uint8_t reply[2];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    // MSG_NOSIGNAL: an instance that closes the socket as it ends gives no answer, not a SIGPIPE.
+    if (::send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()) &&
+        command_service_read(s, reply, sizeof reply, deadline))
+        answer = reply[0] | (reply[1] << 8);
+    ::close(s);
+    return answer;
+}
+
+bool command_service::hand_over(const std::vector<CStringW> &arguments)
+{
+    static constexpr wchar_t kCommandPrefix[] = L"-ddeexec:";
+    constexpr size_t prefix_length = sizeof kCommandPrefix / sizeof kCommandPrefix[0] - 1;
+    const std::string path = default_socket_path();
+    std::vector<CStringW> requests;
+    CStringW open = L"[open(";
+    bool first = true;
+    for (const CStringW &argument : arguments)
+    {
+        if (std::wcsncmp(argument.GetString(), kCommandPrefix, prefix_length) == 0)
+        {
+            requests.emplace_back(argument.GetString() + prefix_length);
+            continue;
+        }
+        if (argument.Find(L'"') >= 0)
+        {
+            ORVASysLog(syslog_error, L"%s cannot be handed to the running desktop (a file name with a double "
+                                     L"quote)\n",
+                       argument.GetString());
+            continue;
+        }
+        std::error_code error;
+        const std::filesystem::path absolute =
+            std::filesystem::absolute(std::filesystem::path(std::wstring(argument.GetString())), error);
+        open += first ? L"\"" : L",\"";
+        open += error ? argument.GetString() : absolute.wstring().c_str();
+        open += L"\"";
+        first = false;
+    }
+    open += L")]";
+    // The files last, so that the window comes to the front with what the commands did; with no
+    // file the open command only brings it there.
+    requests.push_back(open);
+    bool answered = false;
+    for (const CStringW &request : requests)
+    {
+        const int answer = send_request(path, request, 30);
+        if (answer < 0 && !answered)
+            return false;
+        answered = true;
+    }
     return true;
 }
 

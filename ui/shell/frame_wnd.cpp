@@ -524,6 +524,9 @@ void CORVAFrameWnd::ShowPrompt(unsigned id)
         return;
     CStringW text;
     GetMessageString(id, text);
+    // A command without a prompt leaves the idle text, never a blank bar.
+    if (text.IsEmpty() && id != AFX_IDS_IDLEMESSAGE)
+        GetMessageString(AFX_IDS_IDLEMESSAGE, text);
     m_status_bar.SetMessageText(text);
 }
 

@@ -833,15 +833,28 @@ bool CORVAModuleMgr::DdeExecute(const wchar_t *text, size_t length)
         std::vector<CStringW> args;
         if (!ParseDdeCommand(text, length, name, args))
             return false;
+        bool taken = false;
         for (CORVAModule *module : m_modules)
+            if (module->OnDdeExecute(name, args))
+            {
+                taken = true;
+                break;
+            }
+        // The files of a second start (command_service::hand_over) that no module took open as
+        // files dropped on the frame, which then comes to the front.
+        const bool open = !taken && name == L"open";
+        if (open)
         {
-            if (!module->OnDdeExecute(name, args))
-                continue;
-            if (frame_alive() && (m_frame->GetStyle() & platform::WS_MINIMIZE) != 0)
-                m_frame->ShowWindow(platform::SW_RESTORE);
-            return true;
+            if (frame_alive())
+                ForceSetForegroundWindow(m_frame->GetSafeHwnd());
+            if (!args.empty())
+                OnDropFiles(args);
         }
-        return false;
+        if (!taken && !open)
+            return false;
+        if (frame_alive() && (m_frame->GetStyle() & platform::WS_MINIMIZE) != 0)
+            m_frame->ShowWindow(platform::SW_RESTORE);
+        return true;
     }
     catch (CException *error)
     {

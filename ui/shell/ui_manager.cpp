@@ -256,10 +256,16 @@ void CORVAUIManagerImpl::OnIdleUpdateCmdUI()
 void CORVAUIManagerImpl::update_location_values()
 {
     const uint64_t now = platform::GetTickCount();
-    if (now - m_last_location_update < kLocationIntervalMs)
-        return;
-    m_last_location_update = now;
     view3d *view = active_view3d().get();
+    if (now - m_last_location_update < kLocationIntervalMs)
+    {
+        // Too soon after the last pass: the pointer's last move or the camera's last step would
+        // otherwise show only once something else wakes the idle processing.
+        if (view != nullptr && m_location_timer == 0)
+            m_location_timer = set_timer(kLocationIntervalMs);
+        return;
+    }
+    m_last_location_update = now;
     CORVAView *host = active_view();
     if (view == nullptr)
         return;
@@ -274,7 +280,24 @@ void CORVAUIManagerImpl::update_location_values()
         if (auto *location = dynamic_cast<CORVALocationValue *>(value))
             changed = location->update(*this, ground, hit, pane) || changed;
     if (changed)
+    {
         view->count_location_change();
+        view->refresh_location_panel();
+    }
+    // An animated move draws its own frames but wakes no idle processing: the values follow it to
+    // its end, where the panel is drawn once more with the camera's final place.
+    if (m_location_timer == 0 && (changed || view->is_animating()))
+        m_location_timer = set_timer(kLocationIntervalMs);
+}
+
+bool CORVAUIManagerImpl::OnTimer(unsigned id)
+{
+    if (id == 0 || id != m_location_timer)
+        return false;
+    kill_timer(id);
+    m_location_timer = 0;
+    update_location_values();
+    return true;
 }
 
 bool CORVAUIManagerImpl::compute_view_range(latlon_line_t &corners, latlon &first, latlon &second) const

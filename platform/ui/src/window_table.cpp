@@ -1726,13 +1726,26 @@ size_t window_table::run_waiting()
 
 namespace
 {
-// Messages after which idle processing runs again (mouse moves and the caret's blinking do not
-// count, as in the class library).
-bool table_is_idle_message(const MSG &message)
+// Messages after which idle processing runs again: the caret's blinking and painting do not
+// count, nor a mouse move that repeats the last one (the same message at the same place), as in the
+// class library; a move to a new place does, so that what follows the pointer is brought up to date.
+struct idle_message_filter
 {
-    return message.message != WM_MOUSEMOVE && message.message != WM_NCMOUSEMOVE && message.message != WM_PAINT &&
-           message.message != 0x0118;
-}
+    unsigned last_move = 0;
+    LPARAM last_point = -1;
+    bool counts(const MSG &message)
+    {
+        if (message.message == WM_MOUSEMOVE || message.message == WM_NCMOUSEMOVE)
+        {
+            if (message.message == last_move && message.lParam == last_point)
+                return false;
+            last_move = message.message;
+            last_point = message.lParam;
+            return true;
+        }
+        return message.message != WM_PAINT && message.message != 0x0118;
+    }
+};
 } // namespace
 
 int window_table::run_message_loop()
@@ -1740,6 +1753,7 @@ int window_table::run_message_loop()
     state::thread_queue &q = m->own_queue();
     bool idle = true;
     long count = 0;
+    idle_message_filter filter;
     MSG message;
     for (;;)
     {
@@ -1750,7 +1764,7 @@ int window_table::run_message_loop()
         {
             if (!pump_message())
                 return static_cast<int>(static_cast<intptr_t>(q.last.wParam));
-            if (table_is_idle_message(q.last))
+            if (filter.counts(q.last))
             {
                 idle = true;
                 count = 0;
@@ -1808,6 +1822,7 @@ int window_table::run_modal_loop(HWND window, const modal_loop_hooks &hooks)
     auto continues = [&] { return !hooks.continue_modal || hooks.continue_modal(); };
     bool idle = true;
     long count = 0;
+    idle_message_filter filter;
     MSG message;
     for (;;)
     {
@@ -1860,7 +1875,7 @@ int window_table::run_modal_loop(HWND window, const modal_loop_hooks &hooks)
             }
             if (!continues() || ended())
                 return entry->result;
-            if (table_is_idle_message(q.last))
+            if (filter.counts(q.last))
             {
                 idle = true;
                 count = 0;

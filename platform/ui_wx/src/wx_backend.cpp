@@ -18,6 +18,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 #include <wx/nonownedwnd.h>
 #include <wx/popupwin.h>
 #include <wx/region.h>
@@ -261,6 +262,13 @@ private:
     }
     void on_char(wxKeyEvent &e)
     {
+        // Alt with a letter is the menu bar's access key, which the toolkit finds once the
+        // character is left to it.
+        if (e.AltDown() && !e.ControlDown())
+        {
+            e.Skip();
+            return;
+        }
         const wxChar c = e.GetUnicodeKey();
         if (c == WXK_NONE || wx_backend_core_translates(last_vk))
             return;
@@ -1242,8 +1250,49 @@ void wx_backend::state::hold_capture(HWND window)
                        table->class_name(top) != ui::TOOLTIPS_CLASS;
     if (!popup)
     {
-        if (!p->client->HasCapture())
-            p->client->CaptureMouse();
+        // Taken while a button is held, the toolkit's own capture follows the drag wherever it
+        // goes. Without one (a map tool that keeps the capture between its clicks, or once the
+        // drag's button is up) the grab leaves the program's other windows their pointer: the
+        // menu bar and the toolbars still take their clicks, and only the pointer outside the
+        // program comes to the holder. A press elsewhere then changes nothing: it is theirs.
+        if (p->grabbed)
+            return;
+        if (wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY))
+        {
+            if (!p->client->HasCapture())
+                p->client->CaptureMouse();
+            return;
+        }
+        if (p->client->HasCapture())
+            p->client->ReleaseMouse();
+        GdkWindow *native = p->client->GTKGetDrawingWindow();
+        if (native == nullptr)
+            native = gtk_widget_get_window(p->client->GetHandle());
+        if (native == nullptr || !gdk_window_is_viewable(native) ||
+            gdk_seat_grab(gdk_display_get_default_seat(gdk_display_get_default()), native,
+                          GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr, nullptr,
+                          nullptr) != GDK_GRAB_SUCCESS)
+            return;
+        p->grabbed = true;
+        // A grab that goes elsewhere (a menu that opens, the window hidden) ends the core's
+        // capture with WM_CAPTURECHANGED, as the toolkit's own capture does when it is lost.
+        GtkWidget *widget = p->client->GetHandle();
+        const auto broken = +[](GtkWidget *w, GdkEvent *, gpointer data) -> gboolean
+        {
+            auto *self = static_cast<wx_backend::state *>(data);
+            for (auto &[hwnd, peer] : self->peers)
+                if (peer.client != nullptr && peer.client->GetHandle() == w && peer.grabbed)
+                {
+                    peer.grabbed = false;
+                    if (self->table != nullptr && self->table->get_capture() == hwnd)
+                        self->table->release_capture();
+                    break;
+                }
+            return FALSE;
+        };
+        if (g_signal_handler_find(widget, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0,
+                                  0, nullptr, reinterpret_cast<gpointer>(broken), this) == 0)
+            g_signal_connect(widget, "grab-broken-event", G_CALLBACK(broken), this);
         return;
     }
     if (p->grabbed)

@@ -209,7 +209,11 @@ struct wx_menu_bar::state
             return;
         in_loop = false;
         if (table.exists(window))
+        {
+            // No item under the pointer any more: the status bar goes back to its idle text.
+            table.send(window, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
             table.send(window, WM_EXITMENULOOP, 0, 0);
+        }
     }
 
     void on_open(wxMenuEvent &event)
@@ -231,6 +235,17 @@ struct wx_menu_bar::state
             table.post(window, WM_COMMAND, static_cast<WPARAM>(id->second & 0xFFFF), 0);
     }
 
+    // The item under the pointer is told to the window, whose status bar shows its prompt.
+    void on_highlight(wxMenuEvent &event)
+    {
+        const auto id = core_ids.find(event.GetMenuId());
+        if (table.exists(window))
+            table.send(window, WM_MENUSELECT,
+                       id != core_ids.end() ? MAKEWPARAM(static_cast<uint16_t>(id->second), 0)
+                                            : MAKEWPARAM(0, MF_POPUP),
+                       0);
+    }
+
     void unbind()
     {
         if (frame == nullptr)
@@ -238,6 +253,7 @@ struct wx_menu_bar::state
         frame->Unbind(wxEVT_MENU_OPEN, &state::on_open, this);
         frame->Unbind(wxEVT_MENU_CLOSE, &state::on_close, this);
         frame->Unbind(wxEVT_MENU, &state::on_choice, this);
+        frame->Unbind(wxEVT_MENU_HIGHLIGHT, &state::on_highlight, this);
     }
 };
 
@@ -280,6 +296,7 @@ bool wx_menu_bar::attach(HWND window)
     frame->Bind(wxEVT_MENU_OPEN, &state::on_open, m.get());
     frame->Bind(wxEVT_MENU_CLOSE, &state::on_close, m.get());
     frame->Bind(wxEVT_MENU, &state::on_choice, m.get());
+    frame->Bind(wxEVT_MENU_HIGHLIGHT, &state::on_highlight, m.get());
     return true;
 }
 

@@ -306,5 +306,51 @@ TEST(CommandRequest, DecodingKeepsUtf16AndRefusesBadSizes)
     EXPECT_FALSE(command_service::valid_request_size(64 * 1024 + 2));
     EXPECT_TRUE(command_service::valid_request_size(64 * 1024));
 }
+// A second start's hand-over: nothing without a running desktop; otherwise its commands as they
+// stand, then its files, absolute, as one open command; a file name with a double quote is left
+// out, since the grammar cannot hold it.
+TEST_F(CommandServiceTest, ASecondStartHandsItsCommandsAndFilesToTheFirst)
+{
+    EXPECT_FALSE(command_service::hand_over({L"a.kml"}));
+    ASSERT_TRUE(mgr.OnCreate());
+    const std::string cwd = std::filesystem::current_path().string();
+    auto handed = std::async(std::launch::async, [] {
+        return command_service::hand_over({L"-ddeexec:[zoom(\"1\")]", L"a.kml", L"/data/b c.kml", L"q\"uote.kml"});
+    });
+    while (handed.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+        table.run_waiting();
+    EXPECT_TRUE(handed.get());
+    const std::wstring here(cwd.begin(), cwd.end());
+    EXPECT_EQ(module->executed,
+              (std::vector<std::wstring>{L"zoom|1", L"open|" + here + L"/a.kml|/data/b c.kml"}));
+}
+
+// An open command that no module takes opens its files as files dropped on the frame; another
+// command no module takes is refused.
+TEST(CommandServiceOpen, AnOpenNoModuleTakesDropsItsFilesOnTheModules)
+{
+    struct dropping_module : CORVAModule
+    {
+        explicit dropping_module(CORVAModuleMgr &mgr) : CORVAModule(L"drops", mgr, nullptr) {}
+        bool OnDropFiles(std::vector<CStringW> &paths) override
+        {
+            for (const CStringW &path : paths)
+                dropped.emplace_back(path.GetString());
+            return true;
+        }
+        std::vector<std::wstring> dropped;
+    };
+    window_table table;
+    CORVAModuleMgr mgr;
+    auto *module = new dropping_module(mgr);
+    mgr.add_module(module);
+    const std::wstring open = L"[open(\"/a.kml\",\"/b.kml\")]";
+    EXPECT_TRUE(mgr.DdeExecute(open.c_str(), open.size()));
+    EXPECT_EQ(module->dropped, (std::vector<std::wstring>{L"/a.kml", L"/b.kml"}));
+    const std::wstring other = L"[other(\"/c.kml\")]";
+    EXPECT_FALSE(mgr.DdeExecute(other.c_str(), other.size()));
+    EXPECT_EQ(module->dropped.size(), 2u);
+    mgr.cleanup();
+}
 } // namespace
 } // namespace ORVA

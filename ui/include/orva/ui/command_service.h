@@ -25,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace ORVA
 {
@@ -71,6 +72,16 @@ public:
     void stop();
     bool running() const noexcept { return m_listen >= 0; }
     const std::string &socket_path() const noexcept { return m_path; }
+
+    // A second start of the desktop hands its command line to the instance that answers on this
+    // user's socket: every "-ddeexec:" argument's command as it stands, then the other arguments
+    // as the files of one open command ("[open(...)]", paths made absolute; one that holds a
+    // double quote cannot be written in the grammar and is left out, logged). False when no
+    // instance listens, so that this one starts as usual.
+    static bool hand_over(const std::vector<CStringW> &arguments);
+    // One request to the instance listening at the path: its 16-bit answer, or -1 when none
+    // listens or no answer comes within the seconds.
+    static int send_request(const std::string &path, const CStringW &text, int seconds);
 
     // The socket of this user: the folder and the socket path.
     static std::string socket_folder();

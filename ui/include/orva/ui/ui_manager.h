@@ -156,6 +156,7 @@ public:
     bool OnPostCreate(int pass) override;
     bool OnDestroy() override;
     void OnIdleUpdateCmdUI() override;
+    bool OnTimer(unsigned id) override;
     CDefaultImageData GetDefaultImageData() override;
     bool OnCmdMsg(unsigned id, int code, void *extra, AFX_CMDHANDLERINFO *info) override;
 
@@ -215,6 +216,9 @@ private:
 
     CLocationValueMgr m_location_values;
     uint64_t m_last_location_update = 0;
+    // The one-shot timer that brings a later pass of the location values: after a pass skipped as
+    // too soon, and while the camera moves on its own; 0 when none runs.
+    unsigned m_location_timer = 0;
     std::vector<IORVATreeCtrl_ItemHandler *> m_tree_handlers;
     CORVAPropertyPane m_property_pane;
     CORVAMultiLegendPane m_legend_pane;

@@ -1,0 +1,362 @@
+// The staged program as a user meets it, following the user: a copy of the staged tree started with
+// its shipped configuration (the window maximised, the sample valley in view), driven by the
+// pointer and the keyboard (xdotool) and checked on the screen's pixels. The location panel's
+// Cursor rows follow the pointer and its Eye rows the end of a jump; the status bar shows the
+// prompt of the command under the pointer, in English and in Japanese; a menu opens while a
+// measurement holds the mouse, and the click adds no point; Alt with a letter opens its menu with
+// the focus in the 3-D view. Every step leaves a screenshot.
+//
+// The places below are those of the shipped layout at the top left of the maximised window (the
+// menu bar, the first toolbar, the Tools menu's rows); the location panel sits at the view's top
+// right and the status bar along the screen's bottom.
+#include <wx_test_support.h>
+
+#include <desktop_process.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using orva_test::command_output;
+using orva_test::read_text_file;
+using orva_test::write_text_file;
+
+void pause_ms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// A rectangle of the screen.
+struct area
+{
+    int x, y, width, height;
+};
+
+class DesktopLive : public ::testing::Test
+{
+protected:
+    orva_test::private_installation installation{fs::temp_directory_path() /
+                                                 ("rivora_live_" + std::to_string(::getpid()))};
+    const fs::path &root = installation.root();
+    orva_test::desktop_process desktop{installation};
+    Display *display = nullptr;
+    int screen_width = 0, screen_height = 0;
+
+    // The menu bar's row and its popups' places, the first toolbar's row and its Measure distance
+    // button, the Tools menu's rows.
+    static constexpr int kBarY = 31, kEditX = 60, kToolsX = 151;
+    static constexpr int kToolBarY = 56, kMeasureButtonX = 233;
+    static constexpr int kMenuTextX = 217, kMeasureRowY = 56, kJumpRowY = 132;
+
+    void SetUp() override
+    {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            GTEST_SKIP() << "no X display answers";
+        if (command_output("command -v xdotool").empty())
+            GTEST_SKIP() << "xdotool is not installed (scripts/install-deps)";
+        screen_width = DisplayWidth(display, DefaultScreen(display));
+        screen_height = DisplayHeight(display, DefaultScreen(display));
+        const fs::path stage = orva_test::build_path("ORVA_STAGE_DIR");
+        for (const char *folder : {"bin", "conf", "lang", "data", "samples"})
+            fs::copy(stage / folder, root / folder,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    void TearDown() override
+    {
+        desktop.kill();
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+
+    // The program in the language given (the installation's setting), its window up and its
+    // loop answering.
+    void start(const char *language = nullptr)
+    {
+        if (language != nullptr)
+        {
+            std::string settings = read_text_file(root / "conf" / "Rivora.xml");
+            const size_t at = settings.find("<settings>");
+            ASSERT_NE(at, std::string::npos);
+            settings.insert(at + 10, std::string("<UILanguage>") + language + "</UILanguage>");
+            write_text_file(root / "conf" / "Rivora.xml", settings);
+        }
+        ASSERT_TRUE(desktop.start());
+        ASSERT_FALSE(desktop.window_line("Rivora", 90).empty()) << desktop.log() << desktop.errors();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (desktop.send_command(L"[live]", 10) < 0 && std::chrono::steady_clock::now() < until)
+            pause_ms(500);
+        pause_ms(4000);
+    }
+
+    void xdotool(const std::string &arguments) const { command_output("xdotool " + arguments + " 2>/dev/null"); }
+    void move(int x, int y) const
+    {
+        xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+        pause_ms(300);
+    }
+    // A click held about 150 ms, as a user's is.
+    void click(int x, int y) const
+    {
+        move(x, y);
+        xdotool("mousedown 1");
+        pause_ms(150);
+        xdotool("mouseup 1");
+        pause_ms(700);
+    }
+    void key(const std::string &name) const
+    {
+        xdotool("key " + name);
+        pause_ms(700);
+    }
+
+    wx_test::x_picture screen() const
+    {
+        return wx_test::read_window(display, DefaultRootWindow(display), screen_width, screen_height);
+    }
+    void screenshot(const std::string &name) const { wx_test::write_png(screen(), "DesktopLive." + name); }
+
+    // The pixels of the screen's area, in rows.
+    std::vector<uint32_t> pixels_of(const area &a) const
+    {
+        const wx_test::x_picture p = screen();
+        std::vector<uint32_t> out;
+        for (int y = a.y; y < a.y + a.height; ++y)
+            for (int x = a.x; x < a.x + a.width; ++x)
+                out.push_back(p.at(x, y));
+        return out;
+    }
+    // The share of the pixels that differ between two reads of one area.
+    static double changed_share(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b)
+    {
+        if (a.size() != b.size() || a.empty())
+            return 1.0;
+        size_t changed = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            changed += a[i] != b[i] ? 1 : 0;
+        return double(changed) / double(a.size());
+    }
+
+    // The location panel's rows at the view's top right: the Eye's three value rows and the
+    // Cursor's five.
+    area eye_rows() const { return {screen_width - 230, 135, 230, 65}; }
+    area cursor_rows() const { return {screen_width - 230, 215, 230, 110}; }
+
+    // The right end of the status bar's message: the last column of its first 700 pixels with a
+    // dark text pixel in the bar's text rows (the view's dark ground ends above them); 0 for a
+    // blank bar.
+    int status_text_end() const
+    {
+        const wx_test::x_picture p = screen();
+        int end = 0;
+        for (int y = screen_height - 16; y < screen_height - 4; ++y)
+            for (int x = 0; x < 700; ++x)
+            {
+                const uint32_t c = p.at(x, y);
+                if ((c >> 16 & 0xFF) < 100 && (c >> 8 & 0xFF) < 100 && (c & 0xFF) < 100)
+                    end = std::max(end, x);
+            }
+        return end;
+    }
+    // Waits up to the time for the condition, looking again every 250 ms.
+    template <class Condition> static bool wait_for(Condition condition, int ms = 10000)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            pause_ms(250);
+        }
+        return true;
+    }
+
+    // The popup that the action opens: one not on the screen before it; 0 when none shows.
+    template <class Action> Window popup_after(Action action) const
+    {
+        const std::vector<Window> before = orva_test::shown_popups(display);
+        action();
+        return orva_test::new_popup(display, before, 5000);
+    }
+};
+
+// The Cursor rows change while the pointer only moves over the view (no click, no wheel), and the
+// Eye rows show the place a jump went to once its move has ended, with the pointer left alone.
+TEST_F(DesktopLive, TheLocationPanelFollowsThePointerAndTheEndOfAJump)
+{
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    move(screen_width * 3 / 5, screen_height / 2);
+    pause_ms(1500);
+    const std::vector<uint32_t> first = pixels_of(cursor_rows());
+    screenshot("PointerFirst");
+    move(screen_width * 3 / 5 - 150, screen_height / 2 - 120);
+    EXPECT_TRUE(wait_for([&] { return changed_share(first, pixels_of(cursor_rows())) > 0.01; }))
+        << "the Cursor rows did not change as the pointer moved";
+    screenshot("PointerMoved");
+
+    // Tools, Jump to position, its Degrees page, a latitude and longitude south-west of the
+    // valley, OK; the pointer stays where OK was, over the view.
+    const std::vector<uint32_t> eye_before = pixels_of(eye_rows());
+    click(kToolsX, kBarY);
+    click(kMenuTextX, kJumpRowY);
+    ASSERT_FALSE(desktop.window_line("Jump to position", 20).empty()) << "the jump dialog did not open";
+    screenshot("JumpDialog");
+    const int cx = screen_width / 2, cy = screen_height / 2;
+    click(cx - 14, cy - 21);
+    click(cx + 20, cy + 33);
+    key("ctrl+a");
+    xdotool("type 35.5");
+    click(cx + 20, cy + 74);
+    key("ctrl+a");
+    xdotool("type 139.5");
+    screenshot("JumpTyped");
+    click(cx + 27, cy + 147);
+    EXPECT_TRUE(wait_for([&] { return desktop.window_line("Jump to position", 0).empty(); }));
+    // The move lasts a second; the panel must show its end without further input.
+    pause_ms(4000);
+    const std::vector<uint32_t> eye_after = pixels_of(eye_rows());
+    screenshot("JumpEnded");
+    EXPECT_GT(changed_share(eye_before, eye_after), 0.01) << "the Eye rows kept the place before the jump";
+    // And it was the move's end: a second jump to the place the dialog now offers (where the
+    // camera is) leaves the camera there, and every click on the way brings the panel up to date.
+    click(kToolsX, kBarY);
+    click(kMenuTextX, kJumpRowY);
+    ASSERT_FALSE(desktop.window_line("Jump to position", 20).empty()) << "the jump dialog did not open again";
+    click(cx + 27, cy + 147);
+    EXPECT_TRUE(wait_for([&] { return desktop.window_line("Jump to position", 0).empty(); }));
+    pause_ms(4000);
+    screenshot("JumpAgain");
+    // A digit of difference is a few tens of pixels.
+    EXPECT_LT(changed_share(eye_after, pixels_of(eye_rows())) * eye_rows().width * eye_rows().height, 5.0)
+        << "the Eye rows showed a place on the way, not the jump's target";
+}
+
+// The status bar shows the prompt of the toolbar button and of the menu entry under the pointer,
+// and the idle text once the pointer has left them; in English and in Japanese.
+TEST_F(DesktopLive, TheStatusBarShowsThePromptOfTheCommandUnderThePointer)
+{
+    for (const char *language : {"ENG", "JPN"})
+    {
+        SCOPED_TRACE(language);
+        start(language);
+        ASSERT_FALSE(HasFatalFailure());
+        move(screen_width * 3 / 5, screen_height / 2);
+        pause_ms(1000);
+        const int idle = status_text_end();
+        screenshot(std::string("Idle.") + language);
+        EXPECT_GT(idle, 5) << "the idle text shows";
+        // "Ready" is short; a command's prompt runs far to the right of it.
+        move(kMeasureButtonX - 3, kToolBarY + 1);
+        move(kMeasureButtonX, kToolBarY);
+        EXPECT_TRUE(wait_for([&] { return status_text_end() > idle + 100; }))
+            << "no prompt for the toolbar button under the pointer";
+        screenshot(std::string("ButtonPrompt.") + language);
+        move(screen_width * 3 / 5, screen_height / 2);
+        EXPECT_TRUE(wait_for([&] { return std::abs(status_text_end() - idle) <= 2; }))
+            << "the idle text did not come back";
+
+        // The Tools menu (its access key, the same in both languages), the pointer on its first
+        // entry.
+        click(screen_width * 3 / 5, screen_height / 2);
+        const Window menu = popup_after([&] { key("alt+t"); });
+        XWindowAttributes a{};
+        ASSERT_TRUE(menu != 0 && XGetWindowAttributes(display, menu, &a) != 0) << "the Tools menu did not open";
+        move(a.x + 70, a.y + 16);
+        move(a.x + 60, a.y + 13);
+        EXPECT_TRUE(wait_for([&] { return status_text_end() > idle + 100; }))
+            << "no prompt for the menu entry under the pointer";
+        screenshot(std::string("MenuPrompt.") + language);
+        key("Escape");
+        desktop.kill();
+    }
+}
+
+// While a measurement holds the mouse between its points, a click on the menu bar opens the menu
+// and adds no point: the view does not scroll after the pointer and keeps its picture.
+TEST_F(DesktopLive, AMenuOpensDuringAMeasurementWithoutAddingAPoint)
+{
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    click(kMeasureButtonX, kToolBarY);
+    const int px = screen_width * 3 / 5, py = screen_height / 2;
+    click(px, py);
+    move(px + 150, py + 80);
+    pause_ms(1500);
+    const area view{320, 120, screen_width - 600, screen_height - 300};
+    const std::vector<uint32_t> before = pixels_of(view);
+    screenshot("Measuring");
+    const Window menu = popup_after([&] { click(kEditX, kBarY); });
+    screenshot("MenuDuringMeasurement");
+    EXPECT_NE(menu, 0u) << "the Edit menu did not open during the measurement";
+    key("Escape");
+    pause_ms(2000);
+    screenshot("AfterTheMenu");
+    EXPECT_LT(changed_share(before, pixels_of(view)), 0.02)
+        << "the click on the menu bar changed the view (a point added, the view scrolled)";
+}
+
+// Alt+T opens the Tools menu while the 3-D view has the focus.
+TEST_F(DesktopLive, AltWithALetterOpensItsMenuWithTheFocusInTheView)
+{
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    click(screen_width * 3 / 5, screen_height / 2);
+    const Window menu = popup_after([&] { key("alt+t"); });
+    screenshot("AltT");
+    ASSERT_NE(menu, 0u) << "Alt+T opened no menu with the focus in the view";
+    XWindowAttributes a{};
+    ASSERT_NE(XGetWindowAttributes(display, menu, &a), 0);
+    // The Tools menu drops below its title.
+    EXPECT_LT(std::abs(a.x - (kToolsX - 22)), 30) << "the menu that opened is not Tools'";
+    key("Escape");
+}
+} // namespace
+
+namespace
+{
+// A second start with a KML file hands it to the window started first and ends: one window stays,
+// and it shows the file's mark.
+TEST_F(DesktopLive, ASecondStartOpensItsKmlInTheFirstWindow)
+{
+    write_text_file(root / "marks.kml",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+                    "<Document><name>Handed over</name><Placemark><name>Pin</name><Point>"
+                    "<coordinates>140.02,35.99,0</coordinates></Point></Placemark></Document></kml>");
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    const area view{300, 120, screen_width - 600, screen_height - 250};
+    // The pin's yellow head.
+    const auto yellow = [&]
+    {
+        int n = 0;
+        for (const uint32_t c : pixels_of(view))
+            n += (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 170 && (c & 0xFF) < 90 ? 1 : 0;
+        return n;
+    };
+    ASSERT_LT(yellow(), 5) << "the view shows yellow before the file is open";
+    const std::vector<std::string> second = installation.run(
+        "rivoradesk", "'" + (root / "marks.kml").string() + "'",
+        // A second desktop that runs on is ended after a minute (status 124).
+        std::string("DISPLAY=") + std::getenv("DISPLAY") + " NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory /usr/bin/timeout 60");
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second.back(), "status=0") << "the second start did not end by itself";
+    move(screen_width / 2, 30);
+    EXPECT_TRUE(wait_for([&] { return yellow() > 10; }, 30000)) << "the first window did not open the KML";
+    screenshot("SecondStart");
+    const std::string tree = command_output("xwininfo -root -tree 2>/dev/null");
+    int frames = 0;
+    for (size_t at = tree.find("\"Rivora\": ("); at != std::string::npos; at = tree.find("\"Rivora\": (", at + 1))
+        ++frames;
+    EXPECT_EQ(frames, 1) << "more than one desktop window";
+}
+} // namespace
