@@ -304,6 +304,55 @@ bool camera_of(orva_test::desktop_process &desktop, double &latitude, double &lo
            std::sscanf(answer.c_str(), "%lf %lf", &latitude, &longitude) == 2;
 }
 
+// The jump dialog opened through the probe on the frame of the box (fx, fy, fw, fh): it opens on its
+// page of degrees, minutes and seconds, and a click on the second tab shows the page of decimal
+// degrees and puts the focus on the tab strip; the screen's picture is written.
+void open_jump_degrees(orva_test::desktop_process &desktop, Display *display, int fx, int fy, int fw, int fh,
+                       const char *picture)
+{
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    ASSERT_EQ(desktop.send_command(L"[stdprobe(\"latlonJump\")]"), 0x8000);
+    const std::string line = framed_window_line(desktop, "Jump to position", 30);
+    int dx = 0, dy = 0, dw = 0, dh = 0;
+    ASSERT_TRUE(window_box(line, dx, dy, dw, dh)) << line;
+    // It opens centred on the frame: on the core's frame, which starts below the native menu
+    // bar that the window manager's client window holds too.
+    EXPECT_NEAR(dx + dw / 2, fx + fw / 2, 4) << line;
+    EXPECT_NEAR(dy + dh / 2, fy + fh / 2, 40) << line;
+    // The theme marks the chosen tab's header with a blue line below its label: the first
+    // header's half of the strip, then the second's.
+    const auto marked = [&](int left, int right)
+    {
+        const wx_test::x_picture p = wx_test::read_window(display, DefaultRootWindow(display), width, height);
+        int blue = 0;
+        for (int y = dy + 20; y < dy + 56; ++y)
+            for (int x = dx + left; x < dx + right; ++x)
+            {
+                const uint32_t c = p.at(x, y);
+                const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+                blue += b > r + 80 && b > g + 40 ? 1 : 0;
+            }
+        return blue > 20;
+    };
+    const auto within = [](int seconds, auto condition)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!condition() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        return condition();
+    };
+    // Clicked once the dialog is drawn (on a loaded machine that takes seconds), the pointer
+    // coming to the header from inside the dialog, as a user's does.
+    EXPECT_TRUE(within(60, [&] { return marked(10, 120); })) << "the dialog is not drawn";
+    user("mousemove " + std::to_string(dx + dw / 2) + " " + std::to_string(dy + dh / 2));
+    user("mousemove " + std::to_string(dx + 128) + " " + std::to_string(dy + 36));
+    user("click 1");
+    EXPECT_TRUE(within(20, [&] { return marked(124, 205) && !marked(10, 120); })) << "the tab did not switch";
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   picture));
+}
+
 // Jump to position with the keyboard only: Tab goes from the tab strip into the page's fields and
 // on to OK; typed numbers replace the selected values; Enter in a field is the dialog's OK, and the
 // view jumps there.
@@ -318,52 +367,8 @@ TEST_F(StdDesktop, JumpToPositionTakesTabTypingAndEnterInItsPages)
     int fx = 0, fy = 0, fw = 0, fh = 0;
     ASSERT_TRUE(window_box(frame, fx, fy, fw, fh)) << frame;
 
-    // The dialog opens on its page of degrees, minutes and seconds; a click on the second tab
-    // shows the page of decimal degrees and puts the focus on the tab strip.
     const auto open_degrees = [&](const char *picture)
-    {
-        ASSERT_EQ(desktop.send_command(L"[stdprobe(\"latlonJump\")]"), 0x8000);
-        const std::string line = framed_window_line(desktop, "Jump to position", 30);
-        int dx = 0, dy = 0, dw = 0, dh = 0;
-        ASSERT_TRUE(window_box(line, dx, dy, dw, dh)) << line;
-        // It opens centred on the frame: on the core's frame, which starts below the native menu
-        // bar that the window manager's client window holds too.
-        EXPECT_NEAR(dx + dw / 2, fx + fw / 2, 4) << line << "\n" << frame;
-        EXPECT_NEAR(dy + dh / 2, fy + fh / 2, 40) << line << "\n" << frame;
-        // The theme marks the chosen tab's header with a blue line below its label: the first
-        // header's half of the strip, then the second's.
-        const auto marked = [&](int left, int right)
-        {
-            const wx_test::x_picture p =
-                wx_test::read_window(display, DefaultRootWindow(display), width, height);
-            int blue = 0;
-            for (int y = dy + 20; y < dy + 56; ++y)
-                for (int x = dx + left; x < dx + right; ++x)
-                {
-                    const uint32_t c = p.at(x, y);
-                    const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
-                    blue += b > r + 80 && b > g + 40 ? 1 : 0;
-                }
-            return blue > 20;
-        };
-        const auto within = [](int seconds, auto condition)
-        {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-            while (!condition() && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            return condition();
-        };
-        // Clicked once the dialog is drawn (on a loaded machine that takes seconds), the pointer
-        // coming to the header from inside the dialog, as a user's does.
-        EXPECT_TRUE(within(60, [&] { return marked(10, 120); })) << "the dialog is not drawn";
-        user("mousemove " + std::to_string(dx + dw / 2) + " " + std::to_string(dy + dh / 2));
-        user("mousemove " + std::to_string(dx + 128) + " " + std::to_string(dy + 36));
-        user("click 1");
-        EXPECT_TRUE(within(20, [&] { return marked(124, 205) && !marked(10, 120); }))
-            << "the tab did not switch";
-        EXPECT_TRUE(wx_test::write_png(
-            wx_test::read_window(display, DefaultRootWindow(display), width, height), picture));
-    };
+    { open_jump_degrees(desktop, display, fx, fy, fw, fh, picture); };
     open_degrees("StdDesktop.JumpOpened");
     user("key Tab");
     user("type 35.6812");
@@ -846,6 +851,114 @@ TEST_F(StdSettingsSheet, TheFolderPagesColumnTitlesStandOnTheHeadersFace)
     {
         EXPECT_GT(box.faced, box.total * 3 / 4) << box.left;
         EXPECT_LT(box.shadowed, 10) << box.left;
+    }
+}
+} // namespace
+
+namespace
+{
+// The pins of a KML document around the globe, each jumped to with the jump dialog and brought to
+// 1:5,000 with the scale box: away from the sample valley the data folder has imagery only down
+// to level 3 and heights only at level 0, so there the view draws coarse tiles in place of the
+// missing finer ones, and a pin must still stand on the ground under the eye. The last pin is in
+// the valley, where every level has its data.
+struct pin_place
+{
+    const char *name;
+    double latitude, longitude;
+};
+constexpr pin_place kPins[] = {{"Germany", 50, 10},
+                               {"Amazon", -10, -60},
+                               {"Australia", -30, 145},
+                               {"Nebraska", 40, -100},
+                               {"Valley", 36.013, 140.02}};
+
+// A KML document opened as a user does: the probe gives the Open command, whose file chooser takes
+// the typed path.
+void open_kml(orva_test::desktop_process &desktop, const fs::path &path)
+{
+    ASSERT_EQ(desktop.send_command(L"[stdprobe(\"kmlLoad\")]"), 0x8000);
+    ASSERT_TRUE(chooser_active(30)) << "no file chooser";
+    user("type --delay 40 '" + path.string() + "'");
+    user("key Return");
+}
+
+// The active pane's box on the screen, as the probe tells it.
+bool pane_box(orva_test::desktop_process &desktop, int &left, int &top, int &right, int &bottom)
+{
+    std::string answer;
+    return probe_answer(desktop, "pane", answer) &&
+           std::sscanf(answer.c_str(), "%d %d %d %d", &left, &top, &right, &bottom) == 4;
+}
+
+TEST_F(StdDesktop, EveryPinOfADocumentShowsAtOneToFiveThousand)
+{
+    std::string placemarks;
+    for (const pin_place &pin : kPins)
+        placemarks += std::string("<Placemark><name>") + pin.name + "</name><Point><coordinates>" +
+                      std::to_string(pin.longitude) + "," + std::to_string(pin.latitude) +
+                      ",0</coordinates></Point></Placemark>";
+    const fs::path kml = root / "five pins.kml";
+    write_text_file(kml,
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+                    "<Document><name>Pins</name>" +
+                        placemarks + "</Document></kml>");
+    int fx = 0, fy = 0;
+    start_with_value_boxes(desktop, root, "<item module='Std' command='scale'/>", fx, fy);
+    if (HasFatalFailure())
+        return;
+    const std::string frame = desktop.window_line("Std Desktop", 10);
+    int wx = 0, wy = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(window_box(frame, wx, wy, fw, fh)) << frame;
+    ASSERT_NO_FATAL_FAILURE(open_kml(desktop, kml));
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   "StdDesktop.PinsOpened"));
+    for (const pin_place &pin : kPins)
+    {
+        SCOPED_TRACE(pin.name);
+        ASSERT_NO_FATAL_FAILURE(open_jump_degrees(desktop, display, wx, wy, fw, fh,
+                                                  (std::string("StdDesktop.PinJump") + pin.name).c_str()));
+        user("key Tab");
+        user("type -- " + std::to_string(pin.latitude));
+        user("key Tab");
+        user("type -- " + std::to_string(pin.longitude));
+        user("key Return");
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        // The scale box, the toolbar's first item.
+        user("mousemove " + std::to_string(fx + 64) + " " + std::to_string(fy + 40) + " click --repeat 3 1");
+        user("key ctrl+a");
+        user("type 5000");
+        user("key Return");
+        std::string scale;
+        for (int i = 0; i < 40 && scale != "5000"; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            probe_answer(desktop, "scale", scale);
+        }
+        EXPECT_EQ(scale, "5000");
+        double latitude = 0, longitude = 0;
+        ASSERT_TRUE(camera_of(desktop, latitude, longitude)) << desktop.log();
+        EXPECT_NEAR(latitude, pin.latitude, 1e-3);
+        EXPECT_NEAR(longitude, pin.longitude, 1e-3);
+        // Looking straight down, the pin's tip is at the pane's centre; the tiles of the place load
+        // in their own time, and the pointer moving over the menu bar makes the view draw again.
+        int left = 0, top = 0, right = 0, bottom = 0;
+        ASSERT_TRUE(pane_box(desktop, left, top, right, bottom)) << desktop.log();
+        const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+        wx_test::x_picture shot;
+        for (int i = 0; i < 40; ++i)
+        {
+            shot = wx_test::read_window(display, DefaultRootWindow(display), width, height);
+            if (orva_test::pin_head_pixels(shot, cx, cy) > 10)
+                break;
+            user("mousemove " + std::to_string(fx + 200 + i % 2 * 10) + " " + std::to_string(fy + 5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        EXPECT_TRUE(wx_test::write_png(shot, std::string("StdDesktop.Pin") + pin.name));
+        EXPECT_GT(orva_test::pin_head_pixels(shot, cx, cy), 10) << "no pin at " << cx << "," << cy;
     }
 }
 } // namespace
