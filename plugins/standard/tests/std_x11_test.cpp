@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -881,6 +882,15 @@ void open_kml(orva_test::desktop_process &desktop, const fs::path &path)
     ASSERT_TRUE(chooser_active(30)) << "no file chooser";
     user("type --delay 40 '" + path.string() + "'");
     user("key Return");
+    // Loaded once the frame is the active window again; a command posted while the document loads
+    // would run inside the loading's progress.
+    for (int i = 0; i < 100; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (orva_test::command_output("xdotool getactivewindow getwindowname 2>/dev/null") == "Std Desktop\n")
+            break;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
 }
 
 // The active pane's box on the screen, as the probe tells it.
@@ -889,6 +899,36 @@ bool pane_box(orva_test::desktop_process &desktop, int &left, int &top, int &rig
     std::string answer;
     return probe_answer(desktop, "pane", answer) &&
            std::sscanf(answer.c_str(), "%d %d %d %d", &left, &top, &right, &bottom) == 4;
+}
+
+// The view jumped to a position with the jump dialog and brought to 1:5,000 with the scale box
+// (the toolbar's first item at the frame's client origin fx, fy); false when the view's scale did
+// not come to 5,000.
+bool jump_at_5000(orva_test::desktop_process &desktop, Display *display, int fx, int fy, double latitude,
+                  double longitude, const std::string &picture)
+{
+    const std::string frame = desktop.window_line("Std Desktop", 10);
+    int wx = 0, wy = 0, fw = 0, fh = 0;
+    if (!window_box(frame, wx, wy, fw, fh))
+        return false;
+    open_jump_degrees(desktop, display, wx, wy, fw, fh, picture.c_str());
+    user("key Tab");
+    user("type -- " + std::to_string(latitude));
+    user("key Tab");
+    user("type -- " + std::to_string(longitude));
+    user("key Return");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    user("mousemove " + std::to_string(fx + 64) + " " + std::to_string(fy + 40) + " click --repeat 3 1");
+    user("key ctrl+a");
+    user("type 5000");
+    user("key Return");
+    std::string scale;
+    for (int i = 0; i < 40 && scale != "5000"; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        probe_answer(desktop, "scale", scale);
+    }
+    return scale == "5000";
 }
 
 TEST_F(StdDesktop, EveryPinOfADocumentShowsAtOneToFiveThousand)
@@ -907,38 +947,16 @@ TEST_F(StdDesktop, EveryPinOfADocumentShowsAtOneToFiveThousand)
     start_with_value_boxes(desktop, root, "<item module='Std' command='scale'/>", fx, fy);
     if (HasFatalFailure())
         return;
-    const std::string frame = desktop.window_line("Std Desktop", 10);
-    int wx = 0, wy = 0, fw = 0, fh = 0;
-    ASSERT_TRUE(window_box(frame, wx, wy, fw, fh)) << frame;
     ASSERT_NO_FATAL_FAILURE(open_kml(desktop, kml));
     const int width = DisplayWidth(display, DefaultScreen(display));
     const int height = DisplayHeight(display, DefaultScreen(display));
-    std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
                                    "StdDesktop.PinsOpened"));
     for (const pin_place &pin : kPins)
     {
         SCOPED_TRACE(pin.name);
-        ASSERT_NO_FATAL_FAILURE(open_jump_degrees(desktop, display, wx, wy, fw, fh,
-                                                  (std::string("StdDesktop.PinJump") + pin.name).c_str()));
-        user("key Tab");
-        user("type -- " + std::to_string(pin.latitude));
-        user("key Tab");
-        user("type -- " + std::to_string(pin.longitude));
-        user("key Return");
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        // The scale box, the toolbar's first item.
-        user("mousemove " + std::to_string(fx + 64) + " " + std::to_string(fy + 40) + " click --repeat 3 1");
-        user("key ctrl+a");
-        user("type 5000");
-        user("key Return");
-        std::string scale;
-        for (int i = 0; i < 40 && scale != "5000"; ++i)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            probe_answer(desktop, "scale", scale);
-        }
-        EXPECT_EQ(scale, "5000");
+        EXPECT_TRUE(jump_at_5000(desktop, display, fx, fy, pin.latitude, pin.longitude,
+                                 std::string("StdDesktop.PinJump") + pin.name));
         double latitude = 0, longitude = 0;
         ASSERT_TRUE(camera_of(desktop, latitude, longitude)) << desktop.log();
         EXPECT_NEAR(latitude, pin.latitude, 1e-3);
@@ -960,5 +978,96 @@ TEST_F(StdDesktop, EveryPinOfADocumentShowsAtOneToFiveThousand)
         EXPECT_TRUE(wx_test::write_png(shot, std::string("StdDesktop.Pin") + pin.name));
         EXPECT_GT(orva_test::pin_head_pixels(shot, cx, cy), 10) << "no pin at " << cx << "," << cy;
     }
+}
+} // namespace
+
+namespace
+{
+// The share of the pixels of the box that the test takes, every second pixel of every second row.
+template <class Test>
+double share_of_box(const wx_test::x_picture &p, int left, int top, int right, int bottom, Test test)
+{
+    int hits = 0, all = 0;
+    for (int y = top; y < bottom; y += 2)
+        for (int x = left; x < right; x += 2, ++all)
+        {
+            const uint32_t c = p.at(x, y);
+            hits += test(int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)) ? 1 : 0;
+        }
+    return all > 0 ? double(hits) / all : 0.0;
+}
+
+
+// A filled polygon clamped to the ground over the valley's north slope, its relief raised ten times
+// with the vertical-scale box, seen from above at 1:5,000 and tilted towards the horizon: its fill
+// lies on the terrain that is drawn, with no hole of the terrain showing through it, at both tilts.
+// The ring is irregular, so that its triangles run across the slope's folds in every direction.
+TEST_F(StdDesktop, AFilledPolygonOnTheValleysSlopeHasNoHoles)
+{
+    std::string ring;
+    constexpr double kCentre[2] = {36.026, 140.022};
+    for (int i = 0; i <= 14; ++i)
+    {
+        const double angle = 2 * 3.141592653589793 * (i % 14) / 14, radius = i % 2 == 0 ? 0.03 : 0.022;
+        ring += std::to_string(kCentre[1] + radius * 1.25 * std::cos(angle)) + "," +
+                std::to_string(kCentre[0] + radius * std::sin(angle)) + ",0 ";
+    }
+    const fs::path kml = root / "slope.kml";
+    write_text_file(kml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+                         "<Document><name>Slope</name><Style id=\"fill\"><PolyStyle><color>ffff00ff</color>"
+                         "<outline>0</outline></PolyStyle></Style><Placemark><name>Field</name>"
+                         "<styleUrl>#fill</styleUrl><Polygon><tessellate>1</tessellate><outerBoundaryIs><LinearRing><coordinates>" +
+                             ring + "</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark>"
+                                    "</Document></kml>");
+    int fx = 0, fy = 0;
+    start_with_value_boxes(desktop, root, "<item module='Std' command='scale'/><item module='Std' command='zScale'/>",
+                           fx, fy);
+    if (HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(open_kml(desktop, kml));
+    ASSERT_TRUE(jump_at_5000(desktop, display, fx, fy, kCentre[0], kCentre[1], "StdDesktop.SlopeJump"));
+    // The vertical-scale box's list, dropped with its arrow: 10 is the seventh of its eleven rows.
+    const std::vector<Window> before = orva_test::shown_popups(display);
+    user("mousemove " + std::to_string(fx + 263) + " " + std::to_string(fy + 40) + " click 1");
+    const Window list = orva_test::new_popup(display, before, 20000);
+    ASSERT_NE(list, 0u) << "the vertical-scale list did not drop";
+    XWindowAttributes a{};
+    ASSERT_NE(XGetWindowAttributes(display, list, &a), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    user("mousemove " + std::to_string(a.x + a.width / 2) + " " + std::to_string(a.y + a.height * 13 / 22) +
+         " click 1");
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_TRUE(pane_box(desktop, left, top, right, bottom)) << desktop.log();
+    const int w = right - left, h = bottom - top;
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    // The fill's magenta over the box in the middle of the pane, left of the navigation panel and
+    // below the information panel, where the view shows only the polygon at both tilts.
+    const auto fill_share = [&](const wx_test::x_picture &p)
+    {
+        return share_of_box(p, left + w / 5, top + h * 2 / 5, left + w * 11 / 20, top + h * 3 / 4,
+                            [](int r, int g, int b) { return r > 200 && b > 200 && g < 90; });
+    };
+    const auto look = [&](const std::string &picture)
+    {
+        wx_test::x_picture shot;
+        for (int i = 0; i < 40; ++i)
+        {
+            shot = wx_test::read_window(display, DefaultRootWindow(display), width, height);
+            if (fill_share(shot) > 0.99)
+                break;
+            user("mousemove " + std::to_string(fx + 200 + i % 2 * 10) + " " + std::to_string(fy + 5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        EXPECT_TRUE(wx_test::write_png(shot, picture));
+        return fill_share(shot);
+    };
+    EXPECT_GT(look("StdDesktop.SlopeFromAbove"), 0.99) << "the terrain shows through the fill";
+    // The view takes the keys once clicked (in its upper part, away from the box): Home tilts it
+    // towards the horizon a degree a key.
+    user("mousemove " + std::to_string(left + w / 3) + " " + std::to_string(top + h / 8) + " click 1");
+    std::system("xdotool key --repeat 40 --delay 40 Home >/dev/null 2>&1");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_GT(look("StdDesktop.SlopeTilted"), 0.99) << "the terrain shows through the fill";
 }
 } // namespace
