@@ -1071,3 +1071,107 @@ TEST_F(StdDesktop, AFilledPolygonOnTheValleysSlopeHasNoHoles)
     EXPECT_GT(look("StdDesktop.SlopeTilted"), 0.99) << "the terrain shows through the fill";
 }
 } // namespace
+
+namespace
+{
+// A picture of one colour, as a PNG file.
+void write_picture(const fs::path &path, int width, int height, uint32_t colour)
+{
+    orva_test::x_picture p;
+    p.width = width;
+    p.height = height;
+    p.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), colour);
+    ASSERT_TRUE(orva_test::write_png_file(p, path.string())) << path;
+}
+
+// The pixels of the screen within 12 of the colour in each of its channels.
+int pixels_near(const wx_test::x_picture &p, uint32_t colour)
+{
+    int n = 0;
+    for (const uint32_t c : p.pixels)
+    {
+        const auto near = [&](int shift) { return std::abs(int(c >> shift & 0xFF) - int(colour >> shift & 0xFF)) <= 12; };
+        n += near(16) && near(8) && near(0) ? 1 : 0;
+    }
+    return n;
+}
+
+// A placemark's balloon whose description shows a picture by a relative name: beside a ".kml"
+// file in its folder, and inside a ".kmz" file (in a folder of the archive). Each document opened
+// as a user does, its pin jumped to at 1:5,000 and clicked with the attribute search: the balloon
+// shows the picture.
+TEST_F(StdDesktop, BalloonsShowTheirDocumentsPicturesByRelativeNames)
+{
+    constexpr uint32_t kBeside = 0x20C040, kInside = 0x2060E0;
+    const fs::path folder = root / "photos doc";
+    fs::create_directories(folder / "kmz" / "files");
+    ASSERT_NO_FATAL_FAILURE(write_picture(folder / "field.png", 80, 60, kBeside));
+    ASSERT_NO_FATAL_FAILURE(write_picture(folder / "kmz" / "files" / "gauge.png", 80, 60, kInside));
+    const auto document = [](const char *name, double latitude, double longitude, const char *picture)
+    {
+        return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+                           "<Document><Placemark><name>") +
+               name + "</name><description><![CDATA[<p>" + name + "</p><img src=\"" + picture +
+               "\" width=\"80\" height=\"60\">]]></description><Point><coordinates>" + std::to_string(longitude) +
+               "," + std::to_string(latitude) + ",0</coordinates></Point></Placemark></Document></kml>";
+    };
+    struct shown
+    {
+        fs::path file;
+        double latitude, longitude;
+        uint32_t colour;
+    };
+    write_text_file(folder / "field.kml", document("Field", 36.013, 140.02, "field.png"));
+    write_text_file(folder / "kmz" / "doc.kml", document("Gauge", 36.016, 140.03, "files/gauge.png"));
+    orva_test::command_output("cd '" + (folder / "kmz").string() +
+                              "' && zip -q -r ../gauge.kmz doc.kml files && cd .. && rm -r kmz");
+    ASSERT_TRUE(fs::exists(folder / "gauge.kmz"));
+    const shown documents[] = {{folder / "field.kml", 36.013, 140.02, kBeside},
+                               {folder / "gauge.kmz", 36.016, 140.03, kInside}};
+    int fx = 0, fy = 0;
+    start_with_value_boxes(desktop, root, "<item module='Std' command='scale'/>", fx, fy);
+    if (HasFatalFailure())
+        return;
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    for (const shown &d : documents)
+    {
+        SCOPED_TRACE(d.file.filename().string());
+        ASSERT_NO_FATAL_FAILURE(open_kml(desktop, d.file));
+        EXPECT_TRUE(jump_at_5000(desktop, display, fx, fy, d.latitude, d.longitude, "StdDesktop.BalloonJump"));
+        int left = 0, top = 0, right = 0, bottom = 0;
+        ASSERT_TRUE(pane_box(desktop, left, top, right, bottom)) << desktop.log();
+        const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+        wx_test::x_picture shot;
+        for (int i = 0; i < 40 && orva_test::pin_head_pixels(shot, cx, cy) <= 10; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            shot = wx_test::read_window(display, DefaultRootWindow(display), width, height);
+        }
+        ASSERT_GT(orva_test::pin_head_pixels(shot, cx, cy), 10) << "no pin at " << cx << "," << cy;
+        // The attribute search, then a click on the pin's head, the middle of its yellow.
+        int hx = 0, hy = 0, n = 0;
+        for (int y = cy - 40; y <= cy + 5; ++y)
+            for (int x = cx - 10; x <= cx + 30; ++x)
+            {
+                const uint32_t c = shot.at(x, y);
+                if ((c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 170 && (c & 0xFF) < 90)
+                    hx += x, hy += y, ++n;
+            }
+        ASSERT_GT(n, 0);
+        ASSERT_EQ(desktop.send_command(L"[stdprobe(\"searchAttribute\")]"), 0x8000);
+        std::string tool;
+        for (int i = 0; i < 50 && tool != "1"; ++i)
+            probe_answer(desktop, "tool", tool);
+        user("mousemove " + std::to_string(hx / n) + " " + std::to_string(hy / n) + " click 1");
+        for (int i = 0; i < 80 && pixels_near(shot, d.colour) < 80 * 60 * 3 / 4; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            shot = wx_test::read_window(display, DefaultRootWindow(display), width, height);
+        }
+        EXPECT_TRUE(wx_test::write_png(shot, "StdDesktop.Balloon" + d.file.extension().string().substr(1)));
+        EXPECT_GE(pixels_near(shot, d.colour), 80 * 60 * 3 / 4) << "the balloon shows no picture";
+        user("key Escape");
+    }
+}
+} // namespace
