@@ -1099,10 +1099,17 @@ int pixels_near(const wx_test::x_picture &p, uint32_t colour)
 // A placemark's balloon whose description shows a picture by a relative name: beside a ".kml"
 // file in its folder, and inside a ".kmz" file (in a folder of the archive). Each document opened
 // as a user does, its pin jumped to at 1:5,000 and clicked with the attribute search: the balloon
-// shows the picture.
+// shows the picture, and is as tall as its text wraps at the balloon's width.
 TEST_F(StdDesktop, BalloonsShowTheirDocumentsPicturesByRelativeNames)
 {
     constexpr uint32_t kBeside = 0x20C040, kInside = 0x2060E0;
+    // Forty words, a few lines at the balloon's width.
+    static const std::string kWords = [] {
+        std::string words;
+        for (int i = 0; i < 40; ++i)
+            words += " word";
+        return words;
+    }();
     const fs::path folder = root / "photos doc";
     fs::create_directories(folder / "kmz" / "files");
     ASSERT_NO_FATAL_FAILURE(write_picture(folder / "field.png", 80, 60, kBeside));
@@ -1111,7 +1118,7 @@ TEST_F(StdDesktop, BalloonsShowTheirDocumentsPicturesByRelativeNames)
     {
         return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\">"
                            "<Document><Placemark><name>") +
-               name + "</name><description><![CDATA[<p>" + name + "</p><img src=\"" + picture +
+               name + "</name><description><![CDATA[<p>" + name + kWords + "</p><img src=\"" + picture +
                "\" width=\"80\" height=\"60\">]]></description><Point><coordinates>" + std::to_string(longitude) +
                "," + std::to_string(latitude) + ",0</coordinates></Point></Placemark></Document></kml>";
     };
@@ -1171,6 +1178,20 @@ TEST_F(StdDesktop, BalloonsShowTheirDocumentsPicturesByRelativeNames)
         }
         EXPECT_TRUE(wx_test::write_png(shot, "StdDesktop.Balloon" + d.file.extension().string().substr(1)));
         EXPECT_GE(pixels_near(shot, d.colour), 80 * 60 * 3 / 4) << "the balloon shows no picture";
+        // The balloon is as tall as its text at its own width (about ten lines) and the picture,
+        // not as tall as the text a word a line (forty lines, the screen's height): the
+        // largest of the program's windows named after it.
+        int tallest = 0;
+        std::istringstream tree(orva_test::command_output("xwininfo -root -tree 2>/dev/null"));
+        for (std::string line; std::getline(tree, line);)
+        {
+            int x = 0, y = 0, w = 0, h = 0;
+            if (line.find("\"orva\": (\"orva\"") != std::string::npos && window_box(line, x, y, w, h) &&
+                w < 1000)
+                tallest = std::max(tallest, h);
+        }
+        EXPECT_GT(tallest, 150) << "no balloon window";
+        EXPECT_LT(tallest, 450) << "the balloon is taller than its text";
         user("key Escape");
     }
 }
