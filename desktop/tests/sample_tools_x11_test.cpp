@@ -275,26 +275,13 @@ protected:
         return at_address;
     }
 
-    // The pin's yellow head in the box around a point of the frame's picture.
-    static int yellow_near(const wx_test::x_picture &p, int x, int y)
-    {
-        int n = 0;
-        for (int j = y - 40; j <= y + 5; ++j)
-            for (int i = x - 10; i <= x + 30; ++i)
-            {
-                const uint32_t c = p.at(i, j);
-                n += (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 170 && (c & 0xFF) < 90 ? 1 : 0;
-            }
-        return n;
-    }
-
     // The frame's picture once the pin near the point shows, or after 20 seconds: the view repaints
     // what a closed dialog covered in its own time, and the pointer moving over the menu bar makes it
     // draw again.
     wx_test::x_picture picture_with_pin(Window frame, int fx, int fy, int fw, int fh, int x, int y)
     {
         wx_test::x_picture p = wx_test::read_window(display, frame, fw, fh);
-        for (int i = 0; i < 40 && yellow_near(p, x, y) <= 10; ++i)
+        for (int i = 0; i < 40 && orva_test::pin_head_pixels(p, x, y) <= 10; ++i)
         {
             XTestFakeMotionEvent(display, -1, fx + fw / 2 + i % 2 * 10, fy + 30, 0);
             XFlush(display);
@@ -474,7 +461,7 @@ TEST_F(SampleTools, AMovedMarkShowsAtItsNewPlace)
     const wx_test::x_picture added = add_mark(nullptr);
     ASSERT_FALSE(HasFatalFailure());
     wx_test::write_png(added, "SampleTools.MarkAdded");
-    EXPECT_GT(yellow_near(added, ax, ay), 10) << "the new mark shows";
+    EXPECT_GT(orva_test::pin_head_pixels(added, ax, ay), 10) << "the new mark shows";
 
     // Moved towards the view's lower right.
     const int bx = fw * 3 / 4, by = fh * 3 / 4;
@@ -485,10 +472,10 @@ TEST_F(SampleTools, AMovedMarkShowsAtItsNewPlace)
     const wx_test::x_picture moved =
         frame_when(frame, fw, fh,
                    [&](const wx_test::x_picture &p)
-                   { return yellow_near(p, bx, by) > 10 && yellow_near(p, ax, ay) == 0; });
+                   { return orva_test::pin_head_pixels(p, bx, by) > 10 && orva_test::pin_head_pixels(p, ax, ay) == 0; });
     wx_test::write_png(moved, "SampleTools.MarkMoved");
-    EXPECT_GT(yellow_near(moved, bx, by), 10) << "the mark shows at its new place";
-    EXPECT_EQ(yellow_near(moved, ax, ay), 0) << "and no longer at the old one";
+    EXPECT_GT(orva_test::pin_head_pixels(moved, bx, by), 10) << "the mark shows at its new place";
+    EXPECT_EQ(orva_test::pin_head_pixels(moved, ax, ay), 0) << "and no longer at the old one";
 }
 
 // The attribute search on a mark of the globe: a click on the pin's tip opens the mark's balloon
@@ -499,7 +486,7 @@ TEST_F(SampleTools, AClickOnAPinOpensItsBalloon)
     const wx_test::x_picture added = add_mark("walk");
     ASSERT_FALSE(HasFatalFailure());
     wx_test::write_png(added, "SampleTools.PinAdded");
-    ASSERT_GT(yellow_near(added, ax, ay), 10) << "the new mark shows";
+    ASSERT_GT(orva_test::pin_head_pixels(added, ax, ay), 10) << "the new mark shows";
 
     // The attribute search, then a click on the pin's tip, the pixel of the mark's point.
     choose(fx, fy, 6);

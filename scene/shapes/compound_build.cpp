@@ -396,15 +396,15 @@ struct draped_fill
             clip(piece, edge + 1);
             return;
         }
-        // Where the side from u to v meets the edge line, its height along the polygon's edge.
+        // Where the side from u to v meets the edge line, with the height of the side there: the
+        // piece's corners lie on the cell's triangle of the drawn terrain, and so does every
+        // point of its sides. (The height along the polygon's own edge would be the straight line
+        // between two of its vertices, in the air or under the ground across the cells between.)
         const auto cross = [&](int u, int v) {
             const double k = f[u] / (f[u] - f[v]);
             const latlon at(piece[u].latitude + k * (piece[v].latitude - piece[u].latitude),
                             piece[u].longitude + k * (piece[v].longitude - piece[u].longitude));
-            const double dx = e.latitude - s.latitude, dy = e.longitude - s.longitude;
-            const double along = dx * dx + dy * dy;
-            const double m = along > 0 ? ((at.latitude - s.latitude) * dx + (at.longitude - s.longitude) * dy) / along : 0;
-            return latlonalt(at, s.altitude + m * (e.altitude - s.altitude));
+            return latlonalt(at, piece[u].altitude + k * (piece[v].altitude - piece[u].altitude));
         };
         if (inside == 1)
         {
@@ -497,7 +497,9 @@ void polygon_fill(compound_build &b, compound_polygon_item &item, const latlonal
         else
             tess.add_contour(ring.data(), ring.size());
     };
-    if (mode == 0)
+    // A clamped fill (mode 1) lies on the ground as a draped one does: its vertices are on the
+    // terrain, and a plane between them would cut through every fold of the slope under it.
+    if (mode <= 1)
     {
         if (trimmed.empty())
             return;

@@ -193,9 +193,12 @@ intrusive_ptr<gl_texture> create_texture_from_image(const image_buffer &image, c
     const int32_t height = image.bi()->biHeight;
     const int32_t w = std::max(width / n, 1);
     const int32_t h = std::max(height / n, 1);
+    // A cell finer than a pixel of the image takes the pixel it lies in.
+    const auto start = [n](int32_t index, int32_t size, int32_t part)
+    { return std::clamp(static_cast<int32_t>(int64_t(index) * size / n), 0, size - part); };
     const image_buffer scaled =
-        image.resize_image(cell.column * w, cell.row * h, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
-                           static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+        image.resize_image(start(cell.column, width, w), start(cell.row, height, h), static_cast<uint32_t>(w),
+                           static_cast<uint32_t>(h), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     return create_texture_from_bitmap(scaled, kSamplerLinearClampToEdge);
 }
 

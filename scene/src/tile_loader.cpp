@@ -319,7 +319,12 @@ intrusive_ptr<terrain_tile> tile_loader::get_tile(tile_selection &selection, uin
     }
     if ((options.flags & 0x800000u) != 0 && selection.texture_category == -1)
         surface_mode += 3;
-    const bool allow_ancestor = flag != 0 || (texture_meta && found.level() == level);
+    // A level without heights of its own takes the nearest coarser ones, with imagery of its own
+    // or not: the tiles drawn then follow the eye down to the dataset's last level everywhere, as
+    // they do where the data reach that far. A coarse tile drawn in place of its missing children
+    // would lay the shapes on it at the lift of its own level, kilometres above the ground at
+    // level 3, above an eye close to the ground.
+    const bool allow_ancestor = true;
     bool missing = false;
     intrusive_ptr<surface_elevation> surface =
         get_elevation_surface(elevation_category, surface_mode, scale, id, mode, missing, allow_ancestor);

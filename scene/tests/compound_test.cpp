@@ -766,36 +766,56 @@ TEST_F(Compound, FillAreasAreOuterMinusHoleInEveryMode)
     }
 }
 
+// Draped fills (mode 0) and clamped ones (mode 1, laid on the ground the same way) lie on the drawn
+// terrain plus their lift at every vertex: on a tilted plane, and on folded ground where a
+// polygon's edges run across cells whose heights the straight line between its vertices misses.
 TEST_F(Compound, DrapedFillsLieOnTheTerrainPlusTheirLift)
 {
     static const int a = 0;
-    // A tilted plane: heights rise by 10 m a sample to the east and 5 m a sample to the north.
-    const auto plane = [](int i, int j) { return 100.0 + 10.0 * i + 5.0 * j; };
-    detail::draped_tile tile = scene_test::make_tile(12, kTile, plane);
-    auto s = fill_style(&a, 0);
-    s.outline = false;
-    ASSERT_TRUE(shape.add_polygon(ring_of({{0.3012, 0.5013}, {0.3015, 0.5087}, {0.3081, 0.5044}}), s));
-    ASSERT_TRUE(shape.finish(as_view(), false));
-    built out;
-    build(tile, out);
-    ASSERT_NE(out.lines, nullptr);
-    detail::tile_overlay_context c;
-    detail::tile_overlay_slot slot;
-    detail::fill_tile_context(c, tile, *dc, &slot);
-    const double D = 0.9 * c.float_scale * impl().floating_ratio;
-    const uint32_t n = out.lines->vertex_count();
-    ASSERT_GT(n, 3u);
-    for (uint32_t k = 0; k < n; ++k)
+    struct ground
     {
-        const latlonalt v = scene_test::vertex_at(*out.lines, k, sizeof(detail::vertex_f));
-        EXPECT_NEAR(v.altitude, detail::surface_height(*tile.surface, v, 0) + D, 0.01) << k;
-    }
-    // On a flat pane every vertex lies at D.
-    tile.surface->mode = 2;
-    built flat;
-    build(tile, flat);
-    for (uint32_t k = 0; k < flat.lines->vertex_count(); ++k)
-        EXPECT_NEAR(scene_test::vertex_at(*flat.lines, k, sizeof(detail::vertex_f)).altitude, D, 0.01);
+        const char *name;
+        double (*height)(int, int);
+    };
+    // Heights rise by 10 m a sample to the east and 5 m a sample to the north; or jump by tens of
+    // metres from sample to sample.
+    const ground grounds[] = {{"plane", [](int i, int j) { return 100.0 + 10.0 * i + 5.0 * j; }},
+                              {"folds", [](int i, int j) { return 100.0 + 20.0 * ((7 * i + 13 * j) % 5); }}};
+    const auto check = [&](const ground &g, int mode)
+    {
+        detail::draped_tile tile = scene_test::make_tile(12, kTile, g.height);
+        ASSERT_TRUE(shape.clear());
+        auto s = fill_style(&a, mode);
+        s.outline = false;
+        ASSERT_TRUE(shape.add_polygon(ring_of({{0.3012, 0.5013}, {0.3015, 0.5087}, {0.3081, 0.5044}}), s));
+        ASSERT_TRUE(shape.finish(as_view(), false));
+        built out;
+        build(tile, out);
+        ASSERT_NE(out.lines, nullptr);
+        detail::tile_overlay_context c;
+        detail::tile_overlay_slot slot;
+        detail::fill_tile_context(c, tile, *dc, &slot);
+        const double D = 0.9 * c.float_scale * impl().floating_ratio;
+        const uint32_t n = out.lines->vertex_count();
+        ASSERT_GT(n, 3u);
+        for (uint32_t k = 0; k < n; ++k)
+        {
+            const latlonalt v = scene_test::vertex_at(*out.lines, k, sizeof(detail::vertex_f));
+            ASSERT_NEAR(v.altitude, detail::surface_height(*tile.surface, v, 0) + D, 0.01) << k;
+        }
+        // On a flat pane every vertex lies at D.
+        tile.surface->mode = 2;
+        built flat;
+        build(tile, flat);
+        for (uint32_t k = 0; k < flat.lines->vertex_count(); ++k)
+            EXPECT_NEAR(scene_test::vertex_at(*flat.lines, k, sizeof(detail::vertex_f)).altitude, D, 0.01);
+    };
+    for (const ground &g : grounds)
+        for (int mode : {0, 1})
+        {
+            SCOPED_TRACE(std::string(g.name) + " mode " + std::to_string(mode));
+            check(g, mode);
+        }
 }
 
 TEST_F(Compound, ExtrudedPolygonHasOutlineEdgesAndWall)

@@ -364,6 +364,10 @@ TEST_F(Texture, CellTexturesScaleOneCellToTheWhole)
         {{4, 3, 0}, cell_color(3, 0)},
         {{1, 0, 0}, cell_color(0, 0)},
         {{300, 0, 0}, cell_color(0, 0)},
+        // Cells finer than a pixel take the pixel they lie in, to the image's far edges.
+        {{512, 511, 0}, cell_color(3, 0)},
+        {{1024, 300, 700}, cell_color(1, 2)},
+        {{1024, 1023, 1023}, cell_color(3, 3)},
     };
     for (const row &r : rows)
     {

@@ -170,14 +170,12 @@ TEST_F(SceneTileLoader, SurfaceModeFollowsTheSelectionAndTheOptions)
 
 TEST_F(SceneTileLoader, MissingTilesAndAncestors)
 {
-    // Level 3 has no tile set: missing in category 0 gives null without the mark.
-    EXPECT_FALSE(loader->get_tile(selection, 3, 9, 9, 2, 0));
-    EXPECT_FALSE(loader->incomplete);
-    EXPECT_FALSE(loader->get_tile(selection, 3, 9, 9, 1, 0));
-    EXPECT_FALSE(loader->incomplete);
-    // A synchronous load that fails in category 0 reports the tile missing.
+    // A synchronous load that fails in category 0 reports the tile missing: null without the mark.
     sets->loader.refused.insert(2 * 1000 + 5);
     EXPECT_FALSE(loader->get_tile(selection, 2, 5, 0, 1, 0));
+    EXPECT_FALSE(loader->incomplete);
+    // So does a level below it without a tile set, whose heights would come from that tile.
+    EXPECT_FALSE(loader->get_tile(selection, 3, 10, 1, 1, 0));
     EXPECT_FALSE(loader->incomplete);
 }
 
@@ -385,15 +383,15 @@ TEST_F(SceneTileLoader, TextureSearchTakesTheCellOfAnAncestorImageOfCategoryZero
     EXPECT_EQ(centre_grey(*tile->texture->texture), cell_grey(0, 0));
 }
 
-TEST_F(SceneTileLoader, ElevationComesFromTheNearestAncestorWhenAllowed)
+// A tile of a level whose data do not reach it takes the heights of its nearest ancestor, whether or
+// not the pane asks with its flag: the pane's tiles then reach the level its eye asks for wherever
+// it looks.
+TEST_F(SceneTileLoader, ElevationComesFromTheNearestAncestor)
 {
     // Level 3 holds only the tiles x, y < 2.
     reopen({0u, 2u});
     memory_datasets::add_set(sets->dem(), L"dem", data_type_dem, 0, 3, 0, 0, 2, 2);
-    EXPECT_FALSE(loader->get_tile(selection, 3, 9, 9, 1, 0));
-    EXPECT_FALSE(loader->incomplete) << "missing without the flag";
-
-    intrusive_ptr<terrain_tile> tile = loader->get_tile(selection, 3, 9, 9, 1, 1);
+    intrusive_ptr<terrain_tile> tile = loader->get_tile(selection, 3, 9, 9, 1, 0);
     ASSERT_TRUE(tile);
     const dem_data &dem = *tile->elevation->dem;
     EXPECT_EQ(dem.id(), datum_id(3, 9, 9));
@@ -418,12 +416,13 @@ TEST_F(SceneTileLoader, ElevationComesFromTheNearestAncestorWhenAllowed)
     EXPECT_TRUE(requested(datum_id(2, 5, 5)));
     EXPECT_EQ(pump(3, 10, 10, 1)->elevation->dem->id(), datum_id(3, 10, 10));
 
-    // An image found at the tile's own level allows the ancestor too.
-    memory_datasets::add_set(sets->textures(), L"tex", data_type_texture, 0, 3);
+    // With imagery only at a coarser level too: the tile takes a cell of the coarser image.
+    memory_datasets::add_set(sets->textures(), L"tex", data_type_texture, 0, 2);
     selection.texture_category = 0;
     tile = loader->get_tile(selection, 3, 9, 8, 1, 0);
     ASSERT_TRUE(tile);
     EXPECT_EQ(tile->elevation->dem->id(), datum_id(3, 9, 8));
+    EXPECT_TRUE(tile->texture);
 }
 
 TEST_F(SceneTileLoader, ElevationCategoryFallsBackToCategoryZero)

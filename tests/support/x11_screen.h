@@ -40,6 +40,19 @@ struct pixel_probe
     uint32_t colour;
 };
 
+// The pixels of the default map pin's yellow head in the box above and right of its tip at (x, y).
+inline int pin_head_pixels(const x_picture &p, int x, int y)
+{
+    int n = 0;
+    for (int j = y - 40; j <= y + 5; ++j)
+        for (int i = x - 10; i <= x + 30; ++i)
+        {
+            const uint32_t c = p.at(i, j);
+            n += (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 170 && (c & 0xFF) < 90 ? 1 : 0;
+        }
+    return n;
+}
+
 // Every probe shows its colour.
 template <class Probes> bool shows_all(const x_picture &p, const Probes &probes)
 {

@@ -9,6 +9,8 @@
 // <right> <bottom> <text>" line each in screen coordinates, then "controls-end"; stdprobe("panes")
 // writes the controls of the dialogs the frame's shown panes hold as such lines, then "panes-end".
 // stdprobe("focus") writes the text of the window that has the keyboard focus, "focus=<text>".
+// stdprobe("pane") writes the active pane's rectangle on the screen, "pane=<left> <top> <right>
+// <bottom>".
 // stdprobe("tool") writes whether a tool runs in the frame, "tool=1" or "tool=0": a command posted
 // by an earlier stdprobe has been carried out once its tool runs.
 #include "std_scale.h"
@@ -19,6 +21,7 @@
 #include <orva/ui/module.h>
 #include <orva/ui/module_mgr.h>
 #include <orva/ui/property_pages.h>
+#include <orva/ui/view.h>
 #include <orva/ui/winapp.h>
 #include <orva/ui/wnd.h>
 
@@ -53,6 +56,8 @@ public:
             return print_focus();
         if (args[0] == L"tool")
             return print_tool();
+        if (args[0] == L"pane")
+            return print_pane();
         ORVA::CORVAModule *standard = mgr().find_module(L"Std");
         const ORVA::ORVACommandInfo *command =
             standard != nullptr ? mgr().FindCommandInfo(standard, args[0].GetString()) : nullptr;
@@ -121,6 +126,24 @@ public:
         auto *frame = dynamic_cast<ORVA::CORVAFrameWnd *>(ORVA::AfxGetMainWnd());
         ORVA::CORVAHandlerMgr *tools = frame != nullptr ? frame->handler_mgr() : nullptr;
         std::printf("tool=%d\n", tools != nullptr && tools->active_handler() != nullptr ? 1 : 0);
+        std::fflush(stdout);
+        return true;
+    }
+
+    static bool print_pane()
+    {
+        auto *frame = dynamic_cast<ORVA::CORVAFrameWnd *>(ORVA::AfxGetMainWnd());
+        ORVA::CORVAView *host = frame != nullptr ? frame->active_view() : nullptr;
+        ORVA::view3d *view = frame != nullptr ? frame->active_view3d() : nullptr;
+        platform::ui::window_table *table = platform::ui::window_table::current();
+        platform::RECT pane{};
+        if (host == nullptr || view == nullptr || table == nullptr || host->m_hWnd == nullptr ||
+            !view->get_pane_rect(&pane, -2))
+            return false;
+        const platform::RECT window = table->screen_rect(host->m_hWnd);
+        std::printf("pane=%d %d %d %d\n", static_cast<int>(window.left + pane.left),
+                    static_cast<int>(window.top + pane.top), static_cast<int>(window.left + pane.right),
+                    static_cast<int>(window.top + pane.bottom));
         std::fflush(stdout);
         return true;
     }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -304,6 +305,55 @@ bool camera_of(orva_test::desktop_process &desktop, double &latitude, double &lo
            std::sscanf(answer.c_str(), "%lf %lf", &latitude, &longitude) == 2;
 }
 
+// The jump dialog opened through the probe on the frame of the box (fx, fy, fw, fh): it opens on its
+// page of degrees, minutes and seconds, and a click on the second tab shows the page of decimal
+// degrees and puts the focus on the tab strip; the screen's picture is written.
+void open_jump_degrees(orva_test::desktop_process &desktop, Display *display, int fx, int fy, int fw, int fh,
+                       const char *picture)
+{
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    ASSERT_EQ(desktop.send_command(L"[stdprobe(\"latlonJump\")]"), 0x8000);
+    const std::string line = framed_window_line(desktop, "Jump to position", 30);
+    int dx = 0, dy = 0, dw = 0, dh = 0;
+    ASSERT_TRUE(window_box(line, dx, dy, dw, dh)) << line;
+    // It opens centred on the frame: on the core's frame, which starts below the native menu
+    // bar that the window manager's client window holds too.
+    EXPECT_NEAR(dx + dw / 2, fx + fw / 2, 4) << line;
+    EXPECT_NEAR(dy + dh / 2, fy + fh / 2, 40) << line;
+    // The theme marks the chosen tab's header with a blue line below its label: the first
+    // header's half of the strip, then the second's.
+    const auto marked = [&](int left, int right)
+    {
+        const wx_test::x_picture p = wx_test::read_window(display, DefaultRootWindow(display), width, height);
+        int blue = 0;
+        for (int y = dy + 20; y < dy + 56; ++y)
+            for (int x = dx + left; x < dx + right; ++x)
+            {
+                const uint32_t c = p.at(x, y);
+                const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+                blue += b > r + 80 && b > g + 40 ? 1 : 0;
+            }
+        return blue > 20;
+    };
+    const auto within = [](int seconds, auto condition)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!condition() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        return condition();
+    };
+    // Clicked once the dialog is drawn (on a loaded machine that takes seconds), the pointer
+    // coming to the header from inside the dialog, as a user's does.
+    EXPECT_TRUE(within(60, [&] { return marked(10, 120); })) << "the dialog is not drawn";
+    user("mousemove " + std::to_string(dx + dw / 2) + " " + std::to_string(dy + dh / 2));
+    user("mousemove " + std::to_string(dx + 128) + " " + std::to_string(dy + 36));
+    user("click 1");
+    EXPECT_TRUE(within(20, [&] { return marked(124, 205) && !marked(10, 120); })) << "the tab did not switch";
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   picture));
+}
+
 // Jump to position with the keyboard only: Tab goes from the tab strip into the page's fields and
 // on to OK; typed numbers replace the selected values; Enter in a field is the dialog's OK, and the
 // view jumps there.
@@ -318,52 +368,8 @@ TEST_F(StdDesktop, JumpToPositionTakesTabTypingAndEnterInItsPages)
     int fx = 0, fy = 0, fw = 0, fh = 0;
     ASSERT_TRUE(window_box(frame, fx, fy, fw, fh)) << frame;
 
-    // The dialog opens on its page of degrees, minutes and seconds; a click on the second tab
-    // shows the page of decimal degrees and puts the focus on the tab strip.
     const auto open_degrees = [&](const char *picture)
-    {
-        ASSERT_EQ(desktop.send_command(L"[stdprobe(\"latlonJump\")]"), 0x8000);
-        const std::string line = framed_window_line(desktop, "Jump to position", 30);
-        int dx = 0, dy = 0, dw = 0, dh = 0;
-        ASSERT_TRUE(window_box(line, dx, dy, dw, dh)) << line;
-        // It opens centred on the frame: on the core's frame, which starts below the native menu
-        // bar that the window manager's client window holds too.
-        EXPECT_NEAR(dx + dw / 2, fx + fw / 2, 4) << line << "\n" << frame;
-        EXPECT_NEAR(dy + dh / 2, fy + fh / 2, 40) << line << "\n" << frame;
-        // The theme marks the chosen tab's header with a blue line below its label: the first
-        // header's half of the strip, then the second's.
-        const auto marked = [&](int left, int right)
-        {
-            const wx_test::x_picture p =
-                wx_test::read_window(display, DefaultRootWindow(display), width, height);
-            int blue = 0;
-            for (int y = dy + 20; y < dy + 56; ++y)
-                for (int x = dx + left; x < dx + right; ++x)
-                {
-                    const uint32_t c = p.at(x, y);
-                    const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
-                    blue += b > r + 80 && b > g + 40 ? 1 : 0;
-                }
-            return blue > 20;
-        };
-        const auto within = [](int seconds, auto condition)
-        {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-            while (!condition() && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            return condition();
-        };
-        // Clicked once the dialog is drawn (on a loaded machine that takes seconds), the pointer
-        // coming to the header from inside the dialog, as a user's does.
-        EXPECT_TRUE(within(60, [&] { return marked(10, 120); })) << "the dialog is not drawn";
-        user("mousemove " + std::to_string(dx + dw / 2) + " " + std::to_string(dy + dh / 2));
-        user("mousemove " + std::to_string(dx + 128) + " " + std::to_string(dy + 36));
-        user("click 1");
-        EXPECT_TRUE(within(20, [&] { return marked(124, 205) && !marked(10, 120); }))
-            << "the tab did not switch";
-        EXPECT_TRUE(wx_test::write_png(
-            wx_test::read_window(display, DefaultRootWindow(display), width, height), picture));
-    };
+    { open_jump_degrees(desktop, display, fx, fy, fw, fh, picture); };
     open_degrees("StdDesktop.JumpOpened");
     user("key Tab");
     user("type 35.6812");
@@ -846,6 +852,347 @@ TEST_F(StdSettingsSheet, TheFolderPagesColumnTitlesStandOnTheHeadersFace)
     {
         EXPECT_GT(box.faced, box.total * 3 / 4) << box.left;
         EXPECT_LT(box.shadowed, 10) << box.left;
+    }
+}
+} // namespace
+
+namespace
+{
+// The pins of a KML document around the globe, each jumped to with the jump dialog and brought to
+// 1:5,000 with the scale box: away from the sample valley the data folder has imagery only down
+// to level 3 and heights only at level 0, so there the view draws coarse tiles in place of the
+// missing finer ones, and a pin must still stand on the ground under the eye. The last pin is in
+// the valley, where every level has its data.
+struct pin_place
+{
+    const char *name;
+    double latitude, longitude;
+};
+constexpr pin_place kPins[] = {{"Germany", 50, 10},
+                               {"Amazon", -10, -60},
+                               {"Australia", -30, 145},
+                               {"Nebraska", 40, -100},
+                               {"Valley", 36.013, 140.02}};
+
+// A KML document opened as a user does: the probe gives the Open command, whose file chooser takes
+// the typed path.
+void open_kml(orva_test::desktop_process &desktop, const fs::path &path)
+{
+    ASSERT_EQ(desktop.send_command(L"[stdprobe(\"kmlLoad\")]"), 0x8000);
+    ASSERT_TRUE(chooser_active(30)) << "no file chooser";
+    user("type --delay 40 '" + path.string() + "'");
+    user("key Return");
+    // Loaded once the frame is the active window again; a command posted while the document loads
+    // would run inside the loading's progress.
+    for (int i = 0; i < 100; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (orva_test::command_output("xdotool getactivewindow getwindowname 2>/dev/null") == "Std Desktop\n")
+            break;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+}
+
+// The active pane's box on the screen, as the probe tells it.
+bool pane_box(orva_test::desktop_process &desktop, int &left, int &top, int &right, int &bottom)
+{
+    std::string answer;
+    return probe_answer(desktop, "pane", answer) &&
+           std::sscanf(answer.c_str(), "%d %d %d %d", &left, &top, &right, &bottom) == 4;
+}
+
+// The view jumped to a position with the jump dialog and brought to 1:5,000 with the scale box
+// (the toolbar's first item at the frame's client origin fx, fy); false when the view's scale did
+// not come to 5,000.
+bool jump_at_5000(orva_test::desktop_process &desktop, Display *display, int fx, int fy, double latitude,
+                  double longitude, const std::string &picture)
+{
+    const std::string frame = desktop.window_line("Std Desktop", 10);
+    int wx = 0, wy = 0, fw = 0, fh = 0;
+    if (!window_box(frame, wx, wy, fw, fh))
+        return false;
+    open_jump_degrees(desktop, display, wx, wy, fw, fh, picture.c_str());
+    user("key Tab");
+    user("type -- " + std::to_string(latitude));
+    user("key Tab");
+    user("type -- " + std::to_string(longitude));
+    user("key Return");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    user("mousemove " + std::to_string(fx + 64) + " " + std::to_string(fy + 40) + " click --repeat 3 1");
+    user("key ctrl+a");
+    user("type 5000");
+    user("key Return");
+    std::string scale;
+    for (int i = 0; i < 40 && scale != "5000"; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        probe_answer(desktop, "scale", scale);
+    }
+    return scale == "5000";
+}
+
+TEST_F(StdDesktop, EveryPinOfADocumentShowsAtOneToFiveThousand)
+{
+    std::string placemarks;
+    for (const pin_place &pin : kPins)
+        placemarks += std::string("<Placemark><name>") + pin.name + "</name><Point><coordinates>" +
+                      std::to_string(pin.longitude) + "," + std::to_string(pin.latitude) +
+                      ",0</coordinates></Point></Placemark>";
+    const fs::path kml = root / "five pins.kml";
+    write_text_file(kml,
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+                    "<Document><name>Pins</name>" +
+                        placemarks + "</Document></kml>");
+    int fx = 0, fy = 0;
+    start_with_value_boxes(desktop, root, "<item module='Std' command='scale'/>", fx, fy);
+    if (HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(open_kml(desktop, kml));
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), width, height),
+                                   "StdDesktop.PinsOpened"));
+    for (const pin_place &pin : kPins)
+    {
+        SCOPED_TRACE(pin.name);
+        EXPECT_TRUE(jump_at_5000(desktop, display, fx, fy, pin.latitude, pin.longitude,
+                                 std::string("StdDesktop.PinJump") + pin.name));
+        double latitude = 0, longitude = 0;
+        ASSERT_TRUE(camera_of(desktop, latitude, longitude)) << desktop.log();
+        EXPECT_NEAR(latitude, pin.latitude, 1e-3);
+        EXPECT_NEAR(longitude, pin.longitude, 1e-3);
+        // Looking straight down, the pin's tip is at the pane's centre; the tiles of the place load
+        // in their own time, and the pointer moving over the menu bar makes the view draw again.
+        int left = 0, top = 0, right = 0, bottom = 0;
+        ASSERT_TRUE(pane_box(desktop, left, top, right, bottom)) << desktop.log();
+        const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+        wx_test::x_picture shot;
+        for (int i = 0; i < 40; ++i)
+        {
+            shot = wx_test::read_window(display, DefaultRootWindow(display), width, height);
+            if (orva_test::pin_head_pixels(shot, cx, cy) > 10)
+                break;
+            user("mousemove " + std::to_string(fx + 200 + i % 2 * 10) + " " + std::to_string(fy + 5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        EXPECT_TRUE(wx_test::write_png(shot, std::string("StdDesktop.Pin") + pin.name));
+        EXPECT_GT(orva_test::pin_head_pixels(shot, cx, cy), 10) << "no pin at " << cx << "," << cy;
+    }
+}
+} // namespace
+
+namespace
+{
+// The share of the pixels of the box that the test takes, every second pixel of every second row.
+template <class Test>
+double share_of_box(const wx_test::x_picture &p, int left, int top, int right, int bottom, Test test)
+{
+    int hits = 0, all = 0;
+    for (int y = top; y < bottom; y += 2)
+        for (int x = left; x < right; x += 2, ++all)
+        {
+            const uint32_t c = p.at(x, y);
+            hits += test(int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)) ? 1 : 0;
+        }
+    return all > 0 ? double(hits) / all : 0.0;
+}
+
+
+// A filled polygon clamped to the ground over the valley's north slope, its relief raised ten times
+// with the vertical-scale box, seen from above at 1:5,000 and tilted towards the horizon: its fill
+// lies on the terrain that is drawn, with no hole of the terrain showing through it, at both tilts.
+// The ring is irregular, so that its triangles run across the slope's folds in every direction.
+TEST_F(StdDesktop, AFilledPolygonOnTheValleysSlopeHasNoHoles)
+{
+    std::string ring;
+    constexpr double kCentre[2] = {36.026, 140.022};
+    for (int i = 0; i <= 14; ++i)
+    {
+        const double angle = 2 * 3.141592653589793 * (i % 14) / 14, radius = i % 2 == 0 ? 0.03 : 0.022;
+        ring += std::to_string(kCentre[1] + radius * 1.25 * std::cos(angle)) + "," +
+                std::to_string(kCentre[0] + radius * std::sin(angle)) + ",0 ";
+    }
+    const fs::path kml = root / "slope.kml";
+    write_text_file(kml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+                         "<Document><name>Slope</name><Style id=\"fill\"><PolyStyle><color>ffff00ff</color>"
+                         "<outline>0</outline></PolyStyle></Style><Placemark><name>Field</name>"
+                         "<styleUrl>#fill</styleUrl><Polygon><tessellate>1</tessellate><outerBoundaryIs><LinearRing><coordinates>" +
+                             ring + "</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark>"
+                                    "</Document></kml>");
+    int fx = 0, fy = 0;
+    start_with_value_boxes(desktop, root, "<item module='Std' command='scale'/><item module='Std' command='zScale'/>",
+                           fx, fy);
+    if (HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(open_kml(desktop, kml));
+    ASSERT_TRUE(jump_at_5000(desktop, display, fx, fy, kCentre[0], kCentre[1], "StdDesktop.SlopeJump"));
+    // The vertical-scale box's list, dropped with its arrow: 10 is the seventh of its eleven rows.
+    const std::vector<Window> before = orva_test::shown_popups(display);
+    user("mousemove " + std::to_string(fx + 263) + " " + std::to_string(fy + 40) + " click 1");
+    const Window list = orva_test::new_popup(display, before, 20000);
+    ASSERT_NE(list, 0u) << "the vertical-scale list did not drop";
+    XWindowAttributes a{};
+    ASSERT_NE(XGetWindowAttributes(display, list, &a), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    user("mousemove " + std::to_string(a.x + a.width / 2) + " " + std::to_string(a.y + a.height * 13 / 22) +
+         " click 1");
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_TRUE(pane_box(desktop, left, top, right, bottom)) << desktop.log();
+    const int w = right - left, h = bottom - top;
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    // The fill's magenta over the box in the middle of the pane, left of the navigation panel and
+    // below the information panel, where the view shows only the polygon at both tilts.
+    const auto fill_share = [&](const wx_test::x_picture &p)
+    {
+        return share_of_box(p, left + w / 5, top + h * 2 / 5, left + w * 11 / 20, top + h * 3 / 4,
+                            [](int r, int g, int b) { return r > 200 && b > 200 && g < 90; });
+    };
+    const auto look = [&](const std::string &picture)
+    {
+        wx_test::x_picture shot;
+        for (int i = 0; i < 40; ++i)
+        {
+            shot = wx_test::read_window(display, DefaultRootWindow(display), width, height);
+            if (fill_share(shot) > 0.99)
+                break;
+            user("mousemove " + std::to_string(fx + 200 + i % 2 * 10) + " " + std::to_string(fy + 5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        EXPECT_TRUE(wx_test::write_png(shot, picture));
+        return fill_share(shot);
+    };
+    EXPECT_GT(look("StdDesktop.SlopeFromAbove"), 0.99) << "the terrain shows through the fill";
+    // The view takes the keys once clicked (in its upper part, away from the box): Home tilts it
+    // towards the horizon a degree a key.
+    user("mousemove " + std::to_string(left + w / 3) + " " + std::to_string(top + h / 8) + " click 1");
+    std::system("xdotool key --repeat 40 --delay 40 Home >/dev/null 2>&1");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_GT(look("StdDesktop.SlopeTilted"), 0.99) << "the terrain shows through the fill";
+}
+} // namespace
+
+namespace
+{
+// A picture of one colour, as a PNG file.
+void write_picture(const fs::path &path, int width, int height, uint32_t colour)
+{
+    orva_test::x_picture p;
+    p.width = width;
+    p.height = height;
+    p.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), colour);
+    ASSERT_TRUE(orva_test::write_png_file(p, path.string())) << path;
+}
+
+// The pixels of the screen within 12 of the colour in each of its channels.
+int pixels_near(const wx_test::x_picture &p, uint32_t colour)
+{
+    int n = 0;
+    for (const uint32_t c : p.pixels)
+    {
+        const auto near = [&](int shift) { return std::abs(int(c >> shift & 0xFF) - int(colour >> shift & 0xFF)) <= 12; };
+        n += near(16) && near(8) && near(0) ? 1 : 0;
+    }
+    return n;
+}
+
+// A placemark's balloon whose description shows a picture by a relative name: beside a ".kml"
+// file in its folder, and inside a ".kmz" file (in a folder of the archive). Each document opened
+// as a user does, its pin jumped to at 1:5,000 and clicked with the attribute search: the balloon
+// shows the picture, and is as tall as its text wraps at the balloon's width.
+TEST_F(StdDesktop, BalloonsShowTheirDocumentsPicturesByRelativeNames)
+{
+    constexpr uint32_t kBeside = 0x20C040, kInside = 0x2060E0;
+    // Forty words, a few lines at the balloon's width.
+    static const std::string kWords = [] {
+        std::string words;
+        for (int i = 0; i < 40; ++i)
+            words += " word";
+        return words;
+    }();
+    const fs::path folder = root / "photos doc";
+    fs::create_directories(folder / "kmz" / "files");
+    ASSERT_NO_FATAL_FAILURE(write_picture(folder / "field.png", 80, 60, kBeside));
+    ASSERT_NO_FATAL_FAILURE(write_picture(folder / "kmz" / "files" / "gauge.png", 80, 60, kInside));
+    const auto document = [](const char *name, double latitude, double longitude, const char *picture)
+    {
+        return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+                           "<Document><Placemark><name>") +
+               name + "</name><description><![CDATA[<p>" + name + kWords + "</p><img src=\"" + picture +
+               "\" width=\"80\" height=\"60\">]]></description><Point><coordinates>" + std::to_string(longitude) +
+               "," + std::to_string(latitude) + ",0</coordinates></Point></Placemark></Document></kml>";
+    };
+    struct shown
+    {
+        fs::path file;
+        double latitude, longitude;
+        uint32_t colour;
+    };
+    write_text_file(folder / "field.kml", document("Field", 36.013, 140.02, "field.png"));
+    write_text_file(folder / "kmz" / "doc.kml", document("Gauge", 36.016, 140.03, "files/gauge.png"));
+    orva_test::command_output("cd '" + (folder / "kmz").string() +
+                              "' && zip -q -r ../gauge.kmz doc.kml files && cd .. && rm -r kmz");
+    ASSERT_TRUE(fs::exists(folder / "gauge.kmz"));
+    const shown documents[] = {{folder / "field.kml", 36.013, 140.02, kBeside},
+                               {folder / "gauge.kmz", 36.016, 140.03, kInside}};
+    int fx = 0, fy = 0;
+    start_with_value_boxes(desktop, root, "<item module='Std' command='scale'/>", fx, fy);
+    if (HasFatalFailure())
+        return;
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    for (const shown &d : documents)
+    {
+        SCOPED_TRACE(d.file.filename().string());
+        ASSERT_NO_FATAL_FAILURE(open_kml(desktop, d.file));
+        EXPECT_TRUE(jump_at_5000(desktop, display, fx, fy, d.latitude, d.longitude, "StdDesktop.BalloonJump"));
+        int left = 0, top = 0, right = 0, bottom = 0;
+        ASSERT_TRUE(pane_box(desktop, left, top, right, bottom)) << desktop.log();
+        const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+        wx_test::x_picture shot;
+        for (int i = 0; i < 40 && orva_test::pin_head_pixels(shot, cx, cy) <= 10; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            shot = wx_test::read_window(display, DefaultRootWindow(display), width, height);
+        }
+        ASSERT_GT(orva_test::pin_head_pixels(shot, cx, cy), 10) << "no pin at " << cx << "," << cy;
+        // The attribute search, then a click on the pin's head, the middle of its yellow.
+        int hx = 0, hy = 0, n = 0;
+        for (int y = cy - 40; y <= cy + 5; ++y)
+            for (int x = cx - 10; x <= cx + 30; ++x)
+            {
+                const uint32_t c = shot.at(x, y);
+                if ((c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 170 && (c & 0xFF) < 90)
+                    hx += x, hy += y, ++n;
+            }
+        ASSERT_GT(n, 0);
+        ASSERT_EQ(desktop.send_command(L"[stdprobe(\"searchAttribute\")]"), 0x8000);
+        std::string tool;
+        for (int i = 0; i < 50 && tool != "1"; ++i)
+            probe_answer(desktop, "tool", tool);
+        user("mousemove " + std::to_string(hx / n) + " " + std::to_string(hy / n) + " click 1");
+        for (int i = 0; i < 80 && pixels_near(shot, d.colour) < 80 * 60 * 3 / 4; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            shot = wx_test::read_window(display, DefaultRootWindow(display), width, height);
+        }
+        EXPECT_TRUE(wx_test::write_png(shot, "StdDesktop.Balloon" + d.file.extension().string().substr(1)));
+        EXPECT_GE(pixels_near(shot, d.colour), 80 * 60 * 3 / 4) << "the balloon shows no picture";
+        // The balloon is as tall as its text at its own width (about ten lines) and the picture,
+        // not as tall as the text a word a line (forty lines, the screen's height): the
+        // largest of the program's windows named after it.
+        int tallest = 0;
+        std::istringstream tree(orva_test::command_output("xwininfo -root -tree 2>/dev/null"));
+        for (std::string line; std::getline(tree, line);)
+        {
+            int x = 0, y = 0, w = 0, h = 0;
+            if (line.find("\"orva\": (\"orva\"") != std::string::npos && window_box(line, x, y, w, h) &&
+                w < 1000)
+                tallest = std::max(tallest, h);
+        }
+        EXPECT_GT(tallest, 150) << "no balloon window";
+        EXPECT_LT(tallest, 450) << "the balloon is taller than its text";
+        user("key Escape");
     }
 }
 } // namespace

@@ -443,12 +443,19 @@ CBalloonDialog::~CBalloonDialog()
 
 const wchar_t *CBalloonDialog::measure_script()
 {
-    // Block children are laid out inline one by one to find the widest line of content.
-    return L"(function(){var b=document.body,s=document.readyState;if(!b)return '0,0,0,'+s;var w=0;"
+    // Block children are laid out inline one by one to find the widest line of content. The
+    // sizes are then read with the page laid out at the width its browser will have (the window
+    // of balloon_window_size less its frame): the hidden window's browser may still be a word
+    // wide, and the text would be as many lines tall as it has words. The height counts the
+    // body's margins.
+    return L"(function(){var d=document.documentElement,b=document.body,s=document.readyState;"
+           L"if(!b)return '0,0,0,'+s;var w=0;"
            L"for(var i=0;i<b.children.length;i++){var e=b.children[i];"
            L"if(window.getComputedStyle(e).display=='block'){e.style.display='inline';"
            L"w=Math.max(w,e.offsetLeft+e.offsetWidth);e.style.display='block';}}"
-           L"return b.scrollWidth+','+b.scrollHeight+','+w+','+s;})()";
+           L"var o=d.style.width;d.style.width=Math.min(Math.max((w>0?w:b.scrollWidth)+24,200),1024)+'px';"
+           L"var c=window.getComputedStyle(b),h=b.scrollHeight+Math.ceil(parseFloat(c.marginTop)+"
+           L"parseFloat(c.marginBottom));var r=b.scrollWidth+','+h+','+w+','+s;d.style.width=o;return r;})()";
 }
 
 bool CBalloonDialog::open(CWnd *owner)

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -251,6 +252,36 @@ TEST_F(KmlBalloon, RowsAndTheSearchThroughTheTree)
     EXPECT_FALSE(kml->show_balloon(nullptr, point2i{0, 0}, true, nullptr, nullptr));
 }
 
+// A balloon of a ".kmz" file finds the archive's pictures by their relative names: the entries
+// other than documents are extracted into the document's private folder as they lie in the
+// archive, the page's base is the folder of the archive's document there, and only files below the
+// extracted archive may show.
+TEST_F(KmlBalloon, AKmzBalloonReadsThePicturesOfItsArchive)
+{
+    const std::string document = "<kml><Document><Placemark><name>Gauge</name><description>"
+                                 "&lt;img src=\"pic.bmp\"&gt;</description></Placemark></Document></kml>";
+    kml_test::write_file(at("gauge.kmz"), kml_test::kmz({{"docs/", ""},
+                                                         {"docs/doc.kml", document},
+                                                         {"docs/pic.bmp", kml_test::bmp(255, 0, 0)},
+                                                         {"top.bmp", kml_test::bmp(0, 255, 0)},
+                                                         {"other.kml", "<kml/>"}}));
+    intrusive_ptr<Kml> kml(new Kml);
+    ASSERT_TRUE(kml->load(wide(at("gauge.kmz")), nullptr)) << narrow(kml->get_error_message());
+    const std::string page = page_of(*kml, find(kml->feature().get(), L"Gauge"));
+    pathname extracted = kml->temp_folder();
+    extracted.append_sepchar_gracefully(L'/');
+    extracted += L"kmz";
+    const std::wstring base = CBalloonDialog::page_url(extracted) + L"/docs/";
+    EXPECT_NE(page.find("<base href=\"" + std::string(base.begin(), base.end()) + "\">"), std::string::npos) << page;
+    ASSERT_NE(kml->balloon(), nullptr);
+    EXPECT_EQ(os_path(kml->balloon()->image_folder()), os_path(extracted));
+    const std::string root = os_path(extracted);
+    EXPECT_EQ(kml_test::read_file(root + "/docs/pic.bmp"), kml_test::bmp(255, 0, 0));
+    EXPECT_EQ(kml_test::read_file(root + "/top.bmp"), kml_test::bmp(0, 255, 0));
+    EXPECT_FALSE(std::filesystem::exists(root + "/docs/doc.kml")) << "documents are not extracted";
+    EXPECT_FALSE(std::filesystem::exists(root + "/other.kml"));
+}
+
 TEST_F(KmlBalloon, PagesLiveInAPrivateFolderOfTheDocument)
 {
     intrusive_ptr<Kml> kml = load(kBalloonDocument);
@@ -260,8 +291,11 @@ TEST_F(KmlBalloon, PagesLiveInAPrivateFolderOfTheDocument)
     feature->balloon_style->bg_color = kml_color{0x12, 0x34, 0x56, 0xff};
     feature->balloon_style->text_color = kml_color{0xab, 0xcd, 0xef, 0x80};
     const std::string page = page_of(*kml, feature);
+    // Relative addresses are the document's folder's.
+    const std::wstring base = CBalloonDialog::page_url(kml->filename().dirname()) + L"/";
     const std::string head =
-        "\xEF\xBB\xBF<!DOCTYPE html>\n<html>\n<head>\n<style>\nbody {\n  border: none;\n  overflow: auto;\n"
+        "\xEF\xBB\xBF<!DOCTYPE html>\n<html>\n<head>\n<base href=\"" + std::string(base.begin(), base.end()) +
+        "\">\n<style>\nbody {\n  border: none;\n  overflow: auto;\n"
         "  font-family: Arial,Verdana,Helvetica,sans-serif;\n  color: #abcdef;\n"
         "  background-color: #123456;\n}\ntable {\n  border: 1px solid;\n"
         "  border-left-color: gray;\n  border-top-color: gray;\n  border-right-color: black;\n"

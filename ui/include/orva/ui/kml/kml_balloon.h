@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace ORVA
 {
@@ -161,6 +162,7 @@ public:
     bool on_navigate(const wchar_t *url, const wchar_t *frame_url, bool user_click);
     // The folder whose files the page may show as images (the document's); empty for none.
     void set_image_folder(const pathname &folder) { m_image_folder = folder; }
+    const pathname &image_folder() const noexcept { return m_image_folder; }
     void on_key_down(unsigned key);
     // The close button, in client coordinates.
     void on_mouse_move(const platform::POINT &client);
@@ -261,6 +263,7 @@ protected:
     int m_waiting_seconds = 0;
 };
 
-// The page head of a balloon with the colours (0x00BBGGRR values) written red first.
-CStringA balloon_page_head(uint32_t text_color, uint32_t background);
+// The page head of a balloon with the colours (0x00BBGGRR values) written red first, and the base
+// of its relative addresses when one is given (a file URL of a folder, ending in "/").
+CStringA balloon_page_head(uint32_t text_color, uint32_t background, const std::wstring &base_url = {});
 } // namespace ORVA::KML
