@@ -917,16 +917,28 @@ bool jump_at_5000(orva_test::desktop_process &desktop, Display *display, int fx,
     user("key Tab");
     user("type -- " + std::to_string(longitude));
     user("key Return");
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    user("mousemove " + std::to_string(fx + 64) + " " + std::to_string(fy + 40) + " click --repeat 3 1");
-    user("key ctrl+a");
-    user("type 5000");
-    user("key Return");
-    std::string scale;
-    for (int i = 0; i < 40 && scale != "5000"; ++i)
+    // The jump is an animated move, which a loaded machine draws in fewer, later frames: the scale
+    // is typed once the camera has arrived, and typed again if the box missed the first keys.
+    double at_latitude = 0, at_longitude = 0;
+    for (int i = 0; i < 80; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        probe_answer(desktop, "scale", scale);
+        if (camera_of(desktop, at_latitude, at_longitude) && std::abs(at_latitude - latitude) < 1e-3 &&
+            std::abs(at_longitude - longitude) < 1e-3)
+            break;
+    }
+    std::string scale;
+    for (int attempt = 0; attempt < 3 && scale != "5000"; ++attempt)
+    {
+        user("mousemove " + std::to_string(fx + 64) + " " + std::to_string(fy + 40) + " click --repeat 3 1");
+        user("key ctrl+a");
+        user("type 5000");
+        user("key Return");
+        for (int i = 0; i < 40 && scale != "5000"; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            probe_answer(desktop, "scale", scale);
+        }
     }
     return scale == "5000";
 }
