@@ -982,6 +982,7 @@ bool window_table::destroy_window(HWND window)
     r = m->find(window);
     if (r == nullptr)
         return true;
+    const bool top_level = r->parent == nullptr;
     if (r->parent != nullptr && (r->ex_style & WS_EX_NOPARENTNOTIFY) == 0)
         send(r->parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<uint16_t>(WM_DESTROY), static_cast<uint16_t>(r->id)),
              reinterpret_cast<LPARAM>(window));
@@ -995,6 +996,8 @@ bool window_table::destroy_window(HWND window)
     }
     m->send_destroy(window);
     m->free_window(window);
+    if (ui_backend *native = top_level ? m->backend_here() : nullptr)
+        native->window_destroyed(window);
     return true;
 }
 

@@ -1235,6 +1235,18 @@ void wx_backend::wake()
     wxWakeUpIdle();
 }
 
+void wx_backend::window_destroyed(HWND window)
+{
+    // Hidden at once; the peer itself goes at the next pass, outside any handler of its widgets.
+    wx_backend_peer *p = m->peer_of(window);
+    if (p == nullptr || p->top == nullptr || !p->top->IsShown())
+        return;
+    ++m->pushing;
+    p->top->Hide();
+    --m->pushing;
+    gdk_display_flush(gdk_display_get_default());
+}
+
 void wx_backend::capture_changed(HWND window)
 {
     // The previous holder lets go first: its grab must not outlive the capture.
