@@ -21,6 +21,7 @@
 #include <climits>
 #include <cwchar>
 #include <string>
+#include <unordered_map>
 
 namespace ORVA
 {
@@ -284,17 +285,62 @@ void CORVALegendSettingDialog::adjust_column_width()
     int value_width = 56;
     int text_width = 0;
     if (pattern)
+    {
+        // A pattern may have hundreds of thousands of items: each text's width is first reckoned
+        // from its characters' widths, and only the texts that may be the widest are laid out
+        // whole (kerning makes a laid-out text a little narrower or wider than its characters).
+        std::unordered_map<wchar_t, int> advances;
+        auto reckoned = [&](const CStringW &text)
+        {
+            int width = 0;
+            for (int i = 0; i < text.GetLength(); ++i)
+            {
+                const wchar_t c = text.GetString()[i];
+                auto at = advances.find(c);
+                if (at == advances.end())
+                    at = advances.emplace(c, static_cast<int>(dc.GetTextExtent(&c, 1).cx)).first;
+                width += at->second;
+            }
+            return width;
+        };
+        struct candidate
+        {
+            int reckoned;
+            size_t item;
+        };
+        std::vector<candidate> values, texts;
+        values.reserve(pattern->size());
+        texts.reserve(pattern->size());
+        CStringW text;
         for (size_t i = 0; i < pattern->size(); ++i)
         {
-            CStringW text;
             pattern->get_value(i, text, true);
-            value_width = std::max(
-                value_width, static_cast<int>(dc.GetTextExtent(text.GetString(), text.GetLength()).cx) + 12);
+            values.push_back({reckoned(text), i});
             if (pattern->get_formatted_display_text(i, text))
-                text_width =
-                    std::max(text_width,
-                             static_cast<int>(dc.GetTextExtent(text.GetString(), text.GetLength()).cx) + 12);
+                texts.push_back({reckoned(text), i});
         }
+        auto widest = [&](std::vector<candidate> &all, bool value)
+        {
+            constexpr size_t kLaidOut = 64;
+            const size_t n = std::min(all.size(), kLaidOut);
+            std::partial_sort(all.begin(), all.begin() + static_cast<ptrdiff_t>(n), all.end(),
+                              [](const candidate &a, const candidate &b) { return a.reckoned > b.reckoned; });
+            int width = 0;
+            for (size_t k = 0; k < n; ++k)
+            {
+                if (value)
+                    pattern->get_value(all[k].item, text, true);
+                else
+                    pattern->get_formatted_display_text(all[k].item, text);
+                width = std::max(width, static_cast<int>(dc.GetTextExtent(text.GetString(), text.GetLength()).cx));
+            }
+            return width;
+        };
+        if (!values.empty())
+            value_width = std::max(value_width, widest(values, true) + 12);
+        if (!texts.empty())
+            text_width = std::max(text_width, widest(texts, false) + 12);
+    }
     if (previous != nullptr)
         dc.SelectObject(previous);
     CRect client;

@@ -99,6 +99,18 @@ std::wstring listview_model::text(window_table &table, int item, int sub_item)
     return std::wstring(given, n);
 }
 
+void listview_model::record(change::kind what, int index)
+{
+    if (what == change::kind::reset)
+        m_changes.restart();
+    m_changes.add(change{what, index}, static_cast<size_t>(std::max(count(), 0)));
+}
+
+bool listview_model::take_changes(std::vector<change> &out)
+{
+    return m_changes.take(out);
+}
+
 bool listview_model::change_state(window_table &table, int item, unsigned new_bits, unsigned mask)
 {
     const unsigned old_state = state(item);
@@ -115,6 +127,7 @@ bool listview_model::change_state(window_table &table, int item, unsigned new_bi
     }
     else
         m_rows[static_cast<size_t>(item)].state = next;
+    record(change::kind::edited, item);
     // One selected item at most in a single-selection list, and one focused item always.
     if ((next & LVIS_SELECTED) != 0 && (table.style(m_window) & LVS_SINGLESEL) != 0)
         for (int other = 0; other < count(); ++other)
@@ -366,6 +379,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
         col.sub_item = (c->mask & LVCF_SUBITEM) != 0 ? c->iSubItem : index;
         const size_t at = std::min(static_cast<size_t>(index), m_columns.size());
         m_columns.insert(m_columns.begin() + static_cast<ptrdiff_t>(at), std::move(col));
+        record(change::kind::reset);
         table.invalidate(window);
         return static_cast<LRESULT>(at);
     }
@@ -373,6 +387,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
         if (index < 0 || static_cast<size_t>(index) >= m_columns.size())
             return 0;
         m_columns.erase(m_columns.begin() + index);
+        record(change::kind::reset);
         table.invalidate(window);
         return 1;
     case LVM_GETCOLUMNW:
@@ -417,6 +432,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
             return 1;
         m_owner_count = std::max(index, 0);
         m_owner_states.resize(static_cast<size_t>(m_owner_count), 0);
+        record(change::kind::reset);
         set_top(table, m_top);
         table.invalidate(window);
         return 1;
@@ -445,6 +461,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
         m_rows.insert(m_rows.begin() + static_cast<ptrdiff_t>(at), std::move(r));
         if (m_selection_mark >= static_cast<int>(at))
             ++m_selection_mark;
+        record(change::kind::inserted, static_cast<int>(at));
         notify_item(table, LVN_INSERTITEM, static_cast<int>(at), 0, 0, 0, 0);
         sync_scroll_bar(table);
         table.invalidate(window);
@@ -458,6 +475,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
             notify_item(table, LVN_DELETEITEM, index, 0, 0, 0, 0);
             --m_owner_count;
             m_owner_states.erase(m_owner_states.begin() + index);
+            record(change::kind::removed, index);
             set_top(table, m_top);
             return 1;
         }
@@ -465,6 +483,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
             return 0;
         notify_item(table, LVN_DELETEITEM, index, 0, 0, 0, 0);
         m_rows.erase(m_rows.begin() + index);
+        record(change::kind::removed, index);
         if (m_selection_mark == index)
             m_selection_mark = -1;
         else if (m_selection_mark > index)
@@ -482,6 +501,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
         m_owner_states.clear();
         m_owner_count = 0;
         m_selection_mark = -1;
+        record(change::kind::reset);
         set_top(table, 0);
         table.invalidate(window);
         return 1;
@@ -528,6 +548,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
             r.data = item->lParam;
         if ((item->mask & LVIF_INDENT) != 0 && item->iSubItem == 0)
             r.indent = item->iIndent;
+        record(change::kind::edited, item->iItem);
         table.invalidate(window);
         return 1;
     }
@@ -587,6 +608,8 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
             for (row &r : m_rows)
                 if (state_image_index(r.state) == 0)
                     r.state |= INDEXTOSTATEIMAGEMASK(1);
+        if ((m_extended ^ previous) != 0)
+            record(change::kind::reset);
         table.invalidate(window);
         return static_cast<LRESULT>(previous);
     }
@@ -638,9 +661,18 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
             set_top(table, index - rows + 1);
         return 1;
     }
-    case LVM_REDRAWITEMS:
+    case LVM_REDRAWITEMS: {
+        // The parent's own rows (owner data, text callbacks) changed: those rows are shown again.
+        const int first = std::max(index, 0);
+        const int last = std::min(static_cast<int>(lparam), count() - 1);
+        if (last - first > 64)
+            record(change::kind::reset);
+        else
+            for (int i = first; i <= last; ++i)
+                record(change::kind::edited, i);
         table.invalidate(window);
         return 1;
+    }
     case LVM_GETSELECTIONMARK:
         return m_selection_mark;
     case LVM_SETSELECTIONMARK: {
@@ -832,6 +864,7 @@ LRESULT listview_model::handle(window_table &table, HWND window, unsigned messag
         for (size_t i : order)
             sorted.push_back(std::move(m_rows[i]));
         m_rows = std::move(sorted);
+        record(change::kind::reset);
         table.invalidate(window);
         return 1;
     }

@@ -17,10 +17,27 @@ bool tree_is_root(HTREEITEM item)
 
 const treeview_model::node *treeview_model::find(HTREEITEM item) const
 {
-    for (const auto &n : m_nodes)
-        if (n->handle == item)
-            return n.get();
-    return nullptr;
+    if (item == nullptr)
+        return nullptr;
+    const auto at = m_nodes.find(item);
+    return at != m_nodes.end() ? at->second.get() : nullptr;
+}
+
+void treeview_model::touched(window_table &table)
+{
+    table.note_change(m_window);
+}
+
+void treeview_model::record(window_table &table, change::kind what, HTREEITEM item, HTREEITEM parent,
+                            size_t position)
+{
+    touched(table);
+    m_changes.add(change{what, item, parent, position}, m_nodes.size());
+}
+
+bool treeview_model::take_changes(std::vector<change> &out)
+{
+    return m_changes.take(out);
 }
 
 treeview_model::node *treeview_model::find_mutable(HTREEITEM item)
@@ -35,7 +52,25 @@ std::vector<HTREEITEM> &treeview_model::siblings_of(HTREEITEM parent)
     return find_mutable(parent)->children;
 }
 
-HTREEITEM treeview_model::insert(const TVINSERTSTRUCTW &insert)
+const std::vector<HTREEITEM> &treeview_model::siblings_of(const node &n) const
+{
+    const node *parent = n.parent != nullptr ? find(n.parent) : nullptr;
+    return parent != nullptr ? parent->children : m_roots;
+}
+
+size_t treeview_model::sibling_index(const node &n) const
+{
+    const std::vector<HTREEITEM> &siblings = siblings_of(n);
+    if (n.place < siblings.size() && siblings[n.place] == n.handle)
+        return n.place;
+    // The siblings moved since: all their places are taken again at once.
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (const node *s = find(siblings[i]))
+            s->place = i;
+    return n.place < siblings.size() && siblings[n.place] == n.handle ? n.place : siblings.size();
+}
+
+HTREEITEM treeview_model::insert(window_table &table, const TVINSERTSTRUCTW &insert)
 {
     HTREEITEM parent = tree_is_root(insert.hParent) ? nullptr : insert.hParent;
     if (parent != nullptr && find(parent) == nullptr)
@@ -61,44 +96,54 @@ HTREEITEM treeview_model::insert(const TVINSERTSTRUCTW &insert)
         n->state = item.state & item.stateMask;
     if ((item.mask & TVIF_CHILDREN) != 0)
         n->children_flag = item.cChildren;
-    if ((table().style(m_window) & TVS_CHECKBOXES) != 0 && state_image_index(n->state) == 0)
+    if ((table.style(m_window) & TVS_CHECKBOXES) != 0 && state_image_index(n->state) == 0)
         n->state |= INDEXTOSTATEIMAGEMASK(1);
     HTREEITEM handle = n->handle;
     const std::wstring text = n->text;
-    m_nodes.push_back(std::move(n));
+    m_nodes.emplace(handle, std::move(n));
     std::vector<HTREEITEM> &siblings = siblings_of(parent);
     HTREEITEM after = insert.hInsertAfter;
+    std::vector<HTREEITEM>::iterator at = siblings.end();
     if (after == TVI_FIRST)
-        siblings.insert(siblings.begin(), handle);
+        at = siblings.begin();
     else if (after == TVI_SORT)
+        at = std::find_if(siblings.begin(), siblings.end(), [&](HTREEITEM s) { return find(s)->text > text; });
+    else if (after != TVI_LAST && after != nullptr)
     {
-        auto at = std::find_if(siblings.begin(), siblings.end(), [&](HTREEITEM s) { return find(s)->text > text; });
-        siblings.insert(at, handle);
+        at = std::find(siblings.begin(), siblings.end(), after);
+        if (at != siblings.end())
+            ++at;
     }
-    else
-    {
-        auto at = std::find(siblings.begin(), siblings.end(), after);
-        siblings.insert(at == siblings.end() ? siblings.end() : at + 1, handle);
-    }
+    const size_t position = static_cast<size_t>(at - siblings.begin());
+    siblings.insert(at, handle);
+    m_nodes.at(handle)->place = position;
+    record(table, change::kind::inserted, handle, parent, position);
     return handle;
 }
 
-bool treeview_model::remove(window_table &table, HTREEITEM item)
+bool treeview_model::remove(window_table &table, HTREEITEM item, bool unlink)
 {
     if (tree_is_root(item))
     {
-        std::vector<HTREEITEM> all = m_roots;
+        // Each root goes as it does alone, but the list of roots is emptied once at the end
+        // rather than shifted for every one of them.
+        const std::vector<HTREEITEM> all = m_roots;
         for (HTREEITEM r : all)
-            remove(table, r);
+            remove(table, r, false);
+        std::erase_if(m_roots, [this](HTREEITEM r) { return find(r) == nullptr; });
         return true;
     }
     node *n = find_mutable(item);
     if (n == nullptr)
         return false;
-    std::vector<HTREEITEM> kids = n->children;
+    const std::vector<HTREEITEM> kids = n->children;
     for (HTREEITEM k : kids)
-        remove(table, k);
+        remove(table, k, false);
     n = find_mutable(item);
+    if (n == nullptr)
+        return true;
+    // A child the parent's handler added while its siblings went goes too.
+    std::erase_if(n->children, [this](HTREEITEM k) { return find(k) == nullptr; });
     NMTREEVIEWW info;
     info.itemOld.mask = TVIF_HANDLE | TVIF_PARAM;
     info.itemOld.hItem = item;
@@ -107,14 +152,22 @@ bool treeview_model::remove(window_table &table, HTREEITEM item)
     n = find_mutable(item);
     if (n == nullptr)
         return true;
-    std::erase(siblings_of(n->parent), item);
+    const HTREEITEM parent = n->parent;
+    if (unlink)
+    {
+        std::vector<HTREEITEM> &siblings = siblings_of(parent);
+        const size_t at = sibling_index(*n);
+        if (at < siblings.size())
+            siblings.erase(siblings.begin() + static_cast<ptrdiff_t>(at));
+    }
     if (m_caret == item)
         m_caret = nullptr;
     if (m_drop == item)
         m_drop = nullptr;
     if (m_first_visible == item)
         m_first_visible = nullptr;
-    std::erase_if(m_nodes, [item](const auto &p) { return p->handle == item; });
+    m_nodes.erase(item);
+    record(table, change::kind::removed, item, parent);
     table.invalidate(m_window);
     return true;
 }
@@ -143,6 +196,7 @@ bool treeview_model::expand(window_table &table, HTREEITEM item, unsigned code)
     if (n == nullptr)
         return false;
     n->state = want ? (n->state | TVIS_EXPANDED | TVIS_EXPANDEDONCE) : (n->state & ~TVIS_EXPANDED);
+    record(table, change::kind::edited, item);
     info.itemNew.state = n->state;
     send_notify(m_window, info.hdr, TVN_ITEMEXPANDEDW);
     table.invalidate(m_window);
@@ -166,6 +220,7 @@ bool treeview_model::select(window_table &table, HTREEITEM item, unsigned code, 
     if (code == TVGN_FIRSTVISIBLE)
     {
         m_first_visible = item;
+        touched(table);
         return true;
     }
     if (code != TVGN_CARET)
@@ -227,6 +282,7 @@ void treeview_model::toggle_check(window_table &table, HTREEITEM item)
     const unsigned old_state = n->state;
     const unsigned index = state_image_index(n->state) == 2 ? 1u : 2u;
     n->state = (n->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(index);
+    record(table, change::kind::edited, item);
     NMTVITEMCHANGE change;
     change.uChanged = TVIF_STATE;
     change.hItem = item;
@@ -281,11 +337,13 @@ HTREEITEM treeview_model::next(HTREEITEM item, unsigned relation) const
     case TVGN_PREVIOUS: {
         if (n == nullptr)
             return nullptr;
-        const std::vector<HTREEITEM> &siblings = n->parent == nullptr ? m_roots : find(n->parent)->children;
-        auto at = std::find(siblings.begin(), siblings.end(), item);
+        const std::vector<HTREEITEM> &siblings = siblings_of(*n);
+        const size_t at = sibling_index(*n);
+        if (at >= siblings.size())
+            return nullptr;
         if (relation == TVGN_NEXT)
-            return at + 1 < siblings.end() ? *(at + 1) : nullptr;
-        return at != siblings.begin() ? *(at - 1) : nullptr;
+            return at + 1 < siblings.size() ? siblings[at + 1] : nullptr;
+        return at > 0 ? siblings[at - 1] : nullptr;
     }
     case TVGN_FIRSTVISIBLE: {
         if (m_first_visible != nullptr)
@@ -349,7 +407,7 @@ LRESULT treeview_model::handle(window_table &table, HWND window, unsigned messag
         const auto *insert_record = reinterpret_cast<const TVINSERTSTRUCTW *>(lparam);
         if (insert_record == nullptr)
             return 0;
-        HTREEITEM made = insert(*insert_record);
+        HTREEITEM made = insert(table, *insert_record);
         if (made != nullptr)
             table.invalidate(window);
         return reinterpret_cast<LRESULT>(made);
@@ -390,6 +448,7 @@ LRESULT treeview_model::handle(window_table &table, HWND window, unsigned messag
             n->data = item->lParam;
         if ((item->mask & TVIF_CHILDREN) != 0)
             n->children_flag = item->cChildren;
+        record(table, change::kind::edited, n->handle);
         if ((item->mask & TVIF_STATE) != 0)
         {
             const unsigned old_state = n->state;
@@ -445,6 +504,7 @@ LRESULT treeview_model::handle(window_table &table, HWND window, unsigned messag
             return 0;
         std::vector<HTREEITEM> &siblings = siblings_of(tree_is_root(parent) ? nullptr : parent);
         std::stable_sort(siblings.begin(), siblings.end(), [&](HTREEITEM a, HTREEITEM b) { return find(a)->text < find(b)->text; });
+        record(table, change::kind::reordered, tree_is_root(parent) ? nullptr : parent);
         table.invalidate(window);
         return 1;
     }
@@ -452,6 +512,7 @@ LRESULT treeview_model::handle(window_table &table, HWND window, unsigned messag
         const uint32_t previous = m_extended;
         const auto mask = wparam == 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(wparam);
         m_extended = (m_extended & ~mask) | (static_cast<uint32_t>(lparam) & mask);
+        touched(table);
         return static_cast<LRESULT>(previous);
     }
     case TVM_GETEXTENDEDSTYLE:
@@ -460,6 +521,7 @@ LRESULT treeview_model::handle(window_table &table, HWND window, unsigned messag
         const size_t which = std::min<size_t>(wparam, 2);
         const intptr_t previous = m_image_lists[which];
         m_image_lists[which] = lparam;
+        touched(table);
         return previous;
     }
     case TVM_GETIMAGELIST:
@@ -472,6 +534,7 @@ LRESULT treeview_model::handle(window_table &table, HWND window, unsigned messag
         std::stable_sort(siblings.begin(), siblings.end(), [&](HTREEITEM a, HTREEITEM b) {
             return sort->lpfnCompare(find(a)->data, find(b)->data, sort->lParam) < 0;
         });
+        record(table, change::kind::reordered, tree_is_root(sort->hParent) ? nullptr : sort->hParent);
         table.invalidate(window);
         return 1;
     }
@@ -611,6 +674,7 @@ LRESULT treeview_model::handle(window_table &table, HWND window, unsigned messag
         const int previous = m_item_height;
         const auto height = static_cast<int>(static_cast<intptr_t>(wparam));
         m_item_height = height == -1 ? row_height : std::max(height, 1);
+        touched(table);
         return previous;
     }
     case TVM_GETITEMHEIGHT:
@@ -630,6 +694,7 @@ LRESULT treeview_model::handle(window_table &table, HWND window, unsigned messag
         return m_indent;
     case TVM_SETINDENT:
         m_indent = std::max(static_cast<int>(wparam), 0);
+        touched(table);
         return 0;
     case WM_DESTROY:
         remove(table, TVI_ROOT);

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <map>
@@ -36,6 +37,113 @@ void release_window_picture(HWND window);
 namespace
 {
 std::atomic<window_table *> g_current_table{nullptr};
+
+// Whether a message to a standard control may change what it shows: the questions that the idle
+// updates and the dialogs ask again and again leave it as it was.
+bool changes_control(unsigned message)
+{
+    switch (message)
+    {
+    case WM_IDLEUPDATECMDUI:
+    case WM_KICKIDLE:
+    // A move or size that happens sends WM_MOVE or WM_SIZE as well, and the rectangle counts.
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_GETFONT:
+    case WM_GETICON:
+    case WM_GETDLGCODE:
+    case WM_NCHITTEST:
+    case WM_SETCURSOR:
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+    case BM_GETCHECK:
+    case BM_GETSTATE:
+    case BM_GETIMAGE:
+    case EM_GETSEL:
+    case EM_GETRECT:
+    case EM_GETMODIFY:
+    case EM_GETLINECOUNT:
+    case EM_LINEINDEX:
+    case EM_LINELENGTH:
+    case EM_GETLINE:
+    case EM_LINEFROMCHAR:
+    case EM_GETLIMITTEXT:
+    case LB_GETSEL:
+    case LB_GETCURSEL:
+    case LB_GETTEXT:
+    case LB_GETTEXTLEN:
+    case LB_GETCOUNT:
+    case LB_GETTOPINDEX:
+    case LB_FINDSTRING:
+    case LB_GETSELCOUNT:
+    case LB_GETSELITEMS:
+    case LB_GETITEMRECT:
+    case LB_GETITEMDATA:
+    case LB_GETCARETINDEX:
+    case LB_GETITEMHEIGHT:
+    case LB_FINDSTRINGEXACT:
+    case CB_GETEDITSEL:
+    case CB_GETCOUNT:
+    case CB_GETCURSEL:
+    case CB_GETLBTEXT:
+    case CB_GETLBTEXTLEN:
+    case CB_FINDSTRING:
+    case CB_GETITEMDATA:
+    case CB_GETITEMHEIGHT:
+    case CB_GETDROPPEDSTATE:
+    case CB_FINDSTRINGEXACT:
+    case CB_GETDROPPEDWIDTH:
+    case SBM_GETPOS:
+    case SBM_GETRANGE:
+    case SBM_GETSCROLLINFO:
+    case TCM_GETITEMCOUNT:
+    case TCM_GETITEMRECT:
+    case TCM_GETCURSEL:
+    case TCM_GETCURFOCUS:
+    case TCM_GETITEMW:
+    case PBM_GETRANGE:
+    case PBM_GETPOS:
+    case UDM_GETRANGE:
+    case UDM_GETPOS:
+    case UDM_GETBUDDY:
+    case UDM_GETACCEL:
+    case UDM_GETBASE:
+    case UDM_GETRANGE32:
+    case UDM_GETPOS32:
+    case DTM_GETSYSTEMTIME:
+    case DTM_GETRANGE:
+    case LVM_GETBKCOLOR:
+    case LVM_GETIMAGELIST:
+    case LVM_GETITEMCOUNT:
+    case LVM_GETNEXTITEM:
+    case LVM_GETITEMRECT:
+    case LVM_HITTEST:
+    case LVM_GETCOLUMNWIDTH:
+    case LVM_GETHEADER:
+    case LVM_GETTEXTCOLOR:
+    case LVM_GETTEXTBKCOLOR:
+    case LVM_GETTOPINDEX:
+    case LVM_GETCOUNTPERPAGE:
+    case LVM_GETITEMSTATE:
+    case LVM_GETSELECTEDCOUNT:
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+    case LVM_GETSUBITEMRECT:
+    case LVM_SUBITEMHITTEST:
+    case LVM_GETCOLUMNORDERARRAY:
+    case LVM_GETSELECTIONMARK:
+    case LVM_GETITEMW:
+    case LVM_FINDITEMW:
+    case LVM_GETCOLUMNW:
+    case LVM_GETITEMTEXTW:
+        return false;
+    default:
+        return true;
+    }
+}
 
 // The default colours of the platform's standard scheme, by COLOR_ index (red low).
 constexpr COLORREF table_rgb(unsigned r, unsigned g, unsigned b)
@@ -120,6 +228,10 @@ struct window_table::state
         bool dead = false;
         bool destroying = false;
         int calls = 0;
+        // The stamp of the last change a native backend shows (style, text, rectangle, font,
+        // icons, region, scroll bars, a repaint, the control's model): what it pushed is current
+        // while this has not moved.
+        uint64_t changes = 1;
 
         record() = default;
         record(const record &) = delete;
@@ -177,6 +289,8 @@ struct window_table::state
     std::map<int, bool> keys;
     std::map<int, bool> toggled;
     uint64_t virtual_now = 0;
+    uint64_t change_stamp = 1;
+    void changed(record &r) { r.changes = ++change_stamp; }
     uint64_t timer_order = 0;
     uintptr_t next_handle = 0x10000;
     HWND focus = nullptr;
@@ -305,7 +419,17 @@ struct window_table::state
             ~pop_level() { r.procedures.running.pop_back(); }
         } pop{r};
         if (r.model)
+        {
+            // A model that tells its own changes counts them where it makes them; for the others
+            // every message but the questions that leave a control as it was may change it.
+            // The same text again changes nothing (an idle update sets a label's text on every
+            // pass).
+            const bool same_text = message == WM_SETTEXT &&
+                                   r.text == (lparam != 0 ? reinterpret_cast<const wchar_t *>(lparam) : L"");
+            if (!r.model->reports_changes() && !same_text && changes_control(message))
+                changed(r);
             return r.model->handle(self, r.handle, message, wparam, lparam);
+        }
         if (r.class_procedure)
             return r.class_procedure(r.handle, message, wparam, lparam);
         return self.def_window_proc(r.handle, message, wparam, lparam);
@@ -865,6 +989,7 @@ bool window_table::destroy_window(HWND window)
     r = m->find(window);
     if (r == nullptr)
         return true;
+    const bool top_level = r->parent == nullptr;
     if (r->parent != nullptr && (r->ex_style & WS_EX_NOPARENTNOTIFY) == 0)
         send(r->parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<uint16_t>(WM_DESTROY), static_cast<uint16_t>(r->id)),
              reinterpret_cast<LPARAM>(window));
@@ -878,6 +1003,8 @@ bool window_table::destroy_window(HWND window)
     }
     m->send_destroy(window);
     m->free_window(window);
+    if (ui_backend *native = top_level ? m->backend_here() : nullptr)
+        native->window_destroyed(window);
     return true;
 }
 
@@ -942,6 +1069,8 @@ bool window_table::set_style(HWND window, uint32_t style)
     state::record *r = m->find(window);
     if (r == nullptr)
         return false;
+    if (r->style != style)
+        m->changed(*r);
     r->style = style;
     return true;
 }
@@ -951,6 +1080,8 @@ bool window_table::set_ex_style(HWND window, uint32_t ex_style)
     state::record *r = m->find(window);
     if (r == nullptr)
         return false;
+    if (r->ex_style != ex_style)
+        m->changed(*r);
     r->ex_style = ex_style;
     return true;
 }
@@ -971,7 +1102,10 @@ intptr_t window_table::set_window_long(HWND window, int index, intptr_t value)
         STYLESTRUCT change{static_cast<uint32_t>(previous), static_cast<uint32_t>(value)};
         send(window, WM_STYLECHANGING, which, reinterpret_cast<LPARAM>(&change));
         if (state::record *still = m->find(window))
+        {
             (index == GWL_STYLE ? still->style : still->ex_style) = change.styleNew;
+            m->changed(*still);
+        }
         send(window, WM_STYLECHANGED, which, reinterpret_cast<LPARAM>(&change));
         return previous;
     }
@@ -1021,8 +1155,11 @@ const std::wstring &window_table::stored_text(HWND window) const
 
 void window_table::store_text(HWND window, std::wstring text)
 {
-    if (state::record *r = m->find(window))
+    if (state::record *r = m->find(window); r != nullptr && r->text != text)
+    {
         r->text = std::move(text);
+        m->changed(*r);
+    }
 }
 
 bool window_table::set_window_text(HWND window, std::wstring_view text)
@@ -1100,6 +1237,7 @@ bool window_table::set_menu(HWND window, HMENU menu)
     if (r == nullptr || (r->style & WS_CHILD) != 0)
         return false;
     r->menu = menu;
+    m->changed(*r);
     return true;
 }
 
@@ -1180,6 +1318,7 @@ bool window_table::set_window_pos(HWND window, HWND insert_after, int x, int y, 
                 return false;
             siblings = &p->children;
         }
+        m->changed(*r);
         if (insert_after == HWND_TOPMOST)
             r->ex_style |= WS_EX_TOPMOST;
         else if (insert_after == HWND_NOTOPMOST)
@@ -1198,6 +1337,8 @@ bool window_table::set_window_pos(HWND window, HWND insert_after, int x, int y, 
             }
         }
     }
+    if (std::memcmp(&r->rect, &after, sizeof after) != 0)
+        m->changed(*r);
     r->rect = after;
     const bool moved = after.left != before.left || after.top != before.top;
     const bool sized = (after.right - after.left) != (before.right - before.left) ||
@@ -1263,6 +1404,7 @@ HWND window_table::set_parent(HWND window, HWND parent)
     m->unlink(*r);
     std::lock_guard<std::recursive_mutex> hold(m->lock);
     r->parent = parent;
+    m->changed(*r);
     if (parent != nullptr)
         m->find(parent)->children.insert(m->find(parent)->children.begin(), window);
     else
@@ -1371,6 +1513,7 @@ bool window_table::show_window(HWND window, int command)
         r->style = (r->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
     else if (command == SW_RESTORE || command == SW_SHOWNORMAL)
         r->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+    m->changed(*r);
     // A top-level window shown maximised fills the work area of its monitor; shown normal again,
     // it goes back to the place it had.
     if (top_level && command == SW_SHOWMAXIMIZED && !was_maximized)
@@ -1401,6 +1544,7 @@ bool window_table::show_window(HWND window, int command)
             r->style |= WS_VISIBLE;
         else
             r->style &= ~WS_VISIBLE;
+        m->changed(*r);
         if (show)
             invalidate(window);
         else if (r->parent != nullptr)
@@ -1438,6 +1582,7 @@ bool window_table::enable_window(HWND window, bool enable)
     const bool was_disabled = (r->style & WS_DISABLED) != 0;
     if (enable == was_disabled)
     {
+        m->changed(*r);
         if (enable)
             r->style &= ~WS_DISABLED;
         else
@@ -1644,6 +1789,7 @@ int window_table::set_scroll_info(HWND window, int bar, const SCROLLINFO &info, 
     if (r == nullptr || (bar != SB_HORZ && bar != SB_VERT))
         return 0;
     const int position = detail::apply_scroll_info(r->scroll[bar], info);
+    m->changed(*r);
     if (redraw)
         invalidate(window);
     return position;
@@ -2130,6 +2276,20 @@ SIZE window_table::native_least_size(HWND window, const wchar_t *class_name) con
     return native->least_size(class_name, window != nullptr ? stored_font(window) : nullptr);
 }
 
+uint64_t window_table::change_count(HWND window) const
+{
+    std::lock_guard<std::recursive_mutex> guard(m->lock);
+    const state::record *r = m->find(window);
+    return r != nullptr ? r->changes : 0;
+}
+
+void window_table::note_change(HWND window)
+{
+    std::lock_guard<std::recursive_mutex> guard(m->lock);
+    if (state::record *r = m->find(window))
+        m->changed(*r);
+}
+
 control_model *window_table::model(HWND window) const
 {
     state::record *r = m->find(window);
@@ -2149,15 +2309,22 @@ LRESULT window_table::def_window_proc(HWND window, unsigned message, WPARAM wpar
             r->text = cs->lpszName;
         return 1;
     }
-    case WM_SETTEXT:
-        r->text = lparam != 0 ? reinterpret_cast<const wchar_t *>(lparam) : L"";
+    case WM_SETTEXT: {
+        const wchar_t *text = lparam != 0 ? reinterpret_cast<const wchar_t *>(lparam) : L"";
+        if (r->text != text)
+        {
+            r->text = text;
+            m->changed(*r);
+        }
         return 1;
+    }
     case WM_SETICON: {
         // ICON_SMALL 0, ICON_BIG 1.
         if (wparam > 1)
             return 0;
         void *previous = r->icons[wparam];
         r->icons[wparam] = reinterpret_cast<void *>(lparam);
+        m->changed(*r);
         return reinterpret_cast<LRESULT>(previous);
     }
     case WM_GETICON:
@@ -2178,6 +2345,7 @@ LRESULT window_table::def_window_proc(HWND window, unsigned message, WPARAM wpar
     }
     case WM_SETFONT:
         r->font = reinterpret_cast<HFONT>(wparam);
+        m->changed(*r);
         if (LOWORD(static_cast<uintptr_t>(lparam)) != 0)
             invalidate(window);
         return 0;
@@ -2253,7 +2421,10 @@ void window_table::set_paints_itself(HWND window, bool on)
 {
     std::lock_guard<std::recursive_mutex> guard(m->lock);
     if (state::record *r = m->find(window))
+    {
         r->paints_itself = on;
+        m->changed(*r);
+    }
 }
 
 bool window_table::paints_itself(HWND window) const
@@ -2281,6 +2452,7 @@ HIMC window_table::associate_input_context(HWND window, HIMC context)
     const HIMC previous = r->input_context_set ? r->input_context : reinterpret_cast<HIMC>(r->handle);
     r->input_context = context;
     r->input_context_set = true;
+    m->changed(*r);
     return previous;
 }
 
@@ -2565,6 +2737,7 @@ bool window_table::set_window_region(HWND window, std::vector<RECT> region, bool
             return false;
         r->has_region = !region.empty();
         r->region = std::move(region);
+        m->changed(*r);
     }
     if (redraw)
         invalidate(window);
@@ -2596,6 +2769,8 @@ bool window_table::set_window_alpha(HWND window, uint8_t alpha)
     state::record *r = m->find(window);
     if (r == nullptr)
         return false;
+    if (r->alpha != alpha)
+        m->changed(*r);
     r->alpha = alpha;
     return true;
 }
@@ -2656,6 +2831,8 @@ bool window_table::invalidate(HWND window)
         return false;
     if (r->redraw)
         r->paint = true;
+    if (r->model && r->model->repaint_changes_it())
+        m->changed(*r);
     m->wake.notify_all();
     return true;
 }

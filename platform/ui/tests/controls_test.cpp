@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace platform::ui
@@ -365,6 +367,218 @@ TEST_F(Controls, TreeKeepsStateBitsChecksAndSelectsWithNotifications)
     EXPECT_EQ(deleted, (std::vector<LPARAM>{3, 2}));
     EXPECT_EQ(table.send(tree, TVM_GETCOUNT), 1);
     EXPECT_EQ(model->selection(), nullptr);
+}
+
+// What a native backend reads to push a window only when it changed: the window's change count
+// moves with each change and stays while only questions are asked, also the ones the idle updates
+// ask of every control again and again.
+TEST_F(Controls, TheChangeCountMovesWithChangesOnly)
+{
+    HWND button = control(BUTTON_CLASS, 60, BS_AUTOCHECKBOX, L"Show");
+    HWND list = control(LISTVIEW_CLASS, 61, LVS_REPORT);
+    HWND tree = control(TREEVIEW_CLASS, 62, 0);
+    const struct
+    {
+        const char *what;
+        HWND window;
+        std::function<void()> act;
+        bool moves;
+    } cases[] = {
+        {"the same text again", button, [&] { table.set_window_text(button, L"Show"); }, false},
+        {"another text", button, [&] { table.set_window_text(button, L"Hide"); }, true},
+        {"its check asked", button, [&] { table.send(button, BM_GETCHECK); }, false},
+        {"its check set", button, [&] { table.send(button, BM_SETCHECK, BST_CHECKED); }, true},
+        {"the idle update", button, [&] { table.send(button, WM_IDLEUPDATECMDUI, 1); }, false},
+        {"the same place", button, [&] { table.move_window(button, table.window_rect(button), false); }, false},
+        {"another place", button, [&] { table.move_window(button, RECT{0, 0, 90, 20}, false); }, true},
+        {"disabled", button, [&] { table.enable_window(button, false); }, true},
+        {"a repaint of the button asked", button, [&] { table.invalidate(button); }, false},
+        {"a repaint of the list asked (its parent's rows)", list, [&] { table.invalidate(list); }, true},
+        {"the list's selection asked", list,
+         [&] { table.send(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED); }, false},
+        {"the list's count asked", list, [&] { table.send(list, LVM_GETITEMCOUNT); }, false},
+        {"a column added", list,
+         [&]
+         {
+             LVCOLUMNW column;
+             column.mask = LVCF_WIDTH;
+             column.cx = 80;
+             table.send(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+         },
+         true},
+        {"the tree's root asked", tree, [&] { table.send(tree, TVM_GETNEXTITEM, TVGN_ROOT); }, false},
+        {"the tree's count asked", tree, [&] { table.send(tree, TVM_GETCOUNT); }, false},
+        {"an item added", tree,
+         [&]
+         {
+             TVINSERTSTRUCTW in;
+             in.hParent = TVI_ROOT;
+             in.hInsertAfter = TVI_LAST;
+             in.item.mask = TVIF_TEXT;
+             in.item.pszText = const_cast<wchar_t *>(L"KML");
+             table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in));
+         },
+         true},
+        {"the tree's indent set", tree, [&] { table.send(tree, TVM_SETINDENT, 12); }, true},
+    };
+    for (const auto &c : cases)
+    {
+        const uint64_t before = table.change_count(c.window);
+        c.act();
+        EXPECT_EQ(table.change_count(c.window) != before, c.moves) << c.what;
+    }
+}
+
+// A tree tells its changes in the order they were made, with the places inserts went to, so a
+// native tree applies them without reading the whole model; its handles and siblings are found
+// without a search.
+TEST_F(Controls, ATreeTellsItsChangesInOrder)
+{
+    HWND tree = control(TREEVIEW_CLASS, 63, 0);
+    auto *model = table.model_as<treeview_model>(tree);
+    auto insert = [&](HTREEITEM parent, HTREEITEM after, const wchar_t *text)
+    {
+        TVINSERTSTRUCTW in;
+        in.hParent = parent;
+        in.hInsertAfter = after;
+        in.item.mask = TVIF_TEXT;
+        in.item.pszText = const_cast<wchar_t *>(text);
+        return reinterpret_cast<HTREEITEM>(table.send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
+    };
+    using kind = treeview_model::change::kind;
+    std::vector<treeview_model::change> changes;
+    auto told = [&]
+    {
+        std::vector<std::tuple<kind, HTREEITEM, HTREEITEM, size_t>> out;
+        EXPECT_TRUE(model->take_changes(changes));
+        for (const auto &c : changes)
+            out.emplace_back(c.what, c.item, c.parent, c.position);
+        return out;
+    };
+    using told_list = std::vector<std::tuple<kind, HTREEITEM, HTREEITEM, size_t>>;
+    HTREEITEM b = insert(TVI_ROOT, TVI_LAST, L"b");
+    HTREEITEM c = insert(TVI_ROOT, TVI_LAST, L"c");
+    HTREEITEM a = insert(TVI_ROOT, TVI_FIRST, L"a");
+    HTREEITEM b1 = insert(b, TVI_LAST, L"b1");
+    HTREEITEM b0 = insert(b, TVI_FIRST, L"b0");
+    HTREEITEM bb = insert(TVI_ROOT, b, L"bb");
+    EXPECT_EQ(told(), (told_list{{kind::inserted, b, nullptr, 0},
+                                 {kind::inserted, c, nullptr, 1},
+                                 {kind::inserted, a, nullptr, 0},
+                                 {kind::inserted, b1, b, 0},
+                                 {kind::inserted, b0, b, 0},
+                                 {kind::inserted, bb, nullptr, 2}}));
+    EXPECT_EQ(told(), told_list{});
+
+    TVITEMW set;
+    set.mask = TVIF_TEXT;
+    set.hItem = c;
+    set.pszText = const_cast<wchar_t *>(L"0");
+    table.send(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set));
+    table.send(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(b));
+    table.send(tree, TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    // Children go before their parent.
+    table.send(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(b));
+    EXPECT_EQ(told(), (told_list{{kind::edited, c, nullptr, 0},
+                                 {kind::edited, b, nullptr, 0},
+                                 {kind::reordered, nullptr, nullptr, 0},
+                                 {kind::removed, b0, b, 0},
+                                 {kind::removed, b1, b, 0},
+                                 {kind::removed, b, nullptr, 0}}));
+    EXPECT_EQ(model->find(b1), nullptr);
+    auto next = [&](HTREEITEM item, unsigned relation)
+    { return reinterpret_cast<HTREEITEM>(table.send(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item))); };
+    // Sorted: "0" (was c), a, bb.
+    EXPECT_EQ(next(nullptr, TVGN_ROOT), c);
+    EXPECT_EQ(next(c, TVGN_NEXT), a);
+    EXPECT_EQ(next(a, TVGN_NEXT), bb);
+    EXPECT_EQ(next(bb, TVGN_NEXT), nullptr);
+    EXPECT_EQ(next(bb, TVGN_PREVIOUS), a);
+
+    // Many siblings, the first ones taken away: the rest are still each other's neighbours.
+    std::vector<HTREEITEM> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(insert(a, TVI_LAST, L"m"));
+    for (int i = 0; i < 100; ++i)
+        table.send(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(many[static_cast<size_t>(i)]));
+    EXPECT_EQ(next(a, TVGN_CHILD), many[100]);
+    for (size_t i = 100; i + 1 < many.size(); ++i)
+        ASSERT_EQ(next(many[i], TVGN_NEXT), many[i + 1]) << i;
+    EXPECT_EQ(next(many[100], TVGN_PREVIOUS), nullptr);
+
+    // All at once: every item is told gone and the count is 0.
+    model->take_changes(changes);
+    table.send(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    EXPECT_EQ(table.send(tree, TVM_GETCOUNT), 0);
+    EXPECT_TRUE(model->take_changes(changes));
+    EXPECT_EQ(changes.size(), 200u + 3u);
+    EXPECT_EQ(next(nullptr, TVGN_ROOT), nullptr);
+
+    // Changes nobody takes are not kept for ever: the reader is told to read the whole tree.
+    HTREEITEM only = insert(TVI_ROOT, TVI_LAST, L"x");
+    set.hItem = only;
+    for (int i = 0; i < 5000; ++i)
+        table.send(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set));
+    EXPECT_FALSE(model->take_changes(changes));
+    EXPECT_TRUE(changes.empty());
+    EXPECT_TRUE(model->take_changes(changes));
+}
+
+// A list tells its row changes in order; a change of all rows comes as one.
+TEST_F(Controls, AListTellsItsRowChangesInOrder)
+{
+    HWND list = control(LISTVIEW_CLASS, 64, LVS_REPORT);
+    auto *model = table.model_as<listview_model>(list);
+    auto insert = [&](int at, const wchar_t *text)
+    {
+        LVITEMW item;
+        item.mask = LVIF_TEXT;
+        item.iItem = at;
+        item.pszText = const_cast<wchar_t *>(text);
+        table.send(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    };
+    using kind = listview_model::change::kind;
+    std::vector<listview_model::change> changes;
+    auto told = [&]
+    {
+        std::vector<std::pair<kind, int>> out;
+        EXPECT_TRUE(model->take_changes(changes));
+        for (const auto &c : changes)
+            out.emplace_back(c.what, c.index);
+        return out;
+    };
+    using told_list = std::vector<std::pair<kind, int>>;
+    model->take_changes(changes);
+    insert(0, L"a");
+    insert(1, L"b");
+    insert(0, L"c");
+    table.send(list, LVM_DELETEITEM, 1);
+    LVITEMW text;
+    text.pszText = const_cast<wchar_t *>(L"B");
+    table.send(list, LVM_SETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&text));
+    LVITEMW select;
+    select.stateMask = select.state = LVIS_SELECTED;
+    table.send(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&select));
+    EXPECT_EQ(told(), (told_list{{kind::inserted, 0},
+                                 {kind::inserted, 1},
+                                 {kind::inserted, 0},
+                                 {kind::removed, 1},
+                                 {kind::edited, 1},
+                                 {kind::edited, 0}}));
+    insert(2, L"d");
+    table.send(list, LVM_DELETEALLITEMS);
+    EXPECT_EQ(told(), (told_list{{kind::reset, 0}}));
+
+    HWND owner = control(LISTVIEW_CLASS, 65, LVS_REPORT | LVS_OWNERDATA);
+    auto *owned = table.model_as<listview_model>(owner);
+    owned->take_changes(changes);
+    table.send(owner, LVM_SETITEMCOUNT, 200000);
+    table.send(owner, LVM_REDRAWITEMS, 5, 6);
+    EXPECT_TRUE(owned->take_changes(changes));
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].what, kind::reset);
+    EXPECT_EQ(changes[2].what, kind::edited);
+    EXPECT_EQ(changes[2].index, 6);
 }
 
 TEST_F(Controls, TabProgressUpDownAndScrollBarKeepTheirRanges)

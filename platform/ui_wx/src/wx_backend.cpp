@@ -968,6 +968,15 @@ void wx_backend_apply_input_purpose(ui::window_table &table, wx_backend_peer &p)
 }
 } // namespace
 
+uint64_t wx_backend::state::change_count(const wx_backend_peer &p) const
+{
+    uint64_t count = table->change_count(p.window);
+    if (p.binder && p.binder->owns_children())
+        for (HWND part : table->children(p.window))
+            count = std::max(count, table->change_count(part));
+    return count;
+}
+
 void wx_backend::state::sync()
 {
     if (table == nullptr)
@@ -987,12 +996,16 @@ void wx_backend::state::sync()
     }
     for (HWND w : gone)
         drop_peer(w);
-    // Top down, so that a child's parent has its peer first.
-    std::vector<HWND> next = table->top_level_windows();
+    // Top down, so that a child's parent has its peer first. A window is pushed again only when
+    // its change count or its widget's own state moved since its last push; the children of a
+    // moved control (a page on a tab control) are placed again, as their offsets go with it.
+    std::vector<std::pair<HWND, bool>> next;
+    for (HWND w : table->top_level_windows())
+        next.emplace_back(w, false);
     while (!next.empty())
     {
-        std::vector<HWND> deeper;
-        for (HWND w : next)
+        std::vector<std::pair<HWND, bool>> deeper;
+        for (const auto &[w, parent_moved] : next)
         {
             if (!table->exists(w) || !table->is_visible(w))
                 continue;
@@ -1004,14 +1017,23 @@ void wx_backend::state::sync()
             // A kept window shown again.
             if (p->top != nullptr && !p->top->IsShown())
                 p->top->Show();
-            place(*p);
-            refresh(*p);
+            const uint64_t count = change_count(*p);
+            const bool moved = parent_moved || count != p->pushed || (p->binder && p->binder->moved());
+            if (moved)
+            {
+                // Taken before the push: what the push itself changes in the core (a frame kept on
+                // its screen) comes round once more.
+                p->pushed = count;
+                place(*p);
+                refresh(*p);
+                push_scroll_bars(*p);
+                wx_backend_apply_input_purpose(*table, *p);
+            }
+            // The picture's own version says whether anything was drawn since it was copied.
             show_picture(*p);
-            push_scroll_bars(*p);
-            wx_backend_apply_input_purpose(*table, *p);
             if (p->canvas || !p->binder || !p->binder->owns_children())
                 for (HWND child : table->children(w))
-                    deeper.push_back(child);
+                    deeper.emplace_back(child, moved && !p->canvas);
         }
         next = std::move(deeper);
     }
@@ -1219,6 +1241,18 @@ void wx_backend::wake()
 {
     // Safe from any thread: it wakes the GLib main context the loop waits in.
     wxWakeUpIdle();
+}
+
+void wx_backend::window_destroyed(HWND window)
+{
+    // Hidden at once; the peer itself goes at the next pass, outside any handler of its widgets.
+    wx_backend_peer *p = m->peer_of(window);
+    if (p == nullptr || p->top == nullptr || !p->top->IsShown())
+        return;
+    ++m->pushing;
+    p->top->Hide();
+    --m->pushing;
+    gdk_display_flush(gdk_display_get_default());
 }
 
 void wx_backend::capture_changed(HWND window)
@@ -1546,7 +1580,10 @@ bool wx_backend::has_peer(HWND window) const
 void wx_backend::decoration_changed(HWND window)
 {
     if (wx_backend_peer *p = m->peer_of(window))
+    {
         p->placed = RECT{0, 0, -1, -1};
+        p->pushed = 0;
+    }
     wake();
 }
 

@@ -38,6 +38,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -891,11 +893,13 @@ public:
         auto *list = new wx_list_view(parent, at, flags | wxBORDER_SUNKEN, s, window);
         list->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent &e) { selected(e.GetIndex()); });
         list->Bind(wxEVT_LIST_ITEM_DESELECTED,
-                   [this](wxListEvent &)
+                   [this](wxListEvent &e)
                    {
                        // The model keeps its selection: the widget shows it again.
-                       if (user())
-                           quietly([this] { push(); });
+                       if (!user())
+                           return;
+                       mark(e.GetIndex());
+                       quietly([this] { push(); });
                    });
         list->Bind(wxEVT_LIST_ITEM_ACTIVATED,
                    [this](wxListEvent &e)
@@ -915,6 +919,7 @@ public:
         {
             if (!user())
                 return;
+            mark(e.GetIndex());
             if (auto *model = table().model_as<ui::listview_model>(this->window))
                 model->toggle_check(table(), static_cast<int>(e.GetIndex()));
             quietly([this] { push(); });
@@ -930,71 +935,156 @@ public:
             return;
         auto *list = static_cast<wx_list_view *>(widget);
         const bool checks = (model->extended_style() & LVS_EX_CHECKBOXES) != 0;
+        bool whole = !built;
         // GTK's list draws check boxes in its report view only: a list with check boxes is shown
-        // as one column of rows without a header, so the user sees and toggles them.
+        // as one column of rows without a header, so the user sees and toggles them. Another
+        // view takes the widget's rows with it.
         if (list_mode && checks != list->InReportView())
         {
             list->SetSingleStyle(checks ? wxLC_REPORT : wxLC_LIST);
             list->SetSingleStyle(wxLC_NO_HEADER, checks);
+            whole = true;
         }
         if (checks != list->HasCheckBoxes())
             list->EnableCheckBoxes(checks);
         push_columns(*model, *list);
+        std::vector<ui::listview_model::change> changes;
+        if (!model->take_changes(changes))
+            whole = true;
+        using kind = ui::listview_model::change::kind;
+        for (const auto &c : changes)
+            whole = whole || c.what == kind::reset;
         const int count = model->count();
-        if (owner_data)
-        {
-            if (list->GetItemCount() != count)
-                list->SetItemCount(count);
-            list->Refresh(false);
-        }
+        if (whole)
+            rebuild(*model, *list, count);
         else
         {
-            while (list->GetItemCount() > count)
-                list->DeleteItem(list->GetItemCount() - 1);
-            const int columns = std::max<int>(static_cast<int>(model->columns().size()), 1);
-            rows.resize(static_cast<size_t>(count));
-            for (int i = 0; i < count; ++i)
+            // The rows inserted, removed and edited, in the order the model changed them; the
+            // rows they leave to be shown are marked and shown at the end.
+            bool moved_rows = false;
+            for (const auto &c : changes)
             {
-                if (i >= list->GetItemCount())
-                    list->InsertItem(i, wxString());
-                auto &shown = rows[static_cast<size_t>(i)];
-                shown.resize(static_cast<size_t>(columns));
-                for (int c = 0; c < columns; ++c)
+                const size_t at = static_cast<size_t>(std::max(c.index, 0));
+                switch (c.what)
                 {
-                    const std::wstring text = model->text(table(), i, c);
-                    if (shown[static_cast<size_t>(c)] != text || list->GetItemText(i, c) != wx_text(text))
-                    {
-                        shown[static_cast<size_t>(c)] = text;
-                        list->SetItem(i, c, wx_text(text));
-                    }
+                case kind::inserted:
+                    if (!owner_data)
+                        list->InsertItem(c.index, wxString());
+                    dirty.insert(dirty.begin() + static_cast<ptrdiff_t>(std::min(at, dirty.size())), 1);
+                    dirty_from = std::min(dirty_from, at);
+                    dirty_to = std::max(dirty_to, at) + 1;
+                    moved_rows = true;
+                    break;
+                case kind::removed:
+                    if (!owner_data && c.index < list->GetItemCount())
+                        list->DeleteItem(c.index);
+                    if (at < dirty.size())
+                        dirty.erase(dirty.begin() + static_cast<ptrdiff_t>(at));
+                    moved_rows = true;
+                    break;
+                case kind::edited:
+                    mark(c.index);
+                    break;
+                case kind::reset:
+                    break;
                 }
-                if (checks && list->IsItemChecked(i) != (ui::state_image_index(model->state(i)) == 2))
-                    list->CheckItem(i, ui::state_image_index(model->state(i)) == 2);
             }
+            if (owner_data && list->GetItemCount() != count)
+                list->SetItemCount(count);
+            if (owner_data && moved_rows)
+                list->Refresh(false);
+            show_marked(*model, *list, count);
         }
         push_custom_cells(*model, *list, count);
-        // A single-selection widget holds one selected row: the model's first.
-        const bool single = list->HasFlag(wxLC_SINGLE_SEL);
-        bool one_selected = false;
-        for (int i = 0; i < count; ++i)
-        {
-            unsigned state = model->state(i);
-            if (single && (state & LVIS_SELECTED) != 0)
-            {
-                if (one_selected)
-                    state &= ~LVIS_SELECTED;
-                one_selected = true;
-            }
-            const long want = ((state & LVIS_SELECTED) != 0 ? wxLIST_STATE_SELECTED : 0) |
-                              ((state & LVIS_FOCUSED) != 0 && !single ? wxLIST_STATE_FOCUSED : 0);
-            // A single-selection widget's focused row is its selected one: only selection goes.
-            const long mask = single ? wxLIST_STATE_SELECTED : wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-            if ((list->GetItemState(i, mask) & mask) != want)
-                list->SetItemState(i, want, mask);
-        }
+    }
+    // The widget's rows follow the user's scrolling; a list whose parent draws cells draws those
+    // of the rows that came into view.
+    bool moved() const override
+    {
+        if (!cells_drawn)
+            return false;
+        const auto *list = static_cast<const wx_list_view *>(widget);
+        return list->GetTopItem() != cells_top || list->GetCountPerPage() != cells_per_page;
     }
 
 private:
+    // A row the widget must show afresh (a change of the model's, or one the user made in the
+    // widget that the model may have refused).
+    void mark(long index)
+    {
+        if (index < 0 || static_cast<size_t>(index) >= dirty.size())
+            return;
+        const size_t at = static_cast<size_t>(index);
+        dirty[at] = 1;
+        dirty_from = std::min(dirty_from, at);
+        dirty_to = std::max(dirty_to, at + 1);
+    }
+    // Every row again: the first push, a change of all rows, or more changes than the model kept.
+    void rebuild(ui::listview_model &model, wx_list_view &list, int count)
+    {
+        built = true;
+        if (owner_data)
+        {
+            if (list.GetItemCount() != count)
+                list.SetItemCount(count);
+            list.Refresh(false);
+        }
+        else
+        {
+            list.DeleteAllItems();
+            for (int i = 0; i < count; ++i)
+                list.InsertItem(i, wxString());
+        }
+        dirty.assign(static_cast<size_t>(count), 1);
+        dirty_from = 0;
+        dirty_to = dirty.size();
+        show_marked(model, list, count);
+    }
+    void show_marked(ui::listview_model &model, wx_list_view &list, int count)
+    {
+        dirty.resize(static_cast<size_t>(std::max(count, 0)), 0);
+        const size_t end = std::min(dirty_to, dirty.size());
+        const long top = list.GetTopItem();
+        const long bottom = top + list.GetCountPerPage() + 1;
+        for (size_t i = dirty_from; i < end; ++i)
+        {
+            if (dirty[i] == 0)
+                continue;
+            dirty[i] = 0;
+            show_row(model, list, static_cast<int>(i));
+            if (owner_data && static_cast<long>(i) >= top && static_cast<long>(i) <= bottom)
+                list.RefreshItem(static_cast<long>(i));
+        }
+        dirty_from = dirty.size();
+        dirty_to = 0;
+    }
+    // A row's texts (not for owner data: the widget asks for those as it draws), check box and
+    // selection as the model has them.
+    void show_row(ui::listview_model &model, wx_list_view &list, int i)
+    {
+        if (!owner_data)
+        {
+            const int columns = std::max<int>(static_cast<int>(model.columns().size()), 1);
+            for (int c = 0; c < columns; ++c)
+            {
+                const wxString text = wx_text(model.text(table(), i, c));
+                if (list.GetItemText(i, c) != text)
+                    list.SetItem(i, c, text);
+            }
+            const bool checks = (model.extended_style() & LVS_EX_CHECKBOXES) != 0;
+            if (checks && list.IsItemChecked(i) != (ui::state_image_index(model.state(i)) == 2))
+                list.CheckItem(i, ui::state_image_index(model.state(i)) == 2);
+        }
+        const unsigned state = model.state(i);
+        // A single-selection widget's focused row is its selected one: only selection goes.
+        const bool single = list.HasFlag(wxLC_SINGLE_SEL);
+        const long want = ((state & LVIS_SELECTED) != 0 ? wxLIST_STATE_SELECTED : 0) |
+                          ((state & LVIS_FOCUSED) != 0 && !single ? wxLIST_STATE_FOCUSED : 0);
+        const long mask = single ? wxLIST_STATE_SELECTED : wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+        if ((list.GetItemState(i, mask) & mask) != want)
+            list.SetItemState(i, want, mask);
+    }
+
     LRESULT custom_draw(ui::NMLVCUSTOMDRAW &draw)
     {
         draw.nmcd.hdr.hwndFrom = window;
@@ -1007,8 +1097,10 @@ private:
     }
 
     // The cells whose parent draws them itself (custom drawing that answers a sub-item with
-    // CDRF_SKIPDEFAULT): the parent draws each into a picture of the cell, in the cell's own
-    // coordinates of the core's list, and the widget shows that picture as the cell's image.
+    // CDRF_SKIPDEFAULT): the parent draws each cell of the rows in view into a picture of the
+    // cell, in the cell's own coordinates of the core's list, and the widget shows that picture
+    // as the cell's image. Rows out of view are not drawn; the push comes again when the rows in
+    // view change or the list does.
     void push_custom_cells(ui::listview_model &model, wx_list_view &list, int count)
     {
         struct cell
@@ -1020,10 +1112,15 @@ private:
         std::vector<cell> drawn;
         ui::NMLVCUSTOMDRAW draw;
         draw.nmcd.dwDrawStage = CDDS_PREPAINT;
-        if (list.InReportView() && count > 0 && (custom_draw(draw) & CDRF_NOTIFYITEMDRAW) != 0)
+        cells_drawn = list.InReportView() && count > 0 && (custom_draw(draw) & CDRF_NOTIFYITEMDRAW) != 0;
+        cells_top = list.GetTopItem();
+        cells_per_page = list.GetCountPerPage();
+        if (cells_drawn)
         {
             const int columns = static_cast<int>(model.columns().size());
-            for (int i = 0; i < count; ++i)
+            const long first = std::max<long>(cells_top, 0);
+            const long last = std::min<long>(first + std::max(cells_per_page, 1) + 1, count);
+            for (long i = first; i < last; ++i)
             {
                 ui::NMLVCUSTOMDRAW item;
                 item.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
@@ -1082,11 +1179,19 @@ private:
         if (signature == cells_shown && (drawn.empty() || list.pictures))
             return;
         cells_shown = std::move(signature);
+        // The rows that showed a picture before and show none now lose it.
+        std::vector<std::pair<long, long>> before;
+        for (const auto &[at, index] : list.cell_images)
+            before.push_back(at);
         list.cell_images.clear();
         if (drawn.empty())
         {
             if (list.pictures)
             {
+                if (!owner_data)
+                    for (const auto &[row, column] : before)
+                        if (row < list.GetItemCount())
+                            list.SetItemColumnImage(row, column, -1);
                 list.SetImageList(nullptr, wxIMAGE_LIST_SMALL);
                 list.pictures.reset();
                 list.Refresh(false);
@@ -1118,12 +1223,13 @@ private:
         list.SetImageList(pictures.get(), wxIMAGE_LIST_SMALL);
         list.pictures = std::move(pictures);
         if (!owner_data)
-            for (int i = 0; i < count; ++i)
-                for (int c = 0; c < static_cast<int>(model.columns().size()); ++c)
-                {
-                    const auto at = list.cell_images.find({i, c});
-                    list.SetItemColumnImage(i, c, at != list.cell_images.end() ? at->second : -1);
-                }
+        {
+            for (const auto &[row, column] : before)
+                if (list.cell_images.count({row, column}) == 0 && row < list.GetItemCount())
+                    list.SetItemColumnImage(row, column, -1);
+            for (const auto &[at, index] : list.cell_images)
+                list.SetItemColumnImage(at.first, at.second, index);
+        }
         list.Refresh(false);
     }
 
@@ -1174,6 +1280,7 @@ private:
     {
         if (!user() || index < 0)
             return;
+        mark(index);
         if (auto *model = table().model_as<ui::listview_model>(window))
         {
             table().set_key_state(VK_CONTROL, wxGetKeyState(WXK_CONTROL));
@@ -1184,9 +1291,17 @@ private:
     bool owner_data = false;
     // The core's list is not a report (LVS_LIST and the icon views).
     bool list_mode = false;
-    std::vector<std::vector<std::wstring>> rows;
-    // What the custom-drawn cells showed at the last push: positions, sizes and pixels.
+    // The widget has the model's rows (after the first push).
+    bool built = false;
+    // One mark a row of the widget's: the rows to show afresh, between dirty_from and dirty_to.
+    std::vector<uint8_t> dirty;
+    size_t dirty_from = 0, dirty_to = 0;
+    // What the custom-drawn cells showed at the last push: positions, sizes and pixels; and the
+    // rows in view they were drawn for.
     std::vector<uint32_t> cells_shown;
+    bool cells_drawn = false;
+    long cells_top = -1;
+    int cells_per_page = -1;
 };
 
 // Tree views: the core's roots under a hidden native root; each native item carries its handle.
@@ -1226,54 +1341,16 @@ public:
         if (model == nullptr)
             return;
         auto *tree = static_cast<wxTreeCtrl *>(widget);
-        std::vector<std::pair<HTREEITEM, HTREEITEM>> structure;
-        collect(*model, model->roots(), structure);
-        if (structure != shape || !tree->GetRootItem().IsOk())
-        {
-            // Another set of items: built again under the hidden root.
-            tree->DeleteAllItems();
-            items.clear();
-            const wxTreeItemId root = tree->AddRoot(wxString());
-            for (HTREEITEM r : model->roots())
-                add(*model, *tree, root, r);
-            shape = std::move(structure);
-        }
-        for (const auto &[handle, id] : items)
-        {
-            const auto *n = model->find(handle);
-            if (n == nullptr)
-                continue;
-            ui::TVITEMW item{};
-            wchar_t buffer[260] = {};
-            item.mask = TVIF_TEXT | TVIF_HANDLE;
-            item.hItem = handle;
-            item.pszText = buffer;
-            item.cchTextMax = 260;
-            table().send(window, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-            const wxString text(buffer);
-            if (tree->GetItemText(id) != text)
-                tree->SetItemText(id, text);
-            const int check = static_cast<int>(ui::state_image_index(n->state));
-            // State image 0 shows no box.
-            const int wanted = check >= 1 && check <= 6 ? check - 1 : wxTREE_ITEMSTATE_NONE;
-            if (tree->GetStateImageList() != nullptr && tree->GetItemState(id) != wanted)
-                tree->SetItemState(id, wanted);
-            // Each of these redraws its line, changed or not: set only what changed, or every
-            // pass of the loop would draw the tree again.
-            const bool has_children = !n->children.empty() || n->children_flag != 0;
-            if (tree->ItemHasChildren(id) != has_children)
-                tree->SetItemHasChildren(id, has_children);
-            const bool expanded = (n->state & TVIS_EXPANDED) != 0;
-            if (tree->ItemHasChildren(id) && tree->IsExpanded(id) != expanded)
-            {
-                if (expanded)
-                    tree->Expand(id);
-                else
-                    tree->Collapse(id);
-            }
-            if (tree->IsBold(id) != ((n->state & TVIS_BOLD) != 0))
-                tree->SetItemBold(id, (n->state & TVIS_BOLD) != 0);
-        }
+        std::vector<ui::treeview_model::change> changes;
+        // The model's changes since the last push, applied as they were made; the whole tree only
+        // the first time, or when more changes came than the model keeps.
+        if (!model->take_changes(changes) || !tree->GetRootItem().IsOk())
+            rebuild(*model, *tree);
+        else
+            apply(*model, *tree, changes);
+        for (HTREEITEM handle : edited)
+            show_item(*model, *tree, handle);
+        edited.clear();
         const HTREEITEM selection = model->selection();
         const auto at = items.find(selection);
         if (at != items.end() && tree->GetSelection() != at->second)
@@ -1305,15 +1382,97 @@ private:
             }
         return images;
     }
-    static void collect(const ui::treeview_model &model, const std::vector<HTREEITEM> &level,
-                        std::vector<std::pair<HTREEITEM, HTREEITEM>> &out)
+    // Every item again under the hidden root.
+    void rebuild(const ui::treeview_model &model, wxTreeCtrl &tree)
     {
-        for (HTREEITEM h : level)
-            if (const auto *n = model.find(h))
+        tree.DeleteAllItems();
+        items.clear();
+        edited.clear();
+        const wxTreeItemId root = tree.AddRoot(wxString());
+        for (HTREEITEM r : model.roots())
+            add(model, tree, root, r);
+    }
+    // The model's changes in their order: each insert at its place among the siblings, each
+    // removal, the children of a sorted item again in their new order; the items they touch are
+    // shown afresh after.
+    void apply(const ui::treeview_model &model, wxTreeCtrl &tree, const std::vector<ui::treeview_model::change> &changes)
+    {
+        using kind = ui::treeview_model::change::kind;
+        // An item whose parent goes in the same changes goes with the parent's native item, which
+        // takes its children at once.
+        std::unordered_set<HTREEITEM> going;
+        for (const auto &c : changes)
+            if (c.what == kind::removed)
+                going.insert(c.item);
+        const wxTreeItemId root = tree.GetRootItem();
+        for (const auto &c : changes)
+        {
+            switch (c.what)
             {
-                out.emplace_back(h, n->parent);
-                collect(model, n->children, out);
+            case kind::inserted: {
+                // Already there: put back with its sorted siblings after it was made.
+                if (items.count(c.item) != 0)
+                    break;
+                const auto parent = c.parent != nullptr ? items.find(c.parent) : items.end();
+                if (c.parent != nullptr && parent == items.end())
+                    break;
+                const wxTreeItemId under = c.parent != nullptr ? parent->second : root;
+                const size_t count = tree.GetChildrenCount(under, false);
+                const auto *n = model.find(c.item);
+                items[c.item] = tree.InsertItem(under, std::min(c.position, count),
+                                                n != nullptr ? wx_text(n->text) : wxString(), -1, -1,
+                                                new wx_tree_item(c.item));
+                edited.insert(c.item);
+                if (c.parent != nullptr)
+                    edited.insert(c.parent);
+                break;
             }
+            case kind::removed: {
+                const auto at = items.find(c.item);
+                if (at == items.end())
+                    break;
+                const bool with_parent = c.parent != nullptr && going.count(c.parent) != 0;
+                if (!with_parent)
+                    tree.Delete(at->second);
+                items.erase(at);
+                edited.erase(c.item);
+                if (c.parent != nullptr && !with_parent)
+                    edited.insert(c.parent);
+                break;
+            }
+            case kind::edited:
+                if (items.count(c.item) != 0)
+                    edited.insert(c.item);
+                break;
+            case kind::reordered: {
+                const auto parent = c.item != nullptr ? items.find(c.item) : items.end();
+                if (c.item != nullptr && parent == items.end())
+                    break;
+                const wxTreeItemId under = c.item != nullptr ? parent->second : root;
+                wxTreeItemIdValue cookie;
+                for (wxTreeItemId child = tree.GetFirstChild(under, cookie); child.IsOk();
+                     child = tree.GetNextChild(under, cookie))
+                    forget(tree, child);
+                tree.DeleteChildren(under);
+                const auto *n = c.item != nullptr ? model.find(c.item) : nullptr;
+                for (HTREEITEM child : n != nullptr ? n->children : model.roots())
+                    add(model, tree, under, child);
+                break;
+            }
+            }
+        }
+    }
+    // The handles of a native item and its children leave the map (their items are deleted).
+    void forget(wxTreeCtrl &tree, const wxTreeItemId &id)
+    {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree.GetFirstChild(id, cookie); child.IsOk(); child = tree.GetNextChild(id, cookie))
+            forget(tree, child);
+        if (HTREEITEM h = handle_of(id))
+        {
+            items.erase(h);
+            edited.erase(h);
+        }
     }
     void add(const ui::treeview_model &model, wxTreeCtrl &tree, const wxTreeItemId &under, HTREEITEM handle)
     {
@@ -1322,8 +1481,48 @@ private:
             return;
         const wxTreeItemId id = tree.AppendItem(under, wx_text(n->text), -1, -1, new wx_tree_item(handle));
         items[handle] = id;
+        edited.insert(handle);
         for (HTREEITEM child : n->children)
             add(model, tree, id, child);
+    }
+    // An item's text (asked of its window, for text callbacks), check box, children, expansion
+    // and boldness as the model has them.
+    void show_item(const ui::treeview_model &model, wxTreeCtrl &tree, HTREEITEM handle)
+    {
+        const auto *n = model.find(handle);
+        const auto at = items.find(handle);
+        if (n == nullptr || at == items.end())
+            return;
+        const wxTreeItemId id = at->second;
+        ui::TVITEMW item{};
+        wchar_t buffer[260] = {};
+        item.mask = TVIF_TEXT | TVIF_HANDLE;
+        item.hItem = handle;
+        item.pszText = buffer;
+        item.cchTextMax = 260;
+        table().send(window, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        const wxString text(buffer);
+        if (tree.GetItemText(id) != text)
+            tree.SetItemText(id, text);
+        const int check = static_cast<int>(ui::state_image_index(n->state));
+        // State image 0 shows no box.
+        const int wanted = check >= 1 && check <= 6 ? check - 1 : wxTREE_ITEMSTATE_NONE;
+        if (tree.GetStateImageList() != nullptr && tree.GetItemState(id) != wanted)
+            tree.SetItemState(id, wanted);
+        // Each of these redraws its line, changed or not: set only what changed.
+        const bool has_children = !n->children.empty() || n->children_flag != 0;
+        if (tree.ItemHasChildren(id) != has_children)
+            tree.SetItemHasChildren(id, has_children);
+        const bool expanded = (n->state & TVIS_EXPANDED) != 0;
+        if (tree.ItemHasChildren(id) && tree.IsExpanded(id) != expanded)
+        {
+            if (expanded)
+                tree.Expand(id);
+            else
+                tree.Collapse(id);
+        }
+        if (tree.IsBold(id) != ((n->state & TVIS_BOLD) != 0))
+            tree.SetItemBold(id, (n->state & TVIS_BOLD) != 0);
     }
     HTREEITEM handle_of(const wxTreeItemId &id) const
     {
@@ -1403,8 +1602,9 @@ private:
         // The push runs after the toolkit's handling, which a veto from inside it would undo.
         widget->CallAfter([this] { quietly([this] { push(); }); });
     }
-    std::map<HTREEITEM, wxTreeItemId> items;
-    std::vector<std::pair<HTREEITEM, HTREEITEM>> shape;
+    std::unordered_map<HTREEITEM, wxTreeItemId> items;
+    // The items to show afresh at the end of the push.
+    std::unordered_set<HTREEITEM> edited;
 };
 
 // Tab controls: the notebook's headers. Its pages are empty: the core's pages are windows of

@@ -36,6 +36,9 @@ public:
     // Whether the control's child windows are part of the widget (the combo box's edit) and get
     // no peers of their own.
     virtual bool owns_children() const { return false; }
+    // Whether the widget's own state that the push follows moved since the last push (the rows a
+    // list shows after the user scrolled it), though the core changed nothing.
+    virtual bool moved() const { return false; }
     wxWindow *widget = nullptr;
 };
 
@@ -51,6 +54,9 @@ struct wx_backend_peer
     bool canvas = false;
     std::unique_ptr<wx_binder> binder;
     RECT placed{0, 0, -1, -1};
+    // The window's change count (with its parts' for a widget that holds them) at the last push:
+    // while it stays, the peer shows what the core has and the pass leaves it alone.
+    uint64_t pushed = 0;
     // From the core's rectangle to the widget's: the positions of controls between the window and
     // the canvas that holds it.
     wxPoint offset;
@@ -108,6 +114,9 @@ struct wx_backend::state
     }
 
     void sync();
+    // The change count that tells whether the peer must be pushed again: the window's, and for a
+    // widget that holds its child windows (the combo box's edit) the latest of theirs too.
+    uint64_t change_count(const wx_backend_peer &p) const;
     // The capture holder's native pointer capture, and, for a popup that takes keys, the grab of
     // pointer and keyboard; again on later passes while its popup is not yet on the screen.
     void hold_capture(HWND window);

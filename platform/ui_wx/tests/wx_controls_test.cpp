@@ -19,7 +19,9 @@
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <functional>
 #include <map>
 
 #include <gtk/gtk.h>
@@ -73,6 +75,8 @@ protected:
                 {
                     const auto *header = reinterpret_cast<const NMHDR *>(lp);
                     ++notes[{static_cast<int>(header->idFrom), header->code}];
+                    if (answer_notify)
+                        return answer_notify(*const_cast<NMHDR *>(header));
                 }
                 if (id == WM_PAINT)
                 {
@@ -202,6 +206,7 @@ protected:
     HTREEITEM child_items[2] = {};
     std::map<std::pair<int, unsigned>, int> commands;
     std::map<std::pair<int, unsigned>, int> notes;
+    std::function<LRESULT(NMHDR &)> answer_notify;
     struct scroll
     {
         int id;
@@ -278,6 +283,191 @@ TEST_F(WxControls, EachWidgetSitsAtTheCoresRectangleAndShowsTheModel)
     // The panel's own picture between the widgets, and the widgets drawn over it.
     EXPECT_EQ(shot.at(5, 5), 0xECECECu);
     EXPECT_NE(shot.at(170, 22), 0xECECECu);
+}
+
+std::string wx_text_of(const std::wstring &text)
+{
+    return std::string(wxString(text).utf8_str());
+}
+
+// The tree as "text(child,child)" from the model and from the widget, depth first.
+std::wstring model_shape(const treeview_model &model, const std::vector<HTREEITEM> &level)
+{
+    std::wstring out;
+    for (HTREEITEM h : level)
+    {
+        const auto *n = model.find(h);
+        out += n->text;
+        if (!n->children.empty())
+            out += L"(" + model_shape(model, n->children) + L")";
+        out += L",";
+    }
+    return out;
+}
+
+std::wstring widget_shape(wxTreeCtrl &tree, const wxTreeItemId &under)
+{
+    std::wstring out;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId id = tree.GetFirstChild(under, cookie); id.IsOk(); id = tree.GetNextChild(under, cookie))
+    {
+        out += tree.GetItemText(id).ToStdWstring();
+        if (tree.GetChildrenCount(id, false) > 0)
+            out += L"(" + widget_shape(tree, id) + L")";
+        out += L",";
+    }
+    return out;
+}
+
+// The tree widget takes the model's inserts (at their places), removals (a folder with its
+// items), renames and sorts as they come, also many in one pass; passes with nothing changed
+// read nothing of the tree (its callback texts are not asked again).
+TEST_F(WxControls, TheTreeWidgetFollowsTheModelsChangesAndIdlePassesReadNothing)
+{
+    const HWND tree = control(id_tree);
+    auto *model = table->model_as<treeview_model>(tree);
+    auto *native = widget<wxTreeCtrl>(id_tree);
+    auto insert_at = [&](HTREEITEM parent, HTREEITEM after, const wchar_t *text)
+    {
+        TVINSERTSTRUCTW in;
+        in.hParent = parent;
+        in.hInsertAfter = after;
+        in.item.mask = TVIF_TEXT;
+        in.item.pszText = const_cast<wchar_t *>(text);
+        return reinterpret_cast<HTREEITEM>(table->send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
+    };
+    auto same = [&] { return model_shape(*model, model->roots()) == widget_shape(*native, native->GetRootItem()); };
+
+    // In one pass: an item first and one between, a folder of marks added and removed again, a
+    // rename and a removal.
+    HTREEITEM africa = insert_at(root_item, TVI_FIRST, L"Africa");
+    insert_at(root_item, child_items[0], L"Oceania");
+    HTREEITEM marks = insert_at(root_item, TVI_LAST, L"Marks");
+    for (int i = 0; i < 50; ++i)
+        insert_at(marks, TVI_LAST, L"mark");
+    insert_at(africa, TVI_LAST, L"Nile");
+    table->send(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(marks));
+    TVITEMW rename;
+    rename.mask = TVIF_TEXT;
+    rename.hItem = child_items[1];
+    rename.pszText = const_cast<wchar_t *>(L"Asia Minor");
+    table->send(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&rename));
+    table->send(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(child_items[0]));
+    table->send(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(africa));
+    ASSERT_TRUE(run_until(same)) << widget_shape(*native, native->GetRootItem());
+    EXPECT_EQ(widget_shape(*native, native->GetRootItem()), L"World(Africa(Nile,),Oceania,Asia Minor,),");
+    EXPECT_EQ(native->GetCount(), 5u);
+
+    // Sorted, and one more inserted after it in the same pass.
+    table->send(tree, TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(root_item));
+    insert_at(root_item, TVI_FIRST, L"Zealandia");
+    ASSERT_TRUE(run_until(same)) << widget_shape(*native, native->GetRootItem());
+    EXPECT_EQ(widget_shape(*native, native->GetRootItem()), L"World(Zealandia,Africa(Nile,),Asia Minor,Oceania,),");
+
+    // An item whose text its parent gives: asked when it is shown, not on idle passes after.
+    TVINSERTSTRUCTW in;
+    in.hParent = root_item;
+    in.hInsertAfter = TVI_LAST;
+    in.item.mask = TVIF_TEXT;
+    in.item.pszText = LPSTR_TEXTCALLBACKW;
+    table->send(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in));
+    ASSERT_TRUE(run_until([&] { return note(id_tree, TVN_GETDISPINFOW) > 0; }));
+    settle(100);
+    const int asked = note(id_tree, TVN_GETDISPINFOW);
+    settle(500);
+    EXPECT_EQ(note(id_tree, TVN_GETDISPINFOW), asked) << "idle passes read the tree again";
+
+    // All gone at once.
+    table->send(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    ASSERT_TRUE(run_until([&] { return native->GetCount() == 0; }));
+}
+
+// The report widget takes the model's row inserts, removals and edits; a list whose parent draws
+// its cells has only the rows in view drawn, once, and the rows that come into view drawn when
+// the user scrolls.
+TEST_F(WxControls, TheReportWidgetFollowsRowChangesAndOnlyTheRowsInViewAreDrawn)
+{
+    const HWND report = control(id_report);
+    auto *rows = widget<wxListCtrl>(id_report);
+    auto insert = [&](int at, const wchar_t *text)
+    {
+        LVITEMW item;
+        item.mask = LVIF_TEXT;
+        item.iItem = at;
+        item.pszText = const_cast<wchar_t *>(text);
+        table->send(report, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    };
+    insert(0, L"Lakes");
+    table->send(report, LVM_DELETEITEM, 2);
+    LVITEMW cell;
+    cell.iSubItem = 1;
+    cell.pszText = const_cast<wchar_t *>(L"99");
+    table->send(report, LVM_SETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&cell));
+    insert(3, L"Wells");
+    auto shown = [&]
+    {
+        std::wstring out;
+        for (int i = 0; i < rows->GetItemCount(); ++i)
+            out += (rows->GetItemText(i, 0) + L"/" + rows->GetItemText(i, 1) + L";").ToStdWstring();
+        return out;
+    };
+    const std::wstring wanted = L"Lakes/;Rivers/99;Towns/7;Wells/;";
+    ASSERT_TRUE(run_until([&] { return shown() == wanted; })) << wx_text_of(shown());
+
+    // 100,000 rows of owner data whose first column the parent draws.
+    window_params params;
+    params.class_name = LISTVIEW_CLASS;
+    params.style = WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_OWNERDATA;
+    params.rect = RECT{260, 340, 410, 450};
+    params.parent = panel;
+    params.id = 200;
+    const HWND swatches = table->create_window(params);
+    for (int c = 0; c < 2; ++c)
+    {
+        LVCOLUMNW column;
+        column.mask = LVCF_WIDTH;
+        column.cx = 60;
+        table->send(swatches, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+    }
+    table->send(swatches, LVM_SETITEMCOUNT, 100000);
+    std::vector<int> drawn;
+    answer_notify = [&](NMHDR &header) -> LRESULT
+    {
+        if (header.idFrom != 200 || header.code != NM_CUSTOMDRAW)
+            return 0;
+        auto &draw = reinterpret_cast<NMLVCUSTOMDRAW &>(header);
+        if (draw.nmcd.dwDrawStage == CDDS_PREPAINT)
+            return CDRF_NOTIFYITEMDRAW;
+        if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT)
+            return CDRF_NOTIFYSUBITEMDRAW;
+        if (draw.iSubItem != 0)
+            return CDRF_DODEFAULT;
+        const int row = static_cast<int>(draw.nmcd.dwItemSpec);
+        drawn.push_back(row);
+        CDC *dc = CDC::FromHandle(reinterpret_cast<HDC>(draw.nmcd.hdc));
+        dc->FillSolidRect(&draw.nmcd.rc, RGB(row % 256, 0, 255));
+        return CDRF_SKIPDEFAULT;
+    };
+    ASSERT_TRUE(run_until([&] { return backend()->has_peer(swatches) && !drawn.empty(); }));
+    settle(300);
+    auto *list = static_cast<wxListCtrl *>(backend()->native_widget(swatches));
+    const int page = list->GetCountPerPage();
+    ASSERT_GT(page, 0);
+    EXPECT_LE(*std::max_element(drawn.begin(), drawn.end()), page + 1);
+    EXPECT_LE(drawn.size(), static_cast<size_t>(4 * (page + 2))) << "drawn again and again";
+    drawn.clear();
+    settle(500);
+    EXPECT_TRUE(drawn.empty()) << drawn.size() << " cells drawn while nothing changed";
+
+    // The user scrolls: the rows that came into view are drawn, those above are not.
+    list->EnsureVisible(5000);
+    ASSERT_TRUE(run_until([&] { return !drawn.empty(); }));
+    settle(200);
+    const long top = list->GetTopItem();
+    EXPECT_GT(top, 4000);
+    EXPECT_GE(*std::min_element(drawn.begin(), drawn.end()), top);
+    EXPECT_LE(*std::max_element(drawn.begin(), drawn.end()), top + page + 1);
+    answer_notify = nullptr;
 }
 
 TEST_F(WxControls, EditChangesGoToTheModelOnceAndCodeChangesComeBackQuietly)

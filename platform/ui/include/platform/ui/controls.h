@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::ui
@@ -140,6 +141,43 @@ private:
     int m_dropped_width = 0;
 };
 
+// The changes of a control's items for its native form to apply in the order they came. Changes
+// nobody takes are not kept for ever: past a bound set by the number of items (where applying
+// them one by one would cost more than reading all items again) they are dropped, and the reader
+// is told to read the whole control again.
+template <class Change> class change_log
+{
+public:
+    void add(const Change &change, size_t items)
+    {
+        if (m_lost)
+            return;
+        if (m_changes.size() >= 4096 + 2 * items)
+        {
+            m_changes.clear();
+            m_changes.shrink_to_fit();
+            m_lost = true;
+            return;
+        }
+        m_changes.push_back(change);
+    }
+    // All items changed at once: what came before counts no more.
+    void restart() { m_changes.clear(); }
+    // The changes since the last call, moved into `out`; false when some were dropped.
+    bool take(std::vector<Change> &out)
+    {
+        out.clear();
+        out.swap(m_changes);
+        const bool kept = !m_lost;
+        m_lost = false;
+        return kept;
+    }
+
+private:
+    std::vector<Change> m_changes;
+    bool m_lost = false;
+};
+
 // Report list views: columns, items with sub-items, item data and states; with LVS_OWNERDATA
 // only a count and the states, the texts come from the parent through LVN_GETDISPINFOW.
 class listview_model final : public control_model
@@ -164,8 +202,29 @@ public:
     // The height of a row unless the owner of an owner-drawn list tells another one.
     static constexpr int row_height = 17;
 
+    // One change of the rows, as a native list applies it: a row inserted at an index, removed
+    // from one, edited (texts, image, state), or all rows changed at once (emptied, sorted, the
+    // count of an owner-data list set, columns added or taken away).
+    struct change
+    {
+        enum class kind : uint8_t
+        {
+            inserted,
+            removed,
+            edited,
+            reset
+        };
+        kind what = kind::edited;
+        int index = 0;
+    };
+
     explicit listview_model(HWND window) noexcept : control_model(window) {}
     LRESULT handle(window_table &table, HWND window, unsigned message, WPARAM wparam, LPARAM lparam) override;
+
+    bool repaint_changes_it() const noexcept override { return true; }
+    // The changes since the last call, in the order they were made, moved into `out`; false when
+    // more came than are kept (the reader reads the whole list again).
+    bool take_changes(std::vector<change> &out);
 
     const std::vector<column> &columns() const noexcept { return m_columns; }
     int count() const noexcept;
@@ -201,6 +260,8 @@ private:
     void set_top(window_table &table, int top);
     void sync_scroll_bar(window_table &table);
     void scroll_message(window_table &table, unsigned code);
+    void record(change::kind what, int index = 0);
+    change_log<change> m_changes;
     std::vector<column> m_columns;
     std::vector<row> m_rows;
     int m_row_height = row_height;
@@ -233,14 +294,42 @@ public:
         int children_flag = 0;
         unsigned state = 0;
         LPARAM data = 0;
+        // Where the item was last seen among its siblings: checked before it is used, and found
+        // again (with all its siblings' places) when the siblings moved.
+        mutable size_t place = 0;
     };
     static constexpr int row_height = 18;
+    // One change of the items, as a native tree applies it: an item inserted under its parent at
+    // a place among its siblings, removed (its children are removed before it), edited (text,
+    // images, state, children flag), or the children of an item (null: the roots) put in
+    // another order.
+    struct change
+    {
+        enum class kind : uint8_t
+        {
+            inserted,
+            removed,
+            edited,
+            reordered
+        };
+        kind what = kind::edited;
+        HTREEITEM item = nullptr;
+        HTREEITEM parent = nullptr;
+        size_t position = 0;
+    };
 
     explicit treeview_model(HWND window) noexcept : control_model(window) {}
     LRESULT handle(window_table &table, HWND window, unsigned message, WPARAM wparam, LPARAM lparam) override;
+    bool reports_changes() const noexcept override { return true; }
+    // The selection, the scrolling and text callbacks show afresh.
+    bool repaint_changes_it() const noexcept override { return true; }
 
+    // By handle, in constant time.
     const node *find(HTREEITEM item) const;
     size_t count() const noexcept { return m_nodes.size(); }
+    // The changes since the last call, in the order they were made, moved into `out`; false when
+    // more came than are kept (the reader reads the whole tree again).
+    bool take_changes(std::vector<change> &out);
     const std::vector<HTREEITEM> &roots() const noexcept { return m_roots; }
     HTREEITEM selection() const noexcept { return m_caret; }
     uint32_t extended_style() const noexcept { return m_extended; }
@@ -251,15 +340,25 @@ public:
 
 private:
     node *find_mutable(HTREEITEM item);
-    HTREEITEM insert(const TVINSERTSTRUCTW &insert);
-    bool remove(window_table &table, HTREEITEM item);
+    HTREEITEM insert(window_table &table, const TVINSERTSTRUCTW &insert);
+    // `unlink`: the item leaves its parent's children (not needed when the parent goes too).
+    bool remove(window_table &table, HTREEITEM item, bool unlink = true);
+    // Keeps the change for the native tree and moves the window's change count.
+    void record(window_table &table, change::kind what, HTREEITEM item, HTREEITEM parent = nullptr,
+                size_t position = 0);
+    // Moves the change count for a change no item shows (the first shown item, indent, images).
+    void touched(window_table &table);
     bool expand(window_table &table, HTREEITEM item, unsigned code);
     bool select(window_table &table, HTREEITEM item, unsigned code, unsigned action);
     HTREEITEM next(HTREEITEM item, unsigned relation) const;
     std::vector<HTREEITEM> visible_items() const;
     void fill_item(window_table &table, const node &n, TVITEMW &item);
     std::vector<HTREEITEM> &siblings_of(HTREEITEM parent);
-    std::vector<std::unique_ptr<node>> m_nodes;
+    const std::vector<HTREEITEM> &siblings_of(const node &n) const;
+    // The item's index among its siblings.
+    size_t sibling_index(const node &n) const;
+    std::unordered_map<HTREEITEM, std::unique_ptr<node>> m_nodes;
+    change_log<change> m_changes;
     std::vector<HTREEITEM> m_roots;
     HTREEITEM m_caret = nullptr;
     HTREEITEM m_drop = nullptr;

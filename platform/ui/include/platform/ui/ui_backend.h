@@ -27,6 +27,9 @@ public:
     // From any thread: a message was posted or sent to the backend's thread; a wait ends soon.
     virtual void wake() = 0;
 
+    // A top-level window was destroyed: what the user sees of it goes now, before the loop takes
+    // its next message (which may be long work, a view drawn again where the window was).
+    virtual void window_destroyed(HWND /*window*/) {}
     // Capture went to the window (null: released), after the table sent WM_CAPTURECHANGED.
     virtual void capture_changed(HWND /*window*/) {}
     // The cursor of the window's module resource (the window under the pointer, or the one whose

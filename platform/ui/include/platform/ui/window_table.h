@@ -330,6 +330,13 @@ public:
     bool set_window_alpha(HWND window, uint8_t alpha);
     uint8_t window_alpha(HWND window) const;
 
+    // The window's change count: it moves whenever something a native form of the window shows
+    // changes (styles, text, rectangle, font, icons, region, opacity, scroll bars, its control's
+    // model, a repaint asked of a list that shows its parent's rows), and stays while nothing does. A backend pushes a window
+    // again only when it moved. note_change moves it for a change the table cannot see.
+    uint64_t change_count(HWND window) const;
+    void note_change(HWND window);
+
     // The model of a standard control (null for other windows or another model type).
     control_model *model(HWND window) const;
     template <class Model> Model *model_as(HWND window) const { return dynamic_cast<Model *>(model(window)); }

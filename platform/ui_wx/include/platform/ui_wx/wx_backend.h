@@ -61,6 +61,7 @@ public:
     // ui::ui_backend
     void wait(int timeout_ms) override;
     void wake() override;
+    void window_destroyed(HWND window) override;
     void capture_changed(HWND window) override;
     bool set_cursor(HWND window, int resource_id) override;
     bool set_module_cursor(HWND window, HMODULE module, int resource_id) override;
