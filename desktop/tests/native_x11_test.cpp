@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -66,6 +68,35 @@ void xdotool(const std::string &arguments)
     command_output("xdotool " + arguments + " 2>/dev/null");
 }
 
+// The windows the window manager manages, bottom to top, with their places on the screen: a
+// window made override-redirect is not among them.
+std::vector<top_window> managed_windows()
+{
+    std::vector<top_window> found;
+    const std::string list = command_output("xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null");
+    for (size_t at = list.find("0x"); at != std::string::npos; at = list.find("0x", at + 2))
+    {
+        top_window w;
+        w.id = list.substr(at, list.find_first_of(", \n", at) - at);
+        const std::string info = command_output("xwininfo -id " + w.id + " 2>/dev/null");
+        auto number = [&info](const char *label)
+        {
+            const size_t from = info.find(label);
+            return from == std::string::npos ? 0 : std::atoi(info.c_str() + from + std::strlen(label));
+        };
+        w.x = number("Absolute upper-left X:");
+        w.y = number("Absolute upper-left Y:");
+        w.width = number("Width:");
+        w.height = number("Height:");
+        if (const size_t open = info.find("\""), close = info.rfind("\"\n"); open != std::string::npos &&
+                                                                            close != std::string::npos && close > open)
+            w.title = info.substr(open + 1, close - open - 1);
+        if (info.find("Map State: IsViewable") != std::string::npos)
+            found.push_back(w);
+    }
+    return found;
+}
+
 class NativeDesktop : public ::testing::Test
 {
 protected:
@@ -95,6 +126,7 @@ protected:
             "<configuration><menuBar><popup caption=\"File\">"
             "<item module=\"std\" command=\"kmlNew\"/><item module=\"std\" command=\"kmlNewFolder\"/>"
             "<item module=\"std\" command=\"print\"/><separator/><item module=\"std\" command=\"exitApp\"/>"
+            "<item module=\"std\" command=\"movieOutput\"/><item module=\"std\" command=\"about\"/>"
             "</popup></menuBar>"
             "<toolBars><toolBar id=\"main\" module=\"std\"><item module=\"std\" command=\"print\"/>"
             "<item module=\"std\" command=\"showLatLonLine\" menuId=\"viewDrop\"/>"
@@ -509,6 +541,115 @@ TEST_F(NativeDesktop, ARightClickOnTheObjectsTreeOpensItsMenu)
     for (size_t i = 0; i < before.size(); ++i)
         changed += before[i] != after[i] ? 1 : 0;
     EXPECT_GT(changed, 100u) << "the tree shows no new folder";
+    EXPECT_TRUE(running());
+}
+} // namespace
+
+namespace
+{
+// File > Make a movie, OK: the export's progress box is a dialog of the frame's, managed by the
+// window manager and centred on the frame. Its Cancel asks first; the question is above the box
+// (a click on its Yes reaches it) and the answer ends the export: the box goes.
+TEST_F(NativeDesktop, CancelDuringAMovieExportAnsweredOnScreenEndsIt)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    choose_file_item(4);
+    const top_window settings = wait_window(
+        "Make a movie", [](const top_window &) { return true; }, 20);
+    ASSERT_FALSE(settings.id.empty()) << "no movie settings";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shot("MovieSettings");
+    key_to(settings, "Return");
+    // The progress box: a managed window of the program's, neither the frame nor the settings.
+    auto progress_box = [this]
+    {
+        for (const top_window &w : managed_windows())
+            if (w.id != frame.id && w.title != "Make a movie" && w.width > 200 && w.width < 800 &&
+                w.height < 300)
+                return w;
+        return top_window{};
+    };
+    top_window progress;
+    for (int i = 0; i < 100 && progress.id.empty(); ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+        progress = progress_box();
+    shot("MovieProgress");
+    ASSERT_FALSE(progress.id.empty()) << "no managed progress box\n" << display_state();
+    EXPECT_NEAR(progress.x + progress.width / 2, frame.x + frame.width / 2, 40);
+    EXPECT_NEAR(progress.y + progress.height / 2, frame.y + frame.height / 2, 60);
+
+    // Cancel, in the middle of the box's bottom row.
+    click(progress, progress.width / 2, progress.height * 80 / 100);
+    const top_window box = wait_box();
+    ASSERT_FALSE(box.id.empty()) << "Cancel asked nothing";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    shot("MovieCancelAsks");
+    const std::vector<top_window> stacking = managed_windows();
+    size_t box_at = stacking.size(), progress_at = stacking.size();
+    for (size_t i = 0; i < stacking.size(); ++i)
+    {
+        box_at = stacking[i].id == box.id ? i : box_at;
+        progress_at = stacking[i].id == progress.id ? i : progress_at;
+    }
+    ASSERT_LT(box_at, stacking.size());
+    EXPECT_TRUE(progress_at == stacking.size() || box_at > progress_at) << "the question is below the box";
+    // Yes, the left one of the box's two buttons; with the pointer, as the user answers. The export
+    // (ten seconds of movie) takes far longer than the five seconds it has to end in.
+    const top_window asked = [&]
+    {
+        for (const top_window &w : managed_windows())
+            if (w.id == box.id)
+                return w;
+        return box;
+    }();
+    click(asked, asked.width / 4, asked.height - 20);
+    bool ended = false;
+    for (int i = 0; i < 25 && !ended; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+        ended = progress_box().id.empty() && !box_open();
+    shot("MovieCancelled");
+    EXPECT_TRUE(ended) << "the export goes on\n" << display_state();
+    EXPECT_TRUE(running());
+}
+} // namespace
+
+namespace
+{
+// File > About: the about box is a dialog the window manager manages and gives the keyboard, so
+// Escape closes it, as Enter does when it is opened again.
+TEST_F(NativeDesktop, TheAboutBoxTakesTheKeys)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    const std::vector<top_window> before = managed_windows();
+    auto about_box = [&]
+    {
+        for (const top_window &w : managed_windows())
+            if (std::none_of(before.begin(), before.end(), [&w](const top_window &b) { return b.id == w.id; }) &&
+                w.width >= 400 && w.width < 700)
+                return w;
+        return top_window{};
+    };
+    for (const char *key : {"Escape", "Return"})
+    {
+        choose_file_item(5);
+        top_window about;
+        for (int i = 0; i < 50 && about.id.empty(); ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+            about = about_box();
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        shot(std::string("About") + key);
+        ASSERT_FALSE(about.id.empty()) << "no managed about box\n" << display_state();
+        EXPECT_TRUE(orva_test::has_focus_in_top_level(display, std::stoul(about.id, nullptr, 16)));
+        // The key as the user presses it, to the window that has the keyboard.
+        xdotool(std::string("key --clearmodifiers ") + key);
+        bool closed = false;
+        for (int i = 0; i < 25 && !closed; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+            closed = about_box().id.empty();
+        EXPECT_TRUE(closed) << key << " left the about box open";
+        if (!closed)
+            return;
+    }
     EXPECT_TRUE(running());
 }
 } // namespace
