@@ -127,6 +127,7 @@ protected:
             "<item module=\"std\" command=\"kmlNew\"/><item module=\"std\" command=\"kmlNewFolder\"/>"
             "<item module=\"std\" command=\"print\"/><separator/><item module=\"std\" command=\"exitApp\"/>"
             "<item module=\"std\" command=\"movieOutput\"/><item module=\"std\" command=\"about\"/>"
+            "<item module=\"std\" command=\"latlonJump\"/>"
             "</popup></menuBar>"
             "<toolBars><toolBar id=\"main\" module=\"std\"><item module=\"std\" command=\"print\"/>"
             "<item module=\"std\" command=\"showLatLonLine\" menuId=\"viewDrop\"/>"
@@ -650,6 +651,43 @@ TEST_F(NativeDesktop, TheAboutBoxTakesTheKeys)
         if (!closed)
             return;
     }
+    EXPECT_TRUE(running());
+}
+} // namespace
+
+namespace
+{
+// In Jump to position, Shift+Tab moves the focus back: from the second field to the first, where
+// the typed digits then go.
+TEST_F(NativeDesktop, ShiftTabMovesBackInJumpToPosition)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    choose_file_item(6);
+    const top_window dialog = wait_window(
+        "Jump to position", [](const top_window &) { return true; }, 20);
+    ASSERT_FALSE(dialog.id.empty()) << "no Jump to position";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The page of degrees: two plain fields, latitude above longitude.
+    click(dialog, 160, 35);
+    shot("JumpDegrees");
+    auto field_text = [&](int y)
+    {
+        click(dialog, 170, y);
+        xdotool("key --clearmodifiers ctrl+a ctrl+c");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return command_output("xclip -selection clipboard -o 2>/dev/null");
+    };
+    const std::string latitude_before = field_text(88);
+    click(dialog, 170, 124);
+    xdotool("key --clearmodifiers shift+Tab");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdotool("key --clearmodifiers ctrl+a");
+    xdotool("type --delay 50 12.5");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    shot("JumpShiftTab");
+    EXPECT_EQ(field_text(88), "12.5") << "before: " << latitude_before;
     EXPECT_TRUE(running());
 }
 } // namespace

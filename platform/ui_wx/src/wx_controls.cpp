@@ -46,7 +46,13 @@ namespace platform::ui_wx
 bool wx_forward_dialog_key(wx_backend::state &s, HWND window, int raw_key, bool down)
 {
     const int vk = virtual_key_of(raw_key);
-    if (s.table == nullptr || (vk != VK_TAB && vk != VK_RETURN && vk != VK_ESCAPE))
+    if (s.table == nullptr)
+        return false;
+    // The dialog manager reads Shift and Ctrl from the key states (Shift+Tab goes back), so a
+    // native control keeps them current; the keys themselves stay the widget's.
+    if (vk == VK_SHIFT || vk == VK_CONTROL)
+        s.table->set_key_state(vk, down);
+    if (vk != VK_TAB && vk != VK_RETURN && vk != VK_ESCAPE)
         return false;
     s.table->set_key_state(vk, down);
     s.post(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk),
