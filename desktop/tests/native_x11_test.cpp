@@ -127,7 +127,8 @@ protected:
             "<item module=\"std\" command=\"kmlNew\"/><item module=\"std\" command=\"kmlNewFolder\"/>"
             "<item module=\"std\" command=\"print\"/><separator/><item module=\"std\" command=\"exitApp\"/>"
             "<item module=\"std\" command=\"movieOutput\"/><item module=\"std\" command=\"about\"/>"
-            "<item module=\"std\" command=\"latlonJump\"/>"
+            "<item module=\"std\" command=\"latlonJump\"/><item module=\"std\" command=\"addFavorite\"/>"
+            "<item module=\"std\" command=\"editFavorite\"/>"
             "</popup></menuBar>"
             "<toolBars><toolBar id=\"main\" module=\"std\"><item module=\"std\" command=\"print\"/>"
             "<item module=\"std\" command=\"showLatLonLine\" menuId=\"viewDrop\"/>"
@@ -688,6 +689,47 @@ TEST_F(NativeDesktop, ShiftTabMovesBackInJumpToPosition)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     shot("JumpShiftTab");
     EXPECT_EQ(field_text(88), "12.5") << "before: " << latitude_before;
+    EXPECT_TRUE(running());
+}
+} // namespace
+
+namespace
+{
+// Edit favourites, on the favourite just added: the arrows beside Tilt step its number, with the
+// pointer and with Up in the field.
+TEST_F(NativeDesktop, TheArrowsBesideTiltStepIt)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    choose_file_item(7);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    xdotool("type --delay 50 Home");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    shot("AddFavourite");
+    xdotool("key --clearmodifiers Return");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    choose_file_item(8);
+    const top_window dialog = wait_window(
+        "Edit favourites", [](const top_window &) { return true; }, 20);
+    ASSERT_FALSE(dialog.id.empty()) << "no Edit favourites";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shot("EditFavourites");
+    auto tilt = [&]
+    {
+        click(dialog, 165, 261);
+        xdotool("key --clearmodifiers ctrl+a ctrl+c");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return command_output("xclip -selection clipboard -o 2>/dev/null");
+    };
+    const std::string before = tilt();
+    click(dialog, 217, 261); // the arrows' "+"
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    shot("TiltStepped");
+    EXPECT_EQ(tilt(), std::to_string(std::stoi(before) + 1)) << "before: " << before;
+    xdotool("key --clearmodifiers Up");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(tilt(), std::to_string(std::stoi(before) + 2)) << "before: " << before;
     EXPECT_TRUE(running());
 }
 } // namespace

@@ -491,6 +491,52 @@ TEST_F(Controls, TabStripsAndUpDownsTakeTheNativeLeastSizes)
     table.set_backend(nullptr);
 }
 
+// The styles the dialog templates give their arrows: the field made just before is the buddy
+// (UDS_AUTOBUDDY); the arrows take their width off its right side and sit there, a wider native
+// pair growing away from the field (UDS_ALIGNRIGHT); a step starts from the number the field
+// shows (UDS_SETBUDDYINT); Up and Down in the field step too (UDS_ARROWKEYS).
+TEST_F(Controls, UpDownsTakeTheirFieldAsTheTemplatesAsk)
+{
+    least_sizes_backend native;
+    for (platform::ui::ui_backend *backend : {static_cast<platform::ui::ui_backend *>(nullptr),
+                                              static_cast<platform::ui::ui_backend *>(&native)})
+    {
+        table.set_backend(backend);
+        window_params field_params;
+        field_params.class_name = EDIT_CLASS;
+        field_params.style = WS_CHILD | WS_VISIBLE | ES_NUMBER;
+        field_params.rect = RECT{80, 110, 140, 128};
+        field_params.parent = parent;
+        const HWND field = table.create_window(field_params);
+        window_params arrows_params;
+        arrows_params.class_name = UPDOWN_CLASS;
+        arrows_params.style = WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS;
+        arrows_params.rect = RECT{140, 110, 155, 128};
+        arrows_params.parent = parent;
+        const HWND arrows = table.create_window(arrows_params);
+        EXPECT_EQ(reinterpret_cast<HWND>(table.send(arrows, UDM_GETBUDDY)), field);
+        EXPECT_EQ(corners(table.window_rect(field)), corners(RECT{80, 110, 125, 128}));
+        const int width = backend != nullptr ? 34 : 15;
+        EXPECT_EQ(corners(table.window_rect(arrows)), corners(RECT{125, 110, 125 + width, 128}));
+
+        table.send(arrows, UDM_SETRANGE32, 0, 90);
+        table.set_window_text(field, L"30");
+        table.model_as<updown_model>(arrows)->spin(table, 1);
+        EXPECT_EQ(table.get_window_text(field), L"31");
+        table.send(field, WM_KEYDOWN, VK_UP, 1);
+        EXPECT_EQ(table.get_window_text(field), L"32");
+        table.send(field, WM_KEYDOWN, VK_DOWN, 1);
+        table.send(field, WM_KEYDOWN, VK_DOWN, 1);
+        EXPECT_EQ(table.get_window_text(field), L"30");
+        table.destroy_window(arrows);
+        // The field outlives its arrows: its keys are its own again.
+        table.send(field, WM_KEYDOWN, VK_UP, 1);
+        EXPECT_EQ(table.get_window_text(field), L"30");
+        table.destroy_window(field);
+    }
+    table.set_backend(nullptr);
+}
+
 TEST_F(Controls, DateTimeFormatsFieldsAndQuotedLiterals)
 {
     SYSTEMTIME t;

@@ -382,6 +382,21 @@ public:
         // filtering edit) take or refuse each one; the model's text then shows in the widget.
         text->Bind(wxEVT_CHAR, [this](wxKeyEvent &e) { character(e); });
         bind_common(text);
+        // Up and Down in a one-line field are the core's (arrows beside it step its number);
+        // GTK would move the focus with them.
+        if ((style & ES_MULTILINE) == 0)
+            text->Bind(wxEVT_KEY_DOWN,
+                       [this](wxKeyEvent &e)
+                       {
+                           const int vk = virtual_key_of(static_cast<unsigned long>(e.GetRawKeyCode()));
+                           if (!user() || (vk != VK_UP && vk != VK_DOWN))
+                           {
+                               e.Skip();
+                               return;
+                           }
+                           table().send(this->window, WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
+                           quietly([this] { push(); });
+                       });
     }
     void push() override
     {
