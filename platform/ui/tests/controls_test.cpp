@@ -934,6 +934,38 @@ TEST_F(Controls, WindowScrollBarsKeepThePositionInsideRangeLessPage)
     EXPECT_EQ(back.nMax, 199);
 }
 
+// Setting a window's scroll information shows its bar while the range is more than a page, also
+// on a window made without the bar's style; a range that fits hides it, and a larger one brings
+// it back.
+TEST_F(Controls, AWindowsScrollBarFollowsItsScrollInformation)
+{
+    HWND chart = control(STATIC_CLASS, 81, 0);
+    struct step
+    {
+        unsigned mask;
+        int max;
+        unsigned page;
+        bool shown;
+    } steps[] = {{SIF_RANGE | SIF_PAGE, 20, 50, false},
+                 {SIF_RANGE | SIF_PAGE, 349, 50, true},
+                 {SIF_POS, 0, 0, true},
+                 {SIF_RANGE | SIF_PAGE, 40, 50, false},
+                 {SIF_RANGE | SIF_PAGE, 0, 1, false},
+                 {SIF_RANGE, 349, 0, true}};
+    for (const step &s : steps)
+    {
+        SCROLLINFO info;
+        info.fMask = s.mask;
+        info.nMin = 0;
+        info.nMax = s.max;
+        info.nPage = s.page;
+        info.nPos = 10;
+        table.set_scroll_info(chart, SB_HORZ, info);
+        EXPECT_EQ(table.scroll_bar_shown(chart, SB_HORZ), s.shown) << s.mask << " " << s.max;
+        EXPECT_FALSE(table.scroll_bar_shown(chart, SB_VERT));
+    }
+}
+
 // An icon static draws the icon it is given at its top-left corner over its face; a bitmap given
 // to it is not taken for an icon.
 TEST_F(Controls, AnIconStaticShowsItsIcon)
