@@ -721,6 +721,11 @@ void wx_backend::state::refresh(wx_backend_peer &p)
     {
         p.enabled = enabled;
         p.client->Enable(enabled);
+        // GTK takes the keys' widget from a window it disables (a popup panel while its own
+        // sub-panel runs): enabled again, the popup's keys go to its canvas again, which its
+        // grab sends them to, and not to the popup's bare native window.
+        if (enabled && dynamic_cast<wxPopupWindow *>(p.top) != nullptr)
+            gtk_window_set_focus(GTK_WINDOW(p.top->GetHandle()), p.client->GetConnectWidget());
     }
     const HFONT font = table->stored_font(p.window);
     if (font != p.font && !p.canvas)
