@@ -70,30 +70,37 @@ void xdotool(const std::string &arguments)
 
 // The windows the window manager manages, bottom to top, with their places on the screen: a
 // window made override-redirect is not among them.
+// A window's title and place on the screen, as xwininfo tells them; its id empty when it is not
+// on the screen.
+top_window window_info(const std::string &id)
+{
+    top_window w;
+    w.id = id;
+    const std::string info = command_output("xwininfo -id " + id + " 2>/dev/null");
+    auto number = [&info](const char *label)
+    {
+        const size_t from = info.find(label);
+        return from == std::string::npos ? 0 : std::atoi(info.c_str() + from + std::strlen(label));
+    };
+    w.x = number("Absolute upper-left X:");
+    w.y = number("Absolute upper-left Y:");
+    w.width = number("Width:");
+    w.height = number("Height:");
+    if (const size_t open = info.find("\""), close = info.rfind("\"\n");
+        open != std::string::npos && close != std::string::npos && close > open)
+        w.title = info.substr(open + 1, close - open - 1);
+    if (info.find("Map State: IsViewable") == std::string::npos)
+        w.id.clear();
+    return w;
+}
+
 std::vector<top_window> managed_windows()
 {
     std::vector<top_window> found;
     const std::string list = command_output("xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null");
     for (size_t at = list.find("0x"); at != std::string::npos; at = list.find("0x", at + 2))
-    {
-        top_window w;
-        w.id = list.substr(at, list.find_first_of(", \n", at) - at);
-        const std::string info = command_output("xwininfo -id " + w.id + " 2>/dev/null");
-        auto number = [&info](const char *label)
-        {
-            const size_t from = info.find(label);
-            return from == std::string::npos ? 0 : std::atoi(info.c_str() + from + std::strlen(label));
-        };
-        w.x = number("Absolute upper-left X:");
-        w.y = number("Absolute upper-left Y:");
-        w.width = number("Width:");
-        w.height = number("Height:");
-        if (const size_t open = info.find("\""), close = info.rfind("\"\n"); open != std::string::npos &&
-                                                                            close != std::string::npos && close > open)
-            w.title = info.substr(open + 1, close - open - 1);
-        if (info.find("Map State: IsViewable") != std::string::npos)
+        if (const top_window w = window_info(list.substr(at, list.find_first_of(", \n", at) - at)); !w.id.empty())
             found.push_back(w);
-    }
     return found;
 }
 
@@ -128,8 +135,10 @@ protected:
             "<item module=\"std\" command=\"print\"/><separator/><item module=\"std\" command=\"exitApp\"/>"
             "<item module=\"std\" command=\"movieOutput\"/><item module=\"std\" command=\"about\"/>"
             "<item module=\"std\" command=\"latlonJump\"/><item module=\"std\" command=\"addFavorite\"/>"
-            "<item module=\"std\" command=\"editFavorite\"/>"
-            "</popup></menuBar>"
+            "<item module=\"std\" command=\"editFavorite\"/></popup>"
+            "<popup caption=\"Favourites\"><item module=\"std\" command=\"addFavorite\"/>"
+            "<item module=\"std\" command=\"editFavorite\"/><separator/>"
+            "<item module=\"std\" command=\"favoriteItem\"/></popup></menuBar>"
             "<toolBars><toolBar id=\"main\" module=\"std\"><item module=\"std\" command=\"print\"/>"
             "<item module=\"std\" command=\"showLatLonLine\" menuId=\"viewDrop\"/>"
             "<item module=\"std\" command=\"surfaceAlpha\"/><item module=\"std\" command=\"globalTime\"/>"
@@ -730,6 +739,72 @@ TEST_F(NativeDesktop, TheArrowsBesideTiltStepIt)
     xdotool("key --clearmodifiers Up");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(tilt(), std::to_string(std::stoi(before) + 2)) << "before: " << before;
+    EXPECT_TRUE(running());
+}
+} // namespace
+
+namespace
+{
+// A menu that gains entries as it opens (the favourites, listed when the Favourites menu opens)
+// shows them all the first time: it opens as tall as when it is opened again.
+TEST_F(NativeDesktop, TheFavouritesMenuOpensWholeAfterAddingFavourites)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    // Opened once while it lists nothing, as a user looks first.
+    // The menu: a popup that came on the screen with the click (GTK shows the same native window
+    // each time the menu opens).
+    auto click_favourites = [&]
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            const std::vector<Window> before = orva_test::shown_popups(display);
+            click(frame, 70, 12);
+            if (const Window menu = orva_test::new_popup(display, before, 10000); menu != 0)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                char id[32];
+                std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(menu));
+                return window_info(id);
+            }
+            xdotool("key Escape");
+        }
+        return top_window{};
+    };
+    auto open_favourites = [&](const std::string &picture)
+    {
+        const top_window menu = click_favourites();
+        shot(picture);
+        xdotool("key Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        return menu;
+    };
+    const top_window empty = open_favourites("FavouritesEmpty");
+    ASSERT_FALSE(empty.id.empty()) << "no Favourites menu";
+    for (const char *name : {"Home", "Work", "Harbour"})
+    {
+        // Favourites > Add to favourites..., its first entry.
+        const top_window menu = click_favourites();
+        ASSERT_FALSE(menu.id.empty()) << "no Favourites menu";
+        shot("FavouritesToAdd");
+        click(menu, 60, 12);
+        const top_window add = wait_window(
+            "Add to favourites", [](const top_window &) { return true; }, 20);
+        ASSERT_FALSE(add.id.empty()) << "no Add to favourites at " << menu.x << "," << menu.y << " " << menu.width
+                                     << "x" << menu.height;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xdotool(std::string("type --delay 50 ") + name);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xdotool("key --clearmodifiers Return");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    const top_window first = open_favourites("FavouritesFirst");
+    const top_window again = open_favourites("FavouritesAgain");
+    ASSERT_FALSE(first.id.empty());
+    ASSERT_FALSE(again.id.empty());
+    EXPECT_GT(again.height, empty.height) << "the favourites are not listed";
+    EXPECT_EQ(first.height, again.height) << "the first opening was cut off";
     EXPECT_TRUE(running());
 }
 } // namespace
