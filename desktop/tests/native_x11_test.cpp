@@ -808,3 +808,35 @@ TEST_F(NativeDesktop, TheFavouritesMenuOpensWholeAfterAddingFavourites)
     EXPECT_TRUE(running());
 }
 } // namespace
+
+namespace
+{
+// Started under ja_JP.UTF-8 the toolkit speaks Japanese: the close question's buttons (copied from
+// the box with Ctrl+C, as the system's box gives them) and the save chooser's that follows.
+TEST_F(NativeDesktop, InJapaneseTheSystemsDialogsSpeakJapanese)
+{
+    if (command_output("locale -a 2>/dev/null").find("ja_JP.utf8") == std::string::npos)
+        GTEST_SKIP() << "the locale ja_JP.UTF-8 is not made (scripts/install-deps makes it)";
+    desktop.environment_changes = {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"};
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    choose_file_item(0); // New KML
+    choose_file_item(1); // New folder: the document is modified
+    choose_file_item(3); // Exit
+    const top_window box = wait_box();
+    ASSERT_FALSE(box.id.empty()) << "File > Exit closed without asking";
+    shot("JapaneseQuestion");
+    const std::string text = box_text(box);
+    EXPECT_NE(text.find("Do you want to save the changes to"), std::string::npos) << text;
+    for (const char *label : {"\xE3\x81\xAF\xE3\x81\x84", "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88",
+                              "\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xB3\xE3\x82\xBB\xE3\x83\xAB"})
+        EXPECT_NE(text.find(label), std::string::npos) << "no " << label << " in\n" << text; // はい, いいえ, キャンセル
+    key_to(box, "Return"); // Yes: the save chooser asks for a file
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    shot("JapaneseSaveChooser");
+    xdotool("key Escape");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(running());
+}
+} // namespace
