@@ -840,3 +840,48 @@ TEST_F(NativeDesktop, InJapaneseTheSystemsDialogsSpeakJapanese)
     EXPECT_TRUE(running());
 }
 } // namespace
+
+namespace
+{
+// A name refused with "No" to "... already exists. Replace it?" brings the save chooser back in
+// the refused file's own folder (typed as a path into the name field), where the next name goes.
+TEST_F(NativeDesktop, ARefusedNameBringsTheChooserBackInItsOwnFolder)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    const fs::path other = root / "elsewhere";
+    write_text_file(other / "taken.kmz", "kept");
+    start();
+    wait_frame();
+    choose_file_item(0); // New KML
+    choose_file_item(1); // New folder: the document is modified
+    choose_file_item(3); // Exit
+    top_window box = wait_box();
+    ASSERT_FALSE(box.id.empty()) << "File > Exit closed without asking";
+    key_to(box, "Return"); // Yes: the save chooser asks for a file
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    xdotool("type --delay 30 " + (other / "taken.kmz").string());
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    xdotool("key Return");
+    box = wait_box();
+    ASSERT_FALSE(box.id.empty()) << "no question about the file that exists";
+    shot("ReplaceQuestion");
+    EXPECT_NE(box_text(box).find("already exists"), std::string::npos);
+    // No, the right one of the two buttons, with the pointer.
+    for (const top_window &w : managed_windows())
+        if (w.id == box.id)
+            box = w;
+    click(box, box.width * 3 / 4, box.height - 20);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    shot("ChooserAgain");
+    xdotool("key ctrl+a");
+    xdotool("type --delay 30 second.kmz");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    xdotool("key Return");
+    for (int i = 0; i < 40 && !fs::exists(other / "second.kmz"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    shot("SavedBesideTheRefused");
+    EXPECT_TRUE(fs::exists(other / "second.kmz")) << "saved elsewhere";
+    EXPECT_EQ(read_text_file(other / "taken.kmz"), "kept");
+    EXPECT_EQ(wait_exit(30), 0) << desktop.log() << desktop.errors();
+}
+} // namespace

@@ -196,7 +196,10 @@ public:
             // A name the caller refuses keeps the dialog open: it comes again with that name.
             if (run.file_name_ok && !run.file_name_ok(run))
             {
-                wxString again = dialog.GetDirectory();
+                // It comes again in the refused file's own folder, which need not be the one the
+                // chooser showed (a path typed into the name field).
+                wxString again =
+                    run.files.empty() ? dialog.GetDirectory() : wxFileName(wx_text(run.files.front())).GetPath();
                 const wxString name = wx_split_proposed(wx_text(run.file_name), again);
                 if (again != dialog.GetDirectory())
                     dialog.SetDirectory(again);
