@@ -9,6 +9,7 @@
 #include <platform/ui_wx/wx_backend.h>
 #include <platform/ui_wx/wx_menu_bar.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -32,6 +33,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "rivoradesk: no X display: set DISPLAY to the display to start on\n");
         return 1;
     }
+    // The user's language and conventions from the environment, so that the toolkit's dialogs
+    // speak it; numbers stay written with a full stop, as the program reads and writes them.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
     platform::ui::window_table table(platform::ui::window_table::clock_kind::system_clock);
     std::unique_ptr<platform::ui_wx::wx_backend> backend = platform::ui_wx::wx_backend::start();
     if (backend == nullptr)

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -348,6 +350,41 @@ TEST_F(DesktopNative, ALineStylePanelClosesOnEscapeAndOnAClickOutside)
     click(kScreenWidth - 10, kScreenHeight - 10);
     EXPECT_FALSE(is_open(panel)) << "a click outside the program";
     screen("DesktopNative.LineStylePanelClosed");
+    EXPECT_TRUE(find_window("Settings").found);
+
+    // After one of its sub-panels (the pattern's, its first row) has been open and closed, the
+    // panel has the keys and the clicks again: Escape closes it too, and a click outside.
+    for (const bool by_escape : {true, false})
+    {
+        panel = open_panel();
+        ASSERT_FALSE(panel.empty());
+        const std::string at = command_output("xwininfo -id " + panel + " 2>/dev/null");
+        auto number = [&at](const char *label)
+        {
+            const size_t from = at.find(label);
+            return from == std::string::npos ? 0 : std::atoi(at.c_str() + from + std::strlen(label));
+        };
+        const std::vector<std::string> before_sub = program_windows();
+        click(number("Absolute upper-left X:") + 30, number("Absolute upper-left Y:") + 9);
+        std::this_thread::sleep_for(500ms);
+        std::string sub;
+        for (const std::string &id : program_windows())
+            if (std::find(before_sub.begin(), before_sub.end(), id) == before_sub.end())
+                sub = id;
+        screen("DesktopNative.LineStyleSubPanel");
+        ASSERT_FALSE(sub.empty()) << "no pattern panel";
+        key(XK_Escape);
+        EXPECT_FALSE(is_open(sub)) << "Escape in the pattern panel";
+        EXPECT_TRUE(is_open(panel)) << "the line-style panel went with its sub-panel";
+        if (by_escape)
+            key(XK_Escape);
+        else
+            click(kScreenWidth - 10, kScreenHeight - 10);
+        screen(std::string("DesktopNative.LineStyleAfterSubPanel") + (by_escape ? "Escape" : "Click"));
+        EXPECT_FALSE(is_open(panel)) << (by_escape ? "Escape" : "a click outside") << " after a sub-panel";
+        if (is_open(panel))
+            return;
+    }
     EXPECT_TRUE(find_window("Settings").found);
 }
 

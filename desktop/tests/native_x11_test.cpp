@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -66,6 +68,42 @@ void xdotool(const std::string &arguments)
     command_output("xdotool " + arguments + " 2>/dev/null");
 }
 
+// The windows the window manager manages, bottom to top, with their places on the screen: a
+// window made override-redirect is not among them.
+// A window's title and place on the screen, as xwininfo tells them; its id empty when it is not
+// on the screen.
+top_window window_info(const std::string &id)
+{
+    top_window w;
+    w.id = id;
+    const std::string info = command_output("xwininfo -id " + id + " 2>/dev/null");
+    auto number = [&info](const char *label)
+    {
+        const size_t from = info.find(label);
+        return from == std::string::npos ? 0 : std::atoi(info.c_str() + from + std::strlen(label));
+    };
+    w.x = number("Absolute upper-left X:");
+    w.y = number("Absolute upper-left Y:");
+    w.width = number("Width:");
+    w.height = number("Height:");
+    if (const size_t open = info.find("\""), close = info.rfind("\"\n");
+        open != std::string::npos && close != std::string::npos && close > open)
+        w.title = info.substr(open + 1, close - open - 1);
+    if (info.find("Map State: IsViewable") == std::string::npos)
+        w.id.clear();
+    return w;
+}
+
+std::vector<top_window> managed_windows()
+{
+    std::vector<top_window> found;
+    const std::string list = command_output("xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null");
+    for (size_t at = list.find("0x"); at != std::string::npos; at = list.find("0x", at + 2))
+        if (const top_window w = window_info(list.substr(at, list.find_first_of(", \n", at) - at)); !w.id.empty())
+            found.push_back(w);
+    return found;
+}
+
 class NativeDesktop : public ::testing::Test
 {
 protected:
@@ -95,7 +133,12 @@ protected:
             "<configuration><menuBar><popup caption=\"File\">"
             "<item module=\"std\" command=\"kmlNew\"/><item module=\"std\" command=\"kmlNewFolder\"/>"
             "<item module=\"std\" command=\"print\"/><separator/><item module=\"std\" command=\"exitApp\"/>"
-            "</popup></menuBar>"
+            "<item module=\"std\" command=\"movieOutput\"/><item module=\"std\" command=\"about\"/>"
+            "<item module=\"std\" command=\"latlonJump\"/><item module=\"std\" command=\"addFavorite\"/>"
+            "<item module=\"std\" command=\"editFavorite\"/></popup>"
+            "<popup caption=\"Favourites\"><item module=\"std\" command=\"addFavorite\"/>"
+            "<item module=\"std\" command=\"editFavorite\"/><separator/>"
+            "<item module=\"std\" command=\"favoriteItem\"/></popup></menuBar>"
             "<toolBars><toolBar id=\"main\" module=\"std\"><item module=\"std\" command=\"print\"/>"
             "<item module=\"std\" command=\"showLatLonLine\" menuId=\"viewDrop\"/>"
             "<item module=\"std\" command=\"surfaceAlpha\"/><item module=\"std\" command=\"globalTime\"/>"
@@ -510,5 +553,335 @@ TEST_F(NativeDesktop, ARightClickOnTheObjectsTreeOpensItsMenu)
         changed += before[i] != after[i] ? 1 : 0;
     EXPECT_GT(changed, 100u) << "the tree shows no new folder";
     EXPECT_TRUE(running());
+}
+} // namespace
+
+namespace
+{
+// File > Make a movie, OK: the export's progress box is a dialog of the frame's, managed by the
+// window manager and centred on the frame. Its Cancel asks first; the question is above the box
+// (a click on its Yes reaches it) and the answer ends the export: the box goes.
+TEST_F(NativeDesktop, CancelDuringAMovieExportAnsweredOnScreenEndsIt)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    choose_file_item(4);
+    const top_window settings = wait_window(
+        "Make a movie", [](const top_window &) { return true; }, 20);
+    ASSERT_FALSE(settings.id.empty()) << "no movie settings";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shot("MovieSettings");
+    key_to(settings, "Return");
+    // The progress box: a managed window of the program's, neither the frame nor the settings.
+    auto progress_box = [this]
+    {
+        for (const top_window &w : managed_windows())
+            if (w.id != frame.id && w.title != "Make a movie" && w.width > 200 && w.width < 800 &&
+                w.height < 300)
+                return w;
+        return top_window{};
+    };
+    top_window progress;
+    for (int i = 0; i < 100 && progress.id.empty(); ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+        progress = progress_box();
+    shot("MovieProgress");
+    ASSERT_FALSE(progress.id.empty()) << "no managed progress box\n" << display_state();
+    EXPECT_NEAR(progress.x + progress.width / 2, frame.x + frame.width / 2, 40);
+    EXPECT_NEAR(progress.y + progress.height / 2, frame.y + frame.height / 2, 60);
+
+    // Cancel, in the middle of the box's bottom row.
+    click(progress, progress.width / 2, progress.height * 80 / 100);
+    const top_window box = wait_box();
+    ASSERT_FALSE(box.id.empty()) << "Cancel asked nothing";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    shot("MovieCancelAsks");
+    const std::vector<top_window> stacking = managed_windows();
+    size_t box_at = stacking.size(), progress_at = stacking.size();
+    for (size_t i = 0; i < stacking.size(); ++i)
+    {
+        box_at = stacking[i].id == box.id ? i : box_at;
+        progress_at = stacking[i].id == progress.id ? i : progress_at;
+    }
+    ASSERT_LT(box_at, stacking.size());
+    EXPECT_TRUE(progress_at == stacking.size() || box_at > progress_at) << "the question is below the box";
+    // Yes, the left one of the box's two buttons; with the pointer, as the user answers. The export
+    // (ten seconds of movie) takes far longer than the five seconds it has to end in.
+    const top_window asked = [&]
+    {
+        for (const top_window &w : managed_windows())
+            if (w.id == box.id)
+                return w;
+        return box;
+    }();
+    click(asked, asked.width / 4, asked.height - 20);
+    bool ended = false;
+    for (int i = 0; i < 25 && !ended; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+        ended = progress_box().id.empty() && !box_open();
+    shot("MovieCancelled");
+    EXPECT_TRUE(ended) << "the export goes on\n" << display_state();
+    EXPECT_TRUE(running());
+}
+} // namespace
+
+namespace
+{
+// File > About: the about box is a dialog the window manager manages and gives the keyboard, so
+// Escape closes it, as Enter does when it is opened again.
+TEST_F(NativeDesktop, TheAboutBoxTakesTheKeys)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    const std::vector<top_window> before = managed_windows();
+    auto about_box = [&]
+    {
+        for (const top_window &w : managed_windows())
+            if (std::none_of(before.begin(), before.end(), [&w](const top_window &b) { return b.id == w.id; }) &&
+                w.width >= 400 && w.width < 700)
+                return w;
+        return top_window{};
+    };
+    for (const char *key : {"Escape", "Return"})
+    {
+        choose_file_item(5);
+        top_window about;
+        for (int i = 0; i < 50 && about.id.empty(); ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+            about = about_box();
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        shot(std::string("About") + key);
+        ASSERT_FALSE(about.id.empty()) << "no managed about box\n" << display_state();
+        EXPECT_TRUE(orva_test::has_focus_in_top_level(display, std::stoul(about.id, nullptr, 16)));
+        // The key as the user presses it, to the window that has the keyboard.
+        xdotool(std::string("key --clearmodifiers ") + key);
+        bool closed = false;
+        for (int i = 0; i < 25 && !closed; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+            closed = about_box().id.empty();
+        EXPECT_TRUE(closed) << key << " left the about box open";
+        if (!closed)
+            return;
+    }
+    EXPECT_TRUE(running());
+}
+} // namespace
+
+namespace
+{
+// In Jump to position, Shift+Tab moves the focus back: from the second field to the first, where
+// the typed digits then go.
+TEST_F(NativeDesktop, ShiftTabMovesBackInJumpToPosition)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    choose_file_item(6);
+    const top_window dialog = wait_window(
+        "Jump to position", [](const top_window &) { return true; }, 20);
+    ASSERT_FALSE(dialog.id.empty()) << "no Jump to position";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The page of degrees: two plain fields, latitude above longitude.
+    click(dialog, 160, 35);
+    shot("JumpDegrees");
+    auto field_text = [&](int y)
+    {
+        click(dialog, 170, y);
+        xdotool("key --clearmodifiers ctrl+a ctrl+c");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return command_output("xclip -selection clipboard -o 2>/dev/null");
+    };
+    const std::string latitude_before = field_text(88);
+    click(dialog, 170, 124);
+    xdotool("key --clearmodifiers shift+Tab");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdotool("key --clearmodifiers ctrl+a");
+    xdotool("type --delay 50 12.5");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    shot("JumpShiftTab");
+    EXPECT_EQ(field_text(88), "12.5") << "before: " << latitude_before;
+    EXPECT_TRUE(running());
+}
+} // namespace
+
+namespace
+{
+// Edit favourites, on the favourite just added: the arrows beside Tilt step its number, with the
+// pointer and with Up in the field.
+TEST_F(NativeDesktop, TheArrowsBesideTiltStepIt)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    choose_file_item(7);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    xdotool("type --delay 50 Home");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    shot("AddFavourite");
+    xdotool("key --clearmodifiers Return");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    choose_file_item(8);
+    const top_window dialog = wait_window(
+        "Edit favourites", [](const top_window &) { return true; }, 20);
+    ASSERT_FALSE(dialog.id.empty()) << "no Edit favourites";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shot("EditFavourites");
+    auto tilt = [&]
+    {
+        click(dialog, 165, 261);
+        xdotool("key --clearmodifiers ctrl+a ctrl+c");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return command_output("xclip -selection clipboard -o 2>/dev/null");
+    };
+    const std::string before = tilt();
+    click(dialog, 217, 261); // the arrows' "+"
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    shot("TiltStepped");
+    EXPECT_EQ(tilt(), std::to_string(std::stoi(before) + 1)) << "before: " << before;
+    xdotool("key --clearmodifiers Up");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(tilt(), std::to_string(std::stoi(before) + 2)) << "before: " << before;
+    EXPECT_TRUE(running());
+}
+} // namespace
+
+namespace
+{
+// A menu that gains entries as it opens (the favourites, listed when the Favourites menu opens)
+// shows them all the first time: it opens as tall as when it is opened again.
+TEST_F(NativeDesktop, TheFavouritesMenuOpensWholeAfterAddingFavourites)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    // Opened once while it lists nothing, as a user looks first.
+    // The menu: a popup that came on the screen with the click (GTK shows the same native window
+    // each time the menu opens).
+    auto click_favourites = [&]
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            const std::vector<Window> before = orva_test::shown_popups(display);
+            click(frame, 70, 12);
+            if (const Window menu = orva_test::new_popup(display, before, 10000); menu != 0)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                char id[32];
+                std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(menu));
+                return window_info(id);
+            }
+            xdotool("key Escape");
+        }
+        return top_window{};
+    };
+    auto open_favourites = [&](const std::string &picture)
+    {
+        const top_window menu = click_favourites();
+        shot(picture);
+        xdotool("key Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        return menu;
+    };
+    const top_window empty = open_favourites("FavouritesEmpty");
+    ASSERT_FALSE(empty.id.empty()) << "no Favourites menu";
+    for (const char *name : {"Home", "Work", "Harbour"})
+    {
+        // Favourites > Add to favourites..., its first entry.
+        const top_window menu = click_favourites();
+        ASSERT_FALSE(menu.id.empty()) << "no Favourites menu";
+        shot("FavouritesToAdd");
+        click(menu, 60, 12);
+        const top_window add = wait_window(
+            "Add to favourites", [](const top_window &) { return true; }, 20);
+        ASSERT_FALSE(add.id.empty()) << "no Add to favourites at " << menu.x << "," << menu.y << " " << menu.width
+                                     << "x" << menu.height;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xdotool(std::string("type --delay 50 ") + name);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xdotool("key --clearmodifiers Return");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    const top_window first = open_favourites("FavouritesFirst");
+    const top_window again = open_favourites("FavouritesAgain");
+    ASSERT_FALSE(first.id.empty());
+    ASSERT_FALSE(again.id.empty());
+    EXPECT_GT(again.height, empty.height) << "the favourites are not listed";
+    EXPECT_EQ(first.height, again.height) << "the first opening was cut off";
+    EXPECT_TRUE(running());
+}
+} // namespace
+
+namespace
+{
+// Started under ja_JP.UTF-8 the toolkit speaks Japanese: the close question's buttons (copied from
+// the box with Ctrl+C, as the system's box gives them) and the save chooser's that follows.
+TEST_F(NativeDesktop, InJapaneseTheSystemsDialogsSpeakJapanese)
+{
+    if (command_output("locale -a 2>/dev/null").find("ja_JP.utf8") == std::string::npos)
+        GTEST_SKIP() << "the locale ja_JP.UTF-8 is not made (scripts/install-deps makes it)";
+    desktop.environment_changes = {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"};
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    choose_file_item(0); // New KML
+    choose_file_item(1); // New folder: the document is modified
+    choose_file_item(3); // Exit
+    const top_window box = wait_box();
+    ASSERT_FALSE(box.id.empty()) << "File > Exit closed without asking";
+    shot("JapaneseQuestion");
+    const std::string text = box_text(box);
+    EXPECT_NE(text.find("Do you want to save the changes to"), std::string::npos) << text;
+    for (const char *label : {"\xE3\x81\xAF\xE3\x81\x84", "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88",
+                              "\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xB3\xE3\x82\xBB\xE3\x83\xAB"})
+        EXPECT_NE(text.find(label), std::string::npos) << "no " << label << " in\n" << text; // はい, いいえ, キャンセル
+    key_to(box, "Return"); // Yes: the save chooser asks for a file
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    shot("JapaneseSaveChooser");
+    xdotool("key Escape");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(running());
+}
+} // namespace
+
+namespace
+{
+// A name refused with "No" to "... already exists. Replace it?" brings the save chooser back in
+// the refused file's own folder (typed as a path into the name field), where the next name goes.
+TEST_F(NativeDesktop, ARefusedNameBringsTheChooserBackInItsOwnFolder)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    const fs::path other = root / "elsewhere";
+    write_text_file(other / "taken.kmz", "kept");
+    start();
+    wait_frame();
+    choose_file_item(0); // New KML
+    choose_file_item(1); // New folder: the document is modified
+    choose_file_item(3); // Exit
+    top_window box = wait_box();
+    ASSERT_FALSE(box.id.empty()) << "File > Exit closed without asking";
+    key_to(box, "Return"); // Yes: the save chooser asks for a file
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    xdotool("type --delay 30 " + (other / "taken.kmz").string());
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    xdotool("key Return");
+    box = wait_box();
+    ASSERT_FALSE(box.id.empty()) << "no question about the file that exists";
+    shot("ReplaceQuestion");
+    EXPECT_NE(box_text(box).find("already exists"), std::string::npos);
+    // No, the right one of the two buttons, with the pointer.
+    for (const top_window &w : managed_windows())
+        if (w.id == box.id)
+            box = w;
+    click(box, box.width * 3 / 4, box.height - 20);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    shot("ChooserAgain");
+    xdotool("key ctrl+a");
+    xdotool("type --delay 30 second.kmz");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    xdotool("key Return");
+    for (int i = 0; i < 40 && !fs::exists(other / "second.kmz"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    shot("SavedBesideTheRefused");
+    EXPECT_TRUE(fs::exists(other / "second.kmz")) << "saved elsewhere";
+    EXPECT_EQ(read_text_file(other / "taken.kmz"), "kept");
+    EXPECT_EQ(wait_exit(30), 0) << desktop.log() << desktop.errors();
 }
 } // namespace

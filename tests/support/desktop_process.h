@@ -49,6 +49,8 @@ public:
     {
     }
     ~desktop_process() { kill(); }
+    // NAME=value entries that replace the installation's when the program starts.
+    std::vector<std::string> environment_changes;
     desktop_process(const desktop_process &) = delete;
     desktop_process &operator=(const desktop_process &) = delete;
 
@@ -60,6 +62,13 @@ public:
         for (const char *variable : {"NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"})
             env.emplace_back(variable);
         env.push_back(std::string("DISPLAY=") + std::getenv("DISPLAY"));
+        // Variables the test sets in place of the installation's (LANG for another language).
+        for (const std::string &variable : environment_changes)
+        {
+            const std::string name = variable.substr(0, variable.find('=') + 1);
+            std::erase_if(env, [&name](const std::string &e) { return e.compare(0, name.size(), name) == 0; });
+            env.push_back(variable);
+        }
         std::vector<char *> envp;
         for (std::string &entry : env)
             envp.push_back(entry.data());

@@ -156,6 +156,18 @@ bool CORVAProgressDialog_Base::Create(unsigned id, const resource_mgr *res, CWnd
         alignTo->ClientToScreen(&at);
         SetWindowPos(nullptr, at.x, at.y, 0, 0, platform::SWP_NOSIZE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
     }
+    else if (parent != nullptr && parent->m_hWnd != nullptr)
+    {
+        // Not placed by the caller: centred on the window it keeps from the user meanwhile, as
+        // a dialog that does not place itself opens.
+        RECT over{}, outer{};
+        parent->GetWindowRect(&over);
+        GetWindowRect(&outer);
+        const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+        SetWindowPos(nullptr, over.left + (over.right - over.left - width) / 2,
+                     over.top + (over.bottom - over.top - height) / 2, 0, 0,
+                     platform::SWP_NOSIZE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+    }
     ShowWindow(platform::SW_SHOW);
     UpdateWindow();
     return true;

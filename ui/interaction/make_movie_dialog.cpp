@@ -10,6 +10,7 @@
 #include <orva/ui/property_grid_site.h>
 #include <orva/ui/view_resources.h>
 
+#include <platform/os_path.h>
 #include <platform/win32_codes.h>
 
 #include <cwchar>
@@ -339,7 +340,10 @@ void CORVAMakeMovieDialog::DoDataExchange(CDataExchange *dx)
     if (!movie_suffix_matches(path, suffix))
         path.append_suffix(suffix, false);
     m_settings.m_path = path;
-    if (!m_settings.m_path.query_write_file(true, nullptr))
+    // The question about a file that is there already names it as the user's system writes it.
+    std::wstring shown = m_settings.m_path.c_str();
+    platform::show_linux_separators(shown);
+    if (!m_settings.m_path.query_write_file(true, shown.c_str()))
         dx->Fail();
     if (int64_t{*item.m_outputTotalTime} < 1)
         dx->Fail();

@@ -276,7 +276,9 @@ bool CORVAPaneContainer::create(const RECT &rect)
     const uint32_t style = m_floating ? platform::WS_POPUP | platform::WS_VISIBLE | platform::WS_CLIPCHILDREN
                                       : platform::WS_CHILD | platform::WS_VISIBLE |
                                             platform::WS_CLIPCHILDREN | platform::WS_CLIPSIBLINGS;
-    return CWnd::CreateEx(0, nullptr, L"", style, rect, &m_frame, 0);
+    // A floating block is a tool window of the frame's, as the system's floating panes are: kept
+    // above the frame, beneath the frame's dialogs.
+    return CWnd::CreateEx(m_floating ? platform::WS_EX_TOOLWINDOW : 0, nullptr, L"", style, rect, &m_frame, 0);
 }
 
 void CORVAPaneContainer::add(CDockablePane *pane, bool show)

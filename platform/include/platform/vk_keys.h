@@ -9,14 +9,15 @@
 
 namespace platform
 {
-// The keys the renderer and its tools read, by virtual-key number.
+// The keys the renderer and its tools read, by virtual-key number. GTK gives Tab with Shift as
+// ISO_Left_Tab: the same key, which the dialog manager reads with the Shift state.
 struct key_row
 {
     unsigned long sym;
     int vk;
 };
 inline constexpr key_row kKeys[] = {
-    {XK_BackSpace, 0x08}, {XK_Tab, 0x09},       {XK_Return, 0x0D},    {XK_KP_Enter, 0x0D}, {XK_Shift_L, VK_SHIFT},
+    {XK_BackSpace, 0x08}, {XK_Tab, 0x09},       {XK_ISO_Left_Tab, 0x09}, {XK_Return, 0x0D},    {XK_KP_Enter, 0x0D}, {XK_Shift_L, VK_SHIFT},
     {XK_Shift_R, VK_SHIFT}, {XK_Control_L, VK_CONTROL}, {XK_Control_R, VK_CONTROL}, {XK_Alt_L, 0x12},
     {XK_Alt_R, 0x12},     {XK_Pause, 0x13},     {XK_Escape, VK_ESCAPE}, {XK_space, 0x20},  {XK_Prior, 0x21},
     {XK_Next, 0x22},      {XK_End, 0x23},       {XK_Home, 0x24},      {XK_Left, 0x25},     {XK_Up, 0x26},

@@ -292,10 +292,62 @@ void updown_model::set_position(window_table &table, int position)
     }
 }
 
+void updown_model::attach(window_table &table, HWND buddy, int width)
+{
+    m_buddy = buddy;
+    if (buddy == nullptr || !table.exists(buddy))
+        return;
+    const uint32_t style = table.style(m_window);
+    // The arrows take the given width off the field's side and sit there, beside the field: a
+    // native arrow pair wider than that grows away from the field, never over its text.
+    if ((style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) != 0)
+    {
+        const RECT field = table.window_rect(buddy);
+        RECT shrunk = field;
+        const int taken = std::clamp(width, 0, static_cast<int>(field.right - field.left) / 2);
+        int x = 0;
+        if ((style & UDS_ALIGNLEFT) != 0)
+        {
+            x = field.left;
+            shrunk.left += taken;
+        }
+        else
+        {
+            shrunk.right -= taken;
+            x = shrunk.right;
+        }
+        table.set_window_pos(buddy, nullptr, shrunk.left, shrunk.top, shrunk.right - shrunk.left,
+                             shrunk.bottom - shrunk.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        table.set_window_pos(m_window, nullptr, x, field.top, taken, field.bottom - field.top,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // Up and Down in the field move the arrows' value, as the arrows do.
+    if ((style & UDS_ARROWKEYS) != 0)
+    {
+        const HWND arrows = m_window;
+        table.set_procedure(buddy,
+                            [&table, arrows](HWND window, unsigned message, WPARAM wparam, LPARAM lparam) -> LRESULT
+                            {
+                                if (message == WM_KEYDOWN && (wparam == VK_UP || wparam == VK_DOWN))
+                                    if (auto *model = table.exists(arrows) ? table.model_as<updown_model>(arrows)
+                                                                           : nullptr;
+                                        model != nullptr && model->buddy() == window)
+                                    {
+                                        model->spin(table, wparam == VK_UP ? 1 : -1);
+                                        return 0;
+                                    }
+                                return table.default_handling(window, message, wparam, lparam);
+                            });
+    }
+}
+
 void updown_model::spin(window_table &table, int delta)
 {
     if (!table.is_enabled(m_window) || delta == 0)
         return;
+    // The value the field shows is where the step starts: the program may have written it there.
+    if (m_buddy != nullptr && (table.style(m_window) & UDS_SETBUDDYINT) != 0)
+        handle(table, m_window, UDM_GETPOS32, 0, 0);
     // The arrows go from the low end to the high end, whichever way the range runs.
     const int step = m_high >= m_low ? delta : -delta;
     NMUPDOWN info;
@@ -381,7 +433,8 @@ LRESULT updown_model::handle(window_table &table, HWND window, unsigned message,
     }
     case UDM_SETBUDDY: {
         HWND previous = m_buddy;
-        m_buddy = reinterpret_cast<HWND>(wparam);
+        const RECT r = table.window_rect(window);
+        attach(table, reinterpret_cast<HWND>(wparam), r.right - r.left);
         return reinterpret_cast<LRESULT>(previous);
     }
     case UDM_GETBUDDY:
@@ -397,6 +450,13 @@ LRESULT updown_model::handle(window_table &table, HWND window, unsigned message,
         return m_base;
     case WM_CREATE: {
         // Made smaller than the native arrows: grown to them at once.
+        // The window made just before is the field, when the arrows take it by themselves.
+        if ((table.style(window) & UDS_AUTOBUDDY) != 0)
+            if (const HWND before = table.get_window(window, GW_HWNDPREV); before != nullptr)
+            {
+                const RECT asked = table.window_rect(window);
+                attach(table, before, asked.right - asked.left);
+            }
         const RECT r = table.window_rect(window);
         const SIZE least = table.native_least_size(window, UPDOWN_CLASS);
         if (r.right - r.left < least.cx || r.bottom - r.top < least.cy)
@@ -411,9 +471,13 @@ LRESULT updown_model::handle(window_table &table, HWND window, unsigned message,
         if (pos != nullptr && (pos->flags & SWP_NOSIZE) == 0)
         {
             const SIZE least = table.native_least_size(window, UPDOWN_CLASS);
+            // Beside a field the arrows grow away from it; alone they keep their right edge.
+            const bool aligned = m_buddy != nullptr && (table.style(window) & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) != 0;
+            const bool grow_left = aligned ? (table.style(window) & UDS_ALIGNLEFT) != 0
+                                           : (table.style(window) & UDS_ALIGNLEFT) == 0;
             if (pos->cx < least.cx)
             {
-                if ((table.style(window) & UDS_ALIGNLEFT) == 0)
+                if (grow_left)
                 {
                     if ((pos->flags & SWP_NOMOVE) != 0)
                     {

@@ -1781,6 +1781,16 @@ bool window_table::translate_message(const MSG &message)
     return post(message.hwnd, WM_CHAR, static_cast<WPARAM>(character), message.lParam);
 }
 
+namespace
+{
+// A window's bar shows while its range is more than a page.
+bool scroll_bar_needed(const SCROLLINFO &kept)
+{
+    return kept.nMax > kept.nMin &&
+           (kept.nPage == 0 || static_cast<int64_t>(kept.nMax) - kept.nMin + 1 > kept.nPage);
+}
+} // namespace
+
 int window_table::set_scroll_info(HWND window, int bar, const SCROLLINFO &info, bool redraw)
 {
     if (bar == SB_CTL)
@@ -1789,6 +1799,11 @@ int window_table::set_scroll_info(HWND window, int bar, const SCROLLINFO &info, 
     if (r == nullptr || (bar != SB_HORZ && bar != SB_VERT))
         return 0;
     const int position = detail::apply_scroll_info(r->scroll[bar], info);
+    // The window's bar follows its information, as SetScrollInfo shows it: a range of more than
+    // a page gives the window its bar also when it was made without one. A range that fits hides
+    // the bar (`scroll_bar_shown`); the style stays, so that the bar comes back with the range.
+    if ((info.fMask & (SIF_RANGE | SIF_PAGE)) != 0 && scroll_bar_needed(r->scroll[bar]))
+        r->style |= bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
     m->changed(*r);
     if (redraw)
         invalidate(window);
@@ -1812,11 +1827,8 @@ bool window_table::scroll_bar_shown(HWND window, int bar)
         return false;
     if ((style(window) & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) == 0)
         return false;
-    SCROLLINFO info;
-    info.fMask = SIF_RANGE | SIF_PAGE;
-    if (!get_scroll_info(window, bar, info) || info.nMax <= info.nMin)
-        return false;
-    return info.nPage == 0 || static_cast<int64_t>(info.nMax) - info.nMin + 1 > info.nPage;
+    state::record *r = m->find(window);
+    return r != nullptr && scroll_bar_needed(r->scroll[bar]);
 }
 
 bool window_table::pump_message()

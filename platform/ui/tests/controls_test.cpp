@@ -705,6 +705,52 @@ TEST_F(Controls, TabStripsAndUpDownsTakeTheNativeLeastSizes)
     table.set_backend(nullptr);
 }
 
+// The styles the dialog templates give their arrows: the field made just before is the buddy
+// (UDS_AUTOBUDDY); the arrows take their width off its right side and sit there, a wider native
+// pair growing away from the field (UDS_ALIGNRIGHT); a step starts from the number the field
+// shows (UDS_SETBUDDYINT); Up and Down in the field step too (UDS_ARROWKEYS).
+TEST_F(Controls, UpDownsTakeTheirFieldAsTheTemplatesAsk)
+{
+    least_sizes_backend native;
+    for (platform::ui::ui_backend *backend : {static_cast<platform::ui::ui_backend *>(nullptr),
+                                              static_cast<platform::ui::ui_backend *>(&native)})
+    {
+        table.set_backend(backend);
+        window_params field_params;
+        field_params.class_name = EDIT_CLASS;
+        field_params.style = WS_CHILD | WS_VISIBLE | ES_NUMBER;
+        field_params.rect = RECT{80, 110, 140, 128};
+        field_params.parent = parent;
+        const HWND field = table.create_window(field_params);
+        window_params arrows_params;
+        arrows_params.class_name = UPDOWN_CLASS;
+        arrows_params.style = WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS;
+        arrows_params.rect = RECT{140, 110, 155, 128};
+        arrows_params.parent = parent;
+        const HWND arrows = table.create_window(arrows_params);
+        EXPECT_EQ(reinterpret_cast<HWND>(table.send(arrows, UDM_GETBUDDY)), field);
+        EXPECT_EQ(corners(table.window_rect(field)), corners(RECT{80, 110, 125, 128}));
+        const int width = backend != nullptr ? 34 : 15;
+        EXPECT_EQ(corners(table.window_rect(arrows)), corners(RECT{125, 110, 125 + width, 128}));
+
+        table.send(arrows, UDM_SETRANGE32, 0, 90);
+        table.set_window_text(field, L"30");
+        table.model_as<updown_model>(arrows)->spin(table, 1);
+        EXPECT_EQ(table.get_window_text(field), L"31");
+        table.send(field, WM_KEYDOWN, VK_UP, 1);
+        EXPECT_EQ(table.get_window_text(field), L"32");
+        table.send(field, WM_KEYDOWN, VK_DOWN, 1);
+        table.send(field, WM_KEYDOWN, VK_DOWN, 1);
+        EXPECT_EQ(table.get_window_text(field), L"30");
+        table.destroy_window(arrows);
+        // The field outlives its arrows: its keys are its own again.
+        table.send(field, WM_KEYDOWN, VK_UP, 1);
+        EXPECT_EQ(table.get_window_text(field), L"30");
+        table.destroy_window(field);
+    }
+    table.set_backend(nullptr);
+}
+
 TEST_F(Controls, DateTimeFormatsFieldsAndQuotedLiterals)
 {
     SYSTEMTIME t;
@@ -1100,6 +1146,38 @@ TEST_F(Controls, WindowScrollBarsKeepThePositionInsideRangeLessPage)
     EXPECT_EQ(back.nPos, 150);
     EXPECT_EQ(back.nPage, 50u);
     EXPECT_EQ(back.nMax, 199);
+}
+
+// Setting a window's scroll information shows its bar while the range is more than a page, also
+// on a window made without the bar's style; a range that fits hides it, and a larger one brings
+// it back.
+TEST_F(Controls, AWindowsScrollBarFollowsItsScrollInformation)
+{
+    HWND chart = control(STATIC_CLASS, 81, 0);
+    struct step
+    {
+        unsigned mask;
+        int max;
+        unsigned page;
+        bool shown;
+    } steps[] = {{SIF_RANGE | SIF_PAGE, 20, 50, false},
+                 {SIF_RANGE | SIF_PAGE, 349, 50, true},
+                 {SIF_POS, 0, 0, true},
+                 {SIF_RANGE | SIF_PAGE, 40, 50, false},
+                 {SIF_RANGE | SIF_PAGE, 0, 1, false},
+                 {SIF_RANGE, 349, 0, true}};
+    for (const step &s : steps)
+    {
+        SCROLLINFO info;
+        info.fMask = s.mask;
+        info.nMin = 0;
+        info.nMax = s.max;
+        info.nPage = s.page;
+        info.nPos = 10;
+        table.set_scroll_info(chart, SB_HORZ, info);
+        EXPECT_EQ(table.scroll_bar_shown(chart, SB_HORZ), s.shown) << s.mask << " " << s.max;
+        EXPECT_FALSE(table.scroll_bar_shown(chart, SB_VERT));
+    }
 }
 
 // An icon static draws the icon it is given at its top-left corner over its face; a bitmap given

@@ -295,6 +295,20 @@ bool wx_backend_mapped(wxWindow *w)
 {
     return w != nullptr && w->GetHandle() != nullptr && gtk_widget_get_mapped(w->GetHandle());
 }
+
+// Only the windows that come and go with a click or a key (lists, popup panels, tooltips) are
+// popups of their own that the window manager never sees. An owned window without a caption is
+// otherwise a dialog (a progress box, the about box, a balloon: the dialog class) or a floating
+// tool window (a pane), which the window manager stacks, focuses and keeps above its owner.
+bool wx_backend_true_popup(const ui::window_table &table, HWND window)
+{
+    const uint32_t style = table.style(window);
+    if ((style & WS_POPUP) == 0 || (style & WS_CAPTION) == WS_CAPTION || table.owner(window) == nullptr)
+        return false;
+    if (table.class_name(window) == ui::TOOLTIPS_CLASS)
+        return true;
+    return table.class_name(window) != ui::DIALOG_CLASS && (table.ex_style(window) & WS_EX_TOOLWINDOW) == 0;
+}
 } // namespace
 
 wxString wx_text(const std::wstring &text)
@@ -434,7 +448,7 @@ void wx_backend::state::make_peer(HWND window)
         const uint32_t style = table->style(window);
         const uint32_t ex = table->ex_style(window);
         const bool caption = (style & WS_CAPTION) == WS_CAPTION;
-        if ((style & WS_POPUP) != 0 && !caption && table->owner(window) != nullptr)
+        if (wx_backend_true_popup(*table, window))
         {
             // Owned popups (lists, panels, tooltips) are override-redirect. They have no native
             // parent: the core decides when they go, not the toolkit with their owner's frame.
@@ -502,14 +516,21 @@ void wx_backend::state::make_peer(HWND window)
             };
             frame->Bind(wxEVT_SIZE, reported);
             frame->Bind(wxEVT_MOVE, reported);
-            // An owned window (a dialog) stays above its owner, as the window manager keeps a
-            // transient window above the one it is for; it is not the toolkit's child, so the
-            // core alone decides when it goes.
+            // An owned window (a dialog, also one without a caption, or a floating pane) stays
+            // above its owner, as the window manager keeps a transient window above the one it
+            // is for; it is not the toolkit's child, so the core alone decides when it goes. The
+            // window manager manages it (focus, stacking, its questions above it) as the dialog
+            // or tool window it is.
             if (const HWND owner = table->owner(window); owner != nullptr)
+            {
+                if ((ex & WS_EX_TOOLWINDOW) == 0)
+                    gtk_window_set_type_hint(GTK_WINDOW(frame->GetHandle()), GDK_WINDOW_TYPE_HINT_DIALOG);
+                gtk_window_set_skip_taskbar_hint(GTK_WINDOW(frame->GetHandle()), TRUE);
                 if (wx_backend_peer *above = peer_of(table->root(owner));
                     above != nullptr && above->top != nullptr)
                     gtk_window_set_transient_for(GTK_WINDOW(frame->GetHandle()),
                                                  GTK_WINDOW(above->top->GetHandle()));
+            }
             p.top = frame;
         }
         p.client = new wx_backend_canvas(p.top, *this, window, wxPoint(0, 0), size);
@@ -708,6 +729,11 @@ void wx_backend::state::refresh(wx_backend_peer &p)
     {
         p.enabled = enabled;
         p.client->Enable(enabled);
+        // GTK takes the keys' widget from a window it disables (a popup panel while its own
+        // sub-panel runs): enabled again, the popup's keys go to its canvas again, which its
+        // grab sends them to, and not to the popup's bare native window.
+        if (enabled && dynamic_cast<wxPopupWindow *>(p.top) != nullptr)
+            gtk_window_set_focus(GTK_WINDOW(p.top->GetHandle()), p.client->GetConnectWidget());
     }
     const HFONT font = table->stored_font(p.window);
     if (font != p.font && !p.canvas)

@@ -48,7 +48,13 @@ namespace platform::ui_wx
 bool wx_forward_dialog_key(wx_backend::state &s, HWND window, int raw_key, bool down)
 {
     const int vk = virtual_key_of(raw_key);
-    if (s.table == nullptr || (vk != VK_TAB && vk != VK_RETURN && vk != VK_ESCAPE))
+    if (s.table == nullptr)
+        return false;
+    // The dialog manager reads Shift and Ctrl from the key states (Shift+Tab goes back), so a
+    // native control keeps them current; the keys themselves stay the widget's.
+    if (vk == VK_SHIFT || vk == VK_CONTROL)
+        s.table->set_key_state(vk, down);
+    if (vk != VK_TAB && vk != VK_RETURN && vk != VK_ESCAPE)
         return false;
     s.table->set_key_state(vk, down);
     s.post(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk),
@@ -378,6 +384,21 @@ public:
         // filtering edit) take or refuse each one; the model's text then shows in the widget.
         text->Bind(wxEVT_CHAR, [this](wxKeyEvent &e) { character(e); });
         bind_common(text);
+        // Up and Down in a one-line field are the core's (arrows beside it step its number);
+        // GTK would move the focus with them.
+        if ((style & ES_MULTILINE) == 0)
+            text->Bind(wxEVT_KEY_DOWN,
+                       [this](wxKeyEvent &e)
+                       {
+                           const int vk = virtual_key_of(static_cast<unsigned long>(e.GetRawKeyCode()));
+                           if (!user() || (vk != VK_UP && vk != VK_DOWN))
+                           {
+                               e.Skip();
+                               return;
+                           }
+                           table().send(this->window, WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
+                           quietly([this] { push(); });
+                       });
     }
     void push() override
     {

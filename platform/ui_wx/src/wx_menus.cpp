@@ -6,8 +6,11 @@
 #include <wx/menu.h>
 #include <wx/toplevel.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace platform::ui_wx
 {
@@ -27,6 +30,9 @@ struct wx_menu_bar::state
     std::map<unsigned, int> native_ids;
     int next_id = 10000;
     bool in_loop = false;
+    // Top menus brought up to the core while their bar item was selected, before GTK sized and
+    // showed them; their opening asks no second time.
+    std::set<wxMenu *> prepared;
 
     int native_id(unsigned core_id)
     {
@@ -203,8 +209,25 @@ struct wx_menu_bar::state
             sync(native, menu);
     }
 
+    // GTK shows a menu before it sizes, places and maps its popup: the core's update pass runs
+    // then, so the menu opens with the core's entries at their size. (Run when the toolkit says
+    // the menu opened, after it was mapped, a menu that gained entries opened cut off with
+    // scroll arrows, one that lost some with an empty band.)
+    static void on_show(GtkWidget *shown, gpointer data)
+    {
+        auto *self = static_cast<state *>(data);
+        for (const auto &[native, index] : self->top_index)
+            if (native->m_menu == shown && self->prepared.count(native) == 0)
+            {
+                self->open(native);
+                self->prepared.insert(native);
+                return;
+            }
+    }
+
     void close()
     {
+        prepared.clear();
         if (!in_loop)
             return;
         in_loop = false;
@@ -218,7 +241,8 @@ struct wx_menu_bar::state
 
     void on_open(wxMenuEvent &event)
     {
-        open(event.GetMenu());
+        if (prepared.erase(event.GetMenu()) == 0)
+            open(event.GetMenu());
         event.Skip();
     }
     void on_close(wxMenuEvent &event)
@@ -250,6 +274,10 @@ struct wx_menu_bar::state
     {
         if (frame == nullptr)
             return;
+        if (frame->GetMenuBar() == bar)
+            for (const auto &[native, index] : top_index)
+                if (native->m_menu != nullptr)
+                    g_signal_handlers_disconnect_by_data(native->m_menu, this);
         frame->Unbind(wxEVT_MENU_OPEN, &state::on_open, this);
         frame->Unbind(wxEVT_MENU_CLOSE, &state::on_close, this);
         frame->Unbind(wxEVT_MENU, &state::on_choice, this);
@@ -297,6 +325,9 @@ bool wx_menu_bar::attach(HWND window)
     frame->Bind(wxEVT_MENU_CLOSE, &state::on_close, m.get());
     frame->Bind(wxEVT_MENU, &state::on_choice, m.get());
     frame->Bind(wxEVT_MENU_HIGHLIGHT, &state::on_highlight, m.get());
+    for (const auto &[native, index] : m->top_index)
+        if (native->m_menu != nullptr)
+            g_signal_connect(native->m_menu, "show", G_CALLBACK(&state::on_show), m.get());
     return true;
 }
 
@@ -327,6 +358,7 @@ void wx_menu_bar::detach()
     m->native_ids.clear();
     m->next_id = 10000;
     m->in_loop = false;
+    m->prepared.clear();
 }
 
 std::vector<std::wstring> wx_menu_bar::labels() const

@@ -73,14 +73,21 @@ public:
             gtk_widget_show(image);
             G_GNUC_END_IGNORE_DEPRECATIONS
         }
-        // Ctrl+C copies the box's caption and text, as the system's message box does.
-        copied copy{to_utf8(caption) + "\n\n" + to_utf8(text)};
-        g_signal_connect(dialog, "key-press-event", G_CALLBACK(&copied::key), &copy);
-        // The buttons of the type in the system's order, each answering with its ID; the
-        // answer of the window's close is the box's Cancel, or its only button.
+        // The buttons of the type in the system's order, each answering with its ID and labelled
+        // as the toolkit labels its own (in the user's language); the answer of the window's
+        // close is the box's Cancel, or its only button.
         const std::vector<std::pair<const char *, int>> buttons = buttons_of(type & MB_TYPEMASK);
+        std::string labels;
         for (const auto &[label, id] : buttons)
-            gtk_dialog_add_button(GTK_DIALOG(dialog), label, id);
+        {
+            const char *shown = g_dgettext("gtk30", label);
+            gtk_dialog_add_button(GTK_DIALOG(dialog), shown, id);
+            labels += without_mnemonic(shown) + "   ";
+        }
+        // Ctrl+C copies the box's caption, text and buttons, as the system's message box does.
+        const std::string rule = "---------------------------\n";
+        copied copy{rule + to_utf8(caption) + "\n" + rule + to_utf8(text) + "\n" + rule + labels + "\n" + rule};
+        g_signal_connect(dialog, "key-press-event", G_CALLBACK(&copied::key), &copy);
         const size_t default_index = ((type >> 8) & 0xFu) < buttons.size() ? (type >> 8) & 0xFu : 0;
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons[default_index].second);
         if (GtkWidget *focus =
@@ -112,6 +119,23 @@ private:
             return TRUE;
         }
     };
+
+    // A label as it reads: the mnemonic's underline marker gone, also a bracketed one ("(_Y)").
+    static std::string without_mnemonic(const std::string &label)
+    {
+        std::string out;
+        for (size_t i = 0; i < label.size(); ++i)
+        {
+            if (label[i] == '(' && i + 3 < label.size() && label[i + 1] == '_' && label[i + 3] == ')')
+            {
+                i += 3;
+                continue;
+            }
+            if (label[i] != '_')
+                out += label[i];
+        }
+        return out;
+    }
 
     static std::vector<std::pair<const char *, int>> buttons_of(unsigned buttons)
     {

@@ -114,6 +114,23 @@ wxString wx_split_proposed(const wxString &proposed, wxString &folder)
     return name.GetFullName();
 }
 
+// The chooser's buttons labelled as the toolkit labels its own, in the user's language (the
+// wxWidgets labels come from a catalogue of its own, which the system does not ship).
+void wx_toolkit_button_labels(wxWindow &dialog, const char *accept)
+{
+    GtkWidget *native = dialog.GetHandle();
+    if (native == nullptr || !GTK_IS_DIALOG(native))
+        return;
+    const std::pair<int, const char *> labels[] = {{GTK_RESPONSE_ACCEPT, accept}, {GTK_RESPONSE_CANCEL, "_Cancel"}};
+    for (const auto &[response, label] : labels)
+        if (GtkWidget *button = gtk_dialog_get_widget_for_response(GTK_DIALOG(native), response);
+            button != nullptr && GTK_IS_BUTTON(button))
+        {
+            gtk_button_set_label(GTK_BUTTON(button), g_dgettext("gtk30", label));
+            gtk_button_set_use_underline(GTK_BUTTON(button), TRUE);
+        }
+}
+
 class wx_dialogs final : public ui::common_dialog_service
 {
 public:
@@ -137,6 +154,7 @@ public:
                             wx_wildcard(run.filters), style);
         if (run.filter_index >= 1 && static_cast<size_t>(run.filter_index) <= run.filters.size())
             dialog.SetFilterIndex(run.filter_index - 1);
+        wx_toolkit_button_labels(dialog, run.save ? "_Save" : "_Open");
         wx_file_hook hook(run);
         if (!run.controls.empty())
             dialog.SetCustomizeHook(hook);
@@ -178,7 +196,10 @@ public:
             // A name the caller refuses keeps the dialog open: it comes again with that name.
             if (run.file_name_ok && !run.file_name_ok(run))
             {
-                wxString again = dialog.GetDirectory();
+                // It comes again in the refused file's own folder, which need not be the one the
+                // chooser showed (a path typed into the name field).
+                wxString again =
+                    run.files.empty() ? dialog.GetDirectory() : wxFileName(wx_text(run.files.front())).GetPath();
                 const wxString name = wx_split_proposed(wx_text(run.file_name), again);
                 if (again != dialog.GetDirectory())
                     dialog.SetDirectory(again);
@@ -197,6 +218,7 @@ public:
         // The toolkit's folder dialog takes no added controls: the run's push buttons go into
         // the GTK chooser's extra area, and a press hands the handler what the chooser shows.
         folder_presses presses{&run, {}};
+        wx_toolkit_button_labels(dialog, "_Open");
         GtkWidget *native = dialog.GetHandle();
         if (native != nullptr && GTK_IS_FILE_CHOOSER(native) && !run.controls.empty())
         {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace ORVA
 {
 namespace
@@ -279,6 +281,21 @@ TEST_F(ProgressDialogTest, AlignmentPlacesTheDialogInTheCorners)
         EXPECT_EQ(at.top, r.top ? origin.y : origin.y + client.bottom - height) << r.align;
         EXPECT_TRUE(table.is_visible(dialog.m_hWnd));
     }
+}
+
+// Not placed by the caller: centred on its parent (the main frame, disabled meanwhile), not at
+// the parent's client origin where the template's coordinates would put it.
+TEST_F(ProgressDialogTest, WithoutAlignmentItIsCentredOnItsParent)
+{
+    RECT over{};
+    parent.GetWindowRect(&over);
+    CORVAProgressDialog dialog;
+    ASSERT_TRUE(dialog.Create(&parent));
+    RECT at{};
+    dialog.GetWindowRect(&at);
+    EXPECT_LE(std::abs((at.left + at.right) - (over.left + over.right)), 1);
+    EXPECT_LE(std::abs((at.top + at.bottom) - (over.top + over.bottom)), 1);
+    dialog.DestroyWindow();
 }
 
 TEST_F(ProgressDialogTest, PicturesAtHalfRange)

@@ -10,6 +10,8 @@
 #include <orva/ui/frame_wnd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace ORVA::shell_tests
 {
@@ -57,35 +59,47 @@ protected:
         native_test::TearDown();
     }
 
+    // The frame on the screen with a pane of the line along the equator, its profile sampled.
+    CORVACrossSectionPane *open_pane(double metres, int expected_points)
+    {
+        auto *module = new test_module(L"sections", mgr, {}, "<resources/>");
+        mgr.add_module(module);
+        module->OnLoadModule();
+        EXPECT_TRUE(load_test_frame(frame, mgr, menu_config, global, settings));
+        if (frame == nullptr)
+            return nullptr;
+        app.m_pMainWnd = frame.get();
+        frame->SetWindowPos(nullptr, 0, 0, 1000, 740, platform::SWP_NOZORDER);
+        frame->ShowWindow(platform::SW_SHOW);
+        EXPECT_TRUE(run_until([&] { return backend()->has_peer(frame->m_hWnd); }));
+        globe = new ui_test::recording_view3d;
+        module->set_active_view(nullptr, intrusive_ptr<view3d>(globe.get()));
+        const double span = metres / 6378137.0;
+        latlon_line_t line{latlon(0, 0), latlon(0, span)};
+        auto *pane =
+            new CORVACrossSectionPane(*module, line, new valley_dem(span), intrusive_ptr<CORVAPropertyItemImpl>());
+        if (!pane->Create(L"Cross section", &module->default_image_list(), 13) || !frame->RegisterOutputPane(pane))
+            return nullptr;
+        EXPECT_TRUE(pane->IsDocked());
+        EXPECT_EQ(pane->GetCurrentAlignment(), CBRS_ALIGN_BOTTOM);
+        EXPECT_TRUE(run_until([&] { return pane->elevation_graph().count() > 0; }, 5000));
+        EXPECT_NEAR(static_cast<double>(pane->elevation_graph().count()), expected_points, 1)
+            << "50 m apart and the end";
+        return pane;
+    }
+
     CWinApp app;
     CORVAModuleMgr mgr;
+    intrusive_ptr<ui_test::recording_view3d> globe;
     xml::CConfiguration menu_config, global, settings;
     std::unique_ptr<CORVAFrameWnd> frame;
 };
 
 TEST_F(NativeCrossSection, ThePaneDocksInTheFrameWithItsProfile)
 {
-    auto *module = new test_module(L"sections", mgr, {}, "<resources/>");
-    mgr.add_module(module);
-    module->OnLoadModule();
-    ASSERT_TRUE(load_test_frame(frame, mgr, menu_config, global, settings));
-    app.m_pMainWnd = frame.get();
-    frame->SetWindowPos(nullptr, 0, 0, 1000, 740, platform::SWP_NOZORDER);
-    frame->ShowWindow(platform::SW_SHOW);
-    ASSERT_TRUE(run_until([&] { return backend()->has_peer(frame->m_hWnd); }));
-    intrusive_ptr<ui_test::recording_view3d> globe(new ui_test::recording_view3d);
-    module->set_active_view(nullptr, intrusive_ptr<view3d>(globe.get()));
-
     // Twelve kilometres along the equator.
-    const double span = 12000.0 / 6378137.0;
-    latlon_line_t line{latlon(0, 0), latlon(0, span)};
-    auto *pane = new CORVACrossSectionPane(*module, line, new valley_dem(span), intrusive_ptr<CORVAPropertyItemImpl>());
-    ASSERT_TRUE(pane->Create(L"Cross section", &module->default_image_list(), 13));
-    ASSERT_TRUE(frame->RegisterOutputPane(pane));
-    EXPECT_TRUE(pane->IsDocked());
-    EXPECT_EQ(pane->GetCurrentAlignment(), CBRS_ALIGN_BOTTOM);
-    ASSERT_TRUE(run_until([&] { return pane->elevation_graph().count() > 0; }, 5000));
-    EXPECT_NEAR(static_cast<double>(pane->elevation_graph().count()), 241, 1) << "50 m apart and the end";
+    CORVACrossSectionPane *pane = open_pane(12000.0, 241);
+    ASSERT_NE(pane, nullptr);
     EXPECT_EQ(std::wstring(pane->x_axis().get_unit()), L"km");
     settle(500);
     pane->GraphCtrl().Refresh();
@@ -107,6 +121,47 @@ TEST_F(NativeCrossSection, ThePaneDocksInTheFrameWithItsProfile)
         << std::hex << ground << std::dec << " at " << column << ", " << pane->y_axis().g2p(60) << " of " << chart.right
         << " x " << chart.bottom;
     EXPECT_EQ(shot.at(column, pane->y_axis().g2p(850)), 0xFFFFFFu);
+}
+// "Distance range: Fit to data": one pitch fills the pane and the rest of the profile is reached
+// with the chart's scroll bar, which shows at the chart's bottom as soon as the chart sets its
+// scroll information; the wheel over the bar takes the chart to the profile's end.
+TEST_F(NativeCrossSection, FitToDataScrollsToTheProfilesEndWithItsBar)
+{
+    // Three and a half kilometres along the equator.
+    CORVACrossSectionPane *pane = open_pane(3500.0, 71);
+    ASSERT_NE(pane, nullptr);
+    pane->setup_x_axis(1);
+    pane->GraphCtrl().Invalidate();
+    const HWND chart = pane->GraphCtrl().m_hWnd;
+    ASSERT_TRUE(run_until([&] { return table->scroll_bar_shown(chart, platform::SB_HORZ); }, 3000))
+        << "no scroll bar for the chart";
+    settle(500);
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768),
+                                   "NativeCrossSection.FitToData"));
+    platform::ui::SCROLLINFO info;
+    info.fMask = platform::SIF_ALL;
+    ASSERT_TRUE(table->get_scroll_info(chart, platform::SB_HORZ, info));
+    const int end = info.nMax - static_cast<int>(info.nPage) + 1;
+    ASSERT_GT(end, 0) << "the profile fits the pane";
+    const double origin_before = pane->x_axis().get_origin();
+
+    // The wheel over the bar, at the chart's bottom, one notch at a time.
+    const platform::RECT at = table->screen_rect(chart);
+    const int bar_y = at.bottom - table->sys_metric(platform::SM_CYHSCROLL) / 2 - 1;
+    const std::string pointer =
+        "xdotool mousemove --sync " + std::to_string((at.left + at.right) / 2) + " " + std::to_string(bar_y);
+    ASSERT_EQ(std::system(pointer.c_str()), 0);
+    for (int notch = 0; notch < 200 && info.nPos < end; ++notch)
+    {
+        ASSERT_EQ(std::system("xdotool click 5"), 0);
+        settle(60);
+        table->get_scroll_info(chart, platform::SB_HORZ, info);
+    }
+    settle(300);
+    EXPECT_TRUE(wx_test::write_png(wx_test::read_window(display(), DefaultRootWindow(display()), 1024, 768),
+                                   "NativeCrossSection.FitToDataAtTheEnd"));
+    EXPECT_EQ(info.nPos, end);
+    EXPECT_GT(pane->x_axis().get_origin(), origin_before);
 }
 } // namespace
 } // namespace ORVA::shell_tests

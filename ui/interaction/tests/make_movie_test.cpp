@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -279,6 +280,20 @@ TEST_F(MakeMovieDialogTest, FrameRatesGiveWholeMillisecondIntervals)
         EXPECT_EQ(sampler.begun.m_frameRate, c.fps);
         EXPECT_EQ(sampler.begun.m_frameInterval, c.interval) << c.fps;
     }
+}
+
+// The question about a file that is there already names it as Linux writes it, with slashes.
+TEST_F(MakeMovieDialogTest, TheReplaceQuestionNamesTheFileWithSlashes)
+{
+    std::filesystem::remove(path("clip.wmv"));
+    { std::ofstream(path("clip.wmv")) << "old"; }
+    boxes.answer({platform::IDYES});
+    EXPECT_EQ(run_with([](HWND, CMakeMoviePropertyItemImpl &) {}), 1);
+    ASSERT_FALSE(boxes.boxes().empty());
+    const std::wstring &asked = boxes.boxes()[0].text;
+    EXPECT_NE(asked.find(wide(path("clip.wmv"))), std::wstring::npos) << asked;
+    EXPECT_EQ(asked.find(L'\\'), std::wstring::npos) << asked;
+    std::filesystem::remove(path("clip.wmv"));
 }
 
 TEST_F(MakeMovieDialogTest, AnEmptyNameIsRefusedAndTheDialogStays)

@@ -444,6 +444,9 @@ public:
 
 private:
     void set_position(window_table &table, int position);
+    // Takes the field: placed beside it (UDS_ALIGNRIGHT, UDS_ALIGNLEFT) with `width` taken off
+    // its side, and its Up and Down keys (UDS_ARROWKEYS).
+    void attach(window_table &table, HWND buddy, int width);
     int m_low = 100;
     int m_high = 0;
     int m_position = 0;
