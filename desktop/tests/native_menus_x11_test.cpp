@@ -356,6 +356,41 @@ TEST_F(DesktopNative, AModalDialogLeavesTheFramesMenusWithoutCommands)
     EXPECT_EQ(dialogs, 1u);
 }
 
+// A page chosen in the settings' tree takes the place of the one before, and the "Layer" folder,
+// which holds no page without layers in the dataset, leaves none of the previous page on the
+// screen: the Folders page's white list does not stay where the pages go.
+TEST_F(DesktopNative, TheLayerFolderOfTheSettingsLeavesNoPreviousPageOnScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    const placed_window settings = open_settings();
+    ASSERT_TRUE(settings.found);
+    std::this_thread::sleep_for(1s);
+    // The share of white pixels in the middle of the page area (the lists and grids are white,
+    // the dialog's face is not).
+    auto white_share = [&](const wx_test::x_picture &shot)
+    {
+        int white = 0, all = 0;
+        for (int y = settings.y + 80; y < settings.y + 440; y += 4)
+            for (int x = settings.x + 180; x < settings.x + 590; x += 4, ++all)
+                if ((shot.at(x, y) & 0xFFFFFF) == 0xFFFFFF)
+                    ++white;
+        return double(white) / all;
+    };
+    // The tree's rows: Environment, then Display, Folders and Layer below it.
+    click(settings.x + 80, settings.y + 73);
+    std::this_thread::sleep_for(1s);
+    const double folders = white_share(screen("DesktopNative.SettingsFolders"));
+    EXPECT_GT(folders, 0.9) << "the Folders page's list";
+    click(settings.x + 76, settings.y + 95);
+    std::this_thread::sleep_for(1s);
+    const double layer = white_share(screen("DesktopNative.SettingsLayerFolder"));
+    EXPECT_LT(layer, 0.1) << "the Folders page stayed under the Layer folder";
+    // Display again: its page comes back.
+    click(settings.x + 80, settings.y + 51);
+    std::this_thread::sleep_for(1s);
+    EXPECT_GT(white_share(screen("DesktopNative.SettingsDisplayAgain")), 0.5) << "the Display page's grid";
+}
+
 // Left alone on the staged globe, the program waits: under 2 % of a processor over 30 s.
 TEST_F(DesktopNative, LeftAloneItUsesNextToNoProcessorTime)
 {
