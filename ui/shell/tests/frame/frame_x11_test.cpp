@@ -93,6 +93,8 @@ public:
             DestroyWindow();
     }
     std::vector<NMORVATREECHECK> checks;
+    // The item selected when each double click was told.
+    std::vector<HTREEITEM> double_clicks;
 
 protected:
     LRESULT WindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override
@@ -103,6 +105,9 @@ protected:
             checks.push_back(*reinterpret_cast<const NMORVATREECHECK *>(lparam));
             return 0;
         }
+        if (message == platform::WM_NOTIFY &&
+            reinterpret_cast<const platform::ui::NMHDR *>(lparam)->code == platform::NM_DBLCLK)
+            double_clicks.push_back(tree().GetSelectedItem().TreeItem());
         return CORVATreePane_Base::WindowProc(message, wparam, lparam);
     }
 };
@@ -478,6 +483,34 @@ TEST_F(NativeFrame, TheCheckTreeShowsMixedAndRadioStatesAndAClickAsksItsParent)
     settle(300);
     auto *display = static_cast<Display *>(backend()->native_display());
     EXPECT_TRUE(write_root_png(display, 1024, 768, "NativeFrame.CheckTree"));
+
+    // A double click on the label of Notes, as the pointer gives it: the pane hears of it
+    // (NM_DBLCLK, where an object's tree looks at the object) with Notes selected.
+    wxRect label;
+    ASSERT_TRUE(native->GetBoundingRect(ids[L"Notes"], label, true));
+    const wxPoint at = native->ClientToScreen(label.GetPosition() + label.GetSize() / 2);
+    std::system(("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                 " click --repeat 2 --delay 80 1 >/dev/null 2>&1")
+                    .c_str());
+    EXPECT_TRUE(run_until([&] { return !pane.double_clicks.empty(); }));
+    settle(300);
+    EXPECT_TRUE(write_root_png(display, 1024, 768, "NativeFrame.CheckTreeDoubleClicked"));
+    ASSERT_EQ(pane.double_clicks.size(), 1u);
+    EXPECT_EQ(pane.double_clicks[0], notes.TreeItem());
+    EXPECT_EQ(tree.GetSelectedItem(), notes);
+
+    // On a branch it also folds the branch, once: the widget shows the model's state.
+    ASSERT_TRUE(native->GetBoundingRect(ids[L"Base map"], label, true));
+    const wxPoint branch = native->ClientToScreen(label.GetPosition() + label.GetSize() / 2);
+    std::system(("xdotool mousemove " + std::to_string(branch.x) + " " + std::to_string(branch.y) +
+                 " click --repeat 2 --delay 80 1 >/dev/null 2>&1")
+                    .c_str());
+    EXPECT_TRUE(run_until([&] { return pane.double_clicks.size() == 2; }));
+    settle(300);
+    ASSERT_EQ(pane.double_clicks.size(), 2u);
+    EXPECT_EQ(pane.double_clicks[1], base.TreeItem());
+    EXPECT_EQ(tree.GetItemState(base.TreeItem(), platform::TVIS_EXPANDED) & platform::TVIS_EXPANDED, 0u);
+    EXPECT_FALSE(native->IsExpanded(ids[L"Base map"]));
 }
 // A tool dialog of the test's templates.
 class native_tool_dialog : public CORVAToolPaneDialog
