@@ -29,8 +29,10 @@
 #include <wx/toplevel.h>
 
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace ORVA::shell_tests
@@ -699,6 +701,70 @@ TEST_F(NativeFrame, TheSaveProjectDialogShowsItsBrowseCaptionAndThePathAsLinuxWr
     EXPECT_GE(caption_shown, caption_needed) << "the \"...\" caption is cut off";
     EXPECT_NE(preview.find(L"/tmp/Valley"), std::wstring::npos) << std::string(preview.begin(), preview.end());
     EXPECT_EQ(preview.find(L'\\'), std::wstring::npos);
+}
+
+// A mapped override-redirect window of the display whose top left corner is at the point (the
+// program's popups have no window manager frame); 0 when there is none.
+Window popup_at(Display *display, int x, int y)
+{
+    Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    XSync(display, False);
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i)
+    {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(display, children[i], &a) != 0 && a.map_state == IsViewable &&
+            a.override_redirect && std::abs(a.x - x) <= 2 && std::abs(a.y - y) <= 2 && a.height > 10)
+            found = children[i];
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+// Typing the start of a folder's name in the save dialog's place field shows the folders that
+// begin so in a list just below the field, and Escape takes the list away again.
+TEST_F(NativeFrame, TheSaveProjectDialogsPlaceFieldShowsItsProposalsBelowIt)
+{
+    const std::string folder = "/tmp/orva_complete_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder + "/alpha1");
+    std::filesystem::create_directories(folder + "/alpha2");
+    CORVASaveProjectDialog dialog;
+    dialog.m_name = L"Valley";
+    dialog.m_place = pathname(L"/tmp");
+    auto *display = static_cast<Display *>(backend()->native_display());
+    Window shown = 0, after_escape = 1;
+    table->set_modal_script({[&](HWND dlg)
+                             {
+                                 const HWND place = table->child_by_id(dlg, IDC_SAVE_PROJECT_PLACE);
+                                 run_until([&] { return backend()->has_peer(place); });
+                                 settle(300);
+                                 auto *field = static_cast<wxWindow *>(backend()->native_widget(place));
+                                 if (field == nullptr)
+                                 {
+                                     table->end_modal_loop(dlg, platform::IDCANCEL);
+                                     return;
+                                 }
+                                 const wxRect r = field->GetScreenRect();
+                                 click_at(r.GetPosition() + r.GetSize() / 2);
+                                 settle(300);
+                                 std::system(("xdotool key --clearmodifiers ctrl+a type --delay 40 '" + folder +
+                                              "/al' >/dev/null 2>&1")
+                                                 .c_str());
+                                 run_until([&] { return (shown = popup_at(display, r.x, r.GetBottom() + 1)) != 0; });
+                                 settle(300);
+                                 EXPECT_TRUE(write_root_png(display, 1024, 768, "NativeFrame.SaveProjectProposals"));
+                                 std::system("xdotool key Escape >/dev/null 2>&1");
+                                 settle(500);
+                                 after_escape = popup_at(display, r.x, r.GetBottom() + 1);
+                                 table->end_modal_loop(dlg, platform::IDCANCEL);
+                             }});
+    EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
+    std::filesystem::remove_all(folder);
+    EXPECT_NE(shown, 0u) << "no list of proposals below the field";
+    EXPECT_EQ(after_escape, 0u) << "the list stayed after Escape";
 }
 
 TEST_F(NativeFrame, FilesDroppedOnTheFrameReachTheModulesInOrder)
