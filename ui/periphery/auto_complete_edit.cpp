@@ -89,6 +89,7 @@ public:
 
     void show(HWND edit, const std::vector<std::wstring> &items, int selected)
     {
+        m_edit = edit;
         m_items.assign(items.begin(), items.begin() + std::min<size_t>(items.size(), kShownRows));
         m_selected = selected;
         m_font = table().stored_font(edit);
@@ -131,6 +132,9 @@ public:
             *result = 0;
             if (row >= 0 && row < static_cast<int>(m_items.size()))
                 m_owner.choose(row);
+            // The press gave this window the focus; the keys are the edit's again.
+            if (table().exists(m_edit))
+                table().set_focus(m_edit);
             return true;
         }
         default:
@@ -181,6 +185,7 @@ private:
     }
 
     auto_complete &m_owner;
+    HWND m_edit = nullptr;
     std::vector<std::wstring> m_items;
     int m_selected = -1;
     int m_row = 0;
@@ -309,8 +314,10 @@ bool CORVAAutoCompleteEditCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM
         return true;
     }
     case platform::WM_KILLFOCUS:
-        // The focus going elsewhere closes the drop-down.
-        if (m_auto_complete && m_auto_complete->drop_down_visible())
+        // The focus going elsewhere closes the drop-down; a press on the drop-down's own list
+        // takes the focus there for the moment of the click.
+        if (m_auto_complete && m_auto_complete->drop_down_visible() &&
+            reinterpret_cast<HWND>(wparam) != m_auto_complete->list_window())
             m_auto_complete->ResetEnumerator();
         break;
     case platform::WM_KEYDOWN:

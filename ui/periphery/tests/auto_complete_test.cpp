@@ -168,11 +168,15 @@ TEST_F(PathCompletion, TheDropDownShowsInAPopupBelowTheEdit)
     EXPECT_EQ(at.right, below.right);
     EXPECT_GT(at.bottom - at.top, 2 * 10) << "a row for each of a1 and a2.txt";
 
-    // A click on the second row takes it.
+    // A click on the second row takes it. The press gives the list the focus first, as a
+    // display's backend does; the focus comes back to the edit.
     const int row = (at.bottom - at.top - 2) / 2;
+    table.set_focus(list);
+    EXPECT_TRUE(table.is_visible(list)) << "the press on the list keeps it";
     table.send(list, platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, platform::MAKELPARAM(5, 1 + row + row / 2));
     EXPECT_EQ(table.get_window_text(window), root + L"/a2.txt");
     EXPECT_FALSE(table.is_visible(list));
+    EXPECT_EQ(table.get_focus(), window);
 
     type(root + L"/a");
     EXPECT_TRUE(table.is_visible(list));

@@ -21,6 +21,7 @@
 #include <wx/dnd.h>
 #include <wx/listctrl.h>
 #include <wx/renderer.h>
+#include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
 #include <platform/ui/controls.h>
@@ -736,6 +737,7 @@ TEST_F(NativeFrame, TheSaveProjectDialogsPlaceFieldShowsItsProposalsBelowIt)
     dialog.m_place = pathname(L"/tmp");
     auto *display = static_cast<Display *>(backend()->native_display());
     Window shown = 0, after_escape = 1;
+    std::wstring picked, native_text;
     table->set_modal_script({[&](HWND dlg)
                              {
                                  const HWND place = table->child_by_id(dlg, IDC_SAVE_PROJECT_PLACE);
@@ -759,12 +761,28 @@ TEST_F(NativeFrame, TheSaveProjectDialogsPlaceFieldShowsItsProposalsBelowIt)
                                  std::system("xdotool key Escape >/dev/null 2>&1");
                                  settle(500);
                                  after_escape = popup_at(display, r.x, r.GetBottom() + 1);
+                                 // One more letter brings the list back; a click on its second row
+                                 // takes that folder.
+                                 std::system("xdotool type p >/dev/null 2>&1");
+                                 Window again = 0;
+                                 run_until([&] { return (again = popup_at(display, r.x, r.GetBottom() + 1)) != 0; });
+                                 XWindowAttributes list{};
+                                 if (again != 0 && XGetWindowAttributes(display, again, &list) != 0)
+                                     click_at(wxPoint(list.x + 40, list.y + list.height * 3 / 4));
+                                 run_until([&] { return popup_at(display, r.x, r.GetBottom() + 1) == 0; });
+                                 settle(300);
+                                 picked = table->get_window_text(place);
+                                 native_text = field != nullptr ? static_cast<wxTextCtrl *>(field)->GetValue().ToStdWstring()
+                                                                : std::wstring();
                                  table->end_modal_loop(dlg, platform::IDCANCEL);
                              }});
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
     std::filesystem::remove_all(folder);
     EXPECT_NE(shown, 0u) << "no list of proposals below the field";
     EXPECT_EQ(after_escape, 0u) << "the list stayed after Escape";
+    const std::wstring second = std::wstring(folder.begin(), folder.end()) + L"/alpha2";
+    EXPECT_EQ(picked, second) << "the clicked proposal";
+    EXPECT_EQ(native_text, second) << "the field shows it";
 }
 
 TEST_F(NativeFrame, FilesDroppedOnTheFrameReachTheModulesInOrder)
