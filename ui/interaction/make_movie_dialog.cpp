@@ -339,10 +339,7 @@ void CORVAMakeMovieDialog::DoDataExchange(CDataExchange *dx)
     if (!movie_suffix_matches(path, suffix))
         path.append_suffix(suffix, false);
     m_settings.m_path = path;
-    // The settings keep backslashes; the question names the file as the desktop writes paths.
-    pathname shown(path);
-    shown.backsl_to_slash();
-    if (!m_settings.m_path.query_write_file(true, shown.c_str()))
+    if (!m_settings.m_path.query_write_file(true, nullptr))
         dx->Fail();
     if (int64_t{*item.m_outputTotalTime} < 1)
         dx->Fail();

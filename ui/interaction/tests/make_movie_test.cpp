@@ -12,12 +12,10 @@
 #include <orva/format.h>
 
 #include <platform/ui/common_dialogs.h>
-#include <platform/utf.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace
 {
@@ -393,31 +391,6 @@ TEST_F(MakeMovieDialogTest, TheFileNameRowOpensASaveDialogWhosePathSplitsIntoThe
     EXPECT_EQ(name_kept, name_picked);
     EXPECT_EQ(std::wstring(sampler.begun.m_path.c_str()), backslashed(path("picked/take.wmv")));
     EXPECT_TRUE(std::filesystem::exists(path("picked/take.wmv")));
-}
-
-TEST_F(MakeMovieDialogTest, TheReplaceQuestionNamesTheFileInTheDesktopsOwnForm)
-{
-    std::ofstream(path("clip.wmv")) << "kept";
-    boxes.answer({platform::IDNO, platform::IDYES});
-    bool still_open = false;
-    table.set_modal_script({[&](HWND dlg)
-                            {
-                                click(dlg, platform::IDOK);
-                                still_open = table.is_window(dlg) && table.is_visible(dlg);
-                                click(dlg, platform::IDOK);
-                            }});
-    EXPECT_EQ(CORVAMakeMovie::CreateMovie(sampler, nullptr), 1);
-    table.set_modal_script({});
-    EXPECT_TRUE(still_open) << "No keeps the dialog open";
-    ASSERT_EQ(boxes.boxes().size(), 2u);
-    for (const auto &box : boxes.boxes())
-    {
-        EXPECT_NE(box.text.find(wide(path("clip.wmv"))), std::wstring::npos) << platform::to_utf8(box.text);
-        EXPECT_EQ(box.text.find(L'\\'), std::wstring::npos) << platform::to_utf8(box.text);
-        EXPECT_EQ(box.type, platform::MB_YESNO | platform::MB_ICONQUESTION);
-    }
-    // The settings keep the path in backslashes.
-    EXPECT_EQ(std::wstring(sampler.begun.m_path.c_str()), backslashed(path("clip.wmv")));
 }
 
 // Records the order in which the dialog reads the initial values.
