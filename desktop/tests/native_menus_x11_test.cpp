@@ -1,9 +1,9 @@
 // The staged rivoradesk with the standard plug-in, as a user meets it on a display with a window
 // manager, driven by the pointer and the keyboard (the XTest extension): a toggle of the View menu
 // shows its check mark as it changes, a line-style panel of the settings closes on Escape and on a
-// click outside it, the program left alone uses next to no processor time, and the settings opened
-// and cancelled again and again give their memory back. Each step leaves a screenshot. Skipped
-// when no display answers.
+// click outside it, the program left alone uses next to no processor time, the settings opened
+// and cancelled again and again give their memory back, and a movie made from the Tools menu plays
+// at its frame rate. Each step leaves a screenshot. Skipped when no display answers.
 //
 // The installation is a copy of the staged tree with a configuration of its own that names the
 // plug-in and a small menu bar; the menu geometry below is that of this menu bar.
@@ -175,10 +175,9 @@ protected:
     {
         return parse_window_line(desktop.window_line(title, 20));
     }
-    // Tools > Settings...: the settings dialog, waited for.
-    // The entry is clicked once the menu shows (on a loaded machine a click given before it
-    // showed went to the view); the title is clicked again if no menu came.
-    placed_window open_settings()
+    // The first entry of Tools, clicked once the menu shows (on a loaded machine a click given
+    // before it showed went to the view); the title is clicked again if no menu came.
+    void choose_first_tools_item()
     {
         for (int attempt = 0; attempt < 3; ++attempt)
         {
@@ -188,6 +187,11 @@ protected:
                 break;
         }
         click(frame.x + 100, frame.y + 37);
+    }
+    // Tools > Settings...: the settings dialog, waited for.
+    placed_window open_settings()
+    {
+        choose_first_tools_item();
         const placed_window settings = find_window("Settings");
         EXPECT_TRUE(settings.found) << desktop.log();
         return settings;
@@ -406,6 +410,83 @@ TEST_F(DesktopNative, AModalDialogLeavesTheFramesMenusWithoutCommands)
          at = tree.find("\"Settings\"", at + 1))
         ++dialogs;
     EXPECT_EQ(dialogs, 1u);
+}
+
+// A page chosen in the settings' tree takes the place of the one before, and the "Layer" folder,
+// which holds no page without layers in the dataset, leaves none of the previous page on the
+// screen: the Folders page's white list does not stay where the pages go.
+TEST_F(DesktopNative, TheLayerFolderOfTheSettingsLeavesNoPreviousPageOnScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    const placed_window settings = open_settings();
+    ASSERT_TRUE(settings.found);
+    std::this_thread::sleep_for(1s);
+    // The share of white pixels in the middle of the page area (the lists and grids are white,
+    // the dialog's face is not).
+    auto white_share = [&](const wx_test::x_picture &shot)
+    {
+        int white = 0, all = 0;
+        for (int y = settings.y + 80; y < settings.y + 440; y += 4)
+            for (int x = settings.x + 180; x < settings.x + 590; x += 4, ++all)
+                if ((shot.at(x, y) & 0xFFFFFF) == 0xFFFFFF)
+                    ++white;
+        return double(white) / all;
+    };
+    // The tree's rows: Environment, then Display, Folders and Layer below it.
+    click(settings.x + 80, settings.y + 73);
+    std::this_thread::sleep_for(1s);
+    const double folders = white_share(screen("DesktopNative.SettingsFolders"));
+    EXPECT_GT(folders, 0.9) << "the Folders page's list";
+    click(settings.x + 76, settings.y + 95);
+    std::this_thread::sleep_for(1s);
+    const double layer = white_share(screen("DesktopNative.SettingsLayerFolder"));
+    EXPECT_LT(layer, 0.1) << "the Folders page stayed under the Layer folder";
+    // Display again: its page comes back.
+    click(settings.x + 80, settings.y + 51);
+    std::this_thread::sleep_for(1s);
+    EXPECT_GT(white_share(screen("DesktopNative.SettingsDisplayAgain")), 0.5) << "the Display page's grid";
+}
+
+// Tools > Make a movie with the settings as they come (ten seconds at 30 frames a second), OK:
+// the movie written plays at 30 frames a second as ffprobe reads it.
+TEST_F(DesktopNative, AMovieOfThirtyFramesASecondPlaysAtThirty)
+{
+    if (command_output("command -v ffprobe").empty())
+        GTEST_SKIP() << "ffprobe (Debian package ffmpeg) is needed to read the movie back";
+    write_text_file(root / "conf" / "Rivora-menu.xml",
+                    "<configuration><menuBar><popup caption='View' mnemonic='v'>"
+                    "<item module='Std' command='showLatLonLine'/></popup>"
+                    "<popup caption='Tools' mnemonic='t'><item module='Std' command='movieOutput'/>"
+                    "<item module='Std' command='exitApp'/></popup></menuBar></configuration>");
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    choose_first_tools_item();
+    const placed_window settings = find_window("Make a movie");
+    ASSERT_TRUE(settings.found) << desktop.log();
+    std::this_thread::sleep_for(1s);
+    screen("DesktopNative.MovieSettings");
+    key(XK_Return);
+    // The file the settings name, in the user's documents, once the export has ended.
+    auto written = [&]() -> fs::path
+    {
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error))
+            if (it->path().filename() == "Rivora.wmv")
+                return it->path();
+        return {};
+    };
+    fs::path movie;
+    for (int i = 0; i < 300 && (movie.empty() || find_window("Make a movie").found); ++i)
+    {
+        std::this_thread::sleep_for(1s);
+        movie = written();
+        if (i == 5)
+            screen("DesktopNative.MovieExporting");
+    }
+    screen("DesktopNative.MovieDone");
+    ASSERT_FALSE(movie.empty()) << "no movie written\n" << desktop.log();
+    const std::string rate = command_output("ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate "
+                                            "-of default=nw=1:nk=1 '" + movie.string() + "'");
+    EXPECT_EQ(rate, "30/1\n");
 }
 
 // Left alone on the staged globe, the program waits: under 2 % of a processor over 30 s.

@@ -494,6 +494,43 @@ TEST_F(NativeDesktop, AToolbarDropDownIsANativePopup)
     EXPECT_TRUE(running());
 }
 
+// The tip of a toolbar button goes when the button's drop-down opens: it does not stay over the
+// menu's first entry.
+TEST_F(NativeDesktop, AToolbarTooltipGoesWhenItsDropDownOpens)
+{
+    write_settings((root / "data" / "dataset.ini").string());
+    start();
+    wait_frame();
+    // The tip: a small window of the program's on the screen.
+    auto shown_tip = [this]() -> std::string
+    {
+        for (const top_window &w : top_windows())
+            if (w.title == "orva" && w.height > 5 && w.height < 30 &&
+                command_output("xwininfo -id " + w.id + " 2>/dev/null").find("IsViewable") != std::string::npos)
+                return w.id;
+        return {};
+    };
+    const std::vector<std::string> windows_before = window_ids();
+    // The pointer rests on the view button's arrow until its tip shows.
+    for (int x = 80; x >= 52; x -= 4)
+    {
+        xdotool("mousemove --sync " + std::to_string(frame.x + x) + " " + std::to_string(frame.y + 44));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    std::string tip;
+    for (int i = 0; i < 50 && tip.empty(); ++i, std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+        tip = shown_tip();
+    shot("TooltipOverButton");
+    ASSERT_FALSE(tip.empty()) << "no tip over the button";
+    std::string tries;
+    const top_window menu = click_for_popup(52, 44, 1, windows_before, "NoDropDownForTip", tries);
+    ASSERT_FALSE(menu.id.empty()) << "no popup opened\n" << tries;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    shot("TooltipDropDown");
+    EXPECT_EQ(shown_tip(), "") << "the tip stayed over the drop-down";
+    xdotool("key Escape");
+}
+
 // A right click on a document of the Objects tree opens the document's menu, the system's popup at
 // the pointer; the entry chosen there acts on that document (New folder: the tree shows the folder).
 TEST_F(NativeDesktop, ARightClickOnTheObjectsTreeOpensItsMenu)

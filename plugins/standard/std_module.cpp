@@ -150,10 +150,9 @@ CStdModule::~CStdModule()
 
 bool CStdModule::OnCreate()
 {
+    // The base builds the module's image list: the plug-in's strip with the host's shared
+    // pictures copied in.
     if (!CORVAModule::OnCreate())
-        return false;
-    // The module's image list: the plug-in's strip with the host's shared pictures copied in.
-    if (ORVA::CORVAUIManager *ui = ui_mgr(); ui != nullptr && !ui->build_image_list(default_image_list(), GetDefaultImageData()))
         return false;
     settings = std::make_unique<StdSettings>(this);
     settings->Load(active_view3d().get());

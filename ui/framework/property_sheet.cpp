@@ -564,8 +564,20 @@ bool CORVAPropertySheet::OnNotify(WPARAM wparam, LPARAM lparam, LRESULT *result)
             target = n->last_page;
             if (target == nullptr)
                 target = item_of(m_tree.GetChildItem(tv->itemNew.hItem));
-            if (target == nullptr)
+            if (target == nullptr || target->page == nullptr)
+            {
+                // A folder with no page under it (the layer folder of a dataset without layers):
+                // the page it replaces was told it is no longer active, so it leaves the screen
+                // rather than stand for the folder.
+                if (m_current != nullptr)
+                {
+                    m_current->ShowWindow(platform::SW_HIDE);
+                    m_current = nullptr;
+                    Invalidate();
+                    m_tree.Invalidate();
+                }
                 return true;
+            }
         }
         if (target->page == nullptr)
             return true;

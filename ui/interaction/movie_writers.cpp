@@ -35,6 +35,18 @@ int64_t writer_interval(const ORVAMakeMovieSettings &settings)
     return std::max<int64_t>(settings.m_frameInterval, 1);
 }
 
+// The output time of the frame with the index: index / rate seconds, rounded down to the
+// millisecond. The whole-millisecond interval (33 ms at 30 frames a second) added up frame by
+// frame would play the movie at 30.3 frames a second; an interval that is not the rate's own
+// is kept as it stands.
+int64_t writer_frame_time(const ORVAMakeMovieSettings &settings, int64_t index)
+{
+    const int64_t rate = settings.m_frameRate;
+    if (rate > 0 && 1000 / rate == settings.m_frameInterval)
+        return index * 1000 / rate;
+    return index * writer_interval(settings);
+}
+
 void writer_log_failure(const CORVAMovieError &error)
 {
     ORVASysLog(syslog_error, "%s\n", error.what());
@@ -146,7 +158,6 @@ bool CMFMakeMovieImpl::Output(ORVAMakeMovieSettings &settings, bool &canceled)
         ORVASysLog(syslog_error, L"%s: init context failed.\n", L"ORVA::CMFMakeMovieImpl::Output");
         return false;
     }
-    const int64_t interval = writer_interval(settings);
     try
     {
         CORVAMFH264EncodeSession session(settings.m_bitRate, settings.m_size, -1);
@@ -155,11 +166,12 @@ bool CMFMakeMovieImpl::Output(ORVAMakeMovieSettings &settings, bool &canceled)
         const platform::ui::wait_cursor waiting;
         double shown = 0;
         const auto *pixels = static_cast<const uint8_t *>(m_context.m_bitmap.bits());
-        for (int64_t t = 0; !m_stop; t += interval)
+        for (int64_t index = 0; !m_stop; ++index)
         {
+            const int64_t t = writer_frame_time(settings, index);
             if (!RenderFrame(static_cast<int>(t)))
                 break;
-            session.WriteFrame(pixels, milliseconds(t), milliseconds(interval));
+            session.WriteFrame(pixels, milliseconds(t), milliseconds(writer_frame_time(settings, index + 1) - t));
             ShowProgress(shown);
             if (!PumpMessages())
             {
@@ -189,7 +201,6 @@ bool CDXShowMakeMovieImpl::Output(ORVAMakeMovieSettings &settings, bool &cancele
         ORVASysLog(syslog_error, L"%s: init context failed.\n", L"ORVA::CDXShowMakeMovieImpl::Output");
         return false;
     }
-    const int64_t interval = writer_interval(settings);
     // Each failing step: its name, the FFmpeg error number and its text.
     const auto step_failed = [](const wchar_t *step, const CORVAMovieError &error)
     {
@@ -224,14 +235,16 @@ bool CDXShowMakeMovieImpl::Output(ORVAMakeMovieSettings &settings, bool &cancele
         [&]
         {
             std::vector<unsigned char> frame(static_cast<size_t>(frame_bytes));
-            int64_t stream_ms = 0;
+            int64_t index = 0;
             try
             {
-                while (adapter.RenderRequest(frame.data(), frame_bytes, static_cast<int32_t>(stream_ms)))
+                for (int64_t stream_ms = 0;
+                     adapter.RenderRequest(frame.data(), frame_bytes, static_cast<int32_t>(stream_ms));
+                     stream_ms = writer_frame_time(settings, ++index))
                 {
-                    session->WriteFrame(frame.data(), milliseconds(stream_ms), milliseconds(interval));
+                    session->WriteFrame(frame.data(), milliseconds(stream_ms),
+                                        milliseconds(writer_frame_time(settings, index + 1) - stream_ms));
                     written.fetch_add(1, std::memory_order_release);
-                    stream_ms += interval;
                 }
             }
             catch (const CORVAMovieError &error)

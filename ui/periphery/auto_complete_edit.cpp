@@ -2,6 +2,7 @@
 #include <orva/ui/auto_complete_edit.h>
 
 #include <orva/syslog.h>
+#include <orva/ui/window_dc.h>
 #include <orva/ui/window_utils.h>
 
 #include <platform/ui/controls.h>
@@ -70,6 +71,127 @@ std::vector<std::wstring> file_system_list::proposals(const std::wstring &typed)
     return out;
 }
 
+// ---- the drop-down's window ----
+
+// A popup of the edit's top-level window, as wide as the edit and just below it, one row for each
+// proposal (at most kShownRows, the first ones). It takes no activation: the keys stay the edit's.
+class completion_list final : public CWnd
+{
+public:
+    static constexpr int kShownRows = 8;
+
+    explicit completion_list(auto_complete &owner) : m_owner(owner) {}
+    ~completion_list() override
+    {
+        if (m_hWnd != nullptr)
+            DestroyWindow();
+    }
+
+    void show(HWND edit, const std::vector<std::wstring> &items, int selected)
+    {
+        m_edit = edit;
+        m_items.assign(items.begin(), items.begin() + std::min<size_t>(items.size(), kShownRows));
+        m_selected = selected;
+        m_font = table().stored_font(edit);
+        if (m_hWnd == nullptr &&
+            !CreateEx(0, nullptr, L"", platform::WS_POPUP | platform::WS_BORDER, RECT{0, 0, 0, 0},
+                      CWnd::FromHandle(table().root(edit)), 0))
+            return;
+        CRect below;
+        CWnd::FromHandle(edit)->GetWindowRect(&below);
+        m_row = row_height();
+        const int height = m_row * static_cast<int>(m_items.size()) + 2;
+        table().set_window_pos(m_hWnd, platform::HWND_TOPMOST, below.left, below.bottom, below.Width(), height,
+                               platform::SWP_NOACTIVATE);
+        table().show_window(m_hWnd, platform::SW_SHOWNOACTIVATE);
+        Invalidate();
+    }
+    void hide()
+    {
+        if (m_hWnd != nullptr)
+            ShowWindow(platform::SW_HIDE);
+    }
+
+    bool OnWndMsg(unsigned message, WPARAM wparam, LPARAM lparam, LRESULT *result) override
+    {
+        switch (message)
+        {
+        case platform::WM_PAINT:
+            paint();
+            *result = 0;
+            return true;
+        case platform::WM_ERASEBKGND:
+            *result = 1;
+            return true;
+        case platform::WM_MOUSEACTIVATE:
+            *result = platform::MA_NOACTIVATE;
+            return true;
+        case platform::WM_LBUTTONDOWN:
+        {
+            const int row = m_row > 0 ? (platform::GET_Y_LPARAM(lparam) - 1) / m_row : -1;
+            *result = 0;
+            if (row >= 0 && row < static_cast<int>(m_items.size()))
+                m_owner.choose(row);
+            // The press gave this window the focus; the keys are the edit's again.
+            if (table().exists(m_edit))
+                table().set_focus(m_edit);
+            return true;
+        }
+        default:
+            return CWnd::OnWndMsg(message, wparam, lparam, result);
+        }
+    }
+
+private:
+    platform::ui::CGdiObject *select_font(platform::ui::CDC &dc) const
+    {
+        return m_font != nullptr
+                   ? dc.SelectObject(platform::ui::CGdiObject::FromHandle(static_cast<platform::ui::HGDIOBJ>(m_font)))
+                   : dc.SelectStockObject(platform::ui::DEFAULT_GUI_FONT);
+    }
+    int row_height()
+    {
+        CClientDC dc(this);
+        platform::ui::CGdiObject *old = select_font(dc);
+        const int text = static_cast<int>(dc.GetTextExtent(std::wstring_view(L"Ag")).cy);
+        if (old != nullptr)
+            dc.SelectObject(old);
+        return text + 4;
+    }
+    void paint()
+    {
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, table().sys_color(platform::COLOR_WINDOW));
+        platform::ui::CBrush frame(table().sys_color(platform::COLOR_WINDOWFRAME));
+        dc.FrameRect(&client, &frame);
+        platform::ui::CGdiObject *old = select_font(dc);
+        dc.SetBkMode(platform::ui::TRANSPARENT);
+        for (int i = 0; i < static_cast<int>(m_items.size()); ++i)
+        {
+            CRect row(client.left, client.top + 1 + i * m_row, client.right, client.top + 1 + (i + 1) * m_row);
+            const bool chosen = i == m_selected;
+            if (chosen)
+                dc.FillSolidRect(&row, table().sys_color(platform::COLOR_HIGHLIGHT));
+            dc.SetTextColor(table().sys_color(chosen ? platform::COLOR_HIGHLIGHTTEXT : platform::COLOR_WINDOWTEXT));
+            row.left += 3;
+            dc.DrawText(std::wstring_view(m_items[static_cast<size_t>(i)]), &row,
+                        platform::ui::DT_SINGLELINE | platform::ui::DT_VCENTER | platform::ui::DT_NOPREFIX |
+                            platform::ui::DT_END_ELLIPSIS);
+        }
+        if (old != nullptr)
+            dc.SelectObject(old);
+    }
+
+    auto_complete &m_owner;
+    HWND m_edit = nullptr;
+    std::vector<std::wstring> m_items;
+    int m_selected = -1;
+    int m_row = 0;
+    platform::HFONT m_font = nullptr;
+};
+
 // ---- the completion object ----
 
 auto_complete::auto_complete(HWND edit, std::shared_ptr<completion_source> source, unsigned options)
@@ -77,11 +199,42 @@ auto_complete::auto_complete(HWND edit, std::shared_ptr<completion_source> sourc
 {
 }
 
+auto_complete::~auto_complete() = default;
+
+HWND auto_complete::list_window() const noexcept
+{
+    return m_list ? m_list->m_hWnd : nullptr;
+}
+
+void auto_complete::show_list()
+{
+    if (!m_visible || !table().exists(m_edit))
+    {
+        if (m_list)
+            m_list->hide();
+        return;
+    }
+    if (!m_list)
+        m_list = std::make_unique<completion_list>(*this);
+    m_list->show(m_edit, m_items, m_selected);
+}
+
+void auto_complete::choose(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_items.size()))
+        return;
+    const std::wstring chosen = m_items[static_cast<size_t>(index)];
+    table().set_window_text(m_edit, chosen);
+    table().send(m_edit, platform::EM_SETSEL, chosen.size(), chosen.size());
+    ResetEnumerator();
+}
+
 void auto_complete::ResetEnumerator()
 {
     m_items.clear();
     m_visible = false;
     m_selected = -1;
+    show_list();
 }
 
 void auto_complete::text_changed()
@@ -89,6 +242,7 @@ void auto_complete::text_changed()
     m_selected = -1;
     m_items = m_source ? m_source->proposals(edit_text(m_edit)) : std::vector<std::wstring>();
     m_visible = (m_options & kAutoSuggest) != 0 && !m_items.empty();
+    show_list();
 }
 
 bool auto_complete::key_down(unsigned key)
@@ -106,15 +260,13 @@ bool auto_complete::key_down(unsigned key)
             m_selected = m_selected + 1 >= count ? -1 : m_selected + 1;
         else
             m_selected = m_selected < 0 ? count - 1 : m_selected - 1;
+        show_list();
         return true;
     case platform::VK_RETURN:
         if (m_selected >= 0)
-        {
-            const std::wstring chosen = m_items[static_cast<size_t>(m_selected)];
-            table().set_window_text(m_edit, chosen);
-            table().send(m_edit, platform::EM_SETSEL, chosen.size(), chosen.size());
-        }
-        ResetEnumerator();
+            choose(m_selected);
+        else
+            ResetEnumerator();
         return true;
     case platform::VK_ESCAPE:
         ResetEnumerator();
@@ -161,6 +313,13 @@ bool CORVAAutoCompleteEditCtrl::OnWndMsg(unsigned message, WPARAM wparam, LPARAM
         *result = code;
         return true;
     }
+    case platform::WM_KILLFOCUS:
+        // The focus going elsewhere closes the drop-down; a press on the drop-down's own list
+        // takes the focus there for the moment of the click.
+        if (m_auto_complete && m_auto_complete->drop_down_visible() &&
+            reinterpret_cast<HWND>(wparam) != m_auto_complete->list_window())
+            m_auto_complete->ResetEnumerator();
+        break;
     case platform::WM_KEYDOWN:
         if (m_auto_complete && m_auto_complete->key_down(static_cast<unsigned>(wparam)))
         {

@@ -975,17 +975,7 @@ void CORVAIndexMapPane::on_right_click()
     if (frame == nullptr)
         return;
     CMenu menu;
-    bool loaded = false;
-    const xml::CConfiguration *global = frame->environment().global_resources;
-    static const xml::CConfiguration no_document;
-    if (const resource_mgr *res = module().get_resource_mgr())
-        loaded = xml::CConfigMenuLoader(module().mgr(), *res, global != nullptr ? *global : no_document, &module())
-                     .LoadPopupMenu(menu, L"popupMenus", L"projection");
-    if (!loaded && frame->environment().menu_config != nullptr)
-        loaded = xml::CConfigMenuLoader(module().mgr(), *frame->environment().menu_config,
-                                        global != nullptr ? *global : no_document, &module())
-                     .LoadPopupMenu(menu, L"popupMenus", L"projection");
-    if (!loaded)
+    if (!module().LoadPopupMenu(menu, module().get_resource_mgr(), L"projection"))
         return;
     const MSG current = AfxGetCurrentMessage() != nullptr ? *AfxGetCurrentMessage() : MSG{};
     CPoint screen(current.pt.x, current.pt.y);

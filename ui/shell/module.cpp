@@ -1,10 +1,16 @@
 // The module base: identity, command tables with empty defaults, and the forwarding members that
 // reach the manager.
+#include <orva/resource_mgr.h>
 #include <orva/ui/app.h>
+#include <orva/ui/frame_wnd.h>
+#include <orva/ui/menu_loader.h>
 #include <orva/ui/module.h>
 #include <orva/ui/module_mgr.h>
 #include <orva/ui/toolbars.h>
+#include <orva/ui/ui_manager.h>
 #include <orva/ui/view_resources.h>
+
+#include <platform/ui/window_table.h>
 
 namespace ORVA
 {
@@ -48,9 +54,48 @@ void CORVAModule::OnLoadModule()
 
 bool CORVAModule::OnCreate()
 {
-    // The default image list is built by the UI manager from GetDefaultImageData; without one
-    // the module simply has no command images.
-    return true;
+    // The default image list is built by the UI manager from GetDefaultImageData; without a UI
+    // manager (a tool without the desktop) the module simply has no command images.
+    CORVAUIManager *ui = ui_mgr();
+    return ui == nullptr || ui->build_image_list(m_default_image_list, GetDefaultImageData());
+}
+
+bool CORVAModule::LoadPopupMenu(CMenu &menu, const resource_mgr *resources, const wchar_t *id)
+{
+    const CORVAFrameWnd *main = frame();
+    static const xml::CConfiguration no_document;
+    const xml::CConfiguration *global = main != nullptr ? main->environment().global_resources : nullptr;
+    const xml::CConfiguration &globals = global != nullptr ? *global : no_document;
+    if (resources != nullptr && xml::CConfigMenuLoader(m_mgr, *resources, globals, this).LoadPopupMenu(menu, L"popupMenus", id))
+        return true;
+    const xml::CConfiguration *menus = main != nullptr ? main->environment().menu_config : nullptr;
+    return menus != nullptr && xml::CConfigMenuLoader(m_mgr, *menus, globals, this).LoadPopupMenu(menu, L"popupMenus", id);
+}
+
+bool CORVAModule::ShowPopupMenu(CMenu &menu, int x, int y, bool auto_destroy)
+{
+    CORVAFrameWnd *main = frame();
+    if (main == nullptr || menu.GetSafeHmenu() == nullptr || menu.GetMenuItemCount() <= 0)
+        return false;
+    return main->ShowPopupMenu(menu, x, y, auto_destroy ? 1 : 0, false);
+}
+
+bool CORVAModule::ShowPopupMenu(const resource_mgr *resources, const wchar_t *id, int x, int y, bool auto_destroy)
+{
+    CMenu menu;
+    if (!LoadPopupMenu(menu, resources, id))
+        return false;
+    const bool shown = ShowPopupMenu(menu, x, y, auto_destroy);
+    if (menu.GetSafeHmenu() != nullptr)
+        menu.DestroyMenu();
+    return shown;
+}
+
+bool CORVAModule::ShowPopupMenu(const resource_mgr *resources, const wchar_t *id, bool auto_destroy)
+{
+    platform::ui::window_table *table = platform::ui::window_table::current();
+    const POINT at = table != nullptr ? table->message_pos() : POINT{0, 0};
+    return ShowPopupMenu(resources, id, at.x, at.y, auto_destroy);
 }
 
 bool CORVAModule::OnInitToolBarImages()

@@ -525,6 +525,10 @@ LRESULT CORVAToolBar::WindowProc(unsigned message, WPARAM wparam, LPARAM lparam)
     }
     case platform::WM_LBUTTONDOWN:
     {
+        // A press ends the tip, shown or about to show: a drop-down opened now would have it
+        // over its first entry, where nothing moves the pointer off the button to take it away.
+        if (m_tip != nullptr)
+            m_tip->hide();
         const CPoint point(static_cast<short>(lparam & 0xFFFF), static_cast<short>((lparam >> 16) & 0xFFFF));
         m_pressed = HitTest(point);
         if (m_pressed >= 0 && (m_buttons[static_cast<size_t>(m_pressed)]->GetStyle() & TBBS_DISABLED) != 0)

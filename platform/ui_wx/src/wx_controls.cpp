@@ -1354,6 +1354,7 @@ public:
         tree->Bind(wxEVT_TREE_ITEM_EXPANDING, [this](wxTreeEvent &e) { expanding(e, TVE_EXPAND); });
         tree->Bind(wxEVT_TREE_ITEM_COLLAPSING, [this](wxTreeEvent &e) { expanding(e, TVE_COLLAPSE); });
         tree->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, [this](wxTreeEvent &e) { right_clicked(e); });
+        tree->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent &e) { double_clicked(e); });
         bind_common(tree);
     }
     void push() override
@@ -1596,21 +1597,47 @@ private:
     // toolkit's own and tells the table nothing).
     void right_clicked(wxTreeEvent &e)
     {
-        const HTREEITEM h = user() ? handle_of(e.GetItem()) : nullptr;
+        POINT at{};
+        if (!user() || !pointer_on_label(e.GetItem(), e.GetPoint(), at))
+            return;
+        s.post(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+        s.post(window, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    }
+    // A double click on an item goes to the window on the item's label as the right click does:
+    // the tree tells its parent (NM_DBLCLK), which acts on the selected item (an object's tree
+    // looks at the object). The toolkit's own answer, toggling the item, is left to the model.
+    void double_clicked(wxMouseEvent &e)
+    {
+        auto *tree = static_cast<wxTreeCtrl *>(widget);
+        int flags = 0;
+        const wxTreeItemId id = tree->HitTest(e.GetPosition(), flags);
+        POINT at{};
+        if (!user() || (flags & wxTREE_HITTEST_ONITEM) == 0 || !pointer_on_label(id, e.GetPosition(), at))
+        {
+            e.Skip();
+            return;
+        }
+        s.post(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        s.post(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    }
+    // The pointer's place brought into the model's row and label of the item, and made the
+    // table's pointer there (the widget's motion is the toolkit's own and tells the table
+    // nothing); false for an item the model does not show.
+    bool pointer_on_label(const wxTreeItemId &id, const wxPoint &pointer, POINT &at)
+    {
+        const HTREEITEM h = handle_of(id);
         RECT label{};
         std::memcpy(&label, &h, sizeof h);
         if (h == nullptr || table().send(window, TVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&label)) == 0 ||
             label.right <= label.left || label.bottom <= label.top)
-            return;
-        const wxPoint pointer = e.GetPoint();
-        const POINT at{std::clamp<int32_t>(pointer.x, label.left, label.right - 1),
-                       std::clamp<int32_t>(pointer.y, label.top, label.bottom - 1)};
+            return false;
+        at = POINT{std::clamp<int32_t>(pointer.x, label.left, label.right - 1),
+                   std::clamp<int32_t>(pointer.y, label.top, label.bottom - 1)};
         POINT screen = at;
         if (!table().client_to_screen(window, screen))
-            return;
+            return false;
         table().set_cursor_pos(screen);
-        s.post(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
-        s.post(window, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        return true;
     }
     void expanding(wxTreeEvent &e, unsigned code)
     {

@@ -679,13 +679,14 @@ TEST_F(StdCommands2Test, TheMoviesTypeIsTheOneChosen)
         };
         EXPECT_EQ(probe("format=format_name"), c.format);
         EXPECT_EQ(probe("stream=codec_name"), c.codec);
-        // The frames at 0, 33, ... 1980 ms: 61 of them over 1.98 s. (The container's own duration
-        // differs: ASF starts its video after a short offset and rounds its silent sound up.)
+        // The frames at 0, 33, 66, 100, ... 2000 ms: 61 of them over 2 s. (The container's own
+        // duration differs: ASF starts its video after a short offset and rounds its silent sound
+        // up.)
         EXPECT_EQ(probe("stream=nb_read_frames"), "61");
         const std::string times = probe("frame=best_effort_timestamp_time");
         const double first = std::atof(times.c_str());
         const double last = std::atof(times.c_str() + times.rfind('\n') + 1);
-        EXPECT_NEAR(last - first, 1.98, 0.01) << times;
+        EXPECT_NEAR(last - first, 2.0, 0.01) << times;
         fs::remove(file);
     }
     fs::remove_all(folder);

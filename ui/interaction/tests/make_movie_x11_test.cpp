@@ -334,10 +334,10 @@ TEST(MakeMovieX11, ARealCancelAndARealYesStopTheExportWithTheFramesSoFar)
         EXPECT_EQ(answerer.text, platform::to_utf8(view_resource_mgr().getString(218).GetString()));
         EXPECT_TRUE(sampler.called("OnCancelOutput"));
         EXPECT_FALSE(sampler.called("OnCompleteOutput"));
-        // 304 frames were asked (0, 33, ... 9999 ms); the file holds those made before Yes, and plays.
+        // 301 frames were asked (0, 33, 66, 100, ... 10000 ms); the file holds those made before Yes, and plays.
         const int made = writer.Context().m_frameCount;
         EXPECT_GE(made, 5);
-        EXPECT_LT(made, 304);
+        EXPECT_LT(made, 301);
         const auto streams = movie_test::probe_streams(scratch.path() + "/cut.mp4", true);
         ASSERT_EQ(streams.size(), 1u);
         EXPECT_EQ(streams[0].at("codec_name"), "h264");

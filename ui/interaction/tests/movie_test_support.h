@@ -184,7 +184,7 @@ inline std::string run_tool(const std::string &command)
 inline std::vector<std::map<std::string, std::string>> probe_streams(const std::string &path, bool count_frames)
 {
     const std::string out = run_tool(std::string("ffprobe -v error ") + (count_frames ? "-count_frames " : "") +
-                                     "-show_entries stream=codec_type,codec_name,width,height,nb_read_frames,bit_rate "
+                                     "-show_entries stream=codec_type,codec_name,width,height,nb_read_frames,bit_rate,r_frame_rate,duration "
                                      "-of default=nw=1 '" + path + "' 2>/dev/null");
     std::vector<std::map<std::string, std::string>> streams;
     size_t at = 0;

@@ -96,7 +96,7 @@ void expect_colour_near(const std::array<int, 3> &got, const std::array<int, 3> 
         EXPECT_LE(std::abs(got[c] - want[c]), 8) << "channel " << c << ": " << got[c] << " for " << want[c];
 }
 
-TEST_F(MovieWriterTest, TenSecondsOfH264AreThreeHundredFourFramesWithTheViewsColours)
+TEST_F(MovieWriterTest, TenSecondsOfH264AtThirtyFramesASecondWithTheViewsColours)
 {
     ORVAMakeMovieSettings s = settings("ten.mp4", CORVAMakeMovie::MovieSize640x360, 2, 30, 10000);
     CMFMakeMovieImpl writer(sampler);
@@ -108,24 +108,28 @@ TEST_F(MovieWriterTest, TenSecondsOfH264AreThreeHundredFourFramesWithTheViewsCol
     EXPECT_EQ(streams[0].at("codec_name"), "h264");
     EXPECT_EQ(streams[0].at("width"), "640");
     EXPECT_EQ(streams[0].at("height"), "360");
-    EXPECT_EQ(streams[0].at("nb_read_frames"), "304") << "frames at 0, 33, ... 9999 ms";
+    EXPECT_EQ(streams[0].at("nb_read_frames"), "301") << "frames at 0, 33, 66, 100, ... 10000 ms";
+    EXPECT_EQ(streams[0].at("r_frame_rate"), "30/1");
+    EXPECT_NEAR(std::stod(streams[0].at("duration")), 301.0 / 30.0, 0.002);
     EXPECT_EQ(probe_format(path("ten.mp4")), "mov,mp4,m4a,3gp,3g2,mj2");
-    // The frame shown at 5000 ms is the one drawn at 4983 ms (151 x 33), by ffmpeg and by the player.
-    expect_colour_near(centre_pixel(path("ten.mp4"), 5000, 640, 360), colour_at(4983));
+    // The frame shown at 5000 ms is the one drawn for 5000 ms (the 150th), by ffmpeg and by the player.
+    expect_colour_near(centre_pixel(path("ten.mp4"), 5000, 640, 360), colour_at(5000));
     CORVADXShowSimplePlay player;
     ASSERT_TRUE(player.render_file(wide(path("ten.mp4")).c_str()));
-    EXPECT_NEAR(static_cast<double>(player.get_total_time()), 10032.0, 33.0);
+    EXPECT_NEAR(static_cast<double>(player.get_total_time()), 10033.0, 33.0);
     ASSERT_TRUE(player.enable_still_image(true));
     ASSERT_TRUE(player.seek_time(5000, 0));
     image_buffer still;
     ASSERT_TRUE(player.get_still_image(still));
     const unsigned char *centre = still.pixels() + 180 * still.scanline_bytes() + 320 * 3;
-    expect_colour_near({centre[2], centre[1], centre[0]}, colour_at(4983));
+    expect_colour_near({centre[2], centre[1], centre[0]}, colour_at(5000));
     // The view was asked for the active pane at the frame's scene and output times.
-    ASSERT_EQ(host.view->renders.size(), 304u);
+    ASSERT_EQ(host.view->renders.size(), 301u);
     EXPECT_EQ(host.view->renders[2].pane, -2);
     EXPECT_EQ(host.view->renders[2].frame_time->value(), 66);
     EXPECT_EQ(host.view->renders[2].view_time->value(), test_sampler::base_time().value() + 66);
+    EXPECT_EQ(host.view->renders[3].frame_time->value(), 100) << "a third of a second, not 99 ms";
+    EXPECT_EQ(host.view->renders[3].view_time->value(), test_sampler::base_time().value() + 99);
 }
 
 TEST_F(MovieWriterTest, AsfHoldsWmv2VideoAndSilentWma2AtTheChosenRate)
@@ -150,13 +154,14 @@ TEST_F(MovieWriterTest, AsfHoldsWmv2VideoAndSilentWma2AtTheChosenRate)
         EXPECT_EQ(streams[0].at("codec_name"), "wmv2");
         EXPECT_EQ(streams[0].at("width"), "640");
         EXPECT_EQ(streams[0].at("height"), "360");
-        EXPECT_EQ(streams[0].at("nb_read_frames"), "304");
+        EXPECT_EQ(streams[0].at("nb_read_frames"), "301");
+        EXPECT_EQ(streams[0].at("r_frame_rate"), "30/1");
         // The file header's rate field: the video's rate and the silent track's 24000.
         EXPECT_EQ(asf_max_bitrate(path(name)), c.bit_rate + 24000);
         EXPECT_EQ(streams[1].at("codec_type"), "audio");
         EXPECT_EQ(streams[1].at("codec_name"), "wmav2");
         EXPECT_EQ(probe_format(path(name)), "asf");
-        expect_colour_near(centre_pixel(path(name), 5000, 640, 360), colour_at(4983));
+        expect_colour_near(centre_pixel(path(name), 5000, 640, 360), colour_at(5000));
     }
 }
 

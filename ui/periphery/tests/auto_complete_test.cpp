@@ -147,6 +147,49 @@ TEST_F(PathCompletion, KeysOfTheDropDownAndTab)
     EXPECT_EQ(table.get_window_text(window), root + L"/a");
 }
 
+// The proposals show in a popup of the edit's top-level window just below the edit; a click on
+// one takes it, and the popup goes with Escape and with the focus.
+TEST_F(PathCompletion, TheDropDownShowsInAPopupBelowTheEdit)
+{
+    make(0);
+    const HWND window = edit.GetSafeHwnd();
+    table.set_focus(window);
+    type(root + L"/a");
+    const HWND list = edit.AutoComplete2Ptr()->list_window();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(table.is_visible(list));
+    EXPECT_NE(table.style(list) & platform::WS_POPUP, 0u);
+    EXPECT_EQ(table.owner(list), table.root(window));
+    RECT below{}, at{};
+    edit.GetWindowRect(&below);
+    CWnd::FromHandle(list)->GetWindowRect(&at);
+    EXPECT_EQ(at.left, below.left);
+    EXPECT_EQ(at.top, below.bottom);
+    EXPECT_EQ(at.right, below.right);
+    EXPECT_GT(at.bottom - at.top, 2 * 10) << "a row for each of a1 and a2.txt";
+
+    // A click on the second row takes it. The press gives the list the focus first, as a
+    // display's backend does; the focus comes back to the edit.
+    const int row = (at.bottom - at.top - 2) / 2;
+    table.set_focus(list);
+    EXPECT_TRUE(table.is_visible(list)) << "the press on the list keeps it";
+    table.send(list, platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, platform::MAKELPARAM(5, 1 + row + row / 2));
+    EXPECT_EQ(table.get_window_text(window), root + L"/a2.txt");
+    EXPECT_FALSE(table.is_visible(list));
+    EXPECT_EQ(table.get_focus(), window);
+
+    type(root + L"/a");
+    EXPECT_TRUE(table.is_visible(list));
+    table.send(window, platform::WM_KEYDOWN, platform::VK_ESCAPE, 1);
+    EXPECT_FALSE(table.is_visible(list));
+
+    type(root + L"/a");
+    EXPECT_TRUE(table.is_visible(list));
+    table.set_focus(other.GetSafeHwnd());
+    EXPECT_FALSE(table.is_visible(list)) << "the focus left the edit";
+    EXPECT_EQ(shown(), words{});
+}
+
 TEST_F(PathCompletion, WithoutInitEachDialogCodeQueryLogsAnInvalidPointer)
 {
     syslog &log = ORVAGetSysLog();

@@ -51,7 +51,10 @@ private:
     std::wstring m_directory;
 };
 
-// The completion object bound to one edit window.
+class completion_list;
+
+// The completion object bound to one edit window. While its drop-down is visible a popup window
+// below the edit shows the proposals, the chosen one highlighted; a click on one takes it.
 class auto_complete
 {
 public:
@@ -59,6 +62,9 @@ public:
     static constexpr unsigned kUpDownKeyDropsList = 32;
 
     auto_complete(HWND edit, std::shared_ptr<completion_source> source, unsigned options);
+    ~auto_complete();
+    auto_complete(const auto_complete &) = delete;
+    auto_complete &operator=(const auto_complete &) = delete;
 
     unsigned options() const noexcept { return m_options; }
     void SetOptions(unsigned options) noexcept { m_options = options; }
@@ -72,14 +78,22 @@ public:
     void text_changed();
     // A key for the edit; true when the drop-down took it.
     bool key_down(unsigned key);
+    // The proposal takes the edit's text and the drop-down closes.
+    void choose(int index);
+    // The popup window that shows the drop-down; null while it has never shown.
+    HWND list_window() const noexcept;
 
 private:
+    // The popup follows the drop-down's state.
+    void show_list();
+
     HWND m_edit;
     std::shared_ptr<completion_source> m_source;
     unsigned m_options;
     bool m_visible = false;
     std::vector<std::wstring> m_items;
     int m_selected = -1;
+    std::unique_ptr<completion_list> m_list;
 };
 
 class CORVAAutoCompleteEditCtrl : public CEdit

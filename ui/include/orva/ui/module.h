@@ -140,6 +140,17 @@ public:
     unsigned module_id() const noexcept { return m_module_id; }
     void AddShortcutKey(uint8_t flags, uint16_t key, uint16_t command);
 
+    // The "popup" with the id under "popupMenus" of the resource file (none when null), else of
+    // the application's menu configuration, as a popup menu of this module's commands.
+    bool LoadPopupMenu(CMenu &menu, const resource_mgr *resources, const wchar_t *id);
+    // A loaded menu at the screen point, its choice going to the main frame; the popup takes the
+    // menu's handle (destroyed after it with auto_destroy). False for an empty menu or without
+    // a frame.
+    bool ShowPopupMenu(CMenu &menu, int x, int y, bool auto_destroy);
+    // The popup loaded by LoadPopupMenu, at the point or at the last message's pointer place.
+    bool ShowPopupMenu(const resource_mgr *resources, const wchar_t *id, int x, int y, bool auto_destroy);
+    bool ShowPopupMenu(const resource_mgr *resources, const wchar_t *id, bool auto_destroy);
+
     // The image and overlay of a command image index (from 65536 on the overlay is index / 65536).
     static int image_of(int index) noexcept { return index >= 65536 ? index & 0xFFFF : index; }
     static int overlay_of(int index) noexcept { return index >= 65536 ? index / 65536 : 0; }

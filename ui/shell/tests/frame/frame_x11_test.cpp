@@ -21,6 +21,7 @@
 #include <wx/dnd.h>
 #include <wx/listctrl.h>
 #include <wx/renderer.h>
+#include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
 #include <platform/ui/controls.h>
@@ -29,8 +30,10 @@
 #include <wx/toplevel.h>
 
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace ORVA::shell_tests
@@ -93,6 +96,8 @@ public:
             DestroyWindow();
     }
     std::vector<NMORVATREECHECK> checks;
+    // The item selected when each double click was told.
+    std::vector<HTREEITEM> double_clicks;
 
 protected:
     LRESULT WindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override
@@ -103,6 +108,9 @@ protected:
             checks.push_back(*reinterpret_cast<const NMORVATREECHECK *>(lparam));
             return 0;
         }
+        if (message == platform::WM_NOTIFY &&
+            reinterpret_cast<const platform::ui::NMHDR *>(lparam)->code == platform::NM_DBLCLK)
+            double_clicks.push_back(tree().GetSelectedItem().TreeItem());
         return CORVATreePane_Base::WindowProc(message, wparam, lparam);
     }
 };
@@ -478,6 +486,34 @@ TEST_F(NativeFrame, TheCheckTreeShowsMixedAndRadioStatesAndAClickAsksItsParent)
     settle(300);
     auto *display = static_cast<Display *>(backend()->native_display());
     EXPECT_TRUE(write_root_png(display, 1024, 768, "NativeFrame.CheckTree"));
+
+    // A double click on the label of Notes, as the pointer gives it: the pane hears of it
+    // (NM_DBLCLK, where an object's tree looks at the object) with Notes selected.
+    wxRect label;
+    ASSERT_TRUE(native->GetBoundingRect(ids[L"Notes"], label, true));
+    const wxPoint at = native->ClientToScreen(label.GetPosition() + label.GetSize() / 2);
+    std::system(("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                 " click --repeat 2 --delay 80 1 >/dev/null 2>&1")
+                    .c_str());
+    EXPECT_TRUE(run_until([&] { return !pane.double_clicks.empty(); }));
+    settle(300);
+    EXPECT_TRUE(write_root_png(display, 1024, 768, "NativeFrame.CheckTreeDoubleClicked"));
+    ASSERT_EQ(pane.double_clicks.size(), 1u);
+    EXPECT_EQ(pane.double_clicks[0], notes.TreeItem());
+    EXPECT_EQ(tree.GetSelectedItem(), notes);
+
+    // On a branch it also folds the branch, once: the widget shows the model's state.
+    ASSERT_TRUE(native->GetBoundingRect(ids[L"Base map"], label, true));
+    const wxPoint branch = native->ClientToScreen(label.GetPosition() + label.GetSize() / 2);
+    std::system(("xdotool mousemove " + std::to_string(branch.x) + " " + std::to_string(branch.y) +
+                 " click --repeat 2 --delay 80 1 >/dev/null 2>&1")
+                    .c_str());
+    EXPECT_TRUE(run_until([&] { return pane.double_clicks.size() == 2; }));
+    settle(300);
+    ASSERT_EQ(pane.double_clicks.size(), 2u);
+    EXPECT_EQ(pane.double_clicks[1], base.TreeItem());
+    EXPECT_EQ(tree.GetItemState(base.TreeItem(), platform::TVIS_EXPANDED) & platform::TVIS_EXPANDED, 0u);
+    EXPECT_FALSE(native->IsExpanded(ids[L"Base map"]));
 }
 // A tool dialog of the test's templates.
 class native_tool_dialog : public CORVAToolPaneDialog
@@ -666,6 +702,87 @@ TEST_F(NativeFrame, TheSaveProjectDialogShowsItsBrowseCaptionAndThePathAsLinuxWr
     EXPECT_GE(caption_shown, caption_needed) << "the \"...\" caption is cut off";
     EXPECT_NE(preview.find(L"/tmp/Valley"), std::wstring::npos) << std::string(preview.begin(), preview.end());
     EXPECT_EQ(preview.find(L'\\'), std::wstring::npos);
+}
+
+// A mapped override-redirect window of the display whose top left corner is at the point (the
+// program's popups have no window manager frame); 0 when there is none.
+Window popup_at(Display *display, int x, int y)
+{
+    Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    XSync(display, False);
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i)
+    {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(display, children[i], &a) != 0 && a.map_state == IsViewable &&
+            a.override_redirect && std::abs(a.x - x) <= 2 && std::abs(a.y - y) <= 2 && a.height > 10)
+            found = children[i];
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+// Typing the start of a folder's name in the save dialog's place field shows the folders that
+// begin so in a list just below the field, and Escape takes the list away again.
+TEST_F(NativeFrame, TheSaveProjectDialogsPlaceFieldShowsItsProposalsBelowIt)
+{
+    const std::string folder = "/tmp/orva_complete_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder + "/alpha1");
+    std::filesystem::create_directories(folder + "/alpha2");
+    CORVASaveProjectDialog dialog;
+    dialog.m_name = L"Valley";
+    dialog.m_place = pathname(L"/tmp");
+    auto *display = static_cast<Display *>(backend()->native_display());
+    Window shown = 0, after_escape = 1;
+    std::wstring picked, native_text;
+    table->set_modal_script({[&](HWND dlg)
+                             {
+                                 const HWND place = table->child_by_id(dlg, IDC_SAVE_PROJECT_PLACE);
+                                 run_until([&] { return backend()->has_peer(place); });
+                                 settle(300);
+                                 auto *field = static_cast<wxWindow *>(backend()->native_widget(place));
+                                 if (field == nullptr)
+                                 {
+                                     table->end_modal_loop(dlg, platform::IDCANCEL);
+                                     return;
+                                 }
+                                 const wxRect r = field->GetScreenRect();
+                                 click_at(r.GetPosition() + r.GetSize() / 2);
+                                 settle(300);
+                                 std::system(("xdotool key --clearmodifiers ctrl+a type --delay 40 '" + folder +
+                                              "/al' >/dev/null 2>&1")
+                                                 .c_str());
+                                 run_until([&] { return (shown = popup_at(display, r.x, r.GetBottom() + 1)) != 0; });
+                                 settle(300);
+                                 EXPECT_TRUE(write_root_png(display, 1024, 768, "NativeFrame.SaveProjectProposals"));
+                                 std::system("xdotool key Escape >/dev/null 2>&1");
+                                 settle(500);
+                                 after_escape = popup_at(display, r.x, r.GetBottom() + 1);
+                                 // One more letter brings the list back; a click on its second row
+                                 // takes that folder.
+                                 std::system("xdotool type p >/dev/null 2>&1");
+                                 Window again = 0;
+                                 run_until([&] { return (again = popup_at(display, r.x, r.GetBottom() + 1)) != 0; });
+                                 XWindowAttributes list{};
+                                 if (again != 0 && XGetWindowAttributes(display, again, &list) != 0)
+                                     click_at(wxPoint(list.x + 40, list.y + list.height * 3 / 4));
+                                 run_until([&] { return popup_at(display, r.x, r.GetBottom() + 1) == 0; });
+                                 settle(300);
+                                 picked = table->get_window_text(place);
+                                 native_text = field != nullptr ? static_cast<wxTextCtrl *>(field)->GetValue().ToStdWstring()
+                                                                : std::wstring();
+                                 table->end_modal_loop(dlg, platform::IDCANCEL);
+                             }});
+    EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
+    std::filesystem::remove_all(folder);
+    EXPECT_NE(shown, 0u) << "no list of proposals below the field";
+    EXPECT_EQ(after_escape, 0u) << "the list stayed after Escape";
+    const std::wstring second = std::wstring(folder.begin(), folder.end()) + L"/alpha2";
+    EXPECT_EQ(picked, second) << "the clicked proposal";
+    EXPECT_EQ(native_text, second) << "the field shows it";
 }
 
 TEST_F(NativeFrame, FilesDroppedOnTheFrameReachTheModulesInOrder)

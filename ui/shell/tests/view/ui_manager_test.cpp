@@ -193,6 +193,61 @@ TEST_F(UIManagerTest, ImageListsOfModules)
     EXPECT_FALSE(ui->build_image_list(missing, data));
 }
 
+// A module whose default image data names the test program's strip and one copied picture.
+class picture_module : public test_module
+{
+public:
+    using test_module::test_module;
+    CDefaultImageData GetDefaultImageData() override
+    {
+        static const CDefaultImageData::entry entries[] = {{7, 1}};
+        CDefaultImageData data;
+        data.instance = nullptr; // the program
+        data.bitmap = 500;
+        data.count = 1;
+        data.entries = entries;
+        return data;
+    }
+};
+
+// The module base builds the default image list through the UI manager when it is created, and
+// loads and shows the popups of its resource file, the menu configuration's after them.
+TEST_F(UIManagerTest, TheModuleBaseBuildsItsImageListAndShowsItsPopupMenus)
+{
+    ASSERT_TRUE(open_view());
+    auto *p = new picture_module(L"p", mgr, {{L"save"}, {L"print"}},
+                                 "<resources><popupMenus><popup id='pick'><item module='p' command='save'/>"
+                                 "<item module='p' command='print'/></popup></popupMenus></resources>");
+    mgr.add_module(p);
+    p->OnLoadModule();
+    EXPECT_TRUE(p->CORVAModule::OnCreate());
+    EXPECT_EQ(p->default_image_list().GetImageCount(), 8 + 4) << "the 64-pixel strip and target 7";
+
+    CMenu menu;
+    ASSERT_TRUE(p->LoadPopupMenu(menu, p->get_resource_mgr(), L"pick"));
+    ASSERT_EQ(menu.GetMenuItemCount(), 2);
+    EXPECT_EQ(menu.GetMenuItemID(1), p->id(L"print"));
+    menu.DestroyMenu();
+    CMenu none;
+    EXPECT_FALSE(p->LoadPopupMenu(none, p->get_resource_mgr(), L"nowhere"));
+    EXPECT_FALSE(p->ShowPopupMenu(none, 10, 20, true)) << "an empty menu";
+
+    int items = 0;
+    platform::POINT where{};
+    const auto previous = platform::ui::set_popup_menu_answer(
+        [&](platform::HMENU shown, platform::POINT at, platform::HWND) {
+            items = platform::ui::GetMenuItemCount(shown);
+            where = at;
+            return 0u;
+        });
+    EXPECT_TRUE(p->ShowPopupMenu(p->get_resource_mgr(), L"pick", 30, 40, true));
+    EXPECT_FALSE(p->ShowPopupMenu(p->get_resource_mgr(), L"nowhere", true));
+    platform::ui::set_popup_menu_answer(previous);
+    EXPECT_EQ(items, 2);
+    EXPECT_EQ(where.x, 30);
+    EXPECT_EQ(where.y, 40);
+}
+
 TEST_F(UIManagerTest, LocationValuesUpdateEvery30MsAndCountOnlyChanges)
 {
     recorded->ground.enabled = true;
