@@ -296,10 +296,11 @@ bool wx_backend_mapped(wxWindow *w)
     return w != nullptr && w->GetHandle() != nullptr && gtk_widget_get_mapped(w->GetHandle());
 }
 
-// Only the windows that come and go with a click or a key (lists, popup panels, tooltips) are
+// Only the windows that come and go with a click or a key (lists, popup panels, tooltips) and the
+// callouts the program draws at a point of its view (a balloon: a dialog without a frame) are
 // popups of their own that the window manager never sees. An owned window without a caption is
-// otherwise a dialog (a progress box, the about box, a balloon: the dialog class) or a floating
-// tool window (a pane), which the window manager stacks, focuses and keeps above its owner.
+// otherwise a dialog with a frame (a progress box, the about box) or a floating tool window (a
+// pane), which the window manager stacks, focuses and keeps above its owner.
 bool wx_backend_true_popup(const ui::window_table &table, HWND window)
 {
     const uint32_t style = table.style(window);
@@ -307,7 +308,12 @@ bool wx_backend_true_popup(const ui::window_table &table, HWND window)
         return false;
     if (table.class_name(window) == ui::TOOLTIPS_CLASS)
         return true;
-    return table.class_name(window) != ui::DIALOG_CLASS && (table.ex_style(window) & WS_EX_TOOLWINDOW) == 0;
+    const uint32_t ex = table.ex_style(window);
+    if ((ex & WS_EX_TOOLWINDOW) != 0)
+        return false;
+    if (table.class_name(window) == ui::DIALOG_CLASS)
+        return (style & DS_MODALFRAME) == 0 && (ex & WS_EX_DLGMODALFRAME) == 0;
+    return true;
 }
 } // namespace
 
