@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace ORVA
 {
@@ -261,11 +262,12 @@ void CORVAUIManagerImpl::update_location_values()
     {
         // Too soon after the last pass: the pointer's last move or the camera's last step would
         // otherwise show only once something else wakes the idle processing.
-        if (view != nullptr && m_location_timer == 0)
+        if (view != nullptr && m_location_timer == 0 && !std::exchange(m_location_timer_pass, false))
             m_location_timer = set_timer(kLocationIntervalMs);
         return;
     }
     m_last_location_update = now;
+    m_location_timer_pass = false;
     CORVAView *host = active_view();
     if (view == nullptr)
         return;
@@ -297,6 +299,7 @@ bool CORVAUIManagerImpl::OnTimer(unsigned id)
     kill_timer(id);
     m_location_timer = 0;
     update_location_values();
+    m_location_timer_pass = true;
     return true;
 }
 

@@ -219,6 +219,10 @@ private:
     // The one-shot timer that brings a later pass of the location values: after a pass skipped as
     // too soon, and while the camera moves on its own; 0 when none runs.
     unsigned m_location_timer = 0;
+    // Set by the timer's own pass: the idle pass that its timer message wakes right after it finds
+    // the values just brought up to date, and must not ask for the timer again (with nothing else
+    // happening, timer and idle pass would wake each other every interval).
+    bool m_location_timer_pass = false;
     std::vector<IORVATreeCtrl_ItemHandler *> m_tree_handlers;
     CORVAPropertyPane m_property_pane;
     CORVAMultiLegendPane m_legend_pane;
