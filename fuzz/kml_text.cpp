@@ -1,16 +1,29 @@
 // KML documents from anywhere: the bytes loaded as a ".kml" file (with the encoding retries) and
-// saved again, their feature tree counted, styled and drawn into a sink that keeps nothing, the
+// saved again, their feature tree counted, styled and drawn for a view into a sink that keeps
+// nothing but checks the regions' levels of detail (a scale is computed or left unset), the
 // icon style of every geometry asked for, the balloon of every feature written as a page (its
 // inline balloon template in force), and every schema, extended-data element and coordinates
 // text in them read into the element classes and written back.
+#include "recording_view3d.h"
 #include "support.h"
 
 #include <orva/ui/kml/kml_document.h>
+
+#include <cstdlib>
 
 namespace
 {
 using namespace ORVA;
 using namespace ORVA::KML;
+
+// A region's scales are computed from its box (0 or more) or left unset (-1).
+bool checked(const glLOD &lod)
+{
+    const glLOD_impl *impl = lod.impl();
+    if (impl != nullptr && (impl->min_view_scale < -1 || impl->max_view_scale < -1))
+        std::abort();
+    return true;
+}
 
 // Takes every item and keeps none: the walks of the document run to the end.
 class discard_sink final : public vector_shape_sink
@@ -18,24 +31,32 @@ class discard_sink final : public vector_shape_sink
 public:
     bool create(glsRenderOrder, double) override { return made = true; }
     bool created() const override { return made; }
-    bool add_icon(const latlonalt &, const point2i &, const image_buffer &, const __gls_compound_icon_style &) override
+    bool add_icon(const latlonalt &, const point2i &, const image_buffer &,
+                  const __gls_compound_icon_style &style) override
     {
-        return true;
+        return checked(style.lod);
     }
-    bool add_polyline(const latlonalt_line_t &, const __gls_compound_line_style &) override { return true; }
+    bool add_polyline(const latlonalt_line_t &, const __gls_compound_line_style &style) override
+    {
+        return checked(style.lod);
+    }
     bool add_polygon(const latlonalt_line_t &, const std::list<latlonalt_line_t> &,
-                     const __gls_compound_fill_style &) override
+                     const __gls_compound_fill_style &style) override
     {
-        return true;
+        return checked(style.lod);
     }
-    bool add_polyline(const latlon_line_t &, const __gls_compound_line_style &) override { return true; }
-    bool add_polygon(const latlon_line_t &, const std::list<latlon_line_t> &, const __gls_compound_fill_style &) override
+    bool add_polyline(const latlon_line_t &, const __gls_compound_line_style &style) override
     {
-        return true;
+        return checked(style.lod);
     }
-    bool add_text(const latlonalt &, const point2i &, const wchar_t *, const __gls_compound_text_style &) override
+    bool add_polygon(const latlon_line_t &, const std::list<latlon_line_t> &,
+                     const __gls_compound_fill_style &style) override
     {
-        return true;
+        return checked(style.lod);
+    }
+    bool add_text(const latlonalt &, const point2i &, const wchar_t *, const __gls_compound_text_style &style) override
+    {
+        return checked(style.lod);
     }
     bool remove_icon(const void *) override { return true; }
     bool remove_text(const void *) override { return true; }
@@ -75,7 +96,8 @@ void draw_and_walk(Kml &kml)
     uint64_t count = 0;
     kml.feature()->count_objects(count);
     kml.set_shape_sink(std::make_unique<discard_sink>());
-    kml.create_shape(intrusive_ptr<view3d>());
+    // Regions take their level of detail only for a view.
+    kml.create_shape(intrusive_ptr<view3d>(new ui_test::recording_view3d));
     kml.WalkGeometries(
         [&](Placemark *, Geometry *geometry)
         {

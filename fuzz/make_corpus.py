@@ -1199,4 +1199,41 @@ seed("lp_data", "with_definition.bin", bytes([len(lp_def)]) + lp_def + b"135.1, 
 seed("lp_data", "asked.bin", b"\0x y z\n-12000 35000 12.5 1 2 3\n1 2\n1e999 1 1\n")
 seed("lp_data", "colours.bin", b"\0" + b"1 2 3 4 5 6\n" * 3)
 
+# --- The address search's database (a whole SQLite file) -------------------------------------------
+
+def address_database(rows):
+    """A small address database: the five tables of the address search with the rows given as SQL,
+    in pages of 512 bytes, written by Python's SQLite and read back as bytes."""
+    import sqlite3
+    import tempfile
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "address.db")
+        db = sqlite3.connect(path)
+        db.executescript(
+            "PRAGMA page_size = 512; PRAGMA journal_mode = OFF;"
+            "CREATE TABLE ADDR0 (CODE0 TEXT, NAME TEXT, READ TEXT);"
+            "CREATE TABLE ADDR1 (CODE1 TEXT, NAME TEXT, READ TEXT);"
+            "CREATE TABLE ADDR2 (CODE1 TEXT, CODE2 TEXT, NAME TEXT, READ TEXT);"
+            "CREATE TABLE ADDR3 (CODE1 TEXT, CODE2 TEXT, CODE3 TEXT, NAME TEXT, READ TEXT);"
+            "CREATE TABLE ADDR (CODE1 TEXT, CODE2 TEXT, CODE3 TEXT, LEVEL INTEGER, LAT REAL, LON REAL);"
+            "INSERT INTO ADDR0 VALUES ('13', 'Tokyo', 'TOKYO');"
+            "INSERT INTO ADDR1 VALUES ('13101', 'Chiyoda', 'CHIYODA'), ('13104', 'Shinjuku', 'SHINJUKU');"
+            "INSERT INTO ADDR2 VALUES ('13104', '001', 'Nishi-Shinjuku', 'NISHI');"
+            "INSERT INTO ADDR3 VALUES ('13104', '001', '001', '1-chome', 'ICCHOME');"
+            "INSERT INTO ADDR VALUES ('13104', '001', '', 1, 35.69, 139.692), ('13104', '001', '001', 2, 35.6895, 139.6917);"
+            + rows)
+        db.commit()
+        db.close()
+        with open(path, "rb") as f:
+            return f.read()
+
+
+seed("address_database", "tokyo.db", address_database(
+    "INSERT INTO ADDR VALUES ('13101', '', '', 0, 35.694, 139.753), ('13104', '', '', 0, 35.6938, 139.7034);"))
+# A city whose longitude 1e999 SQLite reads as an infinity, and a town off the globe: the search
+# once moved the view there.
+regression("address_database", "city_longitude_1e999.db", address_database(
+    "INSERT INTO ADDR VALUES ('13101', '', '', 0, 35.694, 1e999), ('13104', '', '', 0, '-1e999', 95),"
+    " ('13104', '002', '', 1, 91, 139.7);"))
+
 print("corpora written under", ROOT, file=sys.stderr)

@@ -2,7 +2,7 @@
 // picks the paste mode (0-4) and whether the current cell is cleared, the rest is the text as it
 // comes. The fields, the size the text asks for and the table afterwards must agree: a paste that
 // sizes the table never makes it take more than the memory bound, and a refused paste changes
-// nothing.
+// nothing. The windows have pictures, as a display draws them, and these go with the windows.
 #include "support.h"
 
 #include <orva/desktop_utils.h>
@@ -10,6 +10,7 @@
 #include <orva/ui/matrix_ctrl.h>
 
 #include <platform/ui/clipboard_model.h>
+#include <platform/ui/dc.h>
 #include <platform/ui/window_table.h>
 
 #include <cstdint>
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
 
     platform::ui::window_table table;
+    const size_t pictures = platform::ui::window_picture_count();
     ORVA::CWnd parent;
     if (!parent.CreateEx(0, nullptr, L"", platform::WS_POPUP, platform::RECT{0, 0, 300, 200}, nullptr, 0))
         return 0;
@@ -72,9 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (mode == 0 && no_current && std::wstring(matrix.get_text(0, 1)) != L"head")
                 std::abort();
             (void)matrix.copy();
+            (void)platform::ui::window_picture(matrix.m_hWnd);
             matrix.DestroyWindow();
         }
     }
+    (void)platform::ui::window_picture(parent.m_hWnd);
     parent.DestroyWindow();
+    if (platform::ui::window_picture_count() != pictures)
+        std::abort();
     return 0;
 }

@@ -3,6 +3,8 @@
 // reaches a statement is bound as a parameter.
 #pragma once
 
+#include "std_address_rows.h"
+
 #include <orva/sqlite.h>
 #include <orva/string_type.h>
 #include <orva/ui/data_exchange.h>
@@ -18,19 +20,6 @@ struct PrefectureEntry
     ORVA::CStringW name;
     ORVA::CStringW reading;
     ORVA::CStringW code0;
-};
-
-// A city (level 0, code2 and code3 empty), a town (level 1, code3 empty) or a block (level 2).
-struct AddressEntry
-{
-    ORVA::CStringW name;
-    ORVA::CStringW reading;
-    ORVA::CStringW code1;
-    ORVA::CStringW code2;
-    ORVA::CStringW code3;
-    int32_t level = 0;
-    double latitude = 0;
-    double longitude = 0;
 };
 
 class CSearchAddressDialog : public ORVA::CORVADialog
@@ -60,6 +49,10 @@ public:
     const AddressEntry &result() const noexcept { return m_result; }
     // The code1 of the previous choice; its first two characters choose the prefecture.
     ORVA::CStringW initial_code;
+
+    // Keeps the texts the dialog runs with, for its messages.
+    using CORVADialog::DoModal;
+    intptr_t DoModal(const ORVA::resource_mgr *res) override;
 
     bool OnInitDialog() override;
     bool PreTranslateMessage(ORVA::MSG *message) override;
@@ -91,7 +84,8 @@ private:
     void clear_prefectures();
     void clear_level(size_t index);
     bool fill_prefectures();
-    // Runs the level's statement with its text parameters; true when it read to its end.
+    // Runs the level's statement with its text parameters; true when it read to its end. Rows
+    // whose position is no place on the earth are listed without it, and a message names the first.
     bool fill_level(size_t index, const wchar_t *sql, const std::vector<ORVA::CStringW> &parameters);
     void choose_prefecture();
     void on_item_chosen(size_t index);
@@ -101,7 +95,10 @@ private:
     void select_remembered_prefecture();
     ORVA::CStringW edit_text(unsigned id) const;
 
+    void report_refused(size_t index, const AddressRefusals &refused);
+
     ORVA::SQLiteDatabase &m_database;
+    const ORVA::resource_mgr *m_texts = nullptr;
     ORVA::CORVAComboBox m_prefecture_box;
     std::vector<std::unique_ptr<PrefectureEntry>> m_prefectures;
     level m_levels[3];

@@ -45,12 +45,8 @@ namespace
 // Typed text is compared with the readings as half-width upper-case katakana.
 constexpr uint32_t kReadingMapFlags = 0x600200;
 constexpr int kExclamationIcon = 48;
-
-CStringW std_address_column(ORVA::SQLiteQuery &query, int index)
-{
-    const wchar_t *text = query.GetText(index);
-    return CStringW(text != nullptr ? text : L"");
-}
+// The plug-in's text "addressPositionRefused".
+constexpr unsigned kStrAddressPositionRefused = 139;
 
 bool std_address_begins(const CStringW &text, const CStringW &prefix)
 {
@@ -174,41 +170,55 @@ bool CSearchAddressDialog::fill_level(size_t index, const wchar_t *sql, const st
     level &l = m_levels[index];
     l.list.SendMessage(platform::WM_SETREDRAW, 0);
     clear_level(index);
-    // The codes come first, one more on each level, then the name, reading, level and position.
-    const int codes = static_cast<int>(index) + 1;
+    AddressRefusals refused;
     bool complete = false;
+    CStringW error_text;
     try
     {
-        ORVA::SQLiteQuery query(m_database, sql);
-        for (size_t i = 0; i < parameters.size(); ++i)
-            query.BindText(static_cast<int>(i) + 1, parameters[i].GetString());
-        for (; !query.IsEOF(); query.MoveNext())
-        {
-            auto entry = std::make_unique<AddressEntry>();
-            entry->code1 = std_address_column(query, 0);
-            if (codes > 1)
-                entry->code2 = std_address_column(query, 1);
-            if (codes > 2)
-                entry->code3 = std_address_column(query, 2);
-            entry->name = std_address_column(query, codes);
-            entry->reading = std_address_column(query, codes + 1);
-            entry->level = query.GetInt(codes + 2);
-            entry->latitude = query.GetDouble(codes + 3);
-            entry->longitude = query.GetDouble(codes + 4);
-            const int item = l.list.AddString(entry->name.GetString());
-            l.list.SetItemData(item, reinterpret_cast<uintptr_t>(entry.get()));
-            l.records.push_back(std::move(entry));
-        }
+        std_read_address_rows(m_database, index, sql, parameters, l.records, refused);
         complete = true;
     }
     catch (const ORVA::SQLiteException &error)
     {
-        ORVA::ORVAMessageBox(error.GetErrorText().GetString(), kExclamationIcon);
+        error_text = error.GetErrorText();
     }
+    for (const auto &entry : l.records)
+    {
+        const int item = l.list.AddString(entry->name.GetString());
+        l.list.SetItemData(item, reinterpret_cast<uintptr_t>(entry.get()));
+    }
+    if (!complete)
+        ORVA::ORVAMessageBox(error_text.GetString(), kExclamationIcon);
+    if (refused.count > 0)
+        report_refused(index, refused);
     clear_result();
     l.list.Invalidate();
     l.list.SendMessage(platform::WM_SETREDRAW, 1);
     return complete;
+}
+
+void CSearchAddressDialog::report_refused(size_t index, const AddressRefusals &refused)
+{
+    const CStringW row = std_address_row_name(refused.first, index);
+    CStringW latitude, longitude, count;
+    latitude.Format(L"%.10g", refused.first.latitude);
+    longitude.Format(L"%.10g", refused.first.longitude);
+    count.Format(L"%zu", refused.count);
+    const wchar_t *args[] = {refused.first.name.GetString(), row.GetString(), latitude.GetString(),
+                             longitude.GetString(), count.GetString()};
+    CStringW text;
+    if (m_texts != nullptr)
+        text = m_texts->formatString(kStrAddressPositionRefused, args, static_cast<unsigned>(std::size(args)));
+    // A dialog run without the plug-in's texts still names the row.
+    if (text.IsEmpty())
+        text = L"\"" + refused.first.name + L"\" (" + row + L"): " + latitude + L", " + longitude;
+    ORVA::ORVAMessageBox(text.GetString(), kExclamationIcon);
+}
+
+intptr_t CSearchAddressDialog::DoModal(const ORVA::resource_mgr *res)
+{
+    m_texts = res;
+    return CORVADialog::DoModal(res);
 }
 
 void CSearchAddressDialog::choose_prefecture()

@@ -146,7 +146,8 @@ constexpr ORVA::resource_id_name_pair kStdStrings[] = {{0, L"measureDistance"},
                                                        {136, L"langENG"},
                                                        {137, L"switchingLanguageDoesNotAffectUntilRestart"},
                                                        {138, L"importReplacedCharacters"},
-                                                       {139, nullptr}};
+                                                       {139, L"addressPositionRefused"},
+                                                       {140, nullptr}};
 
 constexpr ORVA::resource_id_name_pair kStdDialogs[] = {
     {3000, L"favoriteNameDialog"},     {3001, L"selectFavoriteDialog"},
@@ -255,7 +256,7 @@ constexpr ORVA::resource_id_name_pair kStdControls[] = {{3000, L"edtName"},
 
 constinit const ORVA::resource_initialize_data kStdTable = {kStdStrings,
                                                             static_cast<int>(std::size(kStdStrings)),
-                                                            139,
+                                                            140,
                                                             kStdDialogs,
                                                             static_cast<int>(std::size(kStdDialogs)),
                                                             kStdControls,

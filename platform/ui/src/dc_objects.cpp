@@ -855,4 +855,11 @@ void release_window_picture(HWND window)
     std::lock_guard<std::mutex> hold(all.lock);
     all.pictures.erase(window);
 }
+
+size_t window_picture_count()
+{
+    dc_window_pictures &all = dc_pictures();
+    std::lock_guard<std::mutex> hold(all.lock);
+    return all.pictures.size();
+}
 } // namespace platform::ui

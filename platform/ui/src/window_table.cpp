@@ -30,6 +30,8 @@ void erase_with_class_brush(HWND window, void *dc, void *brush);
 // The erase of a paint that the window left to the default handling: WM_ERASEBKGND with a
 // context on its picture.
 void erase_on_default_paint(window_table &table, HWND window);
+// The drawing layer's picture of a window (dc.h, whose handle types differ from the table's).
+void release_window_picture(HWND window);
 
 namespace
 {
@@ -531,6 +533,9 @@ struct window_table::state
             unlink(*still);
             forget(window);
         }
+        // Nothing draws into a freed window again: its picture, as large as its client area,
+        // goes with it.
+        release_window_picture(window);
     }
 
     std::vector<HWND> owned_by(HWND window) const
@@ -670,7 +675,9 @@ window_table::window_table(clock_kind clock) : m(std::make_unique<state>(*this, 
 window_table::~window_table()
 {
     // Windows still there go without their messages: the objects behind their procedures may
-    // already be gone.
+    // already be gone. Their pictures go too, as the next table's windows take the same handles.
+    for (const auto &entry : m->windows)
+        release_window_picture(entry.first);
     m->windows.clear();
     m->dead.clear();
     window_table *me = this;

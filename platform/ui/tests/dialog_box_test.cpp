@@ -3,6 +3,7 @@
 #include "dlg_text.h"
 
 #include <platform/ui/controls.h>
+#include <platform/ui/dc.h>
 #include <platform/ui/dialog_box.h>
 
 #include <gtest/gtest.h>
@@ -106,10 +107,9 @@ TEST(DialogText, ErrorsNameTheLineAndWhatIsWrong)
     }
 }
 
-// A dialog from bytes whose script opens a nested one; the outer owner is disabled while each runs.
-TEST(DialogBoxes, ModalLoopsNestWithTheirOwnScripts)
+// A dialog of an OK button and the controls given, as template bytes.
+std::vector<unsigned char> dialog_bytes(std::vector<dialog_item_template> items = {})
 {
-    window_table table;
     dialog_template t;
     t.style = WS_POPUP | WS_CAPTION;
     t.cx = 100;
@@ -122,34 +122,44 @@ TEST(DialogBoxes, ModalLoopsNestWithTheirOwnScripts)
     ok.window_class = name_or_ordinal::of(kButtonOrdinal);
     ok.title = name_or_ordinal::of(u"OK");
     t.items.push_back(ok);
-    const std::vector<unsigned char> bytes = write_dialog_template(t);
+    t.items.insert(t.items.end(), items.begin(), items.end());
+    return write_dialog_template(t);
+}
 
-    // The dialog procedure ends the loop with the button's id.
-    auto run = [&](HWND owner)
+// Runs the dialog modally over its owner (disabled meanwhile) and destroys it; the dialog procedure
+// ends the loop with the id of the command.
+int run_dialog(window_table &table, const std::vector<unsigned char> &bytes, HWND owner)
+{
+    dialog_creation how;
+    how.parent = owner;
+    how.procedure = [&table](HWND window, unsigned message, WPARAM wparam, LPARAM lparam) -> LRESULT
     {
-        dialog_creation how;
-        how.parent = owner;
-        how.procedure = [&table](HWND window, unsigned message, WPARAM wparam, LPARAM lparam) -> LRESULT
+        if (message == WM_COMMAND)
         {
-            if (message == WM_COMMAND)
-            {
-                table.end_modal_loop(window, LOWORD(wparam));
-                return 0;
-            }
-            return table.default_handling(window, message, wparam, lparam);
-        };
-        HWND dialog = create_dialog_indirect(table, bytes.data(), bytes.size(), how);
-        EXPECT_NE(dialog, nullptr);
-        if (owner != nullptr)
-            table.enable_window(owner, false);
-        modal_loop_hooks hooks;
-        hooks.show_on_idle = true;
-        const int result = table.run_modal_loop(dialog, hooks);
-        if (owner != nullptr)
-            table.enable_window(owner, true);
-        table.destroy_window(dialog);
-        return result;
+            table.end_modal_loop(window, LOWORD(wparam));
+            return 0;
+        }
+        return table.default_handling(window, message, wparam, lparam);
     };
+    HWND dialog = create_dialog_indirect(table, bytes.data(), bytes.size(), how);
+    EXPECT_NE(dialog, nullptr);
+    if (owner != nullptr)
+        table.enable_window(owner, false);
+    modal_loop_hooks hooks;
+    hooks.show_on_idle = true;
+    const int result = table.run_modal_loop(dialog, hooks);
+    if (owner != nullptr)
+        table.enable_window(owner, true);
+    table.destroy_window(dialog);
+    return result;
+}
+
+// A dialog from bytes whose script opens a nested one; the outer owner is disabled while each runs.
+TEST(DialogBoxes, ModalLoopsNestWithTheirOwnScripts)
+{
+    window_table table;
+    const std::vector<unsigned char> bytes = dialog_bytes();
+    auto run = [&](HWND owner) { return run_dialog(table, bytes, owner); };
 
     std::vector<std::string> steps;
     int inner_result = 0;
@@ -177,6 +187,54 @@ TEST(DialogBoxes, ModalLoopsNestWithTheirOwnScripts)
     table.set_modal_script({[](HWND) {}});
     EXPECT_EQ(run(nullptr), IDCANCEL);
     EXPECT_EQ(table.window_count(), 0u);
+}
+
+// Every window of a dialog that a display shows has a picture of its client size; the pictures go
+// with their windows, so that a program opening and closing dialogs all day holds no more pictures
+// than its windows, and with the table that held them, whose handles the next table takes again.
+TEST(DialogBoxes, TheWindowsPicturesGoWithTheWindows)
+{
+    dialog_item_template edit;
+    edit.style = WS_CHILD | WS_VISIBLE | WS_BORDER;
+    edit.id = 3000;
+    edit.y = 16;
+    edit.cx = 60;
+    edit.cy = 12;
+    edit.window_class = name_or_ordinal::of(kEditOrdinal);
+    dialog_item_template list = edit;
+    list.id = 3001;
+    list.y = 30;
+    list.window_class = name_or_ordinal::of(kListBoxOrdinal);
+    const std::vector<unsigned char> bytes = dialog_bytes({edit, list});
+    const size_t before = window_picture_count();
+    size_t open_pictures = 0;
+    {
+        window_table table;
+        for (int i = 0; i < 10000; ++i)
+        {
+            table.set_modal_script({[&](HWND dialog)
+                                    {
+                                        // As a display asks for every window it shows.
+                                        ASSERT_NE(window_picture(dialog), nullptr);
+                                        for (HWND child : table.children(dialog))
+                                            ASSERT_NE(window_picture(child), nullptr);
+                                        open_pictures = window_picture_count();
+                                        table.send(table.child_by_id(dialog, IDOK), BM_CLICK);
+                                    }});
+            ASSERT_EQ(run_dialog(table, bytes, nullptr), IDOK) << i;
+            ASSERT_EQ(open_pictures, before + 4) << "the dialog and its three controls, round " << i;
+        }
+        EXPECT_EQ(window_picture_count(), before) << "after 10,000 dialogs";
+        // A window that a table still holds at its end goes with the table.
+        window_params params;
+        params.class_name = DIALOG_CLASS;
+        params.style = WS_VISIBLE | WS_POPUP;
+        params.rect = RECT{0, 0, 50, 20};
+        HWND left = table.create_window(params);
+        ASSERT_NE(window_picture(left), nullptr);
+        EXPECT_EQ(window_picture_count(), before + 1);
+    }
+    EXPECT_EQ(window_picture_count(), before);
 }
 
 TEST(DialogBoxes, BytesThatAreNoTemplateOrNameNoClassMakeNoWindow)

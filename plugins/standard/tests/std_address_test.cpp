@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -559,6 +560,70 @@ TEST_F(StdAddressTest, StoredCodesRestoreOnlyWhatTheyNameAndChangeNoStatement)
             EXPECT_EQ(s.second.find("OR '1'"), std::string::npos) << s.second;
         }
     }
+}
+
+TEST(StdAddressPositions, OnlyFiniteLatitudesAndLongitudesOnTheEarthArePlaces)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const struct
+    {
+        double latitude, longitude;
+        bool place;
+    } cases[] = {{35.69, 139.75, true}, {90, 180, true},          {-90, -180, true},      {90.000001, 0, false},
+                 {0, -180.000001, false}, {-inf, 95, false},      {35.69, inf, false},     {nan, 139.75, false},
+                 {35.69, -nan, false},    {1e308 * 10, 0, false}, {0, 0, true}};
+    for (const auto &c : cases)
+        EXPECT_EQ(std_address_on_earth(c.latitude, c.longitude), c.place) << c.latitude << " " << c.longitude;
+}
+
+// Positions that are no place on the earth, whether SQLite read them from a text or a literal
+// beyond the doubles (1e999 is an infinity) or they lie off the globe: the rows are listed and open
+// their next level, but are never the result, and one message a list names the first of them.
+TEST_F(StdAddressTest, PositionsOffTheEarthAreListedButRefusedWithAMessageNamingTheRow)
+{
+    application().database().Execute(LR"(
+INSERT INTO ADDR1 VALUES ('14102', '神奈川区', 'ｶﾅｶﾞﾜｸ'), ('14103', '西区', 'ﾆｼｸ'), ('14104', '中区', 'ﾅｶｸ'),
+  ('14105', '南区', 'ﾐﾅﾐｸ');
+INSERT INTO ADDR2 VALUES ('14102', '001', '東神奈川', 'ﾋｶﾞｼｶﾅｶﾞﾜ'), ('14102', '002', '神奈川本町', 'ｶﾅｶﾞﾜﾎﾝﾁｮｳ');
+INSERT INTO ADDR VALUES ('14102', '', '', 0, 35.48, '1e999'), ('14103', '', '', 0, -1e999, 139.6),
+  ('14104', '', '', 0, -91, 139.6), ('14105', '', '', 0, 35.4, 180.5),
+  ('14102', '001', '', 1, 35.478, 139.633), ('14102', '002', '', 1, 35.47, 200);
+)");
+    CSearchAddressDialog dialog(application().database());
+    const intptr_t answer = run_dialog(
+        dialog, {[&](HWND dlg)
+                 {
+                     pick(dlg, kCombo, 2);
+                     EXPECT_EQ(list_of(dlg, kCities), (strings{L"神奈川区", L"鶴見区", L"中区", L"西区", L"南区"}));
+                     const auto &shown = exchange_test::box_recorder::boxes();
+                     ASSERT_EQ(shown.size(), 1u) << "one message for the list";
+                     EXPECT_EQ(shown[0].type, 48u);
+                     EXPECT_NE(shown[0].text.find(L"神奈川区"), std::wstring::npos);
+                     EXPECT_NE(shown[0].text.find(L"CODE1 14102, LEVEL 0"), std::wstring::npos);
+                     EXPECT_NE(shown[0].text.find(L"latitude 35.48"), std::wstring::npos);
+                     EXPECT_NE(shown[0].text.find(L"longitude inf"), std::wstring::npos);
+                     EXPECT_NE(shown[0].text.find(L"4 such rows"), std::wstring::npos);
+                     for (int city : {2, 3, 4, 0})
+                     {
+                         pick(dlg, kCities, city, true);
+                         EXPECT_FALSE(ok_enabled(dlg)) << city;
+                         EXPECT_EQ(dialog.result().code1, L"") << city;
+                         EXPECT_TRUE(table.in_modal_loop(dlg)) << "a double click is no OK";
+                     }
+                     // The refused city still opens its towns; a town off the earth is named too.
+                     EXPECT_EQ(list_of(dlg, kTowns), (strings{L"神奈川本町", L"東神奈川"}));
+                     ASSERT_EQ(shown.size(), 2u);
+                     EXPECT_NE(shown[1].text.find(L"CODE1 14102, CODE2 002, LEVEL 1"), std::wstring::npos);
+                     EXPECT_NE(shown[1].text.find(L"1 such rows"), std::wstring::npos);
+                     pick(dlg, kTowns, 0);
+                     EXPECT_FALSE(ok_enabled(dlg));
+                     pick(dlg, kTowns, 1);
+                     EXPECT_TRUE(ok_enabled(dlg));
+                     EXPECT_DOUBLE_EQ(dialog.result().longitude, 139.633);
+                     table.send(item(dlg, platform::IDOK), platform::BM_CLICK, 0, 0);
+                 }});
+    EXPECT_EQ(answer, platform::IDOK);
+    EXPECT_EQ(dialog.result().code2, L"001");
 }
 
 TEST_F(StdAddressTest, DatabaseErrorIsShownAndTheDialogStays)

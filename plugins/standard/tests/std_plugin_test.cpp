@@ -202,13 +202,14 @@ TEST_F(StdPluginTest, ResourceKeysRunInOrderAndEachHasAText)
     ASSERT_TRUE(
         CPathConf::InitLangSpecificConfigPath(pathname(CStringW(ORVA_STD_LANG_SOURCE "/ENG")), pathname()));
     ASSERT_TRUE(res->initialize(nullptr));
-    // 139 string keys with ids 0 to 138 in table order; the end marker 139 has no text.
+    // 140 string keys with ids 0 to 139 in table order; the end marker 140 has no text.
     EXPECT_EQ(res->getString(0u), L"Measure distance");
     EXPECT_EQ(res->getString(18u), L"The help file {0} could not be opened.");
     EXPECT_EQ(res->getString(137u), L"The new language takes effect when the program is started again.");
     EXPECT_EQ(res->getString(138u),
               L"In {0}, {1} characters that a KML document cannot hold were replaced by spaces.");
-    EXPECT_EQ(res->getString(139u), L"");
+    EXPECT_NE(res->getString(139u).Find(L"is no place on the earth"), -1);
+    EXPECT_EQ(res->getString(140u), L"");
     // The dialog keys 3000 to 3015 without 3003.
     for (uint32_t dialog = 3000; dialog <= 3015; ++dialog)
         EXPECT_EQ(res->getDialogName(dialog) != nullptr, dialog != 3003) << dialog;
@@ -216,7 +217,7 @@ TEST_F(StdPluginTest, ResourceKeysRunInOrderAndEachHasAText)
     EXPECT_STREQ(res->getControlName(3190), L"edtLevel3");
     EXPECT_EQ(res->getControlName(3082), nullptr);
     for (const char *lang : {"ENG", "JPN"})
-        EXPECT_EQ(std_test_file_keys(lang).size(), 139u) << lang;
+        EXPECT_EQ(std_test_file_keys(lang).size(), 140u) << lang;
 }
 TEST_F(StdPluginTest, TheDialogTemplatesLieWithThePluginAndTakeItsTexts)
 {

@@ -9,6 +9,7 @@
 #include <orva/ui/dem_alt_initializer.h>
 
 #include <cmath>
+#include <limits>
 
 namespace ORVA::KML
 {
@@ -232,10 +233,16 @@ void Region::save_elements(const xml::document_ptr &doc, const xml::element_ptr 
 
 namespace
 {
-// The view scale at which side metres fill that many screen pixels of 96 per inch.
+// The view scale at which side metres fill that many screen pixels of 96 per inch, truncated. A
+// large box for few pixels (a hemisphere for one pixel is 10^11) lies beyond the scales there are
+// and takes the largest one: the globe then shows the region at every scale it has under such a
+// minimum and at none under such a maximum, as the whole value would.
 int32_t view_scale(double side_metres, float pixels)
 {
-    return static_cast<int32_t>(side_metres / (pixels / 96.0 * 0.0254));
+    const double scale = side_metres / (pixels / 96.0 * 0.0254);
+    if (!(scale < static_cast<double>(std::numeric_limits<int32_t>::max())))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(scale);
 }
 } // namespace
 
@@ -248,6 +255,9 @@ void Region::update_LOD(CShapeParams &params) const
     if (!(area > 0))
         return;
     const double side = std::sqrt(area) * 6370000.0;
+    // Sides set elsewhere than by the reader are unchecked: an infinite box has no level of detail.
+    if (!std::isfinite(side))
+        return;
     // Every region gets a level-of-detail object of its own: the copies of an enclosing region's
     // object share it with the items built outside this region, which must keep their scales.
     params.lod = glLOD();

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 using namespace ORVA;
@@ -957,6 +958,52 @@ TEST_F(KmlShapes, RegionsGiveEachTheirOwnLevelOfDetail)
     EXPECT_EQ(sink.polylines[2].style.lod.impl(), outer);
     EXPECT_EQ(outer->min_view_scale, 1880905) << "the inner region leaves the outer one alone";
     EXPECT_EQ(sink.polylines[3].style.lod.impl(), outer) << "a box of zero height gives no level of detail";
+}
+
+// A large box for few pixels asks for a scale beyond the integer scales (10^11 for the whole globe
+// and one pixel): it takes the largest one, so that the region shows at every scale under such a
+// minimum and at none under such a maximum. A box across the date line has a negative width and
+// gives no level of detail, unless its latitudes are swapped too.
+TEST_F(KmlShapes, RegionScalesBeyondTheIntegerRangeTakeTheLargestScale)
+{
+    constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+    const struct
+    {
+        const char *box;
+        const char *lod;
+        bool own;
+        int32_t minimum, maximum;
+    } cases[] = {
+        {"<north>90</north><south>-90</south><east>180</east><west>-180</west>", "<minLodPixels>1</minLodPixels>", true,
+         kLargest, -1},
+        {"<north>90</north><south>-90</south><east>180</east><west>-180</west>", "<maxLodPixels>1</maxLodPixels>", true,
+         static_cast<int32_t>(std::sqrt((180 * kDeg - -180 * kDeg) * (90 * kDeg - -90 * kDeg)) * 6370000.0 /
+                             (256 / 96.0 * 0.0254)), kLargest},
+        {"<north>90</north><south>-90</south><east>180</east><west>-180</west>",
+         "<minLodPixels>1e-30</minLodPixels><maxLodPixels>1e-30</maxLodPixels>", true, kLargest, kLargest},
+        {"<north>10</north><south>-10</south><east>-170</east><west>170</west>", "<minLodPixels>1</minLodPixels>", false,
+         0, 0},
+        {"<north>-10</north><south>10</south><east>-170</east><west>170</west>", "<minLodPixels>1</minLodPixels>", true,
+         kLargest, -1},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.box) + c.lod);
+        recording_shape_sink &sink =
+            draw(std::string("<Placemark><Region><LatLonAltBox>") + c.box + "</LatLonAltBox><Lod>" + c.lod +
+                 "</Lod></Region><LineString><coordinates>0,0 1,1</coordinates></LineString></Placemark>");
+        ASSERT_EQ(sink.polylines.size(), 1u);
+        const glLOD_impl *lod = sink.polylines[0].style.lod.impl();
+        ASSERT_EQ(lod != nullptr, c.own);
+        if (lod == nullptr)
+            continue;
+        EXPECT_EQ(lod->min_view_scale, c.minimum);
+        EXPECT_EQ(lod->max_view_scale, c.maximum);
+        // The globe's scales stay far below the largest: a region with only the largest minimum
+        // shows at all of them, one with the largest maximum at none.
+        for (const double scale : {1e3, 1e8, 2e9})
+            EXPECT_EQ(lod->shown_at(scale), c.maximum != kLargest) << scale;
+    }
 }
 
 // --- Views -------------------------------------------------------------------------------------------

@@ -375,10 +375,12 @@ bool decode_cursor(const unsigned char *resource, size_t length, cursor_picture 
 
 // The picture of a window that window contexts draw into and tests read: a bitmap of the
 // window's client size on the window host, made on first use and made again (the pixels kept
-// where they fit) when the size changed; null for no window. release_window_picture drops it,
-// when the window goes.
+// where they fit) when the size changed; null for no window. release_window_picture drops it;
+// the window table drops a window's picture when it frees the window. The count is of the
+// pictures held, whose windows are all alive.
 CBitmap *window_picture(HWND window);
 void release_window_picture(HWND window);
+size_t window_picture_count();
 // What tells a display that a window's picture changed: the picture's bitmap (made again when the
 // size changes) and the count of drawings into it; nulls without a picture.
 struct picture_version
