@@ -1,8 +1,9 @@
 // The staged rivoradesk with the standard plug-in, as a user meets it on a display with a window
 // manager, driven by the pointer and the keyboard (the XTest extension): a toggle of the View menu
 // shows its check mark as it changes, a line-style panel of the settings closes on Escape and on a
-// click outside it, and the program left alone uses next to no processor time. Each step leaves a
-// screenshot. Skipped when no display answers.
+// click outside it, the program left alone uses next to no processor time, and the settings opened
+// and cancelled again and again give their memory back. Each step leaves a screenshot. Skipped
+// when no display answers.
 //
 // The installation is a copy of the staged tree with a configuration of its own that names the
 // plug-in and a small menu bar; the menu geometry below is that of this menu bar.
@@ -33,6 +34,20 @@ using namespace std::chrono_literals;
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
+// AddressSanitizer (of GCC or clang) keeps freed blocks in its quarantine, resident.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedMemoryStaysResident = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreedMemoryStaysResident = true;
+#else
+constexpr bool kFreedMemoryStaysResident = false;
+#endif
+#else
+constexpr bool kFreedMemoryStaysResident = false;
+#endif
+// The settings dialog's Cancel button from the dialog's client origin.
+constexpr int kSettingsCancelX = 461, kSettingsCancelY = 484;
 
 // The screen position of a top-level window: its id and its client origin, from xwininfo.
 struct placed_window
@@ -385,6 +400,48 @@ TEST_F(DesktopNative, LeftAloneItUsesNextToNoProcessorTime)
     const double share = double(used) / double(::sysconf(_SC_CLK_TCK)) / seconds;
     screen("DesktopNative.LeftAlone");
     EXPECT_LT(share, 0.02) << used << " ticks in " << seconds << " s";
+}
+
+// The settings dialog opened from the menu and cancelled with its button, 30 times: every window
+// it had goes with its picture, so the program's resident size after the last time is within a
+// few MB of its size after the first (each dialog's windows once kept some 3.6 MB of pictures).
+TEST_F(DesktopNative, SettingsOpenedAndCancelledThirtyTimesGiveTheirMemoryBack)
+{
+    if (kFreedMemoryStaysResident)
+        GTEST_SKIP() << "AddressSanitizer keeps freed blocks resident in its quarantine";
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    auto resident_kb = [&]() -> long
+    {
+        std::istringstream status(read_text_file("/proc/" + std::to_string(desktop.pid()) + "/status"));
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::stol(line.substr(6));
+        return -1;
+    };
+    auto settings_shown = [&]()
+    { return command_output("xwininfo -root -tree 2>/dev/null").find("\"Settings\"") != std::string::npos; };
+    std::vector<long> sizes;
+    for (int round = 0; round < 30; ++round)
+    {
+        SCOPED_TRACE(round);
+        const placed_window settings = open_settings();
+        ASSERT_TRUE(settings.found);
+        std::this_thread::sleep_for(500ms);
+        if (round == 0 || round == 29)
+            screen("DesktopNative.SettingsRound" + std::to_string(round + 1));
+        click(settings.x + kSettingsCancelX, settings.y + kSettingsCancelY);
+        for (int i = 0; i < 50 && settings_shown(); ++i)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_FALSE(settings_shown()) << "Cancel closes the settings";
+        sizes.push_back(resident_kb());
+    }
+    std::this_thread::sleep_for(1s);
+    const long last = resident_kb();
+    screen("DesktopNative.SettingsCancelledThirtyTimes");
+    std::ostringstream all;
+    for (long kb : sizes)
+        all << " " << kb / 1024;
+    EXPECT_LT(last - sizes.front(), 8 * 1024) << "resident MB after each time:" << all.str();
 }
 
 // Whether X has the window on the screen now (xwininfo lists unmapped windows too).

@@ -2,8 +2,9 @@
 // the X server: an installation of its own with the standard plug-in, a menu of the two commands,
 // the staged data folder's globe and the address database shipped with it. Driven by real input
 // (XTest clicks and keys) and checked on the screen's pixels: the address search moves the view
-// from the globe to the valley's green floodplain, the route search draws a route, and the
-// vertical-scale box on a toolbar raises the valley's relief.
+// from the globe to the valley's green floodplain (and refuses a city whose position is no place
+// on the earth, with a message naming it), the route search draws a route, and the vertical-scale
+// box on a toolbar raises the valley's relief.
 #include <wx_test_support.h>
 
 #include <desktop_process.h>
@@ -12,6 +13,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -301,11 +304,23 @@ protected:
         return p;
     }
 
+    // The program's frame and its place; the view's point of a mark.
+    Window frame = 0;
+    int fx = 0, fy = 0, fw = 0, fh = 0, ax = 0, ay = 0;
+
+    // The program started, its frame found and its loop answering over the command socket.
+    void start_frame()
+    {
+        ASSERT_TRUE(desktop.start());
+        ASSERT_TRUE(find_window("Sample Tools", 60, frame, fx, fy, fw, fh))
+            << orva_test::read_text_file(root / "log.txt");
+        ASSERT_TRUE(wait_for([&] { return desktop.send_command(L"[sampleTools]", 10) >= 0; }, 60))
+            << "the program runs its loop";
+    }
+
     // The program started, a new KML document and a mark in it at the view's point (ax, ay), where
     // the globe is, with the description typed into its attributes when one is given; the picture
     // of the frame once the pin shows.
-    Window frame = 0;
-    int fx = 0, fy = 0, fw = 0, fh = 0, ax = 0, ay = 0;
     wx_test::x_picture add_mark(const char *description)
     {
         wx_test::x_picture added;
@@ -359,13 +374,7 @@ protected:
 
 TEST_F(SampleTools, AddressSearchMovesToTheValleyAndRouteSearchDrawsARoute)
 {
-    ASSERT_TRUE(desktop.start());
-    Window frame = 0;
-    int fx = 0, fy = 0, fw = 0, fh = 0;
-    ASSERT_TRUE(find_window("Sample Tools", 60, frame, fx, fy, fw, fh))
-        << orva_test::read_text_file(root / "log.txt");
-    ASSERT_TRUE(wait_for([&] { return desktop.send_command(L"[sampleTools]", 10) >= 0; }, 60))
-        << "the program runs its loop";
+    ASSERT_NO_FATAL_FAILURE(start_frame());
     pause_ms(4000);
     const double green_before = share_of_view(wx_test::read_window(display, frame, fw, fh), fw, fh, green);
 
@@ -398,6 +407,64 @@ TEST_F(SampleTools, AddressSearchMovesToTheValleyAndRouteSearchDrawsARoute)
         frame_when(frame, fw, fh, [&](const wx_test::x_picture &q) { return route_in(q) > 100; });
     wx_test::write_png(p, "SampleTools.Route");
     EXPECT_GT(route_in(p), 100) << "the route is drawn";
+}
+
+// The sample's city at longitude 1e999, which SQLite reads as an infinity: choosing the
+// prefecture lists the city and shows a message that names its row; the city still opens its
+// towns, but OK does nothing with it chosen.
+TEST_F(SampleTools, ACityOffTheEarthIsListedButRefusedWithAMessageNamingIt)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((root / "data" / "ORVA.db").string().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE ADDR SET LON = 1e999 WHERE LEVEL = 0", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+    ASSERT_NO_FATAL_FAILURE(start_frame());
+    pause_ms(2000);
+    choose(fx, fy, 1);
+    Window dialog = 0;
+    int dx = 0, dy = 0, dw = 0, dh = 0;
+    ASSERT_TRUE(find_window("Search address", 20, dialog, dx, dy, dw, dh));
+    // The prefecture: Down in its field chooses it and fills the city list, and the message comes.
+    click(dx + 120, dy + 34);
+    key(XK_Down);
+    std::string box;
+    wait_for(
+        [&]
+        {
+            std::istringstream tree(command_output("xwininfo -root -tree 2>/dev/null"));
+            // The program's box takes its caption: a window of that title other than the frame.
+            for (std::string line; std::getline(tree, line);)
+                if (const size_t id = line.find("0x");
+                    id != std::string::npos && line.find("\"Sample Tools\"") != std::string::npos &&
+                    static_cast<Window>(std::stoul(line.substr(id), nullptr, 16)) != frame)
+                    box = line.substr(id, line.find(' ', id) - id);
+            return !box.empty();
+        });
+    ASSERT_FALSE(box.empty()) << "no message came";
+    pause_ms(500);
+    wx_test::write_png(wx_test::read_window(display, DefaultRootWindow(display), DisplayWidth(display, 0),
+                                            DisplayHeight(display, 0)),
+                       "SampleTools.CityOffTheEarth");
+    // What the user reads, copied from the box as the system's box allows.
+    command_output("xdotool windowactivate --sync " + box + " 2>/dev/null");
+    command_output("xdotool key --clearmodifiers ctrl+c 2>/dev/null");
+    pause_ms(300);
+    const std::string text = command_output("xclip -selection clipboard -o 2>/dev/null");
+    EXPECT_NE(text.find("川谷市（架空）"), std::string::npos) << text;
+    EXPECT_NE(text.find("CODE1 99201, LEVEL 0"), std::string::npos) << text;
+    EXPECT_NE(text.find("longitude inf"), std::string::npos) << text;
+    command_output("xdotool key --clearmodifiers Return 2>/dev/null");
+    const Window box_window = static_cast<Window>(std::stoul(box, nullptr, 16));
+    ASSERT_TRUE(wait_for([&] { return !orva_test::viewable(display, box_window); })) << "the message closes";
+    // The city opens its towns; OK with it chosen leaves the dialog open.
+    click(dx + 60, dy + 115);
+    wx_test::write_png(wx_test::read_window(display, dialog, dw, dh), "SampleTools.CityOffTheEarthChosen");
+    click(dx + 363, dy + 534);
+    pause_ms(1000);
+    EXPECT_TRUE(orva_test::viewable(display, dialog)) << "OK takes no city off the earth";
+    key(XK_Escape);
+    EXPECT_TRUE(wait_for([&] { return !orva_test::viewable(display, dialog); })) << "Escape cancels";
 }
 
 // A mark added to a new KML document and moved: the pin shows at its new place at once, and no

@@ -187,13 +187,14 @@ bool CSearchAddressDialog::fill_level(size_t index, const wchar_t *sql, const st
         const int item = l.list.AddString(entry->name.GetString());
         l.list.SetItemData(item, reinterpret_cast<uintptr_t>(entry.get()));
     }
+    clear_result();
+    l.list.Invalidate();
+    l.list.SendMessage(platform::WM_SETREDRAW, 1);
+    // The messages come over the list as it was read.
     if (!complete)
         ORVA::ORVAMessageBox(error_text.GetString(), kExclamationIcon);
     if (refused.count > 0)
         report_refused(index, refused);
-    clear_result();
-    l.list.Invalidate();
-    l.list.SendMessage(platform::WM_SETREDRAW, 1);
     return complete;
 }
 

@@ -602,7 +602,7 @@ INSERT INTO ADDR VALUES ('14102', '', '', 0, 35.48, '1e999'), ('14103', '', '', 
                      EXPECT_NE(shown[0].text.find(L"CODE1 14102, LEVEL 0"), std::wstring::npos);
                      EXPECT_NE(shown[0].text.find(L"latitude 35.48"), std::wstring::npos);
                      EXPECT_NE(shown[0].text.find(L"longitude inf"), std::wstring::npos);
-                     EXPECT_NE(shown[0].text.find(L"4 such rows"), std::wstring::npos);
+                     EXPECT_NE(shown[0].text.find(L"such a position: 4."), std::wstring::npos);
                      for (int city : {2, 3, 4, 0})
                      {
                          pick(dlg, kCities, city, true);
@@ -614,7 +614,7 @@ INSERT INTO ADDR VALUES ('14102', '', '', 0, 35.48, '1e999'), ('14103', '', '', 
                      EXPECT_EQ(list_of(dlg, kTowns), (strings{L"神奈川本町", L"東神奈川"}));
                      ASSERT_EQ(shown.size(), 2u);
                      EXPECT_NE(shown[1].text.find(L"CODE1 14102, CODE2 002, LEVEL 1"), std::wstring::npos);
-                     EXPECT_NE(shown[1].text.find(L"1 such rows"), std::wstring::npos);
+                     EXPECT_NE(shown[1].text.find(L"such a position: 1."), std::wstring::npos);
                      pick(dlg, kTowns, 0);
                      EXPECT_FALSE(ok_enabled(dlg));
                      pick(dlg, kTowns, 1);
