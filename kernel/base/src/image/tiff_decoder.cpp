@@ -120,6 +120,19 @@ bool image_codec::decode_tiff(image_buffer &image, const view &v, int flags)
     const uint64_t needed = (uint64_t{bits} * samples * width + 7) / 8;
     if (static_cast<uint64_t>(line_size) < needed)
         return false;
+    // Uncompressed strips hold the rows as they are: strips shorter than the rows the header
+    // claims are refused before the picture is made (170 bytes once asked for 1.4 GB).
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_NONE && !TIFFIsTiled(tif))
+    {
+        uint64_t held = 0;
+        const uint32_t strips = TIFFNumberOfStrips(tif);
+        for (uint32_t s = 0; s < strips; ++s)
+            held += TIFFGetStrileByteCount(tif, s);
+        if (held < static_cast<uint64_t>(line_size) * height)
+            return false;
+    }
 
     auto row_of = [&](unsigned char *pixels, uint32_t stride, uint32_t y) {
         return pixels + static_cast<uint64_t>(height - 1 - y) * stride;
