@@ -125,6 +125,9 @@ bool image_codec::decode_tiff(image_buffer &image, const view &v, int flags)
     // file counts too, since libtiff takes the rows' size for strips whose byte counts are missing.
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    // Nor is a picture made for rows that no codec of libtiff's can read.
+    if (!TIFFIsCODECConfigured(compression))
+        return false;
     if (compression == COMPRESSION_NONE && !TIFFIsTiled(tif))
     {
         uint64_t held = 0;
